@@ -1,0 +1,6 @@
+#include "BuildInfo.h"
+
+long GetBuildNumber()
+{
+    return BRENVIK_BUILDNUM;
+}

@@ -1,0 +1,36 @@
+#include "CommandLine.h"
+
+#include "BuildInfo.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+std::string Lower(std::string s)
+{
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return s;
+}
+
+}  // namespace
+
+bool HandleStartupSwitches(const std::vector<std::string>& args)
+{
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string arg = Lower(args[i]);
+        if (arg == "--crash") {
+            std::abort();
+        }
+        if (arg == "-v") {
+            if (FILE* f = std::fopen("buildnum.txt", "w")) {
+                std::fprintf(f, "BUILDNUM %ld", GetBuildNumber());
+                std::fclose(f);
+            }
+            return false;
+        }
+    }
+    return true;
+}

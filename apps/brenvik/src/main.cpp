@@ -1,0 +1,3 @@
+#include "BrenvikApp.h"
+
+wxIMPLEMENT_APP(BrenvikApp);

@@ -1,0 +1,27 @@
+# External libraries, all from Debian packages; Clipper and nanosvg come from
+# Debian source packages unpacked by scripts/setup.sh into third_party/.
+find_package(Threads REQUIRED)
+find_package(fmt REQUIRED)
+find_package(spdlog REQUIRED)
+find_package(glm REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(OpenGL REQUIRED COMPONENTS OpenGL)
+find_package(GTest REQUIRED)
+if(BRENVIK_BENCH)
+  find_package(benchmark REQUIRED)
+endif()
+
+set(BRENVIK_THIRD_PARTY ${CMAKE_SOURCE_DIR}/third_party)
+if(NOT EXISTS ${BRENVIK_THIRD_PARTY}/clipper/clipper.cpp)
+  message(FATAL_ERROR "third_party/clipper is missing: run scripts/setup.sh first")
+endif()
+
+# Clipper with a Z value in every IntPoint; never Debian's prebuilt library.
+add_library(clipper_xyz STATIC ${BRENVIK_THIRD_PARTY}/clipper/clipper.cpp)
+target_include_directories(clipper_xyz SYSTEM PUBLIC ${BRENVIK_THIRD_PARTY}/clipper)
+target_compile_definitions(clipper_xyz PUBLIC use_xyz)
+target_compile_options(clipper_xyz PRIVATE -w)
+set_target_properties(clipper_xyz PROPERTIES POSITION_INDEPENDENT_CODE ON)
+
+add_library(nanosvg INTERFACE)
+target_include_directories(nanosvg SYSTEM INTERFACE ${BRENVIK_THIRD_PARTY}/nanosvg)
