@@ -25,9 +25,7 @@ done
 
 # apt-get source needs a deb-src entry; add our own only when none is there.
 need_src=0
-for d in libpolyclipping wxwidgets3.2; do
-  compgen -G "$third/src/$d-*" >/dev/null || need_src=1
-done
+[ -f "$third/clipper/clipper.cpp" ] && [ -f "$third/nanosvg/nanosvg.h" ] || need_src=1
 if [ $need_src = 1 ] && ! grep -rqsE '^(deb-src|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/; then
   echo "deb-src http://deb.debian.org/debian bookworm main" > /etc/apt/sources.list.d/brenvik-src.list
 fi
@@ -52,11 +50,9 @@ mkdir -p "$third/src"
 fetch_source() {
   local pkg="$1"
   if ! compgen -G "$third/src/$pkg-*" >/dev/null; then
-    (cd "$third/src" && apt-get source -q --download-only "$pkg" && dpkg-source -x --skip-patches "$pkg"_*.dsc >/dev/null 2>&1 || \
-      (cd "$third/src" && apt-get source -q "$pkg"))
+    (cd "$third/src" && apt-get source -q "$pkg" >/dev/null)
   fi
 }
-fetch_source libpolyclipping
 if [ ! -f "$third/nanosvg/nanosvg.h" ]; then
   fetch_source wxwidgets3.2
   mkdir -p "$third/nanosvg"
@@ -64,10 +60,11 @@ if [ ! -f "$third/nanosvg/nanosvg.h" ]; then
   cp "$src/nanosvg.h" "$src/nanosvgrast.h" "$third/nanosvg/"
 fi
 if [ ! -f "$third/clipper/clipper.cpp" ]; then
+  fetch_source libpolyclipping
   mkdir -p "$third/clipper"
   src=$(dirname "$(find "$third"/src/libpolyclipping-* -name clipper.cpp -path '*cpp*' | head -1)")
   cp "$src/clipper.cpp" "$src/clipper.hpp" "$third/clipper/"
 fi
-# The wxWidgets source tree is large and only its two headers are needed.
-rm -rf "$third"/src/wxwidgets3.2-* "$third"/src/wxwidgets3.2_*
+# Only the few files copied above are needed; the unpacked trees are large.
+rm -rf "$third/src"
 echo "setup: ok"
