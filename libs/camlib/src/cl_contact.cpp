@@ -234,12 +234,13 @@ bool cl_cutter::DropOnSegment(Point& location, const cl_line& s, Pointf* normal)
         }
         if (F == 0.0) {
             raised |= DropBallOnSegment(location, s, approach, normal);
-        } else {
+        } else if (double hi = std::sqrt((F + C) * (F + C) - a2);
+                   location.z < std::min(z0 + k * hi, zHigh) + offset_) {
             // The torus: find where its section along the line has the line's
             // slope; the slope grows from 0 at the flat rim to vertical at
-            // the outside of the tube.
+            // the outside of the tube. (Skipped when even the highest point
+            // of the line under the tube could not raise the cutter.)
             double lo = a < F ? std::sqrt(F * F - a2) : 0.0;
-            double hi = std::sqrt((F + C) * (F + C) - a2);
             double m = 0.5 * (lo + hi);
             for (int step = 0; step < 32; ++step) {
                 const double rho = std::sqrt(m * m + a2);
