@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -47,21 +48,35 @@ int CreateTemp(const std::string& target, std::string& tempPath)
 
 bool SaveFileReplacing(const std::string& utf8Path, const char* data, std::size_t size)
 {
+    // Through a link the file it points at is replaced, not the link; a device,
+    // pipe or folder is never replaced by a file.
+    std::string target = utf8Path;
+    std::error_code ec;
+    const auto status = std::filesystem::status(target, ec);
+    if (std::filesystem::exists(status)) {
+        if (!std::filesystem::is_regular_file(status)) {
+            spdlog::warn("Cannot save {}: not a regular file", utf8Path);
+            return false;
+        }
+        const auto real = std::filesystem::canonical(target, ec);
+        if (!ec)
+            target = real.string();
+    }
     std::string temp;
-    const int fd = CreateTemp(utf8Path, temp);
+    const int fd = CreateTemp(target, temp);
     if (fd < 0) {
         spdlog::warn("Cannot save {}: {}", utf8Path, std::strerror(errno));
         return false;
     }
     // A file that is replaced keeps its permissions.
     struct stat st {};
-    if (::stat(utf8Path.c_str(), &st) == 0)
+    if (::stat(target.c_str(), &st) == 0)
         ::fchmod(fd, st.st_mode & 07777);
 
     bool ok = WriteAll(fd, data, size) && ::fsync(fd) == 0;
     const int err = errno;
     ok = (::close(fd) == 0) && ok;
-    if (ok && ::rename(temp.c_str(), utf8Path.c_str()) == 0)
+    if (ok && ::rename(temp.c_str(), target.c_str()) == 0)
         return true;
     spdlog::warn("Cannot save {}: {}", utf8Path, std::strerror(ok ? errno : err));
     ::unlink(temp.c_str());
