@@ -201,3 +201,7 @@ TEST(JsonValue, CopiesAreDeep)
 }
 
 }  // namespace
+
+#include "number_checks.h"
+
+TEST(JsonValue, Numbers) { CheckJsonNumbers(); }
