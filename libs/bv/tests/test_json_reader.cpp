@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
 
 #include "bv/dimension.h"
@@ -220,6 +221,38 @@ TEST(JsonReader, EveryTruncationFailsCleanlyOrReadsAPrefix)
         json_value v = json_value::Int(7);
         if (!v.Parse(doc.substr(0, n))) {
             EXPECT_TRUE(v.IsInt()) << n;
+        }
+    }
+}
+
+// Random damage to a valid document: every result either reads or fails with a
+// message, and a successful read writes text that reads back the same.
+TEST(JsonReader, DamagedDocumentsNeverMisbehave)
+{
+    std::string doc;
+    Read(R"({"a":[1,-2.5e3,{"b":"\u00e9\ud83d\ude00x"}],"c":"t\"q","d":[true,false,null],"e":{}})").Write(doc);
+    std::mt19937 rng(12345);
+    const char alphabet[] = "{}[],:\"\\u0123456789.eE-+tfnrl \x80\xC3\xE2\xF0\xFF";
+    for (int round = 0; round < 3000; ++round) {
+        std::string text = doc;
+        const int edits = 1 + static_cast<int>(rng() % 4);
+        for (int e = 0; e < edits; ++e) {
+            const size_t at = rng() % text.size();
+            const char c = alphabet[rng() % (sizeof alphabet - 1)];
+            switch (rng() % 3) {
+            case 0: text[at] = c; break;
+            case 1: text.insert(text.begin() + static_cast<long>(at), c); break;
+            default: text.erase(at, 1); break;
+            }
+        }
+        json_value v;
+        if (v.Parse(text)) {
+            const std::string once = Compact(v);
+            json_value again;
+            ASSERT_TRUE(again.Parse(once)) << text;
+            EXPECT_EQ(Compact(again), once) << text;
+        } else {
+            EXPECT_FALSE(DecoderMessage(text).empty());
         }
     }
 }
