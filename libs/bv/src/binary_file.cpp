@@ -1,11 +1,11 @@
 #include "bv/binary_file.h"
 
+#include "bv/platform/FileOpen.h"
 #include "crc32_local.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <filesystem>
 #include <limits>
 
 static_assert(std::endian::native == std::endian::little,
@@ -68,7 +68,7 @@ binary_file::~binary_file()
     Close();
 }
 
-bool binary_file::OpenPath(const char* path, bool write)
+void binary_file::Reset(bool write)
 {
     Close();
     inMemory = false;
@@ -76,25 +76,20 @@ bool binary_file::OpenPath(const char* path, bool write)
     crc = 0;
     buffer.clear();
     pos = 0;
-    file = std::fopen(path, write ? "wb" : "rb");
-    return file != nullptr;
 }
 
 bool binary_file::Open(const std::string& utf8Path, bool write)
 {
-    return OpenPath(utf8Path.c_str(), write);
+    Reset(write);
+    file = FileOpen(utf8Path, write ? "wb" : "rb");
+    return file != nullptr;
 }
 
 bool binary_file::Open(const std::wstring& path, bool write)
 {
-    std::string narrow;
-    try {
-        narrow = std::filesystem::path(path).string();
-    } catch (...) {
-        Close();
-        return false;
-    }
-    return OpenPath(narrow.c_str(), write);
+    Reset(write);
+    file = FileOpen(path, write ? "wb" : "rb");
+    return file != nullptr;
 }
 
 void binary_file::OpenString(std::string bytes)

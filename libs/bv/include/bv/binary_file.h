@@ -59,7 +59,7 @@ public:
     uint32_t GetCRC() const { return crc; }
 
 private:
-    bool OpenPath(const char* path, bool write);
+    void Reset(bool write);
     bool ReadElements(int count, std::size_t size, void* dest);
     bool WriteElements(int count, std::size_t size, const void* src);
     // Reads up to n bytes and appends them; false when fewer arrived.
