@@ -1,6 +1,6 @@
 #include "bv/VertexHash.h"
 
-#include "crc32_local.h"
+#include "bv/crc32.h"
 
 #include <cmath>
 #include <limits>
@@ -25,14 +25,10 @@ int32_t Quantise(double c, double inverseTolerance)
 
 uint32_t HashInts(const int32_t* v, int n)
 {
-    unsigned char bytes[12];
-    for (int i = 0; i < n; ++i) {
-        auto u = static_cast<uint32_t>(v[i]);
-        for (int b = 0; b < 4; ++b)
-            bytes[4 * i + b] = static_cast<unsigned char>(u >> (8 * b));
-    }
     uint32_t crc = 0;
-    return bv::detail::Crc32Feed(crc, bytes, 4 * static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        bv::Crc32Update(crc, static_cast<int>(v[i]));
+    return crc;
 }
 
 template <class Key, class P>

@@ -1,6 +1,6 @@
 #include "bv/archive.h"
 
-#include "crc32_local.h"
+#include "bv/crc32.h"
 
 #include <algorithm>
 #include <cstring>
@@ -111,7 +111,7 @@ bool archive_buffer_out::WriteString(const std::string& value)
 bool archive_buffer_out::WriteBytes(std::size_t n, const void* src)
 {
     buffer.append(static_cast<const char*>(src), n);
-    detail::Crc32Feed(crc, src, n);
+    Crc32Update(crc, src, n);
     return true;
 }
 
@@ -134,7 +134,7 @@ bool archive_buffer_in::ReadBytes(std::size_t n, void* dest)
     std::size_t k = std::min<std::size_t>(n, Remaining());
     if (k) {
         std::memcpy(dest, buffer.data() + pos, k);
-        detail::Crc32Feed(crc, dest, k);
+        Crc32Update(crc, dest, k);
     }
     pos += k;
     if (k < n)
@@ -150,7 +150,7 @@ bool archive_buffer_in::ReadString(std::string& value)
     value.clear();
     std::size_t k = std::min<std::size_t>(len, Remaining());
     value.assign(buffer, pos, k);
-    detail::Crc32Feed(crc, value.data(), k);
+    Crc32Update(crc, value.data(), k);
     pos += k;
     if (k < len)
         overrun = true;

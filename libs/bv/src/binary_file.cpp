@@ -1,7 +1,7 @@
 #include "bv/binary_file.h"
 
 #include "bv/platform/FileOpen.h"
-#include "crc32_local.h"
+#include "bv/crc32.h"
 
 #include <algorithm>
 #include <bit>
@@ -128,13 +128,13 @@ bool binary_file::Read(std::size_t n, void* dest)
         if (n)
             std::memcpy(dest, buffer.data() + pos, n);
         pos += n;
-        detail::Crc32Feed(crc, dest, n);
+        Crc32Update(crc, dest, n);
         return true;
     }
     if (!file)
         return false;
     std::size_t got = n ? std::fread(dest, 1, n, file) : 0;
-    detail::Crc32Feed(crc, dest, got);
+    Crc32Update(crc, dest, got);
     return got == n;
 }
 
@@ -156,7 +156,7 @@ bool binary_file::AppendBytes(std::size_t n, std::string& out)
             got = std::fread(out.data() + at, 1, want, file);
             out.resize(at + got);
         }
-        detail::Crc32Feed(crc, out.data() + at, got);
+        Crc32Update(crc, out.data() + at, got);
         if (got < want)
             return false;
         n -= got;
@@ -237,13 +237,13 @@ bool binary_file::Write(std::size_t n, const void* src)
         buffer.append(static_cast<const char*>(src), n);
         pos += n;
         // Fed like file writes, so a trailer written in memory checks when read back.
-        detail::Crc32Feed(crc, src, n);
+        Crc32Update(crc, src, n);
         return true;
     }
     if (!file || !writing)
         return false;
     std::size_t put = n ? std::fwrite(src, 1, n, file) : 0;
-    detail::Crc32Feed(crc, src, put);
+    Crc32Update(crc, src, put);
     return put == n;
 }
 

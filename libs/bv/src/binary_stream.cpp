@@ -1,6 +1,6 @@
 #include "bv/binary_stream.h"
 
-#include "crc32_local.h"
+#include "bv/crc32.h"
 
 #include <algorithm>
 #include <cstring>
@@ -27,7 +27,7 @@ bool ElementBytes(int count, std::size_t size, std::size_t& bytes)
 uint32_t BinaryTag(const char* name)
 {
     uint32_t crc = 0;
-    return detail::Crc32Feed(crc, name, std::strlen(name));
+    return Crc32Update(crc, name, std::strlen(name));
 }
 
 // --- reader -------------------------------------------------------------
