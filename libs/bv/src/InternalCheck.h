@@ -5,5 +5,4 @@
 // be reached from file data, and a check must not end the program.
 bool InternalCheckFailed(const char* condition, const char* file, int line);
 
-#define BV_CHECK(cond) ((cond) || InternalCheckFailed(#cond, __FILE__, __LINE__))
-#define BV_CHECK_MSG(cond, text) ((cond) || InternalCheckFailed(text, __FILE__, __LINE__))
+#define BV_VERIFY(cond, text) ((cond) || InternalCheckFailed(text, __FILE__, __LINE__))

@@ -69,7 +69,7 @@ bool CFace2::IsValid() const
 
 void CFace2::Transform(const CoordFrame& frame, bool toWorld)
 {
-    BV_CHECK_MSG(CheckOrder(), "Bad CFace order in CFace2::Transform");
+    BV_VERIFY(CheckOrder(), "Bad CFace order in CFace2::Transform");
     for (Pointf& p : v)
         p = toWorld ? frame.Transform(p) : frame.InverseTransform(p);
     // A face too small for a direction keeps the short cross product itself.
@@ -190,8 +190,8 @@ int Plane::IntersectLine(const Point& a, const Point& b, Point& X) const
 int Plane::IntersectFace(const CFace2& face, Point& X1, Point& X2) const
 {
     const Point p[3] = {Point(face.v[0]), Point(face.v[1]), Point(face.v[2])};
-    if (!BV_CHECK_MSG(p[0] != p[1], "p1!=p2") || !BV_CHECK_MSG(p[0] != p[2], "p1!=p3") ||
-        !BV_CHECK_MSG(p[1] != p[2], "p2!=p3"))
+    if (!BV_VERIFY(p[0] != p[1], "p1!=p2") || !BV_VERIFY(p[0] != p[2], "p1!=p3") ||
+        !BV_VERIFY(p[1] != p[2], "p2!=p3"))
         return 0;
 
     const double s[3] = {SignedOffset(*this, p[0]), SignedOffset(*this, p[1]), SignedOffset(*this, p[2])};
@@ -206,7 +206,7 @@ int Plane::IntersectFace(const CFace2& face, Point& X1, Point& X2) const
     // strictly on opposite sides.
     bool crossingsFound = true;
     const auto crossing = [&](int i, int j, Point& X) {
-        crossingsFound = BV_CHECK_MSG(IntersectLine(p[i], p[j], X) == 1, "n==1") && crossingsFound;
+        crossingsFound = BV_VERIFY(IntersectLine(p[i], p[j], X) == 1, "n==1") && crossingsFound;
     };
     const auto opposite = [&](int i, int j) { return (s[i] > 0 && s[j] < 0) || (s[i] < 0 && s[j] > 0); };
     const auto alone = [&](int i, int j, int k) { return opposite(i, j) && opposite(i, k); };
