@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "bv/str.h"
-#include "check.h"
+#include "InternalCheck.h"
 
 namespace {
 
@@ -106,57 +106,57 @@ Dimension& Dimension::ToInchIf(bool flag) { return flag ? ToInch() : *this; }
 
 Dimension Dimension::operator+(const Dimension& o) const
 {
-    BV_CHECK(val_ != BV_UNSET_VALUE);
+    BV_VERIFY(val_ != BV_UNSET_VALUE, "val_ != BV_UNSET_VALUE");
     return Dimension(unit_, val_ + o.GetValueIn(*this));
 }
 
 Dimension& Dimension::operator+=(const Dimension& o)
 {
-    BV_CHECK(val_ != BV_UNSET_VALUE);
+    BV_VERIFY(val_ != BV_UNSET_VALUE, "val_ != BV_UNSET_VALUE");
     val_ += o.GetValueIn(*this);
     return *this;
 }
 
 Dimension Dimension::operator-(const Dimension& o) const
 {
-    BV_CHECK(val_ != BV_UNSET_VALUE);
+    BV_VERIFY(val_ != BV_UNSET_VALUE, "val_ != BV_UNSET_VALUE");
     return Dimension(unit_, val_ - o.GetValueIn(*this));
 }
 
 Dimension Dimension::operator*(const Dimension& o) const
 {
-    BV_CHECK(val_ != BV_UNSET_VALUE);
+    BV_VERIFY(val_ != BV_UNSET_VALUE, "val_ != BV_UNSET_VALUE");
     return Dimension(unit_, val_ * o.GetValueIn(*this));
 }
 
 double Dimension::operator/(const Dimension& o) const
 {
-    BV_CHECK(val_ != BV_UNSET_VALUE);
+    BV_VERIFY(val_ != BV_UNSET_VALUE, "val_ != BV_UNSET_VALUE");
     return val_ / o.GetValueIn(*this);
 }
 
 Dimension Dimension::operator*(double s) const
 {
-    BV_CHECK(val_ != BV_UNSET_VALUE);
+    BV_VERIFY(val_ != BV_UNSET_VALUE, "val_ != BV_UNSET_VALUE");
     return Dimension(unit_, val_ * s);
 }
 
 Dimension Dimension::operator/(double s) const
 {
-    BV_CHECK(val_ != BV_UNSET_VALUE);
+    BV_VERIFY(val_ != BV_UNSET_VALUE, "val_ != BV_UNSET_VALUE");
     return Dimension(unit_, val_ / s);
 }
 
 bool Dimension::IsNear(const Dimension& other, double tolerance) const
 {
-    BV_CHECK(val_ != BV_UNSET_VALUE);
-    BV_CHECK(other.val_ != BV_UNSET_VALUE);
+    BV_VERIFY(val_ != BV_UNSET_VALUE, "val_ != BV_UNSET_VALUE");
+    BV_VERIFY(other.val_ != BV_UNSET_VALUE, "other.val_ != BV_UNSET_VALUE");
     return std::abs(val_ - other.GetValueIn(*this)) < tolerance;
 }
 
 std::string Dimension::ToString(int decimals, bool withUnit) const
 {
-    BV_CHECK(val_ != BV_UNSET_VALUE);
+    BV_VERIFY(val_ != BV_UNSET_VALUE, "val_ != BV_UNSET_VALUE");
     double v = decimals >= 0 ? RoundTo(val_, decimals) : val_;
     if (v == 0.0)
         v = 0.0;  // drops the sign of a negative zero
@@ -168,7 +168,7 @@ std::string Dimension::ToString(int decimals, bool withUnit) const
 
 std::wstring Dimension::ToWString(int decimals, bool withUnit) const
 {
-    BV_CHECK(val_ != BV_UNSET_VALUE);
+    BV_VERIFY(val_ != BV_UNSET_VALUE, "val_ != BV_UNSET_VALUE");
     double v = decimals >= 0 ? RoundTo(val_, decimals) : val_;
     if (v == 0.0)
         v = 0.0;
