@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
+#include "GreyPng.h"
 #include "bv/Point.h"
+#include "bv/platform/SaveFile.h"
 
 // One triangle edge in cell indices, its lower row first. An edge within one
 // row has its ends swapped.
@@ -188,4 +192,35 @@ void triangle_rasterizer::DrawLine(const Point& a, const Point& b)
             map->SetMax(int(column), int(m), float(z));
         }
     }
+}
+
+bool triangle_rasterizer::WritePNG(const char* path) const
+{
+    if (!path)
+        return false;
+    // The map's own size: it may have been initialised again since.
+    const int columns = map->GetWidth();
+    const int rows = map->GetHeight();
+    double lowest = 100000.0;
+    double highest = -100000.0;
+    for (int y = 0; y < rows; ++y) {
+        for (int x = 0; x < columns; ++x) {
+            const double v = *map->GetCell(x, y);
+            lowest = std::min(lowest, v);
+            highest = std::max(highest, v);
+        }
+    }
+    const double scale = highest == lowest ? 1.0 : 255.0 / (highest - lowest);
+
+    std::vector<unsigned char> bytes(std::size_t(columns) * std::size_t(rows));
+    for (int y = 0; y < rows; ++y) {
+        for (int x = 0; x < columns; ++x) {
+            const double level = (*map->GetCell(x, y) - lowest) * scale;
+            // A NaN cell would make the conversion undefined; it shows black.
+            const double byte = std::isfinite(level) ? std::clamp(level, 0.0, 255.0) : 0.0;
+            bytes[std::size_t(x) + std::size_t(y) * std::size_t(columns)] = static_cast<unsigned char>(byte);
+        }
+    }
+    std::string png;
+    return EncodeGreyPngBottomUp(bytes, columns, rows, png) && SaveFileReplacing(path, png.data(), png.size());
 }

@@ -2,12 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <limits>
 #include <random>
 #include <vector>
 
 #include "bv/Point.h"
 #include "bv/TriangleRasterizer.h"
+
+#define STBI_ONLY_PNG
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
 
 namespace {
 
@@ -181,4 +188,52 @@ TEST(TriangleRasterizer, RandomTrianglesStayWithinTheirHeightsAndCoverTheirInsid
         if (HasFailure())
             break;
     }
+}
+
+namespace {
+
+// Decodes a one-channel PNG; empty when it is not one.
+std::vector<unsigned char> ReadGreyPng(const std::string& path, int& width, int& height)
+{
+    int channels = 0;
+    unsigned char* pixels = stbi_load(path.c_str(), &width, &height, &channels, 0);
+    std::vector<unsigned char> bytes;
+    if (pixels && channels == 1)
+        bytes.assign(pixels, pixels + width * height);
+    stbi_image_free(pixels);
+    return bytes;
+}
+
+} // namespace
+
+TEST(TriangleRasterizer, WritePngShowsTheRasterInGreyWithRowZeroAtTheBottom)
+{
+    dimensioned_data_map<float> map;
+    map.Init(0.0, 0.0, 3, 2, 1.0, 0.0f);
+    map.SetCell(2, 0, 10.0f);
+    map.SetCell(0, 1, 5.0f);
+    map.SetCell(1, 1, 9.99f);
+    triangle_rasterizer raster(&map);
+
+    const std::string path = testing::TempDir() + "raster_grey.png";
+    ASSERT_TRUE(raster.WritePNG(path.c_str()));
+    int width = 0, height = 0;
+    const std::vector<unsigned char> picture = ReadGreyPng(path, width, height);
+    ASSERT_EQ(width, 3);
+    ASSERT_EQ(height, 2);
+    // Top picture row = grid row 1; values scaled by 255 / 10 and truncated.
+    EXPECT_EQ(picture, (std::vector<unsigned char>{127, 254, 0, 0, 0, 255}));
+    std::remove(path.c_str());
+
+    // A flat raster scales by 1: all black.
+    dimensioned_data_map<float> flat;
+    flat.Init(0.0, 0.0, 2, 2, 1.0, 3.0f);
+    triangle_rasterizer flatRaster(&flat);
+    ASSERT_TRUE(flatRaster.WritePNG(path.c_str()));
+    EXPECT_EQ(ReadGreyPng(path, width, height), (std::vector<unsigned char>(4, 0)));
+    std::remove(path.c_str());
+
+    EXPECT_FALSE(raster.WritePNG((testing::TempDir() + "no_such_folder/raster.png").c_str()));
+    dimensioned_data_map<float> empty;
+    EXPECT_FALSE(triangle_rasterizer(&empty).WritePNG(path.c_str()));
 }

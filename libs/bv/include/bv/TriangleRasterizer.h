@@ -16,6 +16,10 @@ public:
 
     void RasterizeTriangle(const Point& p0, const Point& p1, const Point& p2);
 
+    // The raster as an 8-bit grey picture, lowest cell black and highest
+    // white, row 0 at the bottom. False when it cannot be encoded or saved.
+    bool WritePNG(const char* path) const;
+
 private:
     struct raster_edge;
     struct raster_span;
