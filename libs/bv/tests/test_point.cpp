@@ -2,10 +2,17 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <type_traits>
 
 #include <gtest/gtest.h>
 
 #include "bv/Point.h"
+
+// Mesh vertices and long point lists are stored by the million: the types stay
+// plain, contiguous values.
+static_assert(sizeof(Point) == 24 && sizeof(Pointf) == 12 && sizeof(Point2d) == 16);
+static_assert(std::is_trivially_copyable_v<Point> && std::is_trivially_copyable_v<Pointf> &&
+              std::is_trivially_copyable_v<Point2d>);
 
 namespace {
 
