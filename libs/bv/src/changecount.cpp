@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "check.h"
+#include "InternalCheck.h"
 
 namespace {
 
@@ -39,6 +39,8 @@ void changecount::Snapshot(const changecount& other)
 
 int changecount::Increment()
 {
-    BV_CHECK(locked_ == 0);
+    // A snapshot that moved on would match a state its source never had.
+    if (!BV_VERIFY(locked_ == 0, "locked_==0"))
+        return count_;
     return ++count_;
 }

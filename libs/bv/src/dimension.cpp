@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "bv/str.h"
-#include "check.h"
+#include "InternalCheck.h"
 
 namespace {
 
@@ -17,9 +17,10 @@ int g_defaultUnit = Dimension::kInch;
 constexpr double kInchToMM = 25.4;
 constexpr double kMMToInch = 0.03937007874015748;
 
-// No real length text comes near this; longer text is refused before the regular
-// expression runs, since the library's matcher recurses once per character.
-constexpr size_t kMaxLengthText = 64;
+// Longer text is refused before the regular expression runs: the library's matcher
+// recurses once per character and a long enough text would overflow the stack.
+// The longest real text is the unset value's, about 320 characters.
+constexpr size_t kMaxLengthText = 400;
 
 constexpr const char* kParsePattern =
     "^\\s*([+-]?[0-9]+[\\.,]?[0-9]*|[+-]?[\\.,][0-9]+) ?(in|IN|In|iN|inch|Inch|mm|MM|Mm|mM)?\\s*$";
@@ -106,57 +107,57 @@ Dimension& Dimension::ToInchIf(bool flag) { return flag ? ToInch() : *this; }
 
 Dimension Dimension::operator+(const Dimension& o) const
 {
-    BV_CHECK(val_ != BV_UNSET_VALUE);
+    BV_VERIFY(val_ != BV_UNSET_VALUE, "val_ != BV_UNSET_VALUE");
     return Dimension(unit_, val_ + o.GetValueIn(*this));
 }
 
 Dimension& Dimension::operator+=(const Dimension& o)
 {
-    BV_CHECK(val_ != BV_UNSET_VALUE);
+    BV_VERIFY(val_ != BV_UNSET_VALUE, "val_ != BV_UNSET_VALUE");
     val_ += o.GetValueIn(*this);
     return *this;
 }
 
 Dimension Dimension::operator-(const Dimension& o) const
 {
-    BV_CHECK(val_ != BV_UNSET_VALUE);
+    BV_VERIFY(val_ != BV_UNSET_VALUE, "val_ != BV_UNSET_VALUE");
     return Dimension(unit_, val_ - o.GetValueIn(*this));
 }
 
 Dimension Dimension::operator*(const Dimension& o) const
 {
-    BV_CHECK(val_ != BV_UNSET_VALUE);
+    BV_VERIFY(val_ != BV_UNSET_VALUE, "val_ != BV_UNSET_VALUE");
     return Dimension(unit_, val_ * o.GetValueIn(*this));
 }
 
 double Dimension::operator/(const Dimension& o) const
 {
-    BV_CHECK(val_ != BV_UNSET_VALUE);
+    BV_VERIFY(val_ != BV_UNSET_VALUE, "val_ != BV_UNSET_VALUE");
     return val_ / o.GetValueIn(*this);
 }
 
 Dimension Dimension::operator*(double s) const
 {
-    BV_CHECK(val_ != BV_UNSET_VALUE);
+    BV_VERIFY(val_ != BV_UNSET_VALUE, "val_ != BV_UNSET_VALUE");
     return Dimension(unit_, val_ * s);
 }
 
 Dimension Dimension::operator/(double s) const
 {
-    BV_CHECK(val_ != BV_UNSET_VALUE);
+    BV_VERIFY(val_ != BV_UNSET_VALUE, "val_ != BV_UNSET_VALUE");
     return Dimension(unit_, val_ / s);
 }
 
 bool Dimension::IsNear(const Dimension& other, double tolerance) const
 {
-    BV_CHECK(val_ != BV_UNSET_VALUE);
-    BV_CHECK(other.val_ != BV_UNSET_VALUE);
+    BV_VERIFY(val_ != BV_UNSET_VALUE, "val_ != BV_UNSET_VALUE");
+    BV_VERIFY(other.val_ != BV_UNSET_VALUE, "other.val_ != BV_UNSET_VALUE");
     return std::abs(val_ - other.GetValueIn(*this)) < tolerance;
 }
 
 std::string Dimension::ToString(int decimals, bool withUnit) const
 {
-    BV_CHECK(val_ != BV_UNSET_VALUE);
+    BV_VERIFY(val_ != BV_UNSET_VALUE, "val_ != BV_UNSET_VALUE");
     double v = decimals >= 0 ? RoundTo(val_, decimals) : val_;
     if (v == 0.0)
         v = 0.0;  // drops the sign of a negative zero
@@ -168,7 +169,7 @@ std::string Dimension::ToString(int decimals, bool withUnit) const
 
 std::wstring Dimension::ToWString(int decimals, bool withUnit) const
 {
-    BV_CHECK(val_ != BV_UNSET_VALUE);
+    BV_VERIFY(val_ != BV_UNSET_VALUE, "val_ != BV_UNSET_VALUE");
     double v = decimals >= 0 ? RoundTo(val_, decimals) : val_;
     if (v == 0.0)
         v = 0.0;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <algorithm>
 #include <istream>
 #include <limits>
 #include <ostream>
@@ -116,24 +117,28 @@ bool IsNegativeZeroText(const Str& t)
     return true;
 }
 
-// Reads decimal digits at p; the value saturates instead of overflowing.
-// Only the first maxDigits count in `used`; later digits are read and dropped.
-std::int64_t ReadDigits(const char*& p, int maxDigits, int& used)
+// Reads decimal digits at p. Only the first maxDigits count in `used`; later digits
+// are read and dropped. Past the 64-bit range the value goes on in floating point.
+double ReadDigits(const char*& p, int maxDigits, int& used)
 {
     std::int64_t v = 0;
+    double big = -1.0;
     used = 0;
     while (*p >= '0' && *p <= '9') {
         if (used < maxDigits) {
             const int d = *p - '0';
-            if (v > (std::numeric_limits<std::int64_t>::max() - d) / 10)
-                v = std::numeric_limits<std::int64_t>::max();
-            else
+            if (big < 0 && v <= (std::numeric_limits<std::int64_t>::max() - d) / 10) {
                 v = v * 10 + d;
+            } else {
+                if (big < 0)
+                    big = static_cast<double>(v);
+                big = big * 10 + d;
+            }
             ++used;
         }
         ++p;
     }
-    return v;
+    return big < 0 ? static_cast<double>(v) : big;
 }
 
 }  // namespace
@@ -284,21 +289,19 @@ double ParseNumber(const char* text)
     }
     double result = 0.0;
     bool seen = false;
-    // More than 18 digits no longer fit a 64-bit integer exactly; later digits are read
-    // and dropped so that a long fraction keeps its value.
+    // More than 18 fraction digits no longer fit a 64-bit integer exactly; later ones
+    // are read and dropped so that a long fraction keeps its value.
     constexpr int maxDigits = 18;
     if (IsDigitChar(*p)) {
         int used = 0;
-        const std::int64_t whole = ReadDigits(p, std::numeric_limits<int>::max(), used);
-        result = static_cast<double>(whole);
+        result = ReadDigits(p, std::numeric_limits<int>::max(), used);
         seen = true;
     }
     if (*p == '.' || *p == ',') {
         ++p;
         if (IsDigitChar(*p)) {
             int used = 0;
-            const std::int64_t f = ReadDigits(p, maxDigits, used);
-            result += static_cast<double>(f) / std::pow(10.0, used);
+            result += ReadDigits(p, maxDigits, used) / std::pow(10.0, used);
             seen = true;
         }
     }
@@ -317,9 +320,8 @@ double ParseNumber(const char* text)
         }
         if (IsDigitChar(*p)) {
             int used = 0;
-            std::int64_t e = ReadDigits(p, std::numeric_limits<int>::max(), used);
-            e = std::min<std::int64_t>(e, std::numeric_limits<int>::max());
-            result *= std::pow(10.0, static_cast<double>(esign * e));
+            const double e = std::min(ReadDigits(p, std::numeric_limits<int>::max(), used), 1e9);
+            result *= std::pow(10.0, esign * e);
         }
     }
     return result * sign;
