@@ -58,6 +58,24 @@ void SortList(std::vector<int>& ids, const std::vector<T>& prims, int kind, std:
             merges.push_back({kind, ids[k], ids[k + 1]});
     ids.erase(std::unique(ids.begin(), ids.end(), [&](int a, int b) { return prims[a].IsSame(prims[b]); }),
               ids.end());
+    // The two copies of an edge shared by two facets carry different normals,
+    // so a third primitive of the same height can sort between them; such
+    // repeats are found within each run of equal heights.
+    std::size_t kept = 0;
+    for (std::size_t k = 0, run = 0; k < ids.size(); ++k) {
+        if (k > 0 && prims[ids[k]].GetMaxZ() != prims[ids[k - 1]].GetMaxZ())
+            run = kept;
+        bool repeat = false;
+        for (std::size_t m = run; m < kept && !repeat; ++m) {
+            if (prims[ids[m]].IsSame(prims[ids[k]])) {
+                merges.push_back({kind, ids[m], ids[k]});
+                repeat = true;
+            }
+        }
+        if (!repeat)
+            ids[kept++] = ids[k];
+    }
+    ids.resize(kept);
     std::reverse(ids.begin(), ids.end());
 }
 
