@@ -27,6 +27,8 @@ namespace bv {
 
 namespace {
 
+constexpr double kMaxNetBytes = 1024.0 * 1024.0 * 1024.0;
+
 struct GridSize {
     double nx, ny; // as doubles, checked before they become counts
 };
@@ -86,7 +88,9 @@ bool cl_net::Build(std::shared_ptr<cl_geometry> geometry_, BoundingBox box, doub
     const GridSize g = SizeGrid(box, s);
     const double bytes = EstimateBytes(box, s);
     const double available = static_cast<double>(GetAvailableMemoryBytes());
-    const double budget = available > 0.0 ? available / 2.0 : 4.0 * 1024 * 1024 * 1024;
+    // The refinement adds to the samples, so the samples alone get at most a
+    // gigabyte, and never more than half of what the machine has free.
+    const double budget = std::min(kMaxNetBytes, available > 0.0 ? available / 2.0 : kMaxNetBytes);
     if (g.nx > 1e8 || g.ny > 1e8 || bytes > budget)
         throw bv::Exception(fmt::format("cl_net::Build() - a net of {:.0f} x {:.0f} samples at spacing {:g} "
                                         "would need {:.0f} MB, more than the {:.0f} MB available; "

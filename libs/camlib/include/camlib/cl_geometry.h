@@ -75,6 +75,7 @@ private:
     void ClearBuckets();
     void SortBuckets(const std::shared_ptr<progress>& progress);
     int ClampIndex(double v, int count) const;
+    void InsertRange(const BoundingBox& box, int& i0, int& i1, int& j0, int& j1) const;
     bool CellContains(int i, int j, const cl_object& primitive) const;
 
     std::vector<steep_t> steepTriangles_;
