@@ -41,7 +41,7 @@ GridSize SizeGrid(const BoundingBox& box, double s)
 
 } // namespace
 
-cl_net::cl_net(double chordTolerance_) : chordTolerance(chordTolerance_), cutter(0, 0, 0, 0, 0, 0) { Reset(); }
+cl_net::cl_net(double chordTolerance_) : chordTolerance(chordTolerance_) { Reset(); }
 
 cl_net::~cl_net() = default;
 
