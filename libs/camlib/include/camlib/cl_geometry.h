@@ -2,7 +2,6 @@
 // The machining target of a setup as cutter-location primitives, sorted into
 // a regular XY grid of buckets, answering the drop-cutter question.
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "bv/BoundingBox.h"
@@ -91,7 +90,6 @@ private:
     BoundingBox bounds_;
     bool built_ = false;
     bool keep_ = false;
-    std::mutex mergeLock_;
 };
 
 } // namespace bv
