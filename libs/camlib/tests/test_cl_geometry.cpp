@@ -291,3 +291,14 @@ TEST(ClGeometry, ConcurrentQueriesAgreeWithSequentialOnes)
     for (std::size_t k = 0; k < seq.size(); ++k)
         ASSERT_EQ(seq[k].p.z, par[k].p.z);
 }
+
+TEST(ClGeometry, AddLineKeepsOnlySegmentsThatHaveALengthInFloats)
+{
+    auto g = cl_geometry::Create(BoundingBox({0, 0, 0}, {10, 10, 1}), 10, kTol, 0, false);
+    EXPECT_FALSE(g->AddLine(Point(1, 1, 1), Point(1, 1, 1), Point(0, 0, 1), 0, false));
+    g->AddLine(Point(1, 1, 1), Point(1, 1, 1 + 1e-12), Point(0, 0, 1), 0, false);
+    EXPECT_TRUE(g->GetLines().empty());
+    EXPECT_TRUE(g->AddLine(Point(1, 1, 1), Point(2, 1, 1), Point(0, 0, 1), 0, false));
+    EXPECT_TRUE(g->AddLine(Point(1, 1, 1), Point(1, 1, 2), Point(1, 0, 0), 0, false)) << "vertical: kept as its ends";
+    EXPECT_EQ(g->GetLines().size(), 1u);
+}
