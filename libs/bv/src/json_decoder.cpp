@@ -1,0 +1,415 @@
+// A lenient recursive-descent JSON reader: trailing commas, raw control
+// characters, leading zeros, lax UTF-8 and text after the value are accepted.
+
+#include "bv/json_decoder.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+
+namespace {
+
+enum class Kind { None, String, Number, Literal, Array, Object };
+
+constexpr double kPow10[] = {1.0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+constexpr int kMaxFractionDigits = 9;
+
+class Decoder {
+public:
+    Decoder(JSONObjectDecoder& table, const char* text, std::size_t length)
+        : t_(table), pos_(text), end_(text + ::strnlen(text, length))
+    {
+    }
+
+    void* DecodeAny()
+    {
+        SkipWhite();
+        switch (Peek()) {
+        case '"':
+            return DecodeString();
+        case '-':
+        case '0': case '1': case '2': case '3': case '4':
+        case '5': case '6': case '7': case '8': case '9':
+            return DecodeNumber();
+        case '[':
+            return DecodeArray();
+        case '{':
+            return DecodeObject();
+        case 't':
+            return DecodeLiteral("true", "Unexpected character found when decoding 'true'", t_.newTrue);
+        case 'f':
+            return DecodeLiteral("false", "Unexpected character found when decoding 'false'", t_.newFalse);
+        case 'n':
+            return DecodeLiteral("null", "Unexpected character found when decoding 'null'", t_.newNull);
+        default:
+            return Fail("Expected object or value", pos_ - 1);
+        }
+    }
+
+private:
+    // The end of the text reads as NUL, and nothing beyond it is ever read.
+    char Peek() const { return pos_ < end_ ? *pos_ : '\0'; }
+    char Next() { return pos_ < end_ ? *pos_++ : '\0'; }
+    bool AtEnd() const { return pos_ >= end_; }
+
+    void SkipWhite()
+    {
+        while (pos_ < end_ && (*pos_ == ' ' || *pos_ == '\t' || *pos_ == '\n' || *pos_ == '\r'))
+            ++pos_;
+    }
+
+    void* Fail(const char* message, const char* where)
+    {
+        if (!t_.errorStr) {
+            t_.errorStr = message;
+            t_.errorOffset = where;
+        }
+        return nullptr;
+    }
+
+    void Release(void* v)
+    {
+        if (v)
+            t_.releaseObject(t_.prv, v);
+    }
+
+    void* DecodeLiteral(const char* word, const char* message, void* (*make)(void*))
+    {
+        ++pos_;  // the first letter, already seen
+        for (const char* w = word + 1; *w; ++w) {
+            if (Peek() != *w)
+                return Fail(message, pos_);
+            ++pos_;
+        }
+        last_ = Kind::Literal;
+        return make(t_.prv);
+    }
+
+    void* DecodeNumber()
+    {
+        const char* token = pos_;
+        std::int64_t sign = 1;
+        if (Peek() == '-') {
+            sign = -1;
+            ++pos_;
+        }
+        // The integer part is accumulated while it fits 63 bits; a longer one is
+        // read again from the text as a correctly rounded double.
+        std::int64_t whole = 0;
+        bool overflow = false;
+        while (Peek() >= '0' && Peek() <= '9') {
+            const int d = *pos_++ - '0';
+            if (!overflow && whole > (std::numeric_limits<std::int64_t>::max() - d) / 10)
+                overflow = true;
+            if (!overflow)
+                whole = whole * 10 + d;
+        }
+        last_ = Kind::Number;
+
+        const char c = Peek();
+        if (c != '.' && c != 'e' && c != 'E') {
+            if (overflow)
+                return t_.newDouble(t_.prv, ReadWhole(token));
+            if ((whole >> 31) == 0)
+                return t_.newInt(t_.prv, static_cast<std::int32_t>(whole * sign));
+            return t_.newLong(t_.prv, whole * sign);
+        }
+
+        double fraction = 0.0;
+        int used = 0;
+        if (Peek() == '.') {
+            ++pos_;
+            while (Peek() >= '0' && Peek() <= '9') {
+                const int d = *pos_++ - '0';
+                if (used < kMaxFractionDigits) {
+                    fraction = fraction * 10.0 + d;
+                    ++used;
+                }
+            }
+        }
+        bool hasExponent = false;
+        double exponent = 0.0;
+        double exponentSign = 1.0;
+        if (Peek() == 'e' || Peek() == 'E') {
+            hasExponent = true;
+            ++pos_;
+            if (Peek() == '-') {
+                exponentSign = -1.0;
+                ++pos_;
+            } else if (Peek() == '+') {
+                ++pos_;
+            }
+            while (Peek() >= '0' && Peek() <= '9')
+                exponent = exponent * 10.0 + (*pos_++ - '0');
+        }
+
+        double value;
+        if (overflow) {
+            value = ReadWhole(token);
+        } else {
+            value = (static_cast<double>(whole) + fraction / kPow10[used]) * static_cast<double>(sign);
+            if (hasExponent)
+                value *= std::pow(10.0, exponent * exponentSign);
+        }
+        return t_.newDouble(t_.prv, value);
+    }
+
+    // The number that starts at token, read by the standard library (no locale).
+    double ReadWhole(const char* token) const
+    {
+        double v = 0.0;
+        const auto r = std::from_chars(token, pos_, v);
+        if (r.ec == std::errc::result_out_of_range)
+            return *token == '-' ? -HUGE_VAL : HUGE_VAL;
+        return v;
+    }
+
+    bool ReadHex4(const char* quote, std::uint32_t& value)
+    {
+        value = 0;
+        for (int i = 0; i < 4; ++i) {
+            if (AtEnd()) {
+                Fail("Unterminated unicode escape sequence when decoding 'string'", quote);
+                return false;
+            }
+            const char c = *pos_++;
+            std::uint32_t d;
+            if (c >= '0' && c <= '9')
+                d = static_cast<std::uint32_t>(c - '0');
+            else if (c >= 'a' && c <= 'f')
+                d = static_cast<std::uint32_t>(c - 'a' + 10);
+            else if (c >= 'A' && c <= 'F')
+                d = static_cast<std::uint32_t>(c - 'A' + 10);
+            else {
+                Fail("Unexpected character in unicode escape sequence when decoding 'string'", quote);
+                return false;
+            }
+            value = (value << 4) | d;
+        }
+        return true;
+    }
+
+    void* DecodeString()
+    {
+        const char* quote = pos_++;
+        scratch_.clear();
+        for (;;) {
+            if (AtEnd())
+                return Fail("Unmatched '\"' when when decoding 'string'", quote);
+            const unsigned char b = static_cast<unsigned char>(*pos_);
+            if (b == '"') {
+                ++pos_;
+                last_ = Kind::String;
+                return t_.newString(t_.prv, scratch_.data(), scratch_.data() + scratch_.size());
+            }
+            if (b == '\\') {
+                ++pos_;
+                if (!DecodeEscape(quote))
+                    return nullptr;
+                continue;
+            }
+            if (b < 0xC0) {
+                // ASCII, and a lone continuation byte taken as the unit of its value.
+                scratch_.push_back(static_cast<char16_t>(b));
+                ++pos_;
+                continue;
+            }
+            if (b >= 0xF8)
+                return Fail("Invalid UTF-8 sequence length when decoding 'string'", quote);
+            int extra;
+            std::uint32_t c;
+            if (b < 0xE0) {
+                extra = 1;
+                c = b & 0x1Fu;
+            } else if (b < 0xF0) {
+                extra = 2;
+                c = b & 0x0Fu;
+            } else {
+                extra = 3;
+                c = b & 0x07u;
+            }
+            ++pos_;
+            for (int i = 0; i < extra; ++i) {
+                if (AtEnd())
+                    return Fail("Unmatched '\"' when when decoding 'string'", quote);
+                const unsigned char cont = static_cast<unsigned char>(*pos_++);
+                if (!(cont & 0x80))
+                    return Fail("Invalid octet in UTF-8 sequence when decoding 'string'", quote);
+                c = (c << 6) | (cont & 0x3Fu);
+            }
+            if (extra == 1 && c < 0x80)
+                return Fail("Overlong 2 byte UTF-8 sequence detected when decoding 'string'", quote);
+            if (extra == 2 && c < 0x800)
+                return Fail("Overlong 3 byte UTF-8 sequence detected when encoding string", quote);
+            if (extra == 3 && c < 0x10000)
+                return Fail("Overlong 4 byte UTF-8 sequence detected when decoding 'string'", quote);
+            if (extra < 3) {
+                scratch_.push_back(static_cast<char16_t>(c));
+            } else {
+                scratch_.push_back(static_cast<char16_t>(0xD7C0 + (c >> 10)));
+                scratch_.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+            }
+        }
+    }
+
+    bool DecodeEscape(const char* quote)
+    {
+        if (AtEnd()) {
+            Fail("Unterminated escape sequence when decoding 'string'", quote);
+            return false;
+        }
+        const char c = *pos_++;
+        switch (c) {
+        case '"': scratch_.push_back(u'"'); return true;
+        case '\\': scratch_.push_back(u'\\'); return true;
+        case '/': scratch_.push_back(u'/'); return true;
+        case 'b': scratch_.push_back(u'\b'); return true;
+        case 'f': scratch_.push_back(u'\f'); return true;
+        case 'n': scratch_.push_back(u'\n'); return true;
+        case 'r': scratch_.push_back(u'\r'); return true;
+        case 't': scratch_.push_back(u'\t'); return true;
+        case 'u': break;
+        default:
+            Fail("Unrecognized escape sequence when decoding 'string'", quote);
+            return false;
+        }
+        std::uint32_t u = 0;
+        if (!ReadHex4(quote, u))
+            return false;
+        if (u < 0xD800 || u > 0xDBFF) {
+            scratch_.push_back(static_cast<char16_t>(u));
+            return true;
+        }
+        // A high surrogate must be followed directly by the escape of a low one.
+        if (Peek() != '\\' || pos_ + 1 >= end_ || pos_[1] != 'u') {
+            Fail("Unpaired high surrogate when decoding 'string'", quote);
+            return false;
+        }
+        pos_ += 2;
+        std::uint32_t low = 0;
+        if (!ReadHex4(quote, low))
+            return false;
+        if (low < 0xDC00 || low > 0xDFFF) {
+            Fail("Unpaired high surrogate when decoding 'string'", quote);
+            return false;
+        }
+        scratch_.push_back(static_cast<char16_t>(u));
+        scratch_.push_back(static_cast<char16_t>(low));
+        return true;
+    }
+
+    // Counts one level of nesting for as long as it lives.
+    struct Level {
+        explicit Level(int& depth) : depth_(++depth) {}
+        ~Level() { --depth_; }
+        int& depth_;
+    };
+
+    void* DecodeArray()
+    {
+        Level level(depth_);
+        if (depth_ > kJsonMaxDepth)
+            return Fail("Nesting too deep", pos_);
+        ++pos_;
+        void* arr = t_.newArray(t_.prv);
+        for (;;) {
+            SkipWhite();
+            if (Peek() == ']') {
+                ++pos_;
+                last_ = Kind::Array;
+                return arr;
+            }
+            void* item = DecodeAny();
+            if (!item) {
+                Release(arr);
+                return nullptr;
+            }
+            t_.arrayAddItem(t_.prv, arr, item);
+            SkipWhite();
+            const char c = Next();
+            if (c == ']') {
+                last_ = Kind::Array;
+                return arr;
+            }
+            if (c != ',') {
+                Release(arr);
+                return Fail("Unexpected character in found when decoding array value", pos_ - 1);
+            }
+        }
+    }
+
+    void* DecodeObject()
+    {
+        Level level(depth_);
+        if (depth_ > kJsonMaxDepth)
+            return Fail("Nesting too deep", pos_);
+        ++pos_;
+        void* obj = t_.newObject(t_.prv);
+        for (;;) {
+            SkipWhite();
+            if (Peek() == '}') {
+                ++pos_;
+                last_ = Kind::Object;
+                return obj;
+            }
+            void* name = DecodeAny();
+            if (!name) {
+                Release(obj);
+                return nullptr;
+            }
+            if (last_ != Kind::String) {
+                Release(obj);
+                Release(name);
+                return Fail("Key name of object must be 'string' when decoding 'object'", pos_ - 1);
+            }
+            SkipWhite();
+            if (Next() != ':') {
+                Release(obj);
+                Release(name);
+                return Fail("No ':' found when decoding object value", pos_ - 1);
+            }
+            SkipWhite();
+            void* value = DecodeAny();
+            if (!value) {
+                Release(obj);
+                Release(name);
+                return nullptr;
+            }
+            t_.objectAddKey(t_.prv, obj, name, value);
+            SkipWhite();
+            const char c = Next();
+            if (c == '}') {
+                last_ = Kind::Object;
+                return obj;
+            }
+            if (c != ',') {
+                Release(obj);
+                return Fail("Unexpected character in found when decoding object value", pos_ - 1);
+            }
+        }
+    }
+
+    JSONObjectDecoder& t_;
+    const char* pos_;
+    const char* end_;
+    std::u16string scratch_;
+    Kind last_ = Kind::None;
+    int depth_ = 0;
+};
+
+}  // namespace
+
+void* JSON_DecodeObject(JSONObjectDecoder* decoder, const char* text, std::size_t length)
+{
+    decoder->errorStr = nullptr;
+    decoder->errorOffset = nullptr;
+    if (!text)
+        text = "";
+    Decoder d(*decoder, text, length);
+    void* root = d.DecodeAny();
+    if (!root && !decoder->errorStr)
+        decoder->errorStr = "Expected object or value";
+    return root;
+}

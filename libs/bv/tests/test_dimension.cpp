@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "bv/dimension.h"
+#include "bv/dimension_selftest.h"
+#include "bv/str.h"
+#include "number_checks.h"
+
+namespace {
+
+// The default unit is process state; every test here starts from millimetres.
+class DimensionTest : public ::testing::Test {
+protected:
+    void SetUp() override { Dimension::SetDefaultUnit(false); }
+    void TearDown() override { Dimension::SetDefaultUnit(false); }
+};
+
+TEST_F(DimensionTest, ConversionsMultiplyBothWays)
+{
+    EXPECT_EQ(Dimension::InchToMM(1.0), 25.4);
+    EXPECT_EQ(Dimension::MMToInch(25.4), 0.9999999999999999);
+    EXPECT_FALSE(Dimension::FromMM(25.4) == Dimension::FromInch(1.0));
+    EXPECT_TRUE(Dimension::FromMM(25.4).IsNear(Dimension::FromInch(1.0), 1e-8));
+    EXPECT_EQ(Dimension::Convert(3.0, 1, 1), 3.0);
+    EXPECT_EQ(Dimension::Convert(3.0, 1, 0), 3.0 * 0.03937007874015748);
+    EXPECT_EQ(Dimension::Convert(3.0, 0, 1), 3.0 * 25.4);
+    EXPECT_EQ(Dimension::Convert(3.0, 7, 0), 3.0 * 0.03937007874015748);
+}
+
+TEST_F(DimensionTest, UnsetAndDefaultUnit)
+{
+    Dimension d;
+    EXPECT_FALSE(d.IsSet());
+    EXPECT_TRUE(d.IsMM());
+    d.SetValue(1);
+    EXPECT_TRUE(d.IsSet());
+
+    Dimension unsetInch(Dimension::kInch, BV_UNSET_VALUE);
+    EXPECT_EQ(unsetInch.GetMM(), BV_UNSET_VALUE);
+    unsetInch.ToMM();
+    EXPECT_TRUE(unsetInch.IsMM());
+    EXPECT_EQ(unsetInch.GetValue(), BV_UNSET_VALUE);
+    EXPECT_TRUE(Dimension() == Dimension(Dimension::kInch, BV_UNSET_VALUE));
+
+    Dimension::SetDefaultUnit(true);
+    EXPECT_TRUE(Dimension().IsInch());
+    EXPECT_TRUE(Dimension(7, 1.0).IsInch());
+    EXPECT_TRUE(Dimension::Zero().IsInch());
+    Dimension::SetDefaultUnit(false);
+    EXPECT_TRUE(Dimension().IsMM());
+    EXPECT_TRUE(Dimension(7, 1.0).IsMM());
+}
+
+TEST_F(DimensionTest, InchLengthAndItsTextForms)
+{
+    Dimension d(Dimension::kInch, 1.0);
+    EXPECT_TRUE(d.IsInch());
+    EXPECT_EQ(d.GetInch(), 1.0);
+    EXPECT_EQ(d.GetMM(), 25.4);
+    EXPECT_EQ(d.ToString(0, true), "1 in");
+    EXPECT_EQ(d.ToString(3, false), "1.000");
+    d.ToMM();
+    EXPECT_EQ(d.ToString(3, true), "25.400 mm");
+    EXPECT_EQ(d.ToString(0, true), "25 mm");
+    EXPECT_EQ(d.ToString(3, false), "25.400");
+    EXPECT_EQ(d.ToWString(3, true), L"25.400 mm");
+    EXPECT_NEAR(d.GetInch(), 1.0, 1e-8);
+
+    EXPECT_EQ(Dimension::FromMM(-0.0001).ToString(3, true), "0.000 mm");
+    EXPECT_EQ(Dimension::FromMM(-0.4).ToString(0, false), "0");  // rounded to zero: no "-0"
+    EXPECT_EQ(Dimension::FromInch(0.1).ToString(-1, true), "0.1000 in");
+    EXPECT_EQ(Dimension::FromMM(1.25).ToString(1, false), "1.3");
+
+    std::ostringstream os;
+    os << Dimension::FromInch(0.125);
+    EXPECT_EQ(os.str(), "0.13 in");
+}
+
+TEST_F(DimensionTest, ArithmeticTakesTheLeftUnit)
+{
+    const Dimension inch = Dimension::FromInch(1.0);
+    const Dimension mm = Dimension::FromMM(25.4);
+    const Dimension sum = inch + mm;
+    EXPECT_TRUE(sum.IsInch());
+    EXPECT_NEAR(sum.GetValue(), 2.0, 1e-12);
+    EXPECT_TRUE((mm - inch).IsMM());
+    EXPECT_NEAR((mm - inch).GetValue(), 0.0, 1e-12);
+    EXPECT_NEAR(mm / inch, 1.0, 1e-12);
+    EXPECT_EQ((mm * 2.0).GetValue(), 50.8);
+    EXPECT_EQ((mm / 2.0).GetValue(), 12.7);
+    Dimension acc = Dimension::FromMM(1.0);
+    acc += Dimension::FromMM(2.0);
+    EXPECT_EQ(acc.GetValue(), 3.0);
+    EXPECT_TRUE(Dimension::FromMM(1.0) < Dimension::FromInch(1.0));
+    EXPECT_TRUE(Dimension::FromInch(1.0) >= Dimension::FromInch(1.0));
+}
+
+struct Parse {
+    const char* text;
+    bool allowBare;
+    bool accepted;
+    int unit;  // the unit afterwards; the object starts as 7 mm
+    double value;
+};
+
+const Parse kParseTable[] = {
+    {"1.0 IN ", false, true, Dimension::kInch, 1.0},
+    {"1.023 INch ", false, true, Dimension::kInch, 1.023},
+    {"  1.023mm ", false, true, Dimension::kMM, 1.023},
+    {"  -1.023mm ", false, true, Dimension::kMM, -1.023},
+    {"  .023mm ", false, true, Dimension::kMM, 0.023},
+    {"  -1mm ", false, true, Dimension::kMM, -1.0},
+    {"0.250000 in", false, true, Dimension::kInch, 0.25},
+    {"+0.250000 in", false, true, Dimension::kInch, 0.25},
+    {"+.250000 in", false, true, Dimension::kInch, 0.25},
+    {"+,250000 in", false, true, Dimension::kInch, 0.25},
+    {"-.250000 in", false, true, Dimension::kInch, -0.25},
+    {"-,250000 in", false, true, Dimension::kInch, -0.25},
+    {"1,023mm", false, true, Dimension::kMM, 1.023},
+    {"2 Mm", false, true, Dimension::kMM, 2.0},
+    {"1.023", true, true, Dimension::kMM, 1.023},
+    {"198789", true, true, Dimension::kMM, 198789.0},
+    {"  198789  ", true, true, Dimension::kMM, 198789.0},
+    {"3 in", true, true, Dimension::kInch, 3.0},
+    // refused: the object stays 7 mm
+    {"1.023", false, false, Dimension::kMM, 7.0},
+    {"1.023 2mm", false, false, Dimension::kMM, 7.0},
+    {"1..023 2mm", false, false, Dimension::kMM, 7.0},
+    {"1.023 mn", false, false, Dimension::kMM, 7.0},
+    {" - 1.023mm", false, false, Dimension::kMM, 7.0},
+    {"1.023 inches", false, false, Dimension::kMM, 7.0},
+    {"1.023  mm", false, false, Dimension::kMM, 7.0},
+    {"", false, false, Dimension::kMM, 7.0},
+    {"", true, false, Dimension::kMM, 7.0},
+    {"mm", false, false, Dimension::kMM, 7.0},
+    {"1e3 mm", false, false, Dimension::kMM, 7.0},
+};
+
+TEST_F(DimensionTest, FromStringTableNarrowAndWide)
+{
+    for (const auto& c : kParseTable) {
+        Dimension narrow = Dimension::FromMM(7.0);
+        EXPECT_EQ(narrow.FromString(std::string(c.text), c.allowBare), c.accepted) << c.text;
+        EXPECT_EQ(narrow.GetUnit(), c.unit) << c.text;
+        EXPECT_DOUBLE_EQ(narrow.GetValue(), c.value) << c.text;
+
+        Dimension wide = Dimension::FromMM(7.0);
+        EXPECT_EQ(wide.FromString(ToWide(c.text), c.allowBare), c.accepted) << c.text;
+        EXPECT_EQ(wide.GetUnit(), c.unit) << c.text;
+        EXPECT_DOUBLE_EQ(wide.GetValue(), c.value) << c.text;
+    }
+}
+
+TEST_F(DimensionTest, BareNumberKeepsTheUnit)
+{
+    Dimension d = Dimension::FromInch(2.0);
+    EXPECT_TRUE(d.FromString(std::string("1.5"), true));
+    EXPECT_TRUE(d.IsInch());
+    EXPECT_EQ(d.GetValue(), 1.5);
+}
+
+TEST_F(DimensionTest, OverlongTextIsRefusedBeforeMatching)
+{
+    // Long enough to exhaust the stack of a recursive matcher if it ever ran.
+    const std::string blanks(200000, ' ');
+    Dimension d = Dimension::FromMM(7.0);
+    EXPECT_FALSE(d.FromString(blanks + "1 mm", false));
+    EXPECT_FALSE(d.FromString(ToWide(blanks + "1 mm"), false));
+    EXPECT_FALSE(d.FromString(std::string(200000, '1') + " mm", false));
+    EXPECT_FALSE(IsDimensionText(std::string(200000, '1') + "mm"));
+    EXPECT_EQ(d.GetValue(), 7.0);
+    // The longest ordinary texts still read.
+    EXPECT_TRUE(d.FromString(std::string("  -0.000000000000000000000000000001 inch  "), false));
+}
+
+TEST_F(DimensionTest, IsDimensionTextIsStrict)
+{
+    for (const char* yes : {"1 in", "1mm", "2.5Inch", "-.5 MM", "+3 iN", "1. in"})
+        EXPECT_TRUE(IsDimensionText(yes)) << yes;
+    for (const char* no : {"1 INCH", " 1 in", "1 in ", "1,5 mm", "1", "1  mm", "in", "1 inches"})
+        EXPECT_FALSE(IsDimensionText(no)) << no;
+}
+
+TEST_F(DimensionTest, LengthNumbers) { CheckLengthNumbers(); }
+
+TEST(DimensionSelfTest, BothPassAndLeaveMillimetres)
+{
+    Dimension::SetDefaultUnit(true);
+    EXPECT_TRUE(tDimensionTest());
+    EXPECT_TRUE(Dimension().IsMM());
+    Dimension::SetDefaultUnit(true);
+    EXPECT_TRUE(tWDimensionTest());
+    EXPECT_TRUE(Dimension().IsMM());
+}
+
+}  // namespace
