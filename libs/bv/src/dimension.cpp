@@ -17,9 +17,10 @@ int g_defaultUnit = Dimension::kInch;
 constexpr double kInchToMM = 25.4;
 constexpr double kMMToInch = 0.03937007874015748;
 
-// No real length text comes near this; longer text is refused before the regular
-// expression runs, since the library's matcher recurses once per character.
-constexpr size_t kMaxLengthText = 64;
+// Longer text is refused before the regular expression runs: the library's matcher
+// recurses once per character and a long enough text would overflow the stack.
+// The longest real text is the unset value's, about 320 characters.
+constexpr size_t kMaxLengthText = 400;
 
 constexpr const char* kParsePattern =
     "^\\s*([+-]?[0-9]+[\\.,]?[0-9]*|[+-]?[\\.,][0-9]+) ?(in|IN|In|iN|inch|Inch|mm|MM|Mm|mM)?\\s*$";

@@ -19,7 +19,7 @@ constexpr int kMaxFractionDigits = 9;
 class Decoder {
 public:
     Decoder(JSONObjectDecoder& table, const char* text, std::size_t length)
-        : t_(table), pos_(text), end_(text + ::strnlen(text, length))
+        : t_(table), start_(text), pos_(text), end_(text + ::strnlen(text, length))
     {
     }
 
@@ -44,7 +44,7 @@ public:
         case 'n':
             return DecodeLiteral("null", "Unexpected character found when decoding 'null'", t_.newNull);
         default:
-            return Fail("Expected object or value", pos_ - 1);
+            return Fail("Expected object or value", pos_ > start_ ? pos_ - 1 : pos_);
         }
     }
 
@@ -392,6 +392,7 @@ private:
     }
 
     JSONObjectDecoder& t_;
+    const char* start_;
     const char* pos_;
     const char* end_;
     std::u16string scratch_;

@@ -170,8 +170,13 @@ TEST_F(DimensionTest, OverlongTextIsRefusedBeforeMatching)
     EXPECT_FALSE(d.FromString(std::string(200000, '1') + " mm", false));
     EXPECT_FALSE(IsDimensionText(std::string(200000, '1') + "mm"));
     EXPECT_EQ(d.GetValue(), 7.0);
-    // The longest ordinary texts still read.
-    EXPECT_TRUE(d.FromString(std::string("  -0.000000000000000000000000000001 inch  "), false));
+    // The longest real text, the unset value's, still reads back to itself.
+    const std::string unset = DoubleToString(BV_UNSET_VALUE, 4) + " mm";
+    EXPECT_GT(unset.size(), 300u);
+    EXPECT_TRUE(d.FromString(unset, false));
+    EXPECT_EQ(d.GetValue(), BV_UNSET_VALUE);
+    EXPECT_TRUE(d.FromString(ToWide(" " + unset + " "), false));
+    EXPECT_EQ(d.GetValue(), BV_UNSET_VALUE);
 }
 
 TEST_F(DimensionTest, IsDimensionTextIsStrict)

@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+#include "bv/dimension.h"
+#include "bv/json.h"
+
+namespace {
+
+std::string ReadGolden(const char* name)
+{
+    std::ifstream in(std::string(TEST_DATA_DIR) + "/json/" + name, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string Compact(const json_value& v)
+{
+    std::string out;
+    v.Write(out);
+    return out;
+}
+
+std::string Pretty(const json_value& v)
+{
+    std::string out;
+    v.WritePretty(out);
+    return out;
+}
+
+json_value Nested()
+{
+    json_value v;
+    v["g"] = json_value::Double(2.5);
+    v["a"] = json_value::Int(1);
+    v["b"]["d"] = json_value::String("x");
+    v["b"]["c"].Append(1);
+    v["b"]["c"].Append(2);
+    json_value item;
+    item["f"].SetNull();
+    v["e"].Append(std::move(item));
+    v["b"]["skipped"];  // Undefined: never written
+    return v;
+}
+
+json_value Empties()
+{
+    json_value v;
+    v["empty"].SetObject();
+    v["empty"]["u"];
+    v["list"].SetArray();
+    v["list"].Append(json_value());
+    v["nulls"].Append(json_value::Null());
+    v["nulls"].Append(json_value::Array());
+    v["nulls"].Append(json_value::Object());
+    return v;
+}
+
+json_value Scalars()
+{
+    json_value v;
+    v["B"] = json_value::String("quote \" backslash \\ line\nbreak\ttab");
+    v["a"] = json_value::Double(-0.0);
+    v["big"] = json_value::Int(2147483647);
+    v["long"] = json_value::Long(-1);
+    v["neg"] = json_value::Double(-2.5);
+    v["tenth"] = json_value::Double(0.1);
+    v["x10"] = json_value::Bool(true);
+    v["x9"] = json_value::Bool(false);
+    return v;
+}
+
+TEST(JsonWriter, PrettyFormMatchesGoldenFiles)
+{
+    EXPECT_EQ(Pretty(Nested()), ReadGolden("nested.json"));
+    EXPECT_EQ(Pretty(json_value::Object()), ReadGolden("empty_object.json"));
+    EXPECT_EQ(Pretty(Empties()), ReadGolden("empties.json"));
+    EXPECT_EQ(Pretty(Scalars()), ReadGolden("scalars.json"));
+}
+
+TEST(JsonWriter, CompactForm)
+{
+    EXPECT_EQ(Compact(Nested()), R"({"a":1,"b":{"c":[1,2],"d":"x"},"e":[{"f":null}],"g":2.500000})");
+    EXPECT_EQ(Compact(json_value::Object()), "{}");
+    EXPECT_EQ(Compact(json_value::Array()), "[]");
+    EXPECT_EQ(Compact(Empties()), R"({"empty":{},"list":[],"nulls":[null,[],{}]})");
+    EXPECT_EQ(Pretty(json_value::Array()), "[]");
+}
+
+TEST(JsonWriter, Scalars)
+{
+    struct Case {
+        json_value v;
+        const char* text;
+    } cases[] = {
+        {json_value::Null(), "null"},
+        {json_value::Bool(true), "true"},
+        {json_value::Int(-2147483647 - 1), "-2147483648"},
+        {json_value::Long(4294967297LL), "4294967297"},
+        {json_value::Double(0.1), "0.100000"},
+        {json_value::Double(1e-7), "0.000000"},
+        {json_value::Double(-1e-7), "-0.000000"},
+        {json_value::Double(0.0000015), "0.000002"},
+        {json_value::Double(1e20), "100000000000000000000.000000"},
+        {json_value::String(""), "\"\""},
+        {json_value::String(std::string("a\0b\x1f\x7f", 5)), "\"a\\u0000b\\u001f\x7f\""},
+        {json_value::String("\xC3\xA9"), "\"\xC3\xA9\""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Compact(c.v), c.text);
+        EXPECT_EQ(Pretty(c.v), c.text);
+    }
+    std::string out = "keep";
+    EXPECT_FALSE(json_value().Write(out));
+    EXPECT_FALSE(json_value().WritePretty(out));
+    EXPECT_EQ(out, "keep");
+}
+
+TEST(JsonWriter, DoublesHaveTheDigitsOfPrintf)
+{
+    // The format is "%f" in the "C" locale; the writer must give the same digits
+    // for any finite double, however large or small.
+    for (double d : {0.1, -2.5, 1e-7, 5e-7, 0.0000015, 2.0 / 3.0, 123456.7890125, 1e20, 1.7976931348623157e308,
+                     BV_UNSET_VALUE, 4.9e-324, -0.0, 9007199254740993.0}) {
+        char buf[1000];
+        std::snprintf(buf, sizeof buf, "%f", d);
+        EXPECT_EQ(Compact(json_value::Double(d)), buf);
+    }
+}
+
+TEST(JsonWriter, NonFiniteNumbersBecomeNull)
+{
+    json_value v;
+    v.Append(std::numeric_limits<double>::infinity());
+    v.Append(-std::numeric_limits<double>::infinity());
+    v.Append(std::nan(""));
+    EXPECT_EQ(Compact(v), "[null,null,null]");
+    json_value back;
+    EXPECT_TRUE(back.Parse(Compact(v)));
+    EXPECT_TRUE(back[2].IsNull());
+}
+
+TEST(JsonWriter, PrettyThenParseThenCompactEqualsCompact)
+{
+    for (const json_value& v : {Nested(), Empties(), Scalars()}) {
+        json_value back;
+        ASSERT_TRUE(back.Parse(Pretty(v)));
+        EXPECT_EQ(Compact(back), Compact(v));
+    }
+}
+
+TEST(JsonWriter, LargeDoublesReadBackToThemselves)
+{
+    for (double d : {BV_UNSET_VALUE, -BV_UNSET_VALUE, 9.2233720368547758e18, 1e300, -1.7976931348623157e308,
+                     123456789012.25, 4.9e-324}) {
+        json_value v = json_value::Double(d);
+        json_value back;
+        ASSERT_TRUE(back.Parse(Compact(v)));
+        double r = 0;
+        ASSERT_TRUE(back.GetDouble(r)) << d;
+        if (std::abs(d) >= 1e-6)
+            EXPECT_EQ(r, d);
+        else
+            EXPECT_EQ(r, 0.0);  // six decimals keep no smaller value
+    }
+}
+
+}  // namespace
