@@ -8,6 +8,7 @@
 #include "bv/json.h"
 #include "camlib/Tool.h"
 #include "camlib/Translate.h"
+#include "camlib/cl_cutter.h"
 
 namespace {
 
@@ -327,4 +328,40 @@ TEST(Tool, TaperLength)
     EXPECT_EQ(TaperLengthForRadius(0, 0, 2), 0.0);
     EXPECT_EQ(TaperLengthForRadius(0, 90, 2), 0.0);
     EXPECT_EQ(TaperLengthForRadius(0, -5, 2), 0.0);
+}
+
+TEST(Tool, CutterInTheCallersUnit)
+{
+    struct Case {
+        const char* name;
+        double diameter, corner, flute, shaft, taper, offset;
+        int toolUnit, unit;
+        double radius, cornerRadius, top, fluteLength;
+    };
+    const double tan10 = std::tan(10 * 3.14159265358979323846 / 180);
+    const Case cases[] = {
+        {"flat with offset", 6, 0, 20, 6, 0, 0.5, Dimension::kMM, Dimension::kMM, 3.5, 0.5, 3.5, 20},
+        {"ball with offset", 6, 3, 20, 6, 0, 0.5, Dimension::kMM, Dimension::kMM, 3.5, 3.5, 3.5, 20},
+        {"bull", 6, 1, 20, 6, 0, 0, Dimension::kMM, Dimension::kMM, 3, 1, 3, 20},
+        {"flute 0 gives 2R", 6, 0, 0, 6, 0, 0, Dimension::kMM, Dimension::kMM, 3, 0, 3, 6},
+        {"inch tool asked in mm", 0.25, 0.125, 1, 0.25, 0, 0, Dimension::kInch, Dimension::kMM, 3.175, 3.175, 3.175,
+         25.4},
+        {"mm tool asked in inches", 25.4, 0, 50.8, 25.4, 0, 0, Dimension::kMM, Dimension::kInch, 0.5, 0, 0.5, 2},
+        {"taper cut off at the shank", 6, 0, 20, 10, 10, 0, Dimension::kMM, Dimension::kMM, 3, 0, 5, 2 / tan10},
+    };
+    for (const Case& c : cases) {
+        CTool t;
+        t.SetUnits(c.toolUnit);
+        t.SetDiameter(c.diameter);
+        t.SetCornerRadius(c.corner);
+        t.SetFluteLength(c.flute);
+        t.SetShaftDiameter(c.shaft);
+        t.SetTaperAngle(c.taper);
+        const bv::cl_cutter cutter = t.MakeCutter(c.unit, c.offset);
+        EXPECT_NEAR(cutter.GetTipRadius(), c.radius, 1e-9) << c.name;
+        EXPECT_NEAR(cutter.GetCornerRadius(), c.cornerRadius, 1e-9) << c.name;
+        EXPECT_NEAR(cutter.GetRadius(), c.top, 1e-9) << c.name;
+        EXPECT_NEAR(cutter.GetFluteLength(), c.fluteLength, 1e-9) << c.name;
+        EXPECT_NEAR(cutter.GetOffset(), c.offset, 1e-12) << c.name;
+    }
 }
