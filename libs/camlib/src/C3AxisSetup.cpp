@@ -84,6 +84,7 @@ bool C3AxisSetup::CalculateSetup(std::shared_ptr<CAMGeometry> target, std::share
     bar->Show();
     bv::progress::text_ptr shown;
     bool answer = true;
+    bool ended = false;
     for (;;) {
         bv::progress::text_ptr text;
         const double fraction = root->GetFraction(text);
@@ -96,8 +97,10 @@ bool C3AxisSetup::CalculateSetup(std::shared_ptr<CAMGeometry> target, std::share
             root->Cancel();
             break;
         }
-        if (fraction >= 1.0 || run.WaitForEnd(kPollInterval))
+        // Once the worker has ended, one more pass shows its final state.
+        if (fraction >= 1.0 || ended)
             break;
+        ended = run.WaitForEnd(kPollInterval);
     }
     worker.join();
 
