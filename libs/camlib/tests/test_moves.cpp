@@ -31,16 +31,10 @@ TEST(Moves, EachMoveMakesItsOneCall)
     moves.push_back(MakeArcMoveXY(Pointf(10, 0, -1), Pointf(0, 10, -1), Pointf(0, 0, -1), true));
     const std::vector<std::string> expected = {
         "Rapid 1 2 3",      "RapidXY 4 5 6",    "Retract",
-        "Drill -2.5",       "SetFeedrate 1200", "Comment Roughing Level Depth: -3.500",
-        "ArcXY 0 0 -1 10 0 -1 0 10 -1 ccw",
+        "Plunge -1.5",      "Drill -2.5",       "SetFeedrate 1200",
+        "Comment Roughing Level Depth: -3.500", "ArcXY 0 0 -1 10 0 -1 0 10 -1 ccw",
     };
-    std::vector<std::string> calls = Replay(moves);
-    // The drill move is the only one whose call has a base behaviour; the
-    // recording output overrides it, so it shows as Drill.
-    ASSERT_EQ(calls.size(), 8u);
-    EXPECT_EQ(calls[3], "Plunge -1.5");
-    calls.erase(calls.begin() + 3);
-    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(Replay(moves), expected);
 }
 
 TEST(Moves, DrillFallsBackToPlungeOnAnOutputWithoutDrilling)

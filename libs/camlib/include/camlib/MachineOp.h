@@ -37,6 +37,8 @@ Dimension MinimumTolerance();
 // The value, or exactly the minimum when it is finer (compared in millimetres).
 Dimension ApplyMinimumTolerance(const Dimension& tolerance);
 
+// A kind that overrides GetTool, SetFeedrate or SetPlungeRate brings the base's
+// other forms back with a using-declaration, or C++ hides them.
 class CMachineOp {
 public:
     CMachineOp();
