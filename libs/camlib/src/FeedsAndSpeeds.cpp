@@ -45,7 +45,6 @@ bool CanCalculate(const MachineDefinition& machine, const MaterialDefinition& ma
     return AllPositive({D, Lf, flutes, ae, depthLimit}) &&
            AllPositive({machine.spindlePowerWatts, machine.maxFeedrate,
                         static_cast<double>(machine.roundRPM), static_cast<double>(machine.maxRPM)}) &&
-           machine.minRPM >= 0 &&
            AllPositive({material.sfm, material.chipload, material.power, material.plungeConstant}) &&
            std::isfinite(material.maxdoc);
 }

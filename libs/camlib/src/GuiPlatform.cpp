@@ -26,10 +26,8 @@ GuiPlatform* GetPlatform()
 
 bool SetPlatform(GuiPlatform* platform)
 {
-    GuiPlatform* expected = nullptr;
-    if (registered.load() != nullptr)
-        return false;
     if (platform == nullptr)
-        return true;
-    return registered.compare_exchange_strong(expected, platform);
+        return registered.load() == nullptr;
+    GuiPlatform* none = nullptr;
+    return registered.compare_exchange_strong(none, platform);
 }

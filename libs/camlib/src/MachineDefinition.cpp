@@ -38,8 +38,7 @@ bool HasUsableLimits(const MachineDefinition& m)
     for (double v : {m.x, m.y, m.z, m.maxFeedrate, m.maxToolDiameter, m.spindlePowerWatts})
         if (!std::isfinite(v))
             return false;
-    return m.spindlePowerWatts > 0 && m.maxFeedrate > 0 && m.roundRPM > 0 && m.maxRPM > 0 &&
-           m.minRPM >= 0;
+    return m.spindlePowerWatts > 0 && m.maxFeedrate > 0 && m.roundRPM > 0 && m.maxRPM > 0;
 }
 
 // Compared in the machine's unit: a travel given as a round number of inches

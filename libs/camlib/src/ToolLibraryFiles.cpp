@@ -60,14 +60,18 @@ bool IsUsable(const LegacyRecord& r)
            std::ceil(r.rpm) >= std::numeric_limits<std::int32_t>::min();
 }
 
-// "tools.json.bad-20261212-142530", with a counter when that name is taken.
+// "tools.json.bad-20261212-142530", with a counter when that name is taken; empty
+// when every candidate is taken (a rename would replace an earlier kept file).
 std::wstring AsideName(const std::wstring& path)
 {
     const std::wstring base =
         path + ToWide(fmt::format(".bad-{:%Y%m%d-%H%M%S}", fmt::localtime(std::time(nullptr))));
     std::wstring name = base;
-    for (int n = 2; FileExists(name.c_str()) && n < 1000; ++n)
+    for (int n = 2; FileExists(name.c_str()); ++n) {
+        if (n > 999)
+            return std::wstring();
         name = base + L"-" + std::to_wstring(n);
+    }
     return name;
 }
 
@@ -82,8 +86,16 @@ bool CToolLibrary::LoadJSON(const std::wstring& jsonPath)
         return FromJSON(json_value::Undefined());
 
     std::string text;
-    if (!ReadFileToString(path, text))
+    if (!ReadFileToString(path, text)) {
+        // Something is there that this process cannot read: not ours to replace.
+        if (FileExists(path.c_str())) {
+            saveRefused = true;
+            spdlog::error("The tool library {} exists but cannot be read; it will not be "
+                          "overwritten",
+                          ToUtf8(path));
+        }
         return false;
+    }
     text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }),
                text.end());
     if (text.empty())
@@ -108,7 +120,7 @@ bool CToolLibrary::LoadJSON(const std::wstring& jsonPath)
 void CToolLibrary::MoveAsideUnreadableFile()
 {
     const std::wstring aside = AsideName(path);
-    if (std::rename(ToUtf8(path).c_str(), ToUtf8(aside).c_str()) == 0) {
+    if (!aside.empty() && std::rename(ToUtf8(path).c_str(), ToUtf8(aside).c_str()) == 0) {
         spdlog::warn("The tool library {} could not be read; it was kept as {}", ToUtf8(path),
                      ToUtf8(aside));
         return;

@@ -351,3 +351,16 @@ TEST(ToolLibrary, FailedSaveIsReportedAndLeavesNoPartialFile)
     EXPECT_FALSE(library.Save());
     EXPECT_TRUE(FilesIn(dir).empty());
 }
+
+TEST(ToolLibrary, SomethingUnreadableAtThePathIsNeverReplaced)
+{
+    TempDir dir;
+    const std::string path = dir / "tools.json";
+    std::filesystem::create_directory(path);
+    WriteText(dir / "tools.json/keep", "user data");
+    CToolLibrary library;
+    EXPECT_FALSE(library.LoadJSON(ToWide(path)));
+    library.Load(ToWide(dir / "tools_v6.txt"));
+    EXPECT_FALSE(library.Save());
+    EXPECT_EQ(ReadText(dir / "tools.json/keep"), "user data");
+}
