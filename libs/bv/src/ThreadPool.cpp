@@ -61,11 +61,15 @@ void ThreadPool::State::WorkerLoop()
             spdlog::error("ThreadPool job failed with an unknown exception");
         }
         job = nullptr;
+        bool drained = false;
         {
             std::lock_guard<std::mutex> guard(lock);
-            --pending;
+            drained = --pending <= 0;
         }
-        allDone.notify_all();
+        // Waiters only wait for an empty pool; waking them for every job
+        // would cost the owning thread a context switch per range.
+        if (drained)
+            allDone.notify_all();
     }
 }
 
@@ -172,25 +176,35 @@ void ThreadPool::ParallelFor(int n, std::function<void(int, int)> body, int chun
         body(0, 1);
         return;
     }
+    State& s = *state_;
+    if (s.finished && n > 1)
+        throw std::runtime_error("Cannot add job to finished queue");
     LoopFailure failure;
     const int c = ChunkSize(n, GetThreadCount(), chunk);
-    try {
-        for (int start = 0; start < n; start = (n - start > c) ? start + c : n) {
-            const int end = (n - start > c) ? start + c : n;
-            AddJob([&body, &failure, start, end] {
-                if (failure.failed)
-                    return;
-                try {
-                    body(start, end);
-                } catch (...) {
-                    failure.Record(std::current_exception());
-                }
-            });
+    // All ranges go into the queue in one lock round trip, in increasing
+    // order, as if queued one by one.
+    std::list<std::function<void()>> batch;
+    for (int start = 0; start < n;) {
+        const int end = (n - start > c) ? start + c : n;
+        batch.emplace_back([&body, &failure, start, end] {
+            if (failure.failed)
+                return;
+            try {
+                body(start, end);
+            } catch (...) {
+                failure.Record(std::current_exception());
+            }
+        });
+        start = end;
+    }
+    if (!batch.empty()) {
+        const int count = static_cast<int>(batch.size());
+        {
+            std::lock_guard<std::mutex> guard(s.lock);
+            s.jobs.splice(s.jobs.end(), batch);
+            s.pending += count;
         }
-    } catch (...) {
-        // Ranges already queued refer to this frame.
-        Wait();
-        throw;
+        s.jobReady.notify_all();
     }
     Wait();
     if (failure.first)
