@@ -247,16 +247,24 @@ TEST(ThreadPool, CancelledLoopEndsEarly)
     auto prog = bv::progress::Create();
     const int n = 2000000;
     prog->SetSteps(n);
+    std::atomic<bool> cancelled{false};
     std::thread canceller([&] {
-        while (prog->GetDone() < 1000)
+        while (prog->GetDone() < 100)
             std::this_thread::yield();
         prog->Cancel();
+        cancelled = true;
     });
     bv::ThreadPool pool(4);
     pool.ParallelFor(n, [&](int s, int e) {
-        for (int i = s; i < e; ++i)
+        for (int i = s; i < e; ++i) {
+            // Hold every range until the cancel is in, however the threads
+            // are scheduled.
+            if (i - s == 100)
+                while (!cancelled)
+                    std::this_thread::yield();
             if (!prog->Step())
                 return;
+        }
     }, -1);
     canceller.join();
     EXPECT_TRUE(prog->IsCancelled());
