@@ -205,24 +205,24 @@ int Plane::IntersectFace(const CFace2& face, Point& X1, Point& X2) const
     // Crossing of the line from p[i] to p[j]; it must exist, the two ends lie
     // strictly on opposite sides.
     bool crossingsFound = true;
-    const auto crossing = [&](int i, int j, Point& X) {
-        crossingsFound = BV_VERIFY(IntersectLine(p[i], p[j], X) == 1, "n==1") && crossingsFound;
+    const auto crossing = [&](int i, int j, Point& X, const char* check) {
+        crossingsFound = BV_VERIFY(IntersectLine(p[i], p[j], X) == 1, check) && crossingsFound;
     };
     const auto opposite = [&](int i, int j) { return (s[i] > 0 && s[j] < 0) || (s[i] < 0 && s[j] > 0); };
     const auto alone = [&](int i, int j, int k) { return opposite(i, j) && opposite(i, k); };
 
     int result = 0;
     if (alone(2, 0, 1)) {
-        crossing(0, 2, X1);
-        crossing(1, 2, X2);
+        crossing(0, 2, X1, "n1==1");
+        crossing(1, 2, X2, "n2==1");
         result = 2;
     } else if (alone(0, 1, 2)) {
-        crossing(1, 0, X1);
-        crossing(2, 0, X2);
+        crossing(1, 0, X1, "n1==1");
+        crossing(2, 0, X2, "n2==1");
         result = 2;
     } else if (alone(1, 0, 2)) {
-        crossing(0, 1, X1);
-        crossing(2, 1, X2);
+        crossing(0, 1, X1, "n1==1");
+        crossing(2, 1, X2, "n2==1");
         result = 2;
     } else {
         // At least one vertex lies in the plane.
@@ -233,21 +233,19 @@ int Plane::IntersectFace(const CFace2& face, Point& X1, Point& X2) const
             if (s[j] != 0.0 && s[k] != 0.0) {
                 if (opposite(j, k)) {
                     X1 = p[i];
-                    // The crossing runs from the later vertex to the earlier one
-                    // for v[0] (v[2]-v[1]), forward for the others.
                     if (i == 0)
-                        crossing(2, 1, X2);
+                        crossing(2, 1, X2, "n2==1");
                     else if (i == 1)
-                        crossing(0, 2, X2);
+                        crossing(0, 2, X2, "n2==1");
                     else
-                        crossing(0, 1, X2);
+                        crossing(0, 1, X2, "n2==1");
                     spdlog::trace("P");
                     result = 2;
                 } else {
                     X1 = p[i];
                     result = 1;
                 }
-            } else if (s[j] == 0.0 || s[k] == 0.0) {
+            } else {
                 const int other = s[j] == 0.0 ? j : k;
                 X1 = p[std::min(i, other)];
                 X2 = p[std::max(i, other)];
