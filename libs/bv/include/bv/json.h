@@ -1,0 +1,131 @@
+#pragma once
+// The JSON tree every persistent object, file and command argument goes through,
+// with its compact and pretty text forms and its lenient reader.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class Dimension;
+
+class json_value {
+public:
+    // The tags are stable: they are the kinds' numbers in every tree.
+    enum class Type : std::int32_t {
+        Null = 0,
+        Bool = 1,
+        Int = 2,
+        Long = 3,
+        Double = 4,
+        String = 5,
+        Array = 6,
+        Object = 7,
+        Undefined = 8,
+    };
+
+    json_value() = default;
+    json_value(const json_value& other);
+    json_value(json_value&& other) noexcept;
+    json_value& operator=(const json_value& other);
+    json_value& operator=(json_value&& other) noexcept;
+    ~json_value();
+
+    // Factories, one per kind.
+    static json_value Null();
+    static json_value Bool(bool b);
+    static json_value Int(int i);
+    static json_value Long(std::int64_t i);
+    static json_value Double(double d);
+    static json_value String(const std::wstring& s);
+    static json_value String(const std::string& utf8);
+    static json_value String(const char* utf8);
+    static json_value Array();
+    static json_value Object();
+
+    // The value of every missing member; shared and read-only.
+    static const json_value& Undefined();
+
+    void Assign(const json_value& other);  // deep copy
+    void Clear();                          // back to Undefined, subtree destroyed
+    void Swap(json_value& other) noexcept;
+
+    Type GetType() const { return type_; }
+    bool IsDefined() const { return type_ != Type::Undefined; }
+    bool IsNull() const { return type_ == Type::Null; }
+    bool IsBool() const { return type_ == Type::Bool; }
+    bool IsInt() const { return type_ == Type::Int; }
+    bool IsLong() const { return type_ == Type::Long; }
+    bool IsDouble() const { return type_ == Type::Double; }
+    bool IsString() const { return type_ == Type::String; }
+    bool IsArray() const { return type_ == Type::Array; }
+    bool IsObject() const { return type_ == Type::Object; }
+
+    // Setters first clear the value, then set kind and payload.
+    void SetNull();
+    void SetBool(bool b);
+    void SetInt(int i);
+    void SetLong(std::int64_t i);
+    void SetDouble(double d);
+    void SetString(const std::wstring& s);
+    void SetString(const wchar_t* s);
+    void SetString(const std::string& utf8);
+    void SetString(const char* utf8);
+    void SetArray();
+    void SetObject();
+    void SetDimension(const Dimension& d);  // "1.0000 in"; the length must be set
+
+    // Getters write `out` and return true on success; on failure `out` is unchanged.
+    // Without `convert` only the getter's own kind is accepted.
+    bool GetInt(int& out, bool convert = false) const;
+    bool GetLong(int& out, bool convert = false) const;
+    bool GetLong(std::int64_t& out, bool convert = false) const;
+    bool GetDouble(double& out, bool convert = false) const;
+    bool GetBool(bool& out, bool convert = false) const;
+    bool GetString(std::string& out, bool convert = false) const;
+    bool GetString(std::wstring& out, bool convert = false) const;
+    bool GetDimension(Dimension& out, bool convert = false) const;
+
+    // Objects. Keys are UTF-8 and ordered by their bytes.
+    int MemberCount() const;
+    std::string GetKey(int i) const;  // empty when out of range or not an Object
+    bool HasMember(const std::string& key) const;
+    bool RemoveMember(const std::string& key);
+    void SetMember(const std::string& key, json_value&& value);
+    json_value& operator[](const char* key);  // creating: makes this an Object, adds the key
+    json_value& operator[](const std::string& key);
+    const json_value& Get(const char* key) const;  // non-creating: Undefined() when absent
+    const json_value& Get(const std::string& key) const;
+
+    // Arrays. Indices are not checked: callers keep them below Size().
+    int Size() const;
+    void Reserve(int n);
+    void Append(const json_value& v);  // deep copy
+    void Append(json_value&& v);
+    void Append(int i);
+    void Append(const std::string& utf8);
+    void Append(const char* utf8);
+    void Append(double d);
+    void Append(bool b);
+    void RemoveItem(int i);
+    json_value& operator[](int i);
+    const json_value& Item(int i) const;
+
+    // Text forms; both append to `out` and return false only for Undefined.
+    bool Write(std::string& out) const;
+    bool WritePretty(std::string& out, int level = 0) const;
+
+    // Reading. On failure the value is left as it was.
+    bool Parse(const std::string& utf8);
+    bool Parse(const std::string& utf8, std::wstring& error);
+    bool Parse(const std::wstring& text, std::wstring& error);
+
+private:
+    Type type_ = Type::Undefined;
+    std::int64_t integer_ = 0;  // Bool, Int, Long
+    double number_ = 0.0;       // Double
+    std::string text_;          // String, UTF-8
+    std::map<std::string, std::unique_ptr<json_value>> members_;
+    std::vector<std::unique_ptr<json_value>> items_;
+};
