@@ -12,24 +12,16 @@
 
 #include <benchmark/benchmark.h>
 
-#include <clipper.hpp>
 #include <cmath>
 
 #include "bv/Polyline2d.h"
+#include "bv/clipper_poly2.h"
 #include "bv/progress.h"
 #include "camlib/OutlineOffsetter.h"
 
 namespace {
 
 constexpr double kRunTolerance = 0.0025;  // mm, the finest a run allows
-
-ClipperLib::Path Scaled(const CPolyline2d& outline)
-{
-    ClipperLib::Path path;
-    for (const Point2d& p : outline.points)
-        path.emplace_back(static_cast<ClipperLib::cInt>(p.x * 1000), static_cast<ClipperLib::cInt>(p.y * 1000));
-    return path;
-}
 
 CPolyline2d Square(double side)
 {
@@ -61,7 +53,7 @@ std::size_t RawOffsetPoints(const CPolyline2d& outline, double margin, double ar
 {
     ClipperLib::ClipperOffset offset(2.0, 0.25);
     offset.ArcTolerance = arcToleranceUnits;
-    offset.AddPath(Scaled(outline), ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+    offset.AddPath(clipper_poly2::PolylineToPath(outline), ClipperLib::jtRound, ClipperLib::etClosedPolygon);
     ClipperLib::Paths result;
     offset.Execute(result, margin * 1000);
     std::size_t points = 0;

@@ -2,43 +2,15 @@
 
 #include <cmath>
 
-#include "ClipperPaths.h"
 #include "bv/BoundingBox.h"
 #include "bv/Polyline.h"
+#include "bv/clipper_poly2.h"
 #include "bv/progress.h"
 
 namespace {
 
-using ClipperLib::Paths;
-
-// A polygon set of one outline, turned so that its area is never negative.
-Paths SetOf(const CPolyline& polyline)
-{
-    ClipperLib::Path path = camlib_clipper::ToPath(polyline);
-    if (!ClipperLib::Orientation(path))
-        ClipperLib::ReversePath(path);
-    return Paths{path};
-}
-
-// Subject and clip closed, even-odd fill for both.
-Paths Combine(const Paths& subject, const Paths& clip, ClipperLib::ClipType type)
-{
-    ClipperLib::Clipper clipper;
-    clipper.AddPaths(subject, ClipperLib::ptSubject, true);
-    clipper.AddPaths(clip, ClipperLib::ptClip, true);
-    Paths result;
-    clipper.Execute(type, result, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
-    return result;
-}
-
-bool HasArea(const Paths& set) { return !Combine(set, set, ClipperLib::ctIntersection).empty(); }
-
-bool Equal(const Paths& a, const Paths& b) { return Combine(a, b, ClipperLib::ctXor).empty(); }
-
-bool Contains(const Paths& outer, const Paths& inner)
-{
-    return Combine(inner, outer, ClipperLib::ctDifference).empty();
-}
+// A set has area when its intersection with itself keeps a path.
+bool HasArea(const clipper_poly2& set) { return set.Intersects(set); }
 
 double DistanceXY(const Point& a, const Point& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
@@ -67,7 +39,7 @@ int MergePocketContours(std::vector<CPolyline>& contours, std::shared_ptr<bv::pr
     for (const CPolyline& c : contours) {
         if (stepCancelled(*child))
             return 0;
-        if (!c.Empty() && HasArea(SetOf(c)))
+        if (!c.Empty() && HasArea(clipper_poly2(c)))
             kept.push_back(c);
     }
     child->Finish();
@@ -92,14 +64,14 @@ int MergePocketContours(std::vector<CPolyline>& contours, std::shared_ptr<bv::pr
             return 0;
         if (kept[i].Empty())
             continue;
-        const Paths seti = SetOf(kept[i]);
+        const clipper_poly2 seti(kept[i]);
         for (std::size_t j = i + 1; j < kept.size(); ++j) {
             if (kept[j].Empty())
                 continue;
             if (DistanceXY(boxes[i].GetMin(), boxes[j].GetMin()) > kDuplicateCornerDistance ||
                 DistanceXY(boxes[i].GetMax(), boxes[j].GetMax()) > kDuplicateCornerDistance)
                 continue;
-            if (Equal(seti, SetOf(kept[j]))) {
+            if (seti.Equals(clipper_poly2(kept[j]))) {
                 kept[j].Clear();
                 ++count;
             }
@@ -111,11 +83,11 @@ int MergePocketContours(std::vector<CPolyline>& contours, std::shared_ptr<bv::pr
     // Phase 4: the polygon sets and boxes of the survivors.
     child = progress->GetChild(3);
     child->SetSteps(static_cast<int>(contours.size()));
-    std::vector<Paths> sets;
+    std::vector<clipper_poly2> sets;
     sets.reserve(contours.size());
     boxes.clear();
     for (const CPolyline& c : contours) {
-        sets.push_back(SetOf(c));
+        sets.emplace_back(c);
         boxes.push_back(c.GetBoundingBox());
         child->Step();
     }
@@ -128,21 +100,21 @@ int MergePocketContours(std::vector<CPolyline>& contours, std::shared_ptr<bv::pr
     for (std::size_t i = 0; i < sets.size(); ++i) {
         if (stepCancelled(*child))
             return 0;
-        if (sets[i].empty())
+        if (sets[i].IsEmpty())
             continue;
         for (std::size_t j = 0; j < sets.size(); ++j) {
             if (progress->IsCancelled())
                 return 0;
-            if (j == i || sets[j].empty() || !boxes[i].IntersectsXY(boxes[j]))
+            if (j == i || sets[j].IsEmpty() || !boxes[i].IntersectsXY(boxes[j]))
                 continue;
-            Paths united = Combine(sets[j], sets[i], ClipperLib::ctUnion);
-            if (united.size() != 1)
+            clipper_poly2 united = sets[j].Union(sets[i]);
+            if (united.Size() != 1)
                 continue;
-            if (Contains(sets[j], sets[i]) || Contains(sets[i], sets[j]))
+            if (sets[j].Contains(sets[i]) || sets[i].Contains(sets[j]))
                 continue;
             sets[i] = std::move(united);
             boxes[i].Extend(boxes[j]);
-            sets[j].clear();
+            sets[j].Clear();
             ++count;
         }
     }
@@ -152,12 +124,14 @@ int MergePocketContours(std::vector<CPolyline>& contours, std::shared_ptr<bv::pr
     contours.clear();
     child = progress->GetChild(5);
     child->SetSteps(static_cast<int>(sets.size()));
-    for (const Paths& set : sets) {
+    for (const clipper_poly2& set : sets) {
         if (stepCancelled(*child))
             return 0;
-        for (const ClipperLib::Path& path : set)
-            if (ClipperLib::Orientation(path))
-                contours.push_back(camlib_clipper::ToPolyline(path));
+        CPolyline outline;
+        bool hole = false;
+        for (int k = 0; set.GetPolyline(k, outline, hole); ++k)
+            if (!hole)
+                contours.push_back(outline);
     }
     child->Finish();
     progress->Finish();

@@ -3,14 +3,18 @@
 #include <cstdlib>
 #include <utility>
 
-#include "ClipperPaths.h"
+#include "bv/clipper_poly2.h"
 #include "bv/progress.h"
 #include "camlib/MergePocketContours.h"
 
 namespace {
 
-using camlib_clipper::ToPath;
-using camlib_clipper::ToPolyline;
+// Coordinates in millimetres become integers by multiplying by 1000 and truncating
+// toward zero; a coordinate that is not finite is refused with bv::Exception.
+ClipperLib::Path ToPath(const CPolyline& polyline) { return clipper_poly2::PolylineToPath(polyline); }
+
+// Every loop handed on is closed.
+CPolyline ToPolyline(const ClipperLib::Path& path) { return clipper_poly2::PathToPolyline(path, true); }
 
 // The square that encloses every part: the space around the part is this square
 // with the part's outlines as its holes. Loops starting beyond the remnant limit
@@ -46,7 +50,7 @@ double OutlineOffsetter::ArcToleranceUnits(double tolerance)
     // integer units directly, the same number would be a thousand times finer and
     // give round corners thousands of points per turn, which the simplification
     // then has to remove again (see the outline-offset benchmark).
-    return tolerance * camlib_clipper::kScale / 6.0;
+    return tolerance * clipper_poly2::Scale / 6.0;
 }
 
 bool OutlineOffsetter::Offset(double offsetDistance, std::shared_ptr<bv::progress> progress)
@@ -114,7 +118,7 @@ void OutlineOffsetter::OffsetRegionLoops(const OffsetRegion& region, double simp
     offsetter.AddPaths(paths, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
     ClipperLib::Paths result;
     // Shrinking the region moves its outline inward and grows its holes.
-    offsetter.Execute(result, -(distance * camlib_clipper::kScale));
+    offsetter.Execute(result, -(distance * clipper_poly2::Scale));
 
     for (const ClipperLib::Path& path : result) {
         if (path.empty() || std::llabs(path.front().X) >= kRemnantLimit)

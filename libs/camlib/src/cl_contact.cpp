@@ -290,7 +290,7 @@ bool cl_cutter::DropOnSegment(Point& location, const cl_line& s, Pointf* normal)
 bool cl_cutter::DropBallOnSegment(Point& location, const cl_line& s, const AxisApproach& approach,
                                   Pointf* normal) const
 {
-    CAM_CHECK(flatRadius_ > -1e-8 && flatRadius_ < 1e-8, "DOUBLE_EQ(flatRadius_ ,0)");
+    CAM_CHECK(DOUBLE_EQ(flatRadius_, 0.0), "DOUBLE_EQ(flatRadius_ ,0)");
     CAM_CHECK(cornerRadius_ > 0.0, "cornerRadius_ > 0");
     if (s.IsVertical() || approach.a >= tangentRadius_)
         return false;

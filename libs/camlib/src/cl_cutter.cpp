@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "InternalCheck.h"
+#include "bv/Primitives.h"
 
 namespace bv {
 
@@ -12,9 +13,6 @@ namespace {
 
 constexpr double kHalfPi = 1.5707963267948966;
 constexpr double kDegToRad = 0.017453292519943295;
-
-// Values within 1e-8 of each other count as equal (both bounds strict).
-bool NearlyEqual(double a, double b) { return b - 1e-8 < a && a < b + 1e-8; }
 
 } // namespace
 
@@ -67,8 +65,8 @@ cl_cutter::cl_cutter(double T, double R, double C, double H, double S, double O)
     }
     fluteLength_ = coneHeight_ + tangentHeight_;
 
-    const bool noCorner = NearlyEqual(C, 0.0);
-    if (NearlyEqual(theta, kHalfPi)) {
+    const bool noCorner = DOUBLE_EQ(C, 0.0);
+    if (DOUBLE_EQ(theta, kHalfPi)) {
         hasCorner_ = !noCorner;
     } else {
         tapered_ = true;
@@ -143,7 +141,7 @@ bool OffsetCutterRadii(double& T, double& R, double& C, double x)
 {
     const double oldR = R;
     double newR;
-    if (NearlyEqual(R, T)) {
+    if (DOUBLE_EQ(R, T)) {
         newR = T + x;
         T = newR;
     } else {
@@ -151,9 +149,9 @@ bool OffsetCutterRadii(double& T, double& R, double& C, double x)
         newR = R + x;
     }
     R = newR;
-    if (NearlyEqual(C, oldR))
+    if (DOUBLE_EQ(C, oldR))
         C = newR;
-    else if (NearlyEqual(C, 0.0))
+    else if (DOUBLE_EQ(C, 0.0))
         C = x;
     else
         C = C + x;

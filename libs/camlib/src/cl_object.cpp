@@ -4,13 +4,12 @@
 #include <cmath>
 #include <utility>
 
+#include "bv/Primitives.h"
 #include "camlib/cl_planar.h"
 
 namespace bv {
 
 namespace {
-
-bool NearlyEqual(double a, double b) { return b - 1e-8 < a && a < b + 1e-8; }
 
 Point2d XY(const Pointf& p) { return Point2d(p.x, p.y); }
 
@@ -90,9 +89,9 @@ cl_triangle::cl_triangle(const Point& a, const Point& b, const Point& c) : v0_(a
         n = n * -1.0;
     normal_ = n;
 
-    if (NearlyEqual(normal_.z, 1.0)) {
+    if (DOUBLE_EQ(normal_.z, 1.0)) {
         flags_ |= kHorizontal;
-    } else if (NearlyEqual(normal_.z, 0.0)) {
+    } else if (DOUBLE_EQ(normal_.z, 0.0)) {
         // Every degenerate triangle lands here: its normal is zero.
         flags_ |= kVertical;
     } else if (std::fabs(static_cast<double>(v0_.z) - v2_.z) < 1e-8) {

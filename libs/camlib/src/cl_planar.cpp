@@ -9,8 +9,6 @@ namespace bv {
 
 namespace {
 
-bool NearZero(double v) { return -1e-8 < v && v < 1e-8; }
-
 double Cross(const Point2d& a, const Point2d& b) { return a.x * b.y - a.y * b.x; }
 
 // Sets of region codes: a code union lies within a set when all its bits do.
@@ -95,14 +93,8 @@ bool EdgeCrossesBoxLines(const Point2d& min, const Point2d& max, const Point2d& 
 
 bool ClosestApproachToAxis(const Point& a0, const Point& a1, AxisApproach& approach)
 {
-    const Point d = a1 - a0;
-    if (NearZero(d.x) && NearZero(d.y) && NearZero(d.z))
+    if (!a0.ClosestPointToZAxis(a1, approach.q, approach.t))
         return false;
-    const double g = d.x * d.x + d.y * d.y;
-    if (NearZero(g))
-        return false;
-    approach.t = -(a0.x * d.x + a0.y * d.y) / g;
-    approach.q = a0 + d * approach.t;
     approach.a = std::sqrt(approach.q.x * approach.q.x + approach.q.y * approach.q.y);
     return true;
 }

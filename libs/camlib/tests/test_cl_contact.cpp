@@ -10,6 +10,7 @@
 #include "camlib/cl_contact.h"
 #include "camlib/cl_cutter.h"
 #include "camlib/cl_object.h"
+#include "camlib/cl_planar.h"
 #include "cl_test_support.h"
 
 using bv::cl_cutter;
@@ -379,4 +380,22 @@ TEST(ClContact, ManyThreadsQueryingTheSamePrimitivesAgree)
     for (std::thread& t : threads)
         t.join();
     EXPECT_EQ(parallel, serial);
+}
+
+TEST(ClContact, BallSegmentRoutineReportsMisuseAndGivesNoContact)
+{
+    // Only balls may use it; a flat end mill fails all three of its checks.
+    cltest::CheckRecorder checks;
+    const cl_line line(Point(-4, 0.5, -2), Point(4, 0.5, 2), Point(0, 0, 1), 1e-6);
+    bv::AxisApproach approach;
+    ASSERT_TRUE(bv::ClosestApproachToAxis(Point(line.GetP0()), Point(line.GetP1()), approach));
+    Point at(0, 0, -1000);
+    EXPECT_FALSE(Flat(1).DropBallOnSegment(at, line, approach, nullptr));
+    EXPECT_EQ(at.z, -1000);
+    EXPECT_EQ(checks.Get(), (std::vector<std::string>{"DOUBLE_EQ(flatRadius_ ,0)", "cornerRadius_ > 0", "inner > 0"}));
+
+    // A ball passes them silently.
+    const cltest::CheckRecorder quiet;
+    EXPECT_TRUE(Ball(1).DropBallOnSegment(at, line, approach, nullptr));
+    EXPECT_TRUE(quiet.Get().empty());
 }

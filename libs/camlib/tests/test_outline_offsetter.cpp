@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "bv/Exception.h"
 #include "bv/progress.h"
 #include "camlib/OutlineOffsetter.h"
 #include "region_shapes.h"
@@ -126,4 +127,13 @@ TEST(OutlineOffsetter, ArcToleranceIsASixthOfTheToleranceInMillimetres)
 {
     // 0.01 mm / 6 in thousandths of a millimetre.
     EXPECT_NEAR(OutlineOffsetter::ArcToleranceUnits(0.01), 10.0 / 6.0, 1e-12);
+}
+
+TEST(OutlineOffsetter, ANonFiniteOutlineIsRefusedNotConverted)
+{
+    CPolyline2d broken = RectOutline2d(0, 0, 10, 10);
+    broken.At(2).x = std::nan("");
+    OutlineOffsetter offsetter(kTolerance);
+    offsetter.AddOutline(broken);
+    EXPECT_THROW(offsetter.Offset(1, bv::progress::Create()), bv::Exception);
 }

@@ -233,8 +233,9 @@ TEST(Tool, JsonReadingRules)
         CTool t;
         const std::string before = t.GetUUID();
         EXPECT_EQ(t.FromJSON(v), c.accepted) << c.key;
-        if (!c.accepted)
+        if (!c.accepted) {
             EXPECT_EQ(t.GetUUID(), before) << c.key;
+        }
     }
 
     json_value v = ToolJson();

@@ -1,0 +1,134 @@
+#include "bv/Polyline.h"
+#include "bv/Tessellator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <utility>
+#include <vector>
+
+namespace {
+
+CPolyline Rect(double x0, double y0, double x1, double y1, double z = 0, bool ccw = true)
+{
+    CPolyline p;
+    std::vector<Point> pts{{x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z}};
+    if (!ccw)
+        std::swap(pts[1], pts[3]);
+    for (const Point& q : pts)
+        p.Add(q);
+    return p;
+}
+
+double AreaXY(const PointTriangle& t)
+{
+    return std::fabs((t.vertex1.x - t.vertex0.x) * (t.vertex2.y - t.vertex0.y) -
+                     (t.vertex1.y - t.vertex0.y) * (t.vertex2.x - t.vertex0.x)) / 2;
+}
+
+double TotalArea(const std::vector<PointTriangle>& tris)
+{
+    double a = 0;
+    for (const auto& t : tris)
+        a += AreaXY(t);
+    return a;
+}
+
+std::vector<PointTriangle> Tessellate(const std::vector<CPolyline>& outlines, int rule = BV_TESS_WINDING_ODD)
+{
+    Tessellator& t = Tessellator::Get();
+    t.triangles.clear();
+    t.SetWindingRule(rule);
+    t.BeginPolygon();
+    for (const auto& o : outlines)
+        t.AddContour(o);
+    t.EndPolygon();
+    return t.triangles;
+}
+
+TEST(Tessellator, FillsASquareWithTwoTrianglesAndCleansUp)
+{
+    EXPECT_EQ(BV_TESS_WINDING_ODD, 100130);
+    auto tris = Tessellate({Rect(0, 0, 1, 1, 0.5)});
+    ASSERT_EQ(tris.size(), 2u);
+    EXPECT_NEAR(TotalArea(tris), 1.0, 1e-12);
+    EXPECT_EQ(tris[0].vertex0.z, 0.5);
+    const Tessellator& t = Tessellator::Get();
+    EXPECT_EQ(t.PendingVertexCount(), 0u);
+    EXPECT_EQ(t.VertexBlockCount(), 0u);
+    EXPECT_EQ(t.Primitive(), -1);
+}
+
+TEST(Tessellator, NestedSquaresWithTheOddRuleFillOnlyTheRing)
+{
+    auto tris = Tessellate({Rect(0, 0, 3, 3), Rect(1, 1, 2, 2)});
+    EXPECT_NEAR(TotalArea(tris), 8.0, 1e-9);
+    for (const auto& t : tris) {
+        double cx = (t.vertex0.x + t.vertex1.x + t.vertex2.x) / 3;
+        double cy = (t.vertex0.y + t.vertex1.y + t.vertex2.y) / 3;
+        EXPECT_FALSE(cx > 1 && cx < 2 && cy > 1 && cy < 2);
+    }
+    // The non-zero rule fills the hole of a same-direction inner square.
+    EXPECT_NEAR(TotalArea(Tessellate({Rect(0, 0, 3, 3), Rect(1, 1, 2, 2)}, BV_TESS_WINDING_NONZERO)), 9.0, 1e-9);
+}
+
+TEST(Tessellator, OverlappingSquaresGetCrossingVerticesWithInterpolatedHeight)
+{
+    auto tris = Tessellate({Rect(0, 0, 2, 2, 0.0), Rect(1, 1, 3, 3, 2.0)});
+    EXPECT_NEAR(TotalArea(tris), 6.0, 1e-9);  // covered once: 4 + 4 - 2 * 1
+    int crossings = 0;
+    for (const auto& t : tris)
+        for (const Point* p : {&t.vertex0, &t.vertex1, &t.vertex2}) {
+            bool atCrossing = (std::fabs(p->x - 1) < 1e-9 && std::fabs(p->y - 2) < 1e-9) ||
+                              (std::fabs(p->x - 2) < 1e-9 && std::fabs(p->y - 1) < 1e-9);
+            if (atCrossing) {
+                ++crossings;
+                EXPECT_GT(p->z, 0.0);
+                EXPECT_LT(p->z, 2.0);
+            }
+        }
+    EXPECT_GT(crossings, 0);
+    EXPECT_EQ(Tessellator::Get().VertexBlockCount(), 0u);
+}
+
+TEST(Tessellator, TrianglesOfSuccessivePolygonsPileUpUntilEmptied)
+{
+    Tessellator& t = Tessellator::Get();
+    t.triangles.clear();
+    for (int i = 0; i < 2; ++i) {
+        t.BeginPolygon();
+        t.AddContour(Rect(i, 0, i + 1, 1));
+        t.EndPolygon();
+    }
+    EXPECT_EQ(t.triangles.size(), 4u);
+    t.triangles.clear();
+}
+
+TEST(Tessellator, ContoursArePreparedBeforeTheyReachGlu)
+{
+    CPolyline closed = Rect(0, 0, 1, 1);
+    closed.Add(Point(0, 0, 0));
+    EXPECT_EQ(Tessellator::PrepareContour(closed).size(), 4u);
+
+    CPolyline sliver;  // the middle point is within 1e-4 of the line of the others
+    sliver.Add(Point(0, 0, 0));
+    sliver.Add(Point(0.5, 0.00005, 0));
+    sliver.Add(Point(1, 0, 0));
+    EXPECT_TRUE(Tessellator::PrepareContour(sliver).empty());
+    EXPECT_TRUE(Tessellate({sliver}).empty());
+
+    CPolylinef f;
+    f.Add(Pointf(0, 0, 1));
+    f.Add(Pointf(1, 0, 1));
+    f.Add(Pointf(0, 1, 1));
+    Tessellator& t = Tessellator::Get();
+    t.triangles.clear();
+    t.BeginPolygon();
+    t.AddContour(f);
+    t.EndPolygon();
+    ASSERT_EQ(t.triangles.size(), 1u);
+    EXPECT_EQ(t.triangles[0].vertex0.z, 1.0);
+    t.triangles.clear();
+}
+
+} // namespace
