@@ -2,22 +2,22 @@
 #include "bv/progress.h"
 #include "camlib/MachineOp.h"
 #include "camlib/MachineRegion.h"
-#include "PolygonSet.h"
+#include "bv/clipper_poly2.h"
 
 namespace {
 
 constexpr double kSimplifyTolerance = 1e-8;
 
-PolygonSet AsArea(const CPolylinef& outline)
+clipper_poly2 AsArea(const CPolylinef& outline)
 {
     CPolyline polyline(outline);
     polyline.Simplify(kSimplifyTolerance);
-    return PolygonSet(polyline);
+    return clipper_poly2(polyline);
 }
 
-PolygonSet UniteOutlines(const std::vector<CPolylinef>& outlines, bv::progress& progress)
+clipper_poly2 UniteOutlines(const std::vector<CPolylinef>& outlines, bv::progress& progress)
 {
-    PolygonSet area;
+    clipper_poly2 area;
     for (const CPolylinef& outline : outlines) {
         area = area.Union(AsArea(outline));
         progress.Step();
@@ -33,8 +33,8 @@ void CombineRegions(const MachineRegion::Polylines& setupRegion, const MachineRe
 {
     progress->SetSteps(static_cast<int>(setupRegion.boundaries.size() + setupRegion.islands.size() +
                                         ownRegion.boundaries.size() + ownRegion.islands.size()));
-    PolygonSet area = UniteOutlines(setupRegion.boundaries, *progress);
-    const PolygonSet own = UniteOutlines(ownRegion.boundaries, *progress);
+    clipper_poly2 area = UniteOutlines(setupRegion.boundaries, *progress);
+    const clipper_poly2 own = UniteOutlines(ownRegion.boundaries, *progress);
     if (ownRegion.HasBoundary())
         area = area.Intersection(own);
     for (const auto* islandList : {&setupRegion.islands, &ownRegion.islands}) {

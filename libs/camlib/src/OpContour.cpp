@@ -2,7 +2,7 @@
 
 #include "bv/JsonArchive.h"
 #include "bv/json.h"
-#include "PolygonSet.h"
+#include "bv/clipper_poly2.h"
 
 bool OpContour::Offset(double distance)
 {

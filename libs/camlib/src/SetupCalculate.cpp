@@ -17,7 +17,7 @@
 #include "camlib/cl_cutter.h"
 #include "camlib/clGeometry.h"
 #include "camlib/clNet.h"
-#include "PolygonSet.h"
+#include "bv/clipper_poly2.h"
 
 namespace {
 
@@ -85,19 +85,19 @@ CPolyline StockOutline(const BoundingBox& box, double margin)
 
 // Boundary outlines are kept in world coordinates; the calculation works in the
 // program-zero frame, so they go through the same mapping as the geometry.
-PolygonSet UniteInFrame(const std::vector<MachineBoundary>& entries, const CoordFrame& frame)
+clipper_poly2 UniteInFrame(const std::vector<MachineBoundary>& entries, const CoordFrame& frame)
 {
-    PolygonSet area;
+    clipper_poly2 area;
     for (const MachineBoundary& entry : entries) {
         CPolyline outline = entry.GetPolyline();
         for (Point& p : outline.points)
             p = frame.InverseTransform(p);
-        area = area.Union(PolygonSet(outline));
+        area = area.Union(clipper_poly2(outline));
     }
     return area;
 }
 
-void SplitByHoles(const PolygonSet& area, std::vector<CPolylinef>& outers, std::vector<CPolylinef>& islands)
+void SplitByHoles(const clipper_poly2& area, std::vector<CPolylinef>& outers, std::vector<CPolylinef>& islands)
 {
     CPolyline polyline;
     bool hole = false;
@@ -107,7 +107,7 @@ void SplitByHoles(const PolygonSet& area, std::vector<CPolylinef>& outers, std::
 
 // Each outline of more than two points, as an area, less `subtract` and within
 // `within`; the outer paths of the results replace the list.
-void ClipOutlines(std::vector<CPolylinef>& outlines, const PolygonSet* subtract, const PolygonSet& within)
+void ClipOutlines(std::vector<CPolylinef>& outlines, const clipper_poly2* subtract, const clipper_poly2& within)
 {
     std::vector<CPolylinef> clipped;
     for (const CPolylinef& outline : outlines) {
@@ -115,7 +115,7 @@ void ClipOutlines(std::vector<CPolylinef>& outlines, const PolygonSet* subtract,
             continue;
         CPolyline polyline(outline);
         polyline.Simplify(kOutlineSimplify);
-        PolygonSet area(polyline);
+        clipper_poly2 area(polyline);
         if (subtract)
             area = area.Difference(*subtract);
         area = area.Intersection(within);
@@ -189,7 +189,7 @@ bool cam_setup::Calculate(std::shared_ptr<CAMGeometry> target, std::shared_ptr<b
     }
 
     // The area the stock offers, narrowed to the machining boundaries.
-    PolygonSet area(StockOutline(box, machineMargin));
+    clipper_poly2 area(StockOutline(box, machineMargin));
     if (!boundaries.empty())
         area = UniteInFrame(boundaries, frame).Intersection(area);
 
@@ -198,7 +198,7 @@ bool cam_setup::Calculate(std::shared_ptr<CAMGeometry> target, std::shared_ptr<b
     if (machineEntireStock || !survey.anyThreeD) {
         SplitByHoles(area, outers, islands);
     } else {
-        const PolygonSet excluded = UniteInFrame(exclusions, frame);
+        const clipper_poly2 excluded = UniteInFrame(exclusions, frame);
         if (!exclusions.empty())
             area = area.Difference(excluded);
         CPolyline excludedPath;
