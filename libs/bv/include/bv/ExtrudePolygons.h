@@ -1,0 +1,20 @@
+#pragma once
+// Extrusion of closed outlines between two heights into one closed mesh.
+#include <memory>
+#include <vector>
+
+class CPolyline;
+class bvPolygonObject;
+struct CFace2;
+
+// The faces of the solid: for every cap triangle of the outlines (tessellated
+// as one polygon with the odd winding rule) one face at the top height facing
+// +Z and one at the bottom height facing -Z, then two wall faces for every
+// outline edge, each face counter-clockwise seen from its normal. Walls and caps
+// are built from the same simplified outlines, so every wall edge is a cap edge.
+// Wall normals point out of a counter-clockwise outline and into a clockwise one.
+std::vector<CFace2> BuildExtrusionFaces(const std::vector<CPolyline>& outlines, float top, float bottom);
+
+// The welded mesh object of those faces.
+std::shared_ptr<bvPolygonObject> ExtrudePolygons(const std::vector<CPolyline>& outlines, float top,
+                                                 float bottom);

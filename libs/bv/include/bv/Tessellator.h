@@ -1,0 +1,72 @@
+#pragma once
+// The process-wide wrapper over GLU's polygon tessellator: closed outlines that
+// together make one polygon are filled with separate triangles under a winding
+// rule. It needs no GL context. Not re-entrant: one polygon at a time, from one
+// thread.
+#include "bv/Point.h"
+#include "bv/PointTriangle.h"
+
+#include <memory>
+#include <vector>
+
+class CPolyline;
+class CPolylinef;
+
+// The winding rules, equal to GLU_TESS_WINDING_ODD .. GLU_TESS_WINDING_ABS_GEQ_TWO.
+constexpr int BV_TESS_WINDING_ODD = 100130;
+constexpr int BV_TESS_WINDING_NONZERO = 100131;
+constexpr int BV_TESS_WINDING_POSITIVE = 100132;
+constexpr int BV_TESS_WINDING_NEGATIVE = 100133;
+constexpr int BV_TESS_WINDING_ABS_GEQ_TWO = 100134;
+
+class Tessellator {
+public:
+    // The wrapper, made (and its GLU object created) on first use.
+    static Tessellator& Get();
+
+    void Init();
+    void SetWindingRule(int rule);
+    void BeginPolygon();
+    void AddContour(CPolyline outline);
+    void AddContour(CPolylinef outline);
+    // Adds points already prepared by PrepareContour.
+    void AddContourPoints(const std::vector<Point>& points);
+    // Runs the tessellation; the vertex records of the polygon are freed.
+    void EndPolygon();
+    // Deletes the GLU object; nothing may follow.
+    void Release();
+
+    // The points of an outline as they reach GLU: simplified at 1e-4, and
+    // without a last point that repeats the first. Empty when fewer than
+    // three points remain after the simplification.
+    static std::vector<Point> PrepareContour(CPolyline outline);
+    static std::vector<Point> PrepareContour(CPolylinef outline);
+
+    // Output: one entry per triangle GLU emitted, in emission order. It is kept
+    // across polygons until the caller empties it.
+    std::vector<PointTriangle> triangles;
+
+    std::size_t VertexBlockCount() const { return vertexBlocks.size(); }
+    std::size_t PendingVertexCount() const { return current.size(); }
+    int Primitive() const { return primitive; }
+    int EdgeFlag() const { return edgeFlag; }
+
+    // GLU callbacks (the vertex data are vertex records of this wrapper).
+    static void BeginCallback(unsigned int type);
+    static void EdgeFlagCallback(unsigned char flag);
+    static void VertexCallback(void* vertexData);
+    static void Combine(double coords[3], void* vertexData[4], float weight[4], void** outData);
+
+    struct VertexRecord {
+        double xyz[3];
+    };
+
+private:
+    Tessellator() = default;
+    void AddVertex(const Point& p);
+
+    std::vector<std::unique_ptr<VertexRecord>> vertexBlocks;
+    int edgeFlag = 0;
+    int primitive = -1;
+    std::vector<Point> current;
+};

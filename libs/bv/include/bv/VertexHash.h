@@ -1,0 +1,89 @@
+#pragma once
+// Welds the corners of loose triangles into indexed vertices: corners whose
+// coordinates round to the same multiples of a tolerance get the same index.
+// A vertex is found by its integer key alone (no distance test, no search of
+// neighbouring cells); indices count from 0 in order of first appearance and
+// each vertex keeps the first point that produced its key.
+#include "bv/Point.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct VertexKey {
+    int32_t x = 0, y = 0, z = 0;
+};
+
+struct VertexKey2d {
+    int32_t x = 0, y = 0;
+};
+
+// CRC-32 of the key's components as 4-byte little-endian integers, x first.
+uint32_t HashVertexKey(const VertexKey& key);
+uint32_t HashVertexKey(const VertexKey2d& key);
+bool VertexKeyEqual(const VertexKey& a, const VertexKey& b);
+bool VertexKeyEqual(const VertexKey2d& a, const VertexKey2d& b);
+
+namespace bv::detail {
+
+// Chains of vertex indices by key hash. The chains are rebuilt with twice as
+// many buckets whenever the vertices outnumber the buckets by more than the
+// load limit, so lookups stay short however many vertices arrive; indices do
+// not depend on the buckets.
+class VertexBuckets {
+public:
+    explicit VertexBuckets(int buckets);
+    int32_t First(uint32_t hash) const { return head[hash % head.size()]; }
+    int32_t Next(int32_t index) const { return next[static_cast<std::size_t>(index)]; }
+    void Add(uint32_t hash);  // the next index
+    std::size_t BucketCount() const { return head.size(); }
+
+private:
+    void Grow();
+
+    std::vector<int32_t> head;
+    std::vector<int32_t> next;
+    std::vector<uint32_t> hashes;
+};
+
+} // namespace bv::detail
+
+class VertexHash {
+public:
+    VertexHash(double tolerance, int buckets);
+
+    int FindOrAdd(const Point& p);
+    int FindOrAdd(double x, double y, double z);
+    VertexKey MakeKey(const Point& p) const;
+
+    const std::vector<Point>& GetPoints() const { return points; }
+    const std::vector<VertexKey>& GetKeys() const { return keys; }
+    std::size_t size() const { return points.size(); }
+    std::size_t BucketCount() const { return buckets.BucketCount(); }
+
+private:
+    bv::detail::VertexBuckets buckets;
+    std::vector<VertexKey> keys;
+    std::vector<Point> points;
+    double inverseTolerance;
+};
+
+class VertexHash2d {
+public:
+    VertexHash2d(double tolerance, int buckets);
+
+    int FindOrAdd(const Point2d& p);
+    int FindOrAdd(double x, double y);
+    VertexKey2d MakeKey(const Point2d& p) const;
+
+    const std::vector<Point2d>& GetPoints() const { return points; }
+    const std::vector<VertexKey2d>& GetKeys() const { return keys; }
+    std::size_t size() const { return points.size(); }
+    std::size_t BucketCount() const { return buckets.BucketCount(); }
+
+private:
+    bv::detail::VertexBuckets buckets;
+    std::vector<VertexKey2d> keys;
+    std::vector<Point2d> points;
+    double inverseTolerance;
+};

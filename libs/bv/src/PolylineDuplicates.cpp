@@ -1,0 +1,91 @@
+// Removal of near-duplicate polylines from a list (imported drawing paths, model outlines).
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <utility>
+#include <vector>
+
+#include "bv/Polyline.h"
+
+namespace {
+
+// One rule for every form: sort by the boxes' minimum x so that the pair search can stop
+// at a gap of 2 * tol, reject pairs by their box corners, and only then measure the
+// one-sided distance (cut short at 1.5 * tol). Each polyline removes at most one later
+// duplicate of itself.
+template <class Poly, class CornerDistance, class PolyDistance>
+void RemoveDuplicates(std::vector<Poly>& list, double tol, CornerDistance cornerDistance, PolyDistance polyDistance)
+{
+    const std::size_t n = list.size();
+    std::vector<BoundingBox> boxes(n);
+    for (std::size_t i = 0; i < n; ++i)
+        boxes[i] = list[i].GetBoundingBox();
+
+    // Sorting an index keeps each box computed once; the order is that of CompareBoxMinX.
+    std::vector<std::size_t> order(n);
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return boxes[a].min.x < boxes[b].min.x; });
+    std::vector<Poly> sorted;
+    std::vector<BoundingBox> sortedBoxes;
+    sorted.reserve(n);
+    sortedBoxes.reserve(n);
+    for (std::size_t k : order) {
+        sorted.push_back(std::move(list[k]));
+        sortedBoxes.push_back(boxes[k]);
+    }
+
+    int removed = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (sorted[i].points.empty())
+            continue;
+        const BoundingBox& bi = sortedBoxes[i];
+        for (std::size_t j = i + 1; j < n; ++j) {
+            if (sorted[j].points.empty())
+                continue;
+            const BoundingBox& bj = sortedBoxes[j];
+            if (std::fabs(bj.min.x - bi.min.x) > 2.0 * tol)
+                break;
+            if (cornerDistance(bi.min, bj.min) > tol || cornerDistance(bi.max, bj.max) > tol)
+                continue;
+            if (polyDistance(sorted[j], sorted[i], 1.5 * tol) < tol) {
+                sorted[j].points.clear();
+                ++removed;
+                break;
+            }
+        }
+    }
+    if (removed > 0)
+        sorted.erase(std::remove_if(sorted.begin(), sorted.end(), [](const Poly& p) { return p.points.empty(); }),
+                     sorted.end());
+    list.swap(sorted);
+}
+
+double CornerDistanceXY(const Point& a, const Point& b) { return a.DistanceXY(b); }
+double CornerDistance3d(const Point& a, const Point& b) { return a.Distance(b); }
+
+}  // namespace
+
+bool CompareBoxMinX(const CPolyline& a, const CPolyline& b)
+{
+    return a.GetBoundingBox().min.x < b.GetBoundingBox().min.x;
+}
+
+void RemoveDuplicatePolylines(std::vector<CPolyline>& list, double tolerance)
+{
+    RemoveDuplicates(list, tolerance, CornerDistanceXY,
+                     [](const CPolyline& a, const CPolyline& b, double limit) { return a.MaxDistanceXY(b, limit); });
+}
+
+void RemoveDuplicatePolylines(std::vector<CPolylinef>& list, double tolerance)
+{
+    RemoveDuplicates(list, tolerance, CornerDistanceXY,
+                     [](const CPolylinef& a, const CPolylinef& b, double limit) { return a.MaxDistanceXY(b, limit); });
+}
+
+void RemoveDuplicatePolylines3d(std::vector<CPolylinef>& list, double tolerance)
+{
+    RemoveDuplicates(list, tolerance, CornerDistance3d,
+                     [](const CPolylinef& a, const CPolylinef& b, double limit) { return a.MaxDistance(b, limit); });
+}

@@ -1,0 +1,172 @@
+#pragma once
+// Editing steps that the three polyline types share, written once over their point lists.
+
+#include <cmath>
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+#include "InternalCheck.h"
+#include "bv/Exception.h"
+#include "bv/Polyline.h"
+
+namespace bv::polyline_detail {
+
+template <class P>
+void TrimPoints(std::vector<P>& points, int i, const char* message)
+{
+    if (i >= static_cast<int>(points.size()))
+        throw bv::Exception(message);
+    if (!BV_VERIFY(i >= 0, "i >= 0"))
+        return;
+    points.erase(points.begin() + i, points.end());
+}
+
+// P[i] .. P[n-1], then P[0] .. P[i-1]. An index outside 0 .. n leaves the list as it is.
+template <class P>
+void RotateStart(std::vector<P>& points, int i)
+{
+    const int n = static_cast<int>(points.size());
+    if (i == 0 || i == n)
+        return;
+    if (!BV_VERIFY(i > 0 && i < n, "0 <= i < Size()"))
+        return;
+    std::vector<P> rotated;
+    rotated.reserve(points.size());
+    rotated.insert(rotated.end(), points.begin() + i, points.end());
+    rotated.insert(rotated.end(), points.begin(), points.begin() + i);
+    points.swap(rotated);
+}
+
+template <class P>
+void ClosePoints(std::vector<P>& points)
+{
+    if (points.size() < 2 || points.back().IsIdentical(points.front()))
+        return;
+    const P first = points.front();
+    points.push_back(first);
+}
+
+template <class P>
+void InsertRange(std::vector<P>& points, std::size_t at, const std::vector<P>& other)
+{
+    if (other.empty())
+        return;
+    if (&points == &other) {
+        const std::vector<P> copy = other;
+        points.insert(points.begin() + static_cast<std::ptrdiff_t>(at), copy.begin(), copy.end());
+    } else {
+        points.insert(points.begin() + static_cast<std::ptrdiff_t>(at), other.begin(), other.end());
+    }
+}
+
+// Largest distance from a vertex of `from` to `to`, cut short at a positive limit; -1
+// when either list is empty.
+template <class Poly, class Dist>
+double MaxVertexDistance(const Poly& from, const Poly& to, double limit, Dist dist)
+{
+    if (from.points.empty() || to.points.empty())
+        return -1.0;
+    double worst = 0.0;
+    for (const auto& p : from.points) {
+        const double d = dist(to, p);
+        if (limit > 0.0 && d > limit)
+            return limit;
+        if (d > worst)
+            worst = d;
+    }
+    return worst;
+}
+
+// Evenly spaced inner points so that no segment is longer than the step. The open form
+// keeps the last point, which the segment walk alone would drop. A step that is not
+// positive, or that would need more than kMaxSubdividePoints points, changes nothing.
+template <class P>
+bool SubdividePoints(std::vector<P>& points, double step, bool closing)
+{
+    if (!(step > 0.0))
+        return false;
+    const std::size_t n = points.size();
+    if (n == 0)
+        return true;
+    const std::size_t segments = closing ? n : n - 1;
+    auto innerCount = [&](std::size_t i, std::size_t& m) {
+        const double len = points[i].Distance(points[(i + 1) % n]);
+        m = 0;
+        if (!(len > 0.0))
+            return true;
+        const double steps = std::ceil(len / step);
+        if (!(steps <= static_cast<double>(kMaxSubdividePoints)))
+            return false;
+        m = static_cast<std::size_t>(steps);
+        return true;
+    };
+    std::size_t total = closing ? 0 : 1;
+    for (std::size_t i = 0; i < segments; ++i) {
+        std::size_t m = 0;
+        if (!innerCount(i, m))
+            return false;
+        total += m > 0 ? m : 1;
+        if (total > kMaxSubdividePoints)
+            return false;
+    }
+    std::vector<P> out;
+    out.reserve(total);
+    for (std::size_t i = 0; i < segments; ++i) {
+        const P& a = points[i];
+        const P& q = points[(i + 1) % n];
+        out.push_back(a);
+        std::size_t m = 0;
+        innerCount(i, m);
+        for (std::size_t j = 1; j < m; ++j) {
+            const double f = static_cast<double>(j) / static_cast<double>(m);
+            out.push_back(a * (1.0 - f) + q * f);
+        }
+    }
+    if (!closing)
+        out.push_back(points.back());
+    points.swap(out);
+    return true;
+}
+
+// Smoothing passes shared by CPolyline and CPolyline2d. Flat(p) drops z for the chord
+// arithmetic, WithZ(mid, p) gives a candidate the height of its point and DistXY
+// measures the restore limit in the plane.
+template <class P, class Flat, class WithZ, class DistXY>
+void SmoothPoints(std::vector<P>& points, double moveLimit, double restoreLimit, double factor, int passes,
+                  Flat flat, WithZ withZ, DistXY distXY)
+{
+    const std::size_t n = points.size();
+    if (n < 3)
+        return;
+    const std::vector<P> start = points;
+    std::vector<double> ratio(n, 0.0);
+    std::vector<P> candidate(n);
+    for (int pass = 0; pass < passes; ++pass) {
+        candidate.front() = points.front();
+        candidate.back() = points.back();
+        for (std::size_t j = 1; j + 1 < n; ++j) {
+            const P prev = flat(points[j - 1]);
+            const P cur = flat(points[j]);
+            const P next = flat(points[j + 1]);
+            const double d1 = cur.Distance(prev);
+            const double d2 = cur.Distance(next);
+            const double m = (d1 + d2) / 2.0;
+            P mid = (next * (d1 / m) + prev * (d2 / m)) / 2.0;
+            mid = withZ(mid + (cur - mid) * factor, points[j]);
+            candidate[j] = points[j].Distance(mid) < moveLimit ? points[j] : mid;
+            ratio[j] = mid.Distance(points[j]) / prev.Distance(next);
+        }
+        double total = 0.0;
+        for (std::size_t k = 1; k + 1 < n; ++k) {
+            if (ratio[k] > ratio[k - 1] && ratio[k] > ratio[k + 1] && distXY(start[k], candidate[k]) < restoreLimit) {
+                total += points[k].Distance(candidate[k]);
+                points[k] = candidate[k];
+            }
+        }
+        if (total < moveLimit / 10000.0)
+            break;
+    }
+}
+
+}  // namespace bv::polyline_detail

@@ -1,0 +1,207 @@
+// Ramer-Douglas-Peucker simplification of CPolyline. Long polylines are normal input
+// (tens of millions of points), so the splitting runs over an explicit stack, removal is
+// by flags and one final compaction, and cancellation is polled every thousand points.
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "bv/Polyline.h"
+#include "bv/progress.h"
+
+namespace {
+
+// Polylines above this many points are first thinned by the linear pre-pass.
+constexpr std::size_t kPrePassThreshold = 100000;
+// Inner points scanned between two cancellation polls.
+constexpr int kCancelPollInterval = 1000;
+
+// Keeps the unflagged points, in order; returns how many were dropped.
+template <class P>
+int Compact(std::vector<P>& points, const std::vector<char>& removed)
+{
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < points.size(); ++i)
+        if (!removed[i])
+            points[out++] = points[i];
+    const int dropped = static_cast<int>(points.size() - out);
+    points.resize(out);
+    return dropped;
+}
+
+}  // namespace
+
+int CPolyline::RemoveCollinearRuns(double tolerance, const std::shared_ptr<bv::kill_flag_t>& killFlag)
+{
+    const std::size_t n = points.size();
+    if (n <= 2)
+        return 0;
+    const double tol2 = tolerance * tolerance;
+    std::vector<char> removed(n, 0);
+    bool any = false;
+    std::size_t i = 0;
+    while (i + 3 < n) {
+        if (killFlag && killFlag->IsKilled())
+            return 0;
+        std::size_t k = i + 2;
+        while (k < n && PointSegmentDistanceSquared(points[i], points[i + 1], points[k]) < tol2)
+            ++k;
+        const std::size_t e = k - 1;
+        if (e - i > 1) {
+            std::fill(removed.begin() + static_cast<std::ptrdiff_t>(i + 1), removed.begin() + static_cast<std::ptrdiff_t>(e), 1);
+            any = true;
+            i = e + 1;
+        } else {
+            ++i;
+        }
+    }
+    return any ? Compact(points, removed) : 0;
+}
+
+int CPolyline::SimplifyCore(double tolerance, const std::shared_ptr<bv::progress>& progress)
+{
+    if (points.size() < 3)
+        return 0;
+    if (!progress)
+        return SimplifyCore(tolerance, bv::progress::Create());
+    progress->SetSteps(Size());
+
+    int base = 0;
+    if (points.size() > kPrePassThreshold) {
+        base = RemoveCollinearRuns(tolerance / 2.0, progress->MakeKillFlag());
+        if (progress->IsCancelled())
+            return base;
+    }
+
+    // Exact repeats go first and are not counted: they carry no shape.
+    points.erase(std::unique(points.begin(), points.end(), [](const Point& a, const Point& b) { return a.IsIdentical(b); }),
+                 points.end());
+
+    const std::size_t n = points.size();
+    std::vector<char> removed(n, 0);
+    std::vector<std::pair<std::size_t, std::size_t>> stack;
+    stack.emplace_back(0, n - 1);
+    while (!stack.empty()) {
+        if (progress->IsCancelled())
+            return 0;
+        const auto [first, last] = stack.back();
+        stack.pop_back();
+        if (last - first <= 1)
+            continue;
+        const Point& a = points[first];
+        const Point& b = points[last];
+        // A range whose ends coincide (a closed ring) measures from its start point.
+        const bool ring = a == b;
+        std::size_t split = 0;
+        double farthest = 0.0;
+        int sincePoll = 0;
+        for (std::size_t k = first + 1; k < last; ++k) {
+            double d = 0.0;
+            if (ring) {
+                d = a.Distance(points[k]);
+            } else {
+                double t = 0.0;
+                d = a.ProjectOntoSegment(b, points[k], nullptr, t, true);
+            }
+            if (d > tolerance && d > farthest) {
+                farthest = d;
+                split = k;
+            }
+            if (++sincePoll == kCancelPollInterval) {
+                sincePoll = 0;
+                if (progress->IsCancelled())
+                    return 0;
+            }
+        }
+        if (split != 0) {
+            if (split - first > 1)
+                stack.emplace_back(first, split);
+            if (last - split > 1)
+                stack.emplace_back(split, last);
+        } else {
+            std::fill(removed.begin() + static_cast<std::ptrdiff_t>(first + 1), removed.begin() + static_cast<std::ptrdiff_t>(last), 1);
+        }
+    }
+    return base + Compact(points, removed);
+}
+
+int CPolyline::Simplify(double tolerance)
+{
+    // A progress nobody else holds: this form always runs to the end.
+    return SimplifyCore(tolerance, bv::progress::Create());
+}
+
+int CPolyline::Simplify(double tolerance, const std::shared_ptr<bv::progress>& progress)
+{
+    if (!progress)
+        return Simplify(tolerance);
+    const int removed = SimplifyCore(tolerance, progress);
+    progress->MarkDone();
+    return removed;
+}
+
+int CPolyline::SimplifyInChunks(double tolerance, const std::shared_ptr<bv::progress>& progress, int chunkSize)
+{
+    if (!progress)
+        return SimplifyInChunks(tolerance, bv::progress::Create(), chunkSize);
+    const std::size_t n = points.size();
+    const std::size_t size = chunkSize > 0 ? static_cast<std::size_t>(chunkSize) : std::max<std::size_t>(n, 1);
+    const std::size_t chunks = (n + size - 1) / size;
+    progress->CreateChildren(static_cast<int>(chunks));
+
+    std::vector<Point> result;
+    result.reserve(n);
+    for (std::size_t i = 0; i < chunks && !progress->IsCancelled(); ++i) {
+        const std::size_t from = i * size;
+        const std::size_t to = std::min(from + size, n);
+        CPolyline chunk;
+        chunk.points.assign(points.begin() + static_cast<std::ptrdiff_t>(from), points.begin() + static_cast<std::ptrdiff_t>(to));
+        const auto child = progress->GetChild(static_cast<int>(i));
+        chunk.SimplifyCore(tolerance, child);
+        result.insert(result.end(), chunk.points.begin(), chunk.points.end());
+        child->MarkDone();
+    }
+    const bool cancelled = progress->IsCancelled();
+    if (!cancelled)
+        points.swap(result);
+    progress->MarkDone();
+    return cancelled ? 0 : static_cast<int>(n - points.size());
+}
+
+// The same splitting without progress, pre-pass or removal of exact repeats. Distances
+// are taken in double precision from the widened points, except that a range whose
+// ends coincide measures from its start in single precision.
+int CPolylinef::Simplify(double tolerance)
+{
+    const std::size_t n = points.size();
+    if (n < 3)
+        return 0;
+    std::vector<char> removed(n, 0);
+    std::vector<std::pair<std::size_t, std::size_t>> stack;
+    stack.emplace_back(0, n - 1);
+    while (!stack.empty()) {
+        const auto [first, last] = stack.back();
+        stack.pop_back();
+        if (last - first <= 1)
+            continue;
+        const Point a(points[first]);
+        const Point b(points[last]);
+        const bool ring = a == b;
+        std::size_t split = 0;
+        double farthest = 0.0;
+        for (std::size_t k = first + 1; k < last; ++k) {
+            const double d = ring ? points[first].Distance(points[k]) : a.ClosestPointOnSegment(b, Point(points[k]));
+            if (d > tolerance && d > farthest) {
+                farthest = d;
+                split = k;
+            }
+        }
+        if (split != 0) {
+            stack.emplace_back(first, split);
+            stack.emplace_back(split, last);
+        } else {
+            std::fill(removed.begin() + static_cast<std::ptrdiff_t>(first + 1), removed.begin() + static_cast<std::ptrdiff_t>(last), 1);
+        }
+    }
+    return Compact(points, removed);
+}

@@ -1,0 +1,225 @@
+#include <algorithm>
+#include <cmath>
+
+#include "PolylineShared.h"
+#include "bv/Matrix.h"
+#include "bv/Polyline.h"
+#include "bv/Polyline2d.h"
+
+using namespace bv::polyline_detail;
+
+CPolylinef::CPolylinef(const Pointf& a, const Pointf& b) : points{a, b} {}
+
+CPolylinef::CPolylinef(const Pointf& a, const Pointf& b, const Pointf& c) : points{a, b, c} {}
+
+CPolylinef::CPolylinef(const Pointf& a, const Pointf& b, const Pointf& c, const Pointf& d) : points{a, b, c, d} {}
+
+CPolylinef::CPolylinef(const Pointf& a, const Pointf& b, const Pointf& c, const Pointf& d, const Pointf& e)
+    : points{a, b, c, d, e}
+{
+}
+
+CPolylinef::CPolylinef(const CPolyline& other)
+{
+    points.reserve(other.points.size());
+    for (const Point& p : other.points)
+        points.emplace_back(p);
+}
+
+CPolylinef::CPolylinef(const CPolyline2d& other)
+{
+    points.reserve(other.points.size());
+    for (const Point2d& p : other.points)
+        points.emplace_back(p);
+}
+
+void CPolylinef::Reserve(int n)
+{
+    if (n > 0)
+        points.reserve(static_cast<std::size_t>(n));
+}
+
+CPolylinef& CPolylinef::Append(const CPolylinef& other)
+{
+    InsertRange(points, points.size(), other.points);
+    return *this;
+}
+
+void CPolylinef::Prepend(const CPolylinef& other) { InsertRange(points, 0, other.points); }
+
+void CPolylinef::RemoveLast()
+{
+    if (!points.empty())
+        points.pop_back();
+}
+
+void CPolylinef::RemoveFirst()
+{
+    if (!points.empty())
+        points.erase(points.begin());
+}
+
+void CPolylinef::Reverse() { std::reverse(points.begin(), points.end()); }
+
+void CPolylinef::Trim(int i) { TrimPoints(points, i, "CPolylinef::Trim(), index >= size"); }
+
+void CPolylinef::Close() { ClosePoints(points); }
+
+BoundingBox CPolylinef::GetBoundingBox() const
+{
+    BoundingBox box;
+    for (const Pointf& p : points)
+        box.Extend(Point(p));
+    return box;
+}
+
+// The turn at the lowest vertex (smallest y, ties to the larger x). A repeated closing
+// point is skipped so that the vertex before point 0 is the true previous one.
+int CPolylinef::Orientation() const
+{
+    const int n = Size();
+    if (n < 3)
+        return 0;
+    int low = 0;
+    for (int i = 1; i < n; ++i) {
+        const Pointf& p = points[static_cast<std::size_t>(i)];
+        const Pointf& q = points[static_cast<std::size_t>(low)];
+        if (p.y < q.y || (p.y == q.y && p.x > q.x))
+            low = i;
+    }
+    int prev = low == 0 ? n - 1 : low - 1;
+    int next = low == n - 1 ? 0 : low + 1;
+    if ((low == 0 || low == n - 1) && points.front() == points.back()) {
+        low = 0;
+        prev = n - 2;
+        next = 1;
+    }
+    const Pointf& a = points[static_cast<std::size_t>(prev)];
+    const Pointf& b = points[static_cast<std::size_t>(low)];
+    const Pointf& c = points[static_cast<std::size_t>(next)];
+    const float cross = (b - a).CrossZ(c - a);
+    return cross > 0.0f ? 1 : (cross < 0.0f ? -1 : 0);
+}
+
+bool CPolylinef::MakeCCW()
+{
+    if (Orientation() != 1)
+        Reverse();
+    return Orientation() == 1;
+}
+
+bool CPolylinef::MakeCW()
+{
+    if (Orientation() != -1)
+        Reverse();
+    return Orientation() == -1;
+}
+
+// The same edge rule as CPolyline::WindingNumber, with the side test in single precision.
+int CPolylinef::WindingNumber(const Pointf& p) const
+{
+    const std::size_t n = points.size();
+    if (n < 3)
+        return 0;
+    int wn = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Pointf& a = points[i];
+        const Pointf& b = points[(i + 1) % n];
+        const float side = (b.x - a.x) * (p.y - a.y) - (p.x - a.x) * (b.y - a.y);
+        if (a.y <= p.y) {
+            if (b.y > p.y && side > 0.0f)
+                ++wn;
+        } else if (b.y <= p.y && side < 0.0f) {
+            --wn;
+        }
+    }
+    return wn;
+}
+
+void CPolylinef::Translate(const Pointf& d)
+{
+    for (Pointf& p : points)
+        p += d;
+}
+
+void CPolylinef::Translate(float dx, float dy) { Translate(Pointf(dx, dy, 0.0f)); }
+
+void CPolylinef::Translate(float dx, float dy, float dz) { Translate(Pointf(dx, dy, dz)); }
+
+CPolylinef& CPolylinef::Scale(double s)
+{
+    for (Pointf& p : points)
+        p *= s;
+    return *this;
+}
+
+void CPolylinef::Scale(double sx, double sy, double sz)
+{
+    const float fx = static_cast<float>(sx), fy = static_cast<float>(sy), fz = static_cast<float>(sz);
+    for (Pointf& p : points) {
+        p.x *= fx;
+        p.y *= fy;
+        p.z *= fz;
+    }
+}
+
+void CPolylinef::SetZ(float z)
+{
+    for (Pointf& p : points)
+        p.z = z;
+}
+
+void CPolylinef::ClampMinZ(float z)
+{
+    for (Pointf& p : points)
+        if (p.z < z)
+            p.z = z;
+}
+
+void CPolylinef::RotateZDegrees(double degrees)
+{
+    CoordFrame frame;
+    frame.SetRotation(Point(0.0, 0.0, 1.0), 3.141592653589793 * degrees / 180.0);
+    for (Pointf& p : points)
+        p = frame.Transform(p);
+}
+
+double CPolylinef::Distance(const Pointf& p) const
+{
+    if (points.empty())
+        return -1.0;
+    double best = p.Distance(points[0]);
+    for (std::size_t i = 1; i < points.size(); ++i)
+        best = std::min(best, PointSegmentDistance(points[i - 1], points[i], p));
+    return best;
+}
+
+double CPolylinef::DistanceXY(const Pointf& p) const
+{
+    if (points.empty())
+        return -1.0;
+    const Point2d q(p.x, p.y);
+    double best = p.DistanceXY(points[0]);
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const Point2d a(points[i - 1].x, points[i - 1].y);
+        const Point2d b(points[i].x, points[i].y);
+        if (a.IsIdentical(b))
+            continue;
+        best = std::min(best, a.ClosestPointOnSegment(b, q));
+    }
+    return best;
+}
+
+bool CPolylinef::Subdivide(double step, bool closing) { return SubdividePoints(points, step, closing); }
+
+double CPolylinef::MaxDistanceXY(const CPolylinef& other) const { return MaxDistanceXY(other, 0.0); }
+
+double CPolylinef::MaxDistanceXY(const CPolylinef& other, double limit) const
+{
+    return MaxVertexDistance(*this, other, limit, [](const CPolylinef& to, const Pointf& p) { return to.DistanceXY(p); });
+}
+
+double CPolylinef::MaxDistance(const CPolylinef& other, double limit) const
+{
+    return MaxVertexDistance(*this, other, limit, [](const CPolylinef& to, const Pointf& p) { return to.Distance(p); });
+}

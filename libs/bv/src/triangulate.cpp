@@ -1,0 +1,173 @@
+#include "bv/triangulate.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kEps = 1e-8;
+
+// False for a triangle without area (its three points on one line, or a point
+// repeated): its circle would not be finite, it would never complete, and it
+// would end in the output as a zero-area facet.
+bool MakeTriangle(const std::vector<Point>& pts, int a, int b, int c, DelaunayTriangle& t)
+{
+    t = DelaunayTriangle{};
+    t.p1 = a;
+    t.p2 = b;
+    t.p3 = c;
+    const Point &pa = pts[a], &pb = pts[b], &pc = pts[c];
+    double orient = (pb.x - pa.x) * (pc.y - pa.y) - (pb.y - pa.y) * (pc.x - pa.x);
+    if (orient == 0 || !BuildCircumCircle(pa, pb, pc, t.xc, t.yc, t.r))
+        return false;
+    return std::isfinite(t.xc) && std::isfinite(t.yc) && std::isfinite(t.r);
+}
+
+bool SameEdge(const DelaunayEdge& j, const DelaunayEdge& k)
+{
+    return (j.p1 == k.p2 && j.p2 == k.p1) || (j.p1 == k.p1 && j.p2 == k.p2);
+}
+
+void AddInputEdges(const DelaunayTriangle& t, int n, std::vector<DelaunayEdge>& edges)
+{
+    const int v[3] = {t.p1, t.p2, t.p3};
+    for (int i = 0; i < 3; ++i) {
+        int a = v[i], b = v[(i + 1) % 3];
+        if (a < n && b < n)
+            edges.push_back({a, b});
+    }
+}
+
+} // namespace
+
+bool BuildCircumCircle(const Point& a, const Point& b, const Point& c, double& xc, double& yc,
+                       double& r)
+{
+    if (std::fabs(a.y - b.y) < kEps && std::fabs(b.y - c.y) < kEps)
+        return false;
+    double cx, cy;
+    if (std::fabs(b.y - a.y) < kEps) {
+        double m2 = -(c.x - b.x) / (c.y - b.y);
+        cx = (a.x + b.x) / 2.0;
+        cy = m2 * (cx - (b.x + c.x) / 2.0) + (b.y + c.y) / 2.0;
+    } else if (std::fabs(c.y - b.y) < kEps) {
+        double m1 = -(b.x - a.x) / (b.y - a.y);
+        cx = (b.x + c.x) / 2.0;
+        cy = m1 * (cx - (a.x + b.x) / 2.0) + (a.y + b.y) / 2.0;
+    } else {
+        double m1 = -(b.x - a.x) / (b.y - a.y);
+        double m2 = -(c.x - b.x) / (c.y - b.y);
+        double mx1 = (a.x + b.x) / 2.0, mx2 = (b.x + c.x) / 2.0;
+        double my1 = (a.y + b.y) / 2.0, my2 = (b.y + c.y) / 2.0;
+        cx = (m1 * mx1 - m2 * mx2 + my2 - my1) / (m1 - m2);
+        cy = m1 * (cx - mx1) + my1;
+    }
+    xc = cx;
+    yc = cy;
+    r = std::hypot(b.x - cx, b.y - cy);
+    return true;
+}
+
+int Triangulate(std::vector<Point>& points, std::vector<DelaunayTriangle>& triangles, int& count,
+                std::vector<DelaunayEdge>* edges)
+{
+    count = 0;
+    if (edges)
+        edges->clear();
+    const int n = static_cast<int>(points.size());
+    if (n == 0)
+        return 0;
+    const std::size_t limit = 4 * static_cast<std::size_t>(n);
+
+    // Ties in x are ordered by y so that the result does not depend on the sort.
+    std::sort(points.begin(), points.end(), [](const Point& a, const Point& b) {
+        return a.x < b.x || (a.x == b.x && a.y < b.y);
+    });
+
+    double xmin = points[0].x, xmax = xmin, ymin = points[0].y, ymax = ymin;
+    for (const Point& p : points) {
+        xmin = std::min(xmin, p.x);
+        xmax = std::max(xmax, p.x);
+        ymin = std::min(ymin, p.y);
+        ymax = std::max(ymax, p.y);
+    }
+    double dmax = std::max(xmax - xmin, ymax - ymin);
+    // All points at one place: give the enclosing triangle a size all the same.
+    if (!(dmax > 0))
+        dmax = 1.0;
+    const double xmid = (xmax + xmin) / 2.0, ymid = (ymax + ymin) / 2.0;
+    points.emplace_back(xmid - 20 * dmax, ymid - dmax, 0.0);
+    points.emplace_back(xmid, ymid + 20 * dmax, 0.0);
+    points.emplace_back(xmid + 20 * dmax, ymid - dmax, 0.0);
+
+    std::vector<DelaunayTriangle> open;
+    std::vector<DelaunayTriangle> done;
+    open.reserve(limit);
+    done.reserve(3 * static_cast<std::size_t>(n));
+    {
+        DelaunayTriangle first;
+        MakeTriangle(points, n, n + 1, n + 2, first);
+        open.push_back(first);
+    }
+
+    std::vector<DelaunayEdge> cavity;
+    cavity.reserve(200);
+    for (int i = 0; i < n; ++i) {
+        const double xp = points[i].x, yp = points[i].y;
+        cavity.clear();
+        // Stable compaction: triangles leave the open list without reordering the rest.
+        std::size_t keep = 0;
+        for (std::size_t j = 0; j < open.size(); ++j) {
+            DelaunayTriangle& t = open[j];
+            if (xp > t.xc + t.r) {
+                t.complete = true;
+                done.push_back(t);
+                continue;
+            }
+            const double dx = xp - t.xc, dy = yp - t.yc;
+            if (t.r * t.r > dx * dx + dy * dy) {
+                cavity.push_back({t.p1, t.p2});
+                cavity.push_back({t.p2, t.p3});
+                cavity.push_back({t.p3, t.p1});
+                continue;
+            }
+            open[keep++] = t;
+        }
+        open.resize(keep);
+
+        for (std::size_t j = 0; j + 1 < cavity.size(); ++j)
+            for (std::size_t k = j + 1; k < cavity.size(); ++k)
+                if (SameEdge(cavity[j], cavity[k])) {
+                    cavity[j] = DelaunayEdge{};
+                    cavity[k] = DelaunayEdge{};
+                }
+
+        for (const DelaunayEdge& e : cavity) {
+            if (e.p1 < 0)
+                continue;
+            if (open.size() >= limit)
+                return kTriangulateTooManyOpen;
+            DelaunayTriangle t;
+            if (MakeTriangle(points, e.p1, e.p2, i, t))
+                open.push_back(t);
+        }
+    }
+
+    std::size_t first = triangles.size();
+    triangles.insert(triangles.end(), open.begin(), open.end());
+    triangles.insert(triangles.end(), done.begin(), done.end());
+
+    std::size_t keep = first;
+    for (std::size_t j = first; j < triangles.size(); ++j) {
+        const DelaunayTriangle& t = triangles[j];
+        if (t.p1 >= n || t.p2 >= n || t.p3 >= n) {
+            if (edges)
+                AddInputEdges(t, n, *edges);
+            continue;
+        }
+        triangles[keep++] = t;
+    }
+    triangles.resize(keep);
+    count = static_cast<int>(keep - first);
+    return 0;
+}

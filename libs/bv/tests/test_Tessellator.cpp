@@ -1,0 +1,215 @@
+#include "bv/ExtrudePolygons.h"
+#include "bv/Polyline.h"
+#include "bv/Primitives.h"
+#include "bv/Tessellator.h"
+#include "WeldTrianglesStandIn.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <utility>
+#include <vector>
+
+namespace {
+
+CPolyline Rect(double x0, double y0, double x1, double y1, double z = 0, bool ccw = true)
+{
+    CPolyline p;
+    std::vector<Point> pts{{x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z}};
+    if (!ccw)
+        std::swap(pts[1], pts[3]);
+    for (const Point& q : pts)
+        p.Add(q);
+    return p;
+}
+
+double AreaXY(const PointTriangle& t)
+{
+    return std::fabs((t.vertex1.x - t.vertex0.x) * (t.vertex2.y - t.vertex0.y) -
+                     (t.vertex1.y - t.vertex0.y) * (t.vertex2.x - t.vertex0.x)) / 2;
+}
+
+double TotalArea(const std::vector<PointTriangle>& tris)
+{
+    double a = 0;
+    for (const auto& t : tris)
+        a += AreaXY(t);
+    return a;
+}
+
+std::vector<PointTriangle> Tessellate(const std::vector<CPolyline>& outlines, int rule = BV_TESS_WINDING_ODD)
+{
+    Tessellator& t = Tessellator::Get();
+    t.triangles.clear();
+    t.SetWindingRule(rule);
+    t.BeginPolygon();
+    for (const auto& o : outlines)
+        t.AddContour(o);
+    t.EndPolygon();
+    return t.triangles;
+}
+
+TEST(Tessellator, FillsASquareWithTwoTrianglesAndCleansUp)
+{
+    EXPECT_EQ(BV_TESS_WINDING_ODD, 100130);
+    auto tris = Tessellate({Rect(0, 0, 1, 1, 0.5)});
+    ASSERT_EQ(tris.size(), 2u);
+    EXPECT_NEAR(TotalArea(tris), 1.0, 1e-12);
+    EXPECT_EQ(tris[0].vertex0.z, 0.5);
+    const Tessellator& t = Tessellator::Get();
+    EXPECT_EQ(t.PendingVertexCount(), 0u);
+    EXPECT_EQ(t.VertexBlockCount(), 0u);
+    EXPECT_EQ(t.Primitive(), -1);
+}
+
+TEST(Tessellator, NestedSquaresWithTheOddRuleFillOnlyTheRing)
+{
+    auto tris = Tessellate({Rect(0, 0, 3, 3), Rect(1, 1, 2, 2)});
+    EXPECT_NEAR(TotalArea(tris), 8.0, 1e-9);
+    for (const auto& t : tris) {
+        double cx = (t.vertex0.x + t.vertex1.x + t.vertex2.x) / 3;
+        double cy = (t.vertex0.y + t.vertex1.y + t.vertex2.y) / 3;
+        EXPECT_FALSE(cx > 1 && cx < 2 && cy > 1 && cy < 2);
+    }
+    // The non-zero rule fills the hole of a same-direction inner square.
+    EXPECT_NEAR(TotalArea(Tessellate({Rect(0, 0, 3, 3), Rect(1, 1, 2, 2)}, BV_TESS_WINDING_NONZERO)), 9.0, 1e-9);
+}
+
+TEST(Tessellator, OverlappingSquaresGetCrossingVerticesWithInterpolatedHeight)
+{
+    auto tris = Tessellate({Rect(0, 0, 2, 2, 0.0), Rect(1, 1, 3, 3, 2.0)});
+    EXPECT_NEAR(TotalArea(tris), 6.0, 1e-9);  // covered once: 4 + 4 - 2 * 1
+    int crossings = 0;
+    for (const auto& t : tris)
+        for (const Point* p : {&t.vertex0, &t.vertex1, &t.vertex2}) {
+            bool atCrossing = (std::fabs(p->x - 1) < 1e-9 && std::fabs(p->y - 2) < 1e-9) ||
+                              (std::fabs(p->x - 2) < 1e-9 && std::fabs(p->y - 1) < 1e-9);
+            if (atCrossing) {
+                ++crossings;
+                EXPECT_GT(p->z, 0.0);
+                EXPECT_LT(p->z, 2.0);
+            }
+        }
+    EXPECT_GT(crossings, 0);
+    EXPECT_EQ(Tessellator::Get().VertexBlockCount(), 0u);
+}
+
+TEST(Tessellator, TrianglesOfSuccessivePolygonsPileUpUntilEmptied)
+{
+    Tessellator& t = Tessellator::Get();
+    t.triangles.clear();
+    for (int i = 0; i < 2; ++i) {
+        t.BeginPolygon();
+        t.AddContour(Rect(i, 0, i + 1, 1));
+        t.EndPolygon();
+    }
+    EXPECT_EQ(t.triangles.size(), 4u);
+    t.triangles.clear();
+}
+
+TEST(Tessellator, ContoursArePreparedBeforeTheyReachGlu)
+{
+    CPolyline closed = Rect(0, 0, 1, 1);
+    closed.Add(Point(0, 0, 0));
+    EXPECT_EQ(Tessellator::PrepareContour(closed).size(), 4u);
+
+    CPolyline sliver;  // the middle point is within 1e-4 of the line of the others
+    sliver.Add(Point(0, 0, 0));
+    sliver.Add(Point(0.5, 0.00005, 0));
+    sliver.Add(Point(1, 0, 0));
+    EXPECT_TRUE(Tessellator::PrepareContour(sliver).empty());
+    EXPECT_TRUE(Tessellate({sliver}).empty());
+
+    CPolylinef f;
+    f.Add(Pointf(0, 0, 1));
+    f.Add(Pointf(1, 0, 1));
+    f.Add(Pointf(0, 1, 1));
+    Tessellator& t = Tessellator::Get();
+    t.triangles.clear();
+    t.BeginPolygon();
+    t.AddContour(f);
+    t.EndPolygon();
+    ASSERT_EQ(t.triangles.size(), 1u);
+    EXPECT_EQ(t.triangles[0].vertex0.z, 1.0);
+    t.triangles.clear();
+}
+
+// Every directed edge of a closed, consistently oriented mesh appears once,
+// and its reverse once.
+void ExpectClosedAndConsistent(const bvPolygonObject& obj)
+{
+    std::map<std::pair<int, int>, int> directed;
+    for (const auto& tri : obj.indices)
+        for (int k = 0; k < 3; ++k)
+            ++directed[{tri[k], tri[(k + 1) % 3]}];
+    for (const auto& [e, n] : directed) {
+        EXPECT_EQ(n, 1) << e.first << "->" << e.second;
+        auto back = directed.find({e.second, e.first});
+        EXPECT_TRUE(back != directed.end() && back->second == 1)
+            << "open edge " << e.first << "-" << e.second;
+    }
+}
+
+TEST(ExtrudePolygons, UnitSquareGivesTwelveOutwardFacesOfAClosedSolid)
+{
+    const auto faces = BuildExtrusionFaces({Rect(0, 0, 1, 1)}, 1.0f, 0.0f);
+    ASSERT_EQ(faces.size(), 12u);
+    int up = 0, down = 0, walls = 0;
+    for (const CFace2& f : faces) {
+        EXPECT_TRUE(f.CheckOrder());
+        if (f.normal.z > 0.5f) {
+            ++up;
+            for (const auto& v : f.v)
+                EXPECT_EQ(v.z, 1.0f);
+        } else if (f.normal.z < -0.5f) {
+            ++down;
+            for (const auto& v : f.v)
+                EXPECT_EQ(v.z, 0.0f);
+        } else {
+            ++walls;
+            // Outward from a counter-clockwise outline: away from the square's centre.
+            double cx = (f.v[0].x + f.v[1].x + f.v[2].x) / 3 - 0.5;
+            double cy = (f.v[0].y + f.v[1].y + f.v[2].y) / 3 - 0.5;
+            EXPECT_GT(cx * f.normal.x + cy * f.normal.y, 0);
+        }
+    }
+    EXPECT_EQ(up, 2);
+    EXPECT_EQ(down, 2);
+    EXPECT_EQ(walls, 8);
+
+    auto obj = ExtrudePolygons({Rect(0, 0, 1, 1)}, 1.0f, 0.0f);
+    ASSERT_TRUE(obj);
+    EXPECT_EQ(obj->kind, 0);
+    EXPECT_EQ(obj->triangles.size(), 12u);
+    EXPECT_EQ(obj->vertices.size(), 8u);
+    ExpectClosedAndConsistent(*obj);
+}
+
+TEST(ExtrudePolygons, RepeatedClosingPointAndDroppedPointsStillCloseTheSolid)
+{
+    CPolyline closed = Rect(0, 0, 2, 1);
+    closed.Add(Point(0, 0, 0));
+    EXPECT_EQ(BuildExtrusionFaces({closed}, 3.0f, 1.0f).size(), 12u);
+
+    // A point the simplification drops must not leave a wall vertex without a cap vertex.
+    CPolyline bump;
+    for (const Point& p : {Point(0, 0, 0), Point(1, 0.00001, 0), Point(2, 0, 0), Point(2, 1, 0), Point(0, 1, 0)})
+        bump.Add(p);
+    auto obj = ExtrudePolygons({bump}, 1.0f, 0.0f);
+    ExpectClosedAndConsistent(*obj);
+
+    // A ring: outer counter-clockwise, hole clockwise, so every wall faces out of the material.
+    auto ring = ExtrudePolygons({Rect(0, 0, 3, 3), Rect(1, 1, 2, 2, 0, false)}, 1.0f, 0.0f);
+    ExpectClosedAndConsistent(*ring);
+}
+
+TEST(ExtrudePolygons, NoOutlinesGiveAnEmptyObject)
+{
+    EXPECT_TRUE(BuildExtrusionFaces({}, 1.0f, 0.0f).empty());
+    auto obj = ExtrudePolygons({}, 1.0f, 0.0f);
+    ASSERT_TRUE(obj);
+    EXPECT_TRUE(obj->triangles.empty());
+}
+
+} // namespace
