@@ -1,0 +1,35 @@
+#pragma once
+
+// Marching squares over a height raster: the closed outlines between the
+// cells strictly above a level and all other cells. Outer loops run
+// counter-clockwise, holes clockwise; each point is the centre of the cell
+// below-right of the true corner, so loops sit half a cell towards +x and -y.
+
+#include <vector>
+
+#include "bv/Polyline2d.h"
+#include "bv/ZData.h"
+
+class contour_tracer {
+public:
+    contour_tracer(dimensioned_data_map<float>* map, double level);
+
+    // Appends every loop to `loops`. A tracer is meant to trace once.
+    void Trace();
+
+    std::vector<CPolyline2d> loops;
+
+private:
+    enum Direction { None = 0, Up = 1, Left = 2, Down = 3, Right = 4 };
+
+    bool IsInside(int x, int y) const;
+    int NodeCase(int x, int y) const;
+    void StepDirection(int nodeCase);
+    CPolyline2d WalkLoop(int x, int y);
+
+    dimensioned_data_map<float>* map;
+    CZData<bool> visited;
+    double level;
+    int previousDirection = None;
+    int direction = None;
+};

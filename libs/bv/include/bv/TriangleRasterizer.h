@@ -1,0 +1,34 @@
+#pragma once
+
+// Draws mesh triangles, seen from above, into a height raster: every covered
+// cell keeps the highest z any triangle gives it, so the raster becomes the
+// top surface of the mesh. Outline computations then trace it at a level.
+
+#include "bv/ZData.h"
+
+struct Point;
+
+class triangle_rasterizer {
+public:
+    // The map must be initialised with a fill below every height to be drawn,
+    // and must outlive the rasteriser.
+    explicit triangle_rasterizer(dimensioned_data_map<float>* map);
+
+    void RasterizeTriangle(const Point& p0, const Point& p1, const Point& p2);
+
+    // The raster as an 8-bit grey picture, lowest cell black and highest
+    // white, row 0 at the bottom. False when it cannot be encoded or saved.
+    bool WritePNG(const char* path) const;
+
+private:
+    struct raster_edge;
+    struct raster_span;
+
+    void FillBetween(const raster_edge& tall, const raster_edge& shorter);
+    void FillSpan(const raster_span& span, int row);
+    void DrawLine(const Point& a, const Point& b);
+
+    dimensioned_data_map<float>* map;
+    int width;
+    int height;
+};

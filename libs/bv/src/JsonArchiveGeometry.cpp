@@ -1,0 +1,173 @@
+// Bindings of points, boxes, faces and point lists.
+//
+// Reading looks members up without creating them: a read must not turn a value of the
+// wrong kind into an empty Object, nor add members to the tree it reads (the tree may be
+// shared, and the Undefined that a failed lookup returns is process-wide).
+
+#include <vector>
+
+#include "JsonArchiveRead.h"
+#include "bv/BoundingBox.h"
+#include "bv/JsonArchive.h"
+#include "bv/Point.h"
+#include "bv/Polyline.h"
+#include "bv/Polyline2d.h"
+#include "bv/Primitives.h"
+#include "bv/json.h"
+
+namespace {
+
+constexpr int kRead = 1;
+
+bool ReadDouble(const json_value& value, double& out) { return value.GetDouble(out, true); }
+
+// Point readers that report failure instead of throwing, shared by the point bindings
+// and the list readers. Every coordinate is tried; a failed one keeps its old value.
+bool ReadPoint(const json_value& value, Point& p)
+{
+    if (!value.IsObject())
+        return false;
+    const bool x = ReadDouble(value.Get("x"), p.x);
+    const bool y = ReadDouble(value.Get("y"), p.y);
+    const bool z = ReadDouble(value.Get("z"), p.z);
+    return x && y && z;
+}
+
+bool ReadPoint(const json_value& value, Point2d& p)
+{
+    if (!value.IsObject())
+        return false;
+    const bool x = ReadDouble(value.Get("x"), p.x);
+    const bool y = ReadDouble(value.Get("y"), p.y);
+    return x && y;
+}
+
+bool ReadPoint(const json_value& value, Pointf& p)
+{
+    Point wide(p);
+    if (!ReadPoint(value, wide))
+        return false;
+    p = Pointf(wide);
+    return true;
+}
+
+void WritePoint(json_value& value, const Point& p)
+{
+    value["x"].SetDouble(p.x);
+    value["y"].SetDouble(p.y);
+    value["z"].SetDouble(p.z);
+}
+
+void WritePoint(json_value& value, const Pointf& p) { WritePoint(value, Point(p)); }
+
+void WritePoint(json_value& value, const Point2d& p)
+{
+    value["x"].SetDouble(p.x);
+    value["y"].SetDouble(p.y);
+}
+
+// The one list rule for every point type: an Array of point objects in order; reading
+// stops at the first element that does not read and keeps the points before it.
+template <class P>
+bool BindPoints(json_value& value, int mode, std::vector<P>& points)
+{
+    if (mode != kRead) {
+        value.SetArray();
+        value.Reserve(static_cast<int>(points.size()));
+        for (const P& p : points) {
+            json_value item;
+            WritePoint(item, p);
+            value.Append(std::move(item));
+        }
+        return true;
+    }
+    points.clear();
+    if (!value.IsArray())
+        return false;
+    const int n = value.Size();
+    for (int i = 0; i < n; ++i) {
+        P p{};
+        if (!ReadPoint(value.Item(i), p))
+            return false;
+        points.push_back(p);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool JsonArchive(json_value& value, int mode, Point& field)
+{
+    if (mode != kRead) {
+        WritePoint(value, field);
+        return true;
+    }
+    return ReadPoint(value, field);
+}
+
+bool JsonArchive(json_value& value, int mode, Pointf& field)
+{
+    if (mode != kRead) {
+        WritePoint(value, field);
+        return true;
+    }
+    // Through the float binding, so that an unreadable coordinate throws.
+    using bv::json_archive_detail::ReadFloat;
+    const json_value& v = value;
+    field.x = ReadFloat(v.Get("x"), field.x);
+    field.y = ReadFloat(v.Get("y"), field.y);
+    field.z = ReadFloat(v.Get("z"), field.z);
+    return true;
+}
+
+bool JsonArchive(json_value& value, int mode, Point2d& field)
+{
+    if (mode != kRead) {
+        WritePoint(value, field);
+        return true;
+    }
+    return ReadPoint(value, field);
+}
+
+bool JsonArchive(json_value& value, int mode, BoundingBox& field)
+{
+    if (mode != kRead) {
+        WritePoint(value["min"], field.min);
+        WritePoint(value["max"], field.max);
+        return true;
+    }
+    const json_value& v = value;
+    Point a = field.min, b = field.max;
+    const bool okMin = ReadPoint(v.Get("min"), a);
+    const bool okMax = ReadPoint(v.Get("max"), b);
+    if (!okMin || !okMax)
+        return false;
+    field = BoundingBox(a, b);
+    return true;
+}
+
+bool JsonArchive(json_value& value, int mode, CFace2& field)
+{
+    if (mode != kRead) {
+        std::vector<Pointf> pts{field.v[0], field.v[1], field.v[2], field.normal};
+        return BindPoints(value, mode, pts);
+    }
+    if (!value.IsArray())
+        return false;
+    std::vector<Pointf> pts;
+    // A short array is a failed read, never a read past its end.
+    if (!BindPoints(value, mode, pts) || pts.size() < 4)
+        return false;
+    field = CFace2(Point(pts[0]), Point(pts[1]), Point(pts[2]), Point(pts[3]));
+    return true;
+}
+
+bool JsonArchive(json_value& value, int mode, std::vector<Point>& field) { return BindPoints(value, mode, field); }
+
+bool JsonArchive(json_value& value, int mode, std::vector<Pointf>& field) { return BindPoints(value, mode, field); }
+
+bool JsonArchive(json_value& value, int mode, CPolyline& field) { return BindPoints(value, mode, field.points); }
+
+bool JsonArchive(json_value& value, int mode, CPolylinef& field) { return BindPoints(value, mode, field.points); }
+
+bool JsonArchive(json_value& value, int mode, CPolyline2d& field) { return BindPoints(value, mode, field.points); }

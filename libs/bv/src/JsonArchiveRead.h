@@ -1,0 +1,12 @@
+#pragma once
+// Read helpers shared by the binding files.
+
+class json_value;
+
+namespace bv::json_archive_detail {
+
+// The float read of the bindings: the value as a number (with conversion), narrowed;
+// throws json_archive_error "Cannot Read Double" when it is not one.
+float ReadFloat(const json_value& value, float current);
+
+}  // namespace bv::json_archive_detail

@@ -1,0 +1,66 @@
+#pragma once
+
+// Adjustable constants of the machining library, in one place. They keep
+// their built-in values for a whole run; a setter must not run while a
+// calculation reads them from worker threads.
+
+#include <functional>
+
+#include "bv/dimension.h"
+
+int GetMinGridCells();
+int SetMinGridCells(int n); // at least 3
+int GetMaxGridCells();
+int SetMaxGridCells(int n); // at least 4
+
+double GetMinPathLengthFactor();
+double SetMinPathLengthFactor(double v);
+double GetNetBendAngleDegrees();
+double SetNetBendAngleDegrees(double v);
+double GetSimplifyToleranceFactor();
+double SetSimplifyToleranceFactor(double v);
+double GetFlatAngleDegrees();
+double SetFlatAngleDegrees(double v);
+double GetSampleDivisor();
+double SetSampleDivisor(double v);
+double GetRefineMaxSlope();
+double SetRefineMaxSlope(double v);
+double GetDepthEpsilon();
+double SetDepthEpsilon(double v);
+
+int GetArcFitWindow();
+int SetArcFitWindow(int n); // below 10 becomes 10
+double GetArcFitMinLengthFactor();
+double SetArcFitMinLengthFactor(double v);
+double GetArcFitMinSweepDegrees();
+double SetArcFitMinSweepDegrees(double v);
+double GetArcFitMinRadiusFactor();
+double SetArcFitMinRadiusFactor(double v);
+double GetArcFitMaxRadiusFactor();
+double SetArcFitMaxRadiusFactor(double v);
+double GetArcFitToleranceFactor();
+double SetArcFitToleranceFactor(double v);
+
+bool GetSmallTrianglesAsPoints();
+bool SetSmallTrianglesAsPoints(bool on);
+bool GetReliefCellsAsPoints();
+bool SetReliefCellsAsPoints(bool on);
+int GetReliefPointsMinCells();
+int SetReliefPointsMinCells(int n);
+
+double GetRoughMaxDipFactor();
+double SetRoughMaxDipFactor(double v);
+double GetRoughSpacingFactor();
+double SetRoughSpacingFactor(double v);
+
+Dimension GetLinkClearance();
+void SetLinkClearance(Dimension clearance);
+
+// Runs body(begin, end) over consecutive pieces of [0, count) on a thread pool
+// made for this one call, and returns when all are done. A chunk of 0 or less
+// sizes the pieces automatically. An exception thrown by the body reaches the
+// caller.
+void RunParallelFor(int count, std::function<void(int begin, int end)> body, int chunk);
+// The same, as if the machine had this many hardware threads: fixes the
+// automatic piece size for tests and benchmarks.
+void RunParallelFor(int count, std::function<void(int begin, int end)> body, int chunk, int hardwareThreads);

@@ -1,0 +1,116 @@
+#include "camlib/Tuning.h"
+
+#include <algorithm>
+
+#include "bv/ThreadPool.h"
+
+namespace {
+
+int minGridCells = 30;
+int maxGridCells = 500;
+double minPathLengthFactor = 1.0;
+double netBendAngleDegrees = 15.0;
+double simplifyToleranceFactor = 0.2;
+double flatAngleDegrees = 2.0;
+double sampleDivisor = 5.0;
+double refineMaxSlope = 11.0;
+double depthEpsilon = 1e-6;
+int arcFitWindow = 12;
+double arcFitMinLengthFactor = 1.0;
+double arcFitMinSweepDegrees = 15.0;
+double arcFitMinRadiusFactor = 0.5;
+double arcFitMaxRadiusFactor = 100.0;
+double arcFitToleranceFactor = 2.0;
+bool smallTrianglesAsPoints = true;
+bool reliefCellsAsPoints = true;
+int reliefPointsMinCells = 300;
+double roughMaxDipFactor = 250.0;
+double roughSpacingFactor = 2.0;
+
+// Made on first use, so that no other static initialiser can read it before
+// it exists.
+Dimension& LinkClearance()
+{
+    static Dimension clearance(0, 0.1);
+    return clearance;
+}
+
+template <class T>
+T Store(T& variable, T value)
+{
+    variable = value;
+    return value;
+}
+
+} // namespace
+
+int GetMinGridCells() { return minGridCells; }
+int SetMinGridCells(int n) { return Store(minGridCells, std::max(3, n)); }
+int GetMaxGridCells() { return maxGridCells; }
+int SetMaxGridCells(int n) { return Store(maxGridCells, std::max(4, n)); }
+
+double GetMinPathLengthFactor() { return minPathLengthFactor; }
+double SetMinPathLengthFactor(double v) { return Store(minPathLengthFactor, v); }
+double GetNetBendAngleDegrees() { return netBendAngleDegrees; }
+double SetNetBendAngleDegrees(double v) { return Store(netBendAngleDegrees, v); }
+double GetSimplifyToleranceFactor() { return simplifyToleranceFactor; }
+double SetSimplifyToleranceFactor(double v) { return Store(simplifyToleranceFactor, v); }
+double GetFlatAngleDegrees() { return flatAngleDegrees; }
+double SetFlatAngleDegrees(double v) { return Store(flatAngleDegrees, v); }
+double GetSampleDivisor() { return sampleDivisor; }
+double SetSampleDivisor(double v) { return Store(sampleDivisor, v); }
+double GetRefineMaxSlope() { return refineMaxSlope; }
+double SetRefineMaxSlope(double v) { return Store(refineMaxSlope, v); }
+double GetDepthEpsilon() { return depthEpsilon; }
+double SetDepthEpsilon(double v) { return Store(depthEpsilon, v); }
+
+int GetArcFitWindow() { return arcFitWindow; }
+int SetArcFitWindow(int n) { return Store(arcFitWindow, n < 10 ? 10 : n); }
+double GetArcFitMinLengthFactor() { return arcFitMinLengthFactor; }
+double SetArcFitMinLengthFactor(double v) { return Store(arcFitMinLengthFactor, v); }
+double GetArcFitMinSweepDegrees() { return arcFitMinSweepDegrees; }
+double SetArcFitMinSweepDegrees(double v) { return Store(arcFitMinSweepDegrees, v); }
+double GetArcFitMinRadiusFactor() { return arcFitMinRadiusFactor; }
+double SetArcFitMinRadiusFactor(double v) { return Store(arcFitMinRadiusFactor, v); }
+double GetArcFitMaxRadiusFactor() { return arcFitMaxRadiusFactor; }
+double SetArcFitMaxRadiusFactor(double v) { return Store(arcFitMaxRadiusFactor, v); }
+double GetArcFitToleranceFactor() { return arcFitToleranceFactor; }
+double SetArcFitToleranceFactor(double v) { return Store(arcFitToleranceFactor, v); }
+
+bool GetSmallTrianglesAsPoints() { return smallTrianglesAsPoints; }
+bool SetSmallTrianglesAsPoints(bool on) { return Store(smallTrianglesAsPoints, on); }
+bool GetReliefCellsAsPoints() { return reliefCellsAsPoints; }
+bool SetReliefCellsAsPoints(bool on) { return Store(reliefCellsAsPoints, on); }
+int GetReliefPointsMinCells() { return reliefPointsMinCells; }
+int SetReliefPointsMinCells(int n) { return Store(reliefPointsMinCells, n); }
+
+double GetRoughMaxDipFactor() { return roughMaxDipFactor; }
+double SetRoughMaxDipFactor(double v) { return Store(roughMaxDipFactor, v); }
+double GetRoughSpacingFactor() { return roughSpacingFactor; }
+double SetRoughSpacingFactor(double v) { return Store(roughSpacingFactor, v); }
+
+Dimension GetLinkClearance() { return LinkClearance(); }
+void SetLinkClearance(Dimension clearance) { LinkClearance() = clearance; }
+
+namespace {
+
+void RunOnPool(bv::ThreadPool& pool, int count, std::function<void(int, int)> body, int chunk)
+{
+    // On an exception the pool's destructor still drains and joins it.
+    pool.ParallelFor(count, std::move(body), chunk);
+    pool.Stop(true);
+}
+
+} // namespace
+
+void RunParallelFor(int count, std::function<void(int begin, int end)> body, int chunk)
+{
+    bv::ThreadPool pool;
+    RunOnPool(pool, count, std::move(body), chunk);
+}
+
+void RunParallelFor(int count, std::function<void(int begin, int end)> body, int chunk, int hardwareThreads)
+{
+    bv::ThreadPool pool(hardwareThreads);
+    RunOnPool(pool, count, std::move(body), chunk);
+}
