@@ -2,7 +2,9 @@
 #include "bv/Polyline.h"
 #include "bv/Primitives.h"
 #include "bv/Tessellator.h"
-#include "WeldTrianglesStandIn.h"
+#include "bv/IndexedPolygonObject.h"
+#include "bv/PolygonObject.h"
+#include "bv/VertexHash.h"
 
 #include <gtest/gtest.h>
 
@@ -140,9 +142,12 @@ TEST(Tessellator, ContoursArePreparedBeforeTheyReachGlu)
 void ExpectClosedAndConsistent(const bvPolygonObject& obj)
 {
     std::map<std::pair<int, int>, int> directed;
-    for (const auto& tri : obj.indices)
+    VertexHash hash(0.0025, 1000);
+    for (const CFace2& f : obj.Triangles()) {
+        const int tri[3] = {hash.FindOrAdd(Point(f.v[0])), hash.FindOrAdd(Point(f.v[1])), hash.FindOrAdd(Point(f.v[2]))};
         for (int k = 0; k < 3; ++k)
             ++directed[{tri[k], tri[(k + 1) % 3]}];
+    }
     for (const auto& [e, n] : directed) {
         EXPECT_EQ(n, 1) << e.first << "->" << e.second;
         auto back = directed.find({e.second, e.first});
@@ -180,9 +185,9 @@ TEST(ExtrudePolygons, UnitSquareGivesTwelveOutwardFacesOfAClosedSolid)
 
     auto obj = ExtrudePolygons({Rect(0, 0, 1, 1)}, 1.0f, 0.0f);
     ASSERT_TRUE(obj);
-    EXPECT_EQ(obj->kind, 0);
-    EXPECT_EQ(obj->triangles.size(), 12u);
-    EXPECT_EQ(obj->vertices.size(), 8u);
+    EXPECT_EQ(obj->GetKind(), 0);
+    EXPECT_EQ(obj->GetTriangleCount(), 12u);
+    EXPECT_EQ(obj->ToIndexed()->GetVertexCount(), 8u);
     ExpectClosedAndConsistent(*obj);
 }
 
@@ -209,7 +214,7 @@ TEST(ExtrudePolygons, NoOutlinesGiveAnEmptyObject)
     EXPECT_TRUE(BuildExtrusionFaces({}, 1.0f, 0.0f).empty());
     auto obj = ExtrudePolygons({}, 1.0f, 0.0f);
     ASSERT_TRUE(obj);
-    EXPECT_TRUE(obj->triangles.empty());
+    EXPECT_TRUE(obj->IsEmpty());
 }
 
 } // namespace
