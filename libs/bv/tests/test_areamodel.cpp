@@ -426,3 +426,37 @@ TEST(AreaModel, InvertAndOffsetMatchTheExactRegion)
         });
     }
 }
+
+// Rows and columns filled independently at random (as inconsistent as fibres
+// of a noisy net can be): every walk must still close and every row end be reached.
+TEST(AreaModel, TracingClosesOnRandomSpanSoups)
+{
+    std::mt19937 rng(61);
+    for (int trial = 0; trial < 3000; ++trial) {
+        const int n = 3 + static_cast<int>(rng() % 8);
+        area_model model = UnitGrid(n);
+        const int count = static_cast<int>(rng() % 30);
+        for (int k = 0; k < count; ++k) {
+            const double s = (rng() % (4 * n)) / 4.0 - 1.0;
+            const double e = s + (rng() % 8) / 4.0;
+            if (rng() % 2)
+                model.AddRowSpan(static_cast<int>(rng() % n), s, e);
+            else
+                model.AddColumnSpan(static_cast<int>(rng() % n), s, e);
+        }
+        if (rng() % 3 == 0)
+            model.Invert();
+        if (rng() % 4 == 0)
+            model.Offset((rng() % 8) / 4.0 + 0.1);
+        const Contours c = Trace(model);
+        for (const auto* list : {&c.first, &c.second})
+            for (const CPolyline& outline : *list) {
+                ASSERT_GE(outline.Size(), 3);
+                ASSERT_EQ(outline.At(0).x, outline.At(outline.Size() - 1).x) << trial;
+                ASSERT_EQ(outline.At(0).y, outline.At(outline.Size() - 1).y) << trial;
+            }
+        for (const auto& row : model.rows)
+            for (const span& sp : row)
+                ASSERT_TRUE(sp.sVisited && sp.eVisited) << trial;
+    }
+}
