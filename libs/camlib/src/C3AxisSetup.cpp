@@ -7,7 +7,7 @@
 #include <mutex>
 #include <thread>
 
-#include "bv/CAMGeometry.h"
+#include "camlib/CAMGeometry.h"
 #include "bv/progress.h"
 #include "camlib/MachineOp.h"
 #include "camlib/Translate.h"

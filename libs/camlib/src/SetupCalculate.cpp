@@ -4,7 +4,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "bv/CAMGeometry.h"
+#include "camlib/CAMGeometry.h"
 #include "bv/json.h"
 #include "bv/platform/ProcessPriorityGuard.h"
 #include "bv/progress.h"
@@ -15,8 +15,8 @@
 #include "camlib/Stock.h"
 #include "camlib/Tool.h"
 #include "camlib/cl_cutter.h"
-#include "camlib/clGeometry.h"
-#include "camlib/clNet.h"
+#include "camlib/cl_geometry.h"
+#include "camlib/cl_net.h"
 #include "bv/clipper_poly2.h"
 
 namespace {

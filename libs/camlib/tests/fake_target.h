@@ -2,15 +2,16 @@
 // A machining target for setup tests: it records what the calculation asks of it
 // and hands out an empty cutter-location geometry, or throws on request.
 
-#include <functional>
 #include <memory>
 #include <new>
 #include <vector>
 
-#include "bv/CAMGeometry.h"
+#include "bv/BoundingBox.h"
 #include "bv/Matrix.h"
 #include "bv/Polyline2d.h"
-#include "camlib/clGeometry.h"
+#include "bv/json.h"
+#include "camlib/CAMGeometry.h"
+#include "camlib/cl_geometry.h"
 
 class FakeTarget : public CAMGeometry {
 public:
@@ -18,26 +19,33 @@ public:
     CoordFrame lastFrame;
     bool makeGeometry = true;
     bool throwBadAlloc = false;
-    int clCalls = 0;
-    double toolSize = 0.0;
-    double minSize = 0.0;
-    double tolerance = 0.0;
     std::vector<CPolyline2d> outlines;
-    double outlineHeight = 0.0;
+    // What the calculation asked for.
+    mutable int clCalls = 0;
+    mutable double toolSize = 0.0;
+    mutable double minSize = 0.0;
+    mutable double tolerance = 0.0;
+    mutable double outlineHeight = 0.0;
 
+    bool Save(bv::archive_out&) const override { return false; }
+    bool Load(bv::archive_in&) override { return false; }
+    std::shared_ptr<CAMGeometry> Clone() const override { return std::make_shared<FakeTarget>(*this); }
     void Transform(const CoordFrame& frame, bool toWorld) override
     {
         ++transformCount;
         if (!toWorld)
             lastFrame = frame;
     }
-    std::vector<CPolyline2d> GetOutline(double z) override
+    void Accept(CAMGeometryVisitor& visitor) override { visitor.Visit(); }
+    void Accept(const std::shared_ptr<CAMGeometryVisitor>& visitor) override { visitor->Visit(); }
+    BoundingBox GetBoundingBox(bool) const override { return BoundingBox(Point(0, 0, 0), Point(1, 1, 1)); }
+    std::vector<CPolyline2d> GetOutline(double z) const override
     {
         outlineHeight = z;
         return outlines;
     }
     std::shared_ptr<bv::cl_geometry> MakeCLGeometry(double toolSize_, double minSize_, double tolerance_,
-                                                    std::shared_ptr<bv::progress>) override
+                                                    std::shared_ptr<bv::progress> progress) const override
     {
         ++clCalls;
         toolSize = toolSize_;
@@ -45,6 +53,11 @@ public:
         tolerance = tolerance_;
         if (throwBadAlloc)
             throw std::bad_alloc();
-        return makeGeometry ? std::make_shared<bv::cl_geometry>() : nullptr;
+        if (!makeGeometry)
+            return nullptr;
+        auto geometry = bv::cl_geometry::Create(GetBoundingBox(false), 1, tolerance_, toolSize_, true);
+        geometry->Build(progress);
+        return geometry;
     }
+    json_value ToJSON() const override { return json_value::Object(); }
 };
