@@ -6,6 +6,7 @@
 #include "bv/progress.h"
 #include "camlib/CamSetup.h"
 #include "camlib/Stock.h"
+#include "camlib/HeightmapGeometry.h"
 #include "camlib/cl_cutter.h"
 #include "fake_target.h"
 #include "region_shapes.h"
@@ -279,4 +280,31 @@ TEST(SetupCalculate, TwoDimensionalOperationsGetTheBoxAndSkipTheRegion)
     ASSERT_EQ(op->moves.size(), 1u);
     EXPECT_FALSE(op->NeedsCalculation());
     EXPECT_EQ(f.code, cam_setup::kAllSucceeded);
+}
+
+TEST(SetupCalculate, AroundAReliefTheRegionFollowsItsRaisedPart)
+{
+    cam_setup setup(L"Top Setup");
+    setup.SetStock(MakeRectStock(Point(0, 0, -10), Point(40, 40, 5)));
+    setup.SetMaxDepth(3.0);  // the outline is taken at z = 5 - 3, through the block's sides
+    setup.SetMachineEntireStock(false);
+    setup.SetMachineMargin(2.0);
+    // 40 x 40 cells of 1 mm, a 10 x 10 block raised to 4 in the middle.
+    auto relief = std::make_shared<heightmap_geometry>(40, 40, 1.0, 1.0, Point(0, 0, 0));
+    for (int y = 15; y < 25; ++y)
+        for (int x = 15; x < 25; ++x)
+            relief->SetHeight(x, y, 4.0);
+    auto op = std::make_shared<TestOp3D>();
+    MachineRegion::Polylines region;
+    BoundingBox box;
+    op->generator = Capture(region, box);
+    setup.AddOp(op);
+    int code = -1;
+    ASSERT_TRUE(setup.Calculate(relief, bv::progress::Create(), &code));
+    EXPECT_EQ(code, cam_setup::kAllSucceeded);
+    EXPECT_NE(op->lastModel, nullptr);
+    EXPECT_NE(op->lastNet, nullptr);
+    EXPECT_TRUE(region.IsInside(Point(20, 20, 0)));
+    EXPECT_TRUE(region.IsInside(Point(13.5, 20, 0)));  // within the margin of the block
+    EXPECT_FALSE(region.IsInside(Point(5, 5, 0)));     // far from it
 }

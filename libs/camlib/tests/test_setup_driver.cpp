@@ -7,6 +7,7 @@
 #include "bv/Exception.h"
 #include "bv/progress.h"
 #include "camlib/C3AxisSetup.h"
+#include "camlib/HeightmapGeometry.h"
 #include "camlib/Stock.h"
 #include "fake_target.h"
 #include "test_ops.h"
@@ -153,4 +154,13 @@ TEST(SetupDriver, ExceptionsOnTheWorkerReachTheCaller)
     op->generator = [](TestOp3D&, const BoundingBox&, const MachineRegion::Polylines&, const Point&,
                        bv::progress&) -> bool { throw std::runtime_error("broken"); };
     EXPECT_THROW(f.Run(std::make_shared<FakeBar>()), std::runtime_error);
+}
+
+TEST(SetupDriver, ATargetRefusingTheFrameReachesTheCallerAsItsException)
+{
+    DriverFixture f;
+    f.Add();
+    f.setup->SetProgramZero(ProgramZero::FromIndexAngle(90.0, Point(0, 0, 0)));
+    auto relief = std::make_shared<heightmap_geometry>(4, 4, 1.0, 1.0, Point(0, 0, 0));
+    EXPECT_THROW(f.setup->CalculateSetup(relief, std::make_shared<FakeBar>(), f.error), bv::Exception);
 }
