@@ -35,6 +35,9 @@ bool CMachineOp::PostToolpath(COutput& output, const std::shared_ptr<bv::progres
                               const std::wstring& passText, const char* comment)
 {
     if (IsEnabled() && IsSelected()) {
+        // Starting the steps clears a cancel, so one that came first is taken here.
+        if (progress->IsCancelled())
+            return false;
         progress->SetSteps(static_cast<int>(moves.size()), passText);
         output.Comment(comment);
         for (const auto& move : moves) {

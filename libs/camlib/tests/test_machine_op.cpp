@@ -224,6 +224,13 @@ TEST(MachineOp, PostWritesCommentAndMovesOnlyWhenEnabledAndSelected)
 
     op.SetEnabled(true);
     op.SetSelected(true);
+    // a cancel that came before the writing began writes nothing
+    auto early = bv::progress::Create();
+    early->Cancel();
+    RecordingOutput none;
+    EXPECT_FALSE(op.Post(none, early));
+    EXPECT_TRUE(none.calls.empty());
+
     // a cancel seen after the first move ends the writing there
     struct CancelMove : CMove {
         std::shared_ptr<bv::progress> progress;
