@@ -1,31 +1,25 @@
 #include <algorithm>
-#include <cmath>
 #include <iostream>
 #include <new>
 #include <stdexcept>
 
-#include "camlib/CAMGeometry.h"
-#include "bv/json.h"
 #include "bv/platform/ProcessPriorityGuard.h"
 #include "bv/progress.h"
+#include "camlib/CAMGeometry.h"
 #include "camlib/CamSetup.h"
 #include "camlib/MachineOp.h"
-#include "camlib/MachineRegion.h"
-#include "camlib/OutlineOffsetter.h"
 #include "camlib/Stock.h"
 #include "camlib/Tool.h"
 #include "camlib/cl_cutter.h"
 #include "camlib/cl_geometry.h"
 #include "camlib/cl_net.h"
-#include "bv/clipper_poly2.h"
+#include "SetupRegion.h"
 
 namespace {
 
 constexpr double kCoarsestRunTolerance = 0.25;
 constexpr double kFinestRunTolerance = 0.0025;
 constexpr double kNetChordTolerance = 0.001;
-constexpr double kOutlineSimplify = 1e-8;
-constexpr int kQuarterCircleSteps = 25;
 
 // What the tool survey found among the operations that will be generated.
 struct ToolSurvey {
@@ -59,73 +53,6 @@ ToolSurvey SurveyTools(const std::vector<std::shared_ptr<CMachineOp>>& ops)
     }
     survey.runTolerance = std::max(survey.runTolerance, kFinestRunTolerance);
     return survey;
-}
-
-// The stock's outline at its bottom, grown by the margin with rounded corners.
-CPolyline StockOutline(const BoundingBox& box, double margin)
-{
-    const Point corners[4] = {Point(box.min.x, box.min.y, box.min.z), Point(box.max.x, box.min.y, box.min.z),
-                              Point(box.max.x, box.max.y, box.min.z), Point(box.min.x, box.max.y, box.min.z)};
-    const double startAngles[4] = {180.0, 270.0, 0.0, 90.0};
-    CPolyline outline;
-    for (int c = 0; c < 4; ++c) {
-        if (margin <= 0.0) {
-            outline.Add(corners[c]);
-            continue;
-        }
-        for (int k = 0; k <= kQuarterCircleSteps; ++k) {
-            const double degrees = startAngles[c] + k * 90.0 / kQuarterCircleSteps;
-            const double a = degrees * M_PI / 180.0;
-            outline.Add(corners[c] + Point(margin * std::cos(a), margin * std::sin(a), 0.0));
-        }
-    }
-    outline.Simplify(kOutlineSimplify);
-    return outline;
-}
-
-// Boundary outlines are kept in world coordinates; the calculation works in the
-// program-zero frame, so they go through the same mapping as the geometry.
-clipper_poly2 UniteInFrame(const std::vector<MachineBoundary>& entries, const CoordFrame& frame)
-{
-    clipper_poly2 area;
-    for (const MachineBoundary& entry : entries) {
-        CPolyline outline = entry.GetPolyline();
-        for (Point& p : outline.points)
-            p = frame.InverseTransform(p);
-        area = area.Union(clipper_poly2(outline));
-    }
-    return area;
-}
-
-void SplitByHoles(const clipper_poly2& area, std::vector<CPolylinef>& outers, std::vector<CPolylinef>& islands)
-{
-    CPolyline polyline;
-    bool hole = false;
-    for (int i = 0; area.GetPolyline(i, polyline, hole); ++i)
-        (hole ? islands : outers).emplace_back(polyline);
-}
-
-// Each outline of more than two points, as an area, less `subtract` and within
-// `within`; the outer paths of the results replace the list.
-void ClipOutlines(std::vector<CPolylinef>& outlines, const clipper_poly2* subtract, const clipper_poly2& within)
-{
-    std::vector<CPolylinef> clipped;
-    for (const CPolylinef& outline : outlines) {
-        if (outline.points.size() <= 2)
-            continue;
-        CPolyline polyline(outline);
-        polyline.Simplify(kOutlineSimplify);
-        clipper_poly2 area(polyline);
-        if (subtract)
-            area = area.Difference(*subtract);
-        area = area.Intersection(within);
-        CPolyline piece;
-        bool hole = false;
-        for (int i = 0; area.GetPolyline(i, piece, hole); ++i)
-            if (!hole)
-                clipped.emplace_back(piece);
-    }
-    outlines = std::move(clipped);
 }
 
 }  // namespace
@@ -188,48 +115,9 @@ bool cam_setup::Calculate(std::shared_ptr<CAMGeometry> target, std::shared_ptr<b
         return false;
     }
 
-    // The area the stock offers, narrowed to the machining boundaries.
-    clipper_poly2 area(StockOutline(box, machineMargin));
-    if (!boundaries.empty())
-        area = UniteInFrame(boundaries, frame).Intersection(area);
-
-    std::vector<CPolylinef> outers;
-    std::vector<CPolylinef> islands;
-    if (machineEntireStock || !survey.anyThreeD) {
-        SplitByHoles(area, outers, islands);
-    } else {
-        const clipper_poly2 excluded = UniteInFrame(exclusions, frame);
-        if (!exclusions.empty())
-            area = area.Difference(excluded);
-        CPolyline excludedPath;
-        bool hole = false;
-        for (int i = 0; excluded.GetPolyline(i, excludedPath, hole); ++i)
-            islands.emplace_back(excludedPath);
-        area = area.GetOuters();
-
-        // Only the area around the part, grown by the margin.
-        bounding->SetSteps(100, L"Calculating Geometry Bounds");
-        OutlineOffsetter offsetter(runTolerance);
-        for (CPolyline2d outline : target->GetOutline(box.max.z - maxDepth)) {
-            outline.Simplify(runTolerance);
-            offsetter.AddOutline(outline);
-        }
-        offsetter.Offset(machineMargin, bv::progress::Create());
-        for (const OffsetRegion& region : offsetter.GetRegions()) {
-            outers.emplace_back(region.outline);
-            for (const CPolyline& hole : region.holes)
-                islands.emplace_back(hole);
-        }
-        bounding->MarkDone();
-
-        for (auto* list : {&outers, &islands})
-            for (CPolylinef& outline : *list)
-                outline.Simplify(runTolerance);
-        ClipOutlines(outers, &excluded, area);
-        ClipOutlines(islands, nullptr, area);
-    }
-    bounding->MarkDone();
-    const MachineRegion::Polylines region(std::move(outers), std::move(islands));
+    SetupRegionInput input{box, frame, boundaries, exclusions, machineMargin, maxDepth,
+                           machineEntireStock || !survey.anyThreeD, runTolerance};
+    const MachineRegion::Polylines region = MakeSetupRegion(input, *target, *bounding);
     if (root->IsCancelled()) {
         root->MarkDone();
         return false;
