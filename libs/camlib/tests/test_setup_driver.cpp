@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <stdexcept>
 #include <thread>
@@ -163,4 +167,22 @@ TEST(SetupDriver, ATargetRefusingTheFrameReachesTheCallerAsItsException)
     f.setup->SetProgramZero(ProgramZero::FromIndexAngle(90.0, Point(0, 0, 0)));
     auto relief = std::make_shared<heightmap_geometry>(4, 4, 1.0, 1.0, Point(0, 0, 0));
     EXPECT_THROW(f.setup->CalculateSetup(relief, std::make_shared<FakeBar>(), f.error), bv::Exception);
+}
+
+TEST(SetupDriver, OnlyTheCalculationThreadRunsAtTheLowerPriority)
+{
+    const auto threadNice = [] { return getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid))); };
+    const int callerBefore = threadNice();
+    DriverFixture f;
+    auto op = f.Add();
+    int during = callerBefore;
+    op->generator = [&](TestOp3D&, const BoundingBox&, const MachineRegion::Polylines&, const Point&,
+                        bv::progress&) {
+        during = threadNice();
+        return true;
+    };
+    EXPECT_TRUE(f.Run(std::make_shared<FakeBar>()));
+    EXPECT_EQ(threadNice(), callerBefore);
+    if (callerBefore < 19)
+        EXPECT_GT(during, callerBefore);
 }
