@@ -38,7 +38,8 @@ void PolygonSupport::SetFromPoint(const Point& r, bool toMax)
 // reference point, the end lies on the box side that maxDir names, and the
 // start lies on the model where the line last leaves it on the way to that
 // side, moved half the support's width back into the part so the bar is
-// joined to it. Both ends keep the reference point's other coordinates.
+// joined to it. Both ends keep the reference point's other coordinates. A
+// part that reaches past that side leaves no room for a bar and is refused.
 bool PolygonSupport::PlaceFromPoint(CPolygonModel2& model, const BoundingBox& box)
 {
     const Point d = horizontal ? Point(1, 0, 0) : Point(0, 1, 0);
@@ -55,7 +56,8 @@ bool PolygonSupport::PlaceFromPoint(CPolygonModel2& model, const BoundingBox& bo
     const double inward = maxDir ? -width / 2 : width / 2;
     start = hit + d * inward;
     end = e;
-    return true;
+    const double room = (end - start).Dot(d);
+    return maxDir ? room > 0 : room < 0;
 }
 
 bool PolygonSupport::Build(CPolygonModel2& model, BoundingBox box)

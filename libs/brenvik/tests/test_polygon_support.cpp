@@ -113,6 +113,11 @@ TEST(PolygonSupport, FromPointThatMissesTheModelOrLiesOutsideTheBoxChangesNothin
     PolygonSupport outside;        // hits the part but lies outside the box in y
     outside.SetHorizontal(false);
     outside.SetFromPoint(Point(5, 20, 1), false);
+    PolygonSupport noRoom;         // the part reaches past the box's larger x side
+    noRoom.SetFromPoint(Point(5, 2, 1), true);
+    const BoundingBox narrow(Point(-5, -5, -1), Point(8, 9, 3));
+    EXPECT_FALSE(noRoom.Build(model, narrow));
+    EXPECT_FALSE(model.AddSupport(noRoom, narrow));
     for (PolygonSupport* s : {&miss, &above, &outside}) {
         EXPECT_FALSE(s->Build(model, stock));
         EXPECT_FALSE(s->HasTriangles());

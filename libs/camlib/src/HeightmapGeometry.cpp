@@ -1,6 +1,7 @@
 #include "camlib/HeightmapGeometry.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "bv/BoundingBox.h"
 #include "bv/ContourTracer.h"
@@ -160,7 +161,9 @@ std::shared_ptr<bv::cl_geometry> heightmap_geometry::MakeCLGeometry(double toolS
     if (!progress)
         progress = bv::progress::Create();
     const int width = heights.GetWidth(), height = heights.GetHeight();
-    auto cl = bv::cl_geometry::Create(GetBoundingBox(false), width * height, tolerance, toolSize, false);
+    const long long nodes = static_cast<long long>(width) * height;
+    const int count = static_cast<int>(std::min<long long>(nodes, std::numeric_limits<int>::max()));
+    auto cl = bv::cl_geometry::Create(GetBoundingBox(false), count, tolerance, toolSize, false);
     const bool asPoints = std::min(width, height) >= GetReliefPointsMinCells();
 
     progress->CreateChildren(2);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "bv/BoundingBox.h"
 #include "bv/ContourTracer.h"
@@ -223,8 +224,8 @@ std::shared_ptr<bv::cl_geometry> polygon_geometry::MakeCLGeometry(double toolSiz
     perPart->CreateChildren(static_cast<int>(parts.size()));
     auto build = progress->AddChild();
 
-    auto cl = bv::cl_geometry::Create(GetBoundingBox(false), static_cast<int>(GetTriangleCount()), tolerance,
-                                      toolSize, true);
+    const unsigned triangles = std::min<unsigned>(GetTriangleCount(), std::numeric_limits<int>::max());
+    auto cl = bv::cl_geometry::Create(GetBoundingBox(false), static_cast<int>(triangles), tolerance, toolSize, true);
     for (std::size_t i = 0; i < parts.size(); ++i) {
         EnterPart(cl, *parts[i], minSize, perPart->GetChild(static_cast<int>(i)));
         if (progress->IsCancelled()) {
