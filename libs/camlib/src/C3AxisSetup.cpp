@@ -72,6 +72,9 @@ bool C3AxisSetup::CalculateSetup(std::shared_ptr<CAMGeometry> target, std::share
     std::thread worker([this, target, root, &run] {
         try {
             run.result = Calculate(target, root, &run.code);
+        } catch (const bv::progress_exception&) {
+            // A computation that stops on a cancel by throwing has simply not finished.
+            run.result = false;
         } catch (...) {
             run.exception = std::current_exception();
         }
@@ -79,6 +82,20 @@ bool C3AxisSetup::CalculateSetup(std::shared_ptr<CAMGeometry> target, std::share
         root->MarkDone();
         run.MarkEnded();
     });
+
+    // Should the display throw, the worker is stopped and joined before the
+    // exception leaves: a running thread must never outlive this call.
+    struct StopOnExit {
+        std::thread& worker;
+        bv::progress& root;
+        ~StopOnExit()
+        {
+            if (worker.joinable()) {
+                root.Cancel();
+                worker.join();
+            }
+        }
+    } stopOnExit{worker, *root};
 
     bar->SetRange(0, kBarRange, bv::Translate("Calculate Setup"));
     bar->Show();

@@ -186,3 +186,31 @@ TEST(SetupDriver, OnlyTheCalculationThreadRunsAtTheLowerPriority)
     if (callerBefore < 19)
         EXPECT_GT(during, callerBefore);
 }
+
+TEST(SetupDriver, ADisplayThatThrowsStopsAndJoinsTheWorker)
+{
+    struct ThrowingBar : FakeBar {
+        bool Update(unsigned) override { throw std::runtime_error("display gone"); }
+    };
+    DriverFixture f;
+    auto op = f.Add();
+    op->generator = WaitForCancel;
+    EXPECT_THROW(f.Run(std::make_shared<ThrowingBar>()), std::runtime_error);
+    EXPECT_TRUE(op->NeedsCalculation());
+}
+
+TEST(SetupDriver, AGeneratorStoppingOnACancelByThrowingIsACancel)
+{
+    DriverFixture f;
+    auto op = f.Add();
+    op->generator = [](TestOp3D&, const BoundingBox&, const MachineRegion::Polylines&, const Point&,
+                       bv::progress& p) -> bool {
+        while (!p.IsCancelled())
+            std::this_thread::yield();
+        p.CheckCancel();
+        return true;
+    };
+    EXPECT_FALSE(f.Run(std::make_shared<FakeBar>(1)));
+    EXPECT_EQ(f.error, L"unchanged");
+    EXPECT_TRUE(op->NeedsCalculation());
+}
