@@ -15,6 +15,8 @@ class CTool;
 class CStock;
 struct CoordFrame;
 
+// An output that overrides one form of Comment brings the other back with a
+// using-declaration, or C++ hides it.
 class COutput {
 public:
     virtual ~COutput() = default;
