@@ -183,8 +183,9 @@ TEST(SetupDriver, OnlyTheCalculationThreadRunsAtTheLowerPriority)
     };
     EXPECT_TRUE(f.Run(std::make_shared<FakeBar>()));
     EXPECT_EQ(threadNice(), callerBefore);
-    if (callerBefore < 19)
+    if (callerBefore < 19) {
         EXPECT_GT(during, callerBefore);
+    }
 }
 
 TEST(SetupDriver, ADisplayThatThrowsStopsAndJoinsTheWorker)
