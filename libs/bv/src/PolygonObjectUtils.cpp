@@ -58,7 +58,12 @@ std::shared_ptr<bvPolygonObject> WeldTriangles(int kind, std::vector<CFace2> tri
     DropCollapsed(triangles, hash, &triples);
     std::vector<CPolylinef> open, closed;
     FindEdgesIfEnabled(hash.GetPoints(), triples, open, closed);
-    return MakePolygonObject(kind, std::move(triangles), std::move(open), std::move(closed));
+    auto object = MakePolygonObject(kind, std::move(triangles), std::move(open), std::move(closed));
+    // Every later rebuild (a move, a job reload) joins the chains; joining them
+    // now gives the edges the shape they keep, so identifiers picked on a
+    // fresh model still match after the model is moved or saved and reopened.
+    object->BuildEdges(true);
+    return object;
 }
 
 void RebuildPolylines(std::vector<CFace2> triangles, std::vector<CPolylinef>& open, std::vector<CPolylinef>& closed)

@@ -11,7 +11,8 @@ class bvPolygonObject;
 
 // Welds the corners within 0.0025, drops every triangle two of whose corners
 // weld together (the rest keep their order and their own corners) and finds
-// the edge polylines on the welded mesh.
+// the edge polylines on the welded mesh; the edge list is built from them
+// with the chains joined, as every later rebuild makes it.
 std::shared_ptr<bvPolygonObject> WeldTriangles(int kind, std::vector<CFace2> triangles);
 
 // The object of triangles and polylines the caller already has; collapsed
