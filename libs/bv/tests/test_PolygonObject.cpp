@@ -4,6 +4,7 @@
 #include <set>
 
 #include "bv/JsonArchive.h"
+#include "bv/Polyline2d.h"
 #include "bv/PolygonObject.h"
 #include "bv/PolygonObjectUtils.h"
 #include "bv/json.h"
@@ -322,6 +323,28 @@ TEST(WeldTriangles, RebuildPolylinesDerivesTheSamePolylines)
     auto given = WeldTrianglesWithPolylines(2, fixtures::FlatSquare(), open, {}, 0.0025);
     EXPECT_EQ(given->GetKind(), 2);
     EXPECT_FALSE(given->GetEdges()->empty());
+}
+
+TEST(ComputeModelOutlines, TracesTheBoxSeenFromAboveAndLeavesSupportsOut)
+{
+    std::vector<std::shared_ptr<bvPolygonObject>> objects{Box()};
+    objects[0]->Scale(10, 5, 2);
+    auto support = WeldTriangles(0, fixtures::Faces(fixtures::BoxIndexed(1)));
+    support->Translate(30, 30, 0);
+    support->SetSupport(true);
+    objects.push_back(support);
+
+    const std::vector<CPolyline2d> outlines = ComputeModelOutlines(objects, 520);
+    ASSERT_EQ(outlines.size(), 1u);
+    const BoundingBox box = outlines[0].GetBoundingBox();
+    const double cell = 10.4 / 520;
+    EXPECT_NEAR(box.min.x, 0, 2 * cell);
+    EXPECT_NEAR(box.max.x, 10, 2 * cell);
+    EXPECT_NEAR(box.min.y, 0, 2 * cell);
+    EXPECT_NEAR(box.max.y, 5, 2 * cell);
+
+    EXPECT_TRUE(ComputeModelOutlines({support}, 8000).empty());
+    EXPECT_TRUE(ComputeModelOutlines({}, 8000).empty());
 }
 
 } // namespace
