@@ -239,6 +239,12 @@ TEST(PolygonObjectJson, RoundTripKeepsTrianglesKindNameAndEdgeUuids)
     std::shared_ptr<bvPolygonObject> none;
     json_value out;
     EXPECT_FALSE(JsonArchive(out, 0, none));
+
+    // A cleared object has no edge list and still writes.
+    object->Clear();
+    json_value cleared;
+    EXPECT_TRUE(JsonArchive(cleared, 0, *object));
+    EXPECT_EQ(cleared.Get("edges").Size(), 0);
 }
 
 TEST(PolygonObjectJson, EdgesAreKeptAtTheTriangleLimitAndRebuiltBelowIt)
