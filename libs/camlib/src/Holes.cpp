@@ -4,6 +4,7 @@
 #include <cmath>
 #include <mutex>
 #include <random>
+#include <unordered_map>
 
 #include "bv/BoundingBox.h"
 #include "bv/JsonArchive.h"
@@ -131,22 +132,73 @@ void MergeHoles(hole& into, const hole& from)
     into.profiles.insert(into.profiles.end(), from.profiles.begin(), from.profiles.end());
 }
 
+bool Matches(const hole& a, const hole& b, double tolerance)
+{
+    return DistanceXY(a.p, b.p) <= tolerance && std::fabs(a.diameter - b.diameter) <= tolerance;
+}
+
+// Each surviving record, visited in list order, takes every other remaining
+// record that matches it, in list order. Matching depends only on centres and
+// diameters, which merging never changes, so this is the same as comparing
+// again from the start of the list after every merge; the records are found
+// through a grid of tolerance-sized cells instead of a scan of the list.
 bool FilterHoles(std::vector<hole>& holes, double tolerance)
 {
-    for (std::size_t i = 0; i < holes.size(); ++i) {
-        for (std::size_t j = 0; j < holes.size();) {
-            if (j != i && DistanceXY(holes[i].p, holes[j].p) <= tolerance &&
-                std::fabs(holes[i].diameter - holes[j].diameter) <= tolerance) {
-                MergeHoles(holes[i], holes[j]);
-                holes.erase(holes.begin() + static_cast<std::ptrdiff_t>(j));
-                if (j < i)
-                    --i;
-                j = 0;
-                continue;
-            }
-            ++j;
+    const std::size_t n = holes.size();
+    if (n < 2)
+        return true;
+    const double cell = tolerance > 0 ? tolerance : 1.0;
+    bool gridUsable = true;
+    for (const hole& h : holes)
+        gridUsable = gridUsable && std::fabs(h.p.x / cell) < 1e15 && std::fabs(h.p.y / cell) < 1e15;
+
+    std::vector<char> gone(n, 0);
+    std::unordered_map<uint64_t, std::vector<uint32_t>> grid;
+    const auto cellOf = [&](const Point2d& p) {
+        return std::pair<int64_t, int64_t>(int64_t(std::floor(p.x / cell)), int64_t(std::floor(p.y / cell)));
+    };
+    const auto key = [](int64_t x, int64_t y) { return uint64_t(x) * 0x9E3779B97F4A7C15ull ^ uint64_t(y); };
+    if (gridUsable)
+        for (uint32_t j = 0; j < n; ++j) {
+            const auto [x, y] = cellOf(holes[j].p);
+            grid[key(x, y)].push_back(j);
+        }
+
+    std::vector<uint32_t> found;
+    for (uint32_t i = 0; i < n; ++i) {
+        if (gone[i])
+            continue;
+        found.clear();
+        if (gridUsable) {
+            const auto [x, y] = cellOf(holes[i].p);
+            for (int64_t dx = -1; dx <= 1; ++dx)
+                for (int64_t dy = -1; dy <= 1; ++dy) {
+                    const auto it = grid.find(key(x + dx, y + dy));
+                    if (it != grid.end())
+                        for (uint32_t j : it->second)
+                            if (j != i && !gone[j] && Matches(holes[i], holes[j], tolerance))
+                                found.push_back(j);
+                }
+            std::sort(found.begin(), found.end());
+            found.erase(std::unique(found.begin(), found.end()), found.end());
+        } else {
+            for (uint32_t j = 0; j < n; ++j)
+                if (j != i && !gone[j] && Matches(holes[i], holes[j], tolerance))
+                    found.push_back(j);
+        }
+        for (uint32_t j : found) {
+            MergeHoles(holes[i], holes[j]);
+            gone[j] = 1;
         }
     }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        if (!gone[i]) {
+            if (kept != i)
+                holes[kept] = std::move(holes[i]);
+            ++kept;
+        }
+    holes.resize(kept);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "bv/PolygonObject.h"
 #include "bv/json.h"
@@ -116,6 +117,50 @@ TEST(FilterHoles, MergesWithinTheToleranceOnly)
     EXPECT_EQ(holes[1].zmax, 3);
     std::vector<hole> none;
     EXPECT_TRUE(FilterHoles(none, 1));
+}
+
+// The merge rule written plainly: after each merge, compare again from the start.
+void ReferenceFilter(std::vector<hole>& holes, double tolerance)
+{
+    for (std::size_t i = 0; i < holes.size(); ++i)
+        for (std::size_t j = 0; j < holes.size();) {
+            if (j != i && (holes[i].p - holes[j].p).Length() <= tolerance &&
+                std::fabs(holes[i].diameter - holes[j].diameter) <= tolerance) {
+                MergeHoles(holes[i], holes[j]);
+                holes.erase(holes.begin() + std::ptrdiff_t(j));
+                if (j < i)
+                    --i;
+                j = 0;
+            } else {
+                ++j;
+            }
+        }
+}
+
+TEST(FilterHoles, AgreesWithComparingAgainFromTheStart)
+{
+    std::mt19937 random(3);
+    std::uniform_int_distribution<int> pick(0, 6);
+    for (int round = 0; round < 100; ++round) {
+        std::vector<hole> holes;
+        for (int k = 0; k < 40; ++k) {
+            hole h = Hole(pick(random) * 0.003, pick(random) * 0.003, 6 + pick(random) * 0.002, k);
+            h.profiles.push_back(CPolylinef(Pointf(float(k), 0, 0), Pointf(0, 0, 0)));
+            holes.push_back(h);
+        }
+        std::vector<hole> expected = holes;
+        ReferenceFilter(expected, 0.005);
+        FilterHoles(holes, 0.005);
+        ASSERT_EQ(holes.size(), expected.size()) << round;
+        for (std::size_t i = 0; i < holes.size(); ++i) {
+            EXPECT_EQ(holes[i].p.x, expected[i].p.x);
+            EXPECT_EQ(holes[i].zmin, expected[i].zmin);
+            EXPECT_EQ(holes[i].zmax, expected[i].zmax);
+            ASSERT_EQ(holes[i].profiles.size(), expected[i].profiles.size());
+            for (std::size_t k = 0; k < holes[i].profiles.size(); ++k)
+                EXPECT_EQ(holes[i].profiles[k].points, expected[i].profiles[k].points);
+        }
+    }
 }
 
 TEST(MergeNearbyHoles, DropsLaterMembersNearAnEarlierOne)
