@@ -42,8 +42,9 @@ CPolyline2d contour_tracer::WalkLoop(int x, int y)
     const int startX = x;
     const int startY = y;
 
-    // A direction left over from the previous loop would send the start of a
-    // saddle the wrong way.
+    // A direction left over from the previous loop could send a saddle start
+    // up into the other loop, leaving the start cell unmarked for the scan to
+    // find again and again. Starting afresh, the first step always marks it.
     direction = None;
 
     CPolyline2d loop;

@@ -1,15 +1,9 @@
-#include "bv/ExtrudePolygons.h"
 #include "bv/Polyline.h"
-#include "bv/Primitives.h"
 #include "bv/Tessellator.h"
-#include "bv/IndexedPolygonObject.h"
-#include "bv/PolygonObject.h"
-#include "bv/VertexHash.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <map>
 #include <utility>
 #include <vector>
 
@@ -135,86 +129,6 @@ TEST(Tessellator, ContoursArePreparedBeforeTheyReachGlu)
     ASSERT_EQ(t.triangles.size(), 1u);
     EXPECT_EQ(t.triangles[0].vertex0.z, 1.0);
     t.triangles.clear();
-}
-
-// Every directed edge of a closed, consistently oriented mesh appears once,
-// and its reverse once.
-void ExpectClosedAndConsistent(const bvPolygonObject& obj)
-{
-    std::map<std::pair<int, int>, int> directed;
-    VertexHash hash(0.0025, 1000);
-    for (const CFace2& f : obj.Triangles()) {
-        const int tri[3] = {hash.FindOrAdd(Point(f.v[0])), hash.FindOrAdd(Point(f.v[1])), hash.FindOrAdd(Point(f.v[2]))};
-        for (int k = 0; k < 3; ++k)
-            ++directed[{tri[k], tri[(k + 1) % 3]}];
-    }
-    for (const auto& [e, n] : directed) {
-        EXPECT_EQ(n, 1) << e.first << "->" << e.second;
-        auto back = directed.find({e.second, e.first});
-        EXPECT_TRUE(back != directed.end() && back->second == 1)
-            << "open edge " << e.first << "-" << e.second;
-    }
-}
-
-TEST(ExtrudePolygons, UnitSquareGivesTwelveOutwardFacesOfAClosedSolid)
-{
-    const auto faces = BuildExtrusionFaces({Rect(0, 0, 1, 1)}, 1.0f, 0.0f);
-    ASSERT_EQ(faces.size(), 12u);
-    int up = 0, down = 0, walls = 0;
-    for (const CFace2& f : faces) {
-        EXPECT_TRUE(f.CheckOrder());
-        if (f.normal.z > 0.5f) {
-            ++up;
-            for (const auto& v : f.v)
-                EXPECT_EQ(v.z, 1.0f);
-        } else if (f.normal.z < -0.5f) {
-            ++down;
-            for (const auto& v : f.v)
-                EXPECT_EQ(v.z, 0.0f);
-        } else {
-            ++walls;
-            // Outward from a counter-clockwise outline: away from the square's centre.
-            double cx = (f.v[0].x + f.v[1].x + f.v[2].x) / 3 - 0.5;
-            double cy = (f.v[0].y + f.v[1].y + f.v[2].y) / 3 - 0.5;
-            EXPECT_GT(cx * f.normal.x + cy * f.normal.y, 0);
-        }
-    }
-    EXPECT_EQ(up, 2);
-    EXPECT_EQ(down, 2);
-    EXPECT_EQ(walls, 8);
-
-    auto obj = ExtrudePolygons({Rect(0, 0, 1, 1)}, 1.0f, 0.0f);
-    ASSERT_TRUE(obj);
-    EXPECT_EQ(obj->GetKind(), 0);
-    EXPECT_EQ(obj->GetTriangleCount(), 12u);
-    EXPECT_EQ(obj->ToIndexed()->GetVertexCount(), 8u);
-    ExpectClosedAndConsistent(*obj);
-}
-
-TEST(ExtrudePolygons, RepeatedClosingPointAndDroppedPointsStillCloseTheSolid)
-{
-    CPolyline closed = Rect(0, 0, 2, 1);
-    closed.Add(Point(0, 0, 0));
-    EXPECT_EQ(BuildExtrusionFaces({closed}, 3.0f, 1.0f).size(), 12u);
-
-    // A point the simplification drops must not leave a wall vertex without a cap vertex.
-    CPolyline bump;
-    for (const Point& p : {Point(0, 0, 0), Point(1, 0.00001, 0), Point(2, 0, 0), Point(2, 1, 0), Point(0, 1, 0)})
-        bump.Add(p);
-    auto obj = ExtrudePolygons({bump}, 1.0f, 0.0f);
-    ExpectClosedAndConsistent(*obj);
-
-    // A ring: outer counter-clockwise, hole clockwise, so every wall faces out of the material.
-    auto ring = ExtrudePolygons({Rect(0, 0, 3, 3), Rect(1, 1, 2, 2, 0, false)}, 1.0f, 0.0f);
-    ExpectClosedAndConsistent(*ring);
-}
-
-TEST(ExtrudePolygons, NoOutlinesGiveAnEmptyObject)
-{
-    EXPECT_TRUE(BuildExtrusionFaces({}, 1.0f, 0.0f).empty());
-    auto obj = ExtrudePolygons({}, 1.0f, 0.0f);
-    ASSERT_TRUE(obj);
-    EXPECT_TRUE(obj->IsEmpty());
 }
 
 } // namespace

@@ -240,4 +240,36 @@ TEST(ThreadPool, ParallelStepsOnSharedProgressAreAllCounted)
     EXPECT_TRUE(std::all_of(hits.begin(), hits.end(), [](int h) { return h == 1; }));
 }
 
+// The usual shape of a long loop: bodies poll the shared progress and return
+// early once another thread cancels it.
+TEST(ThreadPool, CancelledLoopEndsEarly)
+{
+    auto prog = bv::progress::Create();
+    const int n = 2000000;
+    prog->SetSteps(n);
+    std::atomic<bool> cancelled{false};
+    std::thread canceller([&] {
+        while (prog->GetDone() < 100)
+            std::this_thread::yield();
+        prog->Cancel();
+        cancelled = true;
+    });
+    bv::ThreadPool pool(4);
+    pool.ParallelFor(n, [&](int s, int e) {
+        for (int i = s; i < e; ++i) {
+            // Hold every range until the cancel is in, however the threads
+            // are scheduled.
+            if (i - s == 100)
+                while (!cancelled)
+                    std::this_thread::yield();
+            if (!prog->Step())
+                return;
+        }
+    }, -1);
+    canceller.join();
+    EXPECT_TRUE(prog->IsCancelled());
+    EXPECT_LT(prog->GetDone(), n);
+    EXPECT_LT(prog->GetFraction(), 1.0) << "a cancelled loop never counts as finished";
+}
+
 } // namespace

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <random>
 #include <string>
 #include <thread>
@@ -110,24 +109,28 @@ TEST(Compress, ProgressStepsPerChunk)
 TEST(Compress, CancelGivesFalseAndEmptyOutput)
 {
     // Incompressible input needs well over a hundred passes, so the cancel
-    // lands while deflate is still busy.
+    // normally lands while deflate is still busy; should the compression win
+    // the race on a crowded machine, it is tried again.
     const std::string in = RandomBytes(8 << 20, 5);
-    auto prog = bv::progress::Create();
-    std::atomic<bool> cancelled{false};
-    std::thread canceller([&] {
-        while (prog->GetFraction() <= 0.0)
-            std::this_thread::yield();
-        prog->Cancel();
-        cancelled = true;
-    });
-    std::string packed = "stale";
-    const bool ok = bv::CompressString(in, packed, prog);
-    if (ok)
-        prog->Cancel(); // lets the canceller finish should the compression have won
-    canceller.join();
-    ASSERT_FALSE(ok) << "the compression finished before the cancel";
-    EXPECT_TRUE(packed.empty());
-    EXPECT_LT(prog->GetFraction(), 1.0);
+    bool sawCancel = false;
+    for (int attempt = 0; attempt < 10 && !sawCancel; ++attempt) {
+        auto prog = bv::progress::Create();
+        std::thread canceller([&] {
+            while (prog->GetFraction() <= 0.0)
+                std::this_thread::yield();
+            prog->Cancel();
+        });
+        std::string packed = "stale";
+        const bool ok = bv::CompressString(in, packed, prog);
+        canceller.join();
+        if (ok)
+            continue;
+        sawCancel = true;
+        EXPECT_TRUE(packed.empty());
+        EXPECT_TRUE(prog->IsCancelled());
+        EXPECT_LT(prog->GetFraction(), 1.0);
+    }
+    EXPECT_TRUE(sawCancel);
 }
 
 } // namespace

@@ -303,10 +303,13 @@ TEST(ProgressConcurrency, SteppingPollingAndCancellingTogether)
     root->SetSteps(1, L"Root");
     root->CreateChildren(2);
     auto work = root->GetChild(0);
-    work->SetSteps(THREADS * STEPS, L"Work");
+    // Each thread takes one more step once the cancel is known to be in.
+    constexpr int TOTAL = THREADS * (STEPS + 1);
+    work->SetSteps(TOTAL, L"Work");
     auto idle = root->GetChild(1);
 
     std::atomic<bool> stop{false};
+    std::atomic<bool> cancelled{false};
     std::atomic<int> falseResults{0};
     std::vector<std::shared_ptr<bv::kill_flag_t>> flags;
     for (int i = 0; i < 4; ++i)
@@ -324,6 +327,10 @@ TEST(ProgressConcurrency, SteppingPollingAndCancellingTogether)
                     flag->IsKilled();
                 }
             }
+            while (!cancelled)
+                std::this_thread::yield();
+            if (!work->Step())
+                ++falseResults;
         });
     std::thread poller([&] {
         progress::text_ptr text;
@@ -341,6 +348,7 @@ TEST(ProgressConcurrency, SteppingPollingAndCancellingTogether)
         while (work->GetDone() < STEPS)
             std::this_thread::yield();
         root->Cancel();
+        cancelled = true;
     });
 
     for (auto& t : steppers)
@@ -349,10 +357,10 @@ TEST(ProgressConcurrency, SteppingPollingAndCancellingTogether)
     stop = true;
     poller.join();
 
-    EXPECT_EQ(work->GetDone(), THREADS * STEPS);
+    EXPECT_EQ(work->GetDone(), TOTAL);
     EXPECT_DOUBLE_EQ(work->GetFraction(), 1.0);
     EXPECT_TRUE(work->IsCancelled());
-    EXPECT_GT(falseResults, 0);
+    EXPECT_GE(falseResults, THREADS);
     for (auto& f : flags)
         EXPECT_TRUE(f->IsKilled());
 }

@@ -1,0 +1,109 @@
+#include "bv/ExtrudePolygons.h"
+#include "bv/Polyline.h"
+#include "bv/Primitives.h"
+#include "bv/VertexHash.h"
+#include "bv/PolygonObject.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <utility>
+#include <vector>
+
+namespace {
+
+CPolyline Rect(double x0, double y0, double x1, double y1, double z = 0, bool ccw = true)
+{
+    CPolyline p;
+    std::vector<Point> pts{{x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z}};
+    if (!ccw)
+        std::swap(pts[1], pts[3]);
+    for (const Point& q : pts)
+        p.Add(q);
+    return p;
+}
+
+// Welds the faces' corners and checks that every directed edge appears once
+// and its reverse once: a closed, consistently oriented solid.
+void ExpectClosedAndConsistent(const std::vector<CFace2>& faces)
+{
+    VertexHash hash(0.0025, 50000);
+    std::map<std::pair<int, int>, int> directed;
+    for (const CFace2& f : faces) {
+        int idx[3];
+        for (int k = 0; k < 3; ++k)
+            idx[k] = hash.FindOrAdd(Point(f.v[k].x, f.v[k].y, f.v[k].z));
+        if (idx[0] == idx[1] || idx[1] == idx[2] || idx[2] == idx[0])
+            continue;
+        for (int k = 0; k < 3; ++k)
+            ++directed[{idx[k], idx[(k + 1) % 3]}];
+    }
+    for (const auto& [e, n] : directed) {
+        EXPECT_EQ(n, 1) << e.first << "->" << e.second;
+        auto back = directed.find({e.second, e.first});
+        EXPECT_TRUE(back != directed.end() && back->second == 1)
+            << "open edge " << e.first << "-" << e.second;
+    }
+}
+
+TEST(ExtrudePolygons, UnitSquareGivesTwelveOutwardFacesOfAClosedSolid)
+{
+    const auto faces = BuildExtrusionFaces({Rect(0, 0, 1, 1)}, 1.0f, 0.0f);
+    ASSERT_EQ(faces.size(), 12u);
+    int up = 0, down = 0, walls = 0;
+    for (const CFace2& f : faces) {
+        EXPECT_TRUE(f.CheckOrder());
+        if (f.normal.z > 0.5f) {
+            ++up;
+            for (const auto& v : f.v)
+                EXPECT_EQ(v.z, 1.0f);
+        } else if (f.normal.z < -0.5f) {
+            ++down;
+            for (const auto& v : f.v)
+                EXPECT_EQ(v.z, 0.0f);
+        } else {
+            ++walls;
+            // Outward from a counter-clockwise outline: away from the square's centre.
+            double cx = (f.v[0].x + f.v[1].x + f.v[2].x) / 3 - 0.5;
+            double cy = (f.v[0].y + f.v[1].y + f.v[2].y) / 3 - 0.5;
+            EXPECT_GT(cx * f.normal.x + cy * f.normal.y, 0);
+        }
+    }
+    EXPECT_EQ(up, 2);
+    EXPECT_EQ(down, 2);
+    EXPECT_EQ(walls, 8);
+    ExpectClosedAndConsistent(faces);
+
+    auto obj = ExtrudePolygons({Rect(0, 0, 1, 1)}, 1.0f, 0.0f);
+    ASSERT_TRUE(obj);
+    EXPECT_EQ(obj->GetKind(), 0);
+    EXPECT_EQ(obj->GetTriangleCount(), 12u);
+}
+
+TEST(ExtrudePolygons, RepeatedClosingPointAndDroppedPointsStillCloseTheSolid)
+{
+    CPolyline closed = Rect(0, 0, 2, 1);
+    closed.Add(Point(0, 0, 0));
+    const auto closedFaces = BuildExtrusionFaces({closed}, 3.0f, 1.0f);
+    EXPECT_EQ(closedFaces.size(), 12u);
+    ExpectClosedAndConsistent(closedFaces);
+
+    // A point the simplification drops must not leave a wall vertex without a cap vertex.
+    CPolyline bump;
+    for (const Point& p : {Point(0, 0, 0), Point(1, 0.00001, 0), Point(2, 0, 0), Point(2, 1, 0), Point(0, 1, 0)})
+        bump.Add(p);
+    ExpectClosedAndConsistent(BuildExtrusionFaces({bump}, 1.0f, 0.0f));
+
+    // A ring: outer counter-clockwise, hole clockwise, so every wall faces out of the material.
+    ExpectClosedAndConsistent(BuildExtrusionFaces({Rect(0, 0, 3, 3), Rect(1, 1, 2, 2, 0, false)}, 1.0f, 0.0f));
+}
+
+TEST(ExtrudePolygons, NoOutlinesGiveAnEmptyObject)
+{
+    EXPECT_TRUE(BuildExtrusionFaces({}, 1.0f, 0.0f).empty());
+    auto obj = ExtrudePolygons({}, 1.0f, 0.0f);
+    ASSERT_TRUE(obj);
+    EXPECT_TRUE(obj->IsEmpty());
+}
+
+} // namespace

@@ -1,0 +1,367 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <pthread.h>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "bv/Polyline.h"
+#include "bv/Polyline2d.h"
+#include "bv/progress.h"
+
+namespace {
+
+CPolyline Make(std::initializer_list<Point> pts)
+{
+    CPolyline p;
+    for (const Point& q : pts)
+        p.Add(q);
+    return p;
+}
+
+CPolyline Square(double x0, double y0)
+{
+    return Make({{x0, y0, 0}, {x0 + 1, y0, 0}, {x0 + 1, y0 + 1, 0}, {x0, y0 + 1, 0}, {x0, y0, 0}});
+}
+
+std::vector<double> Xs(const CPolyline& p)
+{
+    std::vector<double> xs;
+    for (const Point& q : p)
+        xs.push_back(q.x);
+    return xs;
+}
+
+// Plain recursive Ramer-Douglas-Peucker with the same rules (strict comparison with
+// the tolerance, first of equally far points wins, coinciding ends measure from the
+// start): the oracle for the iterative versions.
+void ReferenceSplit(const std::vector<Point>& pts, std::size_t first, std::size_t last, double tol, std::vector<char>& keep)
+{
+    if (last - first <= 1)
+        return;
+    const bool ring = pts[first] == pts[last];
+    std::size_t split = 0;
+    double farthest = 0;
+    for (std::size_t k = first + 1; k < last; ++k) {
+        double t = 0;
+        const double d = ring ? pts[first].Distance(pts[k]) : pts[first].ProjectOntoSegment(pts[last], pts[k], nullptr, t, true);
+        if (d > tol && d > farthest) {
+            farthest = d;
+            split = k;
+        }
+    }
+    if (split == 0)
+        return;
+    keep[split] = 1;
+    ReferenceSplit(pts, first, split, tol, keep);
+    ReferenceSplit(pts, split, last, tol, keep);
+}
+
+std::vector<Point> ReferenceSimplify(const std::vector<Point>& pts, double tol)
+{
+    std::vector<char> keep(pts.size(), 0);
+    keep.front() = keep.back() = 1;
+    ReferenceSplit(pts, 0, pts.size() - 1, tol, keep);
+    std::vector<Point> out;
+    for (std::size_t i = 0; i < pts.size(); ++i)
+        if (keep[i])
+            out.push_back(pts[i]);
+    return out;
+}
+
+CPolyline RandomWalk(int n, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> step(-0.05, 0.05);
+    CPolyline p;
+    Point at;
+    for (int i = 0; i < n; ++i) {
+        at += Point(0.01 + step(rng) * 0.2, step(rng), 0);
+        p.Add(at);
+    }
+    return p;
+}
+
+void RunOnSmallStack(const std::function<void()>& body)
+{
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 256 * 1024);
+    pthread_t thread;
+    auto trampoline = [](void* arg) -> void* {
+        (*static_cast<const std::function<void()>*>(arg))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attr, trampoline, const_cast<std::function<void()>*>(&body)), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+}
+
+}  // namespace
+
+TEST(PolylineSimplify, ToleranceIsStrict)
+{
+    struct Case {
+        CPolyline input;
+        double tol;
+        int removed;
+        int remaining;
+    };
+    const Case cases[] = {
+        {Make({{0, 0, 0}, {1, 0, 0}}), 0.01, 0, 2},
+        {Make({{0, 0, 0}, {1, 0.005, 0}, {2, 0, 0}}), 0.01, 1, 2},
+        {Make({{0, 0, 0}, {1, 1, 0}, {2, 0, 0}}), 1.0, 1, 2},  // exactly at the tolerance
+        {Make({{0, 0, 0}, {1, 1, 0}, {2, 0, 0}}), 0.99, 0, 3},
+        // The exact repeat goes uncounted; the collinear point counts.
+        {Make({{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {2, 0, 0}}), 1e-9, 1, 2},
+        // Ends that coincide measure from the start, so the corners stay.
+        {Square(0, 0), 0.1, 0, 5},
+    };
+    for (const Case& c : cases) {
+        CPolyline p = c.input;
+        EXPECT_EQ(p.Simplify(c.tol), c.removed);
+        EXPECT_EQ(p.Size(), c.remaining);
+        CPolylinef f(c.input);
+        const int expectedF = c.input.Size() == 4 ? 2 : c.removed;  // no repeat removal: both middles go
+        EXPECT_EQ(f.Simplify(c.tol), expectedF);
+    }
+}
+
+TEST(PolylineSimplify, MatchesTheRecursiveReferenceInAllThreeTypes)
+{
+    for (unsigned seed = 1; seed <= 3; ++seed) {
+        const CPolyline input = RandomWalk(5000, seed);
+        for (double tol : {1e-3, 0.02, 0.2}) {
+            const std::vector<Point> expected = ReferenceSimplify(input.points, tol);
+
+            CPolyline p = input;
+            EXPECT_EQ(p.Simplify(tol), input.Size() - static_cast<int>(expected.size()));
+            ASSERT_EQ(p.points.size(), expected.size());
+            for (std::size_t i = 0; i < expected.size(); ++i)
+                ASSERT_TRUE(p.points[i].IsIdentical(expected[i]));
+
+            CPolyline2d p2(input);
+            p2.Simplify(tol);
+            ASSERT_EQ(p2.points.size(), expected.size());
+            for (std::size_t i = 0; i < expected.size(); ++i)
+                ASSERT_TRUE(p2.points[i].IsIdentical(Point2d(expected[i])));
+        }
+    }
+}
+
+// A spike that doubles back along itself, then a long straight tail: the linear pre-pass
+// at half the tolerance removes the spike's tip, which the splitting alone keeps. That
+// shows whether the pre-pass ran.
+TEST(PolylineSimplify, PrePassRunsOnlyAboveOneHundredThousandPoints)
+{
+    auto spiky = [](int n) {
+        CPolyline p = Make({{0, 0, 0}, {10, 0, 0}, {5, 0, 0}});
+        for (int i = 0; p.Size() < n; ++i)
+            p.Add(5.0, 10.0 + i, 0.0);
+        return p;
+    };
+    CPolyline atLimit = spiky(100000);
+    EXPECT_EQ(atLimit.Simplify(1e-3), 100000 - 4);
+    ASSERT_EQ(atLimit.Size(), 4);
+    EXPECT_TRUE(atLimit.At(1).IsIdentical(Point(10, 0, 0)));
+
+    CPolyline above = spiky(100001);
+    EXPECT_EQ(above.Simplify(1e-3), 100001 - 3);
+    ASSERT_EQ(above.Size(), 3);
+    EXPECT_TRUE(above.At(1).IsIdentical(Point(5, 0, 0)));
+}
+
+TEST(PolylineSimplify, InChunksKeepsEveryChunkEnd)
+{
+    CPolyline line;
+    for (int i = 0; i < 7; ++i)
+        line.Add(i, 0, 0);
+    auto progress = bv::progress::Create();
+    CPolyline p = line;
+    EXPECT_EQ(p.SimplifyInChunks(1e-6, progress, 3), 2);
+    EXPECT_EQ(Xs(p), (std::vector<double>{0, 2, 3, 5, 6}));
+    EXPECT_DOUBLE_EQ(progress->GetFraction(), 1.0);
+
+    p = line;
+    EXPECT_EQ(p.SimplifyInChunks(1e-6, progress, 0), 5);
+    EXPECT_EQ(Xs(p), (std::vector<double>{0, 6}));
+}
+
+TEST(PolylineSimplify, SimplifyWithProgressMarksItDone)
+{
+    auto progress = bv::progress::Create();
+    CPolyline p = Make({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
+    EXPECT_EQ(p.Simplify(1e-6, progress), 1);
+    EXPECT_DOUBLE_EQ(progress->GetFraction(), 1.0);
+}
+
+// Cancelled from another thread, a 10-million-point simplification returns 0 without
+// finishing (a finished run would report millions of removed points) and leaves a valid
+// polyline with its ends in place.
+TEST(PolylineSimplify, CancelFromAnotherThreadStopsALongSimplification)
+{
+    const int n = 10'000'000;
+    CPolyline p;
+    p.Reserve(n);
+    for (int i = 0; i < n; ++i)
+        p.Add(i * 1e-3, (i % 3 - 1) * 4e-3, 0.0);
+    const Point first = p.First(), last = p.Last();
+
+    auto progress = bv::progress::Create();
+    std::atomic<int> result{-1};
+    std::thread worker([&] { result = p.Simplify(0.01, progress); });
+    while (!progress->TakeActivity())
+        std::this_thread::yield();
+    progress->Cancel();
+    worker.join();
+
+    EXPECT_EQ(result.load(), 0);
+    EXPECT_TRUE(progress->IsCancelled());
+    ASSERT_GT(p.Size(), 2);
+    EXPECT_TRUE(p.First().IsIdentical(first));
+    EXPECT_TRUE(p.Last().IsIdentical(last));
+}
+
+// Every point is a corner of a growing zig-zag and the farthest point always lies near
+// the end of its range, so a recursive split would nest once per point. Run on a thread
+// with a small stack, a recursive version overflows it.
+TEST(PolylineSimplify, TwoDimensionalSimplifyOfADeepZigZagNeedsNoDeepStack)
+{
+    CPolyline2d zig;
+    const int n = 20000;
+    for (int i = 0; i < n; ++i)
+        zig.Add(i, (i % 2 ? 1.0 : -1.0) * (1.0 + i));
+    int removed = -1;
+    RunOnSmallStack([&] { removed = zig.Simplify(0.5); });
+    EXPECT_EQ(removed, 0);
+    EXPECT_EQ(zig.Size(), n);
+}
+
+TEST(PolylineDuplicates, RemovesNearDuplicatesOnce)
+{
+    auto shifted = [](double dx) { return Square(dx, 0); };
+    std::vector<CPolyline> two{shifted(0), shifted(0.05)};
+    RemoveDuplicatePolylines(two, 0.1);
+    EXPECT_EQ(two.size(), 1u);
+
+    std::vector<CPolyline> three{shifted(0), shifted(0), shifted(0)};
+    RemoveDuplicatePolylines(three, 0.1);
+    EXPECT_EQ(three.size(), 2u);
+
+    std::vector<CPolyline> distinct{shifted(5), CPolyline(), shifted(0)};
+    RemoveDuplicatePolylines(distinct, 0.1);
+    ASSERT_EQ(distinct.size(), 3u);
+
+    std::vector<CPolyline> withEmpty{shifted(0), CPolyline(), shifted(0)};
+    RemoveDuplicatePolylines(withEmpty, 0.1);
+    ASSERT_EQ(withEmpty.size(), 1u);
+
+    // The list ends sorted by the boxes' minimum x.
+    std::vector<CPolyline> order{shifted(9), shifted(3), shifted(6)};
+    RemoveDuplicatePolylines(order, 0.1);
+    EXPECT_EQ(order[0].First().x, 3);
+    EXPECT_EQ(order[2].First().x, 9);
+}
+
+TEST(PolylineDuplicates, ThreeDimensionalFormSeesHeight)
+{
+    const CPolylinef low(Square(0, 0));
+    CPolylinef high = low;
+    high.SetZ(1);
+    std::vector<CPolylinef> xy{low, high};
+    RemoveDuplicatePolylines(xy, 0.1);
+    EXPECT_EQ(xy.size(), 1u);
+    std::vector<CPolylinef> xyz{low, high};
+    RemoveDuplicatePolylines3d(xyz, 0.1);
+    EXPECT_EQ(xyz.size(), 2u);
+}
+
+TEST(PolylineSmooth, StraightLineDoesNotMoveAndEndsNeverMove)
+{
+    CPolyline line = Make({{0, 0, 0}, {1, 0, 1}, {2, 0, 2}, {3, 0, 3}});
+    const CPolyline before = line;
+    EXPECT_TRUE(line.Smooth(0.01, 1.0, 0.0, 5));
+    for (int i = 0; i < line.Size(); ++i)
+        EXPECT_TRUE(line.At(i).IsIdentical(before.At(i)));
+
+    CPolyline bump = Make({{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {3, 0, 0}, {4, 0, 0}});
+    EXPECT_TRUE(bump.Smooth(1e-6, 10.0, 0.0, 1));
+    EXPECT_TRUE(bump.First().IsIdentical(Point(0, 0, 0)));
+    EXPECT_TRUE(bump.Last().IsIdentical(Point(4, 0, 0)));
+    EXPECT_LT(bump.At(2).y, 1.0);  // the local maximum moves toward its chord
+
+    CPolyline2d bump2(Make({{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {3, 0, 0}, {4, 0, 0}}));
+    EXPECT_TRUE(bump2.Smooth(1e-6, 10.0, 0.0, 1));
+    EXPECT_DOUBLE_EQ(bump2.At(2).y, bump.At(2).y);
+}
+
+TEST(PolylineSubdivide, ClosedAndOpenForms)
+{
+    CPolyline p = Make({{0, 0, 0}, {2.5, 0, 0}, {2.5, 2.5, 0}});
+    ASSERT_TRUE(p.Subdivide(1, true));
+    ASSERT_EQ(p.Size(), 10);
+    const Point expected[] = {{0, 0, 0},       {2.5 / 3, 0, 0},   {5.0 / 3, 0, 0},   {2.5, 0, 0},
+                              {2.5, 2.5 / 3, 0}, {2.5, 5.0 / 3, 0}, {2.5, 2.5, 0}};
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_NEAR(p.At(i).x, expected[i].x, 1e-12);
+        EXPECT_NEAR(p.At(i).y, expected[i].y, 1e-12);
+    }
+    EXPECT_FALSE(p.Last() == p.First());  // the start is not repeated
+
+    // The open form keeps its end point.
+    CPolylinef open(Pointf(0, 0, 0), Pointf(2, 0, 0));
+    ASSERT_TRUE(open.Subdivide(1, false));
+    ASSERT_EQ(open.Size(), 3);
+    EXPECT_FLOAT_EQ(open.Last().x, 2);
+
+    CPolyline2d flat;
+    flat.AddPoint(0, 0).AddPoint(3, 0).AddPoint(6, 0);
+    ASSERT_TRUE(flat.Subdivide(1.5, true));
+    const double xs[] = {0, 1.5, 3, 4.5, 6, 4.5, 3, 1.5};
+    ASSERT_EQ(flat.Size(), 8);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_DOUBLE_EQ(flat.At(i).x, xs[i]);
+}
+
+TEST(PolylineSubdivide, RefusesBadStepsAndRunawayCounts)
+{
+    const CPolyline line = Make({{0, 0, 0}, {1, 0, 0}});
+    for (double step : {0.0, -1.0, std::nan(""), 1e-12}) {
+        CPolyline p = line;
+        EXPECT_FALSE(p.Subdivide(step, false)) << step;
+        EXPECT_EQ(p.Size(), 2);
+    }
+    CPolyline2d p2(line);
+    EXPECT_FALSE(p2.Subdivide(0, true));
+    EXPECT_EQ(p2.Size(), 2);
+}
+
+TEST(PolylineCut, CutAtLength)
+{
+    const CPolyline p = Make({{0, 0, 0}, {2, 0, 4}});
+    CPolyline cut = p;
+    cut.CutAtLength(1);
+    ASSERT_EQ(cut.Size(), 2);
+    EXPECT_TRUE(cut.Last().IsIdentical(Point(1, 0, 2)));
+    cut = p;
+    cut.CutAtLength(5);
+    EXPECT_EQ(cut.Size(), 2);
+    EXPECT_TRUE(cut.Last().IsIdentical(Point(2, 0, 4)));
+}
+
+TEST(PolylineDistance, MaxDistanceWithAndWithoutLimit)
+{
+    const CPolyline a = Make({{0, 0, 0}, {10, 0, 0}});
+    const CPolyline b = Make({{0, 2, 0}, {10, 2, 0}});
+    EXPECT_DOUBLE_EQ(a.MaxDistanceXY(a), 0);
+    EXPECT_DOUBLE_EQ(a.MaxDistanceXY(b), 2);
+    EXPECT_DOUBLE_EQ(a.MaxDistanceXY(b, 0.5), 0.5);
+    EXPECT_DOUBLE_EQ(a.MaxDistance(b, 0), 2);
+    EXPECT_EQ(a.MaxDistanceXY(CPolyline()), -1);
+    EXPECT_DOUBLE_EQ(CPolylinef(a).MaxDistanceXY(CPolylinef(b), 0.5), 0.5);
+    EXPECT_DOUBLE_EQ(CPolylinef(a).MaxDistance(CPolylinef(b), 3), 2);
+}
