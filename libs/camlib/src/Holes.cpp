@@ -60,7 +60,7 @@ bool AcceptRadii(hole& record, const CPolylinef& loop, const Point2d& centre, co
 
 } // namespace
 
-double HoleCluster::MeanDiameter() const
+double drill_group::MeanDiameter() const
 {
     if (holes.empty())
         return 0.0;
@@ -70,7 +70,7 @@ double HoleCluster::MeanDiameter() const
     return sum / static_cast<double>(holes.size());
 }
 
-double HoleCluster::MaxDeviation() const
+double drill_group::MaxDeviation() const
 {
     double worst = 0;
     for (const hole& h : holes)
@@ -78,7 +78,7 @@ double HoleCluster::MaxDeviation() const
     return worst;
 }
 
-void HoleCluster::SnapDiameter(int decimals)
+void drill_group::SnapDiameter(int decimals)
 {
     diameter = RoundTo(diameter, decimals);
     for (hole& h : holes)
@@ -207,7 +207,7 @@ bool FilterHoles(const std::shared_ptr<std::vector<hole>>& holes, double toleran
     return holes ? FilterHoles(*holes, tolerance) : true;
 }
 
-void MergeNearbyHoles(HoleCluster& cluster, double distance)
+void MergeNearbyHoles(drill_group& cluster, double distance)
 {
     auto& list = cluster.holes;
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -222,7 +222,7 @@ void MergeNearbyHoles(HoleCluster& cluster, double distance)
     }
 }
 
-double ClusterHoleDiameters(const std::vector<hole>& holes, int k, std::vector<HoleCluster>& clusters,
+double ClusterHoleDiameters(const std::vector<hole>& holes, int k, std::vector<drill_group>& clusters,
                             bool onlyEnabled, int iterations)
 {
     if (holes.empty())
@@ -232,14 +232,14 @@ double ClusterHoleDiameters(const std::vector<hole>& holes, int k, std::vector<H
         dmin = std::min(dmin, h.diameter);
         dmax = std::max(dmax, h.diameter);
     }
-    clusters.assign(static_cast<std::size_t>(std::max(0, k)), HoleCluster());
+    clusters.assign(static_cast<std::size_t>(std::max(0, k)), drill_group());
     double result = 0;
     do {
         result = 0;
-        for (const HoleCluster& c : clusters)
+        for (const drill_group& c : clusters)
             result = std::max(result, c.MaxDeviation());
         double shift = 0;
-        for (HoleCluster& c : clusters) {
+        for (drill_group& c : clusters) {
             if (c.holes.empty()) {
                 c.diameter = dmin + NextSeed() * (dmax - dmin) / 999;
                 shift += c.diameter;
@@ -251,7 +251,7 @@ double ClusterHoleDiameters(const std::vector<hole>& holes, int k, std::vector<H
         }
         if ((dmax - dmin) * 1e-8 > shift)
             break;
-        for (HoleCluster& c : clusters)
+        for (drill_group& c : clusters)
             c.holes.clear();
         if (!clusters.empty())
             for (const hole& h : holes) {
@@ -268,21 +268,21 @@ double ClusterHoleDiameters(const std::vector<hole>& holes, int k, std::vector<H
     return result;
 }
 
-void SortClustersAscending(std::vector<HoleCluster>& clusters)
+void SortClustersAscending(std::vector<drill_group>& clusters)
 {
     std::stable_sort(clusters.begin(), clusters.end(),
-                     [](const HoleCluster& a, const HoleCluster& b) { return a.diameter < b.diameter; });
+                     [](const drill_group& a, const drill_group& b) { return a.diameter < b.diameter; });
 }
 
-void SortClustersDescending(std::vector<HoleCluster>& clusters)
+void SortClustersDescending(std::vector<drill_group>& clusters)
 {
     SortClustersAscending(clusters);
     std::reverse(clusters.begin(), clusters.end());
 }
 
-void SnapClusterDiameters(std::vector<HoleCluster>& clusters, int decimals)
+void SnapClusterDiameters(std::vector<drill_group>& clusters, int decimals)
 {
-    for (HoleCluster& c : clusters)
+    for (drill_group& c : clusters)
         c.SnapDiameter(decimals);
 }
 
