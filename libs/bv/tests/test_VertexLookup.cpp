@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <random>
 #include <string>
 
@@ -76,7 +77,7 @@ TEST(VertexLookup, AgreesWithBruteForceOnRandomPoints)
     }
 }
 
-TEST(VertexLookup, SaveAsObjWritesVerticesThenOneBasedFacesWithCrLf)
+void CheckSaveAsObj()
 {
     VertexLookup table(0.01f);
     table.GetIndex({0, 0, 0});
@@ -93,6 +94,17 @@ TEST(VertexLookup, SaveAsObjWritesVerticesThenOneBasedFacesWithCrLf)
               "v 0.000000000 1.500000000 -2.000000000\r\n"
               "f 1 2 3\r\n");
     EXPECT_FALSE(table.SaveAsObj((dir / "missing/mesh.obj").c_str(), 1, face));
+}
+
+TEST(VertexLookup, SaveAsObjWritesVerticesThenOneBasedFacesWithCrLf) { CheckSaveAsObj(); }
+
+TEST(VertexLookup, SaveAsObjWritesPointsUnderACommaLocale)
+{
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
+        GTEST_SKIP() << "the locale de_DE.UTF-8 is not installed";
+    CheckSaveAsObj();
+    std::setlocale(LC_ALL, saved.c_str());
 }
 
 } // namespace
