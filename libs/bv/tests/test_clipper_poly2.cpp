@@ -219,6 +219,12 @@ TEST(ClipperPoly2, GetOrientationTellsHowOutlinesLie)
     }
     EXPECT_EQ(clipper_poly2::Union(Outline2d(lowerC), Outline2d(upperC)).Size(), 2);
 
+    // With the box test, a flat outline's box never overlaps, even inside the other.
+    const Ring flat = {{2, 5}, {4, 5}, {6, 5}};
+    EXPECT_EQ(clipper_poly2::GetOrientation(Outline2d(big), Outline2d(flat), true), clipper_poly2::Separate);
+    EXPECT_EQ(clipper_poly2::GetOrientation(Outline2d(big), Outline2d(small), true),
+              clipper_poly2::SecondInsideFirst);
+
     // The path form tags the caller's paths.
     ClipperLib::Path a = clipper_poly2::PolylineToPath(Outline2d(big));
     ClipperLib::Path b = clipper_poly2::PolylineToPath(Outline2d(small));

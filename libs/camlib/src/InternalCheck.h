@@ -1,18 +1,17 @@
 #pragma once
 
-// Internal consistency checks of the machining library. A failed check is a
-// programming error or a degenerate input that slipped past the callers: it is
-// logged with its text, source file and line, and the caller then carries on
-// along the path its routine documents. It never stops the program.
+// The machining library reports its internal checks through the shared check
+// of the base library: logged with text, file and line, never ending the program.
+#include "bv/InternalCheck.h"
 
 namespace cam {
 
-void ReportInternalCheck(const char* text, const char* file, int line);
-
-// Tests install a listener to see which checks failed; nullptr removes it.
-// The listener is called from whichever thread failed the check.
-using InternalCheckListener = void (*)(const char* text, const char* file, int line);
-InternalCheckListener SetInternalCheckListener(InternalCheckListener listener);
+inline void ReportInternalCheck(const char* text, const char* file, int line)
+{
+    InternalCheckFailed(text, file, line);
+}
+using ::InternalCheckListener;
+using ::SetInternalCheckListener;
 
 } // namespace cam
 
