@@ -68,14 +68,16 @@ double cl_net::EstimateBytes(const BoundingBox& box, double s)
 bool cl_net::Build(std::shared_ptr<cl_geometry> geometry_, BoundingBox box, double s, double refineLength_,
                    const cl_cutter* cutter_, double startZ_, double flatDeviation_, std::shared_ptr<progress> prog)
 {
-    if (geometry_ == geometry && box == requestBox && s == buildSpacing && cutter_->IsEqual(cutter) &&
-        startZ_ == startZ && flatDeviation_ >= flatDeviation) {
+    if (geometry_ && geometry_ == geometry && cutter_ && box == requestBox && s == buildSpacing &&
+        cutter_->IsEqual(cutter) && startZ_ == startZ && flatDeviation_ >= flatDeviation) {
         prog->MarkDone();
         return true;
     }
 
     // The values come from job files and tool records: refuse what would
     // divide by zero, halve without end or ask for more memory than there is.
+    if (!geometry_ || !cutter_)
+        throw bv::Exception("cl_net::Build() - no model or no cutter to build the net on");
     if (!(s > 0.0) || !std::isfinite(s))
         throw bv::Exception("cl_net::Build() - the net spacing must be a positive length");
     if (!(refineLength_ > 0.0) || !std::isfinite(refineLength_))

@@ -192,8 +192,9 @@ TEST(ClGeometry, FlaggedPrimitivesAreSkippedWithFlagOne)
 
 TEST(ClGeometry, BuildSortsAndDeduplicatesEveryBucket)
 {
-    auto g = cltest::MakeGrid(cltest::MakeHeightField(0, 0, 1, 12, [](double x, double y) { return x * 0.3 + y * y * 0.05; }),
-                      1);
+    const auto tris =
+        cltest::MakeHeightField(0, 0, 1, 12, [](double x, double y) { return x * 0.3 + y * y * 0.05; });
+    auto g = cltest::MakeGrid(tris, 1);
     auto check = [&](const std::vector<int>& ids, const auto& prims) {
         for (std::size_t k = 1; k < ids.size(); ++k) {
             const auto& a = prims[static_cast<std::size_t>(ids[k - 1])];

@@ -18,7 +18,10 @@ namespace {
 const cl_cutter kFlat(0.5, 0.5, 0, 4, 0.5, 0);
 const cl_cutter kBall(1.5, 1.5, 1.5, 6, 1.5, 0);
 
-std::vector<cltest::Tri> Plate(double z) { return cltest::MakeHeightField(-5, -5, 5, 6, [z](double, double) { return z; }); }
+std::vector<cltest::Tri> Plate(double z)
+{
+    return cltest::MakeHeightField(-5, -5, 5, 6, [z](double, double) { return z; });
+}
 
 bool BuildQuietly(cl_net& net, std::shared_ptr<bv::cl_geometry> g, const BoundingBox& box, double spacing,
                   double refine, const cl_cutter& cutter, double startZ, double flatDeviation)
@@ -159,9 +162,10 @@ TEST(ClNet, ALevelTouchedFromBelowGivesTwoCrossingsThere)
 TEST(ClNet, BendsAreValleysReportedOnce)
 {
     // A valley along y at x = 5.3 and a ridge along x at y = 3.7.
-    auto g = cltest::MakeGrid(
-        cltest::MakeHeightField(-2, -2, 0.25, 56, [](double x, double y) { return std::fabs(x - 5.3) - std::fabs(y - 3.7); }),
-        1);
+    const auto tris = cltest::MakeHeightField(-2, -2, 0.25, 56, [](double x, double y) {
+        return std::fabs(x - 5.3) - std::fabs(y - 3.7);
+    });
+    auto g = cltest::MakeGrid(tris, 1);
     cl_net net(0.001);
     ASSERT_TRUE(BuildQuietly(net, g, BoundingBox({0, 0, 0}, {10, 8, 5}), 0.5, 0.05, kBall, -20, 0.0001));
     ProjectedPointChain bends;
