@@ -31,6 +31,7 @@ std::vector<Cutter> Cutters()
             {"ball", cl_cutter(1.5, 1.5, 1.5, 6, 1.5, 0)},
             {"bull-nose", cl_cutter(2, 2, 0.5, 8, 2, 0)},
             {"tapered ball", bv::MakeCutterFromValues(0.5, 0.5, 6, 10, 2, 0)},
+            {"V-cutter", bv::MakeCutterFromValues(0, 0, 3, 30, 1.5, 0)},
             {"flat with offset and shaft", cl_cutter(1.2, 1.2, 0.3, 4, 2.5, 0.3)}};
 }
 
