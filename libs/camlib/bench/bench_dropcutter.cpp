@@ -21,7 +21,9 @@
 #include "bv/ThreadPool.h"
 #include "camlib/ProjectedPoint.h"
 #include "camlib/cl_cutter.h"
+#include "bv/progress.h"
 #include "camlib/cl_geometry.h"
+#include "camlib/cl_net.h"
 
 namespace {
 
@@ -162,5 +164,27 @@ void BM_BuildGridMountRush(benchmark::State& state)
     }
 }
 BENCHMARK(BM_BuildGridMountRush)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A fibre net over the same model with the same ball: rows dropped once,
+// columns taken from the rows, every fibre refined.
+void BM_NetBuildMountRush(benchmark::State& state)
+{
+    const Job* job = LoadJob();
+    if (!job->grid) {
+        state.SkipWithError("mount_rush.stl not found: set BENCH_DATA_DIR");
+        return;
+    }
+    const bv::cl_cutter cutter = bv::MakeCutterFromValues(kDiameter / 2, kDiameter / 2, 0.0, 0.0, kDiameter / 2, 0.0);
+    const double spacing = static_cast<double>(state.range(0)) / 100.0;
+    std::size_t points = 0;
+    for (auto _ : state) {
+        bv::cl_net net(0.001);
+        net.Build(job->grid, job->box, spacing, spacing / 5, &cutter, job->box.min.z - kDiameter, 0.0001,
+                  bv::progress::Create());
+        points = net.GetMemoryUse() / 16;
+    }
+    state.counters["fibre_points"] = static_cast<double>(points);
+}
+BENCHMARK(BM_NetBuildMountRush)->Arg(50)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 } // namespace

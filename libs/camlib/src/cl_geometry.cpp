@@ -139,10 +139,25 @@ void cl_geometry::CellRange(const BoundingBox& box, int& i0, int& i1, int& j0, i
     CellOf(box.max.x, box.max.y, i1, j1);
 }
 
+// Neighbouring cell boxes computed from their own centres may leave a gap of
+// a rounding error between them, and a segment lying exactly on a cell edge
+// would then enter no bucket at all; the boxes overlap a little instead.
 bool cl_geometry::CellContains(int i, int j, const cl_object& primitive) const
 {
     const double cx = originX_ + i * cellX_, cy = originY_ + j * cellY_;
-    return primitive.IsInBox2D(Point2d(cx - cellX_ / 2, cy - cellY_ / 2), Point2d(cx + cellX_ / 2, cy + cellY_ / 2));
+    const double hx = cellX_ * (0.5 + 1e-6), hy = cellY_ * (0.5 + 1e-6);
+    return primitive.IsInBox2D(Point2d(cx - hx, cy - hy), Point2d(cx + hx, cy + hy));
+}
+
+// The cells a box may touch: its corners' cells and, for corners that round
+// to a node right at a cell edge, their neighbours.
+void cl_geometry::InsertRange(const BoundingBox& box, int& i0, int& i1, int& j0, int& j1) const
+{
+    CellRange(box, i0, i1, j0, j1);
+    i0 = std::max(i0 - 1, 0);
+    j0 = std::max(j0 - 1, 0);
+    i1 = std::min(i1 + 1, buckets_.GetWidth() - 1);
+    j1 = std::min(j1 + 1, buckets_.GetHeight() - 1);
 }
 
 void cl_geometry::AddTriangle(const Point& a, const Point& b, const Point& c, int flag)
@@ -226,7 +241,7 @@ bool cl_geometry::AddLine(const Point& a, const Point& b, const Point& normal, i
 void cl_geometry::InsertLine(int index, const BoundingBox& box)
 {
     int i0, i1, j0, j1;
-    CellRange(box, i0, i1, j0, j1);
+    InsertRange(box, i0, i1, j0, j1);
     for (int j = j0; j <= j1; ++j)
         for (int i = i0; i <= i1; ++i)
             if (CellContains(i, j, lines_[index]))
@@ -237,7 +252,7 @@ void cl_geometry::InsertLine(int index, const BoundingBox& box)
 void cl_geometry::InsertTriangle(int index, const BoundingBox& box)
 {
     int i0, i1, j0, j1;
-    CellRange(box, i0, i1, j0, j1);
+    InsertRange(box, i0, i1, j0, j1);
     for (int j = j0; j <= j1; ++j)
         for (int i = i0; i <= i1; ++i)
             if (CellContains(i, j, triangles_[index]))

@@ -27,6 +27,8 @@ namespace bv {
 
 namespace {
 
+constexpr double kMaxNetBytes = 1024.0 * 1024.0 * 1024.0;
+
 struct GridSize {
     double nx, ny; // as doubles, checked before they become counts
 };
@@ -39,7 +41,7 @@ GridSize SizeGrid(const BoundingBox& box, double s)
 
 } // namespace
 
-cl_net::cl_net(double chordTolerance_) : chordTolerance(chordTolerance_), cutter(0, 0, 0, 0, 0, 0) { Reset(); }
+cl_net::cl_net(double chordTolerance_) : chordTolerance(chordTolerance_) { Reset(); }
 
 cl_net::~cl_net() = default;
 
@@ -66,14 +68,16 @@ double cl_net::EstimateBytes(const BoundingBox& box, double s)
 bool cl_net::Build(std::shared_ptr<cl_geometry> geometry_, BoundingBox box, double s, double refineLength_,
                    const cl_cutter* cutter_, double startZ_, double flatDeviation_, std::shared_ptr<progress> prog)
 {
-    if (geometry_ == geometry && box == requestBox && s == buildSpacing && cutter_->IsEqual(cutter) &&
-        startZ_ == startZ && flatDeviation_ >= flatDeviation) {
+    if (geometry_ && geometry_ == geometry && cutter_ && box == requestBox && s == buildSpacing &&
+        cutter_->IsEqual(cutter) && startZ_ == startZ && flatDeviation_ >= flatDeviation) {
         prog->MarkDone();
         return true;
     }
 
     // The values come from job files and tool records: refuse what would
     // divide by zero, halve without end or ask for more memory than there is.
+    if (!geometry_ || !cutter_)
+        throw bv::Exception("cl_net::Build() - no model or no cutter to build the net on");
     if (!(s > 0.0) || !std::isfinite(s))
         throw bv::Exception("cl_net::Build() - the net spacing must be a positive length");
     if (!(refineLength_ > 0.0) || !std::isfinite(refineLength_))
@@ -86,7 +90,9 @@ bool cl_net::Build(std::shared_ptr<cl_geometry> geometry_, BoundingBox box, doub
     const GridSize g = SizeGrid(box, s);
     const double bytes = EstimateBytes(box, s);
     const double available = static_cast<double>(GetAvailableMemoryBytes());
-    const double budget = available > 0.0 ? available / 2.0 : 4.0 * 1024 * 1024 * 1024;
+    // The refinement adds to the samples, so the samples alone get at most a
+    // gigabyte, and never more than half of what the machine has free.
+    const double budget = std::min(kMaxNetBytes, available > 0.0 ? available / 2.0 : kMaxNetBytes);
     if (g.nx > 1e8 || g.ny > 1e8 || bytes > budget)
         throw bv::Exception(fmt::format("cl_net::Build() - a net of {:.0f} x {:.0f} samples at spacing {:g} "
                                         "would need {:.0f} MB, more than the {:.0f} MB available; "

@@ -10,6 +10,7 @@
 #include "camlib/ProjectedPoint.h"
 #include "camlib/cl_geometry.h"
 #include "cl_test_support.h"
+#include "mesh_test_support.h"
 
 using bv::cl_cutter;
 using bv::cl_geometry;
@@ -18,61 +19,6 @@ using cltest::Tri;
 namespace {
 
 constexpr double kTol = 1e-6;
-
-std::shared_ptr<cl_geometry> MakeGrid(const std::vector<Tri>& tris, double toolSize, int flag = 0)
-{
-    BoundingBox box;
-    for (const Tri& t : tris) {
-        box.Extend(t.a);
-        box.Extend(t.b);
-        box.Extend(t.c);
-    }
-    auto g = cl_geometry::Create(box, static_cast<int>(tris.size()), kTol, toolSize, false);
-    for (const Tri& t : tris)
-        g->AddTriangle(t.a, t.b, t.c, flag);
-    g->Build(bv::progress::Create());
-    return g;
-}
-
-// A closed box from (x0, y0, z0) to (x1, y1, z1) on a larger floor at z0.
-std::vector<Tri> MakeBoxOnFloor(double x0, double y0, double x1, double y1, double z0, double z1)
-{
-    std::vector<Tri> t;
-    auto quad = [&](Point a, Point b, Point c, Point d) {
-        t.push_back({a, b, c});
-        t.push_back({a, c, d});
-    };
-    quad({x0 - 5, y0 - 5, z0}, {x1 + 5, y0 - 5, z0}, {x1 + 5, y1 + 5, z0}, {x0 - 5, y1 + 5, z0});
-    quad({x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1});
-    quad({x0, y0, z0}, {x1, y0, z0}, {x1, y0, z1}, {x0, y0, z1});
-    quad({x1, y0, z0}, {x1, y1, z0}, {x1, y1, z1}, {x1, y0, z1});
-    quad({x1, y1, z0}, {x0, y1, z0}, {x0, y1, z1}, {x1, y1, z1});
-    quad({x0, y1, z0}, {x0, y0, z0}, {x0, y0, z1}, {x0, y1, z1});
-    return t;
-}
-
-// Upper hemisphere of radius r as a latitude-longitude mesh whose seam and
-// pole share exactly the same corners.
-std::vector<Tri> MakeHemisphere(double r, int rings, int sectors)
-{
-    auto at = [&](int i, int j) {
-        if (i == 0)
-            return Point(0, 0, r);
-        const double phi = 0.5 * M_PI * i / rings;
-        const double theta = 2.0 * M_PI * (j % sectors) / sectors;
-        return Point(r * std::sin(phi) * std::cos(theta), r * std::sin(phi) * std::sin(theta), r * std::cos(phi));
-    };
-    std::vector<Tri> tris;
-    for (int j = 0; j < sectors; ++j)
-        tris.push_back({at(0, j), at(1, j), at(1, j + 1)});
-    for (int i = 1; i < rings; ++i) {
-        for (int j = 0; j < sectors; ++j) {
-            tris.push_back({at(i, j), at(i + 1, j), at(i + 1, j + 1)});
-            tris.push_back({at(i, j), at(i + 1, j + 1), at(i, j + 1)});
-        }
-    }
-    return tris;
-}
 
 struct Cutter {
     const char* name;
@@ -85,6 +31,7 @@ std::vector<Cutter> Cutters()
             {"ball", cl_cutter(1.5, 1.5, 1.5, 6, 1.5, 0)},
             {"bull-nose", cl_cutter(2, 2, 0.5, 8, 2, 0)},
             {"tapered ball", bv::MakeCutterFromValues(0.5, 0.5, 6, 10, 2, 0)},
+            {"V-cutter", bv::MakeCutterFromValues(0, 0, 3, 30, 1.5, 0)},
             {"flat with offset and shaft", cl_cutter(1.2, 1.2, 0.3, 4, 2.5, 0.3)}};
 }
 
@@ -134,7 +81,7 @@ TEST(ClGeometry, DegenerateBoxStillAnswersQueries)
 {
     // A single vertical wall: the model's box has no depth.
     std::vector<Tri> wall = {{{0, 0, 0}, {10, 0, 0}, {10, 0, 5}}, {{0, 0, 0}, {10, 0, 5}, {0, 0, 5}}};
-    auto g = MakeGrid(wall, 0);
+    auto g = cltest::MakeGrid(wall, 0);
     const cl_cutter ball(1, 1, 1, 4, 1, 0);
     ProjectedPoint p(Point(5, 0.5, -10));
     EXPECT_TRUE(g->DropCutter(p, ball, 0));
@@ -151,17 +98,17 @@ TEST(ClGeometry, DropMatchesBruteForceOverEveryPrimitive)
         std::vector<Tri> tris;
     };
     const Mesh meshes[] = {
-        {"hemisphere", MakeHemisphere(10, 12, 24)},
+        {"hemisphere", cltest::MakeClosedHemisphere(10, 12, 24)},
         {"terrain", cltest::MakeHeightField(-10, -10, 0.8, 25,
                                             [](double x, double y) { return 2 * std::sin(x / 2) * std::cos(y / 3); })},
-        {"box on a floor", MakeBoxOnFloor(-4, -3, 4, 3, 0, 5)},
+        {"box on a floor", cltest::MakeBoxOnFloor(-4, -3, 4, 3, 0, 5)},
     };
     std::mt19937 rng(1234);
     std::uniform_real_distribution<double> coord(-13, 13);
     for (const Mesh& m : meshes) {
         const cltest::Primitives prims = cltest::MakePrimitives(m.tris, kTol);
         for (const Cutter& c : Cutters()) {
-            auto g = MakeGrid(m.tris, 2 * c.cutter.GetMaxRadius());
+            auto g = cltest::MakeGrid(m.tris, 2 * c.cutter.GetMaxRadius());
             int raised = 0;
             for (int k = 0; k < 400; ++k) {
                 const Point q(coord(rng), coord(rng), -20.0);
@@ -184,9 +131,28 @@ TEST(ClGeometry, DropMatchesBruteForceOverEveryPrimitive)
     }
 }
 
+TEST(ClGeometry, EdgesLyingOnCellBoundariesAreFound)
+{
+    // Mesh lines at y = 3.5 fall exactly on the edges between cells of 0.2.
+    const auto tris = cltest::MakeHeightField(-2, -2, 0.25, 56, [](double x, double y) {
+        return std::fabs(x - 5.3) - std::fabs(y - 3.7);
+    });
+    auto g = cltest::MakeGrid(tris, 1);
+    ASSERT_DOUBLE_EQ(g->GetCellY(), 0.2);
+    const cltest::Primitives prims = cltest::MakePrimitives(tris, kTol);
+    const cl_cutter ball(1.5, 1.5, 1.5, 6, 1.5, 0);
+    for (int k = 0; k < 200; ++k) {
+        const Point q(0.0, 2.0 + k * 0.01, -20.0);
+        ProjectedPoint a(q), b(q);
+        g->DropCutter(a, ball, 0);
+        OracleDrop(prims, ball, b);
+        ASSERT_EQ(a.p.z, b.p.z) << "at y " << q.y;
+    }
+}
+
 TEST(ClGeometry, QueryWithNothingInReachChangesNothing)
 {
-    auto g = MakeGrid(MakeHemisphere(5, 6, 12), 3);
+    auto g = cltest::MakeGrid(cltest::MakeClosedHemisphere(5, 6, 12), 3);
     const cl_cutter ball(1, 1, 1, 4, 1, 0);
     for (Point q : {Point(30, 30, -1), Point(-6.5, 0, -1), Point(0, 0, 100)}) {
         ProjectedPoint p(q);
@@ -227,8 +193,9 @@ TEST(ClGeometry, FlaggedPrimitivesAreSkippedWithFlagOne)
 
 TEST(ClGeometry, BuildSortsAndDeduplicatesEveryBucket)
 {
-    auto g = MakeGrid(cltest::MakeHeightField(0, 0, 1, 12, [](double x, double y) { return x * 0.3 + y * y * 0.05; }),
-                      1);
+    const auto tris =
+        cltest::MakeHeightField(0, 0, 1, 12, [](double x, double y) { return x * 0.3 + y * y * 0.05; });
+    auto g = cltest::MakeGrid(tris, 1);
     auto check = [&](const std::vector<int>& ids, const auto& prims) {
         for (std::size_t k = 1; k < ids.size(); ++k) {
             const auto& a = prims[static_cast<std::size_t>(ids[k - 1])];
@@ -255,8 +222,8 @@ TEST(ClGeometry, BuildSortsAndDeduplicatesEveryBucket)
 
 TEST(ClGeometry, VerticalSurfacesComeAndGoWithoutChangingTheModel)
 {
-    const std::vector<Tri> tris = MakeBoxOnFloor(-4, -3, 4, 3, 0, 5);
-    auto g = MakeGrid(tris, 2);
+    const std::vector<Tri> tris = cltest::MakeBoxOnFloor(-4, -3, 4, 3, 0, 5);
+    auto g = cltest::MakeGrid(tris, 2);
     const cl_cutter ball(1, 1, 1, 4, 1, 0);
     std::mt19937 rng(99);
     std::uniform_real_distribution<double> coord(-8, 8);
@@ -298,7 +265,7 @@ TEST(ClGeometry, VerticalSurfacesComeAndGoWithoutChangingTheModel)
 
 TEST(ClGeometry, MemoryUseFollowsTheCounts)
 {
-    auto g = MakeGrid(MakeBoxOnFloor(-4, -3, 4, 3, 0, 5), 2);
+    auto g = cltest::MakeGrid(cltest::MakeBoxOnFloor(-4, -3, 4, 3, 0, 5), 2);
     const long long expected = 264 + 72LL * g->GetSteepTriangles().size() + 48LL * g->GetPoints().size() +
                                80LL * g->GetLines().size() + 72LL * g->GetTriangles().size() +
                                72LL * g->GetColumns() * g->GetRows() + 8;
@@ -307,7 +274,7 @@ TEST(ClGeometry, MemoryUseFollowsTheCounts)
 
 TEST(ClGeometry, ConcurrentQueriesAgreeWithSequentialOnes)
 {
-    auto g = MakeGrid(MakeHemisphere(10, 10, 20), 3);
+    auto g = cltest::MakeGrid(cltest::MakeClosedHemisphere(10, 10, 20), 3);
     const cl_cutter ball(1.5, 1.5, 1.5, 6, 1.5, 0);
     std::vector<ProjectedPoint> seq, par;
     for (int k = 0; k < 2000; ++k)
@@ -325,4 +292,15 @@ TEST(ClGeometry, ConcurrentQueriesAgreeWithSequentialOnes)
         th.join();
     for (std::size_t k = 0; k < seq.size(); ++k)
         ASSERT_EQ(seq[k].p.z, par[k].p.z);
+}
+
+TEST(ClGeometry, AddLineKeepsOnlySegmentsThatHaveALengthInFloats)
+{
+    auto g = cl_geometry::Create(BoundingBox({0, 0, 0}, {10, 10, 1}), 10, kTol, 0, false);
+    EXPECT_FALSE(g->AddLine(Point(1, 1, 1), Point(1, 1, 1), Point(0, 0, 1), 0, false));
+    g->AddLine(Point(1, 1, 1), Point(1, 1, 1 + 1e-12), Point(0, 0, 1), 0, false);
+    EXPECT_TRUE(g->GetLines().empty());
+    EXPECT_TRUE(g->AddLine(Point(1, 1, 1), Point(2, 1, 1), Point(0, 0, 1), 0, false));
+    EXPECT_TRUE(g->AddLine(Point(1, 1, 1), Point(1, 1, 2), Point(1, 0, 0), 0, false)) << "vertical: kept as its ends";
+    EXPECT_EQ(g->GetLines().size(), 1u);
 }
