@@ -126,14 +126,15 @@ TEST(ClNet, CrossingsOverAHemisphereLieOnTheOffsetCircle)
             EXPECT_NEAR(p.p.z, z, 1e-5);
             const int kind = p.GetKind();
             // Rising through the level in the fibre's direction means the near side.
-            if (kind == 1)
+            if (kind == 1) {
                 EXPECT_LT(p.p.x, 0);
-            if (kind == 2)
+            } else if (kind == 2) {
                 EXPECT_GT(p.p.x, 0);
-            if (kind == 3)
+            } else if (kind == 3) {
                 EXPECT_LT(p.p.y, 0);
-            if (kind == 4)
+            } else if (kind == 4) {
                 EXPECT_GT(p.p.y, 0);
+            }
             EXPECT_GE(kind, 1);
             EXPECT_LE(kind, 4);
             EXPECT_FALSE(p.IsUUnset());

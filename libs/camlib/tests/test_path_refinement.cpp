@@ -85,9 +85,11 @@ TEST(RefinePointList, BentCornersAreResolvedToTheLength)
         nearest = std::min(nearest, std::fabs(p->p.x - 5.3));
     EXPECT_LE(nearest, 0.05);
     // The straight flanks away from the bottom gain nothing.
-    for (ProjectedPoint* p : list)
-        if (p->p.x > 1.0 && p->p.x < 4.0)
+    for (ProjectedPoint* p : list) {
+        if (p->p.x > 1.0 && p->p.x < 4.0) {
             EXPECT_EQ(p->p.x, std::round(p->p.x));
+        }
+    }
 }
 
 TEST(RefinePointList, ParallelRefinementKeepsAnOrderedListAndIsRepeatable)
