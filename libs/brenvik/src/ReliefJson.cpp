@@ -60,9 +60,11 @@ bool BindGrid(json_value& value, int mode, std::shared_ptr<ReliefGrid>& grid)
     if (complete) {
         for (int j = 0; j < h; ++j)
             for (int i = 0; i < w; ++i) {
-                float v = 0.0f;
-                JsonArchive(data[i + j * w], mode, v);  // throws "Cannot Read Double"
-                read->SetData(i, j, v);
+                const json_value& item = data.Item(i + j * w);
+                double v = 0.0;
+                if (!(item.IsDouble() || item.IsInt() || item.IsLong()) || !item.GetDouble(v, true))
+                    throw json_archive_error(L"Cannot Read Double");
+                read->SetData(i, j, static_cast<float>(v));
             }
     }
     grid = std::move(read);
