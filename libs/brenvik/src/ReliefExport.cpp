@@ -11,11 +11,11 @@
 
 #include <spdlog/spdlog.h>
 
+#include "ReliefCellMesh.h"
 #include "brenvik/FileWriter3d.h"
 #include "bv/Primitives.h"
 #include "bv/progress.h"
 #include "bv/str.h"
-#include "bv/triangulate.h"
 
 namespace {
 
@@ -79,9 +79,22 @@ void WriteFacet(bv::FileWriter3d& writer, const Point& a, const Point& b, const 
     writer.AddFacet(a, b, c, FacetNormal(a, b, c));
 }
 
-bool CounterClockwise(const Point& a, const Point& b, const Point& c)
+// Two triangles per cell over every cell; `cells` holds the rim first, then the
+// inner cells row by row, as the caller builds it.
+std::vector<CellTriangle> GridTriangles(const std::vector<CellIndex>& cells, int W, int H)
 {
-    return (b - a).CrossZ(c - a) > 0;
+    std::vector<int> at(std::size_t(W) * std::size_t(H), -1);
+    for (std::size_t k = 0; k < cells.size(); ++k)
+        at[std::size_t(cells[k].i) + std::size_t(cells[k].j) * std::size_t(W)] = int(k);
+    auto id = [&](int i, int j) { return at[std::size_t(i) + std::size_t(j) * std::size_t(W)]; };
+    std::vector<CellTriangle> triangles;
+    triangles.reserve(std::size_t(W - 1) * std::size_t(H - 1) * 2);
+    for (int j = 0; j + 1 < H; ++j)
+        for (int i = 0; i + 1 < W; ++i) {
+            triangles.push_back({id(i, j), id(i + 1, j), id(i + 1, j + 1)});
+            triangles.push_back({id(i, j), id(i + 1, j + 1), id(i, j + 1)});
+        }
+    return triangles;
 }
 
 Point AtZ(Point p, double z)
@@ -140,55 +153,67 @@ bool bvReliefModel::SaveSolid(std::wstring path)
         return false;
     ExportProgress progress(ReliefText("Writing STL"), 6);
 
-    std::vector<Point> front, back;
+    // The kept rim cells come first, counter-clockwise, then the kept inner cells.
+    const std::vector<CellIndex> rim = RimCells(W, H);
+    std::vector<char> rimKept(rim.size(), 0);
+    std::vector<CellIndex> inner;
     progress.Start(0, H, "Analyzing Relief");
     for (int j = 0; j < H; ++j) {
         if (!progress.Update(j))
             return false;
-        const bool edgeRow = j == 0 || j == H - 1;
-        for (int i = 0; i < W; ++i) {
-            const bool edgeColumn = i == 0 || i == W - 1;
+        for (int i = 1; i + 1 < W && j > 0 && j + 1 < H; ++i) {
             const double v = HeightAt(i, j);
-            bool boundary = false, keep = false;
-            if (edgeRow && edgeColumn)
-                boundary = true;
-            else if (edgeRow)
-                boundary = !(DOUBLE_EQ(HeightAt(i - 1, j), v) && DOUBLE_EQ(HeightAt(i + 1, j), v));
-            else if (edgeColumn)
-                boundary = !(DOUBLE_EQ(HeightAt(i, j - 1), v) && DOUBLE_EQ(HeightAt(i, j + 1), v));
-            else {
-                const double s = v - HeightAt(i + 1, j);
-                const double bends[6] = {
-                    (HeightAt(i - 1, j) - v) - s,
-                    (HeightAt(i - 1, j - 1) - HeightAt(i, j - 1)) - s,
-                    (HeightAt(i, j - 1) - HeightAt(i + 1, j - 1)) - s,
-                    (HeightAt(i - 1, j + 1) - HeightAt(i, j + 1)) - s,
-                    (HeightAt(i, j + 1) - HeightAt(i + 1, j + 1)) - s,
-                    (HeightAt(i, j + 1) - v) - (v - HeightAt(i, j - 1)),
-                };
-                keep = std::any_of(std::begin(bends), std::end(bends),
-                                   [](double b) { return std::fabs(b) > kFlatTolerance; });
-            }
-            if (boundary) {
-                back.push_back(GetPoint(i, j));
-                front.push_back(back.back());
-            } else if (keep) {
-                front.push_back(GetPoint(i, j));
-            }
+            const double s = v - HeightAt(i + 1, j);
+            const double bends[6] = {
+                (HeightAt(i - 1, j) - v) - s,
+                (HeightAt(i - 1, j - 1) - HeightAt(i, j - 1)) - s,
+                (HeightAt(i, j - 1) - HeightAt(i + 1, j - 1)) - s,
+                (HeightAt(i - 1, j + 1) - HeightAt(i, j + 1)) - s,
+                (HeightAt(i, j + 1) - HeightAt(i + 1, j + 1)) - s,
+                (HeightAt(i, j + 1) - v) - (v - HeightAt(i, j - 1)),
+            };
+            if (std::any_of(std::begin(bends), std::end(bends), [](double b) { return std::fabs(b) > kFlatTolerance; }))
+                inner.push_back({i, j});
         }
     }
+    for (std::size_t r = 0; r < rim.size(); ++r) {
+        const int i = rim[r].i, j = rim[r].j;
+        const double v = HeightAt(i, j);
+        const bool edgeRow = j == 0 || j == H - 1, edgeColumn = i == 0 || i == W - 1;
+        if (edgeRow && edgeColumn)
+            rimKept[r] = 1;
+        else if (edgeRow)
+            rimKept[r] = !(DOUBLE_EQ(HeightAt(i - 1, j), v) && DOUBLE_EQ(HeightAt(i + 1, j), v));
+        else
+            rimKept[r] = !(DOUBLE_EQ(HeightAt(i, j - 1), v) && DOUBLE_EQ(HeightAt(i, j + 1), v));
+    }
+    std::vector<CellIndex> front;
+    for (std::size_t r = 0; r < rim.size(); ++r)
+        if (rimKept[r])
+            front.push_back(rim[r]);
+    std::size_t rimCount = front.size();
+    front.insert(front.end(), inner.begin(), inner.end());
 
-    std::vector<DelaunayTriangle> frontTriangles, backTriangles;
-    std::vector<DelaunayEdge> backEdges;
-    int count = 0;
+    std::vector<CellTriangle> frontTriangles, backTriangles;
     progress.Start(1, 100, "Triangulating Front");
-    if (Triangulate(front, frontTriangles, count) != 0)
-        return false;
+    if (!TriangulateCells(front, rimCount, W, H, frontTriangles)) {
+        // Every cell, two triangles each: larger, but always sound.
+        spdlog::warn("Relief export: front triangulation unsound, writing every cell");
+        front = rim;
+        rimCount = rim.size();
+        for (int j = 1; j + 1 < H; ++j)
+            for (int i = 1; i + 1 < W; ++i)
+                front.push_back({i, j});
+        frontTriangles = GridTriangles(front, W, H);
+    }
     if (!progress.Update(100))
         return false;
     progress.Start(2, 100, "Triangulating Back");
-    if (Triangulate(back, backTriangles, count, &backEdges) != 0)
-        return false;
+    const std::vector<CellIndex> back(front.begin(), front.begin() + std::ptrdiff_t(rimCount));
+    // -1 stands for the centre of the back face.
+    if (!TriangulateCells(back, rimCount, W, H, backTriangles))
+        for (std::size_t r = 0; r < rimCount; ++r)
+            backTriangles.push_back({int(r), int((r + 1) % rimCount), -1});
     if (!progress.Update(100))
         return false;
 
@@ -197,51 +222,45 @@ bool bvReliefModel::SaveSolid(std::wstring path)
     if (!writer)
         return false;
 
-    // The triangulation's own turning is not relied on: the front faces up, the
-    // back down and every wall outwards, so the solid is closed and consistent.
     progress.Start(3, int(frontTriangles.size()), "Writing Front");
     for (std::size_t k = 0; k < frontTriangles.size(); ++k) {
         if (k % kFacetsPerUpdate == 0)
             progress.Update(int(k));
-        const DelaunayTriangle& t = frontTriangles[k];
-        const Point &p0 = front[t.p1], &p1 = front[t.p2], &p2 = front[t.p3];
-        if (CounterClockwise(p0, p1, p2))
-            WriteFacet(*writer, p0, p1, p2);
-        else
-            WriteFacet(*writer, p0, p2, p1);
+        const CellTriangle& t = frontTriangles[k];
+        WriteFacet(*writer, GetPoint(front[t[0]].i, front[t[0]].j), GetPoint(front[t[1]].i, front[t[1]].j),
+                   GetPoint(front[t[2]].i, front[t[2]].j));
     }
 
     Point min, max;
     GetExtents(min, max);
     const double backZ = min.z - kBackGap;
+    auto backPoint = [&](int k) {
+        if (k < 0)
+            return Point(start.x + dx * (W - 1) / 2.0, start.y + dy * (H - 1) / 2.0, backZ);
+        return AtZ(GetPoint(back[k].i, back[k].j), backZ);
+    };
 
+    // The back faces down: each triangle is written the other way round.
     progress.Start(4, int(backTriangles.size()), "Writing back");
     for (std::size_t k = 0; k < backTriangles.size(); ++k) {
         if (k % kFacetsPerUpdate == 0)
             progress.Update(int(k));
-        const DelaunayTriangle& t = backTriangles[k];
-        Point a = AtZ(back[t.p1], backZ), b = AtZ(back[t.p2], backZ), c = AtZ(back[t.p3], backZ);
-        if (!CounterClockwise(a, b, c))
-            std::swap(b, c);
-        WriteFacet(*writer, c, b, a);
+        const CellTriangle& t = backTriangles[k];
+        WriteFacet(*writer, backPoint(t[2]), backPoint(t[1]), backPoint(t[0]));
     }
 
-    const Point centre = (min + max) / 2.0;
-    progress.Start(5, int(backEdges.size()), "Writing back");
-    for (std::size_t k = 0; k < backEdges.size(); ++k) {
-        if (k % kFacetsPerUpdate == 0)
-            progress.Update(int(k));
-        Point a = back[backEdges[k].p1], b = back[backEdges[k].p2];
-        Point A = AtZ(a, backZ), B = AtZ(b, backZ);
-        Point normal = FacetNormal(b, B, A);
-        const Point outward = (a + b) / 2.0 - centre;
-        if (normal.x * outward.x + normal.y * outward.y < 0) {
-            std::swap(a, b);
-            std::swap(A, B);
-            normal = normal * -1.0;
-        }
-        writer->AddFacet(b, B, A, normal);
-        writer->AddFacet(a, b, A, normal);
+    // The rim runs counter-clockwise, so the outside of each wall lies to the
+    // right of a -> b; the wall's upper edge runs b -> a, against the front's.
+    progress.Start(5, int(rimCount), "Writing back");
+    for (std::size_t r = 0; r < rimCount; ++r) {
+        if (r % kFacetsPerUpdate == 0)
+            progress.Update(int(r));
+        const CellIndex ca = back[r], cb = back[(r + 1) % rimCount];
+        const Point a = GetPoint(ca.i, ca.j), b = GetPoint(cb.i, cb.j);
+        const Point A = AtZ(a, backZ), B = AtZ(b, backZ);
+        const Point normal = FacetNormal(b, a, A);
+        writer->AddFacet(b, a, A, normal);
+        writer->AddFacet(b, A, B, normal);
     }
     progress.Finish();
     return CloseWriter(*writer);
