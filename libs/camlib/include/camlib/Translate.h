@@ -1,0 +1,20 @@
+#pragma once
+// Translation of the few interface words the machining library produces itself
+// (tool kinds in labels). The library knows no message catalog: the application
+// installs its catalog lookup at start-up; without one a text stands as written.
+
+#include <functional>
+#include <string>
+
+namespace bv {
+
+using Translator = std::function<std::wstring(const char*)>;
+
+// The translated form of an English UTF-8 text.
+std::wstring Translate(const char* text);
+
+// Installs the lookup (an empty function restores the untranslated texts). Call it
+// before any worker thread starts; it is not guarded against concurrent use.
+void SetTranslator(Translator translator);
+
+}  // namespace bv

@@ -1,0 +1,60 @@
+#include "camlib/MaterialDefinition.h"
+
+#include "bv/JsonArchive.h"
+#include "bv/json.h"
+#include "camlib/Identifiers.h"
+
+namespace {
+
+constexpr int kRead = 1;
+
+// The member to bind: created when writing; when reading, looked up without adding
+// it, so a read never changes the object it reads from.
+json_value& Member(json_value& value, int mode, const char* key)
+{
+    if (mode != kRead)
+        return value[key];
+    // Read mode only reads through this reference (a missing key gives the shared
+    // undefined value, on which every read fails).
+    return const_cast<json_value&>(value.Get(key));
+}
+
+}  // namespace
+
+MaterialDefinition::MaterialDefinition(const std::string& group_, const std::string& name_,
+                                       double chipload_, double sfm_, double power_, double maxdoc_,
+                                       double finishAllowance_, double plungeConstant_)
+    : name(name_),
+      group(group_),
+      desc(group_.empty() ? name_ : group_ + " - " + name_),
+      uuid(MakeUUID("MAT", desc.c_str())),
+      chipload(chipload_),
+      sfm(sfm_),
+      power(power_),
+      maxdoc(maxdoc_),
+      finishAllowance(finishAllowance_),
+      plungeConstant(plungeConstant_)
+{
+}
+
+bool MaterialDefinition::Bind(json_value& value, int mode, MaterialDefinition& m)
+{
+    if (mode != kRead && !value.IsObject())
+        value.SetObject();
+    bool ok = true;
+    ok &= JsonArchive(Member(value, mode, "name"), mode, m.name);
+    ok &= JsonArchive(Member(value, mode, "group"), mode, m.group);
+    ok &= JsonArchive(Member(value, mode, "uuid"), mode, m.uuid);
+    ok &= JsonArchive(Member(value, mode, "desc"), mode, m.desc);
+    ok &= JsonArchive(Member(value, mode, "finishAllowance"), mode, m.finishAllowance);
+    ok &= JsonArchive(Member(value, mode, "chipload"), mode, m.chipload);
+    ok &= JsonArchive(Member(value, mode, "sfm"), mode, m.sfm);
+    ok &= JsonArchive(Member(value, mode, "power"), mode, m.power);
+    ok &= JsonArchive(Member(value, mode, "maxdoc"), mode, m.maxdoc);
+    ok &= JsonArchive(Member(value, mode, "plungeConstant"), mode, m.plungeConstant);
+    // The values are always inch-based; the flag is written for other readers and
+    // its stored value is not used.
+    bool isMM = false;
+    ok &= JsonArchive(Member(value, mode, "isMM"), mode, isMM);
+    return ok;
+}

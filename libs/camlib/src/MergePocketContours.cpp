@@ -1,0 +1,139 @@
+#include "camlib/MergePocketContours.h"
+
+#include <cmath>
+
+#include "bv/BoundingBox.h"
+#include "bv/Polyline.h"
+#include "bv/clipper_poly2.h"
+#include "bv/progress.h"
+
+namespace {
+
+// A set has area when its intersection with itself keeps a path.
+bool HasArea(const clipper_poly2& set) { return set.Intersects(set); }
+
+double DistanceXY(const Point& a, const Point& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+// Box corners farther apart than this cannot belong to equal outlines.
+constexpr double kDuplicateCornerDistance = 0.1;
+
+}  // namespace
+
+int MergePocketContours(std::vector<CPolyline>& contours, std::shared_ptr<bv::progress> progress)
+{
+    if (!progress)
+        progress = bv::progress::Create();
+    progress->CreateChildren(6);
+    int count = 0;
+    // Each phase starts its child afresh, which clears the child's own cancel flag,
+    // so a cancel is read from the parent, which keeps it.
+    auto stepCancelled = [&progress](bv::progress& child) {
+        child.Step();
+        return progress->IsCancelled();
+    };
+
+    // Phase 1: keep the outlines with area.
+    auto child = progress->GetChild(0);
+    child->SetSteps(static_cast<int>(contours.size()));
+    std::vector<CPolyline> kept;
+    for (const CPolyline& c : contours) {
+        if (stepCancelled(*child))
+            return 0;
+        if (!c.Empty() && HasArea(clipper_poly2(c)))
+            kept.push_back(c);
+    }
+    child->Finish();
+    contours.clear();
+
+    // Phase 2: boxes.
+    child = progress->GetChild(1);
+    child->SetSteps(static_cast<int>(kept.size()));
+    std::vector<BoundingBox> boxes;
+    boxes.reserve(kept.size());
+    for (const CPolyline& c : kept) {
+        boxes.push_back(c.GetBoundingBox());
+        child->Step();
+    }
+    child->Finish();
+
+    // Phase 3: duplicates; of equal outlines the first survives.
+    child = progress->GetChild(2);
+    child->SetSteps(static_cast<int>(kept.size()));
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        if (stepCancelled(*child))
+            return 0;
+        if (kept[i].Empty())
+            continue;
+        const clipper_poly2 seti(kept[i]);
+        for (std::size_t j = i + 1; j < kept.size(); ++j) {
+            if (kept[j].Empty())
+                continue;
+            if (DistanceXY(boxes[i].GetMin(), boxes[j].GetMin()) > kDuplicateCornerDistance ||
+                DistanceXY(boxes[i].GetMax(), boxes[j].GetMax()) > kDuplicateCornerDistance)
+                continue;
+            if (seti.Equals(clipper_poly2(kept[j]))) {
+                kept[j].Clear();
+                ++count;
+            }
+        }
+        contours.push_back(kept[i]);
+    }
+    child->Finish();
+
+    // Phase 4: the polygon sets and boxes of the survivors.
+    child = progress->GetChild(3);
+    child->SetSteps(static_cast<int>(contours.size()));
+    std::vector<clipper_poly2> sets;
+    sets.reserve(contours.size());
+    boxes.clear();
+    for (const CPolyline& c : contours) {
+        sets.emplace_back(c);
+        boxes.push_back(c.GetBoundingBox());
+        child->Step();
+    }
+    child->Finish();
+
+    // Phase 5: unite partly overlapping outlines. A merged set may absorb earlier as
+    // well as later sets; nested outlines and unions that enclose a hole stay apart.
+    child = progress->GetChild(4);
+    child->SetSteps(static_cast<int>(sets.size()));
+    for (std::size_t i = 0; i < sets.size(); ++i) {
+        if (stepCancelled(*child))
+            return 0;
+        if (sets[i].IsEmpty())
+            continue;
+        for (std::size_t j = 0; j < sets.size(); ++j) {
+            if (progress->IsCancelled())
+                return 0;
+            if (j == i || sets[j].IsEmpty() || !boxes[i].IntersectsXY(boxes[j]))
+                continue;
+            clipper_poly2 united = sets[j].Union(sets[i]);
+            if (united.Size() != 1)
+                continue;
+            if (sets[j].Contains(sets[i]) || sets[i].Contains(sets[j]))
+                continue;
+            sets[i] = std::move(united);
+            boxes[i].Extend(boxes[j]);
+            sets[j].Clear();
+            ++count;
+        }
+    }
+    child->Finish();
+
+    // Phase 6: read the outer paths back.
+    contours.clear();
+    child = progress->GetChild(5);
+    child->SetSteps(static_cast<int>(sets.size()));
+    for (const clipper_poly2& set : sets) {
+        if (stepCancelled(*child))
+            return 0;
+        CPolyline outline;
+        bool hole = false;
+        for (int k = 0; set.GetPolyline(k, outline, hole); ++k)
+            if (!hole)
+                contours.push_back(outline);
+    }
+    child->Finish();
+    progress->Finish();
+    return count;
+}

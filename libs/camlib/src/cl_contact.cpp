@@ -1,0 +1,350 @@
+// The cutter-contact kernel. Each routine lifts the tip height to where one
+// piece of the cutter profile just touches one primitive, and only ever
+// raises it: the caller runs the routines over every primitive near the axis
+// and the highest contact wins. A triangle answers for its interior, a
+// segment for heights strictly between its ends, a point for itself; together
+// the three kinds cover a mesh.
+
+#include "camlib/cl_contact.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "InternalCheck.h"
+#include "camlib/cl_cutter.h"
+#include "camlib/cl_object.h"
+#include "bv/Primitives.h"
+#include "camlib/cl_planar.h"
+
+namespace bv {
+
+namespace {
+
+// The primitives are stored in float, so positions relative to the axis are
+// formed in float too and widened afterwards.
+Pointf AxisOffset(const Point& location)
+{
+    return Pointf(static_cast<float>(location.x), static_cast<float>(location.y), 0.0f);
+}
+
+Point2d XY(const Point& p) { return Point2d(p.x, p.y); }
+
+struct RelativeTriangle {
+    Point r[3];
+    Point n;
+    const Point* reference = nullptr; // first vertex not on the axis
+
+    RelativeTriangle(const cl_triangle& tri, const Point& location)
+    {
+        const Pointf axis = AxisOffset(location);
+        r[0] = Point(tri.GetV0() - axis);
+        r[1] = Point(tri.GetV1() - axis);
+        r[2] = Point(tri.GetV2() - axis);
+        n = Point(tri.GetNormal());
+        for (const Point& v : r) {
+            if (v.x != 0.0 || v.y != 0.0) {
+                reference = &v;
+                break;
+            }
+        }
+    }
+
+    bool Contains(const Point& w) const
+    {
+        const Point2d p = XY(w), a = XY(r[0]), b = XY(r[1]), c = XY(r[2]);
+        return SameSide2D(p, a, b, c) && SameSide2D(p, b, a, c) && SameSide2D(p, c, a, b);
+    }
+};
+
+void SetNormal(Pointf* normal, const Point& n)
+{
+    if (normal)
+        *normal = Pointf(n);
+}
+
+} // namespace
+
+bool DropTorusOnTriangle(Point& location, const cl_triangle& tri, double D, double b, double c, Pointf* normal)
+{
+    if (tri.IsVertical())
+        return false;
+    const RelativeTriangle rel(tri, location);
+
+    if (tri.IsHorizontal()) {
+        // A level facet under the axis carries every profile piece at its own
+        // height; off the facet its edges and corners take over.
+        const Point from(0.0, 0.0, rel.r[0].z - 1.0);
+        const Point to(0.0, 0.0, rel.r[2].z + 1.0);
+        Point hit;
+        if (!IntersectSegmentTriangle(rel.r[0], rel.r[1], rel.r[2], from, to, hit))
+            return false;
+        if (location.z > hit.z + c)
+            return false;
+        location.z = hit.z + c;
+        SetNormal(normal, rel.n);
+        return true;
+    }
+
+    const Point e = rel.n * b;
+    Point h(0.0, 0.0, 0.0);
+    if (D > 0.0) {
+        Point horizontal(rel.n.x, rel.n.y, 0.0);
+        if (!horizontal.Normalize())
+            return false;
+        h = horizontal * D;
+    }
+    if (rel.reference == nullptr)
+        return false;
+    // The facet's plane shifted by the contact's offset from the disc centre
+    // meets the axis at the height of that centre.
+    const Point shift = h + e;
+    const double zc = rel.n.Dot(*rel.reference + shift) / rel.n.z;
+    const Point w = Point(0.0, 0.0, zc) - shift;
+    if (!rel.Contains(w))
+        return false;
+    const double v = zc + c - b;
+    if (v > location.z && v <= static_cast<double>(tri.GetV2().z) + c + 1e-8) {
+        location.z = v;
+        SetNormal(normal, rel.n);
+        return true;
+    }
+    return false;
+}
+
+bool DropBallOnTriangle(Point& location, const cl_triangle& tri, double B, double rmax, double c, Pointf* normal)
+{
+    if (tri.IsVertical())
+        return false;
+    const RelativeTriangle rel(tri, location);
+    if (rel.reference == nullptr)
+        return false;
+    const double zc = rel.n.Dot(*rel.reference + rel.n * B) / rel.n.z;
+    const double v = zc + c - B;
+    if (location.z > v)
+        return false;
+    const Point w = Point(0.0, 0.0, zc) - rel.n * B;
+    if (std::sqrt(w.x * w.x + w.y * w.y) > rmax)
+        return false;
+    if (!rel.Contains(w))
+        return false;
+    if (v <= static_cast<double>(tri.GetV2().z) + c + 1e-8) {
+        location.z = v;
+        SetNormal(normal, rel.n);
+        return true;
+    }
+    return false;
+}
+
+int cl_cutter::DropOnObject(Point& location, const cl_object& primitive, Pointf* normal) const
+{
+    if (const cl_triangle* tri = primitive.AsTriangle())
+        return DropOnTriangle(location, *tri, normal) ? 3 : 0;
+    if (const cl_obj_point* point = primitive.AsPoint()) {
+        if (!DropOnPoint(location, Point(point->GetPoint())))
+            return 0;
+        if (normal)
+            MergeContactNormal(*normal, point->GetNormal());
+        return 1;
+    }
+    if (const cl_line* line = primitive.AsLine())
+        return DropOnSegment(location, *line, normal) ? 2 : 0;
+    return 0;
+}
+
+bool cl_cutter::DropOnPoint(Point& location, const Point& p) const
+{
+    const double d = location.DistanceXY(p);
+    double v;
+    if (d <= flatRadius_) {
+        v = p.z + offset_;
+    } else if (d <= tangentRadius_) {
+        const double dr = d - flatRadius_;
+        v = p.z + offset_ - (cornerRadius_ - std::sqrt(std::max(0.0, cornerRadiusSq_ - dr * dr)));
+    } else if (tapered_ && d < topRadius_) {
+        v = p.z + offset_ -
+            (tangentHeight_ + coneHeight_ * (d - tangentRadius_) / (topRadius_ - tangentRadius_));
+    } else if (topRadius_ < shaftRadius_ && d <= shaftRadius_) {
+        v = p.z + offset_ - fluteLength_;
+    } else {
+        return false;
+    }
+    if (v > location.z) {
+        location.z = v;
+        return true;
+    }
+    return false;
+}
+
+bool cl_cutter::DropOnSegment(Point& location, const cl_line& s, Pointf* normal) const
+{
+    if (location.z > static_cast<double>(s.GetP1().z) + offset_)
+        return false;
+    if (s.IsVertical())
+        return false;
+    const Pointf axis = AxisOffset(location);
+    const Point a0(s.GetP0() - axis);
+    const Point a1(s.GetP1() - axis);
+    AxisApproach approach;
+    if (!ClosestApproachToAxis(a0, a1, approach))
+        return false;
+    const double a = approach.a;
+    if (a >= shaftRadius_)
+        return false;
+
+    if (s.IsHorizontal()) {
+        if (approach.t < 0.0 || approach.t > 1.0)
+            return false;
+        const Point nearest = approach.q + Point(location.x, location.y, 0.0);
+        if (!DropOnPoint(location, nearest))
+            return false;
+        if (normal)
+            MergeContactNormal(*normal, s.GetNormal());
+        return true;
+    }
+
+    // Sloped segment. Each piece of the profile touches the line at the
+    // horizontal offset m (uphill from the nearest approach) where it rests;
+    // the contact counts only strictly between the end heights, which belong
+    // to the end points' own primitives.
+    const double z0 = approach.q.z;
+    const double k = s.GetSlope();
+    const double zLow = s.GetP0().z;
+    const double zHigh = s.GetP1().z;
+    const double a2 = a * a;
+    bool raised = false;
+    auto raise = [&](double contact, double tip) {
+        if (contact > zLow && contact < zHigh && tip > location.z) {
+            location.z = tip;
+            raised = true;
+            if (normal)
+                MergeContactNormal(*normal, s.GetNormal());
+        }
+    };
+
+    const double F = flatRadius_;
+    const double C = cornerRadius_;
+    if (F > 0.0 && a < F) {
+        const double v = z0 + k * std::sqrt(F * F - a2);
+        raise(v, v + offset_);
+    }
+    if (hasCorner_ && a < tangentRadius_) {
+        if (C > 0.0) {
+            const double v = z0 + k * std::sqrt(tangentRadius_ * tangentRadius_ - a2);
+            raise(v, v - tangentHeight_ + offset_);
+        }
+        if (F == 0.0) {
+            raised |= DropBallOnSegment(location, s, approach, normal);
+        } else if (double hi = std::sqrt((F + C) * (F + C) - a2);
+                   location.z < std::min(z0 + k * hi, zHigh) + offset_) {
+            // The torus: find where its section along the line has the line's
+            // slope; the slope grows from 0 at the flat rim to vertical at
+            // the outside of the tube. (Skipped when even the highest point
+            // of the line under the tube could not raise the cutter.)
+            double lo = a < F ? std::sqrt(F * F - a2) : 0.0;
+            double m = 0.5 * (lo + hi);
+            for (int step = 0; step < 32; ++step) {
+                const double rho = std::sqrt(m * m + a2);
+                const double g = std::fabs(m * (F - rho)) /
+                                 std::sqrt(cornerRadiusSq_ * rho * rho - rho * rho * (rho - F) * (rho - F));
+                if (std::fabs(g - k) < 1e-8)
+                    break;
+                if (g < k)
+                    lo = m;
+                else if (g > k)
+                    hi = m;
+                m = 0.5 * (lo + hi);
+            }
+            const double v = z0 + m * k;
+            const double rho2 = m * m + a2;
+            const double rho = std::sqrt(rho2);
+            raise(v, v + offset_ + std::sqrt(std::max(0.0, 2.0 * F * rho - (rho2 + F * F - cornerRadiusSq_))) - C);
+        }
+    }
+    if (tapered_ && a < topRadius_ && a != 0.0) {
+        // The cone rises n per unit of radius; along the line the tip height
+        // is highest where the line's slope and the cone's balance.
+        const double n = coneHeight_ / (topRadius_ - tangentRadius_);
+        if (n > k) {
+            const double m2 = a2 * k * k / (n * n - k * k);
+            const double inner = a < tangentRadius_ ? tangentRadius_ * tangentRadius_ - a2 : 0.0;
+            if (m2 > inner && m2 < topRadius_ * topRadius_ - a2) {
+                const double rho = std::sqrt(m2 + a2);
+                const double v = z0 + k * std::sqrt(m2);
+                raise(v, v - n * rho + n * topRadius_ - fluteLength_ + offset_);
+            }
+        }
+    }
+    if (topRadius_ < shaftRadius_ && a <= shaftRadius_) {
+        const double v = z0 + k * std::sqrt(shaftRadius_ * shaftRadius_ - a2);
+        raise(v, v - fluteLength_ + offset_);
+    } else if (tapered_ && a < topRadius_) {
+        // Without a wider shaft the rim at the top of the taper is the
+        // outermost edge of the body: a segment steeper than the cone rests on
+        // it, and no other piece of the profile would hold the cutter up.
+        const double v = z0 + k * std::sqrt(topRadius_ * topRadius_ - a2);
+        raise(v, v - fluteLength_ + offset_);
+    }
+    return raised;
+}
+
+bool cl_cutter::DropBallOnSegment(Point& location, const cl_line& s, const AxisApproach& approach,
+                                  Pointf* normal) const
+{
+    CAM_CHECK(DOUBLE_EQ(flatRadius_, 0.0), "DOUBLE_EQ(flatRadius_ ,0)");
+    CAM_CHECK(cornerRadius_ > 0.0, "cornerRadius_ > 0");
+    if (s.IsVertical() || approach.a >= tangentRadius_)
+        return false;
+    const double dz = s.GetDirection().z;
+    const double inner = (cornerRadiusSq_ - approach.a * approach.a) / (1.0 - dz * dz);
+    if (!CAM_CHECK(inner > 0.0, "inner > 0"))
+        return false;
+    // The ball's centre on the axis at distance C from the line.
+    const double zc = approach.q.z + std::sqrt(inner);
+    const double v = zc - cornerRadius_ + offset_;
+    if (v < location.z)
+        return false;
+    double t = 0.0;
+    const Point p0(s.GetP0());
+    p0.ProjectOntoSegment(Point(s.GetP1()), Point(location.x, location.y, zc), nullptr, t, false);
+    if (t < 0.0 || t > 1.0)
+        return false;
+    location.z = v;
+    if (normal)
+        MergeContactNormal(*normal, s.GetNormal());
+    return true;
+}
+
+bool cl_cutter::DropOnTriangle(Point& location, const cl_triangle& tri, Pointf* normal) const
+{
+    bool raised = false;
+    if (flatRadius_ > 0.0)
+        raised |= DropTorusOnTriangle(location, tri, flatRadius_, cornerRadius_, offset_, normal);
+    else if (hasCorner_)
+        raised |= DropBallOnTriangle(location, tri, cornerRadius_, tangentRadius_, offset_, normal);
+    else
+        // A sharp tip (a V-cutter): its point rests on the facet.
+        raised |= DropTorusOnTriangle(location, tri, 0.0, 0.0, offset_, normal);
+    if (tapered_)
+        raised |= DropTorusOnTriangle(location, tri, topRadius_, 0.0, offset_ - fluteLength_, normal);
+    if (topRadius_ < shaftRadius_)
+        raised |= DropTorusOnTriangle(location, tri, shaftRadius_, 0.0, offset_ - fluteLength_, normal);
+    return raised;
+}
+
+bool cl_cutter::DropOnSegmentPoints(Point& location, const Point& a, const Point& b, double tolerance) const
+{
+    try {
+        const cl_line segment(a, b, Point(0.0, 0.0, 1.0), tolerance);
+        return DropOnSegment(location, segment, nullptr);
+    } catch (const char*) {
+        return false;
+    }
+}
+
+bool cl_cutter::DropOnTrianglePoints(Point& location, const Point& a, const Point& b, const Point& c) const
+{
+    const cl_triangle triangle(a, b, c);
+    return DropOnTriangle(location, triangle, nullptr);
+}
+
+} // namespace bv
