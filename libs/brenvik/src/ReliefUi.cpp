@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include "bv/str.h"
+#include "camlib/Translate.h"
 
 namespace {
 
@@ -18,11 +19,7 @@ void SetReliefUi(ReliefUi ui) { Installed() = std::move(ui); }
 
 const ReliefUi& GetReliefUi() { return Installed(); }
 
-std::wstring ReliefText(const char* english)
-{
-    const ReliefUi& ui = Installed();
-    return ui.translate ? ui.translate(english) : ToWide(english);
-}
+std::wstring ReliefText(const char* english) { return bv::Translate(english); }
 
 void ReliefMessage(const std::wstring& text, const std::wstring& title)
 {

@@ -7,6 +7,7 @@
 #include "brenvik/ReliefSmoother.h"
 #include "brenvik/RopSmoothRelief.h"
 #include "bv/str.h"
+#include "camlib/Translate.h"
 
 namespace {
 
@@ -192,16 +193,15 @@ TEST(ReliefSmoothing, DescriptionScriptLineAndName)
     EXPECT_EQ(op.GetIcon().GetWidth(), 20);
 
     std::wstring pattern = L"Stufe={}, {} Durchgänge)";
-    ReliefUi ui;
-    ui.translate = [&](const char* s) {
+    bv::SetTranslator([&](const char* s) {
         const std::string text(s);
         return text == "Level={}, {} Iterations)" ? pattern : text == "Smooth (" ? std::wstring(L"Glätten (") : ToWide(s);
-    };
-    ScopedReliefUi scoped(ui);
+    });
     EXPECT_EQ(op.GetDescription(), L"Glätten (Stufe=30, 120 Durchgänge)");
     // A translation with broken placeholders falls back to the English pattern.
     pattern = L"Stufe={";
     EXPECT_EQ(op.GetDescription(), L"Glätten (Level=30, 120 Iterations)");
+    bv::SetTranslator(nullptr);
 }
 
 TEST(ReliefSmoothing, EditParametersThroughTheDialogHook)

@@ -1,9 +1,9 @@
 #pragma once
-// What the relief code shows the user (a few translated texts, a message box, a
-// progress dialog of equal parts, the smoothing dialog, a redraw) goes through
-// these hooks, which the application installs at start-up. Without them the
-// library runs headless: texts stay English, messages go to the log, nothing is
-// displayed and the smoothing dialog counts as cancelled.
+// What the relief code shows the user (a message box, a progress dialog of equal
+// parts, the smoothing dialog, a redraw) goes through these hooks, which the
+// application installs at start-up; texts are translated through the library's
+// translator. Without hooks the library runs headless: messages go to the log,
+// nothing is displayed and the smoothing dialog counts as cancelled.
 
 #include <functional>
 #include <memory>
@@ -22,7 +22,6 @@ public:
 };
 
 struct ReliefUi {
-    std::function<std::wstring(const char* english)> translate;
     // An OK box, centred, without a parent.
     std::function<void(const std::wstring& text, const std::wstring& title)> messageBox;
     std::function<std::shared_ptr<ReliefCompositeBar>(const std::wstring& title, int parts)> createCompositeBar;
@@ -39,6 +38,6 @@ struct ReliefUi {
 void SetReliefUi(ReliefUi ui);
 const ReliefUi& GetReliefUi();
 
-// The translation of an English text, or the text itself.
+// The translation of an English text (bv::Translate).
 std::wstring ReliefText(const char* english);
 void ReliefMessage(const std::wstring& text, const std::wstring& title);
