@@ -5,7 +5,7 @@
 #include <string>
 
 // The encoder's functions stay private to this file.
-#define STBIW_STATIC
+#define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 

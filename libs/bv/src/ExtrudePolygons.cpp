@@ -3,7 +3,8 @@
 #include "bv/Polyline.h"
 #include "bv/Primitives.h"
 #include "bv/Tessellator.h"
-#include "WeldTrianglesStandIn.h"
+#include "bv/PolygonObject.h"
+#include "bv/PolygonObjectUtils.h"
 
 namespace {
 

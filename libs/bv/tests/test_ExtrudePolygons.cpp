@@ -2,7 +2,7 @@
 #include "bv/Polyline.h"
 #include "bv/Primitives.h"
 #include "bv/VertexHash.h"
-#include "WeldTrianglesStandIn.h"
+#include "bv/PolygonObject.h"
 
 #include <gtest/gtest.h>
 
@@ -76,8 +76,8 @@ TEST(ExtrudePolygons, UnitSquareGivesTwelveOutwardFacesOfAClosedSolid)
 
     auto obj = ExtrudePolygons({Rect(0, 0, 1, 1)}, 1.0f, 0.0f);
     ASSERT_TRUE(obj);
-    EXPECT_EQ(obj->kind, 0);
-    EXPECT_EQ(obj->triangles.size(), 12u);
+    EXPECT_EQ(obj->GetKind(), 0);
+    EXPECT_EQ(obj->GetTriangleCount(), 12u);
 }
 
 TEST(ExtrudePolygons, RepeatedClosingPointAndDroppedPointsStillCloseTheSolid)
@@ -103,7 +103,7 @@ TEST(ExtrudePolygons, NoOutlinesGiveAnEmptyObject)
     EXPECT_TRUE(BuildExtrusionFaces({}, 1.0f, 0.0f).empty());
     auto obj = ExtrudePolygons({}, 1.0f, 0.0f);
     ASSERT_TRUE(obj);
-    EXPECT_TRUE(obj->triangles.empty());
+    EXPECT_TRUE(obj->IsEmpty());
 }
 
 } // namespace

@@ -74,6 +74,12 @@ public:
     bool IsPolygonModel() const override { return false; }
     BoundingBox GetBoundingBox(bool excludeSupports) override;
     BoundingBox GetBoundingBox(CoordFrame frame, bool excludeSupports) override;
+    // One point with its unit normal per cell, or two triangles per cell for small
+    // grids; null when cancelled. pointSize is not used.
+    std::shared_ptr<bv::cl_geometry> MakeCLGeometry(double toolSize, double pointSize, double lineTolerance,
+                                                    std::shared_ptr<bv::progress> progress) override;
+    // A height map over the same cells.
+    std::shared_ptr<CAMGeometry> MakeCAMGeometry() override;
     bool IsEmpty() const override { return grid == nullptr; }
     json_value ToJSON(double scale) override;
     bool CalcExtents(Point& min, Point& max) override;

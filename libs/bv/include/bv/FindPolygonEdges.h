@@ -1,0 +1,24 @@
+#pragma once
+// Feature edges of a triangle mesh chained into polylines. A feature edge is
+// a boundary edge (one triangle) or a sharp edge (two triangles whose normals
+// differ by more than the angle and less than its supplement). Edges of three
+// or more triangles never count. Loops (first point repeated at the end) go to
+// closedLoops, everything else to openChains; both are appended to.
+#include <vector>
+
+struct Point;
+struct IndexedFace;
+struct CFace2;
+class CPolylinef;
+
+// The form the system uses: vertices and index triples. Chains stop at
+// junctions (vertices with more than two feature edges); an edge between two
+// junctions is a chain of its own.
+void FindPolygonEdges(const std::vector<Point>& vertices, const std::vector<IndexedFace>& triangles,
+                      std::vector<CPolylinef>& closedLoops, std::vector<CPolylinef>& openChains, double angle);
+
+// Free triangles: the corners are welded within the tolerance first, and the
+// stored normals decide sharpness. Chains run through junctions along the
+// flattest edge; nearly horizontal edges start chains first.
+void FindPolygonEdges(const std::vector<CFace2>& triangles, std::vector<CPolylinef>& closedLoops,
+                      std::vector<CPolylinef>& openChains, double angle, double tolerance);

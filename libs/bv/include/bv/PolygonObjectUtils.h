@@ -1,0 +1,29 @@
+#pragma once
+// Building polygon objects from raw triangles: welding, dropping the
+// triangles that collapse, and deriving the feature-edge polylines.
+#include <memory>
+#include <vector>
+
+#include "bv/Polyline.h"
+#include "bv/Primitives.h"
+
+class bvPolygonObject;
+
+// Welds the corners within 0.0025, drops every triangle two of whose corners
+// weld together (the rest keep their order and their own corners) and finds
+// the edge polylines on the welded mesh.
+std::shared_ptr<bvPolygonObject> WeldTriangles(int kind, std::vector<CFace2> triangles);
+
+// The object of triangles and polylines the caller already has; collapsed
+// triangles are dropped, the edge list is made from the polylines.
+std::shared_ptr<bvPolygonObject> WeldTrianglesWithPolylines(int kind, std::vector<CFace2> triangles,
+                                                            std::vector<CPolylinef> open,
+                                                            std::vector<CPolylinef> closed, double tolerance);
+
+// The edge polylines of a triangle list as WeldTriangles derives them.
+void RebuildPolylines(std::vector<CFace2> triangles, std::vector<CPolylinef>& open, std::vector<CPolylinef>& closed);
+
+// Runs the edge finder unless edges are switched off or the mesh has more
+// triangles than the limit; false, with both lists untouched, when it does not.
+bool FindEdgesIfEnabled(const std::vector<Point>& vertices, const std::vector<IndexedFace>& triples,
+                        std::vector<CPolylinef>& open, std::vector<CPolylinef>& closed);

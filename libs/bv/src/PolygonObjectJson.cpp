@@ -1,0 +1,93 @@
+#include "bv/JsonArchive.h"
+#include "bv/PolygonObject.h"
+#include "bv/PolygonObjectUtils.h"
+#include "bv/json.h"
+
+namespace {
+
+constexpr int kRead = 1;
+
+bool BindEdge(json_value& value, int mode, PolygonEdge& edge)
+{
+    if (mode == kRead && !value.IsObject())
+        return false;
+    bool ok = JsonArchive(value["polyline"], mode, edge.polyline);
+    ok = JsonArchive(value["uuid"], mode, edge.uuid) && ok;
+    return ok;
+}
+
+// Arrays of records: written whole; read into an emptied list until the
+// first entry that does not read.
+template <class T, class Bind>
+bool BindList(json_value& value, int mode, std::vector<T>& list, Bind bind)
+{
+    if (mode != kRead) {
+        value.SetArray();
+        value.Reserve(static_cast<int>(list.size()));
+        for (T& item : list) {
+            json_value entry;
+            bind(entry, mode, item);
+            value.Append(std::move(entry));
+        }
+        return true;
+    }
+    list.clear();
+    if (!value.IsArray())
+        return false;
+    const int n = value.Size();
+    for (int i = 0; i < n; ++i) {
+        T item;
+        if (!bind(value[i], mode, item))
+            return false;
+        list.push_back(std::move(item));
+    }
+    return true;
+}
+
+} // namespace
+
+bool JsonArchive(json_value& value, int mode, bvPolygonObject& object)
+{
+    if (mode == kRead && !value.IsObject())
+        return false;
+    bool ok = true;
+    // Reading never adds keys to the value read from.
+    json_value missing;
+    const auto key = [&](const char* name) -> json_value& {
+        if (mode == kRead && !value.HasMember(name)) {
+            missing.Clear();
+            return missing;
+        }
+        return value[name];
+    };
+    ok = JsonArchive(key("name"), mode, object.name) && ok;
+    ok = JsonArchive(key("bounds"), mode, object.bounds) && ok;
+    int kind = object.kind;
+    if (JsonArchive(key("type"), mode, kind))
+        object.kind = kind;
+    else
+        ok = false;
+    ok = BindList(key("triangles"), mode, object.triangles,
+                  [](json_value& v, int m, CFace2& f) { return JsonArchive(v, m, f); }) &&
+         ok;
+    if (mode == kRead && !object.edges)
+        object.edges = std::make_shared<bvPolygonObject::EdgeList>();
+    ok = BindList(key("edges"), mode, *object.edges, BindEdge) && ok;
+
+    if (mode == kRead && object.triangles.size() < static_cast<std::size_t>(std::max(0, GetEdgeTriangleLimit()))) {
+        RebuildPolylines(object.triangles, object.openPolylines, object.closedPolylines);
+        // The rebuild keeps the uuids of the edges read wherever they are unchanged,
+        // so the paths that operations picked on them still match.
+        object.BuildEdges(true);
+    }
+    return ok;
+}
+
+bool JsonArchive(json_value& value, int mode, std::shared_ptr<bvPolygonObject>& object)
+{
+    if (mode != kRead && !object)
+        return false;
+    if (mode == kRead && !object)
+        object = MakePolygonObject(kPolygonPart);
+    return JsonArchive(value, mode, *object);
+}

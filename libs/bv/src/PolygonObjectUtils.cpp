@@ -1,0 +1,89 @@
+#include "bv/PolygonObjectUtils.h"
+
+#include <algorithm>
+
+#include "bv/FindPolygonEdges.h"
+#include "bv/PolygonObject.h"
+#include "bv/VertexHash.h"
+
+namespace {
+
+constexpr double kWeld = 0.0025;
+
+// The bucket count only sets the speed: indices do not depend on it.
+int BucketsFor(std::size_t triangles, int least)
+{
+    return static_cast<int>(std::min<std::size_t>(std::max<std::size_t>(least, triangles), 1u << 30));
+}
+
+// Removes in place, keeping the order, every triangle two of whose corners
+// weld together; the triples of the others go to triples when asked for.
+void DropCollapsed(std::vector<CFace2>& triangles, VertexHash& hash, std::vector<IndexedFace>* triples)
+{
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < triangles.size(); ++i) {
+        const CFace2& f = triangles[i];
+        const int i0 = hash.FindOrAdd(Point(f.v[0]));
+        const int i1 = hash.FindOrAdd(Point(f.v[1]));
+        const int i2 = hash.FindOrAdd(Point(f.v[2]));
+        if (i0 == i1 || i1 == i2 || i0 == i2)
+            continue;
+        if (triples)
+            triples->emplace_back(i0, i1, i2);
+        if (kept != i)
+            triangles[kept] = f;
+        ++kept;
+    }
+    triangles.resize(kept);
+}
+
+} // namespace
+
+bool FindEdgesIfEnabled(const std::vector<Point>& vertices, const std::vector<IndexedFace>& triples,
+                        std::vector<CPolylinef>& open, std::vector<CPolylinef>& closed)
+{
+    if (!GetShowEdges() || triples.size() > static_cast<std::size_t>(std::max(0, GetEdgeTriangleLimit())))
+        return false;
+    open.clear();
+    closed.clear();
+    FindPolygonEdges(vertices, triples, closed, open, GetEdgeAngle());
+    return true;
+}
+
+std::shared_ptr<bvPolygonObject> WeldTriangles(int kind, std::vector<CFace2> triangles)
+{
+    VertexHash hash(kWeld, BucketsFor(triangles.size(), 50000));
+    std::vector<IndexedFace> triples;
+    triples.reserve(triangles.size());
+    DropCollapsed(triangles, hash, &triples);
+    std::vector<CPolylinef> open, closed;
+    FindEdgesIfEnabled(hash.GetPoints(), triples, open, closed);
+    return MakePolygonObject(kind, std::move(triangles), std::move(open), std::move(closed));
+}
+
+void RebuildPolylines(std::vector<CFace2> triangles, std::vector<CPolylinef>& open, std::vector<CPolylinef>& closed)
+{
+    open.clear();
+    closed.clear();
+    VertexHash hash(kWeld, BucketsFor(triangles.size(), 5000));
+    DropCollapsed(triangles, hash, nullptr);
+    // A second lookup of the kept corners finds the same indices.
+    std::vector<IndexedFace> triples;
+    triples.reserve(triangles.size());
+    for (const CFace2& f : triangles)
+        triples.emplace_back(hash.FindOrAdd(Point(f.v[0])), hash.FindOrAdd(Point(f.v[1])),
+                             hash.FindOrAdd(Point(f.v[2])));
+    FindEdgesIfEnabled(hash.GetPoints(), triples, open, closed);
+}
+
+std::shared_ptr<bvPolygonObject> WeldTrianglesWithPolylines(int kind, std::vector<CFace2> triangles,
+                                                            std::vector<CPolylinef> open,
+                                                            std::vector<CPolylinef> closed, double tolerance)
+{
+    VertexHash hash(tolerance, BucketsFor(triangles.size(), 50000));
+    DropCollapsed(triangles, hash, nullptr);
+    auto object = MakePolygonObject(kind, std::move(triangles), std::move(open), std::move(closed));
+    object->RecomputeBounds();
+    object->BuildEdges(false);
+    return object;
+}

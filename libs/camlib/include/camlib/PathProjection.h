@@ -1,0 +1,42 @@
+#pragma once
+// Sampling straight segments and polylines and dropping every sample onto a
+// target; the long lists are projected in parallel.
+#include <memory>
+#include <vector>
+
+#include "camlib/ProjectedPoint.h"
+
+class CPolyline;
+class PointHeap;
+
+namespace bv {
+class cl_cutter;
+class progress;
+} // namespace bv
+
+namespace cam {
+class DropCutterTarget;
+}
+
+// n + 1 dropped samples from `from` to `to`, n = ceil(d / step + 1), both ends
+// included. Throws std::bad_alloc when the heap is exhausted.
+void SampleSegment(const cam::DropCutterTarget* target, PointHeap& heap, ProjectedPointList& out, const Point& from,
+                   const Point& to, double step, const bv::cl_cutter& cutter, double z0);
+bool ProjectPointList(const cam::DropCutterTarget* target, ProjectedPointList& list, const bv::cl_cutter& cutter,
+                      double z0, std::shared_ptr<bv::progress> progress);
+// Cuts every segment longer than step into equal parts, then drops every point.
+bool ProjectPolyline(const cam::DropCutterTarget* target, CPolyline& path, const bv::cl_cutter& cutter, double z0,
+                     double step, std::shared_ptr<bv::progress> progress);
+bool ProjectPolylinePoints(const cam::DropCutterTarget* target, CPolyline& path, const bv::cl_cutter& cutter,
+                           double z0, std::shared_ptr<bv::progress> progress);
+bool ProjectPointVector(const cam::DropCutterTarget* target, std::vector<ProjectedPoint>& points,
+                        const bv::cl_cutter& cutter, double z0, std::shared_ptr<bv::progress> progress);
+// Samples step apart from `from` towards `to`, appended to out.
+void SampleFibre(const cam::DropCutterTarget* target, std::vector<ProjectedPoint>& out, const Point& from,
+                 const Point& to, double step, const bv::cl_cutter& cutter, double z0);
+
+bool CopyPointList(const ProjectedPointChain& chain, CPolyline& out);
+bool CopyPointRange(ProjectedPointList::iterator first, ProjectedPointList::iterator last, CPolyline& out);
+bool CopyPointsToVector(const ProjectedPointList& list, std::vector<ProjectedPoint>& out);
+bool CopyChainRange(ProjectedPointChain::const_iterator first, ProjectedPointChain::const_iterator last,
+                    CPolyline& out);

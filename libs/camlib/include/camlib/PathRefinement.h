@@ -1,0 +1,34 @@
+#pragma once
+// Inserting further dropped points where a projected path bends between its
+// samples, until each bend is resolved to a given length.
+#include <memory>
+#include <vector>
+
+#include "camlib/ProjectedPoint.h"
+
+class PointHeap;
+
+namespace bv {
+class cl_cutter;
+class progress;
+} // namespace bv
+
+namespace cam {
+class DropCutterTarget;
+}
+
+// Cosine of the angle between two segments of a vertical profile given by
+// their horizontal runs and rises.
+double BendCosine(double run1, double rise1, double run2, double rise2);
+
+// Refines a list in place, in parallel, at corners that are bent or steep.
+// New points come from heap. tol must be positive (bv::Exception otherwise).
+// The progress may be empty; a cancel leaves a valid, partly refined list.
+bool RefinePointList(const cam::DropCutterTarget* target, PointHeap& heap, ProjectedPointList& list, double tol,
+                     bv::cl_cutter cutter, double z0, std::shared_ptr<bv::progress> progress);
+
+// Rebuilds a fibre by recursive halving (at most 14 levels below a sample)
+// wherever the dropped midpoint leaves the chord. The progress must be given.
+bool RefineFibre(const cam::DropCutterTarget* target, std::vector<ProjectedPoint>& fibre, double tol,
+                 bv::cl_cutter cutter, double z0, double flatDeviation, double chordTolerance,
+                 std::shared_ptr<bv::progress> progress);

@@ -1,0 +1,46 @@
+#pragma once
+// The machining form of a polygon model: each mesh object and each support as
+// one welded part. Auxiliary parts (supports, caps) stay out of the outline,
+// out of the box when asked, and are flagged in the cutter-location geometry.
+#include "bv/ZData.h"
+#include "camlib/CAMGeometry.h"
+
+class bvIndexedPolygonObject;
+
+class polygon_geometry : public CAMGeometry {
+public:
+    polygon_geometry() = default;
+    // Deep: every part is cloned.
+    polygon_geometry(const polygon_geometry& other);
+
+    // The part is shared with the caller.
+    void AddPart(std::shared_ptr<bvIndexedPolygonObject> part);
+    void AddPartCopy(const std::shared_ptr<bvIndexedPolygonObject>& part);
+    int GetPartCount() const { return static_cast<int>(parts.size()); }
+    std::shared_ptr<bvIndexedPolygonObject> GetPart(int i) const { return parts[static_cast<std::size_t>(i)]; }
+    void RemovePart(int i);
+    unsigned GetTriangleCount() const;
+
+    bool Save(bv::archive_out& archive) const override;
+    bool Load(bv::archive_in& archive) override;
+    std::shared_ptr<CAMGeometry> Clone() const override;
+    // Any frame; a rotated frame turns the stored normals with the vertices.
+    void Transform(const CoordFrame& frame, bool toWorld) override;
+    void Accept(CAMGeometryVisitor& visitor) override;
+    void Accept(const std::shared_ptr<CAMGeometryVisitor>& visitor) override;
+    BoundingBox GetBoundingBox(bool excludeAuxiliary) const override;
+    // The silhouette of the non-auxiliary parts seen from above; z plays no part.
+    std::vector<CPolyline2d> GetOutline(double z) const override;
+    // The raster GetOutline traces: the box of the non-auxiliary parts widened
+    // by 0.2 in x and y, at most 8000 cells along its longer side, with every
+    // such part drawn in.
+    dimensioned_data_map<float> MakeOutlineRaster() const;
+    // Edges shorter than minSize and triangles whose larger XY extent is below
+    // it enter only through their vertices. Null when cancelled, unbuilt.
+    std::shared_ptr<bv::cl_geometry> MakeCLGeometry(double toolSize, double minSize, double tolerance,
+                                                    std::shared_ptr<bv::progress> progress) const override;
+    json_value ToJSON() const override;
+
+private:
+    std::vector<std::shared_ptr<bvIndexedPolygonObject>> parts;
+};

@@ -1,0 +1,96 @@
+#pragma once
+// The machining target of a setup as cutter-location primitives, sorted into
+// a regular XY grid of buckets, answering the drop-cutter question.
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "bv/BoundingBox.h"
+#include "bv/ZData.h"
+#include "camlib/DropCutterTarget.h"
+#include "camlib/cl_object.h"
+
+namespace bv {
+
+class progress;
+
+class cl_geometry : public cam::DropCutterTarget {
+public:
+    struct bucket_t {
+        std::vector<int> pointIds;
+        std::vector<int> lineIds;
+        std::vector<int> triangleIds;
+    };
+    struct steep_t {
+        Point a, b, c;
+    };
+
+    // Sizes the grid for the box and about count primitives; cells are kept
+    // no smaller than a fifth of toolSize when it is positive. Throws
+    // bv::Exception for a box that is not finite.
+    static std::shared_ptr<cl_geometry> Create(const BoundingBox& box, int count, double tolerance, double toolSize,
+                                               bool keep);
+
+    // A facet with its edges and corners (a vertical facet: two edges down
+    // from its highest corner, and the corners).
+    void AddTriangle(const Point& a, const Point& b, const Point& c, int flag);
+    // The facet alone.
+    void AddFacet(const Point& a, const Point& b, const Point& c, int flag);
+    bool AddPoint(const Point& p, const Point& normal, int flag, bool extra);
+    bool AddLine(const Point& a, const Point& b, const Point& normal, int flag, bool extra);
+    // Fills and sorts the buckets; once only. False never comes back: a
+    // cancel leaves the grid built with some lists unsorted.
+    bool Build(std::shared_ptr<progress> progress);
+
+    bool DropCutter(ProjectedPoint& point, const cl_cutter& cutter, int flag) const override;
+
+    // Companion primitives at horizontal distance d on both sides of every
+    // steep facet, for as long as one run needs them.
+    bool AddVerticalSurfaces(double distance, std::shared_ptr<progress> progress);
+    void RemoveVerticalSurfaces();
+
+    int GetMemoryUse() const;
+
+    // Inspection.
+    int GetColumns() const { return buckets_.GetWidth(); }
+    int GetRows() const { return buckets_.GetHeight(); }
+    double GetCellX() const { return cellX_; }
+    double GetCellY() const { return cellY_; }
+    bool IsBuilt() const { return built_; }
+    const bucket_t& GetBucket(int i, int j) const { return buckets_.GetData(i, j); }
+    const std::vector<cl_obj_point>& GetPoints() const { return points_; }
+    const std::vector<cl_line>& GetLines() const { return lines_; }
+    const std::vector<cl_triangle>& GetTriangles() const { return triangles_; }
+    const std::vector<steep_t>& GetSteepTriangles() const { return steepTriangles_; }
+    void CellOf(double x, double y, int& i, int& j) const;
+    void CellRange(const BoundingBox& box, int& i0, int& i1, int& j0, int& j1) const;
+
+private:
+    cl_geometry() = default;
+
+    void InsertLine(int index, const BoundingBox& box);
+    void InsertTriangle(int index, const BoundingBox& box);
+    void EnterPoints(int first, const std::shared_ptr<progress>& progress);
+    void EnterLines(int first, const std::shared_ptr<progress>& progress);
+    void ClearBuckets();
+    void SortBuckets(const std::shared_ptr<progress>& progress);
+    int ClampIndex(double v, int count) const;
+    bool CellContains(int i, int j, const cl_object& primitive) const;
+
+    std::vector<steep_t> steepTriangles_;
+    std::vector<cl_obj_point> points_;
+    std::vector<cl_line> lines_;
+    std::vector<cl_triangle> triangles_;
+    CZData<bucket_t> buckets_;
+    double originX_ = 0.0;
+    double originY_ = 0.0;
+    double cellX_ = 1.0;
+    double cellY_ = 1.0;
+    double tolerance_ = 0.0;
+    BoundingBox bounds_;
+    bool built_ = false;
+    bool keep_ = false;
+    std::mutex mergeLock_;
+};
+
+} // namespace bv

@@ -1,0 +1,176 @@
+#include "camlib/PathProjection.h"
+
+#include <cmath>
+
+#include "bv/Exception.h"
+#include "bv/Polyline.h"
+#include "bv/progress.h"
+#include "camlib/DropCutterTarget.h"
+#include "camlib/PointHeap.h"
+#include "camlib/Tuning.h"
+#include "camlib/cl_cutter.h"
+
+namespace {
+
+void Drop(const cam::DropCutterTarget* target, ProjectedPoint& p, const bv::cl_cutter& cutter, double z0)
+{
+    p.p.z = static_cast<float>(z0);
+    target->DropCutter(p, cutter, 0);
+}
+
+// A count derived from lengths must not overflow an int.
+int CheckedCount(double v)
+{
+    if (!(v >= 0.0) || v > 1e9)
+        throw bv::Exception("path projection: too many samples for the step");
+    return static_cast<int>(v);
+}
+
+} // namespace
+
+void SampleSegment(const cam::DropCutterTarget* target, PointHeap& heap, ProjectedPointList& out, const Point& from,
+                   const Point& to, double step, const bv::cl_cutter& cutter, double z0)
+{
+    const double d = from.DistanceXY(to);
+    const int n = CheckedCount(std::ceil(d / step + 1.0));
+    for (int i = 0; i <= n; ++i) {
+        const double t = static_cast<double>(i) / n;
+        ProjectedPoint* p = heap.MakePoint();
+        p->p = Pointf(Point(from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t, z0));
+        Drop(target, *p, cutter, z0);
+        out.push_back(p);
+    }
+}
+
+bool ProjectPointList(const cam::DropCutterTarget* target, ProjectedPointList& list, const bv::cl_cutter& cutter,
+                      double z0, std::shared_ptr<bv::progress> progress)
+{
+    RunParallelFor(
+        list.size(),
+        [&, cutter](int b, int e) {
+            auto it = list.begin();
+            for (int k = 0; k < b; ++k)
+                ++it;
+            for (int k = b; k < e; ++k, ++it) {
+                Drop(target, **it, cutter, z0);
+                if (!progress->Step())
+                    return;
+            }
+        },
+        1000);
+    progress->Finish();
+    return true;
+}
+
+bool ProjectPolyline(const cam::DropCutterTarget* target, CPolyline& path, const bv::cl_cutter& cutter, double z0,
+                     double step, std::shared_ptr<bv::progress> progress)
+{
+    CPolyline q;
+    q.Reserve(3 * path.Size());
+    for (int i = 0; i < path.Size(); ++i) {
+        const Point& a = path.At(i);
+        q.Add(a);
+        if (i + 1 == path.Size())
+            break;
+        const Point& b = path.At(i + 1);
+        const double d = a.DistanceXY(b);
+        if (step < d) {
+            Point u = b - a;
+            u.Normalize();
+            const int k = CheckedCount(std::floor(d / step + 0.5));
+            for (int j = 1; j < k; ++j)
+                q.Add(a + u * (j * d / k));
+        }
+    }
+    ProjectPolylinePoints(target, q, cutter, z0, progress);
+    std::swap(path.points, q.points);
+    progress->MarkDone();
+    return true;
+}
+
+bool ProjectPolylinePoints(const cam::DropCutterTarget* target, CPolyline& path, const bv::cl_cutter& cutter,
+                           double z0, std::shared_ptr<bv::progress> progress)
+{
+    progress->SetSteps(path.Size());
+    RunParallelFor(
+        path.Size(),
+        [&, cutter](int b, int e) {
+            if (progress->IsCancelled())
+                return;
+            for (int k = b; k < e; ++k) {
+                ProjectedPoint p(path.At(k));
+                Drop(target, p, cutter, z0);
+                path.At(k) = Point(p.p);
+            }
+            progress->Step(e - b);
+        },
+        1000);
+    progress->Finish();
+    return true;
+}
+
+bool ProjectPointVector(const cam::DropCutterTarget* target, std::vector<ProjectedPoint>& points,
+                        const bv::cl_cutter& cutter, double z0, std::shared_ptr<bv::progress> progress)
+{
+    RunParallelFor(
+        static_cast<int>(points.size()),
+        [&, cutter](int b, int e) {
+            for (int k = b; k < e; ++k) {
+                Drop(target, points[static_cast<std::size_t>(k)], cutter, z0);
+                if (!progress->Step())
+                    return;
+            }
+        },
+        -1);
+    progress->Finish();
+    return true;
+}
+
+void SampleFibre(const cam::DropCutterTarget* target, std::vector<ProjectedPoint>& out, const Point& from,
+                 const Point& to, double step, const bv::cl_cutter& cutter, double z0)
+{
+    const double d = from.DistanceXY(to);
+    Point u(to.x - from.x, to.y - from.y, 0.0);
+    u.Normalize();
+    u *= step;
+    const int count = CheckedCount(d / step + 1.0);
+    out.reserve(out.size() + static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        ProjectedPoint p(from + u * i);
+        Drop(target, p, cutter, z0);
+        out.push_back(p);
+    }
+}
+
+bool CopyPointList(const ProjectedPointChain& chain, CPolyline& out)
+{
+    for (const ProjectedPoint& p : chain)
+        out.Add(Point(p.p));
+    return true;
+}
+
+bool CopyPointRange(ProjectedPointList::iterator first, ProjectedPointList::iterator last, CPolyline& out)
+{
+    int n = 0;
+    for (auto it = first; it != last; ++it)
+        ++n;
+    out.Reserve(out.Size() + n);
+    for (auto it = first; it != last; ++it)
+        out.Add(Point((*it)->p));
+    return true;
+}
+
+bool CopyPointsToVector(const ProjectedPointList& list, std::vector<ProjectedPoint>& out)
+{
+    for (ProjectedPoint* p : list)
+        out.push_back(*p);
+    return true;
+}
+
+bool CopyChainRange(ProjectedPointChain::const_iterator first, ProjectedPointChain::const_iterator last,
+                    CPolyline& out)
+{
+    for (auto it = first; it != last; ++it)
+        out.Add(Point(it->p));
+    return true;
+}

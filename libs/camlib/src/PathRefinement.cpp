@@ -1,0 +1,232 @@
+#include "camlib/PathRefinement.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "bv/Exception.h"
+#include "bv/progress.h"
+#include "camlib/DropCutterTarget.h"
+#include "camlib/PointHeap.h"
+#include "camlib/Tuning.h"
+#include "camlib/cl_cutter.h"
+
+double BendCosine(double run1, double rise1, double run2, double rise2)
+{
+    return (run1 * run2 + rise1 * rise2) /
+           (std::sqrt(run1 * run1 + rise1 * rise1) * std::sqrt(run2 * run2 + rise2 * rise2));
+}
+
+namespace {
+
+using Pos = ProjectedPointList::iterator;
+
+Pos Next(Pos p) { return ++p; }
+Pos Prev(Pos p) { return --p; }
+
+double DistXY(const ProjectedPoint& a, const ProjectedPoint& b) { return Point(a.p).DistanceXY(Point(b.p)); }
+
+ProjectedPoint DroppedMidpoint(const cam::DropCutterTarget* target, const bv::cl_cutter& cutter, double z0,
+                               const ProjectedPoint& a, const ProjectedPoint& b)
+{
+    ProjectedPoint m(Point((static_cast<double>(a.p.x) + b.p.x) / 2.0, (static_cast<double>(a.p.y) + b.p.y) / 2.0,
+                           z0));
+    target->DropCutter(m, cutter, 0);
+    return m;
+}
+
+// The list form: one refinement, its target, heap and limits.
+struct ListRefiner {
+    const cam::DropCutterTarget* target;
+    PointHeap& heap;
+    ProjectedPointList& list;
+    double tol;
+    const bv::cl_cutter& cutter;
+    double z0;
+    double slopeLimit;
+
+    bool SplitSegment(Pos a, Pos b)
+    {
+        if (Point((*a)->p).DistanceXYSquared(Point((*b)->p)) <= tol * tol)
+            return false;
+        list.insert(b, heap.MakeCopy(DroppedMidpoint(target, cutter, z0, **a, **b)));
+        return true;
+    }
+
+    // Half of a corner: a midpoint between p and q, kept when the profile
+    // bends there or the segment is steep.
+    void RefineHalf(Pos p, Pos q, double steepness)
+    {
+        const ProjectedPoint& P = **p;
+        const ProjectedPoint& Q = **q;
+        const ProjectedPoint m = DroppedMidpoint(target, cutter, z0, P, Q);
+        const double k = BendCosine(DistXY(P, m), static_cast<double>(m.p.z) - P.p.z, DistXY(m, Q),
+                                    static_cast<double>(Q.p.z) - m.p.z);
+        if (std::fabs(k) < 0.99999999 || steepness > slopeLimit) {
+            const Pos mid = list.insert(q, heap.MakeCopy(m));
+            if (DistXY(**mid, **q) > tol)
+                RefineCorner(p, mid, q);
+        }
+    }
+
+    bool RefineCorner(Pos a, Pos b, Pos c)
+    {
+        const ProjectedPoint& A = **a;
+        const ProjectedPoint& B = **b;
+        const ProjectedPoint& C = **c;
+        const double d1 = DistXY(A, B), d2 = DistXY(B, C);
+        if (d1 <= tol && d2 <= tol)
+            return false;
+        const double s1 = d1 == 0.0 ? 1.0 : std::fabs(static_cast<double>(A.p.z) - B.p.z) / d1;
+        const double s2 = d2 == 0.0 ? 1.0 : std::fabs(static_cast<double>(C.p.z) - B.p.z) / d2;
+        const double k =
+            BendCosine(d1, static_cast<double>(B.p.z) - A.p.z, d2, static_cast<double>(C.p.z) - B.p.z);
+        if (std::fabs(k) > target->flatCosine && s2 < slopeLimit && s1 < slopeLimit)
+            return false;
+        if (d1 > tol)
+            RefineHalf(a, b, s1);
+        if (d2 > tol)
+            RefineHalf(b, c, s2);
+        return true;
+    }
+
+    bool RefineRange(Pos first, Pos last, const std::shared_ptr<bv::progress>& progress)
+    {
+        Pos prev = first, cur = Next(first);
+        if (cur == last)
+            return true;
+        Pos next = Next(cur);
+        while (next != last && cur != last) {
+            if (progress && !progress->Step())
+                return false;
+            RefineCorner(prev, cur, next);
+            cur = next;
+            prev = Prev(cur);
+            next = Next(cur);
+        }
+        return true;
+    }
+};
+
+} // namespace
+
+bool RefinePointList(const cam::DropCutterTarget* target, PointHeap& heap, ProjectedPointList& list, double tol,
+                     bv::cl_cutter cutter, double z0, std::shared_ptr<bv::progress> progress)
+{
+    if (list.size() < 4) {
+        if (progress)
+            progress->SetFraction(1.0);
+        return true;
+    }
+    // Halving never ends for a length of zero or less.
+    if (!(tol > 0.0) || !std::isfinite(tol))
+        throw bv::Exception("RefinePointList() - the refinement length must be positive");
+    ListRefiner r{target, heap, list, tol, cutter, z0, GetRefineMaxSlope()};
+
+    for (int k = 0; k < 3; ++k)
+        r.SplitSegment(list.begin(), Next(list.begin()));
+    for (int k = 0; k < 3; ++k)
+        r.SplitSegment(Prev(Prev(list.end())), Prev(list.end()));
+
+    std::vector<Pos> anchors;
+    int index = 0;
+    for (Pos it = Next(list.begin()); it != list.end(); ++it, ++index)
+        if (index % 100 == 0)
+            anchors.push_back(it);
+    const Pos lastPos = Prev(list.end());
+    if (anchors.back() != lastPos)
+        anchors.push_back(lastPos);
+
+    if (progress)
+        progress->SetSteps(list.size() + static_cast<int>(anchors.size()));
+
+    // Each job refines only between its two anchors; the corners at the
+    // anchors themselves wait for the sequential pass below.
+    RunParallelFor(
+        static_cast<int>(anchors.size()) - 1,
+        [&, cutter](int i, int j) {
+            ListRefiner job{target, heap, list, tol, cutter, z0, r.slopeLimit};
+            job.RefineRange(anchors[static_cast<std::size_t>(i)], anchors[static_cast<std::size_t>(j)], progress);
+        },
+        -1);
+
+    for (const Pos& anchor : anchors) {
+        if (progress && !progress->Step())
+            break;
+        if (Next(anchor) == list.end())
+            break;
+        r.RefineCorner(Prev(anchor), anchor, Next(anchor));
+    }
+    if (progress)
+        progress->Finish();
+    return true;
+}
+
+namespace {
+
+int Sign(double x) { return x > 0.0 ? 1 : (x < 0.0 ? -1 : 0); }
+
+struct FibreRefiner {
+    const cam::DropCutterTarget* target;
+    std::vector<ProjectedPoint>& out;
+    double tol;
+    const bv::cl_cutter& cutter;
+    double z0;
+    double flatDeviation;
+    double chordTolerance;
+    double slopeLimit;
+
+    int Segment(const ProjectedPoint& b, int depth)
+    {
+        if (depth >= 14) {
+            out.push_back(b);
+            return depth;
+        }
+        const ProjectedPoint a = out.back();
+        const double d = DistXY(a, b);
+        if (d <= tol) {
+            out.push_back(b);
+            return depth;
+        }
+        const ProjectedPoint m = DroppedMidpoint(target, cutter, z0, a, b);
+        const double h = std::max(d / 2.0, 1e-8);
+        const double az = a.p.z, mz = m.p.z, bz = b.p.z;
+        const bool turns = Sign(az - mz) != Sign(mz - bz);
+        const double s1 = std::fabs(az - mz) / h, s2 = std::fabs(bz - mz) / h;
+        const double dev = PointSegmentDistance(Point(a.p), Point(b.p), Point(m.p));
+        const double e = std::max(flatDeviation, 1e-8);
+        if (dev < chordTolerance || (!turns && dev < flatDeviation)) {
+            out.push_back(b);
+            return depth;
+        }
+        if ((s1 > slopeLimit || s2 > slopeLimit || dev > e) && d / 2.0 > tol) {
+            const int r1 = Segment(m, depth + 1);
+            const int r2 = Segment(b, depth + 1);
+            return std::max(depth, std::max(r1, r2));
+        }
+        out.push_back(m);
+        out.push_back(b);
+        return depth;
+    }
+};
+
+} // namespace
+
+bool RefineFibre(const cam::DropCutterTarget* target, std::vector<ProjectedPoint>& fibre, double tol,
+                 bv::cl_cutter cutter, double z0, double flatDeviation, double chordTolerance,
+                 std::shared_ptr<bv::progress> progress)
+{
+    std::vector<ProjectedPoint> out;
+    out.reserve(fibre.size());
+    progress->SetSteps(static_cast<int>(fibre.size()));
+    FibreRefiner r{target, out, tol, cutter, z0, flatDeviation, chordTolerance, GetRefineMaxSlope()};
+    for (const ProjectedPoint& b : fibre) {
+        if (out.empty())
+            out.push_back(b);
+        else
+            r.Segment(b, 0);
+        progress->Step();
+    }
+    progress->MarkDone();
+    fibre.swap(out);
+    return true;
+}

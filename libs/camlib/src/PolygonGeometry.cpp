@@ -1,0 +1,249 @@
+#include "camlib/PolygonGeometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "bv/BoundingBox.h"
+#include "bv/ContourTracer.h"
+#include "bv/IndexedPolygonObject.h"
+#include "bv/JsonArchive.h"
+#include "bv/Matrix.h"
+#include "bv/Polyline2d.h"
+#include "bv/Primitives.h"
+#include "bv/TriangleRasterizer.h"
+#include "bv/archive.h"
+#include "bv/json.h"
+#include "bv/progress.h"
+#include "camlib/cl_geometry.h"
+
+polygon_geometry::polygon_geometry(const polygon_geometry& other) : CAMGeometry(other)
+{
+    parts.reserve(other.parts.size());
+    for (const auto& part : other.parts)
+        parts.push_back(part->Clone());
+}
+
+void polygon_geometry::AddPart(std::shared_ptr<bvIndexedPolygonObject> part)
+{
+    parts.push_back(std::move(part));
+}
+
+void polygon_geometry::AddPartCopy(const std::shared_ptr<bvIndexedPolygonObject>& part)
+{
+    parts.push_back(part->Clone());
+}
+
+void polygon_geometry::RemovePart(int i)
+{
+    parts.erase(parts.begin() + i);
+}
+
+unsigned polygon_geometry::GetTriangleCount() const
+{
+    unsigned n = 0;
+    for (const auto& part : parts)
+        n += part->GetTriangleCount();
+    return n;
+}
+
+bool polygon_geometry::Save(bv::archive_out& archive) const
+{
+    archive << static_cast<int32_t>(parts.size());
+    for (const auto& part : parts)
+        part->Save(archive);
+    archive.WriteCRC();
+    return archive.good();
+}
+
+bool polygon_geometry::Load(bv::archive_in& archive)
+{
+    int32_t count = 0;
+    archive >> count;
+    if (!archive.good())
+        return false;
+    // The count is not trusted for any allocation: each part is read in turn
+    // and a short archive fails at the first part it cannot hold.
+    for (int32_t i = 0; i < count; ++i) {
+        auto part = bvIndexedPolygonObject::Load(archive);
+        if (!part)
+            return false;
+        parts.push_back(std::move(part));
+    }
+    archive.CheckCRC();
+    return archive.good();
+}
+
+std::shared_ptr<CAMGeometry> polygon_geometry::Clone() const
+{
+    return std::make_shared<polygon_geometry>(*this);
+}
+
+namespace {
+
+// A rotated frame must turn the normals too: the cutter-location geometry
+// takes its contact normals and bucket order from them. The part is rebuilt
+// from its mapped triangles, each keeping its own (turned) normal.
+std::shared_ptr<bvIndexedPolygonObject> TransformWithNormals(const bvIndexedPolygonObject& part,
+                                                              const CoordFrame& frame, bool toWorld)
+{
+    auto map = [&](const Point& p) { return toWorld ? frame.Transform(p) : frame.InverseTransform(p); };
+    const Point zero = map(Point(0, 0, 0));
+    std::vector<CFace2> faces;
+    faces.reserve(part.GetTriangleCount());
+    for (uint32_t i = 0; i < part.GetTriangleCount(); ++i) {
+        const CFace2 f = part.GetTriangle(static_cast<int>(i));
+        Point n = map(Point(f.normal)) - zero;
+        n.Normalize();
+        faces.emplace_back(map(Point(f.v[0])), map(Point(f.v[1])), map(Point(f.v[2])), n);
+    }
+    return BuildIndexedPolygonObject(faces, part.IsAuxiliary());
+}
+
+} // namespace
+
+void polygon_geometry::Transform(const CoordFrame& frame, bool toWorld)
+{
+    for (auto& part : parts) {
+        if (frame.IsUnrotated())
+            part->Transform(frame, toWorld);
+        else
+            part = TransformWithNormals(*part, frame, toWorld);
+    }
+}
+
+void polygon_geometry::Accept(CAMGeometryVisitor& visitor)
+{
+    visitor.Visit();
+}
+
+void polygon_geometry::Accept(const std::shared_ptr<CAMGeometryVisitor>& visitor)
+{
+    if (visitor)
+        visitor->Visit();
+}
+
+BoundingBox polygon_geometry::GetBoundingBox(bool excludeAuxiliary) const
+{
+    BoundingBox box;
+    const CoordFrame identity;
+    for (const auto& part : parts) {
+        if (excludeAuxiliary && part->IsAuxiliary())
+            continue;
+        box.Extend(part->GetBounds(identity));
+    }
+    return box;
+}
+
+dimensioned_data_map<float> polygon_geometry::MakeOutlineRaster() const
+{
+    BoundingBox box = GetBoundingBox(true);
+    box.InflateXY(0.2);
+    const Point lo = box.GetMin(), size = box.GetSize();
+    double cell = std::max(size.x, size.y) / 8000.0;
+    if (!(cell > 0))
+        cell = 1.0;
+    dimensioned_data_map<float> map;
+    map.Init(lo.x, lo.y, static_cast<int>(size.x / cell), static_cast<int>(size.y / cell), cell,
+             static_cast<float>(lo.z - 1.0));
+    triangle_rasterizer rasterizer(&map);
+    for (const auto& part : parts) {
+        if (part->IsAuxiliary())
+            continue;
+        for (uint32_t i = 0; i < part->GetTriangleCount(); ++i) {
+            const CFace2 f = part->GetTriangle(static_cast<int>(i));
+            rasterizer.RasterizeTriangle(Point(f.v[0]), Point(f.v[1]), Point(f.v[2]));
+        }
+    }
+    return map;
+}
+
+std::vector<CPolyline2d> polygon_geometry::GetOutline(double) const
+{
+    if (!GetBoundingBox(true).IsValid())
+        return {};
+    dimensioned_data_map<float> map = MakeOutlineRaster();
+    // Half a unit above the fill and below every drawn height: covered cells are inside.
+    const double level = GetBoundingBox(true).GetMin().z - 0.5;
+    contour_tracer tracer(&map, level);
+    tracer.Trace();
+    for (CPolyline2d& loop : tracer.loops)
+        loop.Simplify(1e-8);
+    return tracer.loops;
+}
+
+namespace {
+
+// Enters one part; empties cl when the progress is cancelled on the way.
+void EnterPart(std::shared_ptr<bv::cl_geometry>& cl, const bvIndexedPolygonObject& part, double minSize,
+               const std::shared_ptr<bv::progress>& progress)
+{
+    if (!cl || progress->IsCancelled())
+        return;
+    const int flag = part.IsAuxiliary() ? 1 : 0;
+    progress->SetSteps(static_cast<int>(part.GetTriangleCount() + part.GetVertexCount()));
+
+    std::vector<VertexNormal> vertices;
+    part.GetVertexNormals(vertices);
+    for (const VertexNormal& v : vertices) {
+        cl->AddPoint(Point(v.position), Point(v.normal), flag, false);
+        progress->Step();
+    }
+    std::vector<IndexedEdge> edges;
+    part.GetEdges(edges);
+    for (const IndexedEdge& e : edges) {
+        const Point a(e.start), b(e.end);
+        if ((b - a).Length() < minSize)
+            continue;
+        cl->AddLine(a, b, Point(e.normal), flag, false);
+    }
+    for (uint32_t i = 0; i < part.GetTriangleCount(); ++i) {
+        const CFace2 f = part.GetTriangle(static_cast<int>(i));
+        const Point c0(f.v[0]), c1(f.v[1]), c2(f.v[2]);
+        const double ex = std::max({c0.x, c1.x, c2.x}) - std::min({c0.x, c1.x, c2.x});
+        const double ey = std::max({c0.y, c1.y, c2.y}) - std::min({c0.y, c1.y, c2.y});
+        if (std::max(ex, ey) >= minSize)
+            cl->AddFacet(c0, c1, c2, flag);
+        if (!progress->Step()) {
+            cl.reset();
+            return;
+        }
+    }
+    progress->Finish();
+}
+
+} // namespace
+
+std::shared_ptr<bv::cl_geometry> polygon_geometry::MakeCLGeometry(double toolSize, double minSize, double tolerance,
+                                                                  std::shared_ptr<bv::progress> progress) const
+{
+    if (!progress)
+        progress = bv::progress::Create();
+    progress->Reset();
+    auto perPart = progress->AddChild();
+    perPart->CreateChildren(static_cast<int>(parts.size()));
+    auto build = progress->AddChild();
+
+    const unsigned triangles = std::min<unsigned>(GetTriangleCount(), std::numeric_limits<int>::max());
+    auto cl = bv::cl_geometry::Create(GetBoundingBox(false), static_cast<int>(triangles), tolerance, toolSize, true);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        EnterPart(cl, *parts[i], minSize, perPart->GetChild(static_cast<int>(i)));
+        if (progress->IsCancelled()) {
+            cl.reset();
+            progress->Finish();
+            return nullptr;
+        }
+    }
+    if (cl)
+        cl->Build(build);
+    progress->Finish();
+    return cl;
+}
+
+json_value polygon_geometry::ToJSON() const
+{
+    json_value v;
+    v["TYPE"].SetString(std::string("polygon"));
+    v["BOUNDS"] = ToJson(GetBoundingBox(false));
+    return v;
+}

@@ -1,0 +1,457 @@
+#include "camlib/cl_geometry.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <new>
+
+#include "bv/Exception.h"
+#include "bv/progress.h"
+#include "camlib/ProjectedPoint.h"
+#include "camlib/Tuning.h"
+#include "camlib/cl_cutter.h"
+
+namespace bv {
+
+namespace {
+
+// sin(3 degrees): facets at least this steep take part in the vertical-surface pass.
+const double kSteepNormalZ = std::sin(0.05235987755982988);
+
+// Casting a huge or non-finite double to int is undefined; clamp first.
+int ToInt(double v, int lo, int hi)
+{
+    if (!(v > lo))
+        return lo;
+    if (!(v < hi))
+        return hi;
+    return static_cast<int>(v);
+}
+
+template <class T>
+bool Before(const T& a, const T& b)
+{
+    const float za = a.GetMaxZ(), zb = b.GetMaxZ();
+    if (za != zb)
+        return za < zb;
+    if (a.IsExtra() != b.IsExtra())
+        return a.IsExtra();
+    return b.GetNormal().z > a.GetNormal().z;
+}
+
+struct Merge {
+    int kind; // 0 point, 1 line, 2 triangle
+    int a, b;
+};
+
+// Sorts one bucket list by falling height and drops repeats; the normal
+// merges of neighbouring repeats are recorded for a later, single-threaded pass.
+template <class T>
+void SortList(std::vector<int>& ids, const std::vector<T>& prims, int kind, std::vector<Merge>& merges)
+{
+    std::stable_sort(ids.begin(), ids.end(), [&](int a, int b) { return Before(prims[a], prims[b]); });
+    if (ids.empty())
+        return;
+    for (std::size_t k = 0; k + 1 < ids.size(); ++k)
+        if (prims[ids[k]].IsSame(prims[ids[k + 1]]))
+            merges.push_back({kind, ids[k], ids[k + 1]});
+    ids.erase(std::unique(ids.begin(), ids.end(), [&](int a, int b) { return prims[a].IsSame(prims[b]); }),
+              ids.end());
+    std::reverse(ids.begin(), ids.end());
+}
+
+// The primitive whose normal leans more takes the other's; the first of the pair on a tie.
+void MergeNormal(cl_object& a, cl_object& b)
+{
+    if (b.GetNormal().z < a.GetNormal().z)
+        b.SetNormal(a.GetNormal());
+    else
+        a.SetNormal(b.GetNormal());
+}
+
+} // namespace
+
+std::shared_ptr<cl_geometry> cl_geometry::Create(const BoundingBox& box, int count, double tolerance,
+                                                 double toolSize, bool keep)
+{
+    const Point lo = box.GetMin(), size = box.GetSize();
+    if (!std::isfinite(lo.x) || !std::isfinite(lo.y) || !std::isfinite(size.x) || !std::isfinite(size.y))
+        throw bv::Exception("cl_geometry::Create() - the model's box is not finite");
+    // A flat or degenerate model may have no width or depth; a side of zero
+    // would divide by zero when the cells are sized.
+    const double minSide = std::max(std::fabs(tolerance), 1e-6);
+    const double sx = std::max(size.x, minSide), sy = std::max(size.y, minSide);
+
+    int cells = ToInt(std::sqrt(static_cast<double>(std::max(count, 0))), 0, INT_MAX);
+    cells = std::min(cells, GetMaxGridCells());
+    cells = std::max(cells, GetMinGridCells());
+    if (toolSize > 0.0) {
+        const double c = toolSize / 5.0;
+        const int m = ToInt(std::max(sx / c, sy / c), 0, INT_MAX);
+        cells = std::min(cells, m);
+        cells = std::max(cells, GetMinGridCells());
+    }
+    const double L = std::max(sx, sy);
+    const int nx = std::max(2, ToInt(sx / L * cells, 0, INT_MAX));
+    const int ny = std::max(2, ToInt(sy / L * cells, 0, INT_MAX));
+
+    std::shared_ptr<cl_geometry> g(new cl_geometry());
+    g->buckets_.Resize(nx + 1, ny + 1, bucket_t());
+    g->originX_ = lo.x;
+    g->originY_ = lo.y;
+    g->cellX_ = sx / nx;
+    g->cellY_ = sy / ny;
+    g->tolerance_ = tolerance;
+    g->keep_ = keep;
+    return g;
+}
+
+int cl_geometry::ClampIndex(double v, int count) const { return ToInt(std::floor(v + 0.5), 0, count - 1); }
+
+void cl_geometry::CellOf(double x, double y, int& i, int& j) const
+{
+    i = ClampIndex((x - originX_) / cellX_, buckets_.GetWidth());
+    j = ClampIndex((y - originY_) / cellY_, buckets_.GetHeight());
+}
+
+void cl_geometry::CellRange(const BoundingBox& box, int& i0, int& i1, int& j0, int& j1) const
+{
+    CellOf(box.min.x, box.min.y, i0, j0);
+    CellOf(box.max.x, box.max.y, i1, j1);
+}
+
+bool cl_geometry::CellContains(int i, int j, const cl_object& primitive) const
+{
+    const double cx = originX_ + i * cellX_, cy = originY_ + j * cellY_;
+    return primitive.IsInBox2D(Point2d(cx - cellX_ / 2, cy - cellY_ / 2), Point2d(cx + cellX_ / 2, cy + cellY_ / 2));
+}
+
+void cl_geometry::AddTriangle(const Point& a, const Point& b, const Point& c, int flag)
+{
+    try {
+        cl_triangle tri(a, b, c);
+        tri.SetFlagged(flag != 0);
+        const Point n(tri.GetNormal());
+        if (tri.IsVertical()) {
+            const Point high(tri.GetV2()), mid(tri.GetV1()), low(tri.GetV0());
+            AddLine(high, mid, n, flag, false);
+            AddLine(high, low, n, flag, false);
+        } else {
+            BoundingBox box(a, b);
+            box.Extend(c);
+            triangles_.push_back(tri);
+            InsertTriangle(static_cast<int>(triangles_.size()) - 1, box);
+            AddLine(a, b, n, flag, false);
+            AddLine(b, c, n, flag, false);
+            AddLine(c, a, n, flag, false);
+        }
+        AddPoint(a, n, flag, false);
+        AddPoint(b, n, flag, false);
+        AddPoint(c, n, flag, false);
+        if (std::fabs(n.z) <= kSteepNormalZ)
+            steepTriangles_.push_back({a, b, c});
+    } catch (const std::bad_alloc&) {
+        // What was added stays; the model is simply incomplete.
+    }
+}
+
+void cl_geometry::AddFacet(const Point& a, const Point& b, const Point& c, int flag)
+{
+    try {
+        cl_triangle tri(a, b, c);
+        tri.SetFlagged(flag != 0);
+        if (!tri.IsVertical()) {
+            BoundingBox box(a, b);
+            box.Extend(c);
+            triangles_.push_back(tri);
+            InsertTriangle(static_cast<int>(triangles_.size()) - 1, box);
+        }
+        if (std::fabs(tri.GetNormal().z) <= kSteepNormalZ)
+            steepTriangles_.push_back({a, b, c});
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+bool cl_geometry::AddPoint(const Point& p, const Point& normal, int flag, bool extra)
+{
+    try {
+        cl_obj_point point(p, normal);
+        point.SetFlagged(flag != 0);
+        point.SetExtra(extra);
+        points_.push_back(point);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+bool cl_geometry::AddLine(const Point& a, const Point& b, const Point& normal, int flag, bool extra)
+{
+    if (a.IsIdentical(b))
+        return false;
+    try {
+        cl_line line(a, b, normal, tolerance_);
+        if (line.IsVertical())
+            return true; // its ends reach the grid as points
+        line.SetFlagged(flag != 0);
+        line.SetExtra(extra);
+        lines_.push_back(line);
+        return true;
+    } catch (const char*) {
+        return false; // the ends differ only below float precision
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+void cl_geometry::InsertLine(int index, const BoundingBox& box)
+{
+    int i0, i1, j0, j1;
+    CellRange(box, i0, i1, j0, j1);
+    for (int j = j0; j <= j1; ++j)
+        for (int i = i0; i <= i1; ++i)
+            if (CellContains(i, j, lines_[index]))
+                buckets_.GetData(i, j).lineIds.push_back(index);
+    bounds_.Extend(box);
+}
+
+void cl_geometry::InsertTriangle(int index, const BoundingBox& box)
+{
+    int i0, i1, j0, j1;
+    CellRange(box, i0, i1, j0, j1);
+    for (int j = j0; j <= j1; ++j)
+        for (int i = i0; i <= i1; ++i)
+            if (CellContains(i, j, triangles_[index]))
+                buckets_.GetData(i, j).triangleIds.push_back(index);
+    bounds_.Extend(box);
+}
+
+void cl_geometry::EnterPoints(int first, const std::shared_ptr<progress>& prog)
+{
+    for (int k = first; k < static_cast<int>(points_.size()); ++k) {
+        const Pointf& p = points_[k].GetPoint();
+        int i, j;
+        CellOf(p.x, p.y, i, j);
+        if (CellContains(i, j, points_[k]))
+            buckets_.GetData(i, j).pointIds.push_back(k);
+        if (prog)
+            prog->Step();
+    }
+}
+
+void cl_geometry::EnterLines(int first, const std::shared_ptr<progress>& prog)
+{
+    for (int k = first; k < static_cast<int>(lines_.size()); ++k) {
+        InsertLine(k, BoundingBox(Point(lines_[k].GetP0()), Point(lines_[k].GetP1())));
+        if (prog)
+            prog->Step();
+    }
+}
+
+void cl_geometry::ClearBuckets()
+{
+    for (int j = 0; j < buckets_.GetHeight(); ++j) {
+        for (int i = 0; i < buckets_.GetWidth(); ++i) {
+            bucket_t& b = buckets_.GetData(i, j);
+            b.pointIds.clear();
+            b.lineIds.clear();
+            b.triangleIds.clear();
+        }
+    }
+    built_ = false;
+    bounds_ = BoundingBox();
+}
+
+bool cl_geometry::Build(std::shared_ptr<progress> prog)
+{
+    if (built_)
+        return true;
+    if (!prog)
+        prog = progress::Create();
+    ClearBuckets();
+    prog->CreateChildren(4);
+
+    auto child = prog->GetChild(0);
+    child->SetSteps(static_cast<int>(points_.size()));
+    EnterPoints(0, child);
+    child->Finish();
+
+    child = prog->GetChild(1);
+    child->SetSteps(static_cast<int>(lines_.size()));
+    EnterLines(0, child);
+    child->Finish();
+
+    child = prog->GetChild(2);
+    child->SetSteps(static_cast<int>(triangles_.size()));
+    for (int k = 0; k < static_cast<int>(triangles_.size()); ++k) {
+        const cl_triangle& t = triangles_[k];
+        BoundingBox box(Point(t.GetV0()), Point(t.GetV1()));
+        box.Extend(Point(t.GetV2()));
+        InsertTriangle(k, box);
+        child->Step();
+    }
+    child->Finish();
+
+    SortBuckets(prog->GetChild(3));
+    prog->Finish();
+    return true;
+}
+
+void cl_geometry::SortBuckets(const std::shared_ptr<progress>& prog)
+{
+    const int rows = buckets_.GetHeight(), columns = buckets_.GetWidth();
+    prog->SetSteps(rows);
+    // Sorting only reads the primitives; the normal merges of repeats write
+    // primitives that other rows' buckets share, so they are applied after
+    // all rows are sorted, in row order.
+    std::vector<std::vector<Merge>> merges(static_cast<std::size_t>(rows));
+    RunParallelFor(
+        rows,
+        [&](int begin, int end) {
+            if (prog->IsCancelled())
+                return;
+            for (int j = begin; j < end; ++j) {
+                std::vector<Merge>& m = merges[static_cast<std::size_t>(j)];
+                for (int i = 0; i < columns; ++i) {
+                    bucket_t& b = buckets_.GetData(i, j);
+                    SortList(b.pointIds, points_, 0, m);
+                    SortList(b.lineIds, lines_, 1, m);
+                    SortList(b.triangleIds, triangles_, 2, m);
+                }
+                if (!prog->Step())
+                    return;
+            }
+        },
+        -1);
+    for (const auto& row : merges) {
+        for (const Merge& m : row) {
+            if (m.kind == 0)
+                MergeNormal(points_[m.a], points_[m.b]);
+            else if (m.kind == 1)
+                MergeNormal(lines_[m.a], lines_[m.b]);
+            else
+                MergeNormal(triangles_[m.a], triangles_[m.b]);
+        }
+    }
+    prog->Finish();
+    built_ = true;
+}
+
+namespace {
+
+// One bucket list, highest first. Returns whether anything raised the point.
+template <class T>
+bool ScanList(const std::vector<int>& ids, const std::vector<T>& prims, const cl_cutter& cutter, int flag,
+              ProjectedPoint& point, bool& lastFlagged)
+{
+    const float offset = static_cast<float>(cutter.GetOffset());
+    Pointf n(0.0f, 0.0f, 0.0f);
+    bool raised = false;
+    for (int id : ids) {
+        const T& prim = prims[static_cast<std::size_t>(id)];
+        if (flag != 0 && prim.IsFlagged())
+            continue;
+        if (point.p.z > prim.GetMaxZ() + offset)
+            break;
+        Point location(point.p);
+        if (const int kind = cutter.DropOnObject(location, prim, &n)) {
+            point.p = Pointf(location);
+            point.SetContact(kind);
+            point.SetUFromNormal(n);
+            lastFlagged = prim.IsFlagged();
+            raised = true;
+        }
+    }
+    return raised;
+}
+
+} // namespace
+
+bool cl_geometry::DropCutter(ProjectedPoint& point, const cl_cutter& cutter, int flag) const
+{
+    const double px = point.p.x, py = point.p.y;
+    const double r = cutter.GetMaxRadius();
+    const double e = std::max(cellX_, cellY_);
+    const double limit = (r + e) * (r + e) + 1e-8;
+    int i0, i1, j0, j1;
+    CellOf(px - r, py - r, i0, j0);
+    CellOf(px + r, py + r, i1, j1);
+    bool raised = false, lastFlagged = false;
+    for (int j = j0; j <= j1; ++j) {
+        const double dy = originY_ + j * cellY_ - py;
+        for (int i = i0; i <= i1; ++i) {
+            const double dx = originX_ + i * cellX_ - px;
+            if (dx * dx + dy * dy > limit)
+                continue;
+            const bucket_t& b = buckets_.GetData(i, j);
+            raised |= ScanList(b.pointIds, points_, cutter, flag, point, lastFlagged);
+            raised |= ScanList(b.lineIds, lines_, cutter, flag, point, lastFlagged);
+            raised |= ScanList(b.triangleIds, triangles_, cutter, flag, point, lastFlagged);
+        }
+    }
+    if (raised)
+        point.SetMarked(lastFlagged);
+    return raised;
+}
+
+bool cl_geometry::AddVerticalSurfaces(double distance, std::shared_ptr<progress> prog)
+{
+    if (!prog)
+        prog = progress::Create();
+    prog->CreateChildren(2);
+    auto find = prog->GetChild(0);
+    find->SetSteps(static_cast<int>(steepTriangles_.size()), L"Finding Vertical Surfaces");
+    const int firstPoint = static_cast<int>(points_.size());
+    const int firstLine = static_cast<int>(lines_.size());
+    for (const steep_t& t : steepTriangles_) {
+        if (!find->Step())
+            return false;
+        const Point n = (t.a - t.b).Cross(t.c - t.b);
+        Point g(n.x, n.y, 0.0);
+        Point unit = n;
+        if (!unit.Normalize() || !g.Normalize())
+            continue;
+        g *= distance;
+        const Point h(0.0, 0.0, 1e-8);
+        const Point corners[6] = {t.a + g - h, t.a - g - h, t.b + g - h, t.b - g - h, t.c + g - h, t.c - g - h};
+        for (const Point& p : corners)
+            AddPoint(p, unit, 0, true);
+        AddLine(corners[0], corners[2], unit, 0, true);
+        AddLine(corners[2], corners[4], unit, 0, true);
+        AddLine(corners[0], corners[4], unit, 0, true);
+        AddLine(corners[1], corners[3], unit, 0, true);
+        AddLine(corners[3], corners[5], unit, 0, true);
+        AddLine(corners[1], corners[5], unit, 0, true);
+    }
+    find->Finish();
+    EnterPoints(firstPoint, nullptr);
+    EnterLines(firstLine, nullptr);
+    auto sort = prog->GetChild(1);
+    SortBuckets(sort);
+    sort->Finish();
+    prog->Finish();
+    return true;
+}
+
+void cl_geometry::RemoveVerticalSurfaces()
+{
+    ClearBuckets();
+    auto isExtra = [](const cl_object& o) { return o.IsExtra(); };
+    points_.erase(std::remove_if(points_.begin(), points_.end(), isExtra), points_.end());
+    lines_.erase(std::remove_if(lines_.begin(), lines_.end(), isExtra), lines_.end());
+    triangles_.erase(std::remove_if(triangles_.begin(), triangles_.end(), isExtra), triangles_.end());
+    built_ = false;
+    Build(progress::Create());
+}
+
+int cl_geometry::GetMemoryUse() const
+{
+    const long long bytes = 264LL + 72LL * static_cast<long long>(steepTriangles_.size()) +
+                            48LL * static_cast<long long>(points_.size()) +
+                            80LL * static_cast<long long>(lines_.size()) +
+                            72LL * static_cast<long long>(triangles_.size()) +
+                            72LL * buckets_.GetWidth() * static_cast<long long>(buckets_.GetHeight()) + 8LL;
+    return bytes > INT_MAX ? INT_MAX : static_cast<int>(bytes);
+}
+
+} // namespace bv
