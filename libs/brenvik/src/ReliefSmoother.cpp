@@ -27,6 +27,7 @@ void ReliefSmoother::Resize(int width, int height)
 {
     coarse.Resize(0, 0, SMData{});
     step = 0;
+    sameGrid = false;
     fine.Resize(width, height, FreeCell());
 }
 
@@ -54,6 +55,21 @@ void ReliefSmoother::BuildCoarseGrid(int s)
     if (s < 1)
         return;
     step = s;
+    // At step 1 the coarse grid would be a copy of the fine one, cell for cell;
+    // the passes work on the fine grid itself instead, which halves the memory
+    // of a large relief and gives the same heights.
+    if (s == 1) {
+        coarse.Resize(0, 0, SMData{});
+        sameGrid = true;
+        for (int j = 0; j < fine.GetHeight(); ++j)
+            for (int i = 0; i < fine.GetWidth(); ++i) {
+                SMData& c = fine.GetData(i, j);
+                c.weight = kFreeWeight;
+                c.zPrev = c.z;
+            }
+        return;
+    }
+    sameGrid = false;
     const int cw = fine.GetWidth() / s, ch = fine.GetHeight() / s;
     if (coarse.GetWidth() != cw || coarse.GetHeight() != ch)
         coarse.Resize(cw, ch, SMData{});
@@ -72,12 +88,13 @@ void ReliefSmoother::BuildCoarseGrid(int s)
 // reached through plain pointers; indices come from the grid's own size.
 void ReliefSmoother::ForceRows(int first, int end)
 {
-    const int W = coarse.GetWidth(), H = coarse.GetHeight();
+    CZData<SMData>& work = Work();
+    const int W = work.GetWidth(), H = work.GetHeight();
     const double pullBack = (1 - k) * kNeighbourPull;
     for (int y = first; y < end; ++y) {
-        SMData* row = &coarse.GetData(0, y);
-        const SMData* below = y > 0 ? &coarse.GetData(0, y - 1) : nullptr;
-        const SMData* above = y < H - 1 ? &coarse.GetData(0, y + 1) : nullptr;
+        SMData* row = &work.GetData(0, y);
+        const SMData* below = y > 0 ? &work.GetData(0, y - 1) : nullptr;
+        const SMData* above = y < H - 1 ? &work.GetData(0, y + 1) : nullptr;
         for (int x = 0; x < W; ++x) {
             SMData& c = row[x];
             if (c.weight == 0)
@@ -101,9 +118,10 @@ void ReliefSmoother::ForceRows(int first, int end)
 
 void ReliefSmoother::MoveRows(int first, int end)
 {
-    const int W = coarse.GetWidth();
+    CZData<SMData>& work = Work();
+    const int W = work.GetWidth();
     for (int y = first; y < end; ++y) {
-        SMData* row = &coarse.GetData(0, y);
+        SMData* row = &work.GetData(0, y);
         for (int x = 0; x < W; ++x) {
             SMData& c = row[x];
             if (c.weight == 0)
@@ -118,8 +136,9 @@ void ReliefSmoother::MoveRows(int first, int end)
 
 int ReliefSmoother::Run(int count, const std::function<bool(int)>& callback)
 {
-    const int H = coarse.GetHeight();
-    if (coarse.GetWidth() == 0 || H == 0)
+    const CZData<SMData>& work = Work();
+    const int H = work.GetHeight();
+    if (work.GetWidth() == 0 || H == 0)
         return 0;
     // The force pass of every row has finished before any cell moves, since
     // each ParallelFor returns only when all its ranges are done.
@@ -137,6 +156,8 @@ bool ReliefSmoother::Refine()
 {
     if (step == 0)
         return false;
+    if (sameGrid)
+        return true;
     const int Wc = coarse.GetWidth(), Hc = coarse.GetHeight();
     if (Wc == 0 || Hc == 0)
         return false;
@@ -171,9 +192,10 @@ bool ReliefSmoother::StoreToRelief(CGeometry* model)
 
 void ReliefSmoother::ResetVelocity()
 {
-    for (int y = 0; y < coarse.GetHeight(); ++y)
-        for (int x = 0; x < coarse.GetWidth(); ++x) {
-            SMData& c = coarse.GetData(x, y);
+    CZData<SMData>& work = Work();
+    for (int y = 0; y < work.GetHeight(); ++y)
+        for (int x = 0; x < work.GetWidth(); ++x) {
+            SMData& c = work.GetData(x, y);
             c.zPrev = c.z;
         }
 }

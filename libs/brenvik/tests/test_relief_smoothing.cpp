@@ -284,3 +284,21 @@ TEST(ReliefSmoothing, CloneAndCopyParameters)
     EXPECT_EQ(clone->GetRevision(), 1);
     EXPECT_FALSE(clone->CopyParametersFrom(nullptr));
 }
+
+TEST(ReliefSmoother, RefineInterpolatesACoarserGrid)
+{
+    // Heights equal to the column: the coarse grid keeps columns 0 and 2, and the
+    // columns between and beyond are filled in from them.
+    auto relief = MakeRelief(4, 3, {0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3});
+    ReliefSmoother smoother;
+    ASSERT_TRUE(smoother.LoadRelief(relief.get()));
+    EXPECT_FALSE(smoother.Refine());
+    smoother.BuildCoarseGrid(2);
+    EXPECT_EQ(smoother.Run(0, nullptr), 0);
+    ASSERT_TRUE(smoother.Refine());
+    const double want[4] = {0, 1, 2, 2};
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(smoother.GetHeight(x, y), want[x]) << x << "," << y;
+    EXPECT_EQ(smoother.GetInitial(3, 2), 3.0);
+}

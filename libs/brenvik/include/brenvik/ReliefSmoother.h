@@ -49,9 +49,12 @@ public:
 private:
     void ForceRows(int first, int end);
     void MoveRows(int first, int end);
+    CZData<SMData>& Work() { return sameGrid ? fine : coarse; }
 
     CZData<SMData> fine;
     CZData<SMData> coarse;
     int step = 0;
     double k = 0.5;
+    // The passes work on the fine grid itself (step 1).
+    bool sameGrid = false;
 };
