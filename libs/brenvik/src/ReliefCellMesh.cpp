@@ -32,6 +32,8 @@ std::int64_t TwiceArea(const CellIndex& a, const CellIndex& b, const CellIndex& 
 
 std::uint64_t EdgeKey(int a, int b) { return std::uint64_t(std::uint32_t(a)) << 32 | std::uint32_t(b); }
 
+} // namespace
+
 // Every triangle turned the same way, none turned over, the areas adding up to
 // the rectangle, no edge used twice in one direction, and the edges without a
 // partner exactly the rim in order.
@@ -65,8 +67,6 @@ bool IsSoundCover(const std::vector<CellIndex>& cells, std::size_t rimCount, int
     }
     return outline == rimCount;
 }
-
-} // namespace
 
 std::vector<CellIndex> RimCells(int W, int H)
 {
@@ -117,4 +117,25 @@ bool TriangulateCells(const std::vector<CellIndex>& cells, std::size_t rimCount,
         return true;
     triangles.clear();
     return false;
+}
+
+std::size_t AllCells(int W, int H, std::vector<CellIndex>& cells, std::vector<CellTriangle>& triangles)
+{
+    cells = RimCells(W, H);
+    const std::size_t rimCount = cells.size();
+    for (int j = 1; j + 1 < H; ++j)
+        for (int i = 1; i + 1 < W; ++i)
+            cells.push_back({i, j});
+    std::vector<int> at(std::size_t(W) * std::size_t(H), -1);
+    for (std::size_t k = 0; k < cells.size(); ++k)
+        at[std::size_t(cells[k].i) + std::size_t(cells[k].j) * std::size_t(W)] = int(k);
+    auto id = [&](int i, int j) { return at[std::size_t(i) + std::size_t(j) * std::size_t(W)]; };
+    triangles.clear();
+    triangles.reserve(std::size_t(W - 1) * std::size_t(H - 1) * 2);
+    for (int j = 0; j + 1 < H; ++j)
+        for (int i = 0; i + 1 < W; ++i) {
+            triangles.push_back({id(i, j), id(i + 1, j), id(i + 1, j + 1)});
+            triangles.push_back({id(i, j), id(i + 1, j + 1), id(i, j + 1)});
+        }
+    return rimCount;
 }

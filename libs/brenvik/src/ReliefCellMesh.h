@@ -25,3 +25,12 @@ bool TriangulateCells(const std::vector<CellIndex>& cells, std::size_t rimCount,
 
 // The rim cells of a W x H grid counter-clockwise from cell (0, 0), each once.
 std::vector<CellIndex> RimCells(int W, int H);
+
+// Every cell of a W x H grid (the rim first, as above, then the inner cells row
+// by row) with two triangles per square; returns the number of rim cells.
+std::size_t AllCells(int W, int H, std::vector<CellIndex>& cells, std::vector<CellTriangle>& triangles);
+
+// The triangles, all counter-clockwise, cover the grid's rectangle exactly once
+// and their outline is the rim (the first rimCount cells) in order.
+bool IsSoundCover(const std::vector<CellIndex>& cells, std::size_t rimCount, int W, int H,
+                  const std::vector<CellTriangle>& triangles);

@@ -3,7 +3,6 @@
 #include "brenvik/ReliefUi.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <cmath>
 #include <memory>
@@ -79,24 +78,6 @@ void WriteFacet(bv::FileWriter3d& writer, const Point& a, const Point& b, const 
     writer.AddFacet(a, b, c, FacetNormal(a, b, c));
 }
 
-// Two triangles per cell over every cell; `cells` holds the rim first, then the
-// inner cells row by row, as the caller builds it.
-std::vector<CellTriangle> GridTriangles(const std::vector<CellIndex>& cells, int W, int H)
-{
-    std::vector<int> at(std::size_t(W) * std::size_t(H), -1);
-    for (std::size_t k = 0; k < cells.size(); ++k)
-        at[std::size_t(cells[k].i) + std::size_t(cells[k].j) * std::size_t(W)] = int(k);
-    auto id = [&](int i, int j) { return at[std::size_t(i) + std::size_t(j) * std::size_t(W)]; };
-    std::vector<CellTriangle> triangles;
-    triangles.reserve(std::size_t(W - 1) * std::size_t(H - 1) * 2);
-    for (int j = 0; j + 1 < H; ++j)
-        for (int i = 0; i + 1 < W; ++i) {
-            triangles.push_back({id(i, j), id(i + 1, j), id(i + 1, j + 1)});
-            triangles.push_back({id(i, j), id(i + 1, j + 1), id(i, j + 1)});
-        }
-    return triangles;
-}
-
 Point AtZ(Point p, double z)
 {
     p.z = z;
@@ -143,6 +124,55 @@ private:
     std::shared_ptr<bvProgressBar> current;
 };
 
+// The cells the solid's front keeps: on the rim those where the outline bends
+// (the corners always), inside those where the surface is not a plane. The rim
+// cells come first, counter-clockwise, then the inner cells. False on a cancel.
+bool KeptCells(const bvReliefModel& relief, ExportProgress& progress, std::vector<CellIndex>& front,
+               std::size_t& rimCount)
+{
+    const int W = relief.GetWidth(), H = relief.GetHeight();
+    const std::vector<CellIndex> rim = RimCells(W, H);
+    std::vector<char> rimKept(rim.size(), 0);
+    std::vector<CellIndex> inner;
+    progress.Start(0, H, "Analyzing Relief");
+    for (int j = 0; j < H; ++j) {
+        if (!progress.Update(j))
+            return false;
+        for (int i = 1; i + 1 < W && j > 0 && j + 1 < H; ++i) {
+            const double v = relief.HeightAt(i, j);
+            const double s = v - relief.HeightAt(i + 1, j);
+            const double bends[6] = {
+                (relief.HeightAt(i - 1, j) - v) - s,
+                (relief.HeightAt(i - 1, j - 1) - relief.HeightAt(i, j - 1)) - s,
+                (relief.HeightAt(i, j - 1) - relief.HeightAt(i + 1, j - 1)) - s,
+                (relief.HeightAt(i - 1, j + 1) - relief.HeightAt(i, j + 1)) - s,
+                (relief.HeightAt(i, j + 1) - relief.HeightAt(i + 1, j + 1)) - s,
+                (relief.HeightAt(i, j + 1) - v) - (v - relief.HeightAt(i, j - 1)),
+            };
+            if (std::any_of(std::begin(bends), std::end(bends), [](double b) { return std::fabs(b) > kFlatTolerance; }))
+                inner.push_back({i, j});
+        }
+    }
+    for (std::size_t r = 0; r < rim.size(); ++r) {
+        const int i = rim[r].i, j = rim[r].j;
+        const double v = relief.HeightAt(i, j);
+        const bool edgeRow = j == 0 || j == H - 1, edgeColumn = i == 0 || i == W - 1;
+        if (edgeRow && edgeColumn)
+            rimKept[r] = 1;
+        else if (edgeRow)
+            rimKept[r] = !(DOUBLE_EQ(relief.HeightAt(i - 1, j), v) && DOUBLE_EQ(relief.HeightAt(i + 1, j), v));
+        else
+            rimKept[r] = !(DOUBLE_EQ(relief.HeightAt(i, j - 1), v) && DOUBLE_EQ(relief.HeightAt(i, j + 1), v));
+    }
+    front.clear();
+    for (std::size_t r = 0; r < rim.size(); ++r)
+        if (rimKept[r])
+            front.push_back(rim[r]);
+    rimCount = front.size();
+    front.insert(front.end(), inner.begin(), inner.end());
+    return true;
+}
+
 } // namespace
 
 bool bvReliefModel::SaveSolid(std::wstring path)
@@ -153,58 +183,17 @@ bool bvReliefModel::SaveSolid(std::wstring path)
         return false;
     ExportProgress progress(ReliefText("Writing STL"), 6);
 
-    // The kept rim cells come first, counter-clockwise, then the kept inner cells.
-    const std::vector<CellIndex> rim = RimCells(W, H);
-    std::vector<char> rimKept(rim.size(), 0);
-    std::vector<CellIndex> inner;
-    progress.Start(0, H, "Analyzing Relief");
-    for (int j = 0; j < H; ++j) {
-        if (!progress.Update(j))
-            return false;
-        for (int i = 1; i + 1 < W && j > 0 && j + 1 < H; ++i) {
-            const double v = HeightAt(i, j);
-            const double s = v - HeightAt(i + 1, j);
-            const double bends[6] = {
-                (HeightAt(i - 1, j) - v) - s,
-                (HeightAt(i - 1, j - 1) - HeightAt(i, j - 1)) - s,
-                (HeightAt(i, j - 1) - HeightAt(i + 1, j - 1)) - s,
-                (HeightAt(i - 1, j + 1) - HeightAt(i, j + 1)) - s,
-                (HeightAt(i, j + 1) - HeightAt(i + 1, j + 1)) - s,
-                (HeightAt(i, j + 1) - v) - (v - HeightAt(i, j - 1)),
-            };
-            if (std::any_of(std::begin(bends), std::end(bends), [](double b) { return std::fabs(b) > kFlatTolerance; }))
-                inner.push_back({i, j});
-        }
-    }
-    for (std::size_t r = 0; r < rim.size(); ++r) {
-        const int i = rim[r].i, j = rim[r].j;
-        const double v = HeightAt(i, j);
-        const bool edgeRow = j == 0 || j == H - 1, edgeColumn = i == 0 || i == W - 1;
-        if (edgeRow && edgeColumn)
-            rimKept[r] = 1;
-        else if (edgeRow)
-            rimKept[r] = !(DOUBLE_EQ(HeightAt(i - 1, j), v) && DOUBLE_EQ(HeightAt(i + 1, j), v));
-        else
-            rimKept[r] = !(DOUBLE_EQ(HeightAt(i, j - 1), v) && DOUBLE_EQ(HeightAt(i, j + 1), v));
-    }
     std::vector<CellIndex> front;
-    for (std::size_t r = 0; r < rim.size(); ++r)
-        if (rimKept[r])
-            front.push_back(rim[r]);
-    std::size_t rimCount = front.size();
-    front.insert(front.end(), inner.begin(), inner.end());
+    std::size_t rimCount = 0;
+    if (!KeptCells(*this, progress, front, rimCount))
+        return false;
 
     std::vector<CellTriangle> frontTriangles, backTriangles;
     progress.Start(1, 100, "Triangulating Front");
     if (!TriangulateCells(front, rimCount, W, H, frontTriangles)) {
         // Every cell, two triangles each: larger, but always sound.
         spdlog::warn("Relief export: front triangulation unsound, writing every cell");
-        front = rim;
-        rimCount = rim.size();
-        for (int j = 1; j + 1 < H; ++j)
-            for (int i = 1; i + 1 < W; ++i)
-                front.push_back({i, j});
-        frontTriangles = GridTriangles(front, W, H);
+        rimCount = AllCells(W, H, front, frontTriangles);
     }
     if (!progress.Update(100))
         return false;

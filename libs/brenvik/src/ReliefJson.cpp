@@ -23,7 +23,9 @@ bool BindImage(json_value& value, int mode, ReliefImage& image)
     bool ok = JsonArchive(value["w"], mode, w);
     ok = JsonArchive(value["h"], mode, h) && ok;
     if (mode != 1) {
-        std::string bytes(reinterpret_cast<const char*>(image.GetData()), image.GetByteCount());
+        std::string bytes;
+        if (image.IsOk())
+            bytes.assign(reinterpret_cast<const char*>(image.GetData()), image.GetByteCount());
         return JsonArchiveBase64(value["data"], mode, bytes) && ok;
     }
     std::string bytes;

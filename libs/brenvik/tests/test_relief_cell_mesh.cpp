@@ -52,3 +52,18 @@ TEST(ReliefCellMesh, ARimWithoutItsCornersIsRefused)
     EXPECT_FALSE(TriangulateCells(cells, 3, 4, 3, triangles));
     EXPECT_TRUE(triangles.empty());
 }
+
+TEST(ReliefCellMesh, EveryCellIsTheSoundFallback)
+{
+    for (auto [W, H] : {std::pair{2, 2}, {2, 7}, {9, 2}, {13, 11}}) {
+        std::vector<CellIndex> cells;
+        std::vector<CellTriangle> triangles;
+        const std::size_t rim = AllCells(W, H, cells, triangles);
+        EXPECT_EQ(cells.size(), std::size_t(W * H));
+        EXPECT_EQ(triangles.size(), std::size_t(2 * (W - 1) * (H - 1)));
+        EXPECT_TRUE(IsSoundCover(cells, rim, W, H, triangles)) << W << "x" << H;
+        // Turning one triangle over is noticed.
+        std::swap(triangles[0][1], triangles[0][2]);
+        EXPECT_FALSE(IsSoundCover(cells, rim, W, H, triangles)) << W << "x" << H;
+    }
+}
