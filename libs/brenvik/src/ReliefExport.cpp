@@ -11,7 +11,7 @@
 #include <spdlog/spdlog.h>
 
 #include "ReliefCellMesh.h"
-#include "brenvik/FileWriter3d.h"
+#include "bv/FileWriter3d.h"
 #include "bv/Primitives.h"
 #include "bv/progress.h"
 #include "bv/str.h"

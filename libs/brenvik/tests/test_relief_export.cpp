@@ -49,8 +49,11 @@ std::vector<Facet> ReadDxf(const fs::path& path)
 {
     std::ifstream in(path);
     std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t first = line.find_first_not_of(" \r");
+        const std::size_t last = line.find_last_not_of(" \r");
+        lines.push_back(first == std::string::npos ? std::string() : line.substr(first, last - first + 1));
+    }
     std::vector<Facet> facets;
     for (std::size_t i = 0; i + 1 < lines.size(); i += 2) {
         if (lines[i] == "0" && lines[i + 1] == "3DFACE") {
