@@ -73,7 +73,8 @@ void bvReliefModel::CalcNormal(int i, int j, Point& normal) const
 bool bvReliefModel::InterpolateHeight(double x, double y, double& z) const
 {
     const int w = GetWidth(), h = GetHeight();
-    if (w == 0 || h == 0)
+    // A pitch scaled to nothing leaves no rectangle to look into.
+    if (w == 0 || h == 0 || !(dx > 0 && dy > 0))
         return false;
     if (x < start.x || y < start.y || x > start.x + dx * (w - 1) || y > start.y + dy * (h - 1))
         return false;
