@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ReliefTestSupport.h"
+#include "brenvik/PolygonModel.h"
 #include "brenvik/ReliefReplaceUndo.h"
 #include "brenvik/ReliefSmoother.h"
 #include "brenvik/RopSmoothRelief.h"
@@ -301,4 +302,18 @@ TEST(ReliefSmoother, RefineInterpolatesACoarserGrid)
         for (int x = 0; x < 4; ++x)
             EXPECT_EQ(smoother.GetHeight(x, y), want[x]) << x << "," << y;
     EXPECT_EQ(smoother.GetInitial(3, 2), 3.0);
+}
+
+TEST(ReliefSmoothing, AModelWithoutHeightsIsRefused)
+{
+    auto model = std::make_shared<CPolygonModel2>();
+    auto op = bvRopSmoothRelief::Create();
+    std::shared_ptr<undo::bvUndo> undo;
+    EXPECT_FALSE(op->CanApply(model.get()));
+    EXPECT_FALSE(op->Apply(model.get(), undo, nullptr));
+    EXPECT_TRUE(undo == nullptr);
+    EXPECT_EQ(op->GetRevision(), 0);
+    ReliefSmoother smoother;
+    EXPECT_FALSE(smoother.LoadRelief(model.get()));
+    EXPECT_FALSE(smoother.StoreToRelief(model.get()));
 }
