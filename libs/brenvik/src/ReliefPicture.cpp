@@ -1,0 +1,64 @@
+// The relief's heights as a grey picture, and saving it as PNG.
+#include "brenvik/ReliefModel.h"
+
+#include <algorithm>
+#include <string>
+
+// The encoder's functions stay private to this file.
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+
+#include "bv/dimension.h"
+#include "bv/platform/SaveFile.h"
+#include "bv/str.h"
+
+namespace {
+
+void Append(void* context, void* data, int size)
+{
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
+}
+
+} // namespace
+
+ReliefImage MakeHeightImage(const ReliefGrid& grid)
+{
+    const int W = grid.GetWidth(), H = grid.GetHeight();
+    ReliefImage picture(W, H);
+    if (!picture.IsOk())
+        return picture;
+    double lowest = BV_UNSET_VALUE, highest = BV_UNSET_VALUE;
+    for (int j = 0; j < H; ++j)
+        for (int i = 0; i < W; ++i) {
+            const double v = grid.GetData(i, j);
+            if (lowest == BV_UNSET_VALUE || v < lowest)
+                lowest = v;
+            if (highest == BV_UNSET_VALUE || v > highest)
+                highest = v;
+        }
+    if (lowest == highest)
+        return picture;
+    const double scale = 255.0 / (highest - lowest);
+    for (int j = 0; j < H; ++j)
+        for (int i = 0; i < W; ++i) {
+            const double g = std::clamp((grid.GetData(i, j) - lowest) * scale, 0.0, 255.0);
+            const auto grey = static_cast<unsigned char>(g);
+            picture.SetRGB(i, H - 1 - j, grey, grey, grey);
+        }
+    return picture;
+}
+
+bool bvReliefModel::SaveImage(std::wstring path)
+{
+    if (!grid)
+        return false;
+    const ReliefImage picture = MakeHeightImage(*grid);
+    if (!picture.IsOk())
+        return false;
+    std::string png;
+    const int W = picture.GetWidth(), H = picture.GetHeight();
+    if (stbi_write_png_to_func(Append, &png, W, H, 3, picture.GetData(), W * 3) == 0 || png.empty())
+        return false;
+    return SaveFileReplacing(ToUtf8(path), png.data(), png.size());
+}
