@@ -4,23 +4,10 @@
 #include <algorithm>
 #include <string>
 
-// The encoder's functions stay private to this file.
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
-
+#include "bv/PngEncode.h"
 #include "bv/dimension.h"
 #include "bv/platform/SaveFile.h"
 #include "bv/str.h"
-
-namespace {
-
-void Append(void* context, void* data, int size)
-{
-    static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
-}
-
-} // namespace
 
 ReliefImage MakeHeightImage(const ReliefGrid& grid)
 {
@@ -58,7 +45,7 @@ bool bvReliefModel::SaveImage(std::wstring path)
         return false;
     std::string png;
     const int W = picture.GetWidth(), H = picture.GetHeight();
-    if (stbi_write_png_to_func(Append, &png, W, H, 3, picture.GetData(), W * 3) == 0 || png.empty())
+    if (!EncodePng(picture.GetData(), W, H, 3, png))
         return false;
     return SaveFileReplacing(ToUtf8(path), png.data(), png.size());
 }
