@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <regex>
 #include <string>
 
 #include "bv/Exception.h"
@@ -45,6 +46,11 @@ TEST(ClNet, GridLayoutOverAPlate)
     EXPECT_NE(out.find("clNet memory use: "), std::string::npos) << out;
     EXPECT_NE(out.find("MB\nCLNet::Build: "), std::string::npos) << out;
     EXPECT_NE(out.find(" seconds\n"), std::string::npos) << out;
+    // Both lines whole: the memory in the stream's default form, the time
+    // with four decimals.
+    EXPECT_TRUE(std::regex_search(out, std::regex("(^|\n)clNet memory use: [0-9.e+-]+MB\n"
+                                                  "CLNet::Build: [0-9]+\\.[0-9]{4} seconds\n")))
+        << out;
 
     ASSERT_EQ(net.xFibres.size(), 12u);
     ASSERT_EQ(net.yFibres.size(), 11u);
