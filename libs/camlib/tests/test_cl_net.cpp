@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
-#include <regex>
 #include <string>
 
 #include "bv/Exception.h"
@@ -46,11 +46,25 @@ TEST(ClNet, GridLayoutOverAPlate)
     EXPECT_NE(out.find("clNet memory use: "), std::string::npos) << out;
     EXPECT_NE(out.find("MB\nCLNet::Build: "), std::string::npos) << out;
     EXPECT_NE(out.find(" seconds\n"), std::string::npos) << out;
-    // Both lines whole: the memory in the stream's default form, the time
-    // with four decimals.
-    EXPECT_TRUE(std::regex_search(out, std::regex("(^|\n)clNet memory use: [0-9.e+-]+MB\n"
-                                                  "CLNet::Build: [0-9]+\\.[0-9]{4} seconds\n")))
+    // Both lines whole: the memory as a number, the time with four decimals.
+    const std::size_t at = out.find("clNet memory use: ");
+    ASSERT_NE(at, std::string::npos) << out;
+    const std::size_t end1 = out.find('\n', at), end2 = out.find('\n', end1 + 1);
+    ASSERT_NE(end2, std::string::npos) << out;
+    const std::string memory = out.substr(at + 18, end1 - at - 18 - 2);
+    double mib = -1;
+    EXPECT_EQ(std::from_chars(memory.data(), memory.data() + memory.size(), mib).ptr, memory.data() + memory.size())
         << out;
+    EXPECT_GT(mib, 0.0);
+    EXPECT_EQ(out.substr(end1 - 2, 2), "MB");
+    const std::string timing = out.substr(end1 + 1, end2 - end1 - 1);
+    ASSERT_EQ(timing.rfind("CLNet::Build: ", 0), 0u) << out;
+    ASSERT_GT(timing.size(), 14u + 8u);
+    const std::string seconds = timing.substr(14, timing.size() - 14 - 8);
+    EXPECT_EQ(timing.substr(timing.size() - 8), " seconds");
+    ASSERT_GE(seconds.size(), 6u) << timing;
+    EXPECT_EQ(seconds[seconds.size() - 5], '.') << timing;
+    EXPECT_EQ(seconds.find_first_not_of("0123456789."), std::string::npos) << timing;
 
     ASSERT_EQ(net.xFibres.size(), 12u);
     ASSERT_EQ(net.yFibres.size(), 11u);
