@@ -126,6 +126,45 @@ TEST(ClNet, SecondBuildReusesOnlyWhatMatches)
     EXPECT_NE(net.xFibres[0][0].p.z, 99.0f) << "another cutter";
 }
 
+TEST(ClNet, CrossingUIsTheSmallestOfTheSlopeAndBothEnds)
+{
+    // c is the horizontal part, along the fibre, of the unit step between
+    // the two points: 1 / sqrt(5) for a rise of 2 over 1.
+    const double c = 1 / std::sqrt(5.0);
+    struct Case {
+        const char* name;
+        bool xFibre;
+        double uPrev, uCur;
+        double expected;
+        int kind;
+    } cases[] = {
+        {"slope smallest on an X fibre", true, 0.9, 0.95, c, 1},
+        {"previous point smallest", true, 0.3, 0.95, 0.3, 1},
+        {"current point smallest on a Y fibre", false, 0.9, 0.2, 0.2, 3},
+        {"slope smallest on a Y fibre", false, 0.9, 0.95, c, 3},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ProjectedPoint a(Point(0, 0, 0));
+        ProjectedPoint b(k.xFibre ? Point(1, 0, 2) : Point(0, 1, 2));
+        a.SetU(k.uPrev);
+        b.SetU(k.uCur);
+        cl_net net(0.001);
+        (k.xFibre ? net.xFibres : net.yFibres) = {{a, b}};
+        ProjectedPointChain out;
+        ASSERT_TRUE(net.FindLevelCrossings(out, 1.0));
+        ASSERT_EQ(out.size(), 1u);
+        const ProjectedPoint& p = out.front();
+        EXPECT_NEAR(p.GetU(), k.expected, 1e-5);
+        EXPECT_EQ(p.GetKind(), k.kind);
+        EXPECT_FLOAT_EQ(p.p.z, 1.0f);
+        EXPECT_FLOAT_EQ(k.xFibre ? p.p.x : p.p.y, 0.5f);
+        EXPECT_TRUE(p.IsMarked());
+        EXPECT_EQ(p.GetContact(), 0);
+        EXPECT_FALSE(p.IsGridSample());
+    }
+}
+
 TEST(ClNet, CrossingsOverAHemisphereLieOnTheOffsetCircle)
 {
     const double Rs = 10, r = 1.5;
