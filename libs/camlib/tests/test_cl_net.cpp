@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <thread>
 
 #include "bv/Exception.h"
 #include "bv/areamodel.h"
@@ -124,6 +127,36 @@ TEST(ClNet, SecondBuildReusesOnlyWhatMatches)
     net.xFibres[0][0].p.z = 99.0f;
     BuildQuietly(net, g, box, 1.0, 0.2, kBall, -10, 0.0001);
     EXPECT_NE(net.xFibres[0][0].p.z, 99.0f) << "another cutter";
+}
+
+TEST(ClNet, ABuildCancelledPartWayIsNeverReused)
+{
+    auto g = cltest::MakeGrid(Plate(5), 1);
+    const BoundingBox box({0, 0, 0}, {10, 10, 5});
+    cl_net net(0.001);
+    // Cancelled as soon as the first row is done, long before the last.
+    auto prog = bv::progress::Create();
+    std::atomic<bool> over{false};
+    std::thread canceller([&] {
+        while (!over && prog->GetDone() == 0)
+            std::this_thread::yield();
+        prog->Cancel();
+    });
+    testing::internal::CaptureStdout();
+    const bool built = net.Build(g, box, 0.02, 0.004, &kFlat, -10, 0.0001, prog);
+    testing::internal::GetCapturedStdout();
+    over = true;
+    canceller.join();
+    if (built)
+        GTEST_SKIP() << "the row phase ended before the cancel arrived";
+    ASSERT_TRUE(std::any_of(net.xFibres.begin(), net.xFibres.end(), [](const auto& row) { return row.empty(); }));
+
+    // The same arguments again: the partial net is built anew, not reused.
+    EXPECT_TRUE(BuildQuietly(net, g, box, 0.02, 0.004, kFlat, -10, 0.0001));
+    for (const auto& row : net.xFibres)
+        ASSERT_GE(row.size(), net.yFibres.size());
+    for (const auto& column : net.yFibres)
+        ASSERT_TRUE(column.back().IsGridSample());
 }
 
 TEST(ClNet, CrossingUIsTheSmallestOfTheSlopeAndBothEnds)
