@@ -1,6 +1,7 @@
 #pragma once
 // Editing steps that the three polyline types share, written once over their point lists.
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <utility>
@@ -11,6 +12,158 @@
 #include "bv/Polyline.h"
 
 namespace bv::polyline_detail {
+
+template <class P>
+void ReservePoints(std::vector<P>& points, int n)
+{
+    if (n > 0)
+        points.reserve(static_cast<std::size_t>(n));
+}
+
+// Sum of dist(P[i-1], P[i]) along the open path.
+template <class P, class Dist>
+double PathLength(const std::vector<P>& points, Dist dist)
+{
+    double sum = 0.0;
+    for (std::size_t i = 1; i < points.size(); ++i)
+        sum += dist(points[i - 1], points[i]);
+    return sum;
+}
+
+// Sign of the shoelace sum over the closed ring: 1 counter-clockwise, -1 clockwise,
+// 0 for fewer than three points or no area.
+template <class P>
+int ShoelaceOrientation(const std::vector<P>& points)
+{
+    const std::size_t n = points.size();
+    if (n < 3)
+        return 0;
+    double sum = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const P& a = points[i];
+        const P& b = points[(i + 1) % n];
+        sum += (a.x + b.x) * (b.y - a.y);
+    }
+    return sum > 0.0 ? 1 : (sum < 0.0 ? -1 : 0);
+}
+
+// Reverses the polyline unless it already turns the wanted way (1 or -1); true when
+// it does afterwards.
+template <class Poly>
+bool MakeOrientation(Poly& poly, int wanted)
+{
+    if (poly.Orientation() != wanted)
+        poly.Reverse();
+    return poly.Orientation() == wanted;
+}
+
+// Upward edges count when the point lies strictly left of them, downward edges when it
+// lies strictly right; a point exactly on an edge gets nothing from it. The side test
+// runs in the precision of the point type.
+template <class P, class Q>
+int WindingNumberOf(const std::vector<P>& points, const Q& p)
+{
+    const std::size_t n = points.size();
+    if (n < 3)
+        return 0;
+    int wn = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const P& a = points[i];
+        const P& b = points[(i + 1) % n];
+        const auto side = (b.x - a.x) * (p.y - a.y) - (p.x - a.x) * (b.y - a.y);
+        if (a.y <= p.y) {
+            if (b.y > p.y && side > 0)
+                ++wn;
+        } else if (b.y <= p.y && side < 0) {
+            --wn;
+        }
+    }
+    return wn;
+}
+
+// Turns every point about (cx, cy) in the XY plane; z is kept.
+template <class P>
+void RotatePointsAbout(std::vector<P>& points, double degrees, double cx, double cy)
+{
+    const double r = 3.141592653589793 * degrees / 180.0;
+    const double c = std::cos(r), s = std::sin(r);
+    for (P& p : points) {
+        const double x = p.x - cx, y = p.y - cy;
+        p.x = x * c - y * s + cx;
+        p.y = x * s + y * c + cy;
+    }
+}
+
+// Index of the first point with the smallest dist2(point); the caller makes sure the
+// list is not empty.
+template <class P, class Dist2>
+int ClosestIndex(const std::vector<P>& points, Dist2 dist2)
+{
+    int best = 0;
+    double bestD = dist2(points[0]);
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const double d = dist2(points[i]);
+        if (d < bestD) {
+            bestD = d;
+            best = static_cast<int>(i);
+        }
+    }
+    return best;
+}
+
+// Smallest distance from p to the path: its first point, then every segment; -1 for
+// an empty path.
+template <class P, class PointDist, class SegmentDist>
+double PathDistance(const std::vector<P>& points, const P& p, PointDist pointDist, SegmentDist segmentDist)
+{
+    if (points.empty())
+        return -1.0;
+    double best = pointDist(p, points[0]);
+    for (std::size_t i = 1; i < points.size(); ++i)
+        best = std::min(best, segmentDist(points[i - 1], points[i], p));
+    return best;
+}
+
+// Finds the first segment (i - 1, i) whose dist length exceeds what is left of the
+// target and the point that far along it (lerp(a, b, t)). Zero-length segments are
+// passed over, so the result is never a division by zero. Returns 0 when no segment
+// qualifies.
+template <class P, class Dist, class Lerp>
+int WalkToLength(const std::vector<P>& points, double target, P& at, Dist dist, Lerp lerp)
+{
+    double walked = 0.0;
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const P& a = points[i - 1];
+        const P& b = points[i];
+        const double len = dist(a, b);
+        if (len > 0.0 && len > target - walked) {
+            at = lerp(a, b, (target - walked) / len);
+            return static_cast<int>(i);
+        }
+        walked += len;
+    }
+    return 0;
+}
+
+// The point at fraction f (clamped to 0 .. 1) of the length. The walk can miss every
+// segment (all points in one place, or f just below 1 when f * length rounds up to the
+// length); the end point is then the honest answer.
+template <class P, class Length, class Walk>
+P PointAtFractionOf(const std::vector<P>& points, double f, Length length, Walk walk)
+{
+    if (points.empty())
+        return P();
+    f = std::clamp(f, 0.0, 1.0);
+    if (f == 0.0)
+        return points.front();
+    if (f == 1.0)
+        return points.back();
+    const double total = length();
+    P at;
+    if (walk(f * total, at) > 0)
+        return at;
+    return total > 0.0 ? points.back() : points.front();
+}
 
 template <class P>
 void TrimPoints(std::vector<P>& points, int i, const char* message)
