@@ -250,49 +250,14 @@ void CPolyline2d::SetStart(int i) { RotateStart(points, i); }
 
 void CPolyline2d::Close() { ClosePoints(points); }
 
-// Ramer-Douglas-Peucker over an explicit stack: zig-zags and spirals of hundreds of
-// thousands of points would overflow the call stack of a recursive split. Ranges are
-// independent, so the result is the same whatever order they are taken in.
 int CPolyline2d::Simplify(double tolerance)
 {
     int removedCount = 0;
     const std::size_t n = points.size();
     if (n > 2) {
-        std::vector<char> removed(n, 0);
-        std::vector<std::pair<std::size_t, std::size_t>> stack;
-        stack.emplace_back(0, n - 1);
-        while (!stack.empty()) {
-            const auto [first, last] = stack.back();
-            stack.pop_back();
-            if (last - first <= 1)
-                continue;
-            const Point2d& a = points[first];
-            const Point2d& b = points[last];
-            const bool ring = a == b;
-            std::size_t split = 0;
-            double farthest = 0.0;
-            for (std::size_t k = first + 1; k < last; ++k) {
-                double t = 0.0;
-                const double d = ring ? a.Distance(points[k]) : a.ProjectOntoSegment(b, points[k], nullptr, t, true);
-                if (d > tolerance && d > farthest) {
-                    farthest = d;
-                    split = k;
-                }
-            }
-            if (split != 0) {
-                stack.emplace_back(split, last);
-                stack.emplace_back(first, split);
-            } else {
-                std::fill(removed.begin() + static_cast<std::ptrdiff_t>(first + 1),
-                          removed.begin() + static_cast<std::ptrdiff_t>(last), 1);
-            }
-        }
-        std::size_t out = 0;
-        for (std::size_t i = 0; i < n; ++i)
-            if (!removed[i])
-                points[out++] = points[i];
-        removedCount = static_cast<int>(n - out);
-        points.resize(out);
+        std::vector<char> removed;
+        MarkSimplifyRemovals(n, tolerance, removed, ChordDistance(points), NeverCancelled);
+        removedCount = CompactPoints(points, removed);
     }
     if (points.size() == 2 && points[0].Distance(points[1]) < tolerance) {
         points.pop_back();

@@ -165,6 +165,94 @@ P PointAtFractionOf(const std::vector<P>& points, double f, Length length, Walk 
     return total > 0.0 ? points.back() : points.front();
 }
 
+// Keeps the unflagged points, in order; returns how many were dropped.
+template <class P>
+int CompactPoints(std::vector<P>& points, const std::vector<char>& removed)
+{
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < points.size(); ++i)
+        if (!removed[i])
+            points[out++] = points[i];
+    const int dropped = static_cast<int>(points.size() - out);
+    points.resize(out);
+    return dropped;
+}
+
+// Inner points scanned between two cancellation polls of a simplification.
+constexpr int kSimplifyPollInterval = 1000;
+
+// Ramer-Douglas-Peucker over an explicit stack: zig-zags and spirals of hundreds of
+// thousands of points would overflow the call stack of a recursive split. Ranges are
+// independent, so the result is the same whatever order they are taken in.
+// measure(first, last) gives a function of k: the distance of point k from the chord
+// of that range. Flags in `removed` (n entries) the inner points of every range that
+// needs no split; false as soon as cancelled() says so, asked for each range and every
+// kSimplifyPollInterval points.
+template <class Measure, class Cancelled>
+bool MarkSimplifyRemovals(std::size_t n, double tolerance, std::vector<char>& removed, Measure measure,
+                          Cancelled cancelled)
+{
+    removed.assign(n, 0);
+    if (n == 0)
+        return true;
+    std::vector<std::pair<std::size_t, std::size_t>> stack;
+    stack.emplace_back(0, n - 1);
+    while (!stack.empty()) {
+        if (cancelled())
+            return false;
+        const auto [first, last] = stack.back();
+        stack.pop_back();
+        if (last - first <= 1)
+            continue;
+        const auto distance = measure(first, last);
+        std::size_t split = 0;
+        double farthest = 0.0;
+        int sincePoll = 0;
+        for (std::size_t k = first + 1; k < last; ++k) {
+            const double d = distance(k);
+            if (d > tolerance && d > farthest) {
+                farthest = d;
+                split = k;
+            }
+            if (++sincePoll == kSimplifyPollInterval) {
+                sincePoll = 0;
+                if (cancelled())
+                    return false;
+            }
+        }
+        if (split != 0) {
+            if (split - first > 1)
+                stack.emplace_back(first, split);
+            if (last - split > 1)
+                stack.emplace_back(split, last);
+        } else {
+            std::fill(removed.begin() + static_cast<std::ptrdiff_t>(first + 1),
+                      removed.begin() + static_cast<std::ptrdiff_t>(last), 1);
+        }
+    }
+    return true;
+}
+
+// The chord measure of CPolyline and CPolyline2d: a range whose ends coincide (a closed
+// ring) measures from its start point.
+template <class P>
+auto ChordDistance(const std::vector<P>& points)
+{
+    return [&points](std::size_t first, std::size_t last) {
+        const P& a = points[first];
+        const P& b = points[last];
+        const bool ring = a == b;
+        return [&points, &a, &b, ring](std::size_t k) {
+            if (ring)
+                return a.Distance(points[k]);
+            double t = 0.0;
+            return a.ProjectOntoSegment(b, points[k], nullptr, t, true);
+        };
+    };
+}
+
+inline bool NeverCancelled() { return false; }
+
 template <class P>
 void TrimPoints(std::vector<P>& points, int i, const char* message)
 {
