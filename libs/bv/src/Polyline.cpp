@@ -155,36 +155,9 @@ double CPolyline::DistanceXY(const Point& p) const
 
 double CPolyline::ClosestPointXY(const Point& p, Point& nearest, double& distance) const
 {
-    if (points.empty())
-        return -1.0;
-    if (points.size() == 1) {
-        distance = p.DistanceXY(points[0]);
-        nearest = points[0];
-        return 1.0;
-    }
-    const Point2d q(p);
-    double best = p.DistanceXY(points[0]);
-    double position = 0.0;
-    Point bestPoint = Flat(points[0]);
-    double walked = 0.0;
-    for (std::size_t i = 1; i < points.size(); ++i) {
-        const Point2d a(points[i - 1]);
-        const Point2d b(points[i]);
-        if (a.IsIdentical(b))
-            continue;
-        Point2d foot;
-        const double d = a.ClosestPointOnSegment(b, q, &foot);
-        if (d < best) {
-            best = d;
-            bestPoint = Point(foot.x, foot.y, 0.0);
-            position = walked + a.Distance(foot);
-        }
-        walked += a.Distance(b);
-    }
-    distance = best;
-    nearest = bestPoint;
-    const double length = LengthXY();
-    return length > 0.0 ? position / length : 0.0;
+    return ClosestPointParamOf(
+        points, Point2d(p), nearest, distance, [](const Point& q) { return Point2d(q); },
+        [](const Point2d& foot) { return Point(foot.x, foot.y, 0.0); });
 }
 
 Point CPolyline::PointAtFraction(double f) const

@@ -166,33 +166,8 @@ double CPolyline2d::MaxDistance(const CPolyline2d& other) const
 
 double CPolyline2d::ClosestPointParam(const Point2d& p, Point2d& closest, double& distance) const
 {
-    if (points.empty())
-        return -1.0;
-    if (points.size() == 1) {
-        distance = p.Distance(points[0]);
-        closest = points[0];
-        return 1.0;
-    }
-    double best = p.Distance(points[0]);
-    double position = 0.0;
-    Point2d bestPoint = points[0];
-    double walked = 0.0;
-    for (std::size_t i = 1; i < points.size(); ++i) {
-        const Point2d& a = points[i - 1];
-        const Point2d& b = points[i];
-        Point2d foot;
-        const double d = a.ClosestPointOnSegment(b, p, &foot);
-        if (d < best) {
-            best = d;
-            position = walked + foot.Distance(a);
-            bestPoint = foot;
-        }
-        walked += b.Distance(a);
-    }
-    distance = best;
-    closest = bestPoint;
-    // A polyline of zero length has every point at position 0.
-    return walked > 0.0 ? position / walked : 0.0;
+    const auto same = [](const Point2d& q) { return q; };
+    return ClosestPointParamOf(points, p, closest, distance, same, same);
 }
 
 Point2d CPolyline2d::PointAtFraction(double f) const

@@ -1,5 +1,5 @@
 #pragma once
-// Editing steps that the three polyline types share, written once over their point lists.
+// Steps that the three polyline types share, written once over their point lists.
 
 #include <algorithm>
 #include <cmath>
@@ -252,6 +252,45 @@ auto ChordDistance(const std::vector<P>& points)
 }
 
 inline bool NeverCancelled() { return false; }
+
+// Nearest point of the path to q in the plane, its distance and its place along the
+// path as a fraction of the length (0 for a path of no length); -1 for an empty path
+// and 1 for a single point, which is then itself the nearest. to2d gives a point's
+// place in the plane, from2d turns a foot back into the point type.
+template <class P, class To2d, class From2d>
+double ClosestPointParamOf(const std::vector<P>& points, const Point2d& q, P& nearest, double& distance, To2d to2d,
+                           From2d from2d)
+{
+    if (points.empty())
+        return -1.0;
+    if (points.size() == 1) {
+        distance = q.Distance(to2d(points[0]));
+        nearest = points[0];
+        return 1.0;
+    }
+    double best = q.Distance(to2d(points[0]));
+    double position = 0.0;
+    P bestPoint = from2d(to2d(points[0]));
+    double walked = 0.0;
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const Point2d a = to2d(points[i - 1]);
+        const Point2d b = to2d(points[i]);
+        // A repeated point makes no segment and adds nothing to the length.
+        if (a.IsIdentical(b))
+            continue;
+        Point2d foot;
+        const double d = a.ClosestPointOnSegment(b, q, &foot);
+        if (d < best) {
+            best = d;
+            bestPoint = from2d(foot);
+            position = walked + a.Distance(foot);
+        }
+        walked += a.Distance(b);
+    }
+    distance = best;
+    nearest = bestPoint;
+    return walked > 0.0 ? position / walked : 0.0;
+}
 
 template <class P>
 void TrimPoints(std::vector<P>& points, int i, const char* message)
