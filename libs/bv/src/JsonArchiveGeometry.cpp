@@ -94,9 +94,9 @@ bool BindPoints(json_value& value, int mode, std::vector<P>& points)
     return true;
 }
 
-}  // namespace
-
-bool JsonArchive(json_value& value, int mode, Point& field)
+// Point and Point2d: written and read through the coordinate helpers above.
+template <class P>
+bool BindPoint(json_value& value, int mode, P& field)
 {
     if (mode != kRead) {
         WritePoint(value, field);
@@ -104,6 +104,10 @@ bool JsonArchive(json_value& value, int mode, Point& field)
     }
     return ReadPoint(value, field);
 }
+
+}  // namespace
+
+bool JsonArchive(json_value& value, int mode, Point& field) { return BindPoint(value, mode, field); }
 
 bool JsonArchive(json_value& value, int mode, Pointf& field)
 {
@@ -120,14 +124,7 @@ bool JsonArchive(json_value& value, int mode, Pointf& field)
     return true;
 }
 
-bool JsonArchive(json_value& value, int mode, Point2d& field)
-{
-    if (mode != kRead) {
-        WritePoint(value, field);
-        return true;
-    }
-    return ReadPoint(value, field);
-}
+bool JsonArchive(json_value& value, int mode, Point2d& field) { return BindPoint(value, mode, field); }
 
 bool JsonArchive(json_value& value, int mode, BoundingBox& field)
 {
