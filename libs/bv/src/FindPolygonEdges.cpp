@@ -81,7 +81,7 @@ public:
         auto& list = lists[v];
         while (!list.empty() && visited[list.back()])
             list.pop_back();
-        return list.empty() ? -1 : list.back();
+        return list.empty() ? int64_t(-1) : int64_t(list.back());
     }
 
     // The edges still in the vertex's list, in order.

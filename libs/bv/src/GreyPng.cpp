@@ -1,22 +1,9 @@
 #include "GreyPng.h"
 
-// The writer's functions stay private to this file, so no other user of the
-// same header can clash with them.
-#define STBIW_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
+#include "bv/PngEncode.h"
 
 #include <algorithm>
 #include <cstddef>
-
-namespace {
-
-void Append(void* context, void* data, int size)
-{
-    static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
-}
-
-} // namespace
 
 bool EncodeGreyPngBottomUp(const std::vector<unsigned char>& bytes, int width, int height, std::string& png)
 {
@@ -32,5 +19,5 @@ bool EncodeGreyPngBottomUp(const std::vector<unsigned char>& bytes, int width, i
         std::copy(bytes.begin() + std::ptrdiff_t(from), bytes.begin() + std::ptrdiff_t(from + std::size_t(width)),
                   flipped.begin() + std::ptrdiff_t(to));
     }
-    return stbi_write_png_to_func(Append, &png, width, height, 1, flipped.data(), width) != 0 && !png.empty();
+    return EncodePng(flipped.data(), width, height, 1, png);
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "EdgeTable.h"
+#include "RecentVertexCache.h"
 #include "bv/BoundingBox.h"
 #include "bv/Matrix.h"
 #include "bv/Primitives.h"
@@ -19,10 +20,11 @@ std::shared_ptr<bvIndexedPolygonObject> BuildIndexedPolygonObject(const std::vec
     // The bucket count only sets the speed; indices do not depend on it.
     const int buckets = static_cast<int>(std::min<std::size_t>(std::max<std::size_t>(50000, triangles.size()), 1u << 30));
     VertexHash hash(0.0001f, buckets);
+    bv::detail::RecentVertexCache cache(hash);
     for (const CFace2& f : triangles) {
-        const int i0 = hash.FindOrAdd(Point(f.v[0]));
-        const int i1 = hash.FindOrAdd(Point(f.v[1]));
-        const int i2 = hash.FindOrAdd(Point(f.v[2]));
+        const int i0 = cache.FindOrAdd(Point(f.v[0]));
+        const int i1 = cache.FindOrAdd(Point(f.v[1]));
+        const int i2 = cache.FindOrAdd(Point(f.v[2]));
         if (i0 == i1 || i1 == i2 || i0 == i2)
             continue;
         object->indices.insert(object->indices.end(), {uint32_t(i0), uint32_t(i1), uint32_t(i2)});

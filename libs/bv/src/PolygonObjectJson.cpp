@@ -72,7 +72,8 @@ bool JsonArchive(json_value& value, int mode, bvPolygonObject& object)
          ok;
     if (mode == kRead && !object.edges)
         object.edges = std::make_shared<bvPolygonObject::EdgeList>();
-    ok = BindList(key("edges"), mode, *object.edges, BindEdge) && ok;
+    bvPolygonObject::EdgeList none;  // an object without an edge list writes an empty one
+    ok = BindList(key("edges"), mode, object.edges ? *object.edges : none, BindEdge) && ok;
 
     if (mode == kRead && object.triangles.size() < static_cast<std::size_t>(std::max(0, GetEdgeTriangleLimit()))) {
         RebuildPolylines(object.triangles, object.openPolylines, object.closedPolylines);

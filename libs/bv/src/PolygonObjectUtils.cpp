@@ -4,6 +4,7 @@
 
 #include "bv/FindPolygonEdges.h"
 #include "bv/PolygonObject.h"
+#include "RecentVertexCache.h"
 #include "bv/VertexHash.h"
 
 namespace {
@@ -20,12 +21,13 @@ int BucketsFor(std::size_t triangles, int least)
 // weld together; the triples of the others go to triples when asked for.
 void DropCollapsed(std::vector<CFace2>& triangles, VertexHash& hash, std::vector<IndexedFace>* triples)
 {
+    bv::detail::RecentVertexCache cache(hash);
     std::size_t kept = 0;
     for (std::size_t i = 0; i < triangles.size(); ++i) {
         const CFace2& f = triangles[i];
-        const int i0 = hash.FindOrAdd(Point(f.v[0]));
-        const int i1 = hash.FindOrAdd(Point(f.v[1]));
-        const int i2 = hash.FindOrAdd(Point(f.v[2]));
+        const int i0 = cache.FindOrAdd(Point(f.v[0]));
+        const int i1 = cache.FindOrAdd(Point(f.v[1]));
+        const int i2 = cache.FindOrAdd(Point(f.v[2]));
         if (i0 == i1 || i1 == i2 || i0 == i2)
             continue;
         if (triples)
@@ -58,7 +60,12 @@ std::shared_ptr<bvPolygonObject> WeldTriangles(int kind, std::vector<CFace2> tri
     DropCollapsed(triangles, hash, &triples);
     std::vector<CPolylinef> open, closed;
     FindEdgesIfEnabled(hash.GetPoints(), triples, open, closed);
-    return MakePolygonObject(kind, std::move(triangles), std::move(open), std::move(closed));
+    auto object = MakePolygonObject(kind, std::move(triangles), std::move(open), std::move(closed));
+    // Every later rebuild (a move, a job reload) joins the chains; joining them
+    // now gives the edges the shape they keep, so identifiers picked on a
+    // fresh model still match after the model is moved or saved and reopened.
+    object->BuildEdges(true);
+    return object;
 }
 
 void RebuildPolylines(std::vector<CFace2> triangles, std::vector<CPolylinef>& open, std::vector<CPolylinef>& closed)
@@ -70,9 +77,10 @@ void RebuildPolylines(std::vector<CFace2> triangles, std::vector<CPolylinef>& op
     // A second lookup of the kept corners finds the same indices.
     std::vector<IndexedFace> triples;
     triples.reserve(triangles.size());
+    bv::detail::RecentVertexCache cache(hash);
     for (const CFace2& f : triangles)
-        triples.emplace_back(hash.FindOrAdd(Point(f.v[0])), hash.FindOrAdd(Point(f.v[1])),
-                             hash.FindOrAdd(Point(f.v[2])));
+        triples.emplace_back(cache.FindOrAdd(Point(f.v[0])), cache.FindOrAdd(Point(f.v[1])),
+                             cache.FindOrAdd(Point(f.v[2])));
     FindEdgesIfEnabled(hash.GetPoints(), triples, open, closed);
 }
 

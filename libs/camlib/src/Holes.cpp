@@ -4,6 +4,7 @@
 #include <cmath>
 #include <mutex>
 #include <random>
+#include <unordered_map>
 
 #include "bv/BoundingBox.h"
 #include "bv/JsonArchive.h"
@@ -59,7 +60,7 @@ bool AcceptRadii(hole& record, const CPolylinef& loop, const Point2d& centre, co
 
 } // namespace
 
-double HoleCluster::MeanDiameter() const
+double drill_group::MeanDiameter() const
 {
     if (holes.empty())
         return 0.0;
@@ -69,7 +70,7 @@ double HoleCluster::MeanDiameter() const
     return sum / static_cast<double>(holes.size());
 }
 
-double HoleCluster::MaxDeviation() const
+double drill_group::MaxDeviation() const
 {
     double worst = 0;
     for (const hole& h : holes)
@@ -77,7 +78,7 @@ double HoleCluster::MaxDeviation() const
     return worst;
 }
 
-void HoleCluster::SnapDiameter(int decimals)
+void drill_group::SnapDiameter(int decimals)
 {
     diameter = RoundTo(diameter, decimals);
     for (hole& h : holes)
@@ -131,22 +132,73 @@ void MergeHoles(hole& into, const hole& from)
     into.profiles.insert(into.profiles.end(), from.profiles.begin(), from.profiles.end());
 }
 
+bool Matches(const hole& a, const hole& b, double tolerance)
+{
+    return DistanceXY(a.p, b.p) <= tolerance && std::fabs(a.diameter - b.diameter) <= tolerance;
+}
+
+// Each surviving record, visited in list order, takes every other remaining
+// record that matches it, in list order. Matching depends only on centres and
+// diameters, which merging never changes, so this is the same as comparing
+// again from the start of the list after every merge; the records are found
+// through a grid of tolerance-sized cells instead of a scan of the list.
 bool FilterHoles(std::vector<hole>& holes, double tolerance)
 {
-    for (std::size_t i = 0; i < holes.size(); ++i) {
-        for (std::size_t j = 0; j < holes.size();) {
-            if (j != i && DistanceXY(holes[i].p, holes[j].p) <= tolerance &&
-                std::fabs(holes[i].diameter - holes[j].diameter) <= tolerance) {
-                MergeHoles(holes[i], holes[j]);
-                holes.erase(holes.begin() + static_cast<std::ptrdiff_t>(j));
-                if (j < i)
-                    --i;
-                j = 0;
-                continue;
-            }
-            ++j;
+    const std::size_t n = holes.size();
+    if (n < 2)
+        return true;
+    const double cell = tolerance > 0 ? tolerance : 1.0;
+    bool gridUsable = true;
+    for (const hole& h : holes)
+        gridUsable = gridUsable && std::fabs(h.p.x / cell) < 1e15 && std::fabs(h.p.y / cell) < 1e15;
+
+    std::vector<char> gone(n, 0);
+    std::unordered_map<uint64_t, std::vector<uint32_t>> grid;
+    const auto cellOf = [&](const Point2d& p) {
+        return std::pair<int64_t, int64_t>(int64_t(std::floor(p.x / cell)), int64_t(std::floor(p.y / cell)));
+    };
+    const auto key = [](int64_t x, int64_t y) { return uint64_t(x) * 0x9E3779B97F4A7C15ull ^ uint64_t(y); };
+    if (gridUsable)
+        for (uint32_t j = 0; j < n; ++j) {
+            const auto [x, y] = cellOf(holes[j].p);
+            grid[key(x, y)].push_back(j);
+        }
+
+    std::vector<uint32_t> found;
+    for (uint32_t i = 0; i < n; ++i) {
+        if (gone[i])
+            continue;
+        found.clear();
+        if (gridUsable) {
+            const auto [x, y] = cellOf(holes[i].p);
+            for (int64_t dx = -1; dx <= 1; ++dx)
+                for (int64_t dy = -1; dy <= 1; ++dy) {
+                    const auto it = grid.find(key(x + dx, y + dy));
+                    if (it != grid.end())
+                        for (uint32_t j : it->second)
+                            if (j != i && !gone[j] && Matches(holes[i], holes[j], tolerance))
+                                found.push_back(j);
+                }
+            std::sort(found.begin(), found.end());
+            found.erase(std::unique(found.begin(), found.end()), found.end());
+        } else {
+            for (uint32_t j = 0; j < n; ++j)
+                if (j != i && !gone[j] && Matches(holes[i], holes[j], tolerance))
+                    found.push_back(j);
+        }
+        for (uint32_t j : found) {
+            MergeHoles(holes[i], holes[j]);
+            gone[j] = 1;
         }
     }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        if (!gone[i]) {
+            if (kept != i)
+                holes[kept] = std::move(holes[i]);
+            ++kept;
+        }
+    holes.resize(kept);
     return true;
 }
 
@@ -155,7 +207,7 @@ bool FilterHoles(const std::shared_ptr<std::vector<hole>>& holes, double toleran
     return holes ? FilterHoles(*holes, tolerance) : true;
 }
 
-void MergeNearbyHoles(HoleCluster& cluster, double distance)
+void MergeNearbyHoles(drill_group& cluster, double distance)
 {
     auto& list = cluster.holes;
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -170,7 +222,7 @@ void MergeNearbyHoles(HoleCluster& cluster, double distance)
     }
 }
 
-double ClusterHoleDiameters(const std::vector<hole>& holes, int k, std::vector<HoleCluster>& clusters,
+double ClusterHoleDiameters(const std::vector<hole>& holes, int k, std::vector<drill_group>& clusters,
                             bool onlyEnabled, int iterations)
 {
     if (holes.empty())
@@ -180,14 +232,14 @@ double ClusterHoleDiameters(const std::vector<hole>& holes, int k, std::vector<H
         dmin = std::min(dmin, h.diameter);
         dmax = std::max(dmax, h.diameter);
     }
-    clusters.assign(static_cast<std::size_t>(std::max(0, k)), HoleCluster());
+    clusters.assign(static_cast<std::size_t>(std::max(0, k)), drill_group());
     double result = 0;
     do {
         result = 0;
-        for (const HoleCluster& c : clusters)
+        for (const drill_group& c : clusters)
             result = std::max(result, c.MaxDeviation());
         double shift = 0;
-        for (HoleCluster& c : clusters) {
+        for (drill_group& c : clusters) {
             if (c.holes.empty()) {
                 c.diameter = dmin + NextSeed() * (dmax - dmin) / 999;
                 shift += c.diameter;
@@ -199,7 +251,7 @@ double ClusterHoleDiameters(const std::vector<hole>& holes, int k, std::vector<H
         }
         if ((dmax - dmin) * 1e-8 > shift)
             break;
-        for (HoleCluster& c : clusters)
+        for (drill_group& c : clusters)
             c.holes.clear();
         if (!clusters.empty())
             for (const hole& h : holes) {
@@ -216,21 +268,21 @@ double ClusterHoleDiameters(const std::vector<hole>& holes, int k, std::vector<H
     return result;
 }
 
-void SortClustersAscending(std::vector<HoleCluster>& clusters)
+void SortClustersAscending(std::vector<drill_group>& clusters)
 {
     std::stable_sort(clusters.begin(), clusters.end(),
-                     [](const HoleCluster& a, const HoleCluster& b) { return a.diameter < b.diameter; });
+                     [](const drill_group& a, const drill_group& b) { return a.diameter < b.diameter; });
 }
 
-void SortClustersDescending(std::vector<HoleCluster>& clusters)
+void SortClustersDescending(std::vector<drill_group>& clusters)
 {
     SortClustersAscending(clusters);
     std::reverse(clusters.begin(), clusters.end());
 }
 
-void SnapClusterDiameters(std::vector<HoleCluster>& clusters, int decimals)
+void SnapClusterDiameters(std::vector<drill_group>& clusters, int decimals)
 {
-    for (HoleCluster& c : clusters)
+    for (drill_group& c : clusters)
         c.SnapDiameter(decimals);
 }
 

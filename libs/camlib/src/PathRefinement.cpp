@@ -89,19 +89,19 @@ struct ListRefiner {
         return true;
     }
 
+    // Refines every corner strictly between the two anchors, the one just
+    // before last included, so that where one job ends and the next begins
+    // does not decide which corners are refined.
     bool RefineRange(Pos first, Pos last, const std::shared_ptr<bv::progress>& progress)
     {
         Pos prev = first, cur = Next(first);
-        if (cur == last)
-            return true;
-        Pos next = Next(cur);
-        while (next != last && cur != last) {
+        while (cur != last) {
             if (progress && !progress->Step())
                 return false;
+            const Pos next = Next(cur);
             RefineCorner(prev, cur, next);
             cur = next;
             prev = Prev(cur);
-            next = Next(cur);
         }
         return true;
     }

@@ -10,6 +10,7 @@
 #include "camlib/ProjectedPoint.h"
 #include "camlib/Tuning.h"
 #include "camlib/cl_cutter.h"
+#include "camlib/cl_planar.h"
 
 namespace bv {
 
@@ -57,6 +58,24 @@ void SortList(std::vector<int>& ids, const std::vector<T>& prims, int kind, std:
             merges.push_back({kind, ids[k], ids[k + 1]});
     ids.erase(std::unique(ids.begin(), ids.end(), [&](int a, int b) { return prims[a].IsSame(prims[b]); }),
               ids.end());
+    // The two copies of an edge shared by two facets carry different normals,
+    // so a third primitive of the same height can sort between them; such
+    // repeats are found within each run of equal heights.
+    std::size_t kept = 0;
+    for (std::size_t k = 0, run = 0; k < ids.size(); ++k) {
+        if (k > 0 && prims[ids[k]].GetMaxZ() != prims[ids[k - 1]].GetMaxZ())
+            run = kept;
+        bool repeat = false;
+        for (std::size_t m = run; m < kept && !repeat; ++m) {
+            if (prims[ids[m]].IsSame(prims[ids[k]])) {
+                merges.push_back({kind, ids[m], ids[k]});
+                repeat = true;
+            }
+        }
+        if (!repeat)
+            ids[kept++] = ids[k];
+    }
+    ids.resize(kept);
     std::reverse(ids.begin(), ids.end());
 }
 
@@ -120,10 +139,25 @@ void cl_geometry::CellRange(const BoundingBox& box, int& i0, int& i1, int& j0, i
     CellOf(box.max.x, box.max.y, i1, j1);
 }
 
+// Neighbouring cell boxes computed from their own centres may leave a gap of
+// a rounding error between them, and a segment lying exactly on a cell edge
+// would then enter no bucket at all; the boxes overlap a little instead.
 bool cl_geometry::CellContains(int i, int j, const cl_object& primitive) const
 {
     const double cx = originX_ + i * cellX_, cy = originY_ + j * cellY_;
-    return primitive.IsInBox2D(Point2d(cx - cellX_ / 2, cy - cellY_ / 2), Point2d(cx + cellX_ / 2, cy + cellY_ / 2));
+    const double hx = cellX_ * (0.5 + 1e-6), hy = cellY_ * (0.5 + 1e-6);
+    return primitive.IsInBox2D(Point2d(cx - hx, cy - hy), Point2d(cx + hx, cy + hy));
+}
+
+// The cells a box may touch: its corners' cells and, for corners that round
+// to a node right at a cell edge, their neighbours.
+void cl_geometry::InsertRange(const BoundingBox& box, int& i0, int& i1, int& j0, int& j1) const
+{
+    CellRange(box, i0, i1, j0, j1);
+    i0 = std::max(i0 - 1, 0);
+    j0 = std::max(j0 - 1, 0);
+    i1 = std::min(i1 + 1, buckets_.GetWidth() - 1);
+    j1 = std::min(j1 + 1, buckets_.GetHeight() - 1);
 }
 
 void cl_geometry::AddTriangle(const Point& a, const Point& b, const Point& c, int flag)
@@ -207,7 +241,7 @@ bool cl_geometry::AddLine(const Point& a, const Point& b, const Point& normal, i
 void cl_geometry::InsertLine(int index, const BoundingBox& box)
 {
     int i0, i1, j0, j1;
-    CellRange(box, i0, i1, j0, j1);
+    InsertRange(box, i0, i1, j0, j1);
     for (int j = j0; j <= j1; ++j)
         for (int i = i0; i <= i1; ++i)
             if (CellContains(i, j, lines_[index]))
@@ -218,7 +252,7 @@ void cl_geometry::InsertLine(int index, const BoundingBox& box)
 void cl_geometry::InsertTriangle(int index, const BoundingBox& box)
 {
     int i0, i1, j0, j1;
-    CellRange(box, i0, i1, j0, j1);
+    InsertRange(box, i0, i1, j0, j1);
     for (int j = j0; j <= j1; ++j)
         for (int i = i0; i <= i1; ++i)
             if (CellContains(i, j, triangles_[index]))
@@ -339,10 +373,50 @@ void cl_geometry::SortBuckets(const std::shared_ptr<progress>& prog)
 
 namespace {
 
+// The axis and the cutter's reach in XY. A primitive farther than the reach
+// cannot touch the cutter, so it is passed over before the contact kernel
+// runs; the margin keeps rounding from dropping one right at the edge.
+struct Reach {
+    double x, y, r2;
+
+    bool Misses(float x0, float x1, float y0, float y1) const
+    {
+        const double dx = std::max({static_cast<double>(x0) - x, 0.0, x - static_cast<double>(x1)});
+        const double dy = std::max({static_cast<double>(y0) - y, 0.0, y - static_cast<double>(y1)});
+        return dx * dx + dy * dy > r2;
+    }
+};
+
+int Contact(const cl_cutter& cutter, const Reach& reach, Point& location, const cl_obj_point& prim, Pointf& n)
+{
+    const Pointf& p = prim.GetPoint();
+    if (reach.Misses(p.x, p.x, p.y, p.y) || !cutter.DropOnPoint(location, Point(p)))
+        return 0;
+    MergeContactNormal(n, prim.GetNormal());
+    return 1;
+}
+
+int Contact(const cl_cutter& cutter, const Reach& reach, Point& location, const cl_line& prim, Pointf& n)
+{
+    const Pointf &a = prim.GetP0(), &b = prim.GetP1();
+    if (reach.Misses(std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y)))
+        return 0;
+    return cutter.DropOnSegment(location, prim, &n) ? 2 : 0;
+}
+
+int Contact(const cl_cutter& cutter, const Reach& reach, Point& location, const cl_triangle& prim, Pointf& n)
+{
+    const Pointf &a = prim.GetV0(), &b = prim.GetV1(), &c = prim.GetV2();
+    if (reach.Misses(std::min({a.x, b.x, c.x}), std::max({a.x, b.x, c.x}), std::min({a.y, b.y, c.y}),
+                     std::max({a.y, b.y, c.y})))
+        return 0;
+    return cutter.DropOnTriangle(location, prim, &n) ? 3 : 0;
+}
+
 // One bucket list, highest first. Returns whether anything raised the point.
 template <class T>
-bool ScanList(const std::vector<int>& ids, const std::vector<T>& prims, const cl_cutter& cutter, int flag,
-              ProjectedPoint& point, bool& lastFlagged)
+bool ScanList(const std::vector<int>& ids, const std::vector<T>& prims, const cl_cutter& cutter, const Reach& reach,
+              int flag, ProjectedPoint& point, bool& lastFlagged)
 {
     const float offset = static_cast<float>(cutter.GetOffset());
     Pointf n(0.0f, 0.0f, 0.0f);
@@ -354,7 +428,7 @@ bool ScanList(const std::vector<int>& ids, const std::vector<T>& prims, const cl
         if (point.p.z > prim.GetMaxZ() + offset)
             break;
         Point location(point.p);
-        if (const int kind = cutter.DropOnObject(location, prim, &n)) {
+        if (const int kind = Contact(cutter, reach, location, prim, n)) {
             point.p = Pointf(location);
             point.SetContact(kind);
             point.SetUFromNormal(n);
@@ -376,6 +450,7 @@ bool cl_geometry::DropCutter(ProjectedPoint& point, const cl_cutter& cutter, int
     int i0, i1, j0, j1;
     CellOf(px - r, py - r, i0, j0);
     CellOf(px + r, py + r, i1, j1);
+    const Reach reach{px, py, r * r * (1.0 + 1e-9) + 1e-12};
     bool raised = false, lastFlagged = false;
     for (int j = j0; j <= j1; ++j) {
         const double dy = originY_ + j * cellY_ - py;
@@ -384,9 +459,9 @@ bool cl_geometry::DropCutter(ProjectedPoint& point, const cl_cutter& cutter, int
             if (dx * dx + dy * dy > limit)
                 continue;
             const bucket_t& b = buckets_.GetData(i, j);
-            raised |= ScanList(b.pointIds, points_, cutter, flag, point, lastFlagged);
-            raised |= ScanList(b.lineIds, lines_, cutter, flag, point, lastFlagged);
-            raised |= ScanList(b.triangleIds, triangles_, cutter, flag, point, lastFlagged);
+            raised |= ScanList(b.pointIds, points_, cutter, reach, flag, point, lastFlagged);
+            raised |= ScanList(b.lineIds, lines_, cutter, reach, flag, point, lastFlagged);
+            raised |= ScanList(b.triangleIds, triangles_, cutter, reach, flag, point, lastFlagged);
         }
     }
     if (raised)

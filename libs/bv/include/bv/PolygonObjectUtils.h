@@ -11,7 +11,8 @@ class bvPolygonObject;
 
 // Welds the corners within 0.0025, drops every triangle two of whose corners
 // weld together (the rest keep their order and their own corners) and finds
-// the edge polylines on the welded mesh.
+// the edge polylines on the welded mesh; the edge list is built from them
+// with the chains joined, as every later rebuild makes it.
 std::shared_ptr<bvPolygonObject> WeldTriangles(int kind, std::vector<CFace2> triangles);
 
 // The object of triangles and polylines the caller already has; collapsed
@@ -27,3 +28,11 @@ void RebuildPolylines(std::vector<CFace2> triangles, std::vector<CPolylinef>& op
 // triangles than the limit; false, with both lists untouched, when it does not.
 bool FindEdgesIfEnabled(const std::vector<Point>& vertices, const std::vector<IndexedFace>& triples,
                         std::vector<CPolylinef>& open, std::vector<CPolylinef>& closed);
+
+class CPolyline2d;
+
+// The outlines of the objects seen from above (supports left out): the
+// objects are drawn into a height raster of `divisions` cells along the longer
+// side of their box widened by 0.2, and the covered cells are traced.
+std::vector<CPolyline2d> ComputeModelOutlines(const std::vector<std::shared_ptr<bvPolygonObject>>& objects,
+                                              int divisions);

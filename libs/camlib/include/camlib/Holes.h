@@ -25,11 +25,19 @@ struct hole {
 
 using HoleList = std::vector<hole>;
 
-// One diameter group of holes; the drill command's record of a drill size
-// holds one.
-struct HoleCluster {
+// One drill size: the holes it drills and the drill's settings. Hole
+// clustering fills diameter and holes; the drill command owns the rest.
+struct drill_group {
     double diameter = 0.1;
     std::vector<hole> holes;
+    int toolNumber = 1;
+    double breakThru = 0.0;   // extra depth below a through hole
+    double tipAngle = 0.0;    // degrees; 0 is a flat tip
+    bool enabled = true;
+    bool spot = false;
+    double spotDepth = 0.0;
+    double plungeRate = 10.0;  // document unit per minute
+    int rpm = 5000;
 
     // Mean of the members' diameters; 0 without members.
     double MeanDiameter() const;
@@ -38,6 +46,8 @@ struct HoleCluster {
     // Rounds the diameter (halves away from zero) and gives it to every member.
     void SnapDiameter(int decimals);
 };
+
+using HoleCluster = drill_group;
 
 // Accepts a loop of at least minPoints points whose box is square within
 // 20 * tolerance and whose points lie at nearly one distance from the box
@@ -53,15 +63,15 @@ bool FilterHoles(const std::shared_ptr<std::vector<hole>>& holes, double toleran
 void MergeHoles(hole& into, const hole& from);
 // Drops later members whose centres lie within the distance of an earlier one,
 // widening the earlier one's heights.
-void MergeNearbyHoles(HoleCluster& cluster, double distance);
+void MergeNearbyHoles(drill_group& cluster, double distance);
 
 // One-dimensional k-means of the diameters. Returns the largest deviation of
 // a member from its cluster at the start of the last pass; 0 for no holes.
-double ClusterHoleDiameters(const std::vector<hole>& holes, int k, std::vector<HoleCluster>& clusters,
+double ClusterHoleDiameters(const std::vector<hole>& holes, int k, std::vector<drill_group>& clusters,
                             bool onlyEnabled, int iterations);
-void SortClustersAscending(std::vector<HoleCluster>& clusters);
-void SortClustersDescending(std::vector<HoleCluster>& clusters);
-void SnapClusterDiameters(std::vector<HoleCluster>& clusters, int decimals);
+void SortClustersAscending(std::vector<drill_group>& clusters);
+void SortClustersDescending(std::vector<drill_group>& clusters);
+void SnapClusterDiameters(std::vector<drill_group>& clusters, int decimals);
 
 // The hole candidates among the object's edges (at least 10 points each),
 // then merged with the holes already in the list.

@@ -2,7 +2,6 @@
 // The machining target of a setup as cutter-location primitives, sorted into
 // a regular XY grid of buckets, answering the drop-cutter question.
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "bv/BoundingBox.h"
@@ -75,6 +74,7 @@ private:
     void ClearBuckets();
     void SortBuckets(const std::shared_ptr<progress>& progress);
     int ClampIndex(double v, int count) const;
+    void InsertRange(const BoundingBox& box, int& i0, int& i1, int& j0, int& j1) const;
     bool CellContains(int i, int j, const cl_object& primitive) const;
 
     std::vector<steep_t> steepTriangles_;
@@ -90,7 +90,6 @@ private:
     BoundingBox bounds_;
     bool built_ = false;
     bool keep_ = false;
-    std::mutex mergeLock_;
 };
 
 } // namespace bv

@@ -1,4 +1,4 @@
-#include "camlib/Identifiers.h"
+#include "bv/Identifiers.h"
 
 #include <atomic>
 #include <chrono>

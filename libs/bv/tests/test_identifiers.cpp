@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "bv/sha256.h"
-#include "camlib/Identifiers.h"
+#include "bv/Identifiers.h"
 
 namespace {
 

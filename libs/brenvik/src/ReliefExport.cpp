@@ -1,0 +1,272 @@
+// Writing a relief as a mesh: a closed solid, or its top surface alone.
+#include "brenvik/ReliefModel.h"
+#include "brenvik/ReliefUi.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include <spdlog/spdlog.h>
+
+#include "ReliefCellMesh.h"
+#include "bv/FileWriter3d.h"
+#include "bv/Primitives.h"
+#include "bv/progress.h"
+#include "bv/str.h"
+
+namespace {
+
+constexpr int kFacetsPerUpdate = 200;
+constexpr double kBackGap = 0.1;
+constexpr double kFlatTolerance = 1e-5;
+
+// The extension of the file name, after its last dot, in lower case.
+std::string LowerExtension(const std::wstring& path)
+{
+    const std::string utf8 = ToUtf8(path);
+    const std::size_t slash = utf8.find_last_of('/');
+    const std::size_t dot = utf8.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return {};
+    std::string ext = utf8.substr(dot + 1);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return ext;
+}
+
+// The writer for the path, opened; null (with the user told) when there is none.
+std::unique_ptr<bv::FileWriter3d> OpenWriter(const std::wstring& path)
+{
+    std::unique_ptr<bv::FileWriter3d> writer;
+    const std::string ext = LowerExtension(path);
+    if (ext == "stl")
+        writer = std::make_unique<bv::STLWriter>();
+    else if (ext == "dxf")
+        writer = std::make_unique<bv::DXFWriter>();
+    else {
+        spdlog::error("Illegal file extension for relief save");
+        return nullptr;
+    }
+    if (!writer->Open(path)) {
+        ReliefMessage(ReliefText("Couldn't open file for writing"), ReliefText("STL Save Error"));
+        return nullptr;
+    }
+    return writer;
+}
+
+bool CloseWriter(bv::FileWriter3d& writer)
+{
+    if (writer.Close())
+        return true;
+    ReliefMessage(ReliefText("Couldn't write file"), ReliefText("STL Save Error"));
+    return false;
+}
+
+// The right-hand normal of the order a, b, c; zero for a facet without area
+// rather than an error half way through a file.
+Point FacetNormal(const Point& a, const Point& b, const Point& c)
+{
+    Point n = (c - b).Cross(a - b);
+    if (!n.Normalize())
+        n = Point(0, 0, 0);
+    return n;
+}
+
+void WriteFacet(bv::FileWriter3d& writer, const Point& a, const Point& b, const Point& c)
+{
+    writer.AddFacet(a, b, c, FacetNormal(a, b, c));
+}
+
+Point AtZ(Point p, double z)
+{
+    p.z = z;
+    return p;
+}
+
+// The composite display of the export, or nothing when no display is installed.
+class ExportProgress {
+public:
+    ExportProgress(const std::wstring& title, int parts)
+    {
+        if (const auto& create = GetReliefUi().createCompositeBar)
+            bar = create(title, parts);
+        if (bar)
+            bar->Show();
+    }
+    ~ExportProgress()
+    {
+        if (bar)
+            bar->Done();
+    }
+
+    void Start(int index, int maximum, const char* message)
+    {
+        Finish();
+        if (bar)
+            current = bar->GetChildBar(index, ReliefText(message));
+        if (current) {
+            current->SetRange(0, maximum, ReliefText(message));
+            current->Show();
+        }
+    }
+    // False when the user cancelled.
+    bool Update(int position) { return !current || current->Update(static_cast<unsigned>(position)); }
+    void Finish()
+    {
+        if (current)
+            current->Done();
+        current.reset();
+    }
+
+private:
+    std::shared_ptr<ReliefCompositeBar> bar;
+    std::shared_ptr<bvProgressBar> current;
+};
+
+// The cells the solid's front keeps: on the rim those where the outline bends
+// (the corners always), inside those where the surface is not a plane. The rim
+// cells come first, counter-clockwise, then the inner cells. False on a cancel.
+bool KeptCells(const bvReliefModel& relief, ExportProgress& progress, std::vector<CellIndex>& front,
+               std::size_t& rimCount)
+{
+    const int W = relief.GetWidth(), H = relief.GetHeight();
+    const std::vector<CellIndex> rim = RimCells(W, H);
+    std::vector<char> rimKept(rim.size(), 0);
+    std::vector<CellIndex> inner;
+    progress.Start(0, H, "Analyzing Relief");
+    for (int j = 0; j < H; ++j) {
+        if (!progress.Update(j))
+            return false;
+        for (int i = 1; i + 1 < W && j > 0 && j + 1 < H; ++i) {
+            const double v = relief.HeightAt(i, j);
+            const double s = v - relief.HeightAt(i + 1, j);
+            const double bends[6] = {
+                (relief.HeightAt(i - 1, j) - v) - s,
+                (relief.HeightAt(i - 1, j - 1) - relief.HeightAt(i, j - 1)) - s,
+                (relief.HeightAt(i, j - 1) - relief.HeightAt(i + 1, j - 1)) - s,
+                (relief.HeightAt(i - 1, j + 1) - relief.HeightAt(i, j + 1)) - s,
+                (relief.HeightAt(i, j + 1) - relief.HeightAt(i + 1, j + 1)) - s,
+                (relief.HeightAt(i, j + 1) - v) - (v - relief.HeightAt(i, j - 1)),
+            };
+            if (std::any_of(std::begin(bends), std::end(bends), [](double b) { return std::fabs(b) > kFlatTolerance; }))
+                inner.push_back({i, j});
+        }
+    }
+    for (std::size_t r = 0; r < rim.size(); ++r) {
+        const int i = rim[r].i, j = rim[r].j;
+        const double v = relief.HeightAt(i, j);
+        const bool edgeRow = j == 0 || j == H - 1, edgeColumn = i == 0 || i == W - 1;
+        if (edgeRow && edgeColumn)
+            rimKept[r] = 1;
+        else if (edgeRow)
+            rimKept[r] = !(DOUBLE_EQ(relief.HeightAt(i - 1, j), v) && DOUBLE_EQ(relief.HeightAt(i + 1, j), v));
+        else
+            rimKept[r] = !(DOUBLE_EQ(relief.HeightAt(i, j - 1), v) && DOUBLE_EQ(relief.HeightAt(i, j + 1), v));
+    }
+    front.clear();
+    for (std::size_t r = 0; r < rim.size(); ++r)
+        if (rimKept[r])
+            front.push_back(rim[r]);
+    rimCount = front.size();
+    front.insert(front.end(), inner.begin(), inner.end());
+    return true;
+}
+
+} // namespace
+
+bool bvReliefModel::SaveSolid(std::wstring path)
+{
+    const int W = GetWidth(), H = GetHeight();
+    // A single row or column has no area to close.
+    if (W < 2 || H < 2)
+        return false;
+    ExportProgress progress(ReliefText("Writing STL"), 6);
+
+    std::vector<CellIndex> front;
+    std::size_t rimCount = 0;
+    if (!KeptCells(*this, progress, front, rimCount))
+        return false;
+
+    std::vector<CellTriangle> frontTriangles, backTriangles;
+    progress.Start(1, 100, "Triangulating Front");
+    if (!TriangulateCells(front, rimCount, W, H, frontTriangles)) {
+        // Every cell, two triangles each: larger, but always sound.
+        spdlog::warn("Relief export: front triangulation unsound, writing every cell");
+        rimCount = AllCells(W, H, front, frontTriangles);
+    }
+    if (!progress.Update(100))
+        return false;
+    progress.Start(2, 100, "Triangulating Back");
+    const std::vector<CellIndex> back(front.begin(), front.begin() + std::ptrdiff_t(rimCount));
+    // -1 stands for the centre of the back face.
+    if (!TriangulateCells(back, rimCount, W, H, backTriangles))
+        for (std::size_t r = 0; r < rimCount; ++r)
+            backTriangles.push_back({int(r), int((r + 1) % rimCount), -1});
+    if (!progress.Update(100))
+        return false;
+
+    // Nothing is written before this point, so a cancel leaves no file.
+    std::unique_ptr<bv::FileWriter3d> writer = OpenWriter(path);
+    if (!writer)
+        return false;
+
+    progress.Start(3, int(frontTriangles.size()), "Writing Front");
+    for (std::size_t k = 0; k < frontTriangles.size(); ++k) {
+        if (k % kFacetsPerUpdate == 0)
+            progress.Update(int(k));
+        const CellTriangle& t = frontTriangles[k];
+        WriteFacet(*writer, GetPoint(front[t[0]].i, front[t[0]].j), GetPoint(front[t[1]].i, front[t[1]].j),
+                   GetPoint(front[t[2]].i, front[t[2]].j));
+    }
+
+    Point min, max;
+    GetExtents(min, max);
+    const double backZ = min.z - kBackGap;
+    auto backPoint = [&](int k) {
+        if (k < 0)
+            return Point(start.x + dx * (W - 1) / 2.0, start.y + dy * (H - 1) / 2.0, backZ);
+        return AtZ(GetPoint(back[k].i, back[k].j), backZ);
+    };
+
+    // The back faces down: each triangle is written the other way round.
+    progress.Start(4, int(backTriangles.size()), "Writing back");
+    for (std::size_t k = 0; k < backTriangles.size(); ++k) {
+        if (k % kFacetsPerUpdate == 0)
+            progress.Update(int(k));
+        const CellTriangle& t = backTriangles[k];
+        WriteFacet(*writer, backPoint(t[2]), backPoint(t[1]), backPoint(t[0]));
+    }
+
+    // The rim runs counter-clockwise, so the outside of each wall lies to the
+    // right of a -> b; the wall's upper edge runs b -> a, against the front's.
+    progress.Start(5, int(rimCount), "Writing back");
+    for (std::size_t r = 0; r < rimCount; ++r) {
+        if (r % kFacetsPerUpdate == 0)
+            progress.Update(int(r));
+        const CellIndex ca = back[r], cb = back[(r + 1) % rimCount];
+        const Point a = GetPoint(ca.i, ca.j), b = GetPoint(cb.i, cb.j);
+        const Point A = AtZ(a, backZ), B = AtZ(b, backZ);
+        const Point normal = FacetNormal(b, a, A);
+        writer->AddFacet(b, a, A, normal);
+        writer->AddFacet(b, A, B, normal);
+    }
+    progress.Finish();
+    return CloseWriter(*writer);
+}
+
+bool bvReliefModel::SaveGrid(std::wstring path)
+{
+    std::unique_ptr<bv::FileWriter3d> writer = OpenWriter(path);
+    if (!writer)
+        return false;
+    const int W = GetWidth(), H = GetHeight();
+    for (int j = 0; j + 1 < H; ++j)
+        for (int i = 0; i + 1 < W; ++i) {
+            const Point p00 = GetPoint(i, j), p10 = GetPoint(i + 1, j);
+            const Point p11 = GetPoint(i + 1, j + 1), p01 = GetPoint(i, j + 1);
+            WriteFacet(*writer, p00, p10, p11);
+            WriteFacet(*writer, p00, p11, p01);
+        }
+    return CloseWriter(*writer);
+}

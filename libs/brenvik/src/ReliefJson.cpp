@@ -1,0 +1,151 @@
+// The relief's job-file form and its flat export of points and normals.
+#include "brenvik/ReliefModel.h"
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "bv/JsonArchive.h"
+#include "bv/json.h"
+
+namespace {
+
+// Sizes read from a file are checked before anything is allocated from them:
+// both sides positive and the cell count within the relief's cap.
+bool SaneSize(int w, int h)
+{
+    return w > 0 && h > 0 && static_cast<long long>(w) * h <= bvReliefModel::kMaxCells;
+}
+
+bool BindImage(json_value& value, int mode, ReliefImage& image)
+{
+    int w = image.GetWidth(), h = image.GetHeight();
+    bool ok = JsonArchive(value["w"], mode, w);
+    ok = JsonArchive(value["h"], mode, h) && ok;
+    if (mode != 1) {
+        std::string bytes;
+        if (image.IsOk())
+            bytes.assign(reinterpret_cast<const char*>(image.GetData()), image.GetByteCount());
+        return JsonArchiveBase64(value["data"], mode, bytes) && ok;
+    }
+    std::string bytes;
+    ok = JsonArchiveBase64(value["data"], mode, bytes) && ok;
+    if (!ok || !SaneSize(w, h))
+        return false;
+    const std::size_t needed = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3;
+    if (bytes.size() < needed)
+        return false;
+    image = ReliefImage(w, h, reinterpret_cast<const unsigned char*>(bytes.data()));
+    return true;
+}
+
+bool BindGrid(json_value& value, int mode, std::shared_ptr<ReliefGrid>& grid, const ReliefImage& picture)
+{
+    int w = grid ? grid->GetWidth() : 0, h = grid ? grid->GetHeight() : 0;
+    bool ok = JsonArchive(value["w"], mode, w);
+    ok = JsonArchive(value["h"], mode, h) && ok;
+    json_value& data = value["data"];
+    if (mode != 1) {
+        JsonArchiveArray(data, mode);
+        data.Reserve(w * h);
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < w; ++i)
+                data.Append(static_cast<double>(grid->GetData(i, j)));
+        return ok;
+    }
+    if (!ok || !SaneSize(w, h))
+        return false;
+    // The stated size must agree with the data; a short array leaves zeros and
+    // says so, rather than passing a partial relief off as the stored one. Zeros
+    // are only made at the size of the picture, whose bytes were counted: any
+    // other size would be a few bytes of file asking for a grid of any size.
+    const bool complete = JsonArchiveArray(data, mode) && data.Size() >= w * h;
+    if (!complete && !(picture.IsOk() && picture.GetWidth() == w && picture.GetHeight() == h))
+        return false;
+    auto read = std::make_shared<ReliefGrid>(w, h, 0.0f);
+    if (complete) {
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < w; ++i) {
+                const json_value& item = data.Item(i + j * w);
+                double v = 0.0;
+                if (!(item.IsDouble() || item.IsInt() || item.IsLong()) || !item.GetDouble(v, true))
+                    throw json_archive_error(L"Cannot Read Double");
+                read->SetData(i, j, static_cast<float>(v));
+            }
+    }
+    grid = std::move(read);
+    return complete;
+}
+
+// Every position is divided by the pitches, so only a positive finite one is taken.
+bool BindPitch(json_value& value, int mode, double& pitch)
+{
+    double read = pitch;
+    if (!JsonArchive(value, mode, read))
+        return false;
+    if (mode == 1 && !(std::isfinite(read) && read > 0))
+        return false;
+    pitch = read;
+    return true;
+}
+
+bool BindStart(json_value& value, int mode, Point& start)
+{
+    Point read = start;
+    if (!JsonArchive(value, mode, read))
+        return false;
+    if (mode == 1 && !(std::isfinite(read.x) && std::isfinite(read.y) && std::isfinite(read.z)))
+        return false;
+    start = read;
+    return true;
+}
+
+} // namespace
+
+bool JsonArchive(json_value& value, int mode, bvReliefModel& relief)
+{
+    if (mode == 1 && !value.IsObject())
+        return false;
+    bool ok = BindImage(value["image"], mode, relief.image);
+    ok = BindGrid(value["relief"], mode, relief.grid, relief.image) && ok;
+    ok = BindStart(value["startPoint"], mode, relief.start) && ok;
+    ok = BindPitch(value["dx"], mode, relief.dx) && ok;
+    ok = BindPitch(value["dy"], mode, relief.dy) && ok;
+    if (mode == 1) {
+        Point min, max;
+        relief.CalcExtents(min, max);
+        relief.Changed();
+    }
+    return ok;
+}
+
+json_value bvReliefModel::ToJSON(double scale)
+{
+    json_value out = json_value::Object();
+    out["type"] = json_value::String("relief");
+    out["model"] = json_value::Array();
+    out["edges"] = json_value::Array();
+    out["check_surfaces"] = json_value::Array();
+    const int w = GetWidth(), h = GetHeight();
+    out["width"] = json_value::Int(w);
+    out["height"] = json_value::Int(h);
+    json_value& points = out["points"];
+    points.SetArray();
+    points.Reserve(w * h);
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i)
+            points.Append(ToJson(GetPoint(i, j) * scale));
+    json_value& normals = out["normals"];
+    normals.SetArray();
+    for (int j = 0; j + 1 < h; ++j)
+        for (int i = 0; i < w; ++i) {
+            Point n(0, 0, 1);
+            if (i + 1 < w) {
+                CalcNormal(i, j, n);
+                // Positive pitches give every such normal a positive z.
+                n.Normalize();
+            }
+            normals.Append(ToJson(n));
+        }
+    return out;
+}

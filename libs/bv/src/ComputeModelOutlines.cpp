@@ -1,0 +1,38 @@
+#include "bv/ContourTracer.h"
+#include "bv/PolygonObject.h"
+#include "bv/PolygonObjectUtils.h"
+#include "bv/TriangleRasterizer.h"
+#include "bv/ZData.h"
+
+std::vector<CPolyline2d> ComputeModelOutlines(const std::vector<std::shared_ptr<bvPolygonObject>>& objects,
+                                              int divisions)
+{
+    BoundingBox box;
+    for (const auto& object : objects)
+        if (object && !object->IsSupport())
+            box.Extend(object->GetBounds());
+    if (box.IsValid()) {
+        box.min.x -= 0.2;
+        box.min.y -= 0.2;
+        box.max.x += 0.2;
+        box.max.y += 0.2;
+    }
+    const Point size = box.IsValid() ? box.GetSize() : Point();
+    double cell = std::max(size.x, size.y) / divisions;
+    if (!(cell > 0))
+        cell = 1;
+    const float fill = static_cast<float>(box.min.z - 1);
+    dimensioned_data_map<float> map;
+    map.Init(box.min.x, box.min.y, static_cast<int>(size.x / cell), static_cast<int>(size.y / cell), cell, fill);
+    triangle_rasterizer rasterizer(&map);
+    for (const auto& object : objects)
+        if (object && !object->IsSupport())
+            for (const CFace2& f : object->Triangles())
+                rasterizer.RasterizeTriangle(f.v[0], f.v[1], f.v[2]);
+
+    contour_tracer tracer(&map, box.min.z - 0.5);
+    tracer.Trace();
+    for (CPolyline2d& loop : tracer.loops)
+        loop.Simplify(1e-8);
+    return std::move(tracer.loops);
+}

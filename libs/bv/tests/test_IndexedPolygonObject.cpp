@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <tuple>
+
+#include "bv/BoundingBox.h"
+#include "bv/IndexedPolygonObject.h"
+#include "bv/Matrix.h"
+#include "bv/archive.h"
+#include "mesh_fixtures.h"
+
+namespace {
+
+using fixtures::Face;
+
+std::vector<CFace2> TwoTrianglesSharingAnEdge()
+{
+    // A tilted triangle and a flat one, sharing the edge (0,0,0)-(1,0,0).
+    return {Face({0, 0, 0}, {1, 0, 0}, {0.5, 1, 0}), Face({1, 0, 0}, {0, 0, 0}, {0.5, -1, -0.5})};
+}
+
+TEST(IndexedPolygonObject, EmptyListGivesNothing)
+{
+    auto object = BuildIndexedPolygonObject({}, false);
+    EXPECT_EQ(object->GetVertexCount(), 0u);
+    EXPECT_EQ(object->GetTriangleCount(), 0u);
+    EXPECT_FALSE(object->GetBounds(CoordFrame()).IsValid());
+    double v[6];
+    EXPECT_FALSE(object->GetExtents(v[0], v[1], v[2], v[3], v[4], v[5]));
+    std::vector<IndexedEdge> edges{IndexedEdge{}};
+    object->GetEdges(edges);
+    EXPECT_TRUE(edges.empty());
+}
+
+TEST(IndexedPolygonObject, CollapsedTriangleIsDroppedButItsCornersStay)
+{
+    auto object = BuildIndexedPolygonObject({Face({0, 0, 0}, {0.00001, 0, 0}, {1, 0, 0})}, true);
+    EXPECT_EQ(object->GetVertexCount(), 2u);
+    EXPECT_EQ(object->GetTriangleCount(), 0u);
+    EXPECT_TRUE(object->IsAuxiliary());
+}
+
+TEST(IndexedPolygonObject, TwoTrianglesSharingAnEdgeGiveFourVerticesAndFiveEdges)
+{
+    auto object = BuildIndexedPolygonObject(TwoTrianglesSharingAnEdge(), false);
+    EXPECT_EQ(object->GetVertexCount(), 4u);
+    EXPECT_EQ(object->GetTriangleCount(), 2u);
+    std::vector<IndexedEdge> edges;
+    object->GetEdges(edges);
+    ASSERT_EQ(edges.size(), 5u);
+    // Ordered by index pair: (0,1) is the shared edge, with the normal of larger |z|.
+    EXPECT_EQ(edges[0].start, Pointf(0, 0, 0));
+    EXPECT_EQ(edges[0].end, Pointf(1, 0, 0));
+    EXPECT_FLOAT_EQ(edges[0].normal.z, 1.0f);
+    Pointf p;
+    EXPECT_TRUE(object->GetVertex(3, p));
+    EXPECT_FALSE(object->GetVertex(4, p));
+    EXPECT_FALSE(object->GetVertex(-1, p));
+}
+
+TEST(IndexedPolygonObject, WallOnlyVertexReportsTheDefaultNormal)
+{
+    // A vertical wall and, beside it, a flat triangle sharing vertex (0,0,0).
+    auto object = BuildIndexedPolygonObject(
+        {Face({0, 0, 0}, {1, 0, 0}, {1, 0, 1}), Face({0, 0, 0}, {0, -1, 0}, {-1, 0, 0})}, false);
+    std::vector<VertexNormal> normals;
+    EXPECT_EQ(object->GetVertexNormals(normals), 2u);
+    ASSERT_EQ(normals.size(), 5u);
+    EXPECT_FLOAT_EQ(std::fabs(normals[0].normal.z), 1.0f);  // shared with the flat one
+    EXPECT_EQ(normals[2].normal, Pointf(1, 0, 0));           // (1,0,1): wall only
+}
+
+TEST(IndexedPolygonObject, RotationMovesVerticesButKeepsTheStoredNormals)
+{
+    auto object = BuildIndexedPolygonObject({Face({0, 0, 0}, {1, 0, 0}, {1, 0, 1})}, false);
+    const Pointf before = object->GetTriangle(0).normal;
+    object->RotateZ(90);
+    const CFace2 after = object->GetTriangle(0);
+    EXPECT_EQ(after.normal, before);
+    EXPECT_NEAR(std::fabs(after.v[1].y), 1.0, 1e-6);
+    EXPECT_NEAR(after.v[1].x, 0.0, 1e-6);
+    object->Translate(1, 2, 3);
+    EXPECT_NEAR(object->GetTriangle(0).v[0].z, 3.0, 1e-6);
+}
+
+// Quantised welding: equal keys weld, neighbouring cells do not.
+TEST(IndexedPolygonObject, CornersWeldByQuantisedCell)
+{
+    const struct {
+        double offset;
+        uint32_t vertices;
+    } cases[] = {{0.0, 3}, {0.00004, 3}, {0.00006, 4}};
+    for (const auto& c : cases) {
+        auto object = BuildIndexedPolygonObject(
+            {Face({0, 0, 0}, {1, 0, 0}, {0, 1, 0}), Face({c.offset, 0, 0}, {0, -1, 0}, {1, 0, 0})}, false);
+        EXPECT_EQ(object->GetVertexCount(), c.vertices + 1) << c.offset;
+    }
+}
+
+std::string Saved(const bvIndexedPolygonObject& object)
+{
+    bv::archive_buffer_out out;
+    EXPECT_TRUE(object.Save(out));
+    return out.GetBuffer();
+}
+
+TEST(IndexedPolygonObject, ArchiveRoundTripsAndDamageGivesNothing)
+{
+    auto object = BuildIndexedPolygonObject(TwoTrianglesSharingAnEdge(), true);
+    const std::string bytes = Saved(*object);
+    EXPECT_EQ(bytes.size(), 4 + 4 + 12 * 4 + 4 + 36 * 2 + 4u);
+
+    bv::archive_buffer_in in(bytes);
+    auto loaded = bvIndexedPolygonObject::Load(in);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(Saved(*loaded), bytes);
+    EXPECT_TRUE(loaded->IsAuxiliary());
+    for (int t = 0; t < 2; ++t)
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(loaded->GetTriangle(t).v[k], object->GetTriangle(t).v[k]);
+
+    std::string damaged = bytes;
+    damaged[damaged.size() - 1] ^= 1;
+    bv::archive_buffer_in badCrc(damaged);
+    EXPECT_FALSE(bvIndexedPolygonObject::Load(badCrc));
+
+    bv::archive_buffer_in shortData(bytes.substr(0, bytes.size() - 10));
+    EXPECT_FALSE(bvIndexedPolygonObject::Load(shortData));
+
+    // A huge vertex count with little data behind it fails without a huge allocation.
+    std::string huge = bytes;
+    huge[4] = huge[5] = huge[6] = '\xff';
+    huge[7] = '\x7f';
+    bv::archive_buffer_in hugeIn(huge);
+    EXPECT_FALSE(bvIndexedPolygonObject::Load(hugeIn));
+}
+
+TEST(IndexedPolygonObject, ArchiveWithAnIndexPastTheVerticesIsRefused)
+{
+    auto object = BuildIndexedPolygonObject(TwoTrianglesSharingAnEdge(), false);
+    bv::archive_buffer_out out;
+    out << int32_t(0) << uint32_t(1) << 0.0f << 0.0f << 0.0f << uint32_t(1);
+    out << uint32_t(0) << uint32_t(1) << uint32_t(2) << 0.0 << 0.0 << 1.0;
+    out.WriteCRC();
+    bv::archive_buffer_in in(out.GetBuffer());
+    EXPECT_FALSE(bvIndexedPolygonObject::Load(in));
+}
+
+// The edge list against a plain ordered map on a rough terrain.
+TEST(IndexedPolygonObject, EdgesMatchAnOrderedMapReference)
+{
+    const fixtures::Indexed terrain = fixtures::Terrain(12, 0.8);
+    auto object = BuildIndexedPolygonObject(fixtures::Faces(terrain), false);
+    ASSERT_EQ(object->GetVertexCount(), terrain.vertices.size());
+    // The object numbers vertices by first appearance; key the reference the same way.
+    std::map<std::tuple<float, float, float>, int> indexOf;
+    for (uint32_t i = 0; i < object->GetVertexCount(); ++i) {
+        Pointf p;
+        object->GetVertex(int(i), p);
+        indexOf[{p.x, p.y, p.z}] = int(i);
+    }
+    const auto index = [&](const Point& p) { return indexOf.at({float(p.x), float(p.y), float(p.z)}); };
+    std::map<std::pair<int, int>, Pointf> reference;
+    for (uint32_t t = 0; t < object->GetTriangleCount(); ++t) {
+        const IndexedFace& f = terrain.faces[t];
+        const Pointf n = object->GetTriangle(int(t)).normal;
+        const int i0 = index(terrain.vertices[f.i0]), i1 = index(terrain.vertices[f.i1]),
+                  i2 = index(terrain.vertices[f.i2]);
+        for (auto [a, b] : {std::pair{i0, i1}, {i1, i2}, {i2, i0}}) {
+            auto [it, fresh] = reference.emplace(std::pair{std::min(a, b), std::max(a, b)}, n);
+            if (!fresh && std::fabs(n.z) > std::fabs(it->second.z))
+                it->second = n;
+        }
+    }
+    std::vector<IndexedEdge> edges;
+    object->GetEdges(edges);
+    ASSERT_EQ(edges.size(), reference.size());
+    std::size_t i = 0;
+    for (const auto& [key, normal] : reference) {
+        Pointf start, end;
+        object->GetVertex(key.first, start);
+        object->GetVertex(key.second, end);
+        EXPECT_EQ(edges[i].start, start);
+        EXPECT_EQ(edges[i].end, end);
+        EXPECT_EQ(edges[i].normal, normal);
+        ++i;
+    }
+}
+
+} // namespace

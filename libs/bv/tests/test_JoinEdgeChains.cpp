@@ -1,0 +1,120 @@
+// JoinEdgeChains against the join rules written plainly: every record scans
+// all others in order for the first joinable one.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "bv/PolygonObject.h"
+#include "bv/VertexHash.h"
+
+namespace {
+
+struct Record {
+    int start, end;
+    bool used = false, aside = false;
+    CPolylinef line;
+};
+
+void ReferenceJoin(std::vector<CPolylinef>& chains, std::vector<CPolylinef>& loops)
+{
+    RemoveDuplicatePolylines3d(chains, 0.01);
+    VertexHash hash(0.01, 5000);
+    std::vector<Record> r;
+    for (const CPolylinef& c : chains)
+        if (!c.Empty()) {
+            const int s = hash.FindOrAdd(Point(c.First()));
+            r.push_back(Record{s, hash.FindOrAdd(Point(c.Last())), false, false, c});
+        }
+    std::vector<int> count(2 * r.size() + hash.size(), 0);
+    for (const Record& x : r) {
+        ++count[x.start];
+        ++count[x.end];
+    }
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (std::size_t i = 0; i < r.size(); ++i) {
+            Record& a = r[i];
+            if (a.used || a.aside)
+                continue;
+            if (a.start == a.end) {
+                loops.push_back(a.line);
+                a.used = true;
+                --count[a.start];
+                --count[a.end];
+                continue;
+            }
+            if (count[a.start] == 1 && count[a.end] == 1) {
+                a.aside = true;
+                --count[a.start];
+                --count[a.end];
+                changed = true;
+                continue;
+            }
+            for (std::size_t j = 0; j < r.size(); ++j) {
+                Record& b = r[j];
+                if (j == i || b.used || b.aside)
+                    continue;
+                int shared = -1;
+                if (a.end == b.start) {
+                    shared = a.end;
+                    a.line.Append(b.line);
+                    a.end = b.end;
+                } else if (a.end == b.end) {
+                    shared = a.end;
+                    b.line.Reverse();
+                    a.line.Append(b.line);
+                    a.end = b.start;
+                } else if (a.start == b.end) {
+                    shared = a.start;
+                    a.line.Prepend(b.line);
+                    a.start = b.start;
+                } else if (a.start == b.start) {
+                    shared = a.start;
+                    b.line.Reverse();
+                    a.line.Prepend(b.line);
+                    a.start = b.end;
+                }
+                if (shared >= 0) {
+                    b.used = true;
+                    count[shared] -= 2;
+                    changed = true;
+                    break;
+                }
+            }
+        }
+    }
+    chains.clear();
+    for (Record& x : r)
+        if (!x.used) {
+            x.line.Simplify(1e-8);
+            chains.push_back(x.line);
+        }
+}
+
+TEST(JoinEdgeChains, AgreesWithThePlainScanOnRandomSegments)
+{
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> coord(0, 5);
+    for (int round = 0; round < 200; ++round) {
+        std::vector<CPolylinef> chains;
+        const int n = 2 + round % 25;
+        for (int i = 0; i < n; ++i) {
+            CPolylinef line;
+            const int points = 2 + i % 3;
+            for (int k = 0; k < points; ++k)
+                line.Add(Pointf(float(coord(random)), float(coord(random)), float(round % 2 ? coord(random) : 0)));
+            chains.push_back(line);
+        }
+        std::vector<CPolylinef> expectedChains = chains, expectedLoops, loops;
+        ReferenceJoin(expectedChains, expectedLoops);
+        JoinEdgeChains(chains, loops);
+        ASSERT_EQ(chains.size(), expectedChains.size()) << round;
+        ASSERT_EQ(loops.size(), expectedLoops.size()) << round;
+        for (std::size_t i = 0; i < chains.size(); ++i)
+            EXPECT_EQ(chains[i].points, expectedChains[i].points) << round;
+        for (std::size_t i = 0; i < loops.size(); ++i)
+            EXPECT_EQ(loops[i].points, expectedLoops[i].points) << round;
+    }
+}
+
+} // namespace

@@ -1,0 +1,356 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "bv/JsonArchive.h"
+#include "bv/Polyline2d.h"
+#include "bv/PolygonObject.h"
+#include "bv/PolygonObjectUtils.h"
+#include "bv/json.h"
+#include "edge_settings_guard.h"
+#include "mesh_fixtures.h"
+
+namespace {
+
+using fixtures::Face;
+
+// The closed unit box as free triangles with its edge polylines.
+std::shared_ptr<bvPolygonObject> Box(double size = 1)
+{
+    return WeldTriangles(0, fixtures::Faces(fixtures::BoxIndexed(size)));
+}
+
+std::vector<std::string> Uuids(const bvPolygonObject& object)
+{
+    std::vector<std::string> ids;
+    for (const PolygonEdge& e : *object.GetEdges())
+        ids.push_back(e.uuid);
+    return ids;
+}
+
+// A rotation may reorder the rebuilt edges; what matters is that each keeps its uuid.
+std::set<std::string> UuidSet(const bvPolygonObject& object)
+{
+    const auto ids = Uuids(object);
+    return {ids.begin(), ids.end()};
+}
+
+TEST(PolygonObject, CheckModelOfAnEmptyObjectChangesNothing)
+{
+    bvPolygonObject object;
+    EXPECT_FALSE(object.CheckModel());
+    EXPECT_EQ(object.GetRevision(), 0);
+}
+
+TEST(PolygonObject, CheckModelRemovesDegenerateTrianglesAndRebuildsEdges)
+{
+    std::vector<CFace2> faces = fixtures::FlatSquare();
+    faces.push_back(CFace2(Point(5, 5, 0), Point(5, 5, 0), Point(6, 5, 0), Point(0, 0, 1)));
+    auto object = MakePolygonObject(0, faces, {}, {CPolylinef(Pointf(0, 0, 0), Pointf(1, 0, 0))});
+    const auto edgesBefore = object->GetEdges();
+    EXPECT_TRUE(object->CheckModel());
+    EXPECT_EQ(object->GetTriangleCount(), 2u);
+    EXPECT_EQ(object->GetRevision(), 1);
+    EXPECT_NE(object->GetEdges(), edgesBefore);
+
+    // Nothing to remove: the revision and the edge list stay.
+    const auto edgesNow = object->GetEdges();
+    EXPECT_TRUE(object->CheckModel());
+    EXPECT_EQ(object->GetRevision(), 1);
+    EXPECT_EQ(object->GetEdges(), edgesNow);
+}
+
+TEST(PolygonObject, CheckModelTurnsAWrongFacingTriangleAround)
+{
+    CFace2 f = Face({0, 0, 0}, {1, 0, 0}, {0, 1, 0});
+    f.normal = Pointf(0, 0, -1);
+    bvPolygonObject object(0, {f});
+    EXPECT_TRUE(object.CheckModel());
+    const CFace2& fixed = object.GetTriangle(0);
+    EXPECT_EQ(fixed.v[0], f.v[1]);
+    EXPECT_EQ(fixed.v[1], f.v[0]);
+    EXPECT_FLOAT_EQ(fixed.normal.z, -1.0f);
+    EXPECT_TRUE(fixed.CheckOrder());
+}
+
+TEST(PolygonObject, EditsRaiseTheRevisionByTheirSteps)
+{
+    auto object = Box();
+    int r = object->GetRevision();
+    object->RotateZ(90);
+    EXPECT_EQ(object->GetRevision(), r + 2);
+    r = object->GetRevision();
+    object->Translate(1, 2, 3);
+    EXPECT_EQ(object->GetRevision(), r + 2);
+    EXPECT_NEAR(object->GetBounds().min.z, 3.0, 1e-6);
+    r = object->GetRevision();
+    object->Scale(2, 2, 2);
+    EXPECT_EQ(object->GetRevision(), r + 1);
+    EXPECT_NEAR(object->GetBounds().max.z, 8.0, 1e-5);
+}
+
+TEST(PolygonObject, NegativeScaleLeavesNormalsAsStored)
+{
+    auto object = Box();
+    std::vector<Pointf> before;
+    for (const CFace2& f : object->Triangles())
+        before.push_back(f.normal);
+    object->Scale(-1, 1, 1);
+    for (std::size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(object->Triangles()[i].normal, before[i]);
+}
+
+TEST(PolygonObject, KindFlagsChangeOnlyPlainParts)
+{
+    const struct {
+        int kind;
+        bool highlight, select;
+        int afterHighlight, afterSelect;
+    } cases[] = {
+        {0, true, true, 1, 3}, {2, true, false, 3, 1}, {3, false, false, 2, 0},
+        {4, true, true, 4, 4}, {5, true, true, 5, 5},
+    };
+    for (const auto& c : cases) {
+        bvPolygonObject object(c.kind);
+        object.SetHighlighted(c.highlight);
+        EXPECT_EQ(object.GetKind(), c.afterHighlight) << c.kind;
+        object.SetSelected(c.select);
+        EXPECT_EQ(object.GetKind(), c.afterSelect) << c.kind;
+    }
+    bvPolygonObject cap(5);
+    cap.SetSupport(false);
+    EXPECT_EQ(cap.GetKind(), 0);
+}
+
+TEST(PolygonObject, BuildEdgesWithoutForceKeepsTheList)
+{
+    auto object = Box();
+    const auto edges = object->GetEdges();
+    object->BuildEdges(false);
+    EXPECT_EQ(object->GetEdges(), edges);
+}
+
+TEST(PolygonObject, CopiesShareUuidsButNotLists)
+{
+    auto object = MakePolygonObject(0, fixtures::FlatSquare(), {CPolylinef(Pointf(0, 0, 0), Pointf(1, 0, 0))},
+                                    {CPolylinef(Pointf(0, 0, 0), Pointf(1, 0, 0), Pointf(0, 1, 0), Pointf(0, 0, 0))});
+    ASSERT_EQ(object->GetEdges()->size(), 2u);
+    EXPECT_EQ(object->GetEdges()->at(0).polyline.Size(), 4);  // closed first
+    auto copy = MakePolygonObject(*object);
+    EXPECT_EQ(Uuids(*copy), Uuids(*object));
+    EXPECT_NE(copy->GetEdges(), object->GetEdges());
+    EXPECT_NE(object->GetEdges()->at(0).uuid, object->GetEdges()->at(1).uuid);
+    EXPECT_EQ(object->GetEdges()->at(0).uuid.size(), 64u);
+}
+
+TEST(JoinEdgeChains, JoinsSharedEndsClosesLoopsAndSimplifiesLoneChains)
+{
+    std::vector<CPolylinef> chains{CPolylinef(Pointf(0, 0, 0), Pointf(1, 0, 0)),
+                                   CPolylinef(Pointf(2, 1, 0), Pointf(1, 0, 0))};
+    std::vector<CPolylinef> loops;
+    JoinEdgeChains(chains, loops);
+    ASSERT_EQ(chains.size(), 1u);
+    EXPECT_TRUE(loops.empty());
+    EXPECT_EQ(chains[0].Size(), 3);  // the shared point once, after simplification
+
+    std::vector<CPolylinef> square{CPolylinef(Pointf(0, 0, 0), Pointf(1, 0, 0)),
+                                   CPolylinef(Pointf(1, 1, 0), Pointf(0, 1, 0)),
+                                   CPolylinef(Pointf(1, 0, 0), Pointf(1, 1, 0)),
+                                   CPolylinef(Pointf(0, 0, 0), Pointf(0, 1, 0))};
+    JoinEdgeChains(square, loops);
+    EXPECT_TRUE(square.empty());
+    ASSERT_EQ(loops.size(), 1u);
+    EXPECT_EQ(loops[0].First(), loops[0].Last());
+
+    std::vector<CPolylinef> lone{CPolylinef(Pointf(0, 0, 0), Pointf(1, 0, 0), Pointf(2, 0, 0))};
+    loops.clear();
+    JoinEdgeChains(lone, loops);
+    ASSERT_EQ(lone.size(), 1u);
+    EXPECT_EQ(lone[0].Size(), 2);
+    EXPECT_TRUE(loops.empty());
+}
+
+// Picked paths refer to edges by uuid: a move must not lose them.
+TEST(PolygonObject, EdgeUuidsSurviveMovesAndPlacement)
+{
+    auto object = Box();
+    const auto ids = UuidSet(*object);
+    ASSERT_EQ(ids.size(), 6u);  // top and bottom loops and four vertical edges
+    object->Translate(5, 0, 0);
+    EXPECT_EQ(UuidSet(*object), ids);
+    object->RotateZ(30);
+    EXPECT_EQ(UuidSet(*object), ids);
+    object->Scale(2, 2, 2);
+    EXPECT_EQ(UuidSet(*object), ids);
+    ObjectTransform placement;
+    placement.SetOffset(Point(1, 1, 1));
+    object->SetObjectTransform(placement);
+    const double zBefore = object->GetBounds().min.z;
+    object->ApplyPlacement();
+    EXPECT_EQ(UuidSet(*object), ids);
+    EXPECT_NEAR(object->GetBounds().min.z, zBefore + 1, 1e-5);
+    EXPECT_EQ(object->GetObjectTransform().offset, Point());
+}
+
+TEST(CarryEdgeUUIDs, MatchesByShapeWhenTheOrderChanges)
+{
+    std::vector<PolygonEdge> old{PolygonEdge(CPolylinef(Pointf(0, 0, 0), Pointf(1, 0, 0))),
+                                 PolygonEdge(CPolylinef(Pointf(0, 5, 0), Pointf(1, 5, 0)))};
+    std::vector<PolygonEdge> fresh{PolygonEdge(CPolylinef(Pointf(1, 5, 0), Pointf(0, 5, 0))),
+                                   PolygonEdge(CPolylinef(Pointf(0, 0, 0), Pointf(1, 0, 0))),
+                                   PolygonEdge(CPolylinef(Pointf(0, 9, 0), Pointf(1, 9, 0)))};
+    const std::string unmatched = fresh[2].uuid;
+    CarryEdgeUUIDs(old, fresh, 0.0025);
+    EXPECT_EQ(fresh[0].uuid, old[1].uuid);
+    EXPECT_EQ(fresh[1].uuid, old[0].uuid);
+    EXPECT_EQ(fresh[2].uuid, unmatched);
+}
+
+json_value Written(bvPolygonObject& object)
+{
+    json_value value;
+    EXPECT_TRUE(JsonArchive(value, 0, object));
+    return value;
+}
+
+TEST(PolygonObjectJson, RoundTripKeepsTrianglesKindNameAndEdgeUuids)
+{
+    auto object = Box();
+    object->SetName(L"Bracket \u00e9");
+    object->SetKind(5);
+    json_value value = Written(*object);
+    EXPECT_TRUE(value.HasMember("edges"));
+    std::string text;
+    value.Write(text);
+
+    json_value parsed;
+    ASSERT_TRUE(parsed.Parse(text));
+    std::shared_ptr<bvPolygonObject> read;
+    ASSERT_TRUE(JsonArchive(parsed, 1, read));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->GetKind(), 5);
+    EXPECT_EQ(read->GetName(), L"Bracket \u00e9");
+    EXPECT_EQ(read->GetTriangleCount(), 12u);
+    // Rebuilt below the limit, yet the saved identifiers are kept.
+    EXPECT_EQ(read->GetOpenPolylines().size(), object->GetOpenPolylines().size());
+    EXPECT_EQ(Uuids(*read), Uuids(*object));
+
+    std::shared_ptr<bvPolygonObject> none;
+    json_value out;
+    EXPECT_FALSE(JsonArchive(out, 0, none));
+
+    // A cleared object has no edge list and still writes.
+    object->Clear();
+    json_value cleared;
+    EXPECT_TRUE(JsonArchive(cleared, 0, *object));
+    EXPECT_EQ(cleared.Get("edges").Size(), 0);
+}
+
+TEST(PolygonObjectJson, EdgesAreKeptAtTheTriangleLimitAndRebuiltBelowIt)
+{
+    EdgeSettingsGuard guard;
+    auto square = WeldTriangles(0, fixtures::FlatSquare());
+    json_value value = Written(*square);
+    // Stored edges that no longer match the mesh.
+    value["edges"][0]["polyline"][0]["x"] = json_value::Double(-3.0);
+
+    SetEdgeTriangleLimit(2);  // at the limit: stored edges stay, no polylines
+    bvPolygonObject atLimit;
+    EXPECT_TRUE(JsonArchive(value, 1, atLimit));
+    EXPECT_TRUE(atLimit.GetClosedPolylines().empty());
+    EXPECT_EQ(Uuids(atLimit), Uuids(*square));
+    EXPECT_FLOAT_EQ(atLimit.GetEdges()->at(0).polyline.At(0).x, -3.0f);
+
+    SetEdgeTriangleLimit(3);  // below it: rebuilt; the changed edge gets a new uuid
+    bvPolygonObject below;
+    EXPECT_TRUE(JsonArchive(value, 1, below));
+    EXPECT_EQ(below.GetClosedPolylines().size(), 1u);
+    ASSERT_EQ(below.GetEdges()->size(), 1u);
+    EXPECT_NE(below.GetEdges()->at(0).uuid, square->GetEdges()->at(0).uuid);
+
+    SetShowEdges(false);
+    bvPolygonObject hidden;
+    EXPECT_TRUE(JsonArchive(value, 1, hidden));
+    EXPECT_TRUE(hidden.GetClosedPolylines().empty());
+    EXPECT_TRUE(hidden.GetOpenPolylines().empty());
+    EXPECT_TRUE(hidden.GetEdges()->empty());
+}
+
+TEST(PolygonObjectJson, BadTriangleStopsTheListAndFails)
+{
+    auto object = Box();
+    json_value value = Written(*object);
+    value["triangles"][3] = json_value::String("no");
+    bvPolygonObject read(4);
+    EXPECT_FALSE(JsonArchive(value, 1, read));
+    EXPECT_EQ(read.GetTriangleCount(), 3u);
+    EXPECT_EQ(read.GetKind(), 0);
+}
+
+TEST(WeldTriangles, DropsCollapsedTrianglesKeepingTheOrder)
+{
+    std::vector<CFace2> faces = fixtures::FlatSquare();
+    faces.insert(faces.begin() + 1, CFace2(Point(3, 3, 0), Point(3, 3, 0), Point(4, 3, 0), Point(0, 0, 1)));
+    auto object = WeldTriangles(0, faces);
+    ASSERT_EQ(object->GetTriangleCount(), 2u);
+    EXPECT_EQ(object->GetTriangle(0).v[2], faces[0].v[2]);
+    EXPECT_EQ(object->GetTriangle(1).v[2], faces[2].v[2]);
+    ASSERT_EQ(object->GetClosedPolylines().size(), 1u);
+    EXPECT_EQ(object->GetClosedPolylines()[0].Size(), 5);
+}
+
+TEST(WeldTriangles, EdgeSwitchAndTriangleLimit)
+{
+    EdgeSettingsGuard guard;
+    SetShowEdges(false);
+    auto hidden = WeldTriangles(0, fixtures::FlatSquare());
+    EXPECT_EQ(hidden->GetTriangleCount(), 2u);
+    EXPECT_TRUE(hidden->GetClosedPolylines().empty());
+    EXPECT_TRUE(hidden->GetEdges()->empty());
+
+    SetShowEdges(true);
+    SetEdgeTriangleLimit(2);
+    EXPECT_EQ(WeldTriangles(0, fixtures::FlatSquare())->GetClosedPolylines().size(), 1u);
+    std::vector<CFace2> three = fixtures::FlatSquare();
+    three.push_back(Face({5, 5, 0}, {6, 5, 0}, {5, 6, 0}));
+    EXPECT_TRUE(WeldTriangles(0, three)->GetClosedPolylines().empty());
+}
+
+TEST(WeldTriangles, RebuildPolylinesDerivesTheSamePolylines)
+{
+    auto object = Box();
+    std::vector<CPolylinef> open, closed;
+    RebuildPolylines(object->GetTriangles(), open, closed);
+    ASSERT_EQ(open.size(), object->GetOpenPolylines().size());
+    for (std::size_t i = 0; i < open.size(); ++i)
+        EXPECT_EQ(open[i].points, object->GetOpenPolylines()[i].points);
+
+    auto given = WeldTrianglesWithPolylines(2, fixtures::FlatSquare(), open, {}, 0.0025);
+    EXPECT_EQ(given->GetKind(), 2);
+    EXPECT_FALSE(given->GetEdges()->empty());
+}
+
+TEST(ComputeModelOutlines, TracesTheBoxSeenFromAboveAndLeavesSupportsOut)
+{
+    std::vector<std::shared_ptr<bvPolygonObject>> objects{Box()};
+    objects[0]->Scale(10, 5, 2);
+    auto support = WeldTriangles(0, fixtures::Faces(fixtures::BoxIndexed(1)));
+    support->Translate(30, 30, 0);
+    support->SetSupport(true);
+    objects.push_back(support);
+
+    const std::vector<CPolyline2d> outlines = ComputeModelOutlines(objects, 520);
+    ASSERT_EQ(outlines.size(), 1u);
+    const BoundingBox box = outlines[0].GetBoundingBox();
+    const double cell = 10.4 / 520;
+    EXPECT_NEAR(box.min.x, 0, 2 * cell);
+    EXPECT_NEAR(box.max.x, 10, 2 * cell);
+    EXPECT_NEAR(box.min.y, 0, 2 * cell);
+    EXPECT_NEAR(box.max.y, 5, 2 * cell);
+
+    EXPECT_TRUE(ComputeModelOutlines({support}, 8000).empty());
+    EXPECT_TRUE(ComputeModelOutlines({}, 8000).empty());
+}
+
+} // namespace

@@ -1,0 +1,73 @@
+#pragma once
+// The cutter-location surface of the whole part sampled on a square grid: X
+// fibres (rows at constant y) and Y fibres (columns at constant x) of dropped
+// points, each refined to follow the surface between the grid samples.
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "bv/BoundingBox.h"
+#include "camlib/ProjectedPoint.h"
+#include "camlib/cl_cutter.h"
+
+class iarea_model;
+
+namespace bv {
+
+class cl_geometry;
+class progress;
+
+class cl_net {
+public:
+    explicit cl_net(double chordTolerance);
+    ~cl_net();
+    cl_net(const cl_net&) = delete;
+    cl_net& operator=(const cl_net&) = delete;
+
+    void Reset();
+    // Samples and refines the net, or reuses it when geometry, box, spacing,
+    // cutter and start height are unchanged and flatDeviation is not smaller.
+    // False when the progress was cancelled by the end of the row phase.
+    // Throws bv::Exception, before allocating anything, for a spacing, cutter
+    // or refinement length that is not positive and finite, and for a net
+    // that would not fit in memory.
+    bool Build(std::shared_ptr<cl_geometry> geometry, BoundingBox box, double spacing, double refineLength,
+               const cl_cutter* cutter, double startZ, double flatDeviation, std::shared_ptr<progress> progress);
+    bool IsBuilt() const;
+
+    // Points where a fibre passes through height z (kind 1/2 rising/falling
+    // along an X fibre, 3/4 along a Y fibre).
+    bool FindLevelCrossings(ProjectedPointChain& out, double z) const;
+    // Valley corners sharper than angle; each point is reported once.
+    bool FindBends(ProjectedPointChain& out, double angleDegrees);
+    // Forgets which points were reported as bends, for a fresh bend search on a reused net.
+    void ClearBends();
+    // The spans of every fibre at or above z.
+    bool FillAreaModel(iarea_model& model, double z) const;
+    bool GetZRange(double& minZ, double& maxZ, bool skipMarked, BoundingBox box) const;
+    std::uint32_t GetMemoryUse() const;
+
+    // The bytes the fibres of a build would take before refinement.
+    static double EstimateBytes(const BoundingBox& box, double spacing);
+
+    std::vector<std::vector<ProjectedPoint>> xFibres;
+    std::vector<std::vector<ProjectedPoint>> yFibres;
+    double chordTolerance;
+    double spacing = 0.0;
+    double gridSpacing = 0.0;
+    Point origin;
+    std::shared_ptr<cl_geometry> geometry;
+    BoundingBox requestBox;
+    BoundingBox netBox;
+    double buildSpacing = 1.0;
+    double refineLength = 0.0;
+    cl_cutter cutter;
+    double startZ = 0.0;
+    double flatDeviation = 0.0001;
+};
+
+} // namespace bv
+
+// Prints "name: S seconds" (4 decimals) for the time since start.
+void PrintElapsed(std::chrono::steady_clock::time_point start, const char* name);

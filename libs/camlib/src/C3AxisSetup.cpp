@@ -1,0 +1,143 @@
+#include "camlib/C3AxisSetup.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+#include "camlib/CAMGeometry.h"
+#include "bv/progress.h"
+#include "camlib/MachineOp.h"
+#include "camlib/Translate.h"
+
+namespace {
+
+constexpr auto kPollInterval = std::chrono::milliseconds(250);
+constexpr int kBarRange = 1000;
+
+// What the worker leaves for the calling thread; read only after the join,
+// except `ended`, which also wakes the poll.
+struct CalculationRun {
+    std::mutex lock;
+    std::condition_variable endedSignal;
+    bool ended = false;
+    bool result = false;
+    int code = 0;
+    std::exception_ptr exception;
+
+    void MarkEnded()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        ended = true;
+        endedSignal.notify_all();
+    }
+    // Waits up to the interval; true once the worker has ended.
+    bool WaitForEnd(std::chrono::milliseconds interval)
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        return endedSignal.wait_for(guard, interval, [this] { return ended; });
+    }
+};
+
+// The operation at which a failed calculation stopped: the first enabled one
+// that still needs calculating.
+std::wstring FailedOperationName(const cam_setup& setup)
+{
+    for (const auto& op : setup.GetOps())
+        if (op->IsEnabled() && op->NeedsCalculation())
+            return op->GetDescription();
+    return {};
+}
+
+}  // namespace
+
+std::wstring OutOfMemoryText()
+{
+    return bv::Translate("There was not enough memory available to generate\n") +
+           bv::Translate("a toolpath at the specified tolerance.  Try reducing\n") +
+           bv::Translate("the tolerance or using a smaller geometry.\n");
+}
+
+std::wstring NoOperationsText() { return bv::Translate("No machine operations enabled"); }
+
+std::shared_ptr<C3AxisSetup> MakeC3AxisSetup(const std::wstring& name) { return std::make_shared<C3AxisSetup>(name); }
+
+bool C3AxisSetup::CalculateSetup(std::shared_ptr<CAMGeometry> target, std::shared_ptr<bvProgressBar> bar,
+                                 std::wstring& error)
+{
+    const std::shared_ptr<bv::progress> root = bv::progress::Create();
+    CalculationRun run;
+    std::thread worker([this, target, root, &run] {
+        try {
+            run.result = Calculate(target, root, &run.code);
+        } catch (const bv::progress_exception&) {
+            // A computation that stops on a cancel by throwing has simply not finished.
+            run.result = false;
+        } catch (...) {
+            run.exception = std::current_exception();
+        }
+        // However the run ended, the display must see it complete.
+        root->MarkDone();
+        run.MarkEnded();
+    });
+
+    // Should the display throw, the worker is stopped and joined before the
+    // exception leaves: a running thread must never outlive this call.
+    struct StopOnExit {
+        std::thread& worker;
+        bv::progress& root;
+        ~StopOnExit()
+        {
+            if (worker.joinable()) {
+                root.Cancel();
+                worker.join();
+            }
+        }
+    } stopOnExit{worker, *root};
+
+    bar->SetRange(0, kBarRange, bv::Translate("Calculate Setup"));
+    bar->Show();
+    bv::progress::text_ptr shown;
+    bool answer = true;
+    bool ended = false;
+    for (;;) {
+        bv::progress::text_ptr text;
+        const double fraction = root->GetFraction(text);
+        answer = bar->Update(static_cast<unsigned>(fraction * kBarRange));
+        if (text && text != shown) {
+            bar->SetMessage(*text);
+            shown = text;
+        }
+        if (!answer) {
+            root->Cancel();
+            break;
+        }
+        // Once the worker has ended, one more pass shows its final state.
+        if (fraction >= 1.0 || ended)
+            break;
+        ended = run.WaitForEnd(kPollInterval);
+    }
+    worker.join();
+
+    if (run.exception)
+        std::rethrow_exception(run.exception);
+    if (run.code == kOutOfMemory) {
+        error = OutOfMemoryText();
+        return false;
+    }
+    if (run.code == kNoOperations) {
+        error = NoOperationsText();
+        return false;
+    }
+    if (answer && !run.result && !root->IsCancelled()) {
+        // A failed generator must not pass for a finished calculation.
+        const std::wstring name = FailedOperationName(*this);
+        error = bv::Translate("Toolpath calculation failed");
+        if (!name.empty())
+            error += L": " + name;
+        return false;
+    }
+    return answer && !root->IsCancelled();
+}

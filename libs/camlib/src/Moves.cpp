@@ -1,0 +1,53 @@
+#include "camlib/Moves.h"
+
+#include "bv/Polyline.h"
+#include "camlib/Output.h"
+
+void CRapidMove::Output(COutput& output) const { output.Rapid(Point(target)); }
+
+void CXYRapidMove::Output(COutput& output) const { output.RapidXY(Point(target)); }
+
+void CRetractMove::Output(COutput& output) const { output.Retract(); }
+
+void CPlungeMove::Output(COutput& output) const { output.Plunge(z); }
+
+void CDrillMove::Output(COutput& output) const { output.Drill(z); }
+
+void CSetFeedrate::Output(COutput& output) const { output.SetFeedrate(feedrate); }
+
+void CCommentMove::Output(COutput& output) const { output.Comment(text.c_str()); }
+
+CMultiLinearMove::CMultiLinearMove(const Pointf& point) { Add(point); }
+
+CMultiLinearMove::CMultiLinearMove(const CPolyline& polyline)
+{
+    points.reserve(polyline.points.size());
+    for (const Point& p : polyline.points)
+        Add(Pointf(p));
+}
+
+void CMultiLinearMove::Add(const Pointf& point) { points.push_back(point); }
+
+void CMultiLinearMove::Output(COutput& output) const
+{
+    for (const Pointf& p : points)
+        output.Linear(Point(p));
+}
+
+void CArcMoveXY::Output(COutput& output) const
+{
+    output.ArcXY(Point(center), Point(start), Point(end), counterClockwise);
+}
+
+std::shared_ptr<CMove> MakeMultiLinearMove(const CPolyline& polyline)
+{
+    return std::make_shared<CMultiLinearMove>(polyline);
+}
+
+std::shared_ptr<CMove> MakeMultiLinearMove(const Pointf& point) { return std::make_shared<CMultiLinearMove>(point); }
+
+std::shared_ptr<CMove> MakeArcMoveXY(const Pointf& start, const Pointf& end, const Pointf& center,
+                                     bool counterClockwise)
+{
+    return std::make_shared<CArcMoveXY>(start, end, center, counterClockwise);
+}

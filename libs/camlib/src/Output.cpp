@@ -1,0 +1,68 @@
+#include "camlib/Output.h"
+
+#include <cmath>
+
+#include "bv/Matrix.h"
+#include "camlib/Stock.h"
+#include "camlib/Tool.h"
+
+bool COutput::ToolChange(std::shared_ptr<CTool> tool)
+{
+    tool.reset();
+    return true;
+}
+
+bool COutput::Comment(const char*) { return false; }
+
+void COutput::SetExtents(const Point&, const Point&) {}
+
+bool COutput::SetStock(CoordFrame, std::shared_ptr<CStock>) { return true; }
+
+bool COutput::Start() { return true; }
+
+void COutput::ArcToLines(const Point& center, const Point& start, const Point& end, bool counterClockwise,
+                         double tolerance)
+{
+    constexpr double kTwoPi = 6.283185307179586;
+    const double r = std::hypot(end.x - center.x, end.y - center.y);
+    double step = r > tolerance ? std::acos((r - tolerance) / r) : 1.0;
+    if (!(step > 0.0))
+        step = 0.5;
+
+    Point u = start - center;
+    Point v = end - center;
+    u.z = 0.0;
+    v.z = 0.0;
+    if (u.Length() == 0.0 || v.Length() == 0.0)
+        return;
+    u = u / u.Length();
+    v = v / v.Length();
+    Point w = Point(0.0, 0.0, 1.0).Cross(u);
+
+    double a1 = std::atan2(u.y, u.x);
+    double a2 = std::atan2(v.y, v.x);
+    if (a1 < 0.0)
+        a1 += kTwoPi;
+    if (a2 < 0.0)
+        a2 += kTwoPi;
+
+    double sweep;
+    if (counterClockwise)
+        sweep = a2 > a1 ? a2 - a1 : kTwoPi - a1 + a2;
+    else
+        sweep = a2 > a1 ? -(kTwoPi - (a2 - a1)) : -(a1 - a2);
+
+    const int n = static_cast<int>(std::fabs(std::ceil(sweep / step))) + 1;
+    u = u * r;
+    w = w * r;
+    // A clockwise arc that returns to its start direction sweeps nothing: the
+    // general formula would divide by zero, so only the start point is written.
+    if (n < 2) {
+        Linear(center + u);
+        return;
+    }
+    for (int i = 0; i < n; ++i) {
+        const double theta = sweep * i / (n - 1);
+        Linear(center + u * std::cos(theta) + w * std::sin(theta));
+    }
+}

@@ -1,0 +1,167 @@
+#include <algorithm>
+#include <iostream>
+#include <new>
+#include <stdexcept>
+
+#include "bv/platform/ProcessPriorityGuard.h"
+#include "bv/progress.h"
+#include "camlib/CAMGeometry.h"
+#include "camlib/CamSetup.h"
+#include "camlib/MachineOp.h"
+#include "camlib/Stock.h"
+#include "camlib/Tool.h"
+#include "camlib/cl_cutter.h"
+#include "camlib/cl_geometry.h"
+#include "camlib/cl_net.h"
+#include "SetupRegion.h"
+
+namespace {
+
+constexpr double kCoarsestRunTolerance = 0.25;
+constexpr double kFinestRunTolerance = 0.0025;
+constexpr double kNetChordTolerance = 0.001;
+
+// What the tool survey found among the operations that will be generated.
+struct ToolSurvey {
+    bool anyThreeD = false;
+    std::shared_ptr<CTool> smallest;
+    std::shared_ptr<CTool> largest;
+    double runTolerance = kCoarsestRunTolerance;
+};
+
+Dimension DiameterOf(const CTool& tool) { return Dimension(tool.GetUnits(), tool.GetDiameter()); }
+
+ToolSurvey SurveyTools(const std::vector<std::shared_ptr<CMachineOp>>& ops)
+{
+    ToolSurvey survey;
+    for (const auto& op : ops) {
+        if (!op->IsEnabled() || !op->NeedsCalculation())
+            continue;
+        const std::shared_ptr<CTool> tool = op->GetTool();
+        if (!tool)
+            continue;
+        if (op->IsThreeD())
+            survey.anyThreeD = true;
+        const Dimension diameter = DiameterOf(*tool);
+        if (!(diameter.GetValue() > 0.0))
+            continue;
+        if (!survey.smallest || diameter < DiameterOf(*survey.smallest))
+            survey.smallest = tool;
+        if (!survey.largest || diameter > DiameterOf(*survey.largest))
+            survey.largest = tool;
+        survey.runTolerance = std::min(survey.runTolerance, op->GetTolerance().GetMM());
+    }
+    survey.runTolerance = std::max(survey.runTolerance, kFinestRunTolerance);
+    return survey;
+}
+
+}  // namespace
+
+bool cam_setup::Calculate(std::shared_ptr<CAMGeometry> target, std::shared_ptr<bv::progress> root, int* code)
+{
+    int ignoredCode = 0;
+    if (!code)
+        code = &ignoredCode;
+
+    const std::vector<std::shared_ptr<CMachineOp>> list = GetOps();
+    if (list.empty()) {
+        *code = kNoOperations;
+        root->Finish();
+        return false;
+    }
+    *code = kOther;
+    // No Reset here: it would clear a cancel the display passed on before the
+    // worker got this far. New children start with the root's cancelled state.
+    root->CreateChildren(3);
+    root->SetChildText(0, L"Analyzing Geometry");
+    root->SetChildText(1, L"Calculating Boundary");
+    root->SetChildText(2, L"Toolpath Operations");
+    const std::shared_ptr<bv::progress> analyzing = root->GetChild(0);
+    const std::shared_ptr<bv::progress> bounding = root->GetChild(1);
+    const std::shared_ptr<bv::progress> operations = root->GetChild(2);
+
+    ProcessPriorityGuard priority;
+
+    const CoordFrame& frame = programZero.GetFrame();
+    target->Transform(frame, false);
+    const BoundingBox box = stock->GetBoundingBox(frame);
+
+    const ToolSurvey survey = SurveyTools(list);
+    if (!survey.smallest) {
+        root->MarkDone();
+        return true;
+    }
+    const double runTolerance = survey.runTolerance;
+    const auto net = std::make_shared<bv::cl_net>(kNetChordTolerance);
+
+    std::shared_ptr<bv::cl_geometry> geometry;
+    try {
+        const bv::cl_cutter cutter = survey.smallest->MakeCutter(Dimension::kMM, 0.0);
+        const double toolWidth =
+            std::max(survey.largest->GetShaftDiameterMM(), survey.largest->GetDiameterMM());
+        const double samplingStep = cutter.RadiusAtHeight(runTolerance) / 3.0;
+        geometry = target->MakeCLGeometry(toolWidth, samplingStep, runTolerance, analyzing);
+        if (geometry)
+            std::cout << "CLGeometry memory use: " << geometry->GetMemoryUse() / 1048576.0 << "MB\n";
+    } catch (const std::bad_alloc&) {
+        *code = kOutOfMemory;
+        geometry.reset();
+    } catch (const std::length_error&) {
+        *code = kOutOfMemory;
+        geometry.reset();
+    }
+    if (!geometry || root->IsCancelled()) {
+        root->MarkDone();
+        return false;
+    }
+
+    SetupRegionInput input{box, frame, boundaries, exclusions, machineMargin, maxDepth,
+                           machineEntireStock || !survey.anyThreeD, runTolerance};
+    const MachineRegion::Polylines region = MakeSetupRegion(input, *target, *bounding);
+    if (root->IsCancelled()) {
+        root->MarkDone();
+        return false;
+    }
+
+    const BoundingBox machiningBox(Point(box.min.x - machineMargin, box.min.y - machineMargin, box.max.z - maxDepth),
+                                   Point(box.max.x + machineMargin, box.max.y + machineMargin, box.max.z));
+    const Point origin = programZero.GetOrigin();
+    operations->CreateChildren(static_cast<int>(list.size()));
+    bool success = true;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const std::shared_ptr<CMachineOp>& op = list[i];
+        const std::shared_ptr<bv::progress> child = operations->GetChild(static_cast<int>(i));
+        if (!op->IsEnabled() || !op->NeedsCalculation()) {
+            child->Finish();
+            continue;
+        }
+        op->ClearToolpath();
+        try {
+            bool generated = false;
+            if (const auto op3d = AsMachineOp3D(op))
+                generated = op3d->Generate(geometry, net, machiningBox, region, origin, child);
+            else if (const auto op2d = AsMachineOp2D(op))
+                generated = op2d->Generate(machiningBox, origin, child);
+            success = generated;
+        } catch (const std::bad_alloc&) {
+            *code = kOutOfMemory;
+            success = false;
+        } catch (const std::length_error&) {
+            *code = kOutOfMemory;
+            success = false;
+        }
+        // A toolpath cut short by a cancel is not a finished one, whatever the
+        // generator answered.
+        if (root->IsCancelled()) {
+            op->Invalidate();
+            success = false;
+        }
+        child->MarkDone();
+        if (!success)
+            break;
+    }
+    root->MarkDone();
+    if (success)
+        *code = kAllSucceeded;
+    return success;
+}

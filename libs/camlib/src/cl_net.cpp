@@ -1,0 +1,346 @@
+#include "camlib/cl_net.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+
+#include <fmt/format.h>
+
+#include "InternalCheck.h"
+#include "bv/Exception.h"
+#include "bv/ThreadPool.h"
+#include "bv/areamodel.h"
+#include "bv/platform/memory_info.h"
+#include "bv/progress.h"
+#include "camlib/PathProjection.h"
+#include "camlib/PathRefinement.h"
+#include "camlib/cl_geometry.h"
+
+void PrintElapsed(std::chrono::steady_clock::time_point start, const char* name)
+{
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("%s: %.4f seconds\n", name, s);
+}
+
+namespace bv {
+
+namespace {
+
+constexpr double kMaxNetBytes = 1024.0 * 1024.0 * 1024.0;
+
+struct GridSize {
+    double nx, ny; // as doubles, checked before they become counts
+};
+
+GridSize SizeGrid(const BoundingBox& box, double s)
+{
+    const Point size = box.GetSize();
+    return {std::floor(0.5 + size.x / s) + 1.0, std::floor(0.5 + size.y / s) + 2.0};
+}
+
+} // namespace
+
+cl_net::cl_net(double chordTolerance_) : chordTolerance(chordTolerance_) { Reset(); }
+
+cl_net::~cl_net() = default;
+
+void cl_net::Reset()
+{
+    geometry.reset();
+    netBox = BoundingBox();
+    buildSpacing = 1.0;
+    startZ = 0.0;
+    flatDeviation = 0.0001;
+    xFibres.clear();
+    yFibres.clear();
+}
+
+bool cl_net::IsBuilt() const { return spacing > 0.0 && !xFibres.empty() && !yFibres.empty(); }
+
+double cl_net::EstimateBytes(const BoundingBox& box, double s)
+{
+    const GridSize g = SizeGrid(box, s);
+    // Rows of nx + 1 samples and columns of ny samples.
+    return 16.0 * (g.ny * (g.nx + 1.0) + g.nx * g.ny);
+}
+
+bool cl_net::Build(std::shared_ptr<cl_geometry> geometry_, BoundingBox box, double s, double refineLength_,
+                   const cl_cutter* cutter_, double startZ_, double flatDeviation_, std::shared_ptr<progress> prog)
+{
+    if (geometry_ && geometry_ == geometry && cutter_ && box == requestBox && s == buildSpacing &&
+        cutter_->IsEqual(cutter) && startZ_ == startZ && flatDeviation_ >= flatDeviation) {
+        prog->MarkDone();
+        return true;
+    }
+
+    // The values come from job files and tool records: refuse what would
+    // divide by zero, halve without end or ask for more memory than there is.
+    if (!geometry_ || !cutter_)
+        throw bv::Exception("cl_net::Build() - no model or no cutter to build the net on");
+    if (!(s > 0.0) || !std::isfinite(s))
+        throw bv::Exception("cl_net::Build() - the net spacing must be a positive length");
+    if (!(refineLength_ > 0.0) || !std::isfinite(refineLength_))
+        throw bv::Exception("cl_net::Build() - the refinement length must be a positive length");
+    if (!(cutter_->GetMaxRadius() > 0.0) || !std::isfinite(cutter_->GetMaxRadius()))
+        throw bv::Exception("cl_net::Build() - the cutter has no size");
+    const Point size = box.GetSize();
+    if (!box.IsValid() || !std::isfinite(size.x) || !std::isfinite(size.y) || size.x < 0.0 || size.y < 0.0)
+        throw bv::Exception("cl_net::Build() - the box is empty");
+    const GridSize g = SizeGrid(box, s);
+    const double bytes = EstimateBytes(box, s);
+    const double available = static_cast<double>(GetAvailableMemoryBytes());
+    // The refinement adds to the samples, so the samples alone get at most a
+    // gigabyte, and never more than half of what the machine has free.
+    const double budget = std::min(kMaxNetBytes, available > 0.0 ? available / 2.0 : kMaxNetBytes);
+    if (g.nx > 1e8 || g.ny > 1e8 || bytes > budget)
+        throw bv::Exception(fmt::format("cl_net::Build() - a net of {:.0f} x {:.0f} samples at spacing {:g} "
+                                        "would need {:.0f} MB, more than the {:.0f} MB available; "
+                                        "use a coarser tolerance or a larger tool",
+                                        g.nx, g.ny, s, bytes / 1048576.0, budget / 1048576.0));
+
+    const auto start = std::chrono::steady_clock::now();
+    geometry = geometry_;
+    requestBox = box;
+    netBox = box;
+    buildSpacing = s;
+    cutter = *cutter_;
+    startZ = startZ_;
+    refineLength = refineLength_;
+    flatDeviation = flatDeviation_;
+    xFibres.clear();
+    yFibres.clear();
+    spacing = s;
+
+    const int nx = static_cast<int>(g.nx), ny = static_cast<int>(g.ny);
+    netBox.Extend(box.GetMin() + Point(s * nx, s * ny, 0.0));
+    gridSpacing = s;
+    origin = box.GetMin();
+
+    xFibres.resize(static_cast<std::size_t>(ny));
+    yFibres.assign(static_cast<std::size_t>(nx), std::vector<ProjectedPoint>(static_cast<std::size_t>(ny)));
+
+    prog->SetSteps(nx + ny);
+    const cl_geometry* target = geometry.get();
+    const cl_cutter c = cutter;
+    ThreadPool pool;
+    pool.ParallelFor(
+        ny,
+        [&, c](int i0, int i1) {
+            for (int i = i0; i < i1; ++i) {
+                std::vector<ProjectedPoint>& row = xFibres[static_cast<std::size_t>(i)];
+                const double y = box.min.y + i * s;
+                SampleFibre(target, row, Point(netBox.min.x, y, 0.0), Point(netBox.max.x, y, 0.0), s, c, startZ);
+                for (ProjectedPoint& p : row)
+                    p.SetGridSample(true);
+                for (int k = 0; k < nx && k < static_cast<int>(row.size()); ++k)
+                    yFibres[static_cast<std::size_t>(k)][static_cast<std::size_t>(i)] =
+                        row[static_cast<std::size_t>(k)];
+                if (prog->IsCancelled())
+                    return;
+                RefineFibre(target, row, refineLength, c, startZ, flatDeviation, chordTolerance, progress::Create());
+                if (!prog->Step())
+                    return;
+            }
+        },
+        -1);
+
+    bool result = true;
+    if (prog->IsCancelled()) {
+        result = false;
+    } else {
+        pool.ParallelFor(
+            nx,
+            [&, c](int k0, int k1) {
+                for (int k = k0; k < k1; ++k) {
+                    RefineFibre(target, yFibres[static_cast<std::size_t>(k)], refineLength, c, startZ,
+                                flatDeviation, chordTolerance, progress::Create());
+                    if (!prog->Step())
+                        return;
+                }
+            },
+            -1);
+    }
+    prog->MarkDone();
+    std::cout << "clNet memory use: " << GetMemoryUse() / 1048576.0 << "MB\n";
+    std::cout.flush();
+    PrintElapsed(start, "CLNet::Build");
+    pool.Stop(true);
+    return result;
+}
+
+namespace {
+
+bool Below(const ProjectedPoint& p, double z) { return p.p.z < z; }
+
+void FindCrossings(const std::vector<std::vector<ProjectedPoint>>& fibres, bool alongX, double z,
+                   ProjectedPointChain& out)
+{
+    for (const auto& fibre : fibres) {
+        for (std::size_t k = 1; k < fibre.size(); ++k) {
+            const ProjectedPoint& prev = fibre[k - 1];
+            const ProjectedPoint& cur = fibre[k];
+            const bool prevBelow = Below(prev, z);
+            if (prevBelow == Below(cur, z))
+                continue;
+            const Point A(prevBelow ? cur.p : prev.p);
+            const Point B(prevBelow ? prev.p : cur.p);
+            const double t = (z - A.z) / (B.z - A.z);
+            CAM_CHECK(t >= 0.0 && t <= 1.0, "u >=0 && u <= 1.0");
+            ProjectedPoint r(A + (B - A) * t);
+            r.SetKind(alongX ? (prevBelow ? 1 : 2) : (prevBelow ? 3 : 4));
+            Point d = B - A;
+            d.Normalize();
+            const double c = std::fabs(alongX ? d.x : d.y);
+            r.SetU(std::min(c, std::min(prev.GetU(), cur.GetU())));
+            out.push_back(r);
+        }
+    }
+}
+
+void FindFibreBends(std::vector<std::vector<ProjectedPoint>>& fibres, bool alongX, double c,
+                    ProjectedPointChain& out)
+{
+    for (auto& fibre : fibres) {
+        if (fibre.size() <= 2)
+            continue;
+        for (std::size_t k = 1; k + 1 < fibre.size(); ++k) {
+            ProjectedPoint& p1 = fibre[k];
+            if (p1.IsBend())
+                continue;
+            const ProjectedPoint& p0 = fibre[k - 1];
+            const ProjectedPoint& p2 = fibre[k + 1];
+            Point dIn = Point(p1.p) - Point(p0.p);
+            Point dOut = Point(p2.p) - Point(p1.p);
+            dIn.Normalize();
+            dOut.Normalize();
+            if (!(dIn.Dot(dOut) < c) || (p0.IsMarked() && p2.IsMarked()))
+                continue;
+            Point side = dIn.Cross(Point(0.0, 0.0, 1.0));
+            side.Normalize();
+            if (!(dIn.Cross(dOut).Dot(side) > 0.0))
+                continue;
+            ProjectedPoint r = p1;
+            const bool down = dIn.z + dOut.z <= 0.0;
+            r.SetKind(alongX ? (down ? 1 : 2) : (down ? 3 : 4));
+            out.push_back(r);
+            p1.SetBend(true);
+        }
+    }
+}
+
+// The spans of one fibre at or above z, as coordinates along it.
+template <class Add>
+void FibreSpans(const std::vector<ProjectedPoint>& fibre, bool alongX, double z, double edge, Add add)
+{
+    auto coord = [&](const Point& p) { return alongX ? p.x : p.y; };
+    auto crossing = [&](const ProjectedPoint& a, const ProjectedPoint& b) {
+        const Point A(a.p), B(b.p);
+        return coord(A + (B - A) * ((z - A.z) / (B.z - A.z)));
+    };
+    bool open = false;
+    double start = 0.0;
+    for (std::size_t k = 0; k + 1 < fibre.size(); ++k) {
+        const ProjectedPoint& cur = fibre[k];
+        const ProjectedPoint& next = fibre[k + 1];
+        const bool curBelow = Below(cur, z), nextBelow = Below(next, z);
+        if (!open) {
+            if (curBelow && !nextBelow) {
+                start = crossing(cur, next);
+                open = true;
+            } else if (!curBelow) {
+                start = coord(Point(cur.p));
+                open = true;
+                // A span opened at a point above the level closes where the
+                // fibre drops below it, not at the next point below.
+                if (nextBelow) {
+                    add(start, crossing(cur, next));
+                    open = false;
+                }
+            }
+        } else if (curBelow) {
+            add(start, coord(Point(cur.p)));
+            open = false;
+        } else if (nextBelow) {
+            add(start, crossing(cur, next));
+            open = false;
+        }
+    }
+    if (open)
+        add(start, edge);
+}
+
+} // namespace
+
+bool cl_net::FindLevelCrossings(ProjectedPointChain& out, double z) const
+{
+    out.clear();
+    FindCrossings(xFibres, true, z, out);
+    FindCrossings(yFibres, false, z, out);
+    return true;
+}
+
+bool cl_net::FindBends(ProjectedPointChain& out, double angleDegrees)
+{
+    out.clear();
+    const double c = std::cos(angleDegrees * 0.017453292519943295);
+    FindFibreBends(xFibres, true, c, out);
+    FindFibreBends(yFibres, false, c, out);
+    return true;
+}
+
+void cl_net::ClearBends()
+{
+    for (auto* fibres : {&xFibres, &yFibres})
+        for (auto& fibre : *fibres)
+            for (ProjectedPoint& p : fibre)
+                p.SetBend(false);
+}
+
+bool cl_net::FillAreaModel(iarea_model& model, double z) const
+{
+    model.Init(netBox.min.x, netBox.min.y, static_cast<int>(yFibres.size()), static_cast<int>(xFibres.size()),
+               gridSpacing);
+    for (std::size_t i = 0; i < xFibres.size(); ++i)
+        FibreSpans(xFibres[i], true, z, netBox.max.x,
+                   [&](double s, double e) { model.AddRowSpan(static_cast<int>(i), s, e); });
+    for (std::size_t i = 0; i < yFibres.size(); ++i)
+        FibreSpans(yFibres[i], false, z, netBox.max.y,
+                   [&](double s, double e) { model.AddColumnSpan(static_cast<int>(i), s, e); });
+    return true;
+}
+
+bool cl_net::GetZRange(double& minZ, double& maxZ, bool skipMarked, BoundingBox box) const
+{
+    bool any = false;
+    double lo = 0.0, hi = 0.0;
+    for (const auto* fibres : {&xFibres, &yFibres}) {
+        for (const auto& fibre : *fibres) {
+            for (const ProjectedPoint& p : fibre) {
+                if (!box.ContainsXY(Point(p.p)) || (skipMarked && p.IsMarked()))
+                    continue;
+                if (!any || p.p.z < lo)
+                    lo = p.p.z;
+                if (!any || p.p.z > hi)
+                    hi = p.p.z;
+                any = true;
+            }
+        }
+    }
+    if (any) {
+        minZ = lo;
+        maxZ = hi;
+    }
+    return any;
+}
+
+std::uint32_t cl_net::GetMemoryUse() const
+{
+    std::uint64_t n = 0;
+    for (const auto* fibres : {&xFibres, &yFibres})
+        for (const auto& fibre : *fibres)
+            n += fibre.size();
+    return static_cast<std::uint32_t>(352u + 16u * n);
+}
+
+} // namespace bv

@@ -1,0 +1,306 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bv/progress.h"
+#include "camlib/ProjectedPoint.h"
+#include "camlib/cl_geometry.h"
+#include "cl_test_support.h"
+#include "mesh_test_support.h"
+
+using bv::cl_cutter;
+using bv::cl_geometry;
+using cltest::Tri;
+
+namespace {
+
+constexpr double kTol = 1e-6;
+
+struct Cutter {
+    const char* name;
+    cl_cutter cutter;
+};
+
+std::vector<Cutter> Cutters()
+{
+    return {{"flat", cl_cutter(1.5, 1.5, 0, 6, 1.5, 0)},
+            {"ball", cl_cutter(1.5, 1.5, 1.5, 6, 1.5, 0)},
+            {"bull-nose", cl_cutter(2, 2, 0.5, 8, 2, 0)},
+            {"tapered ball", bv::MakeCutterFromValues(0.5, 0.5, 6, 10, 2, 0)},
+            {"V-cutter", bv::MakeCutterFromValues(0, 0, 3, 30, 1.5, 0)},
+            {"flat with offset and shaft", cl_cutter(1.2, 1.2, 0.3, 4, 2.5, 0.3)}};
+}
+
+// The highest contact over every primitive of the mesh, with no grid; like
+// the query, it keeps the point in floats between contacts.
+bool OracleDrop(const cltest::Primitives& prims, const cl_cutter& cutter, ProjectedPoint& p)
+{
+    bool raised = false;
+    for (const auto& prim : prims.all) {
+        Point loc(p.p);
+        if (cutter.DropOnObject(loc, *prim, nullptr)) {
+            p.p = Pointf(loc);
+            raised = true;
+        }
+    }
+    return raised;
+}
+
+} // namespace
+
+TEST(ClGeometry, CreateSizesTheGrid)
+{
+    struct Case {
+        const char* name;
+        BoundingBox box;
+        int count;
+        double tool;
+        int columns, rows;
+    } cases[] = {
+        {"few primitives take the minimum", BoundingBox({0, 0, 0}, {10, 10, 1}), 100, 0, 31, 31},
+        {"a million on a 2:1 box", BoundingBox({0, 0, 0}, {200, 100, 1}), 1000000, 0, 501, 251},
+        {"cells no smaller than a fifth of the tool", BoundingBox({0, 0, 0}, {100, 50, 1}), 10000, 5, 101, 51},
+        {"a thin box keeps two intervals", BoundingBox({0, 0, 0}, {100, 0.5, 1}), 10000, 0, 101, 3},
+        {"no width", BoundingBox({3, 0, 0}, {3, 20, 1}), 400, 0, 3, 31},
+        {"no extent at all", BoundingBox({3, 4, 0}, {3, 4, 1}), 400, 0, 31, 31},
+    };
+    for (const Case& c : cases) {
+        auto g = cl_geometry::Create(c.box, c.count, kTol, c.tool, false);
+        EXPECT_EQ(g->GetColumns(), c.columns) << c.name;
+        EXPECT_EQ(g->GetRows(), c.rows) << c.name;
+        EXPECT_GT(g->GetCellX(), 0.0) << c.name;
+        EXPECT_GT(g->GetCellY(), 0.0) << c.name;
+    }
+}
+
+TEST(ClGeometry, DegenerateBoxStillAnswersQueries)
+{
+    // A single vertical wall: the model's box has no depth.
+    std::vector<Tri> wall = {{{0, 0, 0}, {10, 0, 0}, {10, 0, 5}}, {{0, 0, 0}, {10, 0, 5}, {0, 0, 5}}};
+    auto g = cltest::MakeGrid(wall, 0);
+    const cl_cutter ball(1, 1, 1, 4, 1, 0);
+    ProjectedPoint p(Point(5, 0.5, -10));
+    EXPECT_TRUE(g->DropCutter(p, ball, 0));
+    const cltest::Primitives prims = cltest::MakePrimitives(wall, kTol);
+    ProjectedPoint q(Point(5, 0.5, -10));
+    OracleDrop(prims, ball, q);
+    EXPECT_EQ(p.p.z, q.p.z);
+}
+
+TEST(ClGeometry, DropMatchesBruteForceOverEveryPrimitive)
+{
+    struct Mesh {
+        const char* name;
+        std::vector<Tri> tris;
+    };
+    const Mesh meshes[] = {
+        {"hemisphere", cltest::MakeClosedHemisphere(10, 12, 24)},
+        {"terrain", cltest::MakeHeightField(-10, -10, 0.8, 25,
+                                            [](double x, double y) { return 2 * std::sin(x / 2) * std::cos(y / 3); })},
+        {"box on a floor", cltest::MakeBoxOnFloor(-4, -3, 4, 3, 0, 5)},
+    };
+    std::mt19937 rng(1234);
+    std::uniform_real_distribution<double> coord(-13, 13);
+    for (const Mesh& m : meshes) {
+        const cltest::Primitives prims = cltest::MakePrimitives(m.tris, kTol);
+        for (const Cutter& c : Cutters()) {
+            auto g = cltest::MakeGrid(m.tris, 2 * c.cutter.GetMaxRadius());
+            int raised = 0;
+            for (int k = 0; k < 400; ++k) {
+                const Point q(coord(rng), coord(rng), -20.0);
+                ProjectedPoint a(q), b(q);
+                const bool ra = g->DropCutter(a, c.cutter, 0);
+                const bool rb = OracleDrop(prims, c.cutter, b);
+                ASSERT_EQ(ra, rb) << m.name << ", " << c.name << " at " << q.x << ", " << q.y;
+                ASSERT_EQ(a.p.z, b.p.z) << m.name << ", " << c.name << " at " << q.x << ", " << q.y;
+                EXPECT_EQ(a.p.x, b.p.x);
+                EXPECT_EQ(a.p.y, b.p.y);
+                if (ra) {
+                    ++raised;
+                    EXPECT_NE(a.GetContact(), 0);
+                    EXPECT_FALSE(a.IsUUnset());
+                    EXPECT_FALSE(a.IsMarked());
+                }
+            }
+            EXPECT_GT(raised, 100) << m.name << ", " << c.name;
+        }
+    }
+}
+
+TEST(ClGeometry, EdgesLyingOnCellBoundariesAreFound)
+{
+    // Mesh lines at y = 3.5 fall exactly on the edges between cells of 0.2.
+    const auto tris = cltest::MakeHeightField(-2, -2, 0.25, 56, [](double x, double y) {
+        return std::fabs(x - 5.3) - std::fabs(y - 3.7);
+    });
+    auto g = cltest::MakeGrid(tris, 1);
+    ASSERT_DOUBLE_EQ(g->GetCellY(), 0.2);
+    const cltest::Primitives prims = cltest::MakePrimitives(tris, kTol);
+    const cl_cutter ball(1.5, 1.5, 1.5, 6, 1.5, 0);
+    for (int k = 0; k < 200; ++k) {
+        const Point q(0.0, 2.0 + k * 0.01, -20.0);
+        ProjectedPoint a(q), b(q);
+        g->DropCutter(a, ball, 0);
+        OracleDrop(prims, ball, b);
+        ASSERT_EQ(a.p.z, b.p.z) << "at y " << q.y;
+    }
+}
+
+TEST(ClGeometry, QueryWithNothingInReachChangesNothing)
+{
+    auto g = cltest::MakeGrid(cltest::MakeClosedHemisphere(5, 6, 12), 3);
+    const cl_cutter ball(1, 1, 1, 4, 1, 0);
+    for (Point q : {Point(30, 30, -1), Point(-6.5, 0, -1), Point(0, 0, 100)}) {
+        ProjectedPoint p(q);
+        p.SetKind(3);
+        const std::uint32_t before = p.GetPackedWord();
+        EXPECT_FALSE(g->DropCutter(p, ball, 0));
+        EXPECT_EQ(p.GetPackedWord(), before);
+        EXPECT_EQ(p.p.z, static_cast<float>(q.z));
+        EXPECT_TRUE(p.IsMarked());
+        EXPECT_TRUE(p.IsUUnset());
+    }
+}
+
+TEST(ClGeometry, FlaggedPrimitivesAreSkippedWithFlagOne)
+{
+    // A flagged plateau at z = 4 above an unflagged floor at z = 1.
+    std::vector<Tri> floor = cltest::MakeHeightField(-10, -10, 2, 10, [](double, double) { return 1.0; });
+    std::vector<Tri> plateau = cltest::MakeHeightField(-3, -3, 1, 6, [](double, double) { return 4.0; });
+    BoundingBox box({-10, -10, 0}, {10, 10, 5});
+    auto g = cl_geometry::Create(box, 1000, kTol, 2, false);
+    for (const Tri& t : floor)
+        g->AddTriangle(t.a, t.b, t.c, 0);
+    for (const Tri& t : plateau)
+        g->AddTriangle(t.a, t.b, t.c, 1);
+    g->Build(nullptr);
+    const cl_cutter flat(1, 1, 0, 4, 1, 0);
+
+    ProjectedPoint all(Point(0, 0, -5));
+    EXPECT_TRUE(g->DropCutter(all, flat, 0));
+    EXPECT_FLOAT_EQ(all.p.z, 4.0f);
+    EXPECT_TRUE(all.IsMarked()) << "the flagged plateau fixed the height";
+
+    ProjectedPoint skip(Point(0, 0, -5));
+    EXPECT_TRUE(g->DropCutter(skip, flat, 1));
+    EXPECT_FLOAT_EQ(skip.p.z, 1.0f) << "flagged primitives neither count nor end a scan early";
+    EXPECT_FALSE(skip.IsMarked());
+}
+
+TEST(ClGeometry, BuildSortsAndDeduplicatesEveryBucket)
+{
+    const auto tris =
+        cltest::MakeHeightField(0, 0, 1, 12, [](double x, double y) { return x * 0.3 + y * y * 0.05; });
+    auto g = cltest::MakeGrid(tris, 1);
+    auto check = [&](const std::vector<int>& ids, const auto& prims) {
+        for (std::size_t k = 1; k < ids.size(); ++k) {
+            const auto& a = prims[static_cast<std::size_t>(ids[k - 1])];
+            const auto& b = prims[static_cast<std::size_t>(ids[k])];
+            EXPECT_GE(a.GetMaxZ(), b.GetMaxZ());
+            for (std::size_t m = 0; m < k; ++m)
+                EXPECT_FALSE(prims[static_cast<std::size_t>(ids[m])].IsSame(b)) << "a repeat in one bucket";
+        }
+    };
+    int shared = 0;
+    for (int j = 0; j < g->GetRows(); ++j) {
+        for (int i = 0; i < g->GetColumns(); ++i) {
+            const auto& b = g->GetBucket(i, j);
+            check(b.pointIds, g->GetPoints());
+            check(b.lineIds, g->GetLines());
+            check(b.triangleIds, g->GetTriangles());
+            shared += static_cast<int>(b.lineIds.size());
+        }
+    }
+    EXPECT_GT(shared, 0);
+    // Every edge inside the mesh was added twice, once per facet.
+    EXPECT_EQ(g->GetLines().size(), 3u * g->GetTriangles().size());
+}
+
+TEST(ClGeometry, VerticalSurfacesComeAndGoWithoutChangingTheModel)
+{
+    const std::vector<Tri> tris = cltest::MakeBoxOnFloor(-4, -3, 4, 3, 0, 5);
+    auto g = cltest::MakeGrid(tris, 2);
+    const cl_cutter ball(1, 1, 1, 4, 1, 0);
+    std::mt19937 rng(99);
+    std::uniform_real_distribution<double> coord(-8, 8);
+    std::vector<Point> queries;
+    std::vector<float> before;
+    for (int k = 0; k < 300; ++k) {
+        queries.emplace_back(coord(rng), coord(rng), -1.0);
+        ProjectedPoint p(queries.back());
+        g->DropCutter(p, ball, 0);
+        before.push_back(p.p.z);
+    }
+    const auto lines = g->GetLines().size();
+    const auto points = g->GetPoints().size();
+    const int steep = static_cast<int>(g->GetSteepTriangles().size());
+    EXPECT_EQ(steep, 8);
+
+    auto prog = bv::progress::Create();
+    ASSERT_TRUE(g->AddVerticalSurfaces(0.5, prog));
+    EXPECT_EQ(prog->GetChild(0)->GetText(), L"Finding Vertical Surfaces");
+    EXPECT_EQ(g->GetPoints().size(), points + 6u * steep);
+    // The companions of vertical edges are vertical too and reach the grid as points.
+    EXPECT_GT(g->GetLines().size(), lines);
+    // Just outside a wall the companion primitives now hold the cutter up.
+    ProjectedPoint outside(Point(4.3, 0, -1));
+    EXPECT_TRUE(g->DropCutter(outside, ball, 0));
+    EXPECT_GT(outside.p.z, 4.0f);
+    EXPECT_FALSE(outside.IsMarked());
+
+    g->RemoveVerticalSurfaces();
+    EXPECT_TRUE(g->IsBuilt());
+    EXPECT_EQ(g->GetLines().size(), lines);
+    EXPECT_EQ(g->GetPoints().size(), points);
+    for (std::size_t k = 0; k < queries.size(); ++k) {
+        ProjectedPoint p(queries[k]);
+        g->DropCutter(p, ball, 0);
+        EXPECT_EQ(p.p.z, before[k]);
+    }
+}
+
+TEST(ClGeometry, MemoryUseFollowsTheCounts)
+{
+    auto g = cltest::MakeGrid(cltest::MakeBoxOnFloor(-4, -3, 4, 3, 0, 5), 2);
+    const long long expected = 264 + 72LL * g->GetSteepTriangles().size() + 48LL * g->GetPoints().size() +
+                               80LL * g->GetLines().size() + 72LL * g->GetTriangles().size() +
+                               72LL * g->GetColumns() * g->GetRows() + 8;
+    EXPECT_EQ(g->GetMemoryUse(), expected);
+}
+
+TEST(ClGeometry, ConcurrentQueriesAgreeWithSequentialOnes)
+{
+    auto g = cltest::MakeGrid(cltest::MakeClosedHemisphere(10, 10, 20), 3);
+    const cl_cutter ball(1.5, 1.5, 1.5, 6, 1.5, 0);
+    std::vector<ProjectedPoint> seq, par;
+    for (int k = 0; k < 2000; ++k)
+        seq.emplace_back(Point(-12 + 0.012 * k, 8 * std::sin(k * 0.1), -1));
+    par = seq;
+    for (auto& p : seq)
+        g->DropCutter(p, ball, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (std::size_t k = static_cast<std::size_t>(t); k < par.size(); k += 4)
+                g->DropCutter(par[k], ball, 0);
+        });
+    for (auto& th : threads)
+        th.join();
+    for (std::size_t k = 0; k < seq.size(); ++k)
+        ASSERT_EQ(seq[k].p.z, par[k].p.z);
+}
+
+TEST(ClGeometry, AddLineKeepsOnlySegmentsThatHaveALengthInFloats)
+{
+    auto g = cl_geometry::Create(BoundingBox({0, 0, 0}, {10, 10, 1}), 10, kTol, 0, false);
+    EXPECT_FALSE(g->AddLine(Point(1, 1, 1), Point(1, 1, 1), Point(0, 0, 1), 0, false));
+    g->AddLine(Point(1, 1, 1), Point(1, 1, 1 + 1e-12), Point(0, 0, 1), 0, false);
+    EXPECT_TRUE(g->GetLines().empty());
+    EXPECT_TRUE(g->AddLine(Point(1, 1, 1), Point(2, 1, 1), Point(0, 0, 1), 0, false));
+    EXPECT_TRUE(g->AddLine(Point(1, 1, 1), Point(1, 1, 2), Point(1, 0, 0), 0, false)) << "vertical: kept as its ends";
+    EXPECT_EQ(g->GetLines().size(), 1u);
+}

@@ -1,0 +1,286 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "bv/Exception.h"
+#include "bv/areamodel.h"
+#include "bv/progress.h"
+#include "camlib/cl_geometry.h"
+#include "camlib/cl_net.h"
+#include "mesh_test_support.h"
+
+using bv::cl_cutter;
+using bv::cl_net;
+
+namespace {
+
+const cl_cutter kFlat(0.5, 0.5, 0, 4, 0.5, 0);
+const cl_cutter kBall(1.5, 1.5, 1.5, 6, 1.5, 0);
+
+std::vector<cltest::Tri> Plate(double z)
+{
+    return cltest::MakeHeightField(-5, -5, 5, 6, [z](double, double) { return z; });
+}
+
+bool BuildQuietly(cl_net& net, std::shared_ptr<bv::cl_geometry> g, const BoundingBox& box, double spacing,
+                  double refine, const cl_cutter& cutter, double startZ, double flatDeviation)
+{
+    testing::internal::CaptureStdout();
+    const bool ok = net.Build(g, box, spacing, refine, &cutter, startZ, flatDeviation, bv::progress::Create());
+    testing::internal::GetCapturedStdout();
+    return ok;
+}
+
+} // namespace
+
+TEST(ClNet, GridLayoutOverAPlate)
+{
+    auto g = cltest::MakeGrid(Plate(5), 1);
+    cl_net net(0.001);
+    const BoundingBox box({0, 0, 0}, {10, 10, 5});
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(net.Build(g, box, 1.0, 0.2, &kFlat, -10, 0.0001, bv::progress::Create()));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("clNet memory use: "), std::string::npos) << out;
+    EXPECT_NE(out.find("MB\nCLNet::Build: "), std::string::npos) << out;
+    EXPECT_NE(out.find(" seconds\n"), std::string::npos) << out;
+
+    ASSERT_EQ(net.xFibres.size(), 12u);
+    ASSERT_EQ(net.yFibres.size(), 11u);
+    EXPECT_EQ(net.netBox.max.x, 11.0);
+    EXPECT_EQ(net.netBox.max.y, 12.0);
+    for (std::size_t i = 0; i < net.xFibres.size(); ++i) {
+        ASSERT_EQ(net.xFibres[i].size(), 12u);
+        for (std::size_t k = 0; k < 12; ++k) {
+            const ProjectedPoint& p = net.xFibres[i][k];
+            EXPECT_EQ(p.p.z, 5.0f);
+            EXPECT_TRUE(p.IsGridSample());
+            EXPECT_EQ(p.p.x, static_cast<float>(k));
+            EXPECT_EQ(p.p.y, static_cast<float>(i));
+        }
+    }
+    for (std::size_t k = 0; k < net.yFibres.size(); ++k) {
+        ASSERT_EQ(net.yFibres[k].size(), 12u);
+        for (std::size_t i = 0; i < 12; ++i) {
+            EXPECT_EQ(net.yFibres[k][i].p.x, static_cast<float>(k));
+            EXPECT_EQ(net.yFibres[k][i].p.y, static_cast<float>(i));
+            EXPECT_EQ(net.yFibres[k][i].p.z, 5.0f);
+        }
+    }
+    EXPECT_EQ(net.GetMemoryUse(), 352u + 16u * (12 * 12 + 11 * 12));
+    EXPECT_TRUE(net.IsBuilt());
+}
+
+TEST(ClNet, SecondBuildReusesOnlyWhatMatches)
+{
+    auto g = cltest::MakeGrid(Plate(5), 1);
+    const BoundingBox box({0, 0, 0}, {10, 10, 5});
+    struct Case {
+        const char* name;
+        double spacing, refine, startZ, flatDeviation;
+        bool reused;
+    } cases[] = {
+        {"identical", 1.0, 0.2, -10, 0.0001, true},
+        {"larger flat deviation", 1.0, 0.2, -10, 0.001, true},
+        {"other refinement length", 1.0, 0.05, -10, 0.0001, true},
+        {"smaller flat deviation", 1.0, 0.2, -10, 0.00001, false},
+        {"other start height", 1.0, 0.2, -9, 0.0001, false},
+        {"other spacing", 0.5, 0.2, -10, 0.0001, false},
+    };
+    for (const Case& c : cases) {
+        cl_net net(0.001);
+        BuildQuietly(net, g, box, 1.0, 0.2, kFlat, -10, 0.0001);
+        net.xFibres[0][0].p.z = 99.0f; // a mark that only a rebuild removes
+        auto prog = bv::progress::Create();
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(net.Build(g, box, c.spacing, c.refine, &kFlat, c.startZ, c.flatDeviation, prog)) << c.name;
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(net.xFibres[0][0].p.z == 99.0f, c.reused) << c.name;
+        EXPECT_TRUE(prog->IsDone()) << c.name;
+    }
+    cl_net net(0.001);
+    BuildQuietly(net, g, box, 1.0, 0.2, kFlat, -10, 0.0001);
+    net.xFibres[0][0].p.z = 99.0f;
+    BuildQuietly(net, g, box, 1.0, 0.2, kBall, -10, 0.0001);
+    EXPECT_NE(net.xFibres[0][0].p.z, 99.0f) << "another cutter";
+}
+
+TEST(ClNet, CrossingsOverAHemisphereLieOnTheOffsetCircle)
+{
+    const double Rs = 10, r = 1.5;
+    const int sectors = 64;
+    auto g = cltest::MakeGrid(cltest::MakeClosedHemisphere(Rs, 32, sectors), 3);
+    cl_net net(0.001);
+    ASSERT_TRUE(BuildQuietly(net, g, BoundingBox({-13, -13, 0}, {13, 13, 10}), 0.5, 0.02, kBall, -5, 0.0001));
+    // Facets lie inside the sphere by at most the sagitta of one sector.
+    const double chordError = Rs * (1 - std::cos(M_PI / sectors)) * 2;
+    for (double z : {2.0, 5.0, 8.0}) {
+        ProjectedPointChain crossings;
+        ASSERT_TRUE(net.FindLevelCrossings(crossings, z));
+        ASSERT_GT(crossings.size(), 40u);
+        const double expected = std::sqrt((Rs + r) * (Rs + r) - (z + r) * (z + r));
+        for (const ProjectedPoint& p : crossings) {
+            const double rho = std::hypot(p.p.x, p.p.y);
+            EXPECT_NEAR(rho, expected, 0.02 + chordError) << "level " << z;
+            EXPECT_NEAR(p.p.z, z, 1e-5);
+            const int kind = p.GetKind();
+            // Rising through the level in the fibre's direction means the near side.
+            if (kind == 1) {
+                EXPECT_LT(p.p.x, 0);
+            } else if (kind == 2) {
+                EXPECT_GT(p.p.x, 0);
+            } else if (kind == 3) {
+                EXPECT_LT(p.p.y, 0);
+            } else if (kind == 4) {
+                EXPECT_GT(p.p.y, 0);
+            }
+            EXPECT_GE(kind, 1);
+            EXPECT_LE(kind, 4);
+            EXPECT_FALSE(p.IsUUnset());
+            EXPECT_LE(p.GetU(), 1.0);
+        }
+    }
+}
+
+TEST(ClNet, ALevelTouchedFromBelowGivesTwoCrossingsThere)
+{
+    cl_net net(0.001);
+    net.xFibres = {{ProjectedPoint(Point(0, 0, 0)), ProjectedPoint(Point(1, 0, 3)), ProjectedPoint(Point(2, 0, 0))}};
+    ProjectedPointChain out;
+    net.FindLevelCrossings(out, 3.0);
+    ASSERT_EQ(out.size(), 2u);
+    for (const ProjectedPoint& p : out) {
+        EXPECT_EQ(p.p.x, 1.0f);
+        EXPECT_EQ(p.p.z, 3.0f);
+    }
+    EXPECT_EQ(out.front().GetKind(), 1);
+    EXPECT_EQ(out.back().GetKind(), 2);
+    net.FindLevelCrossings(out, 5.0);
+    EXPECT_TRUE(out.empty());
+}
+
+TEST(ClNet, BendsAreValleysReportedOnce)
+{
+    // A valley along y at x = 5.3 and a ridge along x at y = 3.7.
+    const auto tris = cltest::MakeHeightField(-2, -2, 0.25, 56, [](double x, double y) {
+        return std::fabs(x - 5.3) - std::fabs(y - 3.7);
+    });
+    auto g = cltest::MakeGrid(tris, 1);
+    cl_net net(0.001);
+    ASSERT_TRUE(BuildQuietly(net, g, BoundingBox({0, 0, 0}, {10, 8, 5}), 0.5, 0.05, kBall, -20, 0.0001));
+    ProjectedPointChain bends;
+    ASSERT_TRUE(net.FindBends(bends, 15.0));
+    ASSERT_FALSE(bends.empty());
+    int alongX = 0;
+    for (const ProjectedPoint& p : bends) {
+        EXPECT_NEAR(p.p.x, 5.3, 0.2) << "only the valley, never the ridge";
+        if (p.GetKind() <= 2)
+            ++alongX;
+    }
+    EXPECT_GE(alongX, static_cast<int>(net.xFibres.size()) - 4);
+
+    ProjectedPointChain again;
+    net.FindBends(again, 15.0);
+    EXPECT_TRUE(again.empty());
+    net.ClearBends();
+    net.FindBends(again, 15.0);
+    EXPECT_EQ(again.size(), bends.size());
+}
+
+TEST(ClNet, FillAreaModelTakesTheSpansAtOrAboveTheLevel)
+{
+    auto g = cltest::MakeGrid(cltest::MakeBoxOnFloor(3, 2, 7, 6, 0, 5), 1);
+    cl_net net(0.001);
+    ASSERT_TRUE(BuildQuietly(net, g, BoundingBox({0, 0, 0}, {10, 8, 5}), 0.5, 0.01, kFlat, -20, 0.0001));
+    area_model area;
+    ASSERT_TRUE(net.FillAreaModel(area, 2.0));
+    ASSERT_EQ(area.RowCount(), static_cast<int>(net.xFibres.size()));
+    ASSERT_EQ(area.ColumnCount(), static_cast<int>(net.yFibres.size()));
+    for (int i = 0; i < area.RowCount(); ++i) {
+        const double y = i * 0.5;
+        const auto& spans = area.rows[static_cast<std::size_t>(i)];
+        if (y < 1.4 || y > 6.6) {
+            EXPECT_TRUE(spans.empty()) << "row at y " << y;
+        } else if (y > 1.6 && y < 6.4) {
+            ASSERT_EQ(spans.size(), 1u) << "row at y " << y;
+            EXPECT_NEAR(spans[0].s, 2.5, 0.02);
+            EXPECT_NEAR(spans[0].e, 7.5, 0.02);
+        }
+    }
+    // Every fibre lies at or above a level below the floor: one span to the
+    // net's edge, which the model clamps to its own last column.
+    area_model all;
+    net.FillAreaModel(all, -1.0);
+    for (const auto& spans : all.rows) {
+        ASSERT_EQ(spans.size(), 1u);
+        EXPECT_EQ(spans[0].s, net.netBox.min.x);
+        EXPECT_EQ(spans[0].e, all.xMax);
+    }
+}
+
+TEST(ClNet, SpanOpenedAtAPointAboveEndsAtTheCrossing)
+{
+    cl_net net(0.001);
+    net.netBox = BoundingBox({0, 0, 0}, {4, 1, 1});
+    net.gridSpacing = 1.0;
+    net.xFibres = {{ProjectedPoint(Point(0, 0, 4)), ProjectedPoint(Point(1, 0, 0)), ProjectedPoint(Point(2, 0, 0)),
+                    ProjectedPoint(Point(3, 0, 4)), ProjectedPoint(Point(4, 0, 4))}};
+    net.yFibres = {{}, {}, {}, {}, {}};
+    area_model area;
+    net.FillAreaModel(area, 2.0);
+    ASSERT_EQ(area.rows[0].size(), 2u);
+    EXPECT_DOUBLE_EQ(area.rows[0][0].s, 0.0);
+    EXPECT_DOUBLE_EQ(area.rows[0][0].e, 0.5);
+    EXPECT_DOUBLE_EQ(area.rows[0][1].s, 2.5);
+    EXPECT_DOUBLE_EQ(area.rows[0][1].e, 4.0);
+}
+
+TEST(ClNet, ZRange)
+{
+    auto g = cltest::MakeGrid(cltest::MakeBoxOnFloor(3, 2, 7, 6, 0, 5), 1);
+    cl_net net(0.001);
+    ASSERT_TRUE(BuildQuietly(net, g, BoundingBox({0, 0, 0}, {10, 8, 5}), 0.5, 0.05, kFlat, -20, 0.0001));
+    double lo = -99, hi = -99;
+    EXPECT_FALSE(net.GetZRange(lo, hi, false, BoundingBox({30, 30, 0}, {40, 40, 1})));
+    EXPECT_EQ(lo, -99);
+    ASSERT_TRUE(net.GetZRange(lo, hi, false, BoundingBox({0, 0, 0}, {10, 8, 0})));
+    EXPECT_FLOAT_EQ(lo, 0.0);
+    EXPECT_FLOAT_EQ(hi, 5.0);
+    // Nothing here is flagged, so every dropped point is unmarked.
+    ASSERT_TRUE(net.GetZRange(lo, hi, true, BoundingBox({4, 3, 0}, {6, 5, 0})));
+    EXPECT_FLOAT_EQ(lo, 5.0);
+}
+
+TEST(ClNet, ValuesThatWouldExplodeTheNetAreRefusedBeforeAllocating)
+{
+    auto g = cltest::MakeGrid(Plate(0), 1);
+    const BoundingBox small({0, 0, 0}, {10, 10, 1});
+    const cl_cutter none(0, 0, 0, 0, 0, 0);
+    struct Case {
+        const char* name;
+        BoundingBox box;
+        double spacing, refine;
+        const cl_cutter* cutter;
+        const char* text;
+    } cases[] = {
+        {"cutter of zero size", small, 1.0, 0.1, &none, "cutter has no size"},
+        {"zero spacing", small, 0.0, 0.1, &kFlat, "spacing"},
+        {"negative spacing", small, -1.0, 0.1, &kFlat, "spacing"},
+        {"not a number", small, std::nan(""), 0.1, &kFlat, "spacing"},
+        {"zero refinement length", small, 1.0, 0.0, &kFlat, "refinement length"},
+        {"300 x 200 at a thousandth of an inch", BoundingBox({0, 0, 0}, {300, 200, 10}), 0.0254, 0.005, &kFlat,
+         "MB"},
+    };
+    for (const Case& c : cases) {
+        cl_net net(0.001);
+        try {
+            net.Build(g, c.box, c.spacing, c.refine, c.cutter, -1, 0.0001, bv::progress::Create());
+            ADD_FAILURE() << c.name << " was accepted";
+        } catch (const bv::Exception& e) {
+            EXPECT_NE(std::string(e.what()).find(c.text), std::string::npos) << c.name << ": " << e.what();
+        }
+        EXPECT_TRUE(net.xFibres.empty()) << c.name;
+        EXPECT_FALSE(net.IsBuilt()) << c.name;
+    }
+}

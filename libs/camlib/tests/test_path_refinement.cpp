@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "bv/Exception.h"
+#include "bv/progress.h"
+#include "camlib/PathRefinement.h"
+#include "camlib/PointHeap.h"
+#include "camlib/cl_cutter.h"
+#include "projection_test_support.h"
+
+namespace {
+
+const bv::cl_cutter kBall(1, 1, 1, 4, 1, 0);
+
+// Dropped points along y = 0 at the given x values.
+ProjectedPointList MakeList(PointHeap& heap, const cam::DropCutterTarget& target, const std::vector<double>& xs)
+{
+    ProjectedPointList list;
+    for (double x : xs) {
+        ProjectedPoint* p = heap.MakeCopy(ProjectedPoint(Point(x, 0, -100)));
+        target.DropCutter(*p, kBall, 0);
+        list.push_back(p);
+    }
+    return list;
+}
+
+std::vector<double> Xs(const ProjectedPointList& list)
+{
+    std::vector<double> xs;
+    for (ProjectedPoint* p : list)
+        xs.push_back(p->p.x);
+    return xs;
+}
+
+std::vector<double> Range(double from, double step, int n)
+{
+    std::vector<double> xs;
+    for (int k = 0; k < n; ++k)
+        xs.push_back(from + k * step);
+    return xs;
+}
+
+} // namespace
+
+TEST(RefinePointList, ShortListIsLeftAloneAndComplete)
+{
+    cltest::HeightTarget target([](double x, double) { return std::fabs(x - 1.3) * 3; });
+    PointHeap heap = PointHeap::Create();
+    ProjectedPointList list = MakeList(heap, target, {0, 10, 20});
+    auto prog = bv::progress::Create();
+    EXPECT_TRUE(RefinePointList(&target, heap, list, 0.5, kBall, -100, prog));
+    EXPECT_EQ(Xs(list), (std::vector<double>{0, 10, 20}));
+    EXPECT_EQ(prog->GetFraction(), 1.0);
+}
+
+TEST(RefinePointList, LevelListGainsPointsOnlyAtItsEnds)
+{
+    cltest::HeightTarget target([](double, double) { return 0.0; });
+    PointHeap heap = PointHeap::Create();
+    ProjectedPointList list = MakeList(heap, target, Range(0, 10, 10));
+    RefinePointList(&target, heap, list, 1.0, kBall, -100, bv::progress::Create());
+    EXPECT_EQ(Xs(list), (std::vector<double>{0, 1.25, 2.5, 5, 10, 20, 30, 40, 50, 60, 70, 80, 85, 87.5, 88.75, 90}));
+}
+
+TEST(RefinePointList, CornerOfShortSegmentsIsNeverRefined)
+{
+    cltest::HeightTarget target([](double x, double) { return std::fabs(x - 2.1) * 2; });
+    PointHeap heap = PointHeap::Create();
+    ProjectedPointList list = MakeList(heap, target, Range(0, 0.5, 9));
+    RefinePointList(&target, heap, list, 1.0, kBall, -100, nullptr);
+    EXPECT_EQ(list.size(), 9);
+}
+
+TEST(RefinePointList, BentCornersAreResolvedToTheLength)
+{
+    // A V profile whose bottom falls between samples.
+    cltest::HeightTarget target([](double x, double) { return std::fabs(x - 5.3); });
+    PointHeap heap = PointHeap::Create();
+    ProjectedPointList list = MakeList(heap, target, Range(0, 1, 11));
+    RefinePointList(&target, heap, list, 0.05, kBall, -100, bv::progress::Create());
+    double nearest = 1e9;
+    for (ProjectedPoint* p : list)
+        nearest = std::min(nearest, std::fabs(p->p.x - 5.3));
+    EXPECT_LE(nearest, 0.05);
+    // The straight flanks away from the bottom gain nothing.
+    for (ProjectedPoint* p : list) {
+        if (p->p.x > 1.0 && p->p.x < 4.0) {
+            EXPECT_EQ(p->p.x, std::round(p->p.x));
+        }
+    }
+}
+
+TEST(RefinePointList, ParallelRefinementKeepsAnOrderedListAndIsRepeatable)
+{
+    cltest::HeightTarget target([](double x, double) { return std::floor(std::sin(x * 0.7) * 3) * 0.4; });
+    auto run = [&] {
+        PointHeap heap = PointHeap::Create();
+        ProjectedPointList list = MakeList(heap, target, Range(0, 0.3, 5000));
+        RefinePointList(&target, heap, list, 0.01, kBall, -100, bv::progress::Create());
+        std::vector<double> xs = Xs(list);
+        int backward = 0;
+        for (auto it = list.end(); it != list.begin(); --it)
+            ++backward;
+        EXPECT_EQ(backward, list.size());
+        EXPECT_EQ(static_cast<int>(xs.size()), list.size());
+        return xs;
+    };
+    const std::vector<double> first = run();
+    EXPECT_GT(first.size(), 5000u);
+    for (std::size_t k = 1; k < first.size(); ++k)
+        ASSERT_LT(first[k - 1], first[k]);
+    EXPECT_EQ(run(), first);
+}
+
+TEST(RefinePointList, NonPositiveLengthIsRefused)
+{
+    cltest::HeightTarget target([](double, double) { return 0.0; });
+    PointHeap heap = PointHeap::Create();
+    ProjectedPointList list = MakeList(heap, target, Range(0, 1, 10));
+    EXPECT_THROW(RefinePointList(&target, heap, list, 0.0, kBall, -100, nullptr), bv::Exception);
+}
+
+namespace {
+
+std::vector<ProjectedPoint> Fibre(const cam::DropCutterTarget& target, int n)
+{
+    std::vector<ProjectedPoint> f;
+    for (int k = 0; k < n; ++k) {
+        ProjectedPoint p(Point(k, 0, -100));
+        target.DropCutter(p, kBall, 0);
+        f.push_back(p);
+    }
+    return f;
+}
+
+} // namespace
+
+TEST(RefineFibre, FlatFaceStaysAsSampled)
+{
+    cltest::HeightTarget target([](double, double) { return 5.0; });
+    std::vector<ProjectedPoint> f = Fibre(target, 11);
+    RefineFibre(&target, f, 0.01, kBall, -100, 0.0001, 0.001, bv::progress::Create());
+    EXPECT_EQ(f.size(), 11u);
+}
+
+TEST(RefineFibre, VerticalStepIsHalvedDownToTheLength)
+{
+    cltest::HeightTarget target([](double x, double) { return x > 5.3 ? 4.0 : 0.0; });
+    struct Case {
+        double tol;
+        double chord;
+        double longest; // at the step
+    } cases[] = {{0.01, 1e-9, 0.01}, {1e-12, 1e-9, 1.0 / (1 << 14)}, {1e-12, 0.001, 1.0 / (1 << 9)}};
+    for (const Case& c : cases) {
+        std::vector<ProjectedPoint> f = Fibre(target, 11);
+        RefineFibre(&target, f, c.tol, kBall, -100, 0.0001, c.chord, bv::progress::Create());
+        double stepGap = 0, shortest = 1e9;
+        for (std::size_t k = 1; k < f.size(); ++k) {
+            const double d = f[k].p.x - f[k - 1].p.x;
+            ASSERT_GT(d, 0.0);
+            shortest = std::min(shortest, d);
+            if (f[k].p.z != f[k - 1].p.z)
+                stepGap = d;
+        }
+        EXPECT_LE(stepGap, c.longest) << c.tol;
+        // Never more than 14 halvings below a sample, and a last midpoint.
+        EXPECT_GE(shortest, 1.0 / (1 << 15)) << c.tol;
+    }
+}

@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <thread>
+
+#include "bv/Exception.h"
+#include "bv/progress.h"
+#include "camlib/C3AxisSetup.h"
+#include "camlib/HeightmapGeometry.h"
+#include "camlib/Stock.h"
+#include "fake_target.h"
+#include "test_ops.h"
+
+namespace {
+
+// A progress bar that answers "cancel" from a chosen update on.
+class FakeBar : public bvProgressBar {
+public:
+    explicit FakeBar(int cancelAtUpdate = -1) : cancelAt(cancelAtUpdate) {}
+    int cancelAt;
+    std::atomic<int> updates{0};
+    std::vector<unsigned> positions;
+    std::vector<std::wstring> messages;
+    std::wstring rangeMessage;
+    int rangeMax = 0;
+    bool shown = false;
+
+    bool Update(unsigned position) override
+    {
+        positions.push_back(position);
+        const int n = updates++;
+        return cancelAt < 0 || n < cancelAt;
+    }
+    void Done() override {}
+    void Show() override { shown = true; }
+    void Hide() override {}
+    void SetMessage(std::wstring message) override { messages.push_back(message); }
+    bool IsShown() override { return shown; }
+    void SetRange(int, int maximum, std::wstring message) override
+    {
+        rangeMax = maximum;
+        rangeMessage = message;
+    }
+    void StartMulti(int, std::wstring) override {}
+    std::shared_ptr<bvProgressBar> GetNextProgress() override { return nullptr; }
+};
+
+struct DriverFixture {
+    std::shared_ptr<C3AxisSetup> setup = MakeC3AxisSetup(L"Top Setup");
+    std::shared_ptr<FakeTarget> target = std::make_shared<FakeTarget>();
+    std::wstring error = L"unchanged";
+
+    DriverFixture() { setup->SetMaxDepth(10.0); }
+    std::shared_ptr<TestOp3D> Add()
+    {
+        auto op = std::make_shared<TestOp3D>();
+        setup->AddOp(op);
+        return op;
+    }
+    bool Run(const std::shared_ptr<FakeBar>& bar) { return setup->CalculateSetup(target, bar, error); }
+};
+
+// Works until its progress is cancelled, then reports failure as a generator must.
+bool WaitForCancel(TestOp3D&, const BoundingBox&, const MachineRegion::Polylines&, const Point&, bv::progress& p)
+{
+    while (!p.IsCancelled())
+        std::this_thread::yield();
+    return false;
+}
+
+}  // namespace
+
+TEST(SetupDriver, CalculatesAndShowsProgress)
+{
+    DriverFixture f;
+    auto op = f.Add();
+    auto bar = std::make_shared<FakeBar>();
+    EXPECT_TRUE(f.Run(bar));
+    EXPECT_FALSE(op->NeedsCalculation());
+    EXPECT_EQ(f.error, L"unchanged");
+    EXPECT_TRUE(bar->shown);
+    EXPECT_EQ(bar->rangeMax, 1000);
+    EXPECT_EQ(bar->rangeMessage, L"Calculate Setup");
+    ASSERT_FALSE(bar->positions.empty());
+    EXPECT_EQ(bar->positions.back(), 1000u);
+
+    // nothing left to calculate: done at the first poll
+    auto again = std::make_shared<FakeBar>();
+    EXPECT_TRUE(f.Run(again));
+    ASSERT_FALSE(again->positions.empty());
+    EXPECT_LE(again->positions.size(), 2u);
+    EXPECT_EQ(again->positions.back(), 1000u);
+}
+
+TEST(SetupDriver, NoOperationsAndOutOfMemoryGiveTheirTexts)
+{
+    DriverFixture f;
+    EXPECT_FALSE(f.Run(std::make_shared<FakeBar>()));
+    EXPECT_EQ(f.error, L"No machine operations enabled");
+
+    DriverFixture g;
+    g.Add();
+    g.target->throwBadAlloc = true;
+    EXPECT_FALSE(g.Run(std::make_shared<FakeBar>()));
+    EXPECT_EQ(g.error, L"There was not enough memory available to generate\n"
+                       L"a toolpath at the specified tolerance.  Try reducing\n"
+                       L"the tolerance or using a smaller geometry.\n");
+}
+
+TEST(SetupDriver, AFailedGeneratorIsNotReportedAsSuccess)
+{
+    DriverFixture f;
+    auto op = f.Add();
+    op->generator = [](TestOp3D&, const BoundingBox&, const MachineRegion::Polylines&, const Point&,
+                       bv::progress&) { return false; };
+    EXPECT_FALSE(f.Run(std::make_shared<FakeBar>()));
+    EXPECT_EQ(f.error, L"Toolpath calculation failed: Test 3D Operation");
+}
+
+TEST(SetupDriver, CancelInTheBarStopsAndTheNextRunRecomputes)
+{
+    DriverFixture f;
+    auto op = f.Add();
+    op->generator = WaitForCancel;
+    auto later = f.Add();
+    auto bar = std::make_shared<FakeBar>(1);
+    EXPECT_FALSE(f.Run(bar));
+    EXPECT_EQ(f.error, L"unchanged");
+    EXPECT_TRUE(op->NeedsCalculation());
+    EXPECT_TRUE(later->NeedsCalculation());
+    EXPECT_EQ(later->generateCount, 0);
+
+    op->generator = nullptr;
+    EXPECT_TRUE(f.Run(std::make_shared<FakeBar>()));
+    EXPECT_FALSE(op->NeedsCalculation());
+    EXPECT_FALSE(later->NeedsCalculation());
+}
+
+TEST(SetupDriver, ExceptionsOnTheWorkerReachTheCaller)
+{
+    DriverFixture f;
+    auto op = f.Add();
+    op->generator = [](TestOp3D&, const BoundingBox&, const MachineRegion::Polylines&, const Point&,
+                       bv::progress&) -> bool { throw bv::Exception("refused frame"); };
+    try {
+        f.Run(std::make_shared<FakeBar>());
+        FAIL() << "no exception";
+    } catch (const bv::Exception& e) {
+        EXPECT_EQ(e.GetMessage(), "refused frame");
+    }
+    EXPECT_TRUE(op->NeedsCalculation());
+
+    op->generator = [](TestOp3D&, const BoundingBox&, const MachineRegion::Polylines&, const Point&,
+                       bv::progress&) -> bool { throw std::runtime_error("broken"); };
+    EXPECT_THROW(f.Run(std::make_shared<FakeBar>()), std::runtime_error);
+}
+
+TEST(SetupDriver, ATargetRefusingTheFrameReachesTheCallerAsItsException)
+{
+    DriverFixture f;
+    f.Add();
+    f.setup->SetProgramZero(ProgramZero::FromIndexAngle(90.0, Point(0, 0, 0)));
+    auto relief = std::make_shared<heightmap_geometry>(4, 4, 1.0, 1.0, Point(0, 0, 0));
+    EXPECT_THROW(f.setup->CalculateSetup(relief, std::make_shared<FakeBar>(), f.error), bv::Exception);
+}
+
+TEST(SetupDriver, OnlyTheCalculationThreadRunsAtTheLowerPriority)
+{
+    const auto threadNice = [] { return getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid))); };
+    const int callerBefore = threadNice();
+    DriverFixture f;
+    auto op = f.Add();
+    int during = callerBefore;
+    op->generator = [&](TestOp3D&, const BoundingBox&, const MachineRegion::Polylines&, const Point&,
+                        bv::progress&) {
+        during = threadNice();
+        return true;
+    };
+    EXPECT_TRUE(f.Run(std::make_shared<FakeBar>()));
+    EXPECT_EQ(threadNice(), callerBefore);
+    if (callerBefore < 19) {
+        EXPECT_GT(during, callerBefore);
+    }
+}
+
+TEST(SetupDriver, ADisplayThatThrowsStopsAndJoinsTheWorker)
+{
+    struct ThrowingBar : FakeBar {
+        bool Update(unsigned) override { throw std::runtime_error("display gone"); }
+    };
+    DriverFixture f;
+    auto op = f.Add();
+    op->generator = WaitForCancel;
+    EXPECT_THROW(f.Run(std::make_shared<ThrowingBar>()), std::runtime_error);
+    EXPECT_TRUE(op->NeedsCalculation());
+}
+
+TEST(SetupDriver, AGeneratorStoppingOnACancelByThrowingIsACancel)
+{
+    DriverFixture f;
+    auto op = f.Add();
+    op->generator = [](TestOp3D&, const BoundingBox&, const MachineRegion::Polylines&, const Point&,
+                       bv::progress& p) -> bool {
+        while (!p.IsCancelled())
+            std::this_thread::yield();
+        p.CheckCancel();
+        return true;
+    };
+    EXPECT_FALSE(f.Run(std::make_shared<FakeBar>(1)));
+    EXPECT_EQ(f.error, L"unchanged");
+    EXPECT_TRUE(op->NeedsCalculation());
+}
