@@ -1,11 +1,13 @@
+#include "JsonArchiveList.h"
 #include "bv/JsonArchive.h"
 #include "bv/PolygonObject.h"
 #include "bv/PolygonObjectUtils.h"
 #include "bv/json.h"
 
-namespace {
+using bv::json_archive_detail::BindList;
+using bv::json_archive_detail::kRead;
 
-constexpr int kRead = 1;
+namespace {
 
 bool BindEdge(json_value& value, int mode, PolygonEdge& edge)
 {
@@ -14,34 +16,6 @@ bool BindEdge(json_value& value, int mode, PolygonEdge& edge)
     bool ok = JsonArchive(value["polyline"], mode, edge.polyline);
     ok = JsonArchive(value["uuid"], mode, edge.uuid) && ok;
     return ok;
-}
-
-// Arrays of records: written whole; read into an emptied list until the
-// first entry that does not read.
-template <class T, class Bind>
-bool BindList(json_value& value, int mode, std::vector<T>& list, Bind bind)
-{
-    if (mode != kRead) {
-        value.SetArray();
-        value.Reserve(static_cast<int>(list.size()));
-        for (T& item : list) {
-            json_value entry;
-            bind(entry, mode, item);
-            value.Append(std::move(entry));
-        }
-        return true;
-    }
-    list.clear();
-    if (!value.IsArray())
-        return false;
-    const int n = value.Size();
-    for (int i = 0; i < n; ++i) {
-        T item;
-        if (!bind(value[i], mode, item))
-            return false;
-        list.push_back(std::move(item));
-    }
-    return true;
 }
 
 } // namespace
