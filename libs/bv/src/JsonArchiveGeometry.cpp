@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "JsonArchiveList.h"
+#include "bv/JsonArchiveList.h"
 #include "JsonArchiveRead.h"
 #include "bv/BoundingBox.h"
 #include "bv/JsonArchive.h"
@@ -16,7 +16,7 @@
 #include "bv/Primitives.h"
 #include "bv/json.h"
 
-using bv::json_archive_detail::kRead;
+constexpr int kRead = kJsonArchiveRead;
 
 namespace {
 
@@ -82,7 +82,7 @@ bool BindPoint(json_value& value, int mode, P& field)
 template <class P>
 bool BindPoints(json_value& value, int mode, std::vector<P>& points)
 {
-    return bv::json_archive_detail::BindList(value, mode, points, BindPoint<P>);
+    return JsonArchiveList(value, mode, points, BindPoint<P>);
 }
 
 }  // namespace
