@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <utility>
@@ -57,6 +58,20 @@ double HullArea(std::vector<Point> p)
     std::sort(edges.begin(), edges.end());
     if (std::adjacent_find(edges.begin(), edges.end()) != edges.end())
         return ::testing::AssertionFailure() << "an edge is used twice the same way (overlap)";
+    // Empty circles, decided exactly on the whole-number coordinates.
+    for (const auto& t : tris) {
+        const Point &a = pts[t.p1], &b = pts[t.p2], &c = pts[t.p3];
+        for (std::size_t i = 0; i < n; ++i) {
+            const Point& d = pts[i];
+            const long long adx = llround(a.x - d.x), ady = llround(a.y - d.y), bdx = llround(b.x - d.x),
+                            bdy = llround(b.y - d.y), cdx = llround(c.x - d.x), cdy = llround(c.y - d.y);
+            const long long det = (adx * adx + ady * ady) * (bdx * cdy - cdx * bdy) +
+                                  (bdx * bdx + bdy * bdy) * (cdx * ady - adx * cdy) +
+                                  (cdx * cdx + cdy * cdy) * (adx * bdy - bdx * ady);
+            if (det < 0)  // clockwise corners: negative means strictly inside
+                return ::testing::AssertionFailure() << "point " << i << " strictly inside a circumcircle";
+        }
+    }
     const double hull = HullArea(std::vector<Point>(pts.begin(), pts.begin() + std::ptrdiff_t(n)));
     if (area != hull)
         return ::testing::AssertionFailure() << "triangle areas " << area << " against hull " << hull;
@@ -97,6 +112,39 @@ TEST(Triangulate, RandomSubsetsOfGridCornersGiveATriangulation)
         EXPECT_TRUE(sound) << "trial " << trial << ": " << W << " x " << H << ", " << n << " points";
     }
     EXPECT_EQ(failures, 0);
+}
+
+// All the whole-number points of one circle, alone, with the centre, and moved
+// and scaled so that their coordinates are no longer exact in binary.
+TEST(Triangulate, PointsOnOneCircleGiveATriangulation)
+{
+    std::vector<Point> circle;
+    for (int x = -65; x <= 65; ++x)
+        for (int y = -65; y <= 65; ++y)
+            if (x * x + y * y == 65 * 65)
+                circle.emplace_back(x, y, 0.0);
+    ASSERT_EQ(circle.size(), 36u);
+    const struct {
+        bool centre;
+        double step, x0, y0;
+    } cases[] = {{false, 1, 0, 0}, {true, 1, 0, 0}, {false, 0.1, 1000.3, -300.7}, {true, 0.0254, -12.5, 40.1}};
+    for (const auto& c : cases) {
+        std::vector<Point> pts;
+        for (const Point& p : circle)
+            pts.emplace_back(c.x0 + p.x * c.step, c.y0 + p.y * c.step, 0.0);
+        if (c.centre)
+            pts.emplace_back(c.x0, c.y0, 0.0);
+        const std::size_t n = pts.size();
+        std::vector<DelaunayTriangle> tris;
+        int count = 0;
+        ASSERT_EQ(Triangulate(pts, tris, count), 0);
+        EXPECT_EQ(count, c.centre ? 36 : 34) << "step " << c.step;
+        for (Point& p : pts) {
+            p.x = std::round((p.x - c.x0) / c.step);
+            p.y = std::round((p.y - c.y0) / c.step);
+        }
+        EXPECT_TRUE(IsTriangulation(pts, n, tris)) << "step " << c.step << (c.centre ? " with centre" : "");
+    }
 }
 
 } // namespace
