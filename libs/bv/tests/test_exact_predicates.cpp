@@ -52,9 +52,11 @@ TEST(ExactPredicates, NearlyCoCircularPointsGetTheExactSide)
         {0, 0, 2, 0, 2, 2, 5, 5, -1},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(SignOf(InCircleSign(c.ax, c.ay, c.bx, c.by, c.cx, c.cy, c.dx, c.dy)), c.sign) << c.dx << " " << c.dy;
+        EXPECT_EQ(SignOf(InCircleSign(c.ax, c.ay, c.bx, c.by, c.cx, c.cy, c.dx, c.dy)), c.sign)
+            << c.dx << " " << c.dy;
         // Clockwise corners reverse the sign.
-        EXPECT_EQ(SignOf(InCircleSign(c.ax, c.ay, c.cx, c.cy, c.bx, c.by, c.dx, c.dy)), -c.sign) << c.dx << " " << c.dy;
+        EXPECT_EQ(SignOf(InCircleSign(c.ax, c.ay, c.cx, c.cy, c.bx, c.by, c.dx, c.dy)), -c.sign)
+            << c.dx << " " << c.dy;
     }
 }
 

@@ -20,7 +20,8 @@ double Orient(const Point& a, const Point& b, const Point& c)
 // Twice the area of the convex hull (monotone chain).
 double HullArea(std::vector<Point> p)
 {
-    std::sort(p.begin(), p.end(), [](const Point& a, const Point& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    std::sort(p.begin(), p.end(),
+              [](const Point& a, const Point& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
     std::vector<Point> h(2 * p.size());
     std::size_t k = 0;
     for (std::size_t i = 0; i < p.size(); ++i) {
