@@ -195,6 +195,9 @@ TEST(ThreadPool, BodyExceptionReachesTheCaller)
             ++ranges;
             if (s == 0)
                 throw std::length_error("too long");
+            // Slow enough that the whole loop would take a second if the
+            // failure did not stop it, however the workers are scheduled.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }, 1);
         FAIL() << "ParallelFor swallowed the exception";
     } catch (const std::length_error& e) {
