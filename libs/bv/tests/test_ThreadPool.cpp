@@ -155,8 +155,9 @@ TEST(ThreadPool, StopWithoutWaitingDropsQueuedJobs)
         pool.AddJob([&] { ++queuedRan; });
 
     std::thread stopper([&] { pool.Stop(false); });
-    // Let Stop mark the pool as stopping before the running jobs end.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // Let Stop mark the pool as stopping before the running jobs end; nothing
+    // public shows that moment, so the wait is generous for a loaded machine.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     gate.set_value();
     stopper.join();
     EXPECT_EQ(queuedRan, 0);
