@@ -2,6 +2,7 @@
 #include "brenvik/PolygonModel.h"
 
 #include "bv/JsonArchive.h"
+#include "bv/JsonArchiveList.h"
 #include "bv/PolygonObject.h"
 #include "bv/Primitives.h"
 #include "bv/json.h"
@@ -23,54 +24,17 @@ json_value CPolygonModel2::ToJSON(double scale)
     return v;
 }
 
-namespace {
-
-constexpr int kRead = 1;
-
-template <class T, class Bind>
-bool BindList(json_value& value, int mode, std::vector<T>& list, Bind bind)
-{
-    if (mode != kRead) {
-        value.SetArray();
-        for (T& item : list) {
-            json_value entry;
-            bind(entry, mode, item);
-            value.Append(std::move(entry));
-        }
-        return true;
-    }
-    list.clear();
-    if (!value.IsArray())
-        return false;
-    for (int i = 0; i < value.Size(); ++i) {
-        T item{};
-        if (!bind(value[i], mode, item))
-            return false;
-        list.push_back(std::move(item));
-    }
-    return true;
-}
-
-} // namespace
-
 bool JsonArchive(json_value& value, int mode, CPolygonModel2& model)
 {
-    // Reading never adds keys to the value read from.
     json_value missing;
-    const auto key = [&](const char* name) -> json_value& {
-        if (mode == kRead && !value.HasMember(name)) {
-            missing = json_value();
-            return missing;
-        }
-        return value[name];
-    };
+    const auto key = [&](const char* name) -> json_value& { return JsonArchiveMember(value, mode, name, missing); };
     bool ok = JsonArchive(key("is2d"), mode, model.is2d);
     ok = JsonArchive(key("min"), mode, model.extentsMin) && ok;
     ok = JsonArchive(key("max"), mode, model.extentsMax) && ok;
-    ok = BindList(key("supports"), mode, model.supports,
+    ok = JsonArchiveList(key("supports"), mode, model.supports,
                   [](json_value& v, int m, PolygonSupport& s) { return JsonArchive(v, m, s); }) &&
          ok;
-    ok = BindList(key("objects"), mode, model.objects,
+    ok = JsonArchiveList(key("objects"), mode, model.objects,
                   [](json_value& v, int m, std::shared_ptr<bvPolygonObject>& o) { return JsonArchive(v, m, o); }) &&
          ok;
     return ok;

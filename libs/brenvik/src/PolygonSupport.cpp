@@ -6,6 +6,7 @@
 #include "bv/BoundingBox.h"
 #include "bv/IndexedPolygonObject.h"
 #include "bv/JsonArchive.h"
+#include "bv/JsonArchiveList.h"
 #include "bv/Matrix.h"
 #include "bv/PolygonObject.h"
 #include "bv/json.h"
@@ -137,16 +138,8 @@ std::shared_ptr<bvIndexedPolygonObject> PolygonSupport::ToIndexed() const
 
 bool JsonArchive(json_value& value, int mode, PolygonSupport& s)
 {
-    constexpr int kRead = 1;
-    // Reading never adds keys to the value read from.
     json_value missing;
-    const auto key = [&](const char* name) -> json_value& {
-        if (mode == kRead && !value.HasMember(name)) {
-            missing = json_value();
-            return missing;
-        }
-        return value[name];
-    };
+    const auto key = [&](const char* name) -> json_value& { return JsonArchiveMember(value, mode, name, missing); };
     bool ok = JsonArchive(key("start"), mode, s.start);
     ok = JsonArchive(key("end"), mode, s.end) && ok;
     ok = JsonArchive(key("ref"), mode, s.ref) && ok;
@@ -156,24 +149,8 @@ bool JsonArchive(json_value& value, int mode, PolygonSupport& s)
     ok = JsonArchive(key("width"), mode, s.width) && ok;
     ok = JsonArchive(key("height"), mode, s.height) && ok;
 
-    json_value& list = key("triangles");
-    if (mode != kRead) {
-        list.SetArray();
-        for (CFace2& f : s.triangles) {
-            json_value entry;
-            JsonArchive(entry, mode, f);
-            list.Append(std::move(entry));
-        }
-        return ok;
-    }
-    s.triangles.clear();
-    if (!list.IsArray())
-        return false;
-    for (int i = 0; i < list.Size(); ++i) {
-        CFace2 f;
-        if (!JsonArchive(list[i], mode, f))
-            return false;
-        s.triangles.push_back(f);
-    }
+    ok = JsonArchiveList(key("triangles"), mode, s.triangles,
+                         [](json_value& v, int m, CFace2& f) { return JsonArchive(v, m, f); }) &&
+         ok;
     return ok;
 }

@@ -65,27 +65,37 @@ bool bvReliefModel::BuildHeightMap(double depth, bool invert, const std::shared_
     };
 
     double min = BV_UNSET_VALUE, max = BV_UNSET_VALUE;
+    // The ends as stored: measured from the float cells, the darkest cell lands on
+    // exactly 0 and the brightest on exactly the depth (from the double ends, the
+    // float rounding of the first pass left them a hair off, even below 0).
+    float low = 0.0f, high = 0.0f;
     for (int r = 0; r < H; ++r) {
         if (cancelled(r))
             return false;
         for (int c = 0; c < W; ++c) {
             const double grey = (double(image.GetRed(c, r)) + image.GetGreen(c, r) + image.GetBlue(c, r)) / 3.0;
             const double v = grey * scale;
-            grid->SetData(c, H - 1 - r, static_cast<float>(v));
+            const float stored = static_cast<float>(v);
+            grid->SetData(c, H - 1 - r, stored);
             if (v > max || max == BV_UNSET_VALUE)
                 max = v;
             if (min > v || min == BV_UNSET_VALUE)
                 min = v;
+            if ((r == 0 && c == 0) || stored > high)
+                high = stored;
+            if ((r == 0 && c == 0) || stored < low)
+                low = stored;
         }
     }
-    double factor = 0.0;
-    if (!DOUBLE_EQ(min, max))
-        factor = depth / (max - min);
+    const double range = double(high) - double(low);
+    const bool flat = DOUBLE_EQ(min, max) || !(range > 0);
     for (int k = 0; k < H; ++k) {
         if (cancelled(H + k))
             return false;
-        for (int c = 0; c < W; ++c)
-            grid->SetData(c, k, static_cast<float>((grid->GetData(c, k) - min) * factor));
+        for (int c = 0; c < W; ++c) {
+            const double share = flat ? 0.0 : (grid->GetData(c, k) - double(low)) / range;
+            grid->SetData(c, k, static_cast<float>(share * depth));
+        }
     }
     if (part)
         part->Done();

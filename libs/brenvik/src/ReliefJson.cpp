@@ -39,7 +39,7 @@ bool BindImage(json_value& value, int mode, ReliefImage& image)
     return true;
 }
 
-bool BindGrid(json_value& value, int mode, std::shared_ptr<ReliefGrid>& grid)
+bool BindGrid(json_value& value, int mode, std::shared_ptr<ReliefGrid>& grid, const ReliefImage& picture)
 {
     int w = grid ? grid->GetWidth() : 0, h = grid ? grid->GetHeight() : 0;
     bool ok = JsonArchive(value["w"], mode, w);
@@ -55,10 +55,14 @@ bool BindGrid(json_value& value, int mode, std::shared_ptr<ReliefGrid>& grid)
     }
     if (!ok || !SaneSize(w, h))
         return false;
-    auto read = std::make_shared<ReliefGrid>(w, h, 0.0f);
     // The stated size must agree with the data; a short array leaves zeros and
-    // says so, rather than passing a partial relief off as the stored one.
-    bool complete = JsonArchiveArray(data, mode) && data.Size() >= w * h;
+    // says so, rather than passing a partial relief off as the stored one. Zeros
+    // are only made at the size of the picture, whose bytes were counted: any
+    // other size would be a few bytes of file asking for a grid of any size.
+    const bool complete = JsonArchiveArray(data, mode) && data.Size() >= w * h;
+    if (!complete && !(picture.IsOk() && picture.GetWidth() == w && picture.GetHeight() == h))
+        return false;
+    auto read = std::make_shared<ReliefGrid>(w, h, 0.0f);
     if (complete) {
         for (int j = 0; j < h; ++j)
             for (int i = 0; i < w; ++i) {
@@ -103,7 +107,7 @@ bool JsonArchive(json_value& value, int mode, bvReliefModel& relief)
     if (mode == 1 && !value.IsObject())
         return false;
     bool ok = BindImage(value["image"], mode, relief.image);
-    ok = BindGrid(value["relief"], mode, relief.grid) && ok;
+    ok = BindGrid(value["relief"], mode, relief.grid, relief.image) && ok;
     ok = BindStart(value["startPoint"], mode, relief.start) && ok;
     ok = BindPitch(value["dx"], mode, relief.dx) && ok;
     ok = BindPitch(value["dy"], mode, relief.dy) && ok;

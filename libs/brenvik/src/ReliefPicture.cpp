@@ -26,10 +26,13 @@ ReliefImage MakeHeightImage(const ReliefGrid& grid)
         }
     if (lowest == highest)
         return picture;
-    const double scale = 255.0 / (highest - lowest);
+    // The share of the range first, then the grey: the highest cell's share is
+    // exactly 1 and so full white. Scaling by 255 / range first left it at 254.99…
+    // for many ranges, which truncates to 254.
+    const double range = highest - lowest;
     for (int j = 0; j < H; ++j)
         for (int i = 0; i < W; ++i) {
-            const double g = std::clamp((grid.GetData(i, j) - lowest) * scale, 0.0, 255.0);
+            const double g = std::clamp((grid.GetData(i, j) - lowest) / range * 255.0, 0.0, 255.0);
             const auto grey = static_cast<unsigned char>(g);
             picture.SetRGB(i, H - 1 - j, grey, grey, grey);
         }

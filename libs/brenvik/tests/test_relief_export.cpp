@@ -303,3 +303,25 @@ TEST_F(ReliefExport, GreyPngOfFlatAndSingleHighCell)
     check(one, 0, 2);  // grid cell (0, 0) is the bottom-left pixel
     EXPECT_EQ(FilesInDir(), 1u);
 }
+
+TEST(ReliefPicture, HighestCellIsWhiteAndLowestBlackForAnyRange)
+{
+    // Ranges for which 255 / range, multiplied back, falls a hair short of 255.
+    const struct {
+        float low, high;
+    } cases[] = {{0.0f, 0.013f}, {0.0f, 0.015f}, {0.0f, 0.075f}, {-2.5f, 0.03f}, {1.0f, 1.7f}, {0.0f, 5.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.low << " to " << c.high);
+        ReliefGrid grid(3, 2, c.low);
+        grid.SetData(0, 0, c.high);
+        grid.SetData(2, 1, (c.low + c.high) / 2);
+        const ReliefImage picture = MakeHeightImage(grid);
+        ASSERT_TRUE(picture.IsOk());
+        EXPECT_EQ(picture.GetRed(0, 1), 255);    // cell (0, 0): bottom-left
+        EXPECT_EQ(picture.GetGreen(0, 1), 255);
+        EXPECT_EQ(picture.GetBlue(0, 1), 255);
+        EXPECT_EQ(picture.GetRed(1, 1), 0);
+        EXPECT_EQ(picture.GetRed(1, 0), 0);
+        EXPECT_NEAR(picture.GetRed(2, 0), 127, 1);  // the middle height
+    }
+}

@@ -88,6 +88,30 @@ TEST(ReliefJobFile, HostileSizesAreRefusedBeforeAnyAllocation)
     }
 }
 
+TEST(ReliefJobFile, ShortDataAtASizeNoPictureBacksIsRefused)
+{
+    // Within the cap, but neither the heights nor the picture carry the data for
+    // 8000 x 8000 cells: nothing of that size is made and the grid stays.
+    {
+        json_value v = Parse(ReliefText(8000, 8000, "[0]"));
+        bvReliefModel relief;
+        EXPECT_FALSE(JsonArchive(v, 1, relief));
+        EXPECT_EQ(relief.GetWidth(), 100);
+        EXPECT_EQ(relief.GetHeight(), 100);
+    }
+    // A complete picture of another size backs no short heights either.
+    {
+        std::string text = ReliefText(2, 2, "[1,2,3]");
+        const std::string stated = "\"relief\":{\"w\":2";
+        text.replace(text.find(stated), stated.size(), "\"relief\":{\"w\":3");
+        json_value v = Parse(text);
+        bvReliefModel relief;
+        EXPECT_FALSE(JsonArchive(v, 1, relief));
+        EXPECT_EQ(relief.GetImage().GetWidth(), 2);
+        EXPECT_EQ(relief.GetWidth(), 100);
+    }
+}
+
 TEST(ReliefJobFile, ShortPictureBadPitchOrNonNumberIsRefused)
 {
     {

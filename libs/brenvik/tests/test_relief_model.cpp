@@ -64,6 +64,38 @@ TEST(ReliefFromImage, BrightestIsDepthDarkestZeroAndInvertSwapsThem)
     }
 }
 
+TEST(ReliefFromImage, EndsAreExactForGreysAndDepthsWithoutAnExactBinaryForm)
+{
+    // Greys such as 61/3 and depths such as 0.3 round when stored as float; the
+    // darkest cell must still be exactly 0 (never a hair below) and the brightest
+    // exactly the depth.
+    const struct {
+        unsigned char dark[3], bright[3];
+        double depth;
+    } cases[] = {
+        {{10, 20, 31}, {233, 200, 101}, 0.3},
+        {{17, 17, 17}, {233, 233, 233}, 0.3},
+        {{1, 2, 2}, {254, 255, 255}, 7.1},
+        {{33, 44, 55}, {66, 77, 89}, 0.7},
+    };
+    for (const auto& c : cases)
+        for (bool invert : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "depth " << c.depth << " invert " << invert);
+            ReliefImage image(3, 1);
+            image.SetRGB(0, 0, c.dark[0], c.dark[1], c.dark[2]);
+            image.SetRGB(1, 0, c.bright[0], c.bright[1], c.bright[2]);
+            image.SetRGB(2, 0, c.dark[0], c.bright[1], c.dark[2]);
+            bvReliefModel relief;
+            ASSERT_TRUE(relief.SetImage(image, 1.0, c.depth, invert, nullptr));
+            const float dark = relief.GetGrid()->GetData(0, 0), bright = relief.GetGrid()->GetData(1, 0);
+            EXPECT_EQ(invert ? dark : bright, static_cast<float>(c.depth));
+            EXPECT_EQ(invert ? bright : dark, 0.0f);
+            const float between = relief.GetGrid()->GetData(2, 0);
+            EXPECT_GT(between, 0.0f);
+            EXPECT_LT(between, static_cast<float>(c.depth));
+        }
+}
+
 TEST(ReliefFromImage, GreyIsThePlainMeanOfTheChannels)
 {
     ReliefImage image(3, 1);

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "bv/JsonArchiveList.h"
 #include "JsonArchiveRead.h"
 #include "bv/BoundingBox.h"
 #include "bv/JsonArchive.h"
@@ -15,9 +16,9 @@
 #include "bv/Primitives.h"
 #include "bv/json.h"
 
-namespace {
+constexpr int kRead = kJsonArchiveRead;
 
-constexpr int kRead = 1;
+namespace {
 
 bool ReadDouble(const json_value& value, double& out) { return value.GetDouble(out, true); }
 
@@ -66,37 +67,9 @@ void WritePoint(json_value& value, const Point2d& p)
     value["y"].SetDouble(p.y);
 }
 
-// The one list rule for every point type: an Array of point objects in order; reading
-// stops at the first element that does not read and keeps the points before it.
+// One point through the coordinate helpers above.
 template <class P>
-bool BindPoints(json_value& value, int mode, std::vector<P>& points)
-{
-    if (mode != kRead) {
-        value.SetArray();
-        value.Reserve(static_cast<int>(points.size()));
-        for (const P& p : points) {
-            json_value item;
-            WritePoint(item, p);
-            value.Append(std::move(item));
-        }
-        return true;
-    }
-    points.clear();
-    if (!value.IsArray())
-        return false;
-    const int n = value.Size();
-    for (int i = 0; i < n; ++i) {
-        P p{};
-        if (!ReadPoint(value.Item(i), p))
-            return false;
-        points.push_back(p);
-    }
-    return true;
-}
-
-}  // namespace
-
-bool JsonArchive(json_value& value, int mode, Point& field)
+bool BindPoint(json_value& value, int mode, P& field)
 {
     if (mode != kRead) {
         WritePoint(value, field);
@@ -104,6 +77,17 @@ bool JsonArchive(json_value& value, int mode, Point& field)
     }
     return ReadPoint(value, field);
 }
+
+// An Array of point objects in order, by the list rule of every binding.
+template <class P>
+bool BindPoints(json_value& value, int mode, std::vector<P>& points)
+{
+    return JsonArchiveList(value, mode, points, BindPoint<P>);
+}
+
+}  // namespace
+
+bool JsonArchive(json_value& value, int mode, Point& field) { return BindPoint(value, mode, field); }
 
 bool JsonArchive(json_value& value, int mode, Pointf& field)
 {
@@ -120,14 +104,7 @@ bool JsonArchive(json_value& value, int mode, Pointf& field)
     return true;
 }
 
-bool JsonArchive(json_value& value, int mode, Point2d& field)
-{
-    if (mode != kRead) {
-        WritePoint(value, field);
-        return true;
-    }
-    return ReadPoint(value, field);
-}
+bool JsonArchive(json_value& value, int mode, Point2d& field) { return BindPoint(value, mode, field); }
 
 bool JsonArchive(json_value& value, int mode, BoundingBox& field)
 {

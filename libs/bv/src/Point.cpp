@@ -10,6 +10,16 @@ constexpr double kPi = 3.141592653589793;
 
 double ToRadians(double degrees) { return degrees * kPi / 180.0; }
 
+// Turns the pair (u, v) by the angle whose cosine and sine are c and s; every axis
+// rotation of every point type is this on two of its coordinates.
+template <typename T>
+void RotatePair(T& u, T& v, T c, T s)
+{
+    const T nu = u * c - v * s, nv = u * s + v * c;
+    u = nu;
+    v = nv;
+}
+
 // Writes "<" coordinates ">" in fixed notation with three decimals, leaving the
 // stream's own format as it was so that later numbers keep their digits.
 template <typename... Coords>
@@ -26,6 +36,53 @@ std::ostream& WriteCoords(std::ostream& os, Coords... coords)
     os.flags(flags);
     os.precision(precision);
     return os;
+}
+
+// Foot of p on the segment a-b (on its line when clamp is false), the parameter t of
+// that foot and its distance; a segment of no length answers with a.
+template <typename P>
+double ProjectOntoSegmentOf(const P& a, const P& b, const P& p, P* foot, double& t, bool clamp)
+{
+    const P d = b - a;
+    const double len2 = d.LengthSquared();
+    if (len2 == 0.0) {
+        t = 0.0;
+        if (foot)
+            *foot = a;
+        return p.Distance(a);
+    }
+    t = (p - a).Dot(d) / len2;
+    if (clamp) {
+        if (t < 0.0)
+            t = 0.0;
+        else if (t > 1.0)
+            t = 1.0;
+    }
+    const P f = a + d * t;
+    if (foot)
+        *foot = f;
+    return p.Distance(f);
+}
+
+// Moves a foot found on the line a-b (parameter tt, distance from p) to the nearer
+// end when it lies beyond one, and hands out what the caller asked for.
+template <typename P>
+double ClampFootToSegment(const P& a, const P& b, const P& p, double distance, P f, double tt, P* foot, double* t)
+{
+    if (tt < 0.0) {
+        f = a;
+        distance = p.Distance(a);
+        tt = 0.0;
+    } else if (tt > 1.0) {
+        f = b;
+        distance = p.Distance(b);
+        tt = 1.0;
+    }
+    if (foot)
+        *foot = f;
+    if (t)
+        *t = tt;
+    return distance;
 }
 
 } // namespace
@@ -46,12 +103,8 @@ double Pointf::DistanceXYSquared(const Pointf& p) const
 
 bool Pointf::MakeUnit()
 {
-    const float len = std::sqrt(x * x + y * y + z * z);
-    if (len == 0.0f)
+    if (!Normalize())
         throw "ERROR: Pointf::MakeUnit(), Point=<0,0,0>";
-    x /= len;
-    y /= len;
-    z /= len;
     return true;
 }
 
@@ -68,28 +121,19 @@ bool Pointf::Normalize()
 
 Pointf& Pointf::RotateX(double angle)
 {
-    const float c = static_cast<float>(std::cos(angle)), s = static_cast<float>(std::sin(angle));
-    const float ny = y * c - z * s, nz = y * s + z * c;
-    y = ny;
-    z = nz;
+    RotatePair(y, z, static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle)));
     return *this;
 }
 
 Pointf& Pointf::RotateY(double angle)
 {
-    const float c = static_cast<float>(std::cos(angle)), s = static_cast<float>(std::sin(angle));
-    const float nx = x * c + z * s, nz = -x * s + z * c;
-    x = nx;
-    z = nz;
+    RotatePair(z, x, static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle)));
     return *this;
 }
 
 Pointf& Pointf::RotateZ(double angle)
 {
-    const float c = static_cast<float>(std::cos(angle)), s = static_cast<float>(std::sin(angle));
-    const float nx = x * c - y * s, ny = x * s + y * c;
-    x = nx;
-    y = ny;
+    RotatePair(x, y, static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle)));
     return *this;
 }
 
@@ -101,11 +145,8 @@ Pointf& Pointf::RotateZDegrees(double degrees) { return RotateZ(ToRadians(degree
 
 bool Point2d::MakeUnit()
 {
-    const double len = Length();
-    if (len == 0.0)
+    if (!Normalize())
         throw "ERROR: Point2d::MakeUnit(), Point=<0,0>";
-    x /= len;
-    y /= len;
     return true;
 }
 
@@ -121,10 +162,7 @@ bool Point2d::Normalize()
 
 Point2d& Point2d::Rotate(double angle)
 {
-    const double c = std::cos(angle), s = std::sin(angle);
-    const double nx = x * c - y * s, ny = x * s + y * c;
-    x = nx;
-    y = ny;
+    RotatePair(x, y, std::cos(angle), std::sin(angle));
     return *this;
 }
 
@@ -132,25 +170,7 @@ Point2d& Point2d::RotateDegrees(double degrees) { return Rotate(ToRadians(degree
 
 double Point2d::ProjectOntoSegment(const Point2d& b, const Point2d& p, Point2d* foot, double& t, bool clamp) const
 {
-    const Point2d d = b - *this;
-    const double len2 = d.x * d.x + d.y * d.y;
-    if (len2 == 0.0) {
-        t = 0.0;
-        if (foot)
-            *foot = *this;
-        return p.Distance(*this);
-    }
-    t = (p - *this).Dot(d) / len2;
-    if (clamp) {
-        if (t < 0.0)
-            t = 0.0;
-        else if (t > 1.0)
-            t = 1.0;
-    }
-    const Point2d f = *this + d * t;
-    if (foot)
-        *foot = f;
-    return p.Distance(f);
+    return ProjectOntoSegmentOf(*this, b, p, foot, t, clamp);
 }
 
 void Point2d::ProjectOntoLine(const Point2d& b, const Point2d& p, double& distance, Point2d* foot, double* t) const
@@ -171,32 +191,15 @@ double Point2d::ClosestPointOnSegment(const Point2d& b, const Point2d& p, Point2
     double distance = 0.0, tt = 0.0;
     Point2d f;
     ProjectOntoLine(b, p, distance, &f, &tt);
-    if (tt < 0.0) {
-        f = *this;
-        distance = p.Distance(*this);
-        tt = 0.0;
-    } else if (tt > 1.0) {
-        f = b;
-        distance = p.Distance(b);
-        tt = 1.0;
-    }
-    if (foot)
-        *foot = f;
-    if (t)
-        *t = tt;
-    return distance;
+    return ClampFootToSegment(*this, b, p, distance, f, tt, foot, t);
 }
 
 // ---- Point ----
 
 bool Point::MakeUnit()
 {
-    const double len = Length();
-    if (len == 0.0)
+    if (!Normalize())
         throw "ERROR: Point::MakeUnit(), Point=<0,0,0>";
-    x /= len;
-    y /= len;
-    z /= len;
     return true;
 }
 
@@ -213,28 +216,19 @@ bool Point::Normalize()
 
 Point& Point::RotateX(double angle)
 {
-    const double c = std::cos(angle), s = std::sin(angle);
-    const double ny = y * c - z * s, nz = y * s + z * c;
-    y = ny;
-    z = nz;
+    RotatePair(y, z, std::cos(angle), std::sin(angle));
     return *this;
 }
 
 Point& Point::RotateY(double angle)
 {
-    const double c = std::cos(angle), s = std::sin(angle);
-    const double nx = x * c + z * s, nz = -x * s + z * c;
-    x = nx;
-    z = nz;
+    RotatePair(z, x, std::cos(angle), std::sin(angle));
     return *this;
 }
 
 Point& Point::RotateZ(double angle)
 {
-    const double c = std::cos(angle), s = std::sin(angle);
-    const double nx = x * c - y * s, ny = x * s + y * c;
-    x = nx;
-    y = ny;
+    RotatePair(x, y, std::cos(angle), std::sin(angle));
     return *this;
 }
 
@@ -244,25 +238,7 @@ Point& Point::RotateZDegrees(double degrees) { return RotateZ(ToRadians(degrees)
 
 double Point::ProjectOntoSegment(const Point& b, const Point& p, Point* foot, double& t, bool clamp) const
 {
-    const Point d = b - *this;
-    const double len2 = d.x * d.x + d.y * d.y + d.z * d.z;
-    if (len2 == 0.0) {
-        t = 0.0;
-        if (foot)
-            *foot = *this;
-        return p.Distance(*this);
-    }
-    t = (p - *this).Dot(d) / len2;
-    if (clamp) {
-        if (t < 0.0)
-            t = 0.0;
-        else if (t > 1.0)
-            t = 1.0;
-    }
-    const Point f = *this + d * t;
-    if (foot)
-        *foot = f;
-    return p.Distance(f);
+    return ProjectOntoSegmentOf(*this, b, p, foot, t, clamp);
 }
 
 bool Point::ProjectOntoLine(const Point& b, const Point& p, double& distance, Point* foot, double& t, bool limit) const
@@ -283,20 +259,7 @@ double Point::ClosestPointOnSegment(const Point& b, const Point& p, Point* foot,
     double distance = 0.0, tt = 0.0;
     Point f;
     ProjectOntoLine(b, p, distance, &f, tt, false);
-    if (tt < 0.0) {
-        f = *this;
-        distance = p.Distance(*this);
-        tt = 0.0;
-    } else if (tt > 1.0) {
-        f = b;
-        distance = p.Distance(b);
-        tt = 1.0;
-    }
-    if (foot)
-        *foot = f;
-    if (t)
-        *t = tt;
-    return distance;
+    return ClampFootToSegment(*this, b, p, distance, f, tt, foot, t);
 }
 
 double Point::DistanceToSegment(const Point& b, const Point& p) const

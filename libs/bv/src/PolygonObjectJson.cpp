@@ -1,11 +1,12 @@
 #include "bv/JsonArchive.h"
+#include "bv/JsonArchiveList.h"
 #include "bv/PolygonObject.h"
 #include "bv/PolygonObjectUtils.h"
 #include "bv/json.h"
 
-namespace {
+constexpr int kRead = kJsonArchiveRead;
 
-constexpr int kRead = 1;
+namespace {
 
 bool BindEdge(json_value& value, int mode, PolygonEdge& edge)
 {
@@ -16,34 +17,6 @@ bool BindEdge(json_value& value, int mode, PolygonEdge& edge)
     return ok;
 }
 
-// Arrays of records: written whole; read into an emptied list until the
-// first entry that does not read.
-template <class T, class Bind>
-bool BindList(json_value& value, int mode, std::vector<T>& list, Bind bind)
-{
-    if (mode != kRead) {
-        value.SetArray();
-        value.Reserve(static_cast<int>(list.size()));
-        for (T& item : list) {
-            json_value entry;
-            bind(entry, mode, item);
-            value.Append(std::move(entry));
-        }
-        return true;
-    }
-    list.clear();
-    if (!value.IsArray())
-        return false;
-    const int n = value.Size();
-    for (int i = 0; i < n; ++i) {
-        T item;
-        if (!bind(value[i], mode, item))
-            return false;
-        list.push_back(std::move(item));
-    }
-    return true;
-}
-
 } // namespace
 
 bool JsonArchive(json_value& value, int mode, bvPolygonObject& object)
@@ -51,15 +24,8 @@ bool JsonArchive(json_value& value, int mode, bvPolygonObject& object)
     if (mode == kRead && !value.IsObject())
         return false;
     bool ok = true;
-    // Reading never adds keys to the value read from.
     json_value missing;
-    const auto key = [&](const char* name) -> json_value& {
-        if (mode == kRead && !value.HasMember(name)) {
-            missing.Clear();
-            return missing;
-        }
-        return value[name];
-    };
+    const auto key = [&](const char* name) -> json_value& { return JsonArchiveMember(value, mode, name, missing); };
     ok = JsonArchive(key("name"), mode, object.name) && ok;
     ok = JsonArchive(key("bounds"), mode, object.bounds) && ok;
     int kind = object.kind;
@@ -67,13 +33,13 @@ bool JsonArchive(json_value& value, int mode, bvPolygonObject& object)
         object.kind = kind;
     else
         ok = false;
-    ok = BindList(key("triangles"), mode, object.triangles,
+    ok = JsonArchiveList(key("triangles"), mode, object.triangles,
                   [](json_value& v, int m, CFace2& f) { return JsonArchive(v, m, f); }) &&
          ok;
     if (mode == kRead && !object.edges)
         object.edges = std::make_shared<bvPolygonObject::EdgeList>();
     bvPolygonObject::EdgeList none;  // an object without an edge list writes an empty one
-    ok = BindList(key("edges"), mode, object.edges ? *object.edges : none, BindEdge) && ok;
+    ok = JsonArchiveList(key("edges"), mode, object.edges ? *object.edges : none, BindEdge) && ok;
 
     if (mode == kRead && object.triangles.size() < static_cast<std::size_t>(std::max(0, GetEdgeTriangleLimit()))) {
         RebuildPolylines(object.triangles, object.openPolylines, object.closedPolylines);

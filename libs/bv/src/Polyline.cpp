@@ -10,29 +10,14 @@ using namespace bv::polyline_detail;
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-
 Point Flat(const Point& p) { return Point(p.x, p.y, 0.0); }
 
-// The XY walk shared by PointAtFraction and InsertPointAtFraction: finds the first
-// segment (i - 1, i) whose XY length exceeds what is left of the target and the point
-// that far along it (z = 0). Zero-length segments are passed over, so the result is
-// never a division by zero. Returns 0 when no segment qualifies.
+// The XY walk shared by PointAtFraction and InsertPointAtFraction; the point found has z = 0.
 int WalkToLengthXY(const std::vector<Point>& points, double target, Point& at)
 {
-    double walked = 0.0;
-    for (std::size_t i = 1; i < points.size(); ++i) {
-        const Point& a = points[i - 1];
-        const Point& b = points[i];
-        const double len = a.DistanceXY(b);
-        if (len > 0.0 && len > target - walked) {
-            const double t = (target - walked) / len;
-            at = Point(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, 0.0);
-            return static_cast<int>(i);
-        }
-        walked += len;
-    }
-    return 0;
+    return WalkToLength(
+        points, target, at, [](const Point& a, const Point& b) { return a.DistanceXY(b); },
+        [](const Point& a, const Point& b, double t) { return Point(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, 0.0); });
 }
 
 }  // namespace
@@ -51,11 +36,7 @@ CPolyline::CPolyline(const CPolyline2d& other)
         points.emplace_back(p.x, p.y, 0.0);
 }
 
-void CPolyline::Reserve(int n)
-{
-    if (n > 0)
-        points.reserve(static_cast<std::size_t>(n));
-}
+void CPolyline::Reserve(int n) { ReservePoints(points, n); }
 
 void CPolyline::Append(const CPolyline& other) { InsertRange(points, points.size(), other.points); }
 
@@ -86,18 +67,12 @@ void CPolyline::Close() { ClosePoints(points); }
 
 double CPolyline::Length() const
 {
-    double sum = 0.0;
-    for (std::size_t i = 1; i < points.size(); ++i)
-        sum += points[i - 1].Distance(points[i]);
-    return sum;
+    return PathLength(points, [](const Point& a, const Point& b) { return a.Distance(b); });
 }
 
 double CPolyline::LengthXY() const
 {
-    double sum = 0.0;
-    for (std::size_t i = 1; i < points.size(); ++i)
-        sum += points[i - 1].DistanceXY(points[i]);
-    return sum;
+    return PathLength(points, [](const Point& a, const Point& b) { return a.DistanceXY(b); });
 }
 
 BoundingBox CPolyline::GetBoundingBox() const
@@ -110,55 +85,13 @@ BoundingBox CPolyline::GetBoundingBox() const
 
 bool CPolyline::IsClosed() const { return points.size() >= 3 && points.back() == points.front(); }
 
-int CPolyline::Orientation() const
-{
-    const std::size_t n = points.size();
-    if (n < 3)
-        return 0;
-    double sum = 0.0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const Point& a = points[i];
-        const Point& b = points[(i + 1) % n];
-        sum += (a.x + b.x) * (b.y - a.y);
-    }
-    return sum > 0.0 ? 1 : (sum < 0.0 ? -1 : 0);
-}
+int CPolyline::Orientation() const { return ShoelaceOrientation(points); }
 
-bool CPolyline::MakeCCW()
-{
-    if (Orientation() != 1)
-        Reverse();
-    return Orientation() == 1;
-}
+bool CPolyline::MakeCCW() { return MakeOrientation(*this, 1); }
 
-bool CPolyline::MakeCW()
-{
-    if (Orientation() != -1)
-        Reverse();
-    return Orientation() == -1;
-}
+bool CPolyline::MakeCW() { return MakeOrientation(*this, -1); }
 
-// Upward edges count when the point lies strictly left of them, downward edges when it
-// lies strictly right; a point exactly on an edge gets nothing from it.
-int CPolyline::WindingNumber(const Point& p) const
-{
-    const std::size_t n = points.size();
-    if (n < 3)
-        return 0;
-    int wn = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const Point& a = points[i];
-        const Point& b = points[(i + 1) % n];
-        const double side = (b.x - a.x) * (p.y - a.y) - (p.x - a.x) * (b.y - a.y);
-        if (a.y <= p.y) {
-            if (b.y > p.y && side > 0.0)
-                ++wn;
-        } else if (b.y <= p.y && side < 0.0) {
-            --wn;
-        }
-    }
-    return wn;
-}
+int CPolyline::WindingNumber(const Point& p) const { return WindingNumberOf(points, p); }
 
 void CPolyline::Translate(const Point& d)
 {
@@ -190,119 +123,48 @@ void CPolyline::ClampMinZ(double z)
             p.z = z;
 }
 
-void CPolyline::RotateAbout(double degrees, double cx, double cy)
-{
-    const double r = kPi * degrees / 180.0;
-    const double c = std::cos(r), s = std::sin(r);
-    for (Point& p : points) {
-        const double x = p.x - cx, y = p.y - cy;
-        p.x = x * c - y * s + cx;
-        p.y = x * s + y * c + cy;
-    }
-}
+void CPolyline::RotateAbout(double degrees, double cx, double cy) { RotatePointsAbout(points, degrees, cx, cy); }
 
 int CPolyline::ClosestPointIndex(const Point& p) const
 {
     if (!BV_VERIFY(!points.empty(), "Size() > 0"))
         return 0;
-    int best = 0;
-    double bestD = p.DistanceSquared(points[0]);
-    for (int i = 1; i < Size(); ++i) {
-        const double d = p.DistanceSquared(points[static_cast<std::size_t>(i)]);
-        if (d < bestD) {
-            bestD = d;
-            best = i;
-        }
-    }
-    return best;
+    return ClosestIndex(points, [&p](const Point& q) { return p.DistanceSquared(q); });
 }
 
 int CPolyline::ClosestPointIndexXY(const Point& p) const
 {
     if (!BV_VERIFY(!points.empty(), "Size() > 0"))
         return 0;
-    int best = 0;
-    double bestD = p.DistanceXYSquared(points[0]);
-    for (int i = 1; i < Size(); ++i) {
-        const double d = p.DistanceXYSquared(points[static_cast<std::size_t>(i)]);
-        if (d < bestD) {
-            bestD = d;
-            best = i;
-        }
-    }
-    return best;
+    return ClosestIndex(points, [&p](const Point& q) { return p.DistanceXYSquared(q); });
 }
 
 double CPolyline::Distance(const Point& p) const
 {
-    if (points.empty())
-        return -1.0;
-    double best = p.Distance(points[0]);
-    for (std::size_t i = 1; i < points.size(); ++i)
-        best = std::min(best, PointSegmentDistance(points[i - 1], points[i], p));
-    return best;
+    return PathDistance(
+        points, p, [](const Point& a, const Point& b) { return a.Distance(b); },
+        [](const Point& a, const Point& b, const Point& q) { return PointSegmentDistance(a, b, q); });
 }
 
 double CPolyline::DistanceXY(const Point& p) const
 {
-    if (points.empty())
-        return -1.0;
-    double best = p.DistanceXY(points[0]);
-    for (std::size_t i = 1; i < points.size(); ++i)
-        best = std::min(best, PointSegmentDistanceXY(points[i - 1], points[i], p));
-    return best;
+    return PathDistance(
+        points, p, [](const Point& a, const Point& b) { return a.DistanceXY(b); },
+        [](const Point& a, const Point& b, const Point& q) { return PointSegmentDistanceXY(a, b, q); });
 }
 
 double CPolyline::ClosestPointXY(const Point& p, Point& nearest, double& distance) const
 {
-    if (points.empty())
-        return -1.0;
-    if (points.size() == 1) {
-        distance = p.DistanceXY(points[0]);
-        nearest = points[0];
-        return 1.0;
-    }
-    const Point2d q(p);
-    double best = p.DistanceXY(points[0]);
-    double position = 0.0;
-    Point bestPoint = Flat(points[0]);
-    double walked = 0.0;
-    for (std::size_t i = 1; i < points.size(); ++i) {
-        const Point2d a(points[i - 1]);
-        const Point2d b(points[i]);
-        if (a.IsIdentical(b))
-            continue;
-        Point2d foot;
-        const double d = a.ClosestPointOnSegment(b, q, &foot);
-        if (d < best) {
-            best = d;
-            bestPoint = Point(foot.x, foot.y, 0.0);
-            position = walked + a.Distance(foot);
-        }
-        walked += a.Distance(b);
-    }
-    distance = best;
-    nearest = bestPoint;
-    const double length = LengthXY();
-    return length > 0.0 ? position / length : 0.0;
+    return ClosestPointParamOf(
+        points, Point2d(p), nearest, distance, [](const Point& q) { return Point2d(q); },
+        [](const Point2d& foot) { return Point(foot.x, foot.y, 0.0); });
 }
 
-// The walk can miss every segment (all points on one XY position, or f just below 1
-// when f * length rounds up to the length); the end point is then the honest answer.
 Point CPolyline::PointAtFraction(double f) const
 {
-    if (points.empty())
-        return Point();
-    f = std::clamp(f, 0.0, 1.0);
-    if (f == 0.0)
-        return points.front();
-    if (f == 1.0)
-        return points.back();
-    const double length = LengthXY();
-    Point at;
-    if (WalkToLengthXY(points, f * length, at) > 0)
-        return at;
-    return length > 0.0 ? points.back() : points.front();
+    return PointAtFractionOf(
+        points, f, [this] { return LengthXY(); },
+        [this](double target, Point& at) { return WalkToLengthXY(points, target, at); });
 }
 
 int CPolyline::InsertPointAtFraction(double f)

@@ -15,11 +15,7 @@ CPolyline2d::CPolyline2d(const CPolyline& other)
         points.emplace_back(p.x, p.y);
 }
 
-void CPolyline2d::Reserve(int n)
-{
-    if (n > 0)
-        points.reserve(static_cast<std::size_t>(n));
-}
+void CPolyline2d::Reserve(int n) { ReservePoints(points, n); }
 
 CPolyline2d& CPolyline2d::AddZeros(int n)
 {
@@ -38,10 +34,7 @@ void CPolyline2d::RemoveLast()
 
 double CPolyline2d::Length() const
 {
-    double sum = 0.0;
-    for (std::size_t i = 1; i < points.size(); ++i)
-        sum += points[i - 1].Distance(points[i]);
-    return sum;
+    return PathLength(points, [](const Point2d& a, const Point2d& b) { return a.Distance(b); });
 }
 
 double CPolyline2d::Area() const
@@ -55,55 +48,15 @@ double CPolyline2d::Area() const
     return std::fabs(sum / 2.0);
 }
 
-int PolylineOrientation2d(const CPolyline2d& polyline)
-{
-    const auto& pts = polyline.points;
-    const std::size_t n = pts.size();
-    if (n < 3)
-        return 0;
-    double sum = 0.0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const Point2d& next = pts[(i + 1) % n];
-        sum -= (pts[i].x + next.x) * (pts[i].y - next.y);
-    }
-    return sum > 0.0 ? 1 : (sum < 0.0 ? -1 : 0);
-}
+int PolylineOrientation2d(const CPolyline2d& polyline) { return ShoelaceOrientation(polyline.points); }
 
 int CPolyline2d::Orientation() const { return PolylineOrientation2d(*this); }
 
-bool CPolyline2d::MakeCCW()
-{
-    if (Orientation() <= 0)
-        Reverse();
-    return Orientation() > 0;
-}
+bool CPolyline2d::MakeCCW() { return MakeOrientation(*this, 1); }
 
-bool CPolyline2d::MakeCW()
-{
-    if (Orientation() >= 0)
-        Reverse();
-    return Orientation() < 0;
-}
+bool CPolyline2d::MakeCW() { return MakeOrientation(*this, -1); }
 
-int CPolyline2d::WindingNumber(const Point2d& p) const
-{
-    const std::size_t n = points.size();
-    if (n < 3)
-        return 0;
-    int wn = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const Point2d& a = points[i];
-        const Point2d& b = points[(i + 1) % n];
-        const double side = (b.x - a.x) * (p.y - a.y) - (p.x - a.x) * (b.y - a.y);
-        if (a.y <= p.y) {
-            if (b.y > p.y && side > 0.0)
-                ++wn;
-        } else if (b.y <= p.y && side < 0.0) {
-            --wn;
-        }
-    }
-    return wn;
-}
+int CPolyline2d::WindingNumber(const Point2d& p) const { return WindingNumberOf(points, p); }
 
 int CPolyline2d::LowestPointIndex() const
 {
@@ -154,16 +107,7 @@ int CPolyline2d::ClosestPointIndex(const Point2d& p) const
 {
     if (!BV_VERIFY(!points.empty(), "Size() > 0"))
         return 0;
-    int best = 0;
-    double bestD = p.DistanceSquared(points[0]);
-    for (int i = 1; i < Size(); ++i) {
-        const double d = p.DistanceSquared(At(i));
-        if (d < bestD) {
-            bestD = d;
-            best = i;
-        }
-    }
-    return best;
+    return ClosestIndex(points, [&p](const Point2d& q) { return p.DistanceSquared(q); });
 }
 
 int CPolyline2d::ClosestPointIndex(const Point& p) const { return ClosestPointIndex(Point2d(p.x, p.y)); }
@@ -222,58 +166,19 @@ double CPolyline2d::MaxDistance(const CPolyline2d& other) const
 
 double CPolyline2d::ClosestPointParam(const Point2d& p, Point2d& closest, double& distance) const
 {
-    if (points.empty())
-        return -1.0;
-    if (points.size() == 1) {
-        distance = p.Distance(points[0]);
-        closest = points[0];
-        return 1.0;
-    }
-    double best = p.Distance(points[0]);
-    double position = 0.0;
-    Point2d bestPoint = points[0];
-    double walked = 0.0;
-    for (std::size_t i = 1; i < points.size(); ++i) {
-        const Point2d& a = points[i - 1];
-        const Point2d& b = points[i];
-        Point2d foot;
-        const double d = a.ClosestPointOnSegment(b, p, &foot);
-        if (d < best) {
-            best = d;
-            position = walked + foot.Distance(a);
-            bestPoint = foot;
-        }
-        walked += b.Distance(a);
-    }
-    distance = best;
-    closest = bestPoint;
-    // A polyline of zero length has every point at position 0.
-    return walked > 0.0 ? position / walked : 0.0;
+    const auto same = [](const Point2d& q) { return q; };
+    return ClosestPointParamOf(points, p, closest, distance, same, same);
 }
 
-// A walk that reaches no segment (all points equal, or f just below 1 when f * length
-// rounds up to the length) answers with the end point rather than the origin.
 Point2d CPolyline2d::PointAtFraction(double f) const
 {
-    if (points.empty())
-        return Point2d();
-    f = std::clamp(f, 0.0, 1.0);
-    if (f == 0.0)
-        return points.front();
-    if (f == 1.0)
-        return points.back();
-    const double length = Length();
-    const double target = f * length;
-    double walked = 0.0;
-    for (std::size_t i = 1; i < points.size(); ++i) {
-        const Point2d& a = points[i - 1];
-        const Point2d& b = points[i];
-        const double c = a.Distance(b);
-        if (c > target - walked && c > 0.0)
-            return a + (b - a) * ((target - walked) / c);
-        walked += c;
-    }
-    return length > 0.0 ? points.back() : points.front();
+    return PointAtFractionOf(
+        points, f, [this] { return Length(); },
+        [this](double target, Point2d& at) {
+            return WalkToLength(
+                points, target, at, [](const Point2d& a, const Point2d& b) { return a.Distance(b); },
+                [](const Point2d& a, const Point2d& b, double t) { return a + (b - a) * t; });
+        });
 }
 
 int CPolyline2d::InsertPointAtFraction(double f, double snap)
@@ -312,16 +217,7 @@ void CPolyline2d::Translate(const Point2d& d)
 
 void CPolyline2d::Translate(double dx, double dy) { Translate(Point2d(dx, dy)); }
 
-void CPolyline2d::RotateAbout(double degrees, double cx, double cy)
-{
-    const double angle = 3.141592653589793 * degrees / 180.0;
-    const double c = std::cos(angle), s = std::sin(angle);
-    for (Point2d& p : points) {
-        const double x = p.x - cx, y = p.y - cy;
-        p.x = x * c - y * s + cx;
-        p.y = x * s + y * c + cy;
-    }
-}
+void CPolyline2d::RotateAbout(double degrees, double cx, double cy) { RotatePointsAbout(points, degrees, cx, cy); }
 
 void CPolyline2d::Trim(int i) { TrimPoints(points, i, "CPolyline2d::Trim(), index >= size"); }
 
@@ -329,49 +225,14 @@ void CPolyline2d::SetStart(int i) { RotateStart(points, i); }
 
 void CPolyline2d::Close() { ClosePoints(points); }
 
-// Ramer-Douglas-Peucker over an explicit stack: zig-zags and spirals of hundreds of
-// thousands of points would overflow the call stack of a recursive split. Ranges are
-// independent, so the result is the same whatever order they are taken in.
 int CPolyline2d::Simplify(double tolerance)
 {
     int removedCount = 0;
     const std::size_t n = points.size();
     if (n > 2) {
-        std::vector<char> removed(n, 0);
-        std::vector<std::pair<std::size_t, std::size_t>> stack;
-        stack.emplace_back(0, n - 1);
-        while (!stack.empty()) {
-            const auto [first, last] = stack.back();
-            stack.pop_back();
-            if (last - first <= 1)
-                continue;
-            const Point2d& a = points[first];
-            const Point2d& b = points[last];
-            const bool ring = a == b;
-            std::size_t split = 0;
-            double farthest = 0.0;
-            for (std::size_t k = first + 1; k < last; ++k) {
-                double t = 0.0;
-                const double d = ring ? a.Distance(points[k]) : a.ProjectOntoSegment(b, points[k], nullptr, t, true);
-                if (d > tolerance && d > farthest) {
-                    farthest = d;
-                    split = k;
-                }
-            }
-            if (split != 0) {
-                stack.emplace_back(split, last);
-                stack.emplace_back(first, split);
-            } else {
-                std::fill(removed.begin() + static_cast<std::ptrdiff_t>(first + 1),
-                          removed.begin() + static_cast<std::ptrdiff_t>(last), 1);
-            }
-        }
-        std::size_t out = 0;
-        for (std::size_t i = 0; i < n; ++i)
-            if (!removed[i])
-                points[out++] = points[i];
-        removedCount = static_cast<int>(n - out);
-        points.resize(out);
+        std::vector<char> removed;
+        MarkSimplifyRemovals(n, tolerance, removed, ChordDistance(points), NeverCancelled);
+        removedCount = CompactPoints(points, removed);
     }
     if (points.size() == 2 && points[0].Distance(points[1]) < tolerance) {
         points.pop_back();

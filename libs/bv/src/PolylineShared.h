@@ -1,6 +1,7 @@
 #pragma once
-// Editing steps that the three polyline types share, written once over their point lists.
+// Steps that the three polyline types share, written once over their point lists.
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <utility>
@@ -11,6 +12,285 @@
 #include "bv/Polyline.h"
 
 namespace bv::polyline_detail {
+
+template <class P>
+void ReservePoints(std::vector<P>& points, int n)
+{
+    if (n > 0)
+        points.reserve(static_cast<std::size_t>(n));
+}
+
+// Sum of dist(P[i-1], P[i]) along the open path.
+template <class P, class Dist>
+double PathLength(const std::vector<P>& points, Dist dist)
+{
+    double sum = 0.0;
+    for (std::size_t i = 1; i < points.size(); ++i)
+        sum += dist(points[i - 1], points[i]);
+    return sum;
+}
+
+// Sign of the shoelace sum over the closed ring: 1 counter-clockwise, -1 clockwise,
+// 0 for fewer than three points or no area.
+template <class P>
+int ShoelaceOrientation(const std::vector<P>& points)
+{
+    const std::size_t n = points.size();
+    if (n < 3)
+        return 0;
+    double sum = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const P& a = points[i];
+        const P& b = points[(i + 1) % n];
+        sum += (a.x + b.x) * (b.y - a.y);
+    }
+    return sum > 0.0 ? 1 : (sum < 0.0 ? -1 : 0);
+}
+
+// Reverses the polyline unless it already turns the wanted way (1 or -1); true when
+// it does afterwards.
+template <class Poly>
+bool MakeOrientation(Poly& poly, int wanted)
+{
+    if (poly.Orientation() != wanted)
+        poly.Reverse();
+    return poly.Orientation() == wanted;
+}
+
+// Upward edges count when the point lies strictly left of them, downward edges when it
+// lies strictly right; a point exactly on an edge gets nothing from it. The side test
+// runs in the precision of the point type.
+template <class P, class Q>
+int WindingNumberOf(const std::vector<P>& points, const Q& p)
+{
+    const std::size_t n = points.size();
+    if (n < 3)
+        return 0;
+    int wn = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const P& a = points[i];
+        const P& b = points[(i + 1) % n];
+        const auto side = (b.x - a.x) * (p.y - a.y) - (p.x - a.x) * (b.y - a.y);
+        if (a.y <= p.y) {
+            if (b.y > p.y && side > 0)
+                ++wn;
+        } else if (b.y <= p.y && side < 0) {
+            --wn;
+        }
+    }
+    return wn;
+}
+
+// Turns every point about (cx, cy) in the XY plane; z is kept.
+template <class P>
+void RotatePointsAbout(std::vector<P>& points, double degrees, double cx, double cy)
+{
+    const double r = 3.141592653589793 * degrees / 180.0;
+    const double c = std::cos(r), s = std::sin(r);
+    for (P& p : points) {
+        const double x = p.x - cx, y = p.y - cy;
+        p.x = x * c - y * s + cx;
+        p.y = x * s + y * c + cy;
+    }
+}
+
+// Index of the first point with the smallest dist2(point); the caller makes sure the
+// list is not empty.
+template <class P, class Dist2>
+int ClosestIndex(const std::vector<P>& points, Dist2 dist2)
+{
+    int best = 0;
+    double bestD = dist2(points[0]);
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const double d = dist2(points[i]);
+        if (d < bestD) {
+            bestD = d;
+            best = static_cast<int>(i);
+        }
+    }
+    return best;
+}
+
+// Smallest distance from p to the path: its first point, then every segment; -1 for
+// an empty path.
+template <class P, class PointDist, class SegmentDist>
+double PathDistance(const std::vector<P>& points, const P& p, PointDist pointDist, SegmentDist segmentDist)
+{
+    if (points.empty())
+        return -1.0;
+    double best = pointDist(p, points[0]);
+    for (std::size_t i = 1; i < points.size(); ++i)
+        best = std::min(best, segmentDist(points[i - 1], points[i], p));
+    return best;
+}
+
+// Finds the first segment (i - 1, i) whose dist length exceeds what is left of the
+// target and the point that far along it (lerp(a, b, t)). Zero-length segments are
+// passed over, so the result is never a division by zero. Returns 0 when no segment
+// qualifies.
+template <class P, class Dist, class Lerp>
+int WalkToLength(const std::vector<P>& points, double target, P& at, Dist dist, Lerp lerp)
+{
+    double walked = 0.0;
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const P& a = points[i - 1];
+        const P& b = points[i];
+        const double len = dist(a, b);
+        if (len > 0.0 && len > target - walked) {
+            at = lerp(a, b, (target - walked) / len);
+            return static_cast<int>(i);
+        }
+        walked += len;
+    }
+    return 0;
+}
+
+// The point at fraction f (clamped to 0 .. 1) of the length. The walk can miss every
+// segment (all points in one place, or f just below 1 when f * length rounds up to the
+// length); the end point is then the honest answer.
+template <class P, class Length, class Walk>
+P PointAtFractionOf(const std::vector<P>& points, double f, Length length, Walk walk)
+{
+    if (points.empty())
+        return P();
+    f = std::clamp(f, 0.0, 1.0);
+    if (f == 0.0)
+        return points.front();
+    if (f == 1.0)
+        return points.back();
+    const double total = length();
+    P at;
+    if (walk(f * total, at) > 0)
+        return at;
+    return total > 0.0 ? points.back() : points.front();
+}
+
+// Keeps the unflagged points, in order; returns how many were dropped.
+template <class P>
+int CompactPoints(std::vector<P>& points, const std::vector<char>& removed)
+{
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < points.size(); ++i)
+        if (!removed[i])
+            points[out++] = points[i];
+    const int dropped = static_cast<int>(points.size() - out);
+    points.resize(out);
+    return dropped;
+}
+
+// Inner points scanned between two cancellation polls of a simplification.
+constexpr int kSimplifyPollInterval = 1000;
+
+// Ramer-Douglas-Peucker over an explicit stack: zig-zags and spirals of hundreds of
+// thousands of points would overflow the call stack of a recursive split. Ranges are
+// independent, so the result is the same whatever order they are taken in.
+// measure(first, last) gives a function of k: the distance of point k from the chord
+// of that range. Flags in `removed` (n entries) the inner points of every range that
+// needs no split; false as soon as cancelled() says so, asked for each range and every
+// kSimplifyPollInterval points.
+template <class Measure, class Cancelled>
+bool MarkSimplifyRemovals(std::size_t n, double tolerance, std::vector<char>& removed, Measure measure,
+                          Cancelled cancelled)
+{
+    removed.assign(n, 0);
+    if (n == 0)
+        return true;
+    std::vector<std::pair<std::size_t, std::size_t>> stack;
+    stack.emplace_back(0, n - 1);
+    while (!stack.empty()) {
+        if (cancelled())
+            return false;
+        const auto [first, last] = stack.back();
+        stack.pop_back();
+        if (last - first <= 1)
+            continue;
+        const auto distance = measure(first, last);
+        std::size_t split = 0;
+        double farthest = 0.0;
+        int sincePoll = 0;
+        for (std::size_t k = first + 1; k < last; ++k) {
+            const double d = distance(k);
+            if (d > tolerance && d > farthest) {
+                farthest = d;
+                split = k;
+            }
+            if (++sincePoll == kSimplifyPollInterval) {
+                sincePoll = 0;
+                if (cancelled())
+                    return false;
+            }
+        }
+        if (split != 0) {
+            if (split - first > 1)
+                stack.emplace_back(first, split);
+            if (last - split > 1)
+                stack.emplace_back(split, last);
+        } else {
+            std::fill(removed.begin() + static_cast<std::ptrdiff_t>(first + 1),
+                      removed.begin() + static_cast<std::ptrdiff_t>(last), 1);
+        }
+    }
+    return true;
+}
+
+// The chord measure of CPolyline and CPolyline2d: a range whose ends coincide (a closed
+// ring) measures from its start point.
+template <class P>
+auto ChordDistance(const std::vector<P>& points)
+{
+    return [&points](std::size_t first, std::size_t last) {
+        const P& a = points[first];
+        const P& b = points[last];
+        const bool ring = a == b;
+        return [&points, &a, &b, ring](std::size_t k) {
+            if (ring)
+                return a.Distance(points[k]);
+            double t = 0.0;
+            return a.ProjectOntoSegment(b, points[k], nullptr, t, true);
+        };
+    };
+}
+
+inline bool NeverCancelled() { return false; }
+
+// Nearest point of the path to q in the plane, its distance and its place along the
+// path as a fraction of the length (0 for a path of no length); -1 for an empty path
+// and 1 for a single point, which is then itself the nearest. to2d gives a point's
+// place in the plane, from2d turns a foot back into the point type.
+template <class P, class To2d, class From2d>
+double ClosestPointParamOf(const std::vector<P>& points, const Point2d& q, P& nearest, double& distance, To2d to2d,
+                           From2d from2d)
+{
+    if (points.empty())
+        return -1.0;
+    if (points.size() == 1) {
+        distance = q.Distance(to2d(points[0]));
+        nearest = points[0];
+        return 1.0;
+    }
+    double best = q.Distance(to2d(points[0]));
+    double position = 0.0;
+    P bestPoint = from2d(to2d(points[0]));
+    double walked = 0.0;
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const Point2d a = to2d(points[i - 1]);
+        const Point2d b = to2d(points[i]);
+        // A repeated point makes no segment and adds nothing to the length.
+        if (a.IsIdentical(b))
+            continue;
+        Point2d foot;
+        const double d = a.ClosestPointOnSegment(b, q, &foot);
+        if (d < best) {
+            best = d;
+            bestPoint = from2d(foot);
+            position = walked + a.Distance(foot);
+        }
+        walked += a.Distance(b);
+    }
+    distance = best;
+    nearest = bestPoint;
+    return walked > 0.0 ? position / walked : 0.0;
+}
 
 template <class P>
 void TrimPoints(std::vector<P>& points, int i, const char* message)

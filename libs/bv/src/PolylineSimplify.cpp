@@ -6,28 +6,16 @@
 #include <utility>
 #include <vector>
 
+#include "PolylineShared.h"
 #include "bv/Polyline.h"
 #include "bv/progress.h"
+
+using namespace bv::polyline_detail;
 
 namespace {
 
 // Polylines above this many points are first thinned by the linear pre-pass.
 constexpr std::size_t kPrePassThreshold = 100000;
-// Inner points scanned between two cancellation polls.
-constexpr int kCancelPollInterval = 1000;
-
-// Keeps the unflagged points, in order; returns how many were dropped.
-template <class P>
-int Compact(std::vector<P>& points, const std::vector<char>& removed)
-{
-    std::size_t out = 0;
-    for (std::size_t i = 0; i < points.size(); ++i)
-        if (!removed[i])
-            points[out++] = points[i];
-    const int dropped = static_cast<int>(points.size() - out);
-    points.resize(out);
-    return dropped;
-}
 
 }  // namespace
 
@@ -55,7 +43,7 @@ int CPolyline::RemoveCollinearRuns(double tolerance, const std::shared_ptr<bv::k
             ++i;
         }
     }
-    return any ? Compact(points, removed) : 0;
+    return any ? CompactPoints(points, removed) : 0;
 }
 
 int CPolyline::SimplifyCore(double tolerance, const std::shared_ptr<bv::progress>& progress)
@@ -77,52 +65,11 @@ int CPolyline::SimplifyCore(double tolerance, const std::shared_ptr<bv::progress
     points.erase(std::unique(points.begin(), points.end(), [](const Point& a, const Point& b) { return a.IsIdentical(b); }),
                  points.end());
 
-    const std::size_t n = points.size();
-    std::vector<char> removed(n, 0);
-    std::vector<std::pair<std::size_t, std::size_t>> stack;
-    stack.emplace_back(0, n - 1);
-    while (!stack.empty()) {
-        if (progress->IsCancelled())
-            return 0;
-        const auto [first, last] = stack.back();
-        stack.pop_back();
-        if (last - first <= 1)
-            continue;
-        const Point& a = points[first];
-        const Point& b = points[last];
-        // A range whose ends coincide (a closed ring) measures from its start point.
-        const bool ring = a == b;
-        std::size_t split = 0;
-        double farthest = 0.0;
-        int sincePoll = 0;
-        for (std::size_t k = first + 1; k < last; ++k) {
-            double d = 0.0;
-            if (ring) {
-                d = a.Distance(points[k]);
-            } else {
-                double t = 0.0;
-                d = a.ProjectOntoSegment(b, points[k], nullptr, t, true);
-            }
-            if (d > tolerance && d > farthest) {
-                farthest = d;
-                split = k;
-            }
-            if (++sincePoll == kCancelPollInterval) {
-                sincePoll = 0;
-                if (progress->IsCancelled())
-                    return 0;
-            }
-        }
-        if (split != 0) {
-            if (split - first > 1)
-                stack.emplace_back(first, split);
-            if (last - split > 1)
-                stack.emplace_back(split, last);
-        } else {
-            std::fill(removed.begin() + static_cast<std::ptrdiff_t>(first + 1), removed.begin() + static_cast<std::ptrdiff_t>(last), 1);
-        }
-    }
-    return base + Compact(points, removed);
+    std::vector<char> removed;
+    if (!MarkSimplifyRemovals(points.size(), tolerance, removed, ChordDistance(points),
+                              [&progress] { return progress->IsCancelled(); }))
+        return 0;
+    return base + CompactPoints(points, removed);
 }
 
 int CPolyline::Simplify(double tolerance)
@@ -173,35 +120,17 @@ int CPolyline::SimplifyInChunks(double tolerance, const std::shared_ptr<bv::prog
 // ends coincide measures from its start in single precision.
 int CPolylinef::Simplify(double tolerance)
 {
-    const std::size_t n = points.size();
-    if (n < 3)
+    if (points.size() < 3)
         return 0;
-    std::vector<char> removed(n, 0);
-    std::vector<std::pair<std::size_t, std::size_t>> stack;
-    stack.emplace_back(0, n - 1);
-    while (!stack.empty()) {
-        const auto [first, last] = stack.back();
-        stack.pop_back();
-        if (last - first <= 1)
-            continue;
+    const auto measure = [this](std::size_t first, std::size_t last) {
         const Point a(points[first]);
         const Point b(points[last]);
         const bool ring = a == b;
-        std::size_t split = 0;
-        double farthest = 0.0;
-        for (std::size_t k = first + 1; k < last; ++k) {
-            const double d = ring ? points[first].Distance(points[k]) : a.ClosestPointOnSegment(b, Point(points[k]));
-            if (d > tolerance && d > farthest) {
-                farthest = d;
-                split = k;
-            }
-        }
-        if (split != 0) {
-            stack.emplace_back(first, split);
-            stack.emplace_back(split, last);
-        } else {
-            std::fill(removed.begin() + static_cast<std::ptrdiff_t>(first + 1), removed.begin() + static_cast<std::ptrdiff_t>(last), 1);
-        }
-    }
-    return Compact(points, removed);
+        return [this, a, b, first, ring](std::size_t k) {
+            return ring ? points[first].Distance(points[k]) : a.ClosestPointOnSegment(b, Point(points[k]));
+        };
+    };
+    std::vector<char> removed;
+    MarkSimplifyRemovals(points.size(), tolerance, removed, measure, NeverCancelled);
+    return CompactPoints(points, removed);
 }

@@ -33,11 +33,7 @@ CPolylinef::CPolylinef(const CPolyline2d& other)
         points.emplace_back(p);
 }
 
-void CPolylinef::Reserve(int n)
-{
-    if (n > 0)
-        points.reserve(static_cast<std::size_t>(n));
-}
+void CPolylinef::Reserve(int n) { ReservePoints(points, n); }
 
 CPolylinef& CPolylinef::Append(const CPolylinef& other)
 {
@@ -101,40 +97,11 @@ int CPolylinef::Orientation() const
     return cross > 0.0f ? 1 : (cross < 0.0f ? -1 : 0);
 }
 
-bool CPolylinef::MakeCCW()
-{
-    if (Orientation() != 1)
-        Reverse();
-    return Orientation() == 1;
-}
+bool CPolylinef::MakeCCW() { return MakeOrientation(*this, 1); }
 
-bool CPolylinef::MakeCW()
-{
-    if (Orientation() != -1)
-        Reverse();
-    return Orientation() == -1;
-}
+bool CPolylinef::MakeCW() { return MakeOrientation(*this, -1); }
 
-// The same edge rule as CPolyline::WindingNumber, with the side test in single precision.
-int CPolylinef::WindingNumber(const Pointf& p) const
-{
-    const std::size_t n = points.size();
-    if (n < 3)
-        return 0;
-    int wn = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const Pointf& a = points[i];
-        const Pointf& b = points[(i + 1) % n];
-        const float side = (b.x - a.x) * (p.y - a.y) - (p.x - a.x) * (b.y - a.y);
-        if (a.y <= p.y) {
-            if (b.y > p.y && side > 0.0f)
-                ++wn;
-        } else if (b.y <= p.y && side < 0.0f) {
-            --wn;
-        }
-    }
-    return wn;
-}
+int CPolylinef::WindingNumber(const Pointf& p) const { return WindingNumberOf(points, p); }
 
 void CPolylinef::Translate(const Pointf& d)
 {
@@ -186,12 +153,9 @@ void CPolylinef::RotateZDegrees(double degrees)
 
 double CPolylinef::Distance(const Pointf& p) const
 {
-    if (points.empty())
-        return -1.0;
-    double best = p.Distance(points[0]);
-    for (std::size_t i = 1; i < points.size(); ++i)
-        best = std::min(best, PointSegmentDistance(points[i - 1], points[i], p));
-    return best;
+    return PathDistance(
+        points, p, [](const Pointf& a, const Pointf& b) { return a.Distance(b); },
+        [](const Pointf& a, const Pointf& b, const Pointf& q) { return PointSegmentDistance(a, b, q); });
 }
 
 double CPolylinef::DistanceXY(const Pointf& p) const

@@ -18,6 +18,14 @@ constexpr double kZero = 1e-8;
 // (v0 - v2) x (v1 - v2), entirely in single precision.
 Pointf EdgeCross(const Pointf v[3]) { return (v[0] - v[2]).Cross(v[1] - v[2]); }
 
+// The same turn in double precision, made a unit vector (left as it is when zero).
+Point UnitNormal(const Point& a, const Point& b, const Point& c)
+{
+    Point n = (a - c).Cross(b - c);
+    n.Normalize();
+    return n;
+}
+
 } // namespace
 
 // ---- CFace2 ----
@@ -107,12 +115,7 @@ BoundingBox GetFacesBoundingBox(const std::vector<CFace2>& faces)
 
 Pointf IndexedFace::GetNormal(const std::vector<Point>& vertices) const
 {
-    const Point& a = vertices[i0];
-    const Point& b = vertices[i1];
-    const Point& c = vertices[i2];
-    Point n = (a - c).Cross(b - c);
-    n.Normalize();
-    return Pointf(n);
+    return Pointf(UnitNormal(vertices[i0], vertices[i1], vertices[i2]));
 }
 
 CFace2 IndexedFace::GetFace(const std::vector<Point>& vertices) const
@@ -120,9 +123,7 @@ CFace2 IndexedFace::GetFace(const std::vector<Point>& vertices) const
     const Point& a = vertices[i0];
     const Point& b = vertices[i1];
     const Point& c = vertices[i2];
-    Point n = (a - c).Cross(b - c);
-    n.Normalize();
-    return CFace2(a, b, c, n);
+    return CFace2(a, b, c, UnitNormal(a, b, c));
 }
 
 // ---- Plane ----

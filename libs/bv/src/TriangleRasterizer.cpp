@@ -172,26 +172,23 @@ void triangle_rasterizer::DrawLine(const Point& a, const Point& b)
         map->SetMax(ia, ja, float(za));
         return;
     }
-    if (std::fabs(dX) > std::fabs(dY)) {
-        const float slope = dY / dX;
-        // Columns outside the grid are never written, so they are not walked.
-        const float first = std::max(std::min(ax, bx), 0.0f);
-        const float last = std::min(std::max(ax, bx), float(width - 1));
+    // One walk for both directions: along the major axis from its cell 0 to cells - 1,
+    // with set(major, minor, z) putting the two coordinates back in their places.
+    const auto walk = [&](float aMajor, float bMajor, float aMinor, float dMajor, float dMinor, int cells, auto set) {
+        const float slope = dMinor / dMajor;
+        // Cells outside the grid are never written, so they are not walked.
+        const float first = std::max(std::min(aMajor, bMajor), 0.0f);
+        const float last = std::min(std::max(aMajor, bMajor), float(cells - 1));
         for (float m = first; m <= last; m += 1.0f) {
-            const float row = ay + (m - ax) * slope;
-            const double z = za + (zb - za) * ((double(m) - ax) / dX);
-            map->SetMax(int(m), int(row), float(z));
+            const float minor = aMinor + (m - aMajor) * slope;
+            const double z = za + (zb - za) * ((double(m) - aMajor) / dMajor);
+            set(int(m), int(minor), float(z));
         }
-    } else {
-        const float slope = dX / dY;
-        const float first = std::max(std::min(ay, by), 0.0f);
-        const float last = std::min(std::max(ay, by), float(height - 1));
-        for (float m = first; m <= last; m += 1.0f) {
-            const float column = ax + (m - ay) * slope;
-            const double z = za + (zb - za) * ((double(m) - ay) / dY);
-            map->SetMax(int(column), int(m), float(z));
-        }
-    }
+    };
+    if (std::fabs(dX) > std::fabs(dY))
+        walk(ax, bx, ay, dX, dY, width, [this](int column, int row, float z) { map->SetMax(column, row, z); });
+    else
+        walk(ay, by, ax, dY, dX, height, [this](int row, int column, float z) { map->SetMax(column, row, z); });
 }
 
 bool triangle_rasterizer::WritePNG(const char* path) const

@@ -61,6 +61,16 @@ std::wstring FromUtf16Units(const std::u16string& units)
     return out;
 }
 
+// The stored length of a string; one that is not positive stands for an empty string.
+bool ReadLengthPrefix(binary_file& file, std::size_t& len)
+{
+    int32_t stored = 0;
+    if (!file.ReadInt32(stored))
+        return false;
+    len = stored > 0 ? static_cast<std::size_t>(stored) : 0;
+    return true;
+}
+
 } // namespace
 
 binary_file::~binary_file()
@@ -196,25 +206,23 @@ bool binary_file::ReadDouble(double& value) { return Read(8, &value); }
 
 bool binary_file::ReadString(std::string& value)
 {
-    int32_t len = 0;
-    if (!ReadInt32(len))
+    std::size_t len = 0;
+    if (!ReadLengthPrefix(*this, len))
         return false;
     value.clear();
-    if (len <= 0)
-        return true;
-    return AppendBytes(static_cast<std::size_t>(len), value);
+    return len == 0 || AppendBytes(len, value);
 }
 
 bool binary_file::ReadWString(std::wstring& value)
 {
-    int32_t len = 0;
-    if (!ReadInt32(len))
+    std::size_t len = 0;
+    if (!ReadLengthPrefix(*this, len))
         return false;
     value.clear();
-    if (len <= 0)
+    if (len == 0)
         return true;
     std::string bytes;
-    bool ok = AppendBytes(static_cast<std::size_t>(len) * 2, bytes);
+    bool ok = AppendBytes(len * 2, bytes);
     std::u16string units(bytes.size() / 2, u'\0');
     if (!units.empty())
         std::memcpy(units.data(), bytes.data(), units.size() * 2);

@@ -14,12 +14,17 @@ namespace {
 // strings grow piece by piece instead of being sized to the length up front.
 constexpr std::size_t kReadChunk = 64 * 1024;
 
-bool ElementBytes(int count, std::size_t size, std::size_t& bytes)
+// count values of T as their raw bytes; a negative count is refused.
+template <class T>
+bool ReadValues(binary_file_reader& in, int count, T* dest)
 {
-    if (count < 0)
-        return false;
-    bytes = static_cast<std::size_t>(count) * size;
-    return true;
+    return count >= 0 && in.ReadBytes(static_cast<std::size_t>(count) * sizeof(T), dest);
+}
+
+template <class T>
+bool WriteValues(binary_file_writer& out, int count, const T* src)
+{
+    return count >= 0 && out.WriteBytes(static_cast<std::size_t>(count) * sizeof(T), src);
 }
 
 } // namespace
@@ -39,31 +44,11 @@ bool binary_file_reader::ReadBytes(std::size_t n, void* dest)
     return read(n, dest) == n;
 }
 
-bool binary_file_reader::ReadArray(int count, int32_t* dest)
-{
-    std::size_t n;
-    return ElementBytes(count, 4, n) && ReadBytes(n, dest);
-}
-bool binary_file_reader::ReadArray(int count, uint32_t* dest)
-{
-    std::size_t n;
-    return ElementBytes(count, 4, n) && ReadBytes(n, dest);
-}
-bool binary_file_reader::ReadArray(int count, float* dest)
-{
-    std::size_t n;
-    return ElementBytes(count, 4, n) && ReadBytes(n, dest);
-}
-bool binary_file_reader::ReadArray(int count, double* dest)
-{
-    std::size_t n;
-    return ElementBytes(count, 8, n) && ReadBytes(n, dest);
-}
-bool binary_file_reader::ReadArray(int count, unsigned char* dest)
-{
-    std::size_t n;
-    return ElementBytes(count, 1, n) && ReadBytes(n, dest);
-}
+bool binary_file_reader::ReadArray(int count, int32_t* dest) { return ReadValues(*this, count, dest); }
+bool binary_file_reader::ReadArray(int count, uint32_t* dest) { return ReadValues(*this, count, dest); }
+bool binary_file_reader::ReadArray(int count, float* dest) { return ReadValues(*this, count, dest); }
+bool binary_file_reader::ReadArray(int count, double* dest) { return ReadValues(*this, count, dest); }
+bool binary_file_reader::ReadArray(int count, unsigned char* dest) { return ReadValues(*this, count, dest); }
 
 bool binary_file_reader::ReadBool(bool& value)
 {
@@ -122,31 +107,11 @@ bool binary_file_writer::WriteBytes(std::size_t n, const void* src)
     return write(n, src) == n;
 }
 
-bool binary_file_writer::WriteArray(int count, const int32_t* src)
-{
-    std::size_t n;
-    return ElementBytes(count, 4, n) && WriteBytes(n, src);
-}
-bool binary_file_writer::WriteArray(int count, const uint32_t* src)
-{
-    std::size_t n;
-    return ElementBytes(count, 4, n) && WriteBytes(n, src);
-}
-bool binary_file_writer::WriteArray(int count, const float* src)
-{
-    std::size_t n;
-    return ElementBytes(count, 4, n) && WriteBytes(n, src);
-}
-bool binary_file_writer::WriteArray(int count, const double* src)
-{
-    std::size_t n;
-    return ElementBytes(count, 8, n) && WriteBytes(n, src);
-}
-bool binary_file_writer::WriteArray(int count, const unsigned char* src)
-{
-    std::size_t n;
-    return ElementBytes(count, 1, n) && WriteBytes(n, src);
-}
+bool binary_file_writer::WriteArray(int count, const int32_t* src) { return WriteValues(*this, count, src); }
+bool binary_file_writer::WriteArray(int count, const uint32_t* src) { return WriteValues(*this, count, src); }
+bool binary_file_writer::WriteArray(int count, const float* src) { return WriteValues(*this, count, src); }
+bool binary_file_writer::WriteArray(int count, const double* src) { return WriteValues(*this, count, src); }
+bool binary_file_writer::WriteArray(int count, const unsigned char* src) { return WriteValues(*this, count, src); }
 
 bool binary_file_writer::WriteBool(bool value)
 {

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <memory>
+#include <string>
+#include <utility>
 
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
@@ -43,6 +46,28 @@ void WriteDouble(std::string& out, double d)
     fmt::format_to(std::back_inserter(out), "{:.6f}", d);
 }
 
+const json_value& ValueOf(const std::unique_ptr<json_value>& item) { return *item; }
+const json_value& ValueOf(const std::pair<const std::string, std::unique_ptr<json_value>>& member)
+{
+    return *member.second;
+}
+
+// Hands each entry whose value is defined to writeEntry, with a comma between them;
+// undefined values leave no trace.
+template <class Range, class WriteEntry>
+void WriteDefined(std::string& out, const Range& entries, WriteEntry writeEntry)
+{
+    bool first = true;
+    for (const auto& entry : entries) {
+        if (!ValueOf(entry).IsDefined())
+            continue;
+        if (!first)
+            out.push_back(',');
+        writeEntry(entry);
+        first = false;
+    }
+}
+
 }  // namespace
 
 bool json_value::Write(std::string& out) const
@@ -68,31 +93,17 @@ bool json_value::Write(std::string& out) const
         return true;
     case Type::Array: {
         out.push_back('[');
-        bool first = true;
-        for (const auto& item : items_) {
-            if (!item->IsDefined())
-                continue;
-            if (!first)
-                out.push_back(',');
-            item->Write(out);
-            first = false;
-        }
+        WriteDefined(out, items_, [&out](const auto& item) { item->Write(out); });
         out.push_back(']');
         return true;
     }
     case Type::Object: {
         out.push_back('{');
-        bool first = true;
-        for (const auto& [key, member] : members_) {
-            if (!member->IsDefined())
-                continue;
-            if (!first)
-                out.push_back(',');
-            WriteEscaped(out, key);
+        WriteDefined(out, members_, [&out](const auto& member) {
+            WriteEscaped(out, member.first);
             out.push_back(':');
-            member->Write(out);
-            first = false;
-        }
+            member.second->Write(out);
+        });
         out.push_back('}');
         return true;
     }
@@ -104,15 +115,7 @@ bool json_value::WritePretty(std::string& out, int level) const
 {
     if (type_ == Type::Array) {
         out.push_back('[');
-        bool first = true;
-        for (const auto& item : items_) {
-            if (!item->IsDefined())
-                continue;
-            if (!first)
-                out.push_back(',');
-            item->WritePretty(out, level + 1);
-            first = false;
-        }
+        WriteDefined(out, items_, [&out, level](const auto& item) { item->WritePretty(out, level + 1); });
         out.push_back(']');
         return true;
     }
@@ -121,19 +124,13 @@ bool json_value::WritePretty(std::string& out, int level) const
 
     const std::string indent(static_cast<size_t>(std::max(level, 0)), '\t');
     out.push_back('{');
-    bool first = true;
-    for (const auto& [key, member] : members_) {
-        if (!member->IsDefined())
-            continue;
-        if (!first)
-            out.push_back(',');
+    WriteDefined(out, members_, [&out, &indent, level](const auto& member) {
         out.push_back('\n');
         out += indent;
-        WriteEscaped(out, key);
+        WriteEscaped(out, member.first);
         out.push_back(':');
-        member->WritePretty(out, level + 1);
-        first = false;
-    }
+        member.second->WritePretty(out, level + 1);
+    });
     out.push_back('\n');
     out += indent;
     out += "}\n";

@@ -148,32 +148,32 @@ void Utf8ToWide(std::wstring& out, const char* in) { DecodeUtf8(out, in, in ? st
 void WideToUtf8(std::string& out, const std::wstring& in) { EncodeUtf8(out, in.data(), in.size()); }
 void WideToUtf8(std::string& out, const wchar_t* in) { EncodeUtf8(out, in, in ? std::wcslen(in) : 0); }
 
-std::wstring ToWide(const std::string& s)
+namespace {
+
+template <class In>
+std::wstring WideOf(const In& s)
 {
     std::wstring w;
     Utf8ToWide(w, s);
     return w;
 }
-std::wstring ToWide(const char* s)
+
+template <class In>
+std::string Utf8Of(const In& s)
 {
-    std::wstring w;
-    Utf8ToWide(w, s);
-    return w;
+    std::string n;
+    WideToUtf8(n, s);
+    return n;
 }
+
+}  // namespace
+
+std::wstring ToWide(const std::string& s) { return WideOf(s); }
+std::wstring ToWide(const char* s) { return WideOf(s); }
 const std::wstring& ToWide(const std::wstring& s) { return s; }
 
-std::string ToUtf8(const std::wstring& s)
-{
-    std::string n;
-    WideToUtf8(n, s);
-    return n;
-}
-std::string ToUtf8(const wchar_t* s)
-{
-    std::string n;
-    WideToUtf8(n, s);
-    return n;
-}
+std::string ToUtf8(const std::wstring& s) { return Utf8Of(s); }
+std::string ToUtf8(const wchar_t* s) { return Utf8Of(s); }
 const std::string& ToUtf8(const std::string& s) { return s; }
 
 std::string WStringToString(const std::wstring& s) { return ToUtf8(s); }

@@ -2,14 +2,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+
+#include "ExactPredicates.h"
 
 namespace {
 
 constexpr double kEps = 1e-8;
+// A triangle completes only when the sweep is past its circle by more than the
+// rounding of the circle itself, so that no later point can still fall inside.
+constexpr double kCompleteSlack = 1e-10;
 
 // False for a triangle without area (its three points on one line, or a point
-// repeated): its circle would not be finite, it would never complete, and it
-// would end in the output as a zero-area facet.
+// repeated): it would end in the output as a zero-area facet. The sides are
+// judged exactly, so a triangle with area is never dropped: that would leave a
+// hole that later insertions fill with overlapping triangles. When rounding
+// leaves such a triangle without a finite circle, it stays open to the end.
 bool MakeTriangle(const std::vector<Point>& pts, int a, int b, int c, DelaunayTriangle& t)
 {
     t = DelaunayTriangle{};
@@ -17,10 +25,29 @@ bool MakeTriangle(const std::vector<Point>& pts, int a, int b, int c, DelaunayTr
     t.p2 = b;
     t.p3 = c;
     const Point &pa = pts[a], &pb = pts[b], &pc = pts[c];
-    double orient = (pb.x - pa.x) * (pc.y - pa.y) - (pb.y - pa.y) * (pc.x - pa.x);
-    if (orient == 0 || !BuildCircumCircle(pa, pb, pc, t.xc, t.yc, t.r))
+    if (Orient2dSign(pa.x, pa.y, pb.x, pb.y, pc.x, pc.y) == 0)
         return false;
-    return std::isfinite(t.xc) && std::isfinite(t.yc) && std::isfinite(t.r);
+    if (!BuildCircumCircle(pa, pb, pc, t.xc, t.yc, t.r) || !std::isfinite(t.xc) || !std::isfinite(t.yc) ||
+        !std::isfinite(t.r)) {
+        t.xc = (pa.x + pb.x + pc.x) / 3.0;
+        t.yc = (pa.y + pb.y + pc.y) / 3.0;
+        t.r = std::numeric_limits<double>::infinity();
+    }
+    return true;
+}
+
+bool IsComplete(const DelaunayTriangle& t, double xp)
+{
+    return xp - (t.xc + t.r) > kCompleteSlack * (std::fabs(t.xc) + t.r + std::fabs(xp));
+}
+
+// Strictly inside the circumcircle, judged exactly from the clockwise corners
+// (the rounded circle would let neighbouring triangles disagree about a
+// co-circular point, and the cavity would no longer be seen whole from it).
+bool CircleHolds(const std::vector<Point>& pts, const DelaunayTriangle& t, const Point& p)
+{
+    const Point &a = pts[t.p1], &b = pts[t.p2], &c = pts[t.p3];
+    return InCircleSign(a.x, a.y, b.x, b.y, c.x, c.y, p.x, p.y) < 0;
 }
 
 bool SameEdge(const DelaunayEdge& j, const DelaunayEdge& k)
@@ -113,19 +140,18 @@ int Triangulate(std::vector<Point>& points, std::vector<DelaunayTriangle>& trian
     std::vector<DelaunayEdge> cavity;
     cavity.reserve(200);
     for (int i = 0; i < n; ++i) {
-        const double xp = points[i].x, yp = points[i].y;
+        const double xp = points[i].x;
         cavity.clear();
         // Stable compaction: triangles leave the open list without reordering the rest.
         std::size_t keep = 0;
         for (std::size_t j = 0; j < open.size(); ++j) {
             DelaunayTriangle& t = open[j];
-            if (xp > t.xc + t.r) {
+            if (IsComplete(t, xp)) {
                 t.complete = true;
                 done.push_back(t);
                 continue;
             }
-            const double dx = xp - t.xc, dy = yp - t.yc;
-            if (t.r * t.r > dx * dx + dy * dy) {
+            if (CircleHolds(points, t, points[i])) {
                 cavity.push_back({t.p1, t.p2});
                 cavity.push_back({t.p2, t.p3});
                 cavity.push_back({t.p3, t.p1});

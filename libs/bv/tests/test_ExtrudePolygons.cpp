@@ -3,6 +3,7 @@
 #include "bv/Primitives.h"
 #include "bv/VertexHash.h"
 #include "bv/PolygonObject.h"
+#include "polyline_builders.h"
 
 #include <gtest/gtest.h>
 
@@ -11,17 +12,6 @@
 #include <vector>
 
 namespace {
-
-CPolyline Rect(double x0, double y0, double x1, double y1, double z = 0, bool ccw = true)
-{
-    CPolyline p;
-    std::vector<Point> pts{{x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z}};
-    if (!ccw)
-        std::swap(pts[1], pts[3]);
-    for (const Point& q : pts)
-        p.Add(q);
-    return p;
-}
 
 // Welds the faces' corners and checks that every directed edge appears once
 // and its reverse once: a closed, consistently oriented solid.

@@ -155,8 +155,9 @@ TEST(ThreadPool, StopWithoutWaitingDropsQueuedJobs)
         pool.AddJob([&] { ++queuedRan; });
 
     std::thread stopper([&] { pool.Stop(false); });
-    // Let Stop mark the pool as stopping before the running jobs end.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // Let Stop mark the pool as stopping before the running jobs end; nothing
+    // public shows that moment, so the wait is generous for a loaded machine.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     gate.set_value();
     stopper.join();
     EXPECT_EQ(queuedRan, 0);
@@ -195,6 +196,9 @@ TEST(ThreadPool, BodyExceptionReachesTheCaller)
             ++ranges;
             if (s == 0)
                 throw std::length_error("too long");
+            // Slow enough that the whole loop would take a second if the
+            // failure did not stop it, however the workers are scheduled.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }, 1);
         FAIL() << "ParallelFor swallowed the exception";
     } catch (const std::length_error& e) {

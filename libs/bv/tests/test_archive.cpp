@@ -1,5 +1,6 @@
 #include "bv/archive.h"
 #include "bv/binary_stream.h"
+#include "byte_string.h"
 
 #include <gtest/gtest.h>
 
@@ -7,14 +8,6 @@
 #include <vector>
 
 namespace {
-
-std::string Bytes(std::initializer_list<int> b)
-{
-    std::string s;
-    for (int c : b)
-        s.push_back(static_cast<char>(c));
-    return s;
-}
 
 TEST(BinaryStream, TagsAreTheCrcOfTheName)
 {

@@ -1,4 +1,5 @@
 #include "bv/binary_file.h"
+#include "byte_string.h"
 
 #include <gtest/gtest.h>
 
@@ -9,14 +10,6 @@
 #include <string>
 
 namespace {
-
-std::string Bytes(std::initializer_list<int> b)
-{
-    std::string s;
-    for (int c : b)
-        s.push_back(static_cast<char>(c));
-    return s;
-}
 
 class BinaryFileOnDisk : public ::testing::Test {
 protected:

@@ -6,17 +6,11 @@
 
 #include "bv/BoundingBox.h"
 #include "bv/Matrix.h"
+#include "point_checks.h"
 
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-
-void ExpectNear(const Point& actual, const Point& expected, double tol = 1e-12)
-{
-    EXPECT_NEAR(actual.x, expected.x, tol) << actual;
-    EXPECT_NEAR(actual.y, expected.y, tol) << actual;
-    EXPECT_NEAR(actual.z, expected.z, tol) << actual;
-}
 
 void ExpectRows(const Matrix3x3& m, const Point& r0, const Point& r1, const Point& r2, double tol = 1e-12)
 {

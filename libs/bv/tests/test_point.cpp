@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "bv/Point.h"
+#include "point_checks.h"
 
 // Mesh vertices and long point lists are stored by the million: the types stay
 // plain, contiguous values.
@@ -17,13 +18,6 @@ static_assert(std::is_trivially_copyable_v<Point> && std::is_trivially_copyable_
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-
-void ExpectNear(const Point& actual, const Point& expected, double tol = 1e-12)
-{
-    EXPECT_NEAR(actual.x, expected.x, tol) << actual;
-    EXPECT_NEAR(actual.y, expected.y, tol) << actual;
-    EXPECT_NEAR(actual.z, expected.z, tol) << actual;
-}
 
 template <typename T>
 std::string CaughtText(T&& call)

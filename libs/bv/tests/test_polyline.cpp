@@ -5,16 +5,9 @@
 #include "bv/Exception.h"
 #include "bv/Polyline.h"
 #include "bv/Polyline2d.h"
+#include "polyline_builders.h"
 
 namespace {
-
-CPolyline Make(std::initializer_list<Point> pts)
-{
-    CPolyline p;
-    for (const Point& q : pts)
-        p.Add(q);
-    return p;
-}
 
 CPolyline UnitSquareCCW() { return Make({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}); }
 

@@ -12,16 +12,9 @@
 #include "bv/Polyline.h"
 #include "bv/Polyline2d.h"
 #include "bv/progress.h"
+#include "polyline_builders.h"
 
 namespace {
-
-CPolyline Make(std::initializer_list<Point> pts)
-{
-    CPolyline p;
-    for (const Point& q : pts)
-        p.Add(q);
-    return p;
-}
 
 CPolyline Square(double x0, double y0)
 {

@@ -4,17 +4,10 @@
 #include <sstream>
 
 #include "bv/str.h"
+#include "byte_string.h"
 #include "number_checks.h"
 
 namespace {
-
-std::string Bytes(std::initializer_list<unsigned> b)
-{
-    std::string s;
-    for (unsigned c : b)
-        s.push_back(static_cast<char>(c));
-    return s;
-}
 
 TEST(Utf8Codec, DecodesAndMarksMalformedBytes)
 {

@@ -8,6 +8,7 @@
 
 #include "bv/BoundingBox.h"
 #include "bv/JsonArchive.h"
+#include "bv/JsonArchiveList.h"
 #include "bv/PolygonObject.h"
 #include "bv/json.h"
 #include "bv/str.h"
@@ -299,46 +300,19 @@ void FindHoles(const std::shared_ptr<bvPolygonObject>& object, std::vector<hole>
 
 bool JsonArchive(json_value& value, int mode, hole& record)
 {
-    constexpr int kRead = 1;
-    if (mode == kRead && !value.IsObject())
+    if (mode == kJsonArchiveRead && !value.IsObject())
         return false;
     json_value missing;
-    const auto key = [&](const char* name) -> json_value& {
-        if (mode == kRead && !value.HasMember(name)) {
-            missing.Clear();
-            return missing;
-        }
-        return value[name];
-    };
+    const auto key = [&](const char* name) -> json_value& { return JsonArchiveMember(value, mode, name, missing); };
     bool ok = JsonArchive(key("p"), mode, record.p);
     ok = JsonArchive(key("zmin"), mode, record.zmin) && ok;
     ok = JsonArchive(key("zmax"), mode, record.zmax) && ok;
     ok = JsonArchive(key("diameter"), mode, record.diameter) && ok;
     ok = JsonArchive(key("emabled"), mode, record.enabled) && ok;
     ok = JsonArchive(key("type"), mode, record.type) && ok;
-    json_value& profiles = key("profiles");
-    if (mode != kRead) {
-        profiles.SetArray();
-        for (CPolylinef& line : record.profiles) {
-            json_value entry;
-            JsonArchive(entry, mode, line);
-            profiles.Append(std::move(entry));
-        }
-    } else {
-        record.profiles.clear();
-        if (!profiles.IsArray()) {
-            ok = false;
-        } else {
-            for (int i = 0; i < profiles.Size(); ++i) {
-                CPolylinef line;
-                if (!JsonArchive(profiles[i], mode, line)) {
-                    ok = false;
-                    break;
-                }
-                record.profiles.push_back(std::move(line));
-            }
-        }
-    }
+    ok = JsonArchiveList(key("profiles"), mode, record.profiles,
+                         [](json_value& v, int m, CPolylinef& line) { return JsonArchive(v, m, line); }) &&
+         ok;
     return ok;
 }
 
