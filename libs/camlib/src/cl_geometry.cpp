@@ -162,61 +162,52 @@ void cl_geometry::InsertRange(const BoundingBox& box, int& i0, int& i1, int& j0,
 
 void cl_geometry::AddTriangle(const Point& a, const Point& b, const Point& c, int flag)
 {
-    try {
-        cl_triangle tri(a, b, c);
-        tri.SetFlagged(flag != 0);
-        const Point n(tri.GetNormal());
-        if (tri.IsVertical()) {
-            const Point high(tri.GetV2()), mid(tri.GetV1()), low(tri.GetV0());
-            AddLine(high, mid, n, flag, false);
-            AddLine(high, low, n, flag, false);
-        } else {
-            BoundingBox box(a, b);
-            box.Extend(c);
-            triangles_.push_back(tri);
-            InsertTriangle(static_cast<int>(triangles_.size()) - 1, box);
-            AddLine(a, b, n, flag, false);
-            AddLine(b, c, n, flag, false);
-            AddLine(c, a, n, flag, false);
-        }
-        AddPoint(a, n, flag, false);
-        AddPoint(b, n, flag, false);
-        AddPoint(c, n, flag, false);
-        if (std::fabs(n.z) <= kSteepNormalZ)
-            steepTriangles_.push_back({a, b, c});
-    } catch (const std::bad_alloc&) {
-        // What was added stays; the model is simply incomplete.
+    // Running out of memory propagates: a model silently missing facets
+    // would let the cutter pass through them.
+    cl_triangle tri(a, b, c);
+    tri.SetFlagged(flag != 0);
+    const Point n(tri.GetNormal());
+    if (tri.IsVertical()) {
+        const Point high(tri.GetV2()), mid(tri.GetV1()), low(tri.GetV0());
+        AddLine(high, mid, n, flag, false);
+        AddLine(high, low, n, flag, false);
+    } else {
+        BoundingBox box(a, b);
+        box.Extend(c);
+        triangles_.push_back(tri);
+        InsertTriangle(static_cast<int>(triangles_.size()) - 1, box);
+        AddLine(a, b, n, flag, false);
+        AddLine(b, c, n, flag, false);
+        AddLine(c, a, n, flag, false);
     }
+    AddPoint(a, n, flag, false);
+    AddPoint(b, n, flag, false);
+    AddPoint(c, n, flag, false);
+    if (std::fabs(n.z) <= kSteepNormalZ)
+        steepTriangles_.push_back({a, b, c});
 }
 
 void cl_geometry::AddFacet(const Point& a, const Point& b, const Point& c, int flag)
 {
-    try {
-        cl_triangle tri(a, b, c);
-        tri.SetFlagged(flag != 0);
-        if (!tri.IsVertical()) {
-            BoundingBox box(a, b);
-            box.Extend(c);
-            triangles_.push_back(tri);
-            InsertTriangle(static_cast<int>(triangles_.size()) - 1, box);
-        }
-        if (std::fabs(tri.GetNormal().z) <= kSteepNormalZ)
-            steepTriangles_.push_back({a, b, c});
-    } catch (const std::bad_alloc&) {
+    cl_triangle tri(a, b, c);
+    tri.SetFlagged(flag != 0);
+    if (!tri.IsVertical()) {
+        BoundingBox box(a, b);
+        box.Extend(c);
+        triangles_.push_back(tri);
+        InsertTriangle(static_cast<int>(triangles_.size()) - 1, box);
     }
+    if (std::fabs(tri.GetNormal().z) <= kSteepNormalZ)
+        steepTriangles_.push_back({a, b, c});
 }
 
 bool cl_geometry::AddPoint(const Point& p, const Point& normal, int flag, bool extra)
 {
-    try {
-        cl_obj_point point(p, normal);
-        point.SetFlagged(flag != 0);
-        point.SetExtra(extra);
-        points_.push_back(point);
-        return true;
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    cl_obj_point point(p, normal);
+    point.SetFlagged(flag != 0);
+    point.SetExtra(extra);
+    points_.push_back(point);
+    return true;
 }
 
 bool cl_geometry::AddLine(const Point& a, const Point& b, const Point& normal, int flag, bool extra)
@@ -233,8 +224,6 @@ bool cl_geometry::AddLine(const Point& a, const Point& b, const Point& normal, i
         return true;
     } catch (const char*) {
         return false; // the ends differ only below float precision
-    } catch (const std::bad_alloc&) {
-        return false;
     }
 }
 

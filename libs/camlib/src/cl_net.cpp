@@ -111,6 +111,18 @@ bool cl_net::Build(std::shared_ptr<cl_geometry> geometry_, BoundingBox box, doub
     xFibres.clear();
     yFibres.clear();
     spacing = s;
+    // A build that does not finish (cancelled in either phase, or a worker
+    // threw) leaves a partial net: it must fail the next reuse test, so it
+    // forgets the model it was built for.
+    struct ForgetUnlessFinished {
+        std::shared_ptr<cl_geometry>& key;
+        bool finished = false;
+        ~ForgetUnlessFinished()
+        {
+            if (!finished)
+                key.reset();
+        }
+    } forget{geometry};
 
     const int nx = static_cast<int>(g.nx), ny = static_cast<int>(g.ny);
     netBox.Extend(box.GetMin() + Point(s * nx, s * ny, 0.0));
@@ -161,6 +173,7 @@ bool cl_net::Build(std::shared_ptr<cl_geometry> geometry_, BoundingBox box, doub
             },
             -1);
     }
+    forget.finished = !prog->IsCancelled();
     prog->MarkDone();
     std::cout << "clNet memory use: " << GetMemoryUse() / 1048576.0 << "MB\n";
     std::cout.flush();

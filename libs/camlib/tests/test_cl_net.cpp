@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <charconv>
 #include <cmath>
 #include <string>
+#include <thread>
 
 #include "bv/Exception.h"
 #include "bv/areamodel.h"
@@ -45,6 +49,25 @@ TEST(ClNet, GridLayoutOverAPlate)
     EXPECT_NE(out.find("clNet memory use: "), std::string::npos) << out;
     EXPECT_NE(out.find("MB\nCLNet::Build: "), std::string::npos) << out;
     EXPECT_NE(out.find(" seconds\n"), std::string::npos) << out;
+    // Both lines whole: the memory as a number, the time with four decimals.
+    const std::size_t at = out.find("clNet memory use: ");
+    ASSERT_NE(at, std::string::npos) << out;
+    const std::size_t end1 = out.find('\n', at), end2 = out.find('\n', end1 + 1);
+    ASSERT_NE(end2, std::string::npos) << out;
+    const std::string memory = out.substr(at + 18, end1 - at - 18 - 2);
+    double mib = -1;
+    EXPECT_EQ(std::from_chars(memory.data(), memory.data() + memory.size(), mib).ptr, memory.data() + memory.size())
+        << out;
+    EXPECT_GT(mib, 0.0);
+    EXPECT_EQ(out.substr(end1 - 2, 2), "MB");
+    const std::string timing = out.substr(end1 + 1, end2 - end1 - 1);
+    ASSERT_EQ(timing.rfind("CLNet::Build: ", 0), 0u) << out;
+    ASSERT_GT(timing.size(), 14u + 8u);
+    const std::string seconds = timing.substr(14, timing.size() - 14 - 8);
+    EXPECT_EQ(timing.substr(timing.size() - 8), " seconds");
+    ASSERT_GE(seconds.size(), 6u) << timing;
+    EXPECT_EQ(seconds[seconds.size() - 5], '.') << timing;
+    EXPECT_EQ(seconds.find_first_not_of("0123456789."), std::string::npos) << timing;
 
     ASSERT_EQ(net.xFibres.size(), 12u);
     ASSERT_EQ(net.yFibres.size(), 11u);
@@ -104,6 +127,75 @@ TEST(ClNet, SecondBuildReusesOnlyWhatMatches)
     net.xFibres[0][0].p.z = 99.0f;
     BuildQuietly(net, g, box, 1.0, 0.2, kBall, -10, 0.0001);
     EXPECT_NE(net.xFibres[0][0].p.z, 99.0f) << "another cutter";
+}
+
+TEST(ClNet, ABuildCancelledPartWayIsNeverReused)
+{
+    auto g = cltest::MakeGrid(Plate(5), 1);
+    const BoundingBox box({0, 0, 0}, {10, 10, 5});
+    cl_net net(0.001);
+    // Cancelled as soon as the first row is done, long before the last.
+    auto prog = bv::progress::Create();
+    std::atomic<bool> over{false};
+    std::thread canceller([&] {
+        while (!over && prog->GetDone() == 0)
+            std::this_thread::yield();
+        prog->Cancel();
+    });
+    testing::internal::CaptureStdout();
+    const bool built = net.Build(g, box, 0.02, 0.004, &kFlat, -10, 0.0001, prog);
+    testing::internal::GetCapturedStdout();
+    over = true;
+    canceller.join();
+    if (built)
+        GTEST_SKIP() << "the row phase ended before the cancel arrived";
+    ASSERT_TRUE(std::any_of(net.xFibres.begin(), net.xFibres.end(), [](const auto& row) { return row.empty(); }));
+
+    // The same arguments again: the partial net is built anew, not reused.
+    EXPECT_TRUE(BuildQuietly(net, g, box, 0.02, 0.004, kFlat, -10, 0.0001));
+    for (const auto& row : net.xFibres)
+        ASSERT_GE(row.size(), net.yFibres.size());
+    for (const auto& column : net.yFibres)
+        ASSERT_TRUE(column.back().IsGridSample());
+}
+
+TEST(ClNet, CrossingUIsTheSmallestOfTheSlopeAndBothEnds)
+{
+    // c is the horizontal part, along the fibre, of the unit step between
+    // the two points: 1 / sqrt(5) for a rise of 2 over 1.
+    const double c = 1 / std::sqrt(5.0);
+    struct Case {
+        const char* name;
+        bool xFibre;
+        double uPrev, uCur;
+        double expected;
+        int kind;
+    } cases[] = {
+        {"slope smallest on an X fibre", true, 0.9, 0.95, c, 1},
+        {"previous point smallest", true, 0.3, 0.95, 0.3, 1},
+        {"current point smallest on a Y fibre", false, 0.9, 0.2, 0.2, 3},
+        {"slope smallest on a Y fibre", false, 0.9, 0.95, c, 3},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ProjectedPoint a(Point(0, 0, 0));
+        ProjectedPoint b(k.xFibre ? Point(1, 0, 2) : Point(0, 1, 2));
+        a.SetU(k.uPrev);
+        b.SetU(k.uCur);
+        cl_net net(0.001);
+        (k.xFibre ? net.xFibres : net.yFibres) = {{a, b}};
+        ProjectedPointChain out;
+        ASSERT_TRUE(net.FindLevelCrossings(out, 1.0));
+        ASSERT_EQ(out.size(), 1u);
+        const ProjectedPoint& p = out.front();
+        EXPECT_NEAR(p.GetU(), k.expected, 1e-5);
+        EXPECT_EQ(p.GetKind(), k.kind);
+        EXPECT_FLOAT_EQ(p.p.z, 1.0f);
+        EXPECT_FLOAT_EQ(k.xFibre ? p.p.x : p.p.y, 0.5f);
+        EXPECT_TRUE(p.IsMarked());
+        EXPECT_EQ(p.GetContact(), 0);
+        EXPECT_FALSE(p.IsGridSample());
+    }
 }
 
 TEST(ClNet, CrossingsOverAHemisphereLieOnTheOffsetCircle)

@@ -104,6 +104,29 @@ TEST(PathProjection, ProjectPointListDropsEveryPointOnce)
         EXPECT_EQ(p.p.z, 2.0f);
 }
 
+TEST(PathProjection, ProjectPointListRunsJobsOfAThousandPositions)
+{
+    // Each job drops its first point before it learns of the cancel, so a
+    // cancelled run touches exactly the first position of every job.
+    cltest::HeightTarget target([](double, double) { return 2.0; });
+    PointHeap heap = PointHeap::Create();
+    ProjectedPointList list;
+    for (int k = 0; k < 2500; ++k)
+        list.push_back(heap.MakeCopy(ProjectedPoint(Point(k, 0, 100))));
+    auto prog = bv::progress::Create();
+    prog->Cancel();
+    EXPECT_TRUE(ProjectPointList(&target, list, kBall, -1.0, prog));
+    EXPECT_EQ(target.drops.load(), 3);
+    std::vector<int> dropped;
+    int k = 0;
+    for (ProjectedPoint* p : list) {
+        if (p->p.z != 100.0f)
+            dropped.push_back(k);
+        ++k;
+    }
+    EXPECT_EQ(dropped, (std::vector<int>{0, 1000, 2000}));
+}
+
 TEST(PathProjection, CancelledProjectionStillReturnsTrue)
 {
     auto target = Step();

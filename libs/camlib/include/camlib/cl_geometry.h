@@ -32,10 +32,13 @@ public:
 
     // A facet with its edges and corners (a vertical facet: two edges down
     // from its highest corner, and the corners).
+    // Every add throws std::bad_alloc when memory runs out: a grid missing
+    // part of its model must not pass for the whole one.
     void AddTriangle(const Point& a, const Point& b, const Point& c, int flag);
     // The facet alone.
     void AddFacet(const Point& a, const Point& b, const Point& c, int flag);
     bool AddPoint(const Point& p, const Point& normal, int flag, bool extra);
+    // False for ends that coincide, in doubles or once narrowed to floats.
     bool AddLine(const Point& a, const Point& b, const Point& normal, int flag, bool extra);
     // Fills and sorts the buckets; once only. False never comes back: a
     // cancel leaves the grid built with some lists unsorted.

@@ -27,7 +27,8 @@ public:
 
     void Reset();
     // Samples and refines the net, or reuses it when geometry, box, spacing,
-    // cutter and start height are unchanged and flatDeviation is not smaller.
+    // cutter and start height are unchanged and flatDeviation is not smaller;
+    // a build that was cancelled or threw is never reused.
     // False when the progress was cancelled by the end of the row phase.
     // Throws bv::Exception, before allocating anything, for a spacing, cutter
     // or refinement length that is not positive and finite, and for a net

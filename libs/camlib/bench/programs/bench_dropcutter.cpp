@@ -1,0 +1,77 @@
+// bench_dropcutter FILE.stl STEP DIAMETER THREADS
+//
+// Reads a binary STL, builds the bucket grid, drops a ball of the given
+// diameter on a regular XY grid of the given step over the model's box grown
+// by the diameter, and prints one line:
+//   triangles N points N build_s S drop_s S points_per_s N threads N
+// THREADS 0 takes every hardware thread. The same mesh, cutter, grid and
+// thread count make the figure comparable with other batch drop-cutters.
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "drop_cutter_grid.h"
+
+namespace {
+
+bool ParseDouble(const char* text, double& value)
+{
+    const std::string s(text);
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+    return ec == std::errc() && end == s.data() + s.size() && std::isfinite(value);
+}
+
+bool ParseInt(const char* text, int& value)
+{
+    const std::string s(text);
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+    return ec == std::errc() && end == s.data() + s.size();
+}
+
+int Usage(const char* why)
+{
+    std::fprintf(stderr, "bench_dropcutter: %s\nusage: bench_dropcutter FILE.stl STEP DIAMETER THREADS\n", why);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 5)
+        return Usage("four arguments expected");
+    double step = 0, diameter = 0;
+    int threads = 0;
+    if (!ParseDouble(argv[2], step) || step <= 0)
+        return Usage("STEP must be a number above 0");
+    if (!ParseDouble(argv[3], diameter) || diameter <= 0)
+        return Usage("DIAMETER must be a number above 0");
+    if (!ParseInt(argv[4], threads) || threads < 0)
+        return Usage("THREADS must be a whole number, 0 for every hardware thread");
+    if (threads == 0)
+        threads = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+
+    benchdrop::Model model;
+    model.facets = benchdrop::ReadBinaryStl(argv[1]);
+    if (model.facets.empty())
+        return Usage("no triangles read: FILE.stl must be a binary STL");
+    benchdrop::BuildGrid(model, diameter);
+
+    benchdrop::DropLayout layout;
+    if (!benchdrop::LayOut(model.box, step, diameter, layout))
+        return Usage("STEP is too small for the model's size");
+
+    std::vector<double> sums;
+    const double seconds = benchdrop::DropAll(*model.grid, layout, benchdrop::Ball(diameter), threads, sums);
+    const long long points = layout.Points();
+    std::printf("triangles %zu points %lld build_s %.3f drop_s %.3f points_per_s %.0f threads %d\n",
+                model.facets.size(), points, model.buildSeconds, seconds,
+                seconds > 0 ? static_cast<double>(points) / seconds : 0.0, threads);
+    return 0;
+}
