@@ -1,6 +1,7 @@
 # One static library per folder: every .cpp under src/ is part of it, every
 # test_*.cpp under tests/ goes into its one test executable, every bench_*.cpp
-# under bench/ into its benchmark. New files need no edit here.
+# directly in bench/ into its benchmark (sub-folders hold stand-alone
+# programs). New files need no edit here.
 function(brenvik_library name)
   cmake_parse_arguments(ARG "" "" "PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/src/*.c)
@@ -34,7 +35,7 @@ function(brenvik_benchmarks name)
   if(NOT BRENVIK_BENCH)
     return()
   endif()
-  file(GLOB_RECURSE bsrcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/bench/*.cpp)
+  file(GLOB bsrcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/bench/*.cpp)
   if(NOT bsrcs)
     return()
   endif()
