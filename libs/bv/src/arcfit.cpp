@@ -1,5 +1,6 @@
 #include "bv/arcfit.h"
 
+#include "bv/ArcSweep.h"
 #include "bv/Polyline.h"
 #include "bv/Primitives.h"
 
@@ -289,17 +290,7 @@ bool FitArc(const ArcFitParams& params, const CPolyline& polyline, int start, Ar
         if (Point(vS.x, vS.y, 0.0).LengthSquared() == 0.0 || Point(vE.x, vE.y, 0.0).LengthSquared() == 0.0)
             continue;
 
-        double aS = std::atan2(vS.y, vS.x);
-        double aE = std::atan2(vE.y, vE.x);
-        if (aS < 0.0)
-            aS += kTwoPi;
-        if (aE < 0.0)
-            aE += kTwoPi;
-        double sweep;
-        if (a)
-            sweep = aE > aS ? aE - aS : kTwoPi - aS + aE;
-        else
-            sweep = aE > aS ? -(kTwoPi - (aE - aS)) : -(aS - aE);
+        double sweep = ArcSweep(vS.x, vS.y, vE.x, vE.y, a);
         if (std::fabs(sweep) < 1e-8)
             sweep = a ? kTwoPi : -kTwoPi;
         if (std::fabs(sweep) < params.minSweepDegrees * kTwoPi / 360.0)

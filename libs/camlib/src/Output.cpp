@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "bv/ArcSweep.h"
 #include "bv/Matrix.h"
 #include "camlib/Stock.h"
 #include "camlib/Tool.h"
@@ -23,7 +24,6 @@ bool COutput::Start() { return true; }
 void COutput::ArcToLines(const Point& center, const Point& start, const Point& end, bool counterClockwise,
                          double tolerance)
 {
-    constexpr double kTwoPi = 6.283185307179586;
     const double r = std::hypot(end.x - center.x, end.y - center.y);
     double step = r > tolerance ? std::acos((r - tolerance) / r) : 1.0;
     if (!(step > 0.0))
@@ -39,18 +39,7 @@ void COutput::ArcToLines(const Point& center, const Point& start, const Point& e
     v = v / v.Length();
     Point w = Point(0.0, 0.0, 1.0).Cross(u);
 
-    double a1 = std::atan2(u.y, u.x);
-    double a2 = std::atan2(v.y, v.x);
-    if (a1 < 0.0)
-        a1 += kTwoPi;
-    if (a2 < 0.0)
-        a2 += kTwoPi;
-
-    double sweep;
-    if (counterClockwise)
-        sweep = a2 > a1 ? a2 - a1 : kTwoPi - a1 + a2;
-    else
-        sweep = a2 > a1 ? -(kTwoPi - (a2 - a1)) : -(a1 - a2);
+    const double sweep = ArcSweep(u.x, u.y, v.x, v.y, counterClockwise);
 
     const int n = static_cast<int>(std::fabs(std::ceil(sweep / step))) + 1;
     u = u * r;
