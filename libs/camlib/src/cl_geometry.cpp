@@ -376,36 +376,90 @@ struct Reach {
     }
 };
 
-int Contact(const cl_cutter& cutter, const Reach& reach, Point& location, const cl_obj_point& prim, Pointf& n)
+bool Reaches(const Reach& reach, const cl_obj_point& prim)
 {
     const Pointf& p = prim.GetPoint();
-    if (reach.Misses(p.x, p.x, p.y, p.y) || !cutter.DropOnPoint(location, Point(p)))
+    return !reach.Misses(p.x, p.x, p.y, p.y);
+}
+
+bool Reaches(const Reach& reach, const cl_line& prim)
+{
+    const Pointf &a = prim.GetP0(), &b = prim.GetP1();
+    return !reach.Misses(std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y));
+}
+
+bool Reaches(const Reach& reach, const cl_triangle& prim)
+{
+    const Pointf &a = prim.GetV0(), &b = prim.GetV1(), &c = prim.GetV2();
+    return !reach.Misses(std::min({a.x, b.x, c.x}), std::max({a.x, b.x, c.x}), std::min({a.y, b.y, c.y}),
+                         std::max({a.y, b.y, c.y}));
+}
+
+int Contact(const cl_cutter& cutter, Point& location, const cl_obj_point& prim, Pointf& n)
+{
+    if (!cutter.DropOnPoint(location, Point(prim.GetPoint())))
         return 0;
     MergeContactNormal(n, prim.GetNormal());
     return 1;
 }
 
-int Contact(const cl_cutter& cutter, const Reach& reach, Point& location, const cl_line& prim, Pointf& n)
+int Contact(const cl_cutter& cutter, Point& location, const cl_line& prim, Pointf& n)
 {
-    const Pointf &a = prim.GetP0(), &b = prim.GetP1();
-    if (reach.Misses(std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y)))
-        return 0;
     return cutter.DropOnSegment(location, prim, &n) ? 2 : 0;
 }
 
-int Contact(const cl_cutter& cutter, const Reach& reach, Point& location, const cl_triangle& prim, Pointf& n)
+int Contact(const cl_cutter& cutter, Point& location, const cl_triangle& prim, Pointf& n)
 {
-    const Pointf &a = prim.GetV0(), &b = prim.GetV1(), &c = prim.GetV2();
-    if (reach.Misses(std::min({a.x, b.x, c.x}), std::max({a.x, b.x, c.x}), std::min({a.y, b.y, c.y}),
-                     std::max({a.y, b.y, c.y})))
-        return 0;
     return cutter.DropOnTriangle(location, prim, &n) ? 3 : 0;
 }
 
+// The primitives one query has already put to the contact kernel without
+// being raised. The grid files a segment or facet under every cell it
+// overlaps, so a query meets most of them several times over. The tip only
+// ever rises and every contact test that fails at one height fails at any
+// higher one, so such a repeat can be passed over without changing anything.
+// A primitive that did raise the point is tested again: at the float-rounded
+// height it may raise it once more and restate the contact, as it always did.
+// Kept on the stack so that queries on many threads share nothing; once full
+// it merely stops remembering.
+class TurnedDown {
+public:
+    bool Contains(int id) const
+    {
+        for (unsigned k = Slot(id);; k = (k + 1) & kMask) {
+            if (slots_[k] == id + 1)
+                return true;
+            if (slots_[k] == 0)
+                return false;
+        }
+    }
+
+    void Insert(int id)
+    {
+        if (count_ >= kCapacity / 2)
+            return;
+        unsigned k = Slot(id);
+        while (slots_[k] != 0)
+            k = (k + 1) & kMask;
+        slots_[k] = id + 1;
+        ++count_;
+    }
+
+private:
+    static constexpr unsigned kCapacity = 256; // a power of two
+    static constexpr unsigned kMask = kCapacity - 1;
+
+    static unsigned Slot(int id) { return (static_cast<unsigned>(id) * 2654435761u) >> 24; }
+
+    int slots_[kCapacity] = {}; // id + 1; 0 marks a free slot
+    unsigned count_ = 0;
+};
+
 // One bucket list, highest first. Returns whether anything raised the point.
+// turnedDown may be null for a kind that sits in one bucket only.
 template <class T>
 bool ScanList(const std::vector<int>& ids, const std::vector<T>& prims, const cl_cutter& cutter, const Reach& reach,
-              int flag, ProjectedPoint& point, bool& lastFlagged)
+              int flag, ProjectedPoint& point, bool& lastFlagged, TurnedDown* turnedDown)
 {
     const float offset = static_cast<float>(cutter.GetOffset());
     Pointf n(0.0f, 0.0f, 0.0f);
@@ -416,13 +470,17 @@ bool ScanList(const std::vector<int>& ids, const std::vector<T>& prims, const cl
             continue;
         if (point.p.z > prim.GetMaxZ() + offset)
             break;
+        if (!Reaches(reach, prim) || (turnedDown && turnedDown->Contains(id)))
+            continue;
         Point location(point.p);
-        if (const int kind = Contact(cutter, reach, location, prim, n)) {
+        if (const int kind = Contact(cutter, location, prim, n)) {
             point.p = Pointf(location);
             point.SetContact(kind);
             point.SetUFromNormal(n);
             lastFlagged = prim.IsFlagged();
             raised = true;
+        } else if (turnedDown) {
+            turnedDown->Insert(id);
         }
     }
     return raised;
@@ -441,6 +499,7 @@ bool cl_geometry::DropCutter(ProjectedPoint& point, const cl_cutter& cutter, int
     CellOf(px + r, py + r, i1, j1);
     const Reach reach{px, py, r * r * (1.0 + 1e-9) + 1e-12};
     bool raised = false, lastFlagged = false;
+    TurnedDown lines, triangles;
     for (int j = j0; j <= j1; ++j) {
         const double dy = originY_ + j * cellY_ - py;
         for (int i = i0; i <= i1; ++i) {
@@ -448,9 +507,10 @@ bool cl_geometry::DropCutter(ProjectedPoint& point, const cl_cutter& cutter, int
             if (dx * dx + dy * dy > limit)
                 continue;
             const bucket_t& b = buckets_.GetData(i, j);
-            raised |= ScanList(b.pointIds, points_, cutter, reach, flag, point, lastFlagged);
-            raised |= ScanList(b.lineIds, lines_, cutter, reach, flag, point, lastFlagged);
-            raised |= ScanList(b.triangleIds, triangles_, cutter, reach, flag, point, lastFlagged);
+            // A point sits in the one cell nearest to it.
+            raised |= ScanList(b.pointIds, points_, cutter, reach, flag, point, lastFlagged, nullptr);
+            raised |= ScanList(b.lineIds, lines_, cutter, reach, flag, point, lastFlagged, &lines);
+            raised |= ScanList(b.triangleIds, triangles_, cutter, reach, flag, point, lastFlagged, &triangles);
         }
     }
     if (raised)
