@@ -88,6 +88,46 @@ void MergeNormal(cl_object& a, cl_object& b)
         a.SetNormal(b.GetNormal());
 }
 
+cl_geometry::scan_t ScanEntry(int id, const cl_obj_point& prim)
+{
+    const Pointf& p = prim.GetPoint();
+    return {id, prim.GetMaxZ(), p.x, p.x, p.y, p.y};
+}
+
+cl_geometry::scan_t ScanEntry(int id, const cl_line& prim)
+{
+    const Pointf &a = prim.GetP0(), &b = prim.GetP1();
+    return {id, prim.GetMaxZ(), std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y)};
+}
+
+cl_geometry::scan_t ScanEntry(int id, const cl_triangle& prim)
+{
+    const Pointf &a = prim.GetV0(), &b = prim.GetV1(), &c = prim.GetV2();
+    return {id,
+            prim.GetMaxZ(),
+            std::min({a.x, b.x, c.x}),
+            std::max({a.x, b.x, c.x}),
+            std::min({a.y, b.y, c.y}),
+            std::max({a.y, b.y, c.y})};
+}
+
+template <class T>
+void File(std::vector<int>& ids, std::vector<cl_geometry::scan_t>& scan, int id, const std::vector<T>& prims)
+{
+    ids.push_back(id);
+    scan.push_back(ScanEntry(id, prims[static_cast<std::size_t>(id)]));
+}
+
+// Brings a scan list back in step with its id list after a sort.
+template <class T>
+void Refill(const std::vector<int>& ids, std::vector<cl_geometry::scan_t>& scan, const std::vector<T>& prims)
+{
+    scan.clear();
+    scan.reserve(ids.size());
+    for (int id : ids)
+        scan.push_back(ScanEntry(id, prims[static_cast<std::size_t>(id)]));
+}
+
 } // namespace
 
 std::shared_ptr<cl_geometry> cl_geometry::Create(const BoundingBox& box, int count, double tolerance,
@@ -233,8 +273,10 @@ void cl_geometry::InsertLine(int index, const BoundingBox& box)
     InsertRange(box, i0, i1, j0, j1);
     for (int j = j0; j <= j1; ++j)
         for (int i = i0; i <= i1; ++i)
-            if (CellContains(i, j, lines_[index]))
-                buckets_.GetData(i, j).lineIds.push_back(index);
+            if (CellContains(i, j, lines_[index])) {
+                bucket_t& b = buckets_.GetData(i, j);
+                File(b.lineIds, b.lineScan, index, lines_);
+            }
     bounds_.Extend(box);
 }
 
@@ -244,8 +286,10 @@ void cl_geometry::InsertTriangle(int index, const BoundingBox& box)
     InsertRange(box, i0, i1, j0, j1);
     for (int j = j0; j <= j1; ++j)
         for (int i = i0; i <= i1; ++i)
-            if (CellContains(i, j, triangles_[index]))
-                buckets_.GetData(i, j).triangleIds.push_back(index);
+            if (CellContains(i, j, triangles_[index])) {
+                bucket_t& b = buckets_.GetData(i, j);
+                File(b.triangleIds, b.triangleScan, index, triangles_);
+            }
     bounds_.Extend(box);
 }
 
@@ -255,8 +299,10 @@ void cl_geometry::EnterPoints(int first, const std::shared_ptr<progress>& prog)
         const Pointf& p = points_[k].GetPoint();
         int i, j;
         CellOf(p.x, p.y, i, j);
-        if (CellContains(i, j, points_[k]))
-            buckets_.GetData(i, j).pointIds.push_back(k);
+        if (CellContains(i, j, points_[k])) {
+            bucket_t& b = buckets_.GetData(i, j);
+            File(b.pointIds, b.pointScan, k, points_);
+        }
         if (prog)
             prog->Step();
     }
@@ -279,6 +325,9 @@ void cl_geometry::ClearBuckets()
             b.pointIds.clear();
             b.lineIds.clear();
             b.triangleIds.clear();
+            b.pointScan.clear();
+            b.lineScan.clear();
+            b.triangleScan.clear();
         }
     }
     built_ = false;
@@ -340,6 +389,9 @@ void cl_geometry::SortBuckets(const std::shared_ptr<progress>& prog)
                     SortList(b.pointIds, points_, 0, m);
                     SortList(b.lineIds, lines_, 1, m);
                     SortList(b.triangleIds, triangles_, 2, m);
+                    Refill(b.pointIds, b.pointScan, points_);
+                    Refill(b.lineIds, b.lineScan, lines_);
+                    Refill(b.triangleIds, b.triangleScan, triangles_);
                 }
                 if (!prog->Step())
                     return;
@@ -375,25 +427,6 @@ struct Reach {
         return dx * dx + dy * dy > r2;
     }
 };
-
-bool Reaches(const Reach& reach, const cl_obj_point& prim)
-{
-    const Pointf& p = prim.GetPoint();
-    return !reach.Misses(p.x, p.x, p.y, p.y);
-}
-
-bool Reaches(const Reach& reach, const cl_line& prim)
-{
-    const Pointf &a = prim.GetP0(), &b = prim.GetP1();
-    return !reach.Misses(std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y));
-}
-
-bool Reaches(const Reach& reach, const cl_triangle& prim)
-{
-    const Pointf &a = prim.GetV0(), &b = prim.GetV1(), &c = prim.GetV2();
-    return !reach.Misses(std::min({a.x, b.x, c.x}), std::max({a.x, b.x, c.x}), std::min({a.y, b.y, c.y}),
-                         std::max({a.y, b.y, c.y}));
-}
 
 int Contact(const cl_cutter& cutter, Point& location, const cl_obj_point& prim, Pointf& n)
 {
@@ -458,19 +491,20 @@ private:
 // One bucket list, highest first. Returns whether anything raised the point.
 // turnedDown may be null for a kind that sits in one bucket only.
 template <class T>
-bool ScanList(const std::vector<int>& ids, const std::vector<T>& prims, const cl_cutter& cutter, const Reach& reach,
-              int flag, ProjectedPoint& point, bool& lastFlagged, TurnedDown* turnedDown)
+bool ScanList(const std::vector<cl_geometry::scan_t>& list, const std::vector<T>& prims, const cl_cutter& cutter,
+              const Reach& reach, int flag, ProjectedPoint& point, bool& lastFlagged, TurnedDown* turnedDown)
 {
     const float offset = static_cast<float>(cutter.GetOffset());
     Pointf n(0.0f, 0.0f, 0.0f);
     bool raised = false;
-    for (int id : ids) {
+    for (const cl_geometry::scan_t& entry : list) {
+        const int id = entry.id;
         const T& prim = prims[static_cast<std::size_t>(id)];
         if (flag != 0 && prim.IsFlagged())
             continue;
-        if (point.p.z > prim.GetMaxZ() + offset)
+        if (point.p.z > entry.maxZ + offset)
             break;
-        if (!Reaches(reach, prim) || (turnedDown && turnedDown->Contains(id)))
+        if (reach.Misses(entry.x0, entry.x1, entry.y0, entry.y1) || (turnedDown && turnedDown->Contains(id)))
             continue;
         Point location(point.p);
         if (const int kind = Contact(cutter, location, prim, n)) {
@@ -508,9 +542,9 @@ bool cl_geometry::DropCutter(ProjectedPoint& point, const cl_cutter& cutter, int
                 continue;
             const bucket_t& b = buckets_.GetData(i, j);
             // A point sits in the one cell nearest to it.
-            raised |= ScanList(b.pointIds, points_, cutter, reach, flag, point, lastFlagged, nullptr);
-            raised |= ScanList(b.lineIds, lines_, cutter, reach, flag, point, lastFlagged, &lines);
-            raised |= ScanList(b.triangleIds, triangles_, cutter, reach, flag, point, lastFlagged, &triangles);
+            raised |= ScanList(b.pointScan, points_, cutter, reach, flag, point, lastFlagged, nullptr);
+            raised |= ScanList(b.lineScan, lines_, cutter, reach, flag, point, lastFlagged, &lines);
+            raised |= ScanList(b.triangleScan, triangles_, cutter, reach, flag, point, lastFlagged, &triangles);
         }
     }
     if (raised)
