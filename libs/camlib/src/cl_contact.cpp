@@ -303,9 +303,13 @@ bool cl_cutter::DropBallOnSegment(Point& location, const cl_line& s, const AxisA
     const double v = zc - cornerRadius_ + offset_;
     if (v < location.z)
         return false;
-    double t = 0.0;
+    // Where the centre projects onto the segment: the sums of
+    // Point::ProjectOntoSegment, without the distance it would also take a
+    // square root for.
     const Point p0(s.GetP0());
-    p0.ProjectOntoSegment(Point(s.GetP1()), Point(location.x, location.y, zc), nullptr, t, false);
+    const Point d = Point(s.GetP1()) - p0;
+    const double length2 = d.LengthSquared();
+    const double t = length2 == 0.0 ? 0.0 : (Point(location.x, location.y, zc) - p0).Dot(d) / length2;
     if (t < 0.0 || t > 1.0)
         return false;
     location.z = v;
