@@ -228,7 +228,10 @@ bool cl_cutter::DropOnSegment(Point& location, const cl_line& s, Pointf* normal)
         raise(v, v + offset_);
     }
     if (hasCorner_ && a < tangentRadius_) {
-        if (C > 0.0) {
+        // The rim's contact lies below zHigh, so its tip, worked out with the
+        // same roundings, cannot pass zHigh - tangentHeight + offset: from
+        // there up the square root would be taken for nothing.
+        if (C > 0.0 && location.z < zHigh - tangentHeight_ + offset_) {
             const double v = z0 + k * std::sqrt(tangentRadius_ * tangentRadius_ - a2);
             raise(v, v - tangentHeight_ + offset_);
         }
