@@ -228,7 +228,10 @@ bool cl_cutter::DropOnSegment(Point& location, const cl_line& s, Pointf* normal)
         raise(v, v + offset_);
     }
     if (hasCorner_ && a < tangentRadius_) {
-        if (C > 0.0) {
+        // The rim's contact lies below zHigh, so its tip, worked out with the
+        // same roundings, cannot pass zHigh - tangentHeight + offset: from
+        // there up the square root would be taken for nothing.
+        if (C > 0.0 && location.z < zHigh - tangentHeight_ + offset_) {
             const double v = z0 + k * std::sqrt(tangentRadius_ * tangentRadius_ - a2);
             raise(v, v - tangentHeight_ + offset_);
         }
@@ -303,9 +306,13 @@ bool cl_cutter::DropBallOnSegment(Point& location, const cl_line& s, const AxisA
     const double v = zc - cornerRadius_ + offset_;
     if (v < location.z)
         return false;
-    double t = 0.0;
+    // Where the centre projects onto the segment: the sums of
+    // Point::ProjectOntoSegment, without the distance it would also take a
+    // square root for.
     const Point p0(s.GetP0());
-    p0.ProjectOntoSegment(Point(s.GetP1()), Point(location.x, location.y, zc), nullptr, t, false);
+    const Point d = Point(s.GetP1()) - p0;
+    const double length2 = d.LengthSquared();
+    const double t = length2 == 0.0 ? 0.0 : (Point(location.x, location.y, zc) - p0).Dot(d) / length2;
     if (t < 0.0 || t > 1.0)
         return false;
     location.z = v;

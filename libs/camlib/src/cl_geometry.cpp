@@ -88,6 +88,46 @@ void MergeNormal(cl_object& a, cl_object& b)
         a.SetNormal(b.GetNormal());
 }
 
+cl_geometry::scan_t ScanEntry(int id, const cl_obj_point& prim)
+{
+    const Pointf& p = prim.GetPoint();
+    return {id, prim.GetMaxZ(), p.x, p.x, p.y, p.y};
+}
+
+cl_geometry::scan_t ScanEntry(int id, const cl_line& prim)
+{
+    const Pointf &a = prim.GetP0(), &b = prim.GetP1();
+    return {id, prim.GetMaxZ(), std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y)};
+}
+
+cl_geometry::scan_t ScanEntry(int id, const cl_triangle& prim)
+{
+    const Pointf &a = prim.GetV0(), &b = prim.GetV1(), &c = prim.GetV2();
+    return {id,
+            prim.GetMaxZ(),
+            std::min({a.x, b.x, c.x}),
+            std::max({a.x, b.x, c.x}),
+            std::min({a.y, b.y, c.y}),
+            std::max({a.y, b.y, c.y})};
+}
+
+template <class T>
+void File(std::vector<int>& ids, std::vector<cl_geometry::scan_t>& scan, int id, const std::vector<T>& prims)
+{
+    ids.push_back(id);
+    scan.push_back(ScanEntry(id, prims[static_cast<std::size_t>(id)]));
+}
+
+// Brings a scan list back in step with its id list after a sort.
+template <class T>
+void Refill(const std::vector<int>& ids, std::vector<cl_geometry::scan_t>& scan, const std::vector<T>& prims)
+{
+    scan.clear();
+    scan.reserve(ids.size());
+    for (int id : ids)
+        scan.push_back(ScanEntry(id, prims[static_cast<std::size_t>(id)]));
+}
+
 } // namespace
 
 std::shared_ptr<cl_geometry> cl_geometry::Create(const BoundingBox& box, int count, double tolerance,
@@ -233,8 +273,10 @@ void cl_geometry::InsertLine(int index, const BoundingBox& box)
     InsertRange(box, i0, i1, j0, j1);
     for (int j = j0; j <= j1; ++j)
         for (int i = i0; i <= i1; ++i)
-            if (CellContains(i, j, lines_[index]))
-                buckets_.GetData(i, j).lineIds.push_back(index);
+            if (CellContains(i, j, lines_[index])) {
+                bucket_t& b = buckets_.GetData(i, j);
+                File(b.lineIds, b.lineScan, index, lines_);
+            }
     bounds_.Extend(box);
 }
 
@@ -244,8 +286,10 @@ void cl_geometry::InsertTriangle(int index, const BoundingBox& box)
     InsertRange(box, i0, i1, j0, j1);
     for (int j = j0; j <= j1; ++j)
         for (int i = i0; i <= i1; ++i)
-            if (CellContains(i, j, triangles_[index]))
-                buckets_.GetData(i, j).triangleIds.push_back(index);
+            if (CellContains(i, j, triangles_[index])) {
+                bucket_t& b = buckets_.GetData(i, j);
+                File(b.triangleIds, b.triangleScan, index, triangles_);
+            }
     bounds_.Extend(box);
 }
 
@@ -255,8 +299,10 @@ void cl_geometry::EnterPoints(int first, const std::shared_ptr<progress>& prog)
         const Pointf& p = points_[k].GetPoint();
         int i, j;
         CellOf(p.x, p.y, i, j);
-        if (CellContains(i, j, points_[k]))
-            buckets_.GetData(i, j).pointIds.push_back(k);
+        if (CellContains(i, j, points_[k])) {
+            bucket_t& b = buckets_.GetData(i, j);
+            File(b.pointIds, b.pointScan, k, points_);
+        }
         if (prog)
             prog->Step();
     }
@@ -279,6 +325,9 @@ void cl_geometry::ClearBuckets()
             b.pointIds.clear();
             b.lineIds.clear();
             b.triangleIds.clear();
+            b.pointScan.clear();
+            b.lineScan.clear();
+            b.triangleScan.clear();
         }
     }
     built_ = false;
@@ -340,6 +389,9 @@ void cl_geometry::SortBuckets(const std::shared_ptr<progress>& prog)
                     SortList(b.pointIds, points_, 0, m);
                     SortList(b.lineIds, lines_, 1, m);
                     SortList(b.triangleIds, triangles_, 2, m);
+                    Refill(b.pointIds, b.pointScan, points_);
+                    Refill(b.lineIds, b.lineScan, lines_);
+                    Refill(b.triangleIds, b.triangleScan, triangles_);
                 }
                 if (!prog->Step())
                     return;
@@ -376,53 +428,93 @@ struct Reach {
     }
 };
 
-int Contact(const cl_cutter& cutter, const Reach& reach, Point& location, const cl_obj_point& prim, Pointf& n)
+int Contact(const cl_cutter& cutter, Point& location, const cl_obj_point& prim, Pointf& n)
 {
-    const Pointf& p = prim.GetPoint();
-    if (reach.Misses(p.x, p.x, p.y, p.y) || !cutter.DropOnPoint(location, Point(p)))
+    if (!cutter.DropOnPoint(location, Point(prim.GetPoint())))
         return 0;
     MergeContactNormal(n, prim.GetNormal());
     return 1;
 }
 
-int Contact(const cl_cutter& cutter, const Reach& reach, Point& location, const cl_line& prim, Pointf& n)
+int Contact(const cl_cutter& cutter, Point& location, const cl_line& prim, Pointf& n)
 {
-    const Pointf &a = prim.GetP0(), &b = prim.GetP1();
-    if (reach.Misses(std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y)))
-        return 0;
     return cutter.DropOnSegment(location, prim, &n) ? 2 : 0;
 }
 
-int Contact(const cl_cutter& cutter, const Reach& reach, Point& location, const cl_triangle& prim, Pointf& n)
+int Contact(const cl_cutter& cutter, Point& location, const cl_triangle& prim, Pointf& n)
 {
-    const Pointf &a = prim.GetV0(), &b = prim.GetV1(), &c = prim.GetV2();
-    if (reach.Misses(std::min({a.x, b.x, c.x}), std::max({a.x, b.x, c.x}), std::min({a.y, b.y, c.y}),
-                     std::max({a.y, b.y, c.y})))
-        return 0;
     return cutter.DropOnTriangle(location, prim, &n) ? 3 : 0;
 }
 
+// The primitives one query has already put to the contact kernel without
+// being raised. The grid files a segment or facet under every cell it
+// overlaps, so a query meets most of them several times over. The tip only
+// ever rises and every contact test that fails at one height fails at any
+// higher one, so such a repeat can be passed over without changing anything.
+// A primitive that did raise the point is tested again: at the float-rounded
+// height it may raise it once more and restate the contact, as it always did.
+// Kept on the stack so that queries on many threads share nothing; once full
+// it merely stops remembering.
+class TurnedDown {
+public:
+    bool Contains(int id) const
+    {
+        for (unsigned k = Slot(id);; k = (k + 1) & kMask) {
+            if (slots_[k] == id + 1)
+                return true;
+            if (slots_[k] == 0)
+                return false;
+        }
+    }
+
+    void Insert(int id)
+    {
+        if (count_ >= kCapacity / 2)
+            return;
+        unsigned k = Slot(id);
+        while (slots_[k] != 0)
+            k = (k + 1) & kMask;
+        slots_[k] = id + 1;
+        ++count_;
+    }
+
+private:
+    static constexpr unsigned kCapacity = 256; // a power of two
+    static constexpr unsigned kMask = kCapacity - 1;
+
+    static unsigned Slot(int id) { return (static_cast<unsigned>(id) * 2654435761u) >> 24; }
+
+    int slots_[kCapacity] = {}; // id + 1; 0 marks a free slot
+    unsigned count_ = 0;
+};
+
 // One bucket list, highest first. Returns whether anything raised the point.
+// turnedDown may be null for a kind that sits in one bucket only.
 template <class T>
-bool ScanList(const std::vector<int>& ids, const std::vector<T>& prims, const cl_cutter& cutter, const Reach& reach,
-              int flag, ProjectedPoint& point, bool& lastFlagged)
+bool ScanList(const std::vector<cl_geometry::scan_t>& list, const std::vector<T>& prims, const cl_cutter& cutter,
+              const Reach& reach, int flag, ProjectedPoint& point, bool& lastFlagged, TurnedDown* turnedDown)
 {
     const float offset = static_cast<float>(cutter.GetOffset());
     Pointf n(0.0f, 0.0f, 0.0f);
     bool raised = false;
-    for (int id : ids) {
+    for (const cl_geometry::scan_t& entry : list) {
+        const int id = entry.id;
         const T& prim = prims[static_cast<std::size_t>(id)];
         if (flag != 0 && prim.IsFlagged())
             continue;
-        if (point.p.z > prim.GetMaxZ() + offset)
+        if (point.p.z > entry.maxZ + offset)
             break;
+        if (reach.Misses(entry.x0, entry.x1, entry.y0, entry.y1) || (turnedDown && turnedDown->Contains(id)))
+            continue;
         Point location(point.p);
-        if (const int kind = Contact(cutter, reach, location, prim, n)) {
+        if (const int kind = Contact(cutter, location, prim, n)) {
             point.p = Pointf(location);
             point.SetContact(kind);
             point.SetUFromNormal(n);
             lastFlagged = prim.IsFlagged();
             raised = true;
+        } else if (turnedDown) {
+            turnedDown->Insert(id);
         }
     }
     return raised;
@@ -441,6 +533,7 @@ bool cl_geometry::DropCutter(ProjectedPoint& point, const cl_cutter& cutter, int
     CellOf(px + r, py + r, i1, j1);
     const Reach reach{px, py, r * r * (1.0 + 1e-9) + 1e-12};
     bool raised = false, lastFlagged = false;
+    TurnedDown lines, triangles;
     for (int j = j0; j <= j1; ++j) {
         const double dy = originY_ + j * cellY_ - py;
         for (int i = i0; i <= i1; ++i) {
@@ -448,9 +541,10 @@ bool cl_geometry::DropCutter(ProjectedPoint& point, const cl_cutter& cutter, int
             if (dx * dx + dy * dy > limit)
                 continue;
             const bucket_t& b = buckets_.GetData(i, j);
-            raised |= ScanList(b.pointIds, points_, cutter, reach, flag, point, lastFlagged);
-            raised |= ScanList(b.lineIds, lines_, cutter, reach, flag, point, lastFlagged);
-            raised |= ScanList(b.triangleIds, triangles_, cutter, reach, flag, point, lastFlagged);
+            // A point sits in the one cell nearest to it.
+            raised |= ScanList(b.pointScan, points_, cutter, reach, flag, point, lastFlagged, nullptr);
+            raised |= ScanList(b.lineScan, lines_, cutter, reach, flag, point, lastFlagged, &lines);
+            raised |= ScanList(b.triangleScan, triangles_, cutter, reach, flag, point, lastFlagged, &triangles);
         }
     }
     if (raised)

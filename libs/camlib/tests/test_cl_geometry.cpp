@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "bv/progress.h"
@@ -47,6 +49,75 @@ bool OracleDrop(const cltest::Primitives& prims, const cl_cutter& cutter, Projec
             raised = true;
         }
     }
+    return raised;
+}
+
+// The query as a plain scan of the grid: the buckets within reach in row
+// order, each list highest first, no primitive passed over. The contact facts
+// (kind, normal, mark) depend on which primitive raised the point last, so a
+// faster query must match this scan in every bit, not only in height.
+template <class T>
+void ScanBucketList(const std::vector<int>& ids, const std::vector<T>& prims, const cl_cutter& cutter, double px,
+                    double py, double r2, int flag, ProjectedPoint& point, bool& raised, bool& lastFlagged)
+{
+    Pointf n(0.0f, 0.0f, 0.0f);
+    for (int id : ids) {
+        const T& prim = prims[static_cast<std::size_t>(id)];
+        if (flag != 0 && prim.IsFlagged())
+            continue;
+        if (point.p.z > prim.GetMaxZ() + static_cast<float>(cutter.GetOffset()))
+            break;
+        BoundingBox2d box;
+        if constexpr (std::is_same_v<T, bv::cl_obj_point>) {
+            box.Extend(Point2d(prim.GetPoint().x, prim.GetPoint().y));
+        } else if constexpr (std::is_same_v<T, bv::cl_line>) {
+            box.Extend(Point2d(prim.GetP0().x, prim.GetP0().y));
+            box.Extend(Point2d(prim.GetP1().x, prim.GetP1().y));
+        } else {
+            box.Extend(Point2d(prim.GetV0().x, prim.GetV0().y));
+            box.Extend(Point2d(prim.GetV1().x, prim.GetV1().y));
+            box.Extend(Point2d(prim.GetV2().x, prim.GetV2().y));
+        }
+        const double dx = std::max({box.min.x - px, 0.0, px - box.max.x});
+        const double dy = std::max({box.min.y - py, 0.0, py - box.max.y});
+        if (dx * dx + dy * dy > r2)
+            continue;
+        Point location(point.p);
+        if (const int kind = cutter.DropOnObject(location, prim, &n)) {
+            point.p = Pointf(location);
+            point.SetContact(kind);
+            point.SetUFromNormal(n);
+            lastFlagged = prim.IsFlagged();
+            raised = true;
+        }
+    }
+}
+
+bool ScanEveryBucket(const cl_geometry& g, const Point& origin, const cl_cutter& cutter, int flag,
+                     ProjectedPoint& point)
+{
+    const double px = point.p.x, py = point.p.y, r = cutter.GetMaxRadius();
+    const double e = std::max(g.GetCellX(), g.GetCellY());
+    const double limit = (r + e) * (r + e) + 1e-8;
+    const double r2 = r * r * (1.0 + 1e-9) + 1e-12;
+    int i0, i1, j0, j1;
+    g.CellOf(px - r, py - r, i0, j0);
+    g.CellOf(px + r, py + r, i1, j1);
+    bool raised = false, lastFlagged = false;
+    for (int j = j0; j <= j1; ++j) {
+        const double dy = origin.y + j * g.GetCellY() - py;
+        for (int i = i0; i <= i1; ++i) {
+            const double dx = origin.x + i * g.GetCellX() - px;
+            if (dx * dx + dy * dy > limit)
+                continue;
+            const cl_geometry::bucket_t& b = g.GetBucket(i, j);
+            ScanBucketList(b.pointIds, g.GetPoints(), cutter, px, py, r2, flag, point, raised, lastFlagged);
+            ScanBucketList(b.lineIds, g.GetLines(), cutter, px, py, r2, flag, point, raised, lastFlagged);
+            ScanBucketList(b.triangleIds, g.GetTriangles(), cutter, px, py, r2, flag, point, raised, lastFlagged);
+        }
+    }
+    if (raised)
+        point.SetMarked(lastFlagged);
     return raised;
 }
 
@@ -127,6 +198,72 @@ TEST(ClGeometry, DropMatchesBruteForceOverEveryPrimitive)
                 }
             }
             EXPECT_GT(raised, 100) << m.name << ", " << c.name;
+        }
+    }
+}
+
+// A fine mesh under a wide cutter: one query meets thousands of primitives,
+// each filed under several buckets, far more than a query remembers as
+// already tested. Every height must still be the brute-force one.
+TEST(ClGeometry, DenseMeshUnderWideCutterMatchesBruteForce)
+{
+    const std::vector<Tri> tris =
+        cltest::MakeHeightField(-4, -4, 0.1, 80, [](double x, double y) { return std::sin(3 * x) * std::cos(2 * y); });
+    const cltest::Primitives prims = cltest::MakePrimitives(tris, kTol);
+    const cl_cutter ball(3, 3, 3, 12, 3, 0);
+    auto g = cltest::MakeGrid(tris, 6);
+    std::mt19937 rng(99);
+    std::uniform_real_distribution<double> coord(-5, 5);
+    for (int k = 0; k < 30; ++k) {
+        const Point q(coord(rng), coord(rng), -20.0);
+        ProjectedPoint a(q), b(q);
+        ASSERT_TRUE(g->DropCutter(a, ball, 0));
+        ASSERT_TRUE(OracleDrop(prims, ball, b));
+        ASSERT_EQ(a.p.z, b.p.z) << "at " << q.x << ", " << q.y;
+    }
+}
+
+TEST(ClGeometry, DropMatchesAPlainScanOfTheGridInEveryBit)
+{
+    struct Mesh {
+        const char* name;
+        std::vector<Tri> tris;
+    };
+    const Mesh meshes[] = {
+        {"hemisphere", cltest::MakeClosedHemisphere(10, 12, 24)},
+        {"terrain", cltest::MakeHeightField(-10, -10, 0.8, 25,
+                                            [](double x, double y) { return 2 * std::sin(x / 2) * std::cos(y / 3); })},
+        {"fine terrain", cltest::MakeHeightField(-4, -4, 0.1, 80,
+                                                 [](double x, double y) { return std::sin(3 * x) * std::cos(2 * y); })},
+    };
+    std::mt19937 rng(4321);
+    for (const Mesh& m : meshes) {
+        BoundingBox box;
+        for (const Tri& t : m.tris) {
+            box.Extend(t.a);
+            box.Extend(t.b);
+            box.Extend(t.c);
+        }
+        std::uniform_real_distribution<double> x(box.min.x - 2, box.max.x + 2), y(box.min.y - 2, box.max.y + 2);
+        for (const Cutter& c : Cutters()) {
+            // Every fifth facet flagged, so that queries skipping them differ.
+            auto g = cl_geometry::Create(box, static_cast<int>(m.tris.size()), kTol, 2 * c.cutter.GetMaxRadius(),
+                                         false);
+            for (std::size_t k = 0; k < m.tris.size(); ++k)
+                g->AddTriangle(m.tris[k].a, m.tris[k].b, m.tris[k].c, k % 5 == 0 ? 1 : 0);
+            g->Build(bv::progress::Create());
+            for (int k = 0; k < 300; ++k) {
+                const Point q(x(rng), y(rng), box.min.z - 5);
+                for (int flag : {0, 1}) {
+                    ProjectedPoint a(q), b(q);
+                    const bool ra = g->DropCutter(a, c.cutter, flag);
+                    const bool rb = ScanEveryBucket(*g, box.min, c.cutter, flag, b);
+                    ASSERT_EQ(ra, rb) << m.name << ", " << c.name << " at " << q.x << ", " << q.y;
+                    ASSERT_EQ(a.p.z, b.p.z) << m.name << ", " << c.name << " at " << q.x << ", " << q.y;
+                    ASSERT_EQ(a.GetPackedWord(), b.GetPackedWord())
+                        << m.name << ", " << c.name << " at " << q.x << ", " << q.y;
+                }
+            }
         }
     }
 }

@@ -15,10 +15,22 @@ class progress;
 
 class cl_geometry : public cam::DropCutterTarget {
 public:
+    // A bucket entry with what a query checks before it reads the
+    // primitive: its top and its extent in XY. Laid out next to each other,
+    // these let a query pass over most entries without following the id.
+    struct scan_t {
+        int id;
+        float maxZ;
+        float x0, x1, y0, y1;
+    };
     struct bucket_t {
         std::vector<int> pointIds;
         std::vector<int> lineIds;
         std::vector<int> triangleIds;
+        // The same lists, entry for entry.
+        std::vector<scan_t> pointScan;
+        std::vector<scan_t> lineScan;
+        std::vector<scan_t> triangleScan;
     };
     struct steep_t {
         Point a, b, c;
