@@ -7,6 +7,10 @@
 #include <cmath>
 #include <limits>
 
+#if defined(_MSC_VER) && (defined(_M_X64) || defined(_M_IX86))
+#include <xmmintrin.h>
+#endif
+
 namespace {
 
 // The first slot count honours the caller's hint up to this many slots
@@ -110,6 +114,16 @@ int32_t VertexTable::FindOrAdd(const VertexKey& key, int32_t next)
         if (VertexKeyEqual(slot.key, key))
             return slot.index;
     }
+}
+
+void VertexTable::Prefetch(const VertexKey& key) const
+{
+    [[maybe_unused]] const Slot* slot = &slots[SlotOf(key, slots.size() - 1)];
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(slot);
+#elif defined(_MSC_VER) && (defined(_M_X64) || defined(_M_IX86))
+    _mm_prefetch(reinterpret_cast<const char*>(slot), _MM_HINT_T0);
+#endif
 }
 
 void VertexTable::Grow()

@@ -36,6 +36,8 @@ public:
     explicit VertexTable(int capacityHint);
     // The index stored for key, or next once it is stored for key.
     int32_t FindOrAdd(const VertexKey& key, int32_t next);
+    // Starts loading the slots where key would be looked up.
+    void Prefetch(const VertexKey& key) const;
     std::size_t BucketCount() const { return slots.size(); }
 
 private:
@@ -58,6 +60,8 @@ public:
     int FindOrAdd(const Point& p);
     int FindOrAdd(double x, double y, double z);
     VertexKey MakeKey(const Point& p) const;
+    // A hint that key is looked up soon: its lookup then waits less for memory.
+    void Prefetch(const VertexKey& key) const { table.Prefetch(key); }
 
     const std::vector<Point>& GetPoints() const { return points; }
     const std::vector<VertexKey>& GetKeys() const { return keys; }
