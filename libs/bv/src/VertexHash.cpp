@@ -107,7 +107,7 @@ int32_t VertexTable::FindOrAdd(const VertexKey& key, int32_t next)
         if (slot.index < 0) {
             slot.key = key;
             slot.index = next;
-            if (++used * 2 > slots.size())
+            if (++used * 4 > slots.size() * 3)
                 Grow();
             return next;
         }

@@ -29,8 +29,8 @@ namespace bv::detail {
 // Vertex indices by key, in open addressing with each key stored beside its
 // index: a lookup reads one run of neighbouring slots, usually one cache line,
 // instead of following a chain through the vertex arrays. The slots double
-// when they are half full; indices do not depend on the slot count. Planar
-// keys are stored with z = 0.
+// when three quarters are used, which keeps runs short at 16 bytes a slot;
+// indices do not depend on the slot count. Planar keys are stored with z = 0.
 class VertexTable {
 public:
     explicit VertexTable(int capacityHint);
