@@ -21,14 +21,13 @@ std::shared_ptr<bvIndexedPolygonObject> BuildIndexedPolygonObject(const std::vec
     const int buckets = static_cast<int>(std::min<std::size_t>(std::max<std::size_t>(50000, triangles.size()), 1u << 30));
     VertexHash hash(0.0001f, buckets);
     bv::detail::RecentVertexCache cache(hash);
-    for (const CFace2& f : triangles) {
-        const int i0 = cache.FindOrAdd(Point(f.v[0]));
-        const int i1 = cache.FindOrAdd(Point(f.v[1]));
-        const int i2 = cache.FindOrAdd(Point(f.v[2]));
-        if (i0 == i1 || i1 == i2 || i0 == i2)
+    for (std::size_t i = 0; i < triangles.size(); ++i) {
+        int c[3];
+        cache.FindOrAddCorners(triangles, i, c);
+        if (c[0] == c[1] || c[1] == c[2] || c[0] == c[2])
             continue;
-        object->indices.insert(object->indices.end(), {uint32_t(i0), uint32_t(i1), uint32_t(i2)});
-        object->normals.emplace_back(f.normal);
+        object->indices.insert(object->indices.end(), {uint32_t(c[0]), uint32_t(c[1]), uint32_t(c[2])});
+        object->normals.emplace_back(triangles[i].normal);
     }
     object->triangleCount = static_cast<uint32_t>(object->normals.size());
     const std::vector<Point>& points = hash.GetPoints();

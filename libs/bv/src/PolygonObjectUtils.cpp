@@ -24,16 +24,14 @@ void DropCollapsed(std::vector<CFace2>& triangles, VertexHash& hash, std::vector
     bv::detail::RecentVertexCache cache(hash);
     std::size_t kept = 0;
     for (std::size_t i = 0; i < triangles.size(); ++i) {
-        const CFace2& f = triangles[i];
-        const int i0 = cache.FindOrAdd(Point(f.v[0]));
-        const int i1 = cache.FindOrAdd(Point(f.v[1]));
-        const int i2 = cache.FindOrAdd(Point(f.v[2]));
-        if (i0 == i1 || i1 == i2 || i0 == i2)
+        int c[3];
+        cache.FindOrAddCorners(triangles, i, c);
+        if (c[0] == c[1] || c[1] == c[2] || c[0] == c[2])
             continue;
         if (triples)
-            triples->emplace_back(i0, i1, i2);
+            triples->emplace_back(c[0], c[1], c[2]);
         if (kept != i)
-            triangles[kept] = f;
+            triangles[kept] = triangles[i];
         ++kept;
     }
     triangles.resize(kept);
@@ -78,9 +76,11 @@ void RebuildPolylines(std::vector<CFace2> triangles, std::vector<CPolylinef>& op
     std::vector<IndexedFace> triples;
     triples.reserve(triangles.size());
     bv::detail::RecentVertexCache cache(hash);
-    for (const CFace2& f : triangles)
-        triples.emplace_back(cache.FindOrAdd(Point(f.v[0])), cache.FindOrAdd(Point(f.v[1])),
-                             cache.FindOrAdd(Point(f.v[2])));
+    for (std::size_t i = 0; i < triangles.size(); ++i) {
+        int c[3];
+        cache.FindOrAddCorners(triangles, i, c);
+        triples.emplace_back(c[0], c[1], c[2]);
+    }
     FindEdgesIfEnabled(hash.GetPoints(), triples, open, closed);
 }
 

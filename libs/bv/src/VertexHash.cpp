@@ -2,13 +2,33 @@
 
 #include "bv/crc32.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
+#if defined(_MSC_VER) && (defined(_M_X64) || defined(_M_IX86))
+#include <xmmintrin.h>
+#endif
+
 namespace {
 
-// Vertices per bucket on average before the bucket count doubles.
-constexpr std::size_t kLoadLimit = 4;
+// The first slot count honours the caller's hint up to this many slots
+// (64 MB); beyond it the slots grow only as vertices arrive.
+constexpr std::size_t kMaxFirstSlots = std::size_t(1) << 22;
+
+// Where a key's run of slots starts. Neighbouring grid keys must spread over
+// the table, so every bit of the key reaches the low bits of the result.
+std::size_t SlotOf(const VertexKey& key, std::size_t mask)
+{
+    uint64_t h = uint64_t(uint32_t(key.x)) * 0x9E3779B97F4A7C15ull;
+    h ^= uint64_t(uint32_t(key.y)) * 0xC2B2AE3D27D4EB4Full;
+    h ^= uint64_t(uint32_t(key.z)) * 0x165667B19E3779F9ull;
+    h ^= h >> 32;
+    h *= 0xD6E8FEB86659FD93ull;
+    h ^= h >> 32;
+    return static_cast<std::size_t>(h) & mask;
+}
 
 // floor(0.5 + c / t) as a 32-bit key component. Coordinates beyond the key's
 // range are clamped to its ends, and a coordinate that is not a number takes
@@ -31,18 +51,20 @@ uint32_t HashInts(const int32_t* v, int n)
     return crc;
 }
 
+VertexKey AsTableKey(const VertexKey& key) { return key; }
+VertexKey AsTableKey(const VertexKey2d& key) { return {key.x, key.y, 0}; }
+
 template <class Key, class P>
-int FindOrAddKey(bv::detail::VertexBuckets& buckets, std::vector<Key>& keys, std::vector<P>& points,
-                 const Key& key, const P& p)
+int FindOrAddKey(bv::detail::VertexTable& table, std::vector<Key>& keys, std::vector<P>& points, const Key& key,
+                 const P& p)
 {
-    const uint32_t hash = HashVertexKey(key);
-    for (int32_t i = buckets.First(hash); i >= 0; i = buckets.Next(i))
-        if (VertexKeyEqual(keys[static_cast<std::size_t>(i)], key))
-            return i;
-    points.push_back(p);
-    keys.push_back(key);
-    buckets.Add(hash);
-    return static_cast<int>(points.size() - 1);
+    const auto next = static_cast<int32_t>(points.size());
+    const int32_t index = table.FindOrAdd(AsTableKey(key), next);
+    if (index == next) {
+        points.push_back(p);
+        keys.push_back(key);
+    }
+    return index;
 }
 
 } // namespace
@@ -71,33 +93,58 @@ bool VertexKeyEqual(const VertexKey2d& a, const VertexKey2d& b)
 
 namespace bv::detail {
 
-VertexBuckets::VertexBuckets(int buckets) : head(static_cast<std::size_t>(buckets > 0 ? buckets : 1), -1) {}
-
-void VertexBuckets::Add(uint32_t hash)
+VertexTable::VertexTable(int capacityHint)
 {
-    const auto index = static_cast<int32_t>(next.size());
-    const std::size_t b = hash % head.size();
-    next.push_back(head[b]);
-    head[b] = index;
-    hashes.push_back(hash);
-    if (next.size() > kLoadLimit * head.size())
-        Grow();
+    const auto wanted = std::min(static_cast<std::size_t>(std::max(capacityHint, 16)), kMaxFirstSlots);
+    slots.resize(std::bit_ceil(wanted));
 }
 
-void VertexBuckets::Grow()
+int32_t VertexTable::FindOrAdd(const VertexKey& key, int32_t next)
 {
-    head.assign(head.size() * 2, -1);
-    for (std::size_t i = 0; i < hashes.size(); ++i) {
-        const std::size_t b = hashes[i] % head.size();
-        next[i] = head[b];
-        head[b] = static_cast<int32_t>(i);
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t s = SlotOf(key, mask);; s = (s + 1) & mask) {
+        Slot& slot = slots[s];
+        if (slot.index < 0) {
+            slot.key = key;
+            slot.index = next;
+            if (++used * 4 > slots.size() * 3)
+                Grow();
+            return next;
+        }
+        if (VertexKeyEqual(slot.key, key))
+            return slot.index;
+    }
+}
+
+void VertexTable::Prefetch(const VertexKey& key) const
+{
+    [[maybe_unused]] const Slot* slot = &slots[SlotOf(key, slots.size() - 1)];
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(slot);
+#elif defined(_MSC_VER) && (defined(_M_X64) || defined(_M_IX86))
+    _mm_prefetch(reinterpret_cast<const char*>(slot), _MM_HINT_T0);
+#endif
+}
+
+void VertexTable::Grow()
+{
+    std::vector<Slot> old(slots.size() * 2);
+    old.swap(slots);
+    const std::size_t mask = slots.size() - 1;
+    for (const Slot& slot : old) {
+        if (slot.index < 0)
+            continue;
+        std::size_t s = SlotOf(slot.key, mask);
+        while (slots[s].index >= 0)
+            s = (s + 1) & mask;
+        slots[s] = slot;
     }
 }
 
 } // namespace bv::detail
 
 VertexHash::VertexHash(double tolerance, int buckets)
-    : buckets(buckets), inverseTolerance(1.0 / tolerance)
+    : table(buckets), inverseTolerance(1.0 / tolerance)
 {
 }
 
@@ -108,7 +155,7 @@ VertexKey VertexHash::MakeKey(const Point& p) const
 
 int VertexHash::FindOrAdd(const Point& p)
 {
-    return FindOrAddKey(buckets, keys, points, MakeKey(p), p);
+    return FindOrAddKey(table, keys, points, MakeKey(p), p);
 }
 
 int VertexHash::FindOrAdd(double x, double y, double z)
@@ -117,7 +164,7 @@ int VertexHash::FindOrAdd(double x, double y, double z)
 }
 
 VertexHash2d::VertexHash2d(double tolerance, int buckets)
-    : buckets(buckets), inverseTolerance(1.0 / tolerance)
+    : table(buckets), inverseTolerance(1.0 / tolerance)
 {
 }
 
@@ -128,7 +175,7 @@ VertexKey2d VertexHash2d::MakeKey(const Point2d& p) const
 
 int VertexHash2d::FindOrAdd(const Point2d& p)
 {
-    return FindOrAddKey(buckets, keys, points, MakeKey(p), p);
+    return FindOrAddKey(table, keys, points, MakeKey(p), p);
 }
 
 int VertexHash2d::FindOrAdd(double x, double y)

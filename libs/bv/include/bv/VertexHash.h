@@ -26,24 +26,29 @@ bool VertexKeyEqual(const VertexKey2d& a, const VertexKey2d& b);
 
 namespace bv::detail {
 
-// Chains of vertex indices by key hash. The chains are rebuilt with twice as
-// many buckets whenever the vertices outnumber the buckets by more than the
-// load limit, so lookups stay short however many vertices arrive; indices do
-// not depend on the buckets.
-class VertexBuckets {
+// Vertex indices by key, in open addressing with each key stored beside its
+// index: a lookup reads one run of neighbouring slots, usually one cache line,
+// instead of following a chain through the vertex arrays. The slots double
+// when three quarters are used, which keeps runs short at 16 bytes a slot;
+// indices do not depend on the slot count. Planar keys are stored with z = 0.
+class VertexTable {
 public:
-    explicit VertexBuckets(int buckets);
-    int32_t First(uint32_t hash) const { return head[hash % head.size()]; }
-    int32_t Next(int32_t index) const { return next[static_cast<std::size_t>(index)]; }
-    void Add(uint32_t hash);  // the next index
-    std::size_t BucketCount() const { return head.size(); }
+    explicit VertexTable(int capacityHint);
+    // The index stored for key, or next once it is stored for key.
+    int32_t FindOrAdd(const VertexKey& key, int32_t next);
+    // Starts loading the slots where key would be looked up.
+    void Prefetch(const VertexKey& key) const;
+    std::size_t BucketCount() const { return slots.size(); }
 
 private:
+    struct Slot {
+        VertexKey key;
+        int32_t index = -1;
+    };
     void Grow();
 
-    std::vector<int32_t> head;
-    std::vector<int32_t> next;
-    std::vector<uint32_t> hashes;
+    std::vector<Slot> slots;
+    std::size_t used = 0;
 };
 
 } // namespace bv::detail
@@ -55,14 +60,16 @@ public:
     int FindOrAdd(const Point& p);
     int FindOrAdd(double x, double y, double z);
     VertexKey MakeKey(const Point& p) const;
+    // A hint that key is looked up soon: its lookup then waits less for memory.
+    void Prefetch(const VertexKey& key) const { table.Prefetch(key); }
 
     const std::vector<Point>& GetPoints() const { return points; }
     const std::vector<VertexKey>& GetKeys() const { return keys; }
     std::size_t size() const { return points.size(); }
-    std::size_t BucketCount() const { return buckets.BucketCount(); }
+    std::size_t BucketCount() const { return table.BucketCount(); }
 
 private:
-    bv::detail::VertexBuckets buckets;
+    bv::detail::VertexTable table;
     std::vector<VertexKey> keys;
     std::vector<Point> points;
     double inverseTolerance;
@@ -79,10 +86,10 @@ public:
     const std::vector<Point2d>& GetPoints() const { return points; }
     const std::vector<VertexKey2d>& GetKeys() const { return keys; }
     std::size_t size() const { return points.size(); }
-    std::size_t BucketCount() const { return buckets.BucketCount(); }
+    std::size_t BucketCount() const { return table.BucketCount(); }
 
 private:
-    bv::detail::VertexBuckets buckets;
+    bv::detail::VertexTable table;
     std::vector<VertexKey2d> keys;
     std::vector<Point2d> points;
     double inverseTolerance;
