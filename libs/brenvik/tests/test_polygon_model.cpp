@@ -16,6 +16,7 @@
 #include <atomic>
 #include <functional>
 #include <thread>
+#include "../../bv/tests/cancel_once_started.h"
 
 namespace {
 
@@ -160,15 +161,7 @@ TEST(PolygonModel, CancelledCutterLocationGeometryIsEmpty)
     CPolygonModel2 model;
     model.AddObject(MakePolygonObject(kPolygonPart, faces));
     auto progress = bv::progress::Create();
-    std::atomic<bool> stop{false};
-    std::thread canceller([&] {
-        while (!stop && progress->GetFraction() <= 0.0)
-            std::this_thread::yield();
-        progress->Cancel();
-    });
-    auto cl = model.MakeCLGeometry(1.0, 0.0, 0.001, progress);
-    stop = true;
-    canceller.join();
+    auto cl = RunCancelledOnceStarted(progress, [&] { return model.MakeCLGeometry(1.0, 0.0, 0.001, progress); });
     EXPECT_FALSE(cl);
 }
 

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cmath>
 #include <thread>
+#include "../../bv/tests/cancel_once_started.h"
 
 namespace {
 
@@ -136,15 +137,7 @@ TEST(PolygonGeometry, CancelReturnsAnEmptyPointer)
     ASSERT_TRUE(g.MakeCLGeometry(1.0, 0.0, 0.001, bv::progress::Create()));
 
     auto progress = bv::progress::Create();
-    std::atomic<bool> stop{false};
-    std::thread canceller([&] {
-        while (!stop && progress->GetFraction() <= 0.0)
-            std::this_thread::yield();
-        progress->Cancel();
-    });
-    auto cl = g.MakeCLGeometry(1.0, 0.0, 0.001, progress);
-    stop = true;
-    canceller.join();
+    auto cl = RunCancelledOnceStarted(progress, [&] { return g.MakeCLGeometry(1.0, 0.0, 0.001, progress); });
     EXPECT_FALSE(cl);
 }
 

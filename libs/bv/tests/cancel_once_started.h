@@ -1,0 +1,23 @@
+#pragma once
+// Runs a computation while another thread cancels its progress as soon as
+// the computation has reported any progress, so the cancel lands mid-way.
+
+#include <atomic>
+#include <thread>
+
+#include "bv/progress.h"
+
+template <class Compute>
+auto RunCancelledOnceStarted(const std::shared_ptr<bv::progress>& progress, Compute compute)
+{
+    std::atomic<bool> stop{false};
+    std::thread canceller([&] {
+        while (!stop && progress->GetFraction() <= 0.0)
+            std::this_thread::yield();
+        progress->Cancel();
+    });
+    auto result = compute();
+    stop = true;
+    canceller.join();
+    return result;
+}
