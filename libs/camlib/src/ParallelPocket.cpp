@@ -79,30 +79,15 @@ uint64_t ParallelPocket(ParallelPocketData& data, double stepover, bool horizont
     if (!passCoordinates)
         cam::CheckStepover(stepover, "ParallelPocket");
     data.paths.clear();
-    BoundingBox box;
-    int outerPoints = 0;
-    std::vector<PathPointList> outlines;
-    outlines.reserve(data.contours.size());
-    for (const CPolyline& contour : data.contours) {
-        const bool island = contour.Orientation() < 0;
-        outlines.push_back(cam::MakeOutlineList(contour, island));
-        for (int i = 0; i < contour.Size(); ++i)
-            box.Extend(contour.At(i));
-        if (!island)
-            outerPoints += contour.Size();
-    }
-    if (outerPoints == 0)
+    cam::OutlineLists outlines = cam::BuildOutlineLists(data.contours, 0.0);
+    if (outlines.outerPoints == 0)
         return 0;
-    // Every pass starts and ends outside all outlines.
-    const Point grow(1, 1, 0);
-    box.Extend(box.GetMax() + grow);
-    box.Extend(box.GetMin() - grow);
-
+    const BoundingBox& box = outlines.grownBox;
     const PassFrame frame = MakeFrame(box, horizontal);
     cam::CheckPassCount(box.GetSize().x + box.GetSize().y, frame.limit, passCoordinates ? 0.0 : stepover, "ParallelPocket");
     std::vector<PathPointList> passes =
         passCoordinates ? MakePassesAtOffsets(frame, horizontal, *passCoordinates) : MakePassesByStep(frame, stepover);
-    cam::CrossPassesWithOutlines(passes, outlines, horizontal);
+    cam::CrossPassesWithOutlines(passes, outlines.lists, horizontal);
     cam::WalkPaths(passes, data.paths, nullptr);
     if (addContours)
         cam::AppendClosedContours(data.contours, data.paths);

@@ -57,36 +57,17 @@ uint64_t ParallelPocket2(ParallelPocketData& data, double stepover, double angle
     CheckStepover(stepover, "cam::ParallelPocket2");
     data.paths.clear();
 
-    BoundingBox box;
-    int64_t outerPoints = 0;
-    int64_t inputPoints = 0;
-    std::vector<PathPointList> outlines;
-    outlines.reserve(data.contours.size());
-    for (const CPolyline& contour : data.contours) {
-        // Rotation keeps the orientation, so the original tells islands apart.
-        const bool island = contour.Orientation() < 0;
-        CPolyline rotated(contour);
-        for (int i = 0; i < rotated.Size(); ++i) {
-            rotated.At(i).RotateZDegrees(angle);
-            box.Extend(rotated.At(i));
-        }
-        outlines.push_back(MakeOutlineList(rotated, island));
-        inputPoints += contour.Size();
-        if (!island)
-            outerPoints += contour.Size();
-    }
-    if (outerPoints == 0)
+    OutlineLists outlines = BuildOutlineLists(data.contours, angle);
+    if (outlines.outerPoints == 0)
         return 0;
-    const Point grow(1, 1, 0);
-    box.Extend(box.GetMax() + grow);
-    box.Extend(box.GetMin() - grow);
+    const BoundingBox& box = outlines.grownBox;
     CheckPassCount(box.GetSize().x, box.GetSize().y, stepover, "cam::ParallelPocket2");
 
     std::vector<PathPointList> passes = MakeCentredPasses(box, stepover);
-    CrossPassesWithOutlines(passes, outlines, true);
+    CrossPassesWithOutlines(passes, outlines.lists, true);
 
     if (progress) {
-        int64_t steps = inputPoints;
+        int64_t steps = outlines.inputPoints;
         for (const PathPointList& pass : passes)
             steps += static_cast<int64_t>(pass.size());
         progress->SetSteps(static_cast<int>(std::min<int64_t>(steps, INT_MAX)));

@@ -231,6 +231,31 @@ void WalkPaths(std::vector<PathPointList>& passes, std::vector<CPolyline>& paths
     }
 }
 
+OutlineLists BuildOutlineLists(const std::vector<CPolyline>& contours, double degrees)
+{
+    OutlineLists result;
+    result.lists.reserve(contours.size());
+    for (const CPolyline& contour : contours) {
+        const bool island = contour.Orientation() < 0;
+        CPolyline turned(contour);
+        for (int i = 0; i < turned.Size(); ++i) {
+            if (degrees != 0.0)
+                turned.At(i).RotateZDegrees(degrees);
+            result.grownBox.Extend(turned.At(i));
+        }
+        result.lists.push_back(MakeOutlineList(turned, island));
+        result.inputPoints += contour.Size();
+        if (!island)
+            result.outerPoints += contour.Size();
+    }
+    if (result.grownBox.IsValid()) {
+        const Point grow(1, 1, 0);
+        result.grownBox.Extend(result.grownBox.GetMax() + grow);
+        result.grownBox.Extend(result.grownBox.GetMin() - grow);
+    }
+    return result;
+}
+
 PathPointList MakeOutlineList(const CPolyline& polyline, bool island)
 {
     PathPointList list;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "bv/BoundingBox.h"
 #include "bv/Point.h"
 #include "bv/Polyline.h"
 
@@ -95,6 +96,18 @@ enum class SinglePointWalk {
 // per path start and per point collected when a progress is given.
 void WalkPaths(std::vector<PathPointList>& passes, std::vector<CPolyline>& paths, bv::progress* progress,
                SinglePointWalk rule = SinglePointWalk::Skip);
+
+// The outline lists of a run with their points' box, the box grown by 1 in X and
+// Y on each side so that every pass starts and ends outside all outlines.
+struct OutlineLists {
+    std::vector<PathPointList> lists;
+    BoundingBox grownBox;
+    int64_t outerPoints = 0;  // points of counter-clockwise (or flat) outlines
+    int64_t inputPoints = 0;
+};
+// Every point is first turned about Z by `degrees`; the orientation of the
+// original tells islands apart.
+OutlineLists BuildOutlineLists(const std::vector<CPolyline>& contours, double degrees);
 
 // A list of plain points, one per polyline point.
 PathPointList MakeOutlineList(const CPolyline& polyline, bool island);

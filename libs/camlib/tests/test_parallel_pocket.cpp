@@ -235,8 +235,9 @@ TEST(ParallelPocket, PassCoordinatesStopAtTheFirstValueNotBelowTheExtent)
         data.AddOuter(Rect(0, c.y0, 10, c.y0 + 20));
         ParallelPocket(data, 0.0, true, &c.values, false);  // the step-over is not used
         EXPECT_EQ(data.PathCount(), c.path.empty() ? 0 : 1);
-        if (data.PathCount() == 1)
+        if (data.PathCount() == 1) {
             EXPECT_EQ(XY(data.Path(0)), c.path);
+        }
     }
 }
 
