@@ -49,18 +49,21 @@ void DelaunayLocateHints::Add(double x, double y, quadedge::DirectedEdge* edge)
     }
 }
 
-// About two sites a cell over the extent seen so far; rebuilt each time the
-// number of sites doubles, so the work stays linear in the sites.
+// About two sites a cell over the extent seen so far, widened by half on each
+// side for sites still to come outside it (a relief's worst samples, a growing
+// spiral); rebuilt each time the number of sites doubles, so the work stays
+// linear in the sites.
 void DelaunayLocateHints::Rebuild()
 {
-    const double w = std::max(xmax_ - xmin_, 1e-9), h = std::max(ymax_ - ymin_, 1e-9);
-    const double cellsWanted = std::max(1.0, sites_.size() / 2.0);
+    const double w0 = std::max(xmax_ - xmin_, 1e-9), h0 = std::max(ymax_ - ymin_, 1e-9);
+    const double w = 2 * w0, h = 2 * h0;
+    const double cellsWanted = std::max(1.0, 2.0 * sites_.size());
     scale_ = std::sqrt(cellsWanted / (w * h));
     cols_ = static_cast<int>(std::clamp(std::ceil(w * scale_), 1.0, 4096.0));
     rows_ = static_cast<int>(std::clamp(std::ceil(h * scale_), 1.0, 4096.0));
     scale_ = std::min(cols_ / w, rows_ / h);
-    gx_ = xmin_;
-    gy_ = ymin_;
+    gx_ = xmin_ - w0 / 2;
+    gy_ = ymin_ - h0 / 2;
     cells_.assign(static_cast<std::size_t>(cols_) * rows_, nullptr);
     for (const Site& s : sites_)
         cells_[CellOf(s.x, s.y)] = s.edge;

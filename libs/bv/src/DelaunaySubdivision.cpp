@@ -114,10 +114,16 @@ DelaunaySubdivision::DelaunaySubdivision(const Point& a, const Point& b, const P
 
 DelaunaySubdivision::~DelaunaySubdivision() = default;
 
+QuadEdge& DelaunaySubdivision::RecordList::emplace_back()
+{
+    if (size_ == blocks_.size() * kBlock)
+        blocks_.push_back(std::make_unique<QuadEdge[]>(kBlock));
+    return (*this)[size_++];
+}
+
 DirectedEdge* DelaunaySubdivision::MakeEdge()
 {
-    records.emplace_back();
-    return &records.back().e[0];
+    return &records.emplace_back().e[0];
 }
 
 // Every vertex lives in one store, in insertion order, and shares the store's
@@ -307,16 +313,19 @@ void DelaunaySubdivision::ForEachEdge(const std::function<void(const Point&, con
 
 int DelaunaySubdivision::GetTriangles(std::vector<PointTriangle>& out, bool skipCorners)
 {
-    for (auto& q : records) {
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        QuadEdge& q = records[i];
         if (q.deleted)
             continue;
         for (DirectedEdge& de : q.e)
             de.rightVisited = de.leftVisited = false;
     }
+    out.reserve(out.size() + records.size() * 2 / 3 + 2);
     // Each face is taken from the edges that have it on their left. Walking the
     // faces on the right as well would list each face again with its first
     // vertex repeated: zero-area facets in an exported mesh.
-    for (auto& q : records) {
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        QuadEdge& q = records[i];
         if (q.deleted)
             continue;
         for (DirectedEdge& de : q.e) {

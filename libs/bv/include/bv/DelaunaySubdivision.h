@@ -101,8 +101,20 @@ private:
     std::shared_ptr<Point> NewVertex(const Point& p);
 
     DirectedEdge* startingEdge = nullptr;
-    // A deque keeps every record in place as the list grows.
-    std::deque<quadedge::QuadEdge> records;
+    // Records live in fixed blocks, so each stays in place as the list grows
+    // and neighbours in creation order are neighbours in memory.
+    class RecordList {
+    public:
+        static constexpr std::size_t kBlock = 4096;
+        quadedge::QuadEdge& operator[](std::size_t i) { return blocks_[i / kBlock][i % kBlock]; }
+        std::size_t size() const { return size_; }
+        quadedge::QuadEdge& emplace_back();
+
+    private:
+        std::vector<std::unique_ptr<quadedge::QuadEdge[]>> blocks_;
+        std::size_t size_ = 0;
+    };
+    RecordList records;
     std::shared_ptr<std::deque<Point>> vertices;
     std::unique_ptr<DelaunayLocateHints> hints;
     std::shared_ptr<Point> corners[3];
