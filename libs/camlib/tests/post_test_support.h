@@ -1,0 +1,78 @@
+#pragma once
+// Shared pieces of the post-processor tests: every test runs once in the "C"
+// locale and once in a comma-decimal one, whose numbers must come out the same;
+// a scratch folder; definitions from text.
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <locale>
+#include <string>
+
+#include "bv/str.h"
+#include "camlib/Post.h"
+
+class PostLocaleTest : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override
+    {
+        saved_ = std::setlocale(LC_ALL, nullptr);
+        if (!std::setlocale(LC_ALL, GetParam()))
+            GTEST_SKIP() << "the locale " << GetParam() << " is not installed";
+        savedGlobal_ = std::locale::global(std::locale(GetParam()));
+    }
+    void TearDown() override
+    {
+        std::locale::global(savedGlobal_);
+        std::setlocale(LC_ALL, saved_.c_str());
+    }
+
+private:
+    std::string saved_;
+    std::locale savedGlobal_;
+};
+
+#define POST_LOCALES(Fixture) \
+    INSTANTIATE_TEST_SUITE_P(Locales, Fixture, ::testing::Values("C", "de_DE.UTF-8"), \
+                             [](const auto& info) { return std::string(info.param[0] == 'C' ? "C" : "German"); })
+
+class PostTempDir {
+public:
+    PostTempDir()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "posttest.XXXXXX").string();
+        if (::mkdtemp(pattern.data()))
+            path_ = pattern;
+    }
+    ~PostTempDir()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    PostTempDir(const PostTempDir&) = delete;
+    PostTempDir& operator=(const PostTempDir&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+    std::string Write(const std::string& name, const std::string& text) const
+    {
+        std::ofstream(path_ / name, std::ios::binary) << text;
+        return (path_ / name).string();
+    }
+
+private:
+    std::filesystem::path path_;
+};
+
+inline std::wstring DataFile(const char* name) { return ToWide(std::string(TEST_DATA_DIR) + "/" + name); }
+
+// A definition from text that must load.
+inline Post LoadedPost(const std::string& text)
+{
+    Post post;
+    EXPECT_TRUE(post.LoadFromText(text.c_str())) << ToUtf8(post.GetErrorMessage());
+    return post;
+}
