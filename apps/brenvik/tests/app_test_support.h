@@ -5,15 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <deque>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "Preferences.h"
 #include "camlib/NullPlatform.h"
+#include "temp_dir.h"
 
 class ScriptedPlatform : public NullPlatform {
 public:
@@ -54,30 +52,3 @@ protected:
     MemoryPreferences prefs;
 };
 
-class AppTempDir {
-public:
-    AppTempDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "apptest.XXXXXX").string();
-        if (::mkdtemp(pattern.data()))
-            path_ = pattern;
-    }
-    ~AppTempDir()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    AppTempDir(const AppTempDir&) = delete;
-    AppTempDir& operator=(const AppTempDir&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-    std::string Write(const std::string& name, const std::string& text) const
-    {
-        std::ofstream(path_ / name, std::ios::binary) << text;
-        return (path_ / name).string();
-    }
-
-private:
-    std::filesystem::path path_;
-};

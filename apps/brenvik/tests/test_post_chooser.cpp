@@ -51,8 +51,8 @@ std::string ReadAll(const std::string& path)
 
 class PostChooserTest : public AppTest {
 protected:
-    AppTempDir posts;
-    AppTempDir output;
+    TempDir posts;
+    TempDir output;
     ScriptedDialog dialog;
     std::wstring Folder() const { return ToWide(posts.path().string() + "/"); }
 };
@@ -161,7 +161,7 @@ TEST_F(PostChooserTest, PromptLoadsTheDefinitionAndOpensTheFile)
     // The folder of the file written is where the next dialog opens.
     std::wstring last;
     prefs.SetString("LastSavePath", L"");
-    AppTempDir elsewhere;
+    TempDir elsewhere;
     dialog.path = ToWide(elsewhere / "second");
     CPostOutput second(Dimension::FromMM(0.01));
     ASSERT_TRUE(PromptForOutputFile(second, L"Bottom Setup", Folder(), &dialog));
@@ -208,7 +208,7 @@ TEST_F(PostChooserTest, ExistingFilesAndBrokenDefinitions)
 TEST_F(PostChooserTest, NamedDefinitionsStayInsideTheFolder)
 {
     posts.Write("mill.con", Definition("Mill", "nc"));
-    AppTempDir outside;
+    TempDir outside;
     outside.Write("evil.con", Definition("Evil", "nc"));
     fs::create_symlink(outside.path() / "evil.con", posts.path() / "link.con");
     fs::create_directories(posts.path() / "sub");

@@ -9,7 +9,7 @@
 
 TEST(SaveDialogGui, TheToolkitDialogReturnsThePathAndTheFilter)
 {
-    AppTempDir dir;
+    TempDir dir;
     const wxString chosen = wxString::FromUTF8(dir / "part.ngc");
     PostSaveDialog::Request request;
     request.message = L"Top Setup";

@@ -152,26 +152,29 @@ const std::string& Post::Rapid(double x, double y, double z)
     return Emit(chosen, false);
 }
 
+// A cutting move: the feed is printed again at the first move of a run, whose
+// FIRST_ template (when there is one) is used; a line in which nothing changed is dropped.
+const std::string& Post::Cut(int kind, const std::string& firstTemplate, const std::string& plainTemplate)
+{
+    if (lastMove != kind)
+        Var("F").SetValue(feedRate);
+    const std::string& chosen = lastMove == kind || firstTemplate.empty() ? plainTemplate : firstTemplate;
+    lastMove = kind;
+    return Emit(chosen, true);
+}
+
 const std::string& Post::Feed(double x, double y, double z)
 {
     Var("X").Format(x, false);
     Var("Y").Format(y, false);
     Var("Z").Format(z, false);
-    if (lastMove != kFeed)
-        Var("F").SetValue(feedRate);
-    const std::string& chosen = lastMove == kFeed || firstFeedTemplate.empty() ? feedTemplate : firstFeedTemplate;
-    lastMove = kFeed;
-    return Emit(chosen, true);
+    return Cut(kFeed, firstFeedTemplate, feedTemplate);
 }
 
 const std::string& Post::Rotary(double angle)
 {
     Var("R").SetValue(angle);
-    if (lastMove != kFeed)
-        Var("F").SetValue(feedRate);
-    const std::string& chosen = lastMove == kFeed || firstFeedTemplate.empty() ? feedTemplate : firstFeedTemplate;
-    lastMove = kFeed;
-    return Emit(chosen, true);
+    return Cut(kFeed, firstFeedTemplate, feedTemplate);
 }
 
 const std::string& Post::Plunge(double z)
@@ -197,29 +200,22 @@ const std::string& Post::Retract()
 
 const std::string& Post::ArcCW(double x, double y, double i, double j)
 {
-    Var("X").Format(x, false);
-    Var("Y").Format(y, false);
-    Var("I").Format(i, false);
-    Var("J").Format(j, false);
-    if (lastMove != kCwArc)
-        Var("F").SetValue(feedRate);
-    const std::string& chosen = lastMove == kCwArc || firstCwArcTemplate.empty() ? cwArcTemplate : firstCwArcTemplate;
-    lastMove = kCwArc;
-    return Emit(chosen, true);
+    SetArcVariables(x, y, i, j);
+    return Cut(kCwArc, firstCwArcTemplate, cwArcTemplate);
 }
 
 const std::string& Post::ArcCCW(double x, double y, double i, double j)
+{
+    SetArcVariables(x, y, i, j);
+    return Cut(kCcwArc, firstCcwArcTemplate, ccwArcTemplate);
+}
+
+void Post::SetArcVariables(double x, double y, double i, double j)
 {
     Var("X").Format(x, false);
     Var("Y").Format(y, false);
     Var("I").Format(i, false);
     Var("J").Format(j, false);
-    if (lastMove != kCcwArc)
-        Var("F").SetValue(feedRate);
-    const std::string& chosen =
-        lastMove == kCcwArc || firstCcwArcTemplate.empty() ? ccwArcTemplate : firstCcwArcTemplate;
-    lastMove = kCcwArc;
-    return Emit(chosen, true);
 }
 
 const std::string& Post::Start()

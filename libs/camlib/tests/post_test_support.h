@@ -6,14 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <locale>
 #include <string>
 
 #include "bv/str.h"
 #include "camlib/Post.h"
+#include "temp_dir.h"
 
 class PostLocaleTest : public ::testing::TestWithParam<const char*> {
 protected:
@@ -39,33 +37,6 @@ private:
     INSTANTIATE_TEST_SUITE_P(Locales, Fixture, ::testing::Values("C", "de_DE.UTF-8"), \
                              [](const auto& info) { return std::string(info.param[0] == 'C' ? "C" : "German"); })
 
-class PostTempDir {
-public:
-    PostTempDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "posttest.XXXXXX").string();
-        if (::mkdtemp(pattern.data()))
-            path_ = pattern;
-    }
-    ~PostTempDir()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    PostTempDir(const PostTempDir&) = delete;
-    PostTempDir& operator=(const PostTempDir&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-    std::string Write(const std::string& name, const std::string& text) const
-    {
-        std::ofstream(path_ / name, std::ios::binary) << text;
-        return (path_ / name).string();
-    }
-
-private:
-    std::filesystem::path path_;
-};
 
 inline std::wstring DataFile(const char* name) { return ToWide(std::string(TEST_DATA_DIR) + "/" + name); }
 

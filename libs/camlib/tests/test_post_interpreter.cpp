@@ -151,7 +151,7 @@ TEST(PostInterpreter, EveryShippedDefinitionWritesWhatTheInterpreterReads)
         GTEST_SKIP() << "rs274 (Debian package linuxcnc-uspace) is not installed";
     const auto definitions = ShippedDefinitions();
     ASSERT_GE(definitions.size(), 4u);
-    PostTempDir dir;
+    TempDir dir;
     for (const auto& definition : definitions) {
         SCOPED_TRACE(definition.filename().string());
         const std::string plain = dir / "plain.ngc";

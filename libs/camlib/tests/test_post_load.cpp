@@ -164,7 +164,7 @@ TEST_P(PostLoadTest, FormatReplacesTheWholeVariable)
 
 TEST_P(PostLoadTest, FilesWithWindowsLineEndsLoadTheSame)
 {
-    PostTempDir dir;
+    TempDir dir;
     std::string text;
     ASSERT_TRUE(ReadFileToString(DataFile("generic_mm.con"), text));
     std::string crlf;
@@ -209,7 +209,7 @@ TEST_P(PostLoadTest, HeaderScans)
     EXPECT_FALSE(Post::ReadDescription(L"/nonexistent.con", value));
     EXPECT_EQ(Post::ReadWarnings(L"/nonexistent.con"), "");
 
-    PostTempDir dir;
+    TempDir dir;
     const std::wstring scanned = ToWide(dir.Write(
         "scan.con", "  DESCRIPTION =  \"  Spaced  \" trailing text\nDESCRIPTION = \"Second\"\n"
                     "FILE_EXTENSION=\"a_1\"\nWARNING = \"\"\nWARNING=\"b\"\n" +

@@ -39,7 +39,7 @@ std::string ReadAll(const std::string& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::size_t FileCount(const PostTempDir& dir)
+std::size_t FileCount(const TempDir& dir)
 {
     return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir.path()), {}));
 }
@@ -189,7 +189,7 @@ TEST_P(PostOutputTest, StockTextInTheDefinitionsUnit)
 // START, TOOLCHANGE, one retract, each operation's comment and moves, "S0" and END.
 TEST_P(PostOutputTest, GoldenProgramOfTwoOperations)
 {
-    PostTempDir dir;
+    TempDir dir;
     const std::string path = dir / "two ops.nc";
     CPostOutput out(Dimension::FromMM(0.01));
     ASSERT_TRUE(out.Load(DataFile("generic_mm.con"))) << ToUtf8(out.GetErrorMessage());
@@ -207,7 +207,7 @@ TEST_P(PostOutputTest, GoldenProgramOfTwoOperations)
 
 TEST_P(PostOutputTest, FilesAreReplacedOnlyByACompleteWrite)
 {
-    PostTempDir dir;
+    TempDir dir;
     const std::string target = dir.Write("part.nc", "old program\n");
 
     {  // cancelled half-way: the header is written, then the writer stops
@@ -253,7 +253,7 @@ TEST_P(PostOutputTest, FilesAreReplacedOnlyByACompleteWrite)
 
 TEST_P(PostOutputTest, PathPartsAndLineEnds)
 {
-    PostTempDir dir;
+    TempDir dir;
     const struct {
         std::wstring path;
         std::string start;

@@ -86,6 +86,8 @@ private:
     PostVar& Var(std::string_view name);
     std::string InsertableText(const std::wstring& text) const;
     const std::string& Emit(const std::string& lineTemplate, bool dropEmpty);
+    const std::string& Cut(int kind, const std::string& firstTemplate, const std::string& plainTemplate);
+    void SetArcVariables(double x, double y, double i, double j);
 
     int lastMove = 0;
     std::wstring errorMessage;
