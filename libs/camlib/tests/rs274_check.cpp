@@ -102,8 +102,10 @@ Rs274Run RunRs274(const std::string& program, const std::vector<int>& tools)
         if ((line.find("STRAIGHT_TRAVERSE(") != std::string::npos ||
              line.find("STRAIGHT_FEED(") != std::string::npos) && a.size() >= 3)
             run.endPoints.emplace_back(a[0], a[1], a[2]);
-        else if (line.find("ARC_FEED(") != std::string::npos && a.size() >= 6)
+        else if (line.find("ARC_FEED(") != std::string::npos && a.size() >= 6) {
             run.endPoints.emplace_back(a[0], a[1], a[5]);
+            run.arcs.push_back({Point(a[2], a[3], 0), a[4] > 0 ? 1 : -1});
+        }
     }
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);

@@ -17,6 +17,12 @@ struct Rs274Run {
     bool reachedEnd = false; // PROGRAM_END() was reached
     // End points of STRAIGHT_TRAVERSE, STRAIGHT_FEED and ARC_FEED, in order.
     std::vector<Point> endPoints;
+    // Centre (z 0) and turn of each ARC_FEED: 1 counter-clockwise, -1 clockwise.
+    struct Arc {
+        Point centre;
+        int turn;
+    };
+    std::vector<Arc> arcs;
     bool Accepted() const { return ran && exitCode == 0 && errors.empty() && reachedEnd; }
 };
 

@@ -171,6 +171,15 @@ TEST(PostInterpreter, EveryShippedDefinitionWritesWhatTheInterpreterReads)
             EXPECT_NEAR(got[i].y, want[i].y, tolerance) << "point " << i;
             EXPECT_NEAR(got[i].z, want[i].z, tolerance) << "point " << i;
         }
+        // The two arcs of the program: about (25, 15) counter-clockwise, about (45, 25) clockwise.
+        const double toUnit = Dimension::Convert(1.0, Dimension::kMM, post.GetUnits());
+        ASSERT_EQ(run.arcs.size(), 2u);
+        EXPECT_NEAR(run.arcs[0].centre.x, 25 * toUnit, tolerance);
+        EXPECT_NEAR(run.arcs[0].centre.y, 15 * toUnit, tolerance);
+        EXPECT_EQ(run.arcs[0].turn, 1);
+        EXPECT_NEAR(run.arcs[1].centre.x, 45 * toUnit, tolerance);
+        EXPECT_NEAR(run.arcs[1].centre.y, 25 * toUnit, tolerance);
+        EXPECT_EQ(run.arcs[1].turn, -1);
 
         // A file name made to break out of its comment changes no motion.
         const std::string hostile = dir / "a)\nG0 Z-50\n(b;.nc";
