@@ -7,25 +7,13 @@
 #include <memory>
 
 #include "PostLines.h"
+#include "PostVariables.h"
 #include "bv/dimension.h"
 #include "bv/platform/FileOpen.h"
 #include "bv/str.h"
 #include "camlib/Translate.h"
 
 namespace {
-
-// The variables every definition has, each with its default print definition.
-constexpr const char* kDefaultVariables[][2] = {
-    {"X", "[X|@|X|1.3|1.0]"},       {"Y", "[Y|@|Y|1.3|1.0]"},       {"Z", "[Z|@|Z|1.3|1.0]"},
-    {"I", "[I|@|I|1.3|1.0]"},       {"J", "[J|@|J|1.3|1.0]"},       {"R", "[R|@|R|1.3|1.0]"},
-    {"F", "[F|@|F|1.0|1.0]"},       {"FC", "[FC|@|FC|1.0|1.0]"},    {"FP", "[FP|@|FP|1.0|1.0]"},
-    {"FR", "[FR|@|FR|1.0|1.0]"},    {"N", "[N|@|N|1.0|1.0]"},       {"S", "[S|@|S|1.0|1.0]"},
-    {"T", "[T|@|T|1.0|1.0]"},       {"TP", "[T|@|T|1.0|1.0]"},      {"XH", "[XH|@|XH|1.3|1.0]"},
-    {"YH", "[YH|@|YH|1.3|1.0]"},    {"ZH", "[ZH|@|ZH|1.3|1.0]"},    {"RH", "[RH|@|RH|1.3|1.0]"},
-    {"XMIN", "[XMIN|@||1.3|1.0]"},  {"YMIN", "[YMIN|@||1.3|1.0]"},  {"ZMIN", "[ZMIN|@||1.3|1.0]"},
-    {"XMAX", "[XMAX|@||1.3|1.0]"},  {"YMAX", "[YMAX|@||1.3|1.0]"},  {"ZMAX", "[ZMAX|@||1.3|1.0]"},
-    {"STOCKX", "[STOCKX|@||1.3|1.0]"}, {"STOCKY", "[STOCKY|@||1.3|1.0]"}, {"STOCKZ", "[STOCKZ|@||1.3|1.0]"},
-};
 
 // The C library's atoi: blanks, a sign and the leading digits; 0 without any.
 // Values beyond the int range stop at its ends instead of being undefined.
@@ -51,10 +39,10 @@ Post::Post() { SetDefaults(); }
 void Post::SetDefaults()
 {
     variables.clear();
-    for (const auto& [varName, definition] : kDefaultVariables)
-        variables.emplace(varName, PostVar(definition));
-    variables.emplace("SZ", PostVar());
-    for (const char* home : {"XH", "YH", "ZH"})
+    varCache.valid = false;
+    for (const auto& [varName, definition] : kPostVariables)
+        variables.emplace(varName, definition ? PostVar(definition) : PostVar());
+    for (int home : {kVarXH, kVarYH, kVarZH})
         Var(home).SetValue(0.0);
 
     startTemplate.clear();
@@ -91,7 +79,15 @@ void Post::SetDefaults()
     unitsDefined = false;
 }
 
-PostVar& Post::Var(std::string_view varName) { return variables.find(varName)->second; }
+PostVar& Post::Var(int index)
+{
+    if (!varCache.valid) {
+        for (int i = 0; i < kVariableCount; ++i)
+            varCache.slots[i] = &variables.find(kPostVariables[i].name)->second;
+        varCache.valid = true;
+    }
+    return *varCache.slots[index];
+}
 
 bool Post::GetVariableValue(std::string varName, double& out) const
 {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "PostVariables.h"
 #include "bv/str.h"
 #include "camlib/Post.h"
 #include "camlib/Tool.h"
@@ -53,7 +54,7 @@ std::string Post::InsertableText(const std::wstring& text) const
 
 std::string Post::NextLineNumber()
 {
-    PostVar& n = Var("N");
+    PostVar& n = Var(kVarN);
     std::string taken = n.GetOutput();
     n.Format(n.GetValue() + lineNumberIncrement, false);
     return taken;
@@ -70,6 +71,8 @@ bool Post::Expand(std::string& text)
         std::size_t begin, end;
         std::string_view name;
         bool forced;
+        TextName text;
+        int variable;
         std::string replacement;
     };
     thread_local std::vector<Token> tokens;
@@ -83,9 +86,11 @@ bool Post::Expand(std::string& text)
         const bool forced = name.size() > 2 && name.substr(name.size() - 2) == "|@";
         if (forced)
             name.remove_suffix(2);
-        if (FindTextName(name) == TextName::kNone && variables.find(name) == variables.end())
+        const TextName text = FindTextName(name);
+        const int variable = text == TextName::kNone ? FindPostVariable(name) : -1;
+        if (text == TextName::kNone && variable < 0)
             continue;
-        tokens.push_back({open, close + 1, name, forced, {}});
+        tokens.push_back({open, close + 1, name, forced, text, variable, {}});
         open = close;
     }
     if (tokens.empty())
@@ -97,18 +102,18 @@ bool Post::Expand(std::string& text)
         for (Token& t : tokens) {
             if (t.forced != forcedPass)
                 continue;
-            if (t.name == "N") {
+            if (t.variable == kVarN) {
                 t.replacement = NextLineNumber();
                 continue;
             }
-            switch (FindTextName(t.name)) {
+            switch (t.text) {
             case TextName::kFileName: t.replacement = InsertableText(fileName); break;
             case TextName::kPathName: t.replacement = InsertableText(pathName); break;
             case TextName::kToolDesc: t.replacement = InsertableText(toolDescription); break;
             case TextName::kCutViewerTool: t.replacement = InsertableText(cutViewerTool); break;
             case TextName::kCutViewerStock: t.replacement = InsertableText(ToWide(cutViewerStock)); break;
             case TextName::kNone: {
-                PostVar& v = Var(t.name);
+                PostVar& v = Var(t.variable);
                 t.replacement = forcedPass ? v.GetForcedOutput() : v.GetOutput();
                 referenced = true;
                 produced = produced || !t.replacement.empty();
@@ -142,9 +147,9 @@ const std::string& Post::Emit(const std::string& lineTemplate, bool dropEmpty)
 
 const std::string& Post::Rapid(double x, double y, double z)
 {
-    Var("X").Format(x, false);
-    Var("Y").Format(y, false);
-    Var("Z").Format(z, false);
+    Var(kVarX).Format(x, false);
+    Var(kVarY).Format(y, false);
+    Var(kVarZ).Format(z, false);
     const std::string& chosen =
         lastMove == kRapid ? FirstNonEmpty({&rapidTemplate, &feedTemplate})
                            : FirstNonEmpty({&firstRapidTemplate, &rapidTemplate, &firstFeedTemplate, &feedTemplate});
@@ -157,7 +162,7 @@ const std::string& Post::Rapid(double x, double y, double z)
 const std::string& Post::Cut(int kind, const std::string& firstTemplate, const std::string& plainTemplate)
 {
     if (lastMove != kind)
-        Var("F").SetValue(feedRate);
+        Var(kVarF).SetValue(feedRate);
     const std::string& chosen = lastMove == kind || firstTemplate.empty() ? plainTemplate : firstTemplate;
     lastMove = kind;
     return Emit(chosen, true);
@@ -165,30 +170,30 @@ const std::string& Post::Cut(int kind, const std::string& firstTemplate, const s
 
 const std::string& Post::Feed(double x, double y, double z)
 {
-    Var("X").Format(x, false);
-    Var("Y").Format(y, false);
-    Var("Z").Format(z, false);
+    Var(kVarX).Format(x, false);
+    Var(kVarY).Format(y, false);
+    Var(kVarZ).Format(z, false);
     return Cut(kFeed, firstFeedTemplate, feedTemplate);
 }
 
 const std::string& Post::Rotary(double angle)
 {
-    Var("R").SetValue(angle);
+    Var(kVarR).SetValue(angle);
     return Cut(kFeed, firstFeedTemplate, feedTemplate);
 }
 
 const std::string& Post::Plunge(double z)
 {
-    Var("Z").Format(z, false);
+    Var(kVarZ).Format(z, false);
     if (lastMove != kPlunge)
-        Var("F").SetValue(plungeRate);
+        Var(kVarF).SetValue(plungeRate);
     lastMove = kPlunge;
     return Emit(FirstNonEmpty({&firstFeedTemplate, &feedTemplate}), false);
 }
 
 const std::string& Post::Retract()
 {
-    Var("Z").SetValue(Var("SZ").GetValue());
+    Var(kVarZ).SetValue(Var(kVarSZ).GetValue());
     const std::string* chosen = &retractTemplate;
     if (chosen->empty())
         chosen = lastMove == kRapid || lastMove == kRetract
@@ -212,15 +217,15 @@ const std::string& Post::ArcCCW(double x, double y, double i, double j)
 
 void Post::SetArcVariables(double x, double y, double i, double j)
 {
-    Var("X").Format(x, false);
-    Var("Y").Format(y, false);
-    Var("I").Format(i, false);
-    Var("J").Format(j, false);
+    Var(kVarX).Format(x, false);
+    Var(kVarY).Format(y, false);
+    Var(kVarI).Format(i, false);
+    Var(kVarJ).Format(j, false);
 }
 
 const std::string& Post::Start()
 {
-    Var("N").SetValue(lineNumberStart);
+    Var(kVarN).SetValue(lineNumberStart);
     return Emit(startTemplate, false);
 }
 
@@ -228,17 +233,17 @@ const std::string& Post::End() { return Emit(endTemplate, false); }
 
 const std::string& Post::ChangeRPM(int rpm)
 {
-    Var("S").SetValue(rpm);
-    Var("N").SetValue(lineNumberStart);
+    Var(kVarS).SetValue(rpm);
+    Var(kVarN).SetValue(lineNumberStart);
     return Emit(changeRpmTemplate, false);
 }
 
 const std::string& Post::ToolChange(const CTool& tool)
 {
     if (toolSeen)
-        Var("TP").Format(Var("T").GetValue(), false);
-    Var("T").Format(tool.GetToolNumber(), false);
-    Var("S").Format(tool.GetRPM(), false);
+        Var(kVarTP).Format(Var(kVarT).GetValue(), false);
+    Var(kVarT).Format(tool.GetToolNumber(), false);
+    Var(kVarS).Format(tool.GetRPM(), false);
     toolSeen = true;
     toolDescription = tool.GetDescriptionText();
     cutViewerTool = tool.GetAPTLine(units);
@@ -257,7 +262,7 @@ const std::string& Post::Comment(std::string text)
 void Post::SetFeedRate(double f)
 {
     feedRate = f;
-    Var("FC").SetValue(f);
+    Var(kVarFC).SetValue(f);
     lastMove = kNone;
     output.clear();
 }
@@ -265,40 +270,40 @@ void Post::SetFeedRate(double f)
 void Post::SetPlungeRate(double f)
 {
     plungeRate = f;
-    Var("FP").SetValue(f);
+    Var(kVarFP).SetValue(f);
     lastMove = kNone;
     output.clear();
 }
 
 void Post::SetRapidRate(double f)
 {
-    Var("FR").SetValue(f);
+    Var(kVarFR).SetValue(f);
     output.clear();
 }
 
-void Post::SetRetractHeight(double z) { Var("SZ").Format(z, false); }
+void Post::SetRetractHeight(double z) { Var(kVarSZ).Format(z, false); }
 
 void Post::SetHome(double x, double y, double z)
 {
-    Var("XH").SetValue(x);
-    Var("YH").SetValue(y);
-    Var("ZH").SetValue(z);
+    Var(kVarXH).SetValue(x);
+    Var(kVarYH).SetValue(y);
+    Var(kVarZH).SetValue(z);
 }
 
 void Post::SetExtents(double xmin, double ymin, double zmin, double xmax, double ymax, double zmax)
 {
-    Var("XMIN").Format(xmin, false);
-    Var("YMIN").Format(ymin, false);
-    Var("ZMIN").Format(zmin, false);
-    Var("XMAX").Format(xmax, false);
-    Var("YMAX").Format(ymax, false);
-    Var("ZMAX").Format(zmax, false);
+    Var(kVarXMIN).Format(xmin, false);
+    Var(kVarYMIN).Format(ymin, false);
+    Var(kVarZMIN).Format(zmin, false);
+    Var(kVarXMAX).Format(xmax, false);
+    Var(kVarYMAX).Format(ymax, false);
+    Var(kVarZMAX).Format(zmax, false);
     SetStockSize(xmax - xmin, ymax - ymin, zmax - zmin);
 }
 
 void Post::SetStockSize(double x, double y, double z)
 {
-    Var("STOCKX").Format(x, false);
-    Var("STOCKY").Format(y, false);
-    Var("STOCKZ").Format(z, false);
+    Var(kVarSTOCKX).Format(x, false);
+    Var(kVarSTOCKY).Format(y, false);
+    Var(kVarSTOCKZ).Format(z, false);
 }

@@ -11,6 +11,7 @@
 // character of COMMENT_START each become "_". The forced forms of those five
 // names ("[FILENAME|@]" ...) insert the same text as the plain forms.
 
+#include <array>
 #include <functional>
 #include <map>
 #include <string>
@@ -76,6 +77,7 @@ public:
 
     // The longest definition line read; a longer one is invalid.
     static constexpr std::size_t kMaxLineLength = 64 * 1024;
+    static constexpr int kVariableCount = 28;
 
 private:
     using LineSource = std::function<bool(std::string& line, bool& tooLong)>;
@@ -83,7 +85,8 @@ private:
     bool HandleLine(std::string line);
     bool Expand(std::string& text);
     std::string NextLineNumber();
-    PostVar& Var(std::string_view name);
+    // The variable of that index (PostVariables.h).
+    PostVar& Var(int index);
     std::string InsertableText(const std::wstring& text) const;
     const std::string& Emit(const std::string& lineTemplate, bool dropEmpty);
     const std::string& Cut(int kind, const std::string& firstTemplate, const std::string& plainTemplate);
@@ -127,4 +130,17 @@ private:
     // A definition must name its unit: one without a UNITS line does not load.
     int units = 1;
     bool unitsDefined = false;
+    // Pointers into `variables`; a copy starts without them, as its map is another.
+    struct VarCache {
+        std::array<PostVar*, kVariableCount> slots{};
+        bool valid = false;
+        VarCache() = default;
+        VarCache(const VarCache&) {}
+        VarCache& operator=(const VarCache&)
+        {
+            valid = false;
+            return *this;
+        }
+    };
+    VarCache varCache;
 };
