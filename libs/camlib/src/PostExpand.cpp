@@ -2,9 +2,10 @@
 // variables, picks a template by the kind of line and what came before, and
 // expands the template's references into the event's G-code text.
 
-#include <array>
-#include <cstring>
+#include <initializer_list>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "PostVariables.h"
 #include "bv/str.h"
