@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "PolygonSetTests.h"
 #include "bv/BoundingBox.h"
 #include "bv/Polyline.h"
 #include "bv/clipper_poly2.h"
@@ -9,8 +10,8 @@
 
 namespace {
 
-// A set has area when its intersection with itself keeps a path.
-bool HasArea(const clipper_poly2& set) { return set.Intersects(set); }
+using cam::pocketing::AppendOuterPaths;
+using cam::pocketing::HasArea;
 
 double DistanceXY(const Point& a, const Point& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
@@ -127,11 +128,7 @@ int MergePocketContours(std::vector<CPolyline>& contours, std::shared_ptr<bv::pr
     for (const clipper_poly2& set : sets) {
         if (stepCancelled(*child))
             return 0;
-        CPolyline outline;
-        bool hole = false;
-        for (int k = 0; set.GetPolyline(k, outline, hole); ++k)
-            if (!hole)
-                contours.push_back(outline);
+        AppendOuterPaths(set, contours);
     }
     child->Finish();
     progress->Finish();
