@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "BoxIndex.h"
 #include "PolygonSetTests.h"
 #include "bv/BoundingBox.h"
 #include "bv/Polyline.h"
@@ -11,6 +12,7 @@
 namespace {
 
 using cam::pocketing::AppendOuterPaths;
+using cam::pocketing::BoxIndex;
 using cam::pocketing::HasArea;
 
 double DistanceXY(const Point& a, const Point& b) { return std::hypot(a.x - b.x, a.y - b.y); }
@@ -58,16 +60,21 @@ int MergePocketContours(std::vector<CPolyline>& contours, std::shared_ptr<bv::pr
     child->Finish();
 
     // Phase 3: duplicates; of equal outlines the first survives.
+    // Boxes with corners that close overlap the box grown by that distance, so the
+    // index finds every candidate.
     child = progress->GetChild(2);
     child->SetSteps(static_cast<int>(kept.size()));
+    const BoxIndex keptIndex(boxes);
     for (std::size_t i = 0; i < kept.size(); ++i) {
         if (stepCancelled(*child))
             return 0;
         if (kept[i].Empty())
             continue;
         const clipper_poly2 seti(kept[i]);
-        for (std::size_t j = i + 1; j < kept.size(); ++j) {
-            if (kept[j].Empty())
+        BoundingBox near = boxes[i];
+        near.InflateXY(kDuplicateCornerDistance);
+        for (std::size_t j : keptIndex.Overlapping(near)) {
+            if (j <= i || kept[j].Empty())
                 continue;
             if (DistanceXY(boxes[i].GetMin(), boxes[j].GetMin()) > kDuplicateCornerDistance ||
                 DistanceXY(boxes[i].GetMax(), boxes[j].GetMax()) > kDuplicateCornerDistance)
@@ -96,17 +103,22 @@ int MergePocketContours(std::vector<CPolyline>& contours, std::shared_ptr<bv::pr
 
     // Phase 5: unite partly overlapping outlines. A merged set may absorb earlier as
     // well as later sets; nested outlines and unions that enclose a hole stay apart.
+    // The partners of set i are walked in ascending order among the sets whose boxes
+    // meet box i; when box i grows, the sets it newly meets further on join the walk.
     child = progress->GetChild(4);
     child->SetSteps(static_cast<int>(sets.size()));
+    BoxIndex index(std::move(boxes));
     for (std::size_t i = 0; i < sets.size(); ++i) {
         if (stepCancelled(*child))
             return 0;
         if (sets[i].IsEmpty())
             continue;
-        for (std::size_t j = 0; j < sets.size(); ++j) {
+        std::vector<std::size_t> partners = index.Overlapping(index.Box(i));
+        for (std::size_t k = 0; k < partners.size(); ++k) {
             if (progress->IsCancelled())
                 return 0;
-            if (j == i || sets[j].IsEmpty() || !boxes[i].IntersectsXY(boxes[j]))
+            const std::size_t j = partners[k];
+            if (j == i || sets[j].IsEmpty())
                 continue;
             clipper_poly2 united = sets[j].Union(sets[i]);
             if (united.Size() != 1)
@@ -114,9 +126,15 @@ int MergePocketContours(std::vector<CPolyline>& contours, std::shared_ptr<bv::pr
             if (sets[j].Contains(sets[i]) || sets[i].Contains(sets[j]))
                 continue;
             sets[i] = std::move(united);
-            boxes[i].Extend(boxes[j]);
+            BoundingBox grown = index.Box(i);
+            grown.Extend(index.Box(j));
+            index.Grow(i, grown);
             sets[j].Clear();
             ++count;
+            partners.resize(k + 1);
+            for (std::size_t m : index.Overlapping(grown))
+                if (m > j)
+                    partners.push_back(m);
         }
     }
     child->Finish();

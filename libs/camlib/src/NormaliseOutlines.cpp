@@ -3,6 +3,7 @@
 
 #include <cstddef>
 
+#include "BoxIndex.h"
 #include "InternalCheck.h"
 #include "PolygonSetTests.h"
 #include "bv/progress.h"
@@ -13,6 +14,7 @@ namespace pocket_sort {
 namespace {
 
 using cam::pocketing::AppendOuterPaths;
+using cam::pocketing::BoxIndex;
 using cam::pocketing::HasArea;
 
 std::vector<BoundingBox> BoxesOf(const std::vector<CPolyline>& list)
@@ -31,7 +33,7 @@ std::vector<BoundingBox> BoxesOf(const std::vector<CPolyline>& list)
 // emptied to `merged`; false, leaving the list alone, when cancelled.
 bool MergePass(std::vector<CPolyline>& list, bv::progress& phase, bv::progress& parent, int& merged)
 {
-    const std::vector<BoundingBox> boxes = BoxesOf(list);
+    const BoxIndex boxes(BoxesOf(list));
     const std::size_t n = list.size();
     std::vector<CPolyline> working = list;
     std::vector<clipper_poly2> unions(n);
@@ -58,8 +60,8 @@ bool MergePass(std::vector<CPolyline>& list, bv::progress& phase, bv::progress& 
             s = partner.Union(s);
             empty(i);
         };
-        for (std::size_t i = 0; i < n; ++i) {
-            if (i == c || working[i].Empty() || !boxes[c].IntersectsXY(boxes[i]))
+        for (std::size_t i : boxes.Overlapping(boxes.Box(c))) {
+            if (i == c || working[i].Empty())
                 continue;
             clipper_poly2 r(working[i]);
             if (r.Equals(s)) {
@@ -111,7 +113,7 @@ int NormaliseOutlines(std::vector<CPolyline>& list, std::shared_ptr<bv::progress
     list.clear();
 
     // Duplicates: of several equal outlines the first survives.
-    std::vector<BoundingBox> boxes = BoxesOf(kept);
+    const BoxIndex boxes(BoxesOf(kept));
     phase = progress->GetChild(1);
     phase->SetSteps(static_cast<int>(kept.size()));
     for (std::size_t i = 0; i < kept.size(); ++i) {
@@ -121,8 +123,8 @@ int NormaliseOutlines(std::vector<CPolyline>& list, std::shared_ptr<bv::progress
             return 0;
         phase->Step();
         const clipper_poly2 seti(kept[i]);
-        for (std::size_t j = i + 1; j < kept.size(); ++j) {
-            if (kept[j].Empty() || !boxes[i].IntersectsXY(boxes[j]))
+        for (std::size_t j : boxes.Overlapping(boxes.Box(i))) {
+            if (j <= i || kept[j].Empty())
                 continue;
             if (seti.Equals(clipper_poly2(kept[j]))) {
                 kept[j].Clear();

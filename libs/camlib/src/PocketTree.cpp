@@ -6,6 +6,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "BoxIndex.h"
 #include "PolygonSetTests.h"
 #include "bv/progress.h"
 #include "camlib/PocketSort.h"
@@ -15,7 +16,10 @@ namespace pocket_sort {
 namespace {
 
 using cam::pocketing::AppendOuterPaths;
+using cam::pocketing::BoxesOf;
+using cam::pocketing::BoxIndex;
 using cam::pocketing::HasArea;
+using cam::pocketing::SetsOf;
 using cam::pocketing::SetBox;
 
 // Outlines this small (in square grid units) are noise of the level slicing.
@@ -93,14 +97,8 @@ int ClipContoursByIslands(std::vector<CPolyline>& contours, std::vector<CPolylin
     if (progress->IsCancelled())
         return 0;
 
-    std::vector<clipper_poly2> islandSets;
-    std::vector<BoundingBox> islandBoxes;
-    islandSets.reserve(islands.size());
-    islandBoxes.reserve(islands.size());
-    for (const CPolyline& island : islands) {
-        islandSets.emplace_back(island);
-        islandBoxes.push_back(SetBox(islandSets.back()));
-    }
+    const std::vector<clipper_poly2> islandSets = SetsOf(islands);
+    const BoxIndex islandIndex(BoxesOf(islandSets));
 
     auto phase = progress->GetChild(2);
     phase->SetSteps(static_cast<int>(contours.size()));
@@ -111,9 +109,9 @@ int ClipContoursByIslands(std::vector<CPolyline>& contours, std::vector<CPolylin
         // The box of the whole contour still bounds it after islands are cut away.
         const BoundingBox box = SetBox(a);
         bool changed = false;
-        for (std::size_t k = 0; k < islandSets.size(); ++k) {
+        for (std::size_t k : islandIndex.Overlapping(box)) {
             const clipper_poly2& b = islandSets[k];
-            if (!box.IntersectsXY(islandBoxes[k]) || !b.Intersects(a))
+            if (!b.Intersects(a))
                 continue;
             if (b.Equals(a)) {
                 a.Clear();
@@ -140,14 +138,8 @@ void AttachIslands(pocket_list& nodes, std::vector<CPolyline> islands, std::shar
 {
     if (!progress)
         progress = bv::progress::Create();
-    std::vector<clipper_poly2> sets;
-    std::vector<BoundingBox> boxes;
-    sets.reserve(islands.size());
-    boxes.reserve(islands.size());
-    for (const CPolyline& island : islands) {
-        sets.emplace_back(island);
-        boxes.push_back(SetBox(sets.back()));
-    }
+    const std::vector<clipper_poly2> sets = SetsOf(islands);
+    const BoxIndex index(BoxesOf(sets));
     // Starting the steps clears this object's own cancel; one seen before stays seen.
     if (progress->IsCancelled())
         return;
@@ -155,10 +147,9 @@ void AttachIslands(pocket_list& nodes, std::vector<CPolyline> islands, std::shar
     for (const std::shared_ptr<pocket_node>& node : nodes) {
         // Apart boxes rule out containment of an island with area; one without area
         // would add nothing to the union either.
-        const BoundingBox box = SetBox(node->region);
         clipper_poly2 united;
-        for (std::size_t k = 0; k < sets.size(); ++k)
-            if (box.IntersectsXY(boxes[k]) && node->Contains(sets[k]))
+        for (std::size_t k : index.Overlapping(SetBox(node->region)))
+            if (node->Contains(sets[k]))
                 united = united.Union(sets[k]);
         AppendOuterPaths(united, node->islands);
         if (!progress->Step())

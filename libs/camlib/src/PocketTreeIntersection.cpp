@@ -3,6 +3,7 @@
 
 #include <cstddef>
 
+#include "BoxIndex.h"
 #include "PolygonSetTests.h"
 #include "bv/progress.h"
 #include "camlib/PocketSort.h"
@@ -11,36 +12,47 @@ namespace pocket_sort {
 
 namespace {
 
+using cam::pocketing::BoxesOf;
+using cam::pocketing::BoxIndex;
 using cam::pocketing::SetBox;
+using cam::pocketing::SetsOf;
 
-// A node's region and island sets with their boxes, made once per call.
-struct PreparedNode {
-    BoundingBox box;
-    std::vector<clipper_poly2> islands;
-    std::vector<BoundingBox> islandBoxes;
+// A node's island sets with their boxes, made once per call.
+struct PreparedIslands {
+    std::vector<clipper_poly2> sets;
+    std::vector<BoundingBox> boxes;
 
-    explicit PreparedNode(const pocket_node& node) : box(SetBox(node.region))
-    {
-        islands.reserve(node.islands.size());
-        islandBoxes.reserve(node.islands.size());
-        for (const CPolyline& island : node.islands) {
-            islands.emplace_back(island);
-            islandBoxes.push_back(SetBox(islands.back()));
-        }
-    }
+    explicit PreparedIslands(const pocket_node& node) : sets(SetsOf(node.islands)), boxes(BoxesOf(sets)) {}
 };
 
 // Cuts the islands that meet the piece out of it; false when nothing is left.
-bool CutIslands(clipper_poly2& piece, const PreparedNode& node)
+bool CutIslands(clipper_poly2& piece, const PreparedIslands& islands)
 {
-    for (std::size_t k = 0; k < node.islands.size(); ++k) {
-        if (!SetBox(piece).IntersectsXY(node.islandBoxes[k]) || !piece.Intersects(node.islands[k]))
+    for (std::size_t k = 0; k < islands.sets.size(); ++k) {
+        if (!SetBox(piece).IntersectsXY(islands.boxes[k]) || !piece.Intersects(islands.sets[k]))
             continue;
-        piece = piece.Difference(node.islands[k]);
+        piece = piece.Difference(islands.sets[k]);
         if (piece.IsEmpty())
             return false;
     }
     return true;
+}
+
+// The pair's piece split into nodes, each with the holes its region contains.
+pocket_list PieceNodes(const clipper_poly2& piece, std::shared_ptr<bv::progress> progress)
+{
+    pocket_list nodes;
+    std::vector<CPolyline> holes;
+    CPolyline outline;
+    bool hole = false;
+    for (int k = 0; piece.GetPolyline(k, outline, hole); ++k) {
+        if (hole)
+            holes.push_back(outline);
+        else
+            nodes.push_back(std::make_shared<pocket_node>(outline));
+    }
+    AttachIslands(nodes, std::move(holes), std::move(progress));
+    return nodes;
 }
 
 }  // namespace
@@ -51,42 +63,36 @@ std::uint64_t IntersectPocketTrees(const pocket_list& a, const pocket_list& b, p
     out.clear();
     if (!progress)
         progress = bv::progress::Create();
-    // One child per node of a, split into one child per node of b only while that
-    // row is worked on: a child for every pair at once would cost memory in the
-    // product of the list sizes.
+    // One child per node of a, split into one child per node of b that may meet it
+    // only while that row is worked on: a child for every pair at once would cost
+    // memory in the product of the list sizes.
     progress->CreateChildren(static_cast<int>(a.size()));
-    std::vector<PreparedNode> preparedB;
-    preparedB.reserve(b.size());
-    for (const std::shared_ptr<pocket_node>& node : b)
-        preparedB.emplace_back(*node);
+    std::vector<BoundingBox> boxesB;
+    std::vector<PreparedIslands> islandsB;
+    boxesB.reserve(b.size());
+    islandsB.reserve(b.size());
+    for (const std::shared_ptr<pocket_node>& node : b) {
+        boxesB.push_back(SetBox(node->region));
+        islandsB.emplace_back(*node);
+    }
+    const BoxIndex indexB(std::move(boxesB));
 
     for (std::size_t i = 0; i < a.size(); ++i) {
         if (progress->IsCancelled())
             return 0;
         const pocket_node& nodeA = *a[i];
-        const PreparedNode preparedA(nodeA);
+        const PreparedIslands islandsA(nodeA);
+        // Regions whose boxes are apart share nothing.
+        const std::vector<std::size_t> near = indexB.Overlapping(SetBox(nodeA.region));
         const std::shared_ptr<bv::progress> row = progress->GetChild(static_cast<int>(i));
-        row->CreateChildren(static_cast<int>(b.size()));
-        for (std::size_t j = 0; j < b.size(); ++j) {
-            const pocket_node& nodeB = *b[j];
-            if (!preparedA.box.IntersectsXY(preparedB[j].box))
+        row->CreateChildren(static_cast<int>(near.size()));
+        for (std::size_t k = 0; k < near.size(); ++k) {
+            const std::size_t j = near[k];
+            clipper_poly2 piece = nodeA.region.Intersection(b[j]->region);
+            if (piece.IsEmpty() || !CutIslands(piece, islandsA) || !CutIslands(piece, islandsB[j]))
                 continue;
-            clipper_poly2 piece = nodeA.region.Intersection(nodeB.region);
-            if (piece.IsEmpty() || !CutIslands(piece, preparedA) || !CutIslands(piece, preparedB[j]))
-                continue;
-
-            pocket_list local;
-            std::vector<CPolyline> holes;
-            CPolyline outline;
-            bool hole = false;
-            for (int k = 0; piece.GetPolyline(k, outline, hole); ++k) {
-                if (hole)
-                    holes.push_back(outline);
-                else
-                    local.push_back(std::make_shared<pocket_node>(outline));
-            }
-            AttachIslands(local, std::move(holes), row->GetChild(static_cast<int>(j)));
-            out.insert(out.end(), local.begin(), local.end());
+            const pocket_list nodes = PieceNodes(piece, row->GetChild(static_cast<int>(k)));
+            out.insert(out.end(), nodes.begin(), nodes.end());
         }
         row->CreateChildren(0);
         row->Finish();

@@ -12,6 +12,20 @@ BoundingBox SetBox(const clipper_poly2& set)
     return box;
 }
 
+std::vector<clipper_poly2> SetsOf(const std::vector<CPolyline>& outlines)
+{
+    return std::vector<clipper_poly2>(outlines.begin(), outlines.end());
+}
+
+std::vector<BoundingBox> BoxesOf(const std::vector<clipper_poly2>& sets)
+{
+    std::vector<BoundingBox> boxes;
+    boxes.reserve(sets.size());
+    for (const clipper_poly2& set : sets)
+        boxes.push_back(SetBox(set));
+    return boxes;
+}
+
 void AppendOuterPaths(const clipper_poly2& set, std::vector<CPolyline>& out)
 {
     CPolyline outline;

@@ -16,6 +16,10 @@ inline bool HasArea(const clipper_poly2& set) { return set.Intersects(set); }
 // monotone, so two sets whose boxes are apart cannot share any area.
 BoundingBox SetBox(const clipper_poly2& set);
 
+// The set of every outline, and the box of every set, in order.
+std::vector<clipper_poly2> SetsOf(const std::vector<CPolyline>& outlines);
+std::vector<BoundingBox> BoxesOf(const std::vector<clipper_poly2>& sets);
+
 // The set's paths that are not holes, read back as closed polylines, in path order.
 void AppendOuterPaths(const clipper_poly2& set, std::vector<CPolyline>& out);
 
