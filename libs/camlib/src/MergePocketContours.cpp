@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "BoxIndex.h"
+#include "PhaseProgress.h"
 #include "PolygonSetTests.h"
 #include "bv/BoundingBox.h"
 #include "bv/Polyline.h"
@@ -14,6 +15,7 @@ namespace {
 using cam::pocketing::AppendOuterPaths;
 using cam::pocketing::BoxIndex;
 using cam::pocketing::HasArea;
+using cam::pocketing::PhaseProgress;
 
 double DistanceXY(const Point& a, const Point& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
@@ -24,49 +26,38 @@ constexpr double kDuplicateCornerDistance = 0.1;
 
 int MergePocketContours(std::vector<CPolyline>& contours, std::shared_ptr<bv::progress> progress)
 {
-    if (!progress)
-        progress = bv::progress::Create();
-    progress->CreateChildren(6);
+    PhaseProgress phases(progress, 6);
     int count = 0;
-    // Each phase starts its child afresh, which clears the child's own cancel flag,
-    // so a cancel is read from the parent, which keeps it.
-    auto stepCancelled = [&progress](bv::progress& child) {
-        child.Step();
-        return progress->IsCancelled();
-    };
 
     // Phase 1: keep the outlines with area.
-    auto child = progress->GetChild(0);
-    child->SetSteps(static_cast<int>(contours.size()));
+    phases.Start(0, static_cast<int>(contours.size()));
     std::vector<CPolyline> kept;
     for (const CPolyline& c : contours) {
-        if (stepCancelled(*child))
+        if (phases.StepCancelled())
             return 0;
         if (!c.Empty() && HasArea(clipper_poly2(c)))
             kept.push_back(c);
     }
-    child->Finish();
+    phases.EndPhase();
     contours.clear();
 
     // Phase 2: boxes.
-    child = progress->GetChild(1);
-    child->SetSteps(static_cast<int>(kept.size()));
+    phases.Start(1, static_cast<int>(kept.size()));
     std::vector<BoundingBox> boxes;
     boxes.reserve(kept.size());
     for (const CPolyline& c : kept) {
         boxes.push_back(c.GetBoundingBox());
-        child->Step();
+        phases.Step();
     }
-    child->Finish();
+    phases.EndPhase();
 
     // Phase 3: duplicates; of equal outlines the first survives.
     // Boxes with corners that close overlap the box grown by that distance, so the
     // index finds every candidate.
-    child = progress->GetChild(2);
-    child->SetSteps(static_cast<int>(kept.size()));
+    phases.Start(2, static_cast<int>(kept.size()));
     const BoxIndex keptIndex(boxes);
     for (std::size_t i = 0; i < kept.size(); ++i) {
-        if (stepCancelled(*child))
+        if (phases.StepCancelled())
             return 0;
         if (kept[i].Empty())
             continue;
@@ -86,36 +77,34 @@ int MergePocketContours(std::vector<CPolyline>& contours, std::shared_ptr<bv::pr
         }
         contours.push_back(kept[i]);
     }
-    child->Finish();
+    phases.EndPhase();
 
     // Phase 4: the polygon sets and boxes of the survivors.
-    child = progress->GetChild(3);
-    child->SetSteps(static_cast<int>(contours.size()));
+    phases.Start(3, static_cast<int>(contours.size()));
     std::vector<clipper_poly2> sets;
     sets.reserve(contours.size());
     boxes.clear();
     for (const CPolyline& c : contours) {
         sets.emplace_back(c);
         boxes.push_back(c.GetBoundingBox());
-        child->Step();
+        phases.Step();
     }
-    child->Finish();
+    phases.EndPhase();
 
     // Phase 5: unite partly overlapping outlines. A merged set may absorb earlier as
     // well as later sets; nested outlines and unions that enclose a hole stay apart.
     // The partners of set i are walked in ascending order among the sets whose boxes
     // meet box i; when box i grows, the sets it newly meets further on join the walk.
-    child = progress->GetChild(4);
-    child->SetSteps(static_cast<int>(sets.size()));
+    phases.Start(4, static_cast<int>(sets.size()));
     BoxIndex index(std::move(boxes));
     for (std::size_t i = 0; i < sets.size(); ++i) {
-        if (stepCancelled(*child))
+        if (phases.StepCancelled())
             return 0;
         if (sets[i].IsEmpty())
             continue;
         std::vector<std::size_t> partners = index.Overlapping(index.Box(i));
         for (std::size_t k = 0; k < partners.size(); ++k) {
-            if (progress->IsCancelled())
+            if (phases.Cancelled())
                 return 0;
             const std::size_t j = partners[k];
             if (j == i || sets[j].IsEmpty())
@@ -137,18 +126,17 @@ int MergePocketContours(std::vector<CPolyline>& contours, std::shared_ptr<bv::pr
                     partners.push_back(m);
         }
     }
-    child->Finish();
+    phases.EndPhase();
 
     // Phase 6: read the outer paths back.
     contours.clear();
-    child = progress->GetChild(5);
-    child->SetSteps(static_cast<int>(sets.size()));
+    phases.Start(5, static_cast<int>(sets.size()));
     for (const clipper_poly2& set : sets) {
-        if (stepCancelled(*child))
+        if (phases.StepCancelled())
             return 0;
         AppendOuterPaths(set, contours);
     }
-    child->Finish();
-    progress->Finish();
+    phases.EndPhase();
+    phases.Finish();
     return count;
 }

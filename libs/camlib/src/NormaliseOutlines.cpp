@@ -5,6 +5,7 @@
 
 #include "BoxIndex.h"
 #include "InternalCheck.h"
+#include "PhaseProgress.h"
 #include "PolygonSetTests.h"
 #include "bv/progress.h"
 #include "camlib/PocketSort.h"
@@ -16,6 +17,7 @@ namespace {
 using cam::pocketing::AppendOuterPaths;
 using cam::pocketing::BoxIndex;
 using cam::pocketing::HasArea;
+using cam::pocketing::PhaseProgress;
 
 std::vector<BoundingBox> BoxesOf(const std::vector<CPolyline>& list)
 {
@@ -31,20 +33,19 @@ std::vector<BoundingBox> BoxesOf(const std::vector<CPolyline>& list)
 // already produced its own union; that outline is absorbed too, with everything
 // its union took in, and its union leaves the output. Adds the number of outlines
 // emptied to `merged`; false, leaving the list alone, when cancelled.
-bool MergePass(std::vector<CPolyline>& list, bv::progress& phase, bv::progress& parent, int& merged)
+bool MergePass(std::vector<CPolyline>& list, PhaseProgress& phases, int& merged)
 {
     const BoxIndex boxes(BoxesOf(list));
     const std::size_t n = list.size();
     std::vector<CPolyline> working = list;
     std::vector<clipper_poly2> unions(n);
     std::vector<std::vector<CPolyline>> outers(n);
-    phase.SetSteps(static_cast<int>(n));
+    phases.Start(2, static_cast<int>(n));
     for (std::size_t c = 0; c < n; ++c) {
         if (working[c].Empty())
             continue;
-        if (parent.IsCancelled())
+        if (phases.StepCancelled())
             return false;
-        phase.Step();
         clipper_poly2 s(working[c]);
         auto empty = [&](std::size_t i) {
             working[i].Clear();
@@ -91,37 +92,29 @@ bool MergePass(std::vector<CPolyline>& list, bv::progress& phase, bv::progress& 
 
 int NormaliseOutlines(std::vector<CPolyline>& list, std::shared_ptr<bv::progress> progress)
 {
-    if (!progress)
-        progress = bv::progress::Create();
-    // One child per phase. Starting a child's steps clears that child's own cancel,
-    // so every phase polls this object, which keeps it.
-    progress->CreateChildren(3);
+    PhaseProgress phases(progress, 3);
     int count = 0;
 
     // Degenerate outlines.
-    auto phase = progress->GetChild(0);
-    phase->SetSteps(static_cast<int>(list.size()));
+    phases.Start(0, static_cast<int>(list.size()));
     std::vector<CPolyline> kept;
     for (const CPolyline& p : list) {
-        if (progress->IsCancelled())
+        if (phases.StepCancelled())
             return 0;
-        phase->Step();
         if (!p.Empty() && HasArea(clipper_poly2(p)))
             kept.push_back(p);
     }
-    phase->Finish();
+    phases.EndPhase();
     list.clear();
 
     // Duplicates: of several equal outlines the first survives.
     const BoxIndex boxes(BoxesOf(kept));
-    phase = progress->GetChild(1);
-    phase->SetSteps(static_cast<int>(kept.size()));
+    phases.Start(1, static_cast<int>(kept.size()));
     for (std::size_t i = 0; i < kept.size(); ++i) {
         if (kept[i].Empty())
             continue;
-        if (progress->IsCancelled())
+        if (phases.StepCancelled())
             return 0;
-        phase->Step();
         const clipper_poly2 seti(kept[i]);
         for (std::size_t j : boxes.Overlapping(boxes.Box(i))) {
             if (j <= i || kept[j].Empty())
@@ -133,24 +126,23 @@ int NormaliseOutlines(std::vector<CPolyline>& list, std::shared_ptr<bv::progress
         }
         list.push_back(kept[i]);
     }
-    phase->Finish();
+    phases.EndPhase();
 
     // Merging, repeated until a pass merges nothing: a union grown late in a pass can
     // reach outlines the pass has already walked past, or that its boxes, taken once
     // per pass, screened out.
     // Every pass that merges empties at least one outline, so the passes are bounded.
-    phase = progress->GetChild(2);
     const std::size_t passLimit = list.size() + 1;
     for (std::size_t pass = 0;; ++pass) {
         int merged = 0;
-        if (!MergePass(list, *phase, *progress, merged))
+        if (!MergePass(list, phases, merged))
             return 0;
         count += merged;
         if (merged == 0 || !CAM_CHECK(pass < passLimit, "outline merging settles"))
             break;
     }
-    phase->Finish();
-    progress->Finish();
+    phases.EndPhase();
+    phases.Finish();
     return count;
 }
 

@@ -1,12 +1,15 @@
 // Clearing regions from a loose list of closed outlines: simple pieces, merged,
 // nested by the even-odd rule.
 
+#include "PhaseProgress.h"
 #include "bv/Polyline.h"
 #include "bv/clipper_poly2.h"
 #include "bv/progress.h"
 #include "camlib/MergePocketContours.h"
 
 namespace {
+
+using cam::pocketing::PhaseProgress;
 
 // A region for every outer polygon of the tree below the node, depth first.
 void CollectPocketRegions(const ClipperLib::PolyNode& node, std::vector<cam::pocket_region>& regions)
@@ -28,21 +31,13 @@ void CollectPocketRegions(const ClipperLib::PolyNode& node, std::vector<cam::poc
 std::vector<cam::pocket_region> BuildPocketRegions(const std::vector<CPolyline>& contours, int keepSeparate,
                                                    double tolerance, std::shared_ptr<bv::progress> progress)
 {
-    if (!progress)
-        progress = bv::progress::Create();
-    progress->CreateChildren(5);
-    // Starting a child's steps clears the child's own cancel; the parent keeps it.
-    auto stepCancelled = [&progress](bv::progress& child) {
-        child.Step();
-        return progress->IsCancelled();
-    };
+    PhaseProgress phases(progress, 5);
 
     // Simple pieces of every outline.
-    auto phase = progress->GetChild(0);
-    phase->SetSteps(static_cast<int>(contours.size()));
+    phases.Start(0, static_cast<int>(contours.size()));
     std::vector<CPolyline> pieces;
     for (CPolyline outline : contours) {
-        if (stepCancelled(*phase))
+        if (phases.StepCancelled())
             return {};
         outline.Simplify(tolerance);
         const clipper_poly2 set = clipper_poly2::CleanPieces(outline, tolerance * tolerance);
@@ -53,47 +48,43 @@ std::vector<cam::pocket_region> BuildPocketRegions(const std::vector<CPolyline>&
             pieces.push_back(std::move(piece));
         }
     }
-    phase->Finish();
-    if (progress->IsCancelled())
+    phases.EndPhase();
+    if (phases.Cancelled())
         return {};
 
-    phase = progress->GetChild(1);
     if (keepSeparate == 0)
-        MergePocketContours(pieces, phase);
-    phase->Finish();
-    if (progress->IsCancelled())
+        MergePocketContours(pieces, phases.Child(1));
+    phases.Child(1)->Finish();
+    if (phases.Cancelled())
         return {};
 
     // Nesting: with subject paths only, an exclusive-or keeps what lies inside an
     // odd number of outlines, so an outline inside another becomes its hole.
-    phase = progress->GetChild(2);
-    phase->SetSteps(static_cast<int>(pieces.size()));
+    phases.Start(2, static_cast<int>(pieces.size()));
     ClipperLib::Clipper clipper;
     for (const CPolyline& piece : pieces) {
         clipper.AddPath(clipper_poly2::PolylineToPath(piece), ClipperLib::ptSubject, true);
-        phase->Step();
+        phases.Step();
     }
-    phase->Finish();
-    if (progress->IsCancelled())
+    phases.EndPhase();
+    if (phases.Cancelled())
         return {};
 
-    phase = progress->GetChild(3);
-    phase->SetSteps(1);
+    phases.Start(3, 1);
     ClipperLib::PolyTree tree;
     clipper.Execute(ClipperLib::ctXor, tree, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
-    phase->Finish();
-    if (progress->IsCancelled())
+    phases.EndPhase();
+    if (phases.Cancelled())
         return {};
 
-    phase = progress->GetChild(4);
-    phase->SetSteps(tree.ChildCount());
+    phases.Start(4, tree.ChildCount());
     std::vector<cam::pocket_region> regions;
     for (const ClipperLib::PolyNode* node : tree.Childs) {
-        phase->Step();
+        phases.Step();
         CollectPocketRegions(*node, regions);
     }
-    phase->Finish();
-    progress->Finish();
+    phases.EndPhase();
+    phases.Finish();
     return regions;
 }
 

@@ -7,6 +7,7 @@
 #include <spdlog/spdlog.h>
 
 #include "BoxIndex.h"
+#include "PhaseProgress.h"
 #include "PolygonSetTests.h"
 #include "bv/progress.h"
 #include "camlib/PocketSort.h"
@@ -19,6 +20,7 @@ using cam::pocketing::AppendOuterPaths;
 using cam::pocketing::BoxesOf;
 using cam::pocketing::BoxIndex;
 using cam::pocketing::HasArea;
+using cam::pocketing::PhaseProgress;
 using cam::pocketing::SetsOf;
 using cam::pocketing::SetBox;
 
@@ -87,21 +89,18 @@ pocket_list BuildPocketTree(std::vector<CPolyline> contours, std::vector<CPolyli
 int ClipContoursByIslands(std::vector<CPolyline>& contours, std::vector<CPolyline>& islands,
                           std::shared_ptr<bv::progress> progress)
 {
-    if (!progress)
-        progress = bv::progress::Create();
-    progress->CreateChildren(3);
-    NormaliseOutlines(contours, progress->GetChild(0));
-    if (progress->IsCancelled())
+    PhaseProgress phases(progress, 3);
+    NormaliseOutlines(contours, phases.Child(0));
+    if (phases.Cancelled())
         return 0;
-    NormaliseOutlines(islands, progress->GetChild(1));
-    if (progress->IsCancelled())
+    NormaliseOutlines(islands, phases.Child(1));
+    if (phases.Cancelled())
         return 0;
 
     const std::vector<clipper_poly2> islandSets = SetsOf(islands);
     const BoxIndex islandIndex(BoxesOf(islandSets));
 
-    auto phase = progress->GetChild(2);
-    phase->SetSteps(static_cast<int>(contours.size()));
+    phases.Start(2, static_cast<int>(contours.size()));
     int count = 0;
     std::vector<CPolyline> clipped;
     for (const CPolyline& contour : contours) {
@@ -125,11 +124,10 @@ int ClipContoursByIslands(std::vector<CPolyline>& contours, std::vector<CPolylin
         }
         count += changed ? 1 : 0;
         AppendOuterPaths(a, clipped);
-        phase->Step();
-        if (progress->IsCancelled())
+        if (phases.StepCancelled())
             return 0;
     }
-    phase->Finish();
+    phases.EndPhase();
     contours = std::move(clipped);
     return count;
 }
