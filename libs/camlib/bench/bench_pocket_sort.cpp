@@ -1,5 +1,11 @@
 // Times of the outline nesting that roughing runs on every depth level, on many
 // small disjoint outlines with some nested ones, as a traced level gives them.
+//
+// Measured when the grid of boxes replaced the full box scans (100 / 1,000 / 5,000
+// outlines, ms): BuildPocketTree 2.5 / 35 / 576 before, 2.1 / 20 / 102 after;
+// IntersectPocketTrees of two levels 1.6 / 79 / 2148 before (most of it making a
+// progress child for every pair), 0.8 / 8.3 / 54 after; MergePocketContours
+// 0.6 / 17 / 306 before, 0.6 / 5.4 / 29 after. BuildPathTree on 2,000 outlines: 16.
 
 #include <benchmark/benchmark.h>
 
