@@ -3,7 +3,7 @@
 //
 // Measured when the grid of boxes replaced the full box scans (100 / 1,000 / 5,000
 // outlines, ms): BuildPocketTree 2.5 / 35 / 576 before, 2.1 / 20 / 102 after;
-// IntersectPocketTrees of two levels 1.6 / 79 / 2148 before (most of it making a
+// IntersectPocketTrees of two levels 1.6 / 79 / 2148 before (a box test and a
 // progress child for every pair), 0.8 / 8.3 / 54 after; MergePocketContours
 // 0.6 / 17 / 306 before, 0.6 / 5.4 / 29 after. BuildPathTree on 2,000 outlines: 16.
 
