@@ -185,3 +185,16 @@ TEST(NormaliseOutlines, DropsFlatOutlinesAndDuplicatesAndKeepsNestedOnes)
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[1].points, before[1].points);
 }
+
+TEST(PocketTree, AttachingIslandsStopsAtACancelAndKeepsIt)
+{
+    pocket_list nodes = {std::make_shared<pocket_sort::pocket_node>(RectOutline(0, 0, 100, 100))};
+    auto progress = bv::progress::Create();
+    progress->Cancel();
+    pocket_sort::AttachIslands(nodes, {RectOutline(10, 10, 20, 20)}, progress);
+    EXPECT_TRUE(nodes[0]->islands.empty());
+    EXPECT_TRUE(progress->IsCancelled());
+
+    pocket_sort::AttachIslands(nodes, {RectOutline(10, 10, 20, 20)}, bv::progress::Create());
+    EXPECT_EQ(nodes[0]->islands.size(), 1u);
+}

@@ -61,8 +61,7 @@ pocket_list BuildPocketTree(std::vector<CPolyline> contours, std::vector<CPolyli
 
 // Normalises both lists, then cuts from each contour the islands that overlap it
 // partly and removes a contour equal to an island. Returns the number of contours
-// removed or changed; 0 when cancelled (the contour list is then left as it was
-// after normalising).
+// removed or changed; 0 when cancelled, with the contours left unclipped.
 int ClipContoursByIslands(std::vector<CPolyline>& contours, std::vector<CPolyline>& islands,
                           std::shared_ptr<bv::progress> progress);
 
@@ -71,7 +70,8 @@ int ClipContoursByIslands(std::vector<CPolyline>& contours, std::vector<CPolylin
 int NormaliseOutlines(std::vector<CPolyline>& list, std::shared_ptr<bv::progress> progress);
 
 // Gives each node, as its islands, the outer outlines of the union of the islands its
-// region contains. An island inside several nodes goes to each of them.
+// region contains. An island inside several nodes goes to each of them. A cancel
+// leaves the remaining nodes without islands.
 void AttachIslands(pocket_list& nodes, std::vector<CPolyline> islands, std::shared_ptr<bv::progress> progress);
 
 // Clears the forest and nests the closed paths in list order. A path that encloses
