@@ -19,7 +19,7 @@ using cam::pocketing::BoxIndex;
 using cam::pocketing::HasArea;
 using cam::pocketing::PhaseProgress;
 
-std::vector<BoundingBox> BoxesOf(const std::vector<CPolyline>& list)
+std::vector<BoundingBox> OutlineBoxes(const std::vector<CPolyline>& list)
 {
     std::vector<BoundingBox> boxes;
     boxes.reserve(list.size());
@@ -35,7 +35,7 @@ std::vector<BoundingBox> BoxesOf(const std::vector<CPolyline>& list)
 // emptied to `merged`; false, leaving the list alone, when cancelled.
 bool MergePass(std::vector<CPolyline>& list, PhaseProgress& phases, int& merged)
 {
-    const BoxIndex boxes(BoxesOf(list));
+    const BoxIndex boxes(OutlineBoxes(list));
     const std::size_t n = list.size();
     std::vector<CPolyline> working = list;
     std::vector<clipper_poly2> unions(n);
@@ -108,7 +108,7 @@ int NormaliseOutlines(std::vector<CPolyline>& list, std::shared_ptr<bv::progress
     list.clear();
 
     // Duplicates: of several equal outlines the first survives.
-    const BoxIndex boxes(BoxesOf(kept));
+    const BoxIndex boxes(OutlineBoxes(kept));
     phases.Start(1, static_cast<int>(kept.size()));
     for (std::size_t i = 0; i < kept.size(); ++i) {
         if (kept[i].Empty())
