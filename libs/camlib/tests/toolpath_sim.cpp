@@ -1,0 +1,421 @@
+#include "toolpath_sim.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <stdexcept>
+
+#include "bv/dimension.h"
+#include "camlib/Tool.h"
+
+namespace cltest {
+
+namespace {
+
+constexpr float kNoModel = -std::numeric_limits<float>::infinity();
+constexpr int kProfileEntries = 16384;
+// A rapid that removes less than this only grazes a surface it already cut.
+constexpr double kRapidGraze = 1e-3;
+
+// A raster position as a cell index range [lo, hi] of centres within [a, b].
+void CellRange(double a, double b, double origin, double cell, int count, int& lo, int& hi)
+{
+    lo = std::max(0, static_cast<int>(std::ceil((a - origin) / cell - 0.5 - 1e-9)));
+    hi = std::min(count - 1, static_cast<int>(std::floor((b - origin) / cell - 0.5 + 1e-9)));
+}
+
+// The x interval of a row at height y where the line through p with unit
+// direction (ux, uy) has its along-coordinate in [0, length] and its
+// perpendicular distance within r; false when empty.
+bool BandInterval(const Point& p, double ux, double uy, double length, double r, double y, double& lo, double& hi)
+{
+    const double dy = y - p.y;
+    lo = -std::numeric_limits<double>::infinity();
+    hi = std::numeric_limits<double>::infinity();
+    const auto clip = [&](double coefficient, double constant, double low, double high) {
+        // low <= coefficient * (x - p.x) + constant <= high
+        if (std::fabs(coefficient) < 1e-12)
+            return constant >= low && constant <= high;
+        double a = p.x + (low - constant) / coefficient, b = p.x + (high - constant) / coefficient;
+        if (a > b)
+            std::swap(a, b);
+        lo = std::max(lo, a);
+        hi = std::min(hi, b);
+        return lo <= hi;
+    };
+    return clip(-uy, ux * dy, -r, r) && clip(ux, uy * dy, 0.0, length);
+}
+
+} // namespace
+
+HeightGridSim::HeightGridSim(const BoundingBox& stock, double cell, double tolerance)
+    : x0_(stock.min.x), y0_(stock.min.y), cell_(cell), tolerance_(tolerance)
+{
+    if (!(cell > 0.0) || !(tolerance > 0.0) || !stock.IsValid())
+        throw std::invalid_argument("simulation needs a valid stock, a cell and a tolerance above 0");
+    nx_ = std::max(1, static_cast<int>(std::ceil((stock.max.x - stock.min.x) / cell - 1e-9)));
+    ny_ = std::max(1, static_cast<int>(std::ceil((stock.max.y - stock.min.y) / cell - 1e-9)));
+    heights_.assign(static_cast<size_t>(nx_) * ny_, static_cast<float>(stock.max.z));
+    model_.assign(heights_.size(), kNoModel);
+    retract_ = stock.max.z + 5.0;
+}
+
+Point HeightGridSim::CellCentre(int i, int j) const
+{
+    return Point(x0_ + (i + 0.5) * cell_, y0_ + (j + 0.5) * cell_, heights_[Index(i, j)]);
+}
+
+void HeightGridSim::SetCutter(const bv::cl_cutter& cutter)
+{
+    cutter_ = cutter;
+    reach_ = cutter.GetRadius();
+    reachSq_ = reach_ * reach_;
+    const double corner = cutter.GetCornerRadius();
+    flat_ = !cutter.IsTapered() && corner < 1e-12;
+    ball_ = !cutter.IsTapered() && cutter.GetFlatRadius() < 1e-12 && std::fabs(corner - reach_) < 1e-12;
+    profileScale_ = kProfileEntries / reachSq_;
+    profile_.assign(kProfileEntries + 1, 0.0f);
+    // Each entry holds the height at the lower end of its span of squared
+    // radii: the profile rises with the radius, so the cutter is never thinner.
+    double last = 0.0;
+    for (int k = 0; k <= kProfileEntries; ++k) {
+        const double rho = std::min(std::sqrt(k / profileScale_), reach_ * (1.0 - 1e-12));
+        double z = last;
+        if (ProfileHeight(cutter, rho, z))
+            last = z;
+        profile_[k] = static_cast<float>(last);
+    }
+    hasCutter_ = reach_ > 0.0;
+}
+
+bool HeightGridSim::ToolChange(std::shared_ptr<CTool> tool)
+{
+    if (tool)
+        SetCutter(tool->MakeCutter(Dimension::kMM, 0.0));
+    else
+        problems_.push_back("tool change without a tool");
+    return true;
+}
+
+double HeightGridSim::ProfileAt(double rhoSquared) const
+{
+    const size_t k = std::min<size_t>(kProfileEntries, static_cast<size_t>(rhoSquared * profileScale_));
+    return profile_[k];
+}
+
+void HeightGridSim::SetModel(const std::vector<Tri>& triangles)
+{
+    std::fill(model_.begin(), model_.end(), kNoModel);
+    for (const Tri& t : triangles) {
+        const double area = (t.b.x - t.a.x) * (t.c.y - t.a.y) - (t.c.x - t.a.x) * (t.b.y - t.a.y);
+        if (std::fabs(area) < 1e-12)
+            continue;  // a vertical facet covers no cell centre
+        int i0, i1, j0, j1;
+        CellRange(std::min({t.a.x, t.b.x, t.c.x}), std::max({t.a.x, t.b.x, t.c.x}), x0_, cell_, nx_, i0, i1);
+        CellRange(std::min({t.a.y, t.b.y, t.c.y}), std::max({t.a.y, t.b.y, t.c.y}), y0_, cell_, ny_, j0, j1);
+        const double eps = 1e-9 * std::fabs(area);
+        for (int j = j0; j <= j1; ++j) {
+            for (int i = i0; i <= i1; ++i) {
+                const double x = x0_ + (i + 0.5) * cell_, y = y0_ + (j + 0.5) * cell_;
+                const double wa = ((t.b.x - x) * (t.c.y - y) - (t.c.x - x) * (t.b.y - y)) / area;
+                const double wb = ((t.c.x - x) * (t.a.y - y) - (t.a.x - x) * (t.c.y - y)) / area;
+                const double wc = 1.0 - wa - wb;
+                if (wa < -eps || wb < -eps || wc < -eps)
+                    continue;
+                float& m = model_[Index(i, j)];
+                m = std::max(m, static_cast<float>(wa * t.a.z + wb * t.b.z + wc * t.c.z));
+            }
+        }
+    }
+}
+
+double HeightGridSim::Sweep(const Point& a, const Point& b, size_t& deepest)
+{
+    const double R = reach_, R2 = reachSq_;
+    double cut = 0.0;
+    const auto lower = [&](int i, int j, double value) {
+        float& h = heights_[Index(i, j)];
+        if (value < h) {
+            if (h - value > cut) {
+                cut = h - value;
+                deepest = Index(i, j);
+            }
+            h = static_cast<float>(value);
+        }
+    };
+    int j0, j1;
+    CellRange(std::min(a.y, b.y) - R, std::max(a.y, b.y) + R, y0_, cell_, ny_, j0, j1);
+    const double dx = b.x - a.x, dy = b.y - a.y, length = std::hypot(dx, dy);
+
+    if (length < 1e-9) {
+        // Straight along the axis: the lowest position cuts everything.
+        const double z = std::min(a.z, b.z);
+        for (int j = j0; j <= j1; ++j) {
+            const double ry = y0_ + (j + 0.5) * cell_ - a.y;
+            if (ry * ry > R2)
+                continue;
+            const double half = std::sqrt(R2 - ry * ry);
+            int i0, i1;
+            CellRange(a.x - half, a.x + half, x0_, cell_, nx_, i0, i1);
+            for (int i = i0; i <= i1; ++i) {
+                const double rx = x0_ + (i + 0.5) * cell_ - a.x;
+                const double s = rx * rx + ry * ry;
+                if (s <= R2)
+                    lower(i, j, z + ProfileAt(s));
+            }
+        }
+        return cut;
+    }
+
+    // Along the move, the tip is at a.z + k w for w in [0, length]. For a cell
+    // at along-coordinate w and distance `across` from the line, the envelope
+    // is the least of k w' + P(across^2 + (w - w')^2) over w': a convex
+    // function, least where its slope is 0, then clamped to the move.
+    const double ux = dx / length, uy = dy / length, k = (b.z - a.z) / length;
+    const bool level = b.z == a.z;
+    const bool closedForm = level || ball_ || flat_;
+    // Where the least lies behind the cell, in units of the chord half-width:
+    // sin of the slope angle for a ball, the whole chord for a flat end.
+    const double lead = level ? 0.0 : (ball_ ? k / std::sqrt(1.0 + k * k) : (k > 0 ? 1.0 : -1.0));
+    for (int j = j0; j <= j1; ++j) {
+        const double y = y0_ + (j + 0.5) * cell_;
+        double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+        for (const Point* p : {&a, &b}) {
+            const double ry = y - p->y;
+            if (ry * ry <= R2) {
+                const double half = std::sqrt(R2 - ry * ry);
+                lo = std::min(lo, p->x - half);
+                hi = std::max(hi, p->x + half);
+            }
+        }
+        double bandLo, bandHi;
+        if (BandInterval(a, ux, uy, length, R, y, bandLo, bandHi)) {
+            lo = std::min(lo, bandLo);
+            hi = std::max(hi, bandHi);
+        }
+        if (!(lo <= hi))
+            continue;
+        int i0, i1;
+        CellRange(lo, hi, x0_, cell_, nx_, i0, i1);
+        for (int i = i0; i <= i1; ++i) {
+            const double rx = x0_ + (i + 0.5) * cell_ - a.x, ry = y - a.y;
+            const double w = rx * ux + ry * uy;
+            const double across = ry * ux - rx * uy;
+            const double chordSq = R2 - across * across;
+            if (chordSq < 0.0)
+                continue;
+            double at;  // w' of the least
+            if (closedForm) {
+                at = std::clamp(lead == 0.0 ? w : w - lead * std::sqrt(chordSq), 0.0, length);
+            } else {
+                // Golden-section search for profiles without a closed form.
+                const double chord = std::sqrt(chordSq);
+                double left = std::max(0.0, w - chord), right = std::min(length, w + chord);
+                if (left > right)
+                    continue;
+                // On the exact profile: the table's steps would break the convexity the search relies on.
+                const auto f = [&](double wp) {
+                    double z = 0.0;
+                    ProfileHeight(cutter_, std::min(reach_ * (1.0 - 1e-12), std::hypot(across, w - wp)), z);
+                    return k * wp + z;
+                };
+                const double g = (std::sqrt(5.0) - 1.0) / 2.0;
+                double c = right - g * (right - left), d = left + g * (right - left);
+                double fc = f(c), fd = f(d);
+                for (int n = 0; n < 48 && right - left > 1e-9; ++n) {
+                    if (fc <= fd) {
+                        right = d;
+                        d = c;
+                        fd = fc;
+                        c = right - g * (right - left);
+                        fc = f(c);
+                    } else {
+                        left = c;
+                        c = d;
+                        fc = fd;
+                        d = left + g * (right - left);
+                        fd = f(d);
+                    }
+                }
+                at = fc <= fd ? c : d;
+            }
+            const double s = across * across + (w - at) * (w - at);
+            if (s <= R2 * (1.0 + 1e-12))
+                lower(i, j, a.z + k * at + ProfileAt(s));
+        }
+    }
+    return cut;
+}
+
+void HeightGridSim::MoveTo(const Point& to, bool rapid, const char* name)
+{
+    ++moves_;
+    if (!hasCutter_) {
+        problems_.push_back(std::string(name) + " before a tool is known");
+    } else if (!zKnown_) {
+        problems_.push_back(std::string(name) + " before any height is known");
+    } else {
+        const Point from = xyKnown_ ? position_ : to;
+        size_t cell = 0;
+        const double cut = Sweep(from, to, cell);
+        if (rapid && cut > kRapidGraze) {
+            const int i = static_cast<int>(cell % nx_), j = static_cast<int>(cell / nx_);
+            rapidCuts_.push_back({cut, CellCentre(i, j), model_[cell], name});
+        }
+    }
+    position_ = to;
+    xyKnown_ = zKnown_ = true;
+}
+
+void HeightGridSim::Retract()
+{
+    if (!xyKnown_) {
+        position_.z = retract_;
+        zKnown_ = true;
+        return;
+    }
+    MoveTo(Point(position_.x, position_.y, retract_), true, "Retract");
+}
+
+void HeightGridSim::Plunge(double z)
+{
+    if (!xyKnown_) {
+        problems_.push_back("Plunge before any XY position is known");
+        return;
+    }
+    MoveTo(Point(position_.x, position_.y, z), false, "Plunge");
+}
+
+void HeightGridSim::Rapid(const Point& target) { MoveTo(target, true, "Rapid"); }
+
+void HeightGridSim::RapidXY(const Point& target)
+{
+    MoveTo(Point(target.x, target.y, zKnown_ ? position_.z : target.z), true, "RapidXY");
+}
+
+void HeightGridSim::RapidZ(double z)
+{
+    if (!xyKnown_) {
+        position_.z = z;
+        zKnown_ = true;
+        return;
+    }
+    MoveTo(Point(position_.x, position_.y, z), true, "RapidZ");
+}
+
+void HeightGridSim::Linear(const Point& target) { MoveTo(target, false, "Linear"); }
+
+void HeightGridSim::ArcXY(const Point& center, const Point& start, const Point& end, bool counterClockwise)
+{
+    const Point first(start.x, start.y, center.z);
+    if (!xyKnown_ || !zKnown_ || std::hypot(position_.x - first.x, position_.y - first.y) > 1e-4 ||
+        std::fabs(position_.z - first.z) > 1e-4)
+        MoveTo(first, false, "Linear");
+    const double r0 = std::hypot(start.x - center.x, start.y - center.y);
+    const double r1 = std::hypot(end.x - center.x, end.y - center.y);
+    const double a0 = std::atan2(start.y - center.y, start.x - center.x);
+    const double a1 = std::atan2(end.y - center.y, end.x - center.x);
+    // As a controller reads it: the same start and end direction is a full turn.
+    const double turn = 2.0 * std::numbers::pi;
+    double sweep = counterClockwise ? a1 - a0 : a0 - a1;
+    while (sweep <= 1e-12)
+        sweep += turn;
+    while (sweep > turn + 1e-12)
+        sweep -= turn;
+    if (!counterClockwise)
+        sweep = -sweep;
+    // Chords no further than a tenth of the tolerance from the arc.
+    const double r = std::max(r0, r1), sag = tolerance_ / 10.0;
+    const double step = r > sag ? 2.0 * std::acos(1.0 - sag / r) : 1.0;
+    const int n = std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) / step)));
+    for (int k = 1; k <= n; ++k) {
+        const double t = static_cast<double>(k) / n, angle = a0 + sweep * t, radius = r0 + (r1 - r0) * t;
+        MoveTo(k == n ? Point(end.x, end.y, center.z)
+                      : Point(center.x + radius * std::cos(angle), center.y + radius * std::sin(angle), center.z),
+               false, "ArcXY");
+        if (k < n)
+            --moves_;  // one arc is one move
+    }
+}
+
+namespace {
+
+struct Neighbour {
+    int di, dj;
+    double lift;  // the ball's height above its lowest point at that distance
+};
+
+// The cells within radius + one cell of a centre, with the height of a ball
+// of that radius at each, counting every cell one cell nearer than it is.
+std::vector<Neighbour> BallNeighbours(double radius, double cell)
+{
+    std::vector<Neighbour> out;
+    const int n = static_cast<int>(std::ceil(radius / cell)) + 1;
+    for (int dj = -n; dj <= n; ++dj) {
+        for (int di = -n; di <= n; ++di) {
+            const double d = std::max(0.0, std::hypot(di, dj) * cell - cell);
+            if (d <= radius)
+                out.push_back({di, dj, radius - std::sqrt(radius * radius - d * d)});
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+SimFinding HeightGridSim::DeepestGouge() const
+{
+    const std::vector<Neighbour> ball = BallNeighbours(tolerance_, cell_);
+    SimFinding worst;
+    for (int j = 0; j < ny_; ++j) {
+        for (int i = 0; i < nx_; ++i) {
+            if (model_[Index(i, j)] == kNoModel)
+                continue;
+            // The eroded surface: the lowest the ball, resting on the model
+            // anywhere near, reaches above this cell.
+            double eroded = std::numeric_limits<double>::infinity();
+            for (const Neighbour& nb : ball) {
+                const int a = i + nb.di, b = j + nb.dj;
+                if (a < 0 || b < 0 || a >= nx_ || b >= ny_ || model_[Index(a, b)] == kNoModel)
+                    continue;
+                eroded = std::min(eroded, model_[Index(a, b)] + nb.lift);
+            }
+            const double depth = eroded - heights_[Index(i, j)];
+            if (depth > worst.amount)
+                worst = {depth, CellCentre(i, j), model_[Index(i, j)], {}};
+        }
+    }
+    return worst;
+}
+
+SimFinding HeightGridSim::HighestLeft(double stockToLeave, const BoundingBox& region) const
+{
+    const std::vector<Neighbour> ball = BallNeighbours(stockToLeave, cell_);
+    int i0 = 0, i1 = nx_ - 1, j0 = 0, j1 = ny_ - 1;
+    if (region.xValid && region.yValid) {
+        CellRange(region.min.x, region.max.x, x0_, cell_, nx_, i0, i1);
+        CellRange(region.min.y, region.max.y, y0_, cell_, ny_, j0, j1);
+    }
+    SimFinding worst;
+    for (int j = j0; j <= j1; ++j) {
+        for (int i = i0; i <= i1; ++i) {
+            if (model_[Index(i, j)] == kNoModel)
+                continue;
+            // The model grown by a ball of the stock to leave.
+            double grown = -std::numeric_limits<double>::infinity();
+            for (const Neighbour& nb : ball) {
+                const int a = i + nb.di, b = j + nb.dj;
+                if (a < 0 || b < 0 || a >= nx_ || b >= ny_ || model_[Index(a, b)] == kNoModel)
+                    continue;
+                grown = std::max(grown, model_[Index(a, b)] + stockToLeave - nb.lift);
+            }
+            const double left = heights_[Index(i, j)] - grown;
+            if (left > worst.amount)
+                worst = {left, CellCentre(i, j), model_[Index(i, j)], {}};
+        }
+    }
+    return worst;
+}
+
+} // namespace cltest
