@@ -160,27 +160,37 @@ TEST(ToolpathSim, SweptEnvelopesMatchDenseStampingOfTheProfile)
     struct Case {
         const char* name;
         bv::cl_cutter cutter;
-        Point a, b;
+        std::vector<Point> path;
     };
+    // A bend of short moves, rising then falling, as a finishing path makes them.
+    std::vector<Point> bend;
+    for (int k = 0; k <= 20; ++k)
+        bend.emplace_back(2 + 0.3 * k, 3 + 0.02 * k * k, 5 + std::sin(k / 3.0));
     const Case cases[] = {
-        {"ball, level", Ball(3.0), {2, 3, 5}, {8, 6, 5}},
-        {"ball, rising", Ball(3.0), {2, 3, 4}, {8, 6, 7}},
-        {"ball, steep descent", Ball(3.0), {5, 2, 8}, {5.5, 8, 2}},
-        {"flat, rising", FlatEnd(4.0), {2, 3, 4}, {8, 6, 6}},
-        {"flat, falling along y", FlatEnd(4.0), {5, 8, 7}, {5, 2, 3}},
-        {"bull-nose, rising", BullNose(4.0, 1.0), {2, 3, 4}, {8, 7, 7}},
-        {"ball, plunge", Ball(3.0), {5, 5, 9}, {5, 5, 3}},
+        {"ball, level", Ball(3.0), {{2, 3, 5}, {8, 6, 5}}},
+        {"ball, rising", Ball(3.0), {{2, 3, 4}, {8, 6, 7}}},
+        {"ball, steep descent", Ball(3.0), {{5, 2, 8}, {5.5, 8, 2}}},
+        {"flat, rising", FlatEnd(4.0), {{2, 3, 4}, {8, 6, 6}}},
+        {"flat, falling along y", FlatEnd(4.0), {{5, 8, 7}, {5, 2, 3}}},
+        {"bull-nose, rising", BullNose(4.0, 1.0), {{2, 3, 4}, {8, 7, 7}}},
+        {"bull-nose, falling", BullNose(4.0, 0.5), {{8, 7, 7}, {3, 2, 5}}},
+        {"ball, plunge", Ball(3.0), {{5, 5, 9}, {5, 5, 3}}},
+        {"ball, a bend of short moves", Ball(3.0), bend},
+        {"flat, a bend of short moves", FlatEnd(3.0), bend},
+        {"bull-nose, a bend of short moves", BullNose(3.0, 0.75), bend},
     };
     const BoundingBox stock(Point(0, 0, 0), Point(10, 10, 10));
     for (const Case& c : cases) {
         HeightGridSim sim(stock, 0.05, 0.01);
         sim.SetCutter(c.cutter);
-        sim.Rapid(c.a);
-        sim.Linear(c.b);
+        sim.Rapid(c.path.front());
+        for (size_t m = 1; m < c.path.size(); ++m)
+            sim.Linear(c.path[m]);
         std::vector<double> stamped(static_cast<size_t>(sim.Columns()) * sim.Rows(), 10.0);
-        const int n = 6000;
+        for (size_t m = 0; m + 1 < c.path.size(); ++m) {
+        const int n = static_cast<int>(std::ceil((c.path[m + 1] - c.path[m]).Length() / 0.002));
         for (int k = 0; k <= n; ++k) {
-            const Point p = c.a + (c.b - c.a) * (static_cast<double>(k) / n);
+            const Point p = c.path[m] + (c.path[m + 1] - c.path[m]) * (static_cast<double>(k) / n);
             const double r = c.cutter.GetRadius();
             const int i0 = std::max(0, static_cast<int>((p.x - r) / 0.05) - 1);
             const int i1 = std::min(sim.Columns() - 1, static_cast<int>((p.x + r) / 0.05) + 1);
@@ -197,6 +207,7 @@ TEST(ToolpathSim, SweptEnvelopesMatchDenseStampingOfTheProfile)
                 }
             }
         }
+        }
         double above = 0.0, below = 0.0;
         for (int j = 0; j < sim.Rows(); ++j) {
             for (int i = 0; i < sim.Columns(); ++i) {
@@ -205,9 +216,9 @@ TEST(ToolpathSim, SweptEnvelopesMatchDenseStampingOfTheProfile)
                 below = std::max(below, -d);
             }
         }
-        // The stamps are 0.001 apart along the move.
+        // The stamps are at most 0.002 apart along a move.
         EXPECT_LE(above, 1e-4) << c.name;
-        EXPECT_LE(below, 2e-3) << c.name;
+        EXPECT_LE(below, 3e-3) << c.name;
     }
 }
 

@@ -69,6 +69,7 @@ Point HeightGridSim::CellCentre(int i, int j) const
 void HeightGridSim::SetCutter(const bv::cl_cutter& cutter)
 {
     cutter_ = cutter;
+    stamped_ = false;
     reach_ = cutter.GetRadius();
     reachSq_ = reach_ * reach_;
     const double corner = cutter.GetCornerRadius();
@@ -87,6 +88,8 @@ void HeightGridSim::SetCutter(const bv::cl_cutter& cutter)
         profile_[k] = static_cast<float>(last);
     }
     hasCutter_ = reach_ > 0.0;
+    if (hasCutter_ && !ball_ && !flat_)
+        BuildLeadTable();
 }
 
 bool HeightGridSim::ToolChange(std::shared_ptr<CTool> tool)
@@ -130,7 +133,7 @@ void HeightGridSim::SetModel(const std::vector<Tri>& triangles)
     }
 }
 
-double HeightGridSim::Sweep(const Point& a, const Point& b, size_t& deepest)
+double HeightGridSim::Sweep(const Point& a, const Point& b, bool continuing, bool measure, size_t& deepest)
 {
     const double R = reach_, R2 = reachSq_;
     double cut = 0.0;
@@ -178,6 +181,13 @@ double HeightGridSim::Sweep(const Point& a, const Point& b, size_t& deepest)
     // Where the least lies behind the cell, in units of the chord half-width:
     // sin of the slope angle for a ball, the whole chord for a flat end.
     const double lead = level ? 0.0 : (ball_ ? k / std::sqrt(1.0 + k * k) : (k > 0 ? 1.0 : -1.0));
+    // Cells whose least is at the start were lowered as much by the move that
+    // ended there (the same cutter at the same point): left out, this halves
+    // the work of a path of short moves.
+    const double slopeAngle = std::atan(k);
+    const double skipUpTo = !continuing ? -std::numeric_limits<double>::infinity()
+                                        : (closedForm ? (lead < 0.0 ? lead * R : 0.0) : (k < 0.0 ? -R : 0.0));
+    const double reachLimit = R2 * (1.0 + 1e-12);
     for (int j = j0; j <= j1; ++j) {
         const double y = y0_ + (j + 0.5) * cell_;
         double lo = std::numeric_limits<double>::infinity(), hi = -lo;
@@ -198,67 +208,117 @@ double HeightGridSim::Sweep(const Point& a, const Point& b, size_t& deepest)
             continue;
         int i0, i1;
         CellRange(lo, hi, x0_, cell_, nx_, i0, i1);
-        for (int i = i0; i <= i1; ++i) {
-            const double rx = x0_ + (i + 0.5) * cell_ - a.x, ry = y - a.y;
-            const double w = rx * ux + ry * uy;
-            const double across = ry * ux - rx * uy;
-            const double chordSq = R2 - across * across;
-            if (chordSq < 0.0)
-                continue;
-            double at;  // w' of the least
-            if (closedForm) {
-                at = std::clamp(lead == 0.0 ? w : w - lead * std::sqrt(chordSq), 0.0, length);
-            } else {
-                // Golden-section search for profiles without a closed form.
-                const double chord = std::sqrt(chordSq);
-                double left = std::max(0.0, w - chord), right = std::min(length, w + chord);
-                if (left > right)
+        const double rx0 = x0_ + (i0 + 0.5) * cell_ - a.x, ry = y - a.y;
+        double w = rx0 * ux + ry * uy, across = ry * ux - rx0 * uy;
+        const double dw = cell_ * ux, dAcross = -cell_ * uy;
+        float* row = &heights_[Index(0, j)];
+        // Only a rapid's cut is measured; a feed just takes the lower height,
+        // without a branch the processor would mispredict half the time.
+        const auto cells = [&]<bool kMeasure>() {
+            for (int i = i0; i <= i1; ++i, w += dw, across += dAcross) {
+                if (w <= skipUpTo)
                     continue;
-                // On the exact profile: the table's steps would break the convexity the search relies on.
-                const auto f = [&](double wp) {
-                    double z = 0.0;
-                    ProfileHeight(cutter_, std::min(reach_ * (1.0 - 1e-12), std::hypot(across, w - wp)), z);
-                    return k * wp + z;
-                };
-                const double g = (std::sqrt(5.0) - 1.0) / 2.0;
-                double c = right - g * (right - left), d = left + g * (right - left);
-                double fc = f(c), fd = f(d);
-                for (int n = 0; n < 48 && right - left > 1e-9; ++n) {
-                    if (fc <= fd) {
-                        right = d;
-                        d = c;
-                        fd = fc;
-                        c = right - g * (right - left);
-                        fc = f(c);
-                    } else {
-                        left = c;
-                        c = d;
-                        fc = fd;
-                        d = left + g * (right - left);
-                        fd = f(d);
+                const double acrossSq = across * across;
+                const double chordSq = R2 - acrossSq;
+                if (chordSq < 0.0)
+                    continue;
+                double at;  // w' of the least
+                if (closedForm) {
+                    at = lead == 0.0 ? w : w - lead * std::sqrt(chordSq);
+                    at = at < 0.0 ? 0.0 : (at > length ? length : at);
+                } else {
+                    at = w - LeadOffset(slopeAngle, std::sqrt(chordSq));
+                    at = at < 0.0 ? 0.0 : (at > length ? length : at);
+                }
+                const double s = acrossSq + (w - at) * (w - at);
+                if (s > reachLimit)
+                    continue;
+                const float value = static_cast<float>(a.z + k * at + ProfileAt(s));
+                if constexpr (kMeasure) {
+                    if (row[i] - value > cut) {
+                        cut = row[i] - value;
+                        deepest = Index(i, j);
                     }
                 }
-                at = fc <= fd ? c : d;
+                row[i] = std::min(row[i], value);
             }
-            const double s = across * across + (w - at) * (w - at);
-            if (s <= R2 * (1.0 + 1e-12))
-                lower(i, j, a.z + k * at + ProfileAt(s));
-        }
+        };
+        if (measure)
+            cells.template operator()<true>();
+        else
+            cells.template operator()<false>();
     }
     return cut;
+}
+
+void HeightGridSim::BuildLeadTable()
+{
+    // For each slope angle and distance from the line: how far behind the
+    // cell the least of k u + P(across^2 + u^2) lies, found by golden-section
+    // search on the exact profile (the table's steps would break the convexity
+    // the search relies on). Odd in the slope, even in the distance.
+    leads_.assign(static_cast<size_t>(kLeadAngles + 1) * (kLeadDistances + 1), 0.0f);
+    const double g = (std::sqrt(5.0) - 1.0) / 2.0;
+    for (int t = 0; t <= kLeadAngles; ++t) {
+        // The first row holds the limit of a rising slope: on a level move any
+        // point of the flat bottom is least, on the slightest slope only its far edge.
+        const double k = std::tan(std::clamp(t * (std::numbers::pi / 2) / kLeadAngles, 1e-9, 1.5707));
+        for (int d = 0; d <= kLeadDistances; ++d) {
+            // Indexed by the half-chord, in which the lead is nearly straight
+            // (exactly so for a ball) even close to the rim.
+            const double chord = reach_ * d / kLeadDistances;
+            const double across = std::sqrt(std::max(0.0, reachSq_ - chord * chord));
+            const auto f = [&](double u) {
+                double z = 0.0;
+                ProfileHeight(cutter_, std::min(reach_ * (1.0 - 1e-12), std::hypot(across, u)), z);
+                return k * u + z;
+            };
+            double left = -chord, right = chord;
+            double c = right - g * (right - left), e = left + g * (right - left);
+            double fc = f(c), fe = f(e);
+            while (right - left > 1e-7) {
+                if (fc <= fe) {
+                    right = e;
+                    e = c;
+                    fe = fc;
+                    c = right - g * (right - left);
+                    fc = f(c);
+                } else {
+                    left = c;
+                    c = e;
+                    fc = fe;
+                    e = left + g * (right - left);
+                    fe = f(e);
+                }
+            }
+            leads_[static_cast<size_t>(t) * (kLeadDistances + 1) + d] = static_cast<float>(-(fc <= fe ? c : e));
+        }
+    }
+}
+
+double HeightGridSim::LeadOffset(double slopeAngle, double chord) const
+{
+    const double t = std::fabs(slopeAngle) / (std::numbers::pi / 2) * kLeadAngles;
+    const double d = std::min(chord / reach_, 1.0) * kLeadDistances;
+    const int t0 = std::min(kLeadAngles - 1, static_cast<int>(t)), d0 = std::min(kLeadDistances - 1, static_cast<int>(d));
+    const double ft = t - t0, fd = d - d0;
+    const float* row0 = &leads_[static_cast<size_t>(t0) * (kLeadDistances + 1) + d0];
+    const float* row1 = row0 + (kLeadDistances + 1);
+    const double lead = (1 - ft) * ((1 - fd) * row0[0] + fd * row0[1]) + ft * ((1 - fd) * row1[0] + fd * row1[1]);
+    return slopeAngle < 0.0 ? -lead : lead;
 }
 
 void HeightGridSim::MoveTo(const Point& to, bool rapid, const char* name)
 {
     ++moves_;
-    if (!hasCutter_) {
-        problems_.push_back(std::string(name) + " before a tool is known");
-    } else if (!zKnown_) {
-        problems_.push_back(std::string(name) + " before any height is known");
+    if (!hasCutter_ || !zKnown_) {
+        problems_.push_back(std::string(name) + (hasCutter_ ? " before any height is known" : " before a tool is known"));
+        stamped_ = false;
     } else {
         const Point from = xyKnown_ ? position_ : to;
         size_t cell = 0;
-        const double cut = Sweep(from, to, cell);
+        const double cut = Sweep(from, to, xyKnown_ && stamped_, rapid, cell);
+        stamped_ = true;
         if (rapid && cut > kRapidGraze) {
             const int i = static_cast<int>(cell % nx_), j = static_cast<int>(cell / nx_);
             rapidCuts_.push_back({cut, CellCentre(i, j), model_[cell], name});

@@ -89,8 +89,15 @@ private:
     // Moves the cutter from the current position to `to`, lowering the stock.
     void MoveTo(const Point& to, bool rapid, const char* name);
     // Lowers the stock under the envelope of the cutter's tip moving from a to
-    // b; returns the deepest cut and its cell.
-    double Sweep(const Point& a, const Point& b, size_t& deepest);
+    // b; with `measure`, returns the deepest cut and its cell. `continuing`: a
+    // was the end of the last sweep with this cutter.
+    double Sweep(const Point& a, const Point& b, bool continuing, bool measure, size_t& deepest);
+    // For profiles without a closed form: how far behind a cell the least of
+    // a sloped move's envelope lies, from a table over slope angle and the
+    // half-chord of the cutter's reach at the cell's distance from the line.
+    void BuildLeadTable();
+    double LeadOffset(double slopeAngle, double chord) const;
+    static constexpr int kLeadAngles = 256, kLeadDistances = 512;
     double ProfileAt(double rhoSquared) const;
 
     double x0_, y0_, cell_, tolerance_;
@@ -103,9 +110,11 @@ private:
     double reach_ = 0.0;                // flute radius
     double reachSq_ = 0.0;
     std::vector<float> profile_;  // height above the tip by squared radius
+    std::vector<float> leads_;    // LeadOffset's table
     double profileScale_ = 0.0;   // entries per mm^2
     Point position_;
     bool xyKnown_ = false, zKnown_ = false;
+    bool stamped_ = false;  // the cutter stands where the last sweep left it
     double retract_ = 0.0;
     size_t moves_ = 0;
     std::vector<SimFinding> rapidCuts_;
