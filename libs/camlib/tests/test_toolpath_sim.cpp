@@ -83,18 +83,18 @@ struct WallCase {
 TEST(ToolpathSim, FeedsAtAWallGougeOnlyWhenTheyStepIntoItBeyondTheTolerance)
 {
     const cltest::KitFixture f = cltest::BlockInStock();
-    const BoundingBox corner(Point(-5, -5, 0), Point(10, 5, 20));
+    const BoundingBox corner(Point(-3, -3, 0), Point(5, 3, 20));
     const double tolerance = 0.01;
     const WallCase cases[] = {
-        {"through the block", [](HeightGridSim& s) { s.Plunge(1); s.Linear({-4, 2, 1}); s.Linear({8, 2, 1}); }, 13.9, 14.1},
+        {"through the block", [](HeightGridSim& s) { s.Plunge(1); s.Linear({-2.5, 2, 1}); s.Linear({4, 2, 1}); }, 13.9, 14.1},
         {"along the wall, 0.008 into it",
-         [](HeightGridSim& s) { s.Plunge(1); s.Linear({2, -1 + 0.008, 1}); s.Linear({8, -1 + 0.008, 1}); }, 0.0, tolerance},
+         [](HeightGridSim& s) { s.Plunge(1); s.Linear({1, -1 + 0.008, 1}); s.Linear({4, -1 + 0.008, 1}); }, 0.0, tolerance},
         {"along the wall, 0.03 into it",
-         [](HeightGridSim& s) { s.Plunge(1); s.Linear({2, -1 + 0.03, 1}); s.Linear({8, -1 + 0.03, 1}); }, 13.9, 14.1},
-        {"on the floor beside the block", [](HeightGridSim& s) { s.Plunge(0); s.Linear({-4, -4, 0}); s.Linear({8, -4, 0}); }, 0.0,
+         [](HeightGridSim& s) { s.Plunge(1); s.Linear({1, -1 + 0.03, 1}); s.Linear({4, -1 + 0.03, 1}); }, 13.9, 14.1},
+        {"on the floor beside the block", [](HeightGridSim& s) { s.Plunge(0); s.Linear({4, -2.5, 0}); }, 0.0,
          0.0},
         {"over the top, 0.005 too low",
-         [](HeightGridSim& s) { s.Plunge(14.995); s.Linear({2, 2, 14.995}); s.Linear({8, 3, 14.995}); }, 0.004, tolerance},
+         [](HeightGridSim& s) { s.Plunge(14.995); s.Linear({2, 2, 14.995}); s.Linear({4, 2.5, 14.995}); }, 0.004, tolerance},
     };
     for (const WallCase& c : cases) {
         HeightGridSim sim(corner, 0.005, tolerance);
@@ -102,7 +102,7 @@ TEST(ToolpathSim, FeedsAtAWallGougeOnlyWhenTheyStepIntoItBeyondTheTolerance)
         sim.SetCutter(FlatEnd(2.0));
         sim.SetRetractHeight(25);
         sim.Retract();
-        sim.RapidXY({-4, -4, 25});
+        sim.RapidXY({-2.5, -2.5, 25});
         c.moves(sim);
         const cltest::SimFinding g = sim.DeepestGouge();
         EXPECT_GE(g.amount, c.minGouge) << c.name;

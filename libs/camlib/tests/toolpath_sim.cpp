@@ -204,11 +204,22 @@ double HeightGridSim::Sweep(const Point& a, const Point& b, bool continuing, boo
             lo = std::min(lo, bandLo);
             hi = std::max(hi, bandHi);
         }
+        // Only cells beyond the skipped part: where w > skipUpTo.
+        const double ry = y - a.y;
+        if (std::fabs(ux) > 1e-12) {
+            const double edge = a.x + (skipUpTo - uy * ry) / ux;
+            if (ux > 0.0)
+                lo = std::max(lo, edge - cell_);
+            else
+                hi = std::min(hi, edge + cell_);
+        } else if (uy * ry <= skipUpTo) {
+            continue;
+        }
         if (!(lo <= hi))
             continue;
         int i0, i1;
         CellRange(lo, hi, x0_, cell_, nx_, i0, i1);
-        const double rx0 = x0_ + (i0 + 0.5) * cell_ - a.x, ry = y - a.y;
+        const double rx0 = x0_ + (i0 + 0.5) * cell_ - a.x;
         double w = rx0 * ux + ry * uy, across = ry * ux - rx0 * uy;
         const double dw = cell_ * ux, dAcross = -cell_ * uy;
         float* row = &heights_[Index(0, j)];
