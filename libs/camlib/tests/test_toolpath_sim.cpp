@@ -72,6 +72,16 @@ TEST(ToolpathSim, AnExactDropCutterRasterDoesNotGougeAndLowerItDoes)
     EXPECT_EQ(exact.HighestLeft(0.1, plate).amount, 0.0);
 }
 
+// The block's model, the cutter, and the tool at 25 over the floor at (at, at).
+void StartOverTheFloor(HeightGridSim& sim, const cltest::KitFixture& block, const bv::cl_cutter& cutter, double at)
+{
+    sim.SetModel(block.triangles);
+    sim.SetCutter(cutter);
+    sim.SetRetractHeight(25);
+    sim.Retract();
+    sim.RapidXY({at, at, 25});
+}
+
 struct WallCase {
     const char* name;
     std::function<void(HeightGridSim&)> moves;
@@ -98,11 +108,7 @@ TEST(ToolpathSim, FeedsAtAWallGougeOnlyWhenTheyStepIntoItBeyondTheTolerance)
     };
     for (const WallCase& c : cases) {
         HeightGridSim sim(corner, 0.005, tolerance);
-        sim.SetModel(f.triangles);
-        sim.SetCutter(FlatEnd(2.0));
-        sim.SetRetractHeight(25);
-        sim.Retract();
-        sim.RapidXY({-2.5, -2.5, 25});
+        StartOverTheFloor(sim, f, FlatEnd(2.0), -2.5);
         c.moves(sim);
         const cltest::SimFinding g = sim.DeepestGouge();
         EXPECT_GE(g.amount, c.minGouge) << c.name;
@@ -136,11 +142,7 @@ TEST(ToolpathSim, RapidsThatRemoveMaterialAreReportedWithTheirMove)
     };
     for (const RapidCase& c : cases) {
         HeightGridSim sim(f.stock, 0.05, 0.01);
-        sim.SetModel(f.triangles);
-        sim.SetCutter(FlatEnd(6.0));
-        sim.SetRetractHeight(25);
-        sim.Retract();
-        sim.RapidXY({-8, -8, 25});
+        StartOverTheFloor(sim, f, FlatEnd(6.0), -8);
         c.moves(sim);
         if (!c.reported) {
             EXPECT_TRUE(sim.RapidCuts().empty()) << c.name << ": " << sim.RapidCuts().front().move;

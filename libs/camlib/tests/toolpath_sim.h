@@ -5,10 +5,13 @@
 // product's cut simulation or the contact kernel: the profile comes from
 // cltest::ProfileHeight and each move's swept envelope is solved per cell.
 //
-// The cutter is modelled at most about 1e-4 mm fatter than it is (its profile
-// is tabulated and read at the lower end of each entry), so the simulation
-// may report a cut slightly deeper than the real one, never shallower. Only
-// the flutes are swept; a wider shaft above them is not.
+// Straight moves are swept exactly (the least of the envelope per cell, in
+// closed form for ball and flat end, from a table of the least's position for
+// other profiles); arcs become chords within a tenth of the tolerance. The
+// cutter is modelled at most about radius / 30000 fatter than it is (its
+// profile is tabulated and read at the lower end of each entry), so the
+// simulation may report a cut a hair deeper than the real one, not shallower.
+// Only the flutes are swept; a wider shaft above them is not.
 
 #include <memory>
 #include <string>
