@@ -72,6 +72,23 @@ TEST(ToolpathSim, AnExactDropCutterRasterDoesNotGougeAndLowerItDoes)
     EXPECT_EQ(exact.HighestLeft(0.1, plate).amount, 0.0);
 }
 
+// On the 45 degree facets of the groove, a ball 0.03 too deep along the
+// normal (0.042 vertically), three times the tolerance, is caught.
+TEST(ToolpathSim, AGougeAlongTheNormalOfASlopeIsCaught)
+{
+    const cltest::KitFixture f = cltest::VGroove();
+    const double tolerance = 0.01;
+    HeightGridSim exact(f.stock, 0.05, tolerance), deep(f.stock, 0.05, tolerance);
+    for (HeightGridSim* sim : {&exact, &deep}) {
+        sim->SetModel(f.triangles);
+        sim->SetCutter(Ball(3.0));
+    }
+    DropRaster(exact, f, Ball(3.0), 2.0, 0.1, 0.0);
+    DropRaster(deep, f, Ball(3.0), 2.0, 0.1, 0.03 * std::sqrt(2.0));
+    EXPECT_LE(exact.DeepestGouge().amount, tolerance);
+    EXPECT_GT(deep.DeepestGouge().amount, tolerance);
+}
+
 // The block's model, the cutter, and the tool at 25 over the floor at (at, at).
 void StartOverTheFloor(HeightGridSim& sim, const cltest::KitFixture& block, const bv::cl_cutter& cutter, double at)
 {

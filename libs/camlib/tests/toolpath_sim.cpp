@@ -414,18 +414,18 @@ namespace {
 
 struct Neighbour {
     int di, dj;
-    double lift;  // the ball's height above its lowest point at that distance
+    double lift;  // the ball's lower surface above its lowest point at that distance
 };
 
-// The cells within radius + one cell of a centre, with the height of a ball
-// of that radius at each, counting every cell one cell nearer than it is.
+// The cells within the radius of a centre, with the height of a ball of that
+// radius above its lowest point at each.
 std::vector<Neighbour> BallNeighbours(double radius, double cell)
 {
     std::vector<Neighbour> out;
-    const int n = static_cast<int>(std::ceil(radius / cell)) + 1;
+    const int n = static_cast<int>(std::floor(radius / cell));
     for (int dj = -n; dj <= n; ++dj) {
         for (int di = -n; di <= n; ++di) {
-            const double d = std::max(0.0, std::hypot(di, dj) * cell - cell);
+            const double d = std::hypot(di, dj) * cell;
             if (d <= radius)
                 out.push_back({di, dj, radius - std::sqrt(radius * radius - d * d)});
         }
@@ -437,7 +437,9 @@ std::vector<Neighbour> BallNeighbours(double radius, double cell)
 
 SimFinding HeightGridSim::DeepestGouge() const
 {
-    const std::vector<Neighbour> ball = BallNeighbours(tolerance_, cell_);
+    // A cell centre stands for its whole cell: the ball is one cell wider, so
+    // that a cut within tolerance of a wall reaches a neighbour across it.
+    const std::vector<Neighbour> ball = BallNeighbours(tolerance_ + cell_, cell_);
     SimFinding worst;
     for (int j = 0; j < ny_; ++j) {
         for (int i = 0; i < nx_; ++i) {
@@ -462,7 +464,7 @@ SimFinding HeightGridSim::DeepestGouge() const
 
 SimFinding HeightGridSim::HighestLeft(double stockToLeave, const BoundingBox& region) const
 {
-    const std::vector<Neighbour> ball = BallNeighbours(stockToLeave, cell_);
+    const std::vector<Neighbour> ball = BallNeighbours(stockToLeave + cell_, cell_);
     int i0 = 0, i1 = nx_ - 1, j0 = 0, j1 = ny_ - 1;
     if (region.xValid && region.yValid) {
         CellRange(region.min.x, region.max.x, x0_, cell_, nx_, i0, i1);

@@ -46,16 +46,17 @@ public:
     void SetModel(const std::vector<Tri>& triangles);
 
     // The deepest cell below the model surface eroded by a ball of the
-    // tolerance's radius (widened by one cell for the raster's own error), so
-    // a sideways step within tolerance at a vertical wall is not a deep gouge.
-    // amount 0 when nothing is below.
+    // tolerance's radius (one cell wider for the raster's own error), so a
+    // sideways step within tolerance at a vertical wall is not a deep gouge;
+    // on level ground the depth below the model. amount 0 when nothing is below.
     SimFinding DeepestGouge() const;
     // Every rapid (Rapid, RapidXY, RapidZ, Retract) that removed material, with
     // the deepest cut it made.
     const std::vector<SimFinding>& RapidCuts() const { return rapidCuts_; }
-    // The highest material above the model offset by stockToLeave (a ball's
-    // offset, widened by one cell), over the cells of the box's XY (all cells
-    // when the box is not valid). amount 0 when nothing stands above.
+    // The highest material above the model offset by stockToLeave (grown by a
+    // ball one cell wider, then lowered by that cell), over the cells of the
+    // box's XY (all cells when the box is not valid). amount 0 when nothing
+    // stands above.
     SimFinding HighestLeft(double stockToLeave, const BoundingBox& region = BoundingBox()) const;
     // Moves received before a cutter was known, and other misuse.
     const std::vector<std::string>& Problems() const { return problems_; }
