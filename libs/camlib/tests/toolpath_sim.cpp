@@ -188,6 +188,8 @@ double HeightGridSim::Sweep(const Point& a, const Point& b, bool continuing, boo
     const double skipUpTo = !continuing ? -std::numeric_limits<double>::infinity()
                                         : (closedForm ? (lead < 0.0 ? lead * R : 0.0) : (k < 0.0 ? -R : 0.0));
     const double reachLimit = R2 * (1.0 + 1e-12);
+    if (!closedForm)
+        LeadRow(slopeAngle);
     for (int j = j0; j <= j1; ++j) {
         const double y = y0_ + (j + 0.5) * cell_;
         double lo = std::numeric_limits<double>::infinity(), hi = -lo;
@@ -223,28 +225,36 @@ double HeightGridSim::Sweep(const Point& a, const Point& b, bool continuing, boo
         double w = rx0 * ux + ry * uy, across = ry * ux - rx0 * uy;
         const double dw = cell_ * ux, dAcross = -cell_ * uy;
         float* row = &heights_[Index(0, j)];
-        // Only a rapid's cut is measured; a feed just takes the lower height,
+        // One loop per kind of least, each without a branch on the kind. Only
+        // a rapid's cut is measured; a feed just takes the lower height,
         // without a branch the processor would mispredict half the time.
-        const auto cells = [&]<bool kMeasure>() {
-            for (int i = i0; i <= i1; ++i, w += dw, across += dAcross) {
-                if (w <= skipUpTo)
+        const auto cells = [&]<bool kMeasure, int kLeast>() {
+            const float* profile = profile_.data();
+            const float* leads = leadRow_.data();
+            const double chordScale = kLeadDistances / R, leadSign = k < 0.0 ? -1.0 : 1.0;
+            const double scale = profileScale_, z0 = a.z, skip = skipUpTo, limit = reachLimit;
+            double wi = w, acrossI = across;
+            for (int i = i0; i <= i1; ++i, wi += dw, acrossI += dAcross) {
+                if (wi <= skip)
                     continue;
-                const double acrossSq = across * across;
+                const double acrossSq = acrossI * acrossI;
                 const double chordSq = R2 - acrossSq;
                 if (chordSq < 0.0)
                     continue;
-                double at;  // w' of the least
-                if (closedForm) {
-                    at = lead == 0.0 ? w : w - lead * std::sqrt(chordSq);
-                    at = at < 0.0 ? 0.0 : (at > length ? length : at);
-                } else {
-                    at = w - LeadOffset(slopeAngle, std::sqrt(chordSq));
-                    at = at < 0.0 ? 0.0 : (at > length ? length : at);
+                double at = wi;  // w' of the least; level moves: the nearest point
+                if constexpr (kLeast == 1)
+                    at = wi - lead * std::sqrt(chordSq);
+                else if constexpr (kLeast == 2) {
+                    const double d = std::sqrt(chordSq) * chordScale;
+                    const int d0 = std::min(kLeadDistances - 1, static_cast<int>(d));
+                    at = wi - leadSign * (leads[d0] + (d - d0) * (leads[d0 + 1] - leads[d0]));
                 }
-                const double s = acrossSq + (w - at) * (w - at);
-                if (s > reachLimit)
+                at = at < 0.0 ? 0.0 : (at > length ? length : at);
+                const double s = acrossSq + (wi - at) * (wi - at);
+                if (s > limit)
                     continue;
-                const float value = static_cast<float>(a.z + k * at + ProfileAt(s));
+                const size_t entry = std::min<size_t>(kProfileEntries, static_cast<size_t>(s * scale));
+                const float value = static_cast<float>(z0 + k * at + profile[entry]);
                 if constexpr (kMeasure) {
                     if (row[i] - value > cut) {
                         cut = row[i] - value;
@@ -254,10 +264,13 @@ double HeightGridSim::Sweep(const Point& a, const Point& b, bool continuing, boo
                 row[i] = std::min(row[i], value);
             }
         };
+        const int least = lead == 0.0 && closedForm ? 0 : (closedForm ? 1 : 2);
         if (measure)
-            cells.template operator()<true>();
+            least == 0 ? cells.template operator()<true, 0>()
+                       : (least == 1 ? cells.template operator()<true, 1>() : cells.template operator()<true, 2>());
         else
-            cells.template operator()<false>();
+            least == 0 ? cells.template operator()<false, 0>()
+                       : (least == 1 ? cells.template operator()<false, 1>() : cells.template operator()<false, 2>());
     }
     return cut;
 }
@@ -307,16 +320,17 @@ void HeightGridSim::BuildLeadTable()
     }
 }
 
-double HeightGridSim::LeadOffset(double slopeAngle, double chord) const
+void HeightGridSim::LeadRow(double slopeAngle)
 {
+    // The table's two rows about the move's slope, blended once per move.
     const double t = std::fabs(slopeAngle) / (std::numbers::pi / 2) * kLeadAngles;
-    const double d = std::min(chord / reach_, 1.0) * kLeadDistances;
-    const int t0 = std::min(kLeadAngles - 1, static_cast<int>(t)), d0 = std::min(kLeadDistances - 1, static_cast<int>(d));
-    const double ft = t - t0, fd = d - d0;
-    const float* row0 = &leads_[static_cast<size_t>(t0) * (kLeadDistances + 1) + d0];
+    const int t0 = std::min(kLeadAngles - 1, static_cast<int>(t));
+    const double ft = t - t0;
+    const float* row0 = &leads_[static_cast<size_t>(t0) * (kLeadDistances + 1)];
     const float* row1 = row0 + (kLeadDistances + 1);
-    const double lead = (1 - ft) * ((1 - fd) * row0[0] + fd * row0[1]) + ft * ((1 - fd) * row1[0] + fd * row1[1]);
-    return slopeAngle < 0.0 ? -lead : lead;
+    leadRow_.resize(kLeadDistances + 1);
+    for (int d = 0; d <= kLeadDistances; ++d)
+        leadRow_[d] = static_cast<float>((1 - ft) * row0[d] + ft * row1[d]);
 }
 
 void HeightGridSim::MoveTo(const Point& to, bool rapid, const char* name)

@@ -98,9 +98,10 @@ private:
     double Sweep(const Point& a, const Point& b, bool continuing, bool measure, size_t& deepest);
     // For profiles without a closed form: how far behind a cell the least of
     // a sloped move's envelope lies, from a table over slope angle and the
-    // half-chord of the cutter's reach at the cell's distance from the line.
+    // half-chord of the cutter's reach at the cell's distance from the line;
+    // LeadRow blends the table into leadRow_ for one move's slope.
     void BuildLeadTable();
-    double LeadOffset(double slopeAngle, double chord) const;
+    void LeadRow(double slopeAngle);
     static constexpr int kLeadAngles = 256, kLeadDistances = 512;
     double ProfileAt(double rhoSquared) const;
 
@@ -114,7 +115,8 @@ private:
     double reach_ = 0.0;                // flute radius
     double reachSq_ = 0.0;
     std::vector<float> profile_;  // height above the tip by squared radius
-    std::vector<float> leads_;    // LeadOffset's table
+    std::vector<float> leads_;    // BuildLeadTable's table
+    std::vector<float> leadRow_;  // its row for the current move's slope
     double profileScale_ = 0.0;   // entries per mm^2
     Point position_;
     bool xyKnown_ = false, zKnown_ = false;
