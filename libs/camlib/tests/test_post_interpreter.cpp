@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
+#include <locale>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -17,7 +19,7 @@
 #include "camlib/PostOutput.h"
 #include "camlib/Stock.h"
 #include "post_test_support.h"
-#include "rs274_check.h"
+#include "rs274_run.h"
 #include "test_ops.h"
 
 namespace {
@@ -132,6 +134,26 @@ std::vector<Point> WithoutRepeats(const std::vector<Point>& points, double toler
     return kept;
 }
 
+// Centre and turn (1 counter-clockwise, -1 clockwise) of each ARC_FEED call.
+std::vector<std::pair<Point, int>> Arcs(const std::string& canon)
+{
+    std::vector<std::pair<Point, int>> arcs;
+    std::istringstream in(canon);
+    for (std::string line; std::getline(in, line);) {
+        const auto at = line.find("ARC_FEED(");
+        if (at == std::string::npos)
+            continue;
+        std::string args = line.substr(at + 9);
+        std::replace(args.begin(), args.end(), ',', ' ');
+        std::istringstream numbers(args);
+        numbers.imbue(std::locale::classic());
+        double endX, endY, centreX, centreY, turn;
+        if (numbers >> endX >> endY >> centreX >> centreY >> turn)
+            arcs.push_back({Point(centreX, centreY, 0), turn > 0 ? 1 : -1});
+    }
+    return arcs;
+}
+
 std::string MotionLines(const std::string& canon)
 {
     std::istringstream in(canon);
@@ -147,8 +169,7 @@ std::string MotionLines(const std::string& canon)
 
 TEST(PostInterpreter, EveryShippedDefinitionWritesWhatTheInterpreterReads)
 {
-    if (!Rs274Available())
-        GTEST_SKIP() << "rs274 (Debian package linuxcnc-uspace) is not installed";
+    const std::vector<cltest::Rs274Tool> tools = {{1, 6.0}, {2, 3.0}};
     const auto definitions = ShippedDefinitions();
     ASSERT_GE(definitions.size(), 4u);
     TempDir dir;
@@ -157,35 +178,33 @@ TEST(PostInterpreter, EveryShippedDefinitionWritesWhatTheInterpreterReads)
         const std::string plain = dir / "plain.ngc";
         const std::vector<Point> expected = WriteFile(definition, plain);
         const std::string program = ReadAll(plain);
-        const Rs274Run run = RunRs274(program, {1, 2});
-        ASSERT_TRUE(run.Accepted()) << "exit " << run.exitCode << "\n" << run.errors << "\n" << program;
+        const cltest::Rs274Result run = cltest::RunRs274(program, tools);
+        ASSERT_TRUE(run.accepted) << run.Describe() << "\n" << program;
 
         Post post;
         post.Load(definition.wstring());
         const double tolerance = post.GetUnits() == Dimension::kMM ? 6e-4 : 1.1e-4;
-        const auto want = WithoutRepeats(expected, tolerance);
-        const auto got = WithoutRepeats(run.endPoints, tolerance);
-        ASSERT_EQ(got.size(), want.size()) << run.canon;
-        for (std::size_t i = 0; i < want.size(); ++i) {
-            EXPECT_NEAR(got[i].x, want[i].x, tolerance) << "point " << i;
-            EXPECT_NEAR(got[i].y, want[i].y, tolerance) << "point " << i;
-            EXPECT_NEAR(got[i].z, want[i].z, tolerance) << "point " << i;
-        }
+        // Repeated positions (a rapid line whose words were all left out) count once.
+        std::string why;
+        EXPECT_TRUE(cltest::SameMoveEnds(WithoutRepeats(expected, tolerance), WithoutRepeats(run.ends, tolerance),
+                                         tolerance, &why))
+            << why << "\n" << run.canon;
         // The two arcs of the program: about (25, 15) counter-clockwise, about (45, 25) clockwise.
         const double toUnit = Dimension::Convert(1.0, Dimension::kMM, post.GetUnits());
-        ASSERT_EQ(run.arcs.size(), 2u);
-        EXPECT_NEAR(run.arcs[0].centre.x, 25 * toUnit, tolerance);
-        EXPECT_NEAR(run.arcs[0].centre.y, 15 * toUnit, tolerance);
-        EXPECT_EQ(run.arcs[0].turn, 1);
-        EXPECT_NEAR(run.arcs[1].centre.x, 45 * toUnit, tolerance);
-        EXPECT_NEAR(run.arcs[1].centre.y, 25 * toUnit, tolerance);
-        EXPECT_EQ(run.arcs[1].turn, -1);
+        const auto arcs = Arcs(run.canon);
+        ASSERT_EQ(arcs.size(), 2u);
+        EXPECT_NEAR(arcs[0].first.x, 25 * toUnit, tolerance);
+        EXPECT_NEAR(arcs[0].first.y, 15 * toUnit, tolerance);
+        EXPECT_EQ(arcs[0].second, 1);
+        EXPECT_NEAR(arcs[1].first.x, 45 * toUnit, tolerance);
+        EXPECT_NEAR(arcs[1].first.y, 25 * toUnit, tolerance);
+        EXPECT_EQ(arcs[1].second, -1);
 
         // A file name made to break out of its comment changes no motion.
         const std::string hostile = dir / "a)\nG0 Z-50\n(b;.nc";
         WriteFile(definition, hostile);
-        const Rs274Run hostileRun = RunRs274(ReadAll(hostile), {1, 2});
-        ASSERT_TRUE(hostileRun.Accepted()) << hostileRun.errors << "\n" << ReadAll(hostile);
+        const cltest::Rs274Result hostileRun = cltest::RunRs274(ReadAll(hostile), tools);
+        ASSERT_TRUE(hostileRun.accepted) << hostileRun.Describe() << "\n" << ReadAll(hostile);
         EXPECT_EQ(MotionLines(hostileRun.canon), MotionLines(run.canon));
         std::filesystem::remove(hostile);
 
