@@ -12,8 +12,10 @@
 
 #include "bv/Exception.h"
 #include "camlib/OffsetRings.h"
+#include "camlib/RampEntry.h"
 #include "region_shapes.h"
 #include "ring_checks.h"
+#include "safety_kit.h"
 
 using ring_checks::Circle;
 using ring_checks::RegionPaths;
@@ -53,6 +55,21 @@ std::vector<double> RectRingDistances(const CPolyline2d& chain, double w, double
 }
 
 double Radius(const Point2d& p) { return std::hypot(p.x, p.y); }
+
+// The outlines nested by the even-odd rule, every polygon cleared.
+std::vector<RingChain> ClearNested(const std::vector<CPolyline2d>& walls, double firstOffset, double stepover,
+                                   double tolerance)
+{
+    ClipperLib::Clipper clipper;
+    for (const CPolyline2d& wall : walls)
+        clipper.AddPath(clipper_poly2::PolylineToPath(wall), ClipperLib::ptSubject, true);
+    ClipperLib::PolyTree tree;
+    clipper.Execute(ClipperLib::ctXor, tree, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+    std::vector<RingChain> chains;
+    for (const ClipperLib::PolyNode* polygon : TopLevelPolygons(tree))
+        ClearPolygon(*polygon, firstOffset, stepover, tolerance, chains);
+    return chains;
+}
 
 }  // namespace
 
@@ -246,5 +263,56 @@ TEST(OffsetRings, RandomRegionsWithHolesKeepOffTheWallsAndLinkClosely)
             for (double step : RingSteps(chain[0]))
                 EXPECT_LT(step, 1.5 * s.stepover);
         }
+    }
+}
+
+TEST(OffsetRings, RampedRingsClearAPocketFloorWithoutGouging)
+{
+    // The kit's pocket (10..50 x 15..45, floor at 12) with its island (25..35 x 25..35),
+    // cleared at the floor by a 4 mm flat end mill, every chain entered by a ramp
+    // back and forth along it from above the stock.
+    const cltest::KitFixture f = cltest::PocketWithIsland();
+    const double radius = 2, floor = 12, tolerance = 0.01;
+    const std::vector<RingChain> chains =
+        ClearNested({RectOutline2d(10, 15, 50, 45), RectOutline2d(25, 25, 35, 35)}, radius, 1.5, tolerance);
+    ASSERT_FALSE(chains.empty());
+
+    cltest::HeightGridSim sim(f.stock, 0.1, tolerance);
+    sim.SetModel(f.triangles);
+    sim.SetCutter(bv::MakeCutterFromValues(radius, 0, 20, 0, radius, 0));
+    sim.SetRetractHeight(25);
+    sim.Retract();
+    int ramps = 0;
+    for (const RingChain& chain : chains) {
+        CPolyline path(chain[0]);
+        path.SetZ(floor);
+        RampEntry entry(path);
+        entry.backAndForth = true;
+        ASSERT_TRUE(entry.Compute(f.stock.max.z + 0.5, floor));
+        const CPolyline& entryPath = entry.ramp.Empty() ? path : entry.ramp;
+        sim.RapidXY(entryPath.First());
+        if (entry.ramp.Empty()) {
+            sim.Plunge(floor);
+        } else {
+            sim.RapidZ(entry.ramp.First().z);
+            ++ramps;
+        }
+        for (const CPolyline* part : {&entry.ramp, &path})
+            for (const Point& p : part->points)
+                sim.Linear(p);
+        sim.Retract();
+    }
+    EXPECT_GT(ramps, 0);
+    EXPECT_TRUE(sim.Problems().empty());
+    EXPECT_TRUE(sim.RapidCuts().empty());
+    EXPECT_LE(sim.DeepestGouge().amount, tolerance);
+    // The floor around the island (whose top is not machined here) is cleared
+    // everywhere but in the pocket's corners, which the round cutter cannot reach.
+    const double x0 = 10 + radius, x1 = 50 - radius, y0 = 15 + radius, y1 = 45 - radius;
+    for (const BoundingBox& floorPart :
+         {BoundingBox(Point(x0, y0, 0), Point(x1, 24.99, 20)), BoundingBox(Point(x0, 35.01, 0), Point(x1, y1, 20)),
+          BoundingBox(Point(x0, 25, 0), Point(24.99, 35, 20)), BoundingBox(Point(35.01, 25, 0), Point(x1, 35, 20))}) {
+        const cltest::SimFinding left = sim.HighestLeft(0.0, floorPart);
+        EXPECT_LE(left.amount, tolerance) << left.at.x << " " << left.at.y;
     }
 }
