@@ -49,6 +49,8 @@ public:
     }
 
 private:
+    static bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
     // The end of the text reads as NUL, and nothing beyond it is ever read.
     char Peek() const { return pos_ < end_ ? *pos_ : '\0'; }
     char Next() { return pos_ < end_ ? *pos_++ : '\0'; }
@@ -99,13 +101,15 @@ private:
         // read again from the text as a correctly rounded double.
         std::int64_t whole = 0;
         bool overflow = false;
-        while (Peek() >= '0' && Peek() <= '9') {
-            const int d = *pos_++ - '0';
+        const char* p = pos_;
+        for (; p < end_ && IsDigit(*p); ++p) {
+            const int d = *p - '0';
             if (!overflow && whole > (std::numeric_limits<std::int64_t>::max() - d) / 10)
                 overflow = true;
             if (!overflow)
                 whole = whole * 10 + d;
         }
+        pos_ = p;
         last_ = Kind::Number;
 
         const char c = Peek();
@@ -120,14 +124,17 @@ private:
         double fraction = 0.0;
         int used = 0;
         if (Peek() == '.') {
-            ++pos_;
-            while (Peek() >= '0' && Peek() <= '9') {
-                const int d = *pos_++ - '0';
+            // Digits are gathered as an integer and turned into a double once.
+            std::int64_t digits = 0;
+            const char* q = pos_ + 1;
+            for (; q < end_ && IsDigit(*q); ++q) {
                 if (used < kMaxFractionDigits) {
-                    fraction = fraction * 10.0 + d;
+                    digits = digits * 10 + (*q - '0');
                     ++used;
                 }
             }
+            pos_ = q;
+            fraction = static_cast<double>(digits);
         }
         bool hasExponent = false;
         double exponent = 0.0;

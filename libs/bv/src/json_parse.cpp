@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bv/json.h"
@@ -12,8 +13,6 @@
 #include "json_value_decoder.h"
 
 namespace {
-
-json_value* Node(void* v) { return static_cast<json_value*>(v); }
 
 void AppendUtf8(std::string& out, std::uint32_t c)
 {
@@ -54,85 +53,93 @@ void Utf16ToUtf8(std::string& out, const char16_t* p, const char16_t* end)
 using A = json_value_access;
 using Type = json_value::Type;
 
-// Builds the tree the decoder reads. Scalars pass through a few recycled
-// values; the children of an open array or object wait on one stack, and when
-// the container is complete (handed to its parent, or the root) they move into
-// one block of exactly their number.
 }  // namespace
 
+// Builds the tree the decoder reads, on one stack. Every value read is a slot
+// on the stack, and the decoder's handle for it is its position (plus one,
+// never null). The children of an open array or object are the slots above
+// its own; when it is complete (handed to its parent, or the root) they move
+// into one block of exactly their number. A member's key and value share one
+// slot: a string read where no value is awaited may be a key, and the value
+// that follows it is made in the same slot.
 struct JsonValueBuilder {
-    struct Pending {
+    struct Slot {
         json_value key;
         json_value value;
+        bool awaiting = false;  // key read, value not yet
+        bool open = false;      // an array or object whose children are the slots above
     };
-    std::vector<Pending> stack;
-    std::vector<json_value*> spare;
+    std::vector<Slot> stack;
     std::string utf8;
+    A::Arena arena;
 
-    ~JsonValueBuilder()
+    static void* Handle(std::size_t i) { return reinterpret_cast<void*>(i + 1); }
+    static std::size_t Index(void* h) { return reinterpret_cast<std::size_t>(h) - 1; }
+
+    // The slot a new value goes into: the awaiting member's, or a new one.
+    std::size_t Place()
     {
-        for (json_value* v : spare)
-            delete v;
+        if (!stack.empty() && stack.back().awaiting) {
+            stack.back().awaiting = false;
+            return stack.size() - 1;
+        }
+        stack.emplace_back();
+        return stack.size() - 1;
     }
 
-    json_value* Take()
+    void* String(std::string_view text)
     {
-        if (spare.empty())
-            return new json_value();
-        json_value* v = spare.back();
-        spare.pop_back();
-        return v;
+        if (!stack.empty() && stack.back().awaiting) {
+            stack.back().awaiting = false;
+            A::MakeString(stack.back().value, text);
+            return Handle(stack.size() - 1);
+        }
+        stack.emplace_back();
+        A::MakeString(stack.back().key, text);
+        stack.back().awaiting = true;
+        return Handle(stack.size() - 1);
     }
 
-    void Give(json_value* v)
+    void* Open(Type t)
     {
-        v->Clear();
-        spare.push_back(v);
+        const std::size_t i = Place();
+        A::SetBlock(stack[i].value, t, nullptr);
+        stack[i].open = true;
+        return Handle(i);
     }
 
-    // An open container keeps where its children start on the stack, and the
-    // mark that it is open, in bytes an empty container does not use.
-    static constexpr unsigned char kOpen = 1;
-    static bool IsOpen(const json_value& v)
+    // Slot i becomes a complete value: a string taken for a key is the value
+    // itself, an open container takes its children.
+    void Complete(std::size_t i)
     {
-        const Type t = A::TypeOf(v);
-        return (t == Type::Array || t == Type::Object) && A::Load<unsigned char>(v, 14) == kOpen;
-    }
-
-    json_value* Open(Type t)
-    {
-        json_value* v = Take();
-        A::SetBlock(*v, t, nullptr);
-        A::Store(*v, static_cast<std::uint64_t>(stack.size()));
-        A::Store(*v, kOpen, 14);
-        return v;
-    }
-
-    void Close(json_value& v)
-    {
-        if (!IsOpen(v))
+        Slot& slot = stack[i];
+        if (slot.awaiting) {
+            slot.awaiting = false;
+            slot.value.Swap(slot.key);
             return;
-        const std::size_t first = static_cast<std::size_t>(A::Load<std::uint64_t>(v));
-        const Type t = A::TypeOf(v);
-        A::Store<unsigned char>(v, 0, 14);
-        A::SetBlock(v, t, nullptr);
+        }
+        if (!slot.open)
+            return;
+        slot.open = false;
+        const std::size_t first = i + 1;
+        const Type t = A::TypeOf(slot.value);
         if (first >= stack.size())
             return;
         if (t == Type::Object)
             SortKeys(first);
         const auto n = static_cast<std::uint32_t>(stack.size() - first);
-        A::Block* b = A::NewWholeBlock(t, n);
-        A::SetBlock(v, t, b);
+        A::Block* b = A::NewWholeBlock(t, n, &arena);
+        A::SetBlock(stack[i].value, t, b);
         json_value* kids = A::Children(b, t);
-        for (std::uint32_t i = 0; i < n; ++i) {
-            Pending& p = stack[first + i];
-            json_value* kid = new (&kids[i]) json_value(std::move(p.value));
+        for (std::uint32_t k = 0; k < n; ++k) {
+            Slot& child = stack[first + k];
+            json_value* kid = new (&kids[k]) json_value(std::move(child.value));
             if (t == Type::Object) {
-                A::Member& m = A::Members(b)[i];
-                new (&m.key) json_value(std::move(p.key));
+                A::Member& m = A::Members(b)[k];
+                new (&m.key) json_value(std::move(child.key));
                 m.node = reinterpret_cast<A::Slot>(kid);
             } else {
-                A::Items(b)[i] = reinterpret_cast<A::Slot>(kid);
+                A::Items(b)[k] = reinterpret_cast<A::Slot>(kid);
             }
             ++b->size;
         }
@@ -150,40 +157,40 @@ struct JsonValueBuilder {
         if (ordered)
             return;
         std::stable_sort(begin, stack.end(),
-                         [](const Pending& a, const Pending& b) { return A::Text(a.key) < A::Text(b.key); });
+                         [](const Slot& a, const Slot& b) { return A::Text(a.key) < A::Text(b.key); });
         auto out = begin;
         for (auto it = begin; it != stack.end(); ++it) {
             if (it + 1 != stack.end() && A::Text(it->key) == A::Text((it + 1)->key))
                 continue;
-            if (out != it)
-                *out = std::move(*it);
+            if (out != it) {
+                out->key = std::move(it->key);
+                out->value = std::move(it->value);
+            }
             ++out;
         }
         stack.erase(out, stack.end());
     }
 
-    // Drops an open container's waiting children (on a failed read).
-    void Discard(json_value& v)
+    void AddMember(void* name, void* value)
     {
-        if (!IsOpen(v))
+        const std::size_t k = Index(name), v = Index(value);
+        if (v != k) {
+            // Not the shared slot (the decoder makes the value right after its key,
+            // so this does not happen): move the value down.
+            Complete(v);
+            stack[k].value = std::move(stack[v].value);
+            stack.resize(v);
             return;
-        const std::size_t first = static_cast<std::size_t>(A::Load<std::uint64_t>(v));
-        A::Store<unsigned char>(v, 0, 14);
-        A::SetBlock(v, A::TypeOf(v), nullptr);
-        if (first < stack.size())
-            stack.resize(first);
+        }
+        Complete(v);
     }
 
-    void Push(json_value* key, json_value* value)
+    // A failed read: the value and everything made after it go.
+    void Release(void* handle)
     {
-        Close(*value);
-        stack.emplace_back();
-        if (key)
-            stack.back().key.Swap(*key);
-        stack.back().value.Swap(*value);
-        Give(value);
-        if (key)
-            Give(key);
+        const std::size_t i = Index(handle);
+        if (i < stack.size())
+            stack.resize(i);
     }
 };
 
@@ -197,37 +204,32 @@ void* NewString(void* prv, const char16_t* start, const char16_t* end)
 {
     Builder& b = Of(prv);
     Utf16ToUtf8(b.utf8, start, end);
-    json_value* v = b.Take();
-    A::MakeString(*v, b.utf8);
-    return v;
+    return b.String(b.utf8);
 }
 
-void AddKey(void* prv, void*, void* name, void* value) { Of(prv).Push(Node(name), Node(value)); }
-void AddItem(void* prv, void*, void* value) { Of(prv).Push(nullptr, Node(value)); }
+void AddKey(void* prv, void*, void* name, void* value) { Of(prv).AddMember(name, value); }
+void AddItem(void* prv, void*, void* value) { Of(prv).Complete(Builder::Index(value)); }
 
-template <class Set>
-void* Make(void* prv, Set set)
-{
-    json_value* v = Of(prv).Take();
-    set(*v);
-    return v;
-}
-
-void* NewTrue(void* prv) { return Make(prv, [](json_value& v) { v.SetBool(true); }); }
-void* NewFalse(void* prv) { return Make(prv, [](json_value& v) { v.SetBool(false); }); }
-void* NewNull(void* prv) { return Make(prv, [](json_value& v) { v.SetNull(); }); }
-void* NewObject(void* prv) { return Of(prv).Open(Type::Object); }
-void* NewArray(void* prv) { return Of(prv).Open(Type::Array); }
-void* NewInt(void* prv, std::int32_t i) { return Make(prv, [i](json_value& v) { v.SetInt(i); }); }
-void* NewLong(void* prv, std::int64_t i) { return Make(prv, [i](json_value& v) { v.SetLong(i); }); }
-void* NewDouble(void* prv, double d) { return Make(prv, [d](json_value& v) { v.SetDouble(d); }); }
-
-void Release(void* prv, void* v)
+// A scalar, in a slot that holds nothing yet.
+template <class Payload>
+void* Make(void* prv, Type t, Payload payload)
 {
     Builder& b = Of(prv);
-    b.Discard(*Node(v));
-    b.Give(Node(v));
+    const std::size_t i = b.Place();
+    A::Store(b.stack[i].value, payload);
+    A::SetTag(b.stack[i].value, t);
+    return Builder::Handle(i);
 }
+
+void* NewTrue(void* prv) { return Make<std::int64_t>(prv, Type::Bool, 1); }
+void* NewFalse(void* prv) { return Make<std::int64_t>(prv, Type::Bool, 0); }
+void* NewNull(void* prv) { return Make<std::int64_t>(prv, Type::Null, 0); }
+void* NewObject(void* prv) { return Of(prv).Open(Type::Object); }
+void* NewArray(void* prv) { return Of(prv).Open(Type::Array); }
+void* NewInt(void* prv, std::int32_t i) { return Make<std::int64_t>(prv, Type::Int, i); }
+void* NewLong(void* prv, std::int64_t i) { return Make<std::int64_t>(prv, Type::Long, i); }
+void* NewDouble(void* prv, double d) { return Make<double>(prv, Type::Double, d); }
+void Release(void* prv, void* v) { Of(prv).Release(v); }
 
 }  // namespace
 
@@ -253,9 +255,9 @@ JsonValueDecoder::~JsonValueDecoder() = default;
 
 json_value& JsonValueDecoder::Finish(void* root)
 {
-    builder_->Close(*Node(root));
-    builder_->spare.push_back(Node(root));  // released with the decoder
-    return *Node(root);
+    const std::size_t i = JsonValueBuilder::Index(root);
+    builder_->Complete(i);
+    return builder_->stack[i].value;
 }
 
 bool json_value::Parse(const std::string& utf8)

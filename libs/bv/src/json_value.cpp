@@ -93,6 +93,7 @@ A::Block* Grow(json_value& v, Type t, std::uint32_t atLeast)
     block->capacity = static_cast<std::uint32_t>(capacity);
     block->holdsChildren = 0;
     block->keep = nullptr;
+    block->region = nullptr;
     if (old) {
         // Entries are plain bytes to move: pointers, and keys that point to nothing
         // of their own.
@@ -101,7 +102,7 @@ A::Block* Grow(json_value& v, Type t, std::uint32_t atLeast)
             block->keep = old;
         } else {
             block->keep = old->keep;
-            ::operator delete(old);
+            A::FreeBlock(old);
         }
     }
     A::Store(v, block);
@@ -170,7 +171,7 @@ json_value& MemberSlot(json_value& v, std::string_view key)
 }
 
 // Deep copy into dst, which holds nothing.
-void CopyInto(json_value& dst, const json_value& src)
+void CopyInto(json_value& dst, const json_value& src, A::Arena& arena)
 {
     const Type t = A::TypeOf(src);
     if (t == Type::String) {
@@ -186,7 +187,7 @@ void CopyInto(json_value& dst, const json_value& src)
         A::SetBlock(dst, t, nullptr);
         return;
     }
-    A::Block* b = A::NewWholeBlock(t, n);
+    A::Block* b = A::NewWholeBlock(t, n, &arena);
     A::SetBlock(dst, t, b);
     json_value* kids = A::Children(b, t);
     for (std::uint32_t i = 0; i < n; ++i) {
@@ -200,7 +201,7 @@ void CopyInto(json_value& dst, const json_value& src)
             A::Items(b)[i] = reinterpret_cast<A::Slot>(new (&kids[i]) json_value());
             ++b->size;
         }
-        CopyInto(kids[i], A::Child(src, i));
+        CopyInto(kids[i], A::Child(src, i), arena);
     }
 }
 
@@ -223,11 +224,71 @@ void json_value_access::MakeString(json_value& v, std::string_view text)
     SetTag(v, Type::String);
 }
 
-json_value_access::Block* json_value_access::NewWholeBlock(Type t, std::uint32_t n)
+namespace {
+
+constexpr std::size_t kRegionBytes = 256 * 1024;
+// Larger blocks are allocated alone: a region holds many.
+constexpr std::size_t kLargestCut = kRegionBytes / 16;
+
+}  // namespace
+
+json_value_access::Arena::~Arena()
+{
+    if (region_)
+        ReleaseRegion(region_);
+}
+
+json_value_access::Block* json_value_access::Arena::Allocate(std::size_t bytes)
+{
+    bytes = (bytes + alignof(Block) - 1) & ~(alignof(Block) - 1);
+    if (bytes > kLargestCut) {
+        auto* b = static_cast<Block*>(::operator new(bytes));
+        b->region = nullptr;
+        return b;
+    }
+    if (!region_ || used_ + bytes > kRegionBytes) {
+        auto* r = static_cast<Region*>(::operator new(kRegionBytes));
+        new (&r->blocks) std::atomic<std::uint32_t>(1);
+        if (region_)
+            ReleaseRegion(region_);
+        region_ = r;
+        used_ = sizeof(Region);
+    }
+    auto* b = reinterpret_cast<Block*>(reinterpret_cast<char*>(region_) + used_);
+    used_ += bytes;
+    region_->blocks.fetch_add(1, std::memory_order_relaxed);
+    b->region = region_;
+    return b;
+}
+
+void json_value_access::ReleaseRegion(Region* r)
+{
+    if (r->blocks.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        ::operator delete(r);
+}
+
+void json_value_access::FreeBlock(Block* b)
+{
+    if (!b)
+        return;
+    if (b->region)
+        ReleaseRegion(b->region);
+    else
+        ::operator delete(b);
+}
+
+json_value_access::Block* json_value_access::NewWholeBlock(Type t, std::uint32_t n, Arena* arena)
 {
     if (n >= (1u << 31))
         throw std::length_error("json_value: too many entries");
-    auto* b = static_cast<Block*>(::operator new(sizeof(Block) + n * (EntrySize(t) + sizeof(json_value))));
+    const std::size_t bytes = sizeof(Block) + n * (EntrySize(t) + sizeof(json_value));
+    Block* b;
+    if (arena) {
+        b = arena->Allocate(bytes);
+    } else {
+        b = static_cast<Block*>(::operator new(bytes));
+        b->region = nullptr;
+    }
     b->size = 0;
     b->capacity = n;
     b->holdsChildren = 1;
@@ -258,11 +319,15 @@ void json_value_access::Destroy(json_value& v)
             DestroyChild(Items(b)[i]);
         }
     }
-    ::operator delete(b->keep);
-    ::operator delete(b);
+    FreeBlock(b->keep);
+    FreeBlock(b);
 }
 
-json_value::json_value(const json_value& other) { CopyInto(*this, other); }
+json_value::json_value(const json_value& other)
+{
+    A::Arena arena;
+    CopyInto(*this, other, arena);
+}
 
 json_value::json_value(json_value&& other) noexcept
 {
@@ -600,13 +665,10 @@ bool json_value::RemoveMember(const std::string& key)
 void json_value::SetMember(const std::string& key, json_value&& value)
 {
     json_value taken(std::move(value));  // value may live inside the member it replaces
-    if (!IsObject()) {
-        std::string k = key;  // the key may live inside this value's subtree
-        SetObject();
-        MemberSlot(*this, k).Swap(taken);
-        return;
-    }
-    MemberSlot(*this, key).Swap(taken);  // the old value is destroyed with `taken`
+    // Only an Object has members, and this does not change the kind: anything
+    // else drops the value.
+    if (IsObject())
+        MemberSlot(*this, key).Swap(taken);  // the old value is destroyed with `taken`
 }
 
 json_value& json_value::operator[](const char* key) { return (*this)[std::string(key)]; }

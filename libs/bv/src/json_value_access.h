@@ -2,15 +2,17 @@
 // The storage of json_value, shared by the value, its reader and its writer.
 //
 // Scalars and short strings live in the value's own 16 bytes. An Array or
-// Object points to one block: a 16-byte header, the entries (a child pointer,
+// Object points to one block: a small header, the entries (a child pointer,
 // with the key before it for an Object, keys kept in byte order), and, for a
 // block made whole by the reader or a copy, the children themselves right
-// after the entries, so that a parsed object is one allocation. A child added
+// after the entries; the reader and a copy cut such blocks from shared
+// regions, so that a parsed file is a few large allocations. A child added
 // later is allocated on its own (its pointer tagged with the low bit). Children
 // never move while they are children: a block that grows keeps the block that
 // holds its first children alive instead of moving them, so references to
 // members and items stay valid as they were with node-based containers.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -27,11 +29,33 @@ struct json_value_access {
         json_value key;  // a String
         Slot node;
     };
+    // Memory the reader cuts many blocks from, freed with the last of them.
+    struct Region {
+        std::atomic<std::uint32_t> blocks;
+        std::uint32_t spare;
+    };
     struct Block {
         std::uint32_t size;
         std::uint32_t capacity : 31;
         std::uint32_t holdsChildren : 1;  // the children of its first entries follow the entries
         Block* keep;                      // an earlier block whose children are still in use
+        Region* region;                   // where the block was cut from; null when allocated alone
+    };
+
+    // Cuts the reader's blocks from regions of a fixed size, so that a file of
+    // millions of small objects does not take millions of allocations.
+    class Arena {
+    public:
+        Arena() = default;
+        Arena(const Arena&) = delete;
+        Arena& operator=(const Arena&) = delete;
+        ~Arena();
+        // Memory for a block of `bytes`, its region set.
+        Block* Allocate(std::size_t bytes);
+
+    private:
+        Region* region_ = nullptr;  // held once by the arena itself
+        std::size_t used_ = 0;
     };
 
     static constexpr unsigned char kHeapText = 0xFF;
@@ -85,7 +109,9 @@ struct json_value_access {
     static void MakeString(json_value& v, std::string_view text);
     // A block of n entries with room for their n children, which the caller
     // constructs at Children(block, type)[0 .. n) and points the entries to.
-    static Block* NewWholeBlock(Type t, std::uint32_t n);
+    static Block* NewWholeBlock(Type t, std::uint32_t n, Arena* arena = nullptr);
+    static void FreeBlock(Block* b);
+    static void ReleaseRegion(Region* r);
     static json_value* Children(Block* b, Type t)
     {
         return reinterpret_cast<json_value*>(reinterpret_cast<char*>(b + 1) + b->capacity * EntrySize(t));

@@ -54,7 +54,14 @@ void WriteDouble(std::string& out, double d)
         out += "null";
         return;
     }
-    fmt::format_to(std::back_inserter(out), "{:.6f}", d);
+    // Through a buffer on the stack: most numbers fit it, the longest (a
+    // double near its limit has over 300 digits) are formatted again in place.
+    char buffer[64];
+    const auto written = fmt::format_to_n(buffer, sizeof buffer, "{:.6f}", d);
+    if (written.size <= sizeof buffer)
+        out.append(buffer, written.size);
+    else
+        fmt::format_to(std::back_inserter(out), "{:.6f}", d);
 }
 
 // Hands each child whose value is defined to writeEntry (with its index), with a
@@ -91,9 +98,12 @@ bool json_value::Write(std::string& out) const
         out += A::Integer(*this) ? "true" : "false";
         return true;
     case Type::Int:
-    case Type::Long:
-        fmt::format_to(std::back_inserter(out), "{}", A::Integer(*this));
+    case Type::Long: {
+        char buffer[24];
+        const auto end = fmt::format_to(buffer, "{}", A::Integer(*this));
+        out.append(buffer, end);
         return true;
+    }
     case Type::Double:
         WriteDouble(out, A::Number(*this));
         return true;
