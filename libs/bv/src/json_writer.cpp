@@ -3,6 +3,8 @@
 // tabs at their own level and closed by "}\n".
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <iterator>
 #include <memory>
@@ -46,6 +48,36 @@ void WriteEscaped(std::string& out, std::string_view text)
     out.push_back('"');
 }
 
+// The digits "%.6f" gives, by integer arithmetic, for the numbers of a
+// drawing or a model (below 1e7): d * 1e6 is then within 2^-9 of its exact
+// value, so unless it lies within 2^-8 of a half it rounds to the same integer
+// as the exact product does. False (nothing written) for any other number.
+bool WriteSixDecimals(std::string& out, double d)
+{
+    const double m = std::fabs(d);
+    if (!(m < 1e7))
+        return false;
+    const double r = m * 1e6;
+    const double whole = std::floor(r);
+    const double fraction = r - whole;
+    if (std::fabs(fraction - 0.5) < 1.0 / 256)
+        return false;
+    const std::uint64_t k = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+    char buffer[32];
+    char* p = buffer;
+    if (std::signbit(d))
+        *p++ = '-';  // as printf: also for -0 and for what rounds to 0
+    p = std::to_chars(p, buffer + sizeof buffer, k / 1000000).ptr;
+    *p++ = '.';
+    std::uint64_t decimals = k % 1000000;
+    for (int i = 5; i >= 0; --i) {
+        p[i] = static_cast<char>('0' + decimals % 10);
+        decimals /= 10;
+    }
+    out.append(buffer, p + 6);
+    return true;
+}
+
 void WriteDouble(std::string& out, double d)
 {
     if (!std::isfinite(d)) {
@@ -54,6 +86,8 @@ void WriteDouble(std::string& out, double d)
         out += "null";
         return;
     }
+    if (WriteSixDecimals(out, d))
+        return;
     // Through a buffer on the stack: most numbers fit it, the longest (a
     // double near its limit has over 300 digits) are formatted again in place.
     char buffer[64];
