@@ -60,6 +60,8 @@ bool FitsInt(std::int64_t v) { return v >= INT_MIN && v <= INT_MAX; }
 using A = json_value_access;
 using Type = json_value::Type;
 
+static_assert(sizeof(json_value) == 16, "a value is a number, a short string or a pointer, and a tag");
+
 namespace {
 
 json_value& NewChild(A::Slot& slot)
