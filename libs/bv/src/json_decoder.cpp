@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -58,8 +59,11 @@ private:
 
     void SkipWhite()
     {
-        while (pos_ < end_ && (*pos_ == ' ' || *pos_ == '\t' || *pos_ == '\n' || *pos_ == '\r'))
-            ++pos_;
+        constexpr std::uint64_t kBlanks = (1ull << ' ') | (1ull << '\t') | (1ull << '\n') | (1ull << '\r');
+        const char* p = pos_;
+        while (p < end_ && static_cast<unsigned char>(*p) <= ' ' && ((kBlanks >> static_cast<unsigned char>(*p)) & 1u))
+            ++p;
+        pos_ = p;
     }
 
     void* Fail(const char* message, const char* where)
@@ -201,6 +205,19 @@ private:
     void* DecodeString()
     {
         const char* quote = pos_++;
+        if (t_.newStringUtf8) {
+            // Plain ASCII up to the closing quote reads as it stands: the same
+            // text the units below would give.
+            const char* p = pos_;
+            while (p < end_ && static_cast<unsigned char>(*p) < 0x80 && *p != '"' && *p != '\\')
+                ++p;
+            if (p < end_ && *p == '"') {
+                const char* start = pos_;
+                pos_ = p + 1;
+                last_ = Kind::String;
+                return t_.newStringUtf8(t_.prv, start, p);
+            }
+        }
         scratch_.clear();
         for (;;) {
             if (AtEnd())

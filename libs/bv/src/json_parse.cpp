@@ -207,6 +207,11 @@ void* NewString(void* prv, const char16_t* start, const char16_t* end)
     return b.String(b.utf8);
 }
 
+void* NewStringUtf8(void* prv, const char* start, const char* end)
+{
+    return Of(prv).String(std::string_view(start, static_cast<std::size_t>(end - start)));
+}
+
 void AddKey(void* prv, void*, void* name, void* value) { Of(prv).AddMember(name, value); }
 void AddItem(void* prv, void*, void* value) { Of(prv).Complete(Builder::Index(value)); }
 
@@ -237,6 +242,7 @@ JsonValueDecoder::JsonValueDecoder() : builder_(std::make_unique<JsonValueBuilde
 {
     JSONObjectDecoder& t = table;
     t.newString = NewString;
+    t.newStringUtf8 = NewStringUtf8;
     t.objectAddKey = AddKey;
     t.arrayAddItem = AddItem;
     t.newTrue = NewTrue;

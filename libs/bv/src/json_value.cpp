@@ -228,7 +228,9 @@ void json_value_access::MakeString(json_value& v, std::string_view text)
 
 namespace {
 
-constexpr std::size_t kRegionBytes = 256 * 1024;
+// Below the allocator's own threshold for mapping memory afresh, so that freed
+// regions serve the next read.
+constexpr std::size_t kRegionBytes = 64 * 1024;
 // Larger blocks are allocated alone: a region holds many.
 constexpr std::size_t kLargestCut = kRegionBytes / 16;
 
@@ -355,7 +357,7 @@ json_value& json_value::operator=(json_value&& other) noexcept
     return *this;
 }
 
-json_value::~json_value() { A::Destroy(*this); }
+void json_value::Release() { A::Destroy(*this); }
 
 json_value json_value::Null()
 {

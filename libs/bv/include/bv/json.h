@@ -30,7 +30,11 @@ public:
     json_value(json_value&& other) noexcept;
     json_value& operator=(const json_value& other);
     json_value& operator=(json_value&& other) noexcept;
-    ~json_value();
+    ~json_value()
+    {
+        if (tag_ >= static_cast<std::uint8_t>(Type::String) && tag_ <= static_cast<std::uint8_t>(Type::Object))
+            Release();
+    }
 
     // Factories, one per kind.
     static json_value Null();
@@ -123,6 +127,8 @@ public:
 
 private:
     friend struct json_value_access;  // the reader, the writer and the storage (json_value_access.h)
+
+    void Release();  // frees a String's text or a container's children
 
     // 16 bytes: a number, a short string inline or a long one on the heap, or the
     // block of an Array's or Object's children, each child at a fixed address for
