@@ -42,6 +42,7 @@ public:
     double GetTop() const { return top; }
     double GetBottom() const { return bottom; }
     const Point& GetLast() const { return last; }
+    const CutToolProfile& GetTool() const { return profile; }
     const CutSimGrid* GetGrid() const { return grid.get(); }
 
     // Rows outside, columns inside, both from 0.
