@@ -86,10 +86,18 @@ bool CutSimGrid::Cut(const cut_tool_pixel& shape, int tag)
 
     bool any = false;
     int lastTile = -1;
+    const int firstColumn = TileOf(i0, 0);
     for (int j = j0; j <= j1; ++j) {
         pixel_t* row = heights.Row(j);
         const double y = origin.y + j * cellSize;
+        // The tile follows the columns without a division per cell.
+        int tile = TileOf(i0, j);
+        int tileEnd = (firstColumn + 1) * kTileSize;
         for (int i = i0; i <= i1; ++i) {
+            if (i >= tileEnd && tileEnd < tilesAcross * kTileSize) {
+                ++tile;
+                tileEnd += kTileSize;
+            }
             Point p(origin.x + i * cellSize, y, row[i].height);
             if (!shape.Cut(p))
                 continue;
@@ -98,7 +106,6 @@ bool CutSimGrid::Cut(const cut_tool_pixel& shape, int tag)
             row[i].height = static_cast<float>(p.z);
             RecordTag(i, j, tag, old, row[i].height);
             // Successive cells mostly share a tile: one store per run of them.
-            const int tile = TileOf(i, j);
             if (tile != lastTile) {
                 dirty[tile].store(true);
                 lastTile = tile;

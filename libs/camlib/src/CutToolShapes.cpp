@@ -12,7 +12,12 @@ constexpr double kTorusTolerance = 0.005;
 // Keeps the flank's projection finite for moves of next to no length in XY.
 constexpr double kMinLengthSquared = 1e-5;
 
-double DistanceXY(const Point& a, const Point& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+// Rejections compare squares, so that cells out of reach cost no square root.
+double DistanceXYSquared(const Point& a, const Point& b)
+{
+    const double dx = a.x - b.x, dy = a.y - b.y;
+    return dx * dx + dy * dy;
+}
 
 void BoxAround(const Point& a, const Point& b, double reach, double& xmin, double& ymin, double& xmax,
                double& ymax)
@@ -73,7 +78,7 @@ void CutToolProfile::SetTaper(double angleDegrees, double shank)
 
 bool CutFlatDisc(const Point& tip, double radius, Point& cell)
 {
-    if (tip.z > cell.z || DistanceXY(tip, cell) > radius)
+    if (tip.z > cell.z || DistanceXYSquared(tip, cell) > radius * radius)
         return false;
     cell.z = tip.z;
     return true;
@@ -83,10 +88,10 @@ bool CutBall(const Point& tip, double radius, Point& cell)
 {
     if (tip.z > cell.z)
         return false;
-    const double d = DistanceXY(tip, cell);
-    if (d > radius)
+    const double d2 = DistanceXYSquared(tip, cell);
+    if (d2 > radius * radius)
         return false;
-    const double z = tip.z + radius - std::sqrt(radius * radius - d * d);
+    const double z = tip.z + radius - std::sqrt(radius * radius - d2);
     if (z > cell.z)
         return false;
     cell.z = z;
@@ -97,15 +102,15 @@ bool CutBullNose(const Point& tip, double radius, double cornerRadius, Point& ce
 {
     if (tip.z >= cell.z)
         return false;
-    const double d = DistanceXY(tip, cell);
-    if (d > radius)
+    const double d2 = DistanceXYSquared(tip, cell);
+    if (d2 > radius * radius)
         return false;
     const double ring = radius - cornerRadius;
-    if (d <= ring) {
+    if (d2 <= ring * ring) {
         cell.z = tip.z;
         return true;
     }
-    const double k = d - ring;
+    const double k = std::sqrt(d2) - ring;
     const double z = tip.z + cornerRadius - std::sqrt(cornerRadius * cornerRadius - k * k);
     if (z >= cell.z)
         return false;
@@ -117,14 +122,14 @@ bool CutCone(const Point& tip, double r1, double r2, double hc, Point& cell)
 {
     if (tip.z > cell.z)
         return false;
-    const double d = DistanceXY(tip, cell);
-    if (d > r2)
+    const double d2 = DistanceXYSquared(tip, cell);
+    if (d2 > r2 * r2)
         return false;
-    if (d < r1) {
+    if (d2 < r1 * r1) {
         cell.z = tip.z;
         return true;
     }
-    const double z = tip.z + hc * (d - r1) / (r2 - r1);
+    const double z = tip.z + hc * (std::sqrt(d2) - r1) / (r2 - r1);
     if (cell.z > z) {
         cell.z = z;
         return true;
@@ -136,6 +141,14 @@ int SolveTorusContact(double a, double b, double c, double d, double e, double& 
 {
     double lo = b > d ? std::sqrt(std::max(0.0, b * b - d * d)) : 0.0;
     double hi = std::sqrt((b + c) * (b + c) - d * d);
+    // A level move never meets the stopping test: every pass halves towards lo,
+    // so the answer is lo itself, which spares the passes on most roughing moves.
+    if (a == 0.0) {
+        w = lo;
+        const double k = std::sqrt(lo * lo + d * d) - b;
+        h = c - std::sqrt(c * c - k * k);
+        return 0;
+    }
     w = (lo + hi) / 2.0;
     double rho = std::sqrt(w * w + d * d);
     int passes = 0;
@@ -183,11 +196,12 @@ CutSegment::CutSegment(const Point& from, const Point& to)
         slope = dir.z / lengthXY;
 }
 
-void CutSegment::Project(const Point& cell, double& t, double& distance, double minLengthSquared) const
+void CutSegment::Project(const Point& cell, double& t, double& distanceSquared, double minLengthSquared) const
 {
     const double px = cell.x - A.x, py = cell.y - A.y;
     t = (px * dir.x + py * dir.y) / std::max(lengthXYSquared, minLengthSquared);
-    distance = std::hypot(px - t * dir.x, py - t * dir.y);
+    const double fx = px - t * dir.x, fy = py - t * dir.y;
+    distanceSquared = fx * fx + fy * fy;
 }
 
 void CutSegment::Bounds(double reach, double& xmin, double& ymin, double& xmax, double& ymax) const
@@ -205,18 +219,19 @@ bool endmill_segment::Cut(Point& cell) const
     if (s.vertical)
         return false;
     bool result = CutFlatDisc(s.B, R, cell);
-    double t, d;
-    s.Project(cell, t, d);
-    if (d > R)
+    double t, d2;
+    s.Project(cell, t, d2);
+    const double R2 = R * R;
+    if (d2 > R2)
         return result;
-    if ((t < 0.0 && DistanceXY(s.A, cell) > R) || (t > 1.0 && DistanceXY(s.B, cell) > R))
+    if ((t < 0.0 && DistanceXYSquared(s.A, cell) > R2) || (t > 1.0 && DistanceXYSquared(s.B, cell) > R2))
         return result;
     if (s.horizontal) {
         cell.z = s.A.z;
         return true;
     }
     // The lowest disc position that still covers the cell lies e behind its foot.
-    const double e = d < R ? std::sqrt(R * R - d * d) : 0.0;
+    const double e = d2 < R2 ? std::sqrt(R2 - d2) : 0.0;
     const double z = s.A.z + t * s.dir.z - e * s.slope;
     if (cell.z <= z)
         return result;
@@ -240,12 +255,12 @@ bool ballmill_segment::Cut(Point& cell) const
     if (s.vertical)
         return result;
     result = CutBall(s.B, R, cell) || result;
-    double t, d;
-    s.Project(cell, t, d);
-    if (d > R || t <= 0.0 || (s.horizontal && t >= 1.0))
+    double t, d2;
+    s.Project(cell, t, d2);
+    if (d2 > R * R || t <= 0.0 || (s.horizontal && t >= 1.0))
         return result;
     // The lowest point over the cell of the cylinder about the line of ball centres.
-    const double e = std::sqrt(R * R - d * d);
+    const double e = std::sqrt(R * R - d2);
     const double f = e * cosSlope;
     const double z = s.A.z + R + t * s.dir.z - e / cosSlope;
     // The contact must lie on the part of the cylinder between the two balls.
@@ -265,12 +280,12 @@ bool bullmill_segment::Cut(Point& cell) const
     if (s.vertical)
         return result;
     result = CutBullNose(s.B, R, cr, cell) || result;
-    double t, d;
-    s.Project(cell, t, d);
-    if (d >= R || t <= 0.0)
+    double t, d2;
+    s.Project(cell, t, d2);
+    if (d2 >= R * R || t <= 0.0)
         return result;
     double w, h;
-    SolveTorusContact(s.slope, R - cr, cr, d, kTorusTolerance, w, h);
+    SolveTorusContact(s.slope, R - cr, cr, std::sqrt(d2), kTorusTolerance, w, h);
     const double z0 = s.A.z + h;
     if (t > 1.0 && (t - 1.0) * s.lengthXY > w)
         return result;
@@ -302,12 +317,14 @@ bool taper_segment::Cut(Point& cell) const
     if (s.vertical)
         return result;
     result = CutCone(s.B, r1, r2, hc, cell) || result;
-    double t, f;
-    s.Project(cell, t, f, kMinLengthSquared);
+    double t, f2;
+    s.Project(cell, t, f2, kMinLengthSquared);
     const double tc = std::clamp(t, 0.0, 1.0);
-    const double b = std::hypot(cell.x - (s.A.x + tc * s.dir.x), cell.y - (s.A.y + tc * s.dir.y));
-    if (b > r2)
+    const double bx = cell.x - (s.A.x + tc * s.dir.x), by = cell.y - (s.A.y + tc * s.dir.y);
+    const double b2 = bx * bx + by * by;
+    if (b2 > r2 * r2)
         return result;
+    const double b = std::sqrt(b2);
     if (s.horizontal) {
         if (b < r1) {
             cell.z = s.A.z;
@@ -327,6 +344,7 @@ bool taper_segment::Cut(Point& cell) const
     // At least as steep as the flank: the cones at the two ends are all.
     if (s.slope >= H / r2)
         return result;
+    const double f = std::sqrt(f2);
     if (f < r1 || f >= r2)
         return result;
     const double g = s.slope * r2 / H;

@@ -226,10 +226,16 @@ TEST(CutToolProfile, TaperGeometryMatchesTheCutterOfTheToolpaths)
 TEST(CutToolShapes, TorusSolverStopsWithinItsPasses)
 {
     double w, h;
-    // Level: it never stops early and settles on the flat part's edge.
-    EXPECT_EQ(SolveTorusContact(0.0, 1.0, 0.5, 0.5, 0.005, w, h), 25);
-    EXPECT_NEAR(w, std::sqrt(0.75), 1e-6);
-    EXPECT_NEAR(h, 0.0, 1e-9);
+    // Level: the search would only creep towards the flat part's edge, which
+    // is the answer straight away; beyond the flat part, the corner's height.
+    SolveTorusContact(0.0, 1.0, 0.5, 0.5, 0.005, w, h);
+    EXPECT_DOUBLE_EQ(w, std::sqrt(0.75));
+    EXPECT_NEAR(h, 0.0, 1e-12);
+    SolveTorusContact(0.0, 1.0, 0.5, 1.25, 0.005, w, h);
+    EXPECT_EQ(w, 0.0);
+    EXPECT_NEAR(h, 0.5 - std::sqrt(0.25 - 0.0625), 1e-12);
+    // A slope nearly level still stops within the passes.
+    EXPECT_EQ(SolveTorusContact(1e-9, 1.0, 0.5, 0.5, 0.005, w, h), 25);
     for (const double slope : {0.05, 0.3, 1.0, 4.0}) {
         const int passes = SolveTorusContact(slope, 1.0, 0.5, 0.7, 0.005, w, h);
         EXPECT_LE(passes, 25);

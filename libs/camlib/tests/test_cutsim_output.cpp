@@ -188,6 +188,16 @@ TEST(CutsimOutput, TilesAreRebuiltWhereCutsTouchedThem)
         }
     // The edge tiles carry the border walls.
     EXPECT_GT(CountWalls(*tiles[0]), 0);
+
+    // A pass across the whole raster dirties the row of tiles it crosses.
+    CCutsimOutput pass({0, 0, -10}, {100, 100, 0}, 1);
+    ASSERT_TRUE(pass.GetSimulation().GetTileMeshes(all, 0.0, true));
+    pass.ToolChange(MakeTool(1, 2, 0));
+    pass.RapidXY({1, 60, 0});  // the first move only places the tool
+    pass.Plunge(-1);
+    pass.Linear({99, 60, -1});
+    ASSERT_TRUE(pass.GetSimulation().GetTileMeshes(all, 0.0, false));
+    EXPECT_NE(log.Text().find("Cutsim 5 tiles dirty of 25."), std::string::npos);
 }
 
 TEST(CutsimOutput, FullResolutionMeshMergesFlatRuns)

@@ -83,9 +83,9 @@ private:
 struct CutSegment {
     CutSegment(const Point& from, const Point& to);
     // Projection of the cell onto the infinite line in XY: the parameter t
-    // (unclamped) and the distance d' from the line. The squared XY length is
-    // taken at least minLengthSquared.
-    void Project(const Point& cell, double& t, double& distance, double minLengthSquared = 0.0) const;
+    // (unclamped) and the square of the distance d' from the line. The squared
+    // XY length is taken at least minLengthSquared.
+    void Project(const Point& cell, double& t, double& distanceSquared, double minLengthSquared = 0.0) const;
     void Bounds(double reach, double& xmin, double& ymin, double& xmax, double& ymax) const;
 
     Point A, B, dir;
