@@ -1,13 +1,5 @@
 #include "camlib/CalcTimeOutput.h"
 
-namespace {
-
-// The tolerance at which the simulation and the display cut arcs, so the time
-// belongs to the same chords.
-constexpr double kArcTolerance = 0.001;
-
-} // namespace
-
 void CCalcTimeOutput::FeedTo(const Point& target, double rate)
 {
     if (moveCount > 0) {
@@ -42,7 +34,7 @@ void CCalcTimeOutput::Linear(const Point& target) { FeedTo(target - origin, feed
 
 void CCalcTimeOutput::ArcXY(const Point& center, const Point& start, const Point& end, bool counterClockwise)
 {
-    ArcToLines(center, start, end, counterClockwise, kArcTolerance);
+    ArcToLines(center, start, end, counterClockwise, kChordTolerance);
 }
 
 bool CCalcTimeOutput::Reset(int)

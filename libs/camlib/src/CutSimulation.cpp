@@ -2,13 +2,13 @@
 
 #include <cmath>
 
+#include "bv/dimension.h"
+
 namespace {
 
 constexpr int kMaxRasterSide = 4096;
 constexpr int kMaxHalvings = 3;
 constexpr double kMinCellMM = 0.049;
-constexpr double kMMPerInch = 25.4;
-constexpr int kUnitMM = 1;
 
 bool IsFinite(const Point& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
@@ -18,7 +18,7 @@ int FitCutSimRaster(double dx, double dy, int unitCode, double& cellSize)
 {
     int n = kMaxRasterSide;
     double cell = std::max(dx, dy) / n;
-    const double threshold = unitCode == kUnitMM ? kMinCellMM : kMinCellMM / kMMPerInch;
+    const double threshold = unitCode == Dimension::kMM ? kMinCellMM : Dimension::MMToInch(kMinCellMM);
     for (int k = 0; k < kMaxHalvings && !(cell > threshold); ++k) {
         n /= 2;
         cell *= 2.0;

@@ -30,25 +30,6 @@ void BoxAround(const Point& a, const Point& b, double reach, double& xmin, doubl
 
 } // namespace
 
-CutToolProfile CutToolProfile::Ball(double radius, double fluteLength)
-{
-    CutToolProfile p;
-    p.kind = kBall;
-    p.radius = radius;
-    p.cornerRadius = radius;
-    p.fluteLength = fluteLength;
-    return p;
-}
-
-CutToolProfile CutToolProfile::Flat(double radius, double fluteLength)
-{
-    CutToolProfile p;
-    p.kind = kFlat;
-    p.radius = radius;
-    p.fluteLength = fluteLength;
-    return p;
-}
-
 CutToolProfile CutToolProfile::Bull(double radius, double cornerRadius, double fluteLength)
 {
     CutToolProfile p;
@@ -56,6 +37,20 @@ CutToolProfile CutToolProfile::Bull(double radius, double cornerRadius, double f
     p.radius = radius;
     p.cornerRadius = cornerRadius;
     p.fluteLength = fluteLength;
+    return p;
+}
+
+CutToolProfile CutToolProfile::Ball(double radius, double fluteLength)
+{
+    CutToolProfile p = Bull(radius, radius, fluteLength);
+    p.kind = kBall;
+    return p;
+}
+
+CutToolProfile CutToolProfile::Flat(double radius, double fluteLength)
+{
+    CutToolProfile p = Bull(radius, 0.0, fluteLength);
+    p.kind = kFlat;
     return p;
 }
 

@@ -3,13 +3,11 @@
 #include <cmath>
 
 #include "bv/Exception.h"
+#include "bv/dimension.h"
 #include "camlib/Tool.h"
 
 namespace {
 
-constexpr int kUnitMM = 1;
-constexpr double kMMPerInch = 25.4;
-constexpr double kArcTolerance = 0.001;
 constexpr int kRotarySteps = 100;
 constexpr double kPi = 3.141592653589793;
 
@@ -17,18 +15,18 @@ constexpr double kPi = 3.141592653589793;
 
 CutToolProfile MakeCutToolProfile(const CTool& tool, int unitCode)
 {
-    const double scale = unitCode == kUnitMM ? 1.0 : 1.0 / kMMPerInch;
-    const double radius = tool.GetDiameterMM() * scale / 2.0;
-    const double flute = tool.GetFluteLengthMM() * scale;
+    const auto unit = [unitCode](double mm) { return unitCode == Dimension::kMM ? mm : Dimension::MMToInch(mm); };
+    const double radius = unit(tool.GetDiameterMM()) / 2.0;
+    const double flute = unit(tool.GetFluteLengthMM());
     CutToolProfile profile;
     if (tool.IsBall())
         profile = CutToolProfile::Ball(radius, flute);
     else if (tool.IsEnd())
         profile = CutToolProfile::Flat(radius, flute);
     else
-        profile = CutToolProfile::Bull(radius, tool.GetCornerRadiusMM() * scale, flute);
+        profile = CutToolProfile::Bull(radius, unit(tool.GetCornerRadiusMM()), flute);
     if (tool.GetTaperAngle() > 0.0)
-        profile.SetTaper(tool.GetTaperAngle(), tool.GetShaftDiameterMM() * scale / 2.0);
+        profile.SetTaper(tool.GetTaperAngle(), unit(tool.GetShaftDiameterMM()) / 2.0);
     return profile;
 }
 
@@ -73,7 +71,7 @@ void CCutsimOutput::Linear(const Point& target) { MoveTo(target); }
 
 void CCutsimOutput::ArcXY(const Point& center, const Point& start, const Point& end, bool counterClockwise)
 {
-    ArcToLines(center, start, end, counterClockwise, kArcTolerance);
+    ArcToLines(center, start, end, counterClockwise, kChordTolerance);
 }
 
 void CCutsimOutput::RotaryMove(double)

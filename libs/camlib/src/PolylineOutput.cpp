@@ -5,10 +5,6 @@
 
 namespace {
 
-// The tolerance at which the display draws arcs: the one at which the other
-// outputs cut them, so the drawn chords are the cut chords.
-constexpr double kArcTolerance = 0.001;
-
 void RemoveEmpty(std::vector<CPolylinef>& paths)
 {
     paths.erase(std::remove_if(paths.begin(), paths.end(), [](const CPolylinef& p) { return p.Empty(); }),
@@ -103,7 +99,7 @@ void PolylineOutput::Linear(const Point& target)
 
 void PolylineOutput::ArcXY(const Point& center, const Point& start, const Point& end, bool counterClockwise)
 {
-    ArcToLines(center, start, end, counterClockwise, kArcTolerance);
+    ArcToLines(center, start, end, counterClockwise, kChordTolerance);
 }
 
 void PolylineOutput::TakePaths(std::vector<CPolylinef>& rapidOut, std::vector<CPolylinef>& feedOut)
