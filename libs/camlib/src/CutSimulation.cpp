@@ -110,12 +110,25 @@ bool CutSimulation::Render(std::vector<tri>& out, bool force)
     return true;
 }
 
-bool CutSimulation::GetTileMeshes(std::vector<tri>& out, double margin, bool force)
+template <class Fill>
+bool CutSimulation::MeshInto(std::vector<tri>& out, bool force, Fill&& fill)
 {
     if (!grid || (!changed && !force))
         return false;
     try {
         out.clear();
+        fill();
+    } catch (...) {
+        out.clear();
+        return false;
+    }
+    changed = false;
+    return true;
+}
+
+bool CutSimulation::GetTileMeshes(std::vector<tri>& out, double margin, bool force)
+{
+    return MeshInto(out, force, [&] {
         grid->UpdateTiles(margin, false);
         std::size_t total = 0;
         for (const auto& mesh : grid->GetTileMeshes())
@@ -123,12 +136,7 @@ bool CutSimulation::GetTileMeshes(std::vector<tri>& out, double margin, bool for
         out.reserve(total);
         for (const auto& mesh : grid->GetTileMeshes())
             out.insert(out.end(), mesh->begin(), mesh->end());
-    } catch (...) {
-        out.clear();
-        return false;
-    }
-    changed = false;
-    return true;
+    });
 }
 
 bool CutSimulation::GetTileMeshPointers(std::vector<std::shared_ptr<TileMesh>>& out, double margin)
@@ -148,17 +156,7 @@ bool CutSimulation::GetTileMeshPointers(std::vector<std::shared_ptr<TileMesh>>& 
 
 bool CutSimulation::RenderFull(std::vector<tri>& out, double margin, bool force)
 {
-    if (!grid || (!changed && !force))
-        return false;
-    try {
-        out.clear();
-        grid->MeshRegion(out, margin, 0, 0, grid->GetWidth(), grid->GetHeight());
-    } catch (...) {
-        out.clear();
-        return false;
-    }
-    changed = false;
-    return true;
+    return MeshInto(out, force, [&] { grid->MeshRegion(out, margin, 0, 0, grid->GetWidth(), grid->GetHeight()); });
 }
 
 double CutSimulation::MemoryMB() const

@@ -163,12 +163,7 @@ int SolveTorusContact(double a, double b, double c, double d, double e, double& 
     return passes;
 }
 
-void endmill::Bounds(double& xmin, double& ymin, double& xmax, double& ymax) const
-{
-    BoxAround(tip, tip, R, xmin, ymin, xmax, ymax);
-}
-
-void ballmill::Bounds(double& xmin, double& ymin, double& xmax, double& ymax) const
+void standing_cutter::Bounds(double& xmin, double& ymin, double& xmax, double& ymax) const
 {
     BoxAround(tip, tip, R, xmin, ymin, xmax, ymax);
 }

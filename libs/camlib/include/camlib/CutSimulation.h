@@ -53,6 +53,10 @@ public:
 
 private:
     bool Apply(const cut_tool_pixel& shape, int tag);
+    // Without a raster, or with nothing new unless forced: false. Otherwise out
+    // is emptied and filled; a failure leaves it empty and returns false.
+    template <class Fill>
+    bool MeshInto(std::vector<tri>& out, bool force, Fill&& fill);
 
     bool changed = true;
     std::unique_ptr<CutSimGrid> grid;

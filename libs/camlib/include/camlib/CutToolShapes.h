@@ -56,26 +56,27 @@ bool CutCone(const Point& tip, double startRadius, double shankRadius, double co
 int SolveTorusContact(double slope, double ringRadius, double cornerRadius, double distance, double tolerance,
                       double& w, double& h);
 
-class endmill : public cut_tool_pixel {
+// A cutter standing at its tip, reaching R around it.
+class standing_cutter : public cut_tool_pixel {
 public:
-    endmill(const Point& tip, double radius) : tip(tip), R(radius) {}
-    bool Cut(Point& cell) const override { return CutFlatDisc(tip, R, cell); }
     void Bounds(double& xmin, double& ymin, double& xmax, double& ymax) const override;
 
-private:
+protected:
+    standing_cutter(const Point& tip, double radius) : tip(tip), R(radius) {}
     Point tip;
     double R;
 };
 
-class ballmill : public cut_tool_pixel {
+class endmill : public standing_cutter {
 public:
-    ballmill(const Point& tip, double radius) : tip(tip), R(radius) {}
-    bool Cut(Point& cell) const override { return CutBall(tip, R, cell); }
-    void Bounds(double& xmin, double& ymin, double& xmax, double& ymax) const override;
+    endmill(const Point& tip, double radius) : standing_cutter(tip, radius) {}
+    bool Cut(Point& cell) const override { return CutFlatDisc(tip, R, cell); }
+};
 
-private:
-    Point tip;
-    double R;
+class ballmill : public standing_cutter {
+public:
+    ballmill(const Point& tip, double radius) : standing_cutter(tip, radius) {}
+    bool Cut(Point& cell) const override { return CutBall(tip, R, cell); }
 };
 
 // A straight move, its low end first; computed once so that Cut, called for
