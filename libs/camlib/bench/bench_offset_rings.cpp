@@ -32,8 +32,8 @@
 #include <vector>
 
 #include "../../bv/bench/peak_memory.h"
+#include "../tests/ring_checks.h"
 #include "bv/Polyline2d.h"
-#include "bv/clipper_poly2.h"
 #include "camlib/OffsetRings.h"
 
 namespace {
@@ -83,19 +83,6 @@ double FirstRingDeviation(const std::vector<RingChain>& chains, const CPolyline2
     return worst;
 }
 
-std::vector<RingChain> ClearNested(const std::vector<CPolyline2d>& walls, double stepover, double tolerance)
-{
-    ClipperLib::Clipper clipper;
-    for (const CPolyline2d& wall : walls)
-        clipper.AddPath(clipper_poly2::PolylineToPath(wall), ClipperLib::ptSubject, true);
-    ClipperLib::PolyTree tree;
-    clipper.Execute(ClipperLib::ctXor, tree, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
-    std::vector<RingChain> chains;
-    for (const ClipperLib::PolyNode* polygon : TopLevelPolygons(tree))
-        ClearPolygon(*polygon, kFirstOffset, stepover, tolerance, chains);
-    return chains;
-}
-
 // Arguments: step-over in tenths of a millimetre, tolerance in micrometres, and 1
 // for the literal reading of the arc tolerance.
 void BM_OffsetRings(benchmark::State& state)
@@ -106,7 +93,7 @@ void BM_OffsetRings(benchmark::State& state)
     const std::vector<CPolyline2d> walls = PocketWithIslands();
     std::vector<RingChain> chains;
     for (auto _ : state)
-        chains = ClearNested(walls, stepover, literal ? tolerance / 1000.0 : tolerance);
+        chains = ring_checks::ClearNested(walls, kFirstOffset, stepover, literal ? tolerance / 1000.0 : tolerance);
     double vertices = 0;
     for (const RingChain& chain : chains)
         for (const CPolyline2d& path : chain)

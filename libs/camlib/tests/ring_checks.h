@@ -9,6 +9,7 @@
 #include "../../bv/tests/region_oracle.h"
 #include "bv/Polyline2d.h"
 #include "bv/clipper_poly2.h"
+#include "camlib/OffsetRings.h"
 
 namespace ring_checks {
 
@@ -52,6 +53,21 @@ inline ClipperLib::Paths RegionPaths(const std::vector<CPolyline2d>& outlines, c
     for (const CPolyline2d& p : holes)
         paths.push_back(clipper_poly2::PolylineToPath(p, true));
     return paths;
+}
+
+// The outlines nested by the even-odd rule, every polygon cleared.
+inline std::vector<RingChain> ClearNested(const std::vector<CPolyline2d>& walls, double firstOffset,
+                                          double stepover, double tolerance)
+{
+    ClipperLib::Clipper clipper;
+    for (const CPolyline2d& wall : walls)
+        clipper.AddPath(clipper_poly2::PolylineToPath(wall), ClipperLib::ptSubject, true);
+    ClipperLib::PolyTree tree;
+    clipper.Execute(ClipperLib::ctXor, tree, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+    std::vector<RingChain> chains;
+    for (const ClipperLib::PolyNode* polygon : TopLevelPolygons(tree))
+        ClearPolygon(*polygon, firstOffset, stepover, tolerance, chains);
+    return chains;
 }
 
 // A joined chain's rings: each is closed, so a ring ends where it returns exactly

@@ -18,6 +18,7 @@
 #include "safety_kit.h"
 
 using ring_checks::Circle;
+using ring_checks::ClearNested;
 using ring_checks::RegionPaths;
 using ring_checks::RingSteps;
 using ring_checks::SplitRings;
@@ -55,21 +56,6 @@ std::vector<double> RectRingDistances(const CPolyline2d& chain, double w, double
 }
 
 double Radius(const Point2d& p) { return std::hypot(p.x, p.y); }
-
-// The outlines nested by the even-odd rule, every polygon cleared.
-std::vector<RingChain> ClearNested(const std::vector<CPolyline2d>& walls, double firstOffset, double stepover,
-                                   double tolerance)
-{
-    ClipperLib::Clipper clipper;
-    for (const CPolyline2d& wall : walls)
-        clipper.AddPath(clipper_poly2::PolylineToPath(wall), ClipperLib::ptSubject, true);
-    ClipperLib::PolyTree tree;
-    clipper.Execute(ClipperLib::ctXor, tree, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
-    std::vector<RingChain> chains;
-    for (const ClipperLib::PolyNode* polygon : TopLevelPolygons(tree))
-        ClearPolygon(*polygon, firstOffset, stepover, tolerance, chains);
-    return chains;
-}
 
 }  // namespace
 
