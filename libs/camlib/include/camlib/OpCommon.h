@@ -64,9 +64,6 @@ public:
     void AddContour(const OpContour& contour) override;
     std::vector<OpContour>& GetContours() override { return contours; }
     void ClearContours() override;
-    // Called by the setup before Generate with the stock's own box (not widened
-    // by the machining margin); only the kinds that cut the stock's sides use it.
-    virtual void SetStockBox(const BoundingBox&) {}
 
 protected:
     OpWithContours() = default;
