@@ -1,5 +1,6 @@
 #include "camlib/MachineOpRegistry.h"
 
+#include "camlib/bvOpContour.h"
 #include "camlib/bvOpDrilling.h"
 #include "camlib/bvOpFace.h"
 #include "camlib/bvOpStockEdgePrep.h"
@@ -11,4 +12,5 @@ void RegisterMachineOps()
     RegisterMachineOp("face", [] { return std::shared_ptr<CMachineOp>(std::make_shared<bvOpFace>()); });
     RegisterMachineOp("stockEdgePrep",
                       [] { return std::shared_ptr<CMachineOp>(std::make_shared<bvOpStockEdgePrep>()); });
+    RegisterMachineOp("contour", [] { return std::shared_ptr<CMachineOp>(std::make_shared<bvOpContour>()); });
 }
