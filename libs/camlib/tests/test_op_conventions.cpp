@@ -2,6 +2,10 @@
 // alike: registration, posting, copies, the needs-calculation flag and "enabled".
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <locale>
+#include <string>
+
 #include "bv/progress.h"
 #include "camlib/MachineOpRegistry.h"
 #include "camlib/OpContour.h"
@@ -110,4 +114,33 @@ TEST(OperationConventions, EnabledIsStoredAsANumber)
             EXPECT_EQ(read->IsEnabled(), enabled) << kind.type;
         }
     }
+}
+
+TEST(OperationConventions, NamesAndJobFilesIgnoreACommaDecimalLocale)
+{
+    const char* old = std::setlocale(LC_ALL, nullptr);
+    const std::string saved = old ? old : "C";
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
+        GTEST_SKIP() << "de_DE.UTF-8 not installed";
+    const std::locale savedGlobal = std::locale::global(std::locale("de_DE.UTF-8"));
+    RegisterMachineOps();
+    auto drilling = CreateMachineOp("drilling");
+    drilling->SetTool(MakeTestTool(1, 0.125, Dimension::kInch));
+    const std::wstring name = drilling->GetDisplayName();
+    auto face = AsMachineOp2D(CreateMachineOp("face"));
+    face->SetStepdown(Dimension::FromMM(1.5));
+    face->SetStepover(Dimension::FromMM(2.25));
+    std::string text;
+    face->ToJSON().Write(text);
+    json_value parsed;
+    const bool ok = parsed.Parse(text);
+    std::locale::global(savedGlobal);
+    std::setlocale(LC_ALL, saved.c_str());
+
+    EXPECT_EQ(name, L"0.125 Drill");
+    ASSERT_TRUE(ok) << text;
+    auto read = AsMachineOp2D(CreateMachineOpFromJSON(parsed));
+    ASSERT_TRUE(read);
+    EXPECT_DOUBLE_EQ(read->GetStepdown().GetMM(), 1.5);
+    EXPECT_DOUBLE_EQ(read->GetStepover().GetMM(), 2.25);
 }
