@@ -73,6 +73,13 @@ bool ReadCheckedLength(const json_value& value, const char* key, double& out, Le
     return true;
 }
 
+void ReadFiniteNumber(const json_value& value, const char* key, double& out)
+{
+    double number = 0.0;
+    if (value.Get(key).GetDouble(number, true) && std::isfinite(number))
+        out = number;
+}
+
 void WriteEnabled(json_value& value, bool enabled) { value["enabled"].SetDouble(enabled ? 1.0 : 0.0); }
 
 void ReadEnabled(const json_value& value, bool& enabled)

@@ -80,9 +80,7 @@ void OpStockPasses::ReadStockJSON(const json_value& value)
     ReadSharedKeys(value);
     ReadEnabled(value, enabled);
     ReadStepKeys(value, stepdown, stepover, false, ToUtf8(GetDisplayName()).c_str());
-    double angle = entryAngle;
-    if (value.Get("entryAngle").GetDouble(angle, true) && std::isfinite(angle))
-        entryAngle = angle;
+    ReadFiniteNumber(value, "entryAngle", entryAngle);
     double depth = maxDepth;
     if (ReadCheckedLength(value, "maxDepth", depth, LengthRule::kNonNegative))
         SetMaxDepth(depth);

@@ -96,9 +96,7 @@ bool bvOpContour::FromJSON(const json_value& value)
     ReadSharedKeys(value);
     ReadEnabled(value, enabled);
     ReadStepdownOrUnset(value, stepdown);
-    double angle = entryAngle;
-    if (value.Get("entryAngle").GetDouble(angle, true) && std::isfinite(angle))
-        entryAngle = angle;
+    ReadFiniteNumber(value, "entryAngle", entryAngle);
     contours.clear();
     ReadContours(value);
     return true;

@@ -10,23 +10,16 @@ bvOpFace::bvOpFace() : OpStockPasses(1.0) {}
 
 void bvOpFace::SetParameters(const Parameters& parameters)
 {
-    feedrate = Dimension::FromMM(parameters.feedrate);
-    plungerate = Dimension::FromMM(parameters.plungerate);
-    tolerance = Dimension::FromMM(parameters.tolerance);
-    rpm = parameters.rpm;
-    entryAngle = parameters.entryAngle;
-    stepover = parameters.stepover;
-    stepdown = parameters.stepdown;
     extraDistance = parameters.extraDistance;
-    maxDepth = parameters.maxDepth;
-    tool = parameters.tool;
-    Invalidate();
+    TakeBlock(parameters);
 }
 
 bvOpFace::Parameters bvOpFace::GetParameters() const
 {
-    return {feedrate.GetMM(), plungerate.GetMM(), tolerance.GetMM(), rpm,     entryAngle,
-            stepover,         stepdown,         extraDistance,     maxDepth, tool};
+    Parameters parameters;
+    FillBlock(parameters);
+    parameters.extraDistance = extraDistance;
+    return parameters;
 }
 
 bool bvOpFace::Generate(const BoundingBox& box, const Point&, std::shared_ptr<bv::progress> progress)
@@ -71,8 +64,6 @@ json_value bvOpFace::ToJSON() const
 bool bvOpFace::FromJSON(const json_value& value)
 {
     ReadStockJSON(value);
-    double distance = extraDistance;
-    if (value.Get("extraDistance").GetDouble(distance, true) && std::isfinite(distance))
-        extraDistance = distance;
+    ReadFiniteNumber(value, "extraDistance", extraDistance);
     return true;
 }

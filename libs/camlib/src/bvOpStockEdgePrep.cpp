@@ -14,24 +14,18 @@ void bvOpStockEdgePrep::SetMargins(double x, double y)
 
 void bvOpStockEdgePrep::SetParameters(const StockEdgePrepSettings& settings)
 {
-    feedrate = Dimension::FromMM(settings.feedrate);
-    plungerate = Dimension::FromMM(settings.plungerate);
-    tolerance = Dimension::FromMM(settings.tolerance);
-    rpm = settings.rpm;
-    entryAngle = settings.entryAngle;
-    stepover = settings.stepover;
-    stepdown = settings.stepdown;
-    maxDepth = settings.maxDepth;
     xMargin = settings.xMargin;
     yMargin = settings.yMargin;
-    tool = settings.tool;
-    Invalidate();
+    TakeBlock(settings);
 }
 
 StockEdgePrepSettings bvOpStockEdgePrep::GetParameters() const
 {
-    return {feedrate.GetMM(), plungerate.GetMM(), tolerance.GetMM(), rpm,     entryAngle, stepover,
-            stepdown,         maxDepth,         xMargin,           yMargin, tool};
+    StockEdgePrepSettings settings;
+    FillBlock(settings);
+    settings.xMargin = xMargin;
+    settings.yMargin = yMargin;
+    return settings;
 }
 
 bool bvOpStockEdgePrep::Generate(const BoundingBox& box, const Point&, std::shared_ptr<bv::progress> progress)

@@ -38,6 +38,9 @@ bool HasUsableTool(const std::shared_ptr<CTool>& tool, const std::wstring& opera
 enum class LengthRule { kPositive, kNonNegative };
 bool ReadCheckedLength(const json_value& value, const char* key, double& out, LengthRule rule);
 
+// Reads a finite number, converted; anything else leaves `out` as it was.
+void ReadFiniteNumber(const json_value& value, const char* key, double& out);
+
 // "enabled" is stored as the number 1.0 or 0.0 and read as any true or false.
 void WriteEnabled(json_value& value, bool enabled);
 void ReadEnabled(const json_value& value, bool& enabled);

@@ -40,6 +40,35 @@ protected:
     OpStockPasses(const OpStockPasses&) = default;
     OpStockPasses& operator=(const OpStockPasses&) = default;
 
+    // The fields both dialog blocks share, copied in and out.
+    template <class Block>
+    void TakeBlock(const Block& block)
+    {
+        feedrate = Dimension::FromMM(block.feedrate);
+        plungerate = Dimension::FromMM(block.plungerate);
+        tolerance = Dimension::FromMM(block.tolerance);
+        rpm = block.rpm;
+        entryAngle = block.entryAngle;
+        stepover = block.stepover;
+        stepdown = block.stepdown;
+        maxDepth = block.maxDepth;
+        tool = block.tool;
+        Invalidate();
+    }
+    template <class Block>
+    void FillBlock(Block& block) const
+    {
+        block.feedrate = feedrate.GetMM();
+        block.plungerate = plungerate.GetMM();
+        block.tolerance = tolerance.GetMM();
+        block.rpm = rpm;
+        block.entryAngle = entryAngle;
+        block.stepover = stepover;
+        block.stepdown = stepdown;
+        block.maxDepth = maxDepth;
+        block.tool = tool;
+    }
+
     // The keys both write and read; the kind adds its own.
     void WriteStockJSON(json_value& value) const;
     void ReadStockJSON(const json_value& value);
