@@ -1,7 +1,5 @@
 #include "camlib/Translate.h"
 
-#include <fmt/format.h>
-
 #include <utility>
 
 #include "bv/str.h"
@@ -23,15 +21,6 @@ std::wstring Translate(const char* text)
     if (translator)
         return translator(text);
     return ToWide(text);
-}
-
-std::wstring TranslateFormatted(const char* text, double value)
-{
-    try {
-        return ToWide(fmt::format(fmt::runtime(ToUtf8(Translate(text))), value));
-    } catch (const fmt::format_error&) {
-        return ToWide(fmt::format(fmt::runtime(text), value));
-    }
 }
 
 void SetTranslator(Translator translator) { InstalledTranslator() = std::move(translator); }

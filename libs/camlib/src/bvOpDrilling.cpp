@@ -49,7 +49,7 @@ std::wstring bvOpDrilling::GetDisplayName() const
     // Without a drill there is no size to show.
     if (!tool)
         return bv::Translate("Drill");
-    return bv::TranslateFormatted("{:.3f} Drill", tool->GetShaftDiameter());
+    return bv::TranslateFormat("{:.3f} Drill", tool->GetShaftDiameter());
 }
 
 void bvOpDrilling::SetTool(std::shared_ptr<CTool> value)

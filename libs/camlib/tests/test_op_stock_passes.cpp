@@ -7,7 +7,9 @@
 #include "../../bv/tests/log_capture.h"
 #include "bv/Exception.h"
 #include "bv/progress.h"
+#include "camlib/MachineDefinition.h"
 #include "camlib/MachineOpRegistry.h"
+#include "camlib/MaterialDefinition.h"
 #include "camlib/bvOpFace.h"
 #include "camlib/bvOpStockEdgePrep.h"
 #include "op_moves.h"
@@ -238,4 +240,30 @@ TYPED_TEST(StockOpJson, ValuesThatCannotBeCutAreRefused)
         if (std::string(c.key) != "xMargin" || std::is_same_v<TypeParam, bvOpStockEdgePrep>)
             EXPECT_NE(log.Text().find("refused"), std::string::npos) << c.key;
     }
+}
+
+TYPED_TEST(StockOpJson, FeedsAndSpeedsComeFromTheToolGivenOrTheOwnOne)
+{
+    auto tool = MakeTestTool(5, 8.0);
+    tool->SetAutomaticParameters(false);
+    tool->SetFeedrate(Dimension::FromMM(900));
+    tool->SetPlungerate(Dimension::FromMM(250));
+    tool->SetStepover(Dimension::FromMM(4));
+    tool->SetDepthPerPass(Dimension::FromMM(1.5));
+    const MachineDefinition machine;
+    const MaterialDefinition material;
+    TypeParam op;
+    op.MarkCalculated();
+    op.ApplyFeedsAndSpeeds(machine, material, nullptr);
+    EXPECT_FALSE(op.NeedsCalculation());
+    EXPECT_NE(op.GetTool(), nullptr);
+
+    op.ApplyFeedsAndSpeeds(machine, material, tool);
+    EXPECT_EQ(op.GetTool(), tool);
+    EXPECT_EQ(op.GetRPM(), tool->GetRPM());
+    EXPECT_DOUBLE_EQ(op.GetFeedrate().GetMM(), 900);
+    EXPECT_DOUBLE_EQ(op.GetPlungeRate().GetMM(), 250);
+    EXPECT_DOUBLE_EQ(op.GetStepover().GetMM(), 4);
+    EXPECT_DOUBLE_EQ(op.GetStepdown().GetMM(), 1.5);
+    EXPECT_TRUE(op.NeedsCalculation());
 }

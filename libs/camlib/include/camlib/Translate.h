@@ -18,11 +18,6 @@ using Translator = std::function<std::wstring(const char*)>;
 // The translated form of an English UTF-8 text.
 std::wstring Translate(const char* text);
 
-// The translation of an English format text with one number in it ("{:.3f} Drill"),
-// formatted; a translation whose placeholders do not take the number falls back
-// to the English text.
-std::wstring TranslateFormatted(const char* text, double value);
-
 // Installs the lookup (an empty function restores the untranslated texts). Call it
 // before any worker thread starts; it is not guarded against concurrent use.
 void SetTranslator(Translator translator);
