@@ -77,6 +77,15 @@ TEST(Contour, CutsInsideTheOutlineOrOutsideWhenFlipped)
         EXPECT_NEAR(lo, flip ? -3 : 3, 0.01) << flip;
         EXPECT_NEAR(hi, flip ? 43 : 37, 0.01) << flip;
     }
+    // A copy of a calculated operation has no toolpath and needs calculation.
+    bvOpContour calculated;
+    calculated.AddContour(Square(40, -1));
+    ASSERT_FALSE(Cut(calculated).empty());
+    auto copy = std::dynamic_pointer_cast<bvOpContour>(calculated.Clone());
+    EXPECT_TRUE(copy->GetMoves().empty());
+    EXPECT_TRUE(copy->NeedsCalculation());
+    EXPECT_EQ(copy->GetContours().size(), 1u);
+
     bvOpContour narrow;
     narrow.SetTool(MakeTestTool(1, 6.0));
     narrow.AddContour(Square(4, -1));
