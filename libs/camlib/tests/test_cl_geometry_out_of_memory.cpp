@@ -16,6 +16,13 @@ thread_local long allocationsBeforeFailure = -1;
 thread_local long allocationsCounted = 0;
 } // namespace
 
+// For tests in other files of this program: the calling thread's allocation
+// after the next n fails (a negative n disarms).
+void FailAllocationAfter(long n)
+{
+    allocationsBeforeFailure = n;
+}
+
 // Every unaligned form is replaced, so that each block goes back the way it
 // came (the aligned forms keep their own pair).
 void* operator new(std::size_t n)
