@@ -1,4 +1,5 @@
 // One raster run of parallel finishing and the Generate that drives it.
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -19,6 +20,21 @@
 namespace {
 
 constexpr double kMinimumStepoverMM = 0.001;
+
+// Seconds since the last call (or construction).
+class StageClock {
+public:
+    double Lap()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        const double s = std::chrono::duration<double>(now - last_).count();
+        last_ = now;
+        return s;
+    }
+
+private:
+    std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+};
 
 // Points between two chain points so that no two samples lie more than step
 // apart in XY.
@@ -76,6 +92,7 @@ bool bvOpParallelFinish::GenerateRaster(const std::shared_ptr<bv::cl_geometry>& 
     progress->SetChildText(2, bv::Translate("Refining Toolpaths"));
     progress->SetChildText(3, bv::Translate("Linking Toolpaths"));
 
+    StageClock clock;
     // Region and passes.
     const std::shared_ptr<bv::progress> regionProgress = progress->GetChild(0);
     MachineRegion::Polylines own = region;
@@ -92,6 +109,8 @@ bool bvOpParallelFinish::GenerateRaster(const std::shared_ptr<bv::cl_geometry>& 
     ParallelPocket(raster, S, alongX, nullptr, false);
     std::vector<ProjectedPointList> passes = SamplePasses(raster, heap, R);
     regionProgress->Finish();
+    figures.passes += static_cast<int>(passes.size());
+    figures.regionSeconds += clock.Lap();
 
     // The passes' many short parallel steps share one set of workers.
     SharedParallelPool pool;
@@ -102,6 +121,7 @@ bool bvOpParallelFinish::GenerateRaster(const std::shared_ptr<bv::cl_geometry>& 
         ProjectPointList(model.get(), passes[k], cutter, floorZ, projecting->GetChild(k));
         ClampToTop(passes[k], topZ);
     }
+    figures.projectSeconds += clock.Lap();
     if (progress->IsCancelled())
         return false;
 
@@ -114,7 +134,9 @@ bool bvOpParallelFinish::GenerateRaster(const std::shared_ptr<bv::cl_geometry>& 
         if (dontMachineTop)
             ExcludeTopPoints(passes[k], topZ - GetDepthEpsilon());
         ExcludeSteepPoints(passes[k]);
+        figures.points += passes[k].size();
     }
+    figures.refineSeconds += clock.Lap();
     if (progress->IsCancelled())
         return false;
 
@@ -122,6 +144,7 @@ bool bvOpParallelFinish::GenerateRaster(const std::shared_ptr<bv::cl_geometry>& 
     for (ProjectedPointList& pass : passes)
         SplitPaths(pass, paths, R);
     passes.clear();
+    figures.paths += static_cast<int>(paths.size());
 
     OpPathContext context;
     context.geometry = model;
@@ -157,6 +180,7 @@ bool bvOpParallelFinish::GenerateRaster(const std::shared_ptr<bv::cl_geometry>& 
         return false;
     linker.Link();
     linker.Output(moves);
+    figures.linkSeconds += clock.Lap();
     return true;
 }
 
@@ -188,6 +212,7 @@ bool bvOpParallelFinish::Generate(std::shared_ptr<bv::cl_geometry> model, std::s
         CreatePointHeap();
         moves.clear();
         box = machiningBox;
+        figures = RunFigures();
         if (limitSurfaceAngle) {
             companions = true;
             model->AddVerticalSurfaces(tool->GetDiameterMM() * 0.1, bv::progress::Create());

@@ -103,21 +103,32 @@ void PathLinker::Link()
     } compact{pending, alive};
 
     const std::size_t window = static_cast<std::size_t>(lookBack < 1 ? 1 : lookBack);
+    // With the index, each chain's nearest pending start stays known until
+    // that path is placed or the chain's end moves: most placements then ask
+    // the index once or twice instead of once per competing chain.
+    struct Nearest {
+        int path = -1;
+        double distance = 0.0;
+    };
+    std::vector<Nearest> nearest;
     for (std::size_t left = n; left > 0; --left) {
         const std::size_t first = linked.size() > window ? linked.size() - window : 0;
         bool found = false;
         std::size_t bestChain = 0, bestPath = 0;
         double bestDistance = 0.0;
+        if (index)
+            nearest.resize(linked.size());
         for (std::size_t c = first; c < linked.size(); ++c) {
             const Point& end = linked[c].end;
             if (index) {
-                double d = 0.0;
-                const int j = index->Nearest(end, d);
-                if (!found || d < bestDistance) {
+                Nearest& known = nearest[c];
+                if (known.path < 0 || !alive[static_cast<std::size_t>(known.path)])
+                    known.path = index->Nearest(end, known.distance);
+                if (!found || known.distance < bestDistance) {
                     found = true;
                     bestChain = c;
-                    bestPath = static_cast<std::size_t>(j);
-                    bestDistance = d;
+                    bestPath = static_cast<std::size_t>(known.path);
+                    bestDistance = known.distance;
                 }
                 continue;
             }
@@ -134,10 +145,14 @@ void PathLinker::Link()
             }
         }
         CAM_CHECK(bestDistance >= 0, "bestDistance >= 0");
+        const std::size_t chains = linked.size();
         Place(bestChain, bestPath);
         alive[bestPath] = 0;
-        if (index)
+        if (index) {
             index->Remove(static_cast<int>(bestPath));
+            if (linked.size() == chains)
+                nearest[bestChain].path = -1;  // its end moved
+        }
     }
     isLinked = false;
 }

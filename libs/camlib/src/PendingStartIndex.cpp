@@ -19,8 +19,8 @@ PendingStartIndex::PendingStartIndex(const std::vector<Point>& starts)
     }
     const double n = static_cast<double>(starts.size());
     const double w = x1 - x0_, h = y1 - y0_;
-    // About one start per cell, also for starts on one line.
-    size_ = std::max({std::sqrt(w * h / n), std::max(w, h) / n, 1e-9});
+    // About four starts per cell, also for starts on one line.
+    size_ = std::max({2.0 * std::sqrt(w * h / n), 4.0 * std::max(w, h) / n, 1e-9});
     nx_ = std::max(1, std::min(static_cast<int>(w / size_) + 1, static_cast<int>(n) + 1));
     ny_ = std::max(1, std::min(static_cast<int>(h / size_) + 1, static_cast<int>(n) + 1));
     size_ = std::max(size_, std::max(w / nx_, h / ny_) * (1.0 + 1e-12));

@@ -105,8 +105,12 @@ void RunOnPool(bv::ThreadPool& pool, int count, std::function<void(int, int)> bo
 
 } // namespace
 
-SharedParallelPool::SharedParallelPool() : pool_(std::make_unique<bv::ThreadPool>()), previous_(sharedPool)
+SharedParallelPool::SharedParallelPool(int hardwareThreads) : previous_(sharedPool)
 {
+    if (sharedPool)
+        return;
+    pool_ = hardwareThreads > 0 ? std::make_unique<bv::ThreadPool>(hardwareThreads)
+                                : std::make_unique<bv::ThreadPool>();
     sharedPool = pool_.get();
 }
 

@@ -73,10 +73,13 @@ class ThreadPool;
 // While one lives, the RunParallelFor calls made on the thread that made it
 // share its one pool instead of making a pool each: a run of many short
 // parallel steps pays for its workers once, and they carry the priority of
-// that thread. Calls from other threads are not affected.
+// that thread. Calls from other threads are not affected. Where one is already
+// in force on the thread, a new one leaves it in use (a caller may size the
+// pool for everything below it).
 class SharedParallelPool {
 public:
-    SharedParallelPool();
+    // As if the machine had this many hardware threads; 0 for the machine's own.
+    explicit SharedParallelPool(int hardwareThreads = 0);
     ~SharedParallelPool();
     SharedParallelPool(const SharedParallelPool&) = delete;
     SharedParallelPool& operator=(const SharedParallelPool&) = delete;

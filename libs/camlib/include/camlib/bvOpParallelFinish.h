@@ -86,6 +86,19 @@ public:
     const BoundingBox& GetBox() const { return box; }
     bool HasPointHeap() const { return pointHeap.heap.IsPrivate(); }
 
+    // What the last Generate did, for benchmarks: sizes and the seconds of
+    // each stage, summed over its raster runs.
+    struct RunFigures {
+        int passes = 0;
+        long long points = 0;  // after refinement
+        int paths = 0;
+        double regionSeconds = 0.0;
+        double projectSeconds = 0.0;
+        double refineSeconds = 0.0;
+        double linkSeconds = 0.0;
+    };
+    const RunFigures& GetLastRunFigures() const { return figures; }
+
     // Steps of a raster run, open for tests.
     static void ClampToTop(ProjectedPointList& pass, double z);
     static void ExcludeTopPoints(ProjectedPointList& pass, double z);
@@ -125,4 +138,5 @@ private:
     MoveList moves;
     BoundingBox box;
     MachineRegion::Polylines region;
+    RunFigures figures;
 };
