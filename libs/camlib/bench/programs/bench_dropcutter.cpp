@@ -16,23 +16,13 @@
 #include <thread>
 #include <vector>
 
+#include "bench_args.h"
 #include "drop_cutter_grid.h"
 
+using benchargs::ParseDouble;
+using benchargs::ParseInt;
+
 namespace {
-
-bool ParseDouble(const char* text, double& value)
-{
-    const std::string s(text);
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-    return ec == std::errc() && end == s.data() + s.size() && std::isfinite(value);
-}
-
-bool ParseInt(const char* text, int& value)
-{
-    const std::string s(text);
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-    return ec == std::errc() && end == s.data() + s.size();
-}
 
 int Usage(const char* why)
 {

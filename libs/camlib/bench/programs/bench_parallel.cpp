@@ -23,23 +23,13 @@
 #include "camlib/Tool.h"
 #include "camlib/Tuning.h"
 #include "camlib/bvOpParallelFinish.h"
+#include "bench_args.h"
 #include "drop_cutter_grid.h"
 
+using benchargs::ParseDouble;
+using benchargs::ParseInt;
+
 namespace {
-
-bool ParseDouble(const char* text, double& value)
-{
-    const std::string s(text);
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-    return ec == std::errc() && end == s.data() + s.size() && std::isfinite(value);
-}
-
-bool ParseInt(const char* text, int& value)
-{
-    const std::string s(text);
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-    return ec == std::errc() && end == s.data() + s.size();
-}
 
 int Usage(const char* why)
 {
