@@ -3,7 +3,7 @@
 #include <cmath>
 #include <set>
 
-#include "../../bv/tests/cancel_once_started.h"
+#include "../../bv/tests/comma_locale.h"
 #include "../../bv/tests/log_capture.h"
 #include "bv/json.h"
 #include "camlib/MachineOpRegistry.h"
@@ -243,4 +243,18 @@ TEST(ParallelFinish, RefusesWhatCannotBeGenerated)
         EXPECT_TRUE(op->NeedsCalculation()) << c.what;
         EXPECT_TRUE(op->GetMoves().empty()) << c.what;
     }
+}
+
+TEST_F(CommaLocale, ParallelFinishReadsAndWritesPlainNumbers)
+{
+    bvOpParallelFinish op;
+    json_value value;
+    ASSERT_TRUE(value.Parse(R"({"stepover": "0.5", "tolerance": 0.02, "maxAngle": "12.5"})"));
+    op.FromJSON(value);
+    EXPECT_DOUBLE_EQ(op.GetStepover().GetMM(), 0.5);
+    EXPECT_DOUBLE_EQ(op.GetTolerance().GetMM(), 0.02);
+    EXPECT_DOUBLE_EQ(op.GetMaxAngle(), 12.5);
+    double stepover = 0;
+    ASSERT_TRUE(op.ToJSON().Get("stepover").GetDouble(stepover));
+    EXPECT_DOUBLE_EQ(stepover, 0.5);
 }

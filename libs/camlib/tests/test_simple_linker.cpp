@@ -4,6 +4,7 @@
 #include <numeric>
 #include <random>
 
+#include "../../bv/tests/comma_locale.h"
 #include "../../bv/tests/log_capture.h"
 #include "bv/Polyline2d.h"
 #include "camlib/SimpleLinker.h"
@@ -88,6 +89,17 @@ TEST(SimpleLinker, LogsFromThreePieces)
         EXPECT_EQ(Ids(two), (std::vector<int>{1, 0}));
         EXPECT_EQ(log.Text(), "");
     }
+    LogCapture log;
+    SimpleLinker three;
+    AddSpot(three, 0, 0, 0);
+    AddSpot(three, 10, 0, 1);
+    AddSpot(three, 1, 0, 2);
+    three.calculate();
+    EXPECT_EQ(log.Text(), "cam::SimpleLinker::calculate(3) - 52.6%, -> 9.0\n");
+}
+
+TEST_F(CommaLocale, SimpleLinkerLogLine)
+{
     LogCapture log;
     SimpleLinker three;
     AddSpot(three, 0, 0, 0);
