@@ -55,11 +55,32 @@ void bvOpParallelFinish::ExcludeSteepPoints(ProjectedPointList& pass) const
     }
 }
 
+namespace {
+
+// Whether every skipped point lies on or below the straight move from a to b
+// (its height taken where the point projects onto the move in XY).
+bool GapBelowMove(const Point& a, const Point& b, ProjectedPointList::iterator first,
+                  ProjectedPointList::iterator last)
+{
+    const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+    for (auto it = first; it != last; ++it) {
+        const Point q((*it)->p);
+        double t = len2 > 0.0 ? ((q.x - a.x) * dx + (q.y - a.y) * dy) / len2 : 0.0;
+        t = t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t);
+        if (q.z > a.z + t * (b.z - a.z) + 1e-9)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void bvOpParallelFinish::SplitPaths(ProjectedPointList& pass, std::vector<ProjectedPointList>& paths, double step)
 {
     auto it = pass.begin();
     while (it != pass.end()) {
         bool skipped = false;
+        const auto gap = it;
         while (it != pass.end() && (*it)->IsExcluded()) {
             ++it;
             skipped = true;
@@ -78,9 +99,12 @@ void bvOpParallelFinish::SplitPaths(ProjectedPointList& pass, std::vector<Projec
         if (count < 3 || !(length > 2.0 * step))
             continue;
         // A run after a short gap continues the last path (which may come
-        // from the previous pass) instead of lifting the tool.
+        // from the previous pass) instead of lifting the tool; the straight
+        // move across the gap must not pass below what the gap's points
+        // found there, or it would cut into a wall the filter left out.
         const bool join = skipped && count > 3 && !paths.empty() &&
-                          Point((*first)->p).DistanceXY(Point(paths.back().back()->p)) < step;
+                          Point((*first)->p).DistanceXY(Point(paths.back().back()->p)) < step &&
+                          GapBelowMove(Point(paths.back().back()->p), Point((*first)->p), gap, first);
         ProjectedPointList& target = join ? paths.back() : paths.emplace_back();
         for (auto k = first; k != it; ++k)
             target.push_back(*k);
