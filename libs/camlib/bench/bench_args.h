@@ -1,5 +1,6 @@
 #pragma once
-// Reading the numbers of a benchmark program's command line, whole or not at all.
+// Reading the numeric arguments of the stand-alone benchmark programs, in any
+// locale.
 
 #include <charconv>
 #include <cmath>

@@ -4,12 +4,12 @@
 #include <new>
 
 #include "camlib/DropCutterTarget.h"
+#include "failing_allocation.h"
 #include "parallel_finish_fixture.h"
 
 using cltest::FinishFixture;
 using cltest::MakeFinish;
 
-void FailAllocationAfter(long n);  // test_cl_geometry_out_of_memory.cpp
 
 namespace {
 

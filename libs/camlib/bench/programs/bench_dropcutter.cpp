@@ -8,21 +8,19 @@
 // thread count make the figure comparable with other batch drop-cutters.
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "bench_args.h"
 #include "drop_cutter_grid.h"
 
+namespace {
+
 using benchargs::ParseDouble;
 using benchargs::ParseInt;
-
-namespace {
 
 int Usage(const char* why)
 {
