@@ -34,6 +34,18 @@ void AddSpot(SimpleLinker& l, double x, double y, int id)
     l.AddSegment(Point2d(x, y), Point2d(x, y), id);
 }
 
+// The log of ordering spots at x = 0, 10 and 1: the travel falls from 19 to 10.
+std::string ThreeSpotsLog()
+{
+    LogCapture log;
+    SimpleLinker three;
+    AddSpot(three, 0, 0, 0);
+    AddSpot(three, 10, 0, 1);
+    AddSpot(three, 1, 0, 2);
+    three.calculate();
+    return log.Text();
+}
+
 } // namespace
 
 TEST(SimpleLinker, XWeighsLessThanY)
@@ -89,24 +101,12 @@ TEST(SimpleLinker, LogsFromThreePieces)
         EXPECT_EQ(Ids(two), (std::vector<int>{1, 0}));
         EXPECT_EQ(log.Text(), "");
     }
-    LogCapture log;
-    SimpleLinker three;
-    AddSpot(three, 0, 0, 0);
-    AddSpot(three, 10, 0, 1);
-    AddSpot(three, 1, 0, 2);
-    three.calculate();
-    EXPECT_EQ(log.Text(), "cam::SimpleLinker::calculate(3) - 52.6%, -> 9.0\n");
+    EXPECT_EQ(ThreeSpotsLog(), "cam::SimpleLinker::calculate(3) - 52.6%, -> 9.0\n");
 }
 
 TEST_F(CommaLocale, SimpleLinkerLogLine)
 {
-    LogCapture log;
-    SimpleLinker three;
-    AddSpot(three, 0, 0, 0);
-    AddSpot(three, 10, 0, 1);
-    AddSpot(three, 1, 0, 2);
-    three.calculate();
-    EXPECT_EQ(log.Text(), "cam::SimpleLinker::calculate(3) - 52.6%, -> 9.0\n");
+    EXPECT_EQ(ThreeSpotsLog(), "cam::SimpleLinker::calculate(3) - 52.6%, -> 9.0\n");
 }
 
 TEST(SimpleLinker, ForwardWinsATieWithReversal)

@@ -62,16 +62,12 @@ int main(int argc, char** argv)
         return Usage("TOLERANCE must be at least 0.001");
     if (!ParseInt(argv[5], direction) || direction < 0 || direction > 2)
         return Usage("DIRECTION must be 0, 1 or 2");
-    if (!ParseInt(argv[6], threads) || threads < 0)
+    if (!benchargs::ParseThreads(argv[6], threads))
         return Usage("THREADS must be a whole number, 0 for every hardware thread");
-    if (threads == 0)
-        threads = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 
     benchdrop::Model model;
-    model.facets = benchdrop::ReadBinaryStl(argv[1]);
-    if (model.facets.empty())
+    if (!benchdrop::LoadModel(argv[1], diameter, model))
         return Usage("no triangles read: FILE.stl must be a binary STL");
-    benchdrop::BuildGrid(model, diameter);
 
     const BoundingBox& b = model.box;
     CPolylinef outline(Pointf(b.min.x, b.min.y, 0), Pointf(b.max.x, b.min.y, 0), Pointf(b.max.x, b.max.y, 0),
