@@ -179,3 +179,18 @@ TEST(OffsetPocket, RefusesSpacingsThatNeverEnd)
         EXPECT_EQ(pocket.paths.size(), 1u);
     }
 }
+
+TEST(OffsetPocket, ChainsArePutInTravelOrder)
+{
+    // Three pockets in a row, given out of order: cut in the order along the row.
+    OffsetPocket pocket({RectOutline2d(0, 0, 10, 10), RectOutline2d(200, 0, 210, 10), RectOutline2d(40, 0, 50, 10)});
+    pocket.firstOffset = 1;
+    pocket.stepover = 2;
+    ASSERT_TRUE(pocket.Run());
+    ASSERT_EQ(pocket.paths.size(), 3u);
+    std::vector<double> xs;
+    for (const RingChain& chain : pocket.paths)
+        xs.push_back(chain[0].First().x);
+    EXPECT_TRUE(std::is_sorted(xs.begin(), xs.end()) || std::is_sorted(xs.rbegin(), xs.rend()))
+        << xs[0] << " " << xs[1] << " " << xs[2];
+}
