@@ -259,8 +259,10 @@ bool Read(json_value& root, const CBrenvikDoc& doc, Contents& c, JobFileReport& 
     if (!root.Get("magic").GetString(magic) || magic != kMagic)
         return Fail(report, Say("This is not a job file."));
     bool millimetres = false;
-    if (!root.Get("units").GetBool(millimetres, true) || !millimetres)
+    if (!root.Get("units").GetBool(millimetres, true))
         return Fail(report, Say("The job file's units cannot be read."));
+    if (!millimetres)
+        return Fail(report, Say("The job file is not in millimetres and cannot be read."));
     if (!ReadModel(root, c, report) || !ReadOutlines(root, "machineBoundary", c.boundary, report) ||
         !ReadOutlines(root, "machineExclusion", c.exclusion, report))
         return false;
