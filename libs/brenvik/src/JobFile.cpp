@@ -211,16 +211,17 @@ bool LoadJobFromBytes(CBrenvikDoc& doc, std::string_view bytes, JobFileReport& r
         return false;
     }
     // Not a complete zlib stream: the bytes are taken as the JSON text itself.
-    const std::string_view text = inflate == bv::InflateResult::Complete ? std::string_view(inflated) : bytes;
+    if (inflate != bv::InflateResult::Complete)
+        inflated.assign(bytes);
     json_value root;
     std::wstring parseError;
-    if (!root.Parse(std::string(text), parseError)) {
+    const bool parsed = root.Parse(inflated, parseError);
+    std::string().swap(inflated);  // the tree is all that is needed from here on
+    if (!parsed) {
         report.error = bv::Translate("This is not a job file.");
         spdlog::warn("Job file refused: {}", ToUtf8(parseError));
         return false;
     }
-    inflated.clear();
-    inflated.shrink_to_fit();
     return JsonArchive(root, 1, doc, report);
 }
 
