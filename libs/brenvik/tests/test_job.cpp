@@ -235,6 +235,13 @@ TEST(Job, CalculateNeedsSetupsWithOperations)
     const auto model = BoxModel(Point(0, 0, 0), Point(10, 10, 5));
     EXPECT_FALSE(job.Calculate(model, std::make_shared<QuietBar>(), error));
     EXPECT_EQ(error, L"No machine operations enabled");
+
+    // A job kind that shows no setups.
+    struct NoSetups : CJob {
+        std::vector<std::shared_ptr<cam_setup>> GetSetups() const override { return {}; }
+    } empty;
+    EXPECT_FALSE(empty.Calculate(model, std::make_shared<QuietBar>(), error));
+    EXPECT_EQ(error, L"No machine setups");
 }
 
 TEST(Job, BottomSetupCalculatesWithMirroredOutlines)
