@@ -154,7 +154,9 @@ std::vector<std::shared_ptr<CMachineOp>> ReadOps(const json_value& list, JobFile
         entry.Get("type").GetString(type);
         std::shared_ptr<CMachineOp> op;
         std::wstring why;
-        if (!entry.IsObject() || !AllFinite(entry)) {
+        if (!entry.IsObject()) {
+            why = Say("it cannot be read");
+        } else if (!AllFinite(entry)) {
             why = Say("it holds a value that is not a number");
         } else if (!(op = CreateMachineOp(type))) {
             why = Say("its type \"{}\" is not known", ToWide(type));
