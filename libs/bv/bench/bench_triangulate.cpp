@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -27,7 +28,30 @@ void SweepGrid(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * static_cast<long>(grid.size()));
 }
-BENCHMARK(SweepGrid)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(SweepGrid)->Arg(100)->Arg(316)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// Scattered points, 10^4 to 10^6: the time per point shows how the cost grows.
+void SweepRandom(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    std::vector<Point> input;
+    uint32_t s = 1;
+    auto next = [&] {
+        s = s * 1664525u + 1013904223u;
+        return (s >> 8) / 16777216.0;
+    };
+    for (int i = 0; i < n; ++i)
+        input.emplace_back(next() * 1000, next() * 1000, next());
+    for (auto _ : state) {
+        std::vector<Point> pts = input;
+        std::vector<DelaunayTriangle> tris;
+        int count = 0;
+        benchmark::DoNotOptimize(Triangulate(pts, tris, count));
+        state.counters["triangles"] = count;
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(SweepRandom)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void QuadEdgeInsertions(benchmark::State& state)
 {
@@ -45,6 +69,26 @@ void QuadEdgeInsertions(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(QuadEdgeInsertions)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(QuadEdgeInsertions)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Uniform random sites in random order, as far apart from one insertion to the next as they come.
+void QuadEdgeRandomSites(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        DelaunaySubdivision sub(Point(-1e4, -1e4, 0), Point(1e4, -1e4, 0), Point(0, 1e4, 0));
+        uint32_t s = 7;
+        auto next = [&] {
+            s = s * 1664525u + 1013904223u;
+            return (s >> 8) / 16777216.0;
+        };
+        for (int i = 0; i < n; ++i)
+            sub.InsertSite(Point(next() * 1000, next() * 1000, next()));
+        std::vector<PointTriangle> tris;
+        benchmark::DoNotOptimize(sub.GetTriangles(tris, true));
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(QuadEdgeRandomSites)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "bv/DelaunaySubdivision.h"
 
+#include "DelaunayLocateHints.h"
+
 #include <cmath>
 #include <type_traits>
 #include <utility>
@@ -93,10 +95,11 @@ bool TriangleFromEdges(DirectedEdge* e, DirectedEdge* f, PointTriangle& out)
 using namespace quadedge;
 
 DelaunaySubdivision::DelaunaySubdivision(const Point& a, const Point& b, const Point& c)
+    : vertices(std::make_shared<std::deque<Point>>()), hints(std::make_unique<DelaunayLocateHints>())
 {
-    corners[0] = std::make_shared<Point>(a);
-    corners[1] = std::make_shared<Point>(b);
-    corners[2] = std::make_shared<Point>(c);
+    corners[0] = NewVertex(a);
+    corners[1] = NewVertex(b);
+    corners[2] = NewVertex(c);
     DirectedEdge* ea = MakeEdge();
     EndPoints(ea, corners[0], corners[1]);
     DirectedEdge* eb = MakeEdge();
@@ -111,10 +114,25 @@ DelaunaySubdivision::DelaunaySubdivision(const Point& a, const Point& b, const P
 
 DelaunaySubdivision::~DelaunaySubdivision() = default;
 
+QuadEdge& DelaunaySubdivision::RecordList::emplace_back()
+{
+    if (size_ == blocks_.size() * kBlock)
+        blocks_.push_back(std::make_unique<QuadEdge[]>(kBlock));
+    return (*this)[size_++];
+}
+
 DirectedEdge* DelaunaySubdivision::MakeEdge()
 {
-    records.push_back(std::make_unique<QuadEdge>());
-    return &records.back()->e[0];
+    return &records.emplace_back().e[0];
+}
+
+// Every vertex lives in one store, in insertion order, and shares the store's
+// ownership: one allocation and one reference count for all of them, and the
+// vertices of one region of the mesh sit together in memory.
+std::shared_ptr<Point> DelaunaySubdivision::NewVertex(const Point& p)
+{
+    vertices->push_back(p);
+    return std::shared_ptr<Point>(vertices, &vertices->back());
 }
 
 DirectedEdge* DelaunaySubdivision::Connect(DirectedEdge* a, DirectedEdge* b)
@@ -159,13 +177,17 @@ DirectedEdge* DelaunaySubdivision::Locate(Point& x)
 {
     const double x0 = x.x, y0 = x.y;
     const std::size_t limit = 4 * records.size() + 10;
+    // The walk may start anywhere in the mesh; an edge near x makes it short.
+    DirectedEdge* start = hints->Near(x0, y0);
+    if (!start || reinterpret_cast<QuadEdge*>(start - start->num)->deleted)
+        start = startingEdge;
     for (int attempt = 0; attempt < 11; ++attempt) {
         // A small shift keeps the walk off exact collinear and co-circular ties.
         const int r1 = NextRandom();
         const int r2 = NextRandom();
         x.x = x0 + r1 / 32767.0 * 1e-5 - 5e-6;
         x.y = y0 + r2 / 32767.0 * 1e-5 - 5e-6;
-        DirectedEdge* e = startingEdge;
+        DirectedEdge* e = start;
         for (std::size_t steps = 0; steps <= limit; ++steps) {
             if (x == Org(e) || x == Dest(e))
                 return e;
@@ -199,9 +221,10 @@ bool DelaunaySubdivision::InsertSite(Point& x, std::vector<PointTriangle>* out)
     }
 
     DirectedEdge* base = MakeEdge();
-    EndPoints(base, e->origin, std::make_shared<Point>(x));
+    EndPoints(base, e->origin, NewVertex(x));
     Splice(base, e);
     startingEdge = base;
+    hints->Add(x.x, x.y, base);
     do {
         base = Connect(e, Sym(base));
         e = Oprev(base);
@@ -239,7 +262,7 @@ int DelaunaySubdivision::InsertEdge(const Point& a, const Point& b, std::vector<
     int count = 0;
     // Records made by the insertions join the walk: the length is re-read each time.
     for (std::size_t i = 0; i < records.size(); ++i) {
-        QuadEdge* q = records[i].get();
+        QuadEdge* q = &records[i];
         for (int k = 0; k < 4 && !q->deleted; ++k) {
             DirectedEdge* de = &q->e[k];
             if (!de->origin)
@@ -273,7 +296,7 @@ int DelaunaySubdivision::InsertEdge(const Point& a, const Point& b, std::vector<
 void DelaunaySubdivision::ForEachEdge(const std::function<void(const Point&, const Point&)>& callback)
 {
     for (std::size_t i = 0; i < records.size(); ++i) {
-        QuadEdge* q = records[i].get();
+        QuadEdge* q = &records[i];
         if (q->deleted)
             continue;
         for (DirectedEdge& de : q->e) {
@@ -290,19 +313,22 @@ void DelaunaySubdivision::ForEachEdge(const std::function<void(const Point&, con
 
 int DelaunaySubdivision::GetTriangles(std::vector<PointTriangle>& out, bool skipCorners)
 {
-    for (auto& q : records) {
-        if (q->deleted)
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        QuadEdge& q = records[i];
+        if (q.deleted)
             continue;
-        for (DirectedEdge& de : q->e)
+        for (DirectedEdge& de : q.e)
             de.rightVisited = de.leftVisited = false;
     }
+    out.reserve(out.size() + records.size() * 2 / 3 + 2);
     // Each face is taken from the edges that have it on their left. Walking the
     // faces on the right as well would list each face again with its first
     // vertex repeated: zero-area facets in an exported mesh.
-    for (auto& q : records) {
-        if (q->deleted)
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        QuadEdge& q = records[i];
+        if (q.deleted)
             continue;
-        for (DirectedEdge& de : q->e) {
+        for (DirectedEdge& de : q.e) {
             DirectedEdge* e = &de;
             if (!e->origin || e->leftVisited)
                 continue;

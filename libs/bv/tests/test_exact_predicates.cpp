@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
 int SignOf(double v) { return (v > 0) - (v < 0); }
@@ -58,6 +60,42 @@ TEST(ExactPredicates, NearlyCoCircularPointsGetTheExactSide)
         EXPECT_EQ(SignOf(InCircleSign(c.ax, c.ay, c.cx, c.cy, c.bx, c.by, c.dx, c.dy)), -c.sign)
             << c.dx << " " << c.dy;
     }
+}
+
+// Small whole numbers, also shifted far from the origin, against the same
+// determinants in 128-bit integers. Grid points are full of exact ties, where
+// only the exact stages decide.
+TEST(ExactPredicates, GridPointsAgreeWithIntegerArithmetic)
+{
+    std::mt19937 gen(5);
+    std::uniform_int_distribution<int> coord(-6, 6);
+    const double shifts[] = {0.0, 1024.0, 0x1p40};
+    auto sign = [](__int128 v) { return v > 0 ? 1.0 : (v < 0 ? -1.0 : 0.0); };
+    auto signOf = [](double v) { return v > 0 ? 1.0 : (v < 0 ? -1.0 : 0.0); };
+    for (double shift : shifts)
+        for (int k = 0; k < 20000; ++k) {
+            long long x[4], y[4];
+            for (int i = 0; i < 4; ++i) {
+                x[i] = coord(gen);
+                y[i] = coord(gen);
+            }
+            // Coordinates a + shift stay exact doubles; their differences are whole numbers.
+            auto X = [&](int i) { return static_cast<double>(x[i]) + shift; };
+            auto Y = [&](int i) { return static_cast<double>(y[i]) - shift; };
+            const __int128 orient = static_cast<__int128>(x[0] - x[2]) * (y[1] - y[2]) -
+                                    static_cast<__int128>(y[0] - y[2]) * (x[1] - x[2]);
+            ASSERT_EQ(signOf(Orient2dSign(X(0), Y(0), X(1), Y(1), X(2), Y(2))), sign(orient));
+            __int128 dx[3], dy[3];
+            for (int i = 0; i < 3; ++i) {
+                dx[i] = x[i] - x[3];
+                dy[i] = y[i] - y[3];
+            }
+            auto lift = [&](int i) { return dx[i] * dx[i] + dy[i] * dy[i]; };
+            auto cross = [&](int i, int j) { return dx[i] * dy[j] - dx[j] * dy[i]; };
+            const __int128 inCircle = lift(0) * cross(1, 2) + lift(1) * cross(2, 0) + lift(2) * cross(0, 1);
+            ASSERT_EQ(signOf(InCircleSign(X(0), Y(0), X(1), Y(1), X(2), Y(2), X(3), Y(3))), sign(inCircle))
+                << "shift " << shift;
+        }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "bv/PointTriangle.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -13,11 +14,11 @@
 namespace quadedge {
 
 struct DirectedEdge {
-    int num = 0;                   // place in its QuadEdge
-    DirectedEdge* next = nullptr;  // next edge counter-clockwise about the origin
-    std::shared_ptr<Point> origin; // empty on the two dual directions
+    int num = 0;  // place in its QuadEdge
     bool rightVisited = false;
     bool leftVisited = false;
+    DirectedEdge* next = nullptr;   // next edge counter-clockwise about the origin
+    std::shared_ptr<Point> origin;  // empty on the two dual directions
 };
 
 struct QuadEdge {
@@ -59,6 +60,8 @@ bool TriangleFromEdges(DirectedEdge* e, DirectedEdge* f, PointTriangle& out);
 
 } // namespace quadedge
 
+class DelaunayLocateHints;
+
 class DelaunaySubdivision {
 public:
     using DirectedEdge = quadedge::DirectedEdge;
@@ -95,9 +98,25 @@ public:
 private:
     bool IsCorner(const Point& p) const;
     int NextRandom();
+    std::shared_ptr<Point> NewVertex(const Point& p);
 
     DirectedEdge* startingEdge = nullptr;
-    std::vector<std::unique_ptr<quadedge::QuadEdge>> records;
+    // Records live in fixed blocks, so each stays in place as the list grows
+    // and neighbours in creation order are neighbours in memory.
+    class RecordList {
+    public:
+        static constexpr std::size_t kBlock = 4096;
+        quadedge::QuadEdge& operator[](std::size_t i) { return blocks_[i / kBlock][i % kBlock]; }
+        std::size_t size() const { return size_; }
+        quadedge::QuadEdge& emplace_back();
+
+    private:
+        std::vector<std::unique_ptr<quadedge::QuadEdge[]>> blocks_;
+        std::size_t size_ = 0;
+    };
+    RecordList records;
+    std::shared_ptr<std::deque<Point>> vertices;
+    std::unique_ptr<DelaunayLocateHints> hints;
     std::shared_ptr<Point> corners[3];
     // The jitter of Locate comes from a generator of its own (the C library's
     // sample generator, seed 1), so results repeat on every platform and run.

@@ -1,0 +1,371 @@
+#include "ParallelPocketCore.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "InternalCheck.h"
+#include "bv/Exception.h"
+#include "bv/progress.h"
+
+namespace cam {
+
+bool ScanLine::OnLine(const Point& p) const
+{
+    return std::fabs(Distance(p)) <= tolerance;
+}
+
+bool ScanLine::Crosses(const Point& a, const Point& b) const
+{
+    return !OnLine(a) && !OnLine(b) && Distance(a) * Distance(b) < 0.0;
+}
+
+bool ScanLine::Intersection(const Point& a, const Point& b, Point& x, double& t, double& lineParam) const
+{
+    if (!Crosses(a, b) || std::fabs(Across(a) - Across(b)) <= tolerance)
+        return false;
+    t = (Across(start) - Across(a)) / (Across(b) - Across(a));
+    x = a + (b - a) * t;
+    lineParam = Param(x);
+    return true;
+}
+
+void RenumberPoints(PathPointList& list)
+{
+    int32_t number = 0;
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        path_point& p = **it;
+        p.owner = &list;
+        p.self = it;
+        if (!p.crossing)
+            p.index = number++;
+    }
+}
+
+namespace {
+
+using Position = PathPointList::iterator;
+
+Position NextPlain(PathPointList& list, Position it)
+{
+    do {
+        if (++it == list.end())
+            it = list.begin();
+    } while ((*it)->crossing);
+    return it;
+}
+
+Position PrevPlain(PathPointList& list, Position it)
+{
+    do {
+        if (it == list.begin())
+            it = list.end();
+        --it;
+    } while ((*it)->crossing);
+    return it;
+}
+
+// Where the sort by index, then param, would put a new crossing on the edge that
+// starts at vertex s: after the edge's crossings that do not come later.
+Position SortedPlaceAfter(PathPointList& list, Position s, double param)
+{
+    auto it = std::next(s);
+    while (it != list.end() && (*it)->crossing && (*it)->param <= param)
+        ++it;
+    return it;
+}
+
+void Link(path_point& a, path_point& b)
+{
+    a.partner = &b;
+    b.partner = &a;
+}
+
+Position InsertPoint(PathPointList& list, Position before, std::shared_ptr<path_point> point)
+{
+    point->owner = &list;
+    const Position it = list.insert(before, std::move(point));
+    (*it)->self = it;
+    return it;
+}
+
+}  // namespace
+
+int IntersectOutline(PathPointList& pass, PathPointList& outline, const ScanLine& line)
+{
+    if (pass.size() < 2 || outline.size() < 3)
+        return 0;
+    const Position last = std::prev(pass.end());
+    const int32_t passIndex = pass.front()->index;
+    int count = 0;
+    for (Position it = outline.begin(); it != outline.end(); ++it) {
+        path_point& s = **it;
+        if (s.crossing)
+            continue;
+        const Position nextIt = NextPlain(outline, it);
+        const path_point& next = **nextIt;
+        const path_point& prev = **PrevPlain(outline, it);
+        const bool prevOn = line.OnLine(prev.pt);
+        const bool sOn = line.OnLine(s.pt);
+        const bool nextOn = line.OnLine(next.pt);
+        if (prevOn && sOn && nextOn)
+            continue;
+        // The outline only touches the line at s.
+        if (sOn && !prevOn && !nextOn && !line.Crosses(next.pt, prev.pt))
+            continue;
+        if (sOn && !s.partner) {
+            auto t = std::make_shared<path_point>(s.pt, line.Param(s.pt));
+            t->index = passIndex;
+            Link(*t, s);
+            InsertPoint(pass, last, std::move(t));
+            ++count;
+            continue;
+        }
+        Point x;
+        double edgeParam = 0.0, lineParam = 0.0;
+        if (!line.Crosses(s.pt, next.pt) || !line.Intersection(s.pt, next.pt, x, edgeParam, lineParam))
+            continue;
+        auto r = std::make_shared<path_point>(x, lineParam);
+        r->index = passIndex;
+        auto q = std::make_shared<path_point>(x, edgeParam);
+        q->index = s.index;
+        q->island = s.island;
+        Link(*r, *q);
+        const Position onPass = InsertPoint(pass, last, std::move(r));
+        const Position onOutline = InsertPoint(outline, SortedPlaceAfter(outline, it, edgeParam), std::move(q));
+        CAM_CHECK((*onPass)->pt == (*onOutline)->pt, "**tpIt == **olIt");
+        ++count;
+    }
+    return count;
+}
+
+bool AdvancePoint(PathPointList& list, bool isPass, PathPointList::iterator& it, bool forward)
+{
+    if (forward) {
+        if (it == list.end()) {
+            if (isPass)
+                return false;
+            it = list.begin();
+        }
+        if (++it == list.end()) {
+            if (isPass)
+                return false;
+            it = list.begin();
+        }
+        return true;
+    }
+    if (it == list.begin()) {
+        if (isPass)
+            return false;
+        it = list.end();
+    }
+    --it;
+    return true;
+}
+
+void WalkPaths(std::vector<PathPointList>& passes, std::vector<CPolyline>& paths, bv::progress* progress,
+               SinglePointWalk rule)
+{
+    const auto step = [progress] {
+        if (progress)
+            progress->Step();
+    };
+    // Visited marks are never taken back, so the search for the next start
+    // resumes where the last one stopped.
+    std::size_t passNumber = 0;
+    Position cursor = passes.empty() ? Position{} : passes.front().begin();
+    for (;;) {
+        path_point* start = nullptr;
+        while (passNumber < passes.size()) {
+            for (; cursor != passes[passNumber].end(); ++cursor)
+                if ((*cursor)->crossing && !(*cursor)->visited)
+                    break;
+            if (cursor != passes[passNumber].end()) {
+                start = cursor->get();
+                break;
+            }
+            if (++passNumber < passes.size())
+                cursor = passes[passNumber].begin();
+        }
+        if (!start)
+            return;
+
+        CPolyline path;
+        path.Add(start->pt);
+        step();
+        bool forward = start->passForward;
+        path_point* c = start;
+        for (;;) {
+            if (c->partner)
+                c->partner->visited = true;
+            c->visited = true;
+            const bool onPass = c->onPass;
+            if (onPass)
+                forward = c->passForward;
+            CPolyline piece;
+            Position it = c->self;
+            path_point* reached = nullptr;
+            bool failed = false;
+            for (;;) {
+                if (!AdvancePoint(*c->owner, onPass, it, onPass || forward)) {
+                    failed = true;
+                    break;
+                }
+                reached = it->get();
+                piece.Add(reached->pt);
+                step();
+                if (reached->partner)
+                    break;
+            }
+            if (failed || reached->visited)
+                break;
+            path.Append(piece);
+            c = reached->partner;
+        }
+        if (path.Size() > 1)
+            paths.push_back(std::move(path));
+        else if (rule == SinglePointWalk::EndWalk)
+            return;
+    }
+}
+
+OutlineLists BuildOutlineLists(const std::vector<CPolyline>& contours, double degrees)
+{
+    OutlineLists result;
+    result.lists.reserve(contours.size());
+    for (const CPolyline& contour : contours) {
+        const bool island = contour.Orientation() < 0;
+        CPolyline turned(contour);
+        for (int i = 0; i < turned.Size(); ++i) {
+            if (degrees != 0.0)
+                turned.At(i).RotateZDegrees(degrees);
+            result.grownBox.Extend(turned.At(i));
+        }
+        result.lists.push_back(MakeOutlineList(turned, island));
+        result.inputPoints += contour.Size();
+        if (!island)
+            result.outerPoints += contour.Size();
+    }
+    if (result.grownBox.IsValid()) {
+        const Point grow(1, 1, 0);
+        result.grownBox.Extend(result.grownBox.GetMax() + grow);
+        result.grownBox.Extend(result.grownBox.GetMin() - grow);
+    }
+    return result;
+}
+
+PathPointList MakeOutlineList(const CPolyline& polyline, bool island)
+{
+    PathPointList list;
+    for (int i = 0; i < polyline.Size(); ++i) {
+        auto p = std::make_shared<path_point>(polyline.At(i));
+        p->island = island;
+        list.push_back(std::move(p));
+    }
+    return list;
+}
+
+PathPointList MakePassList(const Point& start, const Point& end)
+{
+    PathPointList list;
+    list.push_back(std::make_shared<path_point>(start));
+    list.push_back(std::make_shared<path_point>(end));
+    return list;
+}
+
+void CheckStepover(double stepover, const char* caller)
+{
+    if (!std::isfinite(stepover) || stepover <= 0.0)
+        throw bv::Exception(fmt::format("{}: the step-over must be a positive number, not {}", caller, stepover));
+}
+
+void CheckPassCount(double along, double extent, double stepover, const char* caller)
+{
+    if (!std::isfinite(along) || !std::isfinite(extent))
+        throw bv::Exception(fmt::format("{}: the outlines to clear have coordinates that are not finite", caller));
+    if (stepover > 0.0 && extent / stepover > kMaxZigZagPasses)
+        throw bv::Exception(fmt::format("{}: a step-over of {} across {} would need more than {} passes", caller,
+                                        stepover, extent, kMaxZigZagPasses));
+}
+
+namespace {
+
+struct Span {
+    double low = 0.0;
+    double high = -1.0;
+};
+
+// The outline's plain points reach across the lines between low and high; a
+// pass outside that range can neither touch nor cross it.
+Span AcrossSpan(const PathPointList& outline, const ScanLine& probe)
+{
+    Span span;
+    bool first = true;
+    for (const auto& p : outline) {
+        const double c = probe.Across(p->pt);
+        span.low = first ? c : std::min(span.low, c);
+        span.high = first ? c : std::max(span.high, c);
+        first = false;
+    }
+    return span;
+}
+
+}  // namespace
+
+void CrossPassesWithOutlines(std::vector<PathPointList>& passes, std::vector<PathPointList>& outlines,
+                             bool horizontal)
+{
+    ScanLine line;
+    line.horizontal = horizontal;
+    line.tolerance = 0.0;
+    for (PathPointList& passList : passes)
+        RenumberPoints(passList);
+    for (PathPointList& outline : outlines) {
+        RenumberPoints(outline);
+        const Span span = AcrossSpan(outline, line);
+        for (PathPointList& pass : passes) {
+            line.start = pass.front()->pt;
+            line.end = pass.back()->pt;
+            const double c = line.Across(line.start);
+            if (c < span.low || c > span.high)
+                continue;
+            RenumberPoints(pass);
+            if (IntersectOutline(pass, outline, line) > 0)
+                SortPoints(pass);
+            RenumberPoints(pass);
+        }
+        // Crossings went in at their sorted place; only their positions need setting.
+        RenumberPoints(outline);
+    }
+    for (std::size_t k = 0; k < passes.size(); ++k)
+        for (auto& p : passes[k]) {
+            p->onPass = true;
+            p->passForward = k % 2 == 0;
+        }
+}
+
+void AppendContour(std::vector<CPolyline>& contours, const CPolyline& outline, bool island, bool dropShort)
+{
+    CPolyline copy(outline);
+    copy.Simplify(1e-8);
+    if (dropShort && copy.Size() < 3)
+        return;
+    const int orientation = copy.Orientation();
+    if (island ? orientation > 0 : orientation < 0)
+        copy.Reverse();
+    contours.push_back(std::move(copy));
+}
+
+void AppendClosedContours(const std::vector<CPolyline>& contours, std::vector<CPolyline>& paths)
+{
+    for (const CPolyline& contour : contours) {
+        CPolyline closed(contour);
+        if (closed.Size() > 0 && !closed.First().IsIdentical(closed.Last()))
+            closed.Add(Point(closed.First()));
+        paths.push_back(std::move(closed));
+    }
+}
+
+}  // namespace cam
