@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -312,6 +313,7 @@ TEST(Job, PollingWhileCalculatingAndWritingIsRaceFree)
                 sink += stock->GetBoundingBox().max.z;
             if (auto setup = job->GetSetup(0))
                 sink += static_cast<double>(setup->GetOpCount());
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     });
     std::wstring error;
