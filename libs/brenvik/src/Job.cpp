@@ -135,6 +135,9 @@ std::shared_ptr<CStock> CJob::GetStock() const
 
 bool CJob::SetStock(std::shared_ptr<CStock> stock)
 {
+    // Every setup always holds a stock.
+    if (!BV_VERIFY(stock, "a job given no stock"))
+        return false;
     {
         std::lock_guard<std::mutex> guard(setupsMutex);
         for (const auto& setup : setups)
