@@ -1,8 +1,9 @@
 // Saving and loading job files whose model is a wavy surface of about 100k or
 // 1M triangles. peak_mb is the resident high-water mark while the case ran
 // (reset before each case through /proc/self/clear_refs; the document built
-// for it counts in); file_mb is the size of the compressed file.
+// for it counts in; run one case at a time for the cleanest figure); file_mb is the size of the compressed file.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cmath>
 #include <cstdio>
@@ -21,8 +22,10 @@
 
 namespace {
 
+// Freed heap is handed back first, so an earlier case's memory does not count.
 void ResetPeak()
 {
+    malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
