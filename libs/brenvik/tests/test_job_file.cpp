@@ -1,6 +1,7 @@
 #include "brenvik/BrenvikDoc.h"
 #include "brenvik/Job.h"
 #include "brenvik/JobFile.h"
+#include "brenvik/ReliefModel.h"
 #include "bv/compress.h"
 #include "bv/fileutil.h"
 #include "bv/json.h"
@@ -297,6 +298,26 @@ TEST(JobFile, FlipAndQuickFlipJobsComeBackWithTheirSetups)
     ExpectPoint(bottom->GetProgramZero().GetZAxis(), Point(0, 0, -1));
     EXPECT_NEAR(bottom->GetMaxDepth(), 4, 1e-9);
     EXPECT_NEAR(job->GetMaxDepth(), 9, 1e-9);
+}
+
+TEST(JobFile, AReliefComesBackAsARelief)
+{
+    auto source = FullDocument();
+    source->SetGeometry(std::make_shared<bvReliefModel>());
+    json_value tree = SavedTree(*source);
+    bool isPoly = true;
+    EXPECT_TRUE(tree.Get("isPoly").GetBool(isPoly));
+    EXPECT_FALSE(isPoly);
+    EXPECT_TRUE(tree.Get("relief").IsObject());
+    EXPECT_FALSE(tree.HasMember("model"));
+    auto doc = Target();
+    JobFileReport report;
+    ASSERT_TRUE(LoadJobFromBytes(*doc, Text(tree), report)) << ToUtf8(report.error);
+    auto relief = std::dynamic_pointer_cast<bvReliefModel>(doc->GetGeometry());
+    ASSERT_TRUE(relief);
+    auto original = std::dynamic_pointer_cast<bvReliefModel>(source->GetGeometry());
+    EXPECT_EQ(relief->GetWidth(), original->GetWidth());
+    EXPECT_EQ(relief->GetDx(), original->GetDx());
 }
 
 TEST(JobFile, PlainJsonAndLenientVersionsLoad)
