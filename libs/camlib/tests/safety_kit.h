@@ -1,0 +1,87 @@
+#pragma once
+// The toolpath safety kit: every machining operation's tests check its
+// toolpaths with it, against equipment that shares no code with the operation.
+//
+//   auto fixture = cltest::SphereOnPlate();             // or BlockInStock, PocketWithIsland, ...
+//   auto setup = cltest::MakeKitSetup(fixture, {op});   // the fixture's stock, depth to its bottom
+//   const cltest::SafetyRun run = cltest::CheckSetup(fixture, setup);
+//   EXPECT_TRUE(cltest::IsSafe(run));                   // no gouge beyond tolerance, no rapid
+//                                                       // through material, program accepted
+//   EXPECT_LE(run.sim->HighestLeft(0.0, box).amount, scallop);   // where it claims to finish
+//
+// CheckSetup calculates the setup through the setup driver, writes it through
+// the write protocol into the reference simulation (toolpath_sim.h) and the
+// RS-274 test writer (rs274_writer.h), and runs the real interpreter on the
+// program (rs274_run.h). Hand-made move lists go straight into a HeightGridSim
+// or an Rs274Writer. A failure found here is a fault to mend in the operation,
+// never a bound to widen.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bv/BoundingBox.h"
+#include "camlib/C3AxisSetup.h"
+#include "camlib/PolygonGeometry.h"
+#include "cl_test_support.h"
+#include "rs274_run.h"
+#include "rs274_writer.h"
+#include "toolpath_sim.h"
+
+class CMachineOp;
+
+namespace cltest {
+
+// A model of fixed size with the stock it is machined from (both mm).
+struct KitFixture {
+    std::string name;
+    std::vector<Tri> triangles;
+    BoundingBox stock;
+    // A fresh machining target of the triangles, one part.
+    std::shared_ptr<polygon_geometry> Geometry() const;
+};
+
+// A hemisphere of radius 20 about the origin on a 60 x 60 plate at z 0;
+// stock to z 22.
+KitFixture SphereOnPlate();
+// A 40 x 30 x 15 block at the origin on a floor at z 0 that covers the stock
+// (-10, -10, 0)-(50, 40, 20).
+KitFixture BlockInStock();
+// A 60 x 60 x 20 block with a 40 x 30 x 8 pocket in its top, centred, and a
+// 10 x 10 island in its middle rising to 3 below the top; stock 1 above it.
+KitFixture PocketWithIsland();
+// A smooth 50 x 50 height field between z 2 and 8; stock to z 10.
+KitFixture Terrain();
+// Two facets meeting at a 90 degree line along y at x 20, z 0, rising to z 20
+// at x 0 and x 40, 30 long; stock to z 21.
+KitFixture VGroove();
+
+// A setup of the fixture's stock whose depth reaches the stock's bottom, with
+// the operations in order.
+std::shared_ptr<C3AxisSetup> MakeKitSetup(const KitFixture& fixture,
+                                          const std::vector<std::shared_ptr<CMachineOp>>& ops);
+
+struct SafetyRun {
+    bool calculated = false;
+    std::wstring error;     // the calculation's error text
+    double tolerance = 0;   // the finest operation tolerance, the simulation's
+    std::unique_ptr<HeightGridSim> sim;  // for further questions, e.g. HighestLeft
+    SimFinding gouge;
+    std::string program;
+    Rs274Result interpreter;
+    bool sameMoves = false;  // the interpreter read the path the moves describe
+    std::string movesDiffer;
+
+    std::string Describe() const;
+};
+
+// Calculates, writes and checks the setup; retract height 5 above the stock.
+SafetyRun CheckSetup(const KitFixture& fixture, const std::shared_ptr<C3AxisSetup>& setup, double cell = 0.05);
+
+// No gouge beyond the tolerance, no rapid through material, no simulation
+// problem, the program accepted and read as written.
+::testing::AssertionResult IsSafe(const SafetyRun& run);
+
+} // namespace cltest
