@@ -15,6 +15,8 @@
 
 #include "MeshFixtures.h"
 
+#include <gtest/gtest.h>
+
 struct EventCounter : CEventWatcher {
     int files = 0;
     int geometry = 0;
@@ -60,4 +62,18 @@ inline std::shared_ptr<CPolygonModel2> BoxModel(const Point& lo, const Point& hi
 inline BoundingBox BoxOf(const std::shared_ptr<CStock>& stock)
 {
     return stock ? stock->GetBoundingBox() : BoundingBox();
+}
+
+inline void ExpectPoint(const Point& got, const Point& want, double tol = 1e-9)
+{
+    EXPECT_NEAR(got.x, want.x, tol);
+    EXPECT_NEAR(got.y, want.y, tol);
+    EXPECT_NEAR(got.z, want.z, tol);
+}
+
+inline std::vector<int> Anchors(const CJob& job)
+{
+    int x, y, z;
+    job.GetProgramZeroAnchors(x, y, z);
+    return {x, y, z};
 }

@@ -24,12 +24,6 @@ void ExpectBox(const BoundingBox& got, const Point& lo, const Point& hi, double 
     EXPECT_NEAR(got.max.z, hi.z, tol);
 }
 
-std::vector<int> Anchors(const CJob& job)
-{
-    int x, y, z;
-    job.GetProgramZeroAnchors(x, y, z);
-    return {x, y, z};
-}
 
 // A part 10..40 x 10..30 x 0..8 with a support body beside it, in a larger stock.
 std::shared_ptr<CBrenvikDoc> PartInStock()

@@ -17,24 +17,12 @@
 
 namespace {
 
-void ExpectPoint(const Point& got, const Point& want)
-{
-    EXPECT_NEAR(got.x, want.x, 1e-9);
-    EXPECT_NEAR(got.y, want.y, 1e-9);
-    EXPECT_NEAR(got.z, want.z, 1e-9);
-}
 
 std::shared_ptr<CStock> Block(double x, double y, double z)
 {
     return MakeRectStock(Point(0, 0, 0), Point(x, y, z));
 }
 
-std::vector<int> Anchors(const CJob& job)
-{
-    int x, y, z;
-    job.GetProgramZeroAnchors(x, y, z);
-    return {x, y, z};
-}
 
 } // namespace
 

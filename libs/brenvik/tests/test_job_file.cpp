@@ -26,12 +26,6 @@ struct RegisterOnce {
     RegisterOnce() { RegisterTestOps(); }
 };
 
-void ExpectPoint(const Point& got, const Point& want, double tol = 1e-6)
-{
-    EXPECT_NEAR(got.x, want.x, tol);
-    EXPECT_NEAR(got.y, want.y, tol);
-    EXPECT_NEAR(got.z, want.z, tol);
-}
 
 CPolyline Outline(double x0, double y0, double x1, double y1)
 {
@@ -179,7 +173,7 @@ TEST(JobFile, SaveAndLoadGiveBackTheWholeDocument)
         auto model = std::dynamic_pointer_cast<CPolygonModel2>(doc->GetGeometry());
         ASSERT_TRUE(model);
         EXPECT_EQ(model->GetTriangleCount(), 12u);
-        ExpectPoint(model->GetBoundingBox(true).max, Point(40, 30, 10));
+        ExpectPoint(model->GetBoundingBox(true).max, Point(40, 30, 10), 1e-6);
         ASSERT_EQ(job->GetMachineBoundary().size(), 1u);
         ExpectPoint(job->GetMachineBoundary()[0].GetPoint(2), Point(30, 20, 0));
         ASSERT_EQ(job->GetMachineExclusion().size(), 1u);
