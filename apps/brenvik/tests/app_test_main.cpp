@@ -16,6 +16,7 @@
 
 #include <wx/app.h>
 #include <wx/init.h>
+#include <wx/image.h>
 #include <wx/log.h>
 #include <wx/xrc/xmlres.h>
 
@@ -77,6 +78,7 @@ int main(int argc, char** argv)
         return 1;
     }
     wxTheApp->SetAppName("Brenvik");
+    wxInitAllImageHandlers();
     wxSetAssertHandler(FailOnAssert);
     delete wxLog::SetActiveTarget(new wxLogStderr);
     SetAppDir(ToWide(GetExecutableDir()));
