@@ -25,8 +25,11 @@ void LogMissing(const std::string& key) { spdlog::info("Preference {} can't be r
 void MoveAside(const std::wstring& path)
 {
     const std::string stamp = fmt::format("{:%Y%m%d-%H%M%S}", fmt::gmtime(std::time(nullptr)));
-    const std::wstring aside = path + L".bad-" + ToWide(stamp);
+    std::wstring aside = path + L".bad-" + ToWide(stamp);
     std::error_code error;
+    // A rename would replace an earlier copy made in the same second.
+    for (int n = 2; std::filesystem::exists(std::filesystem::path(aside), error); ++n)
+        aside = path + L".bad-" + ToWide(stamp) + L"-" + std::to_wstring(n);
     std::filesystem::rename(std::filesystem::path(path), std::filesystem::path(aside), error);
     if (error) {
         spdlog::info("The preferences file {} is not well-formed and could not be moved aside: {}", ToUtf8(path),

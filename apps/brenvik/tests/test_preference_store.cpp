@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <locale>
+#include <set>
 #include <sstream>
 
 #include "PreferenceStore.h"
@@ -158,6 +159,16 @@ TEST_F(PreferenceStoreTest, ABrokenFileIsKeptAsideNotReplaced)
             }
         EXPECT_EQ(kept, 1);
     }
+}
+
+TEST_F(PreferenceStoreTest, TwoBrokenFilesInOneSecondAreBothKept)
+{
+    LoadFrom("first");
+    LoadFrom("second");
+    std::set<std::string> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        kept.insert(ReadAll(entry.path().string()));
+    EXPECT_EQ(kept, (std::set<std::string>{"first", "second"}));
 }
 
 TEST_F(PreferenceStoreTest, AFailedSaveSaysSoAndKeepsTheSettings)
