@@ -27,11 +27,15 @@ int ModalRecorder::Enter(wxDialog* dialog)
     if (showForReal) {
         // The native box runs its own loop; pending calls still run inside it,
         // so the press happens once the box is up.
-        dialog->CallAfter([dialog] {
-            if (GTK_IS_DIALOG(dialog->m_widget))
+        const std::size_t index = shown.size() - 1;
+        dialog->CallAfter([this, dialog, index] {
+            if (GTK_IS_DIALOG(dialog->m_widget)) {
+                shown[index].wasOnScreen = gtk_widget_get_visible(dialog->m_widget);
                 gtk_dialog_response(GTK_DIALOG(dialog->m_widget), GTK_RESPONSE_OK);
-            else
+            } else {
+                shown[index].wasOnScreen = dialog->IsShown();
                 dialog->EndModal(wxID_OK);
+            }
         });
         return wxID_NONE;
     }

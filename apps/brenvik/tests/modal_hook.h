@@ -17,6 +17,7 @@ public:
         std::wstring caption, message;
         long style = 0;  // the box's buttons and flags
         wxWindow* parent = nullptr;
+        bool wasOnScreen = false;  // with showForReal: the box was up when OK was pressed
     };
     std::vector<Shown> shown;
     // Answers in order; an empty script answers wxID_OK.

@@ -14,6 +14,7 @@ TEST(ErrorBoxGui, AFailedCommandShowsTheBoxAndOkClosesIt)
     ModalRecorder::Get().showForReal = true;
     EXPECT_FALSE(RunCommandJson("failing", R"({"filename": "part.bvf"})"));
     ASSERT_EQ(ModalRecorder::Get().shown.size(), 1u);
+    EXPECT_TRUE(ModalRecorder::Get().shown[0].wasOnScreen);
     EXPECT_EQ(ModalRecorder::Get().shown[0].caption, L"Error");
     EXPECT_EQ(ModalRecorder::Get().shown[0].message,
               L"Error: no tool\nProgram may be in an unstable state.\nPlease exit and restart.\n");
