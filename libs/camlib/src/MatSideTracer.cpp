@@ -1,0 +1,182 @@
+#include "camlib/MatSideTracer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "InternalCheck.h"
+
+namespace {
+
+// Points almost straight above or below are not neighbours of a walk.
+constexpr double kCosTenDegrees = 0.9848078;
+// A step counts as level when its direction rises less than this.
+constexpr double kSinOneDegree = 0.0174524;
+
+Point At(const ProjectedPoint& p) { return Point(p.p); }
+
+// The zero vector stays zero: coincident points are real input (a grid sample
+// exactly at the level is the same crossing on its X and its Y fibre).
+Point UnitOrZero(Point v)
+{
+    v.Normalize();
+    return v;
+}
+
+} // namespace
+
+MatSideTracer::MatSideTracer() = default;
+MatSideTracer::~MatSideTracer() = default;
+
+Point MatSideTracer::SideNormal(int kind)
+{
+    switch (kind) {
+    case 1: return Point(1.0, 0.0, 0.0);
+    case 3: return Point(0.0, 1.0, 0.0);
+    case 4: return Point(0.0, -1.0, 0.0);
+    default: return Point(-1.0, 0.0, 0.0);
+    }
+}
+
+bool MatSideTracer::SideOf(int kind, Point d)
+{
+    d.Normalize();
+    const Point n = SideNormal(kind);
+    return d.x * n.y - d.y * n.x >= 0.0;
+}
+
+bool MatSideTracer::Trace(ProjectedPointChain& input, TracedContourList& output, double gap)
+{
+    input_ = &input;
+    output_ = &output;
+    gapSquared_ = gap * gap;
+    inRange_.clear();
+    bool result = true;
+    while (!input.empty()) {
+        ProjectedPointChain chain;
+        result = TraceContour(chain) && result;
+        output.push_back(std::move(chain));
+    }
+    return result;
+}
+
+bool MatSideTracer::GetContours(TracedContourList& out) const
+{
+    if (output_ != nullptr)
+        out = *output_;
+    return true;
+}
+
+bool MatSideTracer::CollectInRange(const Point& q)
+{
+    inRange_.clear();
+    for (auto it = input_->begin(); it != input_->end(); ++it)
+        if (At(*it).DistanceXYSquared(q) <= gapSquared_)
+            inRange_.push_back(it);
+    return !inRange_.empty();
+}
+
+void MatSideTracer::Take(ProjectedPointChain& chain, Position c, Point& q, bool& side)
+{
+    const Point p = At(*c);
+    side = SideOf(c->GetKind(), p - q);
+    q = p;
+    chain.push_back(*c);
+    input_->erase(c);
+}
+
+bool MatSideTracer::TraceContour(ProjectedPointChain& chain)
+{
+    const ProjectedPoint start = input_->front();
+    input_->erase(input_->begin());
+    chain.push_back(start);
+    Point q = At(start);
+    const Point r = q;
+    if (!CollectInRange(q))
+        return false;
+
+    // Stable, so that equally near points are taken in input order.
+    std::stable_sort(inRange_.begin(), inRange_.end(), [&q](Position a, Position b) {
+        return At(*a).DistanceSquared(q) < At(*b).DistanceSquared(q);
+    });
+    const Point d = UnitOrZero(At(*inRange_.front()) - q);
+    bool side = false;
+    Take(chain, inRange_.front(), q, side);
+    while (TraceStep(chain, q, d, side)) {
+    }
+
+    if (chain.size() > 1) {
+        const Point back = UnitOrZero(At(chain.front()) - At(*std::next(chain.begin())));
+        chain.reverse();
+        Point rq = r;
+        bool rside = SideOf(start.GetKind(), back);
+        while (TraceStep(chain, rq, back, rside)) {
+        }
+    }
+    return true;
+}
+
+bool MatSideTracer::TraceStep(ProjectedPointChain& chain, Point& q, Point d, bool& side)
+{
+    d.Normalize();
+    CollectInRange(q);
+    if (inRange_.size() == 1) {
+        Take(chain, inRange_.front(), q, side);
+        return true;
+    }
+
+    std::erase_if(inRange_, [&q](Position c) { return std::fabs(UnitOrZero(At(*c) - q).z) > kCosTenDegrees; });
+    if (inRange_.empty())
+        return false;
+
+    std::vector<Position> setAside;
+    const auto keeps = [&](Position c) { return SideOf(c->GetKind(), At(*c) - q) == side; };
+    const auto firstChanging = std::stable_partition(inRange_.begin(), inRange_.end(), keeps);
+    if (firstChanging != inRange_.begin() && firstChanging != inRange_.end()) {
+        setAside.assign(firstChanging, inRange_.end());
+        inRange_.erase(firstChanging, inRange_.end());
+    }
+    if (!CAM_CHECK(!inRange_.empty(), "!inRange_.empty()"))
+        return false;
+
+    // The cosine to the walk's direction orders the candidates; a candidate at
+    // q itself has no direction, so it gets a defined key and goes last.
+    struct Keyed {
+        Position at;
+        bool zero;
+        double cosine;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(inRange_.size());
+    for (Position c : inRange_) {
+        const Point v = At(*c) - q;
+        const double len = v.Length();
+        keyed.push_back({c, len == 0.0, len == 0.0 ? 0.0 : v.Dot(d) / len});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.zero != b.zero)
+            return !a.zero;
+        return a.cosine > b.cosine;
+    });
+
+    Position chosen = keyed.front().at;
+    for (const Keyed& k : keyed) {
+        if (!k.zero && std::fabs(UnitOrZero(At(*k.at) - q).z) < kSinOneDegree) {
+            chosen = k.at;
+            break;
+        }
+    }
+
+    inRange_.insert(inRange_.end(), setAside.begin(), setAside.end());
+    const Point toChosen = At(*chosen) - q;
+    const double chosenDistance = toChosen.LengthSquared();
+    const Point chosenDir = UnitOrZero(toChosen);
+    for (Position c : inRange_) {
+        if (c == chosen)
+            continue;
+        const Point v = At(*c) - q;
+        if (v.LengthSquared() < chosenDistance && UnitOrZero(v).Dot(chosenDir) >= 0.0)
+            input_->erase(c);
+    }
+    Take(chain, chosen, q, side);
+    return true;
+}
