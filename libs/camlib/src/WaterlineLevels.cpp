@@ -9,6 +9,7 @@
 #include "bv/progress.h"
 #include "camlib/DropCutterTarget.h"
 #include "camlib/MatSideTracer.h"
+#include "camlib/Tuning.h"
 #include "camlib/cl_cutter.h"
 #include "camlib/cl_net.h"
 
@@ -141,6 +142,25 @@ void TraceLevel(const LevelInputs& in, Level& level)
     }
     progress->Step();
     progress->Finish();
+}
+
+void TraceLevels(const LevelInputs& in, std::vector<Level>& levels)
+{
+    TraceLevels(in, levels, 0);
+}
+
+void TraceLevels(const LevelInputs& in, std::vector<Level>& levels, int hardwareThreads)
+{
+    // Every worker writes only to its own levels and reads the shared inputs.
+    const auto body = [&in, &levels](int begin, int end) {
+        for (int i = begin; i < end; ++i)
+            TraceLevel(in, levels[static_cast<size_t>(i)]);
+    };
+    const int count = static_cast<int>(levels.size());
+    if (hardwareThreads > 0)
+        RunParallelFor(count, body, -1, hardwareThreads);
+    else
+        RunParallelFor(count, body, -1);
 }
 
 void SplitBySlope(const LevelInputs& in, ProjectedPointChain& chain, std::vector<CPolyline>& out, double maxRadius,

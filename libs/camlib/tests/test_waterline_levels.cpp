@@ -13,6 +13,7 @@
 #include "camlib/DropCutterTarget.h"
 #include "camlib/Tuning.h"
 #include "camlib/WaterlineLevels.h"
+#include "camlib/WaterlineStacks.h"
 #include "camlib/cl_cutter.h"
 #include "camlib/cl_net.h"
 #include "mesh_test_support.h"
@@ -252,51 +253,63 @@ double SignedAreaXY(const CPolyline& p)
     return a / 2;
 }
 
+// The cylinder on its plate with the net of a run and a setup region around it.
+struct CylinderRun {
+    static constexpr int kSectors = 128;
+    static constexpr double kTolerance = 0.01;
+    std::shared_ptr<bv::cl_geometry> geometry = cltest::MakeGrid(CylinderOnPlate(kSectors), 6);
+    BoundingBox box{{-15, -15, 0}, {15, 15, 20}};
+    bv::cl_net net{kTolerance};
+    MachineRegion::Polylines setupRegion;
+    MachineRegion::Polylines ownRegion;
+    waterline::LevelInputs in;
+
+    CylinderRun()
+    {
+        // The run's own sampling: the cutter's radius at the tolerance height over √2.
+        const double spacing = std::max(kBall3.RadiusAtHeight(kTolerance) / std::sqrt(2.0), 2 * kTolerance);
+        testing::internal::CaptureStdout();
+        const bool built = net.Build(geometry, box, spacing, kTolerance / GetSampleDivisor(), &kBall3, box.min.z,
+                                     kTolerance, bv::progress::Create());
+        testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(built);
+        setupRegion = MachineRegion::Polylines({Rect(-30, -30, 30, 30)});
+        in.minAngle = 45;
+        in.bounds = box;
+        in.ownRegion = &ownRegion;
+        in.setupRegion = &setupRegion;
+        in.net = &net;
+        in.cutter = &kBall3;
+        in.target = geometry.get();
+        in.tolerance = kTolerance;
+    }
+
+    static CPolylinef Rect(float x0, float y0, float x1, float y1)
+    {
+        CPolylinef r;
+        for (auto [x, y] : {std::pair{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}})
+            r.Add(x, y, 0.0f);
+        return r;
+    }
+};
+
 } // namespace
 
 TEST(WaterlineLevels, CylinderGivesOneClockwiseProfilePerLevel)
 {
-    const int sectors = 128;
-    const double facetError = 10 * (1 - std::cos(M_PI / sectors));
-    const double tolerance = 0.01;
-    auto g = cltest::MakeGrid(CylinderOnPlate(sectors), 6);
-    const BoundingBox box({-15, -15, 0}, {15, 15, 20});
-    bv::cl_net net(tolerance);
-    // The run's own sampling: the cutter's radius at the tolerance height over √2.
-    const double spacing = std::max(kBall3.RadiusAtHeight(tolerance) / std::sqrt(2.0), 2 * tolerance);
-    testing::internal::CaptureStdout();
-    const bool built = net.Build(g, box, spacing, tolerance / GetSampleDivisor(), &kBall3, box.min.z, tolerance,
-                                 bv::progress::Create());
-    testing::internal::GetCapturedStdout();
-    ASSERT_TRUE(built);
-
-    CPolylinef square;
-    for (auto [x, y] : {std::pair{-30, -30}, {30, -30}, {30, 30}, {-30, 30}, {-30, -30}})
-        square.Add(float(x), float(y), 0.0f);
-    const MachineRegion::Polylines setupRegion(std::vector<CPolylinef>{square});
-    const MachineRegion::Polylines noOwnRegion;
-
-    waterline::LevelInputs in;
-    in.minAngle = 45;
-    in.bounds = box;
-    in.ownRegion = &noOwnRegion;
-    in.setupRegion = &setupRegion;
-    in.net = &net;
-    in.cutter = &kBall3;
-    in.target = g.get();
-    in.tolerance = tolerance;
-
-    std::vector<waterline::Level> levels = waterline::ComputeLevels(box, 3, bv::progress::Create());
+    CylinderRun run;
+    const double facetError = 10 * (1 - std::cos(M_PI / CylinderRun::kSectors));
+    std::vector<waterline::Level> levels = waterline::ComputeLevels(run.box, 3, bv::progress::Create());
     ASSERT_EQ(levels.size(), 6u);
     for (waterline::Level& level : levels) {
         SCOPED_TRACE(level.z);
-        waterline::TraceLevel(in, level);
+        waterline::TraceLevel(run.in, level);
         ASSERT_EQ(level.profiles.size(), 1u);
         const CPolyline& path = level.profiles[0]->path;
         ASSERT_GT(path.Size(), 100);
         EXPECT_TRUE(path.points.front().IsIdentical(path.points.back()));
         for (const Point& p : path.points) {
-            EXPECT_NEAR(std::hypot(p.x, p.y), 13.0, tolerance + facetError + 1e-6);
+            EXPECT_NEAR(std::hypot(p.x, p.y), 13.0, CylinderRun::kTolerance + facetError + 1e-6);
             EXPECT_NEAR(p.z, level.z, 1e-5);
         }
         EXPECT_LT(SignedAreaXY(path), 0.0); // clockwise: material on the right
@@ -307,4 +320,70 @@ TEST(WaterlineLevels, CylinderGivesOneClockwiseProfilePerLevel)
             EXPECT_LE(path.points.front().DistanceXYSquared(own.min), p.DistanceXYSquared(own.min));
         EXPECT_TRUE(level.progress->IsDone());
     }
+
+    // Depth first, the wall is one chain from the top level down.
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(waterline::LinkByDepth(levels, true, 3.0, CylinderRun::kTolerance, bv::progress::Create()));
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(levels[0].profiles.size(), 1u);
+    int chained = 0;
+    double z = INFINITY;
+    for (auto p = levels[0].profiles[0]; p; p = p->next, ++chained) {
+        EXPECT_LT(p->path.points.front().z, z);
+        z = p->path.points.front().z;
+    }
+    EXPECT_EQ(chained, 6);
+    for (size_t i = 1; i < levels.size(); ++i)
+        EXPECT_TRUE(levels[i].profiles.empty());
+
+    // Many workers, each with its own tracer, over the shared net and grid give the same profiles.
+    std::vector<waterline::Level> parallel = waterline::ComputeLevels(run.box, 1, bv::progress::Create());
+    std::vector<waterline::Level> serial = waterline::ComputeLevels(run.box, 1, bv::progress::Create());
+    waterline::TraceLevels(run.in, parallel, 16);
+    for (waterline::Level& level : serial)
+        waterline::TraceLevel(run.in, level);
+    ASSERT_EQ(parallel.size(), serial.size());
+    for (size_t i = 0; i < serial.size(); ++i) {
+        ASSERT_EQ(parallel[i].profiles.size(), serial[i].profiles.size()) << i;
+        for (size_t k = 0; k < serial[i].profiles.size(); ++k)
+            EXPECT_EQ(parallel[i].profiles[k]->path.points.size(), serial[i].profiles[k]->path.points.size());
+    }
+}
+
+TEST(WaterlineLevels, CrossingsOutsideTheRegionsOrAboveTheTopAreDropped)
+{
+    CylinderRun run;
+    const auto trace = [&](double z) {
+        waterline::Level level;
+        level.z = z;
+        waterline::TraceLevel(run.in, level);
+        std::vector<Point> pts;
+        for (const auto& p : level.profiles)
+            pts.insert(pts.end(), p->path.points.begin(), p->path.points.end());
+        return pts;
+    };
+
+    // A level exactly at the top keeps its points; above it they go.
+    run.in.bounds.max.z = 10;
+    EXPECT_FALSE(trace(10).empty());
+    run.in.bounds.max.z = 9.999;
+    EXPECT_TRUE(trace(10).empty());
+    run.in.bounds = run.box;
+
+    // The setup region keeps x < 0 only.
+    run.setupRegion = MachineRegion::Polylines({CylinderRun::Rect(-30, -30, 0, 30)});
+    std::vector<Point> pts = trace(10);
+    ASSERT_FALSE(pts.empty());
+    for (const Point& p : pts)
+        EXPECT_LE(p.x, 1e-6);
+    run.setupRegion = MachineRegion::Polylines({CylinderRun::Rect(-30, -30, 30, 30)});
+
+    // The operation's own region is in coordinates moved by the origin:
+    // y + 100 < 100 keeps y < 0.
+    run.ownRegion = MachineRegion::Polylines({CylinderRun::Rect(-30, 70, 30, 100)});
+    run.in.origin = Point(0, 100, 0);
+    pts = trace(10);
+    ASSERT_FALSE(pts.empty());
+    for (const Point& p : pts)
+        EXPECT_LE(p.y, 1e-6);
 }

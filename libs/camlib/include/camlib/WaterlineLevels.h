@@ -71,6 +71,11 @@ double ClosingDistance(const bv::cl_cutter& cutter, double tolerance);
 // on each other) is closed by repeating its first point.
 void CloseContour(ProjectedPointChain& contour, double closing);
 
+// Traces every level on a thread pool made for this call; each worker takes
+// whole levels. An exception of a worker reaches the caller.
+void TraceLevels(const LevelInputs& in, std::vector<Level>& levels);
+void TraceLevels(const LevelInputs& in, std::vector<Level>& levels, int hardwareThreads);
+
 // Orients and starts the chain, then consumes it, appending its steep pieces
 // to out. Chains of fewer than 3 points give nothing.
 void SplitBySlope(const LevelInputs& in, ProjectedPointChain& chain, std::vector<CPolyline>& out, double maxRadius,
