@@ -253,6 +253,12 @@ double SignedAreaXY(const CPolyline& p)
     return a / 2;
 }
 
+// The net spacing of a run: the cutter's radius at the tolerance height over √2.
+double RunSpacing(const bv::cl_cutter& cutter, double tolerance)
+{
+    return std::max(cutter.RadiusAtHeight(tolerance) / std::sqrt(2.0), 2 * tolerance);
+}
+
 // The cylinder on its plate with the net of a run and a setup region around it.
 struct CylinderRun {
     static constexpr int kSectors = 128;
@@ -266,10 +272,8 @@ struct CylinderRun {
 
     CylinderRun()
     {
-        // The run's own sampling: the cutter's radius at the tolerance height over √2.
-        const double spacing = std::max(kBall3.RadiusAtHeight(kTolerance) / std::sqrt(2.0), 2 * kTolerance);
         testing::internal::CaptureStdout();
-        const bool built = net.Build(geometry, box, spacing, kTolerance / GetSampleDivisor(), &kBall3, box.min.z,
+        const bool built = net.Build(geometry, box, RunSpacing(kBall3, kTolerance), kTolerance / GetSampleDivisor(), &kBall3, box.min.z,
                                      kTolerance, bv::progress::Create());
         testing::internal::GetCapturedStdout();
         EXPECT_TRUE(built);
@@ -386,4 +390,41 @@ TEST(WaterlineLevels, CrossingsOutsideTheRegionsOrAboveTheTopAreDropped)
     ASSERT_FALSE(pts.empty());
     for (const Point& p : pts)
         EXPECT_LE(p.y, 1e-6);
+}
+
+// A grid sample exactly at the level is the same crossing on its X and its Y
+// fibre; the level through it must trace like any other.
+TEST(WaterlineLevels, LevelThroughAGridSample)
+{
+    const bv::cl_cutter flat(0.5, 0.5, 0, 4, 0.5, 0);
+    auto g = cltest::MakeGrid(cltest::MakeHeightField(-10, -10, 2, 10, [](double x, double) { return 0.8 * x; }), 1);
+    const BoundingBox box({-5, -5, -8}, {5, 5, 8});
+    bv::cl_net net(0.01);
+    testing::internal::CaptureStdout();
+    const bool built = net.Build(g, box, RunSpacing(flat, 0.01), 0.01, &flat, box.min.z, 0.01, bv::progress::Create());
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(built);
+    const std::vector<ProjectedPoint>& row = net.xFibres[net.xFibres.size() / 2];
+    const ProjectedPoint* sample = nullptr;
+    for (const ProjectedPoint& p : row)
+        if (p.IsGridSample() && p.p.x > 0 && sample == nullptr)
+            sample = &p;
+    ASSERT_NE(sample, nullptr);
+
+    waterline::LevelInputs in = Inputs(*g);
+    in.cutter = &flat;
+    in.bounds = box;
+    in.net = &net;
+    in.minAngle = 10; // the ramp is 39 degrees from level: steep
+    waterline::Level level;
+    level.z = sample->p.z;
+    cltest::CheckRecorder checks;
+    waterline::TraceLevel(in, level);
+    ASSERT_EQ(level.profiles.size(), 1u);
+    const CPolyline& path = level.profiles[0]->path;
+    // One straight wall across the box at the sample's x.
+    EXPECT_NEAR(std::fabs(path.points.front().y - path.points.back().y), 10.0, 0.5);
+    for (const Point& p : path.points)
+        EXPECT_NEAR(p.x, sample->p.x, 0.05);
+    EXPECT_TRUE(checks.Get().empty());
 }
