@@ -50,6 +50,7 @@ bool MatSideTracer::Trace(ProjectedPointChain& input, TracedContourList& output,
     output_ = &output;
     gapSquared_ = gap * gap;
     inRange_.clear();
+    BuildIndex();
     bool result = true;
     while (!input.empty()) {
         ProjectedPointChain chain;
@@ -66,12 +67,88 @@ bool MatSideTracer::GetContours(TracedContourList& out) const
     return true;
 }
 
+void MatSideTracer::BuildIndex()
+{
+    cells_.clear();
+    bySeq_.clear();
+    alive_.clear();
+    seqOf_.clear();
+    const size_t n = input_->size();
+    if (n == 0)
+        return;
+    double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+    for (auto it = input_->begin(); it != input_->end(); ++it) {
+        seqOf_.emplace(&*it, static_cast<int>(bySeq_.size()));
+        bySeq_.push_back(it);
+        minX = std::min(minX, double(it->p.x));
+        minY = std::min(minY, double(it->p.y));
+        maxX = std::max(maxX, double(it->p.x));
+        maxY = std::max(maxY, double(it->p.y));
+    }
+    alive_.assign(n, 1);
+    // Cells at least a gap wide, and never many more cells than points; a
+    // box that is not finite gets one cell, which is the plain scan.
+    const double gap = std::sqrt(gapSquared_);
+    cellSize_ = gap > 0.0 && std::isfinite(gap) ? gap : 1.0;
+    x0_ = minX;
+    y0_ = minY;
+    nx_ = ny_ = 1;
+    if (std::isfinite(maxX - minX) && std::isfinite(maxY - minY)) {
+        const double cap = 4.0 * static_cast<double>(n) + 16.0;
+        while ((std::floor((maxX - minX) / cellSize_) + 1.0) * (std::floor((maxY - minY) / cellSize_) + 1.0) > cap)
+            cellSize_ *= 2.0;
+        nx_ = static_cast<int>(std::floor((maxX - minX) / cellSize_)) + 1;
+        ny_ = static_cast<int>(std::floor((maxY - minY) / cellSize_)) + 1;
+    }
+    cells_.assign(static_cast<size_t>(nx_) * static_cast<size_t>(ny_), {});
+    for (int s = 0; s < static_cast<int>(n); ++s) {
+        const ProjectedPoint& p = *bySeq_[static_cast<size_t>(s)];
+        const int ix = nx_ == 1 ? 0 : std::clamp(static_cast<int>((p.p.x - x0_) / cellSize_), 0, nx_ - 1);
+        const int iy = ny_ == 1 ? 0 : std::clamp(static_cast<int>((p.p.y - y0_) / cellSize_), 0, ny_ - 1);
+        cells_[static_cast<size_t>(iy) * static_cast<size_t>(nx_) + static_cast<size_t>(ix)].push_back(s);
+    }
+}
+
+void MatSideTracer::EraseInput(Position c)
+{
+    const auto at = seqOf_.find(&*c);
+    if (at != seqOf_.end()) {
+        alive_[static_cast<size_t>(at->second)] = 0;
+        seqOf_.erase(at);
+    }
+    input_->erase(c);
+}
+
 bool MatSideTracer::CollectInRange(const Point& q)
 {
     inRange_.clear();
-    for (auto it = input_->begin(); it != input_->end(); ++it)
-        if (At(*it).DistanceXYSquared(q) <= gapSquared_)
-            inRange_.push_back(it);
+    found_.clear();
+    // The cells a gap either side of q; a q off every cell still reads the nearest ones.
+    const auto span = [this](double v, double origin, int count, int& lo, int& hi) {
+        lo = 0;
+        hi = count - 1;
+        if (count == 1 || !std::isfinite(v))
+            return;
+        const double gap = std::sqrt(gapSquared_);
+        lo = static_cast<int>(std::clamp(std::floor((v - gap - origin) / cellSize_), 0.0, double(count - 1)));
+        hi = static_cast<int>(std::clamp(std::floor((v + gap - origin) / cellSize_), 0.0, double(count - 1)));
+    };
+    int xLo = 0, xHi = 0, yLo = 0, yHi = 0;
+    span(q.x, x0_, nx_, xLo, xHi);
+    span(q.y, y0_, ny_, yLo, yHi);
+    for (int iy = yLo; iy <= yHi; ++iy) {
+        for (int ix = xLo; ix <= xHi; ++ix) {
+            std::vector<int>& cell = cells_[static_cast<size_t>(iy) * static_cast<size_t>(nx_) + static_cast<size_t>(ix)];
+            // Points traced or passed over leave their cell on the next visit.
+            std::erase_if(cell, [this](int s) { return !alive_[static_cast<size_t>(s)]; });
+            for (int s : cell)
+                if (At(*bySeq_[static_cast<size_t>(s)]).DistanceXYSquared(q) <= gapSquared_)
+                    found_.push_back(s);
+        }
+    }
+    std::sort(found_.begin(), found_.end());
+    for (int s : found_)
+        inRange_.push_back(bySeq_[static_cast<size_t>(s)]);
     return !inRange_.empty();
 }
 
@@ -81,13 +158,13 @@ void MatSideTracer::Take(ProjectedPointChain& chain, Position c, Point& q, bool&
     side = SideOf(c->GetKind(), p - q);
     q = p;
     chain.push_back(*c);
-    input_->erase(c);
+    EraseInput(c);
 }
 
 bool MatSideTracer::TraceContour(ProjectedPointChain& chain)
 {
     const ProjectedPoint start = input_->front();
-    input_->erase(input_->begin());
+    EraseInput(input_->begin());
     chain.push_back(start);
     Point q = At(start);
     const Point r = q;
@@ -175,7 +252,7 @@ bool MatSideTracer::TraceStep(ProjectedPointChain& chain, Point& q, Point d, boo
             continue;
         const Point v = At(*c) - q;
         if (v.LengthSquared() < chosenDistance && UnitOrZero(v).Dot(chosenDir) >= 0.0)
-            input_->erase(c);
+            EraseInput(c);
     }
     Take(chain, chosen, q, side);
     return true;

@@ -4,6 +4,7 @@
 // goes from point to point within a gap, preferring points that keep the
 // material on the same side, that lie level with the current point and that
 // continue the walk's direction.
+#include <unordered_map>
 #include <vector>
 
 #include "bv/Point.h"
@@ -41,9 +42,25 @@ private:
     bool TraceStep(ProjectedPointChain& chain, Point& q, Point d, bool& side);
     bool CollectInRange(const Point& q);
     void Take(ProjectedPointChain& chain, Position c, Point& q, bool& side);
+    void BuildIndex();
+    void EraseInput(Position c);
 
     std::vector<Position> inRange_;
     TracedContourList* output_ = nullptr;
     ProjectedPointChain* input_ = nullptr;
     double gapSquared_ = 0.0;
+
+    // A uniform grid of cells at least a gap wide over the input, so that a
+    // range query reads the 3 x 3 cells around q instead of the whole input.
+    // Cells hold input sequence numbers: candidates come out in input order.
+    std::vector<std::vector<int>> cells_;
+    std::vector<Position> bySeq_;
+    std::vector<char> alive_;
+    std::unordered_map<const ProjectedPoint*, int> seqOf_;
+    std::vector<int> found_;
+    double cellSize_ = 1.0;
+    double x0_ = 0.0;
+    double y0_ = 0.0;
+    int nx_ = 1;
+    int ny_ = 1;
 };
