@@ -3,6 +3,7 @@
 // and a ball dropped on a regular XY grid over the model's box grown by the
 // ball's diameter, row by row on a thread pool.
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bv/BoundingBox.h"
@@ -86,6 +88,22 @@ inline void BuildGrid(Model& m, double diameter)
     const auto start = std::chrono::steady_clock::now();
     m.grid = MakeGrid(m.facets, m.box, diameter);
     m.buildSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Reads the STL and builds its grid; false when no triangle was read.
+inline bool LoadModel(Model& m, const char* path, double diameter)
+{
+    m.facets = ReadBinaryStl(path);
+    if (m.facets.empty())
+        return false;
+    BuildGrid(m, diameter);
+    return true;
+}
+
+// A thread count of 0 takes every hardware thread.
+inline int ThreadCount(int requested)
+{
+    return requested > 0 ? requested : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 }
 
 // The drop positions: the model's box grown by the diameter on every side,

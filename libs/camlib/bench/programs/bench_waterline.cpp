@@ -62,14 +62,11 @@ int main(int argc, char** argv)
     const auto [end, ec] = std::from_chars(threadsText.data(), threadsText.data() + threadsText.size(), threads);
     if (ec != std::errc() || end != threadsText.data() + threadsText.size() || threads < 0)
         return Usage("THREADS must be a whole number, 0 for every hardware thread");
-    if (threads == 0)
-        threads = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    threads = benchdrop::ThreadCount(threads);
 
     benchdrop::Model model;
-    model.facets = benchdrop::ReadBinaryStl(argv[1]);
-    if (model.facets.empty())
+    if (!benchdrop::LoadModel(model, argv[1], diameter))
         return Usage("no triangles read: FILE.stl must be a binary STL");
-    benchdrop::BuildGrid(model, diameter);
 
     const double r = diameter / 2;
     const bv::cl_cutter ball(r, r, r, 4 * diameter, r, 0);
