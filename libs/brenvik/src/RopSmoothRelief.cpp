@@ -8,6 +8,7 @@
 #include "brenvik/ReliefModel.h"
 #include "brenvik/ReliefSmoother.h"
 #include "brenvik/ReliefUi.h"
+#include "camlib/Translate.h"
 #include "bv/progress.h"
 
 namespace {
@@ -50,15 +51,7 @@ ReliefImage bvRopSmoothRelief::GetIcon() { return ReliefImage(20, 20); }
 
 std::wstring bvRopSmoothRelief::GetDescription()
 {
-    const std::wstring pattern = ReliefText("Level={}, {} Iterations)");
-    std::wstring detail;
-    // A translation with broken placeholders must not take the program down.
-    try {
-        detail = fmt::format(fmt::runtime(pattern), level, iterations);
-    } catch (const fmt::format_error&) {
-        detail = fmt::format(L"Level={}, {} Iterations)", level, iterations);
-    }
-    return ReliefText("Smooth (") + detail;
+    return ReliefText("Smooth (") + bv::TranslateFormat("Level={}, {} Iterations)", level, iterations);
 }
 
 std::string bvRopSmoothRelief::GetScriptLine(std::string)

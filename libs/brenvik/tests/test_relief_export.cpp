@@ -226,13 +226,13 @@ TEST_F(ReliefExport, AFileThatCannotBeCreatedIsReported)
 
 TEST_F(ReliefExport, AFailedWriteIsReportedAndLeavesNoFile)
 {
-    // The finished file cannot take the place of a folder of that name.
+    // A file never takes the place of a folder of that name: refused before writing.
     fs::create_directories(dir / "taken.stl" / "inside");
     auto relief = MakeRelief(4, 4, Noise(16, 2));
     EXPECT_FALSE(relief->SaveSolid(PathOf("taken.stl")));
     EXPECT_FALSE(relief->SaveGrid(PathOf("taken.stl")));
     ASSERT_EQ(messages.size(), 2u);
-    EXPECT_EQ(messages[0], L"STL Save Error: Couldn't write file");
+    EXPECT_EQ(messages[0], L"STL Save Error: Couldn't open file for writing");
     EXPECT_EQ(FilesInDir(), 1u);
 }
 

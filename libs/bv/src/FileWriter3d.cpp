@@ -1,14 +1,11 @@
 #include "bv/FileWriter3d.h"
 
-#include <atomic>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <cwctype>
 
 #include <fmt/format.h>
-#include <spdlog/spdlog.h>
 
 #include "bv/Point.h"
 #include "bv/platform/FileOpen.h"
@@ -17,8 +14,6 @@
 namespace bv {
 
 namespace {
-
-std::atomic<unsigned> g_tempCounter{0};
 
 constexpr std::size_t kStlHeaderSize = 80;
 constexpr char kStlName[] = "Brenvik Solid";
@@ -42,61 +37,37 @@ constexpr const char* kDxfPreamble[][2] = {
 
 } // namespace
 
-FileWriter3d::~FileWriter3d() { Discard(); }
+FileWriter3d::~FileWriter3d() = default;
 
 bool FileWriter3d::Open(const std::wstring& path)
 {
-    if (file)
+    if (file.IsOpen())
         Close();
-    target = ToUtf8(path);
-    // "x": a file of that name already there is never overwritten.
-    for (int attempt = 0; attempt < 100 && !file; ++attempt) {
-        temp = fmt::format("{}.{}.tmp", target, g_tempCounter.fetch_add(1));
-        file = FileOpen(temp, "wbx");
-        if (!file && errno != EEXIST)
-            break;
-    }
-    if (!file)
+    if (!file.Open(ToUtf8(path)))
         return false;
-    failed = !WriteStart();
+    if (!WriteStart())
+        file.MarkFailed();
     return true;
 }
 
 bool FileWriter3d::AddFacet(const Point& a, const Point& b, const Point& c, const Point& normal)
 {
-    if (!file)
+    if (!file.IsOpen())
         return false;
     if (!WriteFacet(a, b, c, normal))
-        failed = true;
-    return !failed;
+        file.MarkFailed();
+    return !file.Failed();
 }
 
-bool FileWriter3d::Put(const void* data, std::size_t size)
-{
-    return std::fwrite(data, 1, size, file) == size;
-}
+bool FileWriter3d::Put(const void* data, std::size_t size) { return file.Write(data, size); }
 
 bool FileWriter3d::Close()
 {
-    if (!file)
+    if (!file.IsOpen())
         return false;
-    bool ok = !failed && WriteEnd() && std::fflush(file) == 0 && !std::ferror(file);
-    ok = std::fclose(file) == 0 && ok;
-    file = nullptr;
-    if (ok && std::rename(temp.c_str(), target.c_str()) == 0)
-        return true;
-    spdlog::error("Writing {} failed", target);
-    std::remove(temp.c_str());
-    return false;
-}
-
-void FileWriter3d::Discard()
-{
-    if (!file)
-        return;
-    std::fclose(file);
-    file = nullptr;
-    std::remove(temp.c_str());
+    if (!WriteEnd())
+        file.MarkFailed();
+    return file.Commit();
 }
 
 // STL stores little-endian numbers; the machines this runs on are little-endian.

@@ -107,9 +107,9 @@ TEST(FileWriter3d, OnlyACompletedFileTakesTheTargetsPlace)
     EXPECT_FALSE(writer.Open((dir.path() / "missing" / "m.dxf").wstring()));
     EXPECT_FALSE(writer.IsOpen());
 
-    // A target that is a folder cannot be replaced: Close says so.
+    // A target that is a folder is never replaced: refused before anything is written.
     std::filesystem::create_directories(dir.path() / "folder.dxf" / "inside");
-    ASSERT_TRUE(writer.Open(std::filesystem::path(dir / "folder.dxf").wstring()));
+    EXPECT_FALSE(writer.Open(std::filesystem::path(dir / "folder.dxf").wstring()));
     EXPECT_FALSE(writer.Close());
     EXPECT_EQ(FileCount(dir), 2u);
 }

@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "BoxIndex.h"
+#include "PhaseProgress.h"
+#include "PolygonSetTests.h"
 #include "bv/BoundingBox.h"
 #include "bv/Polyline.h"
 #include "bv/clipper_poly2.h"
@@ -9,8 +12,10 @@
 
 namespace {
 
-// A set has area when its intersection with itself keeps a path.
-bool HasArea(const clipper_poly2& set) { return set.Intersects(set); }
+using cam::pocketing::AppendOuterPaths;
+using cam::pocketing::BoxIndex;
+using cam::pocketing::HasArea;
+using cam::pocketing::PhaseProgress;
 
 double DistanceXY(const Point& a, const Point& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
@@ -21,52 +26,46 @@ constexpr double kDuplicateCornerDistance = 0.1;
 
 int MergePocketContours(std::vector<CPolyline>& contours, std::shared_ptr<bv::progress> progress)
 {
-    if (!progress)
-        progress = bv::progress::Create();
-    progress->CreateChildren(6);
+    PhaseProgress phases(progress, 6);
     int count = 0;
-    // Each phase starts its child afresh, which clears the child's own cancel flag,
-    // so a cancel is read from the parent, which keeps it.
-    auto stepCancelled = [&progress](bv::progress& child) {
-        child.Step();
-        return progress->IsCancelled();
-    };
 
     // Phase 1: keep the outlines with area.
-    auto child = progress->GetChild(0);
-    child->SetSteps(static_cast<int>(contours.size()));
+    phases.Start(0, static_cast<int>(contours.size()));
     std::vector<CPolyline> kept;
     for (const CPolyline& c : contours) {
-        if (stepCancelled(*child))
+        if (phases.StepCancelled())
             return 0;
         if (!c.Empty() && HasArea(clipper_poly2(c)))
             kept.push_back(c);
     }
-    child->Finish();
+    phases.EndPhase();
     contours.clear();
 
     // Phase 2: boxes.
-    child = progress->GetChild(1);
-    child->SetSteps(static_cast<int>(kept.size()));
+    phases.Start(1, static_cast<int>(kept.size()));
     std::vector<BoundingBox> boxes;
     boxes.reserve(kept.size());
     for (const CPolyline& c : kept) {
         boxes.push_back(c.GetBoundingBox());
-        child->Step();
+        phases.Step();
     }
-    child->Finish();
+    phases.EndPhase();
 
     // Phase 3: duplicates; of equal outlines the first survives.
-    child = progress->GetChild(2);
-    child->SetSteps(static_cast<int>(kept.size()));
+    // Boxes with corners that close overlap the box grown by that distance, so the
+    // index finds every candidate.
+    phases.Start(2, static_cast<int>(kept.size()));
+    const BoxIndex keptIndex(boxes);
     for (std::size_t i = 0; i < kept.size(); ++i) {
-        if (stepCancelled(*child))
+        if (phases.StepCancelled())
             return 0;
         if (kept[i].Empty())
             continue;
         const clipper_poly2 seti(kept[i]);
-        for (std::size_t j = i + 1; j < kept.size(); ++j) {
-            if (kept[j].Empty())
+        BoundingBox near = boxes[i];
+        near.InflateXY(kDuplicateCornerDistance);
+        for (std::size_t j : keptIndex.Overlapping(near)) {
+            if (j <= i || kept[j].Empty())
                 continue;
             if (DistanceXY(boxes[i].GetMin(), boxes[j].GetMin()) > kDuplicateCornerDistance ||
                 DistanceXY(boxes[i].GetMax(), boxes[j].GetMax()) > kDuplicateCornerDistance)
@@ -78,34 +77,37 @@ int MergePocketContours(std::vector<CPolyline>& contours, std::shared_ptr<bv::pr
         }
         contours.push_back(kept[i]);
     }
-    child->Finish();
+    phases.EndPhase();
 
     // Phase 4: the polygon sets and boxes of the survivors.
-    child = progress->GetChild(3);
-    child->SetSteps(static_cast<int>(contours.size()));
+    phases.Start(3, static_cast<int>(contours.size()));
     std::vector<clipper_poly2> sets;
     sets.reserve(contours.size());
     boxes.clear();
     for (const CPolyline& c : contours) {
         sets.emplace_back(c);
         boxes.push_back(c.GetBoundingBox());
-        child->Step();
+        phases.Step();
     }
-    child->Finish();
+    phases.EndPhase();
 
     // Phase 5: unite partly overlapping outlines. A merged set may absorb earlier as
     // well as later sets; nested outlines and unions that enclose a hole stay apart.
-    child = progress->GetChild(4);
-    child->SetSteps(static_cast<int>(sets.size()));
+    // The partners of set i are walked in ascending order among the sets whose boxes
+    // meet box i; when box i grows, the sets it newly meets further on join the walk.
+    phases.Start(4, static_cast<int>(sets.size()));
+    BoxIndex index(std::move(boxes));
     for (std::size_t i = 0; i < sets.size(); ++i) {
-        if (stepCancelled(*child))
+        if (phases.StepCancelled())
             return 0;
         if (sets[i].IsEmpty())
             continue;
-        for (std::size_t j = 0; j < sets.size(); ++j) {
-            if (progress->IsCancelled())
+        std::vector<std::size_t> partners = index.Overlapping(index.Box(i));
+        for (std::size_t k = 0; k < partners.size(); ++k) {
+            if (phases.Cancelled())
                 return 0;
-            if (j == i || sets[j].IsEmpty() || !boxes[i].IntersectsXY(boxes[j]))
+            const std::size_t j = partners[k];
+            if (j == i || sets[j].IsEmpty())
                 continue;
             clipper_poly2 united = sets[j].Union(sets[i]);
             if (united.Size() != 1)
@@ -113,27 +115,28 @@ int MergePocketContours(std::vector<CPolyline>& contours, std::shared_ptr<bv::pr
             if (sets[j].Contains(sets[i]) || sets[i].Contains(sets[j]))
                 continue;
             sets[i] = std::move(united);
-            boxes[i].Extend(boxes[j]);
+            BoundingBox grown = index.Box(i);
+            grown.Extend(index.Box(j));
+            index.Grow(i, grown);
             sets[j].Clear();
             ++count;
+            partners.resize(k + 1);
+            for (std::size_t m : index.Overlapping(grown))
+                if (m > j)
+                    partners.push_back(m);
         }
     }
-    child->Finish();
+    phases.EndPhase();
 
     // Phase 6: read the outer paths back.
     contours.clear();
-    child = progress->GetChild(5);
-    child->SetSteps(static_cast<int>(sets.size()));
+    phases.Start(5, static_cast<int>(sets.size()));
     for (const clipper_poly2& set : sets) {
-        if (stepCancelled(*child))
+        if (phases.StepCancelled())
             return 0;
-        CPolyline outline;
-        bool hole = false;
-        for (int k = 0; set.GetPolyline(k, outline, hole); ++k)
-            if (!hole)
-                contours.push_back(outline);
+        AppendOuterPaths(set, contours);
     }
-    child->Finish();
-    progress->Finish();
+    phases.EndPhase();
+    phases.Finish();
     return count;
 }

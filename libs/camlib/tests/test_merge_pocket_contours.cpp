@@ -2,17 +2,10 @@
 
 #include "bv/progress.h"
 #include "camlib/MergePocketContours.h"
+#include "pocket_test_support.h"
 #include "region_shapes.h"
 
 namespace {
-
-double SignedArea(const CPolyline& p)
-{
-    double a = 0;
-    for (int i = 0; i + 1 < p.Size(); ++i)
-        a += p.At(i).x * p.At(i + 1).y - p.At(i + 1).x * p.At(i).y;
-    return a / 2;
-}
 
 // A C shape opening to the right (or left when mirrored), 30 wide and 30 high.
 CPolyline CShape(double x, double y, bool mirrored)
@@ -99,4 +92,34 @@ TEST(MergePocketContours, ACancelInTheFirstPhaseLeavesTheListAlone)
     EXPECT_EQ(MergePocketContours(list, progress), 0);
     ASSERT_EQ(list.size(), before.size());
     EXPECT_EQ(list[1].points, before[1].points);
+}
+
+TEST(MergePocketContours, AGrownUnionAbsorbsAnEarlierOutlineToo)
+{
+    // The second outline's box misses the first's until the first has taken in the
+    // third; the second then absorbs the grown first one.
+    std::vector<CPolyline> list = {RectOutline(0, 0, 10, 10), RectOutline(15, 0, 25, 10), RectOutline(8, 2, 17, 8)};
+    EXPECT_EQ(Merge(list), 2);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_NEAR(SignedArea(list[0]), 230, 1e-6);
+}
+
+TEST(MergePocketContours, EveryOutlineLeavesClosedCounterClockwiseAndOnTheMicrometreGrid)
+{
+    // Open, clockwise and off-grid input, merged and unmerged.
+    CPolyline open;
+    open.AddPoint(0.00049, 0.0004, 0).AddPoint(10.0007, 0, 0).AddPoint(10.0007, 10.00031, 0).AddPoint(0, 10.00031, 0);
+    CPolyline clockwise = RectOutline(-20.0004, -20.0009, -15.3337, -11.1111);
+    clockwise.Reverse();
+    std::vector<CPolyline> list = {open, RectOutline(5.12345, 5.12345, 15.6789, 15.6789), clockwise};
+    EXPECT_EQ(Merge(list), 1);
+    ASSERT_EQ(list.size(), 2u);
+    for (const CPolyline& p : list)
+        EXPECT_TRUE(IsClosedCcwOnGrid(p));
+    // Truncated toward zero, not rounded.
+    const BoundingBox box = list[1].GetBoundingBox();
+    EXPECT_DOUBLE_EQ(box.GetMin().x, -20.0);
+    EXPECT_DOUBLE_EQ(box.GetMin().y, -20.0);
+    EXPECT_DOUBLE_EQ(box.GetMax().x, -15.333);
+    EXPECT_DOUBLE_EQ(box.GetMax().y, -11.111);
 }

@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+#include "bv/platform/ReplacingFile.h"
+
 struct Point;
 
 namespace bv {
@@ -25,7 +27,7 @@ public:
 
     // Finishes a file still open first. False when the file cannot be created.
     virtual bool Open(const std::wstring& path);
-    virtual bool IsOpen() const { return file != nullptr; }
+    virtual bool IsOpen() const { return file.IsOpen(); }
     // False when no file is open or the facet could not be written. The normal
     // is written as given.
     virtual bool AddFacet(const Point& a, const Point& b, const Point& c, const Point& normal);
@@ -39,15 +41,10 @@ protected:
     virtual bool WriteEnd() = 0;
     bool Put(const void* data, std::size_t size);
     bool Put(const std::string& text) { return Put(text.data(), text.size()); }
-    std::FILE* GetFile() const { return file; }
+    std::FILE* GetFile() const { return file.Handle(); }
 
 private:
-    void Discard();
-
-    std::FILE* file = nullptr;
-    std::string target;
-    std::string temp;
-    bool failed = false;
+    ReplacingFile file;
 };
 
 // Binary STL: the 80-byte header "Brenvik Solid", the facet count, then 50 bytes

@@ -6,6 +6,11 @@
 #include <functional>
 #include <string>
 
+#include <fmt/format.h>
+#include <fmt/xchar.h>
+
+#include "bv/str.h"
+
 namespace bv {
 
 using Translator = std::function<std::wstring(const char*)>;
@@ -16,5 +21,19 @@ std::wstring Translate(const char* text);
 // Installs the lookup (an empty function restores the untranslated texts). Call it
 // before any worker thread starts; it is not guarded against concurrent use.
 void SetTranslator(Translator translator);
+
+// The translated text with its "{}" placeholders filled. A catalogue entry whose
+// placeholders do not fit the arguments falls back to the English text rather
+// than taking the program down. Text arguments must be wide.
+template <class... Args>
+std::wstring TranslateFormat(const char* english, const Args&... args)
+{
+    const std::wstring pattern = Translate(english);
+    try {
+        return fmt::format(fmt::runtime(pattern), args...);
+    } catch (const fmt::format_error&) {
+    }
+    return fmt::format(fmt::runtime(ToWide(english)), args...);
+}
 
 }  // namespace bv

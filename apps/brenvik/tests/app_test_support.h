@@ -1,0 +1,54 @@
+#pragma once
+// Test doubles for application code: a platform whose questions are answered
+// from a script and whose messages are recorded, and a fresh in-memory
+// preference store per test.
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "Preferences.h"
+#include "camlib/NullPlatform.h"
+#include "temp_dir.h"
+
+class ScriptedPlatform : public NullPlatform {
+public:
+    struct Shown {
+        std::wstring message, title;
+        bool question;
+    };
+    std::vector<Shown> shown;
+    std::deque<bool> answers;  // for YesNo; an empty script answers yes
+
+    void MessageBox(std::wstring message, std::wstring title) override { shown.push_back({message, title, false}); }
+    bool YesNo(std::wstring message, std::wstring title) override
+    {
+        shown.push_back({message, title, true});
+        if (answers.empty())
+            return true;
+        const bool answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+
+    // The one instance, registered with the program the first time it is asked for.
+    static ScriptedPlatform& Get();
+};
+
+// Installs a fresh in-memory store and a cleared platform for each test.
+class AppTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetPrefs(&prefs);
+        ScriptedPlatform::Get().shown.clear();
+        ScriptedPlatform::Get().answers.clear();
+    }
+    void TearDown() override { SetPrefs(nullptr); }
+
+    ScriptedPlatform& platform() { return ScriptedPlatform::Get(); }
+    MemoryPreferences prefs;
+};
+

@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "bv/platform/ReplacingFile.h"
+#include "temp_dir.h"
+
+namespace {
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::size_t FileCount(const TempDir& dir)
+{
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir.path()), {}));
+}
+
+}  // namespace
+
+TEST(ReplacingFile, TheTargetChangesOnlyOnASuccessfulCommit)
+{
+    TempDir dir;
+    const std::string target = dir / "out.nc";
+    std::ofstream(target) << "old";
+    ::chmod(target.c_str(), 0640);
+
+    for (int outcome = 0; outcome < 3; ++outcome) {
+        bv::ReplacingFile file;
+        ASSERT_TRUE(file.Open(target));
+        EXPECT_EQ(std::filesystem::path(file.GetTempPath()).parent_path(), dir.path());
+        EXPECT_TRUE(file.Write("new "));
+        EXPECT_TRUE(file.Write(std::string("text")));
+        if (outcome == 0)
+            file.Discard();
+        if (outcome == 1) {
+            file.MarkFailed();
+            EXPECT_FALSE(file.Write("more"));
+            EXPECT_FALSE(file.Commit());
+        }
+        // outcome 2: dropped while open
+    }
+    EXPECT_EQ(ReadAll(target), "old");
+    EXPECT_EQ(FileCount(dir), 1u);
+
+    bv::ReplacingFile file;
+    ASSERT_TRUE(file.Open(target));
+    ASSERT_TRUE(file.Write("new"));
+    EXPECT_TRUE(file.Commit());
+    EXPECT_FALSE(file.Commit());
+    EXPECT_EQ(ReadAll(target), "new");
+    EXPECT_EQ(FileCount(dir), 1u);
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}

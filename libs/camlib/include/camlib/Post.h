@@ -1,0 +1,146 @@
+#pragma once
+// A loaded post-processor definition: the templates a controller dialect needs
+// for each kind of line, the print definitions of its 28 variables, line
+// numbering, the output unit, and the operations that turn one toolpath event
+// into G-code text. Numbers given to the output operations are already in the
+// definition's unit; angles are degrees.
+//
+// Texts inserted for [FILENAME], [PATHNAME], [TOOLDESC], [CUTVIEWERTOOL],
+// [CUTVIEWERSTOCK] and comments cannot break out of their line or comment:
+// control characters, characters outside ASCII, "(", ")", ";" and the first
+// character of COMMENT_START each become "_". The forced forms of those five
+// names ("[FILENAME|@]" ...) insert the same text as the plain forms.
+
+#include <array>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "camlib/PostVar.h"
+
+class CTool;
+
+class Post {
+public:
+    Post();
+
+    void SetDefaults();
+    // False with GetErrorMessage set; what was read before the error stays.
+    bool Load(const std::wstring& path);
+    bool LoadFromText(const char* text);
+    // A FORMAT line's value: redefines one of the existing variables.
+    bool DefineVariable(const std::string& definition);
+
+    std::wstring GetErrorMessage() const { return errorMessage; }
+    std::string GetDescription() const { return description; }
+    std::string GetFileExtension() const { return fileExtension; }
+    int GetUnits() const { return units; }  // Dimension::kInch or Dimension::kMM
+    bool IsRotaryEnabled() const { return rotaryAxis; }
+    // Both CW_ARC_MOVE and CCW_ARC_MOVE; the FIRST_ forms do not count.
+    bool SupportsArcs() const { return !cwArcTemplate.empty() && !ccwArcTemplate.empty(); }
+    bool HasVariable(const std::string& name) const { return variables.count(name) != 0; }
+
+    // Header scans of a file that is not loaded: the quoted value of the first
+    // DESCRIPTION or FILE_EXTENSION line, and every WARNING line followed by a
+    // line feed. False (or "") when the file cannot be read or has no such line.
+    static bool ReadDescription(const std::wstring& path, std::string& out);
+    static bool ReadFileExtension(const std::wstring& path, std::string& out);
+    static std::string ReadWarnings(const std::wstring& path);
+
+    // The output operations; each returns the text produced, valid until the next one.
+    const std::string& Rapid(double x, double y, double z);
+    const std::string& Feed(double x, double y, double z);
+    const std::string& Rotary(double angle);
+    const std::string& Plunge(double z);
+    const std::string& Retract();
+    const std::string& ArcCW(double x, double y, double i, double j);
+    const std::string& ArcCCW(double x, double y, double i, double j);
+    const std::string& Start();
+    const std::string& End();
+    const std::string& ChangeRPM(int rpm);
+    const std::string& ToolChange(const CTool& tool);
+    const std::string& Comment(std::string text);
+
+    void SetFeedRate(double f);
+    void SetPlungeRate(double f);
+    void SetRapidRate(double f);
+    void SetRetractHeight(double z);
+    void SetHome(double x, double y, double z);
+    void SetExtents(double xmin, double ymin, double zmin, double xmax, double ymax, double zmax);
+    void SetStockSize(double x, double y, double z);
+    void SetStockText(std::string text) { cutViewerStock = std::move(text); }
+    void SetFileName(std::wstring name) { fileName = std::move(name); }
+    void SetPathName(std::wstring folder) { pathName = std::move(folder); }
+    // The unscaled value; false for a name that is not a variable.
+    bool GetVariableValue(std::string name, double& out) const;
+
+    // The longest definition line read; a longer one is invalid.
+    static constexpr std::size_t kMaxLineLength = 64 * 1024;
+    static constexpr int kVariableCount = 28;
+
+private:
+    using LineSource = std::function<bool(std::string& line, bool& tooLong)>;
+    bool LoadLines(const LineSource& next);
+    bool HandleLine(std::string line);
+    bool Expand(std::string& text);
+    std::string NextLineNumber();
+    // The variable of that index (PostVariables.h).
+    PostVar& Var(int index);
+    std::string InsertableText(const std::wstring& text) const;
+    const std::string& Emit(const std::string& lineTemplate, bool dropEmpty);
+    const std::string& Cut(int kind, const std::string& firstTemplate, const std::string& plainTemplate);
+    void SetArcVariables(double x, double y, double i, double j);
+
+    int lastMove = 0;
+    std::wstring errorMessage;
+    std::string startTemplate;
+    std::string endTemplate;
+    std::string output;
+    bool rotaryAxis = false;
+    bool toolSeen = false;
+    std::wstring cutViewerTool;
+    std::wstring toolDescription;
+    int lineNumberStart = 10;
+    int lineNumberIncrement = 2;
+    int lineNumberMaximum = 999999;
+    int definitionLine = 0;
+    std::map<std::string, PostVar, std::less<>> variables;
+    std::string toolChangeTemplate;
+    std::string firstFeedTemplate;
+    std::string feedTemplate;
+    std::string rapidTemplate;
+    std::string firstRapidTemplate;
+    std::string retractTemplate;
+    std::string changeRpmTemplate;
+    std::string firstCwArcTemplate;
+    std::string cwArcTemplate;
+    std::string firstCcwArcTemplate;
+    std::string ccwArcTemplate;
+    std::string commentStart;
+    std::string commentEnd;
+    bool commentsEnabled = false;
+    std::string cutViewerStock;
+    std::string description;
+    std::string fileExtension;
+    std::wstring fileName;
+    std::wstring pathName;
+    double feedRate = 0.0;
+    double plungeRate = 0.0;
+    // A definition must name its unit: one without a UNITS line does not load.
+    int units = 1;
+    bool unitsDefined = false;
+    // Pointers into `variables`; a copy starts without them, as its map is another.
+    struct VarCache {
+        std::array<PostVar*, kVariableCount> slots{};
+        bool valid = false;
+        VarCache() = default;
+        VarCache(const VarCache&) {}
+        VarCache& operator=(const VarCache&)
+        {
+            valid = false;
+            return *this;
+        }
+    };
+    VarCache varCache;
+};

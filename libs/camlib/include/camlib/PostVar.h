@@ -1,0 +1,59 @@
+#pragma once
+// One named number of a post-processor definition: how it is printed (prefix,
+// width and precision, scale) and whether an unchanged value is printed again.
+// A definition reads "[NAME|mode|prefix|format|scale]": mode "@" (or nothing)
+// hands the text out at every reference, "#" once per change.
+
+#include <string>
+#include <string_view>
+
+class PostVar {
+public:
+    // No prefix, six decimals, scale 1, value 0, nothing to hand out.
+    PostVar();
+    // Throws bv::Exception when the definition cannot be read.
+    explicit PostVar(const char* definition);
+
+    // False, leaving the variable as it was, for a definition that does not read.
+    bool ReadFormat(std::string definition);
+    // "+?0*[0-9](\.[0-9])?": an optional sign flag, zero padding, one width digit
+    // and one precision digit.
+    static bool ValidateNumFormat(const std::string& format);
+    // "[+-]?[0-9]+(\.[0-9]+)?".
+    static bool ValidateScale(const std::string& scale);
+
+    // A modal variable given its unchanged value without force prints nothing.
+    void Format(double newValue, bool force);
+    void SetValue(double newValue) { Format(newValue, true); }
+    // A modal variable hands a text out once; later calls give "" until it changes.
+    const std::string& GetOutput();
+    const std::string& Output(double newValue);
+    const std::string& ForceOutput(double newValue);
+    const std::string& GetForcedOutput() { return ForceOutput(value); }
+    const std::string& GetName() const { return name; }
+    double GetValue() const { return value; }  // unscaled
+
+    // The names the start-up self-check uses for the same operations.
+    void SetValue(double newValue, bool force) { Format(newValue, force); }
+    void ForceValue(double newValue) { Format(newValue, true); }
+    const std::string& TakeText() { return GetOutput(); }
+    const std::string& OutputForced(double newValue) { return ForceOutput(newValue); }
+    const std::string& RepeatValue() { return GetForcedOutput(); }
+
+private:
+    std::string text;
+    std::string name;
+    std::string prefix;
+    std::string format;
+    bool always = true;
+    double scale = 1.0;
+    double value = 0.0;
+    bool consumed = true;
+};
+
+// A number printed as the C library's printf prints it with "%" + format + "f" in
+// the "C" locale, format being one that ValidateNumFormat accepts ("" for the bare
+// "%f"); any locale gives the same text. Like printf it prints every integer digit
+// of a large value (about 310 characters at most) and infinities and NaN as "inf",
+// "-inf", "nan" and "-nan", padded with blanks.
+std::string FormatPostNumber(double value, std::string_view format);

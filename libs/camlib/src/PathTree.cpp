@@ -1,0 +1,111 @@
+// The path ordering tree: closed paths nested by containment, and further paths
+// placed in the deepest node that encloses them.
+
+#include "PolygonSetTests.h"
+#include "camlib/PocketSort.h"
+
+namespace pocket_sort {
+
+namespace {
+
+using cam::pocketing::HasArea;
+using cam::pocketing::SetBox;
+
+// A closed path on its way into the tree, with what the screens need of it.
+struct Candidate {
+    const CPolyline& path;
+    const clipper_poly2& set;
+    BoundingBox box;
+    bool hasArea;
+
+    Candidate(const CPolyline& p, const clipper_poly2& s) : path(p), set(s), box(SetBox(s)), hasArea(HasArea(s)) {}
+};
+
+// A region cannot contain a set with area whose box lies apart from its own; the box
+// test spares a polygon difference for every sibling the path is not in. A set
+// without area is contained everywhere, so it is always asked exactly.
+bool RegionContains(const pocket_node& node, const Candidate& q)
+{
+    if (q.hasArea && !SetBox(node.region).IntersectsXY(q.box))
+        return false;
+    return node.Contains(q.set);
+}
+
+bool Insert(pocket_node& node, const Candidate& q);
+
+// Inserts at or below a node whose region is known to contain the path.
+void InsertContained(pocket_node& node, const Candidate& q)
+{
+    bool taken = false;
+    for (const std::shared_ptr<pocket_node>& child : node.children)
+        if (Insert(*child, q)) {
+            taken = true;
+            break;
+        }
+    if (!taken)
+        node.children.push_back(std::make_shared<pocket_node>(q.path, q.set));
+    // Paths placed before this outline may now lie inside a new child.
+    std::vector<CPolyline> placed;
+    placed.swap(node.paths);
+    for (const CPolyline& p : placed)
+        node.AddPath(p);
+}
+
+bool Insert(pocket_node& node, const Candidate& q)
+{
+    if (!RegionContains(node, q))
+        return false;
+    InsertContained(node, q);
+    return true;
+}
+
+}  // namespace
+
+bool pocket_node::Contains(const clipper_poly2& set) const
+{
+    return region.Contains(set);
+}
+
+bool pocket_node::InsertOutline(const CPolyline& path, clipper_poly2 set)
+{
+    return Insert(*this, Candidate(path, set));
+}
+
+bool pocket_node::AddPath(const CPolyline& path)
+{
+    for (const std::shared_ptr<pocket_node>& child : children)
+        if (child->Encloses(path))
+            return child->AddPath(path);
+    if (!Encloses(path))
+        return false;
+    paths.push_back(path);
+    return true;
+}
+
+bool pocket_node::Encloses(const CPolyline& path) const
+{
+    for (const Point& p : path)
+        if (outline.WindingNumber(p) == 0)
+            return false;
+    return true;
+}
+
+void BuildPathTree(pocket_list& forest, std::vector<CPolyline> paths)
+{
+    forest.clear();
+    for (CPolyline& path : paths) {
+        clipper_poly2 set(path);
+        const Candidate q(path, set);
+        bool placed = false;
+        for (const std::shared_ptr<pocket_node>& root : forest)
+            if (RegionContains(*root, q)) {
+                InsertContained(*root, q);
+                placed = true;
+                break;
+            }
+        if (!placed)
+            forest.push_back(std::make_shared<pocket_node>(std::move(path), std::move(set)));
+    }
+}
+
+}  // namespace pocket_sort

@@ -1,0 +1,254 @@
+#include "camlib/Post.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "PostLines.h"
+#include "PostVariables.h"
+#include "bv/dimension.h"
+#include "bv/platform/FileOpen.h"
+#include "bv/str.h"
+#include "camlib/Translate.h"
+
+namespace {
+
+// The C library's atoi: blanks, a sign and the leading digits; 0 without any.
+// Values beyond the int range stop at its ends instead of being undefined.
+int LeadingInt(const std::string& text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    long long v = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        v = std::min<long long>(v * 10 + (text[i] - '0'), 1LL << 32);
+    v = negative ? -v : v;
+    return static_cast<int>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
+
+Post::Post() { SetDefaults(); }
+
+void Post::SetDefaults()
+{
+    variables.clear();
+    varCache.valid = false;
+    for (const auto& [varName, definition] : kPostVariables)
+        variables.emplace(varName, definition ? PostVar(definition) : PostVar());
+    for (int home : {kVarXH, kVarYH, kVarZH})
+        Var(home).SetValue(0.0);
+
+    startTemplate.clear();
+    endTemplate.clear();
+    toolChangeTemplate.clear();
+    firstFeedTemplate.clear();
+    feedTemplate.clear();
+    rapidTemplate.clear();
+    firstRapidTemplate.clear();
+    retractTemplate.clear();
+    changeRpmTemplate = "[S]\n";
+    firstCwArcTemplate.clear();
+    cwArcTemplate.clear();
+    firstCcwArcTemplate.clear();
+    ccwArcTemplate.clear();
+    commentStart.clear();
+    commentEnd = "\n";
+    commentsEnabled = false;
+    lineNumberStart = 10;
+    lineNumberIncrement = 2;
+    lineNumberMaximum = 999999;
+    description.clear();
+    fileExtension.clear();
+    cutViewerStock.clear();
+    cutViewerTool.clear();
+    toolDescription.clear();
+    feedRate = 0.0;
+    plungeRate = 0.0;
+    rotaryAxis = false;
+    toolSeen = false;
+    lastMove = 0;
+    output.clear();
+    units = Dimension::kMM;
+    unitsDefined = false;
+}
+
+PostVar& Post::Var(int index)
+{
+    if (!varCache.valid) {
+        for (int i = 0; i < kVariableCount; ++i)
+            varCache.slots[i] = &variables.find(kPostVariables[i].name)->second;
+        varCache.valid = true;
+    }
+    return *varCache.slots[index];
+}
+
+bool Post::GetVariableValue(std::string varName, double& out) const
+{
+    const auto it = variables.find(varName);
+    if (it == variables.end())
+        return false;
+    out = it->second.GetValue();
+    return true;
+}
+
+bool Post::Load(const std::wstring& path)
+{
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(FileOpen(path, "rb"), &std::fclose);
+    if (!file) {
+        SetDefaults();
+        definitionLine = 0;
+        errorMessage = bv::TranslateFormat(
+            "Post Processor Error: Couldn't open configuration file \"{}\" for read.", path);
+        return false;
+    }
+    PostLineReader reader(file.get(), kMaxLineLength);
+    return LoadLines([&](std::string& line, bool& tooLong) { return reader.Next(line, tooLong); });
+}
+
+bool Post::LoadFromText(const char* text)
+{
+    const char* at = text ? text : "";
+    return LoadLines([&](std::string& line, bool& tooLong) {
+        if (!*at)
+            return false;
+        const char* end = std::strchr(at, '\n');
+        const std::size_t length = end ? static_cast<std::size_t>(end - at) : std::strlen(at);
+        tooLong = length > kMaxLineLength;
+        line.assign(at, tooLong ? 0 : length);
+        at += length + (end ? 1 : 0);
+        return true;
+    });
+}
+
+bool Post::LoadLines(const LineSource& next)
+{
+    SetDefaults();
+    definitionLine = 0;
+    errorMessage.clear();
+    std::string line;
+    bool tooLong = false;
+    while (next(line, tooLong)) {
+        ++definitionLine;
+        if (tooLong) {
+            errorMessage = bv::TranslateFormat("Post Processor Error: Line {} is invalid.", definitionLine);
+            return false;
+        }
+        if (!HandleLine(line))
+            return false;
+    }
+    if (feedTemplate.empty())
+        errorMessage = bv::Translate("Post Processor Error: FEED_RATE_MOVE not defined.");
+    else if (!unitsDefined)
+        errorMessage = bv::Translate("Post Processor Error: UNITS not defined.");
+    return errorMessage.empty();
+}
+
+bool Post::HandleLine(std::string line)
+{
+    Trim(line);
+    if (line.empty() || line.front() == ';')
+        return true;
+    const std::size_t equals = line.find('=');
+    if (equals == std::string::npos) {
+        errorMessage = bv::TranslateFormat("Post Processor Error: Line {} is invalid.", definitionLine);
+        return false;
+    }
+    const std::string key = Trimmed(line.substr(0, equals));
+    std::string value = Trimmed(line.substr(equals + 1));
+    if (!value.empty() && value.front() == '"')
+        value.erase(0, 1);
+    if (!value.empty() && value.back() == '"')
+        value.pop_back();
+    if (value.empty()) {
+        errorMessage = bv::TranslateFormat("Post Processor Error in Line {}: Right-Hand Side is Blank", definitionLine);
+        return false;
+    }
+
+    struct Appended {
+        const char* key;
+        std::string Post::*target;
+    };
+    static constexpr Appended kAppended[] = {
+        {"START", &Post::startTemplate},           {"END", &Post::endTemplate},
+        {"RAPID_RATE_MOVE", &Post::rapidTemplate}, {"FIRST_RAPID_RATE_MOVE", &Post::firstRapidTemplate},
+        {"FEED_RATE_MOVE", &Post::feedTemplate},   {"FIRST_FEED_RATE_MOVE", &Post::firstFeedTemplate},
+        {"RETRACT_MOVE", &Post::retractTemplate},  {"TOOLCHANGE", &Post::toolChangeTemplate},
+        {"CHANGERPM", &Post::changeRpmTemplate},
+    };
+    static constexpr Appended kReplaced[] = {
+        {"CW_ARC_MOVE", &Post::cwArcTemplate},
+        {"FIRST_CW_ARC_MOVE", &Post::firstCwArcTemplate},
+        {"CCW_ARC_MOVE", &Post::ccwArcTemplate},
+        {"FIRST_CCW_ARC_MOVE", &Post::firstCcwArcTemplate},
+    };
+    for (const auto& a : kAppended)
+        if (key == a.key) {
+            (this->*a.target) += value + "\n";
+            return true;
+        }
+    for (const auto& r : kReplaced)
+        if (key == r.key) {
+            this->*r.target = value + "\n";
+            return true;
+        }
+
+    if (key == "FORMAT")
+        return DefineVariable(value);
+    if (key == "COMMENT_START") {
+        commentStart = value;
+        commentsEnabled = true;
+    } else if (key == "COMMENT_END") {
+        commentEnd = value + "\n";
+        commentsEnabled = true;
+    } else if (key == "LINE_NUM_START") {
+        lineNumberStart = LeadingInt(value);
+    } else if (key == "LINE_NUM_INCREMENT") {
+        lineNumberIncrement = LeadingInt(value);
+    } else if (key == "LINE_NUM_MAXIMUM") {
+        lineNumberMaximum = LeadingInt(value);
+    } else if (key == "DESCRIPTION") {
+        description = value;
+    } else if (key == "FILE_EXTENSION") {
+        fileExtension = value;
+    } else if (key == "UNITS") {
+        if (value.front() == 'm' || value.front() == 'M') {
+            units = Dimension::kMM;
+        } else if (value.front() == 'i' || value.front() == 'I') {
+            units = Dimension::kInch;
+        } else {
+            errorMessage = bv::TranslateFormat("Post Processor Error in Line {}: Invalid Unit Type", definitionLine);
+            return false;
+        }
+        unitsDefined = true;
+    } else if (key == "ROTARY_AXIS_SIGNED") {
+        rotaryAxis = true;
+    }
+    // Any other key (END_OF_LINE, WARNING and unknown ones) has no effect here.
+    return true;
+}
+
+bool Post::DefineVariable(const std::string& definition)
+{
+    PostVar variable;
+    if (!variable.ReadFormat(definition)) {
+        errorMessage = bv::TranslateFormat("Post Processor Error in line {}: Bad Variable Format\n", definitionLine);
+        return false;
+    }
+    const auto it = variables.find(variable.GetName());
+    if (it == variables.end()) {
+        errorMessage = bv::TranslateFormat("Post Processor Error in line {}: No Variable Named \"{}\".\n",
+                                           definitionLine, ToWide(variable.GetName()));
+        return false;
+    }
+    if (variable.GetName() == "R")
+        rotaryAxis = true;
+    it->second = variable;
+    return true;
+}

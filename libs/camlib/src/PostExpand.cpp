@@ -1,0 +1,310 @@
+// The output half of Post: each toolpath event stores its numbers in the
+// variables, picks a template by the kind of line and what came before, and
+// expands the template's references into the event's G-code text.
+
+#include <initializer_list>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "PostVariables.h"
+#include "bv/str.h"
+#include "camlib/Post.h"
+#include "camlib/Tool.h"
+
+namespace {
+
+enum MoveKind { kNone = 0, kRapid = 1, kFeed = 2, kRetract = 3, kPlunge = 4, kCwArc = 5, kCcwArc = 6 };
+
+const std::string& FirstNonEmpty(std::initializer_list<const std::string*> templates)
+{
+    for (const std::string* t : templates)
+        if (!t->empty())
+            return *t;
+    return **(templates.end() - 1);
+}
+
+enum class TextName { kNone, kFileName, kPathName, kToolDesc, kCutViewerTool, kCutViewerStock };
+
+TextName FindTextName(std::string_view name)
+{
+    static constexpr std::pair<std::string_view, TextName> kNames[] = {
+        {"FILENAME", TextName::kFileName},          {"PATHNAME", TextName::kPathName},
+        {"TOOLDESC", TextName::kToolDesc},          {"CUTVIEWERTOOL", TextName::kCutViewerTool},
+        {"CUTVIEWERSTOCK", TextName::kCutViewerStock},
+    };
+    for (const auto& [text, id] : kNames)
+        if (name == text)
+            return id;
+    return TextName::kNone;
+}
+
+}  // namespace
+
+std::string Post::InsertableText(const std::wstring& text) const
+{
+    const wchar_t commentChar = commentStart.empty() ? L'(' : static_cast<unsigned char>(commentStart.front());
+    std::string out(text.size(), '_');
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const wchar_t c = text[i];
+        if (c >= 0x20 && c < 0x7F && c != L'(' && c != L')' && c != L';' && c != commentChar)
+            out[i] = static_cast<char>(c);
+    }
+    return out;
+}
+
+std::string Post::NextLineNumber()
+{
+    PostVar& n = Var(kVarN);
+    std::string taken = n.GetOutput();
+    n.Format(n.GetValue() + lineNumberIncrement, false);
+    return taken;
+}
+
+// References are looked for only in the template as written: a value inserted
+// for one is never searched again. Every plain reference is expanded, left to
+// right, before any forced one ("[X|@]"), which matters for a modal variable
+// referenced both ways. Anything else in brackets stays as written. False when
+// variables were referenced and every one of them came out empty.
+bool Post::Expand(std::string& text)
+{
+    struct Token {
+        std::size_t begin, end;
+        std::string_view name;
+        bool forced;
+        TextName text;
+        int variable;
+        std::string replacement;
+    };
+    thread_local std::vector<Token> tokens;
+    tokens.clear();
+    const std::string_view source = text;
+    for (std::size_t open = source.find('['); open != std::string_view::npos; open = source.find('[', open + 1)) {
+        const std::size_t close = source.find(']', open + 1);
+        if (close == std::string_view::npos)
+            break;
+        std::string_view name = source.substr(open + 1, close - open - 1);
+        const bool forced = name.size() > 2 && name.substr(name.size() - 2) == "|@";
+        if (forced)
+            name.remove_suffix(2);
+        const TextName text = FindTextName(name);
+        const int variable = text == TextName::kNone ? FindPostVariable(name) : -1;
+        if (text == TextName::kNone && variable < 0)
+            continue;
+        tokens.push_back({open, close + 1, name, forced, text, variable, {}});
+        open = close;
+    }
+    if (tokens.empty())
+        return true;
+
+    bool referenced = false;
+    bool produced = false;
+    for (const bool forcedPass : {false, true}) {
+        for (Token& t : tokens) {
+            if (t.forced != forcedPass)
+                continue;
+            if (t.variable == kVarN) {
+                t.replacement = NextLineNumber();
+                continue;
+            }
+            switch (t.text) {
+            case TextName::kFileName: t.replacement = InsertableText(fileName); break;
+            case TextName::kPathName: t.replacement = InsertableText(pathName); break;
+            case TextName::kToolDesc: t.replacement = InsertableText(toolDescription); break;
+            case TextName::kCutViewerTool: t.replacement = InsertableText(cutViewerTool); break;
+            case TextName::kCutViewerStock: t.replacement = InsertableText(ToWide(cutViewerStock)); break;
+            case TextName::kNone: {
+                PostVar& v = Var(t.variable);
+                t.replacement = forcedPass ? v.GetForcedOutput() : v.GetOutput();
+                referenced = true;
+                produced = produced || !t.replacement.empty();
+                continue;
+            }
+            }
+            produced = true;
+        }
+    }
+
+    std::string result;
+    result.reserve(text.size() + 16 * tokens.size());
+    std::size_t at = 0;
+    for (const Token& t : tokens) {
+        result.append(source.substr(at, t.begin - at));
+        result += t.replacement;
+        at = t.end;
+    }
+    result.append(source.substr(at));
+    text.swap(result);
+    return !referenced || produced;
+}
+
+const std::string& Post::Emit(const std::string& lineTemplate, bool dropEmpty)
+{
+    output = lineTemplate;
+    if (!Expand(output) && dropEmpty)
+        output.clear();
+    return output;
+}
+
+const std::string& Post::Rapid(double x, double y, double z)
+{
+    Var(kVarX).Format(x, false);
+    Var(kVarY).Format(y, false);
+    Var(kVarZ).Format(z, false);
+    const std::string& chosen =
+        lastMove == kRapid ? FirstNonEmpty({&rapidTemplate, &feedTemplate})
+                           : FirstNonEmpty({&firstRapidTemplate, &rapidTemplate, &firstFeedTemplate, &feedTemplate});
+    lastMove = kRapid;
+    return Emit(chosen, false);
+}
+
+// A cutting move: the feed is printed again at the first move of a run, whose
+// FIRST_ template (when there is one) is used; a line in which nothing changed is dropped.
+const std::string& Post::Cut(int kind, const std::string& firstTemplate, const std::string& plainTemplate)
+{
+    if (lastMove != kind)
+        Var(kVarF).SetValue(feedRate);
+    const std::string& chosen = lastMove == kind || firstTemplate.empty() ? plainTemplate : firstTemplate;
+    lastMove = kind;
+    return Emit(chosen, true);
+}
+
+const std::string& Post::Feed(double x, double y, double z)
+{
+    Var(kVarX).Format(x, false);
+    Var(kVarY).Format(y, false);
+    Var(kVarZ).Format(z, false);
+    return Cut(kFeed, firstFeedTemplate, feedTemplate);
+}
+
+const std::string& Post::Rotary(double angle)
+{
+    Var(kVarR).SetValue(angle);
+    return Cut(kFeed, firstFeedTemplate, feedTemplate);
+}
+
+const std::string& Post::Plunge(double z)
+{
+    Var(kVarZ).Format(z, false);
+    if (lastMove != kPlunge)
+        Var(kVarF).SetValue(plungeRate);
+    lastMove = kPlunge;
+    return Emit(FirstNonEmpty({&firstFeedTemplate, &feedTemplate}), false);
+}
+
+const std::string& Post::Retract()
+{
+    Var(kVarZ).SetValue(Var(kVarSZ).GetValue());
+    const std::string* chosen = &retractTemplate;
+    if (chosen->empty())
+        chosen = lastMove == kRapid || lastMove == kRetract
+                     ? &FirstNonEmpty({&rapidTemplate, &feedTemplate})
+                     : &FirstNonEmpty({&firstRapidTemplate, &rapidTemplate, &firstFeedTemplate, &feedTemplate});
+    lastMove = kRetract;
+    return Emit(*chosen, false);
+}
+
+const std::string& Post::ArcCW(double x, double y, double i, double j)
+{
+    SetArcVariables(x, y, i, j);
+    return Cut(kCwArc, firstCwArcTemplate, cwArcTemplate);
+}
+
+const std::string& Post::ArcCCW(double x, double y, double i, double j)
+{
+    SetArcVariables(x, y, i, j);
+    return Cut(kCcwArc, firstCcwArcTemplate, ccwArcTemplate);
+}
+
+void Post::SetArcVariables(double x, double y, double i, double j)
+{
+    Var(kVarX).Format(x, false);
+    Var(kVarY).Format(y, false);
+    Var(kVarI).Format(i, false);
+    Var(kVarJ).Format(j, false);
+}
+
+const std::string& Post::Start()
+{
+    Var(kVarN).SetValue(lineNumberStart);
+    return Emit(startTemplate, false);
+}
+
+const std::string& Post::End() { return Emit(endTemplate, false); }
+
+const std::string& Post::ChangeRPM(int rpm)
+{
+    Var(kVarS).SetValue(rpm);
+    Var(kVarN).SetValue(lineNumberStart);
+    return Emit(changeRpmTemplate, false);
+}
+
+const std::string& Post::ToolChange(const CTool& tool)
+{
+    if (toolSeen)
+        Var(kVarTP).Format(Var(kVarT).GetValue(), false);
+    Var(kVarT).Format(tool.GetToolNumber(), false);
+    Var(kVarS).Format(tool.GetRPM(), false);
+    toolSeen = true;
+    toolDescription = tool.GetDescriptionText();
+    cutViewerTool = tool.GetAPTLine(units);
+    return Emit(toolChangeTemplate, false);
+}
+
+const std::string& Post::Comment(std::string text)
+{
+    if (!commentsEnabled) {
+        output.clear();
+        return output;
+    }
+    return Emit(commentStart + InsertableText(ToWide(text)) + commentEnd, false);
+}
+
+void Post::SetFeedRate(double f)
+{
+    feedRate = f;
+    Var(kVarFC).SetValue(f);
+    lastMove = kNone;
+    output.clear();
+}
+
+void Post::SetPlungeRate(double f)
+{
+    plungeRate = f;
+    Var(kVarFP).SetValue(f);
+    lastMove = kNone;
+    output.clear();
+}
+
+void Post::SetRapidRate(double f)
+{
+    Var(kVarFR).SetValue(f);
+    output.clear();
+}
+
+void Post::SetRetractHeight(double z) { Var(kVarSZ).Format(z, false); }
+
+void Post::SetHome(double x, double y, double z)
+{
+    Var(kVarXH).SetValue(x);
+    Var(kVarYH).SetValue(y);
+    Var(kVarZH).SetValue(z);
+}
+
+void Post::SetExtents(double xmin, double ymin, double zmin, double xmax, double ymax, double zmax)
+{
+    Var(kVarXMIN).Format(xmin, false);
+    Var(kVarYMIN).Format(ymin, false);
+    Var(kVarZMIN).Format(zmin, false);
+    Var(kVarXMAX).Format(xmax, false);
+    Var(kVarYMAX).Format(ymax, false);
+    Var(kVarZMAX).Format(zmax, false);
+    SetStockSize(xmax - xmin, ymax - ymin, zmax - zmin);
+}
+
+void Post::SetStockSize(double x, double y, double z)
+{
+    Var(kVarSTOCKX).Format(x, false);
+    Var(kVarSTOCKY).Format(y, false);
+    Var(kVarSTOCKZ).Format(z, false);
+}

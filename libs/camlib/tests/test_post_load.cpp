@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "bv/dimension.h"
+#include "bv/fileutil.h"
+#include "bv/str.h"
+#include "camlib/Post.h"
+#include "camlib/Translate.h"
+#include "post_test_support.h"
+
+namespace {
+
+class PostLoadTest : public PostLocaleTest {};
+POST_LOCALES(PostLoadTest);
+
+constexpr const char* kMinimal = "FEED_RATE_MOVE = G1 [X] [Y] [Z]\nUNITS = mm\n";
+
+std::string ErrorOf(const std::string& text)
+{
+    Post post;
+    EXPECT_FALSE(post.LoadFromText(text.c_str())) << text;
+    return ToUtf8(post.GetErrorMessage());
+}
+
+// What a loaded definition writes for its START block.
+std::string StartOf(const std::string& lines)
+{
+    Post post = LoadedPost(std::string(kMinimal) + lines);
+    return post.Start();
+}
+
+}  // namespace
+
+TEST_P(PostLoadTest, EveryMessageWithItsLineNumber)
+{
+    const std::string comments = "; one\n;two\n   ; three\n\t;four\n";
+    struct Case {
+        std::string text;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"START = G90\n", "Post Processor Error: FEED_RATE_MOVE not defined."},
+        {"START = G90", "Post Processor Error: FEED_RATE_MOVE not defined."},
+        {"FEED_RATE_MOVE = G1 [X]\n", "Post Processor Error: UNITS not defined."},
+        {comments + "G0 X0\nthis line is never read\n", "Post Processor Error: Line 5 is invalid."},
+        {"FEED_RATE_MOVE = G1\n\n\n\n\n\nG0 X0\nEND", "Post Processor Error: Line 7 is invalid."},
+        {comments + "START = \"\"\n", "Post Processor Error in Line 5: Right-Hand Side is Blank"},
+        {"START =\n", "Post Processor Error in Line 1: Right-Hand Side is Blank"},
+        {comments + "UNITS = cm\n", "Post Processor Error in Line 5: Invalid Unit Type"},
+        {comments + "FORMAT = [X|@|X|1.33|1]\n", "Post Processor Error in line 5: Bad Variable Format\n"},
+        {comments + "FORMAT = [Q|@|Q|1.3|1]\n", "Post Processor Error in line 5: No Variable Named \"Q\".\n"},
+        {"FORMAT = [FILENAME|@|F|1.3|1]\n", "Post Processor Error in line 1: No Variable Named \"FILENAME\".\n"},
+        {"FORMAT = [X|@|X|1.3|inf]\n", "Post Processor Error in line 1: Bad Variable Format\n"},
+        {"FEED_RATE_MOVE = G1\nSTART = " + std::string(Post::kMaxLineLength, 'x') + "\n",
+         "Post Processor Error: Line 2 is invalid."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ErrorOf(c.text), c.message) << c.text.substr(0, 80);
+
+    Post post;
+    EXPECT_FALSE(post.Load(L"/nonexistent/folder/x.con"));
+    EXPECT_EQ(ToUtf8(post.GetErrorMessage()),
+              "Post Processor Error: Couldn't open configuration file \"/nonexistent/folder/x.con\" for read.");
+}
+
+TEST_P(PostLoadTest, TheFirstErrorEndsTheRead)
+{
+    Post post;
+    EXPECT_FALSE(post.LoadFromText("START = A\nbroken\nSTART = B\nFEED_RATE_MOVE = G1\nUNITS = mm\n"));
+    EXPECT_EQ(post.Start(), "A\n");  // what came before the error stays
+}
+
+TEST_P(PostLoadTest, TranslatedMessagesWithBrokenPlaceholdersFallBackToEnglish)
+{
+    bv::SetTranslator([](const char* text) {
+        const std::string english = text;
+        if (english == "Post Processor Error: Line {} is invalid.")
+            return std::wstring(L"Zeile {} {} ungültig.");
+        return ToWide(english);
+    });
+    EXPECT_EQ(ErrorOf("oops\n"), "Post Processor Error: Line 1 is invalid.");
+    bv::SetTranslator([](const char* text) {
+        return std::string(text) == "Post Processor Error: Line {} is invalid." ? std::wstring(L"Zeile {} ungültig.")
+                                                                                 : ToWide(text);
+    });
+    EXPECT_EQ(ErrorOf("oops\n"), "Zeile 1 ungültig.");
+    bv::SetTranslator({});
+}
+
+TEST_P(PostLoadTest, TrimmingAndQuotes)
+{
+    struct Case {
+        const char* value;
+        const char* start;
+    };
+    const Case cases[] = {
+        {"  89\t", "89\n"},      {"\t89 ", "89\n"},         {"89\t ", "89\n"},
+        {"89\t \r", "89\n"},     {"  8 9", "8 9\n"},        {" 1", "1\n"},
+        {"1 ", "1\n"},           {"\"G90 \"", "G90 \n"},    {"\" G90\"", " G90\n"},
+        {"\"G90", "G90\n"},      {"G90\"", "G90\n"},        {"\"a\"b\"", "a\"b\n"},
+        {"G90 ; begin", "G90 ; begin\n"}, {"a=b", "a=b\n"}, {"X\\nY", "X\\nY\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(StartOf(std::string("START =") + c.value + "\n"), c.start) << c.value;
+    // No blanks beside "=".
+    Post post = LoadedPost("FEED_RATE_MOVE=G1 [X] [Y] [Z]\nUNITS=mm\n");
+    EXPECT_EQ(post.Feed(1, 2, 3), "G1 X1.000 Y2.000 Z3.000\n");
+}
+
+TEST_P(PostLoadTest, KeysThatCollectReplaceOrSet)
+{
+    Post post = LoadedPost(std::string(kMinimal) +
+                           "START = A\nSTART = B\n"
+                           "CW_ARC_MOVE = first\nCW_ARC_MOVE = second [X]\nCCW_ARC_MOVE = ccw [X]\n"
+                           "CHANGERPM = M3 [S]\nCHANGERPM = G4 P1\n"
+                           "COMMENT_START = first\nCOMMENT_START = (\n"
+                           "units = inch\nStart = C\nUNKNOWN_KEY = ignored\n"
+                           "END_OF_LINE = CRLF\nDESCRIPTION = One\nDESCRIPTION = Two\nFILE_EXTENSION = tap\n");
+    EXPECT_EQ(post.Start(), "A\nB\n");
+    EXPECT_TRUE(post.SupportsArcs());
+    EXPECT_EQ(post.ArcCW(1, 0, 0, 0), "second X1.000\n");
+    EXPECT_EQ(post.ChangeRPM(1200), "S1200\nM3 S1200\nG4 P1\n");
+    EXPECT_EQ(post.Comment("hi"), "(hi\n");
+    EXPECT_EQ(post.GetUnits(), Dimension::kMM);  // "units" is not "UNITS"
+    EXPECT_EQ(post.GetDescription(), "Two");
+    EXPECT_EQ(post.GetFileExtension(), "tap");
+
+    Post plain = LoadedPost(kMinimal);
+    EXPECT_EQ(plain.ChangeRPM(0), "S0\n");
+    EXPECT_EQ(plain.Comment("not written"), "");
+    EXPECT_FALSE(plain.SupportsArcs());
+    EXPECT_FALSE(plain.IsRotaryEnabled());
+}
+
+TEST_P(PostLoadTest, UnitsAndTheRotaryAxis)
+{
+    const std::pair<const char*, int> units[] = {{"Metric", Dimension::kMM}, {"mm", Dimension::kMM},
+                                                 {"MM", Dimension::kMM},     {"Inch", Dimension::kInch},
+                                                 {"in", Dimension::kInch}};
+    for (const auto& [text, unit] : units)
+        EXPECT_EQ(LoadedPost(std::string("FEED_RATE_MOVE = G1\nUNITS = ") + text + "\n").GetUnits(), unit) << text;
+
+    EXPECT_TRUE(LoadedPost(std::string(kMinimal) + "FORMAT = [R|@|A|1.3]\n").IsRotaryEnabled());
+    EXPECT_TRUE(LoadedPost(std::string(kMinimal) + "ROTARY_AXIS_SIGNED = No\n").IsRotaryEnabled());
+    EXPECT_FALSE(LoadedPost(std::string(kMinimal) + "FORMAT = [X|@|A|1.3]\n").IsRotaryEnabled());
+}
+
+TEST_P(PostLoadTest, FormatReplacesTheWholeVariable)
+{
+    Post post = LoadedPost(std::string(kMinimal) + "FORMAT = [X|#|  X|+2.1|10]\nLINE_NUM_START = 5x\n"
+                                                   "LINE_NUM_INCREMENT = -1\nSTART = [N] [N] [X]\n");
+    EXPECT_EQ(post.Feed(1, 2, 3), "G1   X+10.0 Y2.000 Z3.000\n");
+    EXPECT_EQ(post.Start(), "N5 N4 \n");  // X was handed out already
+    EXPECT_TRUE(post.HasVariable("SZ"));
+    EXPECT_FALSE(post.HasVariable("Q"));
+    EXPECT_FALSE(post.HasVariable("FILENAME"));
+    double value = -1;
+    EXPECT_TRUE(post.GetVariableValue("X", value));
+    EXPECT_EQ(value, 1.0);
+    EXPECT_FALSE(post.GetVariableValue("Q", value));
+}
+
+TEST_P(PostLoadTest, FilesWithWindowsLineEndsLoadTheSame)
+{
+    TempDir dir;
+    std::string text;
+    ASSERT_TRUE(ReadFileToString(DataFile("generic_mm.con"), text));
+    std::string crlf;
+    for (char c : text)
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    const std::wstring crlfPath = ToWide(dir.Write("crlf.con", crlf));
+
+    Post lf, windows;
+    ASSERT_TRUE(lf.Load(DataFile("generic_mm.con"))) << ToUtf8(lf.GetErrorMessage());
+    ASSERT_TRUE(windows.Load(crlfPath)) << ToUtf8(windows.GetErrorMessage());
+    for (Post* p : {&lf, &windows}) {
+        p->SetFileName(L"part.nc");
+        p->SetFeedRate(500);
+    }
+    EXPECT_EQ(windows.Start(), lf.Start());
+    EXPECT_EQ(windows.Feed(1, 2, 3), lf.Feed(1, 2, 3));
+    EXPECT_EQ(windows.Comment("x"), lf.Comment("x"));
+    EXPECT_EQ(windows.End(), lf.End());
+    EXPECT_EQ(lf.End(), "M5\nM30\n");
+
+    std::string value;
+    EXPECT_TRUE(Post::ReadDescription(crlfPath, value));
+    EXPECT_EQ(value, "Generic mm");
+    EXPECT_TRUE(Post::ReadFileExtension(crlfPath, value));
+    EXPECT_EQ(value, "nc");
+    EXPECT_EQ(Post::ReadWarnings(crlfPath), "Check the work offset before running.\nCoolant is not switched.\n");
+}
+
+TEST_P(PostLoadTest, HeaderScans)
+{
+    const std::wstring unquoted = DataFile("description_unquoted.con");
+    Post post;
+    ASSERT_TRUE(post.Load(unquoted)) << ToUtf8(post.GetErrorMessage());
+    EXPECT_EQ(post.GetDescription(), "Unquoted machine");
+    std::string value = "stale";
+    EXPECT_FALSE(Post::ReadDescription(unquoted, value));
+    EXPECT_EQ(value, "");
+    // The first extension holds a "-", which the scan does not admit.
+    EXPECT_TRUE(Post::ReadFileExtension(unquoted, value));
+    EXPECT_EQ(value, "tap");
+    EXPECT_EQ(Post::ReadWarnings(unquoted), "");
+    EXPECT_FALSE(Post::ReadDescription(L"/nonexistent.con", value));
+    EXPECT_EQ(Post::ReadWarnings(L"/nonexistent.con"), "");
+
+    TempDir dir;
+    const std::wstring scanned = ToWide(dir.Write(
+        "scan.con", "  DESCRIPTION =  \"  Spaced  \" trailing text\nDESCRIPTION = \"Second\"\n"
+                    "FILE_EXTENSION=\"a_1\"\nWARNING = \"\"\nWARNING=\"b\"\n" +
+                        std::string(Post::kMaxLineLength + 10, 'W') + "\nWARNING = \"c\"\n"));
+    EXPECT_TRUE(Post::ReadDescription(scanned, value));
+    EXPECT_EQ(value, "Spaced");
+    EXPECT_TRUE(Post::ReadFileExtension(scanned, value));
+    EXPECT_EQ(value, "a_1");
+    EXPECT_EQ(Post::ReadWarnings(scanned), "\nb\nc\n");
+}
