@@ -216,3 +216,18 @@ TEST(DimensionedDataMap, SetMaxStoresOnlyAStrictlyGreaterNumber)
     map.SetMax(1, 0, 9.0f);
     EXPECT_EQ(cell, 2.5f);
 }
+
+TEST(CZData, RowsAreTheCellsOfOneRowAndABadRowIsRefused)
+{
+    CZData<int> grid(3, 2, 0);
+    grid.SetData(2, 1, 5);
+    grid.Row(1)[0] = 4;
+    EXPECT_EQ(grid.Row(1)[2], 5);
+    EXPECT_EQ(grid.GetData(0, 1), 4);
+    for (const int y : {-1, 2})
+        EXPECT_EQ(ThrownMessage([&] { grid.Row(y); }), "CZData::Row- y > Height or < 0");
+    dimensioned_data_map<float> map;
+    map.Init(0, 0, 2, 2, 1.0, 1.5f);
+    EXPECT_EQ(map.Row(1)[1], 1.5f);
+    EXPECT_EQ(ThrownMessage([&] { map.Row(3); }), "CZData::Row- y > Height or < 0");
+}

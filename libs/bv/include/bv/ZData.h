@@ -59,7 +59,26 @@ public:
         data[Index(x, y)] = value;
     }
 
+    // Row y, its cells left to right, for loops that keep their columns inside
+    // the grid themselves: only the row is checked.
+    T* Row(int y)
+    {
+        CheckRow(y);
+        return data.data() + Index(0, y);
+    }
+    const T* Row(int y) const
+    {
+        CheckRow(y);
+        return data.data() + Index(0, y);
+    }
+
 private:
+    void CheckRow(int y) const
+    {
+        if (y < 0 || y >= height)
+            throw bv::Exception("CZData::Row- y > Height or < 0");
+    }
+
     void Check(int x, int y, const char* xMessage, const char* yMessage) const
     {
         if (x < 0 || x >= width)
@@ -104,6 +123,8 @@ public:
     double GetOriginY() const { return originY; }
     double GetCellSize() const { return cellSize; }
     const CZData<T>& GetGrid() const { return grid; }
+    T* Row(int j) { return grid.Row(j); }
+    const T* Row(int j) const { return grid.Row(j); }
 
     bool InRange(int i, int j) const { return i >= 0 && i < grid.GetWidth() && j >= 0 && j < grid.GetHeight(); }
 

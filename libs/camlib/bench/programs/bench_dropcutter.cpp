@@ -8,31 +8,19 @@
 // thread count make the figure comparable with other batch drop-cutters.
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <vector>
 
+#include "bench_args.h"
 #include "drop_cutter_grid.h"
 
 namespace {
 
-bool ParseDouble(const char* text, double& value)
-{
-    const std::string s(text);
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-    return ec == std::errc() && end == s.data() + s.size() && std::isfinite(value);
-}
-
-bool ParseInt(const char* text, int& value)
-{
-    const std::string s(text);
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-    return ec == std::errc() && end == s.data() + s.size();
-}
+using benchargs::ParseDouble;
+using benchargs::ParseInt;
 
 int Usage(const char* why)
 {

@@ -10,12 +10,10 @@
 // the depth linking go to stdout before the figures.
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -25,15 +23,14 @@
 #include "camlib/WaterlineStacks.h"
 #include "camlib/cl_cutter.h"
 #include "camlib/cl_net.h"
+#include "bench_args.h"
 #include "drop_cutter_grid.h"
 
 namespace {
 
 bool Number(const char* text, double& value)
 {
-    const std::string s(text);
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-    return ec == std::errc() && end == s.data() + s.size() && std::isfinite(value) && value > 0;
+    return benchargs::ParseDouble(text, value) && value > 0;
 }
 
 int Usage(const char* why)
@@ -57,10 +54,8 @@ int main(int argc, char** argv)
     double diameter = 0, stepdown = 0, tolerance = 0;
     if (!Number(argv[2], diameter) || !Number(argv[3], stepdown) || !Number(argv[4], tolerance))
         return Usage("DIAMETER, STEPDOWN and TOLERANCE must be numbers above 0");
-    const std::string threadsText(argv[5]);
     int threads = -1;
-    const auto [end, ec] = std::from_chars(threadsText.data(), threadsText.data() + threadsText.size(), threads);
-    if (ec != std::errc() || end != threadsText.data() + threadsText.size() || threads < 0)
+    if (!benchargs::ParseInt(argv[5], threads) || threads < 0)
         return Usage("THREADS must be a whole number, 0 for every hardware thread");
     threads = benchdrop::ThreadCount(threads);
 

@@ -49,6 +49,11 @@ public:
     // Whether the setup writer sends the header (only a machine-control output does).
     virtual bool WantsHeader() = 0;
 
+    // The tolerance at which the outputs without native arcs (the display, the
+    // time estimate and the simulation) cut them into chords, so that all
+    // three describe the same chords.
+    static constexpr double kChordTolerance = 0.001;
+
     // For outputs without native arcs: the arc as Linear calls on this output,
     // no point further than the tolerance (millimetres) from the true arc.
     void ArcToLines(const Point& center, const Point& start, const Point& end, bool counterClockwise,

@@ -1,0 +1,61 @@
+#include "failing_allocation.h"
+
+#include <cstdlib>
+#include <new>
+
+// This test program's own allocation functions: a thread can ask that one of
+// its next allocations fail, as when memory runs out, and count them. Off
+// unless a test arms it, and then only on that test's thread.
+namespace {
+thread_local long allocationsBeforeFailure = -1;
+thread_local long allocationsCounted = 0;
+} // namespace
+
+void FailAllocationAfter(long allocations) { allocationsBeforeFailure = allocations; }
+void ResetAllocationCount() { allocationsCounted = 0; }
+long AllocationCount() { return allocationsCounted; }
+
+// Every unaligned form is replaced, so that each block goes back the way it
+// came (the aligned forms keep their own pair).
+void* operator new(std::size_t n)
+{
+    if (allocationsBeforeFailure == 0) {
+        allocationsBeforeFailure = -1;
+        throw std::bad_alloc();
+    }
+    if (allocationsBeforeFailure > 0)
+        --allocationsBeforeFailure;
+    ++allocationsCounted;
+    if (void* p = std::malloc(n ? n : 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+void* operator new[](std::size_t n) { return ::operator new(n); }
+
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept
+{
+    try {
+        return ::operator new(n);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void* operator new[](std::size_t n, const std::nothrow_t& tag) noexcept { return ::operator new(n, tag); }
+
+// The memory came from malloc above, whatever the compiler infers.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+void operator delete(void* p) noexcept { std::free(p); }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+void operator delete(void* p, std::size_t) noexcept { ::operator delete(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { ::operator delete(p); }
+void operator delete[](void* p) noexcept { ::operator delete(p); }
+void operator delete[](void* p, std::size_t) noexcept { ::operator delete(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { ::operator delete(p); }
+

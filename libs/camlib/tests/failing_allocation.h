@@ -1,0 +1,19 @@
+#pragma once
+// Allocation failures on demand for the tests: the test program replaces the
+// global allocation functions, so a thread can ask that one of its next
+// allocations throw std::bad_alloc, as when memory runs out.
+
+// The allocation after this many more fails; -1 turns failing off.
+void FailAllocationAfter(long allocations);
+// Allocations made on this thread since the last reset.
+void ResetAllocationCount();
+long AllocationCount();
+
+// Fails the given allocation for the life of the object.
+class FailingAllocation {
+public:
+    explicit FailingAllocation(long allocations) { FailAllocationAfter(allocations); }
+    ~FailingAllocation() { FailAllocationAfter(-1); }
+    FailingAllocation(const FailingAllocation&) = delete;
+    FailingAllocation& operator=(const FailingAllocation&) = delete;
+};
