@@ -3,7 +3,6 @@
 // and a ball dropped on a regular XY grid over the model's box grown by the
 // ball's diameter, row by row on a thread pool.
 
-#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -12,7 +11,6 @@
 #include <limits>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "bv/BoundingBox.h"
@@ -90,20 +88,14 @@ inline void BuildGrid(Model& m, double diameter)
     m.buildSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Reads the STL and builds its grid; false when no triangle was read.
-inline bool LoadModel(Model& m, const char* path, double diameter)
+// The binary STL's facets, box and grid; false when no triangle was read.
+inline bool LoadModel(const char* path, double diameter, Model& m)
 {
     m.facets = ReadBinaryStl(path);
     if (m.facets.empty())
         return false;
     BuildGrid(m, diameter);
     return true;
-}
-
-// A thread count of 0 takes every hardware thread.
-inline int ThreadCount(int requested)
-{
-    return requested > 0 ? requested : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 }
 
 // The drop positions: the model's box grown by the diameter on every side,

@@ -40,12 +40,11 @@ int main(int argc, char** argv)
         return Usage("STEP must be a number above 0");
     if (!ParseDouble(argv[3], diameter) || diameter <= 0)
         return Usage("DIAMETER must be a number above 0");
-    if (!ParseInt(argv[4], threads) || threads < 0)
+    if (!benchargs::ParseThreads(argv[4], threads))
         return Usage("THREADS must be a whole number, 0 for every hardware thread");
-    threads = benchdrop::ThreadCount(threads);
 
     benchdrop::Model model;
-    if (!benchdrop::LoadModel(model, argv[1], diameter))
+    if (!benchdrop::LoadModel(argv[1], diameter, model))
         return Usage("no triangles read: FILE.stl must be a binary STL");
 
     benchdrop::DropLayout layout;

@@ -14,7 +14,6 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "bv/progress.h"
@@ -54,13 +53,12 @@ int main(int argc, char** argv)
     double diameter = 0, stepdown = 0, tolerance = 0;
     if (!Number(argv[2], diameter) || !Number(argv[3], stepdown) || !Number(argv[4], tolerance))
         return Usage("DIAMETER, STEPDOWN and TOLERANCE must be numbers above 0");
-    int threads = -1;
-    if (!benchargs::ParseInt(argv[5], threads) || threads < 0)
+    int threads = 0;
+    if (!benchargs::ParseThreads(argv[5], threads))
         return Usage("THREADS must be a whole number, 0 for every hardware thread");
-    threads = benchdrop::ThreadCount(threads);
 
     benchdrop::Model model;
-    if (!benchdrop::LoadModel(model, argv[1], diameter))
+    if (!benchdrop::LoadModel(argv[1], diameter, model))
         return Usage("no triangles read: FILE.stl must be a binary STL");
 
     const double r = diameter / 2;
