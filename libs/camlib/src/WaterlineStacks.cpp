@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "bv/progress.h"
+#include "camlib/PathLinker.h"
 #include "camlib/Tuning.h"
 #include "camlib/cl_net.h"
 
@@ -128,6 +129,50 @@ void OrderStacks(std::vector<std::shared_ptr<Stack>>& stacks, const std::shared_
         if (!moved)
             return;
     }
+}
+
+void AddProfileChain(const std::shared_ptr<Profile>& profile, PathLinker& linker, double tolerance)
+{
+    for (Profile* p = profile.get(); p != nullptr; p = p->next.get()) {
+        p->path.Simplify(GetSimplifyToleranceFactor() * tolerance);
+        if (p->path.points.size() > 1)
+            linker.AddPath(p->path);
+        p->path.Simplify(tolerance);
+    }
+}
+
+bool BuildStacks(std::vector<Level>& levels, PathLinker& linker, double tolerance,
+                 const std::shared_ptr<bv::progress>& progress, MoveList& moves)
+{
+    if (progress)
+        progress->SetSteps(static_cast<int>(levels.size()));
+    std::vector<std::shared_ptr<Stack>> all;
+    for (size_t i = 0; i < levels.size(); ++i) {
+        std::vector<std::shared_ptr<Stack>> stacks;
+        for (const std::shared_ptr<Profile>& profile : levels[i].profiles) {
+            linker.Clear();
+            auto stack = std::make_shared<Stack>();
+            AddProfileChain(profile, linker, tolerance);
+            linker.Link();
+            linker.Output(stack->moves);
+            stack->path = profile->path;
+            stack->z = stack->path.points.empty() ? 0.0 : stack->path.points.front().z;
+            stack->level = static_cast<int>(i);
+            stacks.push_back(std::move(stack));
+        }
+        OrderStacks(stacks, progress);
+        if (progress && !progress->Step())
+            return false;
+        all.insert(all.end(), stacks.begin(), stacks.end());
+    }
+    if (progress) {
+        if (progress->IsCancelled())
+            return false;
+        progress->MarkDone();
+    }
+    for (const std::shared_ptr<Stack>& s : all)
+        moves.insert(moves.end(), s->moves.begin(), s->moves.end());
+    return true;
 }
 
 } // namespace waterline

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "bv/progress.h"
+#include "camlib/LinkMethods.h"
+#include "camlib/PathLinker.h"
 #include "camlib/WaterlineStacks.h"
 
 using waterline::Level;
@@ -148,4 +150,27 @@ TEST(WaterlineStacks, ContainmentPutsTheInnerLoopFirst)
     EXPECT_EQ(stacks[0], inner);
     EXPECT_TRUE(waterline::CompareStacks(inner, outer, true));
     EXPECT_FALSE(waterline::CompareStacks(outer, inner, true));
+}
+
+TEST(WaterlineStacks, AChainIsHandedToTheLinkerTopFirst)
+{
+    auto a = Line(0, 0, 10, 0, 10), b = Line(0, 0.5, 10, 0.5, 7), c = Line(0, 1, 10, 1, 4);
+    std::vector<Level> levels = {MakeLevel(10, {a}), MakeLevel(7, {b}), MakeLevel(4, {c})};
+    Link(levels, true);
+    PathLinker linker;
+    linker.AddLinkMethod(MakeNoLinker());
+    waterline::AddProfileChain(a, linker, 0.01);
+    ASSERT_EQ(linker.GetPending().size(), 3u);
+    EXPECT_EQ(linker.GetPending()[0].start.z, 10.0);
+    EXPECT_EQ(linker.GetPending()[1].start.z, 7.0);
+    EXPECT_EQ(linker.GetPending()[2].start.z, 4.0);
+    // Straight lines simplify to their two ends.
+    EXPECT_EQ(a->path.Size(), 2);
+
+    // One stack at the top level holds the whole chain; a linker that never
+    // joins gives each path its own approach.
+    linker.Clear();
+    MoveList moves;
+    ASSERT_TRUE(waterline::BuildStacks(levels, linker, 0.01, bv::progress::Create(), moves));
+    EXPECT_FALSE(moves.empty());
 }

@@ -11,6 +11,8 @@
 #include "camlib/Moves.h"
 #include "camlib/WaterlineLevels.h"
 
+class PathLinker;
+
 namespace bv {
 class progress;
 }
@@ -52,5 +54,16 @@ constexpr int kMaxOrderPasses = 300;
 // Sorts the stacks of one level; returns early, leaving the current order,
 // when progress is cancelled.
 void OrderStacks(std::vector<std::shared_ptr<Stack>>& stacks, const std::shared_ptr<bv::progress>& progress);
+
+// Hands the profile's path and those of its chain below it, top first, to the
+// linker: each simplified at SimplifyToleranceFactor x tolerance before, and
+// at the tolerance after; a path of one point is not handed over.
+void AddProfileChain(const std::shared_ptr<Profile>& profile, PathLinker& linker, double tolerance);
+
+// One stack per profile left in a level, linked by itself with the linker's
+// methods, the stacks of each level in order, the levels from the top down;
+// their moves are appended to moves. False when progress was cancelled.
+bool BuildStacks(std::vector<Level>& levels, PathLinker& linker, double tolerance,
+                 const std::shared_ptr<bv::progress>& progress, MoveList& moves);
 
 } // namespace waterline
