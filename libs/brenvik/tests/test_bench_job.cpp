@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <algorithm>
 #include <regex>
 #include <string>
 
@@ -61,6 +62,20 @@ void WriteBoxStl(const std::string& path, float x, float y, float z)
     }
 }
 
+// Every tool the program changes to, for the interpreter's tool table (their
+// sizes do not matter to it).
+std::vector<cltest::Rs274Tool> ToolsCalledFor(const std::string& program)
+{
+    std::vector<cltest::Rs274Tool> tools;
+    const std::regex change("T(\\d+) *M0?6");
+    for (auto it = std::sregex_iterator(program.begin(), program.end(), change); it != std::sregex_iterator(); ++it) {
+        const int number = std::stoi((*it)[1]);
+        if (std::none_of(tools.begin(), tools.end(), [&](const cltest::Rs274Tool& t) { return t.number == number; }))
+            tools.push_back({number, 6.0});
+    }
+    return tools;
+}
+
 } // namespace
 
 TEST(BenchJob, WritesOneFileASetupThatTheInterpreterAccepts)
@@ -75,19 +90,21 @@ TEST(BenchJob, WritesOneFileASetupThatTheInterpreterAccepts)
         }
         const ProgramRun run = RunBenchJob(dir, extra);
         ASSERT_EQ(run.status, 0) << run.err;
+        // The calculation's own console lines come first; the figures are the last line.
         const std::regex line(
-            "triangles (\\d+) setups 2 operations (\\d+) moves (\\d+) calc_s [0-9.]+ post_s [0-9.]+ peak_mb \\d+\n");
+            "(^|\n)triangles (\\d+) setups 2 operations (\\d+) moves (\\d+) calc_s [0-9.]+ post_s [0-9.]+ peak_mb \\d+\n$");
         std::smatch m;
-        ASSERT_TRUE(std::regex_match(run.out, m, line)) << run.out;
-        EXPECT_EQ(m[1], "12");
-        // Kinds not built yet are named, never dropped silently.
-        EXPECT_NE(run.err.find("skipped: Operation 1 was left out: its type \"face\""), std::string::npos) << run.err;
-        EXPECT_NE(run.err.find("\"pocket\""), std::string::npos);
+        ASSERT_TRUE(std::regex_search(run.out, m, line)) << run.out;
+        EXPECT_EQ(m[2], "12");
+        // Facing is registered and gives moves; kinds not built yet are named, never dropped silently.
+        EXPECT_GT(std::stoi(m[4]), 0);
+        EXPECT_EQ(run.err.find("its type \"face\""), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("\"pocket\""), std::string::npos) << run.err;
         for (const char* name : {"out_top_setup.nc", "out_bottom_setup.nc"}) {
             SCOPED_TRACE(name);
             const std::string program = ReadAll(dir / name);
             ASSERT_FALSE(program.empty());
-            const cltest::Rs274Result result = cltest::RunRs274(program, {});
+            const cltest::Rs274Result result = cltest::RunRs274(program, ToolsCalledFor(program));
             EXPECT_TRUE(result.accepted) << result.Describe();
         }
     }
