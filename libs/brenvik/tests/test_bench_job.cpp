@@ -96,10 +96,9 @@ TEST(BenchJob, WritesOneFileASetupThatTheInterpreterAccepts)
         std::smatch m;
         ASSERT_TRUE(std::regex_search(run.out, m, line)) << run.out;
         EXPECT_EQ(m[2], "12");
-        // Facing is registered and gives moves; kinds not built yet are named, never dropped silently.
+        // Every kind in the job (facing and pocket) is registered, read and gives moves.
         EXPECT_GT(std::stoi(m[4]), 0);
-        EXPECT_EQ(run.err.find("its type \"face\""), std::string::npos) << run.err;
-        EXPECT_NE(run.err.find("\"pocket\""), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("skipped"), std::string::npos) << run.err;
         for (const char* name : {"out_top_setup.nc", "out_bottom_setup.nc"}) {
             SCOPED_TRACE(name);
             const std::string program = ReadAll(dir / name);

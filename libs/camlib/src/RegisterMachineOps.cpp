@@ -4,6 +4,7 @@
 #include "camlib/bvOpDrilling.h"
 #include "camlib/bvOpFace.h"
 #include "camlib/bvOpParallelFinish.h"
+#include "camlib/bvOpPocket.h"
 #include "camlib/bvOpStockEdgePrep.h"
 
 void RegisterMachineOps()
@@ -14,5 +15,6 @@ void RegisterMachineOps()
     RegisterMachineOp("stockEdgePrep",
                       [] { return std::shared_ptr<CMachineOp>(std::make_shared<bvOpStockEdgePrep>()); });
     RegisterMachineOp("contour", [] { return std::shared_ptr<CMachineOp>(std::make_shared<bvOpContour>()); });
+    RegisterMachineOp("pocket", [] { return std::shared_ptr<CMachineOp>(std::make_shared<bvOpPocket>()); });
     RegisterMachineOp(bvOpParallelFinish::TypeKey(), &bvOpParallelFinish::Create);
 }

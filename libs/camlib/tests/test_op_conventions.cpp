@@ -26,6 +26,7 @@ const Kind kKinds[] = {
     {"face", "faceDefaults", "Facing"},
     {"stockEdgePrep", "stockEdgePrepDefaults", "Stock Edge Prep"},
     {"contour", "contourDefaults", "Contour"},
+    {"pocket", "pocketDefaults", "pocket"},
 };
 
 std::shared_ptr<CMachineOp> Make(const Kind& kind)

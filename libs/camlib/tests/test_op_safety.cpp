@@ -7,6 +7,7 @@
 
 #include "bv/progress.h"
 #include "camlib/bvOpContour.h"
+#include "camlib/bvOpPocket.h"
 #include "camlib/bvOpDrilling.h"
 #include "camlib/bvOpFace.h"
 #include "camlib/bvOpStockEdgePrep.h"
@@ -57,6 +58,16 @@ const SafetyCase kCases[] = {
          op->SetTool(MakeTestTool(1, 6.0));
          op->SetStepdown(3.0);
          op->AddContour(Outline(10, 15, 50, 45, 12, false));
+         return op;
+     }},
+    {"pocket cleared around its island", cltest::PocketWithIsland,
+     [] {
+         auto op = std::make_shared<bvOpPocket>();
+         op->SetTool(MakeTestTool(1, 4.0));
+         op->SetStepdown(3.0);
+         op->SetStepover(1.5);
+         op->AddContour(Outline(10, 15, 50, 45, 12, false));
+         op->AddContour(Outline(25, 25, 35, 35, 12, false));
          return op;
      }},
     {"block outline contoured outside", cltest::BlockInStock,
