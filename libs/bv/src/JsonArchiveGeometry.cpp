@@ -141,12 +141,17 @@ bool JsonArchive(json_value& value, int mode, CFace2& field)
         std::vector<Pointf> pts{field.v[0], field.v[1], field.v[2], field.normal};
         return BindPoints(value, mode, pts);
     }
-    if (!value.IsArray())
+    // Read in place, as the point list rule reads them: every entry must be a
+    // point, and a short array is a failed read, never a read past its end.
+    // (A model holds millions of faces: no list is made for each.)
+    if (!value.IsArray() || value.Size() < 4)
         return false;
-    std::vector<Pointf> pts;
-    // A short array is a failed read, never a read past its end.
-    if (!BindPoints(value, mode, pts) || pts.size() < 4)
-        return false;
+    Pointf pts[4];
+    for (int i = 0; i < value.Size(); ++i) {
+        Pointf extra;
+        if (!ReadPoint(value.Item(i), i < 4 ? pts[i] : extra))
+            return false;
+    }
     field = CFace2(Point(pts[0]), Point(pts[1]), Point(pts[2]), Point(pts[3]));
     return true;
 }

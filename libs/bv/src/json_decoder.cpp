@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -49,6 +50,8 @@ public:
     }
 
 private:
+    static bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
     // The end of the text reads as NUL, and nothing beyond it is ever read.
     char Peek() const { return pos_ < end_ ? *pos_ : '\0'; }
     char Next() { return pos_ < end_ ? *pos_++ : '\0'; }
@@ -56,8 +59,11 @@ private:
 
     void SkipWhite()
     {
-        while (pos_ < end_ && (*pos_ == ' ' || *pos_ == '\t' || *pos_ == '\n' || *pos_ == '\r'))
-            ++pos_;
+        constexpr std::uint64_t kBlanks = (1ull << ' ') | (1ull << '\t') | (1ull << '\n') | (1ull << '\r');
+        const char* p = pos_;
+        while (p < end_ && static_cast<unsigned char>(*p) <= ' ' && ((kBlanks >> static_cast<unsigned char>(*p)) & 1u))
+            ++p;
+        pos_ = p;
     }
 
     void* Fail(const char* message, const char* where)
@@ -99,13 +105,15 @@ private:
         // read again from the text as a correctly rounded double.
         std::int64_t whole = 0;
         bool overflow = false;
-        while (Peek() >= '0' && Peek() <= '9') {
-            const int d = *pos_++ - '0';
+        const char* p = pos_;
+        for (; p < end_ && IsDigit(*p); ++p) {
+            const int d = *p - '0';
             if (!overflow && whole > (std::numeric_limits<std::int64_t>::max() - d) / 10)
                 overflow = true;
             if (!overflow)
                 whole = whole * 10 + d;
         }
+        pos_ = p;
         last_ = Kind::Number;
 
         const char c = Peek();
@@ -120,14 +128,17 @@ private:
         double fraction = 0.0;
         int used = 0;
         if (Peek() == '.') {
-            ++pos_;
-            while (Peek() >= '0' && Peek() <= '9') {
-                const int d = *pos_++ - '0';
+            // Digits are gathered as an integer and turned into a double once.
+            std::int64_t digits = 0;
+            const char* q = pos_ + 1;
+            for (; q < end_ && IsDigit(*q); ++q) {
                 if (used < kMaxFractionDigits) {
-                    fraction = fraction * 10.0 + d;
+                    digits = digits * 10 + (*q - '0');
                     ++used;
                 }
             }
+            pos_ = q;
+            fraction = static_cast<double>(digits);
         }
         bool hasExponent = false;
         double exponent = 0.0;
@@ -194,6 +205,19 @@ private:
     void* DecodeString()
     {
         const char* quote = pos_++;
+        if (t_.newStringUtf8) {
+            // Plain ASCII up to the closing quote reads as it stands: the same
+            // text the units below would give.
+            const char* p = pos_;
+            while (p < end_ && static_cast<unsigned char>(*p) < 0x80 && *p != '"' && *p != '\\')
+                ++p;
+            if (p < end_ && *p == '"') {
+                const char* start = pos_;
+                pos_ = p + 1;
+                last_ = Kind::String;
+                return t_.newStringUtf8(t_.prv, start, p);
+            }
+        }
         scratch_.clear();
         for (;;) {
             if (AtEnd())

@@ -1,15 +1,18 @@
 // json_value::Parse: the decoder table that builds json_value nodes.
 
+#include <algorithm>
 #include <memory>
+#include <new>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "bv/json.h"
 #include "bv/str.h"
+#include "json_value_access.h"
 #include "json_value_decoder.h"
 
 namespace {
-
-json_value* Node(void* v) { return static_cast<json_value*>(v); }
 
 void AppendUtf8(std::string& out, std::uint32_t c)
 {
@@ -33,10 +36,9 @@ void AppendUtf8(std::string& out, std::uint32_t c)
 // A surrogate pair becomes the standard 4-byte form of its code point, so that
 // text outside the Basic Multilingual Plane stays valid UTF-8; a lone surrogate
 // unit is kept as its own 3-byte form.
-std::string Utf16ToUtf8(const char16_t* p, const char16_t* end)
+void Utf16ToUtf8(std::string& out, const char16_t* p, const char16_t* end)
 {
-    std::string out;
-    out.reserve(static_cast<size_t>(end - p));
+    out.clear();
     while (p < end) {
         const std::uint32_t u = *p++;
         if (u >= 0xD800 && u <= 0xDBFF && p < end && *p >= 0xDC00 && *p <= 0xDFFF) {
@@ -46,45 +48,201 @@ std::string Utf16ToUtf8(const char16_t* p, const char16_t* end)
             AppendUtf8(out, u);
         }
     }
-    return out;
 }
 
-void* NewString(void*, const char16_t* start, const char16_t* end)
-{
-    return new json_value(json_value::String(Utf16ToUtf8(start, end)));
-}
-
-void AddKey(void*, void* obj, void* name, void* value)
-{
-    std::unique_ptr<json_value> n(Node(name));
-    std::unique_ptr<json_value> v(Node(value));
-    std::string key;
-    n->GetString(key);
-    Node(obj)->SetMember(key, std::move(*v));
-}
-
-void AddItem(void*, void* arr, void* value)
-{
-    std::unique_ptr<json_value> v(Node(value));
-    Node(arr)->Append(std::move(*v));
-}
-
-void* NewTrue(void*) { return new json_value(json_value::Bool(true)); }
-void* NewFalse(void*) { return new json_value(json_value::Bool(false)); }
-void* NewNull(void*) { return new json_value(json_value::Null()); }
-void* NewObject(void*) { return new json_value(json_value::Object()); }
-void* NewArray(void*) { return new json_value(json_value::Array()); }
-void* NewInt(void*, std::int32_t i) { return new json_value(json_value::Int(i)); }
-void* NewLong(void*, std::int64_t i) { return new json_value(json_value::Long(i)); }
-void* NewDouble(void*, double d) { return new json_value(json_value::Double(d)); }
-void Release(void*, void* v) { delete Node(v); }
+using A = json_value_access;
+using Type = json_value::Type;
 
 }  // namespace
 
-void InitJsonValueDecoder(JSONObjectDecoder& t)
+// Builds the tree the decoder reads, on one stack. Every value read is a slot
+// on the stack, and the decoder's handle for it is its position (plus one,
+// never null). The children of an open array or object are the slots above
+// its own; when it is complete (handed to its parent, or the root) they move
+// into one block of exactly their number. A member's key and value share one
+// slot: a string read where no value is awaited may be a key, and the value
+// that follows it is made in the same slot.
+struct JsonValueBuilder {
+    struct Slot {
+        json_value key;
+        json_value value;
+        bool awaiting = false;  // key read, value not yet
+        bool open = false;      // an array or object whose children are the slots above
+    };
+    std::vector<Slot> stack;
+    std::string utf8;
+    A::Arena arena;
+
+    static void* Handle(std::size_t i) { return reinterpret_cast<void*>(i + 1); }
+    static std::size_t Index(void* h) { return reinterpret_cast<std::size_t>(h) - 1; }
+
+    // The slot a new value goes into: the awaiting member's, or a new one.
+    std::size_t Place()
+    {
+        if (!stack.empty() && stack.back().awaiting) {
+            stack.back().awaiting = false;
+            return stack.size() - 1;
+        }
+        stack.emplace_back();
+        return stack.size() - 1;
+    }
+
+    void* String(std::string_view text)
+    {
+        if (!stack.empty() && stack.back().awaiting) {
+            stack.back().awaiting = false;
+            A::MakeString(stack.back().value, text);
+            return Handle(stack.size() - 1);
+        }
+        stack.emplace_back();
+        A::MakeString(stack.back().key, text);
+        stack.back().awaiting = true;
+        return Handle(stack.size() - 1);
+    }
+
+    void* Open(Type t)
+    {
+        const std::size_t i = Place();
+        A::SetBlock(stack[i].value, t, nullptr);
+        stack[i].open = true;
+        return Handle(i);
+    }
+
+    // Slot i becomes a complete value: a string taken for a key is the value
+    // itself, an open container takes its children.
+    void Complete(std::size_t i)
+    {
+        Slot& slot = stack[i];
+        if (slot.awaiting) {
+            slot.awaiting = false;
+            slot.value.Swap(slot.key);
+            return;
+        }
+        if (!slot.open)
+            return;
+        slot.open = false;
+        const std::size_t first = i + 1;
+        const Type t = A::TypeOf(slot.value);
+        if (first >= stack.size())
+            return;
+        if (t == Type::Object)
+            SortKeys(first);
+        const auto n = static_cast<std::uint32_t>(stack.size() - first);
+        A::Block* b = A::NewWholeBlock(t, n, &arena);
+        A::SetBlock(stack[i].value, t, b);
+        json_value* kids = A::Children(b, t);
+        for (std::uint32_t k = 0; k < n; ++k) {
+            Slot& child = stack[first + k];
+            json_value* kid = new (&kids[k]) json_value(std::move(child.value));
+            if (t == Type::Object) {
+                A::Member& m = A::Members(b)[k];
+                new (&m.key) json_value(std::move(child.key));
+                m.node = reinterpret_cast<A::Slot>(kid);
+            } else {
+                A::Items(b)[k] = reinterpret_cast<A::Slot>(kid);
+            }
+            ++b->size;
+        }
+        stack.resize(first);
+    }
+
+    // Members in byte order of their keys; of repeated keys the last one stays,
+    // as when each member is set in turn.
+    void SortKeys(std::size_t first)
+    {
+        auto begin = stack.begin() + static_cast<std::ptrdiff_t>(first);
+        bool ordered = true;
+        for (auto it = begin; it + 1 < stack.end() && ordered; ++it)
+            ordered = A::Text(it->key) < A::Text((it + 1)->key);
+        if (ordered)
+            return;
+        std::stable_sort(begin, stack.end(),
+                         [](const Slot& a, const Slot& b) { return A::Text(a.key) < A::Text(b.key); });
+        auto out = begin;
+        for (auto it = begin; it != stack.end(); ++it) {
+            if (it + 1 != stack.end() && A::Text(it->key) == A::Text((it + 1)->key))
+                continue;
+            if (out != it) {
+                out->key = std::move(it->key);
+                out->value = std::move(it->value);
+            }
+            ++out;
+        }
+        stack.erase(out, stack.end());
+    }
+
+    void AddMember(void* name, void* value)
+    {
+        const std::size_t k = Index(name), v = Index(value);
+        if (v != k) {
+            // Not the shared slot (the decoder makes the value right after its key,
+            // so this does not happen): move the value down.
+            Complete(v);
+            stack[k].value = std::move(stack[v].value);
+            stack.resize(v);
+            return;
+        }
+        Complete(v);
+    }
+
+    // A failed read: the value and everything made after it go.
+    void Release(void* handle)
+    {
+        const std::size_t i = Index(handle);
+        if (i < stack.size())
+            stack.resize(i);
+    }
+};
+
+namespace {
+
+using Builder = JsonValueBuilder;
+
+Builder& Of(void* prv) { return *static_cast<Builder*>(prv); }
+
+void* NewString(void* prv, const char16_t* start, const char16_t* end)
 {
-    t = JSONObjectDecoder{};
+    Builder& b = Of(prv);
+    Utf16ToUtf8(b.utf8, start, end);
+    return b.String(b.utf8);
+}
+
+void* NewStringUtf8(void* prv, const char* start, const char* end)
+{
+    return Of(prv).String(std::string_view(start, static_cast<std::size_t>(end - start)));
+}
+
+void AddKey(void* prv, void*, void* name, void* value) { Of(prv).AddMember(name, value); }
+void AddItem(void* prv, void*, void* value) { Of(prv).Complete(Builder::Index(value)); }
+
+// A scalar, in a slot that holds nothing yet.
+template <class Payload>
+void* Make(void* prv, Type t, Payload payload)
+{
+    Builder& b = Of(prv);
+    const std::size_t i = b.Place();
+    A::Store(b.stack[i].value, payload);
+    A::SetTag(b.stack[i].value, t);
+    return Builder::Handle(i);
+}
+
+void* NewTrue(void* prv) { return Make<std::int64_t>(prv, Type::Bool, 1); }
+void* NewFalse(void* prv) { return Make<std::int64_t>(prv, Type::Bool, 0); }
+void* NewNull(void* prv) { return Make<std::int64_t>(prv, Type::Null, 0); }
+void* NewObject(void* prv) { return Of(prv).Open(Type::Object); }
+void* NewArray(void* prv) { return Of(prv).Open(Type::Array); }
+void* NewInt(void* prv, std::int32_t i) { return Make<std::int64_t>(prv, Type::Int, i); }
+void* NewLong(void* prv, std::int64_t i) { return Make<std::int64_t>(prv, Type::Long, i); }
+void* NewDouble(void* prv, double d) { return Make<double>(prv, Type::Double, d); }
+void Release(void* prv, void* v) { Of(prv).Release(v); }
+
+}  // namespace
+
+JsonValueDecoder::JsonValueDecoder() : builder_(std::make_unique<JsonValueBuilder>())
+{
+    JSONObjectDecoder& t = table;
     t.newString = NewString;
+    t.newStringUtf8 = NewStringUtf8;
     t.objectAddKey = AddKey;
     t.arrayAddItem = AddItem;
     t.newTrue = NewTrue;
@@ -96,17 +254,26 @@ void InitJsonValueDecoder(JSONObjectDecoder& t)
     t.newLong = NewLong;
     t.newDouble = NewDouble;
     t.releaseObject = Release;
+    t.prv = builder_.get();
+}
+
+JsonValueDecoder::~JsonValueDecoder() = default;
+
+json_value& JsonValueDecoder::Finish(void* root)
+{
+    const std::size_t i = JsonValueBuilder::Index(root);
+    builder_->Complete(i);
+    return builder_->stack[i].value;
 }
 
 bool json_value::Parse(const std::string& utf8)
 {
-    JSONObjectDecoder table;
-    InitJsonValueDecoder(table);
-    std::unique_ptr<json_value> root(Node(JSON_DecodeObject(&table, utf8.data(), utf8.size())));
+    JsonValueDecoder decoder;
+    void* root = JSON_DecodeObject(&decoder.table, utf8.data(), utf8.size());
     if (!root)
         return false;
-    Swap(*root);
-    return true;  // the previous contents go with `root`
+    Swap(decoder.Finish(root));  // the previous contents go with the decoder
+    return true;
 }
 
 bool json_value::Parse(const std::string& utf8, std::wstring& error)

@@ -3,36 +3,79 @@
 // tabs at their own level and closed by "}\n".
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
 #include "bv/json.h"
+#include "json_value_access.h"
 
 namespace {
 
-void WriteEscaped(std::string& out, const std::string& text)
+using A = json_value_access;
+
+void WriteEscaped(std::string& out, std::string_view text)
 {
     out.push_back('"');
-    for (char ch : text) {
-        const unsigned char c = static_cast<unsigned char>(ch);
-        if (c == '"' || c == '\\') {
+    // Runs of bytes that need nothing are appended whole.
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const bool quoted = c == '"' || c == '\\';
+        // A raw NUL would end the text for the reader; other control bytes are
+        // escaped with it. Tabs and line breaks stay raw, as files always had them.
+        const bool escaped = c < 0x20 && c != '\t' && c != '\n' && c != '\r';
+        if (!quoted && !escaped)
+            continue;
+        out.append(text.data() + run, i - run);
+        run = i + 1;
+        if (quoted) {
             out.push_back('\\');
-            out.push_back(ch);
-        } else if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
-            // A raw NUL would end the text for the reader; other control bytes are
-            // escaped with it. Tabs and line breaks stay raw, as files always had them.
-            fmt::format_to(std::back_inserter(out), "\\u{:04x}", c);
+            out.push_back(static_cast<char>(c));
         } else {
-            out.push_back(ch);
+            fmt::format_to(std::back_inserter(out), "\\u{:04x}", c);
         }
     }
+    out.append(text.data() + run, text.size() - run);
     out.push_back('"');
+}
+
+// The digits "%.6f" gives, by integer arithmetic, for the numbers of a
+// drawing or a model (below 1e7): d * 1e6 is then within 2^-9 of its exact
+// value, so unless it lies within 2^-8 of a half it rounds to the same integer
+// as the exact product does. False (nothing written) for any other number.
+bool WriteSixDecimals(std::string& out, double d)
+{
+    const double m = std::fabs(d);
+    if (!(m < 1e7))
+        return false;
+    const double r = m * 1e6;
+    const double whole = std::floor(r);
+    const double fraction = r - whole;
+    if (std::fabs(fraction - 0.5) < 1.0 / 256)
+        return false;
+    const std::uint64_t k = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+    char buffer[32];
+    char* p = buffer;
+    if (std::signbit(d))
+        *p++ = '-';  // as printf: also for -0 and for what rounds to 0
+    p = std::to_chars(p, buffer + sizeof buffer, k / 1000000).ptr;
+    *p++ = '.';
+    std::uint64_t decimals = k % 1000000;
+    for (int i = 5; i >= 0; --i) {
+        p[i] = static_cast<char>('0' + decimals % 10);
+        decimals /= 10;
+    }
+    out.append(buffer, p + 6);
+    return true;
 }
 
 void WriteDouble(std::string& out, double d)
@@ -43,66 +86,76 @@ void WriteDouble(std::string& out, double d)
         out += "null";
         return;
     }
-    fmt::format_to(std::back_inserter(out), "{:.6f}", d);
+    if (WriteSixDecimals(out, d))
+        return;
+    // Through a buffer on the stack: most numbers fit it, the longest (a
+    // double near its limit has over 300 digits) are formatted again in place.
+    char buffer[64];
+    const auto written = fmt::format_to_n(buffer, sizeof buffer, "{:.6f}", d);
+    if (written.size <= sizeof buffer)
+        out.append(buffer, written.size);
+    else
+        fmt::format_to(std::back_inserter(out), "{:.6f}", d);
 }
 
-const json_value& ValueOf(const std::unique_ptr<json_value>& item) { return *item; }
-const json_value& ValueOf(const std::pair<const std::string, std::unique_ptr<json_value>>& member)
-{
-    return *member.second;
-}
-
-// Hands each entry whose value is defined to writeEntry, with a comma between them;
-// undefined values leave no trace.
-template <class Range, class WriteEntry>
-void WriteDefined(std::string& out, const Range& entries, WriteEntry writeEntry)
+// Hands each child whose value is defined to writeEntry (with its index), with a
+// comma between them; undefined values leave no trace.
+template <class WriteEntry>
+void WriteDefined(std::string& out, const json_value& v, WriteEntry writeEntry)
 {
     bool first = true;
-    for (const auto& entry : entries) {
-        if (!ValueOf(entry).IsDefined())
+    const std::uint32_t n = A::Count(v);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const json_value& child = A::Child(v, i);
+        if (!child.IsDefined())
             continue;
         if (!first)
             out.push_back(',');
-        writeEntry(entry);
+        writeEntry(i, child);
         first = false;
     }
 }
+
+std::string_view Key(const json_value& v, std::uint32_t i) { return A::Text(A::Members(A::GetBlock(v))[i].key); }
 
 }  // namespace
 
 bool json_value::Write(std::string& out) const
 {
-    switch (type_) {
+    switch (GetType()) {
     case Type::Undefined:
         return false;
     case Type::Null:
         out += "null";
         return true;
     case Type::Bool:
-        out += integer_ ? "true" : "false";
+        out += A::Integer(*this) ? "true" : "false";
         return true;
     case Type::Int:
-    case Type::Long:
-        fmt::format_to(std::back_inserter(out), "{}", integer_);
+    case Type::Long: {
+        char buffer[24];
+        const auto end = fmt::format_to(buffer, "{}", A::Integer(*this));
+        out.append(buffer, end);
         return true;
+    }
     case Type::Double:
-        WriteDouble(out, number_);
+        WriteDouble(out, A::Number(*this));
         return true;
     case Type::String:
-        WriteEscaped(out, text_);
+        WriteEscaped(out, A::Text(*this));
         return true;
     case Type::Array: {
         out.push_back('[');
-        WriteDefined(out, items_, [&out](const auto& item) { item->Write(out); });
+        WriteDefined(out, *this, [&out](std::uint32_t, const json_value& item) { item.Write(out); });
         out.push_back(']');
         return true;
     }
     case Type::Object: {
         out.push_back('{');
-        WriteDefined(out, members_, [&out](const auto& member) {
-            WriteEscaped(out, member.first);
+        WriteDefined(out, *this, [&out, this](std::uint32_t i, const json_value& member) {
+            WriteEscaped(out, Key(*this, i));
             out.push_back(':');
-            member.second->Write(out);
+            member.Write(out);
         });
         out.push_back('}');
         return true;
@@ -113,26 +166,27 @@ bool json_value::Write(std::string& out) const
 
 bool json_value::WritePretty(std::string& out, int level) const
 {
-    if (type_ == Type::Array) {
+    if (GetType() == Type::Array) {
         out.push_back('[');
-        WriteDefined(out, items_, [&out, level](const auto& item) { item->WritePretty(out, level + 1); });
+        WriteDefined(out, *this,
+                     [&out, level](std::uint32_t, const json_value& item) { item.WritePretty(out, level + 1); });
         out.push_back(']');
         return true;
     }
-    if (type_ != Type::Object)
+    if (GetType() != Type::Object)
         return Write(out);
 
-    const std::string indent(static_cast<size_t>(std::max(level, 0)), '\t');
+    const std::size_t indent = static_cast<std::size_t>(std::max(level, 0));
     out.push_back('{');
-    WriteDefined(out, members_, [&out, &indent, level](const auto& member) {
+    WriteDefined(out, *this, [&out, indent, level, this](std::uint32_t i, const json_value& member) {
         out.push_back('\n');
-        out += indent;
-        WriteEscaped(out, member.first);
+        out.append(indent, '\t');
+        WriteEscaped(out, Key(*this, i));
         out.push_back(':');
-        member.second->WritePretty(out, level + 1);
+        member.WritePretty(out, level + 1);
     });
     out.push_back('\n');
-    out += indent;
+    out.append(indent, '\t');
     out += "}\n";
     return true;
 }

@@ -16,14 +16,13 @@ using T = json_value::Type;
 // The decoder's own message for the text; empty when it decodes.
 std::string DecoderMessage(const std::string& text)
 {
-    JSONObjectDecoder table;
-    InitJsonValueDecoder(table);
-    void* root = JSON_DecodeObject(&table, text.data(), text.size());
+    JsonValueDecoder decoder;
+    void* root = JSON_DecodeObject(&decoder.table, text.data(), text.size());
     if (root) {
-        table.releaseObject(table.prv, root);
+        decoder.table.releaseObject(decoder.table.prv, root);
         return {};
     }
-    return table.errorStr ? table.errorStr : "(no message)";
+    return decoder.table.errorStr ? decoder.table.errorStr : "(no message)";
 }
 
 json_value Read(const std::string& text)

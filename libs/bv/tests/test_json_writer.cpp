@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <limits>
+#include <random>
 #include <sstream>
 
 #include "bv/dimension.h"
@@ -130,6 +132,29 @@ TEST(JsonWriter, DoublesHaveTheDigitsOfPrintf)
         char buf[1000];
         std::snprintf(buf, sizeof buf, "%f", d);
         EXPECT_EQ(Compact(json_value::Double(d)), buf);
+    }
+}
+
+TEST(JsonWriter, RandomDoublesHaveTheDigitsOfPrintf)
+{
+    // Every scale a model uses and then some, both signs, and numbers on or a
+    // hair beside a rounding half of the sixth decimal.
+    std::mt19937_64 rng(68);
+    std::uniform_real_distribution<double> exponent(-12.0, 9.0);
+    std::uniform_int_distribution<std::int64_t> millionths(0, 20000000000000LL);
+    auto expect = [](double d) {
+        char buf[1000];
+        std::snprintf(buf, sizeof buf, "%f", d);
+        ASSERT_EQ(Compact(json_value::Double(d)), buf) << std::hexfloat << d;
+    };
+    for (int i = 0; i < 200000; ++i) {
+        const double sign = (i & 1) ? -1.0 : 1.0;
+        expect(sign * std::pow(10.0, exponent(rng)));
+        const double half = (static_cast<double>(millionths(rng)) + 0.5) / 1e6;
+        expect(sign * half);
+        expect(sign * std::nextafter(half, 0.0));
+        expect(sign * std::nextafter(half, 1e300));
+        expect(sign * std::ldexp(static_cast<double>(millionths(rng) % 100000), -7));  // exact halves
     }
 }
 

@@ -1,6 +1,16 @@
 #include "camlib/MachineOpRegistry.h"
 
+#include "camlib/bvOpContour.h"
+#include "camlib/bvOpDrilling.h"
+#include "camlib/bvOpFace.h"
+#include "camlib/bvOpStockEdgePrep.h"
+
 void RegisterMachineOps()
 {
     // Each operation kind adds its RegisterMachineOp line here as it arrives.
+    RegisterMachineOp("drilling", [] { return std::shared_ptr<CMachineOp>(std::make_shared<bvOpDrilling>()); });
+    RegisterMachineOp("face", [] { return std::shared_ptr<CMachineOp>(std::make_shared<bvOpFace>()); });
+    RegisterMachineOp("stockEdgePrep",
+                      [] { return std::shared_ptr<CMachineOp>(std::make_shared<bvOpStockEdgePrep>()); });
+    RegisterMachineOp("contour", [] { return std::shared_ptr<CMachineOp>(std::make_shared<bvOpContour>()); });
 }

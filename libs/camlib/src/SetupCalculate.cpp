@@ -140,8 +140,10 @@ bool cam_setup::Calculate(std::shared_ptr<CAMGeometry> target, std::shared_ptr<b
             bool generated = false;
             if (const auto op3d = AsMachineOp3D(op))
                 generated = op3d->Generate(geometry, net, machiningBox, region, origin, child);
-            else if (const auto op2d = AsMachineOp2D(op))
+            else if (const auto op2d = AsMachineOp2D(op)) {
+                op2d->SetStockBox(box);
                 generated = op2d->Generate(machiningBox, origin, child);
+            }
             success = generated;
         } catch (const std::bad_alloc&) {
             *code = kOutOfMemory;

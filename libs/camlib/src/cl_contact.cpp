@@ -20,11 +20,12 @@ namespace bv {
 
 namespace {
 
-// The primitives are stored in float, so positions relative to the axis are
-// formed in float too and widened afterwards.
-Pointf AxisOffset(const Point& location)
+// A stored float vertex relative to the axis, formed in double: in float the
+// difference alone would round away up to 1e-4 of a position far from the
+// origin, which a short steep edge turns into as much height.
+Point FromAxis(const Pointf& p, const Point& location)
 {
-    return Pointf(static_cast<float>(location.x), static_cast<float>(location.y), 0.0f);
+    return Point(static_cast<double>(p.x) - location.x, static_cast<double>(p.y) - location.y, p.z);
 }
 
 Point2d XY(const Point& p) { return Point2d(p.x, p.y); }
@@ -36,10 +37,9 @@ struct RelativeTriangle {
 
     RelativeTriangle(const cl_triangle& tri, const Point& location)
     {
-        const Pointf axis = AxisOffset(location);
-        r[0] = Point(tri.GetV0() - axis);
-        r[1] = Point(tri.GetV1() - axis);
-        r[2] = Point(tri.GetV2() - axis);
+        r[0] = FromAxis(tri.GetV0(), location);
+        r[1] = FromAxis(tri.GetV1(), location);
+        r[2] = FromAxis(tri.GetV2(), location);
         n = Point(tri.GetNormal());
         for (const Point& v : r) {
             if (v.x != 0.0 || v.y != 0.0) {
@@ -160,7 +160,7 @@ bool cl_cutter::DropOnPoint(Point& location, const Point& p) const
     } else if (d <= tangentRadius_) {
         const double dr = d - flatRadius_;
         v = p.z + offset_ - (cornerRadius_ - std::sqrt(std::max(0.0, cornerRadiusSq_ - dr * dr)));
-    } else if (tapered_ && d < topRadius_) {
+    } else if (tapered_ && d <= topRadius_) {
         v = p.z + offset_ -
             (tangentHeight_ + coneHeight_ * (d - tangentRadius_) / (topRadius_ - tangentRadius_));
     } else if (topRadius_ < shaftRadius_ && d <= shaftRadius_) {
@@ -181,9 +181,8 @@ bool cl_cutter::DropOnSegment(Point& location, const cl_line& s, Pointf* normal)
         return false;
     if (s.IsVertical())
         return false;
-    const Pointf axis = AxisOffset(location);
-    const Point a0(s.GetP0() - axis);
-    const Point a1(s.GetP1() - axis);
+    const Point a0 = FromAxis(s.GetP0(), location);
+    const Point a1 = FromAxis(s.GetP1(), location);
     AxisApproach approach;
     if (!ClosestApproachToAxis(a0, a1, approach))
         return false;
@@ -297,8 +296,14 @@ bool cl_cutter::DropBallOnSegment(Point& location, const cl_line& s, const AxisA
     CAM_CHECK(cornerRadius_ > 0.0, "cornerRadius_ > 0");
     if (s.IsVertical() || approach.a >= tangentRadius_)
         return false;
-    const double dz = s.GetDirection().z;
-    const double inner = (cornerRadiusSq_ - approach.a * approach.a) / (1.0 - dz * dz);
+    // The line's horizontal share, squared, from the end points: formed as
+    // 1 - dz^2 from the unit direction it would lose every digit on a steep
+    // edge.
+    const Point p0(s.GetP0());
+    const Point d = Point(s.GetP1()) - p0;
+    const double run2 = d.x * d.x + d.y * d.y;
+    const double length2 = run2 + d.z * d.z;
+    const double inner = (cornerRadiusSq_ - approach.a * approach.a) * length2 / run2;
     if (!CAM_CHECK(inner > 0.0, "inner > 0"))
         return false;
     // The ball's centre on the axis at distance C from the line.
@@ -309,10 +314,7 @@ bool cl_cutter::DropBallOnSegment(Point& location, const cl_line& s, const AxisA
     // Where the centre projects onto the segment: the sums of
     // Point::ProjectOntoSegment, without the distance it would also take a
     // square root for.
-    const Point p0(s.GetP0());
-    const Point d = Point(s.GetP1()) - p0;
-    const double length2 = d.LengthSquared();
-    const double t = length2 == 0.0 ? 0.0 : (Point(location.x, location.y, zc) - p0).Dot(d) / length2;
+    const double t = (Point(location.x, location.y, zc) - p0).Dot(d) / length2;
     if (t < 0.0 || t > 1.0)
         return false;
     location.z = v;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <numbers>
 
@@ -62,7 +63,7 @@ bool ProfileHeight(const bv::cl_cutter& c, double rho, double& z)
         z = 0.0;
     else if (rho <= tr)
         z = C - std::sqrt(std::max(0.0, C * C - (rho - F) * (rho - F)));
-    else if (c.IsTapered() && rho < T)
+    else if (c.IsTapered() && rho <= T)
         z = c.GetTangentHeight() + c.GetConeHeight() * (rho - tr) / (T - tr);
     else if (T < S && rho <= S)
         z = c.GetFluteLength();
@@ -185,6 +186,47 @@ double SampledContact(const bv::cl_cutter& cutter, const Tri& tri, double x, dou
             continue;
         const double step = seed.kind == 0 ? 1.0 / n : 1.0 / m;
         best = std::max(best, s.Refine(seed.u, seed.v, step, seed.kind == 0 ? plane : edge[seed.kind]));
+    }
+    return best;
+}
+
+double SampledSegmentContact(const bv::cl_cutter& cutter, const Point& a, const Point& b, double x, double y)
+{
+    const Point A(Pointf(a).x, Pointf(a).y, Pointf(a).z), B(Pointf(b).x, Pointf(b).y, Pointf(b).z);
+    auto value = [&](double t) {
+        if (t < 0.0 || t > 1.0)
+            return kNone;
+        const Point q = A + (B - A) * t;
+        double z;
+        if (!ProfileHeight(cutter, std::hypot(q.x - x, q.y - y), z))
+            return kNone;
+        return q.z + cutter.GetOffset() - z;
+    };
+    const int n = 20000;
+    std::vector<std::pair<double, double>> seeds;
+    for (int i = 0; i <= n; ++i) {
+        const double t = double(i) / n;
+        if (const double v = value(t); v != kNone)
+            seeds.emplace_back(v, t);
+    }
+    if (seeds.empty())
+        return kNone;
+    std::sort(seeds.begin(), seeds.end(), std::greater<>());
+    double best = seeds.front().first;
+    for (std::size_t i = 0; i < std::min<std::size_t>(seeds.size(), 8); ++i) {
+        double t = seeds[i].second, v = seeds[i].first;
+        for (double step = 1.0 / n; step > 1e-18;) {
+            if (const double up = value(t + step); up > v) {
+                v = up;
+                t += step;
+            } else if (const double down = value(t - step); down > v) {
+                v = down;
+                t -= step;
+            } else {
+                step *= 0.5;
+            }
+        }
+        best = std::max(best, v);
     }
     return best;
 }

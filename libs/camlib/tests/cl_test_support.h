@@ -89,4 +89,9 @@ bool ProfileHeight(const bv::cl_cutter& cutter, double rho, double& z);
 // refinement of the best samples. -infinity when nothing is in reach.
 double SampledContact(const bv::cl_cutter& cutter, const Tri& tri, double x, double y);
 
+// The same for one segment a-b (narrowed to float), its end points included:
+// the contact as a function of the position along the segment, sampled
+// densely and refined around the best samples.
+double SampledSegmentContact(const bv::cl_cutter& cutter, const Point& a, const Point& b, double x, double y);
+
 } // namespace cltest

@@ -90,7 +90,8 @@ TEST(ClContact, PointContactsMatchClosedForms)
         {"shaft bottom", shafted, Point(0, 4, 1), true, 1 - 10.0},
         {"beyond the shaft", shafted, Point(0, 5.01, 1), false, 0},
         {"beyond a flat", Flat(3), Point(3.01, 0, 0), false, 0},
-        {"beyond a V", V90(), Point(5, 0, 0), false, 0},
+        {"V at its rim", V90(), Point(5, 0, 0), true, -5.0},
+        {"beyond a V", V90(), Point(5.01, 0, 0), false, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -318,9 +319,7 @@ TEST(ClContact, AgreesWithASampledReferenceOnRandomFacets)
                 continue;
             }
             ++touched;
-            // Segments keep their direction in single precision, which on
-            // near-vertical edges costs a few 1e-5.
-            EXPECT_NEAR(at.z, reference, 1e-4) << "case " << i;
+            EXPECT_NEAR(at.z, reference, 1e-5) << "case " << i;
         }
         EXPECT_GT(touched, 45);
     }
@@ -345,6 +344,88 @@ TEST(ClContact, BallOnAFacetedHemisphereFollowsTheSphere)
             EXPECT_LE(at.z, exact + 1e-5);
             EXPECT_GE(at.z, exact - 3 * sagitta);
             EXPECT_GT(n.z, 0.5f);
+        }
+    }
+}
+
+namespace {
+
+// Highest contact of a segment and its two end points, as a mesh gives them.
+double DropOnSegmentAndEnds(const cl_cutter& cutter, const Point& a, const Point& b, double x, double y)
+{
+    const cl_line line(a, b, Point(0, 0, 1), 1e-9);
+    Point at(x, y, -1e6);
+    cutter.DropOnObject(at, line, nullptr);
+    cutter.DropOnObject(at, cl_obj_point(a, Point(0, 0, 1)), nullptr);
+    cutter.DropOnObject(at, cl_obj_point(b, Point(0, 0, 1)), nullptr);
+    return at.z;
+}
+
+} // namespace
+
+TEST(ClContact, SteepSegmentsAgreeWithTheReferenceAtEveryAngle)
+{
+    // A steep edge away from the origin, and axes beside it from well inside
+    // the reach to a hair short of it, where a near-vertical line meets the
+    // cutter at its widest and the contact moves along the whole edge.
+    const Point start(31.0751476, 57.932003, 0.5);
+    const double heading = 152 * kDeg, length = 20;
+    const double dx = std::cos(heading), dy = std::sin(heading);
+    const NamedCutter cutters[] = {{"ball", Ball(1.5)}, {"bull-nose", Bull(1.5, 0.5)}, {"flat", Flat(1.5)}};
+    for (const NamedCutter& k : cutters) {
+        const double R = k.cutter.GetRadius();
+        for (double degrees : {85.0, 89.0, 89.5, 89.9, 89.99, 90.0}) {
+            const double run = length * std::cos(degrees * kDeg);
+            const Point end = start + Point(dx * run, dy * run, length * std::sin(degrees * kDeg));
+            for (double shortOfReach : {0.5, 0.1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6}) {
+                const double a = R * (1 - shortOfReach);
+                for (double along : {-0.3, 0.0, 0.5, 1.0, 1.3}) {
+                    SCOPED_TRACE(testing::Message() << k.name << " " << degrees << " deg, " << a << " beside, "
+                                                    << along << " along");
+                    const double x = start.x + dx * along * run - dy * a, y = start.y + dy * along * run + dx * a;
+                    const double reference = cltest::SampledSegmentContact(k.cutter, start, end, x, y);
+                    const double z = DropOnSegmentAndEnds(k.cutter, start, end, x, y);
+                    if (std::isinf(reference))
+                        EXPECT_EQ(z, -1e6);
+                    else
+                        EXPECT_NEAR(z, reference, 1e-5);
+                }
+            }
+        }
+    }
+
+    // A case found on a model (axis given in float), against the closed form
+    // of a ball on a line.
+    EXPECT_NEAR(DropOnSegmentAndEnds(Ball(1.5), Point(31.0751476, 57.932003, 0), Point(31.031559, 57.9551811, 20),
+                                     double(32.3847046f), double(57.2307053f)),
+                4.36962508, 1e-6);
+}
+
+TEST(ClContact, ConeRimRestsOnARidgeVertexAtItsReach)
+{
+    // Two facets meeting in a steep ridge whose top vertex lies at the top
+    // radius of the cone, or just inside it: the vertex carries the cutter
+    // on its rim, and the edges below it touch nothing higher.
+    for (double taper : {30.0, 45.0, 60.0}) {
+        const cl_cutter cone = bv::MakeCutterFromValues(0, 0, 1000, taper, 3, 0);
+        for (double inside : {0.0, 1e-6, 1e-3}) {
+            for (double turn : {0.0, 90.0, 37.0}) {
+                SCOPED_TRACE(testing::Message() << taper << " deg cone, " << inside << " inside, turned " << turn);
+                const double c = std::cos(turn * kDeg), s = std::sin(turn * kDeg);
+                auto at = [&](double x, double y, double z) { return Point(c * x - s * y, s * x + c * y, z); };
+                const double r = 3 - inside;
+                const std::vector<cltest::Tri> ridge = {{at(0, r, 5), at(0, r - 1, 0), at(-1, r - 0.5, 0)},
+                                                        {at(0, r, 5), at(1, r - 0.5, 0), at(0, r - 1, 0)}};
+                const cltest::Primitives prims = cltest::MakePrimitives(ridge);
+                Point tip(0, 0, -1e6);
+                cltest::BruteForceDrop(prims, cone, tip);
+                double reference = -1e6;
+                for (const cltest::Tri& t : ridge)
+                    reference = std::max(reference, cltest::SampledContact(cone, t, 0, 0));
+                EXPECT_NEAR(tip.z, reference, 1e-5);
+                if (inside == 0.0 && turn == 0.0)
+                    EXPECT_NEAR(tip.z, 5 - cone.GetFluteLength(), 1e-12);
+            }
         }
     }
 }

@@ -40,6 +40,7 @@ bool JsonArchiveList(json_value& value, int mode, std::vector<T>& list, Bind bin
     if (!value.IsArray())
         return false;
     const int n = value.Size();
+    list.reserve(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
         T item{};
         if (!bind(value[i], mode, item))

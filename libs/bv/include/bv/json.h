@@ -30,7 +30,11 @@ public:
     json_value(json_value&& other) noexcept;
     json_value& operator=(const json_value& other);
     json_value& operator=(json_value&& other) noexcept;
-    ~json_value();
+    ~json_value()
+    {
+        if (tag_ >= static_cast<std::uint8_t>(Type::String) && tag_ <= static_cast<std::uint8_t>(Type::Object))
+            Release();
+    }
 
     // Factories, one per kind.
     static json_value Null();
@@ -51,16 +55,16 @@ public:
     void Clear();                          // back to Undefined, subtree destroyed
     void Swap(json_value& other) noexcept;
 
-    Type GetType() const { return type_; }
-    bool IsDefined() const { return type_ != Type::Undefined; }
-    bool IsNull() const { return type_ == Type::Null; }
-    bool IsBool() const { return type_ == Type::Bool; }
-    bool IsInt() const { return type_ == Type::Int; }
-    bool IsLong() const { return type_ == Type::Long; }
-    bool IsDouble() const { return type_ == Type::Double; }
-    bool IsString() const { return type_ == Type::String; }
-    bool IsArray() const { return type_ == Type::Array; }
-    bool IsObject() const { return type_ == Type::Object; }
+    Type GetType() const { return static_cast<Type>(tag_); }
+    bool IsDefined() const { return GetType() != Type::Undefined; }
+    bool IsNull() const { return GetType() == Type::Null; }
+    bool IsBool() const { return GetType() == Type::Bool; }
+    bool IsInt() const { return GetType() == Type::Int; }
+    bool IsLong() const { return GetType() == Type::Long; }
+    bool IsDouble() const { return GetType() == Type::Double; }
+    bool IsString() const { return GetType() == Type::String; }
+    bool IsArray() const { return GetType() == Type::Array; }
+    bool IsObject() const { return GetType() == Type::Object; }
 
     // Setters first clear the value, then set kind and payload.
     void SetNull();
@@ -122,10 +126,13 @@ public:
     bool Parse(const std::wstring& text, std::wstring& error);
 
 private:
-    Type type_ = Type::Undefined;
-    std::int64_t integer_ = 0;  // Bool, Int, Long
-    double number_ = 0.0;       // Double
-    std::string text_;          // String, UTF-8
-    std::map<std::string, std::unique_ptr<json_value>> members_;
-    std::vector<std::unique_ptr<json_value>> items_;
+    friend struct json_value_access;  // the reader, the writer and the storage (json_value_access.h)
+
+    void Release();  // frees a String's text or a container's children
+
+    // 16 bytes: a number, a short string inline or a long one on the heap, or the
+    // block of an Array's or Object's children, each child at a fixed address for
+    // as long as it is a child.
+    alignas(8) unsigned char data_[15] = {};
+    std::uint8_t tag_ = static_cast<std::uint8_t>(Type::Undefined);
 };

@@ -20,6 +20,10 @@ struct JSONObjectDecoder {
     void* (*newDouble)(void* prv, double value);
     void (*releaseObject)(void* prv, void* value);
 
+    // Optional: a string of plain ASCII (no escapes), given as its bytes. When
+    // null, every string goes to newString.
+    void* (*newStringUtf8)(void* prv, const char* start, const char* end) = nullptr;
+
     const char* errorStr = nullptr;     // the message of the first fault
     const char* errorOffset = nullptr;  // where in the text it was found
     void* prv = nullptr;                // passed to every function

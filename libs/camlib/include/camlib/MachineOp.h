@@ -151,6 +151,10 @@ public:
     virtual void SetStepover(const Dimension& value);
     void SetStepover(double mm) { SetStepover(Dimension::FromMM(mm)); }
     virtual Dimension GetStepover() const;
+    // The setup calls this before Generate with the stock's own box in program-zero
+    // coordinates, which the machining box widens by the margin; only kinds that
+    // cut the stock's sides use it.
+    virtual void SetStockBox(const BoundingBox&) {}
 
 protected:
     CMachineOp2D() = default;

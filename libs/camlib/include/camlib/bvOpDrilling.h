@@ -1,0 +1,58 @@
+#pragma once
+// Drilling: one drill plunged straight down at each picked hole position inside
+// the machining region, nearest hole next. Spot drilling differs only in its
+// name and program comment. The setup hands it the surface-model form of
+// Generate, though it uses only the region and the program zero.
+
+#include <vector>
+
+#include "camlib/OpCommon.h"
+
+struct DrillLocation {
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0;  // model coordinates, the depth the drill goes down to
+};
+
+// Puts the holes in drilling order: first the lowest in y of those leftmost in x
+// (the last one in the list on a tie), then each time the nearest remaining hole
+// in XY, the earlier one in the list on a tie.
+void OrderDrillLocations(std::vector<DrillLocation>& holes);
+
+class bvOpDrilling : public OpSettings<CMachineOp3D> {
+public:
+    using CMachineOp::SetFeedrate;
+
+    std::wstring GetDisplayName() const override;
+    // A null drill is stored too.
+    void SetTool(std::shared_ptr<CTool> value) override;
+    std::shared_ptr<CMachineOp> Clone() const override { return CloneOperation(*this); }
+    // The only rate: the plunge rate is the feed rate.
+    Dimension GetFeedrate() const override { return plungerate; }
+    void SetFeedrate(const Dimension& value) override { plungerate = value; }
+    const char* GetDefaultsKey() const override { return "drillingDefaults"; }
+    json_value ToJSON() const override;
+    bool FromJSON(const json_value& value) override;
+    const char* GetTypeKey() const override { return "drilling"; }
+    bool IsThreeD() const override { return false; }
+    // The model, net and box are not used; positions are offset by the origin
+    // and kept when inside the region.
+    bool Generate(std::shared_ptr<bv::cl_geometry> model, std::shared_ptr<bv::cl_net> net, const BoundingBox& box,
+                  const MachineRegion::Polylines& region, const Point& origin,
+                  std::shared_ptr<bv::progress> progress) override;
+    bool SetRegion(const MachineRegion::Polylines&) override { return true; }
+    void ClearRegion() override {}
+
+    void AddLocation(double x, double y, double z);
+    const std::vector<DrillLocation>& GetLocations() const { return locations; }
+    void SetSpotDrill(bool spot);
+    bool IsSpotDrill() const { return spotDrill; }
+
+protected:
+    const char* PostTitle() const override { return spotDrill ? "Spot Drilling" : "Drilling"; }
+    const char* ProgressTitle() const override { return "Drilling"; }
+
+private:
+    std::vector<DrillLocation> locations;
+    bool spotDrill = false;
+};

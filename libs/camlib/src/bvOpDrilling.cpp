@@ -1,0 +1,149 @@
+#include "camlib/bvOpDrilling.h"
+
+#include <cmath>
+#include <utility>
+
+#include "bv/progress.h"
+#include "camlib/MachineRegion.h"
+
+namespace {
+
+double DistanceXY(const DrillLocation& a, const DrillLocation& b)
+{
+    const double dx = a.x - b.x;
+    const double dy = a.y - b.y;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+}  // namespace
+
+void OrderDrillLocations(std::vector<DrillLocation>& holes)
+{
+    const std::size_t n = holes.size();
+    if (n < 2)
+        return;
+    std::size_t first = 0;
+    for (std::size_t j = 1; j < n; ++j)
+        if (holes[first].x >= holes[j].x && holes[first].y > holes[j].y)
+            first = j;
+    std::swap(holes[0], holes[first]);
+    // Exchanging a nearer hole into slot k never disturbs the slots before it,
+    // and the slots already passed over are no nearer than the new neighbour, so
+    // one scan per slot gives the order that restarting after every exchange would.
+    for (std::size_t k = 1; k + 1 < n; ++k) {
+        double nearest = DistanceXY(holes[k - 1], holes[k]);
+        for (std::size_t l = k + 1; l < n; ++l) {
+            const double d = DistanceXY(holes[k - 1], holes[l]);
+            if (d < nearest) {
+                std::swap(holes[k], holes[l]);
+                nearest = d;
+            }
+        }
+    }
+}
+
+std::wstring bvOpDrilling::GetDisplayName() const
+{
+    if (spotDrill)
+        return bv::Translate("Spot Drill");
+    // Without a drill there is no size to show.
+    if (!tool)
+        return bv::Translate("Drill");
+    return bv::TranslateFormat("{:.3f} Drill", tool->GetShaftDiameter());
+}
+
+void bvOpDrilling::SetTool(std::shared_ptr<CTool> value)
+{
+    tool = value;
+    if (tool)
+        SetRPM(tool->GetRPM());
+    Invalidate();
+}
+
+void bvOpDrilling::AddLocation(double x, double y, double z)
+{
+    locations.push_back({x, y, z});
+    Invalidate();
+}
+
+void bvOpDrilling::SetSpotDrill(bool spot)
+{
+    spotDrill = spot;
+    Invalidate();
+}
+
+bool bvOpDrilling::Generate(std::shared_ptr<bv::cl_geometry>, std::shared_ptr<bv::cl_net>, const BoundingBox&,
+                            const MachineRegion::Polylines& region, const Point& origin,
+                            std::shared_ptr<bv::progress> progress)
+{
+    Invalidate();
+    moves.clear();
+    // Starting the steps clears a cancel, so one that came first is taken here.
+    if (progress->IsCancelled())
+        return false;
+    progress->SetSteps(static_cast<int>(locations.size()), bv::Translate("Offsetting Drill Locations"));
+    std::vector<DrillLocation> kept;
+    for (const DrillLocation& location : locations) {
+        const Point p = Point(location.x, location.y, location.z) - origin;
+        if (!progress->Step())
+            return false;
+        if (region.IsInside(p))
+            kept.push_back({p.x, p.y, p.z});
+    }
+    OrderDrillLocations(kept);
+    for (const DrillLocation& hole : kept) {
+        moves.push_back(std::make_shared<CXYRapidMove>(
+            Pointf(static_cast<float>(hole.x), static_cast<float>(hole.y), 0.0f)));
+        moves.push_back(std::make_shared<CDrillMove>(hole.z));
+        moves.push_back(std::make_shared<CRetractMove>());
+    }
+    // A cancel that came after the last step still leaves an unfinished toolpath.
+    if (progress->IsCancelled()) {
+        moves.clear();
+        return false;
+    }
+    progress->Finish();
+    MarkCalculated();
+    return true;
+}
+
+json_value bvOpDrilling::ToJSON() const
+{
+    json_value value = json_value::Object();
+    WriteCommonJSON(value, false);
+    WriteEnabled(value, enabled);
+    json_value& list = value["locations"];
+    list.SetArray();
+    for (const DrillLocation& location : locations) {
+        json_value item = json_value::Object();
+        item["x"].SetDouble(location.x);
+        item["y"].SetDouble(location.y);
+        item["z"].SetDouble(location.z);
+        list.Append(std::move(item));
+    }
+    value["spotDrill"].SetBool(spotDrill);
+    return value;
+}
+
+bool bvOpDrilling::FromJSON(const json_value& value)
+{
+    ReadSharedKeys(value, false);
+    ReadEnabled(value, enabled);
+    const json_value& list = value.Get("locations");
+    if (list.IsArray()) {
+        locations.clear();
+        for (int i = 0; i < list.Size(); ++i) {
+            const json_value& item = list.Item(i);
+            DrillLocation location;
+            // A position without all three numbers is no hole to drill.
+            if (item.Get("x").GetDouble(location.x, true) && item.Get("y").GetDouble(location.y, true) &&
+                item.Get("z").GetDouble(location.z, true) && std::isfinite(location.x) &&
+                std::isfinite(location.y) && std::isfinite(location.z))
+                locations.push_back(location);
+        }
+    }
+    bool spot = false;
+    if (value.Get("spotDrill").GetBool(spot, true))
+        spotDrill = spot;
+    return true;
+}

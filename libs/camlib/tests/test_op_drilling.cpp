@@ -1,0 +1,221 @@
+// Drilling: hole order, offsets, region, JSON and the conventions it shares.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <utility>
+
+#include "bv/progress.h"
+#include "camlib/MachineOpRegistry.h"
+#include "camlib/MachineRegion.h"
+#include "camlib/Translate.h"
+#include "camlib/bvOpDrilling.h"
+#include "recording_output.h"
+#include "region_shapes.h"
+#include "test_ops.h"
+
+namespace {
+
+MachineRegion::Polylines Square(double half)
+{
+    return MachineRegion::Polylines({RectOutlinef(-half, -half, half, half)});
+}
+
+// Runs the drilling and returns the drilled XY positions and depths in order.
+std::vector<DrillLocation> Drill(bvOpDrilling& op, const MachineRegion::Polylines& region,
+                                 const Point& origin = Point(0, 0, 0))
+{
+    EXPECT_TRUE(op.Generate(nullptr, nullptr, BoundingBox(), region, origin, bv::progress::Create()));
+    RecordingOutput out;
+    for (const auto& move : op.GetMoves())
+        move->Output(out);
+    std::vector<DrillLocation> holes;
+    EXPECT_EQ(out.calls.size() % 3, 0u);
+    for (std::size_t i = 0; i + 2 < out.calls.size(); i += 3) {
+        double x = 0, y = 0, z = 0, ignored = 0;
+        EXPECT_EQ(std::sscanf(out.calls[i].c_str(), "RapidXY %lf %lf %lf", &x, &y, &ignored), 3) << out.calls[i];
+        EXPECT_EQ(std::sscanf(out.calls[i + 1].c_str(), "Drill %lf", &z), 1) << out.calls[i + 1];
+        EXPECT_EQ(out.calls[i + 2], "Retract");
+        holes.push_back({x, y, z});
+    }
+    return holes;
+}
+
+// The order exactly as first described: passes that restart after every exchange.
+void ExchangePassOrder(std::vector<DrillLocation>& kept)
+{
+    const std::size_t n = kept.size();
+    if (n < 2)
+        return;
+    std::size_t b = 0;
+    for (std::size_t j = 1; j < n; ++j)
+        if (kept[b].x >= kept[j].x && kept[b].y > kept[j].y)
+            b = j;
+    std::swap(kept[0], kept[b]);
+    auto dist = [&](std::size_t a, std::size_t c) {
+        const double dx = kept[a].x - kept[c].x, dy = kept[a].y - kept[c].y;
+        return std::sqrt(dx * dx + dy * dy);
+    };
+    bool exchanged = true;
+    while (exchanged) {
+        exchanged = false;
+        for (std::size_t k = 1; k < n && !exchanged; ++k) {
+            const double d = dist(k - 1, k);
+            for (std::size_t l = k + 1; l < n; ++l)
+                if (dist(l, k - 1) < d) {
+                    std::swap(kept[k], kept[l]);
+                    exchanged = true;
+                    break;
+                }
+        }
+    }
+}
+
+bool SameOrder(const std::vector<DrillLocation>& a, const std::vector<DrillLocation>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].x != b[i].x || a[i].y != b[i].y || a[i].z != b[i].z)
+            return false;
+    return true;
+}
+
+}  // namespace
+
+TEST(Drilling, StartsAtTheLowestOfTheLeftmostAndGoesToTheNearest)
+{
+    struct Case {
+        std::vector<std::pair<double, double>> added;
+        std::vector<std::pair<double, double>> drilled;
+    };
+    const Case cases[] = {
+        {{{1, 0}, {0, 1}}, {{1, 0}, {0, 1}}},
+        {{{0, 0}, {0, -1}}, {{0, -1}, {0, 0}}},
+        {{{0, 0}, {10, 0}, {1, 0}}, {{0, 0}, {1, 0}, {10, 0}}},
+    };
+    for (const Case& c : cases) {
+        bvOpDrilling op;
+        for (auto [x, y] : c.added)
+            op.AddLocation(x, y, -1);
+        const auto holes = Drill(op, Square(50));
+        ASSERT_EQ(holes.size(), c.drilled.size());
+        for (std::size_t i = 0; i < holes.size(); ++i) {
+            EXPECT_EQ(holes[i].x, c.drilled[i].first) << i;
+            EXPECT_EQ(holes[i].y, c.drilled[i].second) << i;
+        }
+    }
+}
+
+TEST(Drilling, OneScanPerSlotGivesTheOrderOfRestartingPasses)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> coordinate(-100, 100);
+    for (int trial = 0; trial < 20; ++trial) {
+        std::vector<DrillLocation> holes(5 + trial * 7);
+        for (auto& h : holes)
+            h = {coordinate(random), coordinate(random), static_cast<double>(trial)};
+        auto expected = holes;
+        ExchangePassOrder(expected);
+        OrderDrillLocations(holes);
+        EXPECT_TRUE(SameOrder(holes, expected)) << "random trial " << trial;
+    }
+    // Grids are full of equal distances, where the tie rules decide.
+    for (int side : {2, 3, 5, 8, 11}) {
+        std::vector<DrillLocation> holes;
+        for (int i = 0; i < side; ++i)
+            for (int j = 0; j < side; ++j)
+                holes.push_back({(i * 7 + j * 3) % side * 2.5, (j * 5 + i) % side * 2.5, 0.0});
+        std::shuffle(holes.begin(), holes.end(), random);
+        auto expected = holes;
+        ExchangePassOrder(expected);
+        OrderDrillLocations(holes);
+        EXPECT_TRUE(SameOrder(holes, expected)) << "grid " << side;
+    }
+}
+
+TEST(Drilling, OffsetsByProgramZeroAndDrillsOnlyInsideTheRegion)
+{
+    bvOpDrilling op;
+    op.AddLocation(5, 5, 2);
+    auto holes = Drill(op, Square(10), Point(5, 5, 10));
+    ASSERT_EQ(holes.size(), 1u);
+    EXPECT_EQ(holes[0].x, 0.0);
+    EXPECT_EQ(holes[0].y, 0.0);
+    EXPECT_EQ(holes[0].z, -8.0);
+
+    op.AddLocation(40, 40, 0);  // outside the square once offset
+    EXPECT_EQ(Drill(op, Square(10), Point(5, 5, 10)).size(), 1u);
+    EXPECT_TRUE(Drill(op, MachineRegion::Polylines()).empty());
+}
+
+TEST(Drilling, CancelledBeforeItRunsIsNotCalculated)
+{
+    bvOpDrilling op;
+    op.AddLocation(0, 0, -1);
+    auto progress = bv::progress::Create();
+    progress->Cancel();
+    EXPECT_FALSE(op.Generate(nullptr, nullptr, BoundingBox(), Square(5), Point(0, 0, 0), progress));
+    EXPECT_TRUE(op.NeedsCalculation());
+    EXPECT_TRUE(op.GetMoves().empty());
+}
+
+TEST(Drilling, NameRatesAndSpotDrilling)
+{
+    bvOpDrilling op;
+    EXPECT_EQ(op.GetDisplayName(), L"Drill");
+    op.SetTool(MakeTestTool(3, 0.125, Dimension::kInch));
+    EXPECT_EQ(op.GetDisplayName(), L"0.125 Drill");
+    op.SetSpotDrill(true);
+    EXPECT_EQ(op.GetDisplayName(), L"Spot Drill");
+
+    op.SetFeedrate(123.0);
+    EXPECT_DOUBLE_EQ(op.GetPlungeRate().GetMM(), 123.0);
+    op.SetTool(nullptr);
+    EXPECT_EQ(op.GetTool(), nullptr);
+}
+
+TEST(Drilling, BrokenTranslationOfTheSizedNameFallsBackToEnglish)
+{
+    bv::SetTranslator([](const char*) { return std::wstring(L"{:.3f} {} Bohrer"); });
+    bvOpDrilling op;
+    op.SetTool(MakeTestTool(3, 0.125, Dimension::kInch));
+    EXPECT_EQ(op.GetDisplayName(), L"0.125 Drill");
+    bv::SetTranslator([](const char*) { return std::wstring(L"Bohrer {:.2f}"); });
+    EXPECT_EQ(op.GetDisplayName(), L"Bohrer 0.12");
+    bv::SetTranslator(nullptr);
+}
+
+TEST(Drilling, JsonKeepsTheHolesAndReadsOlderFiles)
+{
+    RegisterMachineOps();
+    bvOpDrilling op;
+    op.SetTool(MakeTestTool(4, 3.0));
+    op.AddLocation(1, 2, -3);
+    op.AddLocation(4, 5, -6);
+    op.SetSpotDrill(true);
+    op.SetEnabled(false);
+    const json_value value = op.ToJSON();
+    double enabled = -1;
+    EXPECT_TRUE(value.Get("enabled").GetDouble(enabled));
+    EXPECT_EQ(enabled, 0.0);
+
+    auto read = std::dynamic_pointer_cast<bvOpDrilling>(CreateMachineOpFromJSON(value));
+    ASSERT_TRUE(read);
+    EXPECT_FALSE(read->IsEnabled());
+    EXPECT_TRUE(read->IsSpotDrill());
+    ASSERT_EQ(read->GetLocations().size(), 2u);
+    EXPECT_EQ(read->GetLocations()[1].z, -6.0);
+    EXPECT_EQ(read->GetUUID(), op.GetUUID());
+    ASSERT_TRUE(read->GetTool());
+    EXPECT_EQ(read->GetTool()->GetToolNumber(), 4);
+
+    json_value old;
+    old.Assign(value);
+    old.RemoveMember("locations");
+    old.RemoveMember("spotDrill");
+    read = std::dynamic_pointer_cast<bvOpDrilling>(CreateMachineOpFromJSON(old));
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(read->GetLocations().empty());
+    EXPECT_FALSE(read->IsSpotDrill());
+}
