@@ -1,6 +1,10 @@
 #include "BrenvikApp.h"
 
+#include "AppFolders.h"
+#include "Brenvik.h"
 #include "CommandLine.h"
+#include "bv/platform/ExecutablePath.h"
+#include "bv/str.h"
 
 #include <wx/frame.h>
 #include <wx/glcanvas.h>
@@ -43,6 +47,9 @@ bool BrenvikApp::OnInit()
         return false;
 
     SetAppName("Brenvik");
+    SetAppDir(ToWide(GetExecutableDir()));
+    // The controller makes the user's folders and reads the settings.
+    CBrenvik::GetInstance();
     auto* frame = new wxFrame(nullptr, wxID_ANY, "Brenvik", wxDefaultPosition, wxSize(1024, 800));
     new StartCanvas(frame);
     frame->Show();

@@ -1,13 +1,31 @@
 // The application's test program: the toolkit's application object is made once
 // and every test runs inside its event loop, so GUI tests can open real windows
 // (under a virtual display) and headless tests run unchanged beside them.
+//
+// Every test gets a fresh HOME (the user's settings folder lives there), a
+// modal-dialog hook that answers and records every dialog, and fails on a
+// toolkit assertion. The toolkit's log goes to stderr.
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
 
 #include <wx/app.h>
 #include <wx/init.h>
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/xrc/xmlres.h>
+
+#include "AppFolders.h"
+#include "app_test_support.h"
+#include "bv/platform/ExecutablePath.h"
+#include "bv/str.h"
+#include "modal_hook.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -15,6 +33,36 @@ class TestApp : public wxApp {
 public:
     bool OnInit() override { return true; }
 };
+
+void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg)
+{
+    ADD_FAILURE_AT(file.utf8_str(), line) << "toolkit assertion in " << func.utf8_str() << ": " << cond.utf8_str()
+                                          << " " << msg.utf8_str();
+}
+
+// A fresh HOME and a clean dialog record for each test.
+class FreshHome : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        home = std::make_unique<TempDir>();
+        setenv("HOME", home->path().c_str(), 1);
+        ModalRecorder::Get().Reset();
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override { home.reset(); }
+
+    std::unique_ptr<TempDir> home;
+};
+
+// Loads the dialog resources the build staged, as start-up does.
+void LoadStagedResources()
+{
+    wxXmlResource::Get()->InitAllHandlers();
+    const std::filesystem::path img(ToUtf8(GetImgDir()));
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(img, error))
+        if (entry.path().extension() == ".xrc")
+            wxXmlResource::Get()->Load(wxString::FromUTF8(entry.path().string()));
+}
 
 }  // namespace
 
@@ -29,6 +77,20 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "The toolkit could not start (no display?)\n");
         return 1;
     }
+    wxTheApp->SetAppName("Brenvik");
+    wxInitAllImageHandlers();
+    wxSetAssertHandler(FailOnAssert);
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+    SetAppDir(ToWide(GetExecutableDir()));
+    LoadStagedResources();
+    ModalRecorder::Get().Register();
+    // The scripted platform answers the library's questions in every test; the
+    // one test that checks which platform the controller registers runs alone
+    // with the slot left free.
+    if (!std::getenv("BRENVIK_TEST_FREE_PLATFORM"))
+        ScriptedPlatform::Get();
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshHome);
+
     int result = 1;
     wxTheApp->CallAfter([&] {
         result = RUN_ALL_TESTS();

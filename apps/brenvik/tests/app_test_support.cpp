@@ -9,3 +9,29 @@ ScriptedPlatform& ScriptedPlatform::Get()
     (void)registered;
     return platform;
 }
+
+#include <wx/app.h>
+
+#include "Brenvik.h"
+#include "bv/json.h"
+
+bool RunCommandJson(const std::string& name, const std::string& jsonArgs)
+{
+    json_value args;
+    if (!jsonArgs.empty() && !args.Parse(jsonArgs)) {
+        ADD_FAILURE() << "arguments are not JSON: " << jsonArgs;
+        return false;
+    }
+    const bool result = CBrenvik::GetInstance().RunCommand(name, args);
+    PumpUntilIdle();
+    return result;
+}
+
+void PumpUntilIdle()
+{
+    for (int guard = 0; guard < 1000 && (wxTheApp->Pending() || wxTheApp->HasPendingEvents()); ++guard) {
+        wxTheApp->Dispatch();
+        wxTheApp->ProcessPendingEvents();
+    }
+    wxTheApp->ProcessIdle();
+}

@@ -52,3 +52,11 @@ protected:
     MemoryPreferences prefs;
 };
 
+
+class CCAMCommand;
+
+// Runs a command by name through the controller with the arguments given as
+// JSON text, then lets the toolkit handle everything pending.
+bool RunCommandJson(const std::string& name, const std::string& jsonArgs = "");
+// Handles pending events until there are none left.
+void PumpUntilIdle();

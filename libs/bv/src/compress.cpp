@@ -102,9 +102,14 @@ bool CompressString(std::string_view in, std::string& out, const std::shared_ptr
 
 bool DecompressString(std::string_view in, std::string& out, std::size_t maxOutput)
 {
+    return InflateString(in, out, maxOutput) == InflateResult::Complete;
+}
+
+InflateResult InflateString(std::string_view in, std::string& out, std::size_t maxOutput)
+{
     z_stream s{};
     if (inflateInit(&s) != Z_OK)
-        return false;
+        return InflateResult::NotComplete;
     out.clear();
     InputFeeder feeder(in);
     int ret = Z_OK;
@@ -120,11 +125,11 @@ bool DecompressString(std::string_view in, std::string& out, std::size_t maxOutp
             inflateEnd(&s);
             out.resize(maxOutput);
             spdlog::warn("DecompressString: output exceeds the limit of {} bytes", maxOutput);
-            return false;
+            return InflateResult::TooLarge;
         }
     } while (ret == Z_OK);
     inflateEnd(&s);
-    return ret == Z_STREAM_END;
+    return ret == Z_STREAM_END ? InflateResult::Complete : InflateResult::NotComplete;
 }
 
 } // namespace bv

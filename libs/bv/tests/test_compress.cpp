@@ -101,6 +101,20 @@ TEST(Compress, OutputCapStopsInflation)
     EXPECT_FALSE(bv::DecompressString(packed, out, big.size() - 1));
 }
 
+TEST(Compress, InflateTellsAnOversizedStreamFromTextThatIsNoStream)
+{
+    const std::string big(1 << 20, 'z');
+    std::string packed;
+    ASSERT_TRUE(bv::CompressString(big, packed));
+    std::string out;
+    EXPECT_EQ(bv::InflateString(packed, out, big.size()), bv::InflateResult::Complete);
+    EXPECT_EQ(bv::InflateString(packed, out, 1000), bv::InflateResult::TooLarge);
+    EXPECT_EQ(bv::InflateString(packed.substr(0, packed.size() - 2), out, big.size()),
+              bv::InflateResult::NotComplete);
+    EXPECT_EQ(bv::InflateString("{\"version\": 1}", out, 1000), bv::InflateResult::NotComplete);
+    EXPECT_EQ(bv::InflateString("", out, 1000), bv::InflateResult::NotComplete);
+}
+
 TEST(Compress, ProgressStepsPerChunk)
 {
     struct Case {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 #include <system_error>
+#include <thread>
 
 namespace benchargs {
 
@@ -21,6 +22,16 @@ inline bool ParseInt(const char* text, int& value)
     const std::string s(text);
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
     return ec == std::errc() && end == s.data() + s.size();
+}
+
+// A thread count: a whole number, 0 for every hardware thread.
+inline bool ParseThreads(const char* text, int& threads)
+{
+    if (!ParseInt(text, threads) || threads < 0)
+        return false;
+    if (threads == 0)
+        threads = std::thread::hardware_concurrency() > 0 ? static_cast<int>(std::thread::hardware_concurrency()) : 1;
+    return true;
 }
 
 } // namespace benchargs

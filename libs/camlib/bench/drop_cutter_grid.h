@@ -88,6 +88,16 @@ inline void BuildGrid(Model& m, double diameter)
     m.buildSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The binary STL's facets, box and grid; false when no triangle was read.
+inline bool LoadModel(const char* path, double diameter, Model& m)
+{
+    m.facets = ReadBinaryStl(path);
+    if (m.facets.empty())
+        return false;
+    BuildGrid(m, diameter);
+    return true;
+}
+
 // The drop positions: the model's box grown by the diameter on every side,
 // sampled at the step from its minimum corner, starting below the model.
 struct DropLayout {

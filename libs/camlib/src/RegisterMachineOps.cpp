@@ -3,6 +3,7 @@
 #include "camlib/bvOpContour.h"
 #include "camlib/bvOpDrilling.h"
 #include "camlib/bvOpFace.h"
+#include "camlib/bvOpParallelFinish.h"
 #include "camlib/bvOpStockEdgePrep.h"
 
 void RegisterMachineOps()
@@ -13,4 +14,5 @@ void RegisterMachineOps()
     RegisterMachineOp("stockEdgePrep",
                       [] { return std::shared_ptr<CMachineOp>(std::make_shared<bvOpStockEdgePrep>()); });
     RegisterMachineOp("contour", [] { return std::shared_ptr<CMachineOp>(std::make_shared<bvOpContour>()); });
+    RegisterMachineOp(bvOpParallelFinish::TypeKey(), &bvOpParallelFinish::Create);
 }

@@ -94,6 +94,8 @@ void SetLinkClearance(Dimension clearance) { LinkClearance() = clearance; }
 
 namespace {
 
+thread_local bv::ThreadPool* sharedPool = nullptr;
+
 void RunOnPool(bv::ThreadPool& pool, int count, std::function<void(int, int)> body, int chunk)
 {
     // On an exception the pool's destructor still drains and joins it.
@@ -103,8 +105,32 @@ void RunOnPool(bv::ThreadPool& pool, int count, std::function<void(int, int)> bo
 
 } // namespace
 
+SharedParallelPool::SharedParallelPool(int hardwareThreads) : previous_(sharedPool)
+{
+    if (sharedPool)
+        return;
+    pool_ = hardwareThreads > 0 ? std::make_unique<bv::ThreadPool>(hardwareThreads)
+                                : std::make_unique<bv::ThreadPool>();
+    sharedPool = pool_.get();
+}
+
+SharedParallelPool::~SharedParallelPool()
+{
+    sharedPool = previous_;
+}
+
 void RunParallelFor(int count, std::function<void(int begin, int end)> body, int chunk)
 {
+    // Making and joining workers costs more than one piece of work.
+    if (count <= 1) {
+        if (count == 1)
+            body(0, 1);
+        return;
+    }
+    if (sharedPool) {
+        sharedPool->ParallelFor(count, std::move(body), chunk);
+        return;
+    }
     bv::ThreadPool pool;
     RunOnPool(pool, count, std::move(body), chunk);
 }

@@ -150,3 +150,25 @@ TEST(RunParallelFor, AWorkersExceptionReachesTheCaller)
     // The library's own exception type passes as well.
     EXPECT_THROW(RunParallelFor(4, [](int, int) { throw bv::Exception("grid"); }, 1), bv::Exception);
 }
+
+TEST(RunParallelFor, ASharedPoolServesEveryCallOfItsThread)
+{
+    Pieces pieces;
+    int workers = 0;
+    {
+        SharedParallelPool shared;
+        for (int k = 0; k < 20; ++k)
+            RunParallelFor(100, pieces.Recorder(), 1);
+        // Another thread still makes its own pool.
+        std::thread other([&] { RunParallelFor(100, pieces.Recorder(), 1); });
+        other.join();
+        workers = bv::ThreadPool().GetThreadCount();
+    }
+    std::sort(pieces.threads.begin(), pieces.threads.end());
+    const auto distinct = std::unique(pieces.threads.begin(), pieces.threads.end()) - pieces.threads.begin();
+    // The shared workers, the caller (ParallelFor may run a piece itself) and
+    // the other thread's pool: far fewer than twenty pools' worth.
+    EXPECT_LE(distinct, 3 * workers + 1);
+    EXPECT_EQ(pieces.ranges.size(), 21u * 100u);
+    EXPECT_THROW(RunParallelFor(4, [](int, int) { throw bv::Exception("grid"); }, 1), bv::Exception);
+}

@@ -2,7 +2,10 @@
 // Observers of document events. A watcher is in one process-wide list from its
 // construction to its destruction; the notify functions call every watcher in
 // the order they were made. Notifications come from the GUI thread; a handler
-// must not make or destroy a watcher nor raise another notification.
+// must not make or destroy a watcher nor raise another notification. One that
+// does is reported through the internal check: a nested notification is
+// dropped, a watcher made meanwhile is first called by the next notification,
+// and one destroyed meanwhile is never called again.
 #include <functional>
 #include <memory>
 

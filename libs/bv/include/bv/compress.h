@@ -26,4 +26,13 @@ bool CompressString(std::string_view in, std::string& out, const std::shared_ptr
 bool DecompressString(std::string_view in, std::string& out,
                       std::size_t maxOutput = DEFAULT_MAX_DECOMPRESSED);
 
+// How an inflation ended: a whole stream, input that is not one whole zlib
+// stream (damaged, cut short or not compressed at all), or a stream that
+// inflates past the cap. Readers that accept uncompressed text take the
+// second as such text and must refuse the third.
+enum class InflateResult { Complete, NotComplete, TooLarge };
+// DecompressString with the reason of a failure.
+InflateResult InflateString(std::string_view in, std::string& out,
+                            std::size_t maxOutput = DEFAULT_MAX_DECOMPRESSED);
+
 } // namespace bv

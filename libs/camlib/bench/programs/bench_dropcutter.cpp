@@ -40,16 +40,12 @@ int main(int argc, char** argv)
         return Usage("STEP must be a number above 0");
     if (!ParseDouble(argv[3], diameter) || diameter <= 0)
         return Usage("DIAMETER must be a number above 0");
-    if (!ParseInt(argv[4], threads) || threads < 0)
+    if (!benchargs::ParseThreads(argv[4], threads))
         return Usage("THREADS must be a whole number, 0 for every hardware thread");
-    if (threads == 0)
-        threads = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 
     benchdrop::Model model;
-    model.facets = benchdrop::ReadBinaryStl(argv[1]);
-    if (model.facets.empty())
+    if (!benchdrop::LoadModel(argv[1], diameter, model))
         return Usage("no triangles read: FILE.stl must be a binary STL");
-    benchdrop::BuildGrid(model, diameter);
 
     benchdrop::DropLayout layout;
     if (!benchdrop::LayOut(model.box, step, diameter, layout))

@@ -5,6 +5,7 @@
 // calculation reads them from worker threads.
 
 #include <functional>
+#include <memory>
 
 #include "bv/dimension.h"
 
@@ -59,8 +60,31 @@ void SetLinkClearance(Dimension clearance);
 // Runs body(begin, end) over consecutive pieces of [0, count) on a thread pool
 // made for this one call, and returns when all are done. A chunk of 0 or less
 // sizes the pieces automatically. An exception thrown by the body reaches the
-// caller.
+// caller. A count of 1 runs on the calling thread, with no pool.
 void RunParallelFor(int count, std::function<void(int begin, int end)> body, int chunk);
 // The same, as if the machine had this many hardware threads: fixes the
 // automatic piece size for tests and benchmarks.
 void RunParallelFor(int count, std::function<void(int begin, int end)> body, int chunk, int hardwareThreads);
+
+namespace bv {
+class ThreadPool;
+}
+
+// While one lives, the RunParallelFor calls made on the thread that made it
+// share its one pool instead of making a pool each: a run of many short
+// parallel steps pays for its workers once, and they carry the priority of
+// that thread. Calls from other threads are not affected. Where one is already
+// in force on the thread, a new one leaves it in use (a caller may size the
+// pool for everything below it).
+class SharedParallelPool {
+public:
+    // As if the machine had this many hardware threads; 0 for the machine's own.
+    explicit SharedParallelPool(int hardwareThreads = 0);
+    ~SharedParallelPool();
+    SharedParallelPool(const SharedParallelPool&) = delete;
+    SharedParallelPool& operator=(const SharedParallelPool&) = delete;
+
+private:
+    std::unique_ptr<bv::ThreadPool> pool_;
+    bv::ThreadPool* previous_;
+};

@@ -1,0 +1,93 @@
+#include "AppFolders.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include <fmt/format.h>
+#include <fmt/xchar.h>
+#include <spdlog/spdlog.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/stdpaths.h>
+
+#include "BuildInfo.h"
+#include "bv/PolygonObject.h"
+
+namespace {
+
+constexpr int kMajorVersion = 9;
+constexpr const char* kWebHost = "www.brenvik.com";
+
+std::wstring& AppDir()
+{
+    static std::wstring dir;
+    return dir;
+}
+
+std::wstring WithSlash(std::wstring dir)
+{
+    if (dir.empty() || dir.back() != L'/')
+        dir += L'/';
+    return dir;
+}
+
+std::wstring AppSubDir(const wchar_t* name) { return WithSlash(GetAppDir()) + name + L"/"; }
+
+}  // namespace
+
+void SetAppDir(const std::wstring& dir) { AppDir() = dir; }
+std::wstring GetAppDir() { return AppDir(); }
+std::wstring GetImgDir() { return AppSubDir(L"img"); }
+std::wstring GetDocsDir() { return AppSubDir(L"docs"); }
+std::wstring GetSamplesDir() { return AppSubDir(L"Sample Files"); }
+
+std::wstring GetUserDataDir() { return WithSlash(wxStandardPaths::Get().GetUserDataDir().ToStdWstring()); }
+
+std::wstring GetMachinesDir() { return GetUserDataDir() + L"machines/"; }
+
+bool CreateFolderIfMissing(const std::wstring& dir, unsigned mode)
+{
+    std::error_code error;
+    const std::filesystem::path path(dir);
+    if (std::filesystem::is_directory(path, error))
+        return true;
+    if (!std::filesystem::create_directory(path, error))
+        return false;
+    std::filesystem::permissions(path, static_cast<std::filesystem::perms>(mode), error);
+    return !error;
+}
+
+wxImage LoadImage(const std::string& name)
+{
+    const wxString path = wxString(GetImgDir()) + wxString(name);
+    if (!wxFileName::FileExists(path)) {
+        spdlog::info("IMAGE NOT FOUND: {}", name);
+        return wxImage();
+    }
+    wxImage image;
+    {
+        wxLogNull quiet;  // the toolkit's own complaint would be a second message
+        image.LoadFile(path, wxBITMAP_TYPE_ANY);
+    }
+    if (!image.IsOk())
+        spdlog::info("IMAGE ERROR: {}", name);
+    return image.IsOk() ? image : wxImage();
+}
+
+std::wstring GetVersionString()
+{
+    const std::wstring title = fmt::format(L"Brenvik V{}", kMajorVersion);
+    return fmt::format(L"{}.{:02d}", title, GetBuildNumber());
+}
+
+wxDateTime GetBuildDate()
+{
+    wxDateTime date;
+    date.ParseFormat("04/29/2025", "%m/%d/%Y");
+    return date;
+}
+
+std::string GetGettingStartedUrl() { return fmt::format("https://{}/gettingstarted-v{}", kWebHost, kMajorVersion); }
+
+void SetShowGeometryEdges(bool show) { SetShowEdges(show); }
+bool GetShowGeometryEdges() { return GetShowEdges(); }

@@ -1,0 +1,181 @@
+#include "Brenvik.h"
+
+#include <stdexcept>
+
+#include <spdlog/spdlog.h>
+#include <wx/intl.h>
+#include <wx/msgdlg.h>
+
+#include "AppFolders.h"
+#include "MainWindowHook.h"
+#include "PreferenceStore.h"
+#include "brenvik/BrenvikDoc.h"
+#include "bv/Exception.h"
+#include "bv/JsonArchive.h"
+#include "bv/progress.h"
+#include "bv/str.h"
+
+namespace {
+
+std::wstring Translated(const char* text) { return wxGetTranslation(text).ToStdWstring(); }
+
+std::wstring FromNarrow(const char* text)
+{
+    wxString wide = wxString::FromUTF8(text);
+    if (wide.empty() && text && *text)
+        wide = wxString(text);
+    return wide.ToStdWstring();
+}
+
+void ShowCommandError(const std::wstring& message, bool outOfMemory = false)
+{
+    wxMessageBox(CommandErrorText(message, outOfMemory), wxGetTranslation("Error"), wxOK | wxCENTRE, nullptr);
+}
+
+}  // namespace
+
+std::wstring CommandErrorText(const std::wstring& message, bool outOfMemory)
+{
+    return Translated(outOfMemory ? "Memory Allocation Error: " : "Error: ") + message +
+           Translated("\nProgram may be in an unstable state.\n") + Translated("Please exit and restart.\n");
+}
+
+CBrenvik& CBrenvik::GetInstance()
+{
+    static CBrenvik controller;
+    SetPlatform(&controller);
+    return controller;
+}
+
+CBrenvik& GetController() { return CBrenvik::GetInstance(); }
+
+CPreferenceStore& CBrenvik::GetPrefs()
+{
+    static CPreferenceStore* store = new CPreferenceStore;
+    return *store;
+}
+
+CBrenvik::CBrenvik() : doc(std::make_shared<CBrenvikDoc>())
+{
+    CPreferenceStore& prefs = GetPrefs();
+    SetPrefs(&prefs);
+    LoadUserSettings(prefs);
+}
+
+void LoadUserSettings(CPreferenceStore& prefs)
+{
+    // Only the user may read their settings and machines.
+    CreateFolderIfMissing(GetUserDataDir(), 0700);
+    CreateFolderIfMissing(GetMachinesDir(), 0700);
+    prefs.Load(GetUserDataDir() + L"config.json");
+    prefs.SetDefaultStdString("MachineDefinitionUuid", "");
+    prefs.SetDefaultString("Material", L"");
+}
+
+CBrenvik::~CBrenvik() = default;
+
+bool CBrenvik::GetDisplayMM() const
+{
+    bool mm = false;
+    ::GetPrefs().GetBool("DisplayMM", mm);
+    return mm;
+}
+
+void CBrenvik::UpdateSetupPanel()
+{
+    if (MainWindowHook* window = GetMainWindowHook())
+        window->UpdateSetupPanel();
+}
+
+void CBrenvik::UpdateToolpathList()
+{
+    if (MainWindowHook* window = GetMainWindowHook())
+        window->UpdateToolpathList();
+}
+
+bool CBrenvik::RunCommand(std::string name)
+{
+    json_value args;
+    return RunCommand(std::move(name), args);
+}
+
+bool CBrenvik::RunCommand(std::string name, json_value& args)
+{
+    CCAMCommand* command = ::FindCommand(name);
+    if (!command || !command->IsEnabled())
+        return false;
+    if (CountRunningCommands(true) > 0 && !command->AllowWhileBusy())
+        return false;
+    try {
+        const bool result = command->Run(this, doc.get(), args);
+        MainWindowHook* window = GetMainWindowHook();
+        if (window && window->IsBeingDestroyed())
+            return false;
+        if (window)
+            window->UpdateUndoMenu();
+        return result;
+    } catch (const bv::progress_exception&) {
+        // The user cancelled: that is no fault of the program.
+        spdlog::info("Command {} cancelled", name);
+    } catch (const std::length_error& e) {
+        ShowCommandError(FromNarrow(e.what()), true);
+    } catch (const std::exception& e) {
+        ShowCommandError(FromNarrow(e.what()));
+    } catch (const bv::Exception& e) {
+        ShowCommandError(FromNarrow(e.what()));
+    } catch (const json_archive_error& e) {
+        ShowCommandError(e.message);
+    } catch (const char* text) {
+        ShowCommandError(FromNarrow(text));
+    } catch (...) {
+        ShowCommandError(L"");
+    }
+    return false;
+}
+
+void CBrenvik::QueueCommand(std::string name) { queue.emplace_back(std::move(name), json_value()); }
+
+void CBrenvik::QueueCommand(std::string name, json_value args) { queue.emplace_back(std::move(name), std::move(args)); }
+
+void CBrenvik::RunQueuedCommands()
+{
+    while (!queue.empty() && !IsBusy(false)) {
+        auto entry = std::move(queue.front());
+        queue.erase(queue.begin());
+        RunCommand(entry.first, entry.second);
+    }
+}
+
+bool CBrenvik::IsBusy(bool blockingOnly) const { return CountRunningCommands(blockingOnly) > 0; }
+
+bool CBrenvik::AnyCommandPreventsClose() const
+{
+    if (!IsBusy(false))
+        return false;
+    for (unsigned i = 0; i < GetCommandCount(); ++i) {
+        CCAMCommand* command = GetCommandAt(i);
+        if (command->IsRunning() && command->PreventsClose())
+            return true;
+    }
+    return false;
+}
+
+CCAMCommand* CBrenvik::FindCommand(std::string name) const { return ::FindCommand(std::move(name)); }
+
+void CBrenvik::NotifyAppClosing() { ::NotifyAppClosing(); }
+
+std::string CBrenvik::ValidateCommand(std::string name) const
+{
+    if (!::FindCommand(name))
+        throw bv::Exception("Command " + name + " cannot be validated.");
+    return name;
+}
+
+bool CBrenvik::OfferToCommands(std::shared_ptr<CommandOffer> offer)
+{
+    return ::OfferToCommands(this, doc.get(), std::move(offer));
+}
+
+bool CBrenvik::DisableCommand(std::string name) { return ::DisableCommand(std::move(name)); }
+
+void CBrenvik::EnableAllCommands() { ::EnableAllCommands(); }

@@ -1,0 +1,46 @@
+#pragma once
+// The edits through which commands change the document's model together with
+// the job's stock (and, when scaling, its outlines). The undoable ones return
+// a record for CBrenvikDoc::PushUndo; a record holds only a weak reference to
+// the document and answers false once the document is gone. No record copies
+// the model: it applies the inverse transform, and stocks come back as the
+// very objects held before (an edit never changes a stock in place).
+//
+// Without a model the stock refits are skipped (their record is empty).
+
+#include <memory>
+
+#include "brenvik/Undo.h"
+
+class CBrenvikDoc;
+class CGeometry;
+class CStock;
+class Dimension;
+struct Point;
+
+// Scales model, stock (about its centre) and outlines; no record. A zero or
+// non-finite factor is refused with a log line.
+void ScaleDocument(std::shared_ptr<CBrenvikDoc> doc, double sx, double sy, double sz);
+// "Scale Geometry": scales, refits the stock and puts program zero at the
+// stock's minimum X and Y and its top. Empty for a refused factor.
+std::shared_ptr<undo::bvUndo> ScaleGeometryUndoable(std::shared_ptr<CBrenvikDoc> doc, double sx, double sy,
+                                                    double sz);
+// "Rotate X/Y/Z Geometry": turns the model and refits the stock; undoing turns
+// it back and restores the earlier stock.
+std::shared_ptr<undo::bvUndo> RotateGeometryXUndoable(std::shared_ptr<CBrenvikDoc> doc, const Point& centre,
+                                                      double degrees);
+std::shared_ptr<undo::bvUndo> RotateGeometryYUndoable(std::shared_ptr<CBrenvikDoc> doc, const Point& centre,
+                                                      double degrees);
+std::shared_ptr<undo::bvUndo> RotateGeometryZUndoable(std::shared_ptr<CBrenvikDoc> doc, const Point& centre,
+                                                      double degrees);
+// "SetStock".
+std::shared_ptr<undo::bvUndo> SetStockUndoable(std::shared_ptr<CBrenvikDoc> doc, std::shared_ptr<CStock> stock);
+// The stock spanning the model exactly, supports left out.
+std::shared_ptr<undo::bvUndo> FitStockToGeometryUndoable(std::shared_ptr<CBrenvikDoc> doc);
+// The same, then program zero at (min X, min Y, top) and the depth the stock's height.
+std::shared_ptr<undo::bvUndo> FitStockAndZeroUndoable(std::shared_ptr<CBrenvikDoc> doc);
+// A new model's job: no operations or outlines, the stock on the model, the
+// depth its height, the retract height given, nothing to undo. False only for
+// an empty document.
+bool ResetJobForNewGeometry(std::shared_ptr<CBrenvikDoc> doc, const Dimension& retract);
+void ReplaceGeometry(std::shared_ptr<CBrenvikDoc> doc, std::shared_ptr<CGeometry> model);

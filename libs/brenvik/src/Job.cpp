@@ -1,0 +1,423 @@
+#include "brenvik/Job.h"
+
+#include "brenvik/EventWatcher.h"
+#include "brenvik/Geometry.h"
+#include "bv/InternalCheck.h"
+#include "bv/JsonArchive.h"
+#include "bv/Matrix.h"
+#include "bv/dimension.h"
+#include "bv/json.h"
+#include "bv/progress.h"
+#include "camlib/C3AxisSetup.h"
+#include "camlib/MachineOp.h"
+#include "camlib/Stock.h"
+#include "camlib/Translate.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr double kDefaultDepth = 12.7;
+
+std::shared_ptr<cam_setup> NewSetup(const char* name)
+{
+    return MakeC3AxisSetup(bv::Translate(name));
+}
+
+// The bottom setup looks at the part from below: turned 180 degrees about X.
+ProgramZero BottomZero(const Point& origin)
+{
+    return ProgramZero::FromAxes(origin, Point(1, 0, 0), Point(0, -1, 0));
+}
+
+double AnchoredCoordinate(int anchor, double current, double lo, double hi)
+{
+    switch (anchor) {
+    case CJob::kAnchorExplicit:
+        return current;
+    case CJob::kAnchorMax:
+        return hi;
+    case CJob::kAnchorMiddle:
+        return (lo + hi) / 2.0;
+    default:
+        return lo;
+    }
+}
+
+} // namespace
+
+double GetDefaultRetractHeight(const CJob*)
+{
+    return Dimension::InchToMM(0.1);
+}
+
+CJob::CJob()
+{
+    Make3AxisJob();
+}
+
+CJob::~CJob() = default;
+
+void CJob::RebuildSetups(int newKind, bool flip)
+{
+    kind = newKind;
+    std::lock_guard<std::mutex> guard(setupsMutex);
+    const double depth = setups.empty() ? kDefaultDepth : setups.front()->GetMaxDepth();
+    const std::shared_ptr<CStock> stock = setups.empty() ? nullptr : setups.front()->GetStock();
+    setups.clear();
+    setups.push_back(NewSetup("Top Setup"));
+    if (flip) {
+        setups.push_back(NewSetup("Bottom Setup"));
+        setups[1]->SetProgramZero(BottomZero(Point(0, 0, 0)));
+    }
+    for (const auto& setup : setups) {
+        setup->SetMaxDepth(depth);
+        // A three-axis rebuild starts from the setup's own default stock.
+        if (flip && stock)
+            setup->SetStock(stock);
+    }
+}
+
+void CJob::Make3AxisJob()
+{
+    RebuildSetups(0, false);
+}
+
+void CJob::MakeFlipJob()
+{
+    RebuildSetups(1, true);
+}
+
+void CJob::MakeQuickFlipJob()
+{
+    MakeFlipJob();
+    kind = 2;
+}
+
+int CJob::GetSetupCount() const
+{
+    std::lock_guard<std::mutex> guard(setupsMutex);
+    return static_cast<int>(setups.size());
+}
+
+std::shared_ptr<cam_setup> CJob::GetSetup(int index) const
+{
+    std::lock_guard<std::mutex> guard(setupsMutex);
+    if (index < 0 || static_cast<std::size_t>(index) >= setups.size())
+        return nullptr;
+    return setups[static_cast<std::size_t>(index)];
+}
+
+std::vector<std::shared_ptr<cam_setup>> CJob::GetSetups() const
+{
+    std::lock_guard<std::mutex> guard(setupsMutex);
+    return setups;
+}
+
+std::wstring CJob::GetSetupName(int index) const
+{
+    if (index != 0 && index != 1)
+        return std::wstring();
+    const std::shared_ptr<cam_setup> setup = GetSetup(index);
+    return setup ? setup->GetDescription() : std::wstring();
+}
+
+std::wstring CJob::GetDescription() const
+{
+    return bv::Translate(kind == 1 ? "Two-Side Milling Job" : "3-Axis Job");
+}
+
+std::shared_ptr<CStock> CJob::GetStock() const
+{
+    std::lock_guard<std::mutex> guard(setupsMutex);
+    return setups.empty() ? nullptr : setups.front()->GetStock();
+}
+
+bool CJob::SetStock(std::shared_ptr<CStock> stock)
+{
+    // Every setup always holds a stock.
+    if (!BV_VERIFY(stock, "a job given no stock"))
+        return false;
+    {
+        std::lock_guard<std::mutex> guard(setupsMutex);
+        for (const auto& setup : setups)
+            setup->SetStock(stock);
+    }
+    SetProgramZeroAnchors(zeroAnchorX, zeroAnchorY, zeroAnchorZ);
+    NotifyStockChanged(stock);
+    return true;
+}
+
+void CJob::SetProgramZero(const Point& origin)
+{
+    const auto list = GetSetups();
+    if (list.empty())
+        return;
+    list[0]->SetProgramZero(ProgramZero::FromOrigin(origin));
+    zeroAnchorX = zeroAnchorY = zeroAnchorZ = kAnchorExplicit;
+    const std::shared_ptr<CStock> stock = list[0]->GetStock();
+    if (kind == 1 && list.size() >= 2 && stock) {
+        // The same point mirrored about the box's centre in Y and within the box in Z.
+        const BoundingBox box = stock->GetBoundingBox();
+        const Point c = box.GetCenter();
+        const Point o = list[0]->GetProgramZero().GetOrigin();
+        list[1]->SetProgramZero(BottomZero(Point(o.x, c.y - (o.y - c.y), box.min.z - (o.z - box.max.z))));
+    }
+    InvalidateToolpaths();
+}
+
+Point CJob::GetProgramZero() const
+{
+    std::lock_guard<std::mutex> guard(setupsMutex);
+    return setups.empty() ? Point(0, 0, 0) : setups.front()->GetProgramZero().GetOrigin();
+}
+
+bool CJob::SetProgramZeroAnchors(int x, int y, int z)
+{
+    const std::shared_ptr<CStock> stock = GetStock();
+    if (!stock || GetSetupCount() == 0)
+        return false;
+    const BoundingBox box = stock->GetBoundingBox(CoordFrame());
+    const Point current = GetProgramZero();
+    const Point zero(AnchoredCoordinate(x, current.x, box.min.x, box.max.x),
+                     AnchoredCoordinate(y, current.y, box.min.y, box.max.y),
+                     AnchoredCoordinate(z, current.z, box.min.z, box.max.z));
+    SetProgramZero(zero);
+    zeroAnchorX = x;
+    zeroAnchorY = y;
+    zeroAnchorZ = z;
+    return true;
+}
+
+void CJob::GetProgramZeroAnchors(int& x, int& y, int& z) const
+{
+    x = zeroAnchorX;
+    y = zeroAnchorY;
+    z = zeroAnchorZ;
+}
+
+double CJob::SafeZ(const std::shared_ptr<CStock>& stock, const ProgramZero& zero) const
+{
+    // An unset (or negative) retract height would put rapids inside the stock.
+    const double retract = retractHeight < 0.0 ? GetDefaultRetractHeight(this) : retractHeight;
+    double fixed = 0.0;
+    if (GetFixedSafeZ(fixed))
+        return fixed + retract;
+    if (!BV_VERIFY(stock.get(), "stock.get()"))
+        return -1.0;
+    return stock->GetBoundingBox(zero.GetFrame()).max.z + retract;
+}
+
+double CJob::GetSafeZ(const ProgramZero& zero) const
+{
+    return SafeZ(GetStock(), zero);
+}
+
+double CJob::GetSafeZ() const
+{
+    std::lock_guard<std::mutex> guard(setupsMutex);
+    if (setups.empty())
+        return 0.0;
+    return SafeZ(setups.front()->GetStock(), setups.front()->GetProgramZero());
+}
+
+void CJob::SetMaxDepth(double mm)
+{
+    std::lock_guard<std::mutex> guard(setupsMutex);
+    for (const auto& setup : setups)
+        setup->SetMaxDepth(std::fabs(mm));
+}
+
+double CJob::GetMaxDepth() const
+{
+    std::lock_guard<std::mutex> guard(setupsMutex);
+    return setups.empty() ? 0.0 : setups.front()->GetMaxDepth();
+}
+
+void CJob::SetTolerance(double mm)
+{
+    tolerance = mm;
+    {
+        std::lock_guard<std::mutex> guard(setupsMutex);
+        for (const auto& setup : setups)
+            setup->SetTolerance(mm);
+    }
+    InvalidateToolpaths();
+}
+
+void CJob::SetMachineMargin(double mm)
+{
+    if (mm == machineMargin)
+        return;
+    machineMargin = mm;
+    InvalidateToolpaths();
+    PushSettingsToSetups();
+}
+
+void CJob::SetMachineWholeStock(bool whole)
+{
+    machineWholeStock = whole;
+    if (whole)
+        SetMachineMargin(0.0);
+    InvalidateToolpaths();
+    PushSettingsToSetups();
+}
+
+void CJob::PushSettingsToSetups()
+{
+    std::lock_guard<std::mutex> guard(setupsMutex);
+    for (const auto& setup : setups) {
+        setup->SetTolerance(tolerance);
+        setup->SetMachineEntireStock(machineWholeStock);
+        setup->SetMachineMargin(machineMargin);
+    }
+}
+
+void CJob::InvalidateToolpaths()
+{
+    std::lock_guard<std::mutex> guard(setupsMutex);
+    for (const auto& setup : setups)
+        setup->InvalidateOps();
+}
+
+void CJob::ClearMachineOps()
+{
+    std::lock_guard<std::mutex> guard(setupsMutex);
+    for (const auto& setup : setups)
+        setup->ClearOps();
+}
+
+void CJob::EnsureSetupAndStock()
+{
+    if (GetSetupCount() == 0)
+        Make3AxisJob();
+    if (!GetStock())
+        SetStock(MakeRectStock(Point(0, 0, 0), Point(1, 1, 1)));
+}
+
+bool CJob::AddMachineOp(std::shared_ptr<CMachineOp> op)
+{
+    if (!op)
+        return false;
+    op->SetTolerance(Dimension::FromMM(tolerance));
+    bool ok = true;
+    const auto list = GetSetups();
+    for (std::size_t i = 0; i < list.size(); ++i)
+        ok = list[i]->AddOp(i == 0 ? op : op->Clone()) && ok;
+    PushSettingsToSetups();
+    return ok;
+}
+
+bool CJob::RemoveMachineOp(std::shared_ptr<CMachineOp> op)
+{
+    if (!op)
+        return false;
+    const std::string uuid = op->GetUUID();
+    bool removed = false;
+    for (const auto& setup : GetSetups())
+        for (const auto& listed : setup->GetOps())
+            if (listed == op || listed->GetUUID() == uuid)
+                removed = setup->RemoveOp(listed) || removed;
+    return removed;
+}
+
+void CJob::SelectAllMachineOps()
+{
+    for (const auto& setup : GetSetups())
+        for (const auto& op : setup->GetOps())
+            op->SetSelected(true);
+}
+
+std::shared_ptr<CMachineOp> FindMachineOp(const CJob& job, const std::string& uuid)
+{
+    for (const auto& setup : job.GetSetups())
+        for (const auto& op : setup->GetOps())
+            if (op->GetUUID() == uuid)
+                return op;
+    return nullptr;
+}
+
+void SelectAllMachineOps(CJob& job)
+{
+    job.SelectAllMachineOps();
+}
+
+bool CJob::WriteToolpaths(int index, COutput* output, bv::progress* progress)
+{
+    if (index != 0 && index != 1)
+        return false;
+    const std::shared_ptr<cam_setup> setup = GetSetup(index);
+    if (!setup)
+        return false;
+    const double z = GetSafeZ(setup->GetProgramZero());
+    // The writer steps a progress; a caller without a display still gets one.
+    std::shared_ptr<bv::progress> own;
+    if (!progress) {
+        own = bv::progress::Create();
+        progress = own.get();
+    }
+    return WriteSetupToolpaths(setup, output, z, true, progress);
+}
+
+bool CJob::Calculate(std::shared_ptr<CGeometry> model, std::shared_ptr<bvProgressBar> bar, std::wstring& error)
+{
+    const auto list = GetSetups();
+    if (list.empty()) {
+        error = bv::Translate("No machine setups");
+        return false;
+    }
+    std::size_t count = 0;
+    for (const auto& setup : list)
+        count += setup->GetOpCount();
+    if (count == 0) {
+        error = bv::Translate("No machine operations enabled");
+        return false;
+    }
+    if (!BV_VERIFY(model, "a job calculated without a model")) {
+        error = bv::Translate("No model to machine");
+        return false;
+    }
+    const auto calculate = [&](const std::shared_ptr<cam_setup>& setup) {
+        auto* driver = dynamic_cast<C3AxisSetup*>(setup.get());
+        return BV_VERIFY(driver, "a setup that is not a C3AxisSetup") && driver->CalculateSetup(model, bar, error);
+    };
+    list[0]->SetRegions(machineBoundary, machineExclusion);
+    bool ok = calculate(list[0]);
+    if (list.size() == 2) {
+        const std::shared_ptr<CStock> stock = list[0]->GetStock();
+        const BoundingBox box = stock ? stock->GetBoundingBox() : BoundingBox();
+        const Point shift = list[1]->GetProgramZero().GetOrigin() - list[0]->GetProgramZero().GetOrigin();
+        // Mirrored within the box in Y, then moved from the top zero to the bottom zero.
+        const auto mirror = [&](std::vector<CPolyline> outlines) {
+            for (auto& outline : outlines)
+                for (int i = 0; i < outline.Size(); ++i) {
+                    Point& p = outline.At(i);
+                    p = Point(p.x, box.max.y - (p.y - box.min.y), p.z) + shift;
+                }
+            return outlines;
+        };
+        list[1]->SetRegions(mirror(machineBoundary), mirror(machineExclusion));
+        ok = calculate(list[1]) && ok;
+    }
+    return ok;
+}
+
+json_value CJob::ToJSON()
+{
+    EnsureSetupAndStock();
+    json_value value = json_value::Object();
+    value["JOB_TYPE"] = json_value::String(kind == 1 ? "flip" : "3axis");
+    value["RETRACT_HEIGHT"] = json_value::Double(retractHeight);
+    if (const auto stock = GetStock())
+        value["STOCK"] = stock->ToJSON(Dimension::kMM);
+    const std::shared_ptr<cam_setup> top = GetSetup(0);
+    json_value ops = json_value::Array();
+    if (top) {
+        value["SETUP"] = top->ToJSON();
+        for (const auto& op : top->GetOps())
+            ops.Append(op->ToJSON());
+    }
+    value["ZERO"] = ToJson(GetProgramZero());
+    value["TOOLPATHS"] = std::move(ops);
+    return value;
+}

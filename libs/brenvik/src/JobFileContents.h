@@ -1,0 +1,64 @@
+#pragma once
+// A job file read and checked, but not yet applied: the load builds this whole
+// before it changes anything in the document.
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "bv/Matrix.h"
+#include "bv/Polyline.h"
+#include "camlib/MaterialDefinition.h"
+
+class CBrenvikDoc;
+class CGeometry;
+class CMachineOp;
+class CStock;
+class json_value;
+struct JobFileReport;
+
+namespace jobfile {
+
+inline constexpr int kVersion = 1;
+inline constexpr const char* kMagic = "BVV1";
+inline constexpr int kThreeAxis = 0;
+inline constexpr int kFlip = 1;
+inline constexpr int kQuickFlip = 2;
+
+// The bottom setup of a quick flip job, which has its own of each.
+struct BottomSetup {
+    std::shared_ptr<CStock> stock;
+    ProgramZero zero;
+    std::optional<double> maxDepth;
+    std::vector<std::shared_ptr<CMachineOp>> ops;
+};
+
+struct Contents {
+    std::shared_ptr<CGeometry> model;
+    std::vector<CPolyline> boundary;
+    std::vector<CPolyline> exclusion;
+    int jobType = kThreeAxis;
+    std::shared_ptr<CStock> stock;
+    std::optional<double> zero[3];
+    std::vector<std::shared_ptr<CMachineOp>> ops;
+    std::optional<double> maxDepth;
+    std::optional<double> retract;
+    std::optional<bool> wholeStock;
+    std::optional<double> margin;
+    std::optional<double> tolerance;
+    MaterialDefinition material;
+    std::optional<BottomSetup> bottom;
+};
+
+// Reads and checks everything; false, with the reason in the report, when
+// the file cannot be loaded. The document is only read.
+bool Read(json_value& root, const CBrenvikDoc& doc, Contents& contents, JobFileReport& report);
+// Installs what Read gave.
+void Apply(CBrenvikDoc& doc, Contents& contents);
+// Writes the document.
+bool Write(json_value& root, CBrenvikDoc& doc);
+
+// Every number in the value, at any depth, is finite.
+bool AllFinite(const json_value& value);
+
+} // namespace jobfile

@@ -1,0 +1,317 @@
+// Reading a job file into a staging record, checking every value on the way.
+#include "JobFileContents.h"
+
+#include "brenvik/BrenvikDoc.h"
+#include "brenvik/Job.h"
+#include "brenvik/JobFile.h"
+#include "brenvik/PolygonModel.h"
+#include "brenvik/ReliefModel.h"
+#include "bv/JsonArchive.h"
+#include "bv/json.h"
+#include "bv/str.h"
+#include "camlib/CamSetup.h"
+#include "camlib/MachineOp.h"
+#include "camlib/MachineOpRegistry.h"
+#include "camlib/Stock.h"
+#include "camlib/Translate.h"
+
+#include <fmt/format.h>
+#include <fmt/xchar.h>
+#include <spdlog/spdlog.h>
+
+#include <cmath>
+#include <new>
+
+namespace jobfile {
+
+namespace {
+
+// A translated message; a catalogue entry with broken braces falls back to English.
+template <class... Args>
+std::wstring Say(const char* english, const Args&... args)
+{
+    try {
+        return fmt::format(fmt::runtime(bv::Translate(english)), args...);
+    } catch (const fmt::format_error&) {
+        return fmt::format(fmt::runtime(ToWide(english)), args...);
+    }
+}
+
+void Warn(JobFileReport& report, std::wstring text)
+{
+    spdlog::warn("Job file: {}", ToUtf8(text));
+    report.warnings.push_back(std::move(text));
+}
+
+bool Fail(JobFileReport& report, std::wstring text)
+{
+    spdlog::warn("Job file refused: {}", ToUtf8(text));
+    report.error = std::move(text);
+    return false;
+}
+
+// A number member that must pass `accept`. Missing: nothing read. Present but
+// not a number, or refused: the current value stays and the user hears of it.
+template <class Accept>
+std::optional<double> Number(const json_value& root, const char* key, Accept accept, JobFileReport& report)
+{
+    const json_value& v = root.Get(key);
+    if (!v.IsDefined())
+        return std::nullopt;
+    double d = 0.0;
+    if (v.GetDouble(d, true) && std::isfinite(d) && accept(d))
+        return d;
+    Warn(report, Say("The value of \"{}\" was refused; the current value is kept.", ToWide(key)));
+    return std::nullopt;
+}
+
+bool Finite(double) { return true; }
+bool NotNegative(double d) { return d >= 0.0; }
+bool Positive(double d) { return d > 0.0; }
+
+bool ReadPoint(const json_value& v, Point& p)
+{
+    double c[3];
+    const char* keys[3] = {"x", "y", "z"};
+    for (int i = 0; i < 3; ++i)
+        if (!v.Get(keys[i]).GetDouble(c[i], true) || !std::isfinite(c[i]))
+            return false;
+    p = Point(c[0], c[1], c[2]);
+    return true;
+}
+
+// Outlines are model-space data the machining relies on: one that does not
+// read fails the load.
+bool ReadOutlines(json_value& root, const char* key, std::vector<CPolyline>& out, JobFileReport& report)
+{
+    json_value& v = root[key];
+    if (!v.IsArray() || !AllFinite(v))
+        return Fail(report, Say("The outlines \"{}\" cannot be read.", ToWide(key)));
+    for (int i = 0; i < v.Size(); ++i) {
+        CPolyline outline;
+        if (!JsonArchive(v[i], 1, outline))
+            return Fail(report, Say("The outlines \"{}\" cannot be read.", ToWide(key)));
+        out.push_back(std::move(outline));
+    }
+    return true;
+}
+
+bool ReadModel(json_value& root, Contents& c, JobFileReport& report)
+{
+    const json_value& flag = root.Get("isPoly");
+    bool isPoly = false;
+    if (flag.IsDefined() && !flag.GetBool(isPoly, true))
+        return Fail(report, Say("The model kind cannot be read."));
+    json_value& v = root[isPoly ? "model" : "relief"];
+    if (!v.IsObject() || !AllFinite(v))
+        return Fail(report, Say("The model cannot be read."));
+    bool ok = false;
+    try {
+        if (isPoly) {
+            auto model = std::make_shared<CPolygonModel2>();
+            ok = JsonArchive(v, 1, *model);
+            c.model = model;
+        } else {
+            auto relief = std::make_shared<bvReliefModel>();
+            ok = JsonArchive(v, 1, *relief);
+            c.model = relief;
+        }
+    } catch (const json_archive_error&) {
+        ok = false;
+    }
+    return ok || Fail(report, Say("The model cannot be read."));
+}
+
+// The stock of the current stock's kind on the box read; the current box when
+// none was read.
+std::shared_ptr<CStock> ReadStock(const json_value& v, const std::shared_ptr<CStock>& current, JobFileReport& report)
+{
+    BoundingBox box = current->GetBoundingBox();
+    Point lo, hi;
+    if (v.IsDefined()) {
+        if (ReadPoint(v.Get("min"), lo) && ReadPoint(v.Get("max"), hi))
+            box = BoundingBox(lo, hi);
+        else
+            Warn(report, Say("The stock cannot be read; the current stock is kept."));
+    }
+    return current->FromBox(box);
+}
+
+// Each operation on its own: one that cannot be made or read is left out, and
+// the rest still load.
+std::vector<std::shared_ptr<CMachineOp>> ReadOps(const json_value& list, JobFileReport& report)
+{
+    std::vector<std::shared_ptr<CMachineOp>> ops;
+    if (!list.IsDefined())
+        return ops;
+    if (!list.IsArray()) {
+        Warn(report, Say("The operations cannot be read."));
+        return ops;
+    }
+    for (int i = 0; i < list.Size(); ++i) {
+        const json_value& entry = list.Item(i);
+        std::string type;
+        entry.Get("type").GetString(type);
+        std::shared_ptr<CMachineOp> op;
+        std::wstring why;
+        if (!entry.IsObject()) {
+            why = Say("it cannot be read");
+        } else if (!AllFinite(entry)) {
+            why = Say("it holds a value that is not a number");
+        } else if (!(op = CreateMachineOp(type))) {
+            why = Say("its type \"{}\" is not known", ToWide(type));
+        } else {
+            try {
+                if (!op->FromJSON(entry))
+                    why = Say("it cannot be read");
+            } catch (const json_archive_error&) {
+                why = Say("it cannot be read");
+            }
+        }
+        if (why.empty())
+            ops.push_back(op);
+        else
+            Warn(report, Say("Operation {} was left out: {}.", i + 1, why));
+    }
+    return ops;
+}
+
+bool AxisUsable(const Point& a)
+{
+    return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z) && a.Length() > 1e-9;
+}
+
+std::optional<BottomSetup> ReadBottom(const json_value& v, const std::shared_ptr<CStock>& current,
+                                      JobFileReport& report)
+{
+    BottomSetup bottom;
+    Point origin, x, y;
+    const json_value& zero = v.Get("programZero");
+    if (!v.IsObject() || !ReadPoint(zero.Get("origin"), origin) || !ReadPoint(zero.Get("xAxis"), x) ||
+        !ReadPoint(zero.Get("yAxis"), y) || !AxisUsable(x) || !AxisUsable(y) || !AxisUsable(x.Cross(y))) {
+        Warn(report, Say("The bottom setup cannot be read; it starts from the top setup's."));
+        return std::nullopt;
+    }
+    bottom.zero = ProgramZero::FromAxes(origin, x, y);
+    bottom.stock = ReadStock(v.Get("stock"), current, report);
+    bottom.maxDepth = Number(v, "maxDepth", NotNegative, report);
+    bottom.ops = ReadOps(v.Get("machineOps"), report);
+    return bottom;
+}
+
+// Material numbers feed the feeds-and-speeds divisions: a refused field keeps
+// the current material's.
+void CheckMaterial(MaterialDefinition& m, const MaterialDefinition& current, JobFileReport& report)
+{
+    struct Field {
+        double MaterialDefinition::*field;
+        const char* key;
+        bool (*accept)(double);
+    };
+    const Field fields[] = {
+        {&MaterialDefinition::chipload, "chipload", Positive},
+        {&MaterialDefinition::sfm, "sfm", Positive},
+        {&MaterialDefinition::power, "power", Positive},
+        {&MaterialDefinition::maxdoc, "maxdoc", Finite},
+        {&MaterialDefinition::finishAllowance, "finishAllowance", NotNegative},
+        {&MaterialDefinition::plungeConstant, "plungeConstant", Positive},
+    };
+    for (const Field& f : fields) {
+        const double d = m.*f.field;
+        if (!std::isfinite(d) || !f.accept(d)) {
+            m.*f.field = current.*f.field;
+            Warn(report, Say("The value of \"{}\" was refused; the current value is kept.", ToWide(f.key)));
+        }
+    }
+}
+
+} // namespace
+
+bool AllFinite(const json_value& value)
+{
+    switch (value.GetType()) {
+    case json_value::Type::Double: {
+        double d = 0.0;
+        value.GetDouble(d);
+        return std::isfinite(d);
+    }
+    case json_value::Type::Array:
+        for (int i = 0; i < value.Size(); ++i)
+            if (!AllFinite(value.Item(i)))
+                return false;
+        return true;
+    case json_value::Type::Object:
+        for (int i = 0; i < value.MemberCount(); ++i)
+            if (!AllFinite(value.Get(value.GetKey(i))))
+                return false;
+        return true;
+    default:
+        return true;
+    }
+}
+
+bool Read(json_value& root, const CBrenvikDoc& doc, Contents& c, JobFileReport& report)
+{
+    if (!root.IsObject())
+        return Fail(report, Say("This is not a job file."));
+    int version = 0;
+    if (!root.Get("version").GetInt(version, true) || version != kVersion)
+        return Fail(report, Say("This job file was written by a version that cannot be read."));
+    std::string magic;
+    if (!root.Get("magic").GetString(magic) || magic != kMagic)
+        return Fail(report, Say("This is not a job file."));
+    bool millimetres = false;
+    if (!root.Get("units").GetBool(millimetres, true))
+        return Fail(report, Say("The job file's units cannot be read."));
+    if (!millimetres)
+        return Fail(report, Say("The job file is not in millimetres and cannot be read."));
+    if (!ReadModel(root, c, report) || !ReadOutlines(root, "machineBoundary", c.boundary, report) ||
+        !ReadOutlines(root, "machineExclusion", c.exclusion, report))
+        return false;
+
+    const std::shared_ptr<CJob> job = doc.GetJob();
+    const json_value& type = root.Get("jobType");
+    c.jobType = job->IsFlipJob() ? kFlip : job->IsQuickFlipJob() ? kQuickFlip : kThreeAxis;
+    if (type.IsDefined() && !type.GetInt(c.jobType, true))
+        return Fail(report, Say("The job type cannot be read."));
+    if (c.jobType != kFlip && c.jobType != kQuickFlip)
+        c.jobType = kThreeAxis;
+
+    std::shared_ptr<CStock> current = job->GetStock();
+    if (!current)
+        current = MakeRectStock(Point(0, 0, 0), Point(1, 1, 1));
+    c.stock = ReadStock(root.Get("stock"), current, report);
+    const json_value& zero = root.Get("programZero");
+    const char* axes[3] = {"x", "y", "z"};
+    for (int i = 0; i < 3; ++i) {
+        const json_value& v = zero.Get(axes[i]);
+        double d = 0.0;
+        if (v.GetDouble(d, true) && std::isfinite(d))
+            c.zero[i] = d;
+        else if (v.IsDefined())
+            Warn(report, Say("The value of \"{}\" was refused; the current value is kept.", ToWide("programZero")));
+    }
+    c.ops = ReadOps(root.Get("machineOps"), report);
+    c.maxDepth = Number(root, "maxDepth", NotNegative, report);
+    // Any retract below 0 means "not set": the safe heights then use the default.
+    c.retract = Number(root, "retract", Finite, report);
+    if (const auto whole = Number(root, "machineWholeStock", Finite, report))
+        c.wholeStock = *whole != 0.0;
+    c.margin = Number(root, "machineMargin", NotNegative, report);
+    c.tolerance = Number(root, "tolerance", Positive, report);
+
+    c.material = doc.GetMaterial();
+    json_value& material = root["material"];
+    if (material.IsObject()) {
+        MaterialDefinition::Bind(material, 1, c.material);
+        CheckMaterial(c.material, doc.GetMaterial(), report);
+    }
+    if (c.jobType == kQuickFlip) {
+        c.bottom = ReadBottom(root.Get("bottomSetup"), current, report);
+        if (!c.bottom)
+            c.jobType = kFlip;
+    }
+    return true;
+}
+
+} // namespace jobfile

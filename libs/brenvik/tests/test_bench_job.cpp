@@ -1,0 +1,121 @@
+// The end-to-end program: a small two-setup job through a shipped definition,
+// with and without a replacement model, and the interpreter on every file.
+#ifdef BENCH_JOB_PROGRAM
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <algorithm>
+#include <regex>
+#include <string>
+
+#include "../../bv/tests/temp_dir.h"
+#include "rs274_run.h"
+
+namespace {
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct ProgramRun {
+    int status = -1;
+    std::string out, err;
+};
+
+ProgramRun RunBenchJob(const TempDir& dir, const std::string& extra)
+{
+    const std::string cmd = std::string("'") + BENCH_JOB_PROGRAM + "' '" + TEST_DATA_DIR + "/flip_job.bvf' '" +
+                            SHIPPED_POSTS_DIR + "/LinuxCNC_mm.con' '" + (dir / "out.nc") + "'" + extra + " > '" +
+                            (dir / "stdout.txt") + "' 2> '" + (dir / "stderr.txt") + "'";
+    ProgramRun run;
+    run.status = std::system(cmd.c_str());
+    run.out = ReadAll(dir / "stdout.txt");
+    run.err = ReadAll(dir / "stderr.txt");
+    return run;
+}
+
+// A closed box as a binary STL.
+void WriteBoxStl(const std::string& path, float x, float y, float z)
+{
+    const float c[8][3] = {{0, 0, 0}, {x, 0, 0}, {x, y, 0}, {0, y, 0}, {0, 0, z}, {x, 0, z}, {x, y, z}, {0, y, z}};
+    const int tri[12][3] = {{0, 3, 2}, {0, 2, 1}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
+                            {2, 3, 7}, {2, 7, 6}, {1, 2, 6}, {1, 6, 5}, {3, 0, 4}, {3, 4, 7}};
+    std::ofstream out(path, std::ios::binary);
+    const char header[80] = "box";
+    out.write(header, 80);
+    const std::uint32_t count = 12;
+    out.write(reinterpret_cast<const char*>(&count), 4);
+    for (const auto& t : tri) {
+        float record[12] = {};
+        for (int k = 0; k < 3; ++k)
+            std::memcpy(record + 3 + 3 * k, c[t[k]], sizeof(float) * 3);
+        out.write(reinterpret_cast<const char*>(record), sizeof record);
+        const std::uint16_t attribute = 0;
+        out.write(reinterpret_cast<const char*>(&attribute), 2);
+    }
+}
+
+// Every tool the program changes to, for the interpreter's tool table (their
+// sizes do not matter to it).
+std::vector<cltest::Rs274Tool> ToolsCalledFor(const std::string& program)
+{
+    std::vector<cltest::Rs274Tool> tools;
+    const std::regex change("T(\\d+) *M0?6");
+    for (auto it = std::sregex_iterator(program.begin(), program.end(), change); it != std::sregex_iterator(); ++it) {
+        const int number = std::stoi((*it)[1]);
+        if (std::none_of(tools.begin(), tools.end(), [&](const cltest::Rs274Tool& t) { return t.number == number; }))
+            tools.push_back({number, 6.0});
+    }
+    return tools;
+}
+
+} // namespace
+
+TEST(BenchJob, WritesOneFileASetupThatTheInterpreterAccepts)
+{
+    for (bool withModel : {false, true}) {
+        SCOPED_TRACE(withModel ? "with a replacement model" : "the job's own model");
+        TempDir dir;
+        std::string extra;
+        if (withModel) {
+            WriteBoxStl(dir / "box.stl", 20, 10, 5);
+            extra = " '" + (dir / "box.stl") + "'";
+        }
+        const ProgramRun run = RunBenchJob(dir, extra);
+        ASSERT_EQ(run.status, 0) << run.err;
+        // The calculation's own console lines come first; the figures are the last line.
+        const std::regex line(
+            "(^|\n)triangles (\\d+) setups 2 operations (\\d+) moves (\\d+) calc_s [0-9.]+ post_s [0-9.]+ peak_mb \\d+\n$");
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(run.out, m, line)) << run.out;
+        EXPECT_EQ(m[2], "12");
+        // Facing is registered and gives moves; kinds not built yet are named, never dropped silently.
+        EXPECT_GT(std::stoi(m[4]), 0);
+        EXPECT_EQ(run.err.find("its type \"face\""), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("\"pocket\""), std::string::npos) << run.err;
+        for (const char* name : {"out_top_setup.nc", "out_bottom_setup.nc"}) {
+            SCOPED_TRACE(name);
+            const std::string program = ReadAll(dir / name);
+            ASSERT_FALSE(program.empty());
+            const cltest::Rs274Result result = cltest::RunRs274(program, ToolsCalledFor(program));
+            EXPECT_TRUE(result.accepted) << result.Describe();
+        }
+    }
+}
+
+TEST(BenchJob, RefusesWhatItCannotRead)
+{
+    TempDir dir;
+    EXPECT_NE(RunBenchJob(dir, " '" + (dir / "missing.stl") + "'").status, 0);
+    const std::string cmd = std::string("'") + BENCH_JOB_PROGRAM + "' '" + (dir / "none.bvf") + "' x y > /dev/null 2>&1";
+    EXPECT_NE(std::system(cmd.c_str()), 0);
+}
+
+#endif

@@ -1,0 +1,530 @@
+#include "brenvik/BrenvikDoc.h"
+#include "brenvik/Job.h"
+#include "brenvik/JobFile.h"
+#include "brenvik/ReliefModel.h"
+#include "bv/compress.h"
+#include "bv/fileutil.h"
+#include "bv/json.h"
+#include "bv/str.h"
+#include "bv/progress.h"
+#include "camlib/CamSetup.h"
+#include "camlib/MachineOp.h"
+#include "test_ops.h"
+
+#include "../../bv/tests/cancel_once_started.h"
+#include "../../bv/tests/temp_dir.h"
+#include "DocTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <filesystem>
+
+namespace {
+
+struct RegisterOnce {
+    RegisterOnce() { RegisterTestOps(); }
+};
+
+
+CPolyline Outline(double x0, double y0, double x1, double y1)
+{
+    CPolyline p;
+    p << Point(x0, y0, 0) << Point(x1, y0, 0) << Point(x1, y1, 0) << Point(x0, y0, 0);
+    return p;
+}
+
+// A document with something in every member the file stores.
+std::shared_ptr<CBrenvikDoc> FullDocument()
+{
+    static RegisterOnce registered;
+    auto doc = std::make_shared<CBrenvikDoc>();
+    doc->SetGeometry(BoxModel(Point(0, 0, 0), Point(40, 30, 10)));
+    const auto job = doc->GetJob();
+    job->GetMachineBoundary().push_back(Outline(1, 2, 30, 20));
+    job->GetMachineExclusion().push_back(Outline(5, 5, 8, 9));
+    job->SetStock(MakeRectStock(Point(-5, -5, -2), Point(45, 35, 10)));
+    job->SetProgramZero(Point(1, 2, 10));
+    auto op3 = std::make_shared<TestOp3D>();
+    op3->SetRPM(4321);
+    op3->SetDescription(L"Roughing");
+    job->AddMachineOp(op3);
+    job->AddMachineOp(std::make_shared<TestOp2D>());
+    job->SetMaxDepth(9);
+    job->SetRetractHeight(3.5);
+    job->SetMachineMargin(4);
+    job->SetTolerance(0.0254);
+    MaterialDefinition m("Plastics", "Acetal", 0.01, 500, 200, 3, 0.02, 5);
+    doc->SetMaterial(m);
+    return doc;
+}
+
+std::string Inflate(const std::string& packed)
+{
+    std::string text;
+    EXPECT_TRUE(bv::DecompressString(packed, text));
+    return text;
+}
+
+// The document's file as a JSON tree, to edit before loading it back.
+json_value SavedTree(CBrenvikDoc& doc)
+{
+    TempDir dir;
+    const std::wstring path = ToWide(dir / "job.bvf");
+    EXPECT_TRUE(SaveJobFile(doc, path));
+    std::string packed;
+    EXPECT_TRUE(ReadFileToString(path, packed));
+    json_value root;
+    EXPECT_TRUE(root.Parse(Inflate(packed)));
+    return root;
+}
+
+std::string Text(const json_value& root)
+{
+    std::string text;
+    root.WritePretty(text);
+    return text;
+}
+
+std::vector<std::shared_ptr<CMachineOp>> Ops(const CJob& job, int setup = 0)
+{
+    return job.GetSetup(setup)->GetOps();
+}
+
+// What a failed load must leave exactly as it was.
+struct Snapshot {
+    std::shared_ptr<CGeometry> model;
+    std::shared_ptr<CJob> job;
+    std::shared_ptr<CStock> stock;
+    Point zero;
+    std::vector<std::shared_ptr<CMachineOp>> ops;
+    std::string material;
+    double tolerance, retract;
+    std::size_t undo, boundaries;
+
+    explicit Snapshot(const CBrenvikDoc& doc)
+        : model(doc.GetGeometry()), job(doc.GetJob()), stock(job->GetStock()), zero(job->GetProgramZero()),
+          ops(Ops(*job)), material(doc.GetMaterial().name), tolerance(job->GetTolerance()),
+          retract(job->GetRetractHeight()), undo(doc.GetUndoCount()), boundaries(job->GetMachineBoundary().size())
+    {
+    }
+    void ExpectSame(const CBrenvikDoc& doc) const
+    {
+        EXPECT_EQ(doc.GetGeometry(), model);
+        EXPECT_EQ(doc.GetJob(), job);
+        EXPECT_EQ(job->GetStock(), stock);
+        EXPECT_EQ(job->GetProgramZero(), zero);
+        EXPECT_EQ(Ops(*job), ops);
+        EXPECT_EQ(doc.GetMaterial().name, material);
+        EXPECT_EQ(job->GetTolerance(), tolerance);
+        EXPECT_EQ(job->GetRetractHeight(), retract);
+        EXPECT_EQ(doc.GetUndoCount(), undo);
+        EXPECT_EQ(job->GetMachineBoundary().size(), boundaries);
+    }
+};
+
+// A plain document with one undo record, the target of the loads below.
+std::shared_ptr<CBrenvikDoc> Target()
+{
+    auto doc = std::make_shared<CBrenvikDoc>();
+    doc->SetGeometry(BoxModel(Point(0, 0, 0), Point(1, 1, 1)));
+    doc->GetJob()->AddMachineOp(std::make_shared<TestOp3D>());
+    doc->PushUndo(bvUndoFunction::Create(L"x", [] { return true; }));
+    return doc;
+}
+
+class CommaLocale {
+public:
+    CommaLocale() : saved(std::setlocale(LC_ALL, nullptr)) { active = std::setlocale(LC_ALL, "de_DE.UTF-8"); }
+    ~CommaLocale() { std::setlocale(LC_ALL, saved.c_str()); }
+    bool active;
+
+private:
+    std::string saved;
+};
+
+} // namespace
+
+TEST(JobFile, SaveAndLoadGiveBackTheWholeDocument)
+{
+    for (bool comma : {false, true}) {
+        SCOPED_TRACE(comma ? "comma-decimal locale" : "C locale");
+        std::unique_ptr<CommaLocale> locale;
+        if (comma) {
+            locale = std::make_unique<CommaLocale>();
+            if (!locale->active)
+                continue;
+        }
+        auto source = FullDocument();
+        TempDir dir;
+        const std::wstring path = ToWide(dir / "part.bvf");
+        ASSERT_TRUE(SaveJobFile(*source, path));
+
+        auto doc = Target();
+        const auto ownJob = doc->GetJob();
+        EventCounter events;
+        JobFileReport report;
+        ASSERT_TRUE(LoadJobFile(*doc, path, report)) << ToUtf8(report.error);
+        EXPECT_TRUE(report.warnings.empty());
+        EXPECT_EQ(events.geometry, 1);
+        const auto job = doc->GetJob();
+        EXPECT_EQ(job, ownJob);
+
+        auto model = std::dynamic_pointer_cast<CPolygonModel2>(doc->GetGeometry());
+        ASSERT_TRUE(model);
+        EXPECT_EQ(model->GetTriangleCount(), 12u);
+        ExpectPoint(model->GetBoundingBox(true).max, Point(40, 30, 10), 1e-6);
+        ASSERT_EQ(job->GetMachineBoundary().size(), 1u);
+        ExpectPoint(job->GetMachineBoundary()[0].GetPoint(2), Point(30, 20, 0));
+        ASSERT_EQ(job->GetMachineExclusion().size(), 1u);
+        ExpectPoint(job->GetMachineExclusion()[0].GetPoint(1), Point(8, 5, 0));
+        const BoundingBox box = BoxOf(job->GetStock());
+        ExpectPoint(box.min, Point(-5, -5, -2));
+        ExpectPoint(box.max, Point(45, 35, 10));
+        ExpectPoint(job->GetProgramZero(), Point(1, 2, 10));
+        int ax, ay, az;
+        job->GetProgramZeroAnchors(ax, ay, az);
+        EXPECT_EQ(ax + ay + az, 9);
+
+        const auto ops = Ops(*job);
+        const auto originals = Ops(*source->GetJob());
+        ASSERT_EQ(ops.size(), 2u);
+        for (std::size_t i = 0; i < 2; ++i) {
+            EXPECT_STREQ(ops[i]->GetTypeKey(), originals[i]->GetTypeKey());
+            EXPECT_EQ(ops[i]->GetUUID(), originals[i]->GetUUID());
+            EXPECT_NEAR(ops[i]->GetTolerance().GetMM(), 0.0254, 1e-9);
+            EXPECT_TRUE(ops[i]->NeedsCalculation());
+        }
+        EXPECT_EQ(ops[0]->GetRPM(), 4321);
+        EXPECT_EQ(ops[0]->GetDescription(), L"Roughing");
+
+        EXPECT_NEAR(job->GetMaxDepth(), 9, 1e-9);
+        EXPECT_NEAR(job->GetRetractHeight(), 3.5, 1e-9);
+        EXPECT_FALSE(job->GetMachineWholeStock());
+        EXPECT_NEAR(job->GetMachineMargin(), 4, 1e-9);
+        EXPECT_NEAR(job->GetTolerance(), 0.0254, 1e-9);
+        const MaterialDefinition m = doc->GetMaterial();
+        EXPECT_EQ(m.name, "Acetal");
+        EXPECT_EQ(m.group, "Plastics");
+        EXPECT_NEAR(m.sfm, 500, 1e-9);
+        EXPECT_NEAR(m.plungeConstant, 5, 1e-9);
+        EXPECT_EQ(doc->GetUndoCount(), 1u);  // the undo list is the caller's
+    }
+}
+
+TEST(JobFile, WrittenFormIsOneLevelNineStreamOfSortedPrettyJson)
+{
+    auto doc = FullDocument();
+    TempDir dir;
+    const std::wstring path = ToWide(dir / "a.bvf");
+    ASSERT_TRUE(SaveJobFile(*doc, path));
+    std::string packed;
+    ASSERT_TRUE(ReadFileToString(path, packed));
+    ASSERT_GE(packed.size(), 2u);
+    EXPECT_EQ(static_cast<unsigned char>(packed[0]), 0x78);
+    EXPECT_EQ(static_cast<unsigned char>(packed[1]), 0xDA);  // the maximum compression level
+    const std::string text = Inflate(packed);
+    const char* order[] = {"\"isPoly\"",   "\"jobType\"",  "\"machineBoundary\"", "\"machineExclusion\"",
+                           "\"machineMargin\"", "\"machineOps\"", "\"machineWholeStock\"", "\"magic\"",
+                           "\"material\"", "\"maxDepth\"", "\"model\"", "\"programZero\"",
+                           "\"retract\"",  "\"stock\"",    "\"tolerance\"", "\"units\"", "\"version\""};
+    json_value root;
+    ASSERT_TRUE(root.Parse(text));
+    ASSERT_EQ(root.MemberCount(), 17);
+    std::size_t last = 0;
+    for (int i = 0; i < 17; ++i) {
+        EXPECT_EQ("\"" + root.GetKey(i) + "\"", order[i]);
+        const std::size_t at = text.find(std::string("\n") + order[i] + ":");
+        ASSERT_NE(at, std::string::npos) << order[i];
+        EXPECT_GT(at, last) << order[i];
+        last = at;
+    }
+    EXPECT_NE(text.find("0.025400"), std::string::npos);
+    EXPECT_NE(text.find("\"BVV1\""), std::string::npos);
+}
+
+TEST(JobFile, FlipAndQuickFlipJobsComeBackWithTheirSetups)
+{
+    auto source = FullDocument();
+    source->GetJob()->MakeFlipJob();
+    source->GetJob()->SetStock(MakeRectStock(Point(0, 0, 0), Point(50, 40, 12)));
+    source->GetJob()->AddMachineOp(std::make_shared<TestOp3D>());
+    JobFileReport report;
+    auto doc = Target();
+    ASSERT_TRUE(LoadJobFromBytes(*doc, Text(SavedTree(*source)), report));
+    auto job = doc->GetJob();
+    ASSERT_TRUE(job->IsFlipJob());
+    ASSERT_EQ(job->GetSetupCount(), 2);
+    ASSERT_EQ(Ops(*job, 1).size(), 1u);
+    EXPECT_EQ(Ops(*job, 1)[0]->GetUUID(), Ops(*job, 0)[0]->GetUUID());
+    EXPECT_NE(Ops(*job, 1)[0], Ops(*job, 0)[0]);
+
+    // A quick flip job: the bottom setup keeps its own stock, zero, depth and operations.
+    source->GetJob()->MakeQuickFlipJob();
+    source->GetJob()->SetStock(MakeRectStock(Point(0, 0, 0), Point(50, 40, 12)));
+    auto top = std::make_shared<TestOp3D>();
+    source->GetJob()->AddMachineOp(top);
+    const auto bottomSetup = source->GetJob()->GetSetup(1);
+    bottomSetup->ClearOps();
+    auto bottomOp = std::make_shared<TestOp2D>();
+    bottomOp->SetRPM(777);
+    bottomSetup->AddOp(bottomOp);
+    bottomSetup->SetStock(MakeRectStock(Point(0, 0, 0), Point(50, 40, 6)));
+    bottomSetup->SetProgramZero(ProgramZero::FromAxes(Point(3, 4, 5), Point(1, 0, 0), Point(0, -1, 0)));
+    bottomSetup->SetMaxDepth(4);
+    json_value tree = SavedTree(*source);
+    int type = -1;
+    tree.Get("jobType").GetInt(type);
+    EXPECT_EQ(type, 2);
+    ASSERT_TRUE(LoadJobFromBytes(*doc, Text(tree), report)) << ToUtf8(report.error);
+    job = doc->GetJob();
+    ASSERT_TRUE(job->IsQuickFlipJob());
+    ASSERT_EQ(Ops(*job, 0).size(), 1u);
+    EXPECT_EQ(Ops(*job, 0)[0]->GetUUID(), top->GetUUID());
+    const auto bottom = job->GetSetup(1);
+    ASSERT_EQ(bottom->GetOpCount(), 1u);
+    EXPECT_EQ(bottom->GetOp(0)->GetUUID(), bottomOp->GetUUID());
+    EXPECT_EQ(bottom->GetOp(0)->GetRPM(), 777);
+    EXPECT_NEAR(bottom->GetOp(0)->GetTolerance().GetMM(), 0.0254, 1e-9);
+    ExpectPoint(BoxOf(bottom->GetStock()).max, Point(50, 40, 6));
+    ExpectPoint(BoxOf(job->GetStock()).max, Point(50, 40, 12));
+    ExpectPoint(bottom->GetProgramZero().GetOrigin(), Point(3, 4, 5));
+    ExpectPoint(bottom->GetProgramZero().GetZAxis(), Point(0, 0, -1));
+    EXPECT_NEAR(bottom->GetMaxDepth(), 4, 1e-9);
+    EXPECT_NEAR(job->GetMaxDepth(), 9, 1e-9);
+}
+
+TEST(JobFile, AReliefComesBackAsARelief)
+{
+    auto source = FullDocument();
+    source->SetGeometry(std::make_shared<bvReliefModel>());
+    json_value tree = SavedTree(*source);
+    bool isPoly = true;
+    EXPECT_TRUE(tree.Get("isPoly").GetBool(isPoly));
+    EXPECT_FALSE(isPoly);
+    EXPECT_TRUE(tree.Get("relief").IsObject());
+    EXPECT_FALSE(tree.HasMember("model"));
+    auto doc = Target();
+    JobFileReport report;
+    ASSERT_TRUE(LoadJobFromBytes(*doc, Text(tree), report)) << ToUtf8(report.error);
+    auto relief = std::dynamic_pointer_cast<bvReliefModel>(doc->GetGeometry());
+    ASSERT_TRUE(relief);
+    auto original = std::dynamic_pointer_cast<bvReliefModel>(source->GetGeometry());
+    EXPECT_EQ(relief->GetWidth(), original->GetWidth());
+    EXPECT_EQ(relief->GetDx(), original->GetDx());
+}
+
+TEST(JobFile, PlainJsonAndLenientVersionsLoad)
+{
+    auto source = FullDocument();
+    json_value tree = SavedTree(*source);
+    const json_value versions[] = {json_value::Int(1), json_value::Bool(true), json_value::Double(1.5),
+                                   json_value::String("1")};
+    for (const json_value& version : versions) {
+        tree["version"] = version;
+        auto doc = Target();
+        JobFileReport report;
+        EXPECT_TRUE(LoadJobFromBytes(*doc, Text(tree), report)) << ToUtf8(report.error);
+        EXPECT_EQ(Ops(*doc->GetJob()).size(), 2u);
+    }
+}
+
+TEST(JobFile, AFileThatFailsItsChecksChangesNothing)
+{
+    auto source = FullDocument();
+    const json_value good = SavedTree(*source);
+    using Edit = void (*)(json_value&);
+    struct Case {
+        const char* name;
+        Edit edit;
+    };
+    const Case cases[] = {
+        {"units false", [](json_value& t) { t["units"] = json_value::Bool(false); }},
+        {"units 0", [](json_value& t) { t["units"] = json_value::Int(0); }},
+        {"units missing", [](json_value& t) { t.RemoveMember("units"); }},
+        {"version 2", [](json_value& t) { t["version"] = json_value::Int(2); }},
+        {"version missing", [](json_value& t) { t.RemoveMember("version"); }},
+        {"magic", [](json_value& t) { t["magic"] = json_value::String("BVV2"); }},
+        {"model missing", [](json_value& t) { t.RemoveMember("model"); }},
+        {"model kind unreadable", [](json_value& t) { t["isPoly"] = json_value::String("yes"); }},
+        {"model damaged", [](json_value& t) { t["model"]["objects"][0]["triangles"] = json_value::Int(3); }},
+        {"model vertex infinite",
+         [](json_value& t) { t["model"]["objects"][0]["triangles"][0][0]["x"] = json_value::Double(1e308 * 10); }},
+        {"outline unreadable", [](json_value& t) { t["machineBoundary"][0] = json_value::String("x"); }},
+        {"outlines missing", [](json_value& t) { t.RemoveMember("machineExclusion"); }},
+        {"job type unreadable", [](json_value& t) { t["jobType"] = json_value::Array(); }},
+        {"not an object", [](json_value& t) { t = json_value::Array(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        json_value tree = good;
+        c.edit(tree);
+        auto doc = Target();
+        const Snapshot before(*doc);
+        EventCounter events;
+        JobFileReport report;
+        EXPECT_FALSE(LoadJobFromBytes(*doc, Text(tree), report));
+        EXPECT_FALSE(report.error.empty());
+        before.ExpectSame(*doc);
+        EXPECT_EQ(events.Total(), 0);
+    }
+    for (const std::string& bytes : {std::string("not json at all"), std::string(), std::string("{\"version\":")}) {
+        auto doc = Target();
+        const Snapshot before(*doc);
+        JobFileReport report;
+        EXPECT_FALSE(LoadJobFromBytes(*doc, bytes, report));
+        EXPECT_FALSE(report.error.empty());
+        before.ExpectSame(*doc);
+    }
+    auto doc = Target();
+    EXPECT_FALSE(LoadJobFile(*doc, L"/no/such/folder/job.bvf"));
+}
+
+TEST(JobFile, OperationsThatCannotBeReadAreDroppedAlone)
+{
+    auto source = FullDocument();
+    source->GetJob()->AddMachineOp(std::make_shared<TestOp3D>());
+    json_value tree = SavedTree(*source);
+    tree["machineOps"][0]["type"] = json_value::String("nosuchkind");
+    tree["machineOps"][1]["rpm"] = json_value::Double(1e308 * 10);
+    auto doc = Target();
+    JobFileReport report;
+    ASSERT_TRUE(LoadJobFromBytes(*doc, Text(tree), report));
+    const auto ops = Ops(*doc->GetJob());
+    ASSERT_EQ(ops.size(), 1u);
+    EXPECT_EQ(ops[0]->GetUUID(), Ops(*source->GetJob())[2]->GetUUID());
+    ASSERT_EQ(report.warnings.size(), 2u);
+    EXPECT_NE(report.warnings[0].find(L"nosuchkind"), std::wstring::npos);
+    EXPECT_NE(report.warnings[0].find(L"Operation 1"), std::wstring::npos);
+    EXPECT_NE(report.warnings[1].find(L"Operation 2"), std::wstring::npos);
+}
+
+TEST(JobFile, RefusedValuesKeepTheCurrentOnesAndAreReported)
+{
+    auto source = FullDocument();
+    const json_value good = SavedTree(*source);
+    const double inf = 1e308 * 10;
+    struct Case {
+        const char* key;
+        json_value value;
+    };
+    const Case cases[] = {
+        {"tolerance", json_value::Double(0)},     {"tolerance", json_value::Double(-0.1)},
+        {"tolerance", json_value::Double(inf)},   {"tolerance", json_value::String("fine")},
+        {"machineMargin", json_value::Double(-1)}, {"maxDepth", json_value::Double(-3)},
+        {"retract", json_value::Double(-inf)},    {"machineWholeStock", json_value::Double(inf)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        json_value tree = good;
+        tree[c.key] = c.value;
+        auto doc = Target();
+        const auto job = doc->GetJob();
+        job->SetMachineMargin(6);
+        job->SetMaxDepth(5);
+        job->SetTolerance(0.05);
+        job->SetRetractHeight(2);
+        JobFileReport report;
+        ASSERT_TRUE(LoadJobFromBytes(*doc, Text(tree), report)) << ToUtf8(report.error);
+        ASSERT_EQ(report.warnings.size(), 1u);
+        EXPECT_NE(report.warnings[0].find(ToWide(c.key)), std::wstring::npos);
+        const std::string key = c.key;
+        EXPECT_NEAR(job->GetTolerance(), key == "tolerance" ? 0.05 : 0.0254, 1e-12);
+        EXPECT_NEAR(job->GetMachineMargin(), key == "machineMargin" ? 6 : 4, 1e-12);
+        EXPECT_NEAR(job->GetMaxDepth(), key == "maxDepth" ? 5 : 9, 1e-12);
+        EXPECT_NEAR(job->GetRetractHeight(), key == "retract" ? 2 : 3.5, 1e-12);
+        for (const auto& op : Ops(*job))
+            EXPECT_NEAR(op->GetTolerance().GetMM(), job->GetTolerance(), 1e-12);
+    }
+
+    // Infinity and not-a-number as the reader meets them in a text.
+    for (const char* number : {"1e999", "-1e999", "0e999"}) {
+        SCOPED_TRACE(number);
+        std::string text = Text(good);
+        const std::string key = "\n\"machineMargin\":";
+        const std::size_t at = text.find(key);
+        ASSERT_NE(at, std::string::npos);
+        const std::size_t start = at + key.size();
+        text.replace(start, text.find_first_of(",\n", start) - start, number);
+        auto doc = Target();
+        JobFileReport report;
+        ASSERT_TRUE(LoadJobFromBytes(*doc, text, report));
+        EXPECT_EQ(report.warnings.size(), 1u);
+        EXPECT_NEAR(doc->GetJob()->GetMachineMargin(), 8.0, 1e-12);
+    }
+
+    json_value tree = good;
+    tree["material"]["chipload"] = json_value::Double(0);
+    auto doc = Target();
+    JobFileReport report;
+    ASSERT_TRUE(LoadJobFromBytes(*doc, Text(tree), report));
+    EXPECT_EQ(doc->GetMaterial().chipload, MaterialDefinition().chipload);
+    EXPECT_EQ(doc->GetMaterial().name, "Acetal");
+    EXPECT_EQ(report.warnings.size(), 1u);
+}
+
+TEST(JobFile, AMissingToleranceHandsTheCurrentOneToEveryOperation)
+{
+    json_value tree = SavedTree(*FullDocument());
+    tree.RemoveMember("tolerance");
+    auto doc = Target();
+    doc->GetJob()->SetTolerance(0.07);
+    JobFileReport report;
+    ASSERT_TRUE(LoadJobFromBytes(*doc, Text(tree), report));
+    EXPECT_TRUE(report.warnings.empty());
+    EXPECT_EQ(doc->GetJob()->GetTolerance(), 0.07);
+    for (const auto& op : Ops(*doc->GetJob()))
+        EXPECT_NEAR(op->GetTolerance().GetMM(), 0.07, 1e-12);
+}
+
+TEST(JobFile, ATextInflatingPastTheCapIsRefused)
+{
+    json_value tree = SavedTree(*FullDocument());
+    std::string text = Text(tree);
+    text.append(200000, ' ');  // padding compresses to almost nothing
+    std::string packed;
+    ASSERT_TRUE(bv::CompressString(text, packed));
+    ASSERT_LT(packed.size(), 20000u);
+    auto doc = Target();
+    const Snapshot before(*doc);
+    JobFileReport report;
+    EXPECT_FALSE(LoadJobFromBytes(*doc, packed, report, 100000));
+    EXPECT_NE(report.error.find(L"too large"), std::wstring::npos);
+    before.ExpectSame(*doc);
+    // The same text as plain JSON is held to the cap as well.
+    EXPECT_FALSE(LoadJobFromBytes(*doc, text, report, 100000));
+    EXPECT_TRUE(LoadJobFromBytes(*doc, packed, report, text.size()));
+}
+
+TEST(JobFile, AFailedOrCancelledSaveLeavesTheOldFileAndNoTemporary)
+{
+    auto doc = FullDocument();
+    TempDir dir;
+    const std::wstring path = ToWide(dir / "keep.bvf");
+    ASSERT_TRUE(WriteStringToFile(path, "old contents"));
+
+    // Enough triangles for the compression to take many steps, so the cancel lands mid-way.
+    auto model = std::make_shared<CPolygonModel2>();
+    for (int i = 0; i < 800; ++i)
+        model->AddObject(MakePolygonObject(kPolygonPart, BoxMesh(Point(i, 0, 0), Point(i + 0.5, 1, 1))));
+    doc->SetGeometry(model);
+    auto cancelled = bv::progress::Create();
+    EXPECT_FALSE(RunCancelledOnceStarted(cancelled, [&] { return SaveJobFile(*doc, path, cancelled); }));
+
+    std::filesystem::create_directory(dir.path() / "folder.bvf");
+    EXPECT_FALSE(SaveJobFile(*doc, ToWide(dir / "folder.bvf")));
+    EXPECT_FALSE(SaveJobFile(*doc, ToWide(dir / "missing/x.bvf")));
+
+    std::string contents;
+    ASSERT_TRUE(ReadFileToString(path, contents));
+    EXPECT_EQ(contents, "old contents");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"folder.bvf", "keep.bvf"}));
+
+    auto progress = bv::progress::Create();
+    EXPECT_TRUE(SaveJobFile(*doc, path, progress));
+    EXPECT_TRUE(LoadJobFile(*Target(), path));
+}

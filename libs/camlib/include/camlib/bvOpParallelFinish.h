@@ -1,0 +1,142 @@
+#pragma once
+// Raster finishing: straight passes one stepover apart along X, along Y or
+// both, dropped onto the part with the cutter, refined where the surface
+// bends, cut where the user excluded the flat top or surfaces steeper than a
+// chosen angle, and joined into one toolpath with short links that follow
+// the surface.
+
+#include <memory>
+#include <vector>
+
+#include "bv/BoundingBox.h"
+#include "bv/dimension.h"
+#include "camlib/MachineOp.h"
+#include "camlib/MachineRegion.h"
+#include "camlib/PointHeap.h"
+#include "camlib/ProjectedPoint.h"
+
+class bvOpParallelFinish : public CMachineOp3D {
+public:
+    using CMachineOp::GetTool;
+    using CMachineOp::SetFeedrate;
+    using CMachineOp::SetPlungeRate;
+
+    // Directions: passes along X, along Y, or X passes then Y passes. Any
+    // other stored value runs both and is saved as 0.
+    enum { kAlongX = 0, kAlongY = 1, kBoth = 2 };
+
+    bvOpParallelFinish();
+    bvOpParallelFinish(const bvOpParallelFinish& other) = default;
+    bvOpParallelFinish& operator=(const bvOpParallelFinish& other) = default;
+    ~bvOpParallelFinish() override;
+
+    static std::shared_ptr<CMachineOp> Create();
+    static const char* TypeKey();
+
+    bool Post(COutput& output, std::shared_ptr<bv::progress> progress) override;
+    std::wstring GetDisplayName() const override;
+    void ClearToolpath() override;
+    std::shared_ptr<CTool> GetTool() override { return tool; }
+    void SetTool(std::shared_ptr<CTool> tool) override;
+    int GetRPM() const override { return rpm; }
+    void SetRPM(int value) override { rpm = value; }
+    std::shared_ptr<CMachineOp> Clone() const override;
+    Dimension GetFeedrate() const override { return feedrate; }
+    void SetFeedrate(const Dimension& rate) override { feedrate = rate; }
+    Dimension GetPlungeRate() const override { return plungerate; }
+    void SetPlungeRate(const Dimension& rate) override { plungerate = rate; }
+    Dimension GetTolerance() const override { return tolerance; }
+    void SetTolerance(const Dimension& value) override;
+    bool IsEnabled() const override { return enabled; }
+    void SetEnabled(bool value) override { enabled = value; }
+    void SetSelected(bool value) override { selected = value; }
+    bool IsSelected() const override { return selected; }
+    bool IsNotRoughing() const override { return true; }
+    const char* GetDefaultsKey() const override { return "parallelFinishDefaults"; }
+    json_value ToJSON() const override;
+    // Keeps the operation whatever it reads; values that would make the
+    // generator loop or explode are refused or raised, with a log line.
+    bool FromJSON(const json_value& value) override;
+    const char* GetTypeKey() const override { return TypeKey(); }
+
+    // Refuses an invalid tool and a stepover or tolerance out of range with a
+    // bv::Exception. False after a cancel, and the operation then still needs
+    // calculation. The model's vertical-surface companions are gone and the
+    // point heap released however it ends.
+    bool Generate(std::shared_ptr<bv::cl_geometry> model, std::shared_ptr<bv::cl_net> net, const BoundingBox& box,
+                  const MachineRegion::Polylines& region, const Point& origin,
+                  std::shared_ptr<bv::progress> progress) override;
+    bool SetRegion(const MachineRegion::Polylines& value) override;
+    void ClearRegion() override;
+
+    // The dialog's and the composite operation's settings; stored as given.
+    Dimension GetStepover() const { return stepover; }
+    void SetStepover(const Dimension& value);
+    double GetMaxAngle() const { return maxAngle; }
+    void SetMaxAngle(double degrees);
+    bool GetLimitSurfaceAngle() const { return limitSurfaceAngle; }
+    void SetLimitSurfaceAngle(bool on);
+    int GetDirection() const { return direction; }
+    void SetDirection(int value);
+    bool GetDontMachineTop() const { return dontMachineTop; }
+    void SetDontMachineTop(bool on);
+
+    const MoveList& GetMoves() const { return moves; }
+    const MachineRegion::Polylines& GetRegion() const { return region; }
+    const BoundingBox& GetBox() const { return box; }
+    bool HasPointHeap() const { return pointHeap.heap.IsPrivate(); }
+
+    // What the last Generate did, for benchmarks: sizes and the seconds of
+    // each stage, summed over its raster runs.
+    struct RunFigures {
+        int passes = 0;
+        long long points = 0;  // after refinement
+        int paths = 0;
+        double regionSeconds = 0.0;
+        double projectSeconds = 0.0;
+        double refineSeconds = 0.0;
+        double linkSeconds = 0.0;
+    };
+    const RunFigures& GetLastRunFigures() const { return figures; }
+
+    // Steps of a raster run, open for tests.
+    static void ClampToTop(ProjectedPointList& pass, double z);
+    static void ExcludeTopPoints(ProjectedPointList& pass, double z);
+    // Excludes points steeper than maxAngle, when the filter is on.
+    void ExcludeSteepPoints(ProjectedPointList& pass) const;
+    // Cuts a pass at its excluded points into paths of at least 3 points and
+    // more than 2 step long; a run after a short gap continues the last path.
+    static void SplitPaths(ProjectedPointList& pass, std::vector<ProjectedPointList>& paths, double step);
+
+private:
+    // A copy of the operation never shares the heap of a running generator.
+    struct HeapHandle {
+        PointHeap heap;
+        HeapHandle() = default;
+        HeapHandle(const HeapHandle&) {}
+        HeapHandle& operator=(const HeapHandle&) { return *this; }
+    };
+
+    void CreatePointHeap();
+    void DestroyPointHeap();
+    bool GenerateRaster(const std::shared_ptr<bv::cl_geometry>& model, const MachineRegion::Polylines& setupRegion,
+                        const Point& origin, bool alongX, const std::shared_ptr<bv::progress>& progress);
+
+    HeapHandle pointHeap;
+    Dimension feedrate{Dimension::kInch, 1.0};
+    Dimension plungerate{Dimension::kInch, 1.0};
+    Dimension tolerance{Dimension::kInch, 0.001};
+    Dimension stepover{Dimension::kInch, 0.1};
+    int rpm = 5000;
+    int direction = kAlongX;
+    bool enabled = true;
+    bool selected = true;
+    double maxAngle = -1.0;
+    bool limitSurfaceAngle = false;
+    bool dontMachineTop = false;
+    std::shared_ptr<CTool> tool;
+    MoveList moves;
+    BoundingBox box;
+    MachineRegion::Polylines region;
+    RunFigures figures;
+};

@@ -1,0 +1,242 @@
+// One raster run of parallel finishing and the Generate that drives it.
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+#include "bv/Exception.h"
+#include "bv/Polyline.h"
+#include "bv/progress.h"
+#include "camlib/OpPathContext.h"
+#include "camlib/ParallelPocket.h"
+#include "camlib/PathLinker.h"
+#include "camlib/PathProjection.h"
+#include "camlib/PathRefinement.h"
+#include "camlib/Tool.h"
+#include "camlib/Translate.h"
+#include "camlib/Tuning.h"
+#include "camlib/bvOpParallelFinish.h"
+#include "camlib/cl_geometry.h"
+
+namespace {
+
+constexpr double kMinimumStepoverMM = 0.001;
+
+// Seconds since the last call (or construction).
+class StageClock {
+public:
+    double Lap()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        const double s = std::chrono::duration<double>(now - last_).count();
+        last_ = now;
+        return s;
+    }
+
+private:
+    std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+};
+
+// Points between two chain points so that no two samples lie more than step
+// apart in XY.
+int InsertedCount(double length, double step)
+{
+    const double n = std::floor(length / step);
+    if (!(n <= 1e8))
+        throw bv::Exception("Parallel Finish: a pass needs too many samples");
+    return static_cast<int>(n);
+}
+
+// The raster chains as lists of undropped samples at most step apart.
+std::vector<ProjectedPointList> SamplePasses(const ParallelPocketData& data, PointHeap& heap, double step)
+{
+    std::vector<ProjectedPointList> passes;
+    for (int c = 0; c < data.PathCount(); ++c) {
+        const CPolyline& chain = data.Path(c);
+        if (chain.Size() < 2)
+            continue;
+        ProjectedPointList& pass = passes.emplace_back();
+        pass.push_back(heap.MakeCopy(ProjectedPoint(chain.First())));
+        for (int j = 1; j < chain.Size(); ++j) {
+            const Point& a = chain.At(j - 1);
+            const Point& b = chain.At(j);
+            if (a.DistanceXY(b) > step) {
+                const int n = InsertedCount(a.DistanceXY(b), step);
+                for (int k = 0; k < n; ++k)
+                    pass.push_back(heap.MakeCopy(ProjectedPoint(a + (b - a) * (static_cast<double>(k + 1) / (n + 1)))));
+            }
+            pass.push_back(heap.MakeCopy(ProjectedPoint(b)));
+        }
+    }
+    return passes;
+}
+
+} // namespace
+
+bool bvOpParallelFinish::GenerateRaster(const std::shared_ptr<bv::cl_geometry>& model,
+                                        const MachineRegion::Polylines& setupRegion, const Point& origin,
+                                        bool alongX, const std::shared_ptr<bv::progress>& progress)
+{
+    const double S = stepover.GetMM();
+    const double T = tolerance.GetMM();
+    const double floorZ = box.min.z;
+    const double topZ = box.max.z;
+    const bv::cl_cutter cutter = tool->MakeCutter(Dimension::kMM, 0.0);
+    const double R = cutter.RadiusAtHeight(T);
+    if (!(R > 0.0) || !std::isfinite(R))
+        throw bv::Exception("Parallel Finish: the tool gives no sampling width at the tolerance");
+    PointHeap& heap = pointHeap.heap;
+
+    progress->CreateChildren(4);
+    progress->SetChildText(0, bv::Translate("Calculating Region"));
+    progress->SetChildText(1, bv::Translate("Projecting Toolpaths"));
+    progress->SetChildText(2, bv::Translate("Refining Toolpaths"));
+    progress->SetChildText(3, bv::Translate("Linking Toolpaths"));
+
+    StageClock clock;
+    // Region and passes.
+    const std::shared_ptr<bv::progress> regionProgress = progress->GetChild(0);
+    MachineRegion::Polylines own = region;
+    own.Translate(Point(-origin.x, -origin.y, -origin.z));
+    std::vector<CPolyline> outers, holes;
+    CombineRegions(setupRegion, own, outers, holes, bv::progress::Create());
+    ParallelPocketData raster;
+    for (const CPolyline& p : outers)
+        if (p.Size() > 2)
+            raster.Add(p, false);
+    for (const CPolyline& p : holes)
+        if (p.Size() > 2)
+            raster.Add(p, true);
+    ParallelPocket(raster, S, alongX, nullptr, false);
+    std::vector<ProjectedPointList> passes = SamplePasses(raster, heap, R);
+    regionProgress->Finish();
+    figures.passes += static_cast<int>(passes.size());
+    figures.regionSeconds += clock.Lap();
+
+    // The passes' many short parallel steps share one set of workers.
+    SharedParallelPool pool;
+    const int count = static_cast<int>(passes.size());
+    const std::shared_ptr<bv::progress> projecting = progress->GetChild(1);
+    projecting->CreateChildren(count);
+    for (int k = 0; k < count; ++k) {
+        ProjectPointList(model.get(), passes[k], cutter, floorZ, projecting->GetChild(k));
+        ClampToTop(passes[k], topZ);
+    }
+    figures.projectSeconds += clock.Lap();
+    if (progress->IsCancelled())
+        return false;
+
+    const std::shared_ptr<bv::progress> refining = progress->GetChild(2);
+    refining->CreateChildren(count);
+    for (int k = 0; k < count; ++k) {
+        RefinePointList(model.get(), heap, passes[k], T / GetSampleDivisor(), cutter, floorZ,
+                        refining->GetChild(k));
+        ClampToTop(passes[k], topZ);
+        if (dontMachineTop)
+            ExcludeTopPoints(passes[k], topZ - GetDepthEpsilon());
+        ExcludeSteepPoints(passes[k]);
+        figures.points += passes[k].size();
+    }
+    figures.refineSeconds += clock.Lap();
+    if (progress->IsCancelled())
+        return false;
+
+    std::vector<ProjectedPointList> paths;
+    for (ProjectedPointList& pass : passes)
+        SplitPaths(pass, paths, R);
+    passes.clear();
+    figures.paths += static_cast<int>(paths.size());
+
+    OpPathContext context;
+    context.geometry = model;
+    context.region = &setupRegion;
+    context.origin = origin;
+    context.floorZ = floorZ;
+    context.topZ = topZ;
+    context.simplifyTolerance = GetSimplifyToleranceFactor() * T;
+    context.cutter = cutter;
+    context.refineTolerance = T;
+    context.sampleStep = R;
+    PathLinker linker;
+    const double d = S + 2e-8;
+    linker.AddLinkMethod(alongX ? MakeParallelPathLinker(&context, 5 * d, d)
+                                : MakeParallelPathLinker(&context, d, 5 * d));
+    linker.AddLinkMethod(MakeClearanceLinker(&context, S));
+
+    const std::shared_ptr<bv::progress> linking = progress->GetChild(3);
+    linking->SetSteps(3 * static_cast<int>(paths.size()));
+    for (ProjectedPointList& path : paths) {
+        CPolyline polyline;
+        CopyPointRange(path.begin(), path.end(), polyline);
+        path.clear();
+        linking->Step();
+        polyline.Simplify(GetSimplifyToleranceFactor() * T);
+        linking->Step();
+        linker.AddPath(polyline);
+        if (!linking->Step())
+            return false;
+    }
+    linking->Finish();
+    if (progress->IsCancelled())
+        return false;
+    linker.Link();
+    linker.Output(moves);
+    figures.linkSeconds += clock.Lap();
+    return true;
+}
+
+bool bvOpParallelFinish::Generate(std::shared_ptr<bv::cl_geometry> model, std::shared_ptr<bv::cl_net>,
+                                  const BoundingBox& machiningBox, const MachineRegion::Polylines& setupRegion,
+                                  const Point& origin, std::shared_ptr<bv::progress> progress)
+{
+    Invalidate();
+    if (!tool || !tool->IsValid())
+        throw bv::Exception("Invalid tool");
+    // Checked here as well as on reading: the dialog's setters store as given.
+    const double S = stepover.GetMM(), T = tolerance.GetMM();
+    if (!(S >= kMinimumStepoverMM) || !std::isfinite(S))
+        throw bv::Exception("Parallel Finish: the stepover must be at least 0.001 mm");
+    if (!(T >= MinimumTolerance().GetMM()) || !std::isfinite(T))
+        throw bv::Exception("Parallel Finish: the tolerance must be at least 0.001 mm");
+    if (!model)
+        throw bv::Exception("Parallel Finish: there is no model to finish");
+
+    bool companions = false;
+    // The model loses its vertical-surface companions and the heap goes
+    // however the run ends.
+    auto cleanup = [&] {
+        DestroyPointHeap();
+        if (companions)
+            model->RemoveVerticalSurfaces();
+    };
+    try {
+        CreatePointHeap();
+        moves.clear();
+        box = machiningBox;
+        figures = RunFigures();
+        if (limitSurfaceAngle) {
+            companions = true;
+            model->AddVerticalSurfaces(tool->GetDiameterMM() * 0.1, bv::progress::Create());
+        }
+        if (direction == kAlongX || direction == kAlongY) {
+            GenerateRaster(model, setupRegion, origin, direction == kAlongX, progress);
+        } else {
+            progress->CreateChildren(2);
+            GenerateRaster(model, setupRegion, origin, true, progress->GetChild(0));
+            if (!progress->IsCancelled()) {
+                // The X run's points go before the Y run makes its own.
+                DestroyPointHeap();
+                CreatePointHeap();
+                GenerateRaster(model, setupRegion, origin, false, progress->GetChild(1));
+            }
+        }
+    } catch (...) {
+        cleanup();
+        throw;
+    }
+    cleanup();
+    const bool finished = !progress->IsCancelled();
+    // A cancelled run's toolpath is not the finished one: it stays to be calculated.
+    if (finished)
+        MarkCalculated();
+    return finished;
+}

@@ -1,0 +1,262 @@
+#include "camlib/WaterlineLevels.h"
+
+#include <atomic>
+#include <cmath>
+#include <iterator>
+#include <string>
+
+#include "bv/Exception.h"
+#include "bv/progress.h"
+#include "camlib/DropCutterTarget.h"
+#include "camlib/MatSideTracer.h"
+#include "camlib/Tuning.h"
+#include "camlib/cl_cutter.h"
+#include "camlib/cl_net.h"
+
+namespace waterline {
+
+namespace {
+
+constexpr double kDegree = 0.017453292519943295;
+
+std::atomic<double> sideProbeFactor{5.0};
+
+Point At(const ProjectedPoint& p) { return Point(p.p); }
+
+// Adjacent shallow points form a run; the callback gets its first position,
+// the position after it and the run's XY length.
+template <class F>
+void ForEachShallowRun(ProjectedPointChain& chain, F f)
+{
+    auto it = chain.begin();
+    while (it != chain.end()) {
+        if (!it->IsExcluded()) {
+            ++it;
+            continue;
+        }
+        const auto first = it;
+        double length = 0.0;
+        auto prev = it++;
+        for (; it != chain.end() && it->IsExcluded(); prev = it++)
+            length += At(*prev).DistanceXY(At(*it));
+        f(first, it, length);
+    }
+}
+
+} // namespace
+
+double GetSideProbeFactor() { return sideProbeFactor.load(std::memory_order_relaxed); }
+void SetSideProbeFactor(double factor) { sideProbeFactor.store(factor, std::memory_order_relaxed); }
+
+std::vector<Level> ComputeLevels(const BoundingBox& bounds, double stepdown, const std::shared_ptr<bv::progress>& progress)
+{
+    if (!std::isfinite(stepdown) || stepdown <= 0.0)
+        throw bv::Exception("Waterline step-down must be a positive number, not " + std::to_string(stepdown));
+    const double top = bounds.max.z;
+    const double count = (top - bounds.min.z) / stepdown;
+    std::vector<Level> levels;
+    if (!(count >= 1.0))
+        return levels; // also an empty box, whose extent is not a number
+    if (count > kMaxLevels)
+        throw bv::Exception("Waterline step-down " + std::to_string(stepdown) + " would make more than " +
+                            std::to_string(kMaxLevels) + " levels");
+    const int n = static_cast<int>(count);
+    levels.reserve(static_cast<size_t>(n));
+    double z = top;
+    for (int i = 0; i < n; ++i) {
+        z -= stepdown; // a running value, as the levels have always been placed
+        Level level;
+        level.z = z;
+        level.progress = progress ? progress->AddChild() : nullptr;
+        levels.push_back(std::move(level));
+    }
+    return levels;
+}
+
+double ClosingDistance(const bv::cl_cutter& cutter, double tolerance)
+{
+    // Kept in this order: the rounding of the round trip is part of the value.
+    const double R = cutter.RadiusAtHeight(tolerance);
+    return (R / std::sqrt(2.0)) * std::sqrt(2.0) + 1e-8;
+}
+
+void CloseContour(ProjectedPointChain& contour, double closing)
+{
+    if (contour.size() <= 2)
+        return;
+    const double d = At(contour.front()).Distance(At(contour.back()));
+    if (d > 0.0 && d < closing)
+        contour.push_back(contour.front());
+}
+
+void TraceLevel(const LevelInputs& in, Level& level)
+{
+    const std::shared_ptr<bv::progress> progress = level.progress ? level.progress : bv::progress::Create();
+    if (progress->IsCancelled())
+        return;
+    const double G = ClosingDistance(*in.cutter, in.tolerance);
+    const double maxRadius = in.cutter->GetMaxRadius();
+    const double top = in.bounds.max.z;
+
+    ProjectedPointChain chain;
+    in.net->FindLevelCrossings(chain, level.z);
+    progress->SetSteps(4);
+
+    const bool ownLimits = in.ownRegion != nullptr && in.ownRegion->HasBoundary();
+    const Pointf origin(in.origin);
+    chain.remove_if([&](const ProjectedPoint& p) {
+        if (in.setupRegion != nullptr && !in.setupRegion->IsInside(At(p)))
+            return true;
+        if (p.p.z > top)
+            return true;
+        return ownLimits && !in.ownRegion->IsInside(Point(p.p + origin));
+    });
+    if (!progress->Step())
+        return;
+
+    TracedContourList contours;
+    MatSideTracer tracer;
+    tracer.Trace(chain, contours, 1.1 * G);
+    if (!progress->Step())
+        return;
+
+    for (ProjectedPointChain& c : contours) {
+        if (progress->IsCancelled())
+            return;
+        CloseContour(c, G);
+    }
+    progress->Step();
+
+    for (ProjectedPointChain& c : contours) {
+        if (progress->IsCancelled())
+            return;
+        std::vector<CPolyline> pieces;
+        SplitBySlope(in, c, pieces, maxRadius, level.angleLimit);
+        for (CPolyline& piece : pieces) {
+            if (piece.points.empty())
+                continue;
+            auto profile = std::make_shared<Profile>();
+            profile->path = std::move(piece);
+            level.profiles.push_back(std::move(profile));
+        }
+    }
+    progress->Step();
+    progress->Finish();
+}
+
+void TraceLevels(const LevelInputs& in, std::vector<Level>& levels)
+{
+    TraceLevels(in, levels, 0);
+}
+
+void TraceLevels(const LevelInputs& in, std::vector<Level>& levels, int hardwareThreads)
+{
+    // Every worker writes only to its own levels and reads the shared inputs.
+    const auto body = [&in, &levels](int begin, int end) {
+        for (int i = begin; i < end; ++i)
+            TraceLevel(in, levels[static_cast<size_t>(i)]);
+    };
+    const int count = static_cast<int>(levels.size());
+    if (hardwareThreads > 0)
+        RunParallelFor(count, body, -1, hardwareThreads);
+    else
+        RunParallelFor(count, body, -1);
+}
+
+void SplitBySlope(const LevelInputs& in, ProjectedPointChain& chain, std::vector<CPolyline>& out, double maxRadius,
+                  double angleLimit)
+{
+    const double cMin = std::cos(in.minAngle * kDegree);
+    const double cLim = std::cos(angleLimit * kDegree);
+    if (chain.size() < 3)
+        return;
+    OrientChain(in, chain);
+    StartChainAtCorner(chain);
+
+    size_t steep = 0;
+    for (ProjectedPoint& p : chain) {
+        const double u = p.GetU();
+        if (u < cMin && u >= cLim - 1e-8)
+            ++steep;
+        else
+            p.SetExcluded(true);
+    }
+    // Short shallow stretches are cut through as if steep.
+    ForEachShallowRun(chain, [&](ProjectedPointChain::iterator first, ProjectedPointChain::iterator last, double length) {
+        if (3.0 * maxRadius > length) {
+            for (auto it = first; it != last; ++it) {
+                it->SetExcluded(false);
+                ++steep;
+            }
+        }
+    });
+    const double ratio = static_cast<double>(steep) / static_cast<double>(chain.size());
+
+    while (!chain.empty()) {
+        if (ratio <= 0.75)
+            while (!chain.empty() && chain.front().IsExcluded())
+                chain.pop_front();
+        CPolyline piece;
+        while (!chain.empty() && (ratio > 0.75 || !chain.front().IsExcluded())) {
+            piece.Add(At(chain.front()));
+            chain.pop_front();
+        }
+        out.push_back(std::move(piece));
+    }
+}
+
+void OrientChain(const LevelInputs& in, ProjectedPointChain& chain)
+{
+    const double d = GetSideProbeFactor() * in.tolerance;
+    int left = 0;
+    int right = 0;
+    if (chain.size() >= 3) {
+        auto a = chain.begin();
+        auto b = std::next(a);
+        for (auto c = std::next(b); c != chain.end(); a = b, b = c, ++c) {
+            const Point A = At(*a), B = At(*b), C = At(*c);
+            Point dIn = B - A, dOut = C - B;
+            if (!dIn.Normalize() || !dOut.Normalize())
+                continue;
+            Point s = dIn + dOut;
+            if (!s.Normalize())
+                continue;
+            const Point n(s.y * d, -s.x * d, 0.0);
+            ProjectedPoint probeRight{B + n}, probeLeft{B - n};
+            in.target->DropCutter(probeRight, *in.cutter, 0);
+            in.target->DropCutter(probeLeft, *in.cutter, 0);
+            if (probeRight.p.z > probeLeft.p.z)
+                ++right;
+            else
+                ++left;
+        }
+    }
+    if (left > right)
+        chain.reverse();
+}
+
+void StartChainAtCorner(ProjectedPointChain& chain)
+{
+    if (chain.empty() || !At(chain.front()).IsIdentical(At(chain.back())))
+        return;
+    BoundingBox box;
+    for (const ProjectedPoint& p : chain)
+        box.Extend(At(p));
+    const Point corner = box.min;
+    auto best = chain.begin();
+    double bestDistance = At(*best).DistanceXYSquared(corner);
+    for (auto it = chain.begin(); it != chain.end(); ++it) {
+        const double dist = At(*it).DistanceXYSquared(corner);
+        if (dist < bestDistance) {
+            best = it;
+            bestDistance = dist;
+        }
+    }
+    if (best == chain.begin())
+        return;
+    chain.pop_back();
+    chain.splice(chain.begin(), chain, best, chain.end());
+    chain.push_back(chain.front());
+}
+
+} // namespace waterline
