@@ -3,14 +3,13 @@
 // (--benchmark_filter) to read it per case.
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <random>
 
+#include "../../bv/bench/peak_memory.h"
 #include "brenvik/ReliefModel.h"
 #include "brenvik/RopSmoothRelief.h"
 #include "brenvik/Undo.h"
@@ -18,13 +17,6 @@
 namespace {
 
 constexpr int kSize = 1000;
-
-double PeakMegabytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
-}
 
 // Noise is the worst case of the export (nearly every cell kept); a smooth
 // dome over a flat floor is the usual photograph-like case.
