@@ -3,7 +3,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
+
+#include <spdlog/spdlog.h>
 
 #include "bv/JsonArchive.h"
 #include "bv/json.h"
@@ -70,6 +73,13 @@ bool BindGrid(json_value& value, int mode, std::shared_ptr<ReliefGrid>& grid, co
                 double v = 0.0;
                 if (!(item.IsDouble() || item.IsInt() || item.IsLong()) || !item.GetDouble(v, true))
                     throw json_archive_error(L"Cannot Read Double");
+                // Like the start and the pitches, a height must be finite, and stay
+                // so in the float the grid keeps.
+                if (!(std::isfinite(v) && std::fabs(v) <= std::numeric_limits<float>::max())) {
+                    spdlog::warn("Relief refused: the height at ({}, {}) is {}, not a finite "
+                                 "single-precision number", i, j, v);
+                    return false;
+                }
                 read->SetData(i, j, static_cast<float>(v));
             }
     }

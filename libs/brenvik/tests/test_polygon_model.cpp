@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <functional>
 #include <thread>
 #include "../../bv/tests/cancel_once_started.h"
@@ -345,6 +346,31 @@ TEST(PolygonModel, JobFileFormRoundTripsKindsNamesTrianglesAndSupports)
     EXPECT_FALSE(JsonArchive(v, 1, partial));
     EXPECT_EQ(partial.GetObjectCount(), 1);
     EXPECT_EQ(partial.GetSupportCount(), 1);
+}
+
+// A face coordinate beyond a float (1e39) or beyond a double (1e999, read as
+// infinite) is refused with the model, before it can reach the machining target.
+TEST(PolygonModel, JobFileFormRefusesCoordinatesThatAreNotFiniteFloats)
+{
+    auto model = PartBodyAndRecord();
+    json_value v;
+    ASSERT_TRUE(JsonArchive(v, 0, *model));
+    std::string text;
+    v.Write(text);
+    const std::size_t at = text.find("\"triangles\":[[{\"x\":");
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t number = at + std::string("\"triangles\":[[{\"x\":").size();
+    const std::size_t end = text.find(',', number);
+    for (const char* bad : {"1e39", "1e999", "-1e999"}) {
+        json_value damaged;
+        ASSERT_TRUE(damaged.Parse(text.substr(0, number) + bad + text.substr(end)));
+        CPolygonModel2 back;
+        EXPECT_FALSE(JsonArchive(damaged, 1, back)) << bad;
+        for (int i = 0; i < back.GetObjectCount(); ++i)
+            for (const CFace2& f : back.GetObject(i)->Triangles())
+                for (const Pointf& p : {f.v[0], f.v[1], f.v[2]})
+                    EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << bad;
+    }
 }
 
 } // namespace

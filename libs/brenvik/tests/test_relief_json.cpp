@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "ReliefTestSupport.h"
@@ -133,4 +134,18 @@ TEST(ReliefJobFile, ShortPictureBadPitchOrNonNumberIsRefused)
     json_value bad = Parse(ReliefText(2, 2, "[0,\"a\",0,0]"));
     bvReliefModel relief;
     EXPECT_THROW(JsonArchive(bad, 1, relief), json_archive_error);
+}
+
+// Heights are checked like the start and the pitches: one that is not finite, or
+// that overflows the float the grid keeps, refuses the relief.
+TEST(ReliefJobFile, HeightsThatAreNotFiniteFloatsAreRefused)
+{
+    for (const char* bad : {"1e39", "-1e39", "1e999"}) {
+        json_value v = Parse(ReliefText(2, 2, std::string("[0,1,") + bad + ",2]"));
+        bvReliefModel relief;
+        EXPECT_FALSE(JsonArchive(v, 1, relief)) << bad;
+        for (int j = 0; j < relief.GetHeight(); ++j)
+            for (int i = 0; i < relief.GetWidth(); ++i)
+                EXPECT_TRUE(std::isfinite(relief.HeightAt(i, j))) << bad;
+    }
 }

@@ -2,7 +2,9 @@
 
 #include "bv/JsonArchive.h"
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "JsonArchiveRead.h"
 #include "bv/base64.h"
@@ -15,10 +17,15 @@ constexpr int kRead = 1;
 
 }  // namespace
 
+bool bv::json_archive_detail::FitsFloat(double value)
+{
+    return std::isfinite(value) && std::fabs(value) <= std::numeric_limits<float>::max();
+}
+
 float bv::json_archive_detail::ReadFloat(const json_value& value, float current)
 {
     double d = current;
-    if (!value.GetDouble(d, true))
+    if (!value.GetDouble(d, true) || !FitsFloat(d))
         throw json_archive_error(L"Cannot Read Double");
     return static_cast<float>(d);
 }

@@ -4,6 +4,7 @@
 // wrong kind into an empty Object, nor add members to the tree it reads (the tree may be
 // shared, and the Undefined that a failed lookup returns is process-wide).
 
+#include <cmath>
 #include <vector>
 
 #include "bv/JsonArchiveList.h"
@@ -20,7 +21,17 @@ constexpr int kRead = kJsonArchiveRead;
 
 namespace {
 
-bool ReadDouble(const json_value& value, double& out) { return value.GetDouble(out, true); }
+// A coordinate must be finite: the reader turns a number too large for a double
+// into infinity, and an infinite point would reach every computation that bounds,
+// rasterises or outlines the geometry.
+bool ReadDouble(const json_value& value, double& out)
+{
+    double read = out;
+    if (!value.GetDouble(read, true) || !std::isfinite(read))
+        return false;
+    out = read;
+    return true;
+}
 
 // Point readers that report failure instead of throwing, shared by the point bindings
 // and the list readers. Every coordinate is tried; a failed one keeps its old value.
@@ -46,7 +57,8 @@ bool ReadPoint(const json_value& value, Point2d& p)
 bool ReadPoint(const json_value& value, Pointf& p)
 {
     Point wide(p);
-    if (!ReadPoint(value, wide))
+    if (!ReadPoint(value, wide) || !bv::json_archive_detail::FitsFloat(wide.x) ||
+        !bv::json_archive_detail::FitsFloat(wide.y) || !bv::json_archive_detail::FitsFloat(wide.z))
         return false;
     p = Pointf(wide);
     return true;

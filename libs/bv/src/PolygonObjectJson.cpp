@@ -1,8 +1,11 @@
+#include <spdlog/spdlog.h>
+
 #include "bv/JsonArchive.h"
 #include "bv/JsonArchiveList.h"
 #include "bv/PolygonObject.h"
 #include "bv/PolygonObjectUtils.h"
 #include "bv/json.h"
+#include "bv/str.h"
 
 constexpr int kRead = kJsonArchiveRead;
 
@@ -33,9 +36,14 @@ bool JsonArchive(json_value& value, int mode, bvPolygonObject& object)
         object.kind = kind;
     else
         ok = false;
-    ok = JsonArchiveList(key("triangles"), mode, object.triangles,
-                  [](json_value& v, int m, CFace2& f) { return JsonArchive(v, m, f); }) &&
-         ok;
+    if (!JsonArchiveList(key("triangles"), mode, object.triangles,
+                         [](json_value& v, int m, CFace2& f) { return JsonArchive(v, m, f); })) {
+        // The list stops at the first face it cannot take, so its size names that face.
+        spdlog::warn("Polygon object \"{}\": face {} is refused (not four points of finite "
+                     "coordinates within single precision)",
+                     ToUtf8(object.name), object.triangles.size());
+        ok = false;
+    }
     if (mode == kRead && !object.edges)
         object.edges = std::make_shared<bvPolygonObject::EdgeList>();
     bvPolygonObject::EdgeList none;  // an object without an edge list writes an empty one

@@ -3,7 +3,8 @@
 #include <cmath>
 #include <locale>
 #include <ostream>
-#include <regex>
+#include <string>
+#include <vector>
 #include <sstream>
 
 #include "bv/str.h"
@@ -17,26 +18,105 @@ int g_defaultUnit = Dimension::kInch;
 constexpr double kInchToMM = 25.4;
 constexpr double kMMToInch = 0.03937007874015748;
 
-// Longer text is refused before the regular expression runs: the library's matcher
-// recurses once per character and a long enough text would overflow the stack.
-// The longest real text is the unset value's, about 320 characters.
+// Longer text is refused: the longest real text is the unset value's, about 320
+// characters.
 constexpr size_t kMaxLengthText = 400;
 
-constexpr const char* kParsePattern =
-    "^\\s*([+-]?[0-9]+[\\.,]?[0-9]*|[+-]?[\\.,][0-9]+) ?(in|IN|In|iN|inch|Inch|mm|MM|Mm|mM)?\\s*$";
-constexpr const wchar_t* kParsePatternW =
-    L"^\\s*([+-]?[0-9]+[\\.,]?[0-9]*|[+-]?[\\.,][0-9]+) ?(in|IN|In|iN|inch|Inch|mm|MM|Mm|mM)?\\s*$";
+// The grammar of a length, scanned once from left to right (a backtracking
+// matcher took time quadratic in the length of a text of digits):
+//   space* number (" "? unit)? space*      where number is
+//   [+-]? digits+ (sep digits*)?  or  [+-]? sep digits+
+// The caller chooses whether the outer spaces are taken, which separators count
+// and which unit spellings there are. None of the characters after a number can
+// continue it, so the longest number is the only one that can lead to a match.
+struct LengthGrammar {
+    bool outerSpace;
+    bool commaSeparator;
+    bool unitRequired;
+    std::vector<const char*> units;
+};
 
-const std::regex& ParseRegex()
+template <class Char>
+bool IsSpace(Char c)
 {
-    static const std::regex re(kParsePattern, std::regex::ECMAScript);
-    return re;
+    return std::use_facet<std::ctype<Char>>(std::locale()).is(std::ctype_base::space, c);
 }
 
-const std::wregex& ParseRegexW()
+template <class Char>
+bool IsDigit(Char c)
 {
-    static const std::wregex re(kParsePatternW, std::regex::ECMAScript);
-    return re;
+    return c >= Char('0') && c <= Char('9');
+}
+
+// The unit spelling that fills text[pos, end) exactly, or null.
+template <class Char>
+const char* UnitAt(const std::basic_string<Char>& text, size_t pos, size_t end, const LengthGrammar& g)
+{
+    for (const char* unit : g.units) {
+        const size_t n = std::char_traits<char>::length(unit);
+        if (end - pos != n)
+            continue;
+        size_t i = 0;
+        while (i < n && text[pos + i] == Char(static_cast<unsigned char>(unit[i])))
+            ++i;
+        if (i == n)
+            return unit;
+    }
+    return nullptr;
+}
+
+// True when text matches; number and unit are the matched spans.
+template <class Char>
+bool ScanLength(const std::basic_string<Char>& text, const LengthGrammar& g, std::basic_string<Char>& number,
+                std::basic_string<Char>& unit)
+{
+    const auto isSep = [&](Char c) { return c == Char('.') || (g.commaSeparator && c == Char(',')); };
+    size_t pos = 0, end = text.size();
+    if (g.outerSpace) {
+        while (pos < end && IsSpace(text[pos]))
+            ++pos;
+        while (end > pos && IsSpace(text[end - 1]))
+            --end;
+    }
+    const size_t numberStart = pos;
+    if (pos < end && (text[pos] == Char('+') || text[pos] == Char('-')))
+        ++pos;
+    if (pos < end && IsDigit(text[pos])) {
+        while (pos < end && IsDigit(text[pos]))
+            ++pos;
+        if (pos < end && isSep(text[pos]))
+            ++pos;
+        while (pos < end && IsDigit(text[pos]))
+            ++pos;
+    } else if (pos < end && isSep(text[pos])) {
+        ++pos;
+        if (pos == end || !IsDigit(text[pos]))
+            return false;
+        while (pos < end && IsDigit(text[pos]))
+            ++pos;
+    } else {
+        return false;
+    }
+    number = text.substr(numberStart, pos - numberStart);
+    unit.clear();
+    // With the outer spaces trimmed, a bare number reaches the end exactly; the
+    // trailing spaces of the text can never hold a unit.
+    if (pos == end)
+        return !g.unitRequired;
+    if (text[pos] == Char(' '))
+        ++pos;
+    const char* spelling = UnitAt(text, pos, end, g);
+    if (!spelling)
+        return false;
+    unit = text.substr(pos, end - pos);
+    return true;
+}
+
+// The text is lower-cased before it is scanned.
+const LengthGrammar& FromStringGrammar()
+{
+    static const LengthGrammar g{true, true, false, {"in", "inch", "mm"}};
+    return g;
 }
 
 int NormalUnit(int unit) { return unit == Dimension::kInch || unit == Dimension::kMM ? unit : g_defaultUnit; }
@@ -207,10 +287,10 @@ bool Dimension::FromString(std::string text, bool allowBare)
         return false;
     try {
         ToLower(text);
-        std::smatch m;
-        if (!std::regex_match(text, m, ParseRegex()))
+        std::string number, unit;
+        if (!ScanLength(text, FromStringGrammar(), number, unit))
             return false;
-        return StoreParsed(*this, m[1].str(), m[2].str(), allowBare);
+        return StoreParsed(*this, number, unit, allowBare);
     } catch (...) {
         return false;
     }
@@ -222,10 +302,10 @@ bool Dimension::FromString(std::wstring text, bool allowBare)
         return false;
     try {
         ToLower(text);
-        std::wsmatch m;
-        if (!std::regex_match(text, m, ParseRegexW()))
+        std::wstring number, unit;
+        if (!ScanLength(text, FromStringGrammar(), number, unit))
             return false;
-        return StoreParsed(*this, ToUtf8(m[1].str()), ToUtf8(m[2].str()), allowBare);
+        return StoreParsed(*this, ToUtf8(number), ToUtf8(unit), allowBare);
     } catch (...) {
         return false;
     }
@@ -233,15 +313,12 @@ bool Dimension::FromString(std::wstring text, bool allowBare)
 
 bool IsDimensionText(const std::string& text)
 {
-    static const std::regex re("([+-]?[0-9]+\\.?[0-9]*|[+-]?\\.[0-9]+) ?(in|IN|In|iN|inch|Inch|mm|MM|Mm|mM)",
-                               std::regex::ECMAScript);
+    static const LengthGrammar strict{false, false, true,
+                                            {"in", "IN", "In", "iN", "inch", "Inch", "mm", "MM", "Mm", "mM"}};
     if (text.size() > kMaxLengthText)
         return false;
-    try {
-        return std::regex_match(text, re);
-    } catch (...) {
-        return false;
-    }
+    std::string number, unit;
+    return ScanLength(text, strict, number, unit);
 }
 
 double StringToDouble(std::string text)

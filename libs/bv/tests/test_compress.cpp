@@ -69,6 +69,20 @@ TEST(Compress, DamagedStreamsFail)
     EXPECT_FALSE(bv::DecompressString("", out));
 }
 
+// Bytes after a complete stream do not count against it: the checksum at the
+// stream's end has vouched for the whole text, which is returned unchanged.
+TEST(Compress, BytesAfterACompleteStreamAreIgnored)
+{
+    const std::string text = JsonLikeText(5000);
+    std::string packed;
+    ASSERT_TRUE(bv::CompressString(text, packed));
+    for (const std::string& tail : {std::string(1, '\0'), std::string("garbage"), packed}) {
+        std::string out;
+        EXPECT_TRUE(bv::DecompressString(packed + tail, out));
+        EXPECT_EQ(out, text);
+    }
+}
+
 TEST(Compress, OutputCapStopsInflation)
 {
     const std::string big(1 << 20, '\0');

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <random>
+#include <regex>
 #include <sstream>
 
 #include "bv/dimension.h"
@@ -185,6 +188,41 @@ TEST_F(DimensionTest, IsDimensionTextIsStrict)
         EXPECT_TRUE(IsDimensionText(yes)) << yes;
     for (const char* no : {"1 INCH", " 1 in", "1 in ", "1,5 mm", "1", "1  mm", "in", "1 inches"})
         EXPECT_FALSE(IsDimensionText(no)) << no;
+}
+
+// The scanner that replaced the backtracking matcher accepts the same language:
+// random texts over the characters that matter, against the expressions the
+// parser used to run (lower-casing first for FromString, as it does).
+TEST_F(DimensionTest, ScannerAcceptsWhatTheExpressionsAccepted)
+{
+    const std::regex fromString(
+        "^\\s*([+-]?[0-9]+[\\.,]?[0-9]*|[+-]?[\\.,][0-9]+) ?(in|IN|In|iN|inch|Inch|mm|MM|Mm|mM)?\\s*$");
+    const std::regex strict("([+-]?[0-9]+\\.?[0-9]*|[+-]?\\.[0-9]+) ?(in|IN|In|iN|inch|Inch|mm|MM|Mm|mM)");
+    const std::string alphabet = "0123456789.,+- \tinchmINCHMx";
+    std::mt19937 random(66);
+    for (int round = 0; round < 20000; ++round) {
+        std::string text(random() % 9, ' ');
+        for (char& c : text)
+            c = alphabet[random() % alphabet.size()];
+        std::string lower = text;
+        for (char& c : lower)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        std::smatch m;
+        const bool expected = std::regex_match(lower, m, fromString);
+        for (bool bare : {false, true}) {
+            Dimension d = Dimension::FromMM(7.0);
+            const bool hasUnit = expected && m[2].length() > 0;
+            EXPECT_EQ(d.FromString(text, bare), expected && (bare || hasUnit)) << "[" << text << "]";
+            Dimension w = Dimension::FromMM(7.0);
+            EXPECT_EQ(w.FromString(ToWide(text), bare), expected && (bare || hasUnit)) << "[" << text << "]";
+            EXPECT_EQ(w.GetValue(), d.GetValue()) << "[" << text << "]";
+        }
+        EXPECT_EQ(IsDimensionText(text), std::regex_match(text, strict)) << "[" << text << "]";
+    }
+    // The text that took the matcher quadratic time: digits and one letter.
+    Dimension d;
+    EXPECT_FALSE(d.FromString(std::string(399, '1') + "x", true));
+    EXPECT_TRUE(d.FromString(std::string(398, '1') + "mm", false));
 }
 
 TEST_F(DimensionTest, LengthNumbers) { CheckLengthNumbers(); }

@@ -215,6 +215,36 @@ TEST(JsonArchive, FacesAreFourPoints)
     EXPECT_FALSE(JsonArchive(notArray, kRead, kept));
 }
 
+// A coordinate such as 1e999 reads as infinity and 1e39 overflows a float: a face
+// or point holding one is refused, where it used to reach the outline raster as
+// NaN. The largest float still reads.
+TEST(JsonArchive, NonFiniteOrFloatOverflowingCoordinatesAreRefused)
+{
+    const std::string ok = R"({"x":0,"y":0,"z":0})";
+    for (const char* bad : {"1e39", "-1e39", "1e999", "-1e999"}) {
+        const std::string point = std::string(R"({"x":1,"y":)") + bad + R"(,"z":0})";
+        json_value faceJson = ParseJson("[" + ok + "," + ok + "," + point + "," + ok + "]");
+        CFace2 face(Point(5, 5, 5), Point(1, 0, 0), Point(0, 1, 0), Point(0, 0, 1));
+        EXPECT_FALSE(JsonArchive(faceJson, kRead, face)) << bad;
+        EXPECT_EQ(face.v[0].x, 5.0f) << bad;
+
+        json_value pointJson = ParseJson(point);
+        Pointf pf;
+        EXPECT_THROW(JsonArchive(pointJson, kRead, pf), json_archive_error) << bad;
+        json_value floatJson = ParseJson(bad);
+        float f = 2;
+        EXPECT_THROW(JsonArchive(floatJson, kRead, f), json_archive_error) << bad;
+    }
+    json_value infinite = ParseJson(R"({"x":1e999,"y":0,"z":0})");
+    Point p(4, 4, 4);
+    EXPECT_FALSE(JsonArchive(infinite, kRead, p));
+    EXPECT_EQ(p.x, 4.0);
+
+    json_value largest = ParseJson(R"([{"x":3.4028234663852886e38,"y":0,"z":0},)" + ok + "," + ok + "," + ok + "]");
+    CFace2 face;
+    EXPECT_TRUE(JsonArchive(largest, kRead, face));
+}
+
 TEST(JsonArchive, PolylinesStopAtTheFirstBadElement)
 {
     CPolyline p;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "bv/BoundingBox.h"
 #include "bv/ContourTracer.h"
@@ -66,21 +68,38 @@ bool heightmap_geometry::Save(bv::archive_out& archive) const
 
 bool heightmap_geometry::Load(bv::archive_in& archive)
 {
+    Point storedOrigin;
+    double storedDx = 0, storedDy = 0;
     int32_t width = 0, height = 0;
-    archive >> origin.x >> origin.y >> origin.z >> dx >> dy >> width >> height;
+    archive >> storedOrigin.x >> storedOrigin.y >> storedOrigin.z >> storedDx >> storedDy >> width >> height;
     if (!archive.good())
         return false;
-    // The grid keeps its size; the stored heights go into it cell by cell, so a
-    // size that does not fit throws before anything is read past it.
+    // The grid keeps its size, so the stored size must be exactly it; checking
+    // before the loop keeps a damaged count from spinning over rows that hold
+    // nothing, and the bytes left bound it before anything is read.
+    if (width != heights.GetWidth() || height != heights.GetHeight())
+        throw bv::Exception("heightmap_geometry::Load - stored size " + std::to_string(width) + " x " +
+                            std::to_string(height) + " does not match the grid " +
+                            std::to_string(heights.GetWidth()) + " x " + std::to_string(heights.GetHeight()));
+    const std::size_t cells = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    if (cells > archive.Remaining() / sizeof(float))
+        return false;
+    std::vector<float> stored(cells);
+    for (float& z : stored) {
+        archive >> z;
+        if (!archive.good())
+            return false;
+    }
+    if (!archive.CheckCRC() || !archive.good())
+        return false;
+    // Nothing changes until the whole archive has been read and checked.
+    origin = storedOrigin;
+    dx = storedDx;
+    dy = storedDy;
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            float z = 0;
-            archive >> z;
-            if (!archive.good())
-                return false;
-            heights.SetData(x, y, z);
-        }
-    return archive.CheckCRC() && archive.good();
+        for (int x = 0; x < width; ++x)
+            heights.SetData(x, y, stored[static_cast<std::size_t>(y) * width + x]);
+    return true;
 }
 
 std::shared_ptr<CAMGeometry> heightmap_geometry::Clone() const

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include "bv/BoundingBox.h"
@@ -60,18 +61,22 @@ bool polygon_geometry::Load(bv::archive_in& archive)
 {
     int32_t count = 0;
     archive >> count;
-    if (!archive.good())
+    if (!archive.good() || count < 0)
         return false;
     // The count is not trusted for any allocation: each part is read in turn
-    // and a short archive fails at the first part it cannot hold.
+    // and a short archive fails at the first part it cannot hold. The parts
+    // join the geometry only once the whole archive and its checksum are good.
+    std::vector<std::shared_ptr<bvIndexedPolygonObject>> loaded;
     for (int32_t i = 0; i < count; ++i) {
         auto part = bvIndexedPolygonObject::Load(archive);
         if (!part)
             return false;
-        parts.push_back(std::move(part));
+        loaded.push_back(std::move(part));
     }
-    archive.CheckCRC();
-    return archive.good();
+    if (!archive.CheckCRC() || !archive.good())
+        return false;
+    parts.insert(parts.end(), std::make_move_iterator(loaded.begin()), std::make_move_iterator(loaded.end()));
+    return true;
 }
 
 std::shared_ptr<CAMGeometry> polygon_geometry::Clone() const

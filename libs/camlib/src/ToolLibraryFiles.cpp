@@ -47,17 +47,50 @@ struct LegacyRecord {
     double feedrate = 0, plungerate = 0, stepover = 0, depthPerPass = 0, rpm = 0;
 };
 
-// The same refusals as the JSON form of a tool: a binary file is outside input too,
-// and a zero stepover or depth would stall every operation that steps by it.
-bool IsUsable(const LegacyRecord& r)
+// The largest length a cutting tool on a 3-axis mill can sensibly have.
+constexpr double kMaxToolLengthMM = 1000.0;
+// Below this a stepover or depth per pass only multiplies the passes without end.
+constexpr double kMinStepMM = 1e-4;
+
+bool RefuseRecord(const char* key, double v, const char* why)
 {
-    for (double v : {r.diameter, r.cornerRadius, r.taperAngle, r.fluteLength, r.shaftDiameter,
-                     r.overallLength, r.feedrate, r.plungerate, r.stepover, r.depthPerPass, r.rpm})
-        if (!std::isfinite(v))
-            return false;
-    return r.stepover > 0 && r.depthPerPass > 0 && r.fluteLength >= 0 &&
-           std::ceil(r.rpm) <= std::numeric_limits<std::int32_t>::max() &&
-           std::ceil(r.rpm) >= std::numeric_limits<std::int32_t>::min();
+    spdlog::warn("Imported tool refused: \"{}\" is {} ({})", key, v, why);
+    return false;
+}
+
+// The same refusals as the JSON form of a tool: a binary file is outside input too,
+// and a zero stepover or depth would stall every operation that steps by it. The
+// values are checked in millimetres, the unit the library is saved in: an inch value
+// that overflows once converted would be written as null and lost at the next load.
+bool IsUsable(const LegacyRecord& r, int unit)
+{
+    const auto mm = [unit](double v) { return Dimension::Convert(v, unit, Dimension::kMM); };
+    const struct {
+        const char* key;
+        double v;
+    } lengths[] = {{"diameter", mm(r.diameter)},         {"cornerRadius", mm(r.cornerRadius)},
+                   {"fluteLength", mm(r.fluteLength)},   {"shaftDiameter", mm(r.shaftDiameter)},
+                   {"overallLength", mm(r.overallLength)}, {"stepover", mm(r.stepover)},
+                   {"depthPerPass", mm(r.depthPerPass)}},
+      others[] = {{"taperAngle", r.taperAngle},
+                  {"feedrate", mm(r.feedrate)},
+                  {"plungerate", mm(r.plungerate)},
+                  {"rpm", r.rpm}};
+    for (const auto& item : others)
+        if (!std::isfinite(item.v))
+            return RefuseRecord(item.key, item.v, "not a finite number");
+    for (const auto& item : lengths)
+        if (!std::isfinite(item.v) || std::fabs(item.v) > kMaxToolLengthMM)
+            return RefuseRecord(item.key, item.v, "beyond the size of a cutting tool");
+    for (const auto& item : {lengths[5], lengths[6]})
+        if (item.v < kMinStepMM)
+            return RefuseRecord(item.key, item.v, "too small to advance a cut");
+    if (r.fluteLength < 0)
+        return RefuseRecord("fluteLength", r.fluteLength, "a length cannot be negative");
+    if (std::ceil(r.rpm) > std::numeric_limits<std::int32_t>::max() ||
+        std::ceil(r.rpm) < std::numeric_limits<std::int32_t>::min())
+        return RefuseRecord("rpm", r.rpm, "beyond the range of a spindle speed");
+    return true;
 }
 
 // "tools.json.bad-20261212-142530", with a counter when that name is taken; empty
@@ -170,10 +203,10 @@ bool CToolLibrary::ReadLegacyTool(bv::binary_file& file)
     ok &= file.ReadDouble(r.rpm);
     if (!ok)
         return false;
-    if (!IsUsable(r))
+    const int unit = r.unitFlag == 1 ? Dimension::kInch : Dimension::kMM;
+    if (!IsUsable(r, unit))
         return true;
 
-    const int unit = r.unitFlag == 1 ? Dimension::kInch : Dimension::kMM;
     auto tool = std::make_shared<CTool>();
     tool->SetUnits(unit);
     tool->SetDiameter(r.diameter);

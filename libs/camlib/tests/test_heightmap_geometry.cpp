@@ -174,4 +174,31 @@ TEST(HeightmapGeometry, ArchiveRoundTripAndDamagedChecksum)
     EXPECT_FALSE(other.Load(bad));
 }
 
+// A damaged size: a width of 0 with a height of 2^31 - 1 used to spin over
+// every empty row. A size that is not the grid's is refused with a message,
+// a short archive fails, and neither changes the geometry.
+TEST(HeightmapGeometry, DamagedSizeOrShortArchiveIsRefusedAndChangesNothing)
+{
+    auto header = [](int32_t width, int32_t height) {
+        bv::archive_buffer_out out;
+        out << 9.0 << 9.0 << 9.0 << 2.0 << 2.0 << width << height;
+        return out;
+    };
+    for (const auto& [w, h] : {std::pair{0, 2147483647}, std::pair{-1, 2147483647}, std::pair{2147483647, 2},
+                               std::pair{4, 3}}) {
+        heightmap_geometry g(3, 2, 1, 1, Point(0, 0, 0));
+        bv::archive_buffer_in in(header(w, h).GetBuffer());
+        EXPECT_THROW(g.Load(in), bv::Exception) << w << " x " << h;
+        EXPECT_EQ(g.GetOrigin(), Point(0, 0, 0));
+    }
+    bv::archive_buffer_out shortArchive = header(3, 2);
+    shortArchive << 5.0f;
+    heightmap_geometry g(3, 2, 1, 1, Point(0, 0, 0));
+    bv::archive_buffer_in in(shortArchive.GetBuffer());
+    EXPECT_FALSE(g.Load(in));
+    EXPECT_EQ(g.GetOrigin(), Point(0, 0, 0));
+    EXPECT_EQ(g.GetDx(), 1.0);
+    EXPECT_EQ(g.GetPoint(0, 0).z, 0.0);
+}
+
 } // namespace

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <cmath>
 #include <thread>
 #include "../../bv/tests/cancel_once_started.h"
@@ -228,6 +229,36 @@ TEST(PolygonGeometry, ArchiveRoundTripKeepsPartsAndAShortArchiveFails)
     bv::archive_buffer_in hugeIn(huge.GetBuffer());
     EXPECT_FALSE(none.Load(hugeIn));
     EXPECT_EQ(none.GetPartCount(), 0);
+}
+
+// The checksum's answer counts, and a failed load leaves the geometry as it
+// was: a count damaged to 0 once loaded as an empty geometry, and a failure
+// after the first part left that part appended.
+TEST(PolygonGeometry, DamagedArchiveFailsAndLeavesTheGeometryAsItWas)
+{
+    polygon_geometry g;
+    g.AddPart(Part(Rectangle(0, 0, 1, 1, 0)));
+    g.AddPart(Part(Rectangle(2, 0, 3, 1, 0)));
+    bv::archive_buffer_out out;
+    ASSERT_TRUE(g.Save(out));
+    const std::string good = out.GetBuffer();
+
+    auto withCount = [&](int32_t count) {
+        std::string s = good;
+        std::memcpy(s.data(), &count, 4);
+        return s;
+    };
+    std::string lastPartDamaged = good;
+    lastPartDamaged[lastPartDamaged.size() - 8] ^= 0x01;
+    const std::string cases[] = {withCount(0), withCount(-5), withCount(1), lastPartDamaged,
+                                 good.substr(0, good.size() - 2)};
+    for (const std::string& bytes : cases) {
+        polygon_geometry target;
+        target.AddPart(Part(Rectangle(5, 5, 6, 6, 0)));
+        bv::archive_buffer_in in(bytes);
+        EXPECT_FALSE(target.Load(in));
+        EXPECT_EQ(target.GetPartCount(), 1);
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -307,6 +308,67 @@ TEST(ToolLibrary, DamagedBinaryFilesLeaveOnlyTheFallbackBall)
     WriteBinaryLibrary(path, 3, {zeroStep, nanLength, hugeSpeed});
     library.Load(ToWide(path));
     ExpectOnlyFallbackBall(library);
+}
+
+// Values are checked once in millimetres: an inch diameter of 1e308 passed the
+// checks, overflowed to infinity, was saved as null and the tool was lost.
+TEST(ToolLibrary, BinaryImportChecksValuesAfterUnitConversion)
+{
+    TempDir dir;
+    const std::string path = dir / "tools_v6.txt";
+    const Record good;
+    Record hugeInch = good, hugeFeed = good, tinyStep = good, metreAndMore = good;
+    hugeInch.diameter = 1e308;
+    hugeFeed.feedrate = 1e308;
+    tinyStep.stepover = 1e-300;
+    metreAndMore.unitFlag = 0;
+    metreAndMore.overallLength = 1000.5;
+    for (const Record& r : {hugeInch, hugeFeed, tinyStep, metreAndMore}) {
+        WriteBinaryLibrary(path, 1, {r});
+        CToolLibrary library;
+        library.Load(ToWide(path));
+        ExpectOnlyFallbackBall(library);
+    }
+}
+
+// Every tool the import accepts survives the library's own save and load: random
+// records over the whole range of magnitudes, in both units.
+TEST(ToolLibrary, EveryImportedToolSurvivesSaveAndLoad)
+{
+    std::mt19937_64 random(66);
+    std::uniform_real_distribution<double> exponent(-5.0, 3.3), unit01(0.0, 1.0);
+    auto value = [&] {
+        const double sign = unit01(random) < 0.02 ? -1.0 : 1.0;
+        return unit01(random) < 0.02 ? 0.0 : sign * std::pow(10.0, exponent(random));
+    };
+    TempDir dir;
+    const std::string binary = dir / "tools_v6.txt";
+    const std::wstring json = ToWide(dir / "tools.json");
+    int accepted = 0;
+    for (int round = 0; round < 100; ++round) {
+        std::vector<Record> records(5);
+        for (Record& r : records) {
+            r.unitFlag = unit01(random) < 0.5 ? 1 : 0;
+            for (double* v : {&r.diameter, &r.cornerRadius, &r.fluteLength, &r.shaftDiameter, &r.overallLength,
+                              &r.feedrate, &r.plungerate, &r.stepover, &r.depthPerPass, &r.rpm})
+                *v = value();
+            r.taperAngle = unit01(random) * 85.0;
+        }
+        WriteBinaryLibrary(binary, 5, records);
+        CToolLibrary library;
+        library.LoadJSON(json);
+        library.Load(ToWide(binary));
+        ASSERT_TRUE(library.Save());
+        CToolLibrary again;
+        ASSERT_TRUE(again.LoadJSON(json));
+        ASSERT_EQ(again.GetCount(), library.GetCount());
+        for (int i = 0; i < library.GetCount(); ++i) {
+            EXPECT_TRUE(again.GetTool(i)->IsSame(*library.GetTool(i))) << ToolText(*library.GetTool(i));
+            EXPECT_TRUE(again.GetTool(i)->IsValid());
+        }
+        accepted += library.GetCount();
+    }
+    EXPECT_GT(accepted, 100);  // more than one fallback ball a round: records were accepted
 }
 
 TEST(ToolLibrary, UnreadableJsonFileIsMovedAsideNotOverwritten)

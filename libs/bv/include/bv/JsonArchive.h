@@ -48,7 +48,9 @@ bool JsonArchive(json_value& value, int mode, Dimension& field);     // "25.4000
 
 // Points are Objects {"x","y","z"} ({"x","y"} for Point2d); a box is {"min","max"} and
 // reads back as the valid box spanning its two corners; a face is an Array of four
-// points: the three vertices, then the normal.
+// points: the three vertices, then the normal. A coordinate that is not finite is
+// refused (a number too large for a double reads as infinite), and so is one of a
+// Pointf or a face that overflows a float.
 bool JsonArchive(json_value& value, int mode, Point& field);
 bool JsonArchive(json_value& value, int mode, Pointf& field);  // throws json_archive_error on a failed read
 bool JsonArchive(json_value& value, int mode, Point2d& field);

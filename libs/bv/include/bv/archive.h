@@ -39,6 +39,9 @@ public:
     virtual bool ReadString(std::string& value) = 0;
     virtual bool ReadBytes(std::size_t n, void* dest) = 0;
     virtual bool CheckCRC() = 0;
+    // The bytes not yet read, for checking a stored count before any loop or
+    // allocation; a source that cannot tell answers the largest size.
+    virtual std::size_t Remaining() const { return SIZE_MAX; }
 };
 
 archive_out& operator<<(archive_out& a, bool value);
@@ -96,7 +99,7 @@ public:
     bool ReadBytes(std::size_t n, void* dest) override;
     bool CheckCRC() override;
 
-    std::size_t Remaining() const { return buffer.size() - pos; }
+    std::size_t Remaining() const override { return buffer.size() - pos; }
 
 private:
     std::string buffer;

@@ -20,7 +20,9 @@ bool CompressString(std::string_view in, std::string& out, const std::shared_ptr
 
 // True when a complete zlib stream was decompressed into `out`. On failure
 // `out` holds what was decompressed before the fault. Output beyond
-// `maxOutput` bytes is refused (false, logged).
+// `maxOutput` bytes is refused (false, logged). Bytes after the end of the
+// stream are ignored: the stream's own checksum has vouched for everything
+// decompressed, and a file padded or appended to after saving still opens.
 bool DecompressString(std::string_view in, std::string& out,
                       std::size_t maxOutput = DEFAULT_MAX_DECOMPRESSED);
 
