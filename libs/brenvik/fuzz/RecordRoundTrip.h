@@ -2,8 +2,6 @@
 // Shared by the job-record fuzz targets: a record read from any JSON text and
 // written again must read back and write the same text.
 
-#include <spdlog/spdlog.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -24,7 +22,6 @@ std::string WriteRecord(Record& record)
 template <typename Record>
 void CheckRecordRoundTrip(const std::uint8_t* data, std::size_t size)
 {
-    spdlog::set_level(spdlog::level::off);
     json_value value;
     Record record;
     if (!value.Parse(std::string(reinterpret_cast<const char*>(data), size)) || !JsonArchive(value, 1, record))

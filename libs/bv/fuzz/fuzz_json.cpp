@@ -1,6 +1,8 @@
 // JSON text from outside: any bytes parse or are refused, and a parsed value
 // written by either writer parses back to a value that writes the same text.
 
+#include <spdlog/spdlog.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -23,6 +25,12 @@ void CheckRoundTrip(const json_value& value, Write write)
 }
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    spdlog::set_level(spdlog::level::off);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
