@@ -111,12 +111,12 @@ bool CTool::FromJSON(const json_value& value)
     for (const auto& item : all)
         if (!std::isfinite(item.v))
             return Refuse(item.key, item.v, "not a finite number");
-    if (dia <= 0.0)
+    if (dia < kMinToolStepMM)
         return Refuse("diameter", dia, "a cutter needs a diameter above 0");
-    if (step <= 0.0)
-        return Refuse("stepover", step, "a stepover of 0 or less never advances");
-    if (depth <= 0.0)
-        return Refuse("depthPerPass", depth, "a depth per pass of 0 or less never descends");
+    if (step < kMinToolStepMM)
+        return Refuse("stepover", step, "a stepover this small never advances");
+    if (depth < kMinToolStepMM)
+        return Refuse("depthPerPass", depth, "a depth per pass this small never descends");
     for (const auto& item : {all[1], all[3], all[4], all[5]})
         if (item.v < 0.0)
             return Refuse(item.key, item.v, "a length cannot be negative");

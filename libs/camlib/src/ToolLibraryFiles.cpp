@@ -49,8 +49,6 @@ struct LegacyRecord {
 
 // The largest length a cutting tool on a 3-axis mill can sensibly have.
 constexpr double kMaxToolLengthMM = 1000.0;
-// Below this a stepover or depth per pass only multiplies the passes without end.
-constexpr double kMinStepMM = 1e-4;
 
 bool RefuseRecord(const char* key, double v, const char* why)
 {
@@ -82,9 +80,9 @@ bool IsUsable(const LegacyRecord& r, int unit)
     for (const auto& item : lengths)
         if (!std::isfinite(item.v) || std::fabs(item.v) > kMaxToolLengthMM)
             return RefuseRecord(item.key, item.v, "beyond the size of a cutting tool");
-    for (const auto& item : {lengths[5], lengths[6]})
-        if (item.v < kMinStepMM)
-            return RefuseRecord(item.key, item.v, "too small to advance a cut");
+    for (const auto& item : {lengths[0], lengths[5], lengths[6]})
+        if (item.v < kMinToolStepMM)
+            return RefuseRecord(item.key, item.v, "too small to cut");
     if (r.fluteLength < 0)
         return RefuseRecord("fluteLength", r.fluteLength, "a length cannot be negative");
     if (std::ceil(r.rpm) > std::numeric_limits<std::int32_t>::max() ||

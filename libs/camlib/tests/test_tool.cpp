@@ -290,7 +290,8 @@ TEST(Tool, JsonRefusalsLeaveTheToolUnchanged)
         {"diameter", 0.0},      {"diameter", -3.0},     {"stepover", 0.0},
         {"stepover", -1.0},     {"depthPerPass", 0.0},  {"depthPerPass", -0.5},
         {"fluteLength", -1.0},  {"shaftDiameter", -1.0}, {"diameter", std::numeric_limits<double>::infinity()},
-        {"rpm", 3e10},
+        {"rpm", 3e10},          {"diameter", 1e-7},     {"stepover", 1e-7},
+        {"depthPerPass", 5e-5},
     };
 
     CTool reference = Ball(6, Dimension::kMM, 9);

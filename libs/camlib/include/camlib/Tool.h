@@ -18,6 +18,10 @@ namespace bv {
 class cl_cutter;
 }
 
+// The smallest diameter, stepover or depth per pass a tool may have: a smaller one
+// cannot advance a cut, and the tool file, written with six decimals, would store 0.
+constexpr double kMinToolStepMM = 1e-4;
+
 class CTool {
 public:
     CTool();  // the defaults: a 2-flute inch tool of diameter 0 with a fresh uuid
