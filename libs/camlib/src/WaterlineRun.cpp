@@ -27,6 +27,9 @@ bool bvOpWaterline::Generate(std::shared_ptr<bv::cl_geometry> model, std::shared
     Invalidate();
     arcFitTolerance = tolerance * GetArcFitToleranceFactor();
     ClearToolpath();
+    // Resetting the progress forgets a cancel made before the run started.
+    if (progress->IsCancelled())
+        return false;
     progress->Reset();
     progress->SetText(bv::Translate("Waterline Toolpath"));
     adaptiveStep = 0;
