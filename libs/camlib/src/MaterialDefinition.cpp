@@ -1,5 +1,7 @@
 #include "camlib/MaterialDefinition.h"
 
+#include <cmath>
+
 #include "bv/JsonArchive.h"
 #include "bv/json.h"
 #include "camlib/Identifiers.h"
@@ -17,6 +19,18 @@ json_value& Member(json_value& value, int mode, const char* key)
     // Read mode only reads through this reference (a missing key gives the shared
     // undefined value, on which every read fails).
     return const_cast<json_value&>(value.Get(key));
+}
+
+// A number of the record. An infinite or NaN value is refused on reading (the
+// field stays as it was): the writer can only write it as null, so the
+// material would be lost at its next save.
+bool BindNumber(json_value& value, int mode, double& field)
+{
+    double read = field;
+    if (!JsonArchive(value, mode, read) || !std::isfinite(read))
+        return false;
+    field = read;
+    return true;
 }
 
 }  // namespace
@@ -46,12 +60,12 @@ bool MaterialDefinition::Bind(json_value& value, int mode, MaterialDefinition& m
     ok &= JsonArchive(Member(value, mode, "group"), mode, m.group);
     ok &= JsonArchive(Member(value, mode, "uuid"), mode, m.uuid);
     ok &= JsonArchive(Member(value, mode, "desc"), mode, m.desc);
-    ok &= JsonArchive(Member(value, mode, "finishAllowance"), mode, m.finishAllowance);
-    ok &= JsonArchive(Member(value, mode, "chipload"), mode, m.chipload);
-    ok &= JsonArchive(Member(value, mode, "sfm"), mode, m.sfm);
-    ok &= JsonArchive(Member(value, mode, "power"), mode, m.power);
-    ok &= JsonArchive(Member(value, mode, "maxdoc"), mode, m.maxdoc);
-    ok &= JsonArchive(Member(value, mode, "plungeConstant"), mode, m.plungeConstant);
+    ok &= BindNumber(Member(value, mode, "finishAllowance"), mode, m.finishAllowance);
+    ok &= BindNumber(Member(value, mode, "chipload"), mode, m.chipload);
+    ok &= BindNumber(Member(value, mode, "sfm"), mode, m.sfm);
+    ok &= BindNumber(Member(value, mode, "power"), mode, m.power);
+    ok &= BindNumber(Member(value, mode, "maxdoc"), mode, m.maxdoc);
+    ok &= BindNumber(Member(value, mode, "plungeConstant"), mode, m.plungeConstant);
     // The values are always inch-based; the flag is written for other readers and
     // its stored value is not used.
     bool isMM = false;

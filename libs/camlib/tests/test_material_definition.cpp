@@ -117,3 +117,18 @@ TEST(MaterialDefinition, PartialReadsStoreWhatReadsAndReportFailure)
     EXPECT_EQ(m.maxdoc, 2);
     EXPECT_FALSE(v.HasMember("isMM"));  // reading adds nothing to the object
 }
+
+// An infinite or NaN number cannot be written back (it would become null and the
+// material be lost at its next save), so reading refuses it and keeps the field.
+TEST(MaterialDefinition, NumbersThatAreNotFiniteAreRefusedAndKeepTheField)
+{
+    for (const char* bad : {"1e999", "-1e999", "0e999"}) {
+        std::string text = kWoodMDF;
+        text.replace(text.find("0.004"), 5, bad);
+        json_value v = Parse(text);
+        MaterialDefinition m;
+        EXPECT_FALSE(MaterialDefinition::Bind(v, 1, m)) << bad;
+        EXPECT_EQ(m.chipload, MaterialDefinition().chipload) << bad;
+        EXPECT_EQ(m.sfm, 900) << bad;
+    }
+}

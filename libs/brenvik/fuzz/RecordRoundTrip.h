@@ -1,0 +1,34 @@
+#pragma once
+// Shared by the job-record fuzz targets: a record read from any JSON text and
+// written again must read back and write the same text.
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "bv/json.h"
+
+template <typename Record>
+std::string WriteRecord(Record& record)
+{
+    json_value value;
+    if (!JsonArchive(value, 0, record))
+        std::abort();
+    std::string text;
+    value.Write(text);
+    return text;
+}
+
+template <typename Record>
+void CheckRecordRoundTrip(const std::uint8_t* data, std::size_t size)
+{
+    json_value value;
+    Record record;
+    if (!value.Parse(std::string(reinterpret_cast<const char*>(data), size)) || !JsonArchive(value, 1, record))
+        return;
+    const std::string first = WriteRecord(record);
+    json_value written;
+    Record again;
+    if (!written.Parse(first) || !JsonArchive(written, 1, again) || WriteRecord(again) != first)
+        std::abort();
+}
