@@ -20,6 +20,7 @@
 #include "camlib/bvOpWaterline.h"
 #include "camlib/cl_geometry.h"
 #include "cancel_once_started.h"
+#include "failing_allocation.h"
 #include "linker_test_support.h"
 #include "mesh_test_support.h"
 #include "recording_output.h"
@@ -245,6 +246,35 @@ TEST(OpWaterline, CancelLeavesItToCalculate)
     EXPECT_TRUE(run.op.NeedsCalculation());
 }
 
+// Memory running out anywhere on the run's thread passes as an exception and
+// leaves no toolpath, levels, net or context behind.
+TEST(OpWaterline, AnExceptionLeavesNoRunState)
+{
+    long total = 0;
+    {
+        BlockRun run;
+        ResetAllocationCount();
+        ASSERT_TRUE(run.Generate());
+        total = AllocationCount();
+    }
+    ASSERT_GT(total, 20);
+    for (long at : {total / 20, total / 2, total * 9 / 10}) {
+        SCOPED_TRACE(at);
+        BlockRun run;
+        bool threw = false;
+        try {
+            FailingAllocation fail(at);
+            run.Generate();
+        } catch (const std::bad_alloc&) {
+            threw = true;
+        }
+        EXPECT_TRUE(threw);
+        EXPECT_TRUE(run.op.NeedsCalculation());
+        EXPECT_TRUE(run.op.GetMoves().empty());
+        EXPECT_FALSE(run.op.HasRunState());
+    }
+}
+
 // The run lowers only its own thread (and the level workers it starts); the
 // thread that started it keeps its priority.
 TEST(OpWaterline, TheCallersThreadKeepsItsPriority)
@@ -260,17 +290,28 @@ TEST(OpWaterline, TheCallersThreadKeepsItsPriority)
     EXPECT_EQ(threadNice(), before);
 }
 
-TEST(OpWaterlineSafety, FixturesAndLinking)
+TEST(OpWaterlineSafety, FixturesToolsAndLinking)
 {
     using Make = cltest::KitFixture (*)();
-    const std::pair<const char*, Make> fixtures[] = {{"sphere on plate", &cltest::SphereOnPlate},
-                                                     {"block in stock", &cltest::BlockInStock}};
-    for (const auto& [name, make] : fixtures) {
-        const cltest::KitFixture fixture = make();
+    struct Case {
+        const char* name;
+        Make make;
+        const char* shape;
+    };
+    const Case cases[] = {{"sphere on plate", &cltest::SphereOnPlate, "ball"},
+                          {"sphere on plate", &cltest::SphereOnPlate, "bull"},
+                          {"block in stock", &cltest::BlockInStock, "flat"},
+                          {"pocket with island", &cltest::PocketWithIsland, "flat"},
+                          {"pocket with island", &cltest::PocketWithIsland, "ball"}};
+    for (const Case& c : cases) {
+        const cltest::KitFixture fixture = c.make();
         for (int variant = 0; variant < 4; ++variant) {
             const bool depthFirst = variant % 2 == 0, retracts = variant / 2 == 1;
             auto op = std::make_shared<bvOpWaterline>();
-            op->SetTool(Ball(6.0));
+            auto tool = Ball(6.0);
+            const std::string shape(c.shape);
+            tool->SetCornerRadius(shape == "ball" ? 3.0 : shape == "bull" ? 1.0 : 0.0);
+            op->SetTool(tool);
             op->SetStepdown(Dimension::FromMM(1.0));
             op->SetTolerance(Dimension::FromMM(0.02));
             op->SetDepthFirst(depthFirst);
@@ -278,9 +319,9 @@ TEST(OpWaterlineSafety, FixturesAndLinking)
             testing::internal::CaptureStdout();
             const cltest::SafetyRun run = cltest::CheckSetup(fixture, cltest::MakeKitSetup(fixture, {op}));
             testing::internal::GetCapturedStdout();
-            EXPECT_TRUE(cltest::IsSafe(run)) << name << (depthFirst ? ", depth first" : "")
+            EXPECT_TRUE(cltest::IsSafe(run)) << c.name << ", " << c.shape << (depthFirst ? ", depth first" : "")
                                              << (retracts ? ", full retracts" : "");
-            EXPECT_FALSE(op->GetMoves().empty()) << name;
+            EXPECT_FALSE(op->GetMoves().empty()) << c.name << ", " << c.shape;
         }
     }
 }
