@@ -4,6 +4,7 @@
 #include "camlib/bvOpDrilling.h"
 #include "camlib/bvOpFace.h"
 #include "camlib/bvOpParallelFinish.h"
+#include "camlib/bvOpWaterline.h"
 #include "camlib/bvOpPocket.h"
 #include "camlib/bvOpStockEdgePrep.h"
 
@@ -17,4 +18,5 @@ void RegisterMachineOps()
     RegisterMachineOp("contour", [] { return std::shared_ptr<CMachineOp>(std::make_shared<bvOpContour>()); });
     RegisterMachineOp("pocket", [] { return std::shared_ptr<CMachineOp>(std::make_shared<bvOpPocket>()); });
     RegisterMachineOp(bvOpParallelFinish::TypeKey(), &bvOpParallelFinish::Create);
+    RegisterMachineOp(bvOpWaterline::TypeKey(), &bvOpWaterline::Create);
 }
