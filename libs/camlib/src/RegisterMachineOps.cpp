@@ -4,19 +4,29 @@
 #include "camlib/bvOpDrilling.h"
 #include "camlib/bvOpFace.h"
 #include "camlib/bvOpParallelFinish.h"
-#include "camlib/bvOpWaterline.h"
 #include "camlib/bvOpPocket.h"
 #include "camlib/bvOpStockEdgePrep.h"
+#include "camlib/bvOpWaterline.h"
+
+namespace {
+
+// Every kind is made the same way: a fresh operation with its defaults.
+template <class Op>
+void Register(const char* key)
+{
+    RegisterMachineOp(key, [] { return std::shared_ptr<CMachineOp>(std::make_shared<Op>()); });
+}
+
+}  // namespace
 
 void RegisterMachineOps()
 {
-    // Each operation kind adds its RegisterMachineOp line here as it arrives.
-    RegisterMachineOp("drilling", [] { return std::shared_ptr<CMachineOp>(std::make_shared<bvOpDrilling>()); });
-    RegisterMachineOp("face", [] { return std::shared_ptr<CMachineOp>(std::make_shared<bvOpFace>()); });
-    RegisterMachineOp("stockEdgePrep",
-                      [] { return std::shared_ptr<CMachineOp>(std::make_shared<bvOpStockEdgePrep>()); });
-    RegisterMachineOp("contour", [] { return std::shared_ptr<CMachineOp>(std::make_shared<bvOpContour>()); });
-    RegisterMachineOp("pocket", [] { return std::shared_ptr<CMachineOp>(std::make_shared<bvOpPocket>()); });
-    RegisterMachineOp(bvOpParallelFinish::TypeKey(), &bvOpParallelFinish::Create);
-    RegisterMachineOp(bvOpWaterline::TypeKey(), &bvOpWaterline::Create);
+    // Each operation kind adds its line here as it arrives.
+    Register<bvOpDrilling>("drilling");
+    Register<bvOpFace>("face");
+    Register<bvOpStockEdgePrep>("stockEdgePrep");
+    Register<bvOpContour>("contour");
+    Register<bvOpPocket>("pocket");
+    Register<bvOpParallelFinish>(bvOpParallelFinish::TypeKey());
+    Register<bvOpWaterline>(bvOpWaterline::TypeKey());
 }

@@ -37,11 +37,6 @@ bvOpParallelFinish::~bvOpParallelFinish()
     DestroyPointHeap();
 }
 
-std::shared_ptr<CMachineOp> bvOpParallelFinish::Create()
-{
-    return std::make_shared<bvOpParallelFinish>();
-}
-
 const char* bvOpParallelFinish::TypeKey()
 {
     return "parallelfinish";

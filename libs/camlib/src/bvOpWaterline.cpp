@@ -41,11 +41,6 @@ bvOpWaterline::bvOpWaterline() : tool(GetDefaultTool()) {}
 
 bvOpWaterline::~bvOpWaterline() = default;
 
-std::shared_ptr<CMachineOp> bvOpWaterline::Create()
-{
-    return std::make_shared<bvOpWaterline>();
-}
-
 const char* bvOpWaterline::TypeKey()
 {
     return "waterline";

@@ -30,7 +30,6 @@ public:
     bvOpParallelFinish& operator=(const bvOpParallelFinish& other) = default;
     ~bvOpParallelFinish() override;
 
-    static std::shared_ptr<CMachineOp> Create();
     static const char* TypeKey();
 
     bool Post(COutput& output, std::shared_ptr<bv::progress> progress) override;

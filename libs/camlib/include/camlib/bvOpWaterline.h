@@ -29,7 +29,6 @@ public:
     bvOpWaterline& operator=(const bvOpWaterline& other) = default;
     ~bvOpWaterline() override;
 
-    static std::shared_ptr<CMachineOp> Create();
     static const char* TypeKey();
 
     bool Post(COutput& output, std::shared_ptr<bv::progress> progress) override;
