@@ -30,7 +30,7 @@ bool ReadLength(const json_value& value, const char* key, double& mm)
 
 } // namespace
 
-bvOpParallelFinish::bvOpParallelFinish() : tool(GetDefaultTool()) {}
+bvOpParallelFinish::bvOpParallelFinish() { tool = GetDefaultTool(); }
 
 bvOpParallelFinish::~bvOpParallelFinish()
 {
@@ -42,42 +42,9 @@ const char* bvOpParallelFinish::TypeKey()
     return "parallelfinish";
 }
 
-bool bvOpParallelFinish::Post(COutput& output, std::shared_ptr<bv::progress> progress)
-{
-    return PostToolpath(output, progress, moves, bv::Translate("Finish Pass"), "Parallel Finish");
-}
-
 std::wstring bvOpParallelFinish::GetDisplayName() const
 {
     return bv::Translate("Parallel Finish");
-}
-
-void bvOpParallelFinish::ClearToolpath()
-{
-    moves.clear();
-    Invalidate();
-}
-
-void bvOpParallelFinish::SetTool(std::shared_ptr<CTool> value)
-{
-    if (value) {
-        tool = std::move(value);
-        SetRPM(tool->GetRPM());
-    }
-    Invalidate();
-}
-
-std::shared_ptr<CMachineOp> bvOpParallelFinish::Clone() const
-{
-    auto copy = std::make_shared<bvOpParallelFinish>(*this);
-    copy->ClearToolpath();
-    return copy;
-}
-
-void bvOpParallelFinish::SetTolerance(const Dimension& value)
-{
-    tolerance = ApplyMinimumTolerance(value);
-    Invalidate();
 }
 
 bool bvOpParallelFinish::SetRegion(const MachineRegion::Polylines& value)

@@ -37,7 +37,7 @@ bool ReadFinite(const json_value& value, const char* key, double& number, bool c
 
 } // namespace
 
-bvOpWaterline::bvOpWaterline() : tool(GetDefaultTool()) {}
+bvOpWaterline::bvOpWaterline() { tool = GetDefaultTool(); }
 
 bvOpWaterline::~bvOpWaterline() = default;
 
@@ -56,11 +56,6 @@ void bvOpWaterline::SetWaterlineLength(const Dimension& value)
     WaterlineLength() = value;
 }
 
-bool bvOpWaterline::Post(COutput& output, std::shared_ptr<bv::progress> progress)
-{
-    return PostToolpath(output, progress, moves, bv::Translate("Waterline Pass"), "Waterline Finish");
-}
-
 std::wstring bvOpWaterline::GetDisplayName() const
 {
     return bv::Translate("Waterline Finishing");
@@ -68,33 +63,10 @@ std::wstring bvOpWaterline::GetDisplayName() const
 
 void bvOpWaterline::ClearToolpath()
 {
-    moves.clear();
     levels.clear();
     context = nullptr;
     net.reset();
-    Invalidate();
-}
-
-void bvOpWaterline::SetTool(std::shared_ptr<CTool> value)
-{
-    if (value) {
-        tool = std::move(value);
-        SetRPM(tool->GetRPM());
-    }
-    Invalidate();
-}
-
-std::shared_ptr<CMachineOp> bvOpWaterline::Clone() const
-{
-    auto copy = std::make_shared<bvOpWaterline>(*this);
-    copy->ClearToolpath();
-    return copy;
-}
-
-void bvOpWaterline::SetTolerance(const Dimension& value)
-{
-    tolerance = ApplyMinimumTolerance(value);
-    Invalidate();
+    OpSettings::ClearToolpath();
 }
 
 bool bvOpWaterline::SetRegion(const MachineRegion::Polylines& value)

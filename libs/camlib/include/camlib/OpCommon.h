@@ -1,7 +1,7 @@
 #pragma once
-// What the drilling, facing, stock-edge, contour and pocket operations share:
-// their settings, the contour list of the flat kinds, the depth passes they cut
-// and the checked reading of their lengths from job files and preferences.
+// What the operations share: their settings and toolpath (the 3-D finishing
+// kinds too), the contour list of the flat kinds, the depth passes they cut and
+// the checked reading of their lengths from job files and preferences.
 
 #include <memory>
 #include <vector>

@@ -11,15 +11,13 @@
 #include "bv/BoundingBox.h"
 #include "bv/dimension.h"
 #include "camlib/MachineOp.h"
+#include "camlib/OpCommon.h"
 #include "camlib/MachineRegion.h"
 #include "camlib/PointHeap.h"
 #include "camlib/ProjectedPoint.h"
 
-class bvOpParallelFinish : public CMachineOp3D {
+class bvOpParallelFinish : public OpSettings<CMachineOp3D> {
 public:
-    using CMachineOp::GetTool;
-    using CMachineOp::SetFeedrate;
-    using CMachineOp::SetPlungeRate;
 
     // Directions: passes along X, along Y, or X passes then Y passes. Any
     // other stored value runs both and is saved as 0.
@@ -32,25 +30,8 @@ public:
 
     static const char* TypeKey();
 
-    bool Post(COutput& output, std::shared_ptr<bv::progress> progress) override;
     std::wstring GetDisplayName() const override;
-    void ClearToolpath() override;
-    std::shared_ptr<CTool> GetTool() override { return tool; }
-    void SetTool(std::shared_ptr<CTool> tool) override;
-    int GetRPM() const override { return rpm; }
-    void SetRPM(int value) override { rpm = value; }
-    std::shared_ptr<CMachineOp> Clone() const override;
-    Dimension GetFeedrate() const override { return feedrate; }
-    void SetFeedrate(const Dimension& rate) override { feedrate = rate; }
-    Dimension GetPlungeRate() const override { return plungerate; }
-    void SetPlungeRate(const Dimension& rate) override { plungerate = rate; }
-    Dimension GetTolerance() const override { return tolerance; }
-    void SetTolerance(const Dimension& value) override;
-    bool IsEnabled() const override { return enabled; }
-    void SetEnabled(bool value) override { enabled = value; }
-    void SetSelected(bool value) override { selected = value; }
-    bool IsSelected() const override { return selected; }
-    bool IsNotRoughing() const override { return true; }
+    std::shared_ptr<CMachineOp> Clone() const override { return CloneOperation(*this); }
     const char* GetDefaultsKey() const override { return "parallelFinishDefaults"; }
     json_value ToJSON() const override;
     // Keeps the operation whatever it reads; values that would make the
@@ -80,7 +61,6 @@ public:
     bool GetDontMachineTop() const { return dontMachineTop; }
     void SetDontMachineTop(bool on);
 
-    const MoveList& GetMoves() const { return moves; }
     const MachineRegion::Polylines& GetRegion() const { return region; }
     const BoundingBox& GetBox() const { return box; }
     bool HasPointHeap() const { return pointHeap.heap.IsPrivate(); }
@@ -107,6 +87,10 @@ public:
     // more than 2 step long; a run after a short gap continues the last path.
     static void SplitPaths(ProjectedPointList& pass, std::vector<ProjectedPointList>& paths, double step);
 
+protected:
+    const char* PostTitle() const override { return "Parallel Finish"; }
+    const char* ProgressTitle() const override { return "Finish Pass"; }
+
 private:
     // A copy of the operation never shares the heap of a running generator.
     struct HeapHandle {
@@ -122,19 +106,11 @@ private:
                         const Point& origin, bool alongX, const std::shared_ptr<bv::progress>& progress);
 
     HeapHandle pointHeap;
-    Dimension feedrate{Dimension::kInch, 1.0};
-    Dimension plungerate{Dimension::kInch, 1.0};
-    Dimension tolerance{Dimension::kInch, 0.001};
     Dimension stepover{Dimension::kInch, 0.1};
-    int rpm = 5000;
     int direction = kAlongX;
-    bool enabled = true;
-    bool selected = true;
     double maxAngle = -1.0;
     bool limitSurfaceAngle = false;
     bool dontMachineTop = false;
-    std::shared_ptr<CTool> tool;
-    MoveList moves;
     BoundingBox box;
     MachineRegion::Polylines region;
     RunFigures figures;

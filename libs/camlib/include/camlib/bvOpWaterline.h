@@ -9,17 +9,15 @@
 #include "bv/BoundingBox.h"
 #include "bv/dimension.h"
 #include "camlib/MachineOp.h"
+#include "camlib/OpCommon.h"
 #include "camlib/MachineRegion.h"
 #include "camlib/WaterlineLevels.h"
 #include "camlib/WaterlineStacks.h"
 
 struct OpPathContext;
 
-class bvOpWaterline : public CMachineOp3D {
+class bvOpWaterline : public OpSettings<CMachineOp3D> {
 public:
-    using CMachineOp::GetTool;
-    using CMachineOp::SetFeedrate;
-    using CMachineOp::SetPlungeRate;
     using level_t = waterline::Level;
     using profile_t = waterline::Profile;
     using stack_t = waterline::Stack;
@@ -31,26 +29,10 @@ public:
 
     static const char* TypeKey();
 
-    bool Post(COutput& output, std::shared_ptr<bv::progress> progress) override;
     std::wstring GetDisplayName() const override;
     // Also drops the levels, the net and the context of a run.
     void ClearToolpath() override;
-    std::shared_ptr<CTool> GetTool() override { return tool; }
-    void SetTool(std::shared_ptr<CTool> tool) override;
-    int GetRPM() const override { return rpm; }
-    void SetRPM(int value) override { rpm = value; }
-    std::shared_ptr<CMachineOp> Clone() const override;
-    Dimension GetFeedrate() const override { return feedrate; }
-    void SetFeedrate(const Dimension& rate) override { feedrate = rate; }
-    Dimension GetPlungeRate() const override { return plungerate; }
-    void SetPlungeRate(const Dimension& rate) override { plungerate = rate; }
-    Dimension GetTolerance() const override { return tolerance; }
-    void SetTolerance(const Dimension& value) override;
-    bool IsEnabled() const override { return enabled; }
-    void SetEnabled(bool value) override { enabled = value; }
-    void SetSelected(bool value) override { selected = value; }
-    bool IsSelected() const override { return selected; }
-    bool IsNotRoughing() const override { return true; }
+    std::shared_ptr<CMachineOp> Clone() const override { return CloneOperation(*this); }
     const char* GetDefaultsKey() const override { return "waterlineFinishDefaults"; }
     json_value ToJSON() const override;
     // False when a required key is missing or of the wrong kind. Values that
@@ -98,23 +80,19 @@ public:
     static Dimension GetWaterlineLength();
     static void SetWaterlineLength(const Dimension& value);
 
+protected:
+    const char* PostTitle() const override { return "Waterline Finish"; }
+    const char* ProgressTitle() const override { return "Waterline Pass"; }
+
 private:
     bool RunPhases(const std::shared_ptr<bv::cl_geometry>& model, std::shared_ptr<bv::cl_net> givenNet,
                    const BoundingBox& box, const MachineRegion::Polylines& setupRegion, const Point& origin,
                    const std::shared_ptr<bv::progress>& progress);
 
     std::vector<level_t> levels;
-    MoveList moves;
-    bool enabled = true;
     bool depthFirst = true;
-    bool selected = true;
     Dimension stepdown{Dimension::kInch, 0.1};
-    Dimension feedrate{Dimension::kInch, 1.0};
-    Dimension plungerate{Dimension::kInch, 1.0};
-    std::shared_ptr<CTool> tool;
-    Dimension tolerance{Dimension::kInch, 0.001};
     double minAngle = 45.0;
-    int rpm = 5000;
     bool fullRetractsOnly = false;
     int adaptiveStep = 0;
     MachineRegion::Polylines region;
