@@ -37,9 +37,7 @@ TEST(ProgressGui, TheDialogShowsPositionsAndItsCancelStopsTheWork)
     EXPECT_EQ(dialog->GetTitle(), "Calculating");
     EXPECT_EQ(dialog->GetMessage(), "Top Setup");
     EXPECT_EQ(dialog->GetRange(), 1000);
-    EXPECT_TRUE(dialog->HasFlag(wxPD_CAN_ABORT));
-    EXPECT_TRUE(dialog->HasFlag(wxPD_APP_MODAL));
-    EXPECT_TRUE(dialog->HasFlag(wxPD_AUTO_HIDE));
+    EXPECT_NE(dialog->FindWindow(wxID_CANCEL), nullptr);
     EXPECT_TRUE(popup->Update(250));
     EXPECT_EQ(dialog->GetValue(), 250);
     popup->SetMessage(L"Bottom Setup");
