@@ -9,6 +9,22 @@
 #include "bv/platform/FileDelete.h"
 #include "bv/str.h"
 
+namespace {
+
+// Makes the folder, and its parent (the user data folder) when that is gone too.
+bool MakeFolder(const std::wstring& dir)
+{
+    std::wstring trimmed = dir;
+    while (!trimmed.empty() && trimmed.back() == L'/')
+        trimmed.pop_back();
+    const auto slash = trimmed.rfind(L'/');
+    if (slash != std::wstring::npos && slash > 0)
+        CreateFolderIfMissing(trimmed.substr(0, slash + 1), 0700);
+    return CreateFolderIfMissing(dir, 0700);
+}
+
+}  // namespace
+
 MachineList::MachineList(std::function<std::wstring()> folder_) : folder(std::move(folder_)) {}
 
 std::vector<MachineFile>& MachineList::Listed()
@@ -20,7 +36,7 @@ std::vector<MachineFile>& MachineList::Listed()
     const std::wstring dir = folder();
     // The list is also read while the view paints, where nothing could catch a
     // failure: a missing folder reads as empty and is made again.
-    if (!CreateFolderIfMissing(dir, 0700))
+    if (!MakeFolder(dir))
         spdlog::warn("The machines folder {} could not be made", ToUtf8(dir));
     for (MachineFile& file : ReadMachineFiles(dir))
         machines.push_back(std::move(file));
@@ -46,7 +62,7 @@ MachineDefinition MachineList::GetCurrent(const std::string& uuid)
 bool MachineList::Add(const MachineDefinition& machine)
 {
     const std::wstring dir = folder();
-    CreateFolderIfMissing(dir, 0700);
+    MakeFolder(dir);
     const bool saved = SaveMachineFile(dir, machine);
     MachineFile entry{machine, saved ? MachineFilePath(dir, machine.uuid) : std::wstring()};
     std::vector<MachineFile>& listed = Listed();

@@ -57,6 +57,12 @@ TEST_F(MachineListTest, AMissingFolderReadsAsTheFirstPresetAndIsMadeAgain)
     EXPECT_EQ(list.GetCurrent("").uuid, presets.front().uuid);
     EXPECT_EQ(list.GetCurrent("no such machine").uuid, presets.front().uuid);
     EXPECT_TRUE(fs::is_directory(Folder()));
+
+    // The user data folder above it may be gone as well.
+    const fs::path deeper = dir.path() / "user" / "machines";
+    MachineList fresh([&] { return ToWide(deeper.string() + "/"); });
+    EXPECT_EQ(fresh.GetCurrent("").uuid, presets.front().uuid);
+    EXPECT_TRUE(fs::is_directory(deeper));
 }
 
 TEST_F(MachineListTest, ListsCompleteMachineFilesOfAnyNameAfterThePresets)
