@@ -38,6 +38,7 @@ TEST(PromptLogic, NumberPromptsRefuseOutOfRangeAndLengthPromptsClamp)
         {L"2,5", 1, 5, true, 2},      // '.' is the only decimal sign
         {L"  -1e1", -20, 0, true, -10},
         {L"nan", 0, 0, true, 3},
+        {L"1e999", 0, 0, true, 3},    // not a finite number: kept
     };
     for (const auto& c : numbers) {
         double value = 3;
