@@ -1,7 +1,8 @@
 #pragma once
 // A progress dialog for a job of several equal parts (`bv::gui::CompositeBar`)
-// and the displays of its parts (`bv::gui::ChildBar`). Part i covers positions
-// 200 i to 200 (i + 1) of the dialog, so consecutive parts share their ends.
+// and the displays of its parts (`bv::gui::ChildBar`). The part of index i
+// covers positions 200 i to 200 (i + 1) of the dialog, so consecutive parts
+// share their ends.
 // GUI thread only.
 
 #include <memory>
