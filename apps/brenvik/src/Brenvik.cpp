@@ -8,6 +8,8 @@
 
 #include "AppFolders.h"
 #include "MainWindowHook.h"
+#include "Materials.h"
+#include "ReliefHooks.h"
 #include "PreferenceStore.h"
 #include "brenvik/BrenvikDoc.h"
 #include "bv/Exception.h"
@@ -55,11 +57,15 @@ CPreferenceStore& CBrenvik::GetPrefs()
     return *store;
 }
 
-CBrenvik::CBrenvik() : doc(std::make_shared<CBrenvikDoc>())
+CBrenvik::CBrenvik() : doc(std::make_shared<CBrenvikDoc>()), machineList(GetMachinesDir)
 {
     CPreferenceStore& prefs = GetPrefs();
     SetPrefs(&prefs);
     LoadUserSettings(prefs);
+    std::wstring material;
+    prefs.GetString("Material", material);
+    doc->SetMaterial(ChooseStartMaterial(material));
+    InstallReliefHooks();
 }
 
 void LoadUserSettings(CPreferenceStore& prefs)
