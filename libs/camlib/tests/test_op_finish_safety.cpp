@@ -52,14 +52,18 @@ TEST(FinishSafety, PencilAndCompositeOnTheKit)
         for (const auto& [shape, corner] : tools) {
             const auto tool = pencil_test::Cutter(6.0, corner);
             {
-                const cltest::SafetyRun run = Check(fixture, {MakePencil(tool)});
+                const auto pencil = MakePencil(tool);
+                const cltest::SafetyRun run = Check(fixture, {pencil});
                 EXPECT_TRUE(cltest::IsSafe(run)) << name << ", " << shape << ", pencil";
+                // Every fixture has a corner at the foot of a wall.
+                EXPECT_FALSE(dynamic_cast<bvOpPencil&>(*pencil).GetMoves().empty()) << name << ", " << shape;
             }
             for (int finishType : {bvOpFinish::k3D, bvOpFinish::k2D}) {
                 auto finish = MakeFinish(tool, finishType);
                 const cltest::SafetyRun run = Check(fixture, {finish});
                 EXPECT_TRUE(cltest::IsSafe(run)) << name << ", " << shape << ", finishType " << finishType;
                 EXPECT_FALSE(finish->GetWaterline().GetMoves().empty()) << name << ", " << shape;
+                EXPECT_FALSE(finish->GetPencil().GetMoves().empty()) << name << ", " << shape;
             }
         }
     }
