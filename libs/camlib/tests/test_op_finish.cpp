@@ -14,6 +14,7 @@
 #include "camlib/bvOpParallelFinish.h"
 #include "camlib/bvOpPencil.h"
 #include "camlib/bvOpWaterline.h"
+#include "comma_locale.h"
 #include "pencil_test_support.h"
 
 using namespace pencil_test;
@@ -359,4 +360,32 @@ TEST(OpFinish, SharesTheNetWithAPencilBeforeIt)
     EXPECT_EQ(run.net->GetBuildCount(), 1u);
     EXPECT_FALSE(pencil.GetMoves().empty());
     EXPECT_EQ(run.op.GetPencil().GetMoves().size(), pencil.GetMoves().size());
+}
+
+class FinishFilesUnderACommaLocale : public CommaLocale {};
+
+// The job file's numbers are the same whatever the user's locale.
+TEST_F(FinishFilesUnderACommaLocale, RoundTrip)
+{
+    bvOpFinish finish;
+    finish.SetStepover(Dimension::FromMM(0.75));
+    finish.SetMaxAngle(37.5);
+    bvOpPencil pencil;
+    pencil.SetTolerance(Dimension::FromMM(0.015));
+    std::string finishText, pencilText;
+    finish.ToJSON().Write(finishText);
+    pencil.ToJSON().Write(pencilText);
+    EXPECT_NE(finishText.find("0.75"), std::string::npos) << finishText;
+    EXPECT_NE(pencilText.find("0.015"), std::string::npos) << pencilText;
+
+    json_value finishValue, pencilValue;
+    ASSERT_TRUE(finishValue.Parse(finishText));
+    ASSERT_TRUE(pencilValue.Parse(pencilText));
+    bvOpFinish finishRead;
+    bvOpPencil pencilRead;
+    EXPECT_TRUE(finishRead.FromJSON(finishValue));
+    EXPECT_TRUE(pencilRead.FromJSON(pencilValue));
+    EXPECT_DOUBLE_EQ(finishRead.GetStepover().GetMM(), 0.75);
+    EXPECT_DOUBLE_EQ(finishRead.GetMaxAngle(), 37.5);
+    EXPECT_DOUBLE_EQ(pencilRead.GetTolerance().GetMM(), 0.015);
 }
