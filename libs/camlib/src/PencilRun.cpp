@@ -51,16 +51,16 @@ bool bvOpPencil::Generate(std::shared_ptr<bv::cl_geometry> model, std::shared_pt
         return false;
     if (!tool->IsValid())
         throw bv::Exception("Invalid tool");
-    moves.clear();
-    figures = {};
-    arcFitTolerance = tolerance * GetArcFitToleranceFactor();
-
-    // Checked here as well as on reading: the dialog's setters store as given.
+    // Checked here as well as on reading: a caller's setter stores as given.
+    // A refused run, like a run without a tool, leaves the toolpath as it was.
     const double T = tolerance.GetMM();
     if (!(T >= MinimumTolerance().GetMM()) || !std::isfinite(T))
         throw bv::Exception("Pencil Finish: the tolerance must be at least 0.001 mm");
     if (!model)
         throw bv::Exception("Pencil Finish: there is no model to finish");
+    moves.clear();
+    figures = {};
+    arcFitTolerance = tolerance * GetArcFitToleranceFactor();
     // Resetting the progress forgets a cancel made before the run started.
     if (progress->IsCancelled())
         return false;

@@ -7,6 +7,7 @@
 
 #include "bv/json.h"
 #include "bv/progress.h"
+#include "camlib/OpCommon.h"
 #include "camlib/Output.h"
 #include "camlib/Tool.h"
 #include "camlib/ToolBuilders.h"
@@ -20,15 +21,15 @@ namespace {
 // Steps no distance apart give levels or passes that never end.
 constexpr double kMinimumStepMM = 0.001;
 
-// A finite length in millimetres under key, or false (with a log line when
-// the value is there but unusable) so that the setting keeps its value.
+// A step in millimetres under key, or false (with a log line when the value
+// is there but unusable) so that the setting keeps its value.
 bool ReadStep(const json_value& value, const char* key, double& mm)
 {
-    if (!value.Get(key).GetDouble(mm, true))
+    if (!ReadCheckedLength(value, key, mm, LengthRule::kPositive))
         return false;
-    if (!std::isfinite(mm) || mm < kMinimumStepMM) {
-        spdlog::warn("Finish Operation: \"{}\" {} mm is not a length of at least {} mm; the current value stays",
-                     key, mm, kMinimumStepMM);
+    if (mm < kMinimumStepMM) {
+        spdlog::warn("Finish Operation: \"{}\" {} mm is below {} mm; the current value stays", key, mm,
+                     kMinimumStepMM);
         return false;
     }
     return true;

@@ -226,6 +226,8 @@ TEST(OpFinish, FileForm)
          }},
         {"a stepover of 0 is refused", [](json_value& v) { v["stepover"].SetDouble(0.0); },
          [](const bvOpFinish& f) { EXPECT_DOUBLE_EQ(f.GetParallel().GetStepover().GetMM(), 2.54); }},
+        {"a stepover below 0.001 mm is refused", [](json_value& v) { v["stepover"].SetDouble(0.0005); },
+         [](const bvOpFinish& f) { EXPECT_DOUBLE_EQ(f.GetStepover().GetMM(), 2.54); }},
         {"a negative step-down is refused", [](json_value& v) { v["stepdown"].SetDouble(-2.0); },
          [](const bvOpFinish& f) { EXPECT_DOUBLE_EQ(f.GetWaterline().GetStepdown().GetMM(), 2.54); }},
         {"a tolerance of 0 is raised", [](json_value& v) { v["tolerance"].SetDouble(0.0); },

@@ -193,6 +193,16 @@ TEST(OpPencil, RunFrame)
         EXPECT_TRUE(run.op.NeedsCalculation());
     }
     {
+        SCOPED_TRACE("a tolerance that is not a number is refused and the toolpath kept");
+        PencilRun run;
+        ASSERT_TRUE(run.Generate());
+        const std::size_t before = run.op.GetMoves().size();
+        run.op.SetTolerance(Dimension::FromMM(std::nan("")));
+        EXPECT_THROW(run.Generate(), bv::Exception);
+        EXPECT_EQ(run.op.GetMoves().size(), before);
+        EXPECT_TRUE(run.op.NeedsCalculation());
+    }
+    {
         SCOPED_TRACE("a cancelled net build: false, no toolpath, still to calculate");
         PencilRun run;
         ASSERT_TRUE(run.Generate());

@@ -90,9 +90,12 @@ public:
     void SetFinishType(int value) { finishType = value; }
 
     const MachineRegion::Polylines& GetRegion() const { return region; }
-    bvOpWaterline& GetWaterline() const { return *waterlineOp; }
-    bvOpParallelFinish& GetParallel() const { return *parallelOp; }
-    bvOpPencil& GetPencil() const { return *pencilOp; }
+    bvOpWaterline& GetWaterline() { return *waterlineOp; }
+    const bvOpWaterline& GetWaterline() const { return *waterlineOp; }
+    bvOpParallelFinish& GetParallel() { return *parallelOp; }
+    const bvOpParallelFinish& GetParallel() const { return *parallelOp; }
+    bvOpPencil& GetPencil() { return *pencilOp; }
+    const bvOpPencil& GetPencil() const { return *pencilOp; }
 
 private:
     // Each setting reaches the operations in this order.
