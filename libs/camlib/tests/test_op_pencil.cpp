@@ -13,6 +13,7 @@
 #include "camlib/MachineOpRegistry.h"
 #include "camlib/ToolBuilders.h"
 #include "camlib/bvOpPencil.h"
+#include "failing_allocation.h"
 #include "pencil_test_support.h"
 #include "safety_kit.h"
 
@@ -426,4 +427,32 @@ TEST(OpPencil, ReusedNetFindsTheSameValleys)
     ASSERT_TRUE(second.Post(again, bv::progress::Create()));
     EXPECT_EQ(again.calls, first.calls);
     EXPECT_GT(first.calls.size(), 4u);
+}
+
+// Memory running out anywhere in the run passes as an exception and leaves
+// no half-made toolpath behind.
+TEST(OpPencil, AnExceptionLeavesNoToolpath)
+{
+    long total = 0;
+    {
+        PencilRun run;
+        ResetAllocationCount();
+        ASSERT_TRUE(run.Generate());
+        total = AllocationCount();
+    }
+    ASSERT_GT(total, 20);
+    for (long at : {total / 20, total / 2, total * 9 / 10}) {
+        SCOPED_TRACE(at);
+        PencilRun run;
+        bool threw = false;
+        try {
+            FailingAllocation fail(at);
+            run.Generate();
+        } catch (const std::bad_alloc&) {
+            threw = true;
+        }
+        EXPECT_TRUE(threw);
+        EXPECT_TRUE(run.op.NeedsCalculation());
+        EXPECT_TRUE(run.op.GetMoves().empty());
+    }
 }
