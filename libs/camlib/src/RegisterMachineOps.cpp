@@ -3,7 +3,9 @@
 #include "camlib/bvOpContour.h"
 #include "camlib/bvOpDrilling.h"
 #include "camlib/bvOpFace.h"
+#include "camlib/bvOpFinish.h"
 #include "camlib/bvOpParallelFinish.h"
+#include "camlib/bvOpPencil.h"
 #include "camlib/bvOpPocket.h"
 #include "camlib/bvOpStockEdgePrep.h"
 #include "camlib/bvOpWaterline.h"
@@ -29,4 +31,6 @@ void RegisterMachineOps()
     Register<bvOpPocket>("pocket");
     Register<bvOpParallelFinish>(bvOpParallelFinish::TypeKey());
     Register<bvOpWaterline>(bvOpWaterline::TypeKey());
+    Register<bvOpPencil>(bvOpPencil::TypeKey());
+    Register<bvOpFinish>(bvOpFinish::TypeKey());
 }
