@@ -1,5 +1,6 @@
 #include "camlib/MachineOpRegistry.h"
 
+#include "camlib/bvOp2D.h"
 #include "camlib/bvOpContour.h"
 #include "camlib/bvOpDrilling.h"
 #include "camlib/bvOpFace.h"
@@ -29,4 +30,5 @@ void RegisterMachineOps()
     Register<bvOpPocket>("pocket");
     Register<bvOpParallelFinish>(bvOpParallelFinish::TypeKey());
     Register<bvOpWaterline>(bvOpWaterline::TypeKey());
+    Register<bvOp2D>(bvOp2D::TypeKey());
 }
