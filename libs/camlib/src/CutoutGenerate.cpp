@@ -157,6 +157,7 @@ bool bvOp2D::Trace(const std::shared_ptr<bv::cl_geometry>& geometry, const std::
         const auto contour = ProcessContour(chain, cutter, *geometry, bottom, tol, maxRadius, gap);
         if (!contour || !contour->onEdge)
             continue;
+        KeepCutterClear(contour->points, cutter, *geometry, bottom, tol, spacing);
         (contour->closed ? closed : open).push_back(contour->points);
     }
     if (!climb) {

@@ -48,12 +48,12 @@ double SignedArea(const std::vector<Point>& points)
     return a / 2;
 }
 
-Point Centroid(const std::vector<Point>& points)
+BoundingBox Bounds(const std::vector<Point>& points)
 {
-    Point c(0, 0, 0);
+    BoundingBox box;
     for (const Point& p : points)
-        c = c + p;
-    return c / static_cast<double>(points.size());
+        box.Extend(p);
+    return box;
 }
 
 // Cutting passes: the feeds through more than two points.
@@ -174,6 +174,13 @@ TEST(CutoutGenerate, OutlineIsCutTopDownInStepDowns)
                 EXPECT_NEAR(p.z, levels[i], 1e-5);
                 EXPECT_NEAR(ToRectangle(p, 0, 0, 40, 30), kRadius, 0.1) << p.x << " " << p.y;
             }
+            // Not only the points: the cutter stays clear of the corners
+            // between them too.
+            for (std::size_t k = 0; k + 1 < passes[i].size(); ++k)
+                for (double t = 0.1; t < 1.0; t += 0.1) {
+                    const Point q = passes[i][k] + (passes[i][k + 1] - passes[i][k]) * t;
+                    EXPECT_GT(ToRectangle(q, 0, 0, 40, 30), kRadius - 0.005) << q.x << " " << q.y;
+                }
             // Climb milling keeps the part on the right: clockwise round it.
             EXPECT_EQ(SignedArea(passes[i]) < 0, climb);
         }
@@ -194,9 +201,9 @@ TEST(CutoutGenerate, ThroughHoleIsCutBeforeTheOutline)
         ASSERT_TRUE(run.Generate());
         const auto chains = Chains(run.op.GetMoves());
         ASSERT_EQ(chains.size(), 2u);
-        const Point hole = Centroid(chains[0]);
-        EXPECT_NEAR(hole.x, 20.0, 0.5);
-        EXPECT_NEAR(hole.y, 15.0, 0.5);
+        const BoundingBox hole = Bounds(chains[0]);
+        EXPECT_NEAR(hole.min.x, 16.5, 0.1);
+        EXPECT_NEAR(hole.max.y, 18.5, 0.1);
         for (const Point& p : chains[0])
             EXPECT_NEAR(ToRectangle(p, 15, 10, 25, 20), kRadius, 0.1);
         for (const Point& p : chains[1])
@@ -247,7 +254,7 @@ TEST(CutoutGenerate, RegionsDecideWhereBendsCount)
                                     bv::progress::Create()));
         const auto chains = Chains(run.op.GetMoves());
         ASSERT_EQ(chains.size(), 1u);
-        EXPECT_NEAR(Centroid(chains[0]).x, 20.0, 0.5);
+        EXPECT_NEAR(Bounds(chains[0]).max.x, 23.5, 0.1);
     }
 }
 
@@ -365,25 +372,32 @@ TEST(CutoutContours, ClosingSimplifyingAndDropping)
     const auto model = cltest::MakeGrid(cltest::CutoutBlock().triangles, 8.0);
     const bv::cl_cutter cutter = MakeTestTool(1, 3.0)->MakeCutter(Dimension::kMM, 0.0);
     const double gap = 1.0;
-    // Points 1.5 outside the block's outline, counter-clockwise, at the floor.
-    const std::vector<Point> ring = {{-1.5, -1.5, 0}, {20, -1.5, 0}, {41.5, -1.5, 0}, {41.5, 15, 0},
-                                     {41.5, 31.5, 0}, {20, 31.5, 0}, {-1.5, 31.5, 0}, {-1.5, 15, 0},
-                                     {-1.5, -1.0, 0}};
+    // The path of the cutter's centre round the block, counter-clockwise at
+    // the floor, with its corners rounded as a flat cutter's are.
+    std::vector<Point> ring;
+    const Point corners[4] = {{0, 0, 0}, {40, 0, 0}, {40, 30, 0}, {0, 30, 0}};
+    for (int c = 0; c < 4; ++c)
+        for (int k = 0; k <= 6; ++k) {
+            const double a = (180.0 + c * 90.0 + k * 15.0) * M_PI / 180.0;
+            ring.push_back(corners[c] + Point(kRadius * std::cos(a), kRadius * std::sin(a), 0));
+        }
+    ring.push_back(Point(-kRadius, 0.5, 0));  // half a millimetre short of the start
     struct Case {
         const char* name;
         std::vector<Point> points;
-        bool kept, closed, onEdge;
+        bool kept, closed, onEdge, oriented;
     } cases[] = {
-        {"ends near: closed up", ring, true, true, true},
+        {"ends near: closed up", ring, true, true, true, true},
         {"ends equal: not counted as closed", [&] {
              auto p = ring;
-             p.back() = p.front();
+             p.push_back(p.front());
              return p;
-         }(), true, false, true},
-        {"five points with a gap stay open", {ring[0], ring[2], ring[4], ring[6], {-1.5, -1.0, 0}}, true, false,
-         true},
-        {"shorter than the cutter radius", {{-1.5, 10, 0}, {-1.5, 10.5, 0}, {-1.5, 11, 0}}, false, false, false},
-        {"inside the part", {{10, 10, 10}, {30, 10, 10}, {30, 20, 10}, {10, 20, 10}}, true, false, false},
+         }(), true, false, true, true},
+        {"five points with a gap stay open", {ring[0], ring[7], ring[14], ring[21], ring[28]}, true, false, true,
+         false},
+        {"shorter than the cutter radius", {{-1.5, 10, 0}, {-1.5, 10.5, 0}, {-1.5, 11, 0}}, false, false, false,
+         false},
+        {"inside the part", {{10, 10, 10}, {30, 10, 10}, {30, 20, 10}, {10, 20, 10}}, true, false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -393,7 +407,7 @@ TEST(CutoutContours, ClosingSimplifyingAndDropping)
             continue;
         EXPECT_EQ(result->closed, c.closed);
         EXPECT_EQ(result->onEdge, c.onEdge);
-        if (c.onEdge) {  // turned so that the part lies to the right
+        if (c.oriented) {  // turned so that the part lies to the right
             EXPECT_LT(SignedArea(result->points.points), 0);
         }
     }

@@ -20,6 +20,15 @@ struct processed_points {
     bool onEdge = false;  // the cutter beside the contour mostly finds no model
 };
 
+// Moves the points of an edge contour (the part to the right of travel) out
+// to where the cutter, standing at zMin, no longer reaches the model, and adds
+// points where a straight move between two of them would cut into it: the
+// traced points lie a net spacing apart, and around a convex corner the chord
+// between two of them passes inside the cutter's reach. `maxShift` bounds how
+// far a point is moved.
+void KeepCutterClear(CPolyline& contour, const bv::cl_cutter& cutter, const bv::cl_geometry& geometry, double zMin,
+                     double tolerance, double maxShift);
+
 // Empty when the simplified contour is shorter than maxRadius (times the
 // minimum path length factor). zMin is the height the side probes start at.
 std::shared_ptr<processed_points> ProcessContour(const ProjectedPointChain& chain, const bv::cl_cutter& cutter,
