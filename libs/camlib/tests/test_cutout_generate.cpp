@@ -395,6 +395,8 @@ TEST(CutoutContours, ClosingSimplifyingAndDropping)
          }(), true, false, true, true},
         {"five points with a gap stay open", {ring[0], ring[7], ring[14], ring[21], ring[28]}, true, false, true,
          false},
+        // Its one segment is tested from its first point to its last.
+        {"two points along the edge", {{5, -1.5, 0}, {35, -1.5, 0}}, true, false, true, false},
         {"shorter than the cutter radius", {{-1.5, 10, 0}, {-1.5, 10.5, 0}, {-1.5, 11, 0}}, false, false, false,
          false},
         {"inside the part", {{10, 10, 10}, {30, 10, 10}, {30, 20, 10}, {10, 20, 10}}, true, false, false, false},
