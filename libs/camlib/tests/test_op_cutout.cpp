@@ -167,7 +167,7 @@ TEST(OpCutout, PostWritesOnlyWhenEnabledAndSelected)
     }
 }
 
-TEST(OpCutout, FileFormHasThePartsKeysAndTypesAndRoundTrips)
+TEST(OpCutout, FileFormHasItsKeysAndTypesAndRoundTrips)
 {
     const auto op = Configured();
     const json_value value = op->ToJSON();
