@@ -1,5 +1,6 @@
 #include "camlib/MachineOpRegistry.h"
 
+#include "camlib/bvOp2D.h"
 #include "camlib/bvOpContour.h"
 #include "camlib/bvOpDrilling.h"
 #include "camlib/bvOpFace.h"
@@ -33,4 +34,5 @@ void RegisterMachineOps()
     Register<bvOpWaterline>(bvOpWaterline::TypeKey());
     Register<bvOpPencil>(bvOpPencil::TypeKey());
     Register<bvOpFinish>(bvOpFinish::TypeKey());
+    Register<bvOp2D>(bvOp2D::TypeKey());
 }
