@@ -109,3 +109,6 @@ void LoadUserSettings(CPreferenceStore& prefs);
 
 // The text of the "Error" box for a failed command; the fixed pieces are translated one by one.
 std::wstring CommandErrorText(const std::wstring& message, bool outOfMemory);
+
+// Shows the "Error" box for the exception being handled; call it only inside a catch block.
+void ShowCurrentExceptionError();
