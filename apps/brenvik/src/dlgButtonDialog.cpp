@@ -26,26 +26,25 @@ wxEND_EVENT_TABLE()
 
 dlgButtonDialog::dlgButtonDialog()
 {
-    Create(wxGetActiveWindow(), kDefaultId, wxGetTranslation("Generic Dialog"), wxDefaultPosition, wxSize(400, 300),
+    Build(wxGetActiveWindow(), kDefaultId, wxGetTranslation("Generic Dialog"), wxDefaultPosition, wxSize(400, 300),
            kDefaultStyle);
 }
 
 dlgButtonDialog::dlgButtonDialog(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
                                  const wxSize& size, long style)
 {
-    Create(parent, id, caption, pos, size, style);
+    Build(parent, id, caption, pos, size, style);
 }
 
-void dlgButtonDialog::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
+void dlgButtonDialog::Build(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
                              const wxSize& size, long style)
 {
     // The buttons' clicks stay with the dialog and never reach its parent.
     SetExtraStyle(GetExtraStyle() | wxWS_EX_BLOCK_EVENTS);
     wxDialog::Create(parent, id, caption, pos, wxWindow::FromDIP(size, parent), style, "dialog");
     CreateControls();
-    if (GetSizer()) {
-        GetSizer()->SetSizeHints(this);
-    }
+    // The fitted size replaces the requested one and becomes the minimum.
+    mainSizer->SetSizeHints(this);
     Centre();
 }
 

@@ -46,7 +46,7 @@ public:
     void OnButton(wxCommandEvent& event);
 
 private:
-    void Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos, const wxSize& size,
+    void Build(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos, const wxSize& size,
                 long style);
     void CreateControls();
     void ShowMessage(const wxString& message);

@@ -121,8 +121,9 @@ TEST(FormFieldsGui, SettersAreQuiet)
         const int before = w.textEvents;
         set();
         EXPECT_EQ(w.textEvents, before) << what;
-        if (resetsModified)
+        if (resetsModified) {
             EXPECT_FALSE(w.text->IsModified()) << what;
+        }
         long from = 0, to = 0;
         w.text->GetSelection(&from, &to);
         EXPECT_EQ(from, to) << what;

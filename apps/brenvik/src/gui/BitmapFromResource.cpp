@@ -15,10 +15,11 @@ void SetBitmapFromResource(const char* name, wxStaticBitmap* control, double div
         return;
     const int width = image.GetWidth();
     const int height = image.GetHeight();
-    std::vector<wxBitmap> sizes{wxBitmap(image)};
+    wxVector<wxBitmap> sizes;
+    sizes.push_back(wxBitmap(image));
     for (int part : {2, 3})
         if (width / part > 0 && height / part > 0)
-            sizes.emplace_back(image.Scale(width / part, height / part, wxIMAGE_QUALITY_HIGH));
+            sizes.push_back(wxBitmap(image.Scale(width / part, height / part, wxIMAGE_QUALITY_HIGH)));
     const wxSize shown(static_cast<int>(std::lround(width / divisor)), static_cast<int>(std::lround(height / divisor)));
     control->SetSize(control->FromDIP(shown));
     control->SetBitmap(wxBitmapBundle::FromBitmaps(sizes));
