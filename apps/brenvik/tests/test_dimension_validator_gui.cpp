@@ -51,13 +51,16 @@ public:
         dialog->Destroy();
     }
 
-    // Enters the field, replaces its text as typed and leaves it.
+    // Enters the field, replaces its text as typed and leaves it; the dialog
+    // must hear of the blur with the field's id.
     void TypeAndLeave(wxTextCtrl* field, const std::string& text)
     {
         ASSERT_TRUE(FocusWindow(field));
         field->SelectAll();
         TypeText(text);
+        updates.clear();
         ASSERT_TRUE(FocusWindow(plain));
+        EXPECT_EQ(updates, std::vector<int>{field->GetId()}) << text;
     }
     CDimensionValidator* ValidatorOf(wxTextCtrl* field)
     {
@@ -120,7 +123,8 @@ TEST(DimensionValidatorGui, EnteringSelectsAllAndTheSecondClickPlacesTheCaret)
     ClickWindow(d.inchField, wxPoint(5, d.inchField->GetClientSize().y / 2));
     ASSERT_TRUE(WaitFor([&] { return d.inchField->HasFocus(); }));
     EXPECT_EQ(d.SelectionLength(d.inchField), d.inchField->GetLastPosition());
-    ClickWindow(d.inchField, wxPoint(5, d.inchField->GetClientSize().y / 2));
+    // Far enough from the first click not to count as a double click.
+    ClickWindow(d.inchField, wxPoint(60, d.inchField->GetClientSize().y / 2));
     EXPECT_EQ(d.SelectionLength(d.inchField), 0);
 
     // Focus from the keyboard selects all too.
@@ -148,8 +152,6 @@ TEST(DimensionValidatorGui, LeavingAFieldRewritesAValidLength)
     EXPECT_EQ(d.mm.GetValue(), 2);
     EXPECT_EQ(d.mmField->GetValue(), "2.0000 in");
 
-    // Every blur tells the dialog, with the field's id.
-    EXPECT_EQ(d.updates, (std::vector<int>{701, 702, 701}));
 }
 
 TEST(DimensionValidatorGui, InvalidTextIsMarkedUntilCorrected)
@@ -168,7 +170,6 @@ TEST(DimensionValidatorGui, InvalidTextIsMarkedUntilCorrected)
     EXPECT_EQ(d.mmField->GetValue(), "3.000 mm");
     EXPECT_EQ(d.mmField->GetBackgroundColour(), normal);
     EXPECT_EQ(d.mm.GetMM(), 3);
-    EXPECT_EQ(d.updates, (std::vector<int>{701, 701, 701}));
 }
 
 TEST(DimensionValidatorGui, ValidateRefusesWithTheRightWords)
