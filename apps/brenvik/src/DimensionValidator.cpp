@@ -207,20 +207,26 @@ void CDimensionValidator::OnKillFocus(wxFocusEvent& event)
     event.Skip();
 }
 
-CDimensionValidator MakePositiveDimValidator(Dimension* value, wxString fieldName)
+namespace {
+
+template <class Policy>
+CDimensionValidator MakePolicyValidator(Dimension* value, const wxString& fieldName)
 {
     CDimensionValidator validator(value);
-    validator.SetPolicy(std::make_shared<PositiveDimPolicy>());
+    validator.SetPolicy(std::make_shared<Policy>());
     if (!fieldName.empty())
         validator.SetFieldName(fieldName);
     return validator;
 }
 
+}  // namespace
+
+CDimensionValidator MakePositiveDimValidator(Dimension* value, wxString fieldName)
+{
+    return MakePolicyValidator<PositiveDimPolicy>(value, fieldName);
+}
+
 CDimensionValidator MakePositiveOrZeroDimValidator(Dimension* value, wxString fieldName)
 {
-    CDimensionValidator validator(value);
-    validator.SetPolicy(std::make_shared<PositiveOrZeroDimPolicy>());
-    if (!fieldName.empty())
-        validator.SetFieldName(fieldName);
-    return validator;
+    return MakePolicyValidator<PositiveOrZeroDimPolicy>(value, fieldName);
 }
