@@ -193,12 +193,15 @@ void CDimensionValidator::OnMouseDown(wxMouseEvent& event)
 void CDimensionValidator::OnKillFocus(wxFocusEvent& event)
 {
     wxWindow* window = GetWindow();
-    if (window && Control() && ValidateText()) {
+    // A field losing the focus because its dialog is going away must not
+    // write into a length that may already be gone with it.
+    const bool deleting = window && window->IsBeingDeleted();
+    if (window && !deleting && Control() && ValidateText()) {
         wxWindowUpdateLocker frozen(window);
         TransferFromWindow();
         TransferToWindow();
     }
-    if (window && !window->IsBeingDeleted() && window->GetParent() && window->GetParent()->IsShown()) {
+    if (window && !deleting && window->GetParent() && window->GetParent()->IsShown()) {
         // Lets the dialog refresh what depends on this value.
         wxUpdateUIEvent update(window->GetId());
         update.SetEventObject(window);

@@ -13,6 +13,7 @@
 
 #include "DimensionValidator.h"
 #include "bv/InternalCheck.h"
+#include "app_test_support.h"
 #include "modal_hook.h"
 #include "ui_actions.h"
 
@@ -48,7 +49,9 @@ public:
     ~LengthDialog()
     {
         wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_ALL);
+        // Gone before the lengths it is bound to.
         dialog->Destroy();
+        PumpUntilIdle();
     }
 
     // Enters the field, replaces its text as typed and leaves it; the dialog
@@ -241,4 +244,21 @@ TEST(DimensionValidatorGui, AnUnsetLengthIsAnInternalCheckNotACrash)
     SetInternalCheckListener(previous);
     EXPECT_EQ(g_checks, std::vector<std::string>{"bound length is set"});
     EXPECT_EQ(d.mmField->GetValue(), "1.000 mm");
+}
+
+TEST(DimensionValidatorGui, ADialogGoingAwayLeavesItsLengthsAlone)
+{
+    Dimension length = Dimension::FromMM(1);
+    auto* dialog = new wxDialog(nullptr, wxID_ANY, "Going");
+    auto* field = new wxTextCtrl(dialog, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, 0,
+                                 CDimensionValidator(&length));
+    dialog->TransferDataToWindow();
+    dialog->Show();
+    ASSERT_TRUE(WaitUntilShown(dialog));
+    ClickWindow(dialog, wxPoint(1, 1));
+    ASSERT_TRUE(FocusWindow(field));
+    field->ChangeValue("7");
+    dialog->Destroy();
+    PumpUntilIdle();
+    EXPECT_EQ(length.GetMM(), 1);
 }
