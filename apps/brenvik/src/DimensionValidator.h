@@ -40,7 +40,6 @@ public:
     void SetPolicy(std::shared_ptr<DimensionValidatorPolicyImpl> rule) { policy = std::move(rule); }
     // The window exists and is a text control.
     bool CheckValidator() const;
-    const wxString& GetErrorMessage() const { return errormsg_; }
 
     void OnChar(wxKeyEvent& event);
     void OnKillFocus(wxFocusEvent& event);

@@ -24,7 +24,6 @@ public:
     // Sets the message, wrapped at `wrapWidth` pixels, and refits the dialog.
     void SetMessage(const wxString& text, int wrapWidth);
     bool IsDontAskTicked() const;
-    wxCheckBox* GetCheckBox() const { return check; }
     wxStaticText* GetMessageText() const { return message; }
 
     void OnYes(wxCommandEvent& event);
