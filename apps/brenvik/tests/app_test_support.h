@@ -21,8 +21,14 @@ public:
     };
     std::vector<Shown> shown;
     std::deque<bool> answers;  // for YesNo; an empty script answers yes
+    // For GetDimension, in millimetres; an empty script cancels.
+    std::deque<double> dimensionAnswers;
 
+    // Recorded under the controller's title.
+    void Error(std::wstring message) override { shown.push_back({message, L"Error", false}); }
     void MessageBox(std::wstring message, std::wstring title) override { shown.push_back({message, title, false}); }
+    bool GetDimension(std::wstring prompt, Dimension& value, double minMM, double maxMM, double minInch,
+                      double maxInch) override;
     bool YesNo(std::wstring message, std::wstring title) override
     {
         shown.push_back({message, title, true});
@@ -45,6 +51,7 @@ protected:
         SetPrefs(&prefs);
         ScriptedPlatform::Get().shown.clear();
         ScriptedPlatform::Get().answers.clear();
+        ScriptedPlatform::Get().dimensionAnswers.clear();
     }
     void TearDown() override { SetPrefs(nullptr); }
 
