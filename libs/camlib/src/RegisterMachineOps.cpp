@@ -5,6 +5,7 @@
 #include "camlib/bvOpFace.h"
 #include "camlib/bvOpParallelFinish.h"
 #include "camlib/bvOpPocket.h"
+#include "camlib/bvOpRough.h"
 #include "camlib/bvOpStockEdgePrep.h"
 #include "camlib/bvOpWaterline.h"
 
@@ -29,4 +30,5 @@ void RegisterMachineOps()
     Register<bvOpPocket>("pocket");
     Register<bvOpParallelFinish>(bvOpParallelFinish::TypeKey());
     Register<bvOpWaterline>(bvOpWaterline::TypeKey());
+    Register<bvOpRough>(bvOpRough::TypeKey());
 }
