@@ -55,9 +55,9 @@ bool bvOpRough::Generate(std::shared_ptr<bv::cl_geometry> model, std::shared_ptr
         throw bv::Exception("Rough Operation: there is no model to rough");
 
     const double leaveMM = stockToLeave.GetMM();
-    cutter = tool->MakeCutter(Dimension::kMM, leaveMM);
-    if (!(cutter.GetTipRadius() > 0.0))
+    if (!(tool->GetDiameterMM() / 2.0 + leaveMM > 0.0))
         throw bv::Exception("Rough Operation: the stock to leave makes the tool sizeless");
+    cutter = tool->MakeCutter(Dimension::kMM, leaveMM);
     netSpacing = std::max(cutter.RadiusAtHeight(toleranceMM) / std::sqrt(2.0),
                           2.0 * toleranceMM / GetSampleDivisor());
 

@@ -3,6 +3,7 @@
 // pass's entry, cut and retract.
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -53,6 +54,27 @@ double WallDistanceXY(const std::vector<CPolyline>& walls, const Point& p)
 }
 
 bool AtTop(double z, double top, double tolerance) { return std::abs(z - top) < tolerance; }
+
+// A ramp laid along a pass that follows the part must not dip below the pass
+// where the pass climbs: each ramp point is kept at least at the height of the
+// pass beneath it.
+void KeepAbovePass(CPolyline& ramp, const CPolyline& pass)
+{
+    for (Point& q : ramp) {
+        double nearest = HUGE_VAL, height = q.z;
+        for (int k = 1; k < pass.Size(); ++k) {
+            Point foot;
+            double t = 0.0;
+            const Point a(pass.At(k - 1).x, pass.At(k - 1).y, 0.0), b(pass.At(k).x, pass.At(k).y, 0.0);
+            const double d = a.ProjectOntoSegment(b, Point(q.x, q.y, 0.0), &foot, t, true);
+            if (d < nearest) {
+                nearest = d;
+                height = pass.At(k - 1).z + (pass.At(k).z - pass.At(k - 1).z) * t;
+            }
+        }
+        q.z = std::max(q.z, height);
+    }
+}
 
 }  // namespace
 
@@ -181,6 +203,11 @@ void bvOpRough::AdjustPass(CPolyline& pass, double z, double bandHeight, double 
     }
     pass.Simplify(tolerance);
 
+    LiftLoneDips(pass, top, tolerance);
+}
+
+void bvOpRough::LiftLoneDips(CPolyline& pass, double top, double tolerance)
+{
     // A lone narrow dip far below the band's top is not worth the descent.
     const double deepest = GetRoughMaxDipFactor() * tolerance;
     for (int k = 2; k < pass.Size(); ++k) {
@@ -235,6 +262,8 @@ void bvOpRough::EmitPass(const CPolyline& pass, const std::vector<CPolyline>& wa
             ramp.backAndForth = true;
             ramp.Compute(entryTop, first.z);
             entry = std::move(ramp.ramp);
+            if (conformal)
+                KeepAbovePass(entry, pass);
         }
         if (entry.Empty()) {
             moves.push_back(std::make_shared<CPlungeMove>(first.z));

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <clocale>
+#include <locale>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -78,11 +80,14 @@ struct RoughRun {
     std::vector<Level> Levels() const { return roughtest::ReadLevels(op.GetMoves()); }
 };
 
-// XY distance from p to the square [-h, h] x [-h, h].
-double DistanceToSquare(const Point& p, double h)
+// XY distance from p to the rectangle [x0, x1] x [y0, y1].
+double DistanceToRect(const Point& p, double x0, double y0, double x1, double y1)
 {
-    return std::hypot(std::max(std::abs(p.x) - h, 0.0), std::max(std::abs(p.y) - h, 0.0));
+    return std::hypot(std::max({x0 - p.x, p.x - x1, 0.0}), std::max({y0 - p.y, p.y - y1, 0.0}));
 }
+
+// XY distance from p to the square [-h, h] x [-h, h].
+double DistanceToSquare(const Point& p, double h) { return DistanceToRect(p, -h, -h, h, h); }
 
 double SignedTurn(const std::vector<Point>& path, const Point& centre)
 {
@@ -232,11 +237,20 @@ TEST(RoughLevels, ABoxBelowTheBottomGivesNothing)
     EXPECT_FALSE(run.op.NeedsCalculation());
 }
 
-TEST(RoughLevels, CommentKeepsTheSignAndThreeDecimals)
+TEST(RoughLevels, CommentKeepsTheSignAndThreeDecimalsInAnyLocale)
 {
     // Plate just below -3.5: the only level lies at bottom = -3.5.
     RoughRun run(Plate(-20, -20, 20, 20, -3.52), BoundingBox(Point(-10, -10, -5), Point(10, 10, -2)));
-    ASSERT_TRUE(run.Generate());
+    const char* old = std::setlocale(LC_ALL, nullptr);
+    const std::string saved = old ? old : "C";
+    const bool comma = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+    const std::locale savedGlobal = comma ? std::locale::global(std::locale("de_DE.UTF-8")) : std::locale();
+    const bool generated = run.Generate();
+    if (comma) {
+        std::locale::global(savedGlobal);
+        std::setlocale(LC_ALL, saved.c_str());
+    }
+    ASSERT_TRUE(generated);
     const std::vector<Level> levels = run.Levels();
     ASSERT_EQ(levels.size(), 1u);
     EXPECT_EQ(levels[0].comment, "Roughing Level Depth: -3.500");
@@ -275,7 +289,7 @@ TEST(RoughLevels, ACavityBelowTheLevelIsAPocketOfItsOwn)
                 passInside |= in;
                 passOutside |= out;
                 if (in && z < 17.0) {
-                    EXPECT_FALSE(p.x > 25 - 3 && p.x < 35 + 3 && p.y > 25 - 3 && p.y < 35 + 3)
+                    EXPECT_GT(DistanceToRect(p, 25, 25, 35, 35), 3.0 - 0.05)
                         << "a pass into the island at " << p.x << " " << p.y;
                 }
             }
@@ -298,7 +312,10 @@ TEST(RoughLevels, BlockInStockLeavesTheStockAndClearsTheRest)
     run.op.SetTolerance(Dimension::FromMM(tol));
     ASSERT_TRUE(run.Generate());
     const std::vector<Level> levels = run.Levels();
-    ASSERT_EQ(levels.size(), 6u);  // 15 - 0.02 deep in 2.5 mm levels
+    // The floor as the widened cutter sees it is 0.5 up: 15 - 0.52 deep in 2.5 mm levels.
+    ASSERT_EQ(levels.size(), 6u);
+    const double band = (15.0 - roughtest::LevelZ(levels.back())) / 6;
+    EXPECT_NEAR(band, (15.0 - 0.52) / 6, 1e-3);
 
     int below = 0;
     for (const Level& level : levels) {
@@ -307,12 +324,15 @@ TEST(RoughLevels, BlockInStockLeavesTheStockAndClearsTheRest)
         std::vector<std::pair<Point, Point>> segments;
         for (const Pass& pass : level.passes) {
             EXPECT_TRUE(pass.plunge);
-            EXPECT_EQ(static_cast<float>(pass.approach.z), static_cast<float>(pass.points[0].z + 2.5 + 10 * tol));
+            // Down to the band's height above the level plus ten tolerances.
+            EXPECT_NEAR(pass.approach.z, pass.points[0].z + band + 10 * tol, 1e-3);
             for (std::size_t k = 0; k < pass.points.size(); ++k) {
                 const Point& p = pass.points[k];
                 EXPECT_NEAR(p.z, z, 1e-3);
+                // The outline is simplified twice at the tolerance and snapped
+                // to the polygon library's 0.001 mm grid on the way.
                 if (z < 10.0) {
-                    EXPECT_GE(DistanceToSquare(p, 10.0), radius + leave - 2 * tol) << p.x << " " << p.y;
+                    EXPECT_GE(DistanceToSquare(p, 10.0), radius + leave - 2 * tol - 0.002) << p.x << " " << p.y;
                 }
                 if (k > 0)
                     segments.emplace_back(pass.points[k - 1], p);
@@ -381,13 +401,19 @@ TEST(RoughPasses, MoveSequenceOfAFlatPass)
     run.op.SetFeedrate(Dimension::FromMM(1000));
     run.op.SetPlungeRate(Dimension::FromMM(250));
     ASSERT_TRUE(run.Generate());
-    const std::vector<std::string> texts = cltest::MoveTexts(run.op.GetMoves());
-    ASSERT_FALSE(texts.empty());
-    for (const std::string& t : texts)
-        std::printf("%s\n", t.c_str());
+    // The level's height 0.02 and the approach 2.22 as stored, in single precision.
+    const std::string z = "0.019999999552965164", above = "2.2200000286102295";
+    const std::vector<std::string> expected{
+        "Comment Roughing Level Depth: 0.020",
+        // The zig-zag: one scan line at y 2, right to left.
+        "RapidXY 4 2 " + z, "Linear 4 2 " + above, "Plunge 0.02", "Linear 4 2 " + z, "Linear 0 2 " + z, "Retract",
+        // The closing loop around the outline.
+        "RapidXY 4 4 " + z, "Linear 4 4 " + above, "Plunge 0.02", "Linear 4 4 " + z, "Linear 0 4 " + z,
+        "Linear 0 0 " + z, "Linear 4 0 " + z, "Linear 4 4 " + z, "Retract"};
+    EXPECT_EQ(cltest::MoveTexts(run.op.GetMoves()), expected);
 }
 
-TEST(RoughPasses, ConformalPassesStayInTheirBand)
+TEST(RoughPasses, ConformalPassesStayInTheirBandAndAboveThePart)
 {
     const cltest::KitFixture f = cltest::SphereOnPlate();
     RoughRun run(f.triangles, f.stock, 6.0);
@@ -397,56 +423,55 @@ TEST(RoughPasses, ConformalPassesStayInTheirBand)
     ASSERT_TRUE(run.Generate());
     const std::vector<Level> levels = run.Levels();
     ASSERT_GE(levels.size(), 5u);
-    const double band = (f.stock.max.z - run.op.GetTolerance().GetMM()) / levels.size();
-    int lifted = 0, atLevel = 0;
+    const double tol = run.op.GetTolerance().GetMM();
+    const double band = (f.stock.max.z - roughtest::LevelZ(levels.back())) / levels.size();
+    int lifted = 0, atLevel = 0, between = 0;
     for (const Level& level : levels) {
         const double z = roughtest::LevelZ(level);
         for (const Pass& pass : level.passes) {
             for (const Point& p : pass.points) {
                 ASSERT_GE(p.z, z - 1e-3) << level.comment;
                 ASSERT_LE(p.z, z + band + 1e-3) << level.comment;
-                // Beside the sphere where it rises above the band, the pass
-                // stays at the band's top.
-                const double r = std::hypot(p.x, p.y);
-                const double reach = 20.0 + 3.0 + 0.3 + 3 * 0.02;
-                if (r < reach && z + band < 20.0 * 0.7) {
-                    EXPECT_NEAR(p.z, z + band, 1e-3) << p.x << " " << p.y << " " << level.comment;
-                    ++lifted;
-                }
+                // Never below where the widened cutter touches the part.
+                ProjectedPoint probe{Point(p.x, p.y, z)};
+                run.model->DropCutter(probe, run.op.GetCutter(), 0);
+                const double contact = std::min(double(probe.p.z), z + band);
+                EXPECT_GE(p.z, contact - 1e-3) << p.x << " " << p.y << " " << level.comment;
+                // Beside a wall rising above the band a point stays at the top.
+                lifted += std::abs(p.z - (z + band)) < 1e-3 && contact < z + band - tol;
                 atLevel += std::abs(p.z - z) < 1e-3;
+                between += p.z > z + 0.1 && p.z < z + band - 0.1;
             }
         }
     }
     EXPECT_GT(lifted, 0);
     EXPECT_GT(atLevel, 0);
+    EXPECT_GT(between, 0);
 }
 
 TEST(RoughPasses, LoneDipsDeeperThanTheLimitAreLifted)
 {
-    // A pass across the V-groove dips the band's whole height in one point.
+    // Band top 5, tolerance 0.01: the limit is 2.5 below the neighbours.
     struct Case {
-        double tolerance;
-        bool lifted;  // 250 tolerances below the band's height of about 4
+        const char* name;
+        std::vector<double> heights;
+        std::vector<double> expected;
     };
-    for (const Case c : {Case{0.01, true}, Case{0.02, false}}) {
-        const cltest::KitFixture f = cltest::VGroove();
-        RoughRun run(f.triangles, BoundingBox(Point(0, 0, 0), Point(40, 30, 4.1)), 2.0);
-        run.op.GetTool()->SetCornerRadius(1.0);
-        run.op.SetConformal(true);
-        run.op.SetTolerance(Dimension::FromMM(c.tolerance));
-        run.op.SetStepdown(Dimension::FromMM(5.0));
-        ASSERT_TRUE(run.Generate());
-        const std::vector<Level> levels = run.Levels();
-        ASSERT_EQ(levels.size(), 1u);
-        const double z = roughtest::LevelZ(levels[0]);
-        double lowest = HUGE_VAL;
-        for (const Pass& pass : levels[0].passes)
-            for (const Point& p : pass.points)
-                lowest = std::min(lowest, p.z);
-        if (c.lifted)
-            EXPECT_GT(lowest, 4.1 - 0.5) << "tolerance " << c.tolerance;
-        else
-            EXPECT_LT(lowest, z + 1.0) << "tolerance " << c.tolerance;
+    const Case cases[] = {
+        {"deep lone dip", {5, 1, 5}, {5, 5, 5}},
+        {"neighbour within the tolerance of the top", {4.995, 1, 5}, {4.995, 4.995, 5}},
+        {"shallow lone dip", {5, 2.6, 5}, {5, 2.6, 5}},
+        {"two-point dip", {5, 1, 1, 5}, {5, 1, 1, 5}},
+        {"neighbour below the top", {4.9, 1, 5}, {4.9, 1, 5}},
+        {"two dips", {5, 1, 5, 0.5, 5}, {5, 5, 5, 5, 5}},
+    };
+    for (const Case& c : cases) {
+        CPolyline pass;
+        for (std::size_t i = 0; i < c.heights.size(); ++i)
+            pass.Add(double(i), 0.0, c.heights[i]);
+        bvOpRough::LiftLoneDips(pass, 5.0, 0.01);
+        for (std::size_t i = 0; i < c.expected.size(); ++i)
+            EXPECT_DOUBLE_EQ(pass.At(int(i)).z, c.expected[i]) << c.name << " point " << i;
     }
 }
 
@@ -489,7 +514,9 @@ TEST(RoughEntries, HelixTurnsWithTheMillingDirection)
         run.op.SetMillType(millType);
         ASSERT_TRUE(run.Generate());
         int helices = 0;
-        for (const Pass& pass : run.Levels()[0].passes) {
+        const std::vector<Level> levels = run.Levels();
+        ASSERT_EQ(levels.size(), 1u);
+        for (const Pass& pass : levels[0].passes) {
             const Point& start = pass.points.front();
             if (pass.plunge || pass.entry.empty())
                 continue;

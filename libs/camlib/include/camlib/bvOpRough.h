@@ -84,6 +84,11 @@ public:
                     const bv::cl_net& levelNet, double bandHeight, double approach, double tolerance,
                     const std::shared_ptr<bv::progress>& progress);
 
+    // A conformal pass's single points lying more than the dip limit below
+    // neighbours that are both at the band's top are raised to the first
+    // neighbour's height. Open for tests.
+    static void LiftLoneDips(CPolyline& pass, double top, double tolerance);
+
 protected:
     const char* PostTitle() const override { return "Parallel Rough"; }
     const char* ProgressTitle() const override { return "Roughing Pass"; }
