@@ -14,6 +14,7 @@
 #include "camlib/OffsetPocket.h"
 #include "camlib/ParallelPocket.h"
 #include "camlib/PathProjection.h"
+#include "camlib/PathRefinement.h"
 #include "camlib/PocketSort.h"
 #include "camlib/RampEntry.h"
 #include "camlib/Tool.h"
@@ -177,6 +178,7 @@ void bvOpRough::AdjustPass(CPolyline& pass, double z, double bandHeight, double 
         return;
     }
     ProjectPolyline(geometry.get(), pass, levelCutter, z, netSpacing, bv::progress::Create());
+    RefineProjectedPass(pass, z, tolerance, levelCutter);
     const double top = z + bandHeight;
     for (Point& p : pass)
         p.z = std::min(std::max(p.z, z), top);
@@ -219,6 +221,22 @@ void bvOpRough::LiftLoneDips(CPolyline& pass, double top, double tolerance)
         if (a.z - b.z > deepest)
             b.z = a.z;
     }
+}
+
+void bvOpRough::RefineProjectedPass(CPolyline& pass, double z, double tolerance,
+                                    const bv::cl_cutter& levelCutter) const
+{
+    // Samples a net spacing apart straddle the edges of the part: the straight
+    // move between one beside an edge and one on top would cut through it.
+    std::vector<ProjectedPoint> points;
+    points.reserve(pass.points.size());
+    for (const Point& p : pass)
+        points.emplace_back(p);
+    RefineFibre(geometry.get(), points, tolerance / GetSampleDivisor(), levelCutter, z, tolerance, tolerance,
+                bv::progress::Create());
+    pass.Clear();
+    for (const ProjectedPoint& p : points)
+        pass.Add(Point(p.p));
 }
 
 bool bvOpRough::HelixFits(const Point& centre, const std::vector<CPolyline>& walls, double tolerance,

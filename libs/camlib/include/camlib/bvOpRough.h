@@ -102,6 +102,7 @@ private:
                     const bv::cl_cutter& levelCutter) const;
     void EmitPass(const CPolyline& pass, const std::vector<CPolyline>& walls, double z, double bandHeight,
                   double approach, double tolerance, const bv::cl_cutter& levelCutter);
+    void RefineProjectedPass(CPolyline& pass, double z, double tolerance, const bv::cl_cutter& levelCutter) const;
     bool HelixFits(const Point& centre, const std::vector<CPolyline>& walls, double tolerance,
                    const bv::cl_cutter& levelCutter) const;
     void CheckSettings() const;
