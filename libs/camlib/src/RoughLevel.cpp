@@ -56,27 +56,6 @@ double WallDistanceXY(const std::vector<CPolyline>& walls, const Point& p)
 
 bool AtTop(double z, double top, double tolerance) { return std::abs(z - top) < tolerance; }
 
-// A ramp laid along a pass that follows the part must not dip below the pass
-// where the pass climbs: each ramp point is kept at least at the height of the
-// pass beneath it.
-void KeepAbovePass(CPolyline& ramp, const CPolyline& pass)
-{
-    for (Point& q : ramp) {
-        double nearest = HUGE_VAL, height = q.z;
-        for (int k = 1; k < pass.Size(); ++k) {
-            Point foot;
-            double t = 0.0;
-            const Point a(pass.At(k - 1).x, pass.At(k - 1).y, 0.0), b(pass.At(k).x, pass.At(k).y, 0.0);
-            const double d = a.ProjectOntoSegment(b, Point(q.x, q.y, 0.0), &foot, t, true);
-            if (d < nearest) {
-                nearest = d;
-                height = pass.At(k - 1).z + (pass.At(k).z - pass.At(k - 1).z) * t;
-            }
-        }
-        q.z = std::max(q.z, height);
-    }
-}
-
 }  // namespace
 
 bool bvOpRough::RoughLevel(const std::shared_ptr<bv::cl_geometry>& model, const bv::cl_cutter& levelCutter,
@@ -280,8 +259,6 @@ void bvOpRough::EmitPass(const CPolyline& pass, const std::vector<CPolyline>& wa
             ramp.backAndForth = true;
             ramp.Compute(entryTop, first.z);
             entry = std::move(ramp.ramp);
-            if (conformal)
-                KeepAbovePass(entry, pass);
         }
         if (entry.Empty()) {
             moves.push_back(std::make_shared<CPlungeMove>(first.z));
