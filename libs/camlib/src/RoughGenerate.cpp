@@ -13,7 +13,6 @@
 #include "camlib/cl_net.h"
 
 namespace {
-constexpr double kMinimumStepMM = 0.001;
 
 void RequireAtLeast(double mm, double least, const char* what)
 {

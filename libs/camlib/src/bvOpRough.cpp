@@ -14,9 +14,6 @@
 
 namespace {
 
-// Passes or levels no distance apart never end.
-constexpr double kMinimumStepMM = 0.001;
-
 // A finite number under key, with conversion. A present value that is not
 // finite is refused with a log line; `present` tells whether a number was there.
 bool ReadFinite(const json_value& value, const char* key, double& number, bool& present)
@@ -38,9 +35,9 @@ bool ReadStep(const json_value& value, const char* key, Dimension& member)
     bool present = false;
     if (!ReadFinite(value, key, mm, present))
         return present;
-    if (mm < kMinimumStepMM) {
+    if (mm < bvOpRough::kMinimumStepMM) {
         spdlog::warn("Rough Operation: \"{}\" {} mm is below {} mm; the current value stays", key, mm,
-                     kMinimumStepMM);
+                     bvOpRough::kMinimumStepMM);
         return true;
     }
     member = Dimension::FromMM(mm);

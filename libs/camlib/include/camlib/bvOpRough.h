@@ -31,6 +31,8 @@ public:
     static const char* TypeKey();
     // The most levels one run may cut; a step-down that would need more is refused.
     static constexpr double kMaxLevels = 100000.0;
+    // The finest step-down and stepover: passes or levels no distance apart never end.
+    static constexpr double kMinimumStepMM = 0.001;
 
     std::wstring GetDisplayName() const override;
     std::shared_ptr<CMachineOp> Clone() const override { return CloneOperation(*this); }
