@@ -99,6 +99,9 @@ bool bvOpRough::GenerateLevels(const std::shared_ptr<bv::progress>& progress)
     const int n = CheckedCount(levels, kMaxLevels, "Rough Operation: the step-down gives too many levels");
     const double levelStep = (top - bottom) / n;
     progress->CreateChildren(n);
+    // Every conformal pass is projected in parallel: the passes of all levels
+    // share one set of workers instead of starting a pool each.
+    SharedParallelPool pool;
     for (int i = 0; i < n; ++i) {
         // The last level lies at bottom exactly, whatever the rounding of the steps.
         const double z = i + 1 == n ? bottom : std::max(top - (i + 1) * levelStep, bottom);
