@@ -28,7 +28,7 @@ namespace {
 constexpr double kTwoPi = 6.28318;
 constexpr int kHelixProbes = 100;
 
-std::vector<CPolyline> Widened(const std::vector<CPolylinef>& list)
+std::vector<CPolyline> InDoubles(const std::vector<CPolylinef>& list)
 {
     return std::vector<CPolyline>(list.begin(), list.end());
 }
@@ -83,7 +83,7 @@ bool bvOpRough::RoughLevel(const std::shared_ptr<bv::cl_geometry>& model, const 
     if (progress->IsCancelled())
         return false;
     const pocket_sort::pocket_list regionTree = pocket_sort::BuildPocketTree(
-        Widened(runRegion.boundaries), Widened(runRegion.islands), progress->GetChild(1));
+        InDoubles(runRegion.boundaries), InDoubles(runRegion.islands), progress->GetChild(1));
     if (progress->IsCancelled())
         return false;
     pocket_sort::pocket_list pockets;
@@ -218,10 +218,12 @@ void bvOpRough::RefineProjectedPass(CPolyline& pass, double z, double tolerance,
         pass.Add(Point(p.p));
 }
 
+double bvOpRough::EntryWidth() const { return std::max(tool->GetDiameterMM(), tool->GetShaftDiameterMM()); }
+
 bool bvOpRough::HelixFits(const Point& centre, const std::vector<CPolyline>& walls, double tolerance,
                           const bv::cl_cutter& levelCutter) const
 {
-    const double D = std::max(tool->GetDiameterMM(), tool->GetShaftDiameterMM());
+    const double D = EntryWidth();
     const double d = 0.9 * D;
     for (int k = 0; k < kHelixProbes; ++k) {
         const double angle = k * kTwoPi / kHelixProbes;
@@ -247,12 +249,11 @@ void bvOpRough::EmitPass(const CPolyline& pass, const std::vector<CPolyline>& wa
     if (!enableRamping) {
         moves.push_back(std::make_shared<CPlungeMove>(first.z));
     } else {
-        CPolyline helix;
-        if (HelixFits(first, walls, tolerance, levelCutter)) {
-            const double D = std::max(tool->GetDiameterMM(), tool->GetShaftDiameterMM());
-            MakeHelix(helix, first, entryTop, 0.9 * D, entryAngle, millType == 0);
-        }
-        CPolyline entry = std::move(helix);
+        // A helix too small to have a defined turn comes back empty and counts
+        // as one that does not fit.
+        CPolyline entry;
+        if (HelixFits(first, walls, tolerance, levelCutter))
+            MakeHelix(entry, first, entryTop, 0.9 * EntryWidth(), entryAngle, millType == 0);
         if (entry.Empty()) {
             RampEntry ramp(pass);
             ramp.angle = entryAngle;

@@ -105,6 +105,8 @@ private:
     void EmitPass(const CPolyline& pass, const std::vector<CPolyline>& walls, double z, double bandHeight,
                   double approach, double tolerance, const bv::cl_cutter& levelCutter);
     void RefineProjectedPass(CPolyline& pass, double z, double tolerance, const bv::cl_cutter& levelCutter) const;
+    // The widest part of the tool, shaft included: what a helix must leave room for.
+    double EntryWidth() const;
     bool HelixFits(const Point& centre, const std::vector<CPolyline>& walls, double tolerance,
                    const bv::cl_cutter& levelCutter) const;
     void CheckSettings() const;
