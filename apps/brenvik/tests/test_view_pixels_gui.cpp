@@ -116,6 +116,7 @@ TEST_P(ViewPixelsGui, AHighlightWithoutDepthTestShowsThroughTheModel)
         scene.Draw(view.Engine());
         glLineWidth(1.0f);
     }));
+    EXPECT_GE(view.DepthBits(), 16);
     EXPECT_TRUE(Dominant(view.PixelAt(Point(0, 0.5, -0.5)), 'r')) << Describe(view.PixelAt(Point(0, 0.5, -0.5)));
     const Rgb hidden = view.PixelAt(Point(0, -0.5, -0.5));
     EXPECT_FALSE(Dominant(hidden, 'g')) << Describe(hidden);

@@ -18,7 +18,7 @@ ViewTestCanvas::ViewTestCanvas(int w, int h) : width(w), height(h)
     canvas = new wxGLCanvas(frame, attributes, wxID_ANY, wxDefaultPosition, wxSize(w, h));
     context = std::make_unique<wxGLContext>(canvas);
     frame->SetClientSize(w, h);
-    canvas->Bind(wxEVT_PAINT, [this](wxPaintEvent&) { OnPaint(); });
+    canvas->Bind(wxEVT_PAINT, &ViewTestCanvas::OnPaintEvent, this);
     engine = std::make_unique<CGLEngine>();
     engine->SetDocumentSource([] { return nullptr; });
     engine->InitLights();
@@ -28,10 +28,17 @@ ViewTestCanvas::ViewTestCanvas(int w, int h) : width(w), height(h)
 
 ViewTestCanvas::~ViewTestCanvas()
 {
+    // A paint still queued must not reach a canvas whose context is gone.
+    canvas->Unbind(wxEVT_PAINT, &ViewTestCanvas::OnPaintEvent, this);
     engine.reset();
     context.reset();
     frame->Destroy();
     PumpUntilIdle();
+}
+
+void ViewTestCanvas::OnPaintEvent(wxPaintEvent&)
+{
+    OnPaint();
 }
 
 void ViewTestCanvas::OnPaint()
@@ -47,6 +54,7 @@ void ViewTestCanvas::OnPaint()
     engine->Draw();
     if (drawFunction)
         drawFunction();
+    glGetIntegerv(GL_DEPTH_BITS, &depthBits);
     glFinish();
     pixels.assign(static_cast<std::size_t>(width) * height * 3, 0);
     glReadBuffer(GL_BACK);

@@ -12,6 +12,7 @@
 class wxFrame;
 class wxGLCanvas;
 class wxGLContext;
+class wxPaintEvent;
 
 struct Rgb {
     double r = 0, g = 0, b = 0;
@@ -33,9 +34,11 @@ public:
     CGLEngine& Engine() { return *engine; }
     int Width() const { return width; }
     int Height() const { return height; }
+    int DepthBits() const { return depthBits; }
 
 private:
     void OnPaint();
+    void OnPaintEvent(wxPaintEvent& event);
 
     int width;
     int height;
@@ -46,4 +49,5 @@ private:
     std::function<void()> drawFunction;
     std::vector<unsigned char> pixels;
     bool painted = false;
+    int depthBits = 0;
 };

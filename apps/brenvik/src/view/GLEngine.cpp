@@ -241,7 +241,10 @@ void CGLEngine::FitNearFar()
         const double c = st * std::ceil(ex / st);
         ExtendEyeBox(Point(-c, -c, -1.0), Point(c, c, 1.0));
     }
-    const double nearZ = -eyeBounds.max.z;
+    // The nearest content would lie exactly on the near plane, where rounding
+    // clips it (a flat top seen from above vanished); it gets the same one
+    // unit of room as the far side.
+    const double nearZ = -eyeBounds.max.z - 1.0;
     camera.SetDepthRange(nearZ, std::max(1.0 - eyeBounds.min.z, nearZ + 1.0));
 }
 
