@@ -102,6 +102,26 @@ TEST_P(ViewPixelsGui, TheTranslucentPlateTintsTheWhiteGrey)
     EXPECT_TRUE(IsWhite(view.PixelAt(Point(2.5, 0, 0))));
 }
 
+TEST_P(ViewPixelsGui, TranslucentObjectsDrawAfterEveryOpaqueOne)
+{
+    const std::vector<CFace2> cube = Cube(Point(0, 0, 0), 2.0);
+    table.AddMesh(cube, GLColor::Gold);
+    ASSERT_TRUE(view.Paint([&] { table.Draw(view.Engine()); }));
+    const Rgb bare = view.PixelAt(Point(0, 0, 1));
+
+    // The plate over the cube comes first in id order, yet tints the cube
+    // instead of being painted over.
+    scene2::object_table layered;
+    std::vector<CFace2> plate;
+    AddQuad(Point(-2, -2, 1.5), Point(2, 2, 1.5), plate);
+    layered.AddMesh(plate, GLColor(0.29f, 0.29f, 0.29f, 0.35f));
+    layered.AddMesh(cube, GLColor::Gold);
+    ASSERT_TRUE(view.Paint([&] { layered.Draw(view.Engine()); }));
+    const Rgb tinted = view.PixelAt(Point(0, 0, 1));
+    EXPECT_LT(tinted.r, bare.r - 0.04) << Describe(bare) << " " << Describe(tinted);
+    EXPECT_GT(tinted.b, bare.b + 0.04) << Describe(bare) << " " << Describe(tinted);
+}
+
 TEST_P(ViewPixelsGui, AHighlightWithoutDepthTestShowsThroughTheModel)
 {
     bv::scene& scene = bv::scene::Get();
