@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Preferences.h"
+#include "bv/dimension.h"
 #include "camlib/NullPlatform.h"
 #include "temp_dir.h"
 
@@ -33,6 +35,29 @@ public:
         return answer;
     }
 
+    // Length requests: each is recorded; the scripted answer is a number in the
+    // unit of the value asked for, an empty answer cancels (as does an empty script).
+    struct DimensionAsked {
+        std::wstring prompt;
+        Dimension initial;
+        double minMM, maxMM, minInch, maxInch;
+    };
+    std::vector<DimensionAsked> dimensionsAsked;
+    std::deque<std::optional<double>> dimensionAnswers;
+    bool GetDimension(std::wstring prompt, Dimension& value, double minMM, double maxMM, double minInch,
+                      double maxInch) override
+    {
+        dimensionsAsked.push_back({prompt, value, minMM, maxMM, minInch, maxInch});
+        if (dimensionAnswers.empty() || !dimensionAnswers.front()) {
+            if (!dimensionAnswers.empty())
+                dimensionAnswers.pop_front();
+            return false;
+        }
+        value.SetValue(*dimensionAnswers.front());
+        dimensionAnswers.pop_front();
+        return true;
+    }
+
     // The one instance, registered with the program the first time it is asked for.
     static ScriptedPlatform& Get();
 };
@@ -45,6 +70,8 @@ protected:
         SetPrefs(&prefs);
         ScriptedPlatform::Get().shown.clear();
         ScriptedPlatform::Get().answers.clear();
+        ScriptedPlatform::Get().dimensionsAsked.clear();
+        ScriptedPlatform::Get().dimensionAnswers.clear();
     }
     void TearDown() override { SetPrefs(nullptr); }
 

@@ -1,0 +1,100 @@
+// Joining a drawing's pieces into closed outlines, within and across layers.
+
+#include <gtest/gtest.h>
+
+#include "camlib/JoinOpenPolylines.h"
+#include "dxf_text.h"
+
+namespace {
+
+struct Outlines {
+    std::vector<CPolyline> closed, open;
+};
+
+Outlines Collect(const DxfPairs& entities, double tolerance = 0.001)
+{
+    DXFReader reader;
+    reader.ReadDxfText(DxfEntities(entities));
+    Outlines result;
+    CollectDrawingOutlines(reader.GetLayers(), tolerance, result.closed, result.open);
+    return result;
+}
+
+DxfPairs Square(double size, double gap, const std::string& layerA, const std::string& layerB)
+{
+    // The last side stops short of the start by the gap.
+    return DxfLine(0, 0, size, 0, layerA) + DxfLine(size, size, size, 0, layerA) +
+           DxfLine(size, size, 0, size, layerB) + DxfLine(0, size, 0, gap, layerB);
+}
+
+TEST(JoinOpenPolylines, FourLinesMakeOneSquare)
+{
+    const Outlines o = Collect(Square(10, 0, "0", "0"));
+    ASSERT_EQ(o.closed.size(), 1u);
+    EXPECT_TRUE(o.open.empty());
+    // Both meeting points are kept by each join, the simplification then drops the copies.
+    ASSERT_EQ(o.closed[0].Size(), 4);
+    for (const Point& corner : {Point(0, 0, 0), Point(10, 0, 0), Point(10, 10, 0), Point(0, 10, 0)}) {
+        bool found = false;
+        for (const Point& p : o.closed[0])
+            found = found || p == corner;
+        EXPECT_TRUE(found) << corner.x << "," << corner.y;
+    }
+}
+
+TEST(JoinOpenPolylines, GapsJoinWithinTheToleranceOrAcrossLayersAtEightTimesIt)
+{
+    struct Case {
+        const char* name;
+        DxfPairs drawing;
+        std::size_t closed, open;
+    } cases[] = {
+        {"gap 0.0005 in one layer", Square(10, 0.0005, "0", "0"), 1, 0},
+        {"gap 0.005 in one layer joins across at 8 tau", Square(10, 0.005, "0", "0"), 1, 0},
+        {"one outline over two layers", Square(10, 0, "A", "B"), 1, 0},
+        {"gap 0.01 stays open", Square(10, 0.01, "0", "0"), 0, 1},
+    };
+    for (const Case& c : cases) {
+        const Outlines o = Collect(c.drawing);
+        EXPECT_EQ(o.closed.size(), c.closed) << c.name;
+        EXPECT_EQ(o.open.size(), c.open) << c.name;
+    }
+}
+
+// The 0.005 gap is not closed by the joining within the layer itself.
+TEST(JoinOpenPolylines, WithinLayerToleranceIsStrict)
+{
+    DXFReader reader;
+    reader.ReadDxfText(DxfEntities(Square(10, 0.005, "0", "0")));
+    std::vector<CPolyline> open = reader.GetLayers().back().polylines, closed;
+    JoinOpenPolylines(open, closed, 0.001);
+    EXPECT_TRUE(closed.empty());
+    ASSERT_EQ(open.size(), 1u);
+    JoinOpenPolylines(open, closed, 0.008);
+    EXPECT_EQ(closed.size(), 1u);
+    EXPECT_TRUE(open.empty());
+}
+
+TEST(JoinOpenPolylines, ShortLinesCirclesAndEmptyPolylines)
+{
+    const Outlines o = Collect(DxfLine(0, 0, 0.0001, 0, "L") +
+                               DxfPairs{{0, "CIRCLE"}, {8, "C"}, {10, "50"}, {20, "50"}, {30, "0"}, {40, "10"},
+                                        {0, "POLYLINE"}, {8, "E"}, {66, "1"}, {70, "1"}, {0, "SEQEND"}});
+    // A two-point line nearly closing stays open (closing needs more than two points).
+    ASSERT_EQ(o.open.size(), 1u);
+    EXPECT_EQ(o.open[0].Size(), 2);
+    // The circle loses only its repeated last point.
+    ASSERT_EQ(o.closed.size(), 1u);
+    EXPECT_EQ(o.closed[0].Size(), 199);
+}
+
+TEST(JoinOpenPolylines, DuplicatesAreKeptOnce)
+{
+    const Outlines o = Collect(Square(10, 0, "0", "0") + Square(10, 0, "1", "1"));
+    EXPECT_EQ(o.closed.size(), 2u);  // one per layer: duplicates are removed within a list only
+    std::vector<CPolyline> open = {}, closed = o.closed;
+    JoinOpenPolylines(open, closed, 0.001);
+    EXPECT_EQ(closed.size(), 1u);
+}
+
+}  // namespace
