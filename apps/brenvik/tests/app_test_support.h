@@ -25,6 +25,7 @@ public:
     std::deque<bool> answers;  // for YesNo; an empty script answers yes
 
     void MessageBox(std::wstring message, std::wstring title) override { shown.push_back({message, title, false}); }
+    void Error(std::wstring message) override { shown.push_back({message, L"Error", false}); }
     bool YesNo(std::wstring message, std::wstring title) override
     {
         shown.push_back({message, title, true});

@@ -78,7 +78,7 @@ TEST(SvgImport, DocumentUnitsAndTransforms)
     EXPECT_NEAR(box.GetSize().x, 2.0, 1e-5);
     EXPECT_NEAR(box.GetSize().y, 1.0, 1e-5);
     // A group's translation and rotation apply to its paths.
-    const Lists moved = Read(Svg(R"(<g transform="translate(72,0) rotate(90)"><path d="M0 0 L72 0"/></g>)"));
+    const Lists moved = Read(Svg(R"svg(<g transform="translate(72,0) rotate(90)"><path d="M0 0 L72 0"/></g>)svg"));
     ASSERT_EQ(moved.open.size(), 1u);
     ExpectPoints(moved.open[0], {Point(1, 1, 0)});
 }

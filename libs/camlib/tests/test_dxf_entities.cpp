@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <algorithm>
+#include <limits>
 #include <random>
 
 #include "dxf_text.h"
@@ -236,7 +237,7 @@ TEST(DxfEntities, SplinesThatCannotBeSampledAreRefused)
         {"more controls than knots allow", Spline(3, {0, 0, 0, 1, 1, 1}, four), L"Incorrect knot sequence"},
         {"decreasing knots", Spline(3, {0, 0, 0, 0, 1, 0.5, 1, 1}, four), L"Incorrect knot sequence"},
         {"no knots", Spline(3, {}, four), L"Incorrect knot sequence"},
-        {"infinite control", Spline(3, clamped, {{0, 0}, {1, 2}, {1e999, 2}, {4, 0}}), L"Number out of range"},
+        {"infinite control", Spline(3, clamped, {{0, 0}, {1, 2}, {std::numeric_limits<double>::infinity(), 2}, {4, 0}}), L"Number out of range"},
     };
     for (const Case& c : cases) {
         Read read = ReadEntities(c.spline + DxfLine(0, 0, 1, 1, "after"));

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "camlib/JoinOpenPolylines.h"
+#include "bv/str.h"
 #include "dxf_text.h"
+
+#include <cmath>
 
 namespace {
 
@@ -95,6 +98,48 @@ TEST(JoinOpenPolylines, DuplicatesAreKeptOnce)
     std::vector<CPolyline> open = {}, closed = o.closed;
     JoinOpenPolylines(open, closed, 0.001);
     EXPECT_EQ(closed.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+double ShoelaceArea(const CPolyline& outline)
+{
+    double twice = 0;
+    for (int i = 0; i < outline.Size(); ++i) {
+        const Point& a = outline.At(i);
+        const Point& b = outline.At((i + 1) % outline.Size());
+        twice += a.x * b.y - b.x * a.y;
+    }
+    return std::fabs(twice / 2);
+}
+
+// A drawing as a CAD program writes it: tables, a block, an insert, text, and
+// outlines from every entity kind over three layers.
+TEST(JoinOpenPolylines, MixedDrawingGivesItsFourOutlines)
+{
+    DXFReader reader;
+    ASSERT_TRUE(reader.ReadDxfFile(ToWide(std::string(TEST_DATA_DIR) + "/dxf/mixed_part.dxf")));
+    EXPECT_TRUE(reader.UnitsKnown());
+    EXPECT_EQ(reader.GetUnitScale(), 1.0);
+    ASSERT_EQ(reader.GetBlocks().size(), 1u);
+    EXPECT_EQ(reader.GetBlocks()[0].name, "Bolt");
+    ASSERT_EQ(reader.GetErrors().size(), 1u);
+    EXPECT_NE(reader.GetErrors()[0].find(L"INSERT BLOCK NOT IMPLEMENTED"), std::wstring::npos);
+
+    std::vector<CPolyline> closed, open;
+    CollectDrawingOutlines(reader.GetLayers(), 0.0254, closed, open);
+    ASSERT_EQ(closed.size(), 4u);
+    ASSERT_EQ(open.size(), 1u);  // the engraved spline
+    double plateArea = 0;
+    for (const CPolyline& outline : closed) {
+        const BoundingBox box = outline.GetBoundingBox();
+        if (box.GetSize().x > 99)
+            plateArea = ShoelaceArea(outline);
+    }
+    // 100 x 60 less the corner the quarter circle of radius 10 rounds off.
+    EXPECT_NEAR(plateArea, 6000 - 100 + 3.14159265 * 100 / 4, 0.5);
 }
 
 }  // namespace

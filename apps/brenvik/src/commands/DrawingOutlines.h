@@ -7,6 +7,7 @@
 
 #include "bv/Point.h"
 #include "bv/Polyline.h"
+#include "bv/Primitives.h"
 
 // What the reader found besides the outlines: millimetres per drawing unit as the
 // header declares it, and the reader's messages (with their line numbers).
