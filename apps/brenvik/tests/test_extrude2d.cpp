@@ -5,6 +5,7 @@
 #include "Brenvik.h"
 #include "app_test_support.h"
 #include "brenvik/Job.h"
+#include "camlib/Stock.h"
 #include "bv/str.h"
 #include "commands/CMDExtrude2D.h"
 #include "drawing_fixtures.h"
@@ -182,11 +183,17 @@ TEST_F(Extrude2DCommand, StopsLeavingTheDocumentAsItWas)
 TEST_F(Extrude2DCommand, ReplaceKeepsTheJob)
 {
     const std::string path = dir.Write("part.dxf", DxfSquare(10, "9\n$MEASUREMENT\n70\n1\n"));
+    prefs.SetBool("DisplayMM", true);
     platform().dimensionAnswers.push_back(2.0);
     ASSERT_TRUE(Run(path, R"(, "replace": true)"));
     EXPECT_EQ(doc()->GetJob()->GetRetractHeight(), 77.0);
-    EXPECT_NEAR(doc()->GetJob()->GetMaxDepth(), 2.0, 1e-3);
-    EXPECT_TRUE(Model().is2d);
+    const ExtrudedModel model = Model();
+    EXPECT_TRUE(model.is2d);
+    EXPECT_NEAR(model.box.GetSize().z, 2.0, 1e-5);
+    // The stock is refitted around the new part.
+    const BoundingBox stock = doc()->GetJob()->GetStock()->GetBoundingBox();
+    EXPECT_LE(stock.min.x, 1e-6);
+    EXPECT_GE(stock.max.x, 10.0 - 1e-6);
 }
 
 }  // namespace

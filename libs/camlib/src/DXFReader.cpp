@@ -197,14 +197,16 @@ void DXFReader::ReadEntities(DxfGroupList& list)
     while (!list.empty()) {
         const DxfGroup group = std::move(list.front());
         list.pop_front();
+        if (IsEndSec(group))
+            break;
+        // Groups of entities this reader does not know are dropped one per turn;
+        // they land in the empty-named layer, adding nothing.
         DxfLayer entity;
         if (IsGroup(group, 0, "INSERT"))
             ReadInsert(list, entity);
         else
             ReadKnownEntity(group, list, entity);
         MergeIntoLayer(entity);
-        if (IsEndSec(group))
-            break;
     }
 }
 
