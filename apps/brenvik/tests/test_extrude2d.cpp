@@ -18,6 +18,8 @@ class Extrude2DCommand : public AppTest {
 protected:
     void SetUp() override
     {
+        // The controller installs its own store when first made; the test's comes after it.
+        CBrenvik::GetInstance();
         AppTest::SetUp();
         doc()->SetGeometry(nullptr);
         doc()->GetJob()->SetRetractHeight(77.0);

@@ -20,6 +20,8 @@ class Extrude2DGui : public AppTest {
 protected:
     void SetUp() override
     {
+        // The controller installs its own store when first made; the test's comes after it.
+        CBrenvik::GetInstance();
         AppTest::SetUp();
         window = new wxFrame(nullptr, wxID_ANY, "Brenvik", wxDefaultPosition, wxSize(800, 600));
         window->Show();

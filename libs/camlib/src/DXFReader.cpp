@@ -257,7 +257,13 @@ void DXFReader::ReadBlocks(DxfGroupList& list)
                 open = false;
             }
         } else {
-            ReadKnownEntity(group, list, block);
+            // The entity's layer must not rename the block it belongs to.
+            DxfLayer entity;
+            if (ReadKnownEntity(group, list, entity)) {
+                block.points.insert(block.points.end(), entity.points.begin(), entity.points.end());
+                for (CPolyline& polyline : entity.polylines)
+                    block.polylines.push_back(std::move(polyline));
+            }
         }
     }
 }
