@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto* list : {&closed, &open})
         for (const CPolyline& polyline : *list)
             for (const Point& p : polyline)
-                if (std::isnan(p.x) || std::isnan(p.y))
+                if (!std::isfinite(p.x) || !std::isfinite(p.y))
                     std::abort();
     return 0;
 }

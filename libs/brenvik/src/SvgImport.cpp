@@ -1,5 +1,6 @@
 #include "brenvik/SvgImport.h"
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +26,14 @@ bool ReadWholeFile(const std::string& path, std::string& text)
         return false;
     text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return text.size() <= kMaxSvgFileBytes;
+}
+
+bool AllFinite(const CPolyline& polyline)
+{
+    for (const Point& p : polyline)
+        if (!std::isfinite(p.x) || !std::isfinite(p.y))
+            return false;
+    return true;
 }
 
 }  // namespace
@@ -104,7 +113,8 @@ bool ReadSvgText(const std::string& text, std::vector<CPolyline>& closed, std::v
         for (NSVGpath* path = shape->paths; path; path = path->next) {
             CPolyline polyline;
             FlattenPath(polyline, path->pts, path->npts, path->closed != 0, kFlattenTolerance);
-            if (polyline.Empty())
+            // Numbers beyond single precision leave infinite or undefined points.
+            if (polyline.Empty() || !AllFinite(polyline))
                 continue;
             polyline.Scale(1.0 / kPixelsPerInch);
             (path->closed ? newClosed : open).push_back(std::move(polyline));

@@ -83,6 +83,17 @@ TEST(SvgImport, DocumentUnitsAndTransforms)
     ExpectPoints(moved.open[0], {Point(1, 1, 0)});
 }
 
+// Coordinates beyond single precision would give infinite or undefined points: such paths are left out.
+TEST(SvgImport, PathsWithHugeNumbersAreLeftOut)
+{
+    const Lists l = Read(Svg(R"(<path d="M35555555555555555555555e555 0 L0 36 Z"/><path d="M0 0 L72 0 L72 72 Z"/>)"
+                             R"(<path d="M0 0 L1e39 5"/>)"));
+    ASSERT_TRUE(l.ok);
+    ASSERT_EQ(l.closed.size(), 1u);
+    EXPECT_EQ(l.closed[0].At(0), Point(1, 0, 0));
+    EXPECT_TRUE(l.open.empty());
+}
+
 TEST(SvgImport, EmptyDocumentReadsAsNothing)
 {
     std::vector<CPolyline> closed(1), open(2);
