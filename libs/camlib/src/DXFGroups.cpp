@@ -31,6 +31,10 @@ double ParseDxfDouble(std::string_view text)
         return 0.0;
     if (error == std::errc::result_out_of_range)
         return HasNegativeExponent(text) ? 0.0 : std::numeric_limits<double>::quiet_NaN();
+    // No drawing needs more; beyond it the geometry (scaled to millimetres,
+    // squared in distances) would leave the range of the numbers.
+    if (std::fabs(value) > kMaxDxfNumber)
+        return std::numeric_limits<double>::quiet_NaN();
     return value;
 }
 

@@ -80,7 +80,7 @@ TEST(DxfEntities, HostileArcsAreBoundedOrRefused)
     EXPECT_TRUE(infinite.polylines.empty());
     EXPECT_EQ(infinite.reader.GetErrors().size(), 1u);
     // A huge finite radius is flattened with a capped number of points.
-    Read huge = ReadEntities(Arc(1e300, 0, 360));
+    Read huge = ReadEntities(Arc(1e9, 0, 360));
     ASSERT_EQ(huge.polylines.size(), 1u);
     EXPECT_EQ(huge.polylines[0].Size(), DXFReader::kMaxArcPoints);
     // A missing group is an error and no geometry.

@@ -112,6 +112,8 @@ TEST(DxfReader, NumbersReadWithoutTheLocaleAndWithoutOverflow)
     EXPECT_EQ(ParseDxfDouble(""), 0.0);
     EXPECT_EQ(ParseDxfDouble("1e-400"), 0.0);
     EXPECT_TRUE(std::isnan(ParseDxfDouble("1e999")));
+    EXPECT_TRUE(std::isnan(ParseDxfDouble("-1e13")));
+    EXPECT_EQ(ParseDxfDouble("1e12"), 1e12);
     EXPECT_FALSE(std::isfinite(ParseDxfDouble("inf")));
     EXPECT_EQ(ParseDxfInt("42"), 42);
     EXPECT_EQ(ParseDxfInt("+7"), 7);

@@ -46,9 +46,12 @@ bool HasGroup(const DxfGroupList& list, int code);
 bool GetGroupDouble(const DxfGroupList& list, int code, double& value);
 bool GetGroupText(const DxfGroupList& list, int code, std::string& text);
 
+// The largest magnitude a DXF number may have.
+constexpr double kMaxDxfNumber = 1e12;
+
 // Number conversions of group lines, independent of the locale. A text that is
-// not a number reads as 0 (as the C library's conversions do); a number too large
-// for the type reads as NaN (doubles) or is clamped (integers).
+// not a number reads as 0 (as the C library's conversions do); a number above
+// kMaxDxfNumber in magnitude (or infinite) reads as NaN, an integer too large is clamped.
 double ParseDxfDouble(std::string_view text);
 int ParseDxfInt(std::string_view text);
 
