@@ -8,6 +8,8 @@
 
 #include "AppFolders.h"
 #include "MainWindowHook.h"
+#include "Materials.h"
+#include "ReliefHooks.h"
 #include "PreferenceStore.h"
 #include "brenvik/BrenvikDoc.h"
 #include "bv/Exception.h"
@@ -40,6 +42,25 @@ std::wstring CommandErrorText(const std::wstring& message, bool outOfMemory)
            Translated("\nProgram may be in an unstable state.\n") + Translated("Please exit and restart.\n");
 }
 
+void ShowCurrentExceptionError()
+{
+    try {
+        throw;
+    } catch (const std::length_error& e) {
+        ShowCommandError(FromNarrow(e.what()), true);
+    } catch (const std::exception& e) {
+        ShowCommandError(FromNarrow(e.what()));
+    } catch (const bv::Exception& e) {
+        ShowCommandError(FromNarrow(e.what()));
+    } catch (const json_archive_error& e) {
+        ShowCommandError(e.message);
+    } catch (const char* text) {
+        ShowCommandError(FromNarrow(text));
+    } catch (...) {
+        ShowCommandError(L"");
+    }
+}
+
 CBrenvik& CBrenvik::GetInstance()
 {
     static CBrenvik controller;
@@ -55,11 +76,15 @@ CPreferenceStore& CBrenvik::GetPrefs()
     return *store;
 }
 
-CBrenvik::CBrenvik() : doc(std::make_shared<CBrenvikDoc>())
+CBrenvik::CBrenvik() : doc(std::make_shared<CBrenvikDoc>()), machineList(GetMachinesDir)
 {
     CPreferenceStore& prefs = GetPrefs();
     SetPrefs(&prefs);
     LoadUserSettings(prefs);
+    std::wstring material;
+    prefs.GetString("Material", material);
+    doc->SetMaterial(ChooseStartMaterial(material));
+    InstallReliefHooks();
 }
 
 void LoadUserSettings(CPreferenceStore& prefs)
@@ -117,18 +142,8 @@ bool CBrenvik::RunCommand(std::string name, json_value& args)
     } catch (const bv::progress_exception&) {
         // The user cancelled: that is no fault of the program.
         spdlog::info("Command {} cancelled", name);
-    } catch (const std::length_error& e) {
-        ShowCommandError(FromNarrow(e.what()), true);
-    } catch (const std::exception& e) {
-        ShowCommandError(FromNarrow(e.what()));
-    } catch (const bv::Exception& e) {
-        ShowCommandError(FromNarrow(e.what()));
-    } catch (const json_archive_error& e) {
-        ShowCommandError(e.message);
-    } catch (const char* text) {
-        ShowCommandError(FromNarrow(text));
     } catch (...) {
-        ShowCommandError(L"");
+        ShowCurrentExceptionError();
     }
     return false;
 }

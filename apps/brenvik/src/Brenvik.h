@@ -10,15 +10,17 @@
 #include <vector>
 
 #include "Command.h"
+#include "MachineList.h"
 #include "bv/json.h"
-#include "camlib/NullPlatform.h"
+#include "camlib/GuiPlatform.h"
+#include "camlib/MaterialDefinition.h"
 
 class CBrenvikDoc;
 class CPreferenceStore;
+class CTool;
+class wxWindow;
 
-// The user-interaction callbacks answer as the console platform does until the
-// application's own prompts replace them.
-class CBrenvik : public NullPlatform {
+class CBrenvik : public GuiPlatform {
 public:
     // Makes the controller on first use; from then on it is the process's platform.
     static CBrenvik& GetInstance();
@@ -54,6 +56,39 @@ public:
     bool DisableCommand(std::string name);
     void EnableAllCommands();
 
+    // Machines and materials.
+    std::vector<MachineDefinition> GetMachines();
+    std::string GetCurrentMachineUuid() const;
+    MachineDefinition GetCurrentMachine();
+    void SetCurrentMachine(std::string uuid);
+    // A machine file that cannot be written is reported; the machine stays
+    // listed for this run.
+    void AddMachine(MachineDefinition machine);
+    void DeleteMachine(std::string uuid);
+    const std::vector<MaterialDefinition>& GetMaterials() const;
+    void SetCurrentMaterial(MaterialDefinition material);
+
+    // The user's answers, asked in modal dialogs without a parent; lengths in
+    // the interface unit. Numbers are shown and read with '.' in any locale.
+    void Error(std::wstring message) override;
+    void Warning(std::wstring message) override;
+    void MessageBox(std::wstring message, std::wstring title) override;
+    bool YesNo(std::wstring message, std::wstring title) override;
+    bool GetDouble(std::wstring prompt, double& value, double min, double max, std::wstring unitLabel) override;
+    bool GetDimension(std::wstring prompt, Dimension& value, double minMM, double maxMM, double minInch,
+                      double maxInch) override;
+    bool GetLong(std::wstring prompt, int& value, int min, int max) override;
+    bool GetText(std::wstring prompt, std::wstring& text) override;
+    bool ShowWebPage(std::string url, std::wstring title, bool modal, int width, int height) override;
+    std::shared_ptr<CTool> SelectTool(std::shared_ptr<CTool> tool) override;
+    // The tool of the row the user chose in the document's tool library, or the
+    // given tool. A valid tool not in the library is added (not saved) so that
+    // it can be shown selected.
+    std::shared_ptr<CTool> ShowToolPicker(std::shared_ptr<CTool> tool, wxWindow* parent);
+    // As GetDimension, with the value held in millimetres.
+    bool GetLengthMM(std::wstring prompt, double& valueMM, double minMM, double maxMM, double minInch,
+                     double maxInch);
+
     CBrenvik(const CBrenvik&) = delete;
     CBrenvik& operator=(const CBrenvik&) = delete;
     ~CBrenvik() override;
@@ -63,6 +98,7 @@ private:
 
     std::shared_ptr<CBrenvikDoc> doc;
     std::vector<std::pair<std::string, json_value>> queue;
+    MachineList machineList;
 };
 
 CBrenvik& GetController();
@@ -73,3 +109,6 @@ void LoadUserSettings(CPreferenceStore& prefs);
 
 // The text of the "Error" box for a failed command; the fixed pieces are translated one by one.
 std::wstring CommandErrorText(const std::wstring& message, bool outOfMemory);
+
+// Shows the "Error" box for the exception being handled; call it only inside a catch block.
+void ShowCurrentExceptionError();

@@ -1,11 +1,11 @@
 #include "CommandLine.h"
 
 #include "BuildInfo.h"
+#include "bv/platform/crash_hooks.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -22,7 +22,7 @@ bool HandleStartupSwitches(const std::vector<std::string>& args)
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string arg = Lower(args[i]);
         if (arg == "--crash") {
-            std::abort();
+            bv::CrashNow();
         }
         if (arg == "-v") {
             if (FILE* f = std::fopen("buildnum.txt", "w")) {

@@ -11,6 +11,7 @@
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 
+#include "PrintfTranslation.h"
 #include "bv/fileutil.h"
 #include "bv/str.h"
 
@@ -37,8 +38,8 @@ void MoveAside(const std::wstring& path)
         return;
     }
     spdlog::info("The preferences file {} is not well-formed; it was kept as {}", ToUtf8(path), ToUtf8(aside));
-    wxMessageBox(wxString::Format(wxGetTranslation("Your settings file could not be read. It was kept as\n%s\n"
-                                                   "and the default settings are used."),
+    wxMessageBox(wxString::Format(TranslatePrintf("Your settings file could not be read. It was kept as\n%s\n"
+                                                  "and the default settings are used."),
                                   wxString(aside)),
                  wxGetTranslation("Preferences"), wxOK | wxCENTRE | wxICON_WARNING, nullptr);
 }

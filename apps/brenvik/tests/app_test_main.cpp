@@ -1,6 +1,7 @@
 // The application's test program: the toolkit's application object is made once
 // and every test runs inside its event loop, so GUI tests can open real windows
-// (under a virtual display) and headless tests run unchanged beside them.
+// (under a virtual display) and headless tests run unchanged beside them. The
+// program's registrations are made first, as the program makes them.
 //
 // Every test gets a fresh HOME (the user's settings folder lives there), a
 // modal-dialog hook that answers and records every dialog, and fails on a
@@ -21,6 +22,8 @@
 #include <wx/xrc/xmlres.h>
 
 #include "AppFolders.h"
+#include "BrenvikApp.h"
+#include "Registrations.h"
 #include "app_test_support.h"
 #include "bv/platform/ExecutablePath.h"
 #include "bv/str.h"
@@ -29,7 +32,9 @@
 
 namespace {
 
-class TestApp : public wxApp {
+// The program's application object without its start-up, so an exception that
+// leaves an event handler is met as in the program.
+class TestApp : public BrenvikApp {
 public:
     bool OnInit() override { return true; }
 };
@@ -72,6 +77,8 @@ int main(int argc, char** argv)
     // Listing the tests needs no display.
     if (::testing::GTEST_FLAG(list_tests))
         return RUN_ALL_TESTS();
+    // What the program registers before its start-up does anything.
+    RegisterEverything();
     wxApp::SetInstance(new TestApp);
     if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
         std::fprintf(stderr, "The toolkit could not start (no display?)\n");

@@ -1,5 +1,6 @@
 #include "app_test_support.h"
 
+#include "bv/dimension.h"
 #include "camlib/GuiPlatform.h"
 
 ScriptedPlatform& ScriptedPlatform::Get()
@@ -8,6 +9,18 @@ ScriptedPlatform& ScriptedPlatform::Get()
     static const bool registered = SetPlatform(&platform);
     (void)registered;
     return platform;
+}
+
+bool ScriptedPlatform::GetDimension(std::wstring prompt, Dimension& value, double minMM, double maxMM, double minInch,
+                                    double maxInch)
+{
+    dimensionsAsked.push_back({prompt, value, minMM, maxMM, minInch, maxInch});
+    shown.push_back({prompt, L"", true});
+    if (dimensionAnswers.empty())
+        return false;
+    value = Dimension::FromMM(dimensionAnswers.front());
+    dimensionAnswers.pop_front();
+    return true;
 }
 
 #include <wx/app.h>

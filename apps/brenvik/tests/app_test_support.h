@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <deque>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,9 +22,21 @@ public:
     };
     std::vector<Shown> shown;
     std::deque<bool> answers;  // for YesNo; an empty script answers yes
+    // For GetDimension, in millimetres; an empty script cancels.
+    std::deque<double> dimensionAnswers;
+    // Every GetDimension request: its prompt, the value offered and the limits.
+    struct DimensionAsked {
+        std::wstring prompt;
+        Dimension initial;
+        double minMM, maxMM, minInch, maxInch;
+    };
+    std::vector<DimensionAsked> dimensionsAsked;
 
-    void MessageBox(std::wstring message, std::wstring title) override { shown.push_back({message, title, false}); }
+    // Recorded under the controller's title.
     void Error(std::wstring message) override { shown.push_back({message, L"Error", false}); }
+    void MessageBox(std::wstring message, std::wstring title) override { shown.push_back({message, title, false}); }
+    bool GetDimension(std::wstring prompt, Dimension& value, double minMM, double maxMM, double minInch,
+                      double maxInch) override;
     bool YesNo(std::wstring message, std::wstring title) override
     {
         shown.push_back({message, title, true});
@@ -34,29 +45,6 @@ public:
         const bool answer = answers.front();
         answers.pop_front();
         return answer;
-    }
-
-    // Length requests: each is recorded; the scripted answer is a number in the
-    // unit of the value asked for, an empty answer cancels (as does an empty script).
-    struct DimensionAsked {
-        std::wstring prompt;
-        Dimension initial;
-        double minMM, maxMM, minInch, maxInch;
-    };
-    std::vector<DimensionAsked> dimensionsAsked;
-    std::deque<std::optional<double>> dimensionAnswers;
-    bool GetDimension(std::wstring prompt, Dimension& value, double minMM, double maxMM, double minInch,
-                      double maxInch) override
-    {
-        dimensionsAsked.push_back({prompt, value, minMM, maxMM, minInch, maxInch});
-        if (dimensionAnswers.empty() || !dimensionAnswers.front()) {
-            if (!dimensionAnswers.empty())
-                dimensionAnswers.pop_front();
-            return false;
-        }
-        value.SetValue(*dimensionAnswers.front());
-        dimensionAnswers.pop_front();
-        return true;
     }
 
     // The one instance, registered with the program the first time it is asked for.
@@ -71,8 +59,8 @@ protected:
         SetPrefs(&prefs);
         ScriptedPlatform::Get().shown.clear();
         ScriptedPlatform::Get().answers.clear();
-        ScriptedPlatform::Get().dimensionsAsked.clear();
         ScriptedPlatform::Get().dimensionAnswers.clear();
+        ScriptedPlatform::Get().dimensionsAsked.clear();
     }
     void TearDown() override { SetPrefs(nullptr); }
 

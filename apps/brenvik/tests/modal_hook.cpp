@@ -19,8 +19,11 @@ int ModalRecorder::Enter(wxDialog* dialog)
     record.parent = dialog->GetParent();
     auto* box = dynamic_cast<wxMessageDialog*>(dialog);
     // Other dialogs are driven by their own tests.
-    if (!box)
+    if (!box) {
+        if (drive)
+            dialog->CallAfter([this, dialog] { drive(dialog); });
         return wxID_NONE;
+    }
     record.message = box->GetMessage().ToStdWstring();
     record.style = box->GetMessageDialogStyle();
     shown.push_back(record);

@@ -2,9 +2,11 @@
 // Answers the message boxes the code under test opens, and records what each
 // showed. Installed by the test main for every test, so no test can hang on a
 // message box; a test looks at what was shown and may choose the answers.
-// Other dialogs are left to the tests that drive them.
+// Other dialogs are shown for real and left to the tests that drive them,
+// through `drive`, which runs once such a dialog's loop is going.
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,8 @@ public:
     // When set, the dialog is really shown and its OK button pressed from inside
     // its own loop; otherwise the answer is returned without showing it.
     bool showForReal = false;
+    // Runs from inside the loop of each dialog that is not a message box.
+    std::function<void(wxDialog*)> drive;
 
     static ModalRecorder& Get();
     void Reset()
@@ -32,6 +36,7 @@ public:
         shown.clear();
         answers.clear();
         showForReal = false;
+        drive = nullptr;
     }
 
 protected:

@@ -7,7 +7,7 @@
 #include "brenvik/Job.h"
 #include "camlib/Stock.h"
 #include "bv/str.h"
-#include "commands/CMDExtrude2D.h"
+#include "Command.h"
 #include "drawing_fixtures.h"
 #include "extrude_checks.h"
 #include "temp_dir.h"
@@ -43,7 +43,6 @@ protected:
         return model;
     }
 
-    CCMDExtrude2D command;
     TempDir dir;
 };
 
@@ -97,7 +96,7 @@ TEST_F(Extrude2DCommand, TheChosenUnitScalesTheDrawing)
     for (const Case& c : cases) {
         const std::string path = dir.Write("inch.svg", SvgRectangle(72, 36));
         UnitQuestionAnswer answer(c.choice);
-        platform().dimensionAnswers.push_back(0.5);  // inches: the interface shows inches
+        platform().dimensionAnswers.push_back(12.7);  // millimetres, though the interface shows inches
         ASSERT_TRUE(Run(path)) << c.choice;
         EXPECT_EQ(answer.choices, (std::vector<std::wstring>{L"File is MM: (0.04, 0.02 in)",
                                                               L"File is Inch: (1.00, 0.50 in)"}));
@@ -168,7 +167,9 @@ TEST_F(Extrude2DCommand, StopsLeavingTheDocumentAsItWas)
         platform().dimensionAnswers.push_back(1.0);
         EXPECT_FALSE(Run(path));
         EXPECT_EQ(platform().dimensionsAsked.size(), 1u);
+        platform().dimensionAnswers.clear();
     }
+    platform().shown.clear();
     // No extension, an unknown one, an unreadable file.
     EXPECT_FALSE(Run(dir.Write("noextension", SvgRectangle(10, 10))));
     EXPECT_TRUE(platform().shown.empty());
@@ -179,7 +180,7 @@ TEST_F(Extrude2DCommand, StopsLeavingTheDocumentAsItWas)
     EXPECT_NE(platform().shown.back().message.find(L"missing.dxf"), std::wstring::npos);
     EXPECT_EQ(doc()->GetGeometry(), nullptr);
     EXPECT_EQ(doc()->GetJob()->GetRetractHeight(), 77.0);
-    EXPECT_FALSE(command.IsRunning());
+    EXPECT_FALSE(FindCommand("Extrude2D")->IsRunning());
 }
 
 TEST_F(Extrude2DCommand, ReplaceKeepsTheJob)

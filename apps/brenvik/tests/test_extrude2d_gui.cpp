@@ -9,7 +9,7 @@
 
 #include "Brenvik.h"
 #include "app_test_support.h"
-#include "commands/CMDExtrude2D.h"
+#include "Command.h"
 #include "drawing_fixtures.h"
 #include "extrude_checks.h"
 #include "temp_dir.h"
@@ -46,7 +46,6 @@ protected:
     }
 
     wxFrame* window = nullptr;
-    CCMDExtrude2D command;
     TempDir dir;
 };
 
@@ -66,7 +65,7 @@ TEST_F(Extrude2DGui, SvgWithTheUnitQuestionOnScreen)
     EXPECT_NEAR(model.box.GetSize().y, 25.4, 1e-4);
     EXPECT_NEAR(model.box.GetSize().z, 6.0, 1e-5);
     EXPECT_EQ(model.closed.size(), 2u);
-    EXPECT_FALSE(command.IsRunning());
+    EXPECT_FALSE(FindCommand("Extrude2D")->IsRunning());
 }
 
 TEST_F(Extrude2DGui, DxfWithAKnownUnitAsksOnlyTheThickness)

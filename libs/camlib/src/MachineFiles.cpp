@@ -77,27 +77,34 @@ bool DeleteMachineFile(const std::wstring& folder, const std::string& uuid)
     return !path.empty() && RemoveFile(path.c_str());
 }
 
-std::vector<MachineDefinition> ReadMachineFolder(const std::wstring& folder)
+std::vector<MachineFile> ReadMachineFiles(const std::wstring& folder)
 {
     namespace fs = std::filesystem;
     std::vector<fs::path> files;
     std::error_code ec;
     for (fs::directory_iterator it(fs::path(ToUtf8(folder)), ec), end; !ec && it != end;
          it.increment(ec)) {
-        const fs::path& p = it->path();
-        if (p.extension() == ".js" && it->symlink_status(ec).type() == fs::file_type::regular)
-            files.push_back(p);
+        if (it->symlink_status(ec).type() == fs::file_type::regular)
+            files.push_back(it->path());
     }
     std::sort(files.begin(), files.end());
 
-    std::vector<MachineDefinition> machines;
+    std::vector<MachineFile> machines;
     for (const fs::path& file : files) {
         MachineDefinition machine;
         if (ReadMachineFile(file, machine))
-            machines.push_back(machine);
+            machines.push_back({machine, ToWide(file.string())});
         else
             spdlog::warn("Machine file {} skipped: it is not a complete machine definition",
                          file.string());
     }
+    return machines;
+}
+
+std::vector<MachineDefinition> ReadMachineFolder(const std::wstring& folder)
+{
+    std::vector<MachineDefinition> machines;
+    for (MachineFile& file : ReadMachineFiles(folder))
+        machines.push_back(std::move(file.machine));
     return machines;
 }

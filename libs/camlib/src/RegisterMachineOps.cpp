@@ -1,10 +1,14 @@
 #include "camlib/MachineOpRegistry.h"
 
+#include "camlib/bvOp2D.h"
 #include "camlib/bvOpContour.h"
 #include "camlib/bvOpDrilling.h"
 #include "camlib/bvOpFace.h"
+#include "camlib/bvOpFinish.h"
 #include "camlib/bvOpParallelFinish.h"
+#include "camlib/bvOpPencil.h"
 #include "camlib/bvOpPocket.h"
+#include "camlib/bvOpRough.h"
 #include "camlib/bvOpStockEdgePrep.h"
 #include "camlib/bvOpWaterline.h"
 
@@ -29,4 +33,8 @@ void RegisterMachineOps()
     Register<bvOpPocket>("pocket");
     Register<bvOpParallelFinish>(bvOpParallelFinish::TypeKey());
     Register<bvOpWaterline>(bvOpWaterline::TypeKey());
+    Register<bvOpPencil>(bvOpPencil::TypeKey());
+    Register<bvOpFinish>(bvOpFinish::TypeKey());
+    Register<bvOp2D>(bvOp2D::TypeKey());
+    Register<bvOpRough>(bvOpRough::TypeKey());
 }

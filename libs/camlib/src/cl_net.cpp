@@ -100,6 +100,7 @@ bool cl_net::Build(std::shared_ptr<cl_geometry> geometry_, BoundingBox box, doub
                                         g.nx, g.ny, s, bytes / 1048576.0, budget / 1048576.0));
 
     const auto start = std::chrono::steady_clock::now();
+    ++buildCount;
     geometry = geometry_;
     requestBox = box;
     netBox = box;

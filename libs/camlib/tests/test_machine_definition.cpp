@@ -202,11 +202,22 @@ TEST(MachineFiles, SavedMachinesListBackAndOnlyIdentifiersBecomeFileNames)
     EXPECT_TRUE(std::filesystem::exists(dir / (mine.uuid + ".js")));
 
     // Files that are not complete machines are skipped: an integer length, a uuid
-    // that would name a file elsewhere, plain junk and a file of another extension.
+    // that would name a file elsewhere, plain junk. The extension does not matter.
     WriteFile(dir / "a.js", MachineText("x", "406"));
     WriteFile(dir / "b.js", MachineText("uuid", "\"../../escape\""));
     WriteFile(dir / "c.js", "not json");
-    WriteFile(dir / "d.txt", WrittenText(MachineDefinition("other")));
+    const MachineDefinition other("other");
+    WriteFile(dir / "d.txt", WrittenText(other));
+
+    const auto files = ReadMachineFiles(folder);
+    ASSERT_EQ(files.size(), 2u);
+    for (const MachineFile& file : files) {
+        const bool isMine = file.machine.uuid == mine.uuid;
+        EXPECT_TRUE(isMine || file.machine.uuid == other.uuid);
+        EXPECT_EQ(std::filesystem::path(ToUtf8(file.path)).filename().string(),
+                  isMine ? mine.uuid + ".js" : std::string("d.txt"));
+    }
+    std::filesystem::remove(dir / "d.txt");
 
     const auto listed = ReadMachineFolder(folder);
     ASSERT_EQ(listed.size(), 1u);

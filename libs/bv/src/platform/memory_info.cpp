@@ -1,5 +1,7 @@
 #include "bv/platform/memory_info.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -16,6 +18,15 @@ std::uint64_t GetAvailableMemoryBytes()
             return std::strtoull(line.c_str() + key.size(), nullptr, 10) * 1024u;
     }
     return 0;
+}
+
+std::uint64_t GetInstalledMemoryKiB()
+{
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return 0;
+    return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize) / 1024u;
 }
 
 } // namespace bv

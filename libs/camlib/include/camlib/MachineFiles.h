@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-class MachineDefinition;
+#include "camlib/MachineDefinition.h"
 
 bool IsMachineUuid(const std::string& uuid);
 
@@ -23,7 +23,16 @@ bool SaveMachineFile(const std::wstring& folder, const MachineDefinition& machin
 // such file could be deleted.
 bool DeleteMachineFile(const std::wstring& folder, const std::string& uuid);
 
-// Every machine of the folder whose file is a plain ".js" file (not a link) that
-// parses and reads completely, with an identifier as its uuid, in file-name order.
-// Other files are skipped and logged.
+// A machine read back with the file it came from, so that deleting it removes
+// that file and no other.
+struct MachineFile {
+    MachineDefinition machine;
+    std::wstring path;
+};
+
+// Every machine of the folder whose file, of any name, is a plain file (not a
+// link) that parses and reads completely, with an identifier as its uuid, in
+// file-name order. Other files are skipped and logged; a missing folder reads
+// as empty.
+std::vector<MachineFile> ReadMachineFiles(const std::wstring& folder);
 std::vector<MachineDefinition> ReadMachineFolder(const std::wstring& folder);

@@ -36,6 +36,8 @@ public:
     bool Build(std::shared_ptr<cl_geometry> geometry, BoundingBox box, double spacing, double refineLength,
                const cl_cutter* cutter, double startZ, double flatDeviation, std::shared_ptr<progress> progress);
     bool IsBuilt() const;
+    // How many times Build sampled the net rather than reusing it.
+    std::uint64_t GetBuildCount() const { return buildCount; }
 
     // Points where a fibre passes through height z (kind 1/2 rising/falling
     // along an X fibre, 3/4 along a Y fibre).
@@ -66,6 +68,9 @@ public:
     cl_cutter cutter;
     double startZ = 0.0;
     double flatDeviation = 0.0001;
+
+private:
+    std::uint64_t buildCount = 0;
 };
 
 } // namespace bv

@@ -1,10 +1,13 @@
 #pragma once
-// How much memory a large computation may still ask for.
+// How much memory the machine has, and how much a large computation may still ask for.
 #include <cstdint>
 
 namespace bv {
 
 // Physical memory available to new allocations, in bytes; 0 when unknown.
 std::uint64_t GetAvailableMemoryBytes();
+
+// The physical memory installed, in KiB; 0 when unknown.
+std::uint64_t GetInstalledMemoryKiB();
 
 } // namespace bv

@@ -1,0 +1,88 @@
+#include "CommandTable.h"
+
+#include "commands/CMDExtrude2D.h"
+
+// Each command's object is entered at its row as the command is built
+// (`&CommandObject<CCMDOpen>` in place of nullptr); the rest of the row is fixed.
+// The row order is the registration order, which the menus and the job panel
+// follow.
+namespace {
+
+// clang-format off
+const CommandRow kRows[] = {
+    // name                       class                          busy   3-axis flip   polygon relief  object
+    {"add_default_tools",         "CCMDAddDefaultTools",         false, true,  true,  true,  true, nullptr},
+    {"arrange",                   "CCMDArrange",                 false, true,  true,  true,  true, nullptr},
+    {"capholes",                  "CCMDCapHoles",                false, true,  true,  true,  false, nullptr},
+    {"CheckForUpdates",           "CCMDCheckForUpdate",          false, true,  true,  true,  true, nullptr},
+    {"cutout_toolpath",           "CCMDCutoutToolpath",          false, true,  true,  true,  true, nullptr},
+    {"SetDefaultUnits",           "CCMDDefaultUnits",            false, true,  true,  true,  true, nullptr},
+    {"DefineBoundary",            "CCMDDefineBoundary",          false, true,  true,  true,  true, nullptr},
+    {"definestock2",              "CCMDDefineStock2",            false, true,  true,  true,  true, nullptr},
+    {"DeleteToolpath",            "CCMDDeleteToolpath",          false, true,  true,  true,  true, nullptr},
+    {"drill",                     "CCMDDrill",                   false, true,  false, true,  false, nullptr},
+    {"EditToolpath",              "CCMDEditToolpath",            true,  true,  true,  true,  true, nullptr},
+    {"Extrude2D",                 "CCMDExtrude2D",               false, true,  true,  true,  true, &CommandObject<CCMDExtrude2D>},
+    {"facing_toolpath",           "CCMDFacingToolpath",          false, true,  true,  true,  true, nullptr},
+    {"feature_recognition",       "CCMDFeatureRecognition",      false, true,  true,  true,  true, nullptr},
+    {"finishing3d_toolpath",      "CCMDFinishing3dToolpath",     false, true,  true,  true,  true, nullptr},
+    {"FitToWindow",               "CCMDFitToWindow",             false, true,  true,  true,  true, nullptr},
+    {"GeomProps",                 "CCMDGeometryProps",           false, true,  true,  true,  true, nullptr},
+    {"InspectToolpath",           "CCMDInspectToolpath",         false, true,  true,  true,  true, nullptr},
+    {"ListTools",                 "CCMDListTools",               false, true,  true,  true,  true, nullptr},
+    {"MoveSupports",              "CCMDMoveSupports",            false, true,  true,  true,  false, nullptr},
+    {"no_file_loaded",            "CCMDNoFileLoaded",            true,  true,  true,  true,  true, nullptr},
+    {"Open",                      "CCMDOpen",                    false, true,  true,  true,  true, nullptr},
+    {"Append",                    "CCMDAppend",                  false, true,  true,  true,  false, nullptr},
+    {"ReplaceGeometry",           "CCMDReplaceGeometry",         false, true,  true,  true,  false, nullptr},
+    {"OpenSamples",               "CCMDOpenSamples",             false, true,  true,  true,  true, nullptr},
+    {"open_bsf_file",             "CCMDOpenBsfFile",             false, true,  true,  true,  true, nullptr},
+    {"open_bvf_file",             "CCMDOpenBvfFile",             false, true,  true,  true,  true, nullptr},
+    {"open_step_file",            "CCMDOpenStepFile",            false, true,  true,  true,  true, nullptr},
+    {"open_stl_file",             "CCMDOpenStlFile",             false, true,  true,  true,  true, nullptr},
+    {"open_image_file",           "CCMDOpenImage",               false, true,  true,  true,  true, nullptr},
+    {"orientgeometry",            "CCMDOrientGeometry",          false, true,  true,  true,  false, nullptr},
+    {"parallel_finish_toolpath",  "CCMDParallelFinishToolpath",  false, true,  true,  true,  true, nullptr},
+    {"pencil_finish_toolpath",    "CCMDPencilFinishToolpath",    false, true,  true,  true,  true, nullptr},
+    {"QuickFlip",                 "CCMDQuickFlip",               false, true,  false, true,  false, nullptr},
+    {"removecaps",                "CCMDRemoveCaps",              false, true,  true,  true,  false, nullptr},
+    {"rename_toolpath",           "CCMDRenameToolpath",          false, true,  true,  true,  true, nullptr},
+    {"RetractHeight",             "CCMDRetractHeight",           false, true,  true,  true,  true, nullptr},
+    {"RotateGeometry",            "CCMDRotateGeometry",          false, true,  true,  true,  false, nullptr},
+    {"roughing_toolpath",         "CCMDRoughingToolpath",        false, true,  true,  true,  true, nullptr},
+    {"SaveJob",                   "CCMDSaveJob",                 false, true,  true,  true,  false, nullptr},
+    {"SaveRelief3d",              "CCMDSaveRelief3d",            false, true,  true,  false, true, nullptr},
+    {"SaveReliefAsBitmap",        "bvCMDSaveReliefBitmap",       false, true,  true,  false, true, nullptr},
+    {"SaveSTL",                   "CCMDSaveSTL",                 false, true,  true,  false, true, nullptr},
+    {"ScaleGeometry",             "CCMDScale",                   false, true,  true,  true,  true, nullptr},
+    {"selectmachine",             "CCMDSelectMachine",           false, true,  true,  true,  true, nullptr},
+    {"selectmaterial",            "CCMDSelectMaterial",          false, true,  true,  true,  true, nullptr},
+    {"SetAreaToMachine",          "CCMDAreaToMachine",           false, true,  true,  true,  true, nullptr},
+    {"SetGeometrySize",           "CCMDSetGeometrySize",         false, true,  true,  true,  true, nullptr},
+    {"SetJobType",                "CCMDSetJobType",              false, true,  true,  true,  false, nullptr},
+    {"setmachiningmargin",        "CCMDSetMachiningMargin",      false, true,  true,  true,  true, nullptr},
+    {"setmaxdepth",               "CCMDSetMaxDepth",             false, true,  true,  true,  true, nullptr},
+    {"settolerance",              "CCMDSetTolerance",            false, true,  true,  true,  true, nullptr},
+    {"SetProgramZero3a",          "CCMDSetZero3a",               false, true,  false, true,  true, nullptr},
+    {"show_clnet",                "CCMDShowCLNet",               false, true,  true,  true,  true, nullptr},
+    {"SmoothBitmap",              "CCMDSmoothBitmap",            false, true,  true,  false, true, nullptr},
+    {"StockPrepToolpath",         "CCMDStockPrepToolpath",       false, true,  true,  true,  true, nullptr},
+    {"Test",                      "CCMDTest",                    false, true,  true,  true,  true, nullptr},
+    {"toolpath_contour",          "CCMDToolpathContour2",        false, true,  false, true,  false, nullptr},
+    {"toolpath_pocket",           "CCMDToolpathPocket2",         false, true,  false, true,  false, nullptr},
+    {"waterline_finish_toolpath", "CCMDWaterlineFinishToolpath", false, true,  true,  true,  true, nullptr},
+};
+// clang-format on
+
+}  // namespace
+
+std::span<const CommandRow> CommandTable() { return kRows; }
+
+void RegisterCommands(std::span<const CommandRow> rows)
+{
+    // The registry is made before the first command, so it outlives them all.
+    GetCommandCount();
+    for (const CommandRow& row : rows)
+        if (row.object)
+            row.object();
+}

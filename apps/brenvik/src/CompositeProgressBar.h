@@ -1,0 +1,91 @@
+#pragma once
+// A progress dialog for a job of several equal parts (`bv::gui::CompositeBar`)
+// and the displays of its parts (`bv::gui::ChildBar`). The part of index i
+// covers positions 200 i to 200 (i + 1) of the dialog, so consecutive parts
+// share their ends.
+// GUI thread only.
+
+#include <memory>
+#include <string>
+
+#include "ProgressWindow.h"
+
+namespace bv::gui {
+
+class ProgressBarInt {
+public:
+    virtual ~ProgressBarInt() = default;
+    virtual void SetRange(int min, int max, std::wstring message) = 0;
+    // False once the user cancelled, or without a shown dialog.
+    virtual bool Update(int pos) = 0;
+    virtual void Done() = 0;
+    virtual void Show() = 0;
+    virtual void Hide() = 0;
+    virtual void SetMessage(std::wstring message) = 0;
+    // The dialog is up and was not cancelled.
+    virtual bool IsActive() = 0;
+};
+
+class CompositeBar : public ProgressBarInt, public std::enable_shared_from_this<CompositeBar> {
+public:
+    static std::shared_ptr<CompositeBar> Create(std::wstring title, int parts);
+    ~CompositeBar() override;
+
+    // A non-empty message waits for the next Update.
+    void SetRange(int min, int max, std::wstring message) override;
+    // Stays false from a cancel (or an update without dialog) until the next Show.
+    bool Update(int pos) override;
+    void Done() override {}
+    // Opens a new dialog in place of any earlier one.
+    void Show() override;
+    void Hide() override;
+    // An empty message withdraws a waiting one.
+    void SetMessage(std::wstring message) override;
+    bool IsActive() override;
+
+    // The display of part `index`; a non-empty message is the part's own, and
+    // later messages of the computation no longer reach the dialog.
+    std::shared_ptr<ProgressBarInt> GetChildBar(int index, std::wstring message);
+
+    int GetMaximum() const { return max_; }
+
+private:
+    CompositeBar(std::wstring title, int parts);
+
+    int partCount_;
+    int max_;
+    int min_ = 0;
+    int pos_ = 0;
+    bool canAbort_ = true;
+    bool modal_ = true;
+    std::wstring message_;
+    std::wstring title_;
+    std::unique_ptr<ProgressWindow> dialog_;
+    bool cancelled_ = false;
+};
+
+class ChildBar : public ProgressBarInt {
+public:
+    ChildBar(std::shared_ptr<CompositeBar> parent, int start, int end);
+
+    void SetRange(int min, int max, std::wstring message) override;
+    bool Update(int pos) override;
+    // Moves the composite to the end of this part.
+    void Done() override;
+    void Show() override;
+    void Hide() override {}
+    void SetMessage(std::wstring message) override;
+    bool IsActive() override;
+
+    void SetOwnMessage(std::wstring message);
+
+private:
+    int min_ = 0;
+    int max_ = 0;
+    std::shared_ptr<CompositeBar> parent_;
+    int start_;
+    int end_;
+    bool ownMessage_ = false;
+};
+
+}  // namespace bv::gui

@@ -1,0 +1,75 @@
+#pragma once
+// The validator of every text field that holds one length. It keeps keys to
+// those a length can be typed with, selects the whole text on entry, marks a
+// field whose text is no acceptable length in light yellow, rewrites a valid
+// field in its canonical form when it is left, and makes the dialog's
+// validation refuse a bad field with a message, putting the caret back into
+// it. GUI thread only; the bound length must outlive the control.
+
+#include <memory>
+
+#include <wx/colour.h>
+#include <wx/event.h>
+#include <wx/string.h>
+#include <wx/validate.h>
+
+#include "DimensionValidatorPolicy.h"
+#include "bv/dimension.h"
+
+class wxTextCtrl;
+
+class CDimensionValidator : public wxValidator {
+public:
+    // Bound to no length: only the toolkit's class record makes these.
+    CDimensionValidator();
+    explicit CDimensionValidator(Dimension* value);
+    // Also refuses a value (in its own unit) outside [minimum, maximum].
+    CDimensionValidator(double minimum, double maximum, Dimension* value);
+    CDimensionValidator(const CDimensionValidator& other);
+
+    wxObject* Clone() const override;
+    // False (after telling the user) when the field is not acceptable; a
+    // disabled field always passes.
+    bool Validate(wxWindow* parent) override;
+    bool TransferToWindow() override;
+    bool TransferFromWindow() override;
+    // Checks the text, sets the error text and the highlight; shows nothing.
+    virtual bool ValidateText();
+
+    void SetFieldName(wxString name) { fieldName = std::move(name); }
+    void SetPolicy(std::shared_ptr<DimensionValidatorPolicyImpl> rule) { policy = std::move(rule); }
+    // The window exists and is a text control.
+    bool CheckValidator() const;
+
+    void OnChar(wxKeyEvent& event);
+    void OnKillFocus(wxFocusEvent& event);
+    void OnSetFocus(wxFocusEvent& event);
+    void OnMouseDown(wxMouseEvent& event);
+
+    // The background of a field whose text is refused.
+    static wxColour HighlightColour() { return wxColour(255, 255, 140, 255); }
+
+private:
+    wxTextCtrl* Control() const;
+    // The text as a length; bare numbers take the unit of `into`.
+    static bool Parse(const wxString& text, Dimension& into);
+    void ShowConflict(wxWindow* parent, const wxString& message);
+
+    Dimension* bound = nullptr;
+    double minimum = 0;
+    double maximum = 0;
+    bool rangeCheck = false;
+    wxString errormsg_;
+    bool highlighted = false;
+    wxColour savedBackground;
+    wxString fieldName;
+    std::shared_ptr<DimensionValidatorPolicyImpl> policy;
+
+    wxDECLARE_DYNAMIC_CLASS(CDimensionValidator);
+    wxDECLARE_EVENT_TABLE();
+};
+
+// A validator for a length that must be above zero; a non-empty name leads the message.
+CDimensionValidator MakePositiveDimValidator(Dimension* value, wxString fieldName);
+// The same for a length that must be zero or above.
+CDimensionValidator MakePositiveOrZeroDimValidator(Dimension* value, wxString fieldName);

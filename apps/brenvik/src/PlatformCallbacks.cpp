@@ -1,0 +1,147 @@
+// The controller's answers to the machining library's questions: thin dialogs
+// over the prompt logic, the tool picker and the web-page dialog.
+
+#include <spdlog/spdlog.h>
+#include <wx/dialog.h>
+#include <wx/intl.h>
+#include <wx/msgdlg.h>
+#include <wx/textdlg.h>
+#include <wx/valtext.h>
+
+#include "Brenvik.h"
+#include "MainFrameWindow.h"
+#include "PromptLogic.h"
+#include "ToolPicker.h"
+#include "WebPageDialog.h"
+#include "brenvik/BrenvikDoc.h"
+#include "bv/dimension.h"
+#include "bv/dpi_scale.h"
+
+namespace {
+
+std::wstring Translated(const char* text) { return wxGetTranslation(text).ToStdWstring(); }
+
+// The toolkit's text-entry dialog, without a parent; the numeric prompts let
+// only the characters of numbers be typed. False on Cancel.
+bool AskForText(const ValuePrompt& prompt, std::wstring& entered, bool numeric)
+{
+    wxTextEntryDialog dialog(nullptr, prompt.message, wxString(), prompt.initial, wxOK | wxCANCEL | wxCENTRE);
+    if (numeric)
+        dialog.SetTextValidator(wxFILTER_NUMERIC);
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    entered = dialog.GetValue().ToStdWstring();
+    return true;
+}
+
+// The length prompt over a value in the interface unit.
+bool AskForLength(const std::wstring& prompt, double& valueInUnit, bool mm, double minMM, double maxMM,
+                  double minInch, double maxInch)
+{
+    const LengthPrompt length = MakeLengthPrompt(prompt, valueInUnit, mm, minMM, maxMM, minInch, maxInch);
+    std::wstring entered;
+    if (!AskForText(length.text, entered, true))
+        return false;
+    valueInUnit = ReadLength(length, entered);
+    return true;
+}
+
+}  // namespace
+
+void CBrenvik::Error(std::wstring message) { MessageBox(std::move(message), Translated("Error")); }
+
+void CBrenvik::Warning(std::wstring message) { MessageBox(std::move(message), Translated("Warning")); }
+
+void CBrenvik::MessageBox(std::wstring message, std::wstring title)
+{
+    wxMessageBox(message, title, wxOK | wxCENTRE, nullptr);
+}
+
+bool CBrenvik::YesNo(std::wstring message, std::wstring title)
+{
+    wxMessageDialog dialog(nullptr, message, title, wxYES_NO | wxCENTRE);
+    dialog.SetYesNoLabels(wxGetTranslation("Yes"), wxGetTranslation("No"));
+    return dialog.ShowModal() == wxID_YES;
+}
+
+bool CBrenvik::GetDouble(std::wstring prompt, double& value, double min, double max, std::wstring unitLabel)
+{
+    std::wstring entered;
+    return AskForText(MakeNumberPrompt(prompt, value, unitLabel), entered, true) &&
+           AcceptNumber(entered, value, min, max);
+}
+
+bool CBrenvik::GetDimension(std::wstring prompt, Dimension& value, double minMM, double maxMM, double minInch,
+                            double maxInch)
+{
+    const bool mm = GetDisplayMM();
+    // The value stays in the interface unit even when the user cancels.
+    value.ToUnit(mm ? Dimension::kMM : Dimension::kInch);
+    double shown = value.GetValue();
+    if (!AskForLength(prompt, shown, mm, minMM, maxMM, minInch, maxInch))
+        return false;
+    value.SetValue(shown);
+    return true;
+}
+
+bool CBrenvik::GetLengthMM(std::wstring prompt, double& valueMM, double minMM, double maxMM, double minInch,
+                           double maxInch)
+{
+    const bool mm = GetDisplayMM();
+    double shown = mm ? valueMM : valueMM / 25.4;
+    if (!AskForLength(prompt, shown, mm, minMM, maxMM, minInch, maxInch))
+        return false;
+    valueMM = mm ? shown : shown * 25.4;
+    return true;
+}
+
+bool CBrenvik::GetLong(std::wstring prompt, int& value, int min, int max)
+{
+    std::wstring entered;
+    return AskForText(MakeIntegerPrompt(prompt, value), entered, true) && AcceptInteger(entered, value, min, max);
+}
+
+bool CBrenvik::GetText(std::wstring prompt, std::wstring& text)
+{
+    return AskForText({prompt, text}, text, false);
+}
+
+bool CBrenvik::ShowWebPage(std::string url, std::wstring title, bool modal, int width, int height)
+{
+    const WebPageDialogMaker& maker = GetWebPageDialogMaker();
+    if (!maker.make) {
+        spdlog::warn("No web-page dialog is installed; {} is not shown", url);
+        return true;
+    }
+    wxDialog* dialog = maker.make(GetMainFrameWindow(), kWebPageDialogId, wxGetTranslation("Dialog"),
+                                  wxDefaultPosition, wxSize(700, 500),
+                                  wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER | wxTAB_TRAVERSAL);
+    if (!dialog)
+        return true;
+    if (maker.load)
+        maker.load(dialog, wxString::FromUTF8(url));
+    dialog->SetTitle(title);
+    if (width > 0 || height > 0)
+        dialog->SetSize(WebPageDialogSize(width, height, bv::GetDpiScale()));
+    // A closed page takes its web view and the view's helper processes with it.
+    if (modal) {
+        dialog->ShowModal();
+        dialog->Destroy();
+    } else {
+        dialog->Bind(wxEVT_CLOSE_WINDOW, [dialog](wxCloseEvent&) { dialog->Destroy(); });
+        dialog->Show();
+    }
+    return true;
+}
+
+std::shared_ptr<CTool> CBrenvik::SelectTool(std::shared_ptr<CTool> tool)
+{
+    return ShowToolPicker(std::move(tool), GetMainFrameWindow());
+}
+
+std::shared_ptr<CTool> CBrenvik::ShowToolPicker(std::shared_ptr<CTool> tool, wxWindow* parent)
+{
+    CToolLibrary& library = doc->GetToolLibrary();
+    const int initial = ToolPickerInitialRow(library, tool);
+    return ToolPickerResult(library, RunToolPickerDialog(parent, initial), std::move(tool));
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The on-screen window of a progress display: the toolkit's progress dialog,
+// child of the main window, centred on it, auto-hiding at its maximum. Tests
+// may install a factory that makes windows of their own.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class ProgressWindow {
+public:
+    virtual ~ProgressWindow() = default;
+    // False once the user pressed Cancel or closed the window. An empty message
+    // leaves the shown text.
+    virtual bool Update(int position, const std::wstring& message) = 0;
+    virtual bool IsShown() const = 0;
+    // Redraws the whole window at once.
+    virtual void Repaint() = 0;
+};
+
+struct ProgressWindowStyle {
+    bool modal = true;
+    bool canAbort = true;
+};
+
+using ProgressWindowFactory = std::function<std::unique_ptr<ProgressWindow>(
+    const std::wstring& title, const std::wstring& message, int maximum, ProgressWindowStyle style)>;
+
+// A shown window; the window closes when the object is destroyed.
+std::unique_ptr<ProgressWindow> OpenProgressWindow(const std::wstring& title, const std::wstring& message,
+                                                   int maximum, ProgressWindowStyle style);
+// Null returns to the toolkit's dialog.
+void SetProgressWindowFactory(ProgressWindowFactory factory);

@@ -1,0 +1,17 @@
+#include "Registrations.h"
+
+#include "CommandTable.h"
+#include "bv/ReaderPatterns.h"
+#include "camlib/MachineOpRegistry.h"
+
+void RegisterEverything()
+{
+    static const bool done = [] {
+        RegisterCommands();
+        RegisterMachineOps();
+        // The self-checks are a fixed list until their registry exists (see StartupSelfChecks.h).
+        bv::CompileReaderPatterns();
+        return true;
+    }();
+    (void)done;
+}

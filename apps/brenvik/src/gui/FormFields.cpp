@@ -1,0 +1,122 @@
+#include "gui/FormFields.h"
+
+#include <fmt/format.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/intl.h>
+#include <wx/textctrl.h>
+
+#include "bv/str.h"
+#include "gui/FormatNumber.h"
+#include "gui/IntegerText.h"
+
+namespace {
+
+void QuietSet(wxTextCtrl* text, const wxString& value)
+{
+    text->SelectNone();
+    text->ChangeValue(value);
+    text->DiscardEdits();
+}
+
+}  // namespace
+
+void SetUnitsCaption(wxWindow* label, bool isMM)
+{
+    label->SetLabel(isMM ? wxGetTranslation("All units are mm") : wxGetTranslation("All units are in inches"));
+}
+
+void SetLengthUnitLabel(wxWindow* label, bool isMM)
+{
+    label->SetLabel(isMM ? wxGetTranslation("mm") : wxGetTranslation("in"));
+}
+
+void SetRateUnitLabel(wxWindow* label, bool isMM)
+{
+    label->SetLabel(isMM ? wxGetTranslation("mm/min") : wxGetTranslation("in/min"));
+}
+
+void SetTextValue(wxTextCtrl* text, std::string value) { QuietSet(text, wxString::FromUTF8(value)); }
+
+void SetTextValue(wxTextCtrl* text, std::wstring value)
+{
+    text->SelectNone();
+    text->ChangeValue(value);
+}
+
+void SetLabelText(wxWindow* window, const std::string& label) { window->SetLabel(wxString::FromUTF8(label)); }
+
+void SetLabelText(wxWindow* window, const std::wstring& label) { window->SetLabel(label); }
+
+void SetDimensionText(wxTextCtrl* text, double mm, bool isMM, int decimals)
+{
+    QuietSet(text, DimensionDisplayText(mm, isMM, decimals));
+}
+
+void SetDimensionLabel(wxControl* label, double mm, bool isMM, int decimals)
+{
+    label->SetLabelText(DimensionDisplayText(mm, isMM, decimals));
+}
+
+void SetDimensionLabelWithUnit(wxControl* label, double mm, bool isMM, int decimals)
+{
+    label->SetLabelText(DimensionDisplayText(mm, isMM, decimals) + (isMM ? L" mm" : L" in"));
+}
+
+void SetNumberText(wxTextCtrl* text, double value, int decimals)
+{
+    // fmt writes '.' whatever the locale; no negative-zero rule on purpose.
+    QuietSet(text, wxString::FromUTF8(fmt::format("{:.{}f}", ZeroClamp(value), decimals < 0 ? 3 : decimals)));
+}
+
+void SetIntegerText(wxTextCtrl* text, int value) { QuietSet(text, wxString::FromUTF8(fmt::format("{}", value))); }
+
+void SetChoiceFromBool(wxChoice* choice, bool value) { choice->SetSelection(value ? 1 : 0); }
+
+void SetChoiceSelection(wxChoice* choice, int index) { choice->SetSelection(index); }
+
+void SetCheckBoxValue(wxCheckBox* box, bool value) { box->SetValue(value); }
+
+bool GetBoolFromChoice(wxChoice* choice, bool& value)
+{
+    value = choice->GetSelection() > 0;
+    return true;
+}
+
+bool GetChoiceSelection(wxChoice* choice, int& index)
+{
+    index = choice->GetSelection();
+    return index >= 0;
+}
+
+void GetCheckBoxValue(wxCheckBox* box, bool& value) { value = box->GetValue(); }
+
+bool GetTextValue(wxTextCtrl* text, std::string& value)
+{
+    value = text->GetValue().utf8_string();
+    return true;
+}
+
+bool GetTextValue(wxTextCtrl* text, std::wstring& value)
+{
+    value = text->GetValue().ToStdWstring();
+    return true;
+}
+
+bool GetDimensionFromText(wxTextCtrl* text, double& mm, bool isMM)
+{
+    const double value = ParseNumber(text->GetValue().utf8_string().c_str());
+    mm = isMM ? value : value * 25.4;
+    return true;
+}
+
+bool GetNumberFromText(wxTextCtrl* text, double& value)
+{
+    value = ParseNumber(text->GetValue().utf8_string().c_str());
+    return true;
+}
+
+bool GetIntegerFromText(wxTextCtrl* text, int& value)
+{
+    return ReadIntegerText(text->GetValue().utf8_string(), value);
+}

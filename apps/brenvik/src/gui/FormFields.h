@@ -1,0 +1,56 @@
+#pragma once
+// How every dialog moves values between its controls and its variables.
+// Lengths are held in millimetres and shown in the unit the caller passes
+// (isMM), with the display rules of FormatNumber.h. Setters of text controls
+// are quiet: no text-changed event, and (but for the wide SetTextValue) the
+// control is left unmodified. GUI thread only.
+
+#include <string>
+
+class wxCheckBox;
+class wxChoice;
+class wxControl;
+class wxTextCtrl;
+class wxWindow;
+
+// Captions and unit labels.
+void SetUnitsCaption(wxWindow* label, bool isMM);
+void SetLengthUnitLabel(wxWindow* label, bool isMM);
+void SetRateUnitLabel(wxWindow* label, bool isMM);
+
+// Narrow text is UTF-8.
+void SetTextValue(wxTextCtrl* text, std::string value);
+// Leaves the control's modified flag as it was.
+void SetTextValue(wxTextCtrl* text, std::wstring value);
+void SetLabelText(wxWindow* window, const std::string& label);
+void SetLabelText(wxWindow* window, const std::wstring& label);
+
+// decimals below 0: 3 in millimetres, 4 in inches.
+void SetDimensionText(wxTextCtrl* text, double mm, bool isMM, int decimals = -1);
+// The label's literal text ('&' shown as it is).
+void SetDimensionLabel(wxControl* label, double mm, bool isMM, int decimals = -1);
+// The same followed by " mm" or " in".
+void SetDimensionLabelWithUnit(wxControl* label, double mm, bool isMM, int decimals = -1);
+// Zero-clamped, but a tiny negative may show as "-0.000" here; decimals below 0 give 3.
+void SetNumberText(wxTextCtrl* text, double value, int decimals = -1);
+void SetIntegerText(wxTextCtrl* text, int value);
+
+void SetChoiceFromBool(wxChoice* choice, bool value);
+void SetChoiceSelection(wxChoice* choice, int index);
+void SetCheckBoxValue(wxCheckBox* box, bool value);
+// Item 1 or later is true; no selection is false. Always true.
+bool GetBoolFromChoice(wxChoice* choice, bool& value);
+// The index (-1 when none); true when an item is selected.
+bool GetChoiceSelection(wxChoice* choice, int& index);
+void GetCheckBoxValue(wxCheckBox* box, bool& value);
+
+// Readers never refuse text: the range checks that follow catch bad values.
+bool GetTextValue(wxTextCtrl* text, std::string& value);
+bool GetTextValue(wxTextCtrl* text, std::wstring& value);
+// The leading number of the text (',' or '.'), 0 without digits; unit words are ignored.
+bool GetDimensionFromText(wxTextCtrl* text, double& mm, bool isMM);
+bool GetNumberFromText(wxTextCtrl* text, double& value);
+// True only when the whole text is one base-10 integer. A leading integer
+// followed by other text is stored and answers false; text without one, or a
+// number outside 32 bits, answers false and leaves the value as it was.
+bool GetIntegerFromText(wxTextCtrl* text, int& value);

@@ -1,0 +1,14 @@
+#pragma once
+// The words of the dialogs' range checks, apart from any control: each answers
+// the message to show, or nothing when the value is acceptable. A value that is
+// not a finite number never passes.
+
+#include <optional>
+#include <string>
+
+std::optional<std::wstring> DimensionRangeMessage(double valueMM, bool isMM, double minMM, double maxMM,
+                                                  double minInch, double maxInch, const std::wstring& name);
+std::optional<std::wstring> PositiveDimensionMessage(double valueMM, bool isMM, const std::wstring& name);
+std::optional<std::wstring> NumberRangeMessage(double value, int decimals, double min, double max,
+                                               const std::wstring& name);
+std::optional<std::wstring> IntegerRangeMessage(int value, int min, int max, const std::wstring& name);

@@ -1,0 +1,192 @@
+// Process start-up without windows: the application folder of a program path,
+// the choice of the language folder, the self-check step, the log, the crash
+// note's header, and the registrations start-up makes.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+
+#include <spdlog/spdlog.h>
+
+#include "AppFolders.h"
+#include "BrenvikAppChecks.h"
+#include "BrenvikAppDir.h"
+#include "BrenvikAppLanguage.h"
+#include "BrenvikAppLog.h"
+#include "CommandTable.h"
+#include "Registrations.h"
+#include "StartupSelfChecks.h"
+#include "bv/str.h"
+#include "camlib/MachineOp.h"
+#include "camlib/MachineOpRegistry.h"
+
+namespace {
+
+std::string Upper(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+TEST(Startup, ApplicationFolderDropsABuildFolderNameAtTheEndOnly)
+{
+    const struct {
+        const wchar_t* program;
+        const wchar_t* folder;
+    } cases[] = {
+        {L"/root/x/Debug/prog", L"/root/x/"},
+        {L"/root/x/MyDebug/prog", L"/root/x/My/"},  // the end of the text, not a whole folder name
+        {L"/root/x/debug/prog", L"/root/x/debug/"},  // letter case counts
+        {L"/root/x/Release-NoOpt/prog", L"/root/x/"},
+        {L"/root/x/Release-wx2.8.7/prog", L"/root/x/"},
+        {L"/root/x/Release-wx2x8x7/prog", L"/root/x/Release-wx2x8x7/"},  // the points are points
+        {L"/opt/brenvik/brenvik", L"/opt/brenvik/"},
+        {L"/root/Debug/x/prog", L"/root/Debug/x/"},
+        {L"prog", L""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AppDirFromExecutable(c.program), c.folder) << ToUtf8(c.program);
+}
+
+TEST(Startup, TheFirstKnownLanguageFolderWithACatalogIsChosen)
+{
+    const auto withCatalog = [](std::vector<std::string> names) {
+        return [names](const std::string& name) { return std::find(names.begin(), names.end(), name) != names.end(); };
+    };
+    // "xx" is no language even with a catalog; "fr" has none.
+    EXPECT_EQ(ChooseLanguageFolder({"xx", "fr", "de"}, withCatalog({"xx", "de"})), "de");
+    // Two qualify: the first listed wins.
+    EXPECT_EQ(ChooseLanguageFolder({"fr", "de"}, withCatalog({"fr", "de"})), "fr");
+    EXPECT_EQ(ChooseLanguageFolder({"de", "fr"}, withCatalog({"fr", "de"})), "de");
+    EXPECT_EQ(ChooseLanguageFolder({"xx", "fr"}, withCatalog({"xx"})), "");
+    EXPECT_EQ(ChooseLanguageFolder({}, withCatalog({"de"})), "");
+}
+
+TEST(Startup, SelfChecksAllRunAndEveryFailureIsNamed)
+{
+    std::vector<std::string> ran;
+    const auto check = [&ran](std::string name, bool result) {
+        return StartupCheck{name, [&ran, name, result] {
+                                ran.push_back(name);
+                                return result;
+                            }};
+    };
+    const std::vector<StartupCheck> checks = {
+        check("first", true),
+        check("failing", false),
+        {"throwing", [&ran]() -> bool {
+             ran.push_back("throwing");
+             throw std::runtime_error("bad unit");
+         }},
+        check("last", true),
+    };
+    const std::vector<std::string> failed = RunStartupChecks(checks);
+    EXPECT_EQ(ran, (std::vector<std::string>{"first", "failing", "throwing", "last"}));
+    EXPECT_EQ(failed, (std::vector<std::string>{"failing", "throwing (bad unit)"}));
+    EXPECT_EQ(StartupCheckFailureText(failed),
+              "Brenvik cannot start: a built-in self-check failed:\nfailing\nthrowing (bad unit)");
+
+    EXPECT_TRUE(RunStartupChecks(DefaultStartupChecks()).empty()) << "the shipped checks pass";
+}
+
+TEST(Startup, TheCrashNoteNamesTheBuildAndTheInstalledMemory)
+{
+    EXPECT_TRUE(std::regex_match(CrashNoteHeader(), std::regex("Brenvik crashed\\.\nBuild 55\nSystem Memory = [1-9][0-9]* MB\n")))
+        << CrashNoteHeader();
+}
+
+TEST(Startup, TheLogIsTruncatedAndWrittenInItsPattern)
+{
+    const std::wstring userDir = GetUserDataDir();
+    ASSERT_TRUE(CreateFolderIfMissing(userDir, 0700));
+    const std::string path = ToUtf8(userDir) + kLogFileName;
+    std::ofstream(path) << "an earlier run\n";
+    StartLog(userDir);
+    spdlog::warn("second line");
+    StopLog();
+    spdlog::info("after the log is closed");  // must neither crash nor reach the file
+
+    const std::string text = ReadAll(path);
+    EXPECT_TRUE(std::regex_match(text, std::regex("\\[\\d\\d:\\d\\d:\\d\\d\\] \\[ I \\] \\[thread \\d+\\] App::OnInit\\(\\) SPDLOG\n"
+                                                  "\\[\\d\\d:\\d\\d:\\d\\d\\] \\[ W \\] \\[thread \\d+\\] second line\n")))
+        << text;
+}
+
+TEST(Registrations, EveryRegisteredCommandIsItsTableRowInTableOrder)
+{
+    RegisterEverything();
+    const std::span<const CommandRow> table = CommandTable();
+    std::size_t nextRow = 0;
+    for (unsigned i = 0; i < GetCommandCount(); ++i) {
+        CCAMCommand* command = GetCommandAt(i);
+        const std::string name = command->GetName();
+        const auto row = std::find_if(table.begin() + static_cast<std::ptrdiff_t>(nextRow), table.end(),
+                                      [&name](const CommandRow& r) { return name == r.name; });
+        ASSERT_NE(row, table.end()) << name << " is outside the table or out of its order";
+        nextRow = static_cast<std::size_t>(row - table.begin()) + 1;
+        ASSERT_NE(row->object, nullptr) << name << " is registered but not entered at its row";
+        EXPECT_EQ(&row->object(), command) << name;
+        EXPECT_EQ(command->AllowWhileBusy(), row->allowWhileBusy) << name;
+        EXPECT_EQ(command->EnabledFor3Axis(), row->enabledFor3Axis) << name;
+        EXPECT_EQ(command->EnabledForFlip(), row->enabledForFlip) << name;
+        EXPECT_EQ(command->EnabledForPolygonModel(), row->enabledForPolygonModel) << name;
+        EXPECT_EQ(command->EnabledForRelief(), row->enabledForRelief) << name;
+        EXPECT_FALSE(command->PreventsClose()) << name;
+    }
+    // A command entered at its row but refused by the registry (its name taken
+    // by another in some letter case) would be missing here.
+    for (const CommandRow& row : table) {
+        if (row.object)
+            EXPECT_EQ(FindCommand(Upper(row.name)), &row.object()) << row.name;
+    }
+}
+
+TEST(Registrations, TheCommandTableHasSixtyDistinctNames)
+{
+    const std::span<const CommandRow> table = CommandTable();
+    ASSERT_EQ(table.size(), 60u);
+    EXPECT_STREQ(table.front().name, "add_default_tools");
+    EXPECT_STREQ(table[21].name, "Open");
+    EXPECT_STREQ(table.back().name, "waterline_finish_toolpath");
+    std::vector<std::string> names;
+    for (const CommandRow& row : table)
+        names.push_back(Upper(row.name));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end()) << "names must differ in more than letter case";
+}
+
+TEST(Registrations, OperationKindsAreFoundByTheirExactKey)
+{
+    RegisterEverything();
+    const char* const keys[] = {"twod",     "drilling",      "face",          "compositefinish",
+                                "parallelfinish", "pencil",  "stockEdgePrep", "parallelrough",
+                                "contour",  "pocket",        "waterline"};
+    int built = 0;
+    for (const char* key : keys) {
+        const auto op = CreateMachineOp(key);
+        if (!op)
+            continue;  // that operation kind is not built yet
+        ++built;
+        EXPECT_STREQ(op->GetTypeKey(), key);
+        EXPECT_EQ(CreateMachineOp(Upper(key)), nullptr) << key;
+    }
+    EXPECT_GE(built, 7);
+    EXPECT_EQ(CreateMachineOp("DRILLING"), nullptr);
+    EXPECT_EQ(CreateMachineOp("stockedgeprep"), nullptr);
+}

@@ -1,0 +1,452 @@
+// The cutout's generation on extruded parts: which contours are cut, in which
+// order and direction, how chains open, the run frame (tool, region, cancel,
+// a reused net, the net's memory guard) and the contour processing itself.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "bv/Exception.h"
+#include "bv/progress.h"
+#include "camlib/C3AxisSetup.h"
+#include "camlib/CutoutContours.h"
+#include "camlib/Moves.h"
+#include "camlib/Tool.h"
+#include "camlib/bvOp2D.h"
+#include "camlib/cl_cutter.h"
+#include "camlib/cl_geometry.h"
+#include "camlib/cl_net.h"
+#include "cancel_once_started.h"
+#include "cutout_meshes.h"
+#include "linker_test_support.h"
+#include "mesh_test_support.h"
+#include "test_ops.h"
+
+namespace {
+
+constexpr double kRadius = 1.5;
+
+// Distance in XY from p to the outline of the rectangle, inside or out.
+double ToRectangle(const Point& p, double x0, double y0, double x1, double y1)
+{
+    const double dx = std::max({x0 - p.x, 0.0, p.x - x1});
+    const double dy = std::max({y0 - p.y, 0.0, p.y - y1});
+    if (dx > 0 || dy > 0)
+        return std::hypot(dx, dy);
+    return std::min({p.x - x0, x1 - p.x, p.y - y0, y1 - p.y});
+}
+
+double SignedArea(const std::vector<Point>& points)
+{
+    double a = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const Point& p = points[i];
+        const Point& q = points[(i + 1) % points.size()];
+        a += p.x * q.y - q.x * p.y;
+    }
+    return a / 2;
+}
+
+BoundingBox Bounds(const std::vector<Point>& points)
+{
+    BoundingBox box;
+    for (const Point& p : points)
+        box.Extend(p);
+    return box;
+}
+
+// Cutting passes: the feeds through more than two points.
+std::vector<std::vector<Point>> Passes(const MoveList& moves)
+{
+    std::vector<std::vector<Point>> passes;
+    for (const auto& m : moves)
+        if (const auto feed = std::dynamic_pointer_cast<CMultiLinearMove>(m); feed && feed->points.size() > 2) {
+            passes.emplace_back();
+            for (const Pointf& p : feed->points)
+                passes.back().emplace_back(p);
+        }
+    return passes;
+}
+
+// The moves between retracts, each group with the points it feeds through.
+std::vector<std::vector<Point>> Chains(const MoveList& moves)
+{
+    std::vector<std::vector<Point>> chains(1);
+    for (const auto& m : moves) {
+        if (std::dynamic_pointer_cast<CRetractMove>(m)) {
+            if (!chains.back().empty())
+                chains.emplace_back();
+        } else if (const auto feed = std::dynamic_pointer_cast<CMultiLinearMove>(m)) {
+            for (const Pointf& p : feed->points)
+                chains.back().emplace_back(p);
+        }
+    }
+    if (chains.back().empty())
+        chains.pop_back();
+    return chains;
+}
+
+// The heights of the first two plunges after every rapid that opens a chain.
+std::vector<std::pair<double, double>> ChainDescents(const MoveList& moves)
+{
+    std::vector<std::pair<double, double>> descents;
+    bool opening = true;
+    for (std::size_t i = 0; i < moves.size(); ++i) {
+        if (std::dynamic_pointer_cast<CRetractMove>(moves[i])) {
+            opening = true;
+            continue;
+        }
+        if (!opening || !std::dynamic_pointer_cast<CXYRapidMove>(moves[i]))
+            continue;
+        opening = false;
+        std::vector<double> z;
+        for (std::size_t j = i + 1; j < moves.size() && z.size() < 2; ++j) {
+            if (const auto plunge = std::dynamic_pointer_cast<CPlungeMove>(moves[j]))
+                z.push_back(plunge->z);
+            else if (std::dynamic_pointer_cast<CRetractMove>(moves[j]))
+                break;
+        }
+        descents.emplace_back(z.size() > 0 ? z[0] : NAN, z.size() > 1 ? z[1] : NAN);
+    }
+    return descents;
+}
+
+struct CutoutRun {
+    cltest::KitFixture fixture;
+    std::shared_ptr<bv::cl_geometry> model;
+    MachineRegion::Polylines region;
+    std::shared_ptr<bv::cl_net> net;
+    bvOp2D op;
+
+    explicit CutoutRun(cltest::KitFixture f, std::shared_ptr<CTool> tool = MakeTestTool(1, 2 * kRadius))
+        : fixture(std::move(f)),
+          model(cltest::MakeGrid(fixture.triangles, 8.0)),
+          region(cltest::SquareRegion(fixture.stock.min.x, fixture.stock.min.y, fixture.stock.max.x,
+                                      fixture.stock.max.y)),
+          net(std::make_shared<bv::cl_net>(0.001))
+    {
+        op.SetTool(tool);
+        op.SetTolerance(Dimension::FromMM(0.05));
+        op.SetStepdown(Dimension::FromMM(4.0));
+    }
+
+    bool Generate(std::shared_ptr<bv::progress> progress = bv::progress::Create())
+    {
+        testing::internal::CaptureStdout();  // the net prints its memory use
+        bool result = false;
+        try {
+            result = op.Generate(model, net, fixture.stock, region, Point(0, 0, 0), progress);
+        } catch (...) {
+            testing::internal::GetCapturedStdout();
+            throw;
+        }
+        testing::internal::GetCapturedStdout();
+        return result;
+    }
+};
+
+ProjectedPointChain ChainOf(const std::vector<Point>& points)
+{
+    ProjectedPointChain chain;
+    for (const Point& p : points)
+        chain.emplace_back(p);
+    return chain;
+}
+
+}  // namespace
+
+TEST(CutoutGenerate, OutlineIsCutTopDownInStepDowns)
+{
+    for (bool climb : {true, false}) {
+        SCOPED_TRACE(climb ? "climb" : "conventional");
+        CutoutRun run(cltest::CutoutBlock());
+        run.op.SetClimb(climb);
+        ASSERT_TRUE(run.Generate());
+        EXPECT_FALSE(run.op.NeedsCalculation());
+        EXPECT_DOUBLE_EQ(run.op.GetArcFitTolerance().GetMM(), 0.1);
+
+        const auto passes = Passes(run.op.GetMoves());
+        ASSERT_EQ(passes.size(), 3u);
+        const double levels[] = {10.0 - 10.0 / 3, 10.0 - 20.0 / 3, 0.0};
+        for (std::size_t i = 0; i < passes.size(); ++i) {
+            for (const Point& p : passes[i]) {
+                EXPECT_NEAR(p.z, levels[i], 1e-5);
+                EXPECT_NEAR(ToRectangle(p, 0, 0, 40, 30), kRadius, 0.1) << p.x << " " << p.y;
+            }
+            // Not only the points: the cutter stays clear of the corners
+            // between them too.
+            for (std::size_t k = 0; k + 1 < passes[i].size(); ++k)
+                for (double t = 0.1; t < 1.0; t += 0.1) {
+                    const Point q = passes[i][k] + (passes[i][k + 1] - passes[i][k]) * t;
+                    EXPECT_GT(ToRectangle(q, 0, 0, 40, 30), kRadius - 0.005) << q.x << " " << q.y;
+                }
+            // Climb milling keeps the part on the right: clockwise round it.
+            EXPECT_EQ(SignedArea(passes[i]) < 0, climb);
+        }
+        // The chain opens at the top and steps down from there.
+        const auto descents = ChainDescents(run.op.GetMoves());
+        ASSERT_EQ(descents.size(), 1u);
+        EXPECT_DOUBLE_EQ(descents[0].first, 10.0);
+        EXPECT_NEAR(descents[0].second, levels[0], 1e-9);
+    }
+}
+
+TEST(CutoutGenerate, ThroughHoleIsCutBeforeTheOutline)
+{
+    for (bool ramp : {false, true}) {
+        SCOPED_TRACE(ramp ? "ramped" : "straight");
+        CutoutRun run(cltest::CutoutThroughHole());
+        run.op.SetRampEntry(ramp);
+        ASSERT_TRUE(run.Generate());
+        const auto chains = Chains(run.op.GetMoves());
+        ASSERT_EQ(chains.size(), 2u);
+        const BoundingBox hole = Bounds(chains[0]);
+        EXPECT_NEAR(hole.min.x, 16.5, 0.1);
+        EXPECT_NEAR(hole.max.y, 18.5, 0.1);
+        for (const Point& p : chains[0])
+            EXPECT_NEAR(ToRectangle(p, 15, 10, 25, 20), kRadius, 0.1);
+        for (const Point& p : chains[1])
+            EXPECT_NEAR(ToRectangle(p, 0, 0, 40, 30), kRadius, 0.1);
+        // Every chain begins its descent at the top.
+        for (const auto& [first, second] : ChainDescents(run.op.GetMoves())) {
+            EXPECT_DOUBLE_EQ(first, 10.0);
+            if (!ramp) {
+                EXPECT_NEAR(second, 10.0 - 10.0 / 3, 1e-9);
+            }
+        }
+        if (!ramp) {
+            // Climb: the part to the right, so round the hole counter-clockwise.
+            const auto passes = Passes(run.op.GetMoves());
+            ASSERT_EQ(passes.size(), 6u);
+            EXPECT_GT(SignedArea(passes[0]), 0);
+            EXPECT_LT(SignedArea(passes[5]), 0);
+        }
+    }
+}
+
+TEST(CutoutGenerate, ContoursWithTheModelOnBothSidesAreNotCut)
+{
+    CutoutRun run(cltest::CutoutBlindPocket());
+    ASSERT_TRUE(run.Generate());
+    const auto passes = Passes(run.op.GetMoves());
+    ASSERT_EQ(passes.size(), 3u);
+    for (const auto& pass : passes)
+        for (const Point& p : pass)
+            EXPECT_NEAR(ToRectangle(p, 0, 0, 40, 30), kRadius, 0.1);
+}
+
+TEST(CutoutGenerate, RegionsDecideWhereBendsCount)
+{
+    {
+        CutoutRun run(cltest::CutoutBlock());
+        run.region = MachineRegion::Polylines();
+        EXPECT_TRUE(run.Generate());
+        EXPECT_TRUE(run.op.GetMoves().empty());
+        EXPECT_FALSE(run.op.NeedsCalculation());
+    }
+    {
+        // The operation's own region, given in world coordinates, is met by
+        // the points moved by the origin.
+        CutoutRun run(cltest::CutoutThroughHole());
+        run.op.SetRegion(cltest::SquareRegion(110, 105, 130, 125));
+        ASSERT_TRUE(run.op.Generate(run.model, run.net, run.fixture.stock, run.region, Point(100, 100, 0),
+                                    bv::progress::Create()));
+        const auto chains = Chains(run.op.GetMoves());
+        ASSERT_EQ(chains.size(), 1u);
+        EXPECT_NEAR(Bounds(chains[0]).max.x, 23.5, 0.1);
+    }
+}
+
+TEST(CutoutGenerate, SeparatePartsAreJoinedOnlyByRetracts)
+{
+    std::vector<cltest::Tri> t;
+    cltest::AddExtrusion(t, {cltest::Rectangle(0, 0, 10, 10)}, 10, 0);
+    cltest::AddExtrusion(t, {cltest::Rectangle(30, 0, 40, 10)}, 10, 0);
+    for (bool fullRetracts : {true, false}) {
+        CutoutRun run(cltest::CutoutFixture("two blocks", t, 40, 10, 10));
+        run.op.SetFullRetractsOnly(fullRetracts);
+        ASSERT_TRUE(run.Generate());
+        const auto chains = Chains(run.op.GetMoves());
+        ASSERT_EQ(chains.size(), 2u);
+        for (const auto& chain : chains) {
+            const bool left = chain.front().x < 20;
+            for (const Point& p : chain)
+                EXPECT_EQ(p.x < 20, left);
+        }
+    }
+}
+
+TEST(CutoutGenerate, LShapedOutlineFollowsTheInsideCorner)
+{
+    CutoutRun run(cltest::CutoutLBlock());
+    ASSERT_TRUE(run.Generate());
+    const auto passes = Passes(run.op.GetMoves());
+    ASSERT_EQ(passes.size(), 3u);
+    bool nearInsideCorner = false;
+    for (const Point& p : passes.back()) {
+        const double d = std::min(ToRectangle(p, 0, 0, 40, 15), ToRectangle(p, 0, 0, 15, 40));
+        EXPECT_NEAR(d, kRadius, 0.1);
+        nearInsideCorner = nearInsideCorner || std::hypot(p.x - 16.5, p.y - 16.5) < 0.3;
+    }
+    EXPECT_TRUE(nearInsideCorner);
+}
+
+TEST(CutoutGenerate, ReusedNetStillFindsItsBends)
+{
+    CutoutRun run(cltest::CutoutThroughHole());
+    ASSERT_TRUE(run.Generate());
+    const auto first = cltest::MoveTexts(run.op.GetMoves());
+    ASSERT_FALSE(first.empty());
+    // Another bend search on the shared net, as pencil finishing makes.
+    ProjectedPointChain bends;
+    run.net->FindBends(bends, 15.0);
+    bvOp2D second;
+    second.SetTool(run.op.GetTool());
+    second.SetTolerance(run.op.GetTolerance());
+    second.SetStepdown(run.op.GetStepdown());
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(second.Generate(run.model, run.net, run.fixture.stock, run.region, Point(0, 0, 0),
+                                bv::progress::Create()));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(cltest::MoveTexts(second.GetMoves()), first);
+}
+
+TEST(CutoutGenerate, FailedRunsLeaveNoMovesAndNeedCalculation)
+{
+    {
+        CutoutRun run(cltest::CutoutBlock());
+        auto progress = bv::progress::Create();
+        EXPECT_FALSE(RunCancelledOnceStarted(progress, [&] { return run.Generate(progress); }));
+        EXPECT_TRUE(run.op.GetMoves().empty());
+        EXPECT_TRUE(run.op.NeedsCalculation());
+        EXPECT_DOUBLE_EQ(run.op.GetArcFitTolerance().GetMM(), 0.1);
+    }
+    {
+        // A cancel that came before the run is not forgotten by its reset.
+        CutoutRun run(cltest::CutoutBlock());
+        auto progress = bv::progress::Create();
+        progress->Cancel();
+        EXPECT_FALSE(run.Generate(progress));
+        EXPECT_TRUE(run.op.GetMoves().empty());
+        EXPECT_TRUE(run.op.NeedsCalculation());
+    }
+    {
+        // A shared tool edited to no size after it was set: refused before
+        // any cutter or net is made.
+        auto tool = MakeTestTool(1, 3.0);
+        CutoutRun run(cltest::CutoutBlock(), tool);
+        ASSERT_TRUE(run.Generate());
+        tool->SetDiameter(0.0);
+        run.net = std::make_shared<bv::cl_net>(0.001);
+        EXPECT_FALSE(run.Generate());
+        EXPECT_TRUE(run.op.GetMoves().empty());
+        EXPECT_TRUE(run.op.NeedsCalculation());
+        EXPECT_FALSE(run.net->IsBuilt());
+    }
+}
+
+TEST(CutoutGenerate, NetTooLargeForMemoryReachesTheSetupsCaller)
+{
+    const cltest::KitFixture fixture = cltest::CutoutSquare(1000.0, 10.0);
+    auto ball = MakeTestTool(2, 0.2);
+    ball->SetCornerRadius(0.1);
+    auto op = std::make_shared<bvOp2D>();
+    op->SetTool(ball);
+    op->SetTolerance(Dimension::FromMM(0.001));
+    CutoutRun run(fixture, ball);
+    run.op.SetTolerance(Dimension::FromMM(0.001));
+    EXPECT_THROW(run.Generate(), bv::Exception);
+    EXPECT_TRUE(run.op.GetMoves().empty());
+    EXPECT_TRUE(run.op.NeedsCalculation());
+
+    auto setup = cltest::MakeKitSetup(fixture, {op});
+    setup->SetMachineEntireStock(true);
+    testing::internal::CaptureStdout();
+    EXPECT_THROW(setup->Calculate(fixture.Geometry(), bv::progress::Create(), nullptr), bv::Exception);
+    testing::internal::GetCapturedStdout();
+}
+
+TEST(CutoutContours, ClosingSimplifyingAndDropping)
+{
+    const auto model = cltest::MakeGrid(cltest::CutoutBlock().triangles, 8.0);
+    const bv::cl_cutter cutter = MakeTestTool(1, 3.0)->MakeCutter(Dimension::kMM, 0.0);
+    const double gap = 1.0;
+    // The path of the cutter's centre round the block, counter-clockwise at
+    // the floor, with its corners rounded as a flat cutter's are.
+    std::vector<Point> ring;
+    const Point corners[4] = {{0, 0, 0}, {40, 0, 0}, {40, 30, 0}, {0, 30, 0}};
+    for (int c = 0; c < 4; ++c)
+        for (int k = 0; k <= 6; ++k) {
+            const double a = (180.0 + c * 90.0 + k * 15.0) * M_PI / 180.0;
+            ring.push_back(corners[c] + Point(kRadius * std::cos(a), kRadius * std::sin(a), 0));
+        }
+    ring.push_back(Point(-kRadius, 0.5, 0));  // half a millimetre short of the start
+    struct Case {
+        const char* name;
+        std::vector<Point> points;
+        bool kept, closed, onEdge, oriented;
+    } cases[] = {
+        {"ends near: closed up", ring, true, true, true, true},
+        {"ends equal: not counted as closed", [&] {
+             auto p = ring;
+             p.push_back(p.front());
+             return p;
+         }(), true, false, true, true},
+        {"five points with a gap stay open", {ring[0], ring[7], ring[14], ring[21], ring[28]}, true, false, true,
+         false},
+        // Its one segment is tested from its first point to its last.
+        {"two points along the edge", {{5, -1.5, 0}, {35, -1.5, 0}}, true, false, true, false},
+        {"shorter than the cutter radius", {{-1.5, 10, 0}, {-1.5, 10.5, 0}, {-1.5, 11, 0}}, false, false, false,
+         false},
+        {"inside the part", {{10, 10, 10}, {30, 10, 10}, {30, 20, 10}, {10, 20, 10}}, true, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto result = ProcessContour(ChainOf(c.points), cutter, *model, 0.0, 0.05, kRadius, gap);
+        ASSERT_EQ(result != nullptr, c.kept);
+        if (!result)
+            continue;
+        EXPECT_EQ(result->closed, c.closed);
+        EXPECT_EQ(result->onEdge, c.onEdge);
+        if (c.oriented) {  // turned so that the part lies to the right
+            EXPECT_LT(SignedArea(result->points.points), 0);
+        }
+    }
+}
+
+TEST(CutoutSafety, CalculatedAndWrittenSetupsLeaveThePartWhole)
+{
+    using Make = cltest::KitFixture (*)();
+    const Make fixtures[] = {cltest::CutoutBlock, cltest::CutoutThroughHole, cltest::CutoutBlindPocket,
+                             cltest::CutoutLBlock};
+    struct Mode {
+        bool ramp;
+        bool climb;
+    } modes[] = {{false, true}, {true, false}, {false, false}, {true, true}};
+    for (const Make make : fixtures) {
+        const cltest::KitFixture fixture = make();
+        for (bool ball : {false, true}) {
+            for (const Mode& mode : modes) {
+                SCOPED_TRACE(fixture.name + (ball ? " ball" : " flat") + (mode.ramp ? " ramped" : " straight") +
+                             (mode.climb ? " climb" : " conventional"));
+                auto tool = MakeTestTool(1, 3.0);
+                if (ball)
+                    tool->SetCornerRadius(1.5);
+                auto op = std::make_shared<bvOp2D>();
+                op->SetTool(tool);
+                op->SetTolerance(Dimension::FromMM(0.05));
+                op->SetStepdown(Dimension::FromMM(4.0));
+                op->SetRampEntry(mode.ramp);
+                op->SetClimb(mode.climb);
+                auto setup = cltest::MakeKitSetup(fixture, {op});
+                setup->SetMachineEntireStock(true);
+                testing::internal::CaptureStdout();
+                const cltest::SafetyRun run = cltest::CheckSetup(fixture, setup);
+                testing::internal::GetCapturedStdout();
+                EXPECT_TRUE(cltest::IsSafe(run));
+                EXPECT_FALSE(op->GetMoves().empty());
+            }
+        }
+    }
+}

@@ -1,0 +1,204 @@
+// How the pencil treats one traced valley: closing, dropping, the side
+// probes, the outline verdict and the turn, and which bend points it keeps.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "camlib/DropCutterTarget.h"
+#include "camlib/MachineRegion.h"
+#include "camlib/PencilContours.h"
+#include "camlib/cl_cutter.h"
+#include "linker_test_support.h"
+
+namespace {
+
+// A surface given as a height over XY, absent where the function says so;
+// every drop is recorded.
+class SurfaceTarget : public cam::DropCutterTarget {
+public:
+    using Height = std::function<std::optional<double>(double x, double y)>;
+    explicit SurfaceTarget(Height h) : height(std::move(h)) {}
+
+    bool DropCutter(ProjectedPoint& p, const bv::cl_cutter&, int) const override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m);
+            drops.push_back(Point(p.p));
+        }
+        const std::optional<double> z = height(p.p.x, p.p.y);
+        if (!z)
+            return false;
+        if (*z > p.p.z)
+            p.p.z = static_cast<float>(*z);
+        return true;
+    }
+
+    Height height;
+    mutable std::mutex m;
+    mutable std::vector<Point> drops;
+};
+
+std::optional<double> Flat(double, double) { return 0.0; }
+
+ProjectedPointChain Chain(const std::vector<Point>& points)
+{
+    ProjectedPointChain chain;
+    for (const Point& p : points)
+        chain.emplace_back(p);
+    return chain;
+}
+
+// Segments of length about 1.1 along +x that stay apart from one another
+// after simplification: the points zig-zag.
+std::vector<Point> ZigZag(int segments)
+{
+    std::vector<Point> points;
+    for (int i = 0; i <= segments; ++i)
+        points.emplace_back(i, i % 2 == 0 ? 0.0 : 0.5, 0.0);
+    return points;
+}
+
+const bv::cl_cutter kBall(1.0, 1.0, 1.0, 10.0, 1.0, 0.0);  // radius 1
+const PencilContourLimits kLimits{-3.0, 0.01, 1.0, 0.5};
+
+} // namespace
+
+TEST(PencilContours, ClosingAndDropping)
+{
+    struct Case {
+        const char* name;
+        std::vector<Point> points;
+        bool kept;
+        bool closed;
+        bool endsMeet;  // the result's last point is its first
+    };
+    const Case cases[] = {
+        {"five points whose ends nearly meet stay open",
+         {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {0, 0.2, 0}}, true, false, false},
+        {"six points whose ends nearly meet are closed",
+         {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {0, 1, 0.3}, {0, 0.2, 0}}, true, true, true},
+        {"ends already together are not closed again",
+         {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {0, 1, 0.3}, {0, 0.000005, 0}}, true, false, false},
+        {"ends further apart than the gap stay open",
+         {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {0, 1, 0.3}, {0, 0.6, 0}}, true, false, false},
+        {"shorter than the cutter's largest radius is dropped", {{0, 0, 0}, {0.5, 0, 0}, {0.9, 0.1, 0}}, false,
+         false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SurfaceTarget target(Flat);
+        const auto record = ProcessContour(Chain(c.points), kBall, target, kLimits);
+        ASSERT_EQ(record != nullptr, c.kept);
+        if (!record)
+            continue;
+        EXPECT_EQ(record->closed, c.closed);
+        EXPECT_EQ(record->points.First().IsIdentical(record->points.Last()), c.endsMeet);
+    }
+}
+
+TEST(PencilContours, SideProbes)
+{
+    // Two segments and a vertical step between them: the step is neither
+    // probed nor voted; each other segment is probed a quarter radius to each
+    // side of its start, from the bottom of the box.
+    const std::vector<Point> points{{0, 0, 0}, {2, 0, 0}, {2, 0, 1}, {2, 2, 1}};
+    SurfaceTarget target(Flat);
+    const auto record = ProcessContour(Chain(points), kBall, target, kLimits);
+    ASSERT_TRUE(record);
+    ASSERT_EQ(target.drops.size(), 4u);
+    const Point expected[] = {{0, -0.25, -3}, {0, 0.25, -3}, {2.25, 0, -3}, {1.75, 0, -3}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(target.drops[i].x, expected[i].x, 1e-6) << i;
+        EXPECT_NEAR(target.drops[i].y, expected[i].y, 1e-6) << i;
+        EXPECT_NEAR(target.drops[i].z, expected[i].z, 1e-6) << i;
+    }
+    EXPECT_FALSE(record->outline);
+}
+
+TEST(PencilContours, OutlineVerdict)
+{
+    // Eight probed segments starting at x = 0..7; the model ends at `edge`,
+    // so the segments starting beyond it fail.
+    struct Case {
+        double edge;
+        bool outline;
+    };
+    const Case cases[] = {{0.5, true /* 7 of 8 fail: more than 0.75 */},
+                          {1.5, false /* 6 of 8: exactly 0.75 */},
+                          {100.0, false},
+                          {-1.0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edge);
+        const SurfaceTarget target([&](double x, double) -> std::optional<double> {
+            if (x > c.edge)
+                return std::nullopt;
+            return 0.0;
+        });
+        const auto record = ProcessContour(Chain(ZigZag(8)), kBall, target, kLimits);
+        ASSERT_TRUE(record);
+        EXPECT_EQ(record->outline, c.outline);
+    }
+}
+
+TEST(PencilContours, HigherSideEndsOnTheRight)
+{
+    struct Case {
+        const char* name;
+        SurfaceTarget::Height height;
+        bool reversed;
+    };
+    const Case cases[] = {
+        {"rising to the left of travel: turned", [](double, double y) -> std::optional<double> { return y; }, true},
+        {"rising to the right of travel: kept", [](double, double y) -> std::optional<double> { return -y; }, false},
+        {"level: kept as traced", Flat, false},
+        // Half the segments see the rise on each side: equal votes.
+        {"equal votes: kept as traced",
+         [](double x, double y) -> std::optional<double> { return x < 3.5 ? y : -y; }, false},
+        // A drop that finds nothing counts at the bottom of the box.
+        {"no model on the left: kept", [](double, double y) -> std::optional<double> {
+             if (y > 0.5)
+                 return std::nullopt;
+             return -1.0;
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SurfaceTarget target(c.height);
+        const std::vector<Point> points = ZigZag(8);
+        const auto record = ProcessContour(Chain(points), kBall, target, kLimits);
+        ASSERT_TRUE(record);
+        EXPECT_TRUE(record->points.First().IsIdentical(c.reversed ? points.back() : points.front()));
+    }
+}
+
+TEST(PencilContours, BendFilter)
+{
+    const MachineRegion::Polylines setup = cltest::SquareRegion(0, 0, 10, 10);
+    const MachineRegion::Polylines own = cltest::SquareRegion(0, 0, 5, 10);
+    const MachineRegion::Polylines none;
+    struct Case {
+        const char* name;
+        Point p;
+        const MachineRegion::Polylines* own;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"inside, below the top", {2, 2, 1}, &none, false},
+        {"exactly at the top stays", {2, 2, 4}, &none, false},
+        {"above the top", {2, 2, 4.001}, &none, true},
+        {"outside the setup's region", {12, 2, 1}, &none, true},
+        // The own region is placed by the origin (1, 0, 0).
+        {"inside the own region after the origin", {3.5, 2, 1}, &own, false},
+        {"outside the own region after the origin", {4.5, 2, 1}, &own, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PencilBendFilter filter{&setup, c.own, Point(1, 0, 0), 4.0};
+        EXPECT_EQ(filter(ProjectedPoint(c.p)), c.removed);
+    }
+}
