@@ -1,5 +1,7 @@
 #include "CommandTable.h"
 
+#include "commands/CMDExtrude2D.h"
+
 // Each command's object is entered at its row as the command is built
 // (`&CommandObject<CCMDOpen>` in place of nullptr); the rest of the row is fixed.
 // The row order is the registration order, which the menus and the job panel
@@ -20,7 +22,7 @@ const CommandRow kRows[] = {
     {"DeleteToolpath",            "CCMDDeleteToolpath",          false, true,  true,  true,  true, nullptr},
     {"drill",                     "CCMDDrill",                   false, true,  false, true,  false, nullptr},
     {"EditToolpath",              "CCMDEditToolpath",            true,  true,  true,  true,  true, nullptr},
-    {"Extrude2D",                 "CCMDExtrude2D",               false, true,  true,  true,  true, nullptr},
+    {"Extrude2D",                 "CCMDExtrude2D",               false, true,  true,  true,  true, &CommandObject<CCMDExtrude2D>},
     {"facing_toolpath",           "CCMDFacingToolpath",          false, true,  true,  true,  true, nullptr},
     {"feature_recognition",       "CCMDFeatureRecognition",      false, true,  true,  true,  true, nullptr},
     {"finishing3d_toolpath",      "CCMDFinishing3dToolpath",     false, true,  true,  true,  true, nullptr},
