@@ -26,6 +26,8 @@ const wxColour& MarkUntilChar::HighlightColour()
     return colour;
 }
 
+MarkUntilChar::MarkUntilChar() = default;
+
 MarkUntilChar::MarkUntilChar(const wxColour& normal) : normalColour(normal), initialised(true) {}
 
 MarkUntilChar::~MarkUntilChar()

@@ -23,7 +23,7 @@ public:
     static const wxColour& HighlightColour();
 
     // Without a colour the first added control's background is the one restored.
-    MarkUntilChar() = default;
+    MarkUntilChar();
     explicit MarkUntilChar(const wxColour& normal);
     ~MarkUntilChar() override;
     MarkUntilChar(const MarkUntilChar&) = delete;

@@ -65,8 +65,10 @@ std::uint32_t MakeTextureFromImage(const wxImage& image, int& imageWidth, int& i
 std::uint32_t LoadResourceImage(const wxString& fileName, int& imageWidth, int& imageHeight, int& textureWidth,
                                 int& textureHeight)
 {
+    // Start-up may have registered them already; only the built-in BMP handler means it has not.
     static const bool handlers = [] {
-        wxInitAllImageHandlers();
+        if (wxImage::GetHandlers().GetCount() <= 1)
+            wxInitAllImageHandlers();
         return true;
     }();
     (void)handlers;
