@@ -1,6 +1,7 @@
 #include "Registrations.h"
 
 #include "CommandTable.h"
+#include "dlgPickTool2.h"
 #include "bv/ReaderPatterns.h"
 #include "camlib/MachineOpRegistry.h"
 
@@ -9,6 +10,7 @@ void RegisterEverything()
     static const bool done = [] {
         RegisterCommands();
         RegisterMachineOps();
+        InstallToolPickerDialog();
         // The self-checks are a fixed list until their registry exists (see StartupSelfChecks.h).
         bv::CompileReaderPatterns();
         return true;
