@@ -122,7 +122,9 @@ void CdlgEditTool::CreateControls()
     auto addField = [&](wxStaticBoxSizer* box, wxFlexGridSizer* grid, const char* label, wxWindowID id,
                         const wxValidator& validator, wxStaticText** labelOut = nullptr) {
         auto* text = new wxStaticText(box->GetStaticBox(), wxID_STATIC, wxGetTranslation(label));
-        auto* field = new wxTextCtrl(box->GetStaticBox(), id, wxEmptyString, wxDefaultPosition, fieldSize, 0, validator);
+        // Named by its label, so that scripts and accessibility tools can find it.
+        auto* field =
+            new wxTextCtrl(box->GetStaticBox(), id, wxEmptyString, wxDefaultPosition, fieldSize, 0, validator, label);
         grid->Add(text, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
         grid->Add(field, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
         if (labelOut)
