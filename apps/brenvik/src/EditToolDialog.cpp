@@ -15,7 +15,6 @@
 #include "bv/dimension.h"
 #include "bv/str.h"
 #include "camlib/Tool.h"
-#include "gui/BitmapFromResource.h"
 #include "gui/FormFields.h"
 #include "gui/RangeChecks.h"
 
@@ -264,7 +263,9 @@ void EditToolDialog::SetToolImage(int type)
                           : type == kTaperedFlat ? "tool_edit_tapered_flat.png"
                           : type == kFlat        ? "tool_edit_flat.png"
                                                  : "tool_edit_ball.png";
-    SetBitmapFromResource(picture, idToolImage, 1.0);
+    const wxImage image = LoadImage(picture);
+    if (image.IsOk())
+        idToolImage->SetBitmap(wxBitmap(image));
 }
 
 void EditToolDialog::EnableFeedFields(bool automatic)

@@ -15,13 +15,13 @@
 #include <wx/valnum.h>
 #include <wx/valtext.h>
 
+#include "AppFolders.h"
 #include "Brenvik.h"
 #include "CalculatorPaste.h"
 #include "DimensionValidator.h"
 #include "camlib/MachineDefinition.h"
 #include "camlib/Tool.h"
 #include "camlib/cl_cutter.h"
-#include "gui/BitmapFromResource.h"
 
 namespace {
 
@@ -238,7 +238,9 @@ void CdlgEditTool::StoreTool(CTool& tool) const
 
 void CdlgEditTool::ShowPicture(const char* name, const wxString& text)
 {
-    SetBitmapFromResource(name, picture, 1.0);
+    const wxImage image = LoadImage(name);
+    if (image.IsOk())
+        picture->SetBitmap(wxBitmap(image));
     typeName->SetLabel(text);
 }
 
