@@ -121,23 +121,43 @@ bool IsClosed(const std::vector<std::array<Vertex, 3>>& facets)
     return !facets.empty();
 }
 
-// Answers the save prompt with a path, or cancels it.
-void AnswerSavePrompt(const std::string& path, std::wstring* wildcard = nullptr)
+// Answers the save prompt with a file name in the working folder, or cancels
+// it. The native chooser changes its folder asynchronously, so the tests run
+// in the folder they save to and only the name is typed.
+void AnswerSavePrompt(const std::string& name, std::wstring* wildcard = nullptr)
 {
-    ModalRecorder::Get().drive = [path, wildcard](wxDialog* dialog) {
+    auto answered = std::make_shared<bool>(false);
+    ModalRecorder::Get().drive = [name, wildcard, answered](wxDialog* dialog) {
+        // The native prompt passes the hook twice; only the first call answers.
+        if (*answered || !dialog->IsModal())
+            return;
+        *answered = true;
         auto* prompt = dynamic_cast<wxFileDialog*>(dialog);
         ASSERT_NE(prompt, nullptr);
         EXPECT_EQ(prompt->GetMessage(), "Select a file");
         if (wildcard)
             *wildcard = prompt->GetWildcard().ToStdWstring();
-        if (path.empty()) {
+        if (name.empty()) {
             prompt->EndModal(wxID_CANCEL);
             return;
         }
-        prompt->SetPath(wxString::FromUTF8(path));
+        prompt->SetFilename(wxString::FromUTF8(name));
         prompt->EndModal(wxID_OK);
     };
 }
+
+// Runs in the folder for the scope, then returns to the one before.
+class InFolder {
+public:
+    explicit InFolder(const std::filesystem::path& folder) : before(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(folder);
+    }
+    ~InFolder() { std::filesystem::current_path(before); }
+
+private:
+    std::filesystem::path before;
+};
 
 } // namespace
 
@@ -271,10 +291,11 @@ TEST_F(ImageReliefGui, UnreadableOrCancelledImageChangesNothing)
 TEST_F(ImageReliefGui, SaveReliefAsPngAndAsClosedMesh)
 {
     const auto relief = InstallRelief();
+    InFolder here(dir.path());
 
     std::wstring wildcard;
     const std::string png = dir / "relief.png";
-    AnswerSavePrompt(png, &wildcard);
+    AnswerSavePrompt("relief.png", &wildcard);
     ASSERT_TRUE(RunCommandJson("SaveReliefAsBitmap"));
     EXPECT_EQ(wildcard, L"PNG Image (*.png)|*.png");
     wxImage written;
@@ -283,7 +304,7 @@ TEST_F(ImageReliefGui, SaveReliefAsPngAndAsClosedMesh)
     EXPECT_EQ(written.GetHeight(), relief->GetHeight());
 
     const std::string stl = dir / "relief.stl";
-    AnswerSavePrompt(stl, &wildcard);
+    AnswerSavePrompt("relief.stl", &wildcard);
     ASSERT_TRUE(RunCommandJson("SaveSTL"));
     EXPECT_EQ(wildcard, L"Stereo Lithography (*.stl)|*.stl|DXF File (*.dxf)|*.dxf");
     const auto facets = ReadStl(stl);
@@ -292,31 +313,39 @@ TEST_F(ImageReliefGui, SaveReliefAsPngAndAsClosedMesh)
 
     // The extension decides, not the filter entry.
     const std::string dxf = dir / "relief.dxf";
-    AnswerSavePrompt(dxf);
+    AnswerSavePrompt("relief.dxf");
     ASSERT_TRUE(RunCommandJson("SaveSTL"));
     std::ifstream dxfIn(dxf);
-    std::string first, second;
-    std::getline(dxfIn, first);
-    std::getline(dxfIn, second);
-    EXPECT_EQ(first.find_first_not_of(" "), first.find('0'));
-    EXPECT_NE(second.find("SECTION"), std::string::npos);
+    const std::string text((std::istreambuf_iterator<char>(dxfIn)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("SECTION"), std::string::npos);
+    EXPECT_NE(text.find("3DFACE"), std::string::npos);
 }
 
 TEST_F(ImageReliefGui, SaveCancelFailureAndPolygonModel)
 {
     InstallRelief();
-    for (const char* command : {"SaveReliefAsBitmap", "SaveSTL"}) {
-        SCOPED_TRACE(command);
+    InFolder here(dir.path());
+    const struct {
+        const char* command;
+        const char* name;
+    } cases[] = {{"SaveReliefAsBitmap", "relief.png"}, {"SaveSTL", "relief.stl"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
         AnswerSavePrompt("");
-        EXPECT_TRUE(RunCommandJson(command));
+        EXPECT_TRUE(RunCommandJson(c.command));
         EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 
-        // A folder that does not exist: the writer fails and says so.
+        // The name is taken by a folder: the write fails, says so, and the
+        // folder keeps what it held.
+        std::filesystem::create_directory(dir.path() / c.name);
+        std::ofstream(dir.path() / c.name / "keep") << "kept";
         ModalRecorder::Get().shown.clear();
-        AnswerSavePrompt(dir / "missing/relief.png");
-        EXPECT_FALSE(RunCommandJson(command));
-        EXPECT_FALSE(ModalRecorder::Get().shown.empty());
-        EXPECT_FALSE(CBrenvik::GetInstance().FindCommand(command)->IsRunning());
+        AnswerSavePrompt(c.name);
+        EXPECT_FALSE(RunCommandJson(c.command));
+        EXPECT_EQ(ModalRecorder::Get().shown.size(), 1u);
+        EXPECT_TRUE(std::filesystem::exists(dir.path() / c.name / "keep"));
+        EXPECT_FALSE(CBrenvik::GetInstance().FindCommand(c.command)->IsRunning());
+        std::filesystem::remove_all(dir.path() / c.name);
     }
 
     doc->SetGeometry(std::make_shared<CPolygonModel2>());
@@ -324,7 +353,8 @@ TEST_F(ImageReliefGui, SaveCancelFailureAndPolygonModel)
     ModalRecorder::Get().shown.clear();
     ModalRecorder::Get().drive = [&](wxDialog* shown) {
         ++prompts;
-        CloseDialog(shown);
+        if (shown->IsModal())
+            shown->EndModal(wxID_CANCEL);
     };
     for (const char* command : {"SaveReliefAsBitmap", "SaveSTL"})
         EXPECT_FALSE(RunCommandJson(command)) << command;

@@ -53,7 +53,8 @@ TEST(ImageDecode, HostileAndUnusableInputIsRefusedWithoutAPicture)
         {"one pixel high", MakeBmpBytes(40, 1), ImageCheck::TooSmall},
         // A 33-byte file claiming 60000 x 60000: never allocated.
         {"huge header", MakePngHeaderOnly(60000, 60000), ImageCheck::TooLarge},
-        {"header past 2^31", MakePngHeaderOnly(0x7FFFFFFF, 0x7FFFFFFF), ImageCheck::Unknown},
+        {"header past 2^31", MakePngHeaderOnly(0x7FFFFFFF, 0x7FFFFFFF), ImageCheck::TooLarge},
+        {"known signature, broken header", std::string("\xff\xd8\xff\x00garbage", 11), ImageCheck::Broken},
         {"header without pixels", MakePngHeaderOnly(100, 100), ImageCheck::Broken},
         {"truncated", png.substr(0, png.size() / 2), ImageCheck::Broken},
     };
@@ -61,11 +62,7 @@ TEST(ImageDecode, HostileAndUnusableInputIsRefusedWithoutAPicture)
         SCOPED_TRACE(c.name);
         ReliefImage image;
         const ImageCheck check = Decode(c.bytes, image);
-        // Past stb's own dimension limit the header is not read at all; either way no picture.
-        if (c.expected == ImageCheck::Unknown)
-            EXPECT_TRUE(check == ImageCheck::Unknown || check == ImageCheck::TooLarge);
-        else
-            EXPECT_EQ(check, c.expected);
+        EXPECT_EQ(check, c.expected);
         EXPECT_FALSE(image.IsOk());
         EXPECT_FALSE(ImageCheckMessage(check, L"x.png").empty());
     }
