@@ -6,6 +6,7 @@
 #include <map>
 
 #include "ImageSettingsLogic.h"
+#include "comma_locale.h"
 #include "brenvik/ReliefModel.h"
 
 namespace {
@@ -268,4 +269,24 @@ TEST_F(ImageSettingsLogicTest, HeightMappingComesBackFromTheRadio)
     view.blackLow = true;
     logic.Finish();
     EXPECT_TRUE(logic.blackIsLow);
+}
+
+class ImageSettingsCommaLocale : public CommaLocale {};
+
+TEST_F(ImageSettingsCommaLocale, FieldsUseAPointAndReadEitherSeparator)
+{
+    FakeView view;
+    ImageSettingsLogic logic{view};
+    logic.pixelWidth = 1000;
+    logic.pixelHeight = 500;
+    logic.xSize = 100;
+    logic.ySize = 50;
+    logic.zSize = 2.5;
+    logic.metric = true;
+    ASSERT_TRUE(logic.Prepare());
+    EXPECT_EQ(view.fields[ImageField::Z], L"2.50");
+    view.fields[ImageField::X] = L"12,5";
+    logic.OnXSize();
+    EXPECT_EQ(view.fields[ImageField::Y], L"6.25");
+    EXPECT_EQ(view.fields[ImageField::Resolution], L"80.0");
 }

@@ -25,15 +25,15 @@ constexpr double kDefaultPixelsPerMM = 150 / 25.4;
 constexpr double kMinSideMM = 2.0;
 constexpr double kMinDepthMM = 0.2;
 
-ReliefImage Shrink(const ReliefImage& image, int width, int height)
+} // namespace
+
+ReliefImage ShrinkImage(const ReliefImage& image, int width, int height)
 {
     wxImage picture(image.GetWidth(), image.GetHeight(), false);
     std::memcpy(picture.GetData(), image.GetData(), image.GetByteCount());
     const wxImage scaled = picture.Scale(width, height, wxIMAGE_QUALITY_NORMAL);
     return ReliefImage(scaled.GetWidth(), scaled.GetHeight(), scaled.GetData());
 }
-
-} // namespace
 
 void ImageTargetSize(int width, int height, const ImageReliefSettings& settings, int& targetWidth,
                      int& targetHeight)
@@ -58,7 +58,7 @@ bool ImageToRelief(ReliefImage image, const ImageReliefSettings& settings, bvRel
     int height = 0;
     ImageTargetSize(image.GetWidth(), image.GetHeight(), settings, width, height);
     if (width != image.GetWidth() || height != image.GetHeight())
-        image = Shrink(image, width, height);
+        image = ShrinkImage(image, width, height);
     // The pitch divides by width - 1: a picture one pixel wide has none.
     if (image.GetWidth() < 2 || image.GetHeight() < 2)
         return false;
