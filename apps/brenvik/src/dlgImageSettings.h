@@ -18,13 +18,13 @@ class wxUpdateUIEvent;
 class CdlgImageSettings : public wxDialog, private ImageSettingsView {
 public:
     static constexpr wxWindowID kDialogId = 10038;
-    static constexpr wxWindowID kXSizeId = 10039;
-    static constexpr wxWindowID kYSizeId = 10040;
-    static constexpr wxWindowID kZSizeId = 10041;
-    static constexpr wxWindowID kDensityId = 10042;
-    static constexpr wxWindowID kAllowResizeId = 10043;
-    static constexpr wxWindowID kBlackLowId = 10044;
-    static constexpr wxWindowID kBlackHighId = 10045;
+    static constexpr wxWindowID kXSizeId = 10053;
+    static constexpr wxWindowID kYSizeId = 10054;
+    static constexpr wxWindowID kZSizeId = 10055;
+    static constexpr wxWindowID kDensityId = 10036;
+    static constexpr wxWindowID kAllowResizeId = 10056;
+    static constexpr wxWindowID kBlackLowId = 10057;
+    static constexpr wxWindowID kBlackHighId = 10058;
 
     CdlgImageSettings();
     CdlgImageSettings(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,

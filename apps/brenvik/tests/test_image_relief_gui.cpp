@@ -223,6 +223,28 @@ TEST_F(ImageReliefGui, CancelLeavesTheSettingsAsTheyWere)
     EXPECT_DOUBLE_EQ(settings.xSize, 200);
 }
 
+TEST_F(ImageReliefGui, AcceptedSizesAreRaisedToTheirMinima)
+{
+    ImageReliefSettings settings;
+    settings.pixelsPerMM = 150 / 25.4;
+    ModalRecorder::Get().drive = [](wxDialog* shown) {
+        if (auto* question = dynamic_cast<CdlgYesNoDontAsk*>(shown)) {
+            ClickWindow(question->FindWindow(wxID_YES));
+            return;
+        }
+        ASSERT_TRUE(WaitUntilShown(shown));
+        TypeInto(shown, CdlgImageSettings::kXSizeId, "1");
+        TypeInto(shown, CdlgImageSettings::kZSizeId, "0.1");
+        ClickWindow(shown->FindWindow(CdlgImageSettings::kAllowResizeId));
+        ClickWindow(shown->FindWindow(wxID_OK));
+    };
+    ASSERT_TRUE(AskImageSettings(&CBrenvik::GetInstance(), settings, 400, 300));
+    EXPECT_DOUBLE_EQ(settings.xSize, 2.0);
+    EXPECT_DOUBLE_EQ(settings.zSize, 0.2);
+    EXPECT_FALSE(settings.allowResize);
+    EXPECT_EQ(settings.pixelsPerMM, -1);
+}
+
 TEST_F(ImageReliefGui, OpenImageByNameBuildsTheRelief)
 {
     // 40 x 20 pixels, left half black, right half white.
