@@ -253,7 +253,6 @@ TEST_F(ImageReliefGui, OpenImageByNameBuildsTheRelief)
     const std::string path = dir / "picture.png";
     ASSERT_TRUE(picture.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG));
 
-    doc->GetJob();
     ModalRecorder::Get().drive = [](wxDialog* shown) {
         ASSERT_TRUE(WaitUntilShown(shown));
         EXPECT_EQ(Text(shown, CdlgImageSettings::kXSizeId), "200.00");
