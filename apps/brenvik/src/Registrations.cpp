@@ -2,6 +2,7 @@
 
 #include "CommandTable.h"
 #include "bv/ReaderPatterns.h"
+#include "bv/dimension_selftest.h"
 #include "camlib/MachineOpRegistry.h"
 
 void RegisterEverything()
@@ -9,7 +10,7 @@ void RegisterEverything()
     static const bool done = [] {
         RegisterCommands();
         RegisterMachineOps();
-        // The self-checks are a fixed list until their registry exists (see StartupSelfChecks.h).
+        bv::RegisterDimensionChecks();
         bv::CompileReaderPatterns();
         return true;
     }();
