@@ -131,6 +131,10 @@ bool C3AxisSetup::CalculateSetup(std::shared_ptr<CAMGeometry> target, std::share
         error = NoOperationsText();
         return false;
     }
+    if (run.code == kNoUsableTool) {
+        error = bv::Translate("No operation has a usable tool. Skipped: ") + OperationNames(OperationsWithoutTool(*this));
+        return false;
+    }
     if (answer && !run.result && !root->IsCancelled()) {
         // A failed generator must not pass for a finished calculation.
         const std::wstring name = FailedOperationName(*this);

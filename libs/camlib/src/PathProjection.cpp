@@ -5,6 +5,7 @@
 #include "bv/Exception.h"
 #include "bv/Polyline.h"
 #include "bv/progress.h"
+#include "camlib/CheckedCount.h"
 #include "camlib/DropCutterTarget.h"
 #include "camlib/PointHeap.h"
 #include "camlib/Tuning.h"
@@ -19,11 +20,9 @@ void Drop(const cam::DropCutterTarget* target, ProjectedPoint& p, const bv::cl_c
 }
 
 // A count derived from lengths must not overflow an int.
-int CheckedCount(double v)
+int SampleCount(double v)
 {
-    if (!(v >= 0.0) || v > 1e9)
-        throw bv::Exception("path projection: too many samples for the step");
-    return static_cast<int>(v);
+    return CheckedCount(v, 1e9, "path projection: too many samples for the step");
 }
 
 } // namespace
@@ -32,7 +31,7 @@ void SampleSegment(const cam::DropCutterTarget* target, PointHeap& heap, Project
                    const Point& to, double step, const bv::cl_cutter& cutter, double z0)
 {
     const double d = from.DistanceXY(to);
-    const int n = CheckedCount(std::ceil(d / step + 1.0));
+    const int n = SampleCount(std::ceil(d / step + 1.0));
     for (int i = 0; i <= n; ++i) {
         const double t = static_cast<double>(i) / n;
         ProjectedPoint* p = heap.MakePoint();
@@ -77,7 +76,7 @@ bool ProjectPolyline(const cam::DropCutterTarget* target, CPolyline& path, const
         if (step < d) {
             Point u = b - a;
             u.Normalize();
-            const int k = CheckedCount(std::floor(d / step + 0.5));
+            const int k = SampleCount(std::floor(d / step + 0.5));
             for (int j = 1; j < k; ++j)
                 q.Add(a + u * (j * d / k));
         }
@@ -133,7 +132,7 @@ void SampleFibre(const cam::DropCutterTarget* target, std::vector<ProjectedPoint
     Point u(to.x - from.x, to.y - from.y, 0.0);
     u.Normalize();
     u *= step;
-    const int count = CheckedCount(d / step + 1.0);
+    const int count = SampleCount(d / step + 1.0);
     out.reserve(out.size() + static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         ProjectedPoint p(from + u * i);

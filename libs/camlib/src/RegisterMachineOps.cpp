@@ -8,6 +8,7 @@
 #include "camlib/bvOpParallelFinish.h"
 #include "camlib/bvOpPencil.h"
 #include "camlib/bvOpPocket.h"
+#include "camlib/bvOpRough.h"
 #include "camlib/bvOpStockEdgePrep.h"
 #include "camlib/bvOpWaterline.h"
 
@@ -35,4 +36,5 @@ void RegisterMachineOps()
     Register<bvOpPencil>(bvOpPencil::TypeKey());
     Register<bvOpFinish>(bvOpFinish::TypeKey());
     Register<bvOp2D>(bvOp2D::TypeKey());
+    Register<bvOpRough>(bvOpRough::TypeKey());
 }

@@ -14,6 +14,9 @@
 #include "camlib/cl_geometry.h"
 #include "camlib/cl_net.h"
 #include "SetupRegion.h"
+#include "bv/str.h"
+
+#include <spdlog/spdlog.h>
 
 namespace {
 
@@ -27,6 +30,8 @@ struct ToolSurvey {
     std::shared_ptr<CTool> smallest;
     std::shared_ptr<CTool> largest;
     double runTolerance = kCoarsestRunTolerance;
+    // Operations to generate whose tool is missing or has no size.
+    std::vector<std::shared_ptr<CMachineOp>> withoutTool;
 };
 
 Dimension DiameterOf(const CTool& tool) { return Dimension(tool.GetUnits(), tool.GetDiameter()); }
@@ -38,13 +43,17 @@ ToolSurvey SurveyTools(const std::vector<std::shared_ptr<CMachineOp>>& ops)
         if (!op->IsEnabled() || !op->NeedsCalculation())
             continue;
         const std::shared_ptr<CTool> tool = op->GetTool();
-        if (!tool)
+        if (!tool) {
+            survey.withoutTool.push_back(op);
             continue;
+        }
         if (op->IsThreeD())
             survey.anyThreeD = true;
         const Dimension diameter = DiameterOf(*tool);
-        if (!(diameter.GetValue() > 0.0))
+        if (!(diameter.GetValue() > 0.0)) {
+            survey.withoutTool.push_back(op);
             continue;
+        }
         if (!survey.smallest || diameter < DiameterOf(*survey.smallest))
             survey.smallest = tool;
         if (!survey.largest || diameter > DiameterOf(*survey.largest))
@@ -56,6 +65,19 @@ ToolSurvey SurveyTools(const std::vector<std::shared_ptr<CMachineOp>>& ops)
 }
 
 }  // namespace
+
+std::wstring OperationNames(const std::vector<std::shared_ptr<CMachineOp>>& ops)
+{
+    std::wstring names;
+    for (const auto& op : ops)
+        names += (names.empty() ? L"" : L", ") + op->GetDescription();
+    return names;
+}
+
+std::vector<std::shared_ptr<CMachineOp>> OperationsWithoutTool(const cam_setup& setup)
+{
+    return SurveyTools(setup.GetOps()).withoutTool;
+}
 
 bool cam_setup::Calculate(std::shared_ptr<CAMGeometry> target, std::shared_ptr<bv::progress> root, int* code)
 {
@@ -89,7 +111,13 @@ bool cam_setup::Calculate(std::shared_ptr<CAMGeometry> target, std::shared_ptr<b
     const ToolSurvey survey = SurveyTools(list);
     if (!survey.smallest) {
         root->MarkDone();
-        return true;
+        // Operations left ungenerated for want of a tool are not a finished calculation.
+        if (survey.withoutTool.empty())
+            return true;
+        *code = kNoUsableTool;
+        spdlog::warn("Setup calculation: no operation has a usable tool; skipped: {}",
+                     ToUtf8(OperationNames(survey.withoutTool)));
+        return false;
     }
     const double runTolerance = survey.runTolerance;
     const auto net = std::make_shared<bv::cl_net>(kNetChordTolerance);

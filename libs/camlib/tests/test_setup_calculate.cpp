@@ -88,8 +88,6 @@ TEST(SetupCalculate, NothingToCalculateGeneratesNothing)
     const Case cases[] = {
         {"disabled", [](TestOp3D& op) { op.SetEnabled(false); }},
         {"calculated", [](TestOp3D& op) { op.MarkCalculated(); }},
-        {"zero diameter", [](TestOp3D& op) { op.tool->SetDiameter(0.0); }},
-        {"no tool", [](TestOp3D& op) { op.tool.reset(); }},
     };
     for (const Case& c : cases) {
         CalcFixture f;
@@ -101,6 +99,30 @@ TEST(SetupCalculate, NothingToCalculateGeneratesNothing)
         EXPECT_EQ(f.target->clCalls, 0) << c.name;
         EXPECT_EQ(op->generateCount, 0) << c.name;
     }
+}
+
+// Operations that would be generated but have no tool to cut with are not a
+// finished calculation: the setup fails and names them.
+TEST(SetupCalculate, NoUsableToolFailsNamingTheOperations)
+{
+    CalcFixture f;
+    auto sizeless = f.Add3D();
+    sizeless->tool->SetDiameter(0.0);
+    sizeless->SetDescription(L"Sizeless");
+    auto toolless = f.Add3D();
+    toolless->tool.reset();
+    toolless->SetDescription(L"Toolless");
+    auto done = f.Add3D();
+    done->tool->SetDiameter(-1.0);
+    done->SetDescription(L"Done");
+    done->MarkCalculated();
+
+    EXPECT_FALSE(f.Run());
+    EXPECT_EQ(f.code, cam_setup::kNoUsableTool);
+    EXPECT_DOUBLE_EQ(f.root->GetFraction(), 1.0);
+    EXPECT_EQ(f.target->clCalls, 0);
+    EXPECT_EQ(sizeless->generateCount + toolless->generateCount, 0);
+    EXPECT_EQ(OperationNames(OperationsWithoutTool(f.setup)), L"Sizeless, Toolless");
 }
 
 TEST(SetupCalculate, RunToleranceIsTheFinestWithinItsLimits)

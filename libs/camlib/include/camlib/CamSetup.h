@@ -33,6 +33,8 @@ public:
     static constexpr int kOutOfMemory = 1;
     static constexpr int kNoOperations = 2;
     static constexpr int kOther = 3;
+    // Every operation to generate lacks a tool with a size.
+    static constexpr int kNoUsableTool = 4;
 
     explicit cam_setup(const std::wstring& name);
     virtual ~cam_setup();
@@ -98,3 +100,8 @@ private:
     bool machineEntireStock = true;
     std::wstring description;
 };
+
+// The descriptions of the operations, comma-separated.
+std::wstring OperationNames(const std::vector<std::shared_ptr<CMachineOp>>& ops);
+// The enabled operations still to calculate whose tool is missing or has no size.
+std::vector<std::shared_ptr<CMachineOp>> OperationsWithoutTool(const cam_setup& setup);

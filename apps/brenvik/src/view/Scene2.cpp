@@ -1,0 +1,351 @@
+#include "view/Scene2.h"
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include "view/RenderState.h"
+#include "view/SceneMaterial.h"
+
+namespace scene2 {
+
+namespace {
+
+// What meshes and polylines share: colour, transform, flags and the buffer
+// object holding their vertex data once uploaded.
+class buffered_object : public object {
+public:
+    buffered_object(const bvGL::BufferObjectFunctions& functions, GLColor color, BoundingBox bounds)
+        : functions(functions), bounds(bounds), color(color)
+    {
+    }
+
+    void SetColor(GLColor c) override { color = c; }
+    void SetDepthTest(bool on) override { depthTested = on; }
+    void SetTransform(const glm::mat4& m) override { transform = m; }
+    void SetVisible(bool on) override { visible = on; }
+    bool IsVisible() const override { return visible; }
+    bool IsTranslucent() const override { return color.a < 1.0f; }
+    BoundingBox GetBounds() const override { return bounds; }
+    GLuint TakeBuffer() override
+    {
+        const GLuint name = buffer;
+        buffer = 0;
+        return name;
+    }
+
+protected:
+    // Copies the vertex data into a buffer object when the context has them,
+    // then frees the client copy. False when there is nothing to draw.
+    bool Prepare()
+    {
+        if (!uploaded && !vertexData.empty() && functions.allPresent) {
+            const auto size = static_cast<GLsizeiptr>(vertexData.size() * sizeof(float));
+            functions.GenBuffers(1, &buffer);
+            functions.BindBuffer(GL_ARRAY_BUFFER, buffer);
+            functions.BufferData(GL_ARRAY_BUFFER, size, nullptr, GL_STATIC_DRAW);
+            functions.BufferSubData(GL_ARRAY_BUFFER, 0, size, vertexData.data());
+            functions.BindBuffer(GL_ARRAY_BUFFER, 0);
+            vertexData.clear();
+            vertexData.shrink_to_fit();
+            uploaded = true;
+        }
+        return uploaded || !vertexData.empty();
+    }
+
+    // Where the arrays start: an offset into the bound buffer, or the client copy.
+    const float* Bind() const
+    {
+        if (uploaded) {
+            functions.BindBuffer(GL_ARRAY_BUFFER, buffer);
+            return nullptr;
+        }
+        return vertexData.data();
+    }
+
+    void Unbind() const
+    {
+        if (uploaded)
+            functions.BindBuffer(GL_ARRAY_BUFFER, 0);
+    }
+
+    const bvGL::BufferObjectFunctions& functions;
+    BoundingBox bounds;
+    glm::mat4 transform{1.0f};
+    GLColor color;
+    bool visible = true;
+    bool depthTested = true;
+    GLuint buffer = 0;
+    std::vector<float> vertexData;
+    bool uploaded = false;
+};
+
+class mesh : public buffered_object {
+public:
+    mesh(const bvGL::BufferObjectFunctions& functions, const std::vector<CFace2>& faces, GLColor color)
+        : buffered_object(functions, color, GetFacesBoundingBox(faces))
+    {
+        vertexData.reserve(faces.size() * 18);
+        for (const CFace2& f : faces)
+            for (const Pointf& v : f.v)
+                vertexData.insert(vertexData.end(), {v.x, v.y, v.z, f.normal.x, f.normal.y, f.normal.z});
+        vertexCount = static_cast<GLsizei>(faces.size() * 3);
+    }
+
+    void Draw(bvGL::RenderState& state) override
+    {
+        if (!Prepare())
+            return;
+        glPolygonOffset(1.0f, 2.0f);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        state.SetLighting(true);
+        state.SetDepthTest(true);
+        const bool translucent = IsTranslucent();
+        if (translucent) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+        }
+        const float* base = Bind();
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glVertexPointer(3, GL_FLOAT, 24, base);
+        glNormalPointer(GL_FLOAT, 24, base == nullptr ? reinterpret_cast<const float*>(12) : base + 3);
+        bvGL::SetMaterial(color);
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glMultMatrixf(glm::value_ptr(transform));
+        glDrawArrays(GL_TRIANGLES, 0, vertexCount);
+        glPopMatrix();
+        Unbind();
+        glDisableClientState(GL_VERTEX_ARRAY);
+        glDisableClientState(GL_NORMAL_ARRAY);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        if (translucent) {
+            glDepthMask(GL_TRUE);
+            glDisable(GL_BLEND);
+        }
+    }
+
+private:
+    GLsizei vertexCount = 0;
+};
+
+BoundingBox PolylinesBounds(const std::vector<CPolylinef>& polylines)
+{
+    BoundingBox box;
+    for (const CPolylinef& p : polylines)
+        box.Extend(p.GetBoundingBox());
+    return box;
+}
+
+class polylines : public buffered_object {
+public:
+    polylines(const bvGL::BufferObjectFunctions& functions, const std::vector<CPolylinef>& list, GLColor color)
+        : buffered_object(functions, color, PolylinesBounds(list))
+    {
+        std::size_t total = 0;
+        for (const CPolylinef& p : list)
+            total += p.points.size();
+        pointCount = static_cast<GLsizei>(total);
+        vertexData.reserve(total * 3);
+        starts.reserve(list.size());
+        for (const CPolylinef& p : list) {
+            starts.push_back(static_cast<GLint>(vertexData.size() / 3));
+            for (const Pointf& v : p.points)
+                vertexData.insert(vertexData.end(), {v.x, v.y, v.z});
+        }
+    }
+
+    void Draw(bvGL::RenderState& state) override
+    {
+        if (!Prepare())
+            return;
+        state.SetDepthTest(true);
+        state.SetLighting(false);
+        const float* base = Bind();
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glVertexPointer(3, GL_FLOAT, 12, base);
+        glColor3f(color.r, color.g, color.b);
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glMultMatrixf(glm::value_ptr(transform));
+        for (std::size_t i = 0; i < starts.size(); ++i) {
+            const GLint first = starts[i];
+            const GLint end = i + 1 < starts.size() ? starts[i + 1] : pointCount;
+            glDrawArrays(GL_LINE_STRIP, first, end - first);
+        }
+        glPopMatrix();
+        Unbind();
+        glDisableClientState(GL_VERTEX_ARRAY);
+    }
+
+private:
+    GLsizei pointCount = 0;
+    std::vector<GLint> starts;
+};
+
+} // namespace
+
+object_table& object_table::Get()
+{
+    static object_table* table = new object_table;
+    return *table;
+}
+
+std::uint32_t object_table::Insert(std::unique_ptr<object> obj)
+{
+    // After 2^32 adds the count wraps; an id still in use, or the one that
+    // names no object, is passed over.
+    while (nextId == kNoObject || objects.count(nextId) != 0)
+        ++nextId;
+    const std::uint32_t id = nextId++;
+    objects.emplace(id, std::move(obj));
+    return id;
+}
+
+std::uint32_t object_table::AddMesh(const std::vector<CFace2>& faces, GLColor color)
+{
+    auto obj = std::make_unique<mesh>(functions, faces, color);
+    std::lock_guard<std::mutex> lock(mutex);
+    return Insert(std::move(obj));
+}
+
+std::uint32_t object_table::AddPolyline(const CPolylinef& polyline, GLColor color)
+{
+    return AddPolylines(std::vector<CPolylinef>{polyline}, color);
+}
+
+std::uint32_t object_table::AddPolylines(const std::vector<CPolylinef>& list, GLColor color)
+{
+    auto obj = std::make_unique<polylines>(functions, list, color);
+    std::lock_guard<std::mutex> lock(mutex);
+    return Insert(std::move(obj));
+}
+
+void object_table::Destroy(std::unique_ptr<object> obj)
+{
+    const GLuint buffer = obj->TakeBuffer();
+    if (buffer == 0)
+        return;
+    // Only the drawing thread has the context; elsewhere the name waits for the next draw.
+    if (drawnOnce && std::this_thread::get_id() == drawThread && functions.allPresent)
+        functions.DeleteBuffers(1, &buffer);
+    else
+        pendingDeletes.push_back(buffer);
+}
+
+bool object_table::Remove(std::uint32_t& id)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    const auto it = objects.find(id);
+    id = kNoObject;
+    if (it == objects.end())
+        return false;
+    std::unique_ptr<object> obj = std::move(it->second);
+    objects.erase(it);
+    Destroy(std::move(obj));
+    return true;
+}
+
+void object_table::RemoveAll(std::vector<std::uint32_t>& ids)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    for (const std::uint32_t id : ids) {
+        const auto it = objects.find(id);
+        if (it == objects.end())
+            continue;
+        std::unique_ptr<object> obj = std::move(it->second);
+        objects.erase(it);
+        Destroy(std::move(obj));
+    }
+    ids.clear();
+}
+
+void object_table::Clear()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    for (auto& entry : objects)
+        Destroy(std::move(entry.second));
+    objects.clear();
+}
+
+object* object_table::Find(std::uint32_t id)
+{
+    const auto it = objects.find(id);
+    return it == objects.end() ? nullptr : it->second.get();
+}
+
+bool object_table::SetTransform(std::uint32_t id, const glm::mat4& matrix)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    object* obj = Find(id);
+    if (obj != nullptr)
+        obj->SetTransform(matrix);
+    return obj != nullptr;
+}
+
+bool object_table::SetVisible(std::uint32_t id, bool on)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    object* obj = Find(id);
+    if (obj != nullptr)
+        obj->SetVisible(on);
+    return obj != nullptr;
+}
+
+bool object_table::IsVisible(std::uint32_t id)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    object* obj = Find(id);
+    return obj != nullptr && obj->IsVisible();
+}
+
+bool object_table::SetDepthTest(std::uint32_t id, bool on)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    object* obj = Find(id);
+    if (obj != nullptr)
+        obj->SetDepthTest(on);
+    return obj != nullptr;
+}
+
+void object_table::Draw(bvGL::RenderState& state)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    drawnOnce = true;
+    drawThread = std::this_thread::get_id();
+    functions.Load();
+    if (!pendingDeletes.empty()) {
+        if (functions.allPresent)
+            functions.DeleteBuffers(static_cast<GLsizei>(pendingDeletes.size()), pendingDeletes.data());
+        pendingDeletes.clear();
+    }
+    for (auto& entry : objects)
+        if (entry.second->IsVisible() && !entry.second->IsTranslucent())
+            entry.second->Draw(state);
+    for (auto& entry : objects)
+        if (entry.second->IsVisible() && entry.second->IsTranslucent())
+            entry.second->Draw(state);
+}
+
+BoundingBox object_table::GetBounds()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    BoundingBox box;
+    for (auto& entry : objects)
+        box.Extend(entry.second->GetBounds());
+    return box;
+}
+
+std::uint32_t object_table::Count()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return static_cast<std::uint32_t>(objects.size());
+}
+
+std::size_t object_table::PendingDeletes()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return pendingDeletes.size();
+}
+
+} // namespace scene2

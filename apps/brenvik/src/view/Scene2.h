@@ -1,0 +1,98 @@
+#pragma once
+// The display objects owned by the view and named by ids: model meshes and
+// edges, the stock, program zero, toolpaths. Each object copies its geometry
+// once into an OpenGL buffer object at its first draw, or draws from its own
+// arrays when the context has no buffer objects.
+//
+// Every operation holds the table's mutex for its whole length, drawing
+// included, so an object's Draw must not call back into the table. Drawing
+// happens on the GUI thread with the view's context current; removing from
+// another thread only queues the buffer names, which the next draw deletes.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <GL/gl.h>
+#include <glm/glm.hpp>
+
+#include "bv/BoundingBox.h"
+#include "bv/Polyline.h"
+#include "bv/Primitives.h"
+#include "view/BufferObjects.h"
+#include "view/GLColor.h"
+
+namespace bvGL {
+class RenderState;
+}
+
+namespace scene2 {
+
+// The id that names no object.
+constexpr std::uint32_t kNoObject = 0xFFFFFFFFu;
+
+class object {
+public:
+    virtual ~object() = default;
+    virtual void SetColor(GLColor color) = 0;
+    // Stored only: objects of the table are always depth-tested.
+    virtual void SetDepthTest(bool on) = 0;
+    virtual void SetTransform(const glm::mat4& matrix) = 0;
+    virtual void SetVisible(bool on) = 0;
+    virtual bool IsVisible() const = 0;
+    virtual bool IsTranslucent() const = 0;
+    virtual void Draw(bvGL::RenderState& state) = 0;
+    // The box at construction; the transform is not applied.
+    virtual BoundingBox GetBounds() const = 0;
+    // Hands over the buffer object's name (0 when none), which the caller deletes.
+    virtual GLuint TakeBuffer() = 0;
+};
+
+class object_table {
+public:
+    // Made on the first call, never destroyed.
+    static object_table& Get();
+
+    std::uint32_t AddMesh(const std::vector<CFace2>& faces, GLColor color);
+    std::uint32_t AddPolyline(const CPolylinef& polyline, GLColor color);
+    std::uint32_t AddPolylines(const std::vector<CPolylinef>& polylines, GLColor color);
+    // True when the object existed; id reads kNoObject afterwards either way.
+    bool Remove(std::uint32_t& id);
+    // Removes the listed objects that exist and empties the list.
+    void RemoveAll(std::vector<std::uint32_t>& ids);
+    // Removes every object; ids keep counting on.
+    void Clear();
+    bool SetTransform(std::uint32_t id, const glm::mat4& matrix);
+    bool SetVisible(std::uint32_t id, bool on);
+    bool IsVisible(std::uint32_t id);
+    bool SetDepthTest(std::uint32_t id, bool on);
+    // Visible opaque objects, then visible translucent ones, each in id order.
+    void Draw(bvGL::RenderState& state);
+    // Every object's box, hidden ones included.
+    BoundingBox GetBounds();
+    std::uint32_t Count();
+    // Buffer names waiting for the next draw to delete them.
+    std::size_t PendingDeletes();
+
+    object_table() = default;
+    object_table(const object_table&) = delete;
+    object_table& operator=(const object_table&) = delete;
+
+private:
+    std::uint32_t Insert(std::unique_ptr<object> obj);
+    void Destroy(std::unique_ptr<object> obj);
+    object* Find(std::uint32_t id);
+
+    std::uint32_t nextId = 0;
+    std::map<std::uint32_t, std::unique_ptr<object>> objects;
+    std::mutex mutex;
+    bvGL::BufferObjectFunctions functions;
+    std::vector<GLuint> pendingDeletes;
+    bool drawnOnce = false;
+    std::thread::id drawThread;
+};
+
+} // namespace scene2

@@ -1,0 +1,274 @@
+// One level of z-level roughing: where the cutter can reach the level, the
+// pockets that area makes with the machining region, their passes, and each
+// pass's entry, cut and retract.
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "bv/Polyline.h"
+#include "bv/Polyline2d.h"
+#include "bv/areamodel.h"
+#include "bv/progress.h"
+#include "camlib/OffsetPocket.h"
+#include "camlib/ParallelPocket.h"
+#include "camlib/PathProjection.h"
+#include "camlib/PathRefinement.h"
+#include "camlib/PocketSort.h"
+#include "camlib/RampEntry.h"
+#include "camlib/Tool.h"
+#include "camlib/Tuning.h"
+#include "camlib/bvOpRough.h"
+#include "camlib/cl_geometry.h"
+#include "camlib/cl_net.h"
+
+namespace {
+
+constexpr double kTwoPi = 6.28318;
+constexpr int kHelixProbes = 100;
+
+std::vector<CPolyline> InDoubles(const std::vector<CPolylinef>& list)
+{
+    return std::vector<CPolyline>(list.begin(), list.end());
+}
+
+// The height at which the cutter, its axis at (x, y), first touches the part
+// when lowered from z.
+double DropHeight(const cam::DropCutterTarget& target, const bv::cl_cutter& cutter, double x, double y, double z)
+{
+    ProjectedPoint probe{Point(x, y, z)};
+    target.DropCutter(probe, cutter, 0);
+    return probe.p.z;
+}
+
+// The XY distance from p to the nearest wall, each wall taken as a closed loop.
+double WallDistanceXY(const std::vector<CPolyline>& walls, const Point& p)
+{
+    double nearest = HUGE_VAL;
+    for (const CPolyline& wall : walls) {
+        const int n = wall.Size();
+        for (int i = 0; i < n; ++i)
+            nearest = std::min(nearest, PointSegmentDistanceXY(wall.At(i), wall.At((i + 1) % n), p));
+    }
+    return nearest;
+}
+
+bool AtTop(double z, double top, double tolerance) { return std::abs(z - top) < tolerance; }
+
+}  // namespace
+
+bool bvOpRough::RoughLevel(const std::shared_ptr<bv::cl_geometry>& model, const bv::cl_cutter& levelCutter,
+                           double z, const bv::cl_net& levelNet, double bandHeight, double approach,
+                           double tolerance, const std::shared_ptr<bv::progress>& progress)
+{
+    progress->Reset();
+    // Conformal passes rise up to the level above, so the free area is where the
+    // cutter reaches the top of the band.
+    const double sliceZ = conformal ? z + bandHeight : z;
+
+    area_model area;
+    levelNet.FillAreaModel(area, sliceZ);
+    area.Invert();
+    std::vector<CPolyline> islands, contours;
+    area.GetPolylines(islands, contours);
+    for (CPolyline& contour : contours)
+        contour.Simplify(tolerance);
+    for (CPolyline& island : islands)
+        island.Simplify(tolerance);
+
+    progress->CreateChildren(4);
+    const pocket_sort::pocket_list levelTree =
+        pocket_sort::BuildPocketTree(std::move(contours), std::move(islands), progress->GetChild(0));
+    if (progress->IsCancelled())
+        return false;
+    const pocket_sort::pocket_list regionTree = pocket_sort::BuildPocketTree(
+        InDoubles(runRegion.boundaries), InDoubles(runRegion.islands), progress->GetChild(1));
+    if (progress->IsCancelled())
+        return false;
+    pocket_sort::pocket_list pockets;
+    pocket_sort::IntersectPocketTrees(regionTree, levelTree, pockets, progress->GetChild(2));
+    if (progress->IsCancelled())
+        return false;
+
+    const std::shared_ptr<bv::progress> cutting = progress->GetChild(3);
+    cutting->CreateChildren(static_cast<int>(pockets.size()));
+    moves.push_back(std::make_shared<CCommentMove>(fmt::format("Roughing Level Depth: {:.3f}", z)));
+    for (std::size_t i = 0; i < pockets.size(); ++i)
+        CutPocket(*pockets[i], z, bandHeight, approach, tolerance, levelCutter,
+                  cutting->GetChild(static_cast<int>(i)));
+    progress->MarkDone();
+    return true;
+}
+
+void bvOpRough::CutPocket(const pocket_sort::pocket_node& pocket, double z, double bandHeight, double approach,
+                          double tolerance, const bv::cl_cutter& levelCutter,
+                          const std::shared_ptr<bv::progress>& done)
+{
+    if (pocket.outline.Empty())
+        return;
+    std::vector<CPolyline> walls;
+    walls.push_back(pocket.outline);
+    walls.back().Simplify(1e-8);
+    for (const CPolyline& island : pocket.islands) {
+        if (island.Empty())
+            continue;
+        walls.push_back(island);
+        walls.back().Simplify(1e-8);
+    }
+
+    std::vector<CPolyline> passes;
+    if (!contourPath) {
+        ParallelPocketData data;
+        data.AddOuter(walls.front());
+        for (std::size_t i = 1; i < walls.size(); ++i)
+            data.AddIsland(walls[i]);
+        ParallelPocket(data, stepover.GetMM(), true, nullptr, true);
+        passes = std::move(data.paths);
+    } else {
+        OffsetPocket rings(std::vector<CPolyline2d>(walls.begin(), walls.end()));
+        rings.firstOffset = 0.0;
+        rings.stepover = stepover.GetMM();
+        rings.tolerance = tolerance;
+        rings.Run();
+        for (const RingChain& chain : rings.paths) {
+            CPolyline pass;
+            for (const CPolyline2d& loop : chain)
+                pass.Append(CPolyline(loop));
+            passes.push_back(std::move(pass));
+        }
+    }
+    done->Finish();
+
+    for (CPolyline& pass : passes) {
+        if (pass.Empty())
+            continue;
+        AdjustPass(pass, z, bandHeight, tolerance, levelCutter);
+        EmitPass(pass, walls, z, bandHeight, approach, tolerance, levelCutter);
+    }
+}
+
+void bvOpRough::AdjustPass(CPolyline& pass, double z, double bandHeight, double tolerance,
+                           const bv::cl_cutter& levelCutter) const
+{
+    pass.SetZ(z);
+    if (!conformal) {
+        pass.Simplify(tolerance);
+        return;
+    }
+    ProjectPolyline(geometry.get(), pass, levelCutter, z, netSpacing, bv::progress::Create());
+    RefineProjectedPass(pass, z, tolerance, levelCutter);
+    const double top = z + bandHeight;
+    for (Point& p : pass)
+        p.z = std::min(std::max(p.z, z), top);
+
+    // Beside a wall that rises above the band the pass would dip into a slot
+    // the next level cuts anyway; it stays at the top of the band there.
+    const double side = GetRoughSpacingFactor() * tolerance;
+    for (int k = 2; k < pass.Size(); ++k) {
+        const Point& a = pass.At(k - 2);
+        Point& b = pass.At(k - 1);
+        const Point& c = pass.At(k);
+        if (AtTop(b.z, top, tolerance))
+            continue;
+        Point ab = b - a, bc = c - b;
+        if (!ab.Normalize() || !bc.Normalize())
+            continue;
+        Point t = ab + bc;
+        if (!t.Normalize())
+            continue;
+        const double nx = t.y * side, ny = -t.x * side;
+        if (DropHeight(*geometry, levelCutter, b.x + nx, b.y + ny, b.z) > top ||
+            DropHeight(*geometry, levelCutter, b.x - nx, b.y - ny, b.z) > top)
+            b.z = top;
+    }
+    pass.Simplify(tolerance);
+
+    LiftLoneDips(pass, top, tolerance);
+}
+
+void bvOpRough::LiftLoneDips(CPolyline& pass, double top, double tolerance)
+{
+    // A lone narrow dip far below the band's top is not worth the descent.
+    const double deepest = GetRoughMaxDipFactor() * tolerance;
+    for (int k = 2; k < pass.Size(); ++k) {
+        const Point& a = pass.At(k - 2);
+        Point& b = pass.At(k - 1);
+        const Point& c = pass.At(k);
+        if (AtTop(b.z, top, tolerance) || std::abs(a.z - top) > tolerance || std::abs(c.z - top) > tolerance)
+            continue;
+        if (a.z - b.z > deepest)
+            b.z = a.z;
+    }
+}
+
+void bvOpRough::RefineProjectedPass(CPolyline& pass, double z, double tolerance,
+                                    const bv::cl_cutter& levelCutter) const
+{
+    // Samples a net spacing apart straddle the edges of the part: the straight
+    // move between one beside an edge and one on top would cut through it.
+    std::vector<ProjectedPoint> points;
+    points.reserve(pass.points.size());
+    for (const Point& p : pass)
+        points.emplace_back(p);
+    RefineFibre(geometry.get(), points, tolerance / GetSampleDivisor(), levelCutter, z, tolerance, tolerance,
+                bv::progress::Create());
+    pass.Clear();
+    for (const ProjectedPoint& p : points)
+        pass.Add(Point(p.p));
+}
+
+double bvOpRough::EntryWidth() const { return std::max(tool->GetDiameterMM(), tool->GetShaftDiameterMM()); }
+
+bool bvOpRough::HelixFits(const Point& centre, const std::vector<CPolyline>& walls, double tolerance,
+                          const bv::cl_cutter& levelCutter) const
+{
+    const double D = EntryWidth();
+    const double d = 0.9 * D;
+    for (int k = 0; k < kHelixProbes; ++k) {
+        const double angle = k * kTwoPi / kHelixProbes;
+        const double x = centre.x + d / 2 * std::cos(angle), y = centre.y + d / 2 * std::sin(angle);
+        if (DropHeight(*geometry, levelCutter, x, y, centre.z) > centre.z + tolerance)
+            return false;
+    }
+    return WallDistanceXY(walls, centre) >= (d + D) / 2;
+}
+
+void bvOpRough::EmitPass(const CPolyline& pass, const std::vector<CPolyline>& walls, double z, double bandHeight,
+                         double approach, double tolerance, const bv::cl_cutter& levelCutter)
+{
+    const Point& first = pass.First();
+    moves.push_back(std::make_shared<CXYRapidMove>(Pointf(first)));
+    double entryTop = z + bandHeight;
+    if (approach > 0.0) {
+        const Pointf above(Point(first.x, first.y, z + approach));
+        moves.push_back(MakeMultiLinearMove(above));
+        entryTop = above.z;
+    }
+
+    if (!enableRamping) {
+        moves.push_back(std::make_shared<CPlungeMove>(first.z));
+    } else {
+        // A helix too small to have a defined turn comes back empty and counts
+        // as one that does not fit.
+        CPolyline entry;
+        if (HelixFits(first, walls, tolerance, levelCutter))
+            MakeHelix(entry, first, entryTop, 0.9 * EntryWidth(), entryAngle, millType == 0);
+        if (entry.Empty()) {
+            RampEntry ramp(pass);
+            ramp.angle = entryAngle;
+            ramp.backAndForth = true;
+            ramp.Compute(entryTop, first.z);
+            entry = std::move(ramp.ramp);
+        }
+        if (entry.Empty()) {
+            moves.push_back(std::make_shared<CPlungeMove>(first.z));
+        } else {
+            moves.push_back(std::make_shared<CSetFeedrate>(plungerate.GetMM()));
+            moves.push_back(MakeMultiLinearMove(entry));
+            moves.push_back(std::make_shared<CSetFeedrate>(feedrate.GetMM()));
+        }
+    }
+    moves.push_back(MakeMultiLinearMove(pass));
+    moves.push_back(std::make_shared<CRetractMove>());
+}
