@@ -65,6 +65,7 @@ bool CCMDShowCLNet::Run(CBrenvik* app, CBrenvikDoc* doc, json_value&)
     CCommandGuard guard(this);
     fibreHandles.clear();
     bendHandles.clear();
+    shownPoints = 0;
     RedrawCommandView();
 
     // The net needs all three; without them there is nothing to show.
@@ -101,6 +102,9 @@ bool CCMDShowCLNet::Run(CBrenvik* app, CBrenvikDoc* doc, json_value&)
     bv::scene& scene = bv::scene::Get();
     ShowCLNetFibres(scene, net.xFibres, fibreHandles);
     ShowCLNetFibres(scene, net.yFibres, fibreHandles);
+    for (const auto* fibres : {&net.xFibres, &net.yFibres})
+        for (const auto& fibre : *fibres)
+            shownPoints += fibre.size();
 
     CPolylinef cubeCentres;
     for (const ProjectedPoint& bend : bends)

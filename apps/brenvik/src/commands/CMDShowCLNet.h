@@ -25,10 +25,13 @@ public:
     // The display objects of the last run.
     const std::vector<bv::scene_handle>& GetFibreHandles() const { return fibreHandles; }
     const std::vector<bv::scene_handle>& GetBendHandles() const { return bendHandles; }
+    // The fibre points the last run showed, for the benchmark's figures.
+    std::size_t GetShownPointCount() const { return shownPoints; }
 
 private:
     std::vector<bv::scene_handle> fibreHandles;
     std::vector<bv::scene_handle> bendHandles;
+    std::size_t shownPoints = 0;
 };
 
 // One green polyline display object per fibre, in order, each handle appended to handles.
