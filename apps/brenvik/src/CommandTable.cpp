@@ -1,5 +1,6 @@
 #include "CommandTable.h"
 
+#include "commands/CMDExtrude2D.h"
 #include "commands/CMDShowCLNet.h"
 #include "commands/CMDTest.h"
 
@@ -23,7 +24,7 @@ const CommandRow kRows[] = {
     {"DeleteToolpath",            "CCMDDeleteToolpath",          false, true,  true,  true,  true, nullptr},
     {"drill",                     "CCMDDrill",                   false, true,  false, true,  false, nullptr},
     {"EditToolpath",              "CCMDEditToolpath",            true,  true,  true,  true,  true, nullptr},
-    {"Extrude2D",                 "CCMDExtrude2D",               false, true,  true,  true,  true, nullptr},
+    {"Extrude2D",                 "CCMDExtrude2D",               false, true,  true,  true,  true, &CommandObject<CCMDExtrude2D>},
     {"facing_toolpath",           "CCMDFacingToolpath",          false, true,  true,  true,  true, nullptr},
     {"feature_recognition",       "CCMDFeatureRecognition",      false, true,  true,  true,  true, nullptr},
     {"finishing3d_toolpath",      "CCMDFinishing3dToolpath",     false, true,  true,  true,  true, nullptr},
