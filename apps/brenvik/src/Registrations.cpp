@@ -1,15 +1,19 @@
 #include "Registrations.h"
 
 #include "CommandTable.h"
+#include "dlgPickTool2.h"
 #include "bv/ReaderPatterns.h"
 #include "bv/dimension_selftest.h"
 #include "camlib/MachineOpRegistry.h"
+#include "dlgWebView.h"
 
 void RegisterEverything()
 {
     static const bool done = [] {
         RegisterCommands();
         RegisterMachineOps();
+        InstallWebViewDialog();
+        InstallToolPickerDialog();
         bv::RegisterDimensionChecks();
         bv::CompileReaderPatterns();
         return true;
