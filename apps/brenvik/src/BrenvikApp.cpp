@@ -65,7 +65,7 @@ bool BrenvikApp::OnInit()
         return false;
     // The running binary, not argv[0], which is a bare name when started from PATH.
     SetAppDir(AppDirFromExecutable(wxStandardPaths::Get().GetExecutablePath().ToStdWstring()));
-    if (!StartupChecksPass(DefaultStartupChecks()))
+    if (!SelfChecksPass())
         return false;
 
     // The controller makes the user's folders and reads the settings.
@@ -80,6 +80,8 @@ bool BrenvikApp::OnInit()
     frame->Show();
     return true;
 }
+
+bool BrenvikApp::SelfChecksPass() { return StartupChecksPass(); }
 
 bool BrenvikApp::OnExceptionInMainLoop()
 {

@@ -10,6 +10,11 @@ public:
     // An exception that leaves an event handler is shown in the "Error" box and
     // the program goes on, as for a failed command.
     bool OnExceptionInMainLoop() override;
+
+protected:
+    // The start-up self-check step; the start-up benchmark measures start-up
+    // without it by overriding this.
+    virtual bool SelfChecksPass();
 };
 
 wxDECLARE_APP(BrenvikApp);

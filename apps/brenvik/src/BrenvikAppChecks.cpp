@@ -38,9 +38,9 @@ bool ProcessorIsSupported(bool (*hasSse2)())
     return false;
 }
 
-bool StartupChecksPass(const std::vector<StartupCheck>& checks)
+bool StartupChecksPass()
 {
-    const std::vector<std::string> failed = RunStartupChecks(checks);
+    const std::vector<bv::CTestFailure> failed = RunStartupChecks();
     if (failed.empty())
         return true;
     const std::string text = StartupCheckFailureText(failed);

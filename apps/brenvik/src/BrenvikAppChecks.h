@@ -3,7 +3,6 @@
 // built-in self-checks.
 
 #include <string>
-#include <vector>
 
 #include "StartupSelfChecks.h"
 #include "bv/platform/cpu_features.h"
@@ -20,6 +19,7 @@ std::string CrashNoteHeader();
 // False, after the "Error" box that says why, when the processor lacks SSE2.
 bool ProcessorIsSupported(bool (*hasSse2)() = bv::CpuHasSse2);
 
-// Runs the checks; when any fails, reports them (log, standard error and an
-// "Error" box) and answers false, and start-up stops in order.
-bool StartupChecksPass(const std::vector<StartupCheck>& checks);
+// Runs the start-up self-checks; when any fails, reports them (log, standard
+// error and an "Error" box) and answers false, and start-up stops in order
+// with a non-zero exit status.
+bool StartupChecksPass();

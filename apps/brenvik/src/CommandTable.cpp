@@ -3,6 +3,8 @@
 #include "commands/CMDExtrude2D.h"
 #include "commands/CMDOpenImage.h"
 #include "commands/CMDSaveRelief.h"
+#include "commands/CMDShowCLNet.h"
+#include "commands/CMDTest.h"
 
 // Each command's object is entered at its row as the command is built
 // (`&CommandObject<CCMDOpen>` in place of nullptr); the rest of the row is fixed.
@@ -66,10 +68,10 @@ const CommandRow kRows[] = {
     {"setmaxdepth",               "CCMDSetMaxDepth",             false, true,  true,  true,  true, nullptr},
     {"settolerance",              "CCMDSetTolerance",            false, true,  true,  true,  true, nullptr},
     {"SetProgramZero3a",          "CCMDSetZero3a",               false, true,  false, true,  true, nullptr},
-    {"show_clnet",                "CCMDShowCLNet",               false, true,  true,  true,  true, nullptr},
+    {"show_clnet",                "CCMDShowCLNet",               false, true,  true,  true,  true, &CommandObject<CCMDShowCLNet>},
     {"SmoothBitmap",              "CCMDSmoothBitmap",            false, true,  true,  false, true, nullptr},
     {"StockPrepToolpath",         "CCMDStockPrepToolpath",       false, true,  true,  true,  true, nullptr},
-    {"Test",                      "CCMDTest",                    false, true,  true,  true,  true, nullptr},
+    {"Test",                      "CCMDTest",                    false, true,  true,  true,  true, &CommandObject<CCMDTest>},
     {"toolpath_contour",          "CCMDToolpathContour2",        false, true,  false, true,  false, nullptr},
     {"toolpath_pocket",           "CCMDToolpathPocket2",         false, true,  false, true,  false, nullptr},
     {"waterline_finish_toolpath", "CCMDWaterlineFinishToolpath", false, true,  true,  true,  true, nullptr},

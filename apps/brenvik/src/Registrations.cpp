@@ -3,6 +3,7 @@
 #include "CommandTable.h"
 #include "dlgPickTool2.h"
 #include "bv/ReaderPatterns.h"
+#include "bv/dimension_selftest.h"
 #include "camlib/MachineOpRegistry.h"
 #include "dlgWebView.h"
 
@@ -13,7 +14,7 @@ void RegisterEverything()
         RegisterMachineOps();
         InstallWebViewDialog();
         InstallToolPickerDialog();
-        // The self-checks are a fixed list until their registry exists (see StartupSelfChecks.h).
+        bv::RegisterDimensionChecks();
         bv::CompileReaderPatterns();
         return true;
     }();

@@ -1,24 +1,15 @@
 #pragma once
-// The checks every start runs before the controller exists. Until the
-// self-check registry is built, the two length checks stand here in its place;
-// the registry's RunAll (after the post-processor check) replaces
-// DefaultStartupChecks without changing how start-up reacts to a failure.
+// The checks every start runs before the controller exists: the post-processor
+// variable check, then every registered check (bv::CTest::RunAll).
 
-#include <functional>
 #include <string>
 #include <vector>
 
-struct StartupCheck {
-    std::string name;
-    std::function<bool()> run;
-};
+#include "bv/selftest.h"
 
-// The checks in the order they run.
-std::vector<StartupCheck> DefaultStartupChecks();
-
-// Runs every check (also those after a failing one); a check that throws has
-// failed. Returns the names of the failed checks, empty when all passed.
-std::vector<std::string> RunStartupChecks(const std::vector<StartupCheck>& checks);
+// Runs them all, also those after a failing one. Empty when all passed.
+// postCheck stands for the post-processor check (tests hand in a failing one).
+std::vector<bv::CTestFailure> RunStartupChecks(bool (*postCheck)() = nullptr);
 
 // The text that reports failed checks to the user and to the log.
-std::string StartupCheckFailureText(const std::vector<std::string>& failed);
+std::string StartupCheckFailureText(const std::vector<bv::CTestFailure>& failed);

@@ -21,6 +21,8 @@
 #include "CommandTable.h"
 #include "Registrations.h"
 #include "StartupSelfChecks.h"
+#include "bv/dimension.h"
+#include "bv/selftest.h"
 #include "bv/str.h"
 #include "camlib/MachineOp.h"
 #include "camlib/MachineOpRegistry.h"
@@ -78,31 +80,53 @@ TEST(Startup, TheFirstKnownLanguageFolderWithACatalogIsChosen)
     EXPECT_EQ(ChooseLanguageFolder({}, withCatalog({"de"})), "");
 }
 
+// A registered check that fails one case or throws, after the shipped ones.
+class FailingCheck : public bv::CTest {
+public:
+    FailingCheck(const char* name, bool throws, std::vector<std::string>& ran) : CTest(name), throws_(throws), ran_(ran) {}
+    bool Run() override
+    {
+        ran_.push_back(GetName());
+        if (throws_)
+            throw std::runtime_error("bad unit");
+        const double inches = 2.0;
+        BV_SELFCHECK(inches == 1.0);
+        return true;
+    }
+
+private:
+    bool throws_;
+    std::vector<std::string>& ran_;
+};
+
 TEST(Startup, SelfChecksAllRunAndEveryFailureIsNamed)
 {
-    std::vector<std::string> ran;
-    const auto check = [&ran](std::string name, bool result) {
-        return StartupCheck{name, [&ran, name, result] {
-                                ran.push_back(name);
-                                return result;
-                            }};
-    };
-    const std::vector<StartupCheck> checks = {
-        check("first", true),
-        check("failing", false),
-        {"throwing", [&ran]() -> bool {
-             ran.push_back("throwing");
-             throw std::runtime_error("bad unit");
-         }},
-        check("last", true),
-    };
-    const std::vector<std::string> failed = RunStartupChecks(checks);
-    EXPECT_EQ(ran, (std::vector<std::string>{"first", "failing", "throwing", "last"}));
-    EXPECT_EQ(failed, (std::vector<std::string>{"failing", "throwing (bad unit)"}));
-    EXPECT_EQ(StartupCheckFailureText(failed),
-              "Brenvik cannot start: a built-in self-check failed:\nfailing\nthrowing (bad unit)");
+    EXPECT_TRUE(RunStartupChecks().empty()) << "the shipped checks pass";
+    std::vector<std::string> names;
+    for (const bv::CTest* check : bv::CTest::Registered())
+        names.push_back(check->GetName());
+    EXPECT_EQ(names, (std::vector<std::string>{"tDimensionTest", "tDimensionTest Wide"}))
+        << "registered by the one registration call, narrow first";
+    EXPECT_TRUE(Dimension().IsMM()) << "lengths made after the checks are in millimetres";
 
-    EXPECT_TRUE(RunStartupChecks(DefaultStartupChecks()).empty()) << "the shipped checks pass";
+    std::vector<std::string> ran;
+    FailingCheck failing("failing", false, ran);
+    FailingCheck throwing("throwing", true, ran);
+    const std::vector<bv::CTestFailure> failed = RunStartupChecks();
+    EXPECT_EQ(ran, (std::vector<std::string>{"failing", "throwing"}));
+    ASSERT_EQ(failed.size(), 2u);
+    EXPECT_EQ(failed[0].expression, "inches == 1.0");
+    EXPECT_EQ(StartupCheckFailureText(failed),
+              "Brenvik cannot start: a built-in self-check failed:\n"
+              "failing: inches == 1.0 failed at apps/brenvik/tests/test_startup.cpp:" +
+                  std::to_string(failed[0].line) + "\nthrowing: threw: bad unit");
+
+    // The post-processor check runs first, and its failure counts too.
+    ran.clear();
+    const std::vector<bv::CTestFailure> postFailed = RunStartupChecks([] { return false; });
+    ASSERT_EQ(postFailed.size(), 3u);
+    EXPECT_EQ(postFailed[0].Describe(), "PostSelfCheck: returned false");
+    EXPECT_EQ(ran.size(), 2u);
 }
 
 TEST(Startup, TheCrashNoteNamesTheBuildAndTheInstalledMemory)

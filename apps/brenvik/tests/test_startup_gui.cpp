@@ -21,7 +21,9 @@
 #include "PreferenceStore.h"
 #include "PrintfTranslation.h"
 #include "app_test_support.h"
+#include "bv/dimension.h"
 #include "bv/platform/screen_dpi.h"
+#include "bv/selftest.h"
 #include "bv/str.h"
 #include "camlib/Translate.h"
 #include "command_fixtures.h"
@@ -79,21 +81,44 @@ TEST(StartupGui, WithoutSse2TheErrorBoxShowsAndStartupStops)
     EXPECT_TRUE(ModalRecorder::Get().shown.empty());
 }
 
+// Fails one case; the checks after it still run.
+class FailingLengthCheck : public bv::CTest {
+public:
+    FailingLengthCheck() : CTest("failing") {}
+    bool Run() override
+    {
+        BV_SELFCHECK(Dimension::InchToMM(1.0) == 25.0);
+        return true;
+    }
+};
+
+class LaterCheck : public bv::CTest {
+public:
+    LaterCheck() : CTest("later") {}
+    bool Run() override { return ran = true; }
+    bool ran = false;
+};
+
 TEST(StartupGui, AFailingSelfCheckIsShownAndStopsStartup)
 {
     ModalRecorder::Get().showForReal = true;
-    bool laterRan = false;
-    EXPECT_FALSE(StartupChecksPass({{"tDimensionTest", [] { return false; }},
-                                    {"tDimensionTest Wide", [&laterRan] { return laterRan = true; }}}));
-    EXPECT_TRUE(laterRan);
+    EXPECT_TRUE(StartupChecksPass()) << "the shipped checks pass";
+    EXPECT_TRUE(ModalRecorder::Get().shown.empty());
+
+    FailingLengthCheck failing;
+    LaterCheck later;
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(StartupChecksPass());
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(later.ran);
     const auto& box = OnlyBox();
     EXPECT_TRUE(box.wasOnScreen);
     EXPECT_EQ(box.caption, L"Error");
-    EXPECT_EQ(box.message, L"Brenvik cannot start: a built-in self-check failed:\ntDimensionTest");
-
-    ModalRecorder::Get().Reset();
-    EXPECT_TRUE(StartupChecksPass(DefaultStartupChecks()));
-    EXPECT_TRUE(ModalRecorder::Get().shown.empty());
+    const std::wstring expected = L"Brenvik cannot start: a built-in self-check failed:\n"
+                                  L"failing: Dimension::InchToMM(1.0) == 25.0 failed at "
+                                  L"apps/brenvik/tests/test_startup_gui.cpp:";
+    EXPECT_EQ(box.message.substr(0, expected.size()), expected);
+    EXPECT_EQ(err.rfind(ToUtf8(box.message), 0), 0u) << err;
 }
 
 TEST_F(GermanCatalogGui, GermanIsChosenAndTheDispatcherBoxReadsFehler)

@@ -12,7 +12,9 @@
 
 namespace {
 
-// Narrow or wide text from ASCII, so one table serves both checks.
+bool Nearly(double a, double b) { return std::abs(a - b) < 1e-8; }
+
+// Narrow or wide text from ASCII, so one list of steps serves both checks.
 template <class Str>
 Str Text(const char* s)
 {
@@ -29,69 +31,131 @@ std::string Format(const Dimension& d, int decimals, bool withUnit)
         return d.ToString(decimals, withUnit);
 }
 
+// A refused text leaves the length as it was.
 template <class Str>
-bool Accepts(const char* text, bool allowBare, int unit, double value)
-{
-    Dimension d(unit == Dimension::kInch ? Dimension::kMM : Dimension::kInch, 7.0);
-    if (allowBare)
-        d = Dimension(unit, 7.0);
-    return d.FromString(Text<Str>(text), allowBare) && d.GetUnit() == unit && std::abs(d.GetValue() - value) < 1e-12;
-}
-
-template <class Str>
-bool Refuses(const char* text)
+bool RefusesUnchanged(const char* text)
 {
     Dimension d = Dimension::FromMM(7.0);
     return !d.FromString(Text<Str>(text), false) && d.IsMM() && d.GetValue() == 7.0;
 }
 
+// The cases every start runs. The wide check leaves out the two inch values
+// with a comma separator (steps it never had).
 template <class Str>
-bool RunChecks()
+void LengthSteps(bool commaInches)
 {
-    bool ok = true;
-    auto check = [&ok](bool c) { ok = ok && c; };
+    const auto T = [](const char* s) { return Text<Str>(s); };
+
+    BV_SELFCHECK(Dimension::InchToMM(1.0) == 25.4);
+    BV_SELFCHECK(Nearly(Dimension::MMToInch(25.4), 1.0));
+    Dimension u;
+    BV_SELFCHECK(!u.IsSet());
+    u.SetValue(1);
+    BV_SELFCHECK(u.IsSet());
+
+    Dimension d(Dimension::kInch, 1.0);
+    BV_SELFCHECK(d.GetInch() == 1.0);
+    BV_SELFCHECK(Nearly(d.GetMM(), 25.4));
+    BV_SELFCHECK(Nearly(d.GetValue(), 1.0));
+    BV_SELFCHECK(Format<Str>(d, 0, true) == "1 in");
+    BV_SELFCHECK(Format<Str>(d, 3, false) == "1.000");
+    BV_SELFCHECK(d.IsInch());
+    d.ToMM();
+    BV_SELFCHECK(Nearly(d.GetInch(), 1.0));
+    BV_SELFCHECK(Nearly(d.GetMM(), 25.4));
+    BV_SELFCHECK(Nearly(d.GetValue(), 25.4));
+    BV_SELFCHECK(Format<Str>(d, 3, true) == "25.400 mm");
+    BV_SELFCHECK(Format<Str>(d, 0, true) == "25 mm");
+    BV_SELFCHECK(Format<Str>(d, 3, false) == "25.400");
+    BV_SELFCHECK(d.IsMM());
 
     Dimension::SetDefaultUnit(true);
-    check(Dimension().IsInch() && !Dimension().IsSet());
+    d = Dimension();
+    BV_SELFCHECK(d.IsInch());
     Dimension::SetDefaultUnit(false);
-    check(Dimension().IsMM());
+    d = Dimension();
+    BV_SELFCHECK(d.IsMM());
 
-    check(Dimension::InchToMM(1.0) == 25.4);
-    check(!(Dimension::FromMM(25.4) == Dimension::FromInch(1.0)));
-    check(Dimension::FromMM(25.4).IsNear(Dimension::FromInch(1.0), 1e-8));
+    BV_SELFCHECK(d.FromString(T("1.0 IN "), false));
+    BV_SELFCHECK(Nearly(d.GetInch(), 1.0) && d.IsInch());
+    BV_SELFCHECK(d.FromString(T("1.023 INch "), false));
+    BV_SELFCHECK(Nearly(d.GetInch(), 1.023) && d.IsInch());
+    BV_SELFCHECK(d.FromString(T("  1.023mm "), false));
+    BV_SELFCHECK(Nearly(d.GetMM(), 1.023) && d.IsMM());
+    BV_SELFCHECK(d.FromString(T("  -1.023mm "), false));
+    BV_SELFCHECK(Nearly(d.GetMM(), -1.023) && d.IsMM());
+    BV_SELFCHECK(d.FromString(T("  .023mm "), false));
+    BV_SELFCHECK(Nearly(d.GetMM(), 0.023) && d.IsMM());
+    BV_SELFCHECK(d.FromString(T("  -1mm "), false));
+    BV_SELFCHECK(Nearly(d.GetMM(), -1.0) && d.IsMM());
+    BV_SELFCHECK(d.FromString(T("0.250000 in"), false));
+    BV_SELFCHECK(Nearly(d.GetInch(), 0.25) && d.IsInch());
+    BV_SELFCHECK(d.FromString(T("+0.250000 in"), false));
+    BV_SELFCHECK(Nearly(d.GetInch(), 0.25) && d.IsInch());
+    BV_SELFCHECK(d.FromString(T("+.250000 in"), false));
+    BV_SELFCHECK(Nearly(d.GetInch(), 0.25) && d.IsInch());
+    BV_SELFCHECK(d.FromString(T("-.250000 in"), false));
+    BV_SELFCHECK(Nearly(d.GetInch(), -0.25) && d.IsInch());
+    if (commaInches) {
+        BV_SELFCHECK(d.FromString(T("+,250000 in"), false));
+        BV_SELFCHECK(Nearly(d.GetInch(), 0.25) && d.IsInch());
+        BV_SELFCHECK(d.FromString(T("-,250000 in"), false));
+        BV_SELFCHECK(Nearly(d.GetInch(), -0.25) && d.IsInch());
+    }
+    d.ToMM();
+    BV_SELFCHECK(!d.FromString(T("1.023"), false));
+    BV_SELFCHECK(d.FromString(T("1.023"), true));
+    BV_SELFCHECK(Nearly(d.GetMM(), 1.023) && d.IsMM());
+    BV_SELFCHECK(d.FromString(T("198789"), true));
+    BV_SELFCHECK(d.FromString(T("  198789  "), true));
+    BV_SELFCHECK(!d.FromString(T("1.023 2mm"), false));
+    BV_SELFCHECK(!d.FromString(T("1..023 2mm"), false));
+    BV_SELFCHECK(!d.FromString(T("1.023 mn"), false));
+    BV_SELFCHECK(!d.FromString(T(" - 1.023mm"), false));
+    BV_SELFCHECK(d.FromString(T("1,023mm"), false));
+}
 
-    Dimension inch(Dimension::kInch, 1.0);
-    check(Format<Str>(inch, 0, true) == "1 in" && Format<Str>(inch, 3, false) == "1.000");
-    inch.ToMM();
-    check(Format<Str>(inch, 3, true) == "25.400 mm" && Format<Str>(inch, 0, true) == "25 mm");
-    check(std::abs(inch.GetInch() - 1.0) < 1e-8);
-    check(Format<Str>(Dimension::FromMM(-0.0001), 3, true) == "0.000 mm");
-    check(Format<Str>(Dimension::FromInch(0.1), -1, true) == "0.1000 in");
+// What callers rely on beyond the steps above: exact comparison in inches,
+// no negative zero, the stored four-decimal form, a bare number keeping the
+// unit, refusals leaving the length untouched, and the number reader.
+template <class Str>
+void FurtherCases()
+{
+    BV_SELFCHECK(!(Dimension::FromMM(25.4) == Dimension::FromInch(1.0)));
+    BV_SELFCHECK(Dimension::FromMM(25.4).IsNear(Dimension::FromInch(1.0), 1e-8));
+    BV_SELFCHECK(Format<Str>(Dimension::FromMM(-0.0001), 3, true) == "0.000 mm");
+    BV_SELFCHECK(Format<Str>(Dimension::FromInch(0.1), -1, true) == "0.1000 in");
 
-    check(Accepts<Str>("1.0 IN ", false, Dimension::kInch, 1.0));
-    check(Accepts<Str>("1.023 INch ", false, Dimension::kInch, 1.023));
-    check(Accepts<Str>("  1.023mm ", false, Dimension::kMM, 1.023));
-    check(Accepts<Str>("  -1.023mm ", false, Dimension::kMM, -1.023));
-    check(Accepts<Str>("  .023mm ", false, Dimension::kMM, 0.023));
-    check(Accepts<Str>("+,250000 in", false, Dimension::kInch, 0.25));
-    check(Accepts<Str>("-,250000 in", false, Dimension::kInch, -0.25));
-    check(Accepts<Str>("1,023mm", false, Dimension::kMM, 1.023));
-    check(Accepts<Str>("  198789  ", true, Dimension::kMM, 198789.0));
-    check(Refuses<Str>("1.023"));
-    check(Refuses<Str>("1.023 2mm"));
-    check(Refuses<Str>("1..023 2mm"));
-    check(Refuses<Str>("1.023 mn"));
-    check(Refuses<Str>(" - 1.023mm"));
-    check(Refuses<Str>("1.023 inches"));
-    check(Refuses<Str>("1.023  mm"));
+    Dimension inch = Dimension::FromInch(7.0);
+    BV_SELFCHECK(inch.FromString(Text<Str>("  198789  "), true));
+    BV_SELFCHECK(inch.IsInch() && inch.GetValue() == 198789.0);
+    BV_SELFCHECK(RefusesUnchanged<Str>("1.023"));
+    BV_SELFCHECK(RefusesUnchanged<Str>("1.023 mn"));
+    BV_SELFCHECK(RefusesUnchanged<Str>("1.023 inches"));
+    BV_SELFCHECK(RefusesUnchanged<Str>("1.023  mm"));
+    BV_SELFCHECK(StringToDouble("2,5") == 2.5 && StringToDouble("abc") == 0.0);
+}
 
-    check(StringToDouble("2,5") == 2.5 && StringToDouble("abc") == 0.0);
-
-    Dimension::SetDefaultUnit(false);
-    return ok;
+template <class Str>
+bool RunChecks(bool commaInches)
+{
+    LengthSteps<Str>(commaInches);
+    FurtherCases<Str>();
+    return true;
 }
 
 }  // namespace
 
-bool tDimensionTest() { return RunChecks<std::string>(); }
-bool tWDimensionTest() { return RunChecks<std::wstring>(); }
+bool tDimensionTest::Run() { return RunChecks<std::string>(true); }
+bool tWDimensionTest::Run() { return RunChecks<std::wstring>(false); }
+
+namespace bv {
+
+void RegisterDimensionChecks()
+{
+    // Local statics: constructed in this order on the first call, destroyed at exit.
+    static tDimensionTest narrow;
+    static tWDimensionTest wide;
+}
+
+}  // namespace bv

@@ -6,7 +6,6 @@
 #include <sstream>
 
 #include "bv/dimension.h"
-#include "bv/dimension_selftest.h"
 #include "bv/str.h"
 #include "number_checks.h"
 
@@ -226,15 +225,5 @@ TEST_F(DimensionTest, ScannerAcceptsWhatTheExpressionsAccepted)
 }
 
 TEST_F(DimensionTest, LengthNumbers) { CheckLengthNumbers(); }
-
-TEST(DimensionSelfTest, BothPassAndLeaveMillimetres)
-{
-    Dimension::SetDefaultUnit(true);
-    EXPECT_TRUE(tDimensionTest());
-    EXPECT_TRUE(Dimension().IsMM());
-    Dimension::SetDefaultUnit(true);
-    EXPECT_TRUE(tWDimensionTest());
-    EXPECT_TRUE(Dimension().IsMM());
-}
 
 }  // namespace
