@@ -1,5 +1,13 @@
 #include "CommandTable.h"
 
+#include "commands/CMDAppend.h"
+#include "commands/CMDOpen.h"
+#include "commands/CMDOpenBvfFile.h"
+#include "commands/CMDOpenSamples.h"
+#include "commands/CMDOpenStlFile.h"
+#include "commands/CMDReplaceGeometry.h"
+#include "commands/CMDSaveJob.h"
+
 // Each command's object is entered at its row as the command is built
 // (`&CommandObject<CCMDOpen>` in place of nullptr); the rest of the row is fixed.
 // The row order is the registration order, which the menus and the job panel
@@ -30,14 +38,14 @@ const CommandRow kRows[] = {
     {"ListTools",                 "CCMDListTools",               false, true,  true,  true,  true, nullptr},
     {"MoveSupports",              "CCMDMoveSupports",            false, true,  true,  true,  false, nullptr},
     {"no_file_loaded",            "CCMDNoFileLoaded",            true,  true,  true,  true,  true, nullptr},
-    {"Open",                      "CCMDOpen",                    false, true,  true,  true,  true, nullptr},
-    {"Append",                    "CCMDAppend",                  false, true,  true,  true,  false, nullptr},
-    {"ReplaceGeometry",           "CCMDReplaceGeometry",         false, true,  true,  true,  false, nullptr},
-    {"OpenSamples",               "CCMDOpenSamples",             false, true,  true,  true,  true, nullptr},
+    {"Open",                      "CCMDOpen",                    false, true,  true,  true,  true, &CommandObject<CCMDOpen>},
+    {"Append",                    "CCMDAppend",                  false, true,  true,  true,  false, &CommandObject<CCMDAppend>},
+    {"ReplaceGeometry",           "CCMDReplaceGeometry",         false, true,  true,  true,  false, &CommandObject<CCMDReplaceGeometry>},
+    {"OpenSamples",               "CCMDOpenSamples",             false, true,  true,  true,  true, &CommandObject<CCMDOpenSamples>},
     {"open_bsf_file",             "CCMDOpenBsfFile",             false, true,  true,  true,  true, nullptr},
-    {"open_bvf_file",             "CCMDOpenBvfFile",             false, true,  true,  true,  true, nullptr},
+    {"open_bvf_file",             "CCMDOpenBvfFile",             false, true,  true,  true,  true, &CommandObject<CCMDOpenBvfFile>},
     {"open_step_file",            "CCMDOpenStepFile",            false, true,  true,  true,  true, nullptr},
-    {"open_stl_file",             "CCMDOpenStlFile",             false, true,  true,  true,  true, nullptr},
+    {"open_stl_file",             "CCMDOpenStlFile",             false, true,  true,  true,  true, &CommandObject<CCMDOpenStlFile>},
     {"open_image_file",           "CCMDOpenImage",               false, true,  true,  true,  true, nullptr},
     {"orientgeometry",            "CCMDOrientGeometry",          false, true,  true,  true,  false, nullptr},
     {"parallel_finish_toolpath",  "CCMDParallelFinishToolpath",  false, true,  true,  true,  true, nullptr},
@@ -48,7 +56,7 @@ const CommandRow kRows[] = {
     {"RetractHeight",             "CCMDRetractHeight",           false, true,  true,  true,  true, nullptr},
     {"RotateGeometry",            "CCMDRotateGeometry",          false, true,  true,  true,  false, nullptr},
     {"roughing_toolpath",         "CCMDRoughingToolpath",        false, true,  true,  true,  true, nullptr},
-    {"SaveJob",                   "CCMDSaveJob",                 false, true,  true,  true,  false, nullptr},
+    {"SaveJob",                   "CCMDSaveJob",                 false, true,  true,  true,  false, &CommandObject<CCMDSaveJob>},
     {"SaveRelief3d",              "CCMDSaveRelief3d",            false, true,  true,  false, true, nullptr},
     {"SaveReliefAsBitmap",        "bvCMDSaveReliefBitmap",       false, true,  true,  false, true, nullptr},
     {"SaveSTL",                   "CCMDSaveSTL",                 false, true,  true,  false, true, nullptr},

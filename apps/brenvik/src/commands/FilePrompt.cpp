@@ -1,0 +1,57 @@
+#include "commands/FilePrompt.h"
+
+#include <wx/app.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/intl.h>
+
+#include "Preferences.h"
+
+namespace {
+
+std::function<void(wxFileDialog&)>& ShownHook()
+{
+    static std::function<void(wxFileDialog&)> hook;
+    return hook;
+}
+
+std::wstring RunPrompt(const wxString& folder, const std::wstring& wildcard, long style)
+{
+    wxFileDialog dialog(nullptr, wxGetTranslation("Select a file"), folder, wxEmptyString, wildcard, style);
+    if (ShownHook())
+        wxTheApp->CallAfter([&dialog] { ShownHook()(dialog); });
+    if (dialog.ShowModal() != wxID_OK)
+        return {};
+    return dialog.GetPath().ToStdWstring();
+}
+
+}  // namespace
+
+std::wstring OpenFileDialog(const std::wstring& wildcard)
+{
+    std::wstring folder;
+    GetPrefs().GetString("LastOpenPath", folder);
+    const std::wstring path = RunPrompt(folder, wildcard, wxFD_OPEN);
+    if (!path.empty())
+        GetPrefs().SetString("LastOpenPath", wxFileName(path).GetPath().ToStdWstring());
+    return path;
+}
+
+std::wstring SaveFileDialog(const std::wstring& wildcard)
+{
+    return RunPrompt(wxEmptyString, wildcard, wxFD_SAVE | wxFD_OVERWRITE_PROMPT | wxFD_CHANGE_DIR);
+}
+
+Dimension GetRetractHeight()
+{
+    std::wstring text;
+    Dimension height = Dimension::FromInch(0.1);
+    if (GetPrefs().GetString("RetractHeight", text)) {
+        Dimension stored = height;
+        if (stored.FromString(text, false))
+            height = stored;
+    }
+    return height;
+}
+
+void SetFilePromptShownHook(std::function<void(wxFileDialog&)> hook) { ShownHook() = std::move(hook); }
