@@ -31,5 +31,6 @@ bool CCMDOpenBvfFile::Run(CBrenvik*, CBrenvikDoc* doc, json_value& args)
     }
     NotifyFileLoaded();
     FinishDocumentChange(path);
+    PostViewFit();
     return true;
 }

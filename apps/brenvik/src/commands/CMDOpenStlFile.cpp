@@ -144,5 +144,6 @@ bool CCMDOpenStlFile::Run(CBrenvik*, CBrenvikDoc* doc, json_value& args)
         fixed["fileUnitsFixed"].SetBool(true);
         CBrenvik::GetInstance().QueueCommand("orientgeometry", std::move(fixed));
     }
+    PostViewFit();
     return true;
 }

@@ -1,6 +1,5 @@
 #include "commands/FilePrompt.h"
 
-#include <wx/app.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
@@ -9,20 +8,26 @@
 
 namespace {
 
-std::function<void(wxFileDialog&)>& ShownHook()
+FilePromptHook& ShownHook()
 {
-    static std::function<void(wxFileDialog&)> hook;
+    static FilePromptHook hook;
     return hook;
 }
 
 std::wstring RunPrompt(const wxString& folder, const std::wstring& wildcard, long style)
 {
     wxFileDialog dialog(nullptr, wxGetTranslation("Select a file"), folder, wxEmptyString, wildcard, style);
+    std::wstring answer;
+    bool answered = false;
     if (ShownHook())
-        wxTheApp->CallAfter([&dialog] { ShownHook()(dialog); });
+        dialog.CallAfter([&] {
+            answer = ShownHook()(dialog);
+            answered = true;
+            dialog.EndModal(answer.empty() ? wxID_CANCEL : wxID_OK);
+        });
     if (dialog.ShowModal() != wxID_OK)
         return {};
-    return dialog.GetPath().ToStdWstring();
+    return answered ? answer : dialog.GetPath().ToStdWstring();
 }
 
 }  // namespace
@@ -54,4 +59,4 @@ Dimension GetRetractHeight()
     return height;
 }
 
-void SetFilePromptShownHook(std::function<void(wxFileDialog&)> hook) { ShownHook() = std::move(hook); }
+void SetFilePromptShownHook(FilePromptHook hook) { ShownHook() = std::move(hook); }

@@ -20,6 +20,8 @@ std::wstring SaveFileDialog(const std::wstring& wildcard);
 // "RetractHeight"; 0.1 inch when missing or unreadable.
 Dimension GetRetractHeight();
 
-// Runs once each file prompt is showing, from inside its loop (tests answer
-// the prompts from there). Empty removes it.
-void SetFilePromptShownHook(std::function<void(wxFileDialog&)> hook);
+// Runs once each file prompt is showing, from inside its loop, and answers it
+// in place of the user: the path it returns is taken as chosen, the empty text
+// as Cancel (tests answer the prompts this way). Empty removes it.
+using FilePromptHook = std::function<std::wstring(wxFileDialog&)>;
+void SetFilePromptShownHook(FilePromptHook hook);

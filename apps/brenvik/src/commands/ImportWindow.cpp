@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <filesystem>
 
-#include <wx/app.h>
+#include <wx/window.h>
 
 #include "Brenvik.h"
+#include "MainFrameWindow.h"
 #include "MainWindowHook.h"
 #include "brenvik/BrenvikDoc.h"
 
@@ -74,10 +75,14 @@ void FinishDocumentChange(const std::wstring& path)
 {
     GetImportWindow().AddRecentFile(path);
     GetImportWindow().AfterDocumentChange();
-    // Queued only when the event loop gets to it: whatever the command queues
-    // itself (the orientation) runs first.
-    if (wxTheApp)
-        wxTheApp->CallAfter([] { ZoomRedrawAndFit(); });
+}
+
+void PostViewFit()
+{
+    // The view belongs to the main window: without one there is nothing to
+    // wait for, and the fit is queued at once.
+    if (wxWindow* window = GetMainFrameWindow())
+        window->CallAfter([] { ZoomRedrawAndFit(); });
     else
         ZoomRedrawAndFit();
 }

@@ -30,6 +30,10 @@ void SetImportWindow(ImportWindow* window);
 const std::vector<std::wstring>& GetStandInRecentFiles();
 void ClearStandInRecentFiles();
 
-// The common end of every successful open: the recent file (unless empty),
-// the rebuild, and a deferred step that zooms, redraws and queues "FitToWindow".
+// The common end of every successful open: the recent file (unless empty) and
+// the rebuild for the changed document.
 void FinishDocumentChange(const std::wstring& path);
+// A step the main window runs when its event loop next gets to it: zoom to
+// everything, redraw, and queue "FitToWindow". Whatever the command queues
+// after this call (the orientation of a mesh) therefore runs first.
+void PostViewFit();
