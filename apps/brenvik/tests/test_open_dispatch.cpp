@@ -23,6 +23,8 @@ class OpenDispatch : public AppTest {
 protected:
     void SetUp() override
     {
+        // Made first: making the controller installs its own preference store.
+        CBrenvik::GetInstance();
         AppTest::SetUp();
         CBrenvik::GetInstance().ClearQueue();
         CBrenvik::GetInstance().GetDoc()->SetGeometry(nullptr);

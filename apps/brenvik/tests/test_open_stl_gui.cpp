@@ -30,6 +30,8 @@ class OpenFileGui : public AppTest {
 protected:
     void SetUp() override
     {
+        // Made first: making the controller installs its own preference store.
+        CBrenvik::GetInstance();
         AppTest::SetUp();
         controller().ClearQueue();
         ClearStandInRecentFiles();

@@ -99,15 +99,20 @@ StlReadResult ReadBinaryStl(const std::wstring& path, std::vector<CFace2>& faces
     if (count > maxFaces - 1)
         return Failure(kTooMany);
     Reserve(faces, count, size);
-    unsigned char record[kRecordBytes];
-    for (std::uint32_t k = 0; k < count; ++k) {
-        const std::size_t got = std::fread(record, 1, kRecordBytes, f.get());
-        if (got != kRecordBytes) {
-            if (k > 0)
-                break;
+    // Records come in blocks; the result is the same as reading them one by one.
+    constexpr std::uint32_t kBlockRecords = 4096;
+    std::vector<unsigned char> block(std::size_t(kBlockRecords) * kRecordBytes);
+    for (std::uint32_t k = 0; k < count;) {
+        const std::uint32_t want = std::min(kBlockRecords, count - k);
+        const std::size_t got = std::fread(block.data(), 1, std::size_t(want) * kRecordBytes, f.get());
+        const std::size_t complete = got / kRecordBytes;
+        if (k == 0 && complete == 0)
             return Failure(kFaceDataError, kHeaderBytes + got);
-        }
-        AddRecord(record, faces);
+        for (std::size_t r = 0; r < complete; ++r)
+            AddRecord(block.data() + r * kRecordBytes, faces);
+        if (complete < want)
+            break;
+        k += want;
     }
     return {"", true, 0};
 }
