@@ -115,7 +115,7 @@ TEST_F(OpenDispatch, RetractHeightFromThePreference)
     EXPECT_EQ(GetRetractHeight(), Dimension::FromInch(0.1));
 }
 
-TEST(OpenPrompt, FilterIsExactlyTheSixPieces)
+TEST(OpenPrompt, FilterListsEveryTypeInItsOrder)
 {
     EXPECT_EQ(OpenCommandWildcard(),
               L"All Brenvik Files|*.bmp;*.jpg;*.jpeg;*.png;*.stl;*.step;*.dxf;*.svg;*.bvf|STEP Files |*.step;*.stp"
