@@ -51,9 +51,12 @@ void AddRecord(const unsigned char* record, std::vector<CFace2>& faces)
     // NaN or infinite corners would poison the welding and every box after it.
     if (!IsFinite(face.v[0]) || !IsFinite(face.v[1]) || !IsFinite(face.v[2]) || !face.IsValid())
         return;
-    const double length = face.normal.Length();
+    // In double precision: squaring a tiny single-precision normal loses it.
+    Point stored(face.normal);
+    const double length = stored.Length();
     if (length != 0.0 && std::isfinite(length)) {
-        face.normal.MakeUnit();
+        stored.Normalize();
+        face.normal = Pointf(stored);
         faces.push_back(face);
         return;
     }

@@ -85,9 +85,12 @@ TEST(BinaryStl, TruncatedDataKeepsCompleteRecordsOnlyInTheFileForm)
 
 TEST(BinaryStl, NormalsAreMadeUnitOrRecomputed)
 {
-    const Both r = ReadBoth(BinaryStl({UnitTriangle(0, 0, 2), UnitTriangle(0, 0, 0), UnitTriangle(0, 0, -3)}));
+    // The last one is so small that squaring it in single precision loses it.
+    const Both r = ReadBoth(BinaryStl(
+        {UnitTriangle(0, 0, 2), UnitTriangle(0, 0, 0), UnitTriangle(0, 0, -3), UnitTriangle(0, 0, 3.2e-23f)}));
     ASSERT_TRUE(r.file.ok);
-    ASSERT_EQ(r.fileFaces.size(), 3u);
+    ASSERT_EQ(r.fileFaces.size(), 4u);
+    EXPECT_TRUE(r.fileFaces[3].normal.IsIdentical(Pointf(0, 0, 1)));
     for (const auto* faces : {&r.fileFaces, &r.memoryFaces}) {
         EXPECT_TRUE((*faces)[0].normal.IsIdentical(Pointf(0, 0, 1)));
         EXPECT_TRUE((*faces)[1].normal.IsIdentical(Pointf(0, 0, 1)));
