@@ -45,6 +45,8 @@ public:
     void RunQueuedCommands();
     void ClearQueue() { queue.clear(); }
     std::size_t GetQueueLength() const { return queue.size(); }
+    // The waiting commands with their arguments, oldest first.
+    const std::vector<std::pair<std::string, json_value>>& GetQueue() const { return queue; }
 
     bool IsBusy(bool blockingOnly) const;
     bool AnyCommandPreventsClose() const;

@@ -1,7 +1,14 @@
 #include "CommandTable.h"
 
+#include "commands/CMDAppend.h"
 #include "commands/CMDExtrude2D.h"
+#include "commands/CMDOpen.h"
+#include "commands/CMDOpenBvfFile.h"
 #include "commands/CMDOpenImage.h"
+#include "commands/CMDOpenSamples.h"
+#include "commands/CMDOpenStlFile.h"
+#include "commands/CMDReplaceGeometry.h"
+#include "commands/CMDSaveJob.h"
 #include "commands/CMDSaveRelief.h"
 #include "commands/CMDShowCLNet.h"
 #include "commands/CMDTest.h"
@@ -36,15 +43,17 @@ const CommandRow kRows[] = {
     {"ListTools",                 "CCMDListTools",               false, true,  true,  true,  true, nullptr},
     {"MoveSupports",              "CCMDMoveSupports",            false, true,  true,  true,  false, nullptr},
     {"no_file_loaded",            "CCMDNoFileLoaded",            true,  true,  true,  true,  true, nullptr},
-    {"Open",                      "CCMDOpen",                    false, true,  true,  true,  true, nullptr},
-    {"Append",                    "CCMDAppend",                  false, true,  true,  true,  false, nullptr},
-    {"ReplaceGeometry",           "CCMDReplaceGeometry",         false, true,  true,  true,  false, nullptr},
-    {"OpenSamples",               "CCMDOpenSamples",             false, true,  true,  true,  true, nullptr},
+    {"Open",                      "CCMDOpen",                    false, true,  true,  true,  true, &CommandObject<CCMDOpen>},
+    {"Append",                    "CCMDAppend",                  false, true,  true,  true,  false, &CommandObject<CCMDAppend>},
+    {"ReplaceGeometry",           "CCMDReplaceGeometry",         false, true,  true,  true,  false, &CommandObject<CCMDReplaceGeometry>},
+    {"OpenSamples",               "CCMDOpenSamples",             false, true,  true,  true,  true, &CommandObject<CCMDOpenSamples>},
     {"open_bsf_file",             "CCMDOpenBsfFile",             false, true,  true,  true,  true, nullptr},
-    {"open_bvf_file",             "CCMDOpenBvfFile",             false, true,  true,  true,  true, nullptr},
+    {"open_bvf_file",             "CCMDOpenBvfFile",             false, true,  true,  true,  true, &CommandObject<CCMDOpenBvfFile>},
     {"open_step_file",            "CCMDOpenStepFile",            false, true,  true,  true,  true, nullptr},
-    {"open_stl_file",             "CCMDOpenStlFile",             false, true,  true,  true,  true, nullptr},
     {"open_image_file",           "CCMDOpenImage",               false, true,  true,  true,  true, &CommandObject<CCMDOpenImage>},
+    {"open_image_file",           "CCMDOpenImage",               false, true,  true,  true,  true, nullptr},
+    {"open_stl_file",             "CCMDOpenStlFile",             false, true,  true,  true,  true, &CommandObject<CCMDOpenStlFile>},
+    {"open_stl_file",             "CCMDOpenStlFile",             false, true,  true,  true,  true, nullptr},
     {"orientgeometry",            "CCMDOrientGeometry",          false, true,  true,  true,  false, nullptr},
     {"parallel_finish_toolpath",  "CCMDParallelFinishToolpath",  false, true,  true,  true,  true, nullptr},
     {"pencil_finish_toolpath",    "CCMDPencilFinishToolpath",    false, true,  true,  true,  true, nullptr},
@@ -54,7 +63,7 @@ const CommandRow kRows[] = {
     {"RetractHeight",             "CCMDRetractHeight",           false, true,  true,  true,  true, nullptr},
     {"RotateGeometry",            "CCMDRotateGeometry",          false, true,  true,  true,  false, nullptr},
     {"roughing_toolpath",         "CCMDRoughingToolpath",        false, true,  true,  true,  true, nullptr},
-    {"SaveJob",                   "CCMDSaveJob",                 false, true,  true,  true,  false, nullptr},
+    {"SaveJob",                   "CCMDSaveJob",                 false, true,  true,  true,  false, &CommandObject<CCMDSaveJob>},
     {"SaveRelief3d",              "CCMDSaveRelief3d",            false, true,  true,  false, true, nullptr},
     {"SaveReliefAsBitmap",        "bvCMDSaveReliefBitmap",       false, true,  true,  false, true, &CommandObject<bvCMDSaveReliefBitmap>},
     {"SaveSTL",                   "CCMDSaveSTL",                 false, true,  true,  false, true, &CommandObject<CCMDSaveSTL>},

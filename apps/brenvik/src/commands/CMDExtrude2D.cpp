@@ -6,13 +6,14 @@
 
 #include <wx/app.h>
 #include <wx/busyinfo.h>
-#include <wx/filedlg.h>
 #include <wx/intl.h>
 
 #include "Brenvik.h"
 #include "DrawingOutlines.h"
 #include "DrawingUnitsQuestion.h"
 #include "PreferenceStore.h"
+#include "commands/FilePrompt.h"
+#include "commands/ImportWindow.h"
 #include "brenvik/BrenvikDoc.h"
 #include "brenvik/DocEdits.h"
 #include "brenvik/EventWatcher.h"
@@ -32,24 +33,6 @@ constexpr int kImportedPart = 0;
 constexpr std::size_t kErrorsShown = 5;
 
 std::wstring Tr(const char* text) { return wxGetTranslation(text).ToStdWstring(); }
-
-std::wstring AskForDrawing()
-{
-    wxFileDialog dialog(wxTheApp->GetTopWindow(), wxGetTranslation("Open"), wxEmptyString, wxEmptyString,
-                        "2D files (*.dxf *.svg)|*.dxf;*.svg", wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-    if (dialog.ShowModal() != wxID_OK)
-        return L"";
-    return dialog.GetPath().ToStdWstring();
-}
-
-// The retract height of a job built around a new model.
-Dimension RetractHeightForNewJob()
-{
-    Dimension retract;
-    if (CBrenvik::GetPrefs().GetDimension("RetractHeight", retract))
-        return retract;
-    return Dimension::FromMM(GetDefaultRetractHeight());
-}
 
 struct Drawing {
     std::vector<CPolyline> closed, open;
@@ -122,7 +105,7 @@ bool CCMDExtrude2D::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
     std::wstring filename;
     args.Get("filename").GetString(filename);
     if (filename.empty())
-        filename = AskForDrawing();
+        filename = OpenFileDialog(L"2D files (*.dxf *.svg)|*.dxf;*.svg");
     if (filename.empty())
         return false;
     std::string extension = std::filesystem::path(ToUtf8(filename)).extension().string();
@@ -181,8 +164,8 @@ bool CCMDExtrude2D::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
     if (replace)
         FitStockAndZeroUndoable(shared);
     else
-        ResetJobForNewGeometry(shared, RetractHeightForNewJob());
-    // The view fits itself to the new part once the window has caught up.
-    wxTheApp->CallAfter([] { GetController().QueueCommand("FitToWindow"); });
+        ResetJobForNewGeometry(shared, GetRetractHeight());
+    FinishDocumentChange(filename);
+    PostViewFit();
     return true;
 }

@@ -16,7 +16,8 @@
 #include "bv/json.h"
 #include "camlib/Translate.h"
 #include "commands/ImageFileLoad.h"
-#include "commands/ImportSeams.h"
+#include "commands/FilePrompt.h"
+#include "commands/ImportWindow.h"
 #include "dlgImageSettings.h"
 
 namespace {
@@ -101,7 +102,7 @@ bool CCMDOpenImage::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
     if (args.IsObject() && args.HasMember("filename"))
         args["filename"].GetString(path);
     if (path.empty())
-        path = PromptOpenFile(L"Image files (*.bmp *.png *.jpg)|*.bmp;*.png;*.jpg;*.jpeg");
+        path = OpenFileDialog(L"Image files (*.bmp *.png *.jpg)|*.bmp;*.png;*.jpg;*.jpeg");
     if (path.empty() || !doc)
         return false;
 
@@ -126,8 +127,7 @@ bool CCMDOpenImage::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
     doc->SetGeometry(relief);
     NotifyFileLoaded();
     ResetJobForNewGeometry(doc->shared_from_this(), GetRetractHeight());
-    app->UpdateSetupPanel();
-    app->UpdateToolpathList();
-    app->QueueCommand("FitToWindow");
+    FinishDocumentChange(path);
+    PostViewFit();
     return true;
 }

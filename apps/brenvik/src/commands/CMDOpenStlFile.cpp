@@ -1,0 +1,149 @@
+#include "commands/CMDOpenStlFile.h"
+
+#include <memory>
+
+#include <wx/choicdlg.h>
+#include <wx/intl.h>
+
+#include "Brenvik.h"
+#include "DisplayPreferences.h"
+#include "MainFrameWindow.h"
+#include "brenvik/BrenvikDoc.h"
+#include "brenvik/DocEdits.h"
+#include "brenvik/EventWatcher.h"
+#include "brenvik/PolygonModel.h"
+#include "bv/BoundingBox.h"
+#include "bv/PolygonObjectUtils.h"
+#include "bv/json.h"
+#include "bv/platform/FileOpen.h"
+#include "bv/str.h"
+#include "camlib/GuiPlatform.h"
+#include "commands/FilePrompt.h"
+#include "commands/ImportWindow.h"
+#include "commands/StlUnits.h"
+
+namespace {
+
+std::wstring Translated(const std::string& text) { return wxGetTranslation(wxString::FromUTF8(text)).ToStdWstring(); }
+
+std::wstring BinaryError(const StlReadResult& result, const std::wstring& path)
+{
+    std::wstring text = Translated(result.message);
+    if (!path.empty())
+        text += L"\n" + path;
+    if (result.dataEnd)
+        text += L"\n" + Translated("The data ends at byte") + L" " + std::to_wstring(result.dataEnd) + L".";
+    return text;
+}
+
+void ShowLoadError(const std::wstring& detail)
+{
+    GetPlatform()->Error(Translated("Error loading STL file:") + L"\n" + detail);
+}
+
+// The file's unit: 1 for millimetres, 25.4 for inches, 0 when the user cancelled.
+double AskUnitFactor(const std::vector<CFace2>& faces)
+{
+    const std::vector<std::wstring> lines = StlUnitChoices(GetFacesBoundingBox(faces).GetSize(), GetDisplayMM());
+    wxArrayString choices;
+    for (const std::wstring& line : lines)
+        choices.Add(line);
+    wxSingleChoiceDialog dialog(GetMainFrameWindow(), wxGetTranslation("What are the units for this file?"),
+                                wxGetTranslation("Select Units"), choices, nullptr,
+                                wxCHOICEDLG_STYLE | wxRESIZE_BORDER | wxCENTRE);
+    dialog.SetSelection(0);
+    if (dialog.ShowModal() != wxID_OK)
+        return 0;
+    return dialog.GetSelection() == 1 ? 25.4 : 1.0;
+}
+
+}  // namespace
+
+bool ReadStlFile(const std::wstring& path, std::vector<CFace2>& faces, std::wstring& error)
+{
+    std::string head(84, '\0');
+    std::uint64_t size = 0;
+    if (std::FILE* f = FileOpen(path, "rb")) {
+        head.resize(std::fread(head.data(), 1, head.size(), f));
+        if (std::fseek(f, 0, SEEK_END) == 0) {
+            const long end = std::ftell(f);
+            size = end > 0 ? static_cast<std::uint64_t>(end) : 0;
+        }
+        std::fclose(f);
+    }
+    if (LooksLikeAsciiStl(head, size)) {
+        if (ReadAsciiStl(path, faces, error))
+            return true;
+        error += L"\n" + path;
+        return false;
+    }
+    const StlReadResult result = ReadBinaryStl(path, faces, kStlMaxFaces);
+    if (!result.ok)
+        error = BinaryError(result, path);
+    return result.ok;
+}
+
+bool CCMDOpenStlFile::Run(CBrenvik*, CBrenvikDoc* doc, json_value& args)
+{
+    CCommandGuard guard(this);
+    if (!doc)
+        return false;
+    bool replace = false;
+    if (args.Get("replace").IsBool())
+        args.Get("replace").GetBool(replace);
+    std::string units;
+    args.Get("units").GetString(units);
+    const bool orient = !args.HasMember("no_orient");
+
+    std::vector<CFace2> faces;
+    std::wstring path;
+    std::string data;
+    if (args.Get("data").GetString(data)) {
+        const StlReadResult result = ReadBinaryStlFromMemory(std::move(data), faces, kStlMaxFaces);
+        if (!result.ok) {
+            ShowLoadError(BinaryError(result, L""));
+            return false;
+        }
+    } else {
+        args.Get("filename").GetString(path);
+        if (path.empty())
+            path = OpenFileDialog(L"STL files (*.stl)|*.stl");
+        if (path.empty())
+            return false;
+        std::wstring error;
+        if (!ReadStlFile(path, faces, error)) {
+            ShowLoadError(error);
+            return false;
+        }
+    }
+    // A file that opens but holds nothing to machine is reported, not taken as a success.
+    if (faces.empty()) {
+        ShowLoadError(Translated("The file holds no usable facet.") + (path.empty() ? L"" : L"\n" + path));
+        return false;
+    }
+
+    double factor = units == "mm" ? 1.0 : units == "inch" ? 25.4 : AskUnitFactor(faces);
+    if (factor == 0)
+        return false;
+    if (factor != 1.0)
+        for (CFace2& face : faces)
+            face.Scale(factor);
+
+    auto model = std::make_shared<CPolygonModel2>();
+    model->AddObject(WeldTriangles(0, std::move(faces)));
+    NotifyFileLoaded();
+    doc->SetGeometry(model);
+    const std::shared_ptr<CBrenvikDoc> shared = doc->shared_from_this();
+    if (replace)
+        FitStockAndZeroUndoable(shared);
+    else
+        ResetJobForNewGeometry(shared, GetRetractHeight());
+    FinishDocumentChange(path);
+    if (orient) {
+        json_value fixed = json_value::Object();
+        fixed["fileUnitsFixed"].SetBool(true);
+        CBrenvik::GetInstance().QueueCommand("orientgeometry", std::move(fixed));
+    }
+    PostViewFit();
+    return true;
+}

@@ -1,0 +1,62 @@
+#include "commands/FilePrompt.h"
+
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/intl.h>
+
+#include "Preferences.h"
+
+namespace {
+
+FilePromptHook& ShownHook()
+{
+    static FilePromptHook hook;
+    return hook;
+}
+
+std::wstring RunPrompt(const wxString& folder, const std::wstring& wildcard, long style)
+{
+    wxFileDialog dialog(nullptr, wxGetTranslation("Select a file"), folder, wxEmptyString, wildcard, style);
+    std::wstring answer;
+    bool answered = false;
+    if (ShownHook())
+        dialog.CallAfter([&] {
+            answer = ShownHook()(dialog);
+            answered = true;
+            dialog.EndModal(answer.empty() ? wxID_CANCEL : wxID_OK);
+        });
+    if (dialog.ShowModal() != wxID_OK)
+        return {};
+    return answered ? answer : dialog.GetPath().ToStdWstring();
+}
+
+}  // namespace
+
+std::wstring OpenFileDialog(const std::wstring& wildcard)
+{
+    std::wstring folder;
+    GetPrefs().GetString("LastOpenPath", folder);
+    const std::wstring path = RunPrompt(folder, wildcard, wxFD_OPEN);
+    if (!path.empty())
+        GetPrefs().SetString("LastOpenPath", wxFileName(path).GetPath().ToStdWstring());
+    return path;
+}
+
+std::wstring SaveFileDialog(const std::wstring& wildcard)
+{
+    return RunPrompt(wxEmptyString, wildcard, wxFD_SAVE | wxFD_OVERWRITE_PROMPT | wxFD_CHANGE_DIR);
+}
+
+Dimension GetRetractHeight()
+{
+    std::wstring text;
+    Dimension height = Dimension::FromInch(0.1);
+    if (GetPrefs().GetString("RetractHeight", text)) {
+        Dimension stored = height;
+        if (stored.FromString(text, false))
+            height = stored;
+    }
+    return height;
+}
+
+void SetFilePromptShownHook(FilePromptHook hook) { ShownHook() = std::move(hook); }

@@ -1,0 +1,307 @@
+// Opening STL files and job files through the commands by name, with the
+// prompts and the unit question shown for real and answered from inside them.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <wx/choicdlg.h>
+#include <wx/filedlg.h>
+#include <wx/listbox.h>
+
+#include "AppFolders.h"
+#include "Brenvik.h"
+#include "DisplayPreferences.h"
+#include "app_test_support.h"
+#include "brenvik/BrenvikDoc.h"
+#include "brenvik/Job.h"
+#include "brenvik/PolygonModel.h"
+#include "bv/BoundingBox.h"
+#include "bv/json.h"
+#include "bv/str.h"
+#include "commands/FilePrompt.h"
+#include "commands/ImportWindow.h"
+#include "modal_hook.h"
+#include "stl_fixtures.h"
+
+namespace {
+
+class OpenFileGui : public AppTest {
+protected:
+    void SetUp() override
+    {
+        // Made first: making the controller installs its own preference store.
+        CBrenvik::GetInstance();
+        AppTest::SetUp();
+        controller().ClearQueue();
+        ClearStandInRecentFiles();
+        doc().SetGeometry(nullptr);
+        doc().ClearUndo();
+        ModalRecorder::Get().drive = [this](wxDialog* dialog) {
+            auto* choice = dynamic_cast<wxSingleChoiceDialog*>(dialog);
+            if (!choice)
+                return;
+            unitDialogs.push_back(choice->GetTitle().ToStdWstring());
+            shownSelection = choice->GetSelection();
+            unitLines.clear();
+            auto* list = FindList(choice);
+            if (list)
+                for (unsigned i = 0; i < list->GetCount(); ++i)
+                    unitLines.push_back(list->GetString(i).ToStdWstring());
+            if (unitAnswer < 0) {
+                choice->EndModal(wxID_CANCEL);
+                return;
+            }
+            choice->SetSelection(unitAnswer);
+            choice->EndModal(wxID_OK);
+        };
+    }
+    void TearDown() override
+    {
+        SetFilePromptShownHook({});
+        ModalRecorder::Get().Reset();
+        controller().ClearQueue();
+        AppTest::TearDown();
+    }
+
+    static wxListBox* FindList(wxWindow* window)
+    {
+        for (wxWindow* child : window->GetChildren()) {
+            if (auto* list = dynamic_cast<wxListBox*>(child))
+                return list;
+            if (auto* found = FindList(child))
+                return found;
+        }
+        return nullptr;
+    }
+    // Answers the next file prompts with these paths in turn (empty: Cancel).
+    void AnswerPrompts(std::vector<std::wstring> paths)
+    {
+        promptAnswers = std::move(paths);
+        SetFilePromptShownHook([this](wxFileDialog& dialog) {
+            promptWildcards.push_back(dialog.GetWildcard().ToStdWstring());
+            promptFolders.push_back(dialog.GetDirectory().ToStdWstring());
+            promptStyles.push_back(dialog.GetWindowStyle());
+            promptShown.push_back(dialog.IsShown());
+            if (promptAnswers.empty())
+                return std::wstring();
+            const std::wstring answer = promptAnswers.front();
+            promptAnswers.erase(promptAnswers.begin());
+            return answer;
+        });
+    }
+    std::vector<std::string> QueuedNames() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : controller().GetQueue())
+            names.push_back(entry.first);
+        return names;
+    }
+    static CBrenvik& controller() { return CBrenvik::GetInstance(); }
+    static CBrenvikDoc& doc() { return *CBrenvik::GetInstance().GetDoc(); }
+    static std::shared_ptr<CPolygonModel2> model()
+    {
+        return std::dynamic_pointer_cast<CPolygonModel2>(doc().GetGeometry());
+    }
+    static Point ModelSize()
+    {
+        return model()->GetBoundingBox(false).GetSize();
+    }
+
+    int unitAnswer = 1;
+    int shownSelection = -1;
+    std::vector<std::wstring> unitDialogs, unitLines;
+    std::vector<std::wstring> promptAnswers, promptWildcards, promptFolders;
+    std::vector<long> promptStyles;
+    std::vector<bool> promptShown;
+    TempDir dir;
+};
+
+TEST_F(OpenFileGui, StlInInchesBecomesTheModelOfAFreshJob)
+{
+    SetDisplayMM(true);
+    const std::wstring path = ToWide(dir.Write("box.stl", BinaryStl(BoxRecords(1, 2, 3))));
+    doc().GetJob()->SetRetractHeight(40);
+    ASSERT_TRUE(RunCommandJson("open_stl_file", "{\"filename\": \"" + ToUtf8(path) + "\"}"));
+
+    ASSERT_EQ(unitDialogs, std::vector<std::wstring>{L"Select Units"});
+    EXPECT_EQ(shownSelection, 0);
+    EXPECT_EQ(unitLines, (std::vector<std::wstring>{L"File is MM: (1.00, 2.00, 3.00 mm)",
+                                                    L"File is Inch: (25.40, 50.80, 76.20 mm)"}));
+    ASSERT_NE(model(), nullptr);
+    ASSERT_EQ(model()->GetObjectCount(), 1);
+    const Point size = ModelSize();
+    EXPECT_NEAR(size.x, 25.4, 1e-4);
+    EXPECT_NEAR(size.y, 50.8, 1e-4);
+    EXPECT_NEAR(size.z, 76.2, 1e-4);
+    EXPECT_NEAR(doc().GetJob()->GetRetractHeight(), 2.54, 1e-9);  // a new job's height
+    EXPECT_EQ(doc().GetUndoCount(), 0u);
+    EXPECT_EQ(GetStandInRecentFiles(), std::vector<std::wstring>{path});
+    EXPECT_EQ(QueuedNames(), (std::vector<std::string>{"orientgeometry", "FitToWindow"}));
+    bool fixed = false;
+    EXPECT_TRUE(controller().GetQueue()[0].second.Get("fileUnitsFixed").GetBool(fixed));
+    EXPECT_TRUE(fixed);
+    EXPECT_EQ(CountRunningCommands(false), 0);
+}
+
+TEST_F(OpenFileGui, ArgumentsThatSkipOrKeepTheQuestion)
+{
+    const std::string path = dir.Write("box.stl", BinaryStl(BoxRecords(1, 2, 3)));
+    // "MM" is no unit: the question is asked; no_orient whatever its value skips the orientation.
+    ASSERT_TRUE(RunCommandJson("open_stl_file", "{\"filename\": \"" + path + "\", \"units\": \"MM\", \"no_orient\": false}"));
+    EXPECT_EQ(unitDialogs.size(), 1u);
+    EXPECT_EQ(QueuedNames(), std::vector<std::string>{"FitToWindow"});
+
+    // "replace": true keeps the job (its retract height) and refits the stock; 1 is no true.
+    controller().ClearQueue();
+    doc().GetJob()->SetRetractHeight(40);
+    ASSERT_TRUE(RunCommandJson("open_stl_file", "{\"filename\": \"" + path + "\", \"units\": \"mm\", \"replace\": true}"));
+    EXPECT_EQ(unitDialogs.size(), 1u);
+    EXPECT_EQ(doc().GetJob()->GetRetractHeight(), 40);
+    EXPECT_NEAR(ModelSize().z, 3, 1e-6);
+    EXPECT_EQ(doc().GetUndoCount(), 0u);
+    ASSERT_TRUE(RunCommandJson("open_stl_file", "{\"filename\": \"" + path + "\", \"units\": \"inch\", \"replace\": 1}"));
+    EXPECT_NEAR(doc().GetJob()->GetRetractHeight(), 2.54, 1e-9);
+    EXPECT_NEAR(ModelSize().z, 76.2, 1e-4);
+
+    // The unit question cancelled: nothing changes.
+    unitAnswer = -1;
+    doc().SetGeometry(nullptr);
+    EXPECT_FALSE(RunCommandJson("open_stl_file", "{\"filename\": \"" + path + "\"}"));
+    EXPECT_EQ(doc().GetGeometry(), nullptr);
+}
+
+TEST_F(OpenFileGui, DataFormReadsTheBytesAsTheyAre)
+{
+    // A header with NUL and high bytes, and coordinates whose bytes are too.
+    std::string header("solid\0\xff\x80 demo", 13);
+    std::vector<StlRecord> records = BoxRecords(1.00001f, 2, 3);
+    const std::string bytes = BinaryStl(records, -1, header);
+    json_value args = json_value::Object();
+    args["data"].SetString(bytes);
+    args["units"].SetString("mm");
+    args["no_orient"].SetBool(true);
+    ASSERT_TRUE(controller().RunCommand("open_stl_file", args));
+    PumpUntilIdle();
+    EXPECT_TRUE(unitDialogs.empty());
+    EXPECT_TRUE(GetStandInRecentFiles().empty());
+    EXPECT_EQ(QueuedNames(), std::vector<std::string>{"FitToWindow"});
+    EXPECT_NEAR(ModelSize().x, 1.00001, 1e-6);
+}
+
+TEST_F(OpenFileGui, FailedReadsAreReportedAndChangeNothing)
+{
+    std::string shortRecords = BinaryStl({}, 3) + std::string(30, '\x01');
+    const std::pair<std::string, std::wstring> cases[] = {
+        {shortRecords, L"Error loading STL file:\nError reading face data.\n" + ToWide(dir / "bad.stl") +
+                           L"\nThe data ends at byte 114."},
+        {"", L"Error loading STL file:\nError in STL header.\n" + ToWide(dir / "bad.stl")},
+        {"solid x\nfacet normal 0 0 1\nouter loop\nvertex 1,5 2 3\n",
+         L"Error loading STL file:\nASCII STL Error on line:4\nLexing error\n" + ToWide(dir / "bad.stl")},
+        {BinaryStl({{{0, 0, 1}, {{0, 0, 0}, {0, 0, 0}, {1, 1, 1}}}}),
+         L"Error loading STL file:\nThe file holds no usable facet.\n" + ToWide(dir / "bad.stl")},
+    };
+    for (const auto& [bytes, message] : cases) {
+        platform().shown.clear();
+        const std::string path = dir.Write("bad.stl", bytes);
+        EXPECT_FALSE(RunCommandJson("open_stl_file", "{\"filename\": \"" + path + "\"}"));
+        ASSERT_EQ(platform().shown.size(), 1u);
+        EXPECT_EQ(platform().shown[0].message, message);
+        EXPECT_EQ(platform().shown[0].title, L"Error");
+        EXPECT_EQ(doc().GetGeometry(), nullptr);
+        EXPECT_TRUE(unitDialogs.empty());
+        EXPECT_EQ(controller().GetQueueLength(), 0u);
+        EXPECT_EQ(CountRunningCommands(false), 0);
+    }
+}
+
+TEST_F(OpenFileGui, AsciiWithAUtf8NameAndBinaryWithLowBytesBothRead)
+{
+    const std::string ascii = "solid pi\xc3\xa8" "ce\n" +
+                              AsciiFacet("0 0 1", "0 0 0", "1 0 0", "0 1 0") + "endsolid\n";
+    const std::string binary = BinaryStl({UnitTriangle(0, 0, 1, 2)});
+    for (const std::string& bytes : {ascii, binary}) {
+        doc().SetGeometry(nullptr);
+        const std::string path = dir.Write("part.stl", bytes);
+        EXPECT_TRUE(RunCommandJson("open_stl_file", "{\"filename\": \"" + path + "\", \"units\": \"mm\"}"));
+        EXPECT_NE(model(), nullptr);
+    }
+}
+
+TEST_F(OpenFileGui, OpenPromptsAndRemembersTheFolder)
+{
+    const std::wstring path = ToWide(dir.Write("part.stl", BinaryStl({UnitTriangle()})));
+    AnswerPrompts({path});
+    ASSERT_TRUE(RunCommandJson("Open"));
+    ASSERT_EQ(promptWildcards.size(), 1u);
+    EXPECT_EQ(promptWildcards[0].substr(0, 18), L"All Brenvik Files|");
+    EXPECT_EQ(promptShown, std::vector<bool>{true});
+    std::wstring last;
+    EXPECT_TRUE(prefs.GetString("LastOpenPath", last));
+    EXPECT_EQ(std::filesystem::path(last), dir.path());
+    ASSERT_EQ(QueuedNames(), std::vector<std::string>{"open_stl_file"});
+
+    // With a file name no prompt shows and the folder stays.
+    prefs.SetString("LastOpenPath", L"/elsewhere");
+    ASSERT_TRUE(RunCommandJson("Open", "{\"filename\": \"" + ToUtf8(path) + "\"}"));
+    EXPECT_EQ(promptWildcards.size(), 1u);
+    EXPECT_TRUE(prefs.GetString("LastOpenPath", last));
+    EXPECT_EQ(last, L"/elsewhere");
+
+    // Cancelled prompts: Open is false and the folder stays; OpenSamples leaves the samples folder.
+    AnswerPrompts({L"", L""});
+    EXPECT_FALSE(RunCommandJson("Open"));
+    EXPECT_TRUE(prefs.GetString("LastOpenPath", last));
+    EXPECT_EQ(last, L"/elsewhere");
+    EXPECT_FALSE(RunCommandJson("OpenSamples"));
+    EXPECT_TRUE(prefs.GetString("LastOpenPath", last));
+    EXPECT_EQ(last, GetSamplesDir());
+    EXPECT_EQ(CountRunningCommands(false), 0);
+}
+
+TEST_F(OpenFileGui, SavedJobOpensAgain)
+{
+    const std::string stl = dir.Write("box.stl", BinaryStl(BoxRecords(10, 20, 30)));
+    ASSERT_TRUE(RunCommandJson("open_stl_file", "{\"filename\": \"" + stl + "\", \"units\": \"mm\"}"));
+    const std::wstring job = ToWide(dir / "job.bvf");
+    AnswerPrompts({job, job});
+    ASSERT_TRUE(RunCommandJson("SaveJob"));
+    ASSERT_TRUE(std::filesystem::exists(ToUtf8(job)));
+    EXPECT_EQ(promptWildcards.at(0), L"Brenvik Job (*.bvf)|*.bvf");
+    EXPECT_TRUE(promptStyles.at(0) & wxFD_OVERWRITE_PROMPT);
+
+    doc().SetGeometry(nullptr);
+    controller().ClearQueue();
+    ClearStandInRecentFiles();
+    ASSERT_TRUE(RunCommandJson("open_bvf_file"));
+    EXPECT_EQ(promptWildcards.at(1), L"Brenvik Job (*.bvf)|*.bvf");
+    ASSERT_NE(model(), nullptr);
+    EXPECT_NEAR(ModelSize().z, 30, 1e-4);
+    EXPECT_EQ(GetStandInRecentFiles(), std::vector<std::wstring>{job});
+    EXPECT_EQ(QueuedNames(), std::vector<std::string>{"FitToWindow"});
+}
+
+TEST_F(OpenFileGui, JobFileFailuresAreReported)
+{
+    // A save under a regular file fails whoever runs the test.
+    const std::string blocker = dir.Write("plain", "x");
+    AnswerPrompts({ToWide(blocker + "/job.bvf"), L""});
+    EXPECT_FALSE(RunCommandJson("SaveJob"));
+    ASSERT_EQ(ModalRecorder::Get().shown.size(), 1u);
+    EXPECT_EQ(ModalRecorder::Get().shown[0].message, L"Error saving job.\n");
+    EXPECT_EQ(ModalRecorder::Get().shown[0].caption, L"Save Job");
+    // Cancel is no failure and writes nothing.
+    EXPECT_TRUE(RunCommandJson("SaveJob"));
+    EXPECT_EQ(ModalRecorder::Get().shown.size(), 1u);
+
+    const std::string broken = dir.Write("broken.bvf", "not a job file");
+    EXPECT_FALSE(RunCommandJson("open_bvf_file", "{\"filename\": \"" + broken + "\"}"));
+    ASSERT_EQ(platform().shown.size(), 1u);
+    EXPECT_NE(platform().shown[0].message.find(ToWide(broken)), std::wstring::npos);
+    EXPECT_EQ(doc().GetGeometry(), nullptr);
+    EXPECT_TRUE(GetStandInRecentFiles().empty());
+    EXPECT_EQ(controller().GetQueueLength(), 0u);
+    EXPECT_EQ(CountRunningCommands(false), 0);
+}
+
+}  // namespace

@@ -1,0 +1,41 @@
+#pragma once
+// STL meshes in: binary files (or their bytes) and ASCII text, read into a
+// list of triangles. The readers fill the caller's list and report by their
+// result; units, welding and the document are the importer's business.
+// Messages are English; the caller translates them.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bv/Primitives.h"
+
+// The one limit the importer hands to the binary readers.
+constexpr std::uint32_t kStlMaxFaces = 10000000;
+
+struct StlReadResult {
+    std::string message;  // empty on success
+    bool ok = false;
+    // With "Error reading face data.": the byte offset where the data ended.
+    std::uint64_t dataEnd = 0;
+};
+
+// Facets with two vertices closer than the point tolerance, three collinear
+// vertices or a coordinate that is no finite number are dropped; every kept
+// normal is a unit vector (recomputed from the vertices when stored as zero).
+// A count at or above maxFaces fails before any record is read. The file form
+// keeps the complete records of a file that ends early (unless not even the
+// first record is complete); the memory form fails on any incomplete record.
+StlReadResult ReadBinaryStl(const std::wstring& path, std::vector<CFace2>& faces, std::uint32_t maxFaces);
+StlReadResult ReadBinaryStlFromMemory(std::string bytes, std::vector<CFace2>& faces, std::uint32_t maxFaces);
+
+// ASCII STL: true with the triangles as written, or false with
+// "ASCII STL Error on line:<n>\n<detail>". Triangles appended before a failure
+// stay in the list for the caller to discard.
+bool ReadAsciiStl(const std::wstring& path, std::vector<CFace2>& faces, std::wstring& error);
+bool ReadAsciiStlFromMemory(std::string_view text, std::vector<CFace2>& faces, std::wstring& error);
+
+// The importer's choice of reader: binary when the size holds the counted
+// records, else ASCII when the bytes start with "solid", else binary.
+bool LooksLikeAsciiStl(std::string_view head, std::uint64_t fileSize);

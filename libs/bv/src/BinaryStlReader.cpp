@@ -1,0 +1,156 @@
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "bv/StlReader.h"
+#include "bv/platform/FileOpen.h"
+
+namespace {
+
+constexpr std::size_t kHeaderBytes = 84;
+constexpr std::size_t kRecordBytes = 50;
+
+const char* const kHeaderError = "Error in STL header.";
+const char* const kTooMany = "Too many faces in file.";
+const char* const kFaceDataError = "Error reading face data.";
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+StlReadResult Failure(const char* message, std::uint64_t dataEnd = 0) { return {message, false, dataEnd}; }
+
+std::uint32_t ReadCount(const unsigned char* header)
+{
+    return std::uint32_t(header[80]) | std::uint32_t(header[81]) << 8 | std::uint32_t(header[82]) << 16 |
+           std::uint32_t(header[83]) << 24;
+}
+
+float ReadFloat(const unsigned char* p)
+{
+    const std::uint32_t bits =
+        std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+Pointf ReadPointf(const unsigned char* p) { return Pointf(ReadFloat(p), ReadFloat(p + 4), ReadFloat(p + 8)); }
+
+bool IsFinite(const Pointf& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+// One 50-byte record; degenerate or non-finite facets are not appended.
+void AddRecord(const unsigned char* record, std::vector<CFace2>& faces)
+{
+    CFace2 face;
+    face.normal = ReadPointf(record);
+    for (int i = 0; i < 3; ++i)
+        face.v[i] = ReadPointf(record + 12 * (i + 1));
+    // NaN or infinite corners would poison the welding and every box after it.
+    if (!IsFinite(face.v[0]) || !IsFinite(face.v[1]) || !IsFinite(face.v[2]) || !face.IsValid())
+        return;
+    // In double precision: squaring a tiny single-precision normal loses it.
+    Point stored(face.normal);
+    const double length = stored.Length();
+    if (length != 0.0 && std::isfinite(length)) {
+        stored.Normalize();
+        face.normal = Pointf(stored);
+        faces.push_back(face);
+        return;
+    }
+    const Pointf& a = face.v[0];
+    const Pointf& b = face.v[1];
+    const Pointf& c = face.v[2];
+    Point n(Pointf((c - b).Cross(a - b)));
+    n.Normalize();
+    face.normal = Pointf(n);
+    if (n.Length() > 1e-5)
+        faces.push_back(face);
+}
+
+// Never the header's count: a corrupt count must not claim memory the data cannot fill.
+void Reserve(std::vector<CFace2>& faces, std::uint32_t count, std::uint64_t totalBytes)
+{
+    const std::uint64_t present = totalBytes > kHeaderBytes ? (totalBytes - kHeaderBytes) / kRecordBytes : 0;
+    faces.reserve(faces.size() + static_cast<std::size_t>(std::min<std::uint64_t>(count, present)));
+}
+
+std::uint64_t FileSize(std::FILE* f)
+{
+    if (std::fseek(f, 0, SEEK_END) != 0)
+        return 0;
+    const long size = std::ftell(f);
+    std::fseek(f, 0, SEEK_SET);
+    return size > 0 ? static_cast<std::uint64_t>(size) : 0;
+}
+
+}  // namespace
+
+StlReadResult ReadBinaryStl(const std::wstring& path, std::vector<CFace2>& faces, std::uint32_t maxFaces)
+{
+    faces.clear();
+    std::unique_ptr<std::FILE, FileCloser> f(FileOpen(path, "rb"));
+    if (!f)
+        return Failure("Cannot open file for read.");
+    const std::uint64_t size = FileSize(f.get());
+    unsigned char header[kHeaderBytes];
+    if (std::fread(header, 1, kHeaderBytes, f.get()) != kHeaderBytes)
+        return Failure(kHeaderError);
+    const std::uint32_t count = ReadCount(header);
+    if (count > maxFaces - 1)
+        return Failure(kTooMany);
+    Reserve(faces, count, size);
+    // Records come in blocks; the result is the same as reading them one by one.
+    constexpr std::uint32_t kBlockRecords = 4096;
+    std::vector<unsigned char> block(std::size_t(kBlockRecords) * kRecordBytes);
+    for (std::uint32_t k = 0; k < count;) {
+        const std::uint32_t want = std::min(kBlockRecords, count - k);
+        const std::size_t got = std::fread(block.data(), 1, std::size_t(want) * kRecordBytes, f.get());
+        const std::size_t complete = got / kRecordBytes;
+        if (k == 0 && complete == 0)
+            return Failure(kFaceDataError, kHeaderBytes + got);
+        for (std::size_t r = 0; r < complete; ++r)
+            AddRecord(block.data() + r * kRecordBytes, faces);
+        if (complete < want)
+            break;
+        k += want;
+    }
+    return {"", true, 0};
+}
+
+StlReadResult ReadBinaryStlFromMemory(std::string bytes, std::vector<CFace2>& faces, std::uint32_t maxFaces)
+{
+    faces.clear();
+    if (bytes.size() < kHeaderBytes)
+        return Failure(kHeaderError);
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::uint32_t count = ReadCount(data);
+    if (count > maxFaces - 1)
+        return Failure(kTooMany);
+    Reserve(faces, count, bytes.size());
+    std::size_t offset = kHeaderBytes;
+    for (std::uint32_t k = 0; k < count; ++k, offset += kRecordBytes) {
+        if (bytes.size() - offset < kRecordBytes)
+            return Failure(kFaceDataError, bytes.size());
+        AddRecord(data + offset, faces);
+    }
+    return {"", true, 0};
+}
+
+bool LooksLikeAsciiStl(std::string_view head, std::uint64_t fileSize)
+{
+    if (head.size() >= kHeaderBytes) {
+        const std::uint32_t count = ReadCount(reinterpret_cast<const unsigned char*>(head.data()));
+        if (fileSize >= kHeaderBytes + std::uint64_t(kRecordBytes) * count)
+            return false;
+    }
+    std::size_t start = head.find_first_not_of(" \t\r\n");
+    if (start == std::string_view::npos || head.size() - start < 5)
+        return false;
+    for (std::size_t i = 0; i < 5; ++i)
+        if (std::tolower(static_cast<unsigned char>(head[start + i])) != "solid"[i])
+            return false;
+    return true;
+}

@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include "bv/AsciiStlLexer.h"
+#include "bv/ReaderPatterns.h"
+#include "bv/StlReader.h"
+#include "bv/str.h"
+#include "comma_locale.h"
+#include "stl_fixtures.h"
+#include "temp_dir.h"
+
+namespace {
+
+struct Read {
+    bool ok;
+    std::vector<CFace2> faces;
+    std::wstring error;
+};
+
+Read ReadText(const std::string& text)
+{
+    Read r;
+    r.ok = ReadAsciiStlFromMemory(text, r.faces, r.error);
+    return r;
+}
+
+const std::string kOneFacet = AsciiFacet("0 0 1", "0 0 0", "1 0 0", "0 1 0");
+
+TEST(AsciiStl, UsualLayoutKeepsNormalsAsWritten)
+{
+    const Read r = ReadText("solid part\n" + AsciiFacet("0 0 2", "0 0 0", "1 0 0", "0 1 0") +
+                            AsciiFacet("-1.5e-1 0.25 -3", "1 2 3", "4.5 5 6", "-7 8 9.75") + "endsolid part\n");
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_EQ(r.faces.size(), 2u);
+    EXPECT_TRUE(r.faces[0].normal.IsIdentical(Pointf(0, 0, 2)));
+    EXPECT_TRUE(r.faces[1].normal.IsIdentical(Pointf(-0.15f, 0.25f, -3)));
+    EXPECT_TRUE(r.faces[1].v[2].IsIdentical(Pointf(-7, 8, 9.75f)));
+}
+
+TEST(AsciiStl, LayoutVariantsReadTheSameTriangles)
+{
+    const std::string crlfOddSpacing =
+        "solid  part name\r\n\tfacet   normal 0\t0 1\r\n outer\tloop\r\n vertex 0 0 0\r\n  vertex 1 0 0\r\n"
+        "vertex 0   1 0   \r\nendloop\r\n endfacet\r\nendsolid\r\n";
+    const std::string capitals = "SOLID P\nFACET NORMAL 0 0 1\nOUTER LOOP\nVERTEX 0 0 0\nVertex 1 0 0\n"
+                                 "VERTEX 0 1 0\nENDLOOP\nENDFACET\nENDSOLID P\n";
+    const std::string twoSolids = "solid a\n" + kOneFacet + "endsolid a\nsolid b\n" + kOneFacet + "endsolid b\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::size_t triangles;
+    };
+    std::string loneCrText = "solid part\n" + kOneFacet + "endsolid\n";
+    for (char& c : loneCrText)
+        if (c == '\n')
+            c = '\r';
+    const Case cases[] = {
+        {"CRLF and odd spacing", crlfOddSpacing, 1},
+        {"lone CR line ends", loneCrText, 1},
+        {"capitals", capitals, 1},
+        {"two solids", twoSolids, 2},
+        {"empty file", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Read r = ReadText(c.text);
+        ASSERT_TRUE(r.ok) << r.error;
+        ASSERT_EQ(r.faces.size(), c.triangles);
+        for (const CFace2& f : r.faces) {
+            EXPECT_TRUE(f.v[1].IsIdentical(Pointf(1, 0, 0)));
+            EXPECT_TRUE(f.v[2].IsIdentical(Pointf(0, 1, 0)));
+            EXPECT_TRUE(f.normal.IsIdentical(Pointf(0, 0, 1)));
+        }
+    }
+}
+
+TEST(AsciiStl, NumbersFollowTheCGrammar)
+{
+    const Read r = ReadText("solid\n" + AsciiFacet("+0 -.0 1.", "1e5 +1.0 5.", "2E-1 .5 -3", "0 1 0") + "endsolid\n");
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_EQ(r.faces.size(), 1u);
+    EXPECT_TRUE(r.faces[0].v[0].IsIdentical(Pointf(100000, 1, 5)));
+    EXPECT_TRUE(r.faces[0].v[1].IsIdentical(Pointf(0.2f, 0.5f, -3)));
+}
+
+using AsciiStlCommaLocale = CommaLocale;
+
+// Under a comma-decimal locale the point still separates the decimals.
+TEST_F(AsciiStlCommaLocale, NumbersDoNotDependOnTheLocale)
+{
+    const Read r = ReadText("solid\n" + AsciiFacet("0 0 1", "0.5 0 0", "1.25 0 0", "0 1 0") + "endsolid\n");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_TRUE(r.faces.at(0).v[0].IsIdentical(Pointf(0.5f, 0, 0)));
+}
+
+TEST(AsciiStl, ErrorsNameTheLineAndTheFault)
+{
+    const std::string head = "solid p\n  facet normal 0 0 1\n    outer loop\n";  // lines 1-3
+    struct Case {
+        const char* what;
+        std::string text;
+        const wchar_t* error;
+    };
+    const Case cases[] = {
+        {"comma decimal", head + "vertex 1,5 2 3\n", L"ASCII STL Error on line:4\nLexing error"},
+        {"parenthesis", head + "(\n", L"ASCII STL Error on line:4\nLexing error"},
+        {"fourth number", head + "vertex 1 2 3 4\n", L"ASCII STL Error on line:4\nToo many numbers defined"},
+        {"two numbers", head + "vertex 1 2\nvertex 1 0 0\n", L"ASCII STL Error on line:5\nToo few numbers defined"},
+        {"fourth vertex", head + "vertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nvertex 0 0 1\n",
+         L"ASCII STL Error on line:7\nToo many VERTEX entries"},
+        {"two vertices", head + "vertex 0 0 0\nvertex 1 0 0\nendloop\nendfacet\n",
+         L"ASCII STL Error on line:7\nToo few VERTEX entries"},
+        {"normal short", "solid\nfacet normal 0 1\nouter loop\n", L"ASCII STL Error on line:3\nToo few numbers defined"},
+        {"digit name after endsolid", "solid\n" + kOneFacet + "endsolid 3dpart\n",
+         L"ASCII STL Error on line:9\nToo many numbers defined"},
+        {"overlong line", "solid\n" + std::string(2 << 20, ' ') + "\n", L"ASCII STL Error on line:2\nLexing error"},
+        {"overlong name", "solid\n" + std::string(300, 'a') + "\n", L"ASCII STL Error on line:2\nLexing error"},
+        {"number out of range", head + "vertex 1e999 0 0\n", L"ASCII STL Error on line:4\nLexing error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Read r = ReadText(c.text);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.error, c.error);
+    }
+    // A letter name after endsolid is only a name.
+    EXPECT_TRUE(ReadText("solid\n" + kOneFacet + "endsolid part3\n").ok);
+}
+
+TEST(AsciiStl, FileFormReadsTheSameAsMemory)
+{
+    TempDir dir;
+    std::vector<CFace2> faces;
+    std::wstring error;
+    ASSERT_TRUE(ReadAsciiStl(ToWide(dir.Write("p.stl", "solid p\n" + kOneFacet + "endsolid p\n")), faces, error));
+    EXPECT_EQ(faces.size(), 1u);
+    EXPECT_FALSE(ReadAsciiStl(L"/nonexistent/p.stl", faces, error));
+}
+
+// The hand lexer against the pattern table on single tokens where the table's
+// rules are the lexer's: same token kind, same length taken.
+TEST(AsciiStlLexer, AgreesWithThePatternTable)
+{
+    using bv::AsciiStlToken;
+    using bv::StlLexToken;
+    const auto kindOf = [](AsciiStlToken t) {
+        switch (t) {
+        case AsciiStlToken::Solid: return StlLexToken::Solid;
+        case AsciiStlToken::Facet: return StlLexToken::Facet;
+        case AsciiStlToken::Normal: return StlLexToken::Normal;
+        case AsciiStlToken::OuterLoop: return StlLexToken::OuterLoop;
+        case AsciiStlToken::Vertex: return StlLexToken::Vertex;
+        case AsciiStlToken::EndLoop: return StlLexToken::EndLoop;
+        case AsciiStlToken::EndFacet: return StlLexToken::EndFacet;
+        case AsciiStlToken::EndSolid: return StlLexToken::EndSolid;
+        case AsciiStlToken::End: return StlLexToken::End;
+        case AsciiStlToken::Integer:
+        case AsciiStlToken::Decimal:
+        case AsciiStlToken::Exponent: return StlLexToken::Number;
+        case AsciiStlToken::Name: return StlLexToken::Name;
+        default: return StlLexToken::Error;
+        }
+    };
+    // The table tried in the reader's order: keywords, then the longest number, then a name.
+    const auto byTable = [&](const std::string& text) -> std::pair<StlLexToken, std::size_t> {
+        const auto& patterns = bv::AsciiStlPatterns();
+        const char* b = text.data();
+        const char* e = b + text.size();
+        for (const auto& p : patterns) {
+            if (p.token == AsciiStlToken::SolidName || p.token >= AsciiStlToken::Integer)
+                continue;
+            if (const std::size_t n = bv::MatchAsciiStlPattern(p, b, e))
+                return {kindOf(p.token), p.token == AsciiStlToken::Solid ? text.size() : n};
+        }
+        std::size_t number = 0;
+        for (const auto& p : patterns)
+            if (p.token == AsciiStlToken::Integer || p.token == AsciiStlToken::Decimal ||
+                p.token == AsciiStlToken::Exponent)
+                number = std::max(number, bv::MatchAsciiStlPattern(p, b, e));
+        if (number)
+            return {StlLexToken::Number, number};
+        for (const auto& p : patterns)
+            if (p.token == AsciiStlToken::Name && bv::MatchAsciiStlPattern(p, b, e))
+                return {StlLexToken::Name, text.size()};
+        return {StlLexToken::Error, 0};
+    };
+    const std::string inputs[] = {
+        "solid part", "SOLID", "facet normal", "FaCeT", "normal 1", "outer loop", "outer\tloop", "OUTER LOOP x",
+        "vertex 1 2 3", "endloop", "ENDFACET", "endsolid x", "end", "endx", "12 3", "-7", "-0.5 1", ".25",
+        "1.5e-3 x", "-2.0E+10", "abc def", "x_1+=/.\\-", "outerloop", std::string(256, 'n'),
+        std::string(257, 'n'), ",", "(", "#", "", "3.25.1",
+    };
+    for (const std::string& text : inputs) {
+        SCOPED_TRACE(text.substr(0, 40));
+        const bv::StlLexeme lexeme = bv::LexAsciiStl(text);
+        const auto [token, length] = byTable(text);
+        const StlLexToken handToken = lexeme.token == StlLexToken::None ? StlLexToken::Error : lexeme.token;
+        EXPECT_EQ(int(handToken), int(token));
+        if (token != StlLexToken::Error)
+            EXPECT_EQ(lexeme.length, length);
+    }
+}
+
+}  // namespace

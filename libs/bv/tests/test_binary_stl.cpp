@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "bv/StlReader.h"
+#include "bv/str.h"
+#include "stl_fixtures.h"
+#include "temp_dir.h"
+
+namespace {
+
+// Both forms over the same bytes.
+struct Both {
+    StlReadResult file, memory;
+    std::vector<CFace2> fileFaces, memoryFaces;
+};
+
+Both ReadBoth(const std::string& bytes, std::uint32_t limit = kStlMaxFaces)
+{
+    TempDir dir;
+    Both r;
+    r.file = ReadBinaryStl(ToWide(dir.Write("part.stl", bytes)), r.fileFaces, limit);
+    r.memory = ReadBinaryStlFromMemory(bytes, r.memoryFaces, limit);
+    return r;
+}
+
+TEST(BinaryStl, HeaderAndCountChecksInBothForms)
+{
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"83 bytes", std::string(83, 'x'), "Error in STL header."},
+        {"count at the limit", BinaryStl({}, kStlMaxFaces), "Too many faces in file."},
+        {"count 1 ending after the header", BinaryStl({}, 1), "Error reading face data."},
+        {"count 0", BinaryStl({}, 0), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Both r = ReadBoth(c.bytes);
+        EXPECT_EQ(r.file.message, c.message);
+        EXPECT_EQ(r.memory.message, c.message);
+        EXPECT_EQ(r.file.ok, r.file.message.empty());
+        EXPECT_EQ(r.memory.ok, r.memory.message.empty());
+        EXPECT_TRUE(r.fileFaces.empty());
+    }
+}
+
+TEST(BinaryStl, CountJustBelowTheLimitIsAcceptedWithoutReservingIt)
+{
+    // Count 9,999,999 over a file that holds one record: the count is accepted
+    // and the reader keeps that record (file) or refuses the missing rest
+    // (memory), without asking for room for ten million facets.
+    const std::string bytes = BinaryStl({UnitTriangle()}, kStlMaxFaces - 1);
+    const Both r = ReadBoth(bytes);
+    EXPECT_TRUE(r.file.ok);
+    ASSERT_EQ(r.fileFaces.size(), 1u);
+    EXPECT_LE(r.fileFaces.capacity(), 1u);
+    EXPECT_EQ(r.memory.message, "Error reading face data.");
+    EXPECT_EQ(r.memory.dataEnd, bytes.size());
+    EXPECT_LE(r.memoryFaces.capacity(), 1u);
+}
+
+TEST(BinaryStl, TruncatedDataKeepsCompleteRecordsOnlyInTheFileForm)
+{
+    std::vector<StlRecord> records;
+    for (int i = 0; i < 41; ++i)
+        records.push_back(UnitTriangle(0, 0, 1, float(i + 1)));
+    std::string bytes = BinaryStl(records, 100);
+    bytes.resize(bytes.size() - 25);  // half of the 41st record
+    const Both r = ReadBoth(bytes);
+    EXPECT_TRUE(r.file.ok);
+    EXPECT_EQ(r.fileFaces.size(), 40u);
+    EXPECT_FALSE(r.memory.ok);
+    EXPECT_EQ(r.memory.message, "Error reading face data.");
+
+    // Not even one complete record: the offset tells where the data ended.
+    const Both first = ReadBoth(BinaryStl({}, 1) + std::string(20, '\0'));
+    EXPECT_EQ(first.file.message, "Error reading face data.");
+    EXPECT_EQ(first.file.dataEnd, 104u);
+}
+
+TEST(BinaryStl, NormalsAreMadeUnitOrRecomputed)
+{
+    // The last one is so small that squaring it in single precision loses it.
+    const Both r = ReadBoth(BinaryStl(
+        {UnitTriangle(0, 0, 2), UnitTriangle(0, 0, 0), UnitTriangle(0, 0, -3), UnitTriangle(0, 0, 3.2e-23f)}));
+    ASSERT_TRUE(r.file.ok);
+    ASSERT_EQ(r.fileFaces.size(), 4u);
+    EXPECT_TRUE(r.fileFaces[3].normal.IsIdentical(Pointf(0, 0, 1)));
+    for (const auto* faces : {&r.fileFaces, &r.memoryFaces}) {
+        EXPECT_TRUE((*faces)[0].normal.IsIdentical(Pointf(0, 0, 1)));
+        EXPECT_TRUE((*faces)[1].normal.IsIdentical(Pointf(0, 0, 1)));
+        // A normal against the vertex order is only normalised.
+        EXPECT_TRUE((*faces)[2].normal.IsIdentical(Pointf(0, 0, -1)));
+    }
+}
+
+TEST(BinaryStl, DegenerateAndNonFiniteFacetsAreDropped)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<StlRecord> records = {
+        {{0, 0, 1}, {{0, 0, 0}, {0, 0, 0}, {0, 1, 0}}},        // two equal vertices
+        {{0, 0, 1}, {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}}},        // collinear
+        {{0, 0, 1}, {{nan, 0, 0}, {1, 0, 0}, {0, 1, 0}}},      // no number
+        {{0, 0, 1}, {{0, 0, 0}, {inf, 0, 0}, {0, 1, 0}}},      // infinite
+        UnitTriangle(),
+        {{nan, nan, nan}, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}},  // a normal that is no number is recomputed
+    };
+    const Both r = ReadBoth(BinaryStl(records));
+    ASSERT_TRUE(r.file.ok);
+    ASSERT_EQ(r.fileFaces.size(), 2u);
+    EXPECT_EQ(r.memoryFaces.size(), 2u);
+    EXPECT_TRUE(r.fileFaces[1].normal.IsIdentical(Pointf(0, 0, 1)));
+}
+
+TEST(BinaryStl, HeaderTextAndAttributesDoNotMatter)
+{
+    std::string bytes = BinaryStl({UnitTriangle(), UnitTriangle(0, 0, 1, 2)}, -1, "solid looks like text");
+    bytes[84 + 48] = '\x7f';
+    bytes[84 + 49] = '\x7f';
+    bytes += "trailing bytes after the counted records";
+    const Both r = ReadBoth(bytes);
+    EXPECT_TRUE(r.file.ok);
+    EXPECT_TRUE(r.memory.ok);
+    EXPECT_EQ(r.fileFaces.size(), 2u);
+    EXPECT_EQ(r.memoryFaces.size(), 2u);
+}
+
+TEST(BinaryStl, MissingFileCannotBeOpened)
+{
+    std::vector<CFace2> faces;
+    EXPECT_EQ(ReadBinaryStl(L"/nonexistent/part.stl", faces, kStlMaxFaces).message, "Cannot open file for read.");
+}
+
+TEST(StlKind, SizeDecidesBeforeTheSolidWord)
+{
+    const std::string binaryWithSolid = BinaryStl({UnitTriangle()}, -1, "solid but binary");
+    const std::string ascii = "solid part\n" + AsciiFacet("0 0 1", "0 0 0", "1 0 0", "0 1 0") + "endsolid part\n";
+    EXPECT_FALSE(LooksLikeAsciiStl(binaryWithSolid, binaryWithSolid.size()));
+    EXPECT_TRUE(LooksLikeAsciiStl(ascii, ascii.size()));
+    EXPECT_TRUE(LooksLikeAsciiStl("SOLID x\n", 8));
+    EXPECT_FALSE(LooksLikeAsciiStl("", 0));
+    EXPECT_FALSE(LooksLikeAsciiStl(std::string(90, 'a'), 90));
+}
+
+}  // namespace
