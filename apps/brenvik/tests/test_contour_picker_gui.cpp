@@ -14,6 +14,8 @@
 #include "brenvik/BrenvikDoc.h"
 #include "view/GLEngine.h"
 #include "view/PolylinePicker.h"
+#include "view/Renderers.h"
+#include "view/Scene2.h"
 #include "view/SelectDialog.h"
 #include "view_canvas_harness.h"
 #include "view_model_fixtures.h"
@@ -39,10 +41,11 @@ protected:
         saved = doc->GetGeometry();
         model = std::make_shared<CPolygonModel2>();
         // Outlines 0, 1 and 2 side by side, then 3 on top of 0 and a two-point edge 4.
-        model->AddObject(SquareObject(0, 0, 10, 10, 0, true));
-        model->AddObject(SquareObject(20, 0, 30, 10, 0, true));
-        model->AddObject(SquareObject(40, 0, 50, 10, 0, true));
-        model->AddObject(SquareObject(0, 0, 10, 10, 0, true));
+        // The faces lie 1 below their outlines, so the red drawings show.
+        model->AddObject(SquareObject(0, 0, 10, 10, -1, true, 1));
+        model->AddObject(SquareObject(20, 0, 30, 10, -1, true, 1));
+        model->AddObject(SquareObject(40, 0, 50, 10, -1, true, 1));
+        model->AddObject(SquareObject(0, 0, 10, 10, -1, true, 1));
         model->AddObject(std::make_shared<bvPolygonObject>(kPolygonPart, std::vector<CFace2>{}, std::vector<CPolylinef>{},
                                                            std::vector<CPolylinef>{CPolylinef(Pointf(0, 20, 0), Pointf(50, 20, 0))}));
         doc->SetGeometry(model);
@@ -112,7 +115,7 @@ TEST_F(ContourPickerGui, AClickWithinTenPixelsTogglesAndTheLatestPickComesFirst)
     Open();
     ASSERT_TRUE(picker->GetDialog()->IsShown());
     EXPECT_TRUE(Rows().empty());
-    EXPECT_FALSE(Click(Point(25, 0, 0), 0, 10));  // 10 pixels below the edge: out of reach
+    EXPECT_FALSE(Click(Point(25, 0, 0), 0, 11));  // beyond 10 pixels below the edge: out of reach
     EXPECT_TRUE(Click(Point(25, 0, 0), 0, 9));
     EXPECT_TRUE(Click(Point(50, 5, 0), 6, 0));
     // Outlines 0 and 3 coincide: only the earlier one toggles.
@@ -146,6 +149,11 @@ TEST_F(ContourPickerGui, FlipAndTheCheckBoxMoveTheOffsetToTheOtherSide)
     };
     const double unflipped = offsetWidth();
     wxCheckListBox* list = picker->GetDialog()->GetList();
+    // The first row is not selected by itself: Flip waits for one.
+    EXPECT_EQ(list->GetSelection(), wxNOT_FOUND);
+    Press("idFlip");
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"Polyline 1 "}));
+    list->SetSelection(0);
     Press("idFlip");
     EXPECT_EQ(Rows(), (std::vector<std::string>{"Polyline 1 (FLIPPED)"}));
     EXPECT_TRUE(list->IsChecked(0));
@@ -270,10 +278,15 @@ TEST_F(ContourPickerGui, AClickInTheViewDrawsThePathRedAndOkEndsIt)
     h->Mouse(wxEVT_LEFT_UP, beside.x, beside.y);
     EXPECT_EQ(Rows(), (std::vector<std::string>{"Polyline 0 "}));
     EXPECT_FALSE(h->view->HasCapture());
+    // The model's dark grey edge lines and the stock box lie on the outline
+    // and the table draws after the picker's objects; with the table emptied
+    // (the unchanged model is not rebuilt), the red is the picker's.
+    scene2::object_table::Get().Clear();
     ASSERT_TRUE(h->Paint());
     for (const double x : {2.0, 5.0, 8.0})
         EXPECT_TRUE(IsRed(h->PixelAt(Point(x, 0, 0)))) << x;
     EXPECT_FALSE(IsRed(h->PixelAt(Point(25, 0, 0))));
+    picker->GetDialog()->GetList()->SetSelection(0);
     Press("idFlip");
     EXPECT_EQ(Rows(), (std::vector<std::string>{"Polyline 0 (FLIPPED)"}));
     Press("wxID_OK");

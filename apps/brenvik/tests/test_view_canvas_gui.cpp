@@ -110,11 +110,13 @@ TEST_F(ViewCanvasGui, AWheelNotchZoomsAboutTheCentre)
 {
     const int cx = h->width / 2, cy = h->height / 2;
     h->Mouse(wxEVT_MOTION, cx, cy);
-    const Point centre = h->Project(Point(0, 0, 0));
+    Point under;
+    ASSERT_TRUE(Engine().ScreenPointOnPlane(cx, cy, Plane(Point(0, 0, 0), Point(0, 0, 1)), under));
+    const Point centre = h->Project(under);
     const double zoom = Engine().GetZoom();
     h->Wheel(cx, cy, 120);
     EXPECT_NEAR(Engine().GetZoom() / zoom, 1.1, 1e-9);
-    const Point after = h->Project(Point(0, 0, 0));
+    const Point after = h->Project(under);
     EXPECT_NEAR(after.x, centre.x, 1.0);
     EXPECT_NEAR(after.y, centre.y, 1.0);
 }
@@ -231,8 +233,7 @@ TEST_F(ViewCanvasGui, TheSizeIsLoggedAtTheFirstPaintAndAfterAResizeOnly)
     ASSERT_TRUE(h->Paint());
     ASSERT_TRUE(h->Paint());
     EXPECT_EQ(count(), 0u);  // the first paint came in SetUp
-    h->frame->SetClientSize(320, 240);
-    PumpUntilIdle();
+    h->Resize(320, 240);
     ASSERT_TRUE(h->Paint());
     ASSERT_TRUE(h->Paint());
     EXPECT_EQ(count(), 1u);

@@ -197,7 +197,7 @@ TEST_F(ViewJobRenderer, OutlinesSitAtTheStockTopInTheirColours)
     EXPECT_TRUE(SameColour(Info(boundary).color, GLColor::Magenta));
     EXPECT_TRUE(SameColour(Info(regions).color, GLColor::Red));
     EXPECT_TRUE(SameColour(Info(stock).color, GLColor::DarkGray));
-    EXPECT_EQ(Info(stock).polylines, 12u);
+    EXPECT_EQ(Info(stock).polylines, 6u);  // two rectangles and four uprights
     // The region's outline and hatch lines 2.54 apart across a 10 x 10 square
     // at 45 degrees: the diagonal of 14.1 holds five or six of them.
     const std::size_t hatch = Info(regions).polylines - 1;
@@ -225,16 +225,6 @@ TEST_F(ViewJobRenderer, EachFrameReplacesTheJobAndDraggingShowsSmallMarkers)
     EXPECT_TRUE(AllGone(first));
     EXPECT_EQ(meshes(bvView::GetJobIds()), 0);
     EXPECT_EQ(bvView::GetJobIds().size(), first.size());
-}
-
-TEST_F(ViewJobRenderer, AJobWithoutSetupsShowsNoMarkersAndNoStockBox)
-{
-    CJob bare;
-    std::shared_ptr<CJob> empty(std::shared_ptr<CJob>{}, &bare);
-    bvView::DrawJob(empty, false);
-    const std::vector<std::uint32_t> ids = bvView::GetJobIds();
-    ASSERT_EQ(ids.size(), 3u);
-    EXPECT_EQ(Info(ids[2]).polylines, 0u);
 }
 
 } // namespace

@@ -38,7 +38,20 @@ CanvasHarness::CanvasHarness(int w, int h) : width(w), height(h)
     view->GetEngine()->SetDocumentSource([this] { return &doc; });
     view->GetEngine()->SetRenderController(std::make_shared<ReadingController>(*this));
     frame->Show();
-    PumpUntilIdle();
+    Resize(w, h);
+}
+
+void CanvasHarness::Resize(int w, int h)
+{
+    frame->SetClientSize(w, h);
+    // The window system may answer late under load; a size that arrives
+    // during a later check would count as a resize there.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    do {
+        PumpUntilIdle();
+        wxMilliSleep(5);
+        PumpUntilIdle();
+    } while (view->GetClientSize() != wxSize(w, h) && std::chrono::steady_clock::now() < limit);
     const wxSize size = view->GetClientSize();
     width = size.x;
     height = size.y;

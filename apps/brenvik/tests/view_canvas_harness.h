@@ -25,6 +25,8 @@ public:
     CanvasHarness(int width = 400, int height = 300);
     ~CanvasHarness();
 
+    // Sets the canvas's client size and waits until the window system agrees.
+    void Resize(int width, int height);
     // Paints one frame now; false when no frame was drawn.
     bool Paint();
     Rgb Pixel(int x, int y) const;

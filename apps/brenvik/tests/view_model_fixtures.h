@@ -19,13 +19,15 @@ inline CPolylinef SquareOutline(double x0, double y0, double x1, double y1, doub
     return p;
 }
 
-// A flat square, with its outline as the one edge when withEdge.
-inline std::shared_ptr<bvPolygonObject> SquareObject(double x0, double y0, double x1, double y1, double z, bool withEdge)
+// A flat square, with its outline as the one edge when withEdge; the outline
+// may lie above the face (edgeLift), where nothing of the face covers it.
+inline std::shared_ptr<bvPolygonObject> SquareObject(double x0, double y0, double x1, double y1, double z, bool withEdge,
+                                                     double edgeLift = 0.0)
 {
     std::vector<CFace2> faces;
     AddQuad(Point(x0, y0, z), Point(x1, y1, z), faces);
     std::vector<CPolylinef> closed;
     if (withEdge)
-        closed.push_back(SquareOutline(x0, y0, x1, y1, z));
+        closed.push_back(SquareOutline(x0, y0, x1, y1, z + edgeLift));
     return std::make_shared<bvPolygonObject>(kPolygonPart, faces, std::vector<CPolylinef>{}, closed);
 }
