@@ -135,6 +135,18 @@ TEST_F(ContourPickerGui, AClickWithinTenPixelsTogglesAndTheLatestPickComesFirst)
     EXPECT_FALSE(Click(Point(25, 20, 0)));
 }
 
+TEST_F(ContourPickerGui, PicksFollowTheViewAfterItMoves)
+{
+    Open();
+    ASSERT_TRUE(Click(Point(25, 0, 0)));  // projected for this view
+    ASSERT_TRUE(Click(Point(25, 0, 0)));  // and off again
+    const wxPoint old = At(Point(25, 0, 0));
+    h->view->GetEngine()->PanPixels(0, 40);
+    EXPECT_FALSE(Pickable::PickAll(h->view->GetEngine(), old.x, old.y));
+    EXPECT_TRUE(Click(Point(25, 0, 0)));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"Polyline 1 "}));
+}
+
 TEST_F(ContourPickerGui, FlipAndTheCheckBoxMoveTheOffsetToTheOtherSide)
 {
     Open();

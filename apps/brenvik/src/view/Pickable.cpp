@@ -72,7 +72,12 @@ bool Pickable::IsNear(const CPolylinef& path, double scale)
         const Pointf w = pickEngine_->Project(p);
         projected.points.emplace_back(w.x, w.y, 0.0);
     }
-    const double d = projected.DistanceXY(pickPoint_);
+    return IsNearProjected(projected, scale);
+}
+
+bool Pickable::IsNearProjected(const CPolyline& windowPath, double scale)
+{
+    const double d = windowPath.DistanceXY(pickPoint_);
     if (d < 0.0 || d >= kReachPixels * scale)
         return false;
     picked_ = true;

@@ -32,6 +32,9 @@ public:
     static bool IsNear(const CPolylinef& path, double scale);
     static bool IsNear(const CPolyline& path, double scale);
 
+    // The same test for a path already projected into window pixels (y up).
+    static bool IsNearProjected(const CPolyline& windowPath, double scale);
+
     static int GetCount();
     static Pickable* GetAt(int i);
 

@@ -11,6 +11,7 @@
 #include "bv/dpi_scale.h"
 #include "camlib/GuiPlatform.h"
 #include "view/GLColor.h"
+#include "view/GLEngine.h"
 #include "view/SelectDialog.h"
 
 PolylinePicker::PolylinePicker(wxWindow* parent, const std::vector<OpContour>* current,
@@ -85,11 +86,42 @@ void PolylinePicker::Recompute(SelectableContour& entry) const
     entry.Offset(offset_);
 }
 
-int PolylinePicker::FindNear() const
+void PolylinePicker::UpdateProjection()
 {
+    // Projecting every point of every edge per mouse event costs far more than a
+    // frame on large models; the projection changes only with the view.
+    if (!pickEngine_->MatricesValid())
+        pickEngine_->SetupView();
+    const ViewCamera& camera = pickEngine_->GetCamera();
+    if (projectedEngine_ == pickEngine_ && projectedModelView_ == camera.modelView &&
+        projectedProjection_ == camera.projection && projectedWidth_ == camera.viewWidth &&
+        projectedHeight_ == camera.viewHeight)
+        return;
+    for (SelectableContour& entry : entries_) {
+        entry.projected.points.clear();
+        if (!entry.pickable)
+            continue;
+        entry.projected.points.reserve(entry.path.points.size());
+        for (const Pointf& p : entry.path.points) {
+            const Pointf w = pickEngine_->Project(p);
+            entry.projected.points.emplace_back(w.x, w.y, 0.0);
+        }
+    }
+    projectedEngine_ = pickEngine_;
+    projectedModelView_ = camera.modelView;
+    projectedProjection_ = camera.projection;
+    projectedWidth_ = camera.viewWidth;
+    projectedHeight_ = camera.viewHeight;
+}
+
+int PolylinePicker::FindNear()
+{
+    if (pickEngine_ == nullptr)
+        return -1;
+    UpdateProjection();
     const double scale = bv::GetDpiScale();
     for (std::size_t i = 0; i < entries_.size(); ++i) {
-        if (entries_[i].pickable && IsNear(entries_[i].path, scale))
+        if (entries_[i].pickable && IsNearProjected(entries_[i].projected, scale))
             return static_cast<int>(i);
     }
     return -1;

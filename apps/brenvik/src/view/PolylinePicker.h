@@ -8,6 +8,8 @@
 #include <functional>
 #include <vector>
 
+#include <glm/glm.hpp>
+
 #include "camlib/OpContour.h"
 #include "view/Pickable.h"
 #include "view/Scene.h"
@@ -23,6 +25,8 @@ struct SelectableContour : OpContour {
     bool selected = false;
     // Paths of fewer than 3 points are never tested or selected.
     bool pickable = true;
+    // The path in window pixels for the view it was projected in.
+    CPolyline projected;
 };
 
 class PolylinePicker : public Pickable {
@@ -54,8 +58,10 @@ public:
 private:
     void NotifyDone(bool ok);
     // The first pickable candidate within reach of the pick point, or -1.
-    int FindNear() const;
+    int FindNear();
     int EntryOfRow(int row) const;
+    // Projects every pickable path again when the view changed since the last time.
+    void UpdateProjection();
     void Recompute(SelectableContour& entry) const;
     void RefillList();
     void Redraw();
@@ -68,4 +74,10 @@ private:
     bv::scene_handle offsetObject_;
     double offset_ = 0.0;
     bool finished_ = false;
+    // The view the cached projections belong to.
+    const CGLEngine* projectedEngine_ = nullptr;
+    glm::mat4 projectedModelView_{0.0f};
+    glm::mat4 projectedProjection_{0.0f};
+    double projectedWidth_ = -1.0;
+    double projectedHeight_ = -1.0;
 };
