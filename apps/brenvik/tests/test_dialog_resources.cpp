@@ -1,6 +1,6 @@
 // Every dialog resource the code opens by name exists in the shipped *.xrc
 // files, with each control the code looks up, of the class it expects.
-// Issues that add dialogs add their rows to the table.
+// Code that opens another dialog by name adds its row to the table.
 
 #include <gtest/gtest.h>
 

@@ -234,6 +234,11 @@ TEST_F(ViewCanvasGui, TheSizeIsLoggedAtTheFirstPaintAndAfterAResizeOnly)
     ASSERT_TRUE(h->Paint());
     EXPECT_EQ(count(), 0u);  // the first paint came in SetUp
     h->Resize(320, 240);
+    // A loaded window system may deliver the new size late: paint until it shows.
+    for (int i = 0; i < 500 && count() == 0; ++i) {
+        ASSERT_TRUE(h->Paint());
+        wxMilliSleep(10);
+    }
     ASSERT_TRUE(h->Paint());
     ASSERT_TRUE(h->Paint());
     EXPECT_EQ(count(), 1u);
