@@ -49,8 +49,7 @@ public:
     explicit BoxController(BoundingBox b) : box(b) {}
     void Draw(bool, CBrenvikDoc*) override {}
     BoundingBox GetBounds(bool, CBrenvikDoc*) override { return box; }
-    void Attach(CGLEngine*) override {}
-    void Detach() override {}
+    void SetRenderState(bvGL::RenderState*) override {}
     BoundingBox box;
 };
 

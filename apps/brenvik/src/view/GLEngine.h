@@ -86,6 +86,7 @@ public:
     // Seams: where the document comes from (the controller's by default),
     // the OpenGL calls (the real ones by default) and the redraw request.
     void SetDocumentSource(std::function<CBrenvikDoc*()> source) { documentSource = std::move(source); }
+    CBrenvikDoc* GetDocument() const { return documentSource ? documentSource() : nullptr; }
     void SetGLLayer(bvGL::GLLayer& layer) { gl = &layer; }
     void SetRedrawHandler(std::function<void()> handler) { redrawHandler = std::move(handler); }
 

@@ -70,6 +70,9 @@ void AddProgramZeroMarkerFull(scene2::object_table& table, const ProgramZero& ze
     std::vector<CFace2> faces;
     const std::pair<Point, GLColor> arrows[] = {{m.x, GLColor::Red}, {m.y, GLColor::Green}, {m.z, GLColor::Blue}};
     for (const auto& [axis, color] : arrows) {
+        // A damaged job can hold a zero axis, which has no direction to point in.
+        if (axis.Length() == 0.0)
+            continue;
         AddArrow(m.o, m.o + axis, kArrowRadius, faces);
         ids.push_back(table.AddMesh(faces, color));
         faces.clear();

@@ -20,7 +20,22 @@ public:
 
     void SetColor(GLColor c) override { color = c; }
     void SetDepthTest(bool on) override { depthTested = on; }
-    void SetTransform(const glm::mat4& m) override { transform = m; }
+    void SetTransform(const glm::mat4& m) override
+    {
+        transform = m;
+        transformed = true;
+    }
+    object_info Info() const override
+    {
+        object_info info;
+        info.mesh = isMesh;
+        info.triangles = isMesh ? elementCount : 0;
+        info.polylines = isMesh ? 0 : elementCount;
+        info.color = color;
+        info.transformed = transformed;
+        info.bounds = bounds;
+        return info;
+    }
     void SetVisible(bool on) override { visible = on; }
     bool IsVisible() const override { return visible; }
     bool IsTranslucent() const override { return color.a < 1.0f; }
@@ -76,6 +91,9 @@ protected:
     GLuint buffer = 0;
     std::vector<float> vertexData;
     bool uploaded = false;
+    bool transformed = false;
+    bool isMesh = false;
+    std::size_t elementCount = 0;
 };
 
 class mesh : public buffered_object {
@@ -83,6 +101,8 @@ public:
     mesh(const bvGL::BufferObjectFunctions& functions, const std::vector<CFace2>& faces, GLColor color)
         : buffered_object(functions, color, GetFacesBoundingBox(faces))
     {
+        isMesh = true;
+        elementCount = faces.size();
         vertexData.reserve(faces.size() * 18);
         for (const CFace2& f : faces)
             for (const Pointf& v : f.v)
@@ -142,6 +162,7 @@ public:
     polylines(const bvGL::BufferObjectFunctions& functions, const std::vector<CPolylinef>& list, GLColor color)
         : buffered_object(functions, color, PolylinesBounds(list))
     {
+        elementCount = list.size();
         std::size_t total = 0;
         for (const CPolylinef& p : list)
             total += p.points.size();
@@ -231,6 +252,16 @@ void object_table::Destroy(std::unique_ptr<object> obj)
         functions.DeleteBuffers(1, &buffer);
     else
         pendingDeletes.push_back(buffer);
+}
+
+bool object_table::GetInfo(std::uint32_t id, object_info& info)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    const auto it = objects.find(id);
+    if (it == objects.end())
+        return false;
+    info = it->second->Info();
+    return true;
 }
 
 bool object_table::Remove(std::uint32_t& id)

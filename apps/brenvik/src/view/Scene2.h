@@ -34,6 +34,17 @@ namespace scene2 {
 // The id that names no object.
 constexpr std::uint32_t kNoObject = 0xFFFFFFFFu;
 
+// What an object holds, as counted when it was made; for checks of what the
+// renderers built.
+struct object_info {
+    bool mesh = false;
+    std::size_t triangles = 0;
+    std::size_t polylines = 0;
+    GLColor color;
+    bool transformed = false;
+    BoundingBox bounds;
+};
+
 class object {
 public:
     virtual ~object() = default;
@@ -49,6 +60,7 @@ public:
     virtual BoundingBox GetBounds() const = 0;
     // Hands over the buffer object's name (0 when none), which the caller deletes.
     virtual GLuint TakeBuffer() = 0;
+    virtual object_info Info() const = 0;
 };
 
 class object_table {
@@ -74,6 +86,8 @@ public:
     // Every object's box, hidden ones included.
     BoundingBox GetBounds();
     std::uint32_t Count();
+    // False when no object has the id.
+    bool GetInfo(std::uint32_t id, object_info& info);
     // Buffer names waiting for the next draw to delete them.
     std::size_t PendingDeletes();
 

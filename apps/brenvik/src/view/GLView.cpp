@@ -1,0 +1,309 @@
+#include "view/GLView.h"
+
+#include <cmath>
+
+#include <GL/gl.h>
+#include <spdlog/spdlog.h>
+#include <wx/dcclient.h>
+#include <wx/toplevel.h>
+
+#include "DisplayPreferences.h"
+#include "MainFrameWindow.h"
+#include "brenvik/BrenvikDoc.h"
+#include "brenvik/Geometry.h"
+#include "brenvik/Job.h"
+#include "camlib/Stock.h"
+#include "view/GLEngine.h"
+#include "view/Pickable.h"
+#include "view/UICallback.h"
+
+namespace {
+
+enum DragMode { kDragZoom = 0, kDragPan = 1, kDragRotate = 2, kDragNone = 3 };
+
+constexpr int kDeferMs = 30;
+constexpr int kIdleMs = 150;
+constexpr int kArrowPixels = 40;
+
+// The client size logged last, process-wide like the log itself.
+int loggedWidth = 0;
+int loggedHeight = 0;
+
+bool MainWindowActive()
+{
+    auto* main = dynamic_cast<wxTopLevelWindow*>(GetMainFrameWindow());
+    return main != nullptr && main->IsActive();
+}
+
+} // namespace
+
+wxGLAttributes GLView::StandardDisplayAttributes()
+{
+    wxGLAttributes attributes;
+    attributes.PlatformDefaults().RGBA().DoubleBuffer().Depth(24).EndList();
+    return attributes;
+}
+
+GLView::GLView(wxWindow* parent) : GLView(parent, StandardDisplayAttributes(), wxGLContextAttrs(), "bvGLCanvas") {}
+
+GLView::GLView(wxWindow* parent, const wxGLAttributes& displayAttributes, const wxGLContextAttrs&,
+               const wxString& name)
+    // The toolkit's default pixel format has no depth buffer under Mesa on a
+    // virtual display, so the attributes are applied.
+    : wxGLCanvas(parent, displayAttributes, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                 wxFULL_REPAINT_ON_RESIZE | wxWANTS_CHARS, name)
+{
+    Setup();
+}
+
+void GLView::Setup()
+{
+    context = new wxGLContext(this);
+    deferTimer = std::make_shared<wxTimer>(this);
+    idleTimer = std::make_shared<wxTimer>(this);
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnTimer(); }, deferTimer->GetId());
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnTimer(); }, idleTimer->GetId());
+
+    Bind(wxEVT_SIZE, &GLView::OnSize, this);
+    Bind(wxEVT_ERASE_BACKGROUND, &GLView::OnEraseBackground, this);
+    Bind(wxEVT_KEY_DOWN, &GLView::OnKeyDown, this);
+    Bind(wxEVT_KEY_UP, &GLView::OnKeyUp, this);
+    const wxEventTypeTag<wxMouseEvent> mouseEvents[] = {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP, wxEVT_MIDDLE_DCLICK,
+          wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_RIGHT_DCLICK, wxEVT_AUX1_DOWN, wxEVT_AUX1_UP, wxEVT_AUX1_DCLICK,
+          wxEVT_AUX2_DOWN, wxEVT_AUX2_UP, wxEVT_AUX2_DCLICK, wxEVT_MOTION, wxEVT_LEAVE_WINDOW, wxEVT_ENTER_WINDOW,
+          wxEVT_MOUSEWHEEL, wxEVT_MAGNIFY};
+    for (const auto& type : mouseEvents)
+        Bind(type, &GLView::OnMouse, this);
+    Bind(wxEVT_IDLE, &GLView::OnIdle, this);
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, &GLView::OnMouseCaptureLost, this);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { ZoomAll(); }, kZoomAllId);
+    Bind(wxEVT_PAINT, &GLView::OnPaint, this);
+
+    engine = std::make_shared<CGLEngine>();
+    engine->InitLights();
+}
+
+GLView::~GLView()
+{
+    delete context;
+    context = nullptr;
+    if (deferTimer)
+        deferTimer->Stop();
+    if (idleTimer)
+        idleTimer->Stop();
+    deferTimer.reset();
+    idleTimer.reset();
+    engine.reset();
+}
+
+void GLView::RefreshNow()
+{
+    Refresh(true);
+    Update();
+}
+
+void GLView::QueueZoomAll()
+{
+    wxQueueEvent(this, new wxCommandEvent(wxEVT_MENU, kZoomAllId));
+}
+
+void GLView::OnSize(wxSizeEvent& event)
+{
+    const wxSize size = GetClientSize();
+    clientWidth = size.x;
+    clientHeight = size.y;
+    if (context != nullptr)
+        RefreshNow();
+    event.Skip();
+}
+
+void GLView::OnPaint(wxPaintEvent&)
+{
+    wxPaintDC dc(this);
+    Render();
+}
+
+bool GLView::HasAttention() const
+{
+    if (attentionProbe)
+        return attentionProbe();
+    return MainWindowActive() || HasFocus();
+}
+
+void GLView::Render()
+{
+    if (!IsShownOnScreen() || context == nullptr)
+        return;
+    // Paints caused by other windows wait, so a burst of them becomes one frame.
+    if (!redrawRequested && !HasAttention()) {
+        if (deferTimer->IsRunning())
+            deferTimer->Stop();
+        deferTimer->StartOnce(kDeferMs);
+        redrawRequested = false;
+        return;
+    }
+    SetCurrent(*context);
+    const double scale = 1.0;
+    if (clientWidth != loggedWidth || clientHeight != loggedHeight)
+        spdlog::info("OpenGL Client Size {}, {} ScaleFactor: {}, Effective Size: {}, {} ", clientWidth, clientHeight,
+                     scale, clientWidth * scale, clientHeight * scale);
+    engine->Resize(static_cast<int>(std::trunc(clientWidth * scale)), static_cast<int>(std::trunc(clientHeight * scale)));
+    loggedWidth = clientWidth;
+    loggedHeight = clientHeight;
+    glClearColor(1.0f, 1.0f, 1.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_LINE_SMOOTH);
+    glLineWidth(GetDisplayThickLines() ? 3.0f : 1.0f);
+    engine->Draw();
+    ++frameCount;
+    glFinish();
+    SwapBuffers();
+    redrawRequested = false;
+}
+
+void GLView::OnTimer()
+{
+    redrawRequested = true;
+    RefreshNow();
+}
+
+void GLView::OnIdle(wxIdleEvent& event)
+{
+    if (!idleTimer->IsRunning())
+        idleTimer->StartOnce(kIdleMs);
+    event.Skip();
+}
+
+void GLView::OnMouse(wxMouseEvent& event)
+{
+    const int ex = event.GetX();
+    const int ey = event.GetY();
+    if (ex > 0 && ey > 0) {
+        mouseX = ex;
+        mouseY = ey;
+    }
+    if (event.LeftDown()) {
+        if (Pickable::PickAll(engine.get(), mouseX, mouseY)) {
+            RefreshNow();
+            return;
+        }
+    } else {
+        Pickable::HoverAll(engine.get(), mouseX, mouseY);
+    }
+    if (event.GetWheelRotation() != 0) {
+        OnMouseWheel(event);
+        return;
+    }
+    UICallback* hook = engine->GetUICallback();
+    if (!HasCapture() && hook != nullptr) {
+        const ViewMouseEvent record{static_cast<double>(mouseX), static_cast<double>(mouseY), event.LeftDown(),
+                                    event.RightDown(), event.LeftIsDown(), event.RightIsDown()};
+        if (hook->OnMouse(record))
+            return;
+    }
+    if (event.LeftUp() || event.RightUp()) {
+        if (HasCapture())
+            ReleaseMouse();
+        dragMode = kDragNone;
+        engine->SetInteracting(false);
+        RefreshNow();
+    }
+    if (event.LeftDown()) {
+        lastX = ex;
+        lastY = ey;
+        if (!HasCapture())
+            CaptureMouse();
+        engine->SetInteracting(true);
+        dragMode = event.ShiftDown() || event.ControlDown() ? kDragZoom : kDragRotate;
+    } else if (event.RightDown()) {
+        lastX = ex;
+        lastY = ey;
+        if (!HasCapture())
+            CaptureMouse();
+        dragMode = kDragPan;
+    }
+    if (dragMode != kDragNone) {
+        const int dx = ex - lastX;
+        const int dy = ey - lastY;
+        if (dragMode == kDragPan)
+            engine->PanPixels(dx, -dy);
+        else if (dragMode == kDragRotate)
+            engine->Rotate(dx, dy);
+        else
+            engine->Zoom(dy);
+        engine->SetInteracting(true);
+        lastX = ex;
+        lastY = ey;
+    }
+    RefreshNow();
+}
+
+void GLView::OnMouseWheel(wxMouseEvent& event)
+{
+    UICallback* hook = engine->GetUICallback();
+    if (hook != nullptr && hook->OnMouseWheel(event))
+        return;
+    const int delta = event.GetWheelDelta();
+    if (delta <= 0)
+        return;
+    const int steps = event.GetWheelRotation() * 10 / delta;
+    engine->ZoomAt(steps, mouseX, mouseY);
+    redrawRequested = true;
+    RefreshNow();
+}
+
+void GLView::OnKey(wxKeyEvent& event, bool down)
+{
+    UICallback* hook = engine->GetUICallback();
+    if (hook != nullptr && hook->OnKey(event, down))
+        return;
+    if (down) {
+        int dx = 0, dy = 0;
+        switch (event.GetKeyCode()) {
+        case WXK_LEFT: dx = -kArrowPixels; break;
+        case WXK_UP: dy = -kArrowPixels; break;
+        case WXK_RIGHT: dx = kArrowPixels; break;
+        case WXK_DOWN: dy = kArrowPixels; break;
+        default: break;
+        }
+        if (dx != 0 || dy != 0) {
+            engine->Rotate(dx, dy);
+            RefreshNow();
+            return;
+        }
+    }
+    event.Skip();
+    RefreshNow();
+}
+
+void GLView::OnMouseCaptureLost(wxMouseCaptureLostEvent&)
+{
+    dragMode = kDragNone;
+    engine->SetInteracting(false);
+}
+
+void GLView::ZoomAll()
+{
+    CBrenvikDoc* doc = engine->GetDocument();
+    BoundingBox box;
+    if (doc != nullptr) {
+        const std::shared_ptr<CJob> job = doc->GetJob();
+        const std::shared_ptr<CStock> stock = job ? job->GetStock() : nullptr;
+        if (stock)
+            box = stock->GetBoundingBox();
+        Point lo, hi;
+        if (const std::shared_ptr<CGeometry> geometry = doc->GetGeometry(); geometry && geometry->GetExtents(lo, hi)) {
+            box.Extend(lo);
+            box.Extend(hi);
+        }
+    }
+    // Nothing to fit: the view stays where it is.
+    if (box.IsValid()) {
+        const Point c = (box.min + box.max) / 2.0;
+        engine->CentreOn(c);
+        engine->FitNearFar();
+        engine->ZoomToBox(c + (box.min - c) * 1.05, c + (box.max - c) * 1.05);
+    }
+    RequestRedraw();
+    RefreshNow();
+}

@@ -1,0 +1,83 @@
+#pragma once
+// The OpenGL canvas of the main window. It owns the view engine and the
+// context, paints a frame when the toolkit asks, keeps repainting while the
+// application is idle, and turns mouse, wheel and keys into view navigation
+// after contour picking and the running interactive command's hook had their
+// turn. GUI thread only.
+
+#include <functional>
+#include <memory>
+
+#include <wx/glcanvas.h>
+#include <wx/timer.h>
+
+class CGLEngine;
+
+class GLView : public wxGLCanvas {
+public:
+    // What the main window hands over: RGBA, double buffer, a 24-bit depth buffer.
+    static wxGLAttributes StandardDisplayAttributes();
+
+    // The main window's way in: the standard attributes and the name "bvGLCanvas".
+    explicit GLView(wxWindow* parent);
+    // The context attributes are not applied: the view draws with the
+    // fixed-function pipeline of a default context.
+    GLView(wxWindow* parent, const wxGLAttributes& displayAttributes, const wxGLContextAttrs& contextAttributes,
+           const wxString& name);
+    ~GLView() override;
+
+    CGLEngine* GetEngine() const { return engine.get(); }
+    void RequestRedraw() { redrawRequested = true; }
+    // Repaints the whole canvas now.
+    void RefreshNow();
+    // Fits the stock and the model into the view.
+    void ZoomAll();
+    // Runs ZoomAll from the event loop.
+    void QueueZoomAll();
+    void OnMouseWheel(wxMouseEvent& event);
+    // Arrow keys that reach the main window instead of the canvas.
+    void OnArrowKey(wxKeyEvent& event) { (void)event; }
+
+    // Whether the main window is active or the canvas has the keyboard focus;
+    // without either (and without a redraw request) a paint is put off.
+    // Replaceable because a virtual display has no window manager to activate windows.
+    void SetAttentionProbe(std::function<bool()> probe) { attentionProbe = std::move(probe); }
+    // Frames drawn so far.
+    int GetFrameCount() const { return frameCount; }
+    int GetDragMode() const { return dragMode; }
+    int GetMouseX() const { return mouseX; }
+    int GetMouseY() const { return mouseY; }
+    bool IsPaintDeferred() const { return deferTimer && deferTimer->IsRunning(); }
+
+    static constexpr int kZoomAllId = 11021;
+
+private:
+    void Setup();
+    void OnSize(wxSizeEvent& event);
+    void OnEraseBackground(wxEraseEvent&) {}
+    void OnKeyDown(wxKeyEvent& event) { OnKey(event, true); }
+    void OnKeyUp(wxKeyEvent& event) { OnKey(event, false); }
+    void OnKey(wxKeyEvent& event, bool down);
+    void OnMouse(wxMouseEvent& event);
+    void OnIdle(wxIdleEvent& event);
+    void OnMouseCaptureLost(wxMouseCaptureLostEvent& event);
+    void OnPaint(wxPaintEvent& event);
+    void OnTimer();
+    void Render();
+    bool HasAttention() const;
+
+    std::shared_ptr<CGLEngine> engine;
+    bool redrawRequested = false;
+    int lastX = 0;
+    int lastY = 0;
+    int mouseX = 0;
+    int mouseY = 0;
+    int dragMode = 3;  // 0 zoom, 1 pan, 2 rotate, 3 none
+    int clientWidth = 0;
+    int clientHeight = 0;
+    std::shared_ptr<wxTimer> deferTimer;
+    std::shared_ptr<wxTimer> idleTimer;
+    wxGLContext* context = nullptr;
+    std::function<bool()> attentionProbe;
+    int frameCount = 0;
+};

@@ -1,0 +1,29 @@
+#pragma once
+// The picker's modeless list of chosen contours, from the dialog resource
+// "SELECT_CONTOURS": a ticked box means the path is flipped.
+
+#include <vector>
+
+#include <wx/dialog.h>
+
+class PolylinePicker;
+struct SelectableContour;
+class wxCheckListBox;
+
+class SelectDialog : public wxDialog {
+public:
+    SelectDialog(wxWindow* parent, PolylinePicker* picker);
+    ~SelectDialog() override;
+
+    // False when the resource or one of its controls is missing.
+    bool IsLoaded() const { return list_ != nullptr; }
+    void UpdateList(const std::vector<SelectableContour>& entries);
+    // The picker is going away: the handlers stop reaching it.
+    void Detach() { picker_ = nullptr; }
+
+    wxCheckListBox* GetList() const { return list_; }
+
+private:
+    wxCheckListBox* list_ = nullptr;
+    PolylinePicker* picker_ = nullptr;
+};
