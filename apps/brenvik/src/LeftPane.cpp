@@ -7,6 +7,7 @@
 #include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/wupdlock.h>
 
 #include "Brenvik.h"
 #include "JobPanelTexts.h"
@@ -276,6 +277,8 @@ void LeftPane::UpdateSetupPanel(CBrenvikDoc& doc)
 void LeftPane::UpdateToolpathList(CBrenvikDoc& doc)
 {
     dragSourceRow = -1;
+    // One repaint for the whole rebuild instead of one per row.
+    wxWindowUpdateLocker noUpdates(toolpathList);
     toolpathList->ClearAll();
     toolpathList->EnableCheckBoxes(true);
     toolpathList->InsertColumn(0, Tr("Toolpath"), wxLIST_FORMAT_LEFT);

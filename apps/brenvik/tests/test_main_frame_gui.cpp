@@ -169,6 +169,7 @@ TEST_F(MainFrameGui, TheFrameAsBuiltWithThePaneBesideTheView)
     EXPECT_EQ(frame->GetView()->GetRect(), wxRect(450, 0, client.x - 450, client.y));
     bv::SetDpiProvider({});
     bv::ForgetDpiScale();
+    frame->SendSizeEvent();
 
     // One picture of the whole window for a person to look at.
     AddOp(L"Drill the holes");
