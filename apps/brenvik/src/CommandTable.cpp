@@ -1,5 +1,9 @@
 #include "CommandTable.h"
 
+#include "commands/CMDExtrude2D.h"
+#include "commands/CMDOpenImage.h"
+#include "commands/CMDSaveRelief.h"
+
 // Each command's object is entered at its row as the command is built
 // (`&CommandObject<CCMDOpen>` in place of nullptr); the rest of the row is fixed.
 // The row order is the registration order, which the menus and the job panel
@@ -20,7 +24,7 @@ const CommandRow kRows[] = {
     {"DeleteToolpath",            "CCMDDeleteToolpath",          false, true,  true,  true,  true, nullptr},
     {"drill",                     "CCMDDrill",                   false, true,  false, true,  false, nullptr},
     {"EditToolpath",              "CCMDEditToolpath",            true,  true,  true,  true,  true, nullptr},
-    {"Extrude2D",                 "CCMDExtrude2D",               false, true,  true,  true,  true, nullptr},
+    {"Extrude2D",                 "CCMDExtrude2D",               false, true,  true,  true,  true, &CommandObject<CCMDExtrude2D>},
     {"facing_toolpath",           "CCMDFacingToolpath",          false, true,  true,  true,  true, nullptr},
     {"feature_recognition",       "CCMDFeatureRecognition",      false, true,  true,  true,  true, nullptr},
     {"finishing3d_toolpath",      "CCMDFinishing3dToolpath",     false, true,  true,  true,  true, nullptr},
@@ -38,7 +42,7 @@ const CommandRow kRows[] = {
     {"open_bvf_file",             "CCMDOpenBvfFile",             false, true,  true,  true,  true, nullptr},
     {"open_step_file",            "CCMDOpenStepFile",            false, true,  true,  true,  true, nullptr},
     {"open_stl_file",             "CCMDOpenStlFile",             false, true,  true,  true,  true, nullptr},
-    {"open_image_file",           "CCMDOpenImage",               false, true,  true,  true,  true, nullptr},
+    {"open_image_file",           "CCMDOpenImage",               false, true,  true,  true,  true, &CommandObject<CCMDOpenImage>},
     {"orientgeometry",            "CCMDOrientGeometry",          false, true,  true,  true,  false, nullptr},
     {"parallel_finish_toolpath",  "CCMDParallelFinishToolpath",  false, true,  true,  true,  true, nullptr},
     {"pencil_finish_toolpath",    "CCMDPencilFinishToolpath",    false, true,  true,  true,  true, nullptr},
@@ -50,8 +54,8 @@ const CommandRow kRows[] = {
     {"roughing_toolpath",         "CCMDRoughingToolpath",        false, true,  true,  true,  true, nullptr},
     {"SaveJob",                   "CCMDSaveJob",                 false, true,  true,  true,  false, nullptr},
     {"SaveRelief3d",              "CCMDSaveRelief3d",            false, true,  true,  false, true, nullptr},
-    {"SaveReliefAsBitmap",        "bvCMDSaveReliefBitmap",       false, true,  true,  false, true, nullptr},
-    {"SaveSTL",                   "CCMDSaveSTL",                 false, true,  true,  false, true, nullptr},
+    {"SaveReliefAsBitmap",        "bvCMDSaveReliefBitmap",       false, true,  true,  false, true, &CommandObject<bvCMDSaveReliefBitmap>},
+    {"SaveSTL",                   "CCMDSaveSTL",                 false, true,  true,  false, true, &CommandObject<CCMDSaveSTL>},
     {"ScaleGeometry",             "CCMDScale",                   false, true,  true,  true,  true, nullptr},
     {"selectmachine",             "CCMDSelectMachine",           false, true,  true,  true,  true, nullptr},
     {"selectmaterial",            "CCMDSelectMaterial",          false, true,  true,  true,  true, nullptr},

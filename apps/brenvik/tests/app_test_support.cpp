@@ -11,8 +11,10 @@ ScriptedPlatform& ScriptedPlatform::Get()
     return platform;
 }
 
-bool ScriptedPlatform::GetDimension(std::wstring prompt, Dimension& value, double, double, double, double)
+bool ScriptedPlatform::GetDimension(std::wstring prompt, Dimension& value, double minMM, double maxMM, double minInch,
+                                    double maxInch)
 {
+    dimensionsAsked.push_back({prompt, value, minMM, maxMM, minInch, maxInch});
     shown.push_back({prompt, L"", true});
     if (dimensionAnswers.empty())
         return false;

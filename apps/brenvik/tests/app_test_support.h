@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Preferences.h"
+#include "bv/dimension.h"
 #include "camlib/NullPlatform.h"
 #include "temp_dir.h"
 
@@ -23,6 +24,13 @@ public:
     std::deque<bool> answers;  // for YesNo; an empty script answers yes
     // For GetDimension, in millimetres; an empty script cancels.
     std::deque<double> dimensionAnswers;
+    // Every GetDimension request: its prompt, the value offered and the limits.
+    struct DimensionAsked {
+        std::wstring prompt;
+        Dimension initial;
+        double minMM, maxMM, minInch, maxInch;
+    };
+    std::vector<DimensionAsked> dimensionsAsked;
 
     // Recorded under the controller's title.
     void Error(std::wstring message) override { shown.push_back({message, L"Error", false}); }
@@ -52,6 +60,7 @@ protected:
         ScriptedPlatform::Get().shown.clear();
         ScriptedPlatform::Get().answers.clear();
         ScriptedPlatform::Get().dimensionAnswers.clear();
+        ScriptedPlatform::Get().dimensionsAsked.clear();
     }
     void TearDown() override { SetPrefs(nullptr); }
 

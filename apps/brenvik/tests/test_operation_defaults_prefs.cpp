@@ -13,11 +13,15 @@
 #include "bv/json.h"
 #include "bv/str.h"
 #include "camlib/MachineOp.h"
+#include "camlib/bvOp2D.h"
 #include "camlib/bvOpContour.h"
 #include "camlib/bvOpDrilling.h"
 #include "camlib/bvOpFace.h"
+#include "camlib/bvOpFinish.h"
 #include "camlib/bvOpParallelFinish.h"
+#include "camlib/bvOpPencil.h"
 #include "camlib/bvOpPocket.h"
+#include "camlib/bvOpRough.h"
 #include "camlib/bvOpStockEdgePrep.h"
 #include "camlib/bvOpWaterline.h"
 #include "gui/OperationDefaultsPrefs.h"
@@ -91,8 +95,8 @@ TEST(OperationDefaultsPrefs, AKindNeverSavedLeavesTheFileWithoutIt)
 
 TEST(OperationDefaultsPrefs, EachKindKeepsItsValuesUnderItsOwnKey)
 {
-    // The kinds the machining library has so far; each saves under the key of
-    // its class and leaves the others alone.
+    // Every operation kind saves under the key of its class and leaves the
+    // others alone.
     const std::pair<std::shared_ptr<CMachineOp>, std::string> kinds[] = {
         {std::make_shared<bvOpParallelFinish>(), "parallelFinishDefaults"},
         {std::make_shared<bvOpWaterline>(), "waterlineFinishDefaults"},
@@ -101,6 +105,10 @@ TEST(OperationDefaultsPrefs, EachKindKeepsItsValuesUnderItsOwnKey)
         {std::make_shared<bvOpStockEdgePrep>(), "stockEdgePrepDefaults"},
         {std::make_shared<bvOpContour>(), "contourDefaults"},
         {std::make_shared<bvOpPocket>(), "pocketDefaults"},
+        {std::make_shared<bvOpRough>(), "roughDefaults"},
+        {std::make_shared<bvOpPencil>(), "pencilFinishDefaults"},
+        {std::make_shared<bvOpFinish>(), "compositeFinishDefaults"},
+        {std::make_shared<bvOp2D>(), "twoDFinishDefaults"},
     };
     CPreferenceStore prefs;
     int saved = 0;

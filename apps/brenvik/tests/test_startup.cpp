@@ -177,16 +177,12 @@ TEST(Registrations, OperationKindsAreFoundByTheirExactKey)
     const char* const keys[] = {"twod",     "drilling",      "face",          "compositefinish",
                                 "parallelfinish", "pencil",  "stockEdgePrep", "parallelrough",
                                 "contour",  "pocket",        "waterline"};
-    int built = 0;
     for (const char* key : keys) {
         const auto op = CreateMachineOp(key);
-        if (!op)
-            continue;  // that operation kind is not built yet
-        ++built;
+        ASSERT_NE(op, nullptr) << key;
         EXPECT_STREQ(op->GetTypeKey(), key);
         EXPECT_EQ(CreateMachineOp(Upper(key)), nullptr) << key;
     }
-    EXPECT_GE(built, 7);
     EXPECT_EQ(CreateMachineOp("DRILLING"), nullptr);
     EXPECT_EQ(CreateMachineOp("stockedgeprep"), nullptr);
 }

@@ -1,0 +1,198 @@
+#include "ImageSettingsLogic.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "brenvik/ReliefModel.h"
+#include "bv/str.h"
+#include "camlib/Translate.h"
+#include "gui/FormatNumber.h"
+
+namespace {
+
+constexpr double kMMPerInch = 25.4;
+constexpr double kMaxPixelsPerMM = 12.0;
+constexpr double kMaxPixelsPerInch = 300.0;
+
+// Sets the flag for the lifetime of the scope, so the dialog's own writes do
+// not run the coupling again.
+class Updating {
+public:
+    explicit Updating(bool& flag) : flag(flag) { flag = true; }
+    ~Updating() { flag = false; }
+
+private:
+    bool& flag;
+};
+
+} // namespace
+
+double ImageSettingsLogic::ReadLength(ImageField field)
+{
+    const double value = ParseNumber(ToUtf8(view.GetFieldText(field)).c_str());
+    return metric ? value : value * kMMPerInch;
+}
+
+double ImageSettingsLogic::ReadResolution()
+{
+    const double value = ParseNumber(ToUtf8(view.GetFieldText(ImageField::Resolution)).c_str());
+    return metric ? value : value / kMMPerInch;
+}
+
+void ImageSettingsLogic::WriteLength(ImageField field, double mm, int decimals)
+{
+    view.SetFieldText(field, DimensionDisplayText(mm, metric, decimals));
+}
+
+void ImageSettingsLogic::WriteResolution()
+{
+    const double shown = metric ? pixelsPerMM : pixelsPerMM * kMMPerInch;
+    view.SetFieldText(ImageField::Resolution, FormatNumberW(ZeroClamp(shown), 1));
+}
+
+void ImageSettingsLogic::TieResolutionToWidth()
+{
+    // An X of 0 would give an endless resolution; the field keeps its last value.
+    if (xSize > 0)
+        pixelsPerMM = static_cast<double>(pixelWidth) / xSize;
+}
+
+void ImageSettingsLogic::ReadFields()
+{
+    xSize = ReadLength(ImageField::X);
+    ySize = ReadLength(ImageField::Y);
+    zSize = ReadLength(ImageField::Z);
+    pixelsPerMM = ReadResolution();
+}
+
+bool ImageSettingsLogic::Prepare()
+{
+    {
+        Updating guard(updating);
+        view.SetUnitLabels(metric ? bv::Translate("Units are MM") : bv::Translate("Units are Inch"),
+                           metric ? bv::Translate("Pixels/MM") : bv::Translate("Pixels/Inch"));
+        view.SelectBlackLow(blackIsLow);
+        if (!allowResize)
+            TieResolutionToWidth();
+        view.SetResizeTicked(allowResize);
+    }
+    if (pixelWidth <= 0 || pixelHeight <= 0) {
+        view.ShowRefusal(bv::Translate("Image dimensions must be greater than zero"));
+        return false;
+    }
+    {
+        Updating guard(updating);
+        WriteLength(ImageField::X, xSize, 2);
+        WriteLength(ImageField::Y, ySize, 2);
+        WriteLength(ImageField::Z, zSize, 2);
+        WriteResolution();
+    }
+    OnUpdateUI();
+    return true;
+}
+
+void ImageSettingsLogic::OnXSize()
+{
+    if (updating)
+        return;
+    Updating guard(updating);
+    xSize = ReadLength(ImageField::X);
+    ySize = xSize * (static_cast<double>(pixelHeight) / pixelWidth);
+    WriteLength(ImageField::Y, ySize, 2);
+    if (!view.IsResizeTicked()) {
+        TieResolutionToWidth();
+        WriteResolution();
+    }
+}
+
+void ImageSettingsLogic::OnYSize()
+{
+    if (updating)
+        return;
+    Updating guard(updating);
+    ySize = ReadLength(ImageField::Y);
+    xSize = ySize * (static_cast<double>(pixelWidth) / pixelHeight);
+    WriteLength(ImageField::X, xSize, 2);
+    if (!view.IsResizeTicked()) {
+        TieResolutionToWidth();
+        WriteResolution();
+    }
+}
+
+void ImageSettingsLogic::OnResolution()
+{
+    if (updating || view.IsResizeTicked())
+        return;
+    Updating guard(updating);
+    const double resolution = ReadResolution();
+    // A resolution of 0 (being typed) would give endless sizes; the sizes wait.
+    if (!(resolution > 0))
+        return;
+    pixelsPerMM = resolution;
+    xSize = pixelWidth / pixelsPerMM;
+    ySize = pixelHeight / pixelsPerMM;
+    WriteLength(ImageField::X, xSize, 3);
+    WriteLength(ImageField::Y, ySize, 3);
+}
+
+void ImageSettingsLogic::OnUpdateUI()
+{
+    ReadFields();
+    const bool ticked = view.IsResizeTicked();
+    if (!ticked && allowResize) {
+        TieResolutionToWidth();
+        Updating guard(updating);
+        WriteResolution();
+    }
+    allowResize = ticked;
+}
+
+bool ImageSettingsLogic::OnOK()
+{
+    ReadFields();
+    if (!(pixelsPerMM > 0)) {
+        view.ShowRefusal(bv::Translate("Pixels per In/MM must be greater than zero"));
+        return false;
+    }
+    const bool ticked = view.IsResizeTicked();
+    // The sizes are compared as doubles: a huge product must not wrap when it
+    // becomes an integer.
+    double width = pixelWidth;
+    double height = pixelHeight;
+    if (ticked) {
+        pixelsPerMM = std::max(pixelsPerMM, 1.0);
+        width = std::trunc(xSize * pixelsPerMM);
+        height = std::trunc(ySize * pixelsPerMM);
+    }
+    allowResize = ticked;
+    if (!(width <= kMaxSidePixels - 1) || !(height <= kMaxSidePixels - 1)) {
+        view.ShowRefusal(bv::Translate("The settings chosen will create a relief with a dimension > ") +
+                         ToWide(fmt::format("{}", static_cast<int>(kMaxSidePixels))) + L" " +
+                         bv::Translate("pixels.\n  Please adjust settings to reduce relief size."));
+        return false;
+    }
+    // Each side may pass and the whole still be more than a relief can hold.
+    if (width * height > static_cast<double>(bvReliefModel::kMaxCells)) {
+        view.ShowRefusal(bv::TranslateFormat("The settings chosen will create a relief with more than {} pixels.\n  "
+                                             "Please adjust settings to reduce relief size.",
+                                             bvReliefModel::kMaxCells));
+        return false;
+    }
+    if (ticked) {
+        pixelWidth = static_cast<int>(width);
+        pixelHeight = static_cast<int>(height);
+    }
+    const bool tooFine = metric ? pixelsPerMM > kMaxPixelsPerMM : pixelsPerMM > kMaxPixelsPerInch / kMMPerInch;
+    if (tooFine) {
+        const std::wstring message =
+            metric ? bv::Translate("Excessive memory use and calculation time can result if more than 12 pixels/MM "
+                                   "are used.  Do you want to continue?")
+                   : bv::Translate("Excessive memory use and calculation time can result if more than 300 "
+                                   "pixels/inch are used.  Do you want to continue?");
+        if (!view.AskToContinue(message))
+            return false;
+    }
+    return true;
+}

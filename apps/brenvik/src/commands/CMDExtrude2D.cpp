@@ -1,0 +1,188 @@
+#include "CMDExtrude2D.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+
+#include <wx/app.h>
+#include <wx/busyinfo.h>
+#include <wx/filedlg.h>
+#include <wx/intl.h>
+
+#include "Brenvik.h"
+#include "DrawingOutlines.h"
+#include "DrawingUnitsQuestion.h"
+#include "PreferenceStore.h"
+#include "brenvik/BrenvikDoc.h"
+#include "brenvik/DocEdits.h"
+#include "brenvik/EventWatcher.h"
+#include "brenvik/Job.h"
+#include "brenvik/PolygonModel.h"
+#include "brenvik/SvgImport.h"
+#include "bv/PolygonObject.h"
+#include "bv/dimension.h"
+#include "bv/json.h"
+#include "bv/str.h"
+#include "camlib/GuiPlatform.h"
+
+namespace {
+
+constexpr int kImportedPart = 0;
+// How many of the reader's messages the no-outline box lists.
+constexpr std::size_t kErrorsShown = 5;
+
+std::wstring Tr(const char* text) { return wxGetTranslation(text).ToStdWstring(); }
+
+std::wstring AskForDrawing()
+{
+    wxFileDialog dialog(wxTheApp->GetTopWindow(), wxGetTranslation("Open"), wxEmptyString, wxEmptyString,
+                        "2D files (*.dxf *.svg)|*.dxf;*.svg", wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    if (dialog.ShowModal() != wxID_OK)
+        return L"";
+    return dialog.GetPath().ToStdWstring();
+}
+
+// The retract height of a job built around a new model.
+Dimension RetractHeightForNewJob()
+{
+    Dimension retract;
+    if (CBrenvik::GetPrefs().GetDimension("RetractHeight", retract))
+        return retract;
+    return Dimension::FromMM(GetDefaultRetractHeight());
+}
+
+struct Drawing {
+    std::vector<CPolyline> closed, open;
+    bool unitsKnown = false;
+    double unitScale = 1.0;  // millimetres per drawing unit, when known
+    std::vector<std::wstring> errors;
+};
+
+bool ReadDxfDrawing(const std::wstring& path, Drawing& drawing)
+{
+    wxBusyInfo busy(wxGetTranslation("Loading File..."));
+    bool metric = false;
+    DxfLoadDetails details;
+    if (!LoadDxfOutlines(path, drawing.open, drawing.closed, metric, drawing.unitsKnown, &details))
+        return false;
+    drawing.unitScale = details.unitScale;
+    drawing.errors = std::move(details.errors);
+    return true;
+}
+
+void ReportNoOutlines(const std::wstring& path, bool dxf, const Drawing& drawing)
+{
+    if (!dxf) {
+        GetPlatform()->MessageBox(Tr("The SVG file contained no closed vectors."), Tr("SVG Error"));
+        return;
+    }
+    std::wstring message = Tr("The DXF file contained no closed vectors.") + L"\n" + path;
+    const std::size_t shown = std::min(drawing.errors.size(), kErrorsShown);
+    for (std::size_t i = 0; i < shown; ++i)
+        message += L"\n" + drawing.errors[i];
+    GetPlatform()->MessageBox(message, Tr("DXF Error"));
+}
+
+// The thickness in millimetres; false when the prompt is cancelled.
+bool AskThickness(double scale, bool displayMM, double& thicknessMM)
+{
+    const double minMM = 0.01, maxMM = 1000.0, minInch = 0.001, maxInch = 10.0;
+    const double start = displayMM ? std::clamp(scale, minMM, maxMM) : std::clamp(scale, minInch, maxInch);
+    Dimension thickness(displayMM ? Dimension::kMM : Dimension::kInch, start);
+    if (!GetPlatform()->GetDimension(Tr("Enter Geometry Thickness"), thickness, minMM, maxMM, minInch, maxInch))
+        return false;
+    thicknessMM = thickness.GetMM();
+    return true;
+}
+
+// Every outline twice, closed, at the bottom and the top of the solid.
+std::vector<CPolylinef> ModelOutlines(const std::vector<CPolyline>& outlines, double thickness)
+{
+    std::vector<CPolylinef> result;
+    for (const CPolyline& outline : outlines) {
+        if (outline.Size() <= 1)
+            continue;
+        CPolylinef closed(outline);
+        if (closed.First() != closed.Last())
+            closed.Add(closed.First());
+        CPolylinef bottom = closed, top = closed;
+        bottom.SetZ(0.0f);
+        top.SetZ(static_cast<float>(thickness));
+        result.push_back(std::move(bottom));
+        result.push_back(std::move(top));
+    }
+    return result;
+}
+
+}  // namespace
+
+bool CCMDExtrude2D::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
+{
+    CCommandGuard guard(this);
+    std::wstring filename;
+    args.Get("filename").GetString(filename);
+    if (filename.empty())
+        filename = AskForDrawing();
+    if (filename.empty())
+        return false;
+    std::string extension = std::filesystem::path(ToUtf8(filename)).extension().string();
+    if (extension.empty())
+        return false;
+    ToLower(extension);
+    bool replace = false;
+    if (args.HasMember("replace"))
+        args.Get("replace").GetBool(replace);
+
+    Drawing drawing;
+    const bool dxf = extension == ".dxf";
+    bool read = true;
+    if (dxf)
+        read = ReadDxfDrawing(filename, drawing);
+    else if (extension == ".svg")
+        read = ReadSvgFile(ToUtf8(filename), drawing.closed, drawing.open);
+    if (!read) {
+        GetPlatform()->Error(Tr("Could not read the drawing ") + filename);
+        return false;
+    }
+    if (drawing.closed.empty()) {
+        ReportNoOutlines(filename, dxf, drawing);
+        return false;
+    }
+
+    const bool displayMM = app->GetDisplayMM();
+    double scale = drawing.unitScale;
+    if (!drawing.unitsKnown) {
+        bool inches = false;
+        if (!AskDrawingUnits(drawing.closed, displayMM, inches))
+            return false;
+        scale = inches ? 25.4 : 1.0;
+    }
+    double thickness = scale;
+    if (!AskThickness(scale, displayMM, thickness))
+        return false;
+
+    for (CPolyline& outline : drawing.closed)
+        outline.Scale(scale);
+    std::vector<CFace2> faces;
+    ExtrudeOutlines(drawing.closed, faces, thickness);
+    if (faces.empty())
+        return false;
+
+    auto object = MakePolygonObject(kImportedPart, std::move(faces), {}, ModelOutlines(drawing.closed, thickness));
+    object->RecomputeBounds();
+    object->BuildEdges(false);
+    auto model = std::make_shared<CPolygonModel2>();
+    model->AddObject(object);
+    model->SetIs2D(true);
+
+    std::shared_ptr<CBrenvikDoc> shared = doc->shared_from_this();
+    NotifyFileLoaded();
+    ReplaceGeometry(shared, model);
+    if (replace)
+        FitStockAndZeroUndoable(shared);
+    else
+        ResetJobForNewGeometry(shared, RetractHeightForNewJob());
+    // The view fits itself to the new part once the window has caught up.
+    wxTheApp->CallAfter([] { GetController().QueueCommand("FitToWindow"); });
+    return true;
+}

@@ -1,0 +1,133 @@
+#include "commands/CMDOpenImage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include <wx/app.h>
+#include <wx/image.h>
+
+#include "Brenvik.h"
+#include "PopupProgressBar.h"
+#include "brenvik/BrenvikDoc.h"
+#include "brenvik/DocEdits.h"
+#include "brenvik/EventWatcher.h"
+#include "brenvik/ReliefModel.h"
+#include "bv/json.h"
+#include "camlib/Translate.h"
+#include "commands/ImageFileLoad.h"
+#include "commands/ImportSeams.h"
+#include "dlgImageSettings.h"
+
+namespace {
+
+constexpr double kDefaultPixelsPerMM = 150 / 25.4;
+constexpr double kMinSideMM = 2.0;
+constexpr double kMinDepthMM = 0.2;
+
+} // namespace
+
+ReliefImage ShrinkImage(const ReliefImage& image, int width, int height)
+{
+    wxImage picture(image.GetWidth(), image.GetHeight(), false);
+    std::memcpy(picture.GetData(), image.GetData(), image.GetByteCount());
+    const wxImage scaled = picture.Scale(width, height, wxIMAGE_QUALITY_NORMAL);
+    return ReliefImage(scaled.GetWidth(), scaled.GetHeight(), scaled.GetData());
+}
+
+void ImageTargetSize(int width, int height, const ImageReliefSettings& settings, int& targetWidth,
+                     int& targetHeight)
+{
+    targetWidth = width;
+    targetHeight = height;
+    if (!settings.allowResize || !(settings.pixelsPerMM > 0) || width <= 0)
+        return;
+    // Cut to whole pixels in floating point: the dialog has capped the sizes.
+    const double w = std::trunc(settings.xSize * settings.pixelsPerMM);
+    const double h = std::trunc(w * (static_cast<double>(height) / width));
+    if (w > 0 && h > 0 && w < width) {
+        targetWidth = static_cast<int>(w);
+        targetHeight = static_cast<int>(h);
+    }
+}
+
+bool ImageToRelief(ReliefImage image, const ImageReliefSettings& settings, bvReliefModel& relief,
+                   std::shared_ptr<bvProgressBar> progress)
+{
+    int width = 0;
+    int height = 0;
+    ImageTargetSize(image.GetWidth(), image.GetHeight(), settings, width, height);
+    if (width != image.GetWidth() || height != image.GetHeight())
+        image = ShrinkImage(image, width, height);
+    // The pitch divides by width - 1: a picture one pixel wide has none.
+    if (image.GetWidth() < 2 || image.GetHeight() < 2)
+        return false;
+    const double pitch = settings.xSize / (image.GetWidth() - 1);
+    const bool built = relief.SetImage(std::move(image), pitch, settings.zSize, !settings.blackIsLow, progress);
+    if (progress)
+        progress->Done();
+    return built;
+}
+
+bool AskImageSettings(CBrenvik*, ImageReliefSettings& settings, int imageWidth, int imageHeight)
+{
+    CdlgImageSettings dialog(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, CdlgImageSettings::kDialogId,
+                             bv::Translate("Image Settings"), wxDefaultPosition, wxSize(400, 300),
+                             wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+    dialog.SetPixelWidth(imageWidth);
+    dialog.SetPixelHeight(imageHeight);
+    dialog.SetXSize(settings.xSize);
+    dialog.SetYSize(imageWidth > 0 ? settings.xSize * imageHeight / imageWidth : settings.ySize);
+    dialog.SetZSize(settings.zSize);
+    dialog.SetBlackIsLow(settings.blackIsLow);
+    dialog.SetAllowResize(settings.allowResize);
+    dialog.SetMetric(settings.metric);
+    dialog.SetPixelsPerMM(settings.pixelsPerMM);
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    settings.xSize = std::max(dialog.GetXSize(), kMinSideMM);
+    settings.ySize = std::max(dialog.GetYSize(), kMinSideMM);
+    settings.zSize = std::max(dialog.GetZSize(), kMinDepthMM);
+    settings.blackIsLow = dialog.GetBlackIsLow();
+    settings.allowResize = dialog.GetAllowResize();
+    settings.pixelsPerMM = settings.allowResize ? dialog.GetPixelsPerMM() : -1;
+    return true;
+}
+
+bool CCMDOpenImage::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
+{
+    CCommandGuard guard(this);
+    std::wstring path;
+    if (args.IsObject() && args.HasMember("filename"))
+        args["filename"].GetString(path);
+    if (path.empty())
+        path = PromptOpenFile(L"Image files (*.bmp *.png *.jpg)|*.bmp;*.png;*.jpg;*.jpeg");
+    if (path.empty() || !doc)
+        return false;
+
+    ImageReliefSettings settings;
+    settings.pixelsPerMM = kDefaultPixelsPerMM;
+    settings.metric = app->GetDisplayMM();
+    settings.allowResize = true;
+
+    ReliefImage image;
+    std::wstring message;
+    if (!LoadImageFile(path, image, message)) {
+        app->Error(message);
+        return false;
+    }
+    auto relief = std::make_shared<bvReliefModel>();
+    if (!AskImageSettings(app, settings, image.GetWidth(), image.GetHeight()))
+        return false;
+    const std::shared_ptr<bvProgressBar> progress = CPopupProgressBar::Create(bv::Translate("Load Image"));
+    if (!ImageToRelief(std::move(image), settings, *relief, progress))
+        return false;
+
+    doc->SetGeometry(relief);
+    NotifyFileLoaded();
+    ResetJobForNewGeometry(doc->shared_from_this(), GetRetractHeight());
+    app->UpdateSetupPanel();
+    app->UpdateToolpathList();
+    app->QueueCommand("FitToWindow");
+    return true;
+}

@@ -1,0 +1,110 @@
+#pragma once
+// The tool editor built in code: geometry, number, spindle speed and default
+// feeds of one cutter, every length switchable between inches and millimetres,
+// the shaft and flute length kept consistent with the taper while the user
+// types, the tool checked against the current machine on OK, and the cutter
+// data of the feeds-and-speeds calculator taken over from the clipboard.
+// GUI thread only.
+
+#include <cstdint>
+#include <memory>
+
+#include <wx/dialog.h>
+#include <wx/string.h>
+#include <wx/timer.h>
+
+#include "bv/dimension.h"
+
+class CTool;
+class wxButton;
+class wxStaticBitmap;
+class wxStaticText;
+class wxTextCtrl;
+class wxUpdateUIEvent;
+
+class CdlgEditTool : public wxDialog {
+public:
+    enum ToolTypeCode { kEndMill = 0, kBullMill = 1, kBallMill = 2 };
+    // How often the Paste Tool button looks at the clipboard: each look is a
+    // round trip to the display server, so not on every idle event.
+    static constexpr int kClipboardPollMs = 500;
+
+    CdlgEditTool();
+    CdlgEditTool(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos = wxDefaultPosition,
+                 const wxSize& size = wxSize(400, 300), long style = wxDEFAULT_DIALOG_STYLE);
+    bool Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos = wxDefaultPosition,
+                const wxSize& size = wxSize(400, 300), long style = wxDEFAULT_DIALOG_STYLE);
+
+    // Shows the tool; true, with the tool rewritten, when the user confirmed.
+    bool Edit(std::shared_ptr<CTool> tool, bool clearValues);
+
+    void LoadTool(const CTool& tool, bool clearValues);
+    void StoreTool(CTool& tool) const;
+
+    void SelectEndMill();
+    void SelectBullMill();
+    void SelectBallMill();
+    void UseUnit(int unit);
+
+    void ApplyTaperAngleRule();
+    void ApplyFluteLengthRule();
+    void ApplyShaftDiameterRule();
+
+    // Shows or hides the Paste Tool button by what the clipboard holds now.
+    void UpdatePasteButton();
+
+    void OnClipboardTimer(wxTimerEvent& event);
+    void OnBall(wxCommandEvent& event);
+    void OnEndmill(wxCommandEvent& event);
+    void OnBullmill(wxCommandEvent& event);
+    void OnUseInch(wxCommandEvent& event);
+    void OnUseMM(wxCommandEvent& event);
+    void OnPasteTool(wxCommandEvent& event);
+    void OnShaftDiameterUpdate(wxUpdateUIEvent& event);
+    void OnFluteLengthUpdate(wxUpdateUIEvent& event);
+    void OnTaperAngleUpdate(wxUpdateUIEvent& event);
+    void OnOK(wxCommandEvent& event);
+
+    int GetToolTypeCode() const { return toolType; }
+
+private:
+    void CreateControls();
+    void ShowPicture(const char* name, const wxString& typeName);
+    // Focus and select the field after an error box.
+    void SendBackTo(wxTextCtrl* field);
+    // Runs the rule when the field has just lost the focus.
+    template <class Rule>
+    void FollowFocus(wxTextCtrl* field, bool& hadFocus, Rule rule);
+    // The flank radius at that height, in the flute diameter's unit.
+    double FlankRadiusAt(double height) const;
+    // The height at which the flank reaches that radius.
+    double FlankHeightAt(double flankRadius) const;
+
+    Dimension overallLength, shaftDiameter, fluteDiameter, fluteLength, cornerRadius;
+    double taperAngle = 0;
+    wxString toolNumberText;
+    std::uint32_t spindleSpeed = 0;
+    Dimension feedrate, plungerate, stepover, depthPerPass;
+
+    int toolNumber = 0;
+    int toolType = kEndMill;
+    bool taperHadFocus = false;
+    bool fluteLengthHadFocus = false;
+    bool shaftHadFocus = false;
+    bool polling = false;
+
+    wxStaticBitmap* picture = nullptr;
+    wxStaticText* typeName = nullptr;
+    wxButton* pasteButton = nullptr;
+    wxStaticText* cornerRadiusLabel = nullptr;
+    wxTextCtrl* cornerRadiusField = nullptr;
+    wxTextCtrl* shaftDiameterField = nullptr;
+    wxTextCtrl* fluteDiameterField = nullptr;
+    wxTextCtrl* fluteLengthField = nullptr;
+    wxTextCtrl* taperAngleField = nullptr;
+    wxTextCtrl* spindleSpeedField = nullptr;
+    wxTimer clipboardTimer;
+
+    wxDECLARE_DYNAMIC_CLASS(CdlgEditTool);
+    wxDECLARE_EVENT_TABLE();
+};

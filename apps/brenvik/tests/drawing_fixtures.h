@@ -1,0 +1,95 @@
+#pragma once
+// Small drawings written by the tests, and the answers to the unit question.
+
+#include <string>
+#include <vector>
+
+#include <wx/choicdlg.h>
+#include <wx/listbox.h>
+#include <wx/modalhook.h>
+#include <wx/stattext.h>
+
+// An SVG document with one closed rectangle of w x h pixels (72 to the inch).
+inline std::string SvgRectangle(double w, double h)
+{
+    const std::string W = std::to_string(static_cast<int>(w)), H = std::to_string(static_cast<int>(h));
+    return R"(<svg xmlns="http://www.w3.org/2000/svg" width=")" + W + R"(" height=")" + H + R"("><path d="M0 0 L)" +
+           W + " 0 L" + W + " " + H + " L0 " + H + R"( Z"/></svg>)";
+}
+
+// A DXF square of the given side drawn from four lines, with optional header groups.
+inline std::string DxfSquare(double side, const std::string& header = "")
+{
+    const std::string s = std::to_string(static_cast<int>(side));
+    std::string text;
+    if (!header.empty())
+        text += "0\nSECTION\n2\nHEADER\n" + header + "0\nENDSEC\n";
+    text += "0\nSECTION\n2\nENTITIES\n";
+    const std::string corners[4][2] = {{"0", "0"}, {s, "0"}, {s, s}, {"0", s}};
+    for (int i = 0; i < 4; ++i) {
+        const auto& a = corners[i];
+        const auto& b = corners[(i + 1) % 4];
+        text += "0\nLINE\n8\n0\n10\n" + a[0] + "\n20\n" + a[1] + "\n11\n" + b[0] + "\n21\n" + b[1] + "\n";
+    }
+    return text + "0\nENDSEC\n0\nEOF\n";
+}
+
+// Answers the unit question with a choice and records what it offered. With
+// onScreen the dialog is really shown and the choice made from inside its loop.
+class UnitQuestionAnswer : public wxModalDialogHook {
+public:
+    explicit UnitQuestionAnswer(int choice, bool onScreen = false) : choice(choice), onScreen(onScreen)
+    {
+        Register();
+    }
+    ~UnitQuestionAnswer() override { Unregister(); }
+
+    int asked = 0;
+    bool wasShown = false;
+    std::wstring caption, message;
+    std::vector<std::wstring> choices;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        auto* question = dynamic_cast<wxSingleChoiceDialog*>(dialog);
+        if (!question)
+            return wxID_NONE;
+        ++asked;
+        caption = question->GetTitle().ToStdWstring();
+        message.clear();
+        choices.clear();
+        Collect(question);
+        if (choice < 0)
+            return wxID_CANCEL;
+        if (!onScreen) {
+            question->SetSelection(choice);
+            return wxID_OK;
+        }
+        question->CallAfter([this, question] {
+            wasShown = question->IsShown();
+            question->SetSelection(choice);
+            question->EndModal(wxID_OK);
+        });
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    // The dialog's texts and list entries, as the user sees them.
+    void Collect(wxWindow* window)
+    {
+        for (wxWindow* child : window->GetChildren()) {
+            if (auto* list = wxDynamicCast(child, wxListBox)) {
+                for (const wxString& item : list->GetStrings())
+                    choices.push_back(item.ToStdWstring());
+            } else if (auto* text = wxDynamicCast(child, wxStaticText)) {
+                message += text->GetLabel().ToStdWstring();
+            }
+            Collect(child);
+        }
+    }
+
+    int choice;
+    bool onScreen;
+};

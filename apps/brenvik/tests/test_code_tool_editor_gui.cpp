@@ -1,0 +1,302 @@
+// The tool editor built in code, on the virtual display: type selection, the
+// unit switch, the taper rules, the machine limits and the calculator paste.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include <wx/button.h>
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
+#include <wx/stattext.h>
+
+#include "Brenvik.h"
+#include "app_test_support.h"
+#include "bv/dimension.h"
+#include "bv/str.h"
+#include "camlib/MachineDefinition.h"
+#include "camlib/Tool.h"
+#include "dialog_driver.h"
+#include "dlgEditTool.h"
+#include "tool_dialog_support.h"
+
+namespace {
+
+wxTextCtrl* Field(wxWindow* dialog, const char* label)
+{
+    return dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName(label, dialog));
+}
+
+std::string Text(wxWindow* dialog, const char* label) { return Field(dialog, label)->GetValue().utf8_string(); }
+
+void SetText(wxWindow* dialog, const char* label, const std::string& text)
+{
+    Field(dialog, label)->ChangeValue(wxString::FromUTF8(text));
+}
+
+wxWindow* Button(wxWindow* dialog, const char* label) { return wxWindow::FindWindowByLabel(label, dialog); }
+
+void Press(wxWindow* dialog, const char* label) { PressButton(dialog, Button(dialog, label)->GetId()); }
+
+std::string TypeName(wxWindow* dialog)
+{
+    for (const char* name : {"Ballmill", "Endmill", "Bullmill"})
+        if (auto* label = dynamic_cast<wxStaticText*>(wxWindow::FindWindowByLabel(name, dialog)))
+            return name;
+    return "";
+}
+
+const char* const kLengthFields[] = {"Overall Length", "Shaft Diameter", "Flute Diameter",
+                                     "Flute Length",   "Corner Radius",  "Feedrate",
+                                     "Plunge Rate",    "Stepover",       "Depth per Pass"};
+
+// A quarter-inch bull nose that passes every check.
+std::shared_ptr<CTool> InchTool()
+{
+    auto tool = std::make_shared<CTool>();
+    tool->SetUnits(Dimension::kInch);
+    tool->SetToolNumber(4);
+    for (auto setter : {&CTool::SetDiameter, &CTool::SetFluteLength, &CTool::SetOverallLength,
+                        &CTool::SetShaftDiameter, &CTool::SetCornerRadius})
+        (tool.get()->*setter)(0.25);
+    tool->SetCornerRadius(0.05);
+    tool->SetTaperAngle(2.5);
+    tool->SetRPM(12000);
+    for (auto setter : {&CTool::SetFeedrate, &CTool::SetPlungerate, &CTool::SetStepover, &CTool::SetDepthPerPass})
+        (tool.get()->*setter)(Dimension::FromInch(0.25));
+    return tool;
+}
+
+class CodeToolEditorGui : public AppTest {
+protected:
+    void SetUp() override
+    {
+        CBrenvik::GetInstance();
+        AppTest::SetUp();
+        MachineDefinition machine;
+        machine.machineName = "Limits";
+        machine.maxRPM = 24000;
+        machine.maxToolDiameter = 120;
+        GetController().AddMachine(machine);
+        GetController().SetCurrentMachine(machine.uuid);
+    }
+
+    bool Edit(const std::shared_ptr<CTool>& tool, std::function<void(wxDialog*)> script)
+    {
+        ScriptedDialogs dialogs(std::move(script));
+        CdlgEditTool editor(nullptr, 10091, "Edit Tool", wxDefaultPosition, wxSize(400, 300));
+        const bool result = editor.Edit(tool, false);
+        leftOpen = dialogs.leftOpen;
+        return result;
+    }
+    int leftOpen = 0;
+};
+
+TEST_F(CodeToolEditorGui, TheCornerRadiusChoosesTheType)
+{
+    struct Case {
+        double cornerRadius;
+        int code;
+        const char* name;
+    } cases[] = {{0.125, CdlgEditTool::kBallMill, "Ballmill"},
+                 {0.0, CdlgEditTool::kEndMill, "Endmill"},
+                 {0.05, CdlgEditTool::kBullMill, "Bullmill"}};
+    for (const Case& c : cases) {
+        auto tool = InchTool();
+        tool->SetCornerRadius(c.cornerRadius);
+        int code = -1;
+        bool enabled = false;
+        std::string name;
+        Edit(tool, [&](wxDialog* dialog) {
+            code = static_cast<CdlgEditTool*>(dialog)->GetToolTypeCode();
+            enabled = Field(dialog, "Corner Radius")->IsEnabled();
+            name = TypeName(dialog);
+            PressButton(dialog, wxID_CANCEL);
+        });
+        EXPECT_EQ(code, c.code) << c.name;
+        EXPECT_EQ(enabled, c.code == CdlgEditTool::kBullMill) << c.name;
+        EXPECT_EQ(name, c.name);
+    }
+}
+
+TEST_F(CodeToolEditorGui, EndmillZeroesTheCornerAndBallStoresHalfTheDiameter)
+{
+    auto tool = InchTool();
+    std::string corner;
+    ASSERT_TRUE(Edit(tool, [&](wxDialog* dialog) {
+        Press(dialog, "Endmill");
+        corner = Text(dialog, "Corner Radius");
+        Press(dialog, "Ball");
+        SetText(dialog, "Corner Radius", "0.01 in");
+        PressButton(dialog, wxID_OK);
+    }));
+    EXPECT_EQ(corner, "0.0000 in");
+    EXPECT_DOUBLE_EQ(tool->GetCornerRadius(), 0.125);
+}
+
+TEST_F(CodeToolEditorGui, TheUnitButtonsConvertEveryLengthAndFeed)
+{
+    auto tool = InchTool();
+    std::string inMM[9], back[9], others[3];
+    ASSERT_TRUE(Edit(tool, [&](wxDialog* dialog) {
+        Press(dialog, "Use MM");
+        for (int i = 0; i < 9; ++i)
+            inMM[i] = Text(dialog, kLengthFields[i]);
+        Press(dialog, "Use Inch");
+        for (int i = 0; i < 9; ++i)
+            back[i] = Text(dialog, kLengthFields[i]);
+        others[0] = Text(dialog, "Taper Angle");
+        others[1] = Text(dialog, "Spindle Speed (RPM)");
+        others[2] = Text(dialog, "Tool Number");
+        Press(dialog, "Use MM");
+        PressButton(dialog, wxID_OK);
+    }));
+    for (int i = 0; i < 9; ++i) {
+        const bool corner = std::string(kLengthFields[i]) == "Corner Radius";
+        EXPECT_EQ(inMM[i], corner ? "1.270 mm" : "6.350 mm") << kLengthFields[i];
+        EXPECT_EQ(back[i], corner ? "0.0500 in" : "0.2500 in") << kLengthFields[i];
+    }
+    EXPECT_EQ(others[0], "2.5");
+    EXPECT_EQ(others[1], "12000");
+    EXPECT_EQ(others[2], "4");
+    EXPECT_EQ(tool->GetUnits(), Dimension::kMM);
+    EXPECT_NEAR(tool->GetDiameter(), 6.35, 1e-9);
+    EXPECT_NEAR(tool->GetFeedrate().GetValue(), 6.35, 1e-9);
+    EXPECT_NEAR(tool->GetCornerRadius(), 1.27, 1e-9);
+}
+
+TEST_F(CodeToolEditorGui, OnlyAWholeToolNumberIsKept)
+{
+    for (auto [typed, stored] : {std::pair{"12abc", 0}, {"-5", 0}, {"7", 7}, {"", 0}}) {
+        auto tool = InchTool();
+        ASSERT_TRUE(Edit(tool, [&](wxDialog* dialog) {
+            SetText(dialog, "Tool Number", typed);
+            PressButton(dialog, wxID_OK);
+        })) << typed;
+        EXPECT_EQ(tool->GetToolNumber(), stored) << typed;
+    }
+}
+
+TEST_F(CodeToolEditorGui, OKChecksTheToolAgainstTheMachine)
+{
+    struct Case {
+        const char* field;
+        const char* text;
+        const char* message;  // empty: accepted
+        const char* fieldAfter;
+    } cases[] = {
+        {"Spindle Speed (RPM)", "24000", "", ""},
+        {"Spindle Speed (RPM)", "24001", "RPM must be < 24000", "24001"},
+        {"Spindle Speed (RPM)", "0", "RPM must be greater than 0", "0"},
+        {"Shaft Diameter", "5 in", "Shaft diameter must be < 120.000 mm", "120.000 mm"},
+        {"Flute Diameter", "121 mm", "Flute diameter must be < 120.000 mm", "120.000 mm"},
+    };
+    for (const Case& c : cases) {
+        ModalRecorder::Get().shown.clear();
+        auto tool = InchTool();
+        std::string after;
+        bool focused = false;
+        bool passedOnSecondTry = false;
+        const bool ok = Edit(tool, [&](wxDialog* dialog) {
+            SetText(dialog, c.field, c.text);
+            // Both too wide: the shaft is named first.
+            if (std::string(c.field) == "Shaft Diameter")
+                SetText(dialog, "Flute Diameter", "6 in");
+            PressButton(dialog, wxID_OK);
+            after = Text(dialog, c.field);
+            if (dialog->IsModal())
+                focused = PumpUntil([&] { return wxWindow::FindFocus() == Field(dialog, c.field); });
+            if (dialog->IsModal() && std::string(c.field) == "Flute Diameter") {
+                PressButton(dialog, wxID_OK);
+                passedOnSecondTry = !dialog->IsModal();
+            }
+        });
+        if (!*c.message) {
+            EXPECT_TRUE(ok) << c.text;
+            EXPECT_TRUE(ModalRecorder::Get().shown.empty()) << c.text;
+            continue;
+        }
+        ASSERT_FALSE(ModalRecorder::Get().shown.empty()) << c.text;
+        EXPECT_EQ(ToUtf8(ModalRecorder::Get().shown[0].message), c.message);
+        EXPECT_EQ(ToUtf8(ModalRecorder::Get().shown[0].caption), "Error");
+        EXPECT_EQ(after, c.fieldAfter) << c.text;
+        EXPECT_TRUE(focused) << c.text;
+        if (std::string(c.field) == "Flute Diameter")
+            EXPECT_TRUE(passedOnSecondTry);
+    }
+}
+
+TEST_F(CodeToolEditorGui, TheTaperRulesKeepShaftAndFluteConsistent)
+{
+    auto tool = InchTool();
+    tool->SetCornerRadius(0);
+    tool->SetTaperAngle(0);
+    std::string shaft[2], flute;
+    Edit(tool, [&](wxDialog* dialog) {
+        auto* editor = static_cast<CdlgEditTool*>(dialog);
+        SetText(dialog, "Flute Diameter", "0.5 in");
+        SetText(dialog, "Shaft Diameter", "0.25 in");
+        editor->ApplyFluteLengthRule();
+        shaft[0] = Text(dialog, "Shaft Diameter");
+
+        SetText(dialog, "Taper Angle", "10");
+        SetText(dialog, "Shaft Diameter", "0 in");
+        editor->ApplyShaftDiameterRule();
+        shaft[1] = Text(dialog, "Shaft Diameter");
+
+        SetText(dialog, "Taper Angle", "0");
+        SetText(dialog, "Flute Length", "3 in");
+        editor->ApplyTaperAngleRule();
+        flute = Text(dialog, "Flute Length");
+        PressButton(dialog, wxID_CANCEL);
+    });
+    EXPECT_EQ(shaft[0], "0.5000 in");
+    // Radius 0.25 plus 0.25 in of flank at 10 degrees on each side.
+    EXPECT_EQ(shaft[1], "0.5882 in");
+    EXPECT_EQ(flute, "3 in");
+}
+
+TEST_F(CodeToolEditorGui, ThePasteButtonFollowsTheClipboard)
+{
+    auto put = [](const std::string& text) {
+        ASSERT_TRUE(wxTheClipboard->Open());
+        wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(text)));
+        wxTheClipboard->Close();
+    };
+    put("plain words");
+    auto tool = InchTool();
+    tool->SetToolNumber(9);
+    bool hiddenFirst = false, shownLater = false, refused = false;
+    std::string pasted[4];
+    Edit(tool, [&](wxDialog* dialog) {
+        wxWindow* paste = Button(dialog, "Paste Tool");
+        hiddenFirst = !paste->IsShown();
+        put(R"({"apiVersion":"GWizard FeedsSpeedsExport 1.1","units":"mm","cutWidth":2,"cutDepth":1,)"
+            R"("rpm":18000.9,"plunge":300,"ipm":1200,"toolDia":6,"ballnose":true})");
+        shownLater = PumpUntil([&] { return paste->IsShown(); });
+        Press(dialog, "Paste Tool");
+        pasted[0] = Text(dialog, "Flute Diameter");
+        pasted[1] = Text(dialog, "Flute Length");
+        pasted[2] = Text(dialog, "Tool Number");
+        pasted[3] = Text(dialog, "Spindle Speed (RPM)");
+        PressButton(dialog, wxID_OK);
+        refused = dialog->IsModal();
+        SetText(dialog, "Flute Length", "20 mm");
+        PressButton(dialog, wxID_OK);
+    });
+    EXPECT_TRUE(hiddenFirst);
+    EXPECT_TRUE(shownLater);
+    EXPECT_EQ(pasted[0], "6.000 mm");
+    EXPECT_EQ(pasted[1], "0.000 mm");
+    EXPECT_EQ(pasted[2], "9");
+    EXPECT_EQ(pasted[3], "18000");
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(leftOpen, 0);
+    EXPECT_EQ(tool->GetUnits(), Dimension::kMM);
+    EXPECT_DOUBLE_EQ(tool->GetCornerRadius(), 3);
+    EXPECT_EQ(tool->GetToolNumber(), 9);
+    put("");
+}
+
+}  // namespace

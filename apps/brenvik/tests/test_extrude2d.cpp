@@ -1,0 +1,202 @@
+// "Extrude2D" run by name: units, thickness, the model it makes and the ways it stops.
+
+#include <gtest/gtest.h>
+
+#include "Brenvik.h"
+#include "app_test_support.h"
+#include "brenvik/Job.h"
+#include "camlib/Stock.h"
+#include "bv/str.h"
+#include "Command.h"
+#include "drawing_fixtures.h"
+#include "extrude_checks.h"
+#include "temp_dir.h"
+
+namespace {
+
+class Extrude2DCommand : public AppTest {
+protected:
+    void SetUp() override
+    {
+        // The controller installs its own store when first made; the test's comes after it.
+        CBrenvik::GetInstance();
+        AppTest::SetUp();
+        doc()->SetGeometry(nullptr);
+        doc()->GetJob()->SetRetractHeight(77.0);
+        CBrenvik::GetInstance().ClearQueue();
+    }
+    void TearDown() override
+    {
+        CBrenvik::GetInstance().ClearQueue();
+        AppTest::TearDown();
+    }
+
+    static CBrenvikDoc* doc() { return CBrenvik::GetInstance().GetDoc(); }
+    bool Run(const std::string& path, const std::string& extra = "")
+    {
+        return RunCommandJson("Extrude2D", R"({"filename": ")" + path + "\"" + extra + "}");
+    }
+    ExtrudedModel Model()
+    {
+        ExtrudedModel model;
+        EXPECT_TRUE(SummariseModel(doc(), model));
+        return model;
+    }
+
+    TempDir dir;
+};
+
+TEST_F(Extrude2DCommand, SvgAsksTheUnitInTheInterfaceUnitAndMakesTheSolid)
+{
+    prefs.SetBool("DisplayMM", true);
+    const std::string path = dir.Write("plate.svg", SvgRectangle(144, 72));
+    UnitQuestionAnswer answer(1);
+    platform().dimensionAnswers.push_back(5.0);
+    ASSERT_TRUE(Run(path));
+
+    EXPECT_EQ(answer.asked, 1);
+    EXPECT_EQ(answer.caption, L"Select Units");
+    EXPECT_EQ(answer.message, L"What are the units for this file?");
+    EXPECT_EQ(answer.choices, (std::vector<std::wstring>{L"File is MM: (2.00, 1.00 mm)",
+                                                          L"File is Inch: (50.80, 25.40 mm)"}));
+    ASSERT_EQ(platform().dimensionsAsked.size(), 1u);
+    const auto& asked = platform().dimensionsAsked[0];
+    EXPECT_EQ(asked.prompt, L"Enter Geometry Thickness");
+    EXPECT_FALSE(asked.initial.IsInch());
+    EXPECT_EQ(asked.initial.GetValue(), 25.4);
+    EXPECT_EQ(asked.minMM, 0.01);
+    EXPECT_EQ(asked.maxMM, 1000.0);
+    EXPECT_EQ(asked.minInch, 0.001);
+    EXPECT_EQ(asked.maxInch, 10.0);
+
+    const ExtrudedModel model = Model();
+    EXPECT_TRUE(model.is2d);
+    EXPECT_EQ(model.faces, 12u);
+    EXPECT_NEAR(model.box.min.x, 0.0, 1e-4);
+    EXPECT_NEAR(model.box.max.x, 50.8, 1e-4);
+    EXPECT_NEAR(model.box.max.y, 25.4, 1e-4);
+    EXPECT_NEAR(model.box.min.z, 0.0, 1e-6);
+    EXPECT_NEAR(model.box.max.z, 5.0, 1e-6);
+    ASSERT_EQ(model.closed.size(), 2u);
+    EXPECT_EQ(model.closed[0].First().z, 0.0f);
+    EXPECT_EQ(model.closed[1].First().z, 5.0f);
+    EXPECT_EQ(model.closed[0].First(), model.closed[0].Last());
+    EXPECT_TRUE(model.open.empty());
+    // A new job around the part: the retract height is the preference's, not the old job's.
+    EXPECT_NE(doc()->GetJob()->GetRetractHeight(), 77.0);
+    EXPECT_EQ(CBrenvik::GetInstance().GetQueueLength(), 1u);
+}
+
+TEST_F(Extrude2DCommand, TheChosenUnitScalesTheDrawing)
+{
+    struct Case {
+        int choice;
+        double width;
+    } cases[] = {{0, 1.0}, {1, 25.4}};
+    for (const Case& c : cases) {
+        const std::string path = dir.Write("inch.svg", SvgRectangle(72, 36));
+        UnitQuestionAnswer answer(c.choice);
+        platform().dimensionAnswers.push_back(12.7);  // millimetres, though the interface shows inches
+        ASSERT_TRUE(Run(path)) << c.choice;
+        EXPECT_EQ(answer.choices, (std::vector<std::wstring>{L"File is MM: (0.04, 0.02 in)",
+                                                              L"File is Inch: (1.00, 0.50 in)"}));
+        const ExtrudedModel model = Model();
+        EXPECT_NEAR(model.box.GetSize().x, c.width, 1e-4) << c.choice;
+        EXPECT_NEAR(model.box.GetSize().z, 12.7, 1e-4) << c.choice;
+    }
+}
+
+TEST_F(Extrude2DCommand, DxfUnitsFromTheHeaderNeedNoQuestion)
+{
+    struct Case {
+        const char* header;
+        double side;
+    } cases[] = {
+        {"9\n$MEASUREMENT\n70\n1\n", 10.0},
+        {"9\n$MEASUREMENT\n70\n0\n", 254.0},
+        {"9\n$INSUNITS\n70\n4\n", 10.0},  // a millimetre drawing stays 1:1
+        {"9\n$INSUNITS\n70\n1\n", 254.0},
+        {"9\n$INSUNITS\n70\n5\n", 100.0},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir.Write("part.DXF", DxfSquare(10, c.header));
+        UnitQuestionAnswer answer(0);
+        platform().dimensionAnswers.push_back(3.0);
+        prefs.SetBool("DisplayMM", true);
+        ASSERT_TRUE(Run(path)) << c.header;
+        EXPECT_EQ(answer.asked, 0) << c.header;
+        const ExtrudedModel model = Model();
+        EXPECT_NEAR(model.box.GetSize().x, c.side, 1e-3) << c.header;
+        EXPECT_NEAR(model.box.GetSize().z, 3.0, 1e-5) << c.header;
+        EXPECT_EQ(model.faces, 12u) << c.header;
+    }
+}
+
+TEST_F(Extrude2DCommand, NoClosedOutlineShowsWhichFileAndWhy)
+{
+    const std::string svg = dir.Write("lines.svg",
+                                      R"(<svg xmlns="http://www.w3.org/2000/svg"><path d="M0 0 L72 0"/></svg>)");
+    EXPECT_FALSE(Run(svg));
+    ASSERT_EQ(platform().shown.size(), 1u);
+    EXPECT_EQ(platform().shown[0].message, L"The SVG file contained no closed vectors.");
+    EXPECT_EQ(platform().shown[0].title, L"SVG Error");
+
+    platform().shown.clear();
+    const std::string dxf = dir.Write("lines.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n5\n21\n0\n"
+                                                   "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n5\n0\nENDSEC\n0\nEOF\n");
+    EXPECT_FALSE(Run(dxf));
+    ASSERT_EQ(platform().shown.size(), 1u);
+    EXPECT_EQ(platform().shown[0].title, L"DXF Error");
+    EXPECT_EQ(platform().shown[0].message,
+              L"The DXF file contained no closed vectors.\n" + ToWide(dxf) + L"\nLINE 27: Line error");
+    EXPECT_EQ(doc()->GetGeometry(), nullptr);
+}
+
+TEST_F(Extrude2DCommand, StopsLeavingTheDocumentAsItWas)
+{
+    const std::string path = dir.Write("plate.svg", SvgRectangle(144, 72));
+    {
+        // The thickness prompt cancelled.
+        UnitQuestionAnswer answer(0);
+        EXPECT_FALSE(Run(path));
+        EXPECT_EQ(platform().dimensionsAsked.size(), 1u);
+    }
+    {
+        // The unit question cancelled.
+        UnitQuestionAnswer answer(-1);
+        platform().dimensionAnswers.push_back(1.0);
+        EXPECT_FALSE(Run(path));
+        EXPECT_EQ(platform().dimensionsAsked.size(), 1u);
+        platform().dimensionAnswers.clear();
+    }
+    platform().shown.clear();
+    // No extension, an unknown one, an unreadable file.
+    EXPECT_FALSE(Run(dir.Write("noextension", SvgRectangle(10, 10))));
+    EXPECT_TRUE(platform().shown.empty());
+    EXPECT_FALSE(Run(dir.Write("part.txt", "")));
+    EXPECT_FALSE(Run(dir / "missing.dxf"));
+    ASSERT_FALSE(platform().shown.empty());
+    EXPECT_EQ(platform().shown.back().title, L"Error");
+    EXPECT_NE(platform().shown.back().message.find(L"missing.dxf"), std::wstring::npos);
+    EXPECT_EQ(doc()->GetGeometry(), nullptr);
+    EXPECT_EQ(doc()->GetJob()->GetRetractHeight(), 77.0);
+    EXPECT_FALSE(FindCommand("Extrude2D")->IsRunning());
+}
+
+TEST_F(Extrude2DCommand, ReplaceKeepsTheJob)
+{
+    const std::string path = dir.Write("part.dxf", DxfSquare(10, "9\n$MEASUREMENT\n70\n1\n"));
+    prefs.SetBool("DisplayMM", true);
+    platform().dimensionAnswers.push_back(2.0);
+    ASSERT_TRUE(Run(path, R"(, "replace": true)"));
+    EXPECT_EQ(doc()->GetJob()->GetRetractHeight(), 77.0);
+    const ExtrudedModel model = Model();
+    EXPECT_TRUE(model.is2d);
+    EXPECT_NEAR(model.box.GetSize().z, 2.0, 1e-5);
+    // The stock is refitted around the new part.
+    const BoundingBox stock = doc()->GetJob()->GetStock()->GetBoundingBox();
+    EXPECT_LE(stock.min.x, 1e-6);
+    EXPECT_GE(stock.max.x, 10.0 - 1e-6);
+}
+
+}  // namespace

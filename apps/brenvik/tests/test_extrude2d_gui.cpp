@@ -1,0 +1,104 @@
+// "Extrude2D" with a real main window and the unit question really on screen.
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/frame.h>
+
+#include <filesystem>
+
+#include "Brenvik.h"
+#include "app_test_support.h"
+#include "Command.h"
+#include "drawing_fixtures.h"
+#include "extrude_checks.h"
+#include "temp_dir.h"
+
+namespace {
+
+class Extrude2DGui : public AppTest {
+protected:
+    void SetUp() override
+    {
+        // The controller installs its own store when first made; the test's comes after it.
+        CBrenvik::GetInstance();
+        AppTest::SetUp();
+        window = new wxFrame(nullptr, wxID_ANY, "Brenvik", wxDefaultPosition, wxSize(800, 600));
+        window->Show();
+        wxTheApp->SetTopWindow(window);
+        CBrenvik::GetInstance().GetDoc()->SetGeometry(nullptr);
+        CBrenvik::GetInstance().ClearQueue();
+    }
+    void TearDown() override
+    {
+        wxTheApp->SetTopWindow(nullptr);
+        window->Destroy();
+        PumpUntilIdle();
+        CBrenvik::GetInstance().ClearQueue();
+        AppTest::TearDown();
+    }
+
+    ExtrudedModel Model()
+    {
+        ExtrudedModel model;
+        EXPECT_TRUE(SummariseModel(CBrenvik::GetInstance().GetDoc(), model));
+        return model;
+    }
+
+    wxFrame* window = nullptr;
+    TempDir dir;
+};
+
+TEST_F(Extrude2DGui, SvgWithTheUnitQuestionOnScreen)
+{
+    prefs.SetBool("DisplayMM", true);
+    const std::string path = dir.Write("bracket.svg", SvgRectangle(144, 72));
+    UnitQuestionAnswer answer(1, true);
+    platform().dimensionAnswers.push_back(6.0);
+    ASSERT_TRUE(RunCommandJson("Extrude2D", R"({"filename": ")" + path + "\"}"));
+    EXPECT_TRUE(answer.wasShown);
+    EXPECT_EQ(answer.choices.size(), 2u);
+    const ExtrudedModel model = Model();
+    EXPECT_TRUE(model.is2d);
+    EXPECT_EQ(model.faces, 12u);
+    EXPECT_NEAR(model.box.GetSize().x, 50.8, 1e-4);
+    EXPECT_NEAR(model.box.GetSize().y, 25.4, 1e-4);
+    EXPECT_NEAR(model.box.GetSize().z, 6.0, 1e-5);
+    EXPECT_EQ(model.closed.size(), 2u);
+    EXPECT_FALSE(FindCommand("Extrude2D")->IsRunning());
+}
+
+TEST_F(Extrude2DGui, DxfWithAKnownUnitAsksOnlyTheThickness)
+{
+    prefs.SetBool("DisplayMM", true);
+    const std::string path = dir / "mixed.dxf";
+    std::filesystem::copy_file(std::string(DRAWING_FIXTURES_DIR) + "/mixed_part.dxf", path);
+    UnitQuestionAnswer answer(0, true);
+    platform().dimensionAnswers.push_back(4.0);
+    ASSERT_TRUE(RunCommandJson("Extrude2D", R"({"filename": ")" + path + "\"}"));
+    EXPECT_EQ(answer.asked, 0);
+    ASSERT_EQ(platform().dimensionsAsked.size(), 1u);
+    EXPECT_EQ(platform().dimensionsAsked[0].initial.GetValue(), 1.0);
+    const ExtrudedModel model = Model();
+    EXPECT_TRUE(model.is2d);
+    EXPECT_NEAR(model.box.GetSize().x, 100.0, 1e-3);
+    EXPECT_NEAR(model.box.GetSize().y, 60.0, 1e-3);
+    EXPECT_NEAR(model.box.GetSize().z, 4.0, 1e-5);
+    EXPECT_EQ(model.closed.size(), 8u);  // four outlines, at the bottom and the top
+    EXPECT_GT(model.faces, 100u);
+}
+
+TEST_F(Extrude2DGui, OpenLinesOnlyEndWithTheBox)
+{
+    const std::string path = dir.Write(
+        "lines.svg", R"(<svg xmlns="http://www.w3.org/2000/svg"><path d="M0 0 L72 0"/><path d="M0 9 L72 9"/></svg>)");
+    UnitQuestionAnswer answer(0, true);
+    EXPECT_FALSE(RunCommandJson("Extrude2D", R"({"filename": ")" + path + "\"}"));
+    ASSERT_EQ(platform().shown.size(), 1u);
+    EXPECT_EQ(platform().shown[0].title, L"SVG Error");
+    EXPECT_EQ(answer.asked, 0);
+    EXPECT_TRUE(platform().dimensionsAsked.empty());
+    EXPECT_EQ(CBrenvik::GetInstance().GetDoc()->GetGeometry(), nullptr);
+}
+
+}  // namespace

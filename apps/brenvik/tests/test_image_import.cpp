@@ -1,0 +1,122 @@
+// From image file to relief without a dialog: the file check, the shrink to the
+// chosen resolution and the build with its pitch and height mapping.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <wx/image.h>
+
+#include "brenvik/ReliefModel.h"
+#include "commands/CMDOpenImage.h"
+#include "commands/ImageFileLoad.h"
+#include "temp_dir.h"
+
+namespace {
+
+ImageReliefSettings Defaults()
+{
+    ImageReliefSettings settings;
+    settings.pixelsPerMM = 150 / 25.4;
+    return settings;
+}
+
+// Left half black, right half white.
+ReliefImage HalfBlack(int width, int height)
+{
+    ReliefImage image(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = width / 2; x < width; ++x)
+            image.SetRGB(x, y, 255, 255, 255);
+    return image;
+}
+
+} // namespace
+
+TEST(ImageImport, ShrinksToTheResolutionButNeverEnlarges)
+{
+    const struct {
+        int width, height;
+        bool allowResize;
+        double pixelsPerMM;
+        int expectedWidth, expectedHeight;
+    } cases[] = {
+        {3000, 2000, true, 150 / 25.4, 1181, 787},
+        {800, 600, true, 150 / 25.4, 800, 600},
+        {3000, 2000, false, -1, 3000, 2000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " resize " << c.allowResize);
+        ImageReliefSettings settings = Defaults();
+        settings.allowResize = c.allowResize;
+        settings.pixelsPerMM = c.pixelsPerMM;
+        bvReliefModel relief;
+        ASSERT_TRUE(ImageToRelief(ReliefImage(c.width, c.height), settings, relief, nullptr));
+        EXPECT_EQ(relief.GetWidth(), c.expectedWidth);
+        EXPECT_EQ(relief.GetHeight(), c.expectedHeight);
+        EXPECT_DOUBLE_EQ(relief.GetDx(), 200.0 / (c.expectedWidth - 1));
+        EXPECT_DOUBLE_EQ(relief.GetDy(), relief.GetDx());
+    }
+}
+
+TEST(ImageImport, HeightMappingFollowsTheChoice)
+{
+    for (const bool blackIsLow : {true, false}) {
+        SCOPED_TRACE(blackIsLow);
+        ImageReliefSettings settings = Defaults();
+        settings.blackIsLow = blackIsLow;
+        settings.zSize = 4;
+        bvReliefModel relief;
+        ASSERT_TRUE(ImageToRelief(HalfBlack(10, 6), settings, relief, nullptr));
+        const double black = relief.HeightAt(0, 2) - relief.GetStart().z;
+        const double white = relief.HeightAt(9, 2) - relief.GetStart().z;
+        EXPECT_NEAR(black, blackIsLow ? 0 : 4, 1e-4);
+        EXPECT_NEAR(white, blackIsLow ? 4 : 0, 1e-4);
+    }
+}
+
+TEST(ImageImport, FileCheckRefusesUnusableFilesWithTheirName)
+{
+    TempDir dir;
+    wxImage small(1, 50);
+    ASSERT_TRUE(small.SaveFile(dir / "narrow.png", wxBITMAP_TYPE_PNG));
+    wxImage pcx(12, 8);
+    pcx.SetRGB(wxRect(0, 0, 6, 8), 255, 255, 255);
+    ASSERT_TRUE(pcx.SaveFile(dir / "toolkit_only.pcx", wxBITMAP_TYPE_PCX));
+    dir.Write("garbage.png", "\x89PNG\r\n\x1a\n not really");
+    // A 33-byte header claiming 60000 x 60000 pixels.
+    std::string huge("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\xea\x60\0\0\xea\x60\x08\x02\0\0\0", 29);
+    huge += std::string("\x00\x00\x00\x00", 4);
+    dir.Write("huge.png", huge);
+
+    const struct {
+        const char* file;
+        bool loads;
+        const wchar_t* message;
+    } cases[] = {
+        {"narrow.png", false, L"at least 2 pixels"},
+        {"garbage.png", false, L"File could not be oppened"},
+        {"missing.png", false, L"File could not be oppened"},
+        {"huge.png", false, L"too many pixels"},
+        // A format our decoder does not know goes to the toolkit's loaders.
+        {"toolkit_only.pcx", true, L""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ReliefImage image;
+        std::wstring message;
+        const std::wstring path = wxString::FromUTF8(dir / c.file).ToStdWstring();
+        EXPECT_EQ(LoadImageFile(path, image, message), c.loads);
+        EXPECT_EQ(image.IsOk(), c.loads);
+        if (!c.loads) {
+            EXPECT_NE(message.find(c.message), std::wstring::npos) << message;
+            EXPECT_NE(message.find(wxString::FromUTF8(c.file).ToStdWstring()), std::wstring::npos) << message;
+        }
+    }
+    ReliefImage image;
+    std::wstring message;
+    ASSERT_TRUE(LoadImageFile(wxString::FromUTF8(dir / "toolkit_only.pcx").ToStdWstring(), image, message));
+    EXPECT_EQ(image.GetWidth(), 12);
+    EXPECT_EQ(image.GetRed(0, 0), 255);
+    EXPECT_EQ(image.GetRed(11, 0), 0);
+}

@@ -1,0 +1,384 @@
+// Pictures as reliefs on the display: the settings dialog typed into, the open
+// command run by name, and the relief saved as PNG and as a closed mesh.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <vector>
+
+#include <wx/checkbox.h>
+#include <wx/filedlg.h>
+#include <wx/image.h>
+#include <wx/textctrl.h>
+
+#include "Brenvik.h"
+#include "PreferenceStore.h"
+#include "ProgressWindow.h"
+#include "app_test_support.h"
+#include "brenvik/BrenvikDoc.h"
+#include "brenvik/PolygonModel.h"
+#include "brenvik/ReliefModel.h"
+#include "commands/CMDOpenImage.h"
+#include "dialog_driver.h"
+#include "dlgImageSettings.h"
+#include "dlgYesNoDontAsk.h"
+#include "modal_hook.h"
+#include "temp_dir.h"
+#include "ui_actions.h"
+
+namespace {
+
+wxTextCtrl* FieldOf(wxWindow* dialog, int id) { return wxDynamicCast(dialog->FindWindow(id), wxTextCtrl); }
+
+std::string Text(wxWindow* dialog, int id) { return FieldOf(dialog, id)->GetValue().utf8_string(); }
+
+// Types into a field as the user does, replacing what it held.
+void TypeInto(wxWindow* dialog, int id, const std::string& text)
+{
+    wxTextCtrl* field = FieldOf(dialog, id);
+    ASSERT_TRUE(FocusWindow(field));
+    field->SelectAll();
+    TypeText(text);
+    WaitFor([&] { return field->GetValue().utf8_string() == text; });
+}
+
+// The document's model before a test, put back afterwards.
+class ImageReliefGui : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        doc = CBrenvik::GetInstance().GetDoc();
+        saved = doc->GetGeometry();
+        prefs().Remove("dontask_DPITooHigh");
+        prefs().SetBool("DisplayMM", true);
+    }
+    void TearDown() override
+    {
+        SetProgressWindowFactory(nullptr);
+        doc->SetGeometry(saved ? saved : std::make_shared<CPolygonModel2>());
+        CBrenvik::GetInstance().ClearQueue();
+        prefs().Remove("dontask_DPITooHigh");
+    }
+    static CPreferenceStore& prefs() { return CBrenvik::GetPrefs(); }
+
+    std::shared_ptr<bvReliefModel> InstallRelief()
+    {
+        auto relief = std::make_shared<bvReliefModel>();
+        ReliefImage image(6, 4);
+        image.SetRGB(2, 1, 255, 255, 255);
+        ImageReliefSettings settings;
+        settings.xSize = 10;
+        settings.zSize = 2;
+        EXPECT_TRUE(ImageToRelief(image, settings, *relief, nullptr));
+        doc->SetGeometry(relief);
+        return relief;
+    }
+
+    CBrenvikDoc* doc = nullptr;
+    std::shared_ptr<CGeometry> saved;
+    TempDir dir;
+};
+
+using Vertex = std::array<float, 3>;
+
+// The facets of a binary STL file; fails the test when its size disagrees.
+std::vector<std::array<Vertex, 3>> ReadStl(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::array<Vertex, 3>> facets;
+    if (bytes.size() < 84) {
+        ADD_FAILURE() << "no STL header";
+        return facets;
+    }
+    std::uint32_t count = 0;
+    std::memcpy(&count, bytes.data() + 80, 4);
+    EXPECT_EQ(bytes.size(), 84 + 50 * std::size_t(count));
+    for (std::uint32_t k = 0; k < count && 84 + 50 * std::size_t(k + 1) <= bytes.size(); ++k) {
+        std::array<Vertex, 3> f;
+        for (int c = 0; c < 3; ++c)
+            std::memcpy(f[c].data(), bytes.data() + 84 + 50 * k + 12 + 12 * c, 12);
+        facets.push_back(f);
+    }
+    return facets;
+}
+
+// Closed: every directed edge once, and its reverse present.
+bool IsClosed(const std::vector<std::array<Vertex, 3>>& facets)
+{
+    std::map<std::pair<Vertex, Vertex>, int> directed;
+    for (const auto& f : facets)
+        for (int c = 0; c < 3; ++c)
+            ++directed[{f[c], f[(c + 1) % 3]}];
+    for (const auto& [edge, n] : directed)
+        if (n != 1 || !directed.count({edge.second, edge.first}))
+            return false;
+    return !facets.empty();
+}
+
+// Answers the save prompt with a file name in the working folder, or cancels
+// it. The native chooser changes its folder asynchronously, so the tests run
+// in the folder they save to and only the name is typed.
+void AnswerSavePrompt(const std::string& name, std::wstring* wildcard = nullptr)
+{
+    auto answered = std::make_shared<bool>(false);
+    ModalRecorder::Get().drive = [name, wildcard, answered](wxDialog* dialog) {
+        // The native prompt passes the hook twice; only the first call answers.
+        if (*answered || !dialog->IsModal())
+            return;
+        *answered = true;
+        auto* prompt = dynamic_cast<wxFileDialog*>(dialog);
+        ASSERT_NE(prompt, nullptr);
+        EXPECT_EQ(prompt->GetMessage(), "Select a file");
+        if (wildcard)
+            *wildcard = prompt->GetWildcard().ToStdWstring();
+        if (name.empty()) {
+            prompt->EndModal(wxID_CANCEL);
+            return;
+        }
+        prompt->SetFilename(wxString::FromUTF8(name));
+        prompt->EndModal(wxID_OK);
+    };
+}
+
+// Runs in the folder for the scope, then returns to the one before.
+class InFolder {
+public:
+    explicit InFolder(const std::filesystem::path& folder) : before(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(folder);
+    }
+    ~InFolder() { std::filesystem::current_path(before); }
+
+private:
+    std::filesystem::path before;
+};
+
+} // namespace
+
+TEST_F(ImageReliefGui, TypedFieldsStayCoupledAndOKAsksAboveTwelvePerMM)
+{
+    CdlgImageSettings dialog(nullptr, CdlgImageSettings::kDialogId, "Image Settings", wxDefaultPosition,
+                             wxSize(400, 300), wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+    dialog.SetPixelWidth(1000);
+    dialog.SetPixelHeight(500);
+    dialog.SetXSize(100);
+    dialog.SetYSize(50);
+    dialog.SetZSize(10);
+    dialog.SetMetric(true);
+    dialog.SetAllowResize(false);
+    dialog.SetPixelsPerMM(150 / 25.4);
+
+    int questions = 0;
+    std::map<std::string, std::string> seen;
+    ModalRecorder::Get().drive = [&](wxDialog* shown) {
+        if (auto* question = dynamic_cast<CdlgYesNoDontAsk*>(shown)) {
+            ++questions;
+            EXPECT_EQ(question->GetTitle(), "Warning");
+            ClickWindow(question->FindWindow(wxID_YES));
+            return;
+        }
+        ASSERT_TRUE(WaitUntilShown(shown));
+        seen["start y"] = Text(shown, CdlgImageSettings::kYSizeId);
+        seen["start res"] = Text(shown, CdlgImageSettings::kDensityId);
+        TypeInto(shown, CdlgImageSettings::kXSizeId, "200");
+        seen["typed x: y"] = Text(shown, CdlgImageSettings::kYSizeId);
+        seen["typed x: res"] = Text(shown, CdlgImageSettings::kDensityId);
+        TypeInto(shown, CdlgImageSettings::kDensityId, "13");
+        seen["typed res: x"] = Text(shown, CdlgImageSettings::kXSizeId);
+        seen["typed res: y"] = Text(shown, CdlgImageSettings::kYSizeId);
+        ClickWindow(shown->FindWindow(wxID_OK));
+    };
+    EXPECT_EQ(dialog.ShowModal(), wxID_OK);
+    EXPECT_EQ(seen["start y"], "50.00");
+    EXPECT_EQ(seen["start res"], "10.0");
+    EXPECT_EQ(seen["typed x: y"], "100.00");
+    EXPECT_EQ(seen["typed x: res"], "5.0");
+    EXPECT_EQ(seen["typed res: x"], "76.923");
+    EXPECT_EQ(seen["typed res: y"], "38.462");
+    EXPECT_EQ(questions, 1);
+    EXPECT_NEAR(dialog.GetPixelsPerMM(), 13, 1e-9);
+    EXPECT_NEAR(dialog.GetXSize(), 76.923, 1e-9);
+    EXPECT_FALSE(dialog.GetAllowResize());
+    EXPECT_TRUE(dialog.GetBlackIsLow());
+}
+
+TEST_F(ImageReliefGui, CancelLeavesTheSettingsAsTheyWere)
+{
+    ImageReliefSettings settings;
+    settings.pixelsPerMM = 150 / 25.4;
+    ModalRecorder::Get().drive = [](wxDialog* shown) {
+        EXPECT_EQ(shown->GetId(), CdlgImageSettings::kDialogId);
+        EXPECT_EQ(shown->GetTitle(), "Image Settings");
+        ASSERT_TRUE(WaitUntilShown(shown));
+        TypeInto(shown, CdlgImageSettings::kXSizeId, "50");
+        ClickWindow(shown->FindWindow(wxID_CANCEL));
+    };
+    EXPECT_FALSE(AskImageSettings(&CBrenvik::GetInstance(), settings, 400, 300));
+    EXPECT_DOUBLE_EQ(settings.xSize, 200);
+}
+
+TEST_F(ImageReliefGui, AcceptedSizesAreRaisedToTheirMinima)
+{
+    ImageReliefSettings settings;
+    settings.pixelsPerMM = 150 / 25.4;
+    ModalRecorder::Get().drive = [](wxDialog* shown) {
+        if (auto* question = dynamic_cast<CdlgYesNoDontAsk*>(shown)) {
+            ClickWindow(question->FindWindow(wxID_YES));
+            return;
+        }
+        ASSERT_TRUE(WaitUntilShown(shown));
+        TypeInto(shown, CdlgImageSettings::kXSizeId, "1");
+        TypeInto(shown, CdlgImageSettings::kZSizeId, "0.1");
+        ClickWindow(shown->FindWindow(CdlgImageSettings::kAllowResizeId));
+        ClickWindow(shown->FindWindow(wxID_OK));
+    };
+    ASSERT_TRUE(AskImageSettings(&CBrenvik::GetInstance(), settings, 400, 300));
+    EXPECT_DOUBLE_EQ(settings.xSize, 2.0);
+    EXPECT_DOUBLE_EQ(settings.zSize, 0.2);
+    EXPECT_FALSE(settings.allowResize);
+    EXPECT_EQ(settings.pixelsPerMM, -1);
+}
+
+TEST_F(ImageReliefGui, OpenImageByNameBuildsTheRelief)
+{
+    // 40 x 20 pixels, left half black, right half white.
+    wxImage picture(40, 20);
+    picture.SetRGB(wxRect(20, 0, 20, 20), 255, 255, 255);
+    const std::string path = dir / "picture.png";
+    ASSERT_TRUE(picture.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG));
+
+    ModalRecorder::Get().drive = [](wxDialog* shown) {
+        ASSERT_TRUE(WaitUntilShown(shown));
+        EXPECT_EQ(Text(shown, CdlgImageSettings::kXSizeId), "200.00");
+        EXPECT_EQ(Text(shown, CdlgImageSettings::kYSizeId), "100.00");
+        TypeInto(shown, CdlgImageSettings::kZSizeId, "5");
+        ClickWindow(shown->FindWindow(CdlgImageSettings::kBlackHighId));
+        ClickWindow(shown->FindWindow(wxID_OK));
+    };
+    CBrenvik::GetInstance().ClearQueue();
+    ASSERT_TRUE(RunCommandJson("open_image_file", "{\"filename\": \"" + path + "\"}"));
+    auto relief = std::dynamic_pointer_cast<bvReliefModel>(doc->GetGeometry());
+    ASSERT_NE(relief, nullptr);
+    EXPECT_EQ(relief->GetWidth(), 40);
+    EXPECT_EQ(relief->GetHeight(), 20);
+    EXPECT_DOUBLE_EQ(relief->GetDx(), 200.0 / 39);
+    // "Black is Z+": the black half is high.
+    EXPECT_NEAR(relief->HeightAt(0, 10) - relief->HeightAt(39, 10), 5, 1e-4);
+    EXPECT_EQ(doc->GetUndoCount(), 0u);
+    EXPECT_GE(CBrenvik::GetInstance().GetQueueLength(), 1u);
+    EXPECT_FALSE(CBrenvik::GetInstance().FindCommand("open_image_file")->IsRunning());
+}
+
+TEST_F(ImageReliefGui, UnreadableOrCancelledImageChangesNothing)
+{
+    const std::shared_ptr<CGeometry> before = doc->GetGeometry();
+    const std::string garbage = dir / "broken.png";
+    std::ofstream(garbage) << "not a picture";
+    EXPECT_FALSE(RunCommandJson("open_image_file", "{\"filename\": \"" + garbage + "\"}"));
+    ASSERT_EQ(ModalRecorder::Get().shown.size(), 1u);
+    EXPECT_EQ(ModalRecorder::Get().shown[0].caption, L"Error");
+    EXPECT_NE(ModalRecorder::Get().shown[0].message.find(L"File could not be oppened"), std::wstring::npos);
+    EXPECT_NE(ModalRecorder::Get().shown[0].message.find(L"broken.png"), std::wstring::npos);
+    EXPECT_EQ(doc->GetGeometry(), before);
+
+    // The build is cancelled from its progress display.
+    wxImage picture(30, 30);
+    const std::string path = dir / "square.png";
+    ASSERT_TRUE(picture.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG));
+    struct Cancelling : ProgressWindow {
+        bool Update(int, const std::wstring&) override { return false; }
+        bool IsShown() const override { return true; }
+        void Repaint() override {}
+    };
+    std::wstring title;
+    SetProgressWindowFactory([&](const std::wstring& t, const std::wstring&, int, ProgressWindowStyle) {
+        if (title.empty())
+            title = t;
+        return std::make_unique<Cancelling>();
+    });
+    ModalRecorder::Get().drive = [](wxDialog* shown) { PressButton(shown, wxID_OK); };
+    EXPECT_FALSE(RunCommandJson("open_image_file", "{\"filename\": \"" + path + "\"}"));
+    EXPECT_EQ(title, L"Load Image");
+    EXPECT_EQ(doc->GetGeometry(), before);
+    EXPECT_EQ(CountRunningCommands(false), 0);
+}
+
+TEST_F(ImageReliefGui, SaveReliefAsPngAndAsClosedMesh)
+{
+    const auto relief = InstallRelief();
+    InFolder here(dir.path());
+
+    std::wstring wildcard;
+    const std::string png = dir / "relief.png";
+    AnswerSavePrompt("relief.png", &wildcard);
+    ASSERT_TRUE(RunCommandJson("SaveReliefAsBitmap"));
+    EXPECT_EQ(wildcard, L"PNG Image (*.png)|*.png");
+    wxImage written;
+    ASSERT_TRUE(written.LoadFile(wxString::FromUTF8(png), wxBITMAP_TYPE_PNG));
+    EXPECT_EQ(written.GetWidth(), relief->GetWidth());
+    EXPECT_EQ(written.GetHeight(), relief->GetHeight());
+
+    const std::string stl = dir / "relief.stl";
+    AnswerSavePrompt("relief.stl", &wildcard);
+    ASSERT_TRUE(RunCommandJson("SaveSTL"));
+    EXPECT_EQ(wildcard, L"Stereo Lithography (*.stl)|*.stl|DXF File (*.dxf)|*.dxf");
+    const auto facets = ReadStl(stl);
+    EXPECT_GE(facets.size(), 2u * (relief->GetWidth() - 1) * (relief->GetHeight() - 1) / 4);
+    EXPECT_TRUE(IsClosed(facets));
+
+    // The extension decides, not the filter entry.
+    const std::string dxf = dir / "relief.dxf";
+    AnswerSavePrompt("relief.dxf");
+    ASSERT_TRUE(RunCommandJson("SaveSTL"));
+    std::ifstream dxfIn(dxf);
+    const std::string text((std::istreambuf_iterator<char>(dxfIn)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("SECTION"), std::string::npos);
+    EXPECT_NE(text.find("3DFACE"), std::string::npos);
+}
+
+TEST_F(ImageReliefGui, SaveCancelFailureAndPolygonModel)
+{
+    InstallRelief();
+    InFolder here(dir.path());
+    const struct {
+        const char* command;
+        const char* name;
+    } cases[] = {{"SaveReliefAsBitmap", "relief.png"}, {"SaveSTL", "relief.stl"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        AnswerSavePrompt("");
+        EXPECT_TRUE(RunCommandJson(c.command));
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+
+        // The name is taken by a folder: the write fails, says so, and the
+        // folder keeps what it held.
+        std::filesystem::create_directory(dir.path() / c.name);
+        std::ofstream(dir.path() / c.name / "keep") << "kept";
+        ModalRecorder::Get().shown.clear();
+        AnswerSavePrompt(c.name);
+        EXPECT_FALSE(RunCommandJson(c.command));
+        EXPECT_EQ(ModalRecorder::Get().shown.size(), 1u);
+        EXPECT_TRUE(std::filesystem::exists(dir.path() / c.name / "keep"));
+        EXPECT_FALSE(CBrenvik::GetInstance().FindCommand(c.command)->IsRunning());
+        std::filesystem::remove_all(dir.path() / c.name);
+    }
+
+    doc->SetGeometry(std::make_shared<CPolygonModel2>());
+    int prompts = 0;
+    ModalRecorder::Get().shown.clear();
+    ModalRecorder::Get().drive = [&](wxDialog* shown) {
+        ++prompts;
+        if (shown->IsModal())
+            shown->EndModal(wxID_CANCEL);
+    };
+    for (const char* command : {"SaveReliefAsBitmap", "SaveSTL"})
+        EXPECT_FALSE(RunCommandJson(command)) << command;
+    EXPECT_EQ(prompts, 0);
+    EXPECT_TRUE(ModalRecorder::Get().shown.empty());
+}

@@ -1,0 +1,32 @@
+#pragma once
+// Turning image file bytes into the RGB picture a relief is made from. The
+// picture's size is read from the file's header before any pixel is decoded,
+// so a small file that claims a huge picture is refused without allocating it.
+// PNG, JPEG, BMP (and the other formats stb_image knows) are read here.
+
+#include <cstddef>
+#include <string>
+
+#include "brenvik/ReliefImage.h"
+
+// Above this many pixels a picture is refused (600 MB of RGB).
+constexpr long long kMaxImagePixels = 200'000'000;
+// The pitch of a relief divides by width - 1, so each side needs two pixels.
+constexpr int kMinImageSide = 2;
+
+enum class ImageCheck {
+    Ok,
+    Unknown,   // no header this decoder knows; another decoder may try
+    TooSmall,  // a side below kMinImageSide
+    TooLarge,  // more than kMaxImagePixels
+    Broken,    // the header was read, the pixels were not
+};
+
+// The size from the header alone; Unknown leaves width and height 0.
+ImageCheck ReadImageHeader(const unsigned char* data, std::size_t size, int& width, int& height);
+// The size check of a picture decoded elsewhere.
+ImageCheck CheckImageSize(long long width, long long height);
+// Header check, then decoding into 8-bit RGB. `image` is set only on Ok.
+ImageCheck DecodeImage(const unsigned char* data, std::size_t size, ReliefImage& image);
+// The message for a refused picture, naming the file (empty for Ok).
+std::wstring ImageCheckMessage(ImageCheck check, const std::wstring& fileName);

@@ -1,0 +1,137 @@
+#include "brenvik/SvgImport.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#define NANOSVG_IMPLEMENTATION
+#include <nanosvg.h>
+
+namespace {
+
+constexpr float kFlattenTolerance = 0.01f;  // pixels
+constexpr double kPixelsPerInch = 72.0;
+constexpr float kDuplicateTolerance = 0.02f;  // inches
+
+bool ReadWholeFile(const std::string& path, std::string& text)
+{
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    if (error || size > kMaxSvgFileBytes)
+        return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return text.size() <= kMaxSvgFileBytes;
+}
+
+bool AllFinite(const CPolyline& polyline)
+{
+    for (const Point& p : polyline)
+        if (!std::isfinite(p.x) || !std::isfinite(p.y))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+void FlattenCubicBezier(CPolyline& out, float x1, float y1, float x2, float y2, float x3, float y3, float x4,
+                        float y4, float tolerance, int level)
+{
+    if (level > 12)
+        return;
+    const float x12 = (x1 + x2) / 2, y12 = (y1 + y2) / 2;
+    const float x23 = (x2 + x3) / 2, y23 = (y2 + y3) / 2;
+    const float x34 = (x3 + x4) / 2, y34 = (y3 + y4) / 2;
+    const float x123 = (x12 + x23) / 2, y123 = (y12 + y23) / 2;
+    const float x234 = (x23 + x34) / 2, y234 = (y23 + y34) / 2;
+    const float x1234 = (x123 + x234) / 2, y1234 = (y123 + y234) / 2;
+
+    const float dx = x4 - x1, dy = y4 - y1;
+    float t = dx * (x1234 - x1) + dy * (y1234 - y1);
+    const float length2 = dx * dx + dy * dy;
+    if (length2 > 0)
+        t /= length2;
+    t = t < 0 ? 0 : (t > 1 ? 1 : t);
+    const float ex = x1 + t * dx - x1234, ey = y1 + t * dy - y1234;
+    const float d = ex * ex + ey * ey;
+    if (d > tolerance * tolerance) {
+        FlattenCubicBezier(out, x1, y1, x12, y12, x123, y123, x1234, y1234, tolerance, level + 1);
+        FlattenCubicBezier(out, x1234, y1234, x234, y234, x34, y34, x4, y4, tolerance, level + 1);
+    } else {
+        out.Add(x4, y4, 0.0);
+    }
+}
+
+void FlattenPath(CPolyline& out, const float* points, int count, bool closed, float tolerance)
+{
+    for (int i = 0; i < count - 1; i += 3) {
+        const float* p = &points[i * 2];
+        FlattenCubicBezier(out, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], tolerance, 0);
+    }
+    if (closed && count > 0)
+        out.Add(points[0], points[1], 0.0);
+}
+
+void RemoveNearDuplicatePolylines(std::vector<CPolyline>& list, double tolerance)
+{
+    std::vector<CPolyline> kept;
+    for (CPolyline& candidate : list) {
+        bool duplicate = false;
+        for (const CPolyline& earlier : kept) {
+            // Both ways: a small shape touching a larger outline is no copy of it.
+            const double there = earlier.MaxDistanceXY(candidate);
+            if (there < 0 || there >= tolerance)
+                continue;
+            const double back = candidate.MaxDistanceXY(earlier);
+            if (back >= 0 && back < tolerance) {
+                duplicate = true;
+                break;
+            }
+        }
+        if (!duplicate)
+            kept.push_back(std::move(candidate));
+    }
+    list = std::move(kept);
+}
+
+bool ReadSvgText(const std::string& text, std::vector<CPolyline>& closed, std::vector<CPolyline>& open)
+{
+    // nanosvg writes into the text it parses.
+    std::vector<char> copy(text.begin(), text.end());
+    copy.push_back('\0');
+    NSVGimage* image = nsvgParse(copy.data(), "px", static_cast<float>(kPixelsPerInch));
+    if (!image) {
+        std::printf("Could not open SVG image.\n");
+        return false;
+    }
+    std::vector<CPolyline> newClosed;
+    for (NSVGshape* shape = image->shapes; shape; shape = shape->next) {
+        for (NSVGpath* path = shape->paths; path; path = path->next) {
+            CPolyline polyline;
+            FlattenPath(polyline, path->pts, path->npts, path->closed != 0, kFlattenTolerance);
+            // Numbers beyond single precision leave infinite or undefined points.
+            if (polyline.Empty() || !AllFinite(polyline))
+                continue;
+            polyline.Scale(1.0 / kPixelsPerInch);
+            (path->closed ? newClosed : open).push_back(std::move(polyline));
+        }
+    }
+    nsvgDelete(image);
+    closed.insert(closed.end(), std::make_move_iterator(newClosed.begin()), std::make_move_iterator(newClosed.end()));
+    RemoveNearDuplicatePolylines(closed, kDuplicateTolerance);
+    return true;
+}
+
+bool ReadSvgFile(const std::string& path, std::vector<CPolyline>& closed, std::vector<CPolyline>& open)
+{
+    std::string text;
+    if (!ReadWholeFile(path, text)) {
+        std::printf("Could not open SVG image.\n");
+        return false;
+    }
+    return ReadSvgText(text, closed, open);
+}

@@ -1,0 +1,139 @@
+// SVG drawings read into polylines in inches.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "brenvik/SvgImport.h"
+#include "../../bv/tests/comma_locale.h"
+#include "../../bv/tests/temp_dir.h"
+
+namespace {
+
+std::string Svg(const std::string& body, const std::string& size = R"(width="144" height="144")")
+{
+    return R"(<svg xmlns="http://www.w3.org/2000/svg" )" + size + ">" + body + "</svg>";
+}
+
+struct Lists {
+    bool ok = false;
+    std::vector<CPolyline> closed, open;
+};
+
+Lists Read(const std::string& text)
+{
+    Lists lists;
+    lists.ok = ReadSvgText(text, lists.closed, lists.open);
+    return lists;
+}
+
+void ExpectPoints(const CPolyline& polyline, const std::vector<Point>& expected)
+{
+    ASSERT_EQ(polyline.Size(), static_cast<int>(expected.size()));
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(polyline.At(static_cast<int>(i)), expected[i]) << i;
+}
+
+TEST(SvgImport, RectanglePathStartsAtTheSecondCornerAndEndsOnTheFirstTwice)
+{
+    const Lists l = Read(Svg(R"(<path d="M0 0 L72 0 L72 36 L0 36 Z"/>)"));
+    ASSERT_TRUE(l.ok);
+    ASSERT_EQ(l.closed.size(), 1u);
+    EXPECT_TRUE(l.open.empty());
+    ExpectPoints(l.closed[0], {Point(1, 0, 0), Point(1, 0.5, 0), Point(0, 0.5, 0), Point(0, 0, 0), Point(0, 0, 0)});
+}
+
+TEST(SvgImport, StraightOpenPathIsOnePointInInches)
+{
+    const Lists l = Read(Svg(R"(<path d="M0 0 L72 0"/>)"));
+    ASSERT_TRUE(l.ok);
+    ASSERT_EQ(l.open.size(), 1u);
+    ExpectPoints(l.open[0], {Point(1, 0, 0)});
+}
+
+TEST(SvgImport, DuplicatesAreDroppedOnlyAmongClosedOutlines)
+{
+    const Lists l = Read(Svg(R"(<path d="M0 0 L72 0 L72 72 Z"/><path d="M0 0 L72 0 L72 72 Z"/>)"
+                             R"(<path d="M0 0 L36 50"/><path d="M0 0 L36 50"/>)"));
+    EXPECT_EQ(l.closed.size(), 1u);
+    EXPECT_EQ(l.open.size(), 2u);
+}
+
+// A diamond inscribed in a square touches the square with every vertex, yet the
+// square is no copy of it: both stay.
+TEST(SvgImport, InscribedDiamondKeepsItsSquare)
+{
+    const Lists l = Read(Svg(R"(<path d="M36 0 L72 36 L36 72 L0 36 Z"/><path d="M0 0 L72 0 L72 72 L0 72 Z"/>)"));
+    EXPECT_EQ(l.closed.size(), 2u);
+}
+
+TEST(SvgImport, DocumentUnitsAndTransforms)
+{
+    // A drawing in millimetres comes out in inches.
+    const Lists mm = Read(Svg(R"(<path d="M0 0 L50.8 0 L50.8 25.4 L0 25.4 Z"/>)",
+                              R"(width="50.8mm" height="25.4mm" viewBox="0 0 50.8 25.4")"));
+    ASSERT_EQ(mm.closed.size(), 1u);
+    const BoundingBox box = mm.closed[0].GetBoundingBox();
+    EXPECT_NEAR(box.GetSize().x, 2.0, 1e-5);
+    EXPECT_NEAR(box.GetSize().y, 1.0, 1e-5);
+    // A group's translation and rotation apply to its paths.
+    const Lists moved = Read(Svg(R"svg(<g transform="translate(72,0) rotate(90)"><path d="M0 0 L72 0"/></g>)svg"));
+    ASSERT_EQ(moved.open.size(), 1u);
+    ExpectPoints(moved.open[0], {Point(1, 1, 0)});
+}
+
+// Coordinates beyond single precision would give infinite or undefined points: such paths are left out.
+TEST(SvgImport, PathsWithHugeNumbersAreLeftOut)
+{
+    const Lists l = Read(Svg(R"(<path d="M35555555555555555555555e555 0 L0 36 Z"/><path d="M0 0 L72 0 L72 72 Z"/>)"
+                             R"(<path d="M0 0 L1e39 5"/>)"));
+    ASSERT_TRUE(l.ok);
+    ASSERT_EQ(l.closed.size(), 1u);
+    EXPECT_EQ(l.closed[0].At(0), Point(1, 0, 0));
+    EXPECT_TRUE(l.open.empty());
+}
+
+TEST(SvgImport, EmptyDocumentReadsAsNothing)
+{
+    std::vector<CPolyline> closed(1), open(2);
+    EXPECT_TRUE(ReadSvgText(Svg(""), closed, open));
+    EXPECT_EQ(closed.size(), 1u);
+    EXPECT_EQ(open.size(), 2u);
+}
+
+TEST(SvgImport, FilesMissingOrTooLargeAreRefused)
+{
+    TempDir dir;
+    std::vector<CPolyline> closed, open;
+    EXPECT_FALSE(ReadSvgFile(dir / "missing.svg", closed, open));
+    const std::string big = dir / "big.svg";
+    std::ofstream(big) << Svg(R"(<path d="M0 0 L72 0 L72 72 Z"/>)");
+    EXPECT_TRUE(ReadSvgFile(big, closed, open));
+    EXPECT_EQ(closed.size(), 1u);
+    std::filesystem::resize_file(big, kMaxSvgFileBytes + 1);
+    EXPECT_FALSE(ReadSvgFile(big, closed, open));
+    EXPECT_EQ(closed.size(), 1u);
+}
+
+TEST(SvgImport, CurvesFlattenWithinTheTolerance)
+{
+    // A quarter circle of radius 72 px as one cubic: every point within a pixel of the arc.
+    const Lists l = Read(Svg(R"(<path d="M72 0 C72 39.76 39.76 72 0 72"/>)"));
+    ASSERT_EQ(l.open.size(), 1u);
+    EXPECT_GT(l.open[0].Size(), 8);
+    for (const Point& p : l.open[0])
+        EXPECT_NEAR(std::hypot(p.x, p.y), 1.0, 0.001);
+    EXPECT_EQ(l.open[0].Last(), Point(0, 1, 0));
+}
+
+class SvgImportCommaLocale : public CommaLocale {};
+
+TEST_F(SvgImportCommaLocale, DecimalNumbersStillRead)
+{
+    const Lists l = Read(Svg(R"(<path d="M0.5 0 L36.5 0"/>)"));
+    ASSERT_EQ(l.open.size(), 1u);
+    EXPECT_NEAR(l.open[0].At(0).x, 0.5069444, 1e-6);
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+#pragma once
+// The program's own reader of ASCII DXF drawings. It turns a drawing into named
+// layers of points and polylines, every curve already flattened, and reports the
+// unit the header declares. It shows nothing: what it refuses is kept as message
+// texts (and logged), and the caller decides what to tell the user.
+
+#include <deque>
+#include <istream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bv/Point.h"
+#include "bv/Polyline.h"
+
+// One group of the file: a code line and a value line, both trimmed.
+struct DxfGroup {
+    int code = 0;
+    int line = 0;        // 1-based line of the code line
+    double value = 0.0;  // the value for codes 10..51 and 70, else 0; NaN when unreadable or out of range
+    std::string text;
+};
+
+using DxfGroupList = std::deque<DxfGroup>;
+
+// What an entity reader fills: a layer, or a block definition (which also uses
+// the handle and base point).
+struct DxfLayer {
+    std::string name;
+    std::string handle;
+    Point basePoint;
+    std::vector<Point> points;
+    std::vector<CPolyline> polylines;
+};
+
+// The sentinel of a polyline vertex coordinate or bulge that has not been given.
+constexpr double kDxfNotGiven = 123456.0;
+
+bool IsEndSec(const DxfGroup& group);
+bool IsGroup(const DxfGroup& group, int code, std::string_view text);
+
+// Takes groups from the front up to, not including, the next group with code 0.
+DxfGroupList CollectEntityGroups(DxfGroupList& list);
+bool HasGroup(const DxfGroupList& list, int code);
+// The first group of the code; its text read as a number (NaN when unreadable).
+bool GetGroupDouble(const DxfGroupList& list, int code, double& value);
+bool GetGroupText(const DxfGroupList& list, int code, std::string& text);
+
+// The largest magnitude a DXF number may have.
+constexpr double kMaxDxfNumber = 1e12;
+
+// Number conversions of group lines, independent of the locale. A text that is
+// not a number reads as 0 (as the C library's conversions do); a number above
+// kMaxDxfNumber in magnitude (or infinite) reads as NaN, an integer too large is clamped.
+double ParseDxfDouble(std::string_view text);
+int ParseDxfInt(std::string_view text);
+
+// Every group of the text, code and value lines paired; an unpaired last line is ignored.
+DxfGroupList ReadDxfGroups(std::istream& in);
+
+// One line without its end (LF, CR or CR LF); false when the stream is at its end.
+bool ReadTextLine(std::istream& in, std::string& line);
+
+// Appends the intermediate points of a bulged segment from p1 to p2 (not p2 itself).
+void AddBulgeArc(const Point& p1, const Point& p2, double bulge, double tolerance, CPolyline& polyline);
+// The DXF arbitrary-axis rule: the drawing plane's X and Y for an extrusion direction.
+void ArbitraryAxes(const Point& normal, Point& ax, Point& ay);
+// Every basis function of the degree at t, one per knot (the Cox-de Boor
+// recursion over half-open spans); the plain reference of EvaluateSpline.
+std::vector<double> SplineBasis(double t, int degree, const std::vector<double>& knots);
+// The rational B-spline point at t. Knots must not decrease and number
+// controls + degree + 1. Only the basis functions that can be non-zero at t are
+// computed, which gives the same sums as SplineBasis at a fraction of the cost.
+// False (point untouched) when the total weight at t is zero.
+bool EvaluateSpline(double t, int degree, const std::vector<double>& knots, const std::vector<double>& weights,
+                    const std::vector<double>& controlX, const std::vector<double>& controlY, Point& point);
+
+class DXFReader {
+public:
+    // A spline with more control points, or an arc that would need more points, is refused.
+    static constexpr int kMaxSplineControlPoints = 100000;
+    static constexpr int kMaxSplineDegree = 25;
+    static constexpr int kMaxArcPoints = 100000;
+
+    DXFReader() = default;
+
+    // False only when the file cannot be opened.
+    bool ReadDxfFile(const std::wstring& path);
+    // The same for a drawing already in memory.
+    void ReadDxfText(std::string_view text);
+    void ReadDxfStream(std::istream& in);
+
+    bool UnitsKnown() const { return unitsKnown; }
+    bool IsMetric() const { return metric; }
+    // Millimetres per drawing unit as the header declares it (1.0 when it does not).
+    double GetUnitScale() const { return unitScale; }
+    const std::vector<DxfLayer>& GetLayers() const { return layers; }
+    const std::vector<DxfLayer>& GetBlocks() const { return blocks; }
+    const std::vector<std::wstring>& GetErrors() const { return errors; }
+
+    // The entity readers: the entity's code-0 group has been taken, the front of
+    // the list is its first group. True when the entity gave geometry (or, for an
+    // insert, was recognised).
+    bool ReadLineEntity(DxfGroupList& list, DxfLayer& target);
+    bool ReadCircle(DxfGroupList& list, DxfLayer& target);
+    bool ReadArc(DxfGroupList& list, DxfLayer& target);
+    bool ReadEllipse(DxfGroupList& list, DxfLayer& target);
+    bool ReadPolyline(DxfGroupList& list, DxfLayer& target);
+    bool ReadSpline(DxfGroupList& list, DxfLayer& target);
+    bool ReadPoint(DxfGroupList& list, DxfLayer& target);
+    bool ReadInsert(DxfGroupList& list, DxfLayer& target);
+
+    // The translated message, prefixed "LINE n: " for a positive line.
+    void AddError(const char* message, int line);
+
+private:
+    void ReadHeaderUnits(const DxfGroupList& list);
+    void ReadSections(DxfGroupList& list);
+    void ReadEntities(DxfGroupList& list);
+    void ReadBlocks(DxfGroupList& list);
+    void ReadTables(DxfGroupList& list);
+    // The entity reader for a code-0 keyword (insert excluded), or false when it names none.
+    bool ReadKnownEntity(const DxfGroup& group, DxfGroupList& list, DxfLayer& target);
+    void MergeIntoLayer(DxfLayer& entity);
+    bool ReadSplineData(DxfGroupList& list, DxfLayer& target, int errorLine);
+
+    std::vector<std::wstring> errors;
+    std::vector<DxfLayer> blocks;
+    std::vector<DxfLayer> layers;
+    double tolerance = 0.001;
+    double unitScale = 1.0;
+    bool metric = false;
+    bool unitsKnown = false;
+};

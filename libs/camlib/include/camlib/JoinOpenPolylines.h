@@ -1,0 +1,22 @@
+#pragma once
+// Joining the pieces of a 2-D drawing into closed outlines.
+
+#include <vector>
+
+#include "bv/Polyline.h"
+
+struct DxfLayer;
+
+// Moves every open polyline that is, or becomes, closed to `closed`, joining open
+// pieces end to end when their ends lie closer than the tolerance in XY. Pieces are
+// tried in list order, so the first piece that fits is the one joined. Both lists
+// lose near-duplicates and are simplified at a fifth of the tolerance.
+void JoinOpenPolylines(std::vector<CPolyline>& open, std::vector<CPolyline>& closed, double tolerance);
+
+// The closed outlines of a drawing's layers, without their repeated last point:
+// each layer's pieces joined within the layer at the tolerance, then the pieces
+// still open joined across layers at 1, 2, 4 and 8 times it. `openOut` receives
+// what stays open. Polylines of fewer than two points are passed over, and
+// outlines of fewer than three points (which enclose nothing) are left out.
+void CollectDrawingOutlines(const std::vector<DxfLayer>& layers, double tolerance, std::vector<CPolyline>& closedOut,
+                            std::vector<CPolyline>& openOut);

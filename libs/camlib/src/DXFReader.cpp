@@ -1,0 +1,299 @@
+#include "camlib/DXFReader.h"
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include <fmt/format.h>
+#include <fmt/xchar.h>
+#include <spdlog/spdlog.h>
+
+#include "bv/str.h"
+#include "camlib/Translate.h"
+
+namespace {
+
+DxfGroup MakeGroup(std::string codeLine, std::string valueLine, int line)
+{
+    Trim(codeLine);
+    Trim(valueLine);
+    DxfGroup group;
+    group.code = ParseDxfInt(codeLine);
+    group.line = line;
+    if ((group.code >= 10 && group.code <= 51) || group.code == 70)
+        group.value = ParseDxfDouble(valueLine);
+    group.text = std::move(valueLine);
+    return group;
+}
+
+}  // namespace
+
+DxfGroupList ReadDxfGroups(std::istream& in)
+{
+    DxfGroupList list;
+    std::string codeLine, valueLine;
+    int line = 1;
+    while (ReadTextLine(in, codeLine) && ReadTextLine(in, valueLine)) {
+        list.push_back(MakeGroup(codeLine, valueLine, line));
+        line += 2;
+    }
+    return list;
+}
+
+namespace {
+
+// The index of the first group whose text is the name; 0 (the first group) counts as absent.
+std::size_t FindVariable(const DxfGroupList& list, std::string_view name)
+{
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i].text == name)
+            return i;
+    return 0;
+}
+
+bool InsUnitsScale(int code, double& scale)
+{
+    switch (code) {
+    case 1: scale = 25.4; return true;
+    case 2: scale = 12.0 * 25.4; return true;
+    case 4: scale = 1.0; return true;
+    case 5: scale = 10.0; return true;
+    case 6: scale = 1000.0; return true;
+    case 9: scale = 0.0254; return true;
+    case 13: scale = 0.001; return true;
+    default: return false;
+    }
+}
+
+// Takes groups up to and including the first that matches; returns how many.
+template <class Stop>
+int SkipThrough(DxfGroupList& list, Stop stop)
+{
+    int taken = 0;
+    while (!list.empty()) {
+        const DxfGroup group = std::move(list.front());
+        list.pop_front();
+        ++taken;
+        if (stop(group))
+            break;
+    }
+    return taken;
+}
+
+bool IsEndSecExact(const DxfGroup& group) { return IsGroup(group, 0, "ENDSEC"); }
+
+}  // namespace
+
+bool DXFReader::ReadDxfFile(const std::wstring& path)
+{
+    std::ifstream in(ToUtf8(path), std::ios::binary);
+    if (!in)
+        return false;
+    ReadDxfStream(in);
+    return true;
+}
+
+void DXFReader::ReadDxfText(std::string_view text)
+{
+    std::istringstream in{std::string(text)};
+    ReadDxfStream(in);
+}
+
+void DXFReader::ReadDxfStream(std::istream& in)
+{
+    DxfGroupList list = ReadDxfGroups(in);
+    ReadHeaderUnits(list);
+    ReadSections(list);
+}
+
+void DXFReader::ReadHeaderUnits(const DxfGroupList& list)
+{
+    const std::size_t insUnits = FindVariable(list, "$INSUNITS");
+    if (insUnits > 0 && insUnits + 1 < list.size()) {
+        const double code = ParseDxfDouble(list[insUnits + 1].text);
+        double scale = 1.0;
+        if (std::isfinite(code) && std::fabs(code) < 1e9 && InsUnitsScale(static_cast<int>(code), scale)) {
+            unitScale = scale;
+            unitsKnown = true;
+        }
+        return;
+    }
+    const std::size_t measurement = FindVariable(list, "$MEASUREMENT");
+    if (measurement > 0 && measurement + 1 < list.size() && list[measurement + 1].code == 70) {
+        metric = list[measurement + 1].value == 1.0;
+        unitScale = metric ? 1.0 : 25.4;
+        unitsKnown = true;
+    }
+}
+
+void DXFReader::ReadSections(DxfGroupList& list)
+{
+    spdlog::info("---BEGIN DXF---");
+    while (!list.empty()) {
+        DxfGroup group = std::move(list.front());
+        list.pop_front();
+        if (IsGroup(group, 0, "SECTION")) {
+            spdlog::info("DXF BEGIN SECTION (Line {})", group.line);
+            if (list.empty())
+                break;
+            const DxfGroup name = std::move(list.front());
+            list.pop_front();
+            if (IsGroup(name, 0, "ENDSEC")) {
+                spdlog::info("\tDXF ENDSEC (Line {})", name.line);
+            } else if (IsGroup(name, 2, "ENTITIES")) {
+                ReadEntities(list);
+                spdlog::info("\tDXF ENTITIES (Line {})", name.line);
+            } else if (IsGroup(name, 2, "BLOCKS")) {
+                spdlog::info("\tDXF BLOCKS (Line {})", name.line);
+                ReadBlocks(list);
+            } else if (IsGroup(name, 2, "HEADER")) {
+                SkipThrough(list, IsEndSec);
+                spdlog::info("\tDXF HEADER (Line {})", name.line);
+            } else if (IsGroup(name, 2, "TABLES")) {
+                ReadTables(list);
+                spdlog::info("\tDXF TABLES (Line {})", name.line);
+            } else if (IsGroup(name, 2, "OBJECTS")) {
+                const int taken = SkipThrough(list, IsEndSecExact);
+                spdlog::info("\tDXF OBJECTS consumed {} lines ", taken);
+            } else if (IsGroup(name, 2, "THUMBNAILIMAGE")) {
+                const int taken = SkipThrough(list, IsEndSecExact);
+                spdlog::info("\tDXF THUMBNAILIMAGE consumed {} lines ", taken);
+            } else if (name.code == 0 || name.code == 2) {
+                spdlog::info("\tDXF Skipping line:{}, {}->{}", name.line, name.code, name.text);
+                SkipThrough(list, IsEndSecExact);
+            }
+        } else if (group.code == 0 || group.code == 2) {
+            spdlog::info("DXF Skipping line:{}, {}->{}", group.line, group.code, group.text);
+        }
+    }
+}
+
+bool DXFReader::ReadKnownEntity(const DxfGroup& group, DxfGroupList& list, DxfLayer& target)
+{
+    if (group.code != 0)
+        return false;
+    const std::string& kind = group.text;
+    if (kind == "LINE")
+        ReadLineEntity(list, target);
+    else if (kind == "SPLINE")
+        ReadSpline(list, target);
+    else if (kind == "ELLIPSE")
+        ReadEllipse(list, target);
+    else if (kind == "ARC")
+        ReadArc(list, target);
+    else if (kind == "POLYLINE" || kind == "LWPOLYLINE")
+        ReadPolyline(list, target);
+    else if (kind == "CIRCLE")
+        ReadCircle(list, target);
+    else if (kind == "POINT")
+        ReadPoint(list, target);
+    else
+        return false;
+    return true;
+}
+
+void DXFReader::ReadEntities(DxfGroupList& list)
+{
+    while (!list.empty()) {
+        const DxfGroup group = std::move(list.front());
+        list.pop_front();
+        if (IsEndSec(group))
+            break;
+        // Groups of entities this reader does not know are dropped one per turn;
+        // they land in the empty-named layer, adding nothing.
+        DxfLayer entity;
+        if (IsGroup(group, 0, "INSERT"))
+            ReadInsert(list, entity);
+        else
+            ReadKnownEntity(group, list, entity);
+        MergeIntoLayer(entity);
+    }
+}
+
+void DXFReader::MergeIntoLayer(DxfLayer& entity)
+{
+    DxfLayer* layer = nullptr;
+    for (DxfLayer& existing : layers)
+        if (existing.name == entity.name) {
+            layer = &existing;
+            break;
+        }
+    if (!layer) {
+        layers.emplace_back();
+        layers.back().name = entity.name;
+        layer = &layers.back();
+    }
+    layer->points.insert(layer->points.end(), entity.points.begin(), entity.points.end());
+    for (CPolyline& polyline : entity.polylines)
+        layer->polylines.push_back(std::move(polyline));
+}
+
+void DXFReader::ReadBlocks(DxfGroupList& list)
+{
+    DxfLayer block;
+    bool open = false;
+    while (!list.empty()) {
+        const DxfGroup group = std::move(list.front());
+        list.pop_front();
+        if (IsEndSec(group))
+            break;
+        if (IsGroup(group, 0, "BLOCK")) {
+            const int line = list.empty() ? 0 : list.front().line;
+            const DxfGroupList header = CollectEntityGroups(list);
+            if (!HasGroup(header, 2) || !HasGroup(header, 10) || !HasGroup(header, 20))
+                continue;
+            block = DxfLayer();
+            GetGroupText(header, 2, block.name);
+            GetGroupText(header, 5, block.handle);
+            GetGroupDouble(header, 10, block.basePoint.x);
+            GetGroupDouble(header, 20, block.basePoint.y);
+            GetGroupDouble(header, 30, block.basePoint.z);
+            spdlog::info("BEGIN BLOCK LINE: {}, {}", line, block.handle);
+            open = true;
+        } else if (IsGroup(group, 0, "ENDBLK")) {
+            if (open) {
+                blocks.push_back(std::move(block));
+                block = DxfLayer();
+                open = false;
+            }
+        } else {
+            // The entity's layer must not rename the block it belongs to.
+            DxfLayer entity;
+            if (ReadKnownEntity(group, list, entity)) {
+                block.points.insert(block.points.end(), entity.points.begin(), entity.points.end());
+                for (CPolyline& polyline : entity.polylines)
+                    block.polylines.push_back(std::move(polyline));
+            }
+        }
+    }
+}
+
+void DXFReader::ReadTables(DxfGroupList& list)
+{
+    while (!list.empty()) {
+        const DxfGroup group = std::move(list.front());
+        list.pop_front();
+        if (IsEndSec(group))
+            break;
+        if (!IsGroup(group, 0, "TABLE"))
+            continue;
+        // A table left open by a cut-short file ends at its section's end; the
+        // sections after it are still read.
+        bool sectionEnded = false;
+        SkipThrough(list, [&](const DxfGroup& g) {
+            sectionEnded = IsEndSec(g);
+            return IsGroup(g, 0, "ENDTAB") || sectionEnded;
+        });
+        if (sectionEnded)
+            break;
+    }
+}
+
+void DXFReader::AddError(const char* message, int line)
+{
+    std::wstring text = bv::Translate(message);
+    if (line > 0)
+        text = fmt::format(L"LINE {}: {}", line, text);
+    spdlog::info("DXF: {}", ToUtf8(text));
+    errors.push_back(std::move(text));
+}

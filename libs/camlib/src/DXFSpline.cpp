@@ -1,0 +1,136 @@
+// SPLINE: a rational B-spline sampled from its control points.
+
+#include <algorithm>
+#include <cmath>
+
+#include "camlib/DXFReader.h"
+
+namespace {
+
+struct SplineData {
+    std::vector<double> knots, weights, controlX, controlY, fitX, fitY, fitZ;
+    int flags = 0, degree = 0, knotCount = 0, controlCount = 0, fitCount = 0;
+
+    void Store(const DxfGroup& group)
+    {
+        const double v = group.value;
+        switch (group.code) {
+        case 70: flags = ParseDxfInt(group.text); break;
+        case 71: degree = ParseDxfInt(group.text); break;
+        case 72: knotCount = ParseDxfInt(group.text); break;
+        case 73: controlCount = ParseDxfInt(group.text); break;
+        case 74: fitCount = ParseDxfInt(group.text); break;
+        case 10: controlX.push_back(v); break;
+        case 20: controlY.push_back(v); break;
+        case 11: fitX.push_back(v); break;
+        case 21: fitY.push_back(v); break;
+        case 31: fitZ.push_back(v); break;
+        case 40: knots.push_back(v); break;
+        case 41: weights.push_back(v); break;
+        default: break;  // tolerances and the normal are not used
+        }
+    }
+};
+
+bool AllFinite(const std::vector<double>& values)
+{
+    return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+}
+
+}  // namespace
+
+bool DXFReader::ReadSpline(DxfGroupList& list, DxfLayer& target)
+{
+    if (list.empty())
+        return false;
+    SplineData data;
+    bool haveData = false;
+    while (true) {
+        if (list.empty())
+            return false;
+        if (list.front().code == 0)
+            break;
+        const DxfGroup group = std::move(list.front());
+        list.pop_front();
+        if (group.code == 8) {
+            target.name = group.text;
+        } else if (IsGroup(group, 100, "AcDbSpline")) {
+            haveData = true;
+            while (!list.empty() && list.front().code != 0) {
+                data.Store(list.front());
+                list.pop_front();
+            }
+        }
+    }
+    const int line = list.front().line;
+    const int controls = static_cast<int>(data.controlX.size());
+    if (data.controlX.size() != data.controlY.size()) {
+        AddError("Number of X and Y values differ", line);
+        return false;
+    }
+    if (data.fitCount != static_cast<int>(data.fitX.size()) || data.fitCount != static_cast<int>(data.fitY.size())) {
+        AddError("Incorrect number of fit points", line);
+        return false;
+    }
+    if (data.knotCount != static_cast<int>(data.knots.size())) {
+        AddError("Incorrect number of knot points", line);
+        return false;
+    }
+    if (data.controlCount != controls) {
+        AddError("Incorrect number of control points", line);
+        return false;
+    }
+    // What the sampling needs of the curve: a degree it can evaluate, one knot more
+    // than control points plus degree, knots that do not decrease, finite numbers.
+    if (!haveData || data.degree < 1 || data.degree > kMaxSplineDegree) {
+        AddError("Unsupported spline degree", line);
+        return false;
+    }
+    if (controls < data.degree + 1 || controls > kMaxSplineControlPoints) {
+        AddError("Unsupported number of control points", line);
+        return false;
+    }
+    if (static_cast<int>(data.knots.size()) != controls + data.degree + 1 ||
+        !std::is_sorted(data.knots.begin(), data.knots.end())) {
+        AddError("Incorrect knot sequence", line);
+        return false;
+    }
+    if (static_cast<int>(data.weights.size()) != controls)
+        data.weights.assign(static_cast<std::size_t>(controls), 1.0);
+    if (!AllFinite(data.knots) || !AllFinite(data.weights) || !AllFinite(data.controlX) ||
+        !AllFinite(data.controlY)) {
+        AddError("Number out of range", line);
+        return false;
+    }
+
+    const int samples = std::max(350, 20 * controls);
+    const double t0 = data.knots.front(), t1 = data.knots.back();
+    CPolyline curve;
+    for (int k = 0; k <= samples; ++k) {
+        const double t = t0 + (t1 - t0) * k / samples;
+        Point p;
+        // A parameter where every basis function vanishes has no point.
+        if (EvaluateSpline(t, data.degree, data.knots, data.weights, data.controlX, data.controlY, p))
+            curve.Add(p);
+    }
+    const std::size_t knotCount = data.knots.size();
+    bool clamped = knotCount <= static_cast<std::size_t>(data.degree) + 1;
+    if (!clamped) {
+        clamped = true;
+        for (int i = 1; i < data.degree; ++i)
+            if (data.knots[knotCount - i] != data.knots[knotCount - i - 1])
+                clamped = false;
+    }
+    if (clamped && !curve.Empty()) {
+        const Point end(data.controlX.back(), data.controlY.back(), 0.0);
+        // The basis vanishes at the last knot, so the end sample may be missing.
+        if (curve.Size() == samples + 1)
+            curve.Last() = end;
+        else
+            curve.Add(end);
+    }
+    if ((data.flags & 1) != 0 && !curve.Empty() && curve.First() != curve.Last())
+        curve.Add(curve.First());
+    target.polylines.push_back(std::move(curve));
+    return true;
+}

@@ -1,0 +1,224 @@
+#include "camlib/JoinOpenPolylines.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+#include "camlib/DXFReader.h"
+
+namespace {
+
+bool IsCloserThan(const Point& a, const Point& b, double tolerance)
+{
+    return a.DistanceXYSquared(b) < tolerance * tolerance;
+}
+
+bool EndsMeet(const CPolyline& a, const CPolyline& b, double tolerance)
+{
+    return IsCloserThan(a.Last(), b.First(), tolerance) || IsCloserThan(a.Last(), b.Last(), tolerance) ||
+           IsCloserThan(a.First(), b.First(), tolerance) || IsCloserThan(a.First(), b.Last(), tolerance);
+}
+
+// Joins b onto a by the first pair of ends that meet; false when none does.
+bool JoinIfMeeting(CPolyline& a, CPolyline& b, double tolerance)
+{
+    if (IsCloserThan(a.Last(), b.First(), tolerance)) {
+    } else if (IsCloserThan(a.Last(), b.Last(), tolerance)) {
+        b.Reverse();
+    } else if (IsCloserThan(a.First(), b.First(), tolerance)) {
+        a.Reverse();
+    } else if (IsCloserThan(a.First(), b.Last(), tolerance)) {
+        a.Reverse();
+        b.Reverse();
+    } else {
+        return false;
+    }
+    a.Append(b);
+    b.Clear();
+    return true;
+}
+
+// The end points of the open pieces in cells of the tolerance's size, so that a
+// piece finds the pieces it may join without looking at all of them. Entries are
+// never removed: a piece whose ends moved leaves stale entries, which the exact
+// test on the piece's present ends then turns away.
+class EndGrid {
+public:
+    EndGrid(const std::vector<CPolyline>& open, double tolerance) : cell(tolerance)
+    {
+        for (std::size_t j = 0; j < open.size(); ++j)
+            AddEnds(open[j], j);
+    }
+
+    // Coordinates this large would overflow the cell numbers; the caller then
+    // compares every piece with every other.
+    static bool Usable(const std::vector<CPolyline>& open, double tolerance)
+    {
+        if (!(tolerance > 0.0))
+            return false;
+        const double limit = 1e15 * tolerance;
+        for (const CPolyline& piece : open)
+            if (!piece.Empty())
+                for (const Point* p : {&piece.First(), &piece.Last()})
+                    if (!(std::fabs(p->x) < limit && std::fabs(p->y) < limit))
+                        return false;
+        return true;
+    }
+
+    void AddEnds(const CPolyline& piece, std::size_t index)
+    {
+        if (piece.Empty())
+            return;
+        cells[Key(Cell(piece.First().x), Cell(piece.First().y))].push_back(index);
+        cells[Key(Cell(piece.Last().x), Cell(piece.Last().y))].push_back(index);
+    }
+
+    // Every index filed in the cells around the point (the point's own and its eight neighbours).
+    template <class Visit>
+    void Near(const Point& p, Visit visit) const
+    {
+        const std::int64_t cx = Cell(p.x), cy = Cell(p.y);
+        for (std::int64_t dx = -1; dx <= 1; ++dx)
+            for (std::int64_t dy = -1; dy <= 1; ++dy) {
+                const auto it = cells.find(Key(cx + dx, cy + dy));
+                if (it != cells.end())
+                    for (std::size_t index : it->second)
+                        visit(index);
+            }
+    }
+
+private:
+    std::int64_t Cell(double v) const { return static_cast<std::int64_t>(std::floor(v / cell)); }
+    static std::uint64_t Key(std::int64_t x, std::int64_t y)
+    {
+        return static_cast<std::uint64_t>(x) * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(y);
+    }
+
+    double cell;
+    std::unordered_map<std::uint64_t, std::vector<std::size_t>> cells;
+};
+
+// Moves a piece that is, or nearly is, closed to the closed list; true when it did.
+bool MoveIfClosed(CPolyline& a, std::vector<CPolyline>& closed, double tolerance)
+{
+    if (a.First() == a.Last()) {
+        closed.push_back(a);
+        a.Clear();
+        return true;
+    }
+    if (a.Size() > 2 && IsCloserThan(a.First(), a.Last(), tolerance)) {
+        a.Close();
+        closed.push_back(a);
+        a.Clear();
+        return true;
+    }
+    return false;
+}
+
+// One pass over the open list; true when anything moved or joined. Each piece
+// takes, in index order, every later-tested piece whose ends meet its own: the
+// grid only finds the candidates, the smallest index among them still wins, so
+// the result is that of comparing every piece with every other.
+bool JoinPass(std::vector<CPolyline>& open, std::vector<CPolyline>& closed, double tolerance, EndGrid* grid)
+{
+    bool changed = false;
+    const std::size_t none = open.size();
+    for (std::size_t i = 0; i < open.size(); ++i) {
+        CPolyline& a = open[i];
+        if (a.Empty())
+            continue;
+        if (MoveIfClosed(a, closed, tolerance)) {
+            changed = true;
+            continue;
+        }
+        if (!grid) {
+            for (std::size_t j = 0; j < open.size(); ++j)
+                if (j != i && !open[j].Empty() && JoinIfMeeting(a, open[j], tolerance))
+                    changed = true;
+            continue;
+        }
+        std::size_t after = 0;  // the next candidate must have an index of at least this
+        while (true) {
+            std::size_t best = none;
+            auto consider = [&](std::size_t j) {
+                if (j >= after && j < best && j != i && !open[j].Empty() && EndsMeet(a, open[j], tolerance))
+                    best = j;
+            };
+            grid->Near(a.First(), consider);
+            grid->Near(a.Last(), consider);
+            if (best == none)
+                break;
+            JoinIfMeeting(a, open[best], tolerance);
+            grid->AddEnds(a, i);
+            changed = true;
+            after = best + 1;
+        }
+    }
+    return changed;
+}
+
+void DropEmpty(std::vector<CPolyline>& list)
+{
+    list.erase(std::remove_if(list.begin(), list.end(), [](const CPolyline& p) { return p.Empty(); }), list.end());
+}
+
+// Closed outlines reach the caller without their repeated last point.
+void MoveClosedOut(std::vector<CPolyline>& closed, std::vector<CPolyline>& closedOut)
+{
+    for (CPolyline& outline : closed) {
+        if (outline.Size() > 1 && outline.First() == outline.Last())
+            outline.Trim(outline.Size() - 1);
+        if (outline.Size() >= 3)
+            closedOut.push_back(std::move(outline));
+    }
+    closed.clear();
+}
+
+}  // namespace
+
+void JoinOpenPolylines(std::vector<CPolyline>& open, std::vector<CPolyline>& closed, double tolerance)
+{
+    RemoveDuplicatePolylines(closed, tolerance);
+    RemoveDuplicatePolylines(open, tolerance);
+    std::unique_ptr<EndGrid> grid;
+    if (EndGrid::Usable(open, tolerance))
+        grid = std::make_unique<EndGrid>(open, tolerance);
+    while (JoinPass(open, closed, tolerance, grid.get())) {
+    }
+    DropEmpty(open);
+    RemoveDuplicatePolylines(closed, tolerance);
+    RemoveDuplicatePolylines(open, tolerance);
+    for (CPolyline& polyline : open)
+        polyline.Simplify(tolerance / 5.0);
+    for (CPolyline& polyline : closed)
+        polyline.Simplify(tolerance / 5.0);
+}
+
+void CollectDrawingOutlines(const std::vector<DxfLayer>& layers, double tolerance, std::vector<CPolyline>& closedOut,
+                            std::vector<CPolyline>& openOut)
+{
+    std::vector<CPolyline> gathered;
+    for (const DxfLayer& layer : layers) {
+        std::vector<CPolyline> open, closed;
+        for (CPolyline polyline : layer.polylines) {
+            if (polyline.Size() < 2)
+                continue;
+            polyline.Simplify(tolerance / 5.0);
+            if (polyline.First() == polyline.Last())
+                closed.push_back(std::move(polyline));
+            else
+                open.push_back(std::move(polyline));
+        }
+        JoinOpenPolylines(open, closed, tolerance);
+        MoveClosedOut(closed, closedOut);
+        for (CPolyline& piece : open)
+            gathered.push_back(std::move(piece));
+    }
+    std::vector<CPolyline> closed;
+    for (double factor : {1.0, 2.0, 4.0, 8.0})
+        JoinOpenPolylines(gathered, closed, tolerance * factor);
+    MoveClosedOut(closed, closedOut);
+    openOut = std::move(gathered);
+}

@@ -1,0 +1,57 @@
+#pragma once
+// The joining of open pieces as plainly as it can be written: every piece
+// compared with every other in index order, pass after pass. The library's
+// version must give exactly the same lists.
+
+#include <algorithm>
+#include <vector>
+
+#include "bv/Polyline.h"
+
+inline void JoinOpenPolylinesReference(std::vector<CPolyline>& open, std::vector<CPolyline>& closed, double tau)
+{
+    auto near = [tau](const Point& a, const Point& b) { return a.DistanceXYSquared(b) < tau * tau; };
+    RemoveDuplicatePolylines(closed, tau);
+    RemoveDuplicatePolylines(open, tau);
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (std::size_t i = 0; i < open.size(); ++i) {
+            CPolyline& a = open[i];
+            if (a.Empty())
+                continue;
+            if (a.First() == a.Last() || (a.Size() > 2 && near(a.First(), a.Last()))) {
+                a.Close();
+                closed.push_back(a);
+                a.Clear();
+                changed = true;
+                continue;
+            }
+            for (std::size_t j = 0; j < open.size(); ++j) {
+                CPolyline& b = open[j];
+                if (j == i || b.Empty())
+                    continue;
+                if (near(a.Last(), b.First())) {
+                } else if (near(a.Last(), b.Last())) {
+                    b.Reverse();
+                } else if (near(a.First(), b.First())) {
+                    a.Reverse();
+                } else if (near(a.First(), b.Last())) {
+                    a.Reverse();
+                    b.Reverse();
+                } else {
+                    continue;
+                }
+                a.Append(b);
+                b.Clear();
+                changed = true;
+            }
+        }
+    }
+    open.erase(std::remove_if(open.begin(), open.end(), [](const CPolyline& p) { return p.Empty(); }), open.end());
+    RemoveDuplicatePolylines(closed, tau);
+    RemoveDuplicatePolylines(open, tau);
+    for (CPolyline& p : open)
+        p.Simplify(tau / 5);
+    for (CPolyline& p : closed)
+        p.Simplify(tau / 5);
+}

@@ -1,0 +1,301 @@
+// The geometry each DXF entity gives, and the entities that must be refused.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <algorithm>
+#include <limits>
+#include <random>
+
+#include "dxf_text.h"
+
+namespace {
+
+constexpr double kTwoPi = 6.28318530718;
+
+struct Read {
+    DXFReader reader;
+    std::vector<CPolyline> polylines;
+    std::vector<Point> points;
+};
+
+Read ReadEntities(const DxfPairs& entities)
+{
+    Read result;
+    result.reader.ReadDxfText(DxfEntities(entities));
+    for (const DxfLayer& layer : result.reader.GetLayers()) {
+        result.polylines.insert(result.polylines.end(), layer.polylines.begin(), layer.polylines.end());
+        result.points.insert(result.points.end(), layer.points.begin(), layer.points.end());
+    }
+    return result;
+}
+
+DxfPairs Arc(double r, double start, double end, const DxfPairs& extra = {})
+{
+    DxfPairs arc = {{0, "ARC"}, {8, "a"}, {10, "0"}, {20, "0"}, {30, "5"}, {40, DxfNumber(r)},
+                    {50, DxfNumber(start)}, {51, DxfNumber(end)}};
+    return arc + extra;
+}
+
+double AngleOf(const Point& p) { return std::atan2(p.y, p.x); }
+
+TEST(DxfEntities, ArcPointCountsAndEnds)
+{
+    // Too small for the chord tolerance: nothing, and no error.
+    Read tiny = ReadEntities(Arc(0.0005, 0, 90));
+    EXPECT_TRUE(tiny.polylines.empty());
+    EXPECT_TRUE(tiny.reader.GetErrors().empty());
+
+    // Whole points, the last exactly on the end angle.
+    Read large = ReadEntities(Arc(1000, 0, 90));
+    ASSERT_EQ(large.polylines.size(), 1u);
+    const CPolyline& arc = large.polylines[0];
+    EXPECT_EQ(arc.Size(), 1111);
+    EXPECT_NEAR(AngleOf(arc.Last()), kTwoPi / 4, 1e-12);
+    EXPECT_NEAR(arc.First().x, 1000, 1e-9);
+    // The centre's z does not reach the points.
+    EXPECT_EQ(arc.First().z, 0.0);
+
+    // Small arcs get 200 points; 350 to 10 degrees sweeps 20 through zero.
+    Read wrap = ReadEntities(Arc(1, 350, 10));
+    ASSERT_EQ(wrap.polylines.size(), 1u);
+    EXPECT_EQ(wrap.polylines[0].Size(), 200);
+    EXPECT_NEAR(AngleOf(wrap.polylines[0].First()), -kTwoPi * 10 / 360, 1e-9);
+    EXPECT_NEAR(AngleOf(wrap.polylines[0].Last()), kTwoPi * 10 / 360, 1e-9);
+    EXPECT_NEAR(AngleOf(wrap.polylines[0].At(100)), 0.0, 0.002);
+}
+
+TEST(DxfEntities, ArcWithDownwardNormalIsMirroredInX)
+{
+    Read read = ReadEntities(Arc(2, 0, 90, {{210, "0"}, {220, "0"}, {230, "-1"}}));
+    ASSERT_EQ(read.polylines.size(), 1u);
+    EXPECT_EQ(read.polylines[0].First(), Point(-2, 0, 0));
+    EXPECT_EQ(read.polylines[0].Last(), Point(0, 2, 0));
+}
+
+TEST(DxfEntities, HostileArcsAreBoundedOrRefused)
+{
+    // An infinite radius is refused with an error instead of an endless loop.
+    Read infinite = ReadEntities({{0, "ARC"}, {10, "0"}, {20, "0"}, {30, "0"}, {40, "1e999"}, {50, "0"}, {51, "90"}});
+    EXPECT_TRUE(infinite.polylines.empty());
+    EXPECT_EQ(infinite.reader.GetErrors().size(), 1u);
+    // A huge finite radius is flattened with a capped number of points.
+    Read huge = ReadEntities(Arc(1e9, 0, 360));
+    ASSERT_EQ(huge.polylines.size(), 1u);
+    EXPECT_EQ(huge.polylines[0].Size(), DXFReader::kMaxArcPoints);
+    // A missing group is an error and no geometry.
+    Read missing = ReadEntities({{0, "ARC"}, {10, "0"}, {20, "0"}, {30, "0"}, {40, "1"}, {50, "0"}});
+    EXPECT_TRUE(missing.polylines.empty());
+    ASSERT_EQ(missing.reader.GetErrors().size(), 1u);
+    EXPECT_NE(missing.reader.GetErrors()[0].find(L"Arc error"), std::wstring::npos);
+}
+
+TEST(DxfEntities, CircleEllipsePoint)
+{
+    Read read = ReadEntities({{0, "CIRCLE"}, {10, "1"}, {20, "2"}, {30, "3"}, {40, "10"},
+                              {0, "ELLIPSE"}, {10, "0"}, {20, "0"}, {30, "7"}, {11, "0"}, {21, "4"}, {40, "0.5"},
+                              {41, "0"}, {42, "6.283185307179586"},
+                              {0, "POINT"}, {10, "4"}, {20, "5"}, {30, "6"}});
+    ASSERT_EQ(read.polylines.size(), 2u);
+    const CPolyline& circle = read.polylines[0];
+    EXPECT_EQ(circle.Size(), 200);
+    EXPECT_EQ(circle.First(), circle.Last());
+    EXPECT_EQ(circle.First(), Point(11, 2, 3));
+    EXPECT_EQ(circle.At(50).z, 3.0);
+    const CPolyline& ellipse = read.polylines[1];
+    EXPECT_EQ(ellipse.Size(), 200);
+    EXPECT_EQ(ellipse.First(), ellipse.Last());
+    // Major axis along +Y (length 4), minor 2: the point a quarter turn on lies at -X.
+    EXPECT_EQ(ellipse.First(), Point(0, 4, 0));
+    double minX = 0;
+    for (const Point& p : ellipse)
+        minX = std::min(minX, p.x);
+    EXPECT_NEAR(minX, -2.0, 1e-3);
+    ASSERT_EQ(read.points.size(), 1u);
+    EXPECT_EQ(read.points[0], Point(4, 5, 6));
+}
+
+TEST(DxfEntities, BulgeArcs)
+{
+    // Bulge 1 over a chord of 2: a half circle of radius 1 around the chord's middle,
+    // on the right of the direction of travel (counter-clockwise from p1).
+    CPolyline half;
+    AddBulgeArc(Point(0, 0, 0), Point(2, 0, 0), 1.0, 0.001, half);
+    ASSERT_GT(half.Size(), 20);
+    EXPECT_EQ(half.First(), Point(0, 0, 0));
+    for (const Point& p : half) {
+        EXPECT_NEAR(std::hypot(p.x - 1, p.y), 1.0, 1e-12);
+        EXPECT_LE(p.y, 1e-12);
+    }
+    // The negative bulge goes the other way.
+    CPolyline other;
+    AddBulgeArc(Point(0, 0, 0), Point(2, 0, 0), -1.0, 0.001, other);
+    EXPECT_GT(other.At(other.Size() / 2).y, 0.5);
+    // A radius above 10000 stays straight; coincident ends add nothing (no NaN).
+    CPolyline straight, coincident;
+    AddBulgeArc(Point(0, 0, 0), Point(2, 0, 0), 0.0001, 0.001, straight);
+    AddBulgeArc(Point(1, 1, 0), Point(1, 1, 0), 0.5, 0.001, coincident);
+    EXPECT_TRUE(straight.Empty());
+    EXPECT_TRUE(coincident.Empty());
+}
+
+TEST(DxfEntities, LightweightPolylines)
+{
+    // Closed, with a bulge on the last vertex: the closing arc, then the first point once.
+    Read closed = ReadEntities({{0, "LWPOLYLINE"}, {8, "p"}, {100, "AcDbPolyline"}, {90, "3"}, {70, "1"},
+                                {10, "0"}, {20, "0"}, {10, "2"}, {20, "0"}, {10, "2"}, {20, "2"}, {42, "0.4142135623731"},
+                                {0, "LINE"}, {8, "p"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "1"}});
+    ASSERT_EQ(closed.polylines.size(), 2u);
+    const CPolyline& outline = closed.polylines[0];
+    EXPECT_EQ(outline.At(0), Point(0, 0, 0));
+    EXPECT_EQ(outline.At(1), Point(2, 0, 0));
+    EXPECT_EQ(outline.At(2), Point(2, 2, 0));
+    EXPECT_GT(outline.Size(), 5);
+    EXPECT_EQ(outline.Last(), Point(0, 0, 0));
+    EXPECT_NE(outline.At(outline.Size() - 2), Point(0, 0, 0));
+    // The closing arc (a quarter circle) bows away from the chord.
+    EXPECT_GT(std::fabs(outline.At(outline.Size() / 2 + 1).x - outline.At(outline.Size() / 2 + 1).y), 0.1);
+
+    // A coordinate of exactly 123456.0 does not count: the vertex waits for another x.
+    Read sentinel = ReadEntities({{0, "LWPOLYLINE"}, {90, "2"}, {10, "123456.0"}, {20, "1"}, {10, "5"},
+                                  {10, "6"}, {20, "7"}});
+    ASSERT_EQ(sentinel.polylines.size(), 1u);
+    ASSERT_EQ(sentinel.polylines[0].Size(), 2);
+    EXPECT_EQ(sentinel.polylines[0].At(0), Point(5, 1, 0));
+    EXPECT_EQ(sentinel.polylines[0].At(1), Point(6, 7, 0));
+
+    // A vertex that does not read as a finite number refuses the whole polyline.
+    Read bad = ReadEntities({{0, "LWPOLYLINE"}, {90, "2"}, {10, "1e999"}, {20, "1"}, {10, "5"}, {20, "7"}});
+    EXPECT_TRUE(bad.polylines.empty());
+    EXPECT_EQ(bad.reader.GetErrors().size(), 1u);
+}
+
+TEST(DxfEntities, VertexPolylines)
+{
+    DxfPairs polyline = {{0, "POLYLINE"}, {8, "v"}, {66, "1"}, {70, "1"}};
+    for (auto [x, y] : {std::pair{0, 0}, {3, 0}, {3, 3}})
+        polyline = polyline + DxfPairs{{0, "VERTEX"}, {8, "v"}, {10, DxfNumber(x)}, {20, DxfNumber(y)}, {30, "0"}};
+    polyline = polyline + DxfPairs{{0, "SEQEND"}};
+    // Vertices after group 70 without group 66 read in the lightweight form: an empty polyline.
+    DxfPairs withoutMarker = {{0, "POLYLINE"}, {8, "w"}, {70, "0"}, {0, "VERTEX"}, {10, "1"}, {20, "1"}, {30, "0"},
+                              {0, "SEQEND"}};
+    Read read = ReadEntities(polyline + withoutMarker);
+    const DxfLayer* v = FindLayer(read.reader, "v");
+    ASSERT_NE(v, nullptr);
+    ASSERT_EQ(v->polylines.size(), 1u);
+    EXPECT_EQ(v->polylines[0].Size(), 4);
+    EXPECT_EQ(v->polylines[0].Last(), Point(0, 0, 0));
+    const DxfLayer* w = FindLayer(read.reader, "w");
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->polylines.size(), 1u);
+    EXPECT_TRUE(w->polylines[0].Empty());
+}
+
+DxfPairs Spline(int degree, const std::vector<double>& knots, const std::vector<std::pair<double, double>>& controls,
+                int knotCount = -1, int controlCount = -1, int flags = 8)
+{
+    DxfPairs s = {{0, "SPLINE"}, {8, "s"}, {100, "AcDbEntity"}, {100, "AcDbSpline"}, {70, std::to_string(flags)},
+                  {71, std::to_string(degree)},
+                  {72, std::to_string(knotCount < 0 ? static_cast<int>(knots.size()) : knotCount)},
+                  {73, std::to_string(controlCount < 0 ? static_cast<int>(controls.size()) : controlCount)},
+                  {74, "0"}};
+    for (double k : knots)
+        s.push_back({40, DxfNumber(k)});
+    for (auto [x, y] : controls)
+        s = s + DxfPairs{{10, DxfNumber(x)}, {20, DxfNumber(y)}, {30, "0"}};
+    return s;
+}
+
+TEST(DxfEntities, ClampedCubicSpline)
+{
+    const std::vector<std::pair<double, double>> controls = {{0, 0}, {1, 2}, {3, 2}, {4, 0}};
+    Read read = ReadEntities(Spline(3, {0, 0, 0, 0, 1, 1, 1, 1}, controls));
+    ASSERT_EQ(read.polylines.size(), 1u);
+    const CPolyline& curve = read.polylines[0];
+    EXPECT_EQ(curve.Size(), 351);
+    EXPECT_EQ(curve.First(), Point(0, 0, 0));
+    EXPECT_EQ(curve.Last(), Point(4, 0, 0));
+    // The Bezier middle: (0 + 3 + 9 + 4) / 8, (0 + 6 + 6 + 0) / 8.
+    EXPECT_NEAR(curve.At(175).x, 2.0, 1e-12);
+    EXPECT_NEAR(curve.At(175).y, 1.5, 1e-12);
+    EXPECT_TRUE(read.reader.GetErrors().empty());
+}
+
+TEST(DxfEntities, SplinesThatCannotBeSampledAreRefused)
+{
+    const std::vector<std::pair<double, double>> four = {{0, 0}, {1, 2}, {3, 2}, {4, 0}};
+    const std::vector<double> clamped = {0, 0, 0, 0, 1, 1, 1, 1};
+    struct Case {
+        const char* name;
+        DxfPairs spline;
+        const wchar_t* message;
+    } cases[] = {
+        {"group 73 disagrees", Spline(3, clamped, four, -1, 5), L"Incorrect number of control points"},
+        {"group 72 disagrees", Spline(3, clamped, four, 9), L"Incorrect number of knot points"},
+        {"huge degree", Spline(100000, clamped, four), L"Unsupported spline degree"},
+        {"negative degree", Spline(-2, clamped, four), L"Unsupported spline degree"},
+        {"more controls than knots allow", Spline(3, {0, 0, 0, 1, 1, 1}, four), L"Incorrect knot sequence"},
+        {"decreasing knots", Spline(3, {0, 0, 0, 0, 1, 0.5, 1, 1}, four), L"Incorrect knot sequence"},
+        {"no knots", Spline(3, {}, four), L"Incorrect knot sequence"},
+        {"infinite control", Spline(3, clamped, {{0, 0}, {1, 2}, {std::numeric_limits<double>::infinity(), 2}, {4, 0}}), L"Number out of range"},
+    };
+    for (const Case& c : cases) {
+        Read read = ReadEntities(c.spline + DxfLine(0, 0, 1, 1, "after"));
+        EXPECT_EQ(FindLayer(read.reader, "s") ? FindLayer(read.reader, "s")->polylines.size() : 0u, 0u) << c.name;
+        ASSERT_EQ(read.reader.GetErrors().size(), 1u) << c.name;
+        EXPECT_NE(read.reader.GetErrors()[0].find(c.message), std::wstring::npos) << c.name;
+        // The entity after it still reads.
+        ASSERT_NE(FindLayer(read.reader, "after"), nullptr) << c.name;
+    }
+}
+
+// The windowed evaluation agrees exactly with the full recursion over every knot.
+TEST(DxfEntities, SplineEvaluationMatchesTheFullRecursion)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> coordinate(-10, 10), weight(0.2, 3.0);
+    for (int degree = 1; degree <= 5; ++degree) {
+        const int controls = degree + 4;
+        std::vector<double> knots, weights, xs, ys;
+        for (int i = 0; i < controls + degree + 1; ++i)
+            knots.push_back(i < degree + 1 ? 0.0 : (i >= controls ? 5.0 : i - degree + (i % 2) * 0.25));
+        std::sort(knots.begin(), knots.end());
+        for (int i = 0; i < controls; ++i) {
+            xs.push_back(coordinate(random));
+            ys.push_back(coordinate(random));
+            weights.push_back(weight(random));
+        }
+        for (int k = 0; k < 100; ++k) {
+            const double t = 5.0 * k / 100.0;
+            const std::vector<double> basis = SplineBasis(t, degree, knots);
+            double x = 0, y = 0, w = 0;
+            for (int j = 0; j < controls; ++j) {
+                const double b = weights[j] * basis[j];
+                x += b * xs[j];
+                y += b * ys[j];
+                w += b;
+            }
+            Point p;
+            ASSERT_TRUE(EvaluateSpline(t, degree, knots, weights, xs, ys, p)) << degree << " " << t;
+            EXPECT_EQ(p.x, x / w) << degree << " " << t;
+            EXPECT_EQ(p.y, y / w) << degree << " " << t;
+        }
+    }
+}
+
+TEST(DxfEntities, InsertAndBrokenEntitiesAddNothing)
+{
+    Read read = ReadEntities({{0, "INSERT"}, {8, "i"}, {2, "blk"}, {10, "0"}, {20, "0"}, {30, "0"},
+                              {0, "INSERT"}, {8, "i"}, {10, "0"}, {20, "0"},
+                              {0, "CIRCLE"}, {8, "i"}, {10, "0"}, {20, "0"}, {40, "1"},
+                              {0, "POINT"}, {8, "i"}, {10, "0"}});
+    EXPECT_TRUE(read.polylines.empty());
+    EXPECT_TRUE(read.points.empty());
+    ASSERT_EQ(read.reader.GetErrors().size(), 4u);
+    EXPECT_NE(read.reader.GetErrors()[0].find(L"INSERT BLOCK NOT IMPLEMENTED"), std::wstring::npos);
+    EXPECT_NE(read.reader.GetErrors()[1].find(L"Insert Block Error"), std::wstring::npos);
+    EXPECT_NE(read.reader.GetErrors()[2].find(L"Circle error"), std::wstring::npos);
+    EXPECT_NE(read.reader.GetErrors()[3].find(L"Point error"), std::wstring::npos);
+}
+
+}  // namespace

@@ -1,0 +1,192 @@
+// Joining a drawing's pieces into closed outlines, within and across layers.
+
+#include <gtest/gtest.h>
+
+#include "camlib/JoinOpenPolylines.h"
+#include "bv/str.h"
+#include "dxf_text.h"
+#include "join_reference.h"
+
+#include <cmath>
+#include <random>
+
+namespace {
+
+struct Outlines {
+    std::vector<CPolyline> closed, open;
+};
+
+Outlines Collect(const DxfPairs& entities, double tolerance = 0.001)
+{
+    DXFReader reader;
+    reader.ReadDxfText(DxfEntities(entities));
+    Outlines result;
+    CollectDrawingOutlines(reader.GetLayers(), tolerance, result.closed, result.open);
+    return result;
+}
+
+DxfPairs Square(double size, double gap, const std::string& layerA, const std::string& layerB)
+{
+    // The last side stops short of the start by the gap.
+    return DxfLine(0, 0, size, 0, layerA) + DxfLine(size, size, size, 0, layerA) +
+           DxfLine(size, size, 0, size, layerB) + DxfLine(0, size, 0, gap, layerB);
+}
+
+TEST(JoinOpenPolylines, FourLinesMakeOneSquare)
+{
+    const Outlines o = Collect(Square(10, 0, "0", "0"));
+    ASSERT_EQ(o.closed.size(), 1u);
+    EXPECT_TRUE(o.open.empty());
+    // Both meeting points are kept by each join, the simplification then drops the copies.
+    ASSERT_EQ(o.closed[0].Size(), 4);
+    for (const Point& corner : {Point(0, 0, 0), Point(10, 0, 0), Point(10, 10, 0), Point(0, 10, 0)}) {
+        bool found = false;
+        for (const Point& p : o.closed[0])
+            found = found || p == corner;
+        EXPECT_TRUE(found) << corner.x << "," << corner.y;
+    }
+}
+
+TEST(JoinOpenPolylines, GapsJoinWithinTheToleranceOrAcrossLayersAtEightTimesIt)
+{
+    struct Case {
+        const char* name;
+        DxfPairs drawing;
+        std::size_t closed, open;
+    } cases[] = {
+        {"gap 0.0005 in one layer", Square(10, 0.0005, "0", "0"), 1, 0},
+        {"gap 0.005 in one layer joins across at 8 tau", Square(10, 0.005, "0", "0"), 1, 0},
+        {"one outline over two layers", Square(10, 0, "A", "B"), 1, 0},
+        {"gap 0.01 stays open", Square(10, 0.01, "0", "0"), 0, 1},
+    };
+    for (const Case& c : cases) {
+        const Outlines o = Collect(c.drawing);
+        EXPECT_EQ(o.closed.size(), c.closed) << c.name;
+        EXPECT_EQ(o.open.size(), c.open) << c.name;
+    }
+}
+
+// The 0.005 gap is not closed by the joining within the layer itself.
+TEST(JoinOpenPolylines, WithinLayerToleranceIsStrict)
+{
+    DXFReader reader;
+    reader.ReadDxfText(DxfEntities(Square(10, 0.005, "0", "0")));
+    std::vector<CPolyline> open = reader.GetLayers().back().polylines, closed;
+    JoinOpenPolylines(open, closed, 0.001);
+    EXPECT_TRUE(closed.empty());
+    ASSERT_EQ(open.size(), 1u);
+    JoinOpenPolylines(open, closed, 0.008);
+    EXPECT_EQ(closed.size(), 1u);
+    EXPECT_TRUE(open.empty());
+}
+
+TEST(JoinOpenPolylines, ShortLinesCirclesAndEmptyPolylines)
+{
+    const Outlines o = Collect(DxfLine(0, 0, 0.0001, 0, "L") +
+                               DxfPairs{{0, "CIRCLE"}, {8, "C"}, {10, "50"}, {20, "50"}, {30, "0"}, {40, "10"},
+                                        {0, "POLYLINE"}, {8, "E"}, {66, "1"}, {70, "1"}, {0, "SEQEND"}});
+    // A two-point line nearly closing stays open (closing needs more than two points).
+    ASSERT_EQ(o.open.size(), 1u);
+    EXPECT_EQ(o.open[0].Size(), 2);
+    // The circle loses only its repeated last point.
+    ASSERT_EQ(o.closed.size(), 1u);
+    EXPECT_EQ(o.closed[0].Size(), 199);
+}
+
+TEST(JoinOpenPolylines, DuplicatesAreKeptOnce)
+{
+    const Outlines o = Collect(Square(10, 0, "0", "0") + Square(10, 0, "1", "1"));
+    EXPECT_EQ(o.closed.size(), 2u);  // one per layer: duplicates are removed within a list only
+    std::vector<CPolyline> open = {}, closed = o.closed;
+    JoinOpenPolylines(open, closed, 0.001);
+    EXPECT_EQ(closed.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+double ShoelaceArea(const CPolyline& outline)
+{
+    double twice = 0;
+    for (int i = 0; i < outline.Size(); ++i) {
+        const Point& a = outline.At(i);
+        const Point& b = outline.At((i + 1) % outline.Size());
+        twice += a.x * b.y - b.x * a.y;
+    }
+    return std::fabs(twice / 2);
+}
+
+// A drawing as a CAD program writes it: tables, a block, an insert, text, and
+// outlines from every entity kind over three layers.
+TEST(JoinOpenPolylines, MixedDrawingGivesItsFourOutlines)
+{
+    DXFReader reader;
+    ASSERT_TRUE(reader.ReadDxfFile(ToWide(std::string(TEST_DATA_DIR) + "/dxf/mixed_part.dxf")));
+    EXPECT_TRUE(reader.UnitsKnown());
+    EXPECT_EQ(reader.GetUnitScale(), 1.0);
+    ASSERT_EQ(reader.GetBlocks().size(), 1u);
+    EXPECT_EQ(reader.GetBlocks()[0].name, "Bolt");
+    ASSERT_EQ(reader.GetErrors().size(), 1u);
+    EXPECT_NE(reader.GetErrors()[0].find(L"INSERT BLOCK NOT IMPLEMENTED"), std::wstring::npos);
+
+    std::vector<CPolyline> closed, open;
+    CollectDrawingOutlines(reader.GetLayers(), 0.0254, closed, open);
+    ASSERT_EQ(closed.size(), 4u);
+    ASSERT_EQ(open.size(), 1u);  // the engraved spline
+    double plateArea = 0;
+    for (const CPolyline& outline : closed) {
+        const BoundingBox box = outline.GetBoundingBox();
+        if (box.GetSize().x > 99)
+            plateArea = ShoelaceArea(outline);
+    }
+    // 100 x 60 less the corner the quarter circle of radius 10 rounds off.
+    EXPECT_NEAR(plateArea, 6000 - 100 + 3.14159265 * 100 / 4, 0.5);
+}
+
+}  // namespace
+
+namespace {
+
+bool SameLists(const std::vector<CPolyline>& a, const std::vector<CPolyline>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i].Size() != b[i].Size())
+            return false;
+        for (int k = 0; k < a[i].Size(); ++k)
+            if (a[i].At(k).x != b[i].At(k).x || a[i].At(k).y != b[i].At(k).y || a[i].At(k).z != b[i].At(k).z)
+                return false;
+    }
+    return true;
+}
+
+// Random pieces on a coarse lattice with small jitter, so that ends meet, miss
+// and meet several pieces at once: the result is exactly the plain algorithm's.
+TEST(JoinOpenPolylines, SameResultAsComparingEveryPieceWithEveryOther)
+{
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> lattice(0, 6), length(2, 4);
+    std::uniform_real_distribution<double> jitter(-0.0008, 0.0008);
+    for (int round = 0; round < 40; ++round) {
+        std::vector<CPolyline> pieces;
+        const int count = 5 + round * 3;
+        for (int n = 0; n < count; ++n) {
+            CPolyline piece;
+            const int points = length(random);
+            for (int k = 0; k < points; ++k)
+                piece.Add(lattice(random) + jitter(random), lattice(random) + jitter(random), 0);
+            pieces.push_back(piece);
+        }
+        for (double tau : {0.001, 0.002}) {
+            std::vector<CPolyline> open = pieces, closed, refOpen = pieces, refClosed;
+            JoinOpenPolylines(open, closed, tau);
+            JoinOpenPolylinesReference(refOpen, refClosed, tau);
+            EXPECT_TRUE(SameLists(open, refOpen)) << round << " " << tau;
+            EXPECT_TRUE(SameLists(closed, refClosed)) << round << " " << tau;
+        }
+    }
+}
+
+}  // namespace
