@@ -19,6 +19,7 @@
 #include "LeftPane.h"
 #include "MainFrameWindow.h"
 #include "Preferences.h"
+#include "dlgPrefs.h"
 #include "RecentFiles.h"
 #include "RunCommandEvent.h"
 #include "brenvik/BrenvikDoc.h"
@@ -54,9 +55,6 @@ bool OpenFileWithOpenCommand(const std::wstring& path)
     args["append"].SetBool(false);
     return GetController().RunCommand("Open", args);
 }
-
-// The preferences dialog, shown modally over the frame.
-void ShowPreferencesDialog() { GetController().RunCommand("Preferences"); }
 
 class file_drop : public wxFileDropTarget {
 public:
@@ -340,7 +338,8 @@ void CMainFrame::OnGettingStarted(wxCommandEvent&) { ShellOpen(GetGettingStarted
 
 void CMainFrame::OnPreferences(wxCommandEvent&)
 {
-    ShowPreferencesDialog();
+    CdlgPrefs dialog(this);
+    dialog.ShowModal();
     UpdateSetupPanel();
     UpdateToolpathList();
 }

@@ -10,6 +10,7 @@
 #include <wx/button.h>
 #include <wx/dcscreen.h>
 #include <wx/dcmemory.h>
+#include <wx/dialog.h>
 #include <wx/dnd.h>
 #include <wx/filename.h>
 #include <wx/glcanvas.h>
@@ -347,8 +348,9 @@ TEST_F(MainFrameGui, EveryPanelLinkRunsItsCommand)
         PumpUntilIdle();
         ClickWindow(link);
         EXPECT_TRUE(WaitFor([&] { return command.runs == 1; })) << l.label;
-        if (!command.args.empty())
+        if (!command.args.empty()) {
             EXPECT_FALSE(command.args[0].IsDefined()) << l.label;
+        }
     }
     pane().Scroll(0, 0);
 
@@ -405,11 +407,16 @@ TEST_F(MainFrameGui, PanelRowsHideForAReliefAndTheMarginKeepsItsSpace)
 
 TEST_F(MainFrameGui, PreferencesRefreshTheRowsAndTheList)
 {
-    Recorder prefsDialog("Preferences");
     AddOp(L"Drill");
-    CBrenvik::GetPrefs().SetBool("DisplayMM", true);
+    wxString shownTitle;
+    ModalRecorder::Get().drive = [&](wxDialog* dialog) {
+        shownTitle = dialog->GetTitle();
+        // What the dialog's OK would store, then Cancel: the refresh follows either way.
+        CBrenvik::GetPrefs().SetBool("DisplayMM", true);
+        dialog->EndModal(wxID_CANCEL);
+    };
     SendMenu(wxID_PREFERENCES);
-    EXPECT_EQ(prefsDialog.runs, 1);
+    EXPECT_FALSE(shownTitle.empty()) << "the preferences dialog was shown";
     EXPECT_EQ(pane().GetLink("Tolerance:")->GetLabel(), "0.0250 mm");
     EXPECT_EQ(list().GetItemCount(), 1);
     CBrenvik::GetPrefs().SetBool("DisplayMM", false);
