@@ -15,7 +15,7 @@ packages=(
   libfmt-dev libspdlog-dev libglm-dev zlib1g-dev
   libgl-dev libglu1-mesa-dev mesa-utils libgl1-mesa-dri
   libgtest-dev libgmock-dev libbenchmark-dev
-  libstb-dev
+  libstb-dev groff
   xvfb xauth x11-utils imagemagick locales gettext
   linuxcnc-uspace
 )

@@ -1,13 +1,8 @@
 #include "BrenvikApp.h"
 
 #include <spdlog/spdlog.h>
-#include <wx/frame.h>
-#include <wx/glcanvas.h>
-#include <wx/dcclient.h>
 #include <wx/image.h>
 #include <wx/stdpaths.h>
-
-#include <GL/gl.h>
 
 #include "AppFolders.h"
 #include "Brenvik.h"
@@ -16,31 +11,8 @@
 #include "BrenvikAppLanguage.h"
 #include "BrenvikAppLog.h"
 #include "CommandLine.h"
+#include "MainFrame.h"
 #include "Registrations.h"
-
-namespace {
-
-// Placeholder view until the 3-D view lands: proves the GL context works.
-class StartCanvas : public wxGLCanvas
-{
-public:
-    explicit StartCanvas(wxWindow* parent)
-        : wxGLCanvas(parent, wxID_ANY, nullptr), m_context(this)
-    {
-        Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
-            wxPaintDC dc(this);
-            SetCurrent(m_context);
-            glClearColor(0.85f, 0.87f, 0.9f, 1.0f);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            SwapBuffers();
-        });
-    }
-
-private:
-    wxGLContext m_context;
-};
-
-}  // namespace
 
 BrenvikApp::~BrenvikApp() { StopLog(); }
 
@@ -75,8 +47,10 @@ bool BrenvikApp::OnInit()
     // Kept for the life of the process.
     LoadInterfaceLanguage(userDir);
 
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "Brenvik", wxDefaultPosition, wxSize(1024, 800));
-    new StartCanvas(frame);
+    CMainFrame* frame = CreateMainFrame();
+    frame->SetSize(wxSize(1024, 800));
+    frame->UpdateSetupPanel();
+    frame->UpdateToolpathList();
     frame->Show();
     return true;
 }

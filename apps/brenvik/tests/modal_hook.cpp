@@ -26,6 +26,8 @@ int ModalRecorder::Enter(wxDialog* dialog)
     }
     record.message = box->GetMessage().ToStdWstring();
     record.style = box->GetMessageDialogStyle();
+    record.yesLabel = box->GetYesLabel().ToStdWstring();
+    record.noLabel = box->GetNoLabel().ToStdWstring();
     shown.push_back(record);
     if (showForReal) {
         // The native box runs its own loop; pending calls still run inside it,

@@ -20,6 +20,7 @@ public:
         long style = 0;  // the box's buttons and flags
         wxWindow* parent = nullptr;
         bool wasOnScreen = false;  // with showForReal: the box was up when OK was pressed
+        std::wstring yesLabel, noLabel;
     };
     std::vector<Shown> shown;
     // Answers in order; an empty script answers wxID_OK.

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include <spdlog/spdlog.h>
@@ -61,8 +62,16 @@ bool DocumentPath(const std::string& target, std::string& absolute)
     return true;
 }
 
+std::function<bool(const std::string&)>& Opener()
+{
+    static std::function<bool(const std::string&)> opener;
+    return opener;
+}
+
 bool Spawn(const std::string& argument)
 {
+    if (Opener())
+        return Opener()(argument);
     std::string program = "xdg-open";
     std::string arg = argument;
     char* argv[] = {program.data(), arg.data(), nullptr};
@@ -97,3 +106,19 @@ bool ShellOpen(const std::string& target)
     spdlog::warn("ShellOpen: refused \"{}\": neither a web address nor a document file", target);
     return false;
 }
+
+bool OpenFolder(const std::string& folder)
+{
+    struct stat st {};
+    if (folder.empty() || ::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        spdlog::warn("OpenFolder: \"{}\" is not a folder", folder);
+        return false;
+    }
+    std::error_code ec;
+    const auto path = std::filesystem::absolute(folder, ec);
+    if (ec)
+        return false;
+    return Spawn(path.string());
+}
+
+void SetDesktopOpener(std::function<bool(const std::string& argument)> opener) { Opener() = std::move(opener); }

@@ -1,0 +1,96 @@
+#include "JobPanelTexts.h"
+
+#include <fmt/format.h>
+#include <wx/intl.h>
+
+#include "brenvik/BrenvikDoc.h"
+#include "brenvik/Job.h"
+#include "brenvik/PolygonModel.h"
+#include "bv/str.h"
+
+namespace {
+
+std::wstring Tr(const char* text) { return wxGetTranslation(text).ToStdWstring(); }
+
+std::wstring DefinedOrEdit(std::size_t count)
+{
+    if (count == 0)
+        return Tr("Edit");
+    return ToWide(fmt::format("{} ", count)) + Tr("Defined");
+}
+
+const char* CornerName(int x, int y)
+{
+    static const char* const names[3][3] = {
+        // y = min         y = max        y = middle
+        {"SW Corner", "NW Corner", "Center Left"},     // x = min
+        {"SE Corner", "NE Corner", "Center Right"},    // x = max
+        {"Center Front", "Center Back", "Center XY"},  // x = middle
+    };
+    if (x < 0 || x > 2 || y < 0 || y > 2)
+        return nullptr;
+    return names[x][y];
+}
+
+const char* HeightName(int z)
+{
+    static const char* const names[3] = {"Bottom Z", "Top Z", "Middle Z"};
+    return z >= 0 && z <= 2 ? names[z] : nullptr;
+}
+
+}  // namespace
+
+std::wstring FormatPanelLength(double mm, bool displayMM)
+{
+    const double value = displayMM ? mm : mm / 25.4;
+    // fmt ignores the C locale; the comma swap guards against a catalogue that
+    // someday routes this through a localised formatter.
+    return ToWide(CommaToPoint(fmt::format("{:0.4f} {}", value, displayMM ? "mm" : "in")));
+}
+
+std::wstring ProgramZeroText(const std::shared_ptr<CJob>& job)
+{
+    if (!job)
+        return Tr("Edit");
+    int x = 0, y = 0, z = 0;
+    job->GetProgramZeroAnchors(x, y, z);
+    const char* corner = CornerName(x, y);
+    const char* height = HeightName(z);
+    if (!corner || !height)
+        return Tr("Edit");
+    return L" (" + Tr(corner) + L", " + Tr(height) + L")";
+}
+
+SetupRowTexts ComputeSetupRowTexts(CBrenvikDoc& doc, bool displayMM)
+{
+    SetupRowTexts t;
+    const auto job = doc.GetJob();
+    const MaterialDefinition material = doc.GetMaterial();
+    t.rotateScale = Tr("Edit");
+    t.material = ToWide(material.group) + L" - " + ToWide(material.name);
+    t.stock = Tr("Edit");
+    t.programZero = ProgramZeroText(job);
+
+    const auto polygonModel = std::dynamic_pointer_cast<CPolygonModel2>(doc.GetGeometry());
+    t.showSupports = t.showJobType = polygonModel != nullptr;
+    if (polygonModel)
+        t.supports = DefinedOrEdit(static_cast<std::size_t>(polygonModel->GetSupportCount()));
+
+    if (!job) {
+        t.maxDepth = t.tolerance = t.margin = FormatPanelLength(0.0, displayMM);
+        t.regions = Tr("Edit");
+        t.jobType = Tr("3-Axis");
+        t.area = Tr("Geometry Only");
+        t.showMargin = true;
+        return t;
+    }
+    t.maxDepth = FormatPanelLength(job->GetMaxDepth(), displayMM);
+    t.regions = DefinedOrEdit(job->GetMachineBoundary().size() + job->GetMachineExclusion().size());
+    t.jobType = job->IsThreeAxis() ? Tr("3-Axis") : job->IsFlip() ? Tr("Flip Job") : Tr("Quick Flip Job");
+    t.tolerance = FormatPanelLength(job->GetTolerance(), displayMM);
+    const bool whole = job->GetMachineWholeStock();
+    t.area = whole ? Tr("Whole Stock") : Tr("Geometry Only");
+    t.showMargin = !whole;
+    t.margin = FormatPanelLength(job->GetMachineMargin(), displayMM);
+    return t;
+}

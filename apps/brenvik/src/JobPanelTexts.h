@@ -1,0 +1,28 @@
+#pragma once
+// What the job panel's setup rows say, computed from the document alone so that
+// the texts can be checked without a window. Fixed words are translated;
+// numbers always use '.' whatever the locale.
+
+#include <memory>
+#include <string>
+
+class CBrenvikDoc;
+class CJob;
+
+// A length held in millimetres in the display unit: "0.0010 in" or "0.0250 mm".
+std::wstring FormatPanelLength(double mm, bool displayMM);
+
+// " (SW Corner, Top Z)" for anchors naming a corner and a height; "Edit"
+// when either is an explicit point or unknown.
+std::wstring ProgramZeroText(const std::shared_ptr<CJob>& job);
+
+struct SetupRowTexts {
+    std::wstring rotateScale, material, stock, programZero, maxDepth, regions;
+    std::wstring supports;  // empty for a model without supports to count
+    std::wstring jobType, tolerance, area, margin;
+    bool showSupports = false;
+    bool showJobType = false;
+    bool showMargin = false;
+};
+
+SetupRowTexts ComputeSetupRowTexts(CBrenvikDoc& doc, bool displayMM);

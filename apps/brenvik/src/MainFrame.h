@@ -1,0 +1,108 @@
+#pragma once
+// The program's one top-level window: the job panel on the left, the 3-D view
+// filling the rest. It owns no document state; every action is either a small
+// view operation done here or a named command handed to the controller.
+// GUI thread only, except RefreshView and ZoomAll.
+
+#include <memory>
+#include <string>
+#include <thread>
+
+#include <wx/frame.h>
+
+#include "MainWindowHook.h"
+#include "brenvik/EventWatcher.h"
+#include "bv/json.h"
+
+class CGLEngine;
+class LeftPane;
+class RecentFiles;
+class bvRunCommandEvent;
+class wxGLCanvas;
+class wxGLContext;
+
+// Window and menu ids the frame answers.
+enum MainFrameId {
+    ID_VIEW_ABOVE = 11005,
+    ID_FIT_TO_WINDOW = 11006,
+    ID_MAIN_FRAME = 11010,
+    ID_TOGGLE_ZERO_MARKER = 11012,
+    ID_VIEW_DIRECTION_FIRST = 11013,
+    ID_VIEW_DIRECTION_LAST = 11019,
+    ID_GETTING_STARTED = 11020,
+    ID_SAVE_JOB = 11021,
+    ID_LEFT_PANE = 10000,
+};
+
+class CMainFrame : public wxFrame, public CEventWatcher, public MainWindowHook {
+public:
+    CMainFrame(wxWindow* parent, const wxString& title, const wxPoint& pos, const wxSize& size, long style);
+    ~CMainFrame() override;
+
+    CGLEngine* GetGLEngine() const { return engine.get(); }
+    wxGLCanvas* GetView() const { return view; }
+    LeftPane* GetLeftPane() const { return leftPane; }
+    RecentFiles& GetRecentFiles() { return *recentFiles; }
+
+    void UpdateSetupPanel() override;
+    void UpdateToolpathList() override;
+    void UpdateUndoMenu() override;
+    bool IsBeingDestroyed() const override { return wxFrame::IsBeingDeleted(); }
+    void FocusView();
+    void OnGettingStarted(wxCommandEvent& event);
+
+    // The command runs later on the GUI thread, from the event loop.
+    void PostRunCommand(const std::string& name);
+    void PostRunCommand(const std::string& name, const json_value& args);
+    // Any thread: off the GUI thread they only post an event.
+    void RefreshView();
+    void ZoomAll();
+    void RefreshAndZoomAll(wxCommandEvent& event);
+    // Ignores an empty path; the list keeps absolute paths.
+    void AddRecentFile(const std::wstring& path);
+
+    void OnUndoChanged(CBrenvikDoc* doc) override;
+
+private:
+    void BindHandlers();
+    void InstallAccelerators();
+    void FitViewToDocument();
+
+    void OnSize(wxSizeEvent& event);
+    void OnClose(wxCloseEvent& event);
+    void OnExit(wxCommandEvent& event);
+    void OnHelp(wxCommandEvent& event);
+    void OnUndo(wxCommandEvent& event);
+    void OnSaveJob(wxCommandEvent& event);
+    void OnViewAbove(wxCommandEvent& event);
+    void OnRefreshView(wxCommandEvent& event);
+    void OnPreferences(wxCommandEvent& event);
+    void OnAbout(wxCommandEvent& event);
+    void OnChar(wxKeyEvent& event);
+    void OnMouseWheel(wxMouseEvent& event);
+    void OnViewDirection(wxCommandEvent& event);
+    void OnToggleZeroMarker(wxCommandEvent& event);
+    void OnRunCommand(bvRunCommandEvent& event);
+    void OnIdle(wxIdleEvent& event);
+    void OnSetFocus(wxFocusEvent& event);
+
+    wxGLCanvas* view = nullptr;
+    LeftPane* leftPane = nullptr;
+    std::unique_ptr<CGLEngine> engine;
+    std::unique_ptr<wxGLContext> context;
+    std::unique_ptr<RecentFiles> recentFiles;
+    std::thread::id guiThread;
+};
+
+// The main window, made on the first call; later calls return it.
+CMainFrame* CreateMainFrame();
+// Null before CreateMainFrame and after the window is gone.
+CMainFrame* GetMainFrame();
+
+// The manual as a file address the browser opens.
+wxString ManualUrl();
+// The About box's message.
+wxString AboutText(double dpiScale, double contentScale);
+// What a drop of files onto the window does: opens the first as a plain open,
+// says so when it cannot, and redraws the view. True when the open started.
+bool OpenDroppedFiles(const wxArrayString& files);

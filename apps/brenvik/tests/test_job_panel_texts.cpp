@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <memory>
+#include <string>
+
+#include "Brenvik.h"
+#include "JobPanelTexts.h"
+#include "brenvik/BrenvikDoc.h"
+#include "brenvik/Job.h"
+#include "brenvik/PolygonModel.h"
+#include "brenvik/ReliefModel.h"
+#include "bv/Point.h"
+
+namespace {
+
+class PanelTextsTest : public ::testing::Test {
+protected:
+    std::shared_ptr<CBrenvikDoc> doc = std::make_shared<CBrenvikDoc>();
+    CJob& job() { return *doc->GetJob(); }
+    SetupRowTexts Texts(bool mm = false) { return ComputeSetupRowTexts(*doc, mm); }
+};
+
+TEST(PanelLength, ReadsInTheDisplayUnitWithAPointInAnyLocale)
+{
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    for (const char* locale : {"C", "de_DE.UTF-8"}) {
+        if (!std::setlocale(LC_ALL, locale))
+            continue;
+        EXPECT_EQ(FormatPanelLength(0.025, false), L"0.0010 in") << locale;
+        EXPECT_EQ(FormatPanelLength(0.025, true), L"0.0250 mm") << locale;
+        EXPECT_EQ(FormatPanelLength(12.7, false), L"0.5000 in") << locale;
+        EXPECT_EQ(FormatPanelLength(0.0, true), L"0.0000 mm") << locale;
+    }
+    std::setlocale(LC_ALL, saved.c_str());
+}
+
+TEST_F(PanelTextsTest, ProgramZeroNamesCornerAndHeightOrAsksForAnEdit)
+{
+    EXPECT_EQ(ProgramZeroText(doc->GetJob()), L" (SW Corner, Top Z)");
+    job().EnsureSetupAndStock();
+    struct Case {
+        int x, y, z;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {2, 1, 2, L" (Center Back, Middle Z)"}, {1, 0, 0, L" (SE Corner, Bottom Z)"},
+        {2, 2, 1, L" (Center XY, Top Z)"},      {0, 2, 0, L" (Center Left, Bottom Z)"},
+        {1, 1, 1, L" (NE Corner, Top Z)"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(job().SetProgramZeroAnchors(c.x, c.y, c.z));
+        EXPECT_EQ(ProgramZeroText(doc->GetJob()), c.text) << c.x << c.y << c.z;
+    }
+    job().SetProgramZero(Point(1, 2, 3));
+    EXPECT_EQ(ProgramZeroText(doc->GetJob()), L"Edit") << "an explicit point";
+    EXPECT_EQ(ProgramZeroText(nullptr), L"Edit");
+}
+
+TEST_F(PanelTextsTest, ANewDocumentReadsItsDefaults)
+{
+    const SetupRowTexts t = Texts();
+    EXPECT_EQ(t.rotateScale, L"Edit");
+    EXPECT_EQ(t.stock, L"Edit");
+    EXPECT_EQ(t.material, L"Aluminum - 6061");
+    EXPECT_EQ(t.regions, L"Edit");
+    EXPECT_EQ(t.supports, L"Edit");
+    EXPECT_EQ(t.jobType, L"3-Axis");
+    EXPECT_EQ(t.tolerance, L"0.0010 in");
+    EXPECT_EQ(Texts(true).tolerance, L"0.0250 mm");
+    EXPECT_EQ(t.area, L"Geometry Only");
+    EXPECT_TRUE(t.showMargin && t.showSupports && t.showJobType);
+}
+
+TEST_F(PanelTextsTest, RowsFollowTheJob)
+{
+    job().GetMachineBoundary().emplace_back();
+    job().GetMachineExclusion().emplace_back();
+    EXPECT_EQ(Texts().regions, L"2 Defined");
+
+    job().MakeFlipJob();
+    EXPECT_EQ(Texts().jobType, L"Flip Job");
+    job().MakeQuickFlipJob();
+    EXPECT_EQ(Texts().jobType, L"Quick Flip Job");
+
+    job().SetMachineWholeStock(true);
+    job().SetMachineMargin(12.7);
+    SetupRowTexts t = Texts();
+    EXPECT_EQ(t.area, L"Whole Stock");
+    EXPECT_FALSE(t.showMargin);
+    EXPECT_EQ(t.margin, L"0.5000 in") << "set even while hidden";
+
+    doc->SetMaterial(MaterialDefinition("Wood", "Hard & Soft", 0.1, 100, 1, 5, 0.2, 1));
+    EXPECT_EQ(Texts().material, L"Wood - Hard & Soft");
+}
+
+TEST_F(PanelTextsTest, AReliefHidesSupportsAndJobType)
+{
+    doc->SetGeometry(std::make_shared<bvReliefModel>());
+    const SetupRowTexts t = Texts();
+    EXPECT_FALSE(t.showSupports);
+    EXPECT_FALSE(t.showJobType);
+    doc->SetGeometry(std::make_shared<CPolygonModel2>());
+    EXPECT_TRUE(Texts().showSupports);
+}
+
+TEST(PanelTextsController, AFreshStartShowsTheControllersMaterial)
+{
+    EXPECT_EQ(ComputeSetupRowTexts(*GetController().GetDoc(), false).material, L"Wood - Hard");
+}
+
+}  // namespace
