@@ -1,6 +1,10 @@
 #include "CommandTable.h"
 
+#include "commands/CMDDeleteToolpath.h"
+#include "commands/CMDEditToolpath.h"
 #include "commands/CMDExtrude2D.h"
+#include "commands/CMDFinishing3dToolpath.h"
+#include "commands/CMDParallelFinishToolpath.h"
 
 // Each command's object is entered at its row as the command is built
 // (`&CommandObject<CCMDOpen>` in place of nullptr); the rest of the row is fixed.
@@ -19,13 +23,13 @@ const CommandRow kRows[] = {
     {"SetDefaultUnits",           "CCMDDefaultUnits",            false, true,  true,  true,  true, nullptr},
     {"DefineBoundary",            "CCMDDefineBoundary",          false, true,  true,  true,  true, nullptr},
     {"definestock2",              "CCMDDefineStock2",            false, true,  true,  true,  true, nullptr},
-    {"DeleteToolpath",            "CCMDDeleteToolpath",          false, true,  true,  true,  true, nullptr},
+    {"DeleteToolpath",            "CCMDDeleteToolpath",          false, true,  true,  true,  true, &CommandObject<CCMDDeleteToolpath>},
     {"drill",                     "CCMDDrill",                   false, true,  false, true,  false, nullptr},
-    {"EditToolpath",              "CCMDEditToolpath",            true,  true,  true,  true,  true, nullptr},
+    {"EditToolpath",              "CCMDEditToolpath",            true,  true,  true,  true,  true, &CommandObject<CCMDEditToolpath>},
     {"Extrude2D",                 "CCMDExtrude2D",               false, true,  true,  true,  true, &CommandObject<CCMDExtrude2D>},
     {"facing_toolpath",           "CCMDFacingToolpath",          false, true,  true,  true,  true, nullptr},
     {"feature_recognition",       "CCMDFeatureRecognition",      false, true,  true,  true,  true, nullptr},
-    {"finishing3d_toolpath",      "CCMDFinishing3dToolpath",     false, true,  true,  true,  true, nullptr},
+    {"finishing3d_toolpath",      "CCMDFinishing3dToolpath",     false, true,  true,  true,  true, &CommandObject<CCMDFinishing3dToolpath>},
     {"FitToWindow",               "CCMDFitToWindow",             false, true,  true,  true,  true, nullptr},
     {"GeomProps",                 "CCMDGeometryProps",           false, true,  true,  true,  true, nullptr},
     {"InspectToolpath",           "CCMDInspectToolpath",         false, true,  true,  true,  true, nullptr},
@@ -42,7 +46,7 @@ const CommandRow kRows[] = {
     {"open_stl_file",             "CCMDOpenStlFile",             false, true,  true,  true,  true, nullptr},
     {"open_image_file",           "CCMDOpenImage",               false, true,  true,  true,  true, nullptr},
     {"orientgeometry",            "CCMDOrientGeometry",          false, true,  true,  true,  false, nullptr},
-    {"parallel_finish_toolpath",  "CCMDParallelFinishToolpath",  false, true,  true,  true,  true, nullptr},
+    {"parallel_finish_toolpath",  "CCMDParallelFinishToolpath",  false, true,  true,  true,  true, &CommandObject<CCMDParallelFinishToolpath>},
     {"pencil_finish_toolpath",    "CCMDPencilFinishToolpath",    false, true,  true,  true,  true, nullptr},
     {"QuickFlip",                 "CCMDQuickFlip",               false, true,  false, true,  false, nullptr},
     {"removecaps",                "CCMDRemoveCaps",              false, true,  true,  true,  false, nullptr},
