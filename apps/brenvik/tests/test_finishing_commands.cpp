@@ -53,13 +53,11 @@ TEST_F(FinishingCommands, WithoutAModelBothCommandsWarnAndNeverRun)
         for (const char* args : {"", R"({"UUID": "1234567890"})"}) {
             SCOPED_TRACE(std::string(name) + " " + args);
             platform().shown.clear();
-            int runningSeen = 0;
             EXPECT_FALSE(RunCommandJson(name, args));
             ASSERT_EQ(platform().shown.size(), 1u);
             EXPECT_EQ(platform().shown[0].message, L"No file loaded");
             EXPECT_EQ(platform().shown[0].title, L"Warning");
             EXPECT_FALSE(CBrenvik::GetInstance().FindCommand(name)->IsRunning());
-            (void)runningSeen;
         }
     EXPECT_TRUE(finish.shown.empty());
     EXPECT_TRUE(parallel.shown.empty());
