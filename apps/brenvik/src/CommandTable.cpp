@@ -1,12 +1,16 @@
 #include "CommandTable.h"
 
 #include "commands/CMDAppend.h"
+#include "commands/CMDDeleteToolpath.h"
+#include "commands/CMDEditToolpath.h"
 #include "commands/CMDExtrude2D.h"
+#include "commands/CMDFinishing3dToolpath.h"
 #include "commands/CMDOpen.h"
 #include "commands/CMDOpenBvfFile.h"
 #include "commands/CMDOpenImage.h"
 #include "commands/CMDOpenSamples.h"
 #include "commands/CMDOpenStlFile.h"
+#include "commands/CMDParallelFinishToolpath.h"
 #include "commands/CMDReplaceGeometry.h"
 #include "commands/CMDSaveJob.h"
 #include "commands/CMDSaveRelief.h"
@@ -30,13 +34,13 @@ const CommandRow kRows[] = {
     {"SetDefaultUnits",           "CCMDDefaultUnits",            false, true,  true,  true,  true, nullptr},
     {"DefineBoundary",            "CCMDDefineBoundary",          false, true,  true,  true,  true, nullptr},
     {"definestock2",              "CCMDDefineStock2",            false, true,  true,  true,  true, nullptr},
-    {"DeleteToolpath",            "CCMDDeleteToolpath",          false, true,  true,  true,  true, nullptr},
+    {"DeleteToolpath",            "CCMDDeleteToolpath",          false, true,  true,  true,  true, &CommandObject<CCMDDeleteToolpath>},
     {"drill",                     "CCMDDrill",                   false, true,  false, true,  false, nullptr},
-    {"EditToolpath",              "CCMDEditToolpath",            true,  true,  true,  true,  true, nullptr},
+    {"EditToolpath",              "CCMDEditToolpath",            true,  true,  true,  true,  true, &CommandObject<CCMDEditToolpath>},
     {"Extrude2D",                 "CCMDExtrude2D",               false, true,  true,  true,  true, &CommandObject<CCMDExtrude2D>},
     {"facing_toolpath",           "CCMDFacingToolpath",          false, true,  true,  true,  true, nullptr},
     {"feature_recognition",       "CCMDFeatureRecognition",      false, true,  true,  true,  true, nullptr},
-    {"finishing3d_toolpath",      "CCMDFinishing3dToolpath",     false, true,  true,  true,  true, nullptr},
+    {"finishing3d_toolpath",      "CCMDFinishing3dToolpath",     false, true,  true,  true,  true, &CommandObject<CCMDFinishing3dToolpath>},
     {"FitToWindow",               "CCMDFitToWindow",             false, true,  true,  true,  true, nullptr},
     {"GeomProps",                 "CCMDGeometryProps",           false, true,  true,  true,  true, nullptr},
     {"InspectToolpath",           "CCMDInspectToolpath",         false, true,  true,  true,  true, nullptr},
@@ -53,7 +57,7 @@ const CommandRow kRows[] = {
     {"open_stl_file",             "CCMDOpenStlFile",             false, true,  true,  true,  true, &CommandObject<CCMDOpenStlFile>},
     {"open_image_file",           "CCMDOpenImage",               false, true,  true,  true,  true, &CommandObject<CCMDOpenImage>},
     {"orientgeometry",            "CCMDOrientGeometry",          false, true,  true,  true,  false, nullptr},
-    {"parallel_finish_toolpath",  "CCMDParallelFinishToolpath",  false, true,  true,  true,  true, nullptr},
+    {"parallel_finish_toolpath",  "CCMDParallelFinishToolpath",  false, true,  true,  true,  true, &CommandObject<CCMDParallelFinishToolpath>},
     {"pencil_finish_toolpath",    "CCMDPencilFinishToolpath",    false, true,  true,  true,  true, nullptr},
     {"QuickFlip",                 "CCMDQuickFlip",               false, true,  false, true,  false, nullptr},
     {"removecaps",                "CCMDRemoveCaps",              false, true,  true,  true,  false, nullptr},
