@@ -1,6 +1,7 @@
 #include "CommandTable.h"
 
 #include "commands/CMDExtrude2D.h"
+#include "commands/CMDSaveRelief3d.h"
 
 // Each command's object is entered at its row as the command is built
 // (`&CommandObject<CCMDOpen>` in place of nullptr); the rest of the row is fixed.
@@ -51,7 +52,7 @@ const CommandRow kRows[] = {
     {"RotateGeometry",            "CCMDRotateGeometry",          false, true,  true,  true,  false, nullptr},
     {"roughing_toolpath",         "CCMDRoughingToolpath",        false, true,  true,  true,  true, nullptr},
     {"SaveJob",                   "CCMDSaveJob",                 false, true,  true,  true,  false, nullptr},
-    {"SaveRelief3d",              "CCMDSaveRelief3d",            false, true,  true,  false, true, nullptr},
+    {"SaveRelief3d",              "CCMDSaveRelief3d",            false, true,  true,  false, true, &CommandObject<CCMDSaveRelief3d>},
     {"SaveReliefAsBitmap",        "bvCMDSaveReliefBitmap",       false, true,  true,  false, true, nullptr},
     {"SaveSTL",                   "CCMDSaveSTL",                 false, true,  true,  false, true, nullptr},
     {"ScaleGeometry",             "CCMDScale",                   false, true,  true,  true,  true, nullptr},
