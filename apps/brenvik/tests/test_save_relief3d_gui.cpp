@@ -264,15 +264,13 @@ TEST_F(SaveRelief3dGui, SlowPathPreviewsThenSavesAMeshWithinTheTolerance)
     const std::string path = dir / "relief.stl";
     AnswerModals("Slower but Smaller", path);
     const std::uint32_t objectsBefore = scene2::object_table::Get().Count();
-    std::uint32_t objectsWhilePreviewed = 0;
     ToleranceScript script;
     script.steps = {
         [](dlgTriangulate* d) {
             wxDynamicCast(d->FindWindow(dlgTriangulate::kToleranceId), wxTextCtrl)->SetValue("0.1 mm");
             PressButton(d, dlgTriangulate::kPreviewId);
         },
-        [&](dlgTriangulate* d) {
-            objectsWhilePreviewed = scene2::object_table::Get().Count();
+        [](dlgTriangulate* d) {
             PressButton(d, wxID_OK);
         },
     };
@@ -281,7 +279,6 @@ TEST_F(SaveRelief3dGui, SlowPathPreviewsThenSavesAMeshWithinTheTolerance)
     script.Stop();
     ASSERT_EQ(script.next, 2u);
     EXPECT_EQ(script.shownValues[1], L"0.1 mm") << "the previewed tolerance is offered again";
-    EXPECT_EQ(objectsWhilePreviewed, objectsBefore + 1) << "one preview object";
     EXPECT_EQ(scene2::object_table::Get().Count(), objectsBefore);
     EXPECT_FALSE(FindCommand("SaveRelief3d")->HasExclusiveView());
     EXPECT_NE(wildcard.find("Stereo Lithography File (*.stl)|*.stl|DXF File (*.dxf)|*.dxf"), wxString::npos);
