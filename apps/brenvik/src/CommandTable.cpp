@@ -14,6 +14,7 @@
 #include "commands/CMDReplaceGeometry.h"
 #include "commands/CMDSaveJob.h"
 #include "commands/CMDSaveRelief.h"
+#include "commands/CMDSaveRelief3d.h"
 #include "commands/CMDShowCLNet.h"
 #include "commands/CMDTest.h"
 
@@ -66,7 +67,7 @@ const CommandRow kRows[] = {
     {"RotateGeometry",            "CCMDRotateGeometry",          false, true,  true,  true,  false, nullptr},
     {"roughing_toolpath",         "CCMDRoughingToolpath",        false, true,  true,  true,  true, nullptr},
     {"SaveJob",                   "CCMDSaveJob",                 false, true,  true,  true,  false, &CommandObject<CCMDSaveJob>},
-    {"SaveRelief3d",              "CCMDSaveRelief3d",            false, true,  true,  false, true, nullptr},
+    {"SaveRelief3d",              "CCMDSaveRelief3d",            false, true,  true,  false, true, &CommandObject<CCMDSaveRelief3d>},
     {"SaveReliefAsBitmap",        "bvCMDSaveReliefBitmap",       false, true,  true,  false, true, &CommandObject<bvCMDSaveReliefBitmap>},
     {"SaveSTL",                   "CCMDSaveSTL",                 false, true,  true,  false, true, &CommandObject<CCMDSaveSTL>},
     {"ScaleGeometry",             "CCMDScale",                   false, true,  true,  true,  true, nullptr},
