@@ -25,3 +25,14 @@ set_target_properties(clipper_xyz PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
 add_library(nanosvg INTERFACE)
 target_include_directories(nanosvg SYSTEM INTERFACE ${BRENVIK_THIRD_PARTY}/nanosvg)
+
+# OpenCASCADE (Debian's 7.6) for STEP import: only the import target links it.
+find_package(OpenCASCADE REQUIRED CONFIG)
+add_library(occt_step INTERFACE)
+target_include_directories(occt_step SYSTEM INTERFACE ${OpenCASCADE_INCLUDE_DIR})
+target_link_libraries(occt_step INTERFACE
+  TKernel TKMath TKG2d TKG3d TKGeomBase TKBRep TKGeomAlgo TKTopAlgo TKMesh TKShHealing
+  TKXSBase TKSTEP TKSTEPBase TKSTEPAttr TKSTEP209)
+# Solids for the import's tests and benchmark are built in code.
+add_library(occt_step_fixtures INTERFACE)
+target_link_libraries(occt_step_fixtures INTERFACE occt_step TKPrim TKBO TKFillet TKFeat TKOffset)

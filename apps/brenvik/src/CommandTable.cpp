@@ -1,6 +1,8 @@
 #include "CommandTable.h"
 
 #include "commands/CMDExtrude2D.h"
+#include "commands/CMDOpenBsfFile.h"
+#include "commands/CMDOpenStepFile.h"
 
 // Each command's object is entered at its row as the command is built
 // (`&CommandObject<CCMDOpen>` in place of nullptr); the rest of the row is fixed.
@@ -36,9 +38,9 @@ const CommandRow kRows[] = {
     {"Append",                    "CCMDAppend",                  false, true,  true,  true,  false, nullptr},
     {"ReplaceGeometry",           "CCMDReplaceGeometry",         false, true,  true,  true,  false, nullptr},
     {"OpenSamples",               "CCMDOpenSamples",             false, true,  true,  true,  true, nullptr},
-    {"open_bsf_file",             "CCMDOpenBsfFile",             false, true,  true,  true,  true, nullptr},
+    {"open_bsf_file",             "CCMDOpenBsfFile",             false, true,  true,  true,  true, &CommandObject<CCMDOpenBsfFile>},
     {"open_bvf_file",             "CCMDOpenBvfFile",             false, true,  true,  true,  true, nullptr},
-    {"open_step_file",            "CCMDOpenStepFile",            false, true,  true,  true,  true, nullptr},
+    {"open_step_file",            "CCMDOpenStepFile",            false, true,  true,  true,  true, &CommandObject<CCMDOpenStepFile>},
     {"open_stl_file",             "CCMDOpenStlFile",             false, true,  true,  true,  true, nullptr},
     {"open_image_file",           "CCMDOpenImage",               false, true,  true,  true,  true, nullptr},
     {"orientgeometry",            "CCMDOrientGeometry",          false, true,  true,  true,  false, nullptr},
