@@ -16,6 +16,7 @@
 #include "brenvik/PolygonModel.h"
 #include "bv/PolygonObject.h"
 #include "bv/json.h"
+#include "camlib/CamSetup.h"
 #include "camlib/MachineOpRegistry.h"
 #include "camlib/Stock.h"
 #include "command_fixtures.h"
@@ -62,6 +63,14 @@ protected:
                         return true;
                     }};
 
+    // Runs the queue as the event loop would, the deferred calls included.
+    void RunFollowUps()
+    {
+        CBrenvik::GetInstance().RunQueuedCommands();
+        PumpUntilIdle();
+        CBrenvik::GetInstance().RunQueuedCommands();
+    }
+
     wxFrame* window = nullptr;
     TempDir dir;
 };
@@ -74,7 +83,7 @@ TEST_F(OpenModelsGui, StepBoxMakesAFreshJobAndQueuesOrientBeforeFit)
     ASSERT_NE(Model(), nullptr);
     EXPECT_EQ(Model()->GetObjectCount(), 1);
     EXPECT_NE(doc()->GetJob()->GetRetractHeight(), 77.0);
-    PumpUntilIdle();
+    RunFollowUps();
     EXPECT_EQ(ran, (std::vector<std::string>{"orientgeometry fixed", "FitToWindow"}));
     EXPECT_FALSE(FindCommand("open_step_file")->IsRunning());
 }
@@ -154,7 +163,7 @@ TEST_F(OpenModelsGui, BsfWithTwoGroupsMakesTwoObjects)
     EXPECT_NEAR(faces[0].normal.y, -1.0f, 1e-6f);
     EXPECT_EQ(faces[1].normal.Length(), 0.0);
     EXPECT_NE(doc()->GetJob()->GetRetractHeight(), 77.0);  // "replace" is ignored: a fresh job
-    PumpUntilIdle();
+    RunFollowUps();
     EXPECT_EQ(ran, (std::vector<std::string>{"orientgeometry fixed", "FitToWindow"}));
 }
 
