@@ -6,9 +6,11 @@
 #include "commands/CMDExtrude2D.h"
 #include "commands/CMDFinishing3dToolpath.h"
 #include "commands/CMDOpen.h"
+#include "commands/CMDOpenBsfFile.h"
 #include "commands/CMDOpenBvfFile.h"
 #include "commands/CMDOpenImage.h"
 #include "commands/CMDOpenSamples.h"
+#include "commands/CMDOpenStepFile.h"
 #include "commands/CMDOpenStlFile.h"
 #include "commands/CMDParallelFinishToolpath.h"
 #include "commands/CMDReplaceGeometry.h"
@@ -52,9 +54,9 @@ const CommandRow kRows[] = {
     {"Append",                    "CCMDAppend",                  false, true,  true,  true,  false, &CommandObject<CCMDAppend>},
     {"ReplaceGeometry",           "CCMDReplaceGeometry",         false, true,  true,  true,  false, &CommandObject<CCMDReplaceGeometry>},
     {"OpenSamples",               "CCMDOpenSamples",             false, true,  true,  true,  true, &CommandObject<CCMDOpenSamples>},
-    {"open_bsf_file",             "CCMDOpenBsfFile",             false, true,  true,  true,  true, nullptr},
+    {"open_bsf_file",             "CCMDOpenBsfFile",             false, true,  true,  true,  true, &CommandObject<CCMDOpenBsfFile>},
     {"open_bvf_file",             "CCMDOpenBvfFile",             false, true,  true,  true,  true, &CommandObject<CCMDOpenBvfFile>},
-    {"open_step_file",            "CCMDOpenStepFile",            false, true,  true,  true,  true, nullptr},
+    {"open_step_file",            "CCMDOpenStepFile",            false, true,  true,  true,  true, &CommandObject<CCMDOpenStepFile>},
     {"open_stl_file",             "CCMDOpenStlFile",             false, true,  true,  true,  true, &CommandObject<CCMDOpenStlFile>},
     {"open_image_file",           "CCMDOpenImage",               false, true,  true,  true,  true, &CommandObject<CCMDOpenImage>},
     {"orientgeometry",            "CCMDOrientGeometry",          false, true,  true,  true,  false, nullptr},
