@@ -1,12 +1,13 @@
 #include "OpenedModel.h"
 
 #include <wx/app.h>
-#include <wx/filedlg.h>
 #include <wx/intl.h>
 
 #include "Brenvik.h"
 #include "PreferenceStore.h"
 #include "brenvik/BrenvikDoc.h"
+#include "commands/FilePrompt.h"
+#include "commands/ImportWindow.h"
 #include "brenvik/DocEdits.h"
 #include "brenvik/EventWatcher.h"
 #include "brenvik/Job.h"
@@ -14,25 +15,10 @@
 #include "bv/dimension.h"
 #include "bv/json.h"
 
-namespace {
-
-Dimension RetractHeightForNewJob()
-{
-    Dimension retract;
-    if (CBrenvik::GetPrefs().GetDimension("RetractHeight", retract))
-        return retract;
-    return Dimension::FromMM(GetDefaultRetractHeight());
-}
-
-}  // namespace
 
 std::wstring AskForModelFile(const char* filter)
 {
-    wxFileDialog dialog(wxTheApp->GetTopWindow(), wxGetTranslation("Open"), wxEmptyString, wxEmptyString, filter,
-                        wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-    if (dialog.ShowModal() != wxID_OK)
-        return L"";
-    return dialog.GetPath().ToStdWstring();
+    return OpenFileDialog(wxString(filter).ToStdWstring());
 }
 
 void InstallOpenedModel(CBrenvikDoc& doc, std::shared_ptr<CPolygonModel2> model, bool replace)
@@ -43,10 +29,10 @@ void InstallOpenedModel(CBrenvikDoc& doc, std::shared_ptr<CPolygonModel2> model,
     if (replace)
         FitStockAndZeroUndoable(shared);
     else
-        ResetJobForNewGeometry(shared, RetractHeightForNewJob());
-    // Deferred, so the orient step queued below runs before the view is fitted.
-    wxTheApp->CallAfter([] { GetController().QueueCommand("FitToWindow"); });
+        ResetJobForNewGeometry(shared, GetRetractHeight());
     json_value args;
     args["fileUnitsFixed"].SetBool(true);
     GetController().QueueCommand("orientgeometry", args);
+    // After the orient step, so the view fits the part as it will stand.
+    PostViewFit();
 }
