@@ -24,19 +24,7 @@ FeedsAndSpeeds FinishingProposal(const MachineDefinition& machine, const Materia
 
 }  // namespace
 
-bool RunRealFinishDialog(FinishValues& values)
-{
-    auto* dialog = new FinishDialog();
-    bool confirmed = false;
-    if (dialog->IsComplete()) {
-        dialog->values = values;
-        confirmed = dialog->RunModal();
-        if (confirmed)
-            values = dialog->values;
-    }
-    dialog->Destroy();
-    return confirmed;
-}
+bool RunRealFinishDialog(FinishValues& values) { return RunValuesDialog<FinishDialog>(values); }
 
 FinishDialog::FinishDialog() { complete = CreateControls(); }
 

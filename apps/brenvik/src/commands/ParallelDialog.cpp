@@ -25,19 +25,7 @@ FeedsAndSpeeds FinishingProposal(const MachineDefinition& machine, const Materia
 
 }  // namespace
 
-bool RunRealParallelDialog(ParallelValues& values)
-{
-    auto* dialog = new ParallelDialog();
-    bool confirmed = false;
-    if (dialog->IsComplete()) {
-        dialog->values = values;
-        confirmed = dialog->RunModal();
-        if (confirmed)
-            values = dialog->values;
-    }
-    dialog->Destroy();
-    return confirmed;
-}
+bool RunRealParallelDialog(ParallelValues& values) { return RunValuesDialog<ParallelDialog>(values); }
 
 ParallelDialog::ParallelDialog() { complete = CreateControls(); }
 
