@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "Brenvik.h"
@@ -86,11 +89,11 @@ protected:
         return p;
     }
 
-    static void ExpectNear(const Point& a, const Point& b, double tolerance = 1e-9)
+    // Models keep their vertices in single precision.
+    static void ExpectNear(const Point& a, const Point& b)
     {
-        EXPECT_NEAR(a.x, b.x, tolerance);
-        EXPECT_NEAR(a.y, b.y, tolerance);
-        EXPECT_NEAR(a.z, b.z, tolerance);
+        for (auto [got, want] : {std::pair{a.x, b.x}, std::pair{a.y, b.y}, std::pair{a.z, b.z}})
+            EXPECT_NEAR(got, want, 1e-7 * std::max(1.0, std::abs(want)));
     }
     static Point Times(const Point& p, double sx, double sy, double sz) { return Point(p.x * sx, p.y * sy, p.z * sz); }
     static void ExpectOutlinesScaled(const std::vector<CPolyline>& before, const std::vector<CPolyline>& after,
