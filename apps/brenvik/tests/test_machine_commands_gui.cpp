@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <locale>
 #include <functional>
 #include <string>
 #include <vector>
@@ -316,6 +320,42 @@ TEST_F(MachineCommandsGui, ThePostProcessorListIsMadeByNameAndShowsThePick)
     EXPECT_EQ(dialog->ShowModal(), wxID_CANCEL);
     dialog->Destroy();
     PumpUntilIdleAndDeleted();
+}
+
+TEST_F(MachineCommandsGui, ACommaDecimalLocaleChangesNeitherTheFieldsNorTheFile)
+{
+    const std::string savedC = std::setlocale(LC_ALL, nullptr);
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
+        GTEST_SKIP() << "the locale de_DE.UTF-8 is not installed";
+    const std::locale savedGlobal = std::locale::global(std::locale("de_DE.UTF-8"));
+    prefs.SetBool("DisplayMM", true);
+    std::wstring power;
+    steps = {
+        [&](wxDialog* dialog) { PressButton(dialog, wxID_ADD); },
+        [&](wxDialog* dialog) {
+            auto* config = dynamic_cast<dlgMachineConfig*>(dialog);
+            ASSERT_NE(config, nullptr);
+            power = config->powerText->GetValue().ToStdWstring();
+            config->xTravelText->ChangeValue("500,5");
+            config->powerText->ChangeValue("1100.25");
+            PressButton(config, wxID_OK);
+        },
+    };
+    const bool ran = RunCommandJson("selectmachine");
+    const std::string uuid = CBrenvik::GetInstance().GetCurrentMachineUuid();
+    std::ifstream file(fs::path(ToUtf8(GetMachinesDir())) / (uuid + ".js"), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    CBrenvik::GetInstance().DeleteMachine("");  // read back from the file
+    const MachineDefinition current = CBrenvik::GetInstance().GetCurrentMachine();
+    std::locale::global(savedGlobal);
+    std::setlocale(LC_ALL, savedC.c_str());
+
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(power, L"750.000");
+    EXPECT_NE(text.find("\"x\":500.5"), std::string::npos) << text;
+    EXPECT_EQ(current.uuid, uuid);
+    EXPECT_EQ(current.x, 500.5);
+    EXPECT_EQ(current.spindlePowerWatts, 1100.25);
 }
 
 }  // namespace
