@@ -1,10 +1,13 @@
 #include "CommandTable.h"
 
+#include "commands/CMDAddDefaultTools.h"
 #include "commands/CMDAppend.h"
+#include "commands/CMDDefaultUnits.h"
 #include "commands/CMDDeleteToolpath.h"
 #include "commands/CMDEditToolpath.h"
 #include "commands/CMDExtrude2D.h"
 #include "commands/CMDFinishing3dToolpath.h"
+#include "commands/CMDListTools.h"
 #include "commands/CMDOpen.h"
 #include "commands/CMDOpenBsfFile.h"
 #include "commands/CMDOpenBvfFile.h"
@@ -17,6 +20,10 @@
 #include "commands/CMDSaveJob.h"
 #include "commands/CMDSaveRelief.h"
 #include "commands/CMDSaveRelief3d.h"
+#include "commands/CMDScale.h"
+#include "commands/CMDSelectMachine.h"
+#include "commands/CMDSelectMaterial.h"
+#include "commands/CMDSetGeometrySize.h"
 #include "commands/CMDShowCLNet.h"
 #include "commands/CMDTest.h"
 
@@ -29,12 +36,12 @@ namespace {
 // clang-format off
 const CommandRow kRows[] = {
     // name                       class                          busy   3-axis flip   polygon relief  object
-    {"add_default_tools",         "CCMDAddDefaultTools",         false, true,  true,  true,  true, nullptr},
+    {"add_default_tools",         "CCMDAddDefaultTools",         false, true,  true,  true,  true, &CommandObject<CCMDAddDefaultTools>},
     {"arrange",                   "CCMDArrange",                 false, true,  true,  true,  true, nullptr},
     {"capholes",                  "CCMDCapHoles",                false, true,  true,  true,  false, nullptr},
     {"CheckForUpdates",           "CCMDCheckForUpdate",          false, true,  true,  true,  true, nullptr},
     {"cutout_toolpath",           "CCMDCutoutToolpath",          false, true,  true,  true,  true, nullptr},
-    {"SetDefaultUnits",           "CCMDDefaultUnits",            false, true,  true,  true,  true, nullptr},
+    {"SetDefaultUnits",           "CCMDDefaultUnits",            false, true,  true,  true,  true, &CommandObject<CCMDDefaultUnits>},
     {"DefineBoundary",            "CCMDDefineBoundary",          false, true,  true,  true,  true, nullptr},
     {"definestock2",              "CCMDDefineStock2",            false, true,  true,  true,  true, nullptr},
     {"DeleteToolpath",            "CCMDDeleteToolpath",          false, true,  true,  true,  true, &CommandObject<CCMDDeleteToolpath>},
@@ -47,7 +54,7 @@ const CommandRow kRows[] = {
     {"FitToWindow",               "CCMDFitToWindow",             false, true,  true,  true,  true, nullptr},
     {"GeomProps",                 "CCMDGeometryProps",           false, true,  true,  true,  true, nullptr},
     {"InspectToolpath",           "CCMDInspectToolpath",         false, true,  true,  true,  true, nullptr},
-    {"ListTools",                 "CCMDListTools",               false, true,  true,  true,  true, nullptr},
+    {"ListTools",                 "CCMDListTools",               false, true,  true,  true,  true, &CommandObject<CCMDListTools>},
     {"MoveSupports",              "CCMDMoveSupports",            false, true,  true,  true,  false, nullptr},
     {"no_file_loaded",            "CCMDNoFileLoaded",            true,  true,  true,  true,  true, nullptr},
     {"Open",                      "CCMDOpen",                    false, true,  true,  true,  true, &CommandObject<CCMDOpen>},
@@ -72,11 +79,11 @@ const CommandRow kRows[] = {
     {"SaveRelief3d",              "CCMDSaveRelief3d",            false, true,  true,  false, true, &CommandObject<CCMDSaveRelief3d>},
     {"SaveReliefAsBitmap",        "bvCMDSaveReliefBitmap",       false, true,  true,  false, true, &CommandObject<bvCMDSaveReliefBitmap>},
     {"SaveSTL",                   "CCMDSaveSTL",                 false, true,  true,  false, true, &CommandObject<CCMDSaveSTL>},
-    {"ScaleGeometry",             "CCMDScale",                   false, true,  true,  true,  true, nullptr},
-    {"selectmachine",             "CCMDSelectMachine",           false, true,  true,  true,  true, nullptr},
-    {"selectmaterial",            "CCMDSelectMaterial",          false, true,  true,  true,  true, nullptr},
+    {"ScaleGeometry",             "CCMDScale",                   false, true,  true,  true,  true, &CommandObject<CCMDScale>},
+    {"selectmachine",             "CCMDSelectMachine",           false, true,  true,  true,  true, &CommandObject<CCMDSelectMachine>},
+    {"selectmaterial",            "CCMDSelectMaterial",          false, true,  true,  true,  true, &CommandObject<CCMDSelectMaterial>},
     {"SetAreaToMachine",          "CCMDAreaToMachine",           false, true,  true,  true,  true, nullptr},
-    {"SetGeometrySize",           "CCMDSetGeometrySize",         false, true,  true,  true,  true, nullptr},
+    {"SetGeometrySize",           "CCMDSetGeometrySize",         false, true,  true,  true,  true, &CommandObject<CCMDSetGeometrySize>},
     {"SetJobType",                "CCMDSetJobType",              false, true,  true,  true,  false, nullptr},
     {"setmachiningmargin",        "CCMDSetMachiningMargin",      false, true,  true,  true,  true, nullptr},
     {"setmaxdepth",               "CCMDSetMaxDepth",             false, true,  true,  true,  true, nullptr},
