@@ -17,6 +17,7 @@
 #include "commands/CMDSaveJob.h"
 #include "commands/CMDSaveRelief.h"
 #include "commands/CMDSaveRelief3d.h"
+#include "commands/CMDSetJobType.h"
 #include "commands/CMDShowCLNet.h"
 #include "commands/CMDTest.h"
 
@@ -77,7 +78,7 @@ const CommandRow kRows[] = {
     {"selectmaterial",            "CCMDSelectMaterial",          false, true,  true,  true,  true, nullptr},
     {"SetAreaToMachine",          "CCMDAreaToMachine",           false, true,  true,  true,  true, nullptr},
     {"SetGeometrySize",           "CCMDSetGeometrySize",         false, true,  true,  true,  true, nullptr},
-    {"SetJobType",                "CCMDSetJobType",              false, true,  true,  true,  false, nullptr},
+    {"SetJobType",                "CCMDSetJobType",              false, true,  true,  true,  false, &CommandObject<CCMDSetJobType>},
     {"setmachiningmargin",        "CCMDSetMachiningMargin",      false, true,  true,  true,  true, nullptr},
     {"setmaxdepth",               "CCMDSetMaxDepth",             false, true,  true,  true,  true, nullptr},
     {"settolerance",              "CCMDSetTolerance",            false, true,  true,  true,  true, nullptr},
