@@ -13,6 +13,7 @@
 #include "commands/CMDOpenStepFile.h"
 #include "commands/CMDOpenStlFile.h"
 #include "commands/CMDParallelFinishToolpath.h"
+#include "commands/CMDQuickFlip.h"
 #include "commands/CMDReplaceGeometry.h"
 #include "commands/CMDSaveJob.h"
 #include "commands/CMDSaveRelief.h"
@@ -63,7 +64,7 @@ const CommandRow kRows[] = {
     {"orientgeometry",            "CCMDOrientGeometry",          false, true,  true,  true,  false, nullptr},
     {"parallel_finish_toolpath",  "CCMDParallelFinishToolpath",  false, true,  true,  true,  true, &CommandObject<CCMDParallelFinishToolpath>},
     {"pencil_finish_toolpath",    "CCMDPencilFinishToolpath",    false, true,  true,  true,  true, nullptr},
-    {"QuickFlip",                 "CCMDQuickFlip",               false, true,  false, true,  false, nullptr},
+    {"QuickFlip",                 "CCMDQuickFlip",               false, true,  false, true,  false, &CommandObject<CCMDQuickFlip>},
     {"removecaps",                "CCMDRemoveCaps",              false, true,  true,  true,  false, nullptr},
     {"rename_toolpath",           "CCMDRenameToolpath",          false, true,  true,  true,  true, nullptr},
     {"RetractHeight",             "CCMDRetractHeight",           false, true,  true,  true,  true, nullptr},

@@ -17,7 +17,13 @@
 #include "bv/str.h"
 #include "camlib/Tool.h"
 #include "camlib/ToolBuilders.h"
+#include "commands/CMDQuickFlip.h"
 #include "commands/FlipPageValues.h"
+#include "commands/SelectJobDialog.h"
+#include "commands/dlgFlipOp2.h"
+#include "commands/dlgFlipStock.h"
+#include "camlib/bvOpFace.h"
+#include "camlib/bvOpStockEdgePrep.h"
 #include "dialog_driver.h"
 #include "dialog_screenshot.h"
 #include "dlgPickTool2.h"
@@ -282,6 +288,73 @@ TEST_F(FlipOpGui, ToolsPickedThroughThePickerKeepTheTypedValues)
     EXPECT_FALSE(RunFlipOpPage(values));
     EXPECT_EQ(values.faceTool, kept.faceTool);
     EXPECT_EQ(values.faceDepth, kept.faceDepth);
+}
+
+// The job-type dialog hands over to "QuickFlip", whose two real pages are
+// filled through their controls; a second run is cancelled on its second page.
+TEST_F(FlipOpGui, QuickFlipFromTheJobTypeDialogThroughBothPages)
+{
+    prefs.SetBool("DisplayMM", true);
+    bool cancelSecondPage = false;
+    ModalRecorder::Get().drive = [&](wxDialog* dialog) {
+        if (dynamic_cast<SelectJobDialog*>(dialog)) {
+            PressButton(dialog, wxXmlResource::GetXRCID("ID_QUICK_FLIP"));
+        } else if (dynamic_cast<dlgFlipStock*>(dialog)) {
+            Type(dialog, 10004, "50");
+            Type(dialog, 10005, "40");
+            Type(dialog, 10006, "20");
+            PressButton(dialog, wxID_OK);
+        } else if (auto* picker = dynamic_cast<CdlgPickTool2*>(dialog)) {
+            picker->SelectRow(0);
+            PressButton(picker, wxID_OK);
+        } else if (dynamic_cast<dlgFlipOp2*>(dialog)) {
+            if (cancelSecondPage) {
+                Type(dialog, 10001, "5");
+                PressButton(dialog, wxID_CANCEL);
+                return;
+            }
+            KeepScreenshot(dialog, "quick_flip_operations_page");
+            PressButton(dialog, 10004);
+            PressButton(dialog, 10006);
+            Type(dialog, 10005, "1.5");
+            PressButton(dialog, wxID_OK);
+        } else {
+            CloseDialog(dialog);
+        }
+    };
+    json_value args;
+    ASSERT_TRUE(CBrenvik::GetInstance().RunCommand("SetJobType", args));
+    ASSERT_EQ(CBrenvik::GetInstance().GetQueueLength(), 1u);
+    CBrenvik::GetInstance().RunQueuedCommands();
+    PumpUntilIdle();
+
+    ASSERT_TRUE(job().IsQuickFlip());
+    const auto setups = job().GetSetups();
+    ASSERT_EQ(setups.size(), 2u);
+    const BoundingBox top = setups[0]->GetStock()->GetBoundingBox();
+    const BoundingBox bottom = setups[1]->GetStock()->GetBoundingBox();
+    EXPECT_EQ(top, BoundingBox(Point(-5, -5, -2), Point(45, 35, 18)));
+    EXPECT_EQ(bottom, BoundingBox(Point(-3, -3, -2), Point(43, 33, 16.5)));
+    EXPECT_EQ(setups[0]->GetProgramZero().GetOrigin(), Point(20, 15, 18));
+    EXPECT_EQ(setups[1]->GetProgramZero().GetOrigin(), Point(-3, 33, 16.5));
+    EXPECT_NEAR(setups[0]->GetMaxDepth(), 18.0, 1e-9);
+    EXPECT_NEAR(setups[1]->GetMaxDepth(), 18.5, 1e-9);
+    const auto face = FindFaceOp(setups[0]);
+    const auto edge = FindStockEdgePrepOp(setups[0]);
+    ASSERT_TRUE(face && edge);
+    EXPECT_EQ(setups[0]->GetOpCount(), 2u);  // the job's old operation is gone
+    EXPECT_EQ(face->GetMaxDepth(), 1.5);
+    EXPECT_EQ(edge->GetMaxDepth(), 8.0);
+    EXPECT_EQ(face->GetTool()->GetToolNumber(), 1);
+    EXPECT_EQ(edge->GetTool()->GetToolNumber(), 1);
+    EXPECT_EQ(job().GetMachiningMargin(), 5.0);
+    EXPECT_FALSE(job().GetMachineWholeStock());
+
+    const std::string before = JobJson();
+    cancelSecondPage = true;
+    json_value none = json_value::Object();
+    EXPECT_FALSE(CBrenvik::GetInstance().RunCommand("QuickFlip", none));
+    EXPECT_EQ(JobJson(), before);
 }
 
 }  // namespace
