@@ -1,6 +1,7 @@
 #include "CommandTable.h"
 
 #include "commands/CMDAppend.h"
+#include "commands/CMDArrange.h"
 #include "commands/CMDDeleteToolpath.h"
 #include "commands/CMDEditToolpath.h"
 #include "commands/CMDExtrude2D.h"
@@ -12,8 +13,10 @@
 #include "commands/CMDOpenSamples.h"
 #include "commands/CMDOpenStepFile.h"
 #include "commands/CMDOpenStlFile.h"
+#include "commands/CMDOrientGeometry.h"
 #include "commands/CMDParallelFinishToolpath.h"
 #include "commands/CMDReplaceGeometry.h"
+#include "commands/CMDRotateGeometry.h"
 #include "commands/CMDSaveJob.h"
 #include "commands/CMDSaveRelief.h"
 #include "commands/CMDSaveRelief3d.h"
@@ -30,7 +33,7 @@ namespace {
 const CommandRow kRows[] = {
     // name                       class                          busy   3-axis flip   polygon relief  object
     {"add_default_tools",         "CCMDAddDefaultTools",         false, true,  true,  true,  true, nullptr},
-    {"arrange",                   "CCMDArrange",                 false, true,  true,  true,  true, nullptr},
+    {"arrange",                   "CCMDArrange",                 false, true,  true,  true,  true, &CommandObject<CCMDArrange>},
     {"capholes",                  "CCMDCapHoles",                false, true,  true,  true,  false, nullptr},
     {"CheckForUpdates",           "CCMDCheckForUpdate",          false, true,  true,  true,  true, nullptr},
     {"cutout_toolpath",           "CCMDCutoutToolpath",          false, true,  true,  true,  true, nullptr},
@@ -59,14 +62,14 @@ const CommandRow kRows[] = {
     {"open_step_file",            "CCMDOpenStepFile",            false, true,  true,  true,  true, &CommandObject<CCMDOpenStepFile>},
     {"open_stl_file",             "CCMDOpenStlFile",             false, true,  true,  true,  true, &CommandObject<CCMDOpenStlFile>},
     {"open_image_file",           "CCMDOpenImage",               false, true,  true,  true,  true, &CommandObject<CCMDOpenImage>},
-    {"orientgeometry",            "CCMDOrientGeometry",          false, true,  true,  true,  false, nullptr},
+    {"orientgeometry",            "CCMDOrientGeometry",          false, true,  true,  true,  false, &CommandObject<CCMDOrientGeometry>},
     {"parallel_finish_toolpath",  "CCMDParallelFinishToolpath",  false, true,  true,  true,  true, &CommandObject<CCMDParallelFinishToolpath>},
     {"pencil_finish_toolpath",    "CCMDPencilFinishToolpath",    false, true,  true,  true,  true, nullptr},
     {"QuickFlip",                 "CCMDQuickFlip",               false, true,  false, true,  false, nullptr},
     {"removecaps",                "CCMDRemoveCaps",              false, true,  true,  true,  false, nullptr},
     {"rename_toolpath",           "CCMDRenameToolpath",          false, true,  true,  true,  true, nullptr},
     {"RetractHeight",             "CCMDRetractHeight",           false, true,  true,  true,  true, nullptr},
-    {"RotateGeometry",            "CCMDRotateGeometry",          false, true,  true,  true,  false, nullptr},
+    {"RotateGeometry",            "CCMDRotateGeometry",          false, true,  true,  true,  false, &CommandObject<CCMDRotateGeometry>},
     {"roughing_toolpath",         "CCMDRoughingToolpath",        false, true,  true,  true,  true, nullptr},
     {"SaveJob",                   "CCMDSaveJob",                 false, true,  true,  true,  false, &CommandObject<CCMDSaveJob>},
     {"SaveRelief3d",              "CCMDSaveRelief3d",            false, true,  true,  false, true, &CommandObject<CCMDSaveRelief3d>},
