@@ -6,18 +6,25 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/bmpbuttn.h>
 #include <wx/button.h>
+#include <wx/frame.h>
 #include <wx/choice.h>
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/sstream.h>
 #include <wx/toplevel.h>
+#include <wx/xml/xml.h>
+#include <wx/xrc/xmlres.h>
 
 #include <GL/gl.h>
 
+#include "AppFolders.h"
 #include "MainFrame.h"
 #include "bv/dimension.h"
 #include "commands/CMDArrange.h"
+#include "commands/CMDOrientGeometry.h"
 #include "commands/CommandView.h"
 #include "commands/OrientDialog.h"
 #include "commands/dlgRotateGeometry.h"
@@ -122,6 +129,57 @@ TEST_F(PlacePartGui, OrientDialogShowsInches)
     ASSERT_TRUE(RunCommandJson("orientgeometry"));
     EXPECT_EQ(sizes, "3.9370 in 2.0000 in");
     EXPECT_EQ(doc->GetUndoCount(), 0u);
+}
+
+TEST_F(PlacePartGui, AnOrientResourceWithoutAControlNamesIt)
+{
+    wxXmlResource* resources = wxXmlResource::Get();
+    resources->InitAllHandlers();
+    const wxString real = wxString(GetImgDir()) + "/orient_dialog.xrc";
+    resources->Unload(real);
+    auto* broken = new wxXmlDocument;
+    wxStringInputStream text(
+        R"(<?xml version="1.0" encoding="UTF-8"?>
+<resource xmlns="http://www.wxwidgets.org/wxxrc" version="2.5.3.0">
+  <object class="wxDialog" name="ORIENT_DIALOG"><object class="wxBoxSizer"><orient>wxVERTICAL</orient>
+    <object class="sizeritem"><object class="wxButton" name="idOk"><label>OK</label></object></object>
+  </object></object>
+</resource>)");
+    ASSERT_TRUE(broken->Load(text));
+    ASSERT_TRUE(resources->LoadDocument(broken, "broken_orient.xrc"));
+
+    Load({BoxMesh(Point(0, 0, 0), Point(100, 50, 20))});
+    const auto loaded = doc->GetGeometry();
+    EXPECT_FALSE(RunCommandJson("orientgeometry"));
+    ASSERT_EQ(ModalRecorder::Get().shown.size(), 1u);
+    const std::wstring message = ModalRecorder::Get().shown[0].message;
+    EXPECT_NE(message.find(L"ORIENT_DIALOG"), std::wstring::npos) << message;
+    EXPECT_NE(message.find(L"idSizeX"), std::wstring::npos) << message;
+    EXPECT_FALSE(FindCommand("orientgeometry")->IsRunning()) << "the command ended";
+    EXPECT_EQ(FindTopLevel<OrientDialog>(), nullptr);
+
+    EXPECT_TRUE(resources->Unload("broken_orient.xrc"));
+    CCMDOrientGeometry* command = dynamic_cast<CCMDOrientGeometry*>(FindCommand("orientgeometry"));
+    auto* restored = new OrientDialog(nullptr, *command);
+    EXPECT_EQ(restored->GetProblem(), "") << "the real resource is back";
+    restored->Destroy();
+}
+
+TEST_F(PlacePartGui, ASideButtonWithoutItsPictureSaysItsSide)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "buttons");
+    wxButton* missing = MakeSideButton(frame, 10176, "/nonexistent/rotate-left.png", "Left");
+    EXPECT_EQ(missing->GetLabel(), "Left");
+    wxButton* shown = MakeSideButton(frame, 10177, wxString(GetImgDir()) + "/rotate-right.png", "Right");
+    EXPECT_NE(dynamic_cast<wxBitmapButton*>(shown), nullptr);
+    EXPECT_TRUE(shown->GetBitmap().IsOk());
+    frame->Destroy();
+
+    for (const char* name : {"dlgRotateGeometry", "dlgRotateObjects", "dlgScaleHeight"}) {
+        wxObject* made = wxCreateDynamicObject(name);
+        EXPECT_NE(dynamic_cast<wxDialog*>(made), nullptr) << name << " is made by its class name";
+        delete made;
+    }
 }
 
 class RotateGui : public PlacePartGui {

@@ -4,7 +4,9 @@
 
 #include <wx/busyinfo.h>
 #include <wx/intl.h>
+#include <wx/window.h>
 
+#include "MainFrameWindow.h"
 #include "MainWindowHook.h"
 #include "brenvik/BrenvikDoc.h"
 #include "brenvik/DocEdits.h"
@@ -28,6 +30,13 @@ std::unique_ptr<OrientView> MakeView(CCMDOrientGeometry& command)
     if (Factory())
         return Factory()(command);
     return MakeOrientDialogView(command);
+}
+
+// The loop also ends when the main window went away under it.
+bool MainWindowHidden()
+{
+    wxWindow* window = GetMainFrameWindow();
+    return window && !window->IsShown();
 }
 
 }  // namespace
@@ -56,7 +65,7 @@ bool CCMDOrientGeometry::Run(CBrenvik* app, CBrenvikDoc* doc, json_value&)
         Finish();
         throw;
     }
-    while (!closing && dialog->IsShown())
+    while (!closing && dialog->IsShown() && !MainWindowHidden())
         dialog->WaitForEvents();
     if (closing) {
         // The application is going away; the dialog goes with it.

@@ -29,7 +29,8 @@ constexpr const char* kResource = "ORIENT_DIALOG";
 template <class T>
 T* FindControl(wxWindow* dialog, const char* name, std::string& missing)
 {
-    T* control = FindXrcControl<T>(dialog, name);
+    // A control of the name but of another kind counts as missing too.
+    T* control = wxDynamicCast(dialog->FindWindow(XRCID(name)), T);
     if (!control && missing.empty())
         missing = name;
     return control;

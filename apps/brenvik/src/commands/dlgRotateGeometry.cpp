@@ -42,22 +42,24 @@ bool dlgRotateGeometry::Create(wxWindow* parent, wxWindowID id, const wxString& 
     return true;
 }
 
-wxButton* dlgRotateGeometry::AddSideButton(wxWindow* parent, wxSizer* row, int id, const char* image,
-                                           const char* name)
+wxButton* MakeSideButton(wxWindow* parent, int id, const wxString& imagePath, const wxString& sideName)
 {
     wxImage picture;
     {
         wxLogNull quiet;
-        picture.LoadFile(wxString(GetImgDir()) + "/" + image, wxBITMAP_TYPE_ANY);
+        picture.LoadFile(imagePath, wxBITMAP_TYPE_ANY);
     }
-    wxButton* button = nullptr;
-    if (picture.IsOk()) {
-        button = new wxBitmapButton(parent, id, wxBitmap(picture));
-        button->SetToolTip(wxGetTranslation(name));
-    } else {
-        // Without its picture the button still says which side it turns up.
-        button = new wxButton(parent, id, wxGetTranslation(name));
-    }
+    if (!picture.IsOk())
+        return new wxButton(parent, id, sideName);
+    auto* button = new wxBitmapButton(parent, id, wxBitmap(picture));
+    button->SetToolTip(sideName);
+    return button;
+}
+
+wxButton* dlgRotateGeometry::AddSideButton(wxWindow* parent, wxSizer* row, int id, const char* image,
+                                           const char* name)
+{
+    wxButton* button = MakeSideButton(parent, id, wxString(GetImgDir()) + "/" + image, wxGetTranslation(name));
     row->Add(button, 0, wxALL, 5);
     return button;
 }

@@ -48,3 +48,7 @@ private:
     void OnOK(wxCommandEvent& event);
     wxButton* AddSideButton(wxWindow* parent, wxSizer* row, int id, const char* image, const char* name);
 };
+
+// A button showing the picture, or the side's name when the picture is
+// missing or unreadable.
+wxButton* MakeSideButton(wxWindow* parent, int id, const wxString& imagePath, const wxString& sideName);
