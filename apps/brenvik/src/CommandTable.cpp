@@ -5,7 +5,9 @@
 #include "commands/CMDDeleteToolpath.h"
 #include "commands/CMDEditToolpath.h"
 #include "commands/CMDExtrude2D.h"
+#include "commands/CMDFeatureRecognition.h"
 #include "commands/CMDFinishing3dToolpath.h"
+#include "commands/CMDGeometryProps.h"
 #include "commands/CMDOpen.h"
 #include "commands/CMDOpenBsfFile.h"
 #include "commands/CMDOpenBvfFile.h"
@@ -21,6 +23,7 @@
 #include "commands/CMDSaveRelief.h"
 #include "commands/CMDSaveRelief3d.h"
 #include "commands/CMDShowCLNet.h"
+#include "commands/CMDSmoothBitmap.h"
 #include "commands/CMDTest.h"
 
 // Each command's object is entered at its row as the command is built
@@ -45,10 +48,10 @@ const CommandRow kRows[] = {
     {"EditToolpath",              "CCMDEditToolpath",            true,  true,  true,  true,  true, &CommandObject<CCMDEditToolpath>},
     {"Extrude2D",                 "CCMDExtrude2D",               false, true,  true,  true,  true, &CommandObject<CCMDExtrude2D>},
     {"facing_toolpath",           "CCMDFacingToolpath",          false, true,  true,  true,  true, nullptr},
-    {"feature_recognition",       "CCMDFeatureRecognition",      false, true,  true,  true,  true, nullptr},
+    {"feature_recognition",       "CCMDFeatureRecognition",      false, true,  true,  true,  true, &CommandObject<CCMDFeatureRecognition>},
     {"finishing3d_toolpath",      "CCMDFinishing3dToolpath",     false, true,  true,  true,  true, &CommandObject<CCMDFinishing3dToolpath>},
     {"FitToWindow",               "CCMDFitToWindow",             false, true,  true,  true,  true, nullptr},
-    {"GeomProps",                 "CCMDGeometryProps",           false, true,  true,  true,  true, nullptr},
+    {"GeomProps",                 "CCMDGeometryProps",           false, true,  true,  true,  true, &CommandObject<CCMDGeometryProps>},
     {"InspectToolpath",           "CCMDInspectToolpath",         false, true,  true,  true,  true, nullptr},
     {"ListTools",                 "CCMDListTools",               false, true,  true,  true,  true, nullptr},
     {"MoveSupports",              "CCMDMoveSupports",            false, true,  true,  true,  false, nullptr},
@@ -86,7 +89,7 @@ const CommandRow kRows[] = {
     {"settolerance",              "CCMDSetTolerance",            false, true,  true,  true,  true, nullptr},
     {"SetProgramZero3a",          "CCMDSetZero3a",               false, true,  false, true,  true, nullptr},
     {"show_clnet",                "CCMDShowCLNet",               false, true,  true,  true,  true, &CommandObject<CCMDShowCLNet>},
-    {"SmoothBitmap",              "CCMDSmoothBitmap",            false, true,  true,  false, true, nullptr},
+    {"SmoothBitmap",              "CCMDSmoothBitmap",            false, true,  true,  false, true, &CommandObject<CCMDSmoothBitmap>},
     {"StockPrepToolpath",         "CCMDStockPrepToolpath",       false, true,  true,  true,  true, nullptr},
     {"Test",                      "CCMDTest",                    false, true,  true,  true,  true, &CommandObject<CCMDTest>},
     {"toolpath_contour",          "CCMDToolpathContour2",        false, true,  false, true,  false, nullptr},
