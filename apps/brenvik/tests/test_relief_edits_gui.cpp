@@ -4,14 +4,22 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include <wx/intl.h>
 #include <wx/slider.h>
 #include <wx/stattext.h>
 
+#include "AppFolders.h"
+#include "BrenvikAppLanguage.h"
 #include "MainFrame.h"
 #include "PopupProgressBar.h"
 #include "commands/CMDGeometryProps.h"
 #include "commands/CMDSmoothBitmap.h"
+#include "bv/str.h"
+#include "camlib/Translate.h"
 #include "commands/CdlgSmoothBitmap.h"
+#include "commands/GeometryProperties.h"
 #include "dialog_driver.h"
 #include "modal_hook.h"
 #include "place_part_fixtures.h"
@@ -148,6 +156,28 @@ TEST_F(ReliefEditsGui, PropertiesOfTheCubeInBothUnits)
         EXPECT_EQ(labels, (std::vector<wxString>{lo, lo, lo, hi, hi, hi, hi, hi, hi, "12 Triangles"}));
     }
     EXPECT_EQ(doc->GetUndoCount(), 0u);
+}
+
+TEST(GeometryPropsLanguageGui, ATriangleLineWithOtherConversionsStaysEnglish)
+{
+    // The test catalog gives "%ld Triangles" a "%s": formatting with it would read a number as text.
+    const std::wstring userDir = GetUserDataDir();
+    std::string dir;
+    WideToUtf8(dir, userDir);
+    const std::filesystem::path locale = std::filesystem::path(dir) / "locale";
+    for (const char* language : {"xx", "de"}) {
+        std::filesystem::create_directories(locale / language);
+        std::filesystem::copy_file(TEST_CATALOG_DE, locale / language / "brenvik.mo",
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    wxLocale* language = LoadInterfaceLanguage(userDir);
+    ASSERT_NE(language, nullptr);
+    EXPECT_NE(wxGetTranslation("%ld Triangles"), "%ld Triangles") << "the catalog does translate it";
+    auto model = std::make_shared<CPolygonModel2>();
+    model->AddObject(MakePolygonObject(0, BoxMesh(Point(0, 0, 0), Point(1, 1, 1))));
+    EXPECT_EQ(MakeGeometryPropertyTexts(*model, true).triangles, L"12 Triangles");
+    delete language;
+    bv::SetTranslator({});
 }
 
 }  // namespace
