@@ -2,11 +2,14 @@
 
 #include "commands/CMDAddDefaultTools.h"
 #include "commands/CMDAppend.h"
+#include "commands/CMDArrange.h"
 #include "commands/CMDDefaultUnits.h"
 #include "commands/CMDDeleteToolpath.h"
 #include "commands/CMDEditToolpath.h"
 #include "commands/CMDExtrude2D.h"
+#include "commands/CMDFeatureRecognition.h"
 #include "commands/CMDFinishing3dToolpath.h"
+#include "commands/CMDGeometryProps.h"
 #include "commands/CMDListTools.h"
 #include "commands/CMDOpen.h"
 #include "commands/CMDOpenBsfFile.h"
@@ -15,9 +18,11 @@
 #include "commands/CMDOpenSamples.h"
 #include "commands/CMDOpenStepFile.h"
 #include "commands/CMDOpenStlFile.h"
+#include "commands/CMDOrientGeometry.h"
 #include "commands/CMDParallelFinishToolpath.h"
 #include "commands/CMDQuickFlip.h"
 #include "commands/CMDReplaceGeometry.h"
+#include "commands/CMDRotateGeometry.h"
 #include "commands/CMDSaveJob.h"
 #include "commands/CMDSaveRelief.h"
 #include "commands/CMDSaveRelief3d.h"
@@ -27,6 +32,7 @@
 #include "commands/CMDSetGeometrySize.h"
 #include "commands/CMDSetJobType.h"
 #include "commands/CMDShowCLNet.h"
+#include "commands/CMDSmoothBitmap.h"
 #include "commands/CMDTest.h"
 
 // Each command's object is entered at its row as the command is built
@@ -39,7 +45,7 @@ namespace {
 const CommandRow kRows[] = {
     // name                       class                          busy   3-axis flip   polygon relief  object
     {"add_default_tools",         "CCMDAddDefaultTools",         false, true,  true,  true,  true, &CommandObject<CCMDAddDefaultTools>},
-    {"arrange",                   "CCMDArrange",                 false, true,  true,  true,  true, nullptr},
+    {"arrange",                   "CCMDArrange",                 false, true,  true,  true,  true, &CommandObject<CCMDArrange>},
     {"capholes",                  "CCMDCapHoles",                false, true,  true,  true,  false, nullptr},
     {"CheckForUpdates",           "CCMDCheckForUpdate",          false, true,  true,  true,  true, nullptr},
     {"cutout_toolpath",           "CCMDCutoutToolpath",          false, true,  true,  true,  true, nullptr},
@@ -51,10 +57,10 @@ const CommandRow kRows[] = {
     {"EditToolpath",              "CCMDEditToolpath",            true,  true,  true,  true,  true, &CommandObject<CCMDEditToolpath>},
     {"Extrude2D",                 "CCMDExtrude2D",               false, true,  true,  true,  true, &CommandObject<CCMDExtrude2D>},
     {"facing_toolpath",           "CCMDFacingToolpath",          false, true,  true,  true,  true, nullptr},
-    {"feature_recognition",       "CCMDFeatureRecognition",      false, true,  true,  true,  true, nullptr},
+    {"feature_recognition",       "CCMDFeatureRecognition",      false, true,  true,  true,  true, &CommandObject<CCMDFeatureRecognition>},
     {"finishing3d_toolpath",      "CCMDFinishing3dToolpath",     false, true,  true,  true,  true, &CommandObject<CCMDFinishing3dToolpath>},
     {"FitToWindow",               "CCMDFitToWindow",             false, true,  true,  true,  true, nullptr},
-    {"GeomProps",                 "CCMDGeometryProps",           false, true,  true,  true,  true, nullptr},
+    {"GeomProps",                 "CCMDGeometryProps",           false, true,  true,  true,  true, &CommandObject<CCMDGeometryProps>},
     {"InspectToolpath",           "CCMDInspectToolpath",         false, true,  true,  true,  true, nullptr},
     {"ListTools",                 "CCMDListTools",               false, true,  true,  true,  true, &CommandObject<CCMDListTools>},
     {"MoveSupports",              "CCMDMoveSupports",            false, true,  true,  true,  false, nullptr},
@@ -68,14 +74,14 @@ const CommandRow kRows[] = {
     {"open_step_file",            "CCMDOpenStepFile",            false, true,  true,  true,  true, &CommandObject<CCMDOpenStepFile>},
     {"open_stl_file",             "CCMDOpenStlFile",             false, true,  true,  true,  true, &CommandObject<CCMDOpenStlFile>},
     {"open_image_file",           "CCMDOpenImage",               false, true,  true,  true,  true, &CommandObject<CCMDOpenImage>},
-    {"orientgeometry",            "CCMDOrientGeometry",          false, true,  true,  true,  false, nullptr},
+    {"orientgeometry",            "CCMDOrientGeometry",          false, true,  true,  true,  false, &CommandObject<CCMDOrientGeometry>},
     {"parallel_finish_toolpath",  "CCMDParallelFinishToolpath",  false, true,  true,  true,  true, &CommandObject<CCMDParallelFinishToolpath>},
     {"pencil_finish_toolpath",    "CCMDPencilFinishToolpath",    false, true,  true,  true,  true, nullptr},
     {"QuickFlip",                 "CCMDQuickFlip",               false, true,  false, true,  false, &CommandObject<CCMDQuickFlip>},
     {"removecaps",                "CCMDRemoveCaps",              false, true,  true,  true,  false, nullptr},
     {"rename_toolpath",           "CCMDRenameToolpath",          false, true,  true,  true,  true, nullptr},
     {"RetractHeight",             "CCMDRetractHeight",           false, true,  true,  true,  true, nullptr},
-    {"RotateGeometry",            "CCMDRotateGeometry",          false, true,  true,  true,  false, nullptr},
+    {"RotateGeometry",            "CCMDRotateGeometry",          false, true,  true,  true,  false, &CommandObject<CCMDRotateGeometry>},
     {"roughing_toolpath",         "CCMDRoughingToolpath",        false, true,  true,  true,  true, nullptr},
     {"SaveJob",                   "CCMDSaveJob",                 false, true,  true,  true,  false, &CommandObject<CCMDSaveJob>},
     {"SaveRelief3d",              "CCMDSaveRelief3d",            false, true,  true,  false, true, &CommandObject<CCMDSaveRelief3d>},
@@ -92,7 +98,7 @@ const CommandRow kRows[] = {
     {"settolerance",              "CCMDSetTolerance",            false, true,  true,  true,  true, nullptr},
     {"SetProgramZero3a",          "CCMDSetZero3a",               false, true,  false, true,  true, nullptr},
     {"show_clnet",                "CCMDShowCLNet",               false, true,  true,  true,  true, &CommandObject<CCMDShowCLNet>},
-    {"SmoothBitmap",              "CCMDSmoothBitmap",            false, true,  true,  false, true, nullptr},
+    {"SmoothBitmap",              "CCMDSmoothBitmap",            false, true,  true,  false, true, &CommandObject<CCMDSmoothBitmap>},
     {"StockPrepToolpath",         "CCMDStockPrepToolpath",       false, true,  true,  true,  true, nullptr},
     {"Test",                      "CCMDTest",                    false, true,  true,  true,  true, &CommandObject<CCMDTest>},
     {"toolpath_contour",          "CCMDToolpathContour2",        false, true,  false, true,  false, nullptr},

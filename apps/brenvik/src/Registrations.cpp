@@ -1,6 +1,7 @@
 #include "Registrations.h"
 
 #include "CommandTable.h"
+#include "commands/CdlgSmoothBitmap.h"
 #include "dlgPickTool2.h"
 #include "bv/ReaderPatterns.h"
 #include "bv/dimension_selftest.h"
@@ -14,6 +15,7 @@ void RegisterEverything()
         RegisterMachineOps();
         InstallWebViewDialog();
         InstallToolPickerDialog();
+        InstallSmoothLevelEditor();
         bv::RegisterDimensionChecks();
         bv::CompileReaderPatterns();
         return true;

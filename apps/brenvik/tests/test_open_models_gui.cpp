@@ -31,6 +31,8 @@ protected:
         CBrenvik::GetInstance();
         AppTest::SetUp();
         RegisterEverything();
+        // The real orientation would wait for its dialog; the stand-in records the run.
+        displacedOrient = ReplaceRegisteredCommand(&orient);
         window = new wxFrame(nullptr, wxID_ANY, "Brenvik", wxDefaultPosition, wxSize(800, 600));
         window->Show();
         wxTheApp->SetTopWindow(window);
@@ -40,6 +42,8 @@ protected:
     }
     void TearDown() override
     {
+        if (displacedOrient)
+            ReplaceRegisteredCommand(displacedOrient);
         wxTheApp->SetTopWindow(nullptr);
         window->Destroy();
         PumpUntilIdle();
@@ -58,6 +62,7 @@ protected:
                            ran.push_back(fixed ? "orientgeometry fixed" : "orientgeometry");
                            return true;
                        }};
+    CCAMCommand* displacedOrient = nullptr;
     TestCommand fit{"FitToWindow", [this](TestCommand&, json_value&) {
                         ran.push_back("FitToWindow");
                         return true;

@@ -41,6 +41,8 @@ public:
     bool Scale(double sx, double sy, double sz) override;
 
     void SetIs2D(bool on) { is2d = on; }
+    // After objects were changed in place, so the extents are measured again.
+    void InvalidateExtents() { Invalidate(); }
 
     void AddObject(std::shared_ptr<bvPolygonObject> object);
     int GetObjectCount() const { return static_cast<int>(objects.size()); }

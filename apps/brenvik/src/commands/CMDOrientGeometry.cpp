@@ -1,0 +1,145 @@
+#include "commands/CMDOrientGeometry.h"
+
+#include <utility>
+
+#include <wx/busyinfo.h>
+#include <wx/intl.h>
+#include <wx/window.h>
+
+#include "MainFrameWindow.h"
+#include "MainWindowHook.h"
+#include "brenvik/BrenvikDoc.h"
+#include "brenvik/DocEdits.h"
+#include "brenvik/Geometry.h"
+#include "brenvik/Job.h"
+#include "bv/BoundingBox.h"
+#include "commands/ImportWindow.h"
+#include "commands/OrientChoice.h"
+#include "commands/OrientDialog.h"
+
+namespace {
+
+OrientViewFactory& Factory()
+{
+    static OrientViewFactory factory;
+    return factory;
+}
+
+std::unique_ptr<OrientView> MakeView(CCMDOrientGeometry& command)
+{
+    if (Factory())
+        return Factory()(command);
+    return MakeOrientDialogView(command);
+}
+
+// The loop also ends when the main window went away under it.
+bool MainWindowHidden()
+{
+    wxWindow* window = GetMainFrameWindow();
+    return window && !window->IsShown();
+}
+
+}  // namespace
+
+void SetOrientViewFactory(OrientViewFactory factory) { Factory() = std::move(factory); }
+
+bool CCMDOrientGeometry::Run(CBrenvik* app, CBrenvikDoc* doc, json_value&)
+{
+    const std::shared_ptr<CGeometry> geometry = doc ? doc->GetGeometry() : nullptr;
+    if (!geometry || !geometry->IsPolygonModel())
+        return true;
+    closing = false;
+    controller = app;
+    document = doc->shared_from_this();
+    savedGeometry = geometry->Clone();
+    loadedGeometry = geometry;
+    loadedStock = doc->GetJob()->GetStock();
+    BeginCommand();
+    try {
+        orientation = GuessOrientation(savedGeometry->GetBoundingBox(false));
+        dialog = MakeView(*this);
+        dialog->ShowSizes(doc);
+        ApplyOrientation();
+    } catch (...) {
+        // A command that cannot start must not stay marked running.
+        Finish();
+        throw;
+    }
+    while (!closing && dialog->IsShown() && !MainWindowHidden())
+        dialog->WaitForEvents();
+    if (closing) {
+        // The application is going away; the dialog goes with it.
+        Finish();
+        return false;
+    }
+    if (orientation != kOrientTop)
+        PushOrientUndo();
+    Finish();
+    return true;
+}
+
+void CCMDOrientGeometry::Finish()
+{
+    if (dialog)
+        dialog->Close();
+    dialog.reset();
+    document.reset();
+    loadedGeometry.reset();
+    loadedStock.reset();
+    EndCommand();
+}
+
+void CCMDOrientGeometry::PushOrientUndo()
+{
+    std::weak_ptr<CBrenvikDoc> weak = document;
+    std::shared_ptr<CGeometry> geometry = loadedGeometry;
+    std::shared_ptr<CStock> stock = loadedStock;
+    auto record = bvUndoFunction::Create(wxGetTranslation("Orient Geometry").ToStdWstring(), [weak, geometry, stock] {
+        const std::shared_ptr<CBrenvikDoc> doc = weak.lock();
+        if (!doc)
+            return false;
+        // The loaded part was never changed: every pick turned a copy.
+        doc->SetGeometry(geometry);
+        doc->GetJob()->SetStock(stock);
+        return true;
+    });
+    document->PushUndo(record);
+    if (MainWindowHook* window = GetMainWindowHook())
+        window->UpdateUndoMenu();
+}
+
+void CCMDOrientGeometry::ApplyOrientation()
+{
+    if (!running || !document || !savedGeometry)
+        return;
+    std::shared_ptr<CGeometry> copy = OrientedCopy(*savedGeometry, orientation);
+    if (!copy || !running)
+        return;
+    document->SetGeometry(copy);
+    // Choosing a side is not a step of its own in the undo list.
+    FitStockToGeometryUndoable(document);
+    GetImportWindow().ZoomAll();
+    GetImportWindow().RefreshView();
+    if (dialog)
+        dialog->ShowSizes(document.get());
+}
+
+void CCMDOrientGeometry::ApplyOrientationBusy()
+{
+    std::unique_ptr<wxBusyInfo> busy = dialog ? dialog->ShowBusy(wxGetTranslation("Orienting Geometry")) : nullptr;
+    ApplyOrientation();
+}
+
+void CCMDOrientGeometry::Flip()
+{
+    orientation = FlipOrientation(orientation);
+    ApplyOrientationBusy();
+}
+
+void CCMDOrientGeometry::SelectOrientation(int code)
+{
+    if (code < 0 || code >= kOrientationCount)
+        return;
+    orientation = code;
+    ApplyOrientationBusy();
+}

@@ -1,0 +1,74 @@
+#pragma once
+// "orientgeometry": after a mesh is loaded, lays it on a sensible side at once
+// and keeps a small modeless dialog open in which the user picks another side
+// or flips the current one. Every pick turns a fresh copy of the part as it was
+// loaded and fits the stock to it. Ending on a side other than the loaded one
+// leaves one "Orient Geometry" record that gives back the loaded part and stock.
+
+#include <functional>
+#include <memory>
+
+#include "Command.h"
+
+class CGeometry;
+class CStock;
+class CCMDOrientGeometry;
+class wxBusyInfo;
+class wxString;
+
+// What the command asks of its dialog; tests answer it with a script.
+class OrientView {
+public:
+    virtual ~OrientView() = default;
+    // The sizes of the document's part and the radio button of the current side.
+    virtual void ShowSizes(CBrenvikDoc* doc) = 0;
+    // The command runs while its dialog is shown.
+    virtual bool IsShown() const = 0;
+    // Serves the user: dispatches pending events, waiting at most 100 ms.
+    virtual void WaitForEvents() = 0;
+    // A notice over the dialog while a pick is worked out; null for none.
+    virtual std::unique_ptr<wxBusyInfo> ShowBusy(const wxString& text) = 0;
+    // Hides and destroys the dialog.
+    virtual void Close() = 0;
+};
+
+using OrientViewFactory = std::function<std::unique_ptr<OrientView>(CCMDOrientGeometry&)>;
+// Empty: the real dialog.
+void SetOrientViewFactory(OrientViewFactory factory);
+
+class CCMDOrientGeometry : public CCAMCommand {
+public:
+    CCMDOrientGeometry() { Register(); }
+
+    // True when the user ended the dialog or there was nothing to orient;
+    // false when the application closed meanwhile.
+    bool Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args) override;
+    const char* GetName() override { return "orientgeometry"; }
+    bool EnabledFor3Axis() override { return true; }
+    bool EnabledForFlip() override { return true; }
+    bool EnabledForReserved() override { return true; }
+    bool EnabledForPolygonModel() override { return true; }
+    bool EnabledForRelief() override { return false; }
+    void OnAppClosing() override { closing = true; }
+
+    void ApplyOrientation();
+    void ApplyOrientationBusy();
+    void Flip();
+    // A radio button of the dialog was chosen.
+    void SelectOrientation(int code);
+    int GetOrientation() const { return orientation; }
+
+private:
+    void Finish();
+    void PushOrientUndo();
+
+    bool closing = false;
+    CBrenvik* controller = nullptr;
+    std::shared_ptr<CBrenvikDoc> document;
+    int orientation = 0;
+    std::shared_ptr<CGeometry> savedGeometry;
+    std::unique_ptr<OrientView> dialog;
+    // What the document held at the start, for the undo record.
+    std::shared_ptr<CGeometry> loadedGeometry;
+    std::shared_ptr<CStock> loadedStock;
+};

@@ -1,0 +1,229 @@
+// "orientgeometry" headless: the first guess, the picks and flips answered by
+// a script standing in for the dialog, and what the document keeps.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <deque>
+#include <functional>
+#include <limits>
+#include <string>
+
+#include <wx/busyinfo.h>
+
+#include "bv/Exception.h"
+#include "bv/json.h"
+#include "brenvik/ReliefModel.h"
+#include "commands/CMDOrientGeometry.h"
+#include "commands/OrientChoice.h"
+#include "place_part_fixtures.h"
+
+namespace {
+
+// What the stand-in dialog saw; it outlives the view, which the command destroys.
+struct OrientScript {
+    std::deque<std::function<void(CCMDOrientGeometry&)>> steps;
+    std::vector<int> codesShown;
+    std::vector<std::wstring> busyTexts;
+    bool closed = false;
+};
+
+class ScriptedOrientView : public OrientView {
+public:
+    ScriptedOrientView(CCMDOrientGeometry& command, std::shared_ptr<OrientScript> script)
+        : command(command), script(std::move(script))
+    {
+    }
+    void ShowSizes(CBrenvikDoc*) override { script->codesShown.push_back(command.GetOrientation()); }
+    bool IsShown() const override { return shown; }
+    // Each round of the command's loop plays one step; an empty script presses OK.
+    void WaitForEvents() override
+    {
+        if (script->steps.empty()) {
+            shown = false;
+            return;
+        }
+        auto step = std::move(script->steps.front());
+        script->steps.pop_front();
+        step(command);
+    }
+    std::unique_ptr<wxBusyInfo> ShowBusy(const wxString& text) override
+    {
+        script->busyTexts.push_back(text.ToStdWstring());
+        return nullptr;
+    }
+    void Close() override { script->closed = true; }
+
+private:
+    CCMDOrientGeometry& command;
+    std::shared_ptr<OrientScript> script;
+    bool shown = true;
+};
+
+class OrientGeometry : public PlacePartDoc {
+protected:
+    void SetUp() override
+    {
+        PlacePartDoc::SetUp();
+        SetOrientViewFactory([this](CCMDOrientGeometry& command) {
+            return std::make_unique<ScriptedOrientView>(command, script);
+        });
+    }
+    void TearDown() override
+    {
+        SetOrientViewFactory({});
+        PlacePartDoc::TearDown();
+    }
+    CCMDOrientGeometry& Command() { return *dynamic_cast<CCMDOrientGeometry*>(FindCommand("orientgeometry")); }
+    void Pick(int code)
+    {
+        script->steps.push_back([code](CCMDOrientGeometry& c) { c.SelectOrientation(code); });
+    }
+    void Flip()
+    {
+        script->steps.push_back([](CCMDOrientGeometry& c) { c.Flip(); });
+    }
+
+    std::shared_ptr<OrientScript> script = std::make_shared<OrientScript>();
+};
+
+TEST(OrientChoice, FirstGuessFromTheProportions)
+{
+    struct Case {
+        Point size;
+        int code;
+        const char* why;
+    };
+    const Case cases[] = {
+        {{100, 50, 20}, kOrientTop, "lower than long and wide"},
+        {{20, 50, 100}, kOrientLeft, "tall, longer in Y: laid on its left side"},
+        {{50, 20, 100}, kOrientFront, "tall, longer in X: laid on its front"},
+        {{100, 50, 100}, kOrientFront, "as high as long: keeping needs both ratios above 1"},
+        {{100, 100, 100}, kOrientFront, "a cube is turned"},
+        {{50, 50, 100}, kOrientFront, "equal X and Y, taller"},
+        {{0, 0, 0}, kOrientFront, "not-a-number ratios never keep the side"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GuessOrientation(BoundingBox(Point(0, 0, 0), c.size)), c.code) << c.why;
+}
+
+TEST(OrientChoice, FlipSwapsThePairs)
+{
+    const int partner[] = {1, 0, 3, 2, 5, 4};
+    for (int code = 0; code < kOrientationCount; ++code) {
+        EXPECT_EQ(FlipOrientation(code), partner[code]);
+        EXPECT_EQ(FlipOrientation(FlipOrientation(code)), code);
+    }
+    EXPECT_STREQ(OrientationControlName(kOrientLeft), "idLeft");
+    EXPECT_STREQ(OrientationControlName(kOrientFront), "idFront");
+}
+
+TEST_F(OrientGeometry, EverySideComesUpWithOneSignConvention)
+{
+    struct Case {
+        int code;
+        Point side;
+    };
+    const Case cases[] = {{kOrientBottom, {0, 0, -1}}, {kOrientFront, {0, -1, 0}}, {kOrientBack, {0, 1, 0}},
+                          {kOrientLeft, {-1, 0, 0}},   {kOrientRight, {1, 0, 0}},  {kOrientTop, {0, 0, 1}}};
+    for (const Case& c : cases) {
+        const auto model = LoadBoxWithBump(Point(40, 30, 20), c.side);
+        const auto turned = std::dynamic_pointer_cast<CPolygonModel2>(OrientedCopy(*model, c.code));
+        ASSERT_TRUE(turned);
+        EXPECT_TRUE(BumpIsOnTop(*turned)) << "code " << c.code;
+        EXPECT_EQ(BumpIsOnTop(*model), c.code == kOrientTop) << "the saved part is never turned " << c.code;
+        for (const auto& object : turned->GetObjects())
+            EXPECT_TRUE(IsClosedMesh(*object)) << "code " << c.code;
+    }
+}
+
+TEST_F(OrientGeometry, AFlatPartKeepsItsSideYetGetsACopyAndAFittedStock)
+{
+    const auto loaded = Load({BoxMesh(Point(0, 0, 0), Point(100, 50, 20))});
+    doc->GetJob()->SetStock(std::make_shared<CRectStock>(BoundingBox(Point(-5, -5, -5), Point(200, 200, 200))));
+    ASSERT_TRUE(RunCommandJson("orientgeometry", R"({"fileUnitsFixed": true})"));
+
+    EXPECT_EQ(script->codesShown.front(), kOrientTop);
+    ASSERT_NE(Model(), nullptr);
+    EXPECT_NE(Model(), loaded) << "the document holds a copy";
+    EXPECT_TRUE(SameTriangles(*Model()->GetObject(0), *loaded->GetObject(0))) << "nothing turned";
+    EXPECT_EQ(doc->GetJob()->GetStock()->GetBoundingBox(), BoundingBox(Point(0, 0, 0), Point(100, 50, 20)));
+    EXPECT_EQ(doc->GetUndoCount(), 0u) << "the loaded side needs no undo";
+    EXPECT_TRUE(script->closed);
+    EXPECT_FALSE(Command().IsRunning());
+}
+
+TEST_F(OrientGeometry, EveryPickTurnsTheLoadedPartAfresh)
+{
+    const auto loaded = Load({BoxMesh(Point(0, 0, 0), Point(20, 50, 100))});
+    Pick(kOrientFront);
+    Pick(kOrientBack);
+    ASSERT_TRUE(RunCommandJson("orientgeometry"));
+
+    EXPECT_EQ(script->codesShown, (std::vector<int>{kOrientLeft, kOrientLeft, kOrientFront, kOrientBack}))
+        << "the guess is shown, then each pick";
+    EXPECT_EQ(script->busyTexts, (std::vector<std::wstring>{L"Orienting Geometry", L"Orienting Geometry"}));
+    auto expected = std::dynamic_pointer_cast<CPolygonModel2>(loaded->Clone());
+    expected->RotateX(loaded->GetBoundingBox(false).GetCenter(), -90.0);
+    EXPECT_EQ(LargestCornerDistance(*Model(), *expected), 0.0) << "one -90 turn of the loaded part, not 180 more";
+    EXPECT_TRUE(IsClosedMesh(*Model()->GetObject(0)));
+    EXPECT_EQ(doc->GetJob()->GetStock()->GetBoundingBox(), Model()->GetBoundingBox(true));
+}
+
+TEST_F(OrientGeometry, FlipTwiceComesBackAndOkLeavesOneUndoStep)
+{
+    const auto loaded = Load({BoxMesh(Point(0, 0, 0), Point(50, 20, 100))});
+    const auto loadedStock = doc->GetJob()->GetStock();
+    std::shared_ptr<CGeometry> afterGuess;
+    script->steps.push_back([&](CCMDOrientGeometry&) { afterGuess = doc->GetGeometry(); });
+    Flip();
+    script->steps.push_back([](CCMDOrientGeometry& c) { EXPECT_EQ(c.GetOrientation(), kOrientBack); });
+    Flip();
+    ASSERT_TRUE(RunCommandJson("orientgeometry"));
+
+    EXPECT_EQ(Command().GetOrientation(), kOrientFront);
+    const auto guessed = std::dynamic_pointer_cast<CPolygonModel2>(afterGuess);
+    ASSERT_TRUE(guessed);
+    EXPECT_EQ(LargestCornerDistance(*Model(), *guessed), 0.0);
+    ASSERT_EQ(doc->GetUndoCount(), 1u);
+    EXPECT_EQ(doc->GetUndoRecord(0)->GetName(), L"Orient Geometry");
+
+    ASSERT_TRUE(doc->Undo());
+    EXPECT_EQ(doc->GetGeometry(), loaded) << "the loaded part itself, never changed";
+    EXPECT_EQ(doc->GetJob()->GetStock(), loadedStock);
+}
+
+TEST_F(OrientGeometry, ReliefsAndEmptyDocumentsAreLeftAlone)
+{
+    auto relief = std::make_shared<bvReliefModel>();
+    doc->SetGeometry(relief);
+    json_value args;
+    EXPECT_TRUE(Command().Run(&CBrenvik::GetInstance(), doc, args));
+    EXPECT_EQ(doc->GetGeometry(), relief);
+    EXPECT_TRUE(script->codesShown.empty()) << "no dialog";
+    EXPECT_FALSE(Command().IsRunning());
+    EXPECT_FALSE(Command().EnabledForRelief());
+}
+
+TEST_F(OrientGeometry, ClosingTheApplicationEndsTheLoopWithFalse)
+{
+    Load({BoxMesh(Point(0, 0, 0), Point(100, 50, 20))});
+    script->steps.push_back([](CCMDOrientGeometry& c) { c.OnAppClosing(); });
+    json_value args;
+    EXPECT_FALSE(Command().Run(&CBrenvik::GetInstance(), doc, args));
+    EXPECT_FALSE(Command().IsRunning());
+    EXPECT_EQ(doc->GetUndoCount(), 0u);
+}
+
+TEST_F(OrientGeometry, ADialogThatCannotStartEndsTheCommand)
+{
+    Load({BoxMesh(Point(0, 0, 0), Point(100, 50, 20))});
+    SetOrientViewFactory([](CCMDOrientGeometry&) -> std::unique_ptr<OrientView> {
+        throw bv::Exception("The dialog resource ORIENT_DIALOG has no control idFlip");
+    });
+    json_value args;
+    EXPECT_THROW(Command().Run(&CBrenvik::GetInstance(), doc, args), bv::Exception);
+    EXPECT_FALSE(Command().IsRunning()) << "later commands are not refused";
+}
+
+}  // namespace
