@@ -16,6 +16,7 @@
 #include "commands/CMDOpenStepFile.h"
 #include "commands/CMDOpenStlFile.h"
 #include "commands/CMDParallelFinishToolpath.h"
+#include "commands/CMDQuickFlip.h"
 #include "commands/CMDReplaceGeometry.h"
 #include "commands/CMDSaveJob.h"
 #include "commands/CMDSaveRelief.h"
@@ -24,6 +25,7 @@
 #include "commands/CMDSelectMachine.h"
 #include "commands/CMDSelectMaterial.h"
 #include "commands/CMDSetGeometrySize.h"
+#include "commands/CMDSetJobType.h"
 #include "commands/CMDShowCLNet.h"
 #include "commands/CMDTest.h"
 
@@ -69,7 +71,7 @@ const CommandRow kRows[] = {
     {"orientgeometry",            "CCMDOrientGeometry",          false, true,  true,  true,  false, nullptr},
     {"parallel_finish_toolpath",  "CCMDParallelFinishToolpath",  false, true,  true,  true,  true, &CommandObject<CCMDParallelFinishToolpath>},
     {"pencil_finish_toolpath",    "CCMDPencilFinishToolpath",    false, true,  true,  true,  true, nullptr},
-    {"QuickFlip",                 "CCMDQuickFlip",               false, true,  false, true,  false, nullptr},
+    {"QuickFlip",                 "CCMDQuickFlip",               false, true,  false, true,  false, &CommandObject<CCMDQuickFlip>},
     {"removecaps",                "CCMDRemoveCaps",              false, true,  true,  true,  false, nullptr},
     {"rename_toolpath",           "CCMDRenameToolpath",          false, true,  true,  true,  true, nullptr},
     {"RetractHeight",             "CCMDRetractHeight",           false, true,  true,  true,  true, nullptr},
@@ -84,7 +86,7 @@ const CommandRow kRows[] = {
     {"selectmaterial",            "CCMDSelectMaterial",          false, true,  true,  true,  true, &CommandObject<CCMDSelectMaterial>},
     {"SetAreaToMachine",          "CCMDAreaToMachine",           false, true,  true,  true,  true, nullptr},
     {"SetGeometrySize",           "CCMDSetGeometrySize",         false, true,  true,  true,  true, &CommandObject<CCMDSetGeometrySize>},
-    {"SetJobType",                "CCMDSetJobType",              false, true,  true,  true,  false, nullptr},
+    {"SetJobType",                "CCMDSetJobType",              false, true,  true,  true,  false, &CommandObject<CCMDSetJobType>},
     {"setmachiningmargin",        "CCMDSetMachiningMargin",      false, true,  true,  true,  true, nullptr},
     {"setmaxdepth",               "CCMDSetMaxDepth",             false, true,  true,  true,  true, nullptr},
     {"settolerance",              "CCMDSetTolerance",            false, true,  true,  true,  true, nullptr},

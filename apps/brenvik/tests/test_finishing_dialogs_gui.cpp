@@ -15,6 +15,7 @@
 #include "camlib/bvOpFinish.h"
 #include "camlib/bvOpParallelFinish.h"
 #include "dialog_driver.h"
+#include "dialog_screenshot.h"
 #include "modal_hook.h"
 #include "operation_command_support.h"
 #include "ui_actions.h"
@@ -28,21 +29,6 @@ void Type(wxDialog* dialog, const char* name, const std::string& text)
     wxTextCtrl* field = Text(dialog, name);
     ASSERT_NE(field, nullptr) << name;
     field->ChangeValue(text);
-}
-
-// Kept beside the test program for people to look at.
-void KeepScreenshot(wxDialog* dialog, const std::string& name)
-{
-    WaitUntilShown(dialog);
-    PumpUntilIdle();
-    wxClientDC screen(dialog);
-    const wxSize size = dialog->GetClientSize();
-    wxBitmap bitmap(size.x, size.y);
-    wxMemoryDC memory(bitmap);
-    memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
-    memory.SelectObject(wxNullBitmap);
-    std::filesystem::create_directories("screenshots");
-    bitmap.SaveFile("screenshots/" + name + ".png", wxBITMAP_TYPE_PNG);
 }
 
 class FinishingDialogsGui : public OperationCommandTest {
