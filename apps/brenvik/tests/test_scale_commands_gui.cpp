@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <wx/checkbox.h>
+#include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>
@@ -191,6 +192,40 @@ TEST_F(ScaleCommandsGui, TheAxisQuestionAndTheLengthPromptHoldTheEntryToItsLimit
     EXPECT_EQ(shownValue, L"0.7874");
     ExpectScaled(before, Picture(), 0.001 * 25.4 / 20, 0.001 * 25.4 / 20, 0.001 * 25.4 / 20);
     EXPECT_EQ(CBrenvik::GetInstance().GetQueue().back().first, "FitToWindow");
+}
+
+TEST_F(ScaleCommandsGui, TheDialogAnswersOneOnOKAndCancelForCancelAndTheCloseBox)
+{
+    // Right after its controls are made the fields are empty and Uniform is
+    // checked; the constructor then shows the factors and disables Y and Z.
+    CdlgScale bare;
+    ASSERT_TRUE(bare.wxDialog::Create(nullptr, wxID_ANY, "bare"));
+    wxSizer* sizer = bare.CreateControls(false, false);
+    ASSERT_NE(sizer, nullptr);
+    EXPECT_EQ(bare.GetSizer(), nullptr);
+    EXPECT_EQ(Field(&bare, CdlgScale::kXId)->GetValue(), "");
+    EXPECT_EQ(Field(&bare, CdlgScale::kXId)->GetName(), "text");
+    EXPECT_TRUE(wxDynamicCast(bare.FindWindow(CdlgScale::kUniformId), wxCheckBox)->GetValue());
+    delete sizer;
+
+    CdlgScale dialog(nullptr);
+    std::vector<int> answers;
+    const std::vector<std::function<void(wxDialog*)>> endings = {
+        [](wxDialog* d) {
+            Field(d, CdlgScale::kXId)->SetValue("0.25");
+            PressButton(d, wxID_OK);
+        },
+        [](wxDialog* d) { PressButton(d, wxID_CANCEL); },
+        [](wxDialog* d) { d->Close(); },
+    };
+    for (const auto& ending : endings) {
+        done = 0;
+        steps = {ending};
+        answers.push_back(dialog.ShowModal());
+    }
+    EXPECT_EQ(answers, (std::vector<int>{1, wxID_CANCEL, wxID_CANCEL}));
+    EXPECT_EQ(dialog.scaleX, 0.25);
+    EXPECT_EQ(dialog.scaleZ, 0.25);
 }
 
 }  // namespace
