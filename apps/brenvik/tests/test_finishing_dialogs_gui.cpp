@@ -55,7 +55,7 @@ TEST_F(FinishingDialogsGui, FinishDialogRefusesAFeedThenStoresTheTypedValues)
         std::wstring refusedSelection;
         ModalRecorder::Get().drive = [&](wxDialog* dialog) {
             if (!mm)
-                KeepScreenshot(dialog, "finish_3d_dialog_inches");
+                KeepDialogScreenshot(dialog, "finish_3d_dialog_inches");
             Type(dialog, "idFeedrate", "0.01");
             Type(dialog, "idPlungeRate", mm ? "250" : "10");
             Type(dialog, "idAngle", "30");
@@ -102,7 +102,7 @@ TEST_F(FinishingDialogsGui, ParallelDialogEnablesTheAngleWithItsCheckBox)
     bool enabledBefore = true, enabledAfter = false;
     std::string angleShown;
     ModalRecorder::Get().drive = [&](wxDialog* dialog) {
-        KeepScreenshot(dialog, "parallel_finish_dialog_inches");
+        KeepDialogScreenshot(dialog, "parallel_finish_dialog_inches");
         wxTextCtrl* angle = Text(dialog, "idAngle");
         enabledBefore = angle->IsEnabled();
         angleShown = angle->GetValue().utf8_string();
