@@ -20,6 +20,8 @@
 #include "camlib/CamSetup.h"
 #include "camlib/Stock.h"
 #include "camlib/bvOpFace.h"
+#include "Command.h"
+#include "commands/CMDMoveSupports.h"
 #include "commands/CommandView.h"
 #include "commands/SupportPointing.h"
 #include "commands/SupportWindows.h"
@@ -265,6 +267,21 @@ TEST_F(MoveSupportsTest, RefusalsAndTheStoredUnit)
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_TRUE(asked[1].width.IsMM());
     EXPECT_NEAR(asked[1].width.GetValue(), 3.175, 1e-9);
+}
+
+// A bar whose ends coincide has no direction: it adds no support and leaves
+// the toolpaths alone.
+TEST_F(MoveSupportsTest, CoincidentEndsAddNothing)
+{
+    MarkCalculated();
+    steps.push_back([] {
+        auto* command = dynamic_cast<CCMDMoveSupports*>(FindCommand("MoveSupports"));
+        ASSERT_NE(command, nullptr);
+        command->BuildSupport(Point(-5, 15, 5), Point(-5, 15, 5));
+    });
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(model->GetSupportCount(), 0);
+    EXPECT_FALSE(op->NeedsCalculation());
 }
 
 TEST(SupportPointing, NearestOutlinePointTakesTheFirstOfEquals)

@@ -195,11 +195,8 @@ bool CCMDMoveSupports::OnMouse(ViewMouseEvent event)
     }
     if (event.leftDown) {
         p.z = q.z = zMM;
-        // A click on the outline itself gives a bar without a direction.
-        if (Point(p.x - q.x, p.y - q.y, 0).Length() > kSameEndsMM) {
-            BuildSupport(p, q);
-            RedrawView();
-        }
+        BuildSupport(p, q);
+        RedrawView();
         return true;
     }
     if (event.rightDown && model->GetSupportCount() > 0) {
@@ -213,7 +210,9 @@ bool CCMDMoveSupports::OnMouse(ViewMouseEvent event)
 
 void CCMDMoveSupports::BuildSupport(const Point& start, const Point& end)
 {
-    if (!model)
+    // A click on the outline itself gives a bar without a direction, whose
+    // triangles could not be formed.
+    if (!model || Point(end.x - start.x, end.y - start.y, 0).Length() <= kSameEndsMM)
         return;
     wxBusyInfo busy(wxGetTranslation("Building Support"));
     PolygonSupport support;

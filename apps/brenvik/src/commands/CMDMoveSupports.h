@@ -35,6 +35,7 @@ public:
 
     // True consumes the event.
     bool OnMouse(ViewMouseEvent event) override;
+    // Ends that coincide in XY add nothing.
     void BuildSupport(const Point& start, const Point& end);
 
 private:
