@@ -2,7 +2,8 @@
 
 #include <wx/busyinfo.h>
 #include <wx/intl.h>
-#include <wx/utils.h>
+#include <wx/evtloop.h>
+#include <wx/timer.h>
 
 #include "Brenvik.h"
 #include "CommandView.h"
@@ -104,8 +105,9 @@ bool CCMDMoveSupports::Run(CBrenvik* app, CBrenvikDoc* doc, json_value&)
     stockBoxAtStart = stock->GetBoundingBox();
 
     {
+        // The notice paints itself; a yield here could run a queued command
+        // handler inside this one.
         wxBusyInfo busy(wxGetTranslation("Calculating outlines..."));
-        wxYield();
         outlines = ComputeModelOutlines(polygons->GetObjects(), kOutlineResolution);
     }
     if (outlines.empty())
@@ -156,10 +158,19 @@ bool CCMDMoveSupports::PlaceSupports()
 {
     const std::unique_ptr<SupportNotice> notice = ShowSupportNotice();
     PlacingScope placing(this, model, previewLine);
-    while (notice->IsShown()) {
-        wxMilliSleep(10);
-        wxYield();
-    }
+    // The view's events reach OnMouse from this loop; every 10 ms it looks
+    // whether the notice was hidden. A loop of its own rather than repeated
+    // yields, which may not be nested inside the handling of queued calls.
+    wxGUIEventLoop loop;
+    wxTimer check;
+    check.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (!notice->IsShown() && loop.IsRunning())
+            loop.Exit();
+    });
+    check.Start(10);
+    if (notice->IsShown())
+        loop.Run();
+    check.Stop();
     notice->Hide();
     return true;
 }
