@@ -11,6 +11,7 @@
 #include "commands/CMDFinishing3dToolpath.h"
 #include "commands/CMDGeometryProps.h"
 #include "commands/CMDListTools.h"
+#include "commands/CMDMoveSupports.h"
 #include "commands/CMDOpen.h"
 #include "commands/CMDOpenBsfFile.h"
 #include "commands/CMDOpenBvfFile.h"
@@ -63,7 +64,7 @@ const CommandRow kRows[] = {
     {"GeomProps",                 "CCMDGeometryProps",           false, true,  true,  true,  true, &CommandObject<CCMDGeometryProps>},
     {"InspectToolpath",           "CCMDInspectToolpath",         false, true,  true,  true,  true, nullptr},
     {"ListTools",                 "CCMDListTools",               false, true,  true,  true,  true, &CommandObject<CCMDListTools>},
-    {"MoveSupports",              "CCMDMoveSupports",            false, true,  true,  true,  false, nullptr},
+    {"MoveSupports",              "CCMDMoveSupports",            false, true,  true,  true,  false, &CommandObject<CCMDMoveSupports>},
     {"no_file_loaded",            "CCMDNoFileLoaded",            true,  true,  true,  true,  true, nullptr},
     {"Open",                      "CCMDOpen",                    false, true,  true,  true,  true, &CommandObject<CCMDOpen>},
     {"Append",                    "CCMDAppend",                  false, true,  true,  true,  false, &CommandObject<CCMDAppend>},
