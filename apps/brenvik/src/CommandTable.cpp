@@ -1,6 +1,7 @@
 #include "CommandTable.h"
 
 #include "commands/CMDAppend.h"
+#include "commands/CMDDefineStock2.h"
 #include "commands/CMDDeleteToolpath.h"
 #include "commands/CMDEditToolpath.h"
 #include "commands/CMDExtrude2D.h"
@@ -17,6 +18,8 @@
 #include "commands/CMDSaveJob.h"
 #include "commands/CMDSaveRelief.h"
 #include "commands/CMDSaveRelief3d.h"
+#include "commands/CMDSetMaxDepth.h"
+#include "commands/CMDSetZero3a.h"
 #include "commands/CMDShowCLNet.h"
 #include "commands/CMDTest.h"
 
@@ -36,7 +39,7 @@ const CommandRow kRows[] = {
     {"cutout_toolpath",           "CCMDCutoutToolpath",          false, true,  true,  true,  true, nullptr},
     {"SetDefaultUnits",           "CCMDDefaultUnits",            false, true,  true,  true,  true, nullptr},
     {"DefineBoundary",            "CCMDDefineBoundary",          false, true,  true,  true,  true, nullptr},
-    {"definestock2",              "CCMDDefineStock2",            false, true,  true,  true,  true, nullptr},
+    {"definestock2",              "CCMDDefineStock2",            false, true,  true,  true,  true, &CommandObject<CCMDDefineStock2>},
     {"DeleteToolpath",            "CCMDDeleteToolpath",          false, true,  true,  true,  true, &CommandObject<CCMDDeleteToolpath>},
     {"drill",                     "CCMDDrill",                   false, true,  false, true,  false, nullptr},
     {"EditToolpath",              "CCMDEditToolpath",            true,  true,  true,  true,  true, &CommandObject<CCMDEditToolpath>},
@@ -79,9 +82,9 @@ const CommandRow kRows[] = {
     {"SetGeometrySize",           "CCMDSetGeometrySize",         false, true,  true,  true,  true, nullptr},
     {"SetJobType",                "CCMDSetJobType",              false, true,  true,  true,  false, nullptr},
     {"setmachiningmargin",        "CCMDSetMachiningMargin",      false, true,  true,  true,  true, nullptr},
-    {"setmaxdepth",               "CCMDSetMaxDepth",             false, true,  true,  true,  true, nullptr},
+    {"setmaxdepth",               "CCMDSetMaxDepth",             false, true,  true,  true,  true, &CommandObject<CCMDSetMaxDepth>},
     {"settolerance",              "CCMDSetTolerance",            false, true,  true,  true,  true, nullptr},
-    {"SetProgramZero3a",          "CCMDSetZero3a",               false, true,  false, true,  true, nullptr},
+    {"SetProgramZero3a",          "CCMDSetZero3a",               false, true,  false, true,  true, &CommandObject<CCMDSetZero3a>},
     {"show_clnet",                "CCMDShowCLNet",               false, true,  true,  true,  true, &CommandObject<CCMDShowCLNet>},
     {"SmoothBitmap",              "CCMDSmoothBitmap",            false, true,  true,  false, true, nullptr},
     {"StockPrepToolpath",         "CCMDStockPrepToolpath",       false, true,  true,  true,  true, nullptr},
