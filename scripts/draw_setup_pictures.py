@@ -15,6 +15,7 @@ SS = 4  # supersampling per axis
 class Canvas:
     def __init__(self, w, h, bg=(0, 0, 0, 0)):
         self.w, self.h = w, h
+        self.scale = 1.0
         self.px = [list(bg) for _ in range(w * h)]
 
     def _blend(self, x, y, color, cover):
@@ -44,6 +45,8 @@ class Canvas:
                 self._blend(x, y, color, n / (SS * SS))
 
     def polygon(self, pts, color):
+        pts = [(x * self.scale, y * self.scale) for x, y in pts]
+
         def inside(px, py):
             c = False
             j = len(pts) - 1
@@ -59,13 +62,17 @@ class Canvas:
         self.fill(inside, color, (min(xs), min(ys), max(xs), max(ys)))
 
     def circle(self, cx, cy, r, color):
+        cx, cy, r = cx * self.scale, cy * self.scale, r * self.scale
         self.fill(lambda x, y: (x - cx) ** 2 + (y - cy) ** 2 <= r * r, color, (cx - r, cy - r, cx + r, cy + r))
 
     def ring(self, cx, cy, r, width, color):
+        cx, cy, r, width = cx * self.scale, cy * self.scale, r * self.scale, max(width * self.scale, 1.0)
         self.fill(lambda x, y: (r - width) ** 2 <= (x - cx) ** 2 + (y - cy) ** 2 <= r * r, color,
                   (cx - r, cy - r, cx + r, cy + r))
 
     def line(self, a, b, width, color):
+        # Scaled by polygon(); keep thin lines visible on small pictures.
+        width = max(width, 1.0 / self.scale) if self.scale < 1 else width
         (ax, ay), (bx, by) = a, b
         dx, dy = bx - ax, by - ay
         length = max((dx * dx + dy * dy) ** 0.5, 1e-9)
@@ -160,7 +167,9 @@ def max_depth(path, level):
 
 
 def region_button(path, shape, keep_out):
-    c = Canvas(96, 96)
+    # Drawn on a 96-pixel grid and shown 24 pixels wide on the dialog's small buttons.
+    c = Canvas(24, 24)
+    c.scale = 0.25
     c.polygon([(8, 8), (88, 8), (88, 88), (8, 88)], TOP)
     c.outline([(8, 8), (88, 8), (88, 88), (8, 88)], 2, EDGE)
     color = KEEPOUT if keep_out else REGION
@@ -204,6 +213,10 @@ def main():
     max_depth(os.path.join(out, 'maxdepth.png'), 'any')
     max_depth(os.path.join(out, 'maxdepthmid.png'), 'mid')
     max_depth(os.path.join(out, 'maxdepthbot.png'), 'bot')
+    for prefix, keep_out in (('region', False), ('exclude', True)):
+        for shape, name in (('rect_center', 'rect_center_edge'), ('rect_corners', 'rect_edge_edge'),
+                            ('circle', 'circle_center_edge'), ('polygon', 'polygon')):
+            region_button(os.path.join(out, '%s_%s.png' % (prefix, name)), shape, keep_out)
 
 
 if __name__ == '__main__':

@@ -1,6 +1,8 @@
 #include "CommandTable.h"
 
 #include "commands/CMDAppend.h"
+#include "commands/CMDAreaToMachine.h"
+#include "commands/CMDDefineBoundary.h"
 #include "commands/CMDDefineStock2.h"
 #include "commands/CMDDeleteToolpath.h"
 #include "commands/CMDEditToolpath.h"
@@ -15,10 +17,13 @@
 #include "commands/CMDOpenStlFile.h"
 #include "commands/CMDParallelFinishToolpath.h"
 #include "commands/CMDReplaceGeometry.h"
+#include "commands/CMDRetractHeight.h"
 #include "commands/CMDSaveJob.h"
 #include "commands/CMDSaveRelief.h"
 #include "commands/CMDSaveRelief3d.h"
+#include "commands/CMDSetMachiningMargin.h"
 #include "commands/CMDSetMaxDepth.h"
+#include "commands/CMDSetTolerance.h"
 #include "commands/CMDSetZero3a.h"
 #include "commands/CMDShowCLNet.h"
 #include "commands/CMDTest.h"
@@ -38,7 +43,7 @@ const CommandRow kRows[] = {
     {"CheckForUpdates",           "CCMDCheckForUpdate",          false, true,  true,  true,  true, nullptr},
     {"cutout_toolpath",           "CCMDCutoutToolpath",          false, true,  true,  true,  true, nullptr},
     {"SetDefaultUnits",           "CCMDDefaultUnits",            false, true,  true,  true,  true, nullptr},
-    {"DefineBoundary",            "CCMDDefineBoundary",          false, true,  true,  true,  true, nullptr},
+    {"DefineBoundary",            "CCMDDefineBoundary",          false, true,  true,  true,  true, &CommandObject<CCMDDefineBoundary>},
     {"definestock2",              "CCMDDefineStock2",            false, true,  true,  true,  true, &CommandObject<CCMDDefineStock2>},
     {"DeleteToolpath",            "CCMDDeleteToolpath",          false, true,  true,  true,  true, &CommandObject<CCMDDeleteToolpath>},
     {"drill",                     "CCMDDrill",                   false, true,  false, true,  false, nullptr},
@@ -68,7 +73,7 @@ const CommandRow kRows[] = {
     {"QuickFlip",                 "CCMDQuickFlip",               false, true,  false, true,  false, nullptr},
     {"removecaps",                "CCMDRemoveCaps",              false, true,  true,  true,  false, nullptr},
     {"rename_toolpath",           "CCMDRenameToolpath",          false, true,  true,  true,  true, nullptr},
-    {"RetractHeight",             "CCMDRetractHeight",           false, true,  true,  true,  true, nullptr},
+    {"RetractHeight",             "CCMDRetractHeight",           false, true,  true,  true,  true, &CommandObject<CCMDRetractHeight>},
     {"RotateGeometry",            "CCMDRotateGeometry",          false, true,  true,  true,  false, nullptr},
     {"roughing_toolpath",         "CCMDRoughingToolpath",        false, true,  true,  true,  true, nullptr},
     {"SaveJob",                   "CCMDSaveJob",                 false, true,  true,  true,  false, &CommandObject<CCMDSaveJob>},
@@ -78,12 +83,12 @@ const CommandRow kRows[] = {
     {"ScaleGeometry",             "CCMDScale",                   false, true,  true,  true,  true, nullptr},
     {"selectmachine",             "CCMDSelectMachine",           false, true,  true,  true,  true, nullptr},
     {"selectmaterial",            "CCMDSelectMaterial",          false, true,  true,  true,  true, nullptr},
-    {"SetAreaToMachine",          "CCMDAreaToMachine",           false, true,  true,  true,  true, nullptr},
+    {"SetAreaToMachine",          "CCMDAreaToMachine",           false, true,  true,  true,  true, &CommandObject<CCMDAreaToMachine>},
     {"SetGeometrySize",           "CCMDSetGeometrySize",         false, true,  true,  true,  true, nullptr},
     {"SetJobType",                "CCMDSetJobType",              false, true,  true,  true,  false, nullptr},
-    {"setmachiningmargin",        "CCMDSetMachiningMargin",      false, true,  true,  true,  true, nullptr},
+    {"setmachiningmargin",        "CCMDSetMachiningMargin",      false, true,  true,  true,  true, &CommandObject<CCMDSetMachiningMargin>},
     {"setmaxdepth",               "CCMDSetMaxDepth",             false, true,  true,  true,  true, &CommandObject<CCMDSetMaxDepth>},
-    {"settolerance",              "CCMDSetTolerance",            false, true,  true,  true,  true, nullptr},
+    {"settolerance",              "CCMDSetTolerance",            false, true,  true,  true,  true, &CommandObject<CCMDSetTolerance>},
     {"SetProgramZero3a",          "CCMDSetZero3a",               false, true,  false, true,  true, &CommandObject<CCMDSetZero3a>},
     {"show_clnet",                "CCMDShowCLNet",               false, true,  true,  true,  true, &CommandObject<CCMDShowCLNet>},
     {"SmoothBitmap",              "CCMDSmoothBitmap",            false, true,  true,  false, true, nullptr},

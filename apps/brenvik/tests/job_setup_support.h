@@ -78,6 +78,12 @@ inline JobSettings TakeSettings(CJob& job)
 
 class JobSetupTest : public OperationCommandTest {
 protected:
+    void SetUp() override
+    {
+        OperationCommandTest::SetUp();
+        job().GetMachineBoundary().clear();
+        job().GetMachineExclusion().clear();
+    }
     void SetStock(const Point& min, const Point& max) { job().SetStock(MakeRectStock(min, max)); }
     static BoundingBox StockBox() { return job().GetStock()->GetBoundingBox(); }
     static void Anchors(int (&a)[3]) { job().GetProgramZeroAnchors(a[0], a[1], a[2]); }
