@@ -2,8 +2,11 @@
 
 #include "commands/CMDAddDefaultTools.h"
 #include "commands/CMDAppend.h"
+#include "commands/CMDAreaToMachine.h"
 #include "commands/CMDArrange.h"
 #include "commands/CMDDefaultUnits.h"
+#include "commands/CMDDefineBoundary.h"
+#include "commands/CMDDefineStock2.h"
 #include "commands/CMDDeleteToolpath.h"
 #include "commands/CMDEditToolpath.h"
 #include "commands/CMDExtrude2D.h"
@@ -23,6 +26,7 @@
 #include "commands/CMDParallelFinishToolpath.h"
 #include "commands/CMDQuickFlip.h"
 #include "commands/CMDReplaceGeometry.h"
+#include "commands/CMDRetractHeight.h"
 #include "commands/CMDRotateGeometry.h"
 #include "commands/CMDSaveJob.h"
 #include "commands/CMDSaveRelief.h"
@@ -32,6 +36,10 @@
 #include "commands/CMDSelectMaterial.h"
 #include "commands/CMDSetGeometrySize.h"
 #include "commands/CMDSetJobType.h"
+#include "commands/CMDSetMachiningMargin.h"
+#include "commands/CMDSetMaxDepth.h"
+#include "commands/CMDSetTolerance.h"
+#include "commands/CMDSetZero3a.h"
 #include "commands/CMDShowCLNet.h"
 #include "commands/CMDSmoothBitmap.h"
 #include "commands/CMDTest.h"
@@ -51,8 +59,8 @@ const CommandRow kRows[] = {
     {"CheckForUpdates",           "CCMDCheckForUpdate",          false, true,  true,  true,  true, nullptr},
     {"cutout_toolpath",           "CCMDCutoutToolpath",          false, true,  true,  true,  true, nullptr},
     {"SetDefaultUnits",           "CCMDDefaultUnits",            false, true,  true,  true,  true, &CommandObject<CCMDDefaultUnits>},
-    {"DefineBoundary",            "CCMDDefineBoundary",          false, true,  true,  true,  true, nullptr},
-    {"definestock2",              "CCMDDefineStock2",            false, true,  true,  true,  true, nullptr},
+    {"DefineBoundary",            "CCMDDefineBoundary",          false, true,  true,  true,  true, &CommandObject<CCMDDefineBoundary>},
+    {"definestock2",              "CCMDDefineStock2",            false, true,  true,  true,  true, &CommandObject<CCMDDefineStock2>},
     {"DeleteToolpath",            "CCMDDeleteToolpath",          false, true,  true,  true,  true, &CommandObject<CCMDDeleteToolpath>},
     {"drill",                     "CCMDDrill",                   false, true,  false, true,  false, nullptr},
     {"EditToolpath",              "CCMDEditToolpath",            true,  true,  true,  true,  true, &CommandObject<CCMDEditToolpath>},
@@ -81,7 +89,7 @@ const CommandRow kRows[] = {
     {"QuickFlip",                 "CCMDQuickFlip",               false, true,  false, true,  false, &CommandObject<CCMDQuickFlip>},
     {"removecaps",                "CCMDRemoveCaps",              false, true,  true,  true,  false, nullptr},
     {"rename_toolpath",           "CCMDRenameToolpath",          false, true,  true,  true,  true, nullptr},
-    {"RetractHeight",             "CCMDRetractHeight",           false, true,  true,  true,  true, nullptr},
+    {"RetractHeight",             "CCMDRetractHeight",           false, true,  true,  true,  true, &CommandObject<CCMDRetractHeight>},
     {"RotateGeometry",            "CCMDRotateGeometry",          false, true,  true,  true,  false, &CommandObject<CCMDRotateGeometry>},
     {"roughing_toolpath",         "CCMDRoughingToolpath",        false, true,  true,  true,  true, nullptr},
     {"SaveJob",                   "CCMDSaveJob",                 false, true,  true,  true,  false, &CommandObject<CCMDSaveJob>},
@@ -91,13 +99,13 @@ const CommandRow kRows[] = {
     {"ScaleGeometry",             "CCMDScale",                   false, true,  true,  true,  true, &CommandObject<CCMDScale>},
     {"selectmachine",             "CCMDSelectMachine",           false, true,  true,  true,  true, &CommandObject<CCMDSelectMachine>},
     {"selectmaterial",            "CCMDSelectMaterial",          false, true,  true,  true,  true, &CommandObject<CCMDSelectMaterial>},
-    {"SetAreaToMachine",          "CCMDAreaToMachine",           false, true,  true,  true,  true, nullptr},
+    {"SetAreaToMachine",          "CCMDAreaToMachine",           false, true,  true,  true,  true, &CommandObject<CCMDAreaToMachine>},
     {"SetGeometrySize",           "CCMDSetGeometrySize",         false, true,  true,  true,  true, &CommandObject<CCMDSetGeometrySize>},
     {"SetJobType",                "CCMDSetJobType",              false, true,  true,  true,  false, &CommandObject<CCMDSetJobType>},
-    {"setmachiningmargin",        "CCMDSetMachiningMargin",      false, true,  true,  true,  true, nullptr},
-    {"setmaxdepth",               "CCMDSetMaxDepth",             false, true,  true,  true,  true, nullptr},
-    {"settolerance",              "CCMDSetTolerance",            false, true,  true,  true,  true, nullptr},
-    {"SetProgramZero3a",          "CCMDSetZero3a",               false, true,  false, true,  true, nullptr},
+    {"setmachiningmargin",        "CCMDSetMachiningMargin",      false, true,  true,  true,  true, &CommandObject<CCMDSetMachiningMargin>},
+    {"setmaxdepth",               "CCMDSetMaxDepth",             false, true,  true,  true,  true, &CommandObject<CCMDSetMaxDepth>},
+    {"settolerance",              "CCMDSetTolerance",            false, true,  true,  true,  true, &CommandObject<CCMDSetTolerance>},
+    {"SetProgramZero3a",          "CCMDSetZero3a",               false, true,  false, true,  true, &CommandObject<CCMDSetZero3a>},
     {"show_clnet",                "CCMDShowCLNet",               false, true,  true,  true,  true, &CommandObject<CCMDShowCLNet>},
     {"SmoothBitmap",              "CCMDSmoothBitmap",            false, true,  true,  false, true, &CommandObject<CCMDSmoothBitmap>},
     {"StockPrepToolpath",         "CCMDStockPrepToolpath",       false, true,  true,  true,  true, nullptr},

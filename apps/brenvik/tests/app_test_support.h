@@ -31,6 +31,8 @@ public:
         double minMM, maxMM, minInch, maxInch;
     };
     std::vector<DimensionAsked> dimensionsAsked;
+    // When set, GetDimension is the controller's real prompt (recorded all the same).
+    bool realDimensionPrompt = false;
 
     // Recorded under the controller's title.
     void Error(std::wstring message) override { shown.push_back({message, L"Error", false}); }
@@ -62,6 +64,7 @@ protected:
         ScriptedPlatform::Get().answers.clear();
         ScriptedPlatform::Get().dimensionAnswers.clear();
         ScriptedPlatform::Get().dimensionsAsked.clear();
+        ScriptedPlatform::Get().realDimensionPrompt = false;
     }
     void TearDown() override { SetPrefs(nullptr); }
 
