@@ -13,12 +13,16 @@
 #include "commands/CMDOpenStepFile.h"
 #include "commands/CMDOpenStlFile.h"
 #include "commands/CMDParallelFinishToolpath.h"
+#include "commands/CMDPencilFinishToolpath.h"
+#include "commands/CMDRenameToolpath.h"
 #include "commands/CMDReplaceGeometry.h"
+#include "commands/CMDRoughingToolpath.h"
 #include "commands/CMDSaveJob.h"
 #include "commands/CMDSaveRelief.h"
 #include "commands/CMDSaveRelief3d.h"
 #include "commands/CMDShowCLNet.h"
 #include "commands/CMDTest.h"
+#include "commands/CMDWaterlineFinishToolpath.h"
 
 // Each command's object is entered at its row as the command is built
 // (`&CommandObject<CCMDOpen>` in place of nullptr); the rest of the row is fixed.
@@ -61,13 +65,13 @@ const CommandRow kRows[] = {
     {"open_image_file",           "CCMDOpenImage",               false, true,  true,  true,  true, &CommandObject<CCMDOpenImage>},
     {"orientgeometry",            "CCMDOrientGeometry",          false, true,  true,  true,  false, nullptr},
     {"parallel_finish_toolpath",  "CCMDParallelFinishToolpath",  false, true,  true,  true,  true, &CommandObject<CCMDParallelFinishToolpath>},
-    {"pencil_finish_toolpath",    "CCMDPencilFinishToolpath",    false, true,  true,  true,  true, nullptr},
+    {"pencil_finish_toolpath",    "CCMDPencilFinishToolpath",    false, true,  true,  true,  true, &CommandObject<CCMDPencilFinishToolpath>},
     {"QuickFlip",                 "CCMDQuickFlip",               false, true,  false, true,  false, nullptr},
     {"removecaps",                "CCMDRemoveCaps",              false, true,  true,  true,  false, nullptr},
-    {"rename_toolpath",           "CCMDRenameToolpath",          false, true,  true,  true,  true, nullptr},
+    {"rename_toolpath",           "CCMDRenameToolpath",          false, true,  true,  true,  true, &CommandObject<CCMDRenameToolpath>},
     {"RetractHeight",             "CCMDRetractHeight",           false, true,  true,  true,  true, nullptr},
     {"RotateGeometry",            "CCMDRotateGeometry",          false, true,  true,  true,  false, nullptr},
-    {"roughing_toolpath",         "CCMDRoughingToolpath",        false, true,  true,  true,  true, nullptr},
+    {"roughing_toolpath",         "CCMDRoughingToolpath",        false, true,  true,  true,  true, &CommandObject<CCMDRoughingToolpath>},
     {"SaveJob",                   "CCMDSaveJob",                 false, true,  true,  true,  false, &CommandObject<CCMDSaveJob>},
     {"SaveRelief3d",              "CCMDSaveRelief3d",            false, true,  true,  false, true, &CommandObject<CCMDSaveRelief3d>},
     {"SaveReliefAsBitmap",        "bvCMDSaveReliefBitmap",       false, true,  true,  false, true, &CommandObject<bvCMDSaveReliefBitmap>},
@@ -88,7 +92,7 @@ const CommandRow kRows[] = {
     {"Test",                      "CCMDTest",                    false, true,  true,  true,  true, &CommandObject<CCMDTest>},
     {"toolpath_contour",          "CCMDToolpathContour2",        false, true,  false, true,  false, nullptr},
     {"toolpath_pocket",           "CCMDToolpathPocket2",         false, true,  false, true,  false, nullptr},
-    {"waterline_finish_toolpath", "CCMDWaterlineFinishToolpath", false, true,  true,  true,  true, nullptr},
+    {"waterline_finish_toolpath", "CCMDWaterlineFinishToolpath", false, true,  true,  true,  true, &CommandObject<CCMDWaterlineFinishToolpath>},
 };
 // clang-format on
 
