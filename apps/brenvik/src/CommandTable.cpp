@@ -21,6 +21,7 @@
 #include "commands/CMDSaveRelief.h"
 #include "commands/CMDSaveRelief3d.h"
 #include "commands/CMDShowCLNet.h"
+#include "commands/CMDStockPrepToolpath.h"
 #include "commands/CMDTest.h"
 #include "commands/CMDWaterlineFinishToolpath.h"
 
@@ -88,7 +89,7 @@ const CommandRow kRows[] = {
     {"SetProgramZero3a",          "CCMDSetZero3a",               false, true,  false, true,  true, nullptr},
     {"show_clnet",                "CCMDShowCLNet",               false, true,  true,  true,  true, &CommandObject<CCMDShowCLNet>},
     {"SmoothBitmap",              "CCMDSmoothBitmap",            false, true,  true,  false, true, nullptr},
-    {"StockPrepToolpath",         "CCMDStockPrepToolpath",       false, true,  true,  true,  true, nullptr},
+    {"StockPrepToolpath",         "CCMDStockPrepToolpath",       false, true,  true,  true,  true, &CommandObject<CCMDStockPrepToolpath>},
     {"Test",                      "CCMDTest",                    false, true,  true,  true,  true, &CommandObject<CCMDTest>},
     {"toolpath_contour",          "CCMDToolpathContour2",        false, true,  false, true,  false, nullptr},
     {"toolpath_pocket",           "CCMDToolpathPocket2",         false, true,  false, true,  false, nullptr},
