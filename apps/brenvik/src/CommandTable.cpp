@@ -23,6 +23,7 @@
 #include "commands/CMDShowCLNet.h"
 #include "commands/CMDStockPrepToolpath.h"
 #include "commands/CMDTest.h"
+#include "commands/CMDToolpathContour2.h"
 #include "commands/CMDWaterlineFinishToolpath.h"
 
 // Each command's object is entered at its row as the command is built
@@ -91,8 +92,8 @@ const CommandRow kRows[] = {
     {"SmoothBitmap",              "CCMDSmoothBitmap",            false, true,  true,  false, true, nullptr},
     {"StockPrepToolpath",         "CCMDStockPrepToolpath",       false, true,  true,  true,  true, &CommandObject<CCMDStockPrepToolpath>},
     {"Test",                      "CCMDTest",                    false, true,  true,  true,  true, &CommandObject<CCMDTest>},
-    {"toolpath_contour",          "CCMDToolpathContour2",        false, true,  false, true,  false, nullptr},
-    {"toolpath_pocket",           "CCMDToolpathPocket2",         false, true,  false, true,  false, nullptr},
+    {"toolpath_contour",          "CCMDToolpathContour2",        false, true,  false, true,  false, &CommandObject<CCMDToolpathContour2>},
+    {"toolpath_pocket",           "CCMDToolpathPocket2",         false, true,  false, true,  false, &CommandObject<CCMDToolpathPocket2>},
     {"waterline_finish_toolpath", "CCMDWaterlineFinishToolpath", false, true,  true,  true,  true, &CommandObject<CCMDWaterlineFinishToolpath>},
 };
 // clang-format on
