@@ -24,10 +24,13 @@
 #include "commands/CMDOpenStlFile.h"
 #include "commands/CMDOrientGeometry.h"
 #include "commands/CMDParallelFinishToolpath.h"
+#include "commands/CMDPencilFinishToolpath.h"
 #include "commands/CMDQuickFlip.h"
+#include "commands/CMDRenameToolpath.h"
 #include "commands/CMDReplaceGeometry.h"
 #include "commands/CMDRetractHeight.h"
 #include "commands/CMDRotateGeometry.h"
+#include "commands/CMDRoughingToolpath.h"
 #include "commands/CMDSaveJob.h"
 #include "commands/CMDSaveRelief.h"
 #include "commands/CMDSaveRelief3d.h"
@@ -42,7 +45,10 @@
 #include "commands/CMDSetZero3a.h"
 #include "commands/CMDShowCLNet.h"
 #include "commands/CMDSmoothBitmap.h"
+#include "commands/CMDStockPrepToolpath.h"
 #include "commands/CMDTest.h"
+#include "commands/CMDToolpathContour2.h"
+#include "commands/CMDWaterlineFinishToolpath.h"
 
 // Each command's object is entered at its row as the command is built
 // (`&CommandObject<CCMDOpen>` in place of nullptr); the rest of the row is fixed.
@@ -85,13 +91,13 @@ const CommandRow kRows[] = {
     {"open_image_file",           "CCMDOpenImage",               false, true,  true,  true,  true, &CommandObject<CCMDOpenImage>},
     {"orientgeometry",            "CCMDOrientGeometry",          false, true,  true,  true,  false, &CommandObject<CCMDOrientGeometry>},
     {"parallel_finish_toolpath",  "CCMDParallelFinishToolpath",  false, true,  true,  true,  true, &CommandObject<CCMDParallelFinishToolpath>},
-    {"pencil_finish_toolpath",    "CCMDPencilFinishToolpath",    false, true,  true,  true,  true, nullptr},
+    {"pencil_finish_toolpath",    "CCMDPencilFinishToolpath",    false, true,  true,  true,  true, &CommandObject<CCMDPencilFinishToolpath>},
     {"QuickFlip",                 "CCMDQuickFlip",               false, true,  false, true,  false, &CommandObject<CCMDQuickFlip>},
     {"removecaps",                "CCMDRemoveCaps",              false, true,  true,  true,  false, nullptr},
-    {"rename_toolpath",           "CCMDRenameToolpath",          false, true,  true,  true,  true, nullptr},
+    {"rename_toolpath",           "CCMDRenameToolpath",          false, true,  true,  true,  true, &CommandObject<CCMDRenameToolpath>},
     {"RetractHeight",             "CCMDRetractHeight",           false, true,  true,  true,  true, &CommandObject<CCMDRetractHeight>},
     {"RotateGeometry",            "CCMDRotateGeometry",          false, true,  true,  true,  false, &CommandObject<CCMDRotateGeometry>},
-    {"roughing_toolpath",         "CCMDRoughingToolpath",        false, true,  true,  true,  true, nullptr},
+    {"roughing_toolpath",         "CCMDRoughingToolpath",        false, true,  true,  true,  true, &CommandObject<CCMDRoughingToolpath>},
     {"SaveJob",                   "CCMDSaveJob",                 false, true,  true,  true,  false, &CommandObject<CCMDSaveJob>},
     {"SaveRelief3d",              "CCMDSaveRelief3d",            false, true,  true,  false, true, &CommandObject<CCMDSaveRelief3d>},
     {"SaveReliefAsBitmap",        "bvCMDSaveReliefBitmap",       false, true,  true,  false, true, &CommandObject<bvCMDSaveReliefBitmap>},
@@ -108,11 +114,11 @@ const CommandRow kRows[] = {
     {"SetProgramZero3a",          "CCMDSetZero3a",               false, true,  false, true,  true, &CommandObject<CCMDSetZero3a>},
     {"show_clnet",                "CCMDShowCLNet",               false, true,  true,  true,  true, &CommandObject<CCMDShowCLNet>},
     {"SmoothBitmap",              "CCMDSmoothBitmap",            false, true,  true,  false, true, &CommandObject<CCMDSmoothBitmap>},
-    {"StockPrepToolpath",         "CCMDStockPrepToolpath",       false, true,  true,  true,  true, nullptr},
+    {"StockPrepToolpath",         "CCMDStockPrepToolpath",       false, true,  true,  true,  true, &CommandObject<CCMDStockPrepToolpath>},
     {"Test",                      "CCMDTest",                    false, true,  true,  true,  true, &CommandObject<CCMDTest>},
-    {"toolpath_contour",          "CCMDToolpathContour2",        false, true,  false, true,  false, nullptr},
-    {"toolpath_pocket",           "CCMDToolpathPocket2",         false, true,  false, true,  false, nullptr},
-    {"waterline_finish_toolpath", "CCMDWaterlineFinishToolpath", false, true,  true,  true,  true, nullptr},
+    {"toolpath_contour",          "CCMDToolpathContour2",        false, true,  false, true,  false, &CommandObject<CCMDToolpathContour2>},
+    {"toolpath_pocket",           "CCMDToolpathPocket2",         false, true,  false, true,  false, &CommandObject<CCMDToolpathPocket2>},
+    {"waterline_finish_toolpath", "CCMDWaterlineFinishToolpath", false, true,  true,  true,  true, &CommandObject<CCMDWaterlineFinishToolpath>},
 };
 // clang-format on
 
