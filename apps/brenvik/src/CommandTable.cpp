@@ -1,6 +1,7 @@
 #include "CommandTable.h"
 
 #include "commands/CMDAppend.h"
+#include "commands/CMDCapHoles.h"
 #include "commands/CMDDeleteToolpath.h"
 #include "commands/CMDEditToolpath.h"
 #include "commands/CMDExtrude2D.h"
@@ -13,6 +14,7 @@
 #include "commands/CMDOpenStepFile.h"
 #include "commands/CMDOpenStlFile.h"
 #include "commands/CMDParallelFinishToolpath.h"
+#include "commands/CMDRemoveCaps.h"
 #include "commands/CMDReplaceGeometry.h"
 #include "commands/CMDSaveJob.h"
 #include "commands/CMDSaveRelief.h"
@@ -31,7 +33,7 @@ const CommandRow kRows[] = {
     // name                       class                          busy   3-axis flip   polygon relief  object
     {"add_default_tools",         "CCMDAddDefaultTools",         false, true,  true,  true,  true, nullptr},
     {"arrange",                   "CCMDArrange",                 false, true,  true,  true,  true, nullptr},
-    {"capholes",                  "CCMDCapHoles",                false, true,  true,  true,  false, nullptr},
+    {"capholes",                  "CCMDCapHoles",                false, true,  true,  true,  false, &CommandObject<CCMDCapHoles>},
     {"CheckForUpdates",           "CCMDCheckForUpdate",          false, true,  true,  true,  true, nullptr},
     {"cutout_toolpath",           "CCMDCutoutToolpath",          false, true,  true,  true,  true, nullptr},
     {"SetDefaultUnits",           "CCMDDefaultUnits",            false, true,  true,  true,  true, nullptr},
@@ -63,7 +65,7 @@ const CommandRow kRows[] = {
     {"parallel_finish_toolpath",  "CCMDParallelFinishToolpath",  false, true,  true,  true,  true, &CommandObject<CCMDParallelFinishToolpath>},
     {"pencil_finish_toolpath",    "CCMDPencilFinishToolpath",    false, true,  true,  true,  true, nullptr},
     {"QuickFlip",                 "CCMDQuickFlip",               false, true,  false, true,  false, nullptr},
-    {"removecaps",                "CCMDRemoveCaps",              false, true,  true,  true,  false, nullptr},
+    {"removecaps",                "CCMDRemoveCaps",              false, true,  true,  true,  false, &CommandObject<CCMDRemoveCaps>},
     {"rename_toolpath",           "CCMDRenameToolpath",          false, true,  true,  true,  true, nullptr},
     {"RetractHeight",             "CCMDRetractHeight",           false, true,  true,  true,  true, nullptr},
     {"RotateGeometry",            "CCMDRotateGeometry",          false, true,  true,  true,  false, nullptr},
