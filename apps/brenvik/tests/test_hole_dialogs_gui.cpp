@@ -188,6 +188,7 @@ TEST_F(HoleDialogsGui, HoleListCancelHidesWithTheCodeUnchangedAndAnEmptyListCoun
     EXPECT_EQ(dialog.GetCountLabel()->GetLabel(), "0 of 0 Holes Selected");
     PressButton(&dialog, wxID_CANCEL);
     EXPECT_FALSE(dialog.IsShown());
+    EXPECT_TRUE(dialog.IsEnded());
     EXPECT_EQ(dialog.GetReturnCode(), 0);
 }
 

@@ -36,7 +36,7 @@ bool ShowHoleList(HoleListRequest& request)
     redraw();
     dialog.ShowModal();
     bool abandoned = false;
-    while (dialog.IsShown()) {
+    while (dialog.IsShown() && !dialog.IsEnded()) {
         if (MainWindowGone(main)) {
             dialog.Hide();
             abandoned = true;
@@ -49,6 +49,7 @@ bool ShowHoleList(HoleListRequest& request)
             dialog.changed = false;
         }
     }
+    dialog.Hide();
     request.holes = std::move(dialog.holes);
     return !abandoned && dialog.GetReturnCode() == wxID_OK;
 }

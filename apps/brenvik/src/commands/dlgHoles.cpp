@@ -28,6 +28,8 @@ wxBEGIN_EVENT_TABLE(dlgHoles, wxDialog)
     EVT_LIST_ITEM_ACTIVATED(dlgHoles::kListId, dlgHoles::OnItemActivated)
     EVT_LIST_ITEM_RIGHT_CLICK(dlgHoles::kListId, dlgHoles::OnItemRightClick)
     EVT_BUTTON(wxID_OK, dlgHoles::OnOK)
+    EVT_BUTTON(wxID_CANCEL, dlgHoles::OnCancel)
+    EVT_CLOSE(dlgHoles::OnClose)
 wxEND_EVENT_TABLE()
 
 dlgHoles::dlgHoles() { Init(); }
@@ -105,6 +107,7 @@ int dlgHoles::ShowModal()
     }
     UpdateCount();
     selectedIndex = -1;
+    ended = false;
     return Show(true) ? 1 : 0;
 }
 
@@ -237,5 +240,19 @@ void dlgHoles::OnMenu(int id)
 void dlgHoles::OnOK(wxCommandEvent&)
 {
     SetReturnCode(wxID_OK);
+    ended = true;
+    Hide();
+}
+
+// As the toolkit ends a modeless dialog: hidden, the return code left as it was.
+void dlgHoles::OnCancel(wxCommandEvent&)
+{
+    ended = true;
+    Hide();
+}
+
+void dlgHoles::OnClose(wxCloseEvent&)
+{
+    ended = true;
     Hide();
 }

@@ -44,6 +44,11 @@ public:
     bool changed = false;
     bool displayMM = true;
 
+    // True once OK, Cancel, Escape or the close box ended the dialog. The
+    // window system may map a window again that was hidden before it first
+    // appeared, so callers wait on this rather than on the window being shown.
+    bool IsEnded() const { return ended; }
+
     // The list control, for callers and tests that read the rows.
     wxListCtrl* GetList() const { return listCtrl; }
     wxStaticText* GetCountLabel() const { return countLabel; }
@@ -65,10 +70,13 @@ private:
     void OnItemRightClick(wxListEvent& event);
     void OnMenu(int id);
     void OnOK(wxCommandEvent& event);
+    void OnCancel(wxCommandEvent& event);
+    void OnClose(wxCloseEvent& event);
 
     std::shared_ptr<wxMenu> menu;
     wxListCtrl* listCtrl = nullptr;
     wxStaticText* countLabel = nullptr;
+    bool ended = false;
 };
 
 // The row colours: enabled and disabled.
