@@ -3,6 +3,7 @@
 #include "commands/CMDAppend.h"
 #include "commands/CMDCapHoles.h"
 #include "commands/CMDDeleteToolpath.h"
+#include "commands/CMDDrill.h"
 #include "commands/CMDEditToolpath.h"
 #include "commands/CMDExtrude2D.h"
 #include "commands/CMDFinishing3dToolpath.h"
@@ -40,7 +41,7 @@ const CommandRow kRows[] = {
     {"DefineBoundary",            "CCMDDefineBoundary",          false, true,  true,  true,  true, nullptr},
     {"definestock2",              "CCMDDefineStock2",            false, true,  true,  true,  true, nullptr},
     {"DeleteToolpath",            "CCMDDeleteToolpath",          false, true,  true,  true,  true, &CommandObject<CCMDDeleteToolpath>},
-    {"drill",                     "CCMDDrill",                   false, true,  false, true,  false, nullptr},
+    {"drill",                     "CCMDDrill",                   false, true,  false, true,  false, &CommandObject<CCMDDrill>},
     {"EditToolpath",              "CCMDEditToolpath",            true,  true,  true,  true,  true, &CommandObject<CCMDEditToolpath>},
     {"Extrude2D",                 "CCMDExtrude2D",               false, true,  true,  true,  true, &CommandObject<CCMDExtrude2D>},
     {"facing_toolpath",           "CCMDFacingToolpath",          false, true,  true,  true,  true, nullptr},

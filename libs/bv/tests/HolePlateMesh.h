@@ -11,10 +11,13 @@
 #include "bv/Tessellator.h"
 
 struct PlateFeature {
-    enum Kind { Blind, Through, Boss };
+    // A counterbore is a blind bore of the diameter over a through hole of the
+    // inner diameter; a square pocket is a blind pocket of that width.
+    enum Kind { Blind, Through, Boss, Counterbore, SquarePocket };
     Kind kind = Blind;
     double x = 0, y = 0, diameter = 1;
-    double depth = 0;  // blind: below the top; boss: height above the top
+    double depth = 0;  // blind, counterbore, pocket: below the top; boss: height above the top
+    double inner = 0;  // counterbore: the through hole's diameter
 };
 
 struct PlateSpec {
@@ -26,12 +29,22 @@ struct PlateSpec {
 
 namespace hole_plate_detail {
 
-inline std::vector<Point> Ring(const PlateFeature& f, double z, int segments)
+inline std::vector<Point> Ring(const PlateFeature& f, double z, int segments, double diameter = 0)
 {
+    const double r = (diameter > 0 ? diameter : f.diameter) / 2;
     std::vector<Point> ring;
     for (int i = 0; i < segments; ++i) {
+        if (f.kind == PlateFeature::SquarePocket) {
+            // The square's outline, the same number of points along each side.
+            const int side = i * 4 / segments, step = i - side * segments / 4;
+            const double t = -r + 2 * r * step / (segments / 4);
+            const double corners[4][4] = {{-r, -r, 1, 0}, {r, -r, 0, 1}, {r, r, -1, 0}, {-r, r, 0, -1}};
+            const double* c = corners[side];
+            ring.emplace_back(f.x + c[0] + c[2] * (t + r), f.y + c[1] + c[3] * (t + r), z);
+            continue;
+        }
         const double a = 2 * M_PI * i / segments;
-        ring.emplace_back(f.x + f.diameter / 2 * std::cos(a), f.y + f.diameter / 2 * std::sin(a), z);
+        ring.emplace_back(f.x + r * std::cos(a), f.y + r * std::sin(a), z);
     }
     return ring;
 }
@@ -104,7 +117,15 @@ inline std::vector<CFace2> HolePlateMesh(const PlateSpec& spec)
             const auto atBottom = Ring(f, spec.bottom, spec.segments);
             bottomContours.push_back(atBottom);
             AddWall(faces, atBottom, atTop, centre, false);
-        } else if (f.kind == PlateFeature::Blind) {
+        } else if (f.kind == PlateFeature::Counterbore) {
+            const auto floorOuter = Ring(f, spec.top - f.depth, spec.segments);
+            const auto floorInner = Ring(f, spec.top - f.depth, spec.segments, f.inner);
+            const auto atBottom = Ring(f, spec.bottom, spec.segments, f.inner);
+            AddWall(faces, floorOuter, atTop, centre, false);
+            AddFlatFace(faces, {floorOuter, floorInner}, true);
+            AddWall(faces, atBottom, floorInner, centre, false);
+            bottomContours.push_back(atBottom);
+        } else if (f.kind == PlateFeature::Blind || f.kind == PlateFeature::SquarePocket) {
             const auto floor = Ring(f, spec.top - f.depth, spec.segments);
             AddWall(faces, floor, atTop, centre, false);
             AddFlatFace(faces, {floor}, true);
