@@ -4,10 +4,12 @@
 #include "commands/CMDAppend.h"
 #include "commands/CMDAreaToMachine.h"
 #include "commands/CMDArrange.h"
+#include "commands/CMDCapHoles.h"
 #include "commands/CMDDefaultUnits.h"
 #include "commands/CMDDefineBoundary.h"
 #include "commands/CMDDefineStock2.h"
 #include "commands/CMDDeleteToolpath.h"
+#include "commands/CMDDrill.h"
 #include "commands/CMDEditToolpath.h"
 #include "commands/CMDExtrude2D.h"
 #include "commands/CMDFeatureRecognition.h"
@@ -26,6 +28,7 @@
 #include "commands/CMDParallelFinishToolpath.h"
 #include "commands/CMDPencilFinishToolpath.h"
 #include "commands/CMDQuickFlip.h"
+#include "commands/CMDRemoveCaps.h"
 #include "commands/CMDRenameToolpath.h"
 #include "commands/CMDReplaceGeometry.h"
 #include "commands/CMDRetractHeight.h"
@@ -61,14 +64,14 @@ const CommandRow kRows[] = {
     // name                       class                          busy   3-axis flip   polygon relief  object
     {"add_default_tools",         "CCMDAddDefaultTools",         false, true,  true,  true,  true, &CommandObject<CCMDAddDefaultTools>},
     {"arrange",                   "CCMDArrange",                 false, true,  true,  true,  true, &CommandObject<CCMDArrange>},
-    {"capholes",                  "CCMDCapHoles",                false, true,  true,  true,  false, nullptr},
+    {"capholes",                  "CCMDCapHoles",                false, true,  true,  true,  false, &CommandObject<CCMDCapHoles>},
     {"CheckForUpdates",           "CCMDCheckForUpdate",          false, true,  true,  true,  true, nullptr},
     {"cutout_toolpath",           "CCMDCutoutToolpath",          false, true,  true,  true,  true, nullptr},
     {"SetDefaultUnits",           "CCMDDefaultUnits",            false, true,  true,  true,  true, &CommandObject<CCMDDefaultUnits>},
     {"DefineBoundary",            "CCMDDefineBoundary",          false, true,  true,  true,  true, &CommandObject<CCMDDefineBoundary>},
     {"definestock2",              "CCMDDefineStock2",            false, true,  true,  true,  true, &CommandObject<CCMDDefineStock2>},
     {"DeleteToolpath",            "CCMDDeleteToolpath",          false, true,  true,  true,  true, &CommandObject<CCMDDeleteToolpath>},
-    {"drill",                     "CCMDDrill",                   false, true,  false, true,  false, nullptr},
+    {"drill",                     "CCMDDrill",                   false, true,  false, true,  false, &CommandObject<CCMDDrill>},
     {"EditToolpath",              "CCMDEditToolpath",            true,  true,  true,  true,  true, &CommandObject<CCMDEditToolpath>},
     {"Extrude2D",                 "CCMDExtrude2D",               false, true,  true,  true,  true, &CommandObject<CCMDExtrude2D>},
     {"facing_toolpath",           "CCMDFacingToolpath",          false, true,  true,  true,  true, nullptr},
@@ -93,7 +96,7 @@ const CommandRow kRows[] = {
     {"parallel_finish_toolpath",  "CCMDParallelFinishToolpath",  false, true,  true,  true,  true, &CommandObject<CCMDParallelFinishToolpath>},
     {"pencil_finish_toolpath",    "CCMDPencilFinishToolpath",    false, true,  true,  true,  true, &CommandObject<CCMDPencilFinishToolpath>},
     {"QuickFlip",                 "CCMDQuickFlip",               false, true,  false, true,  false, &CommandObject<CCMDQuickFlip>},
-    {"removecaps",                "CCMDRemoveCaps",              false, true,  true,  true,  false, nullptr},
+    {"removecaps",                "CCMDRemoveCaps",              false, true,  true,  true,  false, &CommandObject<CCMDRemoveCaps>},
     {"rename_toolpath",           "CCMDRenameToolpath",          false, true,  true,  true,  true, &CommandObject<CCMDRenameToolpath>},
     {"RetractHeight",             "CCMDRetractHeight",           false, true,  true,  true,  true, &CommandObject<CCMDRetractHeight>},
     {"RotateGeometry",            "CCMDRotateGeometry",          false, true,  true,  true,  false, &CommandObject<CCMDRotateGeometry>},
