@@ -5,18 +5,18 @@
 
 #include "AppFolders.h"
 
-bool LoadXrcDialog(wxDialog* dialog, const char* resourceName, const char* fileName)
+bool LoadXrcDialog(wxDialog* dialog, const char* resourceName, const char* fileName, wxWindow* parent)
 {
     wxXmlResource* resources = wxXmlResource::Get();
     {
         // A resource not loaded yet is an expected miss here, not an error box.
         wxLogNull quiet;
-        if (resources->LoadDialog(dialog, nullptr, resourceName))
+        if (resources->LoadDialog(dialog, parent, resourceName))
             return true;
     }
     resources->InitAllHandlers();
     const wxString file = wxString(GetImgDir()) + "/" + fileName;
-    if (resources->Load(file) && resources->LoadDialog(dialog, nullptr, resourceName))
+    if (resources->Load(file) && resources->LoadDialog(dialog, parent, resourceName))
         return true;
     spdlog::error("The dialog resource {} could not be loaded from {}", resourceName, file.utf8_string());
     return false;
