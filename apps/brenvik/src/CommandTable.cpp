@@ -15,6 +15,7 @@
 #include "commands/CMDFeatureRecognition.h"
 #include "commands/CMDFinishing3dToolpath.h"
 #include "commands/CMDGeometryProps.h"
+#include "commands/CMDInspectToolpath.h"
 #include "commands/CMDListTools.h"
 #include "commands/CMDMoveSupports.h"
 #include "commands/CMDOpen.h"
@@ -79,7 +80,7 @@ const CommandRow kRows[] = {
     {"finishing3d_toolpath",      "CCMDFinishing3dToolpath",     false, true,  true,  true,  true, &CommandObject<CCMDFinishing3dToolpath>},
     {"FitToWindow",               "CCMDFitToWindow",             false, true,  true,  true,  true, nullptr},
     {"GeomProps",                 "CCMDGeometryProps",           false, true,  true,  true,  true, &CommandObject<CCMDGeometryProps>},
-    {"InspectToolpath",           "CCMDInspectToolpath",         false, true,  true,  true,  true, nullptr},
+    {"InspectToolpath",           "CCMDInspectToolpath",         false, true,  true,  true,  true, &CommandObject<CCMDInspectToolpath>},
     {"ListTools",                 "CCMDListTools",               false, true,  true,  true,  true, &CommandObject<CCMDListTools>},
     {"MoveSupports",              "CCMDMoveSupports",            false, true,  true,  true,  false, &CommandObject<CCMDMoveSupports>},
     {"no_file_loaded",            "CCMDNoFileLoaded",            true,  true,  true,  true,  true, nullptr},
