@@ -28,6 +28,7 @@
 #include "bv/platform/ShellOpen.h"
 #include "bv/str.h"
 #include "view/GLEngine.h"
+#include "view/GLView.h"
 #include "view/SceneDrawing.h"
 #include "view/UICallback.h"
 
@@ -39,11 +40,10 @@ CMainFrame*& TheMainFrame()
     return frame;
 }
 
-// The one place that makes the 3-D view. Until the view canvas with its own
-// engine exists this is a plain OpenGL window that clears to the background.
-wxGLCanvas* MakeViewWindow(wxWindow* parent, const wxGLAttributes& display, const wxGLContextAttrs&)
+// The one place that makes the 3-D view; the canvas owns the engine and the context.
+GLView* MakeViewWindow(wxWindow* parent, const wxGLAttributes& display, const wxGLContextAttrs& contextAttrs)
 {
-    return new wxGLCanvas(parent, display, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "bvGLCanvas");
+    return new GLView(parent, display, contextAttrs, "bvGLCanvas");
 }
 
 // Opens a file the way the Open command's plain open does: it picks the
@@ -96,19 +96,10 @@ CMainFrame::CMainFrame(wxWindow* parent, const wxString& title, const wxPoint& p
     contextAttrs.EndList();
     if (!wxGLCanvas::IsDisplaySupported(display))
         spdlog::error("The requested OpenGL attributes are not supported");
-    engine = std::make_unique<CGLEngine>();
-    engine->SetRedrawHandler([this] { RefreshView(); });
     view = MakeViewWindow(this, display, contextAttrs);
+    view->GetEngine()->SetRedrawHandler([this] { RefreshView(); });
+    view->GetEngine()->SetDocumentSource([] { return GetController().GetDoc(); });
     view->SetDropTarget(new file_drop);
-    view->Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
-        wxPaintDC dc(view);
-        if (!context)
-            context = std::make_unique<wxGLContext>(view);
-        view->SetCurrent(*context);
-        glClearColor(0.85f, 0.87f, 0.9f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        view->SwapBuffers();
-    });
     view->Bind(wxEVT_MENU, [this](wxCommandEvent&) { FitViewToDocument(); }, ID_SAVE_JOB);
 
     InstallAccelerators();
@@ -259,17 +250,17 @@ void CMainFrame::FitViewToDocument()
 {
     CBrenvikDoc* doc = GetController().GetDoc();
     auto model = doc ? doc->GetGeometry() : nullptr;
-    if (!view || !model || !context)
+    if (!view || !model)
         return;
     const BoundingBox box = model->GetBoundingBox(false);
     if (!box.IsValid())
         return;
-    view->SetCurrent(*context);
     const wxSize size = view->GetClientSize();
-    engine->Resize(size.x, size.y);
-    engine->ZoomToBox(box.min, box.max);
-    RefreshView();
+    view->GetEngine()->Resize(size.x, size.y);
+    view->ZoomAll();
 }
+
+CGLEngine* CMainFrame::GetGLEngine() const { return view ? view->GetEngine() : nullptr; }
 
 void CMainFrame::AddRecentFile(const std::wstring& path)
 {
@@ -389,7 +380,8 @@ void CMainFrame::OnViewAbove(wxCommandEvent&)
         GetEventHandler()->QueueEvent(new wxCommandEvent(wxEVT_MENU, ID_VIEW_ABOVE));
         return;
     }
-    engine->ResetView();
+    if (CGLEngine* engine = GetGLEngine())
+        engine->ResetView();
     ZoomAll();
     if (view)
         view->Refresh(true);
@@ -406,6 +398,9 @@ void CMainFrame::OnViewDirection(wxCommandEvent& event)
         return;
     const int index = event.GetId() - ID_VIEW_DIRECTION_FIRST;
     if (index < 0 || index > ID_VIEW_DIRECTION_LAST - ID_VIEW_DIRECTION_FIRST)
+        return;
+    CGLEngine* engine = GetGLEngine();
+    if (!engine)
         return;
     engine->SetPan(box.GetCenter());
     engine->SetRotation(kViewDirections[index].spin, kViewDirections[index].tilt);
@@ -424,7 +419,8 @@ void CMainFrame::OnToggleZeroMarker(wxCommandEvent&)
 
 void CMainFrame::OnChar(wxKeyEvent& event)
 {
-    if (UICallback* hook = engine->GetUICallback(); hook && hook->OnKey(event, true))
+    CGLEngine* engine = GetGLEngine();
+    if (UICallback* hook = engine ? engine->GetUICallback() : nullptr; hook && hook->OnKey(event, true))
         return;
     if (IsArrowKey(event.GetKeyCode()))
         return;

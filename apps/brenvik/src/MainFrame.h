@@ -18,8 +18,7 @@ class CGLEngine;
 class LeftPane;
 class RecentFiles;
 class bvRunCommandEvent;
-class wxGLCanvas;
-class wxGLContext;
+class GLView;
 
 // Window and menu ids the frame answers.
 enum MainFrameId {
@@ -39,8 +38,8 @@ public:
     CMainFrame(wxWindow* parent, const wxString& title, const wxPoint& pos, const wxSize& size, long style);
     ~CMainFrame() override;
 
-    CGLEngine* GetGLEngine() const { return engine.get(); }
-    wxGLCanvas* GetView() const { return view; }
+    CGLEngine* GetGLEngine() const;
+    GLView* GetView() const { return view; }
     LeftPane* GetLeftPane() const { return leftPane; }
     RecentFiles& GetRecentFiles() { return *recentFiles; }
 
@@ -86,10 +85,8 @@ private:
     void OnIdle(wxIdleEvent& event);
     void OnSetFocus(wxFocusEvent& event);
 
-    wxGLCanvas* view = nullptr;
+    GLView* view = nullptr;
     LeftPane* leftPane = nullptr;
-    std::unique_ptr<CGLEngine> engine;
-    std::unique_ptr<wxGLContext> context;
     std::unique_ptr<RecentFiles> recentFiles;
     std::thread::id guiThread;
 };

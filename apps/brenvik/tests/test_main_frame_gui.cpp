@@ -33,6 +33,7 @@
 #include "camlib/CamSetup.h"
 #include "camlib/MachineOp.h"
 #include "camlib/MachineOpRegistry.h"
+#include "view/GLView.h"
 #include "command_fixtures.h"
 #include "gui/PopupMenus.h"
 #include "modal_hook.h"
