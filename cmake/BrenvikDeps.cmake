@@ -25,3 +25,22 @@ set_target_properties(clipper_xyz PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
 add_library(nanosvg INTERFACE)
 target_include_directories(nanosvg SYSTEM INTERFACE ${BRENVIK_THIRD_PARTY}/nanosvg)
+
+# OpenCASCADE (Debian's 7.6) for STEP import: only the import target links it.
+# The toolkits are linked by file: the imported targets of Debian's package
+# name the TBB development library, which the runtime libraries do not need.
+find_package(OpenCASCADE REQUIRED CONFIG)
+function(brenvik_occt_toolkits target)
+  foreach(tk ${ARGN})
+    target_link_libraries(${target} INTERFACE ${OpenCASCADE_LIBRARY_DIR}/lib${tk}.so)
+  endforeach()
+endfunction()
+add_library(occt_step INTERFACE)
+target_include_directories(occt_step SYSTEM INTERFACE ${OpenCASCADE_INCLUDE_DIR})
+brenvik_occt_toolkits(occt_step
+  TKernel TKMath TKG2d TKG3d TKGeomBase TKBRep TKGeomAlgo TKTopAlgo TKMesh TKShHealing
+  TKXSBase TKSTEP TKSTEPBase TKSTEPAttr TKSTEP209)
+# Solids for the import's tests and benchmark are built in code.
+add_library(occt_step_fixtures INTERFACE)
+target_link_libraries(occt_step_fixtures INTERFACE occt_step)
+brenvik_occt_toolkits(occt_step_fixtures TKPrim TKBO TKFillet TKFeat TKOffset)

@@ -18,7 +18,7 @@ for bin in $(find "$build/libs" -maxdepth 2 -type f -executable -name '*_fuzz_*'
   findings="$build/fuzz-findings/$target"
   mkdir -p "$corpus" "$findings"
   log="$build/fuzz-findings/$target.log"
-  "$bin" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" "$seeds" >"$log" 2>&1
+  "$bin" -max_total_time="$seconds" -timeout=20 -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" "$seeds" >"$log" 2>&1
   rc=$?
   runs="$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$')"
   cov="$(grep -o 'cov: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*')"

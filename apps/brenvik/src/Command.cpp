@@ -1,6 +1,7 @@
 #include "Command.h"
 
 #include <algorithm>
+#include <utility>
 #include <cctype>
 #include <vector>
 
@@ -84,6 +85,18 @@ void UnregisterCommand(CCAMCommand* command)
     const auto it = std::find(commands.begin(), commands.end(), command);
     if (it != commands.end())
         commands.erase(it);
+}
+
+CCAMCommand* ReplaceRegisteredCommand(CCAMCommand* replacement)
+{
+    auto& commands = Registry();
+    UnregisterCommand(replacement);
+    const std::string wanted = Lower(replacement->GetName());
+    for (CCAMCommand*& command : commands)
+        if (Lower(command->GetName()) == wanted)
+            return std::exchange(command, replacement);
+    commands.push_back(replacement);
+    return nullptr;
 }
 
 bool OfferToCommands(CBrenvik* app, CBrenvikDoc* doc, std::shared_ptr<CommandOffer> offer)

@@ -84,6 +84,10 @@ private:
 // The registry, in registration order.
 CCAMCommand* FindCommand(std::string name);
 void UnregisterCommand(CCAMCommand* command);
+// Puts `replacement` in the place of the command registered under its name (or
+// at the end when there is none) and returns the command it displaced. Tests
+// stand recorders in for the real commands this way and put them back after.
+CCAMCommand* ReplaceRegisteredCommand(CCAMCommand* replacement);
 // Refused (false) while any command runs; otherwise true at the first command that takes it.
 bool OfferToCommands(CBrenvik* app, CBrenvikDoc* doc, std::shared_ptr<CommandOffer> offer);
 bool DisableCommand(std::string name);

@@ -1,15 +1,22 @@
 #include "CommandTable.h"
 
 #include "commands/CMDAppend.h"
+#include "commands/CMDDeleteToolpath.h"
+#include "commands/CMDEditToolpath.h"
 #include "commands/CMDExtrude2D.h"
+#include "commands/CMDFinishing3dToolpath.h"
 #include "commands/CMDOpen.h"
+#include "commands/CMDOpenBsfFile.h"
 #include "commands/CMDOpenBvfFile.h"
 #include "commands/CMDOpenImage.h"
 #include "commands/CMDOpenSamples.h"
+#include "commands/CMDOpenStepFile.h"
 #include "commands/CMDOpenStlFile.h"
+#include "commands/CMDParallelFinishToolpath.h"
 #include "commands/CMDReplaceGeometry.h"
 #include "commands/CMDSaveJob.h"
 #include "commands/CMDSaveRelief.h"
+#include "commands/CMDSaveRelief3d.h"
 #include "commands/CMDShowCLNet.h"
 #include "commands/CMDTest.h"
 
@@ -30,13 +37,13 @@ const CommandRow kRows[] = {
     {"SetDefaultUnits",           "CCMDDefaultUnits",            false, true,  true,  true,  true, nullptr},
     {"DefineBoundary",            "CCMDDefineBoundary",          false, true,  true,  true,  true, nullptr},
     {"definestock2",              "CCMDDefineStock2",            false, true,  true,  true,  true, nullptr},
-    {"DeleteToolpath",            "CCMDDeleteToolpath",          false, true,  true,  true,  true, nullptr},
+    {"DeleteToolpath",            "CCMDDeleteToolpath",          false, true,  true,  true,  true, &CommandObject<CCMDDeleteToolpath>},
     {"drill",                     "CCMDDrill",                   false, true,  false, true,  false, nullptr},
-    {"EditToolpath",              "CCMDEditToolpath",            true,  true,  true,  true,  true, nullptr},
+    {"EditToolpath",              "CCMDEditToolpath",            true,  true,  true,  true,  true, &CommandObject<CCMDEditToolpath>},
     {"Extrude2D",                 "CCMDExtrude2D",               false, true,  true,  true,  true, &CommandObject<CCMDExtrude2D>},
     {"facing_toolpath",           "CCMDFacingToolpath",          false, true,  true,  true,  true, nullptr},
     {"feature_recognition",       "CCMDFeatureRecognition",      false, true,  true,  true,  true, nullptr},
-    {"finishing3d_toolpath",      "CCMDFinishing3dToolpath",     false, true,  true,  true,  true, nullptr},
+    {"finishing3d_toolpath",      "CCMDFinishing3dToolpath",     false, true,  true,  true,  true, &CommandObject<CCMDFinishing3dToolpath>},
     {"FitToWindow",               "CCMDFitToWindow",             false, true,  true,  true,  true, nullptr},
     {"GeomProps",                 "CCMDGeometryProps",           false, true,  true,  true,  true, nullptr},
     {"InspectToolpath",           "CCMDInspectToolpath",         false, true,  true,  true,  true, nullptr},
@@ -47,13 +54,13 @@ const CommandRow kRows[] = {
     {"Append",                    "CCMDAppend",                  false, true,  true,  true,  false, &CommandObject<CCMDAppend>},
     {"ReplaceGeometry",           "CCMDReplaceGeometry",         false, true,  true,  true,  false, &CommandObject<CCMDReplaceGeometry>},
     {"OpenSamples",               "CCMDOpenSamples",             false, true,  true,  true,  true, &CommandObject<CCMDOpenSamples>},
-    {"open_bsf_file",             "CCMDOpenBsfFile",             false, true,  true,  true,  true, nullptr},
+    {"open_bsf_file",             "CCMDOpenBsfFile",             false, true,  true,  true,  true, &CommandObject<CCMDOpenBsfFile>},
     {"open_bvf_file",             "CCMDOpenBvfFile",             false, true,  true,  true,  true, &CommandObject<CCMDOpenBvfFile>},
-    {"open_step_file",            "CCMDOpenStepFile",            false, true,  true,  true,  true, nullptr},
+    {"open_step_file",            "CCMDOpenStepFile",            false, true,  true,  true,  true, &CommandObject<CCMDOpenStepFile>},
     {"open_stl_file",             "CCMDOpenStlFile",             false, true,  true,  true,  true, &CommandObject<CCMDOpenStlFile>},
     {"open_image_file",           "CCMDOpenImage",               false, true,  true,  true,  true, &CommandObject<CCMDOpenImage>},
     {"orientgeometry",            "CCMDOrientGeometry",          false, true,  true,  true,  false, nullptr},
-    {"parallel_finish_toolpath",  "CCMDParallelFinishToolpath",  false, true,  true,  true,  true, nullptr},
+    {"parallel_finish_toolpath",  "CCMDParallelFinishToolpath",  false, true,  true,  true,  true, &CommandObject<CCMDParallelFinishToolpath>},
     {"pencil_finish_toolpath",    "CCMDPencilFinishToolpath",    false, true,  true,  true,  true, nullptr},
     {"QuickFlip",                 "CCMDQuickFlip",               false, true,  false, true,  false, nullptr},
     {"removecaps",                "CCMDRemoveCaps",              false, true,  true,  true,  false, nullptr},
@@ -62,7 +69,7 @@ const CommandRow kRows[] = {
     {"RotateGeometry",            "CCMDRotateGeometry",          false, true,  true,  true,  false, nullptr},
     {"roughing_toolpath",         "CCMDRoughingToolpath",        false, true,  true,  true,  true, nullptr},
     {"SaveJob",                   "CCMDSaveJob",                 false, true,  true,  true,  false, &CommandObject<CCMDSaveJob>},
-    {"SaveRelief3d",              "CCMDSaveRelief3d",            false, true,  true,  false, true, nullptr},
+    {"SaveRelief3d",              "CCMDSaveRelief3d",            false, true,  true,  false, true, &CommandObject<CCMDSaveRelief3d>},
     {"SaveReliefAsBitmap",        "bvCMDSaveReliefBitmap",       false, true,  true,  false, true, &CommandObject<bvCMDSaveReliefBitmap>},
     {"SaveSTL",                   "CCMDSaveSTL",                 false, true,  true,  false, true, &CommandObject<CCMDSaveSTL>},
     {"ScaleGeometry",             "CCMDScale",                   false, true,  true,  true,  true, nullptr},

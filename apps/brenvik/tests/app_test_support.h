@@ -34,6 +34,7 @@ public:
 
     // Recorded under the controller's title.
     void Error(std::wstring message) override { shown.push_back({message, L"Error", false}); }
+    void Warning(std::wstring message) override { shown.push_back({message, L"Warning", false}); }
     void MessageBox(std::wstring message, std::wstring title) override { shown.push_back({message, title, false}); }
     bool GetDimension(std::wstring prompt, Dimension& value, double minMM, double maxMM, double minInch,
                       double maxInch) override;

@@ -45,6 +45,7 @@
 namespace {
 
 // A command that records the arguments of every run.
+// Stands in for the command of its name while it lives.
 struct Recorder : TestCommand {
     explicit Recorder(std::string name, bool result = true)
         : TestCommand(std::move(name), [this, result](TestCommand&, json_value& a) {
@@ -52,8 +53,15 @@ struct Recorder : TestCommand {
               return result;
           })
     {
+        replaced = ReplaceRegisteredCommand(this);
+    }
+    ~Recorder() override
+    {
+        if (replaced)
+            ReplaceRegisteredCommand(replaced);
     }
     std::vector<json_value> args;
+    CCAMCommand* replaced = nullptr;
 };
 
 struct ClosingCommand : TestCommand {

@@ -1,0 +1,75 @@
+#include "CMDOpenBsfFile.h"
+
+#include <wx/intl.h>
+
+#include "OpenedModel.h"
+#include "brenvik/BsfReader.h"
+#include "brenvik/PolygonModel.h"
+#include "bv/PolygonObject.h"
+#include "bv/json.h"
+#include "bv/str.h"
+#include "camlib/GuiPlatform.h"
+
+namespace {
+
+constexpr int kImportedPart = 0;
+
+CFace2 MakeFace(const Point& a, const Point& b, const Point& c)
+{
+    Point normal = (c - b).Cross(a - b);
+    const double length = normal.Length();
+    if (length > 0)
+        normal = normal / length;
+    return CFace2(a, b, c, normal);
+}
+
+}  // namespace
+
+std::shared_ptr<CPolygonModel2> MakeBsfModel(const BsfData& data)
+{
+    auto model = std::make_shared<CPolygonModel2>();
+    const std::vector<Point>& v = data.vertices;
+    for (const BsfGroup& group : data.groups) {
+        if (group.faces.empty())
+            continue;
+        std::vector<CFace2> faces;
+        faces.reserve(group.faces.size());
+        for (const IndexedFace& f : group.faces)
+            faces.push_back(MakeFace(v[f.i0], v[f.i1], v[f.i2]));
+        std::vector<CPolylinef> open, closed;
+        for (const std::vector<int>& indices : group.polylines) {
+            CPolylinef polyline;
+            for (int i : indices)
+                polyline.Add(v[i]);
+            (indices.front() == indices.back() ? closed : open).push_back(std::move(polyline));
+        }
+        model->AddObject(MakePolygonObject(kImportedPart, std::move(faces), std::move(open), std::move(closed)));
+    }
+    return model;
+}
+
+bool CCMDOpenBsfFile::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
+{
+    CCommandGuard guard(this);
+    std::wstring filename;
+    args.Get("filename").GetString(filename);
+    if (filename.empty())
+        filename = AskForModelFile("BSF files (*.bsf)|*.bsf");
+    if (filename.empty())
+        return false;
+
+    BsfData data;
+    ReadBsfFile(data, ToUtf8(filename));
+    std::shared_ptr<CPolygonModel2> model = MakeBsfModel(data);
+    if (model->GetObjectCount() == 0) {
+        // Silence here would leave the user guessing why nothing appeared.
+        const bool opened = !data.groups.empty();
+        GetPlatform()->MessageBox(
+            (opened ? wxGetTranslation("The file contained no triangles:") : wxGetTranslation("Could not open the file:"))
+                    .ToStdWstring() + L"\n" + filename,
+            wxGetTranslation("BSF Load Error").ToStdWstring());
+        return false;
+    }
+    InstallOpenedModel(*doc, model, false);
+    return true;
+}

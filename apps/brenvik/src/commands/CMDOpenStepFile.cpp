@@ -1,0 +1,72 @@
+#include "CMDOpenStepFile.h"
+
+#include <wx/intl.h>
+
+#include "OpenedModel.h"
+#include "PopupProgressBar.h"
+#include "brenvik/PolygonModel.h"
+#include "bv/json.h"
+#include "bv/str.h"
+#include "camlib/GuiPlatform.h"
+#include "stepimport/StepImport.h"
+
+namespace {
+
+std::wstring Tr(const char* text) { return wxGetTranslation(text).ToStdWstring(); }
+
+constexpr int kProgressSteps = 1000;
+
+// Reads and meshes behind the progress display, whose cancel stops the import.
+StepImportStatus ImportWithProgress(const std::wstring& filename, CPolygonModel2& model)
+{
+    std::shared_ptr<bvProgressBar> progress = CPopupProgressBar::Create(Tr("Loading STEP file"));
+    progress->SetRange(0, kProgressSteps, filename);
+    progress->Show();
+    StepImportOptions options;
+    // The library reports far more often than the display can redraw.
+    unsigned shown = 0;
+    bool going = true;
+    options.progress = [&](double fraction) {
+        const auto position = static_cast<unsigned>(fraction * kProgressSteps);
+        if (going && position != shown) {
+            shown = position;
+            going = progress->Update(position);
+        }
+        return going;
+    };
+    const StepImportStatus status = ReadStep(ToUtf8(filename), model, options);
+    progress->Done();
+    return status;
+}
+
+}  // namespace
+
+bool CCMDOpenStepFile::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
+{
+    CCommandGuard guard(this);
+    std::wstring filename;
+    args.Get("filename").GetString(filename);
+    if (filename.empty())
+        filename = AskForModelFile("Step files (*.step)|*.step");
+    if (filename.empty())
+        return false;
+    bool replace = false;
+    if (args.HasMember("replace"))
+        args.Get("replace").GetBool(replace);
+
+    auto model = std::make_shared<CPolygonModel2>();
+    switch (ImportWithProgress(filename, *model)) {
+    case StepImportStatus::Loaded:
+        break;
+    case StepImportStatus::Cancelled:
+        return false;
+    case StepImportStatus::TooLarge:
+        GetPlatform()->MessageBox(Tr("The file is too large to convert:") + L"\n" + filename, Tr("STEP Load Error"));
+        return false;
+    case StepImportStatus::NoGeometry:
+        GetPlatform()->MessageBox(Tr("The file contained no geometry") + L"\n" + filename, Tr("STEP Load Error"));
+        return false;
+    }
+    InstallOpenedModel(*doc, model, replace);
+    return true;
+}

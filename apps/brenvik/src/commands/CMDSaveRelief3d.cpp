@@ -1,0 +1,237 @@
+#include "CMDSaveRelief3d.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <wx/app.h>
+#include <wx/filedlg.h>
+#include <wx/intl.h>
+#include <wx/msgdlg.h>
+#include <wx/utils.h>
+
+#include "MainFrameWindow.h"
+#include "ViewSwitchHooks.h"
+#include "brenvik/BrenvikDoc.h"
+#include "brenvik/ReliefModel.h"
+#include "brenvik/ReliefTriangulation.h"
+#include "bv/FileWriter3d.h"
+#include "bv/InternalCheck.h"
+#include "bv/Polyline.h"
+#include "bv/dimension.h"
+#include "dlgButtonDialog.h"
+#include "dlgTriangulate.h"
+#include "view/GLColor.h"
+#include "view/Scene2.h"
+
+namespace {
+
+wxString Tr(const char* text) { return wxGetTranslation(text); }
+
+void ShowError(const wxString& message)
+{
+    wxMessageBox(message, Tr("Error"), wxOK | wxCENTRE, nullptr);
+}
+
+MeshPathPrompt& PathPrompt()
+{
+    static MeshPathPrompt prompt;
+    return prompt;
+}
+
+// The chosen path, empty when cancelled. The working folder stays as it is:
+// nothing here or elsewhere should depend on where a prompt last looked.
+std::wstring AskForMeshPath()
+{
+    const wxString message = Tr("Select a file");
+    const wxString wildcard =
+        Tr("Stereo Lithography File") + " (*.stl)|*.stl|" + Tr("DXF File") + " (*.dxf)|*.dxf";
+    if (PathPrompt())
+        return PathPrompt()(message.ToStdWstring(), wildcard.ToStdWstring());
+    wxFileDialog dialog(nullptr, message, wxEmptyString, wxEmptyString, wildcard, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (dialog.ShowModal() != wxID_OK)
+        return L"";
+    return dialog.GetPath().ToStdWstring();
+}
+
+void FloorTo4Decimals(Dimension& d) { d.SetValue(std::floor(d.GetValue() * 10000.0) / 10000.0); }
+
+// Unit (b - a) x (c - a), zero for a triangle without area.
+Point FacetNormal(const Point& a, const Point& b, const Point& c)
+{
+    const Point n = (b - a).Cross(c - a);
+    const double length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+    return length > 0 ? Point(n.x / length, n.y / length, n.z / length) : Point(0, 0, 0);
+}
+
+// Writes the mesh's triangles inside the relief; false after telling the user.
+bool WriteMesh(bv::FileWriter3d& writer, const std::wstring& path, DelaunaySubdivision& mesh)
+{
+    std::vector<PointTriangle> triangles;
+    mesh.GetTriangles(triangles, true);
+    if (!writer.Open(path)) {
+        ShowError(Tr("Couldn't open file for writing"));
+        return false;
+    }
+    bool written = true;
+    for (const PointTriangle& t : triangles)
+        written = written && writer.AddFacet(t.vertex0, t.vertex1, t.vertex2,
+                                             FacetNormal(t.vertex0, t.vertex1, t.vertex2));
+    written = writer.Close() && written;
+    if (!written)
+        ShowError(Tr("Couldn't write the file"));
+    return written;
+}
+
+void YieldToToolkit() { wxTheApp->Yield(true); }
+
+// The live preview: every inner edge as one white polylines object.
+class MeshPreview {
+public:
+    ~MeshPreview() { Remove(); }
+
+    void Show(DelaunaySubdivision& mesh)
+    {
+        Remove();
+        std::vector<CPolylinef> edges;
+        edges.reserve(10000);
+        mesh.ForEachEdge([&](const Point& a, const Point& b) { edges.emplace_back(Pointf(a), Pointf(b)); });
+        id = scene2::object_table::Get().AddPolylines(edges, GLColor(1, 1, 1, 1));
+        RefreshViewIfShown();
+    }
+
+    void Remove()
+    {
+        if (id != scene2::kNoObject)
+            scene2::object_table::Get().Remove(id);
+    }
+
+private:
+    std::uint32_t id = scene2::kNoObject;
+};
+
+} // namespace
+
+void SetMeshPathPrompt(MeshPathPrompt prompt) { PathPrompt() = std::move(prompt); }
+
+CCMDSaveRelief3d::CCMDSaveRelief3d() { Register(); }
+
+CCMDSaveRelief3d::~CCMDSaveRelief3d() = default;
+
+bool CCMDSaveRelief3d::Run(CBrenvik*, CBrenvikDoc* doc, json_value&)
+{
+    CCommandGuard guard(this);
+    auto relief = doc ? std::dynamic_pointer_cast<bvReliefModel>(doc->GetGeometry()) : nullptr;
+    if (!relief || relief->GetWidth() == 0 || relief->GetHeight() == 0)
+        return false;
+
+    const Dimension minimum = Dimension::FromMM(0.01);
+    const Dimension maximum = minimum * 1000.0;
+    Dimension value = minimum * 20.0;
+    // Unset until the first triangulation, so the first Preview or Save always computes one.
+    Dimension last = Dimension::FromMM(0);
+    last.SetValue(BV_UNSET_VALUE);
+    triangulation.reset();
+
+    dlgButtonDialog question;
+    question.SetText(Tr("Save as 3D"), Tr("Select type of file:"));
+    const int fastId = question.AddButton(Tr("Faster but Larger"));
+    const int slowId = question.AddButton(Tr("Slower but Smaller"));
+    const int choice = question.ShowModal();
+    if (choice == fastId) {
+        const std::wstring path = AskForMeshPath();
+        return path.empty() || relief->SaveGrid(path);
+    }
+    if (choice != slowId)
+        return true;
+
+    wxWindow* mainWindow = GetMainFrameWindow();
+    auto* dialog = new dlgTriangulate(mainWindow, dlgTriangulate::kDialogId, Tr("Save As 3D"), wxDefaultPosition,
+                                      wxSize(400, 300), wxDEFAULT_DIALOG_STYLE);
+    MeshPreview preview;
+    bool result = true;
+    for (;;) {
+        double largest = -1.0;
+        bool stopped = false;
+        bool save = false;
+        SetExclusiveView(triangulation != nullptr);
+
+        dialog->ShowWithLimits(minimum, maximum, value);
+        while (dialog->IsShown()) {
+            wxMilliSleep(10);
+            YieldToToolkit();
+        }
+        const int code = dialog->GetReturnCode();
+        if (code == wxID_CANCEL)
+            break;
+        save = code == wxID_OK;
+
+        const Dimension tolerance = dialog->GetTolerance();
+        if (!last.IsSet() || tolerance != last) {
+            auto* notice = new dlgButtonDialog(mainWindow, dlgButtonDialog::kDefaultId, Tr("Generic Dialog"),
+                                               wxDefaultPosition, wxSize(400, 300), dlgButtonDialog::kDefaultStyle);
+            const int saveNowId = notice->AddButton(Tr("Save Now"));
+            const int stopId = notice->AddButton(Tr("Stop"));
+            notice->SetText(Tr("Save as 3D"), Tr("Triangulating Geometry..."));
+            notice->EnableCloseBox(false);
+            notice->Show();
+            triangulation.reset();
+            ReliefTriangulation made = TriangulateRelief(
+                *relief, tolerance.GetMM(),
+                [&] {
+                    if (notice->IsShown())
+                        return false;
+                    const int pressed = notice->GetReturnCode();
+                    BV_VERIFY(pressed == saveNowId || pressed == stopId, "a notice button ended the triangulation");
+                    save = pressed == saveNowId;
+                    return true;
+                },
+                [&](DelaunaySubdivision& mesh) {
+                    SetExclusiveView(true);
+                    preview.Show(mesh);
+                    YieldToToolkit();
+                });
+            triangulation = std::move(made.triangulation);
+            stopped = made.stopped;
+            largest = made.largestError;
+            notice->Hide();
+            notice->Destroy();
+        }
+
+        if (stopped) {
+            if (largest > 0) {
+                value = Dimension::FromMM(largest);
+            } else {
+                Point low, high;
+                relief->GetExtents(low, high);
+                value = Dimension::FromMM(high.z - low.z);
+            }
+            last = value;
+        } else {
+            last = tolerance;
+            value = last;
+        }
+        FloorTo4Decimals(value);
+        FloorTo4Decimals(last);
+        if (!save)
+            continue;
+
+        const std::wstring path = AskForMeshPath();
+        if (path.empty())
+            break;
+        auto writer = bv::CreateFileWriter3d(path);
+        if (!writer) {
+            ShowError(Tr("Invalid file extension"));
+            continue;
+        }
+        if (triangulation)
+            result = WriteMesh(*writer, path, *triangulation);
+        break;
+    }
+    dialog->Destroy();
+    preview.Remove();
+    SetExclusiveView(false);
+    RefreshViewIfShown();
+    triangulation.reset();
+    return result;
+}

@@ -1,0 +1,18 @@
+#pragma once
+// Limits the operation dialogs share, in millimetres and inches.
+
+#include <string>
+
+// Feed and plunge rates: a plunge at F0 is refused by the controller, so the
+// plunge rate has the feed rate's lower limit.
+constexpr double kMinRateMM = 1.0, kMaxRateMM = 10000.0, kMinRateInch = 0.1, kMaxRateInch = 1000.0;
+constexpr int kMinRPM = 100, kMaxRPM = 100000;
+constexpr double kMinStepoverPercent = 1.0, kMaxStepoverPercent = 100.0;
+// A step-down of zero would never reach the depth.
+constexpr double kMinStepdownMM = 0.001, kMaxStepdownMM = 50.0, kMinStepdownInch = 0.0001, kMaxStepdownInch = 2.0;
+
+// A refused dialog value: the field (the dialog's own numbering) and the message.
+struct FieldProblem {
+    int field;
+    std::wstring message;
+};

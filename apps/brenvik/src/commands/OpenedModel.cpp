@@ -1,0 +1,38 @@
+#include "OpenedModel.h"
+
+#include <wx/app.h>
+#include <wx/intl.h>
+
+#include "Brenvik.h"
+#include "PreferenceStore.h"
+#include "brenvik/BrenvikDoc.h"
+#include "commands/FilePrompt.h"
+#include "commands/ImportWindow.h"
+#include "brenvik/DocEdits.h"
+#include "brenvik/EventWatcher.h"
+#include "brenvik/Job.h"
+#include "brenvik/PolygonModel.h"
+#include "bv/dimension.h"
+#include "bv/json.h"
+
+
+std::wstring AskForModelFile(const char* filter)
+{
+    return OpenFileDialog(wxString(filter).ToStdWstring());
+}
+
+void InstallOpenedModel(CBrenvikDoc& doc, std::shared_ptr<CPolygonModel2> model, bool replace)
+{
+    std::shared_ptr<CBrenvikDoc> shared = doc.shared_from_this();
+    NotifyFileLoaded();
+    ReplaceGeometry(shared, model);
+    if (replace)
+        FitStockAndZeroUndoable(shared);
+    else
+        ResetJobForNewGeometry(shared, GetRetractHeight());
+    json_value args;
+    args["fileUnitsFixed"].SetBool(true);
+    GetController().QueueCommand("orientgeometry", args);
+    // After the orient step, so the view fits the part as it will stand.
+    PostViewFit();
+}

@@ -1,0 +1,32 @@
+#pragma once
+// Operation dialogs laid out in XRC files of the application's "img" folder.
+
+#include <wx/dialog.h>
+#include <wx/xrc/xmlres.h>
+
+// Loads the named dialog into `dialog` with no parent window, reading the file
+// once when the resource is not known yet. False, logged, when it cannot be loaded.
+bool LoadXrcDialog(wxDialog* dialog, const char* resourceName, const char* fileName);
+
+template <class T>
+T* FindXrcControl(wxWindow* dialog, const char* name)
+{
+    return XRCCTRL(*dialog, name, T);
+}
+
+// Shows a resource dialog over a copy of `values` and hands the edited copy back
+// on OK. A dialog whose resource lacks a control is never shown.
+template <class Dialog, class Values>
+bool RunValuesDialog(Values& values)
+{
+    auto* dialog = new Dialog();
+    bool confirmed = false;
+    if (dialog->IsComplete()) {
+        dialog->values = values;
+        confirmed = dialog->RunModal();
+        if (confirmed)
+            values = dialog->values;
+    }
+    dialog->Destroy();
+    return confirmed;
+}

@@ -1,0 +1,184 @@
+// "open_step_file" and "open_bsf_file" with a real window under Xvfb, run by
+// name: the model, the fresh or kept job, the follow-up queue and the boxes.
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/frame.h>
+
+#include "Brenvik.h"
+#include "Command.h"
+#include "Registrations.h"
+#include "StepFixtures.h"
+#include "app_test_support.h"
+#include "brenvik/BrenvikDoc.h"
+#include "brenvik/Job.h"
+#include "brenvik/PolygonModel.h"
+#include "bv/PolygonObject.h"
+#include "bv/json.h"
+#include "camlib/CamSetup.h"
+#include "camlib/MachineOpRegistry.h"
+#include "camlib/Stock.h"
+#include "command_fixtures.h"
+#include "temp_dir.h"
+
+namespace {
+
+class OpenModelsGui : public AppTest {
+protected:
+    void SetUp() override
+    {
+        CBrenvik::GetInstance();
+        AppTest::SetUp();
+        RegisterEverything();
+        window = new wxFrame(nullptr, wxID_ANY, "Brenvik", wxDefaultPosition, wxSize(800, 600));
+        window->Show();
+        wxTheApp->SetTopWindow(window);
+        doc()->SetGeometry(nullptr);
+        doc()->GetJob()->SetRetractHeight(77.0);
+        CBrenvik::GetInstance().ClearQueue();
+    }
+    void TearDown() override
+    {
+        wxTheApp->SetTopWindow(nullptr);
+        window->Destroy();
+        PumpUntilIdle();
+        CBrenvik::GetInstance().ClearQueue();
+        AppTest::TearDown();
+    }
+
+    static CBrenvikDoc* doc() { return CBrenvik::GetInstance().GetDoc(); }
+    std::shared_ptr<CPolygonModel2> Model() { return std::dynamic_pointer_cast<CPolygonModel2>(doc()->GetGeometry()); }
+
+    // Stand-ins for the follow-up commands record the order they run in.
+    std::vector<std::string> ran;
+    TestCommand orient{"orientgeometry", [this](TestCommand&, json_value& args) {
+                           bool fixed = false;
+                           args.Get("fileUnitsFixed").GetBool(fixed);
+                           ran.push_back(fixed ? "orientgeometry fixed" : "orientgeometry");
+                           return true;
+                       }};
+    TestCommand fit{"FitToWindow", [this](TestCommand&, json_value&) {
+                        ran.push_back("FitToWindow");
+                        return true;
+                    }};
+
+    // Runs the queue as the event loop would, the deferred calls included.
+    void RunFollowUps()
+    {
+        CBrenvik::GetInstance().RunQueuedCommands();
+        PumpUntilIdle();
+        CBrenvik::GetInstance().RunQueuedCommands();
+    }
+
+    wxFrame* window = nullptr;
+    TempDir dir;
+};
+
+TEST_F(OpenModelsGui, StepBoxMakesAFreshJobAndQueuesOrientBeforeFit)
+{
+    const std::string path = dir / "box.step";
+    ASSERT_TRUE(WriteStep(path, {MakeBox(0, 0, 0, 40, 30, 10)}));
+    ASSERT_TRUE(RunCommandJson("open_step_file", R"({"filename": ")" + path + "\"}"));
+    ASSERT_NE(Model(), nullptr);
+    EXPECT_EQ(Model()->GetObjectCount(), 1);
+    EXPECT_NE(doc()->GetJob()->GetRetractHeight(), 77.0);
+    RunFollowUps();
+    EXPECT_EQ(ran, (std::vector<std::string>{"orientgeometry fixed", "FitToWindow"}));
+    EXPECT_FALSE(FindCommand("open_step_file")->IsRunning());
+}
+
+TEST_F(OpenModelsGui, StepWithoutSolidShowsTheBoxAndLeavesTheDocument)
+{
+    const std::string shell = dir / "shell.step";
+    ASSERT_TRUE(WriteStep(shell, {BRepPrimAPI_MakeBox(1, 1, 1).Shell()}));
+    EXPECT_FALSE(RunCommandJson("open_step_file", R"({"filename": ")" + shell + "\"}"));
+    ASSERT_EQ(platform().shown.size(), 1u);
+    EXPECT_EQ(platform().shown[0].title, L"STEP Load Error");
+    EXPECT_NE(platform().shown[0].message.find(L"The file contained no geometry"), std::wstring::npos);
+    EXPECT_NE(platform().shown[0].message.find(L"shell.step"), std::wstring::npos);
+    EXPECT_EQ(doc()->GetGeometry(), nullptr);
+    EXPECT_EQ(doc()->GetJob()->GetRetractHeight(), 77.0);
+    EXPECT_EQ(CBrenvik::GetInstance().GetQueueLength(), 0u);
+    // Nothing is left running: the next command starts at once.
+    const std::string box = dir / "box.step";
+    ASSERT_TRUE(WriteStep(box, {MakeBox(0, 0, 0, 1, 1, 1)}));
+    EXPECT_TRUE(RunCommandJson("open_step_file", R"({"filename": ")" + box + "\"}"));
+}
+
+TEST_F(OpenModelsGui, StepReplaceKeepsOperationsAndRefitsStockForGood)
+{
+    const std::string small = dir / "small.step", large = dir / "large.step";
+    ASSERT_TRUE(WriteStep(small, {MakeBox(0, 0, 0, 10, 10, 5)}));
+    ASSERT_TRUE(WriteStep(large, {MakeBox(0, 0, 0, 80, 60, 20)}));
+    ASSERT_TRUE(RunCommandJson("open_step_file", R"({"filename": ")" + small + "\"}"));
+    ASSERT_TRUE(doc()->GetJob()->AddMachineOp(CreateMachineOp("pocket")));
+    doc()->ClearUndo();
+    const double retract = doc()->GetJob()->GetRetractHeight();
+
+    struct Case {
+        const char* replace;
+        bool keeps;
+    } cases[] = {{"true", true}, {"1", false}};
+    for (const Case& c : cases) {
+        if (doc()->GetJob()->GetSetup(0)->GetOpCount() == 0)
+            ASSERT_TRUE(doc()->GetJob()->AddMachineOp(CreateMachineOp("pocket")));
+        ASSERT_TRUE(RunCommandJson("open_step_file",
+                                   R"({"filename": ")" + large + R"(", "replace": )" + c.replace + "}"))
+            << c.replace;
+        EXPECT_EQ(doc()->GetJob()->GetSetup(0)->GetOpCount(), c.keeps ? 1u : 0u) << c.replace;
+        const BoundingBox stock = doc()->GetJob()->GetStock()->GetBoundingBox();
+        EXPECT_GE(stock.max.x - stock.min.x, 80.0 - 1e-3) << c.replace;
+        if (c.keeps) {
+            EXPECT_EQ(doc()->GetJob()->GetRetractHeight(), retract);
+            // The refit is not undoable: undo cannot bring the small stock back.
+            doc()->Undo();
+            const BoundingBox after = doc()->GetJob()->GetStock()->GetBoundingBox();
+            EXPECT_GE(after.max.x - after.min.x, 80.0 - 1e-3);
+        }
+        CBrenvik::GetInstance().ClearQueue();
+    }
+}
+
+TEST_F(OpenModelsGui, BsfWithTwoGroupsMakesTwoObjects)
+{
+    const std::string path = dir.Write("two.bsf",
+                                       "v 0 0 0\nv 10 0 0\nv 0 10 0\nv 0 0 10\n"
+                                       "g top\nf 1 2 3\nl 1 2 3 1\nl 2 4\n"
+                                       "g side\nf 1 2 4\nf 1 1 2\n"
+                                       "g lines\nl 1 3\n");
+    ASSERT_TRUE(RunCommandJson("open_bsf_file", R"({"filename": ")" + path + R"(", "replace": true})"));
+    ASSERT_NE(Model(), nullptr);
+    ASSERT_EQ(Model()->GetObjectCount(), 2);
+    const bvPolygonObject& top = *Model()->GetObject(0);
+    EXPECT_EQ(top.GetClosedPolylines().size(), 1u);
+    EXPECT_EQ(top.GetOpenPolylines().size(), 1u);
+    EXPECT_EQ(top.GetClosedPolylines()[0].points.size(), 4u);
+    std::vector<CFace2> faces;
+    Model()->GetObject(1)->ForEachTriangle([&](const CFace2& f) {
+        faces.push_back(f);
+        return true;
+    });
+    ASSERT_EQ(faces.size(), 2u);  // the collinear triangle stays, with a zero normal
+    EXPECT_NEAR(faces[0].normal.y, -1.0f, 1e-6f);
+    EXPECT_EQ(faces[1].normal.Length(), 0.0);
+    EXPECT_NE(doc()->GetJob()->GetRetractHeight(), 77.0);  // "replace" is ignored: a fresh job
+    RunFollowUps();
+    EXPECT_EQ(ran, (std::vector<std::string>{"orientgeometry fixed", "FitToWindow"}));
+}
+
+TEST_F(OpenModelsGui, BsfWithoutTrianglesOrUnreadableSaysSo)
+{
+    const std::string lines = dir.Write("lines.bsf", "v 0 0 0\nv 1 0 0\nl 1 2\n");
+    for (const std::string& path : {lines, dir / "missing.bsf"}) {
+        platform().shown.clear();
+        EXPECT_FALSE(RunCommandJson("open_bsf_file", R"({"filename": ")" + path + "\"}")) << path;
+        ASSERT_EQ(platform().shown.size(), 1u) << path;
+        EXPECT_NE(platform().shown[0].message.find(std::filesystem::path(path).filename().wstring()),
+                  std::wstring::npos);
+    }
+    EXPECT_EQ(doc()->GetGeometry(), nullptr);
+    EXPECT_FALSE(FindCommand("open_bsf_file")->IsRunning());
+}
+
+}  // namespace

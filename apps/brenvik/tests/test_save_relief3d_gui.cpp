@@ -1,0 +1,360 @@
+// The tolerance dialog and "SaveRelief3d" with real windows: the dialogs are
+// shown, typed into and pressed, and the mesh files read back.
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/filedlg.h>
+#include <wx/frame.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Brenvik.h"
+#include "Command.h"
+#include "MainFrameWindow.h"
+#include "app_test_support.h"
+#include "commands/CMDSaveRelief3d.h"
+#include "brenvik/BrenvikDoc.h"
+#include "brenvik/PolygonModel.h"
+#include "brenvik/ReliefModel.h"
+#include "dialog_driver.h"
+#include "dlgTriangulate.h"
+#include "modal_hook.h"
+#include "temp_dir.h"
+#include "ui_actions.h"
+#include "view/Scene2.h"
+
+namespace {
+
+// Types the text into the field as a user would.
+void TypeInto(wxTextCtrl* field, const std::string& text)
+{
+    ASSERT_TRUE(FocusWindow(field));
+    field->SelectAll();
+    TypeText(text);
+}
+
+class TriangulateDialogGui : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        ModalRecorder::Get().Reset();
+        dialog = new dlgTriangulate(nullptr, dlgTriangulate::kDialogId, "Save As 3D");
+        field = wxDynamicCast(dialog->FindWindow(dlgTriangulate::kToleranceId), wxTextCtrl);
+        preview = dialog->FindWindow(dlgTriangulate::kPreviewId);
+    }
+    void TearDown() override
+    {
+        dialog->Destroy();
+        PumpUntilIdle();
+        ModalRecorder::Get().Reset();
+        AppTest::TearDown();
+    }
+    void ShowDefault()
+    {
+        dialog->ShowWithLimits(Dimension::FromMM(0.01), Dimension::FromMM(10), Dimension::FromMM(0.2));
+        ASSERT_TRUE(WaitUntilShown(dialog));
+    }
+
+    dlgTriangulate* dialog = nullptr;
+    wxTextCtrl* field = nullptr;
+    wxWindow* preview = nullptr;
+};
+
+TEST_F(TriangulateDialogGui, LimitsRefuseWithTheirMessagesAndAcceptTheirOwnValues)
+{
+    EXPECT_FALSE(preview->IsEnabled()) << "disabled as built";
+    struct Case {
+        const char* typed;
+        int button;
+        std::wstring message;  // empty: accepted, hidden with the button's code
+    };
+    const Case cases[] = {
+        {"20 mm", dlgTriangulate::kPreviewId, L"Tolerance must be less than 10.0000 mm"},
+        {"0.005 mm", wxID_OK, L"Tolerance must be greater than 0.0100 mm"},
+        {"1 in", wxID_OK, L"Tolerance must be less than 10.0000 mm"},
+        {"10 mm", wxID_OK, L""},
+        {"0.01 mm", dlgTriangulate::kPreviewId, L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ModalRecorder::Get().shown.clear();
+        ShowDefault();
+        EXPECT_TRUE(preview->IsEnabled()) << "enabled whenever shown";
+        TypeInto(field, c.typed);
+        ClickWindow(dialog->FindWindow(c.button));
+        PumpUntilIdle();
+        if (c.message.empty()) {
+            EXPECT_TRUE(ModalRecorder::Get().shown.empty());
+            EXPECT_FALSE(dialog->IsShown());
+            EXPECT_EQ(dialog->GetReturnCode(), c.button);
+            continue;
+        }
+        ASSERT_EQ(ModalRecorder::Get().shown.size(), 1u);
+        EXPECT_EQ(ModalRecorder::Get().shown[0].message, c.message);
+        EXPECT_EQ(ModalRecorder::Get().shown[0].caption, L"Error");
+        EXPECT_TRUE(dialog->IsShown());
+        EXPECT_EQ(wxWindow::FindFocus(), field);
+        dialog->Hide();
+    }
+    EXPECT_NEAR(dialog->GetTolerance().GetMM(), 0.01, 1e-12);
+
+    // Zero is the validator's business: its message alone, no limit message.
+    ModalRecorder::Get().shown.clear();
+    ShowDefault();
+    TypeInto(field, "0");
+    ClickWindow(dialog->FindWindow(wxID_OK));
+    PumpUntilIdle();
+    ASSERT_EQ(ModalRecorder::Get().shown.size(), 1u);
+    EXPECT_EQ(ModalRecorder::Get().shown[0].message.find(L"Tolerance must"), std::wstring::npos);
+    EXPECT_TRUE(dialog->IsShown());
+}
+
+TEST_F(TriangulateDialogGui, CancelCloseAndEscapeAllCancel)
+{
+    const std::function<void()> ways[] = {
+        [&] { ClickWindow(dialog->FindWindow(wxID_CANCEL)); },
+        [&] { dialog->Close(); },
+        [&] {
+            FocusWindow(field);
+            PressKey(WXK_ESCAPE);
+        },
+    };
+    for (const auto& way : ways) {
+        ShowDefault();
+        dialog->SetReturnCode(0);
+        way();
+        ASSERT_TRUE(PumpUntil([&] { return !dialog->IsShown(); }));
+        EXPECT_EQ(dialog->GetReturnCode(), wxID_CANCEL);
+    }
+}
+
+// ---- the command ----
+
+struct StlFacet {
+    float normal[3];
+    float v[3][3];
+};
+
+std::vector<StlFacet> ReadStl(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<StlFacet> facets;
+    if (bytes.size() < 84)
+        return facets;
+    std::uint32_t count = 0;
+    std::memcpy(&count, bytes.data() + 80, 4);
+    EXPECT_EQ(bytes.size(), 84u + 50u * count);
+    for (std::uint32_t k = 0; k < count && 84 + 50 * (k + 1) <= bytes.size(); ++k) {
+        StlFacet f;
+        std::memcpy(&f, bytes.data() + 84 + 50 * k, 48);
+        facets.push_back(f);
+    }
+    return facets;
+}
+
+// A relief from a picture: a smooth bump, 30 x 24 points, pitch 0.5 mm, 3 mm deep.
+std::shared_ptr<bvReliefModel> BumpRelief()
+{
+    const int w = 30, h = 24;
+    ReliefImage image(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const double r2 = std::pow((x - 12.0) / 9.0, 2) + std::pow((y - 10.0) / 8.0, 2);
+            const auto grey = static_cast<unsigned char>(255.0 * std::exp(-r2));
+            image.SetRGB(x, y, grey, grey, grey);
+        }
+    auto relief = std::make_shared<bvReliefModel>();
+    relief->SetImage(image, 0.5, 3.0, false, nullptr);
+    return relief;
+}
+
+class SaveRelief3dGui : public AppTest {
+protected:
+    void SetUp() override
+    {
+        CBrenvik::GetInstance();
+        AppTest::SetUp();
+        ModalRecorder::Get().Reset();
+        window = new wxFrame(nullptr, wxID_ANY, "Brenvik", wxDefaultPosition, wxSize(800, 600));
+        window->Show();
+        wxTheApp->SetTopWindow(window);
+        SetMainFrameWindow(window);
+        relief = BumpRelief();
+        CBrenvik::GetInstance().GetDoc()->SetGeometry(relief);
+        CBrenvik::GetInstance().ClearQueue();
+    }
+    void TearDown() override
+    {
+        ModalRecorder::Get().Reset();
+        SetMeshPathPrompt(nullptr);
+        SetMainFrameWindow(nullptr);
+        wxTheApp->SetTopWindow(nullptr);
+        CBrenvik::GetInstance().GetDoc()->SetGeometry(nullptr);
+        window->Destroy();
+        PumpUntilIdle();
+        CBrenvik::GetInstance().ClearQueue();
+        AppTest::TearDown();
+    }
+
+    // Answers the kind question with `kind` and the save prompt with `path`.
+    void AnswerModals(const std::string& kind, const std::string& path)
+    {
+        SetMeshPathPrompt([path, this](const std::wstring&, const std::wstring& filter) {
+            wildcard = filter;
+            return wxString::FromUTF8(path).ToStdWstring();
+        });
+        ModalRecorder::Get().drive = [kind](wxDialog* shown) {
+            for (wxWindow* child : shown->GetChildren())
+                if (dynamic_cast<wxButton*>(child) && child->GetLabel() == kind) {
+                    ClickWindow(child);
+                    return;
+                }
+            ADD_FAILURE() << "no button " << kind;
+        };
+    }
+
+    wxFrame* window = nullptr;
+    std::shared_ptr<bvReliefModel> relief;
+    TempDir dir;
+    wxString wildcard;
+};
+
+// Drives the tolerance dialog from the test's own timer while the command
+// polls it: each showing gets the next step. The steps act on the controls
+// directly, as simulated input is only delivered once the timer returns.
+class ToleranceScript : public wxTimer {
+public:
+    std::vector<std::function<void(dlgTriangulate*)>> steps;
+    std::size_t next = 0;
+    std::vector<std::wstring> shownValues;
+
+    void Notify() override
+    {
+        auto* dialog = wxDynamicCast(wxWindow::FindWindowById(dlgTriangulate::kDialogId), dlgTriangulate);
+        if (!dialog || !dialog->IsShown() || busy || next >= steps.size())
+            return;
+        busy = true;
+        shownValues.push_back(
+            wxDynamicCast(dialog->FindWindow(dlgTriangulate::kToleranceId), wxTextCtrl)->GetValue().ToStdWstring());
+        steps[next++](dialog);
+        busy = false;
+    }
+
+private:
+    bool busy = false;
+};
+
+TEST_F(SaveRelief3dGui, SlowPathPreviewsThenSavesAMeshWithinTheTolerance)
+{
+    const std::string path = dir / "relief.stl";
+    AnswerModals("Slower but Smaller", path);
+    const std::uint32_t objectsBefore = scene2::object_table::Get().Count();
+    ToleranceScript script;
+    script.steps = {
+        [](dlgTriangulate* d) {
+            wxDynamicCast(d->FindWindow(dlgTriangulate::kToleranceId), wxTextCtrl)->SetValue("0.1 mm");
+            PressButton(d, dlgTriangulate::kPreviewId);
+        },
+        [](dlgTriangulate* d) {
+            PressButton(d, wxID_OK);
+        },
+    };
+    script.Start(20);
+    EXPECT_TRUE(RunCommandJson("SaveRelief3d"));
+    script.Stop();
+    ASSERT_EQ(script.next, 2u);
+    EXPECT_EQ(script.shownValues[1], L"0.1 mm") << "the previewed tolerance is offered again";
+    EXPECT_EQ(scene2::object_table::Get().Count(), objectsBefore);
+    EXPECT_FALSE(FindCommand("SaveRelief3d")->HasExclusiveView());
+    EXPECT_NE(wildcard.find("Stereo Lithography File (*.stl)|*.stl|DXF File (*.dxf)|*.dxf"), wxString::npos);
+
+    const auto facets = ReadStl(path);
+    ASSERT_GT(facets.size(), 2u);
+    EXPECT_LT(facets.size(), std::size_t(2 * 29 * 23)) << "smaller than the grid";
+    Point low, high;
+    relief->GetExtents(low, high);
+    for (const StlFacet& f : facets)
+        for (const auto& v : f.v) {
+            EXPECT_GE(v[0], low.x - 1e-4);
+            EXPECT_LE(v[0], high.x + 1e-4);
+            EXPECT_GE(v[1], low.y - 1e-4);
+            EXPECT_LE(v[1], high.y + 1e-4);
+        }
+    // Every grid point, the border included, within the tolerance of the mesh.
+    for (int j = 0; j < relief->GetHeight(); ++j)
+        for (int i = 0; i < relief->GetWidth(); ++i) {
+            const Point g = relief->GetPoint(i, j);
+            bool found = false;
+            for (const StlFacet& f : facets) {
+                const double ax = f.v[0][0], ay = f.v[0][1], bx = f.v[1][0], by = f.v[1][1], cx = f.v[2][0],
+                             cy = f.v[2][1];
+                const double area = (bx - ax) * (cy - ay) - (cx - ax) * (by - ay);
+                if (area == 0)
+                    continue;
+                const double w0 = ((bx - g.x) * (cy - g.y) - (cx - g.x) * (by - g.y)) / area;
+                const double w1 = ((cx - g.x) * (ay - g.y) - (ax - g.x) * (cy - g.y)) / area;
+                const double w2 = 1 - w0 - w1;
+                const double slack = 1e-5;
+                if (w0 < -slack || w1 < -slack || w2 < -slack)
+                    continue;
+                const double z = w0 * f.v[0][2] + w1 * f.v[1][2] + w2 * f.v[2][2];
+                EXPECT_LE(std::fabs(z - g.z), 0.1 + 1e-3) << i << "," << j;
+                found = true;
+                break;
+            }
+            EXPECT_TRUE(found) << i << "," << j;
+        }
+}
+
+TEST_F(SaveRelief3dGui, WrongExtensionReturnsToTheDialogAndCancelWritesNothing)
+{
+    const std::string path = dir / "relief.txt";
+    AnswerModals("Slower but Smaller", path);
+    ToleranceScript script;
+    script.steps = {
+        [](dlgTriangulate* d) { PressButton(d, wxID_OK); },
+        [](dlgTriangulate* d) { PressButton(d, wxID_CANCEL); },
+    };
+    script.Start(20);
+    EXPECT_TRUE(RunCommandJson("SaveRelief3d"));
+    script.Stop();
+    ASSERT_EQ(script.next, 2u);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST_F(SaveRelief3dGui, FastPathWritesTheWholeGrid)
+{
+    const std::string path = dir / "grid.stl";
+    AnswerModals("Faster but Larger", path);
+    EXPECT_TRUE(RunCommandJson("SaveRelief3d"));
+    EXPECT_EQ(ReadStl(path).size(), std::size_t(2 * 29 * 23));
+}
+
+TEST_F(SaveRelief3dGui, RefusesAPolygonModelQuietly)
+{
+    for (std::shared_ptr<CGeometry> other : {std::shared_ptr<CGeometry>(std::make_shared<CPolygonModel2>()),
+                                             std::shared_ptr<CGeometry>()}) {
+        CBrenvik::GetInstance().GetDoc()->SetGeometry(other);
+        EXPECT_FALSE(RunCommandJson("SaveRelief3d"));
+    }
+    EXPECT_TRUE(ModalRecorder::Get().shown.empty());
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+} // namespace

@@ -1,0 +1,30 @@
+#pragma once
+// The largest error over the cells of a grid, kept exactly under changes of
+// single cells: a complete binary tree whose nodes hold the cell with the
+// largest error below them, the first in cell order among equals. Cells that
+// may not be chosen carry a negative error.
+
+#include <cstdint>
+#include <vector>
+
+class ReliefErrorTree {
+public:
+    static constexpr std::int64_t kNone = -1;
+
+    explicit ReliefErrorTree(std::int64_t cells);
+
+    void Set(std::int64_t cell, double error);
+    // The first cell of the largest error, or kNone when no error is positive.
+    std::int64_t Best() const { return Positive(nodes[1]); }
+    // The same over the cells before `end`.
+    std::int64_t BestBefore(std::int64_t end) const;
+    double Error(std::int64_t cell) const { return errors[static_cast<std::size_t>(cell)]; }
+
+private:
+    std::int64_t Better(std::int64_t a, std::int64_t b) const;
+    std::int64_t Positive(std::int64_t cell) const { return cell != kNone && Error(cell) > 0 ? cell : kNone; }
+
+    std::int64_t leaves = 1;
+    std::vector<double> errors;
+    std::vector<std::int64_t> nodes;
+};

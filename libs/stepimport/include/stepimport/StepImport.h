@@ -1,0 +1,36 @@
+#pragma once
+// STEP solids as polygon objects: the file is read and meshed through
+// OpenCASCADE and every solid becomes one object of the model, in millimetres,
+// placed where the file puts it and with its outside facing out.
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+class CPolygonModel2;
+
+// Past this many triangles the import stops: each one costs about 50 bytes as
+// it is converted and more again in the model, and the benchmark's real part
+// meshes to a small fraction of it. It matches the binary STL facet limit.
+constexpr std::size_t kStepMaxTriangles = 10'000'000;
+
+enum class StepImportStatus {
+    Loaded,      // at least one object was added
+    NoGeometry,  // nothing to add: not STEP, no shapes, no solids, or an error
+    Cancelled,   // the progress callback asked to stop; the model is left empty
+    TooLarge,    // more than maxTriangles; the model is left empty
+};
+
+struct StepImportOptions {
+    // Called with the fraction done (0 to 1); returning false cancels.
+    std::function<bool(double)> progress;
+    std::size_t maxTriangles = kStepMaxTriangles;
+};
+
+// Adds one object per solid to the model; always true (an empty model tells
+// the caller that nothing could be used).
+bool ReadStep(const std::string& path, CPolygonModel2& model);
+
+// The same with progress, cancel and the triangle cap. When the result is not
+// Loaded the model has no object.
+StepImportStatus ReadStep(const std::string& path, CPolygonModel2& model, const StepImportOptions& options);

@@ -1,0 +1,263 @@
+#include "stepimport/StepImport.h"
+
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepMesh_IncrementalMesh.hxx>
+#include <BRep_Tool.hxx>
+#include <IMeshTools_Parameters.hxx>
+#include <Message_ProgressIndicator.hxx>
+#include <Message_ProgressScope.hxx>
+#include <Poly_PolygonOnTriangulation.hxx>
+#include <Poly_Triangulation.hxx>
+#include <STEPControl_Reader.hxx>
+#include <Standard_Failure.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopLoc_Location.hxx>
+#include <TopoDS.hxx>
+#include <Transfer_TransientProcess.hxx>
+#include <XSControl_TransferReader.hxx>
+#include <XSControl_WorkSession.hxx>
+#include <spdlog/spdlog.h>
+
+#include "StepImportOcc.h"
+#include "brenvik/PolygonModel.h"
+#include "bv/PolygonObject.h"
+
+namespace {
+
+// Passes OpenCASCADE's progress on to the caller's callback, and its answer
+// back as the library's user break.
+class CallbackProgress : public Message_ProgressIndicator {
+public:
+    explicit CallbackProgress(std::function<bool(double)> callback) : callback_(std::move(callback)) {}
+    Standard_Boolean UserBreak() override { return stop_; }
+    void Show(const Message_ProgressScope&, const Standard_Boolean) override
+    {
+        if (callback_ && !stop_ && !callback_(GetPosition()))
+            stop_ = true;
+    }
+    bool Stopped() const { return stop_; }
+
+private:
+    std::function<bool(double)> callback_;
+    bool stop_ = false;
+};
+
+const char* SurfaceKind(GeomAbs_SurfaceType type)
+{
+    switch (type) {
+    case GeomAbs_Plane: return "PLANE";
+    case GeomAbs_Cylinder: return "CYL";
+    case GeomAbs_Cone: return "CONE";
+    case GeomAbs_Sphere: return "SPHERE";
+    default: return "OTHER";
+    }
+}
+
+Point NodeAt(const Handle(Poly_Triangulation) & mesh, int index, const TopLoc_Location& location)
+{
+    gp_Pnt p = mesh->Node(index);
+    if (!location.IsIdentity())
+        p.Transform(location.Transformation());
+    return Point(p.X(), p.Y(), p.Z());
+}
+
+}  // namespace
+
+IFSelect_ReturnStatus ReadStepFile(const std::string& path, const Handle(TopTools_HSequenceOfShape) & shapes,
+                                   const Message_ProgressRange& range)
+{
+    shapes->Clear();
+    STEPControl_Reader reader;
+    const IFSelect_ReturnStatus status = reader.ReadFile(path.c_str());
+    if (status != IFSelect_RetDone)
+        return status;
+    reader.WS()->TransferReader()->TransientProcess()->SetTraceLevel(2);
+    reader.PrintCheckLoad(Standard_False, IFSelect_ItemsByEntity);
+    reader.PrintCheckLoad(Standard_False, IFSelect_ListByItem);
+    const int roots = reader.NbRootsForTransfer();
+    reader.PrintCheckTransfer(Standard_False, IFSelect_ItemsByEntity);
+    Message_ProgressScope scope(range, "Transferring", std::max(roots, 1));
+    for (int i = 1; i <= roots && scope.More(); ++i) {
+        spdlog::info("STEP Transferring Root: {}", i);
+        reader.TransferRoot(i, scope.Next());
+    }
+    if (!scope.More())
+        return IFSelect_RetStop;
+    const int count = reader.NbShapes();
+    if (count == 0) {
+        spdlog::info("STEP: No Shapes Found");
+        return IFSelect_RetVoid;
+    }
+    for (int i = 1; i <= count; ++i)
+        shapes->Append(reader.Shape(i));
+    return status;
+}
+
+bool ReadFaceTriangles(const TopoDS_Face& face, std::vector<CFace2>& triangles)
+{
+    TopLoc_Location location;
+    const Handle(Poly_Triangulation) mesh = BRep_Tool::Triangulation(face, location, Poly_MeshPurpose_NONE);
+    if (mesh.IsNull())
+        return false;
+    spdlog::debug("CMDOpenStepFile Read Face.  Type: {}", SurfaceKind(BRepAdaptor_Surface(face, true).GetType()));
+    // A reversed face's outside is the other side of its surface, so its
+    // triangles are turned round to face out of the solid.
+    const bool reversed = face.Orientation() == TopAbs_REVERSED;
+    for (int t = 1; t <= mesh->NbTriangles(); ++t) {
+        int i1 = 0, i2 = 0, i3 = 0;
+        mesh->Triangle(t).Get(i1, i2, i3);
+        if (reversed)
+            std::swap(i2, i3);
+        const Point p1 = NodeAt(mesh, i1, location);
+        const Point p2 = NodeAt(mesh, i2, location);
+        const Point p3 = NodeAt(mesh, i3, location);
+        const Point normal = (p2 - p1).Cross(p3 - p1);
+        triangles.emplace_back(p1, p2, p3, normal);
+    }
+    return true;
+}
+
+CPolylinef GetEdge(const TopoDS_Face& face, const TopoDS_Edge& edge)
+{
+    CPolylinef polyline;
+    TopLoc_Location location;
+    const Handle(Poly_Triangulation) mesh = BRep_Tool::Triangulation(face, location, Poly_MeshPurpose_NONE);
+    if (mesh.IsNull())
+        return polyline;
+    const Handle(Poly_PolygonOnTriangulation) nodes = BRep_Tool::PolygonOnTriangulation(edge, mesh, location);
+    if (nodes.IsNull()) {
+        spdlog::debug("CMDOpenStepFile GetEdge() -> edgeMesh isNull");
+        return polyline;
+    }
+    const TColStd_Array1OfInteger& numbers = nodes->Nodes();
+    for (int i = numbers.Lower(); i <= numbers.Upper(); ++i)
+        polyline.Add(NodeAt(mesh, numbers(i), location));
+    return polyline;
+}
+
+bool AddSolidObject(const TopoDS_Solid& solid, CPolygonModel2& model, StepTriangleBudget& budget)
+{
+    std::vector<CFace2> triangles;
+    std::vector<CPolylinef> open, closed;
+    std::size_t count = 0;
+    for (TopExp_Explorer faces(solid, TopAbs_FACE); faces.More(); faces.Next()) {
+        const TopoDS_Face& face = TopoDS::Face(faces.Current());
+        TopLoc_Location location;
+        const Handle(Poly_Triangulation) mesh = BRep_Tool::Triangulation(face, location, Poly_MeshPurpose_NONE);
+        if (mesh.IsNull())
+            continue;
+        const auto n = static_cast<std::size_t>(mesh->NbTriangles());
+        if (budget.used + n > budget.limit) {
+            budget.exceeded = true;
+            return false;
+        }
+        budget.used += n;
+        count += n;
+        ReadFaceTriangles(face, triangles);
+        for (TopExp_Explorer edges(face, TopAbs_EDGE); edges.More(); edges.Next()) {
+            CPolylinef polyline = GetEdge(face, TopoDS::Edge(edges.Current()));
+            if (polyline.points.size() < 2)
+                continue;
+            const bool isClosed = polyline.points.front().Distance(polyline.points.back()) < 1e-8;
+            (isClosed ? closed : open).push_back(std::move(polyline));
+        }
+    }
+    if (count == 0)
+        return false;
+    auto object = MakePolygonObject(0, std::move(triangles), std::move(open), std::move(closed));
+    object->CheckModel();
+    object->BuildEdges(true);
+    model.AddObject(object);
+    return true;
+}
+
+bool MeshStepShapes(const Handle(TopTools_HSequenceOfShape) & shapes, CPolygonModel2& model,
+                    StepTriangleBudget& budget, const Message_ProgressRange& range)
+{
+    if (shapes->IsEmpty()) {
+        spdlog::error("No Shape in the HSequence!!");
+        return false;
+    }
+    bool result = true;
+    Message_ProgressScope scope(range, "Meshing", shapes->Length());
+    for (int i = 1; i <= shapes->Length() && scope.More() && !budget.exceeded; ++i) {
+        spdlog::info("Loading STEP Shape: {}", i - 1);
+        const TopoDS_Shape& shape = shapes->Value(i);
+        if (shape.IsNull()) {
+            scope.Next();
+            result = false;
+            continue;
+        }
+        IMeshTools_Parameters parameters;
+        parameters.Deflection = 0.0025;
+        parameters.Angle = 0.5;
+        parameters.Relative = Standard_False;
+        parameters.InParallel = Standard_False;
+        BRepMesh_IncrementalMesh mesher;
+        mesher.SetShape(shape);
+        mesher.ChangeParameters() = parameters;
+        mesher.Perform(scope.Next());
+        if (!scope.More())
+            break;
+        if (shape.ShapeType() == TopAbs_SOLID) {
+            spdlog::info("TopoDS_Solid");
+            AddSolidObject(TopoDS::Solid(shape), model, budget);
+            continue;
+        }
+        for (TopExp_Explorer solids(shape, TopAbs_SOLID); solids.More() && !budget.exceeded; solids.Next()) {
+            spdlog::info("TopoDS_Solid");
+            if (!solids.Current().IsNull())
+                AddSolidObject(TopoDS::Solid(solids.Current()), model, budget);
+        }
+    }
+    return result;
+}
+
+StepImportStatus ReadStep(const std::string& path, CPolygonModel2& model, const StepImportOptions& options)
+{
+    const int before = model.GetObjectCount();
+    auto dropAdded = [&] {
+        while (model.GetObjectCount() > before)
+            model.RemoveObject(model.GetObjectCount() - 1);
+    };
+    Handle(CallbackProgress) progress = new CallbackProgress(options.progress);
+    StepTriangleBudget budget;
+    budget.limit = options.maxTriangles;
+    try {
+        Message_ProgressScope scope(progress->Start(), "STEP", 10);
+        Handle(TopTools_HSequenceOfShape) shapes = new TopTools_HSequenceOfShape;
+        const IFSelect_ReturnStatus status = ReadStepFile(path, shapes, scope.Next(3));
+        switch (status) {
+        case IFSelect_RetVoid: spdlog::info("Nothing to transfer"); break;
+        case IFSelect_RetError: spdlog::info("Not a valid Step file"); break;
+        case IFSelect_RetFail: spdlog::info("Reading has failed"); break;
+        default:
+            if (!progress->Stopped()) {
+                spdlog::info("STEP ok");
+                MeshStepShapes(shapes, model, budget, scope.Next(7));
+            }
+            break;
+        }
+    } catch (const Standard_Failure& failure) {
+        spdlog::error("STEP import of {} failed: {}", path, failure.GetMessageString());
+        dropAdded();
+        return StepImportStatus::NoGeometry;
+    }
+    if (progress->Stopped()) {
+        spdlog::info("STEP import of {} cancelled", path);
+        dropAdded();
+        return StepImportStatus::Cancelled;
+    }
+    if (budget.exceeded) {
+        spdlog::warn("STEP import of {} stopped: more than {} triangles", path, budget.limit);
+        dropAdded();
+        return StepImportStatus::TooLarge;
+    }
+    return model.GetObjectCount() > before ? StepImportStatus::Loaded : StepImportStatus::NoGeometry;
+}
+
+bool ReadStep(const std::string& path, CPolygonModel2& model)
+{
+    ReadStep(path, model, StepImportOptions{});
+    return true;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The steps of the STEP import, on OpenCASCADE's own types.
+
+#include <IFSelect_ReturnStatus.hxx>
+#include <Message_ProgressRange.hxx>
+#include <TopTools_HSequenceOfShape.hxx>
+#include <TopoDS_Edge.hxx>
+#include <TopoDS_Face.hxx>
+#include <TopoDS_Solid.hxx>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "bv/Polyline.h"
+#include "bv/Primitives.h"
+
+class CPolygonModel2;
+
+// Counts triangles across the whole import, so the cap holds for the file.
+struct StepTriangleBudget {
+    std::size_t used = 0;
+    std::size_t limit = 0;
+    bool exceeded = false;
+};
+
+IFSelect_ReturnStatus ReadStepFile(const std::string& path, const Handle(TopTools_HSequenceOfShape) & shapes,
+                                   const Message_ProgressRange& range);
+bool MeshStepShapes(const Handle(TopTools_HSequenceOfShape) & shapes, CPolygonModel2& model,
+                    StepTriangleBudget& budget, const Message_ProgressRange& range);
+bool AddSolidObject(const TopoDS_Solid& solid, CPolygonModel2& model, StepTriangleBudget& budget);
+bool ReadFaceTriangles(const TopoDS_Face& face, std::vector<CFace2>& triangles);
+CPolylinef GetEdge(const TopoDS_Face& face, const TopoDS_Edge& edge);

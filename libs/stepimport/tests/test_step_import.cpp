@@ -1,0 +1,216 @@
+// STEP files through OpenCASCADE into polygon objects.
+
+#include <gtest/gtest.h>
+
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <spdlog/sinks/ostream_sink.h>
+#include <spdlog/spdlog.h>
+
+#include <sstream>
+
+#include "StepFixtures.h"
+#include "brenvik/PolygonModel.h"
+#include "bv/BoundingBox.h"
+#include "bv/PolygonObject.h"
+#include "stepimport/StepImport.h"
+#include "../../bv/tests/temp_dir.h"
+
+namespace {
+
+// The import's log lines while the object lives.
+class LogCapture {
+public:
+    LogCapture() : sink_(std::make_shared<spdlog::sinks::ostream_sink_mt>(text_)), saved_(spdlog::default_logger())
+    {
+        auto logger = std::make_shared<spdlog::logger>("capture", sink_);
+        logger->set_level(spdlog::level::info);
+        spdlog::set_default_logger(logger);
+    }
+    ~LogCapture() { spdlog::set_default_logger(saved_); }
+    std::string Text() const { return text_.str(); }
+
+private:
+    std::ostringstream text_;
+    std::shared_ptr<spdlog::sinks::ostream_sink_mt> sink_;
+    std::shared_ptr<spdlog::logger> saved_;
+};
+
+BoundingBox Box(const bvPolygonObject& object)
+{
+    BoundingBox box;
+    object.ForEachTriangle([&](const CFace2& f) {
+        for (const Pointf& v : f.v)
+            box.Extend(Point(v.x, v.y, v.z));
+        return true;
+    });
+    return box;
+}
+
+void ExpectBox(const bvPolygonObject& object, Point min, Point max)
+{
+    const BoundingBox box = Box(object);
+    EXPECT_NEAR(box.min.x, min.x, 3e-3);
+    EXPECT_NEAR(box.min.y, min.y, 3e-3);
+    EXPECT_NEAR(box.min.z, min.z, 3e-3);
+    EXPECT_NEAR(box.max.x, max.x, 3e-3);
+    EXPECT_NEAR(box.max.y, max.y, 3e-3);
+    EXPECT_NEAR(box.max.z, max.z, 3e-3);
+}
+
+// Positive for a closed mesh whose normals point out.
+double SignedVolume(const bvPolygonObject& object)
+{
+    double volume = 0;
+    object.ForEachTriangle([&](const CFace2& f) {
+        const Point a(f.v[0].x, f.v[0].y, f.v[0].z), b(f.v[1].x, f.v[1].y, f.v[1].z), c(f.v[2].x, f.v[2].y, f.v[2].z);
+        volume += a.Dot(b.Cross(c)) / 6.0;
+        const Point n = (b - a).Cross(c - a);
+        EXPECT_GT(n.Dot(Point(f.normal.x, f.normal.y, f.normal.z)), 0.0) << "order disagrees with the normal";
+        return true;
+    });
+    return volume;
+}
+
+struct Imported {
+    StepImportStatus status;
+    CPolygonModel2 model;
+    std::string log;
+};
+
+std::unique_ptr<Imported> Import(const std::string& path, StepImportOptions options = {})
+{
+    auto result = std::make_unique<Imported>();
+    LogCapture log;
+    result->status = ReadStep(path, result->model, options);
+    result->log = log.Text();
+    return result;
+}
+
+TEST(StepImport, OneBoxSolidFacesOutAndLandsWhereTheFileSays)
+{
+    TempDir dir;
+    const std::string path = dir / "box.step";
+    ASSERT_TRUE(WriteStep(path, {MakeBox(1, 2, 3, 10, 20, 30)}));
+    const auto r = Import(path);
+    EXPECT_EQ(r->status, StepImportStatus::Loaded);
+    EXPECT_NE(r->log.find("STEP ok"), std::string::npos);
+    ASSERT_EQ(r->model.GetObjectCount(), 1);
+    const bvPolygonObject& box = *r->model.GetObject(0);
+    ExpectBox(box, {1, 2, 3}, {11, 22, 33});
+    EXPECT_NEAR(SignedVolume(box), 6000.0, 1e-2);
+    // The twelve box edges, each met from both of its faces.
+    EXPECT_EQ(box.GetOpenPolylines().size() + box.GetClosedPolylines().size(), 24u);
+}
+
+TEST(StepImport, SolidsInExplorerAndRootOrder)
+{
+    TempDir dir;
+    const std::string compound = dir / "compound.step";
+    ASSERT_TRUE(WriteStep(compound, {MakeCompound({MakeBox(0, 0, 0, 1, 1, 1), MakeBox(10, 0, 0, 1, 1, 1),
+                                                    MakeBox(20, 0, 0, 1, 1, 1)})}));
+    const std::string roots = dir / "roots.step";
+    ASSERT_TRUE(WriteStep(roots, {MakeBox(5, 0, 0, 1, 1, 1), MakeBox(-5, 0, 0, 1, 1, 1)}));
+
+    const auto c = Import(compound);
+    ASSERT_EQ(c->model.GetObjectCount(), 3);
+    for (int i = 0; i < 3; ++i)
+        ExpectBox(*c->model.GetObject(i), {10.0 * i, 0, 0}, {10.0 * i + 1, 1, 1});
+
+    const auto r = Import(roots);
+    ASSERT_EQ(r->model.GetObjectCount(), 2);
+    ExpectBox(*r->model.GetObject(0), {5, 0, 0}, {6, 1, 1});
+    ExpectBox(*r->model.GetObject(1), {-5, 0, 0}, {-4, 1, 1});
+}
+
+TEST(StepImport, LocatedInstancesLandAtTheirOwnPlaces)
+{
+    TempDir dir;
+    const std::string path = dir / "instances.step";
+    const TopoDS_Shape part = MakeBox(0, 0, 0, 2, 2, 2);
+    ASSERT_TRUE(WriteStep(path, {MakeCompound({Moved(part, 100, 0, 0), Moved(part, 0, 50, 7)})}));
+    const auto r = Import(path);
+    ASSERT_EQ(r->model.GetObjectCount(), 2);
+    ExpectBox(*r->model.GetObject(0), {100, 0, 0}, {102, 2, 2});
+    ExpectBox(*r->model.GetObject(1), {0, 50, 7}, {2, 52, 9});
+    EXPECT_GT(SignedVolume(*r->model.GetObject(1)), 0.0);
+    // Edge polylines follow the same placement.
+    for (const CPolylinef& p : r->model.GetObject(0)->GetOpenPolylines())
+        for (const Pointf& v : p.points)
+            EXPECT_GE(v.x, 100.0f - 1e-3f);
+}
+
+TEST(StepImport, CylinderSeamAndCircles)
+{
+    TempDir dir;
+    const std::string path = dir / "cylinder.step";
+    ASSERT_TRUE(WriteStep(path, {BRepPrimAPI_MakeCylinder(5, 10).Shape()}));
+    const auto r = Import(path);
+    ASSERT_EQ(r->model.GetObjectCount(), 1);
+    const bvPolygonObject& cyl = *r->model.GetObject(0);
+    ExpectBox(cyl, {-5, -5, 0}, {5, 5, 10});
+    EXPECT_GT(SignedVolume(cyl), 0.0);
+    // Seam: met twice in the side face. Circles: once in the side, once in a cap.
+    EXPECT_EQ(cyl.GetOpenPolylines().size(), 2u);
+    EXPECT_EQ(cyl.GetClosedPolylines().size(), 4u);
+}
+
+TEST(StepImport, NothingUsableGivesAnEmptyModelAndItsLogLine)
+{
+    TempDir dir;
+    const std::string shell = dir / "shell.step";
+    ASSERT_TRUE(WriteStep(shell, {BRepPrimAPI_MakeBox(1, 1, 1).Shell()}));
+    struct Case {
+        std::string path;
+        const char* logLine;
+    };
+    const Case cases[] = {
+        {shell, "STEP ok"},
+        {dir.Write("text.step", "just some text\n"), ""},
+        {dir.Write("empty.step", ""), ""},
+        {dir / "missing.step", ""},
+        {dir.Write("nodata.step", "ISO-10303-21;\nHEADER;\nENDSEC;\nDATA;\nENDSEC;\nEND-ISO-10303-21;\n"), ""},
+    };
+    for (const Case& c : cases) {
+        const auto r = Import(c.path);
+        EXPECT_EQ(r->status, StepImportStatus::NoGeometry) << c.path;
+        EXPECT_EQ(r->model.GetObjectCount(), 0) << c.path;
+        EXPECT_NE(r->log.find(c.logLine), std::string::npos) << c.path << "\n" << r->log;
+        const bool statusLine = r->log.find("Not a valid Step file") != std::string::npos ||
+                                r->log.find("Reading has failed") != std::string::npos ||
+                                r->log.find("Nothing to transfer") != std::string::npos ||
+                                r->log.find("STEP ok") != std::string::npos;
+        EXPECT_TRUE(statusLine) << c.path << "\n" << r->log;
+    }
+}
+
+TEST(StepImport, CancelAndTriangleCapLeaveTheModelEmpty)
+{
+    TempDir dir;
+    const std::string path = dir / "two.step";
+    ASSERT_TRUE(WriteStep(path, {MakeBox(0, 0, 0, 1, 1, 1), BRepPrimAPI_MakeCylinder(5, 10).Shape()}));
+
+    int calls = 0;
+    StepImportOptions cancel;
+    cancel.progress = [&](double) { return ++calls < 2; };
+    const auto cancelled = Import(path, cancel);
+    EXPECT_EQ(cancelled->status, StepImportStatus::Cancelled);
+    EXPECT_EQ(cancelled->model.GetObjectCount(), 0);
+
+    StepImportOptions small;
+    small.maxTriangles = 20;  // the box fits (12), the cylinder does not
+    const auto capped = Import(path, small);
+    EXPECT_EQ(capped->status, StepImportStatus::TooLarge);
+    EXPECT_EQ(capped->model.GetObjectCount(), 0);
+
+    double last = -1;
+    StepImportOptions watch;
+    watch.progress = [&](double f) {
+        EXPECT_GE(f, last);
+        last = f;
+        return true;
+    };
+    EXPECT_EQ(Import(path, watch)->model.GetObjectCount(), 2);
+    EXPECT_GT(last, 0.5);
+}
+
+}  // namespace
