@@ -22,6 +22,9 @@
 #include "dlgPrefs.h"
 #include "RecentFiles.h"
 #include "RunCommandEvent.h"
+#include "ViewSwitchHooks.h"
+#include "commands/CommandView.h"
+#include "gui/ResourceTexture.h"
 #include "brenvik/BrenvikDoc.h"
 #include "brenvik/Geometry.h"
 #include "bv/dpi_scale.h"
@@ -29,6 +32,7 @@
 #include "bv/str.h"
 #include "view/GLEngine.h"
 #include "view/GLView.h"
+#include "view/RenderController.h"
 #include "view/SceneDrawing.h"
 #include "view/UICallback.h"
 
@@ -100,7 +104,6 @@ CMainFrame::CMainFrame(wxWindow* parent, const wxString& title, const wxPoint& p
     view->GetEngine()->SetRedrawHandler([this] { RefreshView(); });
     view->GetEngine()->SetDocumentSource([] { return GetController().GetDoc(); });
     view->SetDropTarget(new file_drop);
-    view->Bind(wxEVT_MENU, [this](wxCommandEvent&) { FitViewToDocument(); }, ID_SAVE_JOB);
 
     InstallAccelerators();
     SetMinSize(wxSize(700, 700));
@@ -109,10 +112,13 @@ CMainFrame::CMainFrame(wxWindow* parent, const wxString& title, const wxPoint& p
                             wxTAB_TRAVERSAL);
     SetMainWindowHook(this);
     SetMainFrameWindow(this);
+    InstallViewSeams();
 }
 
 CMainFrame::~CMainFrame()
 {
+    // The canvas and its engine go with the child windows, after this body.
+    RemoveViewSeams();
     if (GetMainWindowHook() == this)
         SetMainWindowHook(nullptr);
     if (GetMainFrameWindow() == this)
@@ -120,6 +126,26 @@ CMainFrame::~CMainFrame()
     // Nothing may reach a window that is gone.
     if (TheMainFrame() == this)
         TheMainFrame() = nullptr;
+}
+
+void CMainFrame::InstallViewSeams()
+{
+    SetImportWindow(this);
+    CGLEngine* engine = view->GetEngine();
+    SetCommandViewEngine(engine);
+    SetViewSwitchHooks({[](bool full) { SetShowFullProgramZero(full); }, [this] { RefreshView(); }});
+    SetRibbonLightingSwitch([engine](bool on) { engine->SetLighting(on); });
+}
+
+void CMainFrame::RemoveViewSeams()
+{
+    if (&GetImportWindow() == this)
+        SetImportWindow(nullptr);
+    if (view && GetCommandViewEngine() == view->GetEngine()) {
+        SetCommandViewEngine(nullptr);
+        SetViewSwitchHooks({});
+        SetRibbonLightingSwitch({});
+    }
 }
 
 void CMainFrame::BindHandlers()
@@ -130,7 +156,7 @@ void CMainFrame::BindHandlers()
     Bind(wxEVT_MENU, &CMainFrame::OnUndo, this, wxID_UNDO);
     Bind(wxEVT_MENU, &CMainFrame::OnSaveJob, this, ID_SAVE_JOB);
     Bind(wxEVT_MENU, &CMainFrame::OnViewAbove, this, ID_VIEW_ABOVE);
-    Bind(wxEVT_MENU, &CMainFrame::RefreshAndZoomAll, this, ID_FIT_TO_WINDOW);
+    Bind(wxEVT_MENU, &CMainFrame::OnRefreshAndZoomAll, this, ID_FIT_TO_WINDOW);
     Bind(wxEVT_MENU, &CMainFrame::OnRefreshView, this, ID_MAIN_FRAME);
     Bind(wxEVT_MENU, &CMainFrame::OnPreferences, this, wxID_PREFERENCES);
     Bind(wxEVT_MENU, &CMainFrame::OnAbout, this, wxID_ABOUT);
@@ -222,8 +248,9 @@ void CMainFrame::RefreshView()
     }
     if (!view)
         return;
-    view->Refresh(true);
-    view->Update();
+    // Asked for, so the canvas paints now even while the window is not active.
+    view->RequestRedraw();
+    view->RefreshNow();
 }
 
 void CMainFrame::ZoomAll()
@@ -235,29 +262,39 @@ void CMainFrame::ZoomAll()
     // The fit waits behind the events already pending, so a size change queued
     // before it is measured first.
     if (view)
-        view->GetEventHandler()->QueueEvent(new wxCommandEvent(wxEVT_MENU, ID_SAVE_JOB));
+        view->QueueZoomAll();
 }
 
-void CMainFrame::RefreshAndZoomAll(wxCommandEvent&)
+void CMainFrame::RefreshAndZoomAll()
 {
     RefreshView();
-    FitViewToDocument();
-}
-
-void CMainFrame::OnRefreshView(wxCommandEvent&) { RefreshView(); }
-
-void CMainFrame::FitViewToDocument()
-{
-    CBrenvikDoc* doc = GetController().GetDoc();
-    auto model = doc ? doc->GetGeometry() : nullptr;
-    if (!view || !model)
+    if (!view)
         return;
-    const BoundingBox box = model->GetBoundingBox(false);
-    if (!box.IsValid())
-        return;
+    // A canvas not yet painted has not told the engine its size.
     const wxSize size = view->GetClientSize();
     view->GetEngine()->Resize(size.x, size.y);
     view->ZoomAll();
+}
+
+void CMainFrame::OnRefreshAndZoomAll(wxCommandEvent&) { RefreshAndZoomAll(); }
+
+void CMainFrame::OnRefreshView(wxCommandEvent&) { RefreshView(); }
+
+void CMainFrame::AfterDocumentChange()
+{
+    if (CBrenvikDoc* doc = GetController().GetDoc())
+        doc->ClearUndo();
+    if (CGLEngine* engine = GetGLEngine()) {
+        engine->SetRenderController(MakeRenderStandard());
+        FocusView();
+        engine->SetIsoView();
+    }
+    RefreshAndZoomAll();
+    // Once the events the new content caused are handled, the fit is measured again.
+    CallAfter([this] {
+        ZoomAll();
+        RefreshView();
+    });
 }
 
 CGLEngine* CMainFrame::GetGLEngine() const { return view ? view->GetEngine() : nullptr; }
@@ -306,6 +343,7 @@ void CMainFrame::OnClose(wxCloseEvent& event)
     GetPrefs().SetInt("WindowSizeY", size.y);
     // Commands refresh the window while they end; from here on there is none.
     SetMainWindowHook(nullptr);
+    RemoveViewSeams();
     event.Skip();
 }
 

@@ -11,6 +11,7 @@
 #include <wx/frame.h>
 
 #include "MainWindowHook.h"
+#include "commands/ImportWindow.h"
 #include "brenvik/EventWatcher.h"
 #include "bv/json.h"
 
@@ -33,7 +34,7 @@ enum MainFrameId {
     ID_LEFT_PANE = 10000,
 };
 
-class CMainFrame : public wxFrame, public CEventWatcher, public MainWindowHook {
+class CMainFrame : public wxFrame, public CEventWatcher, public MainWindowHook, public ImportWindow {
 public:
     CMainFrame(wxWindow* parent, const wxString& title, const wxPoint& pos, const wxSize& size, long style);
     ~CMainFrame() override;
@@ -54,18 +55,23 @@ public:
     void PostRunCommand(const std::string& name);
     void PostRunCommand(const std::string& name, const json_value& args);
     // Any thread: off the GUI thread they only post an event.
-    void RefreshView();
-    void ZoomAll();
-    void RefreshAndZoomAll(wxCommandEvent& event);
+    void RefreshView() override;
+    void ZoomAll() override;
+    // Redraws and fits at once; GUI thread.
+    void RefreshAndZoomAll();
     // Ignores an empty path; the list keeps absolute paths.
-    void AddRecentFile(const std::wstring& path);
+    void AddRecentFile(const std::wstring& path) override;
+    // What follows a new model or job in the document: no undo across it, and
+    // the default view fitted to the new content.
+    void AfterDocumentChange() override;
 
     void OnUndoChanged(CBrenvikDoc* doc) override;
 
 private:
     void BindHandlers();
     void InstallAccelerators();
-    void FitViewToDocument();
+    void InstallViewSeams();
+    void RemoveViewSeams();
 
     void OnSize(wxSizeEvent& event);
     void OnClose(wxCloseEvent& event);
@@ -75,6 +81,7 @@ private:
     void OnSaveJob(wxCommandEvent& event);
     void OnViewAbove(wxCommandEvent& event);
     void OnRefreshView(wxCommandEvent& event);
+    void OnRefreshAndZoomAll(wxCommandEvent& event);
     void OnPreferences(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);
     void OnChar(wxKeyEvent& event);

@@ -26,6 +26,7 @@
 #include "LeftPane.h"
 #include "MainFrame.h"
 #include "PreferenceStore.h"
+#include "RecentFiles.h"
 #include "brenvik/ReliefModel.h"
 #include "bv/dpi_scale.h"
 #include "bv/platform/ShellOpen.h"
@@ -41,6 +42,18 @@
 #include "ui_actions.h"
 #include "view/GLEngine.h"
 #include "view/UICallback.h"
+#include "ViewSwitchHooks.h"
+#include "brenvik/Undo.h"
+#include "bv/str.h"
+#include "commands/CommandView.h"
+#include "commands/ImportWindow.h"
+#include "gui/ResourceTexture.h"
+#include "stl_fixtures.h"
+#include "temp_dir.h"
+#include "view/GLLayer.h"
+#include "view/RenderController.h"
+#include "view/SceneDrawing.h"
+#include "window_pixels.h"
 
 namespace {
 
@@ -62,6 +75,14 @@ struct Recorder : TestCommand {
     }
     std::vector<json_value> args;
     CCAMCommand* replaced = nullptr;
+};
+
+struct NamedUndo : undo::bvUndo {
+    std::wstring GetName() override { return L"step"; }
+    void SetName(std::wstring) override {}
+    bool CanUndo() override { return true; }
+    bool Undo() override { return true; }
+    bool CanRedo() override { return false; }
 };
 
 struct ClosingCommand : TestCommand {
@@ -212,7 +233,23 @@ TEST_F(MainFrameGui, AcceleratorsTurnTheViewSaveAndUndo)
     PressKey('2', wxMOD_CONTROL);
     ASSERT_TRUE(WaitFor([&] { return engine.GetCamera().tilt == 180; }));
     EXPECT_EQ(engine.GetCamera().spin, 0);
+
+    // The direction pans onto the model's centre; the fit of model and stock follows
+    // from the event loop and brings their common centre to the middle of the view.
+    engine.SetRotation(10, 20);
+    SendMenu(ID_VIEW_DIRECTION_FIRST + 1);
     ExpectPoint(engine.GetCamera().pan, Point(20, 10, 5));
+    BoundingBox fitted = doc().GetJob()->GetStock()->GetBoundingBox();
+    fitted.Extend(Point(0, 0, 0));
+    fitted.Extend(Point(40, 20, 10));
+    const Point centre = (fitted.min + fitted.max) / 2.0;
+    ASSERT_NE(centre, Point(20, 10, 5)) << "the stock must move the centre for the check to tell";
+    int width = 0, height = 0;
+    engine.GetSize(width, height);
+    EXPECT_TRUE(WaitFor([&] {
+        const Pointf p = engine.Project(Pointf(centre));
+        return std::abs(p.x - width / 2.0) < 1 && std::abs(p.y - height / 2.0) < 1;
+    })) << "fitted";
 
     PressKey('S', wxMOD_CONTROL);
     EXPECT_TRUE(WaitFor([&] { return save.runs == 1; })) << "Ctrl+S posts SaveJob";
@@ -303,6 +340,8 @@ TEST_F(MainFrameGui, AboutShowsTheVersionAndOpensTheDataFolderThroughTheOpener)
         opened.push_back(arg);
         return true;
     });
+    // Start-up makes the folder; the opener is only asked for one that exists.
+    CreateFolderIfMissing(GetUserDataDir(), 0700);
     ModalRecorder::Get().answers = {wxID_YES, wxID_NO};
     SendMenu(wxID_ABOUT);
     EXPECT_TRUE(opened.empty()) << "Ok only closes";
@@ -539,6 +578,86 @@ TEST_F(MainFrameGui, DroppedFilesOpenTheFirstOnlyAndAFailureIsShown)
     EXPECT_EQ(ModalRecorder::Get().shown[0].message, L"Couldn't Open File.");
     EXPECT_EQ(ModalRecorder::Get().shown[0].caption, L"Error");
     EXPECT_EQ(ModalRecorder::Get().shown[0].parent, frame);
+}
+
+TEST_F(MainFrameGui, AnOpenedModelIsListedShownObliquelyAndFitted)
+{
+    EXPECT_EQ(&GetImportWindow(), frame);
+    TempDir dir;
+    const std::string path = dir.Write("box.stl", BinaryStl(BoxRecords(30, 20, 10)));
+    doc().PushUndo(std::make_shared<NamedUndo>());
+    CGLEngine& engine = *frame->GetGLEngine();
+    engine.SetRotation(10, 20);
+
+    ASSERT_TRUE(RunCommandJson("open_stl_file", "{\"filename\": \"" + path + "\", \"units\": \"mm\", \"no_orient\": true}"));
+    EXPECT_EQ(frame->GetRecentFiles().Get(0), ToWide(path));
+    EXPECT_FALSE(doc().CanUndo());
+    EXPECT_EQ(engine.GetCamera().tilt, -45);
+    EXPECT_EQ(engine.GetCamera().spin, 45);
+
+    // The gold model fills the middle of the fitted view, the machine's plate
+    // or the background its corners.
+    const wxImage shown = ReadViewPixels(frame->GetView());
+    ASSERT_TRUE(shown.IsOk());
+    const int w = shown.GetWidth(), h = shown.GetHeight();
+    EXPECT_TRUE(IsGold(shown, w / 2, h / 2));
+    EXPECT_FALSE(IsGold(shown, 5, 5));
+    EXPECT_FALSE(IsGold(shown, w - 5, h - 5));
+}
+
+TEST_F(MainFrameGui, CommandsAndPreferencesReachTheViewUntilTheWindowGoes)
+{
+    CGLEngine* engine = frame->GetGLEngine();
+    EXPECT_EQ(GetCommandViewEngine(), engine);
+
+    SetShowFullProgramZero(true);
+    SetShowFullProgramZeroInView(false);
+    EXPECT_FALSE(GetShowFullProgramZero());
+    const int frames = frame->GetView()->GetFrameCount();
+    RefreshViewIfShown();
+    EXPECT_GT(frame->GetView()->GetFrameCount(), frames) << "redrawn at once";
+    SetShowFullProgramZero(true);
+
+    // A ribbon switches lighting off through the engine, which remembers it.
+    struct LightingLayer : bvGL::GLLayer {
+        int lightingOff = 0;
+        void Enable(GLenum) override {}
+        void Disable(GLenum cap) override { lightingOff += cap == GL_LIGHTING; }
+        void DepthFunc(GLenum) override {}
+        void DepthMask(bool) override {}
+        void LightModelTwoSide() override {}
+        void Viewport(int, int) override {}
+        void LoadOrtho(double, double, double) override {}
+        void LoadModelView(const float*) override {}
+        void InitLights() override {}
+        void PlaceLight() override {}
+    } layer;
+    struct RibbonController : CRenderStandard {
+        void Draw(bool, CBrenvikDoc*) override
+        {
+            ResourceTexture ribbon;
+            ribbon.DrawRibbon(Point(0, 0, 0), Point(1, 0, 0), 1, Point(1, 0, 0), Point(0, 1, 0));
+            ribbon.DrawRibbon(Point(0, 0, 0), Point(1, 0, 0), 1, Point(1, 0, 0), Point(0, 1, 0));
+            drawn = true;
+        }
+        bool drawn = false;
+    };
+    auto ribbons = std::make_shared<RibbonController>();
+    engine->SetGLLayer(layer);
+    engine->SetRenderController(ribbons);
+    frame->RefreshView();
+    ASSERT_TRUE(ribbons->drawn);
+    EXPECT_EQ(layer.lightingOff, 1) << "the second ribbon finds lighting off already";
+
+    const ImportWindow* asImportWindow = frame;
+    frame->Destroy();
+    PumpUntilIdle();
+    EXPECT_EQ(GetCommandViewEngine(), nullptr);
+    EXPECT_NE(&GetImportWindow(), asImportWindow);
+    SetShowFullProgramZeroInView(false);
+    EXPECT_TRUE(GetShowFullProgramZero()) << "no view, no switch";
+    RefreshViewIfShown();
+    SetShowFullProgramZero(true);
 }
 
 }  // namespace
