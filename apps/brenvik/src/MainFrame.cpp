@@ -23,6 +23,7 @@
 #include "RecentFiles.h"
 #include "RunCommandEvent.h"
 #include "ViewSwitchHooks.h"
+#include "commands/CMDOpen.h"
 #include "commands/CommandView.h"
 #include "gui/ResourceTexture.h"
 #include "brenvik/BrenvikDoc.h"
@@ -48,16 +49,6 @@ CMainFrame*& TheMainFrame()
 GLView* MakeViewWindow(wxWindow* parent, const wxGLAttributes& display, const wxGLContextAttrs& contextAttrs)
 {
     return new GLView(parent, display, contextAttrs, "bvGLCanvas");
-}
-
-// Opens a file the way the Open command's plain open does: it picks the
-// reader by the file's extension and queues it.
-bool OpenFileWithOpenCommand(const std::wstring& path)
-{
-    json_value args = json_value::Object();
-    args["filename"].SetString(path);
-    args["append"].SetBool(false);
-    return GetController().RunCommand("Open", args);
 }
 
 class file_drop : public wxFileDropTarget {
@@ -480,7 +471,7 @@ bool OpenDroppedFiles(const wxArrayString& files)
 {
     if (files.empty())
         return true;
-    const bool opened = OpenFileWithOpenCommand(files[0].ToStdWstring());
+    const bool opened = GetOpenCommand().OpenFile(files[0].ToStdWstring());
     if (!opened)
         wxMessageBox(wxGetTranslation("Couldn't Open File."), wxGetTranslation("Error"), wxOK, GetMainFrame());
     if (CMainFrame* frame = GetMainFrame())

@@ -554,26 +554,26 @@ TEST_F(MainFrameGui, DroppedFilesOpenTheFirstOnlyAndAFailureIsShown)
     auto* target = dynamic_cast<wxFileDropTarget*>(frame->GetDropTarget());
     ASSERT_NE(target, nullptr);
     ASSERT_NE(dynamic_cast<wxFileDropTarget*>(frame->GetView()->GetDropTarget()), nullptr);
-    {
-        Recorder open("Open");
-        EXPECT_TRUE(target->OnDropFiles(0, 0, wxArrayString()));
-        EXPECT_EQ(open.runs, 0);
-        wxArrayString files;
-        files.Add("/tmp/one.stl");
-        files.Add("/tmp/two.stl");
-        files.Add("/tmp/three.stl");
-        EXPECT_TRUE(target->OnDropFiles(5, 5, files));
-        ASSERT_EQ(open.args.size(), 1u);
-        EXPECT_EQ(Text(open.args[0], "filename"), "/tmp/one.stl");
-        bool append = true;
-        open.args[0].Get("append").GetBool(append);
-        EXPECT_FALSE(append);
-        EXPECT_TRUE(ModalRecorder::Get().shown.empty());
-    }
-    Recorder failing("Open", false);
+    TempDir dir;
+    Recorder import("open_stl_file");
+    EXPECT_TRUE(target->OnDropFiles(0, 0, wxArrayString()));
+    PumpUntilIdle();
+    EXPECT_EQ(import.runs, 0);
+
     wxArrayString files;
-    files.Add("/tmp/bad.stl");
-    EXPECT_FALSE(target->OnDropFiles(5, 5, files));
+    for (const char* name : {"one.stl", "two.stl", "three.stl"})
+        files.Add(wxString::FromUTF8(dir.Write(name, BinaryStl(BoxRecords(1, 1, 1)))));
+    EXPECT_TRUE(target->OnDropFiles(5, 5, files));
+    ASSERT_TRUE(WaitFor([&] { return import.runs == 1; }));
+    PumpUntilIdle();
+    ASSERT_EQ(import.args.size(), 1u) << "the first file only";
+    EXPECT_EQ(Text(import.args[0], "filename"), files[0].utf8_string());
+    EXPECT_FALSE(import.args[0].HasMember("replace")) << "a plain open";
+    EXPECT_TRUE(ModalRecorder::Get().shown.empty());
+
+    wxArrayString missing;
+    missing.Add(wxString::FromUTF8((dir.path() / "gone.stl").string()));
+    EXPECT_FALSE(target->OnDropFiles(5, 5, missing));
     ASSERT_EQ(ModalRecorder::Get().shown.size(), 1u);
     EXPECT_EQ(ModalRecorder::Get().shown[0].message, L"Couldn't Open File.");
     EXPECT_EQ(ModalRecorder::Get().shown[0].caption, L"Error");
