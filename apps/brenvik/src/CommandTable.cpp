@@ -5,6 +5,7 @@
 #include "commands/CMDEditToolpath.h"
 #include "commands/CMDExtrude2D.h"
 #include "commands/CMDFinishing3dToolpath.h"
+#include "commands/CMDFitToWindow.h"
 #include "commands/CMDOpen.h"
 #include "commands/CMDOpenBsfFile.h"
 #include "commands/CMDOpenBvfFile.h"
@@ -44,7 +45,7 @@ const CommandRow kRows[] = {
     {"facing_toolpath",           "CCMDFacingToolpath",          false, true,  true,  true,  true, nullptr},
     {"feature_recognition",       "CCMDFeatureRecognition",      false, true,  true,  true,  true, nullptr},
     {"finishing3d_toolpath",      "CCMDFinishing3dToolpath",     false, true,  true,  true,  true, &CommandObject<CCMDFinishing3dToolpath>},
-    {"FitToWindow",               "CCMDFitToWindow",             false, true,  true,  true,  true, nullptr},
+    {"FitToWindow",               "CCMDFitToWindow",             false, true,  true,  true,  true, &CommandObject<CCMDFitToWindow>},
     {"GeomProps",                 "CCMDGeometryProps",           false, true,  true,  true,  true, nullptr},
     {"InspectToolpath",           "CCMDInspectToolpath",         false, true,  true,  true,  true, nullptr},
     {"ListTools",                 "CCMDListTools",               false, true,  true,  true,  true, nullptr},

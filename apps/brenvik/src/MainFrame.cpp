@@ -18,6 +18,7 @@
 #include "BuildInfo.h"
 #include "LeftPane.h"
 #include "MainFrameWindow.h"
+#include "MainMenus.h"
 #include "Preferences.h"
 #include "dlgPrefs.h"
 #include "RecentFiles.h"
@@ -160,6 +161,8 @@ void CMainFrame::BindHandlers()
     Bind(wxEVT_SET_FOCUS, &CMainFrame::OnSetFocus, this);
     Bind(bvEVT_RUN_COMMAND, &CMainFrame::OnRunCommand, this, ID_MAIN_FRAME);
     Bind(wxEVT_MENU, &CMainFrame::OnToggleZeroMarker, this, ID_TOGGLE_ZERO_MARKER);
+    Bind(wxEVT_MENU, &CMainFrame::OnMenu, this, kFirstMenuCommandId - 1, kLastMenuCommandId);
+    Bind(wxEVT_MENU, &CMainFrame::OnRecentFile, this, kFirstRecentFileId, kLastRecentFileId);
 }
 
 void CMainFrame::InstallAccelerators()
@@ -199,6 +202,8 @@ void CMainFrame::UpdateUndoMenu()
 }
 
 void CMainFrame::OnUndoChanged(CBrenvikDoc*) { UpdateUndoMenu(); }
+
+void CMainFrame::UpdateTitle() { SetTitle(GetVersionString()); }
 
 void CMainFrame::FocusView()
 {
@@ -275,6 +280,7 @@ void CMainFrame::AfterDocumentChange()
 {
     if (CBrenvikDoc* doc = GetController().GetDoc())
         doc->ClearUndo();
+    CreateMenus();
     if (CGLEngine* engine = GetGLEngine()) {
         engine->SetRenderController(MakeRenderStandard());
         FocusView();

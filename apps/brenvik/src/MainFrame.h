@@ -4,6 +4,7 @@
 // view operation done here or a named command handed to the controller.
 // GUI thread only, except RefreshView and ZoomAll.
 
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -20,6 +21,8 @@ class LeftPane;
 class RecentFiles;
 class bvRunCommandEvent;
 class GLView;
+class wxMenu;
+class wxMenuBar;
 
 // Window and menu ids the frame answers.
 enum MainFrameId {
@@ -67,6 +70,16 @@ public:
 
     void OnUndoChanged(CBrenvikDoc* doc) override;
 
+    // Rebuilds the menu bar from the registered commands and the document.
+    void CreateMenus();
+    // An item only for a registered, enabled command; its label leads back to the command.
+    void AddMenuItem(const wxString& label, const std::string& command, wxMenu* menu);
+    void UpdateMenuState(wxMenuBar* bar);
+    void UpdateTitle();
+    // Once, when the event loop runs: the update offer, the demo model and the
+    // first commands.
+    void OnFirstActivate();
+
 private:
     void BindHandlers();
     void InstallAccelerators();
@@ -91,17 +104,27 @@ private:
     void OnRunCommand(bvRunCommandEvent& event);
     void OnIdle(wxIdleEvent& event);
     void OnSetFocus(wxFocusEvent& event);
+    void OnMenu(wxCommandEvent& event);
+    void OnRecentFile(wxCommandEvent& event);
+    wxMenu* MakeRecentFilesMenu();
 
     GLView* view = nullptr;
     LeftPane* leftPane = nullptr;
     std::unique_ptr<RecentFiles> recentFiles;
     std::thread::id guiThread;
+    // Label key to command name, refilled by every rebuild.
+    std::map<std::string, std::string> menuCommands;
+    bool inMenu = false;
 };
 
 // The main window, made on the first call; later calls return it.
 CMainFrame* CreateMainFrame();
 // Null before CreateMainFrame and after the window is gone.
 CMainFrame* GetMainFrame();
+
+// Counts a start down towards the update offer: true when it is due, and the
+// counter then starts again for the next offer.
+bool UpdateOfferDue(int& counter);
 
 // The manual as a file address the browser opens.
 wxString ManualUrl();
