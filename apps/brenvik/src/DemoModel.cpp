@@ -12,7 +12,9 @@ constexpr char kDemoModelBase64[] =
 
 }  // namespace
 
-std::string DemoModelStl() { return bv::Base64Decode(std::string_view(kDemoModelBase64, sizeof kDemoModelBase64 - 1)); }
+std::string_view DemoModelBase64() { return std::string_view(kDemoModelBase64, sizeof kDemoModelBase64 - 1); }
+
+std::string DemoModelStl() { return bv::Base64Decode(DemoModelBase64()); }
 
 json_value DemoModelOpenArgs()
 {

@@ -36,6 +36,7 @@
 #include "camlib/MachineOpRegistry.h"
 #include "view/GLView.h"
 #include "command_fixtures.h"
+#include "recording_command.h"
 #include "gui/PopupMenus.h"
 #include "modal_hook.h"
 #include "app_test_support.h"
@@ -56,26 +57,6 @@
 #include "window_pixels.h"
 
 namespace {
-
-// A command that records the arguments of every run.
-// Stands in for the command of its name while it lives.
-struct Recorder : TestCommand {
-    explicit Recorder(std::string name, bool result = true)
-        : TestCommand(std::move(name), [this, result](TestCommand&, json_value& a) {
-              args.push_back(a);
-              return result;
-          })
-    {
-        replaced = ReplaceRegisteredCommand(this);
-    }
-    ~Recorder() override
-    {
-        if (replaced)
-            ReplaceRegisteredCommand(replaced);
-    }
-    std::vector<json_value> args;
-    CCAMCommand* replaced = nullptr;
-};
 
 struct NamedUndo : undo::bvUndo {
     std::wstring GetName() override { return L"step"; }
