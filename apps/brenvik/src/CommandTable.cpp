@@ -14,6 +14,7 @@
 #include "commands/CMDExtrude2D.h"
 #include "commands/CMDFeatureRecognition.h"
 #include "commands/CMDFinishing3dToolpath.h"
+#include "commands/CMDFitToWindow.h"
 #include "commands/CMDGeometryProps.h"
 #include "commands/CMDInspectToolpath.h"
 #include "commands/CMDListTools.h"
@@ -78,7 +79,7 @@ const CommandRow kRows[] = {
     {"facing_toolpath",           "CCMDFacingToolpath",          false, true,  true,  true,  true, nullptr},
     {"feature_recognition",       "CCMDFeatureRecognition",      false, true,  true,  true,  true, &CommandObject<CCMDFeatureRecognition>},
     {"finishing3d_toolpath",      "CCMDFinishing3dToolpath",     false, true,  true,  true,  true, &CommandObject<CCMDFinishing3dToolpath>},
-    {"FitToWindow",               "CCMDFitToWindow",             false, true,  true,  true,  true, nullptr},
+    {"FitToWindow",               "CCMDFitToWindow",             false, true,  true,  true,  true, &CommandObject<CCMDFitToWindow>},
     {"GeomProps",                 "CCMDGeometryProps",           false, true,  true,  true,  true, &CommandObject<CCMDGeometryProps>},
     {"InspectToolpath",           "CCMDInspectToolpath",         false, true,  true,  true,  true, &CommandObject<CCMDInspectToolpath>},
     {"ListTools",                 "CCMDListTools",               false, true,  true,  true,  true, &CommandObject<CCMDListTools>},
