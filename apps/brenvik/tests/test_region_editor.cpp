@@ -234,7 +234,14 @@ TEST_F(RegionEditor, ARectangleFromTwoCornersOnTheStockTop)
     Click(0, 0);
     Move(7, 3);
     ASSERT_TRUE(Editor().GetShapePreview());
-    Click(10, 5);
+    // The kind dialog comes back from the event queue, not from inside the mouse handler.
+    ViewMouseEvent second;
+    second.x = 10;
+    second.y = 5;
+    second.leftDown = true;
+    EXPECT_TRUE(Editor().OnMouse(second));
+    EXPECT_EQ(kindDialogs, 1);
+    PumpUntilIdle();
     ASSERT_EQ(job().GetMachineBoundary().size(), 1u);
     EXPECT_TRUE(SameOutline(job().GetMachineBoundary()[0],
                             {Point(0, 0, 20), Point(10, 0, 20), Point(10, 5, 20), Point(0, 5, 20)}));

@@ -11,6 +11,7 @@
 #include <wx/menu.h>
 #include <wx/uiaction.h>
 
+#include "AppFolders.h"
 #include "Brenvik.h"
 #include "commands/CMDDefineBoundary.h"
 #include "commands/RegionEditorHooks.h"
@@ -19,6 +20,7 @@
 #include "gui/PopupMenus.h"
 #include "job_setup_support.h"
 #include "modal_hook.h"
+#include "temp_dir.h"
 #include "ui_actions.h"
 #include "view_canvas_harness.h"
 #include "view/GLEngine.h"
@@ -230,6 +232,42 @@ TEST_F(RegionEditorGui, RegionsClickedOnTheRealViewThenDeletedUndoneAndEnded)
     EXPECT_EQ(job().GetMachineBoundary().size(), 2u);
     ASSERT_EQ(job().GetMachineExclusion().size(), 1u);
     EXPECT_EQ(job().GetMachineExclusion()[0].Size(), 4);
+}
+
+TEST(RegionTypeDialogGui, EightKindsWithTheirCodesAlsoWithoutPictures)
+{
+    TempDir empty;
+    std::filesystem::create_directories(empty.path() / "img");
+    const std::wstring appDir = GetAppDir();
+    SetAppDir((empty.path() / "").wstring());
+    const struct {
+        int id, code;
+        const char* tip;
+    } kinds[] = {{ID_REGION_CENTRE_RECT, 1, "Rectangle (Center, Corner)"},
+                 {ID_REGION_CORNER_RECT, 2, "Rectangle (Corner, Corner)"},
+                 {ID_REGION_CIRCLE, 3, "Circle (Center, Corner)"},
+                 {ID_REGION_POLYGON, 4, "Polygon"},
+                 {ID_EXCLUDE_CENTRE_RECT, 6, "Exclude Rectangle (Center, Corner)"},
+                 {ID_EXCLUDE_CORNER_RECT, 7, "Exclude Rectangle (Corner, Corner)"},
+                 {ID_EXCLUDE_CIRCLE, 8, "Exclude Circle (Center, Corner)"},
+                 {ID_EXCLUDE_POLYGON, 9, "Exclude Polygon"}};
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.tip);
+        ModalRecorder::Get().drive = [&](wxDialog* dialog) {
+            wxWindow* button = dialog->FindWindow(kind.id);
+            ASSERT_NE(button, nullptr);
+            EXPECT_EQ(button->GetToolTipText(), kind.tip);
+            ClickWindow(button);
+        };
+        RegionTypeActions actions{[] { return std::vector<std::wstring>(); }, [] {}, [](int) {}};
+        EXPECT_EQ(RunRegionTypeDialog(actions), kind.code);
+    }
+    // The close box is "Done".
+    ModalRecorder::Get().drive = [](wxDialog* dialog) { dialog->Close(); };
+    RegionTypeActions actions{[] { return std::vector<std::wstring>{L"Region 1"}; }, [] {}, [](int) {}};
+    EXPECT_EQ(RunRegionTypeDialog(actions), 0);
+    ModalRecorder::Get().Reset();
+    SetAppDir(appDir);
 }
 
 }  // namespace
