@@ -75,9 +75,13 @@ TEST_F(EditDeleteToolpath, EachKindQueuesItsCommandWithTheSameArguments)
     });
     ScriptedToolpath3dDialogs dialogs3d(false);
     dialogs3d.rough.answer = [&ranWith](RoughValues&) { return ranWith.push_back("rough dialog"), false; };
-    dialogs3d.waterline.answer = [&ranWith](WaterlineValues&) { return ranWith.push_back("waterline dialog"), false; };
+    dialogs3d.waterline.answer = [&ranWith](WaterlineValues&) {
+        return ranWith.push_back("waterline dialog"), false;
+    };
     dialogs3d.pencil.answer = [&ranWith](PencilValues&) { return ranWith.push_back("pencil dialog"), false; };
-    SetDialogScript<StockPrepRequest>([&ranWith](StockPrepRequest&) { return ranWith.push_back("stock dialog"), false; });
+    SetDialogScript<StockPrepRequest>([&ranWith](StockPrepRequest&) {
+        return ranWith.push_back("stock dialog"), false;
+    });
     SetContourDialogScript([&ranWith](ContourValues&) {
         ranWith.push_back("contour dialog");
         return static_cast<int>(wxID_CANCEL);

@@ -16,7 +16,8 @@ namespace {
 
 std::shared_ptr<CTool> Cutter(bool ball)
 {
-    auto tool = ball ? MakeBallMill(31, 6.0 / 25.4, 0.75, 0.25, 2.0, 2) : MakeEndMill(32, 6.0 / 25.4, 0.75, 0.25, 2.0, 2);
+    auto tool = ball ? MakeBallMill(31, 6.0 / 25.4, 0.75, 0.25, 2.0, 2)
+                     : MakeEndMill(32, 6.0 / 25.4, 0.75, 0.25, 2.0, 2);
     tool->SetRPM(12000);
     return tool;
 }
