@@ -11,19 +11,19 @@
 TEST(CommandRegistry, FindsByNameInAnyCaseAndKeepsTheFirstOfTwoCaseTwins)
 {
     const unsigned before = GetCommandCount();
-    TestCommand roughing("roughing_toolpath");
-    EXPECT_EQ(FindCommand("ROUGHING_TOOLPATH"), &roughing);
-    EXPECT_EQ(FindCommand("Roughing_Toolpath"), &roughing);
-    EXPECT_EQ(FindCommand("roughing"), nullptr);
+    TestCommand sample("sample_toolpath");
+    EXPECT_EQ(FindCommand("SAMPLE_TOOLPATH"), &sample);
+    EXPECT_EQ(FindCommand("Sample_Toolpath"), &sample);
+    EXPECT_EQ(FindCommand("sample"), nullptr);
     {
-        TestCommand twin("Roughing_TOOLPATH");
+        TestCommand twin("Sample_TOOLPATH");
         EXPECT_EQ(GetCommandCount(), before + 1);
-        EXPECT_EQ(FindCommand("roughing_toolpath"), &roughing);
+        EXPECT_EQ(FindCommand("sample_toolpath"), &sample);
     }
     // The refused twin's destructor must not take the first one's entry.
     EXPECT_EQ(GetCommandCount(), before + 1);
-    EXPECT_EQ(GetCommandAt(before), &roughing);
-    EXPECT_EQ(FindCommand("roughing_toolpath"), &roughing);
+    EXPECT_EQ(GetCommandAt(before), &sample);
+    EXPECT_EQ(FindCommand("sample_toolpath"), &sample);
 }
 
 TEST(CommandRegistry, LeavesTheRegistryWhenDestroyed)

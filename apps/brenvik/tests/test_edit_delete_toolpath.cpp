@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,7 +20,9 @@
 #include "camlib/bvOpStockEdgePrep.h"
 #include "camlib/bvOpWaterline.h"
 #include "command_fixtures.h"
-#include "operation_command_support.h"
+#include "commands/CMDStockPrepToolpath.h"
+#include "commands/CMDToolpathContour2.h"
+#include "toolpath3d_command_support.h"
 
 namespace {
 
@@ -70,6 +73,25 @@ TEST_F(EditDeleteToolpath, EachKindQueuesItsCommandWithTheSameArguments)
         ranWith.push_back("parallel dialog");
         return false;
     });
+    ScriptedToolpath3dDialogs dialogs3d(false);
+    dialogs3d.rough.answer = [&ranWith](RoughValues&) { return ranWith.push_back("rough dialog"), false; };
+    dialogs3d.waterline.answer = [&ranWith](WaterlineValues&) {
+        return ranWith.push_back("waterline dialog"), false;
+    };
+    dialogs3d.pencil.answer = [&ranWith](PencilValues&) { return ranWith.push_back("pencil dialog"), false; };
+    SetDialogScript<StockPrepRequest>([&ranWith](StockPrepRequest&) {
+        return ranWith.push_back("stock dialog"), false;
+    });
+    SetContourDialogScript([&ranWith](ContourValues&) {
+        ranWith.push_back("contour dialog");
+        return static_cast<int>(wxID_CANCEL);
+    });
+    const std::map<std::string, std::string> dialogOf = {
+        {"finishing3d_toolpath", "finish dialog"},  {"parallel_finish_toolpath", "parallel dialog"},
+        {"roughing_toolpath", "rough dialog"},       {"waterline_finish_toolpath", "waterline dialog"},
+        {"pencil_finish_toolpath", "pencil dialog"}, {"StockPrepToolpath", "stock dialog"},
+        {"toolpath_contour", "contour dialog"},      {"toolpath_pocket", "contour dialog"},
+    };
 
     for (const EditCase& c : cases) {
         SCOPED_TRACE(c.command);
@@ -80,11 +102,12 @@ TEST_F(EditDeleteToolpath, EachKindQueuesItsCommandWithTheSameArguments)
         EXPECT_EQ(CBrenvik::GetInstance().GetQueueLength(), 1u);
         CBrenvik::GetInstance().RunQueuedCommands();
         const std::string name = c.command;
-        const std::string expected = name == "finishing3d_toolpath"       ? "finish dialog"
-                                     : name == "parallel_finish_toolpath" ? "parallel dialog"
-                                                                          : name + " " + op->GetUUID();
+        const auto dialog = dialogOf.find(name);
+        const std::string expected = dialog != dialogOf.end() ? dialog->second : name + " " + op->GetUUID();
         EXPECT_EQ(ranWith, std::vector<std::string>{expected});
     }
+    SetDialogScript<StockPrepRequest>({});
+    SetContourDialogScript({});
 }
 
 TEST_F(EditDeleteToolpath, EditWithoutAUuidIsQuietAndAnUnknownOneIsReported)

@@ -89,7 +89,8 @@ TEST_F(StockPassDialogsGui, TheDefaultFacingRecordInBothUnits)
         std::vector<std::string> texts;
     };
     const Case cases[] = {
-        {true, {"No Tool Selected", "1000.0", "300.0", "10000", "50.0", "1.000", "0.000", "2.000", "All units are mm"}},
+        {true,
+         {"No Tool Selected", "1000.0", "300.0", "10000", "50.0", "1.000", "0.000", "2.000", "All units are mm"}},
         {false,
          {"No Tool Selected", "39.4", "11.8", "10000", "50.0", "0.0394", "0.0000", "0.0787", "All units are in inches"}},
     };

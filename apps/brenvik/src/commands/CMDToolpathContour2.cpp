@@ -59,7 +59,11 @@ FeedsAndSpeeds ClearingProposal(const MachineDefinition& machine, const Material
 
 void SetContourDialogScript(ContourDialogScript script) { Script() = std::move(script); }
 
-CCMDToolpathContour2::~CCMDToolpathContour2() = default;
+CCMDToolpathContour2::~CCMDToolpathContour2()
+{
+    // A picker destroyed while it is still held would report back into this object.
+    std::unique_ptr<ContourPicking> ending = std::move(picker);
+}
 
 bool CCMDToolpathContour2::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
 {
