@@ -1,4 +1,4 @@
-// bench_inspect FILE.stl [POST.con]
+// bench_inspect FILE.stl [POST.con] [STEPOVER_MM]
 //
 // The inspection's work without windows, phase by phase, on a binary STL
 // (millimetres): calculating a parallel finish and a cutout, the cancel
@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -105,8 +106,8 @@ std::shared_ptr<CTool> Tool(int number, double diameter)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: bench_inspect FILE.stl [POST.con]\n");
+    if (argc < 2 || argc > 4) {
+        std::fprintf(stderr, "usage: bench_inspect FILE.stl [POST.con] [STEPOVER_MM]\n");
         return 1;
     }
     std::size_t triangles = 0;
@@ -122,7 +123,9 @@ int main(int argc, char** argv)
     job.SetStock(job.GetStock()->FromBox(BoundingBox(box.min - Point(2, 2, 2), box.max + Point(2, 2, 0))));
     auto finish = std::make_shared<bvOpParallelFinish>();
     finish->SetTool(Tool(1, 3.175));
-    finish->SetStepover(Dimension::FromMM(0.5));
+    // A fine stepover gives the millions of moves the display must cope with.
+    const double stepover = argc == 4 ? std::atof(argv[3]) : 0.5;
+    finish->SetStepover(Dimension::FromMM(stepover > 0.01 ? stepover : 0.5));
     job.AddMachineOp(finish);
     auto cutout = std::make_shared<bvOp2D>();
     cutout->SetTool(Tool(2, 6.0));
@@ -158,7 +161,7 @@ int main(int argc, char** argv)
             moves += static_cast<long long>(line.Size());
     }
 
-    const std::wstring post = argc == 3 ? ToWide(argv[2]) : GetPostsDir() + L"LinuxCNC_mm.con";
+    const std::wstring post = argc >= 3 && argv[2][0] != '\0' ? ToWide(argv[2]) : GetPostsDir() + L"LinuxCNC_mm.con";
     const std::string out = (std::filesystem::temp_directory_path() / "bench_inspect.ngc").string();
     CPostOutput output(SaveArcTolerance(job));
     if (!output.Load(post) || !output.Open(ToWide(out))) {
