@@ -11,7 +11,7 @@
 #include "BrenvikAppLanguage.h"
 #include "BrenvikAppLog.h"
 #include "CommandLine.h"
-#include "MainFrame.h"
+#include "MainWindowStartup.h"
 #include "Registrations.h"
 
 BrenvikApp::~BrenvikApp() { StopLog(); }
@@ -47,12 +47,14 @@ bool BrenvikApp::OnInit()
     // Kept for the life of the process.
     LoadInterfaceLanguage(userDir);
 
-    CMainFrame* frame = CreateMainFrame();
-    frame->SetSize(wxSize(1024, 800));
-    frame->UpdateSetupPanel();
-    frame->UpdateToolpathList();
-    frame->Show();
+    BringUpMainWindow();
     return true;
+}
+
+int BrenvikApp::OnExit()
+{
+    SaveAtExit();
+    return wxApp::OnExit();
 }
 
 bool BrenvikApp::SelfChecksPass() { return StartupChecksPass(); }

@@ -7,6 +7,8 @@ class BrenvikApp : public wxApp
 public:
     ~BrenvikApp() override;
     bool OnInit() override;
+    // Keeps the settings and the tools.
+    int OnExit() override;
     // An exception that leaves an event handler is shown in the "Error" box and
     // the program goes on, as for a failed command.
     bool OnExceptionInMainLoop() override;

@@ -63,6 +63,8 @@ CCommandGuard::CCommandGuard(CCAMCommand* command) : command(command) { command-
 
 CCommandGuard::~CCommandGuard()
 {
+    if (!command)
+        return;
     try {
         command->EndCommand();
     } catch (...) {

@@ -74,6 +74,9 @@ class CCommandGuard {
 public:
     explicit CCommandGuard(CCAMCommand* command);
     ~CCommandGuard();
+    // For a command that stays running after Run (behind a modeless window):
+    // from here on the command ends itself.
+    void KeepRunning() { command = nullptr; }
     CCommandGuard(const CCommandGuard&) = delete;
     CCommandGuard& operator=(const CCommandGuard&) = delete;
 

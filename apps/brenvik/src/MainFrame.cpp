@@ -18,16 +18,23 @@
 #include "BuildInfo.h"
 #include "LeftPane.h"
 #include "MainFrameWindow.h"
+#include "MainMenus.h"
 #include "Preferences.h"
 #include "dlgPrefs.h"
 #include "RecentFiles.h"
 #include "RunCommandEvent.h"
+#include "ViewSwitchHooks.h"
+#include "commands/CMDOpen.h"
+#include "commands/CommandView.h"
+#include "gui/ResourceTexture.h"
 #include "brenvik/BrenvikDoc.h"
 #include "brenvik/Geometry.h"
 #include "bv/dpi_scale.h"
 #include "bv/platform/ShellOpen.h"
 #include "bv/str.h"
 #include "view/GLEngine.h"
+#include "view/GLView.h"
+#include "view/RenderController.h"
 #include "view/SceneDrawing.h"
 #include "view/UICallback.h"
 
@@ -39,21 +46,10 @@ CMainFrame*& TheMainFrame()
     return frame;
 }
 
-// The one place that makes the 3-D view. Until the view canvas with its own
-// engine exists this is a plain OpenGL window that clears to the background.
-wxGLCanvas* MakeViewWindow(wxWindow* parent, const wxGLAttributes& display, const wxGLContextAttrs&)
+// The one place that makes the 3-D view; the canvas owns the engine and the context.
+GLView* MakeViewWindow(wxWindow* parent, const wxGLAttributes& display, const wxGLContextAttrs& contextAttrs)
 {
-    return new wxGLCanvas(parent, display, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "bvGLCanvas");
-}
-
-// Opens a file the way the Open command's plain open does: it picks the
-// reader by the file's extension and queues it.
-bool OpenFileWithOpenCommand(const std::wstring& path)
-{
-    json_value args = json_value::Object();
-    args["filename"].SetString(path);
-    args["append"].SetBool(false);
-    return GetController().RunCommand("Open", args);
+    return new GLView(parent, display, contextAttrs, "bvGLCanvas");
 }
 
 class file_drop : public wxFileDropTarget {
@@ -96,20 +92,10 @@ CMainFrame::CMainFrame(wxWindow* parent, const wxString& title, const wxPoint& p
     contextAttrs.EndList();
     if (!wxGLCanvas::IsDisplaySupported(display))
         spdlog::error("The requested OpenGL attributes are not supported");
-    engine = std::make_unique<CGLEngine>();
-    engine->SetRedrawHandler([this] { RefreshView(); });
     view = MakeViewWindow(this, display, contextAttrs);
+    view->GetEngine()->SetRedrawHandler([this] { RefreshView(); });
+    view->GetEngine()->SetDocumentSource([] { return GetController().GetDoc(); });
     view->SetDropTarget(new file_drop);
-    view->Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
-        wxPaintDC dc(view);
-        if (!context)
-            context = std::make_unique<wxGLContext>(view);
-        view->SetCurrent(*context);
-        glClearColor(0.85f, 0.87f, 0.9f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        view->SwapBuffers();
-    });
-    view->Bind(wxEVT_MENU, [this](wxCommandEvent&) { FitViewToDocument(); }, ID_SAVE_JOB);
 
     InstallAccelerators();
     SetMinSize(wxSize(700, 700));
@@ -118,10 +104,13 @@ CMainFrame::CMainFrame(wxWindow* parent, const wxString& title, const wxPoint& p
                             wxTAB_TRAVERSAL);
     SetMainWindowHook(this);
     SetMainFrameWindow(this);
+    InstallViewSeams();
 }
 
 CMainFrame::~CMainFrame()
 {
+    // The canvas and its engine go with the child windows, after this body.
+    RemoveViewSeams();
     if (GetMainWindowHook() == this)
         SetMainWindowHook(nullptr);
     if (GetMainFrameWindow() == this)
@@ -129,6 +118,26 @@ CMainFrame::~CMainFrame()
     // Nothing may reach a window that is gone.
     if (TheMainFrame() == this)
         TheMainFrame() = nullptr;
+}
+
+void CMainFrame::InstallViewSeams()
+{
+    SetImportWindow(this);
+    CGLEngine* engine = view->GetEngine();
+    SetCommandViewEngine(engine);
+    SetViewSwitchHooks({[](bool full) { SetShowFullProgramZero(full); }, [this] { RefreshView(); }});
+    SetRibbonLightingSwitch([engine](bool on) { engine->SetLighting(on); });
+}
+
+void CMainFrame::RemoveViewSeams()
+{
+    if (&GetImportWindow() == this)
+        SetImportWindow(nullptr);
+    if (view && GetCommandViewEngine() == view->GetEngine()) {
+        SetCommandViewEngine(nullptr);
+        SetViewSwitchHooks({});
+        SetRibbonLightingSwitch({});
+    }
 }
 
 void CMainFrame::BindHandlers()
@@ -139,7 +148,7 @@ void CMainFrame::BindHandlers()
     Bind(wxEVT_MENU, &CMainFrame::OnUndo, this, wxID_UNDO);
     Bind(wxEVT_MENU, &CMainFrame::OnSaveJob, this, ID_SAVE_JOB);
     Bind(wxEVT_MENU, &CMainFrame::OnViewAbove, this, ID_VIEW_ABOVE);
-    Bind(wxEVT_MENU, &CMainFrame::RefreshAndZoomAll, this, ID_FIT_TO_WINDOW);
+    Bind(wxEVT_MENU, &CMainFrame::OnRefreshAndZoomAll, this, ID_FIT_TO_WINDOW);
     Bind(wxEVT_MENU, &CMainFrame::OnRefreshView, this, ID_MAIN_FRAME);
     Bind(wxEVT_MENU, &CMainFrame::OnPreferences, this, wxID_PREFERENCES);
     Bind(wxEVT_MENU, &CMainFrame::OnAbout, this, wxID_ABOUT);
@@ -152,6 +161,8 @@ void CMainFrame::BindHandlers()
     Bind(wxEVT_SET_FOCUS, &CMainFrame::OnSetFocus, this);
     Bind(bvEVT_RUN_COMMAND, &CMainFrame::OnRunCommand, this, ID_MAIN_FRAME);
     Bind(wxEVT_MENU, &CMainFrame::OnToggleZeroMarker, this, ID_TOGGLE_ZERO_MARKER);
+    Bind(wxEVT_MENU, &CMainFrame::OnMenu, this, kFirstMenuCommandId - 1, kLastMenuCommandId);
+    Bind(wxEVT_MENU, &CMainFrame::OnRecentFile, this, kFirstRecentFileId, kLastRecentFileId);
 }
 
 void CMainFrame::InstallAccelerators()
@@ -192,6 +203,8 @@ void CMainFrame::UpdateUndoMenu()
 
 void CMainFrame::OnUndoChanged(CBrenvikDoc*) { UpdateUndoMenu(); }
 
+void CMainFrame::UpdateTitle() { SetTitle(GetVersionString()); }
+
 void CMainFrame::FocusView()
 {
     if (view)
@@ -231,8 +244,9 @@ void CMainFrame::RefreshView()
     }
     if (!view)
         return;
-    view->Refresh(true);
-    view->Update();
+    // Asked for, so the canvas paints now even while the window is not active.
+    view->RequestRedraw();
+    view->RefreshNow();
 }
 
 void CMainFrame::ZoomAll()
@@ -244,32 +258,43 @@ void CMainFrame::ZoomAll()
     // The fit waits behind the events already pending, so a size change queued
     // before it is measured first.
     if (view)
-        view->GetEventHandler()->QueueEvent(new wxCommandEvent(wxEVT_MENU, ID_SAVE_JOB));
+        view->QueueZoomAll();
 }
 
-void CMainFrame::RefreshAndZoomAll(wxCommandEvent&)
+void CMainFrame::RefreshAndZoomAll()
 {
     RefreshView();
-    FitViewToDocument();
+    if (!view)
+        return;
+    // A canvas not yet painted has not told the engine its size.
+    const wxSize size = view->GetClientSize();
+    view->GetEngine()->Resize(size.x, size.y);
+    view->ZoomAll();
 }
+
+void CMainFrame::OnRefreshAndZoomAll(wxCommandEvent&) { RefreshAndZoomAll(); }
 
 void CMainFrame::OnRefreshView(wxCommandEvent&) { RefreshView(); }
 
-void CMainFrame::FitViewToDocument()
+void CMainFrame::AfterDocumentChange()
 {
-    CBrenvikDoc* doc = GetController().GetDoc();
-    auto model = doc ? doc->GetGeometry() : nullptr;
-    if (!view || !model || !context)
-        return;
-    const BoundingBox box = model->GetBoundingBox(false);
-    if (!box.IsValid())
-        return;
-    view->SetCurrent(*context);
-    const wxSize size = view->GetClientSize();
-    engine->Resize(size.x, size.y);
-    engine->ZoomToBox(box.min, box.max);
-    RefreshView();
+    if (CBrenvikDoc* doc = GetController().GetDoc())
+        doc->ClearUndo();
+    CreateMenus();
+    if (CGLEngine* engine = GetGLEngine()) {
+        engine->SetRenderController(MakeRenderStandard());
+        FocusView();
+        engine->SetIsoView();
+    }
+    RefreshAndZoomAll();
+    // Once the events the new content caused are handled, the fit is measured again.
+    CallAfter([this] {
+        ZoomAll();
+        RefreshView();
+    });
 }
+
+CGLEngine* CMainFrame::GetGLEngine() const { return view ? view->GetEngine() : nullptr; }
 
 void CMainFrame::AddRecentFile(const std::wstring& path)
 {
@@ -315,6 +340,7 @@ void CMainFrame::OnClose(wxCloseEvent& event)
     GetPrefs().SetInt("WindowSizeY", size.y);
     // Commands refresh the window while they end; from here on there is none.
     SetMainWindowHook(nullptr);
+    RemoveViewSeams();
     event.Skip();
 }
 
@@ -389,7 +415,8 @@ void CMainFrame::OnViewAbove(wxCommandEvent&)
         GetEventHandler()->QueueEvent(new wxCommandEvent(wxEVT_MENU, ID_VIEW_ABOVE));
         return;
     }
-    engine->ResetView();
+    if (CGLEngine* engine = GetGLEngine())
+        engine->ResetView();
     ZoomAll();
     if (view)
         view->Refresh(true);
@@ -406,6 +433,9 @@ void CMainFrame::OnViewDirection(wxCommandEvent& event)
         return;
     const int index = event.GetId() - ID_VIEW_DIRECTION_FIRST;
     if (index < 0 || index > ID_VIEW_DIRECTION_LAST - ID_VIEW_DIRECTION_FIRST)
+        return;
+    CGLEngine* engine = GetGLEngine();
+    if (!engine)
         return;
     engine->SetPan(box.GetCenter());
     engine->SetRotation(kViewDirections[index].spin, kViewDirections[index].tilt);
@@ -424,7 +454,8 @@ void CMainFrame::OnToggleZeroMarker(wxCommandEvent&)
 
 void CMainFrame::OnChar(wxKeyEvent& event)
 {
-    if (UICallback* hook = engine->GetUICallback(); hook && hook->OnKey(event, true))
+    CGLEngine* engine = GetGLEngine();
+    if (UICallback* hook = engine ? engine->GetUICallback() : nullptr; hook && hook->OnKey(event, true))
         return;
     if (IsArrowKey(event.GetKeyCode()))
         return;
@@ -446,7 +477,7 @@ bool OpenDroppedFiles(const wxArrayString& files)
 {
     if (files.empty())
         return true;
-    const bool opened = OpenFileWithOpenCommand(files[0].ToStdWstring());
+    const bool opened = GetOpenCommand().OpenFile(files[0].ToStdWstring());
     if (!opened)
         wxMessageBox(wxGetTranslation("Couldn't Open File."), wxGetTranslation("Error"), wxOK, GetMainFrame());
     if (CMainFrame* frame = GetMainFrame())

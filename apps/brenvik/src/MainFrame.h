@@ -4,6 +4,7 @@
 // view operation done here or a named command handed to the controller.
 // GUI thread only, except RefreshView and ZoomAll.
 
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -11,6 +12,7 @@
 #include <wx/frame.h>
 
 #include "MainWindowHook.h"
+#include "commands/ImportWindow.h"
 #include "brenvik/EventWatcher.h"
 #include "bv/json.h"
 
@@ -18,8 +20,9 @@ class CGLEngine;
 class LeftPane;
 class RecentFiles;
 class bvRunCommandEvent;
-class wxGLCanvas;
-class wxGLContext;
+class GLView;
+class wxMenu;
+class wxMenuBar;
 
 // Window and menu ids the frame answers.
 enum MainFrameId {
@@ -34,13 +37,13 @@ enum MainFrameId {
     ID_LEFT_PANE = 10000,
 };
 
-class CMainFrame : public wxFrame, public CEventWatcher, public MainWindowHook {
+class CMainFrame : public wxFrame, public CEventWatcher, public MainWindowHook, public ImportWindow {
 public:
     CMainFrame(wxWindow* parent, const wxString& title, const wxPoint& pos, const wxSize& size, long style);
     ~CMainFrame() override;
 
-    CGLEngine* GetGLEngine() const { return engine.get(); }
-    wxGLCanvas* GetView() const { return view; }
+    CGLEngine* GetGLEngine() const;
+    GLView* GetView() const { return view; }
     LeftPane* GetLeftPane() const { return leftPane; }
     RecentFiles& GetRecentFiles() { return *recentFiles; }
 
@@ -55,18 +58,33 @@ public:
     void PostRunCommand(const std::string& name);
     void PostRunCommand(const std::string& name, const json_value& args);
     // Any thread: off the GUI thread they only post an event.
-    void RefreshView();
-    void ZoomAll();
-    void RefreshAndZoomAll(wxCommandEvent& event);
+    void RefreshView() override;
+    void ZoomAll() override;
+    // Redraws and fits at once; GUI thread.
+    void RefreshAndZoomAll();
     // Ignores an empty path; the list keeps absolute paths.
-    void AddRecentFile(const std::wstring& path);
+    void AddRecentFile(const std::wstring& path) override;
+    // What follows a new model or job in the document: no undo across it, and
+    // the default view fitted to the new content.
+    void AfterDocumentChange() override;
 
     void OnUndoChanged(CBrenvikDoc* doc) override;
+
+    // Rebuilds the menu bar from the registered commands and the document.
+    void CreateMenus();
+    // An item only for a registered, enabled command; its label leads back to the command.
+    void AddMenuItem(const wxString& label, const std::string& command, wxMenu* menu);
+    void UpdateMenuState(wxMenuBar* bar);
+    void UpdateTitle();
+    // Once, when the event loop runs: the update offer, the demo model and the
+    // first commands.
+    void OnFirstActivate();
 
 private:
     void BindHandlers();
     void InstallAccelerators();
-    void FitViewToDocument();
+    void InstallViewSeams();
+    void RemoveViewSeams();
 
     void OnSize(wxSizeEvent& event);
     void OnClose(wxCloseEvent& event);
@@ -76,6 +94,7 @@ private:
     void OnSaveJob(wxCommandEvent& event);
     void OnViewAbove(wxCommandEvent& event);
     void OnRefreshView(wxCommandEvent& event);
+    void OnRefreshAndZoomAll(wxCommandEvent& event);
     void OnPreferences(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);
     void OnChar(wxKeyEvent& event);
@@ -85,19 +104,27 @@ private:
     void OnRunCommand(bvRunCommandEvent& event);
     void OnIdle(wxIdleEvent& event);
     void OnSetFocus(wxFocusEvent& event);
+    void OnMenu(wxCommandEvent& event);
+    void OnRecentFile(wxCommandEvent& event);
+    wxMenu* MakeRecentFilesMenu();
 
-    wxGLCanvas* view = nullptr;
+    GLView* view = nullptr;
     LeftPane* leftPane = nullptr;
-    std::unique_ptr<CGLEngine> engine;
-    std::unique_ptr<wxGLContext> context;
     std::unique_ptr<RecentFiles> recentFiles;
     std::thread::id guiThread;
+    // Label key to command name, refilled by every rebuild.
+    std::map<std::string, std::string> menuCommands;
+    bool inMenu = false;
 };
 
 // The main window, made on the first call; later calls return it.
 CMainFrame* CreateMainFrame();
 // Null before CreateMainFrame and after the window is gone.
 CMainFrame* GetMainFrame();
+
+// Counts a start down towards the update offer: true when it is due, and the
+// counter then starts again for the next offer.
+bool UpdateOfferDue(int& counter);
 
 // The manual as a file address the browser opens.
 wxString ManualUrl();

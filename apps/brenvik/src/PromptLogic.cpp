@@ -31,6 +31,21 @@ std::string LeadingNumberText(const std::wstring& text)
 
 double Clamped(double value, double min, double max) { return min == max ? value : std::clamp(value, min, max); }
 
+// +1 or -1 for a number too large to hold (1e999, -1e999), else 0.
+int HugeNumberSign(const std::wstring& text)
+{
+    const std::string digits = LeadingNumberText(text);
+    double read = 0;
+    const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), read,
+                                        std::chars_format::general);
+    if (result.ec != std::errc::result_out_of_range)
+        return 0;
+    const std::size_t e = digits.find_first_of("eE");
+    if (e != std::string::npos && e + 1 < digits.size() && digits[e + 1] == '-')
+        return 0;  // too small to hold: no number either
+    return digits[0] == '-' ? -1 : 1;
+}
+
 }  // namespace
 
 bool ReadLeadingNumber(const std::wstring& text, double& value)
@@ -102,6 +117,8 @@ LengthPrompt MakeLengthPrompt(const std::wstring& prompt, double valueInUnit, bo
 double ReadLength(const LengthPrompt& prompt, const std::wstring& entered)
 {
     double number = prompt.shown;
-    ReadLeadingNumber(entered, number);
+    // An entry too large to hold is as large as any: it goes to the limit, never to infinity.
+    if (!ReadLeadingNumber(entered, number) && prompt.min != prompt.max && HugeNumberSign(entered) != 0)
+        number = HugeNumberSign(entered) > 0 ? prompt.max : prompt.min;
     return Clamped(number, prompt.min, prompt.max);
 }

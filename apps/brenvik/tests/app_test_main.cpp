@@ -37,6 +37,8 @@ namespace {
 class TestApp : public BrenvikApp {
 public:
     bool OnInit() override { return true; }
+    // The tests keep their own settings and tools.
+    int OnExit() override { return wxApp::OnExit(); }
 };
 
 void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg)

@@ -1,5 +1,7 @@
 #include "app_test_support.h"
 
+#include "Brenvik.h"
+
 #include "bv/dimension.h"
 #include "camlib/GuiPlatform.h"
 
@@ -15,6 +17,8 @@ bool ScriptedPlatform::GetDimension(std::wstring prompt, Dimension& value, doubl
                                     double maxInch)
 {
     dimensionsAsked.push_back({prompt, value, minMM, maxMM, minInch, maxInch});
+    if (realDimensionPrompt)
+        return CBrenvik::GetInstance().GetDimension(prompt, value, minMM, maxMM, minInch, maxInch);
     shown.push_back({prompt, L"", true});
     if (dimensionAnswers.empty())
         return false;

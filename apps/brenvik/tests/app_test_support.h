@@ -31,6 +31,23 @@ public:
         double minMM, maxMM, minInch, maxInch;
     };
     std::vector<DimensionAsked> dimensionsAsked;
+    // When set, GetDimension is the controller's real prompt (recorded all the same).
+    bool realDimensionPrompt = false;
+    // For GetText: each answer replaces the text (OK); an empty script cancels.
+    std::deque<std::wstring> textAnswers;
+    struct TextAsked {
+        std::wstring prompt, initial;
+    };
+    std::vector<TextAsked> textsAsked;
+    bool GetText(std::wstring prompt, std::wstring& text) override
+    {
+        textsAsked.push_back({prompt, text});
+        if (textAnswers.empty())
+            return false;
+        text = textAnswers.front();
+        textAnswers.pop_front();
+        return true;
+    }
 
     // Recorded under the controller's title.
     void Error(std::wstring message) override { shown.push_back({message, L"Error", false}); }
@@ -62,6 +79,9 @@ protected:
         ScriptedPlatform::Get().answers.clear();
         ScriptedPlatform::Get().dimensionAnswers.clear();
         ScriptedPlatform::Get().dimensionsAsked.clear();
+        ScriptedPlatform::Get().realDimensionPrompt = false;
+        ScriptedPlatform::Get().textAnswers.clear();
+        ScriptedPlatform::Get().textsAsked.clear();
     }
     void TearDown() override { SetPrefs(nullptr); }
 

@@ -88,7 +88,9 @@ protected:
 
     static void ForgetDefaults()
     {
-        for (const char* key : {"compositeFinishDefaults", "parallelFinishDefaults"})
+        for (const char* key : {"compositeFinishDefaults", "parallelFinishDefaults", "roughDefaults", "waterlineFinishDefaults",
+                                "pencilFinishDefaults", "stockEdgePrepDefaults", "faceDefaults", "contourDefaults",
+                                "pocketDefaults"})
             CBrenvik::GetPrefs().SetModified().RemoveMember(key);
     }
     static const json_value& StoredDefaults(const char* key)

@@ -26,6 +26,13 @@ struct DialogResource {
 };
 
 const std::vector<DialogResource> kExpected = {
+    {"ID_DLGDEFINESTOCK2",
+     {{"idXSize", "wxTextCtrl"},       {"idYSize", "wxTextCtrl"},        {"idZSize", "wxTextCtrl"},
+      {"idLeftMargin", "wxTextCtrl"},  {"idRightMargin", "wxTextCtrl"},  {"idFrontMargin", "wxTextCtrl"},
+      {"idBackMargin", "wxTextCtrl"},  {"idBottomMargin", "wxTextCtrl"}, {"idTopMargin", "wxTextCtrl"},
+      {"idFixedStock", "wxCheckBox"},  {"idCenterX", "wxButton"},        {"idCenterY", "wxButton"},
+      {"idCenterZ", "wxButton"},       {"idFitGeometry", "wxButton"},    {"wxID_OK", "wxButton"},
+      {"wxID_CANCEL", "wxButton"},     {"idUnitsText", "wxStaticText"}}},
     {"SELECT_CONTOURS",
      {{"idList", "wxCheckListBox"},
       {"idFlip", "wxButton"},

@@ -15,6 +15,7 @@
 #include "camlib/bvOpFinish.h"
 #include "camlib/bvOpParallelFinish.h"
 #include "dialog_driver.h"
+#include "dialog_screenshot.h"
 #include "modal_hook.h"
 #include "operation_command_support.h"
 #include "ui_actions.h"
@@ -28,21 +29,6 @@ void Type(wxDialog* dialog, const char* name, const std::string& text)
     wxTextCtrl* field = Text(dialog, name);
     ASSERT_NE(field, nullptr) << name;
     field->ChangeValue(text);
-}
-
-// Kept beside the test program for people to look at.
-void KeepScreenshot(wxDialog* dialog, const std::string& name)
-{
-    WaitUntilShown(dialog);
-    PumpUntilIdle();
-    wxClientDC screen(dialog);
-    const wxSize size = dialog->GetClientSize();
-    wxBitmap bitmap(size.x, size.y);
-    wxMemoryDC memory(bitmap);
-    memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
-    memory.SelectObject(wxNullBitmap);
-    std::filesystem::create_directories("screenshots");
-    bitmap.SaveFile("screenshots/" + name + ".png", wxBITMAP_TYPE_PNG);
 }
 
 class FinishingDialogsGui : public OperationCommandTest {
@@ -69,7 +55,7 @@ TEST_F(FinishingDialogsGui, FinishDialogRefusesAFeedThenStoresTheTypedValues)
         std::wstring refusedSelection;
         ModalRecorder::Get().drive = [&](wxDialog* dialog) {
             if (!mm)
-                KeepScreenshot(dialog, "finish_3d_dialog_inches");
+                KeepDialogScreenshot(dialog, "finish_3d_dialog_inches");
             Type(dialog, "idFeedrate", "0.01");
             Type(dialog, "idPlungeRate", mm ? "250" : "10");
             Type(dialog, "idAngle", "30");
@@ -116,7 +102,7 @@ TEST_F(FinishingDialogsGui, ParallelDialogEnablesTheAngleWithItsCheckBox)
     bool enabledBefore = true, enabledAfter = false;
     std::string angleShown;
     ModalRecorder::Get().drive = [&](wxDialog* dialog) {
-        KeepScreenshot(dialog, "parallel_finish_dialog_inches");
+        KeepDialogScreenshot(dialog, "parallel_finish_dialog_inches");
         wxTextCtrl* angle = Text(dialog, "idAngle");
         enabledBefore = angle->IsEnabled();
         angleShown = angle->GetValue().utf8_string();

@@ -26,6 +26,7 @@
 #include "LeftPane.h"
 #include "MainFrame.h"
 #include "PreferenceStore.h"
+#include "RecentFiles.h"
 #include "brenvik/ReliefModel.h"
 #include "bv/dpi_scale.h"
 #include "bv/platform/ShellOpen.h"
@@ -33,34 +34,36 @@
 #include "camlib/CamSetup.h"
 #include "camlib/MachineOp.h"
 #include "camlib/MachineOpRegistry.h"
+#include "view/GLView.h"
 #include "command_fixtures.h"
+#include "recording_command.h"
 #include "gui/PopupMenus.h"
 #include "modal_hook.h"
 #include "app_test_support.h"
 #include "ui_actions.h"
 #include "view/GLEngine.h"
 #include "view/UICallback.h"
+#include "ViewSwitchHooks.h"
+#include "brenvik/Undo.h"
+#include "bv/str.h"
+#include "commands/CommandView.h"
+#include "commands/ImportWindow.h"
+#include "gui/ResourceTexture.h"
+#include "stl_fixtures.h"
+#include "temp_dir.h"
+#include "view/GLLayer.h"
+#include "view/RenderController.h"
+#include "view/SceneDrawing.h"
+#include "window_pixels.h"
 
 namespace {
 
-// A command that records the arguments of every run.
-// Stands in for the command of its name while it lives.
-struct Recorder : TestCommand {
-    explicit Recorder(std::string name, bool result = true)
-        : TestCommand(std::move(name), [this, result](TestCommand&, json_value& a) {
-              args.push_back(a);
-              return result;
-          })
-    {
-        replaced = ReplaceRegisteredCommand(this);
-    }
-    ~Recorder() override
-    {
-        if (replaced)
-            ReplaceRegisteredCommand(replaced);
-    }
-    std::vector<json_value> args;
-    CCAMCommand* replaced = nullptr;
+struct NamedUndo : undo::bvUndo {
+    std::wstring GetName() override { return L"step"; }
+    void SetName(std::wstring) override {}
+    bool CanUndo() override { return true; }
+    bool Undo() override { return true; }
+    bool CanRedo() override { return false; }
 };
 
 struct ClosingCommand : TestCommand {
@@ -211,7 +214,23 @@ TEST_F(MainFrameGui, AcceleratorsTurnTheViewSaveAndUndo)
     PressKey('2', wxMOD_CONTROL);
     ASSERT_TRUE(WaitFor([&] { return engine.GetCamera().tilt == 180; }));
     EXPECT_EQ(engine.GetCamera().spin, 0);
+
+    // The direction pans onto the model's centre; the fit of model and stock follows
+    // from the event loop and brings their common centre to the middle of the view.
+    engine.SetRotation(10, 20);
+    SendMenu(ID_VIEW_DIRECTION_FIRST + 1);
     ExpectPoint(engine.GetCamera().pan, Point(20, 10, 5));
+    BoundingBox fitted = doc().GetJob()->GetStock()->GetBoundingBox();
+    fitted.Extend(Point(0, 0, 0));
+    fitted.Extend(Point(40, 20, 10));
+    const Point centre = (fitted.min + fitted.max) / 2.0;
+    ASSERT_NE(centre, Point(20, 10, 5)) << "the stock must move the centre for the check to tell";
+    int width = 0, height = 0;
+    engine.GetSize(width, height);
+    EXPECT_TRUE(WaitFor([&] {
+        const Pointf p = engine.Project(Pointf(centre));
+        return std::abs(p.x - width / 2.0) < 1 && std::abs(p.y - height / 2.0) < 1;
+    })) << "fitted";
 
     PressKey('S', wxMOD_CONTROL);
     EXPECT_TRUE(WaitFor([&] { return save.runs == 1; })) << "Ctrl+S posts SaveJob";
@@ -302,6 +321,8 @@ TEST_F(MainFrameGui, AboutShowsTheVersionAndOpensTheDataFolderThroughTheOpener)
         opened.push_back(arg);
         return true;
     });
+    // Start-up makes the folder; the opener is only asked for one that exists.
+    CreateFolderIfMissing(GetUserDataDir(), 0700);
     ModalRecorder::Get().answers = {wxID_YES, wxID_NO};
     SendMenu(wxID_ABOUT);
     EXPECT_TRUE(opened.empty()) << "Ok only closes";
@@ -514,30 +535,110 @@ TEST_F(MainFrameGui, DroppedFilesOpenTheFirstOnlyAndAFailureIsShown)
     auto* target = dynamic_cast<wxFileDropTarget*>(frame->GetDropTarget());
     ASSERT_NE(target, nullptr);
     ASSERT_NE(dynamic_cast<wxFileDropTarget*>(frame->GetView()->GetDropTarget()), nullptr);
-    {
-        Recorder open("Open");
-        EXPECT_TRUE(target->OnDropFiles(0, 0, wxArrayString()));
-        EXPECT_EQ(open.runs, 0);
-        wxArrayString files;
-        files.Add("/tmp/one.stl");
-        files.Add("/tmp/two.stl");
-        files.Add("/tmp/three.stl");
-        EXPECT_TRUE(target->OnDropFiles(5, 5, files));
-        ASSERT_EQ(open.args.size(), 1u);
-        EXPECT_EQ(Text(open.args[0], "filename"), "/tmp/one.stl");
-        bool append = true;
-        open.args[0].Get("append").GetBool(append);
-        EXPECT_FALSE(append);
-        EXPECT_TRUE(ModalRecorder::Get().shown.empty());
-    }
-    Recorder failing("Open", false);
+    TempDir dir;
+    Recorder import("open_stl_file");
+    EXPECT_TRUE(target->OnDropFiles(0, 0, wxArrayString()));
+    PumpUntilIdle();
+    EXPECT_EQ(import.runs, 0);
+
     wxArrayString files;
-    files.Add("/tmp/bad.stl");
-    EXPECT_FALSE(target->OnDropFiles(5, 5, files));
+    for (const char* name : {"one.stl", "two.stl", "three.stl"})
+        files.Add(wxString::FromUTF8(dir.Write(name, BinaryStl(BoxRecords(1, 1, 1)))));
+    EXPECT_TRUE(target->OnDropFiles(5, 5, files));
+    ASSERT_TRUE(WaitFor([&] { return import.runs == 1; }));
+    PumpUntilIdle();
+    ASSERT_EQ(import.args.size(), 1u) << "the first file only";
+    EXPECT_EQ(Text(import.args[0], "filename"), files[0].utf8_string());
+    EXPECT_FALSE(import.args[0].HasMember("replace")) << "a plain open";
+    EXPECT_TRUE(ModalRecorder::Get().shown.empty());
+
+    wxArrayString missing;
+    missing.Add(wxString::FromUTF8((dir.path() / "gone.stl").string()));
+    EXPECT_FALSE(target->OnDropFiles(5, 5, missing));
     ASSERT_EQ(ModalRecorder::Get().shown.size(), 1u);
     EXPECT_EQ(ModalRecorder::Get().shown[0].message, L"Couldn't Open File.");
     EXPECT_EQ(ModalRecorder::Get().shown[0].caption, L"Error");
     EXPECT_EQ(ModalRecorder::Get().shown[0].parent, frame);
+}
+
+TEST_F(MainFrameGui, AnOpenedModelIsListedShownObliquelyAndFitted)
+{
+    EXPECT_EQ(&GetImportWindow(), frame);
+    TempDir dir;
+    const std::string path = dir.Write("box.stl", BinaryStl(BoxRecords(30, 20, 10)));
+    doc().PushUndo(std::make_shared<NamedUndo>());
+    CGLEngine& engine = *frame->GetGLEngine();
+    engine.SetRotation(10, 20);
+
+    ASSERT_TRUE(RunCommandJson("open_stl_file", "{\"filename\": \"" + path + "\", \"units\": \"mm\", \"no_orient\": true}"));
+    EXPECT_EQ(frame->GetRecentFiles().Get(0), ToWide(path));
+    EXPECT_FALSE(doc().CanUndo());
+    EXPECT_EQ(engine.GetCamera().tilt, -45);
+    EXPECT_EQ(engine.GetCamera().spin, 45);
+
+    // The gold model fills the middle of the fitted view, the machine's plate
+    // or the background its corners.
+    const wxImage shown = ReadViewPixels(frame->GetView());
+    ASSERT_TRUE(shown.IsOk());
+    const int w = shown.GetWidth(), h = shown.GetHeight();
+    EXPECT_TRUE(IsGold(shown, w / 2, h / 2));
+    EXPECT_FALSE(IsGold(shown, 5, 5));
+    EXPECT_FALSE(IsGold(shown, w - 5, h - 5));
+}
+
+TEST_F(MainFrameGui, CommandsAndPreferencesReachTheViewUntilTheWindowGoes)
+{
+    CGLEngine* engine = frame->GetGLEngine();
+    EXPECT_EQ(GetCommandViewEngine(), engine);
+
+    SetShowFullProgramZero(true);
+    SetShowFullProgramZeroInView(false);
+    EXPECT_FALSE(GetShowFullProgramZero());
+    const int frames = frame->GetView()->GetFrameCount();
+    RefreshViewIfShown();
+    EXPECT_GT(frame->GetView()->GetFrameCount(), frames) << "redrawn at once";
+    SetShowFullProgramZero(true);
+
+    // A ribbon switches lighting off through the engine, which remembers it.
+    struct LightingLayer : bvGL::GLLayer {
+        int lightingOff = 0;
+        void Enable(GLenum) override {}
+        void Disable(GLenum cap) override { lightingOff += cap == GL_LIGHTING; }
+        void DepthFunc(GLenum) override {}
+        void DepthMask(bool) override {}
+        void LightModelTwoSide() override {}
+        void Viewport(int, int) override {}
+        void LoadOrtho(double, double, double) override {}
+        void LoadModelView(const float*) override {}
+        void InitLights() override {}
+        void PlaceLight() override {}
+    } layer;
+    struct RibbonController : CRenderStandard {
+        void Draw(bool, CBrenvikDoc*) override
+        {
+            ResourceTexture ribbon;
+            ribbon.DrawRibbon(Point(0, 0, 0), Point(1, 0, 0), 1, Point(1, 0, 0), Point(0, 1, 0));
+            ribbon.DrawRibbon(Point(0, 0, 0), Point(1, 0, 0), 1, Point(1, 0, 0), Point(0, 1, 0));
+            drawn = true;
+        }
+        bool drawn = false;
+    };
+    auto ribbons = std::make_shared<RibbonController>();
+    engine->SetGLLayer(layer);
+    engine->SetRenderController(ribbons);
+    frame->RefreshView();
+    ASSERT_TRUE(ribbons->drawn);
+    EXPECT_EQ(layer.lightingOff, 1) << "the second ribbon finds lighting off already";
+
+    const ImportWindow* asImportWindow = frame;
+    frame->Destroy();
+    PumpUntilIdle();
+    EXPECT_EQ(GetCommandViewEngine(), nullptr);
+    EXPECT_NE(&GetImportWindow(), asImportWindow);
+    SetShowFullProgramZeroInView(false);
+    EXPECT_TRUE(GetShowFullProgramZero()) << "no view, no switch";
+    RefreshViewIfShown();
+    SetShowFullProgramZero(true);
 }
 
 }  // namespace

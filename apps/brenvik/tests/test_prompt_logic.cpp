@@ -66,6 +66,9 @@ TEST(PromptLogic, NumberPromptsRefuseOutOfRangeAndLengthPromptsClamp)
     EXPECT_EQ(ReadLength(inches, L"0"), 0.001);
     EXPECT_EQ(ReadLength(inches, L"2"), 2);
     EXPECT_EQ(ReadLength(inches, L"none"), 1);
+    EXPECT_EQ(ReadLength(inches, L"1e999"), 1000);  // too large to hold: the limit
+    EXPECT_EQ(ReadLength(inches, L"-1e999"), 0.001);
+    EXPECT_EQ(ReadLength(inches, L"1e-999"), 1);     // too small to hold: no number
     const LengthPrompt unbounded = MakeLengthPrompt(L"Size", 1.0, true, 0, 0, 0, 0);
     EXPECT_EQ(ReadLength(unbounded, L"2000"), 2000);
 }

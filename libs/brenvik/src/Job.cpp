@@ -44,6 +44,32 @@ double AnchoredCoordinate(int anchor, double current, double lo, double hi)
     }
 }
 
+
+bool SameOutlines(const std::vector<MachineBoundary>& held, const std::vector<CPolyline>& outlines)
+{
+    if (held.size() != outlines.size())
+        return false;
+    for (std::size_t i = 0; i < held.size(); ++i) {
+        const CPolyline& a = held[i].GetPolyline();
+        const CPolyline& b = outlines[i];
+        if (a.Size() != b.Size())
+            return false;
+        for (int k = 0; k < a.Size(); ++k)
+            if (!(a.At(k) == b.At(k)))
+                return false;
+    }
+    return true;
+}
+
+// Handing a setup its outlines marks its operations for recalculation, so the
+// same outlines are not handed again: what an earlier, cancelled calculation
+// finished stays finished.
+void UpdateRegions(cam_setup& setup, const std::vector<CPolyline>& boundary, const std::vector<CPolyline>& exclusion)
+{
+    if (!SameOutlines(setup.GetBoundaries(), boundary) || !SameOutlines(setup.GetExclusions(), exclusion))
+        setup.SetRegions(boundary, exclusion);
+}
+
 } // namespace
 
 double GetDefaultRetractHeight(const CJob*)
@@ -378,12 +404,17 @@ bool CJob::Calculate(std::shared_ptr<CGeometry> model, std::shared_ptr<bvProgres
         return false;
     }
     const auto calculate = [&](const std::shared_ptr<cam_setup>& setup) {
+        // A setup without operations has nothing to calculate; the job as a whole has some.
+        if (setup->GetOpCount() == 0)
+            return true;
         auto* driver = dynamic_cast<C3AxisSetup*>(setup.get());
         return BV_VERIFY(driver, "a setup that is not a C3AxisSetup") && driver->CalculateSetup(model, bar, error);
     };
-    list[0]->SetRegions(machineBoundary, machineExclusion);
+    UpdateRegions(*list[0], machineBoundary, machineExclusion);
     bool ok = calculate(list[0]);
-    if (list.size() == 2) {
+    // A cancel or a failure of the top setup ends the whole calculation: the
+    // user must not wait for the bottom setup after pressing Cancel.
+    if (ok && list.size() == 2) {
         const std::shared_ptr<CStock> stock = list[0]->GetStock();
         const BoundingBox box = stock ? stock->GetBoundingBox() : BoundingBox();
         const Point shift = list[1]->GetProgramZero().GetOrigin() - list[0]->GetProgramZero().GetOrigin();
@@ -396,8 +427,8 @@ bool CJob::Calculate(std::shared_ptr<CGeometry> model, std::shared_ptr<bvProgres
                 }
             return outlines;
         };
-        list[1]->SetRegions(mirror(machineBoundary), mirror(machineExclusion));
-        ok = calculate(list[1]) && ok;
+        UpdateRegions(*list[1], mirror(machineBoundary), mirror(machineExclusion));
+        ok = calculate(list[1]);
     }
     return ok;
 }

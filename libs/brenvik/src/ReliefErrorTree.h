@@ -14,6 +14,19 @@ public:
     explicit ReliefErrorTree(std::int64_t cells);
 
     void Set(std::int64_t cell, double error);
+    // Sets the errors of the cells first..last (inclusive) from errorOf(cell)
+    // and mends their ancestors level by level: a run of k cells costs k plus
+    // the tree's height, where k single Sets would cost k times the height.
+    template <class ErrorOf>
+    void SetRun(std::int64_t first, std::int64_t last, ErrorOf&& errorOf)
+    {
+        for (std::int64_t c = first; c <= last; ++c)
+            errors[static_cast<std::size_t>(c)] = errorOf(c);
+        for (std::int64_t lo = (leaves + first) / 2, hi = (leaves + last) / 2; lo >= 1; lo /= 2, hi /= 2)
+            for (std::int64_t n = lo; n <= hi; ++n)
+                nodes[static_cast<std::size_t>(n)] =
+                    Better(nodes[static_cast<std::size_t>(2 * n)], nodes[static_cast<std::size_t>(2 * n + 1)]);
+    }
     // The first cell of the largest error, or kNone when no error is positive.
     std::int64_t Best() const { return Positive(nodes[1]); }
     // The same over the cells before `end`.

@@ -47,11 +47,11 @@ public:
             RasterizeTriangle(ToPixel(t.vertex0), ToPixel(t.vertex1), ToPixel(t.vertex2), buffer, &image_pixel::z,
                               tree ? &written : nullptr);
         fresh.clear();
-        for (const ReliefCellSpan& span : written)
-            for (int i = span.first; i <= span.last; ++i) {
-                const std::int64_t cell = i + static_cast<std::int64_t>(span.row) * width;
-                tree->Set(cell, Eligible(i, span.row));
-            }
+        for (const ReliefCellSpan& span : written) {
+            const std::int64_t rowStart = static_cast<std::int64_t>(span.row) * width;
+            tree->SetRun(rowStart + span.first, rowStart + span.last,
+                         [&](std::int64_t cell) { return Eligible(static_cast<int>(cell - rowStart), span.row); });
+        }
     }
 
     // The cell of the largest error above the tolerance (the first of equals)

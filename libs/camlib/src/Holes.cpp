@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 #include <random>
 #include <unordered_map>
 
@@ -23,16 +22,10 @@ void WidenHeights(hole& into, const hole& from)
     into.zmax = std::max({into.zmax, from.zmin, from.zmax});
 }
 
-// Empty clusters are re-seeded from a generator of our own with a fixed
-// start, so clustering does not depend on the C library or on other users
-// of its shared generator; the sequence continues from call to call.
-int NextSeed()
-{
-    static std::mutex lock;
-    static std::minstd_rand generator(1);
-    std::lock_guard<std::mutex> guard(lock);
-    return static_cast<int>(generator() % 1000);
-}
+// Empty clusters are re-seeded from a generator of their own clustering with
+// a fixed start, so the same holes always give the same clusters, whatever
+// ran before.
+int NextSeed(std::minstd_rand& generator) { return static_cast<int>(generator() % 1000); }
 
 bool AcceptRadii(hole& record, const CPolylinef& loop, const Point2d& centre, const BoundingBox& box,
                  double tolerance, bool singlePrecision)
@@ -234,6 +227,7 @@ double ClusterHoleDiameters(const std::vector<hole>& holes, int k, std::vector<d
         dmax = std::max(dmax, h.diameter);
     }
     clusters.assign(static_cast<std::size_t>(std::max(0, k)), drill_group());
+    std::minstd_rand generator(1);
     double result = 0;
     do {
         result = 0;
@@ -242,7 +236,7 @@ double ClusterHoleDiameters(const std::vector<hole>& holes, int k, std::vector<d
         double shift = 0;
         for (drill_group& c : clusters) {
             if (c.holes.empty()) {
-                c.diameter = dmin + NextSeed() * (dmax - dmin) / 999;
+                c.diameter = dmin + NextSeed(generator) * (dmax - dmin) / 999;
                 shift += c.diameter;
             } else {
                 const double mean = c.MeanDiameter();

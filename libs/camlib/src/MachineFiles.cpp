@@ -11,6 +11,7 @@
 #include "bv/platform/FileDelete.h"
 #include "bv/str.h"
 #include "camlib/MachineDefinition.h"
+#include "camlib/MachineLimits.h"
 
 namespace {
 
@@ -30,19 +31,26 @@ std::wstring WithSeparator(const std::wstring& folder)
     return folder + L'/';
 }
 
-bool ReadMachineFile(const std::filesystem::path& file, MachineDefinition& machine)
+// Null when the file holds a usable machine, else why it does not.
+const char* ReadMachineFile(const std::filesystem::path& file, MachineDefinition& machine)
 {
+    constexpr const char* kIncomplete = "it is not a complete machine definition";
     std::error_code ec;
     const auto size = std::filesystem::file_size(file, ec);
     if (ec || size > kMaxMachineFileBytes)
-        return false;
+        return kIncomplete;
     std::string text;
     if (!ReadFileToString(file.string(), text))
-        return false;
+        return kIncomplete;
     json_value value;
-    if (!value.Parse(text))
-        return false;
-    return machine.FromJSON(value) && IsMachineUuid(machine.uuid);
+    if (!value.Parse(text) || !machine.FromJSON(value) || !IsMachineUuid(machine.uuid))
+        return kIncomplete;
+    // Hand-made values outside what the dialog accepts would drive the feeds
+    // and speeds and the travel checks with nonsense (a zero rounding step, a
+    // speed range upside down, a negative travel).
+    if (!IsWithinMachineLimits(machine))
+        return "its settings are outside the accepted ranges";
+    return nullptr;
 }
 
 }  // namespace
@@ -92,11 +100,10 @@ std::vector<MachineFile> ReadMachineFiles(const std::wstring& folder)
     std::vector<MachineFile> machines;
     for (const fs::path& file : files) {
         MachineDefinition machine;
-        if (ReadMachineFile(file, machine))
-            machines.push_back({machine, ToWide(file.string())});
+        if (const char* problem = ReadMachineFile(file, machine))
+            spdlog::warn("Machine file {} skipped: {}", file.string(), problem);
         else
-            spdlog::warn("Machine file {} skipped: it is not a complete machine definition",
-                         file.string());
+            machines.push_back({machine, ToWide(file.string())});
     }
     return machines;
 }

@@ -1,5 +1,9 @@
 #include "commands/FilePrompt.h"
 
+#include <cmath>
+
+#include <spdlog/spdlog.h>
+
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
@@ -53,8 +57,12 @@ Dimension GetRetractHeight()
     Dimension height = Dimension::FromInch(0.1);
     if (GetPrefs().GetString("RetractHeight", text)) {
         Dimension stored = height;
-        if (stored.FromString(text, false))
+        // A height at or below the stock top would rapid through the stock.
+        if (stored.FromString(text, false) && std::isfinite(stored.GetValue()) && stored.GetValue() > 0)
             height = stored;
+        else
+            spdlog::warn("The stored retract height '{}' is not a length above zero; 0.1 in is used",
+                         wxString(text).utf8_string());
     }
     return height;
 }

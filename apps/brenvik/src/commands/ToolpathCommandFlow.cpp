@@ -105,11 +105,17 @@ FeedsAndSpeeds ProposalForPickedTool(const FeedsProposal& propose, const std::sh
 bool RunToolpathCommand(CCAMCommand& command, CBrenvik* app, CBrenvikDoc* doc, const json_value& args,
                         const ToolpathCommandHooks& hooks)
 {
-    if (!HasModel(doc)) {
+    const auto refuseWithoutModel = [doc] {
+        if (HasModel(doc))
+            return false;
         GetPlatform()->Warning(wxGetTranslation("No file loaded").ToStdWstring());
+        return true;
+    };
+    if (!hooks.refuseInsideGuard && refuseWithoutModel())
         return false;
-    }
     CCommandGuard guard(&command);
+    if (hooks.refuseInsideGuard && refuseWithoutModel())
+        return false;
     std::shared_ptr<CJob> job = doc->GetJob();
     if (!job)
         return false;

@@ -36,6 +36,9 @@ struct ToolpathCommandHooks {
     // Shows the dialog on a working copy of the operation. Only on OK does it call
     // prepare (tolerance and forced values), then write the copy back.
     std::function<bool(CMachineOp&, bool displayMM, const std::function<void(CMachineOp&)>& prepare)> edit;
+    // The "No file loaded" refusal comes after the command counts as running, so
+    // the job panel is refreshed when it ends.
+    bool refuseInsideGuard = false;
 };
 
 // True when the dialog was confirmed and the operation handed to the job.

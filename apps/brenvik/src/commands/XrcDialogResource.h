@@ -4,9 +4,9 @@
 #include <wx/dialog.h>
 #include <wx/xrc/xmlres.h>
 
-// Loads the named dialog into `dialog` (with no parent window unless one is
-// given), reading the file once when the resource is not known yet. False,
-// logged, when it cannot be loaded.
+// Loads the named dialog into `dialog` (no parent window unless given), reading
+// the file once when the resource is not known yet. False, logged, when it
+// cannot be loaded.
 bool LoadXrcDialog(wxDialog* dialog, const char* resourceName, const char* fileName, wxWindow* parent = nullptr);
 
 template <class T>

@@ -1,0 +1,185 @@
+// bench_inspect FILE.stl [POST.con]
+//
+// The inspection's work without windows, phase by phase, on a binary STL
+// (millimetres): calculating a parallel finish and a cutout, the cancel
+// latency of the calculation, the machining times and the display polylines
+// (both rebuilt on the GUI thread at every setup change and tick), writing
+// G-code through a shipped definition, and the cut simulation. Prints
+//   triangles N moves N calc_s S cancel_ms N times_s S display_s S write_s S sim_s S peak_mb N
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "PostsDir.h"
+#include "brenvik/Job.h"
+#include "brenvik/PolygonModel.h"
+#include "bv/PolygonObject.h"
+#include "bv/progress.h"
+#include "bv/str.h"
+#include "camlib/CamSetup.h"
+#include "camlib/Stock.h"
+#include "camlib/Tool.h"
+#include "camlib/bvOp2D.h"
+#include "camlib/bvOpParallelFinish.h"
+#include "camlib/PostOutput.h"
+#include "commands/InspectPipeline.h"
+#include "drop_cutter_grid.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+double PeakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+// A display nobody sees; it answers Cancel once `cancelAfter` has passed.
+class TimedBar : public bvProgressBar {
+public:
+    explicit TimedBar(double cancelAfter = -1) : start(Clock::now()), cancelAfter(cancelAfter) {}
+    bool Update(unsigned) override
+    {
+        if (cancelAfter >= 0 && !cancelled && Seconds(start) >= cancelAfter) {
+            cancelled = true;
+            cancelledAt = Clock::now();
+        }
+        return !cancelled;
+    }
+    void Done() override {}
+    void Show() override {}
+    void Hide() override {}
+    void SetMessage(std::wstring) override {}
+    bool IsShown() override { return true; }
+    void SetRange(int, int, std::wstring) override {}
+    void StartMulti(int, std::wstring) override {}
+    std::shared_ptr<bvProgressBar> GetNextProgress() override { return nullptr; }
+
+    Clock::time_point start;
+    double cancelAfter;
+    bool cancelled = false;
+    Clock::time_point cancelledAt;
+};
+
+std::shared_ptr<CPolygonModel2> StlModel(const std::string& path, std::size_t& triangles)
+{
+    const std::vector<benchdrop::Facet> facets = benchdrop::ReadBinaryStl(path);
+    triangles = facets.size();
+    if (facets.empty())
+        return nullptr;
+    std::vector<CFace2> faces;
+    faces.reserve(facets.size());
+    for (const auto& f : facets) {
+        Point n = (f.b - f.a).Cross(f.c - f.a);
+        n.Normalize();
+        faces.emplace_back(f.a, f.b, f.c, n);
+    }
+    auto model = std::make_shared<CPolygonModel2>();
+    model->AddObject(MakePolygonObject(kPolygonPart, std::move(faces)));
+    return model;
+}
+
+std::shared_ptr<CTool> Tool(int number, double diameter)
+{
+    auto tool = std::make_shared<CTool>();
+    tool->SetUnits(Dimension::kMM);
+    tool->SetToolNumber(number);
+    tool->SetDiameter(diameter);
+    tool->SetShaftDiameter(diameter);
+    tool->SetFluteLength(diameter * 3);
+    tool->SetOverallLength(diameter * 8);
+    return tool;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: bench_inspect FILE.stl [POST.con]\n");
+        return 1;
+    }
+    std::size_t triangles = 0;
+    const std::shared_ptr<CPolygonModel2> model = StlModel(argv[1], triangles);
+    if (!model) {
+        std::fprintf(stderr, "bench_inspect: cannot read the binary STL %s\n", argv[1]);
+        return 1;
+    }
+    CJob job;
+    job.Make3AxisJob();
+    const BoundingBox box = model->GetBoundingBox(true);
+    job.EnsureSetupAndStock();
+    job.SetStock(job.GetStock()->FromBox(BoundingBox(box.min - Point(2, 2, 2), box.max + Point(2, 2, 0))));
+    auto finish = std::make_shared<bvOpParallelFinish>();
+    finish->SetTool(Tool(1, 3.175));
+    finish->SetStepover(Dimension::FromMM(0.5));
+    job.AddMachineOp(finish);
+    auto cutout = std::make_shared<bvOp2D>();
+    cutout->SetTool(Tool(2, 6.0));
+    job.AddMachineOp(cutout);
+
+    std::wstring error;
+    auto cancelBar = std::make_shared<TimedBar>(0.5);
+    job.Calculate(model, cancelBar, error);
+    const double cancelMs =
+        cancelBar->cancelled ? std::chrono::duration<double, std::milli>(Clock::now() - cancelBar->cancelledAt).count() : -1;
+    job.InvalidateToolpaths();
+
+    auto start = Clock::now();
+    if (!job.Calculate(model, std::make_shared<TimedBar>(), error)) {
+        std::fprintf(stderr, "bench_inspect: the calculation failed: %s\n", ToUtf8(error).c_str());
+        return 1;
+    }
+    const double calcSeconds = Seconds(start);
+
+    start = Clock::now();
+    const MachiningTimeTable times = EstimateMachiningTimes(job, Dimension::kMM);
+    const double timesSeconds = Seconds(start);
+
+    const std::shared_ptr<cam_setup> setup = job.GetSetup(0);
+    start = Clock::now();
+    const std::vector<OperationPaths> paths = BuildDisplayPaths(job, *setup);
+    const double displaySeconds = Seconds(start);
+    long long moves = 0;
+    for (const OperationPaths& p : paths) {
+        for (const CPolylinef& line : p.feeds)
+            moves += static_cast<long long>(line.Size());
+        for (const CPolylinef& line : p.rapids)
+            moves += static_cast<long long>(line.Size());
+    }
+
+    const std::wstring post = argc == 3 ? ToWide(argv[2]) : GetPostsDir() + L"LinuxCNC_mm.con";
+    const std::string out = (std::filesystem::temp_directory_path() / "bench_inspect.ngc").string();
+    CPostOutput output(SaveArcTolerance(job));
+    if (!output.Load(post) || !output.Open(ToWide(out))) {
+        std::fprintf(stderr, "bench_inspect: cannot use the definition %s\n", ToUtf8(post).c_str());
+        return 1;
+    }
+    output.SetHome(SaveHomePosition(job));
+    start = Clock::now();
+    job.WriteToolpaths(0, &output, bv::progress::Create().get());
+    output.Close();
+    const double writeSeconds = Seconds(start);
+    std::filesystem::remove(out);
+
+    start = Clock::now();
+    std::vector<CFace2> faces;
+    SimulateSetupFaces(job, *setup, Dimension::kMM, *bv::progress::Create(), faces);
+    const double simSeconds = Seconds(start);
+
+    std::printf("triangles %zu moves %lld calc_s %.3f cancel_ms %.0f times_s %.3f display_s %.3f write_s %.3f "
+                "sim_s %.3f peak_mb %.0f\n",
+                triangles, moves, calcSeconds, cancelMs, timesSeconds, displaySeconds, writeSeconds, simSeconds,
+                PeakMegabytes());
+    return times.empty() ? 1 : 0;
+}

@@ -1,0 +1,232 @@
+#include "CMDInspectToolpath.h"
+
+#include <chrono>
+
+#include <spdlog/spdlog.h>
+#include <wx/busyinfo.h>
+#include <wx/msgdlg.h>
+
+#include "Brenvik.h"
+#include "CommandView.h"
+#include "ImportWindow.h"
+#include "InspectView.h"
+#include "PopupProgressBar.h"
+#include "brenvik/BrenvikDoc.h"
+#include "brenvik/Geometry.h"
+#include "brenvik/Job.h"
+#include "camlib/CamSetup.h"
+#include "camlib/GuiPlatform.h"
+#include "camlib/Translate.h"
+#include "view/Scene2.h"
+
+bool OpenInspectDialog(CCMDInspectToolpath& command);
+
+namespace {
+
+const InspectServices*& InstalledServices()
+{
+    static const InspectServices* services = nullptr;
+    return services;
+}
+
+// Asks to widen the margin to the largest tool; Yes changes it.
+void AskForMargin(CBrenvik* app, CJob& job, double diameterMM)
+{
+    const bool displayMM = app ? app->GetDisplayMM() : true;
+    const std::wstring text =
+        bv::Translate("It is recommended that the \"Distance Around Geometry\" is set to the diameter of your "
+                      "biggest tool.  Would you like to change it to") +
+        MarginQuestion(diameterMM, displayMM);
+    wxMessageDialog question(nullptr, text, bv::Translate("Warning"), wxYES_NO);
+    if (question.ShowModal() != wxID_YES)
+        return;
+    job.SetMachiningMargin(diameterMM);
+    if (app) {
+        app->UpdateSetupPanel();
+        app->UpdateToolpathList();
+    }
+}
+
+}  // namespace
+
+void RefreshInspectView()
+{
+    GetImportWindow().RefreshView();
+    RedrawCommandView();
+}
+
+CCMDInspectToolpath* GetInspectCommand()
+{
+    return dynamic_cast<CCMDInspectToolpath*>(::FindCommand("InspectToolpath"));
+}
+
+void CCMDInspectToolpath::SetServices(const InspectServices* services) { InstalledServices() = services; }
+
+const InspectServices& CCMDInspectToolpath::Services()
+{
+    static const InspectServices none;
+    return InstalledServices() ? *InstalledServices() : none;
+}
+
+std::shared_ptr<bvProgressBar> CCMDInspectToolpath::MakeProgress(const std::wstring& title)
+{
+    if (Services().makeProgress)
+        return Services().makeProgress(title);
+    return CPopupProgressBar::Create(title);
+}
+
+bool CCMDInspectToolpath::Run(CBrenvik* app, CBrenvikDoc* doc, json_value&)
+{
+    CCommandGuard guard(this);
+    controller = app;
+    document = doc;
+    showRapids = true;
+    showGeometry = true;
+    const std::shared_ptr<CGeometry> geometry = doc ? doc->GetGeometry() : nullptr;
+    job = doc ? doc->GetJob() : nullptr;
+    // Whatever stops the run before the dialog opens leaves nothing on view.
+    struct ForgetUnlessOpened {
+        CCMDInspectToolpath& command;
+        bool opened = false;
+        ~ForgetUnlessOpened()
+        {
+            if (opened)
+                return;
+            command.ClearDisplay();
+            command.job.reset();
+            command.document = nullptr;
+        }
+    } forget{*this};
+
+    if (!geometry || geometry->IsEmpty()) {
+        GetPlatform()->Warning(bv::Translate("No file loaded"));
+        return false;
+    }
+    if (!job || job->GetSetupCount() == 0) {
+        GetPlatform()->Error(bv::Translate("Job has no setups"));
+        return false;
+    }
+    const std::shared_ptr<cam_setup> first = job->GetSetup(0);
+    if (!first || first->GetOpCount() == 0) {
+        GetPlatform()->Error(bv::Translate("Job has no machine operations"));
+        return false;
+    }
+
+    const CalculationNeeds needs = SurveyOperations(*job);
+    if (needs.outOfDate > 0) {
+        if (ShouldAskMargin(*job, needs.largestDiameterMM))
+            AskForMargin(app, *job, needs.largestDiameterMM);
+        spdlog::info("CCMDInspectToolpath::Run");
+        const auto start = std::chrono::steady_clock::now();
+        std::wstring error;
+        bool calculated = false;
+        {
+            const std::shared_ptr<bvProgressBar> bar = MakeProgress(bv::Translate("Calculate Setup"));
+            calculated = job->Calculate(geometry, bar, error);
+        }
+        if (!calculated) {
+            if (!error.empty())
+                GetPlatform()->Error(error);
+            return false;
+        }
+        const auto micros =
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+        spdlog::info("CCMDInspectToolpath::Run completed in: {} sec", static_cast<double>(micros) / 1000000.0);
+    }
+
+    selectedSetup = 0;
+    CalculateMachiningTime();
+    RefreshInspectView();
+    job->SelectAllMachineOps();
+    ShowToolpaths();
+
+    const bool opened = Services().openDialog ? Services().openDialog() : OpenInspectDialog(*this);
+    if (!opened)
+        return false;
+    forget.opened = true;
+    // The inspection goes on behind the modeless dialog; Finish ends it.
+    guard.KeepRunning();
+    RefreshInspectView();
+    return true;
+}
+
+void CCMDInspectToolpath::ShowToolpaths()
+{
+    scene2::object_table& table = scene2::object_table::Get();
+    table.RemoveAll(feedIds);
+    table.RemoveAll(rapidIds);
+    if (!job)
+        return;
+    if (selectedSetup < 0 || selectedSetup >= job->GetSetupCount())
+        selectedSetup = 0;
+    const std::shared_ptr<cam_setup> setup = job->GetSetup(selectedSetup);
+    if (!setup)
+        return;
+    const glm::mat4 transform = ProgramZeroMatrix(*setup);
+    for (const OperationPaths& paths : BuildDisplayPaths(*job, *setup)) {
+        const std::uint32_t feed = table.AddPolylines(paths.feeds, kFeedColor);
+        table.SetTransform(feed, transform);
+        feedIds.push_back(feed);
+        if (showRapids) {
+            const std::uint32_t rapid = table.AddPolylines(paths.rapids, kRapidColor);
+            table.SetTransform(rapid, transform);
+            rapidIds.push_back(rapid);
+        }
+    }
+    RefreshInspectView();
+}
+
+void CCMDInspectToolpath::CalculateMachiningTime()
+{
+    if (!job)
+        return;
+    wxBusyInfo busy(bv::Translate("Calculating Machining Time"));
+    machiningTimes = EstimateMachiningTimes(*job, document ? document->GetUnits() : Dimension::kMM);
+}
+
+void CCMDInspectToolpath::SetShowGeometry(bool show)
+{
+    showGeometry = show;
+    scene2::object_table::Get().SetVisible(simulationId, show);
+    if (simulationId == scene2::kNoObject)
+        SetExclusiveView(!show);
+    RefreshInspectView();
+}
+
+void CCMDInspectToolpath::SetShowRapids(bool show)
+{
+    showRapids = show;
+    ShowToolpaths();
+}
+
+void CCMDInspectToolpath::SelectSetup(int index)
+{
+    selectedSetup = index;
+    CalculateMachiningTime();
+    RemoveSimulation();
+    // The model comes back whatever the box says: a new setup starts unsimulated.
+    SetExclusiveView(false);
+    ShowToolpaths();
+}
+
+void CCMDInspectToolpath::RemoveSimulation() { scene2::object_table::Get().Remove(simulationId); }
+
+void CCMDInspectToolpath::ClearDisplay()
+{
+    scene2::object_table& table = scene2::object_table::Get();
+    table.Remove(simulationId);
+    table.RemoveAll(feedIds);
+    table.RemoveAll(rapidIds);
+}
+
+void CCMDInspectToolpath::Finish()
+{
+    SelectAllMachineOps(job);
+    ClearDisplay();
+    RefreshInspectView();
+    EndCommand();
+    job.reset();
+    document = nullptr;
+}
+
+void CCMDInspectToolpath::OnSave() { SaveToolpaths(document, job); }

@@ -1,0 +1,75 @@
+// Saving G-code during an inspection: one prompt and one file per setup,
+// written on a worker while the GUI thread shows progress. A file takes its
+// place only after a complete write; a cancelled or failed one leaves the
+// target as it was and says so.
+
+#include "CMDInspectToolpath.h"
+#include "PolledWorker.h"
+#include "PostChooser.h"
+#include "PostsDir.h"
+#include "brenvik/BrenvikDoc.h"
+#include "brenvik/Job.h"
+#include "bv/progress.h"
+#include "camlib/GuiPlatform.h"
+#include "camlib/PostOutput.h"
+#include "camlib/Translate.h"
+
+namespace {
+
+constexpr int kWritePollMs = 100;
+
+std::wstring NotSavedText(const std::wstring& path)
+{
+    return bv::Translate("The G-code was not saved:") + L"\n" + path;
+}
+
+}  // namespace
+
+void CCMDInspectToolpath::SaveToolpaths(CBrenvikDoc* doc, std::shared_ptr<CJob> savedJob)
+{
+    if (!doc || !savedJob)
+        return;
+    const std::wstring folder = Services().postsFolder.empty() ? GetPostsDir() : Services().postsFolder;
+    if (!CheckPostsFolder(folder))
+        return;
+    const Dimension arcTolerance = SaveArcTolerance(*savedJob);
+    const Point home = SaveHomePosition(*savedJob);
+    for (int i = 0; i < savedJob->GetSetupCount(); ++i)
+        SaveSetup(doc, savedJob, i, arcTolerance, home);
+}
+
+void CCMDInspectToolpath::SaveSetup(CBrenvikDoc* doc, const std::shared_ptr<CJob>& savedJob, int index,
+                                    const Dimension& arcTolerance, const Point& home)
+{
+    const std::wstring folder = Services().postsFolder.empty() ? GetPostsDir() : Services().postsFolder;
+    std::unique_ptr<CPostOutput> output =
+        Services().makeOutput ? Services().makeOutput(arcTolerance) : std::make_unique<CPostOutput>(arcTolerance);
+    if (!PromptForOutputFile(*output, savedJob->GetSetupName(index), folder, Services().saveDialog))
+        return;
+    output->SetInputUnits(doc->GetUnits());
+    output->SetHome(home);
+
+    const std::shared_ptr<bv::progress> progress = bv::progress::Create();
+    PolledRun run;
+    {
+        const std::shared_ptr<bvProgressBar> bar = MakeProgress(bv::Translate("Writing Toolpath"));
+        bar->SetRange(0, 1000, std::wstring());
+        bar->Show();
+        CPostOutput* sink = output.get();
+        run = RunPolled(*bar, progress, kWritePollMs,
+                        [savedJob, index, sink, progress] { savedJob->WriteToolpaths(index, sink, progress.get()); });
+    }
+    const std::wstring path = output->GetOutputPath();
+    if (run.failure) {
+        output->Discard();
+        GetPlatform()->Error(NotSavedText(path) + L"\n" + FailureText(run.failure));
+        return;
+    }
+    if (run.cancelled) {
+        output->Discard();
+        GetPlatform()->Warning(NotSavedText(path));
+        return;
+    }
+    if (!output->Close())
+        GetPlatform()->Error(NotSavedText(path));
+}

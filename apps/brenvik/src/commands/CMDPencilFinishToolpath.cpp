@@ -1,0 +1,134 @@
+#include "CMDPencilFinishToolpath.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/intl.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "Brenvik.h"
+#include "OperationDialogKit.h"
+#include "ToolpathCommandFlow.h"
+#include "XrcDialogResource.h"
+#include "bv/json.h"
+#include "camlib/FeedsAndSpeeds.h"
+#include "camlib/GuiPlatform.h"
+#include "camlib/Tool.h"
+#include "camlib/bvOpPencil.h"
+#include "gui/FormFields.h"
+
+namespace {
+
+constexpr const char* kResource = "PENCIL_FINISH_DIALOG";
+
+FeedsAndSpeeds FinishingProposal(const MachineDefinition& machine, const MaterialDefinition& material,
+                                 const std::shared_ptr<CTool>& tool)
+{
+    return FeedsSpeedsForFinishing(machine, material, tool, false);
+}
+
+bool Edit(CMachineOp& op, bool displayMM, const std::function<void(CMachineOp&)>& prepare)
+{
+    auto& pencil = static_cast<bvOpPencil&>(op);
+    PencilValues values = PencilValuesFrom(pencil, displayMM);
+    if (!RunOperationDialog<PencilDialog>(values))
+        return false;
+    prepare(op);
+    WritePencilValues(values, pencil);
+    return true;
+}
+
+}  // namespace
+
+bool CCMDPencilFinishToolpath::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
+{
+    ToolpathCommandHooks hooks;
+    hooks.make = [] { return std::make_shared<bvOpPencil>(); };
+    hooks.isKind = [](const CMachineOp& op) { return dynamic_cast<const bvOpPencil*>(&op) != nullptr; };
+    hooks.propose = FinishingProposal;
+    hooks.applyProposal = [](CMachineOp&, const FeedsAndSpeeds&) {};
+    hooks.edit = Edit;
+    return RunToolpathCommand(*this, app, doc, args, hooks);
+}
+
+PencilDialog::PencilDialog() { CreateControls(); }
+
+void PencilDialog::CreateControls()
+{
+    if (!LoadXrcDialog(this, kResource, "pencil.xrc")) {
+        problem = wxString::Format(wxGetTranslation("The dialog resource \"%s\" could not be loaded"), kResource)
+                      .ToStdWstring();
+        return;
+    }
+    ResourceControls find(this, kResource);
+    feedrateCtrl = find.Find<wxTextCtrl>("idFeedrate");
+    plungerateCtrl = find.Find<wxTextCtrl>("idPlungeRate");
+    rpmCtrl = find.Find<wxTextCtrl>("idRPM");
+    cutoutCtrl = find.Find<wxCheckBox>("idCutout");
+    toolTextCtrl = find.Find<wxStaticText>("idToolText");
+    wxButton* toolButton = find.Find<wxButton>("idToolButton");
+    wxButton* ok = find.Find<wxButton>("wxID_OK");
+    wxButton* cancel = find.Find<wxButton>("wxID_CANCEL");
+    find.Find<wxStaticText>("idUnitsText");
+    problem = find.Problem();
+    if (!problem.empty())
+        return;
+    cancel->Bind(wxEVT_BUTTON, &PencilDialog::OnCancel, this);
+    toolButton->Bind(wxEVT_BUTTON, &PencilDialog::OnToolButton, this);
+    ok->Bind(wxEVT_BUTTON, &PencilDialog::OnOK, this);
+}
+
+bool PencilDialog::RunModal()
+{
+    SetUnitsCaption(FindWindow(XRCID("idUnitsText")), values.displayMM);
+    FillControls();
+    return ShowModal() == wxID_OK;
+}
+
+void PencilDialog::FillControls()
+{
+    SetDimensionText(feedrateCtrl, values.feedrate, values.displayMM, 1);
+    SetDimensionText(plungerateCtrl, values.plungerate, values.displayMM, 1);
+    SetIntegerText(rpmCtrl, values.rpm);
+    SetCheckBoxValue(cutoutCtrl, values.cutoutOnly);
+    if (values.tool)
+        SetLabelText(toolTextCtrl, values.tool->GetLabel());
+}
+
+bool PencilDialog::ReadControls(bool validate)
+{
+    if (validate && !UsableTool(values.tool)) {
+        GetPlatform()->Error(wxGetTranslation("No tool selected").ToStdWstring());
+        return false;
+    }
+    GetDimensionFromText(feedrateCtrl, values.feedrate, values.displayMM);
+    GetDimensionFromText(plungerateCtrl, values.plungerate, values.displayMM);
+    values.rpm = ReadRpm(rpmCtrl);
+    GetCheckBoxValue(cutoutCtrl, values.cutoutOnly);
+    if (!validate)
+        return true;
+    const auto refused = CheckPencilValues(values);
+    if (!refused)
+        return true;
+    wxTextCtrl* const fields[] = {nullptr, rpmCtrl, feedrateCtrl, plungerateCtrl};
+    ShowRefusedField(refused->message, fields[refused->field]);
+    return false;
+}
+
+void PencilDialog::OnToolButton(wxCommandEvent&)
+{
+    std::shared_ptr<CTool> tool = GetController().ShowToolPicker(values.tool, this);
+    if (!tool)
+        return;
+    ReadControls(false);
+    TakePencilTool(values, tool, ProposalForPickedTool(FinishingProposal, tool));
+    FillControls();
+}
+
+void PencilDialog::OnOK(wxCommandEvent&)
+{
+    if (ReadControls(true))
+        EndModal(wxID_OK);
+}
+
+void PencilDialog::OnCancel(wxCommandEvent&) { EndModal(wxID_CANCEL); }

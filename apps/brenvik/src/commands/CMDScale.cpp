@@ -1,0 +1,89 @@
+#include "CMDScale.h"
+
+#include <memory>
+
+#include <wx/intl.h>
+#include <wx/msgdlg.h>
+
+#include "Brenvik.h"
+#include "ImportWindow.h"
+#include "MainFrameWindow.h"
+#include "ScaleEdit.h"
+#include "brenvik/BrenvikDoc.h"
+#include "brenvik/Geometry.h"
+#include "bv/BoundingBox.h"
+#include "camlib/GuiPlatform.h"
+#include "camlib/MachineDefinition.h"
+#include "dlgScale.h"
+
+namespace {
+
+std::wstring Tr(const char* text) { return wxGetTranslation(text).ToStdWstring(); }
+
+ScaleDialogRunner& Runner()
+{
+    static ScaleDialogRunner runner;
+    return runner;
+}
+
+// One dialog for the whole command, so that showing it again keeps what the
+// user typed.
+class ScaleQuestion {
+public:
+    int Ask(ScaleFactors& factors)
+    {
+        if (Runner())
+            return Runner()(factors);
+        if (!dialog)
+            dialog = std::make_unique<CdlgScale>(GetMainFrameWindow());
+        const int answer = dialog->ShowModal();
+        factors = {dialog->scaleX, dialog->scaleY, dialog->scaleZ};
+        return answer;
+    }
+
+private:
+    std::unique_ptr<CdlgScale> dialog;
+};
+
+bool ContinueAlthoughTooLarge()
+{
+    wxMessageDialog question(GetMainFrameWindow(), Tr("The geometry will be larger than your machine.  Continue?"),
+                             Tr("Warning"), wxYES_NO);
+    return question.ShowModal() != wxID_NO;
+}
+
+}  // namespace
+
+void SetScaleDialogRunner(ScaleDialogRunner runner) { Runner() = std::move(runner); }
+
+bool CCMDScale::Run(CBrenvik* app, CBrenvikDoc* doc, json_value&)
+{
+    CCommandGuard guard(this);
+    const std::shared_ptr<CGeometry> model = doc->GetGeometry();
+    if (!model)
+        return false;
+    if (model->IsEmpty()) {
+        GetPlatform()->MessageBox(Tr("No file loaded"), Tr("Warning"));
+        return false;
+    }
+    Point min, max;
+    model->GetExtents(min, max);
+    ScaleQuestion question;
+    ScaleFactors f;
+    for (;;) {
+        if (question.Ask(f) != CdlgScale::kAccepted)
+            return false;
+        if (const auto problem = ScaleFactorProblem(f.x, f.y, f.z)) {
+            GetPlatform()->Error(*problem);
+            return false;
+        }
+        const BoundingBox scaled(Point(min.x * f.x, min.y * f.y, min.z * f.z),
+                                 Point(max.x * f.x, max.y * f.y, max.z * f.z));
+        if (app->GetCurrentMachine().FitsInTravel(scaled, doc->GetUnits()) || ContinueAlthoughTooLarge())
+            break;
+    }
+    if (!ScaleDocumentUndoable(doc->shared_from_this(), f.x, f.y, f.z))
+        return false;
+    GetImportWindow().RefreshView();
+    return true;
+}

@@ -1,0 +1,90 @@
+#include "CMDSetGeometrySize.h"
+
+#include <wx/intl.h>
+#include <wx/msgdlg.h>
+
+#include "Brenvik.h"
+#include "ImportWindow.h"
+#include "MainFrameWindow.h"
+#include "ScaleEdit.h"
+#include "brenvik/BrenvikDoc.h"
+#include "brenvik/Geometry.h"
+#include "bv/BoundingBox.h"
+#include "camlib/GuiPlatform.h"
+
+namespace {
+
+constexpr double kMinMM = 0.01, kMaxMM = 10000, kMinInch = 0.001, kMaxInch = 1000;
+
+std::wstring Tr(const char* text) { return wxGetTranslation(text).ToStdWstring(); }
+
+GeometrySizeQuestions& Questions()
+{
+    static GeometrySizeQuestions questions;
+    return questions;
+}
+
+int AskAxis()
+{
+    if (Questions().axis)
+        return Questions().axis();
+    wxMessageDialog question(GetMainFrameWindow(), Tr("Select axis to set"), Tr("Set Geometry Size"),
+                             wxYES_NO | wxCANCEL | wxCENTRE);
+    question.SetYesNoCancelLabels(wxGetTranslation("X"), wxGetTranslation("Y"), wxGetTranslation("Z"));
+    switch (question.ShowModal()) {
+    case wxID_YES:
+        return 0;
+    case wxID_NO:
+        return 1;
+    case wxID_CANCEL:
+        return 2;
+    default:
+        return -1;
+    }
+}
+
+bool AskLength(CBrenvik* app, const std::wstring& prompt, double& mm)
+{
+    if (Questions().length)
+        return Questions().length(prompt, mm, kMinMM, kMaxMM, kMinInch, kMaxInch);
+    return app->GetLengthMM(prompt, mm, kMinMM, kMaxMM, kMinInch, kMaxInch);
+}
+
+}  // namespace
+
+void SetGeometrySizeQuestions(GeometrySizeQuestions questions) { Questions() = std::move(questions); }
+
+bool CCMDSetGeometrySize::Run(CBrenvik* app, CBrenvikDoc* doc, json_value&)
+{
+    CCommandGuard guard(this);
+    const std::shared_ptr<CGeometry> model = doc->GetGeometry();
+    if (!model)
+        return false;
+    if (model->IsEmpty()) {
+        GetPlatform()->MessageBox(Tr("No file loaded"), Tr("Warning"));
+        return false;
+    }
+    const int axis = AskAxis();
+    if (axis < 0 || axis > 2)
+        return true;
+    const BoundingBox box = model->GetBoundingBox(true);
+    const Point size = box.GetSize();
+    const double current = axis == 0 ? size.x : axis == 1 ? size.y : size.z;
+    // A flat model has no size along its flat axis: no factor could make one.
+    if (!box.IsValid() || !(current > 0)) {
+        GetPlatform()->Error(Tr("The model has no size along that axis."));
+        return false;
+    }
+    static const wchar_t* const kAxisNames[] = {L"(X)", L"(Y)", L"(Z)"};
+    double wanted = current;
+    if (!AskLength(app, Tr("Set new size ") + kAxisNames[axis], wanted))
+        return true;
+    const double factor = wanted / current;
+    if (const auto problem = ScaleFactorProblem(factor, factor, factor)) {
+        GetPlatform()->Error(*problem);
+        return false;
+    }
+    ScaleDocumentUndoable(doc->shared_from_this(), factor, factor, factor);
+    PostViewFit();
+    return true;
+}

@@ -1,0 +1,34 @@
+#include "ChoiceQuestion.h"
+
+#include <wx/arrstr.h>
+#include <wx/choicdlg.h>
+
+#include "MainFrameWindow.h"
+
+namespace {
+
+ChoiceRunner& Runner()
+{
+    static ChoiceRunner runner;
+    return runner;
+}
+
+}  // namespace
+
+void SetChoiceRunner(ChoiceRunner runner) { Runner() = std::move(runner); }
+
+int AskChoice(const ChoiceQuestion& question)
+{
+    if (Runner())
+        return Runner()(question);
+    wxArrayString choices;
+    for (const std::wstring& choice : question.choices)
+        choices.Add(choice);
+    wxSingleChoiceDialog dialog(question.overMainWindow ? GetMainFrameWindow() : nullptr, question.message,
+                                question.caption, choices, static_cast<void**>(nullptr), wxCHOICEDLG_STYLE);
+    if (question.initial >= 0 && question.initial < static_cast<int>(choices.size()))
+        dialog.SetSelection(question.initial);
+    if (dialog.ShowModal() != wxID_OK)
+        return -1;
+    return dialog.GetSelection();
+}

@@ -1,0 +1,91 @@
+#include "commands/DrillSelectionLogic.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include <fmt/format.h>
+
+std::vector<std::string> const& TipAngleEntries()
+{
+    static const std::vector<std::string> entries{"flat", "90", "118", "135"};
+    return entries;
+}
+
+int TipAngleEntryFor(double tipAngle)
+{
+    const auto& entries = TipAngleEntries();
+    constexpr int kDefault = 2;  // "118"
+    if (tipAngle == 0)
+        return 0;
+    if (!std::isfinite(tipAngle))
+        return kDefault;
+    const std::string text = fmt::format("{:.0f}", tipAngle);
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (entries[i] == text)
+            return static_cast<int>(i);
+    return kDefault;
+}
+
+double TipAngleOfEntry(const std::string& entry)
+{
+    char* end = nullptr;
+    const double value = std::strtod(entry.c_str(), &end);
+    return end == entry.c_str() ? 0.0 : value;
+}
+
+std::string DrillRowText(const drill_group& drill, bool metric)
+{
+    if (drill.spot)
+        return "Spot Drill";
+    return fmt::format("{:.3f}", drill.diameter * (metric ? 1.0 : 1.0 / 25.4));
+}
+
+DrillEditBuffer LoadDrillBuffer(const drill_group& drill)
+{
+    DrillEditBuffer buffer;
+    buffer.enabled = drill.enabled;
+    buffer.diameter = drill.diameter;
+    buffer.toolNumber = drill.toolNumber;
+    buffer.tipAngle = drill.tipAngle;
+    buffer.plungeRate = drill.plungeRate;
+    buffer.rpm = drill.rpm;
+    buffer.depthValue = drill.spot ? drill.spotDepth : drill.breakThru;
+    return buffer;
+}
+
+const char* CheckDrillBuffer(const DrillEditBuffer& buffer)
+{
+    // Each failing test replaces the one before: the last one is shown.
+    const char* message = nullptr;
+    if (buffer.toolNumber <= 0)
+        message = "Tool number must be greater than zero";
+    if (buffer.tipAngle < 0)
+        message = "Tip angle must be greater than zero";
+    if (buffer.tipAngle > 180)
+        message = "Tip angle must be less than 180";
+    if (!(buffer.diameter > 0))
+        message = "Diameter must be greater than zero";
+    if (!(buffer.plungeRate >= kDrillPlungeFloor))
+        message = "Plunge rate must be greater than 0.1";
+    if (buffer.rpm <= 1)
+        message = "RPM must be greater than 1";
+    return message;
+}
+
+void StoreDrillBuffer(const DrillEditBuffer& buffer, drill_group& drill)
+{
+    drill.enabled = buffer.enabled;
+    if (buffer.diameter > 0 && std::isfinite(buffer.diameter))
+        drill.diameter = buffer.diameter;
+    if (buffer.toolNumber > 0)
+        drill.toolNumber = buffer.toolNumber;
+    drill.tipAngle = buffer.tipAngle;
+    if (buffer.rpm > 1)
+        drill.rpm = buffer.rpm;
+    if (buffer.plungeRate >= kDrillPlungeFloor && std::isfinite(buffer.plungeRate))
+        drill.plungeRate = buffer.plungeRate;
+    if (drill.spot)
+        drill.spotDepth = buffer.depthValue;
+    else
+        drill.breakThru = buffer.depthValue;
+}

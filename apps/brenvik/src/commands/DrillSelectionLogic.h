@@ -1,0 +1,40 @@
+#pragma once
+// The drill selection dialog's edit buffer, its checks and how it is loaded
+// from and stored into a drill record, apart from any window.
+
+#include <string>
+#include <vector>
+
+#include "camlib/Holes.h"
+
+struct DrillEditBuffer {
+    double depthValue = 0;  // mm: extra breakthrough, or the spot drill's maximum depth
+    double diameter = 0;    // mm
+    bool enabled = false;
+    double plungeRate = 0;  // mm per minute
+    int rpm = 0;
+    double tipAngle = 0;  // degrees; 0 is a flat tip
+    int toolNumber = 0;
+};
+
+// The one plunge-rate floor of the check and of the store, mm per minute: a
+// rate the check accepts is always stored.
+constexpr double kDrillPlungeFloor = 0.1;
+
+// The tip-angle entries of the dialog's choice, in order.
+const std::vector<std::string>& TipAngleEntries();
+// The entry that shows the angle: "flat" for 0, the entry of the angle
+// rounded to a whole degree, else "118".
+int TipAngleEntryFor(double tipAngle);
+// The angle an entry stands for; an entry that is no number ("flat") is 0.
+double TipAngleOfEntry(const std::string& entry);
+
+// "Spot Drill", or the diameter in the interface unit with 3 decimals.
+std::string DrillRowText(const drill_group& drill, bool metric);
+
+DrillEditBuffer LoadDrillBuffer(const drill_group& drill);
+// The English text of the last failing check, or null when all pass.
+const char* CheckDrillBuffer(const DrillEditBuffer& buffer);
+// Writes the buffer into the record under the store guards: a diameter, tool
+// number, speed or plunge rate out of range keeps the record's own value.
+void StoreDrillBuffer(const DrillEditBuffer& buffer, drill_group& drill);

@@ -1,0 +1,14 @@
+#pragma once
+// Rebuilding the document's job as a fresh three-axis or flip job fitted to the
+// model: new setups (every operation goes with the old ones), the stock equal to
+// the model's box without supports, program zero on the stock's top face at its
+// minimum-X, minimum-Y corner, and the stock's thickness as every setup's
+// maximum depth. The job's other settings (retract height, tolerance, margin,
+// whole-stock flag, machining regions) stay. No undo record is made.
+
+class CBrenvikDoc;
+
+// Always true.
+bool ResetToThreeAxisJob(CBrenvikDoc* doc);
+// Always true.
+bool ResetToFlipJob(CBrenvikDoc* doc);

@@ -1,0 +1,29 @@
+#include "MaxDepthValues.h"
+
+#include "dlgSetMaxDepth3.h"
+
+namespace {
+
+MaxDepthDialogRunner& Runner()
+{
+    static MaxDepthDialogRunner runner;
+    return runner;
+}
+
+}  // namespace
+
+double MiddleOfStockDepth(const BoundingBox& stock)
+{
+    return stock.GetMax().z - (stock.GetMax().z + stock.GetMin().z) / 2;
+}
+
+double BottomOfStockDepth(const BoundingBox& stock) { return stock.GetMax().z - stock.GetMin().z; }
+
+void SetMaxDepthDialogRunner(MaxDepthDialogRunner runner) { Runner() = std::move(runner); }
+
+bool RunMaxDepthDialog(MaxDepthValues& values)
+{
+    if (Runner())
+        return Runner()(values);
+    return RunRealMaxDepthDialog(values);
+}

@@ -1,0 +1,105 @@
+#include "PolledWorker.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <new>
+#include <string>
+#include <thread>
+
+#include "bv/progress.h"
+#include "bv/str.h"
+#include "camlib/C3AxisSetup.h"
+
+namespace {
+
+constexpr double kDisplayScale = 1000.0;
+
+class EndSignal {
+public:
+    void MarkEnded()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        ended = true;
+        signal.notify_all();
+    }
+    // Waits up to the interval; true once the worker has ended.
+    bool WaitForEnd(int intervalMs)
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        return signal.wait_for(guard, std::chrono::milliseconds(intervalMs), [this] { return ended; });
+    }
+
+private:
+    std::mutex lock;
+    std::condition_variable signal;
+    bool ended = false;
+};
+
+}  // namespace
+
+PolledRun RunPolled(bvProgressBar& display, const std::shared_ptr<bv::progress>& progress, int intervalMs,
+                    const std::function<void()>& work)
+{
+    PolledRun run;
+    EndSignal end;
+    std::exception_ptr failure;
+    std::thread worker([&work, &end, &failure] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        end.MarkEnded();
+    });
+    // Should the display throw, the worker is cancelled and joined before the
+    // exception leaves: no thread may outlive the objects it works on.
+    struct JoinOnExit {
+        std::thread& worker;
+        bv::progress& progress;
+        ~JoinOnExit()
+        {
+            if (worker.joinable()) {
+                progress.Cancel();
+                worker.join();
+            }
+        }
+    } joinOnExit{worker, *progress};
+
+    std::wstring shown;
+    bool ended = false;
+    for (;;) {
+        bv::progress::text_ptr text;
+        const double fraction = progress->GetFraction(text);
+        if (text && *text != shown) {
+            shown = *text;
+            display.SetMessage(shown);
+        }
+        if (!display.Update(static_cast<unsigned>(fraction * kDisplayScale))) {
+            progress->Cancel();
+            run.cancelled = true;
+            break;
+        }
+        if (ended)
+            break;
+        ended = end.WaitForEnd(intervalMs);
+    }
+    worker.join();
+    run.failure = failure;
+    return run;
+}
+
+std::wstring FailureText(const std::exception_ptr& failure)
+{
+    if (!failure)
+        return {};
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::bad_alloc&) {
+        return OutOfMemoryText();
+    } catch (const std::exception& e) {
+        return ToWide(e.what());
+    } catch (...) {
+        return L"Unknown error";
+    }
+}

@@ -1,0 +1,30 @@
+#pragma once
+// Long work on a thread of its own while the GUI thread keeps a progress
+// display going: the display shows the progress's fraction on the scale 0 to
+// 1000 and its latest text, and its cancel button cancels the progress. The
+// poll ends as soon as the worker has ended, however it ended, so a worker
+// that returns without finishing its progress cannot hang the GUI thread.
+
+#include <exception>
+#include <functional>
+#include <memory>
+
+class bvProgressBar;
+namespace bv {
+class progress;
+}
+
+struct PolledRun {
+    // The user pressed the display's cancel button.
+    bool cancelled = false;
+    // What the work threw; null when it returned.
+    std::exception_ptr failure;
+};
+
+// Returns only after the worker has been joined. The display is shown with the
+// message already set by the caller (SetRange) and is polled every interval.
+PolledRun RunPolled(bvProgressBar& display, const std::shared_ptr<bv::progress>& progress, int intervalMs,
+                    const std::function<void()>& work);
+
+// The text of a failure for a message box; out of memory in the words users read.
+std::wstring FailureText(const std::exception_ptr& failure);

@@ -1,0 +1,158 @@
+#include "StockDialog.h"
+
+#include <spdlog/spdlog.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/intl.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "XrcDialogResource.h"
+#include "gui/FormFields.h"
+#include "gui/RangeChecks.h"
+
+namespace {
+
+constexpr const char* kFieldNames[9] = {"idXSize",       "idYSize",      "idZSize",
+                                        "idLeftMargin",  "idFrontMargin", "idBottomMargin",
+                                        "idRightMargin", "idBackMargin", "idTopMargin"};
+constexpr const char* kAxisNames[3] = {"X", "Y", "Z"};
+
+double& FigureAt(StockValues& values, int index)
+{
+    const int axis = index % 3;
+    return index < 3 ? values.size[axis] : index < 6 ? values.low[axis] : values.high[axis];
+}
+
+}  // namespace
+
+bool RunRealStockDialog(StockValues& values)
+{
+    auto* dialog = new StockDialog();
+    bool confirmed = false;
+    if (dialog->IsComplete()) {
+        dialog->values = values;
+        confirmed = dialog->Run();
+        if (confirmed)
+            values = dialog->values;
+    }
+    dialog->Destroy();
+    return confirmed;
+}
+
+StockDialog::StockDialog() { complete = CreateControls(); }
+
+bool StockDialog::CreateControls()
+{
+    if (!LoadXrcDialog(this, "ID_DLGDEFINESTOCK2", "define_stock.xrc"))
+        return false;
+    bool found = true;
+    for (int i = 0; i < 9; ++i) {
+        fields[i] = FindXrcControl<wxTextCtrl>(this, kFieldNames[i]);
+        found = found && fields[i];
+    }
+    idFixedStock = FindXrcControl<wxCheckBox>(this, "idFixedStock");
+    idUnitsText = FindXrcControl<wxStaticText>(this, "idUnitsText");
+    wxButton* centre[3] = {FindXrcControl<wxButton>(this, "idCenterX"), FindXrcControl<wxButton>(this, "idCenterY"),
+                           FindXrcControl<wxButton>(this, "idCenterZ")};
+    wxButton* fit = FindXrcControl<wxButton>(this, "idFitGeometry");
+    if (!(found && idFixedStock && idUnitsText && centre[0] && centre[1] && centre[2] && fit &&
+          FindWindow(wxID_OK) && FindWindow(wxID_CANCEL))) {
+        spdlog::error("The stock dialog's resource lacks one of its controls");
+        return false;
+    }
+    for (int i = 0; i < 9; ++i)
+        BindField(fields[i], i);
+    for (int axis = 0; axis < 3; ++axis)
+        centre[axis]->Bind(wxEVT_BUTTON, [this, axis](wxCommandEvent&) { OnCentre(axis); });
+    fit->Bind(wxEVT_BUTTON, &StockDialog::OnFit, this);
+    FindWindow(wxID_OK)->Bind(wxEVT_BUTTON, &StockDialog::OnOK, this);
+    FindWindow(wxID_CANCEL)->Bind(wxEVT_BUTTON, &StockDialog::OnCancel, this);
+    return true;
+}
+
+void StockDialog::BindField(wxTextCtrl* field, int index)
+{
+    field->Bind(wxEVT_TEXT, [this, index](wxCommandEvent& event) {
+        modified[index] = true;
+        event.Skip();
+    });
+    field->Bind(wxEVT_KILL_FOCUS, [this, index](wxFocusEvent& event) {
+        if (modified[index])
+            Recalculate(index);
+        event.Skip();
+    });
+    // Consumed, so Enter recalculates and never presses a button.
+    field->Bind(wxEVT_TEXT_ENTER, [this, index](wxCommandEvent&) { Recalculate(index); });
+}
+
+bool StockDialog::Run()
+{
+    SetUnitsCaption(idUnitsText, values.displayMM);
+    UpdateControls();
+    return ShowModal() == wxID_OK;
+}
+
+void StockDialog::UpdateControls()
+{
+    for (int i = 0; i < 9; ++i) {
+        SetDimensionText(fields[i], FigureAt(values, i), values.displayMM);
+        modified[i] = false;
+    }
+    SetCheckBoxValue(idFixedStock, values.fixedStock);
+}
+
+double StockDialog::ReadField(int index) const
+{
+    double mm = 0;
+    GetDimensionFromText(fields[index], mm, values.displayMM);
+    return FieldLength(mm);
+}
+
+bool StockDialog::ReadControls(bool validate)
+{
+    for (int i = 0; i < 9; ++i)
+        FigureAt(values, i) = ReadField(i);
+    GetCheckBoxValue(idFixedStock, values.fixedStock);
+    if (!validate)
+        return true;
+    for (int axis = 0; axis < 3; ++axis)
+        if (!CheckPositiveDimension(fields[axis], values.size[axis], values.displayMM,
+                                    wxGetTranslation(kAxisNames[axis]).ToStdWstring()))
+            return false;
+    return true;
+}
+
+void StockDialog::Recalculate(int index)
+{
+    const int axis = index % 3;
+    const double typed = ReadField(index);
+    if (index < 3) {
+        StockSizeEdited(values, axis, typed);
+    } else {
+        bool fixed = false;
+        GetCheckBoxValue(idFixedStock, fixed);
+        StockMarginEdited(values, axis, index >= 6, typed, fixed);
+    }
+    UpdateControls();
+}
+
+void StockDialog::OnCentre(int axis)
+{
+    CentreStockAxis(values, axis, ReadField(3 + axis), ReadField(6 + axis));
+    UpdateControls();
+}
+
+void StockDialog::OnFit(wxCommandEvent&)
+{
+    FitStockToModel(values);
+    UpdateControls();
+}
+
+void StockDialog::OnOK(wxCommandEvent&)
+{
+    if (ReadControls(true))
+        EndModal(wxID_OK);
+}
+
+void StockDialog::OnCancel(wxCommandEvent&) { EndModal(wxID_CANCEL); }

@@ -1,0 +1,139 @@
+#include "dlgScale.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/intl.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/numformatter.h>
+#include <wx/valnum.h>
+
+#include "ScaleEdit.h"
+#include "camlib/GuiPlatform.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(CdlgScale, wxDialog);
+
+CdlgScale::CdlgScale() = default;
+
+CdlgScale::CdlgScale(wxWindow* parent)
+{
+    wxDialog::Create(parent, wxID_ANY, wxGetTranslation("Scale"), wxDefaultPosition, wxDefaultSize,
+                     wxDEFAULT_DIALOG_STYLE);
+    CreateControls(true, true);
+    Centre(wxBOTH);
+    BindValidators();
+    FindWindow(kYId)->Disable();
+    FindWindow(kZId)->Disable();
+    Bind(wxEVT_BUTTON, &CdlgScale::OnOK, this, wxID_OK);
+    Bind(wxEVT_CHECKBOX, &CdlgScale::OnUniform, this, kUniformId);
+    Bind(wxEVT_TEXT, &CdlgScale::OnTextX, this, kXId);
+    Bind(wxEVT_TEXT, &CdlgScale::OnTextY, this, kYId);
+    Bind(wxEVT_TEXT, &CdlgScale::OnTextZ, this, kZId);
+}
+
+wxSizer* CdlgScale::CreateControls(bool setSizer, bool fit)
+{
+    const int border = FromDIP(5);
+    auto* box = new wxBoxSizer(wxVERTICAL);
+    auto* grid = new wxFlexGridSizer(2, 0, 0);
+    box->Add(grid, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, border);
+    const struct {
+        const char* label;
+        int id;
+    } axes[] = {{"X", kXId}, {"Y", kYId}, {"Z", kZId}};
+    for (const auto& axis : axes) {
+        grid->Add(new wxStaticText(this, kAxisLabelId, wxGetTranslation(axis.label)), 0, wxALIGN_CENTER | wxALL,
+                  border);
+        grid->Add(new wxTextCtrl(this, axis.id, wxEmptyString, wxDefaultPosition, wxSize(FromDIP(80), -1), 0,
+                                 wxDefaultValidator, "text"),
+                  0, wxALIGN_CENTER | wxALL, border);
+    }
+    auto* check = new wxCheckBox(this, kUniformId, wxGetTranslation("Uniform"), wxDefaultPosition, wxDefaultSize,
+                                 wxCHK_2STATE, wxDefaultValidator, "check");
+    check->SetValue(true);
+    box->Add(check, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, border);
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    box->Add(buttons, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, border);
+    buttons->Add(new wxButton(this, wxID_OK, wxGetTranslation("OK")), 0, wxALIGN_CENTER | wxALL, border);
+    buttons->Add(new wxButton(this, wxID_CANCEL, wxGetTranslation("Cancel")), 0, wxALIGN_CENTER | wxALL, border);
+    if (setSizer) {
+        SetSizer(box);
+        if (fit)
+            box->SetSizeHints(this);
+    }
+    return box;
+}
+
+void CdlgScale::BindValidators()
+{
+    const struct {
+        int id;
+        double* factor;
+    } fields[] = {{kXId, &scaleX}, {kYId, &scaleY}, {kZId, &scaleZ}};
+    for (const auto& field : fields) {
+        wxFloatingPointValidator<double> validator(4, field.factor, wxNUM_VAL_NO_TRAILING_ZEROES);
+        FindWindow(field.id)->SetValidator(validator);
+    }
+    TransferDataToWindow();
+    copying = true;
+}
+
+bool CdlgScale::TakeFactors() { return Validate() && TransferDataFromWindow(); }
+
+void CdlgScale::OnOK(wxCommandEvent&)
+{
+    if (!TakeFactors())
+        return;
+    // The undo divides by the factors: zero, a negative or an overflowed
+    // factor is refused here, with the dialog still open.
+    if (const auto problem = ScaleFactorProblem(scaleX, scaleY, scaleZ)) {
+        GetPlatform()->Error(*problem);
+        return;
+    }
+    EndModal(kAccepted);
+}
+
+void CdlgScale::OnUniform(wxCommandEvent& event)
+{
+    if (!event.IsChecked()) {
+        uniform = false;
+        FindWindow(kYId)->Enable();
+        FindWindow(kZId)->Enable();
+        return;
+    }
+    uniform = true;
+    if (!TakeFactors())
+        return;
+    scaleY = scaleX;
+    scaleZ = scaleX;
+    copying = false;
+    const wxString text = static_cast<wxTextCtrl*>(FindWindow(kXId))->GetValue();
+    static_cast<wxTextCtrl*>(FindWindow(kZId))->SetValue(text);
+    static_cast<wxTextCtrl*>(FindWindow(kYId))->SetValue(text);
+    copying = true;
+    FindWindow(kZId)->Disable();
+    FindWindow(kYId)->Disable();
+}
+
+void CdlgScale::CopyText(int from, int to1, int to2)
+{
+    if (!uniform || !copying)
+        return;
+    copying = false;
+    // Parsed as the validator parses it, but silently: a half-typed number
+    // is no reason for a message.
+    const wxString text = static_cast<wxTextCtrl*>(FindWindow(from))->GetValue();
+    double value = 0;
+    if (wxNumberFormatter::FromString(text, &value)) {
+        static_cast<wxTextCtrl*>(FindWindow(to1))->SetValue(text);
+        static_cast<wxTextCtrl*>(FindWindow(to2))->SetValue(text);
+    }
+    copying = true;
+}
+
+void CdlgScale::OnTextX(wxCommandEvent&) { CopyText(kXId, kYId, kZId); }
+
+void CdlgScale::OnTextY(wxCommandEvent&) { CopyText(kYId, kXId, kZId); }
+
+void CdlgScale::OnTextZ(wxCommandEvent&) { CopyText(kZId, kYId, kXId); }

@@ -1,0 +1,49 @@
+#pragma once
+// The scale dialog: one factor per axis, linked while "Uniform" is checked.
+// The caller reads scaleX, scaleY and scaleZ after ShowModal answered 1.
+
+#include <wx/dialog.h>
+
+class wxSizer;
+
+class CdlgScale : public wxDialog {
+public:
+    static constexpr int kAxisLabelId = 20003;  // shared by the three labels
+    static constexpr int kXId = 20022;
+    static constexpr int kYId = 20023;
+    static constexpr int kZId = 20029;
+    static constexpr int kUniformId = 20036;
+    // What ShowModal answers after OK.
+    static constexpr int kAccepted = 1;
+
+    CdlgScale();
+    explicit CdlgScale(wxWindow* parent);
+
+    // The three factor fields (empty), "Uniform" (checked), OK and Cancel.
+    // With setSizer the sizer becomes the dialog's, and with fit the dialog
+    // takes its size hints from it.
+    wxSizer* CreateControls(bool setSizer, bool fit);
+
+    void OnOK(wxCommandEvent& event);
+    void OnUniform(wxCommandEvent& event);
+    void OnTextX(wxCommandEvent& event);
+    void OnTextY(wxCommandEvent& event);
+    void OnTextZ(wxCommandEvent& event);
+
+    double scaleX = 1.0;
+    double scaleY = 1.0;
+    double scaleZ = 1.0;
+    bool uniform = true;
+
+private:
+    void BindValidators();
+    // Copies the text of the field that changed into the two others.
+    void CopyText(int from, int to1, int to2);
+    bool TakeFactors();
+
+    // False until the validators are bound and while a field's text is being
+    // copied into the others, so that the copy does not copy back.
+    bool copying = false;
+
+    wxDECLARE_DYNAMIC_CLASS(CdlgScale);
+};

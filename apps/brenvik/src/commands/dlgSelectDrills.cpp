@@ -1,0 +1,276 @@
+#include "commands/dlgSelectDrills.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/intl.h>
+#include <wx/listctrl.h>
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/valgen.h>
+#include <wx/valnum.h>
+
+#include "gui/FormFields.h"
+
+namespace {
+
+wxString Tr(const char* text) { return wxGetTranslation(wxString::FromUTF8(text)); }
+
+}  // namespace
+
+wxIMPLEMENT_DYNAMIC_CLASS(dlgSelectDrills, wxDialog);
+
+wxBEGIN_EVENT_TABLE(dlgSelectDrills, wxDialog)
+    EVT_LIST_ITEM_SELECTED(dlgSelectDrills::kListId, dlgSelectDrills::OnListItemSelected)
+    EVT_LIST_ITEM_DESELECTED(dlgSelectDrills::kListId, dlgSelectDrills::OnListItemDeselected)
+    EVT_CHOICE(dlgSelectDrills::kTipAngleId, dlgSelectDrills::OnTipAngleSelected)
+    EVT_BUTTON(wxID_OK, dlgSelectDrills::OnOK)
+wxEND_EVENT_TABLE()
+
+dlgSelectDrills::dlgSelectDrills() { Init(); }
+
+dlgSelectDrills::dlgSelectDrills(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
+                                 const wxSize& size, long style)
+{
+    Init();
+    Create(parent, id, caption, pos, size, style);
+}
+
+dlgSelectDrills::~dlgSelectDrills() = default;
+
+void dlgSelectDrills::Init()
+{
+    drillList = nullptr;
+    diameterText = nullptr;
+    diameterUnit = nullptr;
+    toolNumberText = nullptr;
+    tipAngleChoice = nullptr;
+    depthLabel = nullptr;
+    depthText = nullptr;
+    depthUnit = nullptr;
+    plungeText = nullptr;
+    plungeUnit = nullptr;
+    rpmText = nullptr;
+    enabledCheck = nullptr;
+    drills = nullptr;
+}
+
+bool dlgSelectDrills::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
+                             const wxSize& size, long style)
+{
+    SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
+    wxDialog::Create(parent, id, caption, pos, parent ? parent->FromDIP(size) : size, style, "dialog");
+    CreateControls();
+    if (GetSizer()) {
+        GetSizer()->Fit(this);
+        GetSizer()->SetSizeHints(this);
+    }
+    Centre(wxBOTH);
+    return true;
+}
+
+void dlgSelectDrills::CreateControls()
+{
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    SetSizer(column);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    column->Add(row, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+
+    drillList = new wxListCtrl(this, kListId, wxDefaultPosition, wxSize(150, 250), wxLC_REPORT | wxLC_SINGLE_SEL);
+    row->Add(drillList, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+
+    auto* values = new wxBoxSizer(wxVERTICAL);
+    row->Add(values, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    auto* grid = new wxFlexGridSizer(0, 3, 0, 0);
+    values->Add(grid, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+
+    const auto label = [&](const wxString& text) {
+        auto* item = new wxStaticText(this, wxID_STATIC, text);
+        grid->Add(item, 0, wxALIGN_CENTER | wxALL, 5);
+        return item;
+    };
+    const auto field = [&](int id) {
+        auto* item = new wxTextCtrl(this, id, wxEmptyString, wxDefaultPosition, wxSize(60, -1));
+        grid->Add(item, 0, wxGROW | wxALIGN_CENTER_VERTICAL | wxALL, 5);
+        return item;
+    };
+    const auto unit = [&](const wxString& text) {
+        auto* item = new wxStaticText(this, wxID_STATIC, text);
+        grid->Add(item, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+        return item;
+    };
+    const auto spacer = [&] { grid->Add(5, 5, 0, wxALIGN_CENTER | wxALL, 5); };
+
+    label(Tr("Diameter"));
+    diameterText = field(kDiameterId);
+    diameterUnit = unit(Tr("(in)"));
+
+    label(Tr("Tool Number"));
+    toolNumberText = field(kToolNumberId);
+    spacer();
+
+    label(Tr("Tip Angle"));
+    wxArrayString entries;
+    for (const std::string& entry : TipAngleEntries())
+        entries.Add(Tr(entry.c_str()));
+    tipAngleChoice = new wxChoice(this, kTipAngleId, wxDefaultPosition, wxSize(60, -1), entries);
+    grid->Add(tipAngleChoice, 0, wxALIGN_CENTER | wxALL, 5);
+    unit(Tr("Degrees"));
+
+    depthLabel = label(Tr("Extra Breakthru"));
+    depthText = field(kDepthId);
+    depthUnit = unit(Tr("(in)"));
+
+    label(Tr("Plunge Rate"));
+    plungeText = field(kPlungeId);
+    plungeUnit = unit(Tr("(in)"));
+
+    label(Tr("RPM"));
+    rpmText = field(kRpmId);
+    spacer();
+
+    enabledCheck = new wxCheckBox(this, kEnabledId, Tr("Enabled"));
+    enabledCheck->SetValue(false);
+    values->Add(enabledCheck, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    column->Add(buttons, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    buttons->Add(new wxButton(this, wxID_OK, Tr("OK")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    buttons->Add(new wxButton(this, wxID_CANCEL, Tr("Cancel")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+
+    toolNumberText->SetValidator(wxIntegerValidator<int>(&buffer.toolNumber));
+    rpmText->SetValidator(wxIntegerValidator<int>(&buffer.rpm));
+    enabledCheck->SetValidator(wxGenericValidator(&buffer.enabled));
+    PutLengths();
+}
+
+int dlgSelectDrills::ShowModal()
+{
+    if (!drills || drills->empty())
+        return wxID_CANCEL;
+    drillList->ClearAll();
+    drillList->InsertColumn(0, Tr("Diameter"), wxLIST_FORMAT_LEFT);
+    drillList->SetColumnWidth(0, 145);
+    const wxString unitText = metric ? "(mm)" : "(in)";
+    for (wxStaticText* label : {diameterUnit, depthUnit, plungeUnit})
+        label->SetLabel(unitText);
+    for (std::size_t i = 0; i < drills->size(); ++i) {
+        const drill_group& drill = (*drills)[i];
+        const wxString text = drill.spot ? Tr("Spot Drill") : wxString::FromUTF8(DrillRowText(drill, metric));
+        const long row = drillList->InsertItem(static_cast<long>(i), text);
+        drillList->SetItemData(row, static_cast<long>(i));
+    }
+    currentRow = -1;
+    drillList->SetItemState(0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                            wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    // The list may not report a selection made in code.
+    if (currentRow == -1)
+        LoadDrill(0);
+    return wxDialog::ShowModal();
+}
+
+bool dlgSelectDrills::LoadDrill(int row)
+{
+    if (!drills)
+        return true;
+    if (row < 0 || static_cast<std::size_t>(row) >= drills->size())
+        return false;
+    if (currentRow != -1) {
+        if (!Validate())
+            return false;
+        GetLengths();
+        TransferDataFromWindow();
+        if (!CheckDrill())
+            return false;
+        StoreDrill();
+    }
+    currentRow = -1;
+    const drill_group& drill = (*drills)[static_cast<std::size_t>(row)];
+    buffer = LoadDrillBuffer(drill);
+    currentRow = row;
+
+    tipAngleChoice->SetSelection(TipAngleEntryFor(buffer.tipAngle));
+    depthLabel->SetLabel(drill.spot ? Tr("Max Drill Depth") : Tr("Extra Breakthru"));
+    diameterText->Enable(drill.spot);
+    PutLengths();
+    TransferDataToWindow();
+    return true;
+}
+
+void dlgSelectDrills::ShowMessage(const wxString& text, const wxString& caption)
+{
+    // With this dialog as parent the box cannot open behind it.
+    wxMessageBox(text, caption, wxOK | wxCENTRE, this);
+}
+
+bool dlgSelectDrills::CheckDrill()
+{
+    const char* message = CheckDrillBuffer(buffer);
+    if (!message)
+        return true;
+    ShowMessage(Tr(message), Tr("Error"));
+    return false;
+}
+
+void dlgSelectDrills::StoreDrill()
+{
+    if (!drills || currentRow < 0 || static_cast<std::size_t>(currentRow) >= drills->size())
+        return;
+    StoreDrillBuffer(buffer, (*drills)[static_cast<std::size_t>(currentRow)]);
+}
+
+void dlgSelectDrills::PutLengths()
+{
+    SetDimensionText(diameterText, buffer.diameter, metric);
+    SetDimensionText(depthText, buffer.depthValue, metric);
+    SetDimensionText(plungeText, buffer.plungeRate, metric);
+}
+
+bool dlgSelectDrills::GetLengths()
+{
+    bool ok = GetDimensionFromText(diameterText, buffer.diameter, metric);
+    ok = GetDimensionFromText(depthText, buffer.depthValue, metric) && ok;
+    ok = GetDimensionFromText(plungeText, buffer.plungeRate, metric) && ok;
+    return ok;
+}
+
+void dlgSelectDrills::OnListItemSelected(wxListEvent& event) { LoadDrill(static_cast<int>(event.GetIndex())); }
+
+void dlgSelectDrills::OnListItemDeselected(wxListEvent&)
+{
+    if (!drills || currentRow == -1)
+        return;
+    GetLengths();
+    TransferDataFromWindow();
+    StoreDrill();
+    currentRow = -1;
+}
+
+void dlgSelectDrills::OnTipAngleSelected(wxCommandEvent&)
+{
+    if (currentRow == -1)
+        return;
+    const int index = tipAngleChoice->GetSelection();
+    if (index >= 0 && static_cast<std::size_t>(index) < TipAngleEntries().size())
+        buffer.tipAngle = TipAngleOfEntry(TipAngleEntries()[static_cast<std::size_t>(index)]);
+}
+
+void dlgSelectDrills::OnOK(wxCommandEvent&)
+{
+    if (!Validate()) {
+        ShowMessage(Tr("Validate Failed"), Tr("ERROR"));
+        return;
+    }
+    if (!TransferDataFromWindow() || !GetLengths()) {
+        ShowMessage(Tr("Transfer Failed"), Tr("ERROR"));
+        return;
+    }
+    if (!CheckDrill()) {
+        ShowMessage(Tr("Validation Failed"), Tr("ERROR"));
+        return;
+    }
+    StoreDrill();
+    EndModal(wxID_OK);
+}

@@ -1,0 +1,47 @@
+#pragma once
+// "Set Max Depth": the depth typed, or half or all of the stock's height by
+// one click. Shown in the interface unit; handed back in millimetres.
+
+#include <wx/dialog.h>
+
+#include "MaxDepthValues.h"
+
+class wxBoxSizer;
+class wxStaticText;
+class wxTextCtrl;
+
+class dlgSetMaxDepth3 : public wxDialog {
+public:
+    dlgSetMaxDepth3() = default;
+    dlgSetMaxDepth3(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
+                    const wxSize& size, long style);
+    bool Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos, const wxSize& size,
+                long style);
+
+    // The stock box and the depth in millimetres; the dialog's result.
+    int ShowForStock(int mmFlag, const BoundingBox& stockMM, double depthMM);
+    double GetDepthMM() const;
+
+    void OnUseMiddle(wxCommandEvent& event);
+    void OnUseBottom(wxCommandEvent& event);
+    void OnOK(wxCommandEvent& event);
+
+private:
+    void CreateControls();
+
+    double depth = 0;  // interface unit
+    int mm = 1;
+    BoundingBox stockBox;  // interface unit
+    wxTextCtrl* depthField = nullptr;
+    wxStaticText* unitLabel = nullptr;
+
+    wxDECLARE_DYNAMIC_CLASS(dlgSetMaxDepth3);
+    wxDECLARE_EVENT_TABLE();
+};
+
+enum {
+    ID_MAXDEPTH_MIDDLE = 10201,
+    ID_MAXDEPTH_BOTTOM = 10202,
+};
+
+bool RunRealMaxDepthDialog(MaxDepthValues& values);

@@ -1,0 +1,267 @@
+// Saving G-code from an inspection: the prompts per setup, the values every
+// file shares, and the files a cancel, a write error or a failing writer leave.
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <fmt/format.h>
+
+#include "bv/platform/ReplacingFile.h"
+#include "bv/str.h"
+#include "camlib/PostOutput.h"
+#include "commands/InspectPipeline.h"
+#include "inspect_test_support.h"
+#include "temp_dir.h"
+
+namespace {
+
+// A definition that shows the home position and every comment and move.
+const char kTestPost[] = R"post(DESCRIPTION = "Test (mm)"
+FILE_EXTENSION = "nc"
+UNITS = mm
+FORMAT = [X|#| X|1.3]
+FORMAT = [Y|#| Y|1.3]
+FORMAT = [Z|#| Z|1.3]
+FORMAT = [F|#| F|1.0]
+COMMENT_START = "("
+COMMENT_END = ")"
+START = "HOME[XH][YH][ZH]"
+RAPID_RATE_MOVE = "G0[X][Y][Z]"
+RETRACT_MOVE = "G0[Z]"
+FEED_RATE_MOVE = "G1[X][Y][Z][F]"
+END = "M30"
+)post";
+
+std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::wstring Wide(const std::filesystem::path& path) { return path.wstring(); }
+
+// A file layer whose writes fail after the first few, as on a full disk.
+class FailingFile : public bv::ReplacingFile {
+public:
+    bool Write(const void* data, std::size_t size) override
+    {
+        if (++writes > 3) {
+            MarkFailed();
+            return false;
+        }
+        return bv::ReplacingFile::Write(data, size);
+    }
+    int writes = 0;
+};
+
+class FailingPostOutput : public CPostOutput {
+public:
+    using CPostOutput::CPostOutput;
+
+protected:
+    std::unique_ptr<bv::ReplacingFile> CreateFile() override { return std::make_unique<FailingFile>(); }
+};
+
+class InspectSave : public InspectTest {
+protected:
+    void SetUp() override
+    {
+        InspectTest::SetUp();
+        posts = (folder.path() / "Posts");
+        std::filesystem::create_directories(posts);
+        std::ofstream(posts / "test.con") << kTestPost;
+        services.postsFolder = Wide(posts) + L"/";
+    }
+    std::shared_ptr<TestOp3D> AddOp(int setup, const char* comment)
+    {
+        auto op = MovesOp(LineMoves(Pointf(0, 0, 0), Pointf(10, 0, -1)), ToWide(comment));
+        op->comment = comment;
+        Setup(setup).AddOp(op);
+        return op;
+    }
+    // Everything in the output folder but the definitions.
+    std::vector<std::string> OutputFiles() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+            if (entry.is_regular_file())
+                names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::wstring Target(const char* name) const { return Wide(folder.path() / name); }
+
+    TempDir folder;
+    std::filesystem::path posts;
+};
+
+TEST_F(InspectSave, AMissingPostFolderIsSaidAndNothingIsAsked)
+{
+    AddOp(0, "OpA");
+    ASSERT_TRUE(RunCommandJson("InspectToolpath"));
+    services.postsFolder = Target("nowhere") + L"/";
+    platform().shown.clear();
+    Inspect().OnSave();
+    ASSERT_EQ(platform().shown.size(), 1u);
+    EXPECT_EQ(platform().shown[0].message, L"Cannot open post processor directory " + services.postsFolder);
+    EXPECT_EQ(platform().shown[0].title, L"Error");
+    EXPECT_TRUE(saveDialog.requests.empty());
+}
+
+TEST_F(InspectSave, OnePromptPerSetupSharingHomeAndCancellingTheFirstStillOffersTheSecond)
+{
+    LoadBox(true);
+    job().SetRetractHeight(5.0);
+    AddOp(0, "TopA");
+    auto hidden = AddOp(0, "TopHidden");
+    auto disabled = AddOp(0, "TopDisabled");
+    disabled->SetEnabled(false);
+    AddOp(1, "BottomA");
+    ASSERT_TRUE(RunCommandJson("InspectToolpath"));
+    hidden->SetSelected(false);
+
+    saveDialog.answers = {{Target("top.nc")}, {Target("bottom.nc")}};
+    Inspect().OnSave();
+    ASSERT_EQ(saveDialog.requests.size(), 2u);
+    EXPECT_EQ(saveDialog.requests[0].message, L"Top Setup");
+    EXPECT_EQ(saveDialog.requests[1].message, L"Bottom Setup");
+    const std::string top = ReadFile((folder.path() / "top.nc"));
+    const std::string bottom = ReadFile((folder.path() / "bottom.nc"));
+    const Point home = SaveHomePosition(job());
+    EXPECT_NEAR(home.z, job().GetSafeZ(Setup(0).GetProgramZero()), 1e-12);
+    const std::string homeLine = fmt::format("HOMEXH0.000YH0.000ZH{:.3f}", home.z);
+    for (const std::string* text : {&top, &bottom}) {
+        EXPECT_NE(text->find(homeLine), std::string::npos) << *text;
+        EXPECT_EQ(text->substr(text->size() - 4), "M30\n");
+    }
+    EXPECT_NE(top.find("(TopA)"), std::string::npos) << top;
+    EXPECT_EQ(top.find("TopHidden"), std::string::npos);
+    EXPECT_EQ(top.find("TopDisabled"), std::string::npos);
+    EXPECT_NE(bottom.find("(BottomA)"), std::string::npos) << bottom;
+    EXPECT_EQ(Displays(L"Writing Toolpath").size(), 2u);
+    EXPECT_TRUE(platform().shown.empty());
+
+    // Cancelling the first prompt: only the bottom file is written.
+    std::filesystem::remove((folder.path() / "top.nc"));
+    std::filesystem::remove((folder.path() / "bottom.nc"));
+    saveDialog.requests.clear();
+    saveDialog.answers = {{L""}, {Target("bottom.nc")}};
+    Inspect().OnSave();
+    EXPECT_EQ(saveDialog.requests.size(), 2u);
+    EXPECT_EQ(OutputFiles(), std::vector<std::string>{"bottom.nc"});
+}
+
+TEST_F(InspectSave, ArcToleranceComesFromTheFirstOperationOfTheFirstSetup)
+{
+    LoadBox(true);
+    EXPECT_NEAR(SaveArcTolerance(job()).GetValue(Dimension::kInch), 0.001, 1e-12);
+    EXPECT_TRUE(SaveArcTolerance(job()).IsInch());
+    auto bottom = AddOp(1, "Bottom");
+    bottom->tolerance = Dimension::FromMM(0.2);
+    EXPECT_TRUE(SaveArcTolerance(job()).IsInch());
+    auto top = AddOp(0, "Top");
+    top->tolerance = Dimension::FromMM(0.05);
+    AddOp(0, "Second")->tolerance = Dimension::FromMM(0.5);
+    EXPECT_NEAR(SaveArcTolerance(job()).GetMM(), 0.05, 1e-12);
+}
+
+TEST_F(InspectSave, ASetupWithoutOperationsFinishesAtOnce)
+{
+    LoadBox(true);
+    AddOp(0, "TopA");
+    ASSERT_TRUE(RunCommandJson("InspectToolpath"));
+    saveDialog.answers = {{Target("top.nc")}, {Target("bottom.nc")}};
+    Inspect().OnSave();  // would wait for ever if the poll only ended on a full fraction
+    EXPECT_EQ(Displays(L"Writing Toolpath").size(), 2u);
+    EXPECT_EQ(OutputFiles(), (std::vector<std::string>{"bottom.nc", "top.nc"}));
+}
+
+// Cancel half-way, a write error and a failing writer: each leaves an existing
+// file byte for byte as it was, no other file, and says the G-code was not saved.
+TEST_F(InspectSave, AnUnfinishedWriteLeavesTheExistingFileAsItWas)
+{
+    auto gated = std::make_shared<GatedOp>();
+    gated->moves = LineMoves(Pointf(0, 0, 0), Pointf(10, 0, -1));
+    gated->generator = [](TestOp3D&, const BoundingBox&, const MachineRegion::Polylines&, const Point&,
+                          bv::progress&) { return true; };
+    Setup(0).AddOp(gated);
+    auto exhausting = std::make_shared<ExhaustingOp>();
+    Setup(0).AddOp(exhausting);
+    ASSERT_TRUE(RunCommandJson("InspectToolpath"));
+    const std::string before = "G0 X1 (the user's earlier program)\n";
+    std::ofstream((folder.path() / "part.nc")) << before;
+
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        const wchar_t* title;
+        const wchar_t* extra;  // part of the message beyond the path
+    };
+    const std::vector<Case> cases = {
+        {"cancel half-way",
+         [&] {
+             gated->armed = true;
+             cancelAtUpdate = {2};
+         },
+         L"Warning", L""},
+        {"write error",
+         [&] {
+             services.makeOutput = [](Dimension tolerance) {
+                 return std::unique_ptr<CPostOutput>(new FailingPostOutput(tolerance));
+             };
+         },
+         L"Error", L""},
+        {"failing writer", [&] { exhausting->failing = true; }, L"Error", L"memory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gated->armed = false;
+        gated->reachedGate = false;
+        exhausting->failing = false;
+        services.makeOutput = nullptr;
+        cancelAtUpdate.clear();
+        c.arrange();
+        platform().shown.clear();
+        saveDialog.answers = {{Target("part.nc")}};
+        Inspect().OnSave();
+        EXPECT_EQ(ReadFile((folder.path() / "part.nc")), before);
+        EXPECT_EQ(OutputFiles(), std::vector<std::string>{"part.nc"});
+        // The overwrite question comes first; then the one message.
+        ASSERT_EQ(platform().shown.size(), 2u);
+        EXPECT_TRUE(platform().shown[0].question);
+        const ScriptedPlatform::Shown& said = platform().shown[1];
+        EXPECT_EQ(said.title, c.title);
+        EXPECT_NE(said.message.find(L"The G-code was not saved"), std::wstring::npos);
+        EXPECT_NE(said.message.find(Target("part.nc")), std::wstring::npos);
+        EXPECT_NE(said.message.find(c.extra), std::wstring::npos);
+    }
+
+    // Nothing in the way: the file is replaced.
+    gated->armed = false;
+    exhausting->failing = false;
+    services.makeOutput = nullptr;
+    saveDialog.answers = {{Target("part.nc")}};
+    Inspect().OnSave();
+    EXPECT_NE(ReadFile((folder.path() / "part.nc")), before);
+}
+
+TEST_F(InspectSave, NumbersAreWrittenWithAPointUnderACommaLocale)
+{
+    AddOp(0, "OpA");
+    ASSERT_TRUE(RunCommandJson("InspectToolpath"));
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
+    saveDialog.answers = {{Target("part.nc")}};
+    Inspect().OnSave();
+    std::setlocale(LC_ALL, previous.c_str());
+    const std::string text = ReadFile((folder.path() / "part.nc"));
+    EXPECT_NE(text.find("X10.000"), std::string::npos) << text;
+    EXPECT_NE(text.find("Z-1.000"), std::string::npos) << text;
+    EXPECT_EQ(text.find(','), std::string::npos) << text;
+}
+
+}  // namespace

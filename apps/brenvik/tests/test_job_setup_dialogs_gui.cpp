@@ -1,0 +1,412 @@
+// The stock, maximum depth and program zero dialogs on a real display: typed
+// by key and by name, clicked with the input simulator, confirmed and
+// cancelled, and what reaches the job, the undo list and the stock watchers.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <wx/bmpbuttn.h>
+#include <wx/checkbox.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/dialog.h>
+#include <wx/panel.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/xrc/xmlres.h>
+
+#include "AppFolders.h"
+#include "commands/dlgProgramZero3A.h"
+#include "commands/dlgSetMaxDepth3.h"
+#include "dialog_driver.h"
+#include "job_setup_support.h"
+#include "modal_hook.h"
+#include "temp_dir.h"
+#include "ui_actions.h"
+
+namespace {
+
+wxTextCtrl* Field(wxWindow* dialog, const char* name) { return XRCCTRL(*dialog, name, wxTextCtrl); }
+std::wstring Text(wxWindow* dialog, const char* name) { return Field(dialog, name)->GetValue().ToStdWstring(); }
+
+// Sets a field as typing would (a change event) and presses Enter in it.
+void EnterText(wxWindow* dialog, const char* name, const std::string& text)
+{
+    wxTextCtrl* field = Field(dialog, name);
+    ASSERT_NE(field, nullptr) << name;
+    field->SetValue(text);
+    wxCommandEvent enter(wxEVT_TEXT_ENTER, field->GetId());
+    enter.SetEventObject(field);
+    field->ProcessWindowEvent(enter);
+}
+
+void KeepScreenshot(wxWindow* window, const std::string& name)
+{
+    WaitUntilShown(window);
+    PumpUntilIdle();
+    wxClientDC screen(window);
+    const wxSize size = window->GetClientSize();
+    wxBitmap bitmap(size.x, size.y);
+    wxMemoryDC memory(bitmap);
+    memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
+    memory.SelectObject(wxNullBitmap);
+    std::filesystem::create_directories("screenshots");
+    bitmap.SaveFile("screenshots/" + name + ".png", wxBITMAP_TYPE_PNG);
+}
+
+class JobSetupDialogsGui : public JobSetupTest {
+protected:
+    void SetUp() override
+    {
+        JobSetupTest::SetUp();
+        ModalRecorder::Get().Reset();
+        SetStock(Point(-5, -5, -4), Point(45, 35, 10));
+        job().SetProgramZeroAnchors(0, 0, 1);
+        job().SetMaxDepth(7);
+        doc().ClearUndo();
+        stocks.boxes.clear();
+    }
+    void TearDown() override
+    {
+        ModalRecorder::Get().Reset();
+        JobSetupTest::TearDown();
+    }
+    StockRecorder stocks;
+};
+
+// ---------------------------------------------------------------- stock
+
+TEST_F(JobSetupDialogsGui, StockDialogTypedThroughToAnUndoableStock)
+{
+    const BoundingBox before = StockBox();
+    platform().answers = {false, true};  // the machine question: No, then Yes
+    int showing = 0;
+    std::wstring firstRefusal, secondRefusal, reopenedSize;
+    bool openAfterEnter = false, boxAfterSizeEdit = true, process = false;
+    ModalRecorder::Get().drive = [&](wxDialog* dialog) {
+        ++showing;
+        if (showing == 1) {
+            process = Field(dialog, "idXSize")->HasFlag(wxTE_PROCESS_ENTER);
+            // Refused sizes: no digits, then a number too large to hold.
+            Field(dialog, "idXSize")->ChangeValue("abc");
+            PressButton(dialog, wxID_OK);
+            firstRefusal = platform().shown.empty() ? L"" : platform().shown.back().message;
+            Field(dialog, "idXSize")->ChangeValue("50");
+            Field(dialog, "idYSize")->ChangeValue("1e999");
+            PressButton(dialog, wxID_OK);
+            secondRefusal = platform().shown.back().message;
+            EXPECT_EQ(Field(dialog, "idYSize")->GetStringSelection(), "1e999");
+
+            // A real Enter in a size field recalculates and keeps the dialog open.
+            ASSERT_TRUE(FocusWindow(Field(dialog, "idXSize")));
+            Field(dialog, "idXSize")->SelectAll();
+            TypeText("60");
+            PressKey(WXK_RETURN);
+            openAfterEnter = dialog->IsModal();
+            EXPECT_EQ(Text(dialog, "idLeftMargin"), L"10.000");
+            EXPECT_EQ(Text(dialog, "idRightMargin"), L"10.000");
+            // The refused OK read every field: the huge Y counted as no number.
+            EXPECT_EQ(Text(dialog, "idYSize"), L"0.000");
+
+            // Fixed stock: a margin edit moves the opposite margin.
+            XRCCTRL(*dialog, "idFixedStock", wxCheckBox)->SetValue(true);
+            EnterText(dialog, "idLeftMargin", "15");
+            EXPECT_EQ(Text(dialog, "idRightMargin"), L"5.000");
+            EXPECT_EQ(Text(dialog, "idXSize"), L"60.000");
+            // Cleared and then a size edit: the box shows the state of the last margin edit.
+            XRCCTRL(*dialog, "idFixedStock", wxCheckBox)->SetValue(false);
+            EnterText(dialog, "idYSize", "50");
+            boxAfterSizeEdit = XRCCTRL(*dialog, "idFixedStock", wxCheckBox)->GetValue();
+            PressButton(dialog, XRCID("idCenterX"));
+            EXPECT_EQ(Text(dialog, "idLeftMargin"), L"10.000");
+            EXPECT_EQ(Text(dialog, "idRightMargin"), L"10.000");
+            EnterText(dialog, "idZSize", "300");
+            PressButton(dialog, wxID_OK);  // larger than the machine: No
+        } else {
+            reopenedSize = Text(dialog, "idXSize");
+            PressButton(dialog, XRCID("idFitGeometry"));
+            EXPECT_EQ(Text(dialog, "idXSize"), L"40.000");
+            EXPECT_EQ(Text(dialog, "idBottomMargin"), L"0.000");
+            EnterText(dialog, "idZSize", "300");
+            // OK takes the figures as shown: margins of 0.000245 show as 0.000.
+            EnterText(dialog, "idXSize", "40.00049");
+            PressButton(dialog, wxID_OK);  // Yes
+        }
+    };
+    ASSERT_TRUE(RunCommandJson("definestock2"));
+    EXPECT_TRUE(process);
+    EXPECT_EQ(firstRefusal, L"X must be greater than zero");
+    EXPECT_EQ(secondRefusal, L"Y must be greater than zero");
+    EXPECT_TRUE(openAfterEnter);
+    EXPECT_TRUE(boxAfterSizeEdit);
+    ASSERT_EQ(showing, 2);
+    EXPECT_EQ(reopenedSize, L"50.000");  // the unchanged stock, not the rejected figures
+    ASSERT_EQ(platform().shown.size(), 4u);
+    EXPECT_EQ(platform().shown[2].message, L"The stock is larger than your machine.  Continue?");
+    EXPECT_TRUE(SameBox(StockBox(), BoundingBox(Point(0, 0, -145), Point(40, 30, 155))));
+    ASSERT_EQ(doc().GetUndoCount(), 1u);
+    EXPECT_EQ(doc().GetUndoRecord(0)->GetName(), L"SetStock");
+    EXPECT_EQ(job().GetMaxDepth(), 300.0);
+    ASSERT_EQ(stocks.boxes.size(), 1u);
+    EXPECT_TRUE(SameBox(stocks.boxes[0], StockBox()));
+
+    ASSERT_TRUE(doc().Undo());
+    EXPECT_TRUE(SameBox(StockBox(), before));
+    EXPECT_EQ(job().GetMaxDepth(), 7.0);
+}
+
+TEST_F(JobSetupDialogsGui, StockCancelChangesNothing)
+{
+    prefs.SetBool("DisplayMM", false);
+    const DocumentSnapshot before = TakeSnapshot(doc());
+    const JobSettings settings = TakeSettings(job());
+    std::wstring shownSize, caption;
+    ModalRecorder::Get().drive = [&](wxDialog* dialog) {
+        KeepScreenshot(dialog, "stock_dialog_inches");
+        shownSize = Text(dialog, "idXSize");
+        caption = XRCCTRL(*dialog, "idUnitsText", wxStaticText)->GetLabel().ToStdWstring();
+        EnterText(dialog, "idXSize", "9");
+        PressButton(dialog, wxID_CANCEL);
+    };
+    EXPECT_TRUE(RunCommandJson("definestock2"));
+    EXPECT_EQ(shownSize, L"1.9685");
+    EXPECT_EQ(caption, L"All units are in inches");
+    const DocumentSnapshot after = TakeSnapshot(doc());
+    EXPECT_EQ(after.job, before.job);
+    EXPECT_EQ(after.undoCount, before.undoCount);
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(TakeSettings(job()) == settings);
+    EXPECT_TRUE(stocks.boxes.empty());
+}
+
+// ---------------------------------------------------------------- maximum depth
+
+TEST_F(JobSetupDialogsGui, DepthDialogsPictureButtonsInBothUnits)
+{
+    SetStock(Point(0, 0, -25), Point(40, 30, 0));
+    for (const bool mm : {true, false}) {
+        SCOPED_TRACE(mm ? "millimetres" : "inches");
+        prefs.SetBool("DisplayMM", mm);
+        ModalRecorder::Get().shown.clear();
+        std::wstring title, unit, middle, bottom, tips;
+        bool refusedHuge = false;
+        ModalRecorder::Get().drive = [&](wxDialog* dialog) {
+            title = dialog->GetTitle().ToStdWstring();
+            KeepScreenshot(dialog, mm ? "max_depth_mm" : "max_depth_inches");
+            auto* field = dynamic_cast<wxTextCtrl*>(dialog->FindWindow("tcDepth_"));
+            ASSERT_NE(field, nullptr);
+            for (wxWindow* child : dialog->GetChildren())
+                if (auto* label = dynamic_cast<wxStaticText*>(child); label && label->GetLabel().StartsWith("("))
+                    unit = label->GetLabel().ToStdWstring();
+            tips = (dialog->FindWindow(ID_MAXDEPTH_MIDDLE)->GetToolTipText() + "|" +
+                    dialog->FindWindow(ID_MAXDEPTH_BOTTOM)->GetToolTipText())
+                       .ToStdWstring();
+            ClickWindow(dialog->FindWindow(ID_MAXDEPTH_MIDDLE));
+            middle = field->GetValue().ToStdWstring();
+            ClickWindow(dialog->FindWindow(ID_MAXDEPTH_BOTTOM));
+            bottom = field->GetValue().ToStdWstring();
+            field->ChangeValue("1e999");
+            PressButton(dialog, wxID_OK);
+            refusedHuge = dialog->IsModal();
+            field->ChangeValue("-5");
+            PressButton(dialog, wxID_OK);
+        };
+        ASSERT_TRUE(RunCommandJson("setmaxdepth"));
+        EXPECT_EQ(title, L"Set Max Depth");
+        EXPECT_EQ(unit, mm ? L"(mm)" : L"(Inches)");
+        EXPECT_EQ(tips, L"Use Middle of Stock|Use Bottom of Stock");
+        EXPECT_EQ(middle, mm ? L"12.5" : L"0.492");
+        EXPECT_EQ(bottom, mm ? L"25" : L"0.984");
+        EXPECT_TRUE(refusedHuge);
+        EXPECT_NEAR(job().GetMaxDepth(), mm ? 5.0 : 5 * 25.4, 1e-9);
+    }
+}
+
+// ---------------------------------------------------------------- program zero
+
+class ProgramZeroDialogGui : public JobSetupDialogsGui {
+protected:
+    void SetUp() override
+    {
+        JobSetupDialogsGui::SetUp();
+        SetStock(Point(0, 0, 0), Point(100, 50, 20));
+    }
+    static CdlgProgramZero3A* Zero(wxDialog* dialog) { return dynamic_cast<CdlgProgramZero3A*>(dialog); }
+    static wxTextCtrl* ZField(wxDialog* d, int id) { return dynamic_cast<wxTextCtrl*>(d->FindWindow(id)); }
+    static int Codes(CdlgProgramZero3A* dialog)
+    {
+        int x, y, z;
+        dialog->GetAnchors(x, y, z);
+        return x * 100 + y * 10 + z;
+    }
+    static int JobCodes()
+    {
+        int a[3];
+        Anchors(a);
+        return a[0] * 100 + a[1] * 10 + a[2];
+    }
+    static int Marked(CdlgProgramZero3A* dialog)
+    {
+        for (int i = 0; i < kXYPositionCount; ++i)
+            if (dialog->GetXYPositions()[i].marked)
+                return i;
+        return -1;
+    }
+    // Clicks a position's point on the panel as the user would.
+    static void ClickPosition(CdlgProgramZero3A* dialog, int index, wxPoint nudge = wxPoint(0, 0))
+    {
+        const XYPosition& p = dialog->GetXYPositions()[index];
+        ClickWindow(dialog->GetXYPanel(), wxPoint(p.x, p.y) + nudge);
+    }
+};
+
+TEST_F(ProgramZeroDialogGui, ClicksKeysAndButtonsDecideTheCodes)
+{
+    int opened = -1, afterClick = -1, afterBackspace = -1, afterZTyped = -1, final = -1;
+    int markedAtOpen = -1, markedAfterBackspace = -1;
+    bool topBlueAtOpen = false, blueAfterZTyped = true;
+    std::wstring zAfterClick, xAfterClick;
+    ModalRecorder::Get().drive = [&](wxDialog* dialog) {
+        CdlgProgramZero3A* d = Zero(dialog);
+        ASSERT_NE(d, nullptr);
+        WaitUntilShown(d);
+        opened = Codes(d);
+        markedAtOpen = Marked(d);
+        topBlueAtOpen = d->GetZButton(kZeroAtMaximum)->GetForegroundColour() == wxColour(0, 0, 255);
+        // Centre, clicked 3 pixels off its point.
+        ClickPosition(d, 4, wxPoint(3, -2));
+        afterClick = Codes(d);
+        ClickWindow(d->GetZButton(kZeroAtMiddle));
+        KeepScreenshot(d, "program_zero_mm");
+        // Z typed, then a point clicked while Z keeps the focus: the typed Z stays whole.
+        ASSERT_TRUE(FocusWindow(ZField(d, ID_ZERO_Z_FIELD)));
+        ZField(d, ID_ZERO_Z_FIELD)->SelectAll();
+        TypeText("7.5");
+        afterZTyped = Codes(d);
+        blueAfterZTyped = d->GetZButton(kZeroAtMiddle)->GetForegroundColour() == wxColour(0, 0, 255);
+        ClickPosition(d, 2);
+        zAfterClick = ZField(d, ID_ZERO_Z_FIELD)->GetValue().ToStdWstring();
+        xAfterClick = ZField(d, ID_ZERO_X_FIELD)->GetValue().ToStdWstring();
+        // Backspace in X keeps the anchored X: "100.000 mm" becomes "00.000 mm".
+        ASSERT_TRUE(FocusWindow(ZField(d, ID_ZERO_X_FIELD)));
+        PressKey(WXK_HOME);
+        PressKey(WXK_RIGHT);
+        PressKey(WXK_BACK);
+        afterBackspace = Codes(d);
+        markedAfterBackspace = Marked(d);
+        final = Codes(d);
+        PressButton(d, wxID_OK);
+    };
+    ASSERT_TRUE(RunCommandJson("SetProgramZero3a"));
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(markedAtOpen, 6);
+    EXPECT_TRUE(topBlueAtOpen);
+    EXPECT_EQ(afterClick, 221);
+    EXPECT_EQ(afterZTyped, 223);
+    EXPECT_FALSE(blueAfterZTyped);
+    EXPECT_EQ(zAfterClick.substr(0, 3), L"7.5") << zAfterClick;
+    EXPECT_EQ(xAfterClick, L"100.000 mm");
+    EXPECT_EQ(afterBackspace, 113);
+    EXPECT_EQ(markedAfterBackspace, 2);
+    EXPECT_EQ(final, 113);
+    // The anchored X is the stock's maximum, not the edited field.
+    EXPECT_TRUE(PointsNear(job().GetProgramZero(), Point(100, 50, 7.5)));
+    EXPECT_EQ(JobCodes(), 113);
+}
+
+TEST_F(ProgramZeroDialogGui, ADigitMakesXYExplicitAndCancelChangesNothing)
+{
+    const DocumentSnapshot before = TakeSnapshot(doc());
+    const JobSettings settings = TakeSettings(job());
+    int afterDigit = -1, markAfterDigit = 0, afterTop = -1;
+    bool topBlue = false;
+    ModalRecorder::Get().drive = [&](wxDialog* dialog) {
+        CdlgProgramZero3A* d = Zero(dialog);
+        WaitUntilShown(d);
+        ASSERT_TRUE(FocusWindow(ZField(d, ID_ZERO_X_FIELD)));
+        ZField(d, ID_ZERO_X_FIELD)->SelectAll();
+        TypeText("3");
+        afterDigit = Codes(d);
+        markAfterDigit = Marked(d);
+        ClickWindow(d->GetZButton(kZeroAtMinimum));
+        ClickWindow(d->GetZButton(kZeroAtMaximum));
+        afterTop = Codes(d);
+        topBlue = d->GetZButton(kZeroAtMaximum)->GetForegroundColour() == wxColour(0, 0, 255) &&
+                  d->GetZButton(kZeroAtMinimum)->GetForegroundColour() != wxColour(0, 0, 255);
+        PressButton(d, wxID_CANCEL);
+    };
+    EXPECT_FALSE(RunCommandJson("SetProgramZero3a"));
+    EXPECT_EQ(afterDigit, 331);
+    EXPECT_EQ(markAfterDigit, -1);
+    EXPECT_EQ(afterTop, 331);
+    EXPECT_TRUE(topBlue);
+    EXPECT_EQ(TakeSnapshot(doc()), before);
+    EXPECT_TRUE(TakeSettings(job()) == settings);
+}
+
+TEST_F(ProgramZeroDialogGui, InchesGeometryZeroAndAnImpossibleNumber)
+{
+    prefs.SetBool("DisplayMM", false);
+    SetStock(Point(0, 0, 0), Point(100, 50, 25.4));
+    std::wstring zShown;
+    Point topPoint, geometryPoint(9, 9, 9);
+    int geometryCodes = -1;
+    bool refused = false;
+    ModalRecorder::Get().drive = [&](wxDialog* dialog) {
+        CdlgProgramZero3A* d = Zero(dialog);
+        WaitUntilShown(d);
+        ClickWindow(d->GetZButton(kZeroAtMaximum));
+        zShown = ZField(d, ID_ZERO_Z_FIELD)->GetValue().ToStdWstring();
+        d->TransferDataFromWindow();
+        topPoint = d->GetZeroPoint();
+        KeepScreenshot(d, "program_zero_inches");
+        // A number too large to hold is no length.
+        ZField(d, ID_ZERO_Y_FIELD)->ChangeValue("1e999");
+        PressButton(d, wxID_OK);
+        refused = d->IsModal();
+        PressButton(d, ID_ZERO_GEOMETRY);
+        geometryPoint = d->GetZeroPoint();
+        geometryCodes = Codes(d);
+        PressButton(d, wxID_OK);
+    };
+    ASSERT_TRUE(RunCommandJson("SetProgramZero3a"));
+    EXPECT_NE(zShown.find(L"1.0000"), std::wstring::npos) << zShown;
+    EXPECT_NEAR(topPoint.z, 25.4, 1e-9);
+    EXPECT_TRUE(refused);
+    ASSERT_FALSE(ModalRecorder::Get().shown.empty());
+    EXPECT_EQ(ModalRecorder::Get().shown[0].message, L"'1e999' is not a dimension");
+    EXPECT_TRUE(PointsNear(geometryPoint, Point(0, 0, 0)));
+    EXPECT_EQ(geometryCodes, 333);
+    EXPECT_TRUE(PointsNear(job().GetProgramZero(), Point(0, 0, 0)));
+    EXPECT_EQ(JobCodes(), 333);
+}
+
+TEST_F(ProgramZeroDialogGui, WorksWithoutAnyPictures)
+{
+    TempDir empty;
+    std::filesystem::create_directories(empty.path() / "img");
+    const std::wstring appDir = GetAppDir();
+    SetAppDir((empty.path() / "").wstring());
+    int chosen = -1;
+    XYPosition first;
+    ModalRecorder::Get().drive = [&](wxDialog* dialog) {
+        CdlgProgramZero3A* d = Zero(dialog);
+        WaitUntilShown(d);
+        first = d->GetXYPositions()[0];
+        // Points off the 200 by 120 panel cannot be clicked; the back left one lies inside.
+        ClickPosition(d, 0);
+        chosen = Marked(d);
+        PressButton(d, wxID_OK);
+    };
+    const bool ran = RunCommandJson("SetProgramZero3a");
+    SetAppDir(appDir);
+    ASSERT_TRUE(ran);
+    const wxSize panel = wxWindow::FromDIP(wxSize(200, 120), nullptr);
+    EXPECT_EQ(first.x, panel.x / 2 + 63);
+    EXPECT_EQ(first.y, panel.y / 2 + 7);
+    EXPECT_EQ(chosen, 0);
+    EXPECT_TRUE(PointsNear(job().GetProgramZero(), Point(0, 50, 20)));
+}
+
+}  // namespace

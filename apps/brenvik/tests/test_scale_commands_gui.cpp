@@ -1,0 +1,231 @@
+// Scaling through the real scale dialog and machine question, and sizing
+// through the real axis question and length prompt, each undone through the
+// document.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <wx/checkbox.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/textdlg.h>
+
+#include "commands/dlgScale.h"
+#include "dialog_driver.h"
+#include "dialog_screenshot.h"
+#include "scale_fixtures.h"
+
+namespace {
+
+class ScaleCommandsGui : public ScaleFixture {
+protected:
+    void SetUp() override
+    {
+        ScaleFixture::SetUp();
+        ModalRecorder::Get().drive = [this](wxDialog* dialog) {
+            if (done < steps.size())
+                steps[done++](dialog);
+            else
+                CloseDialog(dialog);
+        };
+    }
+
+    static wxTextCtrl* Field(wxDialog* dialog, int id) { return wxDynamicCast(dialog->FindWindow(id), wxTextCtrl); }
+    static void SetUniform(wxDialog* dialog, bool on)
+    {
+        auto* box = wxDynamicCast(dialog->FindWindow(CdlgScale::kUniformId), wxCheckBox);
+        box->SetValue(on);
+        wxCommandEvent toggled(wxEVT_CHECKBOX, box->GetId());
+        toggled.SetInt(on);
+        toggled.SetEventObject(box);
+        box->GetEventHandler()->ProcessEvent(toggled);
+    }
+    static std::vector<std::wstring> Texts(wxDialog* dialog)
+    {
+        std::vector<std::wstring> texts;
+        for (int id : {CdlgScale::kXId, CdlgScale::kYId, CdlgScale::kZId})
+            texts.push_back(Field(dialog, id)->GetValue().ToStdWstring());
+        return texts;
+    }
+    // The machine questions among the boxes shown.
+    static int MachineQuestions()
+    {
+        int count = 0;
+        for (const auto& shown : ModalRecorder::Get().shown)
+            count += shown.message == L"The geometry will be larger than your machine.  Continue?";
+        return count;
+    }
+
+    std::vector<std::function<void(wxDialog*)>> steps;
+    std::size_t done = 0;
+};
+
+TEST_F(ScaleCommandsGui, UniformFactorsThenOwnFactorsAMachineQuestionAndAnExactUndo)
+{
+    LoadModel(Point(0, 0, -20), Point(200, 50, 0));
+    UseMachineWithTravel(250, 300, 100);
+    const JobPicture before = Picture();
+    std::vector<std::wstring> first, linked, again;
+    bool yzDisabled = false, yzEnabledAfterUncheck = false;
+    ModalRecorder::Get().answers = {wxID_NO, wxID_YES};
+    steps = {
+        [&](wxDialog* dialog) {
+            KeepDialogScreenshot(dialog, "scale_dialog");
+            EXPECT_EQ(dialog->GetTitle(), "Scale");
+            first = Texts(dialog);
+            yzDisabled = !Field(dialog, CdlgScale::kYId)->IsEnabled() && !Field(dialog, CdlgScale::kZId)->IsEnabled();
+            Field(dialog, CdlgScale::kXId)->SetValue("1.5");  // typed: the text event links the fields
+            linked = Texts(dialog);
+            SetUniform(dialog, false);
+            yzEnabledAfterUncheck = Field(dialog, CdlgScale::kYId)->IsEnabled() &&
+                                    Field(dialog, CdlgScale::kZId)->IsEnabled();
+            Field(dialog, CdlgScale::kZId)->SetValue("1");
+            PressButton(dialog, wxID_OK);
+        },
+        [&](wxDialog* dialog) {
+            again = Texts(dialog);
+            PressButton(dialog, wxID_OK);
+        },
+    };
+    ASSERT_TRUE(RunCommandJson("ScaleGeometry"));
+    EXPECT_EQ(done, 2u);
+    EXPECT_EQ(first, (std::vector<std::wstring>{L"1", L"1", L"1"}));
+    EXPECT_TRUE(yzDisabled);
+    EXPECT_EQ(linked, (std::vector<std::wstring>{L"1.5", L"1.5", L"1.5"}));
+    EXPECT_TRUE(yzEnabledAfterUncheck);
+    EXPECT_EQ(again, (std::vector<std::wstring>{L"1.5", L"1.5", L"1"}));
+    EXPECT_EQ(MachineQuestions(), 2);
+    ExpectScaled(before, Picture(), 1.5, 1.5, 1);
+
+    ASSERT_TRUE(doc().Undo());
+    ExpectSame(Picture(), before);
+}
+
+TEST_F(ScaleCommandsGui, NoNumberOrAZeroFactorKeepsTheDialogOpenAndCancelChangesNothing)
+{
+    const JobPicture before = Picture();
+    int stayedOpen = 0;
+    std::vector<std::wstring> relinked;
+    steps = {[&](wxDialog* dialog) {
+        Field(dialog, CdlgScale::kXId)->SetValue("abc");
+        PressButton(dialog, wxID_OK);
+        stayedOpen += dialog->IsModal();
+        Field(dialog, CdlgScale::kXId)->SetValue("0");
+        PressButton(dialog, wxID_OK);
+        stayedOpen += dialog->IsModal();
+        // Unchecked and checked again: X is copied into the others.
+        SetUniform(dialog, false);
+        Field(dialog, CdlgScale::kYId)->SetValue("3");
+        Field(dialog, CdlgScale::kXId)->SetValue("2");
+        SetUniform(dialog, true);
+        relinked = Texts(dialog);
+        PressButton(dialog, wxID_CANCEL);
+    }};
+    EXPECT_FALSE(RunCommandJson("ScaleGeometry"));
+    EXPECT_EQ(stayedOpen, 2);
+    EXPECT_EQ(relinked, (std::vector<std::wstring>{L"2", L"2", L"2"}));
+    ASSERT_FALSE(platform().shown.empty());
+    EXPECT_EQ(platform().shown.back().message, L"Scale factors must be numbers greater than zero.");
+    ExpectSame(Picture(), before);
+
+    // The close box answers as Cancel does.
+    done = 0;
+    steps = {[](wxDialog* dialog) { dialog->Close(); }};
+    EXPECT_FALSE(RunCommandJson("ScaleGeometry"));
+    ExpectSame(Picture(), before);
+}
+
+TEST_F(ScaleCommandsGui, TheAxisQuestionAndTheLengthPromptHoldTheEntryToItsLimits)
+{
+    LoadModel(Point(0, 0, -10), Point(50, 20, 0));
+    const JobPicture before = Picture();
+    std::wstring promptText, shownValue;
+    auto enter = [&](const char* text) {
+        return [&, text](wxDialog* dialog) {
+            auto* entry = dynamic_cast<wxTextEntryDialog*>(dialog);
+            ASSERT_NE(entry, nullptr);
+            KeepDialogScreenshot(dialog, "set_geometry_size_prompt");
+            promptText.clear();
+            for (wxWindow* child : dialog->GetChildren())
+                if (auto* label = dynamic_cast<wxStaticText*>(child))
+                    promptText += label->GetLabel().ToStdWstring();
+            auto* field = FindChildOf<wxTextCtrl>(dialog);
+            shownValue = field->GetValue().ToStdWstring();
+            field->ChangeValue(text);
+            PressButton(dialog, wxID_OK);
+        };
+    };
+    // Escape (the cancel answer) picks Z; 20000 mm is held to 10000 mm.
+    ModalRecorder::Get().answers = {wxID_CANCEL};
+    steps = {enter("20000")};
+    ASSERT_TRUE(RunCommandJson("SetGeometrySize"));
+    ASSERT_EQ(ModalRecorder::Get().shown.size(), 1u);
+    const auto& axis = ModalRecorder::Get().shown[0];
+    EXPECT_EQ(axis.message, L"Select axis to set");
+    EXPECT_EQ(axis.caption, L"Set Geometry Size");
+    EXPECT_EQ(axis.yesLabel, L"X");
+    EXPECT_EQ(axis.noLabel, L"Y");
+    EXPECT_NE(promptText.find(L"Set new size (Z) (mm)"), std::wstring::npos) << promptText;
+    EXPECT_EQ(shownValue, L"10.000");
+    ExpectScaled(before, Picture(), 1000, 1000, 1000);
+    ASSERT_TRUE(doc().Undo());
+    ExpectSame(Picture(), before);
+
+    // In inches along Y: the prompt says so, and 0.001 mm becomes 0.01 mm.
+    prefs.SetBool("DisplayMM", false);
+    ModalRecorder::Get().Reset();
+    ModalRecorder::Get().drive = [this](wxDialog* dialog) {
+        if (done < steps.size())
+            steps[done++](dialog);
+        else
+            CloseDialog(dialog);
+    };
+    ModalRecorder::Get().answers = {wxID_NO};
+    done = 0;
+    steps = {enter("0.00004")};
+    ASSERT_TRUE(RunCommandJson("SetGeometrySize"));
+    EXPECT_NE(promptText.find(L"Set new size (Y) (in)"), std::wstring::npos) << promptText;
+    EXPECT_EQ(shownValue, L"0.7874");
+    ExpectScaled(before, Picture(), 0.001 * 25.4 / 20, 0.001 * 25.4 / 20, 0.001 * 25.4 / 20);
+    EXPECT_EQ(CBrenvik::GetInstance().GetQueue().back().first, "FitToWindow");
+}
+
+TEST_F(ScaleCommandsGui, TheDialogAnswersOneOnOKAndCancelForCancelAndTheCloseBox)
+{
+    // Right after its controls are made the fields are empty and Uniform is
+    // checked; the constructor then shows the factors and disables Y and Z.
+    CdlgScale bare;
+    ASSERT_TRUE(bare.wxDialog::Create(nullptr, wxID_ANY, "bare"));
+    wxSizer* sizer = bare.CreateControls(false, false);
+    ASSERT_NE(sizer, nullptr);
+    EXPECT_EQ(bare.GetSizer(), nullptr);
+    EXPECT_EQ(Field(&bare, CdlgScale::kXId)->GetValue(), "");
+    EXPECT_EQ(Field(&bare, CdlgScale::kXId)->GetName(), "text");
+    EXPECT_TRUE(wxDynamicCast(bare.FindWindow(CdlgScale::kUniformId), wxCheckBox)->GetValue());
+    delete sizer;
+
+    CdlgScale dialog(nullptr);
+    std::vector<int> answers;
+    const std::vector<std::function<void(wxDialog*)>> endings = {
+        [](wxDialog* d) {
+            Field(d, CdlgScale::kXId)->SetValue("0.25");
+            PressButton(d, wxID_OK);
+        },
+        [](wxDialog* d) { PressButton(d, wxID_CANCEL); },
+        [](wxDialog* d) { d->Close(); },
+    };
+    for (const auto& ending : endings) {
+        done = 0;
+        steps = {ending};
+        answers.push_back(dialog.ShowModal());
+    }
+    EXPECT_EQ(answers, (std::vector<int>{1, wxID_CANCEL, wxID_CANCEL}));
+    EXPECT_EQ(dialog.scaleX, 0.25);
+    EXPECT_EQ(dialog.scaleZ, 0.25);
+}
+
+}  // namespace
