@@ -371,3 +371,19 @@ TEST_F(Arrange, AcceptBakesTellsEveryoneAndUndoes)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Arrange, TheDialogsCloseBoxAcceptsAsDoneDoes)
+{
+    LoadTwoParts();
+    ASSERT_TRUE(RunCommandJson("arrange"));
+    Command().OnMouse(Press(60, 20));
+    Key(WXK_UP);
+    Command().GetDialog()->Close();
+    EXPECT_FALSE(Command().IsRunning());
+    EXPECT_NEAR(Model()->GetObject(1)->GetBounds().GetMin().y, 15.0, 1e-4);
+    EXPECT_EQ(doc->GetUndoCount(), 1u);
+}
+
+}  // namespace

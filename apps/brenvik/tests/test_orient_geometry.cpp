@@ -11,6 +11,7 @@
 
 #include <wx/busyinfo.h>
 
+#include "brenvik/EventWatcher.h"
 #include "bv/Exception.h"
 #include "bv/json.h"
 #include "brenvik/ReliefModel.h"
@@ -19,6 +20,12 @@
 #include "place_part_fixtures.h"
 
 namespace {
+
+struct DocumentEars : CEventWatcher {
+    void OnGeometryChanged() override { ++geometry; }
+    void OnStockChanged(std::shared_ptr<CStock>) override { ++stock; }
+    int geometry = 0, stock = 0;
+};
 
 // What the stand-in dialog saw; it outlives the view, which the command destroys.
 struct OrientScript {
@@ -158,7 +165,10 @@ TEST_F(OrientGeometry, EveryPickTurnsTheLoadedPartAfresh)
     const auto loaded = Load({BoxMesh(Point(0, 0, 0), Point(20, 50, 100))});
     Pick(kOrientFront);
     Pick(kOrientBack);
+    DocumentEars ears;
     ASSERT_TRUE(RunCommandJson("orientgeometry"));
+    EXPECT_EQ(ears.geometry, 3) << "the guess and two picks, once each";
+    EXPECT_EQ(ears.stock, 3);
 
     EXPECT_EQ(script->codesShown, (std::vector<int>{kOrientLeft, kOrientLeft, kOrientFront, kOrientBack}))
         << "the guess is shown, then each pick";

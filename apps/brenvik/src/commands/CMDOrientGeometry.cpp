@@ -100,7 +100,8 @@ void CCMDOrientGeometry::PushOrientUndo()
             return false;
         // The loaded part was never changed: every pick turned a copy.
         doc->SetGeometry(geometry);
-        doc->GetJob()->SetStock(stock);
+        if (stock)
+            doc->GetJob()->SetStock(stock);
         return true;
     });
     document->PushUndo(record);
