@@ -102,6 +102,13 @@ TEST_F(EditDeleteToolpath, EachKindQueuesItsCommandWithTheSameArguments)
         EXPECT_EQ(CBrenvik::GetInstance().GetQueueLength(), 1u);
         CBrenvik::GetInstance().RunQueuedCommands();
         const std::string name = c.command;
+        if (name == "drill") {
+            // Drilling operations are not edited: the drill command refuses the uuid.
+            EXPECT_TRUE(ranWith.empty());
+            ASSERT_FALSE(platform().shown.empty());
+            EXPECT_EQ(platform().shown.back().message, L"Drill edit not supported");
+            continue;
+        }
         const auto dialog = dialogOf.find(name);
         const std::string expected = dialog != dialogOf.end() ? dialog->second : name + " " + op->GetUUID();
         EXPECT_EQ(ranWith, std::vector<std::string>{expected});

@@ -22,6 +22,8 @@
 
 #include "MainFrameWindow.h"
 #include "camlib/bvOpParallelFinish.h"
+#include "Brenvik.h"
+#include "PreferenceStore.h"
 #include "commands/dlgHoles.h"
 #include "commands/dlgSelectDrills.h"
 #include "dialog_driver.h"
@@ -88,6 +90,9 @@ private:
             return;
         wxWindow* window = wxWindow::FindWindowById(id);
         if (!window || !window->IsShown())
+            return;
+        // The next step waits until the command has redrawn after the last one.
+        if (auto* list = dynamic_cast<dlgHoles*>(window); list && list->changed)
             return;
         running = true;
         steps[done++](window);
@@ -278,6 +283,86 @@ TEST_F(HoleDialogsGui, CapHolesCancelOrAHiddenMainWindowChangesNothing)
     main->Destroy();
     EXPECT_EQ(model().GetObjectCount(), 1);
     EXPECT_EQ(TakeSnapshot(doc()), before);
+}
+
+// "drill" through both real dialogs: one hole dropped in the list, a value
+// typed into the drill dialog; then the operations and the stored settings.
+TEST_F(HoleDialogsGui, DrillRunsThroughTheRealHoleListAndDrillDialog)
+{
+    CBrenvik::GetPrefs().SetModified().RemoveMember("drills");
+    ViewTestCanvas view{400, 400};
+    scene2::object_table& table = scene2::object_table::Get();
+    Rgb kept, dropped;
+    StepsWhileShown steps(dlgHoles::kDialogId, {
+        [&](wxWindow* window) {
+            auto* dialog = dynamic_cast<dlgHoles*>(window);
+            ASSERT_NE(dialog, nullptr);
+            for (long row = 0; row < static_cast<long>(dialog->holes.size()); ++row)
+                if (std::fabs(dialog->holes[static_cast<std::size_t>(row)].p.x - 40) < 1e-3)
+                    SendListEvent(dialog->GetList(), wxEVT_LIST_ITEM_ACTIVATED, row);
+        },
+        [&](wxWindow*) {
+            ASSERT_TRUE(view.Paint([&] {
+                view.Engine().SetRotation(0, -90);
+                view.Engine().ZoomToBox(Point(0, 0, 0), Point(100, 60, 30));
+                view.Engine().CentreOn(Point(50, 30, 10));
+            }));
+            ASSERT_TRUE(view.Paint([&] {
+                glClearColor(0, 0, 0, 1);
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                table.Draw(view.Engine());
+            }));
+            kept = view.PixelAt(Point(15 + 3.5, 15, 20));
+            dropped = view.PixelAt(Point(40 + 2, 15, 5));
+        },
+        [&](wxWindow* window) { PressButton(window, wxID_OK); },
+    });
+    std::vector<wxString> rows;
+    ModalRecorder::Get().drive = [&](wxDialog* shown) {
+        auto* d = dynamic_cast<dlgSelectDrills*>(shown);
+        ASSERT_NE(d, nullptr);
+        for (int i = 0; i < d->drillList->GetItemCount(); ++i)
+            rows.push_back(d->drillList->GetItemText(i));
+        d->drillList->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        SendListEvent(d->drillList, wxEVT_LIST_ITEM_SELECTED, 1);
+        d->toolNumberText->ChangeValue("12");
+        PressButton(d, wxID_OK);
+    };
+    ASSERT_TRUE(RunCommandJson("drill"));
+    EXPECT_EQ(steps.done, 3u);
+
+    const auto describe = [](const Rgb& c) { return testing::Message() << c.r << " " << c.g << " " << c.b; };
+    EXPECT_GT(kept.r, 0.15) << describe(kept);
+    EXPECT_NEAR(kept.r, kept.b, 0.05) << describe(kept);
+    EXPECT_LT(dropped.r + dropped.g + dropped.b, 0.05) << describe(dropped);
+
+    // The plate's holes but the dropped 8 mm one: 30 and 10 mm.
+    EXPECT_EQ(rows, (std::vector<wxString>{"Spot Drill", "30.000", "10.000"}));
+    std::vector<std::wstring> names;
+    for (const auto& op : AllOps())
+        names.push_back(op->GetDisplayName());
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"Spot Drill", L"30.000 Drill", L"10.000 Drill"}));
+    int toolNumber = 0;
+    EXPECT_TRUE(CBrenvik::GetPrefs().SetModified().Get("drills").Get("30.0000 mm").Get("toolNumber").GetInt(toolNumber));
+    EXPECT_EQ(toolNumber, 12);
+    CBrenvik::GetPrefs().SetModified().RemoveMember("drills");
+}
+
+TEST_F(HoleDialogsGui, DrillCancelOfEitherDialogChangesNothing)
+{
+    const DocumentSnapshot before = TakeSnapshot(doc());
+    {
+        StepsWhileShown steps(dlgHoles::kDialogId, {[](wxWindow* window) { PressButton(window, wxID_CANCEL); }});
+        ASSERT_TRUE(RunCommandJson("drill"));
+    }
+    {
+        StepsWhileShown steps(dlgHoles::kDialogId, {[](wxWindow* window) { PressButton(window, wxID_OK); }});
+        ModalRecorder::Get().drive = [](wxDialog* shown) { PressButton(shown, wxID_CANCEL); };
+        ASSERT_TRUE(RunCommandJson("drill"));
+        EXPECT_EQ(steps.done, 1u);
+    }
+    EXPECT_EQ(TakeSnapshot(doc()), before);
+    EXPECT_FALSE(CBrenvik::GetPrefs().SetModified().HasMember("drills"));
 }
 
 // ---- drill selection ----

@@ -1,5 +1,7 @@
 #include "commands/HoleMarkers.h"
 
+#include <algorithm>
+
 #include "bv/Polyline.h"
 #include "view/Scene2.h"
 #include "view/SceneShapes.h"
@@ -18,6 +20,11 @@ void HoleMarkers::Draw(const std::vector<hole>& holes, int selectedIndex)
     Clear();
     std::vector<CPolylinef> lines;
     std::vector<CFace2> plain, highlighted;
+    // A side of two triangles and two end fans per segment.
+    std::size_t drawn = 0;
+    for (const hole& h : holes)
+        drawn += h.enabled ? 1 : 0;
+    plain.reserve(drawn * 4 * static_cast<std::size_t>(std::max(style.segments, 0)));
     for (std::size_t i = 0; i < holes.size(); ++i) {
         const hole& h = holes[i];
         const bool selected = static_cast<int>(i) == selectedIndex;
