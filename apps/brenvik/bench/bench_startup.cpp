@@ -22,6 +22,7 @@
 #include <wx/xrc/xmlres.h>
 
 #include "AppFolders.h"
+#include "Brenvik.h"
 #include "BrenvikAppDir.h"
 #include "MainFrame.h"
 #include "bv/str.h"
@@ -48,6 +49,9 @@ public:
     {
         if (!BrenvikApp::OnInit())
             return false;
+        // The figures are the window's: the questions of the first start would wait for a user.
+        for (const char* question : {"SetDefaultUnits", "no_file_loaded", "CheckForUpdates"})
+            GetController().DisableCommand(question);
         const char* label = g_withChecks ? "with" : "without";
         // Queued behind the main window's own first activation, so it runs once that has.
         CallAfter([this, label] {

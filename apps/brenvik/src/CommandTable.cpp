@@ -6,6 +6,7 @@
 #include "commands/CMDExtrude2D.h"
 #include "commands/CMDFinishing3dToolpath.h"
 #include "commands/CMDFitToWindow.h"
+#include "commands/CMDNoFileLoaded.h"
 #include "commands/CMDOpen.h"
 #include "commands/CMDOpenBsfFile.h"
 #include "commands/CMDOpenBvfFile.h"
@@ -50,7 +51,7 @@ const CommandRow kRows[] = {
     {"InspectToolpath",           "CCMDInspectToolpath",         false, true,  true,  true,  true, nullptr},
     {"ListTools",                 "CCMDListTools",               false, true,  true,  true,  true, nullptr},
     {"MoveSupports",              "CCMDMoveSupports",            false, true,  true,  true,  false, nullptr},
-    {"no_file_loaded",            "CCMDNoFileLoaded",            true,  true,  true,  true,  true, nullptr},
+    {"no_file_loaded",            "CCMDNoFileLoaded",            true,  true,  true,  true,  true, &CommandObject<CCMDNoFileLoaded>},
     {"Open",                      "CCMDOpen",                    false, true,  true,  true,  true, &CommandObject<CCMDOpen>},
     {"Append",                    "CCMDAppend",                  false, true,  true,  true,  false, &CommandObject<CCMDAppend>},
     {"ReplaceGeometry",           "CCMDReplaceGeometry",         false, true,  true,  true,  false, &CommandObject<CCMDReplaceGeometry>},

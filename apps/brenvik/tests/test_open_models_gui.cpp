@@ -37,9 +37,15 @@ protected:
         doc()->SetGeometry(nullptr);
         doc()->GetJob()->SetRetractHeight(77.0);
         CBrenvik::GetInstance().ClearQueue();
+        // The stand-ins take the real commands' places while the test runs.
+        replacedOrient = ReplaceRegisteredCommand(&orient);
+        replacedFit = ReplaceRegisteredCommand(&fit);
     }
     void TearDown() override
     {
+        for (CCAMCommand* real : {replacedOrient, replacedFit})
+            if (real)
+                ReplaceRegisteredCommand(real);
         wxTheApp->SetTopWindow(nullptr);
         window->Destroy();
         PumpUntilIdle();
@@ -71,6 +77,8 @@ protected:
         CBrenvik::GetInstance().RunQueuedCommands();
     }
 
+    CCAMCommand* replacedOrient = nullptr;
+    CCAMCommand* replacedFit = nullptr;
     wxFrame* window = nullptr;
     TempDir dir;
 };
