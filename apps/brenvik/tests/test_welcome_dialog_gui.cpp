@@ -28,9 +28,11 @@ namespace {
 
 class WelcomeDialogGui : public ::testing::Test {
 protected:
-    // The list lives in the settings store the program has installed.
+    // The list lives in the settings store the program has installed, which
+    // the controller installs when it is made.
     void SetUp() override
     {
+        CBrenvik::GetInstance();
         for (int i = 0; i < NUM_RECENT_FILES; ++i)
             SetRecent(i, L"");
     }
