@@ -1,8 +1,10 @@
 // Start-up speed: "bench_startup step [N]" prints the median time of the
 // self-check step alone over N runs; "bench_startup with" and "bench_startup
 // without" start the program (with or without the step) under the display,
-// print the time from entry to the first idle event and end. bench_startup.sh
-// repeats the starts and prints medians.
+// print the times from entry to the first idle event, to the view's first
+// painted frame and to the end of the main window's first activation, and end;
+// "bench_startup resources" times loading the dialog layouts alone.
+// bench_startup.sh repeats the starts and prints medians.
 
 #include <algorithm>
 #include <chrono>
@@ -12,8 +14,19 @@
 #include <string>
 #include <vector>
 
+#include <filesystem>
+
 #include <wx/app.h>
 #include <wx/init.h>
+#include <wx/stdpaths.h>
+#include <wx/xrc/xmlres.h>
+
+#include "AppFolders.h"
+#include "Brenvik.h"
+#include "BrenvikAppDir.h"
+#include "MainFrame.h"
+#include "bv/str.h"
+#include "view/GLView.h"
 
 #include "BrenvikApp.h"
 #include "Registrations.h"
@@ -36,13 +49,33 @@ public:
     {
         if (!BrenvikApp::OnInit())
             return false;
-        Bind(wxEVT_IDLE, [this](wxIdleEvent&) {
-            if (done)
-                return;
-            done = true;
-            std::printf("startup_to_idle_ms %s %.1f\n", g_withChecks ? "with" : "without", MillisecondsSince(g_entry));
+        // The figures are the window's: the questions of the first start would wait for a user.
+        for (const char* question : {"SetDefaultUnits", "no_file_loaded", "CheckForUpdates"})
+            GetController().DisableCommand(question);
+        const char* label = g_withChecks ? "with" : "without";
+        // Queued behind the main window's own first activation, so it runs once that has.
+        CallAfter([this, label] {
+            std::printf("startup_to_first_activation_ms %s %.1f\n", label, MillisecondsSince(g_entry));
+            activated = true;
+        });
+        Bind(wxEVT_IDLE, [this, label](wxIdleEvent& event) {
+            if (!idled) {
+                idled = true;
+                std::printf("startup_to_idle_ms %s %.1f\n", label, MillisecondsSince(g_entry));
+            }
+            const CMainFrame* frame = GetMainFrame();
+            if (!painted && frame && frame->GetView() && frame->GetView()->GetFrameCount() > 0) {
+                painted = true;
+                std::printf("startup_to_first_paint_ms %s %.1f\n", label, MillisecondsSince(g_entry));
+            }
             std::fflush(stdout);
-            ExitMainLoop();
+            if (painted && activated) {
+                if (wxWindow* window = GetMainFrame())
+                    window->Destroy();
+                ExitMainLoop();
+            } else {
+                event.RequestMore();
+            }
         });
         return true;
     }
@@ -51,8 +84,26 @@ protected:
     bool SelfChecksPass() override { return g_withChecks ? BrenvikApp::SelfChecksPass() : true; }
 
 private:
-    bool done = false;
+    bool idled = false;
+    bool painted = false;
+    bool activated = false;
 };
+
+// Loading every dialog layout, as start-up does before the window is made.
+int ResourcesOnly(int argc, char** argv)
+{
+    wxInitializer toolkit(argc, argv);
+    SetAppDir(AppDirFromExecutable(wxStandardPaths::Get().GetExecutablePath().ToStdWstring()));
+    const Clock::time_point start = Clock::now();
+    wxXmlResource::Get()->InitAllHandlers();
+    int files = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(ToUtf8(GetImgDir()), error))
+        if (entry.path().extension() == ".xrc" && wxXmlResource::Get()->Load(wxString::FromUTF8(entry.path().string())))
+            ++files;
+    std::printf("dialog_resources_ms %.1f files %d\n", MillisecondsSince(start), files);
+    return files > 0 ? 0 : 1;
+}
 
 int StepOnly(int runs)
 {
@@ -78,8 +129,10 @@ int main(int argc, char** argv)
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "step")
         return StepOnly(argc > 2 ? std::max(1, std::atoi(argv[2])) : 200);
+    if (mode == "resources")
+        return ResourcesOnly(argc, argv);
     if (mode != "with" && mode != "without") {
-        std::fprintf(stderr, "usage: bench_startup step [N] | with | without\n");
+        std::fprintf(stderr, "usage: bench_startup step [N] | with | without | resources\n");
         return 2;
     }
     g_withChecks = mode == "with";

@@ -19,6 +19,7 @@
 #include "commands/CMDInspectToolpath.h"
 #include "commands/CMDListTools.h"
 #include "commands/CMDMoveSupports.h"
+#include "commands/CMDNoFileLoaded.h"
 #include "commands/CMDOpen.h"
 #include "commands/CMDOpenBsfFile.h"
 #include "commands/CMDOpenBvfFile.h"
@@ -84,7 +85,7 @@ const CommandRow kRows[] = {
     {"InspectToolpath",           "CCMDInspectToolpath",         false, true,  true,  true,  true, &CommandObject<CCMDInspectToolpath>},
     {"ListTools",                 "CCMDListTools",               false, true,  true,  true,  true, &CommandObject<CCMDListTools>},
     {"MoveSupports",              "CCMDMoveSupports",            false, true,  true,  true,  false, &CommandObject<CCMDMoveSupports>},
-    {"no_file_loaded",            "CCMDNoFileLoaded",            true,  true,  true,  true,  true, nullptr},
+    {"no_file_loaded",            "CCMDNoFileLoaded",            true,  true,  true,  true,  true, &CommandObject<CCMDNoFileLoaded>},
     {"Open",                      "CCMDOpen",                    false, true,  true,  true,  true, &CommandObject<CCMDOpen>},
     {"Append",                    "CCMDAppend",                  false, true,  true,  true,  false, &CommandObject<CCMDAppend>},
     {"ReplaceGeometry",           "CCMDReplaceGeometry",         false, true,  true,  true,  false, &CommandObject<CCMDReplaceGeometry>},

@@ -302,7 +302,9 @@ void CMainFrame::AddRecentFile(const std::wstring& path)
         return;
     wxFileName name(path);
     name.MakeAbsolute();
-    name.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE | wxPATH_NORM_TILDE);
+    // Everything but case folding: two spellings of one path must not take two places.
+    name.Normalize(wxPATH_NORM_ENV_VARS | wxPATH_NORM_DOTS | wxPATH_NORM_TILDE | wxPATH_NORM_ABSOLUTE |
+                   wxPATH_NORM_LONG | wxPATH_NORM_SHORTCUT);
     recentFiles->Add(name.GetFullPath().ToStdWstring());
 }
 

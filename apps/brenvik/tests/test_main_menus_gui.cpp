@@ -15,7 +15,7 @@
 #include "DocTestSupport.h"
 #include "MainFrame.h"
 #include "MainMenus.h"
-#include "PreferenceStore.h"
+#include "Preferences.h"
 #include "RecentFiles.h"
 #include "RunCommandEvent.h"
 #include "app_test_support.h"
@@ -61,9 +61,9 @@ protected:
     {
         doc().SetGeometry(std::make_shared<CPolygonModel2>());
         doc().SetJob(std::make_shared<CJob>());
-        // The list lives in the process's settings, which earlier tests filled.
+        // The list lives in the installed settings store, which earlier tests filled.
         for (int i = 0; i < NUM_RECENT_FILES; ++i)
-            CBrenvik::GetPrefs().Remove("Recent" + std::to_string(i));
+            GetPrefs().SetString("Recent" + std::to_string(i), L"");
         frame = CreateMainFrame();
         frame->SetSize(wxSize(1100, 800));
         frame->Show();

@@ -31,19 +31,21 @@ protected:
         CBrenvik::GetInstance();
         AppTest::SetUp();
         RegisterEverything();
-        // The real orientation would wait for its dialog; the stand-in records the run.
-        displacedOrient = ReplaceRegisteredCommand(&orient);
         window = new wxFrame(nullptr, wxID_ANY, "Brenvik", wxDefaultPosition, wxSize(800, 600));
         window->Show();
         wxTheApp->SetTopWindow(window);
         doc()->SetGeometry(nullptr);
         doc()->GetJob()->SetRetractHeight(77.0);
         CBrenvik::GetInstance().ClearQueue();
+        // The stand-ins take the real commands' places while the test runs.
+        replacedOrient = ReplaceRegisteredCommand(&orient);
+        replacedFit = ReplaceRegisteredCommand(&fit);
     }
     void TearDown() override
     {
-        if (displacedOrient)
-            ReplaceRegisteredCommand(displacedOrient);
+        for (CCAMCommand* real : {replacedOrient, replacedFit})
+            if (real)
+                ReplaceRegisteredCommand(real);
         wxTheApp->SetTopWindow(nullptr);
         window->Destroy();
         PumpUntilIdle();
@@ -62,7 +64,6 @@ protected:
                            ran.push_back(fixed ? "orientgeometry fixed" : "orientgeometry");
                            return true;
                        }};
-    CCAMCommand* displacedOrient = nullptr;
     TestCommand fit{"FitToWindow", [this](TestCommand&, json_value&) {
                         ran.push_back("FitToWindow");
                         return true;
@@ -76,6 +77,8 @@ protected:
         CBrenvik::GetInstance().RunQueuedCommands();
     }
 
+    CCAMCommand* replacedOrient = nullptr;
+    CCAMCommand* replacedFit = nullptr;
     wxFrame* window = nullptr;
     TempDir dir;
 };
