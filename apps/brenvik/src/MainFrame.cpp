@@ -26,6 +26,7 @@
 #include "ViewSwitchHooks.h"
 #include "commands/CMDOpen.h"
 #include "commands/CommandView.h"
+#include "commands/MenuRebuild.h"
 #include "gui/ResourceTexture.h"
 #include "brenvik/BrenvikDoc.h"
 #include "brenvik/Geometry.h"
@@ -123,6 +124,7 @@ CMainFrame::~CMainFrame()
 void CMainFrame::InstallViewSeams()
 {
     SetImportWindow(this);
+    SetMenuRebuilder([this] { CreateMenus(); });
     CGLEngine* engine = view->GetEngine();
     SetCommandViewEngine(engine);
     SetViewSwitchHooks({[](bool full) { SetShowFullProgramZero(full); }, [this] { RefreshView(); }});
@@ -131,8 +133,10 @@ void CMainFrame::InstallViewSeams()
 
 void CMainFrame::RemoveViewSeams()
 {
-    if (&GetImportWindow() == this)
+    if (&GetImportWindow() == this) {
         SetImportWindow(nullptr);
+        SetMenuRebuilder({});
+    }
     if (view && GetCommandViewEngine() == view->GetEngine()) {
         SetCommandViewEngine(nullptr);
         SetViewSwitchHooks({});
