@@ -33,6 +33,7 @@ protected:
         RegisterEverything();
         // The real orientation would wait for its dialog; the stand-in records the run.
         displacedOrient = ReplaceRegisteredCommand(&orient);
+        displacedFit = ReplaceRegisteredCommand(&fit);
         window = new wxFrame(nullptr, wxID_ANY, "Brenvik", wxDefaultPosition, wxSize(800, 600));
         window->Show();
         wxTheApp->SetTopWindow(window);
@@ -44,6 +45,8 @@ protected:
     {
         if (displacedOrient)
             ReplaceRegisteredCommand(displacedOrient);
+        if (displacedFit)
+            ReplaceRegisteredCommand(displacedFit);
         wxTheApp->SetTopWindow(nullptr);
         window->Destroy();
         PumpUntilIdle();
@@ -63,6 +66,7 @@ protected:
                            return true;
                        }};
     CCAMCommand* displacedOrient = nullptr;
+    CCAMCommand* displacedFit = nullptr;
     TestCommand fit{"FitToWindow", [this](TestCommand&, json_value&) {
                         ran.push_back("FitToWindow");
                         return true;
