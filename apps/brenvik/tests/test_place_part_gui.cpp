@@ -9,6 +9,7 @@
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
 #include <wx/frame.h>
+#include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
@@ -28,6 +29,7 @@
 #include "commands/CommandView.h"
 #include "commands/OrientDialog.h"
 #include "commands/dlgRotateGeometry.h"
+#include "commands/dlgScale.h"
 #include "commands/dlgRotateObjects.h"
 #include "commands/dlgScaleHeight.h"
 #include "commands/XrcDialogResource.h"
@@ -391,6 +393,32 @@ TEST_F(PlacePartGui, RotateObjectsEndsWithItsButtons)
         EXPECT_EQ(dialog->ShowModal(), id);
         dialog->Destroy();
     }
+}
+
+TEST_F(PlacePartGui, TheScaleDialogsControlsAsTheDialogFindsThem)
+{
+    CdlgScale dialog;
+    ASSERT_TRUE(dialog.wxDialog::Create(nullptr, wxID_ANY, "Scale"));
+    wxSizer* sizer = dialog.CreateControls(true, true);
+    EXPECT_EQ(dialog.GetSizer(), sizer) << "with setSizer the sizer is the dialog's";
+    for (int id : {CdlgScale::kXId, CdlgScale::kYId, CdlgScale::kZId}) {
+        auto* field = wxDynamicCast(dialog.FindWindow(id), wxTextCtrl);
+        ASSERT_NE(field, nullptr) << id;
+        EXPECT_EQ(field->GetValue(), "") << id;
+        EXPECT_EQ(field->GetSize().x, dialog.FromDIP(80)) << id;
+        EXPECT_TRUE(field->IsSingleLine());
+    }
+    auto* uniform = wxDynamicCast(dialog.FindWindow(CdlgScale::kUniformId), wxCheckBox);
+    ASSERT_NE(uniform, nullptr);
+    EXPECT_EQ(uniform->GetLabel(), "Uniform");
+    EXPECT_TRUE(uniform->GetValue());
+    int labels = 0;
+    for (wxWindow* child : dialog.GetChildren())
+        labels += child->GetId() == CdlgScale::kAxisLabelId;
+    EXPECT_EQ(labels, 3) << "the axis labels share one id";
+    EXPECT_NE(dialog.FindWindow(wxID_OK), nullptr);
+    EXPECT_NE(dialog.FindWindow(wxID_CANCEL), nullptr);
+    dialog.Destroy();
 }
 
 }  // namespace

@@ -296,8 +296,7 @@ void CCMDArrange::EndArrange(bool keep)
 {
     if (!model)
         return;
-    const std::shared_ptr<CPolygonModel2> arranged = std::move(model);
-    model = arranged;
+    const std::shared_ptr<CPolygonModel2> arranged = model;
     for (const auto& object : arranged->GetObjects()) {
         object->SetSelected(false);
         object->SetHighlighted(false);
