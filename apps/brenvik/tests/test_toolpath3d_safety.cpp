@@ -74,8 +74,6 @@ TEST_F(Toolpath3dSafety, EachCommandsOperationIsSafeOnTheKitsFixtures)
         ASSERT_TRUE(made) << name;
         for (const Make make : fixtures) {
             const cltest::KitFixture fixture = make();
-            if (std::string(name) == "pencil_finish_toolpath" && fixture.name == "pocket with an island")
-                continue;  // a known gouge of the operation: the disabled test below
             SCOPED_TRACE(std::string(name) + " on " + fixture.name);
             const std::shared_ptr<CMachineOp> op = made->Clone();
             testing::internal::CaptureStdout();
@@ -86,9 +84,9 @@ TEST_F(Toolpath3dSafety, EachCommandsOperationIsSafeOnTheKitsFixtures)
     }
 }
 
-// The pencil operation cuts about 0.1 mm into the top at the pocket's rim with
-// a 6 mm ball; enable once the operation keeps off convex edges.
-TEST_F(Toolpath3dSafety, DISABLED_PencilOnThePocketWithAnIslandIsSafe)
+// At the pocket's corners the valleys climb over the rounded rim, where a 6 mm
+// ball's straight moves between the valley points once cut into the top.
+TEST_F(Toolpath3dSafety, PencilOnThePocketWithAnIslandIsSafe)
 {
     const std::shared_ptr<CMachineOp> made = Create("pencil_finish_toolpath");
     ASSERT_TRUE(made);

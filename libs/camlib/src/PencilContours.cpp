@@ -14,6 +14,8 @@ constexpr std::size_t kMinPointsToClose = 5;
 constexpr double kCoincident = 1e-5;
 constexpr double kProbeRadiusFactor = 0.25;
 constexpr double kOutlineFailShare = 0.75;
+// Halvings of one segment while lifting it; bounds the points one segment gains.
+constexpr int kMaxLiftDepth = 10;
 
 // The tip height of a drop from bottomZ; a drop that finds nothing stays there.
 struct Probe {
@@ -28,7 +30,51 @@ Probe DropAt(const Point& at, double bottomZ, const bv::cl_cutter& cutter, const
     return {found ? static_cast<double>(p.p.z) : bottomZ, found};
 }
 
+// The points strictly between a and b that keep the straight move from a to b
+// on or above the cutter's surface: where the surface bulges above the chord
+// (a valley climbing over a convex rim, say), its dropped midpoint joins the
+// path and both halves are looked at again.
+void LiftSpan(const Point& a, const Point& b, const bv::cl_cutter& cutter, const cam::DropCutterTarget& target,
+              double bottomZ, double tolerance, int depth, std::vector<Point>& out)
+{
+    if (depth <= 0)
+        return;
+    const Point m = (a + b) * 0.5;
+    const Probe p = DropAt(m, bottomZ, cutter, target);
+    if (!p.found || !(p.z > m.z + tolerance))
+        return;
+    // A rise steeper than the move is long is no bulge but a wall the chord
+    // grazes sideways at a corner: the drop there lands on the wall's top,
+    // and climbing it would leave the valley.
+    Point run = b - a;
+    run.z = 0.0;
+    if (p.z - m.z > run.Length())
+        return;
+    const Point lifted(m.x, m.y, p.z);
+    LiftSpan(a, lifted, cutter, target, bottomZ, tolerance, depth - 1, out);
+    out.push_back(lifted);
+    LiftSpan(lifted, b, cutter, target, bottomZ, tolerance, depth - 1, out);
+}
+
 } // namespace
+
+void LiftOntoSurface(CPolyline& points, const bv::cl_cutter& cutter, const cam::DropCutterTarget& target,
+                     double bottomZ, double tolerance)
+{
+    if (points.Size() < 2)
+        return;
+    std::vector<Point> lifted;
+    lifted.reserve(points.points.size());
+    lifted.push_back(points.At(0));
+    for (int i = 0; i + 1 < points.Size(); ++i) {
+        LiftSpan(points.At(i), points.At(i + 1), cutter, target, bottomZ, tolerance, kMaxLiftDepth, lifted);
+        lifted.push_back(points.At(i + 1));
+    }
+    CPolyline result;
+    for (const Point& p : lifted)
+        result.Add(p);
+    points = std::move(result);
+}
 
 std::shared_ptr<processed_points> ProcessContour(const ProjectedPointChain& contour, const bv::cl_cutter& cutter,
                                                  const cam::DropCutterTarget& target,
@@ -73,6 +119,9 @@ std::shared_ptr<processed_points> ProcessContour(const ProjectedPointChain& cont
     }
     if (left > right)
         points.Reverse();
+    // The bend points lie on the cutter's surface, the moves between them need
+    // not: a valley climbing a convex rim bulges above its chords.
+    LiftOntoSurface(points, cutter, target, limits.bottomZ, 0.5 * limits.tolerance);
     record->outline = failed > tested * kOutlineFailShare;
     return record;
 }

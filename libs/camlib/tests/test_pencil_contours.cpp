@@ -2,7 +2,9 @@
 // probes, the outline verdict and the turn, and which bend points it keeps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -104,12 +106,14 @@ TEST(PencilContours, SideProbes)
 {
     // Two segments and a vertical step between them: the step is neither
     // probed nor voted; each other segment is probed a quarter radius to each
-    // side of its start, from the bottom of the box.
+    // side of its start, from the bottom of the box. Then the middle of each
+    // move is dropped once: on the flat nothing rises above them.
     const std::vector<Point> points{{0, 0, 0}, {2, 0, 0}, {2, 0, 1}, {2, 2, 1}};
     SurfaceTarget target(Flat);
     const auto record = ProcessContour(Chain(points), kBall, target, kLimits);
     ASSERT_TRUE(record);
-    ASSERT_EQ(target.drops.size(), 4u);
+    ASSERT_EQ(target.drops.size(), 7u);
+    EXPECT_EQ(record->points.Size(), 4);
     const Point expected[] = {{0, -0.25, -3}, {0, 0.25, -3}, {2.25, 0, -3}, {1.75, 0, -3}};
     for (int i = 0; i < 4; ++i) {
         EXPECT_NEAR(target.drops[i].x, expected[i].x, 1e-6) << i;
@@ -117,6 +121,39 @@ TEST(PencilContours, SideProbes)
         EXPECT_NEAR(target.drops[i].z, expected[i].z, 1e-6) << i;
     }
     EXPECT_FALSE(record->outline);
+}
+
+TEST(PencilContours, MovesStayOnTheSurfaceWhereAValleyClimbsARim)
+{
+    // A valley running up over a rounded rim: its bend points lie on the
+    // surface a net step apart, and the surface bulges above the chords
+    // between them by more than the tolerance near the rim's foot.
+    const auto rim = [](double x, double) -> std::optional<double> {
+        const double d = std::min(x, 2.99);
+        return std::sqrt(9.0 - d * d);
+    };
+    std::vector<Point> points;
+    for (double x = 0.0; x < 3.0; x += 0.7)
+        points.emplace_back(x, 0.0, *rim(x, 0.0));
+    const SurfaceTarget target(rim);
+    const auto record = ProcessContour(Chain(points), kBall, target, kLimits);
+    ASSERT_TRUE(record);
+    const CPolyline& path = record->points;
+    for (int i = 0; i + 1 < path.Size(); ++i) {
+        const Point a = path.At(i), b = path.At(i + 1);
+        for (int k = 0; k <= 50; ++k) {
+            const Point p = a + (b - a) * (k / 50.0);
+            ASSERT_GE(p.z, *rim(p.x, p.y) - kLimits.tolerance) << "move " << i << " at x " << p.x;
+        }
+    }
+    // The lift only adds points: the bend points stay where they were.
+    EXPECT_GT(path.Size(), static_cast<int>(points.size()));
+    for (const Point& p : points) {
+        bool kept = false;
+        for (const Point& q : path.points)
+            kept = kept || q.Distance(p) < 1e-6;
+        EXPECT_TRUE(kept) << p.x;
+    }
 }
 
 TEST(PencilContours, OutlineVerdict)

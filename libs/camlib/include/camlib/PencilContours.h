@@ -3,7 +3,8 @@
 // its ends nearly meet, simplified, dropped when too short to matter, turned
 // so that the higher side lies to the right of travel, and recognised as an
 // outline when the model is missing beside most of it (the cutter is riding
-// the model's edge rather than a corner between two faces).
+// the model's edge rather than a corner between two faces). Last it is lifted
+// wherever a straight move between its points would dip below the surface.
 
 #include <memory>
 
@@ -34,6 +35,12 @@ struct PencilContourLimits {
     double maxRadius = 0.0;  // shorter contours are dropped
     double gap = 0.0;        // ends closer than this are joined
 };
+
+// Adds the cutter's dropped heights between the points wherever the surface
+// rises more than tolerance above the straight move, but by less than the
+// move's length in XY (more is a wall grazed at a corner); never lowers a point.
+void LiftOntoSurface(CPolyline& points, const bv::cl_cutter& cutter, const cam::DropCutterTarget& target,
+                     double bottomZ, double tolerance);
 
 // Null for a contour too short to cut.
 std::shared_ptr<processed_points> ProcessContour(const ProjectedPointChain& contour, const bv::cl_cutter& cutter,
