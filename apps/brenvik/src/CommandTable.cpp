@@ -5,6 +5,7 @@
 #include "commands/CMDAreaToMachine.h"
 #include "commands/CMDArrange.h"
 #include "commands/CMDCapHoles.h"
+#include "commands/CMDCheckForUpdate.h"
 #include "commands/CMDDefaultUnits.h"
 #include "commands/CMDDefineBoundary.h"
 #include "commands/CMDDefineStock2.h"
@@ -19,6 +20,7 @@
 #include "commands/CMDInspectToolpath.h"
 #include "commands/CMDListTools.h"
 #include "commands/CMDMoveSupports.h"
+#include "commands/CMDNoFileLoaded.h"
 #include "commands/CMDOpen.h"
 #include "commands/CMDOpenBsfFile.h"
 #include "commands/CMDOpenBvfFile.h"
@@ -67,7 +69,7 @@ const CommandRow kRows[] = {
     {"add_default_tools",         "CCMDAddDefaultTools",         false, true,  true,  true,  true, &CommandObject<CCMDAddDefaultTools>},
     {"arrange",                   "CCMDArrange",                 false, true,  true,  true,  true, &CommandObject<CCMDArrange>},
     {"capholes",                  "CCMDCapHoles",                false, true,  true,  true,  false, &CommandObject<CCMDCapHoles>},
-    {"CheckForUpdates",           "CCMDCheckForUpdate",          false, true,  true,  true,  true, nullptr},
+    {"CheckForUpdates",           "CCMDCheckForUpdate",          false, true,  true,  true,  true, &CommandObject<CCMDCheckForUpdate>},
     {"cutout_toolpath",           "CCMDCutoutToolpath",          false, true,  true,  true,  true, nullptr},
     {"SetDefaultUnits",           "CCMDDefaultUnits",            false, true,  true,  true,  true, &CommandObject<CCMDDefaultUnits>},
     {"DefineBoundary",            "CCMDDefineBoundary",          false, true,  true,  true,  true, &CommandObject<CCMDDefineBoundary>},
@@ -84,7 +86,7 @@ const CommandRow kRows[] = {
     {"InspectToolpath",           "CCMDInspectToolpath",         false, true,  true,  true,  true, &CommandObject<CCMDInspectToolpath>},
     {"ListTools",                 "CCMDListTools",               false, true,  true,  true,  true, &CommandObject<CCMDListTools>},
     {"MoveSupports",              "CCMDMoveSupports",            false, true,  true,  true,  false, &CommandObject<CCMDMoveSupports>},
-    {"no_file_loaded",            "CCMDNoFileLoaded",            true,  true,  true,  true,  true, nullptr},
+    {"no_file_loaded",            "CCMDNoFileLoaded",            true,  true,  true,  true,  true, &CommandObject<CCMDNoFileLoaded>},
     {"Open",                      "CCMDOpen",                    false, true,  true,  true,  true, &CommandObject<CCMDOpen>},
     {"Append",                    "CCMDAppend",                  false, true,  true,  true,  false, &CommandObject<CCMDAppend>},
     {"ReplaceGeometry",           "CCMDReplaceGeometry",         false, true,  true,  true,  false, &CommandObject<CCMDReplaceGeometry>},

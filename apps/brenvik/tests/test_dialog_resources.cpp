@@ -39,6 +39,17 @@ const std::vector<DialogResource> kExpected = {
       {"idDelete", "wxButton"},
       {"wxID_OK", "wxButton"},
       {"wxID_CANCEL", "wxButton"}}},
+    {"WELCOME_DIALOG",
+     {{"idLoad", "wxButton"},
+      {"idLoad2", "wxButton"},
+      {"idSetup", "wxButton"},
+      {"idHelp", "wxButton"},
+      {"idLink0", "wxHyperlinkCtrl"},
+      {"idLink1", "wxHyperlinkCtrl"},
+      {"idLink2", "wxHyperlinkCtrl"},
+      {"idLink3", "wxHyperlinkCtrl"},
+      {"idLink4", "wxHyperlinkCtrl"},
+      {"idRecentFilesDummy", "wxStaticText"}}},
 };
 
 // Object name -> class, for every object below a top-level resource.
