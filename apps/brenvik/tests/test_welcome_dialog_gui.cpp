@@ -28,6 +28,7 @@ class WelcomeDialogGui : public AppTest {
 protected:
     void SetUp() override
     {
+        GetController();  // making it installs its own store, which the test's replaces
         AppTest::SetUp();
         ModalRecorder::Get().Reset();
     }
@@ -108,7 +109,7 @@ TEST_F(WelcomeDialogGui, RecentFileLinksShowTheNameAndOpenThroughTheController)
     EXPECT_EQ(Place(2), L"/jobs/part.stl");
 }
 
-TEST_F(WelcomeDialogGui, AFailedOpenLeavesTheDialogOpen)
+TEST_F(WelcomeDialogGui, AFailedOpenLeavesTheDialogOpenAndTheListAsItWas)
 {
     Store({L"/jobs/a.stl", L"/jobs/b.stl", L"", L"", L""});
     struct Case {
@@ -119,7 +120,8 @@ TEST_F(WelcomeDialogGui, AFailedOpenLeavesTheDialogOpen)
     const Case cases[] = {
         {"cancelled file prompt", "idLoad", false},
         {"second open button, cancelled", "idLoad2", false},
-        {"opening throws", "idLoad", true},
+        {"recent file refused", "idLink1", false},
+        {"recent file whose opening throws", "idLink1", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -134,6 +136,8 @@ TEST_F(WelcomeDialogGui, AFailedOpenLeavesTheDialogOpen)
             PumpUntilIdle();
         });
         EXPECT_EQ(result, -1) << "the dialog closed";
+        EXPECT_EQ(Place(0), L"/jobs/a.stl");
+        EXPECT_EQ(Place(1), L"/jobs/b.stl");
         if (c.throws) {
             const auto& shown = ModalRecorder::Get().shown;
             ASSERT_EQ(shown.size(), 1u) << "the controller reports the failure";

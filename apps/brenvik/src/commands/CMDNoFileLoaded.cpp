@@ -31,9 +31,11 @@ wxString LinkLabel(const std::wstring& path)
 bool CCMDNoFileLoaded::Run(CBrenvik*, CBrenvikDoc*, json_value&)
 {
     CCommandGuard guard(this);
-    auto* dialog = new NoFileDialog(GetMainFrame());
-    dialog->ShowModal();
-    dialog->Destroy();
+    // Destroyed at once, not at the next idle time: its recent-file list writes
+    // itself back when it goes, and by then the file chosen here may have been
+    // loaded and put first in the list.
+    NoFileDialog dialog(GetMainFrame());
+    dialog.ShowModal();
     return true;
 }
 
