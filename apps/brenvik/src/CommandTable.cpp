@@ -5,6 +5,7 @@
 #include "commands/CMDAreaToMachine.h"
 #include "commands/CMDArrange.h"
 #include "commands/CMDCapHoles.h"
+#include "commands/CMDCheckForUpdate.h"
 #include "commands/CMDDefaultUnits.h"
 #include "commands/CMDDefineBoundary.h"
 #include "commands/CMDDefineStock2.h"
@@ -68,7 +69,7 @@ const CommandRow kRows[] = {
     {"add_default_tools",         "CCMDAddDefaultTools",         false, true,  true,  true,  true, &CommandObject<CCMDAddDefaultTools>},
     {"arrange",                   "CCMDArrange",                 false, true,  true,  true,  true, &CommandObject<CCMDArrange>},
     {"capholes",                  "CCMDCapHoles",                false, true,  true,  true,  false, &CommandObject<CCMDCapHoles>},
-    {"CheckForUpdates",           "CCMDCheckForUpdate",          false, true,  true,  true,  true, nullptr},
+    {"CheckForUpdates",           "CCMDCheckForUpdate",          false, true,  true,  true,  true, &CommandObject<CCMDCheckForUpdate>},
     {"cutout_toolpath",           "CCMDCutoutToolpath",          false, true,  true,  true,  true, nullptr},
     {"SetDefaultUnits",           "CCMDDefaultUnits",            false, true,  true,  true,  true, &CommandObject<CCMDDefaultUnits>},
     {"DefineBoundary",            "CCMDDefineBoundary",          false, true,  true,  true,  true, &CommandObject<CCMDDefineBoundary>},

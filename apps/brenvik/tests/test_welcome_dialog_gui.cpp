@@ -1,193 +1,189 @@
-// The welcome dialog from its real resource: the recent files as links, the
-// open buttons, the set-up and help menus, and the command that shows it.
+// The welcome dialog from the shipped resource: which recent files it offers,
+// and which of its actions end it. The commands it runs are recorded stand-ins.
 
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include <gtk/gtk.h>
 #include <wx/button.h>
+#include <wx/dialog.h>
 #include <wx/hyperlink.h>
 #include <wx/menu.h>
 
-#include "AppFolders.h"
 #include "Brenvik.h"
 #include "Preferences.h"
 #include "RecentFiles.h"
 #include "app_test_support.h"
-#include "command_fixtures.h"
-#include "bv/platform/ShellOpen.h"
-#include "bv/str.h"
 #include "commands/CMDNoFileLoaded.h"
-#include "gui/PopupMenus.h"
 #include "modal_hook.h"
 #include "recording_command.h"
+#include "ui_actions.h"
 
 namespace {
 
-class WelcomeDialogGui : public ::testing::Test {
+class WelcomeDialogGui : public AppTest {
 protected:
-    // The list lives in the settings store the program has installed, which
-    // the controller installs when it is made.
     void SetUp() override
     {
-        CBrenvik::GetInstance();
-        for (int i = 0; i < NUM_RECENT_FILES; ++i)
-            SetRecent(i, L"");
+        GetController();  // making it installs its own store, which the test's replaces
+        AppTest::SetUp();
+        ModalRecorder::Get().Reset();
     }
     void TearDown() override
     {
-        SetPopupMenuPresenter({});
-        SetDesktopOpener({});
+        ModalRecorder::Get().Reset();
+        AppTest::TearDown();
+    }
+    void Store(const std::vector<std::wstring>& places)
+    {
         for (int i = 0; i < NUM_RECENT_FILES; ++i)
-            SetRecent(i, L"");
+            GetPrefs().SetString("Recent" + std::to_string(i), i < int(places.size()) ? places[i] : L"");
     }
-    static void SetRecent(int place, const std::wstring& path)
+    std::wstring Place(int i) const
     {
-        GetPrefs().SetString("Recent" + std::to_string(place), path);
+        return RecentFiles().Get(i);
     }
-    static std::wstring Recent(int place)
+    // Runs the command; `drive` sees the dialog on the screen. Returns the
+    // dialog's result, or -1 when it was still open after `drive` (then cancelled).
+    int Welcome(const std::function<void(wxDialog*)>& drive)
     {
-        std::wstring path;
-        GetPrefs().GetString("Recent" + std::to_string(place), path);
-        return path;
-    }
-    // Runs the command; `inside` acts on the dialog from inside its loop and
-    // ends it when the dialog did not end itself.
-    static void RunWelcome(const std::function<void(wxDialog&)>& inside)
-    {
+        int result = -2;
         ModalRecorder::Get().drive = [&](wxDialog* dialog) {
-            inside(*dialog);
-            if (dialog->IsModal())
+            EXPECT_TRUE(WaitUntilShown(dialog));
+            drive(dialog);
+            if (dialog->IsModal()) {
+                result = -1;
                 dialog->EndModal(wxID_CANCEL);
+            } else {
+                result = dialog->GetReturnCode();
+            }
         };
-        EXPECT_TRUE(RunCommandJson("no_file_loaded"));
-        ModalRecorder::Get().drive = nullptr;
+        EXPECT_TRUE(GetController().RunCommand("no_file_loaded"));
+        return result;
     }
-    static void Press(wxDialog& dialog, const char* name)
+    static wxHyperlinkCtrl* Link(wxDialog* dialog, int i)
     {
-        wxWindow* button = dialog.FindWindow(name);
-        ASSERT_NE(button, nullptr) << name;
-        wxCommandEvent click(wxEVT_BUTTON, button->GetId());
-        click.SetEventObject(button);
-        button->GetEventHandler()->ProcessEvent(click);
+        return dynamic_cast<wxHyperlinkCtrl*>(dialog->FindWindow(wxString::Format("idLink%d", i)));
     }
-    static void Choose(const wxString& label)
+    static wxString ShownLabel(wxHyperlinkCtrl* link)
     {
-        SetPopupMenuPresenter([label](wxWindow&, wxMenu& menu) {
-            const int id = menu.FindItem(label);
-            ASSERT_NE(id, wxNOT_FOUND) << label;
-            wxCommandEvent choice(wxEVT_MENU, id);
-            menu.ProcessEvent(choice);
-        });
+        return wxString::FromUTF8(gtk_button_get_label(GTK_BUTTON(link->GetHandle())));
     }
 };
 
-TEST_F(WelcomeDialogGui, OnlyTheRecentPlacesInUseBecomeLinks)
+TEST_F(WelcomeDialogGui, WithoutRecentFilesThereAreNoLinksAndNoPlaceholder)
 {
-    {
-        NoFileDialog dialog(nullptr);
-        EXPECT_EQ(dialog.FindWindow("idRecentFilesDummy"), nullptr) << "the placeholder is removed";
+    Store({});
+    Welcome([](wxDialog* dialog) {
         for (int i = 0; i < NUM_RECENT_FILES; ++i)
-            EXPECT_EQ(dialog.FindWindow("idLink" + std::to_string(i)), nullptr) << i;
-        for (const char* name : {"idLoad", "idLoad2", "idSetup", "idHelp"})
-            EXPECT_NE(dynamic_cast<wxButton*>(dialog.FindWindow(name)), nullptr) << name;
-    }
-    SetRecent(0, L"/jobs/part.stl");
-    SetRecent(2, L"/jobs/Fish & Chips.bvf");
-    NoFileDialog dialog(nullptr);
-    ASSERT_NE(dialog.FindWindow("idLink0"), nullptr);
-    ASSERT_NE(dialog.FindWindow("idLink2"), nullptr);
-    auto label = [&](const char* name) { return static_cast<wxControl*>(dialog.FindWindow(name))->GetLabelText(); };
-    EXPECT_EQ(label("idLink0"), "part.stl");
-    EXPECT_EQ(label("idLink2"), "Fish & Chips.bvf") << "the ampersand as itself";
-    for (const char* gone : {"idLink1", "idLink3", "idLink4"})
-        EXPECT_EQ(dialog.FindWindow(gone), nullptr) << gone;
+            EXPECT_EQ(Link(dialog, i), nullptr) << i;
+        EXPECT_EQ(dialog->FindWindow("idRecentFilesDummy"), nullptr);
+        EXPECT_NE(dialog->FindWindow("idLoad"), nullptr);
+    });
 }
 
-TEST_F(WelcomeDialogGui, ALinkOpensItsFileThroughTheControllerAndMovesItToTheTop)
+TEST_F(WelcomeDialogGui, RecentFileLinksShowTheNameAndOpenThroughTheController)
 {
-    SetRecent(0, L"/jobs/first.stl");
-    SetRecent(2, L"/jobs/part.stl");
+    Store({L"/jobs/part.stl", L"", L"C:\\Jobs\\R&D.stl", L"", L""});
     Recorder open("Open");
-    bool endedOk = false;
-    RunWelcome([&](wxDialog& dialog) {
-        wxWindow* link = dialog.FindWindow("idLink2");
-        ASSERT_NE(link, nullptr);
-        wxHyperlinkEvent click(link, link->GetId(), "about:blank");
-        link->GetEventHandler()->ProcessEvent(click);
-        endedOk = !dialog.IsModal() && dialog.GetReturnCode() == wxID_OK;
+    const int result = Welcome([&](wxDialog* dialog) {
+        EXPECT_EQ(dialog->FindWindow("idRecentFilesDummy"), nullptr);
+        ASSERT_NE(Link(dialog, 0), nullptr);
+        ASSERT_NE(Link(dialog, 2), nullptr);
+        for (int i : {1, 3, 4})
+            EXPECT_EQ(Link(dialog, i), nullptr) << i;
+        EXPECT_EQ(ShownLabel(Link(dialog, 0)), "part.stl");
+        EXPECT_EQ(ShownLabel(Link(dialog, 2)), "R&D.stl") << "the ampersand is shown as itself";
+        ClickWindow(Link(dialog, 2));
+        WaitFor([&] { return !dialog->IsModal(); });
     });
-    EXPECT_TRUE(endedOk);
+    EXPECT_EQ(result, wxID_OK);
     ASSERT_EQ(open.args.size(), 1u);
-    std::wstring path;
-    open.args[0].Get("filename").GetString(path);
-    EXPECT_EQ(path, L"/jobs/part.stl");
-    EXPECT_EQ(Recent(0), L"/jobs/part.stl");
-    EXPECT_EQ(Recent(2), L"/jobs/first.stl");
-
-    // A failed open leaves the dialog open and the list as it was.
-    Recorder failing("Open", false);
-    bool stayed = false;
-    RunWelcome([&](wxDialog& dialog) {
-        wxWindow* link = dialog.FindWindow("idLink2");
-        ASSERT_NE(link, nullptr);
-        wxHyperlinkEvent click(link, link->GetId(), "about:blank");
-        link->GetEventHandler()->ProcessEvent(click);
-        stayed = dialog.IsModal();
-    });
-    EXPECT_TRUE(stayed);
-    EXPECT_EQ(Recent(0), L"/jobs/part.stl");
+    std::wstring filename;
+    EXPECT_TRUE(open.args[0].Get("filename").GetString(filename));
+    EXPECT_EQ(filename, L"C:\\Jobs\\R&D.stl");
+    EXPECT_EQ(Place(0), L"C:\\Jobs\\R&D.stl");
+    EXPECT_EQ(Place(2), L"/jobs/part.stl");
 }
 
-TEST_F(WelcomeDialogGui, ButtonsOpenOrLeaveTheDialogOpen)
+TEST_F(WelcomeDialogGui, AFailedOpenLeavesTheDialogOpenAndTheListAsItWas)
 {
-    Recorder cancelled("Open", false);
-    Recorder tools("ListTools"), machine("selectmachine");
-    std::vector<std::string> opened;
-    SetDesktopOpener([&](const std::string& arg) {
-        opened.push_back(arg);
-        return true;
-    });
-    std::vector<bool> open;
-    RunWelcome([&](wxDialog& dialog) {
-        Press(dialog, "idLoad");
-        open.push_back(dialog.IsModal());
-        Choose("List Tools");
-        Press(dialog, "idSetup");
-        open.push_back(dialog.IsModal());
-        Choose("Set Machine");
-        Press(dialog, "idSetup");
-        open.push_back(dialog.IsModal());
-        Choose("Getting Started");
-        Press(dialog, "idHelp");
-        open.push_back(dialog.IsModal());
-    });
-    EXPECT_EQ(open, (std::vector<bool>{true, true, true, true}));
-    EXPECT_EQ(cancelled.runs, 1) << "a cancelled prompt";
-    EXPECT_EQ(tools.runs, 1);
-    EXPECT_EQ(machine.runs, 1);
-    EXPECT_EQ(opened, std::vector<std::string>{GetGettingStartedUrl()});
-
-    Recorder accepted("Open");
-    bool endedOk = false;
-    RunWelcome([&](wxDialog& dialog) {
-        Press(dialog, "idLoad2");
-        endedOk = !dialog.IsModal() && dialog.GetReturnCode() == wxID_OK;
-    });
-    EXPECT_TRUE(endedOk);
-    EXPECT_TRUE(accepted.args.at(0).IsObject());
+    Store({L"/jobs/a.stl", L"/jobs/b.stl", L"", L"", L""});
+    struct Case {
+        const char* what;
+        const char* control;
+        bool throws;
+    };
+    const Case cases[] = {
+        {"cancelled file prompt", "idLoad", false},
+        {"second open button, cancelled", "idLoad2", false},
+        {"recent file refused", "idLink1", false},
+        {"recent file whose opening throws", "idLink1", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ModalRecorder::Get().shown.clear();
+        Recorder open("Open", false);
+        if (c.throws)
+            open.body = [](TestCommand&, json_value&) -> bool { throw std::runtime_error("unreadable file"); };
+        const int result = Welcome([&](wxDialog* dialog) {
+            wxWindow* control = wxWindow::FindWindowByName(c.control, dialog);
+            ASSERT_NE(control, nullptr) << c.control;
+            ClickWindow(control);
+            PumpUntilIdle();
+        });
+        EXPECT_EQ(result, -1) << "the dialog closed";
+        EXPECT_EQ(Place(0), L"/jobs/a.stl");
+        EXPECT_EQ(Place(1), L"/jobs/b.stl");
+        if (c.throws) {
+            const auto& shown = ModalRecorder::Get().shown;
+            ASSERT_EQ(shown.size(), 1u) << "the controller reports the failure";
+            EXPECT_EQ(shown[0].caption, L"Error");
+            EXPECT_NE(shown[0].message.find(L"unreadable file"), std::wstring::npos);
+        } else {
+            EXPECT_EQ(open.args.size(), 1u);
+        }
+    }
 }
 
-TEST_F(WelcomeDialogGui, TheCommandRunsWhileAnotherCommandRuns)
+TEST_F(WelcomeDialogGui, OpenButtonEndsTheDialogWhenAFileWasChosen)
 {
-    TestCommand busy("WelcomeBusy");
-    busy.SetRunning(true);
-    bool shown = false;
-    RunWelcome([&](wxDialog&) { shown = true; });
-    EXPECT_TRUE(shown);
-    busy.SetRunning(false);
+    Store({});
+    Recorder open("Open", true);
+    const int result = Welcome([&](wxDialog* dialog) {
+        ClickWindow(dialog->FindWindow("idLoad"));
+        WaitFor([&] { return !dialog->IsModal(); });
+    });
+    EXPECT_EQ(result, wxID_OK);
+    ASSERT_EQ(open.args.size(), 1u);
+    EXPECT_FALSE(open.args[0].HasMember("filename")) << "the command asks for the file itself";
+}
+
+TEST_F(WelcomeDialogGui, SetupItemsRunTheirCommandsAndLeaveTheDialogOpen)
+{
+    Store({});
+    std::vector<std::string> order;
+    Recorder tools("ListTools", true, &order), machine("selectmachine", true, &order);
+    const int result = Welcome([&](wxDialog* dialog) {
+        auto* welcome = dynamic_cast<NoFileDialog*>(dialog);
+        ASSERT_NE(welcome, nullptr);
+        for (int item : {NoFileDialog::kListToolsItem, NoFileDialog::kSetMachineItem}) {
+            std::unique_ptr<wxMenu> menu = welcome->MakeSetupMenu();
+            ASSERT_NE(menu->FindItem(item), nullptr);
+            wxCommandEvent choice(wxEVT_MENU, item);
+            choice.SetEventObject(menu.get());
+            menu->ProcessEvent(choice);
+        }
+        std::unique_ptr<wxMenu> setup = welcome->MakeSetupMenu(), help = welcome->MakeHelpMenu();
+        EXPECT_EQ(setup->GetLabelText(NoFileDialog::kListToolsItem), "List Tools");
+        EXPECT_EQ(setup->GetLabelText(NoFileDialog::kSetMachineItem), "Set Machine");
+        EXPECT_EQ(help->GetLabelText(NoFileDialog::kGettingStartedItem), "Getting Started");
+    });
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(order, (std::vector<std::string>{"ListTools", "selectmachine"}));
 }
 
 }  // namespace

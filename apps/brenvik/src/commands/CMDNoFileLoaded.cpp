@@ -1,28 +1,43 @@
 #include "commands/CMDNoFileLoaded.h"
 
 #include <wx/button.h>
+#include <wx/filename.h>
 #include <wx/hyperlink.h>
+#include <wx/intl.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/xrc/xmlres.h>
 
-#include "AppFolders.h"
 #include "Brenvik.h"
 #include "MainFrame.h"
-#include "MainMenus.h"
 #include "RecentFiles.h"
-#include "bv/json.h"
-#include "bv/platform/ShellOpen.h"
-#include "gui/PopupMenus.h"
 
 namespace {
 
-constexpr int kNumLinks = 5;
-constexpr int kListToolsId = 10000;
-constexpr int kSecondItemId = 10001;
+wxString Tr(const char* english) { return wxGetTranslation(wxString::FromUTF8(english)); }
+
+// The file's name and extension without its folder; either separator counts,
+// so a list written on another system shows the same.
+wxString LinkLabel(const std::wstring& path)
+{
+    wxString name, ext;
+    wxFileName::SplitPath(wxString(path), nullptr, &name, &ext, wxPATH_DOS);
+    return name + "." + ext;
+}
 
 }  // namespace
+
+bool CCMDNoFileLoaded::Run(CBrenvik*, CBrenvikDoc*, json_value&)
+{
+    CCommandGuard guard(this);
+    // Destroyed at once, not at the next idle time: its recent-file list writes
+    // itself back when it goes, and by then the file chosen here may have been
+    // loaded and put first in the list.
+    NoFileDialog dialog(GetMainFrame());
+    dialog.ShowModal();
+    return true;
+}
 
 NoFileDialog::NoFileDialog(wxWindow* parent)
 {
@@ -31,81 +46,74 @@ NoFileDialog::NoFileDialog(wxWindow* parent)
     load2 = XRCCTRL(*this, "idLoad2", wxButton);
     setup = XRCCTRL(*this, "idSetup", wxButton);
     help = XRCCTRL(*this, "idHelp", wxButton);
-    std::array<wxWindow*, kNumLinks> links{};
-    for (int i = 0; i < kNumLinks; ++i)
-        links[i] = FindWindow("idLink" + std::to_string(i));
-    recentFiles = std::make_unique<RecentFiles>();
+    std::array<wxHyperlinkCtrl*, NUM_RECENT_FILES> links{};
+    for (int i = 0; i < NUM_RECENT_FILES; ++i)
+        links[i] = XRCCTRL(*this, wxString::Format("idLink%d", i), wxHyperlinkCtrl);
+
+    recent = std::make_unique<RecentFiles>();
     if (wxWindow* dummy = FindWindow("idRecentFilesDummy"))
         dummy->Destroy();
-    const int count = std::min(recentFiles->Count(), kNumLinks);
-    for (int i = 0; i < count; ++i) {
-        wxWindow* link = links[i];
-        if (!link)
+    for (int i = 0; i < recent->Count(); ++i) {
+        if (!links[i])
             continue;
-        const std::wstring path = recentFiles->Get(i);
+        const std::wstring path = recent->Get(i);
         if (path.empty()) {
-            link->Destroy();
+            links[i]->Destroy();
             continue;
         }
-        // The label is the file's name as it is: an ampersand in it is no mnemonic.
-        if (auto* control = dynamic_cast<wxControl*>(link))
-            control->SetLabelText(RecentFileLabel(path));
-        link->Bind(wxEVT_HYPERLINK, [this, path, i](wxHyperlinkEvent&) { OnRecentFile(path, i); });
+        links[i]->SetLabel(wxControl::EscapeMnemonics(LinkLabel(path)));
+        links[i]->Bind(wxEVT_HYPERLINK, [this, path, i](wxHyperlinkEvent&) { OnRecentFile(path, i); });
     }
-    for (wxButton* button : {load, load2})
-        if (button)
-            button->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOpen(); });
-    if (setup)
-        setup->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ShowSetupMenu(); });
-    if (help)
-        help->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ShowHelpMenu(); });
+
+    load->Bind(wxEVT_BUTTON, &NoFileDialog::OnOpen, this);
+    load2->Bind(wxEVT_BUTTON, &NoFileDialog::OnOpen, this);
+    setup->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { PopUp(MakeSetupMenu()); });
+    help->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { PopUp(MakeHelpMenu()); });
     if (GetSizer())
-        GetSizer()->Fit(this);
+        GetSizer()->SetSizeHints(this);
 }
 
 NoFileDialog::~NoFileDialog() = default;
 
-void NoFileDialog::OnOpen()
+void NoFileDialog::OnOpen(wxCommandEvent&)
 {
-    json_value args = json_value::Object();
-    if (GetController().RunCommand("Open", args))
+    // "Open" asks for the file and only queues its loading, which runs after
+    // this dialog has closed.
+    if (GetController().RunCommand("Open"))
         EndModal(wxID_OK);
 }
 
 void NoFileDialog::OnRecentFile(const std::wstring& path, int place)
 {
-    json_value args = json_value::Object();
+    json_value args;
     args["filename"].SetString(path);
-    // Through the controller, so a failure is shown in its box instead of leaving the handler.
+    // Through the controller, so a failure gets its error box instead of
+    // leaving this event handler.
     if (!GetController().RunCommand("Open", args))
         return;
-    recentFiles->MoveToTop(place);
+    recent->MoveToTop(place);
     EndModal(wxID_OK);
 }
 
-void NoFileDialog::ShowSetupMenu()
+std::unique_ptr<wxMenu> NoFileDialog::MakeSetupMenu()
 {
-    wxMenu menu;
-    menu.Append(kListToolsId, wxGetTranslation("List Tools"), "", wxITEM_NORMAL);
-    menu.Append(kSecondItemId, wxGetTranslation("Set Machine"), "", wxITEM_NORMAL);
-    menu.Bind(wxEVT_MENU, [](wxCommandEvent&) { GetController().RunCommand("ListTools"); }, kListToolsId);
-    menu.Bind(wxEVT_MENU, [](wxCommandEvent&) { GetController().RunCommand("selectmachine"); }, kSecondItemId);
-    ShowPopupMenu(*this, menu);
+    auto menu = std::make_unique<wxMenu>();
+    menu->Append(kListToolsItem, Tr("List Tools"));
+    menu->Append(kSetMachineItem, Tr("Set Machine"));
+    menu->Bind(wxEVT_MENU, [](wxCommandEvent&) { GetController().RunCommand("ListTools"); }, kListToolsItem);
+    menu->Bind(wxEVT_MENU, [](wxCommandEvent&) { GetController().RunCommand("selectmachine"); }, kSetMachineItem);
+    return menu;
 }
 
-void NoFileDialog::ShowHelpMenu()
+std::unique_ptr<wxMenu> NoFileDialog::MakeHelpMenu()
 {
-    wxMenu menu;
-    menu.Append(kSecondItemId, wxGetTranslation("Getting Started"), "", wxITEM_NORMAL);
-    menu.Bind(wxEVT_MENU, [](wxCommandEvent&) { ShellOpen(GetGettingStartedUrl()); }, kSecondItemId);
-    ShowPopupMenu(*this, menu);
+    auto menu = std::make_unique<wxMenu>();
+    menu->Append(kGettingStartedItem, Tr("Getting Started"));
+    menu->Bind(wxEVT_MENU, [](wxCommandEvent& event) {
+        if (CMainFrame* frame = GetMainFrame())
+            frame->OnGettingStarted(event);
+    }, kGettingStartedItem);
+    return menu;
 }
 
-bool CCMDNoFileLoaded::Run(CBrenvik*, CBrenvikDoc*, json_value&)
-{
-    CCommandGuard guard(this);
-    auto* dialog = new NoFileDialog(GetMainFrame());
-    dialog->ShowModal();
-    dialog->Destroy();
-    return true;
-}
+void NoFileDialog::PopUp(std::unique_ptr<wxMenu> menu) { PopupMenu(menu.get()); }

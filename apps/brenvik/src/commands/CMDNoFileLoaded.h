@@ -1,8 +1,7 @@
 #pragma once
-// "no_file_loaded": the welcome dialog with the usual first steps — open a
-// file or a recent one, list the tools, choose the machine, read the
-// getting-started page. It may run while another command runs, so the
-// dialog's own actions go through the controller as usual.
+// "no_file_loaded": the welcome dialog shown at the end of start-up, with the
+// usual first steps. It may run while another command runs, so the dialog's own
+// actions go through the controller as usual.
 
 #include <array>
 #include <memory>
@@ -11,37 +10,15 @@
 #include <wx/dialog.h>
 
 #include "Command.h"
-#include "brenvik/EventWatcher.h"
 
-class RecentFiles;
 class wxButton;
-class wxGenericHyperlinkCtrl;
 class wxHyperlinkCtrl;
+class wxMenu;
+class RecentFiles;
 
-class NoFileDialog : public wxDialog {
-public:
-    explicit NoFileDialog(wxWindow* parent);
-    ~NoFileDialog() override;
-
-    RecentFiles& GetRecentFiles() { return *recentFiles; }
-
-private:
-    void OnOpen();
-    void OnRecentFile(const std::wstring& path, int place);
-    void ShowSetupMenu();
-    void ShowHelpMenu();
-
-    wxButton* load = nullptr;
-    wxButton* load2 = nullptr;
-    wxButton* setup = nullptr;
-    wxButton* help = nullptr;
-    std::unique_ptr<RecentFiles> recentFiles;
-};
-
-class CCMDNoFileLoaded : public CCAMCommand, public CEventWatcher {
+class CCMDNoFileLoaded : public CCAMCommand {
 public:
     CCMDNoFileLoaded() : CCAMCommand(true) { Register(); }
-
     bool Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args) override;
     const char* GetName() override { return "no_file_loaded"; }
     bool EnabledFor3Axis() override { return true; }
@@ -49,11 +26,29 @@ public:
     bool EnabledForReserved() override { return true; }
     bool EnabledForPolygonModel() override { return true; }
     bool EnabledForRelief() override { return true; }
-    void OnAppClosing() override { closing = true; }
-    void OnFileLoaded() override { fileLoaded = true; }
-    void OnGeometryChanged() override { fileLoaded = true; }
+};
+
+class NoFileDialog : public wxDialog {
+public:
+    static constexpr int kListToolsItem = 10000;
+    static constexpr int kSetMachineItem = 10001;
+    static constexpr int kGettingStartedItem = 10001;
+
+    explicit NoFileDialog(wxWindow* parent);
+    ~NoFileDialog() override;
+
+    // The pop-up menus of "idSetup" and "idHelp", their items bound to their actions.
+    std::unique_ptr<wxMenu> MakeSetupMenu();
+    std::unique_ptr<wxMenu> MakeHelpMenu();
 
 private:
-    bool fileLoaded = false;
-    bool closing = false;
+    void OnOpen(wxCommandEvent& event);
+    void OnRecentFile(const std::wstring& path, int place);
+    void PopUp(std::unique_ptr<wxMenu> menu);
+
+    wxButton* load = nullptr;
+    wxButton* load2 = nullptr;
+    wxButton* setup = nullptr;
+    wxButton* help = nullptr;
+    std::unique_ptr<RecentFiles> recent;
 };
