@@ -16,7 +16,7 @@ packages=(
   libgl-dev libglu1-mesa-dev mesa-utils libgl1-mesa-dri
   libgtest-dev libgmock-dev libbenchmark-dev
   libstb-dev groff
-  libssl-dev openssl python3
+  libcurl4-openssl-dev openssl python3
   xvfb xauth x11-utils imagemagick locales gettext
   linuxcnc-uspace
 )
