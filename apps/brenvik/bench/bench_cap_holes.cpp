@@ -55,15 +55,15 @@ double CpuSeconds()
 // brings the model to about a million triangles.
 std::shared_ptr<CPolygonModel2> Model(int holes, std::size_t triangles)
 {
-    PlateSpec spec;
+    PlateLayout layout;
     const int side = static_cast<int>(std::ceil(std::sqrt(double(holes))));
-    spec.x1 = spec.y1 = side * 12.0;
-    spec.segments = 32;
+    layout.x1 = layout.y1 = side * 12.0;
+    layout.segments = 32;
     for (int k = 0; k < holes; ++k)
-        spec.features.push_back({k % 2 ? PlateFeature::Through : PlateFeature::Blind, 6.0 + 12 * (k % side),
+        layout.features.push_back({k % 2 ? PlateFeature::Through : PlateFeature::Blind, 6.0 + 12 * (k % side),
                                  6.0 + 12 * (k / side), 4.0 + (k % 3), 4.0});
     auto model = std::make_shared<CPolygonModel2>();
-    auto plate = WeldTriangles(kPolygonPart, HolePlateMesh(spec));
+    auto plate = WeldTriangles(kPolygonPart, HolePlateMesh(layout));
     const std::size_t rest = triangles > plate->GetTriangleCount() ? triangles - plate->GetTriangleCount() : 0;
     model->AddObject(plate);
 
@@ -72,7 +72,7 @@ std::shared_ptr<CPolygonModel2> Model(int holes, std::size_t triangles)
     sheet.reserve(2 * n * n);
     const double step = 100.0 / n;
     const auto at = [&](std::size_t i, std::size_t j) {
-        const double x = spec.x1 + 10 + i * step, y = j * step;
+        const double x = layout.x1 + 10 + i * step, y = j * step;
         return Point(x, y, 5 + std::sin(x * 0.2) * std::cos(y * 0.2));
     };
     for (std::size_t i = 0; i < n && sheet.size() < rest; ++i)

@@ -12,14 +12,14 @@
 #include "operation_command_support.h"
 
 // Top 10, bottom 0; the boss stands 5 above the top.
-inline PlateSpec HoleTestPlate()
+inline PlateLayout HoleTestPlate()
 {
-    PlateSpec spec;
-    spec.features = {{PlateFeature::Blind, 15, 15, 10, 4},
+    PlateLayout layout;
+    layout.features = {{PlateFeature::Blind, 15, 15, 10, 4},
                      {PlateFeature::Through, 40, 15, 8, 0},
                      {PlateFeature::Boss, 65, 15, 12, 5},
                      {PlateFeature::Through, 75, 40, 30, 0}};
-    return spec;
+    return layout;
 }
 
 // Stands in for the hole list: records what it was given and answers with the

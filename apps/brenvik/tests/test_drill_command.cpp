@@ -12,16 +12,16 @@
 
 namespace {
 
-PlateSpec DrillTestPlate()
+PlateLayout DrillTestPlate()
 {
-    PlateSpec spec;
-    spec.features = {{PlateFeature::Blind, 15, 15, 10, 4},
+    PlateLayout layout;
+    layout.features = {{PlateFeature::Blind, 15, 15, 10, 4},
                      {PlateFeature::Through, 40, 15, 8, 0},
                      {PlateFeature::Blind, 60, 45, 6.0, 3},
                      {PlateFeature::Blind, 80, 45, 6.004, 3},
                      {PlateFeature::Counterbore, 20, 45, 12, 2, 6.0},
                      {PlateFeature::SquarePocket, 80, 15, 10, 2}};
-    return spec;
+    return layout;
 }
 
 class ScriptedDrillSelection {

@@ -20,7 +20,7 @@ struct PlateFeature {
     double inner = 0;  // counterbore: the through hole's diameter
 };
 
-struct PlateSpec {
+struct PlateLayout {
     double x0 = 0, y0 = 0, x1 = 100, y1 = 60;
     double bottom = 0, top = 10;
     int segments = 48;
@@ -99,45 +99,45 @@ inline void AddWall(std::vector<CFace2>& faces, const std::vector<Point>& lower,
 
 } // namespace hole_plate_detail
 
-inline std::vector<CFace2> HolePlateMesh(const PlateSpec& spec)
+inline std::vector<CFace2> HolePlateMesh(const PlateLayout& layout)
 {
     using namespace hole_plate_detail;
     std::vector<CFace2> faces;
-    const std::vector<Point> topOutline{{spec.x0, spec.y0, spec.top}, {spec.x1, spec.y0, spec.top},
-                                        {spec.x1, spec.y1, spec.top}, {spec.x0, spec.y1, spec.top}};
+    const std::vector<Point> topOutline{{layout.x0, layout.y0, layout.top}, {layout.x1, layout.y0, layout.top},
+                                        {layout.x1, layout.y1, layout.top}, {layout.x0, layout.y1, layout.top}};
     std::vector<Point> bottomOutline = topOutline;
     for (Point& p : bottomOutline)
-        p.z = spec.bottom;
+        p.z = layout.bottom;
     std::vector<std::vector<Point>> topContours{topOutline}, bottomContours{bottomOutline};
-    for (const PlateFeature& f : spec.features) {
+    for (const PlateFeature& f : layout.features) {
         const Point centre(f.x, f.y, 0);
-        const auto atTop = Ring(f, spec.top, spec.segments);
+        const auto atTop = Ring(f, layout.top, layout.segments);
         topContours.push_back(atTop);
         if (f.kind == PlateFeature::Through) {
-            const auto atBottom = Ring(f, spec.bottom, spec.segments);
+            const auto atBottom = Ring(f, layout.bottom, layout.segments);
             bottomContours.push_back(atBottom);
             AddWall(faces, atBottom, atTop, centre, false);
         } else if (f.kind == PlateFeature::Counterbore) {
-            const auto floorOuter = Ring(f, spec.top - f.depth, spec.segments);
-            const auto floorInner = Ring(f, spec.top - f.depth, spec.segments, f.inner);
-            const auto atBottom = Ring(f, spec.bottom, spec.segments, f.inner);
+            const auto floorOuter = Ring(f, layout.top - f.depth, layout.segments);
+            const auto floorInner = Ring(f, layout.top - f.depth, layout.segments, f.inner);
+            const auto atBottom = Ring(f, layout.bottom, layout.segments, f.inner);
             AddWall(faces, floorOuter, atTop, centre, false);
             AddFlatFace(faces, {floorOuter, floorInner}, true);
             AddWall(faces, atBottom, floorInner, centre, false);
             bottomContours.push_back(atBottom);
         } else if (f.kind == PlateFeature::Blind || f.kind == PlateFeature::SquarePocket) {
-            const auto floor = Ring(f, spec.top - f.depth, spec.segments);
+            const auto floor = Ring(f, layout.top - f.depth, layout.segments);
             AddWall(faces, floor, atTop, centre, false);
             AddFlatFace(faces, {floor}, true);
         } else {
-            const auto crown = Ring(f, spec.top + f.depth, spec.segments);
+            const auto crown = Ring(f, layout.top + f.depth, layout.segments);
             AddWall(faces, atTop, crown, centre, true);
             AddFlatFace(faces, {crown}, true);
         }
     }
     AddFlatFace(faces, topContours, true);
     AddFlatFace(faces, bottomContours, false);
-    const Point plateCentre((spec.x0 + spec.x1) / 2, (spec.y0 + spec.y1) / 2, 0);
+    const Point plateCentre((layout.x0 + layout.x1) / 2, (layout.y0 + layout.y1) / 2, 0);
     AddWall(faces, bottomOutline, topOutline, plateCentre, true);
     return faces;
 }

@@ -19,17 +19,17 @@ namespace {
 
 constexpr double kTop = 10, kBottom = 0;
 
-PlateSpec Plate()
+PlateLayout Plate()
 {
-    PlateSpec spec;
-    spec.top = kTop;
-    spec.bottom = kBottom;
-    spec.features = {{PlateFeature::Blind, 15, 15, 10, 4},
+    PlateLayout layout;
+    layout.top = kTop;
+    layout.bottom = kBottom;
+    layout.features = {{PlateFeature::Blind, 15, 15, 10, 4},
                      {PlateFeature::Through, 40, 15, 8, 0},
                      {PlateFeature::Boss, 65, 15, 12, 5},
                      {PlateFeature::Boss, 85, 15, 6, 3},
                      {PlateFeature::Through, 25, 40, 30, 0}};
-    return spec;
+    return layout;
 }
 
 // The geometry the commands build: a grid sized for a 3.175 mm tool.

@@ -55,11 +55,9 @@ PencilDialog::PencilDialog() { CreateControls(); }
 
 void PencilDialog::CreateControls()
 {
-    if (!LoadXrcDialog(this, kResource, "pencil.xrc")) {
-        problem = wxString::Format(wxGetTranslation("The dialog resource \"%s\" could not be loaded"), kResource)
-                      .ToStdWstring();
+    problem = LoadOperationDialog(this, kResource, "pencil.xrc");
+    if (!problem.empty())
         return;
-    }
     ResourceControls find(this, kResource);
     feedrateCtrl = find.Find<wxTextCtrl>("idFeedrate");
     plungerateCtrl = find.Find<wxTextCtrl>("idPlungeRate");

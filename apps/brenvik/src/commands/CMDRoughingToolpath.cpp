@@ -79,11 +79,9 @@ RoughDialog::RoughDialog() { CreateControls(); }
 
 void RoughDialog::CreateControls()
 {
-    if (!LoadXrcDialog(this, kResource, "rough.xrc")) {
-        problem = wxString::Format(wxGetTranslation("The dialog resource \"%s\" could not be loaded"), kResource)
-                      .ToStdWstring();
+    problem = LoadOperationDialog(this, kResource, "rough.xrc");
+    if (!problem.empty())
         return;
-    }
     ResourceControls find(this, kResource);
     stepoverCtrl = find.Find<wxTextCtrl>("idStepover", "stepoverCtrl");
     stepdownCtrl = find.Find<wxTextCtrl>("idDepthPerPass", "stepdownCtrl");

@@ -208,11 +208,9 @@ ContourDialog::ContourDialog(wxWindow* parent) { CreateControls(parent); }
 
 void ContourDialog::CreateControls(wxWindow* parent)
 {
-    if (!LoadXrcDialog(this, kResource, "contour_toolpath.xrc", parent)) {
-        problem = wxString::Format(wxGetTranslation("The dialog resource \"%s\" could not be loaded"), kResource)
-                      .ToStdWstring();
+    problem = LoadOperationDialog(this, kResource, "contour_toolpath.xrc", parent);
+    if (!problem.empty())
         return;
-    }
     ResourceControls find(this, kResource);
     stepoverCtrl = find.Find<wxTextCtrl>("idStepover", "stepoverCtrl");
     stepdownCtrl = find.Find<wxTextCtrl>("idDepthPerPass", "stepdownCtrl");

@@ -71,11 +71,9 @@ WaterlineDialog::WaterlineDialog() { CreateControls(); }
 
 void WaterlineDialog::CreateControls()
 {
-    if (!LoadXrcDialog(this, kResource, "waterline.xrc")) {
-        problem = wxString::Format(wxGetTranslation("The dialog resource \"%s\" could not be loaded"), kResource)
-                      .ToStdWstring();
+    problem = LoadOperationDialog(this, kResource, "waterline.xrc");
+    if (!problem.empty())
         return;
-    }
     ResourceControls find(this, kResource);
     stepdownCtrl = find.Find<wxTextCtrl>("idStepdown");
     feedrateCtrl = find.Find<wxTextCtrl>("idFeedrate");

@@ -11,6 +11,7 @@
 #include "bv/str.h"
 #include "camlib/GuiPlatform.h"
 #include "camlib/Tool.h"
+#include "XrcDialogResource.h"
 #include "gui/FormFields.h"
 
 wxWindow* ResourceControls::FindByName(const char* name) const { return dialog->FindWindow(XRCID(name)); }
@@ -21,6 +22,14 @@ std::wstring ResourceControls::Problem() const
         return {};
     const std::wstring format = wxGetTranslation("The dialog resource \"{}\" lacks the control {}").ToStdWstring();
     return fmt::format(fmt::runtime(format), ToWide(resource), ToWide(missing));
+}
+
+std::wstring LoadOperationDialog(wxDialog* dialog, const char* resourceName, const char* fileName, wxWindow* parent)
+{
+    if (LoadXrcDialog(dialog, resourceName, fileName, parent))
+        return {};
+    return wxString::Format(wxGetTranslation("The dialog resource \"%s\" could not be loaded"), resourceName)
+        .ToStdWstring();
 }
 
 void ShowRefusedField(const std::wstring& message, wxTextCtrl* field)

@@ -10,6 +10,7 @@
 #include <wx/window.h>
 
 class CTool;
+class wxDialog;
 class wxTextCtrl;
 
 // Looks controls up by resource name and remembers the first one that is missing,
@@ -38,6 +39,10 @@ private:
     std::string missing;
 };
 
+// Loads the dialog's resource into `dialog`: empty on success, else the text
+// that names the resource that could not be loaded.
+std::wstring LoadOperationDialog(wxDialog* dialog, const char* resourceName, const char* fileName,
+                                 wxWindow* parent = nullptr);
 // The error box of a dialog that cannot be shown.
 void ReportIncompleteDialog(const std::wstring& problem);
 // Shows a refused value: the message box, then the field's text selected and focused.
