@@ -177,6 +177,29 @@ TEST_F(CutoutCommand, AnEditOpensOnItsOwnValuesAndOkForcesTheCutoutSettings)
     EXPECT_TRUE(op->NeedsCalculation());
 }
 
+TEST_F(CutoutCommand, InATwoSetupJobTheBottomCopyFollowsAnEditWithoutAnotherCopy)
+{
+    LoadBox(true);
+    ASSERT_EQ(job().GetSetups().size(), 2u);
+    auto op = AddCutout();
+    ASSERT_EQ(AllOps().size(), 2u);
+    ScriptedCutoutDialog dialog([](CutoutValues& values) {
+        values.feedrate = 1200.0;
+        return true;
+    });
+    for (int edit = 0; edit < 2; ++edit)
+        ASSERT_TRUE(RunCommandJson("cutout_toolpath", UuidArgs(op->GetUUID())));
+    const auto ops = AllOps();
+    ASSERT_EQ(ops.size(), 2u);
+    EXPECT_EQ(ops[0], op);
+    auto bottom = std::dynamic_pointer_cast<bvOp2D>(ops[1]);
+    ASSERT_TRUE(bottom);
+    EXPECT_NE(bottom, op);
+    EXPECT_NEAR(bottom->GetFeedrate().GetMM(), 1200.0, 1e-9);
+    EXPECT_NEAR(bottom->GetRampRate().GetMM(), 1200.0, 1e-9);
+    EXPECT_FALSE(bottom->GetEnableArcFit());
+}
+
 TEST_F(CutoutCommand, CancelOfAnEditLeavesTheOperationExactlyAsItWas)
 {
     auto op = AddCutout();
