@@ -6,6 +6,7 @@
 #include "commands/CMDArrange.h"
 #include "commands/CMDCapHoles.h"
 #include "commands/CMDCheckForUpdate.h"
+#include "commands/CMDCutoutToolpath.h"
 #include "commands/CMDDefaultUnits.h"
 #include "commands/CMDDefineBoundary.h"
 #include "commands/CMDDefineStock2.h"
@@ -70,7 +71,7 @@ const CommandRow kRows[] = {
     {"arrange",                   "CCMDArrange",                 false, true,  true,  true,  true, &CommandObject<CCMDArrange>},
     {"capholes",                  "CCMDCapHoles",                false, true,  true,  true,  false, &CommandObject<CCMDCapHoles>},
     {"CheckForUpdates",           "CCMDCheckForUpdate",          false, true,  true,  true,  true, &CommandObject<CCMDCheckForUpdate>},
-    {"cutout_toolpath",           "CCMDCutoutToolpath",          false, true,  true,  true,  true, nullptr},
+    {"cutout_toolpath",           "CCMDCutoutToolpath",          false, true,  true,  true,  true, &CommandObject<CCMDCutoutToolpath>},
     {"SetDefaultUnits",           "CCMDDefaultUnits",            false, true,  true,  true,  true, &CommandObject<CCMDDefaultUnits>},
     {"DefineBoundary",            "CCMDDefineBoundary",          false, true,  true,  true,  true, &CommandObject<CCMDDefineBoundary>},
     {"definestock2",              "CCMDDefineStock2",            false, true,  true,  true,  true, &CommandObject<CCMDDefineStock2>},

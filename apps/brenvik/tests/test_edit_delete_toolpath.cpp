@@ -22,6 +22,7 @@
 #include "command_fixtures.h"
 #include "commands/CMDStockPrepToolpath.h"
 #include "commands/CMDToolpathContour2.h"
+#include "commands/CutoutValues.h"
 #include "toolpath3d_command_support.h"
 
 namespace {
@@ -86,11 +87,15 @@ TEST_F(EditDeleteToolpath, EachKindQueuesItsCommandWithTheSameArguments)
         ranWith.push_back("contour dialog");
         return static_cast<int>(wxID_CANCEL);
     });
+    SetDialogScript<CutoutValues>([&ranWith](CutoutValues&) {
+        return ranWith.push_back("cutout dialog"), false;
+    });
     const std::map<std::string, std::string> dialogOf = {
         {"finishing3d_toolpath", "finish dialog"},  {"parallel_finish_toolpath", "parallel dialog"},
         {"roughing_toolpath", "rough dialog"},       {"waterline_finish_toolpath", "waterline dialog"},
         {"pencil_finish_toolpath", "pencil dialog"}, {"StockPrepToolpath", "stock dialog"},
         {"toolpath_contour", "contour dialog"},      {"toolpath_pocket", "contour dialog"},
+        {"cutout_toolpath", "cutout dialog"},
     };
 
     for (const EditCase& c : cases) {
@@ -115,6 +120,7 @@ TEST_F(EditDeleteToolpath, EachKindQueuesItsCommandWithTheSameArguments)
     }
     SetDialogScript<StockPrepRequest>({});
     SetContourDialogScript({});
+    SetDialogScript<CutoutValues>({});
 }
 
 TEST_F(EditDeleteToolpath, EditWithoutAUuidIsQuietAndAnUnknownOneIsReported)

@@ -1,0 +1,124 @@
+#include "CutoutDialog.h"
+
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/intl.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "Brenvik.h"
+#include "OperationDialogKit.h"
+#include "ToolpathCommandFlow.h"
+#include "camlib/FeedsAndSpeeds.h"
+#include "camlib/GuiPlatform.h"
+#include "camlib/Tool.h"
+#include "gui/FormFields.h"
+
+namespace {
+
+constexpr const char* kResource = "CUTOUT_DIALOG";
+
+// A picked tool gets the clearing proposal, which for a cutout is the same as
+// the cutout's own.
+FeedsAndSpeeds ClearingProposal(const MachineDefinition& machine, const MaterialDefinition& material,
+                                const std::shared_ptr<CTool>& tool)
+{
+    return FeedsSpeedsForClearing(machine, material, tool, false);
+}
+
+}  // namespace
+
+CutoutDialog::CutoutDialog() { CreateControls(); }
+
+void CutoutDialog::CreateControls()
+{
+    problem = LoadOperationDialog(this, kResource, "cutout.xrc");
+    if (!problem.empty())
+        return;
+    ResourceControls find(this, kResource);
+    stepdownCtrl = find.Find<wxTextCtrl>("idDepthPerPass", "stepdownCtrl");
+    feedrateCtrl = find.Find<wxTextCtrl>("idFeedrate", "feedrateCtrl");
+    plungerateCtrl = find.Find<wxTextCtrl>("idPlungeRate", "plungerateCtrl");
+    rpmCtrl = find.Find<wxTextCtrl>("idRPM", "rpmCtrl");
+    toolTextCtrl = find.Find<wxStaticText>("idToolText", "toolTextCtrl");
+    angleCtrl = find.Find<wxTextCtrl>("idAngle");
+    plungeTypeCtrl = find.Find<wxChoice>("idPlungeType");
+    climbCtrl = find.Find<wxChoice>("idMill");
+    unitsTextCtrl = find.Find<wxStaticText>("idUnitsText");
+    wxButton* toolButton = find.Find<wxButton>("idToolButton");
+    wxButton* ok = find.Find<wxButton>("wxID_OK");
+    wxButton* cancel = find.Find<wxButton>("wxID_CANCEL");
+    problem = find.Problem();
+    if (!problem.empty())
+        return;
+    plungeTypeCtrl->Bind(wxEVT_CHOICE, &CutoutDialog::OnPlungeTypeChanged, this);
+    cancel->Bind(wxEVT_BUTTON, &CutoutDialog::OnCancel, this);
+    toolButton->Bind(wxEVT_BUTTON, &CutoutDialog::OnSelectTool, this);
+    ok->Bind(wxEVT_BUTTON, &CutoutDialog::OnOK, this);
+}
+
+bool CutoutDialog::RunModal()
+{
+    SetUnitsCaption(unitsTextCtrl, values.displayMM);
+    WriteControls();
+    EnableAngle(values.rampEntry);
+    return ShowModal() == wxID_OK;
+}
+
+void CutoutDialog::EnableAngle(bool enable) { angleCtrl->Enable(enable); }
+
+void CutoutDialog::WriteControls()
+{
+    SetDimensionText(stepdownCtrl, values.stepdown, values.displayMM);
+    SetDimensionText(feedrateCtrl, values.feedrate, values.displayMM, 1);
+    SetDimensionText(plungerateCtrl, values.plungerate, values.displayMM, 1);
+    SetShownNumber(angleCtrl, values.rampAngle, 1);
+    SetIntegerText(rpmCtrl, values.rpm);
+    SetChoiceFromBool(climbCtrl, values.climb);
+    SetChoiceFromBool(plungeTypeCtrl, values.rampEntry);
+    if (values.tool)
+        SetLabelText(toolTextCtrl, values.tool->GetLabel());
+}
+
+bool CutoutDialog::ReadControls(bool validate)
+{
+    if (validate && !UsableTool(values.tool)) {
+        GetPlatform()->Error(wxGetTranslation("No tool selected").ToStdWstring());
+        return false;
+    }
+    GetDimensionFromText(stepdownCtrl, values.stepdown, values.displayMM);
+    GetDimensionFromText(feedrateCtrl, values.feedrate, values.displayMM);
+    GetDimensionFromText(plungerateCtrl, values.plungerate, values.displayMM);
+    GetNumberFromText(angleCtrl, values.rampAngle);
+    values.rpm = ReadRpm(rpmCtrl);
+    GetBoolFromChoice(climbCtrl, values.climb);
+    GetBoolFromChoice(plungeTypeCtrl, values.rampEntry);
+    if (!validate)
+        return true;
+    const auto refused = CheckCutoutValues(values);
+    if (!refused)
+        return true;
+    wxTextCtrl* const fields[] = {nullptr, angleCtrl, rpmCtrl, stepdownCtrl, feedrateCtrl, plungerateCtrl};
+    ShowRefusedField(refused->message, fields[refused->field]);
+    return false;
+}
+
+void CutoutDialog::OnPlungeTypeChanged(wxCommandEvent& event) { EnableAngle(event.GetSelection() != 0); }
+
+void CutoutDialog::OnSelectTool(wxCommandEvent&)
+{
+    std::shared_ptr<CTool> tool = GetController().ShowToolPicker(values.tool, this);
+    if (!tool)
+        return;
+    ReadControls(false);
+    TakeCutoutTool(values, tool, ProposalForPickedTool(ClearingProposal, tool));
+    WriteControls();
+}
+
+void CutoutDialog::OnOK(wxCommandEvent&)
+{
+    if (ReadControls(true))
+        EndModal(wxID_OK);
+}
+
+void CutoutDialog::OnCancel(wxCommandEvent&) { EndModal(wxID_CANCEL); }
