@@ -20,6 +20,7 @@
 #include "camlib/bvOpStockEdgePrep.h"
 #include "camlib/bvOpWaterline.h"
 #include "command_fixtures.h"
+#include "commands/CMDFacingToolpath.h"
 #include "commands/CMDStockPrepToolpath.h"
 #include "commands/CMDToolpathContour2.h"
 #include "toolpath3d_command_support.h"
@@ -82,6 +83,7 @@ TEST_F(EditDeleteToolpath, EachKindQueuesItsCommandWithTheSameArguments)
     SetDialogScript<StockPrepRequest>([&ranWith](StockPrepRequest&) {
         return ranWith.push_back("stock dialog"), false;
     });
+    SetDialogScript<FacingRequest>([&ranWith](FacingRequest&) { return ranWith.push_back("facing dialog"), false; });
     SetContourDialogScript([&ranWith](ContourValues&) {
         ranWith.push_back("contour dialog");
         return static_cast<int>(wxID_CANCEL);
@@ -91,6 +93,7 @@ TEST_F(EditDeleteToolpath, EachKindQueuesItsCommandWithTheSameArguments)
         {"roughing_toolpath", "rough dialog"},       {"waterline_finish_toolpath", "waterline dialog"},
         {"pencil_finish_toolpath", "pencil dialog"}, {"StockPrepToolpath", "stock dialog"},
         {"toolpath_contour", "contour dialog"},      {"toolpath_pocket", "contour dialog"},
+        {"facing_toolpath", "facing dialog"},
     };
 
     for (const EditCase& c : cases) {
@@ -114,6 +117,7 @@ TEST_F(EditDeleteToolpath, EachKindQueuesItsCommandWithTheSameArguments)
         EXPECT_EQ(ranWith, std::vector<std::string>{expected});
     }
     SetDialogScript<StockPrepRequest>({});
+    SetDialogScript<FacingRequest>({});
     SetContourDialogScript({});
 }
 
