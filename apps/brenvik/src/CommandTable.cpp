@@ -14,6 +14,7 @@
 #include "commands/CMDDrill.h"
 #include "commands/CMDEditToolpath.h"
 #include "commands/CMDExtrude2D.h"
+#include "commands/CMDFacingToolpath.h"
 #include "commands/CMDFeatureRecognition.h"
 #include "commands/CMDFinishing3dToolpath.h"
 #include "commands/CMDFitToWindow.h"
@@ -79,7 +80,7 @@ const CommandRow kRows[] = {
     {"drill",                     "CCMDDrill",                   false, true,  false, true,  false, &CommandObject<CCMDDrill>},
     {"EditToolpath",              "CCMDEditToolpath",            true,  true,  true,  true,  true, &CommandObject<CCMDEditToolpath>},
     {"Extrude2D",                 "CCMDExtrude2D",               false, true,  true,  true,  true, &CommandObject<CCMDExtrude2D>},
-    {"facing_toolpath",           "CCMDFacingToolpath",          false, true,  true,  true,  true, nullptr},
+    {"facing_toolpath",           "CCMDFacingToolpath",          false, true,  true,  true,  true, &CommandObject<CCMDFacingToolpath>},
     {"feature_recognition",       "CCMDFeatureRecognition",      false, true,  true,  true,  true, &CommandObject<CCMDFeatureRecognition>},
     {"finishing3d_toolpath",      "CCMDFinishing3dToolpath",     false, true,  true,  true,  true, &CommandObject<CCMDFinishing3dToolpath>},
     {"FitToWindow",               "CCMDFitToWindow",             false, true,  true,  true,  true, &CommandObject<CCMDFitToWindow>},

@@ -20,6 +20,7 @@
 #include "camlib/bvOpStockEdgePrep.h"
 #include "camlib/bvOpWaterline.h"
 #include "command_fixtures.h"
+#include "commands/CMDFacingToolpath.h"
 #include "commands/CMDStockPrepToolpath.h"
 #include "commands/CMDToolpathContour2.h"
 #include "commands/CutoutValues.h"
@@ -83,6 +84,7 @@ TEST_F(EditDeleteToolpath, EachKindQueuesItsCommandWithTheSameArguments)
     SetDialogScript<StockPrepRequest>([&ranWith](StockPrepRequest&) {
         return ranWith.push_back("stock dialog"), false;
     });
+    SetDialogScript<FacingRequest>([&ranWith](FacingRequest&) { return ranWith.push_back("facing dialog"), false; });
     SetContourDialogScript([&ranWith](ContourValues&) {
         ranWith.push_back("contour dialog");
         return static_cast<int>(wxID_CANCEL);
@@ -96,6 +98,7 @@ TEST_F(EditDeleteToolpath, EachKindQueuesItsCommandWithTheSameArguments)
         {"pencil_finish_toolpath", "pencil dialog"}, {"StockPrepToolpath", "stock dialog"},
         {"toolpath_contour", "contour dialog"},      {"toolpath_pocket", "contour dialog"},
         {"cutout_toolpath", "cutout dialog"},
+        {"facing_toolpath", "facing dialog"},
     };
 
     for (const EditCase& c : cases) {
@@ -119,6 +122,7 @@ TEST_F(EditDeleteToolpath, EachKindQueuesItsCommandWithTheSameArguments)
         EXPECT_EQ(ranWith, std::vector<std::string>{expected});
     }
     SetDialogScript<StockPrepRequest>({});
+    SetDialogScript<FacingRequest>({});
     SetContourDialogScript({});
     SetDialogScript<CutoutValues>({});
 }

@@ -14,6 +14,7 @@
 #include "bv/json.h"
 #include "bv/str.h"
 #include "brenvik/Geometry.h"
+#include "camlib/CamSetup.h"
 #include "camlib/GuiPlatform.h"
 #include "camlib/MachineOp.h"
 #include "camlib/Tool.h"
@@ -71,6 +72,16 @@ std::shared_ptr<CMachineOp> NewOperation(CBrenvik* app, CBrenvikDoc* doc, const 
     ApplyRates(*op, proposal);
     hooks.applyProposal(*op, proposal);
     return op;
+}
+
+// The further setups' copies of an edited operation take its new values; a
+// setup that does not list it is left as it is.
+void RefreshCopies(const CJob& job, const std::shared_ptr<CMachineOp>& op)
+{
+    for (const auto& setup : job.GetSetups())
+        for (const auto& listed : setup->GetOps())
+            if (listed != op && listed->GetUUID() == op->GetUUID())
+                setup->AddOp(op->Clone());
 }
 
 }  // namespace
@@ -137,6 +148,9 @@ bool RunToolpathCommand(CCAMCommand& command, CBrenvik* app, CBrenvikDoc* doc, c
     if (!hooks.edit(*op, app->GetDisplayMM(), prepare))
         return false;
     SaveOperationDefaults(op);
-    job->AddMachineOp(op);
+    if (uuid.empty() || !hooks.editInPlace)
+        job->AddMachineOp(op);
+    else
+        RefreshCopies(*job, op);
     return true;
 }

@@ -39,6 +39,9 @@ struct ToolpathCommandHooks {
     // The "No file loaded" refusal comes after the command counts as running, so
     // the job panel is refreshed when it ends.
     bool refuseInsideGuard = false;
+    // A confirmed edit stays where the operation is listed: its copies under the
+    // same uuid in further setups follow it, and no setup receives a new one.
+    bool editInPlace = false;
 };
 
 // True when the dialog was confirmed and the operation handed to the job.
