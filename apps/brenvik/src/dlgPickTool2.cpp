@@ -26,8 +26,6 @@ wxString LengthText(int unit, double value) { return wxString(Dimension(unit, va
 
 }  // namespace
 
-wxIMPLEMENT_DYNAMIC_CLASS(CdlgPickTool2, wxDialog);
-
 wxBEGIN_EVENT_TABLE(CdlgPickTool2, wxDialog)
     EVT_BUTTON(wxID_OK, CdlgPickTool2::OnDone)
     EVT_BUTTON(ID_ADD, CdlgPickTool2::OnAdd)

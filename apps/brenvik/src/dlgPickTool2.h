@@ -41,7 +41,6 @@ private:
     int chosenIndex = -1;
     wxListCtrl* list = nullptr;
 
-    wxDECLARE_DYNAMIC_CLASS(CdlgPickTool2);
     wxDECLARE_EVENT_TABLE();
 };
 

@@ -17,8 +17,6 @@
 #include "dlgYesNoDontAsk.h"
 #include "gui/FormFields.h"
 
-wxIMPLEMENT_CLASS(CdlgPrefs, wxDialog);
-
 wxBEGIN_EVENT_TABLE(CdlgPrefs, wxDialog)
     EVT_BUTTON(CdlgPrefs::kOkId, CdlgPrefs::OnOK)
     EVT_BUTTON(CdlgPrefs::kResetDontAskId, CdlgPrefs::OnResetDontAsk)

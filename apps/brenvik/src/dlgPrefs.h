@@ -30,6 +30,5 @@ private:
     wxChoice* units = nullptr;
     wxButton* resetDontAsk = nullptr;
 
-    wxDECLARE_CLASS(CdlgPrefs);
     wxDECLARE_EVENT_TABLE();
 };

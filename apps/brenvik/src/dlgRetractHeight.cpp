@@ -8,8 +8,6 @@
 
 #include "DimensionValidator.h"
 
-wxIMPLEMENT_CLASS(CdlgRetractHeight, wxDialog);
-
 wxBEGIN_EVENT_TABLE(CdlgRetractHeight, wxDialog)
     EVT_BUTTON(wxID_OK, CdlgRetractHeight::OnOK)
 wxEND_EVENT_TABLE()

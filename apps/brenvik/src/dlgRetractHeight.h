@@ -21,6 +21,5 @@ private:
     Dimension height;
     int unit = 0;
 
-    wxDECLARE_CLASS(CdlgRetractHeight);
     wxDECLARE_EVENT_TABLE();
 };

@@ -4,8 +4,6 @@
 #include <wx/intl.h>
 #include <wx/sizer.h>
 
-wxIMPLEMENT_CLASS(CdlgYesNo, wxDialog);
-
 wxBEGIN_EVENT_TABLE(CdlgYesNo, wxDialog)
     EVT_BUTTON(CdlgYesNo::kYesId, CdlgYesNo::OnYes)
     EVT_BUTTON(CdlgYesNo::kNoId, CdlgYesNo::OnNo)

@@ -21,6 +21,5 @@ private:
 
     bool answer = false;
 
-    wxDECLARE_CLASS(CdlgYesNo);
     wxDECLARE_EVENT_TABLE();
 };

@@ -23,6 +23,8 @@ wxSizerFlags Cell() { return wxSizerFlags().Border(wxALL, 5).Align(wxALIGN_CENTE
 
 }  // namespace
 
+wxIMPLEMENT_DYNAMIC_CLASS(dlgArrange, wxDialog);
+
 int dlgArrange::GetLastAlignChoice() { return lastAlignChoice; }
 double dlgArrange::GetLastAlignOffset() { return lastAlignOffset; }
 void dlgArrange::ForgetLastAlignment()

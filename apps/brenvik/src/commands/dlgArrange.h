@@ -30,6 +30,7 @@ public:
     static constexpr int ID_ALIGN_TO = 10005;
     static constexpr int ID_FLIP = 10009;
 
+    dlgArrange() = default;
     dlgArrange(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos, const wxSize& size,
                long style);
 
@@ -56,4 +57,6 @@ private:
     void OnCharHook(wxKeyEvent& event);
 
     dlgArrangeTarget* target = nullptr;
+
+    wxDECLARE_DYNAMIC_CLASS(dlgArrange);
 };

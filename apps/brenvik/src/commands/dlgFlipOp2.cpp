@@ -48,6 +48,8 @@ void ShowToolLabel(wxStaticText* text, const std::shared_ptr<CTool>& tool)
 
 }  // namespace
 
+wxIMPLEMENT_DYNAMIC_CLASS(dlgFlipOp2, wxDialog);
+
 dlgFlipOp2::dlgFlipOp2(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
                        const wxSize& size, long style)
 {

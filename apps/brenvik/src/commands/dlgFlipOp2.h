@@ -15,6 +15,7 @@ class wxTextCtrl;
 
 class dlgFlipOp2 : public wxDialog, public FlipOpValues {
 public:
+    dlgFlipOp2() { Init(); }
     dlgFlipOp2(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos = wxDefaultPosition,
                const wxSize& size = wxSize(400, 300),
                long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL);
@@ -53,4 +54,6 @@ private:
     wxTextCtrl* edgeDistanceField = nullptr;
     wxTextCtrl* edgeDepthField = nullptr;
     wxStaticText* unitsCaption = nullptr;
+
+    wxDECLARE_DYNAMIC_CLASS(dlgFlipOp2);
 };

@@ -13,6 +13,8 @@
 #include "gui/FormFields.h"
 #include "gui/RangeChecks.h"
 
+wxIMPLEMENT_DYNAMIC_CLASS(dlgFlipStock, wxDialog);
+
 dlgFlipStock::dlgFlipStock(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
                            const wxSize& size, long style)
 {

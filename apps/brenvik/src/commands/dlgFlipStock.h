@@ -12,6 +12,7 @@ class wxTextCtrl;
 
 class dlgFlipStock : public wxDialog, public FlipStockValues {
 public:
+    dlgFlipStock() { Init(); }
     dlgFlipStock(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos = wxDefaultPosition,
                  const wxSize& size = wxSize(400, 300),
                  long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL);
@@ -39,4 +40,6 @@ private:
     wxTextCtrl* stockHeight = nullptr;
     wxTextCtrl* stockThickness = nullptr;
     wxStaticText* unitsCaption = nullptr;
+
+    wxDECLARE_DYNAMIC_CLASS(dlgFlipStock);
 };

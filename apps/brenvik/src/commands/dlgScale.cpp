@@ -12,8 +12,6 @@
 #include "ScaleEdit.h"
 #include "camlib/GuiPlatform.h"
 
-wxIMPLEMENT_DYNAMIC_CLASS(CdlgScale, wxDialog);
-
 CdlgScale::CdlgScale() = default;
 
 CdlgScale::CdlgScale(wxWindow* parent)

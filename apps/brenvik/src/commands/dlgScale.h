@@ -44,6 +44,4 @@ private:
     // False until the validators are bound and while a field's text is being
     // copied into the others, so that the copy does not copy back.
     bool copying = false;
-
-    wxDECLARE_DYNAMIC_CLASS(CdlgScale);
 };

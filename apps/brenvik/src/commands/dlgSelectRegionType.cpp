@@ -49,6 +49,7 @@ wxBEGIN_EVENT_TABLE(dlgSelectRegionType, wxDialog)
     EVT_BUTTON(ID_EXCLUDE_CORNER_RECT, dlgSelectRegionType::OnKindButton)
     EVT_BUTTON(ID_EXCLUDE_CIRCLE, dlgSelectRegionType::OnKindButton)
     EVT_BUTTON(ID_EXCLUDE_POLYGON, dlgSelectRegionType::OnKindButton)
+    EVT_BUTTON(ID_REGION_CLEAR_ALL, dlgSelectRegionType::OnClearAll)
     EVT_BUTTON(ID_REGION_DONE, dlgSelectRegionType::OnDone)
     EVT_LISTBOX(ID_REGION_LIST, dlgSelectRegionType::OnListSelected)
     EVT_CLOSE(dlgSelectRegionType::OnClose)
@@ -126,6 +127,8 @@ void dlgSelectRegionType::OnKindButton(wxCommandEvent& event)
         if (kind.id == event.GetId())
             EndModal(kind.code);
 }
+
+void dlgSelectRegionType::OnClearAll(wxCommandEvent&) { EndModal(kClearAllCode); }
 
 void dlgSelectRegionType::OnDone(wxCommandEvent&) { EndModal(0); }
 

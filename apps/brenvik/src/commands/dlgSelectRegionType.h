@@ -35,6 +35,8 @@ enum {
 
 class dlgSelectRegionType : public wxDialog {
 public:
+    static constexpr int kClearAllCode = 11;
+
     dlgSelectRegionType() = default;
     dlgSelectRegionType(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
                         const wxSize& size, long style);
@@ -45,6 +47,9 @@ public:
     void FillList(const std::vector<std::wstring>& labels);
 
     void OnKindButton(wxCommandEvent& event);
+    // Ends with kClearAllCode; an owner that clears in place binds the button
+    // itself, and the click never gets here.
+    void OnClearAll(wxCommandEvent& event);
     void OnDone(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
     void OnListSelected(wxCommandEvent& event);
