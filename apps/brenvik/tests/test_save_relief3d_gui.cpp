@@ -10,6 +10,8 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
+#include <gtk/gtk.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -23,6 +25,7 @@
 
 #include "Brenvik.h"
 #include "Command.h"
+#include "MainFrame.h"
 #include "MainFrameWindow.h"
 #include "app_test_support.h"
 #include "commands/CMDSaveRelief3d.h"
@@ -190,8 +193,9 @@ protected:
         CBrenvik::GetInstance();
         AppTest::SetUp();
         ModalRecorder::Get().Reset();
-        window = new wxFrame(nullptr, wxID_ANY, "Brenvik", wxDefaultPosition, wxSize(800, 600));
+        window = MakeMainWindow();
         window->Show();
+        ASSERT_TRUE(WaitUntilShown(window));
         wxTheApp->SetTopWindow(window);
         SetMainFrameWindow(window);
         relief = BumpRelief();
@@ -209,6 +213,11 @@ protected:
         PumpUntilIdle();
         CBrenvik::GetInstance().ClearQueue();
         AppTest::TearDown();
+    }
+
+    virtual wxFrame* MakeMainWindow()
+    {
+        return new wxFrame(nullptr, wxID_ANY, "Brenvik", wxDefaultPosition, wxSize(800, 600));
     }
 
     // Answers the kind question with `kind` and the save prompt with `path`.
@@ -237,16 +246,23 @@ protected:
 // Drives the tolerance dialog from the test's own timer while the command
 // polls it: each showing gets the next step. The steps act on the controls
 // directly, as simulated input is only delivered once the timer returns.
+//
+// A step waits for the showing's map notification: the toolkit marks a
+// top-level window shown again when that arrives after a hide, so a press
+// made before it would leave the dialog looking open to the command.
 class ToleranceScript : public wxTimer {
 public:
     std::vector<std::function<void(dlgTriangulate*)>> steps;
     std::size_t next = 0;
     std::vector<std::wstring> shownValues;
 
+    ToleranceScript() { hook = g_signal_add_emission_hook(MapSignal(), 0, &ToleranceScript::OnMap, this, nullptr); }
+    ~ToleranceScript() override { g_signal_remove_emission_hook(MapSignal(), hook); }
+
     void Notify() override
     {
-        auto* dialog = wxDynamicCast(wxWindow::FindWindowById(dlgTriangulate::kDialogId), dlgTriangulate);
-        if (!dialog || !dialog->IsShown() || busy || next >= steps.size())
+        auto* dialog = Dialog();
+        if (!dialog || !dialog->IsShown() || busy || next >= steps.size() || mapped <= next)
             return;
         busy = true;
         shownValues.push_back(
@@ -256,7 +272,22 @@ public:
     }
 
 private:
+    static dlgTriangulate* Dialog()
+    {
+        return wxDynamicCast(wxWindow::FindWindowById(dlgTriangulate::kDialogId), dlgTriangulate);
+    }
+    static guint MapSignal() { return g_signal_lookup("map-event", GTK_TYPE_WIDGET); }
+    static gboolean OnMap(GSignalInvocationHint*, guint, const GValue* values, gpointer data)
+    {
+        dlgTriangulate* dialog = Dialog();
+        if (dialog && dialog->m_widget == g_value_get_object(&values[0]))
+            ++static_cast<ToleranceScript*>(data)->mapped;
+        return TRUE;
+    }
+
     bool busy = false;
+    std::size_t mapped = 0;
+    gulong hook = 0;
 };
 
 TEST_F(SaveRelief3dGui, SlowPathPreviewsThenSavesAMeshWithinTheTolerance)
@@ -278,7 +309,7 @@ TEST_F(SaveRelief3dGui, SlowPathPreviewsThenSavesAMeshWithinTheTolerance)
     EXPECT_TRUE(RunCommandJson("SaveRelief3d"));
     script.Stop();
     ASSERT_EQ(script.next, 2u);
-    EXPECT_EQ(script.shownValues[1], L"0.1 mm") << "the previewed tolerance is offered again";
+    EXPECT_EQ(script.shownValues[1], L"0.100 mm") << "the previewed tolerance is offered again";
     EXPECT_EQ(scene2::object_table::Get().Count(), objectsBefore);
     EXPECT_FALSE(FindCommand("SaveRelief3d")->HasExclusiveView());
     EXPECT_NE(wildcard.find("Stereo Lithography File (*.stl)|*.stl|DXF File (*.dxf)|*.dxf"), wxString::npos);
@@ -325,16 +356,109 @@ TEST_F(SaveRelief3dGui, WrongExtensionReturnsToTheDialogAndCancelWritesNothing)
 {
     const std::string path = dir / "relief.txt";
     AnswerModals("Slower but Smaller", path);
+    std::size_t messagesBeforeReopening = 0;
+    bool exclusiveWhenReopened = false;
     ToleranceScript script;
     script.steps = {
         [](dlgTriangulate* d) { PressButton(d, wxID_OK); },
-        [](dlgTriangulate* d) { PressButton(d, wxID_CANCEL); },
+        [&](dlgTriangulate* d) {
+            messagesBeforeReopening = ModalRecorder::Get().shown.size();
+            exclusiveWhenReopened = FindCommand("SaveRelief3d")->HasExclusiveView();
+            PressButton(d, wxID_CANCEL);
+        },
     };
     script.Start(20);
     EXPECT_TRUE(RunCommandJson("SaveRelief3d"));
     script.Stop();
     ASSERT_EQ(script.next, 2u);
     EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+    const auto& shown = ModalRecorder::Get().shown;
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].message, L"Invalid file extension");
+    EXPECT_EQ(shown[0].caption, L"Error");
+    EXPECT_EQ(messagesBeforeReopening, 1u) << "the message comes before the dialog reopens";
+    EXPECT_TRUE(exclusiveWhenReopened) << "the triangulation is kept";
+}
+
+// The same with the program's own main window, whose 3-D view draws the
+// scene and drops the model from it while a command has the view to itself.
+class SaveRelief3dMainWindowGui : public SaveRelief3dGui {
+protected:
+    wxFrame* MakeMainWindow() override { return CreateMainFrame(); }
+    void TearDown() override
+    {
+        SaveRelief3dGui::TearDown();
+        PumpUntilIdleAndDeleted();
+    }
+};
+
+// The id the next display object will get; ids only ever count on.
+std::uint32_t NextObjectId()
+{
+    scene2::object_table& table = scene2::object_table::Get();
+    std::uint32_t probe = table.AddPolyline(CPolylinef(), GLColor::Black);
+    const std::uint32_t next = probe + 1;
+    table.Remove(probe);
+    return next;
+}
+
+// The white polylines objects made from `firstId` on: the command's previews.
+std::vector<std::uint32_t> PreviewObjectsSince(std::uint32_t firstId)
+{
+    const std::uint32_t end = NextObjectId();
+    std::vector<std::uint32_t> ids;
+    for (std::uint32_t id = firstId; id < end; ++id) {
+        scene2::object_info info;
+        if (scene2::object_table::Get().GetInfo(id, info) && !info.mesh && info.color.r == 1 &&
+            info.color.g == 1 && info.color.b == 1)
+            ids.push_back(id);
+    }
+    return ids;
+}
+
+TEST_F(SaveRelief3dMainWindowGui, OnePreviewStandsAloneWhileTheDialogIsReopened)
+{
+    AnswerModals("Slower but Smaller", dir / "unused.stl");
+    CCAMCommand* command = FindCommand("SaveRelief3d");
+    const std::uint32_t firstId = NextObjectId();
+    struct Seen {
+        std::vector<std::uint32_t> previews;
+        bool exclusive;
+    };
+    std::vector<Seen> seen;
+    const auto look = [&] { seen.push_back({PreviewObjectsSince(firstId), command->HasExclusiveView()}); };
+    const auto previewAt = [&](const char* tolerance) {
+        return [&look, tolerance](dlgTriangulate* d) {
+            look();
+            wxDynamicCast(d->FindWindow(dlgTriangulate::kToleranceId), wxTextCtrl)->SetValue(tolerance);
+            PressButton(d, dlgTriangulate::kPreviewId);
+        };
+    };
+    ToleranceScript script;
+    // A preview, a new one at another tolerance, then the same tolerance again,
+    // which computes nothing.
+    script.steps = {previewAt("0.5 mm"), previewAt("0.1 mm"), previewAt("0.1 mm"), [&](dlgTriangulate* d) {
+                        look();
+                        PressButton(d, wxID_CANCEL);
+                    }};
+    script.Start(20);
+    EXPECT_TRUE(RunCommandJson("SaveRelief3d"));
+    script.Stop();
+    ASSERT_EQ(script.next, 4u);
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_TRUE(seen[0].previews.empty());
+    EXPECT_FALSE(seen[0].exclusive) << "nothing to preview yet";
+    for (std::size_t k = 1; k < seen.size(); ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_EQ(seen[k].previews.size(), 1u);
+        EXPECT_TRUE(seen[k].exclusive);
+    }
+    EXPECT_NE(seen[2].previews, seen[1].previews) << "a new tolerance replaces the preview";
+    EXPECT_EQ(seen[3].previews, seen[2].previews) << "the same tolerance keeps it";
+    EXPECT_TRUE(PreviewObjectsSince(firstId).empty());
+    EXPECT_FALSE(command->HasExclusiveView());
+    EXPECT_FALSE(command->IsRunning());
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
