@@ -13,6 +13,18 @@ ScriptedPlatform& ScriptedPlatform::Get()
     return platform;
 }
 
+bool ScriptedPlatform::YesNo(std::wstring message, std::wstring title)
+{
+    shown.push_back({message, title, true});
+    if (realQuestions)
+        return CBrenvik::GetInstance().YesNo(message, title);
+    if (answers.empty())
+        return true;
+    const bool answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
 bool ScriptedPlatform::GetDimension(std::wstring prompt, Dimension& value, double minMM, double maxMM, double minInch,
                                     double maxInch)
 {

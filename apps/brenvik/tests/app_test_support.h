@@ -55,15 +55,9 @@ public:
     void MessageBox(std::wstring message, std::wstring title) override { shown.push_back({message, title, false}); }
     bool GetDimension(std::wstring prompt, Dimension& value, double minMM, double maxMM, double minInch,
                       double maxInch) override;
-    bool YesNo(std::wstring message, std::wstring title) override
-    {
-        shown.push_back({message, title, true});
-        if (answers.empty())
-            return true;
-        const bool answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
+    // When set, YesNo is the controller's real question box (recorded all the same).
+    bool realQuestions = false;
+    bool YesNo(std::wstring message, std::wstring title) override;
 
     // The one instance, registered with the program the first time it is asked for.
     static ScriptedPlatform& Get();
@@ -80,6 +74,7 @@ protected:
         ScriptedPlatform::Get().dimensionAnswers.clear();
         ScriptedPlatform::Get().dimensionsAsked.clear();
         ScriptedPlatform::Get().realDimensionPrompt = false;
+        ScriptedPlatform::Get().realQuestions = false;
         ScriptedPlatform::Get().textAnswers.clear();
         ScriptedPlatform::Get().textsAsked.clear();
     }

@@ -1,20 +1,31 @@
 // The 3-D and parallel finishing dialogs on a real display: fields typed by
-// name, a refused value answered, OK, and what reaches the job.
+// name, a refused value answered, the tool button answered in the real picker,
+// OK, and what reaches the job; a damaged resource is refused in words.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 
 #include <wx/checkbox.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/dialog.h>
+#include <wx/listctrl.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
 
+#include "ToolPicker.h"
+#include "bv/dimension.h"
+#include "camlib/Tool.h"
+#include "camlib/ToolLibrary.h"
 #include "camlib/bvOpFinish.h"
 #include "camlib/bvOpParallelFinish.h"
+#include "damaged_resource.h"
 #include "dialog_driver.h"
+#include "dlgPickTool2.h"
 #include "dialog_screenshot.h"
 #include "modal_hook.h"
 #include "operation_command_support.h"
@@ -31,19 +42,45 @@ void Type(wxDialog* dialog, const char* name, const std::string& text)
     field->ChangeValue(text);
 }
 
+std::string TextOf(wxDialog* dialog, const char* name) { return Text(dialog, name)->GetValue().utf8_string(); }
+
 class FinishingDialogsGui : public OperationCommandTest {
 protected:
     void SetUp() override
     {
         OperationCommandTest::SetUp();
         ModalRecorder::Get().Reset();
+        // Another test may have taken the picker away.
+        InstallToolPickerDialog();
+        Library() = CToolLibrary();
     }
     void TearDown() override
     {
         ModalRecorder::Get().Reset();
+        Library() = CToolLibrary();
         OperationCommandTest::TearDown();
     }
+
+    static CToolLibrary& Library() { return doc().GetToolLibrary(); }
 };
+
+// A 6 mm tool with its own cutting data, so the proposal is known exactly:
+// stepover 1.5 mm is 25 % of the diameter.
+std::shared_ptr<CTool> ToolWithOwnData(int number)
+{
+    auto tool = std::make_shared<CTool>();
+    tool->SetUnits(Dimension::kMM);
+    tool->SetToolNumber(number);
+    tool->SetDiameter(6);
+    tool->SetFluteLength(20);
+    tool->SetAutomaticParameters(false);
+    tool->SetFeedrate(Dimension::FromMM(900));
+    tool->SetPlungerate(Dimension::FromMM(300));
+    tool->SetRPM(16000);
+    tool->SetStepover(Dimension::FromMM(1.5));
+    tool->SetDepthPerPass(Dimension::FromMM(0.5));
+    return tool;
+}
 
 TEST_F(FinishingDialogsGui, FinishDialogRefusesAFeedThenStoresTheTypedValues)
 {
@@ -127,6 +164,161 @@ TEST_F(FinishingDialogsGui, ParallelDialogEnablesTheAngleWithItsCheckBox)
     ASSERT_TRUE(op);
     EXPECT_TRUE(op->GetLimitSurfaceAngle());
     EXPECT_EQ(op->GetMaxAngle(), 40.0);
+}
+
+TEST_F(FinishingDialogsGui, TheToolButtonTakesThePickedToolsProposalAndKeepsTheRest)
+{
+    // Both dialogs' tool buttons use the finishing proposal; each keeps its own
+    // switch of the top of the stock as the user set it.
+    struct Case {
+        const char* command;
+        const char* topOfStock;
+        std::function<double(CMachineOp&)> stepoverMM;
+        std::function<bool(CMachineOp&)> dontMachineTop;
+    };
+    const Case cases[] = {
+        {"finishing3d_toolpath", "idTopOfStock",
+         [](CMachineOp& op) { return dynamic_cast<bvOpFinish&>(op).GetStepover().GetMM(); },
+         [](CMachineOp& op) { return dynamic_cast<bvOpFinish&>(op).GetDontMachineTop(); }},
+        {"parallel_finish_toolpath", "idDontMachineTop",
+         [](CMachineOp& op) { return dynamic_cast<bvOpParallelFinish&>(op).GetStepover().GetMM(); },
+         [](CMachineOp& op) { return dynamic_cast<bvOpParallelFinish&>(op).GetDontMachineTop(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        job().ClearMachineOps();
+        Library() = CToolLibrary();
+        Library().AddTool(ToolWithOwnData(5));
+        Library().AddTool(ToolWithOwnData(7));
+        const std::shared_ptr<CTool> picked = Library().GetTool(1);
+        int pickerShown = 0, initialRow = -2, rowsOffered = 0;
+        std::string feed, plunge, rpm, stepover, toolText, angle;
+        bool topKept = false;
+        ModalRecorder::Get().drive = [&](wxDialog* dialog) {
+            if (auto* picker = dynamic_cast<CdlgPickTool2*>(dialog)) {
+                ++pickerShown;
+                initialRow = picker->GetSelectedRow();
+                rowsOffered = FindChildOf<wxListCtrl>(picker)->GetItemCount();
+                picker->SelectRow(1);
+                PressButton(picker, wxID_OK);
+                return;
+            }
+            Type(dialog, "idFeedrate", "1234");
+            XRCCTRL(*dialog, c.topOfStock, wxCheckBox)->SetValue(true);
+            angle = TextOf(dialog, "idAngle");
+            PressButton(dialog, XRCID("idToolButton"));
+            feed = TextOf(dialog, "idFeedrate");
+            plunge = TextOf(dialog, "idPlungeRate");
+            rpm = TextOf(dialog, "idRPM");
+            stepover = TextOf(dialog, "idStepover");
+            toolText = XRCCTRL(*dialog, "idToolText", wxStaticText)->GetLabel().utf8_string();
+            topKept = XRCCTRL(*dialog, c.topOfStock, wxCheckBox)->GetValue();
+            EXPECT_EQ(TextOf(dialog, "idAngle"), angle) << "the angle is not the proposal's";
+            PressButton(dialog, wxID_OK);
+        };
+        ASSERT_TRUE(RunCommandJson(c.command));
+        EXPECT_EQ(pickerShown, 1);
+        // The new operation's default tool is offered as an extra row and starts selected.
+        EXPECT_EQ(rowsOffered, 3);
+        EXPECT_EQ(initialRow, 2);
+        EXPECT_EQ(feed, "900.0");
+        EXPECT_EQ(plunge, "300.0");
+        EXPECT_EQ(rpm, "16000");
+        EXPECT_EQ(stepover, "25.0");
+        EXPECT_EQ(toolText, wxString(picked->GetLabel()).utf8_string());
+        EXPECT_TRUE(topKept);
+        EXPECT_TRUE(platform().shown.empty());
+
+        ASSERT_EQ(AllOps().size(), 1u);
+        CMachineOp& op = *AllOps()[0];
+        ASSERT_TRUE(op.GetTool());
+        EXPECT_EQ(op.GetTool()->GetToolNumber(), 7);
+        EXPECT_EQ(op.GetFeedrate().GetMM(), 900.0);
+        EXPECT_EQ(op.GetPlungeRate().GetMM(), 300.0);
+        EXPECT_EQ(op.GetRPM(), 16000);
+        EXPECT_NEAR(c.stepoverMM(op), 1.5, 1e-9);
+        EXPECT_TRUE(c.dontMachineTop(op));
+    }
+}
+
+TEST_F(FinishingDialogsGui, PickingTheSameToolAgainOnAnEditReappliesItsProposal)
+{
+    auto op = std::make_shared<bvOpFinish>();
+    Library().AddTool(ToolWithOwnData(7));
+    op->SetTool(Library().GetTool(0));
+    op->SetFeedrate(Dimension::FromMM(500));
+    op->SetStepdown(Dimension::FromMM(2));
+    job().AddMachineOp(op);
+    std::string feedShown, feedAfter, stepdownAfter;
+    ModalRecorder::Get().drive = [&](wxDialog* dialog) {
+        if (auto* picker = dynamic_cast<CdlgPickTool2*>(dialog)) {
+            EXPECT_EQ(picker->GetSelectedRow(), 0) << "the operation's own tool";
+            PressButton(picker, wxID_OK);
+            return;
+        }
+        feedShown = TextOf(dialog, "idFeedrate");
+        Type(dialog, "idAngle", "33");
+        PressButton(dialog, XRCID("idToolButton"));
+        feedAfter = TextOf(dialog, "idFeedrate");
+        stepdownAfter = TextOf(dialog, "idStepdown");
+        PressButton(dialog, wxID_OK);
+    };
+    ASSERT_TRUE(RunCommandJson("finishing3d_toolpath", UuidArgs(op->GetUUID())));
+    // Opening keeps the operation's values; only the button brings the proposal.
+    EXPECT_EQ(feedShown, "500.0");
+    EXPECT_EQ(feedAfter, "900.0");
+    EXPECT_EQ(stepdownAfter, "0.500");
+    EXPECT_EQ(op->GetFeedrate().GetMM(), 900.0);
+    EXPECT_NEAR(op->GetStepdown().GetMM(), 0.5, 1e-9);
+    EXPECT_EQ(op->GetMaxAngle(), 33.0);
+}
+
+TEST_F(FinishingDialogsGui, AResourceLackingAControlIsRefusedInWords)
+{
+    const struct {
+        const char* command;
+        const char* file;
+        const char* control;
+        const char* defaultsKey;
+        const wchar_t* message;
+    } cases[] = {
+        {"finishing3d_toolpath", "finish_3d.xrc", "idStepdown", "compositeFinishDefaults",
+         L"The dialog resource \"FINISH_3D_DIALOG\" lacks the control idStepdown"},
+        {"parallel_finish_toolpath", "parallel_finish.xrc", "idEnableAngle", "parallelFinishDefaults",
+         L"The dialog resource \"PARALLEL_FINISH_DIALOG\" lacks the control idEnableAngle"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        platform().shown.clear();
+        int dialogsShown = 0;
+        ModalRecorder::Get().drive = [&](wxDialog* dialog) {
+            ++dialogsShown;
+            PressButton(dialog, wxID_CANCEL);
+        };
+        const DocumentSnapshot before = TakeSnapshot(doc());
+        bool result = true;
+        {
+            DamagedResource damaged(c.file, c.control);
+            ASSERT_TRUE(damaged.loaded);
+            result = RunCommandJson(c.command);
+        }
+        EXPECT_FALSE(result);
+        EXPECT_EQ(dialogsShown, 0);
+        ASSERT_EQ(platform().shown.size(), 1u);
+        EXPECT_EQ(platform().shown[0].message, c.message);
+        EXPECT_EQ(platform().shown[0].title, L"Error");
+        EXPECT_EQ(TakeSnapshot(doc()), before);
+        EXPECT_FALSE(CBrenvik::GetInstance().FindCommand(c.command)->IsRunning());
+        EXPECT_FALSE(StoredDefaults(c.defaultsKey).IsDefined());
+
+        // With the staged resource back, the dialog opens again.
+        ModalRecorder::Get().drive = [&](wxDialog* dialog) {
+            ++dialogsShown;
+            PressButton(dialog, wxID_CANCEL);
+        };
+        EXPECT_FALSE(RunCommandJson(c.command));
+        EXPECT_EQ(dialogsShown, 1);
+    }
 }
 
 }  // namespace

@@ -4,9 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <string>
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -14,17 +12,16 @@
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
 
-#include "AppFolders.h"
 #include "ToolPicker.h"
 #include "camlib/FeedsAndSpeeds.h"
 #include "camlib/ToolBuilders.h"
 #include "camlib/bvOpPencil.h"
 #include "camlib/bvOpRough.h"
 #include "camlib/bvOpWaterline.h"
+#include "damaged_resource.h"
 #include "dialog_driver.h"
 #include "modal_hook.h"
 #include "operation_command_support.h"
-#include "temp_dir.h"
 
 namespace {
 
@@ -193,27 +190,13 @@ TEST_F(Toolpath3dDialogsGui, PencilOkStoresTheSwitchAndTheRates)
 
 TEST_F(Toolpath3dDialogsGui, ADamagedResourceFailsWithTheMissingControlNamed)
 {
-    // Named as the program loaded it, so it can be unloaded.
-    const wxString real = wxString(GetImgDir()) + "/rough.xrc";
-    std::ifstream in(real.utf8_string());
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string broken = text.str();
-    const std::string control = R"(<object class="wxTextCtrl" name="idStepover">)";
-    const auto at = broken.find(control);
-    ASSERT_NE(at, std::string::npos);
-    broken.replace(at, control.size(), R"(<object class="wxTextCtrl" name="idStepoverGone">)");
-    TempDir folder;
-    const std::filesystem::path copy = folder.path() / "rough_broken.xrc";
-    std::ofstream(copy) << broken;
-
-    wxXmlResource* resources = wxXmlResource::Get();
-    resources->Unload(real);
-    ASSERT_TRUE(resources->Load(copy.string()));
     ModalRecorder::Get().drive = [](wxDialog* dialog) { PressButton(dialog, wxID_CANCEL); };
-    const bool result = RunCommandJson("roughing_toolpath");
-    resources->Unload(copy.string());
-    resources->Load(real);
+    bool result = true;
+    {
+        DamagedResource damaged("rough.xrc", "idStepover");
+        ASSERT_TRUE(damaged.loaded);
+        result = RunCommandJson("roughing_toolpath");
+    }
 
     EXPECT_FALSE(result);
     ASSERT_EQ(platform().shown.size(), 1u);

@@ -1,15 +1,12 @@
 #include "CMDPencilFinishToolpath.h"
 
-#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/intl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "Brenvik.h"
 #include "OperationDialogKit.h"
 #include "ToolpathCommandFlow.h"
-#include "XrcDialogResource.h"
 #include "bv/json.h"
 #include "camlib/FeedsAndSpeeds.h"
 #include "camlib/GuiPlatform.h"
@@ -51,36 +48,24 @@ bool CCMDPencilFinishToolpath::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& 
     return RunToolpathCommand(*this, app, doc, args, hooks);
 }
 
-PencilDialog::PencilDialog() { CreateControls(); }
-
-void PencilDialog::CreateControls()
+PencilDialog::PencilDialog()
 {
-    problem = LoadOperationDialog(this, kResource, "pencil.xrc");
-    if (!problem.empty())
-        return;
-    ResourceControls find(this, kResource);
+    CreateControls(kResource, "pencil.xrc", [this](ResourceControls& find) { FindControls(find); });
+}
+
+void PencilDialog::FindControls(ResourceControls& find)
+{
     feedrateCtrl = find.Find<wxTextCtrl>("idFeedrate");
     plungerateCtrl = find.Find<wxTextCtrl>("idPlungeRate");
     rpmCtrl = find.Find<wxTextCtrl>("idRPM");
     cutoutCtrl = find.Find<wxCheckBox>("idCutout");
     toolTextCtrl = find.Find<wxStaticText>("idToolText");
-    wxButton* toolButton = find.Find<wxButton>("idToolButton");
-    wxButton* ok = find.Find<wxButton>("wxID_OK");
-    wxButton* cancel = find.Find<wxButton>("wxID_CANCEL");
-    find.Find<wxStaticText>("idUnitsText");
-    problem = find.Problem();
-    if (!problem.empty())
-        return;
-    cancel->Bind(wxEVT_BUTTON, &PencilDialog::OnCancel, this);
-    toolButton->Bind(wxEVT_BUTTON, &PencilDialog::OnToolButton, this);
-    ok->Bind(wxEVT_BUTTON, &PencilDialog::OnOK, this);
 }
 
 bool PencilDialog::RunModal()
 {
-    SetUnitsCaption(FindWindow(XRCID("idUnitsText")), values.displayMM);
     FillControls();
-    return ShowModal() == wxID_OK;
+    return ShowWithUnits(values.displayMM);
 }
 
 void PencilDialog::FillControls()
@@ -113,20 +98,8 @@ bool PencilDialog::ReadControls(bool validate)
     return false;
 }
 
-void PencilDialog::OnToolButton(wxCommandEvent&)
+void PencilDialog::TakeTool(std::shared_ptr<CTool> tool)
 {
-    std::shared_ptr<CTool> tool = GetController().ShowToolPicker(values.tool, this);
-    if (!tool)
-        return;
-    ReadControls(false);
-    TakePencilTool(values, tool, ProposalForPickedTool(FinishingProposal, tool));
-    FillControls();
+    const FeedsAndSpeeds proposal = ProposalForPickedTool(FinishingProposal, tool);
+    TakePencilTool(values, std::move(tool), proposal);
 }
-
-void PencilDialog::OnOK(wxCommandEvent&)
-{
-    if (ReadControls(true))
-        EndModal(wxID_OK);
-}
-
-void PencilDialog::OnCancel(wxCommandEvent&) { EndModal(wxID_CANCEL); }

@@ -3,9 +3,8 @@
 
 #include <string>
 
-#include <wx/dialog.h>
-
 #include "Command.h"
+#include "OperationDialog.h"
 #include "PencilValues.h"
 
 class CCMDPencilFinishToolpath : public CCAMCommand {
@@ -22,29 +21,24 @@ public:
 };
 
 class wxCheckBox;
-class wxCommandEvent;
 class wxStaticText;
 class wxTextCtrl;
 
 // The pencil dialog, laid out by the resource "PENCIL_FINISH_DIALOG".
-class PencilDialog : public wxDialog {
+class PencilDialog : public OperationDialog {
 public:
     PencilDialog();
-    bool IsComplete() const { return problem.empty(); }
-    const std::wstring& Problem() const { return problem; }
     bool RunModal();
-    void FillControls();
-    bool ReadControls(bool validate);
+    void FillControls() override;
+    bool ReadControls(bool validate) override;
 
     PencilValues values;
 
 private:
-    void CreateControls();
-    void OnToolButton(wxCommandEvent& event);
-    void OnOK(wxCommandEvent& event);
-    void OnCancel(wxCommandEvent& event);
+    void FindControls(ResourceControls& find);
+    std::shared_ptr<CTool> CurrentTool() const override { return values.tool; }
+    void TakeTool(std::shared_ptr<CTool> tool) override;
 
-    std::wstring problem;
     wxTextCtrl* feedrateCtrl = nullptr;
     wxTextCtrl* plungerateCtrl = nullptr;
     wxTextCtrl* rpmCtrl = nullptr;

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/intl.h>
 #include <wx/stattext.h>
@@ -11,7 +10,6 @@
 #include "Brenvik.h"
 #include "OperationDialogKit.h"
 #include "ToolpathCommandFlow.h"
-#include "XrcDialogResource.h"
 #include "brenvik/BrenvikDoc.h"
 #include "bv/dimension.h"
 #include "bv/json.h"
@@ -75,14 +73,15 @@ bool CCMDRoughingToolpath::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args
     return RunToolpathCommand(*this, app, doc, args, hooks);
 }
 
-RoughDialog::RoughDialog() { CreateControls(); }
-
-void RoughDialog::CreateControls()
+RoughDialog::RoughDialog()
 {
-    problem = LoadOperationDialog(this, kResource, "rough.xrc");
-    if (!problem.empty())
-        return;
-    ResourceControls find(this, kResource);
+    CreateControls(kResource, "rough.xrc", [this](ResourceControls& find) { FindControls(find); });
+    if (IsComplete())
+        plungeTypeCtrl->Bind(wxEVT_CHOICE, &RoughDialog::OnPlungeTypeChanged, this);
+}
+
+void RoughDialog::FindControls(ResourceControls& find)
+{
     stepoverCtrl = find.Find<wxTextCtrl>("idStepover", "stepoverCtrl");
     stepdownCtrl = find.Find<wxTextCtrl>("idDepthPerPass", "stepdownCtrl");
     feedrateCtrl = find.Find<wxTextCtrl>("idFeedrate", "feedrateCtrl");
@@ -95,25 +94,13 @@ void RoughDialog::CreateControls()
     climbCtrl = find.Find<wxChoice>("idMill", "climbCtrl");
     plungeTypeCtrl = find.Find<wxChoice>("idPlungeType", "plungeTypeCtrl");
     toolTextCtrl = find.Find<wxStaticText>("idToolText", "toolTextCtrl");
-    wxButton* toolButton = find.Find<wxButton>("idToolButton");
-    wxButton* ok = find.Find<wxButton>("wxID_OK");
-    wxButton* cancel = find.Find<wxButton>("wxID_CANCEL");
-    find.Find<wxStaticText>("idUnitsText");
-    problem = find.Problem();
-    if (!problem.empty())
-        return;
-    cancel->Bind(wxEVT_BUTTON, &RoughDialog::OnCancel, this);
-    toolButton->Bind(wxEVT_BUTTON, &RoughDialog::OnToolButton, this);
-    ok->Bind(wxEVT_BUTTON, &RoughDialog::OnOK, this);
-    plungeTypeCtrl->Bind(wxEVT_CHOICE, &RoughDialog::OnPlungeTypeChanged, this);
 }
 
 bool RoughDialog::RunModal()
 {
-    SetUnitsCaption(FindWindow(XRCID("idUnitsText")), values.displayMM);
     FillControls();
     UpdateRampAngle();
-    return ShowModal() == wxID_OK;
+    return ShowWithUnits(values.displayMM);
 }
 
 void RoughDialog::FillControls()
@@ -169,20 +156,8 @@ void RoughDialog::UpdateRampAngle()
 
 void RoughDialog::OnPlungeTypeChanged(wxCommandEvent&) { UpdateRampAngle(); }
 
-void RoughDialog::OnToolButton(wxCommandEvent&)
+void RoughDialog::TakeTool(std::shared_ptr<CTool> tool)
 {
-    std::shared_ptr<CTool> tool = GetController().ShowToolPicker(values.tool, this);
-    if (!tool)
-        return;
-    ReadControls(false);
-    TakeRoughTool(values, tool, ProposalForPickedTool(Propose, tool));
-    FillControls();
+    const FeedsAndSpeeds proposal = ProposalForPickedTool(Propose, tool);
+    TakeRoughTool(values, std::move(tool), proposal);
 }
-
-void RoughDialog::OnOK(wxCommandEvent&)
-{
-    if (ReadControls(true))
-        EndModal(wxID_OK);
-}
-
-void RoughDialog::OnCancel(wxCommandEvent&) { EndModal(wxID_CANCEL); }

@@ -3,9 +3,8 @@
 
 #include <string>
 
-#include <wx/dialog.h>
-
 #include "Command.h"
+#include "OperationDialog.h"
 #include "RoughValues.h"
 
 class CCMDRoughingToolpath : public CCAMCommand {
@@ -27,27 +26,22 @@ class wxStaticText;
 class wxTextCtrl;
 
 // The roughing dialog, laid out by the resource "ROUGH_DIALOG".
-class RoughDialog : public wxDialog {
+class RoughDialog : public OperationDialog {
 public:
     RoughDialog();
-    // False when the resource lacks one of the controls; Problem names it.
-    bool IsComplete() const { return problem.empty(); }
-    const std::wstring& Problem() const { return problem; }
     bool RunModal();
-    void FillControls();
-    bool ReadControls(bool validate);
+    void FillControls() override;
+    bool ReadControls(bool validate) override;
 
     RoughValues values;
 
 private:
-    void CreateControls();
-    void OnToolButton(wxCommandEvent& event);
-    void OnOK(wxCommandEvent& event);
-    void OnCancel(wxCommandEvent& event);
+    void FindControls(ResourceControls& find);
+    std::shared_ptr<CTool> CurrentTool() const override { return values.tool; }
+    void TakeTool(std::shared_ptr<CTool> tool) override;
     void OnPlungeTypeChanged(wxCommandEvent& event);
     void UpdateRampAngle();
 
-    std::wstring problem;
     wxTextCtrl* stepoverCtrl = nullptr;
     wxTextCtrl* stepdownCtrl = nullptr;
     wxTextCtrl* feedrateCtrl = nullptr;

@@ -2,16 +2,13 @@
 
 #include <cmath>
 
-#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/intl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "Brenvik.h"
 #include "OperationDialogKit.h"
 #include "ToolpathCommandFlow.h"
-#include "XrcDialogResource.h"
 #include "bv/dimension.h"
 #include "bv/json.h"
 #include "camlib/FeedsAndSpeeds.h"
@@ -67,14 +64,13 @@ bool CCMDWaterlineFinishToolpath::Run(CBrenvik* app, CBrenvikDoc* doc, json_valu
     return RunToolpathCommand(*this, app, doc, args, hooks);
 }
 
-WaterlineDialog::WaterlineDialog() { CreateControls(); }
-
-void WaterlineDialog::CreateControls()
+WaterlineDialog::WaterlineDialog()
 {
-    problem = LoadOperationDialog(this, kResource, "waterline.xrc");
-    if (!problem.empty())
-        return;
-    ResourceControls find(this, kResource);
+    CreateControls(kResource, "waterline.xrc", [this](ResourceControls& find) { FindControls(find); });
+}
+
+void WaterlineDialog::FindControls(ResourceControls& find)
+{
     stepdownCtrl = find.Find<wxTextCtrl>("idStepdown");
     feedrateCtrl = find.Find<wxTextCtrl>("idFeedrate");
     plungerateCtrl = find.Find<wxTextCtrl>("idPlungeRate");
@@ -82,23 +78,12 @@ void WaterlineDialog::CreateControls()
     angleCtrl = find.Find<wxTextCtrl>("idAngle");
     fullRetractsCtrl = find.Find<wxCheckBox>("idFullRetracts");
     toolTextCtrl = find.Find<wxStaticText>("idToolText");
-    wxButton* toolButton = find.Find<wxButton>("idToolButton");
-    wxButton* ok = find.Find<wxButton>("wxID_OK");
-    wxButton* cancel = find.Find<wxButton>("wxID_CANCEL");
-    find.Find<wxStaticText>("idUnitsText");
-    problem = find.Problem();
-    if (!problem.empty())
-        return;
-    cancel->Bind(wxEVT_BUTTON, &WaterlineDialog::OnCancel, this);
-    toolButton->Bind(wxEVT_BUTTON, &WaterlineDialog::OnToolButton, this);
-    ok->Bind(wxEVT_BUTTON, &WaterlineDialog::OnOK, this);
 }
 
 bool WaterlineDialog::RunModal()
 {
-    SetUnitsCaption(FindWindow(XRCID("idUnitsText")), values.displayMM);
     FillControls();
-    return ShowModal() == wxID_OK;
+    return ShowWithUnits(values.displayMM);
 }
 
 void WaterlineDialog::FillControls()
@@ -135,20 +120,8 @@ bool WaterlineDialog::ReadControls(bool validate)
     return false;
 }
 
-void WaterlineDialog::OnToolButton(wxCommandEvent&)
+void WaterlineDialog::TakeTool(std::shared_ptr<CTool> tool)
 {
-    std::shared_ptr<CTool> tool = GetController().ShowToolPicker(values.tool, this);
-    if (!tool)
-        return;
-    ReadControls(false);
-    TakeWaterlineTool(values, tool, ProposalForPickedTool(FinishingProposal, tool));
-    FillControls();
+    const FeedsAndSpeeds proposal = ProposalForPickedTool(FinishingProposal, tool);
+    TakeWaterlineTool(values, std::move(tool), proposal);
 }
-
-void WaterlineDialog::OnOK(wxCommandEvent&)
-{
-    if (ReadControls(true))
-        EndModal(wxID_OK);
-}
-
-void WaterlineDialog::OnCancel(wxCommandEvent&) { EndModal(wxID_CANCEL); }

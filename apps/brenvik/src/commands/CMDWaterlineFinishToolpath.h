@@ -3,9 +3,8 @@
 
 #include <string>
 
-#include <wx/dialog.h>
-
 #include "Command.h"
+#include "OperationDialog.h"
 #include "WaterlineValues.h"
 
 class CCMDWaterlineFinishToolpath : public CCAMCommand {
@@ -22,29 +21,24 @@ public:
 };
 
 class wxCheckBox;
-class wxCommandEvent;
 class wxStaticText;
 class wxTextCtrl;
 
 // The waterline dialog, laid out by the resource "WATERLINE_FINISH_DIALOG".
-class WaterlineDialog : public wxDialog {
+class WaterlineDialog : public OperationDialog {
 public:
     WaterlineDialog();
-    bool IsComplete() const { return problem.empty(); }
-    const std::wstring& Problem() const { return problem; }
     bool RunModal();
-    void FillControls();
-    bool ReadControls(bool validate);
+    void FillControls() override;
+    bool ReadControls(bool validate) override;
 
     WaterlineValues values;
 
 private:
-    void CreateControls();
-    void OnToolButton(wxCommandEvent& event);
-    void OnOK(wxCommandEvent& event);
-    void OnCancel(wxCommandEvent& event);
+    void FindControls(ResourceControls& find);
+    std::shared_ptr<CTool> CurrentTool() const override { return values.tool; }
+    void TakeTool(std::shared_ptr<CTool> tool) override;
 
-    std::wstring problem;
     wxTextCtrl* stepdownCtrl = nullptr;
     wxTextCtrl* feedrateCtrl = nullptr;
     wxTextCtrl* plungerateCtrl = nullptr;

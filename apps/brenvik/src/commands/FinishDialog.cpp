@@ -1,20 +1,21 @@
 #include "FinishDialog.h"
 
-#include <spdlog/spdlog.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include "Brenvik.h"
+#include "OperationDialogKit.h"
 #include "ToolpathCommandFlow.h"
-#include "XrcDialogResource.h"
 #include "camlib/FeedsAndSpeeds.h"
 #include "camlib/GuiPlatform.h"
 #include "camlib/Tool.h"
 #include "gui/FormFields.h"
 
 namespace {
+
+constexpr const char* kResource = "FINISH_3D_DIALOG";
 
 FeedsAndSpeeds FinishingProposal(const MachineDefinition& machine, const MaterialDefinition& material,
                                  const std::shared_ptr<CTool>& tool)
@@ -24,33 +25,34 @@ FeedsAndSpeeds FinishingProposal(const MachineDefinition& machine, const Materia
 
 }  // namespace
 
-bool RunRealFinishDialog(FinishValues& values) { return RunValuesDialog<FinishDialog>(values); }
+bool RunRealFinishDialog(FinishValues& values) { return RunOperationDialog<FinishDialog>(values); }
 
-FinishDialog::FinishDialog() { complete = CreateControls(); }
+FinishDialog::FinishDialog() { CreateControls(); }
 
-bool FinishDialog::CreateControls()
+void FinishDialog::CreateControls()
 {
-    if (!LoadXrcDialog(this, "FINISH_3D_DIALOG", "finish_3d.xrc"))
-        return false;
-    idFeedrate = FindXrcControl<wxTextCtrl>(this, "idFeedrate");
-    idPlungeRate = FindXrcControl<wxTextCtrl>(this, "idPlungeRate");
-    idRPM = FindXrcControl<wxTextCtrl>(this, "idRPM");
-    idStepover = FindXrcControl<wxTextCtrl>(this, "idStepover");
-    idStepdown = FindXrcControl<wxTextCtrl>(this, "idStepdown");
-    idAngle = FindXrcControl<wxTextCtrl>(this, "idAngle");
-    idTopOfStock = FindXrcControl<wxCheckBox>(this, "idTopOfStock");
-    idToolText = FindXrcControl<wxStaticText>(this, "idToolText");
-    idUnitsText = FindXrcControl<wxStaticText>(this, "idUnitsText");
-    wxWindow* toolButton = FindXrcControl<wxButton>(this, "idToolButton");
-    if (!(idFeedrate && idPlungeRate && idRPM && idStepover && idStepdown && idAngle && idTopOfStock && idToolText &&
-          idUnitsText && toolButton && FindWindow(wxID_OK) && FindWindow(wxID_CANCEL))) {
-        spdlog::error("The 3-D finishing dialog's resource lacks one of its controls");
-        return false;
-    }
-    FindWindow(wxID_CANCEL)->Bind(wxEVT_BUTTON, &FinishDialog::OnCancel, this);
+    problem = LoadOperationDialog(this, kResource, "finish_3d.xrc");
+    if (!problem.empty())
+        return;
+    ResourceControls find(this, kResource);
+    idFeedrate = find.Find<wxTextCtrl>("idFeedrate");
+    idPlungeRate = find.Find<wxTextCtrl>("idPlungeRate");
+    idRPM = find.Find<wxTextCtrl>("idRPM");
+    idStepover = find.Find<wxTextCtrl>("idStepover");
+    idStepdown = find.Find<wxTextCtrl>("idStepdown");
+    idAngle = find.Find<wxTextCtrl>("idAngle");
+    idTopOfStock = find.Find<wxCheckBox>("idTopOfStock");
+    idToolText = find.Find<wxStaticText>("idToolText");
+    idUnitsText = find.Find<wxStaticText>("idUnitsText");
+    wxButton* toolButton = find.Find<wxButton>("idToolButton");
+    wxButton* ok = find.Find<wxButton>("wxID_OK");
+    wxButton* cancel = find.Find<wxButton>("wxID_CANCEL");
+    problem = find.Problem();
+    if (!problem.empty())
+        return;
+    cancel->Bind(wxEVT_BUTTON, &FinishDialog::OnCancel, this);
     toolButton->Bind(wxEVT_BUTTON, &FinishDialog::OnSelectTool, this);
-    FindWindow(wxID_OK)->Bind(wxEVT_BUTTON, &FinishDialog::OnOK, this);
-    return true;
+    ok->Bind(wxEVT_BUTTON, &FinishDialog::OnOK, this);
 }
 
 bool FinishDialog::RunModal()

@@ -1,6 +1,8 @@
 #pragma once
 // The 3-D finishing dialog: stepover as a percentage of the tool diameter.
 
+#include <string>
+
 #include <wx/dialog.h>
 
 #include "FinishValues.h"
@@ -13,8 +15,9 @@ class wxTextCtrl;
 class FinishDialog : public wxDialog {
 public:
     FinishDialog();
-    // False when the resource lacks one of the controls; the dialog is then unusable.
-    bool IsComplete() const { return complete; }
+    // False when the resource lacks one of the controls; Problem names it.
+    bool IsComplete() const { return problem.empty(); }
+    const std::wstring& Problem() const { return problem; }
     bool RunModal();
     bool ReadControls(bool check);
     void WriteControls();
@@ -22,12 +25,12 @@ public:
     FinishValues values;
 
 private:
-    bool CreateControls();
+    void CreateControls();
     void OnSelectTool(wxCommandEvent& event);
     void OnOK(wxCommandEvent& event);
     void OnCancel(wxCommandEvent& event);
 
-    bool complete = false;
+    std::wstring problem;
     wxTextCtrl* idFeedrate = nullptr;
     wxTextCtrl* idPlungeRate = nullptr;
     wxTextCtrl* idRPM = nullptr;

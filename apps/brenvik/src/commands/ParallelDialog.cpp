@@ -1,6 +1,5 @@
 #include "ParallelDialog.h"
 
-#include <spdlog/spdlog.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -8,14 +7,16 @@
 #include <wx/textctrl.h>
 
 #include "Brenvik.h"
+#include "OperationDialogKit.h"
 #include "ToolpathCommandFlow.h"
-#include "XrcDialogResource.h"
 #include "camlib/FeedsAndSpeeds.h"
 #include "camlib/GuiPlatform.h"
 #include "camlib/Tool.h"
 #include "gui/FormFields.h"
 
 namespace {
+
+constexpr const char* kResource = "PARALLEL_FINISH_DIALOG";
 
 FeedsAndSpeeds FinishingProposal(const MachineDefinition& machine, const MaterialDefinition& material,
                                  const std::shared_ptr<CTool>& tool)
@@ -25,36 +26,36 @@ FeedsAndSpeeds FinishingProposal(const MachineDefinition& machine, const Materia
 
 }  // namespace
 
-bool RunRealParallelDialog(ParallelValues& values) { return RunValuesDialog<ParallelDialog>(values); }
+bool RunRealParallelDialog(ParallelValues& values) { return RunOperationDialog<ParallelDialog>(values); }
 
-ParallelDialog::ParallelDialog() { complete = CreateControls(); }
+ParallelDialog::ParallelDialog() { CreateControls(); }
 
-bool ParallelDialog::CreateControls()
+void ParallelDialog::CreateControls()
 {
-    if (!LoadXrcDialog(this, "PARALLEL_FINISH_DIALOG", "parallel_finish.xrc"))
-        return false;
-    idStepover = FindXrcControl<wxTextCtrl>(this, "idStepover");
-    idFeedrate = FindXrcControl<wxTextCtrl>(this, "idFeedrate");
-    idPlungeRate = FindXrcControl<wxTextCtrl>(this, "idPlungeRate");
-    idRPM = FindXrcControl<wxTextCtrl>(this, "idRPM");
-    idAngle = FindXrcControl<wxTextCtrl>(this, "idAngle");
-    idDirection = FindXrcControl<wxChoice>(this, "idDirection");
-    idDontMachineTop = FindXrcControl<wxCheckBox>(this, "idDontMachineTop");
-    idEnableAngle = FindXrcControl<wxCheckBox>(this, "idEnableAngle");
-    idToolText = FindXrcControl<wxStaticText>(this, "idToolText");
-    idUnitsText = FindXrcControl<wxStaticText>(this, "idUnitsText");
-    wxWindow* toolButton = FindXrcControl<wxButton>(this, "idToolButton");
-    if (!(idStepover && idFeedrate && idPlungeRate && idRPM && idAngle && idDirection && idDontMachineTop &&
-          idEnableAngle && idToolText && idUnitsText && toolButton && FindWindow(wxID_OK) &&
-          FindWindow(wxID_CANCEL))) {
-        spdlog::error("The parallel finishing dialog's resource lacks one of its controls");
-        return false;
-    }
+    problem = LoadOperationDialog(this, kResource, "parallel_finish.xrc");
+    if (!problem.empty())
+        return;
+    ResourceControls find(this, kResource);
+    idStepover = find.Find<wxTextCtrl>("idStepover");
+    idFeedrate = find.Find<wxTextCtrl>("idFeedrate");
+    idPlungeRate = find.Find<wxTextCtrl>("idPlungeRate");
+    idRPM = find.Find<wxTextCtrl>("idRPM");
+    idAngle = find.Find<wxTextCtrl>("idAngle");
+    idDirection = find.Find<wxChoice>("idDirection");
+    idDontMachineTop = find.Find<wxCheckBox>("idDontMachineTop");
+    idEnableAngle = find.Find<wxCheckBox>("idEnableAngle");
+    idToolText = find.Find<wxStaticText>("idToolText");
+    idUnitsText = find.Find<wxStaticText>("idUnitsText");
+    wxButton* toolButton = find.Find<wxButton>("idToolButton");
+    wxButton* ok = find.Find<wxButton>("wxID_OK");
+    wxButton* cancel = find.Find<wxButton>("wxID_CANCEL");
+    problem = find.Problem();
+    if (!problem.empty())
+        return;
     idEnableAngle->Bind(wxEVT_CHECKBOX, &ParallelDialog::OnEnableAngle, this);
-    FindWindow(wxID_CANCEL)->Bind(wxEVT_BUTTON, &ParallelDialog::OnCancel, this);
+    cancel->Bind(wxEVT_BUTTON, &ParallelDialog::OnCancel, this);
     toolButton->Bind(wxEVT_BUTTON, &ParallelDialog::OnSelectTool, this);
-    FindWindow(wxID_OK)->Bind(wxEVT_BUTTON, &ParallelDialog::OnOK, this);
-    return true;
+    ok->Bind(wxEVT_BUTTON, &ParallelDialog::OnOK, this);
 }
 
 bool ParallelDialog::RunModal()

@@ -2,6 +2,8 @@
 // The parallel finishing dialog: stepover as a percentage of the tool diameter,
 // an optional surface angle limit and the raster direction.
 
+#include <string>
+
 #include <wx/dialog.h>
 
 #include "ParallelValues.h"
@@ -15,8 +17,9 @@ class wxTextCtrl;
 class ParallelDialog : public wxDialog {
 public:
     ParallelDialog();
-    // False when the resource lacks one of the controls; the dialog is then unusable.
-    bool IsComplete() const { return complete; }
+    // False when the resource lacks one of the controls; Problem names it.
+    bool IsComplete() const { return problem.empty(); }
+    const std::wstring& Problem() const { return problem; }
     bool RunModal();
     bool ReadControls(bool check);
     void WriteControls();
@@ -25,13 +28,13 @@ public:
     ParallelValues values;
 
 private:
-    bool CreateControls();
+    void CreateControls();
     void OnEnableAngle(wxCommandEvent& event);
     void OnSelectTool(wxCommandEvent& event);
     void OnOK(wxCommandEvent& event);
     void OnCancel(wxCommandEvent& event);
 
-    bool complete = false;
+    std::wstring problem;
     wxTextCtrl* idStepover = nullptr;
     wxTextCtrl* idFeedrate = nullptr;
     wxTextCtrl* idPlungeRate = nullptr;
