@@ -14,20 +14,3 @@ T* FindXrcControl(wxWindow* dialog, const char* name)
 {
     return XRCCTRL(*dialog, name, T);
 }
-
-// Shows a resource dialog over a copy of `values` and hands the edited copy back
-// on OK. A dialog whose resource lacks a control is never shown.
-template <class Dialog, class Values>
-bool RunValuesDialog(Values& values)
-{
-    auto* dialog = new Dialog();
-    bool confirmed = false;
-    if (dialog->IsComplete()) {
-        dialog->values = values;
-        confirmed = dialog->RunModal();
-        if (confirmed)
-            values = dialog->values;
-    }
-    dialog->Destroy();
-    return confirmed;
-}
