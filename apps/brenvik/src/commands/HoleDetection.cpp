@@ -18,8 +18,8 @@ constexpr int kPollMs = 100;
 constexpr int kDisplaySteps = 1000;
 
 // Reads the model and nothing else of the program, so it may run on a worker
-// thread. lowestZ comes from the caller: the model's extents are computed and
-// kept on first use, which is no work for a second thread.
+// thread. lowestZ comes from the caller: the model stores its extents when
+// they are first asked for, a write that belongs on the GUI thread.
 bool BuildAndMeasure(CPolygonModel2& model, double lowestZ, std::vector<hole>& holes, double toolSize,
                      double tolerance, const HoleProbeSizes& sizes, const std::shared_ptr<bv::progress>& progress)
 {
