@@ -1,13 +1,12 @@
-// Figures for the drill command's work on the GUI thread before its hole list
-// shows, and after it closes, on a plate with many holes padded to about a
-// million triangles:
+// Figures for the drill command's work before its hole list shows, and after
+// it closes, on a plate with many holes padded to about a million triangles:
 //   triangles N holes N find_s S measure_s S group_s S
 // find is the search for round loops, measure builds the cutter-location
-// geometry and drops the two test cutters into every hole, group is the
-// grouping by diameter and the spot group. The command runs these with the
-// values below.
+// geometry and drops the two test cutters into every hole (on a worker thread
+// behind the progress display, as the command does), group is the grouping by
+// diameter and the spot group. The command runs these with the values below.
 // Usage: bench_drill [HOLES [TRIANGLES]], 2000 holes and 1000000 triangles by
-// default. Needs a display for the busy notice (xvfb-run works).
+// default. Needs a display for the progress dialog (xvfb-run works).
 
 #include <chrono>
 #include <cmath>
@@ -77,8 +76,9 @@ int Measure(int holeCount, std::size_t triangles)
     const double find = Seconds(start);
 
     start = std::chrono::steady_clock::now();
-    if (!MeasureModelHoles(*model, holes, kToolSize, kTolerance, kProbes)) {
-        std::fprintf(stderr, "the cutter-location geometry could not be built\n");
+    if (MeasureModelHolesWithProgress(*model, holes, kToolSize, kTolerance, kProbes).end !=
+        HoleMeasuringEnd::Measured) {
+        std::fprintf(stderr, "the holes could not be measured\n");
         return 1;
     }
     const double measure = Seconds(start);

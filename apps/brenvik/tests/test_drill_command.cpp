@@ -1,13 +1,19 @@
-// "drill" by name on a generated plate, with the hole list and the drill
-// dialog answered by the test.
+// "drill" by name on a generated plate, with the progress dialog, the hole
+// list and the drill dialog answered by the test.
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
+#include <thread>
 
+#include "ProgressWindow.h"
 #include "brenvik/ReliefModel.h"
+#include "bv/Exception.h"
+#include "camlib/C3AxisSetup.h"
 #include "camlib/bvOpDrilling.h"
 #include "commands/DrillSelectionSession.h"
+#include "commands/HoleDetection.h"
 #include "hole_command_support.h"
 
 namespace {
@@ -43,21 +49,78 @@ public:
     bool metric = false;
 };
 
+// What one stand-in progress dialog was asked to do.
+struct ProgressLog {
+    std::wstring title;
+    ProgressWindowStyle style;
+    int updates = 0;
+    bool open = true;
+};
+
+class RecordedProgressWindow : public ProgressWindow {
+public:
+    // cancelAt: the update (counted from 1) from which the window answers as
+    // its Cancel button does; 0 never.
+    RecordedProgressWindow(std::shared_ptr<ProgressLog> log, int cancelAt) : log(std::move(log)), cancelAt(cancelAt)
+    {
+    }
+    ~RecordedProgressWindow() override { log->open = false; }
+    bool Update(int, const std::wstring&) override { return cancelAt == 0 || ++log->updates < cancelAt; }
+    bool IsShown() const override { return log->open; }
+    void Repaint() override {}
+
+private:
+    std::shared_ptr<ProgressLog> log;
+    int cancelAt;
+};
+
+// The plate, whose cutter-location geometry is built as usual unless the test
+// makes the building fail; it notes the thread that built it.
+class WatchedModel : public CPolygonModel2 {
+public:
+    std::shared_ptr<bv::cl_geometry> MakeCLGeometry(double toolSize, double pointSize, double lineTolerance,
+                                                    std::shared_ptr<bv::progress> progress) override
+    {
+        builtOn = std::this_thread::get_id();
+        if (fail)
+            fail();
+        return CPolygonModel2::MakeCLGeometry(toolSize, pointSize, lineTolerance, std::move(progress));
+    }
+    std::function<void()> fail;
+    std::thread::id builtOn;
+};
+
 class DrillCommand : public HoleCommandTest {
 protected:
     void SetUp() override
     {
         HoleCommandTest::SetUp();
         CBrenvik::GetPrefs().SetModified().RemoveMember("drills");
-        auto model = std::make_shared<CPolygonModel2>();
-        model->AddObject(WeldTriangles(kPolygonPart, HolePlateMesh(DrillTestPlate())));
-        doc().SetGeometry(model);
+        plate = std::make_shared<WatchedModel>();
+        plate->AddObject(WeldTriangles(kPolygonPart, HolePlateMesh(DrillTestPlate())));
+        doc().SetGeometry(plate);
         job().EnsureSetupAndStock();
+        SetProgressWindowFactory([this](const std::wstring& title, const std::wstring&, int,
+                                        ProgressWindowStyle style) {
+            auto log = std::make_shared<ProgressLog>();
+            log->title = title;
+            log->style = style;
+            progressWindows.push_back(log);
+            return std::make_unique<RecordedProgressWindow>(log, cancelAt);
+        });
     }
     void TearDown() override
     {
+        SetProgressWindowFactory(nullptr);
         CBrenvik::GetPrefs().SetModified().RemoveMember("drills");
         HoleCommandTest::TearDown();
+    }
+
+    static std::string StoredSettings()
+    {
+        std::string text;
+        CBrenvik::GetPrefs().SetModified().Write(text);
+        return text;
     }
 
     static std::vector<std::shared_ptr<bvOpDrilling>> Drills()
@@ -68,6 +131,10 @@ protected:
                 ops.push_back(drill);
         return ops;
     }
+
+    std::shared_ptr<WatchedModel> plate;
+    std::vector<std::shared_ptr<ProgressLog>> progressWindows;
+    int cancelAt = 0;
 };
 
 TEST_F(DrillCommand, MakesASpotDrillingThenOneDrillingPerDiameterLargestFirst)
@@ -181,6 +248,101 @@ TEST_F(DrillCommand, RefusesEditsReliefsJobsWithoutSetupsAndModelsWithoutHoles)
     EXPECT_FALSE(RunCommandJson("drill"));
     EXPECT_TRUE(platform().shown.empty());
     EXPECT_TRUE(list.offered.empty());
+}
+
+TEST_F(DrillCommand, MeasuresOnAWorkerBehindACancellableProgressAndListsWhatTheGuiThreadWouldMeasure)
+{
+    auto plain = std::make_shared<CPolygonModel2>();
+    plain->AddObject(WeldTriangles(kPolygonPart, HolePlateMesh(DrillTestPlate())));
+    std::vector<hole> expected = FindModelHoles(*plain, 0.127);
+    ASSERT_TRUE(MeasureModelHoles(*plain, expected, 3.175, 0.0508, HoleProbeSizes{0.9, 1.1, 254.0}));
+
+    ScriptedHoleList list([](std::vector<hole>&) { return false; });
+    std::size_t openWhileListed = 0;
+    list.whileOpen = [&](HoleListRequest&) {
+        for (const auto& window : progressWindows)
+            openWhileListed += window->open ? 1 : 0;
+    };
+    ASSERT_TRUE(RunCommandJson("drill"));
+
+    ASSERT_EQ(progressWindows.size(), 1u);
+    EXPECT_EQ(progressWindows[0]->title, L"Analyzing Geometry");
+    EXPECT_TRUE(progressWindows[0]->style.canAbort);
+    EXPECT_TRUE(progressWindows[0]->style.modal);
+    EXPECT_EQ(openWhileListed, 0u);
+    EXPECT_NE(plate->builtOn, std::thread::id());
+    EXPECT_NE(plate->builtOn, std::this_thread::get_id());
+
+    ASSERT_EQ(list.offered.size(), 1u);
+    const std::vector<hole>& listed = list.offered[0];
+    ASSERT_EQ(listed.size(), expected.size());
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(listed[i].p.x, expected[i].p.x);
+        EXPECT_EQ(listed[i].p.y, expected[i].p.y);
+        EXPECT_EQ(listed[i].diameter, expected[i].diameter);
+        EXPECT_EQ(listed[i].type, expected[i].type);
+        EXPECT_EQ(listed[i].zmin, expected[i].zmin);
+        EXPECT_EQ(listed[i].zmax, expected[i].zmax);
+    }
+}
+
+TEST_F(DrillCommand, ACancelWhileMeasuringEndsUnfinishedWithNothingChanged)
+{
+    // The first update comes as the work starts; by the second the small plate
+    // is usually measured already, and a cancel then still counts.
+    for (const int cancelOn : {1, 2}) {
+        SCOPED_TRACE(cancelOn);
+        cancelAt = cancelOn;
+        progressWindows.clear();
+        platform().shown.clear();
+        const DocumentSnapshot before = TakeSnapshot(doc());
+        const std::string settingsBefore = StoredSettings();
+        ScriptedHoleList list;
+        ScriptedDrillSelection selection;
+
+        EXPECT_FALSE(RunCommandJson("drill"));
+
+        ASSERT_EQ(progressWindows.size(), 1u);
+        EXPECT_FALSE(progressWindows[0]->open);
+        EXPECT_TRUE(list.offered.empty());
+        EXPECT_TRUE(selection.offered.empty());
+        EXPECT_TRUE(platform().shown.empty());
+        EXPECT_EQ(TakeSnapshot(doc()), before);
+        EXPECT_EQ(StoredSettings(), settingsBefore);
+    }
+}
+
+TEST_F(DrillCommand, AFailureWhileMeasuringIsShownAsAnErrorWithNothingChanged)
+{
+    const struct {
+        const char* name;
+        std::function<void()> fail;
+        std::wstring shown;
+    } cases[] = {
+        {"library exception", [] { throw bv::Exception("the model's box is not finite"); },
+         L"the model's box is not finite"},
+        {"out of memory", [] { throw std::bad_alloc(); }, OutOfMemoryText()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        plate->fail = c.fail;
+        platform().shown.clear();
+        const DocumentSnapshot before = TakeSnapshot(doc());
+        const std::string settingsBefore = StoredSettings();
+        ScriptedHoleList list;
+        ScriptedDrillSelection selection;
+
+        EXPECT_FALSE(RunCommandJson("drill"));
+
+        ASSERT_EQ(platform().shown.size(), 1u);
+        EXPECT_EQ(platform().shown[0].message, c.shown);
+        EXPECT_EQ(platform().shown[0].title, L"Error");
+        EXPECT_TRUE(list.offered.empty());
+        EXPECT_TRUE(selection.offered.empty());
+        EXPECT_EQ(TakeSnapshot(doc()), before);
+        EXPECT_EQ(StoredSettings(), settingsBefore);
+    }
 }
 
 }  // namespace

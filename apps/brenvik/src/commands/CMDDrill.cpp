@@ -18,6 +18,7 @@
 #include "commands/HoleDetection.h"
 #include "commands/HoleListSession.h"
 #include "commands/HoleMarkers.h"
+#include "commands/PolledWorker.h"
 #include "commands/ToolpathCommandFlow.h"
 
 namespace {
@@ -76,7 +77,12 @@ bool CCMDDrill::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
         platform->Error(bv::Translate("No holes were detected"));
         return true;
     }
-    if (!MeasureModelHoles(*model, request.holes, kToolSize, kTolerance, HoleProbeSizes{0.9, 1.1, 254.0}))
+    const HoleMeasuring measuring =
+        MeasureModelHolesWithProgress(*model, request.holes, kToolSize, kTolerance, HoleProbeSizes{0.9, 1.1, 254.0});
+    if (measuring.end == HoleMeasuringEnd::Failed)
+        platform->Error(FailureText(measuring.failure));
+    // A cancelled measuring ends the command unfinished, with nothing changed.
+    if (measuring.end != HoleMeasuringEnd::Measured)
         return false;
 
     const bool displayMM = app ? app->GetDisplayMM() : true;

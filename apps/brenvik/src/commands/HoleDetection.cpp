@@ -1,10 +1,45 @@
 #include "commands/HoleDetection.h"
 
+#include <memory>
+#include <utility>
+
+#include "PopupProgressBar.h"
 #include "brenvik/PolygonModel.h"
 #include "bv/PolygonObject.h"
 #include "bv/progress.h"
+#include "camlib/Translate.h"
 #include "camlib/cl_geometry.h"
 #include "commands/BusyNotice.h"
+#include "commands/PolledWorker.h"
+
+namespace {
+
+constexpr int kPollMs = 100;
+constexpr int kDisplaySteps = 1000;
+
+// Reads the model and nothing else of the program, so it may run on a worker
+// thread. lowestZ comes from the caller: the model stores its extents when
+// they are first asked for, a write that belongs on the GUI thread.
+bool BuildAndMeasure(CPolygonModel2& model, double lowestZ, std::vector<hole>& holes, double toolSize,
+                     double tolerance, const HoleProbeSizes& sizes, const std::shared_ptr<bv::progress>& progress)
+{
+    const auto geometry = model.MakeCLGeometry(toolSize, tolerance, tolerance, progress);
+    // A cancel may come while the buckets are sorted; the geometry is then
+    // returned with some of them unsorted and must not be measured on.
+    if (!geometry || progress->IsCancelled())
+        return false;
+    MeasureHoles(*geometry, lowestZ, holes, sizes);
+    return true;
+}
+
+double LowestZ(CPolygonModel2& model)
+{
+    Point lowest, highest;
+    model.GetExtents(lowest, highest);
+    return lowest.z;
+}
+
+}  // namespace
 
 std::vector<hole> FindModelHoles(CPolygonModel2& model, double roundness)
 {
@@ -18,12 +53,38 @@ bool MeasureModelHoles(CPolygonModel2& model, std::vector<hole>& holes, double t
                        const HoleProbeSizes& sizes)
 {
     BusyNotice busy("Analyzing Geometry");
-    Point lowest, highest;
-    model.GetExtents(lowest, highest);
     // Nobody watches this progress: the measuring offers no cancel.
-    const auto geometry = model.MakeCLGeometry(toolSize, tolerance, tolerance, bv::progress::Create());
-    if (!geometry)
-        return false;
-    MeasureHoles(*geometry, lowest.z, holes, sizes);
-    return true;
+    return BuildAndMeasure(model, LowestZ(model), holes, toolSize, tolerance, sizes, bv::progress::Create());
+}
+
+HoleMeasuring MeasureModelHolesWithProgress(CPolygonModel2& model, std::vector<hole>& holes, double toolSize,
+                                            double tolerance, const HoleProbeSizes& sizes)
+{
+    const double lowestZ = LowestZ(model);
+    const std::shared_ptr<bv::progress> progress = bv::progress::Create();
+    std::vector<hole> measured = holes;
+    bool built = false;
+    PolledRun run;
+    {
+        const std::wstring title = bv::Translate("Analyzing Geometry");
+        const std::shared_ptr<bvProgressBar> display = CPopupProgressBar::Create(title);
+        display->SetRange(0, kDisplaySteps, title);
+        display->Show();
+        run = RunPolled(*display, progress, kPollMs, [&] {
+            built = BuildAndMeasure(model, lowestZ, measured, toolSize, tolerance, sizes, progress);
+        });
+    }
+    HoleMeasuring result;
+    // A failure is reported even after a cancel: an error is never passed over.
+    if (run.failure) {
+        result.end = HoleMeasuringEnd::Failed;
+        result.failure = run.failure;
+    } else if (run.cancelled) {
+        result.end = HoleMeasuringEnd::Cancelled;
+    } else if (!built) {
+        result.end = HoleMeasuringEnd::NotBuilt;
+    } else {
+        holes = std::move(measured);
+    }
+    return result;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "bv/Exception.h"
 #include "bv/progress.h"
 #include "bv/str.h"
 #include "camlib/C3AxisSetup.h"
@@ -99,6 +100,9 @@ std::wstring FailureText(const std::exception_ptr& failure)
         return OutOfMemoryText();
     } catch (const std::exception& e) {
         return ToWide(e.what());
+    } catch (const bv::Exception& e) {
+        // Not a std::exception, and its text is written for the user.
+        return ToWide(e.GetMessage());
     } catch (...) {
         return L"Unknown error";
     }
