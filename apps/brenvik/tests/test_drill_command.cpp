@@ -10,6 +10,8 @@
 #include "ProgressWindow.h"
 #include "brenvik/ReliefModel.h"
 #include "bv/Exception.h"
+#include "bv/progress.h"
+#include "camlib/cl_geometry.h"
 #include "camlib/C3AxisSetup.h"
 #include "camlib/bvOpDrilling.h"
 #include "commands/DrillSelectionSession.h"
@@ -47,31 +49,6 @@ public:
     Answer answer;
     std::vector<std::vector<drill_group>> offered;
     bool metric = false;
-};
-
-// What one stand-in progress dialog was asked to do.
-struct ProgressLog {
-    std::wstring title;
-    ProgressWindowStyle style;
-    int updates = 0;
-    bool open = true;
-};
-
-class RecordedProgressWindow : public ProgressWindow {
-public:
-    // cancelAt: the update (counted from 1) from which the window answers as
-    // its Cancel button does; 0 never.
-    RecordedProgressWindow(std::shared_ptr<ProgressLog> log, int cancelAt) : log(std::move(log)), cancelAt(cancelAt)
-    {
-    }
-    ~RecordedProgressWindow() override { log->open = false; }
-    bool Update(int, const std::wstring&) override { return cancelAt == 0 || ++log->updates < cancelAt; }
-    bool IsShown() const override { return log->open; }
-    void Repaint() override {}
-
-private:
-    std::shared_ptr<ProgressLog> log;
-    int cancelAt;
 };
 
 // The plate, whose cutter-location geometry is built as usual unless the test
@@ -255,7 +232,11 @@ TEST_F(DrillCommand, MeasuresOnAWorkerBehindACancellableProgressAndListsWhatTheG
     auto plain = std::make_shared<CPolygonModel2>();
     plain->AddObject(WeldTriangles(kPolygonPart, HolePlateMesh(DrillTestPlate())));
     std::vector<hole> expected = FindModelHoles(*plain, 0.127);
-    ASSERT_TRUE(MeasureModelHoles(*plain, expected, 3.175, 0.0508, HoleProbeSizes{0.9, 1.1, 254.0}));
+    Point lowest, highest;
+    plain->GetExtents(lowest, highest);
+    const auto geometry = plain->MakeCLGeometry(3.175, 0.0508, 0.0508, bv::progress::Create());
+    ASSERT_TRUE(geometry);
+    MeasureHoles(*geometry, lowest.z, expected, HoleProbeSizes{0.9, 1.1, 254.0});
 
     ScriptedHoleList list([](std::vector<hole>&) { return false; });
     std::size_t openWhileListed = 0;

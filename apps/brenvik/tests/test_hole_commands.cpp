@@ -256,6 +256,45 @@ TEST_F(HoleCommands, CancelOrNothingTickedAddsNoCap)
     EXPECT_TRUE(op->NeedsCalculation());
 }
 
+TEST_F(HoleCommands, CapHolesMeasuresBehindACancellableProgressAndACancelChangesNothing)
+{
+    std::vector<std::shared_ptr<ProgressLog>> windows;
+    int cancelAt = 0;
+    SetProgressWindowFactory([&](const std::wstring& title, const std::wstring&, int, ProgressWindowStyle style) {
+        auto log = std::make_shared<ProgressLog>();
+        log->title = title;
+        log->style = style;
+        windows.push_back(log);
+        return std::make_unique<RecordedProgressWindow>(log, cancelAt);
+    });
+    const DocumentSnapshot before = TakeSnapshot(doc());
+    const changecount changeBefore = model().GetChangeCount();
+    {
+        ScriptedHoleList list([](std::vector<hole>&) { return false; });
+        ASSERT_TRUE(RunCommandJson("capholes"));
+        ASSERT_EQ(windows.size(), 1u);
+        EXPECT_EQ(windows[0]->title, L"Analyzing Geometry");
+        EXPECT_TRUE(windows[0]->style.canAbort);
+        EXPECT_EQ(list.offered.size(), 1u);
+    }
+    // A cancel, even one that comes after the small plate is measured, ends
+    // the command unfinished before the list is offered.
+    for (const int cancelOn : {1, 2}) {
+        SCOPED_TRACE(cancelOn);
+        cancelAt = cancelOn;
+        windows.clear();
+        ScriptedHoleList list;
+        EXPECT_FALSE(RunCommandJson("capholes"));
+        ASSERT_EQ(windows.size(), 1u);
+        EXPECT_FALSE(windows[0]->open);
+        EXPECT_TRUE(list.offered.empty());
+    }
+    SetProgressWindowFactory(nullptr);
+    EXPECT_EQ(TakeSnapshot(doc()), before);
+    EXPECT_EQ(model().GetObjectCount(), 1);
+    EXPECT_EQ(model().GetChangeCount(), changeBefore);
+}
+
 TEST_F(HoleCommands, NothingToListOrNothingToWorkOn)
 {
     ScriptedHoleList list;

@@ -14,6 +14,7 @@
 #include "commands/HoleDetection.h"
 #include "commands/HoleListSession.h"
 #include "commands/HoleMarkers.h"
+#include "commands/PolledWorker.h"
 
 namespace {
 
@@ -52,7 +53,12 @@ bool CCMDCapHoles::Run(CBrenvik*, CBrenvikDoc* doc, json_value&)
         GetPlatform()->MessageBox(bv::Translate("No holes were detected"), bv::Translate("Error"));
         return true;
     }
-    if (!MeasureModelHoles(*model, request.holes, kToolSize, kTolerance, HoleProbeSizes{0.95, 1.05, 254.0}))
+    const HoleMeasuring measuring =
+        MeasureModelHolesWithProgress(*model, request.holes, kToolSize, kTolerance, HoleProbeSizes{0.95, 1.05, 254.0});
+    if (measuring.end == HoleMeasuringEnd::Failed)
+        GetPlatform()->Error(FailureText(measuring.failure));
+    // A cancelled measuring ends the command unfinished, with nothing changed.
+    if (measuring.end != HoleMeasuringEnd::Measured)
         return false;
 
     HoleMarkerStyle style;

@@ -9,7 +9,6 @@
 #include "bv/progress.h"
 #include "camlib/Translate.h"
 #include "camlib/cl_geometry.h"
-#include "commands/BusyNotice.h"
 #include "commands/PolledWorker.h"
 
 namespace {
@@ -47,14 +46,6 @@ std::vector<hole> FindModelHoles(CPolygonModel2& model, double roundness)
     for (const auto& object : model.GetObjects())
         FindHoles(object, holes, roundness);
     return holes;
-}
-
-bool MeasureModelHoles(CPolygonModel2& model, std::vector<hole>& holes, double toolSize, double tolerance,
-                       const HoleProbeSizes& sizes)
-{
-    BusyNotice busy("Analyzing Geometry");
-    // Nobody watches this progress: the measuring offers no cancel.
-    return BuildAndMeasure(model, LowestZ(model), holes, toolSize, tolerance, sizes, bv::progress::Create());
 }
 
 HoleMeasuring MeasureModelHolesWithProgress(CPolygonModel2& model, std::vector<hole>& holes, double toolSize,

@@ -14,12 +14,6 @@ class CPolygonModel2;
 // The round loops of every object in model order, merged as they are appended.
 std::vector<hole> FindModelHoles(CPolygonModel2& model, double roundness);
 
-// Measures the candidates on the model's cutter-location geometry, built for a
-// tool of toolSize with both tolerances, on the GUI thread behind a busy
-// notice. False when the geometry could not be built.
-bool MeasureModelHoles(CPolygonModel2& model, std::vector<hole>& holes, double toolSize, double tolerance,
-                       const HoleProbeSizes& sizes);
-
 enum class HoleMeasuringEnd { Measured, NotBuilt, Cancelled, Failed };
 
 struct HoleMeasuring {
@@ -28,10 +22,11 @@ struct HoleMeasuring {
     std::exception_ptr failure;
 };
 
-// The same measuring on a worker thread, while the GUI thread keeps a
-// cancellable "Analyzing Geometry" progress display going: building the
-// geometry of a large model takes seconds. The holes change only when the
-// measuring ended as Measured; a cancel counts even when the worker had
-// already finished.
+// Measures the candidates on the model's cutter-location geometry, built for a
+// tool of toolSize with both tolerances. The work runs on a worker thread
+// while the GUI thread keeps a cancellable "Analyzing Geometry" progress
+// display going: building the geometry of a large model takes seconds. The
+// holes change only when the measuring ended as Measured; a cancel counts
+// even when the worker had already finished.
 HoleMeasuring MeasureModelHolesWithProgress(CPolygonModel2& model, std::vector<hole>& holes, double toolSize,
                                             double tolerance, const HoleProbeSizes& sizes);
