@@ -1,6 +1,5 @@
 #include "CutoutDialog.h"
 
-#include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/intl.h>
 #include <wx/stattext.h>
@@ -28,14 +27,15 @@ FeedsAndSpeeds ClearingProposal(const MachineDefinition& machine, const Material
 
 }  // namespace
 
-CutoutDialog::CutoutDialog() { CreateControls(); }
-
-void CutoutDialog::CreateControls()
+CutoutDialog::CutoutDialog()
 {
-    problem = LoadOperationDialog(this, kResource, "cutout.xrc");
-    if (!problem.empty())
-        return;
-    ResourceControls find(this, kResource);
+    CreateControls(kResource, "cutout.xrc", [this](ResourceControls& find) { FindControls(find); });
+    if (IsComplete())
+        plungeTypeCtrl->Bind(wxEVT_CHOICE, &CutoutDialog::OnPlungeTypeChanged, this);
+}
+
+void CutoutDialog::FindControls(ResourceControls& find)
+{
     stepdownCtrl = find.Find<wxTextCtrl>("idDepthPerPass", "stepdownCtrl");
     feedrateCtrl = find.Find<wxTextCtrl>("idFeedrate", "feedrateCtrl");
     plungerateCtrl = find.Find<wxTextCtrl>("idPlungeRate", "plungerateCtrl");
@@ -44,30 +44,18 @@ void CutoutDialog::CreateControls()
     angleCtrl = find.Find<wxTextCtrl>("idAngle");
     plungeTypeCtrl = find.Find<wxChoice>("idPlungeType");
     climbCtrl = find.Find<wxChoice>("idMill");
-    unitsTextCtrl = find.Find<wxStaticText>("idUnitsText");
-    wxButton* toolButton = find.Find<wxButton>("idToolButton");
-    wxButton* ok = find.Find<wxButton>("wxID_OK");
-    wxButton* cancel = find.Find<wxButton>("wxID_CANCEL");
-    problem = find.Problem();
-    if (!problem.empty())
-        return;
-    plungeTypeCtrl->Bind(wxEVT_CHOICE, &CutoutDialog::OnPlungeTypeChanged, this);
-    cancel->Bind(wxEVT_BUTTON, &CutoutDialog::OnCancel, this);
-    toolButton->Bind(wxEVT_BUTTON, &CutoutDialog::OnSelectTool, this);
-    ok->Bind(wxEVT_BUTTON, &CutoutDialog::OnOK, this);
 }
 
 bool CutoutDialog::RunModal()
 {
-    SetUnitsCaption(unitsTextCtrl, values.displayMM);
-    WriteControls();
+    FillControls();
     EnableAngle(values.rampEntry);
-    return ShowModal() == wxID_OK;
+    return ShowWithUnits(values.displayMM);
 }
 
 void CutoutDialog::EnableAngle(bool enable) { angleCtrl->Enable(enable); }
 
-void CutoutDialog::WriteControls()
+void CutoutDialog::FillControls()
 {
     SetDimensionText(stepdownCtrl, values.stepdown, values.displayMM);
     SetDimensionText(feedrateCtrl, values.feedrate, values.displayMM, 1);
@@ -105,20 +93,8 @@ bool CutoutDialog::ReadControls(bool validate)
 
 void CutoutDialog::OnPlungeTypeChanged(wxCommandEvent& event) { EnableAngle(event.GetSelection() != 0); }
 
-void CutoutDialog::OnSelectTool(wxCommandEvent&)
+void CutoutDialog::TakeTool(std::shared_ptr<CTool> tool)
 {
-    std::shared_ptr<CTool> tool = GetController().ShowToolPicker(values.tool, this);
-    if (!tool)
-        return;
-    ReadControls(false);
-    TakeCutoutTool(values, tool, ProposalForPickedTool(ClearingProposal, tool));
-    WriteControls();
+    const FeedsAndSpeeds proposal = ProposalForPickedTool(ClearingProposal, tool);
+    TakeCutoutTool(values, std::move(tool), proposal);
 }
-
-void CutoutDialog::OnOK(wxCommandEvent&)
-{
-    if (ReadControls(true))
-        EndModal(wxID_OK);
-}
-
-void CutoutDialog::OnCancel(wxCommandEvent&) { EndModal(wxID_CANCEL); }

@@ -2,38 +2,33 @@
 // The cutout dialog, laid out by the resource "CUTOUT_DIALOG": cutting data,
 // the entry (straight plunge or ramp, with its angle) and the milling direction.
 
-#include <string>
-
-#include <wx/dialog.h>
+#include <memory>
 
 #include "CutoutValues.h"
+#include "OperationDialog.h"
 
+class ResourceControls;
 class wxChoice;
 class wxCommandEvent;
 class wxStaticText;
 class wxTextCtrl;
 
-class CutoutDialog : public wxDialog {
+class CutoutDialog : public OperationDialog {
 public:
     CutoutDialog();
-    // False when the resource lacks one of the controls; Problem names it.
-    bool IsComplete() const { return problem.empty(); }
-    const std::wstring& Problem() const { return problem; }
     bool RunModal();
-    void WriteControls();
-    bool ReadControls(bool validate);
+    void FillControls() override;
+    bool ReadControls(bool validate) override;
     void EnableAngle(bool enable);
 
     CutoutValues values;
 
 private:
-    void CreateControls();
+    void FindControls(ResourceControls& find);
     void OnPlungeTypeChanged(wxCommandEvent& event);
-    void OnSelectTool(wxCommandEvent& event);
-    void OnOK(wxCommandEvent& event);
-    void OnCancel(wxCommandEvent& event);
+    std::shared_ptr<CTool> CurrentTool() const override { return values.tool; }
+    void TakeTool(std::shared_ptr<CTool> tool) override;
 
-    std::wstring problem;
     wxTextCtrl* stepdownCtrl = nullptr;
     wxTextCtrl* feedrateCtrl = nullptr;
     wxTextCtrl* plungerateCtrl = nullptr;
@@ -42,5 +37,4 @@ private:
     wxChoice* plungeTypeCtrl = nullptr;
     wxChoice* climbCtrl = nullptr;
     wxStaticText* toolTextCtrl = nullptr;
-    wxStaticText* unitsTextCtrl = nullptr;
 };
