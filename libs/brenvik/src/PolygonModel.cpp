@@ -108,7 +108,8 @@ std::shared_ptr<bv::cl_geometry> CPolygonModel2::MakeCLGeometry(double toolSize,
     if (cl) {
         for (const PolygonSupport& support : supports)
             support.AddToCLGeometry(cl);
-        cl->Build(build);
+        if (!cl->Build(build))
+            cl.reset();  // cancelled: an unbuilt geometry answers nothing
     }
     progress->Finish();
     return cl;

@@ -204,7 +204,7 @@ std::shared_ptr<bv::cl_geometry> heightmap_geometry::MakeCLGeometry(double toolS
         }
         rows->Step();
     }
-    if (cl)
-        cl->Build(build);
+    if (cl && !cl->Build(build))
+        cl.reset();  // cancelled: an unbuilt geometry answers nothing
     return cl;
 }

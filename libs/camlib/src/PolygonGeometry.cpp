@@ -239,8 +239,8 @@ std::shared_ptr<bv::cl_geometry> polygon_geometry::MakeCLGeometry(double toolSiz
             return nullptr;
         }
     }
-    if (cl)
-        cl->Build(build);
+    if (cl && !cl->Build(build))
+        cl.reset();  // cancelled: an unbuilt geometry answers nothing
     progress->Finish();
     return cl;
 }

@@ -303,8 +303,8 @@ void cl_geometry::EnterPoints(int first, const std::shared_ptr<progress>& prog)
             bucket_t& b = buckets_.GetData(i, j);
             File(b.pointIds, b.pointScan, k, points_);
         }
-        if (prog)
-            prog->Step();
+        if (prog && !prog->Step())
+            return;
     }
 }
 
@@ -312,8 +312,8 @@ void cl_geometry::EnterLines(int first, const std::shared_ptr<progress>& prog)
 {
     for (int k = first; k < static_cast<int>(lines_.size()); ++k) {
         InsertLine(k, BoundingBox(Point(lines_[k].GetP0()), Point(lines_[k].GetP1())));
-        if (prog)
-            prog->Step();
+        if (prog && !prog->Step())
+            return;
     }
 }
 
@@ -343,15 +343,21 @@ bool cl_geometry::Build(std::shared_ptr<progress> prog)
     ClearBuckets();
     prog->CreateChildren(4);
 
+    // Filing a large model takes seconds: a cancel stops it at once and leaves
+    // the geometry unbuilt, so a later Build starts over.
     auto child = prog->GetChild(0);
     child->SetSteps(static_cast<int>(points_.size()));
     EnterPoints(0, child);
     child->Finish();
+    if (prog->IsCancelled())
+        return false;
 
     child = prog->GetChild(1);
     child->SetSteps(static_cast<int>(lines_.size()));
     EnterLines(0, child);
     child->Finish();
+    if (prog->IsCancelled())
+        return false;
 
     child = prog->GetChild(2);
     child->SetSteps(static_cast<int>(triangles_.size()));
@@ -360,7 +366,8 @@ bool cl_geometry::Build(std::shared_ptr<progress> prog)
         BoundingBox box(Point(t.GetV0()), Point(t.GetV1()));
         box.Extend(Point(t.GetV2()));
         InsertTriangle(k, box);
-        child->Step();
+        if (!child->Step())
+            return false;
     }
     child->Finish();
 

@@ -357,6 +357,34 @@ TEST(ClGeometry, BuildSortsAndDeduplicatesEveryBucket)
     EXPECT_EQ(g->GetLines().size(), 3u * g->GetTriangles().size());
 }
 
+TEST(ClGeometry, ACancelledBuildStaysUnbuiltAndALaterBuildFilesEverything)
+{
+    const auto tris = cltest::MakeHeightField(0, 0, 1, 12, [](double x, double y) { return x * 0.3 + y * 0.2; });
+    const auto built = cltest::MakeGrid(tris, 1);
+    BoundingBox box;
+    for (const auto& t : tris) {
+        box.Extend(t.a);
+        box.Extend(t.b);
+        box.Extend(t.c);
+    }
+    auto g = bv::cl_geometry::Create(box, static_cast<int>(tris.size()), 1e-6, 1, false);
+    for (const auto& t : tris)
+        g->AddTriangle(t.a, t.b, t.c, 0);
+
+    auto cancelled = bv::progress::Create();
+    cancelled->Cancel();
+    EXPECT_FALSE(g->Build(cancelled));
+    EXPECT_FALSE(g->IsBuilt());
+
+    ASSERT_TRUE(g->Build(bv::progress::Create()));
+    ASSERT_TRUE(g->IsBuilt());
+    for (int j = 0; j < g->GetRows(); ++j)
+        for (int i = 0; i < g->GetColumns(); ++i) {
+            EXPECT_EQ(g->GetBucket(i, j).triangleIds, built->GetBucket(i, j).triangleIds);
+            EXPECT_EQ(g->GetBucket(i, j).lineIds, built->GetBucket(i, j).lineIds);
+        }
+}
+
 TEST(ClGeometry, VerticalSurfacesComeAndGoWithoutChangingTheModel)
 {
     const std::vector<Tri> tris = cltest::MakeBoxOnFloor(-4, -3, 4, 3, 0, 5);
