@@ -212,10 +212,8 @@ void cl_geometry::AddTriangle(const Point& a, const Point& b, const Point& c, in
         AddLine(high, mid, n, flag, false);
         AddLine(high, low, n, flag, false);
     } else {
-        BoundingBox box(a, b);
-        box.Extend(c);
+        // Filed into the buckets by Build, like the points and edges.
         triangles_.push_back(tri);
-        InsertTriangle(static_cast<int>(triangles_.size()) - 1, box);
         AddLine(a, b, n, flag, false);
         AddLine(b, c, n, flag, false);
         AddLine(c, a, n, flag, false);
