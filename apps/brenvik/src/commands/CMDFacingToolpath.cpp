@@ -57,10 +57,7 @@ bool CCMDFacingToolpath::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
     ToolpathCommandHooks hooks;
     hooks.make = [] { return std::make_shared<bvOpFace>(); };
     hooks.isKind = [](const CMachineOp& op) { return dynamic_cast<const bvOpFace*>(&op) != nullptr; };
-    hooks.propose = [](const MachineDefinition& machine, const MaterialDefinition& material,
-                       const std::shared_ptr<CTool>& tool) {
-        return FeedsSpeedsForClearing(machine, material, tool, false);
-    };
+    hooks.propose = ClearingProposal;
     // Tool, rates, speed, stepover and step-down come from the proposal; entry
     // angle, extra distance and depth stay as the stored defaults had them.
     hooks.applyProposal = [app, doc](CMachineOp& op, const FeedsAndSpeeds&) {

@@ -14,12 +14,6 @@ namespace {
 
 constexpr double kDefaultThresholdAngle = 45.0;
 
-FeedsAndSpeeds Propose(const MachineDefinition& machine, const MaterialDefinition& material,
-                       const std::shared_ptr<CTool>& tool)
-{
-    return FeedsSpeedsForFinishing(machine, material, tool, false);
-}
-
 void ApplyProposal(CMachineOp& op, const FeedsAndSpeeds& proposal)
 {
     auto& finish = static_cast<bvOpFinish&>(op);
@@ -60,7 +54,7 @@ bool CCMDFinishing3dToolpath::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& a
     ToolpathCommandHooks hooks;
     hooks.make = [] { return std::make_shared<bvOpFinish>(); };
     hooks.isKind = [](const CMachineOp& op) { return dynamic_cast<const bvOpFinish*>(&op) != nullptr; };
-    hooks.propose = Propose;
+    hooks.propose = FinishingProposal;
     hooks.applyProposal = ApplyProposal;
     hooks.force = Force;
     hooks.edit = Edit;

@@ -10,13 +10,6 @@
 
 namespace {
 
-// A new operation starts from the clearing proposal; the tool button offers the finishing one.
-FeedsAndSpeeds Propose(const MachineDefinition& machine, const MaterialDefinition& material,
-                       const std::shared_ptr<CTool>& tool)
-{
-    return FeedsSpeedsForClearing(machine, material, tool, false);
-}
-
 void ApplyProposal(CMachineOp& op, const FeedsAndSpeeds& proposal)
 {
     if (std::isfinite(proposal.stepover) && proposal.stepover > 0)
@@ -41,7 +34,8 @@ bool CCMDParallelFinishToolpath::Run(CBrenvik* app, CBrenvikDoc* doc, json_value
     ToolpathCommandHooks hooks;
     hooks.make = [] { return std::make_shared<bvOpParallelFinish>(); };
     hooks.isKind = [](const CMachineOp& op) { return dynamic_cast<const bvOpParallelFinish*>(&op) != nullptr; };
-    hooks.propose = Propose;
+    // A new operation starts from the clearing proposal; the tool button offers the finishing one.
+    hooks.propose = ClearingProposal;
     hooks.applyProposal = ApplyProposal;
     hooks.edit = Edit;
     return RunToolpathCommand(*this, app, doc, args, hooks);

@@ -18,12 +18,6 @@ namespace {
 
 constexpr const char* kResource = "PENCIL_FINISH_DIALOG";
 
-FeedsAndSpeeds FinishingProposal(const MachineDefinition& machine, const MaterialDefinition& material,
-                                 const std::shared_ptr<CTool>& tool)
-{
-    return FeedsSpeedsForFinishing(machine, material, tool, false);
-}
-
 bool Edit(CMachineOp& op, bool displayMM, const std::function<void(CMachineOp&)>& prepare)
 {
     auto& pencil = static_cast<bvOpPencil&>(op);

@@ -24,12 +24,6 @@ namespace {
 
 constexpr const char* kResource = "ROUGH_DIALOG";
 
-FeedsAndSpeeds Propose(const MachineDefinition& machine, const MaterialDefinition& material,
-                       const std::shared_ptr<CTool>& tool)
-{
-    return FeedsSpeedsForClearing(machine, material, tool, false);
-}
-
 void ApplyProposal(CMachineOp& op, const FeedsAndSpeeds& proposal)
 {
     auto& rough = static_cast<bvOpRough&>(op);
@@ -67,7 +61,7 @@ bool CCMDRoughingToolpath::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args
         return op;
     };
     hooks.isKind = [](const CMachineOp& op) { return dynamic_cast<const bvOpRough*>(&op) != nullptr; };
-    hooks.propose = Propose;
+    hooks.propose = ClearingProposal;
     hooks.applyProposal = ApplyProposal;
     hooks.edit = Edit;
     return RunToolpathCommand(*this, app, doc, args, hooks);
@@ -158,6 +152,6 @@ void RoughDialog::OnPlungeTypeChanged(wxCommandEvent&) { UpdateRampAngle(); }
 
 void RoughDialog::TakeTool(std::shared_ptr<CTool> tool)
 {
-    const FeedsAndSpeeds proposal = ProposalForPickedTool(Propose, tool);
+    const FeedsAndSpeeds proposal = ProposalForPickedTool(ClearingProposal, tool);
     TakeRoughTool(values, std::move(tool), proposal);
 }

@@ -47,10 +47,7 @@ bool CCMDStockPrepToolpath::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& arg
     ToolpathCommandHooks hooks;
     hooks.make = [] { return std::make_shared<bvOpStockEdgePrep>(); };
     hooks.isKind = [](const CMachineOp& op) { return dynamic_cast<const bvOpStockEdgePrep*>(&op) != nullptr; };
-    hooks.propose = [](const MachineDefinition& machine, const MaterialDefinition& material,
-                       const std::shared_ptr<CTool>& tool) {
-        return FeedsSpeedsForClearing(machine, material, tool, false);
-    };
+    hooks.propose = ClearingProposal;
     hooks.applyProposal = [](CMachineOp& op, const FeedsAndSpeeds&) {
         auto& stock = static_cast<bvOpStockEdgePrep&>(op);
         CBrenvik& controller = GetController();

@@ -49,12 +49,6 @@ int ShowContourDialog(ContourValues& values)
     return code;
 }
 
-FeedsAndSpeeds ClearingProposal(const MachineDefinition& machine, const MaterialDefinition& material,
-                                const std::shared_ptr<CTool>& tool)
-{
-    return FeedsSpeedsForClearing(machine, material, tool, false);
-}
-
 }  // namespace
 
 void SetContourDialogScript(ContourDialogScript script) { Script() = std::move(script); }

@@ -21,18 +21,6 @@ namespace {
 
 constexpr const char* kResource = "WATERLINE_FINISH_DIALOG";
 
-FeedsAndSpeeds ClearingProposal(const MachineDefinition& machine, const MaterialDefinition& material,
-                                const std::shared_ptr<CTool>& tool)
-{
-    return FeedsSpeedsForClearing(machine, material, tool, false);
-}
-
-FeedsAndSpeeds FinishingProposal(const MachineDefinition& machine, const MaterialDefinition& material,
-                                 const std::shared_ptr<CTool>& tool)
-{
-    return FeedsSpeedsForFinishing(machine, material, tool, false);
-}
-
 void ApplyProposal(CMachineOp& op, const FeedsAndSpeeds& proposal)
 {
     if (std::isfinite(proposal.stepdown) && proposal.stepdown > 0)

@@ -17,14 +17,6 @@ namespace {
 
 constexpr const char* kResource = "CUTOUT_DIALOG";
 
-// A picked tool gets the clearing proposal, which for a cutout is the same as
-// the cutout's own.
-FeedsAndSpeeds ClearingProposal(const MachineDefinition& machine, const MaterialDefinition& material,
-                                const std::shared_ptr<CTool>& tool)
-{
-    return FeedsSpeedsForClearing(machine, material, tool, false);
-}
-
 }  // namespace
 
 CutoutDialog::CutoutDialog()
@@ -95,6 +87,7 @@ void CutoutDialog::OnPlungeTypeChanged(wxCommandEvent& event) { EnableAngle(even
 
 void CutoutDialog::TakeTool(std::shared_ptr<CTool> tool)
 {
+    // The clearing proposal, which for a cutout is the same as the cutout's own.
     const FeedsAndSpeeds proposal = ProposalForPickedTool(ClearingProposal, tool);
     TakeCutoutTool(values, std::move(tool), proposal);
 }

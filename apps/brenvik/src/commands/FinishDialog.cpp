@@ -17,12 +17,6 @@ namespace {
 
 constexpr const char* kResource = "FINISH_3D_DIALOG";
 
-FeedsAndSpeeds FinishingProposal(const MachineDefinition& machine, const MaterialDefinition& material,
-                                 const std::shared_ptr<CTool>& tool)
-{
-    return FeedsSpeedsForFinishing(machine, material, tool, false);
-}
-
 }  // namespace
 
 bool RunRealFinishDialog(FinishValues& values) { return RunOperationDialog<FinishDialog>(values); }

@@ -18,12 +18,6 @@ namespace {
 
 constexpr const char* kResource = "PARALLEL_FINISH_DIALOG";
 
-FeedsAndSpeeds FinishingProposal(const MachineDefinition& machine, const MaterialDefinition& material,
-                                 const std::shared_ptr<CTool>& tool)
-{
-    return FeedsSpeedsForFinishing(machine, material, tool, false);
-}
-
 }  // namespace
 
 bool RunRealParallelDialog(ParallelValues& values) { return RunOperationDialog<ParallelDialog>(values); }

@@ -107,6 +107,18 @@ double StepoverFromPercent(double percent, const std::shared_ptr<CTool>& tool)
     return UsableDiameter(tool) * percent / 100.0;
 }
 
+FeedsAndSpeeds ClearingProposal(const MachineDefinition& machine, const MaterialDefinition& material,
+                                const std::shared_ptr<CTool>& tool)
+{
+    return FeedsSpeedsForClearing(machine, material, tool, false);
+}
+
+FeedsAndSpeeds FinishingProposal(const MachineDefinition& machine, const MaterialDefinition& material,
+                                 const std::shared_ptr<CTool>& tool)
+{
+    return FeedsSpeedsForFinishing(machine, material, tool, false);
+}
+
 FeedsAndSpeeds ProposalForPickedTool(const FeedsProposal& propose, const std::shared_ptr<CTool>& tool)
 {
     CBrenvik& app = GetController();

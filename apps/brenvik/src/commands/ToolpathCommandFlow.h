@@ -56,5 +56,11 @@ std::string ArgumentUuid(const json_value& args);
 double StepoverPercent(double stepoverMM, const std::shared_ptr<CTool>& tool, double fallback);
 // The stepover in millimetres of a percentage of the tool's diameter.
 double StepoverFromPercent(double percent, const std::shared_ptr<CTool>& tool);
+// The feeds-and-speeds tables' proposals in the form the flow and the tool
+// buttons take: cutting data for clearing and for finishing passes.
+FeedsAndSpeeds ClearingProposal(const MachineDefinition& machine, const MaterialDefinition& material,
+                                const std::shared_ptr<CTool>& tool);
+FeedsAndSpeeds FinishingProposal(const MachineDefinition& machine, const MaterialDefinition& material,
+                                 const std::shared_ptr<CTool>& tool);
 // The proposal for a tool picked in a dialog: the current machine and the document's material.
 FeedsAndSpeeds ProposalForPickedTool(const FeedsProposal& propose, const std::shared_ptr<CTool>& tool);

@@ -20,12 +20,6 @@ wxIMPLEMENT_DYNAMIC_CLASS(CdlgStockPrepToolpath, wxDialog);
 
 namespace {
 
-FeedsAndSpeeds ClearingProposal(const MachineDefinition& machine, const MaterialDefinition& material,
-                                const std::shared_ptr<CTool>& tool)
-{
-    return FeedsSpeedsForClearing(machine, material, tool, false);
-}
-
 wxString Tr(const char* text) { return wxGetTranslation(text); }
 
 }  // namespace
