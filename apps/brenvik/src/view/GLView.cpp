@@ -109,9 +109,6 @@ void GLView::QueueZoomAll()
 
 void GLView::OnSize(wxSizeEvent& event)
 {
-    const wxSize size = GetClientSize();
-    clientWidth = size.x;
-    clientHeight = size.y;
     if (context != nullptr)
         RefreshNow();
     event.Skip();
@@ -143,6 +140,10 @@ void GLView::Render()
         return;
     }
     SetCurrent(*context);
+    // The size is read at every frame: a size event may come after the paint
+    // the new size caused, or not at all, and the viewport must not lag.
+    const wxSize size = GetClientSize();
+    const int clientWidth = size.x, clientHeight = size.y;
     const double scale = 1.0;
     if (clientWidth != loggedWidth || clientHeight != loggedHeight)
         spdlog::info("OpenGL Client Size {}, {} ScaleFactor: {}, Effective Size: {}, {} ", clientWidth, clientHeight,

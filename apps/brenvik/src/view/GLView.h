@@ -73,8 +73,6 @@ private:
     int mouseX = 0;
     int mouseY = 0;
     int dragMode = 3;  // 0 zoom, 1 pan, 2 rotate, 3 none
-    int clientWidth = 0;
-    int clientHeight = 0;
     std::shared_ptr<wxTimer> deferTimer;
     std::shared_ptr<wxTimer> idleTimer;
     wxGLContext* context = nullptr;
