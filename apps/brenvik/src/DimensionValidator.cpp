@@ -47,7 +47,8 @@ CDimensionValidator::CDimensionValidator(const CDimensionValidator& other)
       highlighted(other.highlighted),
       savedBackground(other.savedBackground),
       fieldName(other.fieldName),
-      policy(other.policy)
+      policy(other.policy),
+      shownText(other.shownText)
 {
     Copy(other);
 }
@@ -143,7 +144,8 @@ bool CDimensionValidator::TransferToWindow()
         // A dialog gives its lengths values before it fills its controls.
         if (!BV_VERIFY(bound->IsSet(), "bound length is set"))
             return false;
-        control->SetValue(bound->ToWString(bound->IsInch() ? 4 : 3, true));
+        shownText = bound->ToWString(bound->IsInch() ? 4 : 3, true);
+        control->SetValue(shownText);
     }
     ValidateText();
     return true;
@@ -154,6 +156,9 @@ bool CDimensionValidator::TransferFromWindow()
     if (!CheckValidator())
         return false;
     if (!bound)
+        return true;
+    // A field left as it was shown keeps the length it was given: its text is rounded.
+    if (!shownText.empty() && Control()->GetValue() == shownText)
         return true;
     return Parse(Control()->GetValue(), *bound);
 }

@@ -64,6 +64,7 @@ private:
     wxColour savedBackground;
     wxString fieldName;
     std::shared_ptr<DimensionValidatorPolicyImpl> policy;
+    wxString shownText;  // what TransferToWindow last wrote
 
     wxDECLARE_DYNAMIC_CLASS(CDimensionValidator);
     wxDECLARE_EVENT_TABLE();

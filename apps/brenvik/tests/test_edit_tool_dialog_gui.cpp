@@ -17,6 +17,7 @@
 #include "EditToolDialog.h"
 #include "app_test_support.h"
 #include "bv/dimension.h"
+#include "bv/json.h"
 #include "bv/str.h"
 #include "camlib/Tool.h"
 #include "dialog_driver.h"
@@ -239,8 +240,8 @@ TEST_F(EditToolDialogGui, TheUnitsChoiceConvertsEveryFieldAndTheTool)
     EXPECT_EQ(shown[2], "31.5");
     EXPECT_EQ(tool->GetUnits(), Dimension::kInch);
     EXPECT_NEAR(tool->GetDiameter(), 1.0, 1e-9);
-    // Shown with four decimals, read back as shown.
-    EXPECT_NEAR(tool->GetFluteLength(), 0.7874, 1e-12);
+    // Shown with four decimals, but never edited: the length itself is kept.
+    EXPECT_DOUBLE_EQ(tool->GetFluteLength(), 20 / 25.4);
 
     // An inch tool confirmed in millimetres becomes a millimetre tool.
     auto inch = std::make_shared<CTool>();
@@ -258,6 +259,45 @@ TEST_F(EditToolDialogGui, TheUnitsChoiceConvertsEveryFieldAndTheTool)
     EXPECT_NEAR(inch->GetDiameter(), 6.35, 1e-9);
     EXPECT_NEAR(inch->GetOverallLength(), 50.8, 1e-9);
     EXPECT_NEAR(inch->GetFeedrate().GetValue(), 1016, 1e-9);
+}
+
+// Switching units back and forth shows rounded text; only what is typed may change the tool.
+TEST_F(EditToolDialogGui, UnitSwitchesWithoutTypingLeaveEveryValueAsItWas)
+{
+    auto tool = MetricTool();
+    tool->SetDiameter(6);
+    tool->SetFeedrate(Dimension::FromMM(5));
+    tool->SetCornerRadius(0.3);
+    const auto stored = [&] {
+        std::string text;
+        tool->ToJSON().Write(text);
+        return text;
+    };
+    const std::string before = stored();
+    std::string shown;
+    ASSERT_TRUE(Edit(tool, [&](wxDialog* dialog) {
+        auto* units = Named<wxChoice>(dialog, "idUnits");
+        for (int round = 0; round < 3; ++round) {
+            Choose(units, 0);
+            Choose(units, 1);
+        }
+        shown = TextOf(dialog, "idFluteDiameter");
+        PressButton(dialog, wxID_OK);
+    }));
+    EXPECT_EQ(shown, "6.000");
+    EXPECT_EQ(stored(), before);
+
+    // A field typed while in inches takes the typed value; the others stay exact.
+    ASSERT_TRUE(Edit(tool, [&](wxDialog* dialog) {
+        auto* units = Named<wxChoice>(dialog, "idUnits");
+        Choose(units, 0);
+        Type(dialog, "idFluteLength", "1");
+        Choose(units, 1);
+        PressButton(dialog, wxID_OK);
+    }));
+    EXPECT_DOUBLE_EQ(tool->GetFluteLength(), 25.4);
+    EXPECT_DOUBLE_EQ(tool->GetDiameter(), 6);
+    EXPECT_DOUBLE_EQ(tool->GetFeedrate().GetMM(), 5);
 }
 
 TEST_F(EditToolDialogGui, CancelCloseAndEscapeLeaveTheToolAsItWas)

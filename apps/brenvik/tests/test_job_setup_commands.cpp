@@ -144,13 +144,22 @@ TEST_F(JobSetupCommands, OneUndoGivesBackStockDepthAndProgramZero)
     EXPECT_EQ(a[0] * 100 + a[1] * 10 + a[2], 210);
 }
 
-TEST_F(JobSetupCommands, EveryAcceptedDialogPushesSetStockAlsoUnchanged)
+TEST_F(JobSetupCommands, AnAcceptedDialogWithTheStockUnchangedChangesNothing)
 {
     ScriptedStockDialog dialog;
+    job().SetMaxDepth(3.0);
     ASSERT_TRUE(RunCommandJson("definestock2"));
     ASSERT_TRUE(RunCommandJson("definestock2"));
-    EXPECT_EQ(doc().GetUndoCount(), 2u);
-    EXPECT_EQ(job().GetMaxDepth(), 14.0);
+    EXPECT_EQ(doc().GetUndoCount(), 0u);
+    EXPECT_EQ(job().GetMaxDepth(), 3.0);
+
+    dialog.answer = [](StockValues& v) {
+        StockSizeEdited(v, 2, v.size[2] + 1);
+        return true;
+    };
+    ASSERT_TRUE(RunCommandJson("definestock2"));
+    EXPECT_EQ(doc().GetUndoCount(), 1u);
+    EXPECT_EQ(job().GetMaxDepth(), 15.0);
 }
 
 TEST_F(JobSetupCommands, AStockLargerThanTheMachineIsAskedAbout)
@@ -202,7 +211,10 @@ TEST_F(JobSetupCommands, StockCancelChangesNothingAndRebuildsNoSupports)
     EXPECT_EQ(Now(), before);
     EXPECT_EQ(model->GetChangeCount().GetCount(), changes);
 
-    dialog.answer = [](StockValues&) { return true; };
+    dialog.answer = [](StockValues& v) {
+        v.size[0] = 99;
+        return true;
+    };
     EXPECT_TRUE(RunCommandJson("definestock2"));
     EXPECT_NE(model->GetChangeCount().GetCount(), changes);
 }

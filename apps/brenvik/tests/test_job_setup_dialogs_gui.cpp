@@ -129,7 +129,7 @@ TEST_F(JobSetupDialogsGui, StockDialogTypedThroughToAnUndoableStock)
             EXPECT_EQ(Text(dialog, "idXSize"), L"40.000");
             EXPECT_EQ(Text(dialog, "idBottomMargin"), L"0.000");
             EnterText(dialog, "idZSize", "300");
-            // OK takes the figures as shown: margins of 0.000245 show as 0.000.
+            // The margins of 0.000245 show as 0.000 but are kept as computed.
             EnterText(dialog, "idXSize", "40.00049");
             PressButton(dialog, wxID_OK);  // Yes
         }
@@ -144,7 +144,8 @@ TEST_F(JobSetupDialogsGui, StockDialogTypedThroughToAnUndoableStock)
     EXPECT_EQ(reopenedSize, L"50.000");  // the unchanged stock, not the rejected figures
     ASSERT_EQ(platform().shown.size(), 4u);
     EXPECT_EQ(platform().shown[2].message, L"The stock is larger than your machine.  Continue?");
-    EXPECT_TRUE(SameBox(StockBox(), BoundingBox(Point(0, 0, -145), Point(40, 30, 155))));
+    // The stock keeps single precision.
+    EXPECT_TRUE(SameBox(StockBox(), BoundingBox(Point(-0.000245, 0, -145), Point(40.000245, 30, 155)), 1e-6));
     ASSERT_EQ(doc().GetUndoCount(), 1u);
     EXPECT_EQ(doc().GetUndoRecord(0)->GetName(), L"SetStock");
     EXPECT_EQ(job().GetMaxDepth(), 300.0);
@@ -178,6 +179,27 @@ TEST_F(JobSetupDialogsGui, StockCancelChangesNothing)
     EXPECT_EQ(after, before);
     EXPECT_TRUE(TakeSettings(job()) == settings);
     EXPECT_TRUE(stocks.boxes.empty());
+}
+
+// OK on a dialog whose lengths were only shown, in inches where the shown text
+// is rounded, leaves the document exactly as it was.
+TEST_F(JobSetupDialogsGui, OkWithNothingEditedChangesNothing)
+{
+    prefs.SetBool("DisplayMM", false);
+    SetStock(Point(-5.0001, -4.99, -4.123456), Point(80.8199, 38.198, 23.0971));
+    job().SetMaxDepth(7.123456);
+    doc().ClearUndo();
+    stocks.boxes.clear();
+    for (const char* command : {"definestock2", "setmaxdepth", "SetProgramZero3a"}) {
+        SCOPED_TRACE(command);
+        const DocumentSnapshot before = TakeSnapshot(doc());
+        const JobSettings settings = TakeSettings(job());
+        ModalRecorder::Get().drive = [&](wxDialog* dialog) { PressButton(dialog, wxID_OK); };
+        EXPECT_TRUE(RunCommandJson(command));
+        EXPECT_EQ(TakeSnapshot(doc()), before);
+        EXPECT_TRUE(TakeSettings(job()) == settings);
+        EXPECT_TRUE(stocks.boxes.empty());
+    }
 }
 
 // ---------------------------------------------------------------- maximum depth

@@ -20,13 +20,20 @@ void CCalcTimeOutput::RapidTo(const Point& target)
     ++moveCount;
 }
 
-void CCalcTimeOutput::Retract() { FeedTo(Point(current.x, current.y, retractHeight), feedRate); }
+// Posts write the retract as a rapid, so it costs no time on the machine.
+void CCalcTimeOutput::Retract() { RapidTo(Point(current.x, current.y, retractHeight)); }
 
 void CCalcTimeOutput::Plunge(double z) { FeedTo(Point(current.x, current.y, z - origin.z), plungeRate); }
 
 void CCalcTimeOutput::Rapid(const Point& target) { RapidTo(target - origin); }
 
-void CCalcTimeOutput::RapidXY(const Point& target) { RapidTo(target - origin); }
+// The machine's XY rapid keeps its height: the plunge that follows drops the
+// whole way at the plunge rate.
+void CCalcTimeOutput::RapidXY(const Point& target)
+{
+    const Point t = target - origin;
+    RapidTo(Point(t.x, t.y, current.z));
+}
 
 void CCalcTimeOutput::RapidZ(double z) { RapidTo(Point(current.x, current.y, z - origin.z)); }
 

@@ -11,6 +11,7 @@
 #include "bv/str.h"
 #include "camlib/MachineOp.h"
 #include "camlib/Stock.h"
+#include "program_time.h"
 
 namespace cltest {
 
@@ -197,6 +198,8 @@ SafetyRun CheckSetup(const KitFixture& fixture, const std::shared_ptr<C3AxisSetu
     run.interpreter = RunRs274(run.program, writer.Tools());
     // The writer prints four decimals.
     run.sameMoves = SameMoveEnds(writer.MoveEnds(), run.interpreter.ends, 1e-3, &run.movesDiffer);
+    run.estimatedMinutes = EstimatedSetupMinutes(*setup, retract);
+    run.programMinutes = ProgramFeedMinutes(run.interpreter.canon);
     return run;
 }
 
@@ -208,6 +211,14 @@ SafetyRun CheckSetup(const KitFixture& fixture, const std::shared_ptr<C3AxisSetu
     if (safe)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << run.Describe();
+}
+
+::testing::AssertionResult TimedAsWritten(const SafetyRun& run)
+{
+    if (run.programMinutes > 0 && std::abs(run.estimatedMinutes / run.programMinutes - 1) <= 0.02)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "estimate " << run.estimatedMinutes << " min, program "
+                                         << run.programMinutes << " min";
 }
 
 } // namespace cltest

@@ -73,6 +73,8 @@ struct SafetyRun {
     Rs274Result interpreter;
     bool sameMoves = false;  // the interpreter read the path the moves describe
     std::string movesDiffer;
+    double estimatedMinutes = 0;  // the inspection's time estimate of the setup
+    double programMinutes = 0;    // the feed time of the program as the interpreter read it
 
     std::string Describe() const;
 };
@@ -83,5 +85,8 @@ SafetyRun CheckSetup(const KitFixture& fixture, const std::shared_ptr<C3AxisSetu
 // No gouge beyond the tolerance, no rapid through material, no simulation
 // problem, the program accepted and read as written.
 ::testing::AssertionResult IsSafe(const SafetyRun& run);
+
+// The time estimate within 2 % of the program's own feed time.
+::testing::AssertionResult TimedAsWritten(const SafetyRun& run);
 
 } // namespace cltest

@@ -16,16 +16,16 @@ void WriteSlot(CCalcTimeOutput& out)
 
 } // namespace
 
-TEST(CalcTimeOutput, FeedPlungeAndRetractCostTimeAndRapidsDoNot)
+TEST(CalcTimeOutput, FeedAndPlungeCostTimeAndRapidsAndRetractsDoNot)
 {
     struct Case {
         const char* name;
         double feed, plunge;
         double time;
     } cases[] = {
-        {"both rates", 1000, 250, 5.0 / 250 + 100.0 / 1000 + 5.0 / 1000},
+        {"both rates", 1000, 250, 5.0 / 250 + 100.0 / 1000},
         {"no feed rate", 0, 250, 5.0 / 250},
-        {"no plunge rate", 1000, 0, 105.0 / 1000},
+        {"no plunge rate", 1000, 0, 100.0 / 1000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -34,26 +34,31 @@ TEST(CalcTimeOutput, FeedPlungeAndRetractCostTimeAndRapidsDoNot)
         out.SetFeedrate(c.feed);
         out.SetPlungeRate(c.plunge);
         WriteSlot(out);
-        EXPECT_DOUBLE_EQ(out.GetRapidDistance(), 0.0);
-        EXPECT_DOUBLE_EQ(out.GetFeedDistance(), 110.0);
+        // The retract back to 5 is a rapid, as posts write it.
+        EXPECT_DOUBLE_EQ(out.GetRapidDistance(), 5.0);
+        EXPECT_DOUBLE_EQ(out.GetFeedDistance(), 105.0);
         EXPECT_NEAR(out.GetTime(), c.time, 1e-12);
     }
 }
 
-TEST(CalcTimeOutput, RapidsAddTheirFullLengthButNoTime)
+TEST(CalcTimeOutput, AnXYRapidKeepsItsHeightSoThePlungeDropsTheWholeWay)
 {
     CCalcTimeOutput out;
     out.SetFeedrate(1000);
-    out.SetPlungeRate(250);
+    out.SetPlungeRate(400);
+    out.SetRetractHeight(10);
     out.Rapid({0, 0, 0});  // the first call only places the tool
-    out.RapidXY({3, 4, 12});
-    EXPECT_DOUBLE_EQ(out.GetRapidDistance(), 13.0);
-    // The XY rapid went to its target's height, so a plunge there costs nothing.
-    out.Plunge(12);
-    out.RapidZ(20);
-    EXPECT_DOUBLE_EQ(out.GetRapidDistance(), 21.0);
+    out.RapidZ(10);
+    out.RapidXY({3, 4, -2});
+    EXPECT_DOUBLE_EQ(out.GetRapidDistance(), 15.0);
     EXPECT_DOUBLE_EQ(out.GetFeedDistance(), 0.0);
-    EXPECT_DOUBLE_EQ(out.GetTime(), 0.0);
+    // From the rapid's height 10 down to -2 at the plunge rate.
+    out.Plunge(-2);
+    EXPECT_DOUBLE_EQ(out.GetFeedDistance(), 12.0);
+    EXPECT_NEAR(out.GetTime(), 12.0 / 400, 1e-12);
+    out.Retract();
+    EXPECT_DOUBLE_EQ(out.GetRapidDistance(), 27.0);
+    EXPECT_NEAR(out.GetTime(), 12.0 / 400, 1e-12);
 }
 
 TEST(CalcTimeOutput, ArcsAreTimedAsTheirChords)

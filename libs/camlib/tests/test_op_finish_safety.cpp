@@ -55,6 +55,7 @@ TEST(FinishSafety, PencilAndCompositeOnTheKit)
                 const auto pencil = MakePencil(tool);
                 const cltest::SafetyRun run = Check(fixture, {pencil});
                 EXPECT_TRUE(cltest::IsSafe(run)) << name << ", " << shape << ", pencil";
+                EXPECT_TRUE(cltest::TimedAsWritten(run)) << name << ", " << shape << ", pencil";
                 // Every fixture has a corner at the foot of a wall.
                 EXPECT_FALSE(dynamic_cast<bvOpPencil&>(*pencil).GetMoves().empty()) << name << ", " << shape;
             }
@@ -62,6 +63,7 @@ TEST(FinishSafety, PencilAndCompositeOnTheKit)
                 auto finish = MakeFinish(tool, finishType);
                 const cltest::SafetyRun run = Check(fixture, {finish});
                 EXPECT_TRUE(cltest::IsSafe(run)) << name << ", " << shape << ", finishType " << finishType;
+                EXPECT_TRUE(cltest::TimedAsWritten(run)) << name << ", " << shape << ", finishType " << finishType;
                 EXPECT_FALSE(finish->GetWaterline().GetMoves().empty()) << name << ", " << shape;
                 EXPECT_FALSE(finish->GetPencil().GetMoves().empty()) << name << ", " << shape;
             }

@@ -98,6 +98,7 @@ TEST(OperationSafety, EachOperationLeavesThePartWhole)
         const auto op = c.make();
         const cltest::SafetyRun run = cltest::CheckSetup(fixture, cltest::MakeKitSetup(fixture, {op}));
         EXPECT_TRUE(cltest::IsSafe(run)) << c.name;
+        EXPECT_TRUE(cltest::TimedAsWritten(run)) << c.name;
         EXPECT_FALSE(op->NeedsCalculation()) << c.name;
         RecordingOutput out;
         op->Post(out, bv::progress::Create());

@@ -321,6 +321,7 @@ TEST(OpWaterlineSafety, FixturesToolsAndLinking)
             testing::internal::GetCapturedStdout();
             EXPECT_TRUE(cltest::IsSafe(run)) << c.name << ", " << c.shape << (depthFirst ? ", depth first" : "")
                                              << (retracts ? ", full retracts" : "");
+            EXPECT_TRUE(cltest::TimedAsWritten(run)) << c.name << ", " << c.shape;
             EXPECT_FALSE(op->GetMoves().empty()) << c.name << ", " << c.shape;
         }
     }

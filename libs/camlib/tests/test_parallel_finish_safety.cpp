@@ -46,6 +46,7 @@ TEST(ParallelFinishSafety, FixturesToolsAndSettings)
                 const cltest::SafetyRun run = cltest::CheckSetup(fixture, cltest::MakeKitSetup(fixture, {op}));
                 EXPECT_TRUE(cltest::IsSafe(run)) << name << ", " << shape << ", direction " << direction
                                                  << (limit ? ", limit 60" : "") << (top ? ", not the top" : "");
+                EXPECT_TRUE(cltest::TimedAsWritten(run)) << name << ", " << shape << ", direction " << direction;
                 EXPECT_FALSE(op->GetMoves().empty()) << name << ", " << shape << ", direction " << direction;
             }
         }

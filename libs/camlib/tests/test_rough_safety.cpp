@@ -39,6 +39,7 @@ TEST(RoughSafety, FixturesPassModesAndEntries)
             const cltest::SafetyRun run = cltest::CheckSetup(fixture, cltest::MakeKitSetup(fixture, {op}));
             testing::internal::GetCapturedStdout();
             EXPECT_TRUE(cltest::IsSafe(run)) << name;
+            EXPECT_TRUE(cltest::TimedAsWritten(run)) << name;
             EXPECT_FALSE(op->GetMoves().empty()) << name;
         }
     }

@@ -38,9 +38,11 @@ bool CCMDDefineStock2::Run(CBrenvik* app, CBrenvikDoc* doc, json_value&)
     const BoundingBox modelBox = model->GetBoundingBox(true);
     for (;;) {
         const std::shared_ptr<CStock> stock = job->GetStock();
-        StockValues values = StockValuesFrom(modelBox, stock->GetBoundingBox(), app->GetDisplayMM());
-        if (!RunStockDialog(values))
-            return true;  // the stock did not change, so neither do the supports
+        const StockValues shown = StockValuesFrom(modelBox, stock->GetBoundingBox(), app->GetDisplayMM());
+        StockValues values = shown;
+        // Unchanged figures leave the stock, its toolpaths and the supports as they are.
+        if (!RunStockDialog(values) || SameBlock(values, shown))
+            return true;
         const BoundingBox box = StockBoxFrom(values, modelBox);
         // No: the dialog opens again on the unchanged stock.
         if (!app->GetCurrentMachine().FitsInTravel(box, 1) &&

@@ -28,8 +28,8 @@ bool CCMDSetMaxDepth::Run(CBrenvik* app, CBrenvikDoc* doc, json_value&)
     if (const std::shared_ptr<CStock> stock = job->GetStock())
         values.stock = stock->GetBoundingBox(CoordFrame());
     values.depth = job->GetMaxDepth();
-    // Cancel leaves the toolpaths alone: nothing they depend on changed.
-    if (RunMaxDepthDialog(values)) {
+    // Cancel, or OK on the depth as it was, leaves the toolpaths alone.
+    if (RunMaxDepthDialog(values) && values.depth != job->GetMaxDepth()) {
         job->SetMaxDepth(values.depth);
         job->InvalidateToolpaths();
         RefreshViewIfShown();

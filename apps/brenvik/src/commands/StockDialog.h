@@ -1,7 +1,8 @@
 #pragma once
 // The stock dialog ("ID_DLGDEFINESTOCK2"): the block's sizes and the margins
 // around the model. Every edit of a field is absorbed by the others when the
-// field is left or Enter is pressed in it; OK takes the figures as shown.
+// field is left or Enter is pressed in it; OK takes the figures as shown, each
+// at the precision it was computed with unless the user typed over it.
 
 #include <wx/dialog.h>
 

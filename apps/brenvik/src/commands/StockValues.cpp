@@ -29,6 +29,14 @@ StockValues StockValuesFrom(const BoundingBox& modelBox, const BoundingBox& stoc
     return values;
 }
 
+bool SameBlock(const StockValues& a, const StockValues& b)
+{
+    for (int axis = 0; axis < 3; ++axis)
+        if (a.size[axis] != b.size[axis] || a.low[axis] != b.low[axis])
+            return false;
+    return true;
+}
+
 BoundingBox StockBoxFrom(const StockValues& values, const BoundingBox& modelBox)
 {
     const Point low(modelBox.GetMin().x - values.low[0], modelBox.GetMin().y - values.low[1],

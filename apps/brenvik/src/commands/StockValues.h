@@ -18,6 +18,8 @@ struct StockValues {
 
 // The figures of a stock box around a model box; the fixed-stock flag cleared.
 StockValues StockValuesFrom(const BoundingBox& modelBox, const BoundingBox& stockBox, bool displayMM);
+// Both describe the same block, to the bit: the sizes and the low margins place it.
+bool SameBlock(const StockValues& a, const StockValues& b);
 // The block the figures describe: placed by the low margins, sized by the sizes.
 BoundingBox StockBoxFrom(const StockValues& values, const BoundingBox& modelBox);
 

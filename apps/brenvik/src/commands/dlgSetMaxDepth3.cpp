@@ -119,23 +119,38 @@ int dlgSetMaxDepth3::ShowForStock(int mmFlag, const BoundingBox& stockMM, double
     stockBox = stockMM;
     stockBox.Scale(scale);
     depth = depthMM * scale;
+    shownMM = depthMM;
     unitLabel->SetLabel(mm ? "(mm)" : "(Inches)");
     Layout();
     GetSizer()->SetSizeHints(this);
     return ShowModal();
 }
 
-double dlgSetMaxDepth3::GetDepthMM() const { return mm ? depth : depth * 25.4; }
+double dlgSetMaxDepth3::GetDepthMM() const
+{
+    return depthField->GetValue() == shownText ? shownMM : FieldMM();
+}
+
+double dlgSetMaxDepth3::FieldMM() const { return mm ? depth : depth * 25.4; }
+
+bool dlgSetMaxDepth3::TransferDataToWindow()
+{
+    const bool done = wxDialog::TransferDataToWindow();
+    shownText = depthField->GetValue();
+    return done;
+}
 
 void dlgSetMaxDepth3::OnUseMiddle(wxCommandEvent&)
 {
     depth = MiddleOfStockDepth(stockBox);
+    shownMM = FieldMM();
     TransferDataToWindow();
 }
 
 void dlgSetMaxDepth3::OnUseBottom(wxCommandEvent&)
 {
     depth = BottomOfStockDepth(stockBox);
+    shownMM = FieldMM();
     TransferDataToWindow();
 }
 

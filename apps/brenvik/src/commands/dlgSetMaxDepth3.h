@@ -20,7 +20,9 @@ public:
 
     // The stock box and the depth in millimetres; the dialog's result.
     int ShowForStock(int mmFlag, const BoundingBox& stockMM, double depthMM);
+    // The depth as given while its field still shows it, else as typed.
     double GetDepthMM() const;
+    bool TransferDataToWindow() override;
 
     void OnUseMiddle(wxCommandEvent& event);
     void OnUseBottom(wxCommandEvent& event);
@@ -28,8 +30,12 @@ public:
 
 private:
     void CreateControls();
+    double FieldMM() const;  // the validator's value in millimetres
 
     double depth = 0;  // interface unit
+    // The millimetres behind the field's shown text, which is rounded.
+    double shownMM = 0;
+    wxString shownText;
     int mm = 1;
     BoundingBox stockBox;  // interface unit
     wxTextCtrl* depthField = nullptr;

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/clntdata.h>
 #include <wx/intl.h>
 #include <wx/textctrl.h>
 
@@ -17,6 +18,35 @@ void QuietSet(wxTextCtrl* text, const wxString& value)
     text->SelectNone();
     text->ChangeValue(value);
     text->DiscardEdits();
+}
+
+// The full-precision value behind a field's rounded text. A field the user
+// has not edited reads back as this value, so showing a figure (in either
+// unit, any number of times) never rounds what is stored.
+class ShownValue : public wxClientData {
+public:
+    ShownValue(wxString text, double value, int unit) : text(std::move(text)), value(value), unit(unit) {}
+    wxString text;
+    double value;
+    int unit;  // kShownMM, kShownInch or kShownNumber
+};
+
+enum { kShownNumber = 0, kShownMM = 1, kShownInch = 2 };
+
+void SetShown(wxTextCtrl* text, const wxString& shown, double value, int unit)
+{
+    QuietSet(text, shown);
+    text->SetClientObject(new ShownValue(shown, value, unit));
+}
+
+// The value shown in the field when its text is still the one written there.
+bool ReadShown(wxTextCtrl* text, int unit, double& value)
+{
+    const auto* shown = dynamic_cast<const ShownValue*>(text->GetClientObject());
+    if (!shown || shown->unit != unit || shown->text != text->GetValue())
+        return false;
+    value = shown->value;
+    return true;
 }
 
 }  // namespace
@@ -50,7 +80,7 @@ void SetLabelText(wxWindow* window, const std::wstring& label) { window->SetLabe
 
 void SetDimensionText(wxTextCtrl* text, double mm, bool isMM, int decimals)
 {
-    QuietSet(text, DimensionDisplayText(mm, isMM, decimals));
+    SetShown(text, DimensionDisplayText(mm, isMM, decimals), mm, isMM ? kShownMM : kShownInch);
 }
 
 void SetDimensionLabel(wxControl* label, double mm, bool isMM, int decimals)
@@ -66,7 +96,8 @@ void SetDimensionLabelWithUnit(wxControl* label, double mm, bool isMM, int decim
 void SetNumberText(wxTextCtrl* text, double value, int decimals)
 {
     // fmt writes '.' whatever the locale; no negative-zero rule on purpose.
-    QuietSet(text, wxString::FromUTF8(fmt::format("{:.{}f}", ZeroClamp(value), decimals < 0 ? 3 : decimals)));
+    SetShown(text, wxString::FromUTF8(fmt::format("{:.{}f}", ZeroClamp(value), decimals < 0 ? 3 : decimals)), value,
+             kShownNumber);
 }
 
 void SetIntegerText(wxTextCtrl* text, int value) { QuietSet(text, wxString::FromUTF8(fmt::format("{}", value))); }
@@ -105,6 +136,8 @@ bool GetTextValue(wxTextCtrl* text, std::wstring& value)
 
 bool GetDimensionFromText(wxTextCtrl* text, double& mm, bool isMM)
 {
+    if (ReadShown(text, isMM ? kShownMM : kShownInch, mm))
+        return true;
     const double value = ParseNumber(text->GetValue().utf8_string().c_str());
     mm = isMM ? value : value * 25.4;
     return true;
@@ -112,6 +145,8 @@ bool GetDimensionFromText(wxTextCtrl* text, double& mm, bool isMM)
 
 bool GetNumberFromText(wxTextCtrl* text, double& value)
 {
+    if (ReadShown(text, kShownNumber, value))
+        return true;
     value = ParseNumber(text->GetValue().utf8_string().c_str());
     return true;
 }

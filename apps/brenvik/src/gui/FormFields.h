@@ -3,7 +3,9 @@
 // Lengths are held in millimetres and shown in the unit the caller passes
 // (isMM), with the display rules of FormatNumber.h. Setters of text controls
 // are quiet: no text-changed event, and (but for the wide SetTextValue) the
-// control is left unmodified. GUI thread only.
+// control is left unmodified. A number or length field whose text is still
+// the one a setter wrote reads back as the full-precision value it was given,
+// not as its rounded text. GUI thread only.
 
 #include <string>
 

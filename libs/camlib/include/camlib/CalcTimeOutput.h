@@ -1,7 +1,8 @@
 #pragma once
 // The machining-time estimate of one operation: travel distances and the time
-// spent at the feed and plunge rates. Rapid moves add distance but no time, and
-// the first positioning call only places the tool.
+// spent at the feed and plunge rates, with every move timed as a post writes
+// it. Rapid moves and retracts add distance but no time, and the first
+// positioning call only places the tool.
 
 #include "bv/Point.h"
 #include "camlib/Output.h"
@@ -11,7 +12,7 @@ public:
     void Retract() override;
     void Plunge(double z) override;
     void Rapid(const Point& target) override;
-    // Goes to the target's own height, unlike a machine's XY rapid.
+    // Keeps the current height, as the machine's XY rapid does.
     void RapidXY(const Point& target) override;
     void RapidZ(double z) override;
     void Linear(const Point& target) override;
