@@ -1,5 +1,7 @@
 #include "JobPanelTexts.h"
 
+#include "ProgramZeroPlace.h"
+
 #include <fmt/format.h>
 #include <wx/intl.h>
 
@@ -19,25 +21,6 @@ std::wstring DefinedOrEdit(std::size_t count)
     return ToWide(fmt::format("{} ", count)) + Tr("Defined");
 }
 
-const char* CornerName(int x, int y)
-{
-    static const char* const names[3][3] = {
-        // y = min         y = max        y = middle
-        {"SW Corner", "NW Corner", "Center Left"},     // x = min
-        {"SE Corner", "NE Corner", "Center Right"},    // x = max
-        {"Center Front", "Center Back", "Center XY"},  // x = middle
-    };
-    if (x < 0 || x > 2 || y < 0 || y > 2)
-        return nullptr;
-    return names[x][y];
-}
-
-const char* HeightName(int z)
-{
-    static const char* const names[3] = {"Bottom Z", "Top Z", "Middle Z"};
-    return z >= 0 && z <= 2 ? names[z] : nullptr;
-}
-
 }  // namespace
 
 std::wstring FormatPanelLength(double mm, bool displayMM)
@@ -50,15 +33,19 @@ std::wstring FormatPanelLength(double mm, bool displayMM)
 
 std::wstring ProgramZeroText(const std::shared_ptr<CJob>& job)
 {
-    if (!job)
+    if (!job || job->GetSetupCount() == 0)
         return Tr("Edit");
-    int x = 0, y = 0, z = 0;
-    job->GetProgramZeroAnchors(x, y, z);
-    const char* corner = CornerName(x, y);
-    const char* height = HeightName(z);
-    if (!corner || !height)
-        return Tr("Edit");
-    return L" (" + Tr(corner) + L", " + Tr(height) + L")";
+    // A job of two setups names both zeros, each as its own setup sees the
+    // block: the machine is set up again for the second.
+    std::wstring text;
+    const int count = job->GetSetupCount();
+    for (int i = 0; i < count; ++i) {
+        const std::wstring place = ProgramZeroPlace(*job, i);
+        if (place.empty())
+            return Tr("Edit");
+        text += (i == 0 ? L"" : L"; ") + (count == 1 ? L"" : job->GetSetupName(i) + L": ") + place;
+    }
+    return L" (" + text + L")";
 }
 
 SetupRowTexts ComputeSetupRowTexts(CBrenvikDoc& doc, bool displayMM)

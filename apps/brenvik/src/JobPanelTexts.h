@@ -12,8 +12,9 @@ class CJob;
 // A length held in millimetres in the display unit: "0.0010 in" or "0.0250 mm".
 std::wstring FormatPanelLength(double mm, bool displayMM);
 
-// " (SW Corner, Top Z)" for anchors naming a corner and a height; "Edit"
-// when either is an explicit point or unknown.
+// " (SW Corner, Top Z)" for a zero at a named corner and height; a job of two
+// setups names each, " (Top Setup: Center XY, Top Z; Bottom Setup: SW Corner,
+// Bottom Z)". "Edit" when a zero is at no named place.
 std::wstring ProgramZeroText(const std::shared_ptr<CJob>& job);
 
 struct SetupRowTexts {
