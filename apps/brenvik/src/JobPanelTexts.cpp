@@ -31,21 +31,10 @@ std::wstring FormatPanelLength(double mm, bool displayMM)
     return ToWide(CommaToPoint(fmt::format("{:0.4f} {}", value, displayMM ? "mm" : "in")));
 }
 
-std::wstring ProgramZeroText(const std::shared_ptr<CJob>& job)
+std::wstring ProgramZeroText(const std::shared_ptr<CJob>& job, int setup)
 {
-    if (!job || job->GetSetupCount() == 0)
-        return Tr("Edit");
-    // A job of two setups names both zeros, each as its own setup sees the
-    // block: the machine is set up again for the second.
-    std::wstring text;
-    const int count = job->GetSetupCount();
-    for (int i = 0; i < count; ++i) {
-        const std::wstring place = ProgramZeroPlace(*job, i);
-        if (place.empty())
-            return Tr("Edit");
-        text += (i == 0 ? L"" : L"; ") + (count == 1 ? L"" : job->GetSetupName(i) + L": ") + place;
-    }
-    return L" (" + text + L")";
+    const std::wstring place = job ? ProgramZeroPlace(*job, setup) : std::wstring();
+    return place.empty() ? Tr("Edit") : L" (" + place + L")";
 }
 
 SetupRowTexts ComputeSetupRowTexts(CBrenvikDoc& doc, bool displayMM)
@@ -57,6 +46,8 @@ SetupRowTexts ComputeSetupRowTexts(CBrenvikDoc& doc, bool displayMM)
     t.material = ToWide(material.group) + L" - " + ToWide(material.name);
     t.stock = Tr("Edit");
     t.programZero = ProgramZeroText(job);
+    t.showBottomZero = job && job->GetSetupCount() == 2;
+    t.bottomZero = t.showBottomZero ? ProgramZeroText(job, 1) : Tr("Edit");
 
     const auto polygonModel = std::dynamic_pointer_cast<CPolygonModel2>(doc.GetGeometry());
     t.showSupports = t.showJobType = polygonModel != nullptr;

@@ -1,4 +1,4 @@
-// The job panel's Program Zero link in the real main window names the zero
+// The job panel's program-zero links in the real main window name the zero
 // each setup's G-code uses, for a flip and a quick flip job set up through the
 // real job-type dialog and pages, and again once the job is saved and opened.
 
@@ -65,7 +65,19 @@ protected:
         AppTest::TearDown();
     }
     static CBrenvikDoc& doc() { return *GetController().GetDoc(); }
-    std::string ZeroLabel() { return frame->GetLeftPane()->GetLink("Program Zero")->GetLabel().utf8_string(); }
+    // The link's text, once the link is seen whole inside the panel.
+    std::string ShownLabel(const char* row)
+    {
+        LeftPane& pane = *frame->GetLeftPane();
+        wxGenericHyperlinkCtrl* link = pane.GetLink(row);
+        if (!link || !link->IsShown())
+            return "(hidden)";
+        const wxRect rect = link->GetRect();
+        EXPECT_GE(rect.GetLeft(), 0) << row;
+        EXPECT_LE(rect.GetRight(), pane.GetClientSize().x) << row;
+        EXPECT_GE(rect.GetWidth(), link->GetBestSize().x) << row;
+        return link->GetLabel().utf8_string();
+    }
 
     CMainFrame* frame = nullptr;
 };
@@ -104,37 +116,42 @@ TEST_F(ProgramZeroLabelGui, EachSetupsZeroIsNamedAsItsProgramUsesItAlsoAfterOpen
 {
     struct Case {
         const char* button;
-        const char* label;
+        const char* top;
+        const char* bottom;
         const wchar_t* placesTold;  // by the program-zero link of a job whose zero cannot change
     };
     const Case cases[] = {
         // Flip: the bottom zero is on the SW corner of the turned-over block's top.
-        {"ID_FLIP", " (Top Setup: SW Corner, Top Z; Bottom Setup: SW Corner, Top Z)", nullptr},
+        {"ID_FLIP", " (SW Corner, Top Z)", " (SW Corner, Top Z)", nullptr},
         // Quick flip: the facing starts from the top's centre; the bottom
         // program measures up from the face lying on the table.
-        {"ID_QUICK_FLIP", " (Top Setup: Center XY, Top Z; Bottom Setup: SW Corner, Bottom Z)",
+        {"ID_QUICK_FLIP", " (Center XY, Top Z)", " (SW Corner, Bottom Z)",
          L"Top Setup: Center XY, Top Z\nBottom Setup: SW Corner, Bottom Z"},
     };
     TempDir dir;
     const std::string stl = dir.Write("part.stl", BinaryStl(BoxRecords(30, 20, 10)));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
+        doc().SetJob(std::make_shared<CJob>());
         ASSERT_TRUE(RunCommandJson("open_stl_file",
                                    "{\"filename\": \"" + stl + "\", \"units\": \"mm\", \"no_orient\": true}"));
+        EXPECT_EQ(ShownLabel("Bottom Zero"), "(hidden)") << "a three-axis job";
         ChooseJobType(c.button);
         ASSERT_EQ(doc().GetJob()->GetSetupCount(), 2);
-        EXPECT_EQ(ZeroLabel(), c.label);
+        EXPECT_EQ(ShownLabel("Program Zero"), c.top);
+        EXPECT_EQ(ShownLabel("Bottom Zero"), c.bottom);
 
         const std::string saved = dir / (std::string(c.button) + ".bvf");
         ASSERT_TRUE(SaveJobFile(doc(), ToWide(saved)));
         doc().SetJob(std::make_shared<CJob>());
         ASSERT_TRUE(RunCommandJson("open_bvf_file", "{\"filename\": \"" + saved + "\"}"));
         ASSERT_EQ(doc().GetJob()->GetSetupCount(), 2);
-        EXPECT_EQ(ZeroLabel(), c.label) << "after opening the saved job";
+        EXPECT_EQ(ShownLabel("Program Zero"), c.top) << "after opening the saved job";
+        EXPECT_EQ(ShownLabel("Bottom Zero"), c.bottom) << "after opening the saved job";
 
         if (c.placesTold) {
             platform().shown.clear();
-            wxGenericHyperlinkCtrl* link = frame->GetLeftPane()->GetLink("Program Zero");
+            wxGenericHyperlinkCtrl* link = frame->GetLeftPane()->GetLink("Bottom Zero");
             frame->GetLeftPane()->Scroll(0, link->GetPosition().y + frame->GetLeftPane()->GetViewStart().y - 20);
             PumpUntilIdle();
             ClickWindow(link);
