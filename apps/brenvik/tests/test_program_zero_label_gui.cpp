@@ -26,6 +26,7 @@
 #include "commands/dlgFlipStock.h"
 #include "dialog_driver.h"
 #include "dlgPickTool2.h"
+#include "main_frame_support.h"
 #include "modal_hook.h"
 #include "stl_fixtures.h"
 #include "temp_dir.h"
@@ -46,17 +47,12 @@ protected:
         doc().GetToolLibrary() = CToolLibrary();
         doc().GetToolLibrary().AddTool(MakeEndMill(1, 0.25, 1, 0.25, 2, 2));
         InstallToolPickerDialog();
-        frame = CreateMainFrame();
-        frame->SetSize(wxSize(1200, 900));
-        frame->Show();
-        ASSERT_TRUE(WaitUntilShown(frame));
-        PumpUntilIdle();
+        frame = ShowMainFrame(1200, 900);
+        ASSERT_NE(frame, nullptr);
     }
     void TearDown() override
     {
-        if (GetMainFrame())
-            GetMainFrame()->Destroy();
-        PumpUntilIdle();
+        DestroyMainFrame();
         ModalRecorder::Get().Reset();
         CBrenvik::GetInstance().ClearQueue();
         doc().GetToolLibrary() = CToolLibrary();
