@@ -1,5 +1,7 @@
 #include "JobPanelTexts.h"
 
+#include "ProgramZeroPlace.h"
+
 #include <fmt/format.h>
 #include <wx/intl.h>
 
@@ -19,25 +21,6 @@ std::wstring DefinedOrEdit(std::size_t count)
     return ToWide(fmt::format("{} ", count)) + Tr("Defined");
 }
 
-const char* CornerName(int x, int y)
-{
-    static const char* const names[3][3] = {
-        // y = min         y = max        y = middle
-        {"SW Corner", "NW Corner", "Center Left"},     // x = min
-        {"SE Corner", "NE Corner", "Center Right"},    // x = max
-        {"Center Front", "Center Back", "Center XY"},  // x = middle
-    };
-    if (x < 0 || x > 2 || y < 0 || y > 2)
-        return nullptr;
-    return names[x][y];
-}
-
-const char* HeightName(int z)
-{
-    static const char* const names[3] = {"Bottom Z", "Top Z", "Middle Z"};
-    return z >= 0 && z <= 2 ? names[z] : nullptr;
-}
-
 }  // namespace
 
 std::wstring FormatPanelLength(double mm, bool displayMM)
@@ -48,17 +31,10 @@ std::wstring FormatPanelLength(double mm, bool displayMM)
     return ToWide(CommaToPoint(fmt::format("{:0.4f} {}", value, displayMM ? "mm" : "in")));
 }
 
-std::wstring ProgramZeroText(const std::shared_ptr<CJob>& job)
+std::wstring ProgramZeroText(const std::shared_ptr<CJob>& job, int setup)
 {
-    if (!job)
-        return Tr("Edit");
-    int x = 0, y = 0, z = 0;
-    job->GetProgramZeroAnchors(x, y, z);
-    const char* corner = CornerName(x, y);
-    const char* height = HeightName(z);
-    if (!corner || !height)
-        return Tr("Edit");
-    return L" (" + Tr(corner) + L", " + Tr(height) + L")";
+    const std::wstring place = job ? ProgramZeroPlace(*job, setup) : std::wstring();
+    return place.empty() ? Tr("Edit") : L" (" + place + L")";
 }
 
 SetupRowTexts ComputeSetupRowTexts(CBrenvikDoc& doc, bool displayMM)
@@ -70,6 +46,8 @@ SetupRowTexts ComputeSetupRowTexts(CBrenvikDoc& doc, bool displayMM)
     t.material = ToWide(material.group) + L" - " + ToWide(material.name);
     t.stock = Tr("Edit");
     t.programZero = ProgramZeroText(job);
+    t.showBottomZero = job && job->GetSetupCount() == 2;
+    t.bottomZero = t.showBottomZero ? ProgramZeroText(job, 1) : Tr("Edit");
 
     const auto polygonModel = std::dynamic_pointer_cast<CPolygonModel2>(doc.GetGeometry());
     t.showSupports = t.showJobType = polygonModel != nullptr;

@@ -12,12 +12,14 @@ class CJob;
 // A length held in millimetres in the display unit: "0.0010 in" or "0.0250 mm".
 std::wstring FormatPanelLength(double mm, bool displayMM);
 
-// " (SW Corner, Top Z)" for anchors naming a corner and a height; "Edit"
-// when either is an explicit point or unknown.
-std::wstring ProgramZeroText(const std::shared_ptr<CJob>& job);
+// " (SW Corner, Top Z)": where the zero of the job's setup (the top one unless
+// told) lies, as that setup sees its block; "Edit" when it is at no named place.
+std::wstring ProgramZeroText(const std::shared_ptr<CJob>& job, int setup = 0);
 
 struct SetupRowTexts {
     std::wstring rotateScale, material, stock, programZero, maxDepth, regions;
+    std::wstring bottomZero;  // the bottom setup's zero, for a job of two setups
+    bool showBottomZero = false;
     std::wstring supports;  // empty for a model without supports to count
     std::wstring jobType, tolerance, area, margin;
     bool showSupports = false;

@@ -36,6 +36,7 @@ enum {
     ID_MARGIN_LINK = 10012,
     ID_REGIONS_LINK = 10013,
     ID_SUPPORTS_LINK = 10014,
+    ID_BOTTOM_ZERO_LINK = 10015,
     ID_CALCULATE = 10016,
     ID_CLEAR_ALL = 10017,
     ID_TOOLPATH_LIST = 10018,
@@ -85,8 +86,8 @@ void LeftPane::Init()
     loadButton = setupButton = helpButton = nullptr;
     partSetupGrid = jobSetupGrid = nullptr;
     rotateScaleLink = materialLink = stockLink = programZeroLink = maxDepthLink = regionsLink = nullptr;
-    supportsLabel = jobTypeLabel = areaLabel = marginLabel = nullptr;
-    supportsLink = jobTypeLink = toleranceLink = areaLink = marginLink = nullptr;
+    supportsLabel = jobTypeLabel = areaLabel = marginLabel = bottomZeroLabel = nullptr;
+    bottomZeroLink = supportsLink = jobTypeLink = toleranceLink = areaLink = marginLink = nullptr;
     toolpathList = nullptr;
     calculateButton = clearAllButton = nullptr;
     dragSourceRow = -1;
@@ -140,6 +141,7 @@ void LeftPane::CreateControls()
     materialLink = AddRow(partSetupGrid, "Material", ID_MATERIAL_LINK, nullptr);
     stockLink = AddRow(partSetupGrid, "Stock", ID_STOCK_LINK, nullptr);
     programZeroLink = AddRow(partSetupGrid, "Program Zero", ID_PROGRAM_ZERO_LINK, nullptr);
+    bottomZeroLink = AddRow(partSetupGrid, "Bottom Zero", ID_BOTTOM_ZERO_LINK, &bottomZeroLabel);
     maxDepthLink = AddRow(partSetupGrid, "Max Depth", ID_MAX_DEPTH_LINK, nullptr);
     regionsLink = AddRow(partSetupGrid, "Machine Regions", ID_REGIONS_LINK, nullptr);
     supportsLink = AddRow(partSetupGrid, "Supports", ID_SUPPORTS_LINK, &supportsLabel);
@@ -206,6 +208,7 @@ void LeftPane::BindHandlers()
     BindCommandLink(materialLink, "selectmaterial");
     BindCommandLink(stockLink, "definestock2");
     BindCommandLink(programZeroLink, "SetProgramZero3a");
+    BindCommandLink(bottomZeroLink, "SetProgramZero3a");
     BindCommandLink(maxDepthLink, "setmaxdepth");
     BindCommandLink(regionsLink, "DefineBoundary");
     BindCommandLink(supportsLink, "MoveSupports");
@@ -253,6 +256,9 @@ void LeftPane::UpdateSetupPanel(CBrenvikDoc& doc)
     materialLink->SetLabelText(t.material);
     stockLink->SetLabelText(t.stock);
     programZeroLink->SetLabel(t.programZero);
+    bottomZeroLink->SetLabel(t.bottomZero);
+    bottomZeroLabel->Show(t.showBottomZero);
+    bottomZeroLink->Show(t.showBottomZero);
     maxDepthLink->SetLabelText(t.maxDepth);
     regionsLink->SetLabelText(t.regions);
     // A hidden link keeps its old text.

@@ -64,6 +64,8 @@ private:
     wxGenericHyperlinkCtrl* materialLink;
     wxGenericHyperlinkCtrl* stockLink;
     wxGenericHyperlinkCtrl* programZeroLink;
+    wxStaticText* bottomZeroLabel;
+    wxGenericHyperlinkCtrl* bottomZeroLink;
     wxGenericHyperlinkCtrl* maxDepthLink;
     wxGenericHyperlinkCtrl* regionsLink;
     wxStaticText* supportsLabel;

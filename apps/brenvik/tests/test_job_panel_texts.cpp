@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -11,6 +12,8 @@
 #include "brenvik/PolygonModel.h"
 #include "brenvik/ReliefModel.h"
 #include "bv/Point.h"
+#include "camlib/CamSetup.h"
+#include "camlib/Stock.h"
 
 namespace {
 
@@ -55,6 +58,55 @@ TEST_F(PanelTextsTest, ProgramZeroNamesCornerAndHeightOrAsksForAnEdit)
     job().SetProgramZero(Point(1, 2, 3));
     EXPECT_EQ(ProgramZeroText(doc->GetJob()), L"Edit") << "an explicit point";
     EXPECT_EQ(ProgramZeroText(nullptr), L"Edit");
+}
+
+// A zero placed directly (read back from a file, or by the quick flip) is named
+// from where it lies on the block as its own setup sees it.
+TEST_F(PanelTextsTest, ZerosPlacedDirectlyAreNamedWhereEachSetupSeesThem)
+{
+    const auto block = MakeRectStock(Point(0, 0, 0), Point(100, 60, 30));
+    struct Case {
+        const char* name;
+        std::function<void(CJob&)> arrange;
+        const wchar_t* top;
+        const wchar_t* bottom;  // null: no bottom row
+    };
+    const Case cases[] = {
+        {"three-axis zero on a corner", [](CJob& j) { j.SetProgramZero(Point(100, 0, 0)); }, L" (SE Corner, Bottom Z)",
+         nullptr},
+        {"three-axis zero inside the block", [](CJob& j) { j.SetProgramZero(Point(10, 20, 5)); }, L"Edit", nullptr},
+        {"flip anchored on the centre of the bottom",
+         [](CJob& j) {
+             j.MakeFlipJob();
+             j.SetProgramZeroAnchors(CJob::kAnchorMiddle, CJob::kAnchorMiddle, CJob::kAnchorMin);
+         },
+         L" (Center XY, Bottom Z)", L" (Center XY, Bottom Z)"},
+        {"flip zero typed on the NE top corner",
+         [](CJob& j) {
+             j.MakeFlipJob();
+             j.SetProgramZero(Point(100, 60, 30));
+         },
+         L" (NE Corner, Top Z)", L" (NE Corner, Top Z)"},
+        {"quick flip",
+         [](CJob& j) {
+             j.MakeQuickFlipJob();
+             j.GetSetup(0)->SetProgramZero(ProgramZero::FromOrigin(Point(50, 30, 30)));
+             j.GetSetup(1)->SetStock(MakeRectStock(Point(2, 2, 0), Point(98, 58, 28)));
+             j.GetSetup(1)->SetProgramZero(ProgramZero::FromAxes(Point(2, 58, 28), Point(1, 0, 0), Point(0, -1, 0)));
+         },
+         L" (Center XY, Top Z)", L" (SW Corner, Bottom Z)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        job().Make3AxisJob();
+        job().SetStock(block);
+        c.arrange(job());
+        const SetupRowTexts t = Texts();
+        EXPECT_EQ(t.programZero, c.top);
+        EXPECT_EQ(t.showBottomZero, c.bottom != nullptr);
+        if (c.bottom)
+            EXPECT_EQ(t.bottomZero, c.bottom);
+    }
 }
 
 TEST_F(PanelTextsTest, ANewDocumentReadsItsDefaults)

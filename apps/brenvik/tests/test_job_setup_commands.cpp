@@ -383,7 +383,9 @@ TEST_F(ProgramZeroCommand, QuickFlipIsRefusedWithoutRunningAlsoWithoutAModel)
         ScriptedZeroDialog dialog;
         EXPECT_TRUE(RunCommandJson("SetProgramZero3a"));
         ASSERT_EQ(platform().shown.size(), 1u);
-        EXPECT_EQ(platform().shown[0].message, L"Program Zero cannot be changed for Quick Flip jobs.");
+        // The box says where the zeros the converted job kept are, as each setup sees its block.
+        EXPECT_EQ(platform().shown[0].message, L"Program Zero cannot be changed for Quick Flip jobs.\n\n"
+                                               L"Top Setup: SW Corner, Bottom Z\nBottom Setup: NW Corner, Top Z");
         EXPECT_EQ(platform().shown[0].title, L"Warning");
         EXPECT_TRUE(dialog.shown.empty());
         // A command that ran refreshes the job panel when it ends; this one never began.

@@ -70,6 +70,24 @@ void UpdateRegions(cam_setup& setup, const std::vector<CPolyline>& boundary, con
         setup.SetRegions(boundary, exclusion);
 }
 
+// The setup takes only its origin off the outlines it is handed, so each point is
+// handed as where the setup's frame sees it plus that origin: the bottom setup
+// machines the place the user drew, however its zero was placed. Heights keep
+// their distance below the top setup's zero.
+std::vector<CPolyline> TurnedForSetup(std::vector<CPolyline> outlines, const cam_setup& top, const cam_setup& setup)
+{
+    const CoordFrame frame = setup.GetProgramZero().GetFrame();
+    const Point origin = frame.GetOrigin();
+    const double topZ = top.GetProgramZero().GetOrigin().z;
+    for (CPolyline& outline : outlines)
+        for (int i = 0; i < outline.Size(); ++i) {
+            Point& p = outline.At(i);
+            const Point seen = frame.InverseTransform(p);
+            p = Point(seen.x + origin.x, seen.y + origin.y, p.z - topZ + origin.z);
+        }
+    return outlines;
+}
+
 } // namespace
 
 double GetDefaultRetractHeight(const CJob*)
@@ -415,19 +433,8 @@ bool CJob::Calculate(std::shared_ptr<CGeometry> model, std::shared_ptr<bvProgres
     // A cancel or a failure of the top setup ends the whole calculation: the
     // user must not wait for the bottom setup after pressing Cancel.
     if (ok && list.size() == 2) {
-        const std::shared_ptr<CStock> stock = list[0]->GetStock();
-        const BoundingBox box = stock ? stock->GetBoundingBox() : BoundingBox();
-        const Point shift = list[1]->GetProgramZero().GetOrigin() - list[0]->GetProgramZero().GetOrigin();
-        // Mirrored within the box in Y, then moved from the top zero to the bottom zero.
-        const auto mirror = [&](std::vector<CPolyline> outlines) {
-            for (auto& outline : outlines)
-                for (int i = 0; i < outline.Size(); ++i) {
-                    Point& p = outline.At(i);
-                    p = Point(p.x, box.max.y - (p.y - box.min.y), p.z) + shift;
-                }
-            return outlines;
-        };
-        UpdateRegions(*list[1], mirror(machineBoundary), mirror(machineExclusion));
+        UpdateRegions(*list[1], TurnedForSetup(machineBoundary, *list[0], *list[1]),
+                      TurnedForSetup(machineExclusion, *list[0], *list[1]));
         ok = calculate(list[1]);
     }
     return ok;

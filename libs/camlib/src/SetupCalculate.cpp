@@ -143,7 +143,7 @@ bool cam_setup::Calculate(std::shared_ptr<CAMGeometry> target, std::shared_ptr<b
         return false;
     }
 
-    SetupRegionInput input{box, frame, boundaries, exclusions, machineMargin, maxDepth,
+    SetupRegionInput input{box, frame.GetOrigin(), boundaries, exclusions, machineMargin, maxDepth,
                            machineEntireStock || !survey.anyThreeD, runTolerance};
     const MachineRegion::Polylines region = MakeSetupRegion(input, *target, *bounding);
     if (root->IsCancelled()) {

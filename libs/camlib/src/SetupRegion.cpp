@@ -34,15 +34,16 @@ CPolyline StockOutline(const BoundingBox& box, double margin)
     return outline;
 }
 
-// Boundary outlines are kept in world coordinates; the calculation works in the
-// program-zero frame, so they go through the same mapping as the geometry.
-clipper_poly2 UniteInFrame(const std::vector<MachineBoundary>& entries, const CoordFrame& frame)
+// A setup's outlines arrive already turned the way its frame looks at the part
+// (the job turns the bottom setup's); only the origin is left to take off.
+// Turning them here as well would mirror a bottom setup's outlines twice.
+clipper_poly2 UniteAtOrigin(const std::vector<MachineBoundary>& entries, const Point& origin)
 {
     clipper_poly2 area;
     for (const MachineBoundary& entry : entries) {
         CPolyline outline = entry.GetPolyline();
         for (Point& p : outline.points)
-            p = frame.InverseTransform(p);
+            p = p - origin;
         area = area.Union(clipper_poly2(outline));
     }
     return area;
@@ -87,14 +88,14 @@ MachineRegion::Polylines MakeSetupRegion(const SetupRegionInput& in, const CAMGe
     // The area the stock offers, narrowed to the machining boundaries.
     clipper_poly2 area(StockOutline(in.box, in.margin));
     if (!in.boundaries.empty())
-        area = UniteInFrame(in.boundaries, in.frame).Intersection(area);
+        area = UniteAtOrigin(in.boundaries, in.origin).Intersection(area);
 
     std::vector<CPolylinef> outers;
     std::vector<CPolylinef> islands;
     if (in.wholeStock) {
         SplitByHoles(area, outers, islands);
     } else {
-        const clipper_poly2 excluded = UniteInFrame(in.exclusions, in.frame);
+        const clipper_poly2 excluded = UniteAtOrigin(in.exclusions, in.origin);
         if (!in.exclusions.empty())
             area = area.Difference(excluded);
         CPolyline excludedPath;

@@ -18,8 +18,9 @@ class progress;
 
 struct SetupRegionInput {
     BoundingBox box;  // the stock in the frame
-    CoordFrame frame;
-    const std::vector<MachineBoundary>& boundaries;  // world coordinates
+    Point origin;     // the frame's origin
+    // Turned the way the frame looks at the part, not yet moved to its origin.
+    const std::vector<MachineBoundary>& boundaries;
     const std::vector<MachineBoundary>& exclusions;
     double margin;
     double maxDepth;

@@ -3,6 +3,7 @@
 #include <wx/intl.h>
 
 #include "Brenvik.h"
+#include "ProgramZeroPlace.h"
 #include "ProgramZeroPositions.h"
 #include "ViewSwitchHooks.h"
 #include "brenvik/BrenvikDoc.h"
@@ -22,7 +23,11 @@ bool CCMDSetZero3a::Run(CBrenvik* app, CBrenvikDoc* doc, json_value&)
 {
     const std::shared_ptr<CJob> job = doc->GetJob();
     if (job->IsQuickFlip()) {
-        GetPlatform()->MessageBox(Tr("Program Zero cannot be changed for Quick Flip jobs."), Tr("Warning"));
+        // The user who came to look for the zeros is told where they are.
+        const std::wstring places = ProgramZeroPlaces(*job);
+        GetPlatform()->MessageBox(
+            Tr("Program Zero cannot be changed for Quick Flip jobs.") + (places.empty() ? L"" : L"\n\n" + places),
+            Tr("Warning"));
         return true;
     }
     CCommandGuard guard(this);
