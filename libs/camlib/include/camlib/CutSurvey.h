@@ -35,10 +35,6 @@ public:
     void SetFeedrate(double) override {}
     void SetRetractHeight(double z) override { retractHeight = z; }
     double GetRetractHeight() override { return retractHeight; }
-    bool ToolChange(std::shared_ptr<CTool>) override { return true; }
-    using COutput::Comment;
-    bool Comment(const char*) override { return true; }
-    void SetExtents(const Point&, const Point&) override {}
     bool WantsHeader() override { return false; }
 
 private:
