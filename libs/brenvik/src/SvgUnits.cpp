@@ -12,11 +12,19 @@ namespace {
 bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
 // The svg element's opening tag, without its angle brackets; empty when none.
+// Comments before it (which may quote markup) are passed over.
 std::string SvgTag(const std::string& text)
 {
-    for (std::size_t at = text.find("<svg"); at != std::string::npos; at = text.find("<svg", at + 1)) {
+    for (std::size_t at = text.find('<'); at != std::string::npos; at = text.find('<', at + 1)) {
+        if (text.compare(at, 4, "<!--") == 0) {
+            at = text.find("-->", at + 4);
+            if (at == std::string::npos)
+                return {};
+            continue;
+        }
         const std::size_t after = at + 4;
-        if (after < text.size() && (IsSpace(text[after]) || text[after] == '>' || text[after] == '/')) {
+        if (text.compare(at, 4, "<svg") == 0 && after < text.size() &&
+            (IsSpace(text[after]) || text[after] == '>' || text[after] == '/')) {
             const std::size_t end = text.find('>', after);
             return text.substr(after, end == std::string::npos ? std::string::npos : end - after);
         }
