@@ -34,10 +34,14 @@ inline std::string DxfSquare(double side, const std::string& header = "")
     return text + "0\nENDSEC\n0\nEOF\n";
 }
 
-// Answers the unit question with a choice and records what it offered. With
-// onScreen the dialog is really shown and the choice made from inside its loop.
+// Answers the unit question with a choice and records what it offered and
+// which choice it opened on. With onScreen the dialog is really shown and the
+// choice made from inside its loop.
 class UnitQuestionAnswer : public wxModalDialogHook {
 public:
+    // OK on the choice the question opened on, as a user who accepts it.
+    static constexpr int kAcceptOffered = 99;
+
     explicit UnitQuestionAnswer(int choice, bool onScreen = false) : choice(choice), onScreen(onScreen)
     {
         Register();
@@ -48,6 +52,7 @@ public:
     bool wasShown = false;
     std::wstring caption, message;
     std::vector<std::wstring> choices;
+    int offered = -1;
 
 protected:
     int Enter(wxDialog* dialog) override
@@ -60,15 +65,16 @@ protected:
         message.clear();
         choices.clear();
         Collect(question);
+        offered = question->GetSelection();
         if (choice < 0)
             return wxID_CANCEL;
         if (!onScreen) {
-            question->SetSelection(choice);
+            Choose(question);
             return wxID_OK;
         }
         question->CallAfter([this, question] {
             wasShown = question->IsShown();
-            question->SetSelection(choice);
+            Choose(question);
             question->EndModal(wxID_OK);
         });
         return wxID_NONE;
@@ -76,6 +82,11 @@ protected:
     void Exit(wxDialog*) override {}
 
 private:
+    void Choose(wxSingleChoiceDialog* question)
+    {
+        if (choice != kAcceptOffered)
+            question->SetSelection(choice);
+    }
     // The dialog's texts and list entries, as the user sees them.
     void Collect(wxWindow* window)
     {

@@ -146,12 +146,22 @@ TEST_F(ContourPocketCommands, APocketGoesFromDialogToPickingAndBackToOk)
     EXPECT_EQ(pocket->GetContours()[0].uuid, "edge-1");
     EXPECT_TRUE(StoredDefaults("pocketDefaults").IsObject());
 
-    // The next new pocket starts with this one's tool, values and paths.
-    dialog.answers = {{wxID_CANCEL}};
+    // The next new pocket starts with this one's tool and values, but with no
+    // paths: those were picked on this drawing, which may no longer be open.
+    dialog.answers = {{wxID_MORE}};
     EXPECT_TRUE(RunCommandJson("toolpath_pocket"));
-    EXPECT_EQ(dialog.shown.back().polylineCount, 2);
+    EXPECT_EQ(dialog.shown.back().polylineCount, 0);
     EXPECT_EQ(dialog.shown.back().tool->GetToolNumber(), 8);
-    EXPECT_EQ(AllOps().size(), 1u);
+    ASSERT_FALSE(picking.startedWith.empty());
+    EXPECT_TRUE(picking.startedWith.back().empty()) << "the picker opens with nothing picked";
+    picking.selection = {Square("edge-3", 5)};
+    dialog.answers = {{wxID_OK}};
+    picking.End(true);
+    ASSERT_EQ(AllOps().size(), 2u);
+    auto second = std::dynamic_pointer_cast<bvOpPocket>(AllOps()[1]);
+    ASSERT_TRUE(second);
+    ASSERT_EQ(second->GetContours().size(), 1u);
+    EXPECT_EQ(second->GetContours()[0].uuid, "edge-3");
     EXPECT_FALSE(Running());
 }
 
@@ -226,18 +236,18 @@ TEST_F(ContourPocketCommands, EveryEndOfTheFlowClearsTheRunningFlag)
 
 TEST_F(ContourPocketCommands, CancelInThePickerKeepsTheEarlierPaths)
 {
-    auto stored = std::make_shared<bvOpContour>();
-    stored->AddContour(Square("before", 20));
-    CBrenvik::GetPrefs().SetModified()["contourDefaults"] = stored->ToJSON();
-    dialog.answers = {{wxID_MORE, GiveTool}, {wxID_OK}};
-    picking.selection = {Square("toggled-1", 5), Square("toggled-2", 6)};
+    // A first picking gives the paths; the second is cancelled.
+    dialog.answers = {{wxID_MORE, GiveTool}, {wxID_MORE}, {wxID_OK}};
+    picking.selection = {Square("before", 20)};
     EXPECT_TRUE(RunCommandJson("toolpath_contour"));
-    ASSERT_EQ(picking.startedWith.size(), 1u);
-    ASSERT_EQ(picking.startedWith[0].size(), 1u);
-    EXPECT_EQ(picking.startedWith[0][0].uuid, "before");
+    picking.End(true);
+    picking.selection = {Square("toggled-1", 5), Square("toggled-2", 6)};
+    ASSERT_EQ(picking.startedWith.size(), 2u);
+    ASSERT_EQ(picking.startedWith[1].size(), 1u);
+    EXPECT_EQ(picking.startedWith[1][0].uuid, "before");
     picking.End(false);
-    ASSERT_EQ(dialog.shown.size(), 2u);
-    EXPECT_EQ(dialog.shown[1].polylineCount, 1);
+    ASSERT_EQ(dialog.shown.size(), 3u);
+    EXPECT_EQ(dialog.shown[2].polylineCount, 1);
     auto contour = std::dynamic_pointer_cast<bvOpContour>(AllOps().at(0));
     ASSERT_TRUE(contour);
     ASSERT_EQ(contour->GetContours().size(), 1u);

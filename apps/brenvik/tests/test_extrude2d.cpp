@@ -132,6 +132,48 @@ TEST_F(Extrude2DCommand, DxfUnitsFromTheHeaderNeedNoQuestion)
     }
 }
 
+// A drawing that says its unit opens the question on the choice that shows its
+// true size, and accepting that choice makes the part that size. The drawings
+// are 120 x 80 mm, 2 x 1 in and 144 x 72 px (read at 72 px per inch).
+TEST_F(Extrude2DCommand, AnSvgThatStatesItsUnitOffersItsTrueSize)
+{
+    struct Case {
+        const char* name;
+        const char* size;
+        const char* rectangle;
+        int offered;
+        const wchar_t* shown;
+        double width, depth;
+    } cases[] = {
+        {"mm.svg", R"(width="120mm" height="80mm" viewBox="0 0 120 80")", "M0 0 L120 0 L120 80 L0 80 Z", 0,
+         L"File is MM: (120.00, 80.00 mm)", 120.0, 80.0},
+        {"cm.svg", R"(width="12cm" height="8cm" viewBox="0 0 12 8")", "M0 0 L12 0 L12 8 L0 8 Z", 0,
+         L"File is MM: (120.00, 80.00 mm)", 120.0, 80.0},
+        {"inch.svg", R"(width="2in" height="1in" viewBox="0 0 2 1")", "M0 0 L2 0 L2 1 L0 1 Z", 1,
+         L"File is Inch: (50.80, 25.40 mm)", 50.8, 25.4},
+        {"px.svg", R"(width="144px" height="72px")", "M0 0 L144 0 L144 72 L0 72 Z", 1,
+         L"File is Inch: (50.80, 25.40 mm)", 50.8, 25.4},
+        // No unit said: the question opens on its first choice, as it always has.
+        {"plain.svg", R"(width="144" height="72")", "M0 0 L144 0 L144 72 L0 72 Z", 0,
+         L"File is MM: (2.00, 1.00 mm)", 2.0, 1.0},
+    };
+    prefs.SetBool("DisplayMM", true);
+    for (const Case& c : cases) {
+        const std::string path = dir.Write(c.name, std::string(R"(<svg xmlns="http://www.w3.org/2000/svg" )") +
+                                                       c.size + R"(><path d=")" + c.rectangle + R"("/></svg>)");
+        UnitQuestionAnswer answer(UnitQuestionAnswer::kAcceptOffered);
+        platform().dimensionAnswers.push_back(4.0);
+        ASSERT_TRUE(Run(path)) << c.name;
+        ASSERT_EQ(answer.choices.size(), 2u) << c.name;
+        EXPECT_EQ(answer.offered, c.offered) << c.name;
+        EXPECT_EQ(answer.choices[static_cast<std::size_t>(c.offered)], c.shown) << c.name;
+        const ExtrudedModel model = Model();
+        EXPECT_NEAR(model.box.GetSize().x, c.width, 1e-3) << c.name;
+        EXPECT_NEAR(model.box.GetSize().y, c.depth, 1e-3) << c.name;
+        EXPECT_NEAR(model.box.min.y, 0.0, 1e-4) << c.name;
+    }
+}
+
 TEST_F(Extrude2DCommand, NoClosedOutlineShowsWhichFileAndWhy)
 {
     const std::string svg = dir.Write("lines.svg",

@@ -5,6 +5,7 @@
 #include <wx/app.h>
 #include <wx/frame.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "Brenvik.h"
@@ -66,6 +67,30 @@ TEST_F(Extrude2DGui, SvgWithTheUnitQuestionOnScreen)
     EXPECT_NEAR(model.box.GetSize().z, 6.0, 1e-5);
     EXPECT_EQ(model.closed.size(), 2u);
     EXPECT_FALSE(FindCommand("Extrude2D")->IsRunning());
+}
+
+// On screen too the question opens on the unit the drawing states, and OK
+// there makes the part its true size, upright.
+TEST_F(Extrude2DGui, AnInchSvgOpensOnTheInchChoice)
+{
+    prefs.SetBool("DisplayMM", true);
+    const std::string path = dir.Write(
+        "flag.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="2in" height="1in" viewBox="0 0 2 1">)"
+                    R"(<path d="M0 0 L2 0 L2 1 L0 1 Z"/><path d="M0.25 0.125 L0.5 0.125 L0.5 0.25 L0.25 0.25 Z"/></svg>)");
+    UnitQuestionAnswer answer(UnitQuestionAnswer::kAcceptOffered, true);
+    platform().dimensionAnswers.push_back(3.0);
+    ASSERT_TRUE(RunCommandJson("Extrude2D", R"({"filename": ")" + path + "\"}"));
+    EXPECT_TRUE(answer.wasShown);
+    EXPECT_EQ(answer.offered, 1);
+    const ExtrudedModel model = Model();
+    EXPECT_NEAR(model.box.GetSize().x, 50.8, 1e-3);
+    EXPECT_NEAR(model.box.GetSize().y, 25.4, 1e-3);
+    // The small square drawn near the top of the page is near the top of the part.
+    float highestHoleY = -1;
+    for (const CPolylinef& outline : model.closed)
+        if (outline.GetBoundingBox().GetSize().x < 10)
+            highestHoleY = std::max(highestHoleY, static_cast<float>(outline.GetBoundingBox().max.y));
+    EXPECT_NEAR(highestHoleY, 25.4 - 3.175, 1e-3);
 }
 
 TEST_F(Extrude2DGui, DxfWithAKnownUnitAsksOnlyTheThickness)

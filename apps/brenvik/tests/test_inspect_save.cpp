@@ -264,4 +264,42 @@ TEST_F(InspectSave, NumbersAreWrittenWithAPointUnderACommaLocale)
     EXPECT_EQ(text.find(','), std::string::npos) << text;
 }
 
+// A file of a header and no cut is not passed off as a saved program: the
+// user is asked first, and No leaves no file.
+TEST_F(InspectSave, SavingGCodeThatCutsNothingAsksFirst)
+{
+    AddOp(0, "OpA");
+    ASSERT_TRUE(RunCommandJson("InspectToolpath"));
+    for (const auto& op : AllOps())
+        op->SetSelected(false);  // every row unticked
+
+    struct Case {
+        bool answer;
+        const char* file;
+    } cases[] = {{false, "no.nc"}, {true, "yes.nc"}};
+    for (const Case& c : cases) {
+        platform().shown.clear();
+        platform().answers = {c.answer};
+        saveDialog.requests.clear();
+        saveDialog.answers = {{Target(c.file)}};
+        Inspect().OnSave();
+        ASSERT_EQ(platform().shown.size(), 1u) << c.file;
+        EXPECT_TRUE(platform().shown[0].question);
+        EXPECT_EQ(platform().shown[0].title, L"Warning");
+        EXPECT_NE(platform().shown[0].message.find(L"would cut nothing"), std::wstring::npos);
+        EXPECT_NE(platform().shown[0].message.find(L"No machine operations enabled"), std::wstring::npos);
+        EXPECT_EQ(saveDialog.requests.size(), c.answer ? 1u : 0u) << c.file;
+        EXPECT_EQ(std::filesystem::exists(folder.path() / c.file), c.answer) << c.file;
+    }
+
+    // Ticked again, the toolpath cuts and is saved without a question.
+    for (const auto& op : AllOps())
+        op->SetSelected(true);
+    platform().shown.clear();
+    saveDialog.answers = {{Target("cut.nc")}};
+    Inspect().OnSave();
+    EXPECT_TRUE(platform().shown.empty());
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / "cut.nc"));
+}
+
 }  // namespace

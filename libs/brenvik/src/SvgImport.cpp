@@ -36,6 +36,14 @@ bool AllFinite(const CPolyline& polyline)
     return true;
 }
 
+// SVG's Y axis points down; the part's points up. Turning the drawing over
+// about its own height keeps it where it was drawn and as it looks.
+void FlipY(CPolyline& polyline, double height)
+{
+    for (Point& p : polyline)
+        p.y = height - p.y;
+}
+
 }  // namespace
 
 void FlattenCubicBezier(CPolyline& out, float x1, float y1, float x2, float y2, float x3, float y3, float x4,
@@ -116,6 +124,7 @@ bool ReadSvgText(const std::string& text, std::vector<CPolyline>& closed, std::v
             // Numbers beyond single precision leave infinite or undefined points.
             if (polyline.Empty() || !AllFinite(polyline))
                 continue;
+            FlipY(polyline, image->height);
             polyline.Scale(1.0 / kPixelsPerInch);
             (path->closed ? newClosed : open).push_back(std::move(polyline));
         }

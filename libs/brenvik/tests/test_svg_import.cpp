@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
 #include "brenvik/SvgImport.h"
+#include "bv/BoundingBox.h"
 #include "../../bv/tests/comma_locale.h"
 #include "../../bv/tests/temp_dir.h"
 
@@ -41,7 +43,8 @@ TEST(SvgImport, RectanglePathStartsAtTheSecondCornerAndEndsOnTheFirstTwice)
     ASSERT_TRUE(l.ok);
     ASSERT_EQ(l.closed.size(), 1u);
     EXPECT_TRUE(l.open.empty());
-    ExpectPoints(l.closed[0], {Point(1, 0, 0), Point(1, 0.5, 0), Point(0, 0.5, 0), Point(0, 0, 0), Point(0, 0, 0)});
+    // The drawing is 2 in high and its Y runs down: Y comes out as 2 in less the drawing's.
+    ExpectPoints(l.closed[0], {Point(1, 2, 0), Point(1, 1.5, 0), Point(0, 1.5, 0), Point(0, 2, 0), Point(0, 2, 0)});
 }
 
 TEST(SvgImport, StraightOpenPathIsOnePointInInches)
@@ -49,7 +52,7 @@ TEST(SvgImport, StraightOpenPathIsOnePointInInches)
     const Lists l = Read(Svg(R"(<path d="M0 0 L72 0"/>)"));
     ASSERT_TRUE(l.ok);
     ASSERT_EQ(l.open.size(), 1u);
-    ExpectPoints(l.open[0], {Point(1, 0, 0)});
+    ExpectPoints(l.open[0], {Point(1, 2, 0)});
 }
 
 TEST(SvgImport, DuplicatesAreDroppedOnlyAmongClosedOutlines)
@@ -83,6 +86,42 @@ TEST(SvgImport, DocumentUnitsAndTransforms)
     ExpectPoints(moved.open[0], {Point(1, 1, 0)});
 }
 
+// SVG's Y runs down the page. A mark drawn at the top of the drawing must come
+// out at the top of the part, or the part is its mirror image.
+TEST(SvgImport, TheDrawingIsTurnedOverAboutItsOwnHeight)
+{
+    struct Case {
+        const char* size;
+        const char* mark;  // a small square in the top left corner of the drawing
+        double left, top, width, height;  // where it must come out, inches
+    } cases[] = {
+        {R"(width="144" height="72")", R"(<path d="M0 0 L9 0 L9 9 L0 9 Z"/>)", 0.0, 1.0, 0.125, 0.125},
+        {R"(width="100mm" height="50.8mm" viewBox="0 0 100 50.8")", R"(<path d="M0 0 L25.4 0 L25.4 12.7 L0 12.7 Z"/>)",
+         0.0, 2.0, 1.0, 0.5},
+        // A view box that does not start at 0: its top is still the drawing's top.
+        {R"(width="2in" height="1in" viewBox="10 20 2 1")", R"(<path d="M10 20 L10.5 20 L10.5 20.25 L10 20.25 Z"/>)",
+         0.0, 1.0, 0.5, 0.25},
+    };
+    for (const Case& c : cases) {
+        const Lists l = Read(Svg(c.mark, c.size));
+        ASSERT_EQ(l.closed.size(), 1u) << c.size;
+        const BoundingBox box = l.closed[0].GetBoundingBox();
+        EXPECT_NEAR(box.min.x, c.left, 1e-5) << c.size;
+        EXPECT_NEAR(box.max.y, c.top, 1e-5) << c.size;
+        EXPECT_NEAR(box.GetSize().x, c.width, 1e-5) << c.size;
+        EXPECT_NEAR(box.GetSize().y, c.height, 1e-5) << c.size;
+    }
+    // An asymmetric outline keeps its handedness: the long leg of this L runs
+    // down the page from the top left, so it must run down from the top left
+    // of the part, not up from the bottom.
+    const Lists l = Read(Svg(R"(<path d="M0 0 L18 0 L18 54 L36 54 L36 72 L0 72 Z"/>)", R"(width="36" height="72")"));
+    ASSERT_EQ(l.closed.size(), 1u);
+    bool cornerAtTop = false;
+    for (const Point& p : l.closed[0])
+        cornerAtTop = cornerAtTop || (std::abs(p.x - 0.25) < 1e-6 && std::abs(p.y - 1.0) < 1e-6);
+    EXPECT_TRUE(cornerAtTop) << "the narrow leg's top corner lies at x 0.25 in on the top edge";
+}
+
 // Coordinates beyond single precision would give infinite or undefined points: such paths are left out.
 TEST(SvgImport, PathsWithHugeNumbersAreLeftOut)
 {
@@ -90,7 +129,7 @@ TEST(SvgImport, PathsWithHugeNumbersAreLeftOut)
                              R"(<path d="M0 0 L1e39 5"/>)"));
     ASSERT_TRUE(l.ok);
     ASSERT_EQ(l.closed.size(), 1u);
-    EXPECT_EQ(l.closed[0].At(0), Point(1, 0, 0));
+    EXPECT_EQ(l.closed[0].At(0), Point(1, 2, 0));
     EXPECT_TRUE(l.open.empty());
 }
 
@@ -122,8 +161,9 @@ TEST(SvgImport, CurvesFlattenWithinTheTolerance)
     const Lists l = Read(Svg(R"(<path d="M72 0 C72 39.76 39.76 72 0 72"/>)"));
     ASSERT_EQ(l.open.size(), 1u);
     EXPECT_GT(l.open[0].Size(), 8);
+    // About (0, 2 in): the drawing's origin, its Y turned over.
     for (const Point& p : l.open[0])
-        EXPECT_NEAR(std::hypot(p.x, p.y), 1.0, 0.001);
+        EXPECT_NEAR(std::hypot(p.x, 2.0 - p.y), 1.0, 0.001);
     EXPECT_EQ(l.open[0].Last(), Point(0, 1, 0));
 }
 

@@ -66,6 +66,17 @@ void bvOpDrilling::AddLocation(double x, double y, double z)
     Invalidate();
 }
 
+void bvOpDrilling::MapLocations(const std::function<Point(const Point&)>& map)
+{
+    if (locations.empty())
+        return;
+    for (DrillLocation& location : locations) {
+        const Point moved = map(Point(location.x, location.y, location.z));
+        location = {moved.x, moved.y, moved.z};
+    }
+    Invalidate();
+}
+
 void bvOpDrilling::SetSpotDrill(bool spot)
 {
     spotDrill = spot;

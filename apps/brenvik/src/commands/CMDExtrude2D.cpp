@@ -20,6 +20,7 @@
 #include "brenvik/Job.h"
 #include "brenvik/PolygonModel.h"
 #include "brenvik/SvgImport.h"
+#include "brenvik/SvgUnits.h"
 #include "bv/PolygonObject.h"
 #include "bv/dimension.h"
 #include "bv/json.h"
@@ -38,8 +39,25 @@ struct Drawing {
     std::vector<CPolyline> closed, open;
     bool unitsKnown = false;
     double unitScale = 1.0;  // millimetres per drawing unit, when known
+    // What the unit question starts on when the file says its unit but the
+    // user still chooses (SVG).
+    bool preferInches = false;
     std::vector<std::wstring> errors;
 };
+
+// The outlines come in inches. A drawing that states millimetres gets its own
+// numbers back, so the millimetre choice is the one showing its true size.
+bool ReadSvgDrawing(const std::wstring& path, Drawing& drawing)
+{
+    if (!ReadSvgFile(ToUtf8(path), drawing.closed, drawing.open))
+        return false;
+    const SvgUnit stated = StatedSvgUnitOfFile(ToUtf8(path));
+    if (stated == SvgUnit::kMillimetre)
+        for (CPolyline& outline : drawing.closed)
+            outline.Scale(25.4);
+    drawing.preferInches = stated == SvgUnit::kInch;
+    return true;
+}
 
 bool ReadDxfDrawing(const std::wstring& path, Drawing& drawing)
 {
@@ -122,7 +140,7 @@ bool CCMDExtrude2D::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
     if (dxf)
         read = ReadDxfDrawing(filename, drawing);
     else if (extension == ".svg")
-        read = ReadSvgFile(ToUtf8(filename), drawing.closed, drawing.open);
+        read = ReadSvgDrawing(filename, drawing);
     if (!read) {
         GetPlatform()->Error(Tr("Could not read the drawing ") + filename);
         return false;
@@ -135,7 +153,7 @@ bool CCMDExtrude2D::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
     const bool displayMM = app->GetDisplayMM();
     double scale = drawing.unitScale;
     if (!drawing.unitsKnown) {
-        bool inches = false;
+        bool inches = drawing.preferInches;
         if (!AskDrawingUnits(drawing.closed, displayMM, inches))
             return false;
         scale = inches ? 25.4 : 1.0;

@@ -113,7 +113,8 @@ bool CCMDInspectToolpath::Run(CBrenvik* app, CBrenvikDoc* doc, json_value&)
     }
 
     const CalculationNeeds needs = SurveyOperations(*job);
-    if (needs.outOfDate > 0) {
+    const bool calculating = needs.outOfDate > 0;
+    if (calculating) {
         if (ShouldAskMargin(*job, needs.largestDiameterMM))
             AskForMargin(app, *job, needs.largestDiameterMM);
         spdlog::info("CCMDInspectToolpath::Run");
@@ -139,6 +140,9 @@ bool CCMDInspectToolpath::Run(CBrenvik* app, CBrenvikDoc* doc, json_value&)
     RefreshInspectView();
     job->SelectAllMachineOps();
     ShowToolpaths();
+    cutFindings = SurveyCuts(*job);
+    if (calculating)
+        ReportOperationsCuttingNothing(*job, cutFindings);
 
     const bool opened = Services().openDialog ? Services().openDialog() : OpenInspectDialog(*this);
     if (!opened)
@@ -226,6 +230,7 @@ void CCMDInspectToolpath::Finish()
     RefreshInspectView();
     EndCommand();
     job.reset();
+    cutFindings.clear();
     document = nullptr;
 }
 

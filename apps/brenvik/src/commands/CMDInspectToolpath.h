@@ -16,6 +16,7 @@
 
 #include "Command.h"
 #include "InspectPipeline.h"
+#include "NothingCutReport.h"
 
 class CBrenvik;
 class CBrenvikDoc;
@@ -93,6 +94,7 @@ private:
     bool showGeometry = true;
     bool showRapids = true;
     MachiningTimeTable machiningTimes;
+    CutFindings cutFindings;
     int selectedSetup = 0;
     std::uint32_t simulationId = 0xFFFFFFFFu;
     std::vector<std::uint32_t> feedIds;

@@ -41,6 +41,8 @@ void CCMDInspectToolpath::SaveToolpaths(CBrenvikDoc* doc, std::shared_ptr<CJob> 
 void CCMDInspectToolpath::SaveSetup(CBrenvikDoc* doc, const std::shared_ptr<CJob>& savedJob, int index,
                                     const Dimension& arcTolerance, const Point& home)
 {
+    if (!ConfirmSavingSetup(*savedJob, index, cutFindings))
+        return;
     const std::wstring folder = Services().postsFolder.empty() ? GetPostsDir() : Services().postsFolder;
     std::unique_ptr<CPostOutput> output =
         Services().makeOutput ? Services().makeOutput(arcTolerance) : std::make_unique<CPostOutput>(arcTolerance);

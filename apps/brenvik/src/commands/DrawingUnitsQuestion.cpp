@@ -42,6 +42,7 @@ bool AskDrawingUnits(const std::vector<CPolyline>& outlines, bool displayMM, boo
         choices.Add(choice);
     wxSingleChoiceDialog dialog(wxTheApp->GetTopWindow(), wxGetTranslation("What are the units for this file?"),
                                 wxGetTranslation("Select Units"), choices);
+    dialog.SetSelection(inches ? 1 : 0);
     if (dialog.ShowModal() != wxID_OK)
         return false;
     inches = dialog.GetSelection() == 1;

@@ -10,5 +10,6 @@
 // inches, shown in the interface unit.
 std::vector<std::wstring> DrawingUnitChoices(const std::vector<CPolyline>& outlines, bool displayMM);
 
-// "Select Units": false when cancelled; otherwise inches tells the choice.
+// "Select Units", opened on the inch choice when inches is true on entry:
+// false when cancelled; otherwise inches tells the choice.
 bool AskDrawingUnits(const std::vector<CPolyline>& outlines, bool displayMM, bool& inches);

@@ -2,6 +2,7 @@
 // SVG drawings as polylines in inches: every path of every shape flattened from
 // its cubic Bezier segments, closed and open paths in two lists, closed outlines
 // that repeat one another kept once. Parsing is nanosvg's, at 72 px per inch.
+// Y is turned over about the drawing's height, so Y points up as in the part.
 
 #include <cstddef>
 #include <string>

@@ -4,6 +4,7 @@
 // name and program comment. The setup hands it the surface-model form of
 // Generate, though it uses only the region and the program zero.
 
+#include <functional>
 #include <vector>
 
 #include "camlib/OpCommon.h"
@@ -44,6 +45,8 @@ public:
     void ClearRegion() override {}
 
     void AddLocation(double x, double y, double z);
+    // Every position through the map, as when the part is scaled or turned.
+    void MapLocations(const std::function<Point(const Point&)>& map);
     const std::vector<DrillLocation>& GetLocations() const { return locations; }
     void SetSpotDrill(bool spot);
     bool IsSpotDrill() const { return spotDrill; }

@@ -1,0 +1,76 @@
+#include "NothingCutReport.h"
+
+#include <memory>
+#include <vector>
+
+#include "brenvik/Job.h"
+#include "camlib/CamSetup.h"
+#include "camlib/CutSurvey.h"
+#include "camlib/GuiPlatform.h"
+#include "camlib/MachineOp.h"
+#include "camlib/Translate.h"
+
+namespace {
+
+// One line per operation that cuts nothing; in a job of several setups each
+// names its setup.
+std::wstring Lines(const CJob& job, const std::vector<std::shared_ptr<cam_setup>>& setups,
+                   const CutFindings& findings)
+{
+    std::wstring text;
+    for (const auto& setup : setups)
+        for (const auto& op : setup->GetOps()) {
+            const auto found = findings.find(op.get());
+            if (!op->IsEnabled() || !op->IsSelected() || found == findings.end() || found->second.empty())
+                continue;
+            text += L"\n";
+            if (job.GetSetupCount() > 1)
+                text += setup->GetDescription() + L" - ";
+            text += op->GetDescription() + L": " + found->second;
+        }
+    return text;
+}
+
+bool Cuts(const cam_setup& setup, const CutFindings& findings)
+{
+    for (const auto& op : setup.GetOps()) {
+        const auto found = findings.find(op.get());
+        if (op->IsEnabled() && op->IsSelected() && found != findings.end() && found->second.empty())
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+CutFindings SurveyCuts(const CJob& job)
+{
+    CutFindings findings;
+    for (const auto& setup : job.GetSetups()) {
+        const double top = StockTopZ(*setup);
+        for (const auto& op : setup->GetOps())
+            if (op->IsEnabled() && op->IsSelected())
+                findings[op.get()] = WhyNothingIsCut(*op, top);
+    }
+    return findings;
+}
+
+void ReportOperationsCuttingNothing(const CJob& job, const CutFindings& findings)
+{
+    const std::wstring lines = Lines(job, job.GetSetups(), findings);
+    if (!lines.empty())
+        GetPlatform()->Warning(bv::Translate("These toolpaths cut nothing:") + lines);
+}
+
+bool ConfirmSavingSetup(const CJob& job, int index, const CutFindings& findings)
+{
+    const std::shared_ptr<cam_setup> setup = job.GetSetup(index);
+    if (!setup || Cuts(*setup, findings))
+        return true;
+    std::wstring why = Lines(job, {setup}, findings);
+    if (why.empty())
+        why = L"\n" + bv::Translate("No machine operations enabled");
+    const std::wstring question = bv::Translate("The G-code would cut nothing:") + L" " +
+                                  job.GetSetupName(index) + why + L"\n\n" + bv::Translate("Save it anyway?");
+    return GetPlatform()->YesNo(question, bv::Translate("Warning"));
+}

@@ -1,0 +1,95 @@
+// Toolpaths that take no material off are told, not passed off as done: the
+// calculation names each such operation and why.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "camlib/ToolBuilders.h"
+#include "camlib/bvOpContour.h"
+#include "camlib/bvOpDrilling.h"
+#include "inspect_test_support.h"
+
+namespace {
+
+std::shared_ptr<CTool> Mill(double diameterMM) { return MakeEndMill(1, diameterMM / 25.4, 0.5, 0.25, 2.0, 2); }
+
+// A closed outline: a square of the side about the centre, at the height.
+OpContour Square(double cx, double cy, double side, double z)
+{
+    const float h = static_cast<float>(side / 2), x = static_cast<float>(cx), y = static_cast<float>(cy);
+    const float zf = static_cast<float>(z);
+    return OpContour(CPolylinef(Pointf(x - h, y - h, zf), Pointf(x + h, y - h, zf), Pointf(x + h, y + h, zf),
+                                Pointf(x - h, y + h, zf), Pointf(x - h, y - h, zf)));
+}
+
+std::shared_ptr<bvOpContour> Contour(const wchar_t* name, double toolMM, const OpContour& outline)
+{
+    auto op = std::make_shared<bvOpContour>();
+    op->SetDescription(name);
+    op->SetTool(Mill(toolMM));
+    op->AddContour(outline);
+    return op;
+}
+
+class NothingCut : public InspectTest {
+protected:
+    void SetUp() override
+    {
+        InspectTest::SetUp();
+        // The stock exactly on the part, as an opened drawing has it.
+        job().SetStock(job().GetStock()->FromBox(BoundingBox(Point(0, 0, 0), Point(40, 30, 10))));
+    }
+    // The lines of the one warning the calculation gave; empty without one.
+    std::wstring CalculationWarning()
+    {
+        std::wstring found;
+        for (const auto& shown : platform().shown)
+            if (shown.title == L"Warning" && !shown.question)
+                found += shown.message;
+        return found;
+    }
+};
+
+// The part is 40 x 30 x 10 mm; program zero on its top.
+TEST_F(NothingCut, TheCalculationNamesEachOperationThatCutsNothingAndWhy)
+{
+    // 8 mm tool in a 5 mm hole at the part's bottom.
+    job().AddMachineOp(Contour(L"Hole", 8.0, Square(20, 15, 5, 0)));
+    // An outline picked on the top edge: every pass at the top.
+    job().AddMachineOp(Contour(L"Top edge", 3.0, Square(20, 15, 20, 10)));
+    // The one that cuts: a 3 mm tool in a 20 mm square down to the bottom.
+    job().AddMachineOp(Contour(L"Pocket wall", 3.0, Square(20, 15, 20, 0)));
+    auto drill = std::make_shared<bvOpDrilling>();
+    drill->SetDescription(L"Holes");
+    drill->SetTool(Mill(3.0));
+    job().AddMachineOp(drill);
+    auto none = Contour(L"Nothing picked", 3.0, Square(0, 0, 1, 0));
+    none->ClearContours();
+    job().AddMachineOp(none);
+
+    ASSERT_TRUE(RunCommandJson("InspectToolpath"));
+    const std::wstring warning = CalculationWarning();
+    const struct {
+        const wchar_t* line;
+        bool shown;
+    } lines[] = {
+        {L"Hole: the tool does not fit inside the picked outlines", true},
+        {L"Top edge: every cut lies at the top of the stock: the depth is zero", true},
+        {L"Holes: no hole is picked", true},
+        {L"Nothing picked: no outline is picked", true},
+        {L"Pocket wall", false},
+    };
+    for (const auto& l : lines)
+        EXPECT_EQ(warning.find(l.line) != std::wstring::npos, l.shown) << l.line << "\nin: " << warning;
+    EXPECT_EQ(warning.rfind(L"These toolpaths cut nothing:", 0), 0u) << warning;
+}
+
+TEST_F(NothingCut, ACalculationWhereEveryOperationCutsSaysNothing)
+{
+    job().AddMachineOp(Contour(L"Pocket wall", 3.0, Square(20, 15, 20, 0)));
+    ASSERT_TRUE(RunCommandJson("InspectToolpath"));
+    EXPECT_EQ(CalculationWarning(), L"");
+}
+
+}  // namespace
