@@ -17,6 +17,16 @@ function(brenvik_library name)
   endif()
 endfunction()
 
+# Test programs carry line tables only (a backtrace still names file and line,
+# a debugger shows no variables): the full debug information of their many
+# large files costs a good part of their compile time, and the code is the
+# same either way. -DBRENVIK_TEST_FULL_DEBUG=ON keeps it whole.
+function(brenvik_test_debug_info target)
+  if(NOT BRENVIK_TEST_FULL_DEBUG AND CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
+    target_compile_options(${target} PRIVATE -g1)
+  endif()
+endfunction()
+
 function(brenvik_tests name)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB_RECURSE tsrcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
@@ -27,6 +37,7 @@ function(brenvik_tests name)
   target_include_directories(${name}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR}/src)
   target_link_libraries(${name}_tests PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name}_tests PRIVATE TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+  brenvik_test_debug_info(${name}_tests)
   gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
 
