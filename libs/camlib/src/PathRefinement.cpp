@@ -194,7 +194,12 @@ struct FibreRefiner {
         const double s1 = std::fabs(az - mz) / h, s2 = std::fabs(bz - mz) / h;
         const double dev = PointSegmentDistance(Point(a.p), Point(b.p), Point(m.p));
         const double e = std::max(flatDeviation, 1e-8);
-        if (dev < chordTolerance || (!turns && dev < flatDeviation)) {
+        // On a steep segment a midpoint near the chord proves nothing: a wall's
+        // foot and top can sit either side of it, and a level crossing placed
+        // on the chord may then lie anywhere along the segment. Such a segment
+        // is halved until it is no longer than the chord tolerance.
+        const bool steep = (s1 > slopeLimit || s2 > slopeLimit) && d > chordTolerance;
+        if (!steep && (dev < chordTolerance || (!turns && dev < flatDeviation))) {
             out.push_back(b);
             return depth;
         }
