@@ -194,11 +194,30 @@ struct FibreRefiner {
         const double s1 = std::fabs(az - mz) / h, s2 = std::fabs(bz - mz) / h;
         const double dev = PointSegmentDistance(Point(a.p), Point(b.p), Point(m.p));
         const double e = std::max(flatDeviation, 1e-8);
-        if (dev < chordTolerance || (!turns && dev < flatDeviation)) {
+        // On a steep segment a midpoint near the chord proves nothing: a wall's
+        // foot and top can sit either side of it, and a level crossing placed
+        // on the chord may then lie anywhere along the segment. Such a segment
+        // is halved until it is no longer than the chord tolerance.
+        const bool steep = (s1 > slopeLimit || s2 > slopeLimit) && d > chordTolerance;
+        const auto nearChord = [&](const ProjectedPoint& q) {
+            const double deviation = PointSegmentDistance(Point(a.p), Point(b.p), Point(q.p));
+            return deviation < chordTolerance || (!turns && deviation < flatDeviation);
+        };
+        bool accept = !steep && nearChord(m);
+        // Nor does it on a sloped segment whose profile bends twice, at a foot
+        // and at a shoulder either side of the midpoint: the quarter points
+        // show such a bend before the chord is taken.
+        bool hidden = false;
+        if (accept && std::fabs(bz - az) > e && d > 4.0 * tol) {
+            hidden = !nearChord(DroppedMidpoint(target, cutter, z0, a, m)) ||
+                     !nearChord(DroppedMidpoint(target, cutter, z0, m, b));
+            accept = !hidden;
+        }
+        if (accept) {
             out.push_back(b);
             return depth;
         }
-        if ((s1 > slopeLimit || s2 > slopeLimit || dev > e) && d / 2.0 > tol) {
+        if ((s1 > slopeLimit || s2 > slopeLimit || dev > e || hidden) && d / 2.0 > tol) {
             const int r1 = Segment(m, depth + 1);
             const int r2 = Segment(b, depth + 1);
             return std::max(depth, std::max(r1, r2));

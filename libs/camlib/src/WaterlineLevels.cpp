@@ -43,6 +43,62 @@ void ForEachShallowRun(ProjectedPointChain& chain, F f)
     }
 }
 
+// The tip height of a drop at p's XY from the bottom of the run.
+double SurfaceAt(const LevelInputs& in, const Point& p)
+{
+    ProjectedPoint q(Point(p.x, p.y, in.bounds.min.z));
+    in.target->DropCutter(q, *in.cutter, 0);
+    return q.p.z;
+}
+
+// Points strictly between a and b, on the level, that keep the straight move
+// from a to b out of the cutter's surface: round a convex corner the chord
+// between two crossings falls inside the offset arc by up to the tolerance.
+// Where the chord's middle lies under the surface, the level crossing on the
+// chord's normal through it joins the path and both halves are looked at again.
+void PushOutSpan(const LevelInputs& in, const Point& a, const Point& b, int depth, std::vector<Point>& out)
+{
+    Point run = b - a;
+    run.z = 0.0;
+    const double length = run.Length();
+    if (depth <= 0 || length < 2.0 * in.tolerance)
+        return;
+    const Point m = (a + b) * 0.5;
+    const double level = m.z;
+    if (!(SurfaceAt(in, m) > level + 1e-7))
+        return;
+    // The surface falls below the level within half the span on the outer side.
+    const Point n = Point(-run.y, run.x, 0.0) * 0.5;
+    Point outside;
+    if (SurfaceAt(in, m + n) <= level)
+        outside = m + n;
+    else if (SurfaceAt(in, m - n) <= level)
+        outside = m - n;
+    else
+        return;
+    Point inside = m;
+    for (int k = 0; k < 24 && inside.DistanceXY(outside) > 0.01 * in.tolerance; ++k) {
+        const Point mid = (inside + outside) * 0.5;
+        (SurfaceAt(in, mid) > level ? inside : outside) = mid;
+    }
+    outside.z = level;
+    PushOutSpan(in, a, outside, depth - 1, out);
+    out.push_back(outside);
+    PushOutSpan(in, outside, b, depth - 1, out);
+}
+
+void PushOutSpans(const LevelInputs& in, CPolyline& piece)
+{
+    if (piece.Size() < 2)
+        return;
+    std::vector<Point> out{piece.At(0)};
+    for (int i = 0; i + 1 < piece.Size(); ++i) {
+        PushOutSpan(in, piece.At(i), piece.At(i + 1), 6, out);
+        out.push_back(piece.At(i + 1));
+    }
+    piece.points = std::move(out);
+}
+
 } // namespace
 
 double GetSideProbeFactor() { return sideProbeFactor.load(std::memory_order_relaxed); }
@@ -135,6 +191,7 @@ void TraceLevel(const LevelInputs& in, Level& level)
         for (CPolyline& piece : pieces) {
             if (piece.points.empty())
                 continue;
+            PushOutSpans(in, piece);
             auto profile = std::make_shared<Profile>();
             profile->path = std::move(piece);
             level.profiles.push_back(std::move(profile));

@@ -169,3 +169,30 @@ TEST(RefineFibre, VerticalStepIsHalvedDownToTheLength)
         EXPECT_GE(shortest, 1.0 / (1 << 15)) << c.tol;
     }
 }
+
+// A wall whose foot and top lie either side of the chord between two samples,
+// its middle on the chord: the midpoint alone cannot tell it from a plane, so
+// a level crossing placed on the chord would land far out on the floor.
+TEST(RefineFibre, WallWhoseMiddleLiesOnTheChordIsResolved)
+{
+    const auto wall = [](double x, double) {
+        if (x < 0.4293)
+            return 0.0;
+        if (x < 0.5693)
+            return (x - 0.4293) * 100.0;
+        return 14.0 + (x - 0.5693) * 0.36;
+    };
+    cltest::HeightTarget target(wall);
+    const double chord = 0.01;
+    std::vector<ProjectedPoint> f = Fibre(target, 2);
+    RefineFibre(&target, f, 0.002, kBall, -100, 0.0001, chord, bv::progress::Create());
+    for (double level : {0.5, 2.0, 7.0, 10.0, 13.9}) {
+        for (std::size_t k = 1; k < f.size(); ++k) {
+            const Point a(f[k - 1].p), b(f[k].p);
+            if ((a.z < level) == (b.z < level))
+                continue;
+            const double x = a.x + (b.x - a.x) * (level - a.z) / (b.z - a.z);
+            EXPECT_NEAR(x, 0.4293 + level / 100.0, chord) << "level " << level;
+        }
+    }
+}
