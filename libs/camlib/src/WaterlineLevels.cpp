@@ -65,10 +65,18 @@ void PushOutSpan(const LevelInputs& in, const Point& a, const Point& b, int dept
         return;
     const Point m = (a + b) * 0.5;
     const double level = m.z;
-    if (!(SurfaceAt(in, m) > level + 1e-7))
+    // The chord's reach into the surface, measured square to it, is at most
+    // the surface's height above the level there.
+    if (!(SurfaceAt(in, m) > level + 0.25 * in.tolerance))
         return;
-    // The surface falls below the level within half the span on the outer side.
-    const Point n = Point(-run.y, run.x, 0.0) * 0.5;
+    // A crossing within a quarter of the tolerance of the middle is near
+    // enough; else the surface falls below the level within half the span on
+    // the outer side.
+    const Point across = Point(-run.y, run.x, 0.0) * (1.0 / length);
+    const Point nearby = across * (0.25 * in.tolerance);
+    if (SurfaceAt(in, m + nearby) <= level || SurfaceAt(in, m - nearby) <= level)
+        return;
+    const Point n = across * (0.5 * length);
     Point outside;
     if (SurfaceAt(in, m + n) <= level)
         outside = m + n;
@@ -77,7 +85,7 @@ void PushOutSpan(const LevelInputs& in, const Point& a, const Point& b, int dept
     else
         return;
     Point inside = m;
-    for (int k = 0; k < 24 && inside.DistanceXY(outside) > 0.01 * in.tolerance; ++k) {
+    for (int k = 0; k < 24 && inside.DistanceXY(outside) > 0.05 * in.tolerance; ++k) {
         const Point mid = (inside + outside) * 0.5;
         (SurfaceAt(in, mid) > level ? inside : outside) = mid;
     }
@@ -87,16 +95,22 @@ void PushOutSpan(const LevelInputs& in, const Point& a, const Point& b, int dept
     PushOutSpan(in, outside, b, depth - 1, out);
 }
 
-void PushOutSpans(const LevelInputs& in, CPolyline& piece)
+void PushOutSpans(const LevelInputs& in, ProjectedPointChain& chain)
 {
-    if (piece.Size() < 2)
+    if (chain.size() < 2)
         return;
-    std::vector<Point> out{piece.At(0)};
-    for (int i = 0; i + 1 < piece.Size(); ++i) {
-        PushOutSpan(in, piece.At(i), piece.At(i + 1), 6, out);
-        out.push_back(piece.At(i + 1));
+    std::vector<Point> pushed;
+    for (auto b = std::next(chain.begin()); b != chain.end(); ++b) {
+        const auto a = std::prev(b);
+        pushed.clear();
+        PushOutSpan(in, At(*a), At(*b), 6, pushed);
+        // A pushed point is as steep as the flatter of its span's ends.
+        for (const Point& p : pushed) {
+            ProjectedPoint q = a->GetU() > b->GetU() ? *a : *b;
+            q.p = Pointf(p);
+            chain.insert(b, q);
+        }
     }
-    piece.points = std::move(out);
 }
 
 } // namespace
@@ -180,6 +194,7 @@ void TraceLevel(const LevelInputs& in, Level& level)
         if (progress->IsCancelled())
             return;
         CloseContour(c, G);
+        PushOutSpans(in, c);
     }
     progress->Step();
 
@@ -191,7 +206,6 @@ void TraceLevel(const LevelInputs& in, Level& level)
         for (CPolyline& piece : pieces) {
             if (piece.points.empty())
                 continue;
-            PushOutSpans(in, piece);
             auto profile = std::make_shared<Profile>();
             profile->path = std::move(piece);
             level.profiles.push_back(std::move(profile));
