@@ -12,6 +12,7 @@
 #include "camlib/Tuning.h"
 #include "camlib/cl_cutter.h"
 #include "camlib/cl_net.h"
+#include "PushOutSpan.h"
 
 namespace waterline {
 
@@ -51,52 +52,42 @@ double SurfaceAt(const LevelInputs& in, const Point& p)
     return q.p.z;
 }
 
-// Points strictly between a and b, on the level, that keep the straight move
-// from a to b out of the cutter's surface: round a convex corner the chord
-// between two crossings falls inside the offset arc by up to the tolerance.
-// Where the chord's middle lies under the surface, the level crossing on the
-// chord's normal through it joins the path and both halves are looked at again.
-void PushOutSpan(const LevelInputs& in, const Point& a, const Point& b, int depth, std::vector<Point>& out)
+// The turn, in radians, from the direction p-q to the direction q-r in XY; 0
+// when either has no length.
+double TurnXY(const Point& p, const Point& q, const Point& r)
 {
-    Point run = b - a;
-    run.z = 0.0;
-    const double length = run.Length();
-    if (depth <= 0 || length < 2.0 * in.tolerance)
-        return;
-    const Point m = (a + b) * 0.5;
-    const double level = m.z;
-    if (!(SurfaceAt(in, m) > level + 1e-7))
-        return;
-    // The surface falls below the level within half the span on the outer side.
-    const Point n = Point(-run.y, run.x, 0.0) * 0.5;
-    Point outside;
-    if (SurfaceAt(in, m + n) <= level)
-        outside = m + n;
-    else if (SurfaceAt(in, m - n) <= level)
-        outside = m - n;
-    else
-        return;
-    Point inside = m;
-    for (int k = 0; k < 24 && inside.DistanceXY(outside) > 0.01 * in.tolerance; ++k) {
-        const Point mid = (inside + outside) * 0.5;
-        (SurfaceAt(in, mid) > level ? inside : outside) = mid;
-    }
-    outside.z = level;
-    PushOutSpan(in, a, outside, depth - 1, out);
-    out.push_back(outside);
-    PushOutSpan(in, outside, b, depth - 1, out);
+    const double ux = q.x - p.x, uy = q.y - p.y, vx = r.x - q.x, vy = r.y - q.y;
+    if ((ux == 0.0 && uy == 0.0) || (vx == 0.0 && vy == 0.0))
+        return 0.0;
+    return std::fabs(std::atan2(ux * vy - uy * vx, ux * vx + uy * vy));
 }
 
-void PushOutSpans(const LevelInputs& in, CPolyline& piece)
+void PushOutSpans(const LevelInputs& in, ProjectedPointChain& chain)
 {
-    if (piece.Size() < 2)
+    if (chain.size() < 2)
         return;
-    std::vector<Point> out{piece.At(0)};
-    for (int i = 0; i + 1 < piece.Size(); ++i) {
-        PushOutSpan(in, piece.At(i), piece.At(i + 1), 6, out);
-        out.push_back(piece.At(i + 1));
+    std::vector<Point> pushed;
+    for (auto b = std::next(chain.begin()); b != chain.end(); ++b) {
+        const auto a = std::prev(b);
+        // A span that turns little at its ends bulges little: an arc that
+        // turns by t over a chord of length L stands off it by about L t / 8.
+        const double length = At(*a).DistanceXY(At(*b));
+        double turn = 0.0;
+        if (a != chain.begin())
+            turn += TurnXY(At(*std::prev(a)), At(*a), At(*b));
+        if (std::next(b) != chain.end())
+            turn += TurnXY(At(*a), At(*b), At(*std::next(b)));
+        if (length * turn < 2.0 * in.tolerance)
+            continue;
+        pushed.clear();
+        PushOutSpan([&](const Point& p) { return SurfaceAt(in, p); }, At(*a), At(*b), in.tolerance, pushed);
+        // A pushed point is as steep as the flatter of its span's ends.
+        for (const Point& p : pushed) {
+            ProjectedPoint q = a->GetU() > b->GetU() ? *a : *b;
+            q.p = Pointf(p);
+            chain.insert(b, q);
+        }
     }
-    piece.points = std::move(out);
 }
 
 } // namespace
@@ -180,6 +171,7 @@ void TraceLevel(const LevelInputs& in, Level& level)
         if (progress->IsCancelled())
             return;
         CloseContour(c, G);
+        PushOutSpans(in, c);
     }
     progress->Step();
 
@@ -191,7 +183,6 @@ void TraceLevel(const LevelInputs& in, Level& level)
         for (CPolyline& piece : pieces) {
             if (piece.points.empty())
                 continue;
-            PushOutSpans(in, piece);
             auto profile = std::make_shared<Profile>();
             profile->path = std::move(piece);
             level.profiles.push_back(std::move(profile));

@@ -92,6 +92,38 @@ TEST(RefinePointList, BentCornersAreResolvedToTheLength)
     }
 }
 
+// A steep face whose chords between samples lie in line, with a shoulder
+// hidden between two of them: over the face the sampling step is a long chord
+// in space, and the shoulder stands well above it.
+TEST(RefinePointList, ShoulderBetweenInLineSteepChordsIsResolved)
+{
+    const auto face = [](double x, double) {
+        if (x <= 1.0)
+            return 6.0 * x;
+        if (x <= 1.3)
+            return 6.0 + 12.0 * (x - 1.0);
+        if (x <= 2.0)
+            return 9.6 + (12.0 - 9.6) / 0.7 * (x - 1.3);
+        return 12.0 + 6.0 * (x - 2.0);
+    };
+    cltest::HeightTarget target(face);
+    PointHeap heap = PointHeap::Create();
+    ProjectedPointList list = MakeList(heap, target, Range(0, 1, 4));
+    // The cusp width of five times the length is the sampling step of 1.
+    RefinePointList(&target, heap, list, 0.025, kBall, -100, nullptr);
+    std::vector<Point> path;
+    for (const ProjectedPoint* p : list)
+        path.emplace_back(p->p);
+    double deepest = 0.0;
+    for (std::size_t k = 1; k < path.size(); ++k)
+        for (double t = 0.0; t <= 1.0; t += 0.01) {
+            const Point q = path[k - 1] + (path[k] - path[k - 1]) * t;
+            deepest = std::max(deepest, face(q.x, 0.0) - q.z);
+        }
+    // The shoulder stood 1.8 above the chord.
+    EXPECT_LT(deepest, 0.1);
+}
+
 TEST(RefinePointList, ParallelRefinementKeepsAnOrderedListAndIsRepeatable)
 {
     cltest::HeightTarget target([](double x, double) { return std::floor(std::sin(x * 0.7) * 3) * 0.4; });
