@@ -18,6 +18,10 @@ double BendCosine(double run1, double rise1, double run2, double rise2)
 
 namespace {
 
+// How much longer than the sampling step a chord may be before its corner is
+// looked at whatever its bend.
+constexpr double kChordAllowance = 1.05;
+
 using Pos = ProjectedPointList::iterator;
 
 Pos Next(Pos p) { return ++p; }
@@ -43,6 +47,7 @@ struct ListRefiner {
     const bv::cl_cutter& cutter;
     double z0;
     double slopeLimit;
+    double chordLimit;
 
     bool SplitSegment(Pos a, Pos b)
     {
@@ -80,7 +85,13 @@ struct ListRefiner {
         const double s2 = d2 == 0.0 ? 1.0 : std::fabs(static_cast<double>(C.p.z) - B.p.z) / d2;
         const double k =
             BendCosine(d1, static_cast<double>(B.p.z) - A.p.z, d2, static_cast<double>(C.p.z) - B.p.z);
-        if (std::fabs(k) > target->flatCosine && s2 < slopeLimit && s1 < slopeLimit)
+        // Neighbouring chords in line say nothing of a bend between their ends
+        // once a chord is longer than the sampling step allows for: over a
+        // steep face the step in XY becomes a long chord in space.
+        const auto chord = [](double run, double rise) { return std::sqrt(run * run + rise * rise); };
+        const bool longChord = chord(d1, static_cast<double>(B.p.z) - A.p.z) > chordLimit ||
+                               chord(d2, static_cast<double>(C.p.z) - B.p.z) > chordLimit;
+        if (std::fabs(k) > target->flatCosine && s2 < slopeLimit && s1 < slopeLimit && !longChord)
             return false;
         if (d1 > tol)
             RefineHalf(a, b, s1);
@@ -120,7 +131,10 @@ bool RefinePointList(const cam::DropCutterTarget* target, PointHeap& heap, Proje
     // Halving never ends for a length of zero or less.
     if (!(tol > 0.0) || !std::isfinite(tol))
         throw bv::Exception("RefinePointList() - the refinement length must be positive");
-    ListRefiner r{target, heap, list, tol, cutter, z0, GetRefineMaxSlope()};
+    // The callers sample at the width a cusp of their tolerance leaves, and
+    // pass a SampleDivisor-th of that tolerance.
+    ListRefiner r{target, heap, list, tol, cutter, z0, GetRefineMaxSlope(),
+                  cutter.RadiusAtHeight(tol * GetSampleDivisor()) * kChordAllowance};
 
     for (int k = 0; k < 3; ++k)
         r.SplitSegment(list.begin(), Next(list.begin()));
@@ -144,7 +158,7 @@ bool RefinePointList(const cam::DropCutterTarget* target, PointHeap& heap, Proje
     RunParallelFor(
         static_cast<int>(anchors.size()) - 1,
         [&, cutter](int i, int j) {
-            ListRefiner job{target, heap, list, tol, cutter, z0, r.slopeLimit};
+            ListRefiner job{target, heap, list, tol, cutter, z0, r.slopeLimit, r.chordLimit};
             job.RefineRange(anchors[static_cast<std::size_t>(i)], anchors[static_cast<std::size_t>(j)], progress);
         },
         -1);
@@ -194,11 +208,30 @@ struct FibreRefiner {
         const double s1 = std::fabs(az - mz) / h, s2 = std::fabs(bz - mz) / h;
         const double dev = PointSegmentDistance(Point(a.p), Point(b.p), Point(m.p));
         const double e = std::max(flatDeviation, 1e-8);
-        if (dev < chordTolerance || (!turns && dev < flatDeviation)) {
+        // On a steep segment a midpoint near the chord proves nothing: a wall's
+        // foot and top can sit either side of it, and a level crossing placed
+        // on the chord may then lie anywhere along the segment. Such a segment
+        // is halved until it is no longer than the chord tolerance.
+        const bool steep = (s1 > slopeLimit || s2 > slopeLimit) && d > chordTolerance;
+        const auto nearChord = [&](const ProjectedPoint& q) {
+            const double deviation = PointSegmentDistance(Point(a.p), Point(b.p), Point(q.p));
+            return deviation < chordTolerance || (!turns && deviation < flatDeviation);
+        };
+        bool accept = !steep && nearChord(m);
+        // Nor does it on a sloped segment whose profile bends twice, at a foot
+        // and at a shoulder either side of the midpoint: the quarter points
+        // show such a bend before the chord is taken.
+        bool hidden = false;
+        if (accept && std::fabs(bz - az) > e && d > 4.0 * tol) {
+            hidden = !nearChord(DroppedMidpoint(target, cutter, z0, a, m)) ||
+                     !nearChord(DroppedMidpoint(target, cutter, z0, m, b));
+            accept = !hidden;
+        }
+        if (accept) {
             out.push_back(b);
             return depth;
         }
-        if ((s1 > slopeLimit || s2 > slopeLimit || dev > e) && d / 2.0 > tol) {
+        if ((s1 > slopeLimit || s2 > slopeLimit || dev > e || hidden) && d / 2.0 > tol) {
             const int r1 = Segment(m, depth + 1);
             const int r2 = Segment(b, depth + 1);
             return std::max(depth, std::max(r1, r2));

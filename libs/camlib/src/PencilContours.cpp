@@ -4,6 +4,7 @@
 #include "camlib/MachineRegion.h"
 #include "camlib/Tuning.h"
 #include "camlib/cl_cutter.h"
+#include "PushOutSpan.h"
 
 namespace {
 
@@ -45,11 +46,16 @@ void LiftSpan(const Point& a, const Point& b, const bv::cl_cutter& cutter, const
         return;
     // A rise steeper than the move is long is no bulge but a wall the chord
     // grazes sideways at a corner: the drop there lands on the wall's top,
-    // and climbing it would leave the valley.
+    // and climbing it would leave the valley. The chord's middle moves out
+    // of the wall instead, at its own height; only a chord that crosses a
+    // slope with no way out beside it climbs onto the surface.
     Point run = b - a;
     run.z = 0.0;
-    if (p.z - m.z > run.Length())
-        return;
+    if (p.z - m.z > run.Length()) {
+        const auto surface = [&](const Point& q) { return DropAt(q, bottomZ, cutter, target).z; };
+        if (PushOutSpan(surface, a, b, 2.0 * tolerance, out))
+            return;
+    }
     const Point lifted(m.x, m.y, p.z);
     LiftSpan(a, lifted, cutter, target, bottomZ, tolerance, depth - 1, out);
     out.push_back(lifted);

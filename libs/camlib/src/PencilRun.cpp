@@ -75,7 +75,9 @@ bool bvOpPencil::Generate(std::shared_ptr<bv::cl_geometry> model, std::shared_pt
     const double s = width / std::sqrt(2.0);
     if (!net)
         net = std::make_shared<bv::cl_net>(T);
-    if (!net->Build(model, box, s, T / GetSampleDivisor(), &cutter, box.min.z, T, netProgress)) {
+    // The waterline asks the same net of a shared setup; its level crossings
+    // need the finer deviation.
+    if (!net->Build(model, box, s, T / GetSampleDivisor(), &cutter, box.min.z, T / GetSampleDivisor(), netProgress)) {
         progress->Finish();
         return false;
     }

@@ -17,6 +17,7 @@
 #include "camlib/PathRefinement.h"
 #include "camlib/PocketSort.h"
 #include "camlib/RampEntry.h"
+#include "camlib/RoughOutline.h"
 #include "camlib/Tool.h"
 #include "camlib/Tuning.h"
 #include "camlib/bvOpRough.h"
@@ -27,6 +28,9 @@ namespace {
 
 constexpr double kTwoPi = 6.28318;
 constexpr int kHelixProbes = 100;
+// How far the outline may pass nearer the material than the points it is
+// traced through, or than the edge where a probe moved it.
+constexpr double kOutlineSlackMM = 2e-4;
 
 std::vector<CPolyline> InDoubles(const std::vector<CPolylinef>& list)
 {
@@ -56,6 +60,10 @@ double WallDistanceXY(const std::vector<CPolyline>& walls, const Point& p)
 
 bool AtTop(double z, double top, double tolerance) { return std::abs(z - top) < tolerance; }
 
+// Passes are simplified at half the tolerance: the other half is the outline's,
+// whose chords between the net's fibres may reach that far into the stock to leave.
+double PassTolerance(double tolerance) { return tolerance / 2.0; }
+
 }  // namespace
 
 bool bvOpRough::RoughLevel(const std::shared_ptr<bv::cl_geometry>& model, const bv::cl_cutter& levelCutter,
@@ -72,10 +80,24 @@ bool bvOpRough::RoughLevel(const std::shared_ptr<bv::cl_geometry>& model, const 
     area.Invert();
     std::vector<CPolyline> islands, contours;
     area.GetPolylines(islands, contours);
-    for (CPolyline& contour : contours)
-        contour.Simplify(tolerance);
-    for (CPolyline& island : islands)
-        island.Simplify(tolerance);
+    // The outline is simplified only where its chords stay off the material,
+    // and the passes along it at half the tolerance. The net's spacing keeps a
+    // chord between neighbouring fibres within the other half of the edge it
+    // cuts across; longer pieces are probed at that length.
+    OutlineProbes probes;
+    probes.target = model.get();
+    probes.cutter = &levelNet.cutter;
+    probes.startZ = levelNet.startZ;
+    probes.z = sliceZ;
+    probes.step = levelNet.cutter.RadiusAtHeight(tolerance - PassTolerance(tolerance));
+    probes.exact = kOutlineSlackMM;
+    probes.reach = levelNet.spacing + 2.0 * tolerance;
+    for (std::vector<CPolyline>* outlines : {&contours, &islands}) {
+        for (CPolyline& outline : *outlines) {
+            SimplifyFreeOutline(outline, tolerance, kOutlineSlackMM);
+            ClearOutline(outline, probes);
+        }
+    }
 
     progress->CreateChildren(4);
     const pocket_sort::pocket_list levelTree =
@@ -153,7 +175,7 @@ void bvOpRough::AdjustPass(CPolyline& pass, double z, double bandHeight, double 
 {
     pass.SetZ(z);
     if (!conformal) {
-        pass.Simplify(tolerance);
+        pass.Simplify(PassTolerance(tolerance));
         return;
     }
     ProjectPolyline(geometry.get(), pass, levelCutter, z, netSpacing, bv::progress::Create());
@@ -182,7 +204,7 @@ void bvOpRough::AdjustPass(CPolyline& pass, double z, double bandHeight, double 
             DropHeight(*geometry, levelCutter, b.x - nx, b.y - ny, b.z) > top)
             b.z = top;
     }
-    pass.Simplify(tolerance);
+    pass.Simplify(PassTolerance(tolerance));
 
     LiftLoneDips(pass, top, tolerance);
 }

@@ -12,6 +12,7 @@
 #include "camlib/Tuning.h"
 #include "camlib/cl_cutter.h"
 #include "camlib/cl_net.h"
+#include "PushOutSpan.h"
 
 namespace waterline {
 
@@ -40,6 +41,52 @@ void ForEachShallowRun(ProjectedPointChain& chain, F f)
         for (; it != chain.end() && it->IsExcluded(); prev = it++)
             length += At(*prev).DistanceXY(At(*it));
         f(first, it, length);
+    }
+}
+
+// The tip height of a drop at p's XY from the bottom of the run.
+double SurfaceAt(const LevelInputs& in, const Point& p)
+{
+    ProjectedPoint q(Point(p.x, p.y, in.bounds.min.z));
+    in.target->DropCutter(q, *in.cutter, 0);
+    return q.p.z;
+}
+
+// The turn, in radians, from the direction p-q to the direction q-r in XY; 0
+// when either has no length.
+double TurnXY(const Point& p, const Point& q, const Point& r)
+{
+    const double ux = q.x - p.x, uy = q.y - p.y, vx = r.x - q.x, vy = r.y - q.y;
+    if ((ux == 0.0 && uy == 0.0) || (vx == 0.0 && vy == 0.0))
+        return 0.0;
+    return std::fabs(std::atan2(ux * vy - uy * vx, ux * vx + uy * vy));
+}
+
+void PushOutSpans(const LevelInputs& in, ProjectedPointChain& chain)
+{
+    if (chain.size() < 2)
+        return;
+    std::vector<Point> pushed;
+    for (auto b = std::next(chain.begin()); b != chain.end(); ++b) {
+        const auto a = std::prev(b);
+        // A span that turns little at its ends bulges little: an arc that
+        // turns by t over a chord of length L stands off it by about L t / 8.
+        const double length = At(*a).DistanceXY(At(*b));
+        double turn = 0.0;
+        if (a != chain.begin())
+            turn += TurnXY(At(*std::prev(a)), At(*a), At(*b));
+        if (std::next(b) != chain.end())
+            turn += TurnXY(At(*a), At(*b), At(*std::next(b)));
+        if (length * turn < 2.0 * in.tolerance)
+            continue;
+        pushed.clear();
+        PushOutSpan([&](const Point& p) { return SurfaceAt(in, p); }, At(*a), At(*b), in.tolerance, pushed);
+        // A pushed point is as steep as the flatter of its span's ends.
+        for (const Point& p : pushed) {
+            ProjectedPoint q = a->GetU() > b->GetU() ? *a : *b;
+            q.p = Pointf(p);
+            chain.insert(b, q);
+        }
     }
 }
 
@@ -124,6 +171,7 @@ void TraceLevel(const LevelInputs& in, Level& level)
         if (progress->IsCancelled())
             return;
         CloseContour(c, G);
+        PushOutSpans(in, c);
     }
     progress->Step();
 

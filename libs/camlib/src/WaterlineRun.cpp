@@ -99,7 +99,7 @@ bool bvOpWaterline::RunPhases(const std::shared_ptr<bv::cl_geometry>& model, std
     } contextReset{context};
 
     levels = waterline::ComputeLevels(box, stepdown.GetMM(), progress);
-    if (!net->Build(model, box, run.sampleStep, T / GetSampleDivisor(), &run.cutter, box.min.z, T, netProgress))
+    if (!net->Build(model, box, run.sampleStep, T / GetSampleDivisor(), &run.cutter, box.min.z, T / GetSampleDivisor(), netProgress))
         return false;
 
     // From here the run, and the level workers started after it, run at a

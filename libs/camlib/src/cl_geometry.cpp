@@ -16,6 +16,8 @@ namespace bv {
 
 namespace {
 
+// The largest rise or lean, end to end, of a segment counted level or upright.
+constexpr double kLevelSpread = 1e-6;
 // sin(3 degrees): facets at least this steep take part in the vertical-surface pass.
 const double kSteepNormalZ = std::sin(0.05235987755982988);
 
@@ -253,7 +255,13 @@ bool cl_geometry::AddLine(const Point& a, const Point& b, const Point& normal, i
     if (a.IsIdentical(b))
         return false;
     try {
-        cl_line line(a, b, normal, tolerance_);
+        // A segment counted level or upright is treated as exactly so, off
+        // by its whole rise or lean; over a long edge a direction within the
+        // model tolerance would move the contact by far more than that
+        // tolerance (a drafted wall's corner edge would vanish), so the
+        // direction limit shrinks with the length to keep the spread tiny.
+        const double length = a.Distance(b);
+        cl_line line(a, b, normal, std::min(tolerance_, kLevelSpread / std::max(length, 1e-12)));
         if (line.IsVertical())
             return true; // its ends reach the grid as points
         line.SetFlagged(flag != 0);

@@ -15,6 +15,7 @@
 #include "bv/progress.h"
 #include "camlib/PathProjection.h"
 #include "camlib/PathRefinement.h"
+#include "camlib/Tuning.h"
 #include "camlib/cl_geometry.h"
 
 void PrintElapsed(std::chrono::steady_clock::time_point start, const char* name)
@@ -243,15 +244,13 @@ void FindFibreBends(std::vector<std::vector<ProjectedPoint>>& fibres, bool along
     }
 }
 
-// The spans of one fibre at or above z, as coordinates along it.
-template <class Add>
-void FibreSpans(const std::vector<ProjectedPoint>& fibre, bool alongX, double z, double edge, Add add)
+// The spans of one fibre at or above z, as coordinates along it; crossing(a,
+// b) gives where the fibre passes through z between a point below and one not.
+template <class Crossing, class Add>
+void FibreSpans(const std::vector<ProjectedPoint>& fibre, bool alongX, double z, double edge, Crossing crossing,
+                Add add)
 {
     auto coord = [&](const Point& p) { return alongX ? p.x : p.y; };
-    auto crossing = [&](const ProjectedPoint& a, const ProjectedPoint& b) {
-        const Point A(a.p), B(b.p);
-        return coord(A + (B - A) * ((z - A.z) / (B.z - A.z)));
-    };
     bool open = false;
     double start = 0.0;
     for (std::size_t k = 0; k + 1 < fibre.size(); ++k) {
@@ -268,7 +267,7 @@ void FibreSpans(const std::vector<ProjectedPoint>& fibre, bool alongX, double z,
                 // A span opened at a point above the level closes where the
                 // fibre drops below it, not at the next point below.
                 if (nextBelow) {
-                    add(start, crossing(cur, next));
+                    add(start, crossing(next, cur));
                     open = false;
                 }
             }
@@ -276,12 +275,74 @@ void FibreSpans(const std::vector<ProjectedPoint>& fibre, bool alongX, double z,
             add(start, coord(Point(cur.p)));
             open = false;
         } else if (nextBelow) {
-            add(start, crossing(cur, next));
+            add(start, crossing(next, cur));
             open = false;
         }
     }
     if (open)
         add(start, edge);
+}
+
+// Where the cutter, moved along a fibre from `below` (lower than z) towards
+// `above`, first stands at z. Interpolating the two heights would misplace the
+// end wherever the surface curves between them, into the part on a convex
+// rise. The interpolated place is only the first guess: drops widen a bracket
+// about it until it holds the edge, then halve it until it is `exact` long,
+// and the end is taken on the side below z, so the span holds every point the
+// cutter cannot reach.
+double CrossingOnFibre(const cl_geometry* target, const cl_cutter& cutter, double startZ, bool alongX,
+                       const ProjectedPoint& below, const ProjectedPoint& above, double z, double exact)
+{
+    const Point a(below.p), b(above.p);
+    const double from = alongX ? a.x : a.y, to = alongX ? b.x : b.y;
+    const double guess = (z - a.z) / (b.z - a.z);
+    // A net filled by hand has no model to drop on: the heights are all there is.
+    const double length = std::fabs(to - from);
+    if (!target)
+        return from + (to - from) * guess;
+    if (!(length > exact))
+        return from;
+    const double fixed = alongX ? a.y : a.x;
+    const auto blocked = [&](double u) {
+        const double at = from + (to - from) * u;
+        ProjectedPoint probe(alongX ? Point(at, fixed, startZ) : Point(fixed, at, startZ));
+        target->DropCutter(probe, cutter, 0);
+        return !Below(probe, z);
+    };
+    // Parameters along the gap: 0 at `below` (known free), 1 at `above`.
+    double lo = 0.0, hi = 1.0;
+    const double step = exact / length;
+    const double u0 = std::clamp(guess, 0.0, 1.0);
+    if (u0 > 0.0 && u0 < 1.0) {
+        if (blocked(u0)) {
+            hi = u0;
+            for (double d = step; hi > 0.0; d *= 2.0) {
+                const double u = std::max(u0 - d, 0.0);
+                if (u == 0.0 || !blocked(u)) {
+                    lo = u;
+                    break;
+                }
+                hi = u;
+            }
+        } else {
+            lo = u0;
+            for (double d = step; lo < 1.0; d *= 2.0) {
+                const double u = std::min(u0 + d, 1.0);
+                if (u == 1.0 || blocked(u)) {
+                    hi = u;
+                    break;
+                }
+                lo = u;
+            }
+        }
+    }
+    // Each halving is a drop; past this many the gap is below any length
+    // that matters, whatever `exact` is.
+    for (int k = 0; k < 40 && (hi - lo) * length > exact; ++k) {
+        const double mid = 0.5 * (lo + hi);
+        (blocked(mid) ? hi : lo) = mid;
+    }
+    return from + (to - from) * lo;
 }
 
 } // namespace
@@ -315,12 +376,30 @@ bool cl_net::FillAreaModel(iarea_model& model, double z) const
 {
     model.Init(netBox.min.x, netBox.min.y, static_cast<int>(yFibres.size()), static_cast<int>(xFibres.size()),
                gridSpacing);
-    for (std::size_t i = 0; i < xFibres.size(); ++i)
-        FibreSpans(xFibres[i], true, z, netBox.max.x,
-                   [&](double s, double e) { model.AddRowSpan(static_cast<int>(i), s, e); });
-    for (std::size_t i = 0; i < yFibres.size(); ++i)
-        FibreSpans(yFibres[i], false, z, netBox.max.y,
-                   [&](double s, double e) { model.AddColumnSpan(static_cast<int>(i), s, e); });
+    // Span ends are placed to half the refinement length, on the side that
+    // leaves material.
+    const double exact = refineLength / 2.0;
+    const auto crossing = [&](bool alongX) {
+        return [&, alongX](const ProjectedPoint& below, const ProjectedPoint& above) {
+            return CrossingOnFibre(geometry.get(), cutter, startZ, alongX, below, above, z, exact);
+        };
+    };
+    // Each fibre adds to its own row or column only, so the fibres, each
+    // with its drops, are shared out over the workers.
+    const int rows = static_cast<int>(xFibres.size());
+    RunParallelFor(
+        rows + static_cast<int>(yFibres.size()),
+        [&](int begin, int end) {
+            for (int i = begin; i < end; ++i) {
+                if (i < rows)
+                    FibreSpans(xFibres[static_cast<std::size_t>(i)], true, z, netBox.max.x, crossing(true),
+                               [&](double s, double e) { model.AddRowSpan(i, s, e); });
+                else
+                    FibreSpans(yFibres[static_cast<std::size_t>(i - rows)], false, z, netBox.max.y, crossing(false),
+                               [&](double s, double e) { model.AddColumnSpan(i - rows, s, e); });
+            }
+        },
+        -1);
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "bv/str.h"
 #include "camlib/MachineOp.h"
 #include "camlib/Stock.h"
+#include "camlib/bvOpRough.h"
 #include "program_time.h"
 
 namespace cltest {
@@ -57,19 +58,6 @@ public:
 private:
     bool shown = false;
 };
-
-std::vector<Tri> TrianglesOf(const polygon_geometry& geometry)
-{
-    std::vector<Tri> tris;
-    for (int p = 0; p < geometry.GetPartCount(); ++p) {
-        const auto part = geometry.GetPart(p);
-        for (uint32_t k = 0; k < part->GetTriangleCount(); ++k) {
-            const CFace2 f = part->GetTriangle(static_cast<int>(k));
-            tris.push_back({Point(f.v[0]), Point(f.v[1]), Point(f.v[2])});
-        }
-    }
-    return tris;
-}
 
 } // namespace
 
@@ -141,6 +129,35 @@ KitFixture VGroove()
     return f;
 }
 
+KitFixture DraftedBlock()
+{
+    constexpr double kPi = 3.14159265358979323846;
+    const double turn = 17.0 * kPi / 180.0, inset = 15.0 * std::tan(0.1 * kPi / 180.0);
+    const auto at = [&](double x, double y, double z) {
+        return Point(x * std::cos(turn) - y * std::sin(turn), x * std::sin(turn) + y * std::cos(turn), z);
+    };
+    Point foot[4], head[4];
+    const double sx[4] = {-1, 1, 1, -1}, sy[4] = {-1, -1, 1, 1};
+    for (int k = 0; k < 4; ++k) {
+        foot[k] = at(15.0 * sx[k], 10.0 * sy[k], 0.0);
+        head[k] = at((15.0 - inset) * sx[k], (10.0 - inset) * sy[k], 15.0);
+    }
+    KitFixture f{"drafted block", {}, BoundingBox(Point(-27, -24, 0), Point(27, 24, 16))};
+    for (int k = 0; k < 4; ++k)
+        Quad(f.triangles, foot[k], foot[(k + 1) % 4], head[(k + 1) % 4], head[k]);
+    Quad(f.triangles, head[0], head[1], head[2], head[3]);
+    return f;
+}
+
+KitFixture CliffTerrain()
+{
+    const auto height = [](double x, double y) {
+        const double edge = 15.0 + 3.0 * std::sin(y / 6.0);
+        return 4.0 + 1.5 * std::sin(x / 4.0) * std::cos(y / 5.0) + 5.0 / (1.0 + std::exp(-(x - edge) / 0.15));
+    };
+    return {"cliff terrain", MakeHeightField(0.0, 0.0, 0.5, 60, height), BoundingBox(Point(0, 0, 0), Point(30, 30, 12))};
+}
+
 std::shared_ptr<C3AxisSetup> MakeKitSetup(const KitFixture& fixture,
                                           const std::vector<std::shared_ptr<CMachineOp>>& ops)
 {
@@ -165,40 +182,66 @@ std::string SafetyRun::Describe() const
         for (const std::string& p : sim->Problems())
             text += "\nsimulation: " + p;
     }
+    if (exact)
+        text += "\nexact check: " + exact->Describe();
     text += "\n" + interpreter.Describe();
     if (!sameMoves)
         text += "\nthe interpreter read another path: " + movesDiffer;
     return text;
 }
 
+bool CalculateQuietly(const std::shared_ptr<C3AxisSetup>& setup, const std::shared_ptr<polygon_geometry>& target,
+                      std::wstring& error)
+{
+    return setup->CalculateSetup(target, std::make_shared<QuietBar>(), error);
+}
+
+namespace {
+
+double RetractHeight(const std::shared_ptr<C3AxisSetup>& setup)
+{
+    return setup->GetStock()->GetBoundingBox(setup->GetProgramZero().GetFrame()).max.z + 5.0;
+}
+
+} // namespace
+
+void WriteKitToolpaths(const std::shared_ptr<C3AxisSetup>& setup, COutput* output)
+{
+    WriteSetupToolpaths(setup, output, RetractHeight(setup), true, bv::progress::Create().get());
+}
+
 SafetyRun CheckSetup(const KitFixture& fixture, const std::shared_ptr<C3AxisSetup>& setup, double cell)
 {
     SafetyRun run;
     const std::shared_ptr<polygon_geometry> target = fixture.Geometry();
-    // The driver moves the target into program-zero coordinates, where the moves are.
-    run.calculated = setup->CalculateSetup(target, std::make_shared<QuietBar>(), run.error);
+    run.calculated = CalculateQuietly(setup, target, run.error);
     if (!run.calculated)
         return run;
 
     run.tolerance = 1e9;
-    for (const auto& op : setup->GetOperations())
+    double allowance = 1e9;
+    for (const auto& op : setup->GetOperations()) {
         run.tolerance = std::min(run.tolerance, op->GetTolerance().GetMM());
-    const CoordFrame& frame = setup->GetProgramZero().GetFrame();
-    const BoundingBox stock = setup->GetStock()->GetBoundingBox(frame);
-    const double retract = stock.max.z + 5.0;
+        const auto* rough = dynamic_cast<const bvOpRough*>(op.get());
+        allowance = std::min(allowance, rough ? rough->GetStockToLeave().GetMM() : 0.0);
+    }
+    const BoundingBox stock = setup->GetStock()->GetBoundingBox(setup->GetProgramZero().GetFrame());
 
     run.sim = std::make_unique<HeightGridSim>(stock, cell, run.tolerance);
     run.sim->SetModel(TrianglesOf(*target));
-    WriteSetupToolpaths(setup, run.sim.get(), retract, true, bv::progress::Create().get());
+    WriteKitToolpaths(setup, run.sim.get());
     run.gouge = run.sim->DeepestGouge();
 
+    run.exact = std::make_unique<ExactCheck>(TrianglesOf(*target), run.tolerance, allowance);
+    WriteKitToolpaths(setup, run.exact.get());
+
     Rs274Writer writer;
-    WriteSetupToolpaths(setup, &writer, retract, true, bv::progress::Create().get());
+    WriteKitToolpaths(setup, &writer);
     run.program = writer.Program();
     run.interpreter = RunRs274(run.program, writer.Tools());
     // The writer prints four decimals.
     run.sameMoves = SameMoveEnds(writer.MoveEnds(), run.interpreter.ends, 1e-3, &run.movesDiffer);
-    run.estimatedMinutes = EstimatedSetupMinutes(*setup, retract);
+    run.estimatedMinutes = EstimatedSetupMinutes(*setup, RetractHeight(setup));
     run.programMinutes = ProgramFeedMinutes(run.interpreter.canon);
     return run;
 }
@@ -206,7 +249,8 @@ SafetyRun CheckSetup(const KitFixture& fixture, const std::shared_ptr<C3AxisSetu
 ::testing::AssertionResult IsSafe(const SafetyRun& run)
 {
     const bool safe = run.calculated && run.sim && run.gouge.amount <= run.tolerance &&
-                      run.sim->RapidCuts().empty() && run.sim->Problems().empty() && run.interpreter.accepted &&
+                      run.sim->RapidCuts().empty() && run.sim->Problems().empty() && run.exact &&
+                      run.exact->Within() && run.interpreter.accepted &&
                       run.sameMoves;
     if (safe)
         return ::testing::AssertionSuccess();

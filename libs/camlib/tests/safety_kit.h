@@ -10,9 +10,11 @@
 //   EXPECT_LE(run.sim->HighestLeft(0.0, box).amount, scallop);   // where it claims to finish
 //
 // CheckSetup calculates the setup through the setup driver, writes it through
-// the write protocol into the reference simulation (toolpath_sim.h) and the
-// RS-274 test writer (rs274_writer.h), and runs the real interpreter on the
-// program (rs274_run.h). Hand-made move lists go straight into a HeightGridSim
+// the write protocol into the reference simulation (toolpath_sim.h), the exact
+// gouge check (exact_check.h) and the RS-274 test writer (rs274_writer.h), and
+// runs the real interpreter on the program (rs274_run.h). The simulation sees
+// material left and rapids through the stock; the exact check sees a reach
+// into the model, walls included, that a height raster cannot measure. Hand-made move lists go straight into a HeightGridSim
 // or an Rs274Writer. A failure found here is a fault to mend in the operation,
 // never a bound to widen.
 
@@ -26,6 +28,7 @@
 #include "camlib/C3AxisSetup.h"
 #include "camlib/PolygonGeometry.h"
 #include "cl_test_support.h"
+#include "exact_check.h"
 #include "rs274_run.h"
 #include "rs274_writer.h"
 #include "toolpath_sim.h"
@@ -57,6 +60,13 @@ KitFixture Terrain();
 // Two facets meeting at a 90 degree line along y at x 20, z 0, rising to z 20
 // at x 0 and x 40, 30 long; stock to z 21.
 KitFixture VGroove();
+// A 30 x 20 x 15 block standing on z 0 with no floor around it, its walls
+// drafted 0.1 degrees inwards and the whole turned 17 degrees about Z about
+// the origin; stock 1 above it and 10 around.
+KitFixture DraftedBlock();
+// A 30 x 30 height field of gentle waves broken by a winding cliff 5 high
+// and about a millimetre wide, from z 2 to 11; stock to z 12.
+KitFixture CliffTerrain();
 
 // A setup of the fixture's stock whose depth reaches the stock's bottom, with
 // the operations in order.
@@ -69,6 +79,9 @@ struct SafetyRun {
     double tolerance = 0;   // the finest operation tolerance, the simulation's
     std::unique_ptr<HeightGridSim> sim;  // for further questions, e.g. HighestLeft
     SimFinding gouge;
+    // The exact check against the model grown by the least stock to leave of
+    // the operations (0 for finishing).
+    std::unique_ptr<ExactCheck> exact;
     std::string program;
     Rs274Result interpreter;
     bool sameMoves = false;  // the interpreter read the path the moves describe
@@ -79,11 +92,20 @@ struct SafetyRun {
     std::string Describe() const;
 };
 
+// Calculates the setup through the setup driver with no display; the target
+// moves into program-zero coordinates, where the moves are.
+bool CalculateQuietly(const std::shared_ptr<C3AxisSetup>& setup, const std::shared_ptr<polygon_geometry>& target,
+                      std::wstring& error);
+// Writes a calculated setup's toolpaths into the output, retracting 5 above
+// the stock.
+void WriteKitToolpaths(const std::shared_ptr<C3AxisSetup>& setup, COutput* output);
+
 // Calculates, writes and checks the setup; retract height 5 above the stock.
 SafetyRun CheckSetup(const KitFixture& fixture, const std::shared_ptr<C3AxisSetup>& setup, double cell = 0.05);
 
-// No gouge beyond the tolerance, no rapid through material, no simulation
-// problem, the program accepted and read as written.
+// No gouge beyond the tolerance in the simulation nor in the exact check, no
+// rapid through material, no simulation problem, the program accepted and
+// read as written.
 ::testing::AssertionResult IsSafe(const SafetyRun& run);
 
 // The time estimate within 2 % of the program's own feed time.

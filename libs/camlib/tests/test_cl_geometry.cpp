@@ -12,7 +12,9 @@
 #include "camlib/ProjectedPoint.h"
 #include "camlib/cl_geometry.h"
 #include "cl_test_support.h"
+#include "exact_check.h"
 #include "mesh_test_support.h"
+#include "safety_kit.h"
 
 using bv::cl_cutter;
 using bv::cl_geometry;
@@ -468,4 +470,34 @@ TEST(ClGeometry, AddLineKeepsOnlySegmentsThatHaveALengthInFloats)
     EXPECT_TRUE(g->AddLine(Point(1, 1, 1), Point(2, 1, 1), Point(0, 0, 1), 0, false));
     EXPECT_TRUE(g->AddLine(Point(1, 1, 1), Point(1, 1, 2), Point(1, 0, 0), 0, false)) << "vertical: kept as its ends";
     EXPECT_EQ(g->GetLines().size(), 1u);
+}
+
+// Every drop of the geometry a setup builds leaves the cutter clear of the
+// model, measured by the exact check. A drafted wall's corner edge leans by
+// less than the model tolerance per unit of length, yet over its height it
+// stands out by more than the tolerance: it must not be taken for upright.
+TEST(ClGeometry, DropsOnASetupsGeometryLeaveTheCutterClear)
+{
+    const cltest::KitFixture block = cltest::DraftedBlock();
+    const auto target = block.Geometry();
+    const double tolerance = 0.01;
+    const cl_cutter cutters[] = {bv::MakeCutterFromValues(1.5, 1.5, 30, 0, 1.5, 0), bv::MakeCutterFromValues(1.5, 0.5, 30, 0, 1.5, 0),
+                                 bv::MakeCutterFromValues(1.5, 0, 30, 0, 1.5, 0)};
+    for (const cl_cutter& cutter : cutters) {
+        const auto geometry = target->MakeCLGeometry(3.0, cutter.RadiusAtHeight(tolerance) / 3.0, tolerance,
+                                                     bv::progress::Create());
+        ASSERT_TRUE(geometry);
+        // Round the corner at (-17.27, 5.18) and along the wall beside it.
+        for (int k = 0; k < 200; ++k) {
+            const double a = 3.14159265358979 * (0.5 + k / 199.0), r = cutter.GetRadius() + 0.04 - 0.08 * (k % 5) / 4.0;
+            const Point at(-17.2683 + r * std::cos(a), 5.1775 + r * std::sin(a), 0.0);
+            ProjectedPoint p(at);
+            geometry->DropCutter(p, cutter, 0);
+            double clearance = 1e9;
+            for (const cltest::Tri& t : block.triangles)
+                clearance = std::min(clearance, cltest::CutterClearance(cutter, t, Point(p.p)));
+            ASSERT_GE(clearance, -1e-4) << "corner " << cutter.GetCornerRadius() << " at " << at.x << ", " << at.y
+                                        << ", dropped to " << p.p.z;
+        }
+    }
 }

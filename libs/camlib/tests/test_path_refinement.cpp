@@ -92,6 +92,38 @@ TEST(RefinePointList, BentCornersAreResolvedToTheLength)
     }
 }
 
+// A steep face whose chords between samples lie in line, with a shoulder
+// hidden between two of them: over the face the sampling step is a long chord
+// in space, and the shoulder stands well above it.
+TEST(RefinePointList, ShoulderBetweenInLineSteepChordsIsResolved)
+{
+    const auto face = [](double x, double) {
+        if (x <= 1.0)
+            return 6.0 * x;
+        if (x <= 1.3)
+            return 6.0 + 12.0 * (x - 1.0);
+        if (x <= 2.0)
+            return 9.6 + (12.0 - 9.6) / 0.7 * (x - 1.3);
+        return 12.0 + 6.0 * (x - 2.0);
+    };
+    cltest::HeightTarget target(face);
+    PointHeap heap = PointHeap::Create();
+    ProjectedPointList list = MakeList(heap, target, Range(0, 1, 4));
+    // The cusp width of five times the length is the sampling step of 1.
+    RefinePointList(&target, heap, list, 0.025, kBall, -100, nullptr);
+    std::vector<Point> path;
+    for (const ProjectedPoint* p : list)
+        path.emplace_back(p->p);
+    double deepest = 0.0;
+    for (std::size_t k = 1; k < path.size(); ++k)
+        for (double t = 0.0; t <= 1.0; t += 0.01) {
+            const Point q = path[k - 1] + (path[k] - path[k - 1]) * t;
+            deepest = std::max(deepest, face(q.x, 0.0) - q.z);
+        }
+    // The shoulder stood 1.8 above the chord.
+    EXPECT_LT(deepest, 0.1);
+}
+
 TEST(RefinePointList, ParallelRefinementKeepsAnOrderedListAndIsRepeatable)
 {
     cltest::HeightTarget target([](double x, double) { return std::floor(std::sin(x * 0.7) * 3) * 0.4; });
@@ -167,5 +199,32 @@ TEST(RefineFibre, VerticalStepIsHalvedDownToTheLength)
         EXPECT_LE(stepGap, c.longest) << c.tol;
         // Never more than 14 halvings below a sample, and a last midpoint.
         EXPECT_GE(shortest, 1.0 / (1 << 15)) << c.tol;
+    }
+}
+
+// A wall whose foot and top lie either side of the chord between two samples,
+// its middle on the chord: the midpoint alone cannot tell it from a plane, so
+// a level crossing placed on the chord would land far out on the floor.
+TEST(RefineFibre, WallWhoseMiddleLiesOnTheChordIsResolved)
+{
+    const auto wall = [](double x, double) {
+        if (x < 0.4293)
+            return 0.0;
+        if (x < 0.5693)
+            return (x - 0.4293) * 100.0;
+        return 14.0 + (x - 0.5693) * 0.36;
+    };
+    cltest::HeightTarget target(wall);
+    const double chord = 0.01;
+    std::vector<ProjectedPoint> f = Fibre(target, 2);
+    RefineFibre(&target, f, 0.002, kBall, -100, 0.0001, chord, bv::progress::Create());
+    for (double level : {0.5, 2.0, 7.0, 10.0, 13.9}) {
+        for (std::size_t k = 1; k < f.size(); ++k) {
+            const Point a(f[k - 1].p), b(f[k].p);
+            if ((a.z < level) == (b.z < level))
+                continue;
+            const double x = a.x + (b.x - a.x) * (level - a.z) / (b.z - a.z);
+            EXPECT_NEAR(x, 0.4293 + level / 100.0, chord) << "level " << level;
+        }
     }
 }

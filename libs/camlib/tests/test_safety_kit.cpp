@@ -49,9 +49,10 @@ TEST(SafetyKit, FixturesHaveTheirSizesAndLieInTheirStock)
     EXPECT_LE(terrain.max.z, 8.0);
 }
 
-// Lines along x, 2 apart, of points dropped on the model every 0.2, lowered by
-// `down`; between lines the tool retracts, or with `lowRapid` rapids across at
-// the cutting height.
+// Lines along x, 2 apart, of points dropped on the model every 0.05 (close
+// enough that over the sphere's steep facets the chords stay within 0.01 of
+// the cutter's surface), lowered by `down`; between lines the tool retracts,
+// or with `lowRapid` rapids across at the cutting height.
 TestOp3D::Generator Raster(double down, bool lowRapid = false)
 {
     return [=](TestOp3D& op, const BoundingBox& box, const MachineRegion::Polylines&, const Point&,
@@ -60,7 +61,7 @@ TestOp3D::Generator Raster(double down, bool lowRapid = false)
         for (double y = box.min.y + 1; y < box.max.y; y += 2) {
             auto line = std::make_shared<CMultiLinearMove>(Pointf());
             line->points.clear();
-            for (double x = box.min.x; x <= box.max.x + 1e-9; x += 0.2) {
+            for (double x = box.min.x; x <= box.max.x + 1e-9; x += 0.05) {
                 ProjectedPoint p(Point(x, y, box.min.z));
                 op.lastModel->DropCutter(p, cutter, 0);
                 line->Add(Pointf(Point(x, y, p.p.z - down)));

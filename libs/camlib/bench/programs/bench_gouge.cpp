@@ -1,0 +1,138 @@
+// bench_gouge DIAMETER TOLERANCE STEP [option=value...] [FILE.stl...]
+//
+// Runs finishing and roughing jobs on the safety kit's fixtures (and on each
+// binary STL given, its stock 1 above the model's box) through a setup, and
+// measures every toolpath with the exact gouge check. One line per job:
+//   fixture F job J cutter C worst_mm W calc_s S check_s S samples N
+// worst_mm is the deepest reach of the cutter into the model (positive is a
+// gouge; a toolpath within its tolerance has worst_mm <= TOLERANCE). calc_s
+// is the setup's calculation time alone. STEP is the step-over and step-down.
+// Options: fixtures=NAME,NAME (kit fixtures by short name: drafted, terrain,
+// pocket, dome, groove, wavy; "none" for none), jobs=parallel,waterline,
+// pencil,finish,rough, cutters=ball,flat,bull-nose.
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bench_args.h"
+#include "bv/progress.h"
+#include "drop_cutter_grid.h"
+#include "exact_check.h"
+#include "gouge_jobs.h"
+#include "safety_kit.h"
+
+namespace {
+
+int Usage(const char* why)
+{
+    std::fprintf(stderr, "bench_gouge: %s\nusage: bench_gouge DIAMETER TOLERANCE STEP [option=value...] [FILE.stl...]\n",
+                 why);
+    return 2;
+}
+
+bool Listed(const std::string& list, const std::string& name)
+{
+    if (list.empty())
+        return true;
+    size_t start = 0;
+    while (start <= list.size()) {
+        const size_t end = std::min(list.find(',', start), list.size());
+        if (list.compare(start, end - start, name) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+cltest::KitFixture FromStl(const char* path)
+{
+    cltest::KitFixture f{path, {}, BoundingBox()};
+    for (const benchdrop::Facet& t : benchdrop::ReadBinaryStl(path)) {
+        f.triangles.push_back({t.a, t.b, t.c});
+        f.stock.Extend(t.a);
+        f.stock.Extend(t.b);
+        f.stock.Extend(t.c);
+    }
+    if (f.stock.IsValid())
+        f.stock.max.z += 1.0;
+    return f;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 4)
+        return Usage("three numbers expected");
+    double diameter = 0, tolerance = 0, step = 0;
+    if (!benchargs::ParseDouble(argv[1], diameter) || !benchargs::ParseDouble(argv[2], tolerance) ||
+        !benchargs::ParseDouble(argv[3], step) || diameter <= 0 || tolerance <= 0 || step <= 0)
+        return Usage("DIAMETER, TOLERANCE and STEP must be numbers above 0");
+    std::string fixtureList, jobList, cutterList;
+    std::vector<const char*> models;
+    for (int k = 4; k < argc; ++k) {
+        const std::string arg = argv[k];
+        if (arg.rfind("fixtures=", 0) == 0)
+            fixtureList = arg.substr(9);
+        else if (arg.rfind("jobs=", 0) == 0)
+            jobList = arg.substr(5);
+        else if (arg.rfind("cutters=", 0) == 0)
+            cutterList = arg.substr(8);
+        else
+            models.push_back(argv[k]);
+    }
+    std::vector<cltest::KitFixture> fixtures;
+    const std::pair<const char*, std::function<cltest::KitFixture()>> kit[] = {
+        {"drafted", cltest::DraftedBlock}, {"terrain", cltest::CliffTerrain}, {"pocket", cltest::PocketWithIsland},
+        {"dome", cltest::SphereOnPlate},   {"groove", cltest::VGroove},       {"wavy", cltest::Terrain}};
+    for (const auto& [name, make] : kit)
+        if (Listed(fixtureList, name))
+            fixtures.push_back(make());
+    for (const char* path : models) {
+        fixtures.push_back(FromStl(path));
+        if (fixtures.back().triangles.empty())
+            return Usage("no triangles read: FILE.stl must be a binary STL");
+    }
+
+    const cltest::JobKind jobs[] = {cltest::JobKind::kParallel, cltest::JobKind::kWaterline, cltest::JobKind::kPencil,
+                                    cltest::JobKind::kFinish, cltest::JobKind::kRough};
+    const cltest::JobCutter cutters[] = {cltest::JobCutter::kBall, cltest::JobCutter::kFlat,
+                                         cltest::JobCutter::kBullNose};
+    using clock = std::chrono::steady_clock;
+    for (const cltest::KitFixture& fixture : fixtures) {
+        for (const cltest::JobKind job : jobs) {
+            if (!Listed(jobList, cltest::JobKindName(job)))
+                continue;
+            for (const cltest::JobCutter cutter : cutters) {
+                if (!Listed(cutterList, cltest::JobCutterName(cutter)))
+                    continue;
+                const auto op = cltest::MakeJob(job, cltest::JobTool(cutter, diameter), tolerance, step);
+                const auto setup = cltest::MakeKitSetup(fixture, {op});
+                const auto target = fixture.Geometry();
+                std::wstring error;
+                std::fflush(stdout);
+                const auto start = clock::now();
+                const bool ok = cltest::CalculateQuietly(setup, target, error);
+                const double calc = std::chrono::duration<double>(clock::now() - start).count();
+                if (!ok) {
+                    std::printf("fixture \"%s\" job %s cutter %s not calculated\n", fixture.name.c_str(),
+                                cltest::JobKindName(job), cltest::JobCutterName(cutter));
+                    continue;
+                }
+                const auto checkStart = clock::now();
+                cltest::ExactCheck check(cltest::TrianglesOf(*target), tolerance);
+                cltest::WriteKitToolpaths(setup, &check);
+                const double worst = check.Worst().penetration;
+                const double checking = std::chrono::duration<double>(clock::now() - checkStart).count();
+                std::printf("fixture \"%s\" job %s cutter %s worst_mm %.4f calc_s %.3f check_s %.3f samples %zu\n",
+                            fixture.name.c_str(), cltest::JobKindName(job), cltest::JobCutterName(cutter), worst, calc,
+                            checking, check.SampleCount());
+            }
+        }
+    }
+    return 0;
+}

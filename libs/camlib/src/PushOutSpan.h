@@ -1,0 +1,18 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "bv/Point.h"
+
+// Points strictly between a and b that keep the straight move from a to b out
+// of the cutter-location surface (surface gives its tip height at a point's
+// XY), each at the height of the span's middle: round a convex corner or past
+// a wall's foot, a chord between two traced points falls inside the surface.
+// Where the chord's middle lies under the surface by more than a quarter of
+// the tolerance, and no crossing of its height lies within a quarter of the
+// tolerance beside it, the crossing on the chord's normal through the middle
+// joins the path and both halves are looked at again, at most six deep.
+// False when the middle lies under the surface on both sides of the chord.
+bool PushOutSpan(const std::function<double(const Point&)>& surface, const Point& a, const Point& b, double tolerance,
+                 std::vector<Point>& out);

@@ -1,0 +1,469 @@
+#include "exact_check.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <atomic>
+#include <mutex>
+#include <numbers>
+#include <stdexcept>
+
+#include "bv/IndexedPolygonObject.h"
+#include "bv/Primitives.h"
+#include "bv/dimension.h"
+#include "camlib/Tool.h"
+#include "camlib/Tuning.h"
+
+namespace cltest {
+
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// The cutter in its meridian plane, r from the axis and h above the tip: the
+// core is the region left of the side from (flat, corner) up to (topRadius,
+// top) between the heights corner and top; the cutter is the core grown by
+// the corner radius.
+struct Core {
+    double corner = 0.0, flat = 0.0, top = 0.0, topRadius = 0.0;
+    double reach = 0.0;  // the cutter's widest radius
+
+    explicit Core(const bv::cl_cutter& c)
+    {
+        corner = c.GetCornerRadius();
+        flat = c.GetFlatRadius();
+        // The flutes' rounded top edge ends at the flute length.
+        top = std::max(corner, c.GetFluteLength() - corner);
+        double slope = 0.0;  // radius gained per height along the side
+        if (c.IsTapered() && c.GetConeHeight() > 0.0)
+            slope = (c.GetRadius() - c.GetTangentRadius()) / c.GetConeHeight();
+        topRadius = flat + (top - corner) * slope;
+        reach = topRadius + corner;
+    }
+
+    // Signed distance from (r, h) to the core: negative inside.
+    double Distance(double r, double h) const
+    {
+        const double bottom = r <= flat ? std::fabs(h - corner) : std::hypot(r - flat, h - corner);
+        const double lid = r <= topRadius ? std::fabs(h - top) : std::hypot(r - topRadius, h - top);
+        double side = bottom;
+        if (top > corner) {
+            const double dr = topRadius - flat, dh = top - corner;
+            const double t = std::clamp(((r - flat) * dr + (h - corner) * dh) / (dr * dr + dh * dh), 0.0, 1.0);
+            side = std::hypot(r - flat - t * dr, h - corner - t * dh);
+        }
+        const double d = std::min({bottom, lid, side});
+        const bool inside = h >= corner && h <= top && (top <= corner || (r - flat) * (top - corner) <= (h - corner) * (topRadius - flat));
+        return inside ? -d : d;
+    }
+};
+
+// A lower bound of the core distance over a triangle from lower bounds of its
+// distance from the core's side (dr) and from its height range (dz).
+double Bound(double dr, double dz) { return dr > 0.0 && dz > 0.0 ? std::hypot(dr, dz) : std::max(dr, dz); }
+
+// XY distance from (x, y) to the segment a-b.
+double SegmentDistanceXY(double x, double y, const Point& a, const Point& b)
+{
+    const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+    double t = len2 > 0.0 ? ((x - a.x) * dx + (y - a.y) * dy) / len2 : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(x - a.x - t * dx, y - a.y - t * dy);
+}
+
+// XY distance from (x, y) to the triangle's projection, 0 inside.
+double TriangleDistanceXY(double x, double y, const Point& a, const Point& b, const Point& c)
+{
+    const auto side = [&](const Point& p, const Point& q) { return (q.x - p.x) * (y - p.y) - (q.y - p.y) * (x - p.x); };
+    const double s0 = side(a, b), s1 = side(b, c), s2 = side(c, a);
+    if ((s0 >= 0 && s1 >= 0 && s2 >= 0) || (s0 <= 0 && s1 <= 0 && s2 <= 0))
+        return 0.0;
+    return std::min({SegmentDistanceXY(x, y, a, b), SegmentDistanceXY(x, y, b, c), SegmentDistanceXY(x, y, c, a)});
+}
+
+// The triangle with its corners in rising z.
+struct Sorted {
+    Point p0, p1, p2;
+    explicit Sorted(const Tri& t) : p0(t.a), p1(t.b), p2(t.c)
+    {
+        if (p1.z < p0.z)
+            std::swap(p0, p1);
+        if (p2.z < p1.z)
+            std::swap(p1, p2);
+        if (p1.z < p0.z)
+            std::swap(p0, p1);
+    }
+};
+
+Point Lerp(const Point& a, const Point& b, double t) { return a + (b - a) * t; }
+
+// The least of a convex function between the lines through (x0, f0)-(x1, f1)
+// and (x2, f2)-(x3, f3), x0 < x1 <= x2 < x3, over [x1, x2]: it lies above both.
+double LeastBetween(double x0, double f0, double x1, double f1, double x2, double f2, double x3, double f3)
+{
+    const double s1 = (f1 - f0) / (x1 - x0), s2 = (f3 - f2) / (x3 - x2);
+    const auto line = [&](double x) { return std::max(f1 + s1 * (x - x1), f2 + s2 * (x - x2)); };
+    double least = std::min(line(x1), line(x2));
+    if (s1 > s2) {
+        const double x = (f2 - f1 + s1 * x1 - s2 * x2) / (s1 - s2);
+        if (x > x1 && x < x2)
+            least = std::min(least, line(x));
+    }
+    return least;
+}
+
+// The least signed core distance over the triangle. Along the axis the core
+// distance never falls as r grows, so at each height only the slice's point
+// nearest the axis counts; that least over heights is a convex function of
+// the height (the slices of a convex set, a convex distance), found by a
+// golden-section search. The search stops early, with a value of at least
+// `enough`, once convexity shows that the least is no lower than that.
+double CoreClearance(const Core& core, const Sorted& s, const Point& tip,
+                     double enough = -std::numeric_limits<double>::infinity())
+{
+    const double z0 = s.p0.z, z1 = s.p1.z, z2 = s.p2.z;
+    const double span = z2 - z0;
+    if (span <= 1e-12 * (1.0 + std::fabs(z0)))
+        return core.Distance(TriangleDistanceXY(tip.x, tip.y, s.p0, s.p1, s.p2), z0 - tip.z);
+    const double lower = z1 - z0, upper = z2 - z1, tiny = 1e-12 * span;
+    const auto at = [&](double z) {
+        const Point a = Lerp(s.p0, s.p2, std::clamp((z - z0) / span, 0.0, 1.0));
+        Point b = s.p1;
+        if (lower > tiny && z <= z1)
+            b = Lerp(s.p0, s.p1, std::clamp((z - z0) / lower, 0.0, 1.0));
+        else if (upper > tiny)
+            b = Lerp(s.p1, s.p2, std::clamp((z - z1) / upper, 0.0, 1.0));
+        return core.Distance(SegmentDistanceXY(tip.x, tip.y, a, b), z - tip.z);
+    };
+    constexpr double kGolden = 0.6180339887498949;
+    double lo = z0, hi = z2, flo = at(z0), fhi = at(z2);
+    double x1 = hi - kGolden * (hi - lo), x2 = lo + kGolden * (hi - lo);
+    double f1 = at(x1), f2 = at(x2);
+    double best = std::min({flo, fhi, f1, f2});
+    while (hi - lo > 1e-10 * span) {
+        if (enough > -std::numeric_limits<double>::infinity() && best >= enough) {
+            // Below each pair of neighbouring samples the function lies
+            // above the lines through the neighbours on either side.
+            const double left = f1 - (x1 - lo) * std::max(0.0, (f2 - f1) / (x2 - x1));
+            const double right = f2 - (hi - x2) * std::max(0.0, (f1 - f2) / (x2 - x1));
+            const double middle = LeastBetween(lo, flo, x1, f1, x2, f2, hi, fhi);
+            if (std::min({left, right, middle}) >= enough)
+                return std::max(best, enough);
+        }
+        if (f1 <= f2) {
+            hi = x2;
+            fhi = f2;
+            x2 = x1;
+            f2 = f1;
+            x1 = hi - kGolden * (hi - lo);
+            f1 = at(x1);
+            best = std::min(best, f1);
+        } else {
+            lo = x1;
+            flo = f1;
+            x1 = x2;
+            f1 = f2;
+            x2 = lo + kGolden * (hi - lo);
+            f2 = at(x2);
+            best = std::min(best, f2);
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+std::vector<Tri> TrianglesOf(const polygon_geometry& geometry)
+{
+    std::vector<Tri> tris;
+    for (int p = 0; p < geometry.GetPartCount(); ++p) {
+        const auto part = geometry.GetPart(p);
+        for (uint32_t k = 0; k < part->GetTriangleCount(); ++k) {
+            const CFace2 f = part->GetTriangle(static_cast<int>(k));
+            tris.push_back({Point(f.v[0]), Point(f.v[1]), Point(f.v[2])});
+        }
+    }
+    return tris;
+}
+
+double CutterClearance(const bv::cl_cutter& cutter, const Tri& tri, const Point& tip)
+{
+    const Core core(cutter);
+    return CoreClearance(core, Sorted(tri), tip) - core.corner;
+}
+
+// The triangles filed by the XY cells their boxes cover.
+struct ExactCheck::Index {
+    struct Entry {
+        Sorted tri;
+        double x0, y0, x1, y1;
+    };
+    std::vector<Entry> entries;
+    double ox = 0.0, oy = 0.0, cell = 1.0;
+    int nx = 0, ny = 0;
+    std::vector<std::vector<uint32_t>> cells;
+
+    explicit Index(const std::vector<Tri>& model)
+    {
+        double x0 = kInf, y0 = kInf, x1 = -kInf, y1 = -kInf, area = 0.0;
+        for (const Tri& t : model) {
+            Entry e{Sorted(t), std::min({t.a.x, t.b.x, t.c.x}), std::min({t.a.y, t.b.y, t.c.y}),
+                    std::max({t.a.x, t.b.x, t.c.x}), std::max({t.a.y, t.b.y, t.c.y})};
+            x0 = std::min(x0, e.x0), y0 = std::min(y0, e.y0), x1 = std::max(x1, e.x1), y1 = std::max(y1, e.y1);
+            area += (e.x1 - e.x0) * (e.y1 - e.y0);
+            entries.push_back(e);
+        }
+        if (entries.empty())
+            return;
+        // About one box per cell, at least 0.25 mm.
+        cell = std::max(0.25, std::sqrt(std::max(area, 1e-6) / static_cast<double>(entries.size())));
+        ox = x0, oy = y0;
+        nx = std::clamp(static_cast<int>((x1 - x0) / cell) + 1, 1, 4096);
+        ny = std::clamp(static_cast<int>((y1 - y0) / cell) + 1, 1, 4096);
+        cell = std::max((x1 - x0) / nx, (y1 - y0) / ny) * (1.0 + 1e-9) + 1e-9;
+        cells.resize(static_cast<size_t>(nx) * ny);
+        for (uint32_t k = 0; k < entries.size(); ++k) {
+            int i0, i1, j0, j1;
+            Range(entries[k].x0, entries[k].x1, entries[k].y0, entries[k].y1, i0, i1, j0, j1);
+            for (int j = j0; j <= j1; ++j)
+                for (int i = i0; i <= i1; ++i)
+                    cells[static_cast<size_t>(j) * nx + i].push_back(k);
+        }
+    }
+
+    // The cells covering [x0, x1] x [y0, y1]; empty (i0 > i1) when none.
+    void Range(double x0, double x1, double y0, double y1, int& i0, int& i1, int& j0, int& j1) const
+    {
+        const auto clampIndex = [](double v, int n) {
+            return static_cast<int>(std::clamp(std::floor(v), -1.0, static_cast<double>(n)));
+        };
+        i0 = std::max(0, clampIndex((x0 - ox) / cell, nx));
+        i1 = std::min(nx - 1, clampIndex((x1 - ox) / cell, nx));
+        j0 = std::max(0, clampIndex((y0 - oy) / cell, ny));
+        j1 = std::min(ny - 1, clampIndex((y1 - oy) / cell, ny));
+    }
+};
+
+ExactCheck::ExactCheck(std::vector<Tri> model, double tolerance, double allowance)
+    : model_(std::move(model)), tolerance_(tolerance), allowance_(allowance)
+{
+    if (!(tolerance > 0.0))
+        throw std::invalid_argument("the exact check needs a tolerance above 0");
+    index_ = std::make_unique<Index>(model_);
+}
+
+ExactCheck::~ExactCheck() = default;
+
+void ExactCheck::SetCutter(const bv::cl_cutter& cutter) { cutters_.push_back(cutter); }
+
+bool ExactCheck::ToolChange(std::shared_ptr<CTool> tool)
+{
+    if (tool)
+        SetCutter(tool->MakeCutter(Dimension::kMM, 0.0));
+    else
+        problems_.push_back("tool change without a tool");
+    return true;
+}
+
+void ExactCheck::Add(std::vector<Point> points, const char* name)
+{
+    if (cutters_.empty()) {
+        problems_.push_back(std::string(name) + " before a tool is known");
+        return;
+    }
+    pending_.push_back({std::move(points), cutters_.size() - 1, moves_, name});
+}
+
+void ExactCheck::MoveTo(const Point& to, const char* name)
+{
+    if (!zKnown_)
+        problems_.push_back(std::string(name) + " before any height is known");
+    else
+        Add({xyKnown_ ? position_ : to, to}, name);
+    ++moves_;
+    position_ = to;
+    xyKnown_ = zKnown_ = true;
+}
+
+void ExactCheck::Retract()
+{
+    if (!xyKnown_) {
+        position_.z = retract_;
+        zKnown_ = true;
+        return;
+    }
+    MoveTo(Point(position_.x, position_.y, retract_), "Retract");
+}
+
+void ExactCheck::Plunge(double z)
+{
+    if (!xyKnown_) {
+        problems_.push_back("Plunge before any XY position is known");
+        return;
+    }
+    MoveTo(Point(position_.x, position_.y, z), "Plunge");
+}
+
+void ExactCheck::Rapid(const Point& target) { MoveTo(target, "Rapid"); }
+
+void ExactCheck::RapidXY(const Point& target)
+{
+    MoveTo(Point(target.x, target.y, zKnown_ ? position_.z : target.z), "RapidXY");
+}
+
+void ExactCheck::RapidZ(double z)
+{
+    if (!xyKnown_) {
+        position_.z = z;
+        zKnown_ = true;
+        return;
+    }
+    MoveTo(Point(position_.x, position_.y, z), "RapidZ");
+}
+
+void ExactCheck::Linear(const Point& target) { MoveTo(target, "Linear"); }
+
+void ExactCheck::ArcXY(const Point& center, const Point& start, const Point& end, bool counterClockwise)
+{
+    const Point first(start.x, start.y, center.z);
+    if (!xyKnown_ || !zKnown_ || std::hypot(position_.x - first.x, position_.y - first.y) > 1e-4 ||
+        std::fabs(position_.z - first.z) > 1e-4)
+        MoveTo(first, "Linear");
+    const double r0 = std::hypot(start.x - center.x, start.y - center.y);
+    const double r1 = std::hypot(end.x - center.x, end.y - center.y);
+    const double a0 = std::atan2(start.y - center.y, start.x - center.x);
+    const double a1 = std::atan2(end.y - center.y, end.x - center.x);
+    // As a controller reads it: the same start and end direction is a full turn.
+    const double turn = 2.0 * std::numbers::pi;
+    double sweep = counterClockwise ? a1 - a0 : a0 - a1;
+    while (sweep <= 1e-12)
+        sweep += turn;
+    while (sweep > turn + 1e-12)
+        sweep -= turn;
+    if (!counterClockwise)
+        sweep = -sweep;
+    // Points on the arc itself, a quarter of the tolerance apart: each chord
+    // between them is sampled again at half the tolerance, and it lies within
+    // tolerance^2 / (32 r) of the arc.
+    const double r = std::max({r0, r1, 1e-9});
+    const int n = std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) * r / (tolerance_ / 4.0))));
+    std::vector<Point> points{first};
+    for (int k = 1; k <= n; ++k) {
+        const double t = static_cast<double>(k) / n, angle = a0 + sweep * t, radius = r0 + (r1 - r0) * t;
+        points.push_back(k == n ? Point(end.x, end.y, center.z)
+                                : Point(center.x + radius * std::cos(angle), center.y + radius * std::sin(angle),
+                                        center.z));
+    }
+    Add(std::move(points), "ArcXY");
+    ++moves_;
+    position_ = Point(end.x, end.y, center.z);
+    xyKnown_ = zKnown_ = true;
+}
+
+void ExactCheck::Measure() const
+{
+    if (pending_.empty())
+        return;
+    std::mutex mutex;
+    std::atomic<double> shared{worst_.penetration};
+    size_t samples = 0;
+    const double step = tolerance_ / 2.0;
+    const Index& index = *index_;
+    RunParallelFor(
+        static_cast<int>(pending_.size()),
+        [&](int begin, int end) {
+            ExactFinding local;
+            // What another job found already: nothing at or below it can be the worst.
+            double threshold = shared.load();
+            size_t count = 0;
+            std::vector<uint32_t> stamps(index.entries.size(), 0);
+            uint32_t stamp = 0;
+            for (int p = begin; p < end; ++p) {
+                const Piece& piece = pending_[static_cast<size_t>(p)];
+                const bv::cl_cutter& cutter = cutters_[piece.cutter];
+                const Core core(cutter);
+                // Beyond this distance a triangle cannot count.
+                const double reach = core.reach + std::max(allowance_, 0.0) + 1.0;
+                const auto sample = [&](const Point& tip) {
+                    ++count;
+                    if (++stamp == 0) {
+                        std::fill(stamps.begin(), stamps.end(), 0);
+                        stamp = 1;
+                    }
+                    int i0, i1, j0, j1;
+                    index.Range(tip.x - reach, tip.x + reach, tip.y - reach, tip.y + reach, i0, i1, j0, j1);
+                    for (int j = j0; j <= j1; ++j) {
+                        for (int i = i0; i <= i1; ++i) {
+                            for (uint32_t k : index.cells[static_cast<size_t>(j) * index.nx + i]) {
+                                if (stamps[k] == stamp)
+                                    continue;
+                                stamps[k] = stamp;
+                                const auto& e = index.entries[k];
+                                // Bounds from the triangle's box, then from its
+                                // shadow: the core distance is never less.
+                                const double dx = std::max({e.x0 - tip.x, tip.x - e.x1, 0.0});
+                                const double dy = std::max({e.y0 - tip.y, tip.y - e.y1, 0.0});
+                                const double dz = std::max(e.tri.p0.z - tip.z - core.top, tip.z + core.corner - e.tri.p2.z);
+                                const double enough = allowance_ + core.corner - threshold;
+                                if (Bound(std::hypot(dx, dy) - core.topRadius, dz) >= enough)
+                                    continue;
+                                const double dr =
+                                    TriangleDistanceXY(tip.x, tip.y, e.tri.p0, e.tri.p1, e.tri.p2) - core.topRadius;
+                                if (Bound(dr, dz) >= enough)
+                                    continue;
+                                const double depth = allowance_ + core.corner - CoreClearance(core, e.tri, tip, enough);
+                                if (depth > threshold) {
+                                    local = {depth, tip, piece.name, piece.move};
+                                    threshold = depth;
+                                }
+                            }
+                        }
+                    }
+                };
+                for (size_t k = 0; k + 1 < piece.points.size(); ++k) {
+                    const Point& a = piece.points[k];
+                    const Point& b = piece.points[k + 1];
+                    const int n = std::max(1, static_cast<int>(std::ceil((b - a).Length() / step)));
+                    for (int s = k == 0 ? 0 : 1; s <= n; ++s)
+                        sample(s == n ? b : a + (b - a) * (static_cast<double>(s) / n));
+                }
+            }
+            std::lock_guard<std::mutex> lock(mutex);
+            samples += count;
+            if (local.penetration > shared.load())
+                shared.store(local.penetration);
+            if (local.penetration > worst_.penetration ||
+                (local.penetration == worst_.penetration && local.moveIndex < worst_.moveIndex))
+                worst_ = local;
+        },
+        0);
+    samples_ += samples;
+    pending_.clear();
+}
+
+const ExactFinding& ExactCheck::Worst() const
+{
+    Measure();
+    return worst_;
+}
+
+bool ExactCheck::Within() const { return Worst().penetration <= tolerance_ && problems_.empty(); }
+
+std::string ExactCheck::Describe() const
+{
+    const ExactFinding& w = Worst();
+    std::string text;
+    if (w.penetration == -kInf)
+        text = fmt::format("no triangle within reach of {} samples", samples_);
+    else
+        text = fmt::format("deepest reach {:.4f} (tolerance {:.4f}, allowance {:.4f}) at ({:.4f}, {:.4f}, {:.4f}), "
+                           "move {} ({}), {} samples",
+                           w.penetration, tolerance_, allowance_, w.at.x, w.at.y, w.at.z, w.moveIndex, w.move,
+                           samples_);
+    for (const std::string& p : problems_)
+        text += "\nexact check: " + p;
+    return text;
+}
+
+} // namespace cltest
