@@ -25,6 +25,7 @@
 #include "brenvik/JobFile.h"
 #include "brenvik/ReliefImage.h"
 #include "brenvik/ReliefModel.h"
+#include "bv/compress.h"
 #include "bv/fileutil.h"
 #include "bv/str.h"
 #include "camlib/CamSetup.h"
@@ -110,6 +111,13 @@ protected:
         std::string bytes;
         ReadFileToString(ToWide(path), bytes);
         return bytes;
+    }
+    // The JSON text inside the job file.
+    static std::string FileText(const std::string& path)
+    {
+        std::string text;
+        EXPECT_EQ(bv::InflateString(FileBytes(path), text), bv::InflateResult::Complete);
+        return text;
     }
     static std::size_t OpsInFile(const std::string& path)
     {
@@ -333,7 +341,7 @@ TEST_F(UnsavedChangesGui, TheJobTypeResetOfADrawingIsUndoneExactly)
     EXPECT_FALSE(doc().HasUnsavedChanges());
     const std::string after = folder / "after.bvf";
     SaveTo(after);
-    EXPECT_EQ(FileBytes(after), FileBytes(before));
+    EXPECT_EQ(FileText(after), FileText(before));
 }
 
 }  // namespace

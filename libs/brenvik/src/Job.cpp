@@ -141,7 +141,6 @@ bool CJob::RestoreSetupState(const SetupState& state)
     zeroAnchorX = state.anchorX;
     zeroAnchorY = state.anchorY;
     zeroAnchorZ = state.anchorZ;
-    NotifyStockChanged(GetStock());
     return true;
 }
 

@@ -97,7 +97,8 @@ public:
         int anchorX = 0, anchorY = 0, anchorZ = 1;
     };
     SetupState GetSetupState() const;
-    // Refuses a state without setups; tells the watchers about the stock.
+    // Refuses a state without setups. The watchers hear nothing: one of them
+    // would set the depth from the stock, and the setups hold their own.
     bool RestoreSetupState(const SetupState& state);
 
     // Gives the stock to every setup, places program zero on it by the stored
