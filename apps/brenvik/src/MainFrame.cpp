@@ -27,6 +27,7 @@
 #include "commands/CMDOpen.h"
 #include "commands/CommandView.h"
 #include "commands/MenuRebuild.h"
+#include "commands/UnsavedChanges.h"
 #include "gui/ResourceTexture.h"
 #include "brenvik/BrenvikDoc.h"
 #include "brenvik/Geometry.h"
@@ -106,6 +107,9 @@ CMainFrame::CMainFrame(wxWindow* parent, const wxString& title, const wxPoint& p
     SetMainWindowHook(this);
     SetMainFrameWindow(this);
     InstallViewSeams();
+    // The document the window starts with is new to the user.
+    if (CBrenvikDoc* doc = GetController().GetDoc())
+        doc->MarkUnchanged();
 }
 
 CMainFrame::~CMainFrame()
@@ -334,6 +338,10 @@ void CMainFrame::OnSize(wxSizeEvent& event)
 void CMainFrame::OnClose(wxCloseEvent& event)
 {
     if (event.CanVeto() && GetController().AnyCommandPreventsClose()) {
+        event.Veto();
+        return;
+    }
+    if (event.CanVeto() && !MayDiscardDocument(GetController().GetDoc())) {
         event.Veto();
         return;
     }

@@ -12,11 +12,6 @@
 #include "MainFrame.h"
 #include "MainMenus.h"
 #include "RecentFiles.h"
-#include "brenvik/BrenvikDoc.h"
-#include "brenvik/Geometry.h"
-#include "brenvik/PolygonModel.h"
-#include "brenvik/Job.h"
-#include "brenvik/ReliefModel.h"
 #include "commands/CMDOpen.h"
 
 namespace {
@@ -24,19 +19,7 @@ namespace {
 // The id of the last command item made; every rebuild starts again below the first.
 int menuCommandId = kFirstMenuCommandId - 1;
 
-MenuDocumentKind CurrentDocumentKind()
-{
-    MenuDocumentKind kind;
-    CBrenvikDoc* doc = GetController().GetDoc();
-    if (!doc)
-        return kind;
-    if (const auto job = doc->GetJob())
-        kind.jobKind = job->GetKind();
-    const auto model = doc->GetGeometry();
-    kind.polygonModel = dynamic_cast<CPolygonModel2*>(model.get()) != nullptr;
-    kind.reliefModel = dynamic_cast<bvReliefModel*>(model.get()) != nullptr;
-    return kind;
-}
+MenuDocumentKind CurrentDocumentKind() { return DocumentKindOf(GetController().GetDoc()); }
 
 }  // namespace
 

@@ -4,6 +4,10 @@
 #include <wx/menu.h>
 
 #include "Command.h"
+#include "brenvik/BrenvikDoc.h"
+#include "brenvik/Job.h"
+#include "brenvik/PolygonModel.h"
+#include "brenvik/ReliefModel.h"
 
 namespace {
 
@@ -81,6 +85,19 @@ bool MenuItemEnabled(CCAMCommand& command, const MenuDocumentKind& kind)
     if (kind.reliefModel)
         enabled = enabled && command.EnabledForRelief();
     return enabled;
+}
+
+MenuDocumentKind DocumentKindOf(const CBrenvikDoc* doc)
+{
+    MenuDocumentKind kind;
+    if (!doc)
+        return kind;
+    if (const auto job = doc->GetJob())
+        kind.jobKind = job->GetKind();
+    const auto model = doc->GetGeometry();
+    kind.polygonModel = dynamic_cast<CPolygonModel2*>(model.get()) != nullptr;
+    kind.reliefModel = dynamic_cast<bvReliefModel*>(model.get()) != nullptr;
+    return kind;
 }
 
 wxString RecentFileLabel(const std::wstring& path)

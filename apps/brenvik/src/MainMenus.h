@@ -8,6 +8,7 @@
 
 #include <wx/string.h>
 
+class CBrenvikDoc;
 class CCAMCommand;
 class wxMenu;
 class wxMenuBar;
@@ -51,6 +52,8 @@ struct MenuDocumentKind {
     bool reliefModel = false;
 };
 bool MenuItemEnabled(CCAMCommand& command, const MenuDocumentKind& kind);
+// The kinds of the document's job and model; all off without a document.
+MenuDocumentKind DocumentKindOf(const CBrenvikDoc* doc);
 
 // The recent-file item's label: the file's name and extension without the folder.
 wxString RecentFileLabel(const std::wstring& path);

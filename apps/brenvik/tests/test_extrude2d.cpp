@@ -24,6 +24,8 @@ protected:
         doc()->SetGeometry(nullptr);
         doc()->GetJob()->SetRetractHeight(77.0);
         CBrenvik::GetInstance().ClearQueue();
+        // Each test opens its files into a document with nothing left to save.
+        doc()->MarkUnchanged();
     }
     void TearDown() override
     {

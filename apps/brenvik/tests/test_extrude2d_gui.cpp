@@ -29,6 +29,8 @@ protected:
         wxTheApp->SetTopWindow(window);
         CBrenvik::GetInstance().GetDoc()->SetGeometry(nullptr);
         CBrenvik::GetInstance().ClearQueue();
+        // Each test opens its files into a document with nothing left to save.
+        CBrenvik::GetInstance().GetDoc()->MarkUnchanged();
     }
     void TearDown() override
     {

@@ -56,6 +56,8 @@ protected:
         saved = doc->GetGeometry();
         prefs().Remove("dontask_DPITooHigh");
         prefs().SetBool("DisplayMM", true);
+        // Each test opens its files into a document with nothing left to save.
+        doc->MarkUnchanged();
     }
     void TearDown() override
     {

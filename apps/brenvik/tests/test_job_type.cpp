@@ -58,6 +58,9 @@ TEST_F(JobTypeTest, ReliefsAndExtrudedDrawingsBecomeThreeAxisJobsWithoutAsking)
         asked = 0;
         doc().SetGeometry(model);
         MakeBusyJob(true);
+        const std::string before = JobJson();
+        int anchors[3];
+        job().GetProgramZeroAnchors(anchors[0], anchors[1], anchors[2]);
         Answer(JobChoice::Flip);
         EXPECT_TRUE(RunSetJobType());
         EXPECT_EQ(asked, 0);
@@ -72,6 +75,16 @@ TEST_F(JobTypeTest, ReliefsAndExtrudedDrawingsBecomeThreeAxisJobsWithoutAsking)
         EXPECT_NEAR(job().GetMaxDepth(), box.max.z - box.min.z, 1e-9);
         EXPECT_GT(job().GetMaxDepth(), 0.0);
         ExpectSettingsKept(job());
+
+        // Nobody chose the reset, so one undo step gives the job back.
+        ASSERT_TRUE(doc().Undo());
+        EXPECT_TRUE(job().IsFlipJob());
+        EXPECT_EQ(JobJson(), before);
+        EXPECT_EQ(OpCount(), 2u);
+        int after[3];
+        job().GetProgramZeroAnchors(after[0], after[1], after[2]);
+        EXPECT_EQ(std::vector<int>(after, after + 3), std::vector<int>(anchors, anchors + 3));
+        EXPECT_EQ(rebuiltFor, (std::vector<int>{0, 1})) << "the menus follow the kind given back";
     }
 }
 

@@ -11,6 +11,7 @@
 #include "Registrations.h"
 #include "StepFixtures.h"
 #include "app_test_support.h"
+#include "modal_hook.h"
 #include "brenvik/BrenvikDoc.h"
 #include "brenvik/Job.h"
 #include "brenvik/PolygonModel.h"
@@ -40,6 +41,8 @@ protected:
         // The stand-ins take the real commands' places while the test runs.
         replacedOrient = ReplaceRegisteredCommand(&orient);
         replacedFit = ReplaceRegisteredCommand(&fit);
+        // Each test opens its files into a document with nothing left to save.
+        doc()->MarkUnchanged();
     }
     void TearDown() override
     {
@@ -131,6 +134,9 @@ TEST_F(OpenModelsGui, StepReplaceKeepsOperationsAndRefitsStockForGood)
     for (const Case& c : cases) {
         if (doc()->GetJob()->GetSetup(0)->GetOpCount() == 0)
             ASSERT_TRUE(doc()->GetJob()->AddMachineOp(CreateMachineOp("pocket")));
+        // An open that drops the operations asks first; the user lets them go.
+        if (!c.keeps)
+            ModalRecorder::Get().answers = {wxID_NO};
         ASSERT_TRUE(RunCommandJson("open_step_file",
                                    R"({"filename": ")" + large + R"(", "replace": )" + c.replace + "}"))
             << c.replace;

@@ -37,6 +37,8 @@ protected:
         ClearStandInRecentFiles();
         doc().SetGeometry(nullptr);
         doc().ClearUndo();
+        // Each test opens its files into a document with nothing left to save.
+        doc().MarkUnchanged();
         ModalRecorder::Get().drive = [this](wxDialog* dialog) {
             auto* choice = dynamic_cast<wxSingleChoiceDialog*>(dialog);
             if (!choice)
@@ -122,6 +124,8 @@ TEST_F(OpenFileGui, StlInInchesBecomesTheModelOfAFreshJob)
     SetDisplayMM(true);
     const std::wstring path = ToWide(dir.Write("box.stl", BinaryStl(BoxRecords(1, 2, 3))));
     doc().GetJob()->SetRetractHeight(40);
+    // That edit is unsaved: the open asks first and the user lets it go.
+    ModalRecorder::Get().answers = {wxID_NO};
     ASSERT_TRUE(RunCommandJson("open_stl_file", "{\"filename\": \"" + ToUtf8(path) + "\"}"));
 
     ASSERT_EQ(unitDialogs, std::vector<std::wstring>{L"Select Units"});
@@ -160,6 +164,8 @@ TEST_F(OpenFileGui, ArgumentsThatSkipOrKeepTheQuestion)
     EXPECT_EQ(doc().GetJob()->GetRetractHeight(), 40);
     EXPECT_NEAR(ModelSize().z, 3, 1e-6);
     EXPECT_EQ(doc().GetUndoCount(), 0u);
+    // A model put in place of another is a change: the open over it asks first.
+    ModalRecorder::Get().answers = {wxID_NO};
     ASSERT_TRUE(RunCommandJson("open_stl_file", "{\"filename\": \"" + path + "\", \"units\": \"inch\", \"replace\": 1}"));
     EXPECT_NEAR(doc().GetJob()->GetRetractHeight(), 2.54, 1e-9);
     EXPECT_NEAR(ModelSize().z, 76.2, 1e-4);
@@ -222,6 +228,7 @@ TEST_F(OpenFileGui, AsciiWithAUtf8NameAndBinaryWithLowBytesBothRead)
     const std::string binary = BinaryStl({UnitTriangle(0, 0, 1, 2)});
     for (const std::string& bytes : {ascii, binary}) {
         doc().SetGeometry(nullptr);
+        doc().MarkUnchanged();
         const std::string path = dir.Write("part.stl", bytes);
         EXPECT_TRUE(RunCommandJson("open_stl_file", "{\"filename\": \"" + path + "\", \"units\": \"mm\"}"));
         EXPECT_NE(model(), nullptr);
@@ -273,6 +280,8 @@ TEST_F(OpenFileGui, SavedJobOpensAgain)
     doc().SetGeometry(nullptr);
     controller().ClearQueue();
     ClearStandInRecentFiles();
+    // The model taken away is unsaved: the open asks first and the user lets it go.
+    ModalRecorder::Get().answers = {wxID_NO};
     ASSERT_TRUE(RunCommandJson("open_bvf_file"));
     EXPECT_EQ(promptWildcards.at(1), L"Brenvik Job (*.bvf)|*.bvf");
     ASSERT_NE(model(), nullptr);

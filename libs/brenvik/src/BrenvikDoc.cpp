@@ -10,6 +10,7 @@ CBrenvikDoc::CBrenvikDoc()
 {
     job = std::make_shared<CJob>();
     geometry = std::make_shared<CPolygonModel2>();
+    MarkUnchanged();
 }
 
 CBrenvikDoc::~CBrenvikDoc() = default;

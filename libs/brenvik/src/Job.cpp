@@ -138,6 +138,30 @@ void CJob::MakeQuickFlipJob()
     kind = 2;
 }
 
+CJob::SetupState CJob::GetSetupState() const
+{
+    SetupState state;
+    state.kind = kind;
+    state.setups = GetSetups();
+    GetProgramZeroAnchors(state.anchorX, state.anchorY, state.anchorZ);
+    return state;
+}
+
+bool CJob::RestoreSetupState(const SetupState& state)
+{
+    if (state.setups.empty())
+        return false;
+    {
+        std::lock_guard<std::mutex> guard(setupsMutex);
+        setups = state.setups;
+    }
+    kind = state.kind;
+    zeroAnchorX = state.anchorX;
+    zeroAnchorY = state.anchorY;
+    zeroAnchorZ = state.anchorZ;
+    return true;
+}
+
 int CJob::GetSetupCount() const
 {
     std::lock_guard<std::mutex> guard(setupsMutex);

@@ -77,7 +77,6 @@ json_value WriteOutlines(std::vector<CPolyline>& outlines)
 
 bool Write(json_value& root, CBrenvikDoc& doc)
 {
-    const std::shared_ptr<CJob> job = doc.GetJob();
     root.SetObject();
     root["version"] = json_value::Int(kVersion);
     root["magic"] = json_value::String(kMagic);
@@ -95,6 +94,12 @@ bool Write(json_value& root, CBrenvikDoc& doc)
     } else {
         return false;
     }
+    return WriteJobPart(root, doc) && ok;
+}
+
+bool WriteJobPart(json_value& root, CBrenvikDoc& doc)
+{
+    const std::shared_ptr<CJob> job = doc.GetJob();
     root["machineBoundary"] = WriteOutlines(job->GetMachineBoundary());
     root["machineExclusion"] = WriteOutlines(job->GetMachineExclusion());
     root["jobType"] = json_value::Int(job->IsFlipJob() ? kFlip : job->IsQuickFlipJob() ? kQuickFlip : kThreeAxis);
@@ -110,8 +115,7 @@ bool Write(json_value& root, CBrenvikDoc& doc)
     root["machineMargin"] = json_value::Double(job->GetMachineMargin());
     root["tolerance"] = json_value::Double(job->GetTolerance());
     MaterialDefinition material = doc.GetMaterial();
-    ok = MaterialDefinition::Bind(root["material"], 0, material) && ok;
-    return ok;
+    return MaterialDefinition::Bind(root["material"], 0, material);
 }
 
 void Apply(CBrenvikDoc& doc, Contents& c)
@@ -198,6 +202,15 @@ bool SaveJobFile(CBrenvikDoc& doc, const std::wstring& path, const std::shared_p
             return false;
     }
     return WriteStringToFile(path, packed);
+}
+
+std::string JobTextWithoutModel(CBrenvikDoc& doc)
+{
+    json_value root = json_value::Object();
+    std::string text;
+    if (jobfile::WriteJobPart(root, doc))
+        root.Write(text);
+    return text;
 }
 
 bool LoadJobFromBytes(CBrenvikDoc& doc, std::string_view bytes, JobFileReport& report, std::size_t maxText)

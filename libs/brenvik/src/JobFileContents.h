@@ -57,6 +57,9 @@ bool Read(json_value& root, const CBrenvikDoc& doc, Contents& contents, JobFileR
 void Apply(CBrenvikDoc& doc, Contents& contents);
 // Writes the document.
 bool Write(json_value& root, CBrenvikDoc& doc);
+// Everything the document writes after its model: outlines, job kind, stock,
+// program zero, operations, settings and material.
+bool WriteJobPart(json_value& root, CBrenvikDoc& doc);
 
 // Every number in the value, at any depth, is finite.
 bool AllFinite(const json_value& value);

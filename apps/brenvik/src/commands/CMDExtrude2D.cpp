@@ -14,6 +14,7 @@
 #include "PreferenceStore.h"
 #include "commands/FilePrompt.h"
 #include "commands/ImportWindow.h"
+#include "commands/UnsavedChanges.h"
 #include "brenvik/BrenvikDoc.h"
 #include "brenvik/DocEdits.h"
 #include "brenvik/EventWatcher.h"
@@ -133,6 +134,8 @@ bool CCMDExtrude2D::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
     bool replace = false;
     if (args.HasMember("replace"))
         args.Get("replace").GetBool(replace);
+    if (!replace && !MayDiscardDocument(doc))
+        return false;
 
     Drawing drawing;
     const bool dxf = extension == ".dxf";
@@ -184,6 +187,8 @@ bool CCMDExtrude2D::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
     else
         ResetJobForNewGeometry(shared, GetRetractHeight());
     FinishDocumentChange(filename);
+    if (!replace)
+        doc->MarkUnchanged();
     PostViewFit();
     return true;
 }

@@ -3,6 +3,7 @@
 #include <wx/intl.h>
 
 #include "OpenedModel.h"
+#include "UnsavedChanges.h"
 #include "brenvik/BsfReader.h"
 #include "brenvik/PolygonModel.h"
 #include "bv/PolygonObject.h"
@@ -55,7 +56,7 @@ bool CCMDOpenBsfFile::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
     args.Get("filename").GetString(filename);
     if (filename.empty())
         filename = AskForModelFile("BSF files (*.bsf)|*.bsf");
-    if (filename.empty())
+    if (filename.empty() || !MayDiscardDocument(doc))
         return false;
 
     BsfData data;

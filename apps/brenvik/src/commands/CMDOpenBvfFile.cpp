@@ -2,12 +2,14 @@
 
 #include <wx/intl.h>
 
+#include "brenvik/BrenvikDoc.h"
 #include "brenvik/EventWatcher.h"
 #include "brenvik/JobFile.h"
 #include "bv/json.h"
 #include "camlib/GuiPlatform.h"
 #include "commands/FilePrompt.h"
 #include "commands/ImportWindow.h"
+#include "commands/UnsavedChanges.h"
 
 bool CCMDOpenBvfFile::Run(CBrenvik*, CBrenvikDoc* doc, json_value& args)
 {
@@ -18,7 +20,7 @@ bool CCMDOpenBvfFile::Run(CBrenvik*, CBrenvikDoc* doc, json_value& args)
     args.Get("filename").GetString(path);
     if (path.empty())
         path = OpenFileDialog(kJobFileWildcard);
-    if (path.empty())
+    if (path.empty() || !MayDiscardDocument(doc))
         return false;
     JobFileReport report;
     if (!LoadJobFile(*doc, path, report)) {
@@ -31,6 +33,7 @@ bool CCMDOpenBvfFile::Run(CBrenvik*, CBrenvikDoc* doc, json_value& args)
     }
     NotifyFileLoaded();
     FinishDocumentChange(path);
+    doc->MarkUnchanged();
     PostViewFit();
     return true;
 }

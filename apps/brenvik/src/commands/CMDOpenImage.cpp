@@ -18,6 +18,7 @@
 #include "commands/ImageFileLoad.h"
 #include "commands/FilePrompt.h"
 #include "commands/ImportWindow.h"
+#include "commands/UnsavedChanges.h"
 #include "dlgImageSettings.h"
 
 namespace {
@@ -103,7 +104,7 @@ bool CCMDOpenImage::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
         args["filename"].GetString(path);
     if (path.empty())
         path = OpenFileDialog(L"Image files (*.bmp *.png *.jpg)|*.bmp;*.png;*.jpg;*.jpeg");
-    if (path.empty() || !doc)
+    if (path.empty() || !doc || !MayDiscardDocument(doc))
         return false;
 
     ImageReliefSettings settings;
@@ -128,6 +129,7 @@ bool CCMDOpenImage::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
     NotifyFileLoaded();
     ResetJobForNewGeometry(doc->shared_from_this(), GetRetractHeight());
     FinishDocumentChange(path);
+    doc->MarkUnchanged();
     PostViewFit();
     return true;
 }

@@ -3,6 +3,7 @@
 #include <wx/intl.h>
 
 #include "OpenedModel.h"
+#include "UnsavedChanges.h"
 #include "PopupProgressBar.h"
 #include "brenvik/PolygonModel.h"
 #include "bv/json.h"
@@ -53,6 +54,8 @@ bool CCMDOpenStepFile::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
     bool replace = false;
     if (args.HasMember("replace"))
         args.Get("replace").GetBool(replace);
+    if (!replace && !MayDiscardDocument(doc))
+        return false;
 
     auto model = std::make_shared<CPolygonModel2>();
     switch (ImportWithProgress(filename, *model)) {

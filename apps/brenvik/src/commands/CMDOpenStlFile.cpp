@@ -21,6 +21,7 @@
 #include "commands/FilePrompt.h"
 #include "commands/ImportWindow.h"
 #include "commands/StlUnits.h"
+#include "commands/UnsavedChanges.h"
 
 namespace {
 
@@ -98,18 +99,23 @@ bool CCMDOpenStlFile::Run(CBrenvik*, CBrenvikDoc* doc, json_value& args)
     std::vector<CFace2> faces;
     std::wstring path;
     std::string data;
-    if (args.Get("data").GetString(data)) {
+    const bool inMemory = args.Get("data").GetString(data);
+    if (!inMemory) {
+        args.Get("filename").GetString(path);
+        if (path.empty())
+            path = OpenFileDialog(L"STL files (*.stl)|*.stl");
+        if (path.empty())
+            return false;
+    }
+    if (!replace && !MayDiscardDocument(doc))
+        return false;
+    if (inMemory) {
         const StlReadResult result = ReadBinaryStlFromMemory(std::move(data), faces, kStlMaxFaces);
         if (!result.ok) {
             ShowLoadError(BinaryError(result, L""));
             return false;
         }
     } else {
-        args.Get("filename").GetString(path);
-        if (path.empty())
-            path = OpenFileDialog(L"STL files (*.stl)|*.stl");
-        if (path.empty())
-            return false;
         std::wstring error;
         if (!ReadStlFile(path, faces, error)) {
             ShowLoadError(error);
@@ -139,6 +145,8 @@ bool CCMDOpenStlFile::Run(CBrenvik*, CBrenvikDoc* doc, json_value& args)
     else
         ResetJobForNewGeometry(shared, GetRetractHeight());
     FinishDocumentChange(path);
+    if (!replace)
+        doc->MarkUnchanged();
     if (orient) {
         json_value fixed = json_value::Object();
         fixed["fileUnitsFixed"].SetBool(true);

@@ -13,6 +13,7 @@
 #include "brenvik/Geometry.h"
 #include "brenvik/Job.h"
 #include "bv/BoundingBox.h"
+#include "bv/json.h"
 #include "commands/ImportWindow.h"
 #include "commands/OrientChoice.h"
 #include "commands/OrientDialog.h"
@@ -43,11 +44,14 @@ bool MainWindowHidden()
 
 void SetOrientViewFactory(OrientViewFactory factory) { Factory() = std::move(factory); }
 
-bool CCMDOrientGeometry::Run(CBrenvik* app, CBrenvikDoc* doc, json_value&)
+bool CCMDOrientGeometry::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
 {
     const std::shared_ptr<CGeometry> geometry = doc ? doc->GetGeometry() : nullptr;
     if (!geometry || !geometry->IsPolygonModel())
         return true;
+    // The side picked right after an open (which passes "fileUnitsFixed") is
+    // the last step of that open: a part just opened has nothing to save yet.
+    const bool partOfOpen = args.HasMember("fileUnitsFixed") && !doc->HasUnsavedChanges();
     closing = false;
     controller = app;
     document = doc->shared_from_this();
@@ -75,6 +79,8 @@ bool CCMDOrientGeometry::Run(CBrenvik* app, CBrenvikDoc* doc, json_value&)
     if (orientation != kOrientTop)
         PushOrientUndo();
     Finish();
+    if (partOfOpen)
+        doc->MarkUnchanged();
     return true;
 }
 

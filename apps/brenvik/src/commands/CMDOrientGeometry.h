@@ -4,6 +4,8 @@
 // or flips the current one. Every pick turns a fresh copy of the part as it was
 // loaded and fits the stock to it. Ending on a side other than the loaded one
 // leaves one "Orient Geometry" record that gives back the loaded part and stock.
+// Run right after an open, the side chosen belongs to the open: a document that
+// had no unsaved changes when it began has none when it ends.
 
 #include <functional>
 #include <memory>

@@ -7,23 +7,32 @@
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 
+#include "brenvik/BrenvikDoc.h"
 #include "brenvik/JobFile.h"
 #include "commands/CMDOpenBvfFile.h"
 #include "commands/FilePrompt.h"
 
-bool CCMDSaveJob::Run(CBrenvik*, CBrenvikDoc* doc, json_value&)
+JobSaveResult SaveJobToChosenFile(CBrenvikDoc* doc)
 {
-    CCommandGuard guard(this);
     const std::wstring path = SaveFileDialog(kJobFileWildcard);
     if (path.empty())
-        return true;
+        return JobSaveResult::Cancelled;
     wxTheApp->Yield(true);
     bool saved = false;
     {
         wxBusyInfo busy(wxGetTranslation("Saving Job"));
         saved = doc && SaveJobFile(*doc, path);
     }
-    if (!saved)
+    if (!saved) {
         wxMessageBox(wxGetTranslation("Error saving job.\n"), wxGetTranslation("Save Job"), wxOK | wxCENTRE);
-    return saved;
+        return JobSaveResult::Failed;
+    }
+    doc->MarkUnchanged();
+    return JobSaveResult::Saved;
+}
+
+bool CCMDSaveJob::Run(CBrenvik*, CBrenvikDoc* doc, json_value&)
+{
+    CCommandGuard guard(this);
+    return SaveJobToChosenFile(doc) != JobSaveResult::Failed;
 }

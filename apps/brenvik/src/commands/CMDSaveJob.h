@@ -10,3 +10,9 @@ public:
     bool Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args) override;
     const char* GetName() override { return "SaveJob"; }
 };
+
+enum class JobSaveResult { Saved, Cancelled, Failed };
+
+// The save the command makes: asks for the file, writes the job (and says so
+// when that failed) and, once written, counts the document as unchanged.
+JobSaveResult SaveJobToChosenFile(CBrenvikDoc* doc);

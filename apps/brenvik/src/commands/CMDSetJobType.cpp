@@ -55,14 +55,14 @@ bool CCMDSetJobType::Run(CBrenvik*, CBrenvikDoc* doc, json_value&)
         return false;
     JobTypeRun run(this);
     if (std::dynamic_pointer_cast<bvReliefModel>(model)) {
-        ResetToThreeAxisJob(doc);
+        ResetToThreeAxisJobUndoable(doc);
         return true;
     }
     const auto polygons = std::dynamic_pointer_cast<CPolygonModel2>(model);
     if (!polygons || polygons->GetTriangleCount() == 0)
         return false;
     if (model->Is2D()) {
-        ResetToThreeAxisJob(doc);
+        ResetToThreeAxisJobUndoable(doc);
         return true;
     }
     AskJobChoice(GetMainFrame(), doc);

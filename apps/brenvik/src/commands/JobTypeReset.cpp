@@ -1,11 +1,14 @@
 #include "JobTypeReset.h"
 
+#include "MenuRebuild.h"
 #include "brenvik/BrenvikDoc.h"
 #include "brenvik/Geometry.h"
 #include "brenvik/Job.h"
+#include "brenvik/Undo.h"
 #include "bv/Matrix.h"
 #include "camlib/CamSetup.h"
 #include "camlib/Stock.h"
+#include "camlib/Translate.h"
 
 namespace {
 
@@ -49,5 +52,25 @@ bool Reset(CBrenvikDoc* doc, bool flip)
 }  // namespace
 
 bool ResetToThreeAxisJob(CBrenvikDoc* doc) { return Reset(doc, false); }
+
+bool ResetToThreeAxisJobUndoable(CBrenvikDoc* doc)
+{
+    const std::shared_ptr<CJob> job = doc->GetJob();
+    CJob::SetupState before = job->GetSetupState();
+    const bool reset = ResetToThreeAxisJob(doc);
+    std::weak_ptr<CJob> weak = job;
+    doc->PushUndo(bvUndoFunction::Create(bv::Translate("Set Job Type"), [weak, before = std::move(before)] {
+        const std::shared_ptr<CJob> held = weak.lock();
+        if (!held)
+            return false;
+        const int kind = held->GetKind();
+        const bool restored = held->RestoreSetupState(before);
+        // The menus follow the job's kind.
+        if (restored && held->GetKind() != kind)
+            RebuildMenus();
+        return restored;
+    }));
+    return reset;
+}
 
 bool ResetToFlipJob(CBrenvikDoc* doc) { return Reset(doc, true); }

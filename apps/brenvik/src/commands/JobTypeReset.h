@@ -4,11 +4,15 @@
 // the model's box without supports, program zero on the stock's top face at its
 // minimum-X, minimum-Y corner, and the stock's thickness as every setup's
 // maximum depth. The job's other settings (retract height, tolerance, margin,
-// whole-stock flag, machining regions) stay. No undo record is made.
+// whole-stock flag, machining regions) stay. Only the undoable form below
+// leaves an undo record.
 
 class CBrenvikDoc;
 
 // Always true.
 bool ResetToThreeAxisJob(CBrenvikDoc* doc);
+// The same as one undo step: undoing puts the job's kind, setups (operations,
+// stock, program zero, maximum depth) and program-zero anchors back as they were.
+bool ResetToThreeAxisJobUndoable(CBrenvikDoc* doc);
 // Always true.
 bool ResetToFlipJob(CBrenvikDoc* doc);

@@ -30,6 +30,9 @@ void InstallOpenedModel(CBrenvikDoc& doc, std::shared_ptr<CPolygonModel2> model,
         FitStockAndZeroUndoable(shared);
     else
         ResetJobForNewGeometry(shared, GetRetractHeight());
+    // A model opened in place of the document starts it afresh.
+    if (!replace)
+        doc.MarkUnchanged();
     json_value args;
     args["fileUnitsFixed"].SetBool(true);
     GetController().QueueCommand("orientgeometry", args);

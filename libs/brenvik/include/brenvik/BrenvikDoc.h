@@ -5,6 +5,7 @@
 // and the watchers of EventWatcher.h hear of the changes. It has no lock.
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "brenvik/Undo.h"
@@ -50,6 +51,13 @@ public:
     std::size_t GetUndoCount() const { return undoList.size(); }
     std::shared_ptr<undo::bvUndo> GetUndoRecord(std::size_t i) const { return undoList.at(i); }
 
+    // Unsaved changes: the document as it is now against the state last marked
+    // (made new, opened or saved). What a job file holds is compared, the model
+    // by identity and change count, so an edit counts whether or not it left an
+    // undo record, and undoing back to the marked state counts as no change.
+    void MarkUnchanged();
+    bool HasUnsavedChanges();
+
 private:
     // Declared in the order they are released last to first.
     std::shared_ptr<CGeometry> geometry;
@@ -57,6 +65,7 @@ private:
     MaterialDefinition material;
     CToolLibrary toolLibrary;
     std::vector<std::shared_ptr<undo::bvUndo>> undoList;
+    std::string unchangedState;
 };
 
 // The model's box without its supports, or an invalid box without a model.

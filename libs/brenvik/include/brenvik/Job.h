@@ -87,6 +87,20 @@ public:
     bool IsQuickFlipJob() const { return kind == 2; }
     int GetKind() const { return kind; }
 
+    // The kind, the setups and the program-zero anchors, the setups held as the
+    // very objects (operations, stocks, program zeros and depths in them). A
+    // change of kind builds new setups and leaves these alone, so putting them
+    // back undoes it exactly.
+    struct SetupState {
+        int kind = 0;
+        std::vector<std::shared_ptr<cam_setup>> setups;
+        int anchorX = 0, anchorY = 0, anchorZ = 1;
+    };
+    SetupState GetSetupState() const;
+    // Refuses a state without setups. The watchers hear nothing: one of them
+    // would set the depth from the stock, and the setups hold their own.
+    bool RestoreSetupState(const SetupState& state);
+
     // Gives the stock to every setup, places program zero on it by the stored
     // anchors and tells the watchers.
     bool SetStock(std::shared_ptr<CStock> stock);

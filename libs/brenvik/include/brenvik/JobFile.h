@@ -42,6 +42,10 @@ bool LoadJobFile(CBrenvikDoc& doc, const std::wstring& path, JobFileReport& repo
 bool LoadJobFromBytes(CBrenvikDoc& doc, std::string_view bytes, JobFileReport& report,
                       std::size_t maxText = kJobFileMaxText);
 
+// What a save writes beside the model, as compact JSON text; empty when the
+// document cannot be written.
+std::string JobTextWithoutModel(CBrenvikDoc& doc);
+
 // Mode 1 reads the object into the document (as a load does, all or
 // nothing), any other mode writes the document into it.
 bool JsonArchive(json_value& value, int mode, CBrenvikDoc& doc);
