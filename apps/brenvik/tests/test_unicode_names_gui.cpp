@@ -106,7 +106,8 @@ protected:
         for (const auto& box : ModalRecorder::Get().shown)
             ADD_FAILURE() << step << ": " << ToUtf8(box.caption) << ": " << ToUtf8(box.message);
         for (const auto& box : platform().shown)
-            ADD_FAILURE() << step << ": " << ToUtf8(box.title) << ": " << ToUtf8(box.message);
+            if (!box.question)  // the thickness asked of a drawing is no error
+                ADD_FAILURE() << step << ": " << ToUtf8(box.title) << ": " << ToUtf8(box.message);
         ModalRecorder::Get().shown.clear();
         platform().shown.clear();
     }
@@ -133,7 +134,8 @@ TEST_F(UnicodeNamesGui, EveryFileKindOpensAndSavesAndTheSettingsOutliveARestart)
     frame->Show();
     ASSERT_TRUE(WaitUntilShown(frame));
     PumpUntilIdle();
-    UnitQuestionAnswer units(1);
+    // Millimetres for the models, as the files were drawn.
+    UnitQuestionAnswer units(0);
 
     // An STL chosen in File > Open's prompt; the prompt's folder is remembered.
     const std::string stl = In("pièce ébauche.stl");
@@ -144,6 +146,7 @@ TEST_F(UnicodeNamesGui, EveryFileKindOpensAndSavesAndTheSettingsOutliveARestart)
     RunQueue();
     ASSERT_NE(Loaded<CPolygonModel2>(), nullptr);
     EXPECT_NEAR(PolygonSize().x, 40, 1e-4);
+    EXPECT_EQ(units.asked, 1);
     std::wstring lastOpen;
     EXPECT_TRUE(store->GetString("LastOpenPath", lastOpen));
     EXPECT_EQ(lastOpen, WidePath(docs));
