@@ -1,5 +1,6 @@
 #include "AppFolders.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -12,6 +13,8 @@
 
 #include "BuildInfo.h"
 #include "bv/PolygonObject.h"
+#include "bv/platform/FsPath.h"
+#include "bv/str.h"
 
 namespace {
 
@@ -41,14 +44,26 @@ std::wstring GetImgDir() { return AppSubDir(L"img"); }
 std::wstring GetDocsDir() { return AppSubDir(L"docs"); }
 std::wstring GetSamplesDir() { return AppSubDir(L"Sample Files"); }
 
-std::wstring GetUserDataDir() { return WithSlash(wxStandardPaths::Get().GetUserDataDir().ToStdWstring()); }
+// The toolkit reads HOME through the C locale, and for a home whose name goes
+// beyond ASCII that fails and it falls back on the account's home in the user
+// database: settings would go where the user never looks. The folder's rule
+// stays the toolkit's; only the home it starts from is HOME's bytes as UTF-8.
+std::wstring GetUserDataDir()
+{
+    std::wstring dir = wxStandardPaths::Get().GetUserDataDir().ToStdWstring();
+    const std::wstring toolkitHome = wxFileName::GetHomeDir().ToStdWstring();
+    const char* home = std::getenv("HOME");
+    if (home && *home && !toolkitHome.empty() && dir.compare(0, toolkitHome.size(), toolkitHome) == 0)
+        dir = ToWide(home) + dir.substr(toolkitHome.size());
+    return WithSlash(dir);
+}
 
 std::wstring GetMachinesDir() { return GetUserDataDir() + L"machines/"; }
 
 bool CreateFolderIfMissing(const std::wstring& dir, unsigned mode)
 {
     std::error_code error;
-    const std::filesystem::path path(dir);
+    const std::filesystem::path path = FsPath(dir);
     if (std::filesystem::is_directory(path, error))
         return true;
     if (!std::filesystem::create_directory(path, error))
@@ -59,7 +74,7 @@ bool CreateFolderIfMissing(const std::wstring& dir, unsigned mode)
 
 wxImage LoadImage(const std::string& name)
 {
-    const wxString path = wxString(GetImgDir()) + wxString(name);
+    const wxString path = wxString(GetImgDir()) + wxString::FromUTF8(name);
     if (!wxFileName::FileExists(path)) {
         spdlog::info("IMAGE NOT FOUND: {}", name);
         return wxImage();

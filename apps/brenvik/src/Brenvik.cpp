@@ -11,6 +11,7 @@
 #include "Materials.h"
 #include "ReliefHooks.h"
 #include "PreferenceStore.h"
+#include "UserFolderCheck.h"
 #include "brenvik/BrenvikDoc.h"
 #include "bv/Exception.h"
 #include "bv/JsonArchive.h"
@@ -89,10 +90,14 @@ CBrenvik::CBrenvik() : doc(std::make_shared<CBrenvikDoc>()), machineList(GetMach
 
 void LoadUserSettings(CPreferenceStore& prefs)
 {
+    const std::wstring dir = GetUserDataDir();
     // Only the user may read their settings and machines.
-    CreateFolderIfMissing(GetUserDataDir(), 0700);
+    CreateFolderIfMissing(dir, 0700);
     CreateFolderIfMissing(GetMachinesDir(), 0700);
-    prefs.Load(GetUserDataDir() + L"config.json");
+    prefs.Load(dir + L"config.json");
+    // The user has been told; an error box at every later save would only repeat it.
+    if (!CheckUserFolder(dir))
+        prefs.KeepInMemory();
     prefs.SetDefaultStdString("MachineDefinitionUuid", "");
     prefs.SetDefaultString("Material", L"");
 }

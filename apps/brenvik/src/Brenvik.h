@@ -106,7 +106,8 @@ private:
 CBrenvik& GetController();
 
 // Makes the user's folders when missing, loads "config.json" into the store and
-// fills in the controller's defaults.
+// fills in the controller's defaults. When nothing can be saved in the user's
+// folder the user is told and the store keeps its settings in memory only.
 void LoadUserSettings(CPreferenceStore& prefs);
 
 // The text of the "Error" box for a failed command; the fixed pieces are translated one by one.

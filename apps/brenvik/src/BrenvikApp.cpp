@@ -1,5 +1,7 @@
 #include "BrenvikApp.h"
 
+#include <cstdlib>
+
 #include <spdlog/spdlog.h>
 #include <wx/image.h>
 #include <wx/stdpaths.h>
@@ -13,8 +15,19 @@
 #include "CommandLine.h"
 #include "MainWindowStartup.h"
 #include "Registrations.h"
+#include "bv/platform/ExecutablePath.h"
+#include "bv/str.h"
 
 BrenvikApp::~BrenvikApp() { StopLog(); }
+
+bool BrenvikApp::Initialize(int& argc, wxChar** argv)
+{
+    // Our own file calls hand a name's UTF-8 bytes to the system. The toolkit
+    // and its file dialogs follow this setting, which they would otherwise take
+    // from the locale's character set, spelling the same name differently.
+    setenv("G_FILENAME_ENCODING", "UTF-8", 1);
+    return wxApp::Initialize(argc, argv);
+}
 
 bool BrenvikApp::OnInit()
 {
@@ -32,11 +45,13 @@ bool BrenvikApp::OnInit()
     wxInitAllImageHandlers();
     std::vector<std::string> args;
     for (int i = 0; i < argc; ++i)
-        args.push_back(argv[i].ToStdString());
+        args.push_back(argv[i].utf8_string());
     if (!HandleStartupSwitches(args))
         return false;
-    // The running binary, not argv[0], which is a bare name when started from PATH.
-    SetAppDir(AppDirFromExecutable(wxStandardPaths::Get().GetExecutablePath().ToStdWstring()));
+    // The running binary, not argv[0], which is a bare name when started from
+    // PATH. The toolkit's answer goes through the C locale and falls back on
+    // argv[0] for a folder whose name goes beyond ASCII.
+    SetAppDir(AppDirFromExecutable(ToWide(GetExecutableDir())));
     if (!SelfChecksPass())
         return false;
 

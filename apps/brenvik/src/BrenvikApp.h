@@ -6,6 +6,7 @@ class BrenvikApp : public wxApp
 {
 public:
     ~BrenvikApp() override;
+    bool Initialize(int& argc, wxChar** argv) override;
     bool OnInit() override;
     // Keeps the settings and the tools.
     int OnExit() override;

@@ -10,6 +10,7 @@
 #include <wx/log.h>
 
 #include "AppFolders.h"
+#include "bv/platform/FsPath.h"
 #include "bv/platform/screen_dpi.h"
 #include "bv/str.h"
 #include "camlib/Translate.h"
@@ -50,7 +51,7 @@ wxLocale* LoadInterfaceLanguage(const std::wstring& userDir)
     CreateFolderIfMissing(userDir, 0700);
     const std::wstring localeDir = userDir + L"locale/";
     CreateFolderIfMissing(localeDir, 0700);
-    const std::filesystem::path base(ToUtf8(localeDir));
+    const std::filesystem::path base = FsPath(localeDir);
     const std::string chosen = ChooseLanguageFolder(SubFolders(base), [&base](const std::string& name) {
         std::error_code error;
         return std::filesystem::is_regular_file(base / name / (std::string(kCatalog) + ".mo"), error);

@@ -15,6 +15,7 @@
 #include "PreferenceStore.h"
 #include "brenvik/BrenvikDoc.h"
 #include "bv/dimension.h"
+#include "bv/platform/FsPath.h"
 #include "bv/str.h"
 #include "view/SceneDrawing.h"
 
@@ -24,7 +25,7 @@ void LoadDialogResources()
 {
     wxXmlResource::Get()->InitAllHandlers();
     std::error_code error;
-    const std::filesystem::path img(ToUtf8(GetImgDir()));
+    const std::filesystem::path img = FsPath(GetImgDir());
     for (const auto& entry : std::filesystem::directory_iterator(img, error))
         if (entry.path().extension() == ".xrc")
             wxXmlResource::Get()->Load(wxString::FromUTF8(entry.path().string()));

@@ -9,6 +9,7 @@
 
 #include "Preferences.h"
 #include "PostsDir.h"
+#include "bv/platform/FsPath.h"
 #include "bv/str.h"
 #include "camlib/GuiPlatform.h"
 #include "camlib/Post.h"
@@ -18,9 +19,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// Paths are UTF-8 bytes on this platform, never converted through the locale.
-fs::path FsPath(const std::wstring& path) { return fs::path(ToUtf8(path)); }
 
 bool IsFolder(const std::wstring& folder)
 {
@@ -76,7 +74,7 @@ bool PostChooser::ScanPosts(const std::wstring& folder)
         return false;
     std::error_code ec;
     for (fs::directory_iterator it(FsPath(folder), ec), end; !ec && it != end; it.increment(ec)) {
-        const std::wstring name = ToWide(it->path().filename().string());
+        const std::wstring name = WidePath(it->path().filename());
         std::error_code typeError;
         if (!EndsWithCon(name) || !it->is_regular_file(typeError))
             continue;
@@ -235,5 +233,5 @@ bool LoadNamedPost(CPostOutput& output, const std::wstring& fileName, const std:
         spdlog::warn("Refused post-processor name \"{}\": outside the post folder", ToUtf8(fileName));
         return false;
     }
-    return output.Load(ToWide(file.string()));
+    return output.Load(WidePath(file));
 }

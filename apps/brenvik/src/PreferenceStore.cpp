@@ -13,6 +13,7 @@
 
 #include "PrintfTranslation.h"
 #include "bv/fileutil.h"
+#include "bv/platform/FsPath.h"
 #include "bv/str.h"
 
 namespace {
@@ -29,9 +30,9 @@ void MoveAside(const std::wstring& path)
     std::wstring aside = path + L".bad-" + ToWide(stamp);
     std::error_code error;
     // A rename would replace an earlier copy made in the same second.
-    for (int n = 2; std::filesystem::exists(std::filesystem::path(aside), error); ++n)
+    for (int n = 2; std::filesystem::exists(FsPath(aside), error); ++n)
         aside = path + L".bad-" + ToWide(stamp) + L"-" + std::to_wstring(n);
-    std::filesystem::rename(std::filesystem::path(path), std::filesystem::path(aside), error);
+    std::filesystem::rename(FsPath(path), FsPath(aside), error);
     if (error) {
         spdlog::info("The preferences file {} is not well-formed and could not be moved aside: {}", ToUtf8(path),
                      error.message());

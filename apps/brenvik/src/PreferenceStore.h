@@ -26,6 +26,8 @@ public:
     // True without a path (nothing written). The file is replaced only once the
     // whole text is written; on failure an "Error" box is shown and false returned.
     bool Save();
+    // Drops the path, keeping the settings: nothing is written from here on.
+    void KeepInMemory() { path.clear(); }
 
     bool HasKey(const std::string& key) const override;
     void Remove(const std::string& key);

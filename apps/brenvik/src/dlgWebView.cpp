@@ -10,10 +10,11 @@
 #include "WebAddressRules.h"
 #include "WebPageDialog.h"
 #include "bv/platform/BrowserEmulation.h"
+#include "bv/platform/FsPath.h"
 #include "bv/str.h"
 
 namespace {
-std::filesystem::path OwnPagesFolder() { return std::filesystem::path(ToUtf8(GetAppDir())) / "web"; }
+std::filesystem::path OwnPagesFolder() { return FsPath(GetAppDir()) / "web"; }
 }  // namespace
 
 wxIMPLEMENT_DYNAMIC_CLASS(dlgWebView, wxDialog);

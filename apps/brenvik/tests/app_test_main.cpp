@@ -26,6 +26,7 @@
 #include "Registrations.h"
 #include "app_test_support.h"
 #include "bv/platform/ExecutablePath.h"
+#include "bv/platform/FsPath.h"
 #include "bv/str.h"
 #include "modal_hook.h"
 #include "temp_dir.h"
@@ -64,7 +65,7 @@ class FreshHome : public ::testing::EmptyTestEventListener {
 void LoadStagedResources()
 {
     wxXmlResource::Get()->InitAllHandlers();
-    const std::filesystem::path img(ToUtf8(GetImgDir()));
+    const std::filesystem::path img = FsPath(GetImgDir());
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(img, error))
         if (entry.path().extension() == ".xrc")

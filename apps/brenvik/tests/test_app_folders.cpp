@@ -34,6 +34,23 @@ TEST(AppFolders, JoinWithOneSeparatorAndEndWithOne)
     EXPECT_EQ(GetMachinesDir(), home + L"/.Brenvik/machines/");
 }
 
+// HOME is read as UTF-8 whatever the locale, never traded for the account's
+// home from the user database.
+TEST(AppFolders, TheUserFolderFollowsHomeWhateverItsName)
+{
+    TempDir dir;
+    for (const char* name : {"Jörg", "Téléchargements/Música", "家 フォルダ", "my home"}) {
+        SCOPED_TRACE(name);
+        const std::string home = dir / name;
+        std::filesystem::create_directories(home);
+        setenv("HOME", home.c_str(), 1);
+        EXPECT_EQ(GetUserDataDir(), ToWide(home) + L"/.Brenvik/");
+        EXPECT_EQ(GetMachinesDir(), ToWide(home) + L"/.Brenvik/machines/");
+        EXPECT_TRUE(CreateFolderIfMissing(GetUserDataDir(), 0700));
+        EXPECT_TRUE(std::filesystem::is_directory(home + "/.Brenvik"));
+    }
+}
+
 TEST(AppFolders, ShippedFoldersAreStagedBesideTheProgram)
 {
     for (const std::wstring& dir : {GetImgDir(), GetDocsDir(), GetSamplesDir(), GetAppDir() + L"web/"})

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -22,6 +23,7 @@
 #include "command_fixtures.h"
 #include "log_capture.h"
 #include "modal_hook.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -242,6 +244,45 @@ TEST(Controller, MakesThePrivateUserFoldersAndLoadsTheSettings)
     EXPECT_TRUE(prefs.GetStdString("MachineDefinitionUuid", uuid));
     EXPECT_EQ(material, L"");
     EXPECT_EQ(uuid, "");
+}
+
+TEST(Controller, AUserFolderThatCannotKeepTheSettingsIsSaidOnceAndTheSettingsStayInMemory)
+{
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        std::function<std::string(const fs::path& base)> makeHome;
+    };
+    const Case cases[] = {
+        // A file where the home folder should be: nothing can be made under it.
+        {"home is a file", [](const fs::path& base) {
+             std::ofstream(base / "home") << "x";
+             return (base / "home").string();
+         }},
+        // The folder is there, but the settings file's name is taken by a folder.
+        {"settings file is a folder", [](const fs::path& base) {
+             fs::create_directories(base / "Jörg" / ".Brenvik" / "config.json");
+             return (base / "Jörg").string();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        setenv("HOME", c.makeHome(dir.path()).c_str(), 1);
+        ModalRecorder::Get().shown.clear();
+        CPreferenceStore prefs;
+        LoadUserSettings(prefs);
+        ASSERT_EQ(ModalRecorder::Get().shown.size(), 1u);
+        EXPECT_EQ(ModalRecorder::Get().shown[0].caption, L"Settings");
+        EXPECT_NE(ModalRecorder::Get().shown[0].message.find(GetUserDataDir()), std::wstring::npos)
+            << ToUtf8(ModalRecorder::Get().shown[0].message);
+        std::wstring material = L"x";
+        EXPECT_TRUE(prefs.GetString("Material", material)) << "the defaults are there";
+        EXPECT_EQ(material, L"");
+        prefs.SetBool("DisplayMM", true);
+        EXPECT_TRUE(prefs.Save());
+        EXPECT_EQ(ModalRecorder::Get().shown.size(), 1u) << "the user is told once";
+    }
 }
 
 }  // namespace

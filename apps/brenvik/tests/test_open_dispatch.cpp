@@ -14,6 +14,7 @@
 #include "commands/CMDReplaceGeometry.h"
 #include "commands/FileDispatch.h"
 #include "commands/FilePrompt.h"
+#include "commands/ImportWindow.h"
 #include "commands/StlUnits.h"
 #include "modal_hook.h"
 
@@ -73,6 +74,17 @@ TEST_F(OpenDispatch, QueuesTheCommandWithThePathUnchanged)
     EXPECT_TRUE(replace);
     EXPECT_FALSE(GetOpenCommand().IsRunning());
     EXPECT_TRUE(ModalRecorder::Get().shown.empty());
+}
+
+// Without a main window the recent list is the stand-in's, which keeps each
+// path once, in its plain spelling, whatever letters it holds.
+TEST_F(OpenDispatch, TheStandInRecentListKeepsNamesBeyondAscii)
+{
+    ClearStandInRecentFiles();
+    for (const wchar_t* spelling : {L"/home/Jörg/図面/./pièce 1.stl", L"/home/Jörg/図面/sub/../pièce 1.stl"})
+        FinishDocumentChange(spelling);
+    EXPECT_EQ(GetStandInRecentFiles(), std::vector<std::wstring>{L"/home/Jörg/図面/pièce 1.stl"});
+    ClearStandInRecentFiles();
 }
 
 TEST_F(OpenDispatch, RefusedPathsQueueNothing)

@@ -9,6 +9,7 @@
 #include "bv/compress.h"
 #include "bv/fileutil.h"
 #include "bv/json.h"
+#include "bv/platform/FsPath.h"
 #include "bv/progress.h"
 #include "bv/str.h"
 #include "camlib/CamSetup.h"
@@ -242,7 +243,7 @@ bool LoadJobFile(CBrenvikDoc& doc, const std::wstring& path, JobFileReport& repo
 {
     report = JobFileReport();
     std::error_code ec;
-    const auto size = std::filesystem::file_size(std::filesystem::u8path(ToUtf8(path)), ec);
+    const auto size = std::filesystem::file_size(FsPath(path), ec);
     if (!ec && size > kJobFileMaxText) {
         report.error = bv::Translate("The job file is too large to open.");
         return false;

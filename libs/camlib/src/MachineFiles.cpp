@@ -9,6 +9,7 @@
 #include "bv/fileutil.h"
 #include "bv/json.h"
 #include "bv/platform/FileDelete.h"
+#include "bv/platform/FsPath.h"
 #include "bv/str.h"
 #include "camlib/MachineDefinition.h"
 #include "camlib/MachineLimits.h"
@@ -90,7 +91,7 @@ std::vector<MachineFile> ReadMachineFiles(const std::wstring& folder)
     namespace fs = std::filesystem;
     std::vector<fs::path> files;
     std::error_code ec;
-    for (fs::directory_iterator it(fs::path(ToUtf8(folder)), ec), end; !ec && it != end;
+    for (fs::directory_iterator it(FsPath(folder), ec), end; !ec && it != end;
          it.increment(ec)) {
         if (it->symlink_status(ec).type() == fs::file_type::regular)
             files.push_back(it->path());

@@ -25,6 +25,7 @@
 #include "bv/PolygonObject.h"
 #include "bv/dimension.h"
 #include "bv/json.h"
+#include "bv/platform/FsPath.h"
 #include "bv/str.h"
 #include "camlib/GuiPlatform.h"
 
@@ -127,7 +128,7 @@ bool CCMDExtrude2D::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
         filename = OpenFileDialog(L"2D files (*.dxf *.svg)|*.dxf;*.svg");
     if (filename.empty())
         return false;
-    std::string extension = std::filesystem::path(ToUtf8(filename)).extension().string();
+    std::string extension = FsPath(filename).extension().string();
     if (extension.empty())
         return false;
     ToLower(extension);

@@ -16,6 +16,7 @@
 #include "MachineChoice.h"
 #include "MainFrameWindow.h"
 #include "bv/Exception.h"
+#include "bv/platform/FsPath.h"
 #include "bv/str.h"
 #include "dlgMachineConfig.h"
 
@@ -62,7 +63,7 @@ void RequireMachinesFolder()
     const std::wstring dir = GetMachinesDir();
     CreateFolderIfMissing(dir, 0700);
     std::error_code ec;
-    if (std::filesystem::is_directory(ToUtf8(dir), ec))
+    if (std::filesystem::is_directory(FsPath(dir), ec))
         return;
     const wxString message = wxString::Format(Tr("The machines folder %s cannot be read."), wxString(dir));
     throw bv::Exception(message.utf8_string());

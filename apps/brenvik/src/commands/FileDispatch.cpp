@@ -9,6 +9,7 @@
 
 #include "Brenvik.h"
 #include "bv/json.h"
+#include "bv/platform/FsPath.h"
 
 const char* ImportCommandForExtension(std::wstring extension)
 {
@@ -33,7 +34,7 @@ const char* ImportCommandForExtension(std::wstring extension)
 DispatchResult DispatchOpenFile(const std::wstring& path, bool replace)
 {
     std::error_code ec;
-    if (path.empty() || !std::filesystem::is_regular_file(std::filesystem::path(path), ec))
+    if (path.empty() || !std::filesystem::is_regular_file(FsPath(path), ec))
         return DispatchResult::NoFile;
     const wxString extension = wxFileName(path).GetExt();
     if (extension.empty()) {

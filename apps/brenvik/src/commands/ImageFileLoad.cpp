@@ -10,6 +10,7 @@
 #include <wx/mstream.h>
 
 #include "brenvik/ImageDecode.h"
+#include "bv/platform/FsPath.h"
 
 namespace {
 
@@ -41,8 +42,8 @@ ImageCheck DecodeWithToolkit(const std::vector<unsigned char>& bytes, ReliefImag
 
 bool LoadImageFile(const std::wstring& path, ReliefImage& image, std::wstring& message)
 {
-    const std::filesystem::path file(path);
-    const std::wstring name = file.filename().wstring();
+    const std::filesystem::path file = FsPath(path);
+    const std::wstring name = WidePath(file.filename());
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(file, error);
     std::vector<unsigned char> bytes;

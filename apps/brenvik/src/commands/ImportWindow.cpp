@@ -9,6 +9,7 @@
 #include "MainFrameWindow.h"
 #include "MainWindowHook.h"
 #include "brenvik/BrenvikDoc.h"
+#include "bv/platform/FsPath.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ public:
     {
         if (path.empty())
             return;
-        const std::wstring normal = std::filesystem::path(path).lexically_normal().wstring();
+        const std::wstring normal = WidePath(FsPath(path).lexically_normal());
         recent.erase(std::remove(recent.begin(), recent.end(), normal), recent.end());
         recent.insert(recent.begin(), normal);
         if (recent.size() > kRecentFiles)
