@@ -13,6 +13,7 @@
 #include "CommandLine.h"
 #include "MainWindowStartup.h"
 #include "Registrations.h"
+#include "stepimport/StepImport.h"
 
 BrenvikApp::~BrenvikApp() { StopLog(); }
 
@@ -25,6 +26,7 @@ bool BrenvikApp::OnInit()
     const std::wstring userDir = GetUserDataDir();
     CreateFolderIfMissing(userDir, 0700);
     InstallCrashReporting(userDir);
+    InstallStepFaultHandling();
     StartLog(userDir);
 
     if (!ProcessorIsSupported())

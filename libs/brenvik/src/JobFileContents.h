@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "bv/Matrix.h"
@@ -24,6 +25,14 @@ inline constexpr const char* kMagic = "BVV1";
 inline constexpr int kThreeAxis = 0;
 inline constexpr int kFlip = 1;
 inline constexpr int kQuickFlip = 2;
+
+// The values a JSON text holds, at most (strings skipped, nothing allocated).
+std::size_t CountValues(std::string_view text);
+// Below this many values a text is parsed whatever its size (some 64 MB of tree).
+inline constexpr std::size_t kMinValueLimit = 1'000'000;
+// The fewest bytes of text a job written by this program spends on a value, on
+// average, with a margin: each sits on its own indented line.
+inline constexpr std::size_t kMinTextPerValue = 6;
 
 // The bottom setup of a quick flip job, which has its own of each.
 struct BottomSetup {

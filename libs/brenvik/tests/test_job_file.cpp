@@ -380,6 +380,41 @@ TEST(JobFile, AFileThatFailsItsChecksChangesNothing)
     EXPECT_FALSE(LoadJobFile(*doc, L"/no/such/folder/job.bvf"));
 }
 
+// A flat list of zeros costs some 32 times its text as a tree: a few hundred
+// kilobytes of zlib would ask gigabytes. Such texts are refused before they are
+// parsed; a job as written, with its many bytes of text a value, is read.
+TEST(JobFile, TextsWithFarMoreValuesThanAJobAreRefusedUnparsed)
+{
+    std::string zeros = "[0";
+    for (int i = 0; i < 2'000'000; ++i)
+        zeros += ",0";
+    zeros += "]";
+    std::string packed;
+    ASSERT_TRUE(bv::CompressString(zeros, packed));
+    std::string wrapped = "{\"version\": 1, \"model\": " + zeros + "}";
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool loads;
+    } cases[] = {
+        {"packed flat list", packed, false},
+        {"plain flat list", zeros, false},
+        {"flat list inside an object", wrapped, false},
+        {"job as written", Text(SavedTree(*FullDocument())), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto doc = Target();
+        const Snapshot before(*doc);
+        JobFileReport report;
+        EXPECT_EQ(LoadJobFromBytes(*doc, c.bytes, report), c.loads) << ToUtf8(report.error);
+        if (!c.loads) {
+            EXPECT_NE(report.error.find(L"far more values"), std::wstring::npos) << ToUtf8(report.error);
+            before.ExpectSame(*doc);
+        }
+    }
+}
+
 TEST(JobFile, OperationsThatCannotBeReadAreDroppedAlone)
 {
     auto source = FullDocument();

@@ -47,9 +47,6 @@ struct LegacyRecord {
     double feedrate = 0, plungerate = 0, stepover = 0, depthPerPass = 0, rpm = 0;
 };
 
-// The largest length a cutting tool on a 3-axis mill can sensibly have.
-constexpr double kMaxToolLengthMM = 1000.0;
-
 bool RefuseRecord(const char* key, double v, const char* why)
 {
     spdlog::warn("Imported tool refused: \"{}\" is {} ({})", key, v, why);
@@ -85,6 +82,10 @@ bool IsUsable(const LegacyRecord& r, int unit)
             return RefuseRecord(item.key, item.v, "too small to cut");
     if (r.fluteLength < 0)
         return RefuseRecord("fluteLength", r.fluteLength, "a length cannot be negative");
+    const char* key = nullptr;
+    double bad = 0;
+    if (const char* why = ToolShapeProblem(lengths[0].v, lengths[1].v, lengths[2].v, lengths[4].v, key, bad))
+        return RefuseRecord(key, bad, why);
     if (std::ceil(r.rpm) > std::numeric_limits<std::int32_t>::max() ||
         std::ceil(r.rpm) < std::numeric_limits<std::int32_t>::min())
         return RefuseRecord("rpm", r.rpm, "beyond the range of a spindle speed");
