@@ -235,9 +235,9 @@ bool LoadJobFromBytes(CBrenvikDoc& doc, std::string_view bytes, JobFileReport& r
         inflated.assign(bytes);
     // A parsed value costs some 64 bytes, whatever its text: a flat list of
     // zeros asks 32 times its size of the tree. A job as this program writes it
-    // spends far more text on each value (indents, keys, six decimals), so a text
-    // with more values than a job of its size could hold is refused before the
-    // tree is built.
+    // spends more text on each value (keys, indents, decimals), so a text with
+    // more values than a job of its size could hold is refused before the tree
+    // is built.
     if (jobfile::CountValues(inflated) > jobfile::kMinValueLimit + inflated.size() / jobfile::kMinTextPerValue) {
         report.error = bv::Translate("The job file is damaged: it holds far more values than a job of its size.");
         spdlog::warn("Job file refused: more values than a job of {} bytes of text holds", inflated.size());

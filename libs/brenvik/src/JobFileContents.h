@@ -28,11 +28,12 @@ inline constexpr int kQuickFlip = 2;
 
 // The values a JSON text holds, at most (strings skipped, nothing allocated).
 std::size_t CountValues(std::string_view text);
-// Below this many values a text is parsed whatever its size (some 64 MB of tree).
-inline constexpr std::size_t kMinValueLimit = 1'000'000;
-// The fewest bytes of text a job written by this program spends on a value, on
-// average, with a margin: each sits on its own indented line.
-inline constexpr std::size_t kMinTextPerValue = 6;
+// Below this many values a text is parsed whatever its size (some 6 MB of tree).
+inline constexpr std::size_t kMinValueLimit = 100'000;
+// Fewer bytes of text a value than any job written by this program spends: its
+// shortest, a zero in a relief's list of heights, takes 4 ("0.0,"), while a
+// flat list of whole zeros takes 2.
+inline constexpr std::size_t kMinTextPerValue = 3;
 
 // The bottom setup of a quick flip job, which has its own of each.
 struct BottomSetup {

@@ -1,4 +1,5 @@
 #include "camlib/Tool.h"
+#include "camlib/ToolChecks.h"
 
 #include <algorithm>
 #include <cmath>

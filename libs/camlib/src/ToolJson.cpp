@@ -13,6 +13,7 @@
 #include "bv/json.h"
 #include "bv/str.h"
 #include "camlib/Tool.h"
+#include "camlib/ToolChecks.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "bv/platform/FileInfo.h"
 #include "bv/str.h"
 #include "camlib/Tool.h"
+#include "camlib/ToolChecks.h"
 #include "camlib/ToolLibrary.h"
 
 namespace {

@@ -216,7 +216,10 @@ TEST(StepImport, HostileFilesAreRefusedWithAReason)
         StepImportStatus status;
         const char* logLine;
     } cases[] = {
-        {"placement without its point", dir.Write("no_point.step", broken), {}, StepImportStatus::Broken, "failed"},
+        // Once faults are exceptions, the library's transfer catches this one
+        // itself and leaves the entity out: no shape, and no crash.
+        {"placement without its point", dir.Write("no_point.step", broken), {}, StepImportStatus::NoGeometry,
+         "STEP ok"},
         {"sphere past the cap, refused unmeshed", sphere, capped, StepImportStatus::TooLarge, "would mesh into some"},
     };
     for (const auto& c : cases) {

@@ -21,15 +21,6 @@ class cl_cutter;
 // The smallest diameter, stepover or depth per pass a tool may have: a smaller one
 // cannot advance a cut, and the tool file, written with six decimals, would store 0.
 constexpr double kMinToolStepMM = 1e-4;
-// The largest length a cutting tool on a 3-axis mill can sensibly have.
-constexpr double kMaxToolLengthMM = 1000.0;
-
-// Why a tool read from a file cannot be a cutter, as the tool dialog would not
-// let it be: a corner radius past half the diameter, or flutes longer than a
-// set overall length. Null when it can. Lengths in one unit; a little room is
-// left for files written with few decimals.
-const char* ToolShapeProblem(double diameter, double cornerRadius, double fluteLength, double overallLength,
-                             const char*& key, double& value);
 
 class CTool {
 public:
