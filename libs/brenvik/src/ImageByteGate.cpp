@@ -209,6 +209,9 @@ Need Pic(const Bytes& b)
     return Bytes_(104 + height * 4 * Ceil(width, 65535));
 }
 
+// Far past any picture we take, far below where an int overflows.
+constexpr double kMaxHeaderNumber = 100'000'000;
+
 // The binary and the text forms: each pixel a bit, sample bytes, or (as text)
 // at least one character a sample.
 Need Pnm(const Bytes& b)
@@ -232,6 +235,9 @@ Need Pnm(const Bytes& b)
         double v = 0;
         while (at < b.size && std::isdigit(b.data[at]))
             v = v * 10 + (b.data[at++] - '0');
+        // The decoder reads these numbers into an int without an overflow check.
+        if (v > kMaxHeaderNumber)
+            return Refused();
         values[i] = v;
     }
     const double width = values[0], height = values[1], sampleBytes = values[2] > 255 ? 2 : 1;

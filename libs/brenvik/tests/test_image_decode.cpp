@@ -123,6 +123,7 @@ TEST(ImageDecode, HeadersClaimingMorePixelsThanTheFileHoldsAreRefusedAtOnce)
         {"24-byte GIF, 14000 x 14000", gif, ImageCheck::Short},
         {"small JPEG claiming 13832 x 8200", JpegClaiming(13832, 8200), ImageCheck::Short},
         {"JPEG Huffman table of 272 codes", JpegWithOverfullTable(), ImageCheck::Broken},
+        {"PPM width past an int", "P6 400003000000 254\n", ImageCheck::Broken},
         // The size check still comes first: a header past the limit says so.
         {"PNG header past the pixel limit", MakePngHeaderOnly(60000, 60000), ImageCheck::TooLarge},
         {"PPM whole", "P6 2 2 255\n" + std::string(12, '\x40'), ImageCheck::Ok},
