@@ -15,7 +15,7 @@ packages=(
   libfmt-dev libspdlog-dev libglm-dev zlib1g-dev
   libgl-dev libglu1-mesa-dev mesa-utils libgl1-mesa-dri
   libgtest-dev libgmock-dev libbenchmark-dev
-  libstb-dev groff
+  libstb-dev groff patch
   libcurl4-openssl-dev openssl python3
   xvfb xauth x11-utils imagemagick locales gettext
   linuxcnc-uspace
@@ -156,6 +156,14 @@ if [ ! -f "$third/clipper/clipper.cpp" ]; then
   src=$(dirname "$(find "$third"/src/libpolyclipping-* -name clipper.cpp -path '*cpp*' | head -1)")
   cp "$src/clipper.cpp" "$src/clipper.hpp" "$third/clipper/"
 fi
+# Our mends to the copied sources, applied once (a patch that reverses cleanly
+# is in already). Each patch says why in its own header:
+#   nanosvg-hostile-input.patch  url( without ')' read past its value; NaN arc angle cast to int
+for p in "$here"/scripts/patches/nanosvg-*.patch; do
+  if ! patch -s -f -R --dry-run -p1 -d "$third/nanosvg" < "$p" >/dev/null 2>&1; then
+    patch -s -f -p1 -d "$third/nanosvg" < "$p"
+  fi
+done
 # Only the few files copied above are needed; the unpacked trees are large.
 rm -rf "$third/src"
 echo "setup: ok"

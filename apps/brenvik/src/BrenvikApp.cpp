@@ -17,6 +17,7 @@
 #include "Registrations.h"
 #include "bv/platform/ExecutablePath.h"
 #include "bv/str.h"
+#include "stepimport/StepImport.h"
 
 BrenvikApp::~BrenvikApp() { StopLog(); }
 
@@ -38,6 +39,7 @@ bool BrenvikApp::OnInit()
     const std::wstring userDir = GetUserDataDir();
     CreateFolderIfMissing(userDir, 0700);
     InstallCrashReporting(userDir);
+    InstallStepFaultHandling();
     StartLog(userDir);
 
     if (!ProcessorIsSupported())

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <utility>
 
 #include <wx/image.h>
 
@@ -88,6 +90,20 @@ TEST(ImageImport, FileCheckRefusesUnusableFilesWithTheirName)
     std::string huge("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\xea\x60\0\0\xea\x60\x08\x02\0\0\0", 29);
     huge += std::string("\x00\x00\x00\x00", 4);
     dir.Write("huge.png", huge);
+    // Headers the toolkit's loaders would decode into pictures of zeros: 128
+    // bytes of PCX, and a TIFF whose strip lies past its end, each 14000 x 14000.
+    const auto le16 = [](unsigned v) { return std::string{char(v & 0xff), char(v >> 8)}; };
+    const auto le32 = [&](std::uint32_t v) { return le16(v & 0xffff) + le16(v >> 16); };
+    std::string pcxHeader(128, '\0');
+    pcxHeader.replace(0, 4, std::string("\x0a\x05\x01\x08", 4));
+    pcxHeader.replace(8, 4, le16(13999) + le16(13999));
+    pcxHeader.replace(65, 3, std::string(1, '\x01') + le16(14000));
+    dir.Write("header_only.pcx", pcxHeader);
+    std::string tiff = std::string("II*\0", 4) + le32(8) + le16(6);
+    for (const auto& [tag, value] : {std::pair{256u, 14000u}, {257u, 14000u}, {258u, 8u}, {273u, 1000u},
+                                     {278u, 14000u}, {279u, 196000000u}})
+        tiff += le16(tag) + le16(4) + le32(1) + le32(value);
+    dir.Write("strip_past_end.tif", tiff + le32(0));
 
     const struct {
         const char* file;
@@ -100,6 +116,8 @@ TEST(ImageImport, FileCheckRefusesUnusableFilesWithTheirName)
         {"huge.png", false, L"too many pixels"},
         // A format our decoder does not know goes to the toolkit's loaders.
         {"toolkit_only.pcx", true, L""},
+        {"header_only.pcx", false, L"fewer pixels than its header claims"},
+        {"strip_past_end.tif", false, L"File could not be oppened"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

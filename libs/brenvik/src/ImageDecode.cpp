@@ -66,6 +66,10 @@ ImageCheck ReadImageHeader(const unsigned char* data, std::size_t size, int& wid
         return ImageCheck::Unknown;
     if (size > static_cast<std::size_t>(INT_MAX))
         return ImageCheck::TooLarge;
+    // Some tables break the decoder's header reading itself.
+    const ImageCheck bytes = CheckImageBytes(data, size);
+    if (bytes == ImageCheck::Broken)
+        return bytes;
     int w = 0;
     int h = 0;
     int channels = 0;
@@ -73,7 +77,8 @@ ImageCheck ReadImageHeader(const unsigned char* data, std::size_t size, int& wid
         return RefusedKnownHeader(data, size);
     width = w;
     height = h;
-    return CheckImageSize(w, h);
+    const ImageCheck check = CheckImageSize(w, h);
+    return check == ImageCheck::Ok && bytes == ImageCheck::Short ? bytes : check;
 }
 
 ImageCheck DecodeImage(const unsigned char* data, std::size_t size, ReliefImage& image)
@@ -104,6 +109,8 @@ std::wstring ImageCheckMessage(ImageCheck check, const std::wstring& fileName)
         return bv::Translate("The image must be at least 2 pixels wide and 2 pixels high:") + L" " + fileName;
     case ImageCheck::TooLarge:
         return bv::Translate("The image has too many pixels to be made into a relief:") + L" " + fileName;
+    case ImageCheck::Short:
+        return bv::Translate("The image file holds fewer pixels than its header claims:") + L" " + fileName;
     case ImageCheck::Unknown:
     case ImageCheck::Broken:
         break;

@@ -76,6 +76,26 @@ json_value WriteOutlines(std::vector<CPolyline>& outlines)
 
 } // namespace
 
+std::size_t CountValues(std::string_view text)
+{
+    std::size_t count = 1;
+    bool quoted = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                quoted = false;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',' || c == '[' || c == '{') {
+            ++count;
+        }
+    }
+    return count;
+}
+
 bool Write(json_value& root, CBrenvikDoc& doc)
 {
     root.SetObject();
@@ -227,6 +247,16 @@ bool LoadJobFromBytes(CBrenvikDoc& doc, std::string_view bytes, JobFileReport& r
     // Not a complete zlib stream: the bytes are taken as the JSON text itself.
     if (inflate != bv::InflateResult::Complete)
         inflated.assign(bytes);
+    // A parsed value costs some 64 bytes, whatever its text: a flat list of
+    // zeros asks 32 times its size of the tree. A job as this program writes it
+    // spends more text on each value (keys, indents, decimals), so a text with
+    // more values than a job of its size could hold is refused before the tree
+    // is built.
+    if (jobfile::CountValues(inflated) > jobfile::kMinValueLimit + inflated.size() / jobfile::kMinTextPerValue) {
+        report.error = bv::Translate("The job file is damaged: it holds far more values than a job of its size.");
+        spdlog::warn("Job file refused: more values than a job of {} bytes of text holds", inflated.size());
+        return false;
+    }
     json_value root;
     std::wstring parseError;
     const bool parsed = root.Parse(inflated, parseError);

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "bv/Matrix.h"
@@ -24,6 +25,15 @@ inline constexpr const char* kMagic = "BVV1";
 inline constexpr int kThreeAxis = 0;
 inline constexpr int kFlip = 1;
 inline constexpr int kQuickFlip = 2;
+
+// The values a JSON text holds, at most (strings skipped, nothing allocated).
+std::size_t CountValues(std::string_view text);
+// Below this many values a text is parsed whatever its size (some 6 MB of tree).
+inline constexpr std::size_t kMinValueLimit = 100'000;
+// Fewer bytes of text a value than any job written by this program spends: its
+// shortest, a zero in a relief's list of heights, takes 4 ("0.0,"), while a
+// flat list of whole zeros takes 2.
+inline constexpr std::size_t kMinTextPerValue = 3;
 
 // The bottom setup of a quick flip job, which has its own of each.
 struct BottomSetup {

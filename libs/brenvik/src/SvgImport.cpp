@@ -1,10 +1,13 @@
 #include "brenvik/SvgImport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <utility>
 
 #define NANOSVG_IMPLEMENTATION
 #include <nanosvg.h>
@@ -86,22 +89,56 @@ void FlattenPath(CPolyline& out, const float* points, int count, bool closed, fl
 
 void RemoveNearDuplicatePolylines(std::vector<CPolyline>& list, double tolerance)
 {
+    if (!(tolerance > 0))
+        return;
+    // Two outlines within the tolerance of each other have box corners within
+    // it too, so the kept ones are filed by their box's lower corner in cells of
+    // the tolerance, and only those in the neighbouring cells are measured.
+    using Cell = std::pair<long long, long long>;
+    const auto cellOf = [tolerance](double x, double y) {
+        const auto index = [tolerance](double v) { return static_cast<long long>(std::clamp(std::floor(v / tolerance), -1e15, 1e15)); };
+        return Cell(index(x), index(y));
+    };
+    std::map<Cell, std::vector<std::size_t>> cells;
     std::vector<CPolyline> kept;
+    std::vector<BoundingBox> boxes;
+    const auto near = [tolerance](const BoundingBox& a, const BoundingBox& b) {
+        return std::fabs(a.min.x - b.min.x) <= tolerance && std::fabs(a.min.y - b.min.y) <= tolerance &&
+               std::fabs(a.max.x - b.max.x) <= tolerance && std::fabs(a.max.y - b.max.y) <= tolerance;
+    };
     for (CPolyline& candidate : list) {
+        const BoundingBox box = candidate.GetBoundingBox();
+        // An outline with a point that is no number is no copy of anything.
+        const bool finite = std::isfinite(box.min.x) && std::isfinite(box.min.y) && std::isfinite(box.max.x) &&
+                            std::isfinite(box.max.y);
         bool duplicate = false;
-        for (const CPolyline& earlier : kept) {
-            // Both ways: a small shape touching a larger outline is no copy of it.
-            const double there = earlier.MaxDistanceXY(candidate);
-            if (there < 0 || there >= tolerance)
-                continue;
-            const double back = candidate.MaxDistanceXY(earlier);
-            if (back >= 0 && back < tolerance) {
-                duplicate = true;
-                break;
+        const Cell home = cellOf(box.min.x, box.min.y);
+        for (long long dx = -1; finite && dx <= 1 && !duplicate; ++dx) {
+            for (long long dy = -1; dy <= 1 && !duplicate; ++dy) {
+                const auto found = cells.find(Cell(home.first + dx, home.second + dy));
+                if (found == cells.end())
+                    continue;
+                for (std::size_t k : found->second) {
+                    if (!near(boxes[k], box))
+                        continue;
+                    // Both ways: a small shape touching a larger outline is no copy of it.
+                    const double there = kept[k].MaxDistanceXY(candidate, tolerance);
+                    if (there < 0 || there >= tolerance)
+                        continue;
+                    const double back = candidate.MaxDistanceXY(kept[k], tolerance);
+                    if (back >= 0 && back < tolerance) {
+                        duplicate = true;
+                        break;
+                    }
+                }
             }
         }
-        if (!duplicate)
-            kept.push_back(std::move(candidate));
+        if (duplicate)
+            continue;
+        if (finite)
+            cells[home].push_back(kept.size());
+        kept.push_back(std::move(candidate));
+        boxes.push_back(box);
     }
     list = std::move(kept);
 }

@@ -380,6 +380,58 @@ TEST(JobFile, AFileThatFailsItsChecksChangesNothing)
     EXPECT_FALSE(LoadJobFile(*doc, L"/no/such/folder/job.bvf"));
 }
 
+// The file of a job whose relief has more heights than the least count checked,
+// all zero: the shortest values the program writes.
+std::string ZeroReliefJobFile()
+{
+    auto doc = FullDocument();
+    auto relief = std::make_shared<bvReliefModel>();
+    EXPECT_TRUE(relief->SetImage(ReliefImage(400, 300), 0.1, 1.0, false, nullptr));
+    doc->SetGeometry(relief);
+    TempDir dir;
+    const std::wstring path = ToWide(dir / "relief.bvf");
+    EXPECT_TRUE(SaveJobFile(*doc, path));
+    std::string packed;
+    EXPECT_TRUE(ReadFileToString(path, packed));
+    return packed;
+}
+
+// A flat list of zeros costs some 32 times its text as a tree: a few hundred
+// kilobytes of zlib would ask gigabytes. Such texts are refused before they are
+// parsed; a job as written is read, a relief's long list of zero heights too.
+TEST(JobFile, TextsWithFarMoreValuesThanAJobAreRefusedUnparsed)
+{
+    std::string zeros = "[0";
+    for (int i = 0; i < 1'000'000; ++i)
+        zeros += ",0";
+    zeros += "]";
+    std::string packed;
+    ASSERT_TRUE(bv::CompressString(zeros, packed));
+    std::string wrapped = "{\"version\": 1, \"model\": " + zeros + "}";
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool loads;
+    } cases[] = {
+        {"packed flat list", packed, false},
+        {"plain flat list", zeros, false},
+        {"flat list inside an object", wrapped, false},
+        {"job as written", Text(SavedTree(*FullDocument())), true},
+        {"relief of zero heights as written", ZeroReliefJobFile(), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto doc = Target();
+        const Snapshot before(*doc);
+        JobFileReport report;
+        EXPECT_EQ(LoadJobFromBytes(*doc, c.bytes, report), c.loads) << ToUtf8(report.error);
+        if (!c.loads) {
+            EXPECT_NE(report.error.find(L"far more values"), std::wstring::npos) << ToUtf8(report.error);
+            before.ExpectSame(*doc);
+        }
+    }
+}
+
 TEST(JobFile, OperationsThatCannotBeReadAreDroppedAlone)
 {
     auto source = FullDocument();

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <fmt/format.h>
+
 #include "brenvik/SvgImport.h"
 #include "bv/BoundingBox.h"
 #include "../../bv/tests/comma_locale.h"
@@ -131,6 +133,49 @@ TEST(SvgImport, PathsWithHugeNumbersAreLeftOut)
     ASSERT_EQ(l.closed.size(), 1u);
     EXPECT_EQ(l.closed[0].At(0), Point(1, 2, 0));
     EXPECT_TRUE(l.open.empty());
+}
+
+// Text that led the parser to read past a value or to convert a NaN to an
+// integer (the sanitizer build stops at either); the drawing around it is read.
+TEST(SvgImport, HostileAttributesLeaveTheRestOfTheDrawing)
+{
+    const std::string square = R"(<path d="M0 0 L72 0 L72 72 Z"/>)";
+    const struct {
+        const char* name;
+        std::string body;
+        std::size_t closed, open;
+    } cases[] = {
+        {"fill url( without its end", R"(<path fill="url(" d="M0 0 L36 0 L36 36 Z"/>)" + square, 2, 0},
+        {"stroke url( at the end of a style", R"(<path style="stroke:url(#abcdefgh" d="M0 0 L36 0"/>)" + square, 1, 1},
+        {"url( as the last thing in the text", square + R"(<path fill="url()", 1, 0},
+        // No angle can be had from such numbers: a straight line to the arc's end.
+        {"arc whose numbers overflow single precision", R"(<path d="M0 0 A3e38 3e38 0 1 1 3e38 -3e38"/>)" + square,
+         1, 1},
+        {"arc from a point past single precision", R"(<path d="M1e38 1e38 l3e38 3e38 A1 1 0 0 0 5 5"/>)" + square, 1,
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Lists l = Read(Svg(c.body));
+        ASSERT_TRUE(l.ok);
+        EXPECT_EQ(l.closed.size(), c.closed);
+        EXPECT_EQ(l.open.size(), c.open);
+    }
+}
+
+// A thousand separate outlines and a near copy of each: every outline is kept
+// once. (The time it takes is measured by the benchmarks, not here.)
+TEST(SvgImport, ManyOutlinesKeepOneOfEachNearCopy)
+{
+    std::string body;
+    for (int i = 0; i < 1000; ++i) {
+        const int x = 10 * (i % 40), y = 10 * (i / 40);
+        for (const double shift : {0.0, 0.5})
+            body += fmt::format(R"(<path d="M{0} {1} C{2} {1} {2} {3} {0} {3} Z"/>)", x + shift, y, x + 6 + shift, y + 6);
+    }
+    const Lists l = Read(Svg(body, R"(width="400" height="400")"));
+    ASSERT_TRUE(l.ok);
+    EXPECT_EQ(l.closed.size(), 1000u);
 }
 
 TEST(SvgImport, EmptyDocumentReadsAsNothing)

@@ -369,7 +369,14 @@ std::string BytesToHex(const std::vector<std::uint8_t>& bytes, const char* separ
 
 double RoundTo(double x, int decimals)
 {
+    // From 2^52 units of the last decimal on, a double holds no fraction to round,
+    // and scaling it could overflow to infinity.
+    constexpr double kNoFraction = 4503599627370496.0;
+    if (!(std::fabs(x) * std::pow(10.0, decimals) < kNoFraction))
+        return x;
     double t = x * std::pow(10.0, decimals + 1);
+    if (!std::isfinite(t))
+        return x;
     t = x < 0 ? t - 5 : t + 5;
     t = std::trunc(t / 10);
     return t / std::pow(10.0, decimals);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cmath>
+#include <limits>
 #include <random>
 #include <regex>
 #include <sstream>
@@ -77,6 +79,29 @@ TEST_F(DimensionTest, InchLengthAndItsTextForms)
     std::ostringstream os;
     os << Dimension::FromInch(0.125);
     EXPECT_EQ(os.str(), "0.13 in");
+}
+
+// Huge lengths have no fraction left to round: their text is the number itself,
+// never "inf", and reads back exactly. Rounded ones read back as rounded.
+TEST_F(DimensionTest, EveryFiniteLengthWritesAsTextThatReadsBack)
+{
+    const double lengths[] = {1.1e296, -1.1e296, std::numeric_limits<double>::max(), 4503599627370497.0,
+                              1e15 + 0.25, 123.456789, -0.000123, 5e-324};
+    for (const double length : lengths) {
+        for (const int decimals : {0, 4, 12}) {
+            for (const int unit : {Dimension::kMM, Dimension::kInch}) {
+                const std::string text = Dimension(unit, length).ToString(decimals, true);
+                SCOPED_TRACE(text);
+                Dimension back;
+                ASSERT_TRUE(back.FromString(text, false));
+                EXPECT_EQ(back.GetUnit(), unit);
+                EXPECT_EQ(back.GetValue(), RoundTo(length, decimals) + 0.0);
+                if (std::fabs(length) > 1e17) {
+                    EXPECT_EQ(back.GetValue(), length);
+                }
+            }
+        }
+    }
 }
 
 TEST_F(DimensionTest, ArithmeticTakesTheLeftUnit)

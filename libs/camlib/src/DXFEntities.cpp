@@ -107,9 +107,19 @@ bool DXFReader::ReadArc(DxfGroupList& list, DxfLayer& target)
     }
     if (start > end)
         end += 360.0;
-    start = Radians(start);
-    end = Radians(end);
-    const double sweep = end - start;
+    // An arc goes round at most once, whatever its angles say: a sweep past a
+    // turn is reduced to what it ends on, so that no count of turns asks for
+    // points (and the joining passes for time) the drawing does not need.
+    double degrees = end - start;
+    if (!std::isfinite(degrees))
+        degrees = std::fmod(end, 360.0) - std::fmod(start, 360.0);
+    if (degrees > 360.0 || degrees < 0.0) {
+        degrees = std::fmod(degrees, 360.0);
+        if (degrees <= 0.0)
+            degrees += 360.0;
+    }
+    start = Radians(std::fmod(start, 360.0));
+    const double sweep = Radians(degrees);
     if (tolerance > r)
         return true;
     double count = std::fabs(sweep) / std::acos(1.0 - tolerance / r);

@@ -1,4 +1,5 @@
 #include "camlib/Tool.h"
+#include "camlib/ToolChecks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +25,24 @@ bool CTool::IsBall() const { return DOUBLE_EQ(cornerRadius, diameter / 2.0); }
 bool CTool::IsEnd() const { return DOUBLE_EQ(cornerRadius, 0.0); }
 
 bool CTool::IsBull() const { return !IsBall() && !IsEnd(); }
+
+const char* ToolShapeProblem(double diameter, double cornerRadius, double fluteLength, double overallLength,
+                             const char*& key, double& value)
+{
+    constexpr double kWrittenRounding = 1e-5;
+    if (cornerRadius > diameter / 2.0 + kWrittenRounding) {
+        key = "cornerRadius";
+        value = cornerRadius;
+        return "more than half the diameter";
+    }
+    // A tool made in code may leave its overall length unset (0).
+    if (overallLength > 0.0 && fluteLength > overallLength + kWrittenRounding) {
+        key = "fluteLength";
+        value = fluteLength;
+        return "longer than the tool";
+    }
+    return nullptr;
+}
 
 bool CTool::IsValid() const
 {

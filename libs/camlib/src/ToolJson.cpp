@@ -2,42 +2,87 @@
 // stores its tool. Lengths and rates are always millimetres in the file; the
 // "displayInch" flag only records the unit the tool is kept and shown in.
 
+#include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
+#include <charconv>
 #include <climits>
 #include <cmath>
+#include <string>
 
 #include "bv/json.h"
 #include "bv/str.h"
 #include "camlib/Tool.h"
+#include "camlib/ToolChecks.h"
 
 namespace {
 
 // A uuid text this short is a placeholder, not an identity: the tool keeps its own.
 constexpr std::size_t kMinUUIDLength = 5;
 
-// Reads one required number; false (logged) when it is missing or not a number.
-bool ReadNumber(const json_value& value, const char* key, double& out)
-{
-    if (value.Get(key).GetDouble(out, true))
-        return true;
-    spdlog::warn("Tool refused: \"{}\" is missing or not a number", key);
-    return false;
-}
+// A refusal names the tool, so that the user can tell which one of a library
+// was left out.
+struct Refusal {
+    std::string tool;
 
-bool ReadInteger(const json_value& value, const char* key, int& out)
-{
-    if (value.Get(key).GetLong(out, true))
-        return true;
-    spdlog::warn("Tool refused: \"{}\" is missing or not a whole number", key);
-    return false;
-}
+    // A number, or a text that is one whole; "" or a flag is no number.
+    static bool Number(const json_value& v, double& out)
+    {
+        if (v.IsDouble() || v.IsInt() || v.IsLong())
+            return v.GetDouble(out, false) || v.GetDouble(out, true);
+        std::string text;
+        if (!v.GetString(text, false))
+            return false;
+        const char* first = text.data();
+        const char* last = first + text.size();
+        while (first < last && *first == ' ')
+            ++first;
+        while (last > first && last[-1] == ' ')
+            --last;
+        return first < last && std::from_chars(first, last, out).ptr == last;
+    }
 
-// A value a file may hold but no computation may receive.
-bool Refuse(const char* key, double v, const char* why)
+    // Reads one required number; false (logged) when it is missing or not a number.
+    bool ReadNumber(const json_value& value, const char* key, double& out) const
+    {
+        if (Number(value.Get(key), out))
+            return true;
+        spdlog::warn("Tool {} refused: \"{}\" is missing or not a number", tool, key);
+        return false;
+    }
+
+    bool ReadInteger(const json_value& value, const char* key, int& out) const
+    {
+        double number = 0;
+        if (Number(value.Get(key), number) && std::trunc(number) == number && number >= INT_MIN &&
+            number <= INT_MAX) {
+            out = static_cast<int>(number);
+            return true;
+        }
+        spdlog::warn("Tool {} refused: \"{}\" is missing or not a whole number", tool, key);
+        return false;
+    }
+
+    // A value a file may hold but no computation may receive.
+    bool operator()(const char* key, double v, const char* why) const
+    {
+        spdlog::warn("Tool {} refused: \"{}\" is {} ({})", tool, key, v, why);
+        return false;
+    }
+};
+
+// The description, else the tool number, else the identity.
+std::string NameOf(const json_value& value)
 {
-    spdlog::warn("Tool refused: \"{}\" is {} ({})", key, v, why);
-    return false;
+    std::string text;
+    if (value.Get("description").GetString(text, false) && !text.empty())
+        return "\"" + text + "\"";
+    double number = 0;
+    if (Refusal::Number(value.Get("toolNumber"), number))
+        return fmt::format("number {}", number);
+    if (value.Get("uuid").GetString(text, false) && !text.empty())
+        return text;
+    return "without a name";
 }
 
 }  // namespace
@@ -67,9 +112,10 @@ json_value CTool::ToJSON() const
 
 bool CTool::FromJSON(const json_value& value)
 {
+    const Refusal Refuse{NameOf(value)};
     bool inch = false;
     if (!value.Get("displayInch").GetBool(inch, true)) {
-        spdlog::warn("Tool refused: \"displayInch\" is missing or not a flag");
+        spdlog::warn("Tool {} refused: \"displayInch\" is missing or not a flag", Refuse.tool);
         return false;
     }
 
@@ -81,21 +127,21 @@ bool CTool::FromJSON(const json_value& value)
     double feed = 0, plunge = 0, step = 0, depth = 0, speed = 0;
     int flutes = 0, number = 0;
     std::string id;
-    bool ok = ReadNumber(value, "diameter", dia);
-    ok = ReadNumber(value, "cornerRadius", corner) && ok;
-    ok = ReadNumber(value, "taperAngle", taper) && ok;
-    ok = ReadInteger(value, "numFlutes", flutes) && ok;
-    ok = ReadNumber(value, "fluteLength", flute) && ok;
-    ok = ReadNumber(value, "shaftDiameter", shaft) && ok;
-    ok = ReadNumber(value, "overallLength", overall) && ok;
-    ok = ReadInteger(value, "toolNumber", number) && ok;
-    ok = ReadNumber(value, "feedrate", feed) && ok;
-    ok = ReadNumber(value, "plungerate", plunge) && ok;
-    ok = ReadNumber(value, "stepover", step) && ok;
-    ok = ReadNumber(value, "depthPerPass", depth) && ok;
-    ok = ReadNumber(value, "rpm", speed) && ok;
+    bool ok = Refuse.ReadNumber(value, "diameter", dia);
+    ok = Refuse.ReadNumber(value, "cornerRadius", corner) && ok;
+    ok = Refuse.ReadNumber(value, "taperAngle", taper) && ok;
+    ok = Refuse.ReadInteger(value, "numFlutes", flutes) && ok;
+    ok = Refuse.ReadNumber(value, "fluteLength", flute) && ok;
+    ok = Refuse.ReadNumber(value, "shaftDiameter", shaft) && ok;
+    ok = Refuse.ReadNumber(value, "overallLength", overall) && ok;
+    ok = Refuse.ReadInteger(value, "toolNumber", number) && ok;
+    ok = Refuse.ReadNumber(value, "feedrate", feed) && ok;
+    ok = Refuse.ReadNumber(value, "plungerate", plunge) && ok;
+    ok = Refuse.ReadNumber(value, "stepover", step) && ok;
+    ok = Refuse.ReadNumber(value, "depthPerPass", depth) && ok;
+    ok = Refuse.ReadNumber(value, "rpm", speed) && ok;
     if (!value.Get("uuid").GetString(id, false)) {
-        spdlog::warn("Tool refused: \"uuid\" is missing or not a text");
+        spdlog::warn("Tool {} refused: \"uuid\" is missing or not a text", Refuse.tool);
         ok = false;
     }
     if (!ok)
@@ -120,6 +166,15 @@ bool CTool::FromJSON(const json_value& value)
     for (const auto& item : {all[1], all[3], all[4], all[5]})
         if (item.v < 0.0)
             return Refuse(item.key, item.v, "a length cannot be negative");
+    for (const auto& item : {all[0], all[1], all[3], all[4], all[5], all[8], all[9]})
+        if (item.v > kMaxToolLengthMM)
+            return Refuse(item.key, item.v, "beyond the size of a cutting tool");
+    const char* key = nullptr;
+    double bad = 0;
+    if (const char* why = ToolShapeProblem(dia, corner, flute, overall, key, bad))
+        return Refuse(key, bad, why);
+    if (flutes < 1)
+        return Refuse("numFlutes", flutes, "a cutter has at least one flute");
     if (std::ceil(speed) > INT_MAX || std::ceil(speed) < INT_MIN)
         return Refuse("rpm", speed, "beyond the range of a spindle speed");
 

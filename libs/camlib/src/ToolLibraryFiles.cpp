@@ -19,6 +19,7 @@
 #include "bv/platform/FileInfo.h"
 #include "bv/str.h"
 #include "camlib/Tool.h"
+#include "camlib/ToolChecks.h"
 #include "camlib/ToolLibrary.h"
 
 namespace {
@@ -46,9 +47,6 @@ struct LegacyRecord {
     std::int32_t toolNumber = 0;
     double feedrate = 0, plungerate = 0, stepover = 0, depthPerPass = 0, rpm = 0;
 };
-
-// The largest length a cutting tool on a 3-axis mill can sensibly have.
-constexpr double kMaxToolLengthMM = 1000.0;
 
 bool RefuseRecord(const char* key, double v, const char* why)
 {
@@ -85,6 +83,10 @@ bool IsUsable(const LegacyRecord& r, int unit)
             return RefuseRecord(item.key, item.v, "too small to cut");
     if (r.fluteLength < 0)
         return RefuseRecord("fluteLength", r.fluteLength, "a length cannot be negative");
+    const char* key = nullptr;
+    double bad = 0;
+    if (const char* why = ToolShapeProblem(lengths[0].v, lengths[1].v, lengths[2].v, lengths[4].v, key, bad))
+        return RefuseRecord(key, bad, why);
     if (std::ceil(r.rpm) > std::numeric_limits<std::int32_t>::max() ||
         std::ceil(r.rpm) < std::numeric_limits<std::int32_t>::min())
         return RefuseRecord("rpm", r.rpm, "beyond the range of a spindle speed");

@@ -83,6 +83,22 @@ TEST(DxfEntities, HostileArcsAreBoundedOrRefused)
     Read huge = ReadEntities(Arc(1e9, 0, 360));
     ASSERT_EQ(huge.polylines.size(), 1u);
     EXPECT_EQ(huge.polylines[0].Size(), DXFReader::kMaxArcPoints);
+    // Angles past a turn: the arc still goes round at most once, from the start
+    // angle to where the end angle points (1e8 degrees is 280 past whole turns).
+    const struct {
+        double start, end, sweep;
+    } turns[] = {{0, 1e8, 280}, {1e8, 0, 80}, {-1e8, 1e8, 200}, {0, 720, 360}, {0, 360, 360}};
+    for (const auto& t : turns) {
+        SCOPED_TRACE(t.end);
+        Read wound = ReadEntities(Arc(1000, t.start, t.end));
+        ASSERT_EQ(wound.polylines.size(), 1u);
+        const CPolyline& arc = wound.polylines[0];
+        const double radiansPerPoint = kTwoPi / 4 / (1111 - 1);
+        EXPECT_NEAR(arc.Size() - 1, t.sweep / 360 * kTwoPi / radiansPerPoint, 2);
+        const double end = (std::fmod(t.start, 360.0) + t.sweep) / 360 * kTwoPi;
+        EXPECT_NEAR(arc.Last().x, 1000 * std::cos(end), 1e-6);
+        EXPECT_NEAR(arc.Last().y, 1000 * std::sin(end), 1e-6);
+    }
     // A missing group is an error and no geometry.
     Read missing = ReadEntities({{0, "ARC"}, {10, "0"}, {20, "0"}, {30, "0"}, {40, "1"}, {50, "0"}});
     EXPECT_TRUE(missing.polylines.empty());

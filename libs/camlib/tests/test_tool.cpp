@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <spdlog/sinks/ostream_sink.h>
+#include <spdlog/spdlog.h>
+
+#include <sstream>
+
 #include <clocale>
 #include <cmath>
 #include <limits>
@@ -321,6 +326,56 @@ TEST(Tool, JsonRefusalsLeaveTheToolUnchanged)
         EXPECT_FALSE(t.FromJSON(v)) << c.key << " " << c.value;
         EXPECT_TRUE(unchanged(t)) << c.key;
     }
+}
+
+// What a tool dialog would never let through, from a shared library: refused
+// with a log line that names the tool and the reason.
+TEST(Tool, JsonToolsNoCutterCouldBeAreRefusedByName)
+{
+    const struct {
+        const char* key;
+        const char* value;  // JSON text
+        const char* why;
+    } cases[] = {
+        {"cornerRadius", "3.3e14", "beyond the size of a cutting tool"},
+        {"cornerRadius", "1.6", "more than half the diameter"},
+        {"fluteLength", "127", "longer than the tool"},
+        {"overallLength", "1000.5", "beyond the size of a cutting tool"},
+        {"diameter", "2000", "beyond the size of a cutting tool"},
+        {"numFlutes", "\"\"", "\"numFlutes\" is missing or not a whole number"},
+        {"numFlutes", "0", "at least one flute"},
+        {"numFlutes", "2.5", "not a whole number"},
+        {"numFlutes", "true", "not a whole number"},
+        {"diameter", "\"abc\"", "\"diameter\" is missing or not a number"},
+        {"stepover", "\"\"", "\"stepover\" is missing or not a number"},
+    };
+    std::ostringstream log;
+    const auto saved = spdlog::default_logger();
+    spdlog::set_default_logger(
+        std::make_shared<spdlog::logger>("capture", std::make_shared<spdlog::sinks::ostream_sink_st>(log)));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + c.value);
+        json_value v = ToolJson();
+        json_value value;
+        ASSERT_TRUE(value.Parse(c.value));
+        v[c.key] = std::move(value);
+        log.str("");
+        CTool t;
+        EXPECT_FALSE(t.FromJSON(v));
+        EXPECT_NE(log.str().find("Tool \"quarter flat\" refused"), std::string::npos) << log.str();
+        EXPECT_NE(log.str().find(c.why), std::string::npos) << log.str();
+    }
+    spdlog::set_default_logger(saved);
+
+    // Numbers written as whole texts, and the edges of each bound, still read.
+    json_value v = ToolJson();
+    v["numFlutes"].SetString("3");
+    v["cornerRadius"].SetDouble(3.175 / 2);
+    v["fluteLength"].SetDouble(38.1);
+    CTool t;
+    EXPECT_TRUE(t.FromJSON(v));
+    EXPECT_EQ(t.GetNumFlutes(), 3);
+    EXPECT_TRUE(t.IsBall());
 }
 
 TEST(Tool, TaperLength)

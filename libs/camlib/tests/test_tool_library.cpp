@@ -248,6 +248,7 @@ TEST(ToolLibrary, BinaryImportKeepsCompleteValidRecords)
     mm.diameter = 6;
     mm.cornerRadius = 3;
     mm.fluteLength = 20;
+    mm.overallLength = 60;  // flutes no longer than the tool, as for any cutter
     mm.toolNumber = -4;
     mm.feedrate = 800;
     WriteBinaryLibrary(path, 3, {inch, zero, mm});

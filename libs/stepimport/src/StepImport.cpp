@@ -1,14 +1,18 @@
 #include "stepimport/StepImport.h"
 
 #include <BRepAdaptor_Surface.hxx>
+#include <BRepGProp.hxx>
+#include <GProp_GProps.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
 #include <BRep_Tool.hxx>
 #include <IMeshTools_Parameters.hxx>
 #include <Message_ProgressIndicator.hxx>
 #include <Message_ProgressScope.hxx>
+#include <OSD.hxx>
 #include <Poly_PolygonOnTriangulation.hxx>
 #include <Poly_Triangulation.hxx>
 #include <STEPControl_Reader.hxx>
+#include <Standard_ErrorHandler.hxx>
 #include <Standard_Failure.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopLoc_Location.hxx>
@@ -17,6 +21,12 @@
 #include <XSControl_TransferReader.hxx>
 #include <XSControl_WorkSession.hxx>
 #include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <cmath>
+#include <csignal>
+#include <iterator>
+#include <mutex>
 
 #include "StepImportOcc.h"
 #include "brenvik/PolygonModel.h"
@@ -61,7 +71,59 @@ Point NodeAt(const Handle(Poly_Triangulation) & mesh, int index, const TopLoc_Lo
     return Point(p.X(), p.Y(), p.Z());
 }
 
+// The fault signals, with the handler each had before and OpenCASCADE's own.
+constexpr int kFaults[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+struct sigaction before[std::size(kFaults)];
+struct sigaction library[std::size(kFaults)];
+
+// Within OpenCASCADE's error handler (OCC_CATCH_SIGNALS, on this thread) the
+// fault is the library's to turn into an exception; anywhere else the handler
+// from before takes it: back in place, it meets the fault again as the faulting
+// instruction is run again on return.
+void DispatchFault(int signal, siginfo_t* info, void* context)
+{
+    for (std::size_t i = 0; i < std::size(kFaults); ++i) {
+        if (kFaults[i] != signal)
+            continue;
+        if (Standard_ErrorHandler::IsInTryBlock()) {
+            if (library[i].sa_flags & SA_SIGINFO)
+                library[i].sa_sigaction(signal, info, context);
+            else if (library[i].sa_handler != SIG_DFL && library[i].sa_handler != SIG_IGN)
+                library[i].sa_handler(signal);
+        }
+        ::sigaction(signal, &before[i], nullptr);
+        return;
+    }
+}
+
 }  // namespace
+
+void InstallStepFaultHandling()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // The library sets handlers for more than the faults; the others (a
+        // keyboard interrupt, for one) stay as the program had them.
+        struct sigaction all[NSIG];
+        for (int s = 1; s < NSIG; ++s)
+            ::sigaction(s, nullptr, &all[s]);
+        for (std::size_t i = 0; i < std::size(kFaults); ++i)
+            ::sigaction(kFaults[i], nullptr, &before[i]);
+        // No floating-point traps: the rest of the program relies on infinities.
+        OSD::SetSignal(OSD_SignalMode_Set, Standard_False);
+        for (std::size_t i = 0; i < std::size(kFaults); ++i)
+            ::sigaction(kFaults[i], nullptr, &library[i]);
+        for (int s = 1; s < NSIG; ++s)
+            if (s != SIGKILL && s != SIGSTOP)
+                ::sigaction(s, &all[s], nullptr);
+        struct sigaction dispatch {};
+        dispatch.sa_sigaction = DispatchFault;
+        dispatch.sa_flags = SA_SIGINFO | SA_NODEFER;
+        sigemptyset(&dispatch.sa_mask);
+        for (const int s : kFaults)
+            ::sigaction(s, &dispatch, nullptr);
+    });
+}
 
 IFSelect_ReturnStatus ReadStepFile(const std::string& path, const Handle(TopTools_HSequenceOfShape) & shapes,
                                    const Message_ProgressRange& range)
@@ -171,6 +233,45 @@ bool AddSolidObject(const TopoDS_Solid& solid, CPolygonModel2& model, StepTriang
     return true;
 }
 
+namespace {
+
+constexpr double kDeflection = 0.0025;  // mm
+constexpr double kAngle = 0.5;          // radians
+
+// The fewest triangles the mesher could make of a face: an edge of a curved
+// surface of radius r sags by l^2 / 8r, so at the deflection d its edges are
+// at most sqrt(8 r d) long (and no longer than the angle allows), and equal-sided
+// triangles of that edge cover the face. Planes and surfaces without one radius
+// count for nothing: the estimate stays below what the mesher makes.
+double FaceTriangleEstimate(const TopoDS_Face& face)
+{
+    const BRepAdaptor_Surface surface(face, false);
+    double radius = 0;
+    switch (surface.GetType()) {
+    case GeomAbs_Cylinder: radius = surface.Cylinder().Radius(); break;
+    case GeomAbs_Sphere: radius = surface.Sphere().Radius(); break;
+    case GeomAbs_Torus: radius = surface.Torus().MinorRadius(); break;
+    default: return 0;
+    }
+    if (!(radius > 0))
+        return 0;
+    GProp_GProps properties;
+    BRepGProp::SurfaceProperties(face, properties);
+    const double area = std::fabs(properties.Mass());
+    const double edge2 = std::min(8 * radius * kDeflection, std::pow(kAngle * radius, 2));
+    return area / (std::sqrt(3.0) / 4 * edge2);
+}
+
+}  // namespace
+
+double EstimateStepTriangles(const TopoDS_Shape& shape, const std::function<bool()>& going)
+{
+    double count = 0;
+    for (TopExp_Explorer faces(shape, TopAbs_FACE); faces.More() && going(); faces.Next())
+        count += FaceTriangleEstimate(TopoDS::Face(faces.Current()));
+    return count;
+}
+
 bool MeshStepShapes(const Handle(TopTools_HSequenceOfShape) & shapes, CPolygonModel2& model,
                     StepTriangleBudget& budget, const Message_ProgressRange& range)
 {
@@ -188,11 +289,22 @@ bool MeshStepShapes(const Handle(TopTools_HSequenceOfShape) & shapes, CPolygonMo
             result = false;
             continue;
         }
+        // Refused before any memory goes to a mesh that could not be kept.
+        const double estimate = EstimateStepTriangles(shape, [&] { return scope.More(); });
+        if (estimate > double(budget.limit - std::min(budget.used, budget.limit))) {
+            spdlog::warn("STEP shape {} would mesh into some {:.0f} triangles", i - 1, estimate);
+            budget.exceeded = true;
+            break;
+        }
         IMeshTools_Parameters parameters;
-        parameters.Deflection = 0.0025;
-        parameters.Angle = 0.5;
+        parameters.Deflection = kDeflection;
+        parameters.Angle = kAngle;
         parameters.Relative = Standard_False;
         parameters.InParallel = Standard_False;
+        // The default triangulator (Watson insertion) spends minutes and gigabytes
+        // on a sphere's parameter plane at this deflection; Delabella makes the
+        // same mesh from the same nodes in a fraction of both.
+        parameters.MeshAlgo = IMeshTools_MeshAlgoType_Delabella;
         BRepMesh_IncrementalMesh mesher;
         mesher.SetShape(shape);
         mesher.ChangeParameters() = parameters;
@@ -223,7 +335,10 @@ StepImportStatus ReadStep(const std::string& path, CPolygonModel2& model, const 
     Handle(CallbackProgress) progress = new CallbackProgress(options.progress);
     StepTriangleBudget budget;
     budget.limit = options.maxTriangles;
+    InstallStepFaultHandling();
     try {
+        // A fault inside the library from here on is thrown as a Standard_Failure.
+        OCC_CATCH_SIGNALS
         Message_ProgressScope scope(progress->Start(), "STEP", 10);
         Handle(TopTools_HSequenceOfShape) shapes = new TopTools_HSequenceOfShape;
         const IFSelect_ReturnStatus status = ReadStepFile(path, shapes, scope.Next(3));
@@ -239,9 +354,10 @@ StepImportStatus ReadStep(const std::string& path, CPolygonModel2& model, const 
             break;
         }
     } catch (const Standard_Failure& failure) {
-        spdlog::error("STEP import of {} failed: {}", path, failure.GetMessageString());
+        spdlog::error("STEP import of {} failed: {}: {}", path, failure.DynamicType()->Name(),
+                      failure.GetMessageString());
         dropAdded();
-        return StepImportStatus::NoGeometry;
+        return StepImportStatus::Broken;
     }
     if (progress->Stopped()) {
         spdlog::info("STEP import of {} cancelled", path);

@@ -9,6 +9,7 @@
 #include <TopoDS_Solid.hxx>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ struct StepTriangleBudget {
 
 IFSelect_ReturnStatus ReadStepFile(const std::string& path, const Handle(TopTools_HSequenceOfShape) & shapes,
                                    const Message_ProgressRange& range);
+// The fewest triangles the shape's curved faces could mesh into (0 for planes
+// and free-form faces); stops early, with what it has, when `going` says no.
+double EstimateStepTriangles(const TopoDS_Shape& shape, const std::function<bool()>& going);
 bool MeshStepShapes(const Handle(TopTools_HSequenceOfShape) & shapes, CPolygonModel2& model,
                     StepTriangleBudget& budget, const Message_ProgressRange& range);
 bool AddSolidObject(const TopoDS_Solid& solid, CPolygonModel2& model, StepTriangleBudget& budget);

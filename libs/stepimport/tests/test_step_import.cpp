@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeSphere.hxx>
 #include <spdlog/sinks/ostream_sink.h>
 #include <spdlog/spdlog.h>
 
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "StepFixtures.h"
@@ -180,6 +183,51 @@ TEST(StepImport, NothingUsableGivesAnEmptyModelAndItsLogLine)
                                 r->log.find("Nothing to transfer") != std::string::npos ||
                                 r->log.find("STEP ok") != std::string::npos;
         EXPECT_TRUE(statusLine) << c.path << "\n" << r->log;
+    }
+}
+
+// Files that made the library fault or spend minutes and gigabytes: each is
+// refused with its status and log line, and the model stays empty.
+TEST(StepImport, HostileFilesAreRefusedWithAReason)
+{
+    TempDir dir;
+    const std::string sphere = dir / "sphere.step";
+    ASSERT_TRUE(WriteStep(sphere, {BRepPrimAPI_MakeSphere(100.0).Shape()}));
+    std::ifstream in(sphere);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The sphere's placement with an empty list where its point belongs: the
+    // library reads through the missing point.
+    const std::size_t surface = text.find("SPHERICAL_SURFACE('',#");
+    ASSERT_NE(surface, std::string::npos);
+    const std::string id = text.substr(surface + 21, text.find(',', surface + 21) - surface - 21);
+    const std::string head = id + " = AXIS2_PLACEMENT_3D('',";
+    const std::size_t point = text.find(head) + head.size();
+    ASSERT_GT(point, head.size());
+    std::string broken = text;
+    broken.replace(point, text.find(',', point) - point, "()");
+    ASSERT_NE(broken, text);
+
+    StepImportOptions capped;
+    capped.maxTriangles = 100'000;  // a 200 mm sphere meshes into some 400,000
+    const struct {
+        const char* name;
+        std::string path;
+        StepImportOptions options;
+        StepImportStatus status;
+        const char* logLine;
+    } cases[] = {
+        // Once faults are exceptions, the library's transfer catches this one
+        // itself and leaves the entity out: no shape, and no crash.
+        {"placement without its point", dir.Write("no_point.step", broken), {}, StepImportStatus::NoGeometry,
+         "STEP ok"},
+        {"sphere past the cap, refused unmeshed", sphere, capped, StepImportStatus::TooLarge, "would mesh into some"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto r = Import(c.path, c.options);
+        EXPECT_EQ(r->status, c.status);
+        EXPECT_EQ(r->model.GetObjectCount(), 0);
+        EXPECT_NE(r->log.find(c.logLine), std::string::npos) << r->log;
     }
 }
 

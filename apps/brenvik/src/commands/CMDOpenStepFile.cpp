@@ -66,6 +66,11 @@ bool CCMDOpenStepFile::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
     case StepImportStatus::TooLarge:
         GetPlatform()->MessageBox(Tr("The file is too large to convert:") + L"\n" + filename, Tr("STEP Load Error"));
         return false;
+    case StepImportStatus::Broken:
+        GetPlatform()->MessageBox(Tr("The file could not be read: it is damaged or not a valid STEP file.") +
+                                      L"\n" + filename,
+                                  Tr("STEP Load Error"));
+        return false;
     case StepImportStatus::NoGeometry:
         GetPlatform()->MessageBox(Tr("The file contained no geometry") + L"\n" + filename, Tr("STEP Load Error"));
         return false;

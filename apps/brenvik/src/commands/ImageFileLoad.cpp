@@ -50,8 +50,12 @@ bool LoadImageFile(const std::wstring& path, ReliefImage& image, std::wstring& m
     ImageCheck check = ImageCheck::Broken;
     if (!error && size <= kMaxImageFileBytes && ReadWholeFile(file, size, bytes)) {
         check = DecodeImage(bytes.data(), bytes.size(), image);
-        if (check == ImageCheck::Unknown && size <= kMaxUncheckedImageFileBytes)
-            check = DecodeWithToolkit(bytes, image);
+        if (check == ImageCheck::Unknown && size <= kMaxUncheckedImageFileBytes) {
+            // The toolkit's loaders, like ours, get only a file that holds its picture.
+            check = CheckImageBytes(bytes.data(), bytes.size());
+            if (check == ImageCheck::Ok)
+                check = DecodeWithToolkit(bytes, image);
+        }
     }
     if (check == ImageCheck::Ok)
         return true;

@@ -20,10 +20,16 @@ enum class ImageCheck {
     TooSmall,  // a side below kMinImageSide
     TooLarge,  // more than kMaxImagePixels
     Broken,    // the header was read, the pixels were not
+    Short,     // the header claims more pixels than the file's bytes could hold
 };
 
 // The size from the header alone; Unknown leaves width and height 0.
 ImageCheck ReadImageHeader(const unsigned char* data, std::size_t size, int& width, int& height);
+// Whether the bytes could hold the picture the header claims, at the best
+// compression of the format: Short when they could not, Broken for tables no
+// decoder may be handed, Unknown for a format it does not size. Every decoder,
+// ours and the toolkit's, gets only bytes that pass.
+ImageCheck CheckImageBytes(const unsigned char* data, std::size_t size);
 // The size check of a picture decoded elsewhere.
 ImageCheck CheckImageSize(long long width, long long height);
 // Header check, then decoding into 8-bit RGB. `image` is set only on Ok.

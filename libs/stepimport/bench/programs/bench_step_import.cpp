@@ -1,5 +1,7 @@
 // Prints reading and meshing figures of the STEP import for a machined plate
-// (holes, filleted edges, a pocket) and a 50 mm sphere, both built here.
+// (holes, filleted edges, a pocket), a 50 mm and a 200 mm sphere, all built
+// here, and how long a cancel asked for after 1 s takes to end the import of
+// the large sphere.
 //   bench_step_import [FOLDER]
 
 #include <BRepAlgoAPI_Cut.hxx>
@@ -63,6 +65,32 @@ void Measure(const std::string& name, const std::string& path)
                readDone, total - readDone, model.GetObjectCount(), model.GetTriangleCount(), PeakKilobytes());
 }
 
+// From the first cancel answer to the import's return.
+void MeasureCancel(const std::string& name, const std::string& path)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    Clock::time_point asked{};
+    StepImportOptions options;
+    options.progress = [&](double) {
+        if (Clock::now() - start < std::chrono::seconds(1))
+            return true;
+        if (asked == Clock::time_point{})
+            asked = Clock::now();
+        return false;
+    };
+    CPolygonModel2 model;
+    const StepImportStatus status = ReadStep(path, model, options);
+    const auto end = Clock::now();
+    if (asked == Clock::time_point{}) {
+        fmt::print("{:<8} cancel: finished before 1 s (status {})\n", name, static_cast<int>(status));
+        return;
+    }
+    fmt::print("{:<8} cancel first asked at {:6.3f} s, import returned {:6.3f} s later (status {})\n", name,
+               std::chrono::duration<double>(asked - start).count(), std::chrono::duration<double>(end - asked).count(),
+               static_cast<int>(status));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -75,7 +103,14 @@ int main(int argc, char** argv)
         fmt::print(stderr, "could not write the benchmark files\n");
         return 1;
     }
+    const std::string large = (folder / "bench_sphere_200mm.step").string();
+    if (!WriteStep(large, {BRepPrimAPI_MakeSphere(100.0).Shape()})) {
+        fmt::print(stderr, "could not write the benchmark files\n");
+        return 1;
+    }
     Measure("plate", plate);
     Measure("sphere", sphere);
+    Measure("sphere200", large);
+    MeasureCancel("sphere200", large);
     return 0;
 }

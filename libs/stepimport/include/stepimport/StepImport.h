@@ -19,7 +19,14 @@ enum class StepImportStatus {
     NoGeometry,  // nothing to add: not STEP, no shapes, no solids, or an error
     Cancelled,   // the progress callback asked to stop; the model is left empty
     TooLarge,    // more than maxTriangles; the model is left empty
+    Broken,      // the library failed or faulted on the file; the model is left empty
 };
+
+// Turns a fault inside OpenCASCADE (an access through a null handle that a
+// malformed file leads it to) into a failure the import catches. Faults
+// anywhere else still reach the handler installed before, so call this after
+// the program's own crash handlers; ReadStep calls it too. Idempotent.
+void InstallStepFaultHandling();
 
 struct StepImportOptions {
     // Called with the fraction done (0 to 1); returning false cancels.

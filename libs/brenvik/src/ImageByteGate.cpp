@@ -1,0 +1,391 @@
+// The byte gate in front of every image decoder. A header is a promise about
+// pixels that only the rest of the file can keep: decoders allocate the whole
+// picture from the header, then fill what the data leaves out with zeros or
+// with whatever the heap held. So each header is compared first with the most
+// pixels the file's bytes could describe in that format, uncompressed formats
+// by their exact byte count and compressed ones by the format's best possible
+// compression, and a header that claims more is refused before anything is
+// allocated.
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "brenvik/ImageDecode.h"
+
+namespace {
+
+struct Bytes {
+    const unsigned char* data;
+    std::size_t size;
+
+    bool Has(std::size_t at, std::size_t n) const { return at <= size && n <= size - at; }
+    bool Starts(std::string_view magic, std::size_t at = 0) const
+    {
+        return Has(at, magic.size()) && std::memcmp(data + at, magic.data(), magic.size()) == 0;
+    }
+    unsigned U8(std::size_t at) const { return Has(at, 1) ? data[at] : 0; }
+    std::uint32_t Le16(std::size_t at) const { return U8(at) | (U8(at + 1) << 8); }
+    std::uint32_t Be16(std::size_t at) const { return (U8(at) << 8) | U8(at + 1); }
+    std::uint32_t Le32(std::size_t at) const { return Le16(at) | (Le16(at + 2) << 16); }
+    std::uint32_t Be32(std::size_t at) const { return (Be16(at) << 16) | Be16(at + 2); }
+};
+
+// What a format's header asks of the file: the least number of bytes that
+// could hold its picture, or nothing to say (not this format).
+struct Need {
+    bool known = false;
+    bool broken = false;  // a header or table no decoder may be handed
+    double bytes = 0;
+};
+
+Need Bytes_(double bytes) { return {true, false, bytes}; }
+Need Refused() { return {true, true, 0}; }
+
+double Ceil(double a, double b) { return std::ceil(a / b); }
+double Rows(double width, double bitsPerPixel) { return Ceil(width * bitsPerPixel, 8); }
+
+// Deflate's longest match (258 bytes) in its shortest code (2 bits).
+constexpr double kDeflateRatio = 258.0 * 8 / 2;
+// An LZW code (at most 12 bits) stands for at most the table's 4096 entries.
+constexpr double kLzwPixelsPerByte = 4096.0 * 8 / 12;
+
+Need Png(const Bytes& b)
+{
+    if (!b.Starts("\x89PNG\r\n\x1a\n") || !b.Starts("IHDR", 12))
+        return {};
+    const double width = b.Be32(16), height = b.Be32(20);
+    const unsigned depth = b.U8(24), colour = b.U8(25);
+    static const int channels[] = {1, 0, 3, 1, 2, 0, 4};
+    const int c = colour < 7 ? channels[colour] : 0;
+    if (c == 0 || depth == 0)
+        return {};
+    return Bytes_(height * (1 + Rows(width, double(c) * depth)) / kDeflateRatio);
+}
+
+// Walks the markers and the entropy-coded data between them: every Huffman
+// table (progressive files carry them between scans too) must hold at most
+// the 256 codes the decoder has room for, and the frame must have at least one
+// bit for each 8 x 8 block of each component, the shortest a code can be.
+Need Jpeg(const Bytes& b)
+{
+    if (!b.Starts("\xff\xd8"))
+        return {};
+    Need need = Bytes_(0);
+    std::size_t at = 2;
+    while (at + 1 < b.size) {
+        if (b.data[at] != 0xff) {
+            ++at;
+            continue;
+        }
+        const unsigned marker = b.data[at + 1];
+        if (marker == 0xff || marker == 0x00 || marker == 0x01 || (marker >= 0xd0 && marker <= 0xd8)) {
+            at += marker == 0xff ? 1 : 2;
+            continue;
+        }
+        if (marker == 0xd9)
+            break;
+        if (!b.Has(at + 2, 2))
+            return Refused();
+        const std::size_t length = b.Be16(at + 2);
+        if (length < 2 || !b.Has(at + 2, length))
+            return Refused();
+        const std::size_t body = at + 4, end = at + 2 + length;
+        if (marker == 0xc4) {
+            for (std::size_t p = body; p < end;) {
+                if (p + 17 > end)
+                    return Refused();
+                std::size_t codes = 0;
+                for (std::size_t i = 1; i <= 16; ++i)
+                    codes += b.data[p + i];
+                if (codes > 256 || p + 17 + codes > end)
+                    return Refused();
+                p += 17 + codes;
+            }
+        } else if (marker >= 0xc0 && marker <= 0xcf && marker != 0xc8 && marker != 0xcc && length >= 8) {
+            const double height = b.Be16(body + 1), width = b.Be16(body + 3);
+            const unsigned count = b.U8(body + 5);
+            unsigned hMax = 1, vMax = 1;
+            for (unsigned i = 0; i < count && b.Has(body + 6 + 3 * i, 3) && body + 9 + 3 * i <= end; ++i) {
+                hMax = std::max(hMax, b.U8(body + 7 + 3 * i) >> 4);
+                vMax = std::max(vMax, b.U8(body + 7 + 3 * i) & 15u);
+            }
+            // The largest component alone: a decoder fills one that no scan holds.
+            double blocks = 0;
+            for (unsigned i = 0; i < count && b.Has(body + 6 + 3 * i, 3) && body + 9 + 3 * i <= end; ++i) {
+                const unsigned h = std::max(1u, b.U8(body + 7 + 3 * i) >> 4);
+                const unsigned v = std::max(1u, b.U8(body + 7 + 3 * i) & 15u);
+                blocks = std::max(blocks, Ceil(Ceil(width * h, hMax), 8) * Ceil(Ceil(height * v, vMax), 8));
+            }
+            need.bytes = std::max(need.bytes, blocks / 8);
+        }
+        at = end;
+        if (marker == 0xda) {
+            // Entropy-coded data runs to the next marker that is not a restart.
+            while (at + 1 < b.size &&
+                   !(b.data[at] == 0xff && b.data[at + 1] != 0 && !(b.data[at + 1] >= 0xd0 && b.data[at + 1] <= 0xd7)))
+                ++at;
+        }
+    }
+    return need;
+}
+
+Need Gif(const Bytes& b)
+{
+    if (!b.Starts("GIF87a") && !b.Starts("GIF89a"))
+        return {};
+    return Bytes_(double(b.Le16(6)) * b.Le16(8) / kLzwPixelsPerByte);
+}
+
+Need Bmp(const Bytes& b)
+{
+    if (!b.Starts("BM") || !b.Has(14, 16))
+        return {};
+    const std::uint32_t header = b.Le32(14);
+    double width = 0, height = 0, bits = 0;
+    std::uint32_t compression = 0;
+    if (header == 12) {
+        width = b.Le16(18);
+        height = b.Le16(20);
+        bits = b.Le16(24);
+    } else {
+        width = std::fabs(double(static_cast<std::int32_t>(b.Le32(18))));
+        height = std::fabs(double(static_cast<std::int32_t>(b.Le32(22))));
+        bits = b.Le16(28);
+        compression = b.Le32(30);
+    }
+    const double data = 14.0 + header;
+    // Run-length data may skip (4 bytes) up to 255 x 255 pixels at a time.
+    if (compression == 1 || compression == 2)
+        return Bytes_(data + width * height * 4 / (255.0 * 255.0));
+    return Bytes_(data + Ceil(width * bits, 32) * 4 * height);
+}
+
+Need Psd(const Bytes& b)
+{
+    if (!b.Starts("8BPS"))
+        return {};
+    const double channels = std::min(4u, b.Be16(12)), height = b.Be32(14), width = b.Be32(18);
+    const double depth = b.Be16(22);
+    // The smallest picture data is run-length coded: a table of each row's
+    // length (2 bytes), then 2 bytes for each 128 repeated bytes.
+    const double packed = channels * height * (2 + 2 * Ceil(Rows(width, depth), 128));
+    const double raw = channels * height * Rows(width, depth);
+    return Bytes_(26 + std::min(packed, raw));
+}
+
+Need Hdr(const Bytes& b)
+{
+    if (!b.Starts("#?RADIANCE\n") && !b.Starts("#?RGBE\n"))
+        return {};
+    const std::string_view text(reinterpret_cast<const char*>(b.data), b.size);
+    const std::size_t blank = text.find("\n\n");
+    if (blank == std::string_view::npos)
+        return {};
+    const std::size_t line = blank + 2;
+    const std::size_t lineEnd = text.find('\n', line);
+    double height = 0, width = 0;
+    if (std::sscanf(std::string(text.substr(line, std::min<std::size_t>(lineEnd - line, 64))).c_str(),
+                    "-Y %lf +X %lf", &height, &width) != 2)
+        return {};
+    // Each scanline is flat (4 bytes a pixel) or, when 8 to 32767 wide, 4 bytes
+    // of header and runs of up to 127 pixels in 2 bytes, for each of 4 components.
+    double row = 4 * width;
+    if (width >= 8 && width < 32768)
+        row = std::min(row, 4 + 8 * Ceil(width, 127));
+    return Bytes_(double(line) + height * row);
+}
+
+Need Pic(const Bytes& b)
+{
+    if (!b.Starts("\x53\x80\xF6\x34") || !b.Starts("PICT", 88))
+        return {};
+    const double width = b.Be16(92), height = b.Be16(94);
+    // The longest run, 65535 pixels, takes 3 bytes and one byte a channel.
+    return Bytes_(104 + height * 4 * Ceil(width, 65535));
+}
+
+// Far past any picture we take, far below where an int overflows.
+constexpr double kMaxHeaderNumber = 100'000'000;
+
+// The binary and the text forms: each pixel a bit, sample bytes, or (as text)
+// at least one character a sample.
+Need Pnm(const Bytes& b)
+{
+    if (b.U8(0) != 'P' || b.U8(1) < '1' || b.U8(1) > '6')
+        return {};
+    const char kind = static_cast<char>(b.U8(1));
+    double values[3] = {0, 0, 1};
+    const int wanted = (kind == '1' || kind == '4') ? 2 : 3;
+    std::size_t at = 2;
+    for (int i = 0; i < wanted; ++i) {
+        while (at < b.size && (std::isspace(b.data[at]) || b.data[at] == '#')) {
+            if (b.data[at] == '#')
+                while (at < b.size && b.data[at] != '\n')
+                    ++at;
+            else
+                ++at;
+        }
+        if (at >= b.size || !std::isdigit(b.data[at]))
+            return {};
+        double v = 0;
+        while (at < b.size && std::isdigit(b.data[at]))
+            v = v * 10 + (b.data[at++] - '0');
+        // The decoder reads these numbers into an int without an overflow check.
+        if (v > kMaxHeaderNumber)
+            return Refused();
+        values[i] = v;
+    }
+    const double width = values[0], height = values[1], sampleBytes = values[2] > 255 ? 2 : 1;
+    const double pixels = width * height;
+    switch (kind) {
+    case '1': return Bytes_(at + pixels);
+    case '2': return Bytes_(at + 2 * pixels);
+    case '3': return Bytes_(at + 6 * pixels);
+    case '4': return Bytes_(at + Rows(width, 1) * height);
+    case '5': return Bytes_(at + 1 + pixels * sampleBytes);
+    default: return Bytes_(at + 1 + 3 * pixels * sampleBytes);
+    }
+}
+
+// Each plane of each row is packed on its own, 63 bytes at most in a 2-byte run.
+Need Pcx(const Bytes& b)
+{
+    if (b.U8(0) != 0x0a || b.U8(2) > 1 || !b.Has(0, 128))
+        return {};
+    const double width = double(b.Le16(8)) - b.Le16(4) + 1, height = double(b.Le16(10)) - b.Le16(6) + 1;
+    const double planes = b.U8(65), lineBytes = b.Le16(66);
+    const double line = std::max(lineBytes, Rows(width, b.U8(3)));
+    const double row = b.U8(2) == 1 ? 2 * Ceil(line, 63) : line;
+    return Bytes_(128 + height * std::max(1.0, planes) * row);
+}
+
+// The first picture of a TIFF file: its strips (or tiles) must lie in the file,
+// and hold the picture at the best ratio of their compression.
+Need Tiff(const Bytes& b)
+{
+    const bool little = b.Starts("II*\0");
+    if (!little && !b.Starts("MM\0*"))
+        return {};
+    auto u16 = [&](std::size_t at) { return little ? b.Le16(at) : b.Be16(at); };
+    auto u32 = [&](std::size_t at) { return little ? b.Le32(at) : b.Be32(at); };
+    const std::size_t ifd = u32(4);
+    if (!b.Has(ifd, 2))
+        return Refused();
+    const std::size_t entries = u16(ifd);
+    if (!b.Has(ifd + 2, entries * 12))
+        return Refused();
+    double width = 0, height = 0, bits = 1, samples = 1, compression = 1;
+    double offsetsCount = 0, offsetsAt = 0, countsCount = 0, countsAt = 0, countsType = 0, offsetsType = 0;
+    for (std::size_t i = 0; i < entries; ++i) {
+        const std::size_t e = ifd + 2 + 12 * i;
+        const unsigned tag = u16(e), type = u16(e + 2);
+        const std::uint32_t count = u32(e + 4);
+        const double value = type == 3 ? u16(e + 8) : u32(e + 8);
+        switch (tag) {
+        case 256: width = value; break;
+        case 257: height = value; break;
+        case 258: bits = type == 3 && count == 1 ? value : 8; break;
+        case 259: compression = value; break;
+        case 277: samples = value; break;
+        case 273: case 324: offsetsCount = count; offsetsAt = e + 8; offsetsType = type; break;
+        case 279: case 325: countsCount = count; countsAt = e + 8; countsType = type; break;
+        default: break;
+        }
+    }
+    // The strips' bytes, each strip inside the file.
+    double data = 0;
+    if (offsetsCount != countsCount || offsetsCount == 0)
+        return Refused();
+    const std::size_t size16 = 2, size32 = 4;
+    const std::size_t offsetStep = offsetsType == 3 ? size16 : size32, countStep = countsType == 3 ? size16 : size32;
+    const std::size_t offsetsList = offsetsCount * offsetStep <= 4 ? std::size_t(offsetsAt) : u32(std::size_t(offsetsAt));
+    const std::size_t countsList = countsCount * countStep <= 4 ? std::size_t(countsAt) : u32(std::size_t(countsAt));
+    if (!b.Has(offsetsList, std::size_t(offsetsCount) * offsetStep) ||
+        !b.Has(countsList, std::size_t(countsCount) * countStep))
+        return Refused();
+    for (std::size_t i = 0; i < std::size_t(offsetsCount); ++i) {
+        const std::size_t offset = offsetStep == 2 ? u16(offsetsList + 2 * i) : u32(offsetsList + 4 * i);
+        const std::size_t count = countStep == 2 ? u16(countsList + 2 * i) : u32(countsList + 4 * i);
+        if (!b.Has(offset, count))
+            return Refused();
+        data += count;
+    }
+    const double raw = height * Rows(width, bits * samples);
+    double ratio = 1;
+    switch (static_cast<int>(compression)) {
+    case 1: ratio = 1; break;
+    case 32773: ratio = 128.0 / 2; break;                 // PackBits
+    case 5: ratio = kLzwPixelsPerByte; break;             // LZW
+    case 8: case 32946: ratio = kDeflateRatio; break;     // Deflate
+    case 2: case 3: case 4: ratio = width / 8 * 8; break;  // fax codes: a bit for a blank row
+    default: ratio = 64 * bits * samples; break;          // JPEG and the rest: a bit for an 8 x 8 block
+    }
+    return data * ratio >= raw ? Bytes_(0) : Refused();
+}
+
+// The picture in a chunk of an IFF file: each row of each plane packed
+// alone, 128 bytes at most in 2.
+Need Iff(const Bytes& b)
+{
+    if (!b.Starts("FORM") || !b.Starts("ILBM", 8) || !b.Starts("BMHD", 12))
+        return {};
+    const double width = b.Be16(20), height = b.Be16(22), planes = b.U8(28);
+    const double row = Rows(width, 1);
+    const double packed = b.U8(30) == 1 ? 2 * Ceil(row, 128) : row;
+    return Bytes_(40 + height * std::max(1.0, planes) * packed);
+}
+
+// At least one character a pixel.
+Need Xpm(const Bytes& b)
+{
+    if (!b.Starts("/* XPM */"))
+        return {};
+    const std::string_view text(reinterpret_cast<const char*>(b.data), b.size);
+    const std::size_t quote = text.find('"');
+    if (quote == std::string_view::npos)
+        return Refused();
+    double width = 0, height = 0;
+    if (std::sscanf(std::string(text.substr(quote + 1, 64)).c_str(), "%lf %lf", &width, &height) != 2)
+        return Refused();
+    return Bytes_(width * height);
+}
+
+// Stand-ins for TGA, which has no magic: the header as the decoder tests it.
+Need Tga(const Bytes& b)
+{
+    const unsigned map = b.U8(1), type = b.U8(2), bits = b.U8(16);
+    if (!b.Has(0, 18) || map > 1 || (type != 1 && type != 2 && type != 3 && type != 9 && type != 10 && type != 11))
+        return {};
+    if (bits != 8 && bits != 15 && bits != 16 && bits != 24 && bits != 32)
+        return {};
+    const double width = b.Le16(12), height = b.Le16(14), pixelBytes = Ceil(bits, 8);
+    const double pixels = width * height;
+    // A run-length packet repeats one pixel up to 128 times after a byte of header.
+    const double data = type >= 9 ? Ceil(pixels, 128) * (1 + pixelBytes) : pixels * pixelBytes;
+    return Bytes_(18 + data);
+}
+
+} // namespace
+
+ImageCheck CheckImageBytes(const unsigned char* data, std::size_t size)
+{
+    if (!data)
+        return ImageCheck::Unknown;
+    const Bytes b{data, size};
+    for (Need (*format)(const Bytes&) : {Png, Jpeg, Gif, Bmp, Psd, Hdr, Pic, Pnm, Pcx, Tiff, Iff, Xpm, Tga}) {
+        const Need need = format(b);
+        if (!need.known)
+            continue;
+        if (need.broken)
+            return ImageCheck::Broken;
+        if (!(double(size) >= need.bytes))
+            return ImageCheck::Short;
+        return ImageCheck::Ok;
+    }
+    return ImageCheck::Unknown;
+}
