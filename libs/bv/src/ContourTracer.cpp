@@ -1,11 +1,69 @@
 #include "bv/ContourTracer.h"
 
+#include <algorithm>
+
+#include "bv/CoverageRows.h"
+
 contour_tracer::contour_tracer(dimensioned_data_map<float>* map, double level) : map(map), level(level) {}
+
+contour_tracer::contour_tracer(const coverage_rows* rows) : rows(rows), level(0.0) {}
+
+int contour_tracer::Width() const
+{
+    return rows ? rows->GetWidth() : map->GetWidth();
+}
+
+int contour_tracer::Height() const
+{
+    return rows ? rows->GetHeight() : map->GetHeight();
+}
 
 bool contour_tracer::IsInside(int x, int y) const
 {
+    if (rows)
+        return rows->IsInside(x, y);
     const float* cell = map->GetCell(x, y);
     return cell && *cell > level;
+}
+
+bool contour_tracer::IsStart(int x, int y) const
+{
+    return IsInside(x, y) && !visited.GetValue(x, y) && NodeCase(x, y) != 15;
+}
+
+// The leftmost unvisited inside cell of row y on an outline, or -1.
+int contour_tracer::FindStartInRow(int y) const
+{
+    const int width = Width();
+    if (!rows) {
+        for (int x = 0; x < width; ++x)
+            if (IsStart(x, y))
+                return x;
+        return -1;
+    }
+    // Within a run only its first cell and the cells under or right of a gap
+    // in the row above can be on an outline (node case other than 15).
+    static const std::vector<coverage_rows::run> kNone;
+    const std::vector<coverage_rows::run>& above = y + 1 < Height() ? rows->Runs(y + 1) : kNone;
+    for (const coverage_rows::run& r : rows->Runs(y)) {
+        if (!visited.GetValue(r.first, y))
+            return r.first;
+        int x = r.first + 1;
+        auto a = std::lower_bound(above.begin(), above.end(), x,
+                                  [](const coverage_rows::run& s, int v) { return s.second < v; });
+        for (; x <= r.second; ++a) {
+            // Candidates run up to the first cell whose left and upper
+            // neighbours are all inside: one past the next run above begins.
+            const int blockedFrom = a == above.end() ? r.second + 1 : std::max(a->first + 1, x);
+            for (const int end = std::min(blockedFrom - 1, r.second); x <= end; ++x)
+                if (!visited.GetValue(x, y))
+                    return x;
+            if (a == above.end())
+                break;
+            x = std::max(x, a->second + 1);
+        }
+    }
+    return -1;
 }
 
 // Bits of the four cells around node (x, y), whose true position is the
@@ -35,8 +93,8 @@ void contour_tracer::StepDirection(int nodeCase)
 
 CPolyline2d contour_tracer::WalkLoop(int x, int y)
 {
-    const int width = map->GetWidth();
-    const int height = map->GetHeight();
+    const int width = Width();
+    const int height = Height();
     x = x < 0 ? 0 : (x > width ? width : x);
     y = y < 0 ? 0 : (y > height ? height : y);
     const int startX = x;
@@ -55,7 +113,10 @@ CPolyline2d contour_tracer::WalkLoop(int x, int y)
             break; // not on an outline; cannot happen from a valid start
         double wx = 0.0;
         double wy = 0.0;
-        map->CellToWorld(x, y, wx, wy);
+        if (rows)
+            rows->CellToWorld(x, y, wx, wy);
+        else
+            map->CellToWorld(x, y, wx, wy);
         loop.AddPoint(wx, wy);
         // Leaving a case-9 saddle upwards, the lower-right cell belongs to the
         // other loop through this node; marking it would hide that loop's
@@ -74,22 +135,15 @@ CPolyline2d contour_tracer::WalkLoop(int x, int y)
 
 void contour_tracer::Trace()
 {
-    const int width = map->GetWidth();
-    const int height = map->GetHeight();
-    visited.Resize(width, height, false);
+    visited.Resize(Width(), Height(), false);
 
-    int searchRow = height - 1;
+    int searchRow = Height() - 1;
     for (;;) {
         int startX = -1;
         int startY = -1;
         for (int y = searchRow; y >= 0 && startX < 0; --y) {
-            for (int x = 0; x < width; ++x) {
-                if (IsInside(x, y) && !visited.GetValue(x, y) && NodeCase(x, y) != 15) {
-                    startX = x;
-                    startY = y;
-                    break;
-                }
-            }
+            startX = FindStartInRow(y);
+            startY = y;
         }
         if (startX < 0)
             return;

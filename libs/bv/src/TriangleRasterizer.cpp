@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "GreyPng.h"
+#include "bv/CoverageRows.h"
 #include "bv/Point.h"
 #include "bv/platform/SaveFile.h"
 
@@ -65,6 +66,27 @@ triangle_rasterizer::triangle_rasterizer(dimensioned_data_map<float>* map)
 {
 }
 
+triangle_rasterizer::triangle_rasterizer(coverage_rows* rows)
+    : rows(rows), width(rows->GetWidth()), height(rows->GetHeight())
+{
+}
+
+void triangle_rasterizer::WorldToCell(double x, double y, int& i, int& j) const
+{
+    if (rows)
+        rows->WorldToCell(x, y, i, j);
+    else
+        map->WorldToCell(x, y, i, j);
+}
+
+void triangle_rasterizer::Put(int column, int row, float z)
+{
+    if (rows)
+        rows->Put(column, row, z);
+    else
+        map->SetMax(column, row, z);
+}
+
 void triangle_rasterizer::RasterizeTriangle(const Point& p0, const Point& p1, const Point& p2)
 {
     // Imported meshes may carry NaN or absurd coordinates; such a triangle
@@ -76,7 +98,7 @@ void triangle_rasterizer::RasterizeTriangle(const Point& p0, const Point& p1, co
     int x[3];
     int y[3];
     for (int k = 0; k < 3; ++k) {
-        map->WorldToCell(p[k]->x, p[k]->y, x[k], y[k]);
+        WorldToCell(p[k]->x, p[k]->y, x[k], y[k]);
         if (x[k] < -kMaxCellsOutside || x[k] > width + kMaxCellsOutside || y[k] < -kMaxCellsOutside ||
             y[k] > height + kMaxCellsOutside)
             return;
@@ -151,6 +173,10 @@ void triangle_rasterizer::FillSpan(const raster_span& span, int row)
         t = float(-span.x0) / columns;
     }
     const int lastColumn = std::min(span.x1, width - 1);
+    if (rows) {
+        rows->PutSpan(row, column, lastColumn, span.z0, span.z1, t, step);
+        return;
+    }
     for (; column <= lastColumn; ++column, t += step)
         map->SetMax(column, row, span.z0 + (span.z1 - span.z0) * t);
 }
@@ -160,8 +186,8 @@ void triangle_rasterizer::FillSpan(const raster_span& span, int row)
 void triangle_rasterizer::DrawLine(const Point& a, const Point& b)
 {
     int ia = 0, ja = 0, ib = 0, jb = 0;
-    map->WorldToCell(a.x, a.y, ia, ja);
-    map->WorldToCell(b.x, b.y, ib, jb);
+    WorldToCell(a.x, a.y, ia, ja);
+    WorldToCell(b.x, b.y, ib, jb);
     const float ax = float(ia), ay = float(ja);
     const float bx = float(ib), by = float(jb);
     const double za = a.z, zb = b.z;
@@ -169,7 +195,7 @@ void triangle_rasterizer::DrawLine(const Point& a, const Point& b)
     const float dY = by - ay;
 
     if (dX == 0.0f && dY == 0.0f) {
-        map->SetMax(ia, ja, float(za));
+        Put(ia, ja, float(za));
         return;
     }
     // One walk for both directions: along the major axis from its cell 0 to cells - 1,
@@ -186,21 +212,21 @@ void triangle_rasterizer::DrawLine(const Point& a, const Point& b)
         }
     };
     if (std::fabs(dX) > std::fabs(dY))
-        walk(ax, bx, ay, dX, dY, width, [this](int column, int row, float z) { map->SetMax(column, row, z); });
+        walk(ax, bx, ay, dX, dY, width, [this](int column, int row, float z) { Put(column, row, z); });
     else
-        walk(ay, by, ax, dY, dX, height, [this](int row, int column, float z) { map->SetMax(column, row, z); });
+        walk(ay, by, ax, dY, dX, height, [this](int row, int column, float z) { Put(column, row, z); });
 }
 
 bool triangle_rasterizer::WritePNG(const char* path) const
 {
-    if (!path)
+    if (!path || !map)
         return false;
     // The map's own size: it may have been initialised again since.
     const int columns = map->GetWidth();
-    const int rows = map->GetHeight();
+    const int rowCount = map->GetHeight();
     double lowest = 100000.0;
     double highest = -100000.0;
-    for (int y = 0; y < rows; ++y) {
+    for (int y = 0; y < rowCount; ++y) {
         for (int x = 0; x < columns; ++x) {
             const double v = *map->GetCell(x, y);
             lowest = std::min(lowest, v);
@@ -209,8 +235,8 @@ bool triangle_rasterizer::WritePNG(const char* path) const
     }
     const double scale = highest == lowest ? 1.0 : 255.0 / (highest - lowest);
 
-    std::vector<unsigned char> bytes(std::size_t(columns) * std::size_t(rows));
-    for (int y = 0; y < rows; ++y) {
+    std::vector<unsigned char> bytes(std::size_t(columns) * std::size_t(rowCount));
+    for (int y = 0; y < rowCount; ++y) {
         for (int x = 0; x < columns; ++x) {
             const double level = (*map->GetCell(x, y) - lowest) * scale;
             // A NaN cell would make the conversion undefined; it shows black.
@@ -219,5 +245,5 @@ bool triangle_rasterizer::WritePNG(const char* path) const
         }
     }
     std::string png;
-    return EncodeGreyPngBottomUp(bytes, columns, rows, png) && SaveFileReplacing(path, png.data(), png.size());
+    return EncodeGreyPngBottomUp(bytes, columns, rowCount, png) && SaveFileReplacing(path, png.data(), png.size());
 }

@@ -1,6 +1,7 @@
 // The machining targets' work before every calculation: entering a model into
 // the cutter-location geometry (one progress step per triangle or node) and
 // the outline raster of a polygon model.
+#include "bv/ContourTracer.h"
 #include "bv/IndexedPolygonObject.h"
 #include "bv/Polyline2d.h"
 #include "bv/Primitives.h"
@@ -54,7 +55,21 @@ void PolygonOutline(benchmark::State& state)
         benchmark::DoNotOptimize(loops);
     }
 }
-BENCHMARK(PolygonOutline)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(PolygonOutline)->Arg(18)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The same outline from the whole height raster, as it was once computed: the
+// figure to compare PolygonOutline with.
+void PolygonOutlineFullRaster(benchmark::State& state)
+{
+    const polygon_geometry g = Terrain(state.range(0));
+    for (auto _ : state) {
+        dimensioned_data_map<float> map = g.MakeOutlineRaster();
+        contour_tracer tracer(&map, g.GetBoundingBox(true).GetMin().z - 0.5);
+        tracer.Trace();
+        benchmark::DoNotOptimize(tracer.loops);
+    }
+}
+BENCHMARK(PolygonOutlineFullRaster)->Arg(18)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void HeightmapCLGeometry(benchmark::State& state)
 {

@@ -7,6 +7,7 @@
 
 #include "bv/BoundingBox.h"
 #include "bv/ContourTracer.h"
+#include "bv/CoverageRows.h"
 #include "bv/IndexedPolygonObject.h"
 #include "bv/JsonArchive.h"
 #include "bv/Matrix.h"
@@ -140,18 +141,33 @@ BoundingBox polygon_geometry::GetBoundingBox(bool excludeAuxiliary) const
     return box;
 }
 
-dimensioned_data_map<float> polygon_geometry::MakeOutlineRaster() const
+namespace {
+
+// The outline raster's layout: the box of the non-auxiliary parts widened by
+// 0.2 in x and y, at most 8000 cells along its longer side.
+struct outline_layout {
+    Point lo;
+    double cell = 1.0;
+    int width = 0;
+    int height = 0;
+};
+
+outline_layout OutlineLayout(BoundingBox box)
 {
-    BoundingBox box = GetBoundingBox(true);
     box.InflateXY(0.2);
-    const Point lo = box.GetMin(), size = box.GetSize();
-    double cell = std::max(size.x, size.y) / 8000.0;
-    if (!(cell > 0))
-        cell = 1.0;
-    dimensioned_data_map<float> map;
-    map.Init(lo.x, lo.y, static_cast<int>(size.x / cell), static_cast<int>(size.y / cell), cell,
-             static_cast<float>(lo.z - 1.0));
-    triangle_rasterizer rasterizer(&map);
+    outline_layout layout;
+    layout.lo = box.GetMin();
+    const Point size = box.GetSize();
+    layout.cell = std::max(size.x, size.y) / 8000.0;
+    if (!(layout.cell > 0))
+        layout.cell = 1.0;
+    layout.width = static_cast<int>(size.x / layout.cell);
+    layout.height = static_cast<int>(size.y / layout.cell);
+    return layout;
+}
+
+void DrawParts(const std::vector<std::shared_ptr<bvIndexedPolygonObject>>& parts, triangle_rasterizer& rasterizer)
+{
     for (const auto& part : parts) {
         if (part->IsAuxiliary())
             continue;
@@ -160,21 +176,38 @@ dimensioned_data_map<float> polygon_geometry::MakeOutlineRaster() const
             rasterizer.RasterizeTriangle(Point(f.v[0]), Point(f.v[1]), Point(f.v[2]));
         }
     }
+}
+
+} // namespace
+
+dimensioned_data_map<float> polygon_geometry::MakeOutlineRaster() const
+{
+    const outline_layout layout = OutlineLayout(GetBoundingBox(true));
+    dimensioned_data_map<float> map;
+    map.Init(layout.lo.x, layout.lo.y, layout.width, layout.height, layout.cell, static_cast<float>(layout.lo.z - 1.0));
+    triangle_rasterizer rasterizer(&map);
+    DrawParts(parts, rasterizer);
     return map;
 }
 
 std::vector<CPolyline2d> polygon_geometry::GetOutline(double) const
 {
-    if (!GetBoundingBox(true).IsValid())
+    const BoundingBox box = GetBoundingBox(true);
+    if (!box.IsValid())
         return {};
-    dimensioned_data_map<float> map = MakeOutlineRaster();
-    // Half a unit above the fill and below every drawn height: covered cells are inside.
-    const double level = GetBoundingBox(true).GetMin().z - 0.5;
-    contour_tracer tracer(&map, level);
+    // The raster traced at half a unit below every drawn height, held only as
+    // its covered runs: a full raster of 64 million cells would cost far more
+    // than the few triangles of a simple part.
+    const outline_layout layout = OutlineLayout(box);
+    coverage_rows rows(layout.lo.x, layout.lo.y, layout.width, layout.height, layout.cell, box.GetMin().z - 0.5);
+    triangle_rasterizer rasterizer(&rows);
+    DrawParts(parts, rasterizer);
+    rows.Finish();
+    contour_tracer tracer(&rows);
     tracer.Trace();
     for (CPolyline2d& loop : tracer.loops)
         loop.Simplify(1e-8);
-    return tracer.loops;
+    return std::move(tracer.loops);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "camlib/PolygonGeometry.h"
 
 #include "bv/BoundingBox.h"
+#include "bv/ContourTracer.h"
 #include "bv/IndexedPolygonObject.h"
 #include "bv/Matrix.h"
 #include "bv/Polyline2d.h"
@@ -15,6 +16,7 @@
 #include <atomic>
 #include <cstring>
 #include <cmath>
+#include <random>
 #include <thread>
 #include "../../bv/tests/cancel_once_started.h"
 
@@ -258,6 +260,83 @@ TEST(PolygonGeometry, DamagedArchiveFailsAndLeavesTheGeometryAsItWas)
         bv::archive_buffer_in in(bytes);
         EXPECT_FALSE(target.Load(in));
         EXPECT_EQ(target.GetPartCount(), 1);
+    }
+}
+
+// The outline as it was first computed: the whole height raster filled, then
+// traced cell by cell. GetOutline must give the very same loops.
+std::vector<CPolyline2d> DenseOutline(const polygon_geometry& g)
+{
+    dimensioned_data_map<float> map = g.MakeOutlineRaster();
+    contour_tracer tracer(&map, g.GetBoundingBox(true).GetMin().z - 0.5);
+    tracer.Trace();
+    for (CPolyline2d& loop : tracer.loops)
+        loop.Simplify(1e-8);
+    return tracer.loops;
+}
+
+std::vector<CFace2> WavyField(int n, double size)
+{
+    std::vector<CFace2> faces;
+    const auto at = [&](int i, int j) {
+        const double x = size * i / n, y = size * j / n;
+        return Point(x, y, 2 * std::sin(x * 0.7) * std::cos(y * 0.5));
+    };
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            faces.emplace_back(at(i, j), at(i + 1, j), at(i + 1, j + 1), Point(0, 0, 1));
+            faces.emplace_back(at(i, j), at(i + 1, j + 1), at(i, j + 1), Point(0, 0, 1));
+        }
+    return faces;
+}
+
+TEST(PolygonGeometry, OutlineFromCoveredRunsEqualsTheFullRaster)
+{
+    std::vector<CFace2> frame;
+    for (const auto& side : {Rectangle(0, 0, 30, 5, 0), Rectangle(0, 25, 30, 30, 1), Rectangle(0, 5, 5, 25, 2),
+                             Rectangle(25, 5, 30, 25, 3), Rectangle(12, 12, 18, 18, -4)})
+        frame.insert(frame.end(), side.begin(), side.end());
+    // Squares meeting only at corners make saddles in the trace.
+    std::vector<CFace2> checker;
+    for (int i = 0; i < 6; ++i)
+        for (int j = 0; j < 6; ++j)
+            if ((i + j) % 2 == 0) {
+                const auto square = Rectangle(i, j, i + 1, j + 1, 0);
+                checker.insert(checker.end(), square.begin(), square.end());
+            }
+    std::mt19937 random(79);
+    std::uniform_real_distribution<double> coordinate(0, 50), height(-3, 3);
+    std::vector<CFace2> soup;
+    for (int k = 0; k < 80; ++k) {
+        const Point a(coordinate(random), coordinate(random), height(random));
+        const Point b = a + Point(coordinate(random) / 5 - 5, coordinate(random) / 5 - 5, height(random));
+        const Point c = a + Point(coordinate(random) / 25 - 1, coordinate(random) / 5 - 5, height(random));
+        soup.emplace_back(a, b, c, Point(0, 0, 1));
+    }
+    // Heights so far apart that spans near the lowest point are checked cell by cell.
+    const std::vector<CFace2> steep = {CFace2(Point(0, 0, -1e5), Point(40, 3, 1e5), Point(7, 30, 0), Point(0, 0, 1))};
+    const struct {
+        const char* name;
+        std::vector<CFace2> faces;
+    } cases[] = {
+        {"plate", Rectangle(5, 7, 105, 17, 2)}, {"frame with an island", frame}, {"checker", checker},
+        {"triangle soup", soup},                {"wavy field", WavyField(30, 60)}, {"steep", steep},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        polygon_geometry g;
+        g.AddPart(Part(c.faces));
+        const std::vector<CPolyline2d> expected = DenseOutline(g);
+        const std::vector<CPolyline2d> loops = g.GetOutline(0);
+        ASSERT_FALSE(expected.empty());
+        ASSERT_EQ(loops.size(), expected.size());
+        for (std::size_t i = 0; i < loops.size(); ++i) {
+            ASSERT_EQ(loops[i].points.size(), expected[i].points.size()) << "loop " << i;
+            for (std::size_t k = 0; k < loops[i].points.size(); ++k) {
+                EXPECT_EQ(loops[i].points[k].x, expected[i].points[k].x);
+                EXPECT_EQ(loops[i].points[k].y, expected[i].points[k].y);
+            }
+        }
     }
 }
 

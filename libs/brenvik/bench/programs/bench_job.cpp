@@ -1,4 +1,4 @@
-// bench_job JOB.bvf POST.con OUT.nc [MODEL.stl]
+// bench_job [--threads N] JOB.bvf POST.con OUT.nc [MODEL.stl]
 //
 // A benchmark and end-to-end check of the whole path from a job file to
 // G-code, not a user feature. It loads the job; a binary STL (millimetres)
@@ -12,15 +12,19 @@
 // name made from OUT by putting "_" and the setup's name in lower case, spaces
 // as "_", before the extension: out_top_setup.nc and out_bottom_setup.nc.
 // Operations whose kind is not built yet are named on stderr as skipped.
+// --threads N keeps the whole process on the first N processors it may use,
+// so that the scaling from one processor to all can be measured.
 
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
+#include <sched.h>
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -153,12 +157,38 @@ int Fail(const std::string& why)
     return 1;
 }
 
+// Every thread started later inherits the mask, the thread pools' included.
+bool KeepToProcessors(int count)
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (count < 1 || sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return false;
+    cpu_set_t kept;
+    CPU_ZERO(&kept);
+    int taken = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE && taken < count; ++cpu)
+        if (CPU_ISSET(cpu, &allowed)) {
+            CPU_SET(cpu, &kept);
+            ++taken;
+        }
+    return taken == count && sched_setaffinity(0, sizeof kept, &kept) == 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc > 2 && std::string(argv[1]) == "--threads") {
+        char* end = nullptr;
+        const long count = std::strtol(argv[2], &end, 10);
+        if (*end != '\0' || count < 1 || count > CPU_SETSIZE || !KeepToProcessors(static_cast<int>(count)))
+            return Fail("cannot run on " + std::string(argv[2]) + " processors");
+        argc -= 2;
+        argv += 2;
+    }
     if (argc != 4 && argc != 5) {
-        std::fprintf(stderr, "usage: bench_job JOB.bvf POST.con OUT.nc [MODEL.stl]\n");
+        std::fprintf(stderr, "usage: bench_job [--threads N] JOB.bvf POST.con OUT.nc [MODEL.stl]\n");
         return 2;
     }
     // Standard output carries the one result line only.

@@ -10,9 +10,14 @@
 #include "bv/Polyline2d.h"
 #include "bv/ZData.h"
 
+class coverage_rows;
+
 class contour_tracer {
 public:
     contour_tracer(dimensioned_data_map<float>* map, double level);
+    // The same loops from finished covered runs; the search for loop starts
+    // visits only the cells at the runs' edges.
+    explicit contour_tracer(const coverage_rows* rows);
 
     // Appends every loop to `loops`. A tracer is meant to trace once.
     void Trace();
@@ -23,11 +28,16 @@ private:
     enum Direction { None = 0, Up = 1, Left = 2, Down = 3, Right = 4 };
 
     bool IsInside(int x, int y) const;
+    bool IsStart(int x, int y) const;
+    int FindStartInRow(int y) const;
+    int Width() const;
+    int Height() const;
     int NodeCase(int x, int y) const;
     void StepDirection(int nodeCase);
     CPolyline2d WalkLoop(int x, int y);
 
-    dimensioned_data_map<float>* map;
+    dimensioned_data_map<float>* map = nullptr;
+    const coverage_rows* rows = nullptr;
     CZData<bool> visited;
     double level;
     int previousDirection = None;

@@ -6,6 +6,7 @@
 
 #include "bv/ZData.h"
 
+class coverage_rows;
 struct Point;
 
 class triangle_rasterizer {
@@ -13,6 +14,9 @@ public:
     // The map must be initialised with a fill below every height to be drawn,
     // and must outlive the rasteriser.
     explicit triangle_rasterizer(dimensioned_data_map<float>* map);
+    // Draws the same cells into covered runs instead of heights; the rows
+    // must outlive the rasteriser and be finished after the last triangle.
+    explicit triangle_rasterizer(coverage_rows* rows);
 
     void RasterizeTriangle(const Point& p0, const Point& p1, const Point& p2);
 
@@ -27,8 +31,11 @@ private:
     void FillBetween(const raster_edge& tall, const raster_edge& shorter);
     void FillSpan(const raster_span& span, int row);
     void DrawLine(const Point& a, const Point& b);
+    void WorldToCell(double x, double y, int& i, int& j) const;
+    void Put(int column, int row, float z);
 
-    dimensioned_data_map<float>* map;
+    dimensioned_data_map<float>* map = nullptr;
+    coverage_rows* rows = nullptr;
     int width;
     int height;
 };
