@@ -17,10 +17,12 @@
 #include "brenvik/PolygonModel.h"
 #include "bv/PolygonObject.h"
 #include "bv/json.h"
+#include "bv/str.h"
 #include "camlib/CamSetup.h"
 #include "camlib/MachineOpRegistry.h"
 #include "camlib/Stock.h"
 #include "command_fixtures.h"
+#include "commands/ImportWindow.h"
 #include "temp_dir.h"
 
 namespace {
@@ -193,6 +195,36 @@ TEST_F(OpenModelsGui, BsfWithoutTrianglesOrUnreadableSaysSo)
     }
     EXPECT_EQ(doc()->GetGeometry(), nullptr);
     EXPECT_FALSE(FindCommand("open_bsf_file")->IsRunning());
+}
+
+// Both opens end as every other open does: the file joins the recent files and
+// the main window rebuilds its menus and view for the new document.
+TEST_F(OpenModelsGui, StepAndBsfJoinTheRecentFilesAndRebuildTheWindow)
+{
+    struct RecordingWindow : ImportWindow {
+        std::vector<std::wstring> recent;
+        int rebuilds = 0;
+        void AddRecentFile(const std::wstring& path) override { recent.push_back(path); }
+        void AfterDocumentChange() override { ++rebuilds; }
+        void ZoomAll() override {}
+        void RefreshView() override {}
+    } recorder;
+    SetImportWindow(&recorder);
+    const std::string step = dir / "box.step";
+    ASSERT_TRUE(WriteStep(step, {MakeBox(0, 0, 0, 40, 30, 10)}));
+    const std::string bsf = dir.Write("face.bsf", "v 0 0 0\nv 10 0 0\nv 0 10 0\nf 1 2 3\n");
+    const std::pair<const char*, std::string> opens[] = {{"open_step_file", step}, {"open_bsf_file", bsf}};
+    for (const auto& [command, path] : opens) {
+        recorder.recent.clear();
+        recorder.rebuilds = 0;
+        EXPECT_TRUE(RunCommandJson(command, R"({"filename": ")" + path + "\"}")) << command;
+        std::wstring wide;
+        Utf8ToWide(wide, path);
+        EXPECT_EQ(recorder.recent, std::vector<std::wstring>{wide}) << command;
+        EXPECT_EQ(recorder.rebuilds, 1) << command;
+        CBrenvik::GetInstance().ClearQueue();
+    }
+    SetImportWindow(nullptr);
 }
 
 }  // namespace

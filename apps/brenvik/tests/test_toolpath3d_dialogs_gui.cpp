@@ -110,6 +110,31 @@ TEST_F(Toolpath3dDialogsGui, RoughingRefusesAStepDownThenStoresTheCorrectedValue
     }
 }
 
+// The entry a user picks by its words makes that kind of toolpath.
+TEST_F(Toolpath3dDialogsGui, EachToolpathTypeEntryMakesWhatItsLabelSays)
+{
+    const std::pair<const char*, bool> entries[] = {{"Offset", true}, {"Zig-Zag", false}};
+    for (const auto& [word, rings] : entries) {
+        SCOPED_TRACE(word);
+        job().ClearMachineOps();
+        int entry = -1;
+        ModalRecorder::Get().drive = [&](wxDialog* dialog) {
+            wxChoice* type = XRCCTRL(*dialog, "idToolpathType", wxChoice);
+            for (unsigned i = 0; i < type->GetCount(); ++i)
+                if (type->GetString(i).StartsWith(word))
+                    entry = static_cast<int>(i);
+            if (entry >= 0)
+                Choose(dialog, "idToolpathType", entry);
+            PressButton(dialog, wxID_OK);
+        };
+        ASSERT_TRUE(RunCommandJson("roughing_toolpath"));
+        ASSERT_GE(entry, 0) << "no entry begins with the word";
+        auto op = std::dynamic_pointer_cast<bvOpRough>(AllOps().at(0));
+        ASSERT_TRUE(op);
+        EXPECT_EQ(op->GetContourPath(), rings);
+    }
+}
+
 TEST_F(Toolpath3dDialogsGui, TheRampChoiceEnablesTheAngleAtOnceAndTheAngleIsKept)
 {
     bool enabledAfterRamp = false, enabledAfterStraight = true;

@@ -87,7 +87,7 @@ TEST_F(WelcomeDialogGui, WithoutRecentFilesThereAreNoLinksAndNoPlaceholder)
 
 TEST_F(WelcomeDialogGui, RecentFileLinksShowTheNameAndOpenThroughTheController)
 {
-    Store({L"/jobs/part.stl", L"", L"C:\\Jobs\\R&D.stl", L"", L""});
+    Store({L"/jobs/mount_rush.stl", L"", L"C:\\Jobs\\R&D.stl", L"", L""});
     Recorder open("Open");
     const int result = Welcome([&](wxDialog* dialog) {
         EXPECT_EQ(dialog->FindWindow("idRecentFilesDummy"), nullptr);
@@ -95,7 +95,7 @@ TEST_F(WelcomeDialogGui, RecentFileLinksShowTheNameAndOpenThroughTheController)
         ASSERT_NE(Link(dialog, 2), nullptr);
         for (int i : {1, 3, 4})
             EXPECT_EQ(Link(dialog, i), nullptr) << i;
-        EXPECT_EQ(ShownLabel(Link(dialog, 0)), "part.stl");
+        EXPECT_EQ(ShownLabel(Link(dialog, 0)), "mount_rush.stl") << "the underscore is shown once";
         EXPECT_EQ(ShownLabel(Link(dialog, 2)), "R&D.stl") << "the ampersand is shown as itself";
         ClickWindow(Link(dialog, 2));
         WaitFor([&] { return !dialog->IsModal(); });
@@ -106,7 +106,7 @@ TEST_F(WelcomeDialogGui, RecentFileLinksShowTheNameAndOpenThroughTheController)
     EXPECT_TRUE(open.args[0].Get("filename").GetString(filename));
     EXPECT_EQ(filename, L"C:\\Jobs\\R&D.stl");
     EXPECT_EQ(Place(0), L"C:\\Jobs\\R&D.stl");
-    EXPECT_EQ(Place(2), L"/jobs/part.stl");
+    EXPECT_EQ(Place(2), L"/jobs/mount_rush.stl");
 }
 
 TEST_F(WelcomeDialogGui, AFailedOpenLeavesTheDialogOpenAndTheListAsItWas)

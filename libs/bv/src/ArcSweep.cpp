@@ -13,5 +13,5 @@ double ArcSweep(double sx, double sy, double ex, double ey, bool counterClockwis
         aE += kTwoPi;
     if (counterClockwise)
         return aE > aS ? aE - aS : kTwoPi - aS + aE;
-    return aE > aS ? -(kTwoPi - (aE - aS)) : -(aS - aE);
+    return aE >= aS ? -(kTwoPi - (aE - aS)) : -(aS - aE);
 }

@@ -1,5 +1,6 @@
 #include "camlib/Output.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "bv/ArcSweep.h"
@@ -41,15 +42,10 @@ void COutput::ArcToLines(const Point& center, const Point& start, const Point& e
 
     const double sweep = ArcSweep(u.x, u.y, v.x, v.y, counterClockwise);
 
-    const int n = static_cast<int>(std::fabs(std::ceil(sweep / step))) + 1;
+    // At least the start and the end, however short the sweep.
+    const int n = std::max(2, static_cast<int>(std::fabs(std::ceil(sweep / step))) + 1);
     u = u * r;
     w = w * r;
-    // A clockwise arc that returns to its start direction sweeps nothing: the
-    // general formula would divide by zero, so only the start point is written.
-    if (n < 2) {
-        Linear(center + u);
-        return;
-    }
     for (int i = 0; i < n; ++i) {
         const double theta = sweep * i / (n - 1);
         Linear(center + u * std::cos(theta) + w * std::sin(theta));

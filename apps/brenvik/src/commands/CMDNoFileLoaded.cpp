@@ -12,6 +12,7 @@
 #include "Brenvik.h"
 #include "MainFrame.h"
 #include "RecentFiles.h"
+#include "gui/LinkLabel.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ NoFileDialog::NoFileDialog(wxWindow* parent)
             links[i]->Destroy();
             continue;
         }
-        links[i]->SetLabel(wxControl::EscapeMnemonics(LinkLabel(path)));
+        SetLinkLabel(links[i], LinkLabel(path));
         links[i]->Bind(wxEVT_HYPERLINK, [this, path, i](wxHyperlinkEvent&) { OnRecentFile(path, i); });
     }
 

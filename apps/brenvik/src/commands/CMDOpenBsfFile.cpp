@@ -71,6 +71,6 @@ bool CCMDOpenBsfFile::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
             wxGetTranslation("BSF Load Error").ToStdWstring());
         return false;
     }
-    InstallOpenedModel(*doc, model, false);
+    InstallOpenedModel(*doc, model, false, filename);
     return true;
 }

@@ -75,6 +75,6 @@ bool CCMDOpenStepFile::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
         GetPlatform()->MessageBox(Tr("The file contained no geometry") + L"\n" + filename, Tr("STEP Load Error"));
         return false;
     }
-    InstallOpenedModel(*doc, model, replace);
+    InstallOpenedModel(*doc, model, replace, filename);
     return true;
 }

@@ -21,7 +21,8 @@ std::wstring AskForModelFile(const char* filter)
     return OpenFileDialog(wxString(filter).ToStdWstring());
 }
 
-void InstallOpenedModel(CBrenvikDoc& doc, std::shared_ptr<CPolygonModel2> model, bool replace)
+void InstallOpenedModel(CBrenvikDoc& doc, std::shared_ptr<CPolygonModel2> model, bool replace,
+                        const std::wstring& path)
 {
     std::shared_ptr<CBrenvikDoc> shared = doc.shared_from_this();
     NotifyFileLoaded();
@@ -30,6 +31,7 @@ void InstallOpenedModel(CBrenvikDoc& doc, std::shared_ptr<CPolygonModel2> model,
         FitStockAndZeroUndoable(shared);
     else
         ResetJobForNewGeometry(shared, GetRetractHeight());
+    FinishDocumentChange(path);
     // A model opened in place of the document starts it afresh.
     if (!replace)
         doc.MarkUnchanged();

@@ -14,5 +14,7 @@ std::wstring AskForModelFile(const char* filter);
 // Makes `model` the document's geometry. With `replace` the job and its
 // operations stay and only stock and program zero follow the new part (that
 // refit is not undoable); otherwise the job starts afresh around it. Then the
-// orient step is queued, and the view is fitted once the window catches up.
-void InstallOpenedModel(CBrenvikDoc& doc, std::shared_ptr<CPolygonModel2> model, bool replace);
+// path joins the recent files, the main window rebuilds for the new document,
+// the orient step is queued, and the view is fitted once the window catches up.
+void InstallOpenedModel(CBrenvikDoc& doc, std::shared_ptr<CPolygonModel2> model, bool replace,
+                        const std::wstring& path);
