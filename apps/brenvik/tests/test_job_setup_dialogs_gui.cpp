@@ -394,7 +394,8 @@ TEST_F(ProgramZeroDialogGui, InchesGeometryZeroAndAnImpossibleNumber)
     };
     ASSERT_TRUE(RunCommandJson("SetProgramZero3a"));
     EXPECT_NE(zShown.find(L"1.0000"), std::wstring::npos) << zShown;
-    EXPECT_NEAR(topPoint.z, 25.4, 1e-9);
+    // The stock's top as it is held (single precision), not read back from the rounded text.
+    EXPECT_NEAR(topPoint.z, 25.4, 1e-6);
     EXPECT_TRUE(refused);
     ASSERT_FALSE(ModalRecorder::Get().shown.empty());
     EXPECT_EQ(ModalRecorder::Get().shown[0].message, L"'1e999' is not a dimension");
