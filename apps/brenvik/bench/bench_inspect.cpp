@@ -6,15 +6,22 @@
 // (both rebuilt on the GUI thread at every setup change and tick), writing
 // G-code through a shipped definition, and the cut simulation. Prints
 //   triangles N moves N calc_s S cancel_ms N times_s S display_s S write_s S sim_s S peak_mb N
+// and then how long a Cancel pressed inside each phase takes to end the work
+// (-1: the phase was never seen running), and whether every cancelled
+// calculation left its operations unfinished:
+//   cancel_ms net N levels N projection N refinement N linking N gcode N sim N unfinished yes|no
 
 #include <sys/resource.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "PostsDir.h"
@@ -28,6 +35,7 @@
 #include "camlib/Tool.h"
 #include "camlib/bvOp2D.h"
 #include "camlib/bvOpParallelFinish.h"
+#include "camlib/bvOpRough.h"
 #include "camlib/PostOutput.h"
 #include "commands/InspectPipeline.h"
 #include "drop_cutter_grid.h"
@@ -71,6 +79,77 @@ public:
     bool cancelled = false;
     Clock::time_point cancelledAt;
 };
+
+// A display that answers Cancel once the phase named `phase` has been shown
+// running for a moment, so the cancel lands inside it.
+class PhaseBar : public TimedBar {
+public:
+    explicit PhaseBar(std::wstring phase) : phase(std::move(phase)) {}
+    bool Update(unsigned) override
+    {
+        if (seen && !cancelled && Seconds(seenAt) >= 0.1) {
+            cancelled = true;
+            cancelledAt = Clock::now();
+        }
+        return !cancelled;
+    }
+    void SetMessage(std::wstring message) override
+    {
+        if (!seen && message == phase) {
+            seen = true;
+            seenAt = Clock::now();
+        }
+    }
+
+    std::wstring phase;
+    bool seen = false;
+    Clock::time_point seenAt;
+};
+
+// Milliseconds from the cancel to the end of the calculation; -1 when the
+// phase never showed. `unfinished` turns false when a cancelled run left an
+// operation counted as calculated.
+double CalculationCancelMs(CJob& job, const std::shared_ptr<CPolygonModel2>& model, const wchar_t* phase,
+                           bool& unfinished)
+{
+    job.InvalidateToolpaths();
+    auto bar = std::make_shared<PhaseBar>(phase);
+    std::wstring error;
+    const bool ok = job.Calculate(model, bar, error);
+    if (!bar->cancelled)
+        return -1;
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - bar->cancelledAt).count();
+    bool allCalculated = true;
+    for (const auto& op : job.GetSetup(0)->GetOps())
+        allCalculated = allCalculated && !op->NeedsCalculation();
+    if (ok || allCalculated)
+        unfinished = false;
+    return ms;
+}
+
+// Milliseconds from a cancel, `after` seconds into the work, to its end.
+double WorkCancelMs(const std::function<void(bv::progress&)>& work, double after)
+{
+    const std::shared_ptr<bv::progress> progress = bv::progress::Create();
+    std::atomic<bool> ended{false};
+    Clock::time_point cancelledAt{};
+    std::atomic<bool> cancelled{false};
+    std::thread canceller([&] {
+        const auto start = Clock::now();
+        while (!ended && Seconds(start) < after)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!ended) {
+            cancelledAt = Clock::now();
+            cancelled = true;
+            progress->Cancel();
+        }
+    });
+    work(*progress);
+    const auto end = Clock::now();
+    ended = true;
+    canceller.join();
+    return cancelled ? std::chrono::duration<double, std::milli>(end - cancelledAt).count() : -1;
+}
 
 std::shared_ptr<CPolygonModel2> StlModel(const std::string& path, std::size_t& triangles)
 {
@@ -184,5 +263,46 @@ int main(int argc, char** argv)
                 "sim_s %.3f peak_mb %.0f\n",
                 triangles, moves, calcSeconds, cancelMs, timesSeconds, displaySeconds, writeSeconds, simSeconds,
                 PeakMegabytes());
+    std::fflush(stdout);
+
+    // Cancel inside each phase: roughing for the net and the levels, the
+    // finish for projection, refinement and linking.
+    bool unfinished = true;
+    CJob roughJob;
+    roughJob.Make3AxisJob();
+    roughJob.EnsureSetupAndStock();
+    roughJob.SetStock(roughJob.GetStock()->FromBox(job.GetStock()->GetBoundingBox()));
+    auto rough = std::make_shared<bvOpRough>();
+    rough->SetTool(Tool(3, 6.0));
+    rough->SetStepover(Dimension::FromMM(stepover > 0.01 ? stepover : 0.5));
+    rough->SetStepdown(Dimension::FromMM(1.0));
+    roughJob.AddMachineOp(rough);
+    const double netMs = CalculationCancelMs(roughJob, model, L"Offsetting Surface", unfinished);
+    const double levelsMs = CalculationCancelMs(roughJob, model, L"Roughing Toolpath", unfinished);
+    const double projectMs = CalculationCancelMs(job, model, L"Projecting Toolpaths", unfinished);
+    const double refineMs = CalculationCancelMs(job, model, L"Refining Toolpaths", unfinished);
+    const double linkMs = CalculationCancelMs(job, model, L"Linking Toolpaths", unfinished);
+    job.InvalidateToolpaths();
+    job.Calculate(model, std::make_shared<TimedBar>(), error);
+    const double writeMs = WorkCancelMs(
+        [&](bv::progress& progress) {
+            CPostOutput cancelled(SaveArcTolerance(job));
+            if (cancelled.Load(post) && cancelled.Open(ToWide(out))) {
+                cancelled.SetHome(SaveHomePosition(job));
+                job.WriteToolpaths(0, &cancelled, &progress);
+                cancelled.Close();
+            }
+        },
+        writeSeconds / 4);
+    std::filesystem::remove(out);
+    const double simMs = WorkCancelMs(
+        [&](bv::progress& progress) {
+            std::vector<CFace2> cut;
+            SimulateSetupFaces(job, *setup, Dimension::kMM, progress, cut);
+        },
+        simSeconds / 4);
+    std::printf("cancel_ms net %.0f levels %.0f projection %.0f refinement %.0f linking %.0f gcode %.0f sim %.0f "
+                "unfinished %s\n",
+                netMs, levelsMs, projectMs, refineMs, linkMs, writeMs, simMs, unfinished ? "yes" : "no");
     return times.empty() ? 1 : 0;
 }

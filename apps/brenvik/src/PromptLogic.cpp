@@ -122,3 +122,14 @@ double ReadLength(const LengthPrompt& prompt, const std::wstring& entered)
         number = HugeNumberSign(entered) > 0 ? prompt.max : prompt.min;
     return Clamped(number, prompt.min, prompt.max);
 }
+
+PositiveLengthEntry CheckPositiveLengthEntry(const std::wstring& entered)
+{
+    double number = 0;
+    const int huge = HugeNumberSign(entered);
+    if (!ReadLeadingNumber(entered, number) && huge == 0)
+        return PositiveLengthEntry::NoNumber;
+    if (huge != 0)
+        number = huge;
+    return number > 0 ? PositiveLengthEntry::Positive : PositiveLengthEntry::NotPositive;
+}

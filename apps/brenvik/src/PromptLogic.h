@@ -40,3 +40,8 @@ LengthPrompt MakeLengthPrompt(const std::wstring& prompt, double valueInUnit, bo
                               double minInch, double maxInch);
 // The entered length in the interface unit.
 double ReadLength(const LengthPrompt& prompt, const std::wstring& entered);
+
+// What a length entry that must be above zero holds. An entry too large to
+// hold counts by its sign, as ReadLength takes it.
+enum class PositiveLengthEntry { Positive, NotPositive, NoNumber };
+PositiveLengthEntry CheckPositiveLengthEntry(const std::wstring& entered);

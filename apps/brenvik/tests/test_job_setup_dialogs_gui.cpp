@@ -157,6 +157,46 @@ TEST_F(JobSetupDialogsGui, StockDialogTypedThroughToAnUndoableStock)
     EXPECT_EQ(job().GetMaxDepth(), 7.0);
 }
 
+// Margins typed key by key and left with Tab, as a user fills the dialog in.
+// The stock must grow by every margin however the last field is left: by a
+// click on OK, which takes the focus, or by an OK that leaves the focus alone.
+TEST_F(JobSetupDialogsGui, TypedMarginsLeftWithTabReachTheStock)
+{
+    struct Finish {
+        const char* name;
+        bool click;
+    };
+    for (const Finish finish : {Finish{"click on OK", true}, Finish{"OK without a focus change", false}}) {
+        SCOPED_TRACE(finish.name);
+        SetStock(Point(0, 0, 0), Point(40, 30, 10));  // the model's own box
+        std::vector<std::wstring> shown;
+        ModalRecorder::Get().drive = [&](wxDialog* dialog) {
+            ASSERT_TRUE(WaitUntilShown(dialog));
+            ASSERT_TRUE(FocusWindow(Field(dialog, "idLeftMargin")));
+            Field(dialog, "idLeftMargin")->SelectAll();
+            // Left, front, (bottom kept), right, back, then top: the fields' Tab order.
+            for (const char* typed : {"5", "5", "", "5", "5"}) {
+                TypeText(typed);
+                PressKey(WXK_TAB);
+            }
+            ASSERT_TRUE(Field(dialog, "idTopMargin")->HasFocus());
+            TypeText("2");
+            for (const char* name : {"idXSize", "idYSize", "idZSize", "idLeftMargin", "idRightMargin",
+                                     "idFrontMargin", "idBackMargin", "idTopMargin"})
+                shown.push_back(Text(dialog, name));
+            if (finish.click)
+                ClickWindow(dialog->FindWindow(wxID_OK));
+            else
+                PressButton(dialog, wxID_OK);
+        };
+        ASSERT_TRUE(RunCommandJson("definestock2"));
+        EXPECT_EQ(shown, (std::vector<std::wstring>{L"50.000", L"40.000", L"10.000", L"5.000", L"5.000", L"5.000",
+                                                     L"5.000", L"2"}));
+        EXPECT_TRUE(SameBox(StockBox(), BoundingBox(Point(-5, -5, 0), Point(45, 35, 12))))
+            << StockBox().GetMin().x << " " << StockBox().GetMax().x << " " << StockBox().GetMax().z;
+    }
+}
+
 TEST_F(JobSetupDialogsGui, StockCancelChangesNothing)
 {
     prefs.SetBool("DisplayMM", false);
@@ -403,6 +443,31 @@ TEST_F(ProgramZeroDialogGui, InchesGeometryZeroAndAnImpossibleNumber)
     EXPECT_EQ(geometryCodes, 333);
     EXPECT_TRUE(PointsNear(job().GetProgramZero(), Point(0, 0, 0)));
     EXPECT_EQ(JobCodes(), 333);
+}
+
+// The coordinate fields show the widest coordinate, sign and unit included,
+// whole in either unit: measured against the fields of the dialog on screen.
+TEST_F(ProgramZeroDialogGui, CoordinateFieldsShowTheWidestValueWhole)
+{
+    for (const bool mm : {true, false}) {
+        SCOPED_TRACE(mm ? "mm" : "in");
+        prefs.SetBool("DisplayMM", mm);
+        const wxString widest = mm ? "-9999.999 mm" : "-999.9999 in";
+        std::vector<int> shortBy;
+        ModalRecorder::Get().drive = [&](wxDialog* dialog) {
+            WaitUntilShown(dialog);
+            for (const int id : {ID_ZERO_X_FIELD, ID_ZERO_Y_FIELD, ID_ZERO_Z_FIELD}) {
+                wxTextCtrl* field = ZField(dialog, id);
+                field->ChangeValue(widest);
+                shortBy.push_back(field->GetSizeFromTextSize(field->GetTextExtent(widest)).x - field->GetSize().x);
+            }
+            PressButton(dialog, wxID_CANCEL);
+        };
+        EXPECT_FALSE(RunCommandJson("SetProgramZero3a"));  // cancelled
+        ASSERT_EQ(shortBy.size(), 3u);
+        for (const int by : shortBy)
+            EXPECT_LE(by, 0) << "the field is " << by << " pixels too narrow";
+    }
 }
 
 TEST_F(ProgramZeroDialogGui, WorksWithoutAnyPictures)

@@ -194,6 +194,40 @@ TEST_F(ScaleCommandsGui, TheAxisQuestionAndTheLengthPromptHoldTheEntryToItsLimit
     EXPECT_EQ(CBrenvik::GetInstance().GetQueue().back().first, "FitToWindow");
 }
 
+TEST_F(ScaleCommandsGui, TheLengthPromptRefusesNoNumberAndNoSizeAndAsksAgain)
+{
+    LoadModel(Point(0, 0, -10), Point(50, 20, 0));
+    const JobPicture before = Picture();
+    const std::vector<std::pair<const char*, std::wstring>> refused = {
+        {"-5", L"X must be greater than zero"},
+        {"0", L"X must be greater than zero"},
+        {".", L"'.' is not a dimension"},  // letters never get past the field's own filter
+    };
+    std::vector<std::wstring> shownValues;
+    for (const auto& [text, message] : refused)
+        steps.push_back([&, text](wxDialog* dialog) {
+            auto* field = FindChildOf<wxTextCtrl>(dialog);
+            shownValues.push_back(field->GetValue().ToStdWstring());
+            field->ChangeValue(text);
+            PressButton(dialog, wxID_OK);
+            if (dialog->IsModal())  // refused by the dialog itself: this test fails, but must not hang
+                CloseDialog(dialog);
+        });
+    ModalRecorder::Get().answers = {wxID_YES};  // X
+    ASSERT_TRUE(RunCommandJson("SetGeometrySize"));  // the fourth prompt is cancelled
+    std::vector<std::wstring> errors;
+    for (const auto& shown : platform().shown)
+        errors.push_back(shown.message);
+    std::vector<std::wstring> expected;
+    for (const auto& [text, message] : refused)
+        expected.push_back(message);
+    EXPECT_EQ(errors, expected);
+    // Each new prompt shows the refused entry for correcting.
+    EXPECT_EQ(shownValues, (std::vector<std::wstring>{L"50.000", L"-5", L"0"}));
+    EXPECT_EQ(done, refused.size());
+    ExpectSame(Picture(), before);
+}
+
 TEST_F(ScaleCommandsGui, TheDialogAnswersOneOnOKAndCancelForCancelAndTheCloseBox)
 {
     // Right after its controls are made the fields are empty and Uniform is

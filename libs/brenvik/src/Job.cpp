@@ -445,23 +445,35 @@ bool CJob::Calculate(std::shared_ptr<CGeometry> model, std::shared_ptr<bvProgres
         error = bv::Translate("No model to machine");
         return false;
     }
-    const auto calculate = [&](const std::shared_ptr<cam_setup>& setup) {
+    const auto calculate = [&](const std::shared_ptr<cam_setup>& setup, std::wstring& text) {
         // A setup without operations has nothing to calculate; the job as a whole has some.
         if (setup->GetOpCount() == 0)
             return true;
         auto* driver = dynamic_cast<C3AxisSetup*>(setup.get());
-        return BV_VERIFY(driver, "a setup that is not a C3AxisSetup") && driver->CalculateSetup(model, bar, error);
+        if (!BV_VERIFY(driver, "a setup that is not a C3AxisSetup")) {
+            text = bv::Translate("Toolpath calculation failed");
+            return false;
+        }
+        return driver->CalculateSetup(model, bar, text);
     };
     UpdateRegions(*list[0], machineBoundary, machineExclusion);
-    bool ok = calculate(list[0]);
-    // A cancel or a failure of the top setup ends the whole calculation: the
-    // user must not wait for the bottom setup after pressing Cancel.
-    if (ok && list.size() == 2) {
-        UpdateRegions(*list[1], TurnedForSetup(machineBoundary, *list[0], *list[1]),
-                      TurnedForSetup(machineExclusion, *list[0], *list[1]));
-        ok = calculate(list[1]);
-    }
-    return ok;
+    error.clear();
+    const bool topOk = calculate(list[0], error);
+    // A setup that stops without a text was cancelled: the user must not wait
+    // for the bottom setup after pressing Cancel. A failed top setup still
+    // leaves the bottom one worth calculating, and its text is the one shown.
+    const bool topCancelled = !topOk && error.empty();
+    if (list.size() != 2 || topCancelled)
+        return topOk;
+    UpdateRegions(*list[1], TurnedForSetup(machineBoundary, *list[0], *list[1]),
+                  TurnedForSetup(machineExclusion, *list[0], *list[1]));
+    std::wstring bottomError;
+    const bool bottomOk = calculate(list[1], bottomError);
+    if (topOk)
+        error = bottomError;
+    else if (!bottomError.empty() && bottomError != error)
+        error += L"\n" + bottomError;
+    return topOk && bottomOk;
 }
 
 json_value CJob::ToJSON()

@@ -259,6 +259,57 @@ TEST(Job, BottomSetupCalculatesWithMirroredOutlines)
     ExpectPoint(job.GetMachineBoundary()[0].GetPoint(0), Point(10, 5, 0));  // the job's own stay
 }
 
+TEST(Job, FailedTopSetupStillCalculatesTheBottomButACancelledOneDoesNot)
+{
+    // Answers Cancel, as the user's button does, once the top setup's operation has begun.
+    struct CancellingBar : QuietBar {
+        std::shared_ptr<std::atomic<bool>> press = std::make_shared<std::atomic<bool>>(false);
+        bool Update(unsigned) override { return !*press; }
+    };
+    struct Case {
+        const char* name;
+        bool cancel;  // the top stops on the user's Cancel rather than failing
+        bool bottomFails;
+        bool bottomCalculated;
+        std::wstring error;
+    };
+    const std::wstring failed = L"Toolpath calculation failed: Test 3D Operation";
+    const Case cases[] = {
+        {"failed top", false, false, true, failed},
+        {"both failed: the text once", false, true, true, failed},
+        {"cancelled top", true, false, false, L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CJob job;
+        job.MakeFlipJob();
+        job.SetStock(Block(100, 50, 20));
+        auto calls = std::make_shared<int>(0);
+        auto bar = std::make_shared<CancellingBar>();
+        auto op = std::make_shared<TestOp3D>();
+        op->generator = [calls, c, press = bar->press](TestOp3D& self, const BoundingBox& box,
+                                                       const MachineRegion::Polylines&, const Point&,
+                                                       bv::progress& progress) {
+            if (++*calls == 1) {
+                if (c.cancel) {
+                    *press = true;
+                    while (!progress.IsCancelled())
+                        std::this_thread::yield();
+                }
+                return false;
+            }
+            self.moves.push_back(std::make_shared<CPlungeMove>(box.min.z));
+            return !c.bottomFails;
+        };
+        job.AddMachineOp(op);
+        std::wstring error = L"left from before";
+        EXPECT_FALSE(job.Calculate(BoxModel(Point(10, 10, 0), Point(90, 40, 20)), bar, error));
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(*calls, c.bottomCalculated ? 2 : 1);
+        EXPECT_EQ(!job.GetSetup(1)->GetOp(0)->NeedsCalculation(), c.bottomCalculated && !c.bottomFails);
+    }
+}
+
 TEST(Job, SummaryObjectHasItsSixKeys)
 {
     CJob job;

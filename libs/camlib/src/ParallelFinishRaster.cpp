@@ -178,10 +178,11 @@ bool bvOpParallelFinish::GenerateRaster(const std::shared_ptr<bv::cl_geometry>& 
     linking->Finish();
     if (progress->IsCancelled())
         return false;
+    linker.cancel = progress.get();
     linker.Link();
     linker.Output(moves);
     figures.linkSeconds += clock.Lap();
-    return true;
+    return !progress->IsCancelled();
 }
 
 bool bvOpParallelFinish::Generate(std::shared_ptr<bv::cl_geometry> model, std::shared_ptr<bv::cl_net>,

@@ -5,6 +5,7 @@
 #include "InternalCheck.h"
 #include "PendingStartIndex.h"
 #include "bv/Polyline.h"
+#include "bv/progress.h"
 
 namespace {
 
@@ -112,6 +113,8 @@ void PathLinker::Link()
     };
     std::vector<Nearest> nearest;
     for (std::size_t left = n; left > 0; --left) {
+        if (Cancelled())
+            break;
         const std::size_t first = linked.size() > window ? linked.size() - window : 0;
         bool found = false;
         std::size_t bestChain = 0, bestPath = 0;
@@ -167,6 +170,8 @@ void PathLinker::Output(MoveList& moves, int)
         Link();
         isLinked = true;
     }
+    if (Cancelled())
+        return;
     for (const Entry& chain : linked) {
         moves.push_back(std::make_shared<CXYRapidMove>(Pointf(chain.start)));
         moves.push_back(std::make_shared<CPlungeMove>(chain.start.z));
@@ -174,6 +179,8 @@ void PathLinker::Output(MoveList& moves, int)
         moves.push_back(std::make_shared<CRetractMove>());
     }
 }
+
+bool PathLinker::Cancelled() const { return cancel && cancel->IsCancelled(); }
 
 void PathLinker::Clear()
 {

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "bv/Polyline.h"
+#include "bv/progress.h"
 #include "camlib/PathLinker.h"
 #include "cl_test_support.h"
 #include "linker_test_support.h"
@@ -232,4 +233,34 @@ TEST(PathLinker, CoordinatesThatAreNoNumbersAreReported)
     linker.Link();
     EXPECT_EQ(linker.GetLinked().size(), 2u);
     EXPECT_EQ(checks.Get(), std::vector<std::string>{"bestDistance >= 0"});
+}
+
+// Linking a fine raster takes seconds: a Cancel stops it at the next
+// placement, and the cancelled linker writes nothing.
+TEST(PathLinker, ACancelStopsThePlacementsAndTheOutput)
+{
+    struct CancellingMethod : link_method {
+        std::shared_ptr<bv::progress> progress;
+        int asked = 0;
+        bool Link(const Point&, const Point&, CPolyline&) override
+        {
+            ++asked;
+            progress->Cancel();
+            return false;
+        }
+    };
+    for (const bool cancelling : {false, true}) {
+        SCOPED_TRACE(cancelling ? "cancelled" : "not cancelled");
+        auto method = std::make_shared<CancellingMethod>();
+        method->progress = bv::progress::Create();
+        PathLinker linker;
+        linker.AddLinkMethod(method);
+        if (cancelling)
+            linker.cancel = method->progress.get();
+        for (int i = 0; i < 20; ++i)
+            linker.AddPath(Dash(0, i));
+        linker.Link();
+        EXPECT_EQ(method->asked, cancelling ? 1 : 19);
+        EXPECT_EQ(Output(linker).empty(), cancelling);
+    }
 }

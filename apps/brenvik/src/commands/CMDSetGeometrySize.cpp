@@ -2,15 +2,20 @@
 
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
+#include <wx/textdlg.h>
+
+#include <optional>
 
 #include "Brenvik.h"
 #include "ImportWindow.h"
 #include "MainFrameWindow.h"
+#include "PromptLogic.h"
 #include "ScaleEdit.h"
 #include "brenvik/BrenvikDoc.h"
 #include "brenvik/Geometry.h"
 #include "bv/BoundingBox.h"
 #include "camlib/GuiPlatform.h"
+#include "gui/RangeMessages.h"
 
 namespace {
 
@@ -43,11 +48,45 @@ int AskAxis()
     }
 }
 
-bool AskLength(CBrenvik* app, const std::wstring& prompt, double& mm)
+// The refusal of an entry that gives no size, in the words of the dimension fields.
+std::optional<std::wstring> EntryProblem(const std::wstring& entered, bool metric, const std::wstring& axisName)
+{
+    switch (CheckPositiveLengthEntry(entered)) {
+    case PositiveLengthEntry::NoNumber:
+        return wxString::Format(wxGetTranslation("'%s' is not a dimension"), entered).ToStdWstring();
+    case PositiveLengthEntry::NotPositive:
+        return PositiveDimensionMessage(0, metric, axisName);
+    case PositiveLengthEntry::Positive:
+        break;
+    }
+    return std::nullopt;
+}
+
+// A tiny positive size is held to the limits; no number, or none above zero,
+// is refused and asked again, since scaling to it would wreck the model.
+bool AskLength(CBrenvik* app, const std::wstring& prompt, const std::wstring& axisName, double& mm)
 {
     if (Questions().length)
         return Questions().length(prompt, mm, kMinMM, kMaxMM, kMinInch, kMaxInch);
-    return app->GetLengthMM(prompt, mm, kMinMM, kMaxMM, kMinInch, kMaxInch);
+    const bool metric = app->GetDisplayMM();
+    const LengthPrompt length =
+        MakeLengthPrompt(prompt, metric ? mm : mm / 25.4, metric, kMinMM, kMaxMM, kMinInch, kMaxInch);
+    wxString entered = length.text.initial;
+    for (;;) {
+        wxTextEntryDialog dialog(GetMainFrameWindow(), length.text.message, wxString(), entered,
+                                 wxOK | wxCANCEL | wxCENTRE);
+        dialog.SetTextValidator(wxFILTER_NUMERIC);
+        if (dialog.ShowModal() != wxID_OK)
+            return false;
+        entered = dialog.GetValue();
+        if (const auto problem = EntryProblem(entered.ToStdWstring(), metric, axisName)) {
+            GetPlatform()->Error(*problem);
+            continue;
+        }
+        const double shown = ReadLength(length, entered.ToStdWstring());
+        mm = metric ? shown : shown * 25.4;
+        return true;
+    }
 }
 
 }  // namespace
@@ -76,8 +115,9 @@ bool CCMDSetGeometrySize::Run(CBrenvik* app, CBrenvikDoc* doc, json_value&)
         return false;
     }
     static const wchar_t* const kAxisNames[] = {L"(X)", L"(Y)", L"(Z)"};
+    static const char* const kAxisLetters[] = {"X", "Y", "Z"};
     double wanted = current;
-    if (!AskLength(app, Tr("Set new size ") + kAxisNames[axis], wanted))
+    if (!AskLength(app, Tr("Set new size ") + kAxisNames[axis], Tr(kAxisLetters[axis]), wanted))
         return true;
     const double factor = wanted / current;
     if (const auto problem = ScaleFactorProblem(factor, factor, factor)) {

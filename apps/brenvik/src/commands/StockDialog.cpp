@@ -96,7 +96,15 @@ bool StockDialog::Run()
 void StockDialog::UpdateControls()
 {
     for (int i = 0; i < 9; ++i) {
+        // Rewritten while the focus moves on, the field being entered would lose
+        // the selection the toolkit gave it, and the next key would append to
+        // the old figure instead of replacing it.
+        long from = 0, to = 0;
+        fields[i]->GetSelection(&from, &to);
+        const bool allSelected = from == 0 && to > 0 && to == fields[i]->GetLastPosition();
         SetDimensionText(fields[i], FigureAt(values, i), values.displayMM);
+        if (allSelected)
+            fields[i]->SelectAll();
         modified[i] = false;
     }
     SetCheckBoxValue(idFixedStock, values.fixedStock);
@@ -125,8 +133,13 @@ bool StockDialog::ReadControls(bool validate)
 
 void StockDialog::Recalculate(int index)
 {
+    Absorb(index, ReadField(index));
+    UpdateControls();
+}
+
+void StockDialog::Absorb(int index, double typed)
+{
     const int axis = index % 3;
-    const double typed = ReadField(index);
     if (index < 3) {
         StockSizeEdited(values, axis, typed);
     } else {
@@ -134,6 +147,23 @@ void StockDialog::Recalculate(int index)
         GetCheckBoxValue(idFixedStock, fixed);
         StockMarginEdited(values, axis, index >= 6, typed, fixed);
     }
+}
+
+void StockDialog::AbsorbModifiedFields()
+{
+    // Read before any is absorbed: writing the figures back rewrites every field.
+    double typed[9] = {};
+    bool any = false;
+    for (int i = 0; i < 9; ++i)
+        if (modified[i]) {
+            typed[i] = ReadField(i);
+            any = true;
+        }
+    if (!any)
+        return;
+    for (int i = 0; i < 9; ++i)
+        if (modified[i])
+            Absorb(i, typed[i]);
     UpdateControls();
 }
 
@@ -151,6 +181,9 @@ void StockDialog::OnFit(wxCommandEvent&)
 
 void StockDialog::OnOK(wxCommandEvent&)
 {
+    // OK may come while a typed figure still waits in its field (a key
+    // shortcut, or a button that takes no focus): it counts as if left.
+    AbsorbModifiedFields();
     if (ReadControls(true))
         EndModal(wxID_OK);
 }

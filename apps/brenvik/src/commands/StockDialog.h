@@ -33,6 +33,10 @@ private:
     void BindField(wxTextCtrl* field, int index);
     // Field index: 0..2 sizes, 3..5 low margins, 6..8 high margins (X, Y, Z).
     void Recalculate(int index);
+    // The edit of one field taken into the figures, the fields left as they are.
+    void Absorb(int index, double typed);
+    // Every field still modified, in field order, then the figures written back.
+    void AbsorbModifiedFields();
     double ReadField(int index) const;
     void OnCentre(int axis);
     void OnFit(wxCommandEvent& event);

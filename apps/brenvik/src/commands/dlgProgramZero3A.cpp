@@ -13,6 +13,7 @@
 
 #include "AppFolders.h"
 #include "DimensionValidator.h"
+#include "gui/FieldWidth.h"
 #include "MainFrame.h"
 #include "brenvik/Job.h"
 
@@ -127,6 +128,8 @@ void CdlgProgramZero3A::CreateControls()
     yField = new wxTextCtrl(xyBox, ID_ZERO_Y_FIELD, wxEmptyString, wxDefaultPosition, wxSize(FromDIP(90), -1), 0,
                             CDimensionValidator(&y), "text");
     grid->Add(yField, 0, wxALIGN_CENTER | wxALL, border);
+    for (wxTextCtrl* field : {xField, yField, zField})
+        WidenFieldFor(field, WidestLengthTexts());
 
     auto* geometryRow = new wxBoxSizer(wxHORIZONTAL);
     top->Add(geometryRow, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, border);

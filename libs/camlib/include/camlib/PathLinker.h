@@ -19,6 +19,9 @@
 #include "camlib/Moves.h"
 
 class CPolyline;
+namespace bv {
+class progress;
+}
 
 class PathLinker {
 public:
@@ -31,6 +34,9 @@ public:
     // How many of the most recently placed chains may be extended: keeps each
     // placement's search bounded when chains multiply.
     std::int64_t lookBack = 15;
+    // When set, Link and Output stop at its cancel, between two placements:
+    // linking a fine raster takes seconds. Output then writes nothing.
+    bv::progress* cancel = nullptr;
 
     // The first method added is tried first.
     void AddLinkMethod(std::shared_ptr<link_method> method);
@@ -52,6 +58,7 @@ public:
 
 private:
     void Place(std::size_t chain, std::size_t path);
+    bool Cancelled() const;
 
     std::vector<std::shared_ptr<link_method>> methods;
     std::vector<Entry> pending;
