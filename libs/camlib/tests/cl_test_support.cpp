@@ -231,4 +231,28 @@ double SampledSegmentContact(const bv::cl_cutter& cutter, const Point& a, const 
     return best;
 }
 
+double ControllerArcSweep(const Point& center, const Point& start, const Point& end, bool counterClockwise)
+{
+    const double a0 = std::atan2(start.y - center.y, start.x - center.x);
+    const double a1 = std::atan2(end.y - center.y, end.x - center.x);
+    const double turn = 2.0 * std::numbers::pi;
+    double sweep = counterClockwise ? a1 - a0 : a0 - a1;
+    while (sweep <= 1e-12)
+        sweep += turn;
+    while (sweep > turn + 1e-12)
+        sweep -= turn;
+    return counterClockwise ? sweep : -sweep;
+}
+
+Point ArcPointAt(const Point& center, const Point& start, const Point& end, double sweep, double t)
+{
+    if (t >= 1.0)
+        return Point(end.x, end.y, center.z);
+    const double r0 = std::hypot(start.x - center.x, start.y - center.y);
+    const double r1 = std::hypot(end.x - center.x, end.y - center.y);
+    const double angle = std::atan2(start.y - center.y, start.x - center.x) + sweep * t;
+    const double radius = r0 + (r1 - r0) * t;
+    return Point(center.x + radius * std::cos(angle), center.y + radius * std::sin(angle), center.z);
+}
+
 } // namespace cltest

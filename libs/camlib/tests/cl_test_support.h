@@ -94,4 +94,11 @@ double SampledContact(const bv::cl_cutter& cutter, const Tri& tri, double x, dou
 // densely and refined around the best samples.
 double SampledSegmentContact(const bv::cl_cutter& cutter, const Point& a, const Point& b, double x, double y);
 
+// The signed sweep of an arc as a controller cuts it: the same start and end
+// direction is a full turn either way.
+double ControllerArcSweep(const Point& center, const Point& start, const Point& end, bool counterClockwise);
+// The point at fraction t of that sweep, the radius blending from the start's
+// to the end's, at the centre's height; t = 1 is the end itself.
+Point ArcPointAt(const Point& center, const Point& start, const Point& end, double sweep, double t);
+
 } // namespace cltest

@@ -332,29 +332,15 @@ void ExactCheck::ArcXY(const Point& center, const Point& start, const Point& end
         MoveTo(first, "Linear");
     const double r0 = std::hypot(start.x - center.x, start.y - center.y);
     const double r1 = std::hypot(end.x - center.x, end.y - center.y);
-    const double a0 = std::atan2(start.y - center.y, start.x - center.x);
-    const double a1 = std::atan2(end.y - center.y, end.x - center.x);
-    // As a controller reads it: the same start and end direction is a full turn.
-    const double turn = 2.0 * std::numbers::pi;
-    double sweep = counterClockwise ? a1 - a0 : a0 - a1;
-    while (sweep <= 1e-12)
-        sweep += turn;
-    while (sweep > turn + 1e-12)
-        sweep -= turn;
-    if (!counterClockwise)
-        sweep = -sweep;
+    const double sweep = ControllerArcSweep(center, start, end, counterClockwise);
     // Points on the arc itself, a quarter of the tolerance apart: each chord
     // between them is sampled again at half the tolerance, and it lies within
     // tolerance^2 / (32 r) of the arc.
     const double r = std::max({r0, r1, 1e-9});
     const int n = std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) * r / (tolerance_ / 4.0))));
     std::vector<Point> points{first};
-    for (int k = 1; k <= n; ++k) {
-        const double t = static_cast<double>(k) / n, angle = a0 + sweep * t, radius = r0 + (r1 - r0) * t;
-        points.push_back(k == n ? Point(end.x, end.y, center.z)
-                                : Point(center.x + radius * std::cos(angle), center.y + radius * std::sin(angle),
-                                        center.z));
-    }
+    for (int k = 1; k <= n; ++k)
+        points.push_back(ArcPointAt(center, start, end, sweep, static_cast<double>(k) / n));
     Add(std::move(points), "ArcXY");
     ++moves_;
     position_ = Point(end.x, end.y, center.z);

@@ -399,26 +399,13 @@ void HeightGridSim::ArcXY(const Point& center, const Point& start, const Point& 
         MoveTo(first, false, "Linear");
     const double r0 = std::hypot(start.x - center.x, start.y - center.y);
     const double r1 = std::hypot(end.x - center.x, end.y - center.y);
-    const double a0 = std::atan2(start.y - center.y, start.x - center.x);
-    const double a1 = std::atan2(end.y - center.y, end.x - center.x);
-    // As a controller reads it: the same start and end direction is a full turn.
-    const double turn = 2.0 * std::numbers::pi;
-    double sweep = counterClockwise ? a1 - a0 : a0 - a1;
-    while (sweep <= 1e-12)
-        sweep += turn;
-    while (sweep > turn + 1e-12)
-        sweep -= turn;
-    if (!counterClockwise)
-        sweep = -sweep;
+    const double sweep = ControllerArcSweep(center, start, end, counterClockwise);
     // Chords no further than a tenth of the tolerance from the arc.
     const double r = std::max(r0, r1), sag = tolerance_ / 10.0;
     const double step = r > sag ? 2.0 * std::acos(1.0 - sag / r) : 1.0;
     const int n = std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) / step)));
     for (int k = 1; k <= n; ++k) {
-        const double t = static_cast<double>(k) / n, angle = a0 + sweep * t, radius = r0 + (r1 - r0) * t;
-        MoveTo(k == n ? Point(end.x, end.y, center.z)
-                      : Point(center.x + radius * std::cos(angle), center.y + radius * std::sin(angle), center.z),
-               false, "ArcXY");
+        MoveTo(ArcPointAt(center, start, end, sweep, static_cast<double>(k) / n), false, "ArcXY");
         if (k < n)
             --moves_;  // one arc is one move
     }
