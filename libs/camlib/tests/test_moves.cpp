@@ -122,7 +122,8 @@ TEST(ArcToLines, PointCountsAndDirections)
         {"full turn ccw", Point(5, 0, 0), Point(5, 0, 0), true, 10.0, 8},
         // a negative sweep rounds its step count toward zero
         {"clockwise quarter", Point(0, 5, 0), Point(5, 0, 0), false, 10.0, 2},
-        {"clockwise, same direction", Point(5, 0, 0), Point(5, 0, 0), false, 0.001, 1},
+        // a full turn, as a controller cuts a G2 that ends where it starts
+        {"clockwise, same direction", Point(5, 0, 0), Point(5, 0, 0), false, 0.001, 315},
         {"start on the centre", Point(0, 0, 0), Point(5, 0, 0), true, 0.001, 0},
         {"end on the centre", Point(5, 0, 0), Point(0, 0, 0), true, 0.001, 0},
     };
