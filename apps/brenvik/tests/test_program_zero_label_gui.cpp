@@ -129,6 +129,7 @@ TEST_F(ProgramZeroLabelGui, EachSetupsZeroIsNamedAsItsProgramUsesItAlsoAfterOpen
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
         doc().SetJob(std::make_shared<CJob>());
+        doc().MarkUnchanged();  // a fresh job: nothing for the open to ask about
         ASSERT_TRUE(RunCommandJson("open_stl_file",
                                    "{\"filename\": \"" + stl + "\", \"units\": \"mm\", \"no_orient\": true}"));
         EXPECT_EQ(ShownLabel("Bottom Zero"), "(hidden)") << "a three-axis job";
@@ -140,6 +141,7 @@ TEST_F(ProgramZeroLabelGui, EachSetupsZeroIsNamedAsItsProgramUsesItAlsoAfterOpen
         const std::string saved = dir / (std::string(c.button) + ".bvf");
         ASSERT_TRUE(SaveJobFile(doc(), ToWide(saved)));
         doc().SetJob(std::make_shared<CJob>());
+        doc().MarkUnchanged();
         ASSERT_TRUE(RunCommandJson("open_bvf_file", "{\"filename\": \"" + saved + "\"}"));
         ASSERT_EQ(doc().GetJob()->GetSetupCount(), 2);
         EXPECT_EQ(ShownLabel("Program Zero"), c.top) << "after opening the saved job";
