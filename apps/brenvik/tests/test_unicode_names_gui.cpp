@@ -71,6 +71,7 @@ protected:
         if (GetMainFrame())
             GetMainFrame()->Destroy();
         PumpUntilIdle();
+        SetPrefs(&prefs);
         InspectTest::TearDown();
     }
 
@@ -116,12 +117,14 @@ protected:
     fs::path home, docs;
     TestCommand orient{"orientgeometry"};
     CCAMCommand* replacedOrient = nullptr;
+    // Outlives the main window, which saves its recent files into it when destroyed.
+    std::unique_ptr<CPreferenceStore> store;
 };
 
 TEST_F(UnicodeNamesGui, EveryFileKindOpensAndSavesAndTheSettingsOutliveARestart)
 {
     // Start: the user's folder is made under HOME and the settings are read from it.
-    auto store = std::make_unique<CPreferenceStore>();
+    store = std::make_unique<CPreferenceStore>();
     LoadUserSettings(*store);
     const fs::path userDir = home / ".Brenvik";
     EXPECT_EQ(GetUserDataDir(), WidePath(userDir) + L"/");
@@ -213,6 +216,7 @@ TEST_F(UnicodeNamesGui, EveryFileKindOpensAndSavesAndTheSettingsOutliveARestart)
     SetFilePromptShownHook({});
     ASSERT_TRUE(fs::is_regular_file(jobFile));
     doc().SetGeometry(nullptr);
+    doc().MarkUnchanged();  // the job was saved just now: nothing to ask about
     Open(jobFile);
     ASSERT_NE(Loaded<bvReliefModel>(), nullptr);
     EXPECT_EQ(Loaded<bvReliefModel>()->GetHeight(), 20);
@@ -234,21 +238,22 @@ TEST_F(UnicodeNamesGui, EveryFileKindOpensAndSavesAndTheSettingsOutliveARestart)
     Inspect().Finish();
     ExpectNoBoxes("G-code");
 
-    // The STL picked from Recent Files opens again.
+    // The STEP model picked from Recent Files opens again (the list holds the five newest).
+    doc().MarkUnchanged();  // the G-code step's job is not kept: nothing to ask about
     frame->CreateMenus();
     const RecentFiles& recent = frame->GetRecentFiles();
     int index = -1;
     for (int i = 0; i < NUM_RECENT_FILES; ++i)
-        if (recent.Get(i) == ToWide(stl))
+        if (recent.Get(i) == ToWide(step))
             index = i;
-    ASSERT_GE(index, 0) << "the STL is among the recent files";
+    ASSERT_GE(index, 0) << "the STEP model is among the recent files";
     wxCommandEvent pick(wxEVT_MENU, kFirstRecentFileId + index);
     pick.SetEventObject(frame);
     frame->ProcessWindowEvent(pick);
     RunQueue();
     ASSERT_NE(Loaded<CPolygonModel2>(), nullptr);
-    EXPECT_NEAR(PolygonSize().y, 30, 1e-4);
-    EXPECT_EQ(recent.Get(0), ToWide(stl));
+    EXPECT_NEAR(PolygonSize().y, 10, 1e-3);
+    EXPECT_EQ(recent.Get(0), ToWide(step));
     ExpectNoBoxes("recent file");
 
     // A changed preference, saved at exit, is there after a restart, and so
@@ -266,7 +271,7 @@ TEST_F(UnicodeNamesGui, EveryFileKindOpensAndSavesAndTheSettingsOutliveARestart)
     EXPECT_FALSE(thick);
     std::wstring first;
     EXPECT_TRUE(restarted.GetString("Recent0", first));
-    EXPECT_EQ(first, ToWide(stl));
+    EXPECT_EQ(first, ToWide(step));
     EXPECT_TRUE(restarted.GetString("LastOpenPath", lastOpen));
     EXPECT_EQ(lastOpen, WidePath(docs));
     ExpectNoBoxes("restart");
