@@ -20,6 +20,7 @@
 #include <Transfer_TransientProcess.hxx>
 #include <XSControl_TransferReader.hxx>
 #include <XSControl_WorkSession.hxx>
+#include <spdlog/logger.h>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
@@ -29,27 +30,22 @@
 #include <mutex>
 
 #include "StepImportOcc.h"
+#include "StepWorker.h"
 #include "brenvik/PolygonModel.h"
 #include "bv/PolygonObject.h"
 
 namespace {
 
-// Passes OpenCASCADE's progress on to the caller's callback, and its answer
-// back as the library's user break.
-class CallbackProgress : public Message_ProgressIndicator {
+// Hands OpenCASCADE's progress to the caller's thread, and the caller's
+// cancel back as the library's user break.
+class WorkProgress : public Message_ProgressIndicator {
 public:
-    explicit CallbackProgress(std::function<bool(double)> callback) : callback_(std::move(callback)) {}
-    Standard_Boolean UserBreak() override { return stop_; }
-    void Show(const Message_ProgressScope&, const Standard_Boolean) override
-    {
-        if (callback_ && !stop_ && !callback_(GetPosition()))
-            stop_ = true;
-    }
-    bool Stopped() const { return stop_; }
+    explicit WorkProgress(StepWorkState& state) : state_(state) {}
+    Standard_Boolean UserBreak() override { return state_.stop; }
+    void Show(const Message_ProgressScope&, const Standard_Boolean) override { state_.fraction = GetPosition(); }
 
 private:
-    std::function<bool(double)> callback_;
-    bool stop_ = false;
+    StepWorkState& state_;
 };
 
 const char* SurfaceKind(GeomAbs_SurfaceType type)
@@ -126,7 +122,7 @@ void InstallStepFaultHandling()
 }
 
 IFSelect_ReturnStatus ReadStepFile(const std::string& path, const Handle(TopTools_HSequenceOfShape) & shapes,
-                                   const Message_ProgressRange& range)
+                                   const Message_ProgressRange& range, spdlog::logger& log)
 {
     shapes->Clear();
     STEPControl_Reader reader;
@@ -140,14 +136,14 @@ IFSelect_ReturnStatus ReadStepFile(const std::string& path, const Handle(TopTool
     reader.PrintCheckTransfer(Standard_False, IFSelect_ItemsByEntity);
     Message_ProgressScope scope(range, "Transferring", std::max(roots, 1));
     for (int i = 1; i <= roots && scope.More(); ++i) {
-        spdlog::info("STEP Transferring Root: {}", i);
+        log.info("STEP Transferring Root: {}", i);
         reader.TransferRoot(i, scope.Next());
     }
     if (!scope.More())
         return IFSelect_RetStop;
     const int count = reader.NbShapes();
     if (count == 0) {
-        spdlog::info("STEP: No Shapes Found");
+        log.info("STEP: No Shapes Found");
         return IFSelect_RetVoid;
     }
     for (int i = 1; i <= count; ++i)
@@ -155,13 +151,13 @@ IFSelect_ReturnStatus ReadStepFile(const std::string& path, const Handle(TopTool
     return status;
 }
 
-bool ReadFaceTriangles(const TopoDS_Face& face, std::vector<CFace2>& triangles)
+bool ReadFaceTriangles(const TopoDS_Face& face, std::vector<CFace2>& triangles, spdlog::logger& log)
 {
     TopLoc_Location location;
     const Handle(Poly_Triangulation) mesh = BRep_Tool::Triangulation(face, location, Poly_MeshPurpose_NONE);
     if (mesh.IsNull())
         return false;
-    spdlog::debug("CMDOpenStepFile Read Face.  Type: {}", SurfaceKind(BRepAdaptor_Surface(face, true).GetType()));
+    log.debug("CMDOpenStepFile Read Face.  Type: {}", SurfaceKind(BRepAdaptor_Surface(face, true).GetType()));
     // A reversed face's outside is the other side of its surface, so its
     // triangles are turned round to face out of the solid.
     const bool reversed = face.Orientation() == TopAbs_REVERSED;
@@ -179,7 +175,7 @@ bool ReadFaceTriangles(const TopoDS_Face& face, std::vector<CFace2>& triangles)
     return true;
 }
 
-CPolylinef GetEdge(const TopoDS_Face& face, const TopoDS_Edge& edge)
+CPolylinef GetEdge(const TopoDS_Face& face, const TopoDS_Edge& edge, spdlog::logger& log)
 {
     CPolylinef polyline;
     TopLoc_Location location;
@@ -188,7 +184,7 @@ CPolylinef GetEdge(const TopoDS_Face& face, const TopoDS_Edge& edge)
         return polyline;
     const Handle(Poly_PolygonOnTriangulation) nodes = BRep_Tool::PolygonOnTriangulation(edge, mesh, location);
     if (nodes.IsNull()) {
-        spdlog::debug("CMDOpenStepFile GetEdge() -> edgeMesh isNull");
+        log.debug("CMDOpenStepFile GetEdge() -> edgeMesh isNull");
         return polyline;
     }
     const TColStd_Array1OfInteger& numbers = nodes->Nodes();
@@ -197,7 +193,8 @@ CPolylinef GetEdge(const TopoDS_Face& face, const TopoDS_Edge& edge)
     return polyline;
 }
 
-bool AddSolidObject(const TopoDS_Solid& solid, CPolygonModel2& model, StepTriangleBudget& budget)
+bool AddSolidObject(const TopoDS_Solid& solid, CPolygonModel2& model, StepTriangleBudget& budget,
+                    spdlog::logger& log)
 {
     std::vector<CFace2> triangles;
     std::vector<CPolylinef> open, closed;
@@ -215,9 +212,9 @@ bool AddSolidObject(const TopoDS_Solid& solid, CPolygonModel2& model, StepTriang
         }
         budget.used += n;
         count += n;
-        ReadFaceTriangles(face, triangles);
+        ReadFaceTriangles(face, triangles, log);
         for (TopExp_Explorer edges(face, TopAbs_EDGE); edges.More(); edges.Next()) {
-            CPolylinef polyline = GetEdge(face, TopoDS::Edge(edges.Current()));
+            CPolylinef polyline = GetEdge(face, TopoDS::Edge(edges.Current()), log);
             if (polyline.points.size() < 2)
                 continue;
             const bool isClosed = polyline.points.front().Distance(polyline.points.back()) < 1e-8;
@@ -273,16 +270,16 @@ double EstimateStepTriangles(const TopoDS_Shape& shape, const std::function<bool
 }
 
 bool MeshStepShapes(const Handle(TopTools_HSequenceOfShape) & shapes, CPolygonModel2& model,
-                    StepTriangleBudget& budget, const Message_ProgressRange& range)
+                    StepTriangleBudget& budget, const Message_ProgressRange& range, spdlog::logger& log)
 {
     if (shapes->IsEmpty()) {
-        spdlog::error("No Shape in the HSequence!!");
+        log.error("No Shape in the HSequence!!");
         return false;
     }
     bool result = true;
     Message_ProgressScope scope(range, "Meshing", shapes->Length());
     for (int i = 1; i <= shapes->Length() && scope.More() && !budget.exceeded; ++i) {
-        spdlog::info("Loading STEP Shape: {}", i - 1);
+        log.info("Loading STEP Shape: {}", i - 1);
         const TopoDS_Shape& shape = shapes->Value(i);
         if (shape.IsNull()) {
             scope.Next();
@@ -292,7 +289,7 @@ bool MeshStepShapes(const Handle(TopTools_HSequenceOfShape) & shapes, CPolygonMo
         // Refused before any memory goes to a mesh that could not be kept.
         const double estimate = EstimateStepTriangles(shape, [&] { return scope.More(); });
         if (estimate > double(budget.limit - std::min(budget.used, budget.limit))) {
-            spdlog::warn("STEP shape {} would mesh into some {:.0f} triangles", i - 1, estimate);
+            log.warn("STEP shape {} would mesh into some {:.0f} triangles", i - 1, estimate);
             budget.exceeded = true;
             break;
         }
@@ -312,64 +309,81 @@ bool MeshStepShapes(const Handle(TopTools_HSequenceOfShape) & shapes, CPolygonMo
         if (!scope.More())
             break;
         if (shape.ShapeType() == TopAbs_SOLID) {
-            spdlog::info("TopoDS_Solid");
-            AddSolidObject(TopoDS::Solid(shape), model, budget);
+            log.info("TopoDS_Solid");
+            AddSolidObject(TopoDS::Solid(shape), model, budget, log);
             continue;
         }
         for (TopExp_Explorer solids(shape, TopAbs_SOLID); solids.More() && !budget.exceeded; solids.Next()) {
-            spdlog::info("TopoDS_Solid");
+            log.info("TopoDS_Solid");
             if (!solids.Current().IsNull())
-                AddSolidObject(TopoDS::Solid(solids.Current()), model, budget);
+                AddSolidObject(TopoDS::Solid(solids.Current()), model, budget, log);
         }
     }
     return result;
 }
 
-StepImportStatus ReadStep(const std::string& path, CPolygonModel2& model, const StepImportOptions& options)
+namespace {
+
+// The import on the worker thread, into a model of its own.
+StepImportStatus ImportOnWorker(const std::string& path, std::size_t maxTriangles, CPolygonModel2& model,
+                                StepWorkState& state, spdlog::logger& log)
 {
-    const int before = model.GetObjectCount();
-    auto dropAdded = [&] {
-        while (model.GetObjectCount() > before)
-            model.RemoveObject(model.GetObjectCount() - 1);
-    };
-    Handle(CallbackProgress) progress = new CallbackProgress(options.progress);
+    Handle(WorkProgress) progress = new WorkProgress(state);
     StepTriangleBudget budget;
-    budget.limit = options.maxTriangles;
-    InstallStepFaultHandling();
+    budget.limit = maxTriangles;
     try {
         // A fault inside the library from here on is thrown as a Standard_Failure.
         OCC_CATCH_SIGNALS
         Message_ProgressScope scope(progress->Start(), "STEP", 10);
         Handle(TopTools_HSequenceOfShape) shapes = new TopTools_HSequenceOfShape;
-        const IFSelect_ReturnStatus status = ReadStepFile(path, shapes, scope.Next(3));
+        const IFSelect_ReturnStatus status = ReadStepFile(path, shapes, scope.Next(3), log);
         switch (status) {
-        case IFSelect_RetVoid: spdlog::info("Nothing to transfer"); break;
-        case IFSelect_RetError: spdlog::info("Not a valid Step file"); break;
-        case IFSelect_RetFail: spdlog::info("Reading has failed"); break;
+        case IFSelect_RetVoid: log.info("Nothing to transfer"); break;
+        case IFSelect_RetError: log.info("Not a valid Step file"); break;
+        case IFSelect_RetFail: log.info("Reading has failed"); break;
         default:
-            if (!progress->Stopped()) {
-                spdlog::info("STEP ok");
-                MeshStepShapes(shapes, model, budget, scope.Next(7));
+            if (!state.stop) {
+                log.info("STEP ok");
+                MeshStepShapes(shapes, model, budget, scope.Next(7), log);
             }
             break;
         }
     } catch (const Standard_Failure& failure) {
-        spdlog::error("STEP import of {} failed: {}: {}", path, failure.DynamicType()->Name(),
-                      failure.GetMessageString());
-        dropAdded();
+        log.error("STEP import of {} failed: {}: {}", path, failure.DynamicType()->Name(),
+                  failure.GetMessageString());
         return StepImportStatus::Broken;
     }
-    if (progress->Stopped()) {
-        spdlog::info("STEP import of {} cancelled", path);
-        dropAdded();
-        return StepImportStatus::Cancelled;
-    }
     if (budget.exceeded) {
-        spdlog::warn("STEP import of {} stopped: more than {} triangles", path, budget.limit);
-        dropAdded();
+        log.warn("STEP import of {} stopped: more than {} triangles", path, budget.limit);
         return StepImportStatus::TooLarge;
     }
-    return model.GetObjectCount() > before ? StepImportStatus::Loaded : StepImportStatus::NoGeometry;
+    return model.GetObjectCount() > 0 ? StepImportStatus::Loaded : StepImportStatus::NoGeometry;
+}
+
+}  // namespace
+
+StepImportStatus ReadStep(const std::string& path, CPolygonModel2& model, const StepImportOptions& options)
+{
+    InstallStepFaultHandling();
+    // Owned with the worker, which may outlive this call.
+    struct Outcome {
+        StepImportStatus status = StepImportStatus::NoGeometry;
+        CPolygonModel2 model;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    const bool finished = RunStepWork(
+        [path, limit = options.maxTriangles, outcome](StepWorkState& state, spdlog::logger& log) {
+            outcome->status = ImportOnWorker(path, limit, outcome->model, state, log);
+        },
+        options.progress);
+    if (!finished) {
+        spdlog::info("STEP import of {} cancelled", path);
+        return StepImportStatus::Cancelled;
+    }
+    if (outcome->status == StepImportStatus::Loaded)
+        for (const auto& object : outcome->model.GetObjects())
+            model.AddObject(object);
+    return outcome->status;
 }
 
 bool ReadStep(const std::string& path, CPolygonModel2& model)

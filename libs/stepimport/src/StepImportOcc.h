@@ -7,6 +7,7 @@
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Solid.hxx>
+#include <spdlog/logger.h>
 
 #include <cstddef>
 #include <functional>
@@ -26,12 +27,13 @@ struct StepTriangleBudget {
 };
 
 IFSelect_ReturnStatus ReadStepFile(const std::string& path, const Handle(TopTools_HSequenceOfShape) & shapes,
-                                   const Message_ProgressRange& range);
+                                   const Message_ProgressRange& range, spdlog::logger& log);
 // The fewest triangles the shape's curved faces could mesh into (0 for planes
 // and free-form faces); stops early, with what it has, when `going` says no.
 double EstimateStepTriangles(const TopoDS_Shape& shape, const std::function<bool()>& going);
 bool MeshStepShapes(const Handle(TopTools_HSequenceOfShape) & shapes, CPolygonModel2& model,
-                    StepTriangleBudget& budget, const Message_ProgressRange& range);
-bool AddSolidObject(const TopoDS_Solid& solid, CPolygonModel2& model, StepTriangleBudget& budget);
-bool ReadFaceTriangles(const TopoDS_Face& face, std::vector<CFace2>& triangles);
-CPolylinef GetEdge(const TopoDS_Face& face, const TopoDS_Edge& edge);
+                    StepTriangleBudget& budget, const Message_ProgressRange& range, spdlog::logger& log);
+bool AddSolidObject(const TopoDS_Solid& solid, CPolygonModel2& model, StepTriangleBudget& budget,
+                    spdlog::logger& log);
+bool ReadFaceTriangles(const TopoDS_Face& face, std::vector<CFace2>& triangles, spdlog::logger& log);
+CPolylinef GetEdge(const TopoDS_Face& face, const TopoDS_Edge& edge, spdlog::logger& log);

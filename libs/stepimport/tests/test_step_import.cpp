@@ -261,4 +261,37 @@ TEST(StepImport, CancelAndTriangleCapLeaveTheModelEmpty)
     EXPECT_GT(last, 0.5);
 }
 
+// A 200 mm sphere is one face, which the library meshes for seconds with no
+// report. The caller is asked all along all the same (the same fraction again
+// and again), so a cancel pressed then ends the import: it says Cancelled,
+// never Loaded, and the model keeps what it had.
+TEST(StepImport, CancelWhileOneLargeFaceMeshesKeepsTheModel)
+{
+    TempDir dir;
+    const std::string box = dir / "box.step", sphere = dir / "sphere.step";
+    ASSERT_TRUE(WriteStep(box, {MakeBox(0, 0, 0, 1, 1, 1)}));
+    ASSERT_TRUE(WriteStep(sphere, {BRepPrimAPI_MakeSphere(100.0).Shape()}));
+    CPolygonModel2 model;
+    ASSERT_EQ(ReadStep(box, model, {}), StepImportStatus::Loaded);
+    const unsigned triangles = model.GetTriangleCount();
+
+    // Past the reading's share, each ask that repeats the fraction comes
+    // without a report in between; the fifth in a row cancels.
+    int repeats = 0;
+    double last = -1;
+    StepImportOptions options;
+    options.progress = [&](double f) {
+        repeats = f >= 0.3 && f == last ? repeats + 1 : 0;
+        last = f;
+        return repeats < 5;
+    };
+    LogCapture log;
+    EXPECT_EQ(ReadStep(sphere, model, options), StepImportStatus::Cancelled);
+    EXPECT_EQ(repeats, 5);
+    EXPECT_LT(last, 1.0);
+    EXPECT_NE(log.Text().find("cancelled"), std::string::npos) << log.Text();
+    EXPECT_EQ(model.GetObjectCount(), 1);
+    EXPECT_EQ(model.GetTriangleCount(), triangles);
+}
+
 }  // namespace

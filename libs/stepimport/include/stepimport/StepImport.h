@@ -17,9 +17,9 @@ constexpr std::size_t kStepMaxTriangles = 10'000'000;
 enum class StepImportStatus {
     Loaded,      // at least one object was added
     NoGeometry,  // nothing to add: not STEP, no shapes, no solids, or an error
-    Cancelled,   // the progress callback asked to stop; the model is left empty
-    TooLarge,    // more than maxTriangles; the model is left empty
-    Broken,      // the library failed or faulted on the file; the model is left empty
+    Cancelled,   // the progress callback asked to stop; the model is left as it was
+    TooLarge,    // more than maxTriangles; the model is left as it was
+    Broken,      // the library failed or faulted on the file; the model is left as it was
 };
 
 // Turns a fault inside OpenCASCADE (an access through a null handle that a
@@ -29,7 +29,9 @@ enum class StepImportStatus {
 void InstallStepFaultHandling();
 
 struct StepImportOptions {
-    // Called with the fraction done (0 to 1); returning false cancels.
+    // Called on the calling thread with the fraction done (0 to 1): at the
+    // start, about every 50 ms while the import runs, and at its end with 1.
+    // Returning false cancels, and the import returns at once.
     std::function<bool(double)> progress;
     std::size_t maxTriangles = kStepMaxTriangles;
 };
@@ -38,6 +40,6 @@ struct StepImportOptions {
 // the caller that nothing could be used).
 bool ReadStep(const std::string& path, CPolygonModel2& model);
 
-// The same with progress, cancel and the triangle cap. When the result is not
-// Loaded the model has no object.
+// The same with progress, cancel and the triangle cap. Objects are added only
+// when the result is Loaded.
 StepImportStatus ReadStep(const std::string& path, CPolygonModel2& model, const StepImportOptions& options);
