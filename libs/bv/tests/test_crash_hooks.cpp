@@ -29,6 +29,12 @@ void NoCoreFile()
 
 TEST(CrashHooks, TerminateAbortAndFaultsEndInTheFaultWithANote)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // Every path ends in a store through a null pointer on purpose; the
+    // AddressSanitizer build's UBSan reports that store and halts there,
+    // before the fault this test is about.
+    GTEST_SKIP() << "crashes on purpose";
+#endif
     const struct {
         const char* name;
         std::function<void()> fail;
