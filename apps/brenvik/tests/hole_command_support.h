@@ -9,35 +9,10 @@
 #include <vector>
 
 #include "HolePlateMesh.h"
-#include "ProgressWindow.h"
 #include "bv/PolygonObjectUtils.h"
 #include "commands/HoleListSession.h"
 #include "operation_command_support.h"
-
-// What one stand-in progress dialog was asked to do.
-struct ProgressLog {
-    std::wstring title;
-    ProgressWindowStyle style;
-    int updates = 0;
-    bool open = true;
-};
-
-class RecordedProgressWindow : public ProgressWindow {
-public:
-    // cancelAt: the update (counted from 1) from which the window answers as
-    // its Cancel button does; 0 never.
-    RecordedProgressWindow(std::shared_ptr<ProgressLog> log, int cancelAt) : log(std::move(log)), cancelAt(cancelAt)
-    {
-    }
-    ~RecordedProgressWindow() override { log->open = false; }
-    bool Update(int, const std::wstring&) override { return cancelAt == 0 || ++log->updates < cancelAt; }
-    bool IsShown() const override { return log->open; }
-    void Repaint() override {}
-
-private:
-    std::shared_ptr<ProgressLog> log;
-    int cancelAt;
-};
+#include "recorded_progress_window.h"
 
 // Top 10, bottom 0; the boss stands 5 above the top.
 inline PlateLayout HoleTestPlate()

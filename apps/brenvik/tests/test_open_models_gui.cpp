@@ -6,12 +6,15 @@
 #include <wx/app.h>
 #include <wx/frame.h>
 
+#include <BRepPrimAPI_MakeSphere.hxx>
+
 #include "Brenvik.h"
 #include "Command.h"
 #include "Registrations.h"
 #include "StepFixtures.h"
 #include "app_test_support.h"
 #include "modal_hook.h"
+#include "recorded_progress_window.h"
 #include "brenvik/BrenvikDoc.h"
 #include "brenvik/Job.h"
 #include "brenvik/PolygonModel.h"
@@ -117,6 +120,47 @@ TEST_F(OpenModelsGui, StepWithoutSolidShowsTheBoxAndLeavesTheDocument)
     const std::string box = dir / "box.step";
     ASSERT_TRUE(WriteStep(box, {MakeBox(0, 0, 0, 1, 1, 1)}));
     EXPECT_TRUE(RunCommandJson("open_step_file", R"({"filename": ")" + box + "\"}"));
+}
+
+// Cancel pressed while a 200 mm sphere is read and meshed (the dialog answers
+// as its button from its fifth update, a quarter second in), and again while
+// the next open waits for that import's abandoned work to end: each open ends
+// with nothing shown, and the opened box, its job and the saved state stay.
+TEST_F(OpenModelsGui, CancelledStepOpenLeavesTheDocument)
+{
+    const std::string box = dir / "box.step", sphere = dir / "sphere.step";
+    ASSERT_TRUE(WriteStep(box, {MakeBox(0, 0, 0, 40, 30, 10)}));
+    ASSERT_TRUE(WriteStep(sphere, {BRepPrimAPI_MakeSphere(100.0).Shape()}));
+    ASSERT_TRUE(RunCommandJson("open_step_file", R"({"filename": ")" + box + "\"}"));
+    CBrenvik::GetInstance().ClearQueue();
+    doc()->MarkUnchanged();
+    const std::shared_ptr<CGeometry> geometry = doc()->GetGeometry();
+    const CJob* job = doc()->GetJob().get();
+
+    auto log = std::make_shared<ProgressLog>();
+    SetProgressWindowFactory([log](const std::wstring& title, const std::wstring&, int, ProgressWindowStyle style) {
+        log->title = title;
+        log->style = style;
+        log->open = true;
+        return std::make_unique<RecordedProgressWindow>(log, 5);
+    });
+    for (const char* replace : {"false", "true"}) {
+        log->updates = 0;
+        EXPECT_FALSE(RunCommandJson("open_step_file",
+                                    R"({"filename": ")" + sphere + R"(", "replace": )" + replace + "}"))
+            << replace;
+        EXPECT_EQ(log->updates, 5) << replace;
+        EXPECT_FALSE(log->open) << replace;
+        EXPECT_EQ(doc()->GetGeometry(), geometry) << replace;
+        EXPECT_EQ(doc()->GetJob().get(), job) << replace;
+        EXPECT_EQ(Model()->GetObjectCount(), 1) << replace;
+        EXPECT_FALSE(doc()->HasUnsavedChanges()) << replace;
+        EXPECT_TRUE(platform().shown.empty()) << replace;
+        EXPECT_EQ(CBrenvik::GetInstance().GetQueueLength(), 0u) << replace;
+    }
+    SetProgressWindowFactory(nullptr);
+    EXPECT_FALSE(FindCommand("open_step_file")->IsRunning());
+    EXPECT_EQ(log->title, L"Loading STEP file");
 }
 
 TEST_F(OpenModelsGui, StepReplaceKeepsOperationsAndRefitsStockForGood)

@@ -24,15 +24,12 @@ StepImportStatus ImportWithProgress(const std::wstring& filename, CPolygonModel2
     progress->SetRange(0, kProgressSteps, filename);
     progress->Show();
     StepImportOptions options;
-    // The library reports far more often than the display can redraw.
-    unsigned shown = 0;
+    // Asked every 50 ms or so, even while the position stands still: each
+    // update lets the display take a press of its Cancel button.
     bool going = true;
     options.progress = [&](double fraction) {
-        const auto position = static_cast<unsigned>(fraction * kProgressSteps);
-        if (going && position != shown) {
-            shown = position;
-            going = progress->Update(position);
-        }
+        if (going)
+            going = progress->Update(static_cast<unsigned>(fraction * kProgressSteps));
         return going;
     };
     const StepImportStatus status = ReadStep(ToUtf8(filename), model, options);
