@@ -8,6 +8,7 @@
 #include "bv/PolygonObject.h"
 #include "bv/Primitives.h"
 #include "bv/progress.h"
+#include "camlib/OutlineCache.h"
 #include "camlib/PolygonGeometry.h"
 #include "camlib/Tuning.h"
 #include "camlib/cl_geometry.h"
@@ -118,6 +119,9 @@ std::shared_ptr<bv::cl_geometry> CPolygonModel2::MakeCLGeometry(double toolSize,
 std::shared_ptr<CAMGeometry> CPolygonModel2::MakeCAMGeometry()
 {
     auto target = std::make_shared<polygon_geometry>();
+    if (!outlineCache)
+        outlineCache = std::make_shared<outline_cache>();
+    target->SetOutlineCache(outlineCache);
     for (const auto& object : objects)
         target->AddPart(object->ToIndexed());
     for (const PolygonSupport& support : supports)

@@ -3,6 +3,7 @@
 #include "bv/IndexedPolygonObject.h"
 #include "bv/Matrix.h"
 #include "bv/PolygonObject.h"
+#include "bv/Polyline2d.h"
 #include "bv/json.h"
 #include "bv/progress.h"
 #include "camlib/PolygonGeometry.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <functional>
@@ -248,6 +250,33 @@ TEST(PolygonModel, CopySharesNothingWithItsSource)
     copy->GetObject(0)->SetName(L"changed");
     EXPECT_EQ(model->GetBoundingBox(true).GetMin(), Point(0, 0, 0));
     EXPECT_EQ(model->GetObject(0)->GetName(), L"part");
+}
+
+// Each calculation makes its target afresh from the model, and the targets
+// share the model's outline cache: whatever way the model changes, even
+// without raising its counter, the next target's outline is the model's own.
+TEST(PolygonModel, EveryTargetTracesTheModelAsItIsNow)
+{
+    auto model = PartBodyAndRecord();
+    const auto outlineLeft = [&] {
+        double left = 1e300;
+        for (const CPolyline2d& loop : model->MakeCAMGeometry()->GetOutline(0))
+            for (const Point2d& p : loop.points)
+                left = std::min(left, p.x);
+        return left;
+    };
+    const double first = outlineLeft();
+    EXPECT_NEAR(outlineLeft(), first, 1e-12);
+    model->Translate(Point(5, 0, 0));
+    EXPECT_NEAR(outlineLeft(), first + 5, 0.01);
+    // An object moved in place, the counter left alone.
+    const int count = Count(*model);
+    model->GetObject(0)->Translate(2, 0, 0);
+    model->InvalidateExtents();
+    ASSERT_EQ(Count(*model), count);
+    EXPECT_NEAR(outlineLeft(), first + 7, 0.01);
+    model->RemoveObject(0);
+    EXPECT_TRUE(model->MakeCAMGeometry()->GetOutline(0).empty());
 }
 
 TEST(PolygonModel, IntersectLineGivesEntryAndExit)

@@ -43,6 +43,12 @@ std::shared_ptr<bvIndexedPolygonObject> bvIndexedPolygonObject::Clone() const
     return std::make_shared<bvIndexedPolygonObject>(*this);
 }
 
+bool bvIndexedPolygonObject::HasSameTriangles(const bvIndexedPolygonObject& other) const
+{
+    return vertexCount == other.vertexCount && triangleCount == other.triangleCount && vertices == other.vertices &&
+           indices == other.indices;
+}
+
 void bvIndexedPolygonObject::Release()
 {
     vertices.clear();

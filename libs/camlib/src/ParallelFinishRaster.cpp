@@ -1,6 +1,8 @@
 // One raster run of parallel finishing and the Generate that drives it.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "bv/Exception.h"
@@ -20,6 +22,9 @@
 namespace {
 
 constexpr double kMinimumStepoverMM = 0.001;
+// Points of a pass, per worker, from which the pass's own refinement keeps
+// every worker busy: it works in pieces of a hundred points.
+constexpr int kLongPassPerWorker = 400;
 
 // Seconds since the last call (or construction).
 class StageClock {
@@ -70,6 +75,34 @@ std::vector<ProjectedPointList> SamplePasses(const ParallelPocketData& data, Poi
     return passes;
 }
 
+// Every sample of every pass dropped onto the model from z0, the samples
+// shared out over the workers whatever pass they belong to: each drop stands
+// alone.
+void ProjectPasses(const bv::cl_geometry* model, std::vector<ProjectedPointList>& passes,
+                   const bv::cl_cutter& cutter, double z0, bv::progress& progress)
+{
+    std::vector<ProjectedPoint*> samples;
+    for (const ProjectedPointList& pass : passes)
+        for (ProjectedPoint* p : pass)
+            samples.push_back(p);
+    const int count = static_cast<int>(samples.size());
+    progress.SetSteps(count);
+    RunParallelFor(
+        count,
+        [&](int begin, int end) {
+            if (progress.IsCancelled())
+                return;
+            for (int k = begin; k < end; ++k) {
+                ProjectedPoint& p = *samples[static_cast<std::size_t>(k)];
+                p.p.z = static_cast<float>(z0);
+                model->DropCutter(p, cutter, 0);
+            }
+            progress.Step(end - begin);
+        },
+        -1);
+    progress.Finish();
+}
+
 } // namespace
 
 bool bvOpParallelFinish::GenerateRaster(const std::shared_ptr<bv::cl_geometry>& model,
@@ -116,26 +149,44 @@ bool bvOpParallelFinish::GenerateRaster(const std::shared_ptr<bv::cl_geometry>& 
     SharedParallelPool pool;
     const int count = static_cast<int>(passes.size());
     const std::shared_ptr<bv::progress> projecting = progress->GetChild(1);
-    projecting->CreateChildren(count);
-    for (int k = 0; k < count; ++k) {
-        ProjectPointList(model.get(), passes[k], cutter, floorZ, projecting->GetChild(k));
-        ClampToTop(passes[k], topZ);
-    }
+    ProjectPasses(model.get(), passes, cutter, floorZ, *projecting);
+    for (ProjectedPointList& pass : passes)
+        ClampToTop(pass, topZ);
     figures.projectSeconds += clock.Lap();
     if (progress->IsCancelled())
         return false;
 
+    // A long pass keeps the workers busy on its own; a pass of a few hundred
+    // points does not, so the short passes are shared out instead, each
+    // refined whole by one worker. Either way each pass is refined alone.
     const std::shared_ptr<bv::progress> refining = progress->GetChild(2);
     refining->CreateChildren(count);
-    for (int k = 0; k < count; ++k) {
-        RefinePointList(model.get(), heap, passes[k], T / GetSampleDivisor(), cutter, floorZ,
-                        refining->GetChild(k));
-        ClampToTop(passes[k], topZ);
+    const auto refine = [&](int k) {
+        ProjectedPointList& pass = passes[static_cast<std::size_t>(k)];
+        RefinePointList(model.get(), heap, pass, T / GetSampleDivisor(), cutter, floorZ, refining->GetChild(k));
+        ClampToTop(pass, topZ);
         if (dontMachineTop)
-            ExcludeTopPoints(passes[k], topZ - GetDepthEpsilon());
-        ExcludeSteepPoints(passes[k]);
-        figures.points += passes[k].size();
+            ExcludeTopPoints(pass, topZ - GetDepthEpsilon());
+        ExcludeSteepPoints(pass);
+    };
+    const int longPass = kLongPassPerWorker * static_cast<int>(std::max(2u, std::thread::hardware_concurrency()));
+    std::vector<int> shortPasses;
+    for (int k = 0; k < count; ++k) {
+        if (passes[static_cast<std::size_t>(k)].size() >= longPass)
+            refine(k);
+        else
+            shortPasses.push_back(k);
     }
+    RunParallelFor(
+        static_cast<int>(shortPasses.size()),
+        [&](int begin, int end) {
+            InlineParallelFor inlineSteps;
+            for (int k = begin; k < end; ++k)
+                refine(shortPasses[static_cast<std::size_t>(k)]);
+        },
+        1);
+    for (const ProjectedPointList& pass : passes)
+        figures.points += pass.size();
     figures.refineSeconds += clock.Lap();
     if (progress->IsCancelled())
         return false;

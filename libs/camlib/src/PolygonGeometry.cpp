@@ -17,9 +17,10 @@
 #include "bv/archive.h"
 #include "bv/json.h"
 #include "bv/progress.h"
+#include "camlib/OutlineCache.h"
 #include "camlib/cl_geometry.h"
 
-polygon_geometry::polygon_geometry(const polygon_geometry& other) : CAMGeometry(other)
+polygon_geometry::polygon_geometry(const polygon_geometry& other) : CAMGeometry(other), outlineCache(other.outlineCache)
 {
     parts.reserve(other.parts.size());
     for (const auto& part : other.parts)
@@ -195,6 +196,13 @@ std::vector<CPolyline2d> polygon_geometry::GetOutline(double) const
     const BoundingBox box = GetBoundingBox(true);
     if (!box.IsValid())
         return {};
+    outline_cache::Parts drawn;
+    for (const auto& part : parts)
+        if (!part->IsAuxiliary())
+            drawn.push_back(part);
+    if (outlineCache)
+        if (auto kept = outlineCache->Find(drawn))
+            return std::move(*kept);
     // The raster traced at half a unit below every drawn height, held only as
     // its covered runs: a full raster of 64 million cells would cost far more
     // than the few triangles of a simple part.
@@ -207,6 +215,8 @@ std::vector<CPolyline2d> polygon_geometry::GetOutline(double) const
     tracer.Trace();
     for (CPolyline2d& loop : tracer.loops)
         loop.Simplify(1e-8);
+    if (outlineCache)
+        outlineCache->Store(drawn, tracer.loops);
     return std::move(tracer.loops);
 }
 
@@ -223,12 +233,14 @@ void EnterPart(std::shared_ptr<bv::cl_geometry>& cl, const bvIndexedPolygonObjec
 
     std::vector<VertexNormal> vertices;
     part.GetVertexNormals(vertices);
+    cl->Reserve(vertices.size(), 0, 0);
     for (const VertexNormal& v : vertices) {
         cl->AddPoint(Point(v.position), Point(v.normal), flag, false);
         progress->Step();
     }
     std::vector<IndexedEdge> edges;
     part.GetEdges(edges);
+    cl->Reserve(0, edges.size(), part.GetTriangleCount());
     for (const IndexedEdge& e : edges) {
         const Point a(e.start), b(e.end);
         if ((b - a).Length() < minSize)

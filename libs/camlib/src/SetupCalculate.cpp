@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <chrono>
+#include <string>
 #include <iostream>
 #include <new>
 #include <stdexcept>
@@ -122,6 +124,8 @@ bool cam_setup::Calculate(std::shared_ptr<CAMGeometry> target, std::shared_ptr<b
     const double runTolerance = survey.runTolerance;
     const auto net = std::make_shared<bv::cl_net>(kNetChordTolerance);
 
+    // Each stage's seconds go to the console with the net's, for the benchmarks.
+    auto stageStart = std::chrono::steady_clock::now();
     std::shared_ptr<bv::cl_geometry> geometry;
     try {
         const bv::cl_cutter cutter = survey.smallest->MakeCutter(Dimension::kMM, 0.0);
@@ -142,6 +146,8 @@ bool cam_setup::Calculate(std::shared_ptr<CAMGeometry> target, std::shared_ptr<b
         root->MarkDone();
         return false;
     }
+    PrintElapsed(stageStart, "Setup geometry");
+    stageStart = std::chrono::steady_clock::now();
 
     SetupRegionInput input{box, frame.GetOrigin(), boundaries, exclusions, machineMargin, maxDepth,
                            machineEntireStock || !survey.anyThreeD, runTolerance};
@@ -150,6 +156,7 @@ bool cam_setup::Calculate(std::shared_ptr<CAMGeometry> target, std::shared_ptr<b
         root->MarkDone();
         return false;
     }
+    PrintElapsed(stageStart, "Setup region");
 
     const BoundingBox machiningBox(Point(box.min.x - machineMargin, box.min.y - machineMargin, box.max.z - maxDepth),
                                    Point(box.max.x + machineMargin, box.max.y + machineMargin, box.max.z));
@@ -164,6 +171,7 @@ bool cam_setup::Calculate(std::shared_ptr<CAMGeometry> target, std::shared_ptr<b
             continue;
         }
         op->ClearToolpath();
+        stageStart = std::chrono::steady_clock::now();
         try {
             bool generated = false;
             if (const auto op3d = AsMachineOp3D(op))
@@ -187,6 +195,7 @@ bool cam_setup::Calculate(std::shared_ptr<CAMGeometry> target, std::shared_ptr<b
             success = false;
         }
         child->MarkDone();
+        PrintElapsed(stageStart, (std::string("Operation ") + op->GetTypeKey()).c_str());
         if (!success)
             break;
     }

@@ -1,6 +1,7 @@
 #include "camlib/Tuning.h"
 
 #include <algorithm>
+#include <thread>
 
 #include "bv/ThreadPool.h"
 
@@ -95,6 +96,15 @@ void SetLinkClearance(Dimension clearance) { LinkClearance() = clearance; }
 namespace {
 
 thread_local bv::ThreadPool* sharedPool = nullptr;
+thread_local bool runInline = false;
+
+// The pieces a pool of `workers` would run, here on the calling thread.
+void RunInline(int count, const std::function<void(int, int)>& body, int chunk, int workers)
+{
+    const int size = bv::ThreadPool::ChunkSize(count, std::max(2, workers), chunk);
+    for (int start = 0; start < count; start += size)
+        body(start, std::min(count, start + size));
+}
 
 void RunOnPool(bv::ThreadPool& pool, int count, std::function<void(int, int)> body, int chunk)
 {
@@ -127,6 +137,10 @@ void RunParallelFor(int count, std::function<void(int begin, int end)> body, int
             body(0, 1);
         return;
     }
+    if (runInline) {
+        RunInline(count, body, chunk, static_cast<int>(std::thread::hardware_concurrency()));
+        return;
+    }
     if (sharedPool) {
         sharedPool->ParallelFor(count, std::move(body), chunk);
         return;
@@ -137,6 +151,14 @@ void RunParallelFor(int count, std::function<void(int begin, int end)> body, int
 
 void RunParallelFor(int count, std::function<void(int begin, int end)> body, int chunk, int hardwareThreads)
 {
+    if (runInline) {
+        RunInline(count, body, chunk, hardwareThreads);
+        return;
+    }
     bv::ThreadPool pool(hardwareThreads);
     RunOnPool(pool, count, std::move(body), chunk);
 }
+
+InlineParallelFor::InlineParallelFor() : previous_(runInline) { runInline = true; }
+
+InlineParallelFor::~InlineParallelFor() { runInline = previous_; }

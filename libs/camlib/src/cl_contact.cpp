@@ -56,6 +56,63 @@ struct RelativeTriangle {
     }
 };
 
+// The torus of a bull-nose cutter against a sloped line: the line rises k per
+// unit of m, measured along it from its nearest approach (at height z0, a2 the
+// square of its distance from the axis). The tube's section along the line
+// has slope Slope(m), rising with m from 0 at the flat rim; the contact sits
+// where it equals k, found by halving [lo, hi].
+struct TorusOnLine {
+    double F, C, cornerRadiusSq, a2, z0, k, lo, hi, zLow, zHigh, offset;
+
+    double Slope(double m) const
+    {
+        const double rho = std::sqrt(m * m + a2);
+        return std::fabs(m * (F - rho)) /
+               std::sqrt(cornerRadiusSq * rho * rho - rho * rho * (rho - F) * (rho - F));
+    }
+
+    // The tip height with the tube touching the line at m.
+    double Tip(double m) const
+    {
+        const double rho = std::sqrt(m * m + a2);
+        return z0 + k * m + offset - C + std::sqrt(std::max(0.0, cornerRadiusSq - (rho - F) * (rho - F)));
+    }
+
+    // Whether the halving is bound to end with a contact off the segment or
+    // no higher than `current`, so that it can be left out without changing
+    // any answer. It never leaves [lo, hi]. Where an end of the segment lies
+    // within, Slope rises with m, so its sign against k just past that end
+    // tells on which side the search ends: every probe on the near side
+    // fails the search's own test by more than its tolerance, and the search
+    // closes to within a 2^-32th of its span of the far side; delta keeps
+    // well clear of those amounts and of rounding. Between the ends, Tip is
+    // concave (the tube's drop is convex in its radius, the radius convex in
+    // m), so the tangent at the middle bounds it from above; the margin
+    // covers the square root of the tube's height near its outer edge, where
+    // a rounding of its argument moves it by as much as a few 1e-7.
+    bool CannotRaise(double current) const
+    {
+        if (!(k > 0.0))
+            return false;
+        const double delta = 1e-7 * (hi - lo) + 1e-11 / k;
+        const double margin = 2e-8 + 1e-12 * k;
+        const double top = (zHigh - z0) / k + delta;
+        if (top <= lo)
+            return true; // the whole segment lies below the search
+        const double bottom = (zLow - z0) / k - delta;
+        if (bottom >= hi)
+            return true; // and here above it
+        if (top < hi && Slope(top) < k - margin)
+            return true; // the contact lies above the segment's top
+        if (bottom > lo && Slope(bottom) > k + margin)
+            return true; // below its foot
+        const double a = std::max(lo, bottom), b = std::min(hi, top), middle = 0.5 * (a + b);
+        const double tip = Tip(middle), rise = k - Slope(middle);
+        const double highest = tip + std::max(rise * (b - middle), rise * (a - middle));
+        return current > highest + 1e-6 + 1e-12 * std::fabs(tip);
+    }
+};
+
 void SetNormal(Pointf* normal, const Point& n)
 {
     if (normal)
@@ -243,23 +300,24 @@ bool cl_cutter::DropOnSegment(Point& location, const cl_line& s, Pointf* normal)
             // the outside of the tube. (Skipped when even the highest point
             // of the line under the tube could not raise the cutter.)
             double lo = a < F ? std::sqrt(F * F - a2) : 0.0;
-            double m = 0.5 * (lo + hi);
-            for (int step = 0; step < 32; ++step) {
-                const double rho = std::sqrt(m * m + a2);
-                const double g = std::fabs(m * (F - rho)) /
-                                 std::sqrt(cornerRadiusSq_ * rho * rho - rho * rho * (rho - F) * (rho - F));
-                if (std::fabs(g - k) < 1e-8)
-                    break;
-                if (g < k)
-                    lo = m;
-                else if (g > k)
-                    hi = m;
-                m = 0.5 * (lo + hi);
+            const TorusOnLine torus{F, C, cornerRadiusSq_, a2, z0, k, lo, hi, zLow, zHigh, offset_};
+            if (!torus.CannotRaise(location.z)) {
+                double m = 0.5 * (lo + hi);
+                for (int step = 0; step < 32; ++step) {
+                    const double g = torus.Slope(m);
+                    if (std::fabs(g - k) < 1e-8)
+                        break;
+                    if (g < k)
+                        lo = m;
+                    else if (g > k)
+                        hi = m;
+                    m = 0.5 * (lo + hi);
+                }
+                const double v = z0 + m * k;
+                const double rho2 = m * m + a2;
+                const double rho = std::sqrt(rho2);
+                raise(v, v + offset_ + std::sqrt(std::max(0.0, 2.0 * F * rho - (rho2 + F * F - cornerRadiusSq_))) - C);
             }
-            const double v = z0 + m * k;
-            const double rho2 = m * m + a2;
-            const double rho = std::sqrt(rho2);
-            raise(v, v + offset_ + std::sqrt(std::max(0.0, 2.0 * F * rho - (rho2 + F * F - cornerRadiusSq_))) - C);
         }
     }
     if (tapered_ && a < topRadius_ && a != 0.0) {

@@ -113,14 +113,7 @@ cl_geometry::scan_t ScanEntry(int id, const cl_triangle& prim)
             std::max({a.y, b.y, c.y})};
 }
 
-template <class T>
-void File(std::vector<int>& ids, std::vector<cl_geometry::scan_t>& scan, int id, const std::vector<T>& prims)
-{
-    ids.push_back(id);
-    scan.push_back(ScanEntry(id, prims[static_cast<std::size_t>(id)]));
-}
-
-// Brings a scan list back in step with its id list after a sort.
+// The scan list of an id list, once the ids are sorted.
 template <class T>
 void Refill(const std::vector<int>& ids, std::vector<cl_geometry::scan_t>& scan, const std::vector<T>& prims)
 {
@@ -202,6 +195,13 @@ void cl_geometry::InsertRange(const BoundingBox& box, int& i0, int& i1, int& j0,
     j1 = std::min(j1 + 1, buckets_.GetHeight() - 1);
 }
 
+void cl_geometry::Reserve(std::size_t points, std::size_t lines, std::size_t triangles)
+{
+    points_.reserve(points_.size() + points);
+    lines_.reserve(lines_.size() + lines);
+    triangles_.reserve(triangles_.size() + triangles);
+}
+
 void cl_geometry::AddTriangle(const Point& a, const Point& b, const Point& c, int flag)
 {
     // Running out of memory propagates: a model silently missing facets
@@ -231,12 +231,10 @@ void cl_geometry::AddFacet(const Point& a, const Point& b, const Point& c, int f
 {
     cl_triangle tri(a, b, c);
     tri.SetFlagged(flag != 0);
-    if (!tri.IsVertical()) {
-        BoundingBox box(a, b);
-        box.Extend(c);
+    // Filed into the buckets by Build: filing here as well would be undone
+    // there, which starts from empty buckets.
+    if (!tri.IsVertical())
         triangles_.push_back(tri);
-        InsertTriangle(static_cast<int>(triangles_.size()) - 1, box);
-    }
     if (std::fabs(tri.GetNormal().z) <= kSteepNormalZ)
         steepTriangles_.push_back({a, b, c});
 }
@@ -273,54 +271,105 @@ bool cl_geometry::AddLine(const Point& a, const Point& b, const Point& normal, i
     }
 }
 
-void cl_geometry::InsertLine(int index, const BoundingBox& box)
+cl_geometry::cell_span cl_geometry::SpanOf(const cl_obj_point& point) const
 {
-    int i0, i1, j0, j1;
-    InsertRange(box, i0, i1, j0, j1);
-    for (int j = j0; j <= j1; ++j)
-        for (int i = i0; i <= i1; ++i)
-            if (CellContains(i, j, lines_[index])) {
-                bucket_t& b = buckets_.GetData(i, j);
-                File(b.lineIds, b.lineScan, index, lines_);
-            }
-    bounds_.Extend(box);
+    const Pointf& p = point.GetPoint();
+    cell_span span;
+    CellOf(p.x, p.y, span.i0, span.j0);
+    span.i1 = span.i0;
+    span.j1 = span.j0;
+    return span;
 }
 
-void cl_geometry::InsertTriangle(int index, const BoundingBox& box)
+cl_geometry::cell_span cl_geometry::SpanOf(const cl_line& line) const
 {
-    int i0, i1, j0, j1;
-    InsertRange(box, i0, i1, j0, j1);
-    for (int j = j0; j <= j1; ++j)
-        for (int i = i0; i <= i1; ++i)
-            if (CellContains(i, j, triangles_[index])) {
-                bucket_t& b = buckets_.GetData(i, j);
-                File(b.triangleIds, b.triangleScan, index, triangles_);
-            }
-    bounds_.Extend(box);
+    cell_span span;
+    InsertRange(BoundingBox(Point(line.GetP0()), Point(line.GetP1())), span.i0, span.i1, span.j0, span.j1);
+    return span;
 }
 
-void cl_geometry::EnterPoints(int first, const std::shared_ptr<progress>& prog)
+cl_geometry::cell_span cl_geometry::SpanOf(const cl_triangle& t) const
 {
-    for (int k = first; k < static_cast<int>(points_.size()); ++k) {
-        const Pointf& p = points_[k].GetPoint();
-        int i, j;
-        CellOf(p.x, p.y, i, j);
-        if (CellContains(i, j, points_[k])) {
-            bucket_t& b = buckets_.GetData(i, j);
-            File(b.pointIds, b.pointScan, k, points_);
-        }
-        if (prog && !prog->Step())
-            return;
-    }
+    BoundingBox box(Point(t.GetV0()), Point(t.GetV1()));
+    box.Extend(Point(t.GetV2()));
+    cell_span span;
+    InsertRange(box, span.i0, span.i1, span.j0, span.j1);
+    return span;
 }
 
-void cl_geometry::EnterLines(int first, const std::shared_ptr<progress>& prog)
+// Each bucket is written by the one worker that owns its row, and a worker
+// takes the primitives in increasing id, so every list comes out as one pass
+// over the primitives in id order would leave it: the later sort is stable,
+// and ties keep that order. Each band counts its entries first so that every
+// list is allocated once at its final size.
+template <class T>
+bool cl_geometry::FileAll(int first, const std::vector<T>& prims, std::vector<int> bucket_t::*ids,
+                          const std::shared_ptr<progress>& prog)
 {
-    for (int k = first; k < static_cast<int>(lines_.size()); ++k) {
-        InsertLine(k, BoundingBox(Point(lines_[k].GetP0()), Point(lines_[k].GetP1())));
-        if (prog && !prog->Step())
-            return;
-    }
+    const int count = static_cast<int>(prims.size()) - first;
+    if (count <= 0)
+        return true;
+    std::vector<cell_span> spans(static_cast<std::size_t>(count));
+    RunParallelFor(
+        count,
+        [&](int begin, int end) {
+            for (int k = begin; k < end; ++k)
+                spans[static_cast<std::size_t>(k)] = SpanOf(prims[static_cast<std::size_t>(first + k)]);
+        },
+        -1);
+    if (prog && prog->IsCancelled())
+        return false;
+
+    const int rows = buckets_.GetHeight(), columns = buckets_.GetWidth();
+    // A few bands a worker keeps them busy; each band reads every span once.
+    const int bands = std::min(rows, 64);
+    RunParallelFor(
+        bands,
+        [&](int bandBegin, int bandEnd) {
+            const int j0 = static_cast<int>(static_cast<long long>(rows) * bandBegin / bands);
+            const int j1 = static_cast<int>(static_cast<long long>(rows) * bandEnd / bands);
+            if (prog && prog->IsCancelled())
+                return;
+            std::vector<int> counts(static_cast<std::size_t>(j1 - j0) * static_cast<std::size_t>(columns), 0);
+            const auto visit = [&](auto&& take) {
+                for (int k = 0; k < count; ++k) {
+                    const cell_span& s = spans[static_cast<std::size_t>(k)];
+                    if (s.j1 < j0 || s.j0 >= j1)
+                        continue;
+                    const T& prim = prims[static_cast<std::size_t>(first + k)];
+                    for (int j = std::max(s.j0, j0); j <= std::min(s.j1, j1 - 1); ++j)
+                        for (int i = s.i0; i <= s.i1; ++i)
+                            if (CellContains(i, j, prim))
+                                take(i, j, first + k);
+                }
+            };
+            visit([&](int i, int j, int) {
+                ++counts[static_cast<std::size_t>(j - j0) * static_cast<std::size_t>(columns) +
+                         static_cast<std::size_t>(i)];
+            });
+            for (int j = j0; j < j1; ++j)
+                for (int i = 0; i < columns; ++i) {
+                    std::vector<int>& list = buckets_.GetData(i, j).*ids;
+                    list.reserve(list.size() + static_cast<std::size_t>(
+                                                   counts[static_cast<std::size_t>(j - j0) *
+                                                              static_cast<std::size_t>(columns) +
+                                                          static_cast<std::size_t>(i)]));
+                }
+            counts = {};
+            visit([&](int i, int j, int id) { (buckets_.GetData(i, j).*ids).push_back(id); });
+        },
+        1);
+    return !(prog && prog->IsCancelled());
+}
+
+bool cl_geometry::EnterPoints(int first, const std::shared_ptr<progress>& prog)
+{
+    return FileAll(first, points_, &bucket_t::pointIds, prog);
+}
+
+bool cl_geometry::EnterLines(int first, const std::shared_ptr<progress>& prog)
+{
+    return FileAll(first, lines_, &bucket_t::lineIds, prog);
 }
 
 void cl_geometry::ClearBuckets()
@@ -337,7 +386,6 @@ void cl_geometry::ClearBuckets()
         }
     }
     built_ = false;
-    bounds_ = BoundingBox();
 }
 
 bool cl_geometry::Build(std::shared_ptr<progress> prog)
@@ -352,30 +400,22 @@ bool cl_geometry::Build(std::shared_ptr<progress> prog)
     // Filing a large model takes seconds: a cancel stops it at once and leaves
     // the geometry unbuilt, so a later Build starts over.
     auto child = prog->GetChild(0);
-    child->SetSteps(static_cast<int>(points_.size()));
-    EnterPoints(0, child);
+    const bool points = EnterPoints(0, child);
     child->Finish();
-    if (prog->IsCancelled())
+    if (!points || prog->IsCancelled())
         return false;
 
     child = prog->GetChild(1);
-    child->SetSteps(static_cast<int>(lines_.size()));
-    EnterLines(0, child);
+    const bool lines = EnterLines(0, child);
     child->Finish();
-    if (prog->IsCancelled())
+    if (!lines || prog->IsCancelled())
         return false;
 
     child = prog->GetChild(2);
-    child->SetSteps(static_cast<int>(triangles_.size()));
-    for (int k = 0; k < static_cast<int>(triangles_.size()); ++k) {
-        const cl_triangle& t = triangles_[k];
-        BoundingBox box(Point(t.GetV0()), Point(t.GetV1()));
-        box.Extend(Point(t.GetV2()));
-        InsertTriangle(k, box);
-        if (!child->Step())
-            return false;
-    }
+    const bool triangles = FileAll(0, triangles_, &bucket_t::triangleIds, child);
     child->Finish();
+    if (!triangles || prog->IsCancelled())
+        return false;
 
     SortBuckets(prog->GetChild(3));
     prog->Finish();
@@ -393,21 +433,24 @@ void cl_geometry::SortBuckets(const std::shared_ptr<progress>& prog)
     RunParallelFor(
         rows,
         [&](int begin, int end) {
-            if (prog->IsCancelled())
-                return;
             for (int j = begin; j < end; ++j) {
+                // After a cancel the rows left are not sorted, but their scan
+                // lists still mirror their ids.
+                const bool sort = !prog->IsCancelled();
                 std::vector<Merge>& m = merges[static_cast<std::size_t>(j)];
                 for (int i = 0; i < columns; ++i) {
                     bucket_t& b = buckets_.GetData(i, j);
-                    SortList(b.pointIds, points_, 0, m);
-                    SortList(b.lineIds, lines_, 1, m);
-                    SortList(b.triangleIds, triangles_, 2, m);
+                    if (sort) {
+                        SortList(b.pointIds, points_, 0, m);
+                        SortList(b.lineIds, lines_, 1, m);
+                        SortList(b.triangleIds, triangles_, 2, m);
+                    }
                     Refill(b.pointIds, b.pointScan, points_);
                     Refill(b.lineIds, b.lineScan, lines_);
                     Refill(b.triangleIds, b.triangleScan, triangles_);
                 }
-                if (!prog->Step())
-                    return;
+                if (sort)
+                    prog->Step();
             }
         },
         -1);

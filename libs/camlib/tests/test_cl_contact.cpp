@@ -480,3 +480,114 @@ TEST(ClContact, BallSegmentRoutineReportsMisuseAndGivesNoContact)
     EXPECT_TRUE(Ball(1).DropBallOnSegment(at, line, approach, nullptr));
     EXPECT_TRUE(quiet.Get().empty());
 }
+
+namespace {
+
+// A bull-nose cutter's sloped-segment contact as a plain search: every piece
+// of the profile tried, the torus always searched in full. The kernel may
+// leave the search out where it cannot raise the tip; its answers must stay
+// the same in every bit.
+bool FullSearchOnSlopedSegment(const cl_cutter& cutter, Point& location, const cl_line& s, Pointf* normal)
+{
+    const double O = cutter.GetOffset(), F = cutter.GetFlatRadius(), C = cutter.GetCornerRadius();
+    if (location.z > static_cast<double>(s.GetP1().z) + O)
+        return false;
+    const auto fromAxis = [&](const Pointf& p) {
+        return Point(static_cast<double>(p.x) - location.x, static_cast<double>(p.y) - location.y, p.z);
+    };
+    bv::AxisApproach approach;
+    if (!bv::ClosestApproachToAxis(fromAxis(s.GetP0()), fromAxis(s.GetP1()), approach))
+        return false;
+    const double a = approach.a;
+    if (a >= cutter.GetShaftRadius())
+        return false;
+    const double z0 = approach.q.z, k = s.GetSlope(), zLow = s.GetP0().z, zHigh = s.GetP1().z, a2 = a * a;
+    bool raised = false;
+    const auto raise = [&](double contact, double tip) {
+        if (contact > zLow && contact < zHigh && tip > location.z) {
+            location.z = tip;
+            raised = true;
+            bv::MergeContactNormal(*normal, s.GetNormal());
+        }
+    };
+    if (F > 0.0 && a < F) {
+        const double v = z0 + k * std::sqrt(F * F - a2);
+        raise(v, v + O);
+    }
+    const double T = cutter.GetTangentRadius();
+    if (a < T) {
+        if (location.z < zHigh - cutter.GetTangentHeight() + O) {
+            const double v = z0 + k * std::sqrt(T * T - a2);
+            raise(v, v - cutter.GetTangentHeight() + O);
+        }
+        if (double hi = std::sqrt((F + C) * (F + C) - a2); location.z < std::min(z0 + k * hi, zHigh) + O) {
+            double lo = a < F ? std::sqrt(F * F - a2) : 0.0;
+            double m = 0.5 * (lo + hi);
+            for (int step = 0; step < 32; ++step) {
+                const double rho = std::sqrt(m * m + a2);
+                const double g = std::fabs(m * (F - rho)) / std::sqrt(C * C * rho * rho - rho * rho * (rho - F) * (rho - F));
+                if (std::fabs(g - k) < 1e-8)
+                    break;
+                if (g < k)
+                    lo = m;
+                else if (g > k)
+                    hi = m;
+                m = 0.5 * (lo + hi);
+            }
+            const double v = z0 + m * k;
+            const double rho2 = m * m + a2;
+            const double rho = std::sqrt(rho2);
+            raise(v, v + O + std::sqrt(std::max(0.0, 2.0 * F * rho - (rho2 + F * F - C * C))) - C);
+        }
+    }
+    return raised;
+}
+
+} // namespace
+
+TEST(ClContact, BullNoseSegmentContactsEqualAFullSearchInEveryBit)
+{
+    const struct {
+        const char* name;
+        cl_cutter cutter;
+    } cutters[] = {{"bull-nose", Bull(2, 0.5)},
+                   {"flat grown by stock to leave", cl_cutter(3.475, 3.475, 0.3, 25.4, 3.475, 0.3)},
+                   {"thin corner", Bull(1, 0.02)}};
+    std::mt19937 rng(79);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    int raisedCount = 0, cases = 0;
+    for (const auto& c : cutters) {
+        SCOPED_TRACE(c.name);
+        const double reach = c.cutter.GetTangentRadius();
+        for (int n = 0; n < 20000; ++n) {
+            // Short and long segments about the axis, shallow to steep.
+            const double angle = 2 * std::numbers::pi * unit(rng), r = reach * 1.1 * unit(rng);
+            const Point mid(r * std::cos(angle), r * std::sin(angle), 4 * unit(rng) - 2);
+            const double length = n % 4 == 0 ? 3.0 * unit(rng) : 0.3 * unit(rng) + 0.01;
+            const double heading = 2 * std::numbers::pi * unit(rng), lean = std::atan(4 * unit(rng) * unit(rng));
+            const Point d(std::cos(heading) * std::cos(lean), std::sin(heading) * std::cos(lean), std::sin(lean));
+            const cl_line segment(mid - d * (length / 2), mid + d * (length / 2), Point(0, 0, 1), 1e-6);
+            if (segment.IsHorizontal() || segment.IsVertical())
+                continue;
+            Point reference(0.0, 0.0, -1000.0);
+            Pointf referenceNormal(0, 0, 0);
+            const bool referenceRaised = FullSearchOnSlopedSegment(c.cutter, reference, segment, &referenceNormal);
+            raisedCount += referenceRaised;
+            // From far below, and from just below, at and above the contact.
+            for (const double start : {-1000.0, reference.z - 1e-3, reference.z - 2e-6, reference.z - 1e-9,
+                                       reference.z, reference.z + 1e-9}) {
+                Point want(0.0, 0.0, start), got(0.0, 0.0, start);
+                Pointf wantNormal(0, 0, 0), gotNormal(0, 0, 0);
+                const bool wantRaised = FullSearchOnSlopedSegment(c.cutter, want, segment, &wantNormal);
+                const bool gotRaised = c.cutter.DropOnSegment(got, segment, &gotNormal);
+                ++cases;
+                ASSERT_EQ(gotRaised, wantRaised) << "segment " << n << " from " << start;
+                ASSERT_EQ(got.z, want.z) << "segment " << n << " from " << start;
+                ASSERT_EQ(gotNormal.z, wantNormal.z);
+            }
+        }
+    }
+    // The cases reach contacts, not only misses.
+    EXPECT_GT(raisedCount, 3000);
+    EXPECT_GT(cases, 300000);
+}

@@ -44,6 +44,7 @@
 #include "camlib/MachineOp.h"
 #include "camlib/MachineOpRegistry.h"
 #include "camlib/PostOutput.h"
+#include "camlib/bvOpParallelFinish.h"
 #include "drop_cutter_grid.h"
 
 namespace {
@@ -227,6 +228,15 @@ int main(int argc, char** argv)
         bar->Done();
     }
     const double calcSeconds = Seconds(calcStart);
+    // The stages of each parallel finishing run, summed over its directions.
+    for (const auto& setup : setups)
+        for (const auto& op : setup->GetOps())
+            if (const auto finish = std::dynamic_pointer_cast<bvOpParallelFinish>(op)) {
+                const auto& f = finish->GetLastRunFigures();
+                std::printf("parallel finish: passes %d points %lld region_s %.3f project_s %.3f refine_s %.3f "
+                            "link_s %.3f\n",
+                            f.passes, f.points, f.regionSeconds, f.projectSeconds, f.refineSeconds, f.linkSeconds);
+            }
 
     // As the G-code save: the first operation's tolerance for arcs written as
     // lines, home above the first setup's stock, input in the document's unit.

@@ -12,6 +12,7 @@
 #include "bv/Point.h"
 
 class bvPolygonObject;
+class outline_cache;
 
 class CPolygonModel2 : public CGeometry {
 public:
@@ -27,6 +28,7 @@ public:
     BoundingBox GetBoundingBox(CoordFrame frame, bool excludeSupports) override;
     std::shared_ptr<bv::cl_geometry> MakeCLGeometry(double toolSize, double pointSize, double lineTolerance,
                                                     std::shared_ptr<bv::progress> progress) override;
+    // Its outline cache goes with it (a copy of the model starts its own).
     std::shared_ptr<CAMGeometry> MakeCAMGeometry() override;
     // Support records do not count.
     bool IsEmpty() const override { return objects.empty(); }
@@ -84,6 +86,9 @@ private:
     bool extentsValid = false;
     std::vector<PolygonSupport> supports;
     std::vector<std::shared_ptr<bvPolygonObject>> objects;
+    // Shared with every machining target made from this model: its outline
+    // is traced once per setup frame, not at every calculation.
+    std::shared_ptr<outline_cache> outlineCache;
 };
 
 // The job file's "model" entry: mode 1 reads, any other mode writes.

@@ -74,6 +74,9 @@ public:
     uint32_t Visit(bvTriangleVisitor& visitor) const;
     int32_t GetMemorySize() const;
     void Release();
+    // The same corners, exactly, joined into the same triangles in the same
+    // order; the normals and the auxiliary flag do not count.
+    bool HasSameTriangles(const bvIndexedPolygonObject& other) const;
 
     friend std::shared_ptr<bvIndexedPolygonObject> BuildIndexedPolygonObject(const std::vector<CFace2>& triangles,
                                                                               bool isAuxiliary);

@@ -6,6 +6,7 @@
 #include "camlib/CAMGeometry.h"
 
 class bvIndexedPolygonObject;
+class outline_cache;
 
 class polygon_geometry : public CAMGeometry {
 public:
@@ -30,7 +31,10 @@ public:
     void Accept(const std::shared_ptr<CAMGeometryVisitor>& visitor) override;
     BoundingBox GetBoundingBox(bool excludeAuxiliary) const override;
     // The silhouette of the non-auxiliary parts seen from above; z plays no part.
+    // Taken from the cache, when one is given and holds these very parts.
     std::vector<CPolyline2d> GetOutline(double z) const override;
+    // Where GetOutline keeps what it traced; copies share it.
+    void SetOutlineCache(std::shared_ptr<outline_cache> cache) { outlineCache = std::move(cache); }
     // The raster GetOutline traces: the box of the non-auxiliary parts widened
     // by 0.2 in x and y, at most 8000 cells along its longer side, with every
     // such part drawn in.
@@ -43,4 +47,5 @@ public:
 
 private:
     std::vector<std::shared_ptr<bvIndexedPolygonObject>> parts;
+    std::shared_ptr<outline_cache> outlineCache;
 };

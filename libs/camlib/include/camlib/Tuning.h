@@ -88,3 +88,20 @@ private:
     std::unique_ptr<bv::ThreadPool> pool_;
     bv::ThreadPool* previous_;
 };
+
+// While one lives, the RunParallelFor calls made on the thread that made it
+// run their pieces on that thread, one after another in order, cut as a pool
+// of the machine's size would cut them: for work that is already one of many
+// pieces spread over the workers, where a pool of its own would only crowd
+// the processors. What the pieces compute does not change, since a piece
+// never sees where the others were cut.
+class InlineParallelFor {
+public:
+    InlineParallelFor();
+    ~InlineParallelFor();
+    InlineParallelFor(const InlineParallelFor&) = delete;
+    InlineParallelFor& operator=(const InlineParallelFor&) = delete;
+
+private:
+    bool previous_;
+};

@@ -42,6 +42,9 @@ public:
     static std::shared_ptr<cl_geometry> Create(const BoundingBox& box, int count, double tolerance, double toolSize,
                                                bool keep);
 
+    // Room for this many more of each kind, so that a large model's lists
+    // are not copied as they grow.
+    void Reserve(std::size_t points, std::size_t lines, std::size_t triangles);
     // A facet with its edges and corners (a vertical facet: two edges down
     // from its highest corner, and the corners).
     // Every add throws std::bad_alloc when memory runs out: a grid missing
@@ -52,8 +55,9 @@ public:
     bool AddPoint(const Point& p, const Point& normal, int flag, bool extra);
     // False for ends that coincide, in doubles or once narrowed to floats.
     bool AddLine(const Point& a, const Point& b, const Point& normal, int flag, bool extra);
-    // Fills and sorts the buckets; once only. False never comes back: a
-    // cancel leaves the grid built with some lists unsorted.
+    // Fills and sorts the buckets; once only. False when cancelled while
+    // filing (a later Build starts over); a cancel while sorting leaves the
+    // grid built with some lists unsorted.
     bool Build(std::shared_ptr<progress> progress);
 
     bool DropCutter(ProjectedPoint& point, const cl_cutter& cutter, int flag) const override;
@@ -82,10 +86,20 @@ public:
 private:
     cl_geometry() = default;
 
-    void InsertLine(int index, const BoundingBox& box);
-    void InsertTriangle(int index, const BoundingBox& box);
-    void EnterPoints(int first, const std::shared_ptr<progress>& progress);
-    void EnterLines(int first, const std::shared_ptr<progress>& progress);
+    // The cells a primitive may touch, corners included.
+    struct cell_span {
+        int i0 = 0, i1 = 0, j0 = 0, j1 = 0;
+    };
+    cell_span SpanOf(const cl_obj_point& point) const;
+    cell_span SpanOf(const cl_line& line) const;
+    cell_span SpanOf(const cl_triangle& triangle) const;
+    // Files primitives from `first` on under every cell they overlap, on the
+    // workers; false when the progress was cancelled.
+    template <class T>
+    bool FileAll(int first, const std::vector<T>& prims, std::vector<int> bucket_t::*ids,
+                 const std::shared_ptr<progress>& progress);
+    bool EnterPoints(int first, const std::shared_ptr<progress>& progress);
+    bool EnterLines(int first, const std::shared_ptr<progress>& progress);
     void ClearBuckets();
     void SortBuckets(const std::shared_ptr<progress>& progress);
     int ClampIndex(double v, int count) const;
@@ -102,7 +116,6 @@ private:
     double cellX_ = 1.0;
     double cellY_ = 1.0;
     double tolerance_ = 0.0;
-    BoundingBox bounds_;
     bool built_ = false;
     bool keep_ = false;
 };
