@@ -378,8 +378,11 @@ void ExactCheck::Measure() const
         static_cast<int>(pending_.size()),
         [&](int begin, int end) {
             ExactFinding local;
-            // What another job found already: nothing at or below it can be the worst.
+            // What another job found already: nothing below it can be the worst.
+            // Taken a hair lower, so that a find as deep of an earlier move is
+            // still recorded here and wins the tie, whichever job ends first.
             double threshold = shared.load();
+            threshold -= 1e-9 * (1.0 + std::fabs(threshold));
             size_t count = 0;
             std::vector<uint32_t> stamps(index.entries.size(), 0);
             uint32_t stamp = 0;
