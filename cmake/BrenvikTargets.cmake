@@ -27,6 +27,12 @@ function(brenvik_test_debug_info target)
   endif()
 endfunction()
 
+# The long tests' costs (cmake/TestCosts.cmake), read by CTest after the tests
+# of the calling folder are listed, so that a fresh build starts them first.
+function(brenvik_test_costs)
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${PROJECT_SOURCE_DIR}/cmake/TestCosts.cmake)
+endfunction()
+
 function(brenvik_tests name)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB_RECURSE tsrcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
@@ -39,6 +45,7 @@ function(brenvik_tests name)
   target_compile_definitions(${name}_tests PRIVATE TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
   brenvik_test_debug_info(${name}_tests)
   gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  brenvik_test_costs()
 endfunction()
 
 function(brenvik_benchmarks name)

@@ -45,15 +45,19 @@ struct Core {
     // Signed distance from (r, h) to the core: negative inside.
     double Distance(double r, double h) const
     {
-        const double bottom = r <= flat ? std::fabs(h - corner) : std::hypot(r - flat, h - corner);
-        const double lid = r <= topRadius ? std::fabs(h - top) : std::hypot(r - topRadius, h - top);
-        double side = bottom;
+        // The least of the distances from the bottom, the lid and the side. A
+        // distance is never below the larger of its legs, so one whose legs
+        // already reach the least so far cannot change it and is not worked out.
+        const auto least = [](double d, double a, double b) {
+            return std::max(std::fabs(a), std::fabs(b)) < d ? std::min(d, std::hypot(a, b)) : d;
+        };
+        double d = r <= flat ? std::fabs(h - corner) : std::hypot(r - flat, h - corner);
+        d = r <= topRadius ? std::min(d, std::fabs(h - top)) : least(d, r - topRadius, h - top);
         if (top > corner) {
             const double dr = topRadius - flat, dh = top - corner;
             const double t = std::clamp(((r - flat) * dr + (h - corner) * dh) / (dr * dr + dh * dh), 0.0, 1.0);
-            side = std::hypot(r - flat - t * dr, h - corner - t * dh);
+            d = least(d, r - flat - t * dr, h - corner - t * dh);
         }
-        const double d = std::min({bottom, lid, side});
         const bool inside = h >= corner && h <= top && (top <= corner || (r - flat) * (top - corner) <= (h - corner) * (topRadius - flat));
         return inside ? -d : d;
     }
@@ -203,6 +207,12 @@ struct ExactCheck::Index {
     double ox = 0.0, oy = 0.0, cell = 1.0;
     int nx = 0, ny = 0;
     std::vector<std::vector<uint32_t>> cells;
+    // The box around each cell's triangles: a cell whose box lies beyond what
+    // can count holds no triangle that can.
+    struct Box {
+        double x0 = kInf, y0 = kInf, x1 = -kInf, y1 = -kInf, z0 = kInf, z1 = -kInf;
+    };
+    std::vector<Box> boxes;
 
     explicit Index(const std::vector<Tri>& model)
     {
@@ -223,12 +233,20 @@ struct ExactCheck::Index {
         ny = std::clamp(static_cast<int>((y1 - y0) / cell) + 1, 1, 4096);
         cell = std::max((x1 - x0) / nx, (y1 - y0) / ny) * (1.0 + 1e-9) + 1e-9;
         cells.resize(static_cast<size_t>(nx) * ny);
+        boxes.resize(cells.size());
         for (uint32_t k = 0; k < entries.size(); ++k) {
+            const Entry& e = entries[k];
             int i0, i1, j0, j1;
-            Range(entries[k].x0, entries[k].x1, entries[k].y0, entries[k].y1, i0, i1, j0, j1);
+            Range(e.x0, e.x1, e.y0, e.y1, i0, i1, j0, j1);
             for (int j = j0; j <= j1; ++j)
-                for (int i = i0; i <= i1; ++i)
-                    cells[static_cast<size_t>(j) * nx + i].push_back(k);
+                for (int i = i0; i <= i1; ++i) {
+                    const size_t c = static_cast<size_t>(j) * nx + i;
+                    cells[c].push_back(k);
+                    Box& b = boxes[c];
+                    b.x0 = std::min(b.x0, e.x0), b.y0 = std::min(b.y0, e.y0);
+                    b.x1 = std::max(b.x1, e.x1), b.y1 = std::max(b.y1, e.y1);
+                    b.z0 = std::min(b.z0, e.tri.p0.z), b.z1 = std::max(b.z1, e.tri.p2.z);
+                }
         }
     }
 
@@ -360,8 +378,11 @@ void ExactCheck::Measure() const
         static_cast<int>(pending_.size()),
         [&](int begin, int end) {
             ExactFinding local;
-            // What another job found already: nothing at or below it can be the worst.
+            // What another job found already: nothing below it can be the worst.
+            // Taken a hair lower, so that a find as deep of an earlier move is
+            // still recorded here and wins the tie, whichever job ends first.
             double threshold = shared.load();
+            threshold -= 1e-9 * (1.0 + std::fabs(threshold));
             size_t count = 0;
             std::vector<uint32_t> stamps(index.entries.size(), 0);
             uint32_t stamp = 0;
@@ -377,21 +398,42 @@ void ExactCheck::Measure() const
                         std::fill(stamps.begin(), stamps.end(), 0);
                         stamp = 1;
                     }
+                    // A triangle whose box lies further off sideways than
+                    // topRadius + enough cannot count either (a hair more, for
+                    // rounding), so the search shrinks once something was found.
+                    const double near = std::min(reach, core.topRadius + (allowance_ + core.corner - threshold) + 1e-9);
                     int i0, i1, j0, j1;
-                    index.Range(tip.x - reach, tip.x + reach, tip.y - reach, tip.y + reach, i0, i1, j0, j1);
+                    index.Range(tip.x - near, tip.x + near, tip.y - near, tip.y + near, i0, i1, j0, j1);
                     for (int j = j0; j <= j1; ++j) {
                         for (int i = i0; i <= i1; ++i) {
-                            for (uint32_t k : index.cells[static_cast<size_t>(j) * index.nx + i]) {
+                            const size_t c = static_cast<size_t>(j) * index.nx + i;
+                            // The same bounds as for one triangle below, from
+                            // the box around all of the cell's: none is nearer.
+                            const Index::Box& b = index.boxes[c];
+                            const double bz = std::max(b.z0 - tip.z - core.top, tip.z + core.corner - b.z1);
+                            if (bz >= allowance_ + core.corner - threshold)
+                                continue;
+                            const double bx = std::max({b.x0 - tip.x, tip.x - b.x1, 0.0});
+                            const double by = std::max({b.y0 - tip.y, tip.y - b.y1, 0.0});
+                            if (Bound(std::hypot(bx, by) - core.topRadius, bz) >= allowance_ + core.corner - threshold)
+                                continue;
+                            for (uint32_t k : index.cells[c]) {
                                 if (stamps[k] == stamp)
                                     continue;
                                 stamps[k] = stamp;
                                 const auto& e = index.entries[k];
                                 // Bounds from the triangle's box, then from its
-                                // shadow: the core distance is never less.
-                                const double dx = std::max({e.x0 - tip.x, tip.x - e.x1, 0.0});
-                                const double dy = std::max({e.y0 - tip.y, tip.y - e.y1, 0.0});
+                                // shadow: the core distance is never less. Each
+                                // bound is no more than the next, so the cheap
+                                // ones come first.
                                 const double dz = std::max(e.tri.p0.z - tip.z - core.top, tip.z + core.corner - e.tri.p2.z);
                                 const double enough = allowance_ + core.corner - threshold;
+                                if (dz >= enough)
+                                    continue;
+                                const double dx = std::max({e.x0 - tip.x, tip.x - e.x1, 0.0});
+                                const double dy = std::max({e.y0 - tip.y, tip.y - e.y1, 0.0});
+                                if (std::max(dx, dy) - core.topRadius >= enough)
+                                    continue;
                                 if (Bound(std::hypot(dx, dy) - core.topRadius, dz) >= enough)
                                     continue;
                                 const double dr =
