@@ -1,5 +1,8 @@
 #include "camlib/PencilContours.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "camlib/DropCutterTarget.h"
 #include "camlib/MachineRegion.h"
 #include "camlib/Tuning.h"
@@ -17,6 +20,9 @@ constexpr double kProbeRadiusFactor = 0.25;
 constexpr double kOutlineFailShare = 0.75;
 // Halvings of one segment while lifting it; bounds the points one segment gains.
 constexpr int kMaxLiftDepth = 10;
+// A move whose middle clears the surface is looked at this many (lift)
+// tolerances apart along its length.
+constexpr double kScanTolerances = 4.0;
 
 // The tip height of a drop from bottomZ; a drop that finds nothing stays there.
 struct Probe {
@@ -42,18 +48,43 @@ void LiftSpan(const Point& a, const Point& b, const bv::cl_cutter& cutter, const
         return;
     const Point m = (a + b) * 0.5;
     const Probe p = DropAt(m, bottomZ, cutter, target);
-    if (!p.found || !(p.z > m.z + tolerance))
+    if (!p.found)
         return;
+    Point run = b - a;
+    run.z = 0.0;
+    if (!(p.z > m.z + tolerance)) {
+        // A middle that clears the surface proves little where the valley's
+        // floor bends along a long move, or steps up onto a ledge near one
+        // end: the move is looked at every few tolerances, and where it dips
+        // under the surface anywhere it is looked at again as two halves.
+        const double length = run.Length();
+        const int n = static_cast<int>(std::ceil(length / (kScanTolerances * tolerance)));
+        bool dips = false;
+        for (int k = 1; k < n && !dips; ++k) {
+            const Point q = a + (b - a) * (static_cast<double>(k) / n);
+            const Probe r = DropAt(q, bottomZ, cutter, target);
+            dips = r.found && r.z > q.z + tolerance;
+        }
+        if (!dips)
+            return;
+        const Point kept(m.x, m.y, std::max(m.z, p.z));
+        LiftSpan(a, kept, cutter, target, bottomZ, tolerance, depth - 1, out);
+        out.push_back(kept);
+        LiftSpan(kept, b, cutter, target, bottomZ, tolerance, depth - 1, out);
+        return;
+    }
     // A rise steeper than the move is long is no bulge but a wall the chord
     // grazes sideways at a corner: the drop there lands on the wall's top,
     // and climbing it would leave the valley. The chord's middle moves out
     // of the wall instead, at its own height; only a chord that crosses a
-    // slope with no way out beside it climbs onto the surface.
-    Point run = b - a;
-    run.z = 0.0;
+    // slope with no way out beside it climbs onto the surface, and so does
+    // each part of a moved chord that still has none.
     if (p.z - m.z > run.Length()) {
         const auto surface = [&](const Point& q) { return DropAt(q, bottomZ, cutter, target).z; };
-        if (PushOutSpan(surface, a, b, 2.0 * tolerance, out))
+        const auto climb = [&](const Point& from, const Point& to, std::vector<Point>& points) {
+            LiftSpan(from, to, cutter, target, bottomZ, tolerance, depth - 1, points);
+        };
+        if (PushOutSpan(surface, a, b, 2.0 * tolerance, out, climb))
             return;
     }
     const Point lifted(m.x, m.y, p.z);

@@ -6,12 +6,17 @@ namespace {
 
 // False when the chord's middle lies under the surface with no way out found.
 bool PushOut(const std::function<double(const Point&)>& surface, const Point& a, const Point& b, double tolerance,
-             int depth, std::vector<Point>& out)
+             int depth, std::vector<Point>& out, const StuckSpan& stuck)
 {
+    // Every point of a chord this short lies within the tolerance of one of
+    // its ends, which are on the surface or clear of it.
+    if (depth <= 0 || (b - a).Length() < 2.0 * tolerance)
+        return true;
     Point run = b - a;
     run.z = 0.0;
     const double length = run.Length();
-    if (depth <= 0 || length < 2.0 * tolerance)
+    // An upright chord has no side to move out to.
+    if (!(length > 0.0))
         return true;
     const Point m = (a + b) * 0.5;
     const double level = m.z;
@@ -38,16 +43,20 @@ bool PushOut(const std::function<double(const Point&)>& surface, const Point& a,
         (surface(mid) > level ? inside : outside) = mid;
     }
     outside.z = level;
-    PushOut(surface, a, outside, tolerance, depth - 1, out);
+    const auto half = [&](const Point& from, const Point& to) {
+        if (!PushOut(surface, from, to, tolerance, depth - 1, out, stuck) && stuck)
+            stuck(from, to, out);
+    };
+    half(a, outside);
     out.push_back(outside);
-    PushOut(surface, outside, b, tolerance, depth - 1, out);
+    half(outside, b);
     return true;
 }
 
 } // namespace
 
 bool PushOutSpan(const std::function<double(const Point&)>& surface, const Point& a, const Point& b, double tolerance,
-                 std::vector<Point>& out)
+                 std::vector<Point>& out, const StuckSpan& stuck)
 {
-    return PushOut(surface, a, b, tolerance, 6, out);
+    return PushOut(surface, a, b, tolerance, 6, out, stuck);
 }

@@ -14,5 +14,9 @@
 // tolerance beside it, the crossing on the chord's normal through the middle
 // joins the path and both halves are looked at again, at most six deep.
 // False when the middle lies under the surface on both sides of the chord.
+// A part of the span that meets the same inside its halves is handed to
+// stuck, when given, to add its own points between its ends: it would still
+// cut into the surface.
+using StuckSpan = std::function<void(const Point& a, const Point& b, std::vector<Point>& out)>;
 bool PushOutSpan(const std::function<double(const Point&)>& surface, const Point& a, const Point& b, double tolerance,
-                 std::vector<Point>& out);
+                 std::vector<Point>& out, const StuckSpan& stuck = nullptr);

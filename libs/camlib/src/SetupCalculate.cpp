@@ -12,6 +12,7 @@
 #include "camlib/MachineOp.h"
 #include "camlib/Stock.h"
 #include "camlib/Tool.h"
+#include "camlib/Tuning.h"
 #include "camlib/cl_cutter.h"
 #include "camlib/cl_geometry.h"
 #include "camlib/cl_net.h"
@@ -32,6 +33,8 @@ struct ToolSurvey {
     std::shared_ptr<CTool> smallest;
     std::shared_ptr<CTool> largest;
     double runTolerance = kCoarsestRunTolerance;
+    // Some tool has a flat tip (flat or bull-nose).
+    bool flatRim = false;
     // Operations to generate whose tool is missing or has no size.
     std::vector<std::shared_ptr<CMachineOp>> withoutTool;
 };
@@ -56,6 +59,7 @@ ToolSurvey SurveyTools(const std::vector<std::shared_ptr<CMachineOp>>& ops)
             survey.withoutTool.push_back(op);
             continue;
         }
+        survey.flatRim = survey.flatRim || tool->MakeCutter(Dimension::kMM, 0.0).GetFlatRadius() > 0.0;
         if (!survey.smallest || diameter < DiameterOf(*survey.smallest))
             survey.smallest = tool;
         if (!survey.largest || diameter > DiameterOf(*survey.largest))
@@ -64,6 +68,17 @@ ToolSurvey SurveyTools(const std::vector<std::shared_ptr<CMachineOp>>& ops)
     }
     survey.runTolerance = std::max(survey.runTolerance, kFinestRunTolerance);
     return survey;
+}
+
+// Edges and facets smaller than this enter the cutter-location geometry by
+// their corners only. Under a round profile a short edge left out hides a
+// sliver far below the tolerance; a flat tip's rim, though, rests on an edge
+// anywhere between its ends' heights, so the corners alone may lie an edge's
+// whole rise lower, and a finer size is kept then.
+double SmallestFeature(const ToolSurvey& survey, const bv::cl_cutter& smallest)
+{
+    const double size = smallest.RadiusAtHeight(survey.runTolerance) / 3.0;
+    return survey.flatRim ? std::min(size, survey.runTolerance / GetSampleDivisor()) : size;
 }
 
 }  // namespace
@@ -131,8 +146,7 @@ bool cam_setup::Calculate(std::shared_ptr<CAMGeometry> target, std::shared_ptr<b
         const bv::cl_cutter cutter = survey.smallest->MakeCutter(Dimension::kMM, 0.0);
         const double toolWidth =
             std::max(survey.largest->GetShaftDiameterMM(), survey.largest->GetDiameterMM());
-        const double samplingStep = cutter.RadiusAtHeight(runTolerance) / 3.0;
-        geometry = target->MakeCLGeometry(toolWidth, samplingStep, runTolerance, analyzing);
+        geometry = target->MakeCLGeometry(toolWidth, SmallestFeature(survey, cutter), runTolerance, analyzing);
         if (geometry)
             std::cout << "CLGeometry memory use: " << geometry->GetMemoryUse() / 1048576.0 << "MB\n";
     } catch (const std::bad_alloc&) {

@@ -1,5 +1,6 @@
 // How the pencil treats one traced valley: closing, dropping, the side
 // probes, the outline verdict and the turn, and which bend points it keeps.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "camlib/DropCutterTarget.h"
@@ -106,14 +108,22 @@ TEST(PencilContours, SideProbes)
 {
     // Two segments and a vertical step between them: the step is neither
     // probed nor voted; each other segment is probed a quarter radius to each
-    // side of its start, from the bottom of the box. Then the middle of each
-    // move is dropped once: on the flat nothing rises above them.
+    // side of its start, from the bottom of the box. Then the moves are
+    // dropped on along their length: on the flat nothing rises above them.
     const std::vector<Point> points{{0, 0, 0}, {2, 0, 0}, {2, 0, 1}, {2, 2, 1}};
     SurfaceTarget target(Flat);
     const auto record = ProcessContour(Chain(points), kBall, target, kLimits);
     ASSERT_TRUE(record);
-    ASSERT_EQ(target.drops.size(), 7u);
+    ASSERT_GT(target.drops.size(), 4u);
     EXPECT_EQ(record->points.Size(), 4);
+    for (size_t k = 4; k < target.drops.size(); ++k) {
+        const Point at(target.drops[k].x, target.drops[k].y, 0.0);
+        bool onMove = false;
+        for (size_t i = 0; i + 1 < points.size(); ++i)
+            onMove = onMove || PointSegmentDistanceXY(points[i], points[i + 1], at) < 1e-9;
+        EXPECT_TRUE(onMove) << "drop " << k << " at " << at.x << ", " << at.y;
+        EXPECT_DOUBLE_EQ(target.drops[k].z, kLimits.bottomZ) << k;
+    }
     const Point expected[] = {{0, -0.25, -3}, {0, 0.25, -3}, {2.25, 0, -3}, {1.75, 0, -3}};
     for (int i = 0; i < 4; ++i) {
         EXPECT_NEAR(target.drops[i].x, expected[i].x, 1e-6) << i;
@@ -153,6 +163,107 @@ TEST(PencilContours, MovesStayOnTheSurfaceWhereAValleyClimbsARim)
         for (const Point& q : path.points)
             kept = kept || q.Distance(p) < 1e-6;
         EXPECT_TRUE(kept) << p.x;
+    }
+}
+
+namespace {
+
+// Whether p lies on or above a height field (a drop's single precision
+// allowed for), or a point at p's height beside it lies on or over the
+// surface, or beyond its edge, within `within` in XY. A move whose points all
+// pass keeps within `within` of the surface, measured square to it.
+bool NearOrAbove(const SurfaceTarget::Height& height, const Point& p, double within)
+{
+    const std::optional<double> z = height(p.x, p.y);
+    if (!z || p.z >= *z - 1e-6)
+        return true;
+    for (int ring = 1; ring <= 8; ++ring) {
+        const double r = within * ring / 8.0;
+        for (int k = 0; k < 32; ++k) {
+            const double t = 6.283185307179586 * k / 32.0;
+            const std::optional<double> beside = height(p.x + r * std::cos(t), p.y + r * std::sin(t));
+            if (!beside || *beside <= p.z)
+                return true;
+        }
+    }
+    return false;
+}
+
+// The distance from (x, y) to the polyline through the points, in XY.
+double DistanceToPath(const std::vector<Point>& path, double x, double y)
+{
+    double best = 1e300;
+    for (size_t i = 0; i + 1 < path.size(); ++i)
+        best = std::min(best, PointSegmentDistance(Point2d(path[i].x, path[i].y), Point2d(path[i + 1].x, path[i + 1].y),
+                                                   Point2d(x, y)));
+    return best;
+}
+
+} // namespace
+
+TEST(PencilContours, LiftedMovesKeepOffSteepSurfaces)
+{
+    // Each case is one move between two traced points; the surface lies
+    // above it somewhere between them.
+    const double tolerance = 0.005;  // half the operation's, as the pencil passes it
+    const std::vector<Point> bend{{0, 0, 0}, {0.5, 0.45, 0}, {1, 0, 0}};
+    struct Case {
+        const char* name;
+        SurfaceTarget::Height height;
+        Point a, b;
+    };
+    const Case cases[] = {
+        // The move's middle meets the valley's wall: it moves out onto the
+        // valley floor beside, and the first of the two new moves then runs
+        // under the floor where it still rises: that one must climb.
+        {"a valley bending away from a steep move",
+         [&](double x, double y) -> std::optional<double> {
+             const double floor = x < 0.25 ? -0.8 * x : x < 0.5 ? -0.2 - 5.2 * (x - 0.25) : -1.5 - (x - 0.5);
+             return floor + 8.0 * DistanceToPath(bend, x, y);
+         },
+         {0, 0, 0},
+         {1, 0, -2}},
+        // A ramp that steps up onto a ledge just before the move ends: the
+        // middle and the quarter points lie above the ramp.
+        {"a ramp stepping onto a ledge near the end",
+         [](double x, double) -> std::optional<double> {
+             return x < 0.85 ? 0.5 * x : std::min(0.425 + 3.0 * (x - 0.85), 0.575);
+         },
+         {0, 0, 0},
+         {1, 0, 0.575}},
+        // From a plateau over its edge to the box's floor beyond: a move
+        // shorter in XY than twice the tolerance still runs down through the
+        // edge's whole height.
+        {"a plateau's edge to the floor beyond",
+         [](double x, double) -> std::optional<double> {
+             if (x > 0.5)
+                 return std::nullopt;
+             return 0.0;
+         },
+         {0.4815, 0, 0},
+         {0.5009, 0, kLimits.bottomZ}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SurfaceTarget target(c.height);
+        CPolyline path;
+        path.Add(c.a);
+        path.Add(c.b);
+        LiftOntoSurface(path, kBall, target, kLimits.bottomZ, tolerance);
+        ASSERT_TRUE(path.First().IsIdentical(c.a));
+        ASSERT_TRUE(path.Last().IsIdentical(c.b));
+        std::string inside;
+        for (int i = 0; i + 1 < path.Size() && inside.empty(); ++i) {
+            const Point a = path.At(i), b = path.At(i + 1);
+            const int n = std::max(1, static_cast<int>(std::ceil(a.Distance(b) / 0.001)));
+            for (int k = 0; k <= n && inside.empty(); ++k) {
+                const Point p = a + (b - a) * (static_cast<double>(k) / n);
+                if (!NearOrAbove(c.height, p, 2.0 * tolerance))
+                    inside = fmt::format("move {} of {} at ({:.4f}, {:.4f}, {:.4f}), surface at {:.4f}", i,
+                                         path.Size() - 1, p.x, p.y, p.z, c.height(p.x, p.y).value_or(-1e9));
+            }
+        }
+        EXPECT_EQ(inside, "");
     }
 }
 

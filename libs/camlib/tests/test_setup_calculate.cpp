@@ -147,9 +147,11 @@ TEST(SetupCalculate, SmallestToolSetsTheSamplingAndLargestTheWidth)
     CalcFixture f;
     auto small = f.Add3D(0.01);
     small->tool = MakeTestTool(1, 6.0, Dimension::kMM);
+    small->tool->SetCornerRadius(3.0);
     auto large = f.Add3D(0.01);
     large->tool = MakeTestTool(2, 0.5, Dimension::kInch);
     large->tool->SetShaftDiameter(0.25);
+    large->tool->SetCornerRadius(0.25);
     auto ignored = f.Add3D(0.01);  // disabled: takes no part
     ignored->tool = MakeTestTool(3, 100.0, Dimension::kMM);
     ignored->SetEnabled(false);
@@ -158,6 +160,36 @@ TEST(SetupCalculate, SmallestToolSetsTheSamplingAndLargestTheWidth)
     const double step = small->tool->MakeCutter(Dimension::kMM, 0.0).RadiusAtHeight(0.01) / 3.0;
     EXPECT_DOUBLE_EQ(f.target->minSize, step);
     EXPECT_EQ(ignored->generateCount, 0);
+}
+
+// A flat tip's rim rests on a short edge anywhere between its ends' heights,
+// so a geometry made for one keeps edges and facets far shorter than the
+// sampling width a ball would allow (a fifth of the tolerance).
+TEST(SetupCalculate, FlatTipsKeepShortFeaturesInTheGeometry)
+{
+    struct Case {
+        const char* name;
+        std::vector<double> cornerRadii;  // one 6 mm tool each, the first one smallest
+        bool fine;
+    };
+    const Case cases[] = {
+        {"ball", {3.0}, false},
+        {"flat", {0.0}, true},
+        {"bull-nose", {1.0}, true},
+        {"a ball and a flat tool", {3.0, 0.0}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CalcFixture f;
+        for (double corner : c.cornerRadii) {
+            auto op = f.Add3D(0.01);
+            op->tool->SetCornerRadius(corner);
+        }
+        ASSERT_TRUE(f.Run());
+        const auto first = f.setup.GetOps().front();
+        const double width = first->GetTool()->MakeCutter(Dimension::kMM, 0.0).RadiusAtHeight(0.01) / 3.0;
+        EXPECT_DOUBLE_EQ(f.target->minSize, c.fine ? 0.01 / 5.0 : width);
+    }
 }
 
 TEST(SetupCalculate, WholeStockRegionIsTheStockGrownByTheMargin)
