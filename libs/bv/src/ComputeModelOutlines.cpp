@@ -1,4 +1,5 @@
 #include "bv/ContourTracer.h"
+#include "bv/CoverageRows.h"
 #include "bv/PolygonObject.h"
 #include "bv/PolygonObjectUtils.h"
 #include "bv/TriangleRasterizer.h"
@@ -21,16 +22,18 @@ std::vector<CPolyline2d> ComputeModelOutlines(const std::vector<std::shared_ptr<
     double cell = std::max(size.x, size.y) / divisions;
     if (!(cell > 0))
         cell = 1;
-    const float fill = static_cast<float>(box.min.z - 1);
-    dimensioned_data_map<float> map;
-    map.Init(box.min.x, box.min.y, static_cast<int>(size.x / cell), static_cast<int>(size.y / cell), cell, fill);
-    triangle_rasterizer rasterizer(&map);
+    // Only the covered runs of each row are kept: a full raster at this
+    // resolution is 64 million cells, most of them empty around a small part.
+    coverage_rows rows(box.min.x, box.min.y, static_cast<int>(size.x / cell), static_cast<int>(size.y / cell), cell,
+                       box.min.z - 0.5);
+    triangle_rasterizer rasterizer(&rows);
     for (const auto& object : objects)
         if (object && !object->IsSupport())
             for (const CFace2& f : object->Triangles())
                 rasterizer.RasterizeTriangle(f.v[0], f.v[1], f.v[2]);
 
-    contour_tracer tracer(&map, box.min.z - 0.5);
+    rows.Finish();
+    contour_tracer tracer(&rows);
     tracer.Trace();
     for (CPolyline2d& loop : tracer.loops)
         loop.Simplify(1e-8);
