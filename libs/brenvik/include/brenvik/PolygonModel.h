@@ -12,6 +12,8 @@
 #include "bv/Point.h"
 
 class bvPolygonObject;
+struct json_deferred;
+class json_face_lists;
 
 class CPolygonModel2 : public CGeometry {
 public:
@@ -72,7 +74,8 @@ public:
     // stays with an empty body. True when all were built.
     bool RebuildSupports(BoundingBox box);
 
-    friend bool JsonArchive(json_value& value, int mode, CPolygonModel2& model);
+    friend bool JsonArchive(json_value& value, int mode, CPolygonModel2& model, json_deferred* deferred,
+                            json_face_lists* faces);
 
 private:
     bool Rotate(const Point& centre, double degrees, void (bvPolygonObject::*rotate)(double));
@@ -86,5 +89,8 @@ private:
     std::vector<std::shared_ptr<bvPolygonObject>> objects;
 };
 
-// The job file's "model" entry: mode 1 reads, any other mode writes.
-bool JsonArchive(json_value& value, int mode, CPolygonModel2& model);
+// The job file's "model" entry: mode 1 reads, any other mode writes. A write
+// given `deferred` leaves the objects' triangle lists to writers there; a read
+// given `faces` takes the lists the parse read there.
+bool JsonArchive(json_value& value, int mode, CPolygonModel2& model, json_deferred* deferred = nullptr,
+                 json_face_lists* faces = nullptr);
