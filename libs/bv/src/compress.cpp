@@ -14,6 +14,7 @@ namespace bv {
 namespace {
 constexpr std::size_t CHUNK = 32768;
 constexpr std::size_t kLargestArea = std::size_t(4) << 20;
+constexpr std::size_t kLikelyRatio = 16;
 
 // zlib counts input in 32-bit units; larger inputs are handed over in pieces.
 class InputFeeder {
@@ -239,6 +240,11 @@ InflateResult InflateString(std::string_view in, std::string& out, std::size_t m
     if (inflateInit(&s) != Z_OK)
         return InflateResult::NotComplete;
     out.clear();
+    // Room for a text that deflated well, taken at once: pages only count once
+    // written, and growing a text of hundreds of megabytes step by step copies
+    // it again and again.
+    if (in.size() <= maxOutput / kLikelyRatio)
+        out.reserve(in.size() * kLikelyRatio);
     InputFeeder feeder(in);
     int ret = Z_OK;
     do {
