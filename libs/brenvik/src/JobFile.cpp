@@ -6,6 +6,7 @@
 #include "brenvik/PolygonModel.h"
 #include "brenvik/ReliefModel.h"
 #include "bv/JsonArchive.h"
+#include "bv/JsonFaceLists.h"
 #include "bv/compress.h"
 #include "bv/fileutil.h"
 #include "bv/json.h"
@@ -20,9 +21,12 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <new>
+#include <system_error>
 
 namespace jobfile {
 
@@ -96,7 +100,7 @@ std::size_t CountValues(std::string_view text)
     return count;
 }
 
-bool Write(json_value& root, CBrenvikDoc& doc)
+bool Write(json_value& root, CBrenvikDoc& doc, json_deferred* deferred)
 {
     root.SetObject();
     root["version"] = json_value::Int(kVersion);
@@ -108,7 +112,7 @@ bool Write(json_value& root, CBrenvikDoc& doc)
     bool ok = true;
     if (auto* poly = dynamic_cast<CPolygonModel2*>(model.get())) {
         root["isPoly"] = json_value::Bool(true);
-        ok = JsonArchive(root["model"], 0, *poly);
+        ok = JsonArchive(root["model"], 0, *poly, deferred);
     } else if (auto* relief = dynamic_cast<bvReliefModel*>(model.get())) {
         root["isPoly"] = json_value::Bool(false);
         ok = JsonArchive(root["relief"], 0, *relief);
@@ -184,22 +188,31 @@ void Apply(CBrenvikDoc& doc, Contents& c)
     doc.SetMaterial(c.material);
 }
 
+namespace {
+
+bool ReadAndApply(json_value& value, CBrenvikDoc& doc, JobFileReport& report, json_face_lists* faces)
+{
+    Contents contents;
+    try {
+        if (!Read(value, doc, contents, report, faces))
+            return false;
+    } catch (const std::bad_alloc&) {
+        report.error = bv::Translate("There is not enough memory to open this job file.");
+        return false;
+    }
+    Apply(doc, contents);
+    return true;
+}
+
+} // namespace
+
 } // namespace jobfile
 
 bool JsonArchive(json_value& value, int mode, CBrenvikDoc& doc, JobFileReport& report)
 {
     if (mode != 1)
         return jobfile::Write(value, doc);
-    jobfile::Contents contents;
-    try {
-        if (!jobfile::Read(value, doc, contents, report))
-            return false;
-    } catch (const std::bad_alloc&) {
-        report.error = bv::Translate("There is not enough memory to open this job file.");
-        return false;
-    }
-    jobfile::Apply(doc, contents);
-    return true;
+    return jobfile::ReadAndApply(value, doc, report, nullptr);
 }
 
 bool JsonArchive(json_value& value, int mode, CBrenvikDoc& doc)
@@ -208,19 +221,56 @@ bool JsonArchive(json_value& value, int mode, CBrenvikDoc& doc)
     return JsonArchive(value, mode, doc, report);
 }
 
+namespace {
+
+// Bytes of text a polygon model's triangle takes, about, for the progress.
+constexpr std::size_t kTextPerTriangle = 290;
+constexpr std::size_t kTextPiece = std::size_t(1) << 18;
+
+// The file's bytes: the tree of everything but the triangle lists, written
+// as pretty text with the lists streamed in their place, deflated on the
+// way in pieces. The text is the one the whole tree would give.
+bool PackJob(CBrenvikDoc& doc, std::string& packed, bv::progress* progress)
+{
+    json_value root;
+    json_deferred deferred;
+    if (!jobfile::Write(root, doc, &deferred))
+        return false;
+    if (progress) {
+        const auto model = std::dynamic_pointer_cast<CPolygonModel2>(doc.GetGeometry());
+        const std::size_t text = (model ? model->GetTriangleCount() : 0) * kTextPerTriangle + kTextPiece;
+        progress->SetSteps(static_cast<int>(std::min<std::size_t>(text / kTextPiece + 1, INT_MAX)));
+    }
+    bv::ParallelDeflate deflate;
+    json_text_sink sink([&](std::string& piece) {
+        if (progress && !progress->Step())
+            return false;
+        return deflate.Append(piece);
+    }, kTextPiece);
+    if (!root.WritePretty(sink, deferred) || !deflate.Finish(packed))
+        return false;
+    // A cancel that came after the last piece still counts.
+    if (progress && progress->IsCancelled())
+        return false;
+    if (progress)
+        progress->Finish();
+    return true;
+}
+
+} // namespace
+
 bool SaveJobFile(CBrenvikDoc& doc, const std::wstring& path, const std::shared_ptr<bv::progress>& progress)
 {
     std::string packed;
-    {
-        json_value root;
-        if (!JsonArchive(root, 0, doc))
+    try {
+        if (!PackJob(doc, packed, progress.get()))
             return false;
-        std::string text;
-        root.WritePretty(text);
-        root.Clear();
-        const bool ok = progress ? bv::CompressString(text, packed, progress) : bv::CompressString(text, packed);
-        if (!ok)
-            return false;
+    } catch (const std::bad_alloc&) {
+        spdlog::warn("Job file not saved: out of memory");
+        return false;
+    } catch (const std::system_error& e) {
+        spdlog::warn("Job file not saved: {}", e.what());
+        return false;
     }
     return WriteStringToFile(path, packed);
 }
@@ -257,16 +307,18 @@ bool LoadJobFromBytes(CBrenvikDoc& doc, std::string_view bytes, JobFileReport& r
         spdlog::warn("Job file refused: more values than a job of {} bytes of text holds", inflated.size());
         return false;
     }
+    // The triangle lists, a big model's bulk, are read straight from the text
+    // (the rest as a tree); a list in any other form goes through the tree.
     json_value root;
-    std::wstring parseError;
-    const bool parsed = root.Parse(inflated, parseError);
-    std::string().swap(inflated);  // the tree is all that is needed from here on
+    json_face_lists faces(jobfile::kTrianglesPath);
+    const bool parsed = ParseJson(inflated, root, faces);
+    std::string().swap(inflated);  // the tree and the lists are all that is needed from here on
     if (!parsed) {
         report.error = bv::Translate("This is not a job file.");
-        spdlog::warn("Job file refused: {}", ToUtf8(parseError));
+        spdlog::warn("Job file refused: No JSON decoded");
         return false;
     }
-    return JsonArchive(root, 1, doc, report);
+    return jobfile::ReadAndApply(root, doc, report, &faces);
 }
 
 bool LoadJobFile(CBrenvikDoc& doc, const std::wstring& path, JobFileReport& report)

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -17,6 +18,8 @@ class CMachineOp;
 class CStock;
 class json_value;
 struct JobFileReport;
+struct json_deferred;
+class json_face_lists;
 
 namespace jobfile {
 
@@ -61,12 +64,18 @@ struct Contents {
 };
 
 // Reads and checks everything; false, with the reason in the report, when
-// the file cannot be loaded. The document is only read.
-bool Read(json_value& root, const CBrenvikDoc& doc, Contents& contents, JobFileReport& report);
+// the file cannot be loaded. The document is only read. `faces` holds the
+// triangle lists the parse read straight from the text, if it did.
+bool Read(json_value& root, const CBrenvikDoc& doc, Contents& contents, JobFileReport& report,
+          json_face_lists* faces = nullptr);
 // Installs what Read gave.
 void Apply(CBrenvikDoc& doc, Contents& contents);
-// Writes the document.
-bool Write(json_value& root, CBrenvikDoc& doc);
+// The path of the polygon objects' triangle lists in the file.
+inline const std::vector<std::string> kTrianglesPath = {"model", "objects", "", "triangles"};
+
+// Writes the document; given `deferred`, the model's bulk is left to writers
+// there (the document must then outlive the writing of the text).
+bool Write(json_value& root, CBrenvikDoc& doc, json_deferred* deferred = nullptr);
 // Everything the document writes after its model: outlines, job kind, stock,
 // program zero, operations, settings and material.
 bool WriteJobPart(json_value& root, CBrenvikDoc& doc);

@@ -96,7 +96,7 @@ bool ReadOutlines(json_value& root, const char* key, std::vector<CPolyline>& out
     return true;
 }
 
-bool ReadModel(json_value& root, Contents& c, JobFileReport& report)
+bool ReadModel(json_value& root, Contents& c, JobFileReport& report, json_face_lists* faces)
 {
     const json_value& flag = root.Get("isPoly");
     bool isPoly = false;
@@ -109,7 +109,7 @@ bool ReadModel(json_value& root, Contents& c, JobFileReport& report)
     try {
         if (isPoly) {
             auto model = std::make_shared<CPolygonModel2>();
-            ok = JsonArchive(v, 1, *model);
+            ok = JsonArchive(v, 1, *model, nullptr, faces);
             c.model = model;
         } else {
             auto relief = std::make_shared<bvReliefModel>();
@@ -250,7 +250,7 @@ bool AllFinite(const json_value& value)
     }
 }
 
-bool Read(json_value& root, const CBrenvikDoc& doc, Contents& c, JobFileReport& report)
+bool Read(json_value& root, const CBrenvikDoc& doc, Contents& c, JobFileReport& report, json_face_lists* faces)
 {
     if (!root.IsObject())
         return Fail(report, Say("This is not a job file."));
@@ -265,7 +265,7 @@ bool Read(json_value& root, const CBrenvikDoc& doc, Contents& c, JobFileReport& 
         return Fail(report, Say("The job file's units cannot be read."));
     if (!millimetres)
         return Fail(report, Say("The job file is not in millimetres and cannot be read."));
-    if (!ReadModel(root, c, report) || !ReadOutlines(root, "machineBoundary", c.boundary, report) ||
+    if (!ReadModel(root, c, report, faces) || !ReadOutlines(root, "machineBoundary", c.boundary, report) ||
         !ReadOutlines(root, "machineExclusion", c.exclusion, report))
         return false;
 

@@ -24,7 +24,7 @@ json_value CPolygonModel2::ToJSON(double scale)
     return v;
 }
 
-bool JsonArchive(json_value& value, int mode, CPolygonModel2& model)
+bool JsonArchive(json_value& value, int mode, CPolygonModel2& model, json_deferred* deferred, json_face_lists* faces)
 {
     json_value missing;
     const auto key = [&](const char* name) -> json_value& { return JsonArchiveMember(value, mode, name, missing); };
@@ -35,7 +35,9 @@ bool JsonArchive(json_value& value, int mode, CPolygonModel2& model)
                   [](json_value& v, int m, PolygonSupport& s) { return JsonArchive(v, m, s); }) &&
          ok;
     ok = JsonArchiveList(key("objects"), mode, model.objects,
-                  [](json_value& v, int m, std::shared_ptr<bvPolygonObject>& o) { return JsonArchive(v, m, o); }) &&
+                  [deferred, faces](json_value& v, int m, std::shared_ptr<bvPolygonObject>& o) {
+                      return JsonArchive(v, m, o, deferred, faces);
+                  }) &&
          ok;
     return ok;
 }

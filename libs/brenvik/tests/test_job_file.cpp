@@ -580,3 +580,105 @@ TEST(JobFile, AFailedOrCancelledSaveLeavesTheOldFileAndNoTemporary)
     EXPECT_TRUE(SaveJobFile(*doc, path, progress));
     EXPECT_TRUE(LoadJobFile(*Target(), path));
 }
+
+namespace {
+
+// The file as it was written before the text was streamed: the whole tree,
+// its pretty text, then one zlib stream.
+std::string TreeText(CBrenvikDoc& doc)
+{
+    json_value root;
+    EXPECT_TRUE(JsonArchive(root, 0, doc));
+    return Text(root);
+}
+
+// The document's text but for the ids of the model's edges, which a load
+// draws afresh for every edge its rebuild changed.
+std::string WithoutEdgeIds(CBrenvikDoc& doc)
+{
+    json_value root;
+    EXPECT_TRUE(JsonArchive(root, 0, doc));
+    json_value& objects = root["model"]["objects"];
+    for (int i = 0; i < objects.Size(); ++i) {
+        json_value& edges = objects[i]["edges"];
+        for (int e = 0; e < edges.Size(); ++e)
+            edges[e].RemoveMember("uuid");
+    }
+    return Text(root);
+}
+
+std::shared_ptr<CBrenvikDoc> WithModel(std::shared_ptr<CGeometry> model)
+{
+    auto doc = FullDocument();
+    doc->SetGeometry(std::move(model));
+    return doc;
+}
+
+std::shared_ptr<CPolygonModel2> ManyBoxes(int count, const std::wstring& name)
+{
+    auto model = std::make_shared<CPolygonModel2>();
+    for (int i = 0; i < count; ++i) {
+        auto object = MakePolygonObject(i % 7 == 3 ? kPolygonSupport : kPolygonPart,
+                                        BoxMesh(Point(i * 0.37, i % 13 * 1.1, 0), Point(i * 0.37 + 0.3, 9.75, 1 + i % 5)));
+        object->SetName(name + std::to_wstring(i));
+        model->AddObject(object);
+    }
+    return model;
+}
+
+} // namespace
+
+// The save streams the triangle lists and deflates on several threads; the
+// text is still the whole tree's, byte for byte, and a small file is the very
+// stream the tree gave.
+TEST(JobFile, StreamedSaveWritesTheTextOfTheWholeTree)
+{
+    auto relief = std::make_shared<bvReliefModel>();
+    ASSERT_TRUE(relief->SetImage(ReliefImage(40, 30), 0.1, 1.0, false, nullptr));
+    auto flip = FullDocument();
+    flip->GetJob()->MakeFlipJob();
+    auto quickFlip = FullDocument();
+    quickFlip->GetJob()->MakeQuickFlipJob();
+    quickFlip->GetJob()->GetSetup(1)->AddOp(std::make_shared<TestOp2D>());
+    auto named = WithModel(ManyBoxes(3, L"Pi\u00e8ce \u00e9t\u00e9 \u6a21\u578b \"quoted\" \\ "));
+    Ops(*named->GetJob())[0]->SetDescription(L"D\u00e9grossissage \u7c97\u52a0\u5de5");
+    const struct {
+        const char* name;
+        std::shared_ptr<CBrenvikDoc> doc;
+    } cases[] = {
+        {"polygon model", FullDocument()},
+        {"model with a support", WithModel(BoxModel(Point(0, 0, 0), Point(40, 30, 10), true))},
+        {"empty polygon model", WithModel(std::make_shared<CPolygonModel2>())},
+        {"relief", WithModel(relief)},
+        {"flip job", flip},
+        {"quick flip job", quickFlip},
+        {"non-ASCII names", named},
+        {"many objects, several blocks", WithModel(ManyBoxes(1500, L"box "))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string expected = TreeText(*c.doc);
+        TempDir dir;
+        const std::wstring path = ToWide(dir / "job.bvf");
+        ASSERT_TRUE(SaveJobFile(*c.doc, path));
+        std::string packed;
+        ASSERT_TRUE(ReadFileToString(path, packed));
+        // Compared whole: a line diff of megabytes of text would take gigabytes.
+        EXPECT_TRUE(Inflate(packed) == expected);
+        std::string whole;
+        ASSERT_TRUE(bv::CompressString(expected, whole));
+        if (expected.size() < (std::size_t(1) << 20))
+            EXPECT_TRUE(packed == whole);
+        else
+            EXPECT_LT(packed.size(), whole.size() + whole.size() / 50);
+        // The load, which reads the triangle lists straight from the text,
+        // gives the document a read through the whole tree gives.
+        auto loaded = Target(), fromTree = Target();
+        JobFileReport report;
+        ASSERT_TRUE(LoadJobFile(*loaded, path, report)) << ToUtf8(report.error);
+        json_value tree;
+        ASSERT_TRUE(tree.Parse(expected));
+        ASSERT_TRUE(JsonArchive(tree, 1, *fromTree));
+        EXPECT_TRUE(WithoutEdgeIds(*loaded) == WithoutEdgeIds(*fromTree));
+    }
+}

@@ -4,7 +4,9 @@
 // wrong kind into an empty Object, nor add members to the tree it reads (the tree may be
 // shared, and the Undefined that a failed lookup returns is process-wide).
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "bv/JsonArchiveList.h"
@@ -153,6 +155,46 @@ bool JsonArchive(json_value& value, int mode, CFace2& field)
             return false;
     }
     field = CFace2(Point(pts[0]), Point(pts[1]), Point(pts[2]), Point(pts[3]));
+    return true;
+}
+
+bool WriteFacesPretty(json_text_sink& sink, const std::vector<CFace2>& faces, int level)
+{
+    // The layout of json_value::WritePretty: a face is an Array one level in,
+    // each of its points an Object two levels in, indented by that level.
+    std::string& out = sink.text;
+    const std::string indent(static_cast<std::size_t>(std::max(level + 2, 0)), '\t');
+    static constexpr const char* kKeys[3] = {"\"x\":", "\"y\":", "\"z\":"};
+    out.push_back('[');
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        if (i > 0)
+            out.push_back(',');
+        const CFace2& face = faces[i];
+        const Pointf* points[4] = {&face.v[0], &face.v[1], &face.v[2], &face.normal};
+        out.push_back('[');
+        for (int k = 0; k < 4; ++k) {
+            if (k > 0)
+                out.push_back(',');
+            const Point p(*points[k]);
+            const double coordinates[3] = {p.x, p.y, p.z};
+            out.push_back('{');
+            for (int c = 0; c < 3; ++c) {
+                if (c > 0)
+                    out.push_back(',');
+                out.push_back('\n');
+                out += indent;
+                out += kKeys[c];
+                AppendJsonNumber(out, coordinates[c]);
+            }
+            out.push_back('\n');
+            out += indent;
+            out += "}\n";
+        }
+        out.push_back(']');
+        if (!sink.Drain())
+            return false;
+    }
+    out.push_back(']');
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "bv/JsonArchive.h"
 #include "bv/JsonArchiveList.h"
+#include "bv/JsonFaceLists.h"
 #include "bv/PolygonObject.h"
 #include "bv/PolygonObjectUtils.h"
 #include "bv/json.h"
@@ -22,7 +23,8 @@ bool BindEdge(json_value& value, int mode, PolygonEdge& edge)
 
 } // namespace
 
-bool JsonArchive(json_value& value, int mode, bvPolygonObject& object)
+bool JsonArchive(json_value& value, int mode, bvPolygonObject& object, json_deferred* deferred,
+                 json_face_lists* faces)
 {
     if (mode == kRead && !value.IsObject())
         return false;
@@ -36,8 +38,18 @@ bool JsonArchive(json_value& value, int mode, bvPolygonObject& object)
         object.kind = kind;
     else
         ok = false;
-    if (!JsonArchiveList(key("triangles"), mode, object.triangles,
-                         [](json_value& v, int m, CFace2& f) { return JsonArchive(v, m, f); })) {
+    if (mode != kRead && deferred) {
+        json_value& list = value["triangles"];
+        list.SetArray();
+        const std::vector<CFace2>& triangles = object.triangles;
+        deferred->writers[&list] = [&triangles](json_text_sink& sink, int level) {
+            return WriteFacesPretty(sink, triangles, level);
+        };
+    } else if (mode == kRead && faces && value.HasMember("triangles") &&
+               faces->Take(value.Get("triangles"), object.triangles)) {
+        // Read and checked face by face as the parse went.
+    } else if (!JsonArchiveList(key("triangles"), mode, object.triangles,
+                                [](json_value& v, int m, CFace2& f) { return JsonArchive(v, m, f); })) {
         // The list stops at the first face it cannot take, so its size names that face.
         spdlog::warn("Polygon object \"{}\": face {} is refused (not four points of finite "
                      "coordinates within single precision)",
@@ -58,11 +70,12 @@ bool JsonArchive(json_value& value, int mode, bvPolygonObject& object)
     return ok;
 }
 
-bool JsonArchive(json_value& value, int mode, std::shared_ptr<bvPolygonObject>& object)
+bool JsonArchive(json_value& value, int mode, std::shared_ptr<bvPolygonObject>& object, json_deferred* deferred,
+                 json_face_lists* faces)
 {
     if (mode != kRead && !object)
         return false;
     if (mode == kRead && !object)
         object = MakePolygonObject(kPolygonPart);
-    return JsonArchive(value, mode, *object);
+    return JsonArchive(value, mode, *object, deferred, faces);
 }

@@ -7,11 +7,14 @@
 
 #include <algorithm>
 #include <climits>
+#include <thread>
 
 namespace bv {
 
 namespace {
 constexpr std::size_t CHUNK = 32768;
+constexpr std::size_t kLargestArea = std::size_t(4) << 20;
+constexpr std::size_t kLikelyRatio = 16;
 
 // zlib counts input in 32-bit units; larger inputs are handed over in pieces.
 class InputFeeder {
@@ -88,7 +91,133 @@ bool Compress(std::string_view in, std::string& out, progress* prog)
         prog->Finish();
     return true;
 }
+constexpr std::size_t kWindow = 32768;
+
+// One block of a parallel stream as raw deflate: primed with the text before
+// it, ended by an empty stored block unless it is the last, which ends the
+// stream.
+bool DeflateBlock(std::string_view dictionary, std::string_view in, bool last, std::string& out)
+{
+    z_stream s{};
+    if (deflateInit2(&s, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+        return false;
+    bool ok = dictionary.empty() || deflateSetDictionary(&s, reinterpret_cast<const Bytef*>(dictionary.data()),
+                                                         static_cast<uInt>(dictionary.size())) == Z_OK;
+    InputFeeder feeder(in);
+    int ret = Z_OK;
+    bool more = true;
+    while (ok && more) {
+        more = feeder.Feed(s);
+        const int mode = more ? Z_NO_FLUSH : last ? Z_FINISH : Z_SYNC_FLUSH;
+        // Output room left over means the stream took all input and flushed.
+        do {
+            OpenArea(s, out, CHUNK);
+            ret = deflate(&s, mode);
+            CloseArea(s, out);
+        } while (ret != Z_STREAM_ERROR && s.avail_out == 0);
+        ok = ret != Z_STREAM_ERROR;
+    }
+    deflateEnd(&s);
+    return ok && s.avail_in == 0 && (!last || ret == Z_STREAM_END);
+}
+
+void AppendBigEndian(std::string& out, std::uint32_t v)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<char>((v >> shift) & 0xFF));
+}
+
 } // namespace
+
+ParallelDeflate::ParallelDeflate(std::size_t block, int threads)
+    : block_(std::max<std::size_t>(block, kWindow)),
+      inFlight_(static_cast<std::size_t>(threads > 0 ? threads : std::max(1u, std::thread::hardware_concurrency())) + 1)
+{
+    // The zlib header of level 9 and a 32 KiB window, as CompressString writes.
+    out_.push_back(static_cast<char>(0x78));
+    out_.push_back(static_cast<char>(0xDA));
+}
+
+ParallelDeflate::~ParallelDeflate()
+{
+    for (auto& f : running_)
+        if (f.valid())
+            f.wait();
+}
+
+bool ParallelDeflate::Append(std::string& text)
+{
+    if (!ok_)
+        return false;
+    if (pending_.empty() && text.size() >= block_)
+        pending_.swap(text);
+    else
+        pending_.append(text);
+    text.clear();
+    // A block is launched only once text follows it: the last one must end the stream.
+    while (ok_ && pending_.size() > block_)
+        Launch(false);
+    return ok_;
+}
+
+void ParallelDeflate::Launch(bool last)
+{
+    std::string in;
+    if (last || pending_.size() <= block_) {
+        in.swap(pending_);
+    } else {
+        in.assign(pending_, 0, block_);
+        pending_.erase(0, block_);
+    }
+    std::string dictionary = window_;
+    if (in.size() >= kWindow) {
+        window_.assign(in, in.size() - kWindow, kWindow);
+    } else {
+        window_ += in;
+        if (window_.size() > kWindow)
+            window_.erase(0, window_.size() - kWindow);
+    }
+    Collect(inFlight_ - 1);
+    running_.push_back(std::async(std::launch::async, [in = std::move(in), dictionary = std::move(dictionary), last] {
+        Done done;
+        done.size = in.size();
+        done.adler = static_cast<std::uint32_t>(adler32_z(1, reinterpret_cast<const Bytef*>(in.data()), in.size()));
+        done.ok = DeflateBlock(dictionary, in, last, done.bytes);
+        return done;
+    }));
+}
+
+// Waits for the oldest blocks until at most `keep` are still running, and
+// joins their bytes to the stream in order.
+void ParallelDeflate::Collect(std::size_t keep)
+{
+    while (running_.size() > keep) {
+        Done done = running_.front().get();
+        running_.pop_front();
+        if (!done.ok) {
+            if (ok_)
+                spdlog::warn("ParallelDeflate: a block failed to deflate");
+            ok_ = false;
+        }
+        if (!ok_)
+            continue;
+        out_ += done.bytes;
+        adler_ = static_cast<std::uint32_t>(adler32_combine(adler_, done.adler, static_cast<z_off_t>(done.size)));
+    }
+}
+
+bool ParallelDeflate::Finish(std::string& out)
+{
+    out.clear();
+    if (ok_)
+        Launch(true);
+    Collect(0);
+    if (!ok_)
+        return false;
+    AppendBigEndian(out_, adler_);
+    out.swap(out_);
+    return true;
+}
 
 bool CompressString(std::string_view in, std::string& out)
 {
@@ -111,13 +240,22 @@ InflateResult InflateString(std::string_view in, std::string& out, std::size_t m
     if (inflateInit(&s) != Z_OK)
         return InflateResult::NotComplete;
     out.clear();
+    // Room for a text that deflated well, taken at once: pages only count once
+    // written, and growing a text of hundreds of megabytes step by step copies
+    // it again and again.
+    if (in.size() <= maxOutput / kLikelyRatio)
+        out.reserve(in.size() * kLikelyRatio);
     InputFeeder feeder(in);
     int ret = Z_OK;
     do {
         feeder.Feed(s);
         // One byte of room past the cap shows whether the stream wants more.
+        // The areas grow with the output: zlib copies the last 32 KiB of each
+        // call's output into its window, which small areas would make a copy
+        // of the whole text.
         const std::size_t left = maxOutput - out.size();
-        const std::size_t room = left >= CHUNK ? CHUNK : left + 1;
+        const std::size_t want = std::clamp(out.size() / 4, CHUNK, kLargestArea);
+        const std::size_t room = left >= want ? want : left + 1;
         OpenArea(s, out, room);
         ret = inflate(&s, Z_NO_FLUSH);
         CloseArea(s, out);

@@ -17,6 +17,100 @@ enum class Kind { None, String, Number, Literal, Array, Object };
 constexpr double kPow10[] = {1.0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
 constexpr int kMaxFractionDigits = 9;
 
+bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
+// The number that starts at token and ends at end, read by the standard
+// library (no locale).
+double ReadWhole(const char* token, const char* end)
+{
+    double v = 0.0;
+    const auto r = std::from_chars(token, end, v);
+    if (r.ec == std::errc::result_out_of_range)
+        return *token == '-' ? -HUGE_VAL : HUGE_VAL;
+    return v;
+}
+
+struct Number {
+    enum Kind { Int, Long, Double } kind;
+    std::int64_t whole;
+    double value;
+};
+
+// The number at pos (a '-' or a digit); pos moves past it.
+Number ScanNumber(const char*& pos, const char* end)
+{
+    const auto peek = [&] { return pos < end ? *pos : '\0'; };
+    const char* token = pos;
+    std::int64_t sign = 1;
+    if (peek() == '-') {
+        sign = -1;
+        ++pos;
+    }
+    // The integer part is accumulated while it fits 63 bits; a longer one is
+    // read again from the text as a correctly rounded double.
+    std::int64_t whole = 0;
+    bool overflow = false;
+    const char* p = pos;
+    for (; p < end && IsDigit(*p); ++p) {
+        const int d = *p - '0';
+        if (!overflow && whole > (std::numeric_limits<std::int64_t>::max() - d) / 10)
+            overflow = true;
+        if (!overflow)
+            whole = whole * 10 + d;
+    }
+    pos = p;
+
+    const char c = peek();
+    if (c != '.' && c != 'e' && c != 'E') {
+        if (overflow)
+            return {Number::Double, 0, ReadWhole(token, pos)};
+        if ((whole >> 31) == 0)
+            return {Number::Int, static_cast<std::int32_t>(whole * sign), 0.0};
+        return {Number::Long, whole * sign, 0.0};
+    }
+
+    double fraction = 0.0;
+    int used = 0;
+    if (peek() == '.') {
+        // Digits are gathered as an integer and turned into a double once.
+        std::int64_t digits = 0;
+        const char* q = pos + 1;
+        for (; q < end && IsDigit(*q); ++q) {
+            if (used < kMaxFractionDigits) {
+                digits = digits * 10 + (*q - '0');
+                ++used;
+            }
+        }
+        pos = q;
+        fraction = static_cast<double>(digits);
+    }
+    bool hasExponent = false;
+    double exponent = 0.0;
+    double exponentSign = 1.0;
+    if (peek() == 'e' || peek() == 'E') {
+        hasExponent = true;
+        ++pos;
+        if (peek() == '-') {
+            exponentSign = -1.0;
+            ++pos;
+        } else if (peek() == '+') {
+            ++pos;
+        }
+        while (peek() >= '0' && peek() <= '9')
+            exponent = exponent * 10.0 + (*pos++ - '0');
+    }
+
+    double value;
+    if (overflow) {
+        value = ReadWhole(token, pos);
+    } else {
+        value = (static_cast<double>(whole) + fraction / kPow10[used]) * static_cast<double>(sign);
+        if (hasExponent)
+            value *= std::pow(10.0, exponent * exponentSign);
+    }
+    return {Number::Double, 0, value};
+}
+
 class Decoder {
 public:
     Decoder(JSONObjectDecoder& table, const char* text, std::size_t length)
@@ -50,8 +144,6 @@ public:
     }
 
 private:
-    static bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
-
     // The end of the text reads as NUL, and nothing beyond it is ever read.
     char Peek() const { return pos_ < end_ ? *pos_ : '\0'; }
     char Next() { return pos_ < end_ ? *pos_++ : '\0'; }
@@ -95,86 +187,16 @@ private:
 
     void* DecodeNumber()
     {
-        const char* token = pos_;
-        std::int64_t sign = 1;
-        if (Peek() == '-') {
-            sign = -1;
-            ++pos_;
-        }
-        // The integer part is accumulated while it fits 63 bits; a longer one is
-        // read again from the text as a correctly rounded double.
-        std::int64_t whole = 0;
-        bool overflow = false;
-        const char* p = pos_;
-        for (; p < end_ && IsDigit(*p); ++p) {
-            const int d = *p - '0';
-            if (!overflow && whole > (std::numeric_limits<std::int64_t>::max() - d) / 10)
-                overflow = true;
-            if (!overflow)
-                whole = whole * 10 + d;
-        }
-        pos_ = p;
+        const Number n = ScanNumber(pos_, end_);
         last_ = Kind::Number;
-
-        const char c = Peek();
-        if (c != '.' && c != 'e' && c != 'E') {
-            if (overflow)
-                return t_.newDouble(t_.prv, ReadWhole(token));
-            if ((whole >> 31) == 0)
-                return t_.newInt(t_.prv, static_cast<std::int32_t>(whole * sign));
-            return t_.newLong(t_.prv, whole * sign);
+        switch (n.kind) {
+        case Number::Int:
+            return t_.newInt(t_.prv, static_cast<std::int32_t>(n.whole));
+        case Number::Long:
+            return t_.newLong(t_.prv, n.whole);
+        default:
+            return t_.newDouble(t_.prv, n.value);
         }
-
-        double fraction = 0.0;
-        int used = 0;
-        if (Peek() == '.') {
-            // Digits are gathered as an integer and turned into a double once.
-            std::int64_t digits = 0;
-            const char* q = pos_ + 1;
-            for (; q < end_ && IsDigit(*q); ++q) {
-                if (used < kMaxFractionDigits) {
-                    digits = digits * 10 + (*q - '0');
-                    ++used;
-                }
-            }
-            pos_ = q;
-            fraction = static_cast<double>(digits);
-        }
-        bool hasExponent = false;
-        double exponent = 0.0;
-        double exponentSign = 1.0;
-        if (Peek() == 'e' || Peek() == 'E') {
-            hasExponent = true;
-            ++pos_;
-            if (Peek() == '-') {
-                exponentSign = -1.0;
-                ++pos_;
-            } else if (Peek() == '+') {
-                ++pos_;
-            }
-            while (Peek() >= '0' && Peek() <= '9')
-                exponent = exponent * 10.0 + (*pos_++ - '0');
-        }
-
-        double value;
-        if (overflow) {
-            value = ReadWhole(token);
-        } else {
-            value = (static_cast<double>(whole) + fraction / kPow10[used]) * static_cast<double>(sign);
-            if (hasExponent)
-                value *= std::pow(10.0, exponent * exponentSign);
-        }
-        return t_.newDouble(t_.prv, value);
-    }
-
-    // The number that starts at token, read by the standard library (no locale).
-    double ReadWhole(const char* token) const
-    {
-        double v = 0.0;
-        const auto r = std::from_chars(token, pos_, v);
-        if (r.ec == std::errc::result_out_of_range)
-            return *token == '-' ? -HUGE_VAL : HUGE_VAL;
-        return v;
     }
 
     bool ReadHex4(const char* quote, std::uint32_t& value)
@@ -395,7 +417,17 @@ private:
                 return Fail("No ':' found when decoding object value", pos_ - 1);
             }
             SkipWhite();
-            void* value = DecodeAny();
+            void* value = nullptr;
+            if (t_.readArrayMember && Peek() == '[') {
+                const char* after = pos_;
+                value = t_.readArrayMember(t_.prv, name, pos_, end_, &after);
+                if (value) {
+                    pos_ = after;
+                    last_ = Kind::Array;
+                }
+            }
+            if (!value)
+                value = DecodeAny();
             if (!value) {
                 Release(obj);
                 Release(name);
@@ -425,6 +457,12 @@ private:
 };
 
 }  // namespace
+
+double JSON_ReadNumber(const char*& p, const char* end)
+{
+    const Number n = ScanNumber(p, end);
+    return n.kind == Number::Double ? n.value : static_cast<double>(n.whole);
+}
 
 void* JSON_DecodeObject(JSONObjectDecoder* decoder, const char* text, std::size_t length)
 {

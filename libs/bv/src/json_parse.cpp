@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bv/json.h"
+#include "bv/json_array_reader.h"
 #include "bv/str.h"
 #include "json_value_access.h"
 #include "json_value_decoder.h"
@@ -68,10 +69,13 @@ struct JsonValueBuilder {
         json_value value;
         bool awaiting = false;  // key read, value not yet
         bool open = false;      // an array or object whose children are the slots above
+        int read = -1;          // the reader's id of the array this stands for
     };
     std::vector<Slot> stack;
+    std::vector<std::size_t> opened;  // the open slots, outermost first
     std::string utf8;
     A::Arena arena;
+    json_array_reader* reader = nullptr;
 
     static void* Handle(std::size_t i) { return reinterpret_cast<void*>(i + 1); }
     static std::size_t Index(void* h) { return reinterpret_cast<std::size_t>(h) - 1; }
@@ -105,6 +109,39 @@ struct JsonValueBuilder {
         const std::size_t i = Place();
         A::SetBlock(stack[i].value, t, nullptr);
         stack[i].open = true;
+        opened.push_back(i);
+        return Handle(i);
+    }
+
+    // Whether the member whose key is in the last slot sits at the reader's path.
+    bool AtReaderPath() const
+    {
+        const std::vector<std::string>& path = reader->Path();
+        if (path.empty() || path.size() != opened.size() || A::Text(stack.back().key) != path.back())
+            return false;
+        for (std::size_t j = 1; j < opened.size(); ++j) {
+            const bool inObject = A::TypeOf(stack[opened[j - 1]].value) == Type::Object;
+            const std::string_view key = inObject ? A::Text(stack[opened[j]].key) : std::string_view();
+            if (inObject ? path[j - 1].empty() || key != path[j - 1] : !path[j - 1].empty())
+                return false;
+        }
+        return true;
+    }
+
+    // The member value at `begin`, read by the reader when it sits at its path
+    // and the reader takes it; an empty Array then stands for it.
+    void* ReadArray(const char* begin, const char* end, const char** after)
+    {
+        if (!reader || stack.empty() || !stack.back().awaiting || !AtReaderPath())
+            return nullptr;
+        int id = -1;
+        const char* stop = reader->Read(begin, end, id);
+        if (!stop)
+            return nullptr;
+        *after = stop;
+        const std::size_t i = Place();
+        A::SetBlock(stack[i].value, Type::Array, nullptr);
+        stack[i].read = id;
         return Handle(i);
     }
 
@@ -121,6 +158,7 @@ struct JsonValueBuilder {
         if (!slot.open)
             return;
         slot.open = false;
+        opened.pop_back();
         const std::size_t first = i + 1;
         const Type t = A::TypeOf(slot.value);
         if (first >= stack.size())
@@ -134,6 +172,8 @@ struct JsonValueBuilder {
         for (std::uint32_t k = 0; k < n; ++k) {
             Slot& child = stack[first + k];
             json_value* kid = new (&kids[k]) json_value(std::move(child.value));
+            if (child.read >= 0)
+                reader->Place(child.read, *kid);
             if (t == Type::Object) {
                 A::Member& m = A::Members(b)[k];
                 new (&m.key) json_value(std::move(child.key));
@@ -165,6 +205,7 @@ struct JsonValueBuilder {
             if (out != it) {
                 out->key = std::move(it->key);
                 out->value = std::move(it->value);
+                out->read = it->read;
             }
             ++out;
         }
@@ -191,6 +232,8 @@ struct JsonValueBuilder {
         const std::size_t i = Index(handle);
         if (i < stack.size())
             stack.resize(i);
+        while (!opened.empty() && opened.back() >= stack.size())
+            opened.pop_back();
     }
 };
 
@@ -213,6 +256,10 @@ void* NewStringUtf8(void* prv, const char* start, const char* end)
 }
 
 void AddKey(void* prv, void*, void* name, void* value) { Of(prv).AddMember(name, value); }
+void* ReadArrayMember(void* prv, void*, const char* begin, const char* end, const char** after)
+{
+    return Of(prv).ReadArray(begin, end, after);
+}
 void AddItem(void* prv, void*, void* value) { Of(prv).Complete(Builder::Index(value)); }
 
 // A scalar, in a slot that holds nothing yet.
@@ -259,6 +306,12 @@ JsonValueDecoder::JsonValueDecoder() : builder_(std::make_unique<JsonValueBuilde
 
 JsonValueDecoder::~JsonValueDecoder() = default;
 
+void JsonValueDecoder::SetArrayReader(json_array_reader* reader)
+{
+    builder_->reader = reader;
+    table.readArrayMember = reader ? ReadArrayMember : nullptr;
+}
+
 json_value& JsonValueDecoder::Finish(void* root)
 {
     const std::size_t i = JsonValueBuilder::Index(root);
@@ -273,6 +326,17 @@ bool json_value::Parse(const std::string& utf8)
     if (!root)
         return false;
     Swap(decoder.Finish(root));  // the previous contents go with the decoder
+    return true;
+}
+
+bool ParseJson(const std::string& utf8, json_value& out, json_array_reader& reader)
+{
+    JsonValueDecoder decoder;
+    decoder.SetArrayReader(&reader);
+    void* root = JSON_DecodeObject(&decoder.table, utf8.data(), utf8.size());
+    if (!root)
+        return false;
+    out.Swap(decoder.Finish(root));
     return true;
 }
 

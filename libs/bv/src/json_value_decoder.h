@@ -6,6 +6,7 @@
 
 #include "bv/json_decoder.h"
 
+class json_array_reader;
 class json_value;
 struct JsonValueBuilder;
 
@@ -17,6 +18,9 @@ public:
     JsonValueDecoder& operator=(const JsonValueDecoder&) = delete;
 
     JSONObjectDecoder table;
+
+    // Leaves the arrays at the reader's path to it (null: none).
+    void SetArrayReader(json_array_reader* reader);
 
     // The decoder's root (not null) made a complete value, still owned here:
     // the caller swaps its contents out.

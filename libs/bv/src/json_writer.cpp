@@ -164,29 +164,90 @@ bool json_value::Write(std::string& out) const
     return false;
 }
 
-bool json_value::WritePretty(std::string& out, int level) const
+namespace {
+
+// The pretty form of v at `level`. With a sink, the text is handed on between
+// values once a piece's worth has gathered, and values with a deferred writer
+// are written by it; false once the sink refused.
+bool Pretty(std::string& out, const json_value& v, int level, json_text_sink* sink, const json_deferred* deferred)
 {
-    if (GetType() == Type::Array) {
+    if (deferred && !deferred->writers.empty()) {
+        const auto found = deferred->writers.find(&v);
+        if (found != deferred->writers.end())
+            return found->second(*sink, level);
+    }
+    const json_value::Type type = v.GetType();
+    if (type == json_value::Type::Array) {
         out.push_back('[');
-        WriteDefined(out, *this,
-                     [&out, level](std::uint32_t, const json_value& item) { item.WritePretty(out, level + 1); });
+        bool ok = true;
+        WriteDefined(out, v, [&](std::uint32_t, const json_value& item) {
+            ok = ok && Pretty(out, item, level + 1, sink, deferred) && (!sink || sink->Drain());
+        });
         out.push_back(']');
+        return ok;
+    }
+    if (type != json_value::Type::Object) {
+        v.Write(out);
         return true;
     }
-    if (GetType() != Type::Object)
-        return Write(out);
 
     const std::size_t indent = static_cast<std::size_t>(std::max(level, 0));
     out.push_back('{');
-    WriteDefined(out, *this, [&out, indent, level, this](std::uint32_t i, const json_value& member) {
+    bool ok = true;
+    WriteDefined(out, v, [&](std::uint32_t i, const json_value& member) {
         out.push_back('\n');
         out.append(indent, '\t');
-        WriteEscaped(out, Key(*this, i));
+        WriteEscaped(out, Key(v, i));
         out.push_back(':');
-        member.WritePretty(out, level + 1);
+        ok = ok && Pretty(out, member, level + 1, sink, deferred) && (!sink || sink->Drain());
     });
     out.push_back('\n');
     out.append(indent, '\t');
     out += "}\n";
-    return true;
+    return ok;
 }
+
+}  // namespace
+
+bool json_value::WritePretty(std::string& out, int level) const
+{
+    if (!IsDefined())
+        return false;
+    return Pretty(out, *this, level, nullptr, nullptr);
+}
+
+bool json_value::WritePretty(json_text_sink& sink, const json_deferred& deferred, int level) const
+{
+    if (!IsDefined())
+        return false;
+    return Pretty(sink.text, *this, level, &sink, &deferred) && sink.Finish();
+}
+
+json_text_sink::json_text_sink(std::function<bool(std::string&)> take, std::size_t piece)
+    : take_(std::move(take)), piece_(piece)
+{
+    text.reserve(piece_ + piece_ / 4);
+}
+
+bool json_text_sink::Drain()
+{
+    if (text.size() < piece_)
+        return ok_;
+    return Hand();
+}
+
+bool json_text_sink::Finish()
+{
+    return text.empty() ? ok_ : Hand();
+}
+
+bool json_text_sink::Hand()
+{
+    // Once refused, nothing more is handed on: the writers see false and stop.
+    if (ok_)
+        ok_ = take_(text);
+    text.clear();
+    return ok_;
+}
+
+void AppendJsonNumber(std::string& out, double d) { WriteDouble(out, d); }

@@ -50,6 +50,49 @@ TEST(Compress, RoundTrips)
     }
 }
 
+// Texts deflated in blocks on several threads read back whole through the
+// ordinary inflater; a text of one block is the very stream CompressString makes.
+TEST(Compress, ParallelStreamsReadBackWhole)
+{
+    const struct {
+        const char* name;
+        std::string text;
+        std::size_t block;
+    } cases[] = {
+        {"empty", "", 1 << 20},
+        {"one byte", "a", 1 << 20},
+        {"one block", JsonLikeText(300000), 1 << 20},
+        {"blocks of text", JsonLikeText(1000000), 40000},
+        {"exactly two blocks", JsonLikeText(80000).substr(0, 80000), 40000},
+        {"random bytes", RandomBytes(300000, 5), 40000},
+        {"long runs", std::string(500000, 'z') + JsonLikeText(100000), 40000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (std::size_t piece : {std::size_t(1000), std::size_t(1) << 20}) {
+            bv::ParallelDeflate deflate(c.block, 3);
+            for (std::size_t at = 0; at < c.text.size(); at += piece) {
+                std::string part = c.text.substr(at, piece);
+                ASSERT_TRUE(deflate.Append(part));
+                EXPECT_TRUE(part.empty());
+            }
+            std::string packed, unpacked;
+            ASSERT_TRUE(deflate.Finish(packed));
+            ASSERT_GE(packed.size(), 6u);
+            EXPECT_EQ(static_cast<unsigned char>(packed[0]), 0x78);
+            EXPECT_EQ(static_cast<unsigned char>(packed[1]), 0xDA);
+            ASSERT_EQ(bv::InflateString(packed, unpacked), bv::InflateResult::Complete);
+            EXPECT_EQ(unpacked, c.text);
+            std::string whole;
+            ASSERT_TRUE(bv::CompressString(c.text, whole));
+            if (c.text.size() <= c.block)
+                EXPECT_EQ(packed, whole);
+            else  // the dictionaries keep the blocks' seams cheap
+                EXPECT_LT(packed.size(), whole.size() + whole.size() / 50 + 64);
+        }
+    }
+}
+
 TEST(Compress, DamagedStreamsFail)
 {
     const std::string text = JsonLikeText(50000);

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "bv/BoundingBox.h"
 #include "bv/JsonArchive.h"
+#include "bv/JsonArchiveList.h"
 #include "bv/Polyline.h"
 #include "bv/Polyline2d.h"
 #include "bv/Primitives.h"
@@ -340,4 +342,34 @@ TEST(JsonArchive, Base64RefusesTruncatedText)
 
     json_value cut = json_value::String("AAH+!w==");
     EXPECT_FALSE(JsonArchiveBase64(cut, kRead, back));
+}
+
+// The face list written straight to a sink is the text of the same list
+// written as a tree, at any level, with the numbers' edge cases.
+TEST(JsonArchive, FaceListTextIsTheTreesText)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<CFace2> cases[] = {
+        {},
+        {CFace2(Point(0, 0, 0), Point(1, 0, 0), Point(0, 1, 0), Point(0, 0, 1))},
+        {CFace2(Point(-0.0, 1e-9, -1e-7), Point(12345678.9, -0.5, 0.1), Point(1.0 / 3, 2.0 / 3, 1e30), Point(0, 0, -1)),
+         CFace2(Point(nan, 2, 3), Point(4, 5, 6), Point(7, 8, 9), Point(0.6, 0.8, 0)),
+         CFace2(Point(0.0000005, 0.0000015, 99.9999995), Point(-3e38, 3e38, 1), Point(2, 2, 2), Point(1, 0, 0))},
+    };
+    for (const auto& faces : cases)
+        for (int level : {0, 1, 4}) {
+            json_value tree;
+            std::vector<CFace2> copy = faces;
+            JsonArchiveList(tree, 0, copy, [](json_value& v, int m, CFace2& f) { return JsonArchive(v, m, f); });
+            std::string expected;
+            tree.WritePretty(expected, level);
+            std::string gathered;
+            json_text_sink sink([&gathered](std::string& text) {
+                gathered += text;
+                return true;
+            }, 100);
+            EXPECT_TRUE(WriteFacesPretty(sink, faces, level));
+            ASSERT_TRUE(sink.Finish());
+            EXPECT_EQ(gathered, expected) << faces.size() << " faces at level " << level;
+        }
 }

@@ -196,3 +196,72 @@ TEST(JsonWriter, LargeDoublesReadBackToThemselves)
 }
 
 }  // namespace
+
+namespace {
+
+// The pretty text through a sink of `piece`-byte pieces, gathered back.
+std::string PrettyInPieces(const json_value& v, const json_deferred& deferred, std::size_t piece, int level = 0)
+{
+    std::string gathered;
+    json_text_sink sink([&gathered](std::string& text) {
+        gathered += text;
+        return true;
+    }, piece);
+    EXPECT_TRUE(v.WritePretty(sink, deferred, level));
+    EXPECT_TRUE(sink.text.empty());
+    return gathered;
+}
+
+}  // namespace
+
+TEST(JsonWriter, PrettyTextInPiecesIsTheWholeText)
+{
+    json_value big;
+    for (int i = 0; i < 300; ++i) {
+        json_value item = Nested();
+        item["i"] = json_value::Int(i);
+        big["list"].Append(std::move(item));
+    }
+    big["scalars"] = Scalars();
+    big["empties"] = Empties();
+    const json_deferred none;
+    for (const json_value* v : {&big, &big["scalars"], &big["empties"]})
+        for (std::size_t piece : {std::size_t(1), std::size_t(100), std::size_t(1) << 20})
+            for (int level : {0, 3}) {
+                std::string whole;
+                v->WritePretty(whole, level);
+                EXPECT_EQ(PrettyInPieces(*v, none, piece, level), whole) << piece << " " << level;
+            }
+    json_value undefined;
+    json_text_sink sink([](std::string&) { return true; });
+    EXPECT_FALSE(undefined.WritePretty(sink, none));
+}
+
+TEST(JsonWriter, DeferredWritersStandInForTheirValues)
+{
+    // The writer is handed the level its value sits at, and writes what the
+    // value itself would have written there.
+    json_value full = Nested();
+    json_value cut = Nested();
+    json_deferred deferred;
+    json_value& stand = cut["b"]["c"];
+    stand.SetArray();
+    deferred.writers[&stand] = [&full](json_text_sink& sink, int level) {
+        full["b"]["c"].WritePretty(sink.text, level);
+        return sink.Drain();
+    };
+    EXPECT_EQ(PrettyInPieces(cut, deferred, 4), Pretty(full));
+}
+
+TEST(JsonWriter, ARefusingSinkStopsTheWriting)
+{
+    json_value big;
+    for (int i = 0; i < 1000; ++i)
+        big.Append(Nested());
+    int taken = 0;
+    json_text_sink sink([&taken](std::string&) { return ++taken < 3; }, 64);
+    EXPECT_FALSE(big.WritePretty(sink, json_deferred()));
+    EXPECT_EQ(taken, 3);
+    EXPECT_FALSE(sink.Drain());
+    EXPECT_FALSE(sink.Finish());
+}

@@ -13,6 +13,8 @@
 
 class bvPolygonObject;
 class outline_cache;
+struct json_deferred;
+class json_face_lists;
 
 class CPolygonModel2 : public CGeometry {
 public:
@@ -74,7 +76,8 @@ public:
     // stays with an empty body. True when all were built.
     bool RebuildSupports(BoundingBox box);
 
-    friend bool JsonArchive(json_value& value, int mode, CPolygonModel2& model);
+    friend bool JsonArchive(json_value& value, int mode, CPolygonModel2& model, json_deferred* deferred,
+                            json_face_lists* faces);
 
 private:
     bool Rotate(const Point& centre, double degrees, void (bvPolygonObject::*rotate)(double));
@@ -91,5 +94,8 @@ private:
     std::shared_ptr<outline_cache> outlineCache;
 };
 
-// The job file's "model" entry: mode 1 reads, any other mode writes.
-bool JsonArchive(json_value& value, int mode, CPolygonModel2& model);
+// The job file's "model" entry: mode 1 reads, any other mode writes. A write
+// given `deferred` leaves the objects' triangle lists to writers there; a read
+// given `faces` takes the lists the parse read there.
+bool JsonArchive(json_value& value, int mode, CPolygonModel2& model, json_deferred* deferred = nullptr,
+                 json_face_lists* faces = nullptr);

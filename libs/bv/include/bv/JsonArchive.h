@@ -22,6 +22,7 @@ struct CFace2;
 class CPolyline;
 class CPolylinef;
 class CPolyline2d;
+class json_text_sink;
 
 // Thrown by the float binding (and the single Pointf binding through it) when a value
 // cannot be read as a number: "Cannot Read Double". Derived from nothing, on purpose:
@@ -56,6 +57,10 @@ bool JsonArchive(json_value& value, int mode, Pointf& field);  // throws json_ar
 bool JsonArchive(json_value& value, int mode, Point2d& field);
 bool JsonArchive(json_value& value, int mode, BoundingBox& field);
 bool JsonArchive(json_value& value, int mode, CFace2& field);
+// The pretty text a list of faces written by the binding above has at `level`,
+// made straight from the faces and handed to the sink face by face; false once
+// the sink refused.
+bool WriteFacesPretty(json_text_sink& sink, const std::vector<CFace2>& faces, int level);
 
 // Point lists are Arrays of point objects in order. Reading empties the list first, then
 // appends the elements in order; it stops at the first element that does not read (false,

@@ -14,6 +14,8 @@
 #include "bv/Primitives.h"
 
 class json_value;
+struct json_deferred;
+class json_face_lists;
 class bvIndexedPolygonObject;
 
 // A feature edge that a 2-D operation can pick. Operations store the uuid, so
@@ -116,7 +118,8 @@ public:
     std::shared_ptr<bvPolygonObject> CopyRotatedZ(double degrees) const;
     std::shared_ptr<bvPolygonObject> CopyTranslated(double dx, double dy, double dz) const;
 
-    friend bool JsonArchive(json_value& value, int mode, bvPolygonObject& object);
+    friend bool JsonArchive(json_value& value, int mode, bvPolygonObject& object, json_deferred* deferred,
+                            json_face_lists* faces);
 
 private:
     void Rotate(const Point& axis, double degrees);
@@ -149,6 +152,11 @@ void JoinEdgeChains(std::vector<CPolylinef>& chains, std::vector<CPolylinef>& lo
 void CarryEdgeUUIDs(const std::vector<PolygonEdge>& old, std::vector<PolygonEdge>& fresh, double tolerance);
 
 // The job-file form. Writing an empty pointer yields false; reading into one
-// first creates a plain part.
-bool JsonArchive(json_value& value, int mode, bvPolygonObject& object);
-bool JsonArchive(json_value& value, int mode, std::shared_ptr<bvPolygonObject>& object);
+// first creates a plain part. A write given `deferred` leaves the triangle
+// list empty in the tree and adds a writer for its text there instead; the
+// object must then outlive the writing of the text. A read given `faces` takes
+// the triangle list the parse read for it there, if any, in place of the tree's.
+bool JsonArchive(json_value& value, int mode, bvPolygonObject& object, json_deferred* deferred = nullptr,
+                 json_face_lists* faces = nullptr);
+bool JsonArchive(json_value& value, int mode, std::shared_ptr<bvPolygonObject>& object,
+                 json_deferred* deferred = nullptr, json_face_lists* faces = nullptr);

@@ -1,6 +1,9 @@
 #pragma once
 // Whole texts compressed as one zlib stream (deflate level 9) and back.
 #include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,6 +20,45 @@ bool CompressString(std::string_view in, std::string& out);
 // The same with one progress step per 32 KiB of input; a cancel ends it with
 // false and an empty output.
 bool CompressString(std::string_view in, std::string& out, const std::shared_ptr<progress>& prog);
+
+// A zlib stream (deflate level 9) of a text handed over in pieces, deflated
+// on worker threads in blocks of `block` bytes. Each block is deflated with the
+// 32 KiB of text before it as its dictionary and ends on a byte boundary (an
+// empty stored block), as parallel gzip tools do, so that any zlib reader reads
+// the blocks as one stream and the file is hardly larger. A text of one block
+// gives the same bytes as CompressString.
+class ParallelDeflate {
+public:
+    explicit ParallelDeflate(std::size_t block = std::size_t(1) << 20, int threads = 0);
+    ~ParallelDeflate();
+    ParallelDeflate(const ParallelDeflate&) = delete;
+    ParallelDeflate& operator=(const ParallelDeflate&) = delete;
+
+    // Takes the text (which it may move from); false once a block failed.
+    bool Append(std::string& text);
+    // The whole stream, once every block is done; false (and `out` empty) when
+    // one failed. Nothing may be appended afterwards.
+    bool Finish(std::string& out);
+
+private:
+    struct Done {
+        std::string bytes;
+        std::uint32_t adler = 1;
+        std::size_t size = 0;
+        bool ok = false;
+    };
+    void Launch(bool last);
+    void Collect(std::size_t keep);
+
+    std::size_t block_;
+    std::size_t inFlight_;
+    std::string pending_;
+    std::string window_;  // the last 32 KiB of text handed to a block
+    std::deque<std::future<Done>> running_;
+    std::string out_;
+    std::uint32_t adler_ = 1;
+    bool ok_ = true;
+};
 
 // True when a complete zlib stream was decompressed into `out`. On failure
 // `out` holds what was decompressed before the fault. Output beyond

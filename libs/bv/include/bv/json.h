@@ -3,12 +3,48 @@
 // with its compact and pretty text forms and its lenient reader.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class Dimension;
+class json_value;
+
+// Text written in pieces. A writer appends to `text` and calls Drain between
+// values; once `text` holds a piece's worth, Drain hands it to `take`, which
+// may keep or move it (it is emptied afterwards). A false from `take` (a
+// failed or cancelled consumer) makes this and every later Drain false, and
+// the writers stop.
+class json_text_sink {
+public:
+    explicit json_text_sink(std::function<bool(std::string&)> take, std::size_t piece = std::size_t(1) << 18);
+    std::string text;
+    bool Drain();
+    // Hands on the rest, whatever its size.
+    bool Finish();
+
+private:
+    bool Hand();
+    std::function<bool(std::string&)> take_;
+    std::size_t piece_;
+    bool ok_ = true;
+};
+
+// Writers of values left out of a tree to spare building them, by the address
+// of the value that stands in for them (children keep their address while they
+// are children). Each writes the pretty form the value would have had at the
+// level given, and returns what the sink's Drain returned.
+using json_deferred_writer = std::function<bool(json_text_sink& sink, int level)>;
+struct json_deferred {
+    std::unordered_map<const json_value*, json_deferred_writer> writers;
+};
+
+// A double as both text forms write it: six decimals and a point, whatever the
+// locale; null for a number that is not finite.
+void AppendJsonNumber(std::string& out, double d);
 
 class json_value {
 public:
@@ -119,6 +155,10 @@ public:
     // Text forms; both append to `out` and return false only for Undefined.
     bool Write(std::string& out) const;
     bool WritePretty(std::string& out, int level = 0) const;
+    // The same text handed to a sink in pieces, each value in `deferred` written
+    // by its writer; false for Undefined or once the sink refused. The text
+    // left in the sink at the end is handed on as well.
+    bool WritePretty(json_text_sink& sink, const json_deferred& deferred, int level = 0) const;
 
     // Reading. On failure the value is left as it was.
     bool Parse(const std::string& utf8);

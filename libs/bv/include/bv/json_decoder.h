@@ -24,6 +24,12 @@ struct JSONObjectDecoder {
     // null, every string goes to newString.
     void* (*newStringUtf8)(void* prv, const char* start, const char* end) = nullptr;
 
+    // Optional: offered each member's value that starts with '[' before it is
+    // decoded. Returns the value made from the text at `begin` (up to `end`)
+    // with `after` set past it, or null to have it decoded as usual.
+    void* (*readArrayMember)(void* prv, void* name, const char* begin, const char* end,
+                             const char** after) = nullptr;
+
     const char* errorStr = nullptr;     // the message of the first fault
     const char* errorOffset = nullptr;  // where in the text it was found
     void* prv = nullptr;                // passed to every function
@@ -32,6 +38,10 @@ struct JSONObjectDecoder {
 // The deepest nesting of arrays and objects the decoder descends into; deeper text
 // fails with "Nesting too deep".
 constexpr int kJsonMaxDepth = 512;
+
+// A number at `p` (a '-' or a digit) as the decoder reads it, given as the
+// double a tree's GetDouble gives for it; `p` moves past it.
+double JSON_ReadNumber(const char*& p, const char* end);
 
 // Decodes the first value of the text (up to length bytes or the first NUL).
 // Returns the root, or null with the table's error fields set and everything built
