@@ -19,7 +19,10 @@
 #include "dialog_driver.h"
 #include "commands/dlgSelectDrills.h"
 #include "commands/dlgSupportDimensions.h"
+#include "camlib/Tool.h"
+#include "dlgEditTool.h"
 #include "dlgImageSettings.h"
+#include "dlgRetractHeight.h"
 #include "modal_hook.h"
 #include "ui_actions.h"
 
@@ -29,9 +32,27 @@ const std::vector<wxString> kBareLengths = {"-9999.999", "-999.9999"};
 const std::vector<wxString> kLengthsWithUnit = {"-9999.999 mm", "-999.9999 in"};
 
 struct Field {
-    int id;
+    std::function<wxControl*(wxDialog*)> find;
     std::vector<wxString> widest;
 };
+
+std::function<wxControl*(wxDialog*)> ById(int id)
+{
+    return [id](wxDialog* dialog) { return wxDynamicCast(dialog->FindWindow(id), wxControl); };
+}
+
+std::function<wxControl*(wxDialog*)> ByName(const char* name)
+{
+    return [name](wxDialog* dialog) { return wxDynamicCast(dialog->FindWindow(name), wxControl); };
+}
+
+std::vector<Field> Named(std::initializer_list<const char*> names, const std::vector<wxString>& widest)
+{
+    std::vector<Field> fields;
+    for (const char* name : names)
+        fields.push_back({ByName(name), widest});
+    return fields;
+}
 
 // Runs the dialog as its command does, modally, with enough input to show.
 struct DialogCase {
@@ -53,11 +74,11 @@ std::vector<DialogCase> Dialogs()
              dialog.drills = &drills;
              dialog.ShowModal();
          },
-         {{dlgSelectDrills::kDiameterId, kBareLengths},
-          {dlgSelectDrills::kDepthId, kBareLengths},
-          {dlgSelectDrills::kPlungeId, kBareLengths},
-          {dlgSelectDrills::kRpmId, {"30000"}},
-          {dlgSelectDrills::kTipAngleId, {"flat", "90", "118", "135"}}}},
+         {{ById(dlgSelectDrills::kDiameterId), kBareLengths},
+          {ById(dlgSelectDrills::kDepthId), kBareLengths},
+          {ById(dlgSelectDrills::kPlungeId), kBareLengths},
+          {ById(dlgSelectDrills::kRpmId), {"30000"}},
+          {ById(dlgSelectDrills::kTipAngleId), {"flat", "90", "118", "135"}}}},
         {"Support Dimensions",
          [] {
              CdlgSupportDimensions dialog(nullptr, 10018, "Support Dimensions", wxDefaultPosition, wxSize(400, 300),
@@ -65,9 +86,9 @@ std::vector<DialogCase> Dialogs()
              Dimension width = Dimension::FromMM(5), height = Dimension::FromMM(5), z = Dimension::FromMM(0);
              dialog.Edit(width, height, z, Dimension::FromMM(10), Dimension::FromMM(0));
          },
-         {{CdlgSupportDimensions::kHeightId, kLengthsWithUnit},
-          {CdlgSupportDimensions::kWidthId, kLengthsWithUnit},
-          {CdlgSupportDimensions::kOtherTextId, kLengthsWithUnit}}},
+         {{ById(CdlgSupportDimensions::kHeightId), kLengthsWithUnit},
+          {ById(CdlgSupportDimensions::kWidthId), kLengthsWithUnit},
+          {ById(CdlgSupportDimensions::kOtherTextId), kLengthsWithUnit}}},
         {"Image Settings",
          [] {
              CdlgImageSettings dialog(nullptr, CdlgImageSettings::kDialogId, "Image Settings", wxDefaultPosition,
@@ -80,9 +101,24 @@ std::vector<DialogCase> Dialogs()
              dialog.SetMetric(true);
              dialog.ShowModal();
          },
-         {{CdlgImageSettings::kXSizeId, kBareLengths},
-          {CdlgImageSettings::kYSizeId, kBareLengths},
-          {CdlgImageSettings::kZSizeId, kBareLengths}}},
+         {{ById(CdlgImageSettings::kXSizeId), kBareLengths},
+          {ById(CdlgImageSettings::kYSizeId), kBareLengths},
+          {ById(CdlgImageSettings::kZSizeId), kBareLengths}}},
+        {"Edit Tool",
+         [] {
+             CdlgEditTool dialog(nullptr, 10091, "Edit Tool", wxDefaultPosition, wxSize(400, 300));
+             dialog.Edit(std::make_shared<CTool>(), false);
+         },
+         Named({"Overall Length", "Shaft Diameter", "Flute Diameter", "Flute Length", "Corner Radius", "Feedrate",
+                "Plunge Rate", "Stepover", "Depth per Pass"},
+               kLengthsWithUnit)},
+        {"Set Retract Height",
+         [] {
+             CdlgRetractHeight dialog(nullptr, Dimension::FromMM(5));
+             dialog.ShowModal();
+         },
+         {{[](wxDialog* dialog) { return static_cast<wxControl*>(FindChildOf<wxTextCtrl>(dialog)); },
+           kLengthsWithUnit}}},
     };
 }
 
@@ -127,10 +163,10 @@ TEST_F(DialogWidthsGui, LengthFieldsShowTheWidestValueWhole)
 {
     OnEachDialog([](const DialogCase& c, wxDialog* dialog) {
         for (const Field& field : c.fields) {
-            auto* control = wxDynamicCast(dialog->FindWindow(field.id), wxControl);
-            ASSERT_NE(control, nullptr) << field.id;
+            wxControl* control = field.find(dialog);
+            ASSERT_NE(control, nullptr);
             for (const wxString& text : field.widest)
-                EXPECT_LE(ShortBy(control, text), 0) << "field " << field.id << " cuts off " << text;
+                EXPECT_LE(ShortBy(control, text), 0) << control->GetName() << " cuts off " << text;
         }
     });
 }
