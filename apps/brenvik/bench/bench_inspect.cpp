@@ -7,9 +7,10 @@
 // G-code through a shipped definition, and the cut simulation. Prints
 //   triangles N moves N calc_s S cancel_ms N times_s S display_s S write_s S sim_s S peak_mb N
 // and then how long a Cancel pressed inside each phase takes to end the work
-// (-1: the phase was never seen running), and whether every cancelled
-// calculation left its operations unfinished:
-//   cancel_ms net N levels N projection N refinement N linking N gcode N sim N unfinished yes|no
+// (-1: the phase was never seen running; sim_mesh is the simulation's final
+// mesh, once every move is cut), and whether every cancelled calculation and
+// simulation left no result:
+//   cancel_ms net N levels N projection N refinement N linking N gcode N sim N sim_mesh N unfinished yes|no
 
 #include <sys/resource.h>
 
@@ -145,6 +146,32 @@ double WorkCancelMs(const std::function<void(bv::progress&)>& work, double after
         }
     });
     work(*progress);
+    const auto end = Clock::now();
+    ended = true;
+    canceller.join();
+    return cancelled ? std::chrono::duration<double, std::milli>(end - cancelledAt).count() : -1;
+}
+
+// Milliseconds from a cancel inside the simulation's final mesh, the moment
+// the moves are all cut, to the end of the work; -1 when it ended before.
+// `finished` tells whether the cancelled simulation still claimed a result.
+double MeshCancelMs(const std::function<bool(bv::progress&)>& work, bool& finished)
+{
+    const std::shared_ptr<bv::progress> progress = bv::progress::Create();
+    std::atomic<bool> ended{false};
+    Clock::time_point cancelledAt{};
+    std::atomic<bool> cancelled{false};
+    std::thread canceller([&] {
+        while (!ended && !progress->IsDone())
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (!ended) {
+            cancelledAt = Clock::now();
+            cancelled = true;
+            progress->Cancel();
+        }
+    });
+    finished = work(*progress);
     const auto end = Clock::now();
     ended = true;
     canceller.join();
@@ -301,8 +328,16 @@ int main(int argc, char** argv)
             SimulateSetupFaces(job, *setup, Dimension::kMM, progress, cut);
         },
         simSeconds / 4);
+    bool meshFinished = false;
+    const double meshMs = MeshCancelMs(
+        [&](bv::progress& progress) {
+            std::vector<CFace2> cut;
+            return SimulateSetupFaces(job, *setup, Dimension::kMM, progress, cut);
+        },
+        meshFinished);
     std::printf("cancel_ms net %.0f levels %.0f projection %.0f refinement %.0f linking %.0f gcode %.0f sim %.0f "
-                "unfinished %s\n",
-                netMs, levelsMs, projectMs, refineMs, linkMs, writeMs, simMs, unfinished ? "yes" : "no");
+                "sim_mesh %.0f unfinished %s\n",
+                netMs, levelsMs, projectMs, refineMs, linkMs, writeMs, simMs, meshMs,
+                unfinished && !meshFinished ? "yes" : "no");
     return times.empty() ? 1 : 0;
 }

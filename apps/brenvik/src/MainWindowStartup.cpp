@@ -17,6 +17,7 @@
 #include "bv/dimension.h"
 #include "bv/platform/FsPath.h"
 #include "bv/str.h"
+#include "gui/CallAfterMapped.h"
 #include "view/SceneDrawing.h"
 
 namespace {
@@ -107,7 +108,9 @@ CMainFrame* BringUpMainWindow()
     frame->Show();
     frame->RefreshView();
     frame->CreateMenus();
-    frame->CallAfter([frame] {
+    // The first activation opens modal dialogs: they must come up over the
+    // window, so they wait until it is on the screen.
+    CallAfterMapped(frame, [frame] {
         frame->OnFirstActivate();
         frame->CreateMenus();
     });

@@ -19,6 +19,7 @@
 #include "Brenvik.h"
 #include "CalculatorPaste.h"
 #include "DimensionValidator.h"
+#include "gui/FieldWidth.h"
 #include "camlib/MachineDefinition.h"
 #include "camlib/Tool.h"
 #include "camlib/cl_cutter.h"
@@ -125,6 +126,7 @@ void CdlgEditTool::CreateControls()
         // Named by its label, so that scripts and accessibility tools can find it.
         auto* field =
             new wxTextCtrl(box->GetStaticBox(), id, wxEmptyString, wxDefaultPosition, fieldSize, 0, validator, label);
+        WidenFieldFor(field, WidestLengthTexts());
         grid->Add(text, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
         grid->Add(field, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
         if (labelOut)

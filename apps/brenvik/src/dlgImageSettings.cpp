@@ -10,6 +10,7 @@
 #include <wx/textctrl.h>
 
 #include "dlgYesNoDontAsk.h"
+#include "gui/FieldWidth.h"
 #include "gui/FormFields.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CdlgImageSettings, wxDialog);
@@ -38,6 +39,7 @@ bool CdlgImageSettings::Create(wxWindow* parent, wxWindowID id, const wxString& 
         return false;
     CreateControls();
     GetSizer()->SetSizeHints(this);
+    WidenForTitle(this);
     Centre(wxBOTH);
     return true;
 }
@@ -54,6 +56,7 @@ void CdlgImageSettings::CreateControls()
     sizeSizer->Add(grid, 0, wxALL, 5);
     const auto addRow = [&](wxWindow* label, wxWindowID id) {
         auto* text = new wxTextCtrl(this, id, wxEmptyString, wxDefaultPosition, wxSize(FromDIP(80), -1));
+        WidenFieldFor(text, WidestLengthNumbers());
         grid->Add(label, 0, wxALIGN_CENTER_VERTICAL);
         grid->Add(text, 0, wxALIGN_CENTER_VERTICAL);
         return text;

@@ -7,6 +7,7 @@
 #include <wx/textctrl.h>
 
 #include "DimensionValidator.h"
+#include "gui/FieldWidth.h"
 
 wxBEGIN_EVENT_TABLE(CdlgRetractHeight, wxDialog)
     EVT_BUTTON(wxID_OK, CdlgRetractHeight::OnOK)
@@ -30,9 +31,10 @@ void CdlgRetractHeight::CreateControls()
     SetSizer(grid);
     grid->Add(new wxStaticText(this, wxID_STATIC, wxGetTranslation("Retract Height Above Program Zero")), 0,
               wxALIGN_CENTER | wxALL, border);
-    grid->Add(new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, FromDIP(wxSize(80, -1)), 0,
-                             CDimensionValidator(&height)),
-              0, wxALIGN_CENTER | wxALL, border);
+    auto* field = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, FromDIP(wxSize(80, -1)), 0,
+                                 CDimensionValidator(&height));
+    WidenFieldFor(field, WidestLengthTexts());
+    grid->Add(field, 0, wxALIGN_CENTER | wxALL, border);
     grid->Add(new wxButton(this, wxID_OK, wxGetTranslation("OK")), 0, wxALIGN_CENTER | wxALL, border);
     grid->Add(new wxButton(this, wxID_CANCEL, wxGetTranslation("Cancel")), 0, wxALIGN_CENTER | wxALL, border);
 }

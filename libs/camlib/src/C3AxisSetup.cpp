@@ -114,8 +114,10 @@ bool C3AxisSetup::CalculateSetup(std::shared_ptr<CAMGeometry> target, std::share
             root->Cancel();
             break;
         }
-        // Once the worker has ended, one more pass shows its final state.
-        if (fraction >= 1.0 || ended)
+        // Once the worker has ended, one more pass shows its final state. A
+        // full bar is no end: an operation may still work after its last
+        // step, and a cancel must reach it.
+        if (ended)
             break;
         ended = run.WaitForEnd(kPollInterval);
     }

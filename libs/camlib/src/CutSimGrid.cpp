@@ -115,13 +115,13 @@ bool CutSimGrid::Cut(const cut_tool_pixel& shape, int tag)
     return any;
 }
 
-bool CutSimGrid::Render(std::vector<tri>& out)
+bool CutSimGrid::Render(std::vector<tri>& out, bv::kill_flag_t* cancel)
 {
     try {
         // The last row and column keep their heights: their cells are no quad's
         // lower-left corner.
         SinkCutThrough(0.0, 0, 0, width - 1, height - 1);
-        if (!ReduceMesh(out, *this, cellSize, 1.0, 0.001, 10.0, bottom)) {
+        if (!ReduceMesh(out, *this, cellSize, 1.0, 0.001, 10.0, bottom, nullptr, cancel)) {
             out.clear();
             return false;
         }

@@ -95,12 +95,12 @@ bool CutSimulation::CutAt(const Point& at, int tag)
     return Apply(endmill(at, p.radius), tag);
 }
 
-bool CutSimulation::Render(std::vector<tri>& out, bool force)
+bool CutSimulation::Render(std::vector<tri>& out, bool force, bv::kill_flag_t* cancel)
 {
     if (!grid || (!changed && !force))
         return false;
     try {
-        if (!grid->Render(out))
+        if (!grid->Render(out, cancel))
             return false;
     } catch (...) {
         out.clear();

@@ -46,6 +46,7 @@ struct Clearance {
     double rise;       // a higher contact counts as reaching the model
     double precision;  // of the distance a point is moved
     double maxShift;
+    bv::progress& progress;
 
     bool Clear(const Point& p) const { return !Reaches(geometry, cutter, p, zMin, rise); }
 
@@ -69,7 +70,7 @@ struct Clearance {
     void Refine(const Point& a, const Point& b, int depth, std::vector<Point>& out) const
     {
         constexpr int kMaxDepth = 24;
-        if (depth >= kMaxDepth || std::hypot(b.x - a.x, b.y - a.y) <= precision)
+        if (depth >= kMaxDepth || std::hypot(b.x - a.x, b.y - a.y) <= precision || progress.IsCancelled())
             return;
         Point m = (a + b) * 0.5;
         if (Clear(m))
@@ -83,19 +84,21 @@ struct Clearance {
 
 }  // namespace
 
-void KeepCutterClear(CPolyline& contour, const bv::cl_cutter& cutter, const bv::cl_geometry& geometry, double zMin,
-                     double tolerance, double maxShift)
+bool KeepCutterClear(CPolyline& contour, const bv::cl_cutter& cutter, const bv::cl_geometry& geometry, double zMin,
+                     double tolerance, double maxShift, bv::progress& progress)
 {
     const int n = contour.Size();
     if (n < 2)
-        return;
-    const Clearance clearance{geometry, cutter, zMin, tolerance, tolerance * 0.1, maxShift};
+        return !progress.IsCancelled();
+    const Clearance clearance{geometry, cutter, zMin, tolerance, tolerance * 0.1, maxShift, progress};
     const bool closed = contour.First() == contour.Last();
     std::vector<Point>& p = contour.points;
     // The points themselves first, each along the mean of its two normals.
     for (int k = 0; k < n; ++k) {
         const int before = k > 0 ? k - 1 : (closed ? n - 2 : 0);
         const int after = k < n - 1 ? k + 1 : (closed ? 1 : n - 1);
+        if (progress.IsCancelled())
+            return false;
         Point out = LeftOf(p[k] - p[before]) + LeftOf(p[after] - p[k]);
         if (!out.Normalize())
             continue;
@@ -109,8 +112,11 @@ void KeepCutterClear(CPolyline& contour, const bv::cl_cutter& cutter, const bv::
         refined.push_back(p[k]);
         clearance.Refine(p[k], p[k + 1], 0, refined);
     }
+    if (progress.IsCancelled())
+        return false;
     refined.push_back(p[n - 1]);
     p = std::move(refined);
+    return true;
 }
 
 std::shared_ptr<processed_points> ProcessContour(const ProjectedPointChain& chain, const bv::cl_cutter& cutter,

@@ -97,8 +97,9 @@ bool bvOp2D::Generate(std::shared_ptr<bv::cl_geometry> geometry, std::shared_ptr
         moves.clear();
         throw;
     }
-    // Nothing after the net build looks at the progress; a cancel that came
-    // later still means the toolpath is not a finished one.
+    // Keeping the cutter clear of the model looks at the progress, the steps
+    // after it do not: a cancel that came later still means the toolpath is
+    // not a finished one.
     if (!finished || progress->IsCancelled()) {
         moves.clear();
         return false;
@@ -157,7 +158,8 @@ bool bvOp2D::Trace(const std::shared_ptr<bv::cl_geometry>& geometry, const std::
         const auto contour = ProcessContour(chain, cutter, *geometry, bottom, tol, maxRadius, gap);
         if (!contour || !contour->onEdge)
             continue;
-        KeepCutterClear(contour->points, cutter, *geometry, bottom, tol, spacing);
+        if (!KeepCutterClear(contour->points, cutter, *geometry, bottom, tol, spacing, *netProgress))
+            return false;
         (contour->closed ? closed : open).push_back(contour->points);
     }
     if (!climb) {

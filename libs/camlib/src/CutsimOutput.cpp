@@ -91,4 +91,7 @@ bool CCutsimOutput::ToolChange(std::shared_ptr<CTool> tool)
     return true;
 }
 
-bool CCutsimOutput::GetMesh(std::vector<tri>& out) { return simulation.Render(out, true); }
+bool CCutsimOutput::GetMesh(std::vector<tri>& out, bv::kill_flag_t* cancel)
+{
+    return simulation.Render(out, true, cancel);
+}

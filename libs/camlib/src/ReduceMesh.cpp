@@ -7,11 +7,15 @@
 #include <memory>
 #include <utility>
 
+#include "bv/progress.h"
+
 namespace {
 
 // Kept as it stands: the limit angle is converted with this value of pi.
 constexpr double kPi = 3.14159;
 constexpr int kUniformDepth = 15;
+// Nodes or triangles handled between two looks at the cancel flag.
+constexpr long kCancelPollInterval = 4096;
 
 struct Vertex {
     int i = 0;
@@ -47,14 +51,15 @@ void Relink(BinTriNode* n, BinTriNode* from, BinTriNode* to, BinTriNode* BinTriN
 class MeshReducer {
 public:
     MeshReducer(const CutSimGrid& raster, double xyScale, double zScale, double tolerance, double angle,
-                double bottom)
+                double bottom, bv::kill_flag_t* cancel)
         : raster(raster), xyScale(xyScale), zScale(zScale), tolerance(tolerance),
           cosLimit(std::cos(angle * kPi / 180.0)), bottom(bottom), N(raster.GetWidth() - 1),
-          M(raster.GetHeight() - 1)
+          M(raster.GetHeight() - 1), cancel(cancel)
     {
     }
 
-    void Run(std::vector<tri>& out, ReduceMeshStats* stats)
+    // False when cancelled, with nothing appended.
+    bool Run(std::vector<tri>& out, ReduceMeshStats* stats)
     {
         BinTriNode* r0 = NewNode({0, 0}, {N, 0}, {0, M});
         BinTriNode* r1 = NewNode({N, M}, {0, M}, {N, 0});
@@ -63,7 +68,8 @@ public:
         roots = {r0, r1};
         for (BinTriNode* r : roots)
             Refine(r, kUniformDepth);
-        Adapt();
+        if (Cancelled() || !Adapt())
+            return false;
 
         std::vector<std::pair<Vertex, Vertex>> walls;
         std::vector<const BinTriNode*> surface;
@@ -75,6 +81,8 @@ public:
                 if (!Below(t.apex) && !Below(t.v0) && !Below(t.v1))
                     surface.push_back(&t);
             });
+        if (Cancelled())
+            return false;
         spdlog::info("ReduceMesh: First pass triangle count {}", leaves);
 
         out.reserve(out.size() + 2 * walls.size() + surface.size());
@@ -86,9 +94,12 @@ public:
             stats->nodes = static_cast<long>(nodes.size());
             stats->firstPassTriangles = leaves;
         }
+        return true;
     }
 
 private:
+    bool Cancelled() const { return cancel && cancel->IsKilled(); }
+
     BinTriNode* NewNode(Vertex apex, Vertex v0, Vertex v1)
     {
         nodes.push_back(std::make_unique<BinTriNode>());
@@ -200,10 +211,14 @@ private:
 
     // Breadth-first, so that when the budget runs out the finest nodes are the
     // ones left waiting.
-    void Adapt()
+    // False when cancelled.
+    bool Adapt()
     {
         std::deque<BinTriNode*> queue(roots.begin(), roots.end());
+        long handled = 0;
         while (!queue.empty() && static_cast<long>(nodes.size()) < kReduceMeshNodeBudget) {
+            if (++handled % kCancelPollInterval == 0 && Cancelled())
+                return false;
             BinTriNode* t = queue.front();
             queue.pop_front();
             if (t->IsLeaf() && BelowCount(*t) == 3)
@@ -215,6 +230,7 @@ private:
                 queue.push_back(t->first);
             }
         }
+        return true;
     }
 
     template <class F>
@@ -259,12 +275,13 @@ private:
     int N, M;
     std::vector<BinTriNode*> roots;
     std::deque<std::unique_ptr<BinTriNode>> nodes;
+    bv::kill_flag_t* cancel;
 };
 
 } // namespace
 
 bool ReduceMesh(std::vector<tri>& out, const CutSimGrid& raster, double xyScale, double zScale, double tolerance,
-                double angleDegrees, double bottom, ReduceMeshStats* stats)
+                double angleDegrees, double bottom, ReduceMeshStats* stats, bv::kill_flag_t* cancel)
 {
     // A raster without two vertices a side has no triangle to make.
     if (raster.GetWidth() < 2 || raster.GetHeight() < 2) {
@@ -272,7 +289,6 @@ bool ReduceMesh(std::vector<tri>& out, const CutSimGrid& raster, double xyScale,
             *stats = {};
         return true;
     }
-    MeshReducer reducer(raster, xyScale, zScale, tolerance, angleDegrees, bottom);
-    reducer.Run(out, stats);
-    return true;
+    MeshReducer reducer(raster, xyScale, zScale, tolerance, angleDegrees, bottom, cancel);
+    return reducer.Run(out, stats);
 }

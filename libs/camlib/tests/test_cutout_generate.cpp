@@ -415,6 +415,34 @@ TEST(CutoutContours, ClosingSimplifyingAndDropping)
     }
 }
 
+// Keeping the cutter clear probes the model again and again where it cannot
+// clear it (minutes for a contour through the model): a cancel ends it at
+// once and the contour never counts as done.
+TEST(CutoutContours, KeepingTheCutterClearEndsOnACancel)
+{
+    const auto model = cltest::MakeGrid(cltest::CutoutBlock().triangles, 8.0);
+    const bv::cl_cutter cutter = MakeTestTool(1, 3.0)->MakeCutter(Dimension::kMM, 0.0);
+    struct Case {
+        const char* name;
+        std::vector<Point> points;
+        bool cancelled;
+    } cases[] = {
+        {"along the edge, running", {{5, -1.5, 0}, {35, -1.5, 0}}, false},
+        {"along the edge, cancelled", {{5, -1.5, 0}, {35, -1.5, 0}}, true},
+        {"through the block, cancelled", {{-5, 15, 0}, {20, 15, 0}, {45, 15, 0}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPolyline contour;
+        for (const Point& p : c.points)
+            contour.Add(p);
+        const auto progress = bv::progress::Create();
+        if (c.cancelled)
+            progress->Cancel();
+        EXPECT_EQ(KeepCutterClear(contour, cutter, *model, 0.0, 0.05, 0.5, *progress), !c.cancelled);
+    }
+}
+
 TEST(CutoutSafety, CalculatedAndWrittenSetupsLeaveThePartWhole)
 {
     using Make = cltest::KitFixture (*)();

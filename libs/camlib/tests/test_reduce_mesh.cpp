@@ -7,6 +7,7 @@
 #include <string>
 
 #include "../../bv/tests/log_capture.h"
+#include "bv/progress.h"
 #include "camlib/ReduceMesh.h"
 #include "cut_sim_support.h"
 #include "failing_allocation.h"
@@ -168,4 +169,26 @@ TEST(ReduceMesh, MeshingFailureIsNeverASuccess)
         const std::string printed = testing::internal::GetCapturedStdout();
         EXPECT_EQ(printed, "Render 33792 triangles\n");
     }
+}
+
+// The final mesh of a large stock takes a while: a cancel meanwhile ends it
+// with no mesh at all, through every layer that asks for one.
+TEST(ReduceMesh, ACancelEndsTheMeshWithNothing)
+{
+    CutSimulation sim = MakeSimulation(512, 0.25, 0.0, -3.0);
+    sim.SetTool(CutToolProfile::Ball(3.0, 10));
+    ASSERT_TRUE(sim.Sweep({10, 10, -1}, {100, 90, -2}, -1));
+    bv::kill_flag_t live, killed;
+    killed.Kill();
+    LogCapture quiet;
+    testing::internal::CaptureStdout();
+    std::vector<tri> mesh{tri{}};
+    const CutSimGrid& g = *sim.GetGrid();
+    EXPECT_FALSE(ReduceMesh(mesh, g, g.GetCellSize(), 1.0, 0.001, 10.0, g.GetBottom(), nullptr, &killed));
+    EXPECT_EQ(mesh.size(), 1u) << "nothing appended";
+    EXPECT_FALSE(sim.Render(mesh, true, &killed));
+    EXPECT_TRUE(mesh.empty());
+    ASSERT_TRUE(sim.Render(mesh, true, &live));
+    EXPECT_GT(mesh.size(), 1000u);
+    testing::internal::GetCapturedStdout();
 }

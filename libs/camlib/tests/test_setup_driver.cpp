@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -139,6 +141,28 @@ TEST(SetupDriver, CancelInTheBarStopsAndTheNextRunRecomputes)
     EXPECT_TRUE(f.Run(std::make_shared<FakeBar>()));
     EXPECT_FALSE(op->NeedsCalculation());
     EXPECT_FALSE(later->NeedsCalculation());
+}
+
+// An operation may work on after its progress shows it done (the cutout keeps
+// its cutter clear after its net is built): a cancel pressed then still reaches it.
+TEST(SetupDriver, ACancelReachesWorkAfterTheBarIsFull)
+{
+    DriverFixture f;
+    auto op = f.Add();
+    std::atomic<bool> sawCancel{false};
+    op->generator = [&](TestOp3D&, const BoundingBox&, const MachineRegion::Polylines&, const Point&,
+                        bv::progress& p) {
+        p.MarkDone();
+        // The limit only ends a run that would otherwise never see the cancel.
+        const auto start = std::chrono::steady_clock::now();
+        while (!p.IsCancelled() && std::chrono::steady_clock::now() - start < std::chrono::seconds(30))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        sawCancel = p.IsCancelled();
+        return !sawCancel;
+    };
+    EXPECT_FALSE(f.Run(std::make_shared<FakeBar>(2)));
+    EXPECT_TRUE(sawCancel);
+    EXPECT_TRUE(op->NeedsCalculation());
 }
 
 TEST(SetupDriver, ExceptionsOnTheWorkerReachTheCaller)

@@ -96,8 +96,13 @@ bool SimulateSetupFaces(const CJob& job, const cam_setup& setup, int units, bv::
     }
     progress.Finish();
 
+    // The mesh of a large stock takes a while of its own: a cancel meanwhile
+    // ends it, and the cut never counts as simulated.
+    const std::shared_ptr<bv::kill_flag_t> cancel = progress.MakeKillFlag();
     std::vector<tri> mesh;
-    output.GetMesh(mesh);
+    output.GetMesh(mesh, cancel.get());
+    if (progress.IsCancelled())
+        return false;
     faces.reserve(mesh.size());
     for (const tri& t : mesh) {
         CFace2& face = faces.emplace_back();

@@ -12,6 +12,7 @@
 #include <wx/valgen.h>
 #include <wx/valnum.h>
 
+#include "gui/FieldWidth.h"
 #include "gui/FormFields.h"
 
 namespace {
@@ -67,6 +68,7 @@ bool dlgSelectDrills::Create(wxWindow* parent, wxWindowID id, const wxString& ca
         GetSizer()->Fit(this);
         GetSizer()->SetSizeHints(this);
     }
+    WidenForTitle(this);
     Centre(wxBOTH);
     return true;
 }
@@ -130,6 +132,11 @@ void dlgSelectDrills::CreateControls()
     label(Tr("RPM"));
     rpmText = field(kRpmId);
     spacer();
+
+    for (wxControl* text : {diameterText, toolNumberText, depthText, plungeText, rpmText})
+        WidenFieldFor(text, WidestLengthNumbers());
+    std::vector<wxString> angles(entries.begin(), entries.end());
+    WidenFieldFor(tipAngleChoice, angles);
 
     enabledCheck = new wxCheckBox(this, kEnabledId, Tr("Enabled"));
     enabledCheck->SetValue(false);

@@ -15,6 +15,7 @@
 #include "DimensionValidator.h"
 #include "DimensionValidatorPolicy.h"
 #include "Preferences.h"
+#include "gui/FieldWidth.h"
 
 namespace {
 
@@ -126,6 +127,7 @@ bool CdlgSupportDimensions::Create(wxWindow* parent, wxWindowID id, const wxStri
     CreateControls();
     if (GetSizer())
         GetSizer()->SetSizeHints(this);
+    WidenForTitle(this);
     Centre(wxBOTH);
     return true;
 }
@@ -168,6 +170,8 @@ void CdlgSupportDimensions::CreateControls()
     otherText = new wxTextCtrl(group, kOtherTextId, wxEmptyString, wxDefaultPosition, fieldSize);
     otherText->SetValidator(PolicyValidator(&z, std::make_shared<FiniteDimPolicy>(), wxGetTranslation("Other")));
     otherRow->Add(otherText, 0, wxALIGN_CENTER_VERTICAL | wxALL, border);
+    for (wxTextCtrl* text : {heightText, widthText, otherText})
+        WidenFieldFor(text, WidestLengthTexts());
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     box->Add(buttons, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, border);

@@ -3,7 +3,8 @@
 // Sweeps a roughing-like zig-zag of MOVES straight moves through a square
 // height raster of CELLS cells a side (cell 0.05 mm), then meshes what is
 // left, and prints one line:
-//   cells N moves N cut_s S reduce_s S triangles N peak_mb N
+//   cells N moves N cut_s S reduce_s S triangles N cancel_ms N peak_mb N
+// where cancel_ms is how long the mesh runs on after a cancel halfway through.
 // KIND is flat, ball, bull or taper (a tapered ball). The passes run along x
 // at 40 % of the diameter apart, level by level, each broken into short moves
 // as a roughing path is, so a move's cells are those of its bounding rectangle.
@@ -12,12 +13,15 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench_args.h"
+#include "bv/progress.h"
 #include "camlib/CutSimulation.h"
 #include "camlib/ReduceMesh.h"
 
@@ -113,9 +117,27 @@ int main(int argc, char** argv)
     ReduceMesh(mesh, grid, grid.GetCellSize(), 1.0, 0.001, 10.0, grid.GetBottom());
     const double reduceSeconds = Seconds(reduceStart);
 
+    // The same mesh again, cancelled halfway through.
+    bv::kill_flag_t cancel;
+    std::atomic<bool> ended{false};
+    std::chrono::steady_clock::time_point cancelledAt{};
+    std::thread canceller([&] {
+        const auto start = std::chrono::steady_clock::now();
+        while (!ended && Seconds(start) < reduceSeconds / 2)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        cancelledAt = std::chrono::steady_clock::now();
+        cancel.Kill();
+    });
+    std::vector<tri> cancelled;
+    ReduceMesh(cancelled, grid, grid.GetCellSize(), 1.0, 0.001, 10.0, grid.GetBottom(), nullptr, &cancel);
+    const auto end = std::chrono::steady_clock::now();
+    ended = true;
+    canceller.join();
+    const double cancelMs = std::chrono::duration<double, std::milli>(end - cancelledAt).count();
+
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("cells %d moves %d cut_s %.3f reduce_s %.3f triangles %zu peak_mb %.0f\n", cells * cells, made,
-                cutSeconds, reduceSeconds, mesh.size(), usage.ru_maxrss / 1024.0);
+    std::printf("cells %d moves %d cut_s %.3f reduce_s %.3f triangles %zu cancel_ms %.1f peak_mb %.0f\n",
+                cells * cells, made, cutSeconds, reduceSeconds, mesh.size(), cancelMs, usage.ru_maxrss / 1024.0);
     return 0;
 }

@@ -14,6 +14,9 @@
 #include "bv/ZData.h"
 
 class cut_tool_pixel;
+namespace bv {
+struct kill_flag_t;
+}
 
 struct pixel_t {
     float height = 0.0f;  // computed in doubles, narrowed when stored
@@ -60,8 +63,9 @@ public:
     bool Cut(const cut_tool_pixel& shape, int tag);
 
     // The reduced mesh of the remaining stock. False, with out emptied, when
-    // meshing failed, so that a partial mesh never passes as the result.
-    bool Render(std::vector<tri>& out);
+    // meshing failed or `cancel` was killed meanwhile, so that a partial mesh
+    // never passes as the result.
+    bool Render(std::vector<tri>& out, bv::kill_flag_t* cancel = nullptr);
 
     // Rebuilds the meshes of the tiles cut since the last update (all of them
     // when forced or on the first call).

@@ -29,8 +29,9 @@ public:
     bool CutAt(const Point& p, int tag);
 
     // The reduced mesh, when something changed since the last one or when
-    // forced. False without a raster, with nothing new, or when meshing fails.
-    bool Render(std::vector<tri>& out, bool force);
+    // forced. False without a raster, with nothing new, when meshing fails or
+    // when `cancel` was killed meanwhile.
+    bool Render(std::vector<tri>& out, bool force, bv::kill_flag_t* cancel = nullptr);
     bool GetTileMeshes(std::vector<tri>& out, double margin, bool force);
     bool GetTileMeshPointers(std::vector<std::shared_ptr<TileMesh>>& out, double margin);
     bool RenderFull(std::vector<tri>& out, double margin, bool force);

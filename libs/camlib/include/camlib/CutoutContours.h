@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "bv/Polyline.h"
+#include "bv/progress.h"
 #include "camlib/ProjectedPoint.h"
 
 namespace bv {
@@ -25,9 +26,10 @@ struct processed_points {
 // points where a straight move between two of them would cut into it: the
 // traced points lie a net spacing apart, and around a convex corner the chord
 // between two of them passes inside the cutter's reach. `maxShift` bounds how
-// far a point is moved.
-void KeepCutterClear(CPolyline& contour, const bv::cl_cutter& cutter, const bv::cl_geometry& geometry, double zMin,
-                     double tolerance, double maxShift);
+// far a point is moved. Probing is slow where the model keeps the cutter from
+// clearing: false, with the contour partly moved, once `progress` is cancelled.
+bool KeepCutterClear(CPolyline& contour, const bv::cl_cutter& cutter, const bv::cl_geometry& geometry, double zMin,
+                     double tolerance, double maxShift, bv::progress& progress);
 
 // Empty when the simplified contour is shorter than maxRadius (times the
 // minimum path length factor). zMin is the height the side probes start at.

@@ -41,8 +41,8 @@ public:
     bool WantsHeader() override { return false; }
 
     // The walls and surface of the remaining stock. False, with out empty,
-    // when the mesh could not be made.
-    bool GetMesh(std::vector<tri>& out);
+    // when the mesh could not be made or `cancel` was killed meanwhile.
+    bool GetMesh(std::vector<tri>& out, bv::kill_flag_t* cancel = nullptr);
 
     CutSimulation& GetSimulation() { return simulation; }
     const Point& GetPosition() const { return current; }

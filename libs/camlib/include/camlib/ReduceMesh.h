@@ -9,6 +9,10 @@
 
 #include "camlib/CutSimGrid.h"
 
+namespace bv {
+struct kill_flag_t;
+}
+
 struct ReduceMeshStats {
     long nodes = 0;               // bintree nodes made, the roots included
     long firstPassTriangles = 0;  // leaves of the tree
@@ -17,6 +21,8 @@ struct ReduceMeshStats {
 constexpr long kReduceMeshNodeBudget = 500000;
 
 // Appends walls, then the surface (clockwise seen from above), in world
-// coordinates. Allocation failures are thrown.
+// coordinates. Allocation failures are thrown. False, with nothing appended,
+// once `cancel` is killed: a large raster takes a while.
 bool ReduceMesh(std::vector<tri>& out, const CutSimGrid& raster, double xyScale, double zScale, double tolerance,
-                double angleDegrees, double bottom, ReduceMeshStats* stats = nullptr);
+                double angleDegrees, double bottom, ReduceMeshStats* stats = nullptr,
+                bv::kill_flag_t* cancel = nullptr);
