@@ -27,6 +27,17 @@ function(brenvik_test_debug_info target)
   endif()
 endfunction()
 
+# The test files themselves are built at -O1: most of their code is the
+# test framework's macros, which -O2 spends much longer on for little gain.
+# The support code that does real computation (the safety kit's simulation and
+# exact check) sits in a kit library at the normal level.
+# -DBRENVIK_TEST_FULL_OPT=ON keeps the normal level everywhere.
+function(brenvik_test_optimisation target)
+  if(NOT BRENVIK_TEST_FULL_OPT AND CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release)$")
+    target_compile_options(${target} PRIVATE -O1)
+  endif()
+endfunction()
+
 # KIT names support files under tests/ (no tests in them) that other test
 # programs use too: they are compiled once, into the static library
 # ${name}_test_kit, which the test programs link.
@@ -53,6 +64,7 @@ function(brenvik_tests name)
   endif()
   target_compile_definitions(${name}_tests PRIVATE TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
   brenvik_test_debug_info(${name}_tests)
+  brenvik_test_optimisation(${name}_tests)
   gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
 
