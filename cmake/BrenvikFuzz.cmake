@@ -8,6 +8,8 @@
 #      build-fuzz/libs/brenvik/brenvik_fuzz_job_file -max_total_time=60 NEW_CORPUS libs/brenvik/fuzz/corpus/job_file
 # New files need no edit here.
 set(BRENVIK_FUZZ_REPLAY_MAIN ${CMAKE_SOURCE_DIR}/fuzz/ReplayMain.cpp)
+# The driver is compiled once; every replay program takes its main from here.
+add_library(brenvik_fuzz_replay_main STATIC ${BRENVIK_FUZZ_REPLAY_MAIN})
 
 if(BRENVIK_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
@@ -25,8 +27,8 @@ function(brenvik_fuzz_targets lib)
     get_filename_component(stem ${src} NAME_WE)
     string(REGEX REPLACE "^fuzz_" "" name ${stem})
     set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/${name})
-    add_executable(${lib}_${stem}_replay ${src} ${BRENVIK_FUZZ_REPLAY_MAIN})
-    target_link_libraries(${lib}_${stem}_replay PRIVATE ${ARG_LIBS})
+    add_executable(${lib}_${stem}_replay ${src})
+    target_link_libraries(${lib}_${stem}_replay PRIVATE ${ARG_LIBS} brenvik_fuzz_replay_main)
     add_test(NAME ${lib}.${stem}.corpus COMMAND ${lib}_${stem}_replay ${corpus})
     set_tests_properties(${lib}.${stem}.corpus PROPERTIES TIMEOUT 300)
     if(BRENVIK_FUZZ)

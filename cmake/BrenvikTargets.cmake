@@ -33,17 +33,44 @@ function(brenvik_test_costs)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${PROJECT_SOURCE_DIR}/cmake/TestCosts.cmake)
 endfunction()
 
+# The test files themselves are built at -O1: most of their code is the
+# test framework's macros, which -O2 spends much longer on for little gain.
+# The support code that does real computation (the safety kit's simulation and
+# exact check) sits in a kit library at the normal level.
+# -DBRENVIK_TEST_FULL_OPT=ON keeps the normal level everywhere.
+function(brenvik_test_optimisation target)
+  if(NOT BRENVIK_TEST_FULL_OPT AND CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release)$")
+    target_compile_options(${target} PRIVATE -O1)
+  endif()
+endfunction()
+
+# KIT names support files under tests/ (no tests in them) that other test
+# programs use too: they are compiled once, into the static library
+# ${name}_test_kit, which the test programs link.
 function(brenvik_tests name)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;KIT" ${ARGN})
   file(GLOB_RECURSE tsrcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   if(NOT tsrcs)
     return()
   endif()
+  if(ARG_KIT)
+    list(TRANSFORM ARG_KIT PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/tests/)
+    list(REMOVE_ITEM tsrcs ${ARG_KIT})
+    add_library(${name}_test_kit STATIC ${ARG_KIT})
+    target_include_directories(${name}_test_kit PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/tests
+      PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/libs/bv/tests)
+    target_link_libraries(${name}_test_kit PUBLIC ${ARG_LIBS} GTest::gtest)
+    brenvik_test_debug_info(${name}_test_kit)
+  endif()
   add_executable(${name}_tests ${tsrcs})
   target_include_directories(${name}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR}/src)
   target_link_libraries(${name}_tests PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  if(ARG_KIT)
+    target_link_libraries(${name}_tests PRIVATE ${name}_test_kit)
+  endif()
   target_compile_definitions(${name}_tests PRIVATE TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
   brenvik_test_debug_info(${name}_tests)
+  brenvik_test_optimisation(${name}_tests)
   gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
   brenvik_test_costs()
 endfunction()

@@ -1,15 +1,39 @@
 #include "modal_hook.h"
 
 #include <wx/dialog.h>
+#include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/uiaction.h>
 
 #include <gtk/gtk.h>
 
+class ModalRecorderHook : public wxModalDialogHook {
+public:
+    static ModalRecorderHook& Get()
+    {
+        static ModalRecorderHook hook;
+        return hook;
+    }
+
+protected:
+    int Enter(wxDialog* dialog) override { return ModalRecorder::Get().Enter(dialog); }
+    void Exit(wxDialog*) override {}
+};
+
 ModalRecorder& ModalRecorder::Get()
 {
     static ModalRecorder recorder;
     return recorder;
+}
+
+void ModalRecorder::Register()
+{
+    ModalRecorderHook::Get().Register();
+}
+
+void ModalRecorder::Unregister()
+{
+    ModalRecorderHook::Get().Unregister();
 }
 
 int ModalRecorder::Enter(wxDialog* dialog)

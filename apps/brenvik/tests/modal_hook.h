@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
-#include <wx/modalhook.h>
-#include <wx/window.h>
+// The toolkit's hook lives in modal_hook.cpp, so the many tests that only
+// read what was shown do not parse the toolkit's window headers.
+class wxDialog;
+class wxWindow;
 
-class ModalRecorder : public wxModalDialogHook {
+class ModalRecorder {
 public:
     struct Shown {
         std::wstring caption, message;
@@ -40,7 +42,11 @@ public:
         drive = nullptr;
     }
 
-protected:
-    int Enter(wxDialog* dialog) override;
-    void Exit(wxDialog*) override {}
+    // Starts and stops answering the dialogs the toolkit opens.
+    void Register();
+    void Unregister();
+
+private:
+    friend class ModalRecorderHook;
+    int Enter(wxDialog* dialog);
 };
