@@ -27,6 +27,12 @@ function(brenvik_test_debug_info target)
   endif()
 endfunction()
 
+# A test's time limit of `seconds` in the usual build, scaled for sanitizer builds.
+function(brenvik_test_timeout out seconds)
+  math(EXPR scaled "${seconds} * ${BRENVIK_TEST_TIME_SCALE}")
+  set(${out} ${scaled} PARENT_SCOPE)
+endfunction()
+
 function(brenvik_tests name)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB_RECURSE tsrcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
@@ -38,7 +44,8 @@ function(brenvik_tests name)
   target_link_libraries(${name}_tests PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name}_tests PRIVATE TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
   brenvik_test_debug_info(${name}_tests)
-  gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  brenvik_test_timeout(limit 300)
+  gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${limit})
 endfunction()
 
 function(brenvik_benchmarks name)
