@@ -20,6 +20,8 @@ namespace cltest {
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
+// Far below any tolerance, far above the rounding of a depth.
+constexpr double kTieMarginMM = 1e-9;
 
 // The cutter in its meridian plane, r from the axis and h above the tip: the
 // core is the region left of the side from (flat, corner) up to (topRadius,
@@ -360,8 +362,11 @@ void ExactCheck::Measure() const
         static_cast<int>(pending_.size()),
         [&](int begin, int end) {
             ExactFinding local;
-            // What another job found already: nothing at or below it can be the worst.
-            double threshold = shared.load();
+            // What another job found already: nothing below it can be the
+            // worst. An equal depth still counts, for the earliest move takes
+            // a tie whichever job ends first; the margin keeps the triangles
+            // of a tie from being passed over on a rounding of the bounds.
+            double threshold = shared.load() - kTieMarginMM;
             size_t count = 0;
             std::vector<uint32_t> stamps(index.entries.size(), 0);
             uint32_t stamp = 0;
