@@ -29,6 +29,12 @@ void NoCoreFile()
 
 TEST(CrashHooks, TerminateAbortAndFaultsEndInTheFaultWithANote)
 {
+#if defined(__SANITIZE_THREAD__)
+    // Each case crashes on purpose, and ThreadSanitizer puts its own signal
+    // handling between the crash and our handlers (the abort path leaves no
+    // note under it): the crash paths are tested in the other builds only.
+    GTEST_SKIP() << "crashes on purpose; left out of the ThreadSanitizer build";
+#endif
     const struct {
         const char* name;
         std::function<void()> fail;
