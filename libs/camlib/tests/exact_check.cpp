@@ -20,8 +20,6 @@ namespace cltest {
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
-// Far below any tolerance, far above the rounding of a depth.
-constexpr double kTieMarginMM = 1e-9;
 
 // The cutter in its meridian plane, r from the axis and h above the tip: the
 // core is the region left of the side from (flat, corner) up to (topRadius,
@@ -362,11 +360,11 @@ void ExactCheck::Measure() const
         static_cast<int>(pending_.size()),
         [&](int begin, int end) {
             ExactFinding local;
-            // What another job found already: nothing below it can be the
-            // worst. An equal depth still counts, for the earliest move takes
-            // a tie whichever job ends first; the margin keeps the triangles
-            // of a tie from being passed over on a rounding of the bounds.
-            double threshold = shared.load() - kTieMarginMM;
+            // What another job found already: nothing below it can be the worst.
+            // Taken a hair lower, so that a find as deep of an earlier move is
+            // still recorded here and wins the tie, whichever job ends first.
+            double threshold = shared.load();
+            threshold -= 1e-9 * (1.0 + std::fabs(threshold));
             size_t count = 0;
             std::vector<uint32_t> stamps(index.entries.size(), 0);
             uint32_t stamp = 0;
