@@ -47,6 +47,12 @@ endfunction()
 # KIT names support files under tests/ (no tests in them) that other test
 # programs use too: they are compiled once, into the static library
 # ${name}_test_kit, which the test programs link.
+# A test's time limit of `seconds` in the usual build, scaled for sanitizer builds.
+function(brenvik_test_timeout out seconds)
+  math(EXPR scaled "${seconds} * ${BRENVIK_TEST_TIME_SCALE}")
+  set(${out} ${scaled} PARENT_SCOPE)
+endfunction()
+
 function(brenvik_tests name)
   cmake_parse_arguments(ARG "" "" "LIBS;KIT" ${ARGN})
   file(GLOB_RECURSE tsrcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
@@ -71,7 +77,8 @@ function(brenvik_tests name)
   target_compile_definitions(${name}_tests PRIVATE TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
   brenvik_test_debug_info(${name}_tests)
   brenvik_test_optimisation(${name}_tests)
-  gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  brenvik_test_timeout(limit 300)
+  gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${limit})
   brenvik_test_costs()
 endfunction()
 

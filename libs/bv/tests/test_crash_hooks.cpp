@@ -29,10 +29,12 @@ void NoCoreFile()
 
 TEST(CrashHooks, TerminateAbortAndFaultsEndInTheFaultWithANote)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    // Every path ends in a store through a null pointer on purpose; the
-    // AddressSanitizer build's UBSan reports that store and halts there,
-    // before the fault this test is about.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // Every path ends in a store through a null pointer on purpose: the
+    // AddressSanitizer build's UBSan reports that store and halts there, and
+    // ThreadSanitizer puts its own signal handling between the crash and our
+    // handlers (the abort path leaves no note under it). The crash paths are
+    // tested in the plain build.
     GTEST_SKIP() << "crashes on purpose";
 #endif
     const struct {

@@ -116,6 +116,28 @@ TEST(ExactCheck, WorstReachAlongMoves)
     }
 }
 
+// Many moves reach equally deep at one point, so the jobs that measure them
+// find the same worst depth: the earliest move is the one reported, whichever
+// job ends first.
+TEST(ExactCheck, TheEarliestOfEquallyDeepMovesIsReported)
+{
+    const Point deepest(-3 + 0.015, -15, 5);
+    for (int run = 0; run < 40; ++run) {
+        cltest::ExactCheck check(Wall(), 0.01, 0.0);
+        check.SetCutter(Cutter(3, 0));
+        check.RapidZ(20);
+        check.Rapid(Point(-10, -15, 5));
+        check.Linear(deepest);
+        for (int k = 0; k < 60; ++k) {
+            check.Linear(Point(-3.5, -15, 5));
+            check.Linear(deepest);
+        }
+        const cltest::ExactFinding w = check.Worst();
+        ASSERT_NEAR(w.penetration, 0.015, 1e-9) << "run " << run;
+        ASSERT_EQ(w.moveIndex, 1u) << "run " << run;
+    }
+}
+
 // An arc is sampled on the circle itself: a ball running round a cylinder of
 // facets within a hair of it reaches no further than its chords allow.
 TEST(ExactCheck, ArcsAreSampledOnTheCircle)
