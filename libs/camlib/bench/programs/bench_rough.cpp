@@ -1,4 +1,4 @@
-// bench_rough FILE.stl DIAMETER STEPDOWN TOLERANCE THREADS
+// bench_rough FILE.stl DIAMETER STEPDOWN TOLERANCE THREADS [STOCK_TO_LEAVE]
 //
 // Reads a binary STL, builds the bucket grid, then runs conformal z-level
 // roughing with a flat end mill of the given diameter over the model's box
@@ -35,7 +35,7 @@ namespace {
 
 int Usage(const char* why)
 {
-    std::fprintf(stderr, "bench_rough: %s\nusage: bench_rough FILE.stl DIAMETER STEPDOWN TOLERANCE THREADS\n", why);
+    std::fprintf(stderr, "bench_rough: %s\nusage: bench_rough FILE.stl DIAMETER STEPDOWN TOLERANCE THREADS [STOCK_TO_LEAVE]\n", why);
     return 2;
 }
 
@@ -74,9 +74,9 @@ void HoldToCores(int threads)
 
 int main(int argc, char** argv)
 {
-    if (argc != 6)
-        return Usage("five arguments expected");
-    double diameter = 0, stepdown = 0, tolerance = 0;
+    if (argc != 6 && argc != 7)
+        return Usage("five or six arguments expected");
+    double diameter = 0, stepdown = 0, tolerance = 0, stock = 0;
     int threads = 0;
     if (!ParseDouble(argv[2], diameter) || diameter <= 0)
         return Usage("DIAMETER must be a number above 0");
@@ -86,6 +86,8 @@ int main(int argc, char** argv)
         return Usage("TOLERANCE must be at least 0.001");
     if (!benchargs::ParseThreads(argv[5], threads))
         return Usage("THREADS must be a whole number, 0 for every hardware thread");
+    if (argc == 7 && (!ParseDouble(argv[6], stock) || stock < 0))
+        return Usage("STOCK_TO_LEAVE must be a number, 0 or above");
     HoldToCores(threads);
 
     benchdrop::Model model;
@@ -109,7 +111,7 @@ int main(int argc, char** argv)
     op.SetStepover(Dimension::FromMM(diameter / 2));
     op.SetStepdown(Dimension::FromMM(stepdown));
     op.SetTolerance(Dimension::FromMM(tolerance));
-    op.SetStockToLeave(Dimension::FromMM(0.0));
+    op.SetStockToLeave(Dimension::FromMM(stock));
     op.SetConformal(true);
 
     // The net the run will ask for, built alone for its time.
