@@ -21,6 +21,11 @@ namespace {
 // How much longer than the sampling step a chord may be before its corner is
 // looked at whatever its bend.
 constexpr double kChordAllowance = 1.05;
+// The part of the sampling step above which a chord's quarter points are
+// looked at as well as its midpoint. Shorter chords come from halving a
+// corner; a face that turns twice within one of them is far narrower than
+// the sampling step resolves anywhere else.
+constexpr double kQuarterLookFraction = 0.25;
 
 using Pos = ProjectedPointList::iterator;
 
@@ -48,6 +53,8 @@ struct ListRefiner {
     double z0;
     double slopeLimit;
     double chordLimit;
+    double chordDepth;
+    double quarterLength;
 
     bool SplitSegment(Pos a, Pos b)
     {
@@ -100,6 +107,50 @@ struct ListRefiner {
         return true;
     }
 
+    // A corner's bend says nothing of what lies under the chords either side
+    // of it once they are accepted: a ramp may meet a plateau, or a face turn
+    // twice, between two samples in line. So every chord is looked at on its
+    // own: where the surface at its midpoint or either quarter point stands
+    // more than chordDepth above it, the chord is halved and each half looked
+    // at again. `mid`, when given, is the chord's midpoint already dropped.
+    void CheckChord(Pos a, Pos b, const ProjectedPoint* mid)
+    {
+        const ProjectedPoint& A = **a;
+        const ProjectedPoint& B = **b;
+        const double d = DistXY(A, B);
+        if (d <= tol)
+            return;
+        const double za = A.p.z, zb = B.p.z;
+        // Measured square to the chord, as a reach into a face along it would be.
+        const double depth = chordDepth * std::hypot(d, zb - za) / d;
+        const ProjectedPoint m = mid ? *mid : DroppedMidpoint(target, cutter, z0, A, B);
+        bool split = static_cast<double>(m.p.z) - (za + zb) / 2.0 > depth;
+        ProjectedPoint q1, q3;
+        bool quarters = false;
+        if (!split && d > quarterLength) {
+            q1 = DroppedMidpoint(target, cutter, z0, A, m);
+            q3 = DroppedMidpoint(target, cutter, z0, m, B);
+            quarters = true;
+            split = static_cast<double>(q1.p.z) - (3.0 * za + zb) / 4.0 > depth ||
+                    static_cast<double>(q3.p.z) - (za + 3.0 * zb) / 4.0 > depth;
+        }
+        if (!split)
+            return;
+        const Pos at = list.insert(b, heap.MakeCopy(m));
+        CheckChord(a, at, quarters ? &q1 : nullptr);
+        CheckChord(at, b, quarters ? &q3 : nullptr);
+    }
+
+    // Every chord from first to last.
+    void CheckChords(Pos first, Pos last)
+    {
+        while (first != last) {
+            const Pos next = Next(first);
+            CheckChord(first, next, nullptr);
+            first = next;
+        }
+    }
+
     // Refines every corner strictly between the two anchors, the one just
     // before last included, so that where one job ends and the next begins
     // does not decide which corners are refined.
@@ -132,9 +183,16 @@ bool RefinePointList(const cam::DropCutterTarget* target, PointHeap& heap, Proje
     if (!(tol > 0.0) || !std::isfinite(tol))
         throw bv::Exception("RefinePointList() - the refinement length must be positive");
     // The callers sample at the width a cusp of their tolerance leaves, and
-    // pass a SampleDivisor-th of that tolerance.
-    ListRefiner r{target, heap, list, tol, cutter, z0, GetRefineMaxSlope(),
-                  cutter.RadiusAtHeight(tol * GetSampleDivisor()) * kChordAllowance};
+    // pass a SampleDivisor-th of that tolerance. Under a round tip the surface
+    // bends smoothly between the points a chord is looked at, and a chord may
+    // pass below them by the whole tolerance; a flat tip's rim resting on an
+    // edge or a corner turns the surface sharply, so that between them a
+    // chord may pass up to twice as deep as at them, and half is allowed.
+    const double tolerance = tol * GetSampleDivisor();
+    const bool roundTip = cutter.HasCorner() && cutter.GetFlatRadius() <= 0.0;
+    const double step = cutter.RadiusAtHeight(tolerance);
+    ListRefiner r{target, heap, list, tol, cutter, z0, GetRefineMaxSlope(), step * kChordAllowance,
+                  roundTip ? tolerance : tolerance / 2.0, step * kQuarterLookFraction};
 
     for (int k = 0; k < 3; ++k)
         r.SplitSegment(list.begin(), Next(list.begin()));
@@ -157,8 +215,8 @@ bool RefinePointList(const cam::DropCutterTarget* target, PointHeap& heap, Proje
     // anchors themselves wait for the sequential pass below.
     RunParallelFor(
         static_cast<int>(anchors.size()) - 1,
-        [&, cutter](int i, int j) {
-            ListRefiner job{target, heap, list, tol, cutter, z0, r.slopeLimit, r.chordLimit};
+        [&](int i, int j) {
+            ListRefiner job = r;
             job.RefineRange(anchors[static_cast<std::size_t>(i)], anchors[static_cast<std::size_t>(j)], progress);
         },
         -1);
@@ -170,6 +228,19 @@ bool RefinePointList(const cam::DropCutterTarget* target, PointHeap& heap, Proje
             break;
         r.RefineCorner(Prev(anchor), anchor, Next(anchor));
     }
+
+    // The chords once every corner is refined, each between two anchors
+    // (the list's first point standing for the first anchor) by one job.
+    anchors.insert(anchors.begin(), list.begin());
+    RunParallelFor(
+        static_cast<int>(anchors.size()) - 1,
+        [&](int i, int j) {
+            if (progress && progress->IsCancelled())
+                return;
+            ListRefiner job = r;
+            job.CheckChords(anchors[static_cast<std::size_t>(i)], anchors[static_cast<std::size_t>(j)]);
+        },
+        -1);
     if (progress)
         progress->Finish();
     return true;

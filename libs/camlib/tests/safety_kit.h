@@ -67,6 +67,10 @@ KitFixture DraftedBlock();
 // A 30 x 30 height field of gentle waves broken by a winding cliff 5 high
 // and about a millimetre wide, from z 2 to 11; stock to z 12.
 KitFixture CliffTerrain();
+// A 20 x 20 height field of 1 mm cells whose corners stand at heights
+// scattered between z 2 and 7, a faceted terrain of ramps, ridges and peaks
+// at every angle; stock to z 8.
+KitFixture JaggedTerrain();
 
 // A setup of the fixture's stock whose depth reaches the stock's bottom, with
 // the operations in order.

@@ -14,7 +14,7 @@ using Make = cltest::KitFixture (*)();
 const std::pair<const char*, Make> kFixtures[] = {
     {"drafted block", &cltest::DraftedBlock}, {"cliff terrain", &cltest::CliffTerrain},
     {"pocket with island", &cltest::PocketWithIsland}, {"dome on plate", &cltest::SphereOnPlate},
-    {"V-groove", &cltest::VGroove}, {"wavy surface", &cltest::Terrain}};
+    {"V-groove", &cltest::VGroove}, {"wavy surface", &cltest::Terrain}, {"jagged terrain", &cltest::JaggedTerrain}};
 
 constexpr cltest::JobCutter kCutters[] = {cltest::JobCutter::kBall, cltest::JobCutter::kFlat,
                                           cltest::JobCutter::kBullNose};

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "bv/Exception.h"
@@ -40,6 +42,27 @@ std::vector<double> Range(double from, double step, int n)
     for (int k = 0; k < n; ++k)
         xs.push_back(from + k * step);
     return xs;
+}
+
+// How deep the straight moves between the list's points pass below the face
+// z = face(x): straight down, or square to each move.
+double DeepestBelow(const ProjectedPointList& list, const std::function<double(double, double)>& face,
+                    bool squareToMove)
+{
+    std::vector<Point> path;
+    for (const ProjectedPoint* p : list)
+        path.emplace_back(p->p);
+    double deepest = 0.0;
+    for (std::size_t k = 1; k < path.size(); ++k) {
+        const Point move = path[k] - path[k - 1];
+        const double run = std::hypot(move.x, move.y);
+        const double square = squareToMove && run > 0.0 ? run / std::hypot(run, move.z) : 1.0;
+        for (double t = 0.0; t <= 1.0; t += 0.001) {
+            const Point q = path[k - 1] + move * t;
+            deepest = std::max(deepest, (face(q.x, 0.0) - q.z) * square);
+        }
+    }
+    return deepest;
 }
 
 } // namespace
@@ -111,17 +134,44 @@ TEST(RefinePointList, ShoulderBetweenInLineSteepChordsIsResolved)
     ProjectedPointList list = MakeList(heap, target, Range(0, 1, 4));
     // The cusp width of five times the length is the sampling step of 1.
     RefinePointList(&target, heap, list, 0.025, kBall, -100, nullptr);
-    std::vector<Point> path;
-    for (const ProjectedPoint* p : list)
-        path.emplace_back(p->p);
-    double deepest = 0.0;
-    for (std::size_t k = 1; k < path.size(); ++k)
-        for (double t = 0.0; t <= 1.0; t += 0.01) {
-            const Point q = path[k - 1] + (path[k] - path[k - 1]) * t;
-            deepest = std::max(deepest, face(q.x, 0.0) - q.z);
-        }
     // The shoulder stood 1.8 above the chord.
-    EXPECT_LT(deepest, 0.1);
+    EXPECT_LT(DeepestBelow(list, face, false), 0.1);
+}
+
+// Samples, and the midpoints between them, all on one straight slope, with
+// the surface standing well above the chord between two of them: no corner
+// bends, so only a look along the chord itself finds it.
+TEST(RefinePointList, SurfaceAboveAChordBetweenInLineSamplesIsResolved)
+{
+    const bv::cl_cutter flat(1, 1, 0, 4, 1, 0);
+    struct Case {
+        const char* name;
+        const bv::cl_cutter& cutter;
+        std::function<double(double, double)> face;
+    } cases[] = {
+        // Under a flat tip a ramp meets a plateau, which ends in a step back
+        // onto the slope.
+        {"ramp onto a plateau", flat,
+         [](double x, double) {
+             if (x <= 1.0 || x >= 2.0)
+                 return x;
+             return x <= 1.8 ? std::min(1.5, 1.0 + 3.0 * (x - 1.0)) : 1.5 + 2.5 * (x - 1.8);
+         }},
+        // A face that turns twice, crossing the chord at the midpoint.
+        {"face turning about the midpoint", kBall,
+         [](double x, double) {
+             constexpr double kTwoPi = 6.283185307179586;
+             return x <= 1.0 || x >= 2.0 ? x : x + 0.4 * std::sin(kTwoPi * (x - 1.0));
+         }},
+    };
+    for (const Case& c : cases) {
+        cltest::HeightTarget target(c.face);
+        PointHeap heap = PointHeap::Create();
+        ProjectedPointList list = MakeList(heap, target, Range(0, 1, 6));
+        // A refinement length of 0.025 is a tolerance of 0.125 over a step of 1.
+        RefinePointList(&target, heap, list, 0.025, c.cutter, -100, bv::progress::Create());
+        EXPECT_LE(DeepestBelow(list, c.face, true), 0.125) << c.name;
+    }
 }
 
 TEST(RefinePointList, ParallelRefinementKeepsAnOrderedListAndIsRepeatable)
