@@ -111,8 +111,9 @@ struct ListRefiner {
     // of it once they are accepted: a ramp may meet a plateau, or a face turn
     // twice, between two samples in line. So every chord is looked at on its
     // own: where the surface at its midpoint or either quarter point stands
-    // more than chordDepth above it, the chord is halved and each half looked
-    // at again. `mid`, when given, is the chord's midpoint already dropped.
+    // more than chordDepth above it (square to the chord), the chord is halved
+    // and each half looked at again. `mid`, when given, is the chord's
+    // midpoint already dropped.
     void CheckChord(Pos a, Pos b, const ProjectedPoint* mid)
     {
         const ProjectedPoint& A = **a;
@@ -121,7 +122,8 @@ struct ListRefiner {
         if (d <= tol)
             return;
         const double za = A.p.z, zb = B.p.z;
-        // Measured square to the chord, as a reach into a face along it would be.
+        // The same depth straight down: a reach into a face along the chord is
+        // measured square to it.
         const double depth = chordDepth * std::hypot(d, zb - za) / d;
         const ProjectedPoint m = mid ? *mid : DroppedMidpoint(target, cutter, z0, A, B);
         bool split = static_cast<double>(m.p.z) - (za + zb) / 2.0 > depth;
