@@ -9,6 +9,7 @@
 #include "camlib/PointHeap.h"
 #include "camlib/Tuning.h"
 #include "camlib/cl_cutter.h"
+#include "DropAbove.h"
 
 double BendCosine(double run1, double rise1, double run2, double rise2)
 {
@@ -189,6 +190,36 @@ struct FibreRefiner {
     double chordTolerance;
     double slopeLimit;
 
+    bool NearChord(const ProjectedPoint& a, const ProjectedPoint& b, const ProjectedPoint& q, bool turns) const
+    {
+        const double deviation = PointSegmentDistance(Point(a.p), Point(b.p), Point(q.p));
+        return deviation < chordTolerance || (!turns && deviation < flatDeviation);
+    }
+
+    // Whether the cutter dropped midway between p and q, which lie on the
+    // chord a-b, comes to rest near that chord. Nothing else is asked of the
+    // drop, so it starts at the lowest height still near the chord.
+    bool MidpointNearChord(const ProjectedPoint& a, const ProjectedPoint& b, const ProjectedPoint& p,
+                           const ProjectedPoint& q, bool turns) const
+    {
+        ProjectedPoint m(Point((static_cast<double>(p.p.x) + q.p.x) / 2.0,
+                               (static_cast<double>(p.p.y) + q.p.y) / 2.0, z0));
+        const Point A(a.p), B(b.p), M(m.p);
+        const double rx = B.x - A.x, ry = B.y - A.y, rz = B.z - A.z;
+        const double run2 = rx * rx + ry * ry;
+        double floor = z0;
+        if (run2 > 0.0) {
+            const double t = std::clamp(((M.x - A.x) * rx + (M.y - A.y) * ry) / run2, 0.0, 1.0);
+            // A point this far below the chord, plumb under it, lies at least
+            // the limit from the line through a and b; the last term covers
+            // rounding.
+            const double limit = turns ? chordTolerance : std::max(chordTolerance, flatDeviation);
+            floor = A.z + t * rz - limit * std::sqrt((run2 + rz * rz) / run2) - 1e-7;
+        }
+        DropAbove(*target, cutter, m, floor);
+        return NearChord(a, b, m, turns);
+    }
+
     int Segment(const ProjectedPoint& b, int depth)
     {
         if (depth >= 14) {
@@ -213,18 +244,13 @@ struct FibreRefiner {
         // on the chord may then lie anywhere along the segment. Such a segment
         // is halved until it is no longer than the chord tolerance.
         const bool steep = (s1 > slopeLimit || s2 > slopeLimit) && d > chordTolerance;
-        const auto nearChord = [&](const ProjectedPoint& q) {
-            const double deviation = PointSegmentDistance(Point(a.p), Point(b.p), Point(q.p));
-            return deviation < chordTolerance || (!turns && deviation < flatDeviation);
-        };
-        bool accept = !steep && nearChord(m);
+        bool accept = !steep && NearChord(a, b, m, turns);
         // Nor does it on a sloped segment whose profile bends twice, at a foot
         // and at a shoulder either side of the midpoint: the quarter points
         // show such a bend before the chord is taken.
         bool hidden = false;
         if (accept && std::fabs(bz - az) > e && d > 4.0 * tol) {
-            hidden = !nearChord(DroppedMidpoint(target, cutter, z0, a, m)) ||
-                     !nearChord(DroppedMidpoint(target, cutter, z0, m, b));
+            hidden = !MidpointNearChord(a, b, a, m, turns) || !MidpointNearChord(a, b, m, b, turns);
             accept = !hidden;
         }
         if (accept) {
