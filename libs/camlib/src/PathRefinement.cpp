@@ -196,11 +196,12 @@ struct FibreRefiner {
         return deviation < chordTolerance || (!turns && deviation < flatDeviation);
     }
 
-    // Whether the cutter dropped midway between p and q, which lie on the
-    // chord a-b, comes to rest near that chord. Nothing else is asked of the
-    // drop, so it starts at the lowest height still near the chord.
-    bool MidpointNearChord(const ProjectedPoint& a, const ProjectedPoint& b, const ProjectedPoint& p,
-                           const ProjectedPoint& q, bool turns) const
+    // The cutter dropped midway between p and q, which lie on the chord a-b,
+    // for a caller that asks only whether it comes to rest within limit of
+    // that chord: the drop starts at the lowest height still that near, and
+    // what it leaves there lies farther off, as a full drop's would.
+    ProjectedPoint MidpointNearChord(const ProjectedPoint& a, const ProjectedPoint& b, const ProjectedPoint& p,
+                                     const ProjectedPoint& q, double limit) const
     {
         ProjectedPoint m(Point((static_cast<double>(p.p.x) + q.p.x) / 2.0,
                                (static_cast<double>(p.p.y) + q.p.y) / 2.0, z0));
@@ -213,26 +214,23 @@ struct FibreRefiner {
             // A point this far below the chord, plumb under it, lies at least
             // the limit from the line through a and b; the last term covers
             // rounding.
-            const double limit = turns ? chordTolerance : std::max(chordTolerance, flatDeviation);
             floor = A.z + t * rz - limit * std::sqrt((run2 + rz * rz) / run2) - 1e-7;
         }
         DropAbove(*target, cutter, m, floor);
-        return NearChord(a, b, m, turns);
+        return m;
     }
 
-    int Segment(const ProjectedPoint& b, int depth)
+    double Limit(bool turns) const { return turns ? chordTolerance : std::max(chordTolerance, flatDeviation); }
+
+    struct Verdict {
+        bool accept; // the chord a-b stands for the profile
+        bool split;  // else both halves are looked at again
+    };
+
+    // What the midpoint m of the segment a-b, d long, says of it; only its
+    // height is looked at.
+    Verdict Judge(const ProjectedPoint& a, const ProjectedPoint& b, const ProjectedPoint& m, double d) const
     {
-        if (depth >= 14) {
-            out.push_back(b);
-            return depth;
-        }
-        const ProjectedPoint a = out.back();
-        const double d = DistXY(a, b);
-        if (d <= tol) {
-            out.push_back(b);
-            return depth;
-        }
-        const ProjectedPoint m = DroppedMidpoint(target, cutter, z0, a, b);
         const double h = std::max(d / 2.0, 1e-8);
         const double az = a.p.z, mz = m.p.z, bz = b.p.z;
         const bool turns = Sign(az - mz) != Sign(mz - bz);
@@ -250,14 +248,38 @@ struct FibreRefiner {
         // show such a bend before the chord is taken.
         bool hidden = false;
         if (accept && std::fabs(bz - az) > e && d > 4.0 * tol) {
-            hidden = !MidpointNearChord(a, b, a, m, turns) || !MidpointNearChord(a, b, m, b, turns);
+            hidden = !NearChord(a, b, MidpointNearChord(a, b, a, m, Limit(turns)), turns) ||
+                     !NearChord(a, b, MidpointNearChord(a, b, m, b, Limit(turns)), turns);
             accept = !hidden;
         }
-        if (accept) {
+        return {accept, !accept && (s1 > slopeLimit || s2 > slopeLimit || dev > e || hidden) && d / 2.0 > tol};
+    }
+
+    int Segment(const ProjectedPoint& b, int depth)
+    {
+        if (depth >= 14) {
             out.push_back(b);
             return depth;
         }
-        if ((s1 > slopeLimit || s2 > slopeLimit || dev > e || hidden) && d / 2.0 > tol) {
+        const ProjectedPoint a = out.back();
+        const double d = DistXY(a, b);
+        if (d <= tol) {
+            out.push_back(b);
+            return depth;
+        }
+        // Most midpoints only show the chord good, and are then let go: the
+        // first drop asks just that. One that joins the path is dropped in
+        // full for its contact; at the same height it says the same.
+        const ProjectedPoint probe = MidpointNearChord(a, b, a, b, std::max(Limit(true), Limit(false)));
+        Verdict verdict = Judge(a, b, probe, d);
+        if (verdict.accept) {
+            out.push_back(b);
+            return depth;
+        }
+        const ProjectedPoint m = DroppedMidpoint(target, cutter, z0, a, b);
+        if (m.p.z != probe.p.z)
+            verdict = Judge(a, b, m, d);
+        if (verdict.split) {
             const int r1 = Segment(m, depth + 1);
             const int r2 = Segment(b, depth + 1);
             return std::max(depth, std::max(r1, r2));

@@ -470,17 +470,51 @@ void cl_geometry::SortBuckets(const std::shared_ptr<progress>& prog)
 
 namespace {
 
+// How much higher than a primitive allows the tip must stand before the
+// primitive is passed over by its distance from the axis: far more than the
+// contact kernel's rounding.
+constexpr double kPassMargin = 1e-6;
+
 // The axis and the cutter's reach in XY. A primitive farther than the reach
 // cannot touch the cutter, so it is passed over before the contact kernel
 // runs; the margin keeps rounding from dropping one right at the edge.
 struct Reach {
     double x, y, r2;
+    // The cutter's flat radius, corner radius and the height its corner
+    // rises to above the tip (0 for none); beyond the corner the cutter only
+    // rises higher.
+    double flat, corner, cornerTop;
 
-    bool Misses(float x0, float x1, float y0, float y1) const
+    Reach(double px, double py, const cl_cutter& cutter)
+        : x(px), y(py), flat(cutter.GetFlatRadius()), corner(cutter.GetCornerRadius()),
+          cornerTop(cutter.GetCornerRadius() > 0.0 ? cutter.GetTangentHeight() : 0.0)
+    {
+        const double r = cutter.GetMaxRadius();
+        r2 = r * r * (1.0 + 1e-9) + 1e-12;
+    }
+
+    // The square of the distance in XY from the axis to the box.
+    double DistanceSquared(float x0, float x1, float y0, float y1) const
     {
         const double dx = std::max({static_cast<double>(x0) - x, 0.0, x - static_cast<double>(x1)});
         const double dy = std::max({static_cast<double>(y0) - y, 0.0, y - static_cast<double>(y1)});
-        return dx * dx + dy * dy > r2;
+        return dx * dx + dy * dy;
+    }
+
+    // Whether the cutter's corner, with the tip at z, stands above top at
+    // every point d2 (squared) or more from the axis: there, nothing as high
+    // as top at most can raise the tip.
+    bool StandsOver(double d2, double top, double z) const
+    {
+        // The corner stands g above the tip at flat + sqrt(g (2 corner - g)).
+        const double g = top - z + kPassMargin;
+        if (!(g < cornerTop) || !(d2 > flat * flat))
+            return false;
+        const double w2 = g * (2.0 * corner - g);
+        if (flat == 0.0)
+            return d2 > w2;
+        const double w = flat + std::sqrt(w2);
+        return d2 > w * w;
     }
 };
 
@@ -560,7 +594,10 @@ bool ScanList(const std::vector<cl_geometry::scan_t>& list, const std::vector<T>
             continue;
         if (point.p.z > entry.maxZ + offset)
             break;
-        if (reach.Misses(entry.x0, entry.x1, entry.y0, entry.y1) || (turnedDown && turnedDown->Contains(id)))
+        const double d2 = reach.DistanceSquared(entry.x0, entry.x1, entry.y0, entry.y1);
+        if (d2 > reach.r2 || (turnedDown && turnedDown->Contains(id)) ||
+            (reach.cornerTop > 0.0 &&
+             reach.StandsOver(d2, static_cast<double>(entry.maxZ) + cutter.GetOffset(), point.p.z)))
             continue;
         Point location(point.p);
         if (const int kind = Contact(cutter, location, prim, n)) {
@@ -587,7 +624,7 @@ bool cl_geometry::DropCutter(ProjectedPoint& point, const cl_cutter& cutter, int
     int i0, i1, j0, j1;
     CellOf(px - r, py - r, i0, j0);
     CellOf(px + r, py + r, i1, j1);
-    const Reach reach{px, py, r * r * (1.0 + 1e-9) + 1e-12};
+    const Reach reach(px, py, cutter);
     bool raised = false, lastFlagged = false;
     TurnedDown lines, triangles;
     for (int j = j0; j <= j1; ++j) {
