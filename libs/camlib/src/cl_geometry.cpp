@@ -1,6 +1,7 @@
 #include "camlib/cl_geometry.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <climits>
 #include <cmath>
 #include <new>
@@ -480,17 +481,19 @@ constexpr double kPassMargin = 1e-6;
 // runs; the margin keeps rounding from dropping one right at the edge.
 struct Reach {
     double x, y, r2;
-    // The cutter's flat radius, corner radius and the height its corner
-    // rises to above the tip (0 for none); beyond the corner the cutter only
-    // rises higher.
-    double flat, corner, cornerTop;
+    // For a cutter with a round tip and no flat (a ball, tapered or not): the
+    // tip's radius and the height above the tip where the cutter leaves it;
+    // beyond the tip the cutter only rises higher.
+    double ball, ballTop;
 
-    Reach(double px, double py, const cl_cutter& cutter)
-        : x(px), y(py), flat(cutter.GetFlatRadius()), corner(cutter.GetCornerRadius()),
-          cornerTop(cutter.GetCornerRadius() > 0.0 ? cutter.GetTangentHeight() : 0.0)
+    Reach(double px, double py, const cl_cutter& cutter) : x(px), y(py), ball(0.0), ballTop(0.0)
     {
         const double r = cutter.GetMaxRadius();
         r2 = r * r * (1.0 + 1e-9) + 1e-12;
+        if (cutter.GetFlatRadius() == 0.0 && cutter.GetCornerRadius() > 0.0) {
+            ball = cutter.GetCornerRadius();
+            ballTop = cutter.GetTangentHeight();
+        }
     }
 
     // The square of the distance in XY from the axis to the box.
@@ -501,20 +504,16 @@ struct Reach {
         return dx * dx + dy * dy;
     }
 
-    // Whether the cutter's corner, with the tip at z, stands above top at
-    // every point d2 (squared) or more from the axis: there, nothing as high
-    // as top at most can raise the tip.
-    bool StandsOver(double d2, double top, double z) const
+    bool Misses(float x0, float x1, float y0, float y1) const { return DistanceSquared(x0, x1, y0, y1) > r2; }
+
+    // Whether the round tip, standing at z, is above top everywhere d2
+    // (squared) or more from the axis: there nothing that reaches no higher
+    // than top can raise it. The tip stands g above its lowest point at
+    // sqrt(g (2 ball - g)) from the axis.
+    bool TipClears(double d2, double top, double z) const
     {
-        // The corner stands g above the tip at flat + sqrt(g (2 corner - g)).
         const double g = top - z + kPassMargin;
-        if (!(g < cornerTop) || !(d2 > flat * flat))
-            return false;
-        const double w2 = g * (2.0 * corner - g);
-        if (flat == 0.0)
-            return d2 > w2;
-        const double w = flat + std::sqrt(w2);
-        return d2 > w * w;
+        return g < ballTop && d2 > g * (2.0 * ball - g);
     }
 };
 
@@ -579,8 +578,9 @@ private:
 };
 
 // One bucket list, highest first. Returns whether anything raised the point.
-// turnedDown may be null for a kind that sits in one bucket only.
-template <class T>
+// turnedDown may be null for a kind that sits in one bucket only. kByTip
+// passes over what a round tip stands clear of by its distance alone.
+template <bool kByTip, class T>
 bool ScanList(const std::vector<cl_geometry::scan_t>& list, const std::vector<T>& prims, const cl_cutter& cutter,
               const Reach& reach, int flag, ProjectedPoint& point, bool& lastFlagged, TurnedDown* turnedDown)
 {
@@ -594,11 +594,14 @@ bool ScanList(const std::vector<cl_geometry::scan_t>& list, const std::vector<T>
             continue;
         if (point.p.z > entry.maxZ + offset)
             break;
-        const double d2 = reach.DistanceSquared(entry.x0, entry.x1, entry.y0, entry.y1);
-        if (d2 > reach.r2 || (turnedDown && turnedDown->Contains(id)) ||
-            (reach.cornerTop > 0.0 &&
-             reach.StandsOver(d2, static_cast<double>(entry.maxZ) + cutter.GetOffset(), point.p.z)))
+        if constexpr (kByTip) {
+            const double d2 = reach.DistanceSquared(entry.x0, entry.x1, entry.y0, entry.y1);
+            if (d2 > reach.r2 || (turnedDown && turnedDown->Contains(id)) ||
+                reach.TipClears(d2, static_cast<double>(entry.maxZ) + cutter.GetOffset(), point.p.z))
+                continue;
+        } else if (reach.Misses(entry.x0, entry.x1, entry.y0, entry.y1) || (turnedDown && turnedDown->Contains(id))) {
             continue;
+        }
         Point location(point.p);
         if (const int kind = Contact(cutter, location, prim, n)) {
             point.p = Pointf(location);
@@ -627,19 +630,28 @@ bool cl_geometry::DropCutter(ProjectedPoint& point, const cl_cutter& cutter, int
     const Reach reach(px, py, cutter);
     bool raised = false, lastFlagged = false;
     TurnedDown lines, triangles;
-    for (int j = j0; j <= j1; ++j) {
-        const double dy = originY_ + j * cellY_ - py;
-        for (int i = i0; i <= i1; ++i) {
-            const double dx = originX_ + i * cellX_ - px;
-            if (dx * dx + dy * dy > limit)
-                continue;
-            const bucket_t& b = buckets_.GetData(i, j);
-            // A point sits in the one cell nearest to it.
-            raised |= ScanList(b.pointScan, points_, cutter, reach, flag, point, lastFlagged, nullptr);
-            raised |= ScanList(b.lineScan, lines_, cutter, reach, flag, point, lastFlagged, &lines);
-            raised |= ScanList(b.triangleScan, triangles_, cutter, reach, flag, point, lastFlagged, &triangles);
+    const auto scanCells = [&](auto byTip) {
+        constexpr bool kByTip = decltype(byTip)::value;
+        for (int j = j0; j <= j1; ++j) {
+            const double dy = originY_ + j * cellY_ - py;
+            for (int i = i0; i <= i1; ++i) {
+                const double dx = originX_ + i * cellX_ - px;
+                if (dx * dx + dy * dy > limit)
+                    continue;
+                const bucket_t& b = buckets_.GetData(i, j);
+                // A point sits in the one cell nearest to it.
+                raised |= ScanList<kByTip>(b.pointScan, points_, cutter, reach, flag, point, lastFlagged, nullptr);
+                raised |= ScanList<kByTip>(b.lineScan, lines_, cutter, reach, flag, point, lastFlagged, &lines);
+                raised |=
+                    ScanList<kByTip>(b.triangleScan, triangles_, cutter, reach, flag, point, lastFlagged, &triangles);
+            }
         }
-    }
+    };
+    // A round tip may pass over what it stands clear of by its distance alone.
+    if (reach.ballTop > 0.0)
+        scanCells(std::true_type{});
+    else
+        scanCells(std::false_type{});
     if (raised)
         point.SetMarked(lastFlagged);
     return raised;
