@@ -82,7 +82,8 @@ void PushOutSpans(const LevelInputs& in, ProjectedPointChain& chain)
         if (length * turn < 2.0 * in.tolerance)
             continue;
         pushed.clear();
-        PushOutSpan([&](const Point& p, double height) { return RisesAboveAt(in, p, height); }, At(*a), At(*b), in.tolerance, pushed);
+        PushOutSpan([&](const Point& p, double height) { return RisesAboveAt(in, p, height); }, At(*a), At(*b),
+                    in.tolerance, pushed);
         // A pushed point is as steep as the flatter of its span's ends.
         for (const Point& p : pushed) {
             ProjectedPoint q = a->GetU() > b->GetU() ? *a : *b;

@@ -1,10 +1,10 @@
 #include "camlib/cl_geometry.h"
 
 #include <algorithm>
-#include <type_traits>
 #include <climits>
 #include <cmath>
 #include <new>
+#include <type_traits>
 
 #include "bv/Exception.h"
 #include "bv/progress.h"
