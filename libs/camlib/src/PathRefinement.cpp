@@ -9,6 +9,7 @@
 #include "camlib/PointHeap.h"
 #include "camlib/Tuning.h"
 #include "camlib/cl_cutter.h"
+#include "DropAbove.h"
 
 double BendCosine(double run1, double rise1, double run2, double rise2)
 {
@@ -262,6 +263,71 @@ struct FibreRefiner {
     double chordTolerance;
     double slopeLimit;
 
+    bool NearChord(const ProjectedPoint& a, const ProjectedPoint& b, const ProjectedPoint& q, bool turns) const
+    {
+        const double deviation = PointSegmentDistance(Point(a.p), Point(b.p), Point(q.p));
+        return deviation < chordTolerance || (!turns && deviation < flatDeviation);
+    }
+
+    // The cutter dropped midway between p and q, which lie on the chord a-b,
+    // for a caller that asks only whether it comes to rest within limit of
+    // that chord: the drop starts at the lowest height still that near, and
+    // what it leaves there lies farther off, as a full drop's would.
+    ProjectedPoint MidpointNearChord(const ProjectedPoint& a, const ProjectedPoint& b, const ProjectedPoint& p,
+                                     const ProjectedPoint& q, double limit) const
+    {
+        ProjectedPoint m(Point((static_cast<double>(p.p.x) + q.p.x) / 2.0,
+                               (static_cast<double>(p.p.y) + q.p.y) / 2.0, z0));
+        const Point A(a.p), B(b.p), M(m.p);
+        const double rx = B.x - A.x, ry = B.y - A.y, rz = B.z - A.z;
+        const double run2 = rx * rx + ry * ry;
+        double floor = z0;
+        if (run2 > 0.0) {
+            const double t = std::clamp(((M.x - A.x) * rx + (M.y - A.y) * ry) / run2, 0.0, 1.0);
+            // A point this far below the chord, plumb under it, lies at least
+            // the limit from the line through a and b; the last term covers
+            // rounding.
+            floor = A.z + t * rz - limit * std::sqrt((run2 + rz * rz) / run2) - 1e-7;
+        }
+        DropAbove(*target, cutter, m, floor);
+        return m;
+    }
+
+    double Limit(bool turns) const { return turns ? chordTolerance : std::max(chordTolerance, flatDeviation); }
+
+    struct Verdict {
+        bool accept; // the chord a-b stands for the profile
+        bool split;  // else both halves are looked at again
+    };
+
+    // What the midpoint m of the segment a-b, d long, says of it; only its
+    // height is looked at.
+    Verdict Judge(const ProjectedPoint& a, const ProjectedPoint& b, const ProjectedPoint& m, double d) const
+    {
+        const double h = std::max(d / 2.0, 1e-8);
+        const double az = a.p.z, mz = m.p.z, bz = b.p.z;
+        const bool turns = Sign(az - mz) != Sign(mz - bz);
+        const double s1 = std::fabs(az - mz) / h, s2 = std::fabs(bz - mz) / h;
+        const double dev = PointSegmentDistance(Point(a.p), Point(b.p), Point(m.p));
+        const double e = std::max(flatDeviation, 1e-8);
+        // On a steep segment a midpoint near the chord proves nothing: a wall's
+        // foot and top can sit either side of it, and a level crossing placed
+        // on the chord may then lie anywhere along the segment. Such a segment
+        // is halved until it is no longer than the chord tolerance.
+        const bool steep = (s1 > slopeLimit || s2 > slopeLimit) && d > chordTolerance;
+        bool accept = !steep && NearChord(a, b, m, turns);
+        // Nor does it on a sloped segment whose profile bends twice, at a foot
+        // and at a shoulder either side of the midpoint: the quarter points
+        // show such a bend before the chord is taken.
+        bool hidden = false;
+        if (accept && std::fabs(bz - az) > e && d > 4.0 * tol) {
+            hidden = !NearChord(a, b, MidpointNearChord(a, b, a, m, Limit(turns)), turns) ||
+                     !NearChord(a, b, MidpointNearChord(a, b, m, b, Limit(turns)), turns);
+            accept = !hidden;
+        }
+        return {accept, !accept && (s1 > slopeLimit || s2 > slopeLimit || dev > e || hidden) && d / 2.0 > tol};
+    }
+
     int Segment(const ProjectedPoint& b, int depth)
     {
         if (depth >= 14) {
@@ -274,37 +340,19 @@ struct FibreRefiner {
             out.push_back(b);
             return depth;
         }
-        const ProjectedPoint m = DroppedMidpoint(target, cutter, z0, a, b);
-        const double h = std::max(d / 2.0, 1e-8);
-        const double az = a.p.z, mz = m.p.z, bz = b.p.z;
-        const bool turns = Sign(az - mz) != Sign(mz - bz);
-        const double s1 = std::fabs(az - mz) / h, s2 = std::fabs(bz - mz) / h;
-        const double dev = PointSegmentDistance(Point(a.p), Point(b.p), Point(m.p));
-        const double e = std::max(flatDeviation, 1e-8);
-        // On a steep segment a midpoint near the chord proves nothing: a wall's
-        // foot and top can sit either side of it, and a level crossing placed
-        // on the chord may then lie anywhere along the segment. Such a segment
-        // is halved until it is no longer than the chord tolerance.
-        const bool steep = (s1 > slopeLimit || s2 > slopeLimit) && d > chordTolerance;
-        const auto nearChord = [&](const ProjectedPoint& q) {
-            const double deviation = PointSegmentDistance(Point(a.p), Point(b.p), Point(q.p));
-            return deviation < chordTolerance || (!turns && deviation < flatDeviation);
-        };
-        bool accept = !steep && nearChord(m);
-        // Nor does it on a sloped segment whose profile bends twice, at a foot
-        // and at a shoulder either side of the midpoint: the quarter points
-        // show such a bend before the chord is taken.
-        bool hidden = false;
-        if (accept && std::fabs(bz - az) > e && d > 4.0 * tol) {
-            hidden = !nearChord(DroppedMidpoint(target, cutter, z0, a, m)) ||
-                     !nearChord(DroppedMidpoint(target, cutter, z0, m, b));
-            accept = !hidden;
-        }
-        if (accept) {
+        // Most midpoints only show the chord good, and are then let go: the
+        // first drop asks just that. One that joins the path is dropped in
+        // full for its contact; at the same height it says the same.
+        const ProjectedPoint probe = MidpointNearChord(a, b, a, b, std::max(Limit(true), Limit(false)));
+        Verdict verdict = Judge(a, b, probe, d);
+        if (verdict.accept) {
             out.push_back(b);
             return depth;
         }
-        if ((s1 > slopeLimit || s2 > slopeLimit || dev > e || hidden) && d / 2.0 > tol) {
+        const ProjectedPoint m = DroppedMidpoint(target, cutter, z0, a, b);
+        if (m.p.z != probe.p.z)
+            verdict = Judge(a, b, m, d);
+        if (verdict.split) {
             const int r1 = Segment(m, depth + 1);
             const int r2 = Segment(b, depth + 1);
             return std::max(depth, std::max(r1, r2));

@@ -80,11 +80,13 @@ void LiftSpan(const Point& a, const Point& b, const bv::cl_cutter& cutter, const
     // slope with no way out beside it climbs onto the surface, and so does
     // each part of a moved chord that still has none.
     if (p.z - m.z > run.Length()) {
-        const auto surface = [&](const Point& q) { return DropAt(q, bottomZ, cutter, target).z; };
+        const auto above = [&](const Point& q, double height) {
+            return DropAt(q, bottomZ, cutter, target).z > height;
+        };
         const auto climb = [&](const Point& from, const Point& to, std::vector<Point>& points) {
             LiftSpan(from, to, cutter, target, bottomZ, tolerance, depth - 1, points);
         };
-        if (PushOutSpan(surface, a, b, 2.0 * tolerance, out, climb))
+        if (PushOutSpan(above, a, b, 2.0 * tolerance, out, climb))
             return;
     }
     const Point lifted(m.x, m.y, p.z);

@@ -5,7 +5,7 @@
 namespace {
 
 // False when the chord's middle lies under the surface with no way out found.
-bool PushOut(const std::function<double(const Point&)>& surface, const Point& a, const Point& b, double tolerance,
+bool PushOut(const RisesAbove& above, const Point& a, const Point& b, double tolerance,
              int depth, std::vector<Point>& out, const StuckSpan& stuck)
 {
     // Every point of a chord this short lies within the tolerance of one of
@@ -22,29 +22,29 @@ bool PushOut(const std::function<double(const Point&)>& surface, const Point& a,
     const double level = m.z;
     // The chord's reach into the surface, measured square to it, is at most
     // the surface's height above the chord there.
-    if (!(surface(m) > level + 0.25 * tolerance))
+    if (!above(m, level + 0.25 * tolerance))
         return true;
     const Point across = Point(-run.y, run.x, 0.0) * (1.0 / length);
     const Point nearby = across * (0.25 * tolerance);
-    if (surface(m + nearby) <= level || surface(m - nearby) <= level)
+    if (!above(m + nearby, level) || !above(m - nearby, level))
         return true;
     // Else the surface falls below the chord within half the span on its outer side.
     const Point n = across * (0.5 * length);
     Point outside;
-    if (surface(m + n) <= level)
+    if (!above(m + n, level))
         outside = m + n;
-    else if (surface(m - n) <= level)
+    else if (!above(m - n, level))
         outside = m - n;
     else
         return false;
     Point inside = m;
     for (int k = 0; k < 24 && inside.DistanceXY(outside) > 0.05 * tolerance; ++k) {
         const Point mid = (inside + outside) * 0.5;
-        (surface(mid) > level ? inside : outside) = mid;
+        (above(mid, level) ? inside : outside) = mid;
     }
     outside.z = level;
     const auto half = [&](const Point& from, const Point& to) {
-        if (!PushOut(surface, from, to, tolerance, depth - 1, out, stuck) && stuck)
+        if (!PushOut(above, from, to, tolerance, depth - 1, out, stuck) && stuck)
             stuck(from, to, out);
     };
     half(a, outside);
@@ -55,8 +55,8 @@ bool PushOut(const std::function<double(const Point&)>& surface, const Point& a,
 
 } // namespace
 
-bool PushOutSpan(const std::function<double(const Point&)>& surface, const Point& a, const Point& b, double tolerance,
+bool PushOutSpan(const RisesAbove& above, const Point& a, const Point& b, double tolerance,
                  std::vector<Point>& out, const StuckSpan& stuck)
 {
-    return PushOut(surface, a, b, tolerance, 6, out, stuck);
+    return PushOut(above, a, b, tolerance, 6, out, stuck);
 }

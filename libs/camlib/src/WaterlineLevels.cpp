@@ -12,6 +12,7 @@
 #include "camlib/Tuning.h"
 #include "camlib/cl_cutter.h"
 #include "camlib/cl_net.h"
+#include "DropAbove.h"
 #include "PushOutSpan.h"
 
 namespace waterline {
@@ -44,12 +45,13 @@ void ForEachShallowRun(ProjectedPointChain& chain, F f)
     }
 }
 
-// The tip height of a drop at p's XY from the bottom of the run.
-double SurfaceAt(const LevelInputs& in, const Point& p)
+// Whether the tip of a drop at p's XY from the bottom of the run comes to
+// rest above height.
+bool RisesAboveAt(const LevelInputs& in, const Point& p, double height)
 {
     ProjectedPoint q(Point(p.x, p.y, in.bounds.min.z));
-    in.target->DropCutter(q, *in.cutter, 0);
-    return q.p.z;
+    DropAbove(*in.target, *in.cutter, q, height);
+    return q.p.z > height;
 }
 
 // The turn, in radians, from the direction p-q to the direction q-r in XY; 0
@@ -80,7 +82,8 @@ void PushOutSpans(const LevelInputs& in, ProjectedPointChain& chain)
         if (length * turn < 2.0 * in.tolerance)
             continue;
         pushed.clear();
-        PushOutSpan([&](const Point& p) { return SurfaceAt(in, p); }, At(*a), At(*b), in.tolerance, pushed);
+        PushOutSpan([&](const Point& p, double height) { return RisesAboveAt(in, p, height); }, At(*a), At(*b),
+                    in.tolerance, pushed);
         // A pushed point is as steep as the flatter of its span's ends.
         for (const Point& p : pushed) {
             ProjectedPoint q = a->GetU() > b->GetU() ? *a : *b;

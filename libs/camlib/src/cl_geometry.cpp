@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <new>
+#include <type_traits>
 
 #include "bv/Exception.h"
 #include "bv/progress.h"
@@ -470,17 +471,49 @@ void cl_geometry::SortBuckets(const std::shared_ptr<progress>& prog)
 
 namespace {
 
+// How much higher than a primitive allows the tip must stand before the
+// primitive is passed over by its distance from the axis: far more than the
+// contact kernel's rounding.
+constexpr double kPassMargin = 1e-6;
+
 // The axis and the cutter's reach in XY. A primitive farther than the reach
 // cannot touch the cutter, so it is passed over before the contact kernel
 // runs; the margin keeps rounding from dropping one right at the edge.
 struct Reach {
     double x, y, r2;
+    // For a cutter with a round tip and no flat (a ball, tapered or not): the
+    // tip's radius and the height above the tip where the cutter leaves it;
+    // beyond the tip the cutter only rises higher.
+    double ball, ballTop;
 
-    bool Misses(float x0, float x1, float y0, float y1) const
+    Reach(double px, double py, const cl_cutter& cutter) : x(px), y(py), ball(0.0), ballTop(0.0)
+    {
+        const double r = cutter.GetMaxRadius();
+        r2 = r * r * (1.0 + 1e-9) + 1e-12;
+        if (cutter.GetFlatRadius() == 0.0 && cutter.GetCornerRadius() > 0.0) {
+            ball = cutter.GetCornerRadius();
+            ballTop = cutter.GetTangentHeight();
+        }
+    }
+
+    // The square of the distance in XY from the axis to the box.
+    double DistanceSquared(float x0, float x1, float y0, float y1) const
     {
         const double dx = std::max({static_cast<double>(x0) - x, 0.0, x - static_cast<double>(x1)});
         const double dy = std::max({static_cast<double>(y0) - y, 0.0, y - static_cast<double>(y1)});
-        return dx * dx + dy * dy > r2;
+        return dx * dx + dy * dy;
+    }
+
+    bool Misses(float x0, float x1, float y0, float y1) const { return DistanceSquared(x0, x1, y0, y1) > r2; }
+
+    // Whether the round tip, standing at z, is above top everywhere d2
+    // (squared) or more from the axis: there nothing that reaches no higher
+    // than top can raise it. The tip stands g above its lowest point at
+    // sqrt(g (2 ball - g)) from the axis.
+    bool TipClears(double d2, double top, double z) const
+    {
+        const double g = top - z + kPassMargin;
+        return g < ballTop && d2 > g * (2.0 * ball - g);
     }
 };
 
@@ -545,8 +578,9 @@ private:
 };
 
 // One bucket list, highest first. Returns whether anything raised the point.
-// turnedDown may be null for a kind that sits in one bucket only.
-template <class T>
+// turnedDown may be null for a kind that sits in one bucket only. kByTip
+// passes over what a round tip stands clear of by its distance alone.
+template <bool kByTip, class T>
 bool ScanList(const std::vector<cl_geometry::scan_t>& list, const std::vector<T>& prims, const cl_cutter& cutter,
               const Reach& reach, int flag, ProjectedPoint& point, bool& lastFlagged, TurnedDown* turnedDown)
 {
@@ -560,8 +594,14 @@ bool ScanList(const std::vector<cl_geometry::scan_t>& list, const std::vector<T>
             continue;
         if (point.p.z > entry.maxZ + offset)
             break;
-        if (reach.Misses(entry.x0, entry.x1, entry.y0, entry.y1) || (turnedDown && turnedDown->Contains(id)))
+        if constexpr (kByTip) {
+            const double d2 = reach.DistanceSquared(entry.x0, entry.x1, entry.y0, entry.y1);
+            if (d2 > reach.r2 || (turnedDown && turnedDown->Contains(id)) ||
+                reach.TipClears(d2, static_cast<double>(entry.maxZ) + cutter.GetOffset(), point.p.z))
+                continue;
+        } else if (reach.Misses(entry.x0, entry.x1, entry.y0, entry.y1) || (turnedDown && turnedDown->Contains(id))) {
             continue;
+        }
         Point location(point.p);
         if (const int kind = Contact(cutter, location, prim, n)) {
             point.p = Pointf(location);
@@ -587,22 +627,31 @@ bool cl_geometry::DropCutter(ProjectedPoint& point, const cl_cutter& cutter, int
     int i0, i1, j0, j1;
     CellOf(px - r, py - r, i0, j0);
     CellOf(px + r, py + r, i1, j1);
-    const Reach reach{px, py, r * r * (1.0 + 1e-9) + 1e-12};
+    const Reach reach(px, py, cutter);
     bool raised = false, lastFlagged = false;
     TurnedDown lines, triangles;
-    for (int j = j0; j <= j1; ++j) {
-        const double dy = originY_ + j * cellY_ - py;
-        for (int i = i0; i <= i1; ++i) {
-            const double dx = originX_ + i * cellX_ - px;
-            if (dx * dx + dy * dy > limit)
-                continue;
-            const bucket_t& b = buckets_.GetData(i, j);
-            // A point sits in the one cell nearest to it.
-            raised |= ScanList(b.pointScan, points_, cutter, reach, flag, point, lastFlagged, nullptr);
-            raised |= ScanList(b.lineScan, lines_, cutter, reach, flag, point, lastFlagged, &lines);
-            raised |= ScanList(b.triangleScan, triangles_, cutter, reach, flag, point, lastFlagged, &triangles);
+    const auto scanCells = [&](auto byTip) {
+        constexpr bool kByTip = decltype(byTip)::value;
+        for (int j = j0; j <= j1; ++j) {
+            const double dy = originY_ + j * cellY_ - py;
+            for (int i = i0; i <= i1; ++i) {
+                const double dx = originX_ + i * cellX_ - px;
+                if (dx * dx + dy * dy > limit)
+                    continue;
+                const bucket_t& b = buckets_.GetData(i, j);
+                // A point sits in the one cell nearest to it.
+                raised |= ScanList<kByTip>(b.pointScan, points_, cutter, reach, flag, point, lastFlagged, nullptr);
+                raised |= ScanList<kByTip>(b.lineScan, lines_, cutter, reach, flag, point, lastFlagged, &lines);
+                raised |=
+                    ScanList<kByTip>(b.triangleScan, triangles_, cutter, reach, flag, point, lastFlagged, &triangles);
+            }
         }
-    }
+    };
+    // A round tip may pass over what it stands clear of by its distance alone.
+    if (reach.ballTop > 0.0)
+        scanCells(std::true_type{});
+    else
+        scanCells(std::false_type{});
     if (raised)
         point.SetMarked(lastFlagged);
     return raised;

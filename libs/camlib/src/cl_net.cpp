@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <limits>
 
 #include <fmt/format.h>
 
@@ -17,6 +18,7 @@
 #include "camlib/PathRefinement.h"
 #include "camlib/Tuning.h"
 #include "camlib/cl_geometry.h"
+#include "DropAbove.h"
 
 void PrintElapsed(std::chrono::steady_clock::time_point start, const char* name)
 {
@@ -303,10 +305,13 @@ double CrossingOnFibre(const cl_geometry* target, const cl_cutter& cutter, doubl
     if (!(length > exact))
         return from;
     const double fixed = alongX ? a.y : a.x;
+    // Only whether the cutter stands at z or above is asked, so each drop
+    // starts just below z.
+    const double justBelow = std::nextafter(z, -std::numeric_limits<double>::infinity());
     const auto blocked = [&](double u) {
         const double at = from + (to - from) * u;
         ProjectedPoint probe(alongX ? Point(at, fixed, startZ) : Point(fixed, at, startZ));
-        target->DropCutter(probe, cutter, 0);
+        DropAbove(*target, cutter, probe, justBelow);
         return !Below(probe, z);
     };
     // Parameters along the gap: 0 at `below` (known free), 1 at `above`.

@@ -11,6 +11,7 @@
 #include "bv/progress.h"
 #include "camlib/ProjectedPoint.h"
 #include "camlib/cl_geometry.h"
+#include "DropAbove.h"
 #include "cl_test_support.h"
 #include "exact_check.h"
 #include "mesh_test_support.h"
@@ -36,7 +37,8 @@ std::vector<Cutter> Cutters()
             {"bull-nose", cl_cutter(2, 2, 0.5, 8, 2, 0)},
             {"tapered ball", bv::MakeCutterFromValues(0.5, 0.5, 6, 10, 2, 0)},
             {"V-cutter", bv::MakeCutterFromValues(0, 0, 3, 30, 1.5, 0)},
-            {"flat with offset and shaft", cl_cutter(1.2, 1.2, 0.3, 4, 2.5, 0.3)}};
+            {"flat with offset and shaft", cl_cutter(1.2, 1.2, 0.3, 4, 2.5, 0.3)},
+            {"ball with offset", cl_cutter(1.7, 1.7, 1.7, 6, 1.7, 0.2)}};
 }
 
 // The highest contact over every primitive of the mesh, with no grid; like
@@ -267,6 +269,41 @@ TEST(ClGeometry, DropMatchesAPlainScanOfTheGridInEveryBit)
                 }
             }
         }
+    }
+}
+
+// A drop that starts at a floor answers whether the tip rests above it as a
+// full drop would: above the floor with the full drop's height in every bit,
+// else at or below the floor. Floors are taken right at, just under and just
+// over the full height, and between floats.
+TEST(ClGeometry, DropFromAFloorKeepsTheFullDropsHeightAboveIt)
+{
+    const std::vector<Tri> tris =
+        cltest::MakeHeightField(-6, -6, 0.4, 30, [](double x, double y) { return 3 * std::sin(x / 2) * std::cos(y); });
+    std::mt19937 rng(77);
+    std::uniform_real_distribution<double> coord(-7, 7);
+    for (const Cutter& c : Cutters()) {
+        auto g = cltest::MakeGrid(tris, 2 * c.cutter.GetMaxRadius());
+        int above = 0, below = 0;
+        for (int k = 0; k < 200; ++k) {
+            const Point q(coord(rng), coord(rng), -20.0);
+            ProjectedPoint full(q);
+            g->DropCutter(full, c.cutter, 0);
+            const double h = full.p.z;
+            for (double floor : {h - 1.0, h - 1e-4, std::nextafter(h, -1e9), h, h + 3e-7, h + 0.05}) {
+                ProjectedPoint p(q);
+                DropAbove(*g, c.cutter, p, floor);
+                if (h > floor) {
+                    ++above;
+                    ASSERT_EQ(p.p.z, full.p.z) << c.name << " at " << q.x << ", " << q.y << " from " << floor;
+                } else {
+                    ++below;
+                    ASSERT_LE(p.p.z, floor) << c.name << " at " << q.x << ", " << q.y << " from " << floor;
+                }
+            }
+        }
+        EXPECT_GT(above, 200) << c.name;
+        EXPECT_GT(below, 200) << c.name;
     }
 }
 

@@ -10,6 +10,7 @@
 #include "camlib/PathRefinement.h"
 #include "camlib/PointHeap.h"
 #include "camlib/cl_cutter.h"
+#include "mesh_test_support.h"
 #include "projection_test_support.h"
 
 namespace {
@@ -277,4 +278,36 @@ TEST(RefineFibre, WallWhoseMiddleLiesOnTheChordIsResolved)
             EXPECT_NEAR(x, 0.4293 + level / 100.0, chord) << "level " << level;
         }
     }
+}
+
+// Whatever the refinement drops only to look at, every point it keeps is a
+// full drop at its place: height, contact and steepness alike, on a dome, a
+// block's vertical walls and the floor between them.
+TEST(RefineFibre, EveryKeptPointIsAFullDrop)
+{
+    std::vector<cltest::Tri> tris = cltest::MakeBoxOnFloor(-9, -3, -4, 3, 0, 5);
+    for (const cltest::Tri& t : cltest::MakeClosedHemisphere(4, 12, 24)) {
+        const Point shift(4, 0, 0);
+        tris.push_back({t.a + shift, t.b + shift, t.c + shift});
+    }
+    const auto model = cltest::MakeGrid(tris, 2.0);
+    std::size_t sampled = 0, kept = 0;
+    for (double y : {-3.1, -1.37, 0.0, 2.2}) {
+        std::vector<ProjectedPoint> f;
+        for (int k = 0; k <= 90; ++k) {
+            ProjectedPoint p(Point(-11 + 0.25 * k, y, -100));
+            model->DropCutter(p, kBall, 0);
+            f.push_back(p);
+        }
+        sampled += f.size();
+        RefineFibre(model.get(), f, 0.002, kBall, -100, 0.002, 0.01, bv::progress::Create());
+        kept += f.size();
+        for (const ProjectedPoint& p : f) {
+            ProjectedPoint full(Point(p.p.x, p.p.y, -100));
+            model->DropCutter(full, kBall, 0);
+            ASSERT_EQ(p.p.z, full.p.z) << "at " << p.p.x << ", " << y;
+            ASSERT_EQ(p.GetPackedWord(), full.GetPackedWord()) << "at " << p.p.x << ", " << y;
+        }
+    }
+    EXPECT_GT(kept, sampled + 100);
 }
