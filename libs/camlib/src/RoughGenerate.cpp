@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <spdlog/spdlog.h>
 
 #include "bv/Exception.h"
 #include "bv/progress.h"
@@ -135,6 +136,10 @@ bool bvOpRough::GenerateLevels(const std::shared_ptr<bv::progress>& progress)
     // fit to the part on that pass alone: the levels are planned on the
     // workers, then all their passes are fitted on the workers together, since
     // a level seldom has passes enough to keep them busy by itself.
+    // The pocket trees log from the workers. The logger registry is made on
+    // first use inside spdlog's library, out of ThreadSanitizer's sight: made
+    // here, before any worker starts, it is plainly published to them.
+    spdlog::default_logger_raw();
     SharedParallelPool pool;
     // Filling a level's area is spread over the workers by itself.
     for (RoughLevelPlan& level : plans) {
