@@ -61,7 +61,12 @@ void coverage_rows::Merge(int row)
 
 void coverage_rows::Finish()
 {
-    for (int row = 0; row < height; ++row)
+    FinishRows(0, height);
+}
+
+void coverage_rows::FinishRows(int first, int end)
+{
+    for (int row = std::max(first, 0); row < std::min(end, height); ++row)
         Merge(row);
 }
 

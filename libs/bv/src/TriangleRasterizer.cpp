@@ -62,13 +62,19 @@ bool IsFinite(const Point& p)
 } // namespace
 
 triangle_rasterizer::triangle_rasterizer(dimensioned_data_map<float>* map)
-    : map(map), width(map->GetWidth()), height(map->GetHeight())
+    : map(map), width(map->GetWidth()), height(map->GetHeight()), rowEnd(height)
 {
 }
 
 triangle_rasterizer::triangle_rasterizer(coverage_rows* rows)
-    : rows(rows), width(rows->GetWidth()), height(rows->GetHeight())
+    : rows(rows), width(rows->GetWidth()), height(rows->GetHeight()), rowEnd(height)
 {
+}
+
+void triangle_rasterizer::LimitRows(int first, int end)
+{
+    rowBegin = std::max(first, 0);
+    rowEnd = std::min(end, height);
 }
 
 void triangle_rasterizer::WorldToCell(double x, double y, int& i, int& j) const
@@ -81,6 +87,8 @@ void triangle_rasterizer::WorldToCell(double x, double y, int& i, int& j) const
 
 void triangle_rasterizer::Put(int column, int row, float z)
 {
+    if (row < rowBegin || row >= rowEnd)
+        return;
     if (rows)
         rows->Put(column, row, z);
     else
@@ -106,7 +114,7 @@ void triangle_rasterizer::RasterizeTriangle(const Point& p0, const Point& p1, co
     // Every write of a triangle lies within its cells' box (a truncated minor
     // coordinate only moves towards zero, never past it into the grid).
     if (std::max({x[0], x[1], x[2]}) < 0 || std::min({x[0], x[1], x[2]}) >= width ||
-        std::max({y[0], y[1], y[2]}) < 0 || std::min({y[0], y[1], y[2]}) >= height)
+        std::max({y[0], y[1], y[2]}) < rowBegin || std::min({y[0], y[1], y[2]}) >= rowEnd)
         return;
 
     const raster_edge edges[3] = {
@@ -150,7 +158,7 @@ void triangle_rasterizer::FillBetween(const raster_edge& tall, const raster_edge
         tTall = float(row - tall.y0) / tallSpan;
         tShort = float(row - shorter.y0) / shortSpan;
     }
-    const int lastRow = std::min(shorter.y1 - 1, height - 1);
+    const int lastRow = std::min(shorter.y1 - 1, rowEnd - 1);
     for (; row <= lastRow; ++row, tTall += tallStep, tShort += shortStep) {
         const int xTall = tall.x0 + int((tall.x1 - tall.x0) * tTall);
         const float zTall = tall.z0 + (tall.z1 - tall.z0) * tTall;
@@ -162,7 +170,9 @@ void triangle_rasterizer::FillBetween(const raster_edge& tall, const raster_edge
 
 void triangle_rasterizer::FillSpan(const raster_span& span, int row)
 {
-    if (span.x0 == span.x1)
+    // The walk over the rows stays the same whatever rows are kept, so a
+    // kept row gets the very cells a full drawing gives it.
+    if (span.x0 == span.x1 || row < rowBegin || row >= rowEnd)
         return;
     const int columns = span.x1 - span.x0;
     const float step = 1.0f / columns;

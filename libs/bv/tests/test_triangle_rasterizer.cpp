@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bv/Point.h"
+#include "bv/CoverageRows.h"
 #include "bv/TriangleRasterizer.h"
 
 #define STBI_ONLY_PNG
@@ -236,4 +237,52 @@ TEST(TriangleRasterizer, WritePngShowsTheRasterInGreyWithRowZeroAtTheBottom)
     EXPECT_FALSE(raster.WritePNG((testing::TempDir() + "no_such_folder/raster.png").c_str()));
     dimensioned_data_map<float> empty;
     EXPECT_FALSE(triangle_rasterizer(&empty).WritePNG(path.c_str()));
+}
+
+TEST(TriangleRasterizer, RowsDrawnInBandsMatchOneDrawingOfEveryTriangle)
+{
+    // Triangles of every size, some reaching past the grid, drawn once into
+    // all rows and again band by band: each band sees every triangle and
+    // keeps its own rows, as workers sharing one coverage do.
+    std::mt19937 random(20261213);
+    std::uniform_real_distribution<double> coordinate(-8.0, 48.0);
+    std::uniform_real_distribution<double> height(-10.0, 10.0);
+    std::vector<Point> corners;
+    for (int k = 0; k < 3 * 300; ++k)
+        corners.emplace_back(coordinate(random), coordinate(random), height(random));
+    const auto drawRows = [&](auto& target, int first, int end) {
+        triangle_rasterizer raster(&target);
+        raster.LimitRows(first, end);
+        for (std::size_t k = 0; k < corners.size(); k += 3)
+            raster.RasterizeTriangle(corners[k], corners[k + 1], corners[k + 2]);
+    };
+
+    auto whole = MakeMap(40, 40);
+    drawRows(whole, 0, 40);
+    coverage_rows wholeRuns(0.0, 0.0, 40, 40, 1.0, 2.0);
+    drawRows(wholeRuns, 0, 40);
+    wholeRuns.Finish();
+
+    const std::vector<std::vector<int>> splits = {{0, 40}, {-5, 1, 17, 18, 39, 60}, {0, 13, 26, 40}};
+    for (const std::vector<int>& split : splits) {
+        auto banded = MakeMap(40, 40);
+        coverage_rows bandedRuns(0.0, 0.0, 40, 40, 1.0, 2.0);
+        for (std::size_t b = 0; b + 1 < split.size(); ++b) {
+            drawRows(banded, split[b], split[b + 1]);
+            drawRows(bandedRuns, split[b], split[b + 1]);
+            bandedRuns.FinishRows(split[b], split[b + 1]);
+        }
+        EXPECT_EQ(Cells(banded), Cells(whole)) << split.size() - 1 << " bands";
+        for (int j = 0; j < 40; ++j)
+            EXPECT_EQ(bandedRuns.Runs(j), wholeRuns.Runs(j)) << split.size() - 1 << " bands, row " << j;
+    }
+
+    // Rows outside the limit stay untouched.
+    auto band = MakeMap(40, 40);
+    drawRows(band, 10, 20);
+    for (int j = 0; j < 40; ++j)
+        for (int i = 0; i < 40; ++i)
+            if (j < 10 || j >= 20)
+                EXPECT_EQ(*band.GetCell(i, j), kFill) << i << "," << j;
+    EXPECT_GT(WrittenCount(band), 0);
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <thread>
 
 #include "bv/BoundingBox.h"
 #include "bv/ContourTracer.h"
@@ -18,6 +19,7 @@
 #include "bv/json.h"
 #include "bv/progress.h"
 #include "camlib/OutlineCache.h"
+#include "camlib/Tuning.h"
 #include "camlib/cl_geometry.h"
 
 polygon_geometry::polygon_geometry(const polygon_geometry& other) : CAMGeometry(other), outlineCache(other.outlineCache)
@@ -179,6 +181,62 @@ void DrawParts(const std::vector<std::shared_ptr<bvIndexedPolygonObject>>& parts
     }
 }
 
+// Bands of rows per worker: a part whose triangles crowd a few rows still
+// keeps every worker busy.
+constexpr int kBandsPerWorker = 4;
+
+// Draws the parts into rows and finishes them, each band of rows on a
+// worker with the triangles that reach it. A row gets the same runs as one
+// drawing of every triangle would give it.
+void DrawInBands(const std::vector<std::shared_ptr<bvIndexedPolygonObject>>& parts, coverage_rows& rows)
+{
+    const int height = rows.GetHeight();
+    if (height <= 0)
+        return;
+    const int workers = static_cast<int>(std::max(2u, std::thread::hardware_concurrency()));
+    const int bands = std::min(height, kBandsPerWorker * workers);
+    const int bandRows = (height + bands - 1) / bands;
+    struct Drawn {
+        const bvIndexedPolygonObject* part;
+        uint32_t index;
+    };
+    std::vector<std::vector<Drawn>> perBand(static_cast<std::size_t>(bands));
+    for (const auto& part : parts) {
+        if (part->IsAuxiliary())
+            continue;
+        for (uint32_t i = 0; i < part->GetTriangleCount(); ++i) {
+            const CFace2 f = part->GetTriangle(static_cast<int>(i));
+            int low = height, high = -1;
+            for (const Pointf& v : f.v) {
+                if (!std::isfinite(v.x) || !std::isfinite(v.y))
+                    continue;
+                int column = 0, row = 0;
+                rows.WorldToCell(v.x, v.y, column, row);
+                low = std::min(low, row);
+                high = std::max(high, row);
+            }
+            low = std::max(low, 0);
+            high = std::min(high, height - 1);
+            for (int band = low / bandRows; low <= high && band <= high / bandRows; ++band)
+                perBand[static_cast<std::size_t>(band)].push_back({part.get(), i});
+        }
+    }
+    RunParallelFor(
+        bands,
+        [&](int begin, int end) {
+            for (int band = begin; band < end; ++band) {
+                triangle_rasterizer rasterizer(&rows);
+                rasterizer.LimitRows(band * bandRows, (band + 1) * bandRows);
+                for (const Drawn& d : perBand[static_cast<std::size_t>(band)]) {
+                    const CFace2 f = d.part->GetTriangle(static_cast<int>(d.index));
+                    rasterizer.RasterizeTriangle(Point(f.v[0]), Point(f.v[1]), Point(f.v[2]));
+                }
+                rows.FinishRows(band * bandRows, (band + 1) * bandRows);
+            }
+        },
+        1);
+}
+
 } // namespace
 
 dimensioned_data_map<float> polygon_geometry::MakeOutlineRaster() const
@@ -208,9 +266,7 @@ std::vector<CPolyline2d> polygon_geometry::GetOutline(double) const
     // than the few triangles of a simple part.
     const outline_layout layout = OutlineLayout(box);
     coverage_rows rows(layout.lo.x, layout.lo.y, layout.width, layout.height, layout.cell, box.GetMin().z - 0.5);
-    triangle_rasterizer rasterizer(&rows);
-    DrawParts(parts, rasterizer);
-    rows.Finish();
+    DrawInBands(parts, rows);
     contour_tracer tracer(&rows);
     tracer.Trace();
     for (CPolyline2d& loop : tracer.loops)
@@ -231,33 +287,57 @@ void EnterPart(std::shared_ptr<bv::cl_geometry>& cl, const bvIndexedPolygonObjec
     const int flag = part.IsAuxiliary() ? 1 : 0;
     progress->SetSteps(static_cast<int>(part.GetTriangleCount() + part.GetVertexCount()));
 
-    std::vector<VertexNormal> vertices;
-    part.GetVertexNormals(vertices);
-    cl->Reserve(vertices.size(), 0, 0);
-    for (const VertexNormal& v : vertices) {
-        cl->AddPoint(Point(v.position), Point(v.normal), flag, false);
-        progress->Step();
-    }
-    std::vector<IndexedEdge> edges;
-    part.GetEdges(edges);
-    cl->Reserve(0, edges.size(), part.GetTriangleCount());
-    for (const IndexedEdge& e : edges) {
-        const Point a(e.start), b(e.end);
-        if ((b - a).Length() < minSize)
-            continue;
-        cl->AddLine(a, b, Point(e.normal), flag, false);
-    }
-    for (uint32_t i = 0; i < part.GetTriangleCount(); ++i) {
-        const CFace2 f = part.GetTriangle(static_cast<int>(i));
-        const Point c0(f.v[0]), c1(f.v[1]), c2(f.v[2]);
-        const double ex = std::max({c0.x, c1.x, c2.x}) - std::min({c0.x, c1.x, c2.x});
-        const double ey = std::max({c0.y, c1.y, c2.y}) - std::min({c0.y, c1.y, c2.y});
-        if (std::max(ex, ey) >= minSize)
-            cl->AddFacet(c0, c1, c2, flag);
-        if (!progress->Step()) {
-            cl.reset();
-            return;
+    // Corners, edges and facets go to lists of their own, so the three are
+    // entered side by side, each list still in the order of the part.
+    const auto corners = [&] {
+        std::vector<VertexNormal> vertices;
+        part.GetVertexNormals(vertices);
+        cl->Reserve(vertices.size(), 0, 0);
+        for (const VertexNormal& v : vertices) {
+            cl->AddPoint(Point(v.position), Point(v.normal), flag, false);
+            progress->Step();
         }
+    };
+    const auto edges = [&] {
+        std::vector<IndexedEdge> list;
+        part.GetEdges(list);
+        cl->Reserve(0, list.size(), 0);
+        for (const IndexedEdge& e : list) {
+            const Point a(e.start), b(e.end);
+            if ((b - a).Length() < minSize)
+                continue;
+            cl->AddLine(a, b, Point(e.normal), flag, false);
+        }
+    };
+    const auto facets = [&] {
+        cl->Reserve(0, 0, part.GetTriangleCount());
+        for (uint32_t i = 0; i < part.GetTriangleCount(); ++i) {
+            const CFace2 f = part.GetTriangle(static_cast<int>(i));
+            const Point c0(f.v[0]), c1(f.v[1]), c2(f.v[2]);
+            const double ex = std::max({c0.x, c1.x, c2.x}) - std::min({c0.x, c1.x, c2.x});
+            const double ey = std::max({c0.y, c1.y, c2.y}) - std::min({c0.y, c1.y, c2.y});
+            if (std::max(ex, ey) >= minSize)
+                cl->AddFacet(c0, c1, c2, flag);
+            if (!progress->Step())
+                return;
+        }
+    };
+    RunParallelFor(
+        3,
+        [&](int begin, int end) {
+            for (int k = begin; k < end; ++k) {
+                if (k == 0)
+                    corners();
+                else if (k == 1)
+                    edges();
+                else
+                    facets();
+            }
+        },
+        1);
+    if (progress->IsCancelled()) {
+        cl.reset();
+        return;
     }
     progress->Finish();
 }

@@ -1,7 +1,14 @@
 // The run of z-level roughing: the cutter, the net over the machining box and
 // the levels from the top down.
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <iterator>
 #include <string>
+#include <vector>
+
+#include <fmt/format.h>
+#include <spdlog/spdlog.h>
 
 #include "bv/Exception.h"
 #include "bv/progress.h"
@@ -11,6 +18,7 @@
 #include "camlib/bvOpRough.h"
 #include "camlib/cl_geometry.h"
 #include "camlib/cl_net.h"
+#include "RoughLevelPlan.h"
 
 namespace {
 
@@ -18,6 +26,24 @@ void RequireAtLeast(double mm, double least, const char* what)
 {
     if (!(std::isfinite(mm) && mm >= least))
         throw bv::Exception(std::string("Rough Operation: the ") + what + " must be at least 0.001 mm");
+}
+// body(i) for every i below count, one index to a piece on the workers, the
+// parallel loops within each running on its own worker; a lone index runs
+// here with its loops spread over the workers.
+void EachApart(int count, const std::function<void(int)>& body)
+{
+    if (count == 1) {
+        body(0);
+        return;
+    }
+    RunParallelFor(
+        count,
+        [&](int begin, int end) {
+            InlineParallelFor inlineSteps;
+            for (int i = begin; i < end; ++i)
+                body(i);
+        },
+        1);
 }
 }  // namespace
 
@@ -98,18 +124,64 @@ bool bvOpRough::GenerateLevels(const std::shared_ptr<bv::progress>& progress)
         return progress->IsCancelled();
     const int n = CheckedCount(levels, kMaxLevels, "Rough Operation: the step-down gives too many levels");
     const double levelStep = (top - bottom) / n;
+    const double approach = levelStep + 10.0 * toleranceMM;
     progress->CreateChildren(n);
-    // Every conformal pass is projected in parallel: the passes of all levels
-    // share one set of workers instead of starting a pool each.
-    SharedParallelPool pool;
+    std::vector<RoughLevelPlan> plans(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
         // The last level lies at bottom exactly, whatever the rounding of the steps.
-        const double z = i + 1 == n ? bottom : std::max(top - (i + 1) * levelStep, bottom);
-        const std::shared_ptr<bv::progress> child = progress->GetChild(i);
-        RoughLevel(geometry, cutter, z, *net, levelStep, levelStep + 10.0 * toleranceMM, toleranceMM, child);
-        child->Finish();
+        plans[static_cast<std::size_t>(i)].z = i + 1 == n ? bottom : std::max(top - (i + 1) * levelStep, bottom);
+    }
+
+    // A level's pockets and passes depend on that level alone, and each pass's
+    // fit to the part on that pass alone: the levels are planned on the
+    // workers, then all their passes are fitted on the workers together, since
+    // a level seldom has passes enough to keep them busy by itself.
+    // The pocket trees log from the workers. The logger registry is made on
+    // first use inside spdlog's library, out of ThreadSanitizer's sight: made
+    // here, before any worker starts, it is plainly published to them.
+    spdlog::default_logger_raw();
+    SharedParallelPool pool;
+    // Filling a level's area is spread over the workers by itself.
+    for (RoughLevelPlan& level : plans) {
         if (progress->IsCancelled())
             break;
+        net->FillAreaModel(level.area, SliceZ(level.z, levelStep));
+    }
+    EachApart(n, [&](int i) {
+        if (!progress->IsCancelled())
+            plans[static_cast<std::size_t>(i)].planned =
+                PlanLevel(*net, levelStep, toleranceMM, progress->GetChild(i), plans[static_cast<std::size_t>(i)]);
+    });
+    struct PassRef {
+        RoughLevelPlan* level;
+        RoughPocketPlan* pocket;
+        std::size_t pass;
+    };
+    std::vector<PassRef> passes;
+    for (RoughLevelPlan& level : plans)
+        for (RoughPocketPlan& pocket : level.pockets)
+            for (std::size_t k = 0; k < pocket.passes.size(); ++k)
+                passes.push_back({&level, &pocket, k});
+    EachApart(static_cast<int>(passes.size()), [&](int i) {
+        const PassRef& ref = passes[static_cast<std::size_t>(i)];
+        if (!progress->IsCancelled())
+            FitPass(*ref.level, *ref.pocket, ref.pass, levelStep, approach, toleranceMM, cutter);
+    });
+
+    // The levels in order, each whole; a cancel keeps what was fitted before
+    // the first pass it left undone.
+    for (int i = 0; i < n; ++i) {
+        RoughLevelPlan& level = plans[static_cast<std::size_t>(i)];
+        if (!level.planned)
+            break;
+        moves.push_back(std::make_shared<CCommentMove>(fmt::format("Roughing Level Depth: {:.3f}", level.z)));
+        for (RoughPocketPlan& pocket : level.pockets)
+            for (std::size_t k = 0; k < pocket.passes.size(); ++k) {
+                if (!pocket.fitted[k])
+                    return true;
+                std::move(pocket.moves[k].begin(), pocket.moves[k].end(), std::back_inserter(moves));
+            }
+        progress->GetChild(i)->Finish();
     }
     return progress->IsCancelled();
 }

@@ -23,6 +23,7 @@
 #include "camlib/bvOpRough.h"
 #include "camlib/cl_geometry.h"
 #include "camlib/cl_net.h"
+#include "RoughLevelPlan.h"
 
 namespace {
 
@@ -66,26 +67,29 @@ double PassTolerance(double tolerance) { return tolerance / 2.0; }
 
 }  // namespace
 
-bool bvOpRough::RoughLevel(const std::shared_ptr<bv::cl_geometry>& model, const bv::cl_cutter& levelCutter,
-                           double z, const bv::cl_net& levelNet, double bandHeight, double approach,
-                           double tolerance, const std::shared_ptr<bv::progress>& progress)
+double bvOpRough::SliceZ(double z, double bandHeight) const
 {
-    progress->Reset();
     // Conformal passes rise up to the level above, so the free area is where the
     // cutter reaches the top of the band.
-    const double sliceZ = conformal ? z + bandHeight : z;
+    return conformal ? z + bandHeight : z;
+}
 
-    area_model area;
-    levelNet.FillAreaModel(area, sliceZ);
+bool bvOpRough::PlanLevel(const bv::cl_net& levelNet, double bandHeight, double tolerance,
+                          const std::shared_ptr<bv::progress>& progress, RoughLevelPlan& plan) const
+{
+    progress->Reset();
+    const double sliceZ = SliceZ(plan.z, bandHeight);
+    area_model& area = plan.area;
     area.Invert();
     std::vector<CPolyline> islands, contours;
     area.GetPolylines(islands, contours);
+    area = area_model();
     // The outline is simplified only where its chords stay off the material,
     // and the passes along it at half the tolerance. The net's spacing keeps a
     // chord between neighbouring fibres within the other half of the edge it
     // cuts across; longer pieces are probed at that length.
     OutlineProbes probes;
-    probes.target = model.get();
+    probes.target = geometry.get();
     probes.cutter = &levelNet.cutter;
     probes.startZ = levelNet.startZ;
     probes.z = sliceZ;
@@ -99,7 +103,7 @@ bool bvOpRough::RoughLevel(const std::shared_ptr<bv::cl_geometry>& model, const 
         }
     }
 
-    progress->CreateChildren(4);
+    progress->CreateChildren(5);
     const pocket_sort::pocket_list levelTree =
         pocket_sort::BuildPocketTree(std::move(contours), std::move(islands), progress->GetChild(0));
     if (progress->IsCancelled())
@@ -115,21 +119,26 @@ bool bvOpRough::RoughLevel(const std::shared_ptr<bv::cl_geometry>& model, const 
 
     const std::shared_ptr<bv::progress> cutting = progress->GetChild(3);
     cutting->CreateChildren(static_cast<int>(pockets.size()));
-    moves.push_back(std::make_shared<CCommentMove>(fmt::format("Roughing Level Depth: {:.3f}", z)));
-    for (std::size_t i = 0; i < pockets.size(); ++i)
-        CutPocket(*pockets[i], z, bandHeight, approach, tolerance, levelCutter,
-                  cutting->GetChild(static_cast<int>(i)));
-    progress->MarkDone();
+    int passCount = 0;
+    for (std::size_t i = 0; i < pockets.size(); ++i) {
+        RoughPocketPlan& pocket = plan.pockets.emplace_back();
+        PlanPocket(*pockets[i], tolerance, pocket);
+        pocket.moves.resize(pocket.passes.size());
+        pocket.fitted.assign(pocket.passes.size(), 0);
+        passCount += static_cast<int>(pocket.passes.size());
+        cutting->GetChild(static_cast<int>(i))->Finish();
+    }
+    plan.fitting = progress->GetChild(4);
+    plan.fitting->SetSteps(passCount);
     return true;
 }
 
-void bvOpRough::CutPocket(const pocket_sort::pocket_node& pocket, double z, double bandHeight, double approach,
-                          double tolerance, const bv::cl_cutter& levelCutter,
-                          const std::shared_ptr<bv::progress>& done)
+void bvOpRough::PlanPocket(const pocket_sort::pocket_node& pocket, double tolerance,
+                           RoughPocketPlan& plan) const
 {
     if (pocket.outline.Empty())
         return;
-    std::vector<CPolyline> walls;
+    std::vector<CPolyline>& walls = plan.walls;
     walls.push_back(pocket.outline);
     walls.back().Simplify(1e-8);
     for (const CPolyline& island : pocket.islands) {
@@ -139,14 +148,13 @@ void bvOpRough::CutPocket(const pocket_sort::pocket_node& pocket, double z, doub
         walls.back().Simplify(1e-8);
     }
 
-    std::vector<CPolyline> passes;
     if (!contourPath) {
         ParallelPocketData data;
         data.AddOuter(walls.front());
         for (std::size_t i = 1; i < walls.size(); ++i)
             data.AddIsland(walls[i]);
         ParallelPocket(data, stepover.GetMM(), true, nullptr, true);
-        passes = std::move(data.paths);
+        plan.passes = std::move(data.paths);
     } else {
         OffsetPocket rings(std::vector<CPolyline2d>(walls.begin(), walls.end()));
         rings.firstOffset = 0.0;
@@ -157,17 +165,21 @@ void bvOpRough::CutPocket(const pocket_sort::pocket_node& pocket, double z, doub
             CPolyline pass;
             for (const CPolyline2d& loop : chain)
                 pass.Append(CPolyline(loop));
-            passes.push_back(std::move(pass));
+            plan.passes.push_back(std::move(pass));
         }
     }
-    done->Finish();
+}
 
-    for (CPolyline& pass : passes) {
-        if (pass.Empty())
-            continue;
-        AdjustPass(pass, z, bandHeight, tolerance, levelCutter);
-        EmitPass(pass, walls, z, bandHeight, approach, tolerance, levelCutter);
+void bvOpRough::FitPass(RoughLevelPlan& level, RoughPocketPlan& pocket, std::size_t k, double bandHeight,
+                        double approach, double tolerance, const bv::cl_cutter& levelCutter) const
+{
+    CPolyline& pass = pocket.passes[k];
+    if (!pass.Empty()) {
+        AdjustPass(pass, level.z, bandHeight, tolerance, levelCutter);
+        EmitPass(pass, pocket.walls, level.z, bandHeight, approach, tolerance, levelCutter, pocket.moves[k]);
     }
+    pocket.fitted[k] = 1;
+    level.fitting->Step();
 }
 
 void bvOpRough::AdjustPass(CPolyline& pass, double z, double bandHeight, double tolerance,
@@ -257,19 +269,19 @@ bool bvOpRough::HelixFits(const Point& centre, const std::vector<CPolyline>& wal
 }
 
 void bvOpRough::EmitPass(const CPolyline& pass, const std::vector<CPolyline>& walls, double z, double bandHeight,
-                         double approach, double tolerance, const bv::cl_cutter& levelCutter)
+                         double approach, double tolerance, const bv::cl_cutter& levelCutter, MoveList& out) const
 {
     const Point& first = pass.First();
-    moves.push_back(std::make_shared<CXYRapidMove>(Pointf(first)));
+    out.push_back(std::make_shared<CXYRapidMove>(Pointf(first)));
     double entryTop = z + bandHeight;
     if (approach > 0.0) {
         const Pointf above(Point(first.x, first.y, z + approach));
-        moves.push_back(MakeMultiLinearMove(above));
+        out.push_back(MakeMultiLinearMove(above));
         entryTop = above.z;
     }
 
     if (!enableRamping) {
-        moves.push_back(std::make_shared<CPlungeMove>(first.z));
+        out.push_back(std::make_shared<CPlungeMove>(first.z));
     } else {
         // A helix too small to have a defined turn comes back empty and counts
         // as one that does not fit.
@@ -284,13 +296,13 @@ void bvOpRough::EmitPass(const CPolyline& pass, const std::vector<CPolyline>& wa
             entry = std::move(ramp.ramp);
         }
         if (entry.Empty()) {
-            moves.push_back(std::make_shared<CPlungeMove>(first.z));
+            out.push_back(std::make_shared<CPlungeMove>(first.z));
         } else {
-            moves.push_back(std::make_shared<CSetFeedrate>(plungerate.GetMM()));
-            moves.push_back(MakeMultiLinearMove(entry));
-            moves.push_back(std::make_shared<CSetFeedrate>(feedrate.GetMM()));
+            out.push_back(std::make_shared<CSetFeedrate>(plungerate.GetMM()));
+            out.push_back(MakeMultiLinearMove(entry));
+            out.push_back(std::make_shared<CSetFeedrate>(feedrate.GetMM()));
         }
     }
-    moves.push_back(MakeMultiLinearMove(pass));
-    moves.push_back(std::make_shared<CRetractMove>());
+    out.push_back(MakeMultiLinearMove(pass));
+    out.push_back(std::make_shared<CRetractMove>());
 }

@@ -198,9 +198,12 @@ void cl_geometry::InsertRange(const BoundingBox& box, int& i0, int& i1, int& j0,
 
 void cl_geometry::Reserve(std::size_t points, std::size_t lines, std::size_t triangles)
 {
-    points_.reserve(points_.size() + points);
-    lines_.reserve(lines_.size() + lines);
-    triangles_.reserve(triangles_.size() + triangles);
+    if (points > 0)
+        points_.reserve(points_.size() + points);
+    if (lines > 0)
+        lines_.reserve(lines_.size() + lines);
+    if (triangles > 0)
+        triangles_.reserve(triangles_.size() + triangles);
 }
 
 void cl_geometry::AddTriangle(const Point& a, const Point& b, const Point& c, int flag)

@@ -6,12 +6,14 @@
 #include <clocale>
 #include <locale>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "bv/Exception.h"
 #include "bv/progress.h"
 #include "camlib/Tool.h"
+#include "camlib/Tuning.h"
 #include "camlib/bvOpRough.h"
 #include "camlib/cl_geometry.h"
 #include "camlib/cl_net.h"
@@ -356,6 +358,44 @@ TEST(RoughLevels, BlockInStockLeavesTheStockAndClearsTheRest)
         }
     }
     EXPECT_EQ(below, 4);
+}
+
+TEST(RoughLevels, LevelsSharedOutOverTheWorkersGiveTheMovesOfOneThread)
+{
+    // Two blocks of different heights and a cavity give levels with several
+    // pockets and islands; each setting that changes how a pass is made.
+    std::vector<Tri> model = BlockOnFloor();
+    for (const Tri& t : cltest::MakeBoxOnFloor(12, -25, 25, -12, 0, 5))
+        model.push_back(t);
+    struct Case {
+        const char* name;
+        bool conformal, rings, ramps;
+    };
+    const Case cases[] = {{"flat zig-zag", false, false, false},
+                          {"conformal zig-zag", true, false, false},
+                          {"rings with ramps", false, true, true},
+                          {"conformal with ramps", true, false, true}};
+    for (const Case& c : cases) {
+        const auto calls = [&](bool oneThread) {
+            RoughRun run(model, BoundingBox(Point(-30, -30, 0), Point(30, 30, 15)));
+            run.op.SetStepdown(Dimension::FromMM(3.0));
+            run.op.SetStockToLeave(Dimension::FromMM(0.5));
+            run.op.SetConformal(c.conformal);
+            run.op.SetContourPath(c.rings);
+            run.op.SetEnableRamping(c.ramps);
+            std::optional<InlineParallelFor> inlineSteps;
+            if (oneThread)
+                inlineSteps.emplace();
+            EXPECT_TRUE(run.Generate()) << c.name;
+            RecordingOutput out(false);
+            for (const auto& m : run.op.GetMoves())
+                m->Output(out);
+            return out.calls;
+        };
+        const std::vector<std::string> threaded = calls(false);
+        EXPECT_GT(threaded.size(), 100u) << c.name;
+        EXPECT_EQ(threaded, calls(true)) << c.name;
+    }
 }
 
 TEST(RoughPasses, ParallelPassesRunAlongXThenCloseAroundOutlineAndIslands)

@@ -32,6 +32,9 @@ public:
 
     // Unites every row's runs; call once all cells are put.
     void Finish();
+    // The same for rows first..end-1 alone; different rows may be put and
+    // finished on different threads at the same time.
+    void FinishRows(int first, int end);
 
     bool IsInside(int i, int j) const;
     // The row's runs, sorted, disjoint and never touching (after Finish).

@@ -20,6 +20,11 @@ public:
 
     void RasterizeTriangle(const Point& p0, const Point& p1, const Point& p2);
 
+    // From now on only rows first..end-1 are written (every row at first).
+    // Rasterisers kept to different rows may fill one coverage at the same
+    // time, and each row comes out as if one had drawn every triangle.
+    void LimitRows(int first, int end);
+
     // The raster as an 8-bit grey picture, lowest cell black and highest
     // white, row 0 at the bottom. False when it cannot be encoded or saved.
     bool WritePNG(const char* path) const;
@@ -38,4 +43,6 @@ private:
     coverage_rows* rows = nullptr;
     int width;
     int height;
+    int rowBegin = 0;
+    int rowEnd;
 };

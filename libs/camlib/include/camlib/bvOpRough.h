@@ -20,6 +20,8 @@ class CPolyline;
 namespace pocket_sort {
 struct pocket_node;
 }
+struct RoughLevelPlan;
+struct RoughPocketPlan;
 
 class bvOpRough : public OpSettings<CMachineOp3D> {
 public:
@@ -79,13 +81,6 @@ public:
     double GetNetSpacing() const { return netSpacing; }
     bool HoldsRunState() const { return net || geometry; }
 
-    // One level at height z: its comment, then every pass of every pocket with
-    // its entry and retract. False, adding nothing, when cancelled before the
-    // pockets are known.
-    bool RoughLevel(const std::shared_ptr<bv::cl_geometry>& model, const bv::cl_cutter& levelCutter, double z,
-                    const bv::cl_net& levelNet, double bandHeight, double approach, double tolerance,
-                    const std::shared_ptr<bv::progress>& progress);
-
     // A conformal pass's single points lying more than the dip limit below
     // neighbours that are both at the band's top are raised to the first
     // neighbour's height. Open for tests.
@@ -98,12 +93,20 @@ protected:
 private:
     // True when the levels were cancelled.
     bool GenerateLevels(const std::shared_ptr<bv::progress>& progress);
-    void CutPocket(const pocket_sort::pocket_node& pocket, double z, double bandHeight, double approach,
-                   double tolerance, const bv::cl_cutter& levelCutter, const std::shared_ptr<bv::progress>& done);
+    // The height whose free area a level at z cuts.
+    double SliceZ(double z, double bandHeight) const;
+    // The pockets of plan.z, in plan.area, with their passes; false, planning nothing, when
+    // cancelled before the pockets are known.
+    bool PlanLevel(const bv::cl_net& levelNet, double bandHeight, double tolerance,
+                   const std::shared_ptr<bv::progress>& progress, RoughLevelPlan& plan) const;
+    void PlanPocket(const pocket_sort::pocket_node& pocket, double tolerance, RoughPocketPlan& plan) const;
+    // Pass k of the pocket fitted to the part, with its entry, cut and retract.
+    void FitPass(RoughLevelPlan& level, RoughPocketPlan& pocket, std::size_t k, double bandHeight, double approach,
+                 double tolerance, const bv::cl_cutter& levelCutter) const;
     void AdjustPass(CPolyline& pass, double z, double bandHeight, double tolerance,
                     const bv::cl_cutter& levelCutter) const;
     void EmitPass(const CPolyline& pass, const std::vector<CPolyline>& walls, double z, double bandHeight,
-                  double approach, double tolerance, const bv::cl_cutter& levelCutter);
+                  double approach, double tolerance, const bv::cl_cutter& levelCutter, MoveList& out) const;
     void RefineProjectedPass(CPolyline& pass, double z, double tolerance, const bv::cl_cutter& levelCutter) const;
     // The widest part of the tool, shaft included: what a helix must leave room for.
     double EntryWidth() const;

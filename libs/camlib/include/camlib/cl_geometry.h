@@ -43,7 +43,9 @@ public:
                                                bool keep);
 
     // Room for this many more of each kind, so that a large model's lists
-    // are not copied as they grow.
+    // are not copied as they grow; a kind given 0 is left alone.
+    // Each kind has a list of its own: points, lines (AddLine) and facets
+    // (AddFacet) may be reserved and added on three threads at once.
     void Reserve(std::size_t points, std::size_t lines, std::size_t triangles);
     // A facet with its edges and corners (a vertical facet: two edges down
     // from its highest corner, and the corners).
