@@ -28,6 +28,8 @@ namespace {
 
 constexpr double kTwoPi = 6.28318;
 constexpr int kHelixProbes = 100;
+// Each point beside a wall is two probes: a cancel is looked at every so many.
+constexpr int kPointsPerCancelPoll = 1024;
 // How far the outline may pass nearer the material than the points it is
 // traced through, or than the edge where a probe moved it.
 constexpr double kOutlineSlackMM = 2e-4;
@@ -70,6 +72,10 @@ bool bvOpRough::RoughLevel(const std::shared_ptr<bv::cl_geometry>& model, const 
                            double z, const bv::cl_net& levelNet, double bandHeight, double approach,
                            double tolerance, const std::shared_ptr<bv::progress>& progress)
 {
+    // Restarting the progress forgets a cancel: one that came before the
+    // level is looked at first.
+    if (progress->IsCancelled())
+        return false;
     progress->Reset();
     // Conformal passes rise up to the level above, so the free area is where the
     // cutter reaches the top of the band.
@@ -165,21 +171,27 @@ void bvOpRough::CutPocket(const pocket_sort::pocket_node& pocket, double z, doub
     for (CPolyline& pass : passes) {
         if (pass.Empty())
             continue;
-        AdjustPass(pass, z, bandHeight, tolerance, levelCutter);
+        if (!AdjustPass(pass, z, bandHeight, tolerance, levelCutter, done))
+            return;
         EmitPass(pass, walls, z, bandHeight, approach, tolerance, levelCutter);
     }
 }
 
-void bvOpRough::AdjustPass(CPolyline& pass, double z, double bandHeight, double tolerance,
-                           const bv::cl_cutter& levelCutter) const
+bool bvOpRough::AdjustPass(CPolyline& pass, double z, double bandHeight, double tolerance,
+                           const bv::cl_cutter& levelCutter, const std::shared_ptr<bv::progress>& progress) const
 {
+    // One pass may zig-zag over a whole level: each step below looks at the
+    // cancel, the steps that restart the progress only after a look here.
     pass.SetZ(z);
+    if (progress->IsCancelled())
+        return false;
     if (!conformal) {
-        pass.Simplify(PassTolerance(tolerance));
-        return;
+        pass.Simplify(PassTolerance(tolerance), progress);
+        return !progress->IsCancelled();
     }
-    ProjectPolyline(geometry.get(), pass, levelCutter, z, netSpacing, bv::progress::Create());
-    RefineProjectedPass(pass, z, tolerance, levelCutter);
+    ProjectPolyline(geometry.get(), pass, levelCutter, z, netSpacing, progress);
+    if (progress->IsCancelled() || !RefineProjectedPass(pass, z, tolerance, levelCutter, progress))
+        return false;
     const double top = z + bandHeight;
     for (Point& p : pass)
         p.z = std::min(std::max(p.z, z), top);
@@ -188,6 +200,8 @@ void bvOpRough::AdjustPass(CPolyline& pass, double z, double bandHeight, double 
     // the next level cuts anyway; it stays at the top of the band there.
     const double side = GetRoughSpacingFactor() * tolerance;
     for (int k = 2; k < pass.Size(); ++k) {
+        if (k % kPointsPerCancelPoll == 0 && progress->IsCancelled())
+            return false;
         const Point& a = pass.At(k - 2);
         Point& b = pass.At(k - 1);
         const Point& c = pass.At(k);
@@ -204,9 +218,12 @@ void bvOpRough::AdjustPass(CPolyline& pass, double z, double bandHeight, double 
             DropHeight(*geometry, levelCutter, b.x - nx, b.y - ny, b.z) > top)
             b.z = top;
     }
-    pass.Simplify(PassTolerance(tolerance));
+    pass.Simplify(PassTolerance(tolerance), progress);
+    if (progress->IsCancelled())
+        return false;
 
     LiftLoneDips(pass, top, tolerance);
+    return true;
 }
 
 void bvOpRough::LiftLoneDips(CPolyline& pass, double top, double tolerance)
@@ -224,8 +241,8 @@ void bvOpRough::LiftLoneDips(CPolyline& pass, double top, double tolerance)
     }
 }
 
-void bvOpRough::RefineProjectedPass(CPolyline& pass, double z, double tolerance,
-                                    const bv::cl_cutter& levelCutter) const
+bool bvOpRough::RefineProjectedPass(CPolyline& pass, double z, double tolerance, const bv::cl_cutter& levelCutter,
+                                    const std::shared_ptr<bv::progress>& progress) const
 {
     // Samples a net spacing apart straddle the edges of the part: the straight
     // move between one beside an edge and one on top would cut through it.
@@ -233,11 +250,13 @@ void bvOpRough::RefineProjectedPass(CPolyline& pass, double z, double tolerance,
     points.reserve(pass.points.size());
     for (const Point& p : pass)
         points.emplace_back(p);
-    RefineFibre(geometry.get(), points, tolerance / GetSampleDivisor(), levelCutter, z, tolerance, tolerance,
-                bv::progress::Create());
+    if (!RefineFibre(geometry.get(), points, tolerance / GetSampleDivisor(), levelCutter, z, tolerance, tolerance,
+                     progress))
+        return false;
     pass.Clear();
     for (const ProjectedPoint& p : points)
         pass.Add(Point(p.p));
+    return true;
 }
 
 double bvOpRough::EntryWidth() const { return std::max(tool->GetDiameterMM(), tool->GetShaftDiameterMM()); }

@@ -100,11 +100,13 @@ private:
     bool GenerateLevels(const std::shared_ptr<bv::progress>& progress);
     void CutPocket(const pocket_sort::pocket_node& pocket, double z, double bandHeight, double approach,
                    double tolerance, const bv::cl_cutter& levelCutter, const std::shared_ptr<bv::progress>& done);
-    void AdjustPass(CPolyline& pass, double z, double bandHeight, double tolerance,
-                    const bv::cl_cutter& levelCutter) const;
+    // False when the progress was cancelled, leaving the pass partly adjusted.
+    bool AdjustPass(CPolyline& pass, double z, double bandHeight, double tolerance, const bv::cl_cutter& levelCutter,
+                    const std::shared_ptr<bv::progress>& progress) const;
     void EmitPass(const CPolyline& pass, const std::vector<CPolyline>& walls, double z, double bandHeight,
                   double approach, double tolerance, const bv::cl_cutter& levelCutter);
-    void RefineProjectedPass(CPolyline& pass, double z, double tolerance, const bv::cl_cutter& levelCutter) const;
+    bool RefineProjectedPass(CPolyline& pass, double z, double tolerance, const bv::cl_cutter& levelCutter,
+                             const std::shared_ptr<bv::progress>& progress) const;
     // The widest part of the tool, shaft included: what a helix must leave room for.
     double EntryWidth() const;
     bool HelixFits(const Point& centre, const std::vector<CPolyline>& walls, double tolerance,
