@@ -180,17 +180,21 @@ void bvOpRough::CutPocket(const pocket_sort::pocket_node& pocket, double z, doub
 bool bvOpRough::AdjustPass(CPolyline& pass, double z, double bandHeight, double tolerance,
                            const bv::cl_cutter& levelCutter, const std::shared_ptr<bv::progress>& progress) const
 {
-    // One pass may zig-zag over a whole level: each step below looks at the
-    // cancel, the steps that restart the progress only after a look here.
+    // One pass may zig-zag over a whole level, so each step below sees a
+    // cancel. Each restarts the progress it is given, which forgets a cancel
+    // made just before: the steps get a child of `progress`, and only
+    // `progress` itself decides whether to go on.
+    const std::shared_ptr<bv::progress> step = progress->AddChild();
+    const auto cancelled = [&] { return progress->IsCancelled(); };
     pass.SetZ(z);
-    if (progress->IsCancelled())
+    if (cancelled())
         return false;
     if (!conformal) {
-        pass.Simplify(PassTolerance(tolerance), progress);
-        return !progress->IsCancelled();
+        pass.Simplify(PassTolerance(tolerance), step);
+        return !cancelled();
     }
-    ProjectPolyline(geometry.get(), pass, levelCutter, z, netSpacing, progress);
-    if (progress->IsCancelled() || !RefineProjectedPass(pass, z, tolerance, levelCutter, progress))
+    ProjectPolyline(geometry.get(), pass, levelCutter, z, netSpacing, step);
+    if (cancelled() || !RefineProjectedPass(pass, z, tolerance, levelCutter, step) || cancelled())
         return false;
     const double top = z + bandHeight;
     for (Point& p : pass)
@@ -200,7 +204,7 @@ bool bvOpRough::AdjustPass(CPolyline& pass, double z, double bandHeight, double 
     // the next level cuts anyway; it stays at the top of the band there.
     const double side = GetRoughSpacingFactor() * tolerance;
     for (int k = 2; k < pass.Size(); ++k) {
-        if (k % kPointsPerCancelPoll == 0 && progress->IsCancelled())
+        if (k % kPointsPerCancelPoll == 0 && cancelled())
             return false;
         const Point& a = pass.At(k - 2);
         Point& b = pass.At(k - 1);
@@ -218,8 +222,10 @@ bool bvOpRough::AdjustPass(CPolyline& pass, double z, double bandHeight, double 
             DropHeight(*geometry, levelCutter, b.x - nx, b.y - ny, b.z) > top)
             b.z = top;
     }
-    pass.Simplify(PassTolerance(tolerance), progress);
-    if (progress->IsCancelled())
+    if (cancelled())
+        return false;
+    pass.Simplify(PassTolerance(tolerance), step);
+    if (cancelled())
         return false;
 
     LiftLoneDips(pass, top, tolerance);
