@@ -81,30 +81,24 @@ public:
     Clock::time_point cancelledAt;
 };
 
-// A display that answers Cancel once the phase named `phase` has been shown
-// running for a moment, so the cancel lands inside it.
+// A display that answers Cancel at its first update after showing the phase
+// named `phase`: the display is updated a few times a second, so the cancel
+// lands at most one update into the phase.
 class PhaseBar : public TimedBar {
 public:
     explicit PhaseBar(std::wstring phase) : phase(std::move(phase)) {}
     bool Update(unsigned) override
     {
-        if (seen && !cancelled && Seconds(seenAt) >= 0.1) {
+        if (seen && !cancelled) {
             cancelled = true;
             cancelledAt = Clock::now();
         }
         return !cancelled;
     }
-    void SetMessage(std::wstring message) override
-    {
-        if (!seen && message == phase) {
-            seen = true;
-            seenAt = Clock::now();
-        }
-    }
+    void SetMessage(std::wstring message) override { seen = seen || message == phase; }
 
     std::wstring phase;
     bool seen = false;
-    Clock::time_point seenAt;
 };
 
 // Milliseconds from the cancel to the end of the calculation; -1 when the
@@ -304,7 +298,11 @@ int main(int argc, char** argv)
     rough->SetStepover(Dimension::FromMM(stepover > 0.01 ? stepover : 0.5));
     rough->SetStepdown(Dimension::FromMM(1.0));
     roughJob.AddMachineOp(rough);
+    // A net at a fine tolerance lasts long enough for the display to show it.
+    const Dimension roughTolerance = rough->GetTolerance();
+    rough->SetTolerance(Dimension::FromMM(0.005));
     const double netMs = CalculationCancelMs(roughJob, model, L"Offsetting Surface", unfinished);
+    rough->SetTolerance(roughTolerance);
     const double levelsMs = CalculationCancelMs(roughJob, model, L"Roughing Toolpath", unfinished);
     const double projectMs = CalculationCancelMs(job, model, L"Projecting Toolpaths", unfinished);
     const double refineMs = CalculationCancelMs(job, model, L"Refining Toolpaths", unfinished);

@@ -1,5 +1,6 @@
 #include "camlib/CutoutContours.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -50,35 +51,43 @@ struct Clearance {
 
     bool Clear(const Point& p) const { return !Reaches(geometry, cutter, p, zMin, rise); }
 
-    // The point moved along `out` just far enough to be clear (as far as
-    // maxShift allows).
-    Point Push(const Point& p, const Point& out) const
+    // Moves p, which is not clear, along `out` just far enough to be clear,
+    // but no further than `limit`; to `limit`, and false, when that is not
+    // enough.
+    bool Push(Point& p, const Point& out, double limit) const
     {
-        if (Clear(p) || (out.x == 0.0 && out.y == 0.0))
-            return p;
-        double lo = 0.0, hi = maxShift;
-        if (!Clear(p + out * hi))
-            return p + out * hi;
+        if (out.x == 0.0 && out.y == 0.0)
+            return false;
+        double lo = 0.0, hi = limit;
+        if (!Clear(p + out * hi)) {
+            p = p + out * hi;
+            return false;
+        }
         while (hi - lo > precision) {
             const double mid = 0.5 * (lo + hi);
             (Clear(p + out * mid) ? hi : lo) = mid;
         }
-        return p + out * hi;
+        p = p + out * hi;
+        return true;
     }
 
-    // Appends the points needed between a and b (b itself excluded).
-    void Refine(const Point& a, const Point& b, int depth, std::vector<Point>& out) const
+    // Appends the points needed between a and b (b itself excluded). A new
+    // point moves at most half the segment's length, so each split leaves
+    // both halves shorter than the segment, and a segment within the
+    // tolerance needs no more. Where even that move leaves the cutter in the
+    // model, the model lies across the segment: splitting it again would
+    // only double the probing at each level, and clear nothing.
+    void Refine(const Point& a, const Point& b, std::vector<Point>& out) const
     {
-        constexpr int kMaxDepth = 24;
-        if (depth >= kMaxDepth || std::hypot(b.x - a.x, b.y - a.y) <= precision || progress.IsCancelled())
+        const double length = std::hypot(b.x - a.x, b.y - a.y);
+        if (length <= rise || progress.IsCancelled())
             return;
         Point m = (a + b) * 0.5;
-        if (Clear(m))
+        if (Clear(m) || !Push(m, LeftOf(b - a), std::min(maxShift, 0.5 * length)))
             return;
-        m = Push(m, LeftOf(b - a));
-        Refine(a, m, depth + 1, out);
+        Refine(a, m, out);
         out.push_back(m);
-        Refine(m, b, depth + 1, out);
+        Refine(m, b, out);
     }
 };
 
@@ -100,9 +109,8 @@ bool KeepCutterClear(CPolyline& contour, const bv::cl_cutter& cutter, const bv::
         if (progress.IsCancelled())
             return false;
         Point out = LeftOf(p[k] - p[before]) + LeftOf(p[after] - p[k]);
-        if (!out.Normalize())
-            continue;
-        p[k] = clearance.Push(p[k], out);
+        if (out.Normalize() && !clearance.Clear(p[k]))
+            clearance.Push(p[k], out, maxShift);
     }
     if (closed)
         p[n - 1] = p[0];
@@ -110,7 +118,7 @@ bool KeepCutterClear(CPolyline& contour, const bv::cl_cutter& cutter, const bv::
     refined.reserve(p.size());
     for (int k = 0; k + 1 < n; ++k) {
         refined.push_back(p[k]);
-        clearance.Refine(p[k], p[k + 1], 0, refined);
+        clearance.Refine(p[k], p[k + 1], refined);
     }
     if (progress.IsCancelled())
         return false;

@@ -40,11 +40,9 @@ bool CMachineOp::PostToolpath(COutput& output, const std::shared_ptr<bv::progres
             return false;
         progress->SetSteps(static_cast<int>(moves.size()), passText);
         output.Comment(comment);
-        for (const auto& move : moves) {
-            move->Output(output);
-            if (!progress->Step())
+        for (const auto& move : moves)
+            if (!move->OutputUnlessCancelled(output, *progress) || !progress->Step())
                 return false;
-        }
     }
     progress->Finish();
     return true;

@@ -1,7 +1,24 @@
 #include "camlib/Moves.h"
 
 #include "bv/Polyline.h"
+#include "bv/progress.h"
 #include "camlib/Output.h"
+
+namespace {
+
+// Points written between looks at the cancel: a few milliseconds of cutting
+// simulation.
+constexpr std::size_t kPointsPerCancelPoll = 4096;
+
+}  // namespace
+
+bool CMove::OutputUnlessCancelled(COutput& output, bv::progress& progress) const
+{
+    if (progress.IsCancelled())
+        return false;
+    Output(output);
+    return true;
+}
 
 void CRapidMove::Output(COutput& output) const { output.Rapid(Point(target)); }
 
@@ -32,6 +49,16 @@ void CMultiLinearMove::Output(COutput& output) const
 {
     for (const Pointf& p : points)
         output.Linear(Point(p));
+}
+
+bool CMultiLinearMove::OutputUnlessCancelled(COutput& output, bv::progress& progress) const
+{
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        if (k % kPointsPerCancelPoll == 0 && progress.IsCancelled())
+            return false;
+        output.Linear(Point(points[k]));
+    }
+    return true;
 }
 
 void CArcMoveXY::Output(COutput& output) const

@@ -213,18 +213,22 @@ bool bvOpParallelFinish::GenerateRaster(const std::shared_ptr<bv::cl_geometry>& 
                                 : MakeParallelPathLinker(&context, d, 5 * d));
     linker.AddLinkMethod(MakeClearanceLinker(&context, S));
 
+    // A path joined from a whole raster may hold a million points: each is
+    // simplified under its own progress, which a cancel reaches mid-way.
+    // Simplifying restarts that progress, forgetting an earlier cancel, so
+    // the run's own is looked at just before.
     const std::shared_ptr<bv::progress> linking = progress->GetChild(3);
-    linking->SetSteps(3 * static_cast<int>(paths.size()));
-    for (ProjectedPointList& path : paths) {
+    linking->CreateChildren(static_cast<int>(paths.size()));
+    for (std::size_t k = 0; k < paths.size(); ++k) {
         CPolyline polyline;
-        CopyPointRange(path.begin(), path.end(), polyline);
-        path.clear();
-        linking->Step();
-        polyline.Simplify(GetSimplifyToleranceFactor() * T);
-        linking->Step();
-        linker.AddPath(polyline);
-        if (!linking->Step())
+        CopyPointRange(paths[k].begin(), paths[k].end(), polyline);
+        paths[k].clear();
+        if (progress->IsCancelled())
             return false;
+        polyline.Simplify(GetSimplifyToleranceFactor() * T, linking->GetChild(static_cast<int>(k)));
+        if (progress->IsCancelled())
+            return false;
+        linker.AddPath(polyline);
     }
     linking->Finish();
     if (progress->IsCancelled())

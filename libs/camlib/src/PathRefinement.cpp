@@ -378,7 +378,9 @@ bool RefineFibre(const cam::DropCutterTarget* target, std::vector<ProjectedPoint
             out.push_back(b);
         else
             r.Segment(b, 0);
-        progress->Step();
+        // A long fibre is seconds of probing: a cancel leaves it as it was.
+        if (!progress->Step())
+            return false;
     }
     progress->MarkDone();
     fibre.swap(out);

@@ -29,6 +29,8 @@ namespace {
 
 constexpr double kTwoPi = 6.28318;
 constexpr int kHelixProbes = 100;
+// Each point beside a wall is two probes: a cancel is looked at every so many.
+constexpr int kPointsPerCancelPoll = 1024;
 // How far the outline may pass nearer the material than the points it is
 // traced through, or than the edge where a probe moved it.
 constexpr double kOutlineSlackMM = 2e-4;
@@ -77,6 +79,10 @@ double bvOpRough::SliceZ(double z, double bandHeight) const
 bool bvOpRough::PlanLevel(const bv::cl_net& levelNet, double bandHeight, double tolerance,
                           const std::shared_ptr<bv::progress>& progress, RoughLevelPlan& plan) const
 {
+    // Restarting the progress forgets a cancel: one that came before the
+    // level is looked at first.
+    if (progress->IsCancelled())
+        return false;
     progress->Reset();
     const double sliceZ = SliceZ(plan.z, bandHeight);
     area_model& area = plan.area;
@@ -123,13 +129,17 @@ bool bvOpRough::PlanLevel(const bv::cl_net& levelNet, double bandHeight, double 
     for (std::size_t i = 0; i < pockets.size(); ++i) {
         RoughPocketPlan& pocket = plan.pockets.emplace_back();
         PlanPocket(*pockets[i], tolerance, pocket);
+        pocket.firstPass = passCount;
         pocket.moves.resize(pocket.passes.size());
         pocket.fitted.assign(pocket.passes.size(), 0);
         passCount += static_cast<int>(pocket.passes.size());
         cutting->GetChild(static_cast<int>(i))->Finish();
     }
+    // One child per pass: a pass sees a cancel inside its own long steps.
     plan.fitting = progress->GetChild(4);
     plan.fitting->SetSteps(passCount);
+    if (passCount > 0)
+        plan.fitting->CreateChildren(passCount);
     return true;
 }
 
@@ -174,24 +184,35 @@ void bvOpRough::FitPass(RoughLevelPlan& level, RoughPocketPlan& pocket, std::siz
                         double approach, double tolerance, const bv::cl_cutter& levelCutter) const
 {
     CPolyline& pass = pocket.passes[k];
+    const std::shared_ptr<bv::progress> done = level.fitting->GetChild(pocket.firstPass + static_cast<int>(k));
     if (!pass.Empty()) {
-        AdjustPass(pass, level.z, bandHeight, tolerance, levelCutter);
+        if (!AdjustPass(pass, level.z, bandHeight, tolerance, levelCutter, done))
+            return;
         EmitPass(pass, pocket.walls, level.z, bandHeight, approach, tolerance, levelCutter, pocket.moves[k]);
     }
     pocket.fitted[k] = 1;
-    level.fitting->Step();
+    done->Finish();
 }
 
-void bvOpRough::AdjustPass(CPolyline& pass, double z, double bandHeight, double tolerance,
-                           const bv::cl_cutter& levelCutter) const
+bool bvOpRough::AdjustPass(CPolyline& pass, double z, double bandHeight, double tolerance,
+                           const bv::cl_cutter& levelCutter, const std::shared_ptr<bv::progress>& progress) const
 {
+    // One pass may zig-zag over a whole level, so each step below sees a
+    // cancel. Each restarts the progress it is given, which forgets a cancel
+    // made just before: the steps get a child of `progress`, and only
+    // `progress` itself decides whether to go on.
+    const std::shared_ptr<bv::progress> step = progress->AddChild();
+    const auto cancelled = [&] { return progress->IsCancelled(); };
     pass.SetZ(z);
+    if (cancelled())
+        return false;
     if (!conformal) {
-        pass.Simplify(PassTolerance(tolerance));
-        return;
+        pass.Simplify(PassTolerance(tolerance), step);
+        return !cancelled();
     }
-    ProjectPolyline(geometry.get(), pass, levelCutter, z, netSpacing, bv::progress::Create());
-    RefineProjectedPass(pass, z, tolerance, levelCutter);
+    ProjectPolyline(geometry.get(), pass, levelCutter, z, netSpacing, step);
+    if (cancelled() || !RefineProjectedPass(pass, z, tolerance, levelCutter, step) || cancelled())
+        return false;
     const double top = z + bandHeight;
     for (Point& p : pass)
         p.z = std::min(std::max(p.z, z), top);
@@ -200,6 +221,8 @@ void bvOpRough::AdjustPass(CPolyline& pass, double z, double bandHeight, double 
     // the next level cuts anyway; it stays at the top of the band there.
     const double side = GetRoughSpacingFactor() * tolerance;
     for (int k = 2; k < pass.Size(); ++k) {
+        if (k % kPointsPerCancelPoll == 0 && cancelled())
+            return false;
         const Point& a = pass.At(k - 2);
         Point& b = pass.At(k - 1);
         const Point& c = pass.At(k);
@@ -216,9 +239,14 @@ void bvOpRough::AdjustPass(CPolyline& pass, double z, double bandHeight, double 
             DropHeight(*geometry, levelCutter, b.x - nx, b.y - ny, b.z) > top)
             b.z = top;
     }
-    pass.Simplify(PassTolerance(tolerance));
+    if (cancelled())
+        return false;
+    pass.Simplify(PassTolerance(tolerance), step);
+    if (cancelled())
+        return false;
 
     LiftLoneDips(pass, top, tolerance);
+    return true;
 }
 
 void bvOpRough::LiftLoneDips(CPolyline& pass, double top, double tolerance)
@@ -236,8 +264,8 @@ void bvOpRough::LiftLoneDips(CPolyline& pass, double top, double tolerance)
     }
 }
 
-void bvOpRough::RefineProjectedPass(CPolyline& pass, double z, double tolerance,
-                                    const bv::cl_cutter& levelCutter) const
+bool bvOpRough::RefineProjectedPass(CPolyline& pass, double z, double tolerance, const bv::cl_cutter& levelCutter,
+                                    const std::shared_ptr<bv::progress>& progress) const
 {
     // Samples a net spacing apart straddle the edges of the part: the straight
     // move between one beside an edge and one on top would cut through it.
@@ -245,11 +273,13 @@ void bvOpRough::RefineProjectedPass(CPolyline& pass, double z, double tolerance,
     points.reserve(pass.points.size());
     for (const Point& p : pass)
         points.emplace_back(p);
-    RefineFibre(geometry.get(), points, tolerance / GetSampleDivisor(), levelCutter, z, tolerance, tolerance,
-                bv::progress::Create());
+    if (!RefineFibre(geometry.get(), points, tolerance / GetSampleDivisor(), levelCutter, z, tolerance, tolerance,
+                     progress))
+        return false;
     pass.Clear();
     for (const ProjectedPoint& p : points)
         pass.Add(Point(p.p));
+    return true;
 }
 
 double bvOpRough::EntryWidth() const { return std::max(tool->GetDiameterMM(), tool->GetShaftDiameterMM()); }

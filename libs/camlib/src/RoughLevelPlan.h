@@ -16,6 +16,8 @@ struct RoughPocketPlan {
     // Each pass's moves and whether it was fitted; a cancel leaves the rest unfitted.
     std::vector<MoveList> moves;
     std::vector<char> fitted;
+    // The index of the first pass among its level's passes.
+    int firstPass = 0;
 };
 
 struct RoughLevelPlan {

@@ -443,6 +443,45 @@ TEST(CutoutContours, KeepingTheCutterClearEndsOnACancel)
     }
 }
 
+// Where the model lies across a segment, no point within reach keeps the
+// cutter clear; splitting such a segment again and again once ran to millions
+// of points and minutes of probing. A corner the cutter can go round is still
+// followed closely.
+TEST(CutoutContours, KeepingTheCutterClearStopsWhereTheModelBlocksIt)
+{
+    const auto model = cltest::MakeGrid(cltest::CutoutBlock().triangles, 8.0);
+    const bv::cl_cutter cutter = MakeTestTool(1, 3.0)->MakeCutter(Dimension::kMM, 0.0);
+    const double tolerance = 0.05;
+    struct Case {
+        const char* name;
+        std::vector<Point> points;
+        bool blocked;  // the model lies across a segment
+    } cases[] = {
+        {"round a corner", {{0, -kRadius - 0.01, 0}, {-kRadius - 0.01, 0, 0}}, false},
+        {"across a corner", {{10, -3, 0}, {-3, 10, 0}}, true},
+        {"through the block", {{-5, 15, 0}, {20, 15, 0}, {45, 15, 0}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPolyline contour;
+        for (const Point& p : c.points)
+            contour.Add(p);
+        ASSERT_TRUE(KeepCutterClear(contour, cutter, *model, 0.0, tolerance, 0.5, *bv::progress::Create()));
+        const std::vector<Point>& out = contour.points;
+        // Each added point halves a segment at least a tolerance long: a few
+        // dozen at most here.
+        EXPECT_LE(out.size(), c.points.size() + 64);
+        if (c.blocked)
+            continue;
+        EXPECT_GT(out.size(), c.points.size());
+        for (std::size_t k = 0; k + 1 < out.size(); ++k)
+            for (double t = 0.0; t <= 1.0; t += 0.1) {
+                const Point q = out[k] + (out[k + 1] - out[k]) * t;
+                EXPECT_GT(ToRectangle(q, 0, 0, 40, 30), kRadius - tolerance) << q.x << " " << q.y;
+            }
+    }
+}
+
 TEST(CutoutSafety, CalculatedAndWrittenSetupsLeaveThePartWhole)
 {
     using Make = cltest::KitFixture (*)();

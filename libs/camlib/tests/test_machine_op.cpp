@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <regex>
 
+#include "bv/Polyline.h"
 #include "bv/json.h"
 #include "bv/progress.h"
 #include "camlib/MachineOp.h"
@@ -243,6 +245,35 @@ TEST(MachineOp, PostWritesCommentAndMovesOnlyWhenEnabledAndSelected)
     RecordingOutput cancelled;
     EXPECT_FALSE(op.Post(cancelled, p));
     EXPECT_EQ(cancelled.calls, (std::vector<std::string>{"Comment Test Pass"}));
+}
+
+// A joined raster pass is one move of up to a million points: a cancel made
+// while it is written ends the writing within a few thousand of them, in the
+// G-code as in the cut simulation.
+TEST(MachineOp, CancelEndsTheWritingInsideALongMove)
+{
+    struct CancellingOutput : RecordingOutput {
+        std::shared_ptr<bv::progress> progress;
+        int linears = 0;
+        void Linear(const Point&) override
+        {
+            if (++linears == 10)
+                progress->Cancel();
+        }
+    };
+    constexpr int kPoints = 200000;
+    TestOp3D op;
+    CPolyline pass;
+    for (int k = 0; k < kPoints; ++k)
+        pass.Add(Point(k * 0.01, 0.0, 0.0));
+    op.moves.push_back(MakeMultiLinearMove(pass));
+    op.moves.push_back(std::make_shared<CRetractMove>());
+
+    CancellingOutput out;
+    out.progress = bv::progress::Create();
+    EXPECT_FALSE(op.Post(out, out.progress));
+    EXPECT_LT(out.linears, 10 + 5000);
+    EXPECT_EQ(std::count(out.calls.begin(), out.calls.end(), "Retract"), 0);
 }
 
 TEST(MachineOp, LoadingDefaultsTwiceGivesTwoIdentities)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -310,4 +311,28 @@ TEST(RefineFibre, EveryKeptPointIsAFullDrop)
         }
     }
     EXPECT_GT(kept, sampled + 100);
+}
+
+// A fibre across a whole level is seconds of probing: a cancel made while it
+// is refined ends the probing at the next sample and leaves the fibre as it
+// was, not half refined.
+TEST(RefineFibre, CancelEndsTheProbingAndKeepsTheFibre)
+{
+    const auto progress = bv::progress::Create();
+    std::atomic<int> calls{0};
+    cltest::HeightTarget target([&](double x, double) {
+        if (++calls == 50)
+            progress->Cancel();
+        return std::floor(std::sin(x * 0.7) * 3) * 0.4;
+    });
+    std::vector<ProjectedPoint> f = Fibre(target, 2000);
+    const std::vector<ProjectedPoint> before = f;
+    calls = 0;
+    target.drops = 0;
+    EXPECT_FALSE(RefineFibre(&target, f, 0.001, kBall, -100, 0.0001, 0.001, progress));
+    // A sample's halving is at most 14 levels deep: well under this.
+    EXPECT_LT(target.drops.load(), 50 + 200);
+    ASSERT_EQ(f.size(), before.size());
+    for (std::size_t k = 0; k < f.size(); ++k)
+        EXPECT_EQ(f[k].p.x, before[k].p.x);
 }

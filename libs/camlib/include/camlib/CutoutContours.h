@@ -26,8 +26,9 @@ struct processed_points {
 // points where a straight move between two of them would cut into it: the
 // traced points lie a net spacing apart, and around a convex corner the chord
 // between two of them passes inside the cutter's reach. `maxShift` bounds how
-// far a point is moved. Probing is slow where the model keeps the cutter from
-// clearing: false, with the contour partly moved, once `progress` is cancelled.
+// far a point is moved, and an added point moves at most half the segment it
+// splits; where that does not clear the model, the segment is left as it is.
+// False, with the contour partly moved, once `progress` is cancelled.
 bool KeepCutterClear(CPolyline& contour, const bv::cl_cutter& cutter, const bv::cl_geometry& geometry, double zMin,
                      double tolerance, double maxShift, bv::progress& progress);
 

@@ -14,11 +14,17 @@
 
 class COutput;
 class CPolyline;
+namespace bv {
+class progress;
+}
 
 class CMove {
 public:
     virtual ~CMove() = default;
     virtual void Output(COutput& output) const = 0;
+    // As Output, cut short by a cancel of `progress` (false then): a joined
+    // raster pass is a single move of up to a million points.
+    virtual bool OutputUnlessCancelled(COutput& output, bv::progress& progress) const;
 };
 
 using MoveList = std::vector<std::shared_ptr<CMove>>;
@@ -79,6 +85,7 @@ public:
     explicit CMultiLinearMove(const CPolyline& polyline);
     void Add(const Pointf& point);
     void Output(COutput& output) const override;
+    bool OutputUnlessCancelled(COutput& output, bv::progress& progress) const override;
     std::vector<Pointf> points;
 };
 

@@ -28,7 +28,8 @@ bool RefinePointList(const cam::DropCutterTarget* target, PointHeap& heap, Proje
                      bv::cl_cutter cutter, double z0, std::shared_ptr<bv::progress> progress);
 
 // Rebuilds a fibre by recursive halving (at most 14 levels below a sample)
-// wherever the dropped midpoint leaves the chord. The progress must be given.
+// wherever the dropped midpoint leaves the chord. The progress must be given;
+// false, with the fibre unchanged, once it is cancelled.
 bool RefineFibre(const cam::DropCutterTarget* target, std::vector<ProjectedPoint>& fibre, double tol,
                  bv::cl_cutter cutter, double z0, double flatDeviation, double chordTolerance,
                  std::shared_ptr<bv::progress> progress);

@@ -103,11 +103,13 @@ private:
     // Pass k of the pocket fitted to the part, with its entry, cut and retract.
     void FitPass(RoughLevelPlan& level, RoughPocketPlan& pocket, std::size_t k, double bandHeight, double approach,
                  double tolerance, const bv::cl_cutter& levelCutter) const;
-    void AdjustPass(CPolyline& pass, double z, double bandHeight, double tolerance,
-                    const bv::cl_cutter& levelCutter) const;
+    // False when the progress was cancelled, leaving the pass partly adjusted.
+    bool AdjustPass(CPolyline& pass, double z, double bandHeight, double tolerance, const bv::cl_cutter& levelCutter,
+                    const std::shared_ptr<bv::progress>& progress) const;
     void EmitPass(const CPolyline& pass, const std::vector<CPolyline>& walls, double z, double bandHeight,
                   double approach, double tolerance, const bv::cl_cutter& levelCutter, MoveList& out) const;
-    void RefineProjectedPass(CPolyline& pass, double z, double tolerance, const bv::cl_cutter& levelCutter) const;
+    bool RefineProjectedPass(CPolyline& pass, double z, double tolerance, const bv::cl_cutter& levelCutter,
+                             const std::shared_ptr<bv::progress>& progress) const;
     // The widest part of the tool, shaft included: what a helix must leave room for.
     double EntryWidth() const;
     bool HelixFits(const Point& centre, const std::vector<CPolyline>& walls, double tolerance,
