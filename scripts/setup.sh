@@ -8,7 +8,7 @@ third="$here/third_party"
 export DEBIAN_FRONTEND=noninteractive
 
 packages=(
-  build-essential cmake ninja-build ccache pkg-config git dpkg-dev
+  build-essential cmake ninja-build ccache pkg-config git dpkg-dev lld
   libwxgtk3.2-dev libwxgtk-webview3.2-dev
   libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev
   libocct-data-exchange-dev
