@@ -1,5 +1,6 @@
 #include "camlib/RoughOutline.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -54,7 +55,10 @@ public:
     std::optional<Point> Beside(const Point& p, double nx, double ny) const
     {
         double lo = 0.0;
-        for (double d = probes.exact; d <= probes.reach; d *= 2.0) {
+        // The distances double up to the reach, and the reach itself is the
+        // last one tried: an edge between the last doubling and the reach is
+        // still found.
+        for (double d = std::min(probes.exact, probes.reach); lo < probes.reach; d = std::min(2.0 * d, probes.reach)) {
             if (Blocked(p.x + nx * d, p.y + ny * d)) {
                 lo = d;
                 continue;

@@ -69,8 +69,9 @@ KitFixture DraftedBlock();
 KitFixture CliffTerrain();
 // A 20 x 20 height field of 1 mm cells whose corners stand at heights
 // scattered between z 2 and 7, a faceted terrain of ramps, ridges and peaks
-// at every angle; stock to z 8.
-KitFixture JaggedTerrain();
+// at every angle; stock to z 8. The seed scatters the heights: each seed is
+// another terrain.
+KitFixture JaggedTerrain(unsigned seed);
 
 // A setup of the fixture's stock whose depth reaches the stock's bottom, with
 // the operations in order.

@@ -14,7 +14,12 @@ using Make = cltest::KitFixture (*)();
 const std::pair<const char*, Make> kFixtures[] = {
     {"drafted block", &cltest::DraftedBlock}, {"cliff terrain", &cltest::CliffTerrain},
     {"pocket with island", &cltest::PocketWithIsland}, {"dome on plate", &cltest::SphereOnPlate},
-    {"V-groove", &cltest::VGroove}, {"wavy surface", &cltest::Terrain}, {"jagged terrain", &cltest::JaggedTerrain}};
+    {"V-groove", &cltest::VGroove}, {"wavy surface", &cltest::Terrain},
+    // Seeds 3 and 7 raise lone peaks barely above a roughing level: the free
+    // area's outline must bend far around them between the net's fibres.
+    {"jagged terrain, seed 8", [] { return cltest::JaggedTerrain(8); }},
+    {"jagged terrain, seed 3", [] { return cltest::JaggedTerrain(3); }},
+    {"jagged terrain, seed 7", [] { return cltest::JaggedTerrain(7); }}};
 
 constexpr cltest::JobCutter kCutters[] = {cltest::JobCutter::kBall, cltest::JobCutter::kFlat,
                                           cltest::JobCutter::kBullNose};

@@ -8,7 +8,7 @@
 // gouge; a toolpath within its tolerance has worst_mm <= TOLERANCE). calc_s
 // is the setup's calculation time alone. STEP is the step-over and step-down.
 // Options: fixtures=NAME,NAME (kit fixtures by short name: drafted, terrain,
-// pocket, dome, groove, wavy, jagged; "none" for none), jobs=parallel,waterline,
+// pocket, dome, groove, wavy, jagged, jagged3; "none" for none), jobs=parallel,waterline,
 // pencil,finish,rough, cutters=ball,flat,bull-nose.
 
 #include <chrono>
@@ -89,7 +89,7 @@ int main(int argc, char** argv)
     const std::pair<const char*, std::function<cltest::KitFixture()>> kit[] = {
         {"drafted", cltest::DraftedBlock}, {"terrain", cltest::CliffTerrain}, {"pocket", cltest::PocketWithIsland},
         {"dome", cltest::SphereOnPlate},   {"groove", cltest::VGroove},       {"wavy", cltest::Terrain},
-        {"jagged", cltest::JaggedTerrain}};
+        {"jagged", [] { return cltest::JaggedTerrain(8); }}, {"jagged3", [] { return cltest::JaggedTerrain(3); }}};
     for (const auto& [name, make] : kit)
         if (Listed(fixtureList, name))
             fixtures.push_back(make());
