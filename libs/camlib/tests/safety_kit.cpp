@@ -159,13 +159,13 @@ KitFixture CliffTerrain()
     return {"cliff terrain", MakeHeightField(0.0, 0.0, 0.5, 60, height), BoundingBox(Point(0, 0, 0), Point(30, 30, 12))};
 }
 
-KitFixture JaggedTerrain()
+KitFixture JaggedTerrain(unsigned seed)
 {
-    const auto height = [](double x, double y) {
+    const auto height = [seed](double x, double y) {
         // A fixed hash of the grid corner, so that neighbouring corners are
         // unrelated and every platform builds the same facets.
         std::uint32_t h = static_cast<std::uint32_t>(std::lround(x)) * 73856093u ^
-                          static_cast<std::uint32_t>(std::lround(y)) * 19349663u ^ 8u * 83492791u;
+                          static_cast<std::uint32_t>(std::lround(y)) * 19349663u ^ seed * 83492791u;
         h ^= h >> 13;
         h *= 0x5bd1e995u;
         h ^= h >> 15;

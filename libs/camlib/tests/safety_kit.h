@@ -70,7 +70,7 @@ KitFixture CliffTerrain();
 // A 20 x 20 height field of 1 mm cells whose corners stand at heights
 // scattered between z 2 and 7, a faceted terrain of ramps, ridges and peaks
 // at every angle; stock to z 8.
-KitFixture JaggedTerrain();
+KitFixture JaggedTerrain(unsigned seed = 8);
 
 // A setup of the fixture's stock whose depth reaches the stock's bottom, with
 // the operations in order.

@@ -89,7 +89,7 @@ int main(int argc, char** argv)
     const std::pair<const char*, std::function<cltest::KitFixture()>> kit[] = {
         {"drafted", cltest::DraftedBlock}, {"terrain", cltest::CliffTerrain}, {"pocket", cltest::PocketWithIsland},
         {"dome", cltest::SphereOnPlate},   {"groove", cltest::VGroove},       {"wavy", cltest::Terrain},
-        {"jagged", cltest::JaggedTerrain}};
+        {"jagged", [] { return cltest::JaggedTerrain(); }}};
     for (const auto& [name, make] : kit)
         if (Listed(fixtureList, name))
             fixtures.push_back(make());
