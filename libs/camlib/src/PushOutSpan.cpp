@@ -28,15 +28,29 @@ bool PushOut(const RisesAbove& above, const Point& a, const Point& b, double tol
     const Point nearby = across * (0.25 * tolerance);
     if (!above(m + nearby, level) || !above(m - nearby, level))
         return true;
-    // Else the surface falls below the chord within half the span on its outer side.
+    // Else the surface falls below the chord within half the span on its outer
+    // side. Half a span out it may have risen again past a dip, so nearer
+    // points are looked at before giving up.
     const Point n = across * (0.5 * length);
     Point outside;
     if (!above(m + n, level))
         outside = m + n;
     else if (!above(m - n, level))
         outside = m - n;
-    else
-        return false;
+    else {
+        bool found = false;
+        for (const double f : {0.25, 0.5, 0.75}) {
+            for (const Point& p : {m + n * f, m - n * f})
+                if (!found && !above(p, level)) {
+                    outside = p;
+                    found = true;
+                }
+            if (found)
+                break;
+        }
+        if (!found)
+            return false;
+    }
     Point inside = m;
     for (int k = 0; k < 24 && inside.DistanceXY(outside) > 0.05 * tolerance; ++k) {
         const Point mid = (inside + outside) * 0.5;

@@ -3,6 +3,8 @@
 // the exact check finds no reach into the model beyond the tolerance.
 #include <gtest/gtest.h>
 
+#include <span>
+
 #include "exact_check.h"
 #include "gouge_jobs.h"
 #include "safety_kit.h"
@@ -21,14 +23,20 @@ const std::pair<const char*, Make> kFixtures[] = {
     {"jagged terrain, seed 3", [] { return cltest::JaggedTerrain(3); }},
     {"jagged terrain, seed 7", [] { return cltest::JaggedTerrain(7); }}};
 
+// Jagged terrains whose corner heights leave a dip in the level between two
+// crossings, with the surface back above it half a span out.
+const std::pair<const char*, Make> kJaggedSeeds[] = {{"jagged terrain, seed 1", [] { return cltest::JaggedTerrain(1); }},
+                                                     {"jagged terrain, seed 2", [] { return cltest::JaggedTerrain(2); }},
+                                                     {"jagged terrain, seed 9", [] { return cltest::JaggedTerrain(9); }}};
+
 constexpr cltest::JobCutter kCutters[] = {cltest::JobCutter::kBall, cltest::JobCutter::kFlat,
                                           cltest::JobCutter::kBullNose};
 
 // Every fixture and cutter with one kind of job.
-void CheckJob(cltest::JobKind kind)
+void CheckJob(cltest::JobKind kind, std::span<const std::pair<const char*, Make>> fixtures = kFixtures)
 {
     const double tolerance = 0.02;
-    for (const auto& [name, make] : kFixtures) {
+    for (const auto& [name, make] : fixtures) {
         const cltest::KitFixture fixture = make();
         for (const cltest::JobCutter cutter : kCutters) {
             const auto op = cltest::MakeJob(kind, cltest::JobTool(cutter, 3.0), tolerance, 1.5);
@@ -50,7 +58,11 @@ void CheckJob(cltest::JobKind kind)
 } // namespace
 
 TEST(GougeJobs, Parallel) { CheckJob(cltest::JobKind::kParallel); }
-TEST(GougeJobs, Waterline) { CheckJob(cltest::JobKind::kWaterline); }
+TEST(GougeJobs, Waterline)
+{
+    CheckJob(cltest::JobKind::kWaterline);
+    CheckJob(cltest::JobKind::kWaterline, kJaggedSeeds);
+}
 TEST(GougeJobs, Pencil) { CheckJob(cltest::JobKind::kPencil); }
 TEST(GougeJobs, CompositeFinish) { CheckJob(cltest::JobKind::kFinish); }
 TEST(GougeJobs, RoughingWithoutStockToLeave) { CheckJob(cltest::JobKind::kRough); }
