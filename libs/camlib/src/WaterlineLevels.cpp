@@ -1,5 +1,6 @@
 #include "camlib/WaterlineLevels.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <iterator>
@@ -47,50 +48,133 @@ void ForEachShallowRun(ProjectedPointChain& chain, F f)
 
 // Whether the tip of a drop at p's XY from the bottom of the run comes to
 // rest above height.
-bool RisesAboveAt(const LevelInputs& in, const Point& p, double height)
+bool RisesAboveAt(const LevelInputs& in, const bv::cl_cutter& cutter, const Point& p, double height)
 {
     ProjectedPoint q(Point(p.x, p.y, in.bounds.min.z));
-    DropAbove(*in.target, *in.cutter, q, height);
+    DropAbove(*in.target, cutter, q, height);
     return q.p.z > height;
 }
 
-// The turn, in radians, from the direction p-q to the direction q-r in XY; 0
-// when either has no length.
+bool RisesAboveAt(const LevelInputs& in, const Point& p, double height)
+{
+    return RisesAboveAt(in, *in.cutter, p, height);
+}
+
+// The cutter with its flutes moved in by `by` all round, about the same
+// centre; its offset reports the tip of the cutter it was made from. That
+// one reaches into the model by more than `by` where this one, so placed,
+// touches it.
+bv::cl_cutter Shrunk(const bv::cl_cutter& c, double by)
+{
+    return bv::cl_cutter(c.GetRadius() - by, c.GetTipRadius() - by, std::max(c.GetCornerRadius() - by, 0.0),
+                         c.GetFluteLength(), c.GetShaftRadius() - by, c.GetOffset() - by);
+}
+
+// The turn, in radians, from the direction p-q to the direction q-r in XY;
+// negative when either has no length.
 double TurnXY(const Point& p, const Point& q, const Point& r)
 {
     const double ux = q.x - p.x, uy = q.y - p.y, vx = r.x - q.x, vy = r.y - q.y;
     if ((ux == 0.0 && uy == 0.0) || (vx == 0.0 && vy == 0.0))
-        return 0.0;
+        return -1.0;
     return std::fabs(std::atan2(ux * vy - uy * vx, ux * vx + uy * vy));
 }
 
-void PushOutSpans(const LevelInputs& in, ProjectedPointChain& chain)
+// Whether the cutter at a point of the straight move from a to b reaches
+// into the model by more than the tolerance: looked at a tolerance apart.
+// shrunk is the cutter moved in by the tolerance.
+bool GougesBetween(const LevelInputs& in, const bv::cl_cutter& shrunk, const Point& a, const Point& b)
 {
-    if (chain.size() < 2)
+    const int n = std::max(2, static_cast<int>(std::ceil(a.Distance(b) / in.tolerance)));
+    for (int k = 1; k < n; ++k) {
+        const Point q = a + (b - a) * (static_cast<double>(k) / n);
+        if (RisesAboveAt(in, shrunk, q, q.z))
+            return true;
+    }
+    return false;
+}
+
+// The chain cut before each of the given points (in chain order) into pieces;
+// a closed chain's first piece starts at its first cut.
+void CutChain(ProjectedPointChain& chain, const std::vector<ProjectedPointChain::iterator>& cuts,
+              TracedContourList& pieces)
+{
+    if (cuts.empty()) {
+        pieces.push_back(std::move(chain));
         return;
+    }
+    if (chain.size() > 2 && At(chain.front()).IsIdentical(At(chain.back()))) {
+        // Its ends are one point: the part before the first cut follows the
+        // part after the last one, without the repeated point.
+        chain.pop_front();
+        chain.splice(chain.end(), chain, chain.begin(), cuts.front());
+    }
+    for (size_t k = 0; k < cuts.size(); ++k) {
+        ProjectedPointChain head;
+        head.splice(head.begin(), chain, chain.begin(), cuts[k]);
+        if (!head.empty())
+            pieces.push_back(std::move(head));
+    }
+    pieces.push_back(std::move(chain));
+}
+
+// Moves the chain's spans out of the surface where they cut into it; a span
+// that reaches into the model beyond the tolerance with no free side beside
+// it (where the material runs on past the run's box, the free side lies
+// outside it) cuts the chain in two there. The chain's pieces go to pieces.
+void PushOutSpans(const LevelInputs& in, ProjectedPointChain& chain, TracedContourList& pieces)
+{
+    const bv::cl_cutter shrunk = Shrunk(*in.cutter, in.tolerance);
+    std::vector<ProjectedPointChain::iterator> cuts;
     std::vector<Point> pushed;
-    for (auto b = std::next(chain.begin()); b != chain.end(); ++b) {
+    std::vector<size_t> stuck;
+    const auto above = [&](const Point& p, double height) { return RisesAboveAt(in, p, height); };
+    const auto cut = [&](const Point& from, const Point& to, std::vector<Point>& out) {
+        if (GougesBetween(in, shrunk, from, to))
+            stuck.push_back(out.size());
+    };
+    for (auto b = chain.size() < 2 ? chain.end() : std::next(chain.begin()); b != chain.end(); ++b) {
         const auto a = std::prev(b);
         // A span that turns little at its ends bulges little: an arc that
         // turns by t over a chord of length L stands off it by about L t / 8.
+        // At an end of the chain, or beside a point repeated, the turn is
+        // unknown: such a span is looked at where the cutter at its middle
+        // reaches into the model by more than the tolerance.
         const double length = At(*a).DistanceXY(At(*b));
         double turn = 0.0;
+        bool blind = false;
+        const auto add = [&](double t) {
+            blind = blind || t < 0.0;
+            turn += std::max(t, 0.0);
+        };
         if (a != chain.begin())
-            turn += TurnXY(At(*std::prev(a)), At(*a), At(*b));
+            add(TurnXY(At(*std::prev(a)), At(*a), At(*b)));
+        else
+            blind = true;
         if (std::next(b) != chain.end())
-            turn += TurnXY(At(*a), At(*b), At(*std::next(b)));
-        if (length * turn < 2.0 * in.tolerance)
-            continue;
+            add(TurnXY(At(*a), At(*b), At(*std::next(b))));
+        else
+            blind = true;
+        if (length * turn < 2.0 * in.tolerance) {
+            const Point m = (At(*a) + At(*b)) * 0.5;
+            if (!blind || length < 2.0 * in.tolerance || !RisesAboveAt(in, shrunk, m, m.z))
+                continue;
+        }
         pushed.clear();
-        PushOutSpan([&](const Point& p, double height) { return RisesAboveAt(in, p, height); }, At(*a), At(*b),
-                    in.tolerance, pushed);
+        stuck.clear();
+        if (!PushOutSpan(above, At(*a), At(*b), in.tolerance, pushed, cut))
+            cut(At(*a), At(*b), pushed);
         // A pushed point is as steep as the flatter of its span's ends.
+        std::vector<ProjectedPointChain::iterator> placed;
         for (const Point& p : pushed) {
             ProjectedPoint q = a->GetU() > b->GetU() ? *a : *b;
             q.p = Pointf(p);
-            chain.insert(b, q);
+            placed.push_back(chain.insert(b, q));
         }
+        for (const size_t k : stuck)
+            cuts.push_back(k < placed.size() ? placed[k] : b);
     }
+    CutChain(chain, cuts, pieces);
 }
 
 } // namespace
@@ -170,12 +254,14 @@ void TraceLevel(const LevelInputs& in, Level& level)
     if (!progress->Step())
         return;
 
+    TracedContourList pieces;
     for (ProjectedPointChain& c : contours) {
         if (progress->IsCancelled())
             return;
         CloseContour(c, G);
-        PushOutSpans(in, c);
+        PushOutSpans(in, c, pieces);
     }
+    contours = std::move(pieces);
     progress->Step();
 
     for (ProjectedPointChain& c : contours) {

@@ -3,6 +3,8 @@
 // the exact check finds no reach into the model beyond the tolerance.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <span>
 
 #include "exact_check.h"
@@ -23,23 +25,46 @@ const std::pair<const char*, Make> kFixtures[] = {
     {"jagged terrain, seed 3", [] { return cltest::JaggedTerrain(3); }},
     {"jagged terrain, seed 7", [] { return cltest::JaggedTerrain(7); }}};
 
-// Jagged terrains whose corner heights leave a dip in the level between two
-// crossings, with the surface back above it half a span out.
-const std::pair<const char*, Make> kJaggedSeeds[] = {{"jagged terrain, seed 1", [] { return cltest::JaggedTerrain(1); }},
-                                                     {"jagged terrain, seed 2", [] { return cltest::JaggedTerrain(2); }},
-                                                     {"jagged terrain, seed 9", [] { return cltest::JaggedTerrain(9); }}};
+// Jagged terrains whose waterline contours meet the cases below: seeds 1, 2
+// and 9 leave a dip in the level between two crossings, with the surface back
+// above it half a span out; at seeds 10 and 20 material runs on past the
+// box's edge between two crossings on the edge, so the free side beside the
+// span between them lies outside the box; seed 5 ends a contour in a span
+// that cuts the surface, with no turn beyond it to show its bulge.
+const std::pair<const char*, Make> kJaggedSeeds[] = {
+    {"jagged terrain, seed 1", [] { return cltest::JaggedTerrain(1); }},
+    {"jagged terrain, seed 2", [] { return cltest::JaggedTerrain(2); }},
+    {"jagged terrain, seed 9", [] { return cltest::JaggedTerrain(9); }},
+    {"jagged terrain, seed 10", [] { return cltest::JaggedTerrain(10); }},
+    {"jagged terrain, seed 20", [] { return cltest::JaggedTerrain(20); }},
+    {"jagged terrain, seed 5", [] { return cltest::JaggedTerrain(5); }}};
+
+// A lone spike of 4 at (0, y) on the edge of a 6 x 6 field at 2, the stock
+// to 5: a waterline step of 1.024 puts the first level 0.024 below the spike's
+// top, where the spike's level section is a half disc narrower than the
+// net's fibres lie apart.
+cltest::KitFixture SpikeOnTheEdge(int y)
+{
+    const auto height = [y](double i, double j) { return i == 0.0 && j == y ? 4.0 : 2.0; };
+    return {fmt::format("spike at (0, {}) on the edge", y), cltest::MakeHeightField(0.0, 0.0, 1.0, 6, height),
+            BoundingBox(Point(0, 0, 0), Point(6, 6, 5))};
+}
+
+const std::pair<const char*, Make> kSpikesOnTheEdge[] = {{"spike at y 2", [] { return SpikeOnTheEdge(2); }},
+                                                         {"spike at y 3", [] { return SpikeOnTheEdge(3); }}};
 
 constexpr cltest::JobCutter kCutters[] = {cltest::JobCutter::kBall, cltest::JobCutter::kFlat,
                                           cltest::JobCutter::kBullNose};
 
 // Every fixture and cutter with one kind of job.
-void CheckJob(cltest::JobKind kind, std::span<const std::pair<const char*, Make>> fixtures = kFixtures)
+void CheckJob(cltest::JobKind kind, std::span<const std::pair<const char*, Make>> fixtures = kFixtures,
+              double step = 1.5)
 {
     const double tolerance = 0.02;
     for (const auto& [name, make] : fixtures) {
         const cltest::KitFixture fixture = make();
         for (const cltest::JobCutter cutter : kCutters) {
-            const auto op = cltest::MakeJob(kind, cltest::JobTool(cutter, 3.0), tolerance, 1.5);
+            const auto op = cltest::MakeJob(kind, cltest::JobTool(cutter, 3.0), tolerance, step);
             const auto setup = cltest::MakeKitSetup(fixture, {op});
             const auto target = fixture.Geometry();
             std::wstring error;
@@ -62,6 +87,7 @@ TEST(GougeJobs, Waterline)
 {
     CheckJob(cltest::JobKind::kWaterline);
     CheckJob(cltest::JobKind::kWaterline, kJaggedSeeds);
+    CheckJob(cltest::JobKind::kWaterline, kSpikesOnTheEdge, 1.024);
 }
 TEST(GougeJobs, Pencil) { CheckJob(cltest::JobKind::kPencil); }
 TEST(GougeJobs, CompositeFinish) { CheckJob(cltest::JobKind::kFinish); }

@@ -3,14 +3,17 @@
 // Runs finishing and roughing jobs on the safety kit's fixtures (and on each
 // binary STL given, its stock 1 above the model's box) through a setup, and
 // measures every toolpath with the exact gouge check. One line per job:
-//   fixture F job J cutter C worst_mm W calc_s S check_s S samples N
+//   fixture F job J cutter C worst_mm W calc_s S check_s S samples N at X,Y,Z
 // worst_mm is the deepest reach of the cutter into the model (positive is a
-// gouge; a toolpath within its tolerance has worst_mm <= TOLERANCE). calc_s
+// gouge; a toolpath within its tolerance has worst_mm <= TOLERANCE), and X,Y,Z
+// the cutter's tip there. calc_s
 // is the setup's calculation time alone. STEP is the step-over and step-down.
 // Options: fixtures=NAME,NAME (kit fixtures by short name: drafted, terrain,
-// pocket, dome, groove, wavy, jagged, jagged3; "none" for none), jobs=parallel,waterline,
+// pocket, dome, groove, wavy, jagged, jagged3, and jaggedN for the jagged
+// terrain of any seed N; "none" for none), jobs=parallel,waterline,
 // pencil,finish,rough, cutters=ball,flat,bull-nose.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -34,18 +37,36 @@ int Usage(const char* why)
     return 2;
 }
 
-bool Listed(const std::string& list, const std::string& name)
+std::vector<std::string> Split(const std::string& list)
 {
-    if (list.empty())
-        return true;
+    std::vector<std::string> names;
     size_t start = 0;
     while (start <= list.size()) {
         const size_t end = std::min(list.find(',', start), list.size());
-        if (list.compare(start, end - start, name) == 0)
-            return true;
+        names.push_back(list.substr(start, end - start));
         start = end + 1;
     }
-    return false;
+    return names;
+}
+
+bool Listed(const std::string& list, const std::string& name)
+{
+    const std::vector<std::string> names = Split(list);
+    return list.empty() || std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// The names jaggedN in the list that the kit does not already name.
+template <class Kit>
+std::vector<std::string> JaggedSeedsListed(const std::string& list, const Kit& kit)
+{
+    std::vector<std::string> names;
+    for (const std::string& name : Split(list)) {
+        const bool seeded = name.size() > 6 && name.size() < 16 && name.rfind("jagged", 0) == 0 &&
+                            name.find_first_not_of("0123456789", 6) == std::string::npos;
+        if (seeded && std::none_of(std::begin(kit), std::end(kit), [&](const auto& k) { return name == k.first; }))
+            names.push_back(name);
+    }
+    return names;
 }
 
 cltest::KitFixture FromStl(const char* path)
@@ -93,6 +114,8 @@ int main(int argc, char** argv)
     for (const auto& [name, make] : kit)
         if (Listed(fixtureList, name))
             fixtures.push_back(make());
+    for (const std::string& name : JaggedSeedsListed(fixtureList, kit))
+        fixtures.push_back(cltest::JaggedTerrain(static_cast<unsigned>(std::stoul(name.substr(6)))));
     for (const char* path : models) {
         fixtures.push_back(FromStl(path));
         if (fixtures.back().triangles.empty())
@@ -127,11 +150,12 @@ int main(int argc, char** argv)
                 const auto checkStart = clock::now();
                 cltest::ExactCheck check(cltest::TrianglesOf(*target), tolerance);
                 cltest::WriteKitToolpaths(setup, &check);
-                const double worst = check.Worst().penetration;
+                const cltest::ExactFinding& worst = check.Worst();
                 const double checking = std::chrono::duration<double>(clock::now() - checkStart).count();
-                std::printf("fixture \"%s\" job %s cutter %s worst_mm %.4f calc_s %.3f check_s %.3f samples %zu\n",
-                            fixture.name.c_str(), cltest::JobKindName(job), cltest::JobCutterName(cutter), worst, calc,
-                            checking, check.SampleCount());
+                std::printf("fixture \"%s\" job %s cutter %s worst_mm %.4f calc_s %.3f check_s %.3f samples %zu "
+                            "at %.3f,%.3f,%.3f\n",
+                            fixture.name.c_str(), cltest::JobKindName(job), cltest::JobCutterName(cutter), worst.penetration,
+                            calc, checking, check.SampleCount(), worst.at.x, worst.at.y, worst.at.z);
             }
         }
     }
