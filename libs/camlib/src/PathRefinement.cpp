@@ -56,6 +56,21 @@ struct ListRefiner {
     double chordLimit;
     double chordDepth;
     double quarterLength;
+    // The cutter shrunk by the tolerance, and that tolerance.
+    const bv::cl_cutter& shrunk;
+    double reach;
+
+    // Whether the cutter, its tip at height z over p, reaches into the model
+    // by more than the tolerance; p is the cutter dropped there. Only a
+    // surface more than the tolerance above z can be reached so far into.
+    bool ReachesBeyond(const ProjectedPoint& p, double z) const
+    {
+        if (!(static_cast<double>(p.p.z) - z > reach))
+            return false;
+        ProjectedPoint q(Point(p.p.x, p.p.y, z0));
+        DropAbove(*target, shrunk, q, z);
+        return q.p.z > z;
+    }
 
     bool SplitSegment(Pos a, Pos b)
     {
@@ -137,6 +152,11 @@ struct ListRefiner {
             split = static_cast<double>(q1.p.z) - (3.0 * za + zb) / 4.0 > depth ||
                     static_cast<double>(q3.p.z) - (za + 3.0 * zb) / 4.0 > depth;
         }
+        // Square to the chord is not square to the surface: where the surface
+        // at a point looked at is flatter than the chord, the cutter reaches
+        // in farther than that depth. It is asked exactly there.
+        split = split || ReachesBeyond(m, (za + zb) / 2.0) ||
+                (quarters && (ReachesBeyond(q1, (3.0 * za + zb) / 4.0) || ReachesBeyond(q3, (za + 3.0 * zb) / 4.0)));
         if (!split)
             return;
         const Pos at = list.insert(b, heap.MakeCopy(m));
@@ -194,8 +214,9 @@ bool RefinePointList(const cam::DropCutterTarget* target, PointHeap& heap, Proje
     const double tolerance = tol * GetSampleDivisor();
     const bool roundTip = cutter.HasCorner() && cutter.GetFlatRadius() <= 0.0;
     const double step = cutter.RadiusAtHeight(tolerance);
+    const bv::cl_cutter shrunk = bv::ShrunkCutter(cutter, tolerance);
     ListRefiner r{target, heap, list, tol, cutter, z0, GetRefineMaxSlope(), step * kChordAllowance,
-                  roundTip ? tolerance : tolerance / 2.0, step * kQuarterLookFraction};
+                  roundTip ? tolerance : tolerance / 2.0, step * kQuarterLookFraction, shrunk, tolerance};
 
     for (int k = 0; k < 3; ++k)
         r.SplitSegment(list.begin(), Next(list.begin()));

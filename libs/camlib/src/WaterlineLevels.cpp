@@ -60,16 +60,6 @@ bool RisesAboveAt(const LevelInputs& in, const Point& p, double height)
     return RisesAboveAt(in, *in.cutter, p, height);
 }
 
-// The cutter with its flutes moved in by `by` all round, about the same
-// centre; its offset reports the tip of the cutter it was made from. That
-// one reaches into the model by more than `by` where this one, so placed,
-// touches it.
-bv::cl_cutter Shrunk(const bv::cl_cutter& c, double by)
-{
-    return bv::cl_cutter(c.GetRadius() - by, c.GetTipRadius() - by, std::max(c.GetCornerRadius() - by, 0.0),
-                         c.GetFluteLength(), c.GetShaftRadius() - by, c.GetOffset() - by);
-}
-
 // The turn, in radians, from the direction p-q to the direction q-r in XY;
 // negative when either has no length.
 double TurnXY(const Point& p, const Point& q, const Point& r)
@@ -124,7 +114,7 @@ void CutChain(ProjectedPointChain& chain, const std::vector<ProjectedPointChain:
 // outside it) cuts the chain in two there. The chain's pieces go to pieces.
 void PushOutSpans(const LevelInputs& in, ProjectedPointChain& chain, TracedContourList& pieces)
 {
-    const bv::cl_cutter shrunk = Shrunk(*in.cutter, in.tolerance);
+    const bv::cl_cutter shrunk = bv::ShrunkCutter(*in.cutter, in.tolerance);
     std::vector<ProjectedPointChain::iterator> cuts;
     std::vector<Point> pushed;
     std::vector<size_t> stuck;

@@ -176,4 +176,10 @@ cl_cutter MakeCutterFromValues(double R, double C, double H, double A, double S,
     return cl_cutter(T, R, C, H, S, O);
 }
 
+cl_cutter ShrunkCutter(const cl_cutter& c, double by)
+{
+    return cl_cutter(c.GetRadius() - by, c.GetTipRadius() - by, std::max(c.GetCornerRadius() - by, 0.0),
+                     c.GetFluteLength(), c.GetShaftRadius() - by, c.GetOffset() - by);
+}
+
 } // namespace bv

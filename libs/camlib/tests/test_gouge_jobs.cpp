@@ -53,14 +53,18 @@ cltest::KitFixture SpikeOnTheEdge(int y)
 const std::pair<const char*, Make> kSpikesOnTheEdge[] = {{"spike at y 2", [] { return SpikeOnTheEdge(2); }},
                                                          {"spike at y 3", [] { return SpikeOnTheEdge(3); }}};
 
+// Run at tolerance 0.01 and step 1, seed 6 brings a parallel pass down a
+// steep chord over a surface flatter than the chord at its middle: there the
+// reach square to the chord falls short of the reach into the surface.
+const std::pair<const char*, Make> kFineSeeds[] = {{"jagged terrain, seed 6", [] { return cltest::JaggedTerrain(6); }}};
+
 constexpr cltest::JobCutter kCutters[] = {cltest::JobCutter::kBall, cltest::JobCutter::kFlat,
                                           cltest::JobCutter::kBullNose};
 
 // Every fixture and cutter with one kind of job.
 void CheckJob(cltest::JobKind kind, std::span<const std::pair<const char*, Make>> fixtures = kFixtures,
-              double step = 1.5)
+              double step = 1.5, double tolerance = 0.02)
 {
-    const double tolerance = 0.02;
     for (const auto& [name, make] : fixtures) {
         const cltest::KitFixture fixture = make();
         for (const cltest::JobCutter cutter : kCutters) {
@@ -82,7 +86,11 @@ void CheckJob(cltest::JobKind kind, std::span<const std::pair<const char*, Make>
 
 } // namespace
 
-TEST(GougeJobs, Parallel) { CheckJob(cltest::JobKind::kParallel); }
+TEST(GougeJobs, Parallel)
+{
+    CheckJob(cltest::JobKind::kParallel);
+    CheckJob(cltest::JobKind::kParallel, kFineSeeds, 1.0, 0.01);
+}
 TEST(GougeJobs, Waterline)
 {
     CheckJob(cltest::JobKind::kWaterline);

@@ -114,4 +114,10 @@ bool OffsetCutterRadii(double& topRadius, double& radius, double& cornerRadius, 
 cl_cutter MakeCutterFromValues(double radius, double cornerRadius, double fluteLength, double taperAngleDegrees,
                                double shaftRadius, double offset);
 
+// The cutter with its profile moved in by `by` all round, about the same
+// centre, its tips reported as the given cutter's: dropped at some XY it
+// comes to rest above a height exactly where the given cutter, its tip at
+// that height there, reaches into the model by more than `by`.
+cl_cutter ShrunkCutter(const cl_cutter& cutter, double by);
+
 } // namespace bv
