@@ -78,6 +78,34 @@ TEST(ClCutter, StockToLeaveGrowsTheProfileAndIsAddedToContacts)
     EXPECT_DOUBLE_EQ(bv::MakeCutterFromValues(3, 0, 20, 0, 4, 0.5).GetShaftRadius(), 4.0);
 }
 
+// Shrunk by 0.1 and dropped onto a point at z 0, a cutter reports the tip at
+// which the cutter it came from reaches 0.1 into the point: a ball of 1 whose
+// centre lies 0.9 from it, a flat end 0.1 below it, a corner of 0.3 whose
+// centre lies 0.2 from it; a flat end whose rim lies within 0.1 of the point
+// never reaches in so far.
+TEST(ClCutter, ShrunkCutterReportsWhereTheCutterReachesInByTheAmount)
+{
+    const struct {
+        const char* name;
+        cl_cutter cutter;
+        double off; // the point's distance from the axis
+        bool touches;
+        double tip;
+    } cases[] = {
+        {"ball", cl_cutter(1, 1, 1, 4, 1, 0), 0.6, true, std::sqrt(0.45) - 1.0},
+        {"flat", cl_cutter(1, 1, 0, 4, 1, 0), 0.5, true, -0.1},
+        {"flat, rim near the point", cl_cutter(1, 1, 0, 4, 1, 0), 0.95, false, 0.0},
+        {"bull-nose", cl_cutter(1, 1, 0.3, 4, 1, 0), 0.9, true, -0.3},
+    };
+    for (const auto& c : cases) {
+        const cl_cutter shrunk = bv::ShrunkCutter(c.cutter, 0.1);
+        Point at(0, 0, -100);
+        EXPECT_EQ(shrunk.DropOnPoint(at, Point(c.off, 0, 0)), c.touches) << c.name;
+        if (c.touches)
+            EXPECT_NEAR(at.z, c.tip, 1e-7) << c.name;
+    }
+}
+
 TEST(ClCutter, OffsetCutterRadiiByKind)
 {
     struct Case {

@@ -154,8 +154,8 @@ int main(int argc, char** argv)
                 const double checking = std::chrono::duration<double>(clock::now() - checkStart).count();
                 std::printf("fixture \"%s\" job %s cutter %s worst_mm %.4f calc_s %.3f check_s %.3f samples %zu "
                             "at %.3f,%.3f,%.3f\n",
-                            fixture.name.c_str(), cltest::JobKindName(job), cltest::JobCutterName(cutter), worst.penetration,
-                            calc, checking, check.SampleCount(), worst.at.x, worst.at.y, worst.at.z);
+                            fixture.name.c_str(), cltest::JobKindName(job), cltest::JobCutterName(cutter),
+                            worst.penetration, calc, checking, check.SampleCount(), worst.at.x, worst.at.y, worst.at.z);
             }
         }
     }
