@@ -6,8 +6,8 @@
 //   fixture F job J cutter C worst_mm W calc_s S check_s S samples N at X,Y,Z
 // worst_mm is the deepest reach of the cutter into the model (positive is a
 // gouge; a toolpath within its tolerance has worst_mm <= TOLERANCE), and X,Y,Z
-// the cutter's tip there. calc_s
-// is the setup's calculation time alone. STEP is the step-over and step-down.
+// the cutter's tip there. calc_s is the setup's calculation time alone. STEP
+// is the step-over and step-down.
 // Options: fixtures=NAME,NAME (kit fixtures by short name: drafted, terrain,
 // pocket, dome, groove, wavy, jagged, jagged3, and jaggedN for the jagged
 // terrain of any seed N; "none" for none), jobs=parallel,waterline,
