@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
+
+#include "ParallelPieces.h"
 
 namespace bv::detail {
 
@@ -24,6 +27,10 @@ struct Triple {
 // triangles in triangle order.
 class EdgeTable {
 public:
+    // Vertices are taken in pieces of this many, here and by callers that
+    // walk the table in ranges on the workers.
+    static constexpr std::size_t kVerticesPerPiece = std::size_t(1) << 15;
+
     EdgeTable(const std::vector<Triple>& triangles, std::size_t vertexCount)
     {
         first.assign(vertexCount + 1, 0);
@@ -35,9 +42,33 @@ public:
         std::vector<uint32_t> fill(first.begin(), first.end() - 1);
         for (uint32_t t = 0; t < triangles.size(); ++t)
             ForEdges(triangles[t], [&](uint32_t a, uint32_t b) { entries[fill[a]++] = {b, t}; });
-        for (std::size_t v = 0; v < vertexCount; ++v)
-            std::stable_sort(entries.begin() + first[v], entries.begin() + first[v + 1],
-                             [](const Entry& x, const Entry& y) { return x.other < y.other; });
+        fill = {};
+        // Entries of one vertex are in triangle order; a stable sort by the
+        // other vertex keeps it within each key. Most groups hold a handful.
+        RunPieces(PieceCount(vertexCount, kVerticesPerPiece), [&](int piece) {
+            const auto [v0, v1] = PieceRange(piece);
+            for (std::size_t v = v0; v < v1; ++v)
+                SortGroup(entries.begin() + first[v], entries.begin() + first[v + 1]);
+        });
+    }
+
+    std::size_t VertexCount() const { return first.size() - 1; }
+
+    // The vertices of one piece of kVerticesPerPiece.
+    std::pair<std::size_t, std::size_t> PieceRange(int piece) const
+    {
+        const std::size_t v0 = static_cast<std::size_t>(piece) * kVerticesPerPiece;
+        return {v0, std::min(VertexCount(), v0 + kVerticesPerPiece)};
+    }
+
+    // How many distinct edges have their smaller vertex in [v0, v1).
+    std::size_t CountEdges(std::size_t v0, std::size_t v1) const
+    {
+        std::size_t count = 0;
+        for (std::size_t v = v0; v < v1; ++v)
+            for (std::size_t i = first[v]; i < first[v + 1]; ++i)
+                count += i == first[v] || entries[i].other != entries[i - 1].other;
+        return count;
     }
 
     // Calls f(key, triangles) for every distinct edge in key order, the
@@ -45,8 +76,15 @@ public:
     template <class F>
     void ForEachEdge(F f) const
     {
+        ForEachEdge(0, VertexCount(), f);
+    }
+
+    // The same for the edges whose smaller vertex is in [v0, v1).
+    template <class F>
+    void ForEachEdge(std::size_t v0, std::size_t v1, F f) const
+    {
         std::vector<uint32_t> tris;
-        for (std::size_t v = 0; v + 1 < first.size(); ++v) {
+        for (std::size_t v = v0; v < v1; ++v) {
             std::size_t i = first[v];
             const std::size_t end = first[v + 1];
             while (i < end) {
@@ -72,6 +110,20 @@ private:
         const uint32_t pairs[3][2] = {{t.v[0], t.v[1]}, {t.v[1], t.v[2]}, {t.v[2], t.v[0]}};
         for (const auto& p : pairs)
             f(std::min(p[0], p[1]), std::max(p[0], p[1]));
+    }
+
+    // Stable by the other vertex: an insertion sort for a small group, which
+    // needs no buffer, and the library's for a large one.
+    static void SortGroup(std::vector<Entry>::iterator begin, std::vector<Entry>::iterator end)
+    {
+        const auto less = [](const Entry& x, const Entry& y) { return x.other < y.other; };
+        if (end - begin > 16) {
+            std::stable_sort(begin, end, less);
+            return;
+        }
+        for (auto i = begin; i != end; ++i)
+            for (auto j = i; j != begin && less(*j, *(j - 1)); --j)
+                std::iter_swap(j, j - 1);
     }
 
     std::vector<std::size_t> first;

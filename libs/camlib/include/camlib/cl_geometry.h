@@ -1,6 +1,8 @@
 #pragma once
 // The machining target of a setup as cutter-location primitives, sorted into
 // a regular XY grid of buckets, answering the drop-cutter question.
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -57,6 +59,17 @@ public:
     bool AddPoint(const Point& p, const Point& normal, int flag, bool extra);
     // False for ends that coincide, in doubles or once narrowed to floats.
     bool AddLine(const Point& a, const Point& b, const Point& normal, int flag, bool extra);
+    // AddPoint, AddLine or AddFacet for items 0, 1, ... count - 1 in turn,
+    // the primitives made on the workers and kept in item order. A source
+    // answers false for an item to leave out. Points and facets step the
+    // progress once an item. False when the progress is cancelled; what was
+    // added by then is not all of it.
+    using PointSource = std::function<void(std::size_t item, Point& p, Point& normal)>;
+    using LineSource = std::function<bool(std::size_t item, Point& a, Point& b, Point& normal)>;
+    using FacetSource = std::function<bool(std::size_t item, Point& a, Point& b, Point& c)>;
+    bool AddPoints(std::size_t count, const PointSource& source, int flag, const std::shared_ptr<progress>& progress);
+    bool AddLines(std::size_t count, const LineSource& source, int flag, const std::shared_ptr<progress>& progress);
+    bool AddFacets(std::size_t count, const FacetSource& source, int flag, const std::shared_ptr<progress>& progress);
     // Fills and sorts the buckets; once only. False when cancelled while
     // filing (a later Build starts over); a cancel while sorting leaves the
     // grid built with some lists unsorted.
@@ -107,6 +120,11 @@ private:
     int ClampIndex(double v, int count) const;
     void InsertRange(const BoundingBox& box, int& i0, int& i1, int& j0, int& j1) const;
     bool CellContains(int i, int j, const cl_object& primitive) const;
+    // The primitives AddLine and AddFacet would add, into the lists given.
+    bool MakeLine(const Point& a, const Point& b, const Point& normal, int flag, bool extra,
+                  std::vector<cl_line>& into) const;
+    static void MakeFacet(const Point& a, const Point& b, const Point& c, int flag, std::vector<cl_triangle>& into,
+                          std::vector<steep_t>& steep);
 
     std::vector<steep_t> steepTriangles_;
     std::vector<cl_obj_point> points_;
