@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "ParallelPieces.h"
+#include "bv/FirstTouchAllocator.h"
 #include "bv/Primitives.h"
 #include "bv/VertexHash.h"
 
@@ -33,8 +34,8 @@ WeldedCorners WeldCorners(const std::vector<CFace2>& triangles, double tolerance
     if (corners > static_cast<std::size_t>(std::numeric_limits<int32_t>::max()))
         throw std::length_error("too many corners to weld");
     const VertexHash keyMaker(tolerance, 16);
-    std::vector<VertexKey> keys(corners);
-    std::vector<uint8_t> shardOf(corners);
+    std::vector<VertexKey, FirstTouchAllocator<VertexKey>> keys(corners);
+    std::vector<uint8_t, FirstTouchAllocator<uint8_t>> shardOf(corners);
     const int pieces = PieceCount(corners, kCornersPerPiece);
     RunPieces(pieces, [&](int piece) {
         const std::size_t end = std::min(corners, (piece + 1) * kCornersPerPiece);
@@ -72,7 +73,7 @@ WeldedCorners WeldCorners(const std::vector<CFace2>& triangles, double tolerance
     });
     for (std::size_t p = 0; p < static_cast<std::size_t>(pieces); ++p)
         base[p + 1] += base[p];
-    std::vector<int32_t> number(corners);
+    std::vector<int32_t, FirstTouchAllocator<int32_t>> number(corners);
     out.points.resize(base.back());
     RunPieces(pieces, [&](int piece) {
         const std::size_t end = std::min(corners, (piece + 1) * kCornersPerPiece);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "bv/FirstTouchAllocator.h"
 #include "bv/Point.h"
 
 struct CFace2;
@@ -13,7 +14,7 @@ struct CFace2;
 namespace bv::detail {
 
 struct WeldedCorners {
-    std::vector<int32_t> vertexOf; // per corner
+    std::vector<int32_t, FirstTouchAllocator<int32_t>> vertexOf; // per corner
     std::vector<Point> points;     // per vertex
 };
 

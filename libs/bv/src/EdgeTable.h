@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ParallelPieces.h"
+#include "bv/FirstTouchAllocator.h"
 
 namespace bv::detail {
 
@@ -31,7 +32,8 @@ public:
     // walk the table in ranges on the workers.
     static constexpr std::size_t kVerticesPerPiece = std::size_t(1) << 15;
 
-    EdgeTable(const std::vector<Triple>& triangles, std::size_t vertexCount)
+    template <class Triples>
+    EdgeTable(const Triples& triangles, std::size_t vertexCount)
     {
         first.assign(vertexCount + 1, 0);
         for (const Triple& t : triangles)
@@ -39,7 +41,7 @@ public:
         for (std::size_t v = 0; v < vertexCount; ++v)
             first[v + 1] += first[v];
         entries.resize(first[vertexCount]);
-        std::vector<uint32_t> fill(first.begin(), first.end() - 1);
+        std::vector<std::size_t, FirstTouchAllocator<std::size_t>> fill(first.begin(), first.end() - 1);
         for (uint32_t t = 0; t < triangles.size(); ++t)
             ForEdges(triangles[t], [&](uint32_t a, uint32_t b) { entries[fill[a]++] = {b, t}; });
         fill = {};
@@ -114,7 +116,8 @@ private:
 
     // Stable by the other vertex: an insertion sort for a small group, which
     // needs no buffer, and the library's for a large one.
-    static void SortGroup(std::vector<Entry>::iterator begin, std::vector<Entry>::iterator end)
+    template <class It>
+    static void SortGroup(It begin, It end)
     {
         const auto less = [](const Entry& x, const Entry& y) { return x.other < y.other; };
         if (end - begin > 16) {
@@ -126,8 +129,8 @@ private:
                 std::iter_swap(j, j - 1);
     }
 
-    std::vector<std::size_t> first;
-    std::vector<Entry> entries;
+    std::vector<std::size_t, FirstTouchAllocator<std::size_t>> first;
+    std::vector<Entry, FirstTouchAllocator<Entry>> entries;
 };
 
 } // namespace bv::detail

@@ -249,10 +249,10 @@ uint32_t bvIndexedPolygonObject::GetVertexNormals(std::vector<VertexNormal>& out
     return triangleCount;
 }
 
-void bvIndexedPolygonObject::GetEdges(std::vector<IndexedEdge>& out) const
+void bvIndexedPolygonObject::GetEdges(IndexedEdgeList& out) const
 {
     out.clear();
-    std::vector<bv::detail::Triple> triples(triangleCount);
+    std::vector<bv::detail::Triple, bv::FirstTouchAllocator<bv::detail::Triple>> triples(triangleCount);
     for (uint32_t t = 0; t < triangleCount; ++t)
         triples[t] = {{indices[3 * t], indices[3 * t + 1], indices[3 * t + 2]}};
     const bv::detail::EdgeTable table(triples, vertexCount);

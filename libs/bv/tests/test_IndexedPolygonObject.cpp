@@ -31,7 +31,7 @@ TEST(IndexedPolygonObject, EmptyListGivesNothing)
     EXPECT_FALSE(object->GetBounds(CoordFrame()).IsValid());
     double v[6];
     EXPECT_FALSE(object->GetExtents(v[0], v[1], v[2], v[3], v[4], v[5]));
-    std::vector<IndexedEdge> edges{IndexedEdge{}};
+    IndexedEdgeList edges{IndexedEdge{}};
     object->GetEdges(edges);
     EXPECT_TRUE(edges.empty());
 }
@@ -49,7 +49,7 @@ TEST(IndexedPolygonObject, TwoTrianglesSharingAnEdgeGiveFourVerticesAndFiveEdges
     auto object = BuildIndexedPolygonObject(TwoTrianglesSharingAnEdge(), false);
     EXPECT_EQ(object->GetVertexCount(), 4u);
     EXPECT_EQ(object->GetTriangleCount(), 2u);
-    std::vector<IndexedEdge> edges;
+    IndexedEdgeList edges;
     object->GetEdges(edges);
     ASSERT_EQ(edges.size(), 5u);
     // Ordered by index pair: (0,1) is the shared edge, with the normal of larger |z|.
@@ -179,7 +179,7 @@ TEST(IndexedPolygonObject, EdgesMatchAnOrderedMapReference)
                     it->second = n;
             }
         }
-        std::vector<IndexedEdge> edges;
+        IndexedEdgeList edges;
         object->GetEdges(edges);
         ASSERT_EQ(edges.size(), reference.size());
         std::size_t i = 0;

@@ -302,7 +302,7 @@ void EnterPart(std::shared_ptr<bv::cl_geometry>& cl, const bvIndexedPolygonObjec
     }
     vertices = {};
 
-    std::vector<IndexedEdge> edges;
+    IndexedEdgeList edges;
     part.GetEdges(edges);
     cl->Reserve(0, edges.size(), 0);
     const auto edge = [&](std::size_t i, Point& a, Point& b, Point& normal) {

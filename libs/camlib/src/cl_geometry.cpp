@@ -51,7 +51,7 @@ struct Merge {
 // Sorts one bucket list by falling height and drops repeats; the normal
 // merges of neighbouring repeats are recorded for a later, single-threaded pass.
 template <class T>
-void SortList(std::vector<int>& ids, const std::vector<T>& prims, int kind, std::vector<Merge>& merges)
+void SortList(std::vector<int>& ids, const cl_geometry::prim_list<T>& prims, int kind, std::vector<Merge>& merges)
 {
     std::stable_sort(ids.begin(), ids.end(), [&](int a, int b) { return Before(prims[a], prims[b]); });
     if (ids.empty())
@@ -116,7 +116,7 @@ cl_geometry::scan_t ScanEntry(int id, const cl_triangle& prim)
 
 // The scan list of an id list, once the ids are sorted.
 template <class T>
-void Refill(const std::vector<int>& ids, std::vector<cl_geometry::scan_t>& scan, const std::vector<T>& prims)
+void Refill(const std::vector<int>& ids, std::vector<cl_geometry::scan_t>& scan, const cl_geometry::prim_list<T>& prims)
 {
     scan.clear();
     scan.reserve(ids.size());
@@ -236,7 +236,7 @@ void cl_geometry::AddFacet(const Point& a, const Point& b, const Point& c, int f
     MakeFacet(a, b, c, flag, triangles_, steepTriangles_);
 }
 
-void cl_geometry::MakeFacet(const Point& a, const Point& b, const Point& c, int flag, std::vector<cl_triangle>& into,
+void cl_geometry::MakeFacet(const Point& a, const Point& b, const Point& c, int flag, prim_list<cl_triangle>& into,
                             std::vector<steep_t>& steep)
 {
     cl_triangle tri(a, b, c);
@@ -264,7 +264,7 @@ bool cl_geometry::AddLine(const Point& a, const Point& b, const Point& normal, i
 }
 
 bool cl_geometry::MakeLine(const Point& a, const Point& b, const Point& normal, int flag, bool extra,
-                           std::vector<cl_line>& into) const
+                           prim_list<cl_line>& into) const
 {
     if (a.IsIdentical(b))
         return false;
@@ -323,8 +323,8 @@ bool AddInPieces(std::size_t count, Make make, Take take, const std::shared_ptr<
     return true;
 }
 
-template <class T>
-void Append(std::vector<T>& list, const std::vector<T>& more)
+template <class List>
+void Append(List& list, const List& more)
 {
     list.insert(list.end(), more.begin(), more.end());
 }
@@ -334,9 +334,9 @@ void Append(std::vector<T>& list, const std::vector<T>& more)
 bool cl_geometry::AddPoints(std::size_t count, const PointSource& source, int flag,
                             const std::shared_ptr<progress>& prog)
 {
-    return AddInPieces<std::vector<cl_obj_point>>(
+    return AddInPieces<prim_list<cl_obj_point>>(
         count,
-        [&](std::size_t i0, std::size_t i1, std::vector<cl_obj_point>& made) {
+        [&](std::size_t i0, std::size_t i1, prim_list<cl_obj_point>& made) {
             made.reserve(i1 - i0);
             for (std::size_t i = i0; i < i1; ++i) {
                 Point p, normal;
@@ -346,15 +346,15 @@ bool cl_geometry::AddPoints(std::size_t count, const PointSource& source, int fl
                 made.push_back(point);
             }
         },
-        [&](const std::vector<cl_obj_point>& made) { Append(points_, made); }, prog, true);
+        [&](const prim_list<cl_obj_point>& made) { Append(points_, made); }, prog, true);
 }
 
 bool cl_geometry::AddLines(std::size_t count, const LineSource& source, int flag,
                            const std::shared_ptr<progress>& prog)
 {
-    return AddInPieces<std::vector<cl_line>>(
+    return AddInPieces<prim_list<cl_line>>(
         count,
-        [&](std::size_t i0, std::size_t i1, std::vector<cl_line>& made) {
+        [&](std::size_t i0, std::size_t i1, prim_list<cl_line>& made) {
             made.reserve(i1 - i0);
             for (std::size_t i = i0; i < i1; ++i) {
                 Point a, b, normal;
@@ -362,14 +362,14 @@ bool cl_geometry::AddLines(std::size_t count, const LineSource& source, int flag
                     MakeLine(a, b, normal, flag, false, made);
             }
         },
-        [&](const std::vector<cl_line>& made) { Append(lines_, made); }, prog, false);
+        [&](const prim_list<cl_line>& made) { Append(lines_, made); }, prog, false);
 }
 
 bool cl_geometry::AddFacets(std::size_t count, const FacetSource& source, int flag,
                             const std::shared_ptr<progress>& prog)
 {
     struct Made {
-        std::vector<cl_triangle> facets;
+        prim_list<cl_triangle> facets;
         std::vector<steep_t> steep;
     };
     return AddInPieces<Made>(
@@ -421,13 +421,13 @@ cl_geometry::cell_span cl_geometry::SpanOf(const cl_triangle& t) const
 // and ties keep that order. Each band counts its entries first so that every
 // list is allocated once at its final size.
 template <class T>
-bool cl_geometry::FileAll(int first, const std::vector<T>& prims, std::vector<int> bucket_t::*ids,
+bool cl_geometry::FileAll(int first, const prim_list<T>& prims, std::vector<int> bucket_t::*ids,
                           const std::shared_ptr<progress>& prog)
 {
     const int count = static_cast<int>(prims.size()) - first;
     if (count <= 0)
         return true;
-    std::vector<cell_span> spans(static_cast<std::size_t>(count));
+    std::vector<cell_span, FirstTouchAllocator<cell_span>> spans(static_cast<std::size_t>(count));
     RunParallelFor(
         count,
         [&](int begin, int end) {
@@ -698,7 +698,7 @@ private:
 // turnedDown may be null for a kind that sits in one bucket only. kByTip
 // passes over what a round tip stands clear of by its distance alone.
 template <bool kByTip, class T>
-bool ScanList(const std::vector<cl_geometry::scan_t>& list, const std::vector<T>& prims, const cl_cutter& cutter,
+bool ScanList(const std::vector<cl_geometry::scan_t>& list, const cl_geometry::prim_list<T>& prims, const cl_cutter& cutter,
               const Reach& reach, int flag, ProjectedPoint& point, bool& lastFlagged, TurnedDown* turnedDown)
 {
     const float offset = static_cast<float>(cutter.GetOffset());

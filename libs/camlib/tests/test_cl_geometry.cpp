@@ -61,7 +61,7 @@ bool OracleDrop(const cltest::Primitives& prims, const cl_cutter& cutter, Projec
 // (kind, normal, mark) depend on which primitive raised the point last, so a
 // faster query must match this scan in every bit, not only in height.
 template <class T>
-void ScanBucketList(const std::vector<int>& ids, const std::vector<T>& prims, const cl_cutter& cutter, double px,
+void ScanBucketList(const std::vector<int>& ids, const cl_geometry::prim_list<T>& prims, const cl_cutter& cutter, double px,
                     double py, double r2, int flag, ProjectedPoint& point, bool& raised, bool& lastFlagged)
 {
     Pointf n(0.0f, 0.0f, 0.0f);

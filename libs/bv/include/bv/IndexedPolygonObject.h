@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "bv/FirstTouchAllocator.h"
 #include "bv/Point.h"
 
 struct CFace2;
@@ -28,6 +29,7 @@ struct IndexedEdge {
     Pointf end;
     Pointf normal;
 };
+using IndexedEdgeList = std::vector<IndexedEdge, bv::FirstTouchAllocator<IndexedEdge>>;
 
 class bvTriangleVisitor {
 public:
@@ -70,7 +72,7 @@ public:
     uint32_t GetVertexNormals(std::vector<VertexNormal>& out) const;
     // Each distinct edge once, ordered by (smaller index, larger index), with the
     // normal of largest |z| among its triangles.
-    void GetEdges(std::vector<IndexedEdge>& out) const;
+    void GetEdges(IndexedEdgeList& out) const;
     uint32_t Visit(bvTriangleVisitor& visitor) const;
     int32_t GetMemorySize() const;
     void Release();

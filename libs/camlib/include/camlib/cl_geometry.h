@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bv/BoundingBox.h"
+#include "bv/FirstTouchAllocator.h"
 #include "bv/ZData.h"
 #include "camlib/DropCutterTarget.h"
 #include "camlib/cl_object.h"
@@ -37,6 +38,9 @@ public:
     struct steep_t {
         Point a, b, c;
     };
+    // A model's primitives run to hundreds of megabytes.
+    template <class T>
+    using prim_list = std::vector<T, FirstTouchAllocator<T>>;
 
     // Sizes the grid for the box and about count primitives; cells are kept
     // no smaller than a fifth of toolSize when it is positive. Throws
@@ -91,9 +95,9 @@ public:
     double GetCellY() const { return cellY_; }
     bool IsBuilt() const { return built_; }
     const bucket_t& GetBucket(int i, int j) const { return buckets_.GetData(i, j); }
-    const std::vector<cl_obj_point>& GetPoints() const { return points_; }
-    const std::vector<cl_line>& GetLines() const { return lines_; }
-    const std::vector<cl_triangle>& GetTriangles() const { return triangles_; }
+    const prim_list<cl_obj_point>& GetPoints() const { return points_; }
+    const prim_list<cl_line>& GetLines() const { return lines_; }
+    const prim_list<cl_triangle>& GetTriangles() const { return triangles_; }
     const std::vector<steep_t>& GetSteepTriangles() const { return steepTriangles_; }
     void CellOf(double x, double y, int& i, int& j) const;
     void CellRange(const BoundingBox& box, int& i0, int& i1, int& j0, int& j1) const;
@@ -111,7 +115,7 @@ private:
     // Files primitives from `first` on under every cell they overlap, on the
     // workers; false when the progress was cancelled.
     template <class T>
-    bool FileAll(int first, const std::vector<T>& prims, std::vector<int> bucket_t::*ids,
+    bool FileAll(int first, const prim_list<T>& prims, std::vector<int> bucket_t::*ids,
                  const std::shared_ptr<progress>& progress);
     bool EnterPoints(int first, const std::shared_ptr<progress>& progress);
     bool EnterLines(int first, const std::shared_ptr<progress>& progress);
@@ -122,14 +126,14 @@ private:
     bool CellContains(int i, int j, const cl_object& primitive) const;
     // The primitives AddLine and AddFacet would add, into the lists given.
     bool MakeLine(const Point& a, const Point& b, const Point& normal, int flag, bool extra,
-                  std::vector<cl_line>& into) const;
-    static void MakeFacet(const Point& a, const Point& b, const Point& c, int flag, std::vector<cl_triangle>& into,
+                  prim_list<cl_line>& into) const;
+    static void MakeFacet(const Point& a, const Point& b, const Point& c, int flag, prim_list<cl_triangle>& into,
                           std::vector<steep_t>& steep);
 
     std::vector<steep_t> steepTriangles_;
-    std::vector<cl_obj_point> points_;
-    std::vector<cl_line> lines_;
-    std::vector<cl_triangle> triangles_;
+    prim_list<cl_obj_point> points_;
+    prim_list<cl_line> lines_;
+    prim_list<cl_triangle> triangles_;
     CZData<bucket_t> buckets_;
     double originX_ = 0.0;
     double originY_ = 0.0;
