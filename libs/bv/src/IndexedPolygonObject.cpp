@@ -171,9 +171,16 @@ bool bvIndexedPolygonObject::GetVertex(int i, Pointf& out) const
 
 BoundingBox bvIndexedPolygonObject::GetBounds(const CoordFrame& frame) const
 {
-    BoundingBox box;
+    // Each corner in use once, the frame's inverse found once: a model of a
+    // million triangles names each vertex about six times.
+    std::vector<char> used(vertexCount, 0);
     for (uint32_t i : indices)
-        box.Extend(frame.InverseTransform(Point(VertexAt(i))));
+        used[i] = 1;
+    const Matrix3x3 inverse = frame.GetAxes().Inverse(0.0);
+    BoundingBox box;
+    for (uint32_t v = 0; v < vertexCount; ++v)
+        if (used[v])
+            box.Extend(MultiplyRowVector(Point(VertexAt(v)) - frame.GetOrigin(), inverse));
     return box;
 }
 

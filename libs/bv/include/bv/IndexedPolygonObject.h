@@ -89,10 +89,13 @@ private:
 
     bool isAuxiliary = false;
     uint32_t vertexCount = 0;
-    std::vector<float> vertices;    // x, y, z per vertex
+    // A million triangles fill tens of megabytes, copied whole with the object.
+    template <class T>
+    using list_t = std::vector<T, bv::FirstTouchAllocator<T>>;
+    list_t<float> vertices;    // x, y, z per vertex
     uint32_t triangleCount = 0;
-    std::vector<uint32_t> indices;  // three per triangle
-    std::vector<Point> normals;     // one per triangle
+    list_t<uint32_t> indices;  // three per triangle
+    list_t<Point> normals;     // one per triangle
 };
 
 // Welds corners whose coordinates round to the same multiples of 0.0001 and
