@@ -249,12 +249,21 @@ void cl_geometry::MakeFacet(const Point& a, const Point& b, const Point& c, int 
         steep.push_back({a, b, c});
 }
 
-bool cl_geometry::AddPoint(const Point& p, const Point& normal, int flag, bool extra)
+namespace {
+
+cl_obj_point MakePoint(const Point& p, const Point& normal, int flag, bool extra)
 {
     cl_obj_point point(p, normal);
     point.SetFlagged(flag != 0);
     point.SetExtra(extra);
-    points_.push_back(point);
+    return point;
+}
+
+} // namespace
+
+bool cl_geometry::AddPoint(const Point& p, const Point& normal, int flag, bool extra)
+{
+    points_.push_back(MakePoint(p, normal, flag, extra));
     return true;
 }
 
@@ -341,9 +350,7 @@ bool cl_geometry::AddPoints(std::size_t count, const PointSource& source, int fl
             for (std::size_t i = i0; i < i1; ++i) {
                 Point p, normal;
                 source(i, p, normal);
-                cl_obj_point point(p, normal);
-                point.SetFlagged(flag != 0);
-                made.push_back(point);
+                made.push_back(MakePoint(p, normal, flag, false));
             }
         },
         [&](const prim_list<cl_obj_point>& made) { Append(points_, made); }, prog, true);
