@@ -2,6 +2,7 @@
 // Distinct edges of an indexed triangle list in the order of an ordered map
 // keyed by (smaller index, larger index), built in linear time.
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -31,22 +32,35 @@ public:
     // Vertices are taken in pieces of this many, here and by callers that
     // walk the table in ranges on the workers.
     static constexpr std::size_t kVerticesPerPiece = std::size_t(1) << 15;
+    static constexpr std::size_t kTrianglesPerPiece = std::size_t(1) << 15;
 
     template <class Triples>
     EdgeTable(const Triples& triangles, std::size_t vertexCount)
     {
+        // Counted and filed on the workers: the entries of one vertex land
+        // in any order, and sorting them by (other vertex, triangle) gives
+        // the order of one pass in triangle order.
+        const int trianglePieces = PieceCount(triangles.size(), kTrianglesPerPiece);
+        const auto forTriangles = [&](auto&& edge) {
+            RunPieces(trianglePieces, [&](int piece) {
+                const std::size_t t0 = static_cast<std::size_t>(piece) * kTrianglesPerPiece;
+                const std::size_t t1 = std::min(triangles.size(), t0 + kTrianglesPerPiece);
+                for (std::size_t t = t0; t < t1; ++t)
+                    ForEdges(triangles[t], [&](uint32_t a, uint32_t b) { edge(a, b, static_cast<uint32_t>(t)); });
+            });
+        };
         first.assign(vertexCount + 1, 0);
-        for (const Triple& t : triangles)
-            ForEdges(t, [&](uint32_t a, uint32_t) { ++first[a + 1]; });
+        forTriangles([&](uint32_t a, uint32_t, uint32_t) {
+            std::atomic_ref<std::size_t>(first[a + 1]).fetch_add(1, std::memory_order_relaxed);
+        });
         for (std::size_t v = 0; v < vertexCount; ++v)
             first[v + 1] += first[v];
         entries.resize(first[vertexCount]);
         std::vector<std::size_t, FirstTouchAllocator<std::size_t>> fill(first.begin(), first.end() - 1);
-        for (uint32_t t = 0; t < triangles.size(); ++t)
-            ForEdges(triangles[t], [&](uint32_t a, uint32_t b) { entries[fill[a]++] = {b, t}; });
+        forTriangles([&](uint32_t a, uint32_t b, uint32_t t) {
+            entries[std::atomic_ref<std::size_t>(fill[a]).fetch_add(1, std::memory_order_relaxed)] = {b, t};
+        });
         fill = {};
-        // Entries of one vertex are in triangle order; a stable sort by the
-        // other vertex keeps it within each key. Most groups hold a handful.
         RunPieces(PieceCount(vertexCount, kVerticesPerPiece), [&](int piece) {
             const auto [v0, v1] = PieceRange(piece);
             for (std::size_t v = v0; v < v1; ++v)
@@ -114,14 +128,16 @@ private:
             f(std::min(p[0], p[1]), std::max(p[0], p[1]));
     }
 
-    // Stable by the other vertex: an insertion sort for a small group, which
+    // By (other vertex, triangle): an insertion sort for a small group, which
     // needs no buffer, and the library's for a large one.
     template <class It>
     static void SortGroup(It begin, It end)
     {
-        const auto less = [](const Entry& x, const Entry& y) { return x.other < y.other; };
+        const auto less = [](const Entry& x, const Entry& y) {
+            return x.other != y.other ? x.other < y.other : x.triangle < y.triangle;
+        };
         if (end - begin > 16) {
-            std::stable_sort(begin, end, less);
+            std::sort(begin, end, less);
             return;
         }
         for (auto i = begin; i != end; ++i)
