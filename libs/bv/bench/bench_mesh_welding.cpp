@@ -96,7 +96,7 @@ void BM_IndexedGetEdges(benchmark::State& state)
 {
     auto object = BuildIndexedPolygonObject(FreeTriangles(state.range(0)), false);
     for (auto _ : state) {
-        std::vector<IndexedEdge> edges;
+        IndexedEdgeList edges;
         object->GetEdges(edges);
         benchmark::DoNotOptimize(edges.size());
     }

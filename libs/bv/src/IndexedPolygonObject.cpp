@@ -3,38 +3,69 @@
 #include <algorithm>
 #include <cmath>
 
+#include "CornerWeld.h"
 #include "EdgeTable.h"
-#include "RecentVertexCache.h"
+#include "ParallelPieces.h"
 #include "bv/BoundingBox.h"
 #include "bv/Matrix.h"
 #include "bv/Primitives.h"
-#include "bv/VertexHash.h"
 #include "bv/archive.h"
+
+namespace {
+
+constexpr std::size_t kTrianglesPerPiece = std::size_t(1) << 15;
+
+bool Collapsed(const int32_t* c) { return c[0] == c[1] || c[1] == c[2] || c[0] == c[2]; }
+
+} // namespace
 
 std::shared_ptr<bvIndexedPolygonObject> BuildIndexedPolygonObject(const std::vector<CFace2>& triangles,
                                                                   bool isAuxiliary)
 {
+    using bv::detail::RunPieces;
     auto object = std::make_shared<bvIndexedPolygonObject>(isAuxiliary);
-    object->indices.reserve(3 * triangles.size());
-    object->normals.reserve(triangles.size());
-    // The bucket count only sets the speed; indices do not depend on it.
-    const int buckets = static_cast<int>(std::min<std::size_t>(std::max<std::size_t>(50000, triangles.size()), 1u << 30));
-    VertexHash hash(0.0001f, buckets);
-    bv::detail::RecentVertexCache cache(hash);
-    for (std::size_t i = 0; i < triangles.size(); ++i) {
-        int c[3];
-        cache.FindOrAddCorners(triangles, i, c);
-        if (c[0] == c[1] || c[1] == c[2] || c[0] == c[2])
-            continue;
-        object->indices.insert(object->indices.end(), {uint32_t(c[0]), uint32_t(c[1]), uint32_t(c[2])});
-        object->normals.emplace_back(triangles[i].normal);
-    }
+    bv::detail::WeldedCorners welded = bv::detail::WeldCorners(triangles, 0.0001f);
+    // Triangles that collapse to an edge or a point are dropped; each piece
+    // counts the ones it keeps first, which places them in the lists.
+    const int pieces = bv::detail::PieceCount(triangles.size(), kTrianglesPerPiece);
+    const auto range = [&](int piece) {
+        const std::size_t t0 = static_cast<std::size_t>(piece) * kTrianglesPerPiece;
+        return std::pair{t0, std::min(triangles.size(), t0 + kTrianglesPerPiece)};
+    };
+    std::vector<std::size_t> start(static_cast<std::size_t>(pieces) + 1, 0);
+    RunPieces(pieces, [&](int piece) {
+        const auto [t0, t1] = range(piece);
+        std::size_t kept = 0;
+        for (std::size_t t = t0; t < t1; ++t)
+            kept += !Collapsed(&welded.vertexOf[3 * t]);
+        start[static_cast<std::size_t>(piece) + 1] = kept;
+    });
+    for (std::size_t p = 0; p < static_cast<std::size_t>(pieces); ++p)
+        start[p + 1] += start[p];
+    object->indices.resize(3 * start.back());
+    object->normals.resize(start.back());
+    RunPieces(pieces, [&](int piece) {
+        const auto [t0, t1] = range(piece);
+        std::size_t k = start[static_cast<std::size_t>(piece)];
+        for (std::size_t t = t0; t < t1; ++t) {
+            const int32_t* c = &welded.vertexOf[3 * t];
+            if (Collapsed(c))
+                continue;
+            for (int j = 0; j < 3; ++j)
+                object->indices[3 * k + j] = static_cast<uint32_t>(c[j]);
+            object->normals[k++] = Point(triangles[t].normal);
+        }
+    });
+    welded.vertexOf = {};
     object->triangleCount = static_cast<uint32_t>(object->normals.size());
-    const std::vector<Point>& points = hash.GetPoints();
-    object->vertexCount = static_cast<uint32_t>(points.size());
-    object->vertices.reserve(3 * points.size());
-    for (const Point& p : points)
-        object->vertices.insert(object->vertices.end(), {float(p.x), float(p.y), float(p.z)});
+    object->vertexCount = static_cast<uint32_t>(welded.points.size());
+    object->vertices.resize(3 * welded.points.size());
+    for (std::size_t i = 0; i < welded.points.size(); ++i) {
+        const Point& p = welded.points[i];
+        object->vertices[3 * i] = float(p.x);
+        object->vertices[3 * i + 1] = float(p.y);
+        object->vertices[3 * i + 2] = float(p.z);
+    }
     return object;
 }
 
@@ -140,9 +171,16 @@ bool bvIndexedPolygonObject::GetVertex(int i, Pointf& out) const
 
 BoundingBox bvIndexedPolygonObject::GetBounds(const CoordFrame& frame) const
 {
-    BoundingBox box;
+    // Each corner in use once, the frame's inverse found once: a model of a
+    // million triangles names each vertex about six times.
+    std::vector<char> used(vertexCount, 0);
     for (uint32_t i : indices)
-        box.Extend(frame.InverseTransform(Point(VertexAt(i))));
+        used[i] = 1;
+    const Matrix3x3 inverse = frame.GetAxes().Inverse(0.0);
+    BoundingBox box;
+    for (uint32_t v = 0; v < vertexCount; ++v)
+        if (used[v])
+            box.Extend(MultiplyRowVector(Point(VertexAt(v)) - frame.GetOrigin(), inverse));
     return box;
 }
 
@@ -218,21 +256,38 @@ uint32_t bvIndexedPolygonObject::GetVertexNormals(std::vector<VertexNormal>& out
     return triangleCount;
 }
 
-void bvIndexedPolygonObject::GetEdges(std::vector<IndexedEdge>& out) const
+void bvIndexedPolygonObject::GetEdges(IndexedEdgeList& out) const
 {
     out.clear();
-    std::vector<bv::detail::Triple> triples(triangleCount);
+    std::vector<bv::detail::Triple, bv::FirstTouchAllocator<bv::detail::Triple>> triples(triangleCount);
     for (uint32_t t = 0; t < triangleCount; ++t)
         triples[t] = {{indices[3 * t], indices[3 * t + 1], indices[3 * t + 2]}};
     const bv::detail::EdgeTable table(triples, vertexCount);
-    table.ForEachEdge([&](bv::detail::EdgeKey key, const std::vector<uint32_t>& tris) {
-        Pointf normal(normals[tris.front()]);
-        for (uint32_t t : tris) {
-            const Pointf n(normals[t]);
-            if (std::fabs(n.z) > std::fabs(normal.z))
-                normal = n;
-        }
-        out.push_back({VertexAt(key.a), VertexAt(key.b), normal});
+    triples = {};
+    // Each piece of vertices writes its edges into its own stretch of the
+    // list, found by counting first, so the list is the one a single pass
+    // in key order would make.
+    const int pieces = bv::detail::PieceCount(vertexCount, bv::detail::EdgeTable::kVerticesPerPiece);
+    std::vector<std::size_t> start(static_cast<std::size_t>(pieces) + 1, 0);
+    bv::detail::RunPieces(pieces, [&](int piece) {
+        const auto [v0, v1] = table.PieceRange(piece);
+        start[static_cast<std::size_t>(piece) + 1] = table.CountEdges(v0, v1);
+    });
+    for (std::size_t p = 0; p < static_cast<std::size_t>(pieces); ++p)
+        start[p + 1] += start[p];
+    out.resize(start.back());
+    bv::detail::RunPieces(pieces, [&](int piece) {
+        const auto [v0, v1] = table.PieceRange(piece);
+        std::size_t k = start[static_cast<std::size_t>(piece)];
+        table.ForEachEdge(v0, v1, [&](bv::detail::EdgeKey key, const std::vector<uint32_t>& tris) {
+            Pointf normal(normals[tris.front()]);
+            for (uint32_t t : tris) {
+                const Pointf n(normals[t]);
+                if (std::fabs(n.z) > std::fabs(normal.z))
+                    normal = n;
+            }
+            out[k++] = {VertexAt(key.a), VertexAt(key.b), normal};
+        });
     });
 }
 

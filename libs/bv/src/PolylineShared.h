@@ -181,13 +181,69 @@ int CompactPoints(std::vector<P>& points, const std::vector<char>& removed)
 // Inner points scanned between two cancellation polls of a simplification.
 constexpr int kSimplifyPollInterval = 1000;
 
+// The point of (first, last) farthest from the range's chord by more than the
+// tolerance, the first of equals; 0 when none is. False as soon as cancelled()
+// says so, asked every kSimplifyPollInterval points.
+template <class Distance, class Cancelled>
+bool FindSimplifySplit(std::size_t first, std::size_t last, double tolerance, const Distance& distance,
+                       Cancelled& cancelled, std::size_t& split, double& farthest)
+{
+    split = 0;
+    farthest = 0.0;
+    int sincePoll = 0;
+    for (std::size_t k = first + 1; k < last; ++k) {
+        const double d = distance(k);
+        if (d > tolerance && d > farthest) {
+            farthest = d;
+            split = k;
+        }
+        if (++sincePoll == kSimplifyPollInterval) {
+            sincePoll = 0;
+            if (cancelled())
+                return false;
+        }
+    }
+    return true;
+}
+
 // Ramer-Douglas-Peucker over an explicit stack: zig-zags and spirals of hundreds of
 // thousands of points would overflow the call stack of a recursive split. Ranges are
 // independent, so the result is the same whatever order they are taken in.
 // measure(first, last) gives a function of k: the distance of point k from the chord
-// of that range. Flags in `removed` (n entries) the inner points of every range that
-// needs no split; false as soon as cancelled() says so, asked for each range and every
-// kSimplifyPollInterval points.
+// of that range. Flags in `removed` the inner points of every range within
+// [first, last] that needs no split; false as soon as cancelled() says so, asked for
+// each range and every kSimplifyPollInterval points.
+template <class Measure, class Cancelled>
+bool MarkRangeRemovals(std::size_t first, std::size_t last, double tolerance, std::vector<char>& removed,
+                       Measure& measure, Cancelled& cancelled)
+{
+    std::vector<std::pair<std::size_t, std::size_t>> stack;
+    stack.emplace_back(first, last);
+    while (!stack.empty()) {
+        if (cancelled())
+            return false;
+        const auto [from, to] = stack.back();
+        stack.pop_back();
+        if (to - from <= 1)
+            continue;
+        std::size_t split = 0;
+        double farthest = 0.0;
+        if (!FindSimplifySplit(from, to, tolerance, measure(from, to), cancelled, split, farthest))
+            return false;
+        if (split != 0) {
+            if (split - from > 1)
+                stack.emplace_back(from, split);
+            if (to - split > 1)
+                stack.emplace_back(split, to);
+        } else {
+            std::fill(removed.begin() + static_cast<std::ptrdiff_t>(from + 1),
+                      removed.begin() + static_cast<std::ptrdiff_t>(to), 1);
+        }
+    }
+    return true;
+}
+
+// The same over the whole of n points, `removed` sized to n.
 template <class Measure, class Cancelled>
 bool MarkSimplifyRemovals(std::size_t n, double tolerance, std::vector<char>& removed, Measure measure,
                           Cancelled cancelled)
@@ -195,42 +251,7 @@ bool MarkSimplifyRemovals(std::size_t n, double tolerance, std::vector<char>& re
     removed.assign(n, 0);
     if (n == 0)
         return true;
-    std::vector<std::pair<std::size_t, std::size_t>> stack;
-    stack.emplace_back(0, n - 1);
-    while (!stack.empty()) {
-        if (cancelled())
-            return false;
-        const auto [first, last] = stack.back();
-        stack.pop_back();
-        if (last - first <= 1)
-            continue;
-        const auto distance = measure(first, last);
-        std::size_t split = 0;
-        double farthest = 0.0;
-        int sincePoll = 0;
-        for (std::size_t k = first + 1; k < last; ++k) {
-            const double d = distance(k);
-            if (d > tolerance && d > farthest) {
-                farthest = d;
-                split = k;
-            }
-            if (++sincePoll == kSimplifyPollInterval) {
-                sincePoll = 0;
-                if (cancelled())
-                    return false;
-            }
-        }
-        if (split != 0) {
-            if (split - first > 1)
-                stack.emplace_back(first, split);
-            if (last - split > 1)
-                stack.emplace_back(split, last);
-        } else {
-            std::fill(removed.begin() + static_cast<std::ptrdiff_t>(first + 1),
-                      removed.begin() + static_cast<std::ptrdiff_t>(last), 1);
-        }
-    }
-    return true;
+    return MarkRangeRemovals(0, n - 1, tolerance, removed, measure, cancelled);
 }
 
 // The chord measure of CPolyline and CPolyline2d: a range whose ends coincide (a closed

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "PolylineShared.h"
+#include "SimplifyOnWorkers.h"
 #include "bv/Polyline.h"
 #include "bv/progress.h"
 
@@ -66,8 +67,12 @@ int CPolyline::SimplifyCore(double tolerance, const std::shared_ptr<bv::progress
                  points.end());
 
     std::vector<char> removed;
-    if (!MarkSimplifyRemovals(points.size(), tolerance, removed, ChordDistance(points),
-                              [&progress] { return progress->IsCancelled(); }))
+    const auto cancelled = [&progress] { return progress->IsCancelled(); };
+    const bool marked = points.size() > kSharedScanPoints
+                            ? MarkSimplifyRemovalsOnWorkers(points.size(), tolerance, removed, ChordDistance(points),
+                                                            cancelled)
+                            : MarkSimplifyRemovals(points.size(), tolerance, removed, ChordDistance(points), cancelled);
+    if (!marked)
         return 0;
     return base + CompactPoints(points, removed);
 }

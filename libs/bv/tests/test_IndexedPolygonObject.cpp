@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
+#include <random>
 #include <tuple>
 
 #include "bv/BoundingBox.h"
 #include "bv/IndexedPolygonObject.h"
 #include "bv/Matrix.h"
+#include "bv/VertexHash.h"
 #include "bv/archive.h"
 #include "mesh_fixtures.h"
 
@@ -28,7 +31,7 @@ TEST(IndexedPolygonObject, EmptyListGivesNothing)
     EXPECT_FALSE(object->GetBounds(CoordFrame()).IsValid());
     double v[6];
     EXPECT_FALSE(object->GetExtents(v[0], v[1], v[2], v[3], v[4], v[5]));
-    std::vector<IndexedEdge> edges{IndexedEdge{}};
+    IndexedEdgeList edges{IndexedEdge{}};
     object->GetEdges(edges);
     EXPECT_TRUE(edges.empty());
 }
@@ -46,7 +49,7 @@ TEST(IndexedPolygonObject, TwoTrianglesSharingAnEdgeGiveFourVerticesAndFiveEdges
     auto object = BuildIndexedPolygonObject(TwoTrianglesSharingAnEdge(), false);
     EXPECT_EQ(object->GetVertexCount(), 4u);
     EXPECT_EQ(object->GetTriangleCount(), 2u);
-    std::vector<IndexedEdge> edges;
+    IndexedEdgeList edges;
     object->GetEdges(edges);
     ASSERT_EQ(edges.size(), 5u);
     // Ordered by index pair: (0,1) is the shared edge, with the normal of larger |z|.
@@ -148,43 +151,97 @@ TEST(IndexedPolygonObject, ArchiveWithAnIndexPastTheVerticesIsRefused)
 }
 
 // The edge list against a plain ordered map on a rough terrain.
+// The larger terrain has vertices enough to be walked in several pieces.
 TEST(IndexedPolygonObject, EdgesMatchAnOrderedMapReference)
 {
-    const fixtures::Indexed terrain = fixtures::Terrain(12, 0.8);
-    auto object = BuildIndexedPolygonObject(fixtures::Faces(terrain), false);
-    ASSERT_EQ(object->GetVertexCount(), terrain.vertices.size());
-    // The object numbers vertices by first appearance; key the reference the same way.
-    std::map<std::tuple<float, float, float>, int> indexOf;
+    for (int size : {12, 200}) {
+        SCOPED_TRACE(size);
+        const fixtures::Indexed terrain = fixtures::Terrain(size, 0.8);
+        auto object = BuildIndexedPolygonObject(fixtures::Faces(terrain), false);
+        ASSERT_EQ(object->GetVertexCount(), terrain.vertices.size());
+        // The object numbers vertices by first appearance; key the reference the same way.
+        std::map<std::tuple<float, float, float>, int> indexOf;
+        for (uint32_t i = 0; i < object->GetVertexCount(); ++i) {
+            Pointf p;
+            object->GetVertex(int(i), p);
+            indexOf[{p.x, p.y, p.z}] = int(i);
+        }
+        const auto index = [&](const Point& p) { return indexOf.at({float(p.x), float(p.y), float(p.z)}); };
+        std::map<std::pair<int, int>, Pointf> reference;
+        for (uint32_t t = 0; t < object->GetTriangleCount(); ++t) {
+            const IndexedFace& f = terrain.faces[t];
+            const Pointf n = object->GetTriangle(int(t)).normal;
+            const int i0 = index(terrain.vertices[f.i0]), i1 = index(terrain.vertices[f.i1]),
+                      i2 = index(terrain.vertices[f.i2]);
+            for (auto [a, b] : {std::pair{i0, i1}, {i1, i2}, {i2, i0}}) {
+                auto [it, fresh] = reference.emplace(std::pair{std::min(a, b), std::max(a, b)}, n);
+                if (!fresh && std::fabs(n.z) > std::fabs(it->second.z))
+                    it->second = n;
+            }
+        }
+        IndexedEdgeList edges;
+        object->GetEdges(edges);
+        ASSERT_EQ(edges.size(), reference.size());
+        std::size_t i = 0;
+        for (const auto& [key, normal] : reference) {
+            Pointf start, end;
+            object->GetVertex(key.first, start);
+            object->GetVertex(key.second, end);
+            EXPECT_EQ(edges[i].start, start);
+            EXPECT_EQ(edges[i].end, end);
+            EXPECT_EQ(edges[i].normal, normal);
+            ++i;
+        }
+    }
+}
+
+// Corners are welded on the workers in shards; the object must still be the
+// one a single vertex hash fed every corner in turn gives. The triangles are
+// shuffled, some corners moved within the weld tolerance and some triangles
+// collapsed, over more corners than one piece holds.
+TEST(IndexedPolygonObject, WeldingMatchesOneHashFedEveryCornerInTurn)
+{
+    std::vector<CFace2> faces = fixtures::Faces(fixtures::Terrain(150, 3.0));
+    std::mt19937 random(11);
+    std::shuffle(faces.begin(), faces.end(), random);
+    std::uniform_int_distribution<int> pick(0, 19);
+    for (CFace2& f : faces) {
+        const int k = pick(random);
+        if (k == 0)
+            f.v[1].x += 0.00002f;
+        else if (k == 1)
+            f.v[2] = f.v[0];
+    }
+    VertexHash hash(0.0001f, 16);
+    std::vector<uint32_t> indices;
+    std::vector<Point> normals;
+    for (const CFace2& f : faces) {
+        int c[3];
+        for (int k = 0; k < 3; ++k)
+            c[k] = hash.FindOrAdd(Point(f.v[k]));
+        if (c[0] == c[1] || c[1] == c[2] || c[0] == c[2])
+            continue;
+        indices.insert(indices.end(), {uint32_t(c[0]), uint32_t(c[1]), uint32_t(c[2])});
+        normals.emplace_back(f.normal);
+    }
+    auto object = BuildIndexedPolygonObject(faces, false);
+    const auto same = [](const Pointf& p, const Pointf& q) { return p.x == q.x && p.y == q.y && p.z == q.z; };
+    ASSERT_EQ(object->GetVertexCount(), hash.size());
+    ASSERT_EQ(object->GetTriangleCount(), normals.size());
+    ASSERT_LT(normals.size(), faces.size());
     for (uint32_t i = 0; i < object->GetVertexCount(); ++i) {
         Pointf p;
         object->GetVertex(int(i), p);
-        indexOf[{p.x, p.y, p.z}] = int(i);
+        ASSERT_TRUE(same(p, Pointf(hash.GetPoints()[i]))) << i;
     }
-    const auto index = [&](const Point& p) { return indexOf.at({float(p.x), float(p.y), float(p.z)}); };
-    std::map<std::pair<int, int>, Pointf> reference;
     for (uint32_t t = 0; t < object->GetTriangleCount(); ++t) {
-        const IndexedFace& f = terrain.faces[t];
-        const Pointf n = object->GetTriangle(int(t)).normal;
-        const int i0 = index(terrain.vertices[f.i0]), i1 = index(terrain.vertices[f.i1]),
-                  i2 = index(terrain.vertices[f.i2]);
-        for (auto [a, b] : {std::pair{i0, i1}, {i1, i2}, {i2, i0}}) {
-            auto [it, fresh] = reference.emplace(std::pair{std::min(a, b), std::max(a, b)}, n);
-            if (!fresh && std::fabs(n.z) > std::fabs(it->second.z))
-                it->second = n;
+        const CFace2 f = object->GetTriangle(int(t));
+        for (int k = 0; k < 3; ++k) {
+            Pointf expected;
+            object->GetVertex(int(indices[3 * t + k]), expected);
+            ASSERT_TRUE(same(f.v[k], expected)) << t;
         }
-    }
-    std::vector<IndexedEdge> edges;
-    object->GetEdges(edges);
-    ASSERT_EQ(edges.size(), reference.size());
-    std::size_t i = 0;
-    for (const auto& [key, normal] : reference) {
-        Pointf start, end;
-        object->GetVertex(key.first, start);
-        object->GetVertex(key.second, end);
-        EXPECT_EQ(edges[i].start, start);
-        EXPECT_EQ(edges[i].end, end);
-        EXPECT_EQ(edges[i].normal, normal);
-        ++i;
+        ASSERT_TRUE(same(f.normal, Pointf(normals[t]))) << t;
     }
 }
 

@@ -146,6 +146,29 @@ TEST(PolylineSimplify, MatchesTheRecursiveReferenceInAllThreeTypes)
     }
 }
 
+// Polylines longer than one range a worker takes whole have their scans
+// shared out; the points kept must still be the reference's, and of two
+// equally far points in different pieces of a scan the first must win.
+TEST(PolylineSimplify, LongPolylinesSplitOnTheWorkersMatchTheReference)
+{
+    // Every point of the plateau is equally far from the first chord.
+    CPolyline plateau;
+    for (int i = 0; i < 90000; ++i)
+        plateau.Add(Point(i * 0.01, (i >= 10 && i <= 50000) ? 1.0 : 0.0, 0));
+    const struct {
+        CPolyline input;
+        double tol;
+    } cases[] = {{RandomWalk(90000, 4), 1e-3}, {RandomWalk(90000, 5), 0.02}, {plateau, 0.5}};
+    for (const auto& c : cases) {
+        const std::vector<Point> expected = ReferenceSimplify(c.input.points, c.tol);
+        CPolyline p = c.input;
+        EXPECT_EQ(p.Simplify(c.tol), c.input.Size() - static_cast<int>(expected.size()));
+        ASSERT_EQ(p.points.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            ASSERT_TRUE(p.points[i].IsIdentical(expected[i])) << i;
+    }
+}
+
 // A spike that doubles back along itself, then a long straight tail: the linear pre-pass
 // at half the tolerance removes the spike's tip, which the splitting alone keeps. That
 // shows whether the pre-pass ran.

@@ -287,54 +287,47 @@ void EnterPart(std::shared_ptr<bv::cl_geometry>& cl, const bvIndexedPolygonObjec
     const int flag = part.IsAuxiliary() ? 1 : 0;
     progress->SetSteps(static_cast<int>(part.GetTriangleCount() + part.GetVertexCount()));
 
-    // Corners, edges and facets go to lists of their own, so the three are
-    // entered side by side, each list still in the order of the part.
-    const auto corners = [&] {
-        std::vector<VertexNormal> vertices;
-        part.GetVertexNormals(vertices);
-        cl->Reserve(vertices.size(), 0, 0);
-        for (const VertexNormal& v : vertices) {
-            cl->AddPoint(Point(v.position), Point(v.normal), flag, false);
-            progress->Step();
-        }
+    // Corners, edges and facets go to lists of their own, each list made
+    // on the workers in the order of the part.
+    std::vector<VertexNormal> vertices;
+    part.GetVertexNormals(vertices);
+    cl->Reserve(vertices.size(), 0, 0);
+    const auto corner = [&](std::size_t i, Point& p, Point& normal) {
+        p = Point(vertices[i].position);
+        normal = Point(vertices[i].normal);
     };
-    const auto edges = [&] {
-        std::vector<IndexedEdge> list;
-        part.GetEdges(list);
-        cl->Reserve(0, list.size(), 0);
-        for (const IndexedEdge& e : list) {
-            const Point a(e.start), b(e.end);
-            if ((b - a).Length() < minSize)
-                continue;
-            cl->AddLine(a, b, Point(e.normal), flag, false);
-        }
+    if (!cl->AddPoints(vertices.size(), corner, flag, progress)) {
+        cl.reset();
+        return;
+    }
+    vertices = {};
+
+    IndexedEdgeList edges;
+    part.GetEdges(edges);
+    cl->Reserve(0, edges.size(), 0);
+    const auto edge = [&](std::size_t i, Point& a, Point& b, Point& normal) {
+        a = Point(edges[i].start);
+        b = Point(edges[i].end);
+        normal = Point(edges[i].normal);
+        return !((b - a).Length() < minSize);
     };
-    const auto facets = [&] {
-        cl->Reserve(0, 0, part.GetTriangleCount());
-        for (uint32_t i = 0; i < part.GetTriangleCount(); ++i) {
-            const CFace2 f = part.GetTriangle(static_cast<int>(i));
-            const Point c0(f.v[0]), c1(f.v[1]), c2(f.v[2]);
-            const double ex = std::max({c0.x, c1.x, c2.x}) - std::min({c0.x, c1.x, c2.x});
-            const double ey = std::max({c0.y, c1.y, c2.y}) - std::min({c0.y, c1.y, c2.y});
-            if (std::max(ex, ey) >= minSize)
-                cl->AddFacet(c0, c1, c2, flag);
-            if (!progress->Step())
-                return;
-        }
+    if (!cl->AddLines(edges.size(), edge, flag, progress)) {
+        cl.reset();
+        return;
+    }
+    edges = {};
+
+    cl->Reserve(0, 0, part.GetTriangleCount());
+    const auto facet = [&](std::size_t i, Point& c0, Point& c1, Point& c2) {
+        const CFace2 f = part.GetTriangle(static_cast<int>(i));
+        c0 = Point(f.v[0]);
+        c1 = Point(f.v[1]);
+        c2 = Point(f.v[2]);
+        const double ex = std::max({c0.x, c1.x, c2.x}) - std::min({c0.x, c1.x, c2.x});
+        const double ey = std::max({c0.y, c1.y, c2.y}) - std::min({c0.y, c1.y, c2.y});
+        return std::max(ex, ey) >= minSize;
     };
-    RunParallelFor(
-        3,
-        [&](int begin, int end) {
-            for (int k = begin; k < end; ++k) {
-                if (k == 0)
-                    corners();
-                else if (k == 1)
-                    edges();
-                else
-                    facets();
-            }
-        },
-        1);
+    cl->AddFacets(part.GetTriangleCount(), facet, flag, progress);
     if (progress->IsCancelled()) {
         cl.reset();
         return;

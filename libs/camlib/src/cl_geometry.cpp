@@ -51,7 +51,7 @@ struct Merge {
 // Sorts one bucket list by falling height and drops repeats; the normal
 // merges of neighbouring repeats are recorded for a later, single-threaded pass.
 template <class T>
-void SortList(std::vector<int>& ids, const std::vector<T>& prims, int kind, std::vector<Merge>& merges)
+void SortList(std::vector<int>& ids, const cl_geometry::prim_list<T>& prims, int kind, std::vector<Merge>& merges)
 {
     std::stable_sort(ids.begin(), ids.end(), [&](int a, int b) { return Before(prims[a], prims[b]); });
     if (ids.empty())
@@ -116,7 +116,7 @@ cl_geometry::scan_t ScanEntry(int id, const cl_triangle& prim)
 
 // The scan list of an id list, once the ids are sorted.
 template <class T>
-void Refill(const std::vector<int>& ids, std::vector<cl_geometry::scan_t>& scan, const std::vector<T>& prims)
+void Refill(const std::vector<int>& ids, std::vector<cl_geometry::scan_t>& scan, const cl_geometry::prim_list<T>& prims)
 {
     scan.clear();
     scan.reserve(ids.size());
@@ -233,26 +233,47 @@ void cl_geometry::AddTriangle(const Point& a, const Point& b, const Point& c, in
 
 void cl_geometry::AddFacet(const Point& a, const Point& b, const Point& c, int flag)
 {
+    MakeFacet(a, b, c, flag, triangles_, steepTriangles_);
+}
+
+void cl_geometry::MakeFacet(const Point& a, const Point& b, const Point& c, int flag, prim_list<cl_triangle>& into,
+                            std::vector<steep_t>& steep)
+{
     cl_triangle tri(a, b, c);
     tri.SetFlagged(flag != 0);
     // Filed into the buckets by Build: filing here as well would be undone
     // there, which starts from empty buckets.
     if (!tri.IsVertical())
-        triangles_.push_back(tri);
+        into.push_back(tri);
     if (std::fabs(tri.GetNormal().z) <= kSteepNormalZ)
-        steepTriangles_.push_back({a, b, c});
+        steep.push_back({a, b, c});
 }
 
-bool cl_geometry::AddPoint(const Point& p, const Point& normal, int flag, bool extra)
+namespace {
+
+cl_obj_point MakePoint(const Point& p, const Point& normal, int flag, bool extra)
 {
     cl_obj_point point(p, normal);
     point.SetFlagged(flag != 0);
     point.SetExtra(extra);
-    points_.push_back(point);
+    return point;
+}
+
+} // namespace
+
+bool cl_geometry::AddPoint(const Point& p, const Point& normal, int flag, bool extra)
+{
+    points_.push_back(MakePoint(p, normal, flag, extra));
     return true;
 }
 
 bool cl_geometry::AddLine(const Point& a, const Point& b, const Point& normal, int flag, bool extra)
+{
+    return MakeLine(a, b, normal, flag, extra, lines_);
+}
+
+bool cl_geometry::MakeLine(const Point& a, const Point& b, const Point& normal, int flag, bool extra,
+                           prim_list<cl_line>& into) const
 {
     if (a.IsIdentical(b))
         return false;
@@ -268,11 +289,111 @@ bool cl_geometry::AddLine(const Point& a, const Point& b, const Point& normal, i
             return true; // its ends reach the grid as points
         line.SetFlagged(flag != 0);
         line.SetExtra(extra);
-        lines_.push_back(line);
+        into.push_back(line);
         return true;
     } catch (const char*) {
         return false; // the ends differ only below float precision
     }
+}
+
+namespace {
+
+constexpr std::size_t kAddsPerPiece = std::size_t(1) << 14;
+
+// Runs make(begin, end, made) over pieces of [0, count) on the workers, each
+// piece into a Made of its own, then hands the pieces to take in order: the
+// lists come out as one pass in item order would leave them. False when the
+// progress is cancelled; then nothing is taken.
+template <class Made, class Make, class Take>
+bool AddInPieces(std::size_t count, Make make, Take take, const std::shared_ptr<progress>& prog, bool step)
+{
+    const int pieces = static_cast<int>((count + kAddsPerPiece - 1) / kAddsPerPiece);
+    std::vector<Made> made(static_cast<std::size_t>(pieces));
+    RunParallelFor(
+        pieces,
+        [&](int begin, int end) {
+            for (int piece = begin; piece < end; ++piece) {
+                if (prog && prog->IsCancelled())
+                    return;
+                const std::size_t i0 = static_cast<std::size_t>(piece) * kAddsPerPiece;
+                const std::size_t i1 = std::min(count, i0 + kAddsPerPiece);
+                make(i0, i1, made[static_cast<std::size_t>(piece)]);
+                if (prog && step)
+                    prog->Step(static_cast<int>(i1 - i0));
+            }
+        },
+        1);
+    if (prog && prog->IsCancelled())
+        return false;
+    for (Made& piece : made) {
+        take(piece);
+        piece = Made();
+    }
+    return true;
+}
+
+template <class List>
+void Append(List& list, const List& more)
+{
+    list.insert(list.end(), more.begin(), more.end());
+}
+
+} // namespace
+
+bool cl_geometry::AddPoints(std::size_t count, const PointSource& source, int flag,
+                            const std::shared_ptr<progress>& prog)
+{
+    return AddInPieces<prim_list<cl_obj_point>>(
+        count,
+        [&](std::size_t i0, std::size_t i1, prim_list<cl_obj_point>& made) {
+            made.reserve(i1 - i0);
+            for (std::size_t i = i0; i < i1; ++i) {
+                Point p, normal;
+                source(i, p, normal);
+                made.push_back(MakePoint(p, normal, flag, false));
+            }
+        },
+        [&](const prim_list<cl_obj_point>& made) { Append(points_, made); }, prog, true);
+}
+
+bool cl_geometry::AddLines(std::size_t count, const LineSource& source, int flag,
+                           const std::shared_ptr<progress>& prog)
+{
+    return AddInPieces<prim_list<cl_line>>(
+        count,
+        [&](std::size_t i0, std::size_t i1, prim_list<cl_line>& made) {
+            made.reserve(i1 - i0);
+            for (std::size_t i = i0; i < i1; ++i) {
+                Point a, b, normal;
+                if (source(i, a, b, normal))
+                    MakeLine(a, b, normal, flag, false, made);
+            }
+        },
+        [&](const prim_list<cl_line>& made) { Append(lines_, made); }, prog, false);
+}
+
+bool cl_geometry::AddFacets(std::size_t count, const FacetSource& source, int flag,
+                            const std::shared_ptr<progress>& prog)
+{
+    struct Made {
+        prim_list<cl_triangle> facets;
+        std::vector<steep_t> steep;
+    };
+    return AddInPieces<Made>(
+        count,
+        [&](std::size_t i0, std::size_t i1, Made& made) {
+            made.facets.reserve(i1 - i0);
+            for (std::size_t i = i0; i < i1; ++i) {
+                Point a, b, c;
+                if (source(i, a, b, c))
+                    MakeFacet(a, b, c, flag, made.facets, made.steep);
+            }
+        },
+        [&](const Made& made) {
+            Append(triangles_, made.facets);
+            Append(steepTriangles_, made.steep);
+        },
+        prog, true);
 }
 
 cl_geometry::cell_span cl_geometry::SpanOf(const cl_obj_point& point) const
@@ -307,13 +428,13 @@ cl_geometry::cell_span cl_geometry::SpanOf(const cl_triangle& t) const
 // and ties keep that order. Each band counts its entries first so that every
 // list is allocated once at its final size.
 template <class T>
-bool cl_geometry::FileAll(int first, const std::vector<T>& prims, std::vector<int> bucket_t::*ids,
+bool cl_geometry::FileAll(int first, const prim_list<T>& prims, std::vector<int> bucket_t::*ids,
                           const std::shared_ptr<progress>& prog)
 {
     const int count = static_cast<int>(prims.size()) - first;
     if (count <= 0)
         return true;
-    std::vector<cell_span> spans(static_cast<std::size_t>(count));
+    std::vector<cell_span, FirstTouchAllocator<cell_span>> spans(static_cast<std::size_t>(count));
     RunParallelFor(
         count,
         [&](int begin, int end) {
@@ -584,7 +705,7 @@ private:
 // turnedDown may be null for a kind that sits in one bucket only. kByTip
 // passes over what a round tip stands clear of by its distance alone.
 template <bool kByTip, class T>
-bool ScanList(const std::vector<cl_geometry::scan_t>& list, const std::vector<T>& prims, const cl_cutter& cutter,
+bool ScanList(const std::vector<cl_geometry::scan_t>& list, const cl_geometry::prim_list<T>& prims, const cl_cutter& cutter,
               const Reach& reach, int flag, ProjectedPoint& point, bool& lastFlagged, TurnedDown* turnedDown)
 {
     const float offset = static_cast<float>(cutter.GetOffset());

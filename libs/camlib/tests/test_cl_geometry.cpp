@@ -61,7 +61,7 @@ bool OracleDrop(const cltest::Primitives& prims, const cl_cutter& cutter, Projec
 // (kind, normal, mark) depend on which primitive raised the point last, so a
 // faster query must match this scan in every bit, not only in height.
 template <class T>
-void ScanBucketList(const std::vector<int>& ids, const std::vector<T>& prims, const cl_cutter& cutter, double px,
+void ScanBucketList(const std::vector<int>& ids, const cl_geometry::prim_list<T>& prims, const cl_cutter& cutter, double px,
                     double py, double r2, int flag, ProjectedPoint& point, bool& raised, bool& lastFlagged)
 {
     Pointf n(0.0f, 0.0f, 0.0f);
@@ -507,6 +507,115 @@ TEST(ClGeometry, AddLineKeepsOnlySegmentsThatHaveALengthInFloats)
     EXPECT_TRUE(g->AddLine(Point(1, 1, 1), Point(2, 1, 1), Point(0, 0, 1), 0, false));
     EXPECT_TRUE(g->AddLine(Point(1, 1, 1), Point(1, 1, 2), Point(1, 0, 0), 0, false)) << "vertical: kept as its ends";
     EXPECT_EQ(g->GetLines().size(), 1u);
+}
+
+// Points, lines and facets made on the workers, over more items than one
+// piece holds, must fill the lists exactly as adding them one at a time does:
+// the same primitives in the same order, left out where the source or the
+// primitive says so. A cancelled progress stops the adding.
+TEST(ClGeometry, AddingOnTheWorkersFillsTheListsAsAddingInTurn)
+{
+    constexpr std::size_t kItems = 40000;
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> coordinate(0.0, 10.0);
+    std::vector<Point> corners(3 * kItems);
+    for (Point& p : corners)
+        p = Point(coordinate(random), coordinate(random), coordinate(random));
+    for (std::size_t i = 0; i < kItems; i += 7)
+        corners[3 * i + 1] = Point(corners[3 * i].x, corners[3 * i].y, corners[3 * i].z + 1); // upright
+    for (std::size_t i = 3; i < kItems; i += 11)
+        corners[3 * i + 1] = corners[3 * i]; // no length
+    const auto wanted = [](std::size_t i) { return i % 5 != 2; };
+    const Point up(0, 0.6, 0.8);
+    const BoundingBox box(Point(0, 0, 0), Point(10, 10, 10));
+    for (int flag : {0, 1}) {
+        SCOPED_TRACE(flag);
+        auto inTurn = cl_geometry::Create(box, 100, kTol, 0, false);
+        for (std::size_t i = 0; i < kItems; ++i) {
+            const Point &a = corners[3 * i], &b = corners[3 * i + 1], &c = corners[3 * i + 2];
+            inTurn->AddPoint(a, up, flag, false);
+            if (wanted(i)) {
+                inTurn->AddLine(a, b, up, flag, false);
+                inTurn->AddFacet(a, b, c, flag);
+            }
+        }
+        auto onWorkers = cl_geometry::Create(box, 100, kTol, 0, false);
+        const auto progress = bv::progress::Create();
+        progress->SetSteps(static_cast<int>(2 * kItems));
+        ASSERT_TRUE(onWorkers->AddPoints(
+            kItems,
+            [&](std::size_t i, Point& p, Point& normal) {
+                p = corners[3 * i];
+                normal = up;
+            },
+            flag, progress));
+        ASSERT_TRUE(onWorkers->AddLines(
+            kItems,
+            [&](std::size_t i, Point& a, Point& b, Point& normal) {
+                a = corners[3 * i];
+                b = corners[3 * i + 1];
+                normal = up;
+                return wanted(i);
+            },
+            flag, progress));
+        ASSERT_TRUE(onWorkers->AddFacets(
+            kItems,
+            [&](std::size_t i, Point& a, Point& b, Point& c) {
+                a = corners[3 * i];
+                b = corners[3 * i + 1];
+                c = corners[3 * i + 2];
+                return wanted(i);
+            },
+            flag, progress));
+
+        const auto& points = onWorkers->GetPoints();
+        ASSERT_EQ(points.size(), inTurn->GetPoints().size());
+        for (std::size_t k = 0; k < points.size(); ++k) {
+            ASSERT_EQ(points[k].GetPoint(), inTurn->GetPoints()[k].GetPoint()) << k;
+            ASSERT_EQ(points[k].GetNormal(), inTurn->GetPoints()[k].GetNormal()) << k;
+            ASSERT_EQ(points[k].IsFlagged(), flag != 0) << k;
+        }
+        const auto& lines = onWorkers->GetLines();
+        ASSERT_EQ(lines.size(), inTurn->GetLines().size());
+        ASSERT_LT(lines.size(), kItems);
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            const bv::cl_line& expected = inTurn->GetLines()[k];
+            ASSERT_EQ(lines[k].GetP0(), expected.GetP0()) << k;
+            ASSERT_EQ(lines[k].GetP1(), expected.GetP1()) << k;
+            ASSERT_EQ(lines[k].GetNormal(), expected.GetNormal()) << k;
+            ASSERT_EQ(lines[k].IsFlagged(), flag != 0) << k;
+        }
+        const auto& facets = onWorkers->GetTriangles();
+        ASSERT_EQ(facets.size(), inTurn->GetTriangles().size());
+        for (std::size_t k = 0; k < facets.size(); ++k) {
+            const bv::cl_triangle& expected = inTurn->GetTriangles()[k];
+            ASSERT_EQ(facets[k].GetV0(), expected.GetV0()) << k;
+            ASSERT_EQ(facets[k].GetV1(), expected.GetV1()) << k;
+            ASSERT_EQ(facets[k].GetV2(), expected.GetV2()) << k;
+            ASSERT_EQ(facets[k].IsFlagged(), flag != 0) << k;
+        }
+        const auto& steep = onWorkers->GetSteepTriangles();
+        ASSERT_EQ(steep.size(), inTurn->GetSteepTriangles().size());
+        ASSERT_GT(steep.size(), 0u);
+        for (std::size_t k = 0; k < steep.size(); ++k) {
+            ASSERT_EQ(steep[k].a, inTurn->GetSteepTriangles()[k].a) << k;
+            ASSERT_EQ(steep[k].c, inTurn->GetSteepTriangles()[k].c) << k;
+        }
+    }
+
+    auto cancelled = bv::progress::Create();
+    cancelled->Cancel();
+    auto g = cl_geometry::Create(box, 100, kTol, 0, false);
+    EXPECT_FALSE(g->AddLines(
+        kItems,
+        [&](std::size_t i, Point& a, Point& b, Point& normal) {
+            a = corners[3 * i];
+            b = corners[3 * i] + Point(1, 0, 0);
+            normal = up;
+            return true;
+        },
+        0, cancelled));
+    EXPECT_TRUE(g->GetLines().empty());
 }
 
 // Every drop of the geometry a setup builds leaves the cutter clear of the

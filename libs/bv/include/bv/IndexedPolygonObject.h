@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "bv/FirstTouchAllocator.h"
 #include "bv/Point.h"
 
 struct CFace2;
@@ -28,6 +29,7 @@ struct IndexedEdge {
     Pointf end;
     Pointf normal;
 };
+using IndexedEdgeList = std::vector<IndexedEdge, bv::FirstTouchAllocator<IndexedEdge>>;
 
 class bvTriangleVisitor {
 public:
@@ -70,7 +72,7 @@ public:
     uint32_t GetVertexNormals(std::vector<VertexNormal>& out) const;
     // Each distinct edge once, ordered by (smaller index, larger index), with the
     // normal of largest |z| among its triangles.
-    void GetEdges(std::vector<IndexedEdge>& out) const;
+    void GetEdges(IndexedEdgeList& out) const;
     uint32_t Visit(bvTriangleVisitor& visitor) const;
     int32_t GetMemorySize() const;
     void Release();
@@ -87,10 +89,13 @@ private:
 
     bool isAuxiliary = false;
     uint32_t vertexCount = 0;
-    std::vector<float> vertices;    // x, y, z per vertex
+    // A million triangles fill tens of megabytes, copied whole with the object.
+    template <class T>
+    using list_t = std::vector<T, bv::FirstTouchAllocator<T>>;
+    list_t<float> vertices;    // x, y, z per vertex
     uint32_t triangleCount = 0;
-    std::vector<uint32_t> indices;  // three per triangle
-    std::vector<Point> normals;     // one per triangle
+    list_t<uint32_t> indices;  // three per triangle
+    list_t<Point> normals;     // one per triangle
 };
 
 // Welds corners whose coordinates round to the same multiples of 0.0001 and

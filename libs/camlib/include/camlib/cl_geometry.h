@@ -1,10 +1,13 @@
 #pragma once
 // The machining target of a setup as cutter-location primitives, sorted into
 // a regular XY grid of buckets, answering the drop-cutter question.
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "bv/BoundingBox.h"
+#include "bv/FirstTouchAllocator.h"
 #include "bv/ZData.h"
 #include "camlib/DropCutterTarget.h"
 #include "camlib/cl_object.h"
@@ -35,6 +38,9 @@ public:
     struct steep_t {
         Point a, b, c;
     };
+    // A model's primitives run to hundreds of megabytes.
+    template <class T>
+    using prim_list = std::vector<T, FirstTouchAllocator<T>>;
 
     // Sizes the grid for the box and about count primitives; cells are kept
     // no smaller than a fifth of toolSize when it is positive. Throws
@@ -57,6 +63,17 @@ public:
     bool AddPoint(const Point& p, const Point& normal, int flag, bool extra);
     // False for ends that coincide, in doubles or once narrowed to floats.
     bool AddLine(const Point& a, const Point& b, const Point& normal, int flag, bool extra);
+    // AddPoint, AddLine or AddFacet for items 0, 1, ... count - 1 in turn,
+    // the primitives made on the workers and kept in item order. A source
+    // answers false for an item to leave out. Points and facets step the
+    // progress once an item. False when the progress is cancelled; what was
+    // added by then is not all of it.
+    using PointSource = std::function<void(std::size_t item, Point& p, Point& normal)>;
+    using LineSource = std::function<bool(std::size_t item, Point& a, Point& b, Point& normal)>;
+    using FacetSource = std::function<bool(std::size_t item, Point& a, Point& b, Point& c)>;
+    bool AddPoints(std::size_t count, const PointSource& source, int flag, const std::shared_ptr<progress>& progress);
+    bool AddLines(std::size_t count, const LineSource& source, int flag, const std::shared_ptr<progress>& progress);
+    bool AddFacets(std::size_t count, const FacetSource& source, int flag, const std::shared_ptr<progress>& progress);
     // Fills and sorts the buckets; once only. False when cancelled while
     // filing (a later Build starts over); a cancel while sorting leaves the
     // grid built with some lists unsorted.
@@ -78,9 +95,9 @@ public:
     double GetCellY() const { return cellY_; }
     bool IsBuilt() const { return built_; }
     const bucket_t& GetBucket(int i, int j) const { return buckets_.GetData(i, j); }
-    const std::vector<cl_obj_point>& GetPoints() const { return points_; }
-    const std::vector<cl_line>& GetLines() const { return lines_; }
-    const std::vector<cl_triangle>& GetTriangles() const { return triangles_; }
+    const prim_list<cl_obj_point>& GetPoints() const { return points_; }
+    const prim_list<cl_line>& GetLines() const { return lines_; }
+    const prim_list<cl_triangle>& GetTriangles() const { return triangles_; }
     const std::vector<steep_t>& GetSteepTriangles() const { return steepTriangles_; }
     void CellOf(double x, double y, int& i, int& j) const;
     void CellRange(const BoundingBox& box, int& i0, int& i1, int& j0, int& j1) const;
@@ -98,7 +115,7 @@ private:
     // Files primitives from `first` on under every cell they overlap, on the
     // workers; false when the progress was cancelled.
     template <class T>
-    bool FileAll(int first, const std::vector<T>& prims, std::vector<int> bucket_t::*ids,
+    bool FileAll(int first, const prim_list<T>& prims, std::vector<int> bucket_t::*ids,
                  const std::shared_ptr<progress>& progress);
     bool EnterPoints(int first, const std::shared_ptr<progress>& progress);
     bool EnterLines(int first, const std::shared_ptr<progress>& progress);
@@ -107,11 +124,16 @@ private:
     int ClampIndex(double v, int count) const;
     void InsertRange(const BoundingBox& box, int& i0, int& i1, int& j0, int& j1) const;
     bool CellContains(int i, int j, const cl_object& primitive) const;
+    // The primitives AddLine and AddFacet would add, into the lists given.
+    bool MakeLine(const Point& a, const Point& b, const Point& normal, int flag, bool extra,
+                  prim_list<cl_line>& into) const;
+    static void MakeFacet(const Point& a, const Point& b, const Point& c, int flag, prim_list<cl_triangle>& into,
+                          std::vector<steep_t>& steep);
 
     std::vector<steep_t> steepTriangles_;
-    std::vector<cl_obj_point> points_;
-    std::vector<cl_line> lines_;
-    std::vector<cl_triangle> triangles_;
+    prim_list<cl_obj_point> points_;
+    prim_list<cl_line> lines_;
+    prim_list<cl_triangle> triangles_;
     CZData<bucket_t> buckets_;
     double originX_ = 0.0;
     double originY_ = 0.0;

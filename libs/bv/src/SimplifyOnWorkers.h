@@ -1,0 +1,81 @@
+#pragma once
+// Ramer-Douglas-Peucker marking of a long polyline on the workers. The ranges
+// a split leaves are independent, and a scan shared out in pieces keeps the
+// first of the farthest points just as one scan does, so the flags are those
+// of MarkSimplifyRemovals.
+#include <atomic>
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+#include "PolylineShared.h"
+#include "bv/ThreadPool.h"
+
+namespace bv::polyline_detail {
+
+// Ranges of more points than this are scanned in pieces of kScanPiece on all
+// the workers; shorter ones are taken whole, each by one worker.
+constexpr std::size_t kSharedScanPoints = std::size_t(1) << 16;
+constexpr std::size_t kScanPiece = std::size_t(1) << 14;
+
+// MarkSimplifyRemovals for n points; cancelled() is asked on any worker.
+template <class Measure, class Cancelled>
+bool MarkSimplifyRemovalsOnWorkers(std::size_t n, double tolerance, std::vector<char>& removed, Measure measure,
+                                   Cancelled cancelled)
+{
+    removed.assign(n, 0);
+    if (n < 3)
+        return true;
+    using Range = std::pair<std::size_t, std::size_t>;
+    std::vector<Range> large{{0, n - 1}}, small;
+    std::atomic<bool> stopped{false};
+    ThreadPool pool;
+    while (!large.empty()) {
+        if (cancelled())
+            return false;
+        const auto [first, last] = large.back();
+        large.pop_back();
+        const auto distance = measure(first, last);
+        const int pieces = static_cast<int>((last - first - 1 + kScanPiece - 1) / kScanPiece);
+        std::vector<std::pair<std::size_t, double>> found(static_cast<std::size_t>(pieces), {0, 0.0});
+        pool.ParallelFor(
+            pieces,
+            [&](int begin, int end) {
+                for (int piece = begin; piece < end; ++piece) {
+                    const std::size_t from = first + static_cast<std::size_t>(piece) * kScanPiece;
+                    auto& [split, farthest] = found[static_cast<std::size_t>(piece)];
+                    if (!FindSimplifySplit(from, std::min(last, from + kScanPiece + 1), tolerance, distance,
+                                           cancelled, split, farthest))
+                        stopped = true;
+                }
+            },
+            1);
+        if (stopped)
+            return false;
+        std::size_t split = 0;
+        double farthest = 0.0;
+        for (const auto& [k, d] : found)
+            if (k != 0 && d > farthest) {
+                farthest = d;
+                split = k;
+            }
+        if (split == 0) {
+            std::fill(removed.begin() + static_cast<std::ptrdiff_t>(first + 1),
+                      removed.begin() + static_cast<std::ptrdiff_t>(last), 1);
+            continue;
+        }
+        for (const Range& part : {Range{first, split}, Range{split, last}})
+            if (part.second - part.first > 1)
+                (part.second - part.first > kSharedScanPoints ? large : small).push_back(part);
+    }
+    pool.ParallelFor(static_cast<int>(small.size()), [&](int begin, int end) {
+        for (int k = begin; k < end && !stopped; ++k) {
+            const auto [first, last] = small[static_cast<std::size_t>(k)];
+            if (!MarkRangeRemovals(first, last, tolerance, removed, measure, cancelled))
+                stopped = true;
+        }
+    });
+    return !stopped;
+}
+
+} // namespace bv::polyline_detail
