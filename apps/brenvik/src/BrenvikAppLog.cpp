@@ -38,6 +38,13 @@ void StartLog(const std::wstring& userDir)
     // Lines end with the platform's "\n", the pattern formatter's default.
     spdlog::set_pattern("[%H:%M:%S] [%^ %L %$] [thread %t] %v", spdlog::pattern_time_type::local);
     spdlog::info("App::OnInit() SPDLOG");
+    FlushLog();
+}
+
+void FlushLog()
+{
+    if (LogHandle())
+        LogHandle()->flush();
 }
 
 void StopLog()

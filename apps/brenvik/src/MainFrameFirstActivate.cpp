@@ -4,6 +4,7 @@
 #include <spdlog/spdlog.h>
 
 #include "Brenvik.h"
+#include "BrenvikAppLog.h"
 #include "BuildInfo.h"
 #include "DemoModel.h"
 #include "MainFrame.h"
@@ -43,6 +44,7 @@ void CMainFrame::OnFirstActivate()
     spdlog::info("CMainFrame::OnFirstActivate()");
     spdlog::info("DPI Scaling: {}", bv::GetDpiScale());
     spdlog::info("Content Scaling: {}", view ? view->GetContentScaleFactor() : 1.0);
+    FlushLog();
 
     CPreferenceStore& prefs = CBrenvik::GetPrefs();
     if (ReadIntWithDefault("ShowChanges", 0) != GetBuildNumber())

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# Runs the real program with --CRASH under a virtual display: it must end by an
-# access fault (SIGSEGV) and leave its crash note in the user's folder.
+# Runs the real program with --CRASH on the display it is given: it must end by
+# an access fault (SIGSEGV) and leave its crash note in the user's folder.
 set -euo pipefail
 exe="$1"; build="$2"
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
 export HOME="$work/home"; mkdir -p "$HOME"
 cd "$work"
-xvfb-run -a bash -c 'ulimit -c 0; "$1" --CRASH; echo $? > "$2"' _ "$exe" "$work/status" || true
-status=$(cat "$work/status")
+status=0
+(ulimit -c 0; exec "$exe" --CRASH) || status=$?
 [ "$status" = "139" ] || { echo "exit status $status, expected 139 (SIGSEGV)"; exit 1; }
 note="$HOME/.Brenvik/brenvik_crash.txt"
 [ -f "$note" ] || { echo "no crash note at $note"; ls -la "$HOME" "$HOME/.Brenvik" || true; exit 1; }

@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
-# The real program under a virtual display: "-v" twice leaves one start line in
-# the truncated log; a plain start writes the line while the window is up, and
-# is then ended by its process id.
+# The real program on the display it is given: "-v" twice leaves one start line
+# in the truncated log; a plain start writes the line while the window is up,
+# and is then ended by its process id.
 set -euo pipefail
 exe="$1"
+source "$(dirname "${BASH_SOURCE[0]}")/run_until.sh"
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
 export HOME="$work/home"; mkdir -p "$HOME"
 cd "$work"
 log="$HOME/.Brenvik/brenvik_log.txt"
 pattern='^\[[0-9]{2}:[0-9]{2}:[0-9]{2}\] \[ I \] \[thread [0-9]+\] App::OnInit\(\) SPDLOG$'
 
-xvfb-run -a "$exe" -v || true
-xvfb-run -a "$exe" -V || true
+"$exe" -v || true
+"$exe" -V || true
 [ -f "$log" ] || { echo "no log at $log"; ls -la "$HOME"; exit 1; }
 count=$(grep -c 'App::OnInit() SPDLOG' "$log" || true)
 [ "$count" = "1" ] || { echo "$count start lines after two starts:"; cat "$log"; exit 1; }
@@ -20,13 +21,6 @@ if grep -q $'\r' "$log"; then echo "carriage return in the log"; exit 1; fi
 [ ! -e "$HOME/.brenvik" ] || { echo "a second user folder named after the executable"; exit 1; }
 
 rm -f "$log"
-xvfb-run -a bash -c '
-  "$1" & pid=$!
-  for i in $(seq 1 600); do
-    if grep -q "App::OnInit() SPDLOG" "$2" 2>/dev/null; then kill "$pid"; wait "$pid" || true; exit 0; fi
-    kill -0 "$pid" 2>/dev/null || { echo "the program ended by itself"; exit 1; }
-    sleep 0.1
-  done
-  kill "$pid"; echo "no log line within a minute"; exit 1' _ "$exe" "$log"
+run_until 'grep -q "App::OnInit() SPDLOG" "$log" 2>/dev/null' : "$exe"
 [ -d "$HOME/.Brenvik/locale" ] && [ -d "$HOME/.Brenvik/machines" ] || { echo "user folders missing"; ls -la "$HOME/.Brenvik"; exit 1; }
 echo "start log ok"

@@ -21,6 +21,11 @@ namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
+// The length of (a, b). The library's hypot guards against overflow and
+// rounds more carefully, several times slower; lengths here are of
+// millimetres, and the check measures millions of them.
+double Length(double a, double b) { return std::sqrt(a * a + b * b); }
+
 // The cutter in its meridian plane, r from the axis and h above the tip: the
 // core is the region left of the side from (flat, corner) up to (topRadius,
 // top) between the heights corner and top; the cutter is the core grown by
@@ -49,9 +54,9 @@ struct Core {
         // distance is never below the larger of its legs, so one whose legs
         // already reach the least so far cannot change it and is not worked out.
         const auto least = [](double d, double a, double b) {
-            return std::max(std::fabs(a), std::fabs(b)) < d ? std::min(d, std::hypot(a, b)) : d;
+            return std::max(std::fabs(a), std::fabs(b)) < d ? std::min(d, Length(a, b)) : d;
         };
-        double d = r <= flat ? std::fabs(h - corner) : std::hypot(r - flat, h - corner);
+        double d = r <= flat ? std::fabs(h - corner) : Length(r - flat, h - corner);
         d = r <= topRadius ? std::min(d, std::fabs(h - top)) : least(d, r - topRadius, h - top);
         if (top > corner) {
             const double dr = topRadius - flat, dh = top - corner;
@@ -65,15 +70,22 @@ struct Core {
 
 // A lower bound of the core distance over a triangle from lower bounds of its
 // distance from the core's side (dr) and from its height range (dz).
-double Bound(double dr, double dz) { return dr > 0.0 && dz > 0.0 ? std::hypot(dr, dz) : std::max(dr, dz); }
+double Bound(double dr, double dz) { return dr > 0.0 && dz > 0.0 ? Length(dr, dz) : std::max(dr, dz); }
 
-// XY distance from (x, y) to the segment a-b.
-double SegmentDistanceXY(double x, double y, const Point& a, const Point& b)
+// Squared XY distance from (x, y) to the segment a-b.
+double SegmentDistanceSqXY(double x, double y, const Point& a, const Point& b)
 {
     const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
     double t = len2 > 0.0 ? ((x - a.x) * dx + (y - a.y) * dy) / len2 : 0.0;
     t = std::clamp(t, 0.0, 1.0);
-    return std::hypot(x - a.x - t * dx, y - a.y - t * dy);
+    const double ex = x - a.x - t * dx, ey = y - a.y - t * dy;
+    return ex * ex + ey * ey;
+}
+
+// XY distance from (x, y) to the segment a-b.
+double SegmentDistanceXY(double x, double y, const Point& a, const Point& b)
+{
+    return std::sqrt(SegmentDistanceSqXY(x, y, a, b));
 }
 
 // XY distance from (x, y) to the triangle's projection, 0 inside.
@@ -83,7 +95,9 @@ double TriangleDistanceXY(double x, double y, const Point& a, const Point& b, co
     const double s0 = side(a, b), s1 = side(b, c), s2 = side(c, a);
     if ((s0 >= 0 && s1 >= 0 && s2 >= 0) || (s0 <= 0 && s1 <= 0 && s2 <= 0))
         return 0.0;
-    return std::min({SegmentDistanceXY(x, y, a, b), SegmentDistanceXY(x, y, b, c), SegmentDistanceXY(x, y, c, a)});
+    // The square root rises with its argument: one for the least is the least.
+    return std::sqrt(std::min(
+        {SegmentDistanceSqXY(x, y, a, b), SegmentDistanceSqXY(x, y, b, c), SegmentDistanceSqXY(x, y, c, a)}));
 }
 
 // The triangle with its corners in rising z.
@@ -415,7 +429,7 @@ void ExactCheck::Measure() const
                                 continue;
                             const double bx = std::max({b.x0 - tip.x, tip.x - b.x1, 0.0});
                             const double by = std::max({b.y0 - tip.y, tip.y - b.y1, 0.0});
-                            if (Bound(std::hypot(bx, by) - core.topRadius, bz) >= allowance_ + core.corner - threshold)
+                            if (Bound(Length(bx, by) - core.topRadius, bz) >= allowance_ + core.corner - threshold)
                                 continue;
                             for (uint32_t k : index.cells[c]) {
                                 if (stamps[k] == stamp)
@@ -434,7 +448,7 @@ void ExactCheck::Measure() const
                                 const double dy = std::max({e.y0 - tip.y, tip.y - e.y1, 0.0});
                                 if (std::max(dx, dy) - core.topRadius >= enough)
                                     continue;
-                                if (Bound(std::hypot(dx, dy) - core.topRadius, dz) >= enough)
+                                if (Bound(Length(dx, dy) - core.topRadius, dz) >= enough)
                                     continue;
                                 const double dr =
                                     TriangleDistanceXY(tip.x, tip.y, e.tri.p0, e.tri.p1, e.tri.p2) - core.topRadius;
