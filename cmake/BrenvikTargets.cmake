@@ -17,13 +17,16 @@ function(brenvik_library name)
   endif()
 endfunction()
 
-# Test programs carry line tables only (a backtrace still names file and line,
-# a debugger shows no variables): the full debug information of their many
-# large files costs a good part of their compile time, and the code is the
-# same either way. -DBRENVIK_TEST_FULL_DEBUG=ON keeps it whole.
-function(brenvik_test_debug_info target)
-  if(NOT BRENVIK_TEST_FULL_DEBUG AND CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
-    target_compile_options(${target} PRIVATE -g1)
+# Most of a test or window file's compile goes to parsing the same headers (the
+# standard library, the toolkit, GoogleTest) again: compiled eight files to a
+# batch, those targets take under half the CPU time. -DBRENVIK_UNITY=OFF
+# compiles file by file, which rebuilds less after a one-file edit.
+function(brenvik_unity target)
+  if(BRENVIK_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # A file included into a batch counts as a header, where a test class
+    # derived from a fixture in an unnamed namespace would draw a warning.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
 endfunction()
 
@@ -66,7 +69,6 @@ function(brenvik_tests name)
     target_include_directories(${name}_test_kit PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/tests
       PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/libs/bv/tests)
     target_link_libraries(${name}_test_kit PUBLIC ${ARG_LIBS} GTest::gtest)
-    brenvik_test_debug_info(${name}_test_kit)
   endif()
   add_executable(${name}_tests ${tsrcs})
   target_include_directories(${name}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR}/src)
@@ -75,7 +77,7 @@ function(brenvik_tests name)
     target_link_libraries(${name}_tests PRIVATE ${name}_test_kit)
   endif()
   target_compile_definitions(${name}_tests PRIVATE TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
-  brenvik_test_debug_info(${name}_tests)
+  brenvik_unity(${name}_tests)
   brenvik_test_optimisation(${name}_tests)
   brenvik_test_timeout(limit 300)
   gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${limit})

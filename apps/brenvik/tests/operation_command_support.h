@@ -17,6 +17,7 @@
 #include "brenvik/PolygonModel.h"
 #include "bv/PolygonObject.h"
 #include "bv/json.h"
+#include "bv/progress.h"
 #include "camlib/CamSetup.h"
 #include "camlib/MachineOp.h"
 #include "commands/FinishValues.h"
@@ -67,6 +68,20 @@ inline DocumentSnapshot TakeSnapshot(CBrenvikDoc& doc)
 
 // The controller's document with a 40 x 30 x 10 mm box and a job of one setup
 // (two with flip), an empty store and an empty command queue.
+// A progress display that cancels at its first report.
+class CancellingBar : public bvProgressBar {
+public:
+    bool Update(unsigned) override { return false; }
+    void Done() override {}
+    void Show() override {}
+    void Hide() override {}
+    void SetMessage(std::wstring) override {}
+    bool IsShown() override { return true; }
+    void SetRange(int, int, std::wstring) override {}
+    void StartMulti(int, std::wstring) override {}
+    std::shared_ptr<bvProgressBar> GetNextProgress() override { return nullptr; }
+};
+
 class OperationCommandTest : public AppTest {
 protected:
     void SetUp() override

@@ -26,6 +26,7 @@
 #include "camlib/bvOpWaterline.h"
 #include "gui/OperationDefaultsPrefs.h"
 #include "temp_dir.h"
+#include "file_bytes.h"
 
 namespace {
 
@@ -37,14 +38,6 @@ std::string SettingsText(const CMachineOp& op)
     std::string text;
     value.Write(text);
     return text;
-}
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "app_test_support.h"
 #include "bv/str.h"
 #include "camlib/PostOutput.h"
+#include "file_bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -41,12 +42,6 @@ std::string Definition(const std::string& description, const std::string& extens
     if (!extension.empty())
         text += "FILE_EXTENSION = \"" + extension + "\"\n";
     return text + extra;
-}
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 class PostChooserTest : public AppTest {

@@ -15,16 +15,9 @@
 #include "log_capture.h"
 #include "modal_hook.h"
 #include "temp_dir.h"
+#include "file_bytes.h"
 
 namespace {
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class PreferenceStoreTest : public ::testing::Test {
 protected:

@@ -26,6 +26,7 @@
 #include "bv/str.h"
 #include "camlib/MachineOp.h"
 #include "camlib/MachineOpRegistry.h"
+#include "file_bytes.h"
 
 namespace {
 
@@ -34,14 +35,6 @@ std::string Upper(std::string text)
     for (char& c : text)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return text;
-}
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 }  // namespace

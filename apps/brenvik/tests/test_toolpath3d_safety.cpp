@@ -22,20 +22,6 @@ std::shared_ptr<CTool> Cutter(bool ball)
     return tool;
 }
 
-// A display that cancels at its first report.
-class CancellingBar : public bvProgressBar {
-public:
-    bool Update(unsigned) override { return false; }
-    void Done() override {}
-    void Show() override {}
-    void Hide() override {}
-    void SetMessage(std::wstring) override {}
-    bool IsShown() override { return true; }
-    void SetRange(int, int, std::wstring) override {}
-    void StartMulti(int, std::wstring) override {}
-    std::shared_ptr<bvProgressBar> GetNextProgress() override { return nullptr; }
-};
-
 class Toolpath3dSafety : public OperationCommandTest {
 protected:
     // The operation the command makes from the scripted answers.

@@ -41,19 +41,6 @@ std::shared_ptr<CTool> EndMill6()
     return tool;
 }
 
-class CancellingBar : public bvProgressBar {
-public:
-    bool Update(unsigned) override { return false; }
-    void Done() override {}
-    void Show() override {}
-    void Hide() override {}
-    void SetMessage(std::wstring) override {}
-    bool IsShown() override { return true; }
-    void SetRange(int, int, std::wstring) override {}
-    void StartMulti(int, std::wstring) override {}
-    std::shared_ptr<bvProgressBar> GetNextProgress() override { return nullptr; }
-};
-
 class Toolpaths2dSafety : public OperationCommandTest {
 protected:
     void TearDown() override

@@ -27,11 +27,6 @@
 
 namespace {
 
-bool IsWhite(const Rgb& c)
-{
-    return c.r > 0.95 && c.g > 0.95 && c.b > 0.95;
-}
-
 bool IsGold(const Rgb& c)
 {
     return c.r > 0.4 && c.r > c.g + 0.1 && c.g > c.b + 0.05;

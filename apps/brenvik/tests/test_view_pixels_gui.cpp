@@ -20,11 +20,6 @@
 
 namespace {
 
-bool IsWhite(const Rgb& c)
-{
-    return c.r > 0.95 && c.g > 0.95 && c.b > 0.95;
-}
-
 // A clearly coloured pixel: the named channel well above the other two.
 bool Dominant(const Rgb& c, char channel)
 {

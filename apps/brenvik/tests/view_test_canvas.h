@@ -18,6 +18,12 @@ struct Rgb {
     double r = 0, g = 0, b = 0;
 };
 
+// The background the canvas clears to.
+inline bool IsWhite(const Rgb& c)
+{
+    return c.r > 0.95 && c.g > 0.95 && c.b > 0.95;
+}
+
 class ViewTestCanvas {
 public:
     ViewTestCanvas(int width, int height);

@@ -15,14 +15,9 @@
 
 #include "../../bv/tests/temp_dir.h"
 #include "rs274_run.h"
+#include "../../bv/tests/file_bytes.h"
 
 namespace {
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 struct ProgramRun {
     int status = -1;

@@ -20,15 +20,9 @@
 #include <functional>
 #include <thread>
 #include "../../bv/tests/cancel_once_started.h"
+#include "../../bv/tests/point_checks.h"
 
 namespace {
-
-void ExpectNear(const Point& got, const Point& want, double tol = 1e-5)
-{
-    EXPECT_NEAR(got.x, want.x, tol);
-    EXPECT_NEAR(got.y, want.y, tol);
-    EXPECT_NEAR(got.z, want.z, tol);
-}
 
 int Count(const CGeometry& g)
 {
@@ -88,13 +82,13 @@ TEST(PolygonModel, ExtentsAndBoxesWithAndWithoutSupports)
     EXPECT_EQ(part.GetMax(), Point(10, 4, 2));
     const BoundingBox all = model->GetBoundingBox(false);
     EXPECT_EQ(all.GetMin(), Point(-6, 0, 0));
-    ExpectNear(all.GetMax(), Point(20, 4, 2));
+    ExpectNear(all.GetMax(), Point(20, 4, 2), 1e-5);
 
     CoordFrame frame;
     frame.SetOrigin(Point(1, 2, 3));
     const BoundingBox inFrame = model->GetBoundingBox(frame, false);
-    ExpectNear(inFrame.GetMin(), Point(-7, -2, -3));
-    ExpectNear(inFrame.GetMax(), Point(19, 2, -1));
+    ExpectNear(inFrame.GetMin(), Point(-7, -2, -3), 1e-5);
+    ExpectNear(inFrame.GetMax(), Point(19, 2, -1), 1e-5);
 
     // The flat export: the part's triangles under "model", the body's under
     // "check_surfaces", the records' not at all; corners scaled, normals not.
@@ -216,9 +210,9 @@ TEST(PolygonModel, RotateZAboutTheCentreKeepsTheCentreAndRaisesTheCounterByOne)
     EXPECT_TRUE(model.RotateZ(centre, 90));
     EXPECT_EQ(Count(model), before + 1);
     model.CalcExtents(lo, hi);
-    ExpectNear((lo + hi) / 2, centre);
-    ExpectNear(lo, Point(3, -3, 0));
-    ExpectNear(hi, Point(7, 7, 2));
+    ExpectNear((lo + hi) / 2, centre, 1e-5);
+    ExpectNear(lo, Point(3, -3, 0), 1e-5);
+    ExpectNear(hi, Point(7, 7, 2), 1e-5);
 }
 
 TEST(PolygonModel, RemoveObjectMakesTheNextExtentsRecompute)
@@ -285,16 +279,16 @@ TEST(PolygonModel, IntersectLineGivesEntryAndExit)
     model.AddObject(MakePolygonObject(kPolygonPart, BoxMesh(Point(0, 0, 0), Point(10, 4, 2))));
     Point first(-1, -1, -1), last(-1, -1, -1);
     ASSERT_TRUE(model.IntersectLine(Point(-5, 2, 1), Point(15, 2, 1), first, last));
-    ExpectNear(first, Point(0, 2, 1));
-    ExpectNear(last, Point(10, 2, 1));
+    ExpectNear(first, Point(0, 2, 1), 1e-5);
+    ExpectNear(last, Point(10, 2, 1), 1e-5);
     // From inside: the wall behind a has a negative parameter and comes first.
     ASSERT_TRUE(model.IntersectLine(Point(5, 2, 1), Point(15, 2, 1), first, last));
-    ExpectNear(first, Point(0, 2, 1));
-    ExpectNear(last, Point(10, 2, 1));
+    ExpectNear(first, Point(0, 2, 1), 1e-5);
+    ExpectNear(last, Point(10, 2, 1), 1e-5);
     // Reversed direction swaps them.
     ASSERT_TRUE(model.IntersectLine(Point(5, 2, 1), Point(-15, 2, 1), first, last));
-    ExpectNear(first, Point(10, 2, 1));
-    ExpectNear(last, Point(0, 2, 1));
+    ExpectNear(first, Point(10, 2, 1), 1e-5);
+    ExpectNear(last, Point(0, 2, 1), 1e-5);
     // A miss leaves the outputs alone.
     Point f(7, 7, 7), l(8, 8, 8);
     EXPECT_FALSE(model.IntersectLine(Point(-5, 9, 1), Point(15, 9, 1), f, l));
@@ -317,10 +311,10 @@ TEST(PolygonModel, TransformMapsObjectsAndSupportRecordsAlike)
     record.Extend(frame.Transform(Point(20, 2.5, 1.5)));
     part.Extend(frame.Transform(Point(0, 0, 0)));
     part.Extend(frame.Transform(Point(10, 4, 2)));
-    ExpectNear(model->GetSupport(0).GetBounds().GetMin(), record.GetMin());
-    ExpectNear(model->GetSupport(0).GetBounds().GetMax(), record.GetMax());
-    ExpectNear(model->GetBoundingBox(true).GetMin(), part.GetMin());
-    ExpectNear(model->GetBoundingBox(true).GetMax(), part.GetMax());
+    ExpectNear(model->GetSupport(0).GetBounds().GetMin(), record.GetMin(), 1e-5);
+    ExpectNear(model->GetSupport(0).GetBounds().GetMax(), record.GetMax(), 1e-5);
+    ExpectNear(model->GetBoundingBox(true).GetMin(), part.GetMin(), 1e-5);
+    ExpectNear(model->GetBoundingBox(true).GetMax(), part.GetMax(), 1e-5);
     // The record's own points stay as they were.
     EXPECT_EQ(model->GetSupport(0).GetEnd(), Point(20, 2, 1));
 }

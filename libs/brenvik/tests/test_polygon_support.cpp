@@ -7,17 +7,11 @@
 #include "bv/json.h"
 
 #include "MeshFixtures.h"
+#include "../../bv/tests/point_checks.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-void ExpectNear(const Point& got, const Point& want, double tol = 1e-5)
-{
-    EXPECT_NEAR(got.x, want.x, tol);
-    EXPECT_NEAR(got.y, want.y, tol);
-    EXPECT_NEAR(got.z, want.z, tol);
-}
 
 TEST(PolygonSupport, FixedSupportIsAClosedStartAndAnOpenEndOfOneHundredTwentyTriangles)
 {
@@ -28,8 +22,8 @@ TEST(PolygonSupport, FixedSupportIsAClosedStartAndAnOpenEndOfOneHundredTwentyTri
     ASSERT_TRUE(s.Build(model, BoundingBox()));
     ASSERT_EQ(s.GetTriangles().size(), 120u);
     const BoundingBox box = s.GetBounds();
-    ExpectNear(box.GetMin(), Point(0, -1, -2));
-    ExpectNear(box.GetMax(), Point(10, 1, 2));
+    ExpectNear(box.GetMin(), Point(0, -1, -2), 1e-5);
+    ExpectNear(box.GetMax(), Point(10, 1, 2), 1e-5);
     // Every face agrees with its normal, and the cap faces away from the end.
     int caps = 0;
     for (const CFace2& f : s.GetTriangles()) {
@@ -41,7 +35,7 @@ TEST(PolygonSupport, FixedSupportIsAClosedStartAndAnOpenEndOfOneHundredTwentyTri
     // A frame in which x is 5 further on.
     CoordFrame frame;
     frame.SetOrigin(Point(5, 0, 0));
-    ExpectNear(s.GetBoundsInFrame(frame).GetMin(), Point(-5, -1, -2));
+    ExpectNear(s.GetBoundsInFrame(frame).GetMin(), Point(-5, -1, -2), 1e-5);
 }
 
 TEST(PolygonSupport, DegenerateFixedSupports)

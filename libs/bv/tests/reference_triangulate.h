@@ -9,3 +9,9 @@ int Triangulate(std::vector<Point>& points, std::vector<DelaunayTriangle>& trian
                 std::vector<DelaunayEdge>* edges = nullptr);
 
 } // namespace reference
+
+// Twice the signed area of the triangle abc: positive when it turns left.
+inline double Orient(const Point& a, const Point& b, const Point& c)
+{
+    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+}

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 class TempDir {
@@ -34,3 +35,9 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// How many entries the folder holds: a save must leave no temporary file behind.
+inline std::size_t FileCount(const TempDir& dir)
+{
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir.path()), {}));
+}

@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 
 ArcFitParams DefaultParams()
 {
@@ -23,7 +23,7 @@ CPolyline Arc(double cx, double cy, double r, double a0, double a1, double stepD
     const int n = static_cast<int>(std::lround(std::fabs(a1 - a0) / stepDeg));
     const double dir = a1 >= a0 ? 1.0 : -1.0;
     for (int i = 0; i <= n; ++i) {
-        const double a = (a0 + dir * i * stepDeg) * kPi / 180.0;
+        const double a = (a0 + dir * i * stepDeg) * std::numbers::pi / 180.0;
         pl.Add(Point(cx + r * std::cos(a), cy + r * std::sin(a), z + i * dz));
     }
     return pl;
@@ -59,7 +59,7 @@ TEST(FitArc, QuarterCircleBothDirections)
     EXPECT_EQ(r.first, 0);
     EXPECT_EQ(r.last, 45);
     EXPECT_NEAR(r.radius, 10.0, 1e-6);
-    EXPECT_NEAR(r.sweep, kPi / 2, 1e-9);
+    EXPECT_NEAR(r.sweep, std::numbers::pi / 2, 1e-9);
     EXPECT_TRUE(r.ccw);
     EXPECT_NEAR(r.centre.x, 0.0, 1e-6);
     EXPECT_NEAR(r.centre.y, 0.0, 1e-6);
@@ -70,7 +70,7 @@ TEST(FitArc, QuarterCircleBothDirections)
     ArcFitResult rev;
     ASSERT_TRUE(FitArc(DefaultParams(), Reversed(ccw), 0, rev));
     EXPECT_FALSE(rev.ccw);
-    EXPECT_NEAR(rev.sweep, -kPi / 2, 1e-9);
+    EXPECT_NEAR(rev.sweep, -std::numbers::pi / 2, 1e-9);
     EXPECT_EQ(rev.first, 0);
     EXPECT_EQ(rev.last, 45);
 }
@@ -117,7 +117,7 @@ TEST(FitArc, FullCircleUsesPointTwoThirdsAlong)
     ASSERT_TRUE(FitArc(DefaultParams(), circle, 0, r));
     EXPECT_EQ(r.first, 0);
     EXPECT_EQ(r.last, 180);
-    EXPECT_NEAR(r.sweep, 2 * kPi, 1e-12);
+    EXPECT_NEAR(r.sweep, 2 * std::numbers::pi, 1e-12);
     EXPECT_NEAR(r.centre.x, 5.0, 1e-6);
     EXPECT_NEAR(r.centre.y, -3.0, 1e-6);
 
@@ -136,7 +136,7 @@ TEST(FitArc, ShortSweepsWithoutLengthOrSweepLimits)
     // Bulge 10 (1 - cos 2.5 deg) ~ 0.0095 stays within the tolerance: a line.
     EXPECT_FALSE(FitArc(p, Arc(0, 0, 10, 0, 5, 0.25), 0, r));
     ASSERT_TRUE(FitArc(p, Arc(0, 0, 10, 0, 6, 0.25), 0, r));
-    EXPECT_NEAR(r.sweep, 6 * kPi / 180, 1e-6);
+    EXPECT_NEAR(r.sweep, 6 * std::numbers::pi / 180, 1e-6);
 }
 
 TEST(FitArc, SecondFormDerivesMaxRadius)
@@ -238,7 +238,7 @@ TEST(SelectArcs, PrefersTheLongerOverlappingArc)
     // starts inside the first one's window: the later start covers more points.
     CPolyline pl = Arc(0, 0, 6, 180, 202, 2);
     const Point join = pl.points.back();
-    const double a = 202 * kPi / 180;
+    const double a = 202 * std::numbers::pi / 180;
     const Point c2 = join - Point(std::cos(a), std::sin(a), 0) * 20.0;
     const CPolyline longArc = Arc(c2.x, c2.y, 20, 202, 290, 1);
     pl.points.insert(pl.points.end(), longArc.points.begin() + 1, longArc.points.end());

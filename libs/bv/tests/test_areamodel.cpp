@@ -11,10 +11,10 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <numbers>
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 
 struct Disc
 {
@@ -333,8 +333,8 @@ TEST(AreaModel, AnnulusTracesToAnOuterAndAHole)
     ASSERT_EQ(c.second.size(), 1u);
     const double outerArea = -SignedArea(c.second[0]);
     const double holeArea = SignedArea(c.first[0]);
-    EXPECT_NEAR(outerArea, kPi * outer * outer, 2 * step * 2 * kPi * outer);
-    EXPECT_NEAR(holeArea, kPi * inner * inner, 2 * step * 2 * kPi * inner);
+    EXPECT_NEAR(outerArea, std::numbers::pi * outer * outer, 2 * step * 2 * std::numbers::pi * outer);
+    EXPECT_NEAR(holeArea, std::numbers::pi * inner * inner, 2 * step * 2 * std::numbers::pi * inner);
     for (const CPolyline* outline : {&c.first[0], &c.second[0]}) {
         const Point& a = outline->At(0);
         const Point& b = outline->At(outline->Size() - 1);
@@ -389,7 +389,7 @@ TEST(AreaModel, RandomDiscsTraceToTheirUnion)
         for (const CPolyline& o : c.first)
             area -= SignedArea(o);
         for (const Disc& d : discs)
-            perimeter += 2 * kPi * d.r;
+            perimeter += 2 * std::numbers::pi * d.r;
         const double sampled = region_oracle::SampledArea(0, 0, size, size, 0.02, [&](double x, double y) {
             return Depth(discs, x, y) < 0;
         });

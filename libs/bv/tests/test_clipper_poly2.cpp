@@ -10,12 +10,12 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 using region_oracle::Ring;
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr double kUnits2 = 1e6; // integer units squared per square millimetre
 
 CPolyline2d Outline2d(const Ring& ring)
@@ -122,7 +122,7 @@ TEST(ClipperPoly2, OffsetRoundsItsDistanceToWholeUnits)
         EXPECT_EQ(std::lround(grown / perimeter), c.delta) << c.d;
     }
     // Positive d grows outers, with round corners: 10 x 10 + 4 x 10 x 1 + pi.
-    EXPECT_NEAR(square.Offset(1.0).GetArea() / kUnits2, 140.0 + kPi, 0.01);
+    EXPECT_NEAR(square.Offset(1.0).GetArea() / kUnits2, 140.0 + std::numbers::pi, 0.01);
     EXPECT_NEAR(square.Offset(-1.0).GetArea() / kUnits2, 64.0, 1e-9);
 }
 
@@ -370,7 +370,7 @@ TEST(ClipperPoly2, InsetPolylineShrinksWhateverTheDirection)
         std::vector<CPolyline2d> grown;
         clipper_poly2::InsetPolyline(Outline2d(ring), grown, -1.0);
         ASSERT_EQ(grown.size(), 1u);
-        EXPECT_NEAR(grown[0].Area(), 140.0 + kPi, 1e-3);
+        EXPECT_NEAR(grown[0].Area(), 140.0 + std::numbers::pi, 1e-3);
     }
     std::vector<CPolyline2d> gone;
     clipper_poly2::InsetPolyline(Outline2d(Square(0, 0, 1)), gone, 0.6);

@@ -3,6 +3,7 @@
 
 #include <glm/glm.hpp>
 #include <gtest/gtest.h>
+#include <numbers>
 
 #include "bv/BoundingBox.h"
 #include "bv/Matrix.h"
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 
 void ExpectRows(const Matrix3x3& m, const Point& r0, const Point& r1, const Point& r2, double tol = 1e-12)
 {
@@ -84,7 +84,7 @@ TEST(Matrix4x4, ProductTranslationAndGlmAgree)
 TEST(CoordFrame, RotationTurnsByTheNegativeAngleWhileGetMatrixTurnsForward)
 {
     CoordFrame f;
-    f.SetRotation(Point(0, 0, 1), kPi / 2);
+    f.SetRotation(Point(0, 0, 1), std::numbers::pi / 2);
     ExpectNear(f.Transform(Point(1, 0, 0)), Point(0, -1, 0));
     ExpectNear(f.InverseTransform(Point(0, -1, 0)), Point(1, 0, 0));
     ExpectNear(Apply(f.GetMatrix(), Point(1, 0, 0)), Point(0, 1, 0));
@@ -92,7 +92,7 @@ TEST(CoordFrame, RotationTurnsByTheNegativeAngleWhileGetMatrixTurnsForward)
 
     // The axis need not be unit; a zero axis fails in MakeUnit.
     CoordFrame g;
-    g.SetRotation(Point(0, 0, 5), kPi / 2);
+    g.SetRotation(Point(0, 0, 5), std::numbers::pi / 2);
     ExpectNear(g.Transform(Point(1, 0, 0)), Point(0, -1, 0));
     EXPECT_THROW(g.SetRotation(Point(0, 0, 0), 1.0), const char*);
 }

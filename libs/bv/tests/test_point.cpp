@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include <gtest/gtest.h>
+#include <numbers>
 
 #include "bv/Point.h"
 #include "point_checks.h"
@@ -17,7 +18,6 @@ static_assert(std::is_trivially_copyable_v<Point> && std::is_trivially_copyable_
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 
 template <typename T>
 std::string CaughtText(T&& call)
@@ -142,12 +142,12 @@ TEST(Point, MakeUnitThrowsItsTextOnAZeroVectorAndNormalizeReportsIt)
 
 TEST(Point, RotationsAreCounterClockwiseSeenFromThePositiveAxis)
 {
-    ExpectNear(Point(1, 0, 0).RotateZ(kPi / 2), Point(0, 1, 0));
-    ExpectNear(Point(0, 1, 0).RotateX(kPi / 2), Point(0, 0, 1));
-    ExpectNear(Point(0, 0, 1).RotateY(kPi / 2), Point(1, 0, 0));
-    EXPECT_TRUE(Point(1, 2, 3).RotateZDegrees(90).IsIdentical(Point(1, 2, 3).RotateZ(kPi / 2)));
-    EXPECT_TRUE(Point(1, 2, 3).RotateXDegrees(30).IsIdentical(Point(1, 2, 3).RotateX(30 * kPi / 180)));
-    EXPECT_TRUE(Point(1, 2, 3).RotateYDegrees(-45).IsIdentical(Point(1, 2, 3).RotateY(-45 * kPi / 180)));
+    ExpectNear(Point(1, 0, 0).RotateZ(std::numbers::pi / 2), Point(0, 1, 0));
+    ExpectNear(Point(0, 1, 0).RotateX(std::numbers::pi / 2), Point(0, 0, 1));
+    ExpectNear(Point(0, 0, 1).RotateY(std::numbers::pi / 2), Point(1, 0, 0));
+    EXPECT_TRUE(Point(1, 2, 3).RotateZDegrees(90).IsIdentical(Point(1, 2, 3).RotateZ(std::numbers::pi / 2)));
+    EXPECT_TRUE(Point(1, 2, 3).RotateXDegrees(30).IsIdentical(Point(1, 2, 3).RotateX(30 * std::numbers::pi / 180)));
+    EXPECT_TRUE(Point(1, 2, 3).RotateYDegrees(-45).IsIdentical(Point(1, 2, 3).RotateY(-45 * std::numbers::pi / 180)));
 
     Pointf f(1, 0, 0);
     f.RotateZDegrees(90);

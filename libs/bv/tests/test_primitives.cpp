@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <numbers>
 
 #include "bv/BoundingBox.h"
 #include "bv/Matrix.h"
@@ -11,7 +12,6 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 
 void ExpectNear(const Point& actual, const Point& expected, double tol = 1e-9)
 {
@@ -99,7 +99,7 @@ TEST(CFace2, VertexAccess)
 TEST(CFace2, TransformScaleAndBounds)
 {
     CoordFrame frame;
-    frame.SetRotation(Point(1, 0, 0), kPi);
+    frame.SetRotation(Point(1, 0, 0), std::numbers::pi);
     frame.SetOrigin(Point(0, 0, 10));
     CFace2 face = UnitFace(Point(0, 0, 1));
     face.Transform(frame, true);

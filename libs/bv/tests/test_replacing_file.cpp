@@ -9,19 +9,9 @@
 
 #include "bv/platform/ReplacingFile.h"
 #include "temp_dir.h"
+#include "file_bytes.h"
 
 namespace {
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::size_t FileCount(const TempDir& dir)
-{
-    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir.path()), {}));
-}
 
 }  // namespace
 

@@ -1,4 +1,5 @@
 #include "bv/triangulate.h"
+#include "reference_triangulate.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +13,6 @@
 namespace {
 
 // Twice the signed area in x and y; negative for clockwise.
-double Orient(const Point& a, const Point& b, const Point& c)
-{
-    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
-}
-
 std::set<std::pair<int, int>> EdgeSet(const std::vector<DelaunayEdge>& edges)
 {
     std::set<std::pair<int, int>> s;

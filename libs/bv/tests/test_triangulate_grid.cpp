@@ -1,4 +1,5 @@
 #include "bv/triangulate.h"
+#include "reference_triangulate.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +13,6 @@
 namespace {
 
 // Twice the signed area; exact for the small whole-number coordinates used here.
-double Orient(const Point& a, const Point& b, const Point& c)
-{
-    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
-}
-
 // Twice the area of the convex hull (monotone chain).
 double HullArea(std::vector<Point> p)
 {

@@ -1,4 +1,5 @@
 #include "rs274_run.h"
+#include "file_bytes.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -47,14 +48,6 @@ public:
 private:
     fs::path path_;
 };
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 bool WriteAll(const std::string& path, const std::string& text)
 {

@@ -10,7 +10,7 @@ using bv::cl_cutter;
 
 namespace {
 
-constexpr double kDeg = 0.017453292519943295;
+constexpr double kRadPerDeg = 0.017453292519943295;
 
 struct ShapeCase {
     const char* name;
@@ -23,7 +23,7 @@ struct ShapeCase {
 
 TEST(ClCutter, ConstructionGivesTheProfileOfEachKind)
 {
-    const double cos80 = std::cos(80 * kDeg), sin80 = std::sin(80 * kDeg);
+    const double cos80 = std::cos(80 * kRadPerDeg), sin80 = std::sin(80 * kRadPerDeg);
     const ShapeCase cases[] = {
         {"flat", bv::MakeCutterFromValues(3, 0, 20, 0, 3, 0), 3, 3, 0, 20, 20, 3, 3, 0, false, false},
         {"ball", bv::MakeCutterFromValues(3, 3, 20, 0, 3, 0), 0, 3, 3, 17, 20, 3, 3, 3, false, true},
@@ -35,7 +35,7 @@ TEST(ClCutter, ConstructionGivesTheProfileOfEachKind)
         // The taper would reach 1 + 20 tan 10 = 4.53 at the top of the flutes:
         // it is cut at the shaft, where the flutes end 2 / tan 10 above the tip.
         {"tapered flat limited by its shaft", bv::MakeCutterFromValues(1, 0, 20, 10, 3, 0), 1, 1, 0,
-         2 / std::tan(10 * kDeg), 2 / std::tan(10 * kDeg), 3, 3, 0, true, false},
+         2 / std::tan(10 * kRadPerDeg), 2 / std::tan(10 * kRadPerDeg), 3, 3, 0, true, false},
         // A tapered ball's cone leaves the ball where the ball's slope is the
         // taper's: 10 degrees off the axis, 80 degrees up from the tip.
         {"tapered ball", bv::MakeCutterFromValues(3, 3, 10, 10, 6, 0), 0, 3 * sin80, 3 * (1 - cos80),
@@ -203,7 +203,7 @@ TEST(ClCutter, RadiusAtHeightIsAFullWidth)
     const cl_cutter v90(5, 0, 0, 5, 5, 0);
     EXPECT_DOUBLE_EQ(v90.RadiusAtHeight(2), 4.0);
     EXPECT_DOUBLE_EQ(v90.RadiusAtHeight(6), 10.0);
-    const double t30 = std::tan(30 * kDeg);
+    const double t30 = std::tan(30 * kRadPerDeg);
     const cl_cutter v60(5 * t30, 0, 0, 5, 5, 0);
     EXPECT_NEAR(v60.RadiusAtHeight(1), 2 * t30, 1e-12);
 
@@ -214,8 +214,8 @@ TEST(ClCutter, RadiusAtHeightIsAFullWidth)
 
 TEST(ClCutter, TaperFunctionsOfAStraightCone)
 {
-    EXPECT_DOUBLE_EQ(bv::TaperRadiusAtHeight(0, 1, 10, 20), 1 + 20 * std::tan(10 * kDeg));
-    EXPECT_DOUBLE_EQ(bv::TaperHeightAtRadius(0, 1, 10, 3), 2 / std::tan(10 * kDeg));
+    EXPECT_DOUBLE_EQ(bv::TaperRadiusAtHeight(0, 1, 10, 20), 1 + 20 * std::tan(10 * kRadPerDeg));
+    EXPECT_DOUBLE_EQ(bv::TaperHeightAtRadius(0, 1, 10, 3), 2 / std::tan(10 * kRadPerDeg));
     EXPECT_DOUBLE_EQ(bv::TaperRadiusAtHeight(1, 3, 0, 20), 3.0);
     for (double A : {-1.0, 90.0, 120.0}) {
         EXPECT_EQ(bv::TaperRadiusAtHeight(1, 3, A, 20), 0.0);
@@ -238,7 +238,7 @@ TEST(ClCutter, TaperFunctionsFollowTheCornerGeometryAndInvertEachOther)
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     for (int i = 0; i < 200; ++i) {
         const double R = 0.1 + 5 * unit(rng), C = R * unit(rng), A = 0.5 + 60 * unit(rng), H = R + 30 * unit(rng);
-        const double a = A * kDeg;
+        const double a = A * kRadPerDeg;
         const double r = bv::TaperRadiusAtHeight(C, R, A, H);
         // Distance of (r, H) from the taper line's tangent circle centre,
         // measured along the line's outward normal (cos a, -sin a).
@@ -259,7 +259,7 @@ TEST(ClCutter, TaperedCornerCuttersGetTheConeOfTheirTaperAngle)
         const cl_cutter k = bv::MakeCutterFromValues(c.R, c.C, 10, 10, 20, 0);
         ASSERT_TRUE(k.IsTapered());
         ASSERT_TRUE(k.HasCorner());
-        const double angle = std::atan2(k.GetRadius() - k.GetTangentRadius(), k.GetConeHeight()) / kDeg;
+        const double angle = std::atan2(k.GetRadius() - k.GetTangentRadius(), k.GetConeHeight()) / kRadPerDeg;
         EXPECT_NEAR(angle, 10.0, c.C == c.R ? 1e-9 : 2e-3);
         EXPECT_NEAR(k.GetFluteLength(), 10.0, 1e-9);
     }

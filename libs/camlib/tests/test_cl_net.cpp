@@ -20,7 +20,7 @@ using bv::cl_net;
 namespace {
 
 const cl_cutter kFlat(0.5, 0.5, 0, 4, 0.5, 0);
-const cl_cutter kBall(1.5, 1.5, 1.5, 6, 1.5, 0);
+const cl_cutter kNetBall(1.5, 1.5, 1.5, 6, 1.5, 0);
 
 std::vector<cltest::Tri> Plate(double z)
 {
@@ -125,7 +125,7 @@ TEST(ClNet, SecondBuildReusesOnlyWhatMatches)
     cl_net net(0.001);
     BuildQuietly(net, g, box, 1.0, 0.2, kFlat, -10, 0.0001);
     net.xFibres[0][0].p.z = 99.0f;
-    BuildQuietly(net, g, box, 1.0, 0.2, kBall, -10, 0.0001);
+    BuildQuietly(net, g, box, 1.0, 0.2, kNetBall, -10, 0.0001);
     EXPECT_NE(net.xFibres[0][0].p.z, 99.0f) << "another cutter";
 }
 
@@ -204,7 +204,7 @@ TEST(ClNet, CrossingsOverAHemisphereLieOnTheOffsetCircle)
     const int sectors = 64;
     auto g = cltest::MakeGrid(cltest::MakeClosedHemisphere(Rs, 32, sectors), 3);
     cl_net net(0.001);
-    ASSERT_TRUE(BuildQuietly(net, g, BoundingBox({-13, -13, 0}, {13, 13, 10}), 0.5, 0.02, kBall, -5, 0.0001));
+    ASSERT_TRUE(BuildQuietly(net, g, BoundingBox({-13, -13, 0}, {13, 13, 10}), 0.5, 0.02, kNetBall, -5, 0.0001));
     // Facets lie inside the sphere by at most the sagitta of one sector.
     const double chordError = Rs * (1 - std::cos(M_PI / sectors)) * 2;
     for (double z : {2.0, 5.0, 8.0}) {
@@ -260,7 +260,7 @@ TEST(ClNet, BendsAreValleysReportedOnce)
     });
     auto g = cltest::MakeGrid(tris, 1);
     cl_net net(0.001);
-    ASSERT_TRUE(BuildQuietly(net, g, BoundingBox({0, 0, 0}, {10, 8, 5}), 0.5, 0.05, kBall, -20, 0.0001));
+    ASSERT_TRUE(BuildQuietly(net, g, BoundingBox({0, 0, 0}, {10, 8, 5}), 0.5, 0.05, kNetBall, -20, 0.0001));
     ProjectedPointChain bends;
     ASSERT_TRUE(net.FindBends(bends, 15.0));
     ASSERT_FALSE(bends.empty());

@@ -12,15 +12,9 @@
 #include "bv/str.h"
 #include "camlib/MachineDefinition.h"
 #include "camlib/MachineFiles.h"
+#include "json_text.h"
 
 namespace {
-
-json_value Parse(const std::string& text)
-{
-    json_value v;
-    EXPECT_TRUE(v.Parse(text)) << text;
-    return v;
-}
 
 std::string WrittenText(const MachineDefinition& m)
 {

@@ -5,15 +5,9 @@
 #include "bv/json.h"
 #include "bv/sha256.h"
 #include "camlib/MaterialDefinition.h"
+#include "json_text.h"
 
 namespace {
-
-json_value Parse(const std::string& text)
-{
-    json_value v;
-    EXPECT_TRUE(v.Parse(text)) << text;
-    return v;
-}
 
 constexpr const char* kWoodMDF =
     R"({"name":"MDF","group":"Wood","uuid":"u1","desc":"Wood - MDF","finishAllowance":0.02,)"

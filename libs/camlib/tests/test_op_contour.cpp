@@ -12,7 +12,7 @@
 
 namespace {
 
-const BoundingBox kBox(Point(-50, -50, -30), Point(100, 100, 0));
+const BoundingBox kContourBox(Point(-50, -50, -30), Point(100, 100, 0));
 
 OpContour Square(double size, double z, bool flip = false)
 {
@@ -26,7 +26,7 @@ OpContour Square(double size, double z, bool flip = false)
 
 std::vector<RecordedPass> Cut(bvOpContour& op)
 {
-    EXPECT_TRUE(op.Generate(kBox, Point(0, 0, 0), bv::progress::Create()));
+    EXPECT_TRUE(op.Generate(kContourBox, Point(0, 0, 0), bv::progress::Create()));
     EXPECT_FALSE(op.NeedsCalculation());
     return PassesOf(op.GetMoves());
 }
@@ -97,7 +97,7 @@ TEST(Contour, ProgramZeroShiftsTheCut)
     bvOpContour op;
     op.SetTool(MakeTestTool(1, 6.0));
     op.AddContour(Square(40, 10));
-    ASSERT_TRUE(op.Generate(kBox, Point(20, 20, 12), bv::progress::Create()));
+    ASSERT_TRUE(op.Generate(kContourBox, Point(20, 20, 12), bv::progress::Create()));
     const auto passes = PassesOf(op.GetMoves());
     ASSERT_EQ(passes.size(), 1u);
     EXPECT_NEAR(passes[0].plunge, -2, 1e-5);

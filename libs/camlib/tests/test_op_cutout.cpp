@@ -14,15 +14,9 @@
 #include "camlib/bvOp2D.h"
 #include "recording_output.h"
 #include "test_ops.h"
+#include "json_text.h"
 
 namespace {
-
-json_value Parse(const std::string& text)
-{
-    json_value value;
-    EXPECT_TRUE(value.Parse(text)) << text;
-    return value;
-}
 
 // A cutout with every setting away from its default.
 std::shared_ptr<bvOp2D> Configured()

@@ -16,17 +16,11 @@
 #include "camlib/bvOpWaterline.h"
 #include "comma_locale.h"
 #include "pencil_test_support.h"
+#include "json_text.h"
 
 using namespace pencil_test;
 
 namespace {
-
-std::string Text(const json_value& value)
-{
-    std::string out;
-    value.Write(out);
-    return out;
-}
 
 struct FinishRun : BoxOnPlate {
     bvOpFinish op;

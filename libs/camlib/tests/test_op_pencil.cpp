@@ -16,17 +16,11 @@
 #include "failing_allocation.h"
 #include "pencil_test_support.h"
 #include "safety_kit.h"
+#include "json_text.h"
 
 using namespace pencil_test;
 
 namespace {
-
-std::string Text(const json_value& value)
-{
-    std::string out;
-    value.Write(out);
-    return out;
-}
 
 struct PencilRun : BoxOnPlate {
     bvOpPencil op;

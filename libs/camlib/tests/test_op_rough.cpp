@@ -13,15 +13,9 @@
 #include "camlib/bvOpRough.h"
 #include "recording_output.h"
 #include "test_ops.h"
+#include "json_text.h"
 
 namespace {
-
-std::string Text(const json_value& value)
-{
-    std::string out;
-    value.Write(out);
-    return out;
-}
 
 }  // namespace
 

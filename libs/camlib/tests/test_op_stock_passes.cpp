@@ -17,7 +17,7 @@
 
 namespace {
 
-const BoundingBox kBox(Point(0, 0, -20), Point(100, 60, 0));
+const BoundingBox kPassesBox(Point(0, 0, -20), Point(100, 60, 0));
 
 std::vector<double> Plunges(const std::vector<RecordedPass>& passes)
 {
@@ -28,7 +28,7 @@ std::vector<double> Plunges(const std::vector<RecordedPass>& passes)
 }
 
 template <class Op>
-std::vector<RecordedPass> Generated(Op& op, const BoundingBox& box = kBox)
+std::vector<RecordedPass> Generated(Op& op, const BoundingBox& box = kPassesBox)
 {
     EXPECT_TRUE(op.Generate(box, Point(0, 0, 0), bv::progress::Create()));
     EXPECT_FALSE(op.NeedsCalculation());
@@ -146,21 +146,21 @@ TEST(StockOps, RefuseToRunWithoutAUsableToolOrWithAStepThatCannotEnd)
     bvOpFace::Parameters parameters = face.GetParameters();
     parameters.tool = MakeTestTool(1, 0.0);
     face.SetParameters(parameters);
-    EXPECT_FALSE(face.Generate(kBox, Point(), bv::progress::Create()));
+    EXPECT_FALSE(face.Generate(kPassesBox, Point(), bv::progress::Create()));
     parameters.tool = nullptr;
     face.SetParameters(parameters);
-    EXPECT_FALSE(face.Generate(kBox, Point(), bv::progress::Create()));
+    EXPECT_FALSE(face.Generate(kPassesBox, Point(), bv::progress::Create()));
     EXPECT_TRUE(face.GetMoves().empty());
     EXPECT_TRUE(face.NeedsCalculation());
 
     for (double stepover : {0.0, -3.0, std::numeric_limits<double>::quiet_NaN()}) {
         bvOpFace op;
         op.SetStepover(stepover);
-        EXPECT_THROW(op.Generate(kBox, Point(), bv::progress::Create()), bv::Exception) << stepover;
+        EXPECT_THROW(op.Generate(kPassesBox, Point(), bv::progress::Create()), bv::Exception) << stepover;
     }
     bvOpStockEdgePrep edge;
     edge.SetStepdown(std::numeric_limits<double>::infinity());
-    EXPECT_THROW(edge.Generate(kBox, Point(), bv::progress::Create()), bv::Exception);
+    EXPECT_THROW(edge.Generate(kPassesBox, Point(), bv::progress::Create()), bv::Exception);
 }
 
 TEST(Facing, ACancelledClearingLeavesNoToolpath)
@@ -169,7 +169,7 @@ TEST(Facing, ACancelledClearingLeavesNoToolpath)
     op.SetStepover(0.01);
     auto progress = bv::progress::Create();
     progress->Cancel();
-    EXPECT_FALSE(op.Generate(kBox, Point(), progress));
+    EXPECT_FALSE(op.Generate(kPassesBox, Point(), progress));
     EXPECT_TRUE(op.GetMoves().empty());
     EXPECT_TRUE(op.NeedsCalculation());
 }

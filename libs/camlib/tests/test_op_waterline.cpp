@@ -26,6 +26,7 @@
 #include "recording_output.h"
 #include "safety_kit.h"
 #include "test_ops.h"
+#include "json_text.h"
 
 namespace {
 
@@ -36,13 +37,6 @@ std::shared_ptr<CTool> Ball(double diameter)
     tool->SetOverallLength(60.0);
     tool->SetCornerRadius(diameter / 2);
     return tool;
-}
-
-std::string Text(const json_value& value)
-{
-    std::string out;
-    value.Write(out);
-    return out;
 }
 
 // A box 10 mm wide and 8 mm tall on a plate: four walls to cut.

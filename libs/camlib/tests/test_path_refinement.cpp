@@ -16,7 +16,7 @@
 
 namespace {
 
-const bv::cl_cutter kBall(1, 1, 1, 4, 1, 0);
+const bv::cl_cutter kRefineBall(1, 1, 1, 4, 1, 0);
 
 // Dropped points along y = 0 at the given x values.
 ProjectedPointList MakeList(PointHeap& heap, const cam::DropCutterTarget& target, const std::vector<double>& xs)
@@ -24,7 +24,7 @@ ProjectedPointList MakeList(PointHeap& heap, const cam::DropCutterTarget& target
     ProjectedPointList list;
     for (double x : xs) {
         ProjectedPoint* p = heap.MakeCopy(ProjectedPoint(Point(x, 0, -100)));
-        target.DropCutter(*p, kBall, 0);
+        target.DropCutter(*p, kRefineBall, 0);
         list.push_back(p);
     }
     return list;
@@ -75,7 +75,7 @@ TEST(RefinePointList, ShortListIsLeftAloneAndComplete)
     PointHeap heap = PointHeap::Create();
     ProjectedPointList list = MakeList(heap, target, {0, 10, 20});
     auto prog = bv::progress::Create();
-    EXPECT_TRUE(RefinePointList(&target, heap, list, 0.5, kBall, -100, prog));
+    EXPECT_TRUE(RefinePointList(&target, heap, list, 0.5, kRefineBall, -100, prog));
     EXPECT_EQ(Xs(list), (std::vector<double>{0, 10, 20}));
     EXPECT_EQ(prog->GetFraction(), 1.0);
 }
@@ -85,7 +85,7 @@ TEST(RefinePointList, LevelListGainsPointsOnlyAtItsEnds)
     cltest::HeightTarget target([](double, double) { return 0.0; });
     PointHeap heap = PointHeap::Create();
     ProjectedPointList list = MakeList(heap, target, Range(0, 10, 10));
-    RefinePointList(&target, heap, list, 1.0, kBall, -100, bv::progress::Create());
+    RefinePointList(&target, heap, list, 1.0, kRefineBall, -100, bv::progress::Create());
     EXPECT_EQ(Xs(list), (std::vector<double>{0, 1.25, 2.5, 5, 10, 20, 30, 40, 50, 60, 70, 80, 85, 87.5, 88.75, 90}));
 }
 
@@ -94,7 +94,7 @@ TEST(RefinePointList, CornerOfShortSegmentsIsNeverRefined)
     cltest::HeightTarget target([](double x, double) { return std::fabs(x - 2.1) * 2; });
     PointHeap heap = PointHeap::Create();
     ProjectedPointList list = MakeList(heap, target, Range(0, 0.5, 9));
-    RefinePointList(&target, heap, list, 1.0, kBall, -100, nullptr);
+    RefinePointList(&target, heap, list, 1.0, kRefineBall, -100, nullptr);
     EXPECT_EQ(list.size(), 9);
 }
 
@@ -104,7 +104,7 @@ TEST(RefinePointList, BentCornersAreResolvedToTheLength)
     cltest::HeightTarget target([](double x, double) { return std::fabs(x - 5.3); });
     PointHeap heap = PointHeap::Create();
     ProjectedPointList list = MakeList(heap, target, Range(0, 1, 11));
-    RefinePointList(&target, heap, list, 0.05, kBall, -100, bv::progress::Create());
+    RefinePointList(&target, heap, list, 0.05, kRefineBall, -100, bv::progress::Create());
     double nearest = 1e9;
     for (ProjectedPoint* p : list)
         nearest = std::min(nearest, std::fabs(p->p.x - 5.3));
@@ -135,7 +135,7 @@ TEST(RefinePointList, ShoulderBetweenInLineSteepChordsIsResolved)
     PointHeap heap = PointHeap::Create();
     ProjectedPointList list = MakeList(heap, target, Range(0, 1, 4));
     // The cusp width of five times the length is the sampling step of 1.
-    RefinePointList(&target, heap, list, 0.025, kBall, -100, nullptr);
+    RefinePointList(&target, heap, list, 0.025, kRefineBall, -100, nullptr);
     // The shoulder stood 1.8 above the chord.
     EXPECT_LT(DeepestBelow(list, face, false), 0.1);
 }
@@ -160,7 +160,7 @@ TEST(RefinePointList, SurfaceAboveAChordBetweenInLineSamplesIsResolved)
              return x <= 1.8 ? std::min(1.5, 1.0 + 3.0 * (x - 1.0)) : 1.5 + 2.5 * (x - 1.8);
          }},
         // A face that turns twice, crossing the chord at the midpoint.
-        {"face turning about the midpoint", kBall,
+        {"face turning about the midpoint", kRefineBall,
          [](double x, double) {
              constexpr double kTwoPi = 6.283185307179586;
              return x <= 1.0 || x >= 2.0 ? x : x + 0.4 * std::sin(kTwoPi * (x - 1.0));
@@ -182,7 +182,7 @@ TEST(RefinePointList, ParallelRefinementKeepsAnOrderedListAndIsRepeatable)
     auto run = [&] {
         PointHeap heap = PointHeap::Create();
         ProjectedPointList list = MakeList(heap, target, Range(0, 0.3, 5000));
-        RefinePointList(&target, heap, list, 0.01, kBall, -100, bv::progress::Create());
+        RefinePointList(&target, heap, list, 0.01, kRefineBall, -100, bv::progress::Create());
         std::vector<double> xs = Xs(list);
         int backward = 0;
         for (auto it = list.end(); it != list.begin(); --it)
@@ -203,7 +203,7 @@ TEST(RefinePointList, NonPositiveLengthIsRefused)
     cltest::HeightTarget target([](double, double) { return 0.0; });
     PointHeap heap = PointHeap::Create();
     ProjectedPointList list = MakeList(heap, target, Range(0, 1, 10));
-    EXPECT_THROW(RefinePointList(&target, heap, list, 0.0, kBall, -100, nullptr), bv::Exception);
+    EXPECT_THROW(RefinePointList(&target, heap, list, 0.0, kRefineBall, -100, nullptr), bv::Exception);
 }
 
 namespace {
@@ -213,7 +213,7 @@ std::vector<ProjectedPoint> Fibre(const cam::DropCutterTarget& target, int n)
     std::vector<ProjectedPoint> f;
     for (int k = 0; k < n; ++k) {
         ProjectedPoint p(Point(k, 0, -100));
-        target.DropCutter(p, kBall, 0);
+        target.DropCutter(p, kRefineBall, 0);
         f.push_back(p);
     }
     return f;
@@ -225,7 +225,7 @@ TEST(RefineFibre, FlatFaceStaysAsSampled)
 {
     cltest::HeightTarget target([](double, double) { return 5.0; });
     std::vector<ProjectedPoint> f = Fibre(target, 11);
-    RefineFibre(&target, f, 0.01, kBall, -100, 0.0001, 0.001, bv::progress::Create());
+    RefineFibre(&target, f, 0.01, kRefineBall, -100, 0.0001, 0.001, bv::progress::Create());
     EXPECT_EQ(f.size(), 11u);
 }
 
@@ -239,7 +239,7 @@ TEST(RefineFibre, VerticalStepIsHalvedDownToTheLength)
     } cases[] = {{0.01, 1e-9, 0.01}, {1e-12, 1e-9, 1.0 / (1 << 14)}, {1e-12, 0.001, 1.0 / (1 << 9)}};
     for (const Case& c : cases) {
         std::vector<ProjectedPoint> f = Fibre(target, 11);
-        RefineFibre(&target, f, c.tol, kBall, -100, 0.0001, c.chord, bv::progress::Create());
+        RefineFibre(&target, f, c.tol, kRefineBall, -100, 0.0001, c.chord, bv::progress::Create());
         double stepGap = 0, shortest = 1e9;
         for (std::size_t k = 1; k < f.size(); ++k) {
             const double d = f[k].p.x - f[k - 1].p.x;
@@ -269,7 +269,7 @@ TEST(RefineFibre, WallWhoseMiddleLiesOnTheChordIsResolved)
     cltest::HeightTarget target(wall);
     const double chord = 0.01;
     std::vector<ProjectedPoint> f = Fibre(target, 2);
-    RefineFibre(&target, f, 0.002, kBall, -100, 0.0001, chord, bv::progress::Create());
+    RefineFibre(&target, f, 0.002, kRefineBall, -100, 0.0001, chord, bv::progress::Create());
     for (double level : {0.5, 2.0, 7.0, 10.0, 13.9}) {
         for (std::size_t k = 1; k < f.size(); ++k) {
             const Point a(f[k - 1].p), b(f[k].p);
@@ -297,15 +297,15 @@ TEST(RefineFibre, EveryKeptPointIsAFullDrop)
         std::vector<ProjectedPoint> f;
         for (int k = 0; k <= 90; ++k) {
             ProjectedPoint p(Point(-11 + 0.25 * k, y, -100));
-            model->DropCutter(p, kBall, 0);
+            model->DropCutter(p, kRefineBall, 0);
             f.push_back(p);
         }
         sampled += f.size();
-        RefineFibre(model.get(), f, 0.002, kBall, -100, 0.002, 0.01, bv::progress::Create());
+        RefineFibre(model.get(), f, 0.002, kRefineBall, -100, 0.002, 0.01, bv::progress::Create());
         kept += f.size();
         for (const ProjectedPoint& p : f) {
             ProjectedPoint full(Point(p.p.x, p.p.y, -100));
-            model->DropCutter(full, kBall, 0);
+            model->DropCutter(full, kRefineBall, 0);
             ASSERT_EQ(p.p.z, full.p.z) << "at " << p.p.x << ", " << y;
             ASSERT_EQ(p.GetPackedWord(), full.GetPackedWord()) << "at " << p.p.x << ", " << y;
         }
@@ -329,7 +329,7 @@ TEST(RefineFibre, CancelEndsTheProbingAndKeepsTheFibre)
     const std::vector<ProjectedPoint> before = f;
     calls = 0;
     target.drops = 0;
-    EXPECT_FALSE(RefineFibre(&target, f, 0.001, kBall, -100, 0.0001, 0.001, progress));
+    EXPECT_FALSE(RefineFibre(&target, f, 0.001, kRefineBall, -100, 0.0001, 0.001, progress));
     // A sample's halving is at most 14 levels deep: well under this.
     EXPECT_LT(target.drops.load(), 50 + 200);
     ASSERT_EQ(f.size(), before.size());

@@ -66,7 +66,7 @@ std::vector<Point> ZigZag(int segments)
     return points;
 }
 
-const bv::cl_cutter kBall(1.0, 1.0, 1.0, 10.0, 1.0, 0.0);  // radius 1
+const bv::cl_cutter kPencilBall(1.0, 1.0, 1.0, 10.0, 1.0, 0.0);  // radius 1
 const PencilContourLimits kLimits{-3.0, 0.01, 1.0, 0.5};
 
 } // namespace
@@ -95,7 +95,7 @@ TEST(PencilContours, ClosingAndDropping)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const SurfaceTarget target(Flat);
-        const auto record = ProcessContour(Chain(c.points), kBall, target, kLimits);
+        const auto record = ProcessContour(Chain(c.points), kPencilBall, target, kLimits);
         ASSERT_EQ(record != nullptr, c.kept);
         if (!record)
             continue;
@@ -112,7 +112,7 @@ TEST(PencilContours, SideProbes)
     // dropped on along their length: on the flat nothing rises above them.
     const std::vector<Point> points{{0, 0, 0}, {2, 0, 0}, {2, 0, 1}, {2, 2, 1}};
     SurfaceTarget target(Flat);
-    const auto record = ProcessContour(Chain(points), kBall, target, kLimits);
+    const auto record = ProcessContour(Chain(points), kPencilBall, target, kLimits);
     ASSERT_TRUE(record);
     ASSERT_GT(target.drops.size(), 4u);
     EXPECT_EQ(record->points.Size(), 4);
@@ -146,7 +146,7 @@ TEST(PencilContours, MovesStayOnTheSurfaceWhereAValleyClimbsARim)
     for (double x = 0.0; x < 3.0; x += 0.7)
         points.emplace_back(x, 0.0, *rim(x, 0.0));
     const SurfaceTarget target(rim);
-    const auto record = ProcessContour(Chain(points), kBall, target, kLimits);
+    const auto record = ProcessContour(Chain(points), kPencilBall, target, kLimits);
     ASSERT_TRUE(record);
     const CPolyline& path = record->points;
     for (int i = 0; i + 1 < path.Size(); ++i) {
@@ -249,7 +249,7 @@ TEST(PencilContours, LiftedMovesKeepOffSteepSurfaces)
         CPolyline path;
         path.Add(c.a);
         path.Add(c.b);
-        LiftOntoSurface(path, kBall, target, kLimits.bottomZ, tolerance);
+        LiftOntoSurface(path, kPencilBall, target, kLimits.bottomZ, tolerance);
         ASSERT_TRUE(path.First().IsIdentical(c.a));
         ASSERT_TRUE(path.Last().IsIdentical(c.b));
         std::string inside;
@@ -286,7 +286,7 @@ TEST(PencilContours, OutlineVerdict)
                 return std::nullopt;
             return 0.0;
         });
-        const auto record = ProcessContour(Chain(ZigZag(8)), kBall, target, kLimits);
+        const auto record = ProcessContour(Chain(ZigZag(8)), kPencilBall, target, kLimits);
         ASSERT_TRUE(record);
         EXPECT_EQ(record->outline, c.outline);
     }
@@ -318,7 +318,7 @@ TEST(PencilContours, HigherSideEndsOnTheRight)
         SCOPED_TRACE(c.name);
         const SurfaceTarget target(c.height);
         const std::vector<Point> points = ZigZag(8);
-        const auto record = ProcessContour(Chain(points), kBall, target, kLimits);
+        const auto record = ProcessContour(Chain(points), kPencilBall, target, kLimits);
         ASSERT_TRUE(record);
         EXPECT_TRUE(record->points.First().IsIdentical(c.reversed ? points.back() : points.front()));
     }

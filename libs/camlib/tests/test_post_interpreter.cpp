@@ -21,6 +21,7 @@
 #include "post_test_support.h"
 #include "rs274_run.h"
 #include "test_ops.h"
+#include "file_bytes.h"
 
 namespace {
 
@@ -32,12 +33,6 @@ std::vector<std::filesystem::path> ShippedDefinitions()
             paths.push_back(entry.path());
     std::sort(paths.begin(), paths.end());
     return paths;
-}
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // One program with every kind of event; returns the positions it visits, in millimetres.

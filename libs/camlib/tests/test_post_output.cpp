@@ -13,6 +13,8 @@
 #include "camlib/Stock.h"
 #include "post_test_support.h"
 #include "test_ops.h"
+#include "file_bytes.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -32,17 +34,6 @@ struct MemorySink {
     }
     std::string Text() const { return out.GetWrittenText(); }
 };
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::size_t FileCount(const TempDir& dir)
-{
-    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir.path()), {}));
-}
 
 std::string WithoutCarriageReturns(std::string text)
 {
