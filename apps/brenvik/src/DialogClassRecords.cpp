@@ -51,7 +51,7 @@ std::string Narrow(const wxChar* text) { return text ? wxString(text).ToStdStrin
 // through the toolkit's destruction, anything else is an ordinary object.
 void Dispose(wxObject* made)
 {
-    auto* window = wxDynamicCast(made, wxWindow);
+    auto* window = dynamic_cast<wxWindow*>(made);
     if (window && window->GetHandle())
         window->Destroy();
     else

@@ -55,7 +55,7 @@ CDimensionValidator::CDimensionValidator(const CDimensionValidator& other)
 
 wxObject* CDimensionValidator::Clone() const { return new CDimensionValidator(*this); }
 
-wxTextCtrl* CDimensionValidator::Control() const { return wxDynamicCast(GetWindow(), wxTextCtrl); }
+wxTextCtrl* CDimensionValidator::Control() const { return dynamic_cast<wxTextCtrl*>(GetWindow()); }
 
 bool CDimensionValidator::CheckValidator() const
 {

@@ -91,10 +91,10 @@ private:
     void Collect(wxWindow* window)
     {
         for (wxWindow* child : window->GetChildren()) {
-            if (auto* list = wxDynamicCast(child, wxListBox)) {
+            if (auto* list = dynamic_cast<wxListBox*>(child)) {
                 for (const wxString& item : list->GetStrings())
                     choices.push_back(item.ToStdWstring());
-            } else if (auto* text = wxDynamicCast(child, wxStaticText)) {
+            } else if (auto* text = dynamic_cast<wxStaticText*>(child)) {
                 message += text->GetLabel().ToStdWstring();
             }
             Collect(child);

@@ -25,7 +25,7 @@ void ExpectFitted(dlgButtonDialog& dialog, const char* after)
     EXPECT_EQ(dialog.GetClientSize(), dialog.GetSizer()->GetMinSize()) << "after " << after;
 }
 
-wxStaticText* MessageOf(dlgButtonDialog& dialog) { return wxDynamicCast(dialog.FindWindow(wxID_STATIC), wxStaticText); }
+wxStaticText* MessageOf(dlgButtonDialog& dialog) { return dynamic_cast<wxStaticText*>(dialog.FindWindow(wxID_STATIC)); }
 
 }  // namespace
 

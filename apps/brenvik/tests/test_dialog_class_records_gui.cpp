@@ -28,7 +28,7 @@ TEST(DialogClassRecordsGui, EveryDialogClassHasExactlyTheRecordTheListSays)
         SCOPED_TRACE(entry.className);
         wxObject* made = wxCreateDynamicObject(entry.className);
         EXPECT_EQ(made != nullptr, entry.hasRecord);
-        auto* window = wxDynamicCast(made, wxWindow);
+        auto* window = dynamic_cast<wxWindow*>(made);
         if (window && window->GetHandle())
             window->Destroy();
         else
@@ -41,7 +41,7 @@ TEST(DialogClassRecordsGui, MadeByNameTheQuestionAndSupportDialogsAreNotYetBuilt
     for (const char* name : {"bvYesNo", "CdlgAddSupports", "dlgArrange", "dlgFlipOp2", "dlgFlipStock"}) {
         SCOPED_TRACE(name);
         wxObject* made = wxCreateDynamicObject(name);
-        auto* dialog = wxDynamicCast(made, wxDialog);
+        auto* dialog = dynamic_cast<wxDialog*>(made);
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->GetHandle(), nullptr) << "a default-made dialog has no window yet";
         EXPECT_TRUE(dialog->GetChildren().empty());

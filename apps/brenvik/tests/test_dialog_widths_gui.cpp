@@ -38,12 +38,12 @@ struct Field {
 
 std::function<wxControl*(wxDialog*)> ById(int id)
 {
-    return [id](wxDialog* dialog) { return wxDynamicCast(dialog->FindWindow(id), wxControl); };
+    return [id](wxDialog* dialog) { return dynamic_cast<wxControl*>(dialog->FindWindow(id)); };
 }
 
 std::function<wxControl*(wxDialog*)> ByName(const char* name)
 {
-    return [name](wxDialog* dialog) { return wxDynamicCast(dialog->FindWindow(name), wxControl); };
+    return [name](wxDialog* dialog) { return dynamic_cast<wxControl*>(dialog->FindWindow(name)); };
 }
 
 std::vector<Field> Named(std::initializer_list<const char*> names, const std::vector<wxString>& widest)

@@ -34,7 +34,7 @@
 
 namespace {
 
-wxTextCtrl* FieldOf(wxWindow* dialog, int id) { return wxDynamicCast(dialog->FindWindow(id), wxTextCtrl); }
+wxTextCtrl* FieldOf(wxWindow* dialog, int id) { return dynamic_cast<wxTextCtrl*>(dialog->FindWindow(id)); }
 
 std::string Text(wxWindow* dialog, int id) { return FieldOf(dialog, id)->GetValue().utf8_string(); }
 

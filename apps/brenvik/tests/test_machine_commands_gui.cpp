@@ -280,14 +280,14 @@ TEST_F(MachineCommandsGui, ListToolsOpensThePickerWithNoRowChosen)
 TEST_F(MachineCommandsGui, ThePostProcessorListIsMadeByNameAndShowsThePick)
 {
     wxObject* made = wxCreateDynamicObject("dlgSelectPostProcessor");
-    auto* dialog = wxDynamicCast(made, dlgSelectPostProcessor);
+    auto* dialog = dynamic_cast<dlgSelectPostProcessor*>(made);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->listBox, nullptr);
     EXPECT_EQ(dialog->GetChildren().GetCount(), 0u);
     ASSERT_TRUE(dialog->Create(nullptr, wxID_ANY, "Post Processor", wxDefaultPosition, wxDefaultSize,
                                wxDEFAULT_DIALOG_STYLE));
     EXPECT_EQ(dialog->GetName(), "dialog");
-    auto* intro = wxDynamicCast(dialog->FindWindow(wxID_STATIC), wxStaticText);
+    auto* intro = dynamic_cast<wxStaticText*>(dialog->FindWindow(wxID_STATIC));
     ASSERT_NE(intro, nullptr);
     wxString introText = intro->GetLabel();  // wrapped at 200 pixels
     introText.Replace("\n", " ");

@@ -402,13 +402,13 @@ TEST_F(PlacePartGui, TheScaleDialogsControlsAsTheDialogFindsThem)
     wxSizer* sizer = dialog.CreateControls(true, true);
     EXPECT_EQ(dialog.GetSizer(), sizer) << "with setSizer the sizer is the dialog's";
     for (int id : {CdlgScale::kXId, CdlgScale::kYId, CdlgScale::kZId}) {
-        auto* field = wxDynamicCast(dialog.FindWindow(id), wxTextCtrl);
+        auto* field = dynamic_cast<wxTextCtrl*>(dialog.FindWindow(id));
         ASSERT_NE(field, nullptr) << id;
         EXPECT_EQ(field->GetValue(), "") << id;
         EXPECT_EQ(field->GetSize().x, dialog.FromDIP(80)) << id;
         EXPECT_TRUE(field->IsSingleLine());
     }
-    auto* uniform = wxDynamicCast(dialog.FindWindow(CdlgScale::kUniformId), wxCheckBox);
+    auto* uniform = dynamic_cast<wxCheckBox*>(dialog.FindWindow(CdlgScale::kUniformId));
     ASSERT_NE(uniform, nullptr);
     EXPECT_EQ(uniform->GetLabel(), "Uniform");
     EXPECT_TRUE(uniform->GetValue());

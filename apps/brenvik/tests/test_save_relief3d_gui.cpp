@@ -56,7 +56,7 @@ protected:
         AppTest::SetUp();
         ModalRecorder::Get().Reset();
         dialog = new dlgTriangulate(nullptr, dlgTriangulate::kDialogId, "Save As 3D");
-        field = wxDynamicCast(dialog->FindWindow(dlgTriangulate::kToleranceId), wxTextCtrl);
+        field = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(dlgTriangulate::kToleranceId));
         preview = dialog->FindWindow(dlgTriangulate::kPreviewId);
     }
     void TearDown() override
@@ -266,7 +266,7 @@ public:
             return;
         busy = true;
         shownValues.push_back(
-            wxDynamicCast(dialog->FindWindow(dlgTriangulate::kToleranceId), wxTextCtrl)->GetValue().ToStdWstring());
+            dynamic_cast<wxTextCtrl*>(dialog->FindWindow(dlgTriangulate::kToleranceId))->GetValue().ToStdWstring());
         steps[next++](dialog);
         busy = false;
     }
@@ -274,7 +274,7 @@ public:
 private:
     static dlgTriangulate* Dialog()
     {
-        return wxDynamicCast(wxWindow::FindWindowById(dlgTriangulate::kDialogId), dlgTriangulate);
+        return dynamic_cast<dlgTriangulate*>(wxWindow::FindWindowById(dlgTriangulate::kDialogId));
     }
     static guint MapSignal() { return g_signal_lookup("map-event", GTK_TYPE_WIDGET); }
     static gboolean OnMap(GSignalInvocationHint*, guint, const GValue* values, gpointer data)
@@ -298,7 +298,7 @@ TEST_F(SaveRelief3dGui, SlowPathPreviewsThenSavesAMeshWithinTheTolerance)
     ToleranceScript script;
     script.steps = {
         [](dlgTriangulate* d) {
-            wxDynamicCast(d->FindWindow(dlgTriangulate::kToleranceId), wxTextCtrl)->SetValue("0.1 mm");
+            dynamic_cast<wxTextCtrl*>(d->FindWindow(dlgTriangulate::kToleranceId))->SetValue("0.1 mm");
             PressButton(d, dlgTriangulate::kPreviewId);
         },
         [](dlgTriangulate* d) {
@@ -431,7 +431,7 @@ TEST_F(SaveRelief3dMainWindowGui, OnePreviewStandsAloneWhileTheDialogIsReopened)
     const auto previewAt = [&](const char* tolerance) {
         return [&look, tolerance](dlgTriangulate* d) {
             look();
-            wxDynamicCast(d->FindWindow(dlgTriangulate::kToleranceId), wxTextCtrl)->SetValue(tolerance);
+            dynamic_cast<wxTextCtrl*>(d->FindWindow(dlgTriangulate::kToleranceId))->SetValue(tolerance);
             PressButton(d, dlgTriangulate::kPreviewId);
         };
     };

@@ -34,10 +34,10 @@ protected:
         };
     }
 
-    static wxTextCtrl* Field(wxDialog* dialog, int id) { return wxDynamicCast(dialog->FindWindow(id), wxTextCtrl); }
+    static wxTextCtrl* Field(wxDialog* dialog, int id) { return dynamic_cast<wxTextCtrl*>(dialog->FindWindow(id)); }
     static void SetUniform(wxDialog* dialog, bool on)
     {
-        auto* box = wxDynamicCast(dialog->FindWindow(CdlgScale::kUniformId), wxCheckBox);
+        auto* box = dynamic_cast<wxCheckBox*>(dialog->FindWindow(CdlgScale::kUniformId));
         box->SetValue(on);
         wxCommandEvent toggled(wxEVT_CHECKBOX, box->GetId());
         toggled.SetInt(on);
@@ -239,7 +239,7 @@ TEST_F(ScaleCommandsGui, TheDialogAnswersOneOnOKAndCancelForCancelAndTheCloseBox
     EXPECT_EQ(bare.GetSizer(), nullptr);
     EXPECT_EQ(Field(&bare, CdlgScale::kXId)->GetValue(), "");
     EXPECT_EQ(Field(&bare, CdlgScale::kXId)->GetName(), "text");
-    EXPECT_TRUE(wxDynamicCast(bare.FindWindow(CdlgScale::kUniformId), wxCheckBox)->GetValue());
+    EXPECT_TRUE(dynamic_cast<wxCheckBox*>(bare.FindWindow(CdlgScale::kUniformId))->GetValue());
     delete sizer;
 
     CdlgScale dialog(nullptr);

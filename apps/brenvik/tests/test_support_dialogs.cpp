@@ -69,7 +69,7 @@ protected:
         AppTest::TearDown();
     }
 
-    static wxTextCtrl* Field(wxDialog* dialog, int id) { return wxDynamicCast(dialog->FindWindow(id), wxTextCtrl); }
+    static wxTextCtrl* Field(wxDialog* dialog, int id) { return dynamic_cast<wxTextCtrl*>(dialog->FindWindow(id)); }
     static void Choose(CdlgSupportDimensions* dialog, wxRadioButton* radio)
     {
         radio->SetValue(true);
@@ -187,7 +187,7 @@ TEST_F(SupportDialogsGui, TheAddSupportsPanelExplainsAndHidesOnDone)
 {
     auto* panel = new CdlgAddSupports(nullptr, 10016, "Add Supports", wxDefaultPosition, wxSize(400, 300),
                                       wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxSTAY_ON_TOP);
-    auto* text = wxDynamicCast(panel->FindWindow(wxID_STATIC), wxStaticText);
+    auto* text = dynamic_cast<wxStaticText*>(panel->FindWindow(wxID_STATIC));
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->GetLabel(), "Click the area surrounding the \ngeometry below to add supports.\n\nRight-click "
                                 "anywhere to delete the \nlast support");
@@ -205,7 +205,7 @@ TEST_F(SupportDialogsGui, BothDialogsAreMadeByClassName)
     for (const char* name : {"CdlgSupportDimensions", "CdlgAddSupports"}) {
         wxObject* made = wxCreateDynamicObject(name);
         ASSERT_NE(made, nullptr) << name;
-        EXPECT_NE(wxDynamicCast(made, wxDialog), nullptr);
+        EXPECT_NE(dynamic_cast<wxDialog*>(made), nullptr);
         delete made;
     }
 }

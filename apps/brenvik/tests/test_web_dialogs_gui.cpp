@@ -61,7 +61,7 @@ TEST(WebDialogsGui, HtmlLinksOpenInTheBrowserOnlyWhenTheyAreWebAddresses)
 {
     RecordedLinks links;
     dlgHtml dialog(nullptr, 10026, "Check for Updates");
-    auto* html = wxDynamicCast(dialog.FindWindow(dlgHtml::kHtmlWindowId), wxHtmlWindow);
+    auto* html = dynamic_cast<wxHtmlWindow*>(dialog.FindWindow(dlgHtml::kHtmlWindowId));
     ASSERT_NE(html, nullptr);
     EXPECT_EQ(html->GetName(), "htmlWindow");
     dialog.SetPage("<p>Version 2.1 is out.</p>"

@@ -24,7 +24,7 @@ TEST(YesNoGui, TheQuestionDialogAsBuilt)
     EXPECT_EQ(dialog->GetId(), 10025);
     EXPECT_EQ(dialog->GetTitle(), "YesNoDontAsk");
     EXPECT_FALSE(dialog->GetWindowStyleFlag() & wxCLOSE_BOX);
-    auto* check = wxDynamicCast(dialog->FindWindow(30026), wxCheckBox);
+    auto* check = dynamic_cast<wxCheckBox*>(dialog->FindWindow(30026));
     ASSERT_NE(check, nullptr);
     EXPECT_EQ(check->GetLabel(), "Don't ask again");
     EXPECT_FALSE(check->GetValue());
@@ -103,7 +103,7 @@ TEST(YesNoGui, DialogsCanBeMadeByClassName)
         wxObject* made = wxCreateDynamicObject(name);
         EXPECT_NE(made, nullptr) << name;
         // A record-made dialog is built only when its default constructor builds it.
-        auto* window = wxDynamicCast(made, wxWindow);
+        auto* window = dynamic_cast<wxWindow*>(made);
         if (window && window->GetHandle())
             window->Destroy();
         else

@@ -30,7 +30,7 @@ template <class T>
 T* FindControl(wxWindow* dialog, const char* name, std::string& missing)
 {
     // A control of the name but of another kind counts as missing too.
-    T* control = wxDynamicCast(dialog->FindWindow(XRCID(name)), T);
+    T* control = dynamic_cast<T*>(dialog->FindWindow(XRCID(name)));
     if (!control && missing.empty())
         missing = name;
     return control;
