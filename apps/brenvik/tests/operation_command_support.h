@@ -10,6 +10,7 @@
 
 #include "Brenvik.h"
 #include "PreferenceStore.h"
+#include "DocTestSupport.h"
 #include "MeshFixtures.h"
 #include "app_test_support.h"
 #include "brenvik/BrenvikDoc.h"
@@ -17,7 +18,6 @@
 #include "brenvik/PolygonModel.h"
 #include "bv/PolygonObject.h"
 #include "bv/json.h"
-#include "bv/progress.h"
 #include "camlib/CamSetup.h"
 #include "camlib/MachineOp.h"
 #include "commands/FinishValues.h"
@@ -69,17 +69,9 @@ inline DocumentSnapshot TakeSnapshot(CBrenvikDoc& doc)
 // The controller's document with a 40 x 30 x 10 mm box and a job of one setup
 // (two with flip), an empty store and an empty command queue.
 // A progress display that cancels at its first report.
-class CancellingBar : public bvProgressBar {
+class CancellingBar : public QuietBar {
 public:
     bool Update(unsigned) override { return false; }
-    void Done() override {}
-    void Show() override {}
-    void Hide() override {}
-    void SetMessage(std::wstring) override {}
-    bool IsShown() override { return true; }
-    void SetRange(int, int, std::wstring) override {}
-    void StartMulti(int, std::wstring) override {}
-    std::shared_ptr<bvProgressBar> GetNextProgress() override { return nullptr; }
 };
 
 class OperationCommandTest : public AppTest {
