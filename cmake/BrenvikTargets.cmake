@@ -30,12 +30,6 @@ function(brenvik_unity target)
   endif()
 endfunction()
 
-# The long tests' costs (cmake/TestCosts.cmake), read by CTest after the tests
-# of the calling folder are listed, so that a fresh build starts them first.
-function(brenvik_test_costs)
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${PROJECT_SOURCE_DIR}/cmake/TestCosts.cmake)
-endfunction()
-
 # The test files themselves are built at -O1: most of their code is the
 # test framework's macros, which -O2 spends much longer on for little gain.
 # The support code that does real computation (the safety kit's simulation and
@@ -80,8 +74,49 @@ function(brenvik_tests name)
   brenvik_unity(${name}_tests)
   brenvik_test_optimisation(${name}_tests)
   brenvik_test_timeout(limit 300)
-  gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${limit})
-  brenvik_test_costs()
+  brenvik_test_suites(${name}_tests PROPERTIES TIMEOUT ${limit})
+endfunction()
+
+# Registers a test program's tests with CTest, one test per suite (see
+# cmake/RegisterTestSuites.cmake): the program lists its tests after each link,
+# and CTest reads the list when it starts.
+#   PREFIX       put before every test's name
+#   FILTER       a GoogleTest filter choosing the tests
+#   LAUNCHER     a command the program runs under
+#   ENVIRONMENT  the tests' environment (a list of NAME=VALUE)
+#   PROPERTIES   further test properties, as name value pairs
+function(brenvik_test_suites target)
+  cmake_parse_arguments(ARG "" "PREFIX;FILTER;LAUNCHER" "ENVIRONMENT;PROPERTIES" ${ARGN})
+  # A program may be listed more than once, under different filters.
+  string(MD5 selection "${ARG_PREFIX}|${ARG_FILTER}")
+  string(SUBSTRING ${selection} 0 8 selection)
+  set(stem ${target}_${selection})
+  set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${stem}_suites.txt)
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${stem}_suites.cmake)
+  add_custom_command(OUTPUT ${list_file}
+    COMMAND ${CMAKE_COMMAND} -D EXECUTABLE=$<TARGET_FILE:${target}> -D FILTER=${ARG_FILTER}
+            -D OUTPUT=${list_file} -P ${PROJECT_SOURCE_DIR}/cmake/ListTestSuites.cmake
+    DEPENDS ${target} ${PROJECT_SOURCE_DIR}/cmake/ListTestSuites.cmake
+    COMMENT "Listing the tests of ${target}" VERBATIM)
+  add_custom_target(${stem}_list ALL DEPENDS ${list_file})
+  set(properties "")
+  foreach(word IN LISTS ARG_PROPERTIES)
+    string(APPEND properties " [==[${word}]==]")
+  endforeach()
+  if(ARG_ENVIRONMENT)
+    string(APPEND properties " ENVIRONMENT [==[${ARG_ENVIRONMENT}]==]")
+  endif()
+  set(each_alone OFF)
+  if(BRENVIK_TEST_EACH_ALONE)
+    set(each_alone ON)
+  endif()
+  file(GENERATE OUTPUT ${include_file} CONTENT
+"include([==[${PROJECT_SOURCE_DIR}/cmake/TestCosts.cmake]==])
+include([==[${PROJECT_SOURCE_DIR}/cmake/RegisterTestSuites.cmake]==])
+brenvik_register_suites([==[${list_file}]==] [==[${ARG_PREFIX}]==] ${each_alone} ${ARG_LAUNCHER} [==[$<TARGET_FILE:${target}>]==])
+set_tests_properties(\${brenvik_registered} PROPERTIES${properties})
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 function(brenvik_benchmarks name)

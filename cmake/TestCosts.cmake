@@ -1,85 +1,88 @@
-# Seconds each long test took in a full run of scripts/ctest.sh (three at a
-# time on a busy 8-core machine). CTest starts the costliest tests first, so
-# none of them is left running alone at the end of a run; after a run its own
-# timings (Testing/Temporary/CTestCostData.txt) take the place of these, so a
-# stale figure only orders the first run of a fresh build. Included after each
-# folder's tests are listed; a name that is not among them is passed over.
-
-set_tests_properties([=[RoughSafety.FixturesPassModesAndEntries]=] PROPERTIES COST 132)
-set_tests_properties([=[RoughAllowance.EveryCutterKeepsItsStockToLeaveOnEveryFixture]=] PROPERTIES COST 107)
-set_tests_properties([=[GougeJobs.RoughingWithoutStockToLeave]=] PROPERTIES COST 106)
-set_tests_properties([=[OpWaterlineSafety.FixturesToolsAndLinking]=] PROPERTIES COST 79)
-set_tests_properties([=[FinishSafety.PencilAndCompositeOnTheKit]=] PROPERTIES COST 74)
-set_tests_properties([=[ParallelFinishSafety.FixturesToolsAndSettings]=] PROPERTIES COST 72)
-set_tests_properties([=[GougeJobs.CompositeFinish]=] PROPERTIES COST 71)
-set_tests_properties([=[PolygonGeometry.OutlineFromCoveredRunsEqualsTheFullRaster]=] PROPERTIES COST 67)
-set_tests_properties([=[GougeJobs.Waterline]=] PROPERTIES COST 40)
-set_tests_properties([=[Toolpath3dSafety.EachCommandsOperationIsSafeOnTheKitsFixtures]=] PROPERTIES COST 39)
-set_tests_properties([=[MoveSupportsTest.ExistingSupportsGoOnlyOnceTheDimensionsAreConfirmed]=] PROPERTIES COST 37)
-set_tests_properties([=[GougeJobs.Pencil]=] PROPERTIES COST 37)
-set_tests_properties([=[CutoutSafety.CalculatedAndWrittenSetupsLeaveThePartWhole]=] PROPERTIES COST 33)
-set_tests_properties([=[MoveSupportsTest.RefusalsAndTheStoredUnit]=] PROPERTIES COST 24)
-set_tests_properties([=[GougeJobs.Parallel]=] PROPERTIES COST 24)
-set_tests_properties([=[SafetyKit.AGougeAndARapidThroughMaterialAreCaughtAndDescribed]=] PROPERTIES COST 24)
-set_tests_properties([=[gui.WebDialogsGui.APageHidesAModelessWebViewDialogWithoutDestroyingIt]=] PROPERTIES COST 20)
-set_tests_properties([=[gui.UpdateCheckGui.UnreadableAnswersAreReportedNotSwallowed]=] PROPERTIES COST 19)
-set_tests_properties([=[ToolpathSim.SweptEnvelopesMatchDenseStampingOfTheProfile]=] PROPERTIES COST 19)
-set_tests_properties([=[gui.MainFrameGui.EveryPanelLinkRunsItsCommand]=] PROPERTIES COST 18)
-set_tests_properties([=[SafetyKit.ARightRasterPassesEveryCheck]=] PROPERTIES COST 17)
-set_tests_properties([=[gui.UpdateCheckGui.EqualBuildsGiveTheLatestReleaseMessage]=] PROPERTIES COST 17)
-set_tests_properties([=[gui.WebDialogsGui.APageEndsAModalWebViewDialogWithOne]=] PROPERTIES COST 16)
-set_tests_properties([=[gui.MoveSupportsGui.TwoPressesOneRightPressAndDone]=] PROPERTIES COST 16)
-set_tests_properties([=[gui.UpdateCheckGui.UntrustedCertificatesAndSilentServersAreFailedConnections]=] PROPERTIES COST 16)
-set_tests_properties([=[SubdivisionReference.LargeRunKeepsEveryEdgeDelaunay]=] PROPERTIES COST 16)
-set_tests_properties([=[Jobs/InspectGcode.EveryShippedDefinitionWritesAProgramTheInterpreterAccepts/Flip  # GetParam() = true]=] PROPERTIES COST 14)
-set_tests_properties([=[MoveSupportsTest.PressesAddAndRemoveSupportsBesideThePart]=] PROPERTIES COST 14)
-set_tests_properties([=[gui.UpdateCheckGui.NothingListeningIsAFailedConnection]=] PROPERTIES COST 14)
-set_tests_properties([=[MoveSupportsTest.PressesThatAddNothing]=] PROPERTIES COST 14)
-set_tests_properties([=[MoveSupportsTest.AClickBeyondTheStockEndsOnItsEdge]=] PROPERTIES COST 14)
-set_tests_properties([=[MoveSupportsTest.CoincidentEndsAddNothing]=] PROPERTIES COST 14)
-set_tests_properties([=[gui.WebDialogsGui.OnlyAnExactCloseEndsAndOnlyWebAndOwnPagesAreFollowed]=] PROPERTIES COST 13)
-set_tests_properties([=[PreferenceStoreTest.ABrokenFileIsKeptAsideNotReplaced]=] PROPERTIES COST 13)
-set_tests_properties([=[gui.UnsavedChangesGui.OpeningOverChangesAsksFirst]=] PROPERTIES COST 13)
-set_tests_properties([=[gui.UnsavedChangesGui.ClosingAJobWithChangesAsksToSaveThem]=] PROPERTIES COST 13)
-set_tests_properties([=[gui.ViewCanvasGui.AWheelNotchZoomsAboutTheCentre]=] PROPERTIES COST 12)
-set_tests_properties([=[gui.ViewCanvasGui.EventsOnTheEdgeKeepTheStoredPosition]=] PROPERTIES COST 12)
-set_tests_properties([=[ClGeometry.DropMatchesAPlainScanOfTheGridInEveryBit]=] PROPERTIES COST 12)
-set_tests_properties([=[gui.TriangulateDialogGui.LimitsRefuseWithTheirMessagesAndAcceptTheirOwnValues]=] PROPERTIES COST 12)
-set_tests_properties([=[gui.MainFrameGui.DraggingARowReordersItsSetup]=] PROPERTIES COST 12)
-set_tests_properties([=[gui.ViewFramesGui.TheModelStockAndPlateShowAndAnExclusiveViewHidesTheModel]=] PROPERTIES COST 12)
-set_tests_properties([=[gui.UpdateCheckGui.NewerBuildsShowThePageOverTheMainWindow]=] PROPERTIES COST 12)
-set_tests_properties([=[PreferenceStore.SavesNothingWithoutAPath]=] PROPERTIES COST 12)
-set_tests_properties([=[InspectCommand.MarginQuestionOnlyWhenTheLargestToolExceedsTheMargin]=] PROPERTIES COST 11)
-set_tests_properties([=[gui.ViewEngineGui.ProjectionMatchesTheContextsOwn]=] PROPERTIES COST 11)
-set_tests_properties([=[HeightmapGeometry.SmallGridsEnterTrianglesAndLargeOnesPoints]=] PROPERTIES COST 11)
-set_tests_properties([=[gui.OpenFileGui.JobFileFailuresAreReported]=] PROPERTIES COST 11)
-set_tests_properties([=[RegionEditor.ARectangleFromTwoCornersOnTheStockTop]=] PROPERTIES COST 11)
-set_tests_properties([=[ProgramStart.TheIconIsA512PixelPngWithTransparency]=] PROPERTIES COST 11)
-set_tests_properties([=[gui.ProgramZeroLabelGui.EachSetupsZeroIsNamedAsItsProgramUsesItAlsoAfterOpeningTheSavedJob]=] PROPERTIES COST 11)
-set_tests_properties([=[gui.ViewCanvasGui.ArrowKeysRotateUnlessTheHookTakesThem]=] PROPERTIES COST 11)
-set_tests_properties([=[PreferenceStoreTest.MissingKeysAreLoggedAndStillStored]=] PROPERTIES COST 11)
-set_tests_properties([=[gui.RegionEditorGui.RegionsClickedOnTheRealViewThenDeletedUndoneAndEnded]=] PROPERTIES COST 11)
-set_tests_properties([=[RotateGeometry.ZTurnsFirstAboutTheStockCentreAndOneUndoGivesAllBack]=] PROPERTIES COST 11)
-set_tests_properties([=[Jobs/InspectGcode.EveryShippedDefinitionWritesAProgramTheInterpreterAccepts/ThreeAxis  # GetParam() = false]=] PROPERTIES COST 11)
-set_tests_properties([=[gui.InspectGui.TheDialogDrivesDisplaySimulationSavingAndDone]=] PROPERTIES COST 11)
-set_tests_properties([=[gui.OpenFileGui.SavedJobOpensAgain]=] PROPERTIES COST 11)
-set_tests_properties([=[gui.ViewCanvasGui.HooksAndPicksComeBeforeNavigation]=] PROPERTIES COST 11)
-set_tests_properties([=[gui.BufferObjects/ViewPixelsGui.TranslucentObjectsDrawAfterEveryOpaqueOne/Found  # GetParam() = false]=] PROPERTIES COST 11)
-set_tests_properties([=[gui.JobSetupDialogsGui.TypedMarginsLeftWithTabReachTheStock]=] PROPERTIES COST 11)
-set_tests_properties([=[gui.RotateGui.SideButtonTypedAnglesCancelAndUndo]=] PROPERTIES COST 11)
-set_tests_properties([=[gui.MainFrameGui.AnOpenedModelIsListedShownObliquelyAndFitted]=] PROPERTIES COST 11)
-set_tests_properties([=[PreferenceStoreTest.ClearDontAskRemovesOnlyRememberedAnswers]=] PROPERTIES COST 11)
-set_tests_properties([=[PreferenceStoreTest.AFailedSaveSaysSoAndKeepsTheSettings]=] PROPERTIES COST 11)
-set_tests_properties([=[gui.PlacePartGui.ScaleHeightKeepsTheMiddleAndReadsItsFields]=] PROPERTIES COST 10)
-set_tests_properties([=[gui.StockPassDialogsGui.ChecksRunInOrderAndSelectTheRefusedField]=] PROPERTIES COST 10)
-set_tests_properties([=[gui.ScaleCommandsGui.UniformFactorsThenOwnFactorsAMachineQuestionAndAnExactUndo]=] PROPERTIES COST 10)
-set_tests_properties([=[gui.SceneGui.ObjectsUploadAtTheirFirstDrawAndWorkersOnlyQueueDeletes]=] PROPERTIES COST 10)
-set_tests_properties([=[gui.UnicodeNamesGui.EveryFileKindOpensAndSavesAndTheSettingsOutliveARestart]=] PROPERTIES COST 10)
-set_tests_properties([=[gui.UnsavedChangesGui.TheJobTypeResetOfADrawingIsUndoneExactly]=] PROPERTIES COST 10)
-set_tests_properties([=[gui.MainFrameGui.PanelRowsHideForAReliefAndTheMarginKeepsItsSpace]=] PROPERTIES COST 10)
-set_tests_properties([=[ClContact.AgreesWithASampledReferenceOnRandomFacets]=] PROPERTIES COST 10)
-set_tests_properties([=[ScaleCommandTest.SeparateFactorsScaleOneAxisOnly]=] PROPERTIES COST 10)
-set_tests_properties([=[gui.ViewCanvasGui.TheSizeIsLoggedAtTheFirstPaintAndAfterAResizeOnly]=] PROPERTIES COST 10)
-set_tests_properties([=[gui.ViewFramesGui.ARightDragMovesTheModelsPixels]=] PROPERTIES COST 10)
-set_tests_properties([=[SmoothBitmap.OkSmoothsReportsEveryTenPassesAndUndoesBitForBit]=] PROPERTIES COST 10)
-set_tests_properties([=[Arrange.AcceptBakesTellsEveryoneAndUndoes]=] PROPERTIES COST 10)
+# Seconds the long tests took in a full run of scripts/ctest.sh (a busy 8-core
+# machine). A test named here runs in a process of its own (see
+# cmake/RegisterTestSuites.cmake); a suite named here is one test, of the cost
+# given. CTest starts the costliest tests first, so none of them is left
+# running alone at the end of a run; after a run its own timings
+# (Testing/Temporary/CTestCostData.txt) take the place of these, so a stale
+# figure only orders the first run of a fresh build. A name that is not among
+# the tests is passed over.
+set(brenvik_test_costs
+  "RoughSafety.FixturesPassModesAndEntries=132"
+  "RoughAllowance.EveryCutterKeepsItsStockToLeaveOnEveryFixture=107"
+  "GougeJobs.RoughingWithoutStockToLeave=106"
+  "OpWaterlineSafety.FixturesToolsAndLinking=79"
+  "FinishSafety.PencilAndCompositeOnTheKit=74"
+  "ParallelFinishSafety.FixturesToolsAndSettings=72"
+  "GougeJobs.CompositeFinish=71"
+  "PolygonGeometry.OutlineFromCoveredRunsEqualsTheFullRaster=67"
+  "GougeJobs.Waterline=40"
+  "Toolpath3dSafety.EachCommandsOperationIsSafeOnTheKitsFixtures=39"
+  "MoveSupportsTest.ExistingSupportsGoOnlyOnceTheDimensionsAreConfirmed=37"
+  "GougeJobs.Pencil=37"
+  "CutoutSafety.CalculatedAndWrittenSetupsLeaveThePartWhole=33"
+  "MoveSupportsTest.RefusalsAndTheStoredUnit=24"
+  "GougeJobs.Parallel=24"
+  "SafetyKit.AGougeAndARapidThroughMaterialAreCaughtAndDescribed=24"
+  "gui.WebDialogsGui.APageHidesAModelessWebViewDialogWithoutDestroyingIt=20"
+  "gui.UpdateCheckGui.UnreadableAnswersAreReportedNotSwallowed=19"
+  "ToolpathSim.SweptEnvelopesMatchDenseStampingOfTheProfile=19"
+  "gui.MainFrameGui.EveryPanelLinkRunsItsCommand=18"
+  "SafetyKit.ARightRasterPassesEveryCheck=17"
+  "gui.UpdateCheckGui.EqualBuildsGiveTheLatestReleaseMessage=17"
+  "gui.WebDialogsGui.APageEndsAModalWebViewDialogWithOne=16"
+  "gui.MoveSupportsGui.TwoPressesOneRightPressAndDone=16"
+  "gui.UpdateCheckGui.UntrustedCertificatesAndSilentServersAreFailedConnections=16"
+  "SubdivisionReference.LargeRunKeepsEveryEdgeDelaunay=16"
+  "Jobs/InspectGcode.EveryShippedDefinitionWritesAProgramTheInterpreterAccepts/Flip  # GetParam() = true=14"
+  "MoveSupportsTest.PressesAddAndRemoveSupportsBesideThePart=14"
+  "gui.UpdateCheckGui.NothingListeningIsAFailedConnection=14"
+  "MoveSupportsTest.PressesThatAddNothing=14"
+  "MoveSupportsTest.AClickBeyondTheStockEndsOnItsEdge=14"
+  "MoveSupportsTest.CoincidentEndsAddNothing=14"
+  "gui.WebDialogsGui.OnlyAnExactCloseEndsAndOnlyWebAndOwnPagesAreFollowed=13"
+  "PreferenceStoreTest.ABrokenFileIsKeptAsideNotReplaced=13"
+  "gui.UnsavedChangesGui.OpeningOverChangesAsksFirst=13"
+  "gui.UnsavedChangesGui.ClosingAJobWithChangesAsksToSaveThem=13"
+  "gui.ViewCanvasGui.AWheelNotchZoomsAboutTheCentre=12"
+  "gui.ViewCanvasGui.EventsOnTheEdgeKeepTheStoredPosition=12"
+  "ClGeometry.DropMatchesAPlainScanOfTheGridInEveryBit=12"
+  "gui.TriangulateDialogGui.LimitsRefuseWithTheirMessagesAndAcceptTheirOwnValues=12"
+  "gui.MainFrameGui.DraggingARowReordersItsSetup=12"
+  "gui.ViewFramesGui.TheModelStockAndPlateShowAndAnExclusiveViewHidesTheModel=12"
+  "gui.UpdateCheckGui.NewerBuildsShowThePageOverTheMainWindow=12"
+  "PreferenceStore.SavesNothingWithoutAPath=12"
+  "InspectCommand.MarginQuestionOnlyWhenTheLargestToolExceedsTheMargin=11"
+  "gui.ViewEngineGui.ProjectionMatchesTheContextsOwn=11"
+  "HeightmapGeometry.SmallGridsEnterTrianglesAndLargeOnesPoints=11"
+  "gui.OpenFileGui.JobFileFailuresAreReported=11"
+  "RegionEditor.ARectangleFromTwoCornersOnTheStockTop=11"
+  "ProgramStart.TheIconIsA512PixelPngWithTransparency=11"
+  "gui.ProgramZeroLabelGui.EachSetupsZeroIsNamedAsItsProgramUsesItAlsoAfterOpeningTheSavedJob=11"
+  "gui.ViewCanvasGui.ArrowKeysRotateUnlessTheHookTakesThem=11"
+  "PreferenceStoreTest.MissingKeysAreLoggedAndStillStored=11"
+  "gui.RegionEditorGui.RegionsClickedOnTheRealViewThenDeletedUndoneAndEnded=11"
+  "RotateGeometry.ZTurnsFirstAboutTheStockCentreAndOneUndoGivesAllBack=11"
+  "Jobs/InspectGcode.EveryShippedDefinitionWritesAProgramTheInterpreterAccepts/ThreeAxis  # GetParam() = false=11"
+  "gui.InspectGui.TheDialogDrivesDisplaySimulationSavingAndDone=11"
+  "gui.OpenFileGui.SavedJobOpensAgain=11"
+  "gui.ViewCanvasGui.HooksAndPicksComeBeforeNavigation=11"
+  "gui.BufferObjects/ViewPixelsGui.TranslucentObjectsDrawAfterEveryOpaqueOne/Found  # GetParam() = false=11"
+  "gui.JobSetupDialogsGui.TypedMarginsLeftWithTabReachTheStock=11"
+  "gui.RotateGui.SideButtonTypedAnglesCancelAndUndo=11"
+  "gui.MainFrameGui.AnOpenedModelIsListedShownObliquelyAndFitted=11"
+  "PreferenceStoreTest.ClearDontAskRemovesOnlyRememberedAnswers=11"
+  "PreferenceStoreTest.AFailedSaveSaysSoAndKeepsTheSettings=11"
+  "gui.PlacePartGui.ScaleHeightKeepsTheMiddleAndReadsItsFields=10"
+  "gui.StockPassDialogsGui.ChecksRunInOrderAndSelectTheRefusedField=10"
+  "gui.ScaleCommandsGui.UniformFactorsThenOwnFactorsAMachineQuestionAndAnExactUndo=10"
+  "gui.SceneGui.ObjectsUploadAtTheirFirstDrawAndWorkersOnlyQueueDeletes=10"
+  "gui.UnicodeNamesGui.EveryFileKindOpensAndSavesAndTheSettingsOutliveARestart=10"
+  "gui.UnsavedChangesGui.TheJobTypeResetOfADrawingIsUndoneExactly=10"
+  "gui.MainFrameGui.PanelRowsHideForAReliefAndTheMarginKeepsItsSpace=10"
+  "ClContact.AgreesWithASampledReferenceOnRandomFacets=10"
+  "ScaleCommandTest.SeparateFactorsScaleOneAxisOnly=10"
+  "gui.ViewCanvasGui.TheSizeIsLoggedAtTheFirstPaintAndAfterAResizeOnly=10"
+  "gui.ViewFramesGui.ARightDragMovesTheModelsPixels=10"
+  "SmoothBitmap.OkSmoothsReportsEveryTenPassesAndUndoesBitForBit=10"
+  "Arrange.AcceptBakesTellsEveryoneAndUndoes=10"
+)

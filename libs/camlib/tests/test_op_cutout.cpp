@@ -303,7 +303,9 @@ TEST(OpCutout, CloneKeepsEverySettingAndTheUuidButNoMoves)
     EXPECT_TRUE(copy->NeedsCalculation());
 }
 
-TEST_F(CommaLocale, CutoutReadsAndWritesPlainNumbers)
+class CutoutCommaLocale : public CommaLocale {};
+
+TEST_F(CutoutCommaLocale, CutoutReadsAndWritesPlainNumbers)
 {
     bvOp2D op;
     op.SetStepdown(Dimension::FromMM(2.5));

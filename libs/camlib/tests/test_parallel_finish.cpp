@@ -245,7 +245,9 @@ TEST(ParallelFinish, RefusesWhatCannotBeGenerated)
     }
 }
 
-TEST_F(CommaLocale, ParallelFinishReadsAndWritesPlainNumbers)
+class ParallelFinishCommaLocale : public CommaLocale {};
+
+TEST_F(ParallelFinishCommaLocale, ParallelFinishReadsAndWritesPlainNumbers)
 {
     bvOpParallelFinish op;
     json_value value;

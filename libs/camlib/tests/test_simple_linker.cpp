@@ -104,7 +104,9 @@ TEST(SimpleLinker, LogsFromThreePieces)
     EXPECT_EQ(ThreeSpotsLog(), "cam::SimpleLinker::calculate(3) - 52.6%, -> 9.0\n");
 }
 
-TEST_F(CommaLocale, SimpleLinkerLogLine)
+class SimpleLinkerCommaLocale : public CommaLocale {};
+
+TEST_F(SimpleLinkerCommaLocale, SimpleLinkerLogLine)
 {
     EXPECT_EQ(ThreeSpotsLog(), "cam::SimpleLinker::calculate(3) - 52.6%, -> 9.0\n");
 }
