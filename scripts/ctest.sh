@@ -19,8 +19,10 @@ stop_servers() {
 trap stop_servers EXIT
 
 # Each server picks a free display number and writes it once it accepts clients.
+# -noreset: a server resets when its last client leaves, which reloads its
+# OpenGL driver and recompiles the keymap for every test process.
 for i in $(seq 1 "$jobs"); do
-  Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display$i" 2>"$work/xvfb$i.log" &
+  Xvfb -displayfd 3 -noreset -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display$i" 2>"$work/xvfb$i.log" &
   servers+=($!)
 done
 ids=()
