@@ -4,7 +4,10 @@
 #include <cmath>
 #include <functional>
 #include <iterator>
+#include <numeric>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
@@ -27,23 +30,46 @@ void RequireAtLeast(double mm, double least, const char* what)
     if (!(std::isfinite(mm) && mm >= least))
         throw bv::Exception(std::string("Rough Operation: the ") + what + " must be at least 0.001 mm");
 }
-// body(i) for every i below count, one index to a piece on the workers, the
-// parallel loops within each running on its own worker; a lone index runs
-// here with its loops spread over the workers.
-void EachApart(int count, const std::function<void(int)>& body)
+// body(i) for every i below count, one index to a piece on the workers, in
+// the order of `first` where given. Where the indices are at least as many
+// as the workers, the parallel loops within each run on its own worker; where
+// fewer, those loops spread over the machine so that the last index to finish
+// does not run alone; a lone index runs here with its loops spread over the
+// workers. Each index writes only what is its own, so neither the order nor
+// the spreading changes what is computed.
+void EachApart(int count, const std::function<void(int)>& body, const std::vector<int>& first = {})
 {
     if (count == 1) {
         body(0);
         return;
     }
+    const bool inlineSteps = count >= static_cast<int>(std::thread::hardware_concurrency());
     RunParallelFor(
         count,
         [&](int begin, int end) {
-            InlineParallelFor inlineSteps;
+            std::optional<InlineParallelFor> steps;
+            if (inlineSteps)
+                steps.emplace();
             for (int i = begin; i < end; ++i)
-                body(i);
+                body(first.empty() ? i : first[static_cast<std::size_t>(i)]);
         },
         1);
+}
+
+// The indices of the passes, longest first: the workers take them in that
+// order, so the last to start are short and the workers finish together.
+template <class PassRefs>
+std::vector<int> LongestFirst(const PassRefs& passes)
+{
+    std::vector<double> length(passes.size());
+    for (std::size_t i = 0; i < passes.size(); ++i)
+        length[i] = passes[i].pocket->passes[passes[i].pass].LengthXY();
+    std::vector<int> order(passes.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return length[static_cast<std::size_t>(a)] > length[static_cast<std::size_t>(b)];
+    });
+    return order;
 }
 }  // namespace
 
@@ -162,11 +188,14 @@ bool bvOpRough::GenerateLevels(const std::shared_ptr<bv::progress>& progress)
         for (RoughPocketPlan& pocket : level.pockets)
             for (std::size_t k = 0; k < pocket.passes.size(); ++k)
                 passes.push_back({&level, &pocket, k});
-    EachApart(static_cast<int>(passes.size()), [&](int i) {
-        const PassRef& ref = passes[static_cast<std::size_t>(i)];
-        if (!progress->IsCancelled())
-            FitPass(*ref.level, *ref.pocket, ref.pass, levelStep, approach, toleranceMM, cutter);
-    });
+    EachApart(
+        static_cast<int>(passes.size()),
+        [&](int i) {
+            const PassRef& ref = passes[static_cast<std::size_t>(i)];
+            if (!progress->IsCancelled())
+                FitPass(*ref.level, *ref.pocket, ref.pass, levelStep, approach, toleranceMM, cutter);
+        },
+        LongestFirst(passes));
 
     // The levels in order, each whole; a cancel keeps what was fitted before
     // the first pass it left undone.
