@@ -30,46 +30,74 @@ void RequireAtLeast(double mm, double least, const char* what)
     if (!(std::isfinite(mm) && mm >= least))
         throw bv::Exception(std::string("Rough Operation: the ") + what + " must be at least 0.001 mm");
 }
-// body(i) for every i below count, one index to a piece on the workers, in
-// the order of `first` where given. Where the indices are at least as many
-// as the workers, the parallel loops within each run on its own worker; where
-// fewer, those loops spread over the machine so that the last index to finish
-// does not run alone; a lone index runs here with its loops spread over the
-// workers. Each index writes only what is its own, so neither the order nor
-// the spreading changes what is computed.
-void EachApart(int count, const std::function<void(int)>& body, const std::vector<int>& first = {})
+// The indices to run and how: the first `alone` one at a time on the calling
+// thread, each with its parallel loops spread over the workers, then the
+// rest apart, the workers taking them in order.
+struct RunOrder {
+    std::vector<int> order;
+    int alone = 0;
+};
+
+RunOrder InTurn(int count)
 {
-    if (count == 1) {
-        body(0);
+    RunOrder run;
+    run.order.resize(static_cast<std::size_t>(count));
+    std::iota(run.order.begin(), run.order.end(), 0);
+    return run;
+}
+
+// body(i) for every index of the order. Those run apart each go to one
+// worker; where they are at least as many as the workers, the parallel loops
+// within each run on its own worker, and where fewer, those loops spread over
+// the machine so that the last index to finish does not run alone. A lone
+// index runs here with its loops spread over the workers. Each index writes
+// only what is its own, so neither the order nor the spreading changes what
+// is computed.
+void EachApart(const RunOrder& run, const std::function<void(int)>& body)
+{
+    const int count = static_cast<int>(run.order.size());
+    for (int i = 0; i < run.alone; ++i)
+        body(run.order[static_cast<std::size_t>(i)]);
+    const int apart = count - run.alone;
+    if (apart == 1) {
+        body(run.order.back());
         return;
     }
-    const bool inlineSteps = count >= static_cast<int>(std::thread::hardware_concurrency());
+    const bool inlineSteps = apart >= static_cast<int>(std::thread::hardware_concurrency());
     RunParallelFor(
-        count,
+        apart,
         [&](int begin, int end) {
             std::optional<InlineParallelFor> steps;
             if (inlineSteps)
                 steps.emplace();
             for (int i = begin; i < end; ++i)
-                body(first.empty() ? i : first[static_cast<std::size_t>(i)]);
+                body(run.order[static_cast<std::size_t>(run.alone + i)]);
         },
         1);
 }
 
-// The indices of the passes, longest first: the workers take them in that
-// order, so the last to start are short and the workers finish together.
+// The passes longest first: the workers take them in that order, so the last
+// to start are short and the workers finish together. A pass longer than one
+// worker's share of them all would still finish alone: such passes are
+// fitted first, one at a time.
 template <class PassRefs>
-std::vector<int> LongestFirst(const PassRefs& passes)
+RunOrder LongestFirst(const PassRefs& passes)
 {
     std::vector<double> length(passes.size());
-    for (std::size_t i = 0; i < passes.size(); ++i)
+    double total = 0.0;
+    for (std::size_t i = 0; i < passes.size(); ++i) {
         length[i] = passes[i].pocket->passes[passes[i].pass].LengthXY();
-    std::vector<int> order(passes.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        total += length[i];
+    }
+    RunOrder run = InTurn(static_cast<int>(passes.size()));
+    std::stable_sort(run.order.begin(), run.order.end(), [&](int a, int b) {
         return length[static_cast<std::size_t>(a)] > length[static_cast<std::size_t>(b)];
     });
-    return order;
+    const double share = total / std::max(2u, std::thread::hardware_concurrency());
+    while (run.alone < static_cast<int>(run.order.size()) &&
+           length[static_cast<std::size_t>(run.order[static_cast<std::size_t>(run.alone)])] > share)
+        ++run.alone;
+    return run;
 }
 }  // namespace
 
@@ -173,7 +201,7 @@ bool bvOpRough::GenerateLevels(const std::shared_ptr<bv::progress>& progress)
             break;
         net->FillAreaModel(level.area, SliceZ(level.z, levelStep));
     }
-    EachApart(n, [&](int i) {
+    EachApart(InTurn(n), [&](int i) {
         if (!progress->IsCancelled())
             plans[static_cast<std::size_t>(i)].planned =
                 PlanLevel(*net, levelStep, toleranceMM, progress->GetChild(i), plans[static_cast<std::size_t>(i)]);
@@ -188,14 +216,11 @@ bool bvOpRough::GenerateLevels(const std::shared_ptr<bv::progress>& progress)
         for (RoughPocketPlan& pocket : level.pockets)
             for (std::size_t k = 0; k < pocket.passes.size(); ++k)
                 passes.push_back({&level, &pocket, k});
-    EachApart(
-        static_cast<int>(passes.size()),
-        [&](int i) {
-            const PassRef& ref = passes[static_cast<std::size_t>(i)];
-            if (!progress->IsCancelled())
-                FitPass(*ref.level, *ref.pocket, ref.pass, levelStep, approach, toleranceMM, cutter);
-        },
-        LongestFirst(passes));
+    EachApart(LongestFirst(passes), [&](int i) {
+        const PassRef& ref = passes[static_cast<std::size_t>(i)];
+        if (!progress->IsCancelled())
+            FitPass(*ref.level, *ref.pocket, ref.pass, levelStep, approach, toleranceMM, cutter);
+    });
 
     // The levels in order, each whole; a cancel keeps what was fitted before
     // the first pass it left undone.
