@@ -30,12 +30,11 @@ void RequireAtLeast(double mm, double least, const char* what)
     if (!(std::isfinite(mm) && mm >= least))
         throw bv::Exception(std::string("Rough Operation: the ") + what + " must be at least 0.001 mm");
 }
-// The indices to run and how: the first `alone` one at a time on the calling
-// thread, each with its parallel loops spread over the workers, then the
-// rest apart, the workers taking them in order.
+// The indices to run, in the order the workers take them; the first `spreading`
+// spread their own parallel loops over the machine whatever the rest do.
 struct RunOrder {
     std::vector<int> order;
-    int alone = 0;
+    int spreading = 0;
 };
 
 RunOrder InTurn(int count)
@@ -46,40 +45,38 @@ RunOrder InTurn(int count)
     return run;
 }
 
-// body(i) for every index of the order. Those run apart each go to one
-// worker; where they are at least as many as the workers, the parallel loops
-// within each run on its own worker, and where fewer, those loops spread over
-// the machine so that the last index to finish does not run alone. A lone
-// index runs here with its loops spread over the workers. Each index writes
-// only what is its own, so neither the order nor the spreading changes what
-// is computed.
+// body(i) for every index of the order, one index to a piece on the workers.
+// Where the others are at least as many as the workers, the parallel loops
+// within each of them run on its own worker; where fewer, those loops spread
+// over the machine so that the last index to finish does not run alone. A
+// lone index runs here with its loops spread over the workers. Each index
+// writes only what is its own, so neither the order nor the spreading
+// changes what is computed.
 void EachApart(const RunOrder& run, const std::function<void(int)>& body)
 {
     const int count = static_cast<int>(run.order.size());
-    for (int i = 0; i < run.alone; ++i)
-        body(run.order[static_cast<std::size_t>(i)]);
-    const int apart = count - run.alone;
-    if (apart == 1) {
-        body(run.order.back());
+    if (count == 1) {
+        body(run.order.front());
         return;
     }
-    const bool inlineSteps = apart >= static_cast<int>(std::thread::hardware_concurrency());
+    const bool inlineSteps = count - run.spreading >= static_cast<int>(std::thread::hardware_concurrency());
     RunParallelFor(
-        apart,
+        count,
         [&](int begin, int end) {
-            std::optional<InlineParallelFor> steps;
-            if (inlineSteps)
-                steps.emplace();
-            for (int i = begin; i < end; ++i)
-                body(run.order[static_cast<std::size_t>(run.alone + i)]);
+            for (int i = begin; i < end; ++i) {
+                std::optional<InlineParallelFor> steps;
+                if (inlineSteps && i >= run.spreading)
+                    steps.emplace();
+                body(run.order[static_cast<std::size_t>(i)]);
+            }
         },
         1);
 }
 
 // The passes longest first: the workers take them in that order, so the last
 // to start are short and the workers finish together. A pass longer than one
-// worker's share of them all would still finish alone: such passes are
-// fitted first, one at a time.
+// worker's share of them all would still finish alone: such passes spread
+// their own loops over the machine while the others are fitted beside them.
 template <class PassRefs>
 RunOrder LongestFirst(const PassRefs& passes)
 {
@@ -94,9 +91,9 @@ RunOrder LongestFirst(const PassRefs& passes)
         return length[static_cast<std::size_t>(a)] > length[static_cast<std::size_t>(b)];
     });
     const double share = total / std::max(2u, std::thread::hardware_concurrency());
-    while (run.alone < static_cast<int>(run.order.size()) &&
-           length[static_cast<std::size_t>(run.order[static_cast<std::size_t>(run.alone)])] > share)
-        ++run.alone;
+    while (run.spreading < static_cast<int>(run.order.size()) &&
+           length[static_cast<std::size_t>(run.order[static_cast<std::size_t>(run.spreading)])] > share)
+        ++run.spreading;
     return run;
 }
 }  // namespace
