@@ -15,7 +15,7 @@ namespace bv::detail {
 
 struct WeldedCorners {
     std::vector<int32_t, FirstTouchAllocator<int32_t>> vertexOf; // per corner
-    std::vector<Point> points;     // per vertex
+    std::vector<Point, FirstTouchAllocator<Point>> points; // per vertex
 };
 
 // Throws std::length_error for more corners than an index can number.

@@ -9,8 +9,11 @@ namespace bv {
 
 namespace {
 
-// Below this a block is touched by its filling thread as it goes.
-constexpr std::size_t kTouchedBlock = std::size_t(16) << 20;
+// Below this a block is touched by its filling thread as it goes. Where the
+// system runs virtualised a fault may cost tens of microseconds: a 2 MB block
+// then pays some ten milliseconds on one thread, where a pool starts in well
+// under one.
+constexpr std::size_t kTouchedBlock = std::size_t(2) << 20;
 constexpr std::size_t kTouchPiece = std::size_t(1) << 20;
 
 } // namespace

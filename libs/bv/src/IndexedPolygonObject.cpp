@@ -1,7 +1,10 @@
 #include "bv/IndexedPolygonObject.h"
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cmath>
+#include <utility>
 
 #include "CornerWeld.h"
 #include "EdgeTable.h"
@@ -14,8 +17,16 @@
 namespace {
 
 constexpr std::size_t kTrianglesPerPiece = std::size_t(1) << 15;
+constexpr std::size_t kVerticesPerPiece = std::size_t(1) << 15;
 
 bool Collapsed(const int32_t* c) { return c[0] == c[1] || c[1] == c[2] || c[0] == c[2]; }
+
+// The items of one piece of `per` items out of `count`.
+std::pair<std::size_t, std::size_t> PieceItems(int piece, std::size_t per, std::size_t count)
+{
+    const std::size_t first = static_cast<std::size_t>(piece) * per;
+    return {first, std::min(count, first + per)};
+}
 
 } // namespace
 
@@ -28,10 +39,7 @@ std::shared_ptr<bvIndexedPolygonObject> BuildIndexedPolygonObject(const std::vec
     // Triangles that collapse to an edge or a point are dropped; each piece
     // counts the ones it keeps first, which places them in the lists.
     const int pieces = bv::detail::PieceCount(triangles.size(), kTrianglesPerPiece);
-    const auto range = [&](int piece) {
-        const std::size_t t0 = static_cast<std::size_t>(piece) * kTrianglesPerPiece;
-        return std::pair{t0, std::min(triangles.size(), t0 + kTrianglesPerPiece)};
-    };
+    const auto range = [&](int piece) { return PieceItems(piece, kTrianglesPerPiece, triangles.size()); };
     std::vector<std::size_t> start(static_cast<std::size_t>(pieces) + 1, 0);
     RunPieces(pieces, [&](int piece) {
         const auto [t0, t1] = range(piece);
@@ -60,12 +68,15 @@ std::shared_ptr<bvIndexedPolygonObject> BuildIndexedPolygonObject(const std::vec
     object->triangleCount = static_cast<uint32_t>(object->normals.size());
     object->vertexCount = static_cast<uint32_t>(welded.points.size());
     object->vertices.resize(3 * welded.points.size());
-    for (std::size_t i = 0; i < welded.points.size(); ++i) {
-        const Point& p = welded.points[i];
-        object->vertices[3 * i] = float(p.x);
-        object->vertices[3 * i + 1] = float(p.y);
-        object->vertices[3 * i + 2] = float(p.z);
-    }
+    RunPieces(bv::detail::PieceCount(welded.points.size(), kVerticesPerPiece), [&](int piece) {
+        const auto [v0, v1] = PieceItems(piece, kVerticesPerPiece, welded.points.size());
+        for (std::size_t i = v0; i < v1; ++i) {
+            const Point& p = welded.points[i];
+            object->vertices[3 * i] = float(p.x);
+            object->vertices[3 * i + 1] = float(p.y);
+            object->vertices[3 * i + 2] = float(p.z);
+        }
+    });
     return object;
 }
 
@@ -239,31 +250,57 @@ uint32_t bvIndexedPolygonObject::Translate(double dx, double dy, double dz)
     return Transform(frame, true);
 }
 
-uint32_t bvIndexedPolygonObject::GetVertexNormals(std::vector<VertexNormal>& out) const
+uint32_t bvIndexedPolygonObject::GetVertexNormals(VertexNormalList& out) const
 {
-    out.clear();
-    out.reserve(vertexCount);
-    for (uint32_t i = 0; i < vertexCount; ++i)
-        out.push_back({VertexAt(i), Pointf(1, 0, 0)});
-    for (uint32_t t = 0; t < triangleCount; ++t) {
-        const Pointf n(normals[t]);
-        for (int k = 0; k < 3; ++k) {
-            VertexNormal& record = out[indices[3 * t + k]];
-            if (std::fabs(n.z) > std::fabs(record.normal.z))
-                record.normal = n;
+    using bv::detail::PieceCount;
+    using bv::detail::RunPieces;
+    // One pass in triangle order keeps, for each vertex, the first normal of
+    // the largest |z| above 0. On the workers each corner offers its
+    // triangle's |z| as the high half of a key and the triangle's distance
+    // from the end of the list as the low half: the largest key a vertex is
+    // offered names that same triangle, whichever worker offered it first.
+    std::vector<uint64_t, bv::FirstTouchAllocator<uint64_t>> best(vertexCount);
+    RunPieces(PieceCount(triangleCount, kTrianglesPerPiece), [&](int piece) {
+        const auto [t0, t1] = PieceItems(piece, kTrianglesPerPiece, triangleCount);
+        for (std::size_t t = t0; t < t1; ++t) {
+            const float z = std::fabs(Pointf(normals[t]).z);
+            if (!(z > 0.0f))
+                continue;
+            const uint64_t key = (uint64_t(std::bit_cast<uint32_t>(z)) << 32) | (0xffffffffu - uint32_t(t));
+            for (int k = 0; k < 3; ++k) {
+                std::atomic_ref<uint64_t> slot(best[indices[3 * t + k]]);
+                uint64_t held = slot.load(std::memory_order_relaxed);
+                while (held < key && !slot.compare_exchange_weak(held, key, std::memory_order_relaxed)) {
+                }
+            }
         }
-    }
+    });
+    out.resize(vertexCount);
+    RunPieces(PieceCount(vertexCount, kVerticesPerPiece), [&](int piece) {
+        const auto [v0, v1] = PieceItems(piece, kVerticesPerPiece, vertexCount);
+        for (std::size_t v = v0; v < v1; ++v) {
+            const uint64_t key = best[v];
+            const Pointf normal = key ? Pointf(normals[0xffffffffu - uint32_t(key)]) : Pointf(1, 0, 0);
+            out[v] = {VertexAt(static_cast<uint32_t>(v)), normal};
+        }
+    });
     return triangleCount;
 }
 
 void bvIndexedPolygonObject::GetEdges(IndexedEdgeList& out) const
 {
     out.clear();
-    std::vector<bv::detail::Triple, bv::FirstTouchAllocator<bv::detail::Triple>> triples(triangleCount);
-    for (uint32_t t = 0; t < triangleCount; ++t)
-        triples[t] = {{indices[3 * t], indices[3 * t + 1], indices[3 * t + 2]}};
-    const bv::detail::EdgeTable table(triples, vertexCount);
-    triples = {};
+    // The table reads the triangles straight from the index list.
+    struct Triangles {
+        const list_t<uint32_t>& indices;
+        std::size_t count;
+        std::size_t size() const { return count; }
+        bv::detail::Triple operator[](std::size_t t) const
+        {
+            return {{indices[3 * t], indices[3 * t + 1], indices[3 * t + 2]}};
+        }
+    };
+    const bv::detail::EdgeTable table(Triangles{indices, triangleCount}, vertexCount);
     // Each piece of vertices writes its edges into its own stretch of the
     // list, found by counting first, so the list is the one a single pass
     // in key order would make.

@@ -3,6 +3,7 @@
 // a split leaves are independent, and a scan shared out in pieces keeps the
 // first of the farthest points just as one scan does, so the flags are those
 // of MarkSimplifyRemovals.
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <utility>
@@ -68,13 +69,22 @@ bool MarkSimplifyRemovalsOnWorkers(std::size_t n, double tolerance, std::vector<
             if (part.second - part.first > 1)
                 (part.second - part.first > kSharedScanPoints ? large : small).push_back(part);
     }
-    pool.ParallelFor(static_cast<int>(small.size()), [&](int begin, int end) {
-        for (int k = begin; k < end && !stopped; ++k) {
-            const auto [first, last] = small[static_cast<std::size_t>(k)];
-            if (!MarkRangeRemovals(first, last, tolerance, removed, measure, cancelled))
-                stopped = true;
-        }
+    // Each range marks its own points only. Taken one at a time, longest
+    // first, the last ranges to start are short and the workers finish
+    // together.
+    std::stable_sort(small.begin(), small.end(), [](const Range& a, const Range& b) {
+        return a.second - a.first > b.second - b.first;
     });
+    pool.ParallelFor(
+        static_cast<int>(small.size()),
+        [&](int begin, int end) {
+            for (int k = begin; k < end && !stopped; ++k) {
+                const auto [first, last] = small[static_cast<std::size_t>(k)];
+                if (!MarkRangeRemovals(first, last, tolerance, removed, measure, cancelled))
+                    stopped = true;
+            }
+        },
+        1);
     return !stopped;
 }
 

@@ -67,7 +67,7 @@ TEST(IndexedPolygonObject, WallOnlyVertexReportsTheDefaultNormal)
     // A vertical wall and, beside it, a flat triangle sharing vertex (0,0,0).
     auto object = BuildIndexedPolygonObject(
         {Face({0, 0, 0}, {1, 0, 0}, {1, 0, 1}), Face({0, 0, 0}, {0, -1, 0}, {-1, 0, 0})}, false);
-    std::vector<VertexNormal> normals;
+    VertexNormalList normals;
     EXPECT_EQ(object->GetVertexNormals(normals), 2u);
     ASSERT_EQ(normals.size(), 5u);
     EXPECT_FLOAT_EQ(std::fabs(normals[0].normal.z), 1.0f);  // shared with the flat one
@@ -85,6 +85,53 @@ TEST(IndexedPolygonObject, RotationMovesVerticesButKeepsTheStoredNormals)
     EXPECT_NEAR(after.v[1].x, 0.0, 1e-6);
     object->Translate(1, 2, 3);
     EXPECT_NEAR(object->GetTriangle(0).v[0].z, 3.0, 1e-6);
+}
+
+// The vertex normals are chosen on the workers; they must be those of one
+// pass in triangle order, which keeps the first of equal |z|. Heights in a
+// few steps give many equal normals, some turned over so that equal |z|
+// differ in sign, and some walls give |z| of 0; the terrain spans several
+// pieces of triangles.
+TEST(IndexedPolygonObject, VertexNormalsMatchOnePassInTriangleOrder)
+{
+    std::vector<CFace2> faces = fixtures::Faces(fixtures::Terrain(200, 3.0));
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> pick(0, 9);
+    for (CFace2& f : faces) {
+        for (Pointf& v : f.v)
+            v.z = std::round(v.z);
+        Point n = (Point(f.v[1]) - Point(f.v[0])).Cross(Point(f.v[2]) - Point(f.v[0]));
+        n.Normalize();
+        const int k = pick(random);
+        f.normal = Pointf(k == 0 ? n * -1.0 : k == 1 ? Point(n.x, n.y, 0.0) : n);
+    }
+    auto object = BuildIndexedPolygonObject(faces, false);
+    ASSERT_GT(object->GetTriangleCount(), 70000u);
+    const auto key = [](const Pointf& p) { return std::tuple{p.x, p.y, p.z}; };
+    std::map<std::tuple<float, float, float>, uint32_t> indexOf;
+    for (uint32_t v = 0; v < object->GetVertexCount(); ++v) {
+        Pointf p;
+        object->GetVertex(int(v), p);
+        indexOf[key(p)] = v;
+    }
+    std::vector<Pointf> expected(object->GetVertexCount(), Pointf(1, 0, 0));
+    for (uint32_t t = 0; t < object->GetTriangleCount(); ++t) {
+        const CFace2 f = object->GetTriangle(int(t));
+        for (const Pointf& corner : f.v) {
+            Pointf& best = expected[indexOf.at(key(corner))];
+            if (std::fabs(f.normal.z) > std::fabs(best.z))
+                best = f.normal;
+        }
+    }
+    VertexNormalList normals;
+    object->GetVertexNormals(normals);
+    ASSERT_EQ(normals.size(), expected.size());
+    for (uint32_t v = 0; v < object->GetVertexCount(); ++v) {
+        Pointf p;
+        object->GetVertex(int(v), p);
+        ASSERT_EQ(key(normals[v].position), key(p)) << v;
+        ASSERT_EQ(key(normals[v].normal), key(expected[v])) << v;
+    }
 }
 
 // Quantised welding: equal keys weld, neighbouring cells do not.

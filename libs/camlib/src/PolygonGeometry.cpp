@@ -289,7 +289,7 @@ void EnterPart(std::shared_ptr<bv::cl_geometry>& cl, const bvIndexedPolygonObjec
 
     // Corners, edges and facets go to lists of their own, each list made
     // on the workers in the order of the part.
-    std::vector<VertexNormal> vertices;
+    VertexNormalList vertices;
     part.GetVertexNormals(vertices);
     cl->Reserve(vertices.size(), 0, 0);
     const auto corner = [&](std::size_t i, Point& p, Point& normal) {

@@ -4,7 +4,10 @@
 #include <cmath>
 #include <functional>
 #include <iterator>
+#include <numeric>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
@@ -27,23 +30,71 @@ void RequireAtLeast(double mm, double least, const char* what)
     if (!(std::isfinite(mm) && mm >= least))
         throw bv::Exception(std::string("Rough Operation: the ") + what + " must be at least 0.001 mm");
 }
-// body(i) for every i below count, one index to a piece on the workers, the
-// parallel loops within each running on its own worker; a lone index runs
-// here with its loops spread over the workers.
-void EachApart(int count, const std::function<void(int)>& body)
+// The indices to run, in the order the workers take them; the first `spreading`
+// spread their own parallel loops over the machine whatever the rest do.
+struct RunOrder {
+    std::vector<int> order;
+    int spreading = 0;
+};
+
+RunOrder InTurn(int count)
 {
+    RunOrder run;
+    run.order.resize(static_cast<std::size_t>(count));
+    std::iota(run.order.begin(), run.order.end(), 0);
+    return run;
+}
+
+// body(i) for every index of the order, one index to a piece on the workers.
+// Where the others are at least as many as the workers, the parallel loops
+// within each of them run on its own worker; where fewer, those loops spread
+// over the machine so that the last index to finish does not run alone. A
+// lone index runs here with its loops spread over the workers. Each index
+// writes only what is its own, so neither the order nor the spreading
+// changes what is computed.
+void EachApart(const RunOrder& run, const std::function<void(int)>& body)
+{
+    const int count = static_cast<int>(run.order.size());
     if (count == 1) {
-        body(0);
+        body(run.order.front());
         return;
     }
+    const bool inlineSteps = count - run.spreading >= static_cast<int>(std::thread::hardware_concurrency());
     RunParallelFor(
         count,
         [&](int begin, int end) {
-            InlineParallelFor inlineSteps;
-            for (int i = begin; i < end; ++i)
-                body(i);
+            for (int i = begin; i < end; ++i) {
+                std::optional<InlineParallelFor> steps;
+                if (inlineSteps && i >= run.spreading)
+                    steps.emplace();
+                body(run.order[static_cast<std::size_t>(i)]);
+            }
         },
         1);
+}
+
+// The passes longest first: the workers take them in that order, so the last
+// to start are short and the workers finish together. A pass longer than one
+// worker's share of them all would still finish alone: such passes spread
+// their own loops over the machine while the others are fitted beside them.
+template <class PassRefs>
+RunOrder LongestFirst(const PassRefs& passes)
+{
+    std::vector<double> length(passes.size());
+    double total = 0.0;
+    for (std::size_t i = 0; i < passes.size(); ++i) {
+        length[i] = passes[i].pocket->passes[passes[i].pass].LengthXY();
+        total += length[i];
+    }
+    RunOrder run = InTurn(static_cast<int>(passes.size()));
+    std::stable_sort(run.order.begin(), run.order.end(), [&](int a, int b) {
+        return length[static_cast<std::size_t>(a)] > length[static_cast<std::size_t>(b)];
+    });
+    const double share = total / std::max(2u, std::thread::hardware_concurrency());
+    while (run.spreading < static_cast<int>(run.order.size()) &&
+           length[static_cast<std::size_t>(run.order[static_cast<std::size_t>(run.spreading)])] > share)
+        ++run.spreading;
+    return run;
 }
 }  // namespace
 
@@ -147,7 +198,7 @@ bool bvOpRough::GenerateLevels(const std::shared_ptr<bv::progress>& progress)
             break;
         net->FillAreaModel(level.area, SliceZ(level.z, levelStep));
     }
-    EachApart(n, [&](int i) {
+    EachApart(InTurn(n), [&](int i) {
         if (!progress->IsCancelled())
             plans[static_cast<std::size_t>(i)].planned =
                 PlanLevel(*net, levelStep, toleranceMM, progress->GetChild(i), plans[static_cast<std::size_t>(i)]);
@@ -162,7 +213,7 @@ bool bvOpRough::GenerateLevels(const std::shared_ptr<bv::progress>& progress)
         for (RoughPocketPlan& pocket : level.pockets)
             for (std::size_t k = 0; k < pocket.passes.size(); ++k)
                 passes.push_back({&level, &pocket, k});
-    EachApart(static_cast<int>(passes.size()), [&](int i) {
+    EachApart(LongestFirst(passes), [&](int i) {
         const PassRef& ref = passes[static_cast<std::size_t>(i)];
         if (!progress->IsCancelled())
             FitPass(*ref.level, *ref.pocket, ref.pass, levelStep, approach, toleranceMM, cutter);

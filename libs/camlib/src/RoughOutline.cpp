@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <optional>
 #include <vector>
 
 #include "bv/Polyline.h"
 #include "camlib/DropCutterTarget.h"
 #include "camlib/ProjectedPoint.h"
+#include "camlib/Tuning.h"
 #include "camlib/cl_cutter.h"
 
 namespace {
@@ -38,6 +40,8 @@ bool Fits(const std::vector<Point>& p, int a, int b, double tolerance, double sl
 }
 
 constexpr int kMaxDepth = 24;
+// An outline of fewer pieces is cleared on the thread that asks.
+constexpr int kPiecesOnWorkers = 64;
 
 class Clearer {
 public:
@@ -132,17 +136,33 @@ int ClearOutline(CPolyline& outline, const OutlineProbes& probes)
     const int n = outline.Size();
     if (n < 2 || !probes.target || !probes.cutter || !(probes.step > 0.0) || !(probes.exact > 0.0))
         return 0;
-    Clearer clearer(probes);
+    // Piece k runs from point k to the next, the last from the end back to
+    // the start where the outline does not repeat its first point. A piece
+    // ends on its own end point whatever it adds, so every piece starts
+    // where the outline has it: runs of pieces are cleared apart on the
+    // workers and joined in order.
+    const bool closes = !outline.At(n - 1).IsIdentical(outline.At(0));
+    const int pieces = n - 1 + (closes ? 1 : 0);
+    std::vector<std::vector<Point>> runs(static_cast<std::size_t>(pieces));
+    std::vector<int> added(static_cast<std::size_t>(pieces), 0);
+    const auto clear = [&](int begin, int end) {
+        Clearer clearer(probes);
+        std::vector<Point>& run = runs[static_cast<std::size_t>(begin)];
+        for (int k = begin; k < end; ++k)
+            clearer.Piece(outline.At(k), outline.At((k + 1) % n), run, 0);
+        added[static_cast<std::size_t>(begin)] = clearer.added;
+    };
+    if (pieces < kPiecesOnWorkers)
+        clear(0, pieces);
+    else
+        RunParallelFor(pieces, clear, -1);
     std::vector<Point> out;
     out.reserve(static_cast<std::size_t>(n));
     out.push_back(outline.At(0));
-    for (int i = 1; i < n; ++i)
-        clearer.Piece(out.back(), outline.At(i), out, 0);
-    // An outline that does not repeat its first point still closes on it.
-    if (!outline.At(n - 1).IsIdentical(outline.At(0))) {
-        clearer.Piece(out.back(), outline.At(0), out, 0);
+    for (const std::vector<Point>& run : runs)
+        out.insert(out.end(), run.begin(), run.end());
+    if (closes)
         out.pop_back();
-    }
     outline.points.swap(out);
-    return clearer.added;
+    return std::accumulate(added.begin(), added.end(), 0);
 }

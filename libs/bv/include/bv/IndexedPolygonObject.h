@@ -22,6 +22,7 @@ struct VertexNormal {
     Pointf position;
     Pointf normal;
 };
+using VertexNormalList = std::vector<VertexNormal, bv::FirstTouchAllocator<VertexNormal>>;
 
 // start is the vertex with the smaller index, end the one with the larger.
 struct IndexedEdge {
@@ -69,7 +70,7 @@ public:
     uint32_t Translate(double dx, double dy, double dz);
 
     // Each vertex with the normal of largest |z| among its triangles, (1, 0, 0) when all are 0.
-    uint32_t GetVertexNormals(std::vector<VertexNormal>& out) const;
+    uint32_t GetVertexNormals(VertexNormalList& out) const;
     // Each distinct edge once, ordered by (smaller index, larger index), with the
     // normal of largest |z| among its triangles.
     void GetEdges(IndexedEdgeList& out) const;
