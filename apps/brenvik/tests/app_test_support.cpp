@@ -59,7 +59,10 @@ bool RunCommandJson(const std::string& name, const std::string& jsonArgs)
 void PumpUntilIdle()
 {
     for (int guard = 0; guard < 1000 && (wxTheApp->Pending() || wxTheApp->HasPendingEvents()); ++guard) {
-        wxTheApp->Dispatch();
+        // Dispatch waits for the toolkit's next event: with only the
+        // application's own events queued it would wait for good.
+        if (wxTheApp->Pending())
+            wxTheApp->Dispatch();
         wxTheApp->ProcessPendingEvents();
     }
     wxTheApp->ProcessIdle();
