@@ -17,16 +17,16 @@ function(brenvik_library name)
   endif()
 endfunction()
 
-# Most of a test or window file's compile goes to parsing the same headers (the
-# standard library, the toolkit, GoogleTest) again: compiled eight files to a
-# batch, those targets take under half the CPU time. -DBRENVIK_UNITY=OFF
+# Most of a file's compile goes to parsing the same headers (the standard
+# library, the toolkit, GoogleTest) again: compiled eight files to a batch, the
+# test programs and the libraries take under half the CPU time. -DBRENVIK_UNITY=OFF
 # compiles file by file, which rebuilds less after a one-file edit.
 function(brenvik_unity target)
   if(BRENVIK_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
     # A file included into a batch counts as a header, where a test class
     # derived from a fixture in an unnamed namespace would draw a warning.
-    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
   endif()
 endfunction()
 

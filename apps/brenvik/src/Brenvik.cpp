@@ -17,10 +17,9 @@
 #include "bv/JsonArchive.h"
 #include "bv/progress.h"
 #include "bv/str.h"
+#include "TrText.h"
 
 namespace {
-
-std::wstring Translated(const char* text) { return wxGetTranslation(text).ToStdWstring(); }
 
 std::wstring FromNarrow(const char* text)
 {
@@ -39,8 +38,8 @@ void ShowCommandError(const std::wstring& message, bool outOfMemory = false)
 
 std::wstring CommandErrorText(const std::wstring& message, bool outOfMemory)
 {
-    return Translated(outOfMemory ? "Memory Allocation Error: " : "Error: ") + message +
-           Translated("\nProgram may be in an unstable state.\n") + Translated("Please exit and restart.\n");
+    return Tr(outOfMemory ? "Memory Allocation Error: " : "Error: ") + message +
+           Tr("\nProgram may be in an unstable state.\n") + Tr("Please exit and restart.\n");
 }
 
 void ShowCurrentExceptionError()

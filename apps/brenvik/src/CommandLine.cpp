@@ -9,7 +9,7 @@
 
 namespace {
 
-std::string Lower(std::string s)
+std::string LowerCase(std::string s)
 {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return s;
@@ -20,7 +20,7 @@ std::string Lower(std::string s)
 bool HandleStartupSwitches(const std::vector<std::string>& args)
 {
     for (size_t i = 1; i < args.size(); ++i) {
-        const std::string arg = Lower(args[i]);
+        const std::string arg = LowerCase(args[i]);
         if (arg == "--crash") {
             bv::CrashNow();
         }

@@ -17,6 +17,7 @@
 #include "camlib/Tool.h"
 #include "gui/FormFields.h"
 #include "gui/RangeChecks.h"
+#include "TrText.h"
 
 namespace {
 
@@ -24,8 +25,6 @@ constexpr const char* kResourceName = "ID_EDIT_TOOL_DIALOG";
 constexpr const char* kResourceFile = "tool_edit.xrc";
 // A steeper flank than the library takes would make a tool that cannot be kept.
 constexpr double kMaxTaperAngle = 80.0;
-
-std::wstring Tr(const char* text) { return wxGetTranslation(text).ToStdWstring(); }
 
 template <class T>
 T* Find(wxWindow* dialog, const char* name)

@@ -24,7 +24,7 @@ struct Curl {
 };
 
 template <typename Function>
-bool Find(void* library, const char* name, Function& function, std::string& error)
+bool FindSymbol(void* library, const char* name, Function& function, std::string& error)
 {
     function = reinterpret_cast<Function>(dlsym(library, name));
     if (!function && error.empty())
@@ -43,15 +43,15 @@ const Curl& LoadCurl()
             c.error = std::string("libcurl could not be loaded: ") + (why ? why : "unknown reason");
             return c;
         }
-        Find(library, "curl_global_init", c.globalInit, c.error);
-        Find(library, "curl_easy_init", c.init, c.error);
-        Find(library, "curl_easy_cleanup", c.cleanup, c.error);
-        Find(library, "curl_easy_setopt", c.setopt, c.error);
-        Find(library, "curl_easy_perform", c.perform, c.error);
-        Find(library, "curl_easy_getinfo", c.getinfo, c.error);
-        Find(library, "curl_easy_strerror", c.strerror, c.error);
-        Find(library, "curl_slist_append", c.slistAppend, c.error);
-        Find(library, "curl_slist_free_all", c.slistFreeAll, c.error);
+        FindSymbol(library, "curl_global_init", c.globalInit, c.error);
+        FindSymbol(library, "curl_easy_init", c.init, c.error);
+        FindSymbol(library, "curl_easy_cleanup", c.cleanup, c.error);
+        FindSymbol(library, "curl_easy_setopt", c.setopt, c.error);
+        FindSymbol(library, "curl_easy_perform", c.perform, c.error);
+        FindSymbol(library, "curl_easy_getinfo", c.getinfo, c.error);
+        FindSymbol(library, "curl_easy_strerror", c.strerror, c.error);
+        FindSymbol(library, "curl_slist_append", c.slistAppend, c.error);
+        FindSymbol(library, "curl_slist_free_all", c.slistFreeAll, c.error);
         if (c.error.empty())
             c.globalInit(CURL_GLOBAL_DEFAULT);
         return c;

@@ -9,10 +9,9 @@
 #include "brenvik/Job.h"
 #include "brenvik/PolygonModel.h"
 #include "bv/str.h"
+#include "TrText.h"
 
 namespace {
-
-std::wstring Tr(const char* text) { return wxGetTranslation(text).ToStdWstring(); }
 
 std::wstring DefinedOrEdit(std::size_t count)
 {

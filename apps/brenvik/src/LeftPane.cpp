@@ -18,6 +18,7 @@
 #include "camlib/CamSetup.h"
 #include "camlib/MachineOp.h"
 #include "gui/PopupMenus.h"
+#include "TrText.h"
 
 namespace {
 
@@ -42,8 +43,6 @@ enum {
     ID_TOOLPATH_LIST = 10018,
 };
 
-wxString Tr(const char* text) { return wxGetTranslation(text); }
-
 SetupList SetupsOf(CBrenvikDoc* doc)
 {
     if (!doc || !doc->GetJob())
@@ -60,7 +59,7 @@ json_value UuidArgument(const std::string& uuid)
 
 void AddSectionTitle(wxWindow* parent, wxSizer* sizer, const char* text)
 {
-    auto* title = new wxStaticText(parent, wxID_STATIC, Tr(text));
+    auto* title = new wxStaticText(parent, wxID_STATIC, TrWx(text));
     // The family stands in for Tahoma, which Linux desktops lack.
     title->SetFont(wxFont(12, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false));
     sizer->Add(title, 0, wxALL, 3);
@@ -107,7 +106,7 @@ wxGenericHyperlinkCtrl* LeftPane::AddRow(wxFlexGridSizer* grid, const char* labe
                                          wxStaticText** labelOut)
 {
     const int keep = grid == jobSetupGrid && linkId == ID_MARGIN_LINK ? wxRESERVE_SPACE_EVEN_IF_HIDDEN : 0;
-    auto* text = new wxStaticText(this, wxID_STATIC, Tr(label));
+    auto* text = new wxStaticText(this, wxID_STATIC, TrWx(label));
     grid->Add(text, 0, wxALIGN_CENTER_VERTICAL | wxALL | keep, 3);
     auto* link = new wxGenericHyperlinkCtrl(this, linkId, "Label", "", wxDefaultPosition, wxDefaultSize,
                                             wxHL_ALIGN_CENTRE | wxNO_BORDER);
@@ -126,9 +125,9 @@ void LeftPane::CreateControls()
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     mainSizer->Add(buttons, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, FromDIP(5));
-    loadButton = new wxButton(this, ID_LOAD, Tr("Load"));
-    setupButton = new wxButton(this, ID_SETUP, Tr("Setup"));
-    helpButton = new wxButton(this, ID_HELP, Tr("Help"));
+    loadButton = new wxButton(this, ID_LOAD, TrWx("Load"));
+    setupButton = new wxButton(this, ID_SETUP, TrWx("Setup"));
+    helpButton = new wxButton(this, ID_HELP, TrWx("Help"));
     for (wxButton* b : {loadButton, setupButton, helpButton})
         buttons->Add(b, 0, wxALIGN_CENTER_VERTICAL | wxALL, FromDIP(3));
 
@@ -160,10 +159,10 @@ void LeftPane::CreateControls()
     toolpathList = new wxListView(this, ID_TOOLPATH_LIST, wxDefaultPosition, wxSize(-1, FromDIP(80)),
                                   wxLC_REPORT | wxLC_NO_HEADER | wxLC_SINGLE_SEL);
     mainSizer->Add(toolpathList, 0, wxEXPAND | wxALL, FromDIP(3));
-    calculateButton = new wxButton(this, ID_CALCULATE, "       " + Tr("Calculate Toolpaths") + "       ");
+    calculateButton = new wxButton(this, ID_CALCULATE, "       " + TrWx("Calculate Toolpaths") + "       ");
     mainSizer->Add(calculateButton, 0, wxALIGN_CENTER_HORIZONTAL | wxALL | wxRESERVE_SPACE_EVEN_IF_HIDDEN,
                    FromDIP(3));
-    clearAllButton = new wxButton(this, ID_CLEAR_ALL, Tr("Clear All Toolpaths"));
+    clearAllButton = new wxButton(this, ID_CLEAR_ALL, TrWx("Clear All Toolpaths"));
     mainSizer->Add(clearAllButton, 0, wxALIGN_CENTER_HORIZONTAL | wxALL | wxRESERVE_SPACE_EVEN_IF_HIDDEN,
                    FromDIP(3));
 }
@@ -179,7 +178,7 @@ void LeftPane::ShowCommandMenu(const std::vector<std::pair<const char*, std::str
 {
     wxMenu menu;
     for (const auto& [label, command] : items) {
-        wxMenuItem* item = menu.Append(wxID_ANY, Tr(label));
+        wxMenuItem* item = menu.Append(wxID_ANY, TrWx(label));
         const std::string name = command;
         menu.Bind(wxEVT_MENU, [this, name](wxCommandEvent&) { RunCommand(name); }, item->GetId());
     }
@@ -195,7 +194,7 @@ void LeftPane::BindHandlers()
     });
     helpButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
         wxMenu menu;
-        wxMenuItem* item = menu.Append(wxID_ANY, Tr("Getting Started"));
+        wxMenuItem* item = menu.Append(wxID_ANY, TrWx("Getting Started"));
         menu.Bind(wxEVT_MENU, [](wxCommandEvent& event) {
             if (CMainFrame* frame = GetMainFrame())
                 frame->OnGettingStarted(event);
@@ -287,7 +286,7 @@ void LeftPane::UpdateToolpathList(CBrenvikDoc& doc)
     wxWindowUpdateLocker noUpdates(toolpathList);
     toolpathList->ClearAll();
     toolpathList->EnableCheckBoxes(true);
-    toolpathList->InsertColumn(0, Tr("Toolpath"), wxLIST_FORMAT_LEFT);
+    toolpathList->InsertColumn(0, TrWx("Toolpath"), wxLIST_FORMAT_LEFT);
     toolpathList->SetColumnWidth(0, wxLIST_AUTOSIZE);
     bool needsCalculation = false;
     long row = 0;
@@ -303,7 +302,7 @@ void LeftPane::UpdateToolpathList(CBrenvikDoc& doc)
     toolpathList->SetColumnWidth(0, wxLIST_AUTOSIZE);
     calculateButton->Show(row > 0);
     clearAllButton->Show(row > 0);
-    calculateButton->SetLabel(needsCalculation ? Tr("Calculate Toolpaths") : Tr("Show Toolpaths"));
+    calculateButton->SetLabel(needsCalculation ? TrWx("Calculate Toolpaths") : TrWx("Show Toolpaths"));
     calculateButton->SetSize(calculateButton->GetBestSize());
     Layout();
     Refresh(true);
@@ -342,7 +341,7 @@ void LeftPane::OnToolpathRightClick(wxListEvent& event)
     }
     const std::string uuid = op->GetUUID();
     wxMenu menu;
-    wxMenuItem* item = menu.Append(wxID_ANY, Tr("Delete"));
+    wxMenuItem* item = menu.Append(wxID_ANY, TrWx("Delete"));
     menu.Bind(wxEVT_MENU, [uuid](wxCommandEvent&) {
         json_value args = UuidArgument(uuid);
         GetController().RunCommand("DeleteToolpath", args);

@@ -8,14 +8,14 @@
 #include "bv/platform/ShellOpen.h"
 
 namespace {
-LinkOpener& Installed()
+LinkOpener& InstalledOpener()
 {
     static LinkOpener opener;
     return opener;
 }
 }  // namespace
 
-void SetLinkOpener(LinkOpener opener) { Installed() = std::move(opener); }
+void SetLinkOpener(LinkOpener opener) { InstalledOpener() = std::move(opener); }
 
 bool OpenWebLink(const std::string& address)
 {
@@ -25,5 +25,5 @@ bool OpenWebLink(const std::string& address)
         spdlog::warn("Link not opened (only http and https links are): \"{}\"", address);
         return false;
     }
-    return Installed() ? Installed()(address) : ShellOpen(address);
+    return InstalledOpener() ? InstalledOpener()(address) : ShellOpen(address);
 }

@@ -16,10 +16,9 @@
 #include "brenvik/BrenvikDoc.h"
 #include "bv/dimension.h"
 #include "bv/dpi_scale.h"
+#include "TrText.h"
 
 namespace {
-
-std::wstring Translated(const char* text) { return wxGetTranslation(text).ToStdWstring(); }
 
 // The toolkit's text-entry dialog, without a parent; the numeric prompts let
 // only the characters of numbers be typed. False on Cancel.
@@ -48,9 +47,9 @@ bool AskForLength(const std::wstring& prompt, double& valueInUnit, bool mm, doub
 
 }  // namespace
 
-void CBrenvik::Error(std::wstring message) { MessageBox(std::move(message), Translated("Error")); }
+void CBrenvik::Error(std::wstring message) { MessageBox(std::move(message), Tr("Error")); }
 
-void CBrenvik::Warning(std::wstring message) { MessageBox(std::move(message), Translated("Warning")); }
+void CBrenvik::Warning(std::wstring message) { MessageBox(std::move(message), Tr("Warning")); }
 
 void CBrenvik::MessageBox(std::wstring message, std::wstring title)
 {

@@ -49,7 +49,7 @@ std::wstring FilterText(std::wstring text)
     return text;
 }
 
-int Ask(const std::wstring& message, const std::wstring& caption)
+int AskPostQuestion(const std::wstring& message, const std::wstring& caption)
 {
     return GetPlatform()->YesNo(message, caption) ? kAnswerOK : kAnswerCancel;
 }
@@ -126,7 +126,7 @@ int PostChooser::ShowSaveDialog(const std::wstring& prompt)
     if (!postPath.empty()) {
         const std::string warnings = Post::ReadWarnings(postPath);
         if (!warnings.empty()) {
-            const int answer = Ask(ToWide(warnings), bv::Translate("Post Processor Warning"));
+            const int answer = AskPostQuestion(ToWide(warnings), bv::Translate("Post Processor Warning"));
             if (answer != kAnswerOK)
                 return answer;
         }
@@ -142,7 +142,7 @@ int PostChooser::ShowSaveDialog(const std::wstring& prompt)
 
     std::error_code ec;
     if (fs::exists(FsPath(filePath), ec))
-        return Ask(filePath + bv::Translate(" exists.  Overwrite?"), bv::Translate("Warning"));
+        return AskPostQuestion(filePath + bv::Translate(" exists.  Overwrite?"), bv::Translate("Warning"));
     return kAnswerOK;
 }
 

@@ -2,7 +2,7 @@
 
 namespace {
 
-CPreferences*& Installed()
+CPreferences*& InstalledPrefs()
 {
     static CPreferences* store = nullptr;
     return store;
@@ -13,8 +13,8 @@ CPreferences*& Installed()
 CPreferences& GetPrefs()
 {
     static MemoryPreferences fallback;
-    CPreferences* store = Installed();
+    CPreferences* store = InstalledPrefs();
     return store ? *store : fallback;
 }
 
-void SetPrefs(CPreferences* store) { Installed() = store; }
+void SetPrefs(CPreferences* store) { InstalledPrefs() = store; }

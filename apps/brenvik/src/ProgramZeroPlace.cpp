@@ -8,10 +8,9 @@
 #include "bv/BoundingBox.h"
 #include "camlib/CamSetup.h"
 #include "camlib/Stock.h"
+#include "TrText.h"
 
 namespace {
-
-std::wstring Tr(const char* text) { return wxGetTranslation(text).ToStdWstring(); }
 
 const char* CornerName(int x, int y)
 {

@@ -44,7 +44,7 @@ private:
     wxProgressDialog* dialog;
 };
 
-ProgressWindowFactory& Installed()
+ProgressWindowFactory& InstalledProgressMaker()
 {
     static ProgressWindowFactory factory;
     return factory;
@@ -55,9 +55,9 @@ ProgressWindowFactory& Installed()
 std::unique_ptr<ProgressWindow> OpenProgressWindow(const std::wstring& title, const std::wstring& message,
                                                    int maximum, ProgressWindowStyle style)
 {
-    if (Installed())
-        return Installed()(title, message, maximum, style);
+    if (InstalledProgressMaker())
+        return InstalledProgressMaker()(title, message, maximum, style);
     return std::make_unique<ToolkitProgressWindow>(title, message, maximum, style);
 }
 
-void SetProgressWindowFactory(ProgressWindowFactory factory) { Installed() = std::move(factory); }
+void SetProgressWindowFactory(ProgressWindowFactory factory) { InstalledProgressMaker() = std::move(factory); }

@@ -8,7 +8,7 @@
 #include "camlib/ToolLibrary.h"
 
 namespace {
-ToolPickerDialog& Installed()
+ToolPickerDialog& InstalledPicker()
 {
     static ToolPickerDialog dialog;
     return dialog;
@@ -33,13 +33,13 @@ std::shared_ptr<CTool> ToolPickerResult(const CToolLibrary& library, int row, st
     return tool;
 }
 
-void SetToolPickerDialog(ToolPickerDialog dialog) { Installed() = std::move(dialog); }
+void SetToolPickerDialog(ToolPickerDialog dialog) { InstalledPicker() = std::move(dialog); }
 
 int RunToolPickerDialog(wxWindow* parent, int initialRow)
 {
-    if (!Installed()) {
+    if (!InstalledPicker()) {
         spdlog::warn("No tool picker is installed; the tool stays as it was");
         return initialRow;
     }
-    return Installed()(parent, initialRow);
+    return InstalledPicker()(parent, initialRow);
 }

@@ -5,10 +5,9 @@
 
 #include "PrintfTranslation.h"
 #include "bv/json.h"
+#include "TrText.h"
 
 namespace {
-
-std::wstring Tr(const char* english) { return wxGetTranslation(wxString::FromUTF8(english)).ToStdWstring(); }
 
 std::wstring EscapeHtml(const std::wstring& text)
 {

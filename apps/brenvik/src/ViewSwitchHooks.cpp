@@ -3,23 +3,23 @@
 #include <utility>
 
 namespace {
-ViewSwitchHooks& Installed()
+ViewSwitchHooks& InstalledHooks()
 {
     static ViewSwitchHooks hooks;
     return hooks;
 }
 }  // namespace
 
-void SetViewSwitchHooks(ViewSwitchHooks hooks) { Installed() = std::move(hooks); }
+void SetViewSwitchHooks(ViewSwitchHooks hooks) { InstalledHooks() = std::move(hooks); }
 
 void SetShowFullProgramZeroInView(bool full)
 {
-    if (Installed().setShowFullProgramZero)
-        Installed().setShowFullProgramZero(full);
+    if (InstalledHooks().setShowFullProgramZero)
+        InstalledHooks().setShowFullProgramZero(full);
 }
 
 void RefreshViewIfShown()
 {
-    if (Installed().refreshView)
-        Installed().refreshView();
+    if (InstalledHooks().refreshView)
+        InstalledHooks().refreshView();
 }

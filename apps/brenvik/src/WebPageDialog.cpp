@@ -3,7 +3,7 @@
 #include <utility>
 
 namespace {
-WebPageDialogMaker& Installed()
+WebPageDialogMaker& InstalledMaker()
 {
     static WebPageDialogMaker maker;
     return maker;
@@ -17,6 +17,6 @@ wxSize WebPageDialogSize(int width, int height, double scale)
                   height > 0 ? static_cast<int>(height * scale) : 500);
 }
 
-void SetWebPageDialogMaker(WebPageDialogMaker maker) { Installed() = std::move(maker); }
+void SetWebPageDialogMaker(WebPageDialogMaker maker) { InstalledMaker() = std::move(maker); }
 
-const WebPageDialogMaker& GetWebPageDialogMaker() { return Installed(); }
+const WebPageDialogMaker& GetWebPageDialogMaker() { return InstalledMaker(); }

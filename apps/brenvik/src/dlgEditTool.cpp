@@ -51,7 +51,7 @@ int ParseToolNumber(const wxString& text)
     return number;
 }
 
-void ShowError(const wxString& message)
+void ShowToolError(const wxString& message)
 {
     wxMessageBox(message, wxGetTranslation("Error"), wxOK | wxCENTRE, nullptr);
 }
@@ -426,19 +426,19 @@ void CdlgEditTool::OnOK(wxCommandEvent&)
     if (!Validate() || !TransferDataFromWindow())
         return;
     if (fluteLength.GetValue() <= 0) {
-        ShowError(_("Flute length must be  > 0"));
+        ShowToolError(_("Flute length must be  > 0"));
         SendBackTo(fluteLengthField);
         return;
     }
     const MachineDefinition machine = GetController().GetCurrentMachine();
     const auto maxRPM = static_cast<std::uint32_t>(machine.maxRPM);
     if (spindleSpeed > maxRPM) {
-        ShowError(_("RPM must be < ") + wxString::Format("%u", maxRPM));
+        ShowToolError(_("RPM must be < ") + wxString::Format("%u", maxRPM));
         SendBackTo(spindleSpeedField);
         return;
     }
     if (spindleSpeed == 0) {
-        ShowError(_("RPM must be greater than 0"));
+        ShowToolError(_("RPM must be greater than 0"));
         SendBackTo(spindleSpeedField);
         return;
     }
@@ -448,7 +448,7 @@ void CdlgEditTool::OnOK(wxCommandEvent&)
          {std::tuple{&shaftDiameter, shaftDiameterField, "Shaft diameter must be < "},
           std::tuple{&fluteDiameter, fluteDiameterField, "Flute diameter must be < "}}) {
         if (*value > limit) {
-            ShowError(wxGetTranslation(message) + limitText);
+            ShowToolError(wxGetTranslation(message) + limitText);
             field->ChangeValue(limitText);
             SendBackTo(field);
             return;

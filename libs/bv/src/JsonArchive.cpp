@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kRead = 1;
+constexpr int kArchiveRead = 1;
 
 }  // namespace
 
@@ -32,7 +32,7 @@ float bv::json_archive_detail::ReadFloat(const json_value& value, float current)
 
 bool JsonArchive(json_value& value, int mode, double& field)
 {
-    if (mode != kRead) {
+    if (mode != kArchiveRead) {
         value.SetDouble(field);
         return true;
     }
@@ -41,7 +41,7 @@ bool JsonArchive(json_value& value, int mode, double& field)
 
 bool JsonArchive(json_value& value, int mode, float& field)
 {
-    if (mode != kRead) {
+    if (mode != kArchiveRead) {
         value.SetDouble(field);
         return true;
     }
@@ -51,7 +51,7 @@ bool JsonArchive(json_value& value, int mode, float& field)
 
 bool JsonArchive(json_value& value, int mode, int& field)
 {
-    if (mode != kRead) {
+    if (mode != kArchiveRead) {
         value.SetInt(field);
         return true;
     }
@@ -60,7 +60,7 @@ bool JsonArchive(json_value& value, int mode, int& field)
 
 bool JsonArchive(json_value& value, int mode, unsigned int& field)
 {
-    if (mode != kRead) {
+    if (mode != kArchiveRead) {
         value.SetInt(static_cast<int>(field));
         return true;
     }
@@ -73,7 +73,7 @@ bool JsonArchive(json_value& value, int mode, unsigned int& field)
 
 bool JsonArchive(json_value& value, int mode, bool& field)
 {
-    if (mode != kRead) {
+    if (mode != kArchiveRead) {
         value.SetBool(field);
         return true;
     }
@@ -82,7 +82,7 @@ bool JsonArchive(json_value& value, int mode, bool& field)
 
 bool JsonArchive(json_value& value, int mode, unsigned char& field)
 {
-    if (mode != kRead) {
+    if (mode != kArchiveRead) {
         value.SetInt(field);
         return true;
     }
@@ -95,7 +95,7 @@ bool JsonArchive(json_value& value, int mode, unsigned char& field)
 
 bool JsonArchive(json_value& value, int mode, std::string& field)
 {
-    if (mode != kRead) {
+    if (mode != kArchiveRead) {
         value.SetString(field);
         return true;
     }
@@ -104,7 +104,7 @@ bool JsonArchive(json_value& value, int mode, std::string& field)
 
 bool JsonArchive(json_value& value, int mode, std::wstring& field)
 {
-    if (mode != kRead) {
+    if (mode != kArchiveRead) {
         value.SetString(field);
         return true;
     }
@@ -113,7 +113,7 @@ bool JsonArchive(json_value& value, int mode, std::wstring& field)
 
 bool JsonArchive(json_value& value, int mode, Dimension& field)
 {
-    if (mode != kRead) {
+    if (mode != kArchiveRead) {
         value.SetDimension(field);
         return true;
     }
@@ -124,7 +124,7 @@ bool JsonArchiveFlag(json_value& value, int mode, int& flag)
 {
     bool on = flag == 1;
     bool ok = true;
-    if (mode != kRead)
+    if (mode != kArchiveRead)
         value.SetBool(on);
     else
         ok = value.GetBool(on, true);
@@ -134,7 +134,7 @@ bool JsonArchiveFlag(json_value& value, int mode, int& flag)
 
 bool JsonArchiveCheck(json_value& value, int mode, int expected)
 {
-    if (mode != kRead) {
+    if (mode != kArchiveRead) {
         value.SetInt(expected);
         return true;
     }
@@ -144,7 +144,7 @@ bool JsonArchiveCheck(json_value& value, int mode, int expected)
 
 bool JsonArchiveCheck(json_value& value, int mode, const std::string& expected)
 {
-    if (mode != kRead) {
+    if (mode != kArchiveRead) {
         value.SetString(expected);
         return true;
     }
@@ -154,7 +154,7 @@ bool JsonArchiveCheck(json_value& value, int mode, const std::string& expected)
 
 bool JsonArchiveArray(json_value& value, int mode)
 {
-    if (mode != kRead) {
+    if (mode != kArchiveRead) {
         value.SetArray();
         return true;
     }
@@ -163,7 +163,7 @@ bool JsonArchiveArray(json_value& value, int mode)
 
 bool JsonArchiveBase64(json_value& value, int mode, std::string& bytes)
 {
-    if (mode != kRead) {
+    if (mode != kArchiveRead) {
         value.SetString(bv::Base64Encode(bytes));
         return true;
     }
@@ -176,10 +176,10 @@ bool JsonArchiveBase64(json_value& value, int mode, std::string& bytes)
 bool JsonArchiveBase64(json_value& value, int mode, std::vector<unsigned char>& bytes)
 {
     std::string buffer;
-    if (mode != kRead)
+    if (mode != kArchiveRead)
         buffer.assign(bytes.begin(), bytes.end());
     const bool ok = JsonArchiveBase64(value, mode, buffer);
-    if (mode == kRead && value.IsString())
+    if (mode == kArchiveRead && value.IsString())
         bytes.assign(buffer.begin(), buffer.end());
     return ok;
 }

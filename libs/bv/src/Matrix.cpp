@@ -5,12 +5,12 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <numbers>
 
 #include "bv/BoundingBox.h"
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 
 } // namespace
 
@@ -163,7 +163,7 @@ ProgramZero ProgramZero::FromOrigin(const Point& origin)
 ProgramZero ProgramZero::FromIndexAngle(double degrees, const Point& origin)
 {
     ProgramZero pz;
-    pz.frame.SetRotation(Point(1.0, 0.0, 0.0), degrees * kPi / 180.0);
+    pz.frame.SetRotation(Point(1.0, 0.0, 0.0), degrees * std::numbers::pi / 180.0);
     pz.frame.origin = origin;
     pz.indexAngle = degrees;
     return pz;
@@ -198,7 +198,7 @@ glm::mat4 ObjectTransform::GetMatrix(const BoundingBox& box) const
 {
     const Point c = box.GetCenter();
     const glm::vec3 centre(static_cast<float>(c.x), static_cast<float>(c.y), static_cast<float>(c.z));
-    const auto radians = [](double degrees) { return static_cast<float>(degrees * kPi / 180.0); };
+    const auto radians = [](double degrees) { return static_cast<float>(degrees * std::numbers::pi / 180.0); };
     const float cs = static_cast<float>(centreScale), s = static_cast<float>(scale);
 
     glm::mat4 m(1.0f);

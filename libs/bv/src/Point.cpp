@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <ios>
+#include <numbers>
 #include <ostream>
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-
-double ToRadians(double degrees) { return degrees * kPi / 180.0; }
+double ToRadians(double degrees) { return degrees * std::numbers::pi / 180.0; }
 
 // Turns the pair (u, v) by the angle whose cosine and sine are c and s; every axis
 // rotation of every point type is this on two of its coordinates.

@@ -12,7 +12,7 @@ namespace {
 
 // A stored length is trusted only as far as the bytes that really arrive:
 // strings grow piece by piece instead of being sized to the length up front.
-constexpr std::size_t kReadChunk = 64 * 1024;
+constexpr std::size_t kStreamReadChunk = 64 * 1024;
 
 // count values of T as their raw bytes; a negative count is refused.
 template <class T>
@@ -75,7 +75,7 @@ bool binary_file_reader::ReadString(std::string& value)
         return false;
     auto left = static_cast<std::size_t>(len);
     while (left > 0) {
-        std::size_t want = std::min(left, kReadChunk);
+        std::size_t want = std::min(left, kStreamReadChunk);
         std::size_t at = value.size();
         value.resize(at + want);
         if (!ReadBytes(want, value.data() + at)) {

@@ -13,7 +13,7 @@
 
 namespace {
 
-ClipperLib::Paths Execute(ClipperLib::ClipType type, const ClipperLib::Path& a, const ClipperLib::Path& b)
+ClipperLib::Paths ExecutePair(ClipperLib::ClipType type, const ClipperLib::Path& a, const ClipperLib::Path& b)
 {
     ClipperLib::Clipper clipper;
     clipper.AddPath(a, ClipperLib::ptSubject, true);
@@ -104,15 +104,15 @@ clipper_poly2::Placement clipper_poly2::GetOrientation(ClipperLib::Path& a, Clip
         return Separate;
     SetZ(a, 1);
     SetZ(b, 2);
-    if (Execute(ClipperLib::ctXor, a, b).empty())
+    if (ExecutePair(ClipperLib::ctXor, a, b).empty())
         return Same;
-    const ClipperLib::Paths united = Execute(ClipperLib::ctUnion, a, b);
+    const ClipperLib::Paths united = ExecutePair(ClipperLib::ctUnion, a, b);
     if (united.size() == 1)
         return PlacementByTags(united);
     // More than one path in the union does not make the outlines separate: two
     // overlapping outlines may together enclose a hole. Only an empty
     // intersection does.
-    if (!Execute(ClipperLib::ctIntersection, a, b).empty())
+    if (!ExecutePair(ClipperLib::ctIntersection, a, b).empty())
         return PlacementByTags(united);
     if (united.size() != 2) {
         LogSplitPieces(a);

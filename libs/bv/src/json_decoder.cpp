@@ -17,7 +17,7 @@ enum class Kind { None, String, Number, Literal, Array, Object };
 constexpr double kPow10[] = {1.0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
 constexpr int kMaxFractionDigits = 9;
 
-bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+bool IsJsonDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
 // The number that starts at token and ends at end, read by the standard
 // library (no locale).
@@ -51,7 +51,7 @@ Number ScanNumber(const char*& pos, const char* end)
     std::int64_t whole = 0;
     bool overflow = false;
     const char* p = pos;
-    for (; p < end && IsDigit(*p); ++p) {
+    for (; p < end && IsJsonDigit(*p); ++p) {
         const int d = *p - '0';
         if (!overflow && whole > (std::numeric_limits<std::int64_t>::max() - d) / 10)
             overflow = true;
@@ -75,7 +75,7 @@ Number ScanNumber(const char*& pos, const char* end)
         // Digits are gathered as an integer and turned into a double once.
         std::int64_t digits = 0;
         const char* q = pos + 1;
-        for (; q < end && IsDigit(*q); ++q) {
+        for (; q < end && IsJsonDigit(*q); ++q) {
             if (used < kMaxFractionDigits) {
                 digits = digits * 10 + (*q - '0');
                 ++used;

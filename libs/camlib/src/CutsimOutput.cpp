@@ -1,6 +1,7 @@
 #include "camlib/CutsimOutput.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "bv/Exception.h"
 #include "bv/dimension.h"
@@ -9,7 +10,6 @@
 namespace {
 
 constexpr int kRotarySteps = 100;
-constexpr double kPi = 3.141592653589793;
 
 } // namespace
 
@@ -76,7 +76,7 @@ void CCutsimOutput::ArcXY(const Point& center, const Point& start, const Point& 
 
 void CCutsimOutput::RotaryMove(double)
 {
-    const double step = 2.0 * kPi / kRotarySteps;
+    const double step = 2.0 * std::numbers::pi / kRotarySteps;
     const double c = std::cos(step), s = std::sin(step);
     for (int k = 0; k < kRotarySteps; ++k) {
         const Point& p = current;

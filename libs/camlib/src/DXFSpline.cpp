@@ -32,7 +32,7 @@ struct SplineData {
     }
 };
 
-bool AllFinite(const std::vector<double>& values)
+bool AllFiniteValues(const std::vector<double>& values)
 {
     return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
 }
@@ -97,8 +97,8 @@ bool DXFReader::ReadSpline(DxfGroupList& list, DxfLayer& target)
     }
     if (static_cast<int>(data.weights.size()) != controls)
         data.weights.assign(static_cast<std::size_t>(controls), 1.0);
-    if (!AllFinite(data.knots) || !AllFinite(data.weights) || !AllFinite(data.controlX) ||
-        !AllFinite(data.controlY)) {
+    if (!AllFiniteValues(data.knots) || !AllFiniteValues(data.weights) || !AllFiniteValues(data.controlX) ||
+        !AllFiniteValues(data.controlY)) {
         AddError("Number out of range", line);
         return false;
     }

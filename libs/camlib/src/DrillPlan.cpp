@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include <spdlog/spdlog.h>
 
@@ -17,7 +18,6 @@ constexpr int kMaxGroups = 99;
 constexpr int kPasses = 100;
 constexpr double kGroupDeviation = 0.005;
 constexpr double kTipFlat = 0.001 * kInch;
-constexpr double kPi = 3.14159265358979323846;
 
 bool ReadNumber(const json_value& saved, const char* name, double& out)
 {
@@ -108,7 +108,7 @@ double DrillPointDepth(const drill_group& group, const hole& h)
 {
     double z = h.type == kHoleThrough ? h.zmin - group.breakThru : h.zmin;
     if (group.spot) {
-        const double t = std::tan((90.0 - group.tipAngle / 2) * kPi / 180.0);
+        const double t = std::tan((90.0 - group.tipAngle / 2) * std::numbers::pi / 180.0);
         const double reach = std::min({group.spotDepth, group.diameter / 2 * t, h.diameter / 2 * t});
         z = std::max(z, h.zmax - reach);
     }

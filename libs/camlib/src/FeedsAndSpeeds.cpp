@@ -15,7 +15,7 @@
 namespace {
 
 // The calculation's own value of pi; its results are tuned to it.
-constexpr double kPi = 3.14159;
+constexpr double kPiFiveDigits = 3.14159;
 constexpr double kMMPerInch = 25.4;
 // The cutter may bend this much (inch) under the cutting force.
 constexpr double kMaxDeflection = 0.0002;
@@ -25,7 +25,7 @@ constexpr int kMaxSearchRounds = 100000;
 
 double BeamDeflection(double length, double radius, double force)
 {
-    return force * length * length * length / (2.25e8 * kPi * std::pow(radius, 4) / 4);
+    return force * length * length * length / (2.25e8 * kPiFiveDigits * std::pow(radius, 4) / 4);
 }
 
 double FluteDeflection(double length, double diameter, double force)
@@ -115,7 +115,7 @@ bool CalcFeedsAndSpeeds(FeedsAndSpeeds& result, const MachineDefinition& machine
     FeedsAndSpeeds r;
     r.stepover = ae;
 
-    double n = material.sfm * 12 / (D * kPi);
+    double n = material.sfm * 12 / (D * kPiFiveDigits);
     n = std::min(n, static_cast<double>(machine.maxRPM));
     n = std::max(n, static_cast<double>(machine.minRPM));
 

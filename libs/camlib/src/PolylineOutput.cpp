@@ -5,7 +5,7 @@
 
 namespace {
 
-void RemoveEmpty(std::vector<CPolylinef>& paths)
+void RemoveEmptyPaths(std::vector<CPolylinef>& paths)
 {
     paths.erase(std::remove_if(paths.begin(), paths.end(), [](const CPolylinef& p) { return p.Empty(); }),
                 paths.end());
@@ -104,8 +104,8 @@ void PolylineOutput::ArcXY(const Point& center, const Point& start, const Point&
 
 void PolylineOutput::TakePaths(std::vector<CPolylinef>& rapidOut, std::vector<CPolylinef>& feedOut)
 {
-    RemoveEmpty(rapidPaths);
-    RemoveEmpty(feedPaths);
+    RemoveEmptyPaths(rapidPaths);
+    RemoveEmptyPaths(feedPaths);
     rapidOut = std::move(rapidPaths);
     feedOut = std::move(feedPaths);
     rapidPaths.clear();

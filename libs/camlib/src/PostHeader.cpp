@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "PostLines.h"
+#include "PostWordChar.h"
 #include "bv/platform/FileOpen.h"
 #include "bv/str.h"
 #include "camlib/Post.h"
@@ -15,10 +16,6 @@
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool IsWord(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
 
 void SkipBlanks(std::string_view& rest)
 {
@@ -47,7 +44,7 @@ bool MatchHeaderLine(std::string_view line, std::string_view key, bool wordsOnly
     const std::string_view captured = line.substr(0, close);
     if (wordsOnly) {
         for (char c : captured)
-            if (!IsWord(c))
+            if (!IsPostWordChar(c))
                 return false;
     }
     // What follows the closing quote must stay on the line.

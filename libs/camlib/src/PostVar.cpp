@@ -5,12 +5,12 @@
 #include <string_view>
 #include <system_error>
 
+#include "PostWordChar.h"
 #include "bv/Exception.h"
 
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsWord(char c) { return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 // The blanks of the definition pattern: space, tab, line feed, vertical tab, form feed, return.
 bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
@@ -43,7 +43,7 @@ bool SplitDefinition(std::string_view rest, Definition& d)
 {
     if (!Take(rest, '['))
         return false;
-    d.name = TakeWhile(rest, IsWord);
+    d.name = TakeWhile(rest, IsPostWordChar);
     if (d.name.empty() || !Take(rest, '|'))
         return false;
     if (!rest.empty() && (rest.front() == '@' || rest.front() == '#')) {
@@ -52,7 +52,7 @@ bool SplitDefinition(std::string_view rest, Definition& d)
     }
     if (!Take(rest, '|'))
         return false;
-    d.prefix = TakeWhile(rest, [](char c) { return IsWord(c) || IsSpace(c); });
+    d.prefix = TakeWhile(rest, [](char c) { return IsPostWordChar(c) || IsSpace(c); });
     if (!Take(rest, '|'))
         return false;
     d.format = TakeWhile(rest, [](char c) { return IsDigit(c) || c == '.' || c == '+'; });
@@ -60,7 +60,7 @@ bool SplitDefinition(std::string_view rest, Definition& d)
         const std::string_view start = rest;
         rest.remove_prefix(1);
         Take(rest, '-');
-        TakeWhile(rest, [](char c) { return IsWord(c) || c == '.'; });
+        TakeWhile(rest, [](char c) { return IsPostWordChar(c) || c == '.'; });
         d.scale = start.substr(0, start.size() - rest.size());
         d.hasScale = true;
     }

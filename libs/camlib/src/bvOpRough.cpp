@@ -16,7 +16,7 @@ namespace {
 
 // A finite number under key, with conversion. A present value that is not
 // finite is refused with a log line; `present` tells whether a number was there.
-bool ReadFinite(const json_value& value, const char* key, double& number, bool& present)
+bool ReadRoughFinite(const json_value& value, const char* key, double& number, bool& present)
 {
     present = value.Get(key).GetDouble(number, true);
     if (!present)
@@ -29,11 +29,11 @@ bool ReadFinite(const json_value& value, const char* key, double& number, bool& 
 }
 
 // A step length: finite and at least the minimum step, else refused.
-bool ReadStep(const json_value& value, const char* key, Dimension& member)
+bool ReadRoughStep(const json_value& value, const char* key, Dimension& member)
 {
     double mm = 0.0;
     bool present = false;
-    if (!ReadFinite(value, key, mm, present))
+    if (!ReadRoughFinite(value, key, mm, present))
         return present;
     if (mm < bvOpRough::kMinimumStepMM) {
         spdlog::warn("Rough Operation: \"{}\" {} mm is below {} mm; the current value stays", key, mm,
@@ -146,27 +146,27 @@ bool bvOpRough::FromJSON(const json_value& value)
     bool ok = true;
     double mm = 0.0;
     bool present = false;
-    if (!ReadFinite(value, "tolerance", mm, present))
+    if (!ReadRoughFinite(value, "tolerance", mm, present))
         tolerance = oldTolerance;
     else if (mm < MinimumTolerance().GetMM())
         spdlog::warn("Rough Operation: \"tolerance\" {} mm raised to {} mm", mm, MinimumTolerance().GetMM());
     ok = ok && present;
-    if (!ReadFinite(value, "feedrate", mm, present))
+    if (!ReadRoughFinite(value, "feedrate", mm, present))
         feedrate = oldFeedrate;
     ok = ok && present;
-    if (!ReadFinite(value, "plungerate", mm, present))
+    if (!ReadRoughFinite(value, "plungerate", mm, present))
         plungerate = oldPlungerate;
     ok = ok && present;
-    ok = ReadStep(value, "stepover", stepover) && ok;
-    ok = ReadStep(value, "stepdown", stepdown) && ok;
-    if (ReadFinite(value, "stockToLeave", mm, present))
+    ok = ReadRoughStep(value, "stepover", stepover) && ok;
+    ok = ReadRoughStep(value, "stepdown", stepdown) && ok;
+    if (ReadRoughFinite(value, "stockToLeave", mm, present))
         stockToLeave = Dimension::FromMM(mm);
     ok = ok && present;
 
     enableRamping = false;
     entryAngle = 3.0;
     double angle = 0.0;
-    if (ReadFinite(value, "entryAngle", angle, present))
+    if (ReadRoughFinite(value, "entryAngle", angle, present))
         entryAngle = std::clamp(angle, 1.0, 89.0);
     bool flag = false;
     if (value.Get("enableRamping").GetBool(flag, true))

@@ -24,7 +24,7 @@ Dimension& WaterlineLength()
 
 // A finite number under key, or false with a log line when it is present but
 // not finite; the caller's member then keeps its value.
-bool ReadFinite(const json_value& value, const char* key, double& number, bool convert)
+bool ReadWaterlineFinite(const json_value& value, const char* key, double& number, bool convert)
 {
     if (!value.Get(key).GetDouble(number, convert))
         return false;
@@ -163,17 +163,17 @@ bool bvOpWaterline::FromJSON(const json_value& value)
     ReadCommonJSON(value);
     bool ok = true;
     double mm = 0.0;
-    if (!ReadFinite(value, "tolerance", mm, true)) {
+    if (!ReadWaterlineFinite(value, "tolerance", mm, true)) {
         tolerance = oldTolerance;
         ok = false;
     } else if (mm < MinimumTolerance().GetMM()) {
         spdlog::warn("Waterline Finishing: \"tolerance\" {} mm raised to {} mm", mm, MinimumTolerance().GetMM());
     }
-    if (!ReadFinite(value, "feedrate", mm, true)) {
+    if (!ReadWaterlineFinite(value, "feedrate", mm, true)) {
         feedrate = oldFeedrate;
         ok = false;
     }
-    if (!ReadFinite(value, "plungerate", mm, true)) {
+    if (!ReadWaterlineFinite(value, "plungerate", mm, true)) {
         plungerate = oldPlungerate;
         ok = false;
     }
@@ -184,7 +184,7 @@ bool bvOpWaterline::FromJSON(const json_value& value)
     if (!value.Get("enabled").GetBool(flag))
         ok = false;
 
-    if (ReadFinite(value, "stepdown", mm, true)) {
+    if (ReadWaterlineFinite(value, "stepdown", mm, true)) {
         if (mm >= kMinimumStepdownMM)
             stepdown = Dimension::FromMM(mm);
         else
@@ -194,7 +194,7 @@ bool bvOpWaterline::FromJSON(const json_value& value)
         ok = false;
     }
     double angle = 0.0;
-    if (ReadFinite(value, "minAngle", angle, true))
+    if (ReadWaterlineFinite(value, "minAngle", angle, true))
         minAngle = std::clamp(angle, 0.0, 90.0);
     else
         ok = false;
@@ -210,13 +210,13 @@ bool bvOpWaterline::FromJSON(const json_value& value)
         enableArcFit = flag;
     else
         ok = false;
-    if (ReadFinite(value, "arcFitTolerance", mm, false))
+    if (ReadWaterlineFinite(value, "arcFitTolerance", mm, false))
         arcFitTolerance = Dimension::FromMM(mm);
     else
         ok = false;
     if (value.Get("depthFirst").GetBool(flag))
         depthFirst = flag;
-    if (ReadFinite(value, "helixAngle", angle, false))
+    if (ReadWaterlineFinite(value, "helixAngle", angle, false))
         helixAngle = angle;
     Invalidate();
     return ok;

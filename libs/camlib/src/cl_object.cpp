@@ -11,7 +11,7 @@ namespace bv {
 
 namespace {
 
-Point2d XY(const Pointf& p) { return Point2d(p.x, p.y); }
+Point2d PlanXY(const Pointf& p) { return Point2d(p.x, p.y); }
 
 } // namespace
 
@@ -32,7 +32,7 @@ bool cl_obj_point::IsNear(const Point2d& q, double r) const
     return dx * dx + dy * dy <= std::max(r * r, 1e-8);
 }
 
-bool cl_obj_point::IsInBox2D(const Point2d& min, const Point2d& max) const { return PointInBox2D(min, max, XY(p_)); }
+bool cl_obj_point::IsInBox2D(const Point2d& min, const Point2d& max) const { return PointInBox2D(min, max, PlanXY(p_)); }
 
 // Segment -------------------------------------------------------------------
 
@@ -63,12 +63,12 @@ bool cl_line::IsSame(const cl_object& other) const
 
 bool cl_line::IsNear(const Point2d& q, double r) const
 {
-    return PointSegmentDistance2d(XY(p0_), XY(p1_), q) <= std::max(r, 1e-8);
+    return PointSegmentDistance2d(PlanXY(p0_), PlanXY(p1_), q) <= std::max(r, 1e-8);
 }
 
 bool cl_line::IsInBox2D(const Point2d& min, const Point2d& max) const
 {
-    return SegmentBoxOverlap2D(min, max, XY(p0_), XY(p1_));
+    return SegmentBoxOverlap2D(min, max, PlanXY(p0_), PlanXY(p1_));
 }
 
 // Triangle ------------------------------------------------------------------
@@ -110,7 +110,7 @@ bool cl_triangle::IsSame(const cl_object& other) const
 bool cl_triangle::IsNear(const Point2d& q, double r) const
 {
     const double limit = std::max(1e-8, r * r);
-    const Point2d a = XY(v0_), b = XY(v1_), c = XY(v2_);
+    const Point2d a = PlanXY(v0_), b = PlanXY(v1_), c = PlanXY(v2_);
     if (PointSegmentDistanceSquared2d(a, b, q) <= limit || PointSegmentDistanceSquared2d(b, c, q) <= limit ||
         PointSegmentDistanceSquared2d(c, a, q) <= limit)
         return true;
@@ -119,7 +119,7 @@ bool cl_triangle::IsNear(const Point2d& q, double r) const
 
 bool cl_triangle::IsInBox2D(const Point2d& min, const Point2d& max) const
 {
-    return TriangleBoxOverlap2D(min, max, XY(v0_), XY(v1_), XY(v2_));
+    return TriangleBoxOverlap2D(min, max, PlanXY(v0_), PlanXY(v1_), PlanXY(v2_));
 }
 
 } // namespace bv

@@ -14,6 +14,7 @@
 #include "PrintfTranslation.h"
 #include "UpdateReply.h"
 #include "dlgHtml.h"
+#include "../TrText.h"
 
 namespace {
 
@@ -25,11 +26,9 @@ UpdateServerOverride& Override()
     return server;
 }
 
-wxString Tr(const char* english) { return wxGetTranslation(wxString::FromUTF8(english)); }
-
 void ShowError(const char* english)
 {
-    wxMessageBox(Tr(english) + wxString::FromUTF8(kUpdateHost), Tr("Error"), wxOK | wxCENTRE, nullptr);
+    wxMessageBox(TrWx(english) + wxString::FromUTF8(kUpdateHost), TrWx("Error"), wxOK | wxCENTRE, nullptr);
 }
 
 HttpsReply Fetch()
@@ -45,7 +44,7 @@ HttpsReply Fetch()
         request.timeout = server.timeout;
     }
     // The notice lives while the GUI thread waits for the answer.
-    wxBusyInfo busy(Tr("Contacting ") + wxString::FromUTF8(kUpdateHost));
+    wxBusyInfo busy(TrWx("Contacting ") + wxString::FromUTF8(kUpdateHost));
     wxTheApp->Yield(true);
     return HttpsGet(request);
 }
@@ -72,12 +71,12 @@ bool CCMDCheckForUpdate::Run(CBrenvik*, CBrenvikDoc*, json_value&)
     case UpdateOutcome::Kind::Latest:
         wxMessageBox(wxString::Format(TranslatePrintf("You have the latest release of Brenvik V%d"),
                                       kUpdateMajorVersion),
-                     Tr("Check for Updates"), wxOK | wxCENTRE, nullptr);
+                     TrWx("Check for Updates"), wxOK | wxCENTRE, nullptr);
         return true;
     case UpdateOutcome::Kind::Page: break;
     }
     std::unique_ptr<dlgHtml, void (*)(dlgHtml*)> page(
-        new dlgHtml(GetMainFrame(), kUpdatePageId, Tr("Check for Updates"), wxDefaultPosition, wxSize(400, 300),
+        new dlgHtml(GetMainFrame(), kUpdatePageId, TrWx("Check for Updates"), wxDefaultPosition, wxSize(400, 300),
                     wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
         [](dlgHtml* dialog) { dialog->Destroy(); });
     page->SetPage(outcome.html);

@@ -22,7 +22,7 @@ FeedsAndSpeeds Propose(const MachineDefinition& machine, const MaterialDefinitio
 }
 
 // Every new cutout ramps in at 3 degrees, whatever the last one was set to.
-void ApplyProposal(CMachineOp& op, const FeedsAndSpeeds& proposal)
+void ApplyCutoutProposal(CMachineOp& op, const FeedsAndSpeeds& proposal)
 {
     auto& cutout = static_cast<bvOp2D&>(op);
     if (std::isfinite(proposal.stepdown) && proposal.stepdown > 0)
@@ -33,7 +33,7 @@ void ApplyProposal(CMachineOp& op, const FeedsAndSpeeds& proposal)
 
 // The cutout's moves are never arc-fitted and always link with short retracts;
 // the ramp runs at the feed rate.
-void Force(CMachineOp& op)
+void ForceCutout(CMachineOp& op)
 {
     auto& cutout = static_cast<bvOp2D&>(op);
     cutout.SetEnableArcFit(false);
@@ -41,7 +41,7 @@ void Force(CMachineOp& op)
     cutout.SetFullRetractsOnly(false);
 }
 
-bool Edit(CMachineOp& op, bool displayMM, const std::function<void(CMachineOp&)>& prepare)
+bool EditCutout(CMachineOp& op, bool displayMM, const std::function<void(CMachineOp&)>& prepare)
 {
     auto& cutout = static_cast<bvOp2D&>(op);
     CutoutValues values = CutoutValuesFrom(cutout, displayMM);
@@ -60,8 +60,8 @@ bool CCMDCutoutToolpath::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
     hooks.make = [] { return std::make_shared<bvOp2D>(); };
     hooks.isKind = [](const CMachineOp& op) { return dynamic_cast<const bvOp2D*>(&op) != nullptr; };
     hooks.propose = Propose;
-    hooks.applyProposal = ApplyProposal;
-    hooks.force = Force;
-    hooks.edit = Edit;
+    hooks.applyProposal = ApplyCutoutProposal;
+    hooks.force = ForceCutout;
+    hooks.edit = EditCutout;
     return RunToolpathCommand(*this, app, doc, args, hooks);
 }

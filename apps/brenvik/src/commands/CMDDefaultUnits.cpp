@@ -5,12 +5,11 @@
 #include "ChoiceQuestion.h"
 #include "DisplayPreferences.h"
 #include "Preferences.h"
+#include "../TrText.h"
 
 namespace {
 
 constexpr const char* kAnsweredKey = "DID_SET_DEFAULT_UNITS";
-
-std::wstring Tr(const char* text) { return wxGetTranslation(text).ToStdWstring(); }
 
 }  // namespace
 

@@ -13,10 +13,9 @@
 #include "dlgButtonDialog.h"
 #include "undoRemoveRegion.h"
 #include "view/GLColor.h"
+#include "../TrText.h"
 
 namespace {
-
-wxString Tr(const char* text) { return wxGetTranslation(text); }
 
 // Ends the editor when Run leaves by an exception; kept on the way to "still running".
 class EditorGuard {
@@ -42,7 +41,7 @@ bool CCMDDefineBoundary::Run(CBrenvik*, CBrenvikDoc* document, json_value&)
         return false;
     job = document->GetJob();
     if (model->IsEmpty()) {
-        GetPlatform()->Error(Tr("No file loaded.").ToStdWstring());
+        GetPlatform()->Error(TrWx("No file loaded.").ToStdWstring());
         model.reset();
         job.reset();
         return false;
@@ -105,10 +104,10 @@ void CCMDDefineBoundary::ChooseRegionTypeLater()
 void CCMDDefineBoundary::ShowPrompt(const RegionKind& kind)
 {
     wxWindow* frame = GetMainFrame();
-    prompt = new dlgButtonDialog(frame, dlgButtonDialog::kDefaultId, Tr("Generic Dialog"), wxDefaultPosition,
+    prompt = new dlgButtonDialog(frame, dlgButtonDialog::kDefaultId, TrWx("Generic Dialog"), wxDefaultPosition,
                                  wxSize(400, 300), wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
-    prompt->SetText(Tr("Create Region"), Tr(kind.prompt));
-    prompt->AddButton(Tr("Cancel"), [this] { ChooseRegionTypeLater(); });
+    prompt->SetText(TrWx("Create Region"), TrWx(kind.prompt));
+    prompt->AddButton(TrWx("Cancel"), [this] { ChooseRegionTypeLater(); });
     prompt->Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { ChooseRegionTypeLater(); });
     if (frame)
         prompt->Move(frame->GetPosition());

@@ -13,12 +13,7 @@
 #include "camlib/GuiPlatform.h"
 #include "camlib/MachineDefinition.h"
 #include "camlib/Stock.h"
-
-namespace {
-
-std::wstring Tr(const char* text) { return wxGetTranslation(text).ToStdWstring(); }
-
-}  // namespace
+#include "../TrText.h"
 
 bool CCMDDefineStock2::Run(CBrenvik* app, CBrenvikDoc* doc, json_value&)
 {

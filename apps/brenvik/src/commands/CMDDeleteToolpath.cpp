@@ -10,10 +10,9 @@
 #include "bv/json.h"
 #include "camlib/GuiPlatform.h"
 #include "camlib/MachineOp.h"
+#include "../TrText.h"
 
 namespace {
-
-std::wstring Tr(const char* text) { return wxGetTranslation(text).ToStdWstring(); }
 
 // A translation whose placeholders do not match the English text would throw in
 // the formatter; the English text is used then.

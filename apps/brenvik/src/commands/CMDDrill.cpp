@@ -24,9 +24,9 @@
 namespace {
 
 // Lengths in millimetres, the document's unit.
-constexpr double kRoundness = 0.127;
-constexpr double kToolSize = 3.175;
-constexpr double kTolerance = 0.0508;
+constexpr double kDrillRoundness = 0.127;
+constexpr double kDrillToolSize = 3.175;
+constexpr double kDrillTolerance = 0.0508;
 
 HoleMarkerStyle DrillMarkers(double extension)
 {
@@ -72,13 +72,13 @@ bool CCMDDrill::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
     lineTopZ = range.max.z;
 
     HoleListRequest request;
-    request.holes = FindModelHoles(*model, kRoundness);
+    request.holes = FindModelHoles(*model, kDrillRoundness);
     if (request.holes.empty()) {
         platform->Error(bv::Translate("No holes were detected"));
         return true;
     }
     const HoleMeasuring measuring =
-        MeasureModelHolesWithProgress(*model, request.holes, kToolSize, kTolerance, HoleProbeSizes{0.9, 1.1, 254.0});
+        MeasureModelHolesWithProgress(*model, request.holes, kDrillToolSize, kDrillTolerance, HoleProbeSizes{0.9, 1.1, 254.0});
     if (measuring.end == HoleMeasuringEnd::Failed)
         platform->Error(FailureText(measuring.failure));
     // A cancelled measuring ends the command unfinished, with nothing changed.

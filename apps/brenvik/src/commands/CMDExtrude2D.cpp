@@ -28,14 +28,13 @@
 #include "bv/platform/FsPath.h"
 #include "bv/str.h"
 #include "camlib/GuiPlatform.h"
+#include "../TrText.h"
 
 namespace {
 
 constexpr int kImportedPart = 0;
 // How many of the reader's messages the no-outline box lists.
 constexpr std::size_t kErrorsShown = 5;
-
-std::wstring Tr(const char* text) { return wxGetTranslation(text).ToStdWstring(); }
 
 struct Drawing {
     std::vector<CPolyline> closed, open;

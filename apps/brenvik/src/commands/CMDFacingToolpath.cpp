@@ -28,7 +28,7 @@ bool RunFacingDialog(FacingRequest& request)
     return true;
 }
 
-bool Edit(CMachineOp& op, bool displayMM, const std::function<void(CMachineOp&)>& prepare)
+bool EditFacing(CMachineOp& op, bool displayMM, const std::function<void(CMachineOp&)>& prepare)
 {
     auto& face = static_cast<bvOpFace&>(op);
     // The dialog shows the tolerance that OK gives; until then the operation,
@@ -64,7 +64,7 @@ bool CCMDFacingToolpath::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
         auto& face = static_cast<bvOpFace&>(op);
         face.ApplyFeedsAndSpeeds(app->GetCurrentMachine(), doc->GetMaterial(), face.GetTool());
     };
-    hooks.edit = Edit;
+    hooks.edit = EditFacing;
     hooks.editInPlace = true;
     return RunToolpathCommand(*this, app, doc, args, hooks);
 }

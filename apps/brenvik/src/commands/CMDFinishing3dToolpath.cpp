@@ -14,7 +14,7 @@ namespace {
 
 constexpr double kDefaultThresholdAngle = 45.0;
 
-void ApplyProposal(CMachineOp& op, const FeedsAndSpeeds& proposal)
+void ApplyFinishProposal(CMachineOp& op, const FeedsAndSpeeds& proposal)
 {
     auto& finish = static_cast<bvOpFinish&>(op);
     if (std::isfinite(proposal.stepover) && proposal.stepover > 0)
@@ -29,14 +29,14 @@ void ApplyProposal(CMachineOp& op, const FeedsAndSpeeds& proposal)
     }
 }
 
-void Force(CMachineOp& op)
+void ForceFinish(CMachineOp& op)
 {
     auto& finish = static_cast<bvOpFinish&>(op);
     finish.SetFinishType(0);
     finish.SetDirection(0);
 }
 
-bool Edit(CMachineOp& op, bool displayMM, const std::function<void(CMachineOp&)>& prepare)
+bool EditFinish(CMachineOp& op, bool displayMM, const std::function<void(CMachineOp&)>& prepare)
 {
     auto& finish = static_cast<bvOpFinish&>(op);
     FinishValues values = FinishValuesFrom(finish, displayMM);
@@ -55,8 +55,8 @@ bool CCMDFinishing3dToolpath::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& a
     hooks.make = [] { return std::make_shared<bvOpFinish>(); };
     hooks.isKind = [](const CMachineOp& op) { return dynamic_cast<const bvOpFinish*>(&op) != nullptr; };
     hooks.propose = FinishingProposal;
-    hooks.applyProposal = ApplyProposal;
-    hooks.force = Force;
-    hooks.edit = Edit;
+    hooks.applyProposal = ApplyFinishProposal;
+    hooks.force = ForceFinish;
+    hooks.edit = EditFinish;
     return RunToolpathCommand(*this, app, doc, args, hooks);
 }

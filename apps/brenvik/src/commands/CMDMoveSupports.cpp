@@ -18,6 +18,7 @@
 #include "bv/PolygonObjectUtils.h"
 #include "camlib/Stock.h"
 #include "view/GLEngine.h"
+#include "../TrText.h"
 
 namespace {
 
@@ -26,9 +27,7 @@ constexpr int kOutlineResolution = 8000;
 // Closer than this, a click's two ends give a bar without a direction.
 constexpr double kSameEndsMM = 1e-6;
 
-std::wstring Tr(const char* text) { return wxGetTranslation(text).ToStdWstring(); }
-
-bool Refuse(const char* message, const char* title)
+bool RefuseSupports(const char* message, const char* title)
 {
     GetPlatform()->MessageBox(Tr(message), Tr(title));
     return false;
@@ -95,13 +94,13 @@ bool CCMDMoveSupports::Run(CBrenvik* app, CBrenvikDoc* doc, json_value&)
     if (!geometry)
         return false;
     if (geometry->IsEmpty())
-        return Refuse("No file loaded", "Warning");
+        return RefuseSupports("No file loaded", "Warning");
     const auto polygons = std::dynamic_pointer_cast<CPolygonModel2>(geometry);
     const std::shared_ptr<CStock> stock = doc->GetJob() ? doc->GetJob()->GetStock() : nullptr;
     if (!polygons)
-        return Refuse("Supports can only be added to a polygon job", "Error");
+        return RefuseSupports("Supports can only be added to a polygon job", "Error");
     if (!stock)
-        return Refuse("The job has no stock to place supports in", "Error");
+        return RefuseSupports("The job has no stock to place supports in", "Error");
     stockBoxAtStart = stock->GetBoundingBox();
 
     {
@@ -111,7 +110,7 @@ bool CCMDMoveSupports::Run(CBrenvik* app, CBrenvikDoc* doc, json_value&)
         outlines = ComputeModelOutlines(polygons->GetObjects(), kOutlineResolution);
     }
     if (outlines.empty())
-        return Refuse("No outlines found", "Error");
+        return RefuseSupports("No outlines found", "Error");
     units = doc->GetUnits();
 
     // Asked now, carried out only once the dimensions are confirmed, so that

@@ -13,10 +13,9 @@
 #include "MainFrame.h"
 #include "RecentFiles.h"
 #include "gui/LinkLabel.h"
+#include "../TrText.h"
 
 namespace {
-
-wxString Tr(const char* english) { return wxGetTranslation(wxString::FromUTF8(english)); }
 
 // The file's name and extension without its folder; either separator counts,
 // so a list written on another system shows the same.
@@ -99,8 +98,8 @@ void NoFileDialog::OnRecentFile(const std::wstring& path, int place)
 std::unique_ptr<wxMenu> NoFileDialog::MakeSetupMenu()
 {
     auto menu = std::make_unique<wxMenu>();
-    menu->Append(kListToolsItem, Tr("List Tools"));
-    menu->Append(kSetMachineItem, Tr("Set Machine"));
+    menu->Append(kListToolsItem, TrWx("List Tools"));
+    menu->Append(kSetMachineItem, TrWx("Set Machine"));
     menu->Bind(wxEVT_MENU, [](wxCommandEvent&) { GetController().RunCommand("ListTools"); }, kListToolsItem);
     menu->Bind(wxEVT_MENU, [](wxCommandEvent&) { GetController().RunCommand("selectmachine"); }, kSetMachineItem);
     return menu;
@@ -109,7 +108,7 @@ std::unique_ptr<wxMenu> NoFileDialog::MakeSetupMenu()
 std::unique_ptr<wxMenu> NoFileDialog::MakeHelpMenu()
 {
     auto menu = std::make_unique<wxMenu>();
-    menu->Append(kGettingStartedItem, Tr("Getting Started"));
+    menu->Append(kGettingStartedItem, TrWx("Getting Started"));
     menu->Bind(wxEVT_MENU, [](wxCommandEvent& event) {
         if (CMainFrame* frame = GetMainFrame())
             frame->OnGettingStarted(event);

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kImportedPart = 0;
+constexpr int kBsfPart = 0;
 
 CFace2 MakeFace(const Point& a, const Point& b, const Point& c)
 {
@@ -44,7 +44,7 @@ std::shared_ptr<CPolygonModel2> MakeBsfModel(const BsfData& data)
                 polyline.Add(v[i]);
             (indices.front() == indices.back() ? closed : open).push_back(std::move(polyline));
         }
-        model->AddObject(MakePolygonObject(kImportedPart, std::move(faces), std::move(open), std::move(closed)));
+        model->AddObject(MakePolygonObject(kBsfPart, std::move(faces), std::move(open), std::move(closed)));
     }
     return model;
 }

@@ -10,10 +10,9 @@
 #include "bv/str.h"
 #include "camlib/GuiPlatform.h"
 #include "stepimport/StepImport.h"
+#include "../TrText.h"
 
 namespace {
-
-std::wstring Tr(const char* text) { return wxGetTranslation(text).ToStdWstring(); }
 
 constexpr int kProgressSteps = 1000;
 

@@ -10,13 +10,13 @@
 
 namespace {
 
-void ApplyProposal(CMachineOp& op, const FeedsAndSpeeds& proposal)
+void ApplyParallelProposal(CMachineOp& op, const FeedsAndSpeeds& proposal)
 {
     if (std::isfinite(proposal.stepover) && proposal.stepover > 0)
         static_cast<bvOpParallelFinish&>(op).SetStepover(Dimension::FromMM(proposal.stepover));
 }
 
-bool Edit(CMachineOp& op, bool displayMM, const std::function<void(CMachineOp&)>& prepare)
+bool EditParallel(CMachineOp& op, bool displayMM, const std::function<void(CMachineOp&)>& prepare)
 {
     auto& parallel = static_cast<bvOpParallelFinish&>(op);
     ParallelValues values = ParallelValuesFrom(parallel, displayMM);
@@ -36,7 +36,7 @@ bool CCMDParallelFinishToolpath::Run(CBrenvik* app, CBrenvikDoc* doc, json_value
     hooks.isKind = [](const CMachineOp& op) { return dynamic_cast<const bvOpParallelFinish*>(&op) != nullptr; };
     // A new operation starts from the clearing proposal; the tool button offers the finishing one.
     hooks.propose = ClearingProposal;
-    hooks.applyProposal = ApplyProposal;
-    hooks.edit = Edit;
+    hooks.applyProposal = ApplyParallelProposal;
+    hooks.edit = EditParallel;
     return RunToolpathCommand(*this, app, doc, args, hooks);
 }

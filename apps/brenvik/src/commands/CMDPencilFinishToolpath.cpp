@@ -16,9 +16,9 @@
 
 namespace {
 
-constexpr const char* kResource = "PENCIL_FINISH_DIALOG";
+constexpr const char* kPencilResource = "PENCIL_FINISH_DIALOG";
 
-bool Edit(CMachineOp& op, bool displayMM, const std::function<void(CMachineOp&)>& prepare)
+bool EditPencil(CMachineOp& op, bool displayMM, const std::function<void(CMachineOp&)>& prepare)
 {
     auto& pencil = static_cast<bvOpPencil&>(op);
     PencilValues values = PencilValuesFrom(pencil, displayMM);
@@ -38,13 +38,13 @@ bool CCMDPencilFinishToolpath::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& 
     hooks.isKind = [](const CMachineOp& op) { return dynamic_cast<const bvOpPencil*>(&op) != nullptr; };
     hooks.propose = FinishingProposal;
     hooks.applyProposal = [](CMachineOp&, const FeedsAndSpeeds&) {};
-    hooks.edit = Edit;
+    hooks.edit = EditPencil;
     return RunToolpathCommand(*this, app, doc, args, hooks);
 }
 
 PencilDialog::PencilDialog()
 {
-    CreateControls(kResource, "pencil.xrc", [this](ResourceControls& find) { FindControls(find); });
+    CreateControls(kPencilResource, "pencil.xrc", [this](ResourceControls& find) { FindControls(find); });
 }
 
 void PencilDialog::FindControls(ResourceControls& find)

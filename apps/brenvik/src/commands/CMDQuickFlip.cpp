@@ -13,14 +13,13 @@
 #include "camlib/Stock.h"
 #include "camlib/bvOpFace.h"
 #include "camlib/bvOpStockEdgePrep.h"
+#include "../TrText.h"
 
 namespace {
 
 constexpr double kQuickFlipMarginMM = 5.0;
 
-std::wstring Tr(const char* text) { return wxGetTranslation(text).ToStdWstring(); }
-
-bool Refuse(const char* message)
+bool RefuseFlip(const char* message)
 {
     GetPlatform()->MessageBox(Tr(message), Tr("Error"));
     return false;
@@ -141,13 +140,13 @@ bool CCMDQuickFlip::Run(CBrenvik* app, CBrenvikDoc* doc, json_value&)
     if (!geometry)
         return false;
     if (geometry->IsEmpty())
-        return Refuse("No file loaded");
+        return RefuseFlip("No file loaded");
     if (!std::dynamic_pointer_cast<CPolygonModel2>(geometry))
-        return Refuse("Only polygon models are supported");
+        return RefuseFlip("Only polygon models are supported");
     const bool displayMM = app->GetDisplayMM();
     const std::shared_ptr<CJob> job = doc->GetJob();
     if (!job)
-        return Refuse("The job has no stock to set up");
+        return RefuseFlip("The job has no stock to set up");
 
     // The job is converted only once both pages are confirmed, so that
     // Cancel leaves the operations where they are.
@@ -157,10 +156,10 @@ bool CCMDQuickFlip::Run(CBrenvik* app, CBrenvikDoc* doc, json_value&)
         return false;
     const std::vector<std::shared_ptr<cam_setup>> setups = job->GetSetups();
     if (!newJob && setups.size() != 2)
-        return Refuse("Quick Flip job requires two setups");
+        return RefuseFlip("Quick Flip job requires two setups");
     const std::shared_ptr<CStock> current = setups.empty() ? nullptr : setups[0]->GetStock();
     if (!current || (!newJob && !setups[1]->GetStock()))
-        return Refuse("The job has no stock to set up");
+        return RefuseFlip("The job has no stock to set up");
 
     const BoundingBox part = geometry->GetBoundingBox(true);
     FlipStockValues stockPage;

@@ -22,9 +22,9 @@
 
 namespace {
 
-constexpr const char* kResource = "ROUGH_DIALOG";
+constexpr const char* kRoughResource = "ROUGH_DIALOG";
 
-void ApplyProposal(CMachineOp& op, const FeedsAndSpeeds& proposal)
+void ApplyRoughProposal(CMachineOp& op, const FeedsAndSpeeds& proposal)
 {
     auto& rough = static_cast<bvOpRough&>(op);
     if (std::isfinite(proposal.stepover) && proposal.stepover > 0)
@@ -37,7 +37,7 @@ void ApplyProposal(CMachineOp& op, const FeedsAndSpeeds& proposal)
         rough.SetStockToLeave(Dimension::FromMM(allowance));
 }
 
-bool Edit(CMachineOp& op, bool displayMM, const std::function<void(CMachineOp&)>& prepare)
+bool EditRough(CMachineOp& op, bool displayMM, const std::function<void(CMachineOp&)>& prepare)
 {
     auto& rough = static_cast<bvOpRough&>(op);
     RoughValues values = RoughValuesFrom(rough, displayMM);
@@ -62,14 +62,14 @@ bool CCMDRoughingToolpath::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args
     };
     hooks.isKind = [](const CMachineOp& op) { return dynamic_cast<const bvOpRough*>(&op) != nullptr; };
     hooks.propose = ClearingProposal;
-    hooks.applyProposal = ApplyProposal;
-    hooks.edit = Edit;
+    hooks.applyProposal = ApplyRoughProposal;
+    hooks.edit = EditRough;
     return RunToolpathCommand(*this, app, doc, args, hooks);
 }
 
 RoughDialog::RoughDialog()
 {
-    CreateControls(kResource, "rough.xrc", [this](ResourceControls& find) { FindControls(find); });
+    CreateControls(kRoughResource, "rough.xrc", [this](ResourceControls& find) { FindControls(find); });
     if (IsComplete())
         plungeTypeCtrl->Bind(wxEVT_CHOICE, &RoughDialog::OnPlungeTypeChanged, this);
 }

@@ -23,14 +23,13 @@
 #include "dlgTriangulate.h"
 #include "view/GLColor.h"
 #include "view/Scene2.h"
+#include "../TrText.h"
 
 namespace {
 
-wxString Tr(const char* text) { return wxGetTranslation(text); }
-
-void ShowError(const wxString& message)
+void ShowSaveError(const wxString& message)
 {
-    wxMessageBox(message, Tr("Error"), wxOK | wxCENTRE, nullptr);
+    wxMessageBox(message, TrWx("Error"), wxOK | wxCENTRE, nullptr);
 }
 
 MeshPathPrompt& PathPrompt()
@@ -43,9 +42,9 @@ MeshPathPrompt& PathPrompt()
 // nothing here or elsewhere should depend on where a prompt last looked.
 std::wstring AskForMeshPath()
 {
-    const wxString message = Tr("Select a file");
+    const wxString message = TrWx("Select a file");
     const wxString wildcard =
-        Tr("Stereo Lithography File") + " (*.stl)|*.stl|" + Tr("DXF File") + " (*.dxf)|*.dxf";
+        TrWx("Stereo Lithography File") + " (*.stl)|*.stl|" + TrWx("DXF File") + " (*.dxf)|*.dxf";
     if (PathPrompt())
         return PathPrompt()(message.ToStdWstring(), wildcard.ToStdWstring());
     wxFileDialog dialog(nullptr, message, wxEmptyString, wxEmptyString, wildcard, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
@@ -70,7 +69,7 @@ bool WriteMesh(bv::FileWriter3d& writer, const std::wstring& path, DelaunaySubdi
     std::vector<PointTriangle> triangles;
     mesh.GetTriangles(triangles, true);
     if (!writer.Open(path)) {
-        ShowError(Tr("Couldn't open file for writing"));
+        ShowSaveError(TrWx("Couldn't open file for writing"));
         return false;
     }
     bool written = true;
@@ -79,7 +78,7 @@ bool WriteMesh(bv::FileWriter3d& writer, const std::wstring& path, DelaunaySubdi
                                              FacetNormal(t.vertex0, t.vertex1, t.vertex2));
     written = writer.Close() && written;
     if (!written)
-        ShowError(Tr("Couldn't write the file"));
+        ShowSaveError(TrWx("Couldn't write the file"));
     return written;
 }
 
@@ -134,9 +133,9 @@ bool CCMDSaveRelief3d::Run(CBrenvik*, CBrenvikDoc* doc, json_value&)
     triangulation.reset();
 
     dlgButtonDialog question;
-    question.SetText(Tr("Save as 3D"), Tr("Select type of file:"));
-    const int fastId = question.AddButton(Tr("Faster but Larger"));
-    const int slowId = question.AddButton(Tr("Slower but Smaller"));
+    question.SetText(TrWx("Save as 3D"), TrWx("Select type of file:"));
+    const int fastId = question.AddButton(TrWx("Faster but Larger"));
+    const int slowId = question.AddButton(TrWx("Slower but Smaller"));
     const int choice = question.ShowModal();
     if (choice == fastId) {
         const std::wstring path = AskForMeshPath();
@@ -146,7 +145,7 @@ bool CCMDSaveRelief3d::Run(CBrenvik*, CBrenvikDoc* doc, json_value&)
         return true;
 
     wxWindow* mainWindow = GetMainFrameWindow();
-    auto* dialog = new dlgTriangulate(mainWindow, dlgTriangulate::kDialogId, Tr("Save As 3D"), wxDefaultPosition,
+    auto* dialog = new dlgTriangulate(mainWindow, dlgTriangulate::kDialogId, TrWx("Save As 3D"), wxDefaultPosition,
                                       wxSize(400, 300), wxDEFAULT_DIALOG_STYLE);
     MeshPreview preview;
     bool result = true;
@@ -168,11 +167,11 @@ bool CCMDSaveRelief3d::Run(CBrenvik*, CBrenvikDoc* doc, json_value&)
 
         const Dimension tolerance = dialog->GetTolerance();
         if (!last.IsSet() || tolerance != last) {
-            auto* notice = new dlgButtonDialog(mainWindow, dlgButtonDialog::kDefaultId, Tr("Generic Dialog"),
+            auto* notice = new dlgButtonDialog(mainWindow, dlgButtonDialog::kDefaultId, TrWx("Generic Dialog"),
                                                wxDefaultPosition, wxSize(400, 300), dlgButtonDialog::kDefaultStyle);
-            const int saveNowId = notice->AddButton(Tr("Save Now"));
-            const int stopId = notice->AddButton(Tr("Stop"));
-            notice->SetText(Tr("Save as 3D"), Tr("Triangulating Geometry..."));
+            const int saveNowId = notice->AddButton(TrWx("Save Now"));
+            const int stopId = notice->AddButton(TrWx("Stop"));
+            notice->SetText(TrWx("Save as 3D"), TrWx("Triangulating Geometry..."));
             notice->EnableCloseBox(false);
             notice->Show();
             triangulation.reset();
@@ -221,7 +220,7 @@ bool CCMDSaveRelief3d::Run(CBrenvik*, CBrenvikDoc* doc, json_value&)
             break;
         auto writer = bv::CreateFileWriter3d(path);
         if (!writer) {
-            ShowError(Tr("Invalid file extension"));
+            ShowSaveError(TrWx("Invalid file extension"));
             continue;
         }
         if (triangulation)

@@ -15,12 +15,11 @@
 #include "camlib/GuiPlatform.h"
 #include "camlib/MachineDefinition.h"
 #include "dlgScale.h"
+#include "../TrText.h"
 
 namespace {
 
-std::wstring Tr(const char* text) { return wxGetTranslation(text).ToStdWstring(); }
-
-ScaleDialogRunner& Runner()
+ScaleDialogRunner& ScaleRunner()
 {
     static ScaleDialogRunner runner;
     return runner;
@@ -32,8 +31,8 @@ class ScaleQuestion {
 public:
     int Ask(ScaleFactors& factors)
     {
-        if (Runner())
-            return Runner()(factors);
+        if (ScaleRunner())
+            return ScaleRunner()(factors);
         if (!dialog)
             dialog = std::make_unique<CdlgScale>(GetMainFrameWindow());
         const int answer = dialog->ShowModal();
@@ -54,7 +53,7 @@ bool ContinueAlthoughTooLarge()
 
 }  // namespace
 
-void SetScaleDialogRunner(ScaleDialogRunner runner) { Runner() = std::move(runner); }
+void SetScaleDialogRunner(ScaleDialogRunner runner) { ScaleRunner() = std::move(runner); }
 
 bool CCMDScale::Run(CBrenvik* app, CBrenvikDoc* doc, json_value&)
 {

@@ -19,18 +19,17 @@
 #include "bv/platform/FsPath.h"
 #include "bv/str.h"
 #include "dlgMachineConfig.h"
+#include "../TrText.h"
 
 namespace {
 
 constexpr long kDialogStyle = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER | wxTAB_TRAVERSAL;
 
-wxString Tr(const char* text) { return wxGetTranslation(text); }
-
 int ShowMachineList(const std::vector<std::wstring>& labels, int& row)
 {
     if (const auto& scripted = GetMachineListDialogs().list)
         return scripted(labels, row);
-    auto* dialog = new dlgSelectMachine(GetMainFrameWindow(), wxID_ANY, Tr("Select Machine"), wxDefaultPosition,
+    auto* dialog = new dlgSelectMachine(GetMainFrameWindow(), wxID_ANY, TrWx("Select Machine"), wxDefaultPosition,
                                         wxSize(400, 300), kDialogStyle);
     for (const std::wstring& label : labels)
         dialog->items.Add(label);
@@ -45,7 +44,7 @@ int ShowMachineConfig(MachineDefinition& machine, bool displayMM)
 {
     if (const auto& scripted = GetMachineListDialogs().config)
         return scripted(machine, displayMM);
-    dlgMachineConfig dialog(GetMainFrameWindow(), wxID_ANY, Tr("Machine Configuration"), wxDefaultPosition,
+    dlgMachineConfig dialog(GetMainFrameWindow(), wxID_ANY, TrWx("Machine Configuration"), wxDefaultPosition,
                             wxSize(400, 300), kDialogStyle);
     dialog.machine = machine;
     dialog.displayMM = displayMM;
@@ -65,7 +64,7 @@ void RequireMachinesFolder()
     std::error_code ec;
     if (std::filesystem::is_directory(FsPath(dir), ec))
         return;
-    const wxString message = wxString::Format(Tr("The machines folder %s cannot be read."), wxString(dir));
+    const wxString message = wxString::Format(TrWx("The machines folder %s cannot be read."), wxString(dir));
     throw bv::Exception(message.utf8_string());
 }
 
@@ -105,10 +104,10 @@ void dlgSelectMachine::CreateControls()
     box->Add(listBox, 1, wxGROW | wxALL, border);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     box->Add(buttons, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, border);
-    addButton = new wxButton(this, wxID_ADD, Tr("Add"));
-    editButton = new wxButton(this, wxID_EDIT, Tr("Edit"));
-    deleteButton = new wxButton(this, wxID_DELETE, Tr("Delete"));
-    selectButton = new wxButton(this, wxID_OK, Tr("Select"));
+    addButton = new wxButton(this, wxID_ADD, TrWx("Add"));
+    editButton = new wxButton(this, wxID_EDIT, TrWx("Edit"));
+    deleteButton = new wxButton(this, wxID_DELETE, TrWx("Delete"));
+    selectButton = new wxButton(this, wxID_OK, TrWx("Select"));
     for (wxButton* button : {addButton, editButton, deleteButton, selectButton})
         buttons->Add(button, 0, wxALL, border);
 
@@ -144,7 +143,7 @@ void dlgSelectMachine::UpdateButtons()
 
 void dlgSelectMachine::ConfirmDelete()
 {
-    wxMessageDialog question(this, Tr("Are you sure you want to delete this machine?"), Tr("Confirm"), wxYES_NO);
+    wxMessageDialog question(this, TrWx("Are you sure you want to delete this machine?"), TrWx("Confirm"), wxYES_NO);
     if (question.ShowModal() == wxID_YES)
         EndModal(wxID_DELETE);
 }

@@ -16,12 +16,11 @@
 #include "bv/BoundingBox.h"
 #include "camlib/GuiPlatform.h"
 #include "gui/RangeMessages.h"
+#include "../TrText.h"
 
 namespace {
 
 constexpr double kMinMM = 0.01, kMaxMM = 10000, kMinInch = 0.001, kMaxInch = 1000;
-
-std::wstring Tr(const char* text) { return wxGetTranslation(text).ToStdWstring(); }
 
 GeometrySizeQuestions& Questions()
 {

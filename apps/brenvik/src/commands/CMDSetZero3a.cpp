@@ -12,12 +12,7 @@
 #include "bv/Matrix.h"
 #include "camlib/GuiPlatform.h"
 #include "camlib/Stock.h"
-
-namespace {
-
-std::wstring Tr(const char* text) { return wxGetTranslation(text).ToStdWstring(); }
-
-}  // namespace
+#include "../TrText.h"
 
 bool CCMDSetZero3a::Run(CBrenvik* app, CBrenvikDoc* doc, json_value&)
 {

@@ -16,7 +16,7 @@
 
 namespace {
 
-SmoothProgressFactory& Factory()
+SmoothProgressFactory& ProgressFactory()
 {
     static SmoothProgressFactory factory;
     return factory;
@@ -37,7 +37,7 @@ std::shared_ptr<bvReliefOperation> MakeSmoothing()
 
 std::shared_ptr<bvProgressBar> MakeProgress(const std::wstring& title)
 {
-    return Factory() ? Factory()(title) : CPopupProgressBar::Create(title);
+    return ProgressFactory() ? ProgressFactory()(title) : CPopupProgressBar::Create(title);
 }
 
 void AfterHeightsChanged(CBrenvikDoc* doc)
@@ -49,7 +49,7 @@ void AfterHeightsChanged(CBrenvikDoc* doc)
 
 }  // namespace
 
-void SetSmoothProgressFactory(SmoothProgressFactory factory) { Factory() = std::move(factory); }
+void SetSmoothProgressFactory(SmoothProgressFactory factory) { ProgressFactory() = std::move(factory); }
 
 void SetSmoothOperationFactory(SmoothOperationFactory factory) { OperationFactory() = std::move(factory); }
 

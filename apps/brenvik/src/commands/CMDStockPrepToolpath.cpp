@@ -28,7 +28,7 @@ bool RunStockPrepDialog(StockPrepRequest& request)
     return true;
 }
 
-bool Edit(CMachineOp& op, bool displayMM, const std::function<void(CMachineOp&)>& prepare)
+bool EditStockPrep(CMachineOp& op, bool displayMM, const std::function<void(CMachineOp&)>& prepare)
 {
     auto& stock = static_cast<bvOpStockEdgePrep&>(op);
     StockPrepRequest request{stock.GetSettings(), displayMM};
@@ -54,6 +54,6 @@ bool CCMDStockPrepToolpath::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& arg
         stock.ApplyFeedsAndSpeeds(controller.GetCurrentMachine(), controller.GetDoc()->GetMaterial(),
                                   stock.GetTool());
     };
-    hooks.edit = Edit;
+    hooks.edit = EditStockPrep;
     return RunToolpathCommand(*this, app, doc, args, hooks);
 }

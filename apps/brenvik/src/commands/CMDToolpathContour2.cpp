@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr const char* kResource = "CONTOUR_TOOLPATH_DIALOG";
+constexpr const char* kContourResource = "CONTOUR_TOOLPATH_DIALOG";
 
 ContourDialogScript& Script()
 {
@@ -202,10 +202,10 @@ ContourDialog::ContourDialog(wxWindow* parent) { CreateControls(parent); }
 
 void ContourDialog::CreateControls(wxWindow* parent)
 {
-    problem = LoadOperationDialog(this, kResource, "contour_toolpath.xrc", parent);
+    problem = LoadOperationDialog(this, kContourResource, "contour_toolpath.xrc", parent);
     if (!problem.empty())
         return;
-    ResourceControls find(this, kResource);
+    ResourceControls find(this, kContourResource);
     stepoverCtrl = find.Find<wxTextCtrl>("idStepover", "stepoverCtrl");
     stepdownCtrl = find.Find<wxTextCtrl>("idDepthPerPass", "stepdownCtrl");
     feedrateCtrl = find.Find<wxTextCtrl>("idFeedrate", "feedrateCtrl");

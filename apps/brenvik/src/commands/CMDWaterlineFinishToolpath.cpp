@@ -19,15 +19,15 @@
 
 namespace {
 
-constexpr const char* kResource = "WATERLINE_FINISH_DIALOG";
+constexpr const char* kWaterlineResource = "WATERLINE_FINISH_DIALOG";
 
-void ApplyProposal(CMachineOp& op, const FeedsAndSpeeds& proposal)
+void ApplyWaterlineProposal(CMachineOp& op, const FeedsAndSpeeds& proposal)
 {
     if (std::isfinite(proposal.stepdown) && proposal.stepdown > 0)
         static_cast<bvOpWaterline&>(op).SetStepdown(Dimension::FromMM(proposal.stepdown));
 }
 
-bool Edit(CMachineOp& op, bool displayMM, const std::function<void(CMachineOp&)>& prepare)
+bool EditWaterline(CMachineOp& op, bool displayMM, const std::function<void(CMachineOp&)>& prepare)
 {
     auto& waterline = static_cast<bvOpWaterline&>(op);
     WaterlineValues values = WaterlineValuesFrom(waterline, displayMM);
@@ -46,15 +46,15 @@ bool CCMDWaterlineFinishToolpath::Run(CBrenvik* app, CBrenvikDoc* doc, json_valu
     hooks.make = [] { return std::make_shared<bvOpWaterline>(); };
     hooks.isKind = [](const CMachineOp& op) { return dynamic_cast<const bvOpWaterline*>(&op) != nullptr; };
     hooks.propose = ClearingProposal;
-    hooks.applyProposal = ApplyProposal;
-    hooks.edit = Edit;
+    hooks.applyProposal = ApplyWaterlineProposal;
+    hooks.edit = EditWaterline;
     hooks.refuseInsideGuard = true;
     return RunToolpathCommand(*this, app, doc, args, hooks);
 }
 
 WaterlineDialog::WaterlineDialog()
 {
-    CreateControls(kResource, "waterline.xrc", [this](ResourceControls& find) { FindControls(find); });
+    CreateControls(kWaterlineResource, "waterline.xrc", [this](ResourceControls& find) { FindControls(find); });
 }
 
 void WaterlineDialog::FindControls(ResourceControls& find)

@@ -7,7 +7,7 @@
 
 namespace {
 
-ChoiceRunner& Runner()
+ChoiceRunner& InstalledChoiceRunner()
 {
     static ChoiceRunner runner;
     return runner;
@@ -15,12 +15,12 @@ ChoiceRunner& Runner()
 
 }  // namespace
 
-void SetChoiceRunner(ChoiceRunner runner) { Runner() = std::move(runner); }
+void SetChoiceRunner(ChoiceRunner runner) { InstalledChoiceRunner() = std::move(runner); }
 
 int AskChoice(const ChoiceQuestion& question)
 {
-    if (Runner())
-        return Runner()(question);
+    if (InstalledChoiceRunner())
+        return InstalledChoiceRunner()(question);
     wxArrayString choices;
     for (const std::wstring& choice : question.choices)
         choices.Add(choice);

@@ -8,26 +8,20 @@
 #include <wx/intl.h>
 
 #include "OperationDialogKit.h"
+#include "ToolpathCommandFlow.h"
 #include "bv/dimension.h"
 #include "bv/str.h"
 #include "camlib/MachineOp.h"
 #include "camlib/Tool.h"
 #include "gui/RangeMessages.h"
+#include "../TrText.h"
 
 namespace {
 
-constexpr double kStepoverWithoutTool = 50.0;
+constexpr double kContourStepoverWithoutTool = 50.0;
 constexpr double kLeastStartStepdownMM = 0.01;
 constexpr double kRadiusWithoutTool = 3.0, kSmallestRadius = 0.025, kRadiusOfTinyTool = 1.0;
 constexpr const char* kPolylinesSelected = "{} Polylines Selected";
-
-std::wstring Tr(const char* text) { return wxGetTranslation(text).ToStdWstring(); }
-
-double Diameter(const std::shared_ptr<CTool>& tool)
-{
-    const double diameter = tool ? tool->GetDiameterMM() : 0.0;
-    return std::isfinite(diameter) && diameter > 0 ? diameter : 0.0;
-}
 
 }  // namespace
 
@@ -38,11 +32,11 @@ ContourValues ContourValuesFrom(CMachineOp& op, bool isPocket, bool displayMM)
     values.isPocket = isPocket;
     values.displayMM = displayMM;
     CMachineOp2D* op2d = AsMachineOp2D(&op);
-    const double diameter = Diameter(values.tool);
+    const double diameter = UsableDiameter(values.tool);
     const double stepover = op2d ? Shown(op2d->GetStepover().GetMM()) : 0.0;
     values.stepoverPercent =
         diameter > 0 ? std::clamp(stepover / diameter * 100.0, kMinStepoverPercent, kMaxStepoverPercent)
-                     : kStepoverWithoutTool;
+                     : kContourStepoverWithoutTool;
     values.stepdown = std::max(op2d ? Shown(op2d->GetStepdown().GetMM()) : 0.0, kLeastStartStepdownMM);
     values.feedrate = Shown(op.GetFeedrate().GetMM());
     values.plungerate = Shown(op.GetPlungeRate().GetMM());
@@ -74,7 +68,7 @@ void WriteContourValues(const ContourValues& values, CMachineOp& op)
     CMachineOp2D* op2d = AsMachineOp2D(&op);
     op.SetTool(values.tool);
     if (op2d) {
-        op2d->SetStepover(Dimension::FromMM(values.stepoverPercent * Diameter(values.tool) / 100.0));
+        op2d->SetStepover(Dimension::FromMM(values.stepoverPercent * UsableDiameter(values.tool) / 100.0));
         op2d->SetStepdown(Dimension::FromMM(values.stepdown));
     }
     op.SetFeedrate(Dimension::FromMM(values.feedrate));

@@ -15,13 +15,13 @@
 
 namespace {
 
-constexpr const char* kResource = "CUTOUT_DIALOG";
+constexpr const char* kCutoutResource = "CUTOUT_DIALOG";
 
 }  // namespace
 
 CutoutDialog::CutoutDialog()
 {
-    CreateControls(kResource, "cutout.xrc", [this](ResourceControls& find) { FindControls(find); });
+    CreateControls(kCutoutResource, "cutout.xrc", [this](ResourceControls& find) { FindControls(find); });
     if (IsComplete())
         plungeTypeCtrl->Bind(wxEVT_CHOICE, &CutoutDialog::OnPlungeTypeChanged, this);
 }

@@ -10,12 +10,7 @@
 #include "camlib/Tool.h"
 #include "camlib/bvOp2D.h"
 #include "gui/RangeMessages.h"
-
-namespace {
-
-std::wstring Tr(const char* text) { return wxGetTranslation(text).ToStdWstring(); }
-
-}  // namespace
+#include "../TrText.h"
 
 CutoutValues CutoutValuesFrom(bvOp2D& op, bool displayMM)
 {

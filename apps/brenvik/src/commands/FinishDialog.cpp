@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr const char* kResource = "FINISH_3D_DIALOG";
+constexpr const char* kFinishResource = "FINISH_3D_DIALOG";
 
 }  // namespace
 
@@ -25,10 +25,10 @@ FinishDialog::FinishDialog() { CreateControls(); }
 
 void FinishDialog::CreateControls()
 {
-    problem = LoadOperationDialog(this, kResource, "finish_3d.xrc");
+    problem = LoadOperationDialog(this, kFinishResource, "finish_3d.xrc");
     if (!problem.empty())
         return;
-    ResourceControls find(this, kResource);
+    ResourceControls find(this, kFinishResource);
     idFeedrate = find.Find<wxTextCtrl>("idFeedrate");
     idPlungeRate = find.Find<wxTextCtrl>("idPlungeRate");
     idRPM = find.Find<wxTextCtrl>("idRPM");

@@ -11,12 +11,11 @@
 #include "camlib/Tool.h"
 #include "camlib/bvOpFinish.h"
 #include "gui/RangeMessages.h"
+#include "../TrText.h"
 
 namespace {
 
-std::wstring Tr(const char* text) { return wxGetTranslation(text).ToStdWstring(); }
-
-FinishDialogRunner& Runner()
+FinishDialogRunner& FinishRunner()
 {
     static FinishDialogRunner runner;
     return runner;
@@ -91,11 +90,11 @@ std::optional<FieldProblem> CheckFinishValues(const FinishValues& v)
     return std::nullopt;
 }
 
-void SetFinishDialogRunner(FinishDialogRunner runner) { Runner() = std::move(runner); }
+void SetFinishDialogRunner(FinishDialogRunner runner) { FinishRunner() = std::move(runner); }
 
 bool RunFinishDialog(FinishValues& values)
 {
-    if (Runner())
-        return Runner()(values);
+    if (FinishRunner())
+        return FinishRunner()(values);
     return RunRealFinishDialog(values);
 }

@@ -12,7 +12,7 @@ namespace {
 constexpr int kPollMilliseconds = 30;
 constexpr double kDiameterTolerance = 0.005;
 
-HoleListRunner& InstalledRunner()
+HoleListRunner& InstalledHoleListRunner()
 {
     static HoleListRunner runner;
     return runner;
@@ -56,11 +56,11 @@ bool ShowHoleList(HoleListRequest& request)
 
 }  // namespace
 
-void SetHoleListRunner(HoleListRunner runner) { InstalledRunner() = std::move(runner); }
+void SetHoleListRunner(HoleListRunner runner) { InstalledHoleListRunner() = std::move(runner); }
 
 bool RunHoleList(HoleListRequest& request)
 {
-    if (InstalledRunner())
-        return InstalledRunner()(request);
+    if (InstalledHoleListRunner())
+        return InstalledHoleListRunner()(request);
     return ShowHoleList(request);
 }

@@ -49,7 +49,7 @@ StandInWindow& StandIn()
     return window;
 }
 
-ImportWindow*& Installed()
+ImportWindow*& InstalledImportWindow()
 {
     static ImportWindow* window = nullptr;
     return window;
@@ -64,9 +64,9 @@ void ZoomRedrawAndFit()
 
 }  // namespace
 
-ImportWindow& GetImportWindow() { return Installed() ? *Installed() : StandIn(); }
+ImportWindow& GetImportWindow() { return InstalledImportWindow() ? *InstalledImportWindow() : StandIn(); }
 
-void SetImportWindow(ImportWindow* window) { Installed() = window; }
+void SetImportWindow(ImportWindow* window) { InstalledImportWindow() = window; }
 
 const std::vector<std::wstring>& GetStandInRecentFiles() { return StandIn().recent; }
 

@@ -8,12 +8,11 @@
 
 #include "camlib/MachineLimits.h"
 #include "gui/RangeMessages.h"
+#include "../TrText.h"
 
 namespace {
 
 using namespace machine_limits;
-
-std::wstring Tr(const char* text) { return wxGetTranslation(text).ToStdWstring(); }
 
 std::optional<FieldProblem> Problem(MachineField field, std::optional<std::wstring> message)
 {

@@ -4,7 +4,7 @@
 
 namespace {
 
-MaxDepthDialogRunner& Runner()
+MaxDepthDialogRunner& MaxDepthRunner()
 {
     static MaxDepthDialogRunner runner;
     return runner;
@@ -19,11 +19,11 @@ double MiddleOfStockDepth(const BoundingBox& stock)
 
 double BottomOfStockDepth(const BoundingBox& stock) { return stock.GetMax().z - stock.GetMin().z; }
 
-void SetMaxDepthDialogRunner(MaxDepthDialogRunner runner) { Runner() = std::move(runner); }
+void SetMaxDepthDialogRunner(MaxDepthDialogRunner runner) { MaxDepthRunner() = std::move(runner); }
 
 bool RunMaxDepthDialog(MaxDepthValues& values)
 {
-    if (Runner())
-        return Runner()(values);
+    if (MaxDepthRunner())
+        return MaxDepthRunner()(values);
     return RunRealMaxDepthDialog(values);
 }

@@ -2,7 +2,7 @@
 
 namespace {
 
-MenuRebuilder& Installed()
+MenuRebuilder& InstalledMenuRebuild()
 {
     static MenuRebuilder builder;
     return builder;
@@ -10,10 +10,10 @@ MenuRebuilder& Installed()
 
 }  // namespace
 
-void SetMenuRebuilder(MenuRebuilder builder) { Installed() = std::move(builder); }
+void SetMenuRebuilder(MenuRebuilder builder) { InstalledMenuRebuild() = std::move(builder); }
 
 void RebuildMenus()
 {
-    if (Installed())
-        Installed()();
+    if (InstalledMenuRebuild())
+        InstalledMenuRebuild()();
 }

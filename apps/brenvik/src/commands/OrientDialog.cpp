@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr const char* kResource = "ORIENT_DIALOG";
+constexpr const char* kOrientResource = "ORIENT_DIALOG";
 
 template <class T>
 T* FindControl(wxWindow* dialog, const char* name, std::string& missing)
@@ -75,8 +75,8 @@ private:
 
 OrientDialog::OrientDialog(wxWindow* parent, CCMDOrientGeometry& command) : command(command)
 {
-    if (!LoadXrcDialog(this, kResource, "orient_dialog.xrc", parent)) {
-        problem = fmt::format("The dialog resource {} could not be loaded", kResource);
+    if (!LoadXrcDialog(this, kOrientResource, "orient_dialog.xrc", parent)) {
+        problem = fmt::format("The dialog resource {} could not be loaded", kOrientResource);
         return;
     }
     std::string missing;
@@ -88,7 +88,7 @@ OrientDialog::OrientDialog(wxWindow* parent, CCMDOrientGeometry& command) : comm
     wxButton* flip = FindControl<wxButton>(this, "idFlip", missing);
     wxButton* ok = FindControl<wxButton>(this, "idOk", missing);
     if (!missing.empty()) {
-        problem = fmt::format("The dialog resource {} has no control {}", kResource, missing);
+        problem = fmt::format("The dialog resource {} has no control {}", kOrientResource, missing);
         return;
     }
     flip->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnFlip(); });

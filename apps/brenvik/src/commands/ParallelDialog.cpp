@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr const char* kResource = "PARALLEL_FINISH_DIALOG";
+constexpr const char* kParallelResource = "PARALLEL_FINISH_DIALOG";
 
 }  // namespace
 
@@ -26,10 +26,10 @@ ParallelDialog::ParallelDialog() { CreateControls(); }
 
 void ParallelDialog::CreateControls()
 {
-    problem = LoadOperationDialog(this, kResource, "parallel_finish.xrc");
+    problem = LoadOperationDialog(this, kParallelResource, "parallel_finish.xrc");
     if (!problem.empty())
         return;
-    ResourceControls find(this, kResource);
+    ResourceControls find(this, kParallelResource);
     idStepover = find.Find<wxTextCtrl>("idStepover");
     idFeedrate = find.Find<wxTextCtrl>("idFeedrate");
     idPlungeRate = find.Find<wxTextCtrl>("idPlungeRate");

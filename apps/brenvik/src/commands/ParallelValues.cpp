@@ -10,12 +10,11 @@
 #include "camlib/Tool.h"
 #include "camlib/bvOpParallelFinish.h"
 #include "gui/RangeMessages.h"
+#include "../TrText.h"
 
 namespace {
 
-std::wstring Tr(const char* text) { return wxGetTranslation(text).ToStdWstring(); }
-
-ParallelDialogRunner& Runner()
+ParallelDialogRunner& ParallelRunner()
 {
     static ParallelDialogRunner runner;
     return runner;
@@ -89,11 +88,11 @@ std::optional<FieldProblem> CheckParallelValues(const ParallelValues& v)
     return std::nullopt;
 }
 
-void SetParallelDialogRunner(ParallelDialogRunner runner) { Runner() = std::move(runner); }
+void SetParallelDialogRunner(ParallelDialogRunner runner) { ParallelRunner() = std::move(runner); }
 
 bool RunParallelDialog(ParallelValues& values)
 {
-    if (Runner())
-        return Runner()(values);
+    if (ParallelRunner())
+        return ParallelRunner()(values);
     return RunRealParallelDialog(values);
 }

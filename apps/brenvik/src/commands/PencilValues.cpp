@@ -8,12 +8,7 @@
 #include "camlib/Tool.h"
 #include "camlib/bvOpPencil.h"
 #include "gui/RangeMessages.h"
-
-namespace {
-
-std::wstring Tr(const char* text) { return wxGetTranslation(text).ToStdWstring(); }
-
-}  // namespace
+#include "../TrText.h"
 
 PencilValues PencilValuesFrom(const bvOpPencil& op, bool displayMM)
 {

@@ -17,7 +17,7 @@ constexpr XYPlace kPlaces[kXYPositionCount] = {
 
 constexpr int kHitRadiusSquared = 25 * 25;
 
-ProgramZeroDialogRunner& Runner()
+ProgramZeroDialogRunner& ProgramZeroRunner()
 {
     static ProgramZeroDialogRunner runner;
     return runner;
@@ -76,11 +76,11 @@ bool KeyKeepsAnchors(int keyCode)
                                WXK_CATEGORY_CUT);
 }
 
-void SetProgramZeroDialogRunner(ProgramZeroDialogRunner runner) { Runner() = std::move(runner); }
+void SetProgramZeroDialogRunner(ProgramZeroDialogRunner runner) { ProgramZeroRunner() = std::move(runner); }
 
 bool RunProgramZeroDialog(ProgramZeroValues& values)
 {
-    if (Runner())
-        return Runner()(values);
+    if (ProgramZeroRunner())
+        return ProgramZeroRunner()(values);
     return RunRealProgramZeroDialog(values);
 }

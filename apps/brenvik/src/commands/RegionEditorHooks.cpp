@@ -36,7 +36,7 @@ RegionEditorHooks RealHooks()
     return hooks;
 }
 
-RegionEditorHooks& Installed()
+RegionEditorHooks& InstalledRegionEditorHooks()
 {
     static RegionEditorHooks hooks = RealHooks();
     return hooks;
@@ -47,11 +47,11 @@ RegionEditorHooks& Installed()
 void SetRegionEditorHooks(RegionEditorHooks hooks)
 {
     const RegionEditorHooks real = RealHooks();
-    Installed() = {hooks.chooseKind ? hooks.chooseKind : real.chooseKind,
+    InstalledRegionEditorHooks() = {hooks.chooseKind ? hooks.chooseKind : real.chooseKind,
                    hooks.setCallback ? hooks.setCallback : real.setCallback,
                    hooks.pointOnPlane ? hooks.pointOnPlane : real.pointOnPlane,
                    hooks.showTopView ? hooks.showTopView : real.showTopView,
                    hooks.redraw ? hooks.redraw : real.redraw};
 }
 
-const RegionEditorHooks& GetRegionEditorHooks() { return Installed(); }
+const RegionEditorHooks& GetRegionEditorHooks() { return InstalledRegionEditorHooks(); }

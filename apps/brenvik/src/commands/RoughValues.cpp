@@ -9,13 +9,12 @@
 #include "camlib/Tool.h"
 #include "camlib/bvOpRough.h"
 #include "gui/RangeMessages.h"
+#include "../TrText.h"
 
 namespace {
 
 constexpr double kStepoverWithoutTool = 50.0;
 constexpr double kMaxStockToLeaveMM = 25.0, kMaxStockToLeaveInch = 1.0;
-
-std::wstring Tr(const char* text) { return wxGetTranslation(text).ToStdWstring(); }
 
 }  // namespace
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-JobChoiceRunner& Runner()
+JobChoiceRunner& SelectJobRunner()
 {
     static JobChoiceRunner runner;
     return runner;
@@ -92,12 +92,12 @@ void SelectJobDialog::OnQuickFlip(wxCommandEvent&)
     EndModal(wxID_OK);
 }
 
-void SetJobChoiceRunner(JobChoiceRunner runner) { Runner() = std::move(runner); }
+void SetJobChoiceRunner(JobChoiceRunner runner) { SelectJobRunner() = std::move(runner); }
 
 void AskJobChoice(wxWindow* parent, CBrenvikDoc* doc)
 {
-    if (Runner()) {
-        ApplyJobChoice(Runner()(doc), doc);
+    if (SelectJobRunner()) {
+        ApplyJobChoice(SelectJobRunner()(doc), doc);
         return;
     }
     auto* dialog = new SelectJobDialog(parent, doc);

@@ -6,23 +6,17 @@
 #include <wx/intl.h>
 
 #include "OperationDialogKit.h"
+#include "ToolpathCommandFlow.h"
 #include "camlib/FeedsAndSpeeds.h"
 #include "camlib/Tool.h"
 #include "gui/RangeMessages.h"
+#include "../TrText.h"
 
 namespace {
 
 constexpr double kPercentWithoutTool = 50.0;
 constexpr double kMaxDistanceMM = 200.0, kMaxDistanceInch = 8.0;
 constexpr double kMaxDepthMM = 75.0, kMaxDepthInch = 3.0;
-
-std::wstring Tr(const char* text) { return wxGetTranslation(text).ToStdWstring(); }
-
-double Diameter(const std::shared_ptr<CTool>& tool)
-{
-    const double diameter = tool ? tool->GetDiameterMM() : 0.0;
-    return std::isfinite(diameter) && diameter > 0 ? diameter : 0.0;
-}
 
 template <class Record>
 StockPassValues CommonFrom(const Record& record)
@@ -81,7 +75,7 @@ void WriteStockPassValues(const StockPassValues& values, StockEdgePrepSettings& 
 
 double StockPassPercent(const StockPassValues& values)
 {
-    const double diameter = Diameter(values.tool);
+    const double diameter = UsableDiameter(values.tool);
     if (diameter <= 0)
         return kPercentWithoutTool;
     return std::max(std::min(values.stepover / diameter * 100.0, 100.0), 1.0);
@@ -89,7 +83,7 @@ double StockPassPercent(const StockPassValues& values)
 
 void SetStockPassPercent(StockPassValues& values, double percent)
 {
-    values.stepover = Diameter(values.tool) * percent / 100.0;
+    values.stepover = UsableDiameter(values.tool) * percent / 100.0;
 }
 
 void TakeStockPassTool(StockPassValues& values, std::shared_ptr<CTool> tool, const FeedsAndSpeeds& proposal)
@@ -99,7 +93,7 @@ void TakeStockPassTool(StockPassValues& values, std::shared_ptr<CTool> tool, con
     values.plungerate = Shown(proposal.plungerate);
     values.rpm = WholeRpm(proposal.rpm);
     values.stepdown = Shown(proposal.stepdown);
-    const double diameter = Diameter(values.tool);
+    const double diameter = UsableDiameter(values.tool);
     if (diameter > 0) {
         const double percent = std::max(std::min(Shown(proposal.stepover) / diameter * 100.0, 100.0), 1.0);
         values.stepover = diameter * percent / 100.0;

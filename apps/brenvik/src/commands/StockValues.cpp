@@ -8,7 +8,7 @@ namespace {
 
 double Axis(const Point& p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; }
 
-StockDialogRunner& Runner()
+StockDialogRunner& InstalledStockRunner()
 {
     static StockDialogRunner runner;
     return runner;
@@ -77,11 +77,11 @@ void FitStockToModel(StockValues& values)
 
 double FieldLength(double parsed) { return std::isfinite(parsed) ? parsed : 0.0; }
 
-void SetStockDialogRunner(StockDialogRunner runner) { Runner() = std::move(runner); }
+void SetStockDialogRunner(StockDialogRunner runner) { InstalledStockRunner() = std::move(runner); }
 
 bool RunStockDialog(StockValues& values)
 {
-    if (Runner())
-        return Runner()(values);
+    if (InstalledStockRunner())
+        return InstalledStockRunner()(values);
     return RunRealStockDialog(values);
 }

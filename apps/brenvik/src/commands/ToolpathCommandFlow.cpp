@@ -29,14 +29,6 @@ bool HasModel(CBrenvikDoc* doc)
     return geometry && !geometry->IsEmpty();
 }
 
-double UsableDiameter(const std::shared_ptr<CTool>& tool)
-{
-    if (!tool)
-        return 0.0;
-    const double diameter = tool->GetDiameterMM();
-    return std::isfinite(diameter) && diameter > 0 ? diameter : 0.0;
-}
-
 // A proposal value the operation may take: stored defaults and a tool's own data
 // come from files the user can edit.
 bool Usable(double value) { return std::isfinite(value) && value > 0; }
@@ -85,6 +77,14 @@ void RefreshCopies(const CJob& job, const std::shared_ptr<CMachineOp>& op)
 }
 
 }  // namespace
+
+double UsableDiameter(const std::shared_ptr<CTool>& tool)
+{
+    if (!tool)
+        return 0.0;
+    const double diameter = tool->GetDiameterMM();
+    return std::isfinite(diameter) && diameter > 0 ? diameter : 0.0;
+}
 
 std::string ArgumentUuid(const json_value& args)
 {

@@ -51,6 +51,8 @@ bool RunToolpathCommand(CCAMCommand& command, CBrenvik* app, CBrenvikDoc* doc, c
 // "UUID" of an argument object; empty when missing or not a string.
 std::string ArgumentUuid(const json_value& args);
 
+// The tool's diameter in millimetres; 0 without a tool or a usable diameter.
+double UsableDiameter(const std::shared_ptr<CTool>& tool);
 // A stepover as a percentage of the tool's diameter, kept within 1..100; the
 // fallback when there is no tool (or one without a usable diameter).
 double StepoverPercent(double stepoverMM, const std::shared_ptr<CTool>& tool, double fallback);

@@ -8,14 +8,13 @@
 #include "camlib/Tool.h"
 #include "camlib/bvOpWaterline.h"
 #include "gui/RangeMessages.h"
+#include "../TrText.h"
 
 namespace {
 
 constexpr double kMaxWaterlineStepdownMM = 100.0, kMaxWaterlineStepdownInch = 4.0;
 // The inch lower limit is the millimetre one's number, as the dialog always had it.
 constexpr double kMinWaterlineStepdownMM = 0.001, kMinWaterlineStepdownInch = 0.001;
-
-std::wstring Tr(const char* text) { return wxGetTranslation(text).ToStdWstring(); }
 
 }  // namespace
 

@@ -14,21 +14,17 @@
 #include "camlib/GuiPlatform.h"
 #include "camlib/Tool.h"
 #include "gui/FormFields.h"
+#include "../TrText.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CdlgFacingToolpath, wxDialog);
 wxIMPLEMENT_DYNAMIC_CLASS(CdlgStockPrepToolpath, wxDialog);
 
-namespace {
-
-wxString Tr(const char* text) { return wxGetTranslation(text); }
-
-}  // namespace
 
 bool CdlgStockPasses::CreatePasses(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
                                    const wxSize& size, long style, const char* distanceLabel,
                                    const char* name)
 {
-    distanceName = Tr(name).ToStdWstring();
+    distanceName = TrWx(name).ToStdWstring();
     SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
     if (!wxDialog::Create(parent, id, caption, pos, size, style, "dialog"))
         return false;
@@ -44,14 +40,14 @@ void CdlgStockPasses::CreateControls(const char* distanceLabel)
     auto* inner = new wxBoxSizer(wxVERTICAL);
     outer->Add(inner, 0, wxEXPAND | wxALL, 5);
 
-    toolText = new wxStaticText(this, kStockPassToolTextId, Tr("No Tool Selected"), wxDefaultPosition,
+    toolText = new wxStaticText(this, kStockPassToolTextId, TrWx("No Tool Selected"), wxDefaultPosition,
                                 wxDefaultSize, wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
     inner->Add(toolText, 0, wxEXPAND | wxALL, 5);
-    toolButton = new wxButton(this, kStockPassToolButtonId, Tr("Select Tool"));
+    toolButton = new wxButton(this, kStockPassToolButtonId, TrWx("Select Tool"));
     inner->Add(toolButton, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
 
     const auto box = [&](const char* title) {
-        auto* sizer = new wxStaticBoxSizer(new wxStaticBox(this, wxID_ANY, Tr(title)), wxVERTICAL);
+        auto* sizer = new wxStaticBoxSizer(new wxStaticBox(this, wxID_ANY, TrWx(title)), wxVERTICAL);
         inner->Add(sizer, 0, wxEXPAND | wxALL, 5);
         auto* grid = new wxFlexGridSizer(2, 0, 0);
         grid->AddGrowableCol(1);
@@ -59,7 +55,7 @@ void CdlgStockPasses::CreateControls(const char* distanceLabel)
         return grid;
     };
     const auto field = [&](wxFlexGridSizer* grid, const char* label, wxWindowID id, bool wide) {
-        grid->Add(new wxStaticText(this, wxID_STATIC, Tr(label)), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+        grid->Add(new wxStaticText(this, wxID_STATIC, TrWx(label)), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
         auto* text = new wxTextCtrl(this, id, wxEmptyString, wxDefaultPosition,
                                     wide ? wxSize(80, -1) : wxDefaultSize, 0);
         grid->Add(text, 0, wxEXPAND | wxALL, 5);
@@ -76,13 +72,13 @@ void CdlgStockPasses::CreateControls(const char* distanceLabel)
     distanceCtrl = field(options, distanceLabel, kStockPassDistanceId, true);
     maxDepthCtrl = field(options, "Max Depth", kStockPassMaxDepthId, false);
 
-    unitsText = new wxStaticText(this, kStockPassUnitsId, Tr("Static text"), wxDefaultPosition, wxDefaultSize,
+    unitsText = new wxStaticText(this, kStockPassUnitsId, TrWx("Static text"), wxDefaultPosition, wxDefaultSize,
                                  wxALIGN_CENTRE_HORIZONTAL);
     inner->Add(unitsText, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, wxID_OK, Tr("&OK")), 0, wxALL, 5);
-    buttons->Add(new wxButton(this, wxID_CANCEL, Tr("&Cancel")), 0, wxALL, 5);
+    buttons->Add(new wxButton(this, wxID_OK, TrWx("&OK")), 0, wxALL, 5);
+    buttons->Add(new wxButton(this, wxID_CANCEL, TrWx("&Cancel")), 0, wxALL, 5);
     outer->Add(buttons, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     SetSizer(outer);
 
@@ -108,7 +104,7 @@ void CdlgStockPasses::FillControls()
 bool CdlgStockPasses::ReadControls(bool validate)
 {
     if (validate && !UsableTool(values.tool)) {
-        GetPlatform()->Error(Tr("No tool selected").ToStdWstring());
+        GetPlatform()->Error(TrWx("No tool selected").ToStdWstring());
         return false;
     }
     GetDimensionFromText(stepdownCtrl, values.stepdown, displayMM);

@@ -16,10 +16,9 @@
 #include "gui/BitmapFromResource.h"
 #include "gui/FormFields.h"
 #include "gui/RangeChecks.h"
+#include "../TrText.h"
 
 namespace {
-
-std::wstring Tr(const char* text) { return wxGetTranslation(text).ToStdWstring(); }
 
 // An enable box on the grid, beside a small spacer.
 wxCheckBox* AddEnableBox(wxWindow* parent, wxSizer* grid, wxWindowID id)

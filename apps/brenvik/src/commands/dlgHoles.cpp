@@ -10,12 +10,11 @@
 #include "PrintfTranslation.h"
 #include "commands/HoleListLogic.h"
 #include "gui/PopupMenus.h"
+#include "../TrText.h"
 
 namespace {
 
 constexpr const char* kCountText = "%ld of %ld Holes Selected";
-
-wxString Tr(const char* text) { return wxGetTranslation(wxString::FromUTF8(text)); }
 
 }  // namespace
 
@@ -72,15 +71,15 @@ void dlgHoles::CreateControls()
                               wxLC_REPORT | wxLC_SINGLE_SEL, wxDefaultValidator, "listCtrl");
     column->Add(listCtrl, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, FromDIP(5));
 
-    countLabel = new wxStaticText(this, wxID_STATIC, Tr("Static text"), wxDefaultPosition, wxDefaultSize,
+    countLabel = new wxStaticText(this, wxID_STATIC, TrWx("Static text"), wxDefaultPosition, wxDefaultSize,
                                   wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE, "staticText");
     countLabel->SetForegroundColour(wxColour(255, 0, 0));
     column->Add(countLabel, 0, wxGROW | wxALL, 5);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     column->Add(buttons, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 0);
-    buttons->Add(new wxButton(this, wxID_OK, Tr("OK")), 0, wxALIGN_CENTER_VERTICAL | wxALL, FromDIP(5));
-    buttons->Add(new wxButton(this, wxID_CANCEL, Tr("Cancel")), 0, wxALIGN_CENTER_VERTICAL | wxALL, FromDIP(5));
+    buttons->Add(new wxButton(this, wxID_OK, TrWx("OK")), 0, wxALIGN_CENTER_VERTICAL | wxALL, FromDIP(5));
+    buttons->Add(new wxButton(this, wxID_CANCEL, TrWx("Cancel")), 0, wxALIGN_CENTER_VERTICAL | wxALL, FromDIP(5));
 }
 
 int dlgHoles::ShowModal()
@@ -91,7 +90,7 @@ int dlgHoles::ShowModal()
         int width;
     } columns[] = {{"Enabled", 50}, {"Diameter", 80}, {"Location (X,Y)", 130}, {"Depth", 80}, {"Type", 68}};
     for (int c = 0; c < 5; ++c)
-        listCtrl->InsertColumn(c, Tr(columns[c].heading), wxLIST_FORMAT_LEFT);
+        listCtrl->InsertColumn(c, TrWx(columns[c].heading), wxLIST_FORMAT_LEFT);
     for (int c = 0; c < 5; ++c)
         listCtrl->SetColumnWidth(c, FromDIP(columns[c].width));
 
@@ -101,7 +100,7 @@ int dlgHoles::ShowModal()
         listCtrl->SetItem(row, 1, wxString::FromUTF8(texts.diameter));
         listCtrl->SetItem(row, 2, wxString::FromUTF8(texts.location));
         listCtrl->SetItem(row, 3, wxString::FromUTF8(texts.depth));
-        listCtrl->SetItem(row, 4, *texts.type ? Tr(texts.type) : wxString());
+        listCtrl->SetItem(row, 4, *texts.type ? TrWx(texts.type) : wxString());
         listCtrl->SetItemData(row, static_cast<long>(i));
         listCtrl->SetItemBackgroundColour(row, HoleRowColour(holes[i].enabled));
     }
@@ -196,7 +195,7 @@ void dlgHoles::OnItemRightClick(wxListEvent& event)
         return;
     menu = std::make_shared<wxMenu>();
     for (const HoleMenuEntry& entry : HoleMenuEntries(CountEnabled(), static_cast<int>(holes.size()))) {
-        menu->Append(entry.id, Tr(entry.label));
+        menu->Append(entry.id, TrWx(entry.label));
         menu->Bind(wxEVT_MENU, [this, id = entry.id](wxCommandEvent&) { OnMenu(id); }, entry.id);
     }
     selectedIndex = row;

@@ -14,12 +14,7 @@
 
 #include "gui/FieldWidth.h"
 #include "gui/FormFields.h"
-
-namespace {
-
-wxString Tr(const char* text) { return wxGetTranslation(wxString::FromUTF8(text)); }
-
-}  // namespace
+#include "../TrText.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(dlgSelectDrills, wxDialog);
 
@@ -105,31 +100,31 @@ void dlgSelectDrills::CreateControls()
     };
     const auto spacer = [&] { grid->Add(5, 5, 0, wxALIGN_CENTER | wxALL, 5); };
 
-    label(Tr("Diameter"));
+    label(TrWx("Diameter"));
     diameterText = field(kDiameterId);
-    diameterUnit = unit(Tr("(in)"));
+    diameterUnit = unit(TrWx("(in)"));
 
-    label(Tr("Tool Number"));
+    label(TrWx("Tool Number"));
     toolNumberText = field(kToolNumberId);
     spacer();
 
-    label(Tr("Tip Angle"));
+    label(TrWx("Tip Angle"));
     wxArrayString entries;
     for (const std::string& entry : TipAngleEntries())
-        entries.Add(Tr(entry.c_str()));
+        entries.Add(TrWx(entry.c_str()));
     tipAngleChoice = new wxChoice(this, kTipAngleId, wxDefaultPosition, wxSize(60, -1), entries);
     grid->Add(tipAngleChoice, 0, wxALIGN_CENTER | wxALL, 5);
-    unit(Tr("Degrees"));
+    unit(TrWx("Degrees"));
 
-    depthLabel = label(Tr("Extra Breakthru"));
+    depthLabel = label(TrWx("Extra Breakthru"));
     depthText = field(kDepthId);
-    depthUnit = unit(Tr("(in)"));
+    depthUnit = unit(TrWx("(in)"));
 
-    label(Tr("Plunge Rate"));
+    label(TrWx("Plunge Rate"));
     plungeText = field(kPlungeId);
-    plungeUnit = unit(Tr("(in)"));
+    plungeUnit = unit(TrWx("(in)"));
 
-    label(Tr("RPM"));
+    label(TrWx("RPM"));
     rpmText = field(kRpmId);
     spacer();
 
@@ -138,14 +133,14 @@ void dlgSelectDrills::CreateControls()
     std::vector<wxString> angles(entries.begin(), entries.end());
     WidenFieldFor(tipAngleChoice, angles);
 
-    enabledCheck = new wxCheckBox(this, kEnabledId, Tr("Enabled"));
+    enabledCheck = new wxCheckBox(this, kEnabledId, TrWx("Enabled"));
     enabledCheck->SetValue(false);
     values->Add(enabledCheck, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     column->Add(buttons, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    buttons->Add(new wxButton(this, wxID_OK, Tr("OK")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    buttons->Add(new wxButton(this, wxID_CANCEL, Tr("Cancel")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    buttons->Add(new wxButton(this, wxID_OK, TrWx("OK")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    buttons->Add(new wxButton(this, wxID_CANCEL, TrWx("Cancel")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
     toolNumberText->SetValidator(wxIntegerValidator<int>(&buffer.toolNumber));
     rpmText->SetValidator(wxIntegerValidator<int>(&buffer.rpm));
@@ -158,14 +153,14 @@ int dlgSelectDrills::ShowModal()
     if (!drills || drills->empty())
         return wxID_CANCEL;
     drillList->ClearAll();
-    drillList->InsertColumn(0, Tr("Diameter"), wxLIST_FORMAT_LEFT);
+    drillList->InsertColumn(0, TrWx("Diameter"), wxLIST_FORMAT_LEFT);
     drillList->SetColumnWidth(0, 145);
     const wxString unitText = metric ? "(mm)" : "(in)";
     for (wxStaticText* label : {diameterUnit, depthUnit, plungeUnit})
         label->SetLabel(unitText);
     for (std::size_t i = 0; i < drills->size(); ++i) {
         const drill_group& drill = (*drills)[i];
-        const wxString text = drill.spot ? Tr("Spot Drill") : wxString::FromUTF8(DrillRowText(drill, metric));
+        const wxString text = drill.spot ? TrWx("Spot Drill") : wxString::FromUTF8(DrillRowText(drill, metric));
         const long row = drillList->InsertItem(static_cast<long>(i), text);
         drillList->SetItemData(row, static_cast<long>(i));
     }
@@ -199,7 +194,7 @@ bool dlgSelectDrills::LoadDrill(int row)
     currentRow = row;
 
     tipAngleChoice->SetSelection(TipAngleEntryFor(buffer.tipAngle));
-    depthLabel->SetLabel(drill.spot ? Tr("Max Drill Depth") : Tr("Extra Breakthru"));
+    depthLabel->SetLabel(drill.spot ? TrWx("Max Drill Depth") : TrWx("Extra Breakthru"));
     diameterText->Enable(drill.spot);
     PutLengths();
     TransferDataToWindow();
@@ -217,7 +212,7 @@ bool dlgSelectDrills::CheckDrill()
     const char* message = CheckDrillBuffer(buffer);
     if (!message)
         return true;
-    ShowMessage(Tr(message), Tr("Error"));
+    ShowMessage(TrWx(message), TrWx("Error"));
     return false;
 }
 
@@ -267,15 +262,15 @@ void dlgSelectDrills::OnTipAngleSelected(wxCommandEvent&)
 void dlgSelectDrills::OnOK(wxCommandEvent&)
 {
     if (!Validate()) {
-        ShowMessage(Tr("Validate Failed"), Tr("ERROR"));
+        ShowMessage(TrWx("Validate Failed"), TrWx("ERROR"));
         return;
     }
     if (!TransferDataFromWindow() || !GetLengths()) {
-        ShowMessage(Tr("Transfer Failed"), Tr("ERROR"));
+        ShowMessage(TrWx("Transfer Failed"), TrWx("ERROR"));
         return;
     }
     if (!CheckDrill()) {
-        ShowMessage(Tr("Validation Failed"), Tr("ERROR"));
+        ShowMessage(TrWx("Validation Failed"), TrWx("ERROR"));
         return;
     }
     StoreDrill();

@@ -6,7 +6,7 @@
 #include "bv/spans"
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kHatchPi = 3.14159265358979323846;
 // A region this many spacings tall is not hatched: the lines would not be
 // told apart on screen, and the count must stay bounded.
 constexpr double kMaxHatchLines = 1e6;
@@ -23,7 +23,7 @@ void AddHatchedRegion(const CPolylinef& outline, double s, std::vector<CPolyline
         return;
 
     CoordFrame frame;
-    frame.SetRotation(Point(0.0, 0.0, 1.0), kPi / 4.0);
+    frame.SetRotation(Point(0.0, 0.0, 1.0), kHatchPi / 4.0);
     std::vector<CPolyline> rotated(1);
     for (const Pointf& p : outline.points)
         rotated[0].Add(frame.Transform(Point(p)));
