@@ -20,7 +20,9 @@ grep -Eq "$pattern" "$log" || { echo "line not in the log's pattern:"; cat -A "$
 if grep -q $'\r' "$log"; then echo "carriage return in the log"; exit 1; fi
 [ ! -e "$HOME/.brenvik" ] || { echo "a second user folder named after the executable"; exit 1; }
 
+# The user folders are made a few steps after the log line: on a loaded machine
+# the line can be there well before them, so the start is awaited for both.
 rm -f "$log"
-run_until 'grep -q "App::OnInit() SPDLOG" "$log" 2>/dev/null' : "$exe"
-[ -d "$HOME/.Brenvik/locale" ] && [ -d "$HOME/.Brenvik/machines" ] || { echo "user folders missing"; ls -la "$HOME/.Brenvik"; exit 1; }
+run_until 'grep -q "App::OnInit() SPDLOG" "$log" 2>/dev/null && [ -d "$HOME/.Brenvik/locale" ] && [ -d "$HOME/.Brenvik/machines" ]' : "$exe" \
+  || { echo "no start line or user folders missing"; ls -la "$HOME/.Brenvik"; exit 1; }
 echo "start log ok"
