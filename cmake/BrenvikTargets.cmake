@@ -24,6 +24,8 @@ endfunction()
 function(brenvik_unity target)
   if(BRENVIK_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # The batch name check (cmake/BatchNameCheck.cmake) expects its batches.
+    set_property(GLOBAL APPEND PROPERTY BRENVIK_BATCHED_TARGETS "${target}=${CMAKE_CURRENT_BINARY_DIR}")
     # A file included into a batch counts as a header, where a test class
     # derived from a fixture in an unnamed namespace would draw a warning.
     target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)

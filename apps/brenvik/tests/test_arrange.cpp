@@ -78,7 +78,7 @@ wxKeyEvent Key(int code, bool shift = false, bool repeat = false)
     return event;
 }
 
-ViewMouseEvent Press(double x, double y)
+ViewMouseEvent LeftDownAt(double x, double y)
 {
     ViewMouseEvent event;
     event.x = x;
@@ -152,8 +152,8 @@ TEST_F(Arrange, StartsWithTheRedSquareAndGreyedGroups)
     EXPECT_FALSE(dialog->transformBox->IsEnabled());
     EXPECT_FALSE(dialog->alignBox->IsEnabled());
 
-    EXPECT_FALSE(Command().OnMouse(Press(90, 90))) << "empty space: the view may drag";
-    EXPECT_TRUE(Command().OnMouse(Press(20, 20)));
+    EXPECT_FALSE(Command().OnMouse(LeftDownAt(90, 90))) << "empty space: the view may drag";
+    EXPECT_TRUE(Command().OnMouse(LeftDownAt(20, 20)));
     EXPECT_TRUE(dialog->transformBox->IsEnabled());
     ASSERT_TRUE(Command().GetMarker());
     const BoundingBox cube = Command().GetMarker()->GetBounds();
@@ -161,7 +161,7 @@ TEST_F(Arrange, StartsWithTheRedSquareAndGreyedGroups)
     EXPECT_NEAR(cube.GetSize().x, 3.0, 1e-6);
     EXPECT_EQ(Command().GetSelectionCentre(), Point(20, 20, 5));
 
-    EXPECT_TRUE(Command().OnMouse(Press(20, 20))) << "a second press deselects";
+    EXPECT_TRUE(Command().OnMouse(LeftDownAt(20, 20))) << "a second press deselects";
     EXPECT_FALSE(Command().GetMarker()) << "nothing selected, nothing shown";
     EXPECT_FALSE(dialog->alignBox->IsEnabled());
 }
@@ -209,7 +209,7 @@ TEST_F(Arrange, TheSmallestBoxUnderTheCursorIsPicked)
         model->GetObject(0)->SetKind(c.kindOfFirst);
         doc->GetJob()->SetStock(std::make_shared<CRectStock>(BoundingBox(Point(0, 0, 0), Point(50, 50, 50))));
         ASSERT_TRUE(RunCommandJson("arrange"));
-        EXPECT_TRUE(Command().OnMouse(Press(20, 20))) << c.why;
+        EXPECT_TRUE(Command().OnMouse(LeftDownAt(20, 20))) << c.why;
         for (int i = 0; i < model->GetObjectCount(); ++i)
             EXPECT_EQ(model->GetObject(i)->IsSelected(), i == c.picked) << c.why << ": object " << i;
         EXPECT_EQ(model->GetObject(0)->GetKind() == 4, c.kindOfFirst == 4) << "a support keeps its kind";
@@ -225,7 +225,7 @@ TEST_F(Arrange, KeysMoveAndTurnTheSelection)
     const auto part = Model()->GetObject(0);
     EXPECT_EQ(part->GetObjectTransform().offset, Point(0, 0, 0));
 
-    ASSERT_TRUE(Command().OnMouse(Press(20, 20)));
+    ASSERT_TRUE(Command().OnMouse(LeftDownAt(20, 20)));
     struct Case {
         int code;
         bool shift, repeat;
@@ -267,8 +267,8 @@ TEST_F(Arrange, FlipAndAlignEachSelectedObjectByItself)
     Command().FlipSelected();
     EXPECT_EQ(Model()->GetObject(0)->GetObjectTransform().rotX, 0.0) << "nothing selected, nothing flipped";
 
-    Command().OnMouse(Press(20, 20));
-    Command().OnMouse(Press(60, 20));
+    Command().OnMouse(LeftDownAt(20, 20));
+    Command().OnMouse(LeftDownAt(60, 20));
     Command().FlipSelected();
     EXPECT_EQ(Model()->GetObject(0)->GetObjectTransform().rotX, 180.0);
     EXPECT_EQ(Model()->GetObject(1)->GetObjectTransform().rotX, 180.0);
@@ -317,7 +317,7 @@ TEST_F(Arrange, CancelLeavesEveryMeshBitForBit)
                                    Command().GetDialog()->ProcessWindowEvent(escape);
                                })}) {
         ASSERT_TRUE(RunCommandJson("arrange"));
-        Command().OnMouse(Press(20, 20));
+        Command().OnMouse(LeftDownAt(20, 20));
         Key(WXK_RIGHT);
         Key('Z');
         cancel();
@@ -339,7 +339,7 @@ TEST_F(Arrange, AcceptBakesTellsEveryoneAndUndoes)
     const auto stockBefore = doc->GetJob()->GetStock();
     GeometryEars ears;
     ASSERT_TRUE(RunCommandJson("arrange"));
-    Command().OnMouse(Press(20, 20));
+    Command().OnMouse(LeftDownAt(20, 20));
     const int countBefore = Model()->GetChangeCount().GetCount();
     Key(WXK_RIGHT);
     EXPECT_NE(Model()->GetChangeCount().GetCount(), countBefore) << "the view is told of the pending placement";
@@ -378,7 +378,7 @@ TEST_F(Arrange, TheDialogsCloseBoxAcceptsAsDoneDoes)
 {
     LoadTwoParts();
     ASSERT_TRUE(RunCommandJson("arrange"));
-    Command().OnMouse(Press(60, 20));
+    Command().OnMouse(LeftDownAt(60, 20));
     Key(WXK_UP);
     Command().GetDialog()->Close();
     EXPECT_FALSE(Command().IsRunning());

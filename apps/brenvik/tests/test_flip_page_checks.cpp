@@ -19,12 +19,12 @@
 
 namespace {
 
-void Type(wxWindow* page, int id, const std::string& text)
+void ChangeFieldText(wxWindow* page, int id, const std::string& text)
 {
     dynamic_cast<wxTextCtrl*>(page->FindWindow(id))->ChangeValue(text);
 }
 
-std::string TextOf(wxWindow* page, int id)
+std::string FieldText(wxWindow* page, int id)
 {
     return dynamic_cast<wxTextCtrl*>(page->FindWindow(id))->GetValue().utf8_string();
 }
@@ -77,8 +77,8 @@ TEST_F(FlipPageChecks, StockLengths)
         page.geometrySize = Point(100, 60, 20);
         page.stockSize = Point(10, 10, 10);  // smaller than the model: no complaint
         page.UpdateControls();
-        Type(&page, 10001, "abc");
-        Type(&page, c.field, c.text);
+        ChangeFieldText(&page, 10001, "abc");
+        ChangeFieldText(&page, c.field, c.text);
         EXPECT_EQ(page.ReadControls(true), c.message.empty());
         const std::vector<std::string> messages = Messages();
         if (c.message.empty()) {
@@ -87,7 +87,7 @@ TEST_F(FlipPageChecks, StockLengths)
         } else {
             EXPECT_EQ(messages, std::vector<std::string>{c.message});
         }
-        EXPECT_EQ(TextOf(&page, c.field), c.text);  // the user's text stays
+        EXPECT_EQ(FieldText(&page, c.field), c.text);  // the user's text stays
         EXPECT_EQ(page.geometrySize, Point(100, 60, 20));
     }
 }
@@ -99,8 +99,8 @@ TEST(FlipPages, StockSizesShowInTheInterfaceUnit)
     page.geometrySize = Point(50.8, 0, 0);
     page.stockSize = Point(50.8, 25.4, 0);
     page.UpdateControls();
-    EXPECT_EQ(TextOf(&page, 10001), "2.0000");
-    EXPECT_EQ(TextOf(&page, 10004), "2.0000");
+    EXPECT_EQ(FieldText(&page, 10001), "2.0000");
+    EXPECT_EQ(FieldText(&page, 10004), "2.0000");
     EXPECT_FALSE(dynamic_cast<wxTextCtrl*>(page.FindWindow(10003))->IsEditable());
     page.ReadControls(false);
     EXPECT_NEAR(page.stockSize.y, 25.4, 1e-12);
@@ -154,10 +154,10 @@ TEST_F(FlipPageChecks, OperationLengthsAndTools)
         if (c.edgeTool)
             page.edgeTool = GetDefaultTool();
         page.UpdateControls();
-        Type(&page, c.field, c.text);
+        ChangeFieldText(&page, c.field, c.text);
         EXPECT_EQ(page.ReadControls(true), c.message.empty());
         EXPECT_EQ(Messages(), c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
-        EXPECT_EQ(TextOf(&page, c.field), c.text);
+        EXPECT_EQ(FieldText(&page, c.field), c.text);
     }
 }
 
@@ -171,12 +171,12 @@ TEST(FlipPages, OperationLengthsAreHeldInMillimetres)
     page.faceEnabled = false;
     page.edgeEnabled = true;
     page.UpdateControls();
-    EXPECT_EQ(TextOf(&page, 10001), "1.0000");
-    EXPECT_EQ(TextOf(&page, 10005), "0.0800");
-    EXPECT_EQ(TextOf(&page, 10008), "0.3750");
+    EXPECT_EQ(FieldText(&page, 10001), "1.0000");
+    EXPECT_EQ(FieldText(&page, 10005), "0.0800");
+    EXPECT_EQ(FieldText(&page, 10008), "0.3750");
     EXPECT_TRUE(dynamic_cast<wxCheckBox*>(page.FindWindow(10002))->GetValue());
     EXPECT_FALSE(dynamic_cast<wxCheckBox*>(page.FindWindow(10003))->GetValue());
-    Type(&page, 10005, "1");
+    ChangeFieldText(&page, 10005, "1");
     dynamic_cast<wxCheckBox*>(page.FindWindow(10003))->SetValue(true);
     EXPECT_TRUE(page.ReadControls(false));
     EXPECT_NEAR(page.faceDepth, 25.4, 1e-12);

@@ -6,14 +6,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <regex>
 
 #include "PostChooser.h"
 #include "PostsDir.h"
 #include "camlib/bvOp2D.h"
 #include "camlib/bvOpRough.h"
+#include "file_bytes.h"
 #include "inspect_test_support.h"
 #include "rs274_run.h"
 #include "temp_dir.h"
@@ -41,12 +40,6 @@ std::vector<CFace2> DomeOnPlate()
                 faces.emplace_back(a, c, d, (c - a).Cross(d - a));
         }
     return faces;
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // The tools a program changes to, for the interpreter's tool table.
@@ -119,7 +112,7 @@ TEST_P(InspectGcode, EveryShippedDefinitionWritesAProgramTheInterpreterAccepts)
         Inspect().OnSave();
         EXPECT_TRUE(platform().shown.empty());
         for (const std::string& path : paths) {
-            const std::string program = ReadFile(path);
+            const std::string program = ReadAll(path);
             ASSERT_FALSE(program.empty()) << path;
             const cltest::Rs274Result result = cltest::RunRs274(program, ToolsOf(program));
             EXPECT_TRUE(result.accepted) << path << "\n" << result.Describe();

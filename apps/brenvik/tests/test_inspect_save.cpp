@@ -6,7 +6,6 @@
 #include <clocale>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include <fmt/format.h>
 
@@ -14,6 +13,7 @@
 #include "bv/str.h"
 #include "camlib/PostOutput.h"
 #include "commands/InspectPipeline.h"
+#include "file_bytes.h"
 #include "inspect_test_support.h"
 #include "temp_dir.h"
 
@@ -35,12 +35,6 @@ RETRACT_MOVE = "G0[Z]"
 FEED_RATE_MOVE = "G1[X][Y][Z][F]"
 END = "M30"
 )post";
-
-std::string ReadFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::wstring Wide(const std::filesystem::path& path) { return path.wstring(); }
 
@@ -129,8 +123,8 @@ TEST_F(InspectSave, OnePromptPerSetupSharingHomeAndCancellingTheFirstStillOffers
     ASSERT_EQ(saveDialog.requests.size(), 2u);
     EXPECT_EQ(saveDialog.requests[0].message, L"Top Setup");
     EXPECT_EQ(saveDialog.requests[1].message, L"Bottom Setup");
-    const std::string top = ReadFile((folder.path() / "top.nc"));
-    const std::string bottom = ReadFile((folder.path() / "bottom.nc"));
+    const std::string top = ReadAll((folder.path() / "top.nc").string());
+    const std::string bottom = ReadAll((folder.path() / "bottom.nc").string());
     const Point home = SaveHomePosition(job());
     EXPECT_NEAR(home.z, job().GetSafeZ(Setup(0).GetProgramZero()), 1e-12);
     const std::string homeLine = fmt::format("HOMEXH0.000YH0.000ZH{:.3f}", home.z);
@@ -228,7 +222,7 @@ TEST_F(InspectSave, AnUnfinishedWriteLeavesTheExistingFileAsItWas)
         platform().shown.clear();
         saveDialog.answers = {{Target("part.nc")}};
         Inspect().OnSave();
-        EXPECT_EQ(ReadFile((folder.path() / "part.nc")), before);
+        EXPECT_EQ(ReadAll((folder.path() / "part.nc").string()), before);
         EXPECT_EQ(OutputFiles(), std::vector<std::string>{"part.nc"});
         // The overwrite question comes first; then the one message.
         ASSERT_EQ(platform().shown.size(), 2u);
@@ -246,7 +240,7 @@ TEST_F(InspectSave, AnUnfinishedWriteLeavesTheExistingFileAsItWas)
     services.makeOutput = nullptr;
     saveDialog.answers = {{Target("part.nc")}};
     Inspect().OnSave();
-    EXPECT_NE(ReadFile((folder.path() / "part.nc")), before);
+    EXPECT_NE(ReadAll((folder.path() / "part.nc").string()), before);
 }
 
 TEST_F(InspectSave, NumbersAreWrittenWithAPointUnderACommaLocale)
@@ -258,7 +252,7 @@ TEST_F(InspectSave, NumbersAreWrittenWithAPointUnderACommaLocale)
     saveDialog.answers = {{Target("part.nc")}};
     Inspect().OnSave();
     std::setlocale(LC_ALL, previous.c_str());
-    const std::string text = ReadFile((folder.path() / "part.nc"));
+    const std::string text = ReadAll((folder.path() / "part.nc").string());
     EXPECT_NE(text.find("X10.000"), std::string::npos) << text;
     EXPECT_NE(text.find("Z-1.000"), std::string::npos) << text;
     EXPECT_EQ(text.find(','), std::string::npos) << text;

@@ -115,11 +115,11 @@ TEST_F(JobTypeGui, EachButtonOfTheRealDialogAndItsCloseBox)
     }
 }
 
-wxTextCtrl* Field(wxWindow* dialog, int id) { return dynamic_cast<wxTextCtrl*>(dialog->FindWindow(id)); }
+wxTextCtrl* TextFieldWithId(wxWindow* dialog, int id) { return dynamic_cast<wxTextCtrl*>(dialog->FindWindow(id)); }
 
-std::string TextOf(wxWindow* dialog, int id) { return Field(dialog, id)->GetValue().utf8_string(); }
+std::string TextOf(wxWindow* dialog, int id) { return TextFieldWithId(dialog, id)->GetValue().utf8_string(); }
 
-void Type(wxWindow* dialog, int id, const std::string& text) { Field(dialog, id)->ChangeValue(text); }
+void Type(wxWindow* dialog, int id, const std::string& text) { TextFieldWithId(dialog, id)->ChangeValue(text); }
 
 // The page's static texts, in creation order.
 std::vector<std::string> Labels(wxWindow* dialog)
@@ -159,7 +159,7 @@ TEST_F(JobTypeGui, StockPageShowsTheSizesAndKeepsARefusedText)
                 KeepDialogScreenshot(page, "flip_stock_page_inches");
             shownGeometry = TextOf(page, 10001);
             shownStock = TextOf(page, 10005);
-            readOnly = !Field(page, 10002)->IsEditable();
+            readOnly = !TextFieldWithId(page, 10002)->IsEditable();
             labels = Labels(page);
             Type(page, 10001, "999");  // never read back
             Type(page, 10004, mm ? "2000.001" : "60.0001");

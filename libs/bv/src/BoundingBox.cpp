@@ -6,7 +6,7 @@
 namespace {
 
 // Strict comparisons, so a coordinate that is not a number is never taken.
-void Grow(double v, double& lo, double& hi)
+void ExtendRange(double v, double& lo, double& hi)
 {
     if (v > hi)
         hi = v;
@@ -51,9 +51,9 @@ void BoundingBox::Extend(const Point& p)
         xValid = yValid = zValid = true;
         return;
     }
-    Grow(p.x, min.x, max.x);
-    Grow(p.y, min.y, max.y);
-    Grow(p.z, min.z, max.z);
+    ExtendRange(p.x, min.x, max.x);
+    ExtendRange(p.y, min.y, max.y);
+    ExtendRange(p.z, min.z, max.z);
 }
 
 void BoundingBox::Extend(const BoundingBox& box)
@@ -146,8 +146,8 @@ void BoundingBox2d::Extend(const Point2d& p)
         valid = true;
         return;
     }
-    Grow(p.x, min.x, max.x);
-    Grow(p.y, min.y, max.y);
+    ExtendRange(p.x, min.x, max.x);
+    ExtendRange(p.y, min.y, max.y);
 }
 
 void BoundingBox2d::Extend(const BoundingBox2d& box)

@@ -25,7 +25,7 @@ void TwoSum(double a, double b, double& sum, double& err)
 }
 
 // Adds b to e exactly; the result keeps the parts apart and in order.
-void Grow(Expansion& e, double b)
+void AddExactly(Expansion& e, double b)
 {
     double q = b;
     std::size_t out = 0;
@@ -44,7 +44,7 @@ void Grow(Expansion& e, double b)
 Expansion Sum(Expansion a, const Expansion& b)
 {
     for (double v : b)
-        Grow(a, v);
+        AddExactly(a, v);
     return a;
 }
 
@@ -61,8 +61,8 @@ Expansion Product(const Expansion& a, const Expansion& b)
     for (double x : a)
         for (double y : b) {
             const double hi = x * y;
-            Grow(r, std::fma(x, y, -hi));
-            Grow(r, hi);
+            AddExactly(r, std::fma(x, y, -hi));
+            AddExactly(r, hi);
         }
     return r;
 }
@@ -70,8 +70,8 @@ Expansion Product(const Expansion& a, const Expansion& b)
 Expansion Difference(double a, double b)
 {
     Expansion e{0.0};
-    Grow(e, a);
-    Grow(e, -b);
+    AddExactly(e, a);
+    AddExactly(e, -b);
     return e;
 }
 

@@ -54,7 +54,7 @@ namespace {
 // cell arithmetic no longer holds whole numbers there.
 constexpr int kMaxCellsOutside = 1 << 24;
 
-bool IsFinite(const Point& p)
+bool HasFiniteCoordinates(const Point& p)
 {
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
@@ -99,7 +99,7 @@ void triangle_rasterizer::RasterizeTriangle(const Point& p0, const Point& p1, co
 {
     // Imported meshes may carry NaN or absurd coordinates; such a triangle
     // would cost unbounded work and draw nothing sensible.
-    if (!IsFinite(p0) || !IsFinite(p1) || !IsFinite(p2))
+    if (!HasFiniteCoordinates(p0) || !HasFiniteCoordinates(p1) || !HasFiniteCoordinates(p2))
         return;
 
     const Point* p[3] = {&p0, &p1, &p2};

@@ -18,7 +18,7 @@
 
 namespace {
 
-CPolyline2d Square(double half, bool clockwise = false)
+CPolyline2d CentredSquare(double half, bool clockwise = false)
 {
     CPolyline2d p = RectOutline2d(-half, -half, half, half);
     if (clockwise)
@@ -75,7 +75,7 @@ TEST(OffsetPocket, NestedOutlinesAlternateWhateverTheirDirection)
 {
     for (int directions = 0; directions < 4; ++directions) {
         SCOPED_TRACE(directions);
-        const std::vector<CPolyline2d> walls = {Square(20, directions & 1), Square(10, directions & 2)};
+        const std::vector<CPolyline2d> walls = {CentredSquare(20, directions & 1), CentredSquare(10, directions & 2)};
         OffsetPocket pocket(walls);
         pocket.firstOffset = 1;
         pocket.stepover = 2;
@@ -96,7 +96,7 @@ TEST(OffsetPocket, NestedOutlinesAlternateWhateverTheirDirection)
 
 TEST(OffsetPocket, ThreeNestedOutlinesClearTheBandAndTheCoreApart)
 {
-    const std::vector<CPolyline2d> walls = {Square(30), Square(20, true), Square(10)};
+    const std::vector<CPolyline2d> walls = {CentredSquare(30), CentredSquare(20, true), CentredSquare(10)};
     OffsetPocket pocket(walls);
     pocket.firstOffset = 1;
     pocket.stepover = 2;

@@ -14,7 +14,7 @@ namespace {
 
 const BoundingBox kContourBox(Point(-50, -50, -30), Point(100, 100, 0));
 
-OpContour Square(double size, double z, bool flip = false)
+OpContour SquareContour(double size, double z, bool flip = false)
 {
     CPolylinef path = RectOutlinef(0, 0, size, size);
     for (Pointf& p : path.points)
@@ -51,7 +51,7 @@ TEST(Contour, PassesReachEachOutlinesOwnHeight)
         op.SetTool(MakeTestTool(1, 6.0));
         if (c.stepdown > 0)
             op.SetStepdown(c.stepdown);
-        op.AddContour(Square(40, c.z));
+        op.AddContour(SquareContour(40, c.z));
         const auto passes = Cut(op);
         ASSERT_EQ(passes.size(), c.heights.size()) << c.z;
         for (std::size_t i = 0; i < passes.size(); ++i) {
@@ -66,7 +66,7 @@ TEST(Contour, CutsInsideTheOutlineOrOutsideWhenFlipped)
     for (bool flip : {false, true}) {
         bvOpContour op;
         op.SetTool(MakeTestTool(1, 6.0));
-        op.AddContour(Square(40, -1, flip));
+        op.AddContour(SquareContour(40, -1, flip));
         const auto passes = Cut(op);
         ASSERT_EQ(passes.size(), 1u);
         double lo = 1e9, hi = -1e9;
@@ -79,7 +79,7 @@ TEST(Contour, CutsInsideTheOutlineOrOutsideWhenFlipped)
     }
     // A copy of a calculated operation has no toolpath and needs calculation.
     bvOpContour calculated;
-    calculated.AddContour(Square(40, -1));
+    calculated.AddContour(SquareContour(40, -1));
     ASSERT_FALSE(Cut(calculated).empty());
     auto copy = std::dynamic_pointer_cast<bvOpContour>(calculated.Clone());
     EXPECT_TRUE(copy->GetMoves().empty());
@@ -88,7 +88,7 @@ TEST(Contour, CutsInsideTheOutlineOrOutsideWhenFlipped)
 
     bvOpContour narrow;
     narrow.SetTool(MakeTestTool(1, 6.0));
-    narrow.AddContour(Square(4, -1));
+    narrow.AddContour(SquareContour(4, -1));
     EXPECT_TRUE(Cut(narrow).empty());
 }
 
@@ -96,7 +96,7 @@ TEST(Contour, ProgramZeroShiftsTheCut)
 {
     bvOpContour op;
     op.SetTool(MakeTestTool(1, 6.0));
-    op.AddContour(Square(40, 10));
+    op.AddContour(SquareContour(40, 10));
     ASSERT_TRUE(op.Generate(kContourBox, Point(20, 20, 12), bv::progress::Create()));
     const auto passes = PassesOf(op.GetMoves());
     ASSERT_EQ(passes.size(), 1u);
@@ -117,7 +117,7 @@ TEST(Contour, HasNoStepOverAndKeepsItsSettingsInAJobFile)
     EXPECT_TRUE(op.GetStepover().IsInch());
 
     op.SetTool(MakeTestTool(7, 4.0));
-    op.AddContour(Square(40, -1, true));
+    op.AddContour(SquareContour(40, -1, true));
     auto read = std::dynamic_pointer_cast<bvOpContour>(CreateMachineOpFromJSON(op.ToJSON()));
     ASSERT_TRUE(read);
     EXPECT_EQ(read->GetTool()->GetToolNumber(), 7);
