@@ -18,6 +18,8 @@
 #include "gui/FormFields.h"
 #include "gui/RangeChecks.h"
 #include "TrText.h"
+#include "camlib/GuiPlatform.h"
+#include "commands/XrcDialogResource.h"
 
 namespace {
 
@@ -36,14 +38,9 @@ T* Find(wxWindow* dialog, const char* name)
 // from elsewhere) loads its own file once.
 bool LoadDialogResource(wxDialog* dialog, wxWindow* parent)
 {
-    wxXmlResource* resources = wxXmlResource::Get();
-    if (resources->LoadDialog(dialog, parent, kResourceName))
+    if (LoadXrcDialog(dialog, kResourceName, kResourceFile, parent))
         return true;
-    resources->InitAllHandlers();
-    const wxString file = wxString(GetImgDir()) + "/" + kResourceFile;
-    if (resources->Load(file) && resources->LoadDialog(dialog, parent, kResourceName))
-        return true;
-    spdlog::error("The tool editor's resource {} could not be loaded from {}", kResourceName, file.utf8_string());
+    GetPlatform()->Error(XrcLoadProblem(kResourceName, kResourceFile));
     return false;
 }
 

@@ -27,6 +27,9 @@ void LoadDialogResources()
     wxXmlResource::Get()->InitAllHandlers();
     std::error_code error;
     const std::filesystem::path img = FsPath(GetImgDir());
+    // Each dialog that needs a missing file says so when it is opened.
+    if (!std::filesystem::is_directory(img, error))
+        spdlog::error("The folder of dialog resources {} is missing", ToUtf8(GetImgDir()));
     for (const auto& entry : std::filesystem::directory_iterator(img, error))
         if (entry.path().extension() == ".xrc")
             wxXmlResource::Get()->Load(wxString::FromUTF8(entry.path().string()));

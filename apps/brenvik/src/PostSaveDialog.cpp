@@ -4,6 +4,8 @@
 #include <wx/defs.h>
 #include <wx/filedlg.h>
 
+#include "SavePathExtension.h"
+
 static_assert(kAnswerOK == wxID_OK && kAnswerCancel == wxID_CANCEL, "the toolkit's answer codes");
 
 namespace {
@@ -21,7 +23,7 @@ public:
         if (whenShown)
             wxTheApp->CallAfter([this, &dialog] { whenShown(dialog); });
         const int answer = dialog.ShowModal();
-        path = dialog.GetPath().ToStdWstring();
+        path = SavePathOf(dialog, dialog.GetPath().ToStdWstring());
         filterIndex = dialog.GetFilterIndex();
         return answer == wxID_OK ? kAnswerOK : kAnswerCancel;
     }

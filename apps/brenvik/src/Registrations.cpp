@@ -7,6 +7,7 @@
 #include "bv/dimension_selftest.h"
 #include "camlib/MachineOpRegistry.h"
 #include "dlgWebView.h"
+#include "gui/TitleWidening.h"
 
 void RegisterEverything()
 {
@@ -16,6 +17,7 @@ void RegisterEverything()
         InstallWebViewDialog();
         InstallToolPickerDialog();
         InstallSmoothLevelEditor();
+        InstallTitleWidening();
         bv::RegisterDimensionChecks();
         bv::CompileReaderPatterns();
         return true;

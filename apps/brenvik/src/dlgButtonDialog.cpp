@@ -6,6 +6,8 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "gui/FieldWidth.h"
+
 namespace {
 
 // The label bytes widened one by one: callers pass plain ASCII.
@@ -62,7 +64,12 @@ void dlgButtonDialog::CreateControls()
 void dlgButtonDialog::Refit()
 {
     Layout();
+    // The contents decide the size, as small as they allow, unless the title
+    // needs more room than they do.
+    SetMinSize(wxDefaultSize);
+    SetMinClientSize(mainSizer->GetMinSize());
     SetClientSize(mainSizer->GetMinSize());
+    WidenForTitle(this);
     Layout();
 }
 

@@ -15,10 +15,11 @@
 // Answers the save prompt with a file name in the working folder, or cancels
 // it. The native chooser changes its folder asynchronously, so the tests run
 // in the folder they save to and only the name is typed.
-inline void AnswerSavePrompt(const std::string& name, std::wstring* wildcard = nullptr)
+// filterIndex, when not negative, is the file type chosen in the prompt.
+inline void AnswerSavePrompt(const std::string& name, std::wstring* wildcard = nullptr, int filterIndex = -1)
 {
     auto answered = std::make_shared<bool>(false);
-    ModalRecorder::Get().drive = [name, wildcard, answered](wxDialog* dialog) {
+    ModalRecorder::Get().drive = [name, wildcard, answered, filterIndex](wxDialog* dialog) {
         // The native prompt passes the hook twice; only the first call answers.
         if (*answered || !dialog->IsModal())
             return;
@@ -32,6 +33,8 @@ inline void AnswerSavePrompt(const std::string& name, std::wstring* wildcard = n
             prompt->EndModal(wxID_CANCEL);
             return;
         }
+        if (filterIndex >= 0)
+            prompt->SetFilterIndex(filterIndex);
         prompt->SetFilename(wxString::FromUTF8(name));
         prompt->EndModal(wxID_OK);
     };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,15 +15,20 @@
 #include <wx/uiaction.h>
 
 #include "dlgButtonDialog.h"
+#include "gui/FieldWidth.h"
 #include "app_test_support.h"
 #include "modal_hook.h"
 #include "ui_actions.h"
 
 namespace {
 
+// As small as the contents allow, but wide enough for the whole title.
 void ExpectFitted(dlgButtonDialog& dialog, const char* after)
 {
-    EXPECT_EQ(dialog.GetClientSize(), dialog.GetSizer()->GetMinSize()) << "after " << after;
+    const wxSize contents = dialog.GetSizer()->GetMinSize();
+    const int frame = dialog.GetSize().x - dialog.GetClientSize().x;
+    EXPECT_EQ(dialog.GetClientSize(), wxSize(std::max(contents.x, TitleBarWidth(&dialog) - frame), contents.y))
+        << "after " << after;
 }
 
 wxStaticText* MessageOf(dlgButtonDialog& dialog) { return dynamic_cast<wxStaticText*>(dialog.FindWindow(wxID_STATIC)); }

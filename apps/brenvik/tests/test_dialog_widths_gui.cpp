@@ -1,10 +1,12 @@
 // Dialogs with length fields, on the screen: every field shows the widest
-// value it may hold whole, in either unit, and every title fits its bar.
+// value it may hold whole, in either unit, and every title fits its bar, as
+// does the title of every dialog laid out in the resource files.
 // Widths are read from the real controls against the text extent of what
 // they must show, in the font the toolkit gives them.
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,8 +16,15 @@
 #include <wx/dialog.h>
 #include <wx/font.h>
 #include <wx/textctrl.h>
+#include <wx/xml/xml.h>
+#include <wx/xrc/xmlres.h>
 
+#include "AppFolders.h"
+#include "Brenvik.h"
+#include "DocTestSupport.h"
 #include "app_test_support.h"
+#include "brenvik/BrenvikDoc.h"
+#include "brenvik/PolygonModel.h"
 #include "dialog_driver.h"
 #include "commands/dlgSelectDrills.h"
 #include "commands/dlgSupportDimensions.h"
@@ -112,6 +121,14 @@ std::vector<DialogCase> Dialogs()
          Named({"Overall Length", "Shaft Diameter", "Flute Diameter", "Flute Length", "Corner Radius", "Feedrate",
                 "Plunge Rate", "Stepover", "Depth per Pass"},
                kLengthsWithUnit)},
+        {"Set Geometry Size",
+         [] {
+             CBrenvik::GetInstance().GetDoc()->SetGeometry(BoxModel(Point(0, 0, 0), Point(40, 30, 10)));
+             ModalRecorder::Get().answers = {wxID_YES};  // X, in the question before the prompt
+             RunCommandJson("SetGeometrySize");
+             CBrenvik::GetInstance().GetDoc()->SetGeometry(std::make_shared<CPolygonModel2>());
+         },
+         {}},
         {"Set Retract Height",
          [] {
              CdlgRetractHeight dialog(nullptr, Dimension::FromMM(5));
@@ -141,11 +158,19 @@ protected:
         AppTest::TearDown();
     }
 
-    // Runs each dialog and looks at it on the screen, then cancels it.
-    static void OnEachDialog(const std::function<void(const DialogCase&, wxDialog*)>& look)
+    // Runs each dialog in each unit and looks at it on the screen, then cancels it.
+    void OnEachDialog(const std::function<void(const DialogCase&, wxDialog*)>& look)
     {
-        for (const DialogCase& c : Dialogs()) {
-            SCOPED_TRACE(c.name);
+        for (const bool mm : {true, false})
+            for (const DialogCase& c : Dialogs()) {
+                SCOPED_TRACE(testing::Message() << c.name << (mm ? " in mm" : " in inches"));
+                prefs.SetBool("DisplayMM", mm);
+                RunAndLook(c, look);
+            }
+    }
+    static void RunAndLook(const DialogCase& c, const std::function<void(const DialogCase&, wxDialog*)>& look)
+    {
+        {
             bool seen = false;
             ModalRecorder::Get().drive = [&](wxDialog* dialog) {
                 seen = true;
@@ -174,15 +199,55 @@ TEST_F(DialogWidthsGui, LengthFieldsShowTheWidestValueWhole)
 // The window manager draws the title bold, beside the window's icon and up to
 // three buttons, each about a line high, with margins between them (as
 // openbox does with its own, smaller font).
+void ExpectTitleFits(wxDialog* dialog)
+{
+    const wxFont bold = dialog->GetFont().Bold();
+    int title = 0;
+    int line = 0;
+    dialog->GetTextExtent(dialog->GetTitle(), &title, &line, nullptr, nullptr, &bold);
+    EXPECT_GE(dialog->GetSize().x, title + 6 * line) << dialog->GetTitle();
+}
+
 TEST_F(DialogWidthsGui, TitlesFitTheirBar)
 {
-    OnEachDialog([](const DialogCase&, wxDialog* dialog) {
-        const wxFont bold = dialog->GetFont().Bold();
-        int title = 0;
-        int line = 0;
-        dialog->GetTextExtent(dialog->GetTitle(), &title, &line, nullptr, nullptr, &bold);
-        EXPECT_GE(dialog->GetSize().x, title + 6 * line);
-    });
+    OnEachDialog([](const DialogCase&, wxDialog* dialog) { ExpectTitleFits(dialog); });
+}
+
+// The names of the dialogs laid out in the resource files beside the program.
+std::vector<wxString> ResourceDialogs()
+{
+    std::vector<wxString> names;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(GetImgDir().c_str()))) {
+        if (entry.path().extension() != ".xrc")
+            continue;
+        wxXmlDocument file;
+        if (!file.Load(wxString::FromUTF8(entry.path().string())))
+            ADD_FAILURE() << entry.path();
+        for (const wxXmlNode* node = file.GetRoot() ? file.GetRoot()->GetChildren() : nullptr; node;
+             node = node->GetNext())
+            if (node->GetType() == wxXML_ELEMENT_NODE && node->GetAttribute("class") == "wxDialog")
+                names.push_back(node->GetAttribute("name"));
+    }
+    return names;
+}
+
+// Every dialog of the resource files, shown in either unit, whatever opens it.
+TEST_F(DialogWidthsGui, EveryResourceDialogsTitleFitsItsBar)
+{
+    const std::vector<wxString> names = ResourceDialogs();
+    EXPECT_GE(names.size(), 14u);
+    for (const bool mm : {true, false})
+        for (const wxString& name : names) {
+            SCOPED_TRACE(testing::Message() << name << (mm ? " in mm" : " in inches"));
+            prefs.SetBool("DisplayMM", mm);
+            auto* dialog = new wxDialog;
+            ASSERT_TRUE(wxXmlResource::Get()->LoadDialog(dialog, nullptr, name));
+            dialog->Show();
+            EXPECT_TRUE(WaitUntilShown(dialog));
+            ExpectTitleFits(dialog);
+            dialog->Destroy();
+            PumpUntilIdle();
+        }
 }
 
 }  // namespace

@@ -307,6 +307,28 @@ TEST_F(ImageReliefGui, SaveReliefAsPngAndAsClosedMesh)
     EXPECT_NE(text.find("3DFACE"), std::string::npos);
 }
 
+// The toolkit's prompt leaves a typed name as it is; the file gets the
+// extension of the type chosen in the prompt, so it can be opened again.
+TEST_F(ImageReliefGui, ANameTypedWithoutExtensionGetsTheChosenTypes)
+{
+    InstallRelief();
+    InFolder here(dir.path());
+    const struct {
+        const char* command;
+        int filter;
+        const char* written;
+    } cases[] = {{"SaveReliefAsBitmap", 0, "relief.png"}, {"SaveSTL", 0, "relief.stl"}, {"SaveSTL", 1, "relief.dxf"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        AnswerSavePrompt("relief", nullptr, c.filter);
+        ASSERT_TRUE(RunCommandJson(c.command));
+        EXPECT_TRUE(std::filesystem::is_regular_file(dir.path() / c.written));
+        EXPECT_FALSE(std::filesystem::exists(dir.path() / "relief"));
+    }
+    wxImage written;
+    EXPECT_TRUE(written.LoadFile(wxString::FromUTF8(dir / "relief.png"), wxBITMAP_TYPE_PNG));
+}
+
 TEST_F(ImageReliefGui, SaveCancelFailureAndPolygonModel)
 {
     InstallRelief();

@@ -110,7 +110,6 @@ TEST_F(JobTypeTest, EachChoiceFromEachJobKind)
         EXPECT_TRUE(RunSetJobType());
         EXPECT_EQ(asked, 1);
         EXPECT_FALSE(SetJobTypeRunning());
-        EXPECT_EQ(doc().GetUndoCount(), undoBefore);
         ExpectSettingsKept(job());
         const auto& queue = CBrenvik::GetInstance().GetQueue();
         if (c.choice == JobChoice::ThreeAxis || c.choice == JobChoice::Flip) {
@@ -118,7 +117,14 @@ TEST_F(JobTypeTest, EachChoiceFromEachJobKind)
             ExpectFreshJob(job(), flip);
             EXPECT_EQ(rebuiltFor, std::vector<int>{flip ? 1 : 0});
             EXPECT_TRUE(queue.empty());
+            // The operations went with the old setups: one undo step gives them back.
+            EXPECT_EQ(doc().GetUndoCount(), undoBefore + 1);
+            ASSERT_TRUE(doc().Undo());
+            EXPECT_EQ(JobJson(), before);
+            EXPECT_EQ(OpCount(), c.startFlip ? 2u : 1u);
+            EXPECT_EQ(job().GetKind(), c.startFlip ? 1 : 0);
         } else {
+            EXPECT_EQ(doc().GetUndoCount(), undoBefore);
             EXPECT_EQ(JobJson(), before);
             EXPECT_EQ(OpCount(), c.startFlip ? 2u : 1u);
             EXPECT_EQ(rebuiltFor, std::vector<int>{c.startFlip ? 1 : 0});

@@ -14,6 +14,7 @@
 #include <wx/dialog.h>
 #include <wx/menu.h>
 #include <wx/stattext.h>
+#include <wx/xrc/xmlres.h>
 
 #include "AppFolders.h"
 #include "AppIcon.h"
@@ -27,6 +28,7 @@
 #include "brenvik/BrenvikDoc.h"
 #include "brenvik/Job.h"
 #include "brenvik/PolygonModel.h"
+#include "bv/platform/FsPath.h"
 #include "bv/str.h"
 #include "commands/FilePrompt.h"
 #include "modal_hook.h"
@@ -268,6 +270,93 @@ TEST_F(ProgramStartGui, TheProgramShowsTheDemoPartAsksItsQuestionsAndKeepsItsFil
     for (const char* key : {"WindowSizeX", "RoughingPercent", "RetractHeight", "ShowChanges", "UpdateCounter"})
         EXPECT_NE(text.str().find(key), std::string::npos) << key;
     EXPECT_TRUE(std::filesystem::exists(userDir / "tools.json"));
+}
+
+// The dialog layouts of img/ beside the program, gone for the scope as from a
+// program copied without that folder: the application folder is an empty one
+// and the layouts start-up loaded are unloaded, then loaded again.
+class WithoutResourceFolder {
+public:
+    WithoutResourceFolder() : savedAppDir(GetAppDir()), staged(FsPath(GetImgDir()))
+    {
+        SetAppDir(ToWide(app.path().string()) + L"/");
+        for (const std::filesystem::path& file : StagedFiles()) {
+            // Start-up names them one way, a dialog that loads its own file another.
+            wxXmlResource::Get()->Unload(wxString::FromUTF8(file.string()));
+            wxXmlResource::Get()->Unload(wxString::FromUTF8(staged.string() + "/" + file.filename().string()));
+        }
+    }
+    ~WithoutResourceFolder()
+    {
+        SetAppDir(savedAppDir);
+        for (const std::filesystem::path& file : StagedFiles())
+            wxXmlResource::Get()->Load(wxString::FromUTF8(file.string()));
+    }
+    WithoutResourceFolder(const WithoutResourceFolder&) = delete;
+    WithoutResourceFolder& operator=(const WithoutResourceFolder&) = delete;
+
+    std::string ImgFolder() const { return app.path().string() + "/img/"; }
+
+private:
+    std::vector<std::filesystem::path> StagedFiles() const
+    {
+        std::vector<std::filesystem::path> files;
+        for (const auto& entry : std::filesystem::directory_iterator(staged))
+            if (entry.path().extension() == ".xrc")
+                files.push_back(entry.path());
+        return files;
+    }
+
+    TempDir app;
+    std::wstring savedAppDir;
+    std::filesystem::path staged;
+};
+
+// Started without its resource folder the program said nothing and died in
+// the welcome dialog, which bound buttons it never got. It names the layout
+// and where it looked, and goes on without the welcome.
+TEST_F(ProgramStartGui, WithoutItsResourceFolderTheProgramSaysWhichAndGoesOn)
+{
+    WithoutResourceFolder gone;
+    ScriptedPlatform& platform = ScriptedPlatform::Get();
+    platform.shown.clear();
+    Doc().SetGeometry(std::make_shared<CPolygonModel2>());
+    Doc().SetJob(std::make_shared<CJob>());
+    CBrenvik::GetPrefs().SetInt("UpdateCounter", 1);
+    std::vector<std::string> order;
+    Recorder tools("add_default_tools", true, &order), units("SetDefaultUnits", true, &order),
+        updates("CheckForUpdates", true, &order);
+    PressInNextDialog("No");
+
+    CMainFrame* frame = BringUpMainWindow();
+    ASSERT_NE(frame, nullptr);
+    auto welcomeMessages = [&platform] {
+        std::vector<std::wstring> found;
+        for (const auto& shown : platform.shown)
+            if (shown.message.find(L"WELCOME_DIALOG") != std::wstring::npos)
+                found.push_back(shown.message);
+        return found;
+    };
+    ASSERT_TRUE(WaitFor([&] { return !welcomeMessages().empty(); }));
+    PumpUntilIdle();
+    const std::vector<std::wstring> messages = welcomeMessages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], L"The dialog resource \"WELCOME_DIALOG\" could not be loaded: the folder " +
+                               ToWide(gone.ImgFolder()) + L" does not exist.");
+    EXPECT_EQ(units.args.size(), 1u);
+
+    // The program goes on: its window is up and its commands run.
+    EXPECT_EQ(GetMainFrame(), frame);
+    EXPECT_TRUE(frame->IsShown());
+    EXPECT_NE(std::dynamic_pointer_cast<CPolygonModel2>(Doc().GetGeometry()), nullptr);
+    ModalRecorder::Get().drive = nullptr;
+    int prompts = 0;
+    SetFilePromptShownHook([&](wxFileDialog&) {
+        ++prompts;
+        return std::wstring();
+    });
+    RunCommandJson("Open");
+    EXPECT_EQ(prompts, 1);
 }
 
 TEST_F(ProgramStartGui, AToolLibraryThatCannotBeSavedIsReported)

@@ -222,8 +222,8 @@ TEST_F(ScaleCommandsGui, TheLengthPromptRefusesNoNumberAndNoSizeAndAsksAgain)
     for (const auto& [text, message] : refused)
         expected.push_back(message);
     EXPECT_EQ(errors, expected);
-    // Each new prompt shows the refused entry for correcting.
-    EXPECT_EQ(shownValues, (std::vector<std::wstring>{L"50.000", L"-5", L"0"}));
+    // Each new prompt shows the current size again, as the first did.
+    EXPECT_EQ(shownValues, (std::vector<std::wstring>{L"50.000", L"50.000", L"50.000"}));
     EXPECT_EQ(done, refused.size());
     ExpectSame(Picture(), before);
 }

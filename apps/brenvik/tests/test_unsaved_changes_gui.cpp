@@ -14,6 +14,7 @@
 
 #include <wx/hyperlink.h>
 #include <wx/msgdlg.h>
+#include <wx/xrc/xmlres.h>
 
 #include "Brenvik.h"
 #include "DocTestSupport.h"
@@ -21,6 +22,7 @@
 #include "MainFrame.h"
 #include "MainMenus.h"
 #include "app_test_support.h"
+#include "dialog_driver.h"
 #include "brenvik/DocEdits.h"
 #include "brenvik/JobFile.h"
 #include "brenvik/ReliefImage.h"
@@ -118,6 +120,20 @@ protected:
         std::string text;
         EXPECT_EQ(bv::InflateString(FileBytes(path), text), bv::InflateResult::Complete);
         return text;
+    }
+    // Program zero, depth and two operations of the job's own, saved as
+    // "before.bvf"; its path.
+    std::string SaveJobOfItsOwn()
+    {
+        CJob& job = *doc().GetJob();
+        job.SetProgramZero(Point(5, 5, 5));
+        job.SetMaxDepth(3);
+        job.AddMachineOp(CreateMachineOp("drilling"));
+        job.AddMachineOp(CreateMachineOp("drilling"));
+        frame->UpdateSetupPanel();
+        const std::string before = folder / "before.bvf";
+        SaveTo(before);
+        return before;
     }
     static std::size_t OpsInFile(const std::string& path)
     {
@@ -315,14 +331,7 @@ TEST_F(UnsavedChangesGui, TheJobTypeResetOfADrawingIsUndoneExactly)
     auto drawing = BoxModel(Point(0, 0, 0), Point(40, 30, 10));
     drawing->SetIs2D(true);
     OpenWindowOn(drawing);
-    CJob& job = *doc().GetJob();
-    job.SetProgramZero(Point(5, 5, 5));
-    job.SetMaxDepth(3);
-    job.AddMachineOp(CreateMachineOp("drilling"));
-    job.AddMachineOp(CreateMachineOp("drilling"));
-    frame->UpdateSetupPanel();
-    const std::string before = folder / "before.bvf";
-    SaveTo(before);
+    const std::string before = SaveJobOfItsOwn();
 
     LeftPane& pane = *frame->GetLeftPane();
     wxGenericHyperlinkCtrl* link = pane.GetLink("Job Type");
@@ -342,6 +351,69 @@ TEST_F(UnsavedChangesGui, TheJobTypeResetOfADrawingIsUndoneExactly)
     const std::string after = folder / "after.bvf";
     SaveTo(after);
     EXPECT_EQ(FileText(after), FileText(before));
+}
+
+// The toolkit's prompt on this platform leaves a typed name as it is: the
+// program gives it the job's extension, so File > Open takes the file back.
+TEST_F(UnsavedChangesGui, AJobSavedUnderANameWithoutItsExtensionOpensAgain)
+{
+    OpenWindowOnBox();
+    doc().GetJob()->AddMachineOp(CreateMachineOp("drilling"));
+    const std::string typed = folder / "partA_job";
+    const std::string written = typed + ".bvf";
+    AnswerPrompts({ToWide(typed)});
+    ASSERT_TRUE(RunCommandJson("SaveJob"));
+    EXPECT_TRUE(std::filesystem::exists(written));
+    EXPECT_FALSE(std::filesystem::exists(typed));
+    EXPECT_FALSE(doc().HasUnsavedChanges());
+
+    // Another operation, not kept: the one in the file comes back.
+    doc().GetJob()->AddMachineOp(CreateMachineOp("drilling"));
+    ModalRecorder::Get().Reset();
+    ModalRecorder::Get().answers = {wxID_NO};
+    AnswerPrompts({ToWide(written)});
+    ASSERT_TRUE(RunCommandJson("Open"));
+    ASSERT_TRUE(WaitFor([] { return CBrenvik::GetInstance().GetQueue().empty(); }));
+    PumpUntilIdle();
+    ASSERT_EQ(Shown().size(), 1u) << "only the question about the change not kept";
+    EXPECT_EQ(Shown()[0].noLabel, L"Don't Save");
+    EXPECT_EQ(OpCount(), 1u);
+    EXPECT_FALSE(doc().HasUnsavedChanges());
+
+    // Saved again under the name it has, it keeps it.
+    AnswerPrompts({ToWide(written)});
+    ASSERT_TRUE(RunCommandJson("SaveJob"));
+    EXPECT_FALSE(std::filesystem::exists(written + ".bvf"));
+}
+
+// Job Setup > Set Job Type on a 3-D model rebuilds the job through the real
+// dialog without a question, and Undo gives it back to the last byte of its file.
+TEST_F(UnsavedChangesGui, SetJobTypeOnAModelIsUndoneExactly)
+{
+    for (const char* button : {"ID_FLIP", "ID_3AXIS"}) {
+        SCOPED_TRACE(button);
+        OpenWindowOnBox();
+        const std::string before = SaveJobOfItsOwn();
+
+        ModalRecorder::Get().Reset();
+        int dialogs = 0;
+        ModalRecorder::Get().drive = [&dialogs, button](wxDialog* dialog) {
+            ++dialogs;
+            PressButton(dialog, wxXmlResource::GetXRCID(button));
+        };
+        ASSERT_TRUE(RunCommandJson("SetJobType"));
+        PumpUntilIdle();
+        EXPECT_EQ(dialogs, 1);
+        EXPECT_EQ(OpCount(), 0u);
+        EXPECT_TRUE(Shown().empty()) << "nothing to ask: the rebuild can be undone";
+        EXPECT_TRUE(doc().HasUnsavedChanges());
+
+        SendMenu(wxID_UNDO);
+        EXPECT_EQ(OpCount(), 2u);
+        const std::string after = folder / "after.bvf";
+        SaveTo(after);
+        EXPECT_EQ(FileText(after), FileText(before));
+    }
 }
 
 }  // namespace

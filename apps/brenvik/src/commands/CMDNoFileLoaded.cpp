@@ -12,10 +12,14 @@
 #include "Brenvik.h"
 #include "MainFrame.h"
 #include "RecentFiles.h"
+#include "camlib/GuiPlatform.h"
+#include "commands/XrcDialogResource.h"
 #include "gui/LinkLabel.h"
 #include "../TrText.h"
 
 namespace {
+
+constexpr const char* kResourceName = "WELCOME_DIALOG";
 
 // The file's name and extension without its folder; either separator counts,
 // so a list written on another system shows the same.
@@ -35,17 +39,31 @@ bool CCMDNoFileLoaded::Run(CBrenvik*, CBrenvikDoc*, json_value&)
     // itself back when it goes, and by then the file chosen here may have been
     // loaded and put first in the list.
     NoFileDialog dialog(GetMainFrame());
+    // Without its layout the program goes on without the welcome: every step
+    // it offers is in the menus too.
+    if (!dialog.GetProblem().empty()) {
+        GetPlatform()->Error(dialog.GetProblem());
+        return false;
+    }
     dialog.ShowModal();
     return true;
 }
 
 NoFileDialog::NoFileDialog(wxWindow* parent)
 {
-    wxXmlResource::Get()->LoadDialog(this, parent, "WELCOME_DIALOG");
+    if (!LoadXrcDialog(this, kResourceName, "welcome.xrc", parent)) {
+        problem = XrcLoadProblem(kResourceName, "welcome.xrc");
+        return;
+    }
     load = XRCCTRL(*this, "idLoad", wxButton);
     load2 = XRCCTRL(*this, "idLoad2", wxButton);
     setup = XRCCTRL(*this, "idSetup", wxButton);
     help = XRCCTRL(*this, "idHelp", wxButton);
+    if (!(load && load2 && setup && help)) {
+        problem = wxString::Format(TrWx("The dialog resource \"%s\" lacks one of its controls"), kResourceName)
+                      .ToStdWstring();
+        return;
+    }
     std::array<wxHyperlinkCtrl*, NUM_RECENT_FILES> links{};
     for (int i = 0; i < NUM_RECENT_FILES; ++i)
         links[i] = XRCCTRL(*this, wxString::Format("idLink%d", i), wxHyperlinkCtrl);

@@ -37,6 +37,10 @@ public:
     explicit NoFileDialog(wxWindow* parent);
     ~NoFileDialog() override;
 
+    // Empty when the dialog came up whole; otherwise, in words for the user,
+    // why it has no window (or lacks a control), and it must not be shown.
+    const std::wstring& GetProblem() const { return problem; }
+
     // The pop-up menus of "idSetup" and "idHelp", their items bound to their actions.
     std::unique_ptr<wxMenu> MakeSetupMenu();
     std::unique_ptr<wxMenu> MakeHelpMenu();
@@ -51,4 +55,5 @@ private:
     wxButton* setup = nullptr;
     wxButton* help = nullptr;
     std::unique_ptr<RecentFiles> recent;
+    std::wstring problem;
 };

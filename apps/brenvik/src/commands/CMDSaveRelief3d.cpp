@@ -11,6 +11,7 @@
 #include <wx/utils.h>
 
 #include "MainFrameWindow.h"
+#include "SavePathExtension.h"
 #include "ViewSwitchHooks.h"
 #include "brenvik/BrenvikDoc.h"
 #include "brenvik/ReliefModel.h"
@@ -50,7 +51,7 @@ std::wstring AskForMeshPath()
     wxFileDialog dialog(nullptr, message, wxEmptyString, wxEmptyString, wildcard, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK)
         return L"";
-    return dialog.GetPath().ToStdWstring();
+    return SavePathOf(dialog, dialog.GetPath().ToStdWstring());
 }
 
 void FloorTo4Decimals(Dimension& d) { d.SetValue(std::floor(d.GetValue() * 10000.0) / 10000.0); }

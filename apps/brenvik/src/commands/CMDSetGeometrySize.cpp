@@ -70,14 +70,14 @@ bool AskLength(CBrenvik* app, const std::wstring& prompt, const std::wstring& ax
     const bool metric = app->GetDisplayMM();
     const LengthPrompt length =
         MakeLengthPrompt(prompt, metric ? mm : mm / 25.4, metric, kMinMM, kMaxMM, kMinInch, kMaxInch);
-    wxString entered = length.text.initial;
     for (;;) {
-        wxTextEntryDialog dialog(GetMainFrameWindow(), length.text.message, wxString(), entered,
-                                 wxOK | wxCANCEL | wxCENTRE);
+        // Asked again after a refusal, the prompt shows the current size, as at first.
+        wxTextEntryDialog dialog(GetMainFrameWindow(), length.text.message, Tr("Set Geometry Size"),
+                                 length.text.initial, wxOK | wxCANCEL | wxCENTRE);
         dialog.SetTextValidator(wxFILTER_NUMERIC);
         if (dialog.ShowModal() != wxID_OK)
             return false;
-        entered = dialog.GetValue();
+        const wxString entered = dialog.GetValue();
         if (const auto problem = EntryProblem(entered.ToStdWstring(), metric, axisName)) {
             GetPlatform()->Error(*problem);
             continue;

@@ -2,9 +2,9 @@
 // "SetJobType": how the part is machined. A relief or a model extruded from a
 // drawing only knows the three-axis job and gets it at once; any other polygon
 // model asks in "SELECT_JOB" for a three-axis, flip or quick-flip job. The
-// first two rebuild the job on the spot (operations dropped, no question);
-// quick flip is handed to the "QuickFlip" command. The reset of a relief or
-// drawing job, which nobody chose in a dialog, is one undo step.
+// first two rebuild the job on the spot, each as one undo step that gives the
+// operations, stock, program zero and depths back; quick flip is handed to the
+// "QuickFlip" command. The reset of a relief or drawing job is one undo step too.
 
 #include "Command.h"
 

@@ -9,6 +9,7 @@
 #include <wx/intl.h>
 
 #include "Preferences.h"
+#include "SavePathExtension.h"
 
 namespace {
 
@@ -31,7 +32,8 @@ std::wstring RunPrompt(const wxString& folder, const std::wstring& wildcard, lon
         });
     if (dialog.ShowModal() != wxID_OK)
         return {};
-    return answered ? answer : dialog.GetPath().ToStdWstring();
+    const std::wstring chosen = answered ? answer : dialog.GetPath().ToStdWstring();
+    return (style & wxFD_SAVE) ? SavePathOf(dialog, chosen) : chosen;
 }
 
 }  // namespace

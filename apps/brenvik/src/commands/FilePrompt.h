@@ -14,14 +14,15 @@ class wxFileDialog;
 // the full path is returned; cancelled: the empty text, the preference as it was.
 std::wstring OpenFileDialog(const std::wstring& wildcard);
 // A modal save prompt without parent, titled "Select a file", asking before it
-// overwrites a file; the empty text when cancelled. No preference changes.
+// overwrites a file; a name typed without extension gets the chosen filter's.
+// The empty text when cancelled. No preference changes.
 std::wstring SaveFileDialog(const std::wstring& wildcard);
 
 // "RetractHeight"; 0.1 inch when missing or unreadable.
 Dimension GetRetractHeight();
 
 // Runs once each file prompt is showing, from inside its loop, and answers it
-// in place of the user: the path it returns is taken as chosen, the empty text
-// as Cancel (tests answer the prompts this way). Empty removes it.
+// in place of the user: the path it returns is taken as typed into the prompt
+// (a save prompt completes it as it does the user's), the empty text as Cancel (tests answer the prompts this way). Empty removes it.
 using FilePromptHook = std::function<std::wstring(wxFileDialog&)>;
 void SetFilePromptShownHook(FilePromptHook hook);

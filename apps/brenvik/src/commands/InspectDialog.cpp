@@ -12,6 +12,7 @@
 #include "XrcDialogResource.h"
 #include "brenvik/Job.h"
 #include "camlib/CamSetup.h"
+#include "camlib/GuiPlatform.h"
 #include "camlib/MachineOp.h"
 #include "camlib/Translate.h"
 
@@ -47,8 +48,10 @@ bool OpenInspectDialog(CCMDInspectToolpath& command)
 InspectDialog::InspectDialog(wxWindow* parent, CCMDInspectToolpath& command) : command(command)
 {
     OpenDialog() = this;
-    if (!LoadXrcDialog(this, "INSPECT_TOOLPATH", "inspect_toolpath.xrc", parent))
+    if (!LoadXrcDialog(this, "INSPECT_TOOLPATH", "inspect_toolpath.xrc", parent)) {
+        GetPlatform()->Error(XrcLoadProblem("INSPECT_TOOLPATH", "inspect_toolpath.xrc"));
         return;
+    }
     list = FindXrcControl<wxCheckListBox>(this, "idList");
     setup = FindXrcControl<wxChoice>(this, "idSetup");
     simulate = FindXrcControl<wxButton>(this, "idSimulate");

@@ -49,15 +49,11 @@ bool Reset(CBrenvikDoc* doc, bool flip)
     return true;
 }
 
-}  // namespace
-
-bool ResetToThreeAxisJob(CBrenvikDoc* doc) { return Reset(doc, false); }
-
-bool ResetToThreeAxisJobUndoable(CBrenvikDoc* doc)
+bool ResetUndoable(CBrenvikDoc* doc, bool flip)
 {
     const std::shared_ptr<CJob> job = doc->GetJob();
     CJob::SetupState before = job->GetSetupState();
-    const bool reset = ResetToThreeAxisJob(doc);
+    const bool reset = Reset(doc, flip);
     std::weak_ptr<CJob> weak = job;
     doc->PushUndo(bvUndoFunction::Create(bv::Translate("Set Job Type"), [weak, before = std::move(before)] {
         const std::shared_ptr<CJob> held = weak.lock();
@@ -73,4 +69,12 @@ bool ResetToThreeAxisJobUndoable(CBrenvikDoc* doc)
     return reset;
 }
 
+}  // namespace
+
+bool ResetToThreeAxisJob(CBrenvikDoc* doc) { return Reset(doc, false); }
+
+bool ResetToThreeAxisJobUndoable(CBrenvikDoc* doc) { return ResetUndoable(doc, false); }
+
 bool ResetToFlipJob(CBrenvikDoc* doc) { return Reset(doc, true); }
+
+bool ResetToFlipJobUndoable(CBrenvikDoc* doc) { return ResetUndoable(doc, true); }

@@ -16,3 +16,5 @@ bool ResetToThreeAxisJob(CBrenvikDoc* doc);
 bool ResetToThreeAxisJobUndoable(CBrenvikDoc* doc);
 // Always true.
 bool ResetToFlipJob(CBrenvikDoc* doc);
+// The same as one undo step, as for the three-axis job.
+bool ResetToFlipJobUndoable(CBrenvikDoc* doc);

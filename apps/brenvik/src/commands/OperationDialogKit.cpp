@@ -28,8 +28,7 @@ std::wstring LoadOperationDialog(wxDialog* dialog, const char* resourceName, con
 {
     if (LoadXrcDialog(dialog, resourceName, fileName, parent))
         return {};
-    return wxString::Format(wxGetTranslation("The dialog resource \"%s\" could not be loaded"), resourceName)
-        .ToStdWstring();
+    return XrcLoadProblem(resourceName, fileName);
 }
 
 void ShowRefusedField(const std::wstring& message, wxTextCtrl* field)

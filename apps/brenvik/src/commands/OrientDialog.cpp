@@ -76,7 +76,7 @@ private:
 OrientDialog::OrientDialog(wxWindow* parent, CCMDOrientGeometry& command) : command(command)
 {
     if (!LoadXrcDialog(this, kOrientResource, "orient_dialog.xrc", parent)) {
-        problem = fmt::format("The dialog resource {} could not be loaded", kOrientResource);
+        problem = wxString(XrcLoadProblem(kOrientResource, "orient_dialog.xrc")).utf8_string();
         return;
     }
     std::string missing;

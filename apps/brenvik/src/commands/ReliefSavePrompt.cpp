@@ -4,6 +4,7 @@
 
 #include <wx/filedlg.h>
 
+#include "SavePathExtension.h"
 #include "brenvik/BrenvikDoc.h"
 #include "brenvik/ReliefModel.h"
 #include "camlib/Translate.h"
@@ -14,7 +15,7 @@ std::wstring PromptReliefSavePath(const std::wstring& wildcard)
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT | wxFD_CHANGE_DIR);
     if (dialog.ShowModal() != wxID_OK)
         return {};
-    return dialog.GetPath().ToStdWstring();
+    return SavePathOf(dialog, dialog.GetPath().ToStdWstring());
 }
 
 bool SaveDocumentRelief(CBrenvikDoc* doc, const std::wstring& wildcard,

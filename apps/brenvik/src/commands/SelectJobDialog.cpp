@@ -7,6 +7,7 @@
 #include "Brenvik.h"
 #include "JobTypeReset.h"
 #include "XrcDialogResource.h"
+#include "camlib/GuiPlatform.h"
 #include "gui/BitmapFromResource.h"
 
 namespace {
@@ -22,11 +23,13 @@ JobChoiceRunner& SelectJobRunner()
 void ApplyJobChoice(JobChoice choice, CBrenvikDoc* doc)
 {
     switch (choice) {
+    // The rebuild drops every operation; undo gives them back with the stock,
+    // program zero and depths they had.
     case JobChoice::ThreeAxis:
-        ResetToThreeAxisJob(doc);
+        ResetToThreeAxisJobUndoable(doc);
         break;
     case JobChoice::Flip:
-        ResetToFlipJob(doc);
+        ResetToFlipJobUndoable(doc);
         break;
     case JobChoice::QuickFlip:
         // The quick-flip command asks its own questions once this command has ended.
@@ -41,8 +44,10 @@ SelectJobDialog::SelectJobDialog(wxWindow* parent, CBrenvikDoc* doc) : doc(doc) 
 
 void SelectJobDialog::LoadLayout(wxWindow* parent)
 {
-    if (!LoadXrcDialog(this, "SELECT_JOB", "select_job.xrc", parent))
+    if (!LoadXrcDialog(this, "SELECT_JOB", "select_job.xrc", parent)) {
+        GetPlatform()->Error(XrcLoadProblem("SELECT_JOB", "select_job.xrc"));
         return;
+    }
     loaded = true;
     auto* threeAxis = FindXrcControl<wxButton>(this, "ID_3AXIS");
     auto* flip = FindXrcControl<wxButton>(this, "ID_FLIP");

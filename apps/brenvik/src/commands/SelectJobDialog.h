@@ -11,8 +11,9 @@ class wxCommandEvent;
 
 enum class JobChoice { None, ThreeAxis, Flip, QuickFlip };
 
-// What a button does: a three-axis or flip job rebuilt at once, or the
-// quick-flip command queued to run after the current one. None changes nothing.
+// What a button does: a three-axis or flip job rebuilt at once as one undo
+// step, or the quick-flip command queued to run after the current one. None
+// changes nothing.
 void ApplyJobChoice(JobChoice choice, CBrenvikDoc* doc);
 
 class SelectJobDialog : public wxDialog {

@@ -8,6 +8,7 @@
 #include <wx/textctrl.h>
 
 #include "XrcDialogResource.h"
+#include "camlib/GuiPlatform.h"
 #include "gui/FormFields.h"
 #include "gui/RangeChecks.h"
 
@@ -44,8 +45,10 @@ StockDialog::StockDialog() { complete = CreateControls(); }
 
 bool StockDialog::CreateControls()
 {
-    if (!LoadXrcDialog(this, "ID_DLGDEFINESTOCK2", "define_stock.xrc"))
+    if (!LoadXrcDialog(this, "ID_DLGDEFINESTOCK2", "define_stock.xrc")) {
+        GetPlatform()->Error(XrcLoadProblem("ID_DLGDEFINESTOCK2", "define_stock.xrc"));
         return false;
+    }
     bool found = true;
     for (int i = 0; i < 9; ++i) {
         fields[i] = FindXrcControl<wxTextCtrl>(this, kFieldNames[i]);

@@ -56,9 +56,10 @@ PolylinePicker::PolylinePicker(wxWindow* parent, const std::vector<OpContour>* c
     const wxPoint where = parent ? parent->GetScreenPosition() : wxDefaultPosition;
     dialog_ = new SelectDialog(parent, this);
     if (!dialog_->IsLoaded()) {
+        const std::wstring problem = dialog_->GetProblem();
         dialog_->Destroy();
         dialog_ = nullptr;
-        GetPlatform()->Error(wxGetTranslation("The dialog resource SELECT_CONTOURS could not be loaded.").ToStdWstring());
+        GetPlatform()->Error(problem);
     } else {
         dialog_->UpdateList(entries_);
         dialog_->Move(where);

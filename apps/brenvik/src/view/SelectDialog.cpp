@@ -5,19 +5,26 @@
 #include <wx/intl.h>
 #include <wx/xrc/xmlres.h>
 
+#include "commands/XrcDialogResource.h"
 #include "view/PolylinePicker.h"
 
 SelectDialog::SelectDialog(wxWindow* parent, PolylinePicker* picker) : picker_(picker)
 {
-    if (!wxXmlResource::Get()->LoadDialog(this, parent, "SELECT_CONTOURS"))
+    if (!LoadXrcDialog(this, kSelectContoursResource, kSelectContoursFile, parent)) {
+        problem_ = XrcLoadProblem(kSelectContoursResource, kSelectContoursFile);
         return;
+    }
     auto* list = dynamic_cast<wxCheckListBox*>(FindWindow(XRCID("idList")));
     auto* flip = dynamic_cast<wxButton*>(FindWindow(XRCID("idFlip")));
     auto* remove = dynamic_cast<wxButton*>(FindWindow(XRCID("idDelete")));
     auto* ok = dynamic_cast<wxButton*>(FindWindow(wxID_OK));
     auto* cancel = dynamic_cast<wxButton*>(FindWindow(wxID_CANCEL));
-    if (list == nullptr || flip == nullptr || remove == nullptr || ok == nullptr || cancel == nullptr)
+    if (list == nullptr || flip == nullptr || remove == nullptr || ok == nullptr || cancel == nullptr) {
+        problem_ = wxString::Format(wxGetTranslation("The dialog resource \"%s\" lacks one of its controls"),
+                                    kSelectContoursResource)
+                       .ToStdWstring();
         return;
+    }
     list_ = list;
     list_->Bind(wxEVT_CHECKLISTBOX, [this](wxCommandEvent& event) {
         const int n = event.GetInt();
