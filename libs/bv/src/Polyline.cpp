@@ -225,10 +225,14 @@ double CPolyline::MaxDistanceXY(const CPolyline& other) const { return MaxDistan
 
 double CPolyline::MaxDistanceXY(const CPolyline& other, double limit) const
 {
-    return MaxVertexDistance(*this, other, limit, [](const CPolyline& to, const Point& p) { return to.DistanceXY(p); });
+    return MaxVertexDistance(
+        *this, other, limit, [](const Point& a, const Point& b) { return a.DistanceXY(b); },
+        [](const Point& a, const Point& b, const Point& q) { return PointSegmentDistanceXY(a, b, q); });
 }
 
 double CPolyline::MaxDistance(const CPolyline& other, double limit) const
 {
-    return MaxVertexDistance(*this, other, limit, [](const CPolyline& to, const Point& p) { return to.Distance(p); });
+    return MaxVertexDistance(
+        *this, other, limit, [](const Point& a, const Point& b) { return a.Distance(b); },
+        [](const Point& a, const Point& b, const Point& q) { return PointSegmentDistance(a, b, q); });
 }

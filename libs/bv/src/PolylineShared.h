@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "InternalCheck.h"
 #include "bv/Exception.h"
 #include "bv/Polyline.h"
+#include "SegmentCells.h"
 
 namespace bv::polyline_detail {
 
@@ -361,16 +363,33 @@ void InsertRange(std::vector<P>& points, std::size_t at, const std::vector<P>& o
     }
 }
 
+// Below this many vertex-segment pairs the plain comparison is the quicker.
+constexpr std::size_t kFiledComparisons = std::size_t(1) << 16;
+
 // Largest distance from a vertex of `from` to `to`, cut short at a positive limit; -1
-// when either list is empty.
-template <class Poly, class Dist>
-double MaxVertexDistance(const Poly& from, const Poly& to, double limit, Dist dist)
+// when either list is empty. The distance of a point to `to` is that of
+// PathDistance with the same measures.
+template <class Poly, class PointDist, class SegmentDist>
+double MaxVertexDistance(const Poly& from, const Poly& to, double limit, PointDist pointDist, SegmentDist segmentDist)
 {
     if (from.points.empty() || to.points.empty())
         return -1.0;
+    const auto& path = to.points;
+    // With a limit only the segments within it of a vertex matter: filed in
+    // cells, two long polylines are compared in near-linear time, not each
+    // vertex with every segment. The nearest segment, when within the limit,
+    // is among those found, so the distance is the same.
+    SegmentCells<std::decay_t<decltype(path[0])>> cells;
+    const bool filed = limit > 0.0 && from.points.size() * path.size() > kFiledComparisons && cells.Build(path, limit);
     double worst = 0.0;
     for (const auto& p : from.points) {
-        const double d = dist(to, p);
+        double d = 0.0;
+        if (filed) {
+            d = pointDist(p, path[0]);
+            cells.Near(p, [&](std::size_t i) { d = std::min(d, segmentDist(path[i - 1], path[i], p)); });
+        } else {
+            d = PathDistance(path, p, pointDist, segmentDist);
+        }
         if (limit > 0.0 && d > limit)
             return limit;
         if (d > worst)
