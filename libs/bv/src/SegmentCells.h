@@ -1,11 +1,12 @@
 #pragma once
 // The segments of a path filed in square cells of the XY plane, so that the
 // segments that may lie within a reach of a point are found among those of
-// the point's cell and its eight neighbours, not among all of them.
+// the few cells around the point, not among all of them.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,7 @@ public:
     bool Build(const std::vector<P>& points, double reach)
     {
         entries.clear();
+        ranges.clear();
         if (points.size() < 2 || points.size() > UINT32_MAX || !(reach > 0.0) || !std::isfinite(reach))
             return false;
         double length = 0.0;
@@ -38,9 +40,10 @@ public:
             if (i > 0)
                 length += std::hypot(double(p.x) - points[i - 1].x, double(p.y) - points[i - 1].y);
         }
-        // A little wider than the reach: a point within the reach of a segment
-        // then lies at most one cell from it after rounding.
-        size = std::max(reach, length / (4.0 * static_cast<double>(points.size()))) * 1.01;
+        // A little wider than the reach, so that the square of the reach
+        // around a point, widened for rounding, touches at most two by two.
+        this->reach = reach;
+        size = std::max(reach, length / (4.0 * static_cast<double>(points.size()))) * 1.03;
         const double span = std::max(highX - lowX, highY - lowY) / size;
         if (!std::isfinite(size) || !(span < kMostCells))
             return false;
@@ -49,27 +52,44 @@ public:
             FileSegment(points[i - 1], points[i], static_cast<std::uint32_t>(i));
         std::sort(entries.begin(), entries.end());
         entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+        if (entries.size() > UINT32_MAX) {
+            entries.clear();
+            return false;
+        }
+        ranges.reserve(entries.size());
+        for (std::size_t k = 0; k < entries.size();) {
+            std::size_t end = k + 1;
+            while (end < entries.size() && entries[end].first == entries[k].first)
+                ++end;
+            ranges.emplace(entries[k].first, std::make_pair(static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(end)));
+            k = end;
+        }
         return true;
     }
 
-    // Calls visit(i) for every segment (i - 1, i) filed in the cells around
-    // p: among them every segment within the reach of p, and perhaps others.
+    // Calls visit(i) for every segment (i - 1, i) filed in the cells the
+    // square of the reach around p touches (at most two by two, the cells
+    // being wider than the reach): among them every segment within the reach
+    // of p, and perhaps others.
     template <class Visit>
     void Near(const P& p, Visit visit) const
     {
         if (!std::isfinite(p.x) || !std::isfinite(p.y))
             return;
-        const double fx = std::floor((p.x - lowX) / size), fy = std::floor((p.y - lowY) / size);
-        // Beyond the cells' span by more than a cell, nothing is near.
-        if (fx < -1.0 || fy < -1.0 || fx > static_cast<double>(columns) || fy > static_cast<double>(columns))
+        const double margin = reach * 1.01;
+        const double x0 = std::floor((p.x - margin - lowX) / size), x1 = std::floor((p.x + margin - lowX) / size);
+        const double y0 = std::floor((p.y - margin - lowY) / size), y1 = std::floor((p.y + margin - lowY) / size);
+        // Beyond the cells' span, nothing is near.
+        const double last = static_cast<double>(columns);
+        if (x1 < 0.0 || y1 < 0.0 || x0 > last || y0 > last)
             return;
-        const auto x = static_cast<std::int64_t>(fx), y = static_cast<std::int64_t>(fy);
-        for (std::int64_t dx = -1; dx <= 1; ++dx)
-            for (std::int64_t dy = -1; dy <= 1; ++dy) {
-                const std::uint64_t key = Key(x + dx, y + dy);
-                auto it = std::lower_bound(entries.begin(), entries.end(), std::make_pair(key, std::uint32_t(0)));
-                for (; it != entries.end() && it->first == key; ++it)
-                    visit(static_cast<std::size_t>(it->second));
+        for (double x = std::max(x0, 0.0); x <= std::min(x1, last); ++x)
+            for (double y = std::max(y0, 0.0); y <= std::min(y1, last); ++y) {
+                const auto found = ranges.find(Key(static_cast<std::int64_t>(x), static_cast<std::int64_t>(y)));
+                if (found == ranges.end())
+                    continue;
+                for (std::uint32_t k = found->second.first; k < found->second.second; ++k)
+                    visit(static_cast<std::size_t>(entries[k].second));
             }
     }
 
@@ -108,6 +128,8 @@ private:
     }
 
     std::vector<std::pair<std::uint64_t, std::uint32_t>> entries;
+    std::unordered_map<std::uint64_t, std::pair<std::uint32_t, std::uint32_t>> ranges;  // of entries, by cell
+    double reach = 0.0;
     double lowX = 0.0, highX = 0.0, lowY = 0.0, highY = 0.0;
     double size = 1.0;
     std::int64_t columns = 0;

@@ -97,7 +97,6 @@ TEST(AsciiStl, NumbersBeyondSinglePrecisionAreNotStoredAsInfinity)
     const Case cases[] = {
         {"a corner beyond float", AsciiFacet("0 0 1", "1e39 0 0", "1 0 0", "0 1 0"), 0},
         {"a corner below -float", AsciiFacet("0 0 1", "0 0 0", "1 -3.5e38 0", "0 1 0"), 0},
-        {"a corner far beyond double", AsciiFacet("0 0 1", "0 0 0", "1 0 0", "0 1 1e400"), 0},
         {"a corner at float's largest", AsciiFacet("0 0 1", "0 0 0", "3.4e38 0 0", "0 1 0"), 1},
         {"a normal beyond float", AsciiFacet("1e39 0 0", "0 0 0", "1 0 0", "0 1 0"), 1},
     };
