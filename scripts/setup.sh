@@ -9,6 +9,7 @@ export DEBIAN_FRONTEND=noninteractive
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config git dpkg-dev lld
+  clang libclang-rt-14-dev
   libwxgtk3.2-dev libwxgtk-webview3.2-dev
   libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev
   libocct-data-exchange-dev

@@ -80,25 +80,27 @@ json_value WriteOutlines(std::vector<CPolyline>& outlines)
 
 } // namespace
 
-std::size_t CountValues(std::string_view text)
+void TextGauge::Add(std::string_view piece)
 {
-    std::size_t count = 1;
-    bool quoted = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quoted) {
+    for (const char c : piece) {
+        if (escaped) {
+            escaped = false;
+        } else if (quoted) {
             if (c == '\\')
-                ++i;
+                escaped = true;
             else if (c == '"')
                 quoted = false;
         } else if (c == '"') {
             quoted = true;
-        } else if (c == ',' || c == '[' || c == '{') {
-            ++count;
+        } else {
+            ++unquoted;
+            if (c == ',' || c == '[' || c == '{')
+                ++values;
         }
     }
-    return count;
 }
+
+bool TextGauge::Plausible() const { return unquoted <= kUnquotedSlack + kMostUnquotedPerValue * values; }
 
 bool Write(json_value& root, CBrenvikDoc& doc, json_deferred* deferred)
 {
@@ -288,21 +290,37 @@ bool LoadJobFromBytes(CBrenvikDoc& doc, std::string_view bytes, JobFileReport& r
 {
     report = JobFileReport();
     std::string inflated;
-    const bv::InflateResult inflate = bv::InflateString(bytes, inflated, maxText);
+    // The text is gauged as it is inflated: a stream that inflates to blanks
+    // or digits without the values a job's text carries is refused at the
+    // first megabyte, not after inflating up to the cap.
+    jobfile::TextGauge gauge;
+    const bv::InflateResult inflate = bv::InflateString(bytes, inflated, maxText, [&gauge](std::string_view piece) {
+        gauge.Add(piece);
+        return gauge.Plausible();
+    });
     if (inflate == bv::InflateResult::TooLarge || (inflate != bv::InflateResult::Complete && bytes.size() > maxText)) {
         report.error = bv::Translate("The job file is too large to open.");
         spdlog::warn("Job file refused: more than {} bytes of text", maxText);
         return false;
     }
     // Not a complete zlib stream: the bytes are taken as the JSON text itself.
-    if (inflate != bv::InflateResult::Complete)
+    if (inflate == bv::InflateResult::NotComplete) {
         inflated.assign(bytes);
+        gauge = jobfile::TextGauge();
+        gauge.Add(inflated);
+    }
+    if (inflate == bv::InflateResult::Refused || !gauge.Plausible()) {
+        report.error = bv::Translate("The job file is damaged: it holds far more text than its values need.");
+        spdlog::warn("Job file refused: {} bytes of text outside strings for {} values", gauge.Unquoted(),
+                     gauge.Values());
+        return false;
+    }
     // A parsed value costs some 64 bytes, whatever its text: a flat list of
     // zeros asks 32 times its size of the tree. A job as this program writes it
     // spends more text on each value (keys, indents, decimals), so a text with
     // more values than a job of its size could hold is refused before the tree
     // is built.
-    if (jobfile::CountValues(inflated) > jobfile::kMinValueLimit + inflated.size() / jobfile::kMinTextPerValue) {
+    if (gauge.Values() > jobfile::kMinValueLimit + inflated.size() / jobfile::kMinTextPerValue) {
         report.error = bv::Translate("The job file is damaged: it holds far more values than a job of its size.");
         spdlog::warn("Job file refused: more values than a job of {} bytes of text holds", inflated.size());
         return false;

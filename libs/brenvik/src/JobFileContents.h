@@ -2,6 +2,7 @@
 // A job file read and checked, but not yet applied: the load builds this whole
 // before it changes anything in the document.
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,8 +30,28 @@ inline constexpr int kThreeAxis = 0;
 inline constexpr int kFlip = 1;
 inline constexpr int kQuickFlip = 2;
 
-// The values a JSON text holds, at most (strings skipped, nothing allocated).
-std::size_t CountValues(std::string_view text);
+// The values a JSON text holds, at most, and its bytes outside strings,
+// counted piece by piece as the text arrives (nothing allocated).
+class TextGauge {
+public:
+    void Add(std::string_view piece);
+    std::size_t Values() const { return values; }
+    std::size_t Unquoted() const { return unquoted; }
+    // False for more text outside strings than a job's values take: a job
+    // written by this program spends on each value its digits, a separator and
+    // an indent of a tab per level (a few dozen bytes at most); a megabyte more
+    // is left for hand edits.
+    bool Plausible() const;
+
+private:
+    std::size_t values = 1;
+    std::size_t unquoted = 0;
+    bool quoted = false;
+    bool escaped = false;
+};
+inline constexpr std::size_t kMostUnquotedPerValue = 64;
+inline constexpr std::size_t kUnquotedSlack = std::size_t(1) << 20;
+
 // Below this many values a text is parsed whatever its size (some 6 MB of tree).
 inline constexpr std::size_t kMinValueLimit = 100'000;
 // Fewer bytes of text a value than any job written by this program spends: its

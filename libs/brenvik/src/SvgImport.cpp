@@ -1,5 +1,7 @@
 #include "brenvik/SvgImport.h"
 
+#include "bv/PolylineReach.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -7,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <utility>
 
 #define NANOSVG_IMPLEMENTATION
@@ -101,7 +104,16 @@ void RemoveNearDuplicatePolylines(std::vector<CPolyline>& list, double tolerance
     };
     std::map<Cell, std::vector<std::size_t>> cells;
     std::vector<CPolyline> kept;
+    kept.reserve(list.size());  // never moves: the filed segments refer to the kept outlines
     std::vector<BoundingBox> boxes;
+    // Outlines sharing a box are measured against each other many times: each
+    // has its segments filed once, when first measured against.
+    std::vector<std::unique_ptr<CPolylineReach>> reach;
+    const auto reachOf = [&reach, &kept, tolerance](std::size_t k) -> const CPolylineReach& {
+        if (!reach[k])
+            reach[k] = std::make_unique<CPolylineReach>(kept[k], tolerance);
+        return *reach[k];
+    };
     const auto near = [tolerance](const BoundingBox& a, const BoundingBox& b) {
         return std::fabs(a.min.x - b.min.x) <= tolerance && std::fabs(a.min.y - b.min.y) <= tolerance &&
                std::fabs(a.max.x - b.max.x) <= tolerance && std::fabs(a.max.y - b.max.y) <= tolerance;
@@ -112,6 +124,7 @@ void RemoveNearDuplicatePolylines(std::vector<CPolyline>& list, double tolerance
         const bool finite = std::isfinite(box.min.x) && std::isfinite(box.min.y) && std::isfinite(box.max.x) &&
                             std::isfinite(box.max.y);
         bool duplicate = false;
+        std::unique_ptr<CPolylineReach> candidateReach;
         const Cell home = cellOf(box.min.x, box.min.y);
         for (long long dx = -1; finite && dx <= 1 && !duplicate; ++dx) {
             for (long long dy = -1; dy <= 1 && !duplicate; ++dy) {
@@ -122,10 +135,12 @@ void RemoveNearDuplicatePolylines(std::vector<CPolyline>& list, double tolerance
                     if (!near(boxes[k], box))
                         continue;
                     // Both ways: a small shape touching a larger outline is no copy of it.
-                    const double there = kept[k].MaxDistanceXY(candidate, tolerance);
+                    if (!candidateReach)
+                        candidateReach = std::make_unique<CPolylineReach>(candidate, tolerance);
+                    const double there = candidateReach->MaxDistanceXYFrom(kept[k]);
                     if (there < 0 || there >= tolerance)
                         continue;
-                    const double back = candidate.MaxDistanceXY(kept[k], tolerance);
+                    const double back = reachOf(k).MaxDistanceXYFrom(candidate);
                     if (back >= 0 && back < tolerance) {
                         duplicate = true;
                         break;
@@ -137,9 +152,12 @@ void RemoveNearDuplicatePolylines(std::vector<CPolyline>& list, double tolerance
             continue;
         if (finite)
             cells[home].push_back(kept.size());
+        candidateReach.reset();  // it refers to the candidate, which moves
         kept.push_back(std::move(candidate));
         boxes.push_back(box);
+        reach.emplace_back();
     }
+    reach.clear();
     list = std::move(kept);
 }
 

@@ -432,6 +432,48 @@ TEST(JobFile, TextsWithFarMoreValuesThanAJobAreRefusedUnparsed)
     }
 }
 
+// A megabyte of zlib inflates to a gigabyte of blanks: the text is gauged as
+// it is inflated, and one with far more text outside its strings than its
+// values take (blanks, a number of millions of digits) is refused there. A job
+// as written, with some padding, still loads.
+TEST(JobFile, TextsOfFarMoreBlanksOrDigitsThanValuesAreRefusedWhileInflating)
+{
+    const std::string job = Text(SavedTree(*FullDocument()));
+    const std::string blanks(std::size_t(8) << 20, ' ');
+    const auto pack = [](const std::string& text) {
+        std::string packed;
+        EXPECT_TRUE(bv::CompressString(text, packed));
+        return packed;
+    };
+    std::string longNumber = job;
+    const std::size_t brace = longNumber.find('{');
+    ASSERT_NE(brace, std::string::npos);
+    longNumber.insert(brace + 1, "\"padding\": 1" + std::string(std::size_t(4) << 20, '0') + ",");
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool loads;
+    } cases[] = {
+        {"packed blanks alone", pack(blanks), false},
+        {"packed job followed by blanks", pack(job + blanks), false},
+        {"plain job followed by blanks", job + blanks, false},
+        {"packed job led by blanks", pack(blanks + job), false},
+        {"packed job with a number of millions of digits", pack(longNumber), false},
+        {"packed job with some padding", pack(job + std::string(100000, ' ')), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto doc = Target();
+        const Snapshot before(*doc);
+        JobFileReport report;
+        EXPECT_EQ(LoadJobFromBytes(*doc, c.bytes, report), c.loads) << ToUtf8(report.error);
+        if (!c.loads) {
+            EXPECT_NE(report.error.find(L"far more text"), std::wstring::npos) << ToUtf8(report.error);
+            before.ExpectSame(*doc);
+        }
+    }
+}
+
 TEST(JobFile, OperationsThatCannotBeReadAreDroppedAlone)
 {
     auto source = FullDocument();

@@ -178,6 +178,36 @@ TEST(SvgImport, ManyOutlinesKeepOneOfEachNearCopy)
     EXPECT_EQ(l.closed.size(), 1000u);
 }
 
+// Long outlines that share one box: each is measured against the others'
+// segments near its points, and only copies are dropped. (The time it takes is
+// measured by the fuzz replays, not here.)
+TEST(SvgImport, LongOutlinesOfOneBoxAreToldApartAndCopiesKeptOnce)
+{
+    std::string tenOfOneBox;
+    for (int k = 0; k < 10; ++k)
+        tenOfOneBox += fmt::format(R"(<path d="M0 0C0 9e4 9e4 9e4 9e4 0C9e4 -9e4 0 -9e4 0 0L{} 9Z"/>)", 100 + 5 * k);
+    const std::string circle = R"(<circle cx="0" cy="0" r="9e4"/>)";
+    const struct {
+        const char* what;
+        std::string body;
+        std::size_t closed;
+    } cases[] = {
+        {"ten outlines of one box", tenOfOneBox, 10},
+        {"the ten twice", tenOfOneBox + tenOfOneBox, 10},
+        {"two identical circles", circle + circle, 1},
+        {"a circle and one a tenth of a point wider",
+         R"(<circle cx="0" cy="0" r="900"/><circle cx="0" cy="0" r="900.1"/>)", 1},
+        {"a circle and one two points wider", R"(<circle cx="0" cy="0" r="900"/><circle cx="0" cy="0" r="902"/>)",
+         2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Lists l = Read(Svg(c.body));
+        ASSERT_TRUE(l.ok);
+        EXPECT_EQ(l.closed.size(), c.closed);
+    }
+}
+
 TEST(SvgImport, EmptyDocumentReadsAsNothing)
 {
     std::vector<CPolyline> closed(1), open(2);

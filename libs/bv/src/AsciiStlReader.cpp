@@ -1,4 +1,5 @@
 #include <array>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -95,7 +96,7 @@ public:
                 return e;
             if (vertexCount != 3)
                 return kTooFewVertices;
-            faces.emplace_back(ToPoint(vertices[0]), ToPoint(vertices[1]), ToPoint(vertices[2]), ToPoint(normal));
+            AddFacet();
             vertexCount = 0;
             normal = {};
             return nullptr;
@@ -114,6 +115,22 @@ public:
 private:
     using Slot = std::array<double, 3>;
     static Point ToPoint(const Slot& s) { return Point(s[0], s[1], s[2]); }
+    static bool FitsFloat(const Pointf& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+    // Corners are kept in single precision: one beyond its range (or NaN)
+    // would carry the part's box to infinity, so such a facet is dropped, as
+    // the binary reader does. A normal beyond it is made from the corners.
+    void AddFacet()
+    {
+        CFace2 face(ToPoint(vertices[0]), ToPoint(vertices[1]), ToPoint(vertices[2]), ToPoint(normal));
+        if (!FitsFloat(face.v[0]) || !FitsFloat(face.v[1]) || !FitsFloat(face.v[2]))
+            return;
+        if (!FitsFloat(face.normal)) {
+            face.normal = Pointf();
+            face.ComputeNormal();
+        }
+        faces.push_back(face);
+    }
     const char* Open(Slot* slot)
     {
         target = slot;

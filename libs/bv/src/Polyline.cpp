@@ -5,6 +5,7 @@
 
 #include "PolylineShared.h"
 #include "bv/Polyline2d.h"
+#include "bv/PolylineReach.h"
 
 using namespace bv::polyline_detail;
 
@@ -223,12 +224,36 @@ void CPolyline::CutAtLength(double length)
 
 double CPolyline::MaxDistanceXY(const CPolyline& other) const { return MaxDistanceXY(other, 0.0); }
 
+namespace {
+
+double PointDistanceXYOf(const Point& a, const Point& b) { return a.DistanceXY(b); }
+
+}  // namespace
+
 double CPolyline::MaxDistanceXY(const CPolyline& other, double limit) const
 {
-    return MaxVertexDistance(*this, other, limit, [](const CPolyline& to, const Point& p) { return to.DistanceXY(p); });
+    return MaxVertexDistance(*this, other, limit, PointDistanceXYOf, PointSegmentDistanceXY);
+}
+
+struct CPolylineReach::Cells : SegmentCells<Point> {};
+
+CPolylineReach::CPolylineReach(const CPolyline& to, double limit) : to(to), limit(limit)
+{
+    auto filed = std::make_unique<Cells>();
+    if (limit > 0.0 && filed->Build(to.points, limit))
+        cells = std::move(filed);
+}
+
+CPolylineReach::~CPolylineReach() = default;
+
+double CPolylineReach::MaxDistanceXYFrom(const CPolyline& from) const
+{
+    return MaxVertexDistanceTo(from.points, to.points, cells.get(), limit, PointDistanceXYOf, PointSegmentDistanceXY);
 }
 
 double CPolyline::MaxDistance(const CPolyline& other, double limit) const
 {
-    return MaxVertexDistance(*this, other, limit, [](const CPolyline& to, const Point& p) { return to.Distance(p); });
+    return MaxVertexDistance(
+        *this, other, limit, [](const Point& a, const Point& b) { return a.Distance(b); },
+        [](const Point& a, const Point& b, const Point& q) { return PointSegmentDistance(a, b, q); });
 }

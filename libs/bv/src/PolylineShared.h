@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "InternalCheck.h"
 #include "bv/Exception.h"
 #include "bv/Polyline.h"
+#include "SegmentCells.h"
 
 namespace bv::polyline_detail {
 
@@ -361,22 +363,48 @@ void InsertRange(std::vector<P>& points, std::size_t at, const std::vector<P>& o
     }
 }
 
-// Largest distance from a vertex of `from` to `to`, cut short at a positive limit; -1
-// when either list is empty.
-template <class Poly, class Dist>
-double MaxVertexDistance(const Poly& from, const Poly& to, double limit, Dist dist)
+// Below this many vertex-segment pairs the plain comparison is the quicker.
+constexpr std::size_t kFiledComparisons = std::size_t(1) << 16;
+
+// Largest distance from a vertex of `from` to the path, cut short at a
+// positive limit; -1 when either is empty. The distance of a point to the
+// path is that of PathDistance with the same measures. With the path's
+// segments filed for the limit (`cells`, null for none), only the segments
+// near each vertex are measured: the nearest, when within the limit, is among
+// them, so the distance is the same.
+template <class P, class PointDist, class SegmentDist>
+double MaxVertexDistanceTo(const std::vector<P>& from, const std::vector<P>& path, const SegmentCells<P>* cells,
+                           double limit, PointDist pointDist, SegmentDist segmentDist)
 {
-    if (from.points.empty() || to.points.empty())
+    if (from.empty() || path.empty())
         return -1.0;
     double worst = 0.0;
-    for (const auto& p : from.points) {
-        const double d = dist(to, p);
+    for (const P& p : from) {
+        double d = 0.0;
+        if (cells) {
+            d = pointDist(p, path[0]);
+            cells->Near(p, [&](std::size_t i) { d = std::min(d, segmentDist(path[i - 1], path[i], p)); });
+        } else {
+            d = PathDistance(path, p, pointDist, segmentDist);
+        }
         if (limit > 0.0 && d > limit)
             return limit;
         if (d > worst)
             worst = d;
     }
     return worst;
+}
+
+// The same between two polylines, filing the segments of `to` when the pair
+// is long enough for it to pay.
+template <class Poly, class PointDist, class SegmentDist>
+double MaxVertexDistance(const Poly& from, const Poly& to, double limit, PointDist pointDist, SegmentDist segmentDist)
+{
+    using P = std::decay_t<decltype(to.points[0])>;
+    SegmentCells<P> cells;
+    const bool filed =
+        limit > 0.0 && from.points.size() * to.points.size() > kFiledComparisons && cells.Build(to.points, limit);
+    return MaxVertexDistanceTo(from.points, to.points, filed ? &cells : nullptr, limit, pointDist, segmentDist);
 }
 
 // Evenly spaced inner points so that no segment is longer than the step. The open form

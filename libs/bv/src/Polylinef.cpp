@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "PolylineShared.h"
 #include "bv/Matrix.h"
@@ -158,20 +159,26 @@ double CPolylinef::Distance(const Pointf& p) const
         [](const Pointf& a, const Pointf& b, const Pointf& q) { return PointSegmentDistance(a, b, q); });
 }
 
+namespace {
+
+// In the plane; a segment of two identical points is passed over (its first
+// point is the end of the one before, or the path's first point).
+double SegmentDistanceXY(const Pointf& from, const Pointf& to, const Pointf& p)
+{
+    const Point2d a(from.x, from.y);
+    const Point2d b(to.x, to.y);
+    if (a.IsIdentical(b))
+        return std::numeric_limits<double>::infinity();
+    return a.ClosestPointOnSegment(b, Point2d(p.x, p.y));
+}
+
+double PointDistanceXY(const Pointf& a, const Pointf& b) { return a.DistanceXY(b); }
+
+}  // namespace
+
 double CPolylinef::DistanceXY(const Pointf& p) const
 {
-    if (points.empty())
-        return -1.0;
-    const Point2d q(p.x, p.y);
-    double best = p.DistanceXY(points[0]);
-    for (std::size_t i = 1; i < points.size(); ++i) {
-        const Point2d a(points[i - 1].x, points[i - 1].y);
-        const Point2d b(points[i].x, points[i].y);
-        if (a.IsIdentical(b))
-            continue;
-        best = std::min(best, a.ClosestPointOnSegment(b, q));
-    }
-    return best;
+    return PathDistance(points, p, PointDistanceXY, SegmentDistanceXY);
 }
 
 bool CPolylinef::Subdivide(double step, bool closing) { return SubdividePoints(points, step, closing); }
@@ -180,10 +187,12 @@ double CPolylinef::MaxDistanceXY(const CPolylinef& other) const { return MaxDist
 
 double CPolylinef::MaxDistanceXY(const CPolylinef& other, double limit) const
 {
-    return MaxVertexDistance(*this, other, limit, [](const CPolylinef& to, const Pointf& p) { return to.DistanceXY(p); });
+    return MaxVertexDistance(*this, other, limit, PointDistanceXY, SegmentDistanceXY);
 }
 
 double CPolylinef::MaxDistance(const CPolylinef& other, double limit) const
 {
-    return MaxVertexDistance(*this, other, limit, [](const CPolylinef& to, const Pointf& p) { return to.Distance(p); });
+    return MaxVertexDistance(
+        *this, other, limit, [](const Pointf& a, const Pointf& b) { return a.Distance(b); },
+        [](const Pointf& a, const Pointf& b, const Pointf& q) { return PointSegmentDistance(a, b, q); });
 }

@@ -34,7 +34,10 @@ bool MarkSimplifyRemovalsOnWorkers(std::size_t n, double tolerance, std::vector<
     while (!large.empty()) {
         if (cancelled())
             return false;
-        const auto [first, last] = large.back();
+        // Plain names, not a structured binding: the lambda below captures
+        // them, which clang before 16 refuses for bindings.
+        const std::size_t first = large.back().first;
+        const std::size_t last = large.back().second;
         large.pop_back();
         const auto distance = measure(first, last);
         const int pieces = static_cast<int>((last - first - 1 + kScanPiece - 1) / kScanPiece);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "bv/AsciiStlLexer.h"
 #include "bv/ReaderPatterns.h"
 #include "bv/StlReader.h"
@@ -80,6 +82,36 @@ TEST(AsciiStl, NumbersFollowTheCGrammar)
     ASSERT_EQ(r.faces.size(), 1u);
     EXPECT_TRUE(r.faces[0].v[0].IsIdentical(Pointf(100000, 1, 5)));
     EXPECT_TRUE(r.faces[0].v[1].IsIdentical(Pointf(0.2f, 0.5f, -3)));
+}
+
+// Corners are stored in single precision: a number beyond it must not become
+// an infinite corner (the part's box would reach infinity); the binary reader
+// drops such facets, and so does this one.
+TEST(AsciiStl, NumbersBeyondSinglePrecisionAreNotStoredAsInfinity)
+{
+    struct Case {
+        const char* what;
+        std::string facet;
+        std::size_t kept;
+    };
+    const Case cases[] = {
+        {"a corner beyond float", AsciiFacet("0 0 1", "1e39 0 0", "1 0 0", "0 1 0"), 0},
+        {"a corner below -float", AsciiFacet("0 0 1", "0 0 0", "1 -3.5e38 0", "0 1 0"), 0},
+        {"a corner at float's largest", AsciiFacet("0 0 1", "0 0 0", "3.4e38 0 0", "0 1 0"), 1},
+        {"a normal beyond float", AsciiFacet("1e39 0 0", "0 0 0", "1 0 0", "0 1 0"), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Read r = ReadText("solid\n" + c.facet + kOneFacet + "endsolid\n");
+        ASSERT_TRUE(r.ok) << r.error;
+        ASSERT_EQ(r.faces.size(), c.kept + 1);
+        for (const CFace2& f : r.faces)
+            for (const Pointf& p : {f.v[0], f.v[1], f.v[2], f.normal})
+                EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+    }
+    const Read normal = ReadText("solid\n" + AsciiFacet("1e39 0 0", "0 0 0", "1 0 0", "0 1 0") + "endsolid\n");
+    ASSERT_EQ(normal.faces.size(), 1u);
+    EXPECT_TRUE(normal.faces[0].normal.IsIdentical(Pointf(0, 0, 1)));
 }
 
 using AsciiStlCommaLocale = CommaLocale;

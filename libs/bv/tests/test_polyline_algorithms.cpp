@@ -381,3 +381,50 @@ TEST(PolylineDistance, MaxDistanceWithAndWithoutLimit)
     EXPECT_DOUBLE_EQ(CPolylinef(a).MaxDistanceXY(CPolylinef(b), 0.5), 0.5);
     EXPECT_DOUBLE_EQ(CPolylinef(a).MaxDistance(CPolylinef(b), 3), 2);
 }
+
+// Long polylines are compared through cells of their segments; every form and
+// limit must give what measuring each vertex against every segment gives.
+TEST(PolylineDistance, LongPolylinesGiveTheDistanceOfEverySegment)
+{
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> jitter(-0.05, 0.05);
+    const auto wavy = [&](int n, double radius, double wobble) {
+        CPolyline p;
+        for (int i = 0; i < n; ++i) {
+            const double a = 6.283 * i / n;
+            const double r = radius + wobble * std::sin(37 * a) + jitter(rng);
+            p.Add(r * std::cos(a), r * std::sin(a), jitter(rng));
+        }
+        return p;
+    };
+    const auto everySegment = [](const CPolyline& from, const CPolyline& to, bool flat) {
+        double worst = 0;
+        for (const Point& p : from) {
+            double best = flat ? p.DistanceXY(to.First()) : p.Distance(to.First());
+            for (int i = 1; i < to.Size(); ++i)
+                best = std::min(best, flat ? PointSegmentDistanceXY(to.At(i - 1), to.At(i), p)
+                                           : PointSegmentDistance(to.At(i - 1), to.At(i), p));
+            worst = std::max(worst, best);
+        }
+        return worst;
+    };
+    const struct {
+        const char* what;
+        CPolyline a, b;
+    } cases[] = {
+        {"two near copies", wavy(2000, 50, 0.02), wavy(2500, 50, 0.02)},
+        {"a wobbling copy", wavy(3000, 50, 0.5), wavy(400, 50, 0)},
+        {"long segments against short ones", wavy(40, 500, 3), wavy(5000, 500, 3)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (double limit : {0.01, 0.1, 1.0, 100.0}) {
+            const double flat = everySegment(c.a, c.b, true), solid = everySegment(c.a, c.b, false);
+            EXPECT_EQ(c.a.MaxDistanceXY(c.b, limit), flat > limit ? limit : flat) << limit;
+            EXPECT_EQ(c.a.MaxDistance(c.b, limit), solid > limit ? limit : solid) << limit;
+            const CPolylinef af(c.a), bf(c.b);
+            const double single = CPolylinef(af).MaxDistanceXY(bf, 0.0);
+            EXPECT_EQ(af.MaxDistanceXY(bf, limit), single > limit ? limit : single) << limit;
+        }
+    }
+}

@@ -1,6 +1,7 @@
 // LWPOLYLINE and POLYLINE: vertices with optional bulges, read group by group.
 
 #include <cmath>
+#include <cstddef>
 
 #include <spdlog/spdlog.h>
 
@@ -18,6 +19,10 @@ struct PolylineBuilder {
     bool closed = false;
     bool badNumber = false;
     double tolerance = 0.001;
+    // The points the drawing has left; once past them the rest is not made.
+    std::size_t room = 0;
+
+    bool Full() const { return static_cast<std::size_t>(points.Size()) > room; }
 
     void AddVertex(const Point& p, double bulge)
     {
@@ -25,6 +30,8 @@ struct PolylineBuilder {
             badNumber = true;
             return;
         }
+        if (Full())
+            return;
         if (previousBulge != kDxfNotGiven)
             AddBulgeArc(previous, p, previousBulge, tolerance, points);
         points.Add(p);
@@ -37,6 +44,8 @@ struct PolylineBuilder {
         if (!closed || points.Size() <= 1)
             return;
         const Point first = points.First();
+        if (Full())
+            return;
         if (previousBulge != kDxfNotGiven)
             AddBulgeArc(previous, first, previousBulge, tolerance, points);
         if (first != points.Last())
@@ -51,6 +60,7 @@ bool DXFReader::ReadPolyline(DxfGroupList& list, DxfLayer& target)
     spdlog::info("DXF ReadPolyline on line {}", list.empty() ? 0 : list.front().line);
     PolylineBuilder builder;
     builder.tolerance = tolerance;
+    builder.room = pointsLeft;
     while (true) {
         if (list.empty())
             return false;

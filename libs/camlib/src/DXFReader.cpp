@@ -206,23 +206,45 @@ void DXFReader::ReadEntities(DxfGroupList& list)
             ReadInsert(list, entity);
         else
             ReadKnownEntity(group, list, entity);
+        TakePoints(entity, group.line);
         MergeIntoLayer(entity);
     }
 }
 
+bool DXFReader::TakePoints(DxfLayer& entity, int line)
+{
+    std::size_t count = entity.points.size();
+    for (const CPolyline& polyline : entity.polylines)
+        count += static_cast<std::size_t>(polyline.Size());
+    if (count <= pointsLeft) {
+        pointsLeft -= count;
+        return true;
+    }
+    entity.points.clear();
+    entity.polylines.clear();
+    RefusePoints(line);
+    return false;
+}
+
+void DXFReader::RefusePoints(int line)
+{
+    pointsLeft = 0;
+    if (!pointsRefused)
+        AddError("The drawing needs more points than a part can have; the entities from here on are left out",
+                 line);
+    pointsRefused = true;
+}
+
 void DXFReader::MergeIntoLayer(DxfLayer& entity)
 {
-    DxfLayer* layer = nullptr;
-    for (DxfLayer& existing : layers)
-        if (existing.name == entity.name) {
-            layer = &existing;
-            break;
-        }
-    if (!layer) {
+    // Looked up by name: a drawing of many layers must not compare each entity
+    // with every layer before it.
+    const auto [found, added] = layerIndex.try_emplace(entity.name, layers.size());
+    if (added) {
         layers.emplace_back();
         layers.back().name = entity.name;
-        layer = &layers.back();
     }
+    DxfLayer* layer = &layers[found->second];
     layer->points.insert(layer->points.end(), entity.points.begin(), entity.points.end());
     for (CPolyline& polyline : entity.polylines)
         layer->polylines.push_back(std::move(polyline));
@@ -259,7 +281,7 @@ void DXFReader::ReadBlocks(DxfGroupList& list)
         } else {
             // The entity's layer must not rename the block it belongs to.
             DxfLayer entity;
-            if (ReadKnownEntity(group, list, entity)) {
+            if (ReadKnownEntity(group, list, entity) && TakePoints(entity, group.line)) {
                 block.points.insert(block.points.end(), entity.points.begin(), entity.points.end());
                 for (CPolyline& polyline : entity.polylines)
                     block.polylines.push_back(std::move(polyline));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "camlib/DXFReader.h"
 
@@ -104,6 +105,12 @@ bool DXFReader::ReadSpline(DxfGroupList& list, DxfLayer& target)
     }
 
     const int samples = std::max(350, 20 * controls);
+    // More samples than the drawing has points left: the entity would be
+    // left out, so it is not made.
+    if (static_cast<std::size_t>(samples) > pointsLeft) {
+        RefusePoints(line);
+        return false;
+    }
     const double t0 = data.knots.front(), t1 = data.knots.back();
     CPolyline curve;
     for (int k = 0; k <= samples; ++k) {

@@ -44,6 +44,27 @@ const char* ToolShapeProblem(double diameter, double cornerRadius, double fluteL
     return nullptr;
 }
 
+const char* ToolRateProblem(double feedrateMM, double plungerateMM, double rpm, const char*& key, double& value)
+{
+    const struct {
+        const char* key;
+        double v;
+        double most;
+        const char* why;
+    } rates[] = {{"feedrate", feedrateMM, kMaxToolFeedMM, "beyond the feed rate of any machine"},
+                 {"plungerate", plungerateMM, kMaxToolFeedMM, "beyond the feed rate of any machine"},
+                 {"rpm", rpm, kMaxToolRPM, "beyond the range of a spindle speed"}};
+    for (const auto& rate : rates) {
+        // Negated so that NaN is caught too.
+        if (!(rate.v >= 0.0) || !(rate.v <= rate.most)) {
+            key = rate.key;
+            value = rate.v;
+            return rate.v < 0.0 ? "a rate cannot be negative" : rate.why;
+        }
+    }
+    return nullptr;
+}
+
 bool CTool::IsValid() const
 {
     // NaN passes every ordered comparison below as "not negative", so finiteness is

@@ -173,10 +173,12 @@ bool CTool::FromJSON(const json_value& value)
     double bad = 0;
     if (const char* why = ToolShapeProblem(dia, corner, flute, overall, key, bad))
         return Refuse(key, bad, why);
+    if (const char* why = ToolRateProblem(feed, plunge, speed, key, bad))
+        return Refuse(key, bad, why);
     if (flutes < 1)
         return Refuse("numFlutes", flutes, "a cutter has at least one flute");
-    if (std::ceil(speed) > INT_MAX || std::ceil(speed) < INT_MIN)
-        return Refuse("rpm", speed, "beyond the range of a spindle speed");
+    if (flutes > kMaxToolFlutes)
+        return Refuse("numFlutes", flutes, "more flutes than any cutter has");
 
     t.diameter = t.FromMM(dia);
     t.cornerRadius = t.FromMM(corner);

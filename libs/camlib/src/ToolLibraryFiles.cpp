@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
-#include <limits>
 
 #include "bv/binary_file.h"
 #include "bv/dimension.h"
@@ -87,9 +86,8 @@ bool IsUsable(const LegacyRecord& r, int unit)
     double bad = 0;
     if (const char* why = ToolShapeProblem(lengths[0].v, lengths[1].v, lengths[2].v, lengths[4].v, key, bad))
         return RefuseRecord(key, bad, why);
-    if (std::ceil(r.rpm) > std::numeric_limits<std::int32_t>::max() ||
-        std::ceil(r.rpm) < std::numeric_limits<std::int32_t>::min())
-        return RefuseRecord("rpm", r.rpm, "beyond the range of a spindle speed");
+    if (const char* why = ToolRateProblem(mm(r.feedrate), mm(r.plungerate), r.rpm, key, bad))
+        return RefuseRecord(key, bad, why);
     return true;
 }
 

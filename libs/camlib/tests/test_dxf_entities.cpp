@@ -106,6 +106,47 @@ TEST(DxfEntities, HostileArcsAreBoundedOrRefused)
     EXPECT_NE(missing.reader.GetErrors()[0].find(L"Arc error"), std::wstring::npos);
 }
 
+// A few hundred bytes must not make millions of points: every curve is
+// flattened with at most what a circle as wide as the largest part needs, and a
+// drawing's entities together with at most kMaxDrawingPoints; what lies past
+// that is left out with one error naming it.
+TEST(DxfEntities, DrawingsMakeNoMorePointsThanAPartCanHave)
+{
+    DxfPairs bulged = {{0, "LWPOLYLINE"}, {8, "b"}, {90, "400"}, {70, "1"}};
+    for (int i = 0; i < 400; ++i)
+        bulged = bulged + DxfPairs{{10, DxfNumber(i % 2 * 1976)}, {20, "0"}, {42, i % 3 ? "-20" : "20"}};
+    DxfPairs hugeArcs, circles;
+    for (int i = 0; i < 100; ++i)
+        hugeArcs = hugeArcs + Arc(1e12, 0, 1 + i);
+    for (int i = 0; i < 5000; ++i)
+        circles = circles + DxfPairs{{0, "CIRCLE"}, {8, "c"}, {10, "0"}, {20, "0"}, {30, "0"}, {40, "5"}};
+    const struct {
+        const char* what;
+        DxfPairs entities;
+        bool refused;
+    } cases[] = {
+        {"400 bulged vertices of radius 10000", bulged, true},
+        {"100 arcs of radius 1e12", hugeArcs, true},
+        {"5000 circles", circles, true},
+        {"ten arcs of radius 1e12", DxfPairs(hugeArcs.begin(), hugeArcs.begin() + 80), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Read read = ReadEntities(c.entities);
+        std::size_t points = 0;
+        for (const CPolyline& polyline : read.polylines) {
+            EXPECT_LE(polyline.Size(), c.refused ? static_cast<int>(DXFReader::kMaxDrawingPoints)
+                                                 : DXFReader::kMaxArcPoints);
+            points += static_cast<std::size_t>(polyline.Size());
+        }
+        EXPECT_LE(points, DXFReader::kMaxDrawingPoints);
+        const auto& errors = read.reader.GetErrors();
+        EXPECT_EQ(errors.size(), c.refused ? 1u : 0u);
+        if (!errors.empty())
+            EXPECT_NE(errors[0].find(L"more points than a part can have"), std::wstring::npos);
+    }
+}
+
 TEST(DxfEntities, CircleEllipsePoint)
 {
     Read read = ReadEntities({{0, "CIRCLE"}, {10, "1"}, {20, "2"}, {30, "3"}, {40, "10"},

@@ -53,6 +53,8 @@ TEST_P(PostLoadTest, EveryMessageWithItsLineNumber)
         {comments + "FORMAT = [Q|@|Q|1.3|1]\n", "Post Processor Error in line 5: No Variable Named \"Q\".\n"},
         {"FORMAT = [FILENAME|@|F|1.3|1]\n", "Post Processor Error in line 1: No Variable Named \"FILENAME\".\n"},
         {"FORMAT = [X|@|X|1.3|inf]\n", "Post Processor Error in line 1: Bad Variable Format\n"},
+        {"FORMAT = [X|@|X|1.3|1e308]\n", "Post Processor Error in line 1: Bad Variable Format\n"},
+        {"FORMAT = [X|@|X|1.3|-1e300]\n", "Post Processor Error in line 1: Bad Variable Format\n"},
         {"FEED_RATE_MOVE = G1\nSTART = " + std::string(Post::kMaxLineLength, 'x') + "\n",
          "Post Processor Error: Line 2 is invalid."},
     };

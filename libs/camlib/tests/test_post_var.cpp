@@ -179,7 +179,10 @@ TEST_P(PostVarTest, DefaultsAndRefusedDefinitions)
     v.SetValue(1.5);
     for (const char* bad : {"[X|@|X||1.0]", "X|@|X|1.3|1.0", "[X|@|X|1.3|1.0", "[|@|X|1.3|1.0]",
                             "[X|!|X|1.3|1.0]", "[X|@|X|1.33|1.0]", "[X|@|X-|1.3|1.0]", "[X|@|X|1.3|inf]",
-                            "[X|@|X|1.3|nan]", "[X|@|X|1.3|1e999]", "[X|@|X|1.3|infinity]", "[X Y|@|X|1.3]"}) {
+                            "[X|@|X|1.3|nan]", "[X|@|X|1.3|1e999]", "[X|@|X|1.3|infinity]", "[X Y|@|X|1.3]",
+                            // finite, but X10 would print as "Xinf" or with hundreds of digits
+                            "[X|@|X|1.3|1e308]", "[X|@|X|1.3|-1e300]", "[X|@|X|1.3|10000.5]",
+                            "[X|@|X|1.3|0x1p600]"}) {
         EXPECT_FALSE(v.ReadFormat(bad)) << bad;
         EXPECT_EQ(v.GetName(), "X");
         EXPECT_EQ(v.GetValue(), 1.5);

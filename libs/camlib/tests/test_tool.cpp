@@ -348,6 +348,15 @@ TEST(Tool, JsonToolsNoCutterCouldBeAreRefusedByName)
         {"numFlutes", "true", "not a whole number"},
         {"diameter", "\"abc\"", "\"diameter\" is missing or not a number"},
         {"stepover", "\"\"", "\"stepover\" is missing or not a number"},
+        {"feedrate", "-1000", "a rate cannot be negative"},
+        {"plungerate", "-0.5", "a rate cannot be negative"},
+        {"rpm", "-18000", "a rate cannot be negative"},
+        {"feedrate", "100001", "beyond the feed rate of any machine"},
+        {"plungerate", "1e300", "beyond the feed rate of any machine"},
+        {"rpm", "150001", "beyond the range of a spindle speed"},
+        {"rpm", "2147483647", "beyond the range of a spindle speed"},
+        {"numFlutes", "101", "more flutes than any cutter has"},
+        {"numFlutes", "2147483647", "more flutes than any cutter has"},
     };
     std::ostringstream log;
     const auto saved = spdlog::default_logger();
@@ -372,9 +381,13 @@ TEST(Tool, JsonToolsNoCutterCouldBeAreRefusedByName)
     v["numFlutes"].SetString("3");
     v["cornerRadius"].SetDouble(3.175 / 2);
     v["fluteLength"].SetDouble(38.1);
+    v["feedrate"].SetDouble(100000);
+    v["plungerate"].SetDouble(0);
+    v["rpm"].SetDouble(150000);
     CTool t;
     EXPECT_TRUE(t.FromJSON(v));
     EXPECT_EQ(t.GetNumFlutes(), 3);
+    EXPECT_EQ(t.GetRPM(), 150000);
     EXPECT_TRUE(t.IsBall());
 }
 

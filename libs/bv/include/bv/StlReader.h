@@ -30,7 +30,9 @@ struct StlReadResult {
 StlReadResult ReadBinaryStl(const std::wstring& path, std::vector<CFace2>& faces, std::uint32_t maxFaces);
 StlReadResult ReadBinaryStlFromMemory(std::string bytes, std::vector<CFace2>& faces, std::uint32_t maxFaces);
 
-// ASCII STL: true with the triangles as written, or false with
+// ASCII STL: true with the triangles as written (save that a facet with a
+// corner coordinate beyond single precision is dropped, and a normal beyond it
+// is made from the corners), or false with
 // "ASCII STL Error on line:<n>\n<detail>". Triangles appended before a failure
 // stay in the list for the caller to discard.
 bool ReadAsciiStl(const std::wstring& path, std::vector<CFace2>& faces, std::wstring& error);

@@ -4,10 +4,12 @@
 // unit the header declares. It shows nothing: what it refuses is kept as message
 // texts (and logged), and the caller decides what to tell the user.
 
+#include <cstddef>
 #include <deque>
 #include <istream>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "bv/Point.h"
@@ -77,10 +79,18 @@ bool EvaluateSpline(double t, int degree, const std::vector<double>& knots, cons
 
 class DXFReader {
 public:
-    // A spline with more control points, or an arc that would need more points, is refused.
+    // A spline with more control points is refused; an arc that would need
+    // more points is flattened with this many. A part is at most a machine's
+    // travel across (10 m): a whole circle that wide takes about this many
+    // points at the chord tolerance, and no curve of a part needs more.
     static constexpr int kMaxSplineControlPoints = 100000;
     static constexpr int kMaxSplineDegree = 25;
-    static constexpr int kMaxArcPoints = 100000;
+    static constexpr int kMaxArcPoints = 14050;
+    // The points the curves and polylines of one drawing may make together:
+    // some sixty circles as wide as the largest part. Entities past it are
+    // left out, with one error, so that a few hundred bytes of bulges or arcs
+    // cannot ask the joining and simplifying for millions of points.
+    static constexpr std::size_t kMaxDrawingPoints = 64 * std::size_t(kMaxArcPoints);
 
     DXFReader() = default;
 
@@ -122,11 +132,19 @@ private:
     // The entity reader for a code-0 keyword (insert excluded), or false when it names none.
     bool ReadKnownEntity(const DxfGroup& group, DxfGroupList& list, DxfLayer& target);
     void MergeIntoLayer(DxfLayer& entity);
+    // True when the entity's points fit what is left of kMaxDrawingPoints,
+    // which they then take; otherwise the entity is emptied and the error
+    // given once.
+    bool TakePoints(DxfLayer& entity, int line);
+    void RefusePoints(int line);
     bool ReadSplineData(DxfGroupList& list, DxfLayer& target, int errorLine);
 
     std::vector<std::wstring> errors;
     std::vector<DxfLayer> blocks;
     std::vector<DxfLayer> layers;
+    std::unordered_map<std::string, std::size_t> layerIndex;  // a layer's place in `layers`
+    std::size_t pointsLeft = kMaxDrawingPoints;
+    bool pointsRefused = false;
     double tolerance = 0.001;
     double unitScale = 1.0;
     bool metric = false;

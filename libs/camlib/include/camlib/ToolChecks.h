@@ -12,3 +12,15 @@ constexpr double kMaxToolLengthMM = 1000.0;
 // decimals.
 const char* ToolShapeProblem(double diameter, double cornerRadius, double fluteLength, double overallLength,
                              const char*& key, double& value);
+
+// Cutting data no tool can have: a feed or plunge rate beyond what any mill
+// moves, a spindle speed beyond any machine's top speed, more flutes than any
+// cutter carries. Zero stays allowed: it stands for a rate not yet set.
+constexpr double kMaxToolFeedMM = 100000.0;  // millimetres per minute
+constexpr double kMaxToolRPM = 150000.0;
+constexpr int kMaxToolFlutes = 100;
+
+// Why a tool's rates read from a file cannot be a tool's, as ToolShapeProblem
+// does for its shape: a negative rate or speed, or one beyond the limits above.
+// Rates in millimetres per minute.
+const char* ToolRateProblem(double feedrateMM, double plungerateMM, double rpm, const char*& key, double& value);
