@@ -52,10 +52,10 @@ PlateLayout DrilledPlate()
     return layout;
 }
 
-// The plate of 100 x 60 x 10 with a boss of 20 x 15 x 5 on it at X 10-30, Y 35-50.
-std::vector<CFace2> PlateWithBoss(bool boss)
+// The plate of 100 x 60 with a boss of 20 x 15 x 5 on it at X 10-30, Y 35-50.
+std::vector<CFace2> PlateWithBoss(bool boss, double thickness = 10)
 {
-    std::vector<CFace2> faces = BoxMesh(Point(0, 0, 0), Point(100, 60, 10));
+    std::vector<CFace2> faces = BoxMesh(Point(0, 0, 0), Point(100, 60, thickness));
     if (boss) {
         const std::vector<CFace2> top = BoxMesh(Point(10, 35, 10), Point(30, 50, 15));
         faces.insert(faces.end(), top.begin(), top.end());
@@ -148,6 +148,9 @@ protected:
     void SetUp() override
     {
         InspectTest::SetUp();
+        // A job of its own: no region, margin or boundary left by other tests.
+        savedJob = doc().GetJob();
+        doc().SetJob(std::make_shared<CJob>());
         CBrenvik::GetPrefs().SetModified().RemoveMember("drills");
         SetProgressWindowFactory([](const std::wstring&, const std::wstring&, int, ProgressWindowStyle) {
             return std::make_unique<RecordedProgressWindow>(std::make_shared<ProgressLog>(), 0);
@@ -173,6 +176,8 @@ protected:
         SetProgressWindowFactory(nullptr);
         CBrenvik::GetPrefs().SetModified().RemoveMember("drills");
         CBrenvik::GetInstance().ClearQueue();
+        doc().SetJob(savedJob);
+        doc().ClearUndo();
         InspectTest::TearDown();
     }
 
@@ -234,6 +239,7 @@ protected:
         return drills;
     }
 
+    std::shared_ptr<CJob> savedJob;
     RotateAngles angles;
     ScaleFactors factors;
     std::deque<int> orientPicks;
@@ -395,7 +401,8 @@ TEST_F(PartReplaced, OrientingAfterReplaceGeometryTakesThePickedOutlinesAlong)
 TEST_F(PartReplaced, OutlinesThatNoLongerLieOnAReplacingPartAreNamedAndNotCut)
 {
     const std::string flat = folder / "flat.stl";
-    WriteAsciiStl(flat, PlateWithBoss(false));
+    // A thinner plate without the boss: nothing is left where the boss's edge was.
+    WriteAsciiStl(flat, PlateWithBoss(false, 8));
     Load(PlateWithBoss(true));
     const auto contour = ContourAroundTheBoss();
     auto kept = std::make_shared<bvOpContour>();
