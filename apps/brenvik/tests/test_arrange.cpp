@@ -15,6 +15,8 @@
 #include "brenvik/EventWatcher.h"
 #include "brenvik/ReliefModel.h"
 #include "commands/ArrangeRays.h"
+#include "camlib/bvOpContour.h"
+#include "camlib/bvOpDrilling.h"
 #include "commands/CMDArrange.h"
 #include "place_part_fixtures.h"
 #include "view/Scene.h"
@@ -373,6 +375,41 @@ TEST_F(Arrange, AcceptBakesTellsEveryoneAndUndoes)
 }  // namespace
 
 namespace {
+
+// What an operation picked on a part goes where the part goes, and back on undo;
+// what it picked on a part left in place stays.
+TEST_F(Arrange, PicksFollowTheirOwnPart)
+{
+    LoadTwoParts();
+    auto contour = std::make_shared<bvOpContour>();
+    contour->AddContour(OpContour(CPolylinef(Pointf(10, 10, 0), Pointf(30, 10, 0), Pointf(30, 30, 0),
+                                             Pointf(10, 30, 0), Pointf(10, 10, 0))));
+    doc->GetJob()->AddMachineOp(contour);
+    auto drilling = std::make_shared<bvOpDrilling>();
+    drilling->AddLocation(60, 25, 0);
+    doc->GetJob()->AddMachineOp(drilling);
+
+    ASSERT_TRUE(RunCommandJson("arrange"));
+    ViewMouseEvent pick;  // on the first part
+    pick.x = 20;
+    pick.y = 20;
+    pick.leftDown = pick.leftIsDown = true;
+    Command().OnMouse(pick);
+    Key(WXK_RIGHT);
+    Key(WXK_RETURN);
+    ASSERT_FALSE(Command().IsRunning());
+    const double moved = Model()->GetObject(0)->GetBounds().min.x - 10;
+    ASSERT_GT(moved, 1.0);
+    const CPolylinef& outline = contour->GetContours()[0].path;
+    EXPECT_NEAR(outline.points[0].x, 10 + moved, 1e-4);
+    EXPECT_NEAR(outline.points[2].x, 30 + moved, 1e-4);
+    EXPECT_NEAR(outline.points[2].y, 30, 1e-4);
+    EXPECT_NEAR(drilling->GetLocations()[0].x, 60, 1e-9) << "the other part stayed";
+
+    ASSERT_TRUE(doc->Undo());
+    EXPECT_NEAR(contour->GetContours()[0].path.points[0].x, 10, 1e-4);
+    EXPECT_NEAR(contour->GetContours()[0].path.points[2].x, 30, 1e-4);
+}
 
 TEST_F(Arrange, TheDialogsCloseBoxAcceptsAsDoneDoes)
 {

@@ -169,4 +169,44 @@ TEST_F(EditsMovePicks, ScaleAndRotateTakeAlongOutlinesHolesAndSupportsAndUndoBri
     }
 }
 
+// A support keeps its size and its place on the part's height: one on the
+// bottom stays on the bottom, one at the top at the top, never reaching out of
+// a part made thinner.
+TEST_F(EditsMovePicks, ScalingKeepsEachSupportWhereItSitsOnThePartsHeight)
+{
+    Model().ClearSupports();
+    const BoundingBox stock = job().GetStock()->GetBoundingBox();
+    for (const double z : {1.5, 8.5}) {  // 3 mm high: on the bottom, at the top of the 10 mm part
+        PolygonSupport support;
+        support.SetFixed(Point(40, z * 2, z), Point(48, z * 2, z));
+        support.SetSize(2.0, 3.0);
+        ASSERT_TRUE(Model().AddSupport(support, stock));
+    }
+    struct Case {
+        ScaleFactors factors;
+        double bottom[2], top[2];  // the supports' Z ranges afterwards
+    } cases[] = {
+        {{0.5, 0.5, 0.5}, {0, 3}, {2, 5}},
+        {{1, 1, 2}, {0, 3}, {17, 20}},
+        {{2, 1, 0.75}, {0, 3}, {4.5, 7.5}},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::to_string(c.factors.x) + " " + std::to_string(c.factors.z);
+        factors = c.factors;
+        ASSERT_TRUE(RunCommandJson("ScaleGeometry")) << what;
+        ASSERT_EQ(Model().GetSupportCount(), 2) << what;
+        for (int i = 0; i < 2; ++i) {
+            const PolygonSupport& s = Model().GetSupport(i);
+            const double* want = i == 0 ? c.bottom : c.top;
+            EXPECT_NEAR(s.GetBounds().min.z, want[0], 1e-4) << what << " support " << i;
+            EXPECT_NEAR(s.GetBounds().max.z, want[1], 1e-4) << what << " support " << i;
+            EXPECT_EQ(s.GetHeight(), 3.0) << what;
+            EXPECT_EQ(s.GetWidth(), 2.0) << what;
+        }
+        ASSERT_TRUE(doc().Undo()) << what;
+        EXPECT_NEAR(Model().GetSupport(0).GetBounds().min.z, 0, 1e-4) << what << " undone";
+        EXPECT_NEAR(Model().GetSupport(1).GetBounds().max.z, 10, 1e-4) << what << " undone";
+    }
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include "brenvik/Geometry.h"
 #include "brenvik/Job.h"
 #include "brenvik/PolygonModel.h"
+#include "brenvik/PolygonSupport.h"
 #include "bv/Matrix.h"
 #include "bv/dimension.h"
 #include "camlib/CamSetup.h"
@@ -14,6 +15,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <set>
@@ -49,8 +51,6 @@ void ScalePolylines(std::vector<CPolyline>& outlines, double sx, double sy, doub
         }
 }
 
-using PointMap = std::function<Point(const Point&)>;
-
 // An operation's picked outlines and hole positions; a kind without them has nothing to move.
 void MapOperationPoints(CMachineOp& op, const PointMap& map)
 {
@@ -68,29 +68,61 @@ void MapOperationPoints(CMachineOp& op, const PointMap& map)
 }
 
 // A support's ends (or the point it starts from) move; its width and height stay.
-void MapSupports(CPolygonModel2& model, const PointMap& map, const BoundingBox& box)
+void MapSupports(CPolygonModel2& model, const SupportMap& map, const BoundingBox& box)
 {
     for (int i = 0; i < model.GetSupportCount(); ++i) {
         PolygonSupport& support = model.GetSupport(i);
         if (support.IsFixed())
-            support.SetFixed(map(support.GetStart()), map(support.GetEnd()));
+            support.SetFixed(map(support.GetStart(), support), map(support.GetEnd(), support));
         else
-            support.SetFromPoint(map(support.GetRef()), support.IsMaxDir());
+            support.SetFromPoint(map(support.GetRef(), support), support.IsMaxDir());
     }
     if (!model.RebuildSupports(box))
         spdlog::warn("A support could not be built again where the part now is");
 }
 
-// What operations and supports hold in model coordinates follows the model, so
-// no toolpath is cut where the part used to be. A setup's copy of an operation
-// is an object of its own and moves with the others.
-void MoveHeldPoints(CBrenvikDoc& doc, const PointMap& map)
+SupportMap Rigid(const PointMap& map)
+{
+    return [map](const Point& p, const PolygonSupport&) { return map(p); };
+}
+
+// Scaled in X and Y with the part. In Z a support keeps its height and its
+// place in the part's height: the room left below it keeps its share of the
+// room the part leaves beside the support, so a support on the bottom stays on
+// the bottom, one at the top at the top, and none reaches out of a thinner part.
+SupportMap ScaledSupports(double sx, double sy, double sz, const BoundingBox& part)
+{
+    const double bottom = part.min.z, top = part.max.z;
+    const double newBottom = std::min(bottom * sz, top * sz), newTop = std::max(bottom * sz, top * sz);
+    const bool valid = part.IsValid();
+    return [=](const Point& p, const PolygonSupport& support) {
+        const double height = support.GetHeight();
+        const double room = top - bottom - height, newRoom = newTop - newBottom - height;
+        if (!valid)
+            return Point(p.x * sx, p.y * sy, p.z * sz);
+        // Taller than the part: it stays about the part's middle as far as it was.
+        if (room <= 0 || newRoom <= 0)
+            return Point(p.x * sx, p.y * sy, (newBottom + newTop) / 2 + (p.z - (bottom + top) / 2) * sz);
+        double share = (p.z - height / 2 - bottom) / room;
+        if (sz < 0)
+            share = 1 - share;
+        return Point(p.x * sx, p.y * sy, newBottom + share * newRoom + height / 2);
+    };
+}
+
+} // namespace
+
+void MoveOperationPoints(CBrenvikDoc& doc, const PointMap& map)
 {
     std::set<const CMachineOp*> moved;
     for (const auto& setup : doc.GetJob()->GetSetups())
         for (const auto& op : setup->GetOps())
             if (moved.insert(op.get()).second)
                 MapOperationPoints(*op, map);
+}
+
+void MoveSupports(CBrenvikDoc& doc, const SupportMap& map)
+{
     const auto model = std::dynamic_pointer_cast<CPolygonModel2>(doc.GetGeometry());
     if (!model || model->GetSupportCount() == 0)
         return;
@@ -98,12 +130,27 @@ void MoveHeldPoints(CBrenvikDoc& doc, const PointMap& map)
     MapSupports(*model, map, stock ? stock->GetBoundingBox() : model->GetBoundingBox(true));
 }
 
-// The model's own turn about the centre (see CPolygonModel2::Rotate), for one point.
+void MoveSupports(CBrenvikDoc& doc, const PointMap& map)
+{
+    MoveSupports(doc, Rigid(map));
+}
+
 PointMap TurnAbout(const Point& axis, const Point& centre, double degrees)
 {
     CoordFrame frame;
     frame.SetRotation(axis, degrees * M_PI / 180.0);
     return [frame, centre](const Point& p) { return centre + frame.Transform(p - centre); };
+}
+
+namespace {
+
+// What operations and supports hold in model coordinates follows the model, so
+// no toolpath is cut where the part used to be. A setup's copy of an operation
+// is an object of its own and moves with the others.
+void MoveHeldPoints(CBrenvikDoc& doc, const PointMap& map)
+{
+    MoveOperationPoints(doc, map);
+    MoveSupports(doc, map);
 }
 
 // The job's current stock refitted to the model; empty without a model or stock.
@@ -147,14 +194,17 @@ void ScaleDocument(std::shared_ptr<CBrenvikDoc> doc, double sx, double sy, doubl
         spdlog::warn("Scale refused: factors {} {} {}", sx, sy, sz);
         return;
     }
-    if (const auto model = doc->GetGeometry())
+    const auto model = doc->GetGeometry();
+    const BoundingBox part = model ? model->GetBoundingBox(true) : BoundingBox();
+    if (model)
         model->ScaleAndNotify(sx, sy, sz);
     const std::shared_ptr<CJob> job = doc->GetJob();
     if (const auto stock = job->GetStock())
         job->SetStock(stock->ScaledAboutCentre(sx, sy, sz));
     ScalePolylines(job->GetMachineBoundary(), sx, sy, sz);
     ScalePolylines(job->GetMachineExclusion(), sx, sy, sz);
-    MoveHeldPoints(*doc, [sx, sy, sz](const Point& p) { return Point(p.x * sx, p.y * sy, p.z * sz); });
+    MoveOperationPoints(*doc, [sx, sy, sz](const Point& p) { return Point(p.x * sx, p.y * sy, p.z * sz); });
+    MoveSupports(*doc, ScaledSupports(sx, sy, sz, part));
 }
 
 std::shared_ptr<undo::bvUndo> ScaleGeometryUndoable(std::shared_ptr<CBrenvikDoc> doc, double sx, double sy,

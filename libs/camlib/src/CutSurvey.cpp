@@ -23,9 +23,13 @@ std::wstring WhyNoFeed(CMachineOp& op)
         return flat->GetContours().empty()
                    ? bv::Translate("no outline is picked")
                    : bv::Translate("the tool does not fit inside the picked outlines");
-    if (auto* drill = dynamic_cast<bvOpDrilling*>(&op))
-        return drill->GetLocations().empty() ? bv::Translate("no hole is picked")
-                                             : bv::Translate("no picked hole lies inside the machining area");
+    if (auto* drill = dynamic_cast<bvOpDrilling*>(&op)) {
+        if (drill->GetLocations().empty())
+            return bv::Translate("no hole is picked");
+        if (drill->CountHolesClosedFromAbove() == static_cast<int>(drill->GetLocations().size()))
+            return bv::Translate("no picked hole opens to the top of the part");
+        return bv::Translate("no picked hole lies inside the machining area");
+    }
     return bv::Translate("nothing to cut was found inside the machining area");
 }
 
@@ -60,4 +64,18 @@ std::wstring WhyNothingIsCut(CMachineOp& op, double stockTopZ)
     if (survey.Feeds())
         return bv::Translate("every cut lies at the top of the stock: the depth is zero");
     return WhyNoFeed(op);
+}
+
+std::wstring WhyCutsMisfit(const CMachineOp& op)
+{
+    const auto* drill = dynamic_cast<const bvOpDrilling*>(&op);
+    if (!drill || !op.IsEnabled() || !op.IsSelected())
+        return {};
+    std::wstring why;
+    const auto add = [&why](const std::wstring& text) { why += (why.empty() ? L"" : L"; ") + text; };
+    if (const int closed = drill->CountHolesClosedFromAbove())
+        add(bv::TranslateFormat("{} of the holes no longer open to the top and are not drilled", closed));
+    if (const int narrow = drill->CountHolesNarrowerThanTool())
+        add(bv::TranslateFormat("the drill is larger than {} of the holes it drills", narrow));
+    return why;
 }

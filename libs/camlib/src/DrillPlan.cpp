@@ -45,6 +45,17 @@ void TakeSetting(const json_value& saved, const char* name, double fallback, Che
     spdlog::warn("Saved drill settings \"{}\": refused \"{}\"; the drill keeps its own value.", key, name);
 }
 
+// Holes are measured from above: a blind one opens at its top.
+DrillHole MeasuredHole(const hole& h)
+{
+    DrillHole measured;
+    measured.mouth = Point(h.p.x, h.p.y, h.zmax);
+    measured.far = Point(h.p.x, h.p.y, h.zmin);
+    measured.diameter = h.diameter;
+    measured.through = h.type == kHoleThrough;
+    return measured;
+}
+
 }  // namespace
 
 std::vector<drill_group> GroupHoleDiameters(const std::vector<hole>& holes)
@@ -141,7 +152,7 @@ std::shared_ptr<bvOpDrilling> MakeDrillOperation(const drill_group& group)
     int points = 0;
     for (const hole& h : group.holes)
         if (h.enabled) {
-            op->AddLocation(h.p.x, h.p.y, DrillPointDepth(group, h));
+            op->AddLocation(h.p.x, h.p.y, DrillPointDepth(group, h), MeasuredHole(h));
             ++points;
         }
     if (points == 0)

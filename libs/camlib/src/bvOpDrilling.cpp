@@ -3,8 +3,10 @@
 #include <cmath>
 #include <utility>
 
+#include "bv/json.h"
 #include "bv/progress.h"
 #include "camlib/MachineRegion.h"
+#include "camlib/Tool.h"
 
 namespace {
 
@@ -13,6 +15,42 @@ double DistanceXY(const DrillLocation& a, const DrillLocation& b)
     const double dx = a.x - b.x;
     const double dy = a.y - b.y;
     return std::sqrt(dx * dx + dy * dy);
+}
+
+void WritePoint(const Point& p, json_value& out)
+{
+    out.SetObject();
+    out["x"].SetDouble(p.x);
+    out["y"].SetDouble(p.y);
+    out["z"].SetDouble(p.z);
+}
+
+bool ReadPoint(const json_value& in, Point& p)
+{
+    return in.Get("x").GetDouble(p.x, true) && in.Get("y").GetDouble(p.y, true) && in.Get("z").GetDouble(p.z, true);
+}
+
+void WriteHole(const DrillHole& hole, json_value& out)
+{
+    out.SetObject();
+    WritePoint(hole.mouth, out["mouth"]);
+    WritePoint(hole.far, out["far"]);
+    out["diameter"].SetDouble(hole.diameter);
+    out["through"].SetBool(hole.through);
+}
+
+// A hole that is missing or does not read whole is no hole: the position is
+// then drilled as it is, as older files had it.
+std::optional<DrillHole> ReadHole(const json_value& in)
+{
+    if (!in.IsObject())
+        return std::nullopt;
+    DrillHole hole;
+    if (!ReadPoint(in.Get("mouth"), hole.mouth) || !ReadPoint(in.Get("far"), hole.far) ||
+        !in.Get("diameter").GetDouble(hole.diameter, true) || !in.Get("through").GetBool(hole.through, true) ||
+        !UsableDrillHole(hole))
+        return std::nullopt;
+    return hole;
 }
 
 }  // namespace
@@ -66,13 +104,51 @@ void bvOpDrilling::AddLocation(double x, double y, double z)
     Invalidate();
 }
 
+void bvOpDrilling::AddLocation(double x, double y, double z, const DrillHole& hole)
+{
+    locations.push_back({x, y, z, hole});
+    Invalidate();
+}
+
+int bvOpDrilling::CountHolesClosedFromAbove() const
+{
+    int count = 0;
+    for (const DrillLocation& location : locations)
+        count += location.hole && !location.hole->OpensToTop() ? 1 : 0;
+    return count;
+}
+
+int bvOpDrilling::CountHolesNarrowerThanTool() const
+{
+    // Measured diameters are rounded to hundredths when grouped, and a spot's
+    // cone reaches the hole's edge by design; neither is a misfit.
+    constexpr double kSlackMM = 0.05;
+    if (!tool)
+        return 0;
+    int count = 0;
+    for (const DrillLocation& location : locations) {
+        if (!location.hole || !location.hole->OpensToTop())
+            continue;
+        const double depth = location.hole->mouth.z - location.z;
+        if (ToolWidthAtDepthMM(*tool, depth) > location.hole->diameter + kSlackMM)
+            ++count;
+    }
+    return count;
+}
+
 void bvOpDrilling::MapLocations(const std::function<Point(const Point&)>& map)
 {
     if (locations.empty())
         return;
     for (DrillLocation& location : locations) {
-        const Point moved = map(Point(location.x, location.y, location.z));
-        location = {moved.x, moved.y, moved.z};
+        Point moved(location.x, location.y, location.z);
+        if (location.hole)
+            MapDrillHole(*location.hole, moved, map);
+        else
+            moved = map(moved);
+        location.x = moved.x;
+        location.y = moved.y;
+        location.z = moved.z;
     }
     Invalidate();
 }
@@ -98,6 +174,9 @@ bool bvOpDrilling::Generate(std::shared_ptr<bv::cl_geometry>, std::shared_ptr<bv
         const Point p = Point(location.x, location.y, location.z) - origin;
         if (!progress->Step())
             return false;
+        // From above the drill would only meet solid material there.
+        if (location.hole && !location.hole->OpensToTop())
+            continue;
         if (region.IsInside(p))
             kept.push_back({p.x, p.y, p.z});
     }
@@ -130,6 +209,8 @@ json_value bvOpDrilling::ToJSON() const
         item["x"].SetDouble(location.x);
         item["y"].SetDouble(location.y);
         item["z"].SetDouble(location.z);
+        if (location.hole)
+            WriteHole(*location.hole, item["hole"]);
         list.Append(std::move(item));
     }
     value["spotDrill"].SetBool(spotDrill);
@@ -149,8 +230,10 @@ bool bvOpDrilling::FromJSON(const json_value& value)
             // A position without all three numbers is no hole to drill.
             if (item.Get("x").GetDouble(location.x, true) && item.Get("y").GetDouble(location.y, true) &&
                 item.Get("z").GetDouble(location.z, true) && std::isfinite(location.x) &&
-                std::isfinite(location.y) && std::isfinite(location.z))
+                std::isfinite(location.y) && std::isfinite(location.z)) {
+                location.hole = ReadHole(item.Get("hole"));
                 locations.push_back(location);
+            }
         }
     }
     bool spot = false;

@@ -219,3 +219,32 @@ TEST(Drilling, JsonKeepsTheHolesAndReadsOlderFiles)
     EXPECT_TRUE(read->GetLocations().empty());
     EXPECT_FALSE(read->IsSpotDrill());
 }
+
+// The measured hole goes with its position into the job file; one that does not
+// read whole, or says nothing sensible, leaves the position as older files had it.
+TEST(Drilling, TheMeasuredHoleIsStoredAndOnlyASoundOneIsReadBack)
+{
+    RegisterMachineOps();
+    bvOpDrilling op;
+    DrillHole hole;
+    hole.mouth = Point(1, 2, 10);
+    hole.far = Point(1, 2, 0);
+    hole.diameter = 5;
+    hole.through = true;
+    op.AddLocation(1, 2, -0.5, hole);
+    op.AddLocation(4, 5, 7, hole);
+    json_value value = op.ToJSON();
+    value["locations"][1]["hole"]["diameter"].SetDouble(-1);
+
+    auto read = std::dynamic_pointer_cast<bvOpDrilling>(CreateMachineOpFromJSON(value));
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->GetLocations().size(), 2u);
+    const std::optional<DrillHole>& back = read->GetLocations()[0].hole;
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->mouth, hole.mouth);
+    EXPECT_EQ(back->far, hole.far);
+    EXPECT_EQ(back->diameter, 5.0);
+    EXPECT_TRUE(back->through);
+    EXPECT_FALSE(read->GetLocations()[1].hole.has_value());
+    EXPECT_EQ(read->GetLocations()[1].z, 7.0);
+}

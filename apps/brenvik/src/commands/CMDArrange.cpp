@@ -1,6 +1,9 @@
 #include "commands/CMDArrange.h"
 
 #include <cctype>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/matrix_inverse.hpp>
 #include <cmath>
 #include <utility>
 
@@ -11,6 +14,7 @@
 #include "MainFrameWindow.h"
 #include "MainWindowHook.h"
 #include "brenvik/BrenvikDoc.h"
+#include "brenvik/DocEdits.h"
 #include "brenvik/EventWatcher.h"
 #include "brenvik/Job.h"
 #include "brenvik/PolygonModel.h"
@@ -33,6 +37,43 @@ std::vector<CFace2> StartSquare()
 {
     return {CFace2(Point(0, 0, 0), Point(100, 0, 0), Point(0, 100, 0), Point(0, 0, 1)),
             CFace2(Point(100, 100, 0), Point(100, 0, 0), Point(0, 100, 0), Point(0, 0, -1))};
+}
+
+}  // namespace
+
+// One object's placement as it was applied: its box before and after, and the
+// matrix that took it there.
+struct CCMDArrange::Moved {
+    BoundingBox before, after;
+    glm::mat4 matrix;
+};
+
+namespace {
+
+// Where arranging took a point of the part: through the placement of the one
+// object whose box held it in X and Y (a drill point lies below its part). A
+// point over no moved object, or over several, stays; if that leaves a picked
+// outline off the part, the calculation names it.
+PointMap ArrangedPoints(std::shared_ptr<const std::vector<CCMDArrange::Moved>> moved, bool back)
+{
+    return [moved, back](const Point& p) {
+        constexpr double kSlack = 1e-3;
+        const CCMDArrange::Moved* holder = nullptr;
+        for (const auto& m : *moved) {
+            const BoundingBox& box = back ? m.after : m.before;
+            if (p.x < box.min.x - kSlack || p.x > box.max.x + kSlack || p.y < box.min.y - kSlack ||
+                p.y > box.max.y + kSlack)
+                continue;
+            if (holder)
+                return p;
+            holder = &m;
+        }
+        if (!holder)
+            return p;
+        const glm::dmat4 matrix = back ? glm::inverse(glm::dmat4(holder->matrix)) : glm::dmat4(holder->matrix);
+        const glm::dvec4 q = matrix * glm::dvec4(p.x, p.y, p.z, 1.0);
+        return Point(q.x, q.y, q.z);
+    };
 }
 
 }  // namespace
@@ -260,7 +301,7 @@ void CCMDArrange::AlignZ(bool toStockBottom, double offset)
     PlacementsChanged();
 }
 
-void CCMDArrange::PushArrangeUndo()
+void CCMDArrange::PushArrangeUndo(std::shared_ptr<const std::vector<Moved>> moved)
 {
     std::vector<std::shared_ptr<bvPolygonObject>> before;
     for (const auto& object : model->GetObjects()) {
@@ -272,7 +313,7 @@ void CCMDArrange::PushArrangeUndo()
     std::weak_ptr<CPolygonModel2> weakModel = model;
     std::shared_ptr<CStock> stockBefore = stock;
     document->PushUndo(bvUndoFunction::Create(
-        wxGetTranslation("Arrange").ToStdWstring(), [weakDoc, weakModel, before, stockBefore] {
+        wxGetTranslation("Arrange").ToStdWstring(), [weakDoc, weakModel, before, stockBefore, moved] {
             const auto doc = weakDoc.lock();
             const auto polygons = weakModel.lock();
             if (!doc || !polygons || doc->GetGeometry() != polygons)
@@ -285,6 +326,7 @@ void CCMDArrange::PushArrangeUndo()
             polygons->Changed();
             NotifyGeometryChanged();
             doc->GetJob()->SetStock(stockBefore);
+            MoveOperationPoints(*doc, ArrangedPoints(moved, true));
             doc->GetJob()->InvalidateToolpaths();
             return true;
         }));
@@ -301,13 +343,22 @@ void CCMDArrange::EndArrange(bool keep)
         object->SetSelected(false);
         object->SetHighlighted(false);
     }
+    // What the operations picked on an object goes where the object goes.
+    auto moved = std::make_shared<std::vector<Moved>>();
+    bool anyMoved = false;
     if (keep)
-        PushArrangeUndo();
+        PushArrangeUndo(moved);
     for (const auto& object : arranged->GetObjects()) {
-        if (keep)
-            object->ApplyPlacement();
-        else
+        if (!keep) {
             object->SetObjectTransform(ObjectTransform());
+            continue;
+        }
+        const BoundingBox before = object->GetBounds();
+        const glm::mat4 matrix = object->GetObjectTransform().GetMatrix(before);
+        object->ApplyPlacement();
+        // Objects left in place count too: a point over one of them is theirs.
+        moved->push_back({before, object->GetBounds(), matrix});
+        anyMoved = anyMoved || matrix != glm::mat4(1.0f);
     }
     if (dialog) {
         dialog->SetTarget(nullptr);
@@ -326,6 +377,8 @@ void CCMDArrange::EndArrange(bool keep)
     if (keep && doc) {
         // The part moved: fitted stocks and calculated toolpaths must hear of it.
         NotifyGeometryChanged();
+        if (anyMoved)
+            MoveOperationPoints(*doc, ArrangedPoints(moved, false));
         doc->GetJob()->InvalidateToolpaths();
     }
     EndCommand();

@@ -55,6 +55,9 @@ public:
     const std::shared_ptr<bv::scene_object>& GetMarker() const { return marker; }
     Point GetSelectionCentre() const { return selectionCentre; }
 
+    // An object's placement as it was applied (see CMDArrange.cpp).
+    struct Moved;
+
 private:
     // The picking boxes, measured again only after a placement changed.
     const std::vector<BoundingBox>& PlacedBoxes();
@@ -63,7 +66,7 @@ private:
     void UpdateMarker();
     int CountSelected() const;
     bool PickRay(const Point& screen, Point& origin, Point& direction) const;
-    void PushArrangeUndo();
+    void PushArrangeUndo(std::shared_ptr<const std::vector<Moved>> moved);
 
     std::shared_ptr<CPolygonModel2> model;
     std::shared_ptr<CBrenvikDoc> document;

@@ -10,6 +10,7 @@
 #include "CommandView.h"
 #include "ImportWindow.h"
 #include "InspectView.h"
+#include "OutlinesOnModel.h"
 #include "PopupProgressBar.h"
 #include "brenvik/BrenvikDoc.h"
 #include "brenvik/Geometry.h"
@@ -112,6 +113,8 @@ bool CCMDInspectToolpath::Run(CBrenvik* app, CBrenvikDoc* doc, json_value&)
         return false;
     }
 
+    // Outlines picked on a part that was replaced or moved apart from them.
+    TurnOffOperationsOffTheModel(*job, *geometry);
     const CalculationNeeds needs = SurveyOperations(*job);
     const bool calculating = needs.outOfDate > 0;
     if (calculating) {
@@ -141,8 +144,10 @@ bool CCMDInspectToolpath::Run(CBrenvik* app, CBrenvikDoc* doc, json_value&)
     job->SelectAllMachineOps();
     ShowToolpaths();
     cutFindings = SurveyCuts(*job);
-    if (calculating)
+    if (calculating) {
         ReportOperationsCuttingNothing(*job, cutFindings);
+        ReportOperationsMisfitting(*job, cutFindings);
+    }
 
     const bool opened = Services().openDialog ? Services().openDialog() : OpenInspectDialog(*this);
     if (!opened)

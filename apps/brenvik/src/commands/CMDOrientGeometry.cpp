@@ -56,6 +56,7 @@ bool CCMDOrientGeometry::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
     controller = app;
     document = doc->shared_from_this();
     savedGeometry = geometry->Clone();
+    heldOrientation = kOrientTop;
     loadedGeometry = geometry;
     loadedStock = doc->GetJob()->GetStock();
     BeginCommand();
@@ -100,14 +101,17 @@ void CCMDOrientGeometry::PushOrientUndo()
     std::weak_ptr<CBrenvikDoc> weak = document;
     std::shared_ptr<CGeometry> geometry = loadedGeometry;
     std::shared_ptr<CStock> stock = loadedStock;
-    auto record = bvUndoFunction::Create(wxGetTranslation("Orient Geometry").ToStdWstring(), [weak, geometry, stock] {
+    const PointMap back = OrientationMap(*savedGeometry, heldOrientation, true);
+    auto record = bvUndoFunction::Create(wxGetTranslation("Orient Geometry").ToStdWstring(),
+                                         [weak, geometry, stock, back] {
         const std::shared_ptr<CBrenvikDoc> doc = weak.lock();
         if (!doc)
             return false;
-        // The loaded part was never changed: every pick turned a copy.
+        // The loaded part was never changed: every pick turned a copy, supports included.
         doc->SetGeometry(geometry);
         if (stock)
             doc->GetJob()->SetStock(stock);
+        MoveOperationPoints(*doc, back);
         return true;
     });
     document->PushUndo(record);
@@ -125,6 +129,15 @@ void CCMDOrientGeometry::ApplyOrientation()
     document->SetGeometry(copy);
     // Choosing a side is not a step of its own in the undo list.
     FitStockToGeometryUndoable(document);
+    // The job's picks turn from the side they were on; the copy's supports
+    // are still where the loaded part had them.
+    if (heldOrientation != orientation) {
+        MoveOperationPoints(*document, OrientationMap(*savedGeometry, heldOrientation, true));
+        MoveOperationPoints(*document, OrientationMap(*savedGeometry, orientation));
+        heldOrientation = orientation;
+    }
+    if (orientation != kOrientTop)
+        MoveSupports(*document, OrientationMap(*savedGeometry, orientation));
     GetImportWindow().ZoomAll();
     GetImportWindow().RefreshView();
     if (dialog)

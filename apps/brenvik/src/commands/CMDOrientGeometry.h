@@ -68,6 +68,8 @@ private:
     CBrenvik* controller = nullptr;
     std::shared_ptr<CBrenvikDoc> document;
     int orientation = 0;
+    // The side the job's operations were last turned to with the part.
+    int heldOrientation = 0;
     std::shared_ptr<CGeometry> savedGeometry;
     std::unique_ptr<OrientView> dialog;
     // What the document held at the start, for the undo record.

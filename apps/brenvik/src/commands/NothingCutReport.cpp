@@ -62,6 +62,26 @@ void ReportOperationsCuttingNothing(const CJob& job, const CutFindings& findings
         GetPlatform()->Warning(bv::Translate("These toolpaths cut nothing:") + lines);
 }
 
+void ReportOperationsMisfitting(const CJob& job, const CutFindings& findings)
+{
+    std::wstring lines;
+    for (const auto& setup : job.GetSetups())
+        for (const auto& op : setup->GetOps()) {
+            const auto found = findings.find(op.get());
+            if (found != findings.end() && !found->second.empty())
+                continue;
+            const std::wstring why = WhyCutsMisfit(*op);
+            if (why.empty())
+                continue;
+            lines += L"\n";
+            if (job.GetSetupCount() > 1)
+                lines += setup->GetDescription() + L" - ";
+            lines += op->GetDescription() + L": " + why;
+        }
+    if (!lines.empty())
+        GetPlatform()->Warning(bv::Translate("These toolpaths do not fit the part:") + lines);
+}
+
 bool ConfirmSavingSetup(const CJob& job, int index, const CutFindings& findings)
 {
     const std::shared_ptr<cam_setup> setup = job.GetSetup(index);

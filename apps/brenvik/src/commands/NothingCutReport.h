@@ -20,6 +20,11 @@ CutFindings SurveyCuts(const CJob& job);
 // reason; nothing is shown when every one cuts.
 void ReportOperationsCuttingNothing(const CJob& job, const CutFindings& findings);
 
+// A warning naming each enabled and selected operation that cuts but does not
+// fit the part, with the reason (see WhyCutsMisfit); those already named as
+// cutting nothing are left out. Nothing is shown when every one fits.
+void ReportOperationsMisfitting(const CJob& job, const CutFindings& findings);
+
 // True when the setup's G-code may be written: an enabled and selected
 // operation of it cuts, or the user answered Yes to saving it all the same.
 bool ConfirmSavingSetup(const CJob& job, int index, const CutFindings& findings);

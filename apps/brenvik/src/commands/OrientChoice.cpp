@@ -1,5 +1,6 @@
 #include "commands/OrientChoice.h"
 
+#include "brenvik/DocEdits.h"
 #include "brenvik/Geometry.h"
 #include "bv/BoundingBox.h"
 #include "bv/Point.h"
@@ -29,6 +30,27 @@ const char* OrientationControlName(int code)
     return code >= 0 && code < kOrientationCount ? names[code] : names[0];
 }
 
+namespace {
+
+struct Turn {
+    bool aboutX = true;
+    double degrees = 0;
+};
+
+Turn TurnFor(int code)
+{
+    switch (code) {
+    case kOrientBottom: return {true, 180.0};
+    case kOrientFront: return {true, 90.0};
+    case kOrientBack: return {true, -90.0};
+    case kOrientLeft: return {false, -90.0};
+    case kOrientRight: return {false, 90.0};
+    default: return {};
+    }
+}
+
+}  // namespace
+
 std::shared_ptr<CGeometry> OrientedCopy(const CGeometry& saved, int code)
 {
     std::shared_ptr<CGeometry> copy = saved.Clone();
@@ -36,13 +58,21 @@ std::shared_ptr<CGeometry> OrientedCopy(const CGeometry& saved, int code)
         return nullptr;
     // The copy is not the document's yet: the document tells its watchers when it takes it.
     const Point centre = copy->GetBoundingBox(false).GetCenter();
-    switch (code) {
-    case kOrientBottom: copy->RotateX(centre, 180.0); break;
-    case kOrientFront: copy->RotateX(centre, 90.0); break;
-    case kOrientBack: copy->RotateX(centre, -90.0); break;
-    case kOrientLeft: copy->RotateY(centre, -90.0); break;
-    case kOrientRight: copy->RotateY(centre, 90.0); break;
-    default: break;
-    }
+    const Turn turn = TurnFor(code);
+    if (turn.degrees == 0)
+        return copy;
+    if (turn.aboutX)
+        copy->RotateX(centre, turn.degrees);
+    else
+        copy->RotateY(centre, turn.degrees);
     return copy;
+}
+
+std::function<Point(const Point&)> OrientationMap(CGeometry& saved, int code, bool undo)
+{
+    const Turn turn = TurnFor(code);
+    if (turn.degrees == 0)
+        return [](const Point& p) { return p; };
+    return TurnAbout(turn.aboutX ? Point(1, 0, 0) : Point(0, 1, 0), saved.GetBoundingBox(false).GetCenter(),
+                     undo ? -turn.degrees : turn.degrees);
 }

@@ -3,7 +3,10 @@
 // first guess from the part's proportions and the turned copy for a choice.
 // Every choice turns the part as it was loaded, never the last turned copy.
 
+#include <functional>
 #include <memory>
+
+#include "bv/Point.h"
 
 struct BoundingBox;
 class CGeometry;
@@ -28,3 +31,5 @@ const char* OrientationControlName(int code);
 // A copy of saved turned about its box centre for the code; null when the
 // clone fails.
 std::shared_ptr<CGeometry> OrientedCopy(const CGeometry& saved, int code);
+// Where that turn takes a point of saved; `undo` gives the way back.
+std::function<Point(const Point&)> OrientationMap(CGeometry& saved, int code, bool undo = false);

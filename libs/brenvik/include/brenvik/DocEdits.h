@@ -8,6 +8,7 @@
 //
 // Without a model the stock refits are skipped (their record is empty).
 
+#include <functional>
 #include <memory>
 
 #include "brenvik/Undo.h"
@@ -17,6 +18,21 @@ class CGeometry;
 class CStock;
 class Dimension;
 struct Point;
+class PolygonSupport;
+
+using PointMap = std::function<Point(const Point&)>;
+// Where a support's point goes; the support tells its size.
+using SupportMap = std::function<Point(const Point&, const PolygonSupport&)>;
+
+// Takes what the job's operations hold in model coordinates (picked outlines,
+// hole positions with their holes) through the map, as the part is taken.
+void MoveOperationPoints(CBrenvikDoc& doc, const PointMap& map);
+// Takes the model's supports through the map and builds them again there.
+void MoveSupports(CBrenvikDoc& doc, const SupportMap& map);
+void MoveSupports(CBrenvikDoc& doc, const PointMap& map);
+// The model's own turn about the axis through the centre (see
+// CPolygonModel2::Rotate), for one point.
+PointMap TurnAbout(const Point& axis, const Point& centre, double degrees);
 
 // Scales model, stock (about its centre) and outlines; no record. A zero or
 // non-finite factor is refused with a log line.

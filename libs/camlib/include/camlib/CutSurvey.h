@@ -54,3 +54,9 @@ double StockTopZ(const cam_setup& setup);
 // cuts, and for an operation that is not both enabled and selected (it writes
 // nothing by choice). Writes the whole toolpath once, as the time estimate does.
 std::wstring WhyNothingIsCut(CMachineOp& op, double stockTopZ);
+
+// What is wrong with an operation's toolpath although it may cut, translated:
+// holes it leaves because they no longer open upwards, a drill wider than the
+// holes it drills. Empty when nothing is, and for an operation that is not both
+// enabled and selected.
+std::wstring WhyCutsMisfit(const CMachineOp& op);

@@ -5,14 +5,18 @@
 // Generate, though it uses only the region and the program zero.
 
 #include <functional>
+#include <optional>
 #include <vector>
 
+#include "camlib/DrillHole.h"
 #include "camlib/OpCommon.h"
 
 struct DrillLocation {
     double x = 0.0;
     double y = 0.0;
     double z = 0.0;  // model coordinates, the depth the drill goes down to
+    // The hole measured there; positions from older job files have none.
+    std::optional<DrillHole> hole;
 };
 
 // Puts the holes in drilling order: first the lowest in y of those leftmost in x
@@ -45,9 +49,15 @@ public:
     void ClearRegion() override {}
 
     void AddLocation(double x, double y, double z);
+    void AddLocation(double x, double y, double z, const DrillHole& hole);
     // Every position through the map, as when the part is scaled or turned.
     void MapLocations(const std::function<Point(const Point&)>& map);
     const std::vector<DrillLocation>& GetLocations() const { return locations; }
+    // Measured holes that no longer open upwards (a blind hole turned over, a
+    // hole turned on its side); they are not drilled.
+    int CountHolesClosedFromAbove() const;
+    // Measured holes the tool cuts wider than, where it reaches down to.
+    int CountHolesNarrowerThanTool() const;
     void SetSpotDrill(bool spot);
     bool IsSpotDrill() const { return spotDrill; }
 
