@@ -221,6 +221,8 @@ TEST(ImageDecode, PaddingZeroFieldsAndCostlyPicturesAreRefusedBeforeDecoding)
         // Small pictures pass, however well they compress.
         {"GIF with a comment, 50 x 50", MakeGifPaddedWithComment(50, 50, 300), ImageCheck::Ok},
         {"fax TIFF, 2000 x 2000", MakeBlankTiff(2000, 2000, 4, 0), ImageCheck::Ok},
+        {"fax TIFF of 378 bytes, 4096 x 2048", MakeBlankTiff(4096, 2048, 4, 0), ImageCheck::Ok},
+        {"fax TIFF of 379 bytes, 4096 x 2049", MakeBlankTiff(4096, 2049, 4, 0), ImageCheck::Short},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
