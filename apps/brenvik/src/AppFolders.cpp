@@ -12,6 +12,7 @@
 #include <wx/stdpaths.h>
 
 #include "BuildInfo.h"
+#include "ToolkitImageLoad.h"
 #include "bv/PolygonObject.h"
 #include "bv/platform/FsPath.h"
 #include "bv/str.h"
@@ -79,11 +80,7 @@ wxImage LoadImage(const std::string& name)
         spdlog::info("IMAGE NOT FOUND: {}", name);
         return wxImage();
     }
-    wxImage image;
-    {
-        wxLogNull quiet;  // the toolkit's own complaint would be a second message
-        image.LoadFile(path, wxBITMAP_TYPE_ANY);
-    }
+    const wxImage image = LoadCheckedImageFile(path);
     if (!image.IsOk())
         spdlog::info("IMAGE ERROR: {}", name);
     return image.IsOk() ? image : wxImage();

@@ -91,13 +91,14 @@ TEST(ImageImport, FileCheckRefusesUnusableFilesWithTheirName)
     huge += std::string("\x00\x00\x00\x00", 4);
     dir.Write("huge.png", huge);
     // Headers the toolkit's loaders would decode into pictures of zeros: 128
-    // bytes of PCX, and a TIFF whose strip lies past its end, each 14000 x 14000.
+    // bytes of PCX claiming 10000 x 10000, and a TIFF of 14000 x 14000 whose
+    // strip lies past its end.
     const auto le16 = [](unsigned v) { return std::string{char(v & 0xff), char(v >> 8)}; };
     const auto le32 = [&](std::uint32_t v) { return le16(v & 0xffff) + le16(v >> 16); };
     std::string pcxHeader(128, '\0');
     pcxHeader.replace(0, 4, std::string("\x0a\x05\x01\x08", 4));
-    pcxHeader.replace(8, 4, le16(13999) + le16(13999));
-    pcxHeader.replace(65, 3, std::string(1, '\x01') + le16(14000));
+    pcxHeader.replace(8, 4, le16(9999) + le16(9999));
+    pcxHeader.replace(65, 3, std::string(1, '\x01') + le16(10000));
     dir.Write("header_only.pcx", pcxHeader);
     std::string tiff = std::string("II*\0", 4) + le32(8) + le16(6);
     for (const auto& [tag, value] : {std::pair{256u, 14000u}, {257u, 14000u}, {258u, 8u}, {273u, 1000u},

@@ -5,7 +5,9 @@
 // pixels the file's bytes could describe in that format, uncompressed formats
 // by their exact byte count and compressed ones by the format's best possible
 // compression, and a header that claims more is refused before anything is
-// allocated.
+// allocated. Only the bytes that can hold pixel data count, never comments or
+// other padding. Whatever the compression, a picture also costs its pixels to
+// decode, so the header's pixel count is bounded too.
 
 #include <algorithm>
 #include <cctype>
@@ -41,10 +43,32 @@ struct Need {
     bool known = false;
     bool broken = false;  // a header or table no decoder may be handed
     double bytes = 0;
+    // The picture's pixels as the header claims them: the decoders allocate
+    // them whatever the compression.
+    double pixels = 0;
+    // The bytes that can hold pixel data: comments, tables and other chunks
+    // cannot, so a file padded with them holds no more picture. Below zero:
+    // the whole file.
+    double available = -1;
 };
 
-Need Bytes_(double bytes) { return {true, false, bytes}; }
+Need Bytes_(double bytes, double pixels) { return {true, false, bytes, pixels}; }
 Need Refused() { return {true, true, 0}; }
+
+// The bytes of the sub-blocks from `at` on (each a length byte, then that
+// many bytes, ended by a length of zero), counted up to the file's end.
+double SubBlockBytes(const Bytes& b, std::size_t& at)
+{
+    double total = 0;
+    while (at < b.size) {
+        const std::size_t length = b.data[at++];
+        if (length == 0)
+            break;
+        total += double(std::min(length, b.size - at));
+        at += std::min(length, b.size - at);
+    }
+    return total;
+}
 
 double Ceil(double a, double b) { return std::ceil(a / b); }
 double Rows(double width, double bitsPerPixel) { return Ceil(width * bitsPerPixel, 8); }
@@ -64,7 +88,8 @@ Need Png(const Bytes& b)
     const int c = colour < 7 ? channels[colour] : 0;
     if (c == 0 || depth == 0)
         return {};
-    return Bytes_(height * (1 + Rows(width, double(c) * depth)) / kDeflateRatio);
+    // The decoder itself refuses IDAT data short of the picture.
+    return Bytes_(height * (1 + Rows(width, double(c) * depth)) / kDeflateRatio, width * height);
 }
 
 // Walks the markers and the entropy-coded data between them: every Huffman
@@ -75,7 +100,10 @@ Need Jpeg(const Bytes& b)
 {
     if (!b.Starts("\xff\xd8"))
         return {};
-    Need need = Bytes_(0);
+    Need need = Bytes_(0, 0);
+    // Only the entropy-coded data after each scan header holds the picture;
+    // comments and other segments do not.
+    need.available = 0;
     std::size_t at = 2;
     while (at + 1 < b.size) {
         if (b.data[at] != 0xff) {
@@ -122,13 +150,16 @@ Need Jpeg(const Bytes& b)
                 blocks = std::max(blocks, Ceil(Ceil(width * h, hMax), 8) * Ceil(Ceil(height * v, vMax), 8));
             }
             need.bytes = std::max(need.bytes, blocks / 8);
+            need.pixels = std::max(need.pixels, width * height);
         }
         at = end;
         if (marker == 0xda) {
             // Entropy-coded data runs to the next marker that is not a restart.
+            const std::size_t scan = at;
             while (at + 1 < b.size &&
                    !(b.data[at] == 0xff && b.data[at + 1] != 0 && !(b.data[at + 1] >= 0xd0 && b.data[at + 1] <= 0xd7)))
                 ++at;
+            need.available += double(std::min(at, b.size) - std::min(scan, b.size));
         }
     }
     return need;
@@ -138,7 +169,28 @@ Need Gif(const Bytes& b)
 {
     if (!b.Starts("GIF87a") && !b.Starts("GIF89a"))
         return {};
-    return Bytes_(double(b.Le16(6)) * b.Le16(8) / kLzwPixelsPerByte);
+    // The decoders fill the whole screen, but read only the first picture on
+    // it: its LZW data must hold the screen. Extensions (comments among them)
+    // and colour tables hold no pixels.
+    const double pixels = double(b.Le16(6)) * b.Le16(8);
+    Need need = Bytes_(pixels / kLzwPixelsPerByte, pixels);
+    need.available = 0;
+    const auto table = [&](unsigned flags) { return flags & 0x80 ? std::size_t(3) << ((flags & 7) + 1) : 0; };
+    std::size_t at = 13 + table(b.U8(10));
+    while (at < b.size) {
+        const unsigned block = b.data[at];
+        if (block == 0x21) {
+            at += 2;
+            SubBlockBytes(b, at);
+        } else if (block == 0x2c) {
+            at += 10 + table(b.U8(at + 9)) + 1;
+            need.available = SubBlockBytes(b, at);
+            break;
+        } else {
+            break;
+        }
+    }
+    return need;
 }
 
 Need Bmp(const Bytes& b)
@@ -161,21 +213,32 @@ Need Bmp(const Bytes& b)
     const double data = 14.0 + header;
     // Run-length data may skip (4 bytes) up to 255 x 255 pixels at a time.
     if (compression == 1 || compression == 2)
-        return Bytes_(data + width * height * 4 / (255.0 * 255.0));
-    return Bytes_(data + Ceil(width * bits, 32) * 4 * height);
+        return Bytes_(data + width * height * 4 / (255.0 * 255.0), width * height);
+    return Bytes_(data + Ceil(width * bits, 32) * 4 * height, width * height);
 }
 
 Need Psd(const Bytes& b)
 {
     if (!b.Starts("8BPS"))
         return {};
+    // Without channels the decoder fills every pixel with its defaults, from
+    // no data at all.
+    if (b.Be16(12) == 0)
+        return Refused();
     const double channels = std::min(4u, b.Be16(12)), height = b.Be32(14), width = b.Be32(18);
     const double depth = b.Be16(22);
     // The smallest picture data is run-length coded: a table of each row's
     // length (2 bytes), then 2 bytes for each 128 repeated bytes.
     const double packed = channels * height * (2 + 2 * Ceil(Rows(width, depth), 128));
     const double raw = channels * height * Rows(width, depth);
-    return Bytes_(26 + std::min(packed, raw));
+    Need need = Bytes_(std::min(packed, raw), width * height);
+    // The picture follows three sections of their own length (colour table,
+    // resources, layers) and a 2-byte compression code.
+    double start = 26;
+    for (int section = 0; section < 3 && start + 4 <= double(b.size); ++section)
+        start += 4 + double(b.Be32(std::size_t(start)));
+    need.available = std::max(0.0, double(b.size) - start - 2);
+    return need;
 }
 
 Need Hdr(const Bytes& b)
@@ -197,7 +260,7 @@ Need Hdr(const Bytes& b)
     double row = 4 * width;
     if (width >= 8 && width < 32768)
         row = std::min(row, 4 + 8 * Ceil(width, 127));
-    return Bytes_(double(line) + height * row);
+    return Bytes_(double(line) + height * row, width * height);
 }
 
 Need Pic(const Bytes& b)
@@ -206,7 +269,7 @@ Need Pic(const Bytes& b)
         return {};
     const double width = b.Be16(92), height = b.Be16(94);
     // The longest run, 65535 pixels, takes 3 bytes and one byte a channel.
-    return Bytes_(104 + height * 4 * Ceil(width, 65535));
+    return Bytes_(104 + height * 4 * Ceil(width, 65535), width * height);
 }
 
 // Far past any picture we take, far below where an int overflows.
@@ -230,8 +293,9 @@ Need Pnm(const Bytes& b)
             else
                 ++at;
         }
+        // The decoder reads a missing number as 0 and goes on.
         if (at >= b.size || !std::isdigit(b.data[at]))
-            return {};
+            return Refused();
         double v = 0;
         while (at < b.size && std::isdigit(b.data[at]))
             v = v * 10 + (b.data[at++] - '0');
@@ -240,15 +304,17 @@ Need Pnm(const Bytes& b)
             return Refused();
         values[i] = v;
     }
+    if (wanted == 3 && (values[2] < 1 || values[2] > 65535))
+        return Refused();
     const double width = values[0], height = values[1], sampleBytes = values[2] > 255 ? 2 : 1;
     const double pixels = width * height;
     switch (kind) {
-    case '1': return Bytes_(at + pixels);
-    case '2': return Bytes_(at + 2 * pixels);
-    case '3': return Bytes_(at + 6 * pixels);
-    case '4': return Bytes_(at + Rows(width, 1) * height);
-    case '5': return Bytes_(at + 1 + pixels * sampleBytes);
-    default: return Bytes_(at + 1 + 3 * pixels * sampleBytes);
+    case '1': return Bytes_(at + pixels, pixels);
+    case '2': return Bytes_(at + 2 * pixels, pixels);
+    case '3': return Bytes_(at + 6 * pixels, pixels);
+    case '4': return Bytes_(at + Rows(width, 1) * height, pixels);
+    case '5': return Bytes_(at + 1 + pixels * sampleBytes, pixels);
+    default: return Bytes_(at + 1 + 3 * pixels * sampleBytes, pixels);
     }
 }
 
@@ -261,7 +327,7 @@ Need Pcx(const Bytes& b)
     const double planes = b.U8(65), lineBytes = b.Le16(66);
     const double line = std::max(lineBytes, Rows(width, b.U8(3)));
     const double row = b.U8(2) == 1 ? 2 * Ceil(line, 63) : line;
-    return Bytes_(128 + height * std::max(1.0, planes) * row);
+    return Bytes_(128 + height * std::max(1.0, planes) * row, width * height);
 }
 
 // The first picture of a TIFF file: its strips (or tiles) must lie in the file,
@@ -325,7 +391,7 @@ Need Tiff(const Bytes& b)
     case 2: case 3: case 4: ratio = width / 8 * 8; break;  // fax codes: a bit for a blank row
     default: ratio = 64 * bits * samples; break;          // JPEG and the rest: a bit for an 8 x 8 block
     }
-    return data * ratio >= raw ? Bytes_(0) : Refused();
+    return data * ratio >= raw ? Bytes_(0, width * height) : Refused();
 }
 
 // The picture in a chunk of an IFF file: each row of each plane packed
@@ -337,7 +403,7 @@ Need Iff(const Bytes& b)
     const double width = b.Be16(20), height = b.Be16(22), planes = b.U8(28);
     const double row = Rows(width, 1);
     const double packed = b.U8(30) == 1 ? 2 * Ceil(row, 128) : row;
-    return Bytes_(40 + height * std::max(1.0, planes) * packed);
+    return Bytes_(40 + height * std::max(1.0, planes) * packed, width * height);
 }
 
 // At least one character a pixel.
@@ -352,7 +418,7 @@ Need Xpm(const Bytes& b)
     double width = 0, height = 0;
     if (std::sscanf(std::string(text.substr(quote + 1, 64)).c_str(), "%lf %lf", &width, &height) != 2)
         return Refused();
-    return Bytes_(width * height);
+    return Bytes_(width * height, width * height);
 }
 
 // Stand-ins for TGA, which has no magic: the header as the decoder tests it.
@@ -367,7 +433,7 @@ Need Tga(const Bytes& b)
     const double pixels = width * height;
     // A run-length packet repeats one pixel up to 128 times after a byte of header.
     const double data = type >= 9 ? Ceil(pixels, 128) * (1 + pixelBytes) : pixels * pixelBytes;
-    return Bytes_(18 + data);
+    return Bytes_(18 + data, pixels);
 }
 
 } // namespace
@@ -383,7 +449,12 @@ ImageCheck CheckImageBytes(const unsigned char* data, std::size_t size)
             continue;
         if (need.broken)
             return ImageCheck::Broken;
-        if (!(double(size) >= need.bytes))
+        if (!(need.pixels <= double(kMaxImagePixels)))
+            return ImageCheck::TooLarge;
+        const double available = need.available < 0 ? double(size) : need.available;
+        if (!(available >= need.bytes))
+            return ImageCheck::Short;
+        if (need.pixels > double(kFreeImagePixels) && !(available * kMaxPixelsPerByte >= need.pixels))
             return ImageCheck::Short;
         return ImageCheck::Ok;
     }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 // The decoder stays private to this file, so no other user of the same header
 // can clash with it.
@@ -12,7 +13,10 @@
 #define STBI_NO_STDIO
 #include <stb/stb_image.h>
 
+#include "brenvik/ReliefModel.h"
 #include "camlib/Translate.h"
+
+static_assert(kMaxImagePixels == bvReliefModel::kMaxCells);
 
 ImageCheck CheckImageSize(long long width, long long height)
 {
@@ -68,7 +72,7 @@ ImageCheck ReadImageHeader(const unsigned char* data, std::size_t size, int& wid
         return ImageCheck::TooLarge;
     // Some tables break the decoder's header reading itself.
     const ImageCheck bytes = CheckImageBytes(data, size);
-    if (bytes == ImageCheck::Broken)
+    if (bytes == ImageCheck::Broken || bytes == ImageCheck::TooLarge)
         return bytes;
     int w = 0;
     int h = 0;
@@ -81,6 +85,63 @@ ImageCheck ReadImageHeader(const unsigned char* data, std::size_t size, int& wid
     return check == ImageCheck::Ok && bytes == ImageCheck::Short ? bytes : check;
 }
 
+namespace {
+
+using Pixels = std::unique_ptr<void, void (*)(void*)>;
+
+// Each sample of a picture of 1 to 4 channels (grey, grey and alpha, RGB,
+// RGBA) into 8-bit RGB; alpha is dropped.
+template <typename Sample>
+std::vector<unsigned char> ToRgb(const Sample* samples, std::size_t pixels, int channels)
+{
+    constexpr int shift = (sizeof(Sample) - 1) * 8;
+    std::vector<unsigned char> rgb(pixels * 3);
+    for (std::size_t i = 0; i < pixels; ++i) {
+        const Sample* p = samples + i * static_cast<std::size_t>(channels);
+        const bool grey = channels < 3;
+        for (int c = 0; c < 3; ++c)
+            rgb[i * 3 + c] = static_cast<unsigned char>(p[grey ? 0 : c] >> shift);
+    }
+    return rgb;
+}
+
+// A PNG may hold IDAT chunks of no bytes; the decoder copies each chunk into a
+// buffer it has not yet allocated for an empty one. Such chunks add nothing to
+// the picture, so the decoder is handed the file without them.
+std::vector<unsigned char> WithoutEmptyPngData(const unsigned char* data, std::size_t size)
+{
+    std::vector<unsigned char> kept;
+    if (!StartsWith(data, size, "\x89PNG\r\n\x1a\n", 8))
+        return kept;
+    const auto empty = [&](std::size_t at) {
+        return BigEndian32(data + at) == 0 && std::memcmp(data + at + 4, "IDAT", 4) == 0;
+    };
+    // Whole chunks only (length, type, data, check); whatever follows the last
+    // is handed on as it is.
+    const auto next = [&](std::size_t at) {
+        const std::size_t length = BigEndian32(data + at);
+        return length <= size - at - 12 ? at + 12 + length : size;
+    };
+    bool found = false;
+    for (std::size_t at = 8; at + 12 <= size && !found; at = next(at))
+        found = empty(at);
+    if (!found)
+        return kept;
+    kept.assign(data, data + 8);
+    std::size_t at = 8;
+    for (; at + 12 <= size; at = next(at)) {
+        const std::size_t end = next(at);
+        if (!empty(at))
+            kept.insert(kept.end(), data + at, data + end);
+        if (end == size)
+            return kept;
+    }
+    kept.insert(kept.end(), data + at, data + size);
+    return kept;
+}
+
+} // namespace
+
 ImageCheck DecodeImage(const unsigned char* data, std::size_t size, ReliefImage& image)
 {
     int width = 0;
@@ -88,15 +149,39 @@ ImageCheck DecodeImage(const unsigned char* data, std::size_t size, ReliefImage&
     const ImageCheck header = ReadImageHeader(data, size, width, height);
     if (header != ImageCheck::Ok)
         return header;
+    const std::vector<unsigned char> trimmed = WithoutEmptyPngData(data, size);
+    if (!trimmed.empty()) {
+        data = trimmed.data();
+        size = trimmed.size();
+    }
+    // The picture is taken in its own channels and depth: the decoder's own
+    // conversions do not all size their buffers for 16-bit samples.
+    const int length = static_cast<int>(size);
+    const bool deep = stbi_is_16_bit_from_memory(data, length) != 0;
     int w = 0;
     int h = 0;
     int channels = 0;
-    const std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
-        stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &channels, 3), stbi_image_free);
+    Pixels pixels(deep ? static_cast<void*>(stbi_load_16_from_memory(data, length, &w, &h, &channels, 0))
+                       : static_cast<void*>(stbi_load_from_memory(data, length, &w, &h, &channels, 0)),
+                  stbi_image_free);
     // The decoder must agree with the header it was checked by.
-    if (!pixels || w != width || h != height)
+    if (!pixels || w != width || h != height || channels < 1 || channels > 4)
         return ImageCheck::Broken;
-    image = ReliefImage(w, h, pixels.get());
+    const std::size_t count = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    // The PNM reader hands its 16-bit samples on in the file's byte order,
+    // most significant byte first, where the other readers give native ones.
+    if (deep && data[0] == 'P') {
+        auto* samples = static_cast<std::uint16_t*>(pixels.get());
+        for (std::size_t i = 0; i < count * static_cast<std::size_t>(channels); ++i) {
+            const auto* bytes = reinterpret_cast<const unsigned char*>(samples + i);
+            samples[i] = static_cast<std::uint16_t>((bytes[0] << 8) | bytes[1]);
+        }
+    }
+    const std::vector<unsigned char> rgb =
+        deep ? ToRgb(static_cast<const std::uint16_t*>(pixels.get()), count, channels)
+             : ToRgb(static_cast<const unsigned char*>(pixels.get()), count, channels);
+    pixels.reset();
+    image = ReliefImage(w, h, rgb.data());
     return ImageCheck::Ok;
 }
 

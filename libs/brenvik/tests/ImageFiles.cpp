@@ -1,5 +1,7 @@
 #include "ImageFiles.h"
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 #define STB_IMAGE_WRITE_STATIC
@@ -77,4 +79,168 @@ std::string MakePngHeaderOnly(std::uint32_t width, std::uint32_t height)
     out += chunk;
     PutBigEndian(out, Crc32(chunk));
     return out;
+}
+
+namespace {
+
+std::string Be16(unsigned v) { return {char((v >> 8) & 0xff), char(v & 0xff)}; }
+std::string Be32(std::uint32_t v) { return Be16(v >> 16) + Be16(v & 0xffff); }
+std::string Le16(unsigned v) { return {char(v & 0xff), char((v >> 8) & 0xff)}; }
+std::string Le32(std::uint32_t v) { return Le16(v & 0xffff) + Le16(v >> 16); }
+
+std::string Sample(unsigned value, int depth) { return depth == 16 ? Be16(value) : std::string(1, char(value)); }
+
+std::string PngChunk(const std::string& type, const std::string& data)
+{
+    std::string out;
+    PutBigEndian(out, static_cast<std::uint32_t>(data.size()));
+    out += type + data;
+    PutBigEndian(out, Crc32(type + data));
+    return out;
+}
+
+// A zlib stream of stored (uncompressed) blocks.
+std::string Stored(const std::string& data)
+{
+    std::string out("\x78\x01", 2);
+    std::size_t at = 0;
+    do {
+        const std::size_t n = std::min<std::size_t>(data.size() - at, 65535);
+        out += char(at + n == data.size() ? 1 : 0);
+        out += Le16(static_cast<unsigned>(n)) + Le16(static_cast<unsigned>(~n & 0xffff));
+        out += data.substr(at, n);
+        at += n;
+    } while (at < data.size());
+    std::uint32_t a = 1, b = 0;
+    for (unsigned char c : data) {
+        a = (a + c) % 65521;
+        b = (b + a) % 65521;
+    }
+    PutBigEndian(out, (b << 16) | a);
+    return out;
+}
+
+std::string PngOf(int width, int height, int depth, int channels, bool emptyData)
+{
+    static const char colourOf[] = {0, 0, 4, 2, 6};
+    std::string header;
+    PutBigEndian(header, static_cast<std::uint32_t>(width));
+    PutBigEndian(header, static_cast<std::uint32_t>(height));
+    header += std::string{char(depth), colourOf[channels], 0, 0, 0};
+    std::string rows;
+    for (int y = 0; y < height; ++y) {
+        rows += '\0';
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < channels; ++c)
+                rows += Sample(TestSample(x, y, c, depth), depth);
+    }
+    std::string out("\x89PNG\r\n\x1a\n", 8);
+    out += PngChunk("IHDR", header);
+    if (emptyData)
+        out += PngChunk("IDAT", "");
+    return out + PngChunk("IDAT", Stored(rows)) + PngChunk("IEND", "");
+}
+
+} // namespace
+
+unsigned TestSample(int x, int y, int c, int depth)
+{
+    // Opaque: the PSD reader takes a white matte out of translucent pixels.
+    if (c == 3)
+        return depth == 16 ? 65535 : 255;
+    const unsigned value = static_cast<unsigned>((x * 7 + y * 13 + c * 29) * 997 + 5);
+    return depth == 16 ? value % 65536 : value % 256;
+}
+
+std::string MakePngSamples(int width, int height, int depth, int channels)
+{
+    return PngOf(width, height, depth, channels, false);
+}
+
+std::string MakePngWithEmptyData(int width, int height) { return PngOf(width, height, 8, 3, true); }
+
+std::string MakePnmSamples(int width, int height, int depth, int channels)
+{
+    std::string out = (channels == 1 ? "P5 " : "P6 ") + std::to_string(width) + " " + std::to_string(height) +
+                      (depth == 16 ? " 65535\n" : " 255\n");
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < channels; ++c)
+                out += Sample(TestSample(x, y, c, depth), depth);
+    return out;
+}
+
+std::string MakePsdSamples(int width, int height, int depth, int channels)
+{
+    // RGB colour mode, no colour table, resources or layers, raw planes.
+    std::string out = "8BPS" + Be16(1) + std::string(6, '\0') + Be16(channels) + Be32(height) + Be32(width) +
+                      Be16(depth) + Be16(3) + Be32(0) + Be32(0) + Be32(0) + Be16(0);
+    for (int c = 0; c < channels; ++c)
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                out += Sample(TestSample(x, y, c, depth), depth);
+    return out;
+}
+
+std::string MakePgmWithoutMaxval(int width, int height)
+{
+    return "P5 " + std::to_string(width) + " " + std::to_string(height) + " x";
+}
+
+std::string MakePsdWithoutChannels(int width, int height)
+{
+    return "8BPS" + Be16(1) + std::string(6, '\0') + Be16(0) + Be32(height) + Be32(width) + Be16(8) + Be16(3) +
+           Be32(0) + Be32(0) + Be32(0) + Be16(0);
+}
+
+std::string MakeGifPaddedWithComment(int width, int height, std::size_t padding)
+{
+    std::string out = "GIF89a" + Le16(width) + Le16(height) + std::string(3, '\0');
+    out += "\x21\xfe";
+    for (std::size_t left = padding; left > 0;) {
+        const std::size_t n = std::min<std::size_t>(left, 255);
+        out += char(n) + std::string(n, 'c');
+        left -= n;
+    }
+    out += '\0';
+    // A picture as large as the screen, whose data is one pixel: clear,
+    // pixel 0, end, in 3-bit codes.
+    out += "," + Le32(0) + Le16(width) + Le16(height) + std::string(1, '\0');
+    out += std::string("\x02\x02\x44\x01\x00;", 6);
+    return out;
+}
+
+std::string MakeJpegPaddedWithComments(int width, int height, std::size_t padding)
+{
+    std::string jpeg = MakeJpegBytes(8, 8);
+    const std::size_t frame = jpeg.find("\xff\xc0");
+    jpeg.replace(frame + 5, 4, Be16(static_cast<unsigned>(height)) + Be16(static_cast<unsigned>(width)));
+    std::string comments;
+    for (std::size_t left = padding; left > 0;) {
+        const std::size_t n = std::min<std::size_t>(left, 65533);
+        comments += "\xff\xfe" + Be16(static_cast<unsigned>(n + 2)) + std::string(n, 'c');
+        left -= n;
+    }
+    return jpeg.insert(2, comments);
+}
+
+std::string MakeBlankTiff(int width, int height, int compression, std::size_t dataBytes)
+{
+    if (compression == 4)
+        dataBytes = (static_cast<std::size_t>(height) + 7) / 8;
+    const struct {
+        unsigned tag, type, value;
+    } entries[] = {{256, 4, unsigned(width)}, {257, 4, unsigned(height)}, {258, 3, 1}, {259, 3, unsigned(compression)},
+                   {262, 3, 0}, {273, 4, 0}, {277, 3, 1}, {278, 4, unsigned(height)},
+                   {279, 4, unsigned(dataBytes)}};
+    const std::uint32_t data = 8 + 2 + 12 * std::size(entries) + 4;
+    std::string out = std::string("II*\0", 4) + Le32(8) + Le16(std::size(entries));
+    for (const auto& e : entries) {
+        const unsigned value = e.tag == 273 ? data : e.value;
+        out += Le16(e.tag) + Le16(e.type) + Le32(1) + (e.type == 3 ? Le16(value) + Le16(0) : Le32(value));
+    }
+    out += Le32(0);
+    // Fax group 4: a 1 (vertical, no change) repeats the blank row above.
+    // LZW: each 9-bit code the first entry after the table's start.
+    return out + std::string(dataBytes, compression == 4 ? '\xff' : '\x80');
 }

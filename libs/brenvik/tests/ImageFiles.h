@@ -11,3 +11,29 @@ std::string MakeBmpBytes(int width, int height);
 // A PNG signature and IHDR chunk (with a correct CRC) claiming the given size,
 // followed by no pixel data at all.
 std::string MakePngHeaderOnly(std::uint32_t width, std::uint32_t height);
+
+// Pictures of a given depth (8 or 16) and channel count whose sample c of
+// pixel (x, y) is TestSample(x, y, c, depth), as the decoder's formats write
+// them: PNG (1 to 4 channels), binary PGM and PPM (1 and 3), PSD (3 and 4).
+// The fourth channel, alpha, is opaque.
+unsigned TestSample(int x, int y, int c, int depth);
+std::string MakePngSamples(int width, int height, int depth, int channels);
+std::string MakePnmSamples(int width, int height, int depth, int channels);
+std::string MakePsdSamples(int width, int height, int depth, int channels);
+// A PNG whose data begins with an IDAT chunk of no bytes.
+std::string MakePngWithEmptyData(int width, int height);
+
+// Hostile files: small headers claiming large pictures, padded or left short.
+// A binary PGM whose maxval is a letter.
+std::string MakePgmWithoutMaxval(int width, int height);
+// A PSD with no channels at all (40 bytes).
+std::string MakePsdWithoutChannels(int width, int height);
+// A GIF picture of the given size whose data is one pixel, after a comment of
+// `padding` bytes.
+std::string MakeGifPaddedWithComment(int width, int height, std::size_t padding);
+// A small real JPEG whose frame claims the given size, with comment segments
+// of `padding` bytes in all.
+std::string MakeJpegPaddedWithComments(int width, int height, std::size_t padding);
+// A one-bit TIFF of blank rows, compressed by fax group 4 (compression 4, a
+// bit a row) or filled with `dataBytes` of LZW codes (compression 5).
+std::string MakeBlankTiff(int width, int height, int compression, std::size_t dataBytes);

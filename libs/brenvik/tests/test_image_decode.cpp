@@ -107,8 +107,8 @@ TEST(ImageDecode, HeadersClaimingMorePixelsThanTheFileHoldsAreRefusedAtOnce)
                             Be16(3) + std::string(14, '\0');
     const std::string tga = std::string("\0\0\x0a", 3) + std::string(9, '\0') + Le16(2048) + Le16(64257) +
                             std::string("\x18\0", 2) + std::string(23, '\x7f');
-    const std::string gif = "GIF89a" + Le16(14000) + Le16(14000) + std::string(3, '\0') + "," + Le32(0) +
-                            Le16(14000) + Le16(14000) + std::string("\0\x08", 2);
+    const std::string gif = "GIF89a" + Le16(10000) + Le16(10000) + std::string(3, '\0') + "," + Le32(0) +
+                            Le16(10000) + Le16(10000) + std::string("\0\x08", 2);
     const struct {
         const char* name;
         std::string bytes;
@@ -120,7 +120,7 @@ TEST(ImageDecode, HeadersClaimingMorePixelsThanTheFileHoldsAreRefusedAtOnce)
         {"PPM header, no pixels", "P6 4000 3000 255\n", ImageCheck::Short},
         {"PPM one byte short", "P6 2 2 255\n" + std::string(11, '\x40'), ImageCheck::Short},
         {"41 bytes of run-length TGA, 2048 x 64257", tga, ImageCheck::Short},
-        {"24-byte GIF, 14000 x 14000", gif, ImageCheck::Short},
+        {"24-byte GIF, 10000 x 10000", gif, ImageCheck::Short},
         {"small JPEG claiming 13832 x 8200", JpegClaiming(13832, 8200), ImageCheck::Short},
         {"JPEG Huffman table of 272 codes", JpegWithOverfullTable(), ImageCheck::Broken},
         {"PPM width past an int", "P6 400003000000 254\n", ImageCheck::Broken},
@@ -143,11 +143,107 @@ TEST(ImageDecode, HeadersClaimingMorePixelsThanTheFileHoldsAreRefusedAtOnce)
               std::wstring::npos);
 }
 
+// Every depth and channel count of the decoder's formats: each sample must
+// come from its own place in the file, never from past the decoder's buffer.
+TEST(ImageDecode, EveryDepthAndChannelCountDecodesWithinItsBuffer)
+{
+    constexpr int width = 5, height = 3;
+    const struct {
+        const char* name;
+        std::string bytes;
+        int depth, channels;
+    } cases[] = {
+        {"PNG grey", MakePngSamples(width, height, 8, 1), 8, 1},
+        {"PNG grey and alpha", MakePngSamples(width, height, 8, 2), 8, 2},
+        {"PNG RGB", MakePngSamples(width, height, 8, 3), 8, 3},
+        {"PNG RGBA", MakePngSamples(width, height, 8, 4), 8, 4},
+        {"PNG grey 16", MakePngSamples(width, height, 16, 1), 16, 1},
+        {"PNG grey and alpha 16", MakePngSamples(width, height, 16, 2), 16, 2},
+        {"PNG RGB 16", MakePngSamples(width, height, 16, 3), 16, 3},
+        {"PNG RGBA 16", MakePngSamples(width, height, 16, 4), 16, 4},
+        {"PNG whose data starts with an empty IDAT", MakePngWithEmptyData(width, height), 8, 3},
+        {"PGM", MakePnmSamples(width, height, 8, 1), 8, 1},
+        {"PPM", MakePnmSamples(width, height, 8, 3), 8, 3},
+        {"PGM 16", MakePnmSamples(width, height, 16, 1), 16, 1},
+        {"PPM 16", MakePnmSamples(width, height, 16, 3), 16, 3},
+        {"PSD RGB", MakePsdSamples(width, height, 8, 3), 8, 3},
+        {"PSD RGBA", MakePsdSamples(width, height, 8, 4), 8, 4},
+        {"PSD RGB 16", MakePsdSamples(width, height, 16, 3), 16, 3},
+        {"PSD RGBA 16", MakePsdSamples(width, height, 16, 4), 16, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReliefImage image;
+        ASSERT_EQ(Decode(c.bytes, image), ImageCheck::Ok);
+        ASSERT_EQ(image.GetWidth(), width);
+        ASSERT_EQ(image.GetHeight(), height);
+        const int shift = c.depth - 8;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                SCOPED_TRACE(testing::Message() << "pixel " << x << ", " << y);
+                const auto expected = [&](int channel) {
+                    return TestSample(x, y, c.channels < 3 ? 0 : channel, c.depth) >> shift;
+                };
+                ASSERT_EQ(image.GetRed(x, y), expected(0));
+                ASSERT_EQ(image.GetGreen(x, y), expected(1));
+                ASSERT_EQ(image.GetBlue(x, y), expected(2));
+            }
+    }
+}
+
+// Headers whose picture the file's pixel data cannot hold, once padding and
+// fields of zero are seen through; and pictures too costly to decode from
+// their header alone, whatever the compression. Each is refused before any
+// decoder allocates it.
+TEST(ImageDecode, PaddingZeroFieldsAndCostlyPicturesAreRefusedBeforeDecoding)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+        ImageCheck expected;
+    } cases[] = {
+        {"PGM without maxval", MakePgmWithoutMaxval(10000, 10000), ImageCheck::Broken},
+        {"16-byte PGM without maxval, 14000 x 14000", MakePgmWithoutMaxval(14000, 14000), ImageCheck::Broken},
+        {"PGM with maxval 0", "P5 2 2 0\n" + std::string(4, '\0'), ImageCheck::Broken},
+        {"PPM with maxval past 16 bits", "P6 2 2 65536\n" + std::string(24, '\0'), ImageCheck::Broken},
+        {"PSD without channels", MakePsdWithoutChannels(10000, 10000), ImageCheck::Broken},
+        {"GIF with a 40 KB comment, 10000 x 10000", MakeGifPaddedWithComment(10000, 10000, 40'000),
+         ImageCheck::Short},
+        {"JPEG with 200 KB of comments, 10000 x 10000", MakeJpegPaddedWithComments(10000, 10000, 200'000),
+         ImageCheck::Short},
+        {"fax TIFF of 1250 bytes, 10000 x 10000", MakeBlankTiff(10000, 10000, 4, 0), ImageCheck::Short},
+        {"LZW TIFF of 5 KB, 10000 x 10000", MakeBlankTiff(10000, 10000, 5, 5000), ImageCheck::Short},
+        // Past what a relief can hold, however the bytes are counted.
+        {"GIF with a 74 KB comment, 14000 x 14000", MakeGifPaddedWithComment(14000, 14000, 74'000),
+         ImageCheck::TooLarge},
+        {"fax TIFF of 1.9 KB, 14000 x 14000", MakeBlankTiff(14000, 14000, 4, 0), ImageCheck::TooLarge},
+        {"PSD without channels, 14000 x 14000", MakePsdWithoutChannels(14000, 14000), ImageCheck::Broken},
+        // Small pictures pass, however well they compress.
+        {"GIF with a comment, 50 x 50", MakeGifPaddedWithComment(50, 50, 300), ImageCheck::Ok},
+        {"fax TIFF, 2000 x 2000", MakeBlankTiff(2000, 2000, 4, 0), ImageCheck::Ok},
+        {"fax TIFF of 378 bytes, 4096 x 2048", MakeBlankTiff(4096, 2048, 4, 0), ImageCheck::Ok},
+        {"fax TIFF of 379 bytes, 4096 x 2049", MakeBlankTiff(4096, 2049, 4, 0), ImageCheck::Short},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto* data = reinterpret_cast<const unsigned char*>(c.bytes.data());
+        EXPECT_EQ(CheckImageBytes(data, c.bytes.size()), c.expected);
+        if (c.expected == ImageCheck::Ok)
+            continue;
+        // The decoder refuses them too, each with its own message.
+        ReliefImage image;
+        const ImageCheck decoded = Decode(c.bytes, image);
+        EXPECT_TRUE(decoded == c.expected || decoded == ImageCheck::Unknown) << int(decoded);
+        EXPECT_FALSE(image.IsOk());
+    }
+}
+
 TEST(ImageDecode, SizeLimitsAreCheckedWithoutOverflow)
 {
     EXPECT_EQ(CheckImageSize(2, 2), ImageCheck::Ok);
-    EXPECT_EQ(CheckImageSize(20000, 10000), ImageCheck::Ok);
-    EXPECT_EQ(CheckImageSize(20000, 10001), ImageCheck::TooLarge);
+    // The most a relief can hold.
+    EXPECT_EQ(CheckImageSize(16384, 8192), ImageCheck::Ok);
+    EXPECT_EQ(CheckImageSize(16384, 8193), ImageCheck::TooLarge);
     EXPECT_EQ(CheckImageSize(0x7FFFFFFF, 0x7FFFFFFF), ImageCheck::TooLarge);
     EXPECT_EQ(CheckImageSize(1, 0x7FFFFFFF), ImageCheck::TooSmall);
     EXPECT_EQ(CheckImageSize(-5, 10), ImageCheck::TooSmall);
@@ -167,10 +263,23 @@ TEST(ImageDecode, WritesFuzzSeedsOnRequest)
     const char* folder = std::getenv("BRENVIK_WRITE_IMAGE_SEEDS");
     if (!folder)
         GTEST_SKIP() << "BRENVIK_WRITE_IMAGE_SEEDS not set";
-    const std::pair<const char*, std::string> seeds[] = {{"small.png", MakePngBytes(6, 4)},
-                                                         {"small.jpg", MakeJpegBytes(8, 8)},
-                                                         {"small.bmp", MakeBmpBytes(5, 3)},
-                                                         {"huge_header.png", MakePngHeaderOnly(60000, 60000)}};
+    const std::pair<const char*, std::string> seeds[] = {
+        {"small.png", MakePngBytes(6, 4)},
+        {"small.jpg", MakeJpegBytes(8, 8)},
+        {"small.bmp", MakeBmpBytes(5, 3)},
+        {"huge_header.png", MakePngHeaderOnly(60000, 60000)},
+        {"pgm_16_bit.pgm", MakePnmSamples(2, 2, 16, 1)},
+        {"ppm_16_bit.ppm", MakePnmSamples(3, 2, 16, 3)},
+        {"png_16_bit_grey_alpha.png", MakePngSamples(3, 2, 16, 2)},
+        {"psd_16_bit_rgba.psd", MakePsdSamples(3, 2, 16, 4)},
+        {"png_empty_idat.png", MakePngWithEmptyData(5, 3)},
+        {"pgm_without_maxval.pgm", MakePgmWithoutMaxval(14000, 14000)},
+        {"psd_without_channels.psd", MakePsdWithoutChannels(14000, 14000)},
+        {"gif_comment_padded.gif", MakeGifPaddedWithComment(3000, 3000, 4000)},
+        {"jpeg_comment_padded.jpg", MakeJpegPaddedWithComments(3000, 3000, 18000)},
+        {"tiff_fax_14000_square.tif", MakeBlankTiff(14000, 14000, 4, 0)},
+        {"tiff_lzw_10000_square.tif", MakeBlankTiff(10000, 10000, 5, 5000)},
+    };
     for (const auto& [name, bytes] : seeds)
         std::ofstream(std::filesystem::path(folder) / name, std::ios::binary) << bytes;
 }

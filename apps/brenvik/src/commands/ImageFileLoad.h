@@ -1,9 +1,9 @@
 #pragma once
 // Reads an image file into the RGB picture a relief is made from. The size in
 // the file's header is checked before any pixel is decoded; formats our own
-// decoder does not know go to the toolkit's loaders, but only for small files,
-// since their size cannot be read beforehand. The toolkit's own log is kept
-// quiet: the caller shows the one message.
+// decoder does not know go to the toolkit's loaders, behind the same checks,
+// but only for small files. The toolkit's own log is kept quiet: the caller
+// shows the one message.
 
 #include <cstdint>
 #include <string>
@@ -12,8 +12,6 @@
 
 // Files larger than this are not read at all.
 constexpr std::uintmax_t kMaxImageFileBytes = 1024ull * 1024 * 1024;
-// Formats without a header check are decoded only up to this file size.
-constexpr std::uintmax_t kMaxUncheckedImageFileBytes = 16ull * 1024 * 1024;
 
 // True with the picture; false with the message to show (naming the file).
 bool LoadImageFile(const std::wstring& path, ReliefImage& image, std::wstring& message);

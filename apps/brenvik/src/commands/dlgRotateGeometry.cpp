@@ -13,6 +13,7 @@
 #include <wx/valnum.h>
 
 #include "AppFolders.h"
+#include "ToolkitImageLoad.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(dlgRotateGeometry, wxDialog);
 
@@ -44,11 +45,7 @@ bool dlgRotateGeometry::Create(wxWindow* parent, wxWindowID id, const wxString& 
 
 wxButton* MakeSideButton(wxWindow* parent, int id, const wxString& imagePath, const wxString& sideName)
 {
-    wxImage picture;
-    {
-        wxLogNull quiet;
-        picture.LoadFile(imagePath, wxBITMAP_TYPE_ANY);
-    }
+    const wxImage picture = LoadCheckedImageFile(imagePath);
     if (!picture.IsOk())
         return new wxButton(parent, id, sideName);
     auto* button = new wxBitmapButton(parent, id, wxBitmap(picture));

@@ -9,6 +9,7 @@
 #include <wx/image.h>
 #include <wx/log.h>
 
+#include "ToolkitImageLoad.h"
 #include "gui/TextureBuffer.h"
 
 namespace {
@@ -77,11 +78,7 @@ std::uint32_t LoadResourceImage(const wxString& fileName, int& imageWidth, int& 
         spdlog::error("Failed to load resource image {}", fileName.utf8_string());
         return 0;
     }
-    wxImage image;
-    {
-        wxLogNull quiet;  // the toolkit's own complaint would open a box
-        image.LoadFile(fileName, wxBITMAP_TYPE_ANY, 0);
-    }
+    const wxImage image = LoadCheckedImageFile(fileName);
     if (!image.IsOk()) {
         spdlog::error("Failed to load resource image {}", fileName.utf8_string());
         return 0;

@@ -9,8 +9,15 @@
 
 #include "brenvik/ReliefImage.h"
 
-// Above this many pixels a picture is refused (600 MB of RGB).
-constexpr long long kMaxImagePixels = 200'000'000;
+// Above this many pixels a picture is refused: the most cells a relief can
+// have, so no larger picture could become one without being shrunk.
+constexpr long long kMaxImagePixels = 1LL << 27;
+// Above this many pixels (a 4096 x 2048 picture) a picture must also come
+// with at least one byte of pixel data for every kMaxPixelsPerByte pixels.
+// Only a nearly blank picture compresses further, and a file of a few bytes
+// must not cost seconds and gigabytes to decode.
+constexpr long long kFreeImagePixels = 1LL << 23;
+constexpr double kMaxPixelsPerByte = 1024;
 // The pitch of a relief divides by width - 1, so each side needs two pixels.
 constexpr int kMinImageSide = 2;
 
