@@ -7,6 +7,7 @@
 #include <atomic>
 #include <mutex>
 #include <numbers>
+#include <optional>
 #include <stdexcept>
 
 #include "bv/IndexedPolygonObject.h"
@@ -540,13 +541,21 @@ struct ExactCheck::Walk {
         Note(std::min({bound, a.upper + h, b.upper + h}), a.at + (b.at - a.at) * t);
     }
 
+    // The last sample of the last piece walked, and its cutter: a move that
+    // starts there needs no sample of its own.
+    std::optional<Sample> last;
+    size_t lastCutter = 0;
+
     void Run(const Piece& p, const Core& c, double moveLimit)
     {
         piece = &p;
         core = &c;
         limit = moveLimit - p.sag;
         const double shortest = tolerance / 8.0, fine = tolerance / 2.0;
-        Sample at = Measure(p.points.front(), -kInf);
+        const Point& start = p.points.front();
+        const bool continues = last && lastCutter == p.cutter && last->at.x == start.x && last->at.y == start.y &&
+                               last->at.z == start.z;
+        Sample at = continues ? *last : Measure(start, -kInf);
         Note(at.upper, at.at);
         for (size_t k = 0; k + 1 < p.points.size(); ++k) {
             const Point& a = p.points[k];
@@ -568,6 +577,8 @@ struct ExactCheck::Walk {
                 done = next;
             }
         }
+        last = at;
+        lastCutter = p.cutter;
     }
 };
 

@@ -107,8 +107,12 @@ TEST(SafetyKit, AGougeAndARapidThroughMaterialAreCaughtAndDescribed)
     EXPECT_FALSE(lowSafe);
     EXPECT_NE(std::string(lowSafe.message()).find("deepest gouge 0.3"), std::string::npos) << lowSafe.message();
 
-    const cltest::SafetyRun rapid = cltest::CheckSetup(f, cltest::MakeKitSetup(f, {BallRaster(Raster(0.0, true))}));
+    const auto rapidSetup = cltest::MakeKitSetup(f, {BallRaster(Raster(0.0, true))});
+    const cltest::SafetyRun rapid = cltest::CheckSetup(f, rapidSetup);
     ASSERT_FALSE(rapid.sim->RapidCuts().empty());
+    const ::testing::AssertionResult missed = cltest::RapidsMissTheStock(rapidSetup, rapid.tolerance);
+    EXPECT_FALSE(missed);
+    EXPECT_NE(std::string(missed.message()).find("RapidXY through material"), std::string::npos) << missed.message();
     EXPECT_EQ(rapid.sim->RapidCuts().front().move, "RapidXY");
     const ::testing::AssertionResult rapidSafe = cltest::IsSafe(rapid);
     EXPECT_FALSE(rapidSafe);
@@ -135,8 +139,10 @@ TEST(SafetyKit, ARapidWithinTheToleranceOfThePartIsNotSafe)
         op.moves.push_back(std::make_shared<CRetractMove>());
         return true;
     });
-    const cltest::SafetyRun run = cltest::CheckSetup(f, cltest::MakeKitSetup(f, {op}));
+    const auto setup = cltest::MakeKitSetup(f, {op});
+    const cltest::SafetyRun run = cltest::CheckSetup(f, setup);
     EXPECT_TRUE(run.sim->RapidCuts().empty()) << run.Describe();
+    EXPECT_TRUE(cltest::RapidsMissTheStock(setup, run.tolerance));
     EXPECT_LE(run.gouge.amount, run.tolerance) << run.Describe();
     ASSERT_TRUE(run.exact);
     EXPECT_EQ(run.exact->WorstBound().move, "RapidXY") << run.Describe();
