@@ -502,10 +502,11 @@ struct ExactCheck::Walk {
         return best;
     }
 
-    // The sample at the tip; `lower` is what the reach is known to be at least.
-    Sample Measure(const Point& tip, double lower)
+    // The sample at the tip; `lower` is what the reach is known to be at
+    // least, and the reach is worked out only to `down` below the limit.
+    Sample Measure(const Point& tip, double lower, double down = kLongestStep)
     {
-        const double floor = std::max(limit - kLongestStep, lower);
+        const double floor = std::max(limit - down, lower);
         const double reach = Reach(tip, floor);
         Sample s{tip, reach, reach > floor ? reach : lower};
         if (s.lower >= s.upper) {
@@ -557,6 +558,11 @@ struct ExactCheck::Walk {
                                last->at.z == start.z;
         Sample at = continues ? *last : Measure(start, -kInf);
         Note(at.upper, at.at);
+        // How far below the limit the next sample is worked out: as far as
+        // the last one reached, for the same step again, and twice as far
+        // each time nothing reaches that, so the search stays narrow where the
+        // cutter runs on the model and the steps grow where it is clear.
+        double down = std::max(limit - at.upper, 0.0);
         for (size_t k = 0; k + 1 < p.points.size(); ++k) {
             const Point& a = p.points[k];
             const Point& b = p.points[k + 1];
@@ -571,7 +577,8 @@ struct ExactCheck::Walk {
                     step = length - done;
                 const double next = done + step;
                 const Point tip = next >= length ? b : a + (b - a) * (next / length);
-                const Sample s = Measure(tip, at.lower - step);
+                const Sample s = Measure(tip, at.lower - step, down);
+                down = s.upper > limit - down ? std::max(limit - s.upper, 0.0) : std::min(2.0 * down, kLongestStep);
                 Gap(at, s, kSplits);
                 at = s;
                 done = next;
