@@ -556,7 +556,9 @@ struct ExactCheck::Walk {
         const Point& start = p.points.front();
         const bool continues = last && lastCutter == p.cutter && last->at.x == start.x && last->at.y == start.y &&
                                last->at.z == start.z;
-        Sample at = continues ? *last : Measure(start, -kInf);
+        // Its upper bound may be the floor of a move with a higher limit.
+        const bool known = continues && (last->lower >= last->upper || last->upper <= limit - kLongestStep);
+        Sample at = known ? *last : Measure(start, continues ? last->lower : -kInf);
         Note(at.upper, at.at);
         // How far below the limit the next sample is worked out: as far as
         // the last one reached, for the same step again, and twice as far

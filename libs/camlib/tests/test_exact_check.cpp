@@ -254,6 +254,9 @@ TEST(ExactCheck, RapidsKeepClearOfTheModel)
              c.RapidZ(10);
          },
          "RapidZ"},
+        // The rapid's limit, the stock to leave, lies a long way above the cut's.
+        {"a cut in the air from where a rapid ended", 1.5, false,
+         [](cltest::ExactCheck& c) { c.Linear(Point(5, 0, 10)); }, ""},
         {"a rapid over the floor within the stock to leave", 0.5, false,
          [](cltest::ExactCheck& c) {
              c.RapidZ(0.3);
