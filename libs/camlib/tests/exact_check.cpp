@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <atomic>
 #include <mutex>
 #include <numbers>
 #include <optional>
