@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <atomic>
 #include <mutex>
 #include <numbers>
+#include <optional>
 #include <stdexcept>
 
 #include "bv/IndexedPolygonObject.h"
@@ -298,21 +298,33 @@ bool ExactCheck::ToolChange(std::shared_ptr<CTool> tool)
     return true;
 }
 
-void ExactCheck::Add(std::vector<Point> points, const char* name)
+void ExactCheck::Add(std::vector<Point> points, const char* name, bool rapid, double sag)
 {
+    const bool feed = !rapid;
+    const bool vertical = rapid && points.size() == 2 && points[0].x == points[1].x && points[0].y == points[1].y;
+    // A feed that starts where a vertical rapid just ended makes that rapid's
+    // end a plunge point.
+    if (feed && !pending_.empty() && pending_.back().move + 1 == moves_ && pending_.back().rapid &&
+        pending_.back().points.size() == 2 && pending_.back().points[0].x == pending_.back().points[1].x &&
+        pending_.back().points[0].y == pending_.back().points[1].y)
+        pending_.back().contact = true;
+    const bool leaves = vertical && lastWasFeed_;
+    lastWasFeed_ = feed;
     if (cutters_.empty()) {
         problems_.push_back(std::string(name) + " before a tool is known");
         return;
     }
-    pending_.push_back({std::move(points), cutters_.size() - 1, moves_, name});
+    pending_.push_back({std::move(points), cutters_.size() - 1, moves_, name, rapid, leaves, sag});
 }
 
-void ExactCheck::MoveTo(const Point& to, const char* name)
+void ExactCheck::MoveTo(const Point& to, const char* name, bool rapid)
 {
-    if (!zKnown_)
+    if (!zKnown_) {
         problems_.push_back(std::string(name) + " before any height is known");
-    else
-        Add({xyKnown_ ? position_ : to, to}, name);
+        lastWasFeed_ = false;
+    } else {
+        Add({xyKnown_ ? position_ : to, to}, name, rapid);
+    }
     ++moves_;
     position_ = to;
     xyKnown_ = zKnown_ = true;
@@ -325,7 +337,7 @@ void ExactCheck::Retract()
         zKnown_ = true;
         return;
     }
-    MoveTo(Point(position_.x, position_.y, retract_), "Retract");
+    MoveTo(Point(position_.x, position_.y, retract_), "Retract", true);
 }
 
 void ExactCheck::Plunge(double z)
@@ -334,14 +346,14 @@ void ExactCheck::Plunge(double z)
         problems_.push_back("Plunge before any XY position is known");
         return;
     }
-    MoveTo(Point(position_.x, position_.y, z), "Plunge");
+    MoveTo(Point(position_.x, position_.y, z), "Plunge", false);
 }
 
-void ExactCheck::Rapid(const Point& target) { MoveTo(target, "Rapid"); }
+void ExactCheck::Rapid(const Point& target) { MoveTo(target, "Rapid", true); }
 
 void ExactCheck::RapidXY(const Point& target)
 {
-    MoveTo(Point(target.x, target.y, zKnown_ ? position_.z : target.z), "RapidXY");
+    MoveTo(Point(target.x, target.y, zKnown_ ? position_.z : target.z), "RapidXY", true);
 }
 
 void ExactCheck::RapidZ(double z)
@@ -351,133 +363,257 @@ void ExactCheck::RapidZ(double z)
         zKnown_ = true;
         return;
     }
-    MoveTo(Point(position_.x, position_.y, z), "RapidZ");
+    MoveTo(Point(position_.x, position_.y, z), "RapidZ", true);
 }
 
-void ExactCheck::Linear(const Point& target) { MoveTo(target, "Linear"); }
+void ExactCheck::Linear(const Point& target) { MoveTo(target, "Linear", false); }
 
 void ExactCheck::ArcXY(const Point& center, const Point& start, const Point& end, bool counterClockwise)
 {
     const Point first(start.x, start.y, center.z);
     if (!xyKnown_ || !zKnown_ || std::hypot(position_.x - first.x, position_.y - first.y) > 1e-4 ||
         std::fabs(position_.z - first.z) > 1e-4)
-        MoveTo(first, "Linear");
+        MoveTo(first, "Linear", false);
     const double r0 = std::hypot(start.x - center.x, start.y - center.y);
     const double r1 = std::hypot(end.x - center.x, end.y - center.y);
     const double sweep = ControllerArcSweep(center, start, end, counterClockwise);
-    // Points on the arc itself, a quarter of the tolerance apart: each chord
-    // between them is sampled again at half the tolerance, and it lies within
-    // tolerance^2 / (32 r) of the arc.
+    // Points on the arc itself, a quarter of the tolerance apart; the walk
+    // adds how far the arc bulges beyond the chords between them.
     const double r = std::max({r0, r1, 1e-9});
     const int n = std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) * r / (tolerance_ / 4.0))));
     std::vector<Point> points{first};
     for (int k = 1; k <= n; ++k)
         points.push_back(ArcPointAt(center, start, end, sweep, static_cast<double>(k) / n));
-    Add(std::move(points), "ArcXY");
+    // The sagitta of the widest chord, doubled for the blend between radii.
+    const double sag = 2.0 * r * (1.0 - std::cos(std::min(std::fabs(sweep) / n, std::numbers::pi) / 2.0));
+    Add(std::move(points), "ArcXY", false, sag);
     ++moves_;
     position_ = Point(end.x, end.y, center.z);
     xyKnown_ = zKnown_ = true;
 }
+
+namespace {
+
+// The longest step of the walk: the reach is worked out to this far below
+// the limit, beyond which the search would cover ever more of the model.
+constexpr double kLongestStep = 1.0;
+// Splits of a gap whose bound exceeds the limit: the bound then stands within
+// a 2^-6 part of the shortest step.
+constexpr int kSplits = 6;
+
+// The first finding ahead of the second: deeper, or as deep on an earlier move.
+bool Deeper(const ExactFinding& a, const ExactFinding& b)
+{
+    return a.penetration > b.penetration || (a.penetration == b.penetration && a.moveIndex < b.moveIndex);
+}
+
+// The first bound nearer its limit (or further beyond it) than the second.
+bool Closer(const ExactFinding& a, const ExactFinding& b)
+{
+    const double ea = a.penetration - a.limit, eb = b.penetration - b.limit;
+    return ea > eb || (ea == eb && a.moveIndex < b.moveIndex);
+}
+
+} // namespace
+
+// One job's walk over its pieces: the reach at each sample, searched only as
+// far as the step from there needs, and its bound between samples.
+struct ExactCheck::Walk {
+    const Index& index;
+    double allowance = 0.0;
+    double tolerance = 0.0;
+    std::vector<uint32_t> stamps;
+    uint32_t stamp = 0;
+    size_t count = 0;
+    ExactFinding deepest, nearest;
+
+    // What a sample tells: the reach is at most `upper` and at least `lower`.
+    struct Sample {
+        Point at;
+        double upper, lower;
+    };
+
+    // The piece being walked.
+    const Piece* piece = nullptr;
+    const Core* core = nullptr;
+    double limit = 0.0;  // on the straight pieces: the move's less its sag
+
+    Walk(const Index& i, double allow, double tol) : index(i), allowance(allow), tolerance(tol)
+    {
+        stamps.assign(index.entries.size(), 0);
+    }
+
+    // The deepest reach of any triangle at the tip, or `floor` when none
+    // reaches beyond it.
+    double Reach(const Point& tip, double floor)
+    {
+        ++count;
+        if (++stamp == 0) {
+            std::fill(stamps.begin(), stamps.end(), 0);
+            stamp = 1;
+        }
+        const Core& c = *core;
+        double best = floor;
+        // A triangle whose box lies further off sideways than topRadius +
+        // enough cannot count (a hair more, for rounding), so the search
+        // shrinks once something was found.
+        const double near = c.topRadius + (allowance + c.corner - best) + 1e-9;
+        int i0, i1, j0, j1;
+        index.Range(tip.x - near, tip.x + near, tip.y - near, tip.y + near, i0, i1, j0, j1);
+        for (int j = j0; j <= j1; ++j) {
+            for (int i = i0; i <= i1; ++i) {
+                const size_t cell = static_cast<size_t>(j) * index.nx + i;
+                // The same bounds as for one triangle below, from the box
+                // around all of the cell's: none is nearer.
+                const Index::Box& b = index.boxes[cell];
+                const double bz = std::max(b.z0 - tip.z - c.top, tip.z + c.corner - b.z1);
+                if (bz >= allowance + c.corner - best)
+                    continue;
+                const double bx = std::max({b.x0 - tip.x, tip.x - b.x1, 0.0});
+                const double by = std::max({b.y0 - tip.y, tip.y - b.y1, 0.0});
+                if (Bound(Length(bx, by) - c.topRadius, bz) >= allowance + c.corner - best)
+                    continue;
+                for (uint32_t k : index.cells[cell]) {
+                    if (stamps[k] == stamp)
+                        continue;
+                    stamps[k] = stamp;
+                    const auto& e = index.entries[k];
+                    // Bounds from the triangle's box, then from its shadow:
+                    // the core distance is never less. Each bound is no more
+                    // than the next, so the cheap ones come first.
+                    const double dz = std::max(e.tri.p0.z - tip.z - c.top, tip.z + c.corner - e.tri.p2.z);
+                    const double enough = allowance + c.corner - best;
+                    if (dz >= enough)
+                        continue;
+                    const double dx = std::max({e.x0 - tip.x, tip.x - e.x1, 0.0});
+                    const double dy = std::max({e.y0 - tip.y, tip.y - e.y1, 0.0});
+                    if (std::max(dx, dy) - c.topRadius >= enough)
+                        continue;
+                    if (Bound(Length(dx, dy) - c.topRadius, dz) >= enough)
+                        continue;
+                    const double dr = TriangleDistanceXY(tip.x, tip.y, e.tri.p0, e.tri.p1, e.tri.p2) - c.topRadius;
+                    if (Bound(dr, dz) >= enough)
+                        continue;
+                    best = std::max(best, allowance + c.corner - CoreClearance(c, e.tri, tip, enough));
+                }
+            }
+        }
+        return best;
+    }
+
+    // The sample at the tip; `lower` is what the reach is known to be at
+    // least, and the reach is worked out only to `down` below the limit.
+    Sample Measure(const Point& tip, double lower, double down = kLongestStep)
+    {
+        const double floor = std::max(limit - down, lower);
+        const double reach = Reach(tip, floor);
+        Sample s{tip, reach, reach > floor ? reach : lower};
+        if (s.lower >= s.upper) {
+            const ExactFinding found{s.upper, tip, piece->name, piece->move, limit + piece->sag};
+            if (Deeper(found, deepest))
+                deepest = found;
+        }
+        return s;
+    }
+
+    void Note(double reach, const Point& at)
+    {
+        const ExactFinding found{reach + piece->sag, at, piece->name, piece->move, limit + piece->sag};
+        if (Closer(found, nearest))
+            nearest = found;
+    }
+
+    // Bounds the reach between two samples on one straight piece, splitting
+    // the gap while its bound exceeds the limit and both ends are within it.
+    void Gap(const Sample& a, const Sample& b, int splits)
+    {
+        const double h = (b.at - a.at).Length();
+        const double bound = (a.upper + b.upper + h) / 2.0;
+        if (bound > limit && a.upper <= limit && b.upper <= limit && splits > 0) {
+            const Point middle = a.at + (b.at - a.at) * 0.5;
+            const Sample m = Measure(middle, std::max(a.lower, b.lower) - h / 2.0);
+            Gap(a, m, splits - 1);
+            Gap(m, b, splits - 1);
+            return;
+        }
+        // Where the two cones of reach meet.
+        const double t = h > 0.0 ? std::clamp((h + b.upper - a.upper) / (2.0 * h), 0.0, 1.0) : 0.0;
+        Note(std::min({bound, a.upper + h, b.upper + h}), a.at + (b.at - a.at) * t);
+    }
+
+    // The last sample of the last piece walked, and its cutter: a move that
+    // starts there needs no sample of its own.
+    std::optional<Sample> last;
+    size_t lastCutter = 0;
+
+    void Run(const Piece& p, const Core& c, double moveLimit)
+    {
+        piece = &p;
+        core = &c;
+        limit = moveLimit - p.sag;
+        const double shortest = tolerance / 8.0, fine = tolerance / 2.0;
+        const Point& start = p.points.front();
+        const bool continues = last && lastCutter == p.cutter && last->at.x == start.x && last->at.y == start.y &&
+                               last->at.z == start.z;
+        // Its upper bound may be the floor of a move with a higher limit.
+        const bool known = continues && (last->lower >= last->upper || last->upper <= limit - kLongestStep);
+        Sample at = known ? *last : Measure(start, continues ? last->lower : -kInf);
+        Note(at.upper, at.at);
+        // How far below the limit the next sample is worked out: as far as
+        // the last one reached, for the same step again, and twice as far
+        // each time nothing reaches that, so the search stays narrow where the
+        // cutter runs on the model and the steps grow where it is clear.
+        double down = std::max(limit - at.upper, 0.0);
+        for (size_t k = 0; k + 1 < p.points.size(); ++k) {
+            const Point& a = p.points[k];
+            const Point& b = p.points[k + 1];
+            const double length = (b - a).Length();
+            double done = 0.0;
+            while (done < length) {
+                // Beyond the limit the move fails already: samples as fine as
+                // before only find its deepest point.
+                double step = at.upper < limit ? std::max(limit - at.upper, shortest) : fine;
+                // No sliver of a last step.
+                if (done + step >= length - shortest / 4.0)
+                    step = length - done;
+                const double next = done + step;
+                const Point tip = next >= length ? b : a + (b - a) * (next / length);
+                const Sample s = Measure(tip, at.lower - step, down);
+                down = s.upper > limit - down ? std::max(limit - s.upper, 0.0) : std::min(2.0 * down, kLongestStep);
+                Gap(at, s, kSplits);
+                at = s;
+                done = next;
+            }
+        }
+        last = at;
+        lastCutter = p.cutter;
+    }
+};
 
 void ExactCheck::Measure() const
 {
     if (pending_.empty())
         return;
     std::mutex mutex;
-    std::atomic<double> shared{worst_.penetration};
     size_t samples = 0;
-    const double step = tolerance_ / 2.0;
-    const Index& index = *index_;
     RunParallelFor(
         static_cast<int>(pending_.size()),
         [&](int begin, int end) {
-            ExactFinding local;
-            // What another job found already: nothing below it can be the worst.
-            // Taken a hair lower, so that a find as deep of an earlier move is
-            // still recorded here and wins the tie, whichever job ends first.
-            double threshold = shared.load();
-            threshold -= 1e-9 * (1.0 + std::fabs(threshold));
-            size_t count = 0;
-            std::vector<uint32_t> stamps(index.entries.size(), 0);
-            uint32_t stamp = 0;
+            Walk walk(*index_, allowance_, tolerance_);
             for (int p = begin; p < end; ++p) {
                 const Piece& piece = pending_[static_cast<size_t>(p)];
-                const bv::cl_cutter& cutter = cutters_[piece.cutter];
-                const Core core(cutter);
-                // Beyond this distance a triangle cannot count.
-                const double reach = core.reach + std::max(allowance_, 0.0) + 1.0;
-                const auto sample = [&](const Point& tip) {
-                    ++count;
-                    if (++stamp == 0) {
-                        std::fill(stamps.begin(), stamps.end(), 0);
-                        stamp = 1;
-                    }
-                    // A triangle whose box lies further off sideways than
-                    // topRadius + enough cannot count either (a hair more, for
-                    // rounding), so the search shrinks once something was found.
-                    const double near = std::min(reach, core.topRadius + (allowance_ + core.corner - threshold) + 1e-9);
-                    int i0, i1, j0, j1;
-                    index.Range(tip.x - near, tip.x + near, tip.y - near, tip.y + near, i0, i1, j0, j1);
-                    for (int j = j0; j <= j1; ++j) {
-                        for (int i = i0; i <= i1; ++i) {
-                            const size_t c = static_cast<size_t>(j) * index.nx + i;
-                            // The same bounds as for one triangle below, from
-                            // the box around all of the cell's: none is nearer.
-                            const Index::Box& b = index.boxes[c];
-                            const double bz = std::max(b.z0 - tip.z - core.top, tip.z + core.corner - b.z1);
-                            if (bz >= allowance_ + core.corner - threshold)
-                                continue;
-                            const double bx = std::max({b.x0 - tip.x, tip.x - b.x1, 0.0});
-                            const double by = std::max({b.y0 - tip.y, tip.y - b.y1, 0.0});
-                            if (Bound(Length(bx, by) - core.topRadius, bz) >= allowance_ + core.corner - threshold)
-                                continue;
-                            for (uint32_t k : index.cells[c]) {
-                                if (stamps[k] == stamp)
-                                    continue;
-                                stamps[k] = stamp;
-                                const auto& e = index.entries[k];
-                                // Bounds from the triangle's box, then from its
-                                // shadow: the core distance is never less. Each
-                                // bound is no more than the next, so the cheap
-                                // ones come first.
-                                const double dz = std::max(e.tri.p0.z - tip.z - core.top, tip.z + core.corner - e.tri.p2.z);
-                                const double enough = allowance_ + core.corner - threshold;
-                                if (dz >= enough)
-                                    continue;
-                                const double dx = std::max({e.x0 - tip.x, tip.x - e.x1, 0.0});
-                                const double dy = std::max({e.y0 - tip.y, tip.y - e.y1, 0.0});
-                                if (std::max(dx, dy) - core.topRadius >= enough)
-                                    continue;
-                                if (Bound(Length(dx, dy) - core.topRadius, dz) >= enough)
-                                    continue;
-                                const double dr =
-                                    TriangleDistanceXY(tip.x, tip.y, e.tri.p0, e.tri.p1, e.tri.p2) - core.topRadius;
-                                if (Bound(dr, dz) >= enough)
-                                    continue;
-                                const double depth = allowance_ + core.corner - CoreClearance(core, e.tri, tip, enough);
-                                if (depth > threshold) {
-                                    local = {depth, tip, piece.name, piece.move};
-                                    threshold = depth;
-                                }
-                            }
-                        }
-                    }
-                };
-                for (size_t k = 0; k + 1 < piece.points.size(); ++k) {
-                    const Point& a = piece.points[k];
-                    const Point& b = piece.points[k + 1];
-                    const int n = std::max(1, static_cast<int>(std::ceil((b - a).Length() / step)));
-                    for (int s = k == 0 ? 0 : 1; s <= n; ++s)
-                        sample(s == n ? b : a + (b - a) * (static_cast<double>(s) / n));
-                }
+                const Core core(cutters_[piece.cutter]);
+                // A rapid keeps clear of the model, whatever stock it leaves.
+                const double limit = !piece.rapid ? tolerance_ : piece.contact ? std::max(tolerance_, allowance_)
+                                                                               : allowance_;
+                walk.Run(piece, core, limit);
             }
             std::lock_guard<std::mutex> lock(mutex);
-            samples += count;
-            if (local.penetration > shared.load())
-                shared.store(local.penetration);
-            if (local.penetration > worst_.penetration ||
-                (local.penetration == worst_.penetration && local.moveIndex < worst_.moveIndex))
-                worst_ = local;
+            samples += walk.count;
+            if (Deeper(walk.deepest, worst_))
+                worst_ = walk.deepest;
+            if (Closer(walk.nearest, bound_))
+                bound_ = walk.nearest;
         },
         0);
     samples_ += samples;
@@ -490,11 +626,18 @@ const ExactFinding& ExactCheck::Worst() const
     return worst_;
 }
 
-bool ExactCheck::Within() const { return Worst().penetration <= tolerance_ && problems_.empty(); }
+const ExactFinding& ExactCheck::WorstBound() const
+{
+    Measure();
+    return bound_;
+}
+
+bool ExactCheck::Within() const { return WorstBound().penetration <= WorstBound().limit && problems_.empty(); }
 
 std::string ExactCheck::Describe() const
 {
     const ExactFinding& w = Worst();
+    const ExactFinding& b = WorstBound();
     std::string text;
     if (w.penetration == -kInf)
         text = fmt::format("no triangle within reach of {} samples", samples_);
@@ -503,6 +646,9 @@ std::string ExactCheck::Describe() const
                            "move {} ({}), {} samples",
                            w.penetration, tolerance_, allowance_, w.at.x, w.at.y, w.at.z, w.moveIndex, w.move,
                            samples_);
+    if (b.penetration > b.limit)
+        text += fmt::format("; reach up to {:.4f} beyond its limit {:.4f} near ({:.4f}, {:.4f}, {:.4f}), move {} ({})",
+                            b.penetration, b.limit, b.at.x, b.at.y, b.at.z, b.moveIndex, b.move);
     for (const std::string& p : problems_)
         text += "\nexact check: " + p;
     return text;

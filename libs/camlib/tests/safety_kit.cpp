@@ -185,19 +185,29 @@ std::shared_ptr<C3AxisSetup> MakeKitSetup(const KitFixture& fixture,
     return setup;
 }
 
+namespace {
+
+// The simulation's rapids through material and its problems, a line each.
+std::string RapidsAndProblems(const HeightGridSim& sim)
+{
+    std::string text;
+    for (const SimFinding& r : sim.RapidCuts())
+        text += fmt::format("\n{} through material, {:.4f} deep at ({:.3f}, {:.3f})", r.move, r.amount, r.at.x, r.at.y);
+    for (const std::string& p : sim.Problems())
+        text += "\nsimulation: " + p;
+    return text;
+}
+
+} // namespace
+
 std::string SafetyRun::Describe() const
 {
     std::string text = calculated ? "calculated" : "not calculated: " + ToUtf8(error);
     if (gouge.amount > 0.0)
         text += fmt::format("\ndeepest gouge {:.4f} at ({:.3f}, {:.3f}), model {:.4f}, cut to {:.4f}", gouge.amount,
                             gouge.at.x, gouge.at.y, gouge.model, gouge.at.z);
-    if (sim) {
-        for (const SimFinding& r : sim->RapidCuts())
-            text += fmt::format("\n{} through material, {:.4f} deep at ({:.3f}, {:.3f})", r.move, r.amount, r.at.x,
-                                r.at.y);
-        for (const std::string& p : sim->Problems())
-            text += "\nsimulation: " + p;
-    }
+    if (sim)
+        text += RapidsAndProblems(*sim);
     if (exact)
         text += "\nexact check: " + exact->Describe();
     text += "\n" + interpreter.Describe();
@@ -271,6 +281,15 @@ SafetyRun CheckSetup(const KitFixture& fixture, const std::shared_ptr<C3AxisSetu
     if (safe)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << run.Describe();
+}
+
+::testing::AssertionResult RapidsMissTheStock(const std::shared_ptr<C3AxisSetup>& setup, double tolerance, double cell)
+{
+    HeightGridSim sim(setup->GetStock()->GetBoundingBox(setup->GetProgramZero().GetFrame()), cell, tolerance);
+    WriteKitToolpaths(setup, &sim);
+    if (sim.RapidCuts().empty() && sim.Problems().empty())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << RapidsAndProblems(sim);
 }
 
 ::testing::AssertionResult TimedAsWritten(const SafetyRun& run)

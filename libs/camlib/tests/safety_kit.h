@@ -6,7 +6,8 @@
 //   auto setup = cltest::MakeKitSetup(fixture, {op});   // the fixture's stock, depth to its bottom
 //   const cltest::SafetyRun run = cltest::CheckSetup(fixture, setup);
 //   EXPECT_TRUE(cltest::IsSafe(run));                   // no gouge beyond tolerance, no rapid
-//                                                       // through material, program accepted
+//                                                       // into the model or through material,
+//                                                       // program accepted
 //   EXPECT_LE(run.sim->HighestLeft(0.0, box).amount, scallop);   // where it claims to finish
 //
 // CheckSetup calculates the setup through the setup driver, writes it through
@@ -109,9 +110,16 @@ void WriteKitToolpaths(const std::shared_ptr<C3AxisSetup>& setup, COutput* outpu
 SafetyRun CheckSetup(const KitFixture& fixture, const std::shared_ptr<C3AxisSetup>& setup, double cell = 0.05);
 
 // No gouge beyond the tolerance in the simulation nor in the exact check, no
-// rapid through material, no simulation problem, the program accepted and
-// read as written.
+// rapid into the model (exact check) nor through material (simulation), no
+// simulation problem, the program accepted and read as written.
 ::testing::AssertionResult IsSafe(const SafetyRun& run);
+
+// The calculated setup's toolpaths written into the simulation of its stock
+// (cells of `cell` mm): success when no rapid cut material the moves before
+// it left. The exact check holds rapids clear of the model; stock to leave
+// and material not yet cut are the simulation's to see.
+::testing::AssertionResult RapidsMissTheStock(const std::shared_ptr<C3AxisSetup>& setup, double tolerance,
+                                              double cell = 0.05);
 
 // The time estimate within 2 % of the program's own feed time.
 ::testing::AssertionResult TimedAsWritten(const SafetyRun& run);

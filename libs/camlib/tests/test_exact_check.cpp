@@ -172,3 +172,121 @@ TEST(ExactCheck, ArcsAreSampledOnTheCircle)
     EXPECT_NEAR(inner.Worst().penetration, 0.02, 1e-9);
     EXPECT_FALSE(inner.Within());
 }
+
+// A flat end mill crossing the edge of a ledge on a diagonal: its rim cuts
+// the edge, and the reach rises and falls at 1/sqrt(2) per mm of travel to a
+// peak midway along the move, half a sample spacing from samples laid half
+// the tolerance apart. Such samples all stay within the tolerance; the bound
+// of the reach between them does not, when the peak lies beyond it.
+TEST(ExactCheck, AReachBetweenSamplesIsBounded)
+{
+    const double tolerance = 0.01;
+    // The ledge: z 0 for x >= 0.
+    const std::vector<cltest::Tri> ledge{{{0, -20, 0}, {20, 0, 0}, {0, 20, 0}}};
+    const bv::cl_cutter cutter = Cutter(3, 0);
+    for (const double peak : {0.0115, 0.0095}) {
+        // With the rim at (u, v) from the edge, in and below it, the reach is
+        // min(u, v): `peak` at the middle, where u = v.
+        const Point middle(peak - 3, 0, -peak);
+        const Point along = Point(1, 0, 1) * (1 / std::sqrt(2.0));
+        // 17 spacings of half the tolerance: the middle lies between samples.
+        const double length = 17 * tolerance / 2 * (1 - 1e-9);
+        const Point from = middle - along * (length / 2), to = middle + along * (length / 2);
+        double sampled = -1e9;
+        for (int k = 0; k <= 17; ++k)
+            sampled = std::max(sampled, -cltest::CutterClearance(cutter, ledge[0], from + (to - from) * (k / 17.0)));
+        EXPECT_LT(sampled, tolerance) << peak;
+        EXPECT_NEAR(-cltest::CutterClearance(cutter, ledge[0], middle), peak, 1e-9);
+
+        cltest::ExactCheck check(ledge, tolerance);
+        check.SetCutter(cutter);
+        check.RapidZ(20);
+        check.Rapid(Point(from.x, from.y, 20));
+        check.Plunge(from.z);
+        check.Linear(to);
+        check.Retract();
+        EXPECT_EQ(check.Within(), peak <= tolerance) << check.Describe();
+        EXPECT_GE(check.WorstBound().penetration, std::min(peak, tolerance) - 1e-3) << check.Describe();
+        if (peak > tolerance) {
+            EXPECT_EQ(check.WorstBound().move, "Linear");
+            EXPECT_NEAR(check.WorstBound().at.x, middle.x, tolerance / 8);
+        }
+    }
+}
+
+// A rapid stays clear of the model: only a vertical one leaving a feed (a
+// retract) or reaching the start of one (a plunge point) may touch it as the
+// feed does. Stock to leave is uncut stock, the simulation's to see.
+TEST(ExactCheck, RapidsKeepClearOfTheModel)
+{
+    // A floor at z 0 under a 6 mm ball; a tip at -0.005 reaches 0.005 into it.
+    const std::vector<cltest::Tri> floor{{{-20, -20, 0}, {20, -20, 0}, {20, 20, 0}},
+                                         {{-20, -20, 0}, {20, 20, 0}, {-20, 20, 0}}};
+    const Point cut(0, 0, -0.005);
+    struct Case {
+        const char* name;
+        double allowance;
+        bool cutFirst;  // plunge to -0.005 and cut to the origin before the moves
+        void (*moves)(cltest::ExactCheck&);
+        const char* failing;  // the move of the worst bound; "" when within
+    };
+    const Case cases[] = {
+        {"a retract from the cut", 0.0, true, [](cltest::ExactCheck& c) { c.Retract(); }, ""},
+        {"a rapid straight up from the cut", 0.0, true, [](cltest::ExactCheck& c) { c.RapidZ(10); }, ""},
+        {"a rapid straight down to where a cut starts", 0.0, false,
+         [](cltest::ExactCheck& c) {
+             c.RapidZ(-0.005);
+             c.Linear(Point(0, 0, -0.005));
+             c.Retract();
+         },
+         ""},
+        {"a rapid along the floor within the tolerance", 0.0, true,
+         [](cltest::ExactCheck& c) {
+             c.RapidXY(Point(5, 0, 0));
+             c.Retract();
+         },
+         "RapidXY"},
+        {"a rapid leaving the cut sideways", 0.0, true, [](cltest::ExactCheck& c) { c.Rapid(Point(5, 0, 10)); },
+         "Rapid"},
+        {"a rapid down and up again with no cut", 0.0, false,
+         [](cltest::ExactCheck& c) {
+             c.RapidZ(-0.005);
+             c.RapidZ(10);
+         },
+         "RapidZ"},
+        // The rapid's limit, the stock to leave, lies a long way above the cut's.
+        {"a cut in the air from where a rapid ended", 1.5, false,
+         [](cltest::ExactCheck& c) { c.Linear(Point(5, 0, 10)); }, ""},
+        {"a rapid over the floor within the stock to leave", 0.5, false,
+         [](cltest::ExactCheck& c) {
+             c.RapidZ(0.3);
+             c.RapidXY(Point(5, 0, 0));
+             c.Retract();
+         },
+         ""},
+        {"a rapid into the floor beneath the stock to leave", 0.5, false,
+         [](cltest::ExactCheck& c) {
+             c.RapidZ(-0.005);
+             c.RapidXY(Point(5, 0, 0));
+             c.Retract();
+         },
+         "RapidXY"},
+    };
+    for (const Case& c : cases) {
+        cltest::ExactCheck check(floor, 0.01, c.allowance);
+        check.SetCutter(Cutter(3, 3));
+        check.SetRetractHeight(10);
+        check.RapidZ(10);
+        check.Rapid(Point(-5, 0, 10));
+        if (c.cutFirst) {
+            check.Plunge(cut.z);
+            check.Linear(cut);
+        }
+        c.moves(check);
+        const bool within = *c.failing == '\0';
+        EXPECT_EQ(check.Within(), within) << c.name << ": " << check.Describe();
+        if (!within)
+            EXPECT_EQ(check.WorstBound().move, c.failing) << c.name << ": " << check.Describe();
+        EXPECT_TRUE(check.Problems().empty()) << c.name;
+    }
+}

@@ -1,6 +1,7 @@
 // Finishing and roughing without stock to leave, on fixtures with steep and
 // vertical walls, cliffs and islands, with ball, flat and bull-nose cutters:
-// the exact check finds no reach into the model beyond the tolerance.
+// the exact check finds no reach into the model beyond the tolerance, nor a
+// rapid touching it, and the simulation no rapid through stock.
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
@@ -80,6 +81,8 @@ void CheckJob(cltest::JobKind kind, std::span<const std::pair<const char*, Make>
             cltest::WriteKitToolpaths(setup, &check);
             EXPECT_TRUE(check.Within()) << name << ", " << cltest::JobKindName(kind) << ", "
                                         << cltest::JobCutterName(cutter) << ": " << check.Describe();
+            EXPECT_TRUE(cltest::RapidsMissTheStock(setup, tolerance))
+                << name << ", " << cltest::JobKindName(kind) << ", " << cltest::JobCutterName(cutter);
         }
     }
 }

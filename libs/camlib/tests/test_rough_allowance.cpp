@@ -17,11 +17,9 @@
 namespace {
 
 constexpr double kTolerance = 0.05;
-// What a check of moves written to four decimals can tell apart.
-constexpr double kMeasureSlack = 0.002;
 
 // The closest approach of the roughing cutter to the model, against the least
-// the stock to leave and the tolerance allow.
+// the stock to leave and the tolerance allow, and its rapids clear of the stock.
 ::testing::AssertionResult KeepsItsStock(const cltest::KitFixture& fixture, cltest::JobCutter cutter,
                                          double allowance, bool conformal)
 {
@@ -39,11 +37,14 @@ constexpr double kMeasureSlack = 0.002;
                                          cltest::JobCutterName(cutter), allowance, conformal ? "" : ", flat levels");
     if (!calculated || op->GetMoves().empty())
         return ::testing::AssertionFailure() << name << ": no toolpath";
-    cltest::ExactCheck check(cltest::TrianglesOf(*target), kTolerance + kMeasureSlack, allowance);
+    cltest::ExactCheck check(cltest::TrianglesOf(*target), kTolerance, allowance);
     cltest::WriteKitToolpaths(setup, &check);
-    if (check.Within())
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << name << ": " << check.Describe();
+    if (!check.Within())
+        return ::testing::AssertionFailure() << name << ": " << check.Describe();
+    // The stock to leave is uncut stock, where only the simulation sees a rapid.
+    if (const ::testing::AssertionResult rapids = cltest::RapidsMissTheStock(setup, kTolerance); !rapids)
+        return ::testing::AssertionFailure() << name << ": " << rapids.message();
+    return ::testing::AssertionSuccess();
 }
 
 }  // namespace

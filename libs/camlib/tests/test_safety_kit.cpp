@@ -107,13 +107,48 @@ TEST(SafetyKit, AGougeAndARapidThroughMaterialAreCaughtAndDescribed)
     EXPECT_FALSE(lowSafe);
     EXPECT_NE(std::string(lowSafe.message()).find("deepest gouge 0.3"), std::string::npos) << lowSafe.message();
 
-    const cltest::SafetyRun rapid = cltest::CheckSetup(f, cltest::MakeKitSetup(f, {BallRaster(Raster(0.0, true))}));
+    const auto rapidSetup = cltest::MakeKitSetup(f, {BallRaster(Raster(0.0, true))});
+    const cltest::SafetyRun rapid = cltest::CheckSetup(f, rapidSetup);
     ASSERT_FALSE(rapid.sim->RapidCuts().empty());
+    const ::testing::AssertionResult missed = cltest::RapidsMissTheStock(rapidSetup, rapid.tolerance);
+    EXPECT_FALSE(missed);
+    EXPECT_NE(std::string(missed.message()).find("RapidXY through material"), std::string::npos) << missed.message();
     EXPECT_EQ(rapid.sim->RapidCuts().front().move, "RapidXY");
     const ::testing::AssertionResult rapidSafe = cltest::IsSafe(rapid);
     EXPECT_FALSE(rapidSafe);
     EXPECT_NE(std::string(rapidSafe.message()).find("RapidXY through material"), std::string::npos)
         << rapidSafe.message();
+}
+
+// A cut along the plate 0.008 deep, within the tolerance, and a rapid back
+// along it at that depth: the rapid removes nothing the cut left, so only the
+// exact check sees it rub the part.
+TEST(SafetyKit, ARapidWithinTheToleranceOfThePartIsNotSafe)
+{
+    const cltest::KitFixture f = cltest::SphereOnPlate();
+    auto op = BallRaster([](TestOp3D& op, const BoundingBox&, const MachineRegion::Polylines&, const Point&,
+                            bv::progress&) {
+        auto line = std::make_shared<CMultiLinearMove>(Pointf());
+        line->points.clear();
+        for (double x = 24; x <= 29 + 1e-9; x += 0.5)
+            line->Add(Pointf(Point(x, 26, -0.008)));
+        op.moves.push_back(std::make_shared<CXYRapidMove>(line->points.front()));
+        op.moves.push_back(std::make_shared<CPlungeMove>(line->points.front().z));
+        op.moves.push_back(line);
+        op.moves.push_back(std::make_shared<CXYRapidMove>(line->points.front()));
+        op.moves.push_back(std::make_shared<CRetractMove>());
+        return true;
+    });
+    const auto setup = cltest::MakeKitSetup(f, {op});
+    const cltest::SafetyRun run = cltest::CheckSetup(f, setup);
+    EXPECT_TRUE(run.sim->RapidCuts().empty()) << run.Describe();
+    EXPECT_TRUE(cltest::RapidsMissTheStock(setup, run.tolerance));
+    EXPECT_LE(run.gouge.amount, run.tolerance) << run.Describe();
+    ASSERT_TRUE(run.exact);
+    EXPECT_EQ(run.exact->WorstBound().move, "RapidXY") << run.Describe();
+    const ::testing::AssertionResult safe = cltest::IsSafe(run);
+    EXPECT_FALSE(safe);
+    EXPECT_NE(std::string(safe.message()).find("RapidXY"), std::string::npos) << safe.message();
 }
 
 TEST(SafetyKit, AFailedCalculationIsNotSafe)

@@ -3,10 +3,12 @@
 // Runs finishing and roughing jobs on the safety kit's fixtures (and on each
 // binary STL given, its stock 1 above the model's box) through a setup, and
 // measures every toolpath with the exact gouge check. One line per job:
-//   fixture F job J cutter C worst_mm W calc_s S check_s S samples N at X,Y,Z
-// worst_mm is the deepest reach of the cutter into the model (positive is a
-// gouge; a toolpath within its tolerance has worst_mm <= TOLERANCE), and X,Y,Z
-// the cutter's tip there. calc_s is the setup's calculation time alone. STEP
+//   fixture F job J cutter C worst_mm W bound_mm B within Y calc_s S check_s S samples N at X,Y,Z
+// worst_mm is the deepest sampled reach of the cutter into the model
+// (positive is a gouge), and X,Y,Z the cutter's tip there; bound_mm the most
+// the reach can be between samples where it comes nearest its move's limit
+// (the tolerance; 0 for a rapid), and within 1 when every move keeps within
+// its limit. calc_s is the setup's calculation time alone. STEP
 // is the step-over and step-down.
 // Options: fixtures=NAME,NAME (kit fixtures by short name: drafted, terrain,
 // pocket, dome, groove, wavy, jagged, jagged3, and jaggedN for the jagged
@@ -152,10 +154,11 @@ int main(int argc, char** argv)
                 cltest::WriteKitToolpaths(setup, &check);
                 const cltest::ExactFinding& worst = check.Worst();
                 const double checking = std::chrono::duration<double>(clock::now() - checkStart).count();
-                std::printf("fixture \"%s\" job %s cutter %s worst_mm %.4f calc_s %.3f check_s %.3f samples %zu "
-                            "at %.3f,%.3f,%.3f\n",
+                std::printf("fixture \"%s\" job %s cutter %s worst_mm %.4f bound_mm %.4f within %d calc_s %.3f "
+                            "check_s %.3f samples %zu at %.3f,%.3f,%.3f\n",
                             fixture.name.c_str(), cltest::JobKindName(job), cltest::JobCutterName(cutter),
-                            worst.penetration, calc, checking, check.SampleCount(), worst.at.x, worst.at.y, worst.at.z);
+                            worst.penetration, check.WorstBound().penetration, check.Within() ? 1 : 0, calc, checking,
+                            check.SampleCount(), worst.at.x, worst.at.y, worst.at.z);
             }
         }
     }
