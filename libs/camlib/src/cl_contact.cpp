@@ -244,7 +244,7 @@ bool cl_cutter::DropOnSegment(Point& location, const cl_line& s, Pointf* normal)
     if (!ClosestApproachToAxis(a0, a1, approach))
         return false;
     const double a = approach.a;
-    if (a >= shaftRadius_)
+    if (a > shaftRadius_)
         return false;
 
     if (s.IsHorizontal()) {
