@@ -139,13 +139,6 @@ struct ListRefiner {
         return true;
     }
 
-    // A corner's bend says nothing of what lies under the chords either side
-    // of it once they are accepted: a ramp may meet a plateau, or a face turn
-    // twice, between two samples in line. So every chord is looked at on its
-    // own: where the surface at its midpoint or either quarter point stands
-    // more than chordDepth above it (square to the chord), the chord is halved
-    // and each half looked at again. `mid`, when given, is the chord's
-    // midpoint already dropped.
     // Where a flat-bottomed cutter lies on a face, its path runs straight;
     // where the rim of its bottom reaches the face's edge, the path turns at
     // once, a kink no bend between samples shows. A chord from the straight
@@ -220,6 +213,15 @@ struct ListRefiner {
         return true;
     }
 
+
+    // A corner's bend says nothing of what lies under the chords either side
+    // of it once they are accepted: a ramp may meet a plateau, or a face turn
+    // twice, between two samples in line. So every chord is looked at on its
+    // own: where the surface at its midpoint or either quarter point stands
+    // more than chordDepth above it (square to the chord), the chord is halved
+    // and each half looked at again. `mid`, when given, is the chord's
+    // midpoint already dropped; `beforeA` and `afterB`, when given, the
+    // points just beyond the chord's ends.
     void CheckChord(Pos a, Pos b, const ProjectedPoint* mid, const ProjectedPoint* beforeA, const ProjectedPoint* afterB)
     {
         const ProjectedPoint& A = **a;
