@@ -366,23 +366,29 @@ bool RefinePointList(const cam::DropCutterTarget* target, PointHeap& heap, Proje
     // The chords once every corner is refined, each between two anchors
     // (the list's first point standing for the first anchor) by one job.
     anchors.insert(anchors.begin(), list.begin());
-    std::vector<std::pair<ProjectedPoint, ProjectedPoint>> outside(anchors.size());
-    for (std::size_t k = 0; k + 1 < anchors.size(); ++k) {
-        if (anchors[k] != list.begin())
-            outside[k].first = **Prev(anchors[k]);
-        if (Next(anchors[k + 1]) != list.end())
-            outside[k].second = **Next(anchors[k + 1]);
+    // The points beside each anchor, copied before any job runs: the jobs
+    // either side of an anchor insert next to it.
+    const std::size_t n = anchors.size();
+    std::vector<ProjectedPoint> before(n), after(n);
+    std::vector<const ProjectedPoint*> beforeOf(n, nullptr), afterOf(n, nullptr);
+    for (std::size_t k = 0; k < n; ++k) {
+        if (anchors[k] != list.begin()) {
+            before[k] = **Prev(anchors[k]);
+            beforeOf[k] = &before[k];
+        }
+        if (Next(anchors[k]) != list.end()) {
+            after[k] = **Next(anchors[k]);
+            afterOf[k] = &after[k];
+        }
     }
     RunParallelFor(
-        static_cast<int>(anchors.size()) - 1,
+        static_cast<int>(n) - 1,
         [&](int i, int j) {
             if (progress && progress->IsCancelled())
                 return;
             ListRefiner job = r;
-            const std::size_t k = static_cast<std::size_t>(i);
-            job.CheckChords(anchors[k], anchors[static_cast<std::size_t>(j)],
-                            anchors[k] != list.begin() ? &outside[k].first : nullptr,
-                            Next(anchors[static_cast<std::size_t>(j)]) != list.end() ? &outside[k].second : nullptr);
+            const std::size_t from = static_cast<std::size_t>(i), to = static_cast<std::size_t>(j);
+            job.CheckChords(anchors[from], anchors[to], beforeOf[from], afterOf[to]);
         },
         -1);
     if (progress)
