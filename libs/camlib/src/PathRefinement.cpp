@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <utility>
+#include <vector>
 
 #include "bv/Exception.h"
 #include "bv/progress.h"
@@ -27,6 +30,15 @@ constexpr double kChordAllowance = 1.05;
 // corner; a face that turns twice within one of them is far narrower than
 // the sampling step resolves anywhere else.
 constexpr double kQuarterLookFraction = 0.25;
+
+// The least cosine between a chord and the one before it for the two to be
+// taken as one straight run in plan (passes and links are straight).
+constexpr double kKinkAlignment = 0.999;
+// Heights within this many float steps of a straight line lie on it: the
+// points are held in single precision.
+constexpr double kOnLineUlps = 8.0;
+// Halvings of a chord in search of the end of a straight run.
+constexpr int kKinkHalvings = 40;
 
 using Pos = ProjectedPointList::iterator;
 
@@ -55,6 +67,10 @@ struct ListRefiner {
     double slopeLimit;
     double chordLimit;
     double chordDepth;
+    // Whether chordDepth is measured straight down rather than square to the
+    // chord, and kinks where the cutter leaves a face it lies on are sought.
+    bool plumbDepth;
+    bool kinks;
     double quarterLength;
     // The cutter shrunk by the tolerance, and that tolerance.
     const bv::cl_cutter& shrunk;
@@ -123,24 +139,115 @@ struct ListRefiner {
         return true;
     }
 
+    // Where a flat-bottomed cutter lies on a face, its path runs straight;
+    // where the rim of its bottom reaches the face's edge, the path turns at
+    // once, a kink no bend between samples shows. A chord from the straight
+    // run to a sample beyond the kink passes under the kink by up to the
+    // run's slope less the chord's times the chord's length, and its middle
+    // and quarter points may lie past the kink and near the chord. So from an
+    // end whose neighbour beyond lies on one straight line with it (`beyond`,
+    // the point on the other side of `e`), the run's end is found by halving,
+    // and the last point on the run and the first point off it are kept: the
+    // chord between them passes under the kink by no more than chordDepth.
+    // Returns whether points were inserted (between e and o, in order).
+    bool ResolveKink(Pos e, Pos o, const ProjectedPoint& beyond, bool forward)
+    {
+        const ProjectedPoint& E = **e;
+        const ProjectedPoint& O = **o;
+        const double d = DistXY(E, O);
+        const double run = DistXY(beyond, E);
+        if (!(run > 0.0) || d <= tol)
+            return false;
+        // The three in one vertical plane, the run continuing through e.
+        const double ex = static_cast<double>(E.p.x) - beyond.p.x, ey = static_cast<double>(E.p.y) - beyond.p.y;
+        const double ox = static_cast<double>(O.p.x) - E.p.x, oy = static_cast<double>(O.p.y) - E.p.y;
+        if ((ex * ox + ey * oy) < kKinkAlignment * run * d)
+            return false;
+        const double ez = E.p.z;
+        const double slope = (ez - beyond.p.z) / run;
+        const auto lineAt = [&](double u) { return ez + slope * u; };
+        const double zo = O.p.z;
+        // How far a chord from the run's end at lo to a point off it at hi
+        // can pass under the run's kink between them.
+        const auto gap = [&](double lo, double zLo, double hi, double zHi) {
+            return (slope - (zHi - zLo) / (hi - lo)) * (hi - lo);
+        };
+        if (!(gap(0.0, ez, d, zo) > chordDepth))
+            return false;
+        const double scale = std::max({std::fabs(ez), std::fabs(zo), 1.0});
+        const double onLine = kOnLineUlps * static_cast<double>(std::numeric_limits<float>::epsilon()) * scale;
+        const auto dropAt = [&](double u) {
+            ProjectedPoint q(Point(static_cast<double>(E.p.x) + ox * (u / d), static_cast<double>(E.p.y) + oy * (u / d),
+                                   z0));
+            target->DropCutter(q, cutter, 0);
+            return q;
+        };
+        // A face the cutter lies on, not a bend leaving the line at once.
+        double lo = std::min(tol, d / 2.0), hi = d;
+        ProjectedPoint atLo = dropAt(lo), atHi = O;
+        if (std::fabs(static_cast<double>(atLo.p.z) - lineAt(lo)) > onLine)
+            return false;
+        for (int k = 0; k < kKinkHalvings && gap(lo, atLo.p.z, hi, atHi.p.z) > chordDepth; ++k) {
+            const double u = (lo + hi) / 2.0;
+            const ProjectedPoint q = dropAt(u);
+            if (std::fabs(static_cast<double>(q.p.z) - lineAt(u)) <= onLine) {
+                lo = u;
+                atLo = q;
+            } else {
+                hi = u;
+                atHi = q;
+            }
+        }
+        const Pos before = forward ? o : e;
+        const bool newHi = hi < d;
+        // In path order: from e toward o when forward, else from o toward e.
+        if (forward) {
+            list.insert(before, heap.MakeCopy(atLo));
+            if (newHi)
+                list.insert(before, heap.MakeCopy(atHi));
+        } else {
+            if (newHi)
+                list.insert(before, heap.MakeCopy(atHi));
+            list.insert(before, heap.MakeCopy(atLo));
+        }
+        return true;
+    }
+
+
     // A corner's bend says nothing of what lies under the chords either side
     // of it once they are accepted: a ramp may meet a plateau, or a face turn
     // twice, between two samples in line. So every chord is looked at on its
     // own: where the surface at its midpoint or either quarter point stands
     // more than chordDepth above it (square to the chord), the chord is halved
     // and each half looked at again. `mid`, when given, is the chord's
-    // midpoint already dropped.
-    void CheckChord(Pos a, Pos b, const ProjectedPoint* mid)
+    // midpoint already dropped; `beforeA` and `afterB`, when given, the
+    // points just beyond the chord's ends.
+    void CheckChord(Pos a, Pos b, const ProjectedPoint* mid, const ProjectedPoint* beforeA, const ProjectedPoint* afterB)
     {
         const ProjectedPoint& A = **a;
         const ProjectedPoint& B = **b;
         const double d = DistXY(A, B);
         if (d <= tol)
             return;
+        if (kinks && ((beforeA && ResolveKink(a, b, *beforeA, true)) || (afterB && ResolveKink(b, a, *afterB, false)))) {
+            // The chords between the points kept, each looked at with its
+            // own neighbours (points a check inserts lie before the next).
+            for (Pos first = a; first != b;) {
+                const Pos next = Next(first);
+                CheckChord(first, next, nullptr, first == a ? beforeA : *Prev(first),
+                           next == b ? afterB : *Next(next));
+                first = next;
+            }
+            return;
+        }
         const double za = A.p.z, zb = B.p.z;
-        // The same depth straight down: a reach into a face along the chord is
-        // measured square to it.
-        const double depth = chordDepth * std::hypot(d, zb - za) / d;
+        // Under a round tip the surface bends smoothly, and a reach into a face
+        // along the chord is measured square to it: the same depth straight
+        // down is longer. A flat bottom's path kinks where its rim reaches a
+        // face's top edge, and beyond the kink it lies flat on that face, so
+        // that the chord passing under the kink reaches into the face by its
+        // whole depth straight down there.
+        const double depth = plumbDepth ? chordDepth : chordDepth * std::hypot(d, zb - za) / d;
         const ProjectedPoint m = mid ? *mid : DroppedMidpoint(target, cutter, z0, A, B);
         bool split = static_cast<double>(m.p.z) - (za + zb) / 2.0 > depth;
         ProjectedPoint q1, q3;
@@ -160,16 +267,19 @@ struct ListRefiner {
         if (!split)
             return;
         const Pos at = list.insert(b, heap.MakeCopy(m));
-        CheckChord(a, at, quarters ? &q1 : nullptr);
-        CheckChord(at, b, quarters ? &q3 : nullptr);
+        CheckChord(a, at, quarters ? &q1 : nullptr, beforeA, &B);
+        CheckChord(at, b, quarters ? &q3 : nullptr, &A, afterB);
     }
 
-    // Every chord from first to last.
-    void CheckChords(Pos first, Pos last)
+    // Every chord from first to last; the points just outside, which other
+    // jobs may be refining around, come as copies taken beforehand.
+    void CheckChords(Pos first, Pos last, const ProjectedPoint* beforeFirst, const ProjectedPoint* afterLast)
     {
+        const Pos start = first;
         while (first != last) {
             const Pos next = Next(first);
-            CheckChord(first, next, nullptr);
+            CheckChord(first, next, nullptr, first == start ? beforeFirst : *Prev(first),
+                       next == last ? afterLast : *Next(next));
             first = next;
         }
     }
@@ -216,7 +326,7 @@ bool RefinePointList(const cam::DropCutterTarget* target, PointHeap& heap, Proje
     const double step = cutter.RadiusAtHeight(tolerance);
     const bv::cl_cutter shrunk = bv::ShrunkCutter(cutter, tolerance);
     ListRefiner r{target, heap, list, tol, cutter, z0, GetRefineMaxSlope(), step * kChordAllowance,
-                  roundTip ? tolerance : tolerance / 2.0, step * kQuarterLookFraction, shrunk, tolerance};
+                  roundTip ? tolerance : tolerance / 2.0, !roundTip, !roundTip, step * kQuarterLookFraction, shrunk, tolerance};
 
     for (int k = 0; k < 3; ++k)
         r.SplitSegment(list.begin(), Next(list.begin()));
@@ -256,13 +366,29 @@ bool RefinePointList(const cam::DropCutterTarget* target, PointHeap& heap, Proje
     // The chords once every corner is refined, each between two anchors
     // (the list's first point standing for the first anchor) by one job.
     anchors.insert(anchors.begin(), list.begin());
+    // The points beside each anchor, copied before any job runs: the jobs
+    // either side of an anchor insert next to it.
+    const std::size_t n = anchors.size();
+    std::vector<ProjectedPoint> before(n), after(n);
+    std::vector<const ProjectedPoint*> beforeOf(n, nullptr), afterOf(n, nullptr);
+    for (std::size_t k = 0; k < n; ++k) {
+        if (anchors[k] != list.begin()) {
+            before[k] = **Prev(anchors[k]);
+            beforeOf[k] = &before[k];
+        }
+        if (Next(anchors[k]) != list.end()) {
+            after[k] = **Next(anchors[k]);
+            afterOf[k] = &after[k];
+        }
+    }
     RunParallelFor(
-        static_cast<int>(anchors.size()) - 1,
+        static_cast<int>(n) - 1,
         [&](int i, int j) {
             if (progress && progress->IsCancelled())
                 return;
             ListRefiner job = r;
-            job.CheckChords(anchors[static_cast<std::size_t>(i)], anchors[static_cast<std::size_t>(j)]);
+            const std::size_t from = static_cast<std::size_t>(i), to = static_cast<std::size_t>(j);
+            job.CheckChords(anchors[from], anchors[to], beforeOf[from], afterOf[to]);
         },
         -1);
     if (progress)

@@ -244,7 +244,7 @@ bool cl_cutter::DropOnSegment(Point& location, const cl_line& s, Pointf* normal)
     if (!ClosestApproachToAxis(a0, a1, approach))
         return false;
     const double a = approach.a;
-    if (a >= shaftRadius_)
+    if (a > shaftRadius_)
         return false;
 
     if (s.IsHorizontal()) {
@@ -279,7 +279,7 @@ bool cl_cutter::DropOnSegment(Point& location, const cl_line& s, Pointf* normal)
 
     const double F = flatRadius_;
     const double C = cornerRadius_;
-    if (F > 0.0 && a < F) {
+    if (F > 0.0 && a <= F) {
         const double v = z0 + k * std::sqrt(F * F - a2);
         raise(v, v + offset_);
     }

@@ -1,5 +1,7 @@
 #include "gouge_jobs.h"
 
+#include <cmath>
+
 #include "camlib/bvOpFinish.h"
 #include "camlib/bvOpParallelFinish.h"
 #include "camlib/bvOpPencil.h"
@@ -82,6 +84,30 @@ std::shared_ptr<CMachineOp> MakeJob(JobKind kind, const std::shared_ptr<CTool>& 
     op->SetTool(tool);
     op->SetTolerance(Dimension::FromMM(tolerance));
     return op;
+}
+
+KitFixture BowlInBlock()
+{
+    constexpr double kHalf = 20.0, kTop = -1.0, kBottom = -16.0, kRadius = 12.0, kCell = 0.8;
+    constexpr double kCentreX = 3.95, kCentreY = 1.35;
+    const auto height = [&](double x, double y) {
+        const double r2 = (x - kCentreX) * (x - kCentreX) + (y - kCentreY) * (y - kCentreY);
+        return r2 < kRadius * kRadius ? kTop - std::sqrt(kRadius * kRadius - r2) : kTop;
+    };
+    KitFixture f{"bowl in a block", MakeHeightField(-kHalf, -kHalf, kCell, 50, height),
+                 BoundingBox(Point(-kHalf, -kHalf, kBottom), Point(kHalf, kHalf, 0.0))};
+    // The rim of the height field lies on the flat top: plain walls and a
+    // floor close the block.
+    const Point corner[4] = {{-kHalf, -kHalf, 0}, {kHalf, -kHalf, 0}, {kHalf, kHalf, 0}, {-kHalf, kHalf, 0}};
+    for (int k = 0; k < 4; ++k) {
+        const Point& a = corner[k];
+        const Point& b = corner[(k + 1) % 4];
+        f.triangles.push_back({Point(a.x, a.y, kBottom), Point(b.x, b.y, kBottom), Point(b.x, b.y, kTop)});
+        f.triangles.push_back({Point(a.x, a.y, kBottom), Point(b.x, b.y, kTop), Point(a.x, a.y, kTop)});
+    }
+    f.triangles.push_back({Point(-kHalf, -kHalf, kBottom), Point(kHalf, kHalf, kBottom), Point(kHalf, -kHalf, kBottom)});
+    f.triangles.push_back({Point(-kHalf, -kHalf, kBottom), Point(-kHalf, kHalf, kBottom), Point(kHalf, kHalf, kBottom)});
+    return f;
 }
 
 } // namespace cltest

@@ -6,6 +6,7 @@
 
 #include "camlib/MachineOp.h"
 #include "camlib/Tool.h"
+#include "safety_kit.h"
 
 namespace cltest {
 
@@ -22,5 +23,12 @@ std::shared_ptr<CTool> JobTool(JobCutter cutter, double diameter);
 // The operation with the tolerance, its step-over and step-down both `step`,
 // and roughing leaving no stock.
 std::shared_ptr<CMachineOp> MakeJob(JobKind kind, const std::shared_ptr<CTool>& tool, double tolerance, double step);
+
+// A 40 x 40 x 15 block whose top holds a spherical bowl of radius 12 centred
+// off the block's middle, the top meshed as a height field on a 0.8 grid so
+// that the bowl's rim is a ring of sloped facets between the bowl and the
+// flat top. Program zero is the stock's top centre: the block's top lies at
+// z -1 and the stock, the block's plan, reaches z 0.
+KitFixture BowlInBlock();
 
 } // namespace cltest

@@ -189,6 +189,27 @@ TEST(ClContact, FlatOnLevelFacetAndBesideIt)
     }
 }
 
+TEST(ClContact, FlatRimTouchesAnEdgeExactlyItsRadiusAway)
+{
+    // A pass whose axis lies exactly the radius from a level or sloped edge
+    // (a raster step and a mesh grid that share a factor): the rim rests on
+    // the edge; the facets beyond it meet the rim only on their boundary.
+    const struct {
+        const char* name;
+        cl_line edge;
+        double z;
+    } cases[] = {
+        {"level", cl_line(Point(-2, 1.5, -1), Point(2, 1.5, -1), Point(0, 0, 1), 1e-6), -1.0},
+        {"sloped", cl_line(Point(-2, 1.5, -3), Point(2, 1.5, 1), Point(0, 0, 1), 1e-6), -1.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Point at(0, 0, -1000);
+        EXPECT_TRUE(Flat(1.5).DropOnSegment(at, c.edge, nullptr));
+        EXPECT_NEAR(at.z, c.z, 1e-9);
+    }
+}
+
 TEST(ClContact, SharpCutterRestsItsTipOnFacets)
 {
     const cl_triangle level(Point(-10, -10, 2), Point(10, -10, 2), Point(0, 10, 2));

@@ -59,6 +59,12 @@ const std::pair<const char*, Make> kSpikesOnTheEdge[] = {{"spike at y 2", [] { r
 // reach square to the chord falls short of the reach into the surface.
 const std::pair<const char*, Make> kFineSeeds[] = {{"jagged terrain, seed 6", [] { return cltest::JaggedTerrain(6); }}};
 
+// The rim of a faceted bowl sunk in a block's top: a flat bottom climbing out
+// of the bowl rides the rim's facets on the edge of its bottom and then lies
+// flat on the top, so its path turns sharply where its edge reaches the top,
+// somewhere between the path's samples. Run at tolerance 0.01 and step 0.3.
+const std::pair<const char*, Make> kBowl[] = {{"bowl in a block", &cltest::BowlInBlock}};
+
 constexpr cltest::JobCutter kCutters[] = {cltest::JobCutter::kBall, cltest::JobCutter::kFlat,
                                           cltest::JobCutter::kBullNose};
 
@@ -93,13 +99,23 @@ TEST(GougeJobs, Parallel)
 {
     CheckJob(cltest::JobKind::kParallel);
     CheckJob(cltest::JobKind::kParallel, kFineSeeds, 1.0, 0.01);
+    CheckJob(cltest::JobKind::kParallel, kBowl, 0.3, 0.01);
 }
 TEST(GougeJobs, Waterline)
 {
     CheckJob(cltest::JobKind::kWaterline);
     CheckJob(cltest::JobKind::kWaterline, kJaggedSeeds);
     CheckJob(cltest::JobKind::kWaterline, kSpikesOnTheEdge, 1.024);
+    CheckJob(cltest::JobKind::kWaterline, kBowl, 0.3, 0.01);
 }
-TEST(GougeJobs, Pencil) { CheckJob(cltest::JobKind::kPencil); }
-TEST(GougeJobs, CompositeFinish) { CheckJob(cltest::JobKind::kFinish); }
+TEST(GougeJobs, Pencil)
+{
+    CheckJob(cltest::JobKind::kPencil);
+    CheckJob(cltest::JobKind::kPencil, kBowl, 0.3, 0.01);
+}
+TEST(GougeJobs, CompositeFinish)
+{
+    CheckJob(cltest::JobKind::kFinish);
+    CheckJob(cltest::JobKind::kFinish, kBowl, 0.3, 0.01);
+}
 TEST(GougeJobs, RoughingWithoutStockToLeave) { CheckJob(cltest::JobKind::kRough); }

@@ -176,6 +176,41 @@ TEST(RefinePointList, SurfaceAboveAChordBetweenInLineSamplesIsResolved)
     }
 }
 
+// A flat bottom lying on a level top until its rim reaches the top's edge,
+// then riding down the faceted rim of a cavity: steep at first, flatter just
+// beyond and steepening again further down. The corners met while halving
+// towards the top see the chords beyond them nearly in line, and the middle
+// of the chord that ends past the kink lies near it: the kink, 0.023 past the
+// last point on the top, stood 0.039 above a chord 0.086 long (tolerance
+// 0.01). Either way along the pass.
+TEST(RefinePointList, KinkWhereAFlatBottomLeavesATopIsResolved)
+{
+    const bv::cl_cutter flat(1.5, 1.5, 0, 6, 1.5, 0);
+    static constexpr double kKink = 0.0231, kSteep = 0.025, kTolerance = 0.01;
+    const auto rim = [](double u) {
+        if (u <= kKink)
+            return -1.0;
+        const double v = u - kKink, w = std::max(0.0, v - kSteep);
+        return -1.0 - 3.47 * std::min(v, kSteep) - 1.54 * w - 1.5 * w * w;
+    };
+    for (const bool rising : {false, true}) {
+        SCOPED_TRACE(rising ? "climbing onto the top" : "leaving the top");
+        const auto face = [&](double x, double) { return rim(rising ? -x : x); };
+        cltest::HeightTarget target(face);
+        PointHeap heap = PointHeap::Create();
+        std::vector<double> xs = Range(-1.38, 0.345, 8);
+        if (rising) {
+            for (double& x : xs)
+                x = -x;
+            std::reverse(xs.begin(), xs.end());
+        }
+        ProjectedPointList list = MakeList(heap, target, xs);
+        RefinePointList(&target, heap, list, kTolerance / 5.0, flat, -100, bv::progress::Create());
+        // Straight down: on the top that is how deep the bottom reaches in.
+        EXPECT_LE(DeepestBelow(list, face, false), kTolerance);
+    }
+}
+
 TEST(RefinePointList, ParallelRefinementKeepsAnOrderedListAndIsRepeatable)
 {
     cltest::HeightTarget target([](double x, double) { return std::floor(std::sin(x * 0.7) * 3) * 0.4; });

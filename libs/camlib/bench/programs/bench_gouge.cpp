@@ -11,9 +11,14 @@
 // its limit. calc_s is the setup's calculation time alone. STEP
 // is the step-over and step-down.
 // Options: fixtures=NAME,NAME (kit fixtures by short name: drafted, terrain,
-// pocket, dome, groove, wavy, jagged, jagged3, and jaggedN for the jagged
-// terrain of any seed N; "none" for none), jobs=parallel,waterline,
-// pencil,finish,rough, cutters=ball,flat,bull-nose.
+// pocket, dome, groove, wavy, jagged, jagged3, bowl, and jaggedN for the
+// jagged terrain of any seed N; "none" for none), jobs=parallel,waterline,
+// pencil,finish,rough, cutters=ball,flat,bull-nose; place=top-centre grows
+// each STL model's stock by 3 in X and Y as well and moves the model so that
+// program zero lies at the stock's top centre (the passes are placed from
+// program zero); sample=S samples every move at S/2 or finer instead of at
+// TOLERANCE/2; simplify=F sets the simplification's tolerance to F times the
+// tolerance (0 keeps every point), to tell the stages' shares apart.
 
 #include <algorithm>
 #include <chrono>
@@ -25,6 +30,7 @@
 
 #include "bench_args.h"
 #include "bv/progress.h"
+#include "camlib/Tuning.h"
 #include "drop_cutter_grid.h"
 #include "exact_check.h"
 #include "gouge_jobs.h"
@@ -71,7 +77,7 @@ std::vector<std::string> JaggedSeedsListed(const std::string& list, const Kit& k
     return names;
 }
 
-cltest::KitFixture FromStl(const char* path)
+cltest::KitFixture FromStl(const char* path, bool topCentre)
 {
     cltest::KitFixture f{path, {}, BoundingBox()};
     for (const benchdrop::Facet& t : benchdrop::ReadBinaryStl(path)) {
@@ -80,8 +86,20 @@ cltest::KitFixture FromStl(const char* path)
         f.stock.Extend(t.b);
         f.stock.Extend(t.c);
     }
-    if (f.stock.IsValid())
-        f.stock.max.z += 1.0;
+    if (!f.stock.IsValid())
+        return f;
+    f.stock.max.z += 1.0;
+    if (topCentre) {
+        f.stock.min.x -= 3.0;
+        f.stock.min.y -= 3.0;
+        f.stock.max.x += 3.0;
+        f.stock.max.y += 3.0;
+        const Point shift((f.stock.min.x + f.stock.max.x) / 2.0, (f.stock.min.y + f.stock.max.y) / 2.0, f.stock.max.z);
+        for (cltest::Tri& t : f.triangles)
+            for (Point* p : {&t.a, &t.b, &t.c})
+                *p = *p - shift;
+        f.stock = BoundingBox(f.stock.min - shift, f.stock.max - shift);
+    }
     return f;
 }
 
@@ -96,6 +114,8 @@ int main(int argc, char** argv)
         !benchargs::ParseDouble(argv[3], step) || diameter <= 0 || tolerance <= 0 || step <= 0)
         return Usage("DIAMETER, TOLERANCE and STEP must be numbers above 0");
     std::string fixtureList, jobList, cutterList;
+    bool topCentre = false;
+    double sample = tolerance;
     std::vector<const char*> models;
     for (int k = 4; k < argc; ++k) {
         const std::string arg = argv[k];
@@ -105,6 +125,17 @@ int main(int argc, char** argv)
             jobList = arg.substr(5);
         else if (arg.rfind("cutters=", 0) == 0)
             cutterList = arg.substr(8);
+        else if (arg == "place=top-centre")
+            topCentre = true;
+        else if (arg.rfind("simplify=", 0) == 0) {
+            double factor = 0;
+            if (!benchargs::ParseDouble(argv[k] + 9, factor) || !(factor >= 0))
+                return Usage("simplify must be a number, 0 or above");
+            SetSimplifyToleranceFactor(factor);
+        } else if (arg.rfind("sample=", 0) == 0) {
+            if (!benchargs::ParseDouble(argv[k] + 7, sample) || !(sample > 0))
+                return Usage("sample must be a number above 0");
+        }
         else
             models.push_back(argv[k]);
     }
@@ -112,14 +143,15 @@ int main(int argc, char** argv)
     const std::pair<const char*, std::function<cltest::KitFixture()>> kit[] = {
         {"drafted", cltest::DraftedBlock}, {"terrain", cltest::CliffTerrain}, {"pocket", cltest::PocketWithIsland},
         {"dome", cltest::SphereOnPlate},   {"groove", cltest::VGroove},       {"wavy", cltest::Terrain},
-        {"jagged", [] { return cltest::JaggedTerrain(8); }}, {"jagged3", [] { return cltest::JaggedTerrain(3); }}};
+        {"jagged", [] { return cltest::JaggedTerrain(8); }}, {"jagged3", [] { return cltest::JaggedTerrain(3); }},
+        {"bowl", cltest::BowlInBlock}};
     for (const auto& [name, make] : kit)
         if (Listed(fixtureList, name))
             fixtures.push_back(make());
     for (const std::string& name : JaggedSeedsListed(fixtureList, kit))
         fixtures.push_back(cltest::JaggedTerrain(static_cast<unsigned>(std::stoul(name.substr(6)))));
     for (const char* path : models) {
-        fixtures.push_back(FromStl(path));
+        fixtures.push_back(FromStl(path, topCentre));
         if (fixtures.back().triangles.empty())
             return Usage("no triangles read: FILE.stl must be a binary STL");
     }
@@ -150,7 +182,7 @@ int main(int argc, char** argv)
                     continue;
                 }
                 const auto checkStart = clock::now();
-                cltest::ExactCheck check(cltest::TrianglesOf(*target), tolerance);
+                cltest::ExactCheck check(cltest::TrianglesOf(*target), sample);
                 cltest::WriteKitToolpaths(setup, &check);
                 const cltest::ExactFinding& worst = check.Worst();
                 const double checking = std::chrono::duration<double>(clock::now() - checkStart).count();
