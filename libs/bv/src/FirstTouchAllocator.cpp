@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ParallelPieces.h"
+#include "bv/ThreadPool.h"
 
 namespace bv {
 
@@ -23,10 +24,28 @@ void TouchPages(void* block, std::size_t bytes)
     if (bytes < kTouchedBlock)
         return;
     auto* start = static_cast<unsigned char*>(block);
-    detail::RunPieces(detail::PieceCount(bytes, kTouchPiece), [&](int piece) {
+    // A worker's block is one of many being filled at once: the other workers
+    // are busy with their own, so it writes its pages itself.
+    if (ThreadPool::OnWorker()) {
+        std::memset(start, 0, bytes);
+        return;
+    }
+    const int pieces = detail::PieceCount(bytes, kTouchPiece);
+    const auto touch = [start, bytes](int piece) {
         const std::size_t from = static_cast<std::size_t>(piece) * kTouchPiece;
         std::memset(start + from, 0, std::min(kTouchPiece, bytes - from));
-    });
+    };
+    if (ThreadPool* shared = ThreadPool::SharedOnThisThread()) {
+        shared->ParallelFor(
+            pieces,
+            [&touch](int begin, int end) {
+                for (int piece = begin; piece < end; ++piece)
+                    touch(piece);
+            },
+            1);
+        return;
+    }
+    detail::RunPieces(pieces, touch);
 }
 
 } // namespace bv

@@ -17,6 +17,11 @@
 
 namespace bv {
 
+namespace {
+thread_local bool onWorker = false;
+thread_local ThreadPool* sharedOnThread = nullptr;
+} // namespace
+
 struct ThreadPool::State {
     std::vector<std::thread> workers;
     std::list<std::function<void()>> jobs;
@@ -36,6 +41,7 @@ struct ThreadPool::State {
 void ThreadPool::State::WorkerMain()
 {
     ScopedThreadName name("bv::ThreadPool");
+    onWorker = true;
     WorkerLoop();
 }
 
@@ -150,6 +156,23 @@ int ThreadPool::ChunkSize(int n, int workers, int chunk)
         return 1;
     const double c = std::ceil(double(n) / (double(workers) * 20.0));
     return std::max(1, static_cast<int>(c));
+}
+
+bool ThreadPool::OnWorker()
+{
+    return onWorker;
+}
+
+ThreadPool* ThreadPool::SharedOnThisThread()
+{
+    return sharedOnThread;
+}
+
+ThreadPool* ThreadPool::ShareOnThisThread(ThreadPool* pool)
+{
+    ThreadPool* previous = sharedOnThread;
+    sharedOnThread = pool;
+    return previous;
 }
 
 namespace {

@@ -177,31 +177,54 @@ bool bvOpRough::GenerateLevels(const std::shared_ptr<bv::progress>& progress)
     const double levelStep = (top - bottom) / n;
     const double approach = levelStep + 10.0 * toleranceMM;
     progress->CreateChildren(n);
-    std::vector<RoughLevelPlan> plans(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        // The last level lies at bottom exactly, whatever the rounding of the steps.
-        plans[static_cast<std::size_t>(i)].z = i + 1 == n ? bottom : std::max(top - (i + 1) * levelStep, bottom);
-    }
+    // The last level lies at bottom exactly, whatever the rounding of the steps.
+    const auto levelZ = [&](int i) { return i + 1 == n ? bottom : std::max(top - (i + 1) * levelStep, bottom); };
 
-    // A level's pockets and passes depend on that level alone, and each pass's
-    // fit to the part on that pass alone: the levels are planned on the
-    // workers, then all their passes are fitted on the workers together, since
-    // a level seldom has passes enough to keep them busy by itself.
     // The pocket trees log from the workers. The logger registry is made on
     // first use inside spdlog's library, out of ThreadSanitizer's sight: made
     // here, before any worker starts, it is plainly published to them.
     spdlog::default_logger_raw();
     SharedParallelPool pool;
+    // A level's area is the largest thing it holds, and the stock's area over
+    // hundreds of levels would outgrow the machine: the levels go in waves as
+    // wide as the workers, each wave planned, fitted and gathered before the
+    // next is filled, so that what is held at once does not grow with the
+    // level count.
+    const int waveWidth = std::max(2, static_cast<int>(std::thread::hardware_concurrency()));
+    for (int first = 0; first < n; first += waveWidth) {
+        std::vector<RoughLevelPlan> wave(static_cast<std::size_t>(std::min(waveWidth, n - first)));
+        for (std::size_t w = 0; w < wave.size(); ++w)
+            wave[w].z = levelZ(first + static_cast<int>(w));
+        switch (RunWave(wave, first, levelStep, approach, progress)) {
+        case WaveEnd::kWhole:
+            break;
+        case WaveEnd::kLevelUnplanned:
+            return progress->IsCancelled();
+        case WaveEnd::kPassUnfitted:
+            return true;
+        }
+    }
+    return progress->IsCancelled();
+}
+
+bvOpRough::WaveEnd bvOpRough::RunWave(std::vector<RoughLevelPlan>& wave, int first, double levelStep, double approach,
+                                      const std::shared_ptr<bv::progress>& progress)
+{
+    const int count = static_cast<int>(wave.size());
     // Filling a level's area is spread over the workers by itself.
-    for (RoughLevelPlan& level : plans) {
+    for (RoughLevelPlan& level : wave) {
         if (progress->IsCancelled())
             break;
         net->FillAreaModel(level.area, SliceZ(level.z, levelStep));
     }
-    EachApart(InTurn(n), [&](int i) {
+    // A level's pockets and passes depend on that level alone, and each pass's
+    // fit to the part on that pass alone: the levels are planned on the
+    // workers, then all their passes are fitted on the workers together, since
+    // a level seldom has passes enough to keep them busy by itself.
+    EachApart(InTurn(count), [&](int w) {
+        RoughLevelPlan& level = wave[static_cast<std::size_t>(w)];
         if (!progress->IsCancelled())
-            plans[static_cast<std::size_t>(i)].planned =
-                PlanLevel(*net, levelStep, toleranceMM, progress->GetChild(i), plans[static_cast<std::size_t>(i)]);
+            level.planned = PlanLevel(*net, levelStep, toleranceMM, progress->GetChild(first + w), level);
     });
     struct PassRef {
         RoughLevelPlan* level;
@@ -209,7 +232,7 @@ bool bvOpRough::GenerateLevels(const std::shared_ptr<bv::progress>& progress)
         std::size_t pass;
     };
     std::vector<PassRef> passes;
-    for (RoughLevelPlan& level : plans)
+    for (RoughLevelPlan& level : wave)
         for (RoughPocketPlan& pocket : level.pockets)
             for (std::size_t k = 0; k < pocket.passes.size(); ++k)
                 passes.push_back({&level, &pocket, k});
@@ -221,18 +244,18 @@ bool bvOpRough::GenerateLevels(const std::shared_ptr<bv::progress>& progress)
 
     // The levels in order, each whole; a cancel keeps what was fitted before
     // the first pass it left undone.
-    for (int i = 0; i < n; ++i) {
-        RoughLevelPlan& level = plans[static_cast<std::size_t>(i)];
+    for (int w = 0; w < count; ++w) {
+        RoughLevelPlan& level = wave[static_cast<std::size_t>(w)];
         if (!level.planned)
-            break;
+            return WaveEnd::kLevelUnplanned;
         moves.push_back(std::make_shared<CCommentMove>(fmt::format("Roughing Level Depth: {:.3f}", level.z)));
         for (RoughPocketPlan& pocket : level.pockets)
             for (std::size_t k = 0; k < pocket.passes.size(); ++k) {
                 if (!pocket.fitted[k])
-                    return true;
+                    return WaveEnd::kPassUnfitted;
                 std::move(pocket.moves[k].begin(), pocket.moves[k].end(), std::back_inserter(moves));
             }
-        progress->GetChild(i)->Finish();
+        progress->GetChild(first + w)->Finish();
     }
-    return progress->IsCancelled();
+    return WaveEnd::kWhole;
 }

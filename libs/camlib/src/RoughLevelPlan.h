@@ -1,7 +1,8 @@
 #pragma once
 // A roughing level as planned before its passes are fitted to the part: the
-// levels are planned apart, then every pass of every level is fitted apart,
-// and the moves are gathered in level order at the end.
+// levels of a wave are planned apart, then every pass of the wave is fitted
+// apart, and the wave's moves are gathered in level order before the next
+// wave begins.
 #include <memory>
 #include <vector>
 

@@ -95,7 +95,6 @@ void SetLinkClearance(Dimension clearance) { LinkClearance() = clearance; }
 
 namespace {
 
-thread_local bv::ThreadPool* sharedPool = nullptr;
 thread_local bool runInline = false;
 
 // The pieces a pool of `workers` would run, here on the calling thread.
@@ -115,18 +114,18 @@ void RunOnPool(bv::ThreadPool& pool, int count, std::function<void(int, int)> bo
 
 } // namespace
 
-SharedParallelPool::SharedParallelPool(int hardwareThreads) : previous_(sharedPool)
+SharedParallelPool::SharedParallelPool(int hardwareThreads) : previous_(bv::ThreadPool::SharedOnThisThread())
 {
-    if (sharedPool)
+    if (previous_)
         return;
     pool_ = hardwareThreads > 0 ? std::make_unique<bv::ThreadPool>(hardwareThreads)
                                 : std::make_unique<bv::ThreadPool>();
-    sharedPool = pool_.get();
+    bv::ThreadPool::ShareOnThisThread(pool_.get());
 }
 
 SharedParallelPool::~SharedParallelPool()
 {
-    sharedPool = previous_;
+    bv::ThreadPool::ShareOnThisThread(previous_);
 }
 
 void RunParallelFor(int count, std::function<void(int begin, int end)> body, int chunk)
@@ -141,8 +140,8 @@ void RunParallelFor(int count, std::function<void(int begin, int end)> body, int
         RunInline(count, body, chunk, static_cast<int>(std::thread::hardware_concurrency()));
         return;
     }
-    if (sharedPool) {
-        sharedPool->ParallelFor(count, std::move(body), chunk);
+    if (bv::ThreadPool* shared = bv::ThreadPool::SharedOnThisThread()) {
+        shared->ParallelFor(count, std::move(body), chunk);
         return;
     }
     bv::ThreadPool pool;

@@ -1,5 +1,7 @@
 #include "failing_allocation.h"
 
+#include <malloc.h>
+
 #include <cstdlib>
 #include <new>
 
@@ -9,11 +11,15 @@
 namespace {
 thread_local long allocationsBeforeFailure = -1;
 thread_local long allocationsCounted = 0;
+// Counted per thread, like the rest, so that the tests' many threads do not
+// contend for it.
+thread_local long long liveBytes = 0;
 } // namespace
 
 void FailAllocationAfter(long allocations) { allocationsBeforeFailure = allocations; }
 void ResetAllocationCount() { allocationsCounted = 0; }
 long AllocationCount() { return allocationsCounted; }
+long long LiveBytes() { return liveBytes; }
 
 // Every unaligned form is replaced, so that each block goes back the way it
 // came (the aligned forms keep their own pair).
@@ -26,8 +32,10 @@ void* operator new(std::size_t n)
     if (allocationsBeforeFailure > 0)
         --allocationsBeforeFailure;
     ++allocationsCounted;
-    if (void* p = std::malloc(n ? n : 1))
+    if (void* p = std::malloc(n ? n : 1)) {
+        liveBytes += static_cast<long long>(malloc_usable_size(p));
         return p;
+    }
     throw std::bad_alloc();
 }
 
@@ -49,7 +57,12 @@ void* operator new[](std::size_t n, const std::nothrow_t& tag) noexcept { return
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #endif
-void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p) noexcept
+{
+    if (p)
+        liveBytes -= static_cast<long long>(malloc_usable_size(p));
+    std::free(p);
+}
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif

@@ -8,6 +8,9 @@ void FailAllocationAfter(long allocations);
 // Allocations made on this thread since the last reset.
 void ResetAllocationCount();
 long AllocationCount();
+// The bytes this thread has allocated less those it has freed (a block freed
+// on another thread stays counted where it was made).
+long long LiveBytes();
 
 // Fails the given allocation for the life of the object.
 class FailingAllocation {

@@ -9,6 +9,9 @@
 namespace bv {
 
 // Writes zeros over a large block on the workers; a small one is left alone.
+// The workers are those of the pool this thread shares, if any, else a pool
+// made for the call; on a pool's worker the block is written where it is,
+// since pools never start inside pools. Throws when the workers cannot start.
 void TouchPages(void* block, std::size_t bytes);
 
 template <class T>
@@ -24,7 +27,12 @@ struct FirstTouchAllocator {
     T* allocate(std::size_t n)
     {
         T* block = std::allocator<T>().allocate(n);
-        TouchPages(block, n * sizeof(T));
+        try {
+            TouchPages(block, n * sizeof(T));
+        } catch (...) {
+            std::allocator<T>().deallocate(block, n);
+            throw;
+        }
         return block;
     }
     void deallocate(T* block, std::size_t n) noexcept { std::allocator<T>().deallocate(block, n); }

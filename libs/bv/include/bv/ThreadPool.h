@@ -46,6 +46,17 @@ public:
     // The range size ParallelFor uses for n indices on `workers` threads.
     static int ChunkSize(int n, int workers, int chunk);
 
+    // True on a worker of any pool. Work that would spread itself over a
+    // pool runs on the worker instead: a pool started there would put a
+    // second machine's worth of threads beside the first.
+    static bool OnWorker();
+    // The pool the parallel loops started on this thread share, or null when
+    // each makes its own.
+    static ThreadPool* SharedOnThisThread();
+    // Makes `pool` (null for none) the one this thread's loops share and
+    // returns the one it replaces.
+    static ThreadPool* ShareOnThisThread(ThreadPool* pool);
+
 private:
     struct State;
     std::unique_ptr<State> state_;

@@ -3,13 +3,16 @@
 // Reads a binary STL, builds the bucket grid, then runs conformal z-level
 // roughing with a flat end mill of the given diameter over the model's box
 // and prints one line:
-//   triangles N levels N passes N moves N net_s S levels_s S peak_mb N threads N
+//   triangles N levels N passes N moves N net_s S levels_s S peak_mb N kept_mb N threads N
 // The net is built first, alone, so that net_s is its time; the roughing run
 // reuses it and levels_s is the time of its levels (conformal projection
 // included). The process is held to THREADS cores (0: every hardware thread)
 // so that the net's own pool and the projection pools scale with it.
-// peak_mb is the process's high-water mark, grid included.
+// peak_mb is the process's high-water mark, grid included; kept_mb is what the
+// run still holds when it ends (its moves), so that peak_mb less kept_mb is
+// what the run held beyond its result.
 
+#include <malloc.h>
 #include <sched.h>
 #include <sys/resource.h>
 
@@ -44,6 +47,13 @@ double PeakMegabytes()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024.0;
+}
+
+// The bytes the allocator has handed out and not had back.
+double HeapMegabytes()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
 }
 
 double Since(std::chrono::steady_clock::time_point start)
@@ -125,10 +135,12 @@ int main(int argc, char** argv)
         return Usage("the net was not built");
     const double netSeconds = Since(start);
 
+    const double heapBefore = HeapMegabytes();
     start = std::chrono::steady_clock::now();
     if (!op.Generate(model.grid, net, machining, region, Point(0, 0, 0), bv::progress::Create()))
         return Usage("the run did not finish");
     const double levelSeconds = Since(start);
+    const double keptMegabytes = HeapMegabytes() - heapBefore;
 
     long long levels = 0, passes = 0;
     for (const auto& move : op.GetMoves()) {
@@ -137,8 +149,8 @@ int main(int argc, char** argv)
         else if (dynamic_cast<const CRetractMove*>(move.get()))
             ++passes;
     }
-    std::printf("triangles %zu levels %lld passes %lld moves %zu net_s %.3f levels_s %.3f peak_mb %.0f threads %d\n",
+    std::printf("triangles %zu levels %lld passes %lld moves %zu net_s %.3f levels_s %.3f peak_mb %.0f kept_mb %.0f threads %d\n",
                 model.facets.size(), levels, passes, op.GetMoves().size(), netSeconds, levelSeconds,
-                PeakMegabytes(), threads);
+                PeakMegabytes(), keptMegabytes, threads);
     return 0;
 }

@@ -93,6 +93,13 @@ protected:
 private:
     // True when the levels were cancelled.
     bool GenerateLevels(const std::shared_ptr<bv::progress>& progress);
+    // How a wave of levels ended: whole, or cut short by a cancel before a
+    // level was planned or a pass was fitted.
+    enum class WaveEnd { kWhole, kLevelUnplanned, kPassUnfitted };
+    // Fills, plans and fits the levels of one wave, the first of them level
+    // `first` of the run, and gathers their moves in order.
+    WaveEnd RunWave(std::vector<RoughLevelPlan>& wave, int first, double levelStep, double approach,
+                    const std::shared_ptr<bv::progress>& progress);
     // The height whose free area a level at z cuts.
     double SliceZ(double z, double bandHeight) const;
     // The pockets of plan.z, in plan.area, with their passes; false, planning nothing, when
