@@ -7,6 +7,7 @@
 #include "brenvik/ReliefModel.h"
 #include "bv/JsonArchive.h"
 #include "bv/JsonFaceLists.h"
+#include "bv/JsonNumberLists.h"
 #include "bv/compress.h"
 #include "bv/fileutil.h"
 #include "bv/json.h"
@@ -192,11 +193,12 @@ void Apply(CBrenvikDoc& doc, Contents& c)
 
 namespace {
 
-bool ReadAndApply(json_value& value, CBrenvikDoc& doc, JobFileReport& report, json_face_lists* faces)
+bool ReadAndApply(json_value& value, CBrenvikDoc& doc, JobFileReport& report, json_face_lists* faces,
+                  json_number_lists* heights)
 {
     Contents contents;
     try {
-        if (!Read(value, doc, contents, report, faces))
+        if (!Read(value, doc, contents, report, faces, heights))
             return false;
     } catch (const std::bad_alloc&) {
         report.error = bv::Translate("There is not enough memory to open this job file.");
@@ -214,7 +216,7 @@ bool JsonArchive(json_value& value, int mode, CBrenvikDoc& doc, JobFileReport& r
 {
     if (mode != 1)
         return jobfile::Write(value, doc);
-    return jobfile::ReadAndApply(value, doc, report, nullptr);
+    return jobfile::ReadAndApply(value, doc, report, nullptr, nullptr);
 }
 
 bool JsonArchive(json_value& value, int mode, CBrenvikDoc& doc)
@@ -325,18 +327,31 @@ bool LoadJobFromBytes(CBrenvikDoc& doc, std::string_view bytes, JobFileReport& r
         spdlog::warn("Job file refused: more values than a job of {} bytes of text holds", inflated.size());
         return false;
     }
-    // The triangle lists, a big model's bulk, are read straight from the text
-    // (the rest as a tree); a list in any other form goes through the tree.
+    // The triangle lists and a relief's heights, a big model's bulk, are read
+    // straight from the text (the rest as a tree); a list in any other form
+    // goes through the tree. Nothing else in a job is that big, so the tree
+    // is bounded: a text of millions of small values anywhere else is refused
+    // before their tree is built.
     json_value root;
     json_face_lists faces(jobfile::kTrianglesPath);
-    const bool parsed = ParseJson(inflated, root, faces);
+    json_number_lists heights(jobfile::kHeightsPath, static_cast<std::size_t>(bvReliefModel::kMaxCells));
+    json_parse_limits limits;
+    limits.readers = {&faces, &heights};
+    limits.maxValues = jobfile::kMostTreeValues;
+    const bool parsed = ParseJson(inflated, root, limits);
     std::string().swap(inflated);  // the tree and the lists are all that is needed from here on
+    if (limits.overMaxValues) {
+        report.error = bv::Translate("The job file is damaged: it holds far more values than a job can hold.");
+        spdlog::warn("Job file refused: more than {} values outside the model's triangles and heights",
+                     jobfile::kMostTreeValues);
+        return false;
+    }
     if (!parsed) {
         report.error = bv::Translate("This is not a job file.");
         spdlog::warn("Job file refused: No JSON decoded");
         return false;
     }
-    return jobfile::ReadAndApply(root, doc, report, &faces);
+    return jobfile::ReadAndApply(root, doc, report, &faces, &heights);
 }
 
 bool LoadJobFile(CBrenvikDoc& doc, const std::wstring& path, JobFileReport& report)

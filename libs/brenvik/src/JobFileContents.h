@@ -21,6 +21,7 @@ class json_value;
 struct JobFileReport;
 struct json_deferred;
 class json_face_lists;
+class json_number_lists;
 
 namespace jobfile {
 
@@ -85,14 +86,22 @@ struct Contents {
 };
 
 // Reads and checks everything; false, with the reason in the report, when
-// the file cannot be loaded. The document is only read. `faces` holds the
-// triangle lists the parse read straight from the text, if it did.
+// the file cannot be loaded. The document is only read. `faces` and
+// `heights` hold the triangle lists and the relief's heights the parse read
+// straight from the text, if it did.
 bool Read(json_value& root, const CBrenvikDoc& doc, Contents& contents, JobFileReport& report,
-          json_face_lists* faces = nullptr);
+          json_face_lists* faces = nullptr, json_number_lists* heights = nullptr);
 // Installs what Read gave.
 void Apply(CBrenvikDoc& doc, Contents& contents);
 // The path of the polygon objects' triangle lists in the file.
 inline const std::vector<std::string> kTrianglesPath = {"model", "objects", "", "triangles"};
+// The path of a relief's heights.
+inline const std::vector<std::string> kHeightsPath = {"relief", "relief", "data"};
+// The most values (keys included) a job's tree takes once the triangle lists
+// and the heights are read straight from the text: the operations, settings
+// and outlines of a job, with room for outlines of over a hundred thousand
+// points (seven values each), in some 64 MB while the tree is built.
+inline constexpr std::size_t kMostTreeValues = 1'000'000;
 
 // Writes the document; given `deferred`, the model's bulk is left to writers
 // there (the document must then outlive the writing of the text).

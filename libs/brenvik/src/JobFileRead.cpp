@@ -96,7 +96,8 @@ bool ReadOutlines(json_value& root, const char* key, std::vector<CPolyline>& out
     return true;
 }
 
-bool ReadModel(json_value& root, Contents& c, JobFileReport& report, json_face_lists* faces)
+bool ReadModel(json_value& root, Contents& c, JobFileReport& report, json_face_lists* faces,
+               json_number_lists* heights)
 {
     const json_value& flag = root.Get("isPoly");
     bool isPoly = false;
@@ -113,7 +114,7 @@ bool ReadModel(json_value& root, Contents& c, JobFileReport& report, json_face_l
             c.model = model;
         } else {
             auto relief = std::make_shared<bvReliefModel>();
-            ok = JsonArchive(v, 1, *relief);
+            ok = JsonArchive(v, 1, *relief, heights);
             c.model = relief;
         }
     } catch (const json_archive_error&) {
@@ -250,7 +251,8 @@ bool AllFinite(const json_value& value)
     }
 }
 
-bool Read(json_value& root, const CBrenvikDoc& doc, Contents& c, JobFileReport& report, json_face_lists* faces)
+bool Read(json_value& root, const CBrenvikDoc& doc, Contents& c, JobFileReport& report, json_face_lists* faces,
+          json_number_lists* heights)
 {
     if (!root.IsObject())
         return Fail(report, Say("This is not a job file."));
@@ -265,7 +267,7 @@ bool Read(json_value& root, const CBrenvikDoc& doc, Contents& c, JobFileReport& 
         return Fail(report, Say("The job file's units cannot be read."));
     if (!millimetres)
         return Fail(report, Say("The job file is not in millimetres and cannot be read."));
-    if (!ReadModel(root, c, report, faces) || !ReadOutlines(root, "machineBoundary", c.boundary, report) ||
+    if (!ReadModel(root, c, report, faces, heights) || !ReadOutlines(root, "machineBoundary", c.boundary, report) ||
         !ReadOutlines(root, "machineExclusion", c.exclusion, report))
         return false;
 

@@ -9,6 +9,7 @@
 #include <spdlog/spdlog.h>
 
 #include "bv/JsonArchive.h"
+#include "bv/JsonNumberLists.h"
 #include "bv/json.h"
 
 namespace {
@@ -42,7 +43,8 @@ bool BindImage(json_value& value, int mode, ReliefImage& image)
     return true;
 }
 
-bool BindGrid(json_value& value, int mode, std::shared_ptr<ReliefGrid>& grid, const ReliefImage& picture)
+bool BindGrid(json_value& value, int mode, std::shared_ptr<ReliefGrid>& grid, const ReliefImage& picture,
+              json_number_lists* heights)
 {
     int w = grid ? grid->GetWidth() : 0, h = grid ? grid->GetHeight() : 0;
     bool ok = JsonArchive(value["w"], mode, w);
@@ -62,11 +64,21 @@ bool BindGrid(json_value& value, int mode, std::shared_ptr<ReliefGrid>& grid, co
     // says so, rather than passing a partial relief off as the stored one. Zeros
     // are only made at the size of the picture, whose bytes were counted: any
     // other size would be a few bytes of file asking for a grid of any size.
-    const bool complete = JsonArchiveArray(data, mode) && data.Size() >= w * h;
+    // Heights read straight from the text were checked there as the tree's
+    // are below.
+    std::vector<float> taken;
+    const bool wasRead = heights && heights->Take(data, taken);
+    const std::size_t cells = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    const bool complete = wasRead ? taken.size() >= cells : JsonArchiveArray(data, mode) && data.Size() >= w * h;
     if (!complete && !(picture.IsOk() && picture.GetWidth() == w && picture.GetHeight() == h))
         return false;
     auto read = std::make_shared<ReliefGrid>(w, h, 0.0f);
-    if (complete) {
+    if (complete && wasRead) {
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < w; ++i)
+                read->SetData(i, j, taken[static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * w]);
+    }
+    if (complete && !wasRead) {
         for (int j = 0; j < h; ++j)
             for (int i = 0; i < w; ++i) {
                 const json_value& item = data.Item(i + j * w);
@@ -112,12 +124,12 @@ bool BindStart(json_value& value, int mode, Point& start)
 
 } // namespace
 
-bool JsonArchive(json_value& value, int mode, bvReliefModel& relief)
+bool JsonArchive(json_value& value, int mode, bvReliefModel& relief, json_number_lists* heights)
 {
     if (mode == 1 && !value.IsObject())
         return false;
     bool ok = BindImage(value["image"], mode, relief.image);
-    ok = BindGrid(value["relief"], mode, relief.grid, relief.image) && ok;
+    ok = BindGrid(value["relief"], mode, relief.grid, relief.image, heights) && ok;
     ok = BindStart(value["startPoint"], mode, relief.start) && ok;
     ok = BindPitch(value["dx"], mode, relief.dx) && ok;
     ok = BindPitch(value["dy"], mode, relief.dy) && ok;

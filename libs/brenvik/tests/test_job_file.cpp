@@ -432,6 +432,71 @@ TEST(JobFile, TextsWithFarMoreValuesThanAJobAreRefusedUnparsed)
     }
 }
 
+// The file of a job with a relief of the given size, its heights all zero.
+std::string ReliefJobFile(int width, int height)
+{
+    auto doc = FullDocument();
+    auto relief = std::make_shared<bvReliefModel>();
+    EXPECT_TRUE(relief->SetImage(ReliefImage(width, height), 0.1, 1.0, false, nullptr));
+    doc->SetGeometry(relief);
+    json_value tree = SavedTree(*doc);
+    std::string packed;
+    EXPECT_TRUE(bv::CompressString(Text(tree), packed));
+    return packed;
+}
+
+// A list of millions of "0.0" passes the count of values against the text
+// (four bytes a value, as a relief's zero heights take) and would cost some
+// 64 bytes each as a tree. Only a relief's heights and a model's triangles may
+// be that many, and those are read straight from the text; millions of values
+// anywhere else are refused before their tree is built. A relief with more
+// heights than that bound still loads.
+TEST(JobFile, FloodsOfSmallValuesOutsideTheModelsBulkAreRefused)
+{
+    const std::string job = Text(SavedTree(*FullDocument()));
+    const std::size_t brace = job.find('{');
+    ASSERT_NE(brace, std::string::npos);
+    std::string flood = "[0.0";
+    for (int i = 1; i < 2'000'000; ++i)
+        flood += ",0.0";
+    flood += "]";
+    const auto pack = [](const std::string& text) {
+        std::string packed;
+        EXPECT_TRUE(bv::CompressString(text, packed));
+        return packed;
+    };
+    const auto with = [&](const std::string& member) {
+        std::string text = job;
+        text.insert(brace + 1, member + ",");
+        return pack(text);
+    };
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool loads;
+    } cases[] = {
+        {"flood under a key of its own", with("\"padding\": " + flood), false},
+        {"flood as a second boundary", with("\"machineBoundary\": [" + flood + "]"), false},
+        {"relief of more heights than the tree takes", ReliefJobFile(1200, 1000), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto doc = Target();
+        const Snapshot before(*doc);
+        JobFileReport report;
+        EXPECT_EQ(LoadJobFromBytes(*doc, c.bytes, report), c.loads) << ToUtf8(report.error);
+        if (!c.loads) {
+            EXPECT_NE(report.error.find(L"far more values"), std::wstring::npos) << ToUtf8(report.error);
+            before.ExpectSame(*doc);
+        } else {
+            auto relief = std::dynamic_pointer_cast<bvReliefModel>(doc->GetGeometry());
+            ASSERT_TRUE(relief);
+            EXPECT_EQ(relief->GetWidth(), 1200);
+            EXPECT_EQ(relief->GetHeight(), 1000);
+        }
+    }
+}
+
 // A megabyte of zlib inflates to a gigabyte of blanks: the text is gauged as
 // it is inflated, and one with far more text outside its strings than its
 // values take (blanks, a number of millions of digits) is refused there. A job

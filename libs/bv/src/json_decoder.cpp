@@ -360,6 +360,8 @@ private:
             return Fail("Nesting too deep", pos_);
         ++pos_;
         void* arr = t_.newArray(t_.prv);
+        if (!arr)
+            return Fail("The array cannot be made", pos_);
         for (;;) {
             SkipWhite();
             if (Peek() == ']') {
@@ -393,6 +395,8 @@ private:
             return Fail("Nesting too deep", pos_);
         ++pos_;
         void* obj = t_.newObject(t_.prv);
+        if (!obj)
+            return Fail("The object cannot be made", pos_);
         for (;;) {
             SkipWhite();
             if (Peek() == '}') {

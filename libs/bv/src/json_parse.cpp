@@ -1,6 +1,7 @@
 // json_value::Parse: the decoder table that builds json_value nodes.
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <string>
@@ -70,12 +71,27 @@ struct JsonValueBuilder {
         bool awaiting = false;  // key read, value not yet
         bool open = false;      // an array or object whose children are the slots above
         int read = -1;          // the reader's id of the array this stands for
+        int reader = -1;        // which reader read it
     };
     std::vector<Slot> stack;
     std::vector<std::size_t> opened;  // the open slots, outermost first
     std::string utf8;
     A::Arena arena;
-    json_array_reader* reader = nullptr;
+    std::vector<json_array_reader*> readers;
+    // Values the tree may still take; past them the parse fails, before the
+    // tree of a text of millions of small values is built.
+    std::size_t budget = SIZE_MAX;
+    bool overBudget = false;
+
+    bool Spend()
+    {
+        if (budget == 0) {
+            overBudget = true;
+            return false;
+        }
+        --budget;
+        return true;
+    }
 
     static void* Handle(std::size_t i) { return reinterpret_cast<void*>(i + 1); }
     static std::size_t Index(void* h) { return reinterpret_cast<std::size_t>(h) - 1; }
@@ -93,6 +109,8 @@ struct JsonValueBuilder {
 
     void* String(std::string_view text)
     {
+        if (!Spend())
+            return nullptr;
         if (!stack.empty() && stack.back().awaiting) {
             stack.back().awaiting = false;
             A::MakeString(stack.back().value, text);
@@ -106,6 +124,8 @@ struct JsonValueBuilder {
 
     void* Open(Type t)
     {
+        if (!Spend())
+            return nullptr;
         const std::size_t i = Place();
         A::SetBlock(stack[i].value, t, nullptr);
         stack[i].open = true;
@@ -114,9 +134,9 @@ struct JsonValueBuilder {
     }
 
     // Whether the member whose key is in the last slot sits at the reader's path.
-    bool AtReaderPath() const
+    bool AtReaderPath(const json_array_reader& reader) const
     {
-        const std::vector<std::string>& path = reader->Path();
+        const std::vector<std::string>& path = reader.Path();
         if (path.empty() || path.size() != opened.size() || A::Text(stack.back().key) != path.back())
             return false;
         for (std::size_t j = 1; j < opened.size(); ++j) {
@@ -128,21 +148,27 @@ struct JsonValueBuilder {
         return true;
     }
 
-    // The member value at `begin`, read by the reader when it sits at its path
-    // and the reader takes it; an empty Array then stands for it.
+    // The member value at `begin`, read by the reader at whose path it sits
+    // when that reader takes it; an empty Array then stands for it.
     void* ReadArray(const char* begin, const char* end, const char** after)
     {
-        if (!reader || stack.empty() || !stack.back().awaiting || !AtReaderPath())
+        if (stack.empty() || !stack.back().awaiting)
             return nullptr;
-        int id = -1;
-        const char* stop = reader->Read(begin, end, id);
-        if (!stop)
-            return nullptr;
-        *after = stop;
-        const std::size_t i = Place();
-        A::SetBlock(stack[i].value, Type::Array, nullptr);
-        stack[i].read = id;
-        return Handle(i);
+        for (std::size_t r = 0; r < readers.size(); ++r) {
+            if (!AtReaderPath(*readers[r]))
+                continue;
+            int id = -1;
+            const char* stop = readers[r]->Read(begin, end, id);
+            if (!stop)
+                return nullptr;
+            *after = stop;
+            const std::size_t i = Place();
+            A::SetBlock(stack[i].value, Type::Array, nullptr);
+            stack[i].read = id;
+            stack[i].reader = static_cast<int>(r);
+            return Handle(i);
+        }
+        return nullptr;
     }
 
     // Slot i becomes a complete value: a string taken for a key is the value
@@ -173,7 +199,7 @@ struct JsonValueBuilder {
             Slot& child = stack[first + k];
             json_value* kid = new (&kids[k]) json_value(std::move(child.value));
             if (child.read >= 0)
-                reader->Place(child.read, *kid);
+                readers[static_cast<std::size_t>(child.reader)]->Place(child.read, *kid);
             if (t == Type::Object) {
                 A::Member& m = A::Members(b)[k];
                 new (&m.key) json_value(std::move(child.key));
@@ -206,6 +232,7 @@ struct JsonValueBuilder {
                 out->key = std::move(it->key);
                 out->value = std::move(it->value);
                 out->read = it->read;
+                out->reader = it->reader;
             }
             ++out;
         }
@@ -267,6 +294,8 @@ template <class Payload>
 void* Make(void* prv, Type t, Payload payload)
 {
     Builder& b = Of(prv);
+    if (!b.Spend())
+        return nullptr;
     const std::size_t i = b.Place();
     A::Store(b.stack[i].value, payload);
     A::SetTag(b.stack[i].value, t);
@@ -306,11 +335,15 @@ JsonValueDecoder::JsonValueDecoder() : builder_(std::make_unique<JsonValueBuilde
 
 JsonValueDecoder::~JsonValueDecoder() = default;
 
-void JsonValueDecoder::SetArrayReader(json_array_reader* reader)
+void JsonValueDecoder::SetArrayReaders(const std::vector<json_array_reader*>& readers)
 {
-    builder_->reader = reader;
-    table.readArrayMember = reader ? ReadArrayMember : nullptr;
+    builder_->readers = readers;
+    table.readArrayMember = readers.empty() ? nullptr : ReadArrayMember;
 }
+
+void JsonValueDecoder::SetValueBudget(std::size_t budget) { builder_->budget = budget; }
+
+bool JsonValueDecoder::OverBudget() const { return builder_->overBudget; }
 
 json_value& JsonValueDecoder::Finish(void* root)
 {
@@ -331,9 +364,18 @@ bool json_value::Parse(const std::string& utf8)
 
 bool ParseJson(const std::string& utf8, json_value& out, json_array_reader& reader)
 {
+    json_parse_limits limits;
+    limits.readers = {&reader};
+    return ParseJson(utf8, out, limits);
+}
+
+bool ParseJson(const std::string& utf8, json_value& out, json_parse_limits& limits)
+{
     JsonValueDecoder decoder;
-    decoder.SetArrayReader(&reader);
+    decoder.SetArrayReaders(limits.readers);
+    decoder.SetValueBudget(limits.maxValues);
     void* root = JSON_DecodeObject(&decoder.table, utf8.data(), utf8.size());
+    limits.overMaxValues = decoder.OverBudget();
     if (!root)
         return false;
     out.Swap(decoder.Finish(root));

@@ -2,7 +2,9 @@
 // The decoder table that builds json_value trees, with the state it builds them
 // in; the table is valid while this object lives.
 
+#include <cstddef>
 #include <memory>
+#include <vector>
 
 #include "bv/json_decoder.h"
 
@@ -19,8 +21,11 @@ public:
 
     JSONObjectDecoder table;
 
-    // Leaves the arrays at the reader's path to it (null: none).
-    void SetArrayReader(json_array_reader* reader);
+    // Leaves the arrays at each reader's path to it.
+    void SetArrayReaders(const std::vector<json_array_reader*>& readers);
+    // Fails the parse past this many values in the tree (keys included).
+    void SetValueBudget(std::size_t budget);
+    bool OverBudget() const;
 
     // The decoder's root (not null) made a complete value, still owned here:
     // the caller swaps its contents out.

@@ -17,6 +17,7 @@
 #include "bv/changecount.h"
 
 class bvProgressBar;
+class json_number_lists;
 class json_value;
 namespace undo {
 class bvUndo;
@@ -90,7 +91,7 @@ public:
     bool Scale(double sx, double sy, double sz) override;
 
 private:
-    friend bool JsonArchive(json_value& value, int mode, bvReliefModel& relief);
+    friend bool JsonArchive(json_value& value, int mode, bvReliefModel& relief, json_number_lists* heights);
 
     bool BuildHeightMap(double depth, bool invert, const std::shared_ptr<bvProgressBar>& progress);
 
@@ -106,7 +107,8 @@ private:
 
 // The relief's part of the job file: "image", "relief", "startPoint", "dx", "dy".
 // Mode 1 reads, any other mode writes.
-bool JsonArchive(json_value& value, int mode, bvReliefModel& relief);
+// `heights`: the grid's heights the parse read straight from the text, if it did.
+bool JsonArchive(json_value& value, int mode, bvReliefModel& relief, json_number_lists* heights = nullptr);
 
 // The grey picture of a grid: lowest cell black, highest white, grid row 0 the
 // bottom picture row; all black when every cell is equal.

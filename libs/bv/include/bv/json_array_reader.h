@@ -3,6 +3,8 @@
 // trees: a file's bulk (millions of small values) read straight into the
 // structures that keep it.
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -34,3 +36,13 @@ private:
 // json_value::Parse with the arrays at the reader's path left to the reader.
 // On failure `out` is left as it was.
 bool ParseJson(const std::string& utf8, json_value& out, json_array_reader& reader);
+
+// What a parse may build: the arrays at the readers' paths are left to them,
+// and the tree takes at most `maxValues` values (keys and the stand-ins of the
+// arrays read included); past them the parse fails with `overMaxValues` set.
+struct json_parse_limits {
+    std::vector<json_array_reader*> readers;
+    std::size_t maxValues = SIZE_MAX;
+    bool overMaxValues = false;
+};
+bool ParseJson(const std::string& utf8, json_value& out, json_parse_limits& limits);
