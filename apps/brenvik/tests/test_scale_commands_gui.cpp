@@ -204,8 +204,8 @@ TEST_F(ScaleCommandsGui, TheLengthPromptRefusesNoNumberAndNoSizeAndAsksAgain)
         {".", L"'.' is not a dimension"},  // letters never get past the field's own filter
     };
     std::vector<std::wstring> shownValues;
-    for (const auto& [text, message] : refused)
-        steps.push_back([&, text](wxDialog* dialog) {
+    for (const auto& entry : refused)
+        steps.push_back([&, text = entry.first](wxDialog* dialog) {
             auto* field = FindChildOf<wxTextCtrl>(dialog);
             shownValues.push_back(field->GetValue().ToStdWstring());
             field->ChangeValue(text);

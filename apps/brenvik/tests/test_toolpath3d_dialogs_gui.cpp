@@ -114,7 +114,8 @@ TEST_F(Toolpath3dDialogsGui, RoughingRefusesAStepDownThenStoresTheCorrectedValue
 TEST_F(Toolpath3dDialogsGui, EachToolpathTypeEntryMakesWhatItsLabelSays)
 {
     const std::pair<const char*, bool> entries[] = {{"Offset", true}, {"Zig-Zag", false}};
-    for (const auto& [word, rings] : entries) {
+    for (const auto& [wordOfEntry, rings] : entries) {
+        const char* const word = wordOfEntry;  // a lambda below captures it
         SCOPED_TRACE(word);
         job().ClearMachineOps();
         int entry = -1;

@@ -99,9 +99,10 @@ inline const std::vector<std::string> kTrianglesPath = {"model", "objects", "", 
 inline const std::vector<std::string> kHeightsPath = {"relief", "relief", "data"};
 // The most values (keys included) a job's tree takes once the triangle lists
 // and the heights are read straight from the text: the operations, settings
-// and outlines of a job, with room for outlines of over a hundred thousand
-// points (seven values each), in some 64 MB while the tree is built.
-inline constexpr std::size_t kMostTreeValues = 1'000'000;
+// and outlines of a job, with room for picked outlines of over half a million
+// points (seven values each), since a job saved with them must open again;
+// the tree then takes some 250 MB while it is built.
+inline constexpr std::size_t kMostTreeValues = 4'000'000;
 
 // Writes the document; given `deferred`, the model's bulk is left to writers
 // there (the document must then outlive the writing of the text).

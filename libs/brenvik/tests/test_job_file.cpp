@@ -457,7 +457,7 @@ TEST(JobFile, FloodsOfSmallValuesOutsideTheModelsBulkAreRefused)
     const std::size_t brace = job.find('{');
     ASSERT_NE(brace, std::string::npos);
     std::string flood = "[0.0";
-    for (int i = 1; i < 2'000'000; ++i)
+    for (int i = 1; i < 4'500'000; ++i)
         flood += ",0.0";
     flood += "]";
     const auto pack = [](const std::string& text) {
@@ -477,7 +477,7 @@ TEST(JobFile, FloodsOfSmallValuesOutsideTheModelsBulkAreRefused)
     } cases[] = {
         {"flood under a key of its own", with("\"padding\": " + flood), false},
         {"flood as a second boundary", with("\"machineBoundary\": [" + flood + "]"), false},
-        {"relief of more heights than the tree takes", ReliefJobFile(1200, 1000), true},
+        {"relief of more heights than the tree takes", ReliefJobFile(2100, 2000), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -491,8 +491,8 @@ TEST(JobFile, FloodsOfSmallValuesOutsideTheModelsBulkAreRefused)
         } else {
             auto relief = std::dynamic_pointer_cast<bvReliefModel>(doc->GetGeometry());
             ASSERT_TRUE(relief);
-            EXPECT_EQ(relief->GetWidth(), 1200);
-            EXPECT_EQ(relief->GetHeight(), 1000);
+            EXPECT_EQ(relief->GetWidth(), 2100);
+            EXPECT_EQ(relief->GetHeight(), 2000);
         }
     }
 }
