@@ -8,6 +8,7 @@
 # the tests is passed over.
 set(brenvik_test_costs
   "RoughSafety.FixturesPassModesAndEntries=30"
+  "JobFile.FloodsOfSmallValuesOutsideTheModelsBulkAreRefused=6"
   "ParallelFinishSafety.FixturesToolsAndSettings=25"
   "RoughAllowance.EveryCutterKeepsItsStockToLeaveOnEveryFixture=20"
   "OpWaterlineSafety.FixturesToolsAndLinking=18"
