@@ -168,7 +168,9 @@ TEST_F(CodeToolEditorGui, TheUnitButtonsConvertEveryLengthAndFeed)
 
 TEST_F(CodeToolEditorGui, OnlyAWholeToolNumberIsKept)
 {
-    for (auto [typed, stored] : {std::pair{"12abc", 0}, {"-5", 0}, {"7", 7}, {"", 0}}) {
+    for (const auto& entry : {std::pair{"12abc", 0}, {"-5", 0}, {"7", 7}, {"", 0}}) {
+        const char* const typed = entry.first;  // the dialog's lambda below captures it
+        const int stored = entry.second;
         auto tool = InchTool();
         ASSERT_TRUE(Edit(tool, [&](wxDialog* dialog) {
             SetText(dialog, "Tool Number", typed);
