@@ -5,6 +5,7 @@
 // Other dialogs are shown for real and left to the tests that drive them,
 // through `drive`, which runs once such a dialog's loop is going.
 
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <string>
@@ -32,6 +33,9 @@ public:
     bool showForReal = false;
     // Runs from inside the loop of each dialog that is not a message box.
     std::function<void(wxDialog*)> drive;
+    // With showForReal: runs while a message box drawn by the toolkit itself
+    // (not the desktop's) is on the screen, before OK is pressed.
+    std::function<void(wxDialog*)> lookAtBox;
 
     static ModalRecorder& Get();
     void Reset()
@@ -40,6 +44,7 @@ public:
         answers.clear();
         showForReal = false;
         drive = nullptr;
+        lookAtBox = nullptr;
     }
 
     // Starts and stops answering the dialogs the toolkit opens.
@@ -49,4 +54,5 @@ public:
 private:
     friend class ModalRecorderHook;
     int Enter(wxDialog* dialog);
+    void PressOkOnceUp(wxDialog* dialog, std::size_t index);
 };

@@ -213,6 +213,25 @@ TEST_F(DialogWidthsGui, TitlesFitTheirBar)
     OnEachDialog([](const DialogCase&, wxDialog* dialog) { ExpectTitleFits(dialog); });
 }
 
+// The axis question of Set Geometry Size has three one-letter buttons: it is
+// the narrowest box the program shows under a long title.
+TEST_F(DialogWidthsGui, TheAxisQuestionsTitleFitsItsBar)
+{
+    CBrenvik::GetInstance().GetDoc()->SetGeometry(BoxModel(Point(0, 0, 0), Point(40, 30, 10)));
+    bool looked = false;
+    ModalRecorder::Get().showForReal = true;
+    ModalRecorder::Get().lookAtBox = [&](wxDialog* dialog) {
+        looked = true;
+        EXPECT_TRUE(WaitUntilShown(dialog));
+        ExpectTitleFits(dialog);
+    };
+    RunCommandJson("SetGeometrySize");
+    CBrenvik::GetInstance().GetDoc()->SetGeometry(std::make_shared<CPolygonModel2>());
+    EXPECT_TRUE(looked);
+    ASSERT_EQ(ModalRecorder::Get().shown.size(), 1u);
+    EXPECT_EQ(ModalRecorder::Get().shown[0].caption, L"Set Geometry Size");
+}
+
 // The names of the dialogs laid out in the resource files beside the program.
 std::vector<wxString> ResourceDialogs()
 {

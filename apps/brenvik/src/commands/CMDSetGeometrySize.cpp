@@ -1,6 +1,7 @@
 #include "CMDSetGeometrySize.h"
 
 #include <wx/intl.h>
+#include <wx/generic/msgdlgg.h>
 #include <wx/msgdlg.h>
 #include <wx/textdlg.h>
 
@@ -32,8 +33,10 @@ int AskAxis()
 {
     if (Questions().axis)
         return Questions().axis();
-    wxMessageDialog question(GetMainFrameWindow(), Tr("Select axis to set"), Tr("Set Geometry Size"),
-                             wxYES_NO | wxCANCEL | wxCENTRE);
+    // The toolkit's own box, not the desktop's: the desktop's sizes itself to
+    // its three one-letter buttons and cuts the title short.
+    wxGenericMessageDialog question(GetMainFrameWindow(), Tr("Select axis to set"), Tr("Set Geometry Size"),
+                                    wxYES_NO | wxCANCEL | wxCENTRE);
     question.SetYesNoCancelLabels(wxGetTranslation("X"), wxGetTranslation("Y"), wxGetTranslation("Z"));
     switch (question.ShowModal()) {
     case wxID_YES:
