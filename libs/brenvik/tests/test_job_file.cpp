@@ -396,6 +396,21 @@ std::string ZeroReliefJobFile()
     return packed;
 }
 
+// Reads the bytes into a fresh document, which either loads them or refuses
+// them for holding far more values than a job can and stays as it was.
+std::shared_ptr<CBrenvikDoc> LoadOrRefuseForItsValues(const std::string& bytes, bool loads)
+{
+    auto doc = Target();
+    const Snapshot before(*doc);
+    JobFileReport report;
+    EXPECT_EQ(LoadJobFromBytes(*doc, bytes, report), loads) << ToUtf8(report.error);
+    if (!loads) {
+        EXPECT_NE(report.error.find(L"far more values"), std::wstring::npos) << ToUtf8(report.error);
+        before.ExpectSame(*doc);
+    }
+    return doc;
+}
+
 // A flat list of zeros costs some 32 times its text as a tree: a few hundred
 // kilobytes of zlib would ask gigabytes. Such texts are refused before they are
 // parsed; a job as written is read, a relief's long list of zero heights too.
@@ -421,14 +436,7 @@ TEST(JobFile, TextsWithFarMoreValuesThanAJobAreRefusedUnparsed)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto doc = Target();
-        const Snapshot before(*doc);
-        JobFileReport report;
-        EXPECT_EQ(LoadJobFromBytes(*doc, c.bytes, report), c.loads) << ToUtf8(report.error);
-        if (!c.loads) {
-            EXPECT_NE(report.error.find(L"far more values"), std::wstring::npos) << ToUtf8(report.error);
-            before.ExpectSame(*doc);
-        }
+        LoadOrRefuseForItsValues(c.bytes, c.loads);
     }
 }
 
@@ -481,14 +489,8 @@ TEST(JobFile, FloodsOfSmallValuesOutsideTheModelsBulkAreRefused)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto doc = Target();
-        const Snapshot before(*doc);
-        JobFileReport report;
-        EXPECT_EQ(LoadJobFromBytes(*doc, c.bytes, report), c.loads) << ToUtf8(report.error);
-        if (!c.loads) {
-            EXPECT_NE(report.error.find(L"far more values"), std::wstring::npos) << ToUtf8(report.error);
-            before.ExpectSame(*doc);
-        } else {
+        const auto doc = LoadOrRefuseForItsValues(c.bytes, c.loads);
+        if (c.loads) {
             auto relief = std::dynamic_pointer_cast<bvReliefModel>(doc->GetGeometry());
             ASSERT_TRUE(relief);
             EXPECT_EQ(relief->GetWidth(), 2100);
