@@ -33,6 +33,7 @@ constexpr TokenChars kTokenChars;
 const bool* const kTokenChar = kTokenChars.table;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // A plain decimal, -?d+(.d+)?, of at most 38 whole digits: it fits a float.
 bool PlainDecimal(std::string_view t)
@@ -98,6 +99,15 @@ bool TextScanner::Add(std::string_view piece)
                 ++q;
             inToken_ = true;
             token_.append(p, q);
+            unquoted_ += static_cast<std::size_t>(q - p);
+            p = q;
+        } else if (IsBlank(*p)) {
+            // Indents: a pretty text's most common characters.
+            if (!EndToken())
+                return false;
+            const char* q = p;
+            while (q < end && IsBlank(*q))
+                ++q;
             unquoted_ += static_cast<std::size_t>(q - p);
             p = q;
         } else if (!Char(*p++)) {
@@ -183,8 +193,7 @@ bool TextScanner::Char(char c)
         if (!frames_.empty() && frames_.back().object)
             frames_.back().expectKey = false;
         break;
-    default:  // blanks
-        ok = EndToken();
+    default:  // the scan takes tokens and blanks itself
         break;
     }
     ++unquoted_;
