@@ -317,11 +317,11 @@ bool LoadJobFromBytes(CBrenvikDoc& doc, std::string_view bytes, JobFileReport& r
         return false;
     }
     // Not a complete zlib stream: the bytes are taken as the JSON text itself.
-    if (inflate == bv::InflateResult::NotComplete) {
+    const bool plain = inflate == bv::InflateResult::NotComplete;
+    if (plain) {
         scanner = jobfile::TextScanner();
         scanner.Add(bytes);
-        inflated.assign(bytes);
-        kept = true;
+        std::string().swap(inflated);
     }
     if (!scanner.Finish()) {
         report.error = TextFaultMessage(scanner.Fault());
@@ -339,7 +339,9 @@ bool LoadJobFromBytes(CBrenvikDoc& doc, std::string_view bytes, JobFileReport& r
         spdlog::warn("Job file refused: more values than a job of {} bytes of text holds", scanner.Bytes());
         return false;
     }
-    if (!kept) {
+    if (plain) {
+        inflated.assign(bytes);
+    } else if (!kept) {
         inflated.reserve(scanner.Bytes());
         inflate = bv::InflatePieces(bytes, scanner.Bytes(), [&inflated](std::string_view piece) {
             inflated.append(piece);
