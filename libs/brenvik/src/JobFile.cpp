@@ -1,6 +1,7 @@
 #include "brenvik/JobFile.h"
 
 #include "JobFileContents.h"
+#include "JobTextScanner.h"
 #include "brenvik/BrenvikDoc.h"
 #include "brenvik/Job.h"
 #include "brenvik/PolygonModel.h"
@@ -80,28 +81,6 @@ json_value WriteOutlines(std::vector<CPolyline>& outlines)
 }
 
 } // namespace
-
-void TextGauge::Add(std::string_view piece)
-{
-    for (const char c : piece) {
-        if (escaped) {
-            escaped = false;
-        } else if (quoted) {
-            if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                quoted = false;
-        } else if (c == '"') {
-            quoted = true;
-        } else {
-            ++unquoted;
-            if (c == ',' || c == '[' || c == '{')
-                ++values;
-        }
-    }
-}
-
-bool TextGauge::Plausible() const { return unquoted <= kUnquotedSlack + kMostUnquotedPerValue * values; }
 
 bool Write(json_value& root, CBrenvikDoc& doc, json_deferred* deferred)
 {
@@ -288,17 +267,49 @@ std::string JobTextWithoutModel(CBrenvikDoc& doc)
     return text;
 }
 
-bool LoadJobFromBytes(CBrenvikDoc& doc, std::string_view bytes, JobFileReport& report, std::size_t maxText)
+namespace {
+
+// Why a scanned text is refused, in the user's words.
+std::wstring TextFaultMessage(jobfile::TextFault fault)
+{
+    switch (fault) {
+    case jobfile::TextFault::FarMoreText:
+        return bv::Translate("The job file is damaged: it holds far more text than its values need.");
+    case jobfile::TextFault::FarMoreValues:
+        return bv::Translate("The job file is damaged: it holds far more values than a job can hold.");
+    case jobfile::TextFault::ReliefLargerThanItsSize:
+        return bv::Translate("The job file is damaged: its relief holds more heights or picture than its size.");
+    case jobfile::TextFault::TooDeep:
+    case jobfile::TextFault::None:
+        break;
+    }
+    return bv::Translate("This is not a job file.");
+}
+
+}  // namespace
+
+bool LoadJobFromBytes(CBrenvikDoc& doc, std::string_view bytes, JobFileReport& report, std::size_t maxText,
+                      std::size_t keepWhileScanning)
 {
     report = JobFileReport();
+    // The text is scanned as it is inflated and weighed against what a job
+    // can hold; only a text that passes is kept whole. A short one is kept
+    // while it is scanned; a long one is inflated a second time once it has
+    // passed, so that a refused one never takes more than the first stretch.
     std::string inflated;
-    // The text is gauged as it is inflated: a stream that inflates to blanks
-    // or digits without the values a job's text carries is refused at the
-    // first megabyte, not after inflating up to the cap.
-    jobfile::TextGauge gauge;
-    const bv::InflateResult inflate = bv::InflateString(bytes, inflated, maxText, [&gauge](std::string_view piece) {
-        gauge.Add(piece);
-        return gauge.Plausible();
+    bool kept = true;
+    jobfile::TextScanner scanner;
+    inflated.reserve(std::min(keepWhileScanning, maxText));
+    bv::InflateResult inflate = bv::InflatePieces(bytes, maxText, [&](std::string_view piece) {
+        if (!scanner.Add(piece))
+            return false;
+        if (kept && inflated.size() + piece.size() > keepWhileScanning) {
+            kept = false;
+            std::string().swap(inflated);
+        }
+        if (kept)
+            inflated.append(piece);
+        return true;
     });
     if (inflate == bv::InflateResult::TooLarge || (inflate != bv::InflateResult::Complete && bytes.size() > maxText)) {
         report.error = bv::Translate("The job file is too large to open.");
@@ -306,15 +317,16 @@ bool LoadJobFromBytes(CBrenvikDoc& doc, std::string_view bytes, JobFileReport& r
         return false;
     }
     // Not a complete zlib stream: the bytes are taken as the JSON text itself.
-    if (inflate == bv::InflateResult::NotComplete) {
-        inflated.assign(bytes);
-        gauge = jobfile::TextGauge();
-        gauge.Add(inflated);
+    const bool plain = inflate == bv::InflateResult::NotComplete;
+    if (plain) {
+        scanner = jobfile::TextScanner();
+        scanner.Add(bytes);
+        std::string().swap(inflated);
     }
-    if (inflate == bv::InflateResult::Refused || !gauge.Plausible()) {
-        report.error = bv::Translate("The job file is damaged: it holds far more text than its values need.");
-        spdlog::warn("Job file refused: {} bytes of text outside strings for {} values", gauge.Unquoted(),
-                     gauge.Values());
+    if (!scanner.Finish()) {
+        report.error = TextFaultMessage(scanner.Fault());
+        spdlog::warn("Job file refused while scanned ({} bytes): {} values of the tree, {} heights, {} faces",
+                     scanner.Bytes(), scanner.TreeValues(), scanner.Heights(), scanner.Faces());
         return false;
     }
     // A parsed value costs some 64 bytes, whatever its text: a flat list of
@@ -322,10 +334,23 @@ bool LoadJobFromBytes(CBrenvikDoc& doc, std::string_view bytes, JobFileReport& r
     // spends more text on each value (keys, indents, decimals), so a text with
     // more values than a job of its size could hold is refused before the tree
     // is built.
-    if (gauge.Values() > jobfile::kMinValueLimit + inflated.size() / jobfile::kMinTextPerValue) {
+    if (scanner.Separators() > jobfile::kMinValueLimit + scanner.Bytes() / jobfile::kMinTextPerValue) {
         report.error = bv::Translate("The job file is damaged: it holds far more values than a job of its size.");
-        spdlog::warn("Job file refused: more values than a job of {} bytes of text holds", inflated.size());
+        spdlog::warn("Job file refused: more values than a job of {} bytes of text holds", scanner.Bytes());
         return false;
+    }
+    if (plain) {
+        inflated.assign(bytes);
+    } else if (!kept) {
+        inflated.reserve(scanner.Bytes());
+        inflate = bv::InflatePieces(bytes, scanner.Bytes(), [&inflated](std::string_view piece) {
+            inflated.append(piece);
+            return true;
+        });
+        if (inflate != bv::InflateResult::Complete) {
+            report.error = bv::Translate("The job file cannot be opened.");
+            return false;
+        }
     }
     // The triangle lists and a relief's heights, a big model's bulk, are read
     // straight from the text (the rest as a tree); a list in any other form

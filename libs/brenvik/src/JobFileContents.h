@@ -31,28 +31,6 @@ inline constexpr int kThreeAxis = 0;
 inline constexpr int kFlip = 1;
 inline constexpr int kQuickFlip = 2;
 
-// The values a JSON text holds, at most, and its bytes outside strings,
-// counted piece by piece as the text arrives (nothing allocated).
-class TextGauge {
-public:
-    void Add(std::string_view piece);
-    std::size_t Values() const { return values; }
-    std::size_t Unquoted() const { return unquoted; }
-    // False for more text outside strings than a job's values take: a job
-    // written by this program spends on each value its digits, a separator and
-    // an indent of a tab per level (a few dozen bytes at most); a megabyte more
-    // is left for hand edits.
-    bool Plausible() const;
-
-private:
-    std::size_t values = 1;
-    std::size_t unquoted = 0;
-    bool quoted = false;
-    bool escaped = false;
-};
-inline constexpr std::size_t kMostUnquotedPerValue = 64;
-inline constexpr std::size_t kUnquotedSlack = std::size_t(1) << 20;
-
 // Below this many values a text is parsed whatever its size (some 6 MB of tree).
 inline constexpr std::size_t kMinValueLimit = 100'000;
 // Fewer bytes of text a value than any job written by this program spends: its
@@ -97,12 +75,6 @@ void Apply(CBrenvikDoc& doc, Contents& contents);
 inline const std::vector<std::string> kTrianglesPath = {"model", "objects", "", "triangles"};
 // The path of a relief's heights.
 inline const std::vector<std::string> kHeightsPath = {"relief", "relief", "data"};
-// The most values (keys included) a job's tree takes once the triangle lists
-// and the heights are read straight from the text: the operations, settings
-// and outlines of a job, with room for picked outlines of over half a million
-// points (seven values each), since a job saved with them must open again;
-// the tree then takes some 250 MB while it is built.
-inline constexpr std::size_t kMostTreeValues = 4'000'000;
 
 // Writes the document; given `deferred`, the model's bulk is left to writers
 // there (the document must then outlive the writing of the text).

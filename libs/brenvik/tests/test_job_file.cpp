@@ -59,6 +59,13 @@ std::shared_ptr<CBrenvikDoc> FullDocument()
     return doc;
 }
 
+std::shared_ptr<CBrenvikDoc> WithModel(std::shared_ptr<CGeometry> model)
+{
+    auto doc = FullDocument();
+    doc->SetGeometry(std::move(model));
+    return doc;
+}
+
 std::string Inflate(const std::string& packed)
 {
     std::string text;
@@ -541,6 +548,102 @@ TEST(JobFile, TextsOfFarMoreBlanksOrDigitsThanValuesAreRefusedWhileInflating)
     }
 }
 
+namespace {
+
+// The text with the string "@name@" the tree held replaced by `text`.
+std::string Replaced(const json_value& tree, const std::string& name, const std::string& text)
+{
+    std::string out = Text(tree);
+    const std::string marker = "\"@" + name + "@\"";
+    const std::size_t at = out.find(marker);
+    EXPECT_NE(at, std::string::npos);
+    out.replace(at, marker.size(), text);
+    return out;
+}
+
+std::string Repeated(const std::string& first, const std::string& more, std::size_t count)
+{
+    std::string out;
+    out.reserve(first.size() + more.size() * count);
+    out += first;
+    for (std::size_t i = 1; i < count; ++i)
+        out += more;
+    return out;
+}
+
+std::string Packed(const std::string& text)
+{
+    std::string packed;
+    EXPECT_TRUE(bv::CompressString(text, packed));
+    return packed;
+}
+
+// A flat square of the given number of tiles a side, two faces each.
+std::shared_ptr<CPolygonModel2> TiledModel(int side)
+{
+    std::vector<CFace2> faces;
+    for (int i = 0; i < side; ++i)
+        for (int j = 0; j < side; ++j)
+            for (const CFace2& f : RectangleMesh(i, j, i + 1, j + 1, 0))
+                faces.push_back(f);
+    auto model = std::make_shared<CPolygonModel2>();
+    model->AddObject(MakePolygonObject(kPolygonPart, faces));
+    return model;
+}
+
+} // namespace
+
+// What a job holds is weighed while its text is inflated, before the text is
+// kept whole: a relief's heights and picture against the size it states, a
+// list at the heights' or the triangles' place in any form but the one read
+// straight from the text against the tree it would build, and strings against
+// the most a job's names take. Jobs as written, with big models, still load.
+TEST(JobFile, FloodsBeyondWhatAJobHoldsAreRefusedWhileInflating)
+{
+    const auto small = std::make_shared<bvReliefModel>();
+    ASSERT_TRUE(small->SetImage(ReliefImage(4, 3), 0.1, 1.0, false, nullptr));
+    json_value heights = SavedTree(*WithModel(small));
+    heights["relief"]["relief"]["data"] = json_value::String("@heights@");
+    json_value picture = SavedTree(*WithModel(small));
+    picture["relief"]["image"]["data"] = json_value::String("@picture@");
+    json_value faces = SavedTree(*FullDocument());
+    faces["model"]["objects"][0]["triangles"] = json_value::String("@faces@");
+    json_value padded = SavedTree(*FullDocument());
+    padded["padding"] = json_value::String("@padding@");
+    const std::string zeros = Repeated("[0.0", ",0.0", 4'500'000);
+    const std::string point = "{\"z\": 0, \"y\": 0, \"x\": 0}";
+    const std::string face = "[" + point + "," + point + "," + point + "," + point + "]";
+    const struct {
+        const char* name;
+        std::string bytes;
+        const wchar_t* refusal;  // null: loads
+    } cases[] = {
+        {"more heights than the relief's size", Packed(Replaced(heights, "heights", Repeated("[0.0", ",0.0", 13) + "]")),
+         L"more heights or picture than its size"},
+        {"millions of heights for a small relief", Packed(Replaced(heights, "heights", zeros + "]")),
+         L"more heights or picture than its size"},
+        {"picture longer than the relief's size", Packed(Replaced(picture, "picture", "\"" + std::string(1 << 20, 'A') + "\"")),
+         L"more heights or picture than its size"},
+        {"heights that end in a string", Packed(Replaced(heights, "heights", zeros + ",\"a\"]")), L"far more values"},
+        {"faces of points in another order", Packed(Replaced(faces, "faces", Repeated("[" + face, "," + face, 150'000) + "]")),
+         L"far more values"},
+        {"a string of tens of megabytes", Packed(Replaced(padded, "padding", "\"" + std::string(std::size_t(70) << 20, 'a') + "\"")),
+         L"far more text"},
+        {"model of many faces as written", Packed(Text(SavedTree(*WithModel(TiledModel(280))))), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto doc = Target();
+        const Snapshot before(*doc);
+        JobFileReport report;
+        EXPECT_EQ(LoadJobFromBytes(*doc, c.bytes, report), c.refusal == nullptr) << ToUtf8(report.error);
+        if (c.refusal) {
+            EXPECT_NE(report.error.find(c.refusal), std::wstring::npos) << ToUtf8(report.error);
+            before.ExpectSame(*doc);
+        }
+    }
+}
+
 TEST(JobFile, OperationsThatCannotBeReadAreDroppedAlone)
 {
     auto source = FullDocument();
@@ -716,13 +819,6 @@ std::string WithoutEdgeIds(CBrenvikDoc& doc)
     return Text(root);
 }
 
-std::shared_ptr<CBrenvikDoc> WithModel(std::shared_ptr<CGeometry> model)
-{
-    auto doc = FullDocument();
-    doc->SetGeometry(std::move(model));
-    return doc;
-}
-
 std::shared_ptr<CPolygonModel2> ManyBoxes(int count, const std::wstring& name)
 {
     auto model = std::make_shared<CPolygonModel2>();
@@ -782,12 +878,16 @@ TEST(JobFile, StreamedSaveWritesTheTextOfTheWholeTree)
             EXPECT_LT(packed.size(), whole.size() + whole.size() / 50);
         // The load, which reads the triangle lists straight from the text,
         // gives the document a read through the whole tree gives.
-        auto loaded = Target(), fromTree = Target();
+        // A text longer than the load keeps while it scans is inflated again
+        // once it has passed, and reads the same.
+        auto loaded = Target(), fromTree = Target(), inflatedTwice = Target();
         JobFileReport report;
         ASSERT_TRUE(LoadJobFile(*loaded, path, report)) << ToUtf8(report.error);
+        ASSERT_TRUE(LoadJobFromBytes(*inflatedTwice, packed, report, kJobFileMaxText, 4096)) << ToUtf8(report.error);
         json_value tree;
         ASSERT_TRUE(tree.Parse(expected));
         ASSERT_TRUE(JsonArchive(tree, 1, *fromTree));
         EXPECT_TRUE(WithoutEdgeIds(*loaded) == WithoutEdgeIds(*fromTree));
+        EXPECT_TRUE(WithoutEdgeIds(*inflatedTwice) == WithoutEdgeIds(*fromTree));
     }
 }

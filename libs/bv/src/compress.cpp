@@ -281,4 +281,37 @@ InflateResult InflateString(std::string_view in, std::string& out, std::size_t m
     return ret == Z_STREAM_END ? InflateResult::Complete : InflateResult::NotComplete;
 }
 
+InflateResult InflatePieces(std::string_view in, std::size_t maxOutput,
+                            const std::function<bool(std::string_view piece)>& take)
+{
+    z_stream s{};
+    if (inflateInit(&s) != Z_OK)
+        return InflateResult::NotComplete;
+    // An area large enough that zlib's copy of the last 32 KiB into its window
+    // costs next to nothing.
+    std::string area(kLargestArea, '\0');
+    std::size_t total = 0;
+    InputFeeder feeder(in);
+    int ret = Z_OK;
+    do {
+        feeder.Feed(s);
+        s.next_out = reinterpret_cast<Bytef*>(area.data());
+        s.avail_out = static_cast<uInt>(area.size());
+        ret = inflate(&s, Z_NO_FLUSH);
+        const std::size_t n = area.size() - s.avail_out;
+        total += n;
+        if (total > maxOutput) {
+            inflateEnd(&s);
+            spdlog::warn("DecompressString: output exceeds the limit of {} bytes", maxOutput);
+            return InflateResult::TooLarge;
+        }
+        if (n > 0 && !take(std::string_view(area.data(), n))) {
+            inflateEnd(&s);
+            return InflateResult::Refused;
+        }
+    } while (ret == Z_OK);
+    inflateEnd(&s);
+    return ret == Z_STREAM_END ? InflateResult::Complete : InflateResult::NotComplete;
+}
+
 } // namespace bv

@@ -158,6 +158,34 @@ TEST(Compress, InflateTellsAnOversizedStreamFromTextThatIsNoStream)
     EXPECT_EQ(bv::InflateString("", out, 1000), bv::InflateResult::NotComplete);
 }
 
+// Inflated piece by piece into an area it reuses, the text arrives whole and
+// in order, and the same endings are told apart; a reader that stops it ends it.
+TEST(Compress, InflatePiecesHandsOverTheWholeTextInOrder)
+{
+    const std::string text = JsonLikeText(10'000'000);
+    std::string packed;
+    ASSERT_TRUE(bv::CompressString(text, packed));
+    std::string joined;
+    int pieces = 0;
+    const auto join = [&](std::string_view piece) {
+        joined.append(piece);
+        ++pieces;
+        return true;
+    };
+    EXPECT_EQ(bv::InflatePieces(packed, text.size(), join), bv::InflateResult::Complete);
+    EXPECT_TRUE(joined == text);
+    EXPECT_GT(pieces, 1);
+    joined.clear();
+    EXPECT_EQ(bv::InflatePieces(packed, text.size() - 1, join), bv::InflateResult::TooLarge);
+    EXPECT_EQ(bv::InflatePieces(packed.substr(0, packed.size() - 2), text.size(), join),
+              bv::InflateResult::NotComplete);
+    EXPECT_EQ(bv::InflatePieces("{\"version\": 1}", 1000, join), bv::InflateResult::NotComplete);
+    int seen = 0;
+    EXPECT_EQ(bv::InflatePieces(packed, text.size(), [&](std::string_view) { return ++seen < 2; }),
+              bv::InflateResult::Refused);
+    EXPECT_EQ(seen, 2);
+}
+
 TEST(Compress, ProgressStepsPerChunk)
 {
     struct Case {

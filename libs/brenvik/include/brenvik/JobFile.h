@@ -24,6 +24,9 @@ class progress;
 
 // The largest JSON text a job file may hold, compressed or not.
 constexpr std::size_t kJobFileMaxText = std::size_t(2) << 30;
+// The text a load keeps while it weighs it against what a job can hold; a
+// longer one is inflated a second time once it has passed.
+constexpr std::size_t kJobTextKeptWhileScanning = std::size_t(16) << 20;
 
 struct JobFileReport {
     // Why a load failed; empty after a success.
@@ -40,7 +43,8 @@ bool LoadJobFile(CBrenvikDoc& doc, const std::wstring& path);
 bool LoadJobFile(CBrenvikDoc& doc, const std::wstring& path, JobFileReport& report);
 // The same from the file's bytes.
 bool LoadJobFromBytes(CBrenvikDoc& doc, std::string_view bytes, JobFileReport& report,
-                      std::size_t maxText = kJobFileMaxText);
+                      std::size_t maxText = kJobFileMaxText,
+                      std::size_t keepWhileScanning = kJobTextKeptWhileScanning);
 
 // What a save writes beside the model, as compact JSON text; empty when the
 // document cannot be written.

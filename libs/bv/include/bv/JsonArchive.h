@@ -24,6 +24,12 @@ class CPolylinef;
 class CPolyline2d;
 class json_text_sink;
 
+namespace bv::json_archive_detail {
+// True for a finite value that stays finite once narrowed to float: what the
+// float bindings and the list readers take.
+bool FitsFloat(double value);
+}  // namespace bv::json_archive_detail
+
 // Thrown by the float binding (and the single Pointf binding through it) when a value
 // cannot be read as a number: "Cannot Read Double". Derived from nothing, on purpose:
 // it is caught by name or by a catch-all.

@@ -83,5 +83,11 @@ InflateResult InflateString(std::string_view in, std::string& out,
 // inflation there (Refused) instead of inflating all of it first.
 InflateResult InflateString(std::string_view in, std::string& out, std::size_t maxOutput,
                             const std::function<bool(std::string_view piece)>& watch);
+// Inflates without keeping the text: each piece goes to `take` as it is
+// inflated, in an area of its own that the next piece reuses; false from
+// `take` stops the inflation there (Refused). For a reader that must see the
+// whole text before it is worth keeping.
+InflateResult InflatePieces(std::string_view in, std::size_t maxOutput,
+                            const std::function<bool(std::string_view piece)>& take);
 
 } // namespace bv

@@ -1,0 +1,143 @@
+#pragma once
+// A job's text weighed against what a job can hold, piece by piece as it is
+// inflated, before any of it is kept whole or parsed. A few hundred kilobytes
+// of zlib inflate to gigabytes of blanks, digits, letters or small values;
+// each costs nothing to scan but much to keep, and more as a tree.
+//
+// What a job holds: a relief's heights (as many as its stated size) and
+// picture (its size in base64), a model's triangle lists (as many faces as a
+// model may have), and a tree of settings, operations and outlines of at most
+// kMostTreeValues values and kMostStringText bytes of strings. The heights and
+// the triangle lists in the form the writers give them are read straight from
+// the text, and cost the tree nothing; in any other form they go into the tree
+// and count against it, as the parse will build them.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace jobfile {
+
+// Why a text was refused.
+enum class TextFault {
+    None,
+    FarMoreText,         // blanks, digits or strings that no values of a job need
+    FarMoreValues,       // more values than a job can hold
+    TooDeep,             // nested deeper than any reader descends
+    ReliefLargerThanItsSize,  // more heights or picture than the relief's stated size
+};
+
+// Text outside strings a value may take (digits, a separator and an indent of
+// a tab per level, a few dozen bytes at most), with a megabyte more for hand
+// edits.
+inline constexpr std::size_t kMostUnquotedPerValue = 64;
+inline constexpr std::size_t kUnquotedSlack = std::size_t(1) << 20;
+
+// The most values (keys included) a job's tree takes once the triangle lists
+// and the heights are read straight from the text: the operations, settings
+// and outlines of a job, with room for picked outlines of over half a million
+// points (seven values each), since a job saved with them must open again;
+// the tree then takes some 250 MB while it is built.
+inline constexpr std::size_t kMostTreeValues = 4'000'000;
+// The strings of a job (names, identifiers, keys and paths), the relief's
+// picture and the keys inside triangle lists aside.
+inline constexpr std::size_t kMostStringText = std::size_t(64) << 20;
+// Twice the faces any model file may give a model, which leaves room for the
+// supports added to it.
+inline constexpr std::size_t kMostFaces = 20'000'000;
+// The picture of the largest relief in base64: three bytes a pixel, four
+// characters for each three bytes.
+inline constexpr std::size_t kMostPictureText = std::size_t(4) << 27;
+
+class TextScanner {
+public:
+    TextScanner();
+
+    // Scans the next piece; false once the text so far is refused (Fault()
+    // says why), when the rest need not be read.
+    bool Add(std::string_view piece);
+    // The checks only the whole text allows: the relief's heights and picture
+    // against the size stated after them.
+    bool Finish();
+
+    TextFault Fault() const { return fault_; }
+    std::size_t Bytes() const { return bytes_; }
+    // Separators and openings, one more than the values a text of them holds
+    // at most: the measure of how densely a text packs its values.
+    std::size_t Separators() const { return separators_; }
+    std::size_t TreeValues() const { return tree_; }
+    std::size_t Heights() const { return heights_; }
+    std::size_t Faces() const { return faces_; }
+
+private:
+    enum class Role { Other, Root, Relief, Grid, Image, Model, Objects, Object };
+    enum class ListKind { None, Heights, Triangles };
+    struct Frame {
+        Role role = Role::Other;
+        bool object = false;
+        bool expectKey = false;
+        std::string key;  // the member being read, up to kKeyLength bytes
+        bool keyTooLong = false;
+        int items = 0;    // a face's points, a point's coordinates
+    };
+    // A list at a reader's path, taken straight from the text while it keeps
+    // the reader's form; what it would cost the tree is kept until then.
+    struct BulkList {
+        ListKind kind = ListKind::None;
+        std::size_t depth = 0;  // its frame
+        bool taken = true;
+        std::size_t treeCost = 0;
+        std::size_t stringText = 0;
+        std::size_t numbers = 0;
+        std::size_t faces = 0;
+    };
+
+    bool Refuse(TextFault fault);
+    bool StringPart(const char*& p, const char* end);
+    bool Char(char c);
+    bool Open(bool object);
+    bool Close();
+    bool EndString();
+    bool EndToken();
+    bool Spend(std::size_t stringText);
+    enum class Token { Key, String, Scalar, Array, Object };
+    // A token inside a list still taken by its reader; true elsewhere.
+    bool InForm(Token token, std::string_view scalar = {})
+    {
+        return !InBulk() || !bulk_.taken || BulkValue(token, scalar);
+    }
+    bool BulkValue(Token token, std::string_view scalar);
+    bool Decline();
+    bool InBulk() const { return bulk_.kind != ListKind::None; }
+    Role ChildRole(bool object) const;
+    bool SizeMember(std::string_view scalar);
+
+    std::vector<Frame> frames_;
+    BulkList bulk_;
+    TextFault fault_ = TextFault::None;
+
+    bool inString_ = false;
+    bool escaped_ = false;
+    bool stringIsKey_ = false;
+    bool stringIsPicture_ = false;
+    std::string key_;         // the string being read, when it may be a key
+    std::size_t stringRaw_ = 0;
+    std::size_t stringEscapes_ = 0;  // bytes of escapes beyond the character each stands for
+    bool inToken_ = false;
+    std::string token_;
+
+    std::size_t bytes_ = 0;
+    std::size_t unquoted_ = 0;
+    std::size_t values_ = 1;
+    std::size_t separators_ = 1;
+    std::size_t tree_ = 0;
+    std::size_t stringText_ = 0;
+    std::size_t heights_ = 0;
+    std::size_t faces_ = 0;
+    std::size_t pictureText_ = 0;
+    double gridSize_[2] = {0, 0};
+    double pictureSize_[2] = {0, 0};
+};
+
+}  // namespace jobfile
