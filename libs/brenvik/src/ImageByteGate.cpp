@@ -52,8 +52,19 @@ struct Need {
     double available = -1;
 };
 
-Need Bytes_(double bytes, double pixels) { return {true, false, bytes, pixels}; }
+Need Bytes_(double bytes, double pixels, double available = -1)
+{
+    return {true, false, bytes, pixels, available};
+}
 Need Refused() { return {true, true, 0}; }
+
+// The bytes from `start` to `end` (the file's end when past it), none when
+// the start lies past the end.
+double Between(const Bytes& b, double start, double end)
+{
+    return std::max(0.0, std::min(end, double(b.size)) - start);
+}
+double From(const Bytes& b, double start) { return Between(b, start, double(b.size)); }
 
 // The bytes of the sub-blocks from `at` on (each a length byte, then that
 // many bytes, ended by a length of zero), counted up to the file's end.
@@ -210,11 +221,18 @@ Need Bmp(const Bytes& b)
         bits = b.Le16(28);
         compression = b.Le32(30);
     }
-    const double data = 14.0 + header;
+    // The pixels start at the header's offset, but never inside the header or
+    // the palette, which the toolkit's decoder reads first whatever the offset:
+    // as many colours as the header names, all that its depth can index when
+    // it names none (the small header has no count).
+    const double named = header == 12 ? 0 : b.Le32(46);
+    const double colours = named != 0 ? named : bits < 16 ? std::ldexp(1.0, int(bits)) : 0;
+    const double palette = colours * (header == 12 ? 3 : 4);
+    const double available = From(b, std::max(double(b.Le32(10)), 14.0 + header + palette));
     // Run-length data may skip (4 bytes) up to 255 x 255 pixels at a time.
     if (compression == 1 || compression == 2)
-        return Bytes_(data + width * height * 4 / (255.0 * 255.0), width * height);
-    return Bytes_(data + Ceil(width * bits, 32) * 4 * height, width * height);
+        return Bytes_(width * height * 4 / (255.0 * 255.0), width * height, available);
+    return Bytes_(Ceil(width * bits, 32) * 4 * height, width * height, available);
 }
 
 Need Psd(const Bytes& b)

@@ -244,3 +244,44 @@ std::string MakeBlankTiff(int width, int height, int compression, std::size_t da
     // LZW: each 9-bit code the first entry after the table's start.
     return out + std::string(dataBytes, compression == 4 ? '\xff' : '\x80');
 }
+
+namespace {
+
+// Runs of `count` repeated bytes of `value`, `longest` at most a run, each run
+// its header (what `header` makes of the run's length) and the value.
+std::string Runs(std::size_t count, std::size_t longest, char value, char (*header)(std::size_t))
+{
+    std::string out;
+    for (std::size_t left = count; left > 0;) {
+        const std::size_t n = std::min(left, longest);
+        out += header(n);
+        out += value;
+        left -= n;
+    }
+    return out;
+}
+
+} // namespace
+
+std::string MakePaddedBmp(int width, int height, int bits, int compression, long gap, bool pixels)
+{
+    const std::size_t palette = bits == 8 ? 256 * 4 : 0;
+    const auto offset = static_cast<std::uint32_t>(54 + static_cast<long>(palette) + gap);
+    std::string data;
+    if (pixels && compression == 1) {
+        // Each row a run of colour 0 (at most 255 pixels a run), then an end of line.
+        for (int y = 0; y < height; ++y)
+            data += Runs(width, 255, '\0', [](std::size_t n) { return char(n); }) + std::string(2, '\0');
+        data += std::string("\0\x01", 2);
+    } else if (pixels) {
+        data.assign((static_cast<std::size_t>(width) * bits + 31) / 32 * 4 * height, '\0');
+    }
+    const std::string between(static_cast<std::size_t>(std::max(gap, 0L)), '\0');
+    const auto size = static_cast<std::uint32_t>(54 + palette + between.size() + data.size());
+    std::string out = "BM" + Le32(size) + Le32(0) + Le32(offset) + Le32(40) + Le32(width) + Le32(height) + Le16(1) +
+                      Le16(bits) + Le32(compression) + Le32(static_cast<std::uint32_t>(data.size())) + Le32(2835) +
+                      Le32(2835) + Le32(bits == 8 ? 256 : 0) + Le32(0);
+    for (std::size_t i = 0; i < palette / 4; ++i)
+        out += std::string{char(i), char(i), char(i), 0};
+    return out + between + data;
+}

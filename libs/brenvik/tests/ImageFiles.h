@@ -37,3 +37,11 @@ std::string MakeJpegPaddedWithComments(int width, int height, std::size_t paddin
 // A one-bit TIFF of blank rows, compressed by fax group 4 (compression 4, a
 // bit a row) or filled with `dataBytes` of LZW codes (compression 5).
 std::string MakeBlankTiff(int width, int height, int compression, std::size_t dataBytes);
+
+// Files padded with bytes that hold no pixels. Each claims a picture of the
+// given size; without `pixels` it carries none of that picture's data, so its
+// padding is all it has, and with them it is whole.
+// A BMP of 8 bits (a palette of 256 colours) or 24, with `gap` bytes between
+// its header and palette and the pixel offset (below zero: an offset that far
+// before the palette's end); compression 1 codes the pixels of 8 bits in runs.
+std::string MakePaddedBmp(int width, int height, int bits, int compression, long gap, bool pixels);

@@ -201,6 +201,9 @@ TEST(ImageDecode, PaddingZeroFieldsAndCostlyPicturesAreRefusedBeforeDecoding)
         const char* name;
         std::string bytes;
         ImageCheck expected;
+        // The decoder's other refusal: Unknown hands a format it does not
+        // read to the toolkit, which checks it again.
+        ImageCheck otherwise = ImageCheck::Unknown;
     } cases[] = {
         {"PGM without maxval", MakePgmWithoutMaxval(10000, 10000), ImageCheck::Broken},
         {"16-byte PGM without maxval, 14000 x 14000", MakePgmWithoutMaxval(14000, 14000), ImageCheck::Broken},
@@ -223,6 +226,21 @@ TEST(ImageDecode, PaddingZeroFieldsAndCostlyPicturesAreRefusedBeforeDecoding)
         {"fax TIFF, 2000 x 2000", MakeBlankTiff(2000, 2000, 4, 0), ImageCheck::Ok},
         {"fax TIFF of 378 bytes, 4096 x 2048", MakeBlankTiff(4096, 2048, 4, 0), ImageCheck::Ok},
         {"fax TIFF of 379 bytes, 4096 x 2049", MakeBlankTiff(4096, 2049, 4, 0), ImageCheck::Short},
+        // Palettes, colour maps, comments, gaps before the pixel offset and
+        // other chunks hold no pixels: files of nothing else are short, and
+        // the same files with their pixels pass.
+        {"8-bit BMP whose palette is its only data, 64 x 16", MakePaddedBmp(64, 16, 8, 0, 0, false),
+         ImageCheck::Short},
+        {"8-bit BMP with its palette and pixels", MakePaddedBmp(64, 16, 8, 0, 0, true), ImageCheck::Ok},
+        {"8-bit BMP whose pixel offset points at its palette, 64 x 16", MakePaddedBmp(64, 16, 8, 0, -1024, false),
+         ImageCheck::Short},
+        {"24-bit BMP with 4 KB before its pixel offset, 40 x 33", MakePaddedBmp(40, 33, 24, 0, 4000, false),
+         ImageCheck::Short},
+        {"24-bit BMP with 4 KB before its pixels", MakePaddedBmp(40, 33, 24, 0, 4000, true), ImageCheck::Ok},
+        // Only the toolkit reads run-length BMP files.
+        {"run-length BMP with 2 KB before its pixel offset, 2800 x 2800", MakePaddedBmp(2800, 2800, 8, 1, 2000, false),
+         ImageCheck::Short, ImageCheck::Broken},
+        {"run-length BMP with 2 KB before its runs", MakePaddedBmp(2800, 2800, 8, 1, 2000, true), ImageCheck::Ok},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -233,7 +251,7 @@ TEST(ImageDecode, PaddingZeroFieldsAndCostlyPicturesAreRefusedBeforeDecoding)
         // The decoder refuses them too, each with its own message.
         ReliefImage image;
         const ImageCheck decoded = Decode(c.bytes, image);
-        EXPECT_TRUE(decoded == c.expected || decoded == ImageCheck::Unknown) << int(decoded);
+        EXPECT_TRUE(decoded == c.expected || decoded == c.otherwise) << int(decoded);
         EXPECT_FALSE(image.IsOk());
     }
 }
@@ -279,6 +297,10 @@ TEST(ImageDecode, WritesFuzzSeedsOnRequest)
         {"jpeg_comment_padded.jpg", MakeJpegPaddedWithComments(3000, 3000, 18000)},
         {"tiff_fax_14000_square.tif", MakeBlankTiff(14000, 14000, 4, 0)},
         {"tiff_lzw_10000_square.tif", MakeBlankTiff(10000, 10000, 5, 5000)},
+        {"bmp_palette_only.bmp", MakePaddedBmp(64, 16, 8, 0, 0, false)},
+        {"bmp_offset_at_palette.bmp", MakePaddedBmp(64, 16, 8, 0, -1024, false)},
+        {"bmp_gap_before_pixels.bmp", MakePaddedBmp(40, 33, 24, 0, 4000, false)},
+        {"bmp_run_length_gap_only.bmp", MakePaddedBmp(2800, 2800, 8, 1, 2000, false)},
     };
     for (const auto& [name, bytes] : seeds)
         std::ofstream(std::filesystem::path(folder) / name, std::ios::binary) << bytes;
