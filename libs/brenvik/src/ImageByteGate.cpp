@@ -345,7 +345,9 @@ Need Pcx(const Bytes& b)
     const double planes = b.U8(65), lineBytes = b.Le16(66);
     const double line = std::max(lineBytes, Rows(width, b.U8(3)));
     const double row = b.U8(2) == 1 ? 2 * Ceil(line, 63) : line;
-    return Bytes_(128 + height * std::max(1.0, planes) * row, width * height);
+    // A picture of 256 colours ends in its palette: a marker byte and 768 bytes.
+    const double palette = planes == 1 && b.U8(3) == 8 ? 769 : 0;
+    return Bytes_(height * std::max(1.0, planes) * row, width * height, Between(b, 128, double(b.size) - palette));
 }
 
 // The first picture of a TIFF file: its strips (or tiles) must lie in the file,

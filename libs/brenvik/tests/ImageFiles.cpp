@@ -285,3 +285,18 @@ std::string MakePaddedBmp(int width, int height, int bits, int compression, long
         out += std::string{char(i), char(i), char(i), 0};
     return out + between + data;
 }
+
+std::string MakePcx(int width, int height, bool pixels)
+{
+    const unsigned line = (static_cast<unsigned>(width) + 1) & ~1u;
+    std::string out = std::string("\x0a\x05\x01\x08", 4) + Le16(0) + Le16(0) + Le16(width - 1) + Le16(height - 1) +
+                      Le16(72) + Le16(72) + std::string(48, '\0') + std::string("\0\x01", 2) + Le16(line) + Le16(1);
+    out.resize(128, '\0');
+    if (pixels)
+        for (int y = 0; y < height; ++y)
+            out += Runs(line, 63, '\0', [](std::size_t n) { return char(0xc0 | n); });
+    out += '\x0c';
+    for (int i = 0; i < 256; ++i)
+        out += std::string(3, char(i));
+    return out;
+}

@@ -45,3 +45,5 @@ std::string MakeBlankTiff(int width, int height, int compression, std::size_t da
 // its header and palette and the pixel offset (below zero: an offset that far
 // before the palette's end); compression 1 codes the pixels of 8 bits in runs.
 std::string MakePaddedBmp(int width, int height, int bits, int compression, long gap, bool pixels);
+// A run-length PCX of 256 colours, whose palette (769 bytes) ends the file.
+std::string MakePcx(int width, int height, bool pixels);

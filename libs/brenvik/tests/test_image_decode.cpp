@@ -241,6 +241,8 @@ TEST(ImageDecode, PaddingZeroFieldsAndCostlyPicturesAreRefusedBeforeDecoding)
         {"run-length BMP with 2 KB before its pixel offset, 2800 x 2800", MakePaddedBmp(2800, 2800, 8, 1, 2000, false),
          ImageCheck::Short, ImageCheck::Broken},
         {"run-length BMP with 2 KB before its runs", MakePaddedBmp(2800, 2800, 8, 1, 2000, true), ImageCheck::Ok},
+        {"PCX whose palette is its only data, 630 x 12", MakePcx(630, 12, false), ImageCheck::Short},
+        {"PCX with its rows and palette", MakePcx(630, 12, true), ImageCheck::Ok},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -301,6 +303,7 @@ TEST(ImageDecode, WritesFuzzSeedsOnRequest)
         {"bmp_offset_at_palette.bmp", MakePaddedBmp(64, 16, 8, 0, -1024, false)},
         {"bmp_gap_before_pixels.bmp", MakePaddedBmp(40, 33, 24, 0, 4000, false)},
         {"bmp_run_length_gap_only.bmp", MakePaddedBmp(2800, 2800, 8, 1, 2000, false)},
+        {"pcx_palette_only.pcx", MakePcx(630, 12, false)},
     };
     for (const auto& [name, bytes] : seeds)
         std::ofstream(std::filesystem::path(folder) / name, std::ios::binary) << bytes;
