@@ -339,7 +339,9 @@ Need Pnm(const Bytes& b)
 // Each plane of each row is packed on its own, 63 bytes at most in a 2-byte run.
 Need Pcx(const Bytes& b)
 {
-    if (b.U8(0) != 0x0a || b.U8(2) > 1 || !b.Has(0, 128))
+    // There is no version 1, but a TGA with a colour map whose ID field is 10
+    // bytes long starts as this does; it is sized as the TGA it is.
+    if (b.U8(0) != 0x0a || b.U8(1) == 1 || b.U8(2) > 1 || !b.Has(0, 128))
         return {};
     const double width = double(b.Le16(8)) - b.Le16(4) + 1, height = double(b.Le16(10)) - b.Le16(6) + 1;
     const double planes = b.U8(65), lineBytes = b.Le16(66);
@@ -453,7 +455,19 @@ Need Tga(const Bytes& b)
     const double pixels = width * height;
     // A run-length packet repeats one pixel up to 128 times after a byte of header.
     const double data = type >= 9 ? Ceil(pixels, 128) * (1 + pixelBytes) : pixels * pixelBytes;
-    return Bytes_(18 + data, pixels);
+    // The pixels follow the ID field and the colour map, before which the
+    // decoder skips a byte for each entry the map leaves out at its start.
+    const double colourMap = map == 1 ? b.Le16(3) + double(b.Le16(5)) * Ceil(b.U8(7), 8) : 0;
+    const double start = 18.0 + b.U8(0) + colourMap;
+    // The second version's footer names the areas that follow the pixels.
+    double end = double(b.size);
+    if (b.size >= 26 && b.Starts(std::string_view("TRUEVISION-XFILE.\0", 18), b.size - 18)) {
+        end = double(b.size) - 26;
+        for (const double area : {double(b.Le32(b.size - 26)), double(b.Le32(b.size - 22))})
+            if (area >= start && area < end)
+                end = area;
+    }
+    return Bytes_(data, pixels, Between(b, start, end));
 }
 
 } // namespace

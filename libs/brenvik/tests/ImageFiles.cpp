@@ -300,3 +300,27 @@ std::string MakePcx(int width, int height, bool pixels)
         out += std::string(3, char(i));
     return out;
 }
+
+std::string MakePaddedTga(int width, int height, const TgaPadding& padding, bool pixels)
+{
+    const bool mapped = padding.mapEntries > 0;
+    const char type = static_cast<char>((mapped ? 1 : 3) + (padding.runLength ? 8 : 0));
+    std::string out = std::string{char(padding.id), char(mapped ? 1 : 0), type} + Le16(padding.mapFirst) +
+                      Le16(padding.mapEntries) + char(mapped ? 24 : 0) + Le16(0) + Le16(0) + Le16(width) +
+                      Le16(height) + std::string("\x08\x20", 2);
+    out += std::string(padding.id, 'i');
+    // The colour-mapped decoder skips a byte for each entry before the first.
+    if (mapped)
+        out += std::string(padding.mapFirst, '\0') + std::string(std::size_t(padding.mapEntries) * 3, '\x40');
+    const std::size_t count = static_cast<std::size_t>(width) * height;
+    if (pixels)
+        out += padding.runLength ? Runs(count, 128, '\0', [](std::size_t n) { return char(0x80 | (n - 1)); })
+                                 : std::string(count, '\0');
+    if (padding.developer > 0) {
+        const auto developer = static_cast<std::uint32_t>(out.size());
+        // A directory of no tags, then what no tag points to.
+        out += Le16(0) + std::string(padding.developer - 2, 'd');
+        out += Le32(0) + Le32(developer) + std::string("TRUEVISION-XFILE.\0", 18);
+    }
+    return out;
+}

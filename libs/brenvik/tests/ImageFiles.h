@@ -47,3 +47,15 @@ std::string MakeBlankTiff(int width, int height, int compression, std::size_t da
 std::string MakePaddedBmp(int width, int height, int bits, int compression, long gap, bool pixels);
 // A run-length PCX of 256 colours, whose palette (769 bytes) ends the file.
 std::string MakePcx(int width, int height, bool pixels);
+// What a TGA holds besides its pixels: an ID field, a colour map (24-bit
+// colours) that the colour-mapped decoder reads from entry `mapFirst` on, and
+// a developer area with the footer of the format's second version.
+struct TgaPadding {
+    std::size_t id = 0;
+    unsigned mapFirst = 0;
+    unsigned mapEntries = 0;
+    std::size_t developer = 0;
+    bool runLength = true;
+};
+// A TGA of 8-bit pixels: grey, or colour indices when it has a colour map.
+std::string MakePaddedTga(int width, int height, const TgaPadding& padding, bool pixels);

@@ -243,6 +243,18 @@ TEST(ImageDecode, PaddingZeroFieldsAndCostlyPicturesAreRefusedBeforeDecoding)
         {"run-length BMP with 2 KB before its runs", MakePaddedBmp(2800, 2800, 8, 1, 2000, true), ImageCheck::Ok},
         {"PCX whose palette is its only data, 630 x 12", MakePcx(630, 12, false), ImageCheck::Short},
         {"PCX with its rows and palette", MakePcx(630, 12, true), ImageCheck::Ok},
+        {"TGA whose ID field and colour map are its only data, 512 x 400",
+         MakePaddedTga(512, 400, {255, 0, 1000}, false), ImageCheck::Short},
+        {"TGA with ID field, colour map and pixels", MakePaddedTga(512, 400, {255, 0, 1000}, true), ImageCheck::Ok},
+        {"TGA whose colour map is read from entry 4000 on, 512 x 400",
+         MakePaddedTga(512, 400, {0, 4000, 1}, false), ImageCheck::Short},
+        {"TGA whose developer area is its only data, 512 x 400", MakePaddedTga(512, 400, {0, 0, 0, 4000}, false),
+         ImageCheck::Short},
+        {"TGA with developer area and pixels", MakePaddedTga(512, 400, {0, 0, 0, 4000}, true), ImageCheck::Ok},
+        // A TGA's ID field of 10 bytes and its colour map give it the first
+        // bytes of a PCX, of another size.
+        {"TGA that starts as a PCX does, 16384 x 8192", MakePaddedTga(16384, 8192, {10, 0, 256, 0, false}, false),
+         ImageCheck::Short},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -304,6 +316,10 @@ TEST(ImageDecode, WritesFuzzSeedsOnRequest)
         {"bmp_gap_before_pixels.bmp", MakePaddedBmp(40, 33, 24, 0, 4000, false)},
         {"bmp_run_length_gap_only.bmp", MakePaddedBmp(2800, 2800, 8, 1, 2000, false)},
         {"pcx_palette_only.pcx", MakePcx(630, 12, false)},
+        {"tga_id_and_colour_map_only.tga", MakePaddedTga(512, 400, {255, 0, 1000}, false)},
+        {"tga_colour_map_from_entry_4000.tga", MakePaddedTga(512, 400, {0, 4000, 1}, false)},
+        {"tga_developer_area_only.tga", MakePaddedTga(512, 400, {0, 0, 0, 4000}, false)},
+        {"tga_starting_as_pcx.tga", MakePaddedTga(16384, 8192, {10, 0, 256, 0, false}, false)},
     };
     for (const auto& [name, bytes] : seeds)
         std::ofstream(std::filesystem::path(folder) / name, std::ios::binary) << bytes;
