@@ -428,19 +428,40 @@ Need Iff(const Bytes& b)
     return Bytes_(40 + height * std::max(1.0, planes) * packed, width * height);
 }
 
-// At least one character a pixel.
+// The quoted strings outside comments: the values, a line for each colour,
+// then the pixel rows, whose characters alone hold pixels, at least one (the
+// values say how many) a pixel.
 Need Xpm(const Bytes& b)
 {
     if (!b.Starts("/* XPM */"))
         return {};
     const std::string_view text(reinterpret_cast<const char*>(b.data), b.size);
-    const std::size_t quote = text.find('"');
-    if (quote == std::string_view::npos)
+    double values[4] = {};
+    int found = 0;
+    double strings = 0, rows = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        if (text.substr(at, 2) == "/*") {
+            const std::size_t end = text.find("*/", at + 2);
+            at = end == std::string_view::npos ? text.size() : end + 2;
+        } else if (text[at] == '"') {
+            const std::size_t end = std::min(text.find('"', at + 1), text.size());
+            const std::string_view string = text.substr(at + 1, end - at - 1);
+            if (strings == 0)
+                found = std::sscanf(std::string(string.substr(0, 64)).c_str(), "%lf %lf %lf %lf", &values[0],
+                                    &values[1], &values[2], &values[3]);
+            else if (strings > values[2])
+                rows += double(string.size());
+            ++strings;
+            at = end + 1;
+        } else {
+            ++at;
+        }
+    }
+    // The decoder reads none without all four values.
+    if (found != 4)
         return Refused();
-    double width = 0, height = 0;
-    if (std::sscanf(std::string(text.substr(quote + 1, 64)).c_str(), "%lf %lf", &width, &height) != 2)
-        return Refused();
-    return Bytes_(width * height, width * height);
+    const double pixels = values[0] * values[1];
+    return Bytes_(pixels * std::max(1.0, values[3]), pixels, rows);
 }
 
 // Stand-ins for TGA, which has no magic: the header as the decoder tests it.

@@ -324,3 +324,13 @@ std::string MakePaddedTga(int width, int height, const TgaPadding& padding, bool
     }
     return out;
 }
+
+std::string MakePaddedXpm(int width, int height, std::size_t comment, bool pixels)
+{
+    std::string out = "/* XPM */\nstatic char *picture[] = {\n\"" + std::to_string(width) + " " +
+                      std::to_string(height) + " 1 1\",\n\"a c #000000\",\n/*" + std::string(comment, 'c') + "*/\n";
+    if (pixels)
+        for (int y = 0; y < height; ++y)
+            out += "\"" + std::string(width, 'a') + "\",\n";
+    return out + "};\n";
+}

@@ -59,3 +59,6 @@ struct TgaPadding {
 };
 // A TGA of 8-bit pixels: grey, or colour indices when it has a colour map.
 std::string MakePaddedTga(int width, int height, const TgaPadding& padding, bool pixels);
+// An XPM of one colour and one character a pixel, a comment of `comment`
+// bytes before its pixel rows.
+std::string MakePaddedXpm(int width, int height, std::size_t comment, bool pixels);

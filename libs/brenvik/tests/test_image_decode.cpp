@@ -255,6 +255,8 @@ TEST(ImageDecode, PaddingZeroFieldsAndCostlyPicturesAreRefusedBeforeDecoding)
         // bytes of a PCX, of another size.
         {"TGA that starts as a PCX does, 16384 x 8192", MakePaddedTga(16384, 8192, {10, 0, 256, 0, false}, false),
          ImageCheck::Short},
+        {"XPM whose comment is its only data, 100 x 40", MakePaddedXpm(100, 40, 4000, false), ImageCheck::Short},
+        {"XPM with a comment and its rows", MakePaddedXpm(100, 40, 4000, true), ImageCheck::Ok},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -320,6 +322,7 @@ TEST(ImageDecode, WritesFuzzSeedsOnRequest)
         {"tga_colour_map_from_entry_4000.tga", MakePaddedTga(512, 400, {0, 4000, 1}, false)},
         {"tga_developer_area_only.tga", MakePaddedTga(512, 400, {0, 0, 0, 4000}, false)},
         {"tga_starting_as_pcx.tga", MakePaddedTga(16384, 8192, {10, 0, 256, 0, false}, false)},
+        {"xpm_comment_only.xpm", MakePaddedXpm(100, 40, 4000, false)},
     };
     for (const auto& [name, bytes] : seeds)
         std::ofstream(std::filesystem::path(folder) / name, std::ios::binary) << bytes;
