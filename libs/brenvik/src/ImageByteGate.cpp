@@ -306,7 +306,7 @@ Need Pnm(const Bytes& b)
     for (int i = 0; i < wanted; ++i) {
         while (at < b.size && (std::isspace(b.data[at]) || b.data[at] == '#')) {
             if (b.data[at] == '#')
-                while (at < b.size && b.data[at] != '\n')
+                while (at < b.size && b.data[at] != '\n' && b.data[at] != '\r')
                     ++at;
             else
                 ++at;
@@ -326,10 +326,22 @@ Need Pnm(const Bytes& b)
         return Refused();
     const double width = values[0], height = values[1], sampleBytes = values[2] > 255 ? 2 : 1;
     const double pixels = width * height;
+    // The text forms' samples are what follows the header, less comments.
+    const auto text = [&] {
+        double count = 0;
+        for (std::size_t i = at; i < b.size; ++i) {
+            if (b.data[i] == '#')
+                while (i < b.size && b.data[i] != '\n' && b.data[i] != '\r')
+                    ++i;
+            else
+                ++count;
+        }
+        return count;
+    };
     switch (kind) {
-    case '1': return Bytes_(at + pixels, pixels);
-    case '2': return Bytes_(at + 2 * pixels, pixels);
-    case '3': return Bytes_(at + 6 * pixels, pixels);
+    case '1': return Bytes_(pixels, pixels, text());
+    case '2': return Bytes_(2 * pixels, pixels, text());
+    case '3': return Bytes_(6 * pixels, pixels, text());
     case '4': return Bytes_(at + Rows(width, 1) * height, pixels);
     case '5': return Bytes_(at + 1 + pixels * sampleBytes, pixels);
     default: return Bytes_(at + 1 + 3 * pixels * sampleBytes, pixels);

@@ -95,6 +95,11 @@ std::string JpegWithOverfullTable()
     return jpeg.insert(2, table);
 }
 
+// A binary PGM whose first comment ends in a carriage return: the size after
+// it is the decoder's, and a second size stands where its pixels begin.
+const std::string kPgmAfterCarriageReturn = "P5 #\r16384 8192 255\n2 2 255\n" + std::string(4, '\0');
+const std::string kPlainPgmOfComment = "P2 40 50 255\n#" + std::string(4100, 'c') + "\n";
+
 } // namespace
 
 // Each row is a header that claims a picture its file has no room for: the
@@ -257,6 +262,9 @@ TEST(ImageDecode, PaddingZeroFieldsAndCostlyPicturesAreRefusedBeforeDecoding)
          ImageCheck::Short},
         {"XPM whose comment is its only data, 100 x 40", MakePaddedXpm(100, 40, 4000, false), ImageCheck::Short},
         {"XPM with a comment and its rows", MakePaddedXpm(100, 40, 4000, true), ImageCheck::Ok},
+        {"PGM whose comment ends in a carriage return, 16384 x 8192", kPgmAfterCarriageReturn, ImageCheck::Short},
+        {"plain PGM whose comment is its only data, 40 x 50", kPlainPgmOfComment, ImageCheck::Short},
+        {"plain PGM with a comment and its samples", "P2\n# grey\n2 2\n255\n1 2 3 4\n", ImageCheck::Ok},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -323,6 +331,8 @@ TEST(ImageDecode, WritesFuzzSeedsOnRequest)
         {"tga_developer_area_only.tga", MakePaddedTga(512, 400, {0, 0, 0, 4000}, false)},
         {"tga_starting_as_pcx.tga", MakePaddedTga(16384, 8192, {10, 0, 256, 0, false}, false)},
         {"xpm_comment_only.xpm", MakePaddedXpm(100, 40, 4000, false)},
+        {"pgm_comment_carriage_return.pgm", kPgmAfterCarriageReturn},
+        {"pgm_plain_comment_only.pgm", kPlainPgmOfComment},
     };
     for (const auto& [name, bytes] : seeds)
         std::ofstream(std::filesystem::path(folder) / name, std::ios::binary) << bytes;
