@@ -264,21 +264,30 @@ Need Hdr(const Bytes& b)
     if (!b.Starts("#?RADIANCE\n") && !b.Starts("#?RGBE\n"))
         return {};
     const std::string_view text(reinterpret_cast<const char*>(b.data), b.size);
-    const std::size_t blank = text.find("\n\n");
-    if (blank == std::string_view::npos)
-        return {};
-    const std::size_t line = blank + 2;
-    const std::size_t lineEnd = text.find('\n', line);
+    const auto next = [&](std::size_t line) {
+        const std::size_t end = text.find('\n', line);
+        return end == std::string_view::npos ? text.size() : end + 1;
+    };
+    // The decoder ends the header at the first line that is empty or starts
+    // with a zero byte; the next line, of which it reads 1023 characters at
+    // most, gives the size. A file whose size it could read is never left to
+    // it unchecked.
+    std::size_t line = next(0);
+    while (line < text.size() && text[line] != '\n' && text[line] != '\0')
+        line = next(line);
+    line = next(line);
+    const std::size_t data = next(line);
     double height = 0, width = 0;
-    if (std::sscanf(std::string(text.substr(line, std::min<std::size_t>(lineEnd - line, 64))).c_str(),
+    if (std::sscanf(std::string(text.substr(line, std::min<std::size_t>(data - line, 1023))).c_str(),
                     "-Y %lf +X %lf", &height, &width) != 2)
-        return {};
+        return Refused();
     // Each scanline is flat (4 bytes a pixel) or, when 8 to 32767 wide, 4 bytes
-    // of header and runs of up to 127 pixels in 2 bytes, for each of 4 components.
+    // of header and runs of up to 127 pixels in 2 bytes, for each of 4
+    // components. They start on the line after the size.
     double row = 4 * width;
     if (width >= 8 && width < 32768)
         row = std::min(row, 4 + 8 * Ceil(width, 127));
-    return Bytes_(double(line) + height * row, width * height);
+    return Bytes_(height * row, width * height, From(b, double(data)));
 }
 
 Need Pic(const Bytes& b)

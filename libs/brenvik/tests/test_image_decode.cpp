@@ -95,6 +95,13 @@ std::string JpegWithOverfullTable()
     return jpeg.insert(2, table);
 }
 
+// A Radiance header ended by `blank` (a line the decoder takes for an empty
+// one), then `resolution` as the line of the picture's size.
+std::string Radiance(const std::string& blank, const std::string& resolution)
+{
+    return "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n" + blank + "\n" + resolution + "\n";
+}
+
 // A binary PGM whose first comment ends in a carriage return: the size after
 // it is the decoder's, and a second size stands where its pixels begin.
 const std::string kPgmAfterCarriageReturn = "P5 #\r16384 8192 255\n2 2 255\n" + std::string(4, '\0');
@@ -265,6 +272,13 @@ TEST(ImageDecode, PaddingZeroFieldsAndCostlyPicturesAreRefusedBeforeDecoding)
         {"PGM whose comment ends in a carriage return, 16384 x 8192", kPgmAfterCarriageReturn, ImageCheck::Short},
         {"plain PGM whose comment is its only data, 40 x 50", kPlainPgmOfComment, ImageCheck::Short},
         {"plain PGM with a comment and its samples", "P2\n# grey\n2 2\n255\n1 2 3 4\n", ImageCheck::Ok},
+        {"Radiance HDR whose size line is padded, 100 x 100", Radiance("", "-Y 100 +X 100" + std::string(4000, ' ')),
+         ImageCheck::Short},
+        {"Radiance HDR with spaces before its height, 4000 x 3000",
+         Radiance("", "-Y " + std::string(100, ' ') + "3000 +X 4000"), ImageCheck::Short},
+        {"Radiance HDR whose header ends in a zero byte, 4000 x 3000",
+         Radiance(std::string(1, '\0'), "-Y 3000 +X 4000"), ImageCheck::Short},
+        {"Radiance HDR whole", Radiance("", "-Y 2 +X 2") + std::string(16, '\x40'), ImageCheck::Ok},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -333,6 +347,9 @@ TEST(ImageDecode, WritesFuzzSeedsOnRequest)
         {"xpm_comment_only.xpm", MakePaddedXpm(100, 40, 4000, false)},
         {"pgm_comment_carriage_return.pgm", kPgmAfterCarriageReturn},
         {"pgm_plain_comment_only.pgm", kPlainPgmOfComment},
+        {"hdr_padded_size_line.hdr", Radiance("", "-Y 100 +X 100" + std::string(4000, ' '))},
+        {"hdr_spaces_before_height.hdr", Radiance("", "-Y " + std::string(100, ' ') + "3000 +X 4000")},
+        {"hdr_zero_byte_header_end.hdr", Radiance(std::string(1, '\0'), "-Y 3000 +X 4000")},
     };
     for (const auto& [name, bytes] : seeds)
         std::ofstream(std::filesystem::path(folder) / name, std::ios::binary) << bytes;
