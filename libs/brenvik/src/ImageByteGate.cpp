@@ -295,8 +295,17 @@ Need Pic(const Bytes& b)
     if (!b.Starts("\x53\x80\xF6\x34") || !b.Starts("PICT", 88))
         return {};
     const double width = b.Be16(92), height = b.Be16(94);
+    // The pixels follow the packets that say how they are coded: 4 bytes each,
+    // the last with a first byte of zero, ten at most.
+    std::size_t data = 104;
+    for (int packet = 0; packet < 10; ++packet) {
+        const bool chained = b.U8(data) != 0;
+        data += 4;
+        if (!chained)
+            break;
+    }
     // The longest run, 65535 pixels, takes 3 bytes and one byte a channel.
-    return Bytes_(104 + height * 4 * Ceil(width, 65535), width * height);
+    return Bytes_(height * 4 * Ceil(width, 65535), width * height, From(b, double(data)));
 }
 
 // Far past any picture we take, far below where an int overflows.

@@ -334,3 +334,16 @@ std::string MakePaddedXpm(int width, int height, std::size_t comment, bool pixel
             out += "\"" + std::string(width, 'a') + "\",\n";
     return out + "};\n";
 }
+
+std::string MakePicWithPackets(int width, int height, int packets, int runs)
+{
+    std::string out = std::string("\x53\x80\xf6\x34", 4) + std::string(84, '\0') + "PICT" + Be16(width) +
+                      Be16(height) + std::string(8, '\0');
+    // Each packet: chained to the next, 8 bits, mixed run-length, red, green and blue.
+    for (int i = 0; i < packets; ++i)
+        out += std::string{char(i + 1 < packets ? 1 : 0), 8, 2, char(0xe0)};
+    // A run: a count of 128, the run's 16-bit length, a colour.
+    for (int i = 0; i < runs; ++i)
+        out += '\x80' + Be16(width) + std::string(3, '\x40');
+    return out;
+}

@@ -279,6 +279,8 @@ TEST(ImageDecode, PaddingZeroFieldsAndCostlyPicturesAreRefusedBeforeDecoding)
         {"Radiance HDR whose header ends in a zero byte, 4000 x 3000",
          Radiance(std::string(1, '\0'), "-Y 3000 +X 4000"), ImageCheck::Short},
         {"Radiance HDR whole", Radiance("", "-Y 2 +X 2") + std::string(16, '\x40'), ImageCheck::Ok},
+        {"PIC of ten packets and one run, 65535 x 10", MakePicWithPackets(65535, 10, 10, 1), ImageCheck::Short},
+        {"PIC of ten packets and all their runs", MakePicWithPackets(65535, 10, 10, 100), ImageCheck::Ok},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -350,6 +352,7 @@ TEST(ImageDecode, WritesFuzzSeedsOnRequest)
         {"hdr_padded_size_line.hdr", Radiance("", "-Y 100 +X 100" + std::string(4000, ' '))},
         {"hdr_spaces_before_height.hdr", Radiance("", "-Y " + std::string(100, ' ') + "3000 +X 4000")},
         {"hdr_zero_byte_header_end.hdr", Radiance(std::string(1, '\0'), "-Y 3000 +X 4000")},
+        {"pic_packets_and_one_run.pic", MakePicWithPackets(65535, 10, 10, 1)},
     };
     for (const auto& [name, bytes] : seeds)
         std::ofstream(std::filesystem::path(folder) / name, std::ios::binary) << bytes;
