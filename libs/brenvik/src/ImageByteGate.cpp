@@ -455,7 +455,20 @@ Need Iff(const Bytes& b)
     const double width = b.Be16(20), height = b.Be16(22), planes = b.U8(28);
     const double row = Rows(width, 1);
     const double packed = b.U8(30) == 1 ? 2 * Ceil(row, 128) : row;
-    return Bytes_(40 + height * std::max(1.0, planes) * packed, width * height);
+    // Only the first BODY chunk holds pixels, up to its length or the file's
+    // end. Chunks are padded to an even length.
+    double body = 0;
+    for (std::size_t at = 12; b.Has(at, 8);) {
+        const double length = double(b.Be32(at + 4)) + (b.Be32(at + 4) & 1);
+        if (b.Starts("BODY", at)) {
+            body = Between(b, double(at + 8), double(at + 8) + length);
+            break;
+        }
+        if (!b.Has(at + 8, std::size_t(std::min(length, double(b.size)))))
+            break;
+        at += 8 + std::size_t(length);
+    }
+    return Bytes_(height * std::max(1.0, planes) * packed, width * height, body);
 }
 
 // The quoted strings outside comments: the values, a line for each colour,

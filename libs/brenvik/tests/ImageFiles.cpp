@@ -335,6 +335,24 @@ std::string MakePaddedXpm(int width, int height, std::size_t comment, bool pixel
     return out + "};\n";
 }
 
+std::string MakePaddedIff(int width, int height, int planes, std::size_t annotation, bool pixels)
+{
+    // Each row of each plane: 16-bit words, packed in runs of 128 bytes at most.
+    const std::size_t row = (static_cast<std::size_t>(width) + 15) / 16 * 2;
+    std::string body;
+    if (pixels)
+        for (int y = 0; y < height * planes; ++y)
+            body += Runs(row, 128, '\0', [](std::size_t n) { return char(257 - n); });
+    const auto chunk = [](const char* type, const std::string& data) {
+        return type + Be32(static_cast<std::uint32_t>(data.size())) + data + std::string(data.size() % 2, '\0');
+    };
+    const std::string header = Be16(width) + Be16(height) + Be32(0) + char(planes) + std::string("\0\x01\0", 3) +
+                               Be16(0) + std::string("\x0a\x0b", 2) + Be16(width) + Be16(height);
+    const std::string form = "ILBM" + chunk("BMHD", header) + chunk("ANNO", std::string(annotation, 'a')) +
+                             chunk("BODY", body);
+    return "FORM" + Be32(static_cast<std::uint32_t>(form.size())) + form;
+}
+
 std::string MakePicWithPackets(int width, int height, int packets, int runs)
 {
     std::string out = std::string("\x53\x80\xf6\x34", 4) + std::string(84, '\0') + "PICT" + Be16(width) +

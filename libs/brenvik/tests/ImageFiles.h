@@ -62,6 +62,9 @@ std::string MakePaddedTga(int width, int height, const TgaPadding& padding, bool
 // An XPM of one colour and one character a pixel, a comment of `comment`
 // bytes before its pixel rows.
 std::string MakePaddedXpm(int width, int height, std::size_t comment, bool pixels);
+// A run-length ILBM of `planes` bit planes, with an annotation chunk of
+// `annotation` bytes before its body.
+std::string MakePaddedIff(int width, int height, int planes, std::size_t annotation, bool pixels);
 // A Softimage PIC of RGB pixels coded in `packets` run-length packets, each
 // row of each packet one run, of which the first `runs` are there.
 std::string MakePicWithPackets(int width, int height, int packets, int runs);

@@ -281,6 +281,9 @@ TEST(ImageDecode, PaddingZeroFieldsAndCostlyPicturesAreRefusedBeforeDecoding)
         {"Radiance HDR whole", Radiance("", "-Y 2 +X 2") + std::string(16, '\x40'), ImageCheck::Ok},
         {"PIC of ten packets and one run, 65535 x 10", MakePicWithPackets(65535, 10, 10, 1), ImageCheck::Short},
         {"PIC of ten packets and all their runs", MakePicWithPackets(65535, 10, 10, 100), ImageCheck::Ok},
+        {"ILBM whose annotation is its only data, 1024 x 2000", MakePaddedIff(1024, 2000, 1, 4000, false),
+         ImageCheck::Short},
+        {"ILBM with an annotation and its body", MakePaddedIff(1024, 2000, 1, 4000, true), ImageCheck::Ok},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -353,6 +356,7 @@ TEST(ImageDecode, WritesFuzzSeedsOnRequest)
         {"hdr_spaces_before_height.hdr", Radiance("", "-Y " + std::string(100, ' ') + "3000 +X 4000")},
         {"hdr_zero_byte_header_end.hdr", Radiance(std::string(1, '\0'), "-Y 3000 +X 4000")},
         {"pic_packets_and_one_run.pic", MakePicWithPackets(65535, 10, 10, 1)},
+        {"iff_annotation_only.iff", MakePaddedIff(1024, 2000, 1, 4000, false)},
     };
     for (const auto& [name, bytes] : seeds)
         std::ofstream(std::filesystem::path(folder) / name, std::ios::binary) << bytes;
