@@ -255,7 +255,7 @@ Need Psd(const Bytes& b)
     double start = 26;
     for (int section = 0; section < 3 && start + 4 <= double(b.size); ++section)
         start += 4 + double(b.Be32(std::size_t(start)));
-    need.available = std::max(0.0, double(b.size) - start - 2);
+    need.available = From(b, start + 2);
     return need;
 }
 

@@ -365,3 +365,13 @@ std::string MakePicWithPackets(int width, int height, int packets, int runs)
         out += '\x80' + Be16(width) + std::string(3, '\x40');
     return out;
 }
+
+std::string MakePaddedPsd(int width, int height, std::size_t resources, bool pixels)
+{
+    std::string out = "8BPS" + Be16(1) + std::string(6, '\0') + Be16(3) + Be32(height) + Be32(width) + Be16(8) +
+                      Be16(3) + Be32(0) + Be32(static_cast<std::uint32_t>(resources)) + std::string(resources, 'r') +
+                      Be32(0) + Be16(0);
+    if (pixels)
+        out += std::string(static_cast<std::size_t>(width) * height * 3, '\x40');
+    return out;
+}

@@ -68,3 +68,5 @@ std::string MakePaddedIff(int width, int height, int planes, std::size_t annotat
 // A Softimage PIC of RGB pixels coded in `packets` run-length packets, each
 // row of each packet one run, of which the first `runs` are there.
 std::string MakePicWithPackets(int width, int height, int packets, int runs);
+// An RGB PSD of raw planes with `resources` bytes of image resources.
+std::string MakePaddedPsd(int width, int height, std::size_t resources, bool pixels);

@@ -284,6 +284,8 @@ TEST(ImageDecode, PaddingZeroFieldsAndCostlyPicturesAreRefusedBeforeDecoding)
         {"ILBM whose annotation is its only data, 1024 x 2000", MakePaddedIff(1024, 2000, 1, 4000, false),
          ImageCheck::Short},
         {"ILBM with an annotation and its body", MakePaddedIff(1024, 2000, 1, 4000, true), ImageCheck::Ok},
+        {"PSD whose resources are its only data, 100 x 50", MakePaddedPsd(100, 50, 4000, false), ImageCheck::Short},
+        {"PSD with resources and pixels", MakePaddedPsd(100, 50, 4000, true), ImageCheck::Ok},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -357,6 +359,7 @@ TEST(ImageDecode, WritesFuzzSeedsOnRequest)
         {"hdr_zero_byte_header_end.hdr", Radiance(std::string(1, '\0'), "-Y 3000 +X 4000")},
         {"pic_packets_and_one_run.pic", MakePicWithPackets(65535, 10, 10, 1)},
         {"iff_annotation_only.iff", MakePaddedIff(1024, 2000, 1, 4000, false)},
+        {"psd_resources_only.psd", MakePaddedPsd(100, 50, 4000, false)},
     };
     for (const auto& [name, bytes] : seeds)
         std::ofstream(std::filesystem::path(folder) / name, std::ios::binary) << bytes;
