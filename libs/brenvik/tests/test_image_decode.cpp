@@ -16,6 +16,15 @@ ImageCheck Decode(const std::string& bytes, ReliefImage& image)
     return DecodeImage(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), image);
 }
 
+// A whole PIC but for its packet's coding, one the decoder does not know: it
+// gives up on the picture after making room for it.
+std::string PicOfUnknownCoding()
+{
+    std::string pic = MakePicWithPackets(8, 8, 1, 8);
+    pic[104 + 2] = 3;
+    return pic;
+}
+
 struct FormatCase {
     const char* name;
     std::string (*make)(int, int);
@@ -57,6 +66,7 @@ TEST(ImageDecode, HostileAndUnusableInputIsRefusedWithoutAPicture)
         {"known signature, broken header", std::string("\xff\xd8\xff\x00garbage", 11), ImageCheck::Broken},
         {"header without pixels", MakePngHeaderOnly(100, 100), ImageCheck::Broken},
         {"truncated", png.substr(0, png.size() / 2), ImageCheck::Broken},
+        {"PIC of a coding the decoder does not know", PicOfUnknownCoding(), ImageCheck::Broken},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -360,6 +370,7 @@ TEST(ImageDecode, WritesFuzzSeedsOnRequest)
         {"pic_packets_and_one_run.pic", MakePicWithPackets(65535, 10, 10, 1)},
         {"iff_annotation_only.iff", MakePaddedIff(1024, 2000, 1, 4000, false)},
         {"psd_resources_only.psd", MakePaddedPsd(100, 50, 4000, false)},
+        {"pic_unknown_coding.pic", PicOfUnknownCoding()},
     };
     for (const auto& [name, bytes] : seeds)
         std::ofstream(std::filesystem::path(folder) / name, std::ios::binary) << bytes;
