@@ -52,8 +52,19 @@ struct Need {
     double available = -1;
 };
 
-Need Bytes_(double bytes, double pixels) { return {true, false, bytes, pixels}; }
+Need Bytes_(double bytes, double pixels, double available = -1)
+{
+    return {true, false, bytes, pixels, available};
+}
 Need Refused() { return {true, true, 0}; }
+
+// The bytes from `start` to `end` (the file's end when past it), none when
+// the start lies past the end.
+double Between(const Bytes& b, double start, double end)
+{
+    return std::max(0.0, std::min(end, double(b.size)) - start);
+}
+double From(const Bytes& b, double start) { return Between(b, start, double(b.size)); }
 
 // The bytes of the sub-blocks from `at` on (each a length byte, then that
 // many bytes, ended by a length of zero), counted up to the file's end.
@@ -210,11 +221,18 @@ Need Bmp(const Bytes& b)
         bits = b.Le16(28);
         compression = b.Le32(30);
     }
-    const double data = 14.0 + header;
+    // The pixels start at the header's offset, but never inside the header or
+    // the palette, which the toolkit's decoder reads first whatever the offset:
+    // as many colours as the header names, all that its depth can index when
+    // it names none (the small header has no count).
+    const double named = header == 12 ? 0 : b.Le32(46);
+    const double colours = named != 0 ? named : bits < 16 ? std::ldexp(1.0, int(bits)) : 0;
+    const double palette = colours * (header == 12 ? 3 : 4);
+    const double available = From(b, std::max(double(b.Le32(10)), 14.0 + header + palette));
     // Run-length data may skip (4 bytes) up to 255 x 255 pixels at a time.
     if (compression == 1 || compression == 2)
-        return Bytes_(data + width * height * 4 / (255.0 * 255.0), width * height);
-    return Bytes_(data + Ceil(width * bits, 32) * 4 * height, width * height);
+        return Bytes_(width * height * 4 / (255.0 * 255.0), width * height, available);
+    return Bytes_(Ceil(width * bits, 32) * 4 * height, width * height, available);
 }
 
 Need Psd(const Bytes& b)
@@ -237,7 +255,7 @@ Need Psd(const Bytes& b)
     double start = 26;
     for (int section = 0; section < 3 && start + 4 <= double(b.size); ++section)
         start += 4 + double(b.Be32(std::size_t(start)));
-    need.available = std::max(0.0, double(b.size) - start - 2);
+    need.available = From(b, start + 2);
     return need;
 }
 
@@ -246,21 +264,30 @@ Need Hdr(const Bytes& b)
     if (!b.Starts("#?RADIANCE\n") && !b.Starts("#?RGBE\n"))
         return {};
     const std::string_view text(reinterpret_cast<const char*>(b.data), b.size);
-    const std::size_t blank = text.find("\n\n");
-    if (blank == std::string_view::npos)
-        return {};
-    const std::size_t line = blank + 2;
-    const std::size_t lineEnd = text.find('\n', line);
+    const auto next = [&](std::size_t line) {
+        const std::size_t end = text.find('\n', line);
+        return end == std::string_view::npos ? text.size() : end + 1;
+    };
+    // The decoder ends the header at the first line that is empty or starts
+    // with a zero byte; the next line, of which it reads 1023 characters at
+    // most, gives the size. A file whose size it could read is never left to
+    // it unchecked.
+    std::size_t line = next(0);
+    while (line < text.size() && text[line] != '\n' && text[line] != '\0')
+        line = next(line);
+    line = next(line);
+    const std::size_t data = next(line);
     double height = 0, width = 0;
-    if (std::sscanf(std::string(text.substr(line, std::min<std::size_t>(lineEnd - line, 64))).c_str(),
+    if (std::sscanf(std::string(text.substr(line, std::min<std::size_t>(data - line, 1023))).c_str(),
                     "-Y %lf +X %lf", &height, &width) != 2)
-        return {};
+        return Refused();
     // Each scanline is flat (4 bytes a pixel) or, when 8 to 32767 wide, 4 bytes
-    // of header and runs of up to 127 pixels in 2 bytes, for each of 4 components.
+    // of header and runs of up to 127 pixels in 2 bytes, for each of 4
+    // components. They start on the line after the size.
     double row = 4 * width;
     if (width >= 8 && width < 32768)
         row = std::min(row, 4 + 8 * Ceil(width, 127));
-    return Bytes_(double(line) + height * row, width * height);
+    return Bytes_(height * row, width * height, From(b, double(data)));
 }
 
 Need Pic(const Bytes& b)
@@ -268,8 +295,17 @@ Need Pic(const Bytes& b)
     if (!b.Starts("\x53\x80\xF6\x34") || !b.Starts("PICT", 88))
         return {};
     const double width = b.Be16(92), height = b.Be16(94);
+    // The pixels follow the packets that say how they are coded: 4 bytes each,
+    // the last with a first byte of zero, ten at most.
+    std::size_t data = 104;
+    for (int packet = 0; packet < 10; ++packet) {
+        const bool chained = b.U8(data) != 0;
+        data += 4;
+        if (!chained)
+            break;
+    }
     // The longest run, 65535 pixels, takes 3 bytes and one byte a channel.
-    return Bytes_(104 + height * 4 * Ceil(width, 65535), width * height);
+    return Bytes_(height * 4 * Ceil(width, 65535), width * height, From(b, double(data)));
 }
 
 // Far past any picture we take, far below where an int overflows.
@@ -288,7 +324,7 @@ Need Pnm(const Bytes& b)
     for (int i = 0; i < wanted; ++i) {
         while (at < b.size && (std::isspace(b.data[at]) || b.data[at] == '#')) {
             if (b.data[at] == '#')
-                while (at < b.size && b.data[at] != '\n')
+                while (at < b.size && b.data[at] != '\n' && b.data[at] != '\r')
                     ++at;
             else
                 ++at;
@@ -308,10 +344,22 @@ Need Pnm(const Bytes& b)
         return Refused();
     const double width = values[0], height = values[1], sampleBytes = values[2] > 255 ? 2 : 1;
     const double pixels = width * height;
+    // The text forms' samples are what follows the header, less comments.
+    const auto text = [&] {
+        double count = 0;
+        for (std::size_t i = at; i < b.size; ++i) {
+            if (b.data[i] == '#')
+                while (i < b.size && b.data[i] != '\n' && b.data[i] != '\r')
+                    ++i;
+            else
+                ++count;
+        }
+        return count;
+    };
     switch (kind) {
-    case '1': return Bytes_(at + pixels, pixels);
-    case '2': return Bytes_(at + 2 * pixels, pixels);
-    case '3': return Bytes_(at + 6 * pixels, pixels);
+    case '1': return Bytes_(pixels, pixels, text());
+    case '2': return Bytes_(2 * pixels, pixels, text());
+    case '3': return Bytes_(6 * pixels, pixels, text());
     case '4': return Bytes_(at + Rows(width, 1) * height, pixels);
     case '5': return Bytes_(at + 1 + pixels * sampleBytes, pixels);
     default: return Bytes_(at + 1 + 3 * pixels * sampleBytes, pixels);
@@ -321,13 +369,17 @@ Need Pnm(const Bytes& b)
 // Each plane of each row is packed on its own, 63 bytes at most in a 2-byte run.
 Need Pcx(const Bytes& b)
 {
-    if (b.U8(0) != 0x0a || b.U8(2) > 1 || !b.Has(0, 128))
+    // There is no version 1, but a TGA with a colour map whose ID field is 10
+    // bytes long starts as this does; it is sized as the TGA it is.
+    if (b.U8(0) != 0x0a || b.U8(1) == 1 || b.U8(2) > 1 || !b.Has(0, 128))
         return {};
     const double width = double(b.Le16(8)) - b.Le16(4) + 1, height = double(b.Le16(10)) - b.Le16(6) + 1;
     const double planes = b.U8(65), lineBytes = b.Le16(66);
     const double line = std::max(lineBytes, Rows(width, b.U8(3)));
     const double row = b.U8(2) == 1 ? 2 * Ceil(line, 63) : line;
-    return Bytes_(128 + height * std::max(1.0, planes) * row, width * height);
+    // A picture of 256 colours ends in its palette: a marker byte and 768 bytes.
+    const double palette = planes == 1 && b.U8(3) == 8 ? 769 : 0;
+    return Bytes_(height * std::max(1.0, planes) * row, width * height, Between(b, 128, double(b.size) - palette));
 }
 
 // The first picture of a TIFF file: its strips (or tiles) must lie in the file,
@@ -403,22 +455,56 @@ Need Iff(const Bytes& b)
     const double width = b.Be16(20), height = b.Be16(22), planes = b.U8(28);
     const double row = Rows(width, 1);
     const double packed = b.U8(30) == 1 ? 2 * Ceil(row, 128) : row;
-    return Bytes_(40 + height * std::max(1.0, planes) * packed, width * height);
+    // Only the first BODY chunk holds pixels, up to its length or the file's
+    // end. Chunks are padded to an even length.
+    double body = 0;
+    for (std::size_t at = 12; b.Has(at, 8);) {
+        const double length = double(b.Be32(at + 4)) + (b.Be32(at + 4) & 1);
+        if (b.Starts("BODY", at)) {
+            body = Between(b, double(at + 8), double(at + 8) + length);
+            break;
+        }
+        if (!b.Has(at + 8, std::size_t(std::min(length, double(b.size)))))
+            break;
+        at += 8 + std::size_t(length);
+    }
+    return Bytes_(height * std::max(1.0, planes) * packed, width * height, body);
 }
 
-// At least one character a pixel.
+// The quoted strings outside comments: the values, a line for each colour,
+// then the pixel rows, whose characters alone hold pixels, at least one (the
+// values say how many) a pixel.
 Need Xpm(const Bytes& b)
 {
     if (!b.Starts("/* XPM */"))
         return {};
     const std::string_view text(reinterpret_cast<const char*>(b.data), b.size);
-    const std::size_t quote = text.find('"');
-    if (quote == std::string_view::npos)
+    double values[4] = {};
+    int found = 0;
+    double strings = 0, rows = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        if (text.substr(at, 2) == "/*") {
+            const std::size_t end = text.find("*/", at + 2);
+            at = end == std::string_view::npos ? text.size() : end + 2;
+        } else if (text[at] == '"') {
+            const std::size_t end = std::min(text.find('"', at + 1), text.size());
+            const std::string_view string = text.substr(at + 1, end - at - 1);
+            if (strings == 0)
+                found = std::sscanf(std::string(string.substr(0, 64)).c_str(), "%lf %lf %lf %lf", &values[0],
+                                    &values[1], &values[2], &values[3]);
+            else if (strings > values[2])
+                rows += double(string.size());
+            ++strings;
+            at = end + 1;
+        } else {
+            ++at;
+        }
+    }
+    // The decoder reads none without all four values.
+    if (found != 4)
         return Refused();
-    double width = 0, height = 0;
-    if (std::sscanf(std::string(text.substr(quote + 1, 64)).c_str(), "%lf %lf", &width, &height) != 2)
-        return Refused();
-    return Bytes_(width * height, width * height);
+    const double pixels = values[0] * values[1];
+    return Bytes_(pixels * std::max(1.0, values[3]), pixels, rows);
 }
 
 // Stand-ins for TGA, which has no magic: the header as the decoder tests it.
@@ -433,7 +519,19 @@ Need Tga(const Bytes& b)
     const double pixels = width * height;
     // A run-length packet repeats one pixel up to 128 times after a byte of header.
     const double data = type >= 9 ? Ceil(pixels, 128) * (1 + pixelBytes) : pixels * pixelBytes;
-    return Bytes_(18 + data, pixels);
+    // The pixels follow the ID field and the colour map, before which the
+    // decoder skips a byte for each entry the map leaves out at its start.
+    const double colourMap = map == 1 ? b.Le16(3) + double(b.Le16(5)) * Ceil(b.U8(7), 8) : 0;
+    const double start = 18.0 + b.U8(0) + colourMap;
+    // The second version's footer names the areas that follow the pixels.
+    double end = double(b.size);
+    if (b.size >= 26 && b.Starts(std::string_view("TRUEVISION-XFILE.\0", 18), b.size - 18)) {
+        end = double(b.size) - 26;
+        for (const double area : {double(b.Le32(b.size - 26)), double(b.Le32(b.size - 22))})
+            if (area >= start && area < end)
+                end = area;
+    }
+    return Bytes_(data, pixels, Between(b, start, end));
 }
 
 } // namespace

@@ -155,15 +155,21 @@ ImageCheck DecodeImage(const unsigned char* data, std::size_t size, ReliefImage&
         size = trimmed.size();
     }
     // The picture is taken in its own channels and depth: the decoder's own
-    // conversions do not all size their buffers for 16-bit samples.
+    // conversions do not all size their buffers for 16-bit samples. A PIC is
+    // taken in the four channels its reader works in: when the reader gives
+    // up on a picture it still converts the picture it no longer has to any
+    // other count.
     const int length = static_cast<int>(size);
     const bool deep = stbi_is_16_bit_from_memory(data, length) != 0;
+    const int wanted = StartsWith(data, size, "\x53\x80\xf6\x34", 4) ? 4 : 0;
     int w = 0;
     int h = 0;
     int channels = 0;
-    Pixels pixels(deep ? static_cast<void*>(stbi_load_16_from_memory(data, length, &w, &h, &channels, 0))
-                       : static_cast<void*>(stbi_load_from_memory(data, length, &w, &h, &channels, 0)),
+    Pixels pixels(deep ? static_cast<void*>(stbi_load_16_from_memory(data, length, &w, &h, &channels, wanted))
+                       : static_cast<void*>(stbi_load_from_memory(data, length, &w, &h, &channels, wanted)),
                   stbi_image_free);
+    if (wanted != 0)
+        channels = wanted;
     // The decoder must agree with the header it was checked by.
     if (!pixels || w != width || h != height || channels < 1 || channels > 4)
         return ImageCheck::Broken;

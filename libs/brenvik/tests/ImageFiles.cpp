@@ -244,3 +244,134 @@ std::string MakeBlankTiff(int width, int height, int compression, std::size_t da
     // LZW: each 9-bit code the first entry after the table's start.
     return out + std::string(dataBytes, compression == 4 ? '\xff' : '\x80');
 }
+
+namespace {
+
+// Runs of `count` repeated bytes of `value`, `longest` at most a run, each run
+// its header (what `header` makes of the run's length) and the value.
+std::string Runs(std::size_t count, std::size_t longest, char value, char (*header)(std::size_t))
+{
+    std::string out;
+    for (std::size_t left = count; left > 0;) {
+        const std::size_t n = std::min(left, longest);
+        out += header(n);
+        out += value;
+        left -= n;
+    }
+    return out;
+}
+
+} // namespace
+
+std::string MakePaddedBmp(int width, int height, int bits, int compression, long gap, bool pixels)
+{
+    const std::size_t palette = bits == 8 ? 256 * 4 : 0;
+    const auto offset = static_cast<std::uint32_t>(54 + static_cast<long>(palette) + gap);
+    std::string data;
+    if (pixels && compression == 1) {
+        // Each row a run of colour 0 (at most 255 pixels a run), then an end of line.
+        for (int y = 0; y < height; ++y)
+            data += Runs(width, 255, '\0', [](std::size_t n) { return char(n); }) + std::string(2, '\0');
+        data += std::string("\0\x01", 2);
+    } else if (pixels) {
+        data.assign((static_cast<std::size_t>(width) * bits + 31) / 32 * 4 * height, '\0');
+    }
+    const std::string between(static_cast<std::size_t>(std::max(gap, 0L)), '\0');
+    const auto size = static_cast<std::uint32_t>(54 + palette + between.size() + data.size());
+    std::string out = "BM" + Le32(size) + Le32(0) + Le32(offset) + Le32(40) + Le32(width) + Le32(height) + Le16(1) +
+                      Le16(bits) + Le32(compression) + Le32(static_cast<std::uint32_t>(data.size())) + Le32(2835) +
+                      Le32(2835) + Le32(bits == 8 ? 256 : 0) + Le32(0);
+    for (std::size_t i = 0; i < palette / 4; ++i)
+        out += std::string{char(i), char(i), char(i), 0};
+    return out + between + data;
+}
+
+std::string MakePcx(int width, int height, bool pixels)
+{
+    const unsigned line = (static_cast<unsigned>(width) + 1) & ~1u;
+    std::string out = std::string("\x0a\x05\x01\x08", 4) + Le16(0) + Le16(0) + Le16(width - 1) + Le16(height - 1) +
+                      Le16(72) + Le16(72) + std::string(48, '\0') + std::string("\0\x01", 2) + Le16(line) + Le16(1);
+    out.resize(128, '\0');
+    if (pixels)
+        for (int y = 0; y < height; ++y)
+            out += Runs(line, 63, '\0', [](std::size_t n) { return char(0xc0 | n); });
+    out += '\x0c';
+    for (int i = 0; i < 256; ++i)
+        out += std::string(3, char(i));
+    return out;
+}
+
+std::string MakePaddedTga(int width, int height, const TgaPadding& padding, bool pixels)
+{
+    const bool mapped = padding.mapEntries > 0;
+    const char type = static_cast<char>((mapped ? 1 : 3) + (padding.runLength ? 8 : 0));
+    std::string out = std::string{char(padding.id), char(mapped ? 1 : 0), type} + Le16(padding.mapFirst) +
+                      Le16(padding.mapEntries) + char(mapped ? 24 : 0) + Le16(0) + Le16(0) + Le16(width) +
+                      Le16(height) + std::string("\x08\x20", 2);
+    out += std::string(padding.id, 'i');
+    // The colour-mapped decoder skips a byte for each entry before the first.
+    if (mapped)
+        out += std::string(padding.mapFirst, '\0') + std::string(std::size_t(padding.mapEntries) * 3, '\x40');
+    const std::size_t count = static_cast<std::size_t>(width) * height;
+    if (pixels)
+        out += padding.runLength ? Runs(count, 128, '\0', [](std::size_t n) { return char(0x80 | (n - 1)); })
+                                 : std::string(count, '\0');
+    if (padding.developer > 0) {
+        const auto developer = static_cast<std::uint32_t>(out.size());
+        // A directory of no tags, then what no tag points to.
+        out += Le16(0) + std::string(padding.developer - 2, 'd');
+        out += Le32(0) + Le32(developer) + std::string("TRUEVISION-XFILE.\0", 18);
+    }
+    return out;
+}
+
+std::string MakePaddedXpm(int width, int height, std::size_t comment, bool pixels)
+{
+    std::string out = "/* XPM */\nstatic char *picture[] = {\n\"" + std::to_string(width) + " " +
+                      std::to_string(height) + " 1 1\",\n\"a c #000000\",\n/*" + std::string(comment, 'c') + "*/\n";
+    if (pixels)
+        for (int y = 0; y < height; ++y)
+            out += "\"" + std::string(width, 'a') + "\",\n";
+    return out + "};\n";
+}
+
+std::string MakePaddedIff(int width, int height, int planes, std::size_t annotation, bool pixels)
+{
+    // Each row of each plane: 16-bit words, packed in runs of 128 bytes at most.
+    const std::size_t row = (static_cast<std::size_t>(width) + 15) / 16 * 2;
+    std::string body;
+    if (pixels)
+        for (int y = 0; y < height * planes; ++y)
+            body += Runs(row, 128, '\0', [](std::size_t n) { return char(257 - n); });
+    const auto chunk = [](const char* type, const std::string& data) {
+        return type + Be32(static_cast<std::uint32_t>(data.size())) + data + std::string(data.size() % 2, '\0');
+    };
+    const std::string header = Be16(width) + Be16(height) + Be32(0) + char(planes) + std::string("\0\x01\0", 3) +
+                               Be16(0) + std::string("\x0a\x0b", 2) + Be16(width) + Be16(height);
+    const std::string form = "ILBM" + chunk("BMHD", header) + chunk("ANNO", std::string(annotation, 'a')) +
+                             chunk("BODY", body);
+    return "FORM" + Be32(static_cast<std::uint32_t>(form.size())) + form;
+}
+
+std::string MakePicWithPackets(int width, int height, int packets, int runs)
+{
+    std::string out = std::string("\x53\x80\xf6\x34", 4) + std::string(84, '\0') + "PICT" + Be16(width) +
+                      Be16(height) + std::string(8, '\0');
+    // Each packet: chained to the next, 8 bits, mixed run-length, red, green and blue.
+    for (int i = 0; i < packets; ++i)
+        out += std::string{char(i + 1 < packets ? 1 : 0), 8, 2, char(0xe0)};
+    // A run: a count of 128, the run's 16-bit length, a colour.
+    for (int i = 0; i < runs; ++i)
+        out += '\x80' + Be16(width) + std::string(3, '\x40');
+    return out;
+}
+
+std::string MakePaddedPsd(int width, int height, std::size_t resources, bool pixels)
+{
+    std::string out = "8BPS" + Be16(1) + std::string(6, '\0') + Be16(3) + Be32(height) + Be32(width) + Be16(8) +
+                      Be16(3) + Be32(0) + Be32(static_cast<std::uint32_t>(resources)) + std::string(resources, 'r') +
+                      Be32(0) + Be16(0);
+    if (pixels)
+        out += std::string(static_cast<std::size_t>(width) * height * 3, '\x40');
+    return out;
+}

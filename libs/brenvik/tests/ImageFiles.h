@@ -37,3 +37,36 @@ std::string MakeJpegPaddedWithComments(int width, int height, std::size_t paddin
 // A one-bit TIFF of blank rows, compressed by fax group 4 (compression 4, a
 // bit a row) or filled with `dataBytes` of LZW codes (compression 5).
 std::string MakeBlankTiff(int width, int height, int compression, std::size_t dataBytes);
+
+// Files padded with bytes that hold no pixels. Each claims a picture of the
+// given size; without `pixels` it carries none of that picture's data, so its
+// padding is all it has, and with them it is whole.
+// A BMP of 8 bits (a palette of 256 colours) or 24, with `gap` bytes between
+// its header and palette and the pixel offset (below zero: an offset that far
+// before the palette's end); compression 1 codes the pixels of 8 bits in runs.
+std::string MakePaddedBmp(int width, int height, int bits, int compression, long gap, bool pixels);
+// A run-length PCX of 256 colours, whose palette (769 bytes) ends the file.
+std::string MakePcx(int width, int height, bool pixels);
+// What a TGA holds besides its pixels: an ID field, a colour map (24-bit
+// colours) that the colour-mapped decoder reads from entry `mapFirst` on, and
+// a developer area with the footer of the format's second version.
+struct TgaPadding {
+    std::size_t id = 0;
+    unsigned mapFirst = 0;
+    unsigned mapEntries = 0;
+    std::size_t developer = 0;
+    bool runLength = true;
+};
+// A TGA of 8-bit pixels: grey, or colour indices when it has a colour map.
+std::string MakePaddedTga(int width, int height, const TgaPadding& padding, bool pixels);
+// An XPM of one colour and one character a pixel, a comment of `comment`
+// bytes before its pixel rows.
+std::string MakePaddedXpm(int width, int height, std::size_t comment, bool pixels);
+// A run-length ILBM of `planes` bit planes, with an annotation chunk of
+// `annotation` bytes before its body.
+std::string MakePaddedIff(int width, int height, int planes, std::size_t annotation, bool pixels);
+// A Softimage PIC of RGB pixels coded in `packets` run-length packets, each
+// row of each packet one run, of which the first `runs` are there.
+std::string MakePicWithPackets(int width, int height, int packets, int runs);
+// An RGB PSD of raw planes with `resources` bytes of image resources.
+std::string MakePaddedPsd(int width, int height, std::size_t resources, bool pixels);

@@ -16,6 +16,15 @@ ImageCheck Decode(const std::string& bytes, ReliefImage& image)
     return DecodeImage(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), image);
 }
 
+// A whole PIC but for its packet's coding, one the decoder does not know: it
+// gives up on the picture after making room for it.
+std::string PicOfUnknownCoding()
+{
+    std::string pic = MakePicWithPackets(8, 8, 1, 8);
+    pic[104 + 2] = 3;
+    return pic;
+}
+
 struct FormatCase {
     const char* name;
     std::string (*make)(int, int);
@@ -57,6 +66,7 @@ TEST(ImageDecode, HostileAndUnusableInputIsRefusedWithoutAPicture)
         {"known signature, broken header", std::string("\xff\xd8\xff\x00garbage", 11), ImageCheck::Broken},
         {"header without pixels", MakePngHeaderOnly(100, 100), ImageCheck::Broken},
         {"truncated", png.substr(0, png.size() / 2), ImageCheck::Broken},
+        {"PIC of a coding the decoder does not know", PicOfUnknownCoding(), ImageCheck::Broken},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -94,6 +104,18 @@ std::string JpegWithOverfullTable()
         table += char(i & 0xff);
     return jpeg.insert(2, table);
 }
+
+// A Radiance header ended by `blank` (a line the decoder takes for an empty
+// one), then `resolution` as the line of the picture's size.
+std::string Radiance(const std::string& blank, const std::string& resolution)
+{
+    return "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n" + blank + "\n" + resolution + "\n";
+}
+
+// A binary PGM whose first comment ends in a carriage return: the size after
+// it is the decoder's, and a second size stands where its pixels begin.
+const std::string kPgmAfterCarriageReturn = "P5 #\r16384 8192 255\n2 2 255\n" + std::string(4, '\0');
+const std::string kPlainPgmOfComment = "P2 40 50 255\n#" + std::string(4100, 'c') + "\n";
 
 } // namespace
 
@@ -201,6 +223,9 @@ TEST(ImageDecode, PaddingZeroFieldsAndCostlyPicturesAreRefusedBeforeDecoding)
         const char* name;
         std::string bytes;
         ImageCheck expected;
+        // The decoder's other refusal: Unknown hands a format it does not
+        // read to the toolkit, which checks it again.
+        ImageCheck otherwise = ImageCheck::Unknown;
     } cases[] = {
         {"PGM without maxval", MakePgmWithoutMaxval(10000, 10000), ImageCheck::Broken},
         {"16-byte PGM without maxval, 14000 x 14000", MakePgmWithoutMaxval(14000, 14000), ImageCheck::Broken},
@@ -223,6 +248,54 @@ TEST(ImageDecode, PaddingZeroFieldsAndCostlyPicturesAreRefusedBeforeDecoding)
         {"fax TIFF, 2000 x 2000", MakeBlankTiff(2000, 2000, 4, 0), ImageCheck::Ok},
         {"fax TIFF of 378 bytes, 4096 x 2048", MakeBlankTiff(4096, 2048, 4, 0), ImageCheck::Ok},
         {"fax TIFF of 379 bytes, 4096 x 2049", MakeBlankTiff(4096, 2049, 4, 0), ImageCheck::Short},
+        // Palettes, colour maps, comments, gaps before the pixel offset and
+        // other chunks hold no pixels: files of nothing else are short, and
+        // the same files with their pixels pass.
+        {"8-bit BMP whose palette is its only data, 64 x 16", MakePaddedBmp(64, 16, 8, 0, 0, false),
+         ImageCheck::Short},
+        {"8-bit BMP with its palette and pixels", MakePaddedBmp(64, 16, 8, 0, 0, true), ImageCheck::Ok},
+        {"8-bit BMP whose pixel offset points at its palette, 64 x 16", MakePaddedBmp(64, 16, 8, 0, -1024, false),
+         ImageCheck::Short},
+        {"24-bit BMP with 4 KB before its pixel offset, 40 x 33", MakePaddedBmp(40, 33, 24, 0, 4000, false),
+         ImageCheck::Short},
+        {"24-bit BMP with 4 KB before its pixels", MakePaddedBmp(40, 33, 24, 0, 4000, true), ImageCheck::Ok},
+        // Only the toolkit reads run-length BMP files.
+        {"run-length BMP with 2 KB before its pixel offset, 2800 x 2800", MakePaddedBmp(2800, 2800, 8, 1, 2000, false),
+         ImageCheck::Short, ImageCheck::Broken},
+        {"run-length BMP with 2 KB before its runs", MakePaddedBmp(2800, 2800, 8, 1, 2000, true), ImageCheck::Ok},
+        {"PCX whose palette is its only data, 630 x 12", MakePcx(630, 12, false), ImageCheck::Short},
+        {"PCX with its rows and palette", MakePcx(630, 12, true), ImageCheck::Ok},
+        {"TGA whose ID field and colour map are its only data, 512 x 400",
+         MakePaddedTga(512, 400, {255, 0, 1000}, false), ImageCheck::Short},
+        {"TGA with ID field, colour map and pixels", MakePaddedTga(512, 400, {255, 0, 1000}, true), ImageCheck::Ok},
+        {"TGA whose colour map is read from entry 4000 on, 512 x 400",
+         MakePaddedTga(512, 400, {0, 4000, 1}, false), ImageCheck::Short},
+        {"TGA whose developer area is its only data, 512 x 400", MakePaddedTga(512, 400, {0, 0, 0, 4000}, false),
+         ImageCheck::Short},
+        {"TGA with developer area and pixels", MakePaddedTga(512, 400, {0, 0, 0, 4000}, true), ImageCheck::Ok},
+        // A TGA's ID field of 10 bytes and its colour map give it the first
+        // bytes of a PCX, of another size.
+        {"TGA that starts as a PCX does, 16384 x 8192", MakePaddedTga(16384, 8192, {10, 0, 256, 0, false}, false),
+         ImageCheck::Short},
+        {"XPM whose comment is its only data, 100 x 40", MakePaddedXpm(100, 40, 4000, false), ImageCheck::Short},
+        {"XPM with a comment and its rows", MakePaddedXpm(100, 40, 4000, true), ImageCheck::Ok},
+        {"PGM whose comment ends in a carriage return, 16384 x 8192", kPgmAfterCarriageReturn, ImageCheck::Short},
+        {"plain PGM whose comment is its only data, 40 x 50", kPlainPgmOfComment, ImageCheck::Short},
+        {"plain PGM with a comment and its samples", "P2\n# grey\n2 2\n255\n1 2 3 4\n", ImageCheck::Ok},
+        {"Radiance HDR whose size line is padded, 100 x 100", Radiance("", "-Y 100 +X 100" + std::string(4000, ' ')),
+         ImageCheck::Short},
+        {"Radiance HDR with spaces before its height, 4000 x 3000",
+         Radiance("", "-Y " + std::string(100, ' ') + "3000 +X 4000"), ImageCheck::Short},
+        {"Radiance HDR whose header ends in a zero byte, 4000 x 3000",
+         Radiance(std::string(1, '\0'), "-Y 3000 +X 4000"), ImageCheck::Short},
+        {"Radiance HDR whole", Radiance("", "-Y 2 +X 2") + std::string(16, '\x40'), ImageCheck::Ok},
+        {"PIC of ten packets and one run, 65535 x 10", MakePicWithPackets(65535, 10, 10, 1), ImageCheck::Short},
+        {"PIC of ten packets and all their runs", MakePicWithPackets(65535, 10, 10, 100), ImageCheck::Ok},
+        {"ILBM whose annotation is its only data, 1024 x 2000", MakePaddedIff(1024, 2000, 1, 4000, false),
+         ImageCheck::Short},
+        {"ILBM with an annotation and its body", MakePaddedIff(1024, 2000, 1, 4000, true), ImageCheck::Ok},
+        {"PSD whose resources are its only data, 100 x 50", MakePaddedPsd(100, 50, 4000, false), ImageCheck::Short},
+        {"PSD with resources and pixels", MakePaddedPsd(100, 50, 4000, true), ImageCheck::Ok},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -233,7 +306,7 @@ TEST(ImageDecode, PaddingZeroFieldsAndCostlyPicturesAreRefusedBeforeDecoding)
         // The decoder refuses them too, each with its own message.
         ReliefImage image;
         const ImageCheck decoded = Decode(c.bytes, image);
-        EXPECT_TRUE(decoded == c.expected || decoded == ImageCheck::Unknown) << int(decoded);
+        EXPECT_TRUE(decoded == c.expected || decoded == c.otherwise) << int(decoded);
         EXPECT_FALSE(image.IsOk());
     }
 }
@@ -279,6 +352,25 @@ TEST(ImageDecode, WritesFuzzSeedsOnRequest)
         {"jpeg_comment_padded.jpg", MakeJpegPaddedWithComments(3000, 3000, 18000)},
         {"tiff_fax_14000_square.tif", MakeBlankTiff(14000, 14000, 4, 0)},
         {"tiff_lzw_10000_square.tif", MakeBlankTiff(10000, 10000, 5, 5000)},
+        {"bmp_palette_only.bmp", MakePaddedBmp(64, 16, 8, 0, 0, false)},
+        {"bmp_offset_at_palette.bmp", MakePaddedBmp(64, 16, 8, 0, -1024, false)},
+        {"bmp_gap_before_pixels.bmp", MakePaddedBmp(40, 33, 24, 0, 4000, false)},
+        {"bmp_run_length_gap_only.bmp", MakePaddedBmp(2800, 2800, 8, 1, 2000, false)},
+        {"pcx_palette_only.pcx", MakePcx(630, 12, false)},
+        {"tga_id_and_colour_map_only.tga", MakePaddedTga(512, 400, {255, 0, 1000}, false)},
+        {"tga_colour_map_from_entry_4000.tga", MakePaddedTga(512, 400, {0, 4000, 1}, false)},
+        {"tga_developer_area_only.tga", MakePaddedTga(512, 400, {0, 0, 0, 4000}, false)},
+        {"tga_starting_as_pcx.tga", MakePaddedTga(16384, 8192, {10, 0, 256, 0, false}, false)},
+        {"xpm_comment_only.xpm", MakePaddedXpm(100, 40, 4000, false)},
+        {"pgm_comment_carriage_return.pgm", kPgmAfterCarriageReturn},
+        {"pgm_plain_comment_only.pgm", kPlainPgmOfComment},
+        {"hdr_padded_size_line.hdr", Radiance("", "-Y 100 +X 100" + std::string(4000, ' '))},
+        {"hdr_spaces_before_height.hdr", Radiance("", "-Y " + std::string(100, ' ') + "3000 +X 4000")},
+        {"hdr_zero_byte_header_end.hdr", Radiance(std::string(1, '\0'), "-Y 3000 +X 4000")},
+        {"pic_packets_and_one_run.pic", MakePicWithPackets(65535, 10, 10, 1)},
+        {"iff_annotation_only.iff", MakePaddedIff(1024, 2000, 1, 4000, false)},
+        {"psd_resources_only.psd", MakePaddedPsd(100, 50, 4000, false)},
+        {"pic_unknown_coding.pic", PicOfUnknownCoding()},
     };
     for (const auto& [name, bytes] : seeds)
         std::ofstream(std::filesystem::path(folder) / name, std::ios::binary) << bytes;
