@@ -288,6 +288,13 @@ std::wstring TextFaultMessage(jobfile::TextFault fault)
 
 }  // namespace
 
+std::size_t JobTextKeptWhileScanning(std::size_t fileBytes)
+{
+    constexpr std::size_t kLeast = std::size_t(16) << 20;
+    constexpr std::size_t kRatio = 16;
+    return fileBytes > kJobFileMaxText / kRatio ? kJobFileMaxText : std::max(kLeast, kRatio * fileBytes);
+}
+
 bool LoadJobFromBytes(CBrenvikDoc& doc, std::string_view bytes, JobFileReport& report, std::size_t maxText,
                       std::size_t keepWhileScanning)
 {
@@ -296,10 +303,11 @@ bool LoadJobFromBytes(CBrenvikDoc& doc, std::string_view bytes, JobFileReport& r
     // can hold; only a text that passes is kept whole. A short one is kept
     // while it is scanned; a long one is inflated a second time once it has
     // passed, so that a refused one never takes more than the first stretch.
+    if (keepWhileScanning == kJobTextKeptByFileSize)
+        keepWhileScanning = JobTextKeptWhileScanning(bytes.size());
     std::string inflated;
     bool kept = true;
     jobfile::TextScanner scanner;
-    inflated.reserve(std::min(keepWhileScanning, maxText));
     bv::InflateResult inflate = bv::InflatePieces(bytes, maxText, [&](std::string_view piece) {
         if (!scanner.Add(piece))
             return false;
@@ -307,8 +315,14 @@ bool LoadJobFromBytes(CBrenvikDoc& doc, std::string_view bytes, JobFileReport& r
             kept = false;
             std::string().swap(inflated);
         }
-        if (kept)
+        if (kept) {
+            // Room for the whole text at once: pages count only once written,
+            // and a text of hundreds of megabytes grown step by step is copied
+            // again and again, its old and new copies resident together.
+            if (inflated.empty())
+                inflated.reserve(std::min(keepWhileScanning, maxText));
             inflated.append(piece);
+        }
         return true;
     });
     if (inflate == bv::InflateResult::TooLarge || (inflate != bv::InflateResult::Complete && bytes.size() > maxText)) {

@@ -11,6 +11,7 @@
 // its job object) and the material. The undo list is the caller's.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,8 +26,12 @@ class progress;
 // The largest JSON text a job file may hold, compressed or not.
 constexpr std::size_t kJobFileMaxText = std::size_t(2) << 30;
 // The text a load keeps while it weighs it against what a job can hold; a
-// longer one is inflated a second time once it has passed.
-constexpr std::size_t kJobTextKeptWhileScanning = std::size_t(16) << 20;
+// longer one is inflated a second time once it has passed. By default as
+// much as a job's text deflated as this program writes it takes (some ten
+// times its file, sixteen allowed), and at least 16 MiB: a job is inflated
+// once, and a flood that deflated a thousand times over is not kept.
+constexpr std::size_t kJobTextKeptByFileSize = SIZE_MAX;
+std::size_t JobTextKeptWhileScanning(std::size_t fileBytes);
 
 struct JobFileReport {
     // Why a load failed; empty after a success.
@@ -44,7 +49,7 @@ bool LoadJobFile(CBrenvikDoc& doc, const std::wstring& path, JobFileReport& repo
 // The same from the file's bytes.
 bool LoadJobFromBytes(CBrenvikDoc& doc, std::string_view bytes, JobFileReport& report,
                       std::size_t maxText = kJobFileMaxText,
-                      std::size_t keepWhileScanning = kJobTextKeptWhileScanning);
+                      std::size_t keepWhileScanning = kJobTextKeptByFileSize);
 
 // What a save writes beside the model, as compact JSON text; empty when the
 // document cannot be written.
