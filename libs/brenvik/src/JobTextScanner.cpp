@@ -329,8 +329,15 @@ bool TextScanner::BulkValue(Token token, std::string_view scalar)
     if (bulk_.kind == ListKind::Heights) {
         if (level != 0 || token != Token::Scalar || !ListNumber(scalar))
             return Decline();
-        if (++bulk_.numbers + heights_ > static_cast<std::size_t>(bvReliefModel::kMaxCells))
+        const std::size_t count = ++bulk_.numbers + heights_;
+        if (count > static_cast<std::size_t>(bvReliefModel::kMaxCells))
             return Refuse(TextFault::FarMoreValues);
+        // The grid is made at its picture's size and keeps it, and the picture
+        // comes first in a job as written: past its cells a list of heights
+        // is refused as it arrives, not once the grid's own size follows it.
+        const double picture = pictureSize_[0] * pictureSize_[1];
+        if (picture > 0 && double(count) > std::max(picture, gridSize_[0] * gridSize_[1]))
+            return Refuse(TextFault::ReliefLargerThanItsSize);
         return true;
     }
     Frame& container = frames_.back();

@@ -550,15 +550,19 @@ TEST(JobFile, TextsOfFarMoreBlanksOrDigitsThanValuesAreRefusedWhileInflating)
 
 namespace {
 
-// The text with the string "@name@" the tree held replaced by `text`.
-std::string Replaced(const json_value& tree, const std::string& name, const std::string& text)
+// The text with the string "@name@" it holds replaced by `text`.
+std::string Replaced(std::string out, const std::string& name, const std::string& text)
 {
-    std::string out = Text(tree);
     const std::string marker = "\"@" + name + "@\"";
     const std::size_t at = out.find(marker);
     EXPECT_NE(at, std::string::npos);
     out.replace(at, marker.size(), text);
     return out;
+}
+
+std::string Replaced(const json_value& tree, const std::string& name, const std::string& text)
+{
+    return Replaced(Text(tree), name, text);
 }
 
 std::string Repeated(const std::string& first, const std::string& more, std::size_t count)
@@ -606,6 +610,15 @@ TEST(JobFile, FloodsBeyondWhatAJobHoldsAreRefusedWhileInflating)
     heights["relief"]["relief"]["data"] = json_value::String("@heights@");
     json_value picture = SavedTree(*WithModel(small));
     picture["relief"]["image"]["data"] = json_value::String("@picture@");
+    // A picture of as many pixels as the flood has heights, so that only the
+    // list's form is at fault.
+    json_value large = heights;
+    large["relief"]["image"]["w"] = json_value::Int(2100);
+    large["relief"]["image"]["h"] = json_value::Int(2200);
+    large["relief"]["image"]["data"] = json_value::String("@picture@");
+    large["relief"]["relief"]["w"] = json_value::Int(2100);
+    large["relief"]["relief"]["h"] = json_value::Int(2200);
+    const std::string largePicture = "\"" + std::string(std::size_t(4) * 2100 * 2200, 'A') + "\"";
     json_value faces = SavedTree(*FullDocument());
     faces["model"]["objects"][0]["triangles"] = json_value::String("@faces@");
     json_value padded = SavedTree(*FullDocument());
@@ -624,7 +637,8 @@ TEST(JobFile, FloodsBeyondWhatAJobHoldsAreRefusedWhileInflating)
          L"more heights or picture than its size"},
         {"picture longer than the relief's size", Packed(Replaced(picture, "picture", "\"" + std::string(1 << 20, 'A') + "\"")),
          L"more heights or picture than its size"},
-        {"heights that end in a string", Packed(Replaced(heights, "heights", zeros + ",\"a\"]")), L"far more values"},
+        {"heights that end in a string",
+         Packed(Replaced(Replaced(large, "picture", largePicture), "heights", zeros + ",\"a\"]")), L"far more values"},
         {"faces of points in another order", Packed(Replaced(faces, "faces", Repeated("[" + face, "," + face, 150'000) + "]")),
          L"far more values"},
         {"a string of tens of megabytes", Packed(Replaced(padded, "padding", "\"" + std::string(std::size_t(70) << 20, 'a') + "\"")),
