@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
@@ -57,6 +58,21 @@ Need Bytes_(double bytes, double pixels, double available = -1)
     return {true, false, bytes, pixels, available};
 }
 Need Refused() { return {true, true, 0}; }
+
+// What a file of `size` bytes holds against what its header asks.
+ImageCheck Verdict(const Need& need, std::size_t size)
+{
+    if (need.broken)
+        return ImageCheck::Broken;
+    if (!(need.pixels <= double(kMaxImagePixels)))
+        return ImageCheck::TooLarge;
+    const double available = need.available < 0 ? double(size) : need.available;
+    if (!(available >= need.bytes))
+        return ImageCheck::Short;
+    if (need.pixels > double(kFreeImagePixels) && !(available * kMaxPixelsPerByte >= need.pixels))
+        return ImageCheck::Short;
+    return ImageCheck::Ok;
+}
 
 // The bytes from `start` to `end` (the file's end when past it), none when
 // the start lies past the end.
@@ -311,9 +327,9 @@ Need Pic(const Bytes& b)
 // Far past any picture we take, far below where an int overflows.
 constexpr double kMaxHeaderNumber = 100'000'000;
 
-// The binary and the text forms: each pixel a bit, sample bytes, or (as text)
-// at least one character a sample.
-Need Pnm(const Bytes& b)
+// The binary and the text forms as our decoder reads them: each pixel a bit,
+// sample bytes, or (as text) at least one character a sample.
+Need PnmAsOurs(const Bytes& b)
 {
     if (b.U8(0) != 'P' || b.U8(1) < '1' || b.U8(1) > '6')
         return {};
@@ -364,6 +380,101 @@ Need Pnm(const Bytes& b)
     case '5': return Bytes_(at + 1 + pixels * sampleBytes, pixels);
     default: return Bytes_(at + 1 + 3 * pixels * sampleBytes, pixels);
     }
+}
+
+// Past the line that `at` is on: it ends in a line feed, a carriage return or both.
+std::size_t PastLine(const Bytes& b, std::size_t at)
+{
+    while (at < b.size && b.data[at] != '\n' && b.data[at] != '\r')
+        ++at;
+    if (at < b.size && b.data[at++] == '\r' && at < b.size && b.data[at] == '\n')
+        ++at;
+    return at;
+}
+
+bool ToolkitSeparator(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// A number as the toolkit reads one: a word up to a space, tab, line end or
+// zero byte (which it takes too), then strtoul's reading of the word (leading
+// space, a sign, digits; a minus wraps round) cut to 32 bits. A byte past
+// ASCII before the digits is taken for space: it may be part of a character
+// the locale counts as one, so the number read is never less than the
+// toolkit's.
+double ToolkitNumber(const Bytes& b, std::size_t& at)
+{
+    while (at < b.size && ToolkitSeparator(b.data[at]))
+        ++at;
+    const std::size_t start = at;
+    while (at < b.size && b.data[at] != 0 && !ToolkitSeparator(b.data[at]))
+        ++at;
+    const std::size_t end = at;
+    if (at < b.size && b.data[at++] == '\r' && at < b.size && b.data[at] == '\n')
+        ++at;
+    std::size_t i = start;
+    while (i < end && (b.data[i] == '\v' || b.data[i] == '\f' || b.data[i] >= 0x80))
+        ++i;
+    const bool negative = i < end && b.data[i] == '-';
+    if (i < end && (b.data[i] == '-' || b.data[i] == '+'))
+        ++i;
+    std::uint64_t value = 0;
+    for (; i < end && b.data[i] >= '0' && b.data[i] <= '9'; ++i) {
+        const unsigned digit = b.data[i] - '0';
+        if (value > (UINT64_MAX - digit) / 10)
+            return double(UINT32_MAX);  // strtoul's answer past its range, whatever the sign
+        value = value * 10 + digit;
+    }
+    return double(std::uint32_t(negative ? 0 - value : value));
+}
+
+// The toolkit's own reading: it skips comment lines (a '#' at a line's start)
+// before the magic, then the rest of the magic's line whatever it holds, then
+// comment lines before the width and before the maxval only. So one file may
+// be a small picture to our decoder and a large one to the toolkit.
+Need PnmAsToolkit(const Bytes& b)
+{
+    std::size_t at = 0;
+    bool zero = false;
+    while (b.U8(at) == '#') {
+        const std::size_t end = PastLine(b, at);
+        zero = zero || std::memchr(b.data + at, 0, end - at) != nullptr;
+        at = end;
+    }
+    const unsigned kind = b.U8(at + 1);
+    if (b.U8(at) != 'P' || (kind != '2' && kind != '3' && kind != '5' && kind != '6'))
+        return {};
+    // A zero byte in those lines stops the toolkit's reading of them, and
+    // then which of its decoders takes the file is anyone's guess.
+    if (zero)
+        return Refused();
+    const auto comments = [&] {
+        while (b.U8(at) == '#')
+            at = PastLine(b, at);
+    };
+    at = PastLine(b, at + 2);
+    comments();
+    const double width = ToolkitNumber(b, at), height = ToolkitNumber(b, at);
+    comments();
+    const double maxval = std::fmod(ToolkitNumber(b, at), 65536);
+    // No picture of a side of 0 or past an int, nor of more bytes than an int holds.
+    if (width < 1 || height < 1 || width > INT_MAX || height > INT_MAX || 3 * width * height > INT_MAX)
+        return Bytes_(0, 0);
+    // It divides every sample by the maxval.
+    if (maxval == 0)
+        return Refused();
+    const double pixels = width * height, samples = (kind == '3' || kind == '6' ? 3 : 1) * pixels;
+    // A byte a binary sample, whatever the maxval; a digit a text one, with a
+    // space between.
+    return Bytes_(kind >= '5' ? samples : 2 * samples - 1, pixels, From(b, double(at)));
+}
+
+// A PNM goes to our decoder or to the toolkit's: each reading of its header
+// must be one the file's bytes hold.
+Need Pnm(const Bytes& b)
+{
+    const Need ours = PnmAsOurs(b), toolkit = PnmAsToolkit(b);
+    if (!ours.known || (toolkit.known && Verdict(ours, b.size) == ImageCheck::Ok))
+        return toolkit;
+    return ours;
 }
 
 // Each plane of each row is packed on its own, 63 bytes at most in a 2-byte run.
@@ -543,18 +654,8 @@ ImageCheck CheckImageBytes(const unsigned char* data, std::size_t size)
     const Bytes b{data, size};
     for (Need (*format)(const Bytes&) : {Png, Jpeg, Gif, Bmp, Psd, Hdr, Pic, Pnm, Pcx, Tiff, Iff, Xpm, Tga}) {
         const Need need = format(b);
-        if (!need.known)
-            continue;
-        if (need.broken)
-            return ImageCheck::Broken;
-        if (!(need.pixels <= double(kMaxImagePixels)))
-            return ImageCheck::TooLarge;
-        const double available = need.available < 0 ? double(size) : need.available;
-        if (!(available >= need.bytes))
-            return ImageCheck::Short;
-        if (need.pixels > double(kFreeImagePixels) && !(available * kMaxPixelsPerByte >= need.pixels))
-            return ImageCheck::Short;
-        return ImageCheck::Ok;
+        if (need.known)
+            return Verdict(need, size);
     }
     return ImageCheck::Unknown;
 }

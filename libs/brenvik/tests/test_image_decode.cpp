@@ -116,6 +116,23 @@ std::string Radiance(const std::string& blank, const std::string& resolution)
 // it is the decoder's, and a second size stands where its pixels begin.
 const std::string kPgmAfterCarriageReturn = "P5 #\r16384 8192 255\n2 2 255\n" + std::string(4, '\0');
 const std::string kPlainPgmOfComment = "P2 40 50 255\n#" + std::string(4100, 'c') + "\n";
+// The toolkit skips the rest of a PNM's first line, and reads its numbers as
+// strtoul does, into 32 bits.
+const std::string kPpmOfToolkitSize = "P6 2 2 255\n4000 3000 255\n";
+const std::string kPpmOfToolkitWidthBelowZero = "P6 2 2 255\n-4294963296 3000 255\n";
+const std::string kPgmOfToolkitMaxvalZero = "P5 2 2 255\n2 2 0\n";
+
+// A comment line the toolkit skips before a PPM's magic, whose bytes make the
+// header of a small run-length TGA (an ID field of 35 bytes, a colour map).
+std::string PpmAfterTgaComment()
+{
+    std::string line(2700, '\x01');
+    line[0] = '#';
+    line[2] = 11;
+    line[7] = 8;
+    line[16] = 8;
+    return line + "\nP6\n4000 3000\n255\n";
+}
 
 } // namespace
 
@@ -282,6 +299,13 @@ TEST(ImageDecode, PaddingZeroFieldsAndCostlyPicturesAreRefusedBeforeDecoding)
         {"PGM whose comment ends in a carriage return, 16384 x 8192", kPgmAfterCarriageReturn, ImageCheck::Short},
         {"plain PGM whose comment is its only data, 40 x 50", kPlainPgmOfComment, ImageCheck::Short},
         {"plain PGM with a comment and its samples", "P2\n# grey\n2 2\n255\n1 2 3 4\n", ImageCheck::Ok},
+        // The toolkit's reading of a PNM header gives another picture, which
+        // the file must hold too.
+        {"PPM whose second line is the toolkit's size, 4000 x 3000", kPpmOfToolkitSize, ImageCheck::Short},
+        {"PPM whose toolkit width wraps round from below zero, 4000 x 3000", kPpmOfToolkitWidthBelowZero,
+         ImageCheck::Short},
+        {"PPM after a comment line that starts as a TGA, 4000 x 3000", PpmAfterTgaComment(), ImageCheck::Short},
+        {"PGM whose toolkit maxval is 0", kPgmOfToolkitMaxvalZero, ImageCheck::Broken},
         {"Radiance HDR whose size line is padded, 100 x 100", Radiance("", "-Y 100 +X 100" + std::string(4000, ' ')),
          ImageCheck::Short},
         {"Radiance HDR with spaces before its height, 4000 x 3000",
@@ -364,6 +388,10 @@ TEST(ImageDecode, WritesFuzzSeedsOnRequest)
         {"xpm_comment_only.xpm", MakePaddedXpm(100, 40, 4000, false)},
         {"pgm_comment_carriage_return.pgm", kPgmAfterCarriageReturn},
         {"pgm_plain_comment_only.pgm", kPlainPgmOfComment},
+        {"ppm_toolkit_size_on_second_line.ppm", kPpmOfToolkitSize},
+        {"ppm_toolkit_width_below_zero.ppm", kPpmOfToolkitWidthBelowZero},
+        {"ppm_after_tga_comment.ppm", PpmAfterTgaComment()},
+        {"pgm_toolkit_maxval_zero.pgm", kPgmOfToolkitMaxvalZero},
         {"hdr_padded_size_line.hdr", Radiance("", "-Y 100 +X 100" + std::string(4000, ' '))},
         {"hdr_spaces_before_height.hdr", Radiance("", "-Y " + std::string(100, ' ') + "3000 +X 4000")},
         {"hdr_zero_byte_header_end.hdr", Radiance(std::string(1, '\0'), "-Y 3000 +X 4000")},
