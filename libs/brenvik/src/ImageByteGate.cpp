@@ -485,8 +485,11 @@ Need Pcx(const Bytes& b)
     if (b.U8(0) != 0x0a || b.U8(1) == 1 || b.U8(2) > 1 || !b.Has(0, 128))
         return {};
     const double width = double(b.Le16(8)) - b.Le16(4) + 1, height = double(b.Le16(10)) - b.Le16(6) + 1;
-    const double planes = b.U8(65), lineBytes = b.Le16(66);
-    const double line = std::max(lineBytes, Rows(width, b.U8(3)));
+    const double planes = b.U8(65), line = b.Le16(66);
+    // A line of fewer bytes than its pixels take: the toolkit's decoder reads
+    // each pixel from the line whatever its length, past its end.
+    if (line < Rows(width, b.U8(3)))
+        return Refused();
     const double row = b.U8(2) == 1 ? 2 * Ceil(line, 63) : line;
     // A picture of 256 colours ends in its palette: a marker byte and 768 bytes.
     const double palette = planes == 1 && b.U8(3) == 8 ? 769 : 0;

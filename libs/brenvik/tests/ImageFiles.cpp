@@ -286,11 +286,12 @@ std::string MakePaddedBmp(int width, int height, int bits, int compression, long
     return out + between + data;
 }
 
-std::string MakePcx(int width, int height, bool pixels)
+std::string MakePcx(int width, int height, bool pixels, unsigned lineBytes)
 {
     const unsigned line = (static_cast<unsigned>(width) + 1) & ~1u;
     std::string out = std::string("\x0a\x05\x01\x08", 4) + Le16(0) + Le16(0) + Le16(width - 1) + Le16(height - 1) +
-                      Le16(72) + Le16(72) + std::string(48, '\0') + std::string("\0\x01", 2) + Le16(line) + Le16(1);
+                      Le16(72) + Le16(72) + std::string(48, '\0') + std::string("\0\x01", 2) +
+                      Le16(lineBytes != 0 ? lineBytes : line) + Le16(1);
     out.resize(128, '\0');
     if (pixels)
         for (int y = 0; y < height; ++y)

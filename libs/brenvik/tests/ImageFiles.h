@@ -46,7 +46,8 @@ std::string MakeBlankTiff(int width, int height, int compression, std::size_t da
 // before the palette's end); compression 1 codes the pixels of 8 bits in runs.
 std::string MakePaddedBmp(int width, int height, int bits, int compression, long gap, bool pixels);
 // A run-length PCX of 256 colours, whose palette (769 bytes) ends the file.
-std::string MakePcx(int width, int height, bool pixels);
+// Its header gives `lineBytes` bytes a line when not 0, whatever its lines hold.
+std::string MakePcx(int width, int height, bool pixels, unsigned lineBytes = 0);
 // What a TGA holds besides its pixels: an ID field, a colour map (24-bit
 // colours) that the colour-mapped decoder reads from entry `mapFirst` on, and
 // a developer area with the footer of the format's second version.
