@@ -547,6 +547,10 @@ Need Tiff(const Bytes& b)
             return Refused();
         data += count;
     }
+    // The toolkit's decoder keeps the compression in 16 bits and refuses a
+    // value past them.
+    if (compression > 0xffff)
+        return Refused();
     const double raw = height * Rows(width, bits * samples);
     double ratio = 1;
     switch (static_cast<int>(compression)) {

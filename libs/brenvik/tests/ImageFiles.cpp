@@ -224,13 +224,14 @@ std::string MakeJpegPaddedWithComments(int width, int height, std::size_t paddin
     return jpeg.insert(2, comments);
 }
 
-std::string MakeBlankTiff(int width, int height, int compression, std::size_t dataBytes)
+std::string MakeBlankTiff(int width, int height, std::uint32_t compression, std::size_t dataBytes)
 {
     if (compression == 4)
         dataBytes = (static_cast<std::size_t>(height) + 7) / 8;
     const struct {
         unsigned tag, type, value;
-    } entries[] = {{256, 4, unsigned(width)}, {257, 4, unsigned(height)}, {258, 3, 1}, {259, 3, unsigned(compression)},
+    } entries[] = {{256, 4, unsigned(width)}, {257, 4, unsigned(height)}, {258, 3, 1},
+                   {259, compression > 0xffff ? 4u : 3u, compression},
                    {262, 3, 0}, {273, 4, 0}, {277, 3, 1}, {278, 4, unsigned(height)},
                    {279, 4, unsigned(dataBytes)}};
     const std::uint32_t data = 8 + 2 + 12 * std::size(entries) + 4;

@@ -35,8 +35,9 @@ std::string MakeGifPaddedWithComment(int width, int height, std::size_t padding)
 // of `padding` bytes in all.
 std::string MakeJpegPaddedWithComments(int width, int height, std::size_t padding);
 // A one-bit TIFF of blank rows, compressed by fax group 4 (compression 4, a
-// bit a row) or filled with `dataBytes` of LZW codes (compression 5).
-std::string MakeBlankTiff(int width, int height, int compression, std::size_t dataBytes);
+// bit a row) or filled with `dataBytes` of LZW codes (compression 5, or any
+// other). A compression past 16 bits is written as a 32-bit value.
+std::string MakeBlankTiff(int width, int height, std::uint32_t compression, std::size_t dataBytes);
 
 // Files padded with bytes that hold no pixels. Each claims a picture of the
 // given size; without `pixels` it carries none of that picture's data, so its

@@ -265,6 +265,7 @@ TEST(ImageDecode, PaddingZeroFieldsAndCostlyPicturesAreRefusedBeforeDecoding)
         {"fax TIFF, 2000 x 2000", MakeBlankTiff(2000, 2000, 4, 0), ImageCheck::Ok},
         {"fax TIFF of 378 bytes, 4096 x 2048", MakeBlankTiff(4096, 2048, 4, 0), ImageCheck::Ok},
         {"fax TIFF of 379 bytes, 4096 x 2049", MakeBlankTiff(4096, 2049, 4, 0), ImageCheck::Short},
+        {"TIFF whose compression is past 16 bits", MakeBlankTiff(2000, 2000, 0xffffffff, 8000), ImageCheck::Broken},
         // Palettes, colour maps, comments, gaps before the pixel offset and
         // other chunks hold no pixels: files of nothing else are short, and
         // the same files with their pixels pass.
@@ -377,6 +378,7 @@ TEST(ImageDecode, WritesFuzzSeedsOnRequest)
         {"jpeg_comment_padded.jpg", MakeJpegPaddedWithComments(3000, 3000, 18000)},
         {"tiff_fax_14000_square.tif", MakeBlankTiff(14000, 14000, 4, 0)},
         {"tiff_lzw_10000_square.tif", MakeBlankTiff(10000, 10000, 5, 5000)},
+        {"tiff_compression_past_16_bits.tif", MakeBlankTiff(2000, 2000, 0xffffffff, 8000)},
         {"bmp_palette_only.bmp", MakePaddedBmp(64, 16, 8, 0, 0, false)},
         {"bmp_offset_at_palette.bmp", MakePaddedBmp(64, 16, 8, 0, -1024, false)},
         {"bmp_gap_before_pixels.bmp", MakePaddedBmp(40, 33, 24, 0, 4000, false)},
