@@ -244,11 +244,26 @@ Need Bmp(const Bytes& b)
     const double named = header == 12 ? 0 : b.Le32(46);
     const double colours = named != 0 ? named : bits < 16 ? std::ldexp(1.0, int(bits)) : 0;
     const double palette = colours * (header == 12 ? 3 : 4);
-    const double available = From(b, std::max(double(b.Le32(10)), 14.0 + header + palette));
-    // Run-length data may skip (4 bytes) up to 255 x 255 pixels at a time.
-    if (compression == 1 || compression == 2)
-        return Bytes_(width * height * 4 / (255.0 * 255.0), width * height, available);
-    return Bytes_(Ceil(width * bits, 32) * 4 * height, width * height, available);
+    const double start = std::max(double(b.Le32(10)), 14.0 + header + palette);
+    // Run-length data may skip (4 bytes) up to 255 x 255 pixels at a time. It
+    // ends where the header says, when it says: at the image size from the
+    // pixel offset, at the file's size, or where a colour profile (named by
+    // the largest header, from the header's start) begins.
+    if (compression == 1 || compression == 2) {
+        double end = double(b.size);
+        const auto endsBy = [&](double at) {
+            if (at >= start)
+                end = std::min(end, at);
+        };
+        if (header >= 40 && b.Le32(34) != 0)
+            endsBy(double(b.Le32(10)) + b.Le32(34));
+        if (b.Le32(2) != 0)
+            endsBy(b.Le32(2));
+        if (header >= 124 && b.Le32(130) != 0)
+            endsBy(14.0 + b.Le32(126));
+        return Bytes_(width * height * 4 / (255.0 * 255.0), width * height, Between(b, start, end));
+    }
+    return Bytes_(Ceil(width * bits, 32) * 4 * height, width * height, From(b, start));
 }
 
 Need Psd(const Bytes& b)

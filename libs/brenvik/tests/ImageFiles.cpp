@@ -264,10 +264,12 @@ std::string Runs(std::size_t count, std::size_t longest, char value, char (*head
 
 } // namespace
 
-std::string MakePaddedBmp(int width, int height, int bits, int compression, long gap, bool pixels)
+std::string MakePaddedBmp(int width, int height, int bits, int compression, long gap, bool pixels,
+                          std::size_t profile)
 {
     const std::size_t palette = bits == 8 ? 256 * 4 : 0;
-    const auto offset = static_cast<std::uint32_t>(54 + static_cast<long>(palette) + gap);
+    const std::size_t header = profile > 0 ? 124 : 40;
+    const auto offset = static_cast<std::uint32_t>(14 + static_cast<long>(header + palette) + gap);
     std::string data;
     if (pixels && compression == 1) {
         // Each row a run of colour 0 (at most 255 pixels a run), then an end of line.
@@ -278,13 +280,20 @@ std::string MakePaddedBmp(int width, int height, int bits, int compression, long
         data.assign((static_cast<std::size_t>(width) * bits + 31) / 32 * 4 * height, '\0');
     }
     const std::string between(static_cast<std::size_t>(std::max(gap, 0L)), '\0');
-    const auto size = static_cast<std::uint32_t>(54 + palette + between.size() + data.size());
-    std::string out = "BM" + Le32(size) + Le32(0) + Le32(offset) + Le32(40) + Le32(width) + Le32(height) + Le16(1) +
-                      Le16(bits) + Le32(compression) + Le32(static_cast<std::uint32_t>(data.size())) + Le32(2835) +
-                      Le32(2835) + Le32(bits == 8 ? 256 : 0) + Le32(0);
+    const std::size_t pixelsEnd = header + palette + between.size() + data.size();
+    const auto size = static_cast<std::uint32_t>(14 + pixelsEnd + profile);
+    std::string out = "BM" + Le32(size) + Le32(0) + Le32(offset) + Le32(static_cast<std::uint32_t>(header)) +
+                      Le32(width) + Le32(height) + Le16(1) + Le16(bits) + Le32(compression) +
+                      Le32(static_cast<std::uint32_t>(data.size())) + Le32(2835) + Le32(2835) +
+                      Le32(bits == 8 ? 256 : 0) + Le32(0);
+    // No colour masks, then an embedded profile ("MBED") where the pixels end,
+    // counted from the header's start.
+    if (profile > 0)
+        out += std::string(16, '\0') + "DEBM" + std::string(48, '\0') + Le32(4) +
+               Le32(static_cast<std::uint32_t>(pixelsEnd)) + Le32(static_cast<std::uint32_t>(profile)) + Le32(0);
     for (std::size_t i = 0; i < palette / 4; ++i)
         out += std::string{char(i), char(i), char(i), 0};
-    return out + between + data;
+    return out + between + data + std::string(profile, 'p');
 }
 
 std::string MakePcx(int width, int height, bool pixels, unsigned lineBytes)

@@ -45,7 +45,10 @@ std::string MakeBlankTiff(int width, int height, std::uint32_t compression, std:
 // A BMP of 8 bits (a palette of 256 colours) or 24, with `gap` bytes between
 // its header and palette and the pixel offset (below zero: an offset that far
 // before the palette's end); compression 1 codes the pixels of 8 bits in runs.
-std::string MakePaddedBmp(int width, int height, int bits, int compression, long gap, bool pixels);
+// A colour profile of `profile` bytes follows the pixels in a file of the
+// largest header, which names it.
+std::string MakePaddedBmp(int width, int height, int bits, int compression, long gap, bool pixels,
+                          std::size_t profile = 0);
 // A run-length PCX of 256 colours, whose palette (769 bytes) ends the file.
 // Its header gives `lineBytes` bytes a line when not 0, whatever its lines hold.
 std::string MakePcx(int width, int height, bool pixels, unsigned lineBytes = 0);

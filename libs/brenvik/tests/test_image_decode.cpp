@@ -122,6 +122,17 @@ const std::string kPpmOfToolkitSize = "P6 2 2 255\n4000 3000 255\n";
 const std::string kPpmOfToolkitWidthBelowZero = "P6 2 2 255\n-4294963296 3000 255\n";
 const std::string kPgmOfToolkitMaxvalZero = "P5 2 2 255\n2 2 0\n";
 
+// A run-length BMP of no runs, 2800 x 2800, then 2 KB its header leaves out
+// of its pixels: past the file's size it gives or, that size left 0, past an
+// image size of 2 bytes.
+std::string RunLengthBmpFollowedBy2Kb(bool ofImageSize)
+{
+    std::string bmp = MakePaddedBmp(2800, 2800, 8, 1, 0, false) + std::string(2000, '\0');
+    if (ofImageSize)
+        bmp.replace(2, 4, Le32(0)).replace(34, 4, Le32(2));
+    return bmp;
+}
+
 // A comment line the toolkit skips before a PPM's magic, whose bytes make the
 // header of a small run-length TGA (an ID field of 35 bytes, a colour map).
 std::string PpmAfterTgaComment()
@@ -281,6 +292,13 @@ TEST(ImageDecode, PaddingZeroFieldsAndCostlyPicturesAreRefusedBeforeDecoding)
         {"run-length BMP with 2 KB before its pixel offset, 2800 x 2800", MakePaddedBmp(2800, 2800, 8, 1, 2000, false),
          ImageCheck::Short, ImageCheck::Broken},
         {"run-length BMP with 2 KB before its runs", MakePaddedBmp(2800, 2800, 8, 1, 2000, true), ImageCheck::Ok},
+        // Nor do the bytes after the runs, when the header tells where they end.
+        {"run-length BMP whose colour profile is its only data, 2800 x 2800",
+         MakePaddedBmp(2800, 2800, 8, 1, 0, false, 2000), ImageCheck::Short, ImageCheck::Broken},
+        {"run-length BMP with 2 KB past its file size, 2800 x 2800", RunLengthBmpFollowedBy2Kb(false),
+         ImageCheck::Short, ImageCheck::Broken},
+        {"run-length BMP with 2 KB past its image size, 2800 x 2800", RunLengthBmpFollowedBy2Kb(true),
+         ImageCheck::Short, ImageCheck::Broken},
         {"PCX whose palette is its only data, 630 x 12", MakePcx(630, 12, false), ImageCheck::Short},
         {"PCX with its rows and palette", MakePcx(630, 12, true), ImageCheck::Ok},
         {"PCX whose header gives 2 bytes a line for 630 pixels", MakePcx(630, 12, true, 2), ImageCheck::Broken},
@@ -383,6 +401,9 @@ TEST(ImageDecode, WritesFuzzSeedsOnRequest)
         {"bmp_offset_at_palette.bmp", MakePaddedBmp(64, 16, 8, 0, -1024, false)},
         {"bmp_gap_before_pixels.bmp", MakePaddedBmp(40, 33, 24, 0, 4000, false)},
         {"bmp_run_length_gap_only.bmp", MakePaddedBmp(2800, 2800, 8, 1, 2000, false)},
+        {"bmp_run_length_profile_only.bmp", MakePaddedBmp(2800, 2800, 8, 1, 0, false, 2000)},
+        {"bmp_run_length_past_file_size.bmp", RunLengthBmpFollowedBy2Kb(false)},
+        {"bmp_run_length_past_image_size.bmp", RunLengthBmpFollowedBy2Kb(true)},
         {"pcx_palette_only.pcx", MakePcx(630, 12, false)},
         {"pcx_lines_short_of_width.pcx", MakePcx(630, 12, true, 2)},
         {"tga_id_and_colour_map_only.tga", MakePaddedTga(512, 400, {255, 0, 1000}, false)},
