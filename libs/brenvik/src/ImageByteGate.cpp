@@ -604,6 +604,41 @@ Need Iff(const Bytes& b)
     return Bytes_(height * std::max(1.0, planes) * packed, width * height, body);
 }
 
+// The toolkit's decoder takes each comment out of an XPM by moving all that
+// follows it, so a file of many comments costs it time quadratic in their
+// count. Its own reading of them, up to the file's first zero byte: outside
+// strings in double or single quotes (a quote after a backslash ends none),
+// and never from the character just after one it took out. Below zero: a
+// comment left open or closing the text, after which it reads on among the
+// bytes it has moved.
+double XpmCommentMoves(std::string_view text)
+{
+    text = text.substr(0, text.find('\0'));
+    double moved = 0;
+    for (std::size_t p = 0; p < text.size(); ++p) {
+        const char c = text[p];
+        if (c == '"' || c == '\'') {
+            for (++p; p < text.size() && !(text[p] == c && text[p - 1] != '\\'); ++p) {
+            }
+            if (p == text.size())
+                break;
+            continue;
+        }
+        if (text.compare(p, 2, "/*") != 0)
+            continue;
+        const std::size_t close = text.find("*/", p + 2);
+        if (close == std::string_view::npos || close + 2 == text.size())
+            return -1;
+        moved += double(text.size() - (close + 2));
+        p = close + 2;
+    }
+    return moved;
+}
+
+// Dozens of comments at the head of a file of 16 MB, or thousands in one of
+// 1 MB: a fraction of a second's moves.
+constexpr double kMaxXpmCommentMoves = 1 << 30;
+
 // The quoted strings outside comments: the values, a line for each colour,
 // then the pixel rows, whose characters alone hold pixels, at least one (the
 // values say how many) a pixel.
@@ -612,6 +647,9 @@ Need Xpm(const Bytes& b)
     if (!b.Starts("/* XPM */"))
         return {};
     const std::string_view text(reinterpret_cast<const char*>(b.data), b.size);
+    const double moves = XpmCommentMoves(text);
+    if (moves < 0 || moves > kMaxXpmCommentMoves)
+        return Refused();
     double values[4] = {};
     int found = 0;
     double strings = 0, rows = 0;

@@ -336,10 +336,12 @@ std::string MakePaddedTga(int width, int height, const TgaPadding& padding, bool
     return out;
 }
 
-std::string MakePaddedXpm(int width, int height, std::size_t comment, bool pixels)
+std::string MakePaddedXpm(int width, int height, std::size_t comment, bool pixels, std::size_t comments)
 {
     std::string out = "/* XPM */\nstatic char *picture[] = {\n\"" + std::to_string(width) + " " +
-                      std::to_string(height) + " 1 1\",\n\"a c #000000\",\n/*" + std::string(comment, 'c') + "*/\n";
+                      std::to_string(height) + " 1 1\",\n\"a c #000000\",\n";
+    for (std::size_t i = 0; i < comments; ++i)
+        out += "/*" + std::string(comment, 'c') + "*/\n";
     if (pixels)
         for (int y = 0; y < height; ++y)
             out += "\"" + std::string(width, 'a') + "\",\n";

@@ -64,9 +64,9 @@ struct TgaPadding {
 };
 // A TGA of 8-bit pixels: grey, or colour indices when it has a colour map.
 std::string MakePaddedTga(int width, int height, const TgaPadding& padding, bool pixels);
-// An XPM of one colour and one character a pixel, a comment of `comment`
-// bytes before its pixel rows.
-std::string MakePaddedXpm(int width, int height, std::size_t comment, bool pixels);
+// An XPM of one colour and one character a pixel, `comments` comments of
+// `comment` bytes each (a line each) before its pixel rows.
+std::string MakePaddedXpm(int width, int height, std::size_t comment, bool pixels, std::size_t comments = 1);
 // A run-length ILBM of `planes` bit planes, with an annotation chunk of
 // `annotation` bytes before its body.
 std::string MakePaddedIff(int width, int height, int planes, std::size_t annotation, bool pixels);

@@ -316,6 +316,12 @@ TEST(ImageDecode, PaddingZeroFieldsAndCostlyPicturesAreRefusedBeforeDecoding)
          ImageCheck::Short},
         {"XPM whose comment is its only data, 100 x 40", MakePaddedXpm(100, 40, 4000, false), ImageCheck::Short},
         {"XPM with a comment and its rows", MakePaddedXpm(100, 40, 4000, true), ImageCheck::Ok},
+        // The toolkit's decoder moves all that follows a comment to take it
+        // out, and after one left open or closing the file reads on among the
+        // bytes it has moved.
+        {"XPM of 25000 comments and its rows", MakePaddedXpm(2, 2, 0, true, 25'000), ImageCheck::Broken},
+        {"XPM whose last comment is left open", MakePaddedXpm(2, 2, 0, true) + "/*", ImageCheck::Broken},
+        {"XPM that ends in a comment", MakePaddedXpm(2, 2, 0, true) + "/* end */", ImageCheck::Broken},
         {"PGM whose comment ends in a carriage return, 16384 x 8192", kPgmAfterCarriageReturn, ImageCheck::Short},
         {"plain PGM whose comment is its only data, 40 x 50", kPlainPgmOfComment, ImageCheck::Short},
         {"plain PGM with a comment and its samples", "P2\n# grey\n2 2\n255\n1 2 3 4\n", ImageCheck::Ok},
@@ -411,6 +417,9 @@ TEST(ImageDecode, WritesFuzzSeedsOnRequest)
         {"tga_developer_area_only.tga", MakePaddedTga(512, 400, {0, 0, 0, 4000}, false)},
         {"tga_starting_as_pcx.tga", MakePaddedTga(16384, 8192, {10, 0, 256, 0, false}, false)},
         {"xpm_comment_only.xpm", MakePaddedXpm(100, 40, 4000, false)},
+        {"xpm_25000_comments.xpm", MakePaddedXpm(2, 2, 0, true, 25'000)},
+        {"xpm_comment_left_open.xpm", MakePaddedXpm(2, 2, 0, true) + "/*"},
+        {"xpm_ending_in_comment.xpm", MakePaddedXpm(2, 2, 0, true) + "/* end */"},
         {"pgm_comment_carriage_return.pgm", kPgmAfterCarriageReturn},
         {"pgm_plain_comment_only.pgm", kPlainPgmOfComment},
         {"ppm_toolkit_size_on_second_line.ppm", kPpmOfToolkitSize},
