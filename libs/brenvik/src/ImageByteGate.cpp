@@ -579,29 +579,57 @@ Need Tiff(const Bytes& b)
     return data * ratio >= raw ? Bytes_(0, width * height) : Refused();
 }
 
-// The picture in a chunk of an IFF file: each row of each plane packed
-// alone, 128 bytes at most in 2.
+// How much of `size` bytes the ByteRun1 codes from `at` to `end` fill, up to
+// the first code that would run past either: the toolkit's decoder stops
+// there and leaves the rest of its buffer as it was. A code of 0x80 fills
+// nothing (that decoder then reads on without counting the byte).
+double ByteRunFill(const Bytes& b, std::size_t at, std::size_t end, double size)
+{
+    double filled = 0;
+    while (filled < size && at < end) {
+        const unsigned code = b.data[at++];
+        if (code == 0x80)
+            continue;
+        // A literal of code + 1 bytes, or one byte repeated 257 - code times.
+        const double count = code < 0x80 ? code + 1.0 : 257.0 - code;
+        const std::size_t operand = code < 0x80 ? code + 1 : 1;
+        if (filled + count > size || end - at < operand)
+            break;
+        at += operand;
+        filled += count;
+    }
+    return filled;
+}
+
+// The picture in a chunk of an IFF file: each row of each plane padded to 16
+// bits, packed alone (128 bytes at most in 2) or not at all.
 Need Iff(const Bytes& b)
 {
     if (!b.Starts("FORM") || !b.Starts("ILBM", 8) || !b.Starts("BMHD", 12))
         return {};
     const double width = b.Be16(20), height = b.Be16(22), planes = b.U8(28);
-    const double row = Rows(width, 1);
-    const double packed = b.U8(30) == 1 ? 2 * Ceil(row, 128) : row;
+    const bool packed = b.U8(30) == 1;
+    const double row = 2 * Ceil(width, 16), pixels = width * height;
+    const double need = height * std::max(1.0, planes) * (packed ? 2 * Ceil(row, 128) : row);
     // Only the first BODY chunk holds pixels, up to its length or the file's
-    // end. Chunks are padded to an even length.
-    double body = 0;
+    // end. The toolkit's decoder pads each length to an even one in 32 bits,
+    // so that a length of all ones is none.
     for (std::size_t at = 12; b.Has(at, 8);) {
-        const double length = double(b.Be32(at + 4)) + (b.Be32(at + 4) & 1);
+        const double length = double((std::uint64_t(b.Be32(at + 4)) + 1) & 0xfffffffe);
         if (b.Starts("BODY", at)) {
-            body = Between(b, double(at + 8), double(at + 8) + length);
-            break;
+            const std::size_t start = at + 8, end = std::size_t(std::min(double(start) + length, double(b.size)));
+            // It unpacks the body into a buffer of the whole picture: what
+            // the codes leave of it holds no pixels.
+            const double unpacked = row * height * planes, filled = packed ? ByteRunFill(b, start, end, unpacked) : 0;
+            if (packed && filled < unpacked)
+                return Bytes_(unpacked, pixels, filled);
+            return Bytes_(need, pixels, double(end - start));
         }
         if (!b.Has(at + 8, std::size_t(std::min(length, double(b.size)))))
             break;
         at += 8 + std::size_t(length);
     }
-    return Bytes_(height * std::max(1.0, planes) * packed, width * height, body);
+    return Bytes_(need, pixels, 0);
 }
 
 // The toolkit's decoder takes each comment out of an XPM by moving all that

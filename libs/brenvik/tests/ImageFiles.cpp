@@ -356,13 +356,20 @@ std::string MakePaddedIff(int width, int height, int planes, std::size_t annotat
     if (pixels)
         for (int y = 0; y < height * planes; ++y)
             body += Runs(row, 128, '\0', [](std::size_t n) { return char(257 - n); });
-    const auto chunk = [](const char* type, const std::string& data) {
-        return type + Be32(static_cast<std::uint32_t>(data.size())) + data + std::string(data.size() % 2, '\0');
-    };
-    const std::string header = Be16(width) + Be16(height) + Be32(0) + char(planes) + std::string("\0\x01\0", 3) +
-                               Be16(0) + std::string("\x0a\x0b", 2) + Be16(width) + Be16(height);
-    const std::string form = "ILBM" + chunk("BMHD", header) + chunk("ANNO", std::string(annotation, 'a')) +
-                             chunk("BODY", body);
+    return MakeIff(width, height, planes, 1,
+                   MakeIffChunk("ANNO", std::string(annotation, 'a')) + MakeIffChunk("BODY", body));
+}
+
+std::string MakeIffChunk(const std::string& type, const std::string& data)
+{
+    return type + Be32(static_cast<std::uint32_t>(data.size())) + data + std::string(data.size() % 2, '\0');
+}
+
+std::string MakeIff(int width, int height, int planes, int compression, const std::string& chunks)
+{
+    const std::string header = Be16(width) + Be16(height) + Be32(0) + char(planes) + '\0' + char(compression) +
+                               '\0' + Be16(0) + std::string("\x0a\x0b", 2) + Be16(width) + Be16(height);
+    const std::string form = "ILBM" + MakeIffChunk("BMHD", header) + chunks;
     return "FORM" + Be32(static_cast<std::uint32_t>(form.size())) + form;
 }
 

@@ -70,6 +70,11 @@ std::string MakePaddedXpm(int width, int height, std::size_t comment, bool pixel
 // A run-length ILBM of `planes` bit planes, with an annotation chunk of
 // `annotation` bytes before its body.
 std::string MakePaddedIff(int width, int height, int planes, std::size_t annotation, bool pixels);
+// An IFF chunk of `data`, padded to an even length.
+std::string MakeIffChunk(const std::string& type, const std::string& data);
+// An ILBM of the given header (compression 1 packs each row in runs) whose
+// other chunks are `chunks`.
+std::string MakeIff(int width, int height, int planes, int compression, const std::string& chunks);
 // A Softimage PIC of RGB pixels coded in `packets` run-length packets, each
 // row of each packet one run, of which the first `runs` are there.
 std::string MakePicWithPackets(int width, int height, int packets, int runs);

@@ -133,6 +133,26 @@ std::string RunLengthBmpFollowedBy2Kb(bool ofImageSize)
     return bmp;
 }
 
+std::string Repeated(const std::string& bytes, std::size_t times)
+{
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i)
+        out += bytes;
+    return out;
+}
+
+// Bodies of run-length ILBM files, 1024 x 2000 of one plane (256000 bytes
+// unpacked, 4000 packed at best), that unpack to less than that: codes of
+// 0x80 alone, literals of 2 bytes, runs of which the last passes the end.
+const std::string kIlbmBodyOfNoOperations(4000, '\x80');
+const std::string kIlbmBodyOfLiterals = Repeated("\x01\x40\x40", 4000);
+const std::string kIlbmBodyPastItsEnd = Repeated("\x81\x40", 1999) + "\x82\x40" + "\x81\x40";
+// A body whose length is all ones, which the toolkit's decoder pads to none.
+const std::string kIlbmBodyOfNoLength = "BODY" + Be32(0xffffffff) + Repeated("\x81\x40", 2000);
+// An uncompressed body of rows 8 pixels wide, half of them there: each row
+// takes 2 bytes, the 8 pixels' bits and a byte of padding.
+const std::string kIlbmRowsCutShort = "BODY" + Be32(200) + std::string(100, '\x55');
+
 // A comment line the toolkit skips before a PPM's magic, whose bytes make the
 // header of a small run-length TGA (an ID field of 35 bytes, a colour map).
 std::string PpmAfterTgaComment()
@@ -344,6 +364,17 @@ TEST(ImageDecode, PaddingZeroFieldsAndCostlyPicturesAreRefusedBeforeDecoding)
         {"ILBM whose annotation is its only data, 1024 x 2000", MakePaddedIff(1024, 2000, 1, 4000, false),
          ImageCheck::Short},
         {"ILBM with an annotation and its body", MakePaddedIff(1024, 2000, 1, 4000, true), ImageCheck::Ok},
+        // The toolkit's decoder unpacks an ILBM's body into a buffer of the
+        // whole picture: what its codes leave holds no pixels.
+        {"ILBM whose body is codes of 0x80, 1024 x 2000",
+         MakeIff(1024, 2000, 1, 1, MakeIffChunk("BODY", kIlbmBodyOfNoOperations)), ImageCheck::Short},
+        {"ILBM whose body is literals of 2 bytes, 1024 x 2000",
+         MakeIff(1024, 2000, 1, 1, MakeIffChunk("BODY", kIlbmBodyOfLiterals)), ImageCheck::Short},
+        {"ILBM whose last run passes the picture's end, 1024 x 2000",
+         MakeIff(1024, 2000, 1, 1, MakeIffChunk("BODY", kIlbmBodyPastItsEnd)), ImageCheck::Short},
+        {"ILBM whose body's length is all ones, 1024 x 2000", MakeIff(1024, 2000, 1, 1, kIlbmBodyOfNoLength),
+         ImageCheck::Short},
+        {"uncompressed ILBM cut short, 8 x 100", MakeIff(8, 100, 1, 0, kIlbmRowsCutShort), ImageCheck::Short},
         {"PSD whose resources are its only data, 100 x 50", MakePaddedPsd(100, 50, 4000, false), ImageCheck::Short},
         {"PSD with resources and pixels", MakePaddedPsd(100, 50, 4000, true), ImageCheck::Ok},
     };
@@ -431,6 +462,11 @@ TEST(ImageDecode, WritesFuzzSeedsOnRequest)
         {"hdr_zero_byte_header_end.hdr", Radiance(std::string(1, '\0'), "-Y 3000 +X 4000")},
         {"pic_packets_and_one_run.pic", MakePicWithPackets(65535, 10, 10, 1)},
         {"iff_annotation_only.iff", MakePaddedIff(1024, 2000, 1, 4000, false)},
+        {"iff_body_of_0x80_codes.iff", MakeIff(1024, 2000, 1, 1, MakeIffChunk("BODY", kIlbmBodyOfNoOperations))},
+        {"iff_body_of_literals.iff", MakeIff(1024, 2000, 1, 1, MakeIffChunk("BODY", kIlbmBodyOfLiterals))},
+        {"iff_run_past_picture.iff", MakeIff(1024, 2000, 1, 1, MakeIffChunk("BODY", kIlbmBodyPastItsEnd))},
+        {"iff_body_length_all_ones.iff", MakeIff(1024, 2000, 1, 1, kIlbmBodyOfNoLength)},
+        {"iff_rows_cut_short.iff", MakeIff(8, 100, 1, 0, kIlbmRowsCutShort)},
         {"psd_resources_only.psd", MakePaddedPsd(100, 50, 4000, false)},
         {"pic_unknown_coding.pic", PicOfUnknownCoding()},
     };
