@@ -601,35 +601,42 @@ double ByteRunFill(const Bytes& b, std::size_t at, std::size_t end, double size)
     return filled;
 }
 
-// The picture in a chunk of an IFF file: each row of each plane padded to 16
-// bits, packed alone (128 bytes at most in 2) or not at all.
+// The picture in an ILBM: each row of each plane padded to 16 bits, packed
+// alone (128 bytes at most in 2) or not at all. The toolkit's decoder reads
+// the chunks in turn up to the first BODY, whose bytes alone hold pixels, up
+// to its length or the file's end. It takes each BMHD in place of the one
+// before, and pads each length to an even one in 32 bits, so that a length of
+// all ones is none.
 Need Iff(const Bytes& b)
 {
     if (!b.Starts("FORM") || !b.Starts("ILBM", 8) || !b.Starts("BMHD", 12))
         return {};
-    const double width = b.Be16(20), height = b.Be16(22), planes = b.U8(28);
-    const bool packed = b.U8(30) == 1;
-    const double row = 2 * Ceil(width, 16), pixels = width * height;
-    const double need = height * std::max(1.0, planes) * (packed ? 2 * Ceil(row, 128) : row);
-    // Only the first BODY chunk holds pixels, up to its length or the file's
-    // end. The toolkit's decoder pads each length to an even one in 32 bits,
-    // so that a length of all ones is none.
+    std::size_t header = 12, start = 0, end = 0;
     for (std::size_t at = 12; b.Has(at, 8);) {
         const double length = double((std::uint64_t(b.Be32(at + 4)) + 1) & 0xfffffffe);
         if (b.Starts("BODY", at)) {
-            const std::size_t start = at + 8, end = std::size_t(std::min(double(start) + length, double(b.size)));
-            // It unpacks the body into a buffer of the whole picture: what
-            // the codes leave of it holds no pixels.
-            const double unpacked = row * height * planes, filled = packed ? ByteRunFill(b, start, end, unpacked) : 0;
-            if (packed && filled < unpacked)
-                return Bytes_(unpacked, pixels, filled);
-            return Bytes_(need, pixels, double(end - start));
+            start = at + 8;
+            end = std::size_t(std::min(double(start) + length, double(b.size)));
+            break;
         }
         if (!b.Has(at + 8, std::size_t(std::min(length, double(b.size)))))
             break;
+        // The decoder stops at a header too short to hold its size.
+        if (b.Starts("BMHD", at) && length < 14)
+            return Refused();
+        if (b.Starts("BMHD", at))
+            header = at;
         at += 8 + std::size_t(length);
     }
-    return Bytes_(need, pixels, 0);
+    const double width = b.Be16(header + 8), height = b.Be16(header + 10), planes = b.U8(header + 16);
+    const bool packed = b.U8(header + 18) == 1;
+    const double row = 2 * Ceil(width, 16), pixels = width * height;
+    // It unpacks the body into a buffer of the whole picture: what the codes
+    // leave of it holds no pixels.
+    const double unpacked = row * height * planes, filled = packed ? ByteRunFill(b, start, end, unpacked) : 0;
+    if (packed && filled < unpacked)
+        return Bytes_(unpacked, pixels, filled);
+    return Bytes_(height * std::max(1.0, planes) * (packed ? 2 * Ceil(row, 128) : row), pixels, double(end - start));
 }
 
 // The toolkit's decoder takes each comment out of an XPM by moving all that

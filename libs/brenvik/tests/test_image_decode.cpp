@@ -153,6 +153,14 @@ const std::string kIlbmBodyOfNoLength = "BODY" + Be32(0xffffffff) + Repeated("\x
 // takes 2 bytes, the 8 pixels' bits and a byte of padding.
 const std::string kIlbmRowsCutShort = "BODY" + Be32(200) + std::string(100, '\x55');
 
+// A run-length ILBM of 16 x 16 whose second header, the one the toolkit's
+// decoder takes, claims 4000 x 3000.
+std::string IlbmOfTwoHeaders()
+{
+    const std::string large = MakeIff(4000, 3000, 1, 1, "").substr(12);
+    return MakeIff(16, 16, 1, 1, large + MakeIffChunk("BODY", Repeated("\x01\x40\x40", 16)));
+}
+
 // A comment line the toolkit skips before a PPM's magic, whose bytes make the
 // header of a small run-length TGA (an ID field of 35 bytes, a colour map).
 std::string PpmAfterTgaComment()
@@ -375,6 +383,7 @@ TEST(ImageDecode, PaddingZeroFieldsAndCostlyPicturesAreRefusedBeforeDecoding)
         {"ILBM whose body's length is all ones, 1024 x 2000", MakeIff(1024, 2000, 1, 1, kIlbmBodyOfNoLength),
          ImageCheck::Short},
         {"uncompressed ILBM cut short, 8 x 100", MakeIff(8, 100, 1, 0, kIlbmRowsCutShort), ImageCheck::Short},
+        {"ILBM whose second header claims 4000 x 3000", IlbmOfTwoHeaders(), ImageCheck::Short},
         {"PSD whose resources are its only data, 100 x 50", MakePaddedPsd(100, 50, 4000, false), ImageCheck::Short},
         {"PSD with resources and pixels", MakePaddedPsd(100, 50, 4000, true), ImageCheck::Ok},
     };
@@ -467,6 +476,7 @@ TEST(ImageDecode, WritesFuzzSeedsOnRequest)
         {"iff_run_past_picture.iff", MakeIff(1024, 2000, 1, 1, MakeIffChunk("BODY", kIlbmBodyPastItsEnd))},
         {"iff_body_length_all_ones.iff", MakeIff(1024, 2000, 1, 1, kIlbmBodyOfNoLength)},
         {"iff_rows_cut_short.iff", MakeIff(8, 100, 1, 0, kIlbmRowsCutShort)},
+        {"iff_second_header.iff", IlbmOfTwoHeaders()},
         {"psd_resources_only.psd", MakePaddedPsd(100, 50, 4000, false)},
         {"pic_unknown_coding.pic", PicOfUnknownCoding()},
     };
