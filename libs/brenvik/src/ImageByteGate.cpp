@@ -612,6 +612,7 @@ Need Iff(const Bytes& b)
     if (!b.Starts("FORM") || !b.Starts("ILBM", 8) || !b.Starts("BMHD", 12))
         return {};
     std::size_t header = 12, start = 0, end = 0;
+    bool palette = false, ham = false;
     for (std::size_t at = 12; b.Has(at, 8);) {
         const double length = double((std::uint64_t(b.Be32(at + 4)) + 1) & 0xfffffffe);
         if (b.Starts("BODY", at)) {
@@ -626,9 +627,21 @@ Need Iff(const Bytes& b)
             return Refused();
         if (b.Starts("BMHD", at))
             header = at;
+        // A palette of a colour or more, and the display mode of HAM pictures.
+        if (b.Starts("CMAP", at))
+            palette = length >= 3;
+        if (b.Starts("CAMG", at) && length >= 4)
+            ham = (b.Be32(at + 8) & 0x800) != 0;
         at += 8 + std::size_t(length);
     }
     const double width = b.Be16(header + 8), height = b.Be16(header + 10), planes = b.U8(header + 16);
+    // The decoder divides by the bytes of a row in all planes; it takes any
+    // count of planes past 8 but 24 for a palette of 2^planes colours; and it
+    // reads the first colour of a 24-plane or HAM picture of 8 planes from
+    // the file's palette, whether there is one or not.
+    const bool fileColours = planes == 24 || (planes == 8 && ham);
+    if (width == 0 || planes == 0 || (planes > 8 && planes != 24) || (fileColours && !palette))
+        return Refused();
     const bool packed = b.U8(header + 18) == 1;
     const double row = 2 * Ceil(width, 16), pixels = width * height;
     // It unpacks the body into a buffer of the whole picture: what the codes
@@ -636,7 +649,7 @@ Need Iff(const Bytes& b)
     const double unpacked = row * height * planes, filled = packed ? ByteRunFill(b, start, end, unpacked) : 0;
     if (packed && filled < unpacked)
         return Bytes_(unpacked, pixels, filled);
-    return Bytes_(height * std::max(1.0, planes) * (packed ? 2 * Ceil(row, 128) : row), pixels, double(end - start));
+    return Bytes_(height * planes * (packed ? 2 * Ceil(row, 128) : row), pixels, double(end - start));
 }
 
 // The toolkit's decoder takes each comment out of an XPM by moving all that

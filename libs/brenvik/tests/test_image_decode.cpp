@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -159,6 +160,15 @@ std::string IlbmOfTwoHeaders()
 {
     const std::string large = MakeIff(4000, 3000, 1, 1, "").substr(12);
     return MakeIff(16, 16, 1, 1, large + MakeIffChunk("BODY", Repeated("\x01\x40\x40", 16)));
+}
+
+// A run-length ILBM of 16 x 16 and `planes` planes (its body one plane's
+// when it has none), each row a literal of 2 bytes, its other chunks before
+// the body.
+std::string Ilbm16(int planes, const std::string& chunks = "")
+{
+    const std::string body = Repeated("\x01\x40\x40", 16 * std::size_t(std::max(planes, 1)));
+    return MakeIff(16, 16, planes, 1, chunks + MakeIffChunk("BODY", body));
 }
 
 // A comment line the toolkit skips before a PPM's magic, whose bytes make the
@@ -384,6 +394,14 @@ TEST(ImageDecode, PaddingZeroFieldsAndCostlyPicturesAreRefusedBeforeDecoding)
          ImageCheck::Short},
         {"uncompressed ILBM cut short, 8 x 100", MakeIff(8, 100, 1, 0, kIlbmRowsCutShort), ImageCheck::Short},
         {"ILBM whose second header claims 4000 x 3000", IlbmOfTwoHeaders(), ImageCheck::Short},
+        // Headers the toolkit's decoder divides by zero for, takes for a
+        // palette of 2^planes colours, or reads a palette for that the file
+        // has not.
+        {"ILBM of no planes", Ilbm16(0), ImageCheck::Broken},
+        {"ILBM of no width", MakeIff(0, 16, 1, 0, MakeIffChunk("BODY", "")), ImageCheck::Broken},
+        {"ILBM of 28 planes", Ilbm16(28), ImageCheck::Broken},
+        {"ILBM of 24 planes without a palette", Ilbm16(24), ImageCheck::Broken},
+        {"HAM ILBM of 8 planes without a palette", Ilbm16(8, MakeIffChunk("CAMG", Be32(0x800))), ImageCheck::Broken},
         {"PSD whose resources are its only data, 100 x 50", MakePaddedPsd(100, 50, 4000, false), ImageCheck::Short},
         {"PSD with resources and pixels", MakePaddedPsd(100, 50, 4000, true), ImageCheck::Ok},
     };
@@ -477,6 +495,11 @@ TEST(ImageDecode, WritesFuzzSeedsOnRequest)
         {"iff_body_length_all_ones.iff", MakeIff(1024, 2000, 1, 1, kIlbmBodyOfNoLength)},
         {"iff_rows_cut_short.iff", MakeIff(8, 100, 1, 0, kIlbmRowsCutShort)},
         {"iff_second_header.iff", IlbmOfTwoHeaders()},
+        {"iff_no_planes.iff", Ilbm16(0)},
+        {"iff_no_width.iff", MakeIff(0, 16, 1, 0, MakeIffChunk("BODY", ""))},
+        {"iff_28_planes.iff", Ilbm16(28)},
+        {"iff_24_planes_without_palette.iff", Ilbm16(24)},
+        {"iff_ham8_without_palette.iff", Ilbm16(8, MakeIffChunk("CAMG", Be32(0x800)))},
         {"psd_resources_only.psd", MakePaddedPsd(100, 50, 4000, false)},
         {"pic_unknown_coding.pic", PicOfUnknownCoding()},
     };
