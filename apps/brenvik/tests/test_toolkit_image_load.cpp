@@ -29,6 +29,8 @@ TEST(ToolkitImageLoad, HostileFilesAreRefusedOnEveryPathAndSoundOnesRead)
         {"no_channels.psd", MakePsdWithoutChannels(10000, 10000), L"File could not be oppened"},
         {"comment.gif", MakeGifPaddedWithComment(10000, 10000, 40'000), L"fewer pixels than its header claims"},
         {"comments.jpg", MakeJpegPaddedWithComments(10000, 10000, 200'000), L"fewer pixels than its header claims"},
+        // 2 x 2 to our decoder, 4000 x 3000 to the toolkit's.
+        {"two_sizes.ppm", "P6 2 2 255\n4000 3000 255\n", L"fewer pixels than its header claims"},
         {"fax_2000.tif", MakeBlankTiff(2000, 2000, 4, 0), L""},
         {"deep.pgm", MakePnmSamples(5, 3, 16, 1), L""},
     };

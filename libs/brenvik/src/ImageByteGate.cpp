@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
@@ -57,6 +58,21 @@ Need Bytes_(double bytes, double pixels, double available = -1)
     return {true, false, bytes, pixels, available};
 }
 Need Refused() { return {true, true, 0}; }
+
+// What a file of `size` bytes holds against what its header asks.
+ImageCheck Verdict(const Need& need, std::size_t size)
+{
+    if (need.broken)
+        return ImageCheck::Broken;
+    if (!(need.pixels <= double(kMaxImagePixels)))
+        return ImageCheck::TooLarge;
+    const double available = need.available < 0 ? double(size) : need.available;
+    if (!(available >= need.bytes))
+        return ImageCheck::Short;
+    if (need.pixels > double(kFreeImagePixels) && !(available * kMaxPixelsPerByte >= need.pixels))
+        return ImageCheck::Short;
+    return ImageCheck::Ok;
+}
 
 // The bytes from `start` to `end` (the file's end when past it), none when
 // the start lies past the end.
@@ -228,11 +244,26 @@ Need Bmp(const Bytes& b)
     const double named = header == 12 ? 0 : b.Le32(46);
     const double colours = named != 0 ? named : bits < 16 ? std::ldexp(1.0, int(bits)) : 0;
     const double palette = colours * (header == 12 ? 3 : 4);
-    const double available = From(b, std::max(double(b.Le32(10)), 14.0 + header + palette));
-    // Run-length data may skip (4 bytes) up to 255 x 255 pixels at a time.
-    if (compression == 1 || compression == 2)
-        return Bytes_(width * height * 4 / (255.0 * 255.0), width * height, available);
-    return Bytes_(Ceil(width * bits, 32) * 4 * height, width * height, available);
+    const double start = std::max(double(b.Le32(10)), 14.0 + header + palette);
+    // Run-length data may skip (4 bytes) up to 255 x 255 pixels at a time. It
+    // ends where the header says, when it says: at the image size from the
+    // pixel offset, at the file's size, or where a colour profile (named by
+    // the largest header, from the header's start) begins.
+    if (compression == 1 || compression == 2) {
+        double end = double(b.size);
+        const auto endsBy = [&](double at) {
+            if (at >= start)
+                end = std::min(end, at);
+        };
+        if (header >= 40 && b.Le32(34) != 0)
+            endsBy(double(b.Le32(10)) + b.Le32(34));
+        if (b.Le32(2) != 0)
+            endsBy(b.Le32(2));
+        if (header >= 124 && b.Le32(130) != 0)
+            endsBy(14.0 + b.Le32(126));
+        return Bytes_(width * height * 4 / (255.0 * 255.0), width * height, Between(b, start, end));
+    }
+    return Bytes_(Ceil(width * bits, 32) * 4 * height, width * height, From(b, start));
 }
 
 Need Psd(const Bytes& b)
@@ -311,9 +342,9 @@ Need Pic(const Bytes& b)
 // Far past any picture we take, far below where an int overflows.
 constexpr double kMaxHeaderNumber = 100'000'000;
 
-// The binary and the text forms: each pixel a bit, sample bytes, or (as text)
-// at least one character a sample.
-Need Pnm(const Bytes& b)
+// The binary and the text forms as our decoder reads them: each pixel a bit,
+// sample bytes, or (as text) at least one character a sample.
+Need PnmAsOurs(const Bytes& b)
 {
     if (b.U8(0) != 'P' || b.U8(1) < '1' || b.U8(1) > '6')
         return {};
@@ -366,6 +397,101 @@ Need Pnm(const Bytes& b)
     }
 }
 
+// Past the line that `at` is on: it ends in a line feed, a carriage return or both.
+std::size_t PastLine(const Bytes& b, std::size_t at)
+{
+    while (at < b.size && b.data[at] != '\n' && b.data[at] != '\r')
+        ++at;
+    if (at < b.size && b.data[at++] == '\r' && at < b.size && b.data[at] == '\n')
+        ++at;
+    return at;
+}
+
+bool ToolkitSeparator(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// A number as the toolkit reads one: a word up to a space, tab, line end or
+// zero byte (which it takes too), then strtoul's reading of the word (leading
+// space, a sign, digits; a minus wraps round) cut to 32 bits. A byte past
+// ASCII before the digits is taken for space: it may be part of a character
+// the locale counts as one, so the number read is never less than the
+// toolkit's.
+double ToolkitNumber(const Bytes& b, std::size_t& at)
+{
+    while (at < b.size && ToolkitSeparator(b.data[at]))
+        ++at;
+    const std::size_t start = at;
+    while (at < b.size && b.data[at] != 0 && !ToolkitSeparator(b.data[at]))
+        ++at;
+    const std::size_t end = at;
+    if (at < b.size && b.data[at++] == '\r' && at < b.size && b.data[at] == '\n')
+        ++at;
+    std::size_t i = start;
+    while (i < end && (b.data[i] == '\v' || b.data[i] == '\f' || b.data[i] >= 0x80))
+        ++i;
+    const bool negative = i < end && b.data[i] == '-';
+    if (i < end && (b.data[i] == '-' || b.data[i] == '+'))
+        ++i;
+    std::uint64_t value = 0;
+    for (; i < end && b.data[i] >= '0' && b.data[i] <= '9'; ++i) {
+        const unsigned digit = b.data[i] - '0';
+        if (value > (UINT64_MAX - digit) / 10)
+            return double(UINT32_MAX);  // strtoul's answer past its range, whatever the sign
+        value = value * 10 + digit;
+    }
+    return double(std::uint32_t(negative ? 0 - value : value));
+}
+
+// The toolkit's own reading: it skips comment lines (a '#' at a line's start)
+// before the magic, then the rest of the magic's line whatever it holds, then
+// comment lines before the width and before the maxval only. So one file may
+// be a small picture to our decoder and a large one to the toolkit.
+Need PnmAsToolkit(const Bytes& b)
+{
+    std::size_t at = 0;
+    bool zero = false;
+    while (b.U8(at) == '#') {
+        const std::size_t end = PastLine(b, at);
+        zero = zero || std::memchr(b.data + at, 0, end - at) != nullptr;
+        at = end;
+    }
+    const unsigned kind = b.U8(at + 1);
+    if (b.U8(at) != 'P' || (kind != '2' && kind != '3' && kind != '5' && kind != '6'))
+        return {};
+    // A zero byte in those lines stops the toolkit's reading of them, and
+    // then which of its decoders takes the file is anyone's guess.
+    if (zero)
+        return Refused();
+    const auto comments = [&] {
+        while (b.U8(at) == '#')
+            at = PastLine(b, at);
+    };
+    at = PastLine(b, at + 2);
+    comments();
+    const double width = ToolkitNumber(b, at), height = ToolkitNumber(b, at);
+    comments();
+    const double maxval = std::fmod(ToolkitNumber(b, at), 65536);
+    // No picture of a side of 0 or past an int, nor of more bytes than an int holds.
+    if (width < 1 || height < 1 || width > INT_MAX || height > INT_MAX || 3 * width * height > INT_MAX)
+        return Bytes_(0, 0);
+    // It divides every sample by the maxval.
+    if (maxval == 0)
+        return Refused();
+    const double pixels = width * height, samples = (kind == '3' || kind == '6' ? 3 : 1) * pixels;
+    // A byte a binary sample, whatever the maxval; a digit a text one, with a
+    // space between.
+    return Bytes_(kind >= '5' ? samples : 2 * samples - 1, pixels, From(b, double(at)));
+}
+
+// A PNM goes to our decoder or to the toolkit's: each reading of its header
+// must be one the file's bytes hold.
+Need Pnm(const Bytes& b)
+{
+    const Need ours = PnmAsOurs(b), toolkit = PnmAsToolkit(b);
+    if (!ours.known || (toolkit.known && Verdict(ours, b.size) == ImageCheck::Ok))
+        return toolkit;
+    return ours;
+}
+
 // Each plane of each row is packed on its own, 63 bytes at most in a 2-byte run.
 Need Pcx(const Bytes& b)
 {
@@ -374,8 +500,11 @@ Need Pcx(const Bytes& b)
     if (b.U8(0) != 0x0a || b.U8(1) == 1 || b.U8(2) > 1 || !b.Has(0, 128))
         return {};
     const double width = double(b.Le16(8)) - b.Le16(4) + 1, height = double(b.Le16(10)) - b.Le16(6) + 1;
-    const double planes = b.U8(65), lineBytes = b.Le16(66);
-    const double line = std::max(lineBytes, Rows(width, b.U8(3)));
+    const double planes = b.U8(65), line = b.Le16(66);
+    // A line of fewer bytes than its pixels take: the toolkit's decoder reads
+    // each pixel from the line whatever its length, past its end.
+    if (line < Rows(width, b.U8(3)))
+        return Refused();
     const double row = b.U8(2) == 1 ? 2 * Ceil(line, 63) : line;
     // A picture of 256 colours ends in its palette: a marker byte and 768 bytes.
     const double palette = planes == 1 && b.U8(3) == 8 ? 769 : 0;
@@ -433,6 +562,10 @@ Need Tiff(const Bytes& b)
             return Refused();
         data += count;
     }
+    // The toolkit's decoder keeps the compression in 16 bits and refuses a
+    // value past them.
+    if (compression > 0xffff)
+        return Refused();
     const double raw = height * Rows(width, bits * samples);
     double ratio = 1;
     switch (static_cast<int>(compression)) {
@@ -446,30 +579,113 @@ Need Tiff(const Bytes& b)
     return data * ratio >= raw ? Bytes_(0, width * height) : Refused();
 }
 
-// The picture in a chunk of an IFF file: each row of each plane packed
-// alone, 128 bytes at most in 2.
+// How much of `size` bytes the ByteRun1 codes from `at` to `end` fill, up to
+// the first code that would run past either: the toolkit's decoder stops
+// there and leaves the rest of its buffer as it was. A code of 0x80 fills
+// nothing (that decoder then reads on without counting the byte).
+double ByteRunFill(const Bytes& b, std::size_t at, std::size_t end, double size)
+{
+    double filled = 0;
+    while (filled < size && at < end) {
+        const unsigned code = b.data[at++];
+        if (code == 0x80)
+            continue;
+        // A literal of code + 1 bytes, or one byte repeated 257 - code times.
+        const double count = code < 0x80 ? code + 1.0 : 257.0 - code;
+        const std::size_t operand = code < 0x80 ? code + 1 : 1;
+        if (filled + count > size || end - at < operand)
+            break;
+        at += operand;
+        filled += count;
+    }
+    return filled;
+}
+
+// The picture in an ILBM: each row of each plane padded to 16 bits, packed
+// alone (128 bytes at most in 2) or not at all. The toolkit's decoder reads
+// the chunks in turn up to the first BODY, whose bytes alone hold pixels, up
+// to its length or the file's end. It takes each BMHD in place of the one
+// before, and pads each length to an even one in 32 bits, so that a length of
+// all ones is none.
 Need Iff(const Bytes& b)
 {
     if (!b.Starts("FORM") || !b.Starts("ILBM", 8) || !b.Starts("BMHD", 12))
         return {};
-    const double width = b.Be16(20), height = b.Be16(22), planes = b.U8(28);
-    const double row = Rows(width, 1);
-    const double packed = b.U8(30) == 1 ? 2 * Ceil(row, 128) : row;
-    // Only the first BODY chunk holds pixels, up to its length or the file's
-    // end. Chunks are padded to an even length.
-    double body = 0;
+    std::size_t header = 12, start = 0, end = 0;
+    bool palette = false, ham = false;
     for (std::size_t at = 12; b.Has(at, 8);) {
-        const double length = double(b.Be32(at + 4)) + (b.Be32(at + 4) & 1);
+        const double length = double((std::uint64_t(b.Be32(at + 4)) + 1) & 0xfffffffe);
         if (b.Starts("BODY", at)) {
-            body = Between(b, double(at + 8), double(at + 8) + length);
+            start = at + 8;
+            end = std::size_t(std::min(double(start) + length, double(b.size)));
             break;
         }
         if (!b.Has(at + 8, std::size_t(std::min(length, double(b.size)))))
             break;
+        // The decoder stops at a header too short to hold its size.
+        if (b.Starts("BMHD", at) && length < 14)
+            return Refused();
+        if (b.Starts("BMHD", at))
+            header = at;
+        // A palette of a colour or more, and the display mode of HAM pictures.
+        if (b.Starts("CMAP", at))
+            palette = length >= 3;
+        if (b.Starts("CAMG", at) && length >= 4)
+            ham = (b.Be32(at + 8) & 0x800) != 0;
         at += 8 + std::size_t(length);
     }
-    return Bytes_(height * std::max(1.0, planes) * packed, width * height, body);
+    const double width = b.Be16(header + 8), height = b.Be16(header + 10), planes = b.U8(header + 16);
+    // The decoder divides by the bytes of a row in all planes; it takes any
+    // count of planes past 8 but 24 for a palette of 2^planes colours; and it
+    // reads the first colour of a 24-plane or HAM picture of 8 planes from
+    // the file's palette, whether there is one or not.
+    const bool fileColours = planes == 24 || (planes == 8 && ham);
+    if (width == 0 || planes == 0 || (planes > 8 && planes != 24) || (fileColours && !palette))
+        return Refused();
+    const bool packed = b.U8(header + 18) == 1;
+    const double row = 2 * Ceil(width, 16), pixels = width * height;
+    // It unpacks the body into a buffer of the whole picture: what the codes
+    // leave of it holds no pixels.
+    const double unpacked = row * height * planes, filled = packed ? ByteRunFill(b, start, end, unpacked) : 0;
+    if (packed && filled < unpacked)
+        return Bytes_(unpacked, pixels, filled);
+    return Bytes_(height * planes * (packed ? 2 * Ceil(row, 128) : row), pixels, double(end - start));
 }
+
+// The toolkit's decoder takes each comment out of an XPM by moving all that
+// follows it, so a file of many comments costs it time quadratic in their
+// count. Its own reading of them, up to the file's first zero byte: outside
+// strings in double or single quotes (a quote after a backslash ends none),
+// and never from the character just after one it took out. Below zero: a
+// comment left open or closing the text, after which it reads on among the
+// bytes it has moved.
+double XpmCommentMoves(std::string_view text)
+{
+    text = text.substr(0, text.find('\0'));
+    double moved = 0;
+    for (std::size_t p = 0; p < text.size(); ++p) {
+        const char c = text[p];
+        if (c == '"' || c == '\'') {
+            for (++p; p < text.size() && !(text[p] == c && text[p - 1] != '\\'); ++p) {
+            }
+            if (p == text.size())
+                break;
+            continue;
+        }
+        if (text.compare(p, 2, "/*") != 0)
+            continue;
+        const std::size_t close = text.find("*/", p + 2);
+        if (close == std::string_view::npos || close + 2 == text.size())
+            return -1;
+        moved += double(text.size() - (close + 2));
+        p = close + 2;
+    }
+    return moved;
+}
+
+// Dozens of comments at the head of a file of 16 MB, or thousands in one of
+// 1 MB: a fraction of a second's moves.
+constexpr double kMaxXpmCommentMoves = 1 << 30;
 
 // The quoted strings outside comments: the values, a line for each colour,
 // then the pixel rows, whose characters alone hold pixels, at least one (the
@@ -479,6 +695,9 @@ Need Xpm(const Bytes& b)
     if (!b.Starts("/* XPM */"))
         return {};
     const std::string_view text(reinterpret_cast<const char*>(b.data), b.size);
+    const double moves = XpmCommentMoves(text);
+    if (moves < 0 || moves > kMaxXpmCommentMoves)
+        return Refused();
     double values[4] = {};
     int found = 0;
     double strings = 0, rows = 0;
@@ -543,18 +762,8 @@ ImageCheck CheckImageBytes(const unsigned char* data, std::size_t size)
     const Bytes b{data, size};
     for (Need (*format)(const Bytes&) : {Png, Jpeg, Gif, Bmp, Psd, Hdr, Pic, Pnm, Pcx, Tiff, Iff, Xpm, Tga}) {
         const Need need = format(b);
-        if (!need.known)
-            continue;
-        if (need.broken)
-            return ImageCheck::Broken;
-        if (!(need.pixels <= double(kMaxImagePixels)))
-            return ImageCheck::TooLarge;
-        const double available = need.available < 0 ? double(size) : need.available;
-        if (!(available >= need.bytes))
-            return ImageCheck::Short;
-        if (need.pixels > double(kFreeImagePixels) && !(available * kMaxPixelsPerByte >= need.pixels))
-            return ImageCheck::Short;
-        return ImageCheck::Ok;
+        if (need.known)
+            return Verdict(need, size);
     }
     return ImageCheck::Unknown;
 }

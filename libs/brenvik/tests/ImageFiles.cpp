@@ -224,13 +224,14 @@ std::string MakeJpegPaddedWithComments(int width, int height, std::size_t paddin
     return jpeg.insert(2, comments);
 }
 
-std::string MakeBlankTiff(int width, int height, int compression, std::size_t dataBytes)
+std::string MakeBlankTiff(int width, int height, std::uint32_t compression, std::size_t dataBytes)
 {
     if (compression == 4)
         dataBytes = (static_cast<std::size_t>(height) + 7) / 8;
     const struct {
         unsigned tag, type, value;
-    } entries[] = {{256, 4, unsigned(width)}, {257, 4, unsigned(height)}, {258, 3, 1}, {259, 3, unsigned(compression)},
+    } entries[] = {{256, 4, unsigned(width)}, {257, 4, unsigned(height)}, {258, 3, 1},
+                   {259, compression > 0xffff ? 4u : 3u, compression},
                    {262, 3, 0}, {273, 4, 0}, {277, 3, 1}, {278, 4, unsigned(height)},
                    {279, 4, unsigned(dataBytes)}};
     const std::uint32_t data = 8 + 2 + 12 * std::size(entries) + 4;
@@ -263,10 +264,12 @@ std::string Runs(std::size_t count, std::size_t longest, char value, char (*head
 
 } // namespace
 
-std::string MakePaddedBmp(int width, int height, int bits, int compression, long gap, bool pixels)
+std::string MakePaddedBmp(int width, int height, int bits, int compression, long gap, bool pixels,
+                          std::size_t profile)
 {
     const std::size_t palette = bits == 8 ? 256 * 4 : 0;
-    const auto offset = static_cast<std::uint32_t>(54 + static_cast<long>(palette) + gap);
+    const std::size_t header = profile > 0 ? 124 : 40;
+    const auto offset = static_cast<std::uint32_t>(14 + static_cast<long>(header + palette) + gap);
     std::string data;
     if (pixels && compression == 1) {
         // Each row a run of colour 0 (at most 255 pixels a run), then an end of line.
@@ -277,20 +280,28 @@ std::string MakePaddedBmp(int width, int height, int bits, int compression, long
         data.assign((static_cast<std::size_t>(width) * bits + 31) / 32 * 4 * height, '\0');
     }
     const std::string between(static_cast<std::size_t>(std::max(gap, 0L)), '\0');
-    const auto size = static_cast<std::uint32_t>(54 + palette + between.size() + data.size());
-    std::string out = "BM" + Le32(size) + Le32(0) + Le32(offset) + Le32(40) + Le32(width) + Le32(height) + Le16(1) +
-                      Le16(bits) + Le32(compression) + Le32(static_cast<std::uint32_t>(data.size())) + Le32(2835) +
-                      Le32(2835) + Le32(bits == 8 ? 256 : 0) + Le32(0);
+    const std::size_t pixelsEnd = header + palette + between.size() + data.size();
+    const auto size = static_cast<std::uint32_t>(14 + pixelsEnd + profile);
+    std::string out = "BM" + Le32(size) + Le32(0) + Le32(offset) + Le32(static_cast<std::uint32_t>(header)) +
+                      Le32(width) + Le32(height) + Le16(1) + Le16(bits) + Le32(compression) +
+                      Le32(static_cast<std::uint32_t>(data.size())) + Le32(2835) + Le32(2835) +
+                      Le32(bits == 8 ? 256 : 0) + Le32(0);
+    // No colour masks, then an embedded profile ("MBED") where the pixels end,
+    // counted from the header's start.
+    if (profile > 0)
+        out += std::string(16, '\0') + "DEBM" + std::string(48, '\0') + Le32(4) +
+               Le32(static_cast<std::uint32_t>(pixelsEnd)) + Le32(static_cast<std::uint32_t>(profile)) + Le32(0);
     for (std::size_t i = 0; i < palette / 4; ++i)
         out += std::string{char(i), char(i), char(i), 0};
-    return out + between + data;
+    return out + between + data + std::string(profile, 'p');
 }
 
-std::string MakePcx(int width, int height, bool pixels)
+std::string MakePcx(int width, int height, bool pixels, unsigned lineBytes)
 {
     const unsigned line = (static_cast<unsigned>(width) + 1) & ~1u;
     std::string out = std::string("\x0a\x05\x01\x08", 4) + Le16(0) + Le16(0) + Le16(width - 1) + Le16(height - 1) +
-                      Le16(72) + Le16(72) + std::string(48, '\0') + std::string("\0\x01", 2) + Le16(line) + Le16(1);
+                      Le16(72) + Le16(72) + std::string(48, '\0') + std::string("\0\x01", 2) +
+                      Le16(lineBytes != 0 ? lineBytes : line) + Le16(1);
     out.resize(128, '\0');
     if (pixels)
         for (int y = 0; y < height; ++y)
@@ -325,10 +336,12 @@ std::string MakePaddedTga(int width, int height, const TgaPadding& padding, bool
     return out;
 }
 
-std::string MakePaddedXpm(int width, int height, std::size_t comment, bool pixels)
+std::string MakePaddedXpm(int width, int height, std::size_t comment, bool pixels, std::size_t comments)
 {
     std::string out = "/* XPM */\nstatic char *picture[] = {\n\"" + std::to_string(width) + " " +
-                      std::to_string(height) + " 1 1\",\n\"a c #000000\",\n/*" + std::string(comment, 'c') + "*/\n";
+                      std::to_string(height) + " 1 1\",\n\"a c #000000\",\n";
+    for (std::size_t i = 0; i < comments; ++i)
+        out += "/*" + std::string(comment, 'c') + "*/\n";
     if (pixels)
         for (int y = 0; y < height; ++y)
             out += "\"" + std::string(width, 'a') + "\",\n";
@@ -343,13 +356,20 @@ std::string MakePaddedIff(int width, int height, int planes, std::size_t annotat
     if (pixels)
         for (int y = 0; y < height * planes; ++y)
             body += Runs(row, 128, '\0', [](std::size_t n) { return char(257 - n); });
-    const auto chunk = [](const char* type, const std::string& data) {
-        return type + Be32(static_cast<std::uint32_t>(data.size())) + data + std::string(data.size() % 2, '\0');
-    };
-    const std::string header = Be16(width) + Be16(height) + Be32(0) + char(planes) + std::string("\0\x01\0", 3) +
-                               Be16(0) + std::string("\x0a\x0b", 2) + Be16(width) + Be16(height);
-    const std::string form = "ILBM" + chunk("BMHD", header) + chunk("ANNO", std::string(annotation, 'a')) +
-                             chunk("BODY", body);
+    return MakeIff(width, height, planes, 1,
+                   MakeIffChunk("ANNO", std::string(annotation, 'a')) + MakeIffChunk("BODY", body));
+}
+
+std::string MakeIffChunk(const std::string& type, const std::string& data)
+{
+    return type + Be32(static_cast<std::uint32_t>(data.size())) + data + std::string(data.size() % 2, '\0');
+}
+
+std::string MakeIff(int width, int height, int planes, int compression, const std::string& chunks)
+{
+    const std::string header = Be16(width) + Be16(height) + Be32(0) + char(planes) + '\0' + char(compression) +
+                               '\0' + Be16(0) + std::string("\x0a\x0b", 2) + Be16(width) + Be16(height);
+    const std::string form = "ILBM" + MakeIffChunk("BMHD", header) + chunks;
     return "FORM" + Be32(static_cast<std::uint32_t>(form.size())) + form;
 }
 

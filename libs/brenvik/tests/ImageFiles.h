@@ -35,8 +35,9 @@ std::string MakeGifPaddedWithComment(int width, int height, std::size_t padding)
 // of `padding` bytes in all.
 std::string MakeJpegPaddedWithComments(int width, int height, std::size_t padding);
 // A one-bit TIFF of blank rows, compressed by fax group 4 (compression 4, a
-// bit a row) or filled with `dataBytes` of LZW codes (compression 5).
-std::string MakeBlankTiff(int width, int height, int compression, std::size_t dataBytes);
+// bit a row) or filled with `dataBytes` of LZW codes (compression 5, or any
+// other). A compression past 16 bits is written as a 32-bit value.
+std::string MakeBlankTiff(int width, int height, std::uint32_t compression, std::size_t dataBytes);
 
 // Files padded with bytes that hold no pixels. Each claims a picture of the
 // given size; without `pixels` it carries none of that picture's data, so its
@@ -44,9 +45,13 @@ std::string MakeBlankTiff(int width, int height, int compression, std::size_t da
 // A BMP of 8 bits (a palette of 256 colours) or 24, with `gap` bytes between
 // its header and palette and the pixel offset (below zero: an offset that far
 // before the palette's end); compression 1 codes the pixels of 8 bits in runs.
-std::string MakePaddedBmp(int width, int height, int bits, int compression, long gap, bool pixels);
+// A colour profile of `profile` bytes follows the pixels in a file of the
+// largest header, which names it.
+std::string MakePaddedBmp(int width, int height, int bits, int compression, long gap, bool pixels,
+                          std::size_t profile = 0);
 // A run-length PCX of 256 colours, whose palette (769 bytes) ends the file.
-std::string MakePcx(int width, int height, bool pixels);
+// Its header gives `lineBytes` bytes a line when not 0, whatever its lines hold.
+std::string MakePcx(int width, int height, bool pixels, unsigned lineBytes = 0);
 // What a TGA holds besides its pixels: an ID field, a colour map (24-bit
 // colours) that the colour-mapped decoder reads from entry `mapFirst` on, and
 // a developer area with the footer of the format's second version.
@@ -59,12 +64,17 @@ struct TgaPadding {
 };
 // A TGA of 8-bit pixels: grey, or colour indices when it has a colour map.
 std::string MakePaddedTga(int width, int height, const TgaPadding& padding, bool pixels);
-// An XPM of one colour and one character a pixel, a comment of `comment`
-// bytes before its pixel rows.
-std::string MakePaddedXpm(int width, int height, std::size_t comment, bool pixels);
+// An XPM of one colour and one character a pixel, `comments` comments of
+// `comment` bytes each (a line each) before its pixel rows.
+std::string MakePaddedXpm(int width, int height, std::size_t comment, bool pixels, std::size_t comments = 1);
 // A run-length ILBM of `planes` bit planes, with an annotation chunk of
 // `annotation` bytes before its body.
 std::string MakePaddedIff(int width, int height, int planes, std::size_t annotation, bool pixels);
+// An IFF chunk of `data`, padded to an even length.
+std::string MakeIffChunk(const std::string& type, const std::string& data);
+// An ILBM of the given header (compression 1 packs each row in runs) whose
+// other chunks are `chunks`.
+std::string MakeIff(int width, int height, int planes, int compression, const std::string& chunks);
 // A Softimage PIC of RGB pixels coded in `packets` run-length packets, each
 // row of each packet one run, of which the first `runs` are there.
 std::string MakePicWithPackets(int width, int height, int packets, int runs);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -116,6 +117,71 @@ std::string Radiance(const std::string& blank, const std::string& resolution)
 // it is the decoder's, and a second size stands where its pixels begin.
 const std::string kPgmAfterCarriageReturn = "P5 #\r16384 8192 255\n2 2 255\n" + std::string(4, '\0');
 const std::string kPlainPgmOfComment = "P2 40 50 255\n#" + std::string(4100, 'c') + "\n";
+// The toolkit skips the rest of a PNM's first line, and reads its numbers as
+// strtoul does, into 32 bits.
+const std::string kPpmOfToolkitSize = "P6 2 2 255\n4000 3000 255\n";
+const std::string kPpmOfToolkitWidthBelowZero = "P6 2 2 255\n-4294963296 3000 255\n";
+const std::string kPgmOfToolkitMaxvalZero = "P5 2 2 255\n2 2 0\n";
+
+// A run-length BMP of no runs, 2800 x 2800, then 2 KB its header leaves out
+// of its pixels: past the file's size it gives or, that size left 0, past an
+// image size of 2 bytes.
+std::string RunLengthBmpFollowedBy2Kb(bool ofImageSize)
+{
+    std::string bmp = MakePaddedBmp(2800, 2800, 8, 1, 0, false) + std::string(2000, '\0');
+    if (ofImageSize)
+        bmp.replace(2, 4, Le32(0)).replace(34, 4, Le32(2));
+    return bmp;
+}
+
+std::string Repeated(const std::string& bytes, std::size_t times)
+{
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i)
+        out += bytes;
+    return out;
+}
+
+// Bodies of run-length ILBM files, 1024 x 2000 of one plane (256000 bytes
+// unpacked, 4000 packed at best), that unpack to less than that: codes of
+// 0x80 alone, literals of 2 bytes, runs of which the last passes the end.
+const std::string kIlbmBodyOfNoOperations(4000, '\x80');
+const std::string kIlbmBodyOfLiterals = Repeated("\x01\x40\x40", 4000);
+const std::string kIlbmBodyPastItsEnd = Repeated("\x81\x40", 1999) + "\x82\x40" + "\x81\x40";
+// A body whose length is all ones, which the toolkit's decoder pads to none.
+const std::string kIlbmBodyOfNoLength = "BODY" + Be32(0xffffffff) + Repeated("\x81\x40", 2000);
+// An uncompressed body of rows 8 pixels wide, half of them there: each row
+// takes 2 bytes, the 8 pixels' bits and a byte of padding.
+const std::string kIlbmRowsCutShort = "BODY" + Be32(200) + std::string(100, '\x55');
+
+// A run-length ILBM of 16 x 16 whose second header, the one the toolkit's
+// decoder takes, claims 4000 x 3000.
+std::string IlbmOfTwoHeaders()
+{
+    const std::string large = MakeIff(4000, 3000, 1, 1, "").substr(12);
+    return MakeIff(16, 16, 1, 1, large + MakeIffChunk("BODY", Repeated("\x01\x40\x40", 16)));
+}
+
+// A run-length ILBM of 16 x 16 and `planes` planes (its body one plane's
+// when it has none), each row a literal of 2 bytes, its other chunks before
+// the body.
+std::string Ilbm16(int planes, const std::string& chunks = "")
+{
+    const std::string body = Repeated("\x01\x40\x40", 16 * std::size_t(std::max(planes, 1)));
+    return MakeIff(16, 16, planes, 1, chunks + MakeIffChunk("BODY", body));
+}
+
+// A comment line the toolkit skips before a PPM's magic, whose bytes make the
+// header of a small run-length TGA (an ID field of 35 bytes, a colour map).
+std::string PpmAfterTgaComment()
+{
+    std::string line(2700, '\x01');
+    line[0] = '#';
+    line[2] = 11;
+    line[7] = 8;
+    line[16] = 8;
+    return line + "\nP6\n4000 3000\n255\n";
+}
 
 } // namespace
 
@@ -248,6 +314,7 @@ TEST(ImageDecode, PaddingZeroFieldsAndCostlyPicturesAreRefusedBeforeDecoding)
         {"fax TIFF, 2000 x 2000", MakeBlankTiff(2000, 2000, 4, 0), ImageCheck::Ok},
         {"fax TIFF of 378 bytes, 4096 x 2048", MakeBlankTiff(4096, 2048, 4, 0), ImageCheck::Ok},
         {"fax TIFF of 379 bytes, 4096 x 2049", MakeBlankTiff(4096, 2049, 4, 0), ImageCheck::Short},
+        {"TIFF whose compression is past 16 bits", MakeBlankTiff(2000, 2000, 0xffffffff, 8000), ImageCheck::Broken},
         // Palettes, colour maps, comments, gaps before the pixel offset and
         // other chunks hold no pixels: files of nothing else are short, and
         // the same files with their pixels pass.
@@ -263,8 +330,16 @@ TEST(ImageDecode, PaddingZeroFieldsAndCostlyPicturesAreRefusedBeforeDecoding)
         {"run-length BMP with 2 KB before its pixel offset, 2800 x 2800", MakePaddedBmp(2800, 2800, 8, 1, 2000, false),
          ImageCheck::Short, ImageCheck::Broken},
         {"run-length BMP with 2 KB before its runs", MakePaddedBmp(2800, 2800, 8, 1, 2000, true), ImageCheck::Ok},
+        // Nor do the bytes after the runs, when the header tells where they end.
+        {"run-length BMP whose colour profile is its only data, 2800 x 2800",
+         MakePaddedBmp(2800, 2800, 8, 1, 0, false, 2000), ImageCheck::Short, ImageCheck::Broken},
+        {"run-length BMP with 2 KB past its file size, 2800 x 2800", RunLengthBmpFollowedBy2Kb(false),
+         ImageCheck::Short, ImageCheck::Broken},
+        {"run-length BMP with 2 KB past its image size, 2800 x 2800", RunLengthBmpFollowedBy2Kb(true),
+         ImageCheck::Short, ImageCheck::Broken},
         {"PCX whose palette is its only data, 630 x 12", MakePcx(630, 12, false), ImageCheck::Short},
         {"PCX with its rows and palette", MakePcx(630, 12, true), ImageCheck::Ok},
+        {"PCX whose header gives 2 bytes a line for 630 pixels", MakePcx(630, 12, true, 2), ImageCheck::Broken},
         {"TGA whose ID field and colour map are its only data, 512 x 400",
          MakePaddedTga(512, 400, {255, 0, 1000}, false), ImageCheck::Short},
         {"TGA with ID field, colour map and pixels", MakePaddedTga(512, 400, {255, 0, 1000}, true), ImageCheck::Ok},
@@ -279,9 +354,22 @@ TEST(ImageDecode, PaddingZeroFieldsAndCostlyPicturesAreRefusedBeforeDecoding)
          ImageCheck::Short},
         {"XPM whose comment is its only data, 100 x 40", MakePaddedXpm(100, 40, 4000, false), ImageCheck::Short},
         {"XPM with a comment and its rows", MakePaddedXpm(100, 40, 4000, true), ImageCheck::Ok},
+        // The toolkit's decoder moves all that follows a comment to take it
+        // out, and after one left open or closing the file reads on among the
+        // bytes it has moved.
+        {"XPM of 25000 comments and its rows", MakePaddedXpm(2, 2, 0, true, 25'000), ImageCheck::Broken},
+        {"XPM whose last comment is left open", MakePaddedXpm(2, 2, 0, true) + "/*", ImageCheck::Broken},
+        {"XPM that ends in a comment", MakePaddedXpm(2, 2, 0, true) + "/* end */", ImageCheck::Broken},
         {"PGM whose comment ends in a carriage return, 16384 x 8192", kPgmAfterCarriageReturn, ImageCheck::Short},
         {"plain PGM whose comment is its only data, 40 x 50", kPlainPgmOfComment, ImageCheck::Short},
         {"plain PGM with a comment and its samples", "P2\n# grey\n2 2\n255\n1 2 3 4\n", ImageCheck::Ok},
+        // The toolkit's reading of a PNM header gives another picture, which
+        // the file must hold too.
+        {"PPM whose second line is the toolkit's size, 4000 x 3000", kPpmOfToolkitSize, ImageCheck::Short},
+        {"PPM whose toolkit width wraps round from below zero, 4000 x 3000", kPpmOfToolkitWidthBelowZero,
+         ImageCheck::Short},
+        {"PPM after a comment line that starts as a TGA, 4000 x 3000", PpmAfterTgaComment(), ImageCheck::Short},
+        {"PGM whose toolkit maxval is 0", kPgmOfToolkitMaxvalZero, ImageCheck::Broken},
         {"Radiance HDR whose size line is padded, 100 x 100", Radiance("", "-Y 100 +X 100" + std::string(4000, ' ')),
          ImageCheck::Short},
         {"Radiance HDR with spaces before its height, 4000 x 3000",
@@ -294,6 +382,26 @@ TEST(ImageDecode, PaddingZeroFieldsAndCostlyPicturesAreRefusedBeforeDecoding)
         {"ILBM whose annotation is its only data, 1024 x 2000", MakePaddedIff(1024, 2000, 1, 4000, false),
          ImageCheck::Short},
         {"ILBM with an annotation and its body", MakePaddedIff(1024, 2000, 1, 4000, true), ImageCheck::Ok},
+        // The toolkit's decoder unpacks an ILBM's body into a buffer of the
+        // whole picture: what its codes leave holds no pixels.
+        {"ILBM whose body is codes of 0x80, 1024 x 2000",
+         MakeIff(1024, 2000, 1, 1, MakeIffChunk("BODY", kIlbmBodyOfNoOperations)), ImageCheck::Short},
+        {"ILBM whose body is literals of 2 bytes, 1024 x 2000",
+         MakeIff(1024, 2000, 1, 1, MakeIffChunk("BODY", kIlbmBodyOfLiterals)), ImageCheck::Short},
+        {"ILBM whose last run passes the picture's end, 1024 x 2000",
+         MakeIff(1024, 2000, 1, 1, MakeIffChunk("BODY", kIlbmBodyPastItsEnd)), ImageCheck::Short},
+        {"ILBM whose body's length is all ones, 1024 x 2000", MakeIff(1024, 2000, 1, 1, kIlbmBodyOfNoLength),
+         ImageCheck::Short},
+        {"uncompressed ILBM cut short, 8 x 100", MakeIff(8, 100, 1, 0, kIlbmRowsCutShort), ImageCheck::Short},
+        {"ILBM whose second header claims 4000 x 3000", IlbmOfTwoHeaders(), ImageCheck::Short},
+        // Headers the toolkit's decoder divides by zero for, takes for a
+        // palette of 2^planes colours, or reads a palette for that the file
+        // has not.
+        {"ILBM of no planes", Ilbm16(0), ImageCheck::Broken},
+        {"ILBM of no width", MakeIff(0, 16, 1, 0, MakeIffChunk("BODY", "")), ImageCheck::Broken},
+        {"ILBM of 28 planes", Ilbm16(28), ImageCheck::Broken},
+        {"ILBM of 24 planes without a palette", Ilbm16(24), ImageCheck::Broken},
+        {"HAM ILBM of 8 planes without a palette", Ilbm16(8, MakeIffChunk("CAMG", Be32(0x800))), ImageCheck::Broken},
         {"PSD whose resources are its only data, 100 x 50", MakePaddedPsd(100, 50, 4000, false), ImageCheck::Short},
         {"PSD with resources and pixels", MakePaddedPsd(100, 50, 4000, true), ImageCheck::Ok},
     };
@@ -352,23 +460,46 @@ TEST(ImageDecode, WritesFuzzSeedsOnRequest)
         {"jpeg_comment_padded.jpg", MakeJpegPaddedWithComments(3000, 3000, 18000)},
         {"tiff_fax_14000_square.tif", MakeBlankTiff(14000, 14000, 4, 0)},
         {"tiff_lzw_10000_square.tif", MakeBlankTiff(10000, 10000, 5, 5000)},
+        {"tiff_compression_past_16_bits.tif", MakeBlankTiff(2000, 2000, 0xffffffff, 8000)},
         {"bmp_palette_only.bmp", MakePaddedBmp(64, 16, 8, 0, 0, false)},
         {"bmp_offset_at_palette.bmp", MakePaddedBmp(64, 16, 8, 0, -1024, false)},
         {"bmp_gap_before_pixels.bmp", MakePaddedBmp(40, 33, 24, 0, 4000, false)},
         {"bmp_run_length_gap_only.bmp", MakePaddedBmp(2800, 2800, 8, 1, 2000, false)},
+        {"bmp_run_length_profile_only.bmp", MakePaddedBmp(2800, 2800, 8, 1, 0, false, 2000)},
+        {"bmp_run_length_past_file_size.bmp", RunLengthBmpFollowedBy2Kb(false)},
+        {"bmp_run_length_past_image_size.bmp", RunLengthBmpFollowedBy2Kb(true)},
         {"pcx_palette_only.pcx", MakePcx(630, 12, false)},
+        {"pcx_lines_short_of_width.pcx", MakePcx(630, 12, true, 2)},
         {"tga_id_and_colour_map_only.tga", MakePaddedTga(512, 400, {255, 0, 1000}, false)},
         {"tga_colour_map_from_entry_4000.tga", MakePaddedTga(512, 400, {0, 4000, 1}, false)},
         {"tga_developer_area_only.tga", MakePaddedTga(512, 400, {0, 0, 0, 4000}, false)},
         {"tga_starting_as_pcx.tga", MakePaddedTga(16384, 8192, {10, 0, 256, 0, false}, false)},
         {"xpm_comment_only.xpm", MakePaddedXpm(100, 40, 4000, false)},
+        {"xpm_25000_comments.xpm", MakePaddedXpm(2, 2, 0, true, 25'000)},
+        {"xpm_comment_left_open.xpm", MakePaddedXpm(2, 2, 0, true) + "/*"},
+        {"xpm_ending_in_comment.xpm", MakePaddedXpm(2, 2, 0, true) + "/* end */"},
         {"pgm_comment_carriage_return.pgm", kPgmAfterCarriageReturn},
         {"pgm_plain_comment_only.pgm", kPlainPgmOfComment},
+        {"ppm_toolkit_size_on_second_line.ppm", kPpmOfToolkitSize},
+        {"ppm_toolkit_width_below_zero.ppm", kPpmOfToolkitWidthBelowZero},
+        {"ppm_after_tga_comment.ppm", PpmAfterTgaComment()},
+        {"pgm_toolkit_maxval_zero.pgm", kPgmOfToolkitMaxvalZero},
         {"hdr_padded_size_line.hdr", Radiance("", "-Y 100 +X 100" + std::string(4000, ' '))},
         {"hdr_spaces_before_height.hdr", Radiance("", "-Y " + std::string(100, ' ') + "3000 +X 4000")},
         {"hdr_zero_byte_header_end.hdr", Radiance(std::string(1, '\0'), "-Y 3000 +X 4000")},
         {"pic_packets_and_one_run.pic", MakePicWithPackets(65535, 10, 10, 1)},
         {"iff_annotation_only.iff", MakePaddedIff(1024, 2000, 1, 4000, false)},
+        {"iff_body_of_0x80_codes.iff", MakeIff(1024, 2000, 1, 1, MakeIffChunk("BODY", kIlbmBodyOfNoOperations))},
+        {"iff_body_of_literals.iff", MakeIff(1024, 2000, 1, 1, MakeIffChunk("BODY", kIlbmBodyOfLiterals))},
+        {"iff_run_past_picture.iff", MakeIff(1024, 2000, 1, 1, MakeIffChunk("BODY", kIlbmBodyPastItsEnd))},
+        {"iff_body_length_all_ones.iff", MakeIff(1024, 2000, 1, 1, kIlbmBodyOfNoLength)},
+        {"iff_rows_cut_short.iff", MakeIff(8, 100, 1, 0, kIlbmRowsCutShort)},
+        {"iff_second_header.iff", IlbmOfTwoHeaders()},
+        {"iff_no_planes.iff", Ilbm16(0)},
+        {"iff_no_width.iff", MakeIff(0, 16, 1, 0, MakeIffChunk("BODY", ""))},
+        {"iff_28_planes.iff", Ilbm16(28)},
+        {"iff_24_planes_without_palette.iff", Ilbm16(24)},
+        {"iff_ham8_without_palette.iff", Ilbm16(8, MakeIffChunk("CAMG", Be32(0x800)))},
         {"psd_resources_only.psd", MakePaddedPsd(100, 50, 4000, false)},
         {"pic_unknown_coding.pic", PicOfUnknownCoding()},
     };
