@@ -686,6 +686,12 @@ double XpmCommentMoves(std::string_view text)
 // Dozens of comments at the head of a file of 16 MB, or thousands in one of
 // 1 MB: a fraction of a second's moves.
 constexpr double kMaxXpmCommentMoves = 1 << 30;
+// The toolkit measures the rest of a row for every pixel it reads: a row of
+// w pixels of c characters costs w * w * c / 2 steps, and a picture of
+// rows only a few wide is cheap however long. Past this (some second) a
+// picture is refused; a 4000 x 3000 picture of two characters a pixel
+// stays within it.
+constexpr double kMaxXpmRowWork = 5e10;
 
 // The quoted strings outside comments: the values, a line for each colour,
 // then the pixel rows, whose characters alone hold pixels, at least one (the
@@ -723,6 +729,8 @@ Need Xpm(const Bytes& b)
     if (found != 4)
         return Refused();
     const double pixels = values[0] * values[1];
+    if (!(pixels * values[0] * std::max(1.0, values[3]) / 2 <= kMaxXpmRowWork))
+        return Refused();
     return Bytes_(pixels * std::max(1.0, values[3]), pixels, rows);
 }
 
