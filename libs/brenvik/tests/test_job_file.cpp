@@ -565,7 +565,7 @@ std::string Replaced(const json_value& tree, const std::string& name, const std:
     return Replaced(Text(tree), name, text);
 }
 
-std::string Repeated(const std::string& first, const std::string& more, std::size_t count)
+std::string JoinedCopies(const std::string& first, const std::string& more, std::size_t count)
 {
     std::string out;
     out.reserve(first.size() + more.size() * count);
@@ -623,7 +623,7 @@ TEST(JobFile, FloodsBeyondWhatAJobHoldsAreRefusedWhileInflating)
     faces["model"]["objects"][0]["triangles"] = json_value::String("@faces@");
     json_value padded = SavedTree(*FullDocument());
     padded["padding"] = json_value::String("@padding@");
-    const std::string zeros = Repeated("[0.0", ",0.0", 4'500'000);
+    const std::string zeros = JoinedCopies("[0.0", ",0.0", 4'500'000);
     const std::string point = "{\"z\": 0, \"y\": 0, \"x\": 0}";
     const std::string face = "[" + point + "," + point + "," + point + "," + point + "]";
     const struct {
@@ -631,7 +631,7 @@ TEST(JobFile, FloodsBeyondWhatAJobHoldsAreRefusedWhileInflating)
         std::string bytes;
         const wchar_t* refusal;  // null: loads
     } cases[] = {
-        {"more heights than the relief's size", Packed(Replaced(heights, "heights", Repeated("[0.0", ",0.0", 13) + "]")),
+        {"more heights than the relief's size", Packed(Replaced(heights, "heights", JoinedCopies("[0.0", ",0.0", 13) + "]")),
          L"more heights or picture than its size"},
         {"millions of heights for a small relief", Packed(Replaced(heights, "heights", zeros + "]")),
          L"more heights or picture than its size"},
@@ -639,7 +639,7 @@ TEST(JobFile, FloodsBeyondWhatAJobHoldsAreRefusedWhileInflating)
          L"more heights or picture than its size"},
         {"heights that end in a string",
          Packed(Replaced(Replaced(large, "picture", largePicture), "heights", zeros + ",\"a\"]")), L"far more values"},
-        {"faces of points in another order", Packed(Replaced(faces, "faces", Repeated("[" + face, "," + face, 150'000) + "]")),
+        {"faces of points in another order", Packed(Replaced(faces, "faces", JoinedCopies("[" + face, "," + face, 150'000) + "]")),
          L"far more values"},
         {"a string of tens of megabytes", Packed(Replaced(padded, "padding", "\"" + std::string(std::size_t(70) << 20, 'a') + "\"")),
          L"far more text"},
