@@ -258,6 +258,8 @@ bool TextScanner::Close()
         return true;  // the parse refuses such a text
     const Frame closed = std::move(frames_.back());
     frames_.pop_back();
+    if (closed.role == Role::Image)
+        pictureRead_ = true;
     if (!InBulk())
         return true;
     const std::size_t level = frames_.size() - bulk_.depth;
@@ -333,11 +335,14 @@ bool TextScanner::BulkValue(Token token, std::string_view scalar)
         if (count > static_cast<std::size_t>(bvReliefModel::kMaxCells))
             return Refuse(TextFault::FarMoreValues);
         // The grid is made at its picture's size and keeps it, and the picture
-        // comes first in a job as written: past its cells a list of heights
-        // is refused as it arrives, not once the grid's own size follows it.
-        const double picture = pictureSize_[0] * pictureSize_[1];
-        if (picture > 0 && double(count) > std::max(picture, gridSize_[0] * gridSize_[1]))
-            return Refuse(TextFault::ReliefLargerThanItsSize);
+        // comes first in a job as written: past the cells it holds (its
+        // stated size, and four characters a cell of it) a list of heights is
+        // refused as it arrives, not once the grid's own size follows it.
+        if (pictureRead_) {
+            const double held = std::min(pictureSize_[0] * pictureSize_[1], double(pictureText_) / 4);
+            if (double(count) > std::max(held, gridSize_[0] * gridSize_[1]))
+                return Refuse(TextFault::ReliefLargerThanItsSize);
+        }
         return true;
     }
     Frame& container = frames_.back();

@@ -138,6 +138,7 @@ private:
     std::size_t pictureText_ = 0;
     double gridSize_[2] = {0, 0};
     double pictureSize_[2] = {0, 0};
+    bool pictureRead_ = false;  // the relief's picture object, before its heights
 };
 
 }  // namespace jobfile
