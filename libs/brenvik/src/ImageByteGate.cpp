@@ -342,6 +342,14 @@ Need Pic(const Bytes& b)
 // Far past any picture we take, far below where an int overflows.
 constexpr double kMaxHeaderNumber = 100'000'000;
 
+// Where the line that `at` is on ends: at its line feed or carriage return.
+std::size_t LineEnd(const Bytes& b, std::size_t at)
+{
+    while (at < b.size && b.data[at] != '\n' && b.data[at] != '\r')
+        ++at;
+    return at;
+}
+
 // The binary and the text forms as our decoder reads them: each pixel a bit,
 // sample bytes, or (as text) at least one character a sample.
 Need PnmAsOurs(const Bytes& b)
@@ -354,11 +362,7 @@ Need PnmAsOurs(const Bytes& b)
     std::size_t at = 2;
     for (int i = 0; i < wanted; ++i) {
         while (at < b.size && (std::isspace(b.data[at]) || b.data[at] == '#')) {
-            if (b.data[at] == '#')
-                while (at < b.size && b.data[at] != '\n' && b.data[at] != '\r')
-                    ++at;
-            else
-                ++at;
+            at = b.data[at] == '#' ? LineEnd(b, at) : at + 1;
         }
         // The decoder reads a missing number as 0 and goes on.
         if (at >= b.size || !std::isdigit(b.data[at]))
@@ -380,8 +384,7 @@ Need PnmAsOurs(const Bytes& b)
         double count = 0;
         for (std::size_t i = at; i < b.size; ++i) {
             if (b.data[i] == '#')
-                while (i < b.size && b.data[i] != '\n' && b.data[i] != '\r')
-                    ++i;
+                i = LineEnd(b, i);
             else
                 ++count;
         }
@@ -400,8 +403,7 @@ Need PnmAsOurs(const Bytes& b)
 // Past the line that `at` is on: it ends in a line feed, a carriage return or both.
 std::size_t PastLine(const Bytes& b, std::size_t at)
 {
-    while (at < b.size && b.data[at] != '\n' && b.data[at] != '\r')
-        ++at;
+    at = LineEnd(b, at);
     if (at < b.size && b.data[at++] == '\r' && at < b.size && b.data[at] == '\n')
         ++at;
     return at;

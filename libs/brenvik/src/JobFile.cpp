@@ -286,14 +286,14 @@ std::wstring TextFaultMessage(jobfile::TextFault fault)
     return bv::Translate("This is not a job file.");
 }
 
-}  // namespace
-
 std::size_t JobTextKeptWhileScanning(std::size_t fileBytes)
 {
     constexpr std::size_t kLeast = std::size_t(16) << 20;
     constexpr std::size_t kRatio = 16;
     return fileBytes > kJobFileMaxText / kRatio ? kJobFileMaxText : std::max(kLeast, kRatio * fileBytes);
 }
+
+}  // namespace
 
 bool LoadJobFromBytes(CBrenvikDoc& doc, std::string_view bytes, JobFileReport& report, std::size_t maxText,
                       std::size_t keepWhileScanning)
@@ -357,11 +357,7 @@ bool LoadJobFromBytes(CBrenvikDoc& doc, std::string_view bytes, JobFileReport& r
         inflated.assign(bytes);
     } else if (!kept) {
         inflated.reserve(scanner.Bytes());
-        inflate = bv::InflatePieces(bytes, scanner.Bytes(), [&inflated](std::string_view piece) {
-            inflated.append(piece);
-            return true;
-        });
-        if (inflate != bv::InflateResult::Complete) {
+        if (bv::InflateString(bytes, inflated, scanner.Bytes()) != bv::InflateResult::Complete) {
             report.error = bv::Translate("The job file cannot be opened.");
             return false;
         }
@@ -380,7 +376,7 @@ bool LoadJobFromBytes(CBrenvikDoc& doc, std::string_view bytes, JobFileReport& r
     const bool parsed = ParseJson(inflated, root, limits);
     std::string().swap(inflated);  // the tree and the lists are all that is needed from here on
     if (limits.overMaxValues) {
-        report.error = bv::Translate("The job file is damaged: it holds far more values than a job can hold.");
+        report.error = TextFaultMessage(jobfile::TextFault::FarMoreValues);
         spdlog::warn("Job file refused: more than {} values outside the model's triangles and heights",
                      jobfile::kMostTreeValues);
         return false;

@@ -315,6 +315,11 @@ bool TextScanner::Spend(std::size_t stringText)
     }
     ++tree_;
     stringText_ += stringText;
+    return TreeWithinBounds();
+}
+
+bool TextScanner::TreeWithinBounds()
+{
     if (tree_ > kMostTreeValues)
         return Refuse(TextFault::FarMoreValues);
     if (stringText_ > kMostStringText)
@@ -376,11 +381,7 @@ bool TextScanner::Decline()
     bulk_.taken = false;
     tree_ += bulk_.treeCost;
     stringText_ += bulk_.stringText;
-    if (tree_ > kMostTreeValues)
-        return Refuse(TextFault::FarMoreValues);
-    if (stringText_ > kMostStringText)
-        return Refuse(TextFault::FarMoreText);
-    return true;
+    return TreeWithinBounds();
 }
 
 // The sizes the relief states for its heights and its picture; of repeated

@@ -101,6 +101,7 @@ private:
     bool EndString();
     bool EndToken();
     bool Spend(std::size_t stringText);
+    bool TreeWithinBounds();
     enum class Token { Key, String, Scalar, Array, Object };
     // A token inside a list still taken by its reader; true elsewhere.
     bool InForm(Token token, std::string_view scalar = {})
@@ -129,7 +130,6 @@ private:
 
     std::size_t bytes_ = 0;
     std::size_t unquoted_ = 0;
-    std::size_t values_ = 1;
     std::size_t separators_ = 1;
     std::size_t tree_ = 0;
     std::size_t stringText_ = 0;

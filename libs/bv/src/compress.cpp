@@ -236,12 +236,6 @@ bool DecompressString(std::string_view in, std::string& out, std::size_t maxOutp
 
 InflateResult InflateString(std::string_view in, std::string& out, std::size_t maxOutput)
 {
-    return InflateString(in, out, maxOutput, nullptr);
-}
-
-InflateResult InflateString(std::string_view in, std::string& out, std::size_t maxOutput,
-                            const std::function<bool(std::string_view piece)>& watch)
-{
     z_stream s{};
     if (inflateInit(&s) != Z_OK)
         return InflateResult::NotComplete;
@@ -262,7 +256,6 @@ InflateResult InflateString(std::string_view in, std::string& out, std::size_t m
         const std::size_t left = maxOutput - out.size();
         const std::size_t want = std::clamp(out.size() / 4, CHUNK, kLargestArea);
         const std::size_t room = left >= want ? want : left + 1;
-        const std::size_t before = out.size();
         OpenArea(s, out, room);
         ret = inflate(&s, Z_NO_FLUSH);
         CloseArea(s, out);
@@ -271,10 +264,6 @@ InflateResult InflateString(std::string_view in, std::string& out, std::size_t m
             out.resize(maxOutput);
             spdlog::warn("DecompressString: output exceeds the limit of {} bytes", maxOutput);
             return InflateResult::TooLarge;
-        }
-        if (watch && out.size() > before && !watch(std::string_view(out).substr(before))) {
-            inflateEnd(&s);
-            return InflateResult::Refused;
         }
     } while (ret == Z_OK);
     inflateEnd(&s);

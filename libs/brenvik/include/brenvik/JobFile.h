@@ -31,7 +31,6 @@ constexpr std::size_t kJobFileMaxText = std::size_t(2) << 30;
 // times its file, sixteen allowed), and at least 16 MiB: a job is inflated
 // once, and a flood that deflated a thousand times over is not kept.
 constexpr std::size_t kJobTextKeptByFileSize = SIZE_MAX;
-std::size_t JobTextKeptWhileScanning(std::size_t fileBytes);
 
 struct JobFileReport {
     // Why a load failed; empty after a success.

@@ -73,16 +73,11 @@ bool DecompressString(std::string_view in, std::string& out,
 // stream (damaged, cut short or not compressed at all), or a stream that
 // inflates past the cap. Readers that accept uncompressed text take the
 // second as such text and must refuse the third.
-// Refused: the watcher of the watched form below turned the text away.
+// Refused: the taker of InflatePieces turned the text away.
 enum class InflateResult { Complete, NotComplete, TooLarge, Refused };
 // DecompressString with the reason of a failure.
 InflateResult InflateString(std::string_view in, std::string& out,
                             std::size_t maxOutput = DEFAULT_MAX_DECOMPRESSED);
-// The same, handing each piece of text to `watch` as it is inflated: a reader
-// that can tell from the text so far that it will refuse it stops the
-// inflation there (Refused) instead of inflating all of it first.
-InflateResult InflateString(std::string_view in, std::string& out, std::size_t maxOutput,
-                            const std::function<bool(std::string_view piece)>& watch);
 // Inflates without keeping the text: each piece goes to `take` as it is
 // inflated, in an area of its own that the next piece reuses; false from
 // `take` stops the inflation there (Refused). For a reader that must see the
