@@ -135,11 +135,13 @@ def program_zero_xy(path):
     c.save(path)
 
 
-def radio(path, checked):
+def radio(path, state):
+    # The position picker's marks: free, chosen, and under the pointer.
     c = Canvas(14, 14)
-    c.circle(7, 7, 6.5, (255, 255, 255, 255))
-    c.ring(7, 7, 6.5, 1.3, (70, 70, 70, 255))
-    if checked:
+    highlighted = state == 'highlighted'
+    c.circle(7, 7, 6.5, (210, 228, 255, 255) if highlighted else (255, 255, 255, 255))
+    c.ring(7, 7, 6.5, 1.3, (20, 90, 220, 255) if highlighted else (70, 70, 70, 255))
+    if state == 'checked':
         c.circle(7, 7, 3.5, (20, 90, 220, 255))
     c.save(path)
 
@@ -206,8 +208,8 @@ def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, 'apps', 'brenvik', 'resources', 'img')
     program_zero_xy(os.path.join(out, 'program_zero_xy.png'))
-    radio(os.path.join(out, 'rb_unchecked.png'), False)
-    radio(os.path.join(out, 'rb_checked.png'), True)
+    for state in ('unchecked', 'checked', 'highlighted'):
+        radio(os.path.join(out, 'rb_%s.png' % state), state)
     for where in ('top', 'mid', 'bottom'):
         zero_button(os.path.join(out, 'program_zero_%s.png' % where), where)
     max_depth(os.path.join(out, 'maxdepth.png'), 'any')

@@ -49,6 +49,26 @@ std::wstring FilterText(std::wstring text)
     return text;
 }
 
+// The definition files of the folder, in listing order.
+std::vector<std::wstring> DefinitionNames(const std::wstring& folder)
+{
+    std::vector<std::wstring> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(FsPath(folder), ec), end; !ec && it != end; it.increment(ec)) {
+        std::wstring name = WidePath(it->path().filename());
+        std::error_code typeError;
+        if (EndsWithCon(name) && it->is_regular_file(typeError))
+            names.push_back(std::move(name));
+    }
+    return names;
+}
+
+void SayNoPostConfiguration()
+{
+    GetPlatform()->MessageBox(bv::Translate("No post configuration specified - Toolpath canceled\n"),
+                              bv::Translate("Error"));
+}
+
 int AskPostQuestion(const std::wstring& message, const std::wstring& caption)
 {
     return GetPlatform()->YesNo(message, caption) ? kAnswerOK : kAnswerCancel;
@@ -72,12 +92,7 @@ bool PostChooser::ScanPosts(const std::wstring& folder)
     entries.clear();
     if (!IsFolder(folder))
         return false;
-    std::error_code ec;
-    for (fs::directory_iterator it(FsPath(folder), ec), end; !ec && it != end; it.increment(ec)) {
-        const std::wstring name = WidePath(it->path().filename());
-        std::error_code typeError;
-        if (!EndsWithCon(name) || !it->is_regular_file(typeError))
-            continue;
+    for (const std::wstring& name : DefinitionNames(folder)) {
         PostEntry entry;
         entry.path = WithSeparator(folder) + name;
         std::string text;
@@ -164,6 +179,14 @@ bool CheckPostsFolder(const std::wstring& folder)
     return false;
 }
 
+bool CheckPostDefinitions(const std::wstring& folder)
+{
+    if (!DefinitionNames(folder).empty())
+        return true;
+    SayNoPostConfiguration();
+    return false;
+}
+
 bool PromptForOutputFile(CPostOutput& output, std::wstring prompt)
 {
     return PromptForOutputFile(output, std::move(prompt), GetPostsDir(), nullptr);
@@ -181,6 +204,11 @@ bool PromptForOutputFile(CPostOutput& output, std::wstring prompt, const std::ws
     chooser.SetInitialDir(lastFolder);
 
     const bool wasLoaded = output.IsLoaded();
+    // A prompt without a single file type would end in nothing written.
+    if (!wasLoaded && chooser.GetEntries().empty()) {
+        SayNoPostConfiguration();
+        return false;
+    }
     const int answer = wasLoaded ? chooser.ShowSaveDialogForPost(prompt, ToWide(output.GetDescription()),
                                                                  ToWide(output.GetFileExtension()))
                                  : chooser.ShowSaveDialog(prompt);
@@ -189,21 +217,24 @@ bool PromptForOutputFile(CPostOutput& output, std::wstring prompt, const std::ws
 
     if (!wasLoaded) {
         if (chooser.GetPostPath().empty()) {
-            GetPlatform()->MessageBox(bv::Translate("No post configuration specified - Toolpath canceled\n"),
-                                      bv::Translate("Error"));
+            SayNoPostConfiguration();
             return false;
         }
         if (!output.Load(chooser.GetPostPath())) {
+            // A definition failing without a text of its own is named instead.
             const std::wstring error = output.GetErrorMessage();
-            if (!error.empty())
-                GetPlatform()->MessageBox(bv::Translate("Error loading post processor:\n") + error,
-                                          bv::Translate("Error"));
+            GetPlatform()->MessageBox(
+                bv::Translate("Error loading post processor:\n") + (error.empty() ? chooser.GetPostPath() : error),
+                bv::Translate("Error"));
             return false;
         }
     }
     const std::wstring& filePath = chooser.GetFilePath();
-    if (!output.Open(filePath))
+    if (!output.Open(filePath)) {
+        GetPlatform()->MessageBox(bv::Translate("The G-code file could not be written:") + L"\n" + filePath,
+                                  bv::Translate("Error"));
         return false;
+    }
     const std::size_t separator = filePath.find_last_of(L"/\\");
     GetPrefs().SetString("LastSavePath", separator == std::wstring::npos ? L"" : filePath.substr(0, separator));
     return true;

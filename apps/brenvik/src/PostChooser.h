@@ -51,9 +51,13 @@ private:
 // True when the post folder exists; otherwise says so in a message box.
 bool CheckPostsFolder();
 bool CheckPostsFolder(const std::wstring& folder);
+// True when the folder holds a definition; otherwise says that no post
+// configuration was specified, since no G-code can be written.
+bool CheckPostDefinitions(const std::wstring& folder);
 
 // Chooses a definition (unless the output has one loaded) and a file, loads the
-// definition and opens the file. True when the output is open and ready.
+// definition and opens the file. True when the output is open and ready; every
+// false answer but a cancel or a refused question has said why.
 bool PromptForOutputFile(CPostOutput& output, std::wstring prompt);
 // The same over another post folder and dialog.
 bool PromptForOutputFile(CPostOutput& output, std::wstring prompt, const std::wstring& postsFolder,

@@ -1,5 +1,6 @@
 #include "SavePathExtension.h"
 
+#include <cwctype>
 #include <filesystem>
 #include <vector>
 
@@ -48,7 +49,9 @@ std::wstring FilterExtension(const std::wstring& wildcard, int filterIndex)
     return extension;
 }
 
-std::wstring WithFilterExtension(const std::wstring& path, const std::wstring& wildcard, int filterIndex)
+namespace {
+
+std::wstring WithExtension(const std::wstring& path, const std::wstring& wildcard, int filterIndex, bool required)
 {
     const std::size_t separator = path.find_last_of(L'/');
     const std::size_t nameStart = separator == std::wstring::npos ? 0 : separator + 1;
@@ -57,16 +60,40 @@ std::wstring WithFilterExtension(const std::wstring& path, const std::wstring& w
     // A leading dot marks a hidden name, not an extension.
     const bool hasExtension = dot != std::wstring::npos && dot > nameStart && dot + 1 < path.size();
     const std::wstring extension = FilterExtension(wildcard, filterIndex);
-    if (!named || hasExtension || extension.empty())
+    if (!named || extension.empty())
         return path;
+    if (hasExtension) {
+        std::wstring own = path.substr(dot + 1);
+        std::wstring wanted = extension;
+        for (std::wstring* text : {&own, &wanted})
+            for (wchar_t& c : *text)
+                c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+        if (!required || own == wanted)
+            return path;
+    }
     return path + (path.back() == L'.' ? L"" : L".") + extension;
 }
 
-std::wstring SavePathOf(const wxFileDialog& dialog, const std::wstring& chosen)
+}  // namespace
+
+std::wstring WithFilterExtension(const std::wstring& path, const std::wstring& wildcard, int filterIndex)
+{
+    return WithExtension(path, wildcard, filterIndex, false);
+}
+
+std::wstring WithRequiredFilterExtension(const std::wstring& path, const std::wstring& wildcard, int filterIndex)
+{
+    return WithExtension(path, wildcard, filterIndex, true);
+}
+
+std::wstring SavePathOf(const wxFileDialog& dialog, const std::wstring& chosen, SaveExtension rule)
 {
     if (chosen.empty())
         return chosen;
-    const std::wstring path = WithFilterExtension(chosen, dialog.GetWildcard().ToStdWstring(), dialog.GetFilterIndex());
+    const std::wstring wildcard = dialog.GetWildcard().ToStdWstring();
+    const std::wstring path = rule == SaveExtension::Required
+                                  ? WithRequiredFilterExtension(chosen, wildcard, dialog.GetFilterIndex())
+                                  : WithFilterExtension(chosen, wildcard, dialog.GetFilterIndex());
     std::error_code ec;
     if (path != chosen && dialog.HasFlag(wxFD_OVERWRITE_PROMPT) && std::filesystem::exists(FsPath(path), ec) &&
         !GetPlatform()->YesNo(path + bv::Translate(" exists.  Overwrite?"), bv::Translate("Warning")))

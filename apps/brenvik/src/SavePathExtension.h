@@ -15,11 +15,20 @@ std::wstring FilterExtension(const std::wstring& wildcard, int filterIndex);
 // path as given when its name has an extension; otherwise with that filter's
 // extension added (a name ending in "." gets just the extension).
 std::wstring WithFilterExtension(const std::wstring& path, const std::wstring& wildcard, int filterIndex);
+// path as given when its name ends in that filter's extension (letter case
+// aside, as the open command tells files apart); otherwise with the extension
+// added, so "part.txt" under "*.bvf" becomes "part.txt.bvf".
+std::wstring WithRequiredFilterExtension(const std::wstring& path, const std::wstring& wildcard, int filterIndex);
+
+// Whether a name that has an extension of its own keeps it (the file would
+// then be written under an extension the program may not open it by).
+enum class SaveExtension { AddWhenMissing, Required };
 
 // The path a save dialog's user chose, as the program writes it: chosen (the
 // dialog's path, or the answer given in place of the user) with the extension
-// of the dialog's current filter when the name has none. The dialog's own
+// of the dialog's current filter as the rule says. The dialog's own
 // overwrite question saw the name without it: when the dialog asks such
 // questions and the completed name is an existing file, the question is asked
 // again for that file, and No gives the empty text (nothing is written).
-std::wstring SavePathOf(const wxFileDialog& dialog, const std::wstring& chosen);
+std::wstring SavePathOf(const wxFileDialog& dialog, const std::wstring& chosen,
+                       SaveExtension rule = SaveExtension::AddWhenMissing);

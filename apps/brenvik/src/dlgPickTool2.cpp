@@ -1,5 +1,7 @@
 #include "dlgPickTool2.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/listctrl.h>
 #include <wx/sizer.h>
@@ -20,6 +22,8 @@ enum { ID_TOOL_LIST = wxID_HIGHEST + 1, ID_ADD, ID_DELETE, ID_COPY, ID_EDIT };
 // What the dialog's own ending hands to ShowModal; callers read the chosen index.
 constexpr int kEndCode = 1;
 constexpr int kColumnWidth = 95;
+// The space a list header keeps beside its text, both sides together.
+constexpr int kHeadingMargins = 20;
 constexpr int kEditToolId = 10091;
 
 wxString LengthText(int unit, double value) { return wxString(Dimension(unit, value).ToWString(3, true)); }
@@ -65,8 +69,13 @@ void CdlgPickTool2::FillList()
 {
     list->ClearAll();
     const char* headings[] = {"Tool Number", "Tool Type", "Diameter", "Corner Radius", "Flute Length", "Taper Angle"};
-    for (int column = 0; column < 6; ++column)
-        list->InsertColumn(column, wxGetTranslation(headings[column]), wxLIST_FORMAT_LEFT, FromDIP(kColumnWidth));
+    for (int column = 0; column < 6; ++column) {
+        // Wide enough for the heading as the header draws it, margins and all,
+        // so no heading (or its translation) is cut short.
+        const wxString heading = wxGetTranslation(headings[column]);
+        const int width = std::max(FromDIP(kColumnWidth), list->GetTextExtent(heading).x + FromDIP(kHeadingMargins));
+        list->InsertColumn(column, heading, wxLIST_FORMAT_LEFT, width);
+    }
     const CToolLibrary& library = Library();
     for (int i = 0; i < library.GetCount(); ++i) {
         const CTool& tool = *library.GetTool(i);

@@ -23,7 +23,15 @@
 #include "brenvik/BrenvikDoc.h"
 #include "brenvik/PolygonModel.h"
 #include "brenvik/ReliefModel.h"
+#include "MainMenus.h"
+#include "MeshFixtures.h"
+#include "brenvik/Job.h"
+#include "bv/PolygonObject.h"
+#include "camlib/CamSetup.h"
+#include "camlib/Stock.h"
+#include "camlib/bvOpFace.h"
 #include "commands/CMDOpenImage.h"
+#include "commands/JobTypeReset.h"
 #include "dialog_driver.h"
 #include "dlgImageSettings.h"
 #include "dlgYesNoDontAsk.h"
@@ -238,6 +246,41 @@ TEST_F(ImageReliefGui, OpenImageByNameBuildsTheRelief)
     EXPECT_EQ(doc->GetUndoCount(), 0u);
     EXPECT_GE(CBrenvik::GetInstance().GetQueueLength(), 1u);
     EXPECT_FALSE(CBrenvik::GetInstance().FindCommand("open_image_file")->IsRunning());
+}
+
+TEST_F(ImageReliefGui, AReliefOpenedAfterAFlipJobIsAThreeAxisJob)
+{
+    // A two-sided job of the model before, with an operation on each side.
+    auto model = std::make_shared<CPolygonModel2>();
+    model->AddObject(MakePolygonObject(kPolygonPart, BoxMesh(Point(0, 0, 0), Point(40, 30, 10))));
+    doc->SetGeometry(model);
+    ASSERT_TRUE(ResetToFlipJob(doc));
+    doc->GetJob()->AddMachineOp(std::make_shared<bvOpFace>());
+    ASSERT_TRUE(doc->GetJob()->IsFlipJob());
+    ASSERT_EQ(doc->GetJob()->GetSetupCount(), 2);
+    doc->MarkUnchanged();
+
+    wxImage picture(40, 20);
+    const std::string path = dir / "after_flip.png";
+    ASSERT_TRUE(picture.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG));
+    ModalRecorder::Get().drive = [](wxDialog* shown) { PressButton(shown, wxID_OK); };
+    ASSERT_TRUE(RunCommandJson("open_image_file", "{\"filename\": \"" + path + "\"}"));
+    ASSERT_NE(std::dynamic_pointer_cast<bvReliefModel>(doc->GetGeometry()), nullptr);
+    const std::shared_ptr<CJob> job = doc->GetJob();
+    EXPECT_EQ(job->GetKind(), 0);
+    ASSERT_EQ(job->GetSetupCount(), 1);
+    EXPECT_EQ(job->GetSetupName(0), L"Top Setup");
+    EXPECT_TRUE(job->GetSetup(0)->GetOperations().empty());
+    // Program zero on the relief's top face, at its minimum-X, minimum-Y corner.
+    const BoundingBox stock = job->GetStock()->GetBoundingBox();
+    const Point zero = job->GetSetup(0)->GetProgramZero().GetOrigin();
+    EXPECT_NEAR(zero.x, stock.min.x, 1e-9);
+    EXPECT_NEAR(zero.y, stock.min.y, 1e-9);
+    EXPECT_NEAR(zero.z, stock.max.z, 1e-9);
+    // The menus offer the program zero of a three-axis job.
+    const MenuDocumentKind kind = DocumentKindOf(doc);
+    EXPECT_TRUE(MenuItemEnabled(*CBrenvik::GetInstance().FindCommand("SetProgramZero3a"), kind));
+    EXPECT_EQ(doc->GetUndoCount(), 0u);
 }
 
 TEST_F(ImageReliefGui, UnreadableOrCancelledImageChangesNothing)

@@ -317,6 +317,41 @@ TEST_F(InspectGui, TheDialogDrivesDisplaySimulationSavingAndDone)
     EXPECT_TRUE(Inspect().GetFeedIds().empty());
 }
 
+TEST_F(InspectGui, SavingWithAnEmptyPostFolderSaysWhyNothingIsWritten)
+{
+    LoadBox(true);
+    job().SetMachiningMargin(10.0);
+    AddLineOp(0, L"top");
+    AddLineOp(1, L"bottom");
+    ASSERT_TRUE(RunCommandJson("InspectToolpath"));
+    InspectDialog* dialog = GetOpenInspectDialog();
+    ASSERT_NE(dialog, nullptr);
+
+    TempDir posts;  // there, but without a single definition
+    posts.Write("readme.txt", "no definitions here");
+    TempDir folder;
+    int prompts = 0;
+    auto saveDialog = MakeToolkitSaveDialog([&](wxFileDialog& shown) {
+        ++prompts;
+        shown.SetPath(wxString::FromUTF8(folder / "part"));
+        shown.EndModal(wxID_OK);
+    });
+    InspectServices services;
+    services.saveDialog = saveDialog.get();
+    services.postsFolder = ToWide(posts.path().string()) + L"/";
+    CCMDInspectToolpath::SetServices(&services);
+    platform().shown.clear();
+    PressButton(dialog, wxXmlResource::GetXRCID("idSave"));
+    PumpUntilIdle();
+    // Said once for the save, not once per setup, and no prompt that could not end in a file.
+    ASSERT_EQ(platform().shown.size(), 1u);
+    EXPECT_EQ(platform().shown[0].message, L"No post configuration specified - Toolpath canceled\n");
+    EXPECT_EQ(platform().shown[0].title, L"Error");
+    EXPECT_EQ(prompts, 0);
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+    EXPECT_TRUE(Inspect().IsRunning());
+}
+
 TEST_F(InspectGui, TheCloseBoxEndsTheInspectionAsDoneDoes)
 {
     AddLineOp(0, L"line");

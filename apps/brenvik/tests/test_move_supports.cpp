@@ -184,18 +184,21 @@ TEST_F(MoveSupportsTest, AClickBeyondTheStockEndsOnItsEdge)
     EXPECT_NEAR(model->GetSupport(0).GetStart().y, 20, 0.1);
 }
 
-// An outline point outside the stock swallows the press; a right press with no
-// support left is not consumed, so the view can pan.
+// An outline point outside the stock swallows the press and says why; a right
+// press with no support left is not consumed, so the view can pan.
 TEST_F(MoveSupportsTest, PressesThatAddNothing)
 {
     job().SetStock(MakeRectStock(Point(5, -10, 0), Point(50, 40, 10)));
     MarkCalculated();
+    platform().shown.clear();
     Press(Point(-5, 15, 5), true);
     Press(Point(20, 15, 5), false);
     ASSERT_TRUE(Run());
     EXPECT_EQ(consumed, (std::vector<bool>{true, false}));
     EXPECT_EQ(model->GetSupportCount(), 0);
     EXPECT_FALSE(op->NeedsCalculation());
+    ASSERT_EQ(platform().shown.size(), 1u);
+    EXPECT_NE(platform().shown[0].message.find(L"the stock leaves no room around the part"), std::wstring::npos);
 }
 
 TEST_F(MoveSupportsTest, ExistingSupportsGoOnlyOnceTheDimensionsAreConfirmed)

@@ -18,6 +18,7 @@
 #include "brenvik/Job.h"
 #include "brenvik/PolygonModel.h"
 #include "bv/PolygonObject.h"
+#include "bv/str.h"
 #include "camlib/CamSetup.h"
 #include "camlib/Stock.h"
 #include "camlib/bvOpFace.h"
@@ -146,6 +147,52 @@ TEST_F(MoveSupportsGui, TwoPressesOneRightPressAndDone)
     EXPECT_GT(redAfterFirst, redBefore + 5);
     EXPECT_FALSE(barBefore.r == barAfter.r && barBefore.g == barAfter.g && barBefore.b == barAfter.b);
     EXPECT_EQ(canvas->view->GetEngine()->GetUICallback(), nullptr);
+}
+
+// The stock a model gets at first: the part's own box, no room around it.
+TEST_F(MoveSupportsGui, PressesWithNoRoomAroundThePartSayWhyAndCountNothing)
+{
+    job().SetStock(MakeRectStock(Point(0, 0, 0), Point(40, 30, 10)));
+    op->MarkCalculated();
+    ModalRecorder::Get().drive = [](wxDialog* dialog) {
+        if (!dynamic_cast<CdlgSupportDimensions*>(dialog)) {
+            CloseDialog(dialog);
+            return;
+        }
+        dynamic_cast<wxTextCtrl*>(dialog->FindWindow(CdlgSupportDimensions::kWidthId))->ChangeValue("3");
+        dynamic_cast<wxTextCtrl*>(dialog->FindWindow(CdlgSupportDimensions::kHeightId))->ChangeValue("2");
+        PressButton(dialog, wxID_OK);
+    };
+    std::vector<int> countsWhilePlacing;
+    wxTimer poll;
+    poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        wxWindow* notice = wxWindow::FindWindowById(10016);
+        if (!notice || !notice->IsShown())
+            return;
+        poll.Stop();
+        canvas->view->GetEngine()->ZoomToBox(Point(-10, -10, 0), Point(50, 40, 10));
+        canvas->Paint();
+        // Beside each side of the part, beyond a corner, and just outside an edge.
+        for (const Point& at : {Point(-5, 15, 5), Point(45, 15, 5), Point(20, -5, 5), Point(20, 35, 5),
+                                Point(-5, -5, 5), Point(-0.5, 15, 5)}) {
+            Press(at, true);
+            countsWhilePlacing.push_back(model->GetSupportCount());
+        }
+        PressButton(notice, CdlgAddSupports::kDoneId);
+    });
+    poll.Start(20);
+    platform().shown.clear();
+    json_value args = json_value::Object();
+    ASSERT_TRUE(CBrenvik::GetInstance().RunCommand("MoveSupports", args));
+    EXPECT_EQ(countsWhilePlacing, std::vector<int>(6, 0));
+    EXPECT_EQ(model->GetSupportCount(), 0);
+    EXPECT_FALSE(op->NeedsCalculation());
+    ASSERT_EQ(platform().shown.size(), 6u);
+    for (const auto& said : platform().shown) {
+        EXPECT_NE(said.message.find(L"the stock leaves no room around the part"), std::wstring::npos)
+            << ToUtf8(said.message);
+        EXPECT_EQ(said.title, L"Warning");
+    }
 }
 
 }  // namespace

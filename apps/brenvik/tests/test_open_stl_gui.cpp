@@ -21,6 +21,7 @@
 #include "bv/str.h"
 #include "commands/FilePrompt.h"
 #include "commands/ImportWindow.h"
+#include "file_bytes.h"
 #include "modal_hook.h"
 #include "stl_fixtures.h"
 
@@ -288,6 +289,39 @@ TEST_F(OpenFileGui, SavedJobOpensAgain)
     EXPECT_NEAR(ModelSize().z, 30, 1e-4);
     EXPECT_EQ(GetStandInRecentFiles(), std::vector<std::wstring>{job});
     EXPECT_EQ(QueuedNames(), std::vector<std::string>{"FitToWindow"});
+}
+
+TEST_F(OpenFileGui, AJobSavedUnderAnotherExtensionOpensAgain)
+{
+    const std::string stlBytes = BinaryStl(BoxRecords(10, 20, 30));
+    const std::string stl = dir.Write("box.stl", stlBytes);
+    ASSERT_TRUE(RunCommandJson("open_stl_file", "{\"filename\": \"" + stl + "\", \"units\": \"mm\"}"));
+    // A name of another kind, and the very model file the job was made from.
+    const struct {
+        std::string typed, written;
+    } cases[] = {{"part.txt", "part.txt.bvf"}, {"box.stl", "box.stl.bvf"}, {"upper.BVF", "upper.BVF"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        AnswerPrompts({ToWide(dir / c.typed)});
+        ASSERT_TRUE(RunCommandJson("SaveJob"));
+        ASSERT_TRUE(std::filesystem::exists(dir / c.written));
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "part.txt"));
+    EXPECT_EQ(ReadAll(stl), stlBytes) << "the model file is left as it was";
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        doc().SetGeometry(nullptr);
+        doc().MarkUnchanged();
+        controller().ClearQueue();
+        // Opened as the user does, by File > Open with its name.
+        ASSERT_TRUE(RunCommandJson("Open", "{\"filename\": \"" + (dir / c.written) + "\"}"));
+        ASSERT_EQ(QueuedNames(), std::vector<std::string>{"open_bvf_file"});
+        controller().ClearQueue();
+        ASSERT_TRUE(RunCommandJson("open_bvf_file", "{\"filename\": \"" + (dir / c.written) + "\"}"));
+        ASSERT_NE(model(), nullptr);
+        EXPECT_NEAR(ModelSize().z, 30, 1e-4);
+    }
 }
 
 TEST_F(OpenFileGui, JobFileFailuresAreReported)

@@ -118,7 +118,7 @@ TEST_F(PickToolGui, TheListShowsEveryToolInItsOwnUnit)
     FillThree();
     std::vector<std::vector<std::string>> rows;
     std::vector<std::string> headings;
-    std::vector<int> widths;
+    std::vector<int> widths, needed;
     int selected = -1;
     const int chosen = Pick(1, [&](wxDialog* dialog) {
         EXPECT_EQ(dialog->GetTitle(), "Select Tool");
@@ -129,6 +129,8 @@ TEST_F(PickToolGui, TheListShowsEveryToolInItsOwnUnit)
             list->GetColumn(c, column);
             headings.push_back(column.GetText().utf8_string());
             widths.push_back(list->GetColumnWidth(c));
+            // The header keeps at least 5 pixels each side of its text.
+            needed.push_back(list->GetTextExtent(column.GetText()).x + 10);
         }
         for (int r = 0; r < list->GetItemCount(); ++r) {
             rows.emplace_back();
@@ -142,8 +144,12 @@ TEST_F(PickToolGui, TheListShowsEveryToolInItsOwnUnit)
     EXPECT_EQ(selected, 1);
     EXPECT_EQ(headings, (std::vector<std::string>{"Tool Number", "Tool Type", "Diameter", "Corner Radius",
                                                   "Flute Length", "Taper Angle"}));
-    for (int width : widths)
-        EXPECT_EQ(width, wxWindow::FromDIP(95, nullptr));
+    // At least the usual width, and never narrower than a heading: none is cut short.
+    ASSERT_EQ(widths.size(), needed.size());
+    for (std::size_t c = 0; c < widths.size(); ++c) {
+        EXPECT_GE(widths[c], wxWindow::FromDIP(95, nullptr)) << headings[c];
+        EXPECT_GE(widths[c], needed[c]) << headings[c];
+    }
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0], (std::vector<std::string>{"1", "Ball Mill", "0.125 in", "", "0.500 in", ""}));
     EXPECT_EQ(rows[1], (std::vector<std::string>{"2", "Bull Mill", "6.000 mm", "1.000 mm", "", "7.5"}));

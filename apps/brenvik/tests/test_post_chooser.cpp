@@ -200,6 +200,31 @@ TEST_F(PostChooserTest, ExistingFilesAndBrokenDefinitions)
     EXPECT_TRUE(CheckPostsFolder(Folder()));
 }
 
+TEST_F(PostChooserTest, APromptThatCannotEndInAFileSaysWhy)
+{
+    // No definition: said before a prompt that could offer no file type.
+    CPostOutput none(Dimension::FromMM(0.01));
+    dialog.path = ToWide(output / "part");
+    EXPECT_FALSE(PromptForOutputFile(none, L"Top Setup", Folder(), &dialog));
+    EXPECT_TRUE(dialog.requests.empty());
+    ASSERT_EQ(platform().shown.size(), 1u);
+    EXPECT_EQ(platform().shown[0].message, L"No post configuration specified - Toolpath canceled\n");
+    EXPECT_FALSE(CheckPostDefinitions(Folder()));
+    EXPECT_EQ(platform().shown.size(), 2u);
+
+    // A file in a folder that is not there.
+    posts.Write("mill.con", Definition("Mill", "nc"));
+    EXPECT_TRUE(CheckPostDefinitions(Folder()));
+    platform().shown.clear();
+    dialog.path = ToWide(output / "missing/part");
+    CPostOutput out(Dimension::FromMM(0.01));
+    EXPECT_FALSE(PromptForOutputFile(out, L"Top Setup", Folder(), &dialog));
+    ASSERT_EQ(platform().shown.size(), 1u);
+    EXPECT_EQ(platform().shown[0].message,
+              L"The G-code file could not be written:\n" + ToWide(output / "missing/part.nc"));
+    EXPECT_FALSE(std::filesystem::exists(output / "missing"));
+}
+
 TEST_F(PostChooserTest, NamedDefinitionsStayInsideTheFolder)
 {
     posts.Write("mill.con", Definition("Mill", "nc"));

@@ -136,11 +136,18 @@ TEST_F(StockPassDialogsGui, ChecksRunInOrderAndSelectTheRefusedField)
         {true, kStockPassStepoverId, "0.5", L"Stepover must be between '1.0' and '100.0'"},
         {true, kStockPassStepoverId, "100", L""},
         {false, kStockPassStepdownId, "2", L""},
-        {true, kStockPassStepdownId, "50.8", L"Step Down must be between '0.001' and '50.000'"},
-        {true, kStockPassStepdownId, "0", L"Step Down must be between '0.001' and '50.000'"},
+        {true, kStockPassStepdownId, "50.8", L"Step Down must be between '0.000' and '50.000'"},
+        {false, kStockPassStepdownId, "2.01", L"Step Down must be between '0.0000' and '2.0000'"},
+        {true, kStockPassStepdownId, "-0.1", L"Step Down must be between '0.000' and '50.000'"},
+        {true, kStockPassStepdownId, "0", L""},
+        {false, kStockPassStepdownId, "none", L""},  // no number reads as 0
         {true, kStockPassFeedrateId, "0.5", L"Feedrate must be between '1.000' and '10000.000'"},
         {false, kStockPassFeedrateId, "1500", L"Feedrate must be between '0.1000' and '1000.0000'"},
-        {true, kStockPassPlungeRateId, "0", L"Plunge Rate must be between '1.000' and '10000.000'"},
+        {true, kStockPassPlungeRateId, "0", L""},
+        {false, kStockPassPlungeRateId, "0", L""},
+        {true, kStockPassPlungeRateId, "10000.1", L"Plunge Rate must be between '0.000' and '10000.000'"},
+        {false, kStockPassPlungeRateId, "1000.1", L"Plunge Rate must be between '0.0000' and '1000.0000'"},
+        {true, kStockPassFeedrateId, "0", L"Feedrate must be between '1.000' and '10000.000'"},
         {true, kStockPassDistanceId, "200,5", L"Distance Around Stock must be between '0.000' and '200.000'"},
         {false, kStockPassDistanceId, "8", L""},
         {true, kStockPassMaxDepthId, "75.01", L"Max Depth must be between '0.000' and '75.000'"},
@@ -252,7 +259,8 @@ TEST_F(StockPassDialogsGui, StockEdgeMarginsAndEveryWayOfLeaving)
     EXPECT_EQ(shown, "3.000");
     EXPECT_EQ(record.yMargin, 3.0);
     ASSERT_EQ(platform().shown.size(), 1u);
-    EXPECT_EQ(platform().shown[0].message, L"Distance to Remove must be between '0.000' and '200.000'");
+    // Named as in the facing dialog, although the label reads "Distance to Remove".
+    EXPECT_EQ(platform().shown[0].message, L"Distance Around Stock must be between '0.000' and '200.000'");
 
     const std::function<void(wxDialog*)> leaves[] = {
         [](wxDialog* dialog) { PressButton(dialog, wxID_CANCEL); },

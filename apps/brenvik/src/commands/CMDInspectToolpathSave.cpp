@@ -30,7 +30,7 @@ void CCMDInspectToolpath::SaveToolpaths(CBrenvikDoc* doc, std::shared_ptr<CJob> 
     if (!doc || !savedJob)
         return;
     const std::wstring folder = Services().postsFolder.empty() ? GetPostsDir() : Services().postsFolder;
-    if (!CheckPostsFolder(folder))
+    if (!CheckPostsFolder(folder) || !CheckPostDefinitions(folder))
         return;
     const Dimension arcTolerance = SaveArcTolerance(*savedJob);
     const Point home = SaveHomePosition(*savedJob);

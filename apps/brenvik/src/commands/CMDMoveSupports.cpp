@@ -1,5 +1,7 @@
 #include "CMDMoveSupports.h"
 
+#include <algorithm>
+
 #include <wx/busyinfo.h>
 #include <wx/intl.h>
 #include <wx/evtloop.h>
@@ -26,6 +28,9 @@ namespace {
 constexpr int kOutlineResolution = 8000;
 // Closer than this, a click's two ends give a bar without a direction.
 constexpr double kSameEndsMM = 1e-6;
+// The outlines lie up to a raster cell off the part's true edge, so a bar
+// shorter than two cells spans no real gap between the part and the stock.
+constexpr double kShortestBarCells = 2.0;
 
 bool RefuseSupports(const char* message, const char* title)
 {
@@ -37,6 +42,13 @@ CJob* DocumentJob()
 {
     CBrenvikDoc* doc = GetController().GetDoc();
     return doc ? doc->GetJob().get() : nullptr;
+}
+
+void SayNoRoomForSupport()
+{
+    GetPlatform()->MessageBox(Tr("No support can be placed here: the stock leaves no room around the part.\n"
+                                 "Give the stock margins around the part to make room for supports."),
+                              Tr("Warning"));
 }
 
 void RedrawView()
@@ -112,6 +124,12 @@ bool CCMDMoveSupports::Run(CBrenvik* app, CBrenvikDoc* doc, json_value&)
     if (outlines.empty())
         return RefuseSupports("No outlines found", "Error");
     units = doc->GetUnits();
+    {
+        // The raster cell the outlines were traced on (their box is widened by 0.2 on each side).
+        const BoundingBox objects = geometry->GetBoundingBox(CoordFrame(), true);
+        const Point size = objects.IsValid() ? objects.GetSize() : Point();
+        shortestBar = std::max(kShortestBarCells * (std::max(size.x, size.y) + 0.4) / kOutlineResolution, kSameEndsMM);
+    }
 
     // Asked now, carried out only once the dimensions are confirmed, so that
     // Cancel leaves the supports where they are.
@@ -193,8 +211,13 @@ bool CCMDMoveSupports::OnMouse(ViewMouseEvent event)
     if (!nearest)
         return false;
     Point q = nearest->point;
-    if (!stockBox.ContainsXY(q))
+    // The part reaches the stock's edge there: nothing to hold it by.
+    if (!stockBox.ContainsXY(q)) {
+        if (event.leftDown)
+            SayNoRoomForSupport();
         return true;
+    }
+    const Point clicked = p;
     if (nearest->distance > 0) {
         p = ClipToStock(p, q, stockBox);
         CPolylinef line;
@@ -205,7 +228,13 @@ bool CCMDMoveSupports::OnMouse(ViewMouseEvent event)
     }
     if (event.leftDown) {
         p.z = q.z = zMM;
-        BuildSupport(p, q);
+        // Pulled back onto a stock edge that runs along the part: no gap to bridge.
+        // (A click on the outline itself adds nothing either, and needs no word.)
+        const bool pulledBack = p.x != clicked.x || p.y != clicked.y;
+        if (!SpansAGap(p, q) && pulledBack)
+            SayNoRoomForSupport();
+        else
+            BuildSupport(p, q);
         RedrawView();
         return true;
     }
@@ -218,11 +247,16 @@ bool CCMDMoveSupports::OnMouse(ViewMouseEvent event)
     return false;
 }
 
+bool CCMDMoveSupports::SpansAGap(const Point& start, const Point& end) const
+{
+    return Point(end.x - start.x, end.y - start.y, 0).Length() > shortestBar;
+}
+
 void CCMDMoveSupports::BuildSupport(const Point& start, const Point& end)
 {
-    // A click on the outline itself gives a bar without a direction, whose
-    // triangles could not be formed.
-    if (!model || Point(end.x - start.x, end.y - start.y, 0).Length() <= kSameEndsMM)
+    // A click on the outline itself, or where the stock ends at the part, gives
+    // a bar of no length: it would be counted but hold nothing.
+    if (!model || !SpansAGap(start, end))
         return;
     wxBusyInfo busy(wxGetTranslation("Building Support"));
     PolygonSupport support;

@@ -35,12 +35,13 @@ public:
 
     // True consumes the event.
     bool OnMouse(ViewMouseEvent event) override;
-    // Ends that coincide in XY add nothing.
+    // Ends closer in XY than the outlines' precision add nothing.
     void BuildSupport(const Point& start, const Point& end);
 
 private:
     bool PlaceSupports();
     void Invalidate();
+    bool SpansAGap(const Point& start, const Point& end) const;
 
     Plane pickPlane;
     BoundingBox stockBox;
@@ -48,6 +49,8 @@ private:
     Dimension height = Dimension::FromInch(0);
     Dimension z = Dimension::FromInch(0);
     double zMM = 0;
+    // The shortest bar that spans a real gap, in model units (set for each run).
+    double shortestBar = 1e-6;
     CPolygonModel2* model = nullptr;
     int units = Dimension::kMM;
     BoundingBox stockBoxAtStart;

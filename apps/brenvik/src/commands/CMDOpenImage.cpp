@@ -18,6 +18,7 @@
 #include "commands/ImageFileLoad.h"
 #include "commands/FilePrompt.h"
 #include "commands/ImportWindow.h"
+#include "commands/JobTypeReset.h"
 #include "commands/UnsavedChanges.h"
 #include "dlgImageSettings.h"
 
@@ -127,6 +128,9 @@ bool CCMDOpenImage::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
 
     doc->SetGeometry(relief);
     NotifyFileLoaded();
+    // A relief is machined from the top only, and nothing offers it another job
+    // type: a two-sided job left from the model before would stay for good.
+    ResetToThreeAxisJob(doc);
     ResetJobForNewGeometry(doc->shared_from_this(), GetRetractHeight());
     FinishDocumentChange(path);
     doc->MarkUnchanged();

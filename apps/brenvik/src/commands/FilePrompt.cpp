@@ -33,7 +33,7 @@ std::wstring RunPrompt(const wxString& folder, const std::wstring& wildcard, lon
     if (dialog.ShowModal() != wxID_OK)
         return {};
     const std::wstring chosen = answered ? answer : dialog.GetPath().ToStdWstring();
-    return (style & wxFD_SAVE) ? SavePathOf(dialog, chosen) : chosen;
+    return (style & wxFD_SAVE) ? SavePathOf(dialog, chosen, SaveExtension::Required) : chosen;
 }
 
 }  // namespace

@@ -14,7 +14,8 @@ class wxFileDialog;
 // the full path is returned; cancelled: the empty text, the preference as it was.
 std::wstring OpenFileDialog(const std::wstring& wildcard);
 // A modal save prompt without parent, titled "Select a file", asking before it
-// overwrites a file; a name typed without extension gets the chosen filter's.
+// overwrites a file; a name that does not end in the chosen filter's extension
+// gets it, so the program knows the file again by its name when it opens it.
 // The empty text when cancelled. No preference changes.
 std::wstring SaveFileDialog(const std::wstring& wildcard);
 

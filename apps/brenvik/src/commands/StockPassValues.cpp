@@ -17,6 +17,10 @@ namespace {
 constexpr double kPercentWithoutTool = 50.0;
 constexpr double kMaxDistanceMM = 200.0, kMaxDistanceInch = 8.0;
 constexpr double kMaxDepthMM = 75.0, kMaxDepthInch = 3.0;
+// Dressing the stock may take no step down or plunge at all (a single pass at
+// the top, a cutter that enters beside the stock): both ranges start at 0.
+constexpr double kMaxPassStepdownMM = 50.0, kMaxPassStepdownInch = 2.0;
+constexpr double kMaxPlungeMM = 10000.0, kMaxPlungeInch = 1000.0;
 
 template <class Record>
 StockPassValues CommonFrom(const Record& record)
@@ -109,12 +113,12 @@ std::optional<FieldProblem> CheckStockPassValues(const StockPassValues& v, doubl
     const std::pair<F, std::optional<std::wstring>> checks[] = {
         {F::RPM, IntegerRangeMessage(v.rpm, kMinRPM, kMaxRPM, Tr("RPM"))},
         {F::Stepover, NumberRangeMessage(percent, 1, kMinStepoverPercent, kMaxStepoverPercent, Tr("Stepover"))},
-        {F::Stepdown, DimensionRangeMessage(v.stepdown, displayMM, kMinStepdownMM, kMaxStepdownMM, kMinStepdownInch,
-                                            kMaxStepdownInch, Tr("Step Down"))},
+        {F::Stepdown, DimensionRangeMessage(v.stepdown, displayMM, 0.0, kMaxPassStepdownMM, 0.0, kMaxPassStepdownInch,
+                                            Tr("Step Down"))},
         {F::Feedrate, DimensionRangeMessage(v.feedrate, displayMM, kMinRateMM, kMaxRateMM, kMinRateInch,
                                             kMaxRateInch, Tr("Feedrate"))},
-        {F::PlungeRate, DimensionRangeMessage(v.plungerate, displayMM, kMinRateMM, kMaxRateMM, kMinRateInch,
-                                              kMaxRateInch, Tr("Plunge Rate"))},
+        {F::PlungeRate, DimensionRangeMessage(v.plungerate, displayMM, 0.0, kMaxPlungeMM, 0.0, kMaxPlungeInch,
+                                              Tr("Plunge Rate"))},
         {F::Distance, DimensionRangeMessage(v.distance, displayMM, 0.0, kMaxDistanceMM, 0.0, kMaxDistanceInch,
                                             distanceName)},
         {F::MaxDepth, DimensionRangeMessage(v.maxDepth, displayMM, 0.0, kMaxDepthMM, 0.0, kMaxDepthInch,

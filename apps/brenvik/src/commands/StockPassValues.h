@@ -43,6 +43,6 @@ void TakeStockPassTool(StockPassValues& values, std::shared_ptr<CTool> tool, con
 
 enum class StockPassField { Tool, RPM, Stepover, Stepdown, Feedrate, PlungeRate, Distance, MaxDepth };
 // The first refused value in the dialogs' order; `percent` is the typed stepover
-// and `distanceName` the distance field's label.
+// and `distanceName` the name a refusal gives the distance.
 std::optional<FieldProblem> CheckStockPassValues(const StockPassValues& values, double percent, bool displayMM,
                                                  const std::wstring& distanceName);

@@ -171,8 +171,8 @@ bool CdlgFacingToolpath::Run()
 CdlgStockPrepToolpath::CdlgStockPrepToolpath(wxWindow* parent, wxWindowID id, const wxString& caption,
                                              const wxPoint& pos, const wxSize& size, long style)
 {
-    // The refusal names the field as its label reads.
-    CreatePasses(parent, id, caption, pos, size, style, "Distance to Remove", "Distance to Remove");
+    // Both dialogs name the distance alike in a refusal, whatever the label reads.
+    CreatePasses(parent, id, caption, pos, size, style, "Distance to Remove", "Distance Around Stock");
 }
 
 bool CdlgStockPrepToolpath::Run()
