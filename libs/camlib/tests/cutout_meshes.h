@@ -2,6 +2,7 @@
 // Parts for the cutout: extruded outlines, standing on nothing, with the stock
 // 10 mm wider on every side and level with the part's top.
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,99 @@ inline KitFixture CutoutSquare(double side, double height)
     std::vector<Tri> t;
     AddExtrusion(t, {Rectangle(0, 0, side, side)}, height, 0);
     return CutoutFixture("square", t, side, side, height);
+}
+
+
+// A closed polygon of n sides around a circle, counter-clockwise unless asked.
+inline CPolyline Circle(double cx, double cy, double r, int n, bool clockwise = false)
+{
+    CPolyline p;
+    for (int i = 0; i < n; ++i) {
+        const double a = 2.0 * M_PI * i / n;
+        p.Add(Point(cx + r * std::cos(a), cy + r * std::sin(a), 0));
+    }
+    if (clockwise)
+        p.Reverse();
+    p.Add(p.First());
+    return p;
+}
+
+// A slot of the given width between two centres on a line along x, its ends
+// round, counter-clockwise unless asked.
+inline CPolyline Slot(double x0, double x1, double y, double width, int perEnd, bool clockwise = false)
+{
+    CPolyline p;
+    const double r = width / 2;
+    for (int i = 0; i <= perEnd; ++i) {
+        const double a = -M_PI / 2 + M_PI * i / perEnd;
+        p.Add(Point(x1 + r * std::cos(a), y + r * std::sin(a), 0));
+    }
+    for (int i = 0; i <= perEnd; ++i) {
+        const double a = M_PI / 2 + M_PI * i / perEnd;
+        p.Add(Point(x0 + r * std::cos(a), y + r * std::sin(a), 0));
+    }
+    if (clockwise)
+        p.Reverse();
+    p.Add(p.First());
+    return p;
+}
+
+// A support bar as the model builds it: a tube of elliptic cross-section
+// (width across, height up) from start to end, forty sides, capped at start.
+inline std::vector<Tri> SupportBar(const Point& start, const Point& end, double width, double height)
+{
+    constexpr int kSides = 40;
+    Point u = start - end;
+    u.Normalize();
+    const Point side = Point(0, 0, 1).Cross(u);
+    std::vector<Point> s(kSides), e(kSides);
+    for (int i = 0; i < kSides; ++i) {
+        const double a = i * 2.0 * M_PI / kSides;
+        const Point c = side * (std::cos(a) * width / 2) + Point(0, 0, std::sin(a) * height / 2);
+        s[i] = start + c;
+        e[i] = end + c;
+    }
+    std::vector<Tri> tris;
+    for (int i = 0; i < kSides; ++i) {
+        const int j = (i + 1) % kSides;
+        tris.push_back({s[i], e[i], e[j]});
+        tris.push_back({e[j], s[j], s[i]});
+        tris.push_back({start, s[i], s[j]});
+    }
+    return tris;
+}
+
+// One tab of a plate: its bar runs from `inner`, inside the part, out past
+// the stock's side.
+struct PlateTab {
+    Point inner, outer;
+};
+
+// A 100 x 60 x 10 plate with a 10 mm hole at (20, 30) and a 10 mm wide slot
+// from (55, 30) to (75, 30), standing on four tabs 6 wide and 3 high centred
+// on its bottom; the stock reaches 1 below it, so the cutout cuts through.
+inline std::vector<PlateTab> PlateTabs()
+{
+    return {{Point(30, 3, 0), Point(30, -10, 0)},
+            {Point(70, 3, 0), Point(70, -10, 0)},
+            {Point(97, 30, 0), Point(110, 30, 0)},
+            {Point(50, 57, 0), Point(50, 70, 0)}};
+}
+
+inline std::vector<CPolyline> PlateOutlines()
+{
+    return {Rectangle(0, 0, 100, 60), Circle(20, 30, 5, 72, true), Slot(55, 75, 30, 10, 36, true)};
+}
+
+inline KitFixture CutoutPlateOnTabs(double tabWidth = 6.0, double tabHeight = 3.0)
+{
+    std::vector<Tri> t;
+    AddExtrusion(t, PlateOutlines(), 10, 0);
+    KitFixture f{"plate on tabs", t, BoundingBox(Point(-10, -10, -1), Point(110, 70, 10))};
+    for (const PlateTab& tab : PlateTabs())
+        for (const Tri& tri : SupportBar(tab.inner, tab.outer, tabWidth, tabHeight))
+            f.supports.push_back(tri);
+    return f;
 }
 
 }  // namespace cltest
