@@ -108,7 +108,16 @@ struct Clearance {
         const Point left = LeftOf(b - a);
         const double limit = std::min(maxShift, 0.5 * length);
         if (Clear(m)) {
-            if (!Clear(m - left * slack) || !Approach(m, left * -1.0, limit))
+            if (!Clear(m - left * slack)) {
+                // Along a segment longer than the net spacing the reach may
+                // still change: past a corner at one end the chord comes
+                // nearer the wall than at either end. The midpoint stays
+                // only when the halves needed points.
+                if (length > maxShift)
+                    LookCloser(a, m, b, out);
+                return;
+            }
+            if (!Approach(m, left * -1.0, limit))
                 return;
         } else if (!Push(m, left, limit)) {
             return;
@@ -116,6 +125,18 @@ struct Clearance {
         Refine(a, m, out);
         out.push_back(m);
         Refine(m, b, out);
+    }
+
+    void LookCloser(const Point& a, const Point& m, const Point& b, std::vector<Point>& out) const
+    {
+        std::vector<Point> before, after;
+        Refine(a, m, before);
+        Refine(m, b, after);
+        if (before.empty() && after.empty())
+            return;
+        out.insert(out.end(), before.begin(), before.end());
+        out.push_back(m);
+        out.insert(out.end(), after.begin(), after.end());
     }
 };
 

@@ -147,37 +147,64 @@ inline std::vector<Tri> SupportBar(const Point& start, const Point& end, double 
     return tris;
 }
 
-// One tab of a plate: its bar runs from `inner`, inside the part, out past
-// the stock's side.
-struct PlateTab {
+// One tab: its bar runs from `inner`, inside the part, out past the stock's
+// side.
+struct PartTab {
     Point inner, outer;
 };
 
-// A 100 x 60 x 10 plate with a 10 mm hole at (20, 30) and a 10 mm wide slot
-// from (55, 30) to (75, 30), standing on four tabs 6 wide and 3 high centred
-// on its bottom; the stock reaches 1 below it, so the cutout cuts through.
-inline std::vector<PlateTab> PlateTabs()
-{
-    return {{Point(30, 3, 0), Point(30, -10, 0)},
-            {Point(70, 3, 0), Point(70, -10, 0)},
-            {Point(97, 30, 0), Point(110, 30, 0)},
-            {Point(50, 57, 0), Point(50, 70, 0)}};
-}
+// A part standing on tabs 3 high centred on its bottom, the stock reaching 1
+// below it so that the cutout cuts through; its outlines as drawn.
+struct TabbedPart {
+    KitFixture fixture;
+    std::vector<CPolyline> outlines;
+    std::vector<PartTab> tabs;
+    double tabWidth;
+};
 
-inline std::vector<CPolyline> PlateOutlines()
-{
-    return {Rectangle(0, 0, 100, 60), Circle(20, 30, 5, 72, true), Slot(55, 75, 30, 10, 36, true)};
-}
-
-inline KitFixture CutoutPlateOnTabs(double tabWidth = 6.0, double tabHeight = 3.0)
+inline TabbedPart OnTabs(std::string name, std::vector<CPolyline> outlines, std::vector<PartTab> tabs,
+                         double tabWidth, const BoundingBox& stock)
 {
     std::vector<Tri> t;
-    AddExtrusion(t, PlateOutlines(), 10, 0);
-    KitFixture f{"plate on tabs", t, BoundingBox(Point(-10, -10, -1), Point(110, 70, 10))};
-    for (const PlateTab& tab : PlateTabs())
-        for (const Tri& tri : SupportBar(tab.inner, tab.outer, tabWidth, tabHeight))
-            f.supports.push_back(tri);
-    return f;
+    AddExtrusion(t, outlines, 10, 0);
+    TabbedPart part{{std::move(name), t, stock}, std::move(outlines), std::move(tabs), tabWidth};
+    for (const PartTab& tab : part.tabs)
+        for (const Tri& tri : SupportBar(tab.inner, tab.outer, tabWidth, 3.0))
+            part.fixture.supports.push_back(tri);
+    return part;
+}
+
+// A 100 x 60 x 10 plate with a 10 mm hole at (20, 30) and a 10 mm wide slot
+// from (55, 30) to (75, 30), on four tabs 6 wide across its edges.
+inline TabbedPart PlateOnTabs()
+{
+    return OnTabs("plate on tabs", {Rectangle(0, 0, 100, 60), Circle(20, 30, 5, 72, true), Slot(55, 75, 30, 10, 36, true)},
+                  {{Point(30, 3, 0), Point(30, -10, 0)},
+                   {Point(70, 3, 0), Point(70, -10, 0)},
+                   {Point(97, 30, 0), Point(110, 30, 0)},
+                   {Point(50, 57, 0), Point(50, 70, 0)}},
+                  6.0, BoundingBox(Point(-10, -10, -1), Point(110, 70, 10)));
+}
+
+// A sharp five-pointed star, 30 to its tips and 12 to its inner corners
+// about (35, 35), 10 high, on two tabs 5 wide that meet its arms' sides at a
+// slant.
+inline TabbedPart StarOnTabs()
+{
+    CPolyline star;
+    for (int i = 0; i < 10; ++i) {
+        const double a = M_PI / 2 + M_PI * i / 5, r = i % 2 == 0 ? 30.0 : 12.0;
+        star.Add(Point(35 + r * std::cos(a), 35 + r * std::sin(a), 0));
+    }
+    star.Add(star.First());
+    // Points on the sides of the arms to the right and below, and where the
+    // bars along x and along y leave them.
+    const Point right = star.points[7] + (star.points[8] - star.points[7]) * 0.6;
+    const Point below = star.points[5] + (star.points[6] - star.points[5]) * 0.5;
+    return OnTabs("star on tabs", {star},
+                  {{Point(right.x - 2.5, right.y, 0), Point(80, right.y, 0)},
+                   {Point(below.x, below.y + 2.5, 0), Point(below.x, -5, 0)}},
+                  5.0, BoundingBox(Point(-5, -5, -1), Point(80, 80, 10)));
 }
 
 }  // namespace cltest

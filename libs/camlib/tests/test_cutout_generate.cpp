@@ -154,7 +154,6 @@ struct CutoutRun {
 };
 
 constexpr double kTabTolerance = 0.01;
-constexpr double kTabWidth = 6.0;
 
 struct Segment {
     Point a, b;
@@ -222,51 +221,65 @@ bool CutAt(const std::vector<Segment>& feeds, const Point& q, double z, double r
 
 // The material left across the slot where the tab crosses it, measured along
 // the middle of the slot at height z.
-double TabWidth(const std::vector<Segment>& feeds, const cltest::PlateTab& tab, double z, double radius)
+double TabWidth(const std::vector<Segment>& feeds, const cltest::PartTab& tab, double tabWidth, double z,
+                double radius)
 {
     Point along = tab.outer - tab.inner;
     along.z = 0;
     along.Normalize();
     const Point across(-along.y, along.x, 0);
     // The part's wall lies half a tab width out from the bar's inner end.
-    const Point middle = tab.inner + along * (kTabWidth / 2 + radius);
+    const Point middle = tab.inner + along * (tabWidth / 2 + radius);
     std::vector<Segment> near;
     for (const Segment& s : feeds)
-        if (DistanceXY(middle, s.a, s.b) < kTabWidth + 3 * radius)
+        if (DistanceXY(middle, s.a, s.b) < tabWidth + 3 * radius)
             near.push_back(s);
     constexpr double kStep = 0.002;
     double width = 0;
     for (double sign : {-1.0, 1.0}) {
         double t = 0;
-        while (t < kTabWidth + radius && !CutAt(near, middle + across * (sign * t), z, radius))
+        while (t < tabWidth + radius && !CutAt(near, middle + across * (sign * t), z, radius))
             t += kStep;
         width += t;
     }
     return width;
 }
 
-// The most any wall of the plate, away from the tabs, stands proud of the
-// feeds at full depth.
-double WallLeft(const std::vector<Segment>& feeds, double bottom, double radius, Point& where)
+// The most any wall of the part, away from the tabs, stands proud of the
+// feeds at full depth, where the cutter can reach it: a point of a wall
+// counts when the cutter touching it there square on stays clear of the
+// part, so that the inner corners it cannot reach into are left out.
+double WallLeft(const std::vector<Segment>& feeds, const cltest::TabbedPart& part, double bottom, double radius,
+                Point& where)
 {
     std::vector<Segment> deepest;
     for (const Segment& s : feeds)
         if (s.a.z <= bottom + 1e-6 && s.b.z <= bottom + 1e-6)
             deepest.push_back(s);
     const auto nearTab = [&](const Point& p) {
-        for (const cltest::PlateTab& tab : cltest::PlateTabs())
-            if (DistanceXY(p, tab.inner, tab.outer) < kTabWidth / 2 + radius + 0.5)
+        for (const cltest::PartTab& tab : part.tabs)
+            if (DistanceXY(p, tab.inner, tab.outer) < part.tabWidth + 2 * radius)
                 return true;
         return false;
     };
+    const auto reachable = [&](const Point& centre) {
+        for (const CPolyline& outline : part.outlines)
+            for (int k = 0; k + 1 < outline.Size(); ++k)
+                if (DistanceXY(centre, outline.points[k], outline.points[k + 1]) < radius - 1e-6)
+                    return false;
+        return true;
+    };
     double worst = -std::numeric_limits<double>::infinity();
-    for (const CPolyline& outline : cltest::PlateOutlines())
+    for (const CPolyline& outline : part.outlines)
         for (int k = 0; k + 1 < outline.Size(); ++k) {
             const Point a = outline.points[k], b = outline.points[k + 1];
+            // The part lies to the left of every outline, holes included.
+            Point out(b.y - a.y, a.x - b.x, 0);
+            out.Normalize();
             const int n = std::max(1, static_cast<int>(std::ceil(a.Distance(b) / 0.05)));
             for (int i = 0; i < n; ++i) {
                 const Point p = a + (b - a) * (static_cast<double>(i) / n);
-                if (nearTab(p))
+                if (nearTab(p) || !reachable(p + out * radius))
                     continue;
                 double least = std::numeric_limits<double>::infinity();
                 for (const Segment& s : deepest)
@@ -279,7 +292,6 @@ double WallLeft(const std::vector<Segment>& feeds, double bottom, double radius,
         }
     return worst;
 }
-
 
 ProjectedPointChain ChainOf(const std::vector<Point>& points)
 {
@@ -653,37 +665,44 @@ TEST(CutoutSafety, CalculatedAndWrittenSetupsLeaveThePartWhole)
     }
 }
 
+// Tabs whose bars cross the slot square on are measured along the slot's
+// middle, at its bottom and at the bars' widest.
 TEST(CutoutTabs, CutterKeepsToThePartAndItsTabsWhichComeOutAsWideAsAsked)
 {
-    const cltest::KitFixture fixture = cltest::CutoutPlateOnTabs(kTabWidth, 3.0);
-    for (double diameter : {6.0, 3.0}) {
-        SCOPED_TRACE(testing::Message() << diameter << " mm cutter");
-        const double radius = diameter / 2;
-        auto op = std::make_shared<bvOp2D>();
-        op->SetTool(MakeTestTool(1, diameter));
-        op->SetTolerance(Dimension::FromMM(kTabTolerance));
-        op->SetStepdown(Dimension::FromMM(4.0));
-        auto setup = cltest::MakeKitSetup(fixture, {op});
-        setup->SetMachineEntireStock(true);
-        testing::internal::CaptureStdout();
-        const cltest::SafetyRun run = cltest::CheckSetup(fixture, setup);
-        testing::internal::GetCapturedStdout();
-        ASSERT_TRUE(run.calculated);
-        EXPECT_TRUE(cltest::IsSafe(run));
+    const struct {
+        cltest::TabbedPart part;
+        bool squareTabs;
+    } parts[] = {{cltest::PlateOnTabs(), true}, {cltest::StarOnTabs(), false}};
+    for (const auto& [part, squareTabs] : parts)
+        for (double diameter : {6.0, 3.0}) {
+            SCOPED_TRACE(testing::Message() << part.fixture.name << ", " << diameter << " mm cutter");
+            const double radius = diameter / 2;
+            auto op = std::make_shared<bvOp2D>();
+            op->SetTool(MakeTestTool(1, diameter));
+            op->SetTolerance(Dimension::FromMM(kTabTolerance));
+            op->SetStepdown(Dimension::FromMM(4.0));
+            auto setup = cltest::MakeKitSetup(part.fixture, {op});
+            setup->SetMachineEntireStock(true);
+            testing::internal::CaptureStdout();
+            const cltest::SafetyRun run = cltest::CheckSetup(part.fixture, setup);
+            testing::internal::GetCapturedStdout();
+            ASSERT_TRUE(run.calculated);
+            EXPECT_TRUE(cltest::IsSafe(run));
 
-        // The moves are in program-zero coordinates, the fixture in the model's.
-        const CoordFrame frame = setup->GetProgramZero().GetFrame();
-        ASSERT_LT(frame.InverseTransform(Point(0, 0, 0)).Distance(Point(0, 0, 0)), 1e-9);
-        FeedRecorder feeds;
-        cltest::WriteKitToolpaths(setup, &feeds);
-        const double bottom = fixture.stock.min.z;
-        for (const cltest::PlateTab& tab : cltest::PlateTabs())
-            for (double z : {bottom + 0.01, 0.0}) {
-                SCOPED_TRACE(testing::Message() << "tab at " << tab.inner.x << ", " << tab.inner.y << ", height " << z);
-                EXPECT_NEAR(TabWidth(feeds.feeds, tab, z, radius), kTabWidth, 0.05);
-            }
-        Point where;
-        EXPECT_LE(WallLeft(feeds.feeds, bottom, radius, where), kTabTolerance + 0.002)
-            << "at " << where.x << ", " << where.y;
-    }
+            // The moves are in program-zero coordinates, the fixture in the model's.
+            const CoordFrame frame = setup->GetProgramZero().GetFrame();
+            ASSERT_LT(frame.InverseTransform(Point(0, 0, 0)).Distance(Point(0, 0, 0)), 1e-9);
+            FeedRecorder feeds;
+            cltest::WriteKitToolpaths(setup, &feeds);
+            const double bottom = part.fixture.stock.min.z;
+            for (const cltest::PartTab& tab : squareTabs ? part.tabs : std::vector<cltest::PartTab>{})
+                for (double z : {bottom + 0.01, 0.0}) {
+                    SCOPED_TRACE(testing::Message() << "tab at " << tab.inner.x << ", " << tab.inner.y << ", height "
+                                                    << z);
+                    EXPECT_NEAR(TabWidth(feeds.feeds, tab, part.tabWidth, z, radius), part.tabWidth, 0.05);
+                }
+            Point where;
+            EXPECT_LE(WallLeft(feeds.feeds, part, bottom, radius, where), kTabTolerance + 0.002)
+                << "at " << where.x << ", " << where.y;
+        }
 }
