@@ -673,14 +673,20 @@ TEST(CutoutTabs, CutterKeepsToThePartAndItsTabsWhichComeOutAsWideAsAsked)
         cltest::TabbedPart part;
         bool squareTabs;
     } parts[] = {{cltest::PlateOnTabs(), true}, {cltest::StarOnTabs(), false}};
+    const struct {
+        double diameter;
+        bool ramp;
+    } cutters[] = {{6.0, false}, {3.0, false}, {6.0, true}, {3.0, true}};
     for (const auto& [part, squareTabs] : parts)
-        for (double diameter : {6.0, 3.0}) {
-            SCOPED_TRACE(testing::Message() << part.fixture.name << ", " << diameter << " mm cutter");
+        for (const auto& [diameter, ramp] : cutters) {
+            SCOPED_TRACE(testing::Message() << part.fixture.name << ", " << diameter << " mm cutter"
+                                            << (ramp ? ", ramped" : ""));
             const double radius = diameter / 2;
             auto op = std::make_shared<bvOp2D>();
             op->SetTool(MakeTestTool(1, diameter));
             op->SetTolerance(Dimension::FromMM(kTabTolerance));
             op->SetStepdown(Dimension::FromMM(4.0));
+            op->SetRampEntry(ramp);
             auto setup = cltest::MakeKitSetup(part.fixture, {op});
             setup->SetMachineEntireStock(true);
             testing::internal::CaptureStdout();
