@@ -42,7 +42,8 @@ std::vector<std::size_t> OutlinesTooSmallForTool(const std::vector<OpContour>& o
     std::vector<std::size_t> found;
     for (std::size_t i = 0; i < outlines.size(); ++i) {
         if (nested) {
-            if (outlines[i].path.Size() > 2 && PickedDepth(outlines, i) % 2 == 0 && NoRoomInside(outlines[i].path, radius))
+            const CPolylinef& path = outlines[i].path;
+            if (path.Size() > 2 && PickedDepth(outlines, i) % 2 == 0 && NoRoomInside(path, radius))
                 found.push_back(i);
             continue;
         }
@@ -63,7 +64,8 @@ std::wstring NameOutlinesTooSmall(const CMachineOp& op)
     if (!picked || !tool || !tool->IsValid())
         return {};
     const std::vector<OpContour>& outlines = picked->Contours();
-    const std::vector<std::size_t> small = OutlinesTooSmallForTool(outlines, tool->GetDiameterMM() / 2.0, pocket);
+    const std::vector<std::size_t> small =
+        OutlinesTooSmallForTool(outlines, tool->GetDiameterMM() / 2.0, pocket != nullptr);
     if (small.empty())
         return {};
     std::wstring names;

@@ -178,7 +178,8 @@ inline TabbedPart OnTabs(std::string name, std::vector<CPolyline> outlines, std:
 // from (55, 30) to (75, 30), on four tabs 6 wide across its edges.
 inline TabbedPart PlateOnTabs()
 {
-    return OnTabs("plate on tabs", {Rectangle(0, 0, 100, 60), Circle(20, 30, 5, 72, true), Slot(55, 75, 30, 10, 36, true)},
+    return OnTabs("plate on tabs",
+                  {Rectangle(0, 0, 100, 60), Circle(20, 30, 5, 72, true), Slot(55, 75, 30, 10, 36, true)},
                   {{Point(30, 3, 0), Point(30, -10, 0)},
                    {Point(70, 3, 0), Point(70, -10, 0)},
                    {Point(97, 30, 0), Point(110, 30, 0)},
