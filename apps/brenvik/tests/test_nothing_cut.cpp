@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "camlib/ToolBuilders.h"
 #include "camlib/bvOpContour.h"
 #include "camlib/bvOpDrilling.h"
+#include "camlib/bvOpPocket.h"
 #include "inspect_test_support.h"
 
 namespace {
@@ -21,6 +23,18 @@ OpContour Square(double cx, double cy, double side, double z)
     const float zf = static_cast<float>(z);
     return OpContour(CPolylinef(Pointf(x - h, y - h, zf), Pointf(x + h, y - h, zf), Pointf(x + h, y + h, zf),
                                 Pointf(x - h, y + h, zf), Pointf(x - h, y - h, zf)));
+}
+
+// A closed outline: a circle of 48 sides about the centre, at the height.
+OpContour Round(double cx, double cy, double diameter, double z)
+{
+    CPolylinef path;
+    for (int i = 0; i <= 48; ++i) {
+        const double a = 2.0 * M_PI * (i % 48) / 48;
+        path.Add(Pointf(static_cast<float>(cx + diameter / 2 * std::cos(a)),
+                        static_cast<float>(cy + diameter / 2 * std::sin(a)), static_cast<float>(z)));
+    }
+    return OpContour(path);
 }
 
 std::shared_ptr<bvOpContour> Contour(const wchar_t* name, double toolMM, const OpContour& outline)
@@ -83,6 +97,43 @@ TEST_F(NothingCut, TheCalculationNamesEachOperationThatCutsNothingAndWhy)
     for (const auto& l : lines)
         EXPECT_EQ(warning.find(l.line) != std::wstring::npos, l.shown) << l.line << "\nin: " << warning;
     EXPECT_EQ(warning.rfind(L"These toolpaths cut nothing:", 0), 0u) << warning;
+}
+
+// Operations that cut some of their picked outlines and skip the rest name
+// the ones skipped; an island smaller than the tool is kept, not skipped.
+TEST_F(NothingCut, TheCalculationNamesEachPickedOutlineTheToolDoesNotFitIn)
+{
+    auto pocket = std::make_shared<bvOpPocket>();
+    pocket->SetDescription(L"Circles");
+    pocket->SetTool(Mill(6.0));
+    pocket->AddContour(Round(10, 15, 16, 0));
+    pocket->AddContour(Round(10, 15, 2, 0));  // an island in the first
+    pocket->AddContour(Round(24, 15, 4, 0));
+    pocket->AddContour(Round(33, 15, 8, 0));
+    job().AddMachineOp(pocket);
+    auto bores = Contour(L"Bores", 6.0, Round(24, 15, 4, 0));
+    bores->AddContour(Round(10, 15, 10, 0));
+    job().AddMachineOp(bores);
+    job().AddMachineOp(Contour(L"Fits", 6.0, Round(33, 15, 8, 0)));
+
+    ASSERT_TRUE(RunCommandJson("InspectToolpath"));
+    const std::wstring warning = CalculationWarning();
+    const struct {
+        const wchar_t* line;
+        bool shown;
+    } lines[] = {
+        {L"Circles: the tool does not fit inside 1 of the 4 picked outlines, which are not cut: "
+         L"outline 3 (4.00 x 4.00 mm at 24.00, 15.00)",
+         true},
+        {L"Bores: the tool does not fit inside 1 of the 2 picked outlines, which are not cut: "
+         L"outline 1 (4.00 x 4.00 mm at 24.00, 15.00)",
+         true},
+        {L"Fits", false},
+        {L"outline 2", false},
+    };
+    for (const auto& l : lines)
+        EXPECT_EQ(warning.find(l.line) != std::wstring::npos, l.shown) << l.line << "\nin: " << warning;
+    EXPECT_NE(warning.find(L"These toolpaths do not fit the part:"), std::wstring::npos) << warning;
 }
 
 TEST_F(NothingCut, ACalculationWhereEveryOperationCutsSaysNothing)

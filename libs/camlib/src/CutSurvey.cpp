@@ -9,6 +9,7 @@
 #include "camlib/OpCommon.h"
 #include "camlib/Stock.h"
 #include "camlib/Translate.h"
+#include "camlib/UncutOutlines.h"
 #include "camlib/bvOpDrilling.h"
 
 namespace {
@@ -68,9 +69,11 @@ std::wstring WhyNothingIsCut(CMachineOp& op, double stockTopZ)
 
 std::wstring WhyCutsMisfit(const CMachineOp& op)
 {
-    const auto* drill = dynamic_cast<const bvOpDrilling*>(&op);
-    if (!drill || !op.IsEnabled() || !op.IsSelected())
+    if (!op.IsEnabled() || !op.IsSelected())
         return {};
+    const auto* drill = dynamic_cast<const bvOpDrilling*>(&op);
+    if (!drill)
+        return NameOutlinesTooSmall(op);
     std::wstring why;
     const auto add = [&why](const std::wstring& text) { why += (why.empty() ? L"" : L"; ") + text; };
     if (const int closed = drill->CountHolesClosedFromAbove())

@@ -46,6 +46,7 @@ struct Clearance {
     double zMin;
     double rise;       // a higher contact counts as reaching the model
     double precision;  // of the distance a point is moved
+    double slack;      // how far the cutter may stand off the wall it follows
     double maxShift;
     bv::progress& progress;
 
@@ -71,27 +72,167 @@ struct Clearance {
         return true;
     }
 
+    // Moves p, which is clear, along `in` as far as it stays clear, but no
+    // further than `limit`; false, with p unmoved, when nothing lies within
+    // that reach.
+    bool Approach(Point& p, const Point& in, double limit) const
+    {
+        if (Clear(p + in * limit))
+            return false;
+        double lo = 0.0, hi = limit;
+        while (hi - lo > precision) {
+            const double mid = 0.5 * (lo + hi);
+            (Clear(p + in * mid) ? lo : hi) = mid;
+        }
+        p = p + in * lo;
+        return true;
+    }
+
     // Appends the points needed between a and b (b itself excluded). A new
     // point moves at most half the segment's length, so each split leaves
     // both halves shorter than the segment, and a segment within the
-    // tolerance needs no more. Where even that move leaves the cutter in the
-    // model, the model lies across the segment: splitting it again would
-    // only double the probing at each level, and clear nothing.
+    // tolerance needs no more. The chord between two traced points cuts into
+    // the model where the cutter's reach bends away from the part (around a
+    // convex corner) and stands off the wall where it bends towards it (in a
+    // hole, at a slot's end, into an inner corner): the midpoint goes out
+    // until clear, or in until it meets the model. Where even the outward
+    // move leaves the cutter in the model, the model lies across the
+    // segment: splitting it again would only double the probing at each
+    // level, and clear nothing.
     void Refine(const Point& a, const Point& b, std::vector<Point>& out) const
     {
         const double length = std::hypot(b.x - a.x, b.y - a.y);
         if (length <= rise || progress.IsCancelled())
             return;
         Point m = (a + b) * 0.5;
-        if (Clear(m) || !Push(m, LeftOf(b - a), std::min(maxShift, 0.5 * length)))
+        const Point left = LeftOf(b - a);
+        const double limit = std::min(maxShift, 0.5 * length);
+        if (Clear(m)) {
+            if (!Clear(m - left * slack)) {
+                // Along a segment longer than the net spacing the reach may
+                // still change: past a corner at one end the chord comes
+                // nearer the wall than at either end. The midpoint stays
+                // only when the halves needed points.
+                if (length > maxShift)
+                    LookCloser(a, m, b, out);
+                return;
+            }
+            if (!Approach(m, left * -1.0, limit))
+                return;
+        } else if (!Push(m, left, limit)) {
             return;
+        }
         Refine(a, m, out);
         out.push_back(m);
         Refine(m, b, out);
     }
+
+    void LookCloser(const Point& a, const Point& m, const Point& b, std::vector<Point>& out) const
+    {
+        std::vector<Point> before, after;
+        Refine(a, m, before);
+        Refine(m, b, after);
+        if (before.empty() && after.empty())
+            return;
+        out.insert(out.end(), before.begin(), before.end());
+        out.push_back(m);
+        out.insert(out.end(), after.begin(), after.end());
+    }
+};
+
+// The heights along an edge contour where the cutter rests on what it meets
+// there, supports included, and never below zMin. The contour keeps the
+// cutter clear of the part's walls only to within the tolerance, and a cutter
+// grazing a wall it follows would rest on the wall's top: where the part
+// alone holds the cutter more than the tolerance up, the height is the one at
+// which it reaches into the model by at most half the tolerance (the shrunk
+// cutter's). Supports are met with the whole cutter.
+struct HeightProfile {
+    const bv::cl_geometry& geometry;
+    const bv::cl_cutter& cutter;
+    const bv::cl_cutter shrunk;
+    double zMin;
+    double tolerance;
+    double slack;      // how far the chord may stray from the heights between samples
+    double precision;  // the shortest segment split
+    double maxStep;    // segments longer than this are looked into even where their midpoint lies on the chord
+    bv::progress& progress;
+
+    static constexpr int kMaxDepth = 40;
+
+    double Drop(const Point& p, const bv::cl_cutter& c, int flag) const
+    {
+        ProjectedPoint probe(Point(p.x, p.y, zMin));
+        geometry.DropCutter(probe, c, flag);
+        return std::max(static_cast<double>(probe.p.z), zMin);
+    }
+
+    double At(const Point& p) const
+    {
+        const double all = Drop(p, cutter, 0);
+        if (all <= zMin + tolerance || Drop(p, cutter, 1) < all)
+            return all;
+        return Drop(p, shrunk, 0);
+    }
+
+    // Appends the points needed between a and b (b itself excluded). A climb
+    // onto a support is steep or sheer where the cutter first meets its side:
+    // halving down to `precision` brings the sample before it and the one on
+    // it that close together, so the move between them reaches into the
+    // support by little more than the heights allow.
+    void Refine(const Point& a, const Point& b, std::vector<Point>& out, int depth) const
+    {
+        const double length = std::hypot(b.x - a.x, b.y - a.y);
+        if (length <= precision || depth >= kMaxDepth || progress.IsCancelled())
+            return;
+        Point m = (a + b) * 0.5;
+        m.z = At(m);
+        if (std::fabs(m.z - 0.5 * (a.z + b.z)) > slack) {
+            Refine(a, m, out, depth + 1);
+            out.push_back(m);
+            Refine(m, b, out, depth + 1);
+            return;
+        }
+        if (length <= maxStep)
+            return;
+        // A long segment may pass over a support narrower than itself: the
+        // midpoint stays only when the halves needed points.
+        std::vector<Point> before, after;
+        Refine(a, m, before, depth + 1);
+        Refine(m, b, after, depth + 1);
+        if (before.empty() && after.empty())
+            return;
+        out.insert(out.end(), before.begin(), before.end());
+        out.push_back(m);
+        out.insert(out.end(), after.begin(), after.end());
+    }
 };
 
 }  // namespace
+
+bool FollowHeights(CPolyline& contour, const bv::cl_cutter& cutter, const bv::cl_geometry& geometry, double zMin,
+                   double tolerance, double maxStep, bv::progress& progress)
+{
+    const HeightProfile profile{geometry,        cutter,          bv::ShrunkCutter(cutter, tolerance * 0.5),
+                                zMin,            tolerance,       tolerance * 0.25,
+                                tolerance * 0.1, maxStep,         progress};
+    std::vector<Point>& p = contour.points;
+    if (p.empty())
+        return !progress.IsCancelled();
+    for (Point& q : p)
+        q.z = profile.At(q);
+    std::vector<Point> refined;
+    refined.reserve(p.size());
+    for (std::size_t k = 0; k + 1 < p.size(); ++k) {
+        refined.push_back(p[k]);
+        profile.Refine(p[k], p[k + 1], refined, 0);
+        if (progress.IsCancelled())
+            return false;
+    }
+    refined.push_back(p.back());
+    p = std::move(refined);
+    return true;
+}
 
 bool KeepCutterClear(CPolyline& contour, const bv::cl_cutter& cutter, const bv::cl_geometry& geometry, double zMin,
                      double tolerance, double maxShift, bv::progress& progress)
@@ -99,9 +240,10 @@ bool KeepCutterClear(CPolyline& contour, const bv::cl_cutter& cutter, const bv::
     const int n = contour.Size();
     if (n < 2)
         return !progress.IsCancelled();
-    const Clearance clearance{geometry, cutter, zMin, tolerance, tolerance * 0.1, maxShift, progress};
+    const Clearance clearance{geometry, cutter, zMin, tolerance, tolerance * 0.1, tolerance * 0.5, maxShift, progress};
     const bool closed = contour.First() == contour.Last();
     std::vector<Point>& p = contour.points;
+
     // The points themselves first, each along the mean of its two normals.
     for (int k = 0; k < n; ++k) {
         const int before = k > 0 ? k - 1 : (closed ? n - 2 : 0);

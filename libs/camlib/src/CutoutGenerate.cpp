@@ -158,7 +158,8 @@ bool bvOp2D::Trace(const std::shared_ptr<bv::cl_geometry>& geometry, const std::
         const auto contour = ProcessContour(chain, cutter, *geometry, bottom, tol, maxRadius, gap);
         if (!contour || !contour->onEdge)
             continue;
-        if (!KeepCutterClear(contour->points, cutter, *geometry, bottom, tol, spacing, *netProgress))
+        if (!KeepCutterClear(contour->points, cutter, *geometry, bottom, tol, spacing, *netProgress) ||
+            !FollowHeights(contour->points, cutter, *geometry, bottom, tol, spacing, *netProgress))
             return false;
         (contour->closed ? closed : open).push_back(contour->points);
     }

@@ -40,6 +40,26 @@ double DistanceXY(const Point& p, const Point& q) { return std::hypot(q.x - p.x,
 
 }  // namespace
 
+CPolyline AtOrAbove(const CPolyline& path, double level)
+{
+    CPolyline result;
+    result.Reserve(path.Size());
+    for (int k = 0; k < path.Size(); ++k) {
+        const Point& q = path.points[k];
+        if (k > 0) {
+            const Point& p = path.points[k - 1];
+            // Where the path crosses the level between two points, the pass
+            // leaves the level there, not at the lower point.
+            if ((p.z < level && q.z > level) || (p.z > level && q.z < level)) {
+                const double t = (level - p.z) / (q.z - p.z);
+                result.Add(Point(p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t, level));
+            }
+        }
+        result.Add(Point(q.x, q.y, std::max(q.z, level)));
+    }
+    return result;
+}
+
 ContourWalker::ContourWalker(const CPolyline& contour)
     : cyclic(contour.IsClosed()), index(0), count(contour.Size()), forward(true)
 {
@@ -74,8 +94,7 @@ void StraightContourPasses(const CPolyline& contour, double a, double b, double 
     MoveList moves;
     for (int i = 0; i < n; ++i) {
         const double level = i == n - 1 ? b : a + dz * (i + 1);
-        CPolyline pass = contour;
-        pass.ClampMinZ(level);
+        const CPolyline pass = AtOrAbove(contour, level);
         if (i == 0 || !closed)
             Add(moves, std::make_shared<CXYRapidMove>(Pointf(pass.First())));
         if (!closed && i > 0) {
@@ -162,11 +181,7 @@ void RampContour(const CPolyline& contour, double a, double /*b*/, double s, dou
                 lastZ = z;
             }
             CPolyline lap;
-            auto lapPoint = [&](int k) {
-                Point q = contour.points[k];
-                q.z = std::max(q.z, lo);
-                lap.Add(q);
-            };
+            auto lapPoint = [&](int k) { lap.Add(contour.points[k]); };
             if (closed) {
                 for (int j = 0; j < count; ++j)
                     lapPoint(walker.Next());
@@ -179,6 +194,7 @@ void RampContour(const CPolyline& contour, double a, double /*b*/, double s, dou
                     lapPoint(k);
                 }
             }
+            lap = AtOrAbove(lap, lo);
             if (ramp.Size() > 0) {
                 Feed(moves, rampRate);
                 FeedAlong(moves, ramp);

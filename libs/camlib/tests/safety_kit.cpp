@@ -64,14 +64,19 @@ private:
 
 std::shared_ptr<polygon_geometry> KitFixture::Geometry() const
 {
-    std::vector<CFace2> faces;
-    for (const Tri& t : triangles) {
-        Point n = (t.b - t.a).Cross(t.c - t.a);
-        n.Normalize();
-        faces.emplace_back(t.a, t.b, t.c, n);
-    }
+    const auto faces = [](const std::vector<Tri>& tris) {
+        std::vector<CFace2> out;
+        for (const Tri& t : tris) {
+            Point n = (t.b - t.a).Cross(t.c - t.a);
+            n.Normalize();
+            out.emplace_back(t.a, t.b, t.c, n);
+        }
+        return out;
+    };
     auto geometry = std::make_shared<polygon_geometry>();
-    geometry->AddPart(BuildIndexedPolygonObject(faces, false));
+    geometry->AddPart(BuildIndexedPolygonObject(faces(triangles), false));
+    if (!supports.empty())
+        geometry->AddPart(BuildIndexedPolygonObject(faces(supports), true));
     return geometry;
 }
 

@@ -43,7 +43,10 @@ struct KitFixture {
     std::string name;
     std::vector<Tri> triangles;
     BoundingBox stock;
-    // A fresh machining target of the triangles, one part.
+    // Supports (tabs) holding the part: an auxiliary part of the target,
+    // left out of the outline and flagged in the cutter-location geometry.
+    std::vector<Tri> supports = {};
+    // A fresh machining target of the triangles, one part, and the supports.
     std::shared_ptr<polygon_geometry> Geometry() const;
 };
 

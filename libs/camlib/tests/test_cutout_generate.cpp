@@ -1,9 +1,14 @@
 // The cutout's generation on extruded parts: which contours are cut, in which
 // order and direction, how chains open, the run frame (tool, region, cancel,
-// a reused net, the net's memory guard) and the contour processing itself.
+// a reused net, the net's memory guard) and the contour processing itself;
+// and a plate standing on tabs, checked against the model and its tabs (the
+// whole cutter swept exactly along the written moves, the material left
+// across the slot where a tab crosses it, the walls at full depth).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -12,6 +17,8 @@
 #include "camlib/C3AxisSetup.h"
 #include "camlib/CutoutContours.h"
 #include "camlib/Moves.h"
+#include "camlib/Output.h"
+#include "camlib/Stock.h"
 #include "camlib/Tool.h"
 #include "camlib/bvOp2D.h"
 #include "camlib/cl_cutter.h"
@@ -145,6 +152,146 @@ struct CutoutRun {
         return result;
     }
 };
+
+constexpr double kTabTolerance = 0.01;
+
+struct Segment {
+    Point a, b;
+};
+
+// The straight feeds a setup writes, each from where the cutter was.
+class FeedRecorder : public COutput {
+public:
+    std::vector<Segment> feeds;
+
+    void Retract() override { at.z = retract; }
+    void Plunge(double z) override { FeedTo(Point(at.x, at.y, z)); }
+    void Rapid(const Point& p) override { at = p; }
+    void RapidXY(const Point& p) override { at = Point(p.x, p.y, at.z); }
+    void RapidZ(double z) override { at.z = z; }
+    void Linear(const Point& p) override { FeedTo(p); }
+    void ArcXY(const Point&, const Point&, const Point& end, bool) override { FeedTo(end); }
+    void RotaryMove(double) override {}
+    void SetSpindleSpeed(int) override {}
+    bool SupportsRotary() override { return false; }
+    void SetPlungeRate(double) override {}
+    void SetRapidRate(double) override {}
+    void SetFeedrate(double) override {}
+    void SetRetractHeight(double z) override { retract = z; }
+    double GetRetractHeight() override { return retract; }
+    bool WantsHeader() override { return false; }
+
+private:
+    void FeedTo(const Point& p)
+    {
+        feeds.push_back({at, p});
+        at = p;
+    }
+    Point at;
+    double retract = 0.0;
+};
+
+double DistanceXY(const Point& p, const Point& a, const Point& b)
+{
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double len2 = dx * dx + dy * dy;
+    const double t = len2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0) : 0.0;
+    return std::hypot(a.x + dx * t - p.x, a.y + dy * t - p.y);
+}
+
+// Whether the cutter, on some feed whose tip is at or below z there, comes
+// within its radius of q in XY: the material at q and height z is cut.
+bool CutAt(const std::vector<Segment>& feeds, const Point& q, double z, double radius)
+{
+    for (const Segment& s : feeds) {
+        Point a = s.a, b = s.b;
+        if (a.z > z && b.z > z)
+            continue;
+        // Keep the part of the feed at or below z.
+        if (a.z > z || b.z > z) {
+            const double t = (z - a.z) / (b.z - a.z);
+            const Point c = a + (b - a) * t;
+            (a.z > z ? a : b) = c;
+        }
+        if (DistanceXY(q, a, b) <= radius)
+            return true;
+    }
+    return false;
+}
+
+// The material left across the slot where the tab crosses it, measured along
+// the middle of the slot at height z.
+double TabWidth(const std::vector<Segment>& feeds, const cltest::PartTab& tab, double tabWidth, double z,
+                double radius)
+{
+    Point along = tab.outer - tab.inner;
+    along.z = 0;
+    along.Normalize();
+    const Point across(-along.y, along.x, 0);
+    // The part's wall lies half a tab width out from the bar's inner end.
+    const Point middle = tab.inner + along * (tabWidth / 2 + radius);
+    std::vector<Segment> near;
+    for (const Segment& s : feeds)
+        if (DistanceXY(middle, s.a, s.b) < tabWidth + 3 * radius)
+            near.push_back(s);
+    constexpr double kStep = 0.002;
+    double width = 0;
+    for (double sign : {-1.0, 1.0}) {
+        double t = 0;
+        while (t < tabWidth + radius && !CutAt(near, middle + across * (sign * t), z, radius))
+            t += kStep;
+        width += t;
+    }
+    return width;
+}
+
+// The most any wall of the part, away from the tabs, stands proud of the
+// feeds at full depth, where the cutter can reach it: a point of a wall
+// counts when the cutter touching it there square on stays clear of the
+// part, so that the inner corners it cannot reach into are left out.
+double WallLeft(const std::vector<Segment>& feeds, const cltest::TabbedPart& part, double bottom, double radius,
+                Point& where)
+{
+    std::vector<Segment> deepest;
+    for (const Segment& s : feeds)
+        if (s.a.z <= bottom + 1e-6 && s.b.z <= bottom + 1e-6)
+            deepest.push_back(s);
+    const auto nearTab = [&](const Point& p) {
+        for (const cltest::PartTab& tab : part.tabs)
+            if (DistanceXY(p, tab.inner, tab.outer) < part.tabWidth + 2 * radius)
+                return true;
+        return false;
+    };
+    const auto reachable = [&](const Point& centre) {
+        for (const CPolyline& outline : part.outlines)
+            for (int k = 0; k + 1 < outline.Size(); ++k)
+                if (DistanceXY(centre, outline.points[k], outline.points[k + 1]) < radius - 1e-6)
+                    return false;
+        return true;
+    };
+    double worst = -std::numeric_limits<double>::infinity();
+    for (const CPolyline& outline : part.outlines)
+        for (int k = 0; k + 1 < outline.Size(); ++k) {
+            const Point a = outline.points[k], b = outline.points[k + 1];
+            // The part lies to the left of every outline, holes included.
+            Point out(b.y - a.y, a.x - b.x, 0);
+            out.Normalize();
+            const int n = std::max(1, static_cast<int>(std::ceil(a.Distance(b) / 0.05)));
+            for (int i = 0; i < n; ++i) {
+                const Point p = a + (b - a) * (static_cast<double>(i) / n);
+                if (nearTab(p) || !reachable(p + out * radius))
+                    continue;
+                double least = std::numeric_limits<double>::infinity();
+                for (const Segment& s : deepest)
+                    least = std::min(least, DistanceXY(p, s.a, s.b));
+                if (least - radius > worst) {
+                    worst = least - radius;
+                    where = p;
+                }
+            }
+        }
+    return worst;
+}
 
 ProjectedPointChain ChainOf(const std::vector<Point>& points)
 {
@@ -516,4 +663,52 @@ TEST(CutoutSafety, CalculatedAndWrittenSetupsLeaveThePartWhole)
             }
         }
     }
+}
+
+// Tabs whose bars cross the slot square on are measured along the slot's
+// middle, at its bottom and at the bars' widest.
+TEST(CutoutTabs, CutterKeepsToThePartAndItsTabsWhichComeOutAsWideAsAsked)
+{
+    const struct {
+        cltest::TabbedPart part;
+        bool squareTabs;
+    } parts[] = {{cltest::PlateOnTabs(), true}, {cltest::StarOnTabs(), false}};
+    const struct {
+        double diameter;
+        bool ramp;
+    } cutters[] = {{6.0, false}, {3.0, false}, {6.0, true}, {3.0, true}};
+    for (const auto& [part, squareTabs] : parts)
+        for (const auto& [diameter, ramp] : cutters) {
+            SCOPED_TRACE(testing::Message() << part.fixture.name << ", " << diameter << " mm cutter"
+                                            << (ramp ? ", ramped" : ""));
+            const double radius = diameter / 2;
+            auto op = std::make_shared<bvOp2D>();
+            op->SetTool(MakeTestTool(1, diameter));
+            op->SetTolerance(Dimension::FromMM(kTabTolerance));
+            op->SetStepdown(Dimension::FromMM(4.0));
+            op->SetRampEntry(ramp);
+            auto setup = cltest::MakeKitSetup(part.fixture, {op});
+            setup->SetMachineEntireStock(true);
+            testing::internal::CaptureStdout();
+            const cltest::SafetyRun run = cltest::CheckSetup(part.fixture, setup);
+            testing::internal::GetCapturedStdout();
+            ASSERT_TRUE(run.calculated);
+            EXPECT_TRUE(cltest::IsSafe(run));
+
+            // The moves are in program-zero coordinates, the fixture in the model's.
+            const CoordFrame frame = setup->GetProgramZero().GetFrame();
+            ASSERT_LT(frame.InverseTransform(Point(0, 0, 0)).Distance(Point(0, 0, 0)), 1e-9);
+            FeedRecorder feeds;
+            cltest::WriteKitToolpaths(setup, &feeds);
+            const double bottom = part.fixture.stock.min.z;
+            for (const cltest::PartTab& tab : squareTabs ? part.tabs : std::vector<cltest::PartTab>{})
+                for (double z : {bottom + 0.01, 0.0}) {
+                    SCOPED_TRACE(testing::Message() << "tab at " << tab.inner.x << ", " << tab.inner.y << ", height "
+                                                    << z);
+                    EXPECT_NEAR(TabWidth(feeds.feeds, tab, part.tabWidth, z, radius), part.tabWidth, 0.05);
+                }
+            Point where;
+            EXPECT_LE(WallLeft(feeds.feeds, part, bottom, radius, where), kTabTolerance + 0.002)
+                << "at " << where.x << ", " << where.y;
+        }
 }

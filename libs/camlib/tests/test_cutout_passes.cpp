@@ -2,6 +2,7 @@
 // receives: straight and ramped, closed and open, and the degenerate cases.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -134,16 +135,38 @@ TEST(CutoutPasses, StraightClosedContourStepsDownAtItsStart)
     EXPECT_EQ(entry.end, contour.Last());
 }
 
+// A pass leaves its level where the contour rises through it, not at the
+// contour's lower point before: the cutter climbs onto a tab at its side.
 TEST(CutoutPasses, StraightPassesKeepPointsAboveTheLevel)
 {
     CPolyline contour = cltest::Line({{0, 0, -12}, {5, 0, -2}, {10, 0, -12}, {10, 5, -12}, {0, 0, -12}});
-    PathLinker linker;
-    Cutout(5.0, false).CutContour(contour, 0.0, -12.0, linker);
-    const auto passes = FedAt(OnlyEntry(linker).moves, kFeed);
-    ASSERT_EQ(passes.size(), 3u);
-    EXPECT_NEAR(passes[0][1].z, -2.0, 1e-6);
-    EXPECT_NEAR(passes[2][1].z, -2.0, 1e-6);
-    EXPECT_NEAR(passes[2][2].z, -12.0, 1e-6);
+    for (bool ramp : {false, true}) {
+        SCOPED_TRACE(ramp ? "ramped" : "straight");
+        PathLinker linker;
+        Cutout(5.0, ramp).CutContour(contour, 0.0, -12.0, linker);
+        const auto passes = FedAt(OnlyEntry(linker).moves, kFeed);
+        ASSERT_EQ(passes.size(), 3u);
+        const struct {
+            std::size_t pass;
+            std::vector<Point> through;
+        } cases[] = {
+            {0, {{4, 0, -4}, {5, 0, -2}, {6, 0, -4}}},
+            {1, {{2, 0, -8}, {5, 0, -2}, {8, 0, -8}}},
+            {2, {{0, 0, -12}, {5, 0, -2}, {10, 0, -12}}},
+        };
+        for (const auto& c : cases) {
+            const std::vector<Point>& pass = passes[c.pass];
+            auto at = std::find_if(pass.begin(), pass.end(), [&](const Point& p) {
+                return p.Distance(c.through.front()) < 1e-5;
+            });
+            ASSERT_TRUE(at != pass.end()) << "pass " << c.pass;
+            for (const Point& q : c.through) {
+                ASSERT_TRUE(at != pass.end()) << "pass " << c.pass;
+                EXPECT_LT(at->Distance(q), 1e-5) << "pass " << c.pass << " at " << q.x;
+                ++at;
+            }
+        }
+    }
 }
 
 TEST(CutoutPasses, StraightOpenContourReentersFromAbove)

@@ -7,8 +7,13 @@
 
 #include <cstdint>
 
-class CPolyline;
+#include "bv/Polyline.h"
+
 class PathLinker;
+
+// The path raised to the level wherever it lies below it, with a point added
+// at the level wherever the path crosses it between two of its points.
+CPolyline AtOrAbove(const CPolyline& path, double level);
 
 // Steps through a contour's point indices: round and round a closed one,
 // back and forth along an open one (1, 2, ..., n - 1, n - 2, ..., 0, 1, ...).

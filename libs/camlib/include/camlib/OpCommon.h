@@ -66,6 +66,7 @@ class OpWithContours : public CMachineOp2D {
 public:
     void AddContour(const OpContour& contour) override;
     std::vector<OpContour>& GetContours() override { return contours; }
+    const std::vector<OpContour>& Contours() const { return contours; }
     void ClearContours() override;
 
 protected:
