@@ -548,7 +548,10 @@ TEST(ImageDecode, TightlyPackedAndLargePicturesAreRead)
         SCOPED_TRACE(c.name);
         const auto* data = reinterpret_cast<const unsigned char*>(c.bytes.data());
         int width = 0, height = 0;
-        ASSERT_EQ(ReadImageHeader(data, c.bytes.size(), width, height), ImageCheck::Ok);
+        const ImageCheck header = ReadImageHeader(data, c.bytes.size(), width, height);
+        EXPECT_EQ(header, ImageCheck::Ok) << int(header);
+        if (header != ImageCheck::Ok)
+            continue;
         EXPECT_EQ(width, c.width);
         EXPECT_EQ(height, c.height);
         if (!c.decode)
