@@ -647,6 +647,19 @@ TEST(ImageDecode, WritesFuzzSeedsOnRequest)
         {"iff_ham8_without_palette.iff", Ilbm16(8, MakeIffChunk("CAMG", Be32(0x800)))},
         {"psd_resources_only.psd", MakePaddedPsd(100, 50, 4000, false)},
         {"pic_unknown_coding.pic", PicOfUnknownCoding()},
+        {"jpeg_fill_bytes_before_start.jpg", "\xff\xff" + JpegClaiming(11585, 11585)},
+        {"jpeg_fill_bytes_overfull_table.jpg", "\xff\xff" + JpegWithOverfullTable()},
+        {"bmp_26_byte_header.bmp", "BM" + Le32(26) + Le32(0) + Le32(26) + Le32(12) + Le16(11585) + Le16(11585) +
+                                       Le16(1) + Le16(24)},
+        {"tga_17_bytes.tga", std::string("\0\0\x02", 3) + std::string(9, '\0') + Le16(4000) + Le16(3000) + "\x18"},
+        {"gif_small_picture_large_screen.gif", GifOfSmallPictureOnLargeScreen(11585, 11585, 60'000)},
+        {"jpeg_2000_scans.jpg", JpegOfScans(2896, 2896, 2'000, 2)},
+        {"icon_of_large_png.ico", IconOfPng(16000, 16000, 64)},
+        {"png_empty_idat_cut_short.png", PngEndingInEmptyData()},
+        {"gif_blank_sheet.gif", MakeBlankGif(400, 300)},
+        {"png_one_bit.png", MakeOneBitPng(400, 300, 30)},
+        {"bmp_top_down.bmp", MakeTopDownBmp(5, 3)},
+        {"bmp_run_length_4_bits.bmp", MakePaddedBmp(40, 30, 4, 2, 0, true)},
     };
     for (const auto& [name, bytes] : seeds)
         std::ofstream(std::filesystem::path(folder) / name, std::ios::binary) << bytes;
