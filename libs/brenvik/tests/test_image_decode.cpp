@@ -494,7 +494,7 @@ TEST(ImageDecode, HostileFilesAreReadAsTheirDecodersReadThem)
         {"26-byte BMP, 11585 x 11585", bmp26, ImageCheck::Short, ImageCheck::Short},
         {"17-byte TGA, 4000 x 3000", tga17, ImageCheck::Short, ImageCheck::Short},
         {"GIF of a 1 x 1 picture on a screen of 11585 x 11585",
-         GifOfSmallPictureOnLargeScreen(11585, 11585, 60'000), ImageCheck::Short, ImageCheck::Short},
+         GifOfSmallPictureOnLargeScreen(11585, 11585, 140'000), ImageCheck::Short, ImageCheck::Short},
         {"JPEG of 20000 scans, 2896 x 2896", JpegOfScans(2896, 2896, 20'000, 2), ImageCheck::TooCostly,
          ImageCheck::TooCostly},
         {"JPEG of 2000 scans, 11585 x 11585", JpegOfScans(11585, 11585, 2'000, 200), ImageCheck::TooCostly,
@@ -652,7 +652,7 @@ TEST(ImageDecode, WritesFuzzSeedsOnRequest)
         {"bmp_26_byte_header.bmp", "BM" + Le32(26) + Le32(0) + Le32(26) + Le32(12) + Le16(11585) + Le16(11585) +
                                        Le16(1) + Le16(24)},
         {"tga_17_bytes.tga", std::string("\0\0\x02", 3) + std::string(9, '\0') + Le16(4000) + Le16(3000) + "\x18"},
-        {"gif_small_picture_large_screen.gif", GifOfSmallPictureOnLargeScreen(11585, 11585, 60'000)},
+        {"gif_small_picture_large_screen.gif", GifOfSmallPictureOnLargeScreen(11585, 11585, 140'000)},
         {"jpeg_2000_scans.jpg", JpegOfScans(2896, 2896, 2'000, 2)},
         {"icon_of_large_png.ico", IconOfPng(16000, 16000, 64)},
         {"png_empty_idat_cut_short.png", PngEndingInEmptyData()},
