@@ -633,7 +633,7 @@ Need Tiff(const Bytes& b)
     case 2: case 3: case 4: ratio = Rows(width, bits * samples) * 8; break;  // fax codes: a bit a blank row
     default: ratio = 64 * bits * samples; break;          // JPEG and the rest: a bit for an 8 x 8 block
     }
-    return Bytes_(raw / ratio, width * height, data);
+    return Bytes_(raw > 0 ? raw / ratio : 0, width * height, data);
 }
 
 // How much of `size` bytes the ByteRun1 codes from `at` to `end` fill, up to
@@ -787,7 +787,8 @@ Need Xpm(const Bytes& b)
         return Refused();
     const double pixels = values[0] * values[1];
     Need need = Bytes_(pixels * std::max(1.0, values[3]), pixels, rows);
-    need.costly = moves > kMaxXpmCommentMoves || !(pixels * values[0] * std::max(1.0, values[3]) / 2 <= kMaxXpmRowWork);
+    const double rowWork = pixels * values[0] * std::max(1.0, values[3]) / 2;
+    need.costly = moves > kMaxXpmCommentMoves || !(rowWork <= kMaxXpmRowWork);
     return need;
 }
 

@@ -508,6 +508,11 @@ TEST(ImageDecode, HostileFilesAreReadAsTheirDecodersReadThem)
         {"JPEG of 10 scans, 2896 x 2896", JpegOfScans(2896, 2896, 10, 2000), ImageCheck::Ok, ImageCheck::Ok, false},
         {"GIF of a 1 x 1 picture on a screen of 2000 x 2000", GifOfSmallPictureOnLargeScreen(2000, 2000, 2000),
          ImageCheck::Ok, ImageCheck::Ok, false},
+        // A true-colour TGA starts as a cursor file does; the toolkit, finding
+        // no cursor in it, reads it as the TGA it is.
+        {"whole TGA of 40 x 30", std::string("\0\0\x02", 3) + std::string(9, '\0') + Le16(40) + Le16(30) +
+                                     "\x18\x20" + std::string(40 * 30 * 3, '\x40'),
+         ImageCheck::Ok, ImageCheck::Ok},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
