@@ -231,6 +231,9 @@ Need Jpeg(const Bytes& b)
     return need;
 }
 
+// The toolkit's decoder reads every picture of an animation, each in a
+// buffer of its own size: all of them together may cost no more than the
+// largest single picture.
 Need Gif(const Bytes& b)
 {
     if (!b.Starts("GIF87a") && !b.Starts("GIF89a"))
@@ -243,6 +246,8 @@ Need Gif(const Bytes& b)
     Need need = Bytes_(pixels / kLzwPixelsPerByte, pixels);
     need.available = 0;
     const auto table = [&](unsigned flags) { return flags & 0x80 ? std::size_t(3) << ((flags & 7) + 1) : 0; };
+    double frames = 0;
+    bool first = true;
     std::size_t at = 13 + table(b.U8(10));
     while (at < b.size) {
         const unsigned block = b.data[at];
@@ -250,18 +255,21 @@ Need Gif(const Bytes& b)
             at += 2;
             SubBlockBytes(b, at);
         } else if (block == 0x2c) {
-            const double left = b.Le16(at + 1), top = b.Le16(at + 3);
-            const double covered = std::max(0.0, std::min(double(b.Le16(at + 5)), screenWidth - left)) *
-                                   std::max(0.0, std::min(double(b.Le16(at + 7)), screenHeight - top));
+            const double left = b.Le16(at + 1), top = b.Le16(at + 3), width = b.Le16(at + 5), height = b.Le16(at + 7);
             at += 10 + table(b.U8(at + 9)) + 1;
-            need.available = SubBlockBytes(b, at);
-            if (pixels > double(kFreeImagePixels) && covered < pixels)
-                need.available = 0;
-            break;
+            const double data = SubBlockBytes(b, at);
+            if (first) {
+                first = false;
+                const double covered = std::max(0.0, std::min(width, screenWidth - left)) *
+                                       std::max(0.0, std::min(height, screenHeight - top));
+                need.available = pixels > double(kFreeImagePixels) && covered < pixels ? 0 : data;
+            }
+            frames += width * height;
         } else {
             break;
         }
     }
+    need.costly = frames > double(kMaxImagePixels);
     return need;
 }
 

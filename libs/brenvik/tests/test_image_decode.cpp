@@ -461,6 +461,17 @@ std::string GifOfSmallPictureOnLargeScreen(unsigned width, unsigned height, std:
     return out + std::string("\0;", 2);
 }
 
+// A white animation of `frames` pictures filling a screen of the given size,
+// the first whole, each other one pixel of data.
+std::string GifAnimation(int width, int height, int frames)
+{
+    std::string gif = MakeBlankGif(width, height);
+    gif.pop_back();
+    for (int i = 1; i < frames; ++i)
+        gif += "," + Le32(0) + Le16(width) + Le16(height) + std::string("\0\x02\x02\x44\x01\0", 6);
+    return gif + ";";
+}
+
 // A PNG of 16 x 16 whose last chunk is an empty IDAT without its check bytes.
 std::string PngEndingInEmptyData()
 {
@@ -499,6 +510,9 @@ TEST(ImageDecode, HostileFilesAreReadAsTheirDecodersReadThem)
          ImageCheck::TooCostly},
         {"JPEG of 2000 scans, 11585 x 11585", JpegOfScans(11585, 11585, 2'000, 200), ImageCheck::TooCostly,
          ImageCheck::TooCostly},
+        // The toolkit reads every picture of an animation.
+        {"GIF of 60 pictures of 2000 x 2000", GifAnimation(2000, 2000, 60), ImageCheck::TooCostly,
+         ImageCheck::TooCostly},
         {"icon holding a PNG of 16000 x 16000", IconOfPng(16000, 16000, 0x80010), ImageCheck::TooLarge,
          ImageCheck::TooLarge},
         // The decoder never copies a chunk into a buffer it has not made.
@@ -510,6 +524,7 @@ TEST(ImageDecode, HostileFilesAreReadAsTheirDecodersReadThem)
          ImageCheck::Ok, ImageCheck::Ok, false},
         // A true-colour TGA starts as a cursor file does; the toolkit, finding
         // no cursor in it, reads it as the TGA it is.
+        {"GIF of 10 pictures of 2000 x 2000", GifAnimation(2000, 2000, 10), ImageCheck::Ok, ImageCheck::Ok},
         {"whole TGA of 40 x 30", std::string("\0\0\x02", 3) + std::string(9, '\0') + Le16(40) + Le16(30) +
                                      "\x18\x20" + std::string(40 * 30 * 3, '\x40'),
          ImageCheck::Ok, ImageCheck::Ok},
@@ -662,6 +677,7 @@ TEST(ImageDecode, WritesFuzzSeedsOnRequest)
         {"icon_of_large_png.ico", IconOfPng(16000, 16000, 64)},
         {"png_empty_idat_cut_short.png", PngEndingInEmptyData()},
         {"gif_blank_sheet.gif", MakeBlankGif(400, 300)},
+        {"gif_animation_of_many_pictures.gif", GifAnimation(200, 200, 5'001)},
         {"png_one_bit.png", MakeOneBitPng(400, 300, 30)},
         {"bmp_top_down.bmp", MakeTopDownBmp(5, 3)},
         {"bmp_run_length_4_bits.bmp", MakePaddedBmp(40, 30, 4, 2, 0, true)},
