@@ -31,6 +31,8 @@ TEST(ToolkitImageLoad, HostileFilesAreRefusedOnEveryPathAndSoundOnesRead)
         {"comments.jpg", MakeJpegPaddedWithComments(10000, 10000, 200'000), L"fewer pixels than its header claims"},
         // 2 x 2 to our decoder, 4000 x 3000 to the toolkit's.
         {"two_sizes.ppm", "P6 2 2 255\n4000 3000 255\n", L"fewer pixels than its header claims"},
+        // The toolkit reads an icon as the icon it is, whatever else its header passes for.
+        {"large_png.ico", MakeIconOfPng(16000, 16000, 64), L"too many pixels"},
         // The toolkit measures the rest of a row for each pixel it reads.
         {"large.xpm", MakePaddedXpm(8000, 6000, 0, true), L"would take too long to read"},
         {"fax_2000.tif", MakeBlankTiff(2000, 2000, 4, 0), L""},

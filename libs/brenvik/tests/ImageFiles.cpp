@@ -519,3 +519,11 @@ std::string MakeTopDownBmp(int width, int height)
     std::string bmp = MakeBmpBytes(width, height);
     return bmp.replace(22, 4, Le32(static_cast<std::uint32_t>(-height)));
 }
+
+std::string MakeIconOfPng(std::uint32_t width, std::uint32_t height, std::uint32_t size)
+{
+    std::string png = MakePngHeaderOnly(width, height);
+    png += std::string(size - png.size(), '\0');
+    return std::string("\0\0\1\0", 4) + Le16(1) + std::string(4, '\0') + Le16(1) + Le16(32) + Le32(size) +
+           Le32(22) + png;
+}

@@ -32,6 +32,9 @@ std::string MakeOneBitPng(int width, int height, int lines);
 std::string MakeBlankGif(int width, int height);
 // An uncompressed TIFF of 8-bit samples, 1 (grey) or 3 (RGB) a pixel.
 std::string MakeRawTiff(int width, int height, int samples);
+// An icon file of one entry, a PNG whose header claims the given size,
+// padded to `size` bytes.
+std::string MakeIconOfPng(std::uint32_t width, std::uint32_t height, std::uint32_t size);
 // A bitmap of the given size whose rows run from the top down (its header
 // gives the height below zero).
 std::string MakeTopDownBmp(int width, int height);

@@ -437,16 +437,6 @@ std::string JpegOfScans(unsigned width, unsigned height, int scans, std::size_t 
     return jpeg.substr(0, sos) + Repeated(scan, std::size_t(scans)) + "\xff\xd9";
 }
 
-// An icon file of one entry, a PNG whose header claims the given size,
-// padded to `size` bytes.
-std::string IconOfPng(std::uint32_t width, std::uint32_t height, std::uint32_t size)
-{
-    std::string png = MakePngHeaderOnly(width, height);
-    png += std::string(size - png.size(), '\0');
-    return std::string("\0\0\1\0", 4) + Le16(1) + std::string(4, '\0') + Le16(1) + Le16(32) + Le32(size) +
-           Le32(22) + png;
-}
-
 // A picture of 1 x 1 at the corner of a screen of the given size, followed
 // by `padding` bytes of LZW codes the decoder reads past the picture's end.
 std::string GifOfSmallPictureOnLargeScreen(unsigned width, unsigned height, std::size_t padding)
@@ -513,7 +503,7 @@ TEST(ImageDecode, HostileFilesAreReadAsTheirDecodersReadThem)
         // The toolkit reads every picture of an animation.
         {"GIF of 60 pictures of 2000 x 2000", GifAnimation(2000, 2000, 60), ImageCheck::TooCostly,
          ImageCheck::TooCostly},
-        {"icon holding a PNG of 16000 x 16000", IconOfPng(16000, 16000, 0x80010), ImageCheck::TooLarge,
+        {"icon holding a PNG of 16000 x 16000", MakeIconOfPng(16000, 16000, 0x80010), ImageCheck::TooLarge,
          ImageCheck::TooLarge},
         // The decoder never copies a chunk into a buffer it has not made.
         {"PNG ending in an empty IDAT without its check bytes", PngEndingInEmptyData(), ImageCheck::Ok,
@@ -674,7 +664,7 @@ TEST(ImageDecode, WritesFuzzSeedsOnRequest)
         {"tga_17_bytes.tga", std::string("\0\0\x02", 3) + std::string(9, '\0') + Le16(4000) + Le16(3000) + "\x18"},
         {"gif_small_picture_large_screen.gif", GifOfSmallPictureOnLargeScreen(11585, 11585, 140'000)},
         {"jpeg_2000_scans.jpg", JpegOfScans(2896, 2896, 2'000, 2)},
-        {"icon_of_large_png.ico", IconOfPng(16000, 16000, 64)},
+        {"icon_of_large_png.ico", MakeIconOfPng(16000, 16000, 64)},
         {"png_empty_idat_cut_short.png", PngEndingInEmptyData()},
         {"gif_blank_sheet.gif", MakeBlankGif(400, 300)},
         {"gif_animation_of_many_pictures.gif", GifAnimation(200, 200, 5'001)},
