@@ -462,12 +462,8 @@ std::string GifAnimation(int width, int height, int frames)
     return gif + ";";
 }
 
-// A PNG of 16 x 16 whose last chunk is an empty IDAT without its check bytes.
-std::string PngEndingInEmptyData()
-{
-    const std::string png = MakePngSamples(16, 16, 8, 3);
-    return png.substr(0, png.size() - 12) + std::string("\0\0\0\0IDAT", 8);
-}
+// A PNG of 16 x 16 whose only data is an empty IDAT without its check bytes.
+std::string PngEndingInEmptyData() { return MakePngHeaderOnly(16, 16) + std::string("\0\0\0\0IDAT", 8); }
 
 } // namespace
 
