@@ -15,7 +15,8 @@
 
 #include "brenvik/ImageDecode.h"
 
-// Files larger than this go to the toolkit's loaders only with a header check.
+// The program's own pictures (tools, dialogs, textures) are small: a larger
+// file is not read.
 constexpr std::uintmax_t kMaxUncheckedImageFileBytes = 16ull * 1024 * 1024;
 
 // The bytes of the file at `path`, at most `limit` of them; false when it

@@ -22,8 +22,8 @@ TEST(ToolkitImageLoad, HostileFilesAreRefusedOnEveryPathAndSoundOnesRead)
         std::string bytes;
         const wchar_t* message;  // empty: the file reads
     } cases[] = {
-        {"fax_10000.tif", MakeBlankTiff(10000, 10000, 4, 0), L"fewer pixels than its header claims"},
-        {"fax_14000.tif", MakeBlankTiff(14000, 14000, 4, 0), L"too many pixels"},
+        {"fax_10000.tif", MakeBlankTiff(10000, 10000, 3, 1000), L"fewer pixels than its header claims"},
+        {"fax_15000.tif", MakeBlankTiff(15000, 15000, 4, 0), L"too many pixels"},
         {"lzw_10000.tif", MakeBlankTiff(10000, 10000, 5, 5000), L"fewer pixels than its header claims"},
         {"no_maxval.pgm", MakePgmWithoutMaxval(10000, 10000), L"File could not be oppened"},
         {"no_channels.psd", MakePsdWithoutChannels(10000, 10000), L"File could not be oppened"},
@@ -31,6 +31,10 @@ TEST(ToolkitImageLoad, HostileFilesAreRefusedOnEveryPathAndSoundOnesRead)
         {"comments.jpg", MakeJpegPaddedWithComments(10000, 10000, 200'000), L"fewer pixels than its header claims"},
         // 2 x 2 to our decoder, 4000 x 3000 to the toolkit's.
         {"two_sizes.ppm", "P6 2 2 255\n4000 3000 255\n", L"fewer pixels than its header claims"},
+        // The toolkit reads an icon as the icon it is, whatever else its header passes for.
+        {"large_png.ico", MakeIconOfPng(16000, 16000, 64), L"too many pixels"},
+        // The toolkit measures the rest of a row for each pixel it reads.
+        {"large.xpm", MakePaddedXpm(8000, 6000, 0, true), L"would take too long to read"},
         {"fax_2000.tif", MakeBlankTiff(2000, 2000, 4, 0), L""},
         {"deep.pgm", MakePnmSamples(5, 3, 16, 1), L""},
     };
@@ -58,4 +62,60 @@ TEST(ToolkitImageLoad, HostileFilesAreRefusedOnEveryPathAndSoundOnesRead)
     ASSERT_TRUE(blank.IsOk());
     EXPECT_EQ(blank.GetWidth(), 2000);
     EXPECT_EQ(blank.GetHeight(), 2000);
+}
+
+namespace {
+
+// A JPEG of 64 x 48, its left half black, coded arithmetically: our decoder
+// does not read that coding, the toolkit's does.
+const std::string kArithmeticJpeg(
+    "\xff\xd8\xff\xe0\x00\x10\x4a\x46\x49\x46\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00\xff\xdb\x00\x43"
+    "\x00\x03\x02\x02\x03\x02\x02\x03\x03\x03\x03\x04\x03\x03\x04\x05\x08\x05\x05\x04\x04\x05\x0a\x07"
+    "\x07\x06\x08\x0c\x0a\x0c\x0c\x0b\x0a\x0b\x0b\x0d\x0e\x12\x10\x0d\x0e\x11\x0e\x0b\x0b\x10\x16\x10"
+    "\x11\x13\x14\x15\x15\x15\x0c\x0f\x17\x18\x16\x14\x18\x12\x14\x15\x14\xff\xdb\x00\x43\x01\x03\x04"
+    "\x04\x05\x04\x05\x09\x05\x05\x09\x14\x0d\x0b\x0d\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14"
+    "\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14"
+    "\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\xff\xc9\x00\x11\x08\x00\x30\x00\x40\x03"
+    "\x01\x22\x00\x02\x11\x01\x03\x11\x01\xff\xcc\x00\x0a\x00\x10\x10\x05\x01\x10\x11\x05\xff\xda\x00"
+    "\x0c\x03\x01\x00\x02\x11\x03\x11\x00\x3f\x00\xff\x00\xee\xdd\x7d\xfe\xc5\xac\x16\x44\xaa\xf9\x64"
+    "\xbe\x76\xb5\x04\x51\x80\xff\xd9",
+    224);
+
+} // namespace
+
+// Pictures as ordinary programs write them, packed as tightly as their depth
+// allows or in a kind only the toolkit reads, and files larger than the
+// program's own pictures: each opens at its size. (The other tightly packed
+// kinds are read in the decoder's own tests.)
+TEST(ToolkitImageLoad, RealPicturesOpenAtTheirSizeWhicheverDecoderReadsThem)
+{
+    TempDir dir;
+    const struct {
+        const char* file;
+        std::string bytes;
+        int width, height;
+    } cases[] = {
+        {"optimised.png", MakeOneBitPng(4000, 3000, 0), 4000, 3000},
+        {"a4_scan.tif", MakeBlankTiff(2480, 3508, 4, 0), 2480, 3508},
+        {"top_down.bmp", MakeTopDownBmp(40, 30), 40, 30},
+        {"rle8.bmp", MakePaddedBmp(4000, 3000, 8, 1, 0, true), 4000, 3000},
+        {"rle4.bmp", MakePaddedBmp(400, 300, 4, 2, 0, true), 400, 300},
+        {"arithmetic.jpg", kArithmeticJpeg, 64, 48},
+        {"photo.tif", MakeRawTiff(2400, 2400, 3), 2400, 2400},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        dir.Write(c.file, c.bytes);
+        ReliefImage image;
+        std::wstring message;
+        EXPECT_TRUE(LoadImageFile(ToWide(dir / c.file), image, message)) << ToUtf8(message);
+        EXPECT_EQ(image.GetWidth(), c.width);
+        EXPECT_EQ(image.GetHeight(), c.height);
+    }
+    // The arithmetic coding's pixels, not a picture of zeros.
+    ReliefImage image;
+    std::wstring message;
+    ASSERT_TRUE(LoadImageFile(ToWide(dir / "arithmetic.jpg"), image, message));
+    EXPECT_LT(image.GetRed(2, 20), 40);
+    EXPECT_GT(image.GetRed(61, 20), 215);
 }

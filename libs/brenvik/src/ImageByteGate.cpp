@@ -4,10 +4,14 @@
 // with whatever the heap held. So each header is compared first with the most
 // pixels the file's bytes could describe in that format, uncompressed formats
 // by their exact byte count and compressed ones by the format's best possible
-// compression, and a header that claims more is refused before anything is
-// allocated. Only the bytes that can hold pixel data count, never comments or
-// other padding. Whatever the compression, a picture also costs its pixels to
-// decode, so the header's pixel count is bounded too.
+// compression at the picture's own depth (a blank 1-bit page packs far
+// tighter than a photograph), and a header that claims more is refused before
+// anything is allocated. Only the bytes that can hold pixel data count, never
+// comments or other padding. Whatever the compression, a picture also costs
+// its pixels to decode, so the header's pixel count is bounded too, and so is
+// the work a format lets a file ask for beyond its pixels (progressive
+// scans). Each header is read as its decoders read it: bytes they skip
+// before it, and the zeros they read past a file's end.
 
 #include <algorithm>
 #include <cctype>
@@ -51,6 +55,7 @@ struct Need {
     // cannot, so a file padded with them holds no more picture. Below zero:
     // the whole file.
     double available = -1;
+    bool costly = false;  // more work than any real picture of its size asks
 };
 
 Need Bytes_(double bytes, double pixels, double available = -1)
@@ -69,8 +74,8 @@ ImageCheck Verdict(const Need& need, std::size_t size)
     const double available = need.available < 0 ? double(size) : need.available;
     if (!(available >= need.bytes))
         return ImageCheck::Short;
-    if (need.pixels > double(kFreeImagePixels) && !(available * kMaxPixelsPerByte >= need.pixels))
-        return ImageCheck::Short;
+    if (need.costly)
+        return ImageCheck::TooCostly;
     return ImageCheck::Ok;
 }
 
@@ -103,7 +108,12 @@ double Rows(double width, double bitsPerPixel) { return Ceil(width * bitsPerPixe
 // Deflate's longest match (258 bytes) in its shortest code (2 bits).
 constexpr double kDeflateRatio = 258.0 * 8 / 2;
 // An LZW code (at most 12 bits) stands for at most the table's 4096 entries.
+// A GIF may keep using a full table, so that every code stands for as many.
 constexpr double kLzwPixelsPerByte = 4096.0 * 8 / 12;
+// A TIFF's LZW table is cleared when full: from a clear on, the i-th code
+// stands for at most i bytes and takes at least 9 bits, so the 3838 codes of
+// a table give at most 3839 / 2 bytes for each 9 bits.
+constexpr double kTiffLzwRatio = (4096.0 - 258 + 1) / 2 * 8 / 9;
 
 Need Png(const Bytes& b)
 {
@@ -119,19 +129,35 @@ Need Png(const Bytes& b)
     return Bytes_(height * (1 + Rows(width, double(c) * depth)) / kDeflateRatio, width * height);
 }
 
+// A progressive picture is decoded scan by scan, each scan a pass over every
+// block of the components it names, however little data it holds. The finest
+// real split gives each of a block's 64 coefficients a scan of its own; real
+// encoders use a handful. Work past that many passes over each block (or a
+// few million block visits for a small picture) is refused.
+constexpr double kMaxScanPasses = 64;
+constexpr double kFreeScanBlocks = 1 << 22;
+
 // Walks the markers and the entropy-coded data between them: every Huffman
 // table (progressive files carry them between scans too) must hold at most
 // the 256 codes the decoder has room for, and the frame must have at least one
 // bit for each 8 x 8 block of each component, the shortest a code can be.
+// The decoder skips any run of fill bytes (0xff) before the start marker.
 Need Jpeg(const Bytes& b)
 {
-    if (!b.Starts("\xff\xd8"))
+    std::size_t at = 0;
+    while (b.U8(at) == 0xff && b.U8(at + 1) == 0xff)
+        ++at;
+    if (b.U8(at) != 0xff || b.U8(at + 1) != 0xd8)
         return {};
     Need need = Bytes_(0, 0);
     // Only the entropy-coded data after each scan header holds the picture;
     // comments and other segments do not.
     need.available = 0;
-    std::size_t at = 2;
+    // Each component's blocks, by its id, as the last frame header gives them.
+    double blocksOf[256] = {};
+    double frameBlocks = 0, scanBlocks = 0;
+    bool frame = false;
+    at += 2;
     while (at + 1 < b.size) {
         if (b.data[at] != 0xff) {
             ++at;
@@ -162,25 +188,34 @@ Need Jpeg(const Bytes& b)
                 p += 17 + codes;
             }
         } else if (marker >= 0xc0 && marker <= 0xcf && marker != 0xc8 && marker != 0xcc && length >= 8) {
+            frame = true;
             const double height = b.Be16(body + 1), width = b.Be16(body + 3);
             const unsigned count = b.U8(body + 5);
+            const auto component = [&](unsigned i) { return b.Has(body + 6 + 3 * i, 3) && body + 9 + 3 * i <= end; };
             unsigned hMax = 1, vMax = 1;
-            for (unsigned i = 0; i < count && b.Has(body + 6 + 3 * i, 3) && body + 9 + 3 * i <= end; ++i) {
+            for (unsigned i = 0; i < count && component(i); ++i) {
                 hMax = std::max(hMax, b.U8(body + 7 + 3 * i) >> 4);
                 vMax = std::max(vMax, b.U8(body + 7 + 3 * i) & 15u);
             }
             // The largest component alone: a decoder fills one that no scan holds.
-            double blocks = 0;
-            for (unsigned i = 0; i < count && b.Has(body + 6 + 3 * i, 3) && body + 9 + 3 * i <= end; ++i) {
+            double blocks = 0, all = 0;
+            std::fill_n(blocksOf, 256, 0.0);
+            for (unsigned i = 0; i < count && component(i); ++i) {
                 const unsigned h = std::max(1u, b.U8(body + 7 + 3 * i) >> 4);
                 const unsigned v = std::max(1u, b.U8(body + 7 + 3 * i) & 15u);
-                blocks = std::max(blocks, Ceil(Ceil(width * h, hMax), 8) * Ceil(Ceil(height * v, vMax), 8));
+                const double own = Ceil(Ceil(width * h, hMax), 8) * Ceil(Ceil(height * v, vMax), 8);
+                blocksOf[b.U8(body + 6 + 3 * i)] = own;
+                blocks = std::max(blocks, own);
+                all += own;
             }
             need.bytes = std::max(need.bytes, blocks / 8);
             need.pixels = std::max(need.pixels, width * height);
+            frameBlocks = std::max(frameBlocks, all);
         }
         at = end;
         if (marker == 0xda) {
+            for (unsigned i = 0; i < b.U8(body) && body + 2 + 2 * i < end; ++i)
+                scanBlocks += blocksOf[b.U8(body + 1 + 2 * i)];
             // Entropy-coded data runs to the next marker that is not a restart.
             const std::size_t scan = at;
             while (at + 1 < b.size &&
@@ -189,20 +224,30 @@ Need Jpeg(const Bytes& b)
             need.available += double(std::min(at, b.size) - std::min(scan, b.size));
         }
     }
+    // Without a frame header no decoder reads a picture.
+    if (!frame)
+        return Refused();
+    need.costly = scanBlocks > kMaxScanPasses * frameBlocks + kFreeScanBlocks;
     return need;
 }
 
+// The toolkit's decoder reads every picture of an animation, each in a
+// buffer of its own size: all of them together may cost no more than the
+// largest single picture.
 Need Gif(const Bytes& b)
 {
     if (!b.Starts("GIF87a") && !b.Starts("GIF89a"))
         return {};
     // The decoders fill the whole screen, but read only the first picture on
-    // it: its LZW data must hold the screen. Extensions (comments among them)
-    // and colour tables hold no pixels.
-    const double pixels = double(b.Le16(6)) * b.Le16(8);
+    // it: its LZW data must hold the screen, and past a small screen so must
+    // its place on it, since the data of a picture stops at the picture's
+    // edges. Extensions (comments among them) and colour tables hold no pixels.
+    const double screenWidth = b.Le16(6), screenHeight = b.Le16(8), pixels = screenWidth * screenHeight;
     Need need = Bytes_(pixels / kLzwPixelsPerByte, pixels);
     need.available = 0;
     const auto table = [&](unsigned flags) { return flags & 0x80 ? std::size_t(3) << ((flags & 7) + 1) : 0; };
+    double frames = 0;
+    bool first = true;
     std::size_t at = 13 + table(b.U8(10));
     while (at < b.size) {
         const unsigned block = b.data[at];
@@ -210,21 +255,34 @@ Need Gif(const Bytes& b)
             at += 2;
             SubBlockBytes(b, at);
         } else if (block == 0x2c) {
+            const double left = b.Le16(at + 1), top = b.Le16(at + 3), width = b.Le16(at + 5), height = b.Le16(at + 7);
             at += 10 + table(b.U8(at + 9)) + 1;
-            need.available = SubBlockBytes(b, at);
-            break;
+            const double data = SubBlockBytes(b, at);
+            if (first) {
+                first = false;
+                const double covered = std::max(0.0, std::min(width, screenWidth - left)) *
+                                       std::max(0.0, std::min(height, screenHeight - top));
+                need.available = pixels > double(kFreeImagePixels) && covered < pixels ? 0 : data;
+            }
+            frames += width * height;
         } else {
             break;
         }
     }
+    need.costly = frames > double(kMaxImagePixels);
     return need;
 }
 
+// The decoders read a header past the file's end as zeros: a file of 26
+// bytes holds the whole of the smallest header, and a shorter one is read
+// too.
 Need Bmp(const Bytes& b)
 {
-    if (!b.Starts("BM") || !b.Has(14, 16))
+    if (!b.Starts("BM"))
         return {};
     const std::uint32_t header = b.Le32(14);
+    if (header < 12)
+        return Refused();
     double width = 0, height = 0, bits = 0;
     std::uint32_t compression = 0;
     if (header == 12) {
@@ -488,9 +546,14 @@ Need PnmAsToolkit(const Bytes& b)
 // must be one the file's bytes hold.
 Need Pnm(const Bytes& b)
 {
-    const Need ours = PnmAsOurs(b), toolkit = PnmAsToolkit(b);
-    if (!ours.known || (toolkit.known && Verdict(ours, b.size) == ImageCheck::Ok))
+    const Need ours = PnmAsOurs(b);
+    Need toolkit = PnmAsToolkit(b);
+    if (!ours.known || (toolkit.known && Verdict(ours, b.size) == ImageCheck::Ok)) {
+        // Either decoder may read the file: the larger picture is the one judged.
+        if (ours.known)
+            toolkit.pixels = std::max(toolkit.pixels, ours.pixels);
         return toolkit;
+    }
     return ours;
 }
 
@@ -573,12 +636,12 @@ Need Tiff(const Bytes& b)
     switch (static_cast<int>(compression)) {
     case 1: ratio = 1; break;
     case 32773: ratio = 128.0 / 2; break;                 // PackBits
-    case 5: ratio = kLzwPixelsPerByte; break;             // LZW
+    case 5: ratio = kTiffLzwRatio; break;                 // LZW
     case 8: case 32946: ratio = kDeflateRatio; break;     // Deflate
-    case 2: case 3: case 4: ratio = width / 8 * 8; break;  // fax codes: a bit for a blank row
+    case 2: case 3: case 4: ratio = Rows(width, bits * samples) * 8; break;  // fax codes: a bit a blank row
     default: ratio = 64 * bits * samples; break;          // JPEG and the rest: a bit for an 8 x 8 block
     }
-    return data * ratio >= raw ? Bytes_(0, width * height) : Refused();
+    return Bytes_(raw > 0 ? raw / ratio : 0, width * height, data);
 }
 
 // How much of `size` bytes the ByteRun1 codes from `at` to `end` fill, up to
@@ -704,7 +767,7 @@ Need Xpm(const Bytes& b)
         return {};
     const std::string_view text(reinterpret_cast<const char*>(b.data), b.size);
     const double moves = XpmCommentMoves(text);
-    if (moves < 0 || moves > kMaxXpmCommentMoves)
+    if (moves < 0)
         return Refused();
     double values[4] = {};
     int found = 0;
@@ -731,16 +794,60 @@ Need Xpm(const Bytes& b)
     if (found != 4)
         return Refused();
     const double pixels = values[0] * values[1];
-    if (!(pixels * values[0] * std::max(1.0, values[3]) / 2 <= kMaxXpmRowWork))
-        return Refused();
-    return Bytes_(pixels * std::max(1.0, values[3]), pixels, rows);
+    Need need = Bytes_(pixels * std::max(1.0, values[3]), pixels, rows);
+    const double rowWork = pixels * values[0] * std::max(1.0, values[3]) / 2;
+    need.costly = moves > kMaxXpmCommentMoves || !(rowWork <= kMaxXpmRowWork);
+    return need;
 }
 
-// Stand-ins for TGA, which has no magic: the header as the decoder tests it.
+Need Tga(const Bytes& b);
+
+// An icon or cursor file: a directory of pictures, each a PNG or a bitmap
+// without its file header, of twice its height (a mask of a bit a pixel
+// follows its colours). The toolkit reads the one it likes best: each must
+// hold its picture, but one past the file's end it cannot read. Without a
+// whole directory it goes on to the next of its readers, the TGA's, whose
+// signature many TGA files share; and our decoder may read a cursor's header
+// as a TGA's: the file must hold that picture too.
+Need Ico(const Bytes& b)
+{
+    if (!b.Starts(std::string_view("\0\0\1\0", 4)) && !b.Starts(std::string_view("\0\0\2\0", 4)))
+        return {};
+    const std::size_t count = b.Le16(4);
+    if (count == 0 || !b.Has(6, 16 * count))
+        return {};
+    double pixels = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t entry = 6 + 16 * i, size = b.Le32(entry + 8), offset = b.Le32(entry + 12);
+        if (!b.Has(offset, size))
+            continue;
+        const Bytes picture{b.data + offset, size};
+        Need need = Png(picture);
+        if (!need.known) {
+            const double width = std::fabs(double(static_cast<std::int32_t>(picture.Le32(4))));
+            const double height = std::fabs(double(static_cast<std::int32_t>(picture.Le32(8)))) / 2;
+            const double bits = picture.Le16(14);
+            need = Bytes_((Ceil(width * bits, 32) + Ceil(width, 32)) * 4 * height, width * height,
+                          From(picture, picture.Le32(0)));
+        }
+        if (need.available < 0)
+            need.available = double(size);
+        if (Verdict(need, size) != ImageCheck::Ok)
+            return need;
+        pixels = std::max(pixels, need.pixels);
+    }
+    const Need tga = Tga(b);
+    if (tga.known && Verdict(tga, b.size) != ImageCheck::Ok)
+        return tga;
+    return Bytes_(0, std::max(pixels, tga.pixels));
+}
+
+// Stand-ins for TGA, which has no magic: the header as the decoder tests it,
+// with zeros past the file's end as the decoder reads them.
 Need Tga(const Bytes& b)
 {
     const unsigned map = b.U8(1), type = b.U8(2), bits = b.U8(16);
-    if (!b.Has(0, 18) || map > 1 || (type != 1 && type != 2 && type != 3 && type != 9 && type != 10 && type != 11))
+    if (map > 1 || (type != 1 && type != 2 && type != 3 && type != 9 && type != 10 && type != 11))
         return {};
     if (bits != 8 && bits != 15 && bits != 16 && bits != 24 && bits != 32)
         return {};
@@ -767,13 +874,23 @@ Need Tga(const Bytes& b)
 
 ImageCheck CheckImageBytes(const unsigned char* data, std::size_t size)
 {
+    double pixels = 0;
+    return CheckImageBytes(data, size, pixels);
+}
+
+ImageCheck CheckImageBytes(const unsigned char* data, std::size_t size, double& pixels)
+{
+    pixels = 0;
     if (!data)
         return ImageCheck::Unknown;
     const Bytes b{data, size};
-    for (Need (*format)(const Bytes&) : {Png, Jpeg, Gif, Bmp, Psd, Hdr, Pic, Pnm, Pcx, Tiff, Iff, Xpm, Tga}) {
+    // The toolkit tries an icon before a TGA, whose header it may also pass for.
+    for (Need (*format)(const Bytes&) : {Png, Jpeg, Gif, Bmp, Psd, Hdr, Pic, Pnm, Pcx, Tiff, Iff, Xpm, Ico, Tga}) {
         const Need need = format(b);
-        if (need.known)
+        if (need.known) {
+            pixels = need.pixels;
             return Verdict(need, size);
+        }
     }
     return ImageCheck::Unknown;
 }

@@ -16,7 +16,7 @@
 #include "brenvik/ReliefModel.h"
 #include "camlib/Translate.h"
 
-static_assert(kMaxImagePixels == bvReliefModel::kMaxCells);
+static_assert(kMaxImagePixels >= bvReliefModel::kMaxCells);
 
 ImageCheck CheckImageSize(long long width, long long height)
 {
@@ -40,26 +40,6 @@ std::uint32_t BigEndian32(const unsigned char* p)
     return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
 }
 
-// The decoder refuses some headers it does know (a picture past its own limits,
-// for one). Such a file must not go on to another decoder as an unknown format,
-// which would decode it without a size check.
-ImageCheck RefusedKnownHeader(const unsigned char* data, std::size_t size)
-{
-    if (StartsWith(data, size, "\x89PNG\r\n\x1a\n", 8)) {
-        // The IHDR chunk comes first and holds width and height.
-        if (size >= 24 && std::memcmp(data + 12, "IHDR", 4) == 0) {
-            const ImageCheck check = CheckImageSize(BigEndian32(data + 16), BigEndian32(data + 20));
-            if (check != ImageCheck::Ok)
-                return check;
-        }
-        return ImageCheck::Broken;
-    }
-    if (StartsWith(data, size, "\xff\xd8", 2) || StartsWith(data, size, "BM", 2) ||
-        StartsWith(data, size, "GIF8", 4))
-        return ImageCheck::Broken;
-    return ImageCheck::Unknown;
-}
-
 } // namespace
 
 ImageCheck ReadImageHeader(const unsigned char* data, std::size_t size, int& width, int& height)
@@ -71,18 +51,31 @@ ImageCheck ReadImageHeader(const unsigned char* data, std::size_t size, int& wid
     if (size > static_cast<std::size_t>(INT_MAX))
         return ImageCheck::TooLarge;
     // Some tables break the decoder's header reading itself.
-    const ImageCheck bytes = CheckImageBytes(data, size);
+    double judged = 0;
+    const ImageCheck bytes = CheckImageBytes(data, size, judged);
     if (bytes == ImageCheck::Broken || bytes == ImageCheck::TooLarge)
         return bytes;
     int w = 0;
     int h = 0;
     int channels = 0;
+    // A format the gate sized that this decoder does not read (a run-length
+    // bitmap, an arithmetic-coded JPEG, an icon) goes on to the toolkit,
+    // which the same gate guards.
     if (!stbi_info_from_memory(data, static_cast<int>(size), &w, &h, &channels))
-        return RefusedKnownHeader(data, size);
+        return bytes == ImageCheck::Ok ? ImageCheck::Unknown : bytes;
+    // A top-down bitmap gives its height below zero; the decoder reads it
+    // the right way up.
+    h = h < 0 && h != INT_MIN ? -h : h;
     width = w;
     height = h;
     const ImageCheck check = CheckImageSize(w, h);
-    return check == ImageCheck::Ok && bytes == ImageCheck::Short ? bytes : check;
+    if (check != ImageCheck::Ok)
+        return check;
+    // The decoder read a header the gate did not, or read it as a larger
+    // picture than the gate judged: its bytes were never checked.
+    if (bytes == ImageCheck::Unknown || double(w) * double(h) > judged)
+        return ImageCheck::Broken;
+    return bytes;
 }
 
 namespace {
@@ -107,7 +100,8 @@ std::vector<unsigned char> ToRgb(const Sample* samples, std::size_t pixels, int 
 
 // A PNG may hold IDAT chunks of no bytes; the decoder copies each chunk into a
 // buffer it has not yet allocated for an empty one. Such chunks add nothing to
-// the picture, so the decoder is handed the file without them.
+// the picture, so the decoder is handed the file without them, their check
+// bytes and all, or as much of those as the file holds.
 std::vector<unsigned char> WithoutEmptyPngData(const unsigned char* data, std::size_t size)
 {
     std::vector<unsigned char> kept;
@@ -116,20 +110,19 @@ std::vector<unsigned char> WithoutEmptyPngData(const unsigned char* data, std::s
     const auto empty = [&](std::size_t at) {
         return BigEndian32(data + at) == 0 && std::memcmp(data + at + 4, "IDAT", 4) == 0;
     };
-    // Whole chunks only (length, type, data, check); whatever follows the last
-    // is handed on as it is.
+    // A chunk is its length, type, data and check; one cut short ends the file.
     const auto next = [&](std::size_t at) {
         const std::size_t length = BigEndian32(data + at);
-        return length <= size - at - 12 ? at + 12 + length : size;
+        return size - at >= 12 && length <= size - at - 12 ? at + 12 + length : size;
     };
     bool found = false;
-    for (std::size_t at = 8; at + 12 <= size && !found; at = next(at))
+    for (std::size_t at = 8; at + 8 <= size && !found; at = next(at))
         found = empty(at);
     if (!found)
         return kept;
     kept.assign(data, data + 8);
     std::size_t at = 8;
-    for (; at + 12 <= size; at = next(at)) {
+    for (; at + 8 <= size; at = next(at)) {
         const std::size_t end = next(at);
         if (!empty(at))
             kept.insert(kept.end(), data + at, data + end);
@@ -202,6 +195,8 @@ std::wstring ImageCheckMessage(ImageCheck check, const std::wstring& fileName)
         return bv::Translate("The image has too many pixels to be made into a relief:") + L" " + fileName;
     case ImageCheck::Short:
         return bv::Translate("The image file holds fewer pixels than its header claims:") + L" " + fileName;
+    case ImageCheck::TooCostly:
+        return bv::Translate("The image file would take too long to read:") + L" " + fileName;
     case ImageCheck::Unknown:
     case ImageCheck::Broken:
         break;

@@ -8,6 +8,8 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
+#include "bv/compress.h"
+
 namespace {
 
 std::vector<unsigned char> GreyRamp(int width, int height)
@@ -267,11 +269,11 @@ std::string Runs(std::size_t count, std::size_t longest, char value, char (*head
 std::string MakePaddedBmp(int width, int height, int bits, int compression, long gap, bool pixels,
                           std::size_t profile)
 {
-    const std::size_t palette = bits == 8 ? 256 * 4 : 0;
+    const std::size_t colours = bits <= 8 ? std::size_t(1) << bits : 0, palette = colours * 4;
     const std::size_t header = profile > 0 ? 124 : 40;
     const auto offset = static_cast<std::uint32_t>(14 + static_cast<long>(header + palette) + gap);
     std::string data;
-    if (pixels && compression == 1) {
+    if (pixels && (compression == 1 || compression == 2)) {
         // Each row a run of colour 0 (at most 255 pixels a run), then an end of line.
         for (int y = 0; y < height; ++y)
             data += Runs(width, 255, '\0', [](std::size_t n) { return char(n); }) + std::string(2, '\0');
@@ -285,7 +287,7 @@ std::string MakePaddedBmp(int width, int height, int bits, int compression, long
     std::string out = "BM" + Le32(size) + Le32(0) + Le32(offset) + Le32(static_cast<std::uint32_t>(header)) +
                       Le32(width) + Le32(height) + Le16(1) + Le16(bits) + Le32(compression) +
                       Le32(static_cast<std::uint32_t>(data.size())) + Le32(2835) + Le32(2835) +
-                      Le32(bits == 8 ? 256 : 0) + Le32(0);
+                      Le32(static_cast<std::uint32_t>(colours)) + Le32(0);
     // No colour masks, then an embedded profile ("MBED") where the pixels end,
     // counted from the header's start.
     if (profile > 0)
@@ -394,4 +396,134 @@ std::string MakePaddedPsd(int width, int height, std::size_t resources, bool pix
     if (pixels)
         out += std::string(static_cast<std::size_t>(width) * height * 3, '\x40');
     return out;
+}
+
+std::string MakeOneBitPng(int width, int height, int lines)
+{
+    const std::size_t row = (static_cast<std::size_t>(width) + 7) / 8;
+    std::string rows;
+    rows.reserve((row + 1) * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        const bool black = lines > 0 && y % std::max(1, height / lines) == 0;
+        rows += '\0';
+        rows.append(row, black ? '\0' : '\xff');
+    }
+    std::string data;
+    bv::CompressString(rows, data);
+    std::string header;
+    PutBigEndian(header, static_cast<std::uint32_t>(width));
+    PutBigEndian(header, static_cast<std::uint32_t>(height));
+    header += std::string{1, 0, 0, 0, 0};  // 1-bit grey, no interlace
+    return std::string("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", header) + PngChunk("IDAT", data) +
+           PngChunk("IEND", "");
+}
+
+namespace {
+
+// LZW codes of `pixels` (each below 2^minimum), least significant bit first,
+// in the sub-blocks of a GIF: a clear code first and whenever the table fills.
+std::string GifLzw(const std::vector<unsigned char>& pixels, int minimum)
+{
+    const int clear = 1 << minimum, end = clear + 1;
+    std::vector<int> table;  // the code of (prefix code, pixel), or -1
+    int next = 0, size = 0;
+    const auto reset = [&] {
+        table.assign(std::size_t(4096) * clear, -1);
+        next = end + 1;
+        size = minimum + 1;
+    };
+    std::string codes;
+    std::uint32_t buffer = 0;
+    int bits = 0;
+    const auto emit = [&](int code) {
+        buffer |= std::uint32_t(code) << bits;
+        for (bits += size; bits >= 8; bits -= 8, buffer >>= 8)
+            codes += char(buffer & 0xff);
+    };
+    reset();
+    emit(clear);
+    int prefix = pixels.front();
+    for (std::size_t i = 1; i < pixels.size(); ++i) {
+        int& child = table[std::size_t(prefix) * clear + pixels[i]];
+        if (child >= 0) {
+            prefix = child;
+            continue;
+        }
+        emit(prefix);
+        if (next < 4096) {
+            child = next++;
+            // The decoder adds each entry a code later, so widens a code later.
+            if (next > (1 << size) && size < 12)
+                ++size;
+        } else {
+            emit(clear);
+            reset();
+        }
+        prefix = pixels[i];
+    }
+    emit(prefix);
+    emit(end);
+    if (bits > 0)
+        codes += char(buffer & 0xff);
+    std::string out(1, char(minimum));
+    for (std::size_t at = 0; at < codes.size(); at += 255) {
+        const std::size_t n = std::min<std::size_t>(255, codes.size() - at);
+        out += char(n) + codes.substr(at, n);
+    }
+    return out + '\0';
+}
+
+} // namespace
+
+std::string MakeBlankGif(int width, int height)
+{
+    // A global table of two colours, white first.
+    std::string out = "GIF89a" + Le16(width) + Le16(height) + std::string("\x80\0\0", 3) +
+                      std::string("\xff\xff\xff\0\0\0", 6);
+    out += "," + Le32(0) + Le16(width) + Le16(height) + std::string(1, '\0');
+    const std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height, 0);
+    return out + GifLzw(pixels, 2) + ";";
+}
+
+std::string MakeRawTiff(int width, int height, int samples)
+{
+    const std::uint32_t pixelBytes = static_cast<std::uint32_t>(width) * height * samples;
+    const struct {
+        unsigned tag, type, count, value;
+    } entries[] = {{256, 4, 1, unsigned(width)}, {257, 4, 1, unsigned(height)}, {258, 3, unsigned(samples), 8},
+                   {259, 3, 1, 1}, {262, 3, 1, samples == 3 ? 2u : 1u}, {273, 4, 1, 0}, {277, 3, 1, unsigned(samples)},
+                   {278, 4, 1, unsigned(height)}, {279, 4, 1, pixelBytes}};
+    // The bits of each sample, when there are several, follow the directory;
+    // the pixels follow them.
+    const std::uint32_t depths = 8 + 2 + 12 * std::size(entries) + 4, data = depths + 2 * samples;
+    std::string out = std::string("II*\0", 4) + Le32(8) + Le16(std::size(entries));
+    for (const auto& e : entries) {
+        std::string value = e.type == 3 ? Le16(e.value) + Le16(0) : Le32(e.value);
+        if (e.tag == 273)
+            value = Le32(data);
+        else if (e.tag == 258 && samples > 2)
+            value = Le32(depths);
+        out += Le16(e.tag) + Le16(e.type) + Le32(e.count) + value;
+    }
+    out += Le32(0);
+    for (int s = 0; s < samples; ++s)
+        out += Le16(8);
+    std::string pixels(pixelBytes, '\0');
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<char>((i / samples) * 7 % 251);
+    return out + pixels;
+}
+
+std::string MakeTopDownBmp(int width, int height)
+{
+    std::string bmp = MakeBmpBytes(width, height);
+    return bmp.replace(22, 4, Le32(static_cast<std::uint32_t>(-height)));
+}
+
+std::string MakeIconOfPng(std::uint32_t width, std::uint32_t height, std::uint32_t size)
+{
+    std::string png = MakePngHeaderOnly(width, height);
+    png += std::string(size - png.size(), '\0');
+    return std::string("\0\0\1\0", 4) + Le16(1) + std::string(4, '\0') + Le16(1) + Le16(32) + Le32(size) +
+           Le32(22) + png;
 }

@@ -23,6 +23,22 @@ std::string MakePsdSamples(int width, int height, int depth, int channels);
 // A PNG whose data begins with an IDAT chunk of no bytes.
 std::string MakePngWithEmptyData(int width, int height);
 
+// Pictures as ordinary programs write them, packed as tightly as their depth
+// allows. A 1-bit grey PNG deflated at the best level: white, with `lines`
+// black rows spread down it (a drawing, or a scan an optimiser rewrote).
+std::string MakeOneBitPng(int width, int height, int lines);
+// A white GIF of one picture filling its screen, in LZW codes as an encoder
+// writes them.
+std::string MakeBlankGif(int width, int height);
+// An uncompressed TIFF of 8-bit samples, 1 (grey) or 3 (RGB) a pixel.
+std::string MakeRawTiff(int width, int height, int samples);
+// An icon file of one entry, a PNG whose header claims the given size,
+// padded to `size` bytes.
+std::string MakeIconOfPng(std::uint32_t width, std::uint32_t height, std::uint32_t size);
+// A bitmap of the given size whose rows run from the top down (its header
+// gives the height below zero).
+std::string MakeTopDownBmp(int width, int height);
+
 // Hostile files: small headers claiming large pictures, padded or left short.
 // A binary PGM whose maxval is a letter.
 std::string MakePgmWithoutMaxval(int width, int height);
@@ -42,9 +58,10 @@ std::string MakeBlankTiff(int width, int height, std::uint32_t compression, std:
 // Files padded with bytes that hold no pixels. Each claims a picture of the
 // given size; without `pixels` it carries none of that picture's data, so its
 // padding is all it has, and with them it is whole.
-// A BMP of 8 bits (a palette of 256 colours) or 24, with `gap` bytes between
-// its header and palette and the pixel offset (below zero: an offset that far
-// before the palette's end); compression 1 codes the pixels of 8 bits in runs.
+// A BMP of 4 or 8 bits (a palette of 16 or 256 colours) or 24, with `gap`
+// bytes between its header and palette and the pixel offset (below zero: an
+// offset that far before the palette's end); compression 1 codes the pixels
+// of 8 bits in runs, compression 2 those of 4 bits.
 // A colour profile of `profile` bytes follows the pixels in a file of the
 // largest header, which names it.
 std::string MakePaddedBmp(int width, int height, int bits, int compression, long gap, bool pixels,

@@ -302,18 +302,19 @@ TEST(ImageDecode, PaddingZeroFieldsAndCostlyPicturesAreRefusedBeforeDecoding)
          ImageCheck::Short},
         {"JPEG with 200 KB of comments, 10000 x 10000", MakeJpegPaddedWithComments(10000, 10000, 200'000),
          ImageCheck::Short},
-        {"fax TIFF of 1250 bytes, 10000 x 10000", MakeBlankTiff(10000, 10000, 4, 0), ImageCheck::Short},
+        {"fax TIFF of 1000 bytes, less than a bit a row, 10000 x 10000", MakeBlankTiff(10000, 10000, 3, 1000),
+         ImageCheck::Short},
         {"LZW TIFF of 5 KB, 10000 x 10000", MakeBlankTiff(10000, 10000, 5, 5000), ImageCheck::Short},
-        // Past what a relief can hold, however the bytes are counted.
-        {"GIF with a 74 KB comment, 14000 x 14000", MakeGifPaddedWithComment(14000, 14000, 74'000),
+        // Past what a picture may have, however the bytes are counted.
+        {"GIF with a 74 KB comment, 15000 x 15000", MakeGifPaddedWithComment(15000, 15000, 74'000),
          ImageCheck::TooLarge},
-        {"fax TIFF of 1.9 KB, 14000 x 14000", MakeBlankTiff(14000, 14000, 4, 0), ImageCheck::TooLarge},
+        {"fax TIFF of 1.9 KB, 15000 x 15000", MakeBlankTiff(15000, 15000, 4, 0), ImageCheck::TooLarge},
         {"PSD without channels, 14000 x 14000", MakePsdWithoutChannels(14000, 14000), ImageCheck::Broken},
         // Small pictures pass, however well they compress.
         {"GIF with a comment, 50 x 50", MakeGifPaddedWithComment(50, 50, 300), ImageCheck::Ok},
         {"fax TIFF, 2000 x 2000", MakeBlankTiff(2000, 2000, 4, 0), ImageCheck::Ok},
-        {"fax TIFF of 378 bytes, 4096 x 2048", MakeBlankTiff(4096, 2048, 4, 0), ImageCheck::Ok},
-        {"fax TIFF of 379 bytes, 4096 x 2049", MakeBlankTiff(4096, 2049, 4, 0), ImageCheck::Short},
+        {"fax TIFF of 256 bytes, a bit a row, 4096 x 2048", MakeBlankTiff(4096, 2048, 4, 0), ImageCheck::Ok},
+        {"fax TIFF of 255 bytes, 4096 x 2048", MakeBlankTiff(4096, 2048, 3, 255), ImageCheck::Short},
         {"TIFF whose compression is past 16 bits", MakeBlankTiff(2000, 2000, 0xffffffff, 8000), ImageCheck::Broken},
         // Palettes, colour maps, comments, gaps before the pixel offset and
         // other chunks hold no pixels: files of nothing else are short, and
@@ -357,10 +358,10 @@ TEST(ImageDecode, PaddingZeroFieldsAndCostlyPicturesAreRefusedBeforeDecoding)
         // The toolkit's decoder moves all that follows a comment to take it
         // out, and after one left open or closing the file reads on among the
         // bytes it has moved.
-        {"XPM of 25000 comments and its rows", MakePaddedXpm(2, 2, 0, true, 25'000), ImageCheck::Broken},
+        {"XPM of 25000 comments and its rows", MakePaddedXpm(2, 2, 0, true, 25'000), ImageCheck::TooCostly},
         {"XPM whose last comment is left open", MakePaddedXpm(2, 2, 0, true) + "/*", ImageCheck::Broken},
         {"XPM that ends in a comment", MakePaddedXpm(2, 2, 0, true) + "/* end */", ImageCheck::Broken},
-        {"XPM of rows far wider than pictures are", MakePaddedXpm(400'000, 2, 0, true), ImageCheck::Broken},
+        {"XPM of rows far wider than pictures are", MakePaddedXpm(400'000, 2, 0, true), ImageCheck::TooCostly},
         {"XPM of 2000 x 2000", MakePaddedXpm(2000, 2000, 0, true), ImageCheck::Ok},
         {"PGM whose comment ends in a carriage return, 16384 x 8192", kPgmAfterCarriageReturn, ImageCheck::Short},
         {"plain PGM whose comment is its only data, 40 x 50", kPlainPgmOfComment, ImageCheck::Short},
@@ -421,12 +422,159 @@ TEST(ImageDecode, PaddingZeroFieldsAndCostlyPicturesAreRefusedBeforeDecoding)
     }
 }
 
+namespace {
+
+// A JPEG of the given size whose frame is followed by `scans` scans of all
+// three components, each of `bytes` bytes of entropy-coded data: the decoder
+// passes over every block of the picture for each.
+std::string JpegOfScans(unsigned width, unsigned height, int scans, std::size_t bytes)
+{
+    const std::string jpeg = JpegClaiming(width, height);
+    const std::size_t sos = jpeg.find("\xff\xda");
+    const std::size_t header = 2 + ((std::size_t(static_cast<unsigned char>(jpeg[sos + 2])) << 8) |
+                                    static_cast<unsigned char>(jpeg[sos + 3]));
+    const std::string scan = jpeg.substr(sos, header) + std::string(bytes, '\x55');
+    return jpeg.substr(0, sos) + Repeated(scan, std::size_t(scans)) + "\xff\xd9";
+}
+
+// A picture of 1 x 1 at the corner of a screen of the given size, followed
+// by `padding` bytes of LZW codes the decoder reads past the picture's end.
+std::string GifOfSmallPictureOnLargeScreen(unsigned width, unsigned height, std::size_t padding)
+{
+    std::string out = "GIF89a" + Le16(width) + Le16(height) + std::string(3, '\0') + "," + Le32(0) + Le16(1) +
+                      Le16(1) + std::string("\0\x02", 2);
+    for (std::size_t left = padding; left > 0;) {
+        const std::size_t n = std::min<std::size_t>(left, 255);
+        out += char(n) + std::string(n, '\0');
+        left -= n;
+    }
+    return out + std::string("\0;", 2);
+}
+
+// A white animation of `frames` pictures filling a screen of the given size,
+// the first whole, each other one pixel of data.
+std::string GifAnimation(int width, int height, int frames)
+{
+    std::string gif = MakeBlankGif(width, height);
+    gif.pop_back();
+    for (int i = 1; i < frames; ++i)
+        gif += "," + Le32(0) + Le16(width) + Le16(height) + std::string("\0\x02\x02\x44\x01\0", 6);
+    return gif + ";";
+}
+
+// A PNG of 16 x 16 whose only data is an empty IDAT without its check bytes.
+std::string PngEndingInEmptyData() { return MakePngHeaderOnly(16, 16) + std::string("\0\0\0\0IDAT", 8); }
+
+} // namespace
+
+// Each file is read as its decoder reads it: the fill bytes it skips before a
+// JPEG's start, the shorter headers it fills with zeros, a GIF's whole screen,
+// the scans of a JPEG, an icon as the icon it is. Each is refused by the gate
+// before any decoder allocates its picture, and the decoder refuses it the
+// same way.
+TEST(ImageDecode, HostileFilesAreReadAsTheirDecodersReadThem)
+{
+    const std::string bmp26 = "BM" + Le32(26) + Le32(0) + Le32(26) + Le32(12) + Le16(11585) + Le16(11585) + Le16(1) +
+                              Le16(24);
+    const std::string tga17 = std::string("\0\0\x02", 3) + std::string(9, '\0') + Le16(4000) + Le16(3000) + "\x18";
+    const struct {
+        const char* name;
+        std::string bytes;
+        ImageCheck gate;
+        ImageCheck decoded;
+        bool decode = true;  // false: the gate's answer alone
+    } cases[] = {
+        {"JPEG after fill bytes, 11585 x 11585", "\xff\xff" + JpegClaiming(11585, 11585), ImageCheck::Short,
+         ImageCheck::Short},
+        {"JPEG after fill bytes with a Huffman table of 272 codes", "\xff\xff" + JpegWithOverfullTable(),
+         ImageCheck::Broken, ImageCheck::Broken},
+        {"26-byte BMP, 11585 x 11585", bmp26, ImageCheck::Short, ImageCheck::Short},
+        {"17-byte TGA, 4000 x 3000", tga17, ImageCheck::Short, ImageCheck::Short},
+        {"GIF of a 1 x 1 picture on a screen of 11585 x 11585",
+         GifOfSmallPictureOnLargeScreen(11585, 11585, 140'000), ImageCheck::Short, ImageCheck::Short},
+        {"JPEG of 20000 scans, 2896 x 2896", JpegOfScans(2896, 2896, 20'000, 2), ImageCheck::TooCostly,
+         ImageCheck::TooCostly},
+        {"JPEG of 2000 scans, 11585 x 11585", JpegOfScans(11585, 11585, 2'000, 200), ImageCheck::TooCostly,
+         ImageCheck::TooCostly},
+        // The toolkit reads every picture of an animation.
+        {"GIF of 60 pictures of 2000 x 2000", GifAnimation(2000, 2000, 60), ImageCheck::TooCostly,
+         ImageCheck::TooCostly},
+        {"icon holding a PNG of 16000 x 16000", MakeIconOfPng(16000, 16000, 0x80010), ImageCheck::TooLarge,
+         ImageCheck::TooLarge},
+        // The decoder never copies a chunk into a buffer it has not made.
+        {"PNG ending in an empty IDAT without its check bytes", PngEndingInEmptyData(), ImageCheck::Ok,
+         ImageCheck::Broken},
+        // Real pictures of the same kinds pass the gate.
+        {"JPEG of 10 scans, 2896 x 2896", JpegOfScans(2896, 2896, 10, 2000), ImageCheck::Ok, ImageCheck::Ok, false},
+        {"GIF of a 1 x 1 picture on a screen of 2000 x 2000", GifOfSmallPictureOnLargeScreen(2000, 2000, 2000),
+         ImageCheck::Ok, ImageCheck::Ok, false},
+        // A true-colour TGA starts as a cursor file does; the toolkit, finding
+        // no cursor in it, reads it as the TGA it is.
+        {"GIF of 10 pictures of 2000 x 2000", GifAnimation(2000, 2000, 10), ImageCheck::Ok, ImageCheck::Ok},
+        {"whole TGA of 40 x 30", std::string("\0\0\x02", 3) + std::string(9, '\0') + Le16(40) + Le16(30) +
+                                     "\x18\x20" + std::string(40 * 30 * 3, '\x40'),
+         ImageCheck::Ok, ImageCheck::Ok},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto* data = reinterpret_cast<const unsigned char*>(c.bytes.data());
+        const ImageCheck gate = CheckImageBytes(data, c.bytes.size());
+        EXPECT_EQ(gate, c.gate) << int(gate);
+        // Decoding is tried only once the gate has answered as it should, so
+        // that a file let through is never decoded here at its full cost.
+        if (gate != c.gate || !c.decode)
+            continue;
+        ReliefImage image;
+        const ImageCheck decoded = Decode(c.bytes, image);
+        EXPECT_EQ(decoded, c.decoded) << int(decoded);
+        EXPECT_EQ(image.IsOk(), decoded == ImageCheck::Ok);
+    }
+    EXPECT_NE(ImageCheckMessage(ImageCheck::TooCostly, L"scans.jpg").find(L"would take too long to read: scans.jpg"),
+              std::wstring::npos);
+}
+
+// Pictures as ordinary programs make them, packed as tightly as their depth
+// allows, and pictures larger than a relief that the image settings shrink:
+// each is read at its size.
+TEST(ImageDecode, TightlyPackedAndLargePicturesAreRead)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+        int width, height;
+        bool decode;  // false: the header alone, for a picture too costly to decode here
+    } cases[] = {
+        {"1-bit PNG drawing of 300 lines, 8000 x 6000", MakeOneBitPng(8000, 6000, 300), 8000, 6000, false},
+        {"1-bit PNG rewritten by an optimiser, 4000 x 3000", MakeOneBitPng(4000, 3000, 0), 4000, 3000, true},
+        {"white GIF sheet, 4000 x 3000", MakeBlankGif(4000, 3000), 4000, 3000, true},
+        {"top-down BMP", MakeTopDownBmp(40, 30), 40, 30, true},
+        {"camera frame of 151 M pixels", MakeOneBitPng(14204, 10652, 0), 14204, 10652, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto* data = reinterpret_cast<const unsigned char*>(c.bytes.data());
+        int width = 0, height = 0;
+        const ImageCheck header = ReadImageHeader(data, c.bytes.size(), width, height);
+        EXPECT_EQ(header, ImageCheck::Ok) << int(header);
+        if (header != ImageCheck::Ok)
+            continue;
+        EXPECT_EQ(width, c.width);
+        EXPECT_EQ(height, c.height);
+        if (!c.decode)
+            continue;
+        ReliefImage image;
+        ASSERT_EQ(Decode(c.bytes, image), ImageCheck::Ok);
+        EXPECT_EQ(image.GetWidth(), c.width);
+        EXPECT_EQ(image.GetHeight(), c.height);
+    }
+}
+
 TEST(ImageDecode, SizeLimitsAreCheckedWithoutOverflow)
 {
     EXPECT_EQ(CheckImageSize(2, 2), ImageCheck::Ok);
-    // The most a relief can hold.
-    EXPECT_EQ(CheckImageSize(16384, 8192), ImageCheck::Ok);
-    EXPECT_EQ(CheckImageSize(16384, 8193), ImageCheck::TooLarge);
+    // The most a picture may have: the image settings shrink it to a relief.
+    EXPECT_EQ(CheckImageSize(20000, 10000), ImageCheck::Ok);
+    EXPECT_EQ(CheckImageSize(20000, 10001), ImageCheck::TooLarge);
     EXPECT_EQ(CheckImageSize(0x7FFFFFFF, 0x7FFFFFFF), ImageCheck::TooLarge);
     EXPECT_EQ(CheckImageSize(1, 0x7FFFFFFF), ImageCheck::TooSmall);
     EXPECT_EQ(CheckImageSize(-5, 10), ImageCheck::TooSmall);
@@ -505,6 +653,20 @@ TEST(ImageDecode, WritesFuzzSeedsOnRequest)
         {"iff_ham8_without_palette.iff", Ilbm16(8, MakeIffChunk("CAMG", Be32(0x800)))},
         {"psd_resources_only.psd", MakePaddedPsd(100, 50, 4000, false)},
         {"pic_unknown_coding.pic", PicOfUnknownCoding()},
+        {"jpeg_fill_bytes_before_start.jpg", "\xff\xff" + JpegClaiming(11585, 11585)},
+        {"jpeg_fill_bytes_overfull_table.jpg", "\xff\xff" + JpegWithOverfullTable()},
+        {"bmp_26_byte_header.bmp", "BM" + Le32(26) + Le32(0) + Le32(26) + Le32(12) + Le16(11585) + Le16(11585) +
+                                       Le16(1) + Le16(24)},
+        {"tga_17_bytes.tga", std::string("\0\0\x02", 3) + std::string(9, '\0') + Le16(4000) + Le16(3000) + "\x18"},
+        {"gif_small_picture_large_screen.gif", GifOfSmallPictureOnLargeScreen(11585, 11585, 140'000)},
+        {"jpeg_2000_scans.jpg", JpegOfScans(2896, 2896, 2'000, 2)},
+        {"icon_of_large_png.ico", MakeIconOfPng(16000, 16000, 64)},
+        {"png_empty_idat_cut_short.png", PngEndingInEmptyData()},
+        {"gif_blank_sheet.gif", MakeBlankGif(400, 300)},
+        {"gif_animation_of_many_pictures.gif", GifAnimation(200, 200, 5'001)},
+        {"png_one_bit.png", MakeOneBitPng(400, 300, 30)},
+        {"bmp_top_down.bmp", MakeTopDownBmp(5, 3)},
+        {"bmp_run_length_4_bits.bmp", MakePaddedBmp(40, 30, 4, 2, 0, true)},
     };
     for (const auto& [name, bytes] : seeds)
         std::ofstream(std::filesystem::path(folder) / name, std::ios::binary) << bytes;

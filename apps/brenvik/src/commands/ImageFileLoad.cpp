@@ -30,8 +30,9 @@ bool LoadImageFile(const std::wstring& path, ReliefImage& image, std::wstring& m
     ImageCheck check = ImageCheck::Broken;
     if (ReadImageFileBytes(path, kMaxImageFileBytes, bytes)) {
         check = DecodeImage(bytes.data(), bytes.size(), image);
-        // The toolkit's loaders, like ours, get only a file that holds its picture.
-        if (check == ImageCheck::Unknown && bytes.size() <= kMaxUncheckedImageFileBytes)
+        // What our decoder does not read goes to the toolkit's loaders, which
+        // like ours get only a file that holds its picture, however large.
+        if (check == ImageCheck::Unknown)
             check = DecodeWithToolkit(bytes, image);
     }
     if (check == ImageCheck::Ok)

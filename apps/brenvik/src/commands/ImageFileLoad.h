@@ -1,9 +1,9 @@
 #pragma once
 // Reads an image file into the RGB picture a relief is made from. The size in
-// the file's header is checked before any pixel is decoded; formats our own
-// decoder does not know go to the toolkit's loaders, behind the same checks,
-// but only for small files. The toolkit's own log is kept quiet: the caller
-// shows the one message.
+// the file's header is checked before any pixel is decoded; formats and kinds
+// our own decoder does not read go to the toolkit's loaders, behind the same
+// checks. The toolkit's own log is kept quiet: the caller shows the one
+// message.
 
 #include <cstdint>
 #include <string>

@@ -9,15 +9,13 @@
 
 #include "brenvik/ReliefImage.h"
 
-// Above this many pixels a picture is refused: the most cells a relief can
-// have, so no larger picture could become one without being shrunk.
-constexpr long long kMaxImagePixels = 1LL << 27;
-// Above this many pixels (a 4096 x 2048 picture) a picture must also come
-// with at least one byte of pixel data for every kMaxPixelsPerByte pixels.
-// Only a nearly blank picture compresses further, and a file of a few bytes
-// must not cost seconds and gigabytes to decode.
+// Above this many pixels a picture is refused. A relief holds fewer cells
+// (bvReliefModel::kMaxCells): the image settings shrink a larger picture to
+// one, and refuse at OK a size they cannot hold.
+constexpr long long kMaxImagePixels = 200'000'000;
+// Up to this many pixels (a 4096 x 2048 picture) the screen of a GIF may
+// reach past its first picture: the decoder fills the rest in a moment.
 constexpr long long kFreeImagePixels = 1LL << 23;
-constexpr double kMaxPixelsPerByte = 1024;
 // The pitch of a relief divides by width - 1, so each side needs two pixels.
 constexpr int kMinImageSide = 2;
 
@@ -28,6 +26,7 @@ enum class ImageCheck {
     TooLarge,  // more than kMaxImagePixels
     Broken,    // the header was read, the pixels were not
     Short,     // the header claims more pixels than the file's bytes could hold
+    TooCostly, // the file asks its decoder for far more work than its pixels take
 };
 
 // The size from the header alone; Unknown leaves width and height 0.
@@ -37,6 +36,9 @@ ImageCheck ReadImageHeader(const unsigned char* data, std::size_t size, int& wid
 // decoder may be handed, Unknown for a format it does not size. Every decoder,
 // ours and the toolkit's, gets only bytes that pass.
 ImageCheck CheckImageBytes(const unsigned char* data, std::size_t size);
+// The same, with the pixels of the picture it judged (0 when Unknown): no
+// decoder may make a larger one from these bytes.
+ImageCheck CheckImageBytes(const unsigned char* data, std::size_t size, double& pixels);
 // The size check of a picture decoded elsewhere.
 ImageCheck CheckImageSize(long long width, long long height);
 // Header check, then decoding into 8-bit RGB. `image` is set only on Ok.
