@@ -344,7 +344,12 @@ std::vector<CFace2> BuildExtrusionFaces(const std::vector<CPolyline>& outlines, 
     }
 
     std::vector<CFace2> faces;
-    faces.reserve(2 * tess.triangles.size());
+    // Two faces a cap triangle and two a wall edge, made in one allocation:
+    // copying millions of faces as the list grows costs more than making them.
+    std::size_t edges = 0;
+    for (const auto& ring : rings)
+        edges += ring.size() >= 3 ? ring.size() : 0;
+    faces.reserve(2 * tess.triangles.size() + 2 * edges);
     const Point up(0, 0, 1), down(0, 0, -1);
     for (const PointTriangle& t : tess.triangles) {
         faces.push_back(OrientedFace(Point(t.vertex0.x, t.vertex0.y, zTop), Point(t.vertex1.x, t.vertex1.y, zTop),
