@@ -57,8 +57,8 @@ int SplineSamplesFor(const CPolyline& probed, int probes, double tolerance)
         bend = std::max(bend, std::hypot(a.x - 2.0 * b.x + c.x, a.y - 2.0 * b.y + c.y));
     }
     const double needed = std::ceil(probes * std::sqrt(bend / (8.0 * tolerance)));
-    if (!(needed < static_cast<double>(probes)))
-        return probes;
+    if (!(needed < 1e9))
+        return 1000000000;
     return std::max(static_cast<int>(needed), kMinSplineSegments);
 }
 
@@ -166,6 +166,7 @@ bool DXFReader::ReadSpline(DxfGroupList& list, DxfLayer& target)
         return curve;
     };
     CPolyline curve = sample(probes);
+    // Never more finely than the fixed count a spline of this many control points had.
     const int samples = std::min(most, SplineSamplesFor(curve, probes, tolerance));
     // More samples than the drawing has points left: the entity would be
     // left out, so it is not made.

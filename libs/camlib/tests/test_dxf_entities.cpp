@@ -295,6 +295,15 @@ TEST(DxfEntities, ClampedCubicSpline)
     EXPECT_LE(BezierChordError(curve), 0.001);
     EXPECT_LT(curve.Size(), 100);
     EXPECT_TRUE(read.reader.GetErrors().empty());
+
+    // A thousand times as large it needs far more, and gets as many as the
+    // spline's control points ever gave it.
+    std::vector<std::pair<double, double>> large;
+    for (auto [x, y] : controls)
+        large.push_back({1000 * x, 1000 * y});
+    Read wide = ReadEntities(Spline(3, {0, 0, 0, 0, 1, 1, 1, 1}, large));
+    ASSERT_EQ(wide.polylines.size(), 1u);
+    EXPECT_EQ(wide.polylines[0].Size(), 351);
 }
 
 // A drawing of small splines (lettering, a traced logo) is read whole however
