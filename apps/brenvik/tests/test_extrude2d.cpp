@@ -196,6 +196,45 @@ TEST_F(Extrude2DCommand, NoClosedOutlineShowsWhichFileAndWhy)
     EXPECT_EQ(doc()->GetGeometry(), nullptr);
 }
 
+// A drawing that asks for more than a part can have is refused with the
+// reason, before any of the work, and the document stays as it was: paths
+// needing too many points when read, outlines crossing too often when extruded.
+TEST_F(Extrude2DCommand, DrawingsPastWhatAPartCanHaveAreRefusedWithTheReason)
+{
+    std::string circles, bars;
+    for (int i = 0; i < 5000; ++i)
+        circles += "<circle cx=\"5000\" cy=\"5000\" r=\"" + std::to_string(i + 1) + "\"/>";
+    for (int i = 0; i < 80; ++i) {
+        const std::string a = std::to_string(20 * i + 5), b = std::to_string(20 * i + 15);
+        bars += "<path d=\"M-10 " + a + " L1700 " + a + " L1700 " + b + " L-10 " + b + " Z\"/>";
+        bars += "<path d=\"M" + a + " -10 L" + b + " -10 L" + b + " 1700 L" + a + " 1700 Z\"/>";
+    }
+    const std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="10000" height="10000">)";
+    const struct {
+        const char* name;
+        std::string text;
+        const wchar_t* reason;
+    } cases[] = {
+        {"circles.svg", svg + circles + "</svg>", L"more points than a part can have"},
+        {"bars.svg", svg + bars + "</svg>", L"cross one another more than 20000 times"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform().shown.clear();
+        UnitQuestionAnswer answer(0);
+        platform().dimensionAnswers.push_back(5.0);
+        const std::string path = dir.Write(c.name, c.text);
+        EXPECT_FALSE(Run(path));
+        ASSERT_FALSE(platform().shown.empty());
+        const auto& error = platform().shown.back();
+        EXPECT_EQ(error.title, L"Error");
+        EXPECT_NE(error.message.find(c.reason), std::wstring::npos) << ToUtf8(error.message);
+        EXPECT_NE(error.message.find(ToWide(path)), std::wstring::npos);
+        EXPECT_EQ(doc()->GetGeometry(), nullptr);
+        platform().dimensionAnswers.clear();
+    }
+}
+
 TEST_F(Extrude2DCommand, StopsLeavingTheDocumentAsItWas)
 {
     const std::string path = dir.Write("plate.svg", SvgRectangle(144, 72));

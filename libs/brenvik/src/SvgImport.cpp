@@ -1,6 +1,7 @@
 #include "brenvik/SvgImport.h"
 
 #include "bv/PolylineReach.h"
+#include "camlib/Translate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -161,7 +162,8 @@ void RemoveNearDuplicatePolylines(std::vector<CPolyline>& list, double tolerance
     list = std::move(kept);
 }
 
-bool ReadSvgText(const std::string& text, std::vector<CPolyline>& closed, std::vector<CPolyline>& open)
+bool ReadSvgText(const std::string& text, std::vector<CPolyline>& closed, std::vector<CPolyline>& open,
+                 std::wstring* refusal)
 {
     // nanosvg writes into the text it parses.
     std::vector<char> copy(text.begin(), text.end());
@@ -171,31 +173,50 @@ bool ReadSvgText(const std::string& text, std::vector<CPolyline>& closed, std::v
         std::printf("Could not open SVG image.\n");
         return false;
     }
-    std::vector<CPolyline> newClosed;
-    for (NSVGshape* shape = image->shapes; shape; shape = shape->next) {
-        for (NSVGpath* path = shape->paths; path; path = path->next) {
+    std::vector<CPolyline> newClosed, newOpen;
+    // A few bytes of curve can ask for thousands of points each: the drawing's
+    // points are counted as they are made and the reading stops once they pass
+    // what a drawing may have, the bound the DXF reader keeps too.
+    std::size_t points = 0;
+    bool tooMany = false;
+    for (NSVGshape* shape = image->shapes; shape && !tooMany; shape = shape->next) {
+        for (NSVGpath* path = shape->paths; path && !tooMany; path = path->next) {
             CPolyline polyline;
-            FlattenPath(polyline, path->pts, path->npts, path->closed != 0, kFlattenTolerance);
+            for (int i = 0; i < path->npts - 1 && !tooMany; i += 3) {
+                FlattenPath(polyline, &path->pts[i * 2], 4, false, kFlattenTolerance);
+                tooMany = points + static_cast<std::size_t>(polyline.Size()) > kMaxSvgDrawingPoints;
+            }
+            if (path->closed && path->npts > 0)
+                polyline.Add(path->pts[0], path->pts[1], 0.0);
+            points += static_cast<std::size_t>(polyline.Size());
+            tooMany = tooMany || points > kMaxSvgDrawingPoints;
             // Numbers beyond single precision leave infinite or undefined points.
-            if (polyline.Empty() || !AllFinite(polyline))
+            if (tooMany || polyline.Empty() || !AllFinite(polyline))
                 continue;
             FlipY(polyline, image->height);
             polyline.Scale(1.0 / kPixelsPerInch);
-            (path->closed ? newClosed : open).push_back(std::move(polyline));
+            (path->closed ? newClosed : newOpen).push_back(std::move(polyline));
         }
     }
     nsvgDelete(image);
+    if (tooMany) {
+        if (refusal)
+            *refusal = bv::Translate("The drawing needs more points than a part can have.");
+        return false;
+    }
     closed.insert(closed.end(), std::make_move_iterator(newClosed.begin()), std::make_move_iterator(newClosed.end()));
+    open.insert(open.end(), std::make_move_iterator(newOpen.begin()), std::make_move_iterator(newOpen.end()));
     RemoveNearDuplicatePolylines(closed, kDuplicateTolerance);
     return true;
 }
 
-bool ReadSvgFile(const std::string& path, std::vector<CPolyline>& closed, std::vector<CPolyline>& open)
+bool ReadSvgFile(const std::string& path, std::vector<CPolyline>& closed, std::vector<CPolyline>& open,
+                 std::wstring* refusal)
 {
     std::string text;
     if (!ReadWholeFile(path, text)) {
         std::printf("Could not open SVG image.\n");
         return false;
     }
-    return ReadSvgText(text, closed, open);
+    return ReadSvgText(text, closed, open, refusal);
 }

@@ -208,6 +208,43 @@ TEST(SvgImport, LongOutlinesOfOneBoxAreToldApartAndCopiesKeptOnce)
     }
 }
 
+// A few bytes of curve can ask for thousands of points: a drawing whose paths
+// need more points than a drawing may have is refused, with its reason and the
+// lists untouched, once its points pass the bound; one just inside is read whole.
+TEST(SvgImport, DrawingsNeedingMorePointsThanAPartCanHaveAreRefused)
+{
+    const auto circles = [](int count, bool concentric) {
+        std::string body;
+        for (int i = 0; i < count; ++i)
+            body += concentric ? fmt::format(R"(<circle cx="5000" cy="5000" r="{}"/>)", i + 1)
+                               : fmt::format(R"(<circle cx="{}" cy="{}" r="3"/>)", (i % 141) * 7, (i / 141) * 7);
+        return Svg(body, R"(width="10000" height="10000")");
+    };
+    const struct {
+        const char* what;
+        std::string text;
+        bool refused;
+        std::size_t closed;
+    } cases[] = {
+        {"5000 concentric circles", circles(5000, true), true, 0},
+        {"20000 small circles", circles(20000, false), true, 0},
+        {"13000 small circles", circles(13000, false), false, 13000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<CPolyline> closed(1), open(1);
+        std::wstring refusal;
+        EXPECT_EQ(ReadSvgText(c.text, closed, open, &refusal), !c.refused);
+        EXPECT_EQ(refusal.empty(), !c.refused);
+        std::size_t points = 0;
+        for (const CPolyline& outline : closed)
+            points += static_cast<std::size_t>(outline.Size());
+        EXPECT_LE(points, kMaxSvgDrawingPoints);
+        EXPECT_EQ(closed.size(), 1 + c.closed);
+        EXPECT_EQ(open.size(), 1u);
+    }
+}
+
 TEST(SvgImport, EmptyDocumentReadsAsNothing)
 {
     std::vector<CPolyline> closed(1), open(2);

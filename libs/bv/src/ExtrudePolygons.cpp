@@ -1,10 +1,196 @@
 #include "bv/ExtrudePolygons.h"
+#include "bv/ExtrusionLoad.h"
 
+#include <algorithm>
+#include <clipper.hpp>
+#include <cmath>
+#include <cstdint>
+#include <utility>
+
+#include "bv/Exception.h"
 #include "bv/Polyline.h"
 #include "bv/Primitives.h"
 #include "bv/Tessellator.h"
 #include "bv/PolygonObject.h"
 #include "bv/PolygonObjectUtils.h"
+#include "clipper_poly2_convert.h"
+
+namespace {
+
+struct RingEdge {
+    Point a, b;
+    std::uint32_t ring = 0, index = 0, ringSize = 0;
+};
+
+// Cells per axis at most, so that a cell index stays well inside 32 bits.
+constexpr double kMostCellsPerAxis = 1 << 20;
+
+double EdgeSide(const Point& a, const Point& b, const Point& p)
+{
+    return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+}
+
+bool EdgesTouch(const RingEdge& e, const RingEdge& f)
+{
+    const double d1 = EdgeSide(e.a, e.b, f.a), d2 = EdgeSide(e.a, e.b, f.b);
+    const double d3 = EdgeSide(f.a, f.b, e.a), d4 = EdgeSide(f.a, f.b, e.b);
+    if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0)))
+        return true;
+    const auto within = [](const Point& a, const Point& b, const Point& p) {
+        return std::min(a.x, b.x) <= p.x && p.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= p.y &&
+               p.y <= std::max(a.y, b.y);
+    };
+    return (d1 == 0 && within(e.a, e.b, f.a)) || (d2 == 0 && within(e.a, e.b, f.b)) ||
+           (d3 == 0 && within(f.a, f.b, e.a)) || (d4 == 0 && within(f.a, f.b, e.b));
+}
+
+// Neighbours in one ring share a point by construction; that is no crossing.
+bool RingNeighbours(const RingEdge& e, const RingEdge& f)
+{
+    if (e.ring != f.ring)
+        return false;
+    const std::uint32_t n = e.ringSize;
+    return (e.index + 1) % n == f.index || (f.index + 1) % n == e.index;
+}
+
+// Where a touching pair is counted: a point both edges reach, so that a pair
+// filed in several cells is counted in one of them.
+Point TouchPoint(const RingEdge& e, const RingEdge& f)
+{
+    const double dx = e.b.x - e.a.x, dy = e.b.y - e.a.y;
+    const double ex = f.b.x - f.a.x, ey = f.b.y - f.a.y;
+    const double denominator = dx * ey - dy * ex;
+    if (denominator != 0) {
+        const double t = std::clamp(((f.a.x - e.a.x) * ey - (f.a.y - e.a.y) * ex) / denominator, 0.0, 1.0);
+        return Point(e.a.x + t * dx, e.a.y + t * dy, 0);
+    }
+    // Parallel and touching: the larger of the two starts lies on both.
+    const Point& p = std::max(e.a, f.a, [](const Point& u, const Point& v) { return u.x < v.x || (u.x == v.x && u.y < v.y); });
+    return Point(std::clamp(p.x, std::min(e.a.x, e.b.x), std::max(e.a.x, e.b.x)),
+                 std::clamp(p.y, std::min(e.a.y, e.b.y), std::max(e.a.y, e.b.y)), 0);
+}
+
+class EdgeCells {
+public:
+    EdgeCells(double lowX, double lowY, double size) : lowX(lowX), lowY(lowY), size(size) {}
+
+    std::int64_t Column(double x) const { return static_cast<std::int64_t>(std::floor((x - lowX) / size)); }
+    std::int64_t Row(double y) const { return static_cast<std::int64_t>(std::floor((y - lowY) / size)); }
+    std::uint64_t Key(std::int64_t column, std::int64_t row) const
+    {
+        return (static_cast<std::uint64_t>(row) << 32) | static_cast<std::uint64_t>(column);
+    }
+    std::uint64_t KeyOf(const Point& p) const { return Key(Column(p.x), Row(p.y)); }
+
+    // The cells the edge passes through, walked along it (a long diagonal edge
+    // is not filed in every cell of its box).
+    template <class File>
+    void Walk(const RingEdge& e, File file) const
+    {
+        std::int64_t column = Column(e.a.x), row = Row(e.a.y);
+        const std::int64_t endColumn = Column(e.b.x), endRow = Row(e.b.y);
+        const double dx = e.b.x - e.a.x, dy = e.b.y - e.a.y;
+        const std::int64_t stepX = dx > 0 ? 1 : -1, stepY = dy > 0 ? 1 : -1;
+        const auto next = [&](std::int64_t cell, std::int64_t step, double low, double from, double delta) {
+            if (delta == 0)
+                return HUGE_VAL;
+            const double edge = low + static_cast<double>(cell + (step > 0 ? 1 : 0)) * size;
+            return (edge - from) / delta;
+        };
+        file(Key(column, row));
+        while (column != endColumn || row != endRow) {
+            const double tx = column == endColumn ? HUGE_VAL : next(column, stepX, lowX, e.a.x, dx);
+            const double ty = row == endRow ? HUGE_VAL : next(row, stepY, lowY, e.a.y, dy);
+            if (tx <= ty)
+                column += stepX;
+            else
+                row += stepY;
+            file(Key(column, row));
+        }
+    }
+
+private:
+    double lowX, lowY, size;
+};
+
+}  // namespace
+
+ExtrusionLoad MeasureExtrusion(const std::vector<std::vector<Point>>& rings)
+{
+    ExtrusionLoad load;
+    for (const auto& ring : rings)
+        load.points += ring.size();
+    if (load.points > kMaxExtrusionPoints) {
+        load.fit = ExtrusionFit::kTooManyPoints;
+        return load;
+    }
+    std::vector<RingEdge> edges;
+    edges.reserve(load.points);
+    double lowX = HUGE_VAL, lowY = HUGE_VAL, highX = -HUGE_VAL, highY = -HUGE_VAL, length = 0;
+    for (std::size_t r = 0; r < rings.size(); ++r) {
+        const auto& ring = rings[r];
+        if (ring.size() < 3)
+            continue;
+        for (std::size_t i = 0; i < ring.size(); ++i) {
+            const Point& a = ring[i];
+            const Point& b = ring[(i + 1) % ring.size()];
+            if (!std::isfinite(a.x) || !std::isfinite(a.y))
+                return load;  // nothing to measure in; the tessellator clamps such points
+            edges.push_back({a, b, static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(i),
+                             static_cast<std::uint32_t>(ring.size())});
+            lowX = std::min(lowX, a.x);
+            lowY = std::min(lowY, a.y);
+            highX = std::max(highX, a.x);
+            highY = std::max(highY, a.y);
+            length += std::hypot(b.x - a.x, b.y - a.y);
+        }
+    }
+    if (edges.size() < 2)
+        return load;
+    const double span = std::max(highX - lowX, highY - lowY);
+    // Cells of about one edge's share of the drawing's area, so that outlines
+    // nested closely (far closer than their edges are long) still spread over
+    // many cells; but no smaller than an eighth of an edge's mean length, so
+    // that the edges are filed in a few cells each.
+    const double count = static_cast<double>(edges.size());
+    const double size = std::max({span / std::sqrt(count), length / (8.0 * count), span / kMostCellsPerAxis, 1e-9});
+    const EdgeCells cells(lowX, lowY, size);
+
+    // Each edge is filed in the cells it passes: on average no more than a dozen.
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> filed;
+    filed.reserve(3 * edges.size());
+    for (std::uint32_t i = 0; i < edges.size(); ++i)
+        cells.Walk(edges[i], [&](std::uint64_t key) { filed.emplace_back(key, i); });
+    std::sort(filed.begin(), filed.end());
+
+    std::size_t pairs = 0;
+    for (std::size_t begin = 0; begin < filed.size();) {
+        std::size_t end = begin + 1;
+        while (end < filed.size() && filed[end].first == filed[begin].first)
+            ++end;
+        const std::size_t m = end - begin;
+        pairs += m * (m - 1) / 2;
+        if (pairs > kMaxExtrusionEdgePairs) {
+            load.fit = ExtrusionFit::kTooManyCrossings;
+            return load;
+        }
+        for (std::size_t i = begin; i < end; ++i)
+            for (std::size_t j = i + 1; j < end; ++j) {
+                const RingEdge& e = edges[filed[i].second];
+                const RingEdge& f = edges[filed[j].second];
+                if (RingNeighbours(e, f) || !EdgesTouch(e, f))
+                    continue;
+                if (cells.KeyOf(TouchPoint(e, f)) != filed[begin].first)
+                    continue;
+                if (++load.crossings > kMaxExtrusionCrossings) {
+                    load.fit = ExtrusionFit::kTooManyCrossings;
+                    return load;
+                }
+            }
+        begin = end;
+    }
+    return load;
+}
 
 namespace {
 
@@ -15,9 +201,121 @@ CFace2 OrientedFace(const Point& a, const Point& b, const Point& c, const Point&
     return f;
 }
 
+// Rings whose edges cross, made into rings that only meet, covering what the
+// odd rule covers: the tessellator then has no crossing left to resolve, which
+// costs it far more than it costs the clipping. Points are taken to the
+// clipping's grid (1/1000); rings it cannot take are returned as they are.
+std::vector<std::vector<Point>> UncrossedRings(const std::vector<std::vector<Point>>& rings)
+{
+    ClipperLib::Paths paths, simple;
+    try {
+        for (const auto& ring : rings) {
+            ClipperLib::Path& path = paths.emplace_back();
+            for (const Point& p : ring)
+                path.emplace_back(clipper_poly2_detail::ToUnits(p.x), clipper_poly2_detail::ToUnits(p.y), 0);
+        }
+    } catch (const bv::Exception&) {
+        return rings;
+    }
+    ClipperLib::SimplifyPolygons(paths, simple, ClipperLib::pftEvenOdd);
+    std::vector<std::vector<Point>> result;
+    result.reserve(simple.size());
+    for (const ClipperLib::Path& path : simple) {
+        if (path.size() < 3)
+            continue;
+        std::vector<Point>& ring = result.emplace_back();
+        ring.reserve(path.size());
+        for (const ClipperLib::IntPoint& p : path)
+            ring.emplace_back(clipper_poly2_detail::ToMillimetres(p.X), clipper_poly2_detail::ToMillimetres(p.Y), 0.0);
+    }
+    return result;
+}
+
+struct RingBox {
+    double low[2], high[2];
+};
+
+// Splits the rings at every line across one axis that no ring's box crosses.
+std::vector<std::vector<std::size_t>> SplitAtGaps(std::vector<std::size_t> group, const std::vector<RingBox>& boxes,
+                                                  int axis)
+{
+    std::sort(group.begin(), group.end(),
+              [&](std::size_t a, std::size_t b) { return boxes[a].low[axis] < boxes[b].low[axis]; });
+    std::vector<std::vector<std::size_t>> parts(1);
+    double reach = -HUGE_VAL;
+    for (std::size_t ring : group) {
+        if (!parts.back().empty() && boxes[ring].low[axis] > reach)
+            parts.emplace_back();
+        parts.back().push_back(ring);
+        reach = std::max(reach, boxes[ring].high[axis]);
+    }
+    return parts;
+}
+
+// Groups of rings that lie apart: between two groups runs a line no ring
+// crosses, so no ring of one encloses any point of another, and each group is
+// tessellated as a polygon of its own with the same caps as all together. The
+// tessellator's time grows with the rings it starts times the edges it has
+// open, so a drawing of many separate shapes is far quicker taken apart.
+std::vector<std::vector<std::size_t>> SeparateRingGroups(const std::vector<std::vector<Point>>& rings)
+{
+    std::vector<RingBox> boxes(rings.size());
+    std::vector<std::size_t> all;
+    for (std::size_t r = 0; r < rings.size(); ++r) {
+        if (rings[r].empty())
+            continue;
+        RingBox& box = boxes[r];
+        box = {{HUGE_VAL, HUGE_VAL}, {-HUGE_VAL, -HUGE_VAL}};
+        for (const Point& p : rings[r]) {
+            box.low[0] = std::min(box.low[0], p.x);
+            box.low[1] = std::min(box.low[1], p.y);
+            box.high[0] = std::max(box.high[0], p.x);
+            box.high[1] = std::max(box.high[1], p.y);
+        }
+        all.push_back(r);
+    }
+    // Split along x, each part along y, each of those along x again, until no
+    // part splits; the depth is bounded so that a staircase of shapes cannot
+    // make the sorting quadratic.
+    struct Pending {
+        std::vector<std::size_t> group;
+        int axis = 0;
+        int depth = 0;
+        bool otherAxisSplitNothing = false;
+    };
+    constexpr int kMostSplits = 24;
+    std::vector<std::vector<std::size_t>> groups;
+    std::vector<Pending> pending;
+    if (!all.empty())
+        pending.push_back({std::move(all), 0, 0, false});
+    while (!pending.empty()) {
+        Pending next = std::move(pending.back());
+        pending.pop_back();
+        if (next.group.size() < 2 || next.depth >= kMostSplits) {
+            groups.push_back(std::move(next.group));
+            continue;
+        }
+        auto parts = SplitAtGaps(std::move(next.group), boxes, next.axis);
+        if (parts.size() == 1 && next.otherAxisSplitNothing) {
+            groups.push_back(std::move(parts[0]));
+            continue;
+        }
+        const bool splitNothing = parts.size() == 1;
+        for (auto& part : parts)
+            pending.push_back({std::move(part), 1 - next.axis, next.depth + 1, splitNothing});
+    }
+    // The input order within and between groups, so that the result does not
+    // depend on how the splitting went.
+    for (auto& group : groups)
+        std::sort(group.begin(), group.end());
+    std::sort(groups.begin(), groups.end());
+    return groups;
+}
+
 } // namespace
 
-std::vector<CFace2> BuildExtrusionFaces(const std::vector<CPolyline>& outlines, float top, float bottom)
+std::vector<CFace2> BuildExtrusionFaces(const std::vector<CPolyline>& outlines, float top, float bottom,
+                                        ExtrusionLoad* measured)
 {
     const double zTop = top, zBottom = bottom;
 
@@ -25,17 +323,33 @@ std::vector<CFace2> BuildExtrusionFaces(const std::vector<CPolyline>& outlines, 
     rings.reserve(outlines.size());
     for (const CPolyline& outline : outlines)
         rings.push_back(Tessellator::PrepareContour(outline));
+    // What the tessellator would be asked is measured first; outlines past
+    // what a part can have give no faces.
+    const ExtrusionLoad load = MeasureExtrusion(rings);
+    if (measured)
+        *measured = load;
+    if (load.fit != ExtrusionFit::kFits)
+        return {};
+    if (load.crossings > 0)
+        rings = UncrossedRings(rings);
 
     Tessellator& tess = Tessellator::Get();
     tess.triangles.clear();
     tess.SetWindingRule(BV_TESS_WINDING_ODD);
-    tess.BeginPolygon();
-    for (const auto& ring : rings)
-        tess.AddContourPoints(ring);
-    tess.EndPolygon();
+    for (const auto& group : SeparateRingGroups(rings)) {
+        tess.BeginPolygon();
+        for (std::size_t ring : group)
+            tess.AddContourPoints(rings[ring]);
+        tess.EndPolygon();
+    }
 
     std::vector<CFace2> faces;
-    faces.reserve(2 * tess.triangles.size());
+    // Two faces a cap triangle and two a wall edge, made in one allocation:
+    // copying millions of faces as the list grows costs more than making them.
+    std::size_t edges = 0;
+    for (const auto& ring : rings)
+        edges += ring.size() >= 3 ? ring.size() : 0;
+    faces.reserve(2 * tess.triangles.size() + 2 * edges);
     const Point up(0, 0, 1), down(0, 0, -1);
     for (const PointTriangle& t : tess.triangles) {
         faces.push_back(OrientedFace(Point(t.vertex0.x, t.vertex0.y, zTop), Point(t.vertex1.x, t.vertex1.y, zTop),

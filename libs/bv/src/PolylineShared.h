@@ -208,38 +208,67 @@ bool FindSimplifySplit(std::size_t first, std::size_t last, double tolerance, co
     return true;
 }
 
+// How deep the splitting of n points may follow the farthest points before it
+// halves its ranges instead. A split at the farthest point can take off one
+// point at a time (a zig-zag whose swing grows towards one end), which costs
+// the square of the points; below this depth ranges are split at their middle
+// point, so each further level scans every point at most once and the whole
+// stays within n log n. Ordinary polylines never reach it, and a middle point
+// kept is only a point more: every removed point is still within the tolerance.
+inline std::size_t SimplifyDepthLimit(std::size_t n)
+{
+    std::size_t bits = 0;
+    while (n > 0) {
+        ++bits;
+        n >>= 1;
+    }
+    return 2 * bits + 16;
+}
+
+// A range of the splitting and how many splits lie above it.
+struct SimplifyRange {
+    std::size_t first = 0, last = 0, depth = 0;
+};
+
+// Where a range that needs a split is split: at its farthest point, or at its
+// middle once the ranges above it are SimplifyDepthLimit deep.
+inline std::size_t SimplifySplitPoint(const SimplifyRange& range, std::size_t farthest, std::size_t depthLimit)
+{
+    return range.depth < depthLimit ? farthest : range.first + (range.last - range.first) / 2;
+}
+
 // Ramer-Douglas-Peucker over an explicit stack: zig-zags and spirals of hundreds of
 // thousands of points would overflow the call stack of a recursive split. Ranges are
 // independent, so the result is the same whatever order they are taken in.
 // measure(first, last) gives a function of k: the distance of point k from the chord
-// of that range. Flags in `removed` the inner points of every range within
-// [first, last] that needs no split; false as soon as cancelled() says so, asked for
-// each range and every kSimplifyPollInterval points.
+// of that range. Flags in `removed` the inner points of every range within `range`
+// that needs no split; false as soon as cancelled() says so, asked for each range
+// and every kSimplifyPollInterval points.
 template <class Measure, class Cancelled>
-bool MarkRangeRemovals(std::size_t first, std::size_t last, double tolerance, std::vector<char>& removed,
-                       Measure& measure, Cancelled& cancelled)
+bool MarkRangeRemovals(const SimplifyRange& range, std::size_t depthLimit, double tolerance,
+                       std::vector<char>& removed, Measure& measure, Cancelled& cancelled)
 {
-    std::vector<std::pair<std::size_t, std::size_t>> stack;
-    stack.emplace_back(first, last);
+    std::vector<SimplifyRange> stack{range};
     while (!stack.empty()) {
         if (cancelled())
             return false;
-        const auto [from, to] = stack.back();
+        const SimplifyRange r = stack.back();
         stack.pop_back();
-        if (to - from <= 1)
+        if (r.last - r.first <= 1)
             continue;
         std::size_t split = 0;
         double farthest = 0.0;
-        if (!FindSimplifySplit(from, to, tolerance, measure(from, to), cancelled, split, farthest))
+        if (!FindSimplifySplit(r.first, r.last, tolerance, measure(r.first, r.last), cancelled, split, farthest))
             return false;
         if (split != 0) {
-            if (split - from > 1)
-                stack.emplace_back(from, split);
-            if (to - split > 1)
-                stack.emplace_back(split, to);
+            split = SimplifySplitPoint(r, split, depthLimit);
+            if (split - r.first > 1)
+                stack.push_back({r.first, split, r.depth + 1});
+            if (r.last - split > 1)
+                stack.push_back({split, r.last, r.depth + 1});
         } else {
-            std::fill(removed.begin() + static_cast<std::ptrdiff_t>(from + 1),
-                      removed.begin() + static_cast<std::ptrdiff_t>(to), 1);
+            std::fill(removed.begin() + static_cast<std::ptrdiff_t>(r.first + 1),
+                      removed.begin() + static_cast<std::ptrdiff_t>(r.last), 1);
         }
     }
     return true;
@@ -253,7 +282,7 @@ bool MarkSimplifyRemovals(std::size_t n, double tolerance, std::vector<char>& re
     removed.assign(n, 0);
     if (n == 0)
         return true;
-    return MarkRangeRemovals(0, n - 1, tolerance, removed, measure, cancelled);
+    return MarkRangeRemovals({0, n - 1, 0}, SimplifyDepthLimit(n), tolerance, removed, measure, cancelled);
 }
 
 // The chord measure of CPolyline and CPolyline2d: a range whose ends coincide (a closed

@@ -27,8 +27,8 @@ bool MarkSimplifyRemovalsOnWorkers(std::size_t n, double tolerance, std::vector<
     removed.assign(n, 0);
     if (n < 3)
         return true;
-    using Range = std::pair<std::size_t, std::size_t>;
-    std::vector<Range> large{{0, n - 1}}, small;
+    const std::size_t depthLimit = SimplifyDepthLimit(n);
+    std::vector<SimplifyRange> large{{0, n - 1, 0}}, small;
     std::atomic<bool> stopped{false};
     ThreadPool pool;
     while (!large.empty()) {
@@ -36,8 +36,9 @@ bool MarkSimplifyRemovalsOnWorkers(std::size_t n, double tolerance, std::vector<
             return false;
         // Plain names, not a structured binding: the lambda below captures
         // them, which clang before 16 refuses for bindings.
-        const std::size_t first = large.back().first;
-        const std::size_t last = large.back().second;
+        const SimplifyRange range = large.back();
+        const std::size_t first = range.first;
+        const std::size_t last = range.last;
         large.pop_back();
         const auto distance = measure(first, last);
         const int pieces = static_cast<int>((last - first - 1 + kScanPiece - 1) / kScanPiece);
@@ -68,22 +69,24 @@ bool MarkSimplifyRemovalsOnWorkers(std::size_t n, double tolerance, std::vector<
                       removed.begin() + static_cast<std::ptrdiff_t>(last), 1);
             continue;
         }
-        for (const Range& part : {Range{first, split}, Range{split, last}})
-            if (part.second - part.first > 1)
-                (part.second - part.first > kSharedScanPoints ? large : small).push_back(part);
+        split = SimplifySplitPoint(range, split, depthLimit);
+        for (const SimplifyRange& part : {SimplifyRange{first, split, range.depth + 1},
+                                          SimplifyRange{split, last, range.depth + 1}})
+            if (part.last - part.first > 1)
+                (part.last - part.first > kSharedScanPoints ? large : small).push_back(part);
     }
     // Each range marks its own points only. Taken one at a time, longest
     // first, the last ranges to start are short and the workers finish
     // together.
-    std::stable_sort(small.begin(), small.end(), [](const Range& a, const Range& b) {
-        return a.second - a.first > b.second - b.first;
+    std::stable_sort(small.begin(), small.end(), [](const SimplifyRange& a, const SimplifyRange& b) {
+        return a.last - a.first > b.last - b.first;
     });
     pool.ParallelFor(
         static_cast<int>(small.size()),
         [&](int begin, int end) {
             for (int k = begin; k < end && !stopped; ++k) {
-                const auto [first, last] = small[static_cast<std::size_t>(k)];
-                if (!MarkRangeRemovals(first, last, tolerance, removed, measure, cancelled))
+                if (!MarkRangeRemovals(small[static_cast<std::size_t>(k)], depthLimit, tolerance, removed, measure,
+                                       cancelled))
                     stopped = true;
             }
         },

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <utility>
 #include <vector>
@@ -97,3 +98,90 @@ TEST(ExtrudePolygons, NoOutlinesGiveAnEmptyObject)
 }
 
 } // namespace
+
+namespace {
+
+double TopCapArea(const std::vector<CFace2>& faces)
+{
+    double area = 0;
+    for (const CFace2& f : faces)
+        if (f.normal.z > 0.5f) {
+            const Pointf a = f.v[1] - f.v[0], b = f.v[2] - f.v[0];
+            area += 0.5 * std::fabs(a.x * b.y - a.y * b.x);
+        }
+    return area;
+}
+
+// `count` bars across and `count` bars down, 2 * count + 1 long and 1 wide,
+// each crossing every bar of the other kind at four points and touching none.
+std::vector<CPolyline> Lattice(int count)
+{
+    std::vector<CPolyline> bars;
+    const double end = 2.0 * count;
+    for (int i = 0; i < count; ++i) {
+        bars.push_back(Rect(-1, 2.0 * i + 0.5, end, 2.0 * i + 1.5));
+        bars.push_back(Rect(2.0 * i + 0.5, -1, 2.0 * i + 1.5, end));
+    }
+    return bars;
+}
+
+}  // namespace
+
+// Outlines that cross are made into outlines that only meet before the caps
+// are tessellated: the caps cover what the odd rule covers (the overlap of two
+// squares is left open).
+TEST(ExtrudePolygons, CrossingOutlinesGiveTheOddRuleRegionAsAClosedSolid)
+{
+    ExtrusionLoad load;
+    const std::vector<CFace2> faces = BuildExtrusionFaces({Rect(0, 0, 4, 4), Rect(2, 2, 6, 6)}, 1.0f, 0.0f, &load);
+    EXPECT_EQ(load.fit, ExtrusionFit::kFits);
+    EXPECT_EQ(load.crossings, 2u);
+    EXPECT_NEAR(TopCapArea(faces), 16 + 16 - 2 * 4, 1e-3);
+
+    // Seventy bars each way cross 19,600 times, each overlap left open.
+    const std::vector<CFace2> lattice = BuildExtrusionFaces(Lattice(70), 1.0f, 0.0f, &load);
+    EXPECT_EQ(load.fit, ExtrusionFit::kFits);
+    EXPECT_EQ(load.crossings, 4u * 70 * 70);
+    EXPECT_NEAR(TopCapArea(lattice), 2 * 70 * 141.0 - 2 * 70 * 70, 1e-2);
+}
+
+// What the tessellator is asked is measured before it starts: outlines with
+// more points, or more crossings, than a part can have give no faces and say
+// which; those just inside the bounds fit. The measuring itself is bounded:
+// nested outlines far closer together than their edges are long cannot make
+// it compare every edge with every other.
+TEST(ExtrudePolygons, OutlinesPastWhatAPartCanHaveAreRefusedBeforeTessellating)
+{
+    std::vector<CPolyline> nested;
+    for (int i = 0; i < 3000; ++i)
+        nested.push_back(Rect(-1 - 0.01 * i, -1 - 0.01 * i, 1 + 0.01 * i, 1 + 0.01 * i));
+    const auto squares = [](std::size_t points) {
+        std::vector<CPolyline> all;
+        for (std::size_t i = 0; i < points / 4; ++i)
+            all.push_back(Rect(3.0 * (i % 1000), 3.0 * (i / 1000), 3.0 * (i % 1000) + 1, 3.0 * (i / 1000) + 1));
+        return all;
+    };
+    const struct {
+        const char* what;
+        std::vector<CPolyline> outlines;
+        ExtrusionFit fit;
+    } cases[] = {
+        {"bars crossing just within the bound", Lattice(70), ExtrusionFit::kFits},
+        {"bars crossing past the bound", Lattice(75), ExtrusionFit::kTooManyCrossings},
+        {"3000 nested squares", nested, ExtrusionFit::kFits},
+        {"points just within the bound", squares(kMaxExtrusionPoints), ExtrusionFit::kFits},
+        {"points past the bound", squares(kMaxExtrusionPoints + 4), ExtrusionFit::kTooManyPoints},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::vector<Point>> rings;
+        for (const CPolyline& outline : c.outlines)
+            rings.push_back(outline.points);
+        EXPECT_EQ(MeasureExtrusion(rings).fit, c.fit);
+        if (c.fit != ExtrusionFit::kFits) {
+            ExtrusionLoad load;
+            EXPECT_TRUE(BuildExtrusionFaces(c.outlines, 1.0f, 0.0f, &load).empty());
+            EXPECT_EQ(load.fit, c.fit);
+        }
+    }
+}

@@ -13,6 +13,7 @@
 #include "bv/Polyline2d.h"
 #include "bv/progress.h"
 #include "polyline_builders.h"
+#include "../src/PolylineShared.h"
 
 namespace {
 
@@ -255,6 +256,62 @@ TEST(PolylineSimplify, TwoDimensionalSimplifyOfADeepZigZagNeedsNoDeepStack)
     RunOnSmallStack([&] { removed = zig.Simplify(0.5); });
     EXPECT_EQ(removed, 0);
     EXPECT_EQ(zig.Size(), n);
+}
+
+// A zig-zag whose swing grows towards its end puts the farthest point of
+// every range next to the range's end, so following the farthest points takes
+// off one point per scan: the square of the points in all. The splitting must
+// stay within n log n distance measures and still keep every point within the
+// tolerance of what it keeps (here every corner; the points halfway along each
+// leg can go).
+TEST(PolylineSimplify, GrowingZigZagsCostNLogN)
+{
+    const auto zigZag = [](int corners, bool halfway) {
+        CPolyline p;
+        for (int i = 0; i < corners; ++i) {
+            const Point corner(i * 0.01, (i % 2 ? 1.0 : -1.0) * i * 0.01, 0);
+            if (halfway && i > 0)
+                p.Add((p.Last() + corner) * 0.5);
+            p.Add(corner);
+        }
+        return p;
+    };
+    for (const CPolyline& input : {zigZag(40000, false), zigZag(20000, true)}) {
+        const std::size_t n = input.points.size();
+        SCOPED_TRACE(n);
+        std::size_t measured = 0;
+        const auto chord = bv::polyline_detail::ChordDistance(input.points);
+        const auto counted = [&](std::size_t first, std::size_t last) {
+            return [&measured, inner = chord(first, last)](std::size_t k) {
+                ++measured;
+                return inner(k);
+            };
+        };
+        std::vector<char> removed;
+        bv::polyline_detail::MarkSimplifyRemovals(n, 0.001, removed, counted, bv::polyline_detail::NeverCancelled);
+        const double logN = std::log2(static_cast<double>(n));
+        EXPECT_LT(static_cast<double>(measured), 4.0 * n * (logN + 10));
+
+        // Every corner kept, and every point left out within the tolerance of
+        // the chord between the kept points around it.
+        std::vector<std::size_t> kept;
+        for (std::size_t i = 0; i < n; ++i)
+            if (!removed[i])
+                kept.push_back(i);
+        for (std::size_t i = 0; i < n; i += (n == 40000 ? 1 : 2))
+            ASSERT_FALSE(removed[i]) << i;
+        for (std::size_t k = 1; k < kept.size(); ++k)
+            for (std::size_t i = kept[k - 1] + 1; i < kept[k]; ++i) {
+                double t = 0;
+                ASSERT_LE(input.points[kept[k - 1]].ProjectOntoSegment(input.points[kept[k]], input.points[i], nullptr,
+                                                                      t, true),
+                          0.001)
+                    << i;
+            }
+
+        CPolyline simplified = input;
+        EXPECT_EQ(simplified.Simplify(0.001), static_cast<int>(n - kept.size()));
+    }
 }
 
 TEST(PolylineDuplicates, RemovesNearDuplicatesOnce)

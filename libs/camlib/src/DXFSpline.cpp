@@ -8,6 +8,12 @@
 
 namespace {
 
+// An even sampling never has fewer segments than this, so that a spline
+// whose probes all lie on a line still shows its ends' turn.
+constexpr int kMinSplineSegments = 8;
+// Probes along a spline of few control points, enough to see a cubic's bend.
+constexpr int kMinSplineProbes = 64;
+
 struct SplineData {
     std::vector<double> knots, weights, controlX, controlY, fitX, fitY, fitZ;
     int flags = 0, degree = 0, knotCount = 0, controlCount = 0, fitCount = 0;
@@ -38,7 +44,38 @@ bool AllFiniteValues(const std::vector<double>& values)
     return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
 }
 
+// Segments that keep every chord of an even sampling within the tolerance of
+// the curve. A chord spanning h of the parameter strays about h^2 |C''| / 8;
+// the probes' second differences give |C''| at their own spacing.
+int SplineSamplesFor(const CPolyline& probed, int probes, double tolerance)
+{
+    double bend = 0.0;
+    for (int i = 1; i + 1 < probed.Size(); ++i) {
+        const Point& a = probed.At(i - 1);
+        const Point& b = probed.At(i);
+        const Point& c = probed.At(i + 1);
+        bend = std::max(bend, std::hypot(a.x - 2.0 * b.x + c.x, a.y - 2.0 * b.y + c.y));
+    }
+    const double needed = std::ceil(probes * std::sqrt(bend / (8.0 * tolerance)));
+    if (!(needed < 1e9))
+        return 1000000000;
+    return std::max(static_cast<int>(needed), kMinSplineSegments);
+}
+
 }  // namespace
+
+bool DXFReader::TakeSplineWork(int samples, int degree, int line)
+{
+    // One evaluation costs about (degree + 1)(degree + 2) / 2 steps of the recursion.
+    const std::size_t cost =
+        static_cast<std::size_t>(samples + 1) * static_cast<std::size_t>((degree + 1) * (degree + 2) / 2);
+    if (cost <= splineWorkLeft) {
+        splineWorkLeft -= cost;
+        return true;
+    }
+    RefusePoints(line);
+    return false;
+}
 
 bool DXFReader::ReadSpline(DxfGroupList& list, DxfLayer& target)
 {
@@ -104,21 +141,43 @@ bool DXFReader::ReadSpline(DxfGroupList& list, DxfLayer& target)
         return false;
     }
 
-    const int samples = std::max(350, 20 * controls);
-    // More samples than the drawing has points left: the entity would be
-    // left out, so it is not made.
-    if (static_cast<std::size_t>(samples) > pointsLeft) {
+    // The curve is first probed along its parameter, and then sampled as
+    // finely as its bend needs for the chord tolerance, as an arc is; a small
+    // spline (a letter, a traced logo) thus takes tens of points, not hundreds.
+    const int probes = std::max(kMinSplineProbes, 20 * controls);
+    const int most = std::max(350, 20 * controls);
+    if (pointsLeft < 2) {
         RefusePoints(line);
         return false;
     }
+    if (!TakeSplineWork(probes, data.degree, line))
+        return false;
     const double t0 = data.knots.front(), t1 = data.knots.back();
-    CPolyline curve;
-    for (int k = 0; k <= samples; ++k) {
-        const double t = t0 + (t1 - t0) * k / samples;
-        Point p;
-        // A parameter where every basis function vanishes has no point.
-        if (EvaluateSpline(t, data.degree, data.knots, data.weights, data.controlX, data.controlY, p))
-            curve.Add(p);
+    const auto sample = [&](int count) {
+        CPolyline curve;
+        curve.Reserve(count + 1);
+        for (int k = 0; k <= count; ++k) {
+            const double t = t0 + (t1 - t0) * k / count;
+            Point p;
+            // A parameter where every basis function vanishes has no point.
+            if (EvaluateSpline(t, data.degree, data.knots, data.weights, data.controlX, data.controlY, p))
+                curve.Add(p);
+        }
+        return curve;
+    };
+    CPolyline curve = sample(probes);
+    // Never more finely than the fixed count a spline of this many control points had.
+    const int samples = std::min(most, SplineSamplesFor(curve, probes, tolerance));
+    // More samples than the drawing has points left: the entity would be
+    // left out, so it is not made.
+    if (static_cast<std::size_t>(samples) + 1 > pointsLeft) {
+        RefusePoints(line);
+        return false;
+    }
+    if (samples != probes) {
+        if (!TakeSplineWork(samples, data.degree, line))
+            return false;
+        curve = sample(samples);
     }
     const std::size_t knotCount = data.knots.size();
     bool clamped = knotCount <= static_cast<std::size_t>(data.degree) + 1;

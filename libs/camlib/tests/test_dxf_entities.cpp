@@ -263,19 +263,98 @@ DxfPairs Spline(int degree, const std::vector<double>& knots, const std::vector<
     return s;
 }
 
+// The largest distance from the cubic Bezier (0,0) (1,2) (3,2) (4,0) to the
+// polyline's chords, measured at the middle of each chord's parameter span.
+double BezierChordError(const CPolyline& curve)
+{
+    const auto at = [](double t) {
+        const double u = 1 - t;
+        return Point(3 * u * u * t * 1 + 3 * u * t * t * 3 + t * t * t * 4, 3 * u * u * t * 2 + 3 * u * t * t * 2, 0);
+    };
+    const int n = curve.Size() - 1;
+    double worst = 0;
+    for (int k = 0; k < n; ++k) {
+        double u = 0;
+        const Point mid = at((k + 0.5) / n);
+        worst = std::max(worst, curve.At(k).ProjectOntoSegment(curve.At(k + 1), mid, nullptr, u, true));
+        EXPECT_NEAR(curve.At(k).Distance(at(static_cast<double>(k) / n)), 0.0, 1e-12) << k;
+    }
+    return worst;
+}
+
 TEST(DxfEntities, ClampedCubicSpline)
 {
     const std::vector<std::pair<double, double>> controls = {{0, 0}, {1, 2}, {3, 2}, {4, 0}};
     Read read = ReadEntities(Spline(3, {0, 0, 0, 0, 1, 1, 1, 1}, controls));
     ASSERT_EQ(read.polylines.size(), 1u);
     const CPolyline& curve = read.polylines[0];
-    EXPECT_EQ(curve.Size(), 351);
     EXPECT_EQ(curve.First(), Point(0, 0, 0));
     EXPECT_EQ(curve.Last(), Point(4, 0, 0));
-    // The Bezier middle: (0 + 3 + 9 + 4) / 8, (0 + 6 + 6 + 0) / 8.
-    EXPECT_NEAR(curve.At(175).x, 2.0, 1e-12);
-    EXPECT_NEAR(curve.At(175).y, 1.5, 1e-12);
+    // Sampled evenly along the curve, as finely as the chord tolerance needs
+    // and no finer: a curve 4 units across needs tens of points, not hundreds.
+    EXPECT_LE(BezierChordError(curve), 0.001);
+    EXPECT_LT(curve.Size(), 100);
     EXPECT_TRUE(read.reader.GetErrors().empty());
+
+    // A thousand times as large it needs far more, and gets as many as the
+    // spline's control points ever gave it.
+    std::vector<std::pair<double, double>> large;
+    for (auto [x, y] : controls)
+        large.push_back({1000 * x, 1000 * y});
+    Read wide = ReadEntities(Spline(3, {0, 0, 0, 0, 1, 1, 1, 1}, large));
+    ASSERT_EQ(wide.polylines.size(), 1u);
+    EXPECT_EQ(wide.polylines[0].Size(), 351);
+}
+
+// A drawing of small splines (lettering, a traced logo) is read whole however
+// many it has; one whose splines truly need more points than a part can have,
+// or far more evaluation than a part needs, is cut short with one error.
+TEST(DxfEntities, SplinesTakeThePointsTheirSizeNeeds)
+{
+    const auto splines = [](int count, double size, int degree, int controlsEach) {
+        DxfPairs all;
+        for (int i = 0; i < count; ++i) {
+            std::vector<double> knots(static_cast<std::size_t>(degree + 1), 0.0);
+            for (int k = 1; k < controlsEach - degree; ++k)
+                knots.push_back(k);
+            knots.insert(knots.end(), static_cast<std::size_t>(degree + 1), controlsEach - degree);
+            std::vector<std::pair<double, double>> controls;
+            for (int c = 0; c < controlsEach; ++c)
+                controls.push_back({(i % 100) * 2 * size + size * c / (controlsEach - 1),
+                                    (i / 100) * 2 * size + size * ((c + i) % 3) / 2});
+            const DxfPairs spline = Spline(degree, knots, controls);
+            all.insert(all.end(), spline.begin(), spline.end());
+        }
+        return all;
+    };
+    const struct {
+        const char* what;
+        DxfPairs entities;
+        int count;
+        bool refused;
+    } cases[] = {
+        {"5000 letters of 5 units", splines(5000, 5, 3, 6), 5000, false},
+        {"18000 letters of 2 units", splines(18000, 2, 3, 4), 18000, false},
+        {"3000 curves of 2000 units", splines(3000, 2000, 3, 20), 3000, true},
+        {"1000 curves of degree 25", splines(1000, 1, 25, 26), 1000, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Read read = ReadEntities(c.entities);
+        std::size_t points = 0;
+        for (const CPolyline& polyline : read.polylines)
+            points += static_cast<std::size_t>(polyline.Size());
+        EXPECT_LE(points, DXFReader::kMaxDrawingPoints);
+        const auto& errors = read.reader.GetErrors();
+        if (c.refused) {
+            EXPECT_LT(read.polylines.size(), static_cast<std::size_t>(c.count));
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_NE(errors[0].find(L"more points than a part can have"), std::wstring::npos);
+        } else {
+            EXPECT_EQ(read.polylines.size(), static_cast<std::size_t>(c.count));
+            EXPECT_TRUE(errors.empty());
+        }
+    }
 }
 
 TEST(DxfEntities, SplinesThatCannotBeSampledAreRefused)

@@ -48,9 +48,9 @@ struct Drawing {
 
 // The outlines come in inches. A drawing that states millimetres gets its own
 // numbers back, so the millimetre choice is the one showing its true size.
-bool ReadSvgDrawing(const std::wstring& path, Drawing& drawing)
+bool ReadSvgDrawing(const std::wstring& path, Drawing& drawing, std::wstring& refusal)
 {
-    if (!ReadSvgFile(ToUtf8(path), drawing.closed, drawing.open))
+    if (!ReadSvgFile(ToUtf8(path), drawing.closed, drawing.open, &refusal))
         return false;
     const SvgUnit stated = StatedSvgUnitOfFile(ToUtf8(path));
     if (stated == SvgUnit::kMillimetre)
@@ -140,12 +140,14 @@ bool CCMDExtrude2D::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
     Drawing drawing;
     const bool dxf = extension == ".dxf";
     bool read = true;
+    std::wstring refusal;
     if (dxf)
         read = ReadDxfDrawing(filename, drawing);
     else if (extension == ".svg")
-        read = ReadSvgDrawing(filename, drawing);
+        read = ReadSvgDrawing(filename, drawing, refusal);
     if (!read) {
-        GetPlatform()->Error(Tr("Could not read the drawing ") + filename);
+        GetPlatform()->Error(refusal.empty() ? Tr("Could not read the drawing ") + filename
+                                             : refusal + L"\n" + filename);
         return false;
     }
     if (drawing.closed.empty()) {
@@ -168,7 +170,11 @@ bool CCMDExtrude2D::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
     for (CPolyline& outline : drawing.closed)
         outline.Scale(scale);
     std::vector<CFace2> faces;
-    ExtrudeOutlines(drawing.closed, faces, thickness);
+    const ExtrusionFit fit = ExtrudeOutlines(drawing.closed, faces, thickness);
+    if (fit != ExtrusionFit::kFits) {
+        GetPlatform()->Error(ExtrusionRefusal(fit) + L"\n" + filename);
+        return false;
+    }
     if (faces.empty())
         return false;
 

@@ -3,6 +3,7 @@
 #include "bv/ExtrudePolygons.h"
 #include "camlib/DXFReader.h"
 #include "camlib/JoinOpenPolylines.h"
+#include "camlib/Translate.h"
 
 namespace {
 
@@ -35,8 +36,26 @@ bool LoadDxfOutlines(const std::wstring& path, std::vector<CPolyline>& openOut, 
     return true;
 }
 
-void ExtrudeOutlines(const std::vector<CPolyline>& outlines, std::vector<CFace2>& faces, double thickness)
+ExtrusionFit ExtrudeOutlines(const std::vector<CPolyline>& outlines, std::vector<CFace2>& faces, double thickness)
 {
-    const std::vector<CFace2> prism = BuildExtrusionFaces(outlines, static_cast<float>(thickness), 0.0f);
+    ExtrusionLoad load;
+    const std::vector<CFace2> prism = BuildExtrusionFaces(outlines, static_cast<float>(thickness), 0.0f, &load);
     faces.insert(faces.end(), prism.begin(), prism.end());
+    return load.fit;
+}
+
+std::wstring ExtrusionRefusal(ExtrusionFit fit)
+{
+    switch (fit) {
+    case ExtrusionFit::kTooManyPoints:
+        return bv::TranslateFormat("The drawing's outlines have more than {} points, more than a part can have.",
+                                   kMaxExtrusionPoints);
+    case ExtrusionFit::kTooManyCrossings:
+        return bv::TranslateFormat(
+            "The drawing's outlines cross one another more than {} times, more than a part can have.",
+            kMaxExtrusionCrossings);
+    case ExtrusionFit::kFits:
+        break;
+    }
+    return {};
 }

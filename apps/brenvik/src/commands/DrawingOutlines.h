@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "bv/ExtrusionLoad.h"
 #include "bv/Point.h"
 #include "bv/Polyline.h"
 #include "bv/Primitives.h"
@@ -28,5 +29,10 @@ bool LoadDxfOutlines(const std::wstring& path, std::vector<CPolyline>& openOut, 
 
 // Appends the faces of the prism between z = 0 and the thickness over closed
 // outlines (no repeated last point): caps facing out (the holes and islands come
-// from the odd winding rule over all outlines), then the walls.
-void ExtrudeOutlines(const std::vector<CPolyline>& outlines, std::vector<CFace2>& faces, double thickness);
+// from the odd winding rule over all outlines), then the walls. Outlines with
+// more points or crossings than a part can have append nothing; the result
+// says which.
+ExtrusionFit ExtrudeOutlines(const std::vector<CPolyline>& outlines, std::vector<CFace2>& faces, double thickness);
+
+// What the user is told when the outlines do not fit; empty when they do.
+std::wstring ExtrusionRefusal(ExtrusionFit fit);

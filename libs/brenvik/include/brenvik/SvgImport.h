@@ -9,15 +9,23 @@
 #include <vector>
 
 #include "bv/Polyline.h"
+#include "camlib/DXFReader.h"
 
 // Larger files are refused before they are parsed.
 constexpr std::size_t kMaxSvgFileBytes = 50u * 1024u * 1024u;
 
+// The most points a drawing's paths may make together once flattened: the
+// bound of a DXF drawing's points.
+constexpr std::size_t kMaxSvgDrawingPoints = DXFReader::kMaxDrawingPoints;
+
 // Appends to both lists; false (lists untouched) when the file cannot be read,
-// is too large or cannot be parsed.
-bool ReadSvgFile(const std::string& path, std::vector<CPolyline>& closed, std::vector<CPolyline>& open);
+// is too large or cannot be parsed, or when its paths need more than
+// kMaxSvgDrawingPoints points; `refusal`, when given, then says so.
+bool ReadSvgFile(const std::string& path, std::vector<CPolyline>& closed, std::vector<CPolyline>& open,
+                 std::wstring* refusal = nullptr);
 // The same for a document in memory (parsed on a copy of the text).
-bool ReadSvgText(const std::string& text, std::vector<CPolyline>& closed, std::vector<CPolyline>& open);
+bool ReadSvgText(const std::string& text, std::vector<CPolyline>& closed, std::vector<CPolyline>& open,
+                 std::wstring* refusal = nullptr);
 
 // Appends the flattened segment without its start point; subdivision stops below level 12.
 void FlattenCubicBezier(CPolyline& out, float x1, float y1, float x2, float y2, float x3, float y3, float x4,

@@ -3,6 +3,8 @@
 #include <memory>
 #include <vector>
 
+#include "bv/ExtrusionLoad.h"
+
 class CPolyline;
 class bvPolygonObject;
 struct CFace2;
@@ -13,7 +15,12 @@ struct CFace2;
 // outline edge, each face counter-clockwise seen from its normal. Walls and caps
 // are built from the same simplified outlines, so every wall edge is a cap edge.
 // Wall normals point out of a counter-clockwise outline and into a clockwise one.
-std::vector<CFace2> BuildExtrusionFaces(const std::vector<CPolyline>& outlines, float top, float bottom);
+// Outlines whose edges cross are first made into outlines that only meet (the
+// same region under the odd rule), which then give both caps and walls.
+// Outlines past the bounds of ExtrusionLoad.h give no faces; `measured`, when
+// given, receives what was measured.
+std::vector<CFace2> BuildExtrusionFaces(const std::vector<CPolyline>& outlines, float top, float bottom,
+                                        ExtrusionLoad* measured = nullptr);
 
 // The welded mesh object of those faces.
 std::shared_ptr<bvPolygonObject> ExtrudePolygons(const std::vector<CPolyline>& outlines, float top,

@@ -91,6 +91,12 @@ public:
     // left out, with one error, so that a few hundred bytes of bulges or arcs
     // cannot ask the joining and simplifying for millions of points.
     static constexpr std::size_t kMaxDrawingPoints = 64 * std::size_t(kMaxArcPoints);
+    // Steps of spline evaluation one drawing may ask for (an evaluation of
+    // degree d costs (d + 1)(d + 2) / 2 steps). A cubic spline of few control
+    // points is probed 64 to 80 times and keeps at least 8 points, so splines
+    // filling kMaxDrawingPoints take at most some 10 evaluations of 10 steps
+    // for each point they keep; this is that, a fraction of a second.
+    static constexpr std::size_t kMaxSplineWork = 100 * kMaxDrawingPoints;
 
     DXFReader() = default;
 
@@ -137,6 +143,9 @@ private:
     // given once.
     bool TakePoints(DxfLayer& entity, int line);
     void RefusePoints(int line);
+    // Takes the evaluation steps of that many spline samples from what the
+    // drawing has left; false (with the points' error) when they do not fit.
+    bool TakeSplineWork(int samples, int degree, int line);
     bool ReadSplineData(DxfGroupList& list, DxfLayer& target, int errorLine);
 
     std::vector<std::wstring> errors;
@@ -144,6 +153,7 @@ private:
     std::vector<DxfLayer> layers;
     std::unordered_map<std::string, std::size_t> layerIndex;  // a layer's place in `layers`
     std::size_t pointsLeft = kMaxDrawingPoints;
+    std::size_t splineWorkLeft = kMaxSplineWork;
     bool pointsRefused = false;
     double tolerance = 0.001;
     double unitScale = 1.0;
