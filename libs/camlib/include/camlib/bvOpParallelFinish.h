@@ -102,6 +102,12 @@ private:
 
     void CreatePointHeap();
     void DestroyPointHeap();
+    // The area the passes cover, in program coordinates.
+    void MachinedArea(const MachineRegion::Polylines& setupRegion, const Point& origin,
+                      std::vector<CPolyline>& outers, std::vector<CPolyline>& holes) const;
+    // Throws, with a message naming the value to change, when the passes or
+    // points over the area are more than any part needs.
+    void CheckTotalWork(const std::vector<CPolyline>& outers) const;
     bool GenerateRaster(const std::shared_ptr<bv::cl_geometry>& model, const MachineRegion::Polylines& setupRegion,
                         const Point& origin, bool alongX, const std::shared_ptr<bv::progress>& progress);
 
