@@ -163,6 +163,18 @@ void bvOpParallelFinish::CheckTotalWork(const std::vector<CPolyline>& outers) co
                                         std::ceil(total.samples / 1e6), kMaxSamples / 1e6));
 }
 
+void bvOpParallelFinish::CheckWork(const MachineRegion::Polylines& setupRegion, const Point& origin) const
+{
+    // What cannot run at all is refused with its own message when the run starts.
+    const double S = stepover.GetMM(), T = tolerance.GetMM();
+    if (!tool || !tool->IsValid() || !(S >= kMinimumStepoverMM) || !std::isfinite(S) ||
+        !(T >= MinimumTolerance().GetMM()) || !std::isfinite(T))
+        return;
+    std::vector<CPolyline> outers, holes;
+    MachinedArea(setupRegion, origin, outers, holes);
+    CheckTotalWork(outers);
+}
+
 void bvOpParallelFinish::MachinedArea(const MachineRegion::Polylines& setupRegion, const Point& origin,
                                       std::vector<CPolyline>& outers, std::vector<CPolyline>& holes) const
 {
@@ -319,11 +331,7 @@ bool bvOpParallelFinish::Generate(std::shared_ptr<bv::cl_geometry> model, std::s
         throw bv::Exception("Parallel Finish: the tolerance must be at least 0.001 mm");
     if (!model)
         throw bv::Exception("Parallel Finish: there is no model to finish");
-    {
-        std::vector<CPolyline> outers, holes;
-        MachinedArea(setupRegion, origin, outers, holes);
-        CheckTotalWork(outers);
-    }
+    CheckWork(setupRegion, origin);
 
     bool companions = false;
     // The model loses its vertical-surface companions and the heap goes
