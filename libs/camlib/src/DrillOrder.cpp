@@ -1,7 +1,8 @@
-// The drilling order, found through a tree of the holes rather than by
-// scanning every remaining hole for every slot: the scan's exchanges are kept
-// exactly (they decide which of two equally near holes comes first later on),
-// but each one is found by a nearest-hole query.
+// The drilling order. A few thousand holes are ordered by scanning the
+// remaining holes for every slot, exchanging each nearer one into it, which
+// decides between equally near holes by where the exchanges left them. More
+// holes than that are ordered through a tree of their positions, in n log n,
+// equally near holes in the order of the list as given.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -15,6 +16,8 @@ namespace {
 
 constexpr std::size_t kNoPlace = std::numeric_limits<std::size_t>::max();
 constexpr std::size_t kHolesPerLeaf = 8;
+// Up to this many holes the scan costs less than building the tree.
+constexpr std::size_t kScannedHoles = 4096;
 // Slots ordered between two calls of the caller's step.
 constexpr std::size_t kSlotsPerStep = 1024;
 
@@ -176,49 +179,46 @@ bool OrderDrillLocations(std::vector<DrillLocation>& holes, const std::function<
             first = j;
     std::swap(holes[0], holes[first]);
 
-    // order[p] is the hole in list place p, place[h] the place of hole h
-    // (kNoPlace once it is drilled).
+    if (n <= kScannedHoles) {
+        // Exchanging a nearer hole into slot k never disturbs the slots before it,
+        // and the slots already passed over are no nearer than the new neighbour, so
+        // one scan per slot gives the order that restarting after every exchange would.
+        for (std::size_t k = 1; k + 1 < n; ++k) {
+            double nearest = HoleDistanceXY(holes[k - 1], holes[k]);
+            for (std::size_t l = k + 1; l < n; ++l) {
+                const double d = HoleDistanceXY(holes[k - 1], holes[l]);
+                if (d < nearest) {
+                    std::swap(holes[k], holes[l]);
+                    nearest = d;
+                }
+            }
+        }
+        return step(n);
+    }
+
+    // place[h] is hole h's place in the list, kNoPlace once it is drilled.
     std::vector<std::size_t> order(n), place(n);
-    std::iota(order.begin(), order.end(), std::size_t{0});
     std::iota(place.begin(), place.end(), std::size_t{0});
     HoleTree tree(holes, place);
-    place[order[0]] = kNoPlace;
-    tree.Moved(order[0]);
-
-    // The scan of slot k exchanges each hole nearer than the slot's holder into
-    // the slot and the holder into that hole's place. The holders form a chain
-    // of ever nearer holes; found from its end backwards, each link is the
-    // nearest hole (the earliest on a tie) placed before the link after it.
-    std::vector<std::size_t> chain;
-    for (std::size_t k = 1; k + 1 < n; ++k) {
-        if (k % kSlotsPerStep == 0 && !step(kSlotsPerStep))
-            return false;
-        const DrillLocation& previous = holes[order[k - 1]];
-        chain.clear();
-        for (std::size_t bound = n;;) {
-            const std::size_t hole = tree.Nearest(previous, bound);
-            chain.push_back(hole);
-            if (place[hole] == k)
-                break;
-            bound = place[hole];
+    order[0] = 0;
+    place[0] = kNoPlace;
+    tree.Moved(0);
+    std::size_t reported = 0;
+    for (std::size_t k = 1; k < n; ++k) {
+        if (k - reported == kSlotsPerStep) {
+            if (!step(kSlotsPerStep))
+                return false;
+            reported = k;
         }
-        // chain[j + 1] goes to the place chain[j] held; chain[0] to slot k.
-        for (std::size_t j = 0; j + 1 < chain.size(); ++j) {
-            const std::size_t to = place[chain[j]];
-            order[to] = chain[j + 1];
-        }
-        for (std::size_t j = chain.size() - 1; j > 0; --j) {
-            place[chain[j]] = place[chain[j - 1]];
-            tree.Moved(chain[j]);
-        }
-        order[k] = chain[0];
-        place[chain[0]] = kNoPlace;
-        tree.Moved(chain[0]);
+        const std::size_t hole = tree.Nearest(holes[order[k - 1]], n);
+        order[k] = hole;
+        place[hole] = kNoPlace;
+        tree.Moved(hole);
     }
     std::vector<DrillLocation> ordered;
     ordered.reserve(n);
     for (const std::size_t hole : order)
         ordered.push_back(std::move(holes[hole]));
     holes = std::move(ordered);
-    return step(n % kSlotsPerStep);
+    return step(n - reported);
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 #include <utility>
 
@@ -151,6 +152,47 @@ TEST(Drilling, RepeatedAndEquallySpacedHolesKeepTheExchangeOrder)
         OrderDrillLocations(holes);
         EXPECT_TRUE(SameOrder(holes, expected)) << "trial " << trial;
     }
+}
+
+// Past a few thousand holes the order is found through a tree: still the
+// nearest remaining hole each time, equally near ones in the order of the list.
+TEST(Drilling, ManyHolesGoToTheNearestRemainingOne)
+{
+    std::mt19937 random(23);
+    std::uniform_real_distribution<double> coordinate(0, 500);
+    std::vector<DrillLocation> holes;
+    for (int i = 0; i < 6000; ++i)
+        holes.push_back({coordinate(random), coordinate(random), static_cast<double>(i)});
+    for (int i = 0; i < 3000; ++i)  // rows of equal spacing, and repeats
+        holes.push_back({static_cast<double>(i % 40) * 5.0, 600.0 + i / 40 % 30 * 5.0, static_cast<double>(6000 + i)});
+    std::shuffle(holes.begin(), holes.end(), random);
+
+    // The nearest remaining each time, the earliest in the list on a tie.
+    auto expected = holes;
+    std::size_t b = 0;
+    for (std::size_t j = 1; j < expected.size(); ++j)
+        if (expected[b].x >= expected[j].x && expected[b].y > expected[j].y)
+            b = j;
+    std::swap(expected[0], expected[b]);
+    std::vector<DrillLocation> remaining(expected.begin() + 1, expected.end());
+    expected.resize(1);
+    while (!remaining.empty()) {
+        const DrillLocation& from = expected.back();
+        std::size_t best = 0;
+        double nearest = std::numeric_limits<double>::infinity();
+        for (std::size_t l = 0; l < remaining.size(); ++l) {
+            const double dx = from.x - remaining[l].x, dy = from.y - remaining[l].y;
+            const double d = std::sqrt(dx * dx + dy * dy);
+            if (d < nearest) {
+                nearest = d;
+                best = l;
+            }
+        }
+        expected.push_back(remaining[best]);
+        remaining.erase(remaining.begin() + static_cast<std::ptrdiff_t>(best));
+    }
+    OrderDrillLocations(holes);
+    EXPECT_TRUE(SameOrder(holes, expected));
 }
 
 // A small job of one position repeated a hundred thousand times is ordered

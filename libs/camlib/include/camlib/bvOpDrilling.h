@@ -21,7 +21,8 @@ struct DrillLocation {
 
 // Puts the holes in drilling order: first the lowest in y of those leftmost in x
 // (the last one in the list on a tie), then each time the nearest remaining hole
-// in XY, the earlier one in the list on a tie.
+// in XY, the earlier one in the list on a tie (for a few thousand holes, in the
+// list as the exchanges of nearer holes into each slot leave it).
 void OrderDrillLocations(std::vector<DrillLocation>& holes);
 // The same, calling `step` with the number of holes ordered since its last call
 // (a few thousand at a time); false from it stops the ordering, which then
