@@ -22,6 +22,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -61,16 +62,23 @@ public:
     }
     Standard_Boolean UserBreak() override
     {
-        if (!budget_.exceeded && ResidentBytes() - startBytes_ > budget_.meshBytesLimit)
-            budget_.exceeded = true;
+        // The library may ask many times a millisecond; the memory is read
+        // at most every few milliseconds.
+        const auto now = std::chrono::steady_clock::now();
+        if (!budget_.exceeded && now - lastLook_ >= kMemoryLookInterval) {
+            lastLook_ = now;
+            budget_.exceeded = ResidentBytes() - startBytes_ > budget_.meshBytesLimit;
+        }
         return state_.stop || budget_.exceeded;
     }
     void Show(const Message_ProgressScope&, const Standard_Boolean) override { state_.fraction = GetPosition(); }
 
 private:
     StepWorkState& state_;
+    static constexpr std::chrono::milliseconds kMemoryLookInterval{5};
     StepTriangleBudget& budget_;
     const double startBytes_;
+    std::chrono::steady_clock::time_point lastLook_{};
 };
 
 const char* SurfaceKind(GeomAbs_SurfaceType type)
