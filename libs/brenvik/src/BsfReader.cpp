@@ -130,6 +130,21 @@ std::string_view Trim(std::string_view s)
     return s.substr(b, e - b);
 }
 
+// The group's place in `groups`, or the size of `groups` when it has none yet
+// (it is then taken by the group about to be added). The table follows groups
+// added by the caller between lines, and starts again when they were cleared.
+std::size_t GroupPlace(const BsfData& data, BsfCurrentGroup& current, const std::string& name)
+{
+    auto& places = current.places;
+    const std::size_t known = places.size();
+    if (known > data.groups.size() ||
+        (known > 0 && places.find(data.groups[known - 1].name) == places.end()))
+        places.clear();
+    for (std::size_t i = places.size(); i < data.groups.size(); ++i)
+        places.try_emplace(data.groups[i].name, i);
+    return places.try_emplace(name, data.groups.size()).first->second;
+}
+
 bool ParseGroup(BsfData& data, BsfCurrentGroup& current, std::string_view line)
 {
     Scan scan{line, 1};
@@ -139,9 +154,7 @@ bool ParseGroup(BsfData& data, BsfCurrentGroup& current, std::string_view line)
     scan.SkipSpaces();
     if (name.empty() || !scan.AtEnd())
         return false;
-    std::size_t index = 0;
-    while (index < data.groups.size() && data.groups[index].name != name)
-        ++index;
+    const std::size_t index = GroupPlace(data, current, std::string(name));
     if (index == data.groups.size())
         data.groups.emplace_back(std::string(name));
     current.name = std::string(name);

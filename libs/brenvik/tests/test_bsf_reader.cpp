@@ -115,6 +115,35 @@ TEST(BsfReader, GroupsKeepFirstAppearanceOrder)
     EXPECT_TRUE(data.groups[0].faces.empty());
 }
 
+// A million-byte file of distinct group names reads in one pass: the names are
+// found by table, and a name seen again still finds its own group.
+TEST(BsfReader, ManyDistinctGroupsAreFoundByName)
+{
+    constexpr int kGroups = 100'000;
+    std::string text = kTriangle;
+    for (int i = 0; i < kGroups; ++i)
+        text += "g group" + std::to_string(i) + "\n";
+    text += "g group0\nf 1 2 3\ng group" + std::to_string(kGroups - 1) + "\nf 2 3 1\ng DEFAULT\nf 3 1 2\n";
+    const BsfData data = Parse(text);
+    ASSERT_EQ(data.groups.size(), kGroups + 1u);
+    EXPECT_EQ(data.groups[1].name, "group0");
+    EXPECT_EQ(Faces(data.groups[1]), (std::vector<std::vector<int>>{{0, 1, 2}}));
+    EXPECT_EQ(Faces(data.groups[kGroups]), (std::vector<std::vector<int>>{{1, 2, 0}}));
+    EXPECT_EQ(Faces(data.groups[0]), (std::vector<std::vector<int>>{{2, 0, 1}}));
+
+    // Line by line, with groups the caller adds in between.
+    BsfData lines;
+    lines.groups.emplace_back("DEFAULT");
+    BsfCurrentGroup current;
+    ParseBsfLine(lines, current, "g a");
+    lines.groups.emplace_back("b");
+    ParseBsfLine(lines, current, "g b");
+    EXPECT_EQ(current.index, 2u);
+    ParseBsfLine(lines, current, "g a");
+    EXPECT_EQ(current.index, 1u);
+    EXPECT_EQ(lines.groups.size(), 3u);
+}
+
 TEST(BsfReader, PolylineLines)
 {
     const BsfData data = Parse(kTriangle + "l 1 2 3 1\nl 7\nl\nl 0 2 99999999999 +3 2/9\n");

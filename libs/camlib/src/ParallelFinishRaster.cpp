@@ -5,6 +5,9 @@
 #include <thread>
 #include <vector>
 
+#include <fmt/format.h>
+
+#include "bv/BoundingBox.h"
 #include "bv/Exception.h"
 #include "bv/Polyline.h"
 #include "bv/progress.h"
@@ -103,7 +106,82 @@ void ProjectPasses(const bv::cl_geometry* model, std::vector<ProjectedPointList>
     progress.Finish();
 }
 
+// A run's passes and samples are bounded before anything is made of them:
+// the largest part a machine takes, some 600 by 400 mm, finished both ways
+// with a 6 mm ball at a step-over of 0.1 mm and a tolerance of 0.01 mm, has
+// 10,000 passes and 20 million samples. Crossing the passes with the region
+// costs with the square of the passes, and every sample is dropped, refined,
+// linked and kept.
+constexpr double kMaxPasses = 10'000;
+constexpr double kMaxSamples = 20'000'000;
+
+struct RasterWork {
+    double passes = 0;
+    double samples = 0;
+};
+
+RasterWork MeasureRaster(const std::vector<CPolyline>& outers, double stepover, double sampleStep, bool alongX)
+{
+    BoundingBox box;
+    for (const CPolyline& outline : outers)
+        for (int i = 0; i < outline.Size(); ++i)
+            box.Extend(outline.At(i));
+    RasterWork work;
+    if (outers.empty() || !box.IsValid())
+        return work;
+    const double across = alongX ? box.max.y - box.min.y : box.max.x - box.min.x;
+    const double along = alongX ? box.max.x - box.min.x : box.max.y - box.min.y;
+    work.passes = std::floor(across / stepover) + 1;
+    work.samples = work.passes * (std::floor(along / sampleStep) + 2);
+    return work;
+}
+
 } // namespace
+
+void bvOpParallelFinish::CheckTotalWork(const std::vector<CPolyline>& outers) const
+{
+    const double S = stepover.GetMM();
+    const double R = tool->MakeCutter(Dimension::kMM, 0.0).RadiusAtHeight(tolerance.GetMM());
+    if (!(R > 0.0) || !std::isfinite(R))
+        return;  // refused with its own message when the run starts
+    RasterWork total;
+    for (const bool alongX : {true, false}) {
+        if (direction == (alongX ? kAlongY : kAlongX))
+            continue;
+        const RasterWork run = MeasureRaster(outers, S, R, alongX);
+        total.passes = std::max(total.passes, run.passes);
+        total.samples += run.samples;
+    }
+    if (!(total.passes <= kMaxPasses))
+        throw bv::Exception(fmt::format("Parallel Finish: a step-over of {:.4f} mm makes {:.0f} passes across the "
+                                        "area, more than the {:.0f} any part needs. Please use a larger step-over.",
+                                        S, total.passes, kMaxPasses));
+    if (!(total.samples <= kMaxSamples))
+        throw bv::Exception(fmt::format("Parallel Finish: the tool, step-over and tolerance need some {:.0f} million "
+                                        "points over the area, more than the {:.0f} million any part needs. Please use "
+                                        "a larger tool, step-over or tolerance.",
+                                        std::ceil(total.samples / 1e6), kMaxSamples / 1e6));
+}
+
+void bvOpParallelFinish::CheckWork(const MachineRegion::Polylines& setupRegion, const Point& origin) const
+{
+    // What cannot run at all is refused with its own message when the run starts.
+    const double S = stepover.GetMM(), T = tolerance.GetMM();
+    if (!tool || !tool->IsValid() || !(S >= kMinimumStepoverMM) || !std::isfinite(S) ||
+        !(T >= MinimumTolerance().GetMM()) || !std::isfinite(T))
+        return;
+    std::vector<CPolyline> outers, holes;
+    MachinedArea(setupRegion, origin, outers, holes);
+    CheckTotalWork(outers);
+}
+
+void bvOpParallelFinish::MachinedArea(const MachineRegion::Polylines& setupRegion, const Point& origin,
+                                      std::vector<CPolyline>& outers, std::vector<CPolyline>& holes) const
+{
+    MachineRegion::Polylines own = region;
+    own.Translate(Point(-origin.x, -origin.y, -origin.z));
+    CombineRegions(setupRegion, own, outers, holes, bv::progress::Create());
+}
 
 bool bvOpParallelFinish::GenerateRaster(const std::shared_ptr<bv::cl_geometry>& model,
                                         const MachineRegion::Polylines& setupRegion, const Point& origin,
@@ -128,10 +206,8 @@ bool bvOpParallelFinish::GenerateRaster(const std::shared_ptr<bv::cl_geometry>& 
     StageClock clock;
     // Region and passes.
     const std::shared_ptr<bv::progress> regionProgress = progress->GetChild(0);
-    MachineRegion::Polylines own = region;
-    own.Translate(Point(-origin.x, -origin.y, -origin.z));
     std::vector<CPolyline> outers, holes;
-    CombineRegions(setupRegion, own, outers, holes, bv::progress::Create());
+    MachinedArea(setupRegion, origin, outers, holes);
     ParallelPocketData raster;
     for (const CPolyline& p : outers)
         if (p.Size() > 2)
@@ -255,6 +331,7 @@ bool bvOpParallelFinish::Generate(std::shared_ptr<bv::cl_geometry> model, std::s
         throw bv::Exception("Parallel Finish: the tolerance must be at least 0.001 mm");
     if (!model)
         throw bv::Exception("Parallel Finish: there is no model to finish");
+    CheckWork(setupRegion, origin);
 
     bool companions = false;
     // The model loses its vertical-surface companions and the heap goes

@@ -3,19 +3,15 @@
 #include <cmath>
 #include <utility>
 
+#include <fmt/format.h>
+
+#include "bv/Exception.h"
 #include "bv/json.h"
 #include "bv/progress.h"
 #include "camlib/MachineRegion.h"
 #include "camlib/Tool.h"
 
 namespace {
-
-double DistanceXY(const DrillLocation& a, const DrillLocation& b)
-{
-    const double dx = a.x - b.x;
-    const double dy = a.y - b.y;
-    return std::sqrt(dx * dx + dy * dy);
-}
 
 void WritePoint(const Point& p, json_value& out)
 {
@@ -54,31 +50,6 @@ std::optional<DrillHole> ReadHole(const json_value& in)
 }
 
 }  // namespace
-
-void OrderDrillLocations(std::vector<DrillLocation>& holes)
-{
-    const std::size_t n = holes.size();
-    if (n < 2)
-        return;
-    std::size_t first = 0;
-    for (std::size_t j = 1; j < n; ++j)
-        if (holes[first].x >= holes[j].x && holes[first].y > holes[j].y)
-            first = j;
-    std::swap(holes[0], holes[first]);
-    // Exchanging a nearer hole into slot k never disturbs the slots before it,
-    // and the slots already passed over are no nearer than the new neighbour, so
-    // one scan per slot gives the order that restarting after every exchange would.
-    for (std::size_t k = 1; k + 1 < n; ++k) {
-        double nearest = DistanceXY(holes[k - 1], holes[k]);
-        for (std::size_t l = k + 1; l < n; ++l) {
-            const double d = DistanceXY(holes[k - 1], holes[l]);
-            if (d < nearest) {
-                std::swap(holes[k], holes[l]);
-                nearest = d;
-            }
-        }
-    }
-}
 
 std::wstring bvOpDrilling::GetDisplayName() const
 {
@@ -168,7 +139,11 @@ bool bvOpDrilling::Generate(std::shared_ptr<bv::cl_geometry>, std::shared_ptr<bv
     // Starting the steps clears a cancel, so one that came first is taken here.
     if (progress->IsCancelled())
         return false;
-    progress->SetSteps(static_cast<int>(locations.size()), bv::Translate("Offsetting Drill Locations"));
+    if (locations.size() > kMaxDrillLocations)
+        throw bv::Exception(fmt::format("Drilling: {} hole positions are more than a job can need (at most {})",
+                                        locations.size(), kMaxDrillLocations));
+    // Offsetting takes one step per position, ordering one per kept position.
+    progress->SetSteps(2 * static_cast<int>(locations.size()), bv::Translate("Offsetting Drill Locations"));
     std::vector<DrillLocation> kept;
     for (const DrillLocation& location : locations) {
         const Point p = Point(location.x, location.y, location.z) - origin;
@@ -180,7 +155,10 @@ bool bvOpDrilling::Generate(std::shared_ptr<bv::cl_geometry>, std::shared_ptr<bv
         if (region.IsInside(p))
             kept.push_back({p.x, p.y, p.z});
     }
-    OrderDrillLocations(kept);
+    const std::size_t dropped = locations.size() - kept.size();
+    if (!OrderDrillLocations(kept, [&](std::size_t n) { return progress->Step(static_cast<int>(n)); }) ||
+        !progress->Step(static_cast<int>(dropped)))
+        return false;
     for (const DrillLocation& hole : kept) {
         moves.push_back(std::make_shared<CXYRapidMove>(
             Pointf(static_cast<float>(hole.x), static_cast<float>(hole.y), 0.0f)));

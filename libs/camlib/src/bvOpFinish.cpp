@@ -225,6 +225,9 @@ bool bvOpFinish::Generate(std::shared_ptr<bv::cl_geometry> model, std::shared_pt
     Invalidate();
     if (progress->IsCancelled())
         return false;
+    // Refused before the waterline passes are made, not after.
+    if (finishType != k2D)
+        parallelOp->CheckWork(setupRegion, origin);
     progress->CreateChildren(3);
     if (!waterlineOp->Generate(model, net, box, setupRegion, origin, progress->GetChild(0)) ||
         progress->IsCancelled())

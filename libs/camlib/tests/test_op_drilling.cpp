@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 #include <utility>
 
+#include "bv/Exception.h"
 #include "bv/progress.h"
 #include "camlib/MachineOpRegistry.h"
 #include "camlib/MachineRegion.h"
@@ -132,6 +134,119 @@ TEST(Drilling, OneScanPerSlotGivesTheOrderOfRestartingPasses)
         OrderDrillLocations(holes);
         EXPECT_TRUE(SameOrder(holes, expected)) << "grid " << side;
     }
+}
+
+// Repeated positions and rows of equally spaced holes: the exchanges decide
+// which of two equally near holes comes first, and the order keeps them.
+TEST(Drilling, RepeatedAndEquallySpacedHolesKeepTheExchangeOrder)
+{
+    std::mt19937 random(19);
+    for (int trial = 0; trial < 30; ++trial) {
+        std::vector<DrillLocation> holes;
+        const int n = 3 + trial * 5;
+        for (int i = 0; i < n; ++i)
+            holes.push_back({static_cast<double>(random() % 4) * 3.0, static_cast<double>(random() % (1 + trial % 3)),
+                             static_cast<double>(i)});
+        auto expected = holes;
+        ExchangePassOrder(expected);
+        OrderDrillLocations(holes);
+        EXPECT_TRUE(SameOrder(holes, expected)) << "trial " << trial;
+    }
+}
+
+// Past a few thousand holes the order is found through a tree: still the
+// nearest remaining hole each time, equally near ones in the order of the list.
+TEST(Drilling, ManyHolesGoToTheNearestRemainingOne)
+{
+    std::mt19937 random(23);
+    std::uniform_real_distribution<double> coordinate(0, 500);
+    std::vector<DrillLocation> holes;
+    for (int i = 0; i < 6000; ++i)
+        holes.push_back({coordinate(random), coordinate(random), static_cast<double>(i)});
+    for (int i = 0; i < 3000; ++i)  // rows of equal spacing, and repeats
+        holes.push_back({static_cast<double>(i % 40) * 5.0, 600.0 + i / 40 % 30 * 5.0, static_cast<double>(6000 + i)});
+    std::shuffle(holes.begin(), holes.end(), random);
+
+    // The nearest remaining each time, the earliest in the list on a tie.
+    auto expected = holes;
+    std::size_t b = 0;
+    for (std::size_t j = 1; j < expected.size(); ++j)
+        if (expected[b].x >= expected[j].x && expected[b].y > expected[j].y)
+            b = j;
+    std::swap(expected[0], expected[b]);
+    std::vector<DrillLocation> remaining(expected.begin() + 1, expected.end());
+    expected.resize(1);
+    while (!remaining.empty()) {
+        const DrillLocation& from = expected.back();
+        std::size_t best = 0;
+        double nearest = std::numeric_limits<double>::infinity();
+        for (std::size_t l = 0; l < remaining.size(); ++l) {
+            const double dx = from.x - remaining[l].x, dy = from.y - remaining[l].y;
+            const double d = std::sqrt(dx * dx + dy * dy);
+            if (d < nearest) {
+                nearest = d;
+                best = l;
+            }
+        }
+        expected.push_back(remaining[best]);
+        remaining.erase(remaining.begin() + static_cast<std::ptrdiff_t>(best));
+    }
+    OrderDrillLocations(holes);
+    EXPECT_TRUE(SameOrder(holes, expected));
+}
+
+// A small job of one position repeated a hundred thousand times is ordered
+// with the progress stepped all along (the ordering reports every hole), keeps
+// the list order of equal holes, and a stop asked for during it is obeyed.
+TEST(Drilling, ManyRepeatedPositionsAreOrderedWithProgressAndStop)
+{
+    constexpr std::size_t kHoles = 100'000;
+    std::vector<DrillLocation> holes;
+    for (std::size_t i = 0; i < kHoles; ++i)
+        holes.push_back({5.0, 5.0, -static_cast<double>(i)});
+    auto ordered = holes;
+    std::size_t reported = 0, calls = 0;
+    EXPECT_TRUE(OrderDrillLocations(ordered, [&](std::size_t n) {
+        reported += n;
+        ++calls;
+        return true;
+    }));
+    EXPECT_EQ(reported, kHoles);
+    EXPECT_GT(calls, 10u);
+    EXPECT_TRUE(SameOrder(ordered, holes));
+
+    std::size_t asked = 0;
+    EXPECT_FALSE(OrderDrillLocations(holes, [&](std::size_t) { return ++asked < 3; }));
+    EXPECT_EQ(asked, 3u);
+
+    // Through the operation: every position offset and ordered, one step each.
+    bvOpDrilling op;
+    for (std::size_t i = 0; i < kHoles; ++i)
+        op.AddLocation(1, 1, -1);
+    auto progress = bv::progress::Create();
+    EXPECT_TRUE(op.Generate(nullptr, nullptr, BoundingBox(), Square(5), Point(0, 0, 0), progress));
+    EXPECT_EQ(op.GetMoves().size(), 3 * kHoles);
+    EXPECT_EQ(progress->GetDone(), static_cast<int>(2 * kHoles));
+}
+
+// More positions than any part needs are refused with a message before any
+// ordering; the largest number a job may hold is calculated.
+TEST(Drilling, MorePositionsThanAJobCanNeedAreRefused)
+{
+    bvOpDrilling op;
+    for (std::size_t i = 0; i < bvOpDrilling::kMaxDrillLocations; ++i)
+        op.AddLocation(static_cast<double>(i % 1000), static_cast<double>(i / 1000), -1);
+    EXPECT_TRUE(op.Generate(nullptr, nullptr, BoundingBox(), Square(1.5), Point(0, 0, 0), bv::progress::Create()));
+    EXPECT_EQ(op.GetMoves().size(), 3u * 4u);
+    op.AddLocation(0, 0, -1);
+    try {
+        op.Generate(nullptr, nullptr, BoundingBox(), Square(1.5), Point(0, 0, 0), bv::progress::Create());
+        ADD_FAILURE() << "not refused";
+    } catch (const bv::Exception& e) {
+        EXPECT_NE(std::string(e.what()).find("more than a job can need"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(op.GetMoves().empty());
+    EXPECT_TRUE(op.NeedsCalculation());
 }
 
 TEST(Drilling, OffsetsByProgramZeroAndDrillsOnlyInsideTheRegion)

@@ -12,6 +12,7 @@
 #include "camlib/ToolBuilders.h"
 #include "camlib/bvOpFinish.h"
 #include "camlib/bvOpParallelFinish.h"
+#include "bv/Exception.h"
 #include "camlib/bvOpPencil.h"
 #include "camlib/bvOpWaterline.h"
 #include "comma_locale.h"
@@ -338,6 +339,24 @@ TEST(OpFinish, DisabledAndFailedRuns)
         EXPECT_TRUE(run.op.GetParallel().GetMoves().empty());
         EXPECT_TRUE(run.op.GetPencil().GetMoves().empty());
     }
+}
+
+// A parallel part that would be refused for its work is refused before the
+// waterline passes are made.
+TEST(OpFinish, ParallelWorkIsRefusedBeforeTheWaterlineRuns)
+{
+    FinishRun run;
+    run.op.SetStepover(Dimension::FromMM(0.001));
+    auto progress = bv::progress::Create();
+    try {
+        run.op.Generate(run.model, run.net, run.box, run.region, Point(0, 0, 0), progress);
+        ADD_FAILURE() << "not refused";
+    } catch (const bv::Exception& e) {
+        EXPECT_NE(e.GetMessage().find("Please use a larger step-over"), std::string::npos) << e.GetMessage();
+    }
+    EXPECT_EQ(progress->GetChildCount(), 0);
+    EXPECT_TRUE(run.op.GetWaterline().GetMoves().empty());
+    EXPECT_TRUE(run.op.NeedsCalculation());
 }
 
 // The net is built once for the waterline and the pencil, and a pencil

@@ -245,6 +245,37 @@ TEST(ParallelFinish, RefusesWhatCannotBeGenerated)
     }
 }
 
+// Values the dialogs accept, together asking for more passes or points than
+// any part needs: refused with a message naming what to change, before any
+// pass is made.
+TEST(ParallelFinish, RefusesMoreWorkThanAnyPartNeeds)
+{
+    const struct {
+        const char* what;
+        double diameter, stepover, tolerance;
+        const char* message;
+    } cases[] = {
+        {"step-over of 0.001 mm on a 26 mm part", 6.0, 0.001, 0.01,
+         "Parallel Finish: a step-over of 0.0010 mm makes 2600"},
+        {"ball of 0.0001 mm", 0.0001, 0.01, 0.001, "Parallel Finish: the tool, step-over and tolerance need some"},
+    };
+    for (const auto& c : cases) {
+        FinishFixture f(cltest::MakePlate(2.0), cltest::SquareRegion(0, 0, 26, 26),
+                        BoundingBox(Point(-5, -5, -10), Point(31, 31, 5)));
+        auto op = MakeFinish(c.diameter, c.stepover, c.tolerance);
+        auto progress = bv::progress::Create();
+        try {
+            f.Generate(*op, progress);
+            ADD_FAILURE() << c.what;
+        } catch (const bv::Exception& e) {
+            EXPECT_EQ(e.GetMessage().rfind(c.message, 0), 0u) << c.what << ": " << e.GetMessage();
+        }
+        EXPECT_EQ(progress->GetChildCount(), 0) << c.what;
+        EXPECT_TRUE(op->NeedsCalculation()) << c.what;
+        EXPECT_TRUE(op->GetMoves().empty()) << c.what;
+    }
+}
+
 class ParallelFinishCommaLocale : public CommaLocale {};
 
 TEST_F(ParallelFinishCommaLocale, ParallelFinishReadsAndWritesPlainNumbers)

@@ -1,8 +1,6 @@
 #include "stepimport/StepImport.h"
 
 #include <BRepAdaptor_Surface.hxx>
-#include <BRepGProp.hxx>
-#include <GProp_GProps.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
 #include <BRep_Tool.hxx>
 #include <IMeshTools_Parameters.hxx>
@@ -24,10 +22,14 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <iterator>
 #include <mutex>
+
+#include <unistd.h>
 
 #include "StepImportOcc.h"
 #include "StepWorker.h"
@@ -36,16 +38,47 @@
 
 namespace {
 
+// The memory the process holds, from the kernel's count of resident pages.
+double ResidentBytes()
+{
+    std::FILE* file = std::fopen("/proc/self/statm", "r");
+    if (!file)
+        return 0;
+    unsigned long long size = 0, resident = 0;
+    const bool read = std::fscanf(file, "%llu %llu", &size, &resident) == 2;
+    std::fclose(file);
+    return read ? double(resident) * double(::sysconf(_SC_PAGESIZE)) : 0.0;
+}
+
 // Hands OpenCASCADE's progress to the caller's thread, and the caller's
-// cancel back as the library's user break.
+// cancel back as the library's user break. The estimate made before meshing
+// cannot foresee every free-form surface, so the break also ends meshing that
+// holds more memory than the whole import may take, as a file too large.
 class WorkProgress : public Message_ProgressIndicator {
 public:
-    explicit WorkProgress(StepWorkState& state) : state_(state) {}
-    Standard_Boolean UserBreak() override { return state_.stop; }
+    WorkProgress(StepWorkState& state, StepTriangleBudget& budget)
+        : state_(state), budget_(budget), startBytes_(ResidentBytes())
+    {
+    }
+    Standard_Boolean UserBreak() override
+    {
+        // The library may ask many times a millisecond; the memory is read
+        // at most every few milliseconds.
+        const auto now = std::chrono::steady_clock::now();
+        if (!budget_.exceeded && now - lastLook_ >= kMemoryLookInterval) {
+            lastLook_ = now;
+            budget_.exceeded = ResidentBytes() - startBytes_ > budget_.meshBytesLimit;
+        }
+        return state_.stop || budget_.exceeded;
+    }
     void Show(const Message_ProgressScope&, const Standard_Boolean) override { state_.fraction = GetPosition(); }
 
 private:
     StepWorkState& state_;
+    static constexpr std::chrono::milliseconds kMemoryLookInterval{5};
+    StepTriangleBudget& budget_;
+    const double startBytes_;
+    std::chrono::steady_clock::time_point lastLook_{};
 };
 
 const char* SurfaceKind(GeomAbs_SurfaceType type)
@@ -235,39 +268,7 @@ namespace {
 constexpr double kDeflection = 0.0025;  // mm
 constexpr double kAngle = 0.5;          // radians
 
-// The fewest triangles the mesher could make of a face: an edge of a curved
-// surface of radius r sags by l^2 / 8r, so at the deflection d its edges are
-// at most sqrt(8 r d) long (and no longer than the angle allows), and equal-sided
-// triangles of that edge cover the face. Planes and surfaces without one radius
-// count for nothing: the estimate stays below what the mesher makes.
-double FaceTriangleEstimate(const TopoDS_Face& face)
-{
-    const BRepAdaptor_Surface surface(face, false);
-    double radius = 0;
-    switch (surface.GetType()) {
-    case GeomAbs_Cylinder: radius = surface.Cylinder().Radius(); break;
-    case GeomAbs_Sphere: radius = surface.Sphere().Radius(); break;
-    case GeomAbs_Torus: radius = surface.Torus().MinorRadius(); break;
-    default: return 0;
-    }
-    if (!(radius > 0))
-        return 0;
-    GProp_GProps properties;
-    BRepGProp::SurfaceProperties(face, properties);
-    const double area = std::fabs(properties.Mass());
-    const double edge2 = std::min(8 * radius * kDeflection, std::pow(kAngle * radius, 2));
-    return area / (std::sqrt(3.0) / 4 * edge2);
-}
-
 }  // namespace
-
-double EstimateStepTriangles(const TopoDS_Shape& shape, const std::function<bool()>& going)
-{
-    double count = 0;
-    for (TopExp_Explorer faces(shape, TopAbs_FACE); faces.More() && going(); faces.Next())
-        count += FaceTriangleEstimate(TopoDS::Face(faces.Current()));
-    return count;
-}
 
 bool MeshStepShapes(const Handle(TopTools_HSequenceOfShape) & shapes, CPolygonModel2& model,
                     StepTriangleBudget& budget, const Message_ProgressRange& range, spdlog::logger& log)
@@ -287,9 +288,15 @@ bool MeshStepShapes(const Handle(TopTools_HSequenceOfShape) & shapes, CPolygonMo
             continue;
         }
         // Refused before any memory goes to a mesh that could not be kept.
-        const double estimate = EstimateStepTriangles(shape, [&] { return scope.More(); });
-        if (estimate > double(budget.limit - std::min(budget.used, budget.limit))) {
-            log.warn("STEP shape {} would mesh into some {:.0f} triangles", i - 1, estimate);
+        const StepMeshEstimate estimate =
+            EstimateStepMesh(shape, {kDeflection, kAngle}, [&] { return scope.More(); });
+        budget.meshBytes += estimate.bytes;
+        log.info("STEP shape {}: some {:.0f} triangles expected, some {:.0f} MB to mesh them", i - 1,
+                 estimate.triangles, estimate.bytes / (1 << 20));
+        if (estimate.triangles > double(budget.limit - std::min(budget.used, budget.limit)) ||
+            budget.meshBytes > budget.meshBytesLimit) {
+            log.warn("STEP shape {} would mesh into some {:.0f} triangles, taking some {:.0f} MB", i - 1,
+                     estimate.triangles, estimate.bytes / (1 << 20));
             budget.exceeded = true;
             break;
         }
@@ -325,12 +332,13 @@ bool MeshStepShapes(const Handle(TopTools_HSequenceOfShape) & shapes, CPolygonMo
 namespace {
 
 // The import on the worker thread, into a model of its own.
-StepImportStatus ImportOnWorker(const std::string& path, std::size_t maxTriangles, CPolygonModel2& model,
+StepImportStatus ImportOnWorker(const std::string& path, const StepImportOptions& options, CPolygonModel2& model,
                                 StepWorkState& state, spdlog::logger& log)
 {
-    Handle(WorkProgress) progress = new WorkProgress(state);
     StepTriangleBudget budget;
-    budget.limit = maxTriangles;
+    budget.limit = options.maxTriangles;
+    budget.meshBytesLimit = double(options.maxMeshBytes);
+    Handle(WorkProgress) progress = new WorkProgress(state, budget);
     try {
         // A fault inside the library from here on is thrown as a Standard_Failure.
         OCC_CATCH_SIGNALS
@@ -354,7 +362,8 @@ StepImportStatus ImportOnWorker(const std::string& path, std::size_t maxTriangle
         return StepImportStatus::Broken;
     }
     if (budget.exceeded) {
-        log.warn("STEP import of {} stopped: more than {} triangles", path, budget.limit);
+        log.warn("STEP import of {} stopped: more than {} triangles or {} MB of meshing", path, budget.limit,
+                 options.maxMeshBytes >> 20);
         return StepImportStatus::TooLarge;
     }
     return model.GetObjectCount() > 0 ? StepImportStatus::Loaded : StepImportStatus::NoGeometry;
@@ -372,8 +381,9 @@ StepImportStatus ReadStep(const std::string& path, CPolygonModel2& model, const 
     };
     auto outcome = std::make_shared<Outcome>();
     const bool finished = RunStepWork(
-        [path, limit = options.maxTriangles, outcome](StepWorkState& state, spdlog::logger& log) {
-            outcome->status = ImportOnWorker(path, limit, outcome->model, state, log);
+        [path, limits = StepImportOptions{nullptr, options.maxTriangles, options.maxMeshBytes},
+         outcome](StepWorkState& state, spdlog::logger& log) {
+            outcome->status = ImportOnWorker(path, limits, outcome->model, state, log);
         },
         options.progress);
     if (!finished) {

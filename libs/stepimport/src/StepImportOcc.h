@@ -19,18 +19,34 @@
 
 class CPolygonModel2;
 
-// Counts triangles across the whole import, so the cap holds for the file.
+// Counts triangles across the whole import, so the cap holds for the file,
+// and the memory the meshing of the shapes so far is expected to take.
 struct StepTriangleBudget {
     std::size_t used = 0;
     std::size_t limit = 0;
+    double meshBytes = 0;
+    double meshBytesLimit = 0;
     bool exceeded = false;
+};
+
+// The mesher's fixed settings: linear deflection (mm) and angle (radians).
+struct StepMeshSettings {
+    double deflection = 0;
+    double angle = 0;
+};
+
+// The triangles meshing will make and the memory it will take on the way.
+struct StepMeshEstimate {
+    double triangles = 0;
+    double bytes = 0;
 };
 
 IFSelect_ReturnStatus ReadStepFile(const std::string& path, const Handle(TopTools_HSequenceOfShape) & shapes,
                                    const Message_ProgressRange& range, spdlog::logger& log);
-// The fewest triangles the shape's curved faces could mesh into (0 for planes
-// and free-form faces); stops early, with what it has, when `going` says no.
-double EstimateStepTriangles(const TopoDS_Shape& shape, const std::function<bool()>& going);
+// Every face of every kind counts, from its size and the mesh settings; stops
+// early, with what it has, when `going` says no.
+StepMeshEstimate EstimateStepMesh(const TopoDS_Shape& shape, const StepMeshSettings& mesh,
+                                  const std::function<bool()>& going);
 bool MeshStepShapes(const Handle(TopTools_HSequenceOfShape) & shapes, CPolygonModel2& model,
                     StepTriangleBudget& budget, const Message_ProgressRange& range, spdlog::logger& log);
 bool AddSolidObject(const TopoDS_Solid& solid, CPolygonModel2& model, StepTriangleBudget& budget,

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCone.hxx>
 #include <BRepPrimAPI_MakeSphere.hxx>
+#include <BRepFilletAPI_MakeFillet.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
 #include <spdlog/sinks/ostream_sink.h>
 #include <spdlog/spdlog.h>
 
@@ -207,6 +212,12 @@ TEST(StepImport, HostileFilesAreRefusedWithAReason)
     broken.replace(point, text.find(',', point) - point, "()");
     ASSERT_NE(broken, text);
 
+    // A few kilobytes whose surfaces mesh into gigabytes: the estimate counts
+    // every kind of surface, and these are refused before meshing starts.
+    const std::string splineSphere = dir / "spline_sphere.step", cone = dir / "cone.step";
+    ASSERT_TRUE(WriteStep(splineSphere, {BRepBuilderAPI_NurbsConvert(BRepPrimAPI_MakeSphere(25.0).Shape()).Shape()}));
+    ASSERT_TRUE(WriteStep(cone, {BRepPrimAPI_MakeCone(1000.0, 0.0, 1000.0).Shape()}));
+
     StepImportOptions capped;
     capped.maxTriangles = 100'000;  // a 200 mm sphere meshes into some 400,000
     const struct {
@@ -221,6 +232,8 @@ TEST(StepImport, HostileFilesAreRefusedWithAReason)
         {"placement without its point", dir.Write("no_point.step", broken), {}, StepImportStatus::NoGeometry,
          "STEP ok"},
         {"sphere past the cap, refused unmeshed", sphere, capped, StepImportStatus::TooLarge, "would mesh into some"},
+        {"B-spline sphere of 25 mm", splineSphere, {}, StepImportStatus::TooLarge, "would mesh into some"},
+        {"cone of 1000 mm", cone, {}, StepImportStatus::TooLarge, "would mesh into some"},
     };
 #if defined(__SANITIZE_THREAD__)
     // The first case faults inside the library on purpose, and the library's
@@ -238,6 +251,36 @@ TEST(StepImport, HostileFilesAreRefusedWithAReason)
         EXPECT_EQ(r->status, c.status);
         EXPECT_EQ(r->model.GetObjectCount(), 0);
         EXPECT_NE(r->log.find(c.logLine), std::string::npos) << r->log;
+    }
+}
+
+// Real parts stay well inside the bound, whatever their surfaces: a plate with
+// filleted edges (as B-splines too, as other programs write them), a cone of
+// 100 mm and a B-spline sphere of 10 mm import whole.
+TEST(StepImport, PartsOfEveryKindOfSurfaceStillImport)
+{
+    TempDir dir;
+    TopoDS_Shape plate = MakeBox(0, 0, 0, 120, 80, 12);
+    BRepFilletAPI_MakeFillet fillet(plate);
+    for (TopExp_Explorer e(plate, TopAbs_EDGE); e.More(); e.Next())
+        fillet.Add(2.0, TopoDS::Edge(e.Current()));
+    plate = fillet.Shape();
+    const struct {
+        const char* name;
+        TopoDS_Shape shape;
+    } cases[] = {
+        {"filleted plate", plate},
+        {"filleted plate of B-splines", BRepBuilderAPI_NurbsConvert(plate).Shape()},
+        {"cone of 100 mm", BRepPrimAPI_MakeCone(100.0, 0.0, 100.0).Shape()},
+        {"B-spline sphere of 10 mm", BRepBuilderAPI_NurbsConvert(BRepPrimAPI_MakeSphere(10.0).Shape()).Shape()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir / "part.step";
+        ASSERT_TRUE(WriteStep(path, {c.shape}));
+        const auto r = Import(path);
+        EXPECT_EQ(r->status, StepImportStatus::Loaded) << r->log;
+        EXPECT_EQ(r->model.GetObjectCount(), 1);
     }
 }
 

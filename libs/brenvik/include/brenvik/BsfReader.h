@@ -5,6 +5,7 @@
 
 #include <istream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "bv/Point.h"
@@ -25,10 +26,13 @@ struct BsfData {
     std::vector<BsfGroup> groups;
 };
 
-// Where faces and polylines go while reading.
+// Where faces and polylines go while reading, and where each group read so
+// far lies in `groups`: a file of many groups must not compare every group line
+// with all the names before it.
 struct BsfCurrentGroup {
     std::string name = "DEFAULT";
     std::size_t index = 0;
+    std::unordered_map<std::string, std::size_t> places;
 };
 
 // Clears `data`, then reads the file. True in every case; a file that cannot

@@ -21,11 +21,21 @@ struct DrillLocation {
 
 // Puts the holes in drilling order: first the lowest in y of those leftmost in x
 // (the last one in the list on a tie), then each time the nearest remaining hole
-// in XY, the earlier one in the list on a tie.
+// in XY, the earlier one in the list on a tie (for a few thousand holes, in the
+// list as the exchanges of nearer holes into each slot leave it).
 void OrderDrillLocations(std::vector<DrillLocation>& holes);
+// The same, calling `step` with the number of holes ordered since its last call
+// (a few thousand at a time); false from it stops the ordering, which then
+// returns false with the holes in no particular order.
+bool OrderDrillLocations(std::vector<DrillLocation>& holes, const std::function<bool(std::size_t)>& step);
 
 class bvOpDrilling : public OpSettings<CMachineOp3D> {
 public:
+    // A plate a metre square drilled at a millimetre's pitch: no part needs
+    // more, and its program is already some fifty megabytes. A job with more
+    // positions is refused when it is calculated.
+    static constexpr std::size_t kMaxDrillLocations = 1'000'000;
+
     using CMachineOp::SetFeedrate;
 
     std::wstring GetDisplayName() const override;

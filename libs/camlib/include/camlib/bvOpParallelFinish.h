@@ -79,6 +79,11 @@ public:
     const RunFigures& GetLastRunFigures() const { return figures; }
 
     // Steps of a raster run, open for tests.
+    // Throws, with a message naming the value to change, when the passes or
+    // points over the area are more than any part needs. Generate checks it
+    // first; an operation that runs this one after others checks it before.
+    void CheckWork(const MachineRegion::Polylines& setupRegion, const Point& origin) const;
+
     static void ClampToTop(ProjectedPointList& pass, double z);
     static void ExcludeTopPoints(ProjectedPointList& pass, double z);
     // Excludes points steeper than maxAngle, when the filter is on.
@@ -102,6 +107,10 @@ private:
 
     void CreatePointHeap();
     void DestroyPointHeap();
+    // The area the passes cover, in program coordinates.
+    void MachinedArea(const MachineRegion::Polylines& setupRegion, const Point& origin,
+                      std::vector<CPolyline>& outers, std::vector<CPolyline>& holes) const;
+    void CheckTotalWork(const std::vector<CPolyline>& outers) const;
     bool GenerateRaster(const std::shared_ptr<bv::cl_geometry>& model, const MachineRegion::Polylines& setupRegion,
                         const Point& origin, bool alongX, const std::shared_ptr<bv::progress>& progress);
 

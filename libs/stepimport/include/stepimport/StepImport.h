@@ -14,6 +14,12 @@ class CPolygonModel2;
 // meshes to a small fraction of it. It matches the binary STL facet limit.
 constexpr std::size_t kStepMaxTriangles = 10'000'000;
 
+// Past this much memory expected for meshing, the import is refused before the
+// mesher starts. The largest part of the tests, a sphere 200 mm across (one
+// face the mesher covers with 400,000 triangles), takes 250 MB; the limit
+// leaves twice that for real parts, and no small file can ask for gigabytes.
+constexpr std::size_t kStepMaxMeshBytes = std::size_t(512) << 20;
+
 enum class StepImportStatus {
     Loaded,      // at least one object was added
     NoGeometry,  // nothing to add: not STEP, no shapes, no solids, or an error
@@ -34,6 +40,7 @@ struct StepImportOptions {
     // Returning false cancels, and the import returns at once.
     std::function<bool(double)> progress;
     std::size_t maxTriangles = kStepMaxTriangles;
+    std::size_t maxMeshBytes = kStepMaxMeshBytes;
 };
 
 // Adds one object per solid to the model; always true (an empty model tells
