@@ -18,6 +18,7 @@ set(brenvik_test_costs
   "FinishSafety.PencilAndCompositeOnTheKit=16"
   "GougeJobs.CompositeFinish=15"
   "CutoutSafety.CalculatedAndWrittenSetupsLeaveThePartWhole=15"
+  "GougeJobs.SteepChordsOnATerrainKeepWithinTheTolerance=12"
   "Toolpath3dSafety.EachCommandsOperationIsSafeOnTheKitsFixtures=11"
   "GougeJobs.Pencil=9.3"
   "gui.DimensionValidatorGui=8.4"
