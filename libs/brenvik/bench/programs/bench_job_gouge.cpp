@@ -9,7 +9,8 @@
 // the reach can be between samples where it comes nearest its move's limit
 // (the least tolerance of the setup's operations). corner=R gives every
 // operation's tool the corner radius R (mm) first, to run the same job with
-// a bull-nose or a ball.
+// a bull-nose or a ball. Each parallel finishing operation's stages are
+// printed first: points, and the projection, refinement and linking seconds.
 
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
@@ -34,6 +35,7 @@
 #include "camlib/MachineOp.h"
 #include "camlib/MachineOpRegistry.h"
 #include "camlib/Tool.h"
+#include "camlib/bvOpParallelFinish.h"
 #include "exact_check.h"
 
 namespace {
@@ -99,6 +101,14 @@ int main(int argc, char** argv)
     if (!job->Calculate(doc->GetGeometry(), std::make_shared<QuietBar>(), error))
         return Fail("calculation failed: " + ToUtf8(error));
     const double calc = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // The stages of each parallel finishing run.
+    for (const auto& setup : setups)
+        for (const auto& op : setup->GetOperations())
+            if (const auto finish = std::dynamic_pointer_cast<const bvOpParallelFinish>(op)) {
+                const auto& f = finish->GetLastRunFigures();
+                std::printf("parallel finish: points %lld project_s %.3f refine_s %.3f link_s %.3f\n", f.points,
+                            f.projectSeconds, f.refineSeconds, f.linkSeconds);
+            }
     for (std::size_t s = 0; s < setups.size(); ++s) {
         const auto& setup = setups[s];
         const CoordFrame frame = setup->GetProgramZero().GetFrame();
