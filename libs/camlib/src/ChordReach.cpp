@@ -19,9 +19,12 @@ constexpr double kOnFaceUlps = 8.0;
 } // namespace
 
 ChordReach::ChordReach(const cam::DropCutterTarget& target, const bv::cl_cutter& cutter, double tolerance, double z0)
-    : target_(target), cutter_(cutter), halfShrunk_(bv::ShrunkCutter(cutter, tolerance / 2.0)), tolerance_(tolerance),
-      z0_(z0)
+    : target_(target), tolerance_(tolerance), z0_(z0)
 {
+    for (std::size_t k = 0; k < kLevels; ++k) {
+        levels_[k] = tolerance * static_cast<double>(k) / (2.0 * static_cast<double>(kLevels - 1));
+        shrunk_[k] = k == 0 ? cutter : bv::ShrunkCutter(cutter, levels_[k]);
+    }
 }
 
 bool ChordReach::Clear(const Point& tip, const bv::cl_cutter& cutter) const
@@ -37,28 +40,22 @@ bool ChordReach::Clear(const Point& tip, const bv::cl_cutter& cutter) const
 double ChordReach::WhereToSplit(const Point& a, const Point& b) const
 {
     const double length = a.Distance(b);
-    const double half = tolerance_ / 2.0;
     // The reach is at most `known` at the distance `at` along the move.
     double at = 0.0, known = 0.0;
-    // Where the cutter was clear last, a clear point is looked for first, a
-    // step of the whole tolerance beyond; where it was not, only the nearer
-    // look with the shrunk cutter.
-    bool clearLast = true;
+    // The level that held last is asked first, the longest step it allows;
+    // where it does not hold, the next higher at a nearer point.
+    std::size_t level = 0;
     while (at + (tolerance_ - known) + tolerance_ < length) {
-        if (clearLast) {
-            const double next = at + (tolerance_ - known) + tolerance_;
-            if (Clear(a + (b - a) * (next / length), cutter_)) {
+        for (;; ++level) {
+            const double next = at + (tolerance_ - known) + (tolerance_ - levels_[level]);
+            if (Clear(a + (b - a) * (next / length), shrunk_[level])) {
                 at = next;
-                known = 0.0;
-                continue;
+                known = levels_[level];
+                break;
             }
+            if (level + 1 == kLevels)
+                return std::clamp(next / length, kNearestSplit, 1.0 - kNearestSplit);
         }
-        const double next = at + (tolerance_ - known) + half;
-        if (!Clear(a + (b - a) * (next / length), halfShrunk_))
-            return std::clamp(next / length, kNearestSplit, 1.0 - kNearestSplit);
-        at = next;
-        known = half;
-        clearLast = false;
     }
     return -1.0;
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
+
 #include "camlib/cl_cutter.h"
 
 struct Point;
@@ -16,8 +19,8 @@ class DropCutterTarget;
 // of it, and a point between where the reach is at most s vouches for it
 // within the tolerance less s either side. Points looked at that close
 // together bound the reach along the whole move however the surface turns
-// between them; each look is one drop of the cutter, or of it shrunk by half
-// the tolerance, from the move's own height.
+// between them; each look is one drop of the cutter, or of it shrunk by up
+// to half the tolerance, from the move's own height.
 class ChordReach {
 public:
     // z0 is the lowest tip height the target's drops start from.
@@ -34,9 +37,13 @@ private:
     // Whether the cutter given, its tip at tip, stays clear of the target.
     bool Clear(const Point& tip, const bv::cl_cutter& cutter) const;
 
+    // The reaches asked about, from none to half the tolerance, and the
+    // cutter shrunk by each: clear, it reaches in no further than that.
+    static constexpr std::size_t kLevels = 3;
+    std::array<double, kLevels> levels_{};
+    std::array<bv::cl_cutter, kLevels> shrunk_;
+
     const cam::DropCutterTarget& target_;
-    bv::cl_cutter cutter_;
-    bv::cl_cutter halfShrunk_;
     double tolerance_;
     double z0_;
 };
