@@ -294,11 +294,16 @@ struct ListRefiner {
     }
 
     // Every chord from first to last; the points just outside, which other
-    // jobs may be refining around, come as copies taken beforehand.
-    void CheckChords(Pos first, Pos last, const ProjectedPoint* beforeFirst, const ProjectedPoint* afterLast)
+    // jobs may be refining around, come as copies taken beforehand. A cancel
+    // ends the job between chords: each is bounded along its whole length,
+    // and a job may hold a long pass's worth of them.
+    void CheckChords(Pos first, Pos last, const ProjectedPoint* beforeFirst, const ProjectedPoint* afterLast,
+                     const std::shared_ptr<bv::progress>& progress)
     {
         const Pos start = first;
         while (first != last) {
+            if (progress && progress->IsCancelled())
+                return;
             const Pos next = Next(first);
             CheckChord(first, next, nullptr, first == start ? beforeFirst : *Prev(first),
                        next == last ? afterLast : *Next(next));
@@ -412,7 +417,7 @@ bool RefinePointList(const cam::DropCutterTarget* target, PointHeap& heap, Proje
                 return;
             ListRefiner job = r;
             const std::size_t from = static_cast<std::size_t>(i), to = static_cast<std::size_t>(j);
-            job.CheckChords(anchors[from], anchors[to], beforeOf[from], afterOf[to]);
+            job.CheckChords(anchors[from], anchors[to], beforeOf[from], afterOf[to], progress);
         },
         -1);
     if (progress)
