@@ -135,16 +135,15 @@ void LiftOntoSurface(CPolyline& points, const bv::cl_cutter& cutter, const cam::
     // the whole cutter's reach sideways into a steep face between points:
     // that is bounded along every move, held to the lift tolerance too.
     const ChordReach reach(target, cutter, tolerance, bottomZ);
-    CPolyline result;
-    result.Add(lifted.front());
-    std::vector<Point> between;
+    std::vector<Point> bounded{lifted.front()};
+    bounded.reserve(lifted.size());
     for (std::size_t i = 0; i + 1 < lifted.size(); ++i) {
-        between.clear();
-        BoundSpan(lifted[i], lifted[i + 1], cutter, target, bottomZ, reach, kMaxBoundDepth, between);
-        for (const Point& p : between)
-            result.Add(p);
-        result.Add(lifted[i + 1]);
+        BoundSpan(lifted[i], lifted[i + 1], cutter, target, bottomZ, reach, kMaxBoundDepth, bounded);
+        bounded.push_back(lifted[i + 1]);
     }
+    CPolyline result;
+    for (const Point& p : bounded)
+        result.Add(p);
     points = std::move(result);
 }
 
