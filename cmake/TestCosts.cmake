@@ -20,6 +20,7 @@ set(brenvik_test_costs
   "CutoutSafety.CalculatedAndWrittenSetupsLeaveThePartWhole=15"
   "Toolpath3dSafety.EachCommandsOperationIsSafeOnTheKitsFixtures=11"
   "GougeJobs.Pencil=9.3"
+  "GougeJobs.SteepChordsOnATerrainKeepWithinTheTolerance=8.5"
   "gui.DimensionValidatorGui=8.4"
   "GougeJobs.Parallel=8.0"
   "SafetyKit.AGougeAndARapidThroughMaterialAreCaughtAndDescribed=6.1"

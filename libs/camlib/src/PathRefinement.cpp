@@ -12,6 +12,7 @@
 #include "camlib/PointHeap.h"
 #include "camlib/Tuning.h"
 #include "camlib/cl_cutter.h"
+#include "ChordReach.h"
 #include "DropAbove.h"
 
 double BendCosine(double run1, double rise1, double run2, double rise2)
@@ -75,6 +76,8 @@ struct ListRefiner {
     // The cutter shrunk by the tolerance, and that tolerance.
     const bv::cl_cutter& shrunk;
     double reach;
+    // The reach bounded along a whole chord.
+    const ChordReach& chordReach;
 
     // Whether the cutter, its tip at height z over p, reaches into the model
     // by more than the tolerance; p is the cutter dropped there. Only a
@@ -264,19 +267,43 @@ struct ListRefiner {
         // in farther than that depth. It is asked exactly there.
         split = split || ReachesBeyond(m, (za + zb) / 2.0) ||
                 (quarters && (ReachesBeyond(q1, (3.0 * za + zb) / 4.0) || ReachesBeyond(q3, (za + 3.0 * zb) / 4.0)));
-        if (!split)
+        if (!split) {
+            // Each point looked at keeps within its depth: what lies between
+            // them is bounded next, and the chord split where it is not.
+            const double part = chordReach.WhereToSplit(Point(A.p), Point(B.p));
+            if (part < 0.0)
+                return;
+            const ProjectedPoint cut = DroppedAt(A, B, part);
+            const Pos at = list.insert(b, heap.MakeCopy(cut));
+            CheckChord(a, at, nullptr, beforeA, &B);
+            CheckChord(at, b, nullptr, &A, afterB);
             return;
+        }
         const Pos at = list.insert(b, heap.MakeCopy(m));
         CheckChord(a, at, quarters ? &q1 : nullptr, beforeA, &B);
         CheckChord(at, b, quarters ? &q3 : nullptr, &A, afterB);
     }
 
+    // The cutter dropped at the part t of the way from a to b in XY.
+    ProjectedPoint DroppedAt(const ProjectedPoint& A, const ProjectedPoint& B, double t) const
+    {
+        ProjectedPoint q(Point(static_cast<double>(A.p.x) + (static_cast<double>(B.p.x) - A.p.x) * t,
+                               static_cast<double>(A.p.y) + (static_cast<double>(B.p.y) - A.p.y) * t, z0));
+        target->DropCutter(q, cutter, 0);
+        return q;
+    }
+
     // Every chord from first to last; the points just outside, which other
-    // jobs may be refining around, come as copies taken beforehand.
-    void CheckChords(Pos first, Pos last, const ProjectedPoint* beforeFirst, const ProjectedPoint* afterLast)
+    // jobs may be refining around, come as copies taken beforehand. A cancel
+    // ends the job between chords: each is bounded along its whole length,
+    // and a job may hold a long pass's worth of them.
+    void CheckChords(Pos first, Pos last, const ProjectedPoint* beforeFirst, const ProjectedPoint* afterLast,
+                     const std::shared_ptr<bv::progress>& progress)
     {
         const Pos start = first;
         while (first != last) {
+            if (progress && progress->IsCancelled())
+                return;
             const Pos next = Next(first);
             CheckChord(first, next, nullptr, first == start ? beforeFirst : *Prev(first),
                        next == last ? afterLast : *Next(next));
@@ -325,8 +352,10 @@ bool RefinePointList(const cam::DropCutterTarget* target, PointHeap& heap, Proje
     const bool roundTip = cutter.HasCorner() && cutter.GetFlatRadius() <= 0.0;
     const double step = cutter.RadiusAtHeight(tolerance);
     const bv::cl_cutter shrunk = bv::ShrunkCutter(cutter, tolerance);
+    const ChordReach chordReach(*target, cutter, tolerance, z0);
     ListRefiner r{target, heap, list, tol, cutter, z0, GetRefineMaxSlope(), step * kChordAllowance,
-                  roundTip ? tolerance : tolerance / 2.0, !roundTip, !roundTip, step * kQuarterLookFraction, shrunk, tolerance};
+                  roundTip ? tolerance : tolerance / 2.0, !roundTip, !roundTip, step * kQuarterLookFraction, shrunk, tolerance,
+                  chordReach};
 
     for (int k = 0; k < 3; ++k)
         r.SplitSegment(list.begin(), Next(list.begin()));
@@ -388,7 +417,7 @@ bool RefinePointList(const cam::DropCutterTarget* target, PointHeap& heap, Proje
                 return;
             ListRefiner job = r;
             const std::size_t from = static_cast<std::size_t>(i), to = static_cast<std::size_t>(j);
-            job.CheckChords(anchors[from], anchors[to], beforeOf[from], afterOf[to]);
+            job.CheckChords(anchors[from], anchors[to], beforeOf[from], afterOf[to], progress);
         },
         -1);
     if (progress)

@@ -7,6 +7,7 @@
 #include "camlib/MachineRegion.h"
 #include "camlib/Tuning.h"
 #include "camlib/cl_cutter.h"
+#include "ChordReach.h"
 #include "PushOutSpan.h"
 
 namespace {
@@ -20,6 +21,8 @@ constexpr double kProbeRadiusFactor = 0.25;
 constexpr double kOutlineFailShare = 0.75;
 // Halvings of one segment while lifting it; bounds the points one segment gains.
 constexpr int kMaxLiftDepth = 10;
+// Splits of one move while bounding the whole cutter's reach along it.
+constexpr int kMaxBoundDepth = 12;
 // A move whose middle clears the surface is looked at this many (lift)
 // tolerances apart along its length.
 constexpr double kScanTolerances = 4.0;
@@ -95,6 +98,25 @@ void LiftSpan(const Point& a, const Point& b, const bv::cl_cutter& cutter, const
     LiftSpan(lifted, b, cutter, target, bottomZ, tolerance, depth - 1, out);
 }
 
+// The points strictly between a and b that keep the whole cutter within the
+// bound's tolerance of the surface along the straight move from a to b: where
+// it reaches further in, the cutter dropped there (never lowered below the
+// move) joins the path and both parts are looked at again.
+void BoundSpan(const Point& a, const Point& b, const bv::cl_cutter& cutter, const cam::DropCutterTarget& target,
+               double bottomZ, const ChordReach& reach, int depth, std::vector<Point>& out)
+{
+    if (depth <= 0)
+        return;
+    const double part = reach.WhereToSplit(a, b);
+    if (part < 0.0)
+        return;
+    const Point q = a + (b - a) * part;
+    const Point kept(q.x, q.y, std::max(q.z, DropAt(q, bottomZ, cutter, target).z));
+    BoundSpan(a, kept, cutter, target, bottomZ, reach, depth - 1, out);
+    out.push_back(kept);
+    BoundSpan(kept, b, cutter, target, bottomZ, reach, depth - 1, out);
+}
+
 } // namespace
 
 void LiftOntoSurface(CPolyline& points, const bv::cl_cutter& cutter, const cam::DropCutterTarget& target,
@@ -109,8 +131,18 @@ void LiftOntoSurface(CPolyline& points, const bv::cl_cutter& cutter, const cam::
         LiftSpan(points.At(i), points.At(i + 1), cutter, target, bottomZ, tolerance, kMaxLiftDepth, lifted);
         lifted.push_back(points.At(i + 1));
     }
+    // Heights straight down, and moves pushed out of a wall, do not bound
+    // the whole cutter's reach sideways into a steep face between points:
+    // that is bounded along every move, held to the lift tolerance too.
+    const ChordReach reach(target, cutter, tolerance, bottomZ);
+    std::vector<Point> bounded{lifted.front()};
+    bounded.reserve(lifted.size());
+    for (std::size_t i = 0; i + 1 < lifted.size(); ++i) {
+        BoundSpan(lifted[i], lifted[i + 1], cutter, target, bottomZ, reach, kMaxBoundDepth, bounded);
+        bounded.push_back(lifted[i + 1]);
+    }
     CPolyline result;
-    for (const Point& p : lifted)
+    for (const Point& p : bounded)
         result.Add(p);
     points = std::move(result);
 }

@@ -6,8 +6,14 @@
 
 #include <fmt/format.h>
 
+#include <array>
+#include <map>
 #include <span>
+#include <utility>
+#include <string>
 
+#include "bv/StlReader.h"
+#include "bv/str.h"
 #include "exact_check.h"
 #include "gouge_jobs.h"
 #include "safety_kit.h"
@@ -93,7 +99,71 @@ void CheckJob(cltest::JobKind kind, std::span<const std::pair<const char*, Make>
     }
 }
 
+// A patch of a scanned terrain (the finishing benchmark's, 11 x 6 of its 86 x
+// 43), placed as a job on the whole terrain places it: program zero at the
+// top centre of the terrain's box, and passes over that box grown by a margin
+// of 8, so that they and their samples fall where they fall on the whole
+// terrain. There a flat end mill's pass at y -3.307 descends a run of chords
+// at about 67 degrees, and between the ends of one, each on the surface, the
+// cutter reached 0.014 into the terrain.
+cltest::KitFixture TerrainPatch()
+{
+    std::vector<CFace2> faces;
+    const StlReadResult read = ReadBinaryStl(ToWide(std::string(TEST_DATA_DIR) + "/terrain_patch.stl"), faces, 100000);
+    EXPECT_TRUE(read.ok) << read.message;
+    const Point zero(1.95195, -3.102455, 2.573874);
+    cltest::KitFixture f{"terrain patch", {}, BoundingBox(Point(-40.958214, -24.696495, -25.646139) - zero,
+                                                          Point(44.862114, 18.491585, 1.573874 + 1.0) - zero)};
+    // The patch's open edges (those of one facet) walled down to the stock's
+    // bottom: a sheet's bare edge is no part of the terrain.
+    std::map<std::pair<std::array<float, 3>, std::array<float, 3>>, int> edges;
+    const auto key = [](const Pointf& p) { return std::array<float, 3>{p.x, p.y, p.z}; };
+    for (const CFace2& face : faces)
+        for (int k = 0; k < 3; ++k) {
+            auto a = key(face.v[k]), b = key(face.v[(k + 1) % 3]);
+            ++edges[a < b ? std::make_pair(a, b) : std::make_pair(b, a)];
+        }
+    for (const CFace2& face : faces)
+        f.triangles.push_back({Point(face.v[0]) - zero, Point(face.v[1]) - zero, Point(face.v[2]) - zero});
+    const double bottom = f.stock.min.z;
+    for (const auto& [edge, count] : edges) {
+        if (count != 1)
+            continue;
+        const Point a = Point(edge.first[0], edge.first[1], edge.first[2]) - zero;
+        const Point b = Point(edge.second[0], edge.second[1], edge.second[2]) - zero;
+        f.triangles.push_back({a, b, Point(b.x, b.y, bottom)});
+        f.triangles.push_back({a, Point(b.x, b.y, bottom), Point(a.x, a.y, bottom)});
+    }
+    return f;
+}
+
 } // namespace
+
+// Every chord of a finishing path keeps the whole cutter within the tolerance
+// of the terrain between its ends, however steeply it climbs or falls; the
+// simplification of the path may add a fifth of the tolerance.
+TEST(GougeJobs, SteepChordsOnATerrainKeepWithinTheTolerance)
+{
+    constexpr double kTolerance = 0.01;
+    const cltest::KitFixture fixture = TerrainPatch();
+    ASSERT_FALSE(fixture.triangles.empty());
+    for (const cltest::JobKind kind : {cltest::JobKind::kParallel, cltest::JobKind::kFinish})
+        for (const cltest::JobCutter cutter : kCutters) {
+            const auto op = cltest::MakeJob(kind, cltest::JobTool(cutter, 3.0), kTolerance, 0.3);
+            const auto setup = cltest::MakeKitSetup(fixture, {op});
+            setup->SetMachineMargin(8.0);
+            const auto target = fixture.Geometry();
+            std::wstring error;
+            testing::internal::CaptureStdout();
+            const bool calculated = cltest::CalculateQuietly(setup, target, error);
+            testing::internal::GetCapturedStdout();
+            ASSERT_TRUE(calculated);
+            cltest::ExactCheck check(cltest::TrianglesOf(*target), kTolerance + 0.002);
+            cltest::WriteKitToolpaths(setup, &check);
+            EXPECT_TRUE(check.Within()) << cltest::JobKindName(kind) << ", " << cltest::JobCutterName(cutter) << ": "
+                                        << check.Describe();
+        }
+}
 
 TEST(GougeJobs, Parallel)
 {

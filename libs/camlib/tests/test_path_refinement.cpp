@@ -176,6 +176,29 @@ TEST(RefinePointList, SurfaceAboveAChordBetweenInLineSamplesIsResolved)
     }
 }
 
+// A bump on a slope, standing twice the tolerance above the chord between
+// two samples in line, but clear of the chord's midpoint and quarter points
+// and of the midpoints either side of its ends: every point looked at lies
+// on the chord, and only a bound on what lies between them finds the bump.
+// Its sides are no steeper than the slope, as a cutter's own reach never is.
+TEST(RefinePointList, BumpBetweenThePointsLookedAtIsBoundedForEveryCutter)
+{
+    const auto face = [](double x, double) { return x + std::max(0.0, 0.1 - std::fabs(x - 1.12)); };
+    const struct {
+        const char* name;
+        bv::cl_cutter cutter;
+    } cutters[] = {{"ball", kRefineBall}, {"flat", bv::cl_cutter(1, 1, 0, 4, 1, 0)},
+                   {"bull-nose", bv::cl_cutter(1, 1, 0.25, 4, 1, 0)}};
+    for (const auto& c : cutters) {
+        cltest::HeightTarget target(face);
+        PointHeap heap = PointHeap::Create();
+        ProjectedPointList list = MakeList(heap, target, Range(0, 1, 5));
+        // A refinement length of 0.01 is a tolerance of 0.05.
+        RefinePointList(&target, heap, list, 0.01, c.cutter, -100, bv::progress::Create());
+        EXPECT_LE(DeepestBelow(list, face, false), 0.05) << c.name;
+    }
+}
+
 // A flat bottom lying on a level top until its rim reaches the top's edge,
 // then riding down the faceted rim of a cavity: steep at first, flatter just
 // beyond and steepening again further down. The corners met while halving

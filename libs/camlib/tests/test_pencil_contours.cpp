@@ -109,7 +109,8 @@ TEST(PencilContours, SideProbes)
     // Two segments and a vertical step between them: the step is neither
     // probed nor voted; each other segment is probed a quarter radius to each
     // side of its start, from the bottom of the box. Then the moves are
-    // dropped on along their length: on the flat nothing rises above them.
+    // dropped on along their length, from the bottom or from the move's own
+    // height: on the flat nothing rises above them.
     const std::vector<Point> points{{0, 0, 0}, {2, 0, 0}, {2, 0, 1}, {2, 2, 1}};
     SurfaceTarget target(Flat);
     const auto record = ProcessContour(Chain(points), kPencilBall, target, kLimits);
@@ -119,10 +120,15 @@ TEST(PencilContours, SideProbes)
     for (size_t k = 4; k < target.drops.size(); ++k) {
         const Point at(target.drops[k].x, target.drops[k].y, 0.0);
         bool onMove = false;
+        double highest = kLimits.bottomZ;
         for (size_t i = 0; i + 1 < points.size(); ++i)
-            onMove = onMove || PointSegmentDistanceXY(points[i], points[i + 1], at) < 1e-9;
+            if (PointSegmentDistanceXY(points[i], points[i + 1], at) < 1e-9) {
+                onMove = true;
+                highest = std::max({highest, points[i].z, points[i + 1].z});
+            }
         EXPECT_TRUE(onMove) << "drop " << k << " at " << at.x << ", " << at.y;
-        EXPECT_DOUBLE_EQ(target.drops[k].z, kLimits.bottomZ) << k;
+        EXPECT_GE(target.drops[k].z, kLimits.bottomZ) << k;
+        EXPECT_LE(target.drops[k].z, highest) << k;
     }
     const Point expected[] = {{0, -0.25, -3}, {0, 0.25, -3}, {2.25, 0, -3}, {1.75, 0, -3}};
     for (int i = 0; i < 4; ++i) {

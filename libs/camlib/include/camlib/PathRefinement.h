@@ -21,7 +21,9 @@ class DropCutterTarget;
 // their horizontal runs and rises.
 double BendCosine(double run1, double rise1, double run2, double rise2);
 
-// Refines a list in place, in parallel, at corners that are bent or steep.
+// Refines a list in place, in parallel, at corners that are bent or steep,
+// and splits every chord along which the whole cutter would reach into the
+// target by more than tol times the sample divisor (the callers' tolerance).
 // New points come from heap. tol must be positive (bv::Exception otherwise).
 // The progress may be empty; a cancel leaves a valid, partly refined list.
 bool RefinePointList(const cam::DropCutterTarget* target, PointHeap& heap, ProjectedPointList& list, double tol,

@@ -38,7 +38,9 @@ struct PencilContourLimits {
 
 // Adds the cutter's dropped heights between the points wherever the surface
 // rises more than tolerance above the straight move, but by less than the
-// move's length in XY (more is a wall grazed at a corner); never lowers a point.
+// move's length in XY (more is a wall grazed at a corner), and wherever the
+// whole cutter would reach into the surface by more than tolerance along a
+// move; never lowers a point.
 void LiftOntoSurface(CPolyline& points, const bv::cl_cutter& cutter, const cam::DropCutterTarget& target,
                      double bottomZ, double tolerance);
 

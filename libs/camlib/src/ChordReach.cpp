@@ -1,0 +1,61 @@
+#include "ChordReach.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "bv/Point.h"
+#include "camlib/DropCutterTarget.h"
+#include "camlib/ProjectedPoint.h"
+#include "DropAbove.h"
+
+namespace {
+
+// The least part of a move either side of a split.
+constexpr double kNearestSplit = 0.25;
+// Heights within this many float steps of the move lie on it.
+constexpr double kOnFaceUlps = 8.0;
+
+} // namespace
+
+ChordReach::ChordReach(const cam::DropCutterTarget& target, const bv::cl_cutter& cutter, double tolerance, double z0)
+    : target_(target), tolerance_(tolerance), z0_(z0)
+{
+    for (std::size_t k = 0; k < kLevels; ++k) {
+        levels_[k] = tolerance * static_cast<double>(k) / (2.0 * static_cast<double>(kLevels - 1));
+        shrunk_[k] = k == 0 ? cutter : bv::ShrunkCutter(cutter, levels_[k]);
+    }
+}
+
+bool ChordReach::Clear(const Point& tip, const bv::cl_cutter& cutter) const
+{
+    ProjectedPoint q(Point(tip.x, tip.y, z0_));
+    DropAbove(target_, cutter, q, tip.z);
+    // Heights are held in single precision: a move along a face the cutter
+    // rests on meets it within a few float steps either side.
+    const double slack = kOnFaceUlps * std::numeric_limits<float>::epsilon() * std::max(std::fabs(tip.z), 1.0);
+    return !(static_cast<double>(q.p.z) > tip.z + slack);
+}
+
+double ChordReach::WhereToSplit(const Point& a, const Point& b) const
+{
+    const double length = a.Distance(b);
+    // The reach is at most `known` at the distance `at` along the move.
+    double at = 0.0, known = 0.0;
+    // The level that held last is asked first, the longest step it allows;
+    // where it does not hold, the next higher at a nearer point.
+    std::size_t level = 0;
+    while (at + (tolerance_ - known) + tolerance_ < length) {
+        for (;; ++level) {
+            const double next = at + (tolerance_ - known) + (tolerance_ - levels_[level]);
+            if (Clear(a + (b - a) * (next / length), shrunk_[level])) {
+                at = next;
+                known = levels_[level];
+                break;
+            }
+            if (level + 1 == kLevels)
+                return std::clamp(next / length, kNearestSplit, 1.0 - kNearestSplit);
+        }
+    }
+    return -1.0;
+}
