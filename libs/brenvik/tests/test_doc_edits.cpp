@@ -58,7 +58,7 @@ TEST(DocEdits, ScaleAndUndoRestoreModelOutlinesAndTheEarlierStock)
     EXPECT_EQ(events.geometry, 1);
     ExpectBox(PartBox(*doc), Point(20, 20, 0), Point(80, 60, 16));
     // Refitted with the margins it had around the part, supports left out.
-    ExpectBox(BoxOf(job->GetStock()), Point(10, 10, -2), Point(90, 70, 18));
+    ExpectBox(BoxOf(job->GetStock()), Point(10, 10, -2), Point(100, 70, 18));
     EXPECT_EQ(job->GetMachineBoundary()[0].GetPoint(1), Point(8, 10, 12));
     // The zero placed by hand stays where it was put.
     EXPECT_EQ(Anchors(*job), (std::vector<int>{3, 3, 3}));

@@ -27,6 +27,10 @@ constexpr double kClearanceSlackMM = 0.02;
 // least spacing: a narrower gouge than that is left to the finer checks.
 constexpr double kPlaceShareOfRadius = 0.5;
 constexpr double kLeastPlaceSpacingMM = 0.05;
+// Higher than any part stands: where a toolpath's tool comes from.
+constexpr double kFarAboveMM = 1.0e9;
+// Longer than any part is deep.
+constexpr double kReachMM = 100000.0;
 // Arcs are followed by chords of this angle.
 constexpr double kArcStepRadians = std::numbers::pi / 16;
 
@@ -85,8 +89,9 @@ private:
         at = target;
     }
 
-    Point at;
-    double retractHeight = 0.0;
+    // Until an output is told otherwise, the tool comes from far above.
+    Point at = Point(0.0, 0.0, kFarAboveMM);
+    double retractHeight = kFarAboveMM;
 };
 
 // The lowest point the tool reaches within each square of the spacing.
@@ -137,7 +142,11 @@ PartClearance SurveyPartClearance(CMachineOp& op, const bv::cl_geometry& geometr
     const bv::cl_cutter full = tool->MakeCutter(Dimension::kMM, 0.0);
     if (!(full.GetRadius() > narrowing))
         return found;
-    const bv::cl_cutter cutter = ShrunkCutter(full, narrowing);
+    const bv::cl_cutter shrunk = ShrunkCutter(full, narrowing);
+    // The cutting part alone, reaching up past any depth: a shank wider than
+    // the cut is the holder's clearance, which this check is not about.
+    const bv::cl_cutter cutter(shrunk.GetRadius(), shrunk.GetTipRadius(), shrunk.GetCornerRadius(), kReachMM,
+                               shrunk.GetRadius(), 0.0);
 
     FeedCollector collector;
     op.Post(collector, bv::progress::Create());
