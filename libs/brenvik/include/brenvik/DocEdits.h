@@ -57,6 +57,8 @@ std::shared_ptr<undo::bvUndo> FitStockToGeometryUndoable(std::shared_ptr<CBrenvi
 // A stock of the same kind around the model as it now lies, keeping on each
 // side the margin the job's stock had around the model's box before it moved
 // (supports left out); spanning it exactly when modelBefore is not valid.
+// Program zero is placed on it by the job's anchors; a zero placed by hand on
+// a corner, side or middle of the old stock is first anchored there.
 std::shared_ptr<undo::bvUndo> FitStockToGeometryUndoable(std::shared_ptr<CBrenvikDoc> doc,
                                                          const BoundingBox& modelBefore);
 // The same, then program zero at (min X, min Y, top) and the depth the stock's height.
