@@ -107,20 +107,25 @@ protected:
         }
     }
 
-    // Scaled about the origin; the stock refitted to the model and program
-    // zero at its minimum X and Y and its top.
+    // Scaled about the origin; the stock refitted to the model with the
+    // margins it had, and program zero placed on it by the anchors it had.
     static void ExpectScaled(const JobPicture& before, const JobPicture& after, double sx, double sy, double sz)
     {
         ExpectNear(after.model.min, Times(before.model.min, sx, sy, sz));
         ExpectNear(after.model.max, Times(before.model.max, sx, sy, sz));
-        ExpectNear(after.stockBox.min, after.model.min);
-        ExpectNear(after.stockBox.max, after.model.max);
+        ExpectNear(after.stockBox.min - after.model.min, before.stockBox.min - before.model.min);
+        ExpectNear(after.stockBox.max - after.model.max, before.stockBox.max - before.model.max);
         ExpectOutlinesScaled(before.boundary, after.boundary, sx, sy, sz);
         ExpectOutlinesScaled(before.exclusion, after.exclusion, sx, sy, sz);
-        EXPECT_EQ(after.anchorX, CJob::kAnchorMin);
-        EXPECT_EQ(after.anchorY, CJob::kAnchorMin);
-        EXPECT_EQ(after.anchorZ, CJob::kAnchorMax);
-        ExpectNear(after.zero, Point(after.stockBox.min.x, after.stockBox.min.y, after.stockBox.max.z));
+        EXPECT_EQ(after.anchorX, before.anchorX);
+        EXPECT_EQ(after.anchorY, before.anchorY);
+        EXPECT_EQ(after.anchorZ, before.anchorZ);
+        const auto at = [](int anchor, double lo, double hi) {
+            return anchor == CJob::kAnchorMax ? hi : anchor == CJob::kAnchorMiddle ? (lo + hi) / 2 : lo;
+        };
+        ExpectNear(after.zero, Point(at(after.anchorX, after.stockBox.min.x, after.stockBox.max.x),
+                                     at(after.anchorY, after.stockBox.min.y, after.stockBox.max.y),
+                                     at(after.anchorZ, after.stockBox.min.z, after.stockBox.max.z)));
     }
 
     // Exactly as before, but for the model, which is scaled back.

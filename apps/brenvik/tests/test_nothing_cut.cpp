@@ -37,6 +37,15 @@ OpContour Round(double cx, double cy, double diameter, double z)
     return OpContour(path);
 }
 
+// The part's bottom edge, worked from outside.
+OpContour AroundThePart()
+{
+    OpContour outline(CPolylinef(Pointf(0, 0, 0), Pointf(40, 0, 0), Pointf(40, 30, 0), Pointf(0, 30, 0),
+                                 Pointf(0, 0, 0)));
+    outline.flip = true;
+    return outline;
+}
+
 std::shared_ptr<bvOpContour> Contour(const wchar_t* name, double toolMM, const OpContour& outline)
 {
     auto op = std::make_shared<bvOpContour>();
@@ -72,8 +81,10 @@ TEST_F(NothingCut, TheCalculationNamesEachOperationThatCutsNothingAndWhy)
     job().AddMachineOp(Contour(L"Hole", 8.0, Square(20, 15, 5, 0)));
     // An outline picked on the top edge: every pass at the top.
     job().AddMachineOp(Contour(L"Top edge", 3.0, Square(20, 15, 20, 10)));
-    // The one that cuts: a 3 mm tool in a 20 mm square down to the bottom.
+    // A 20 mm square at the bottom, under the whole height of the part.
     job().AddMachineOp(Contour(L"Pocket wall", 3.0, Square(20, 15, 20, 0)));
+    // The one that cuts: a 3 mm tool around the part down to its bottom.
+    job().AddMachineOp(Contour(L"Outside wall", 3.0, AroundThePart()));
     auto drill = std::make_shared<bvOpDrilling>();
     drill->SetDescription(L"Holes");
     drill->SetTool(Mill(3.0));
@@ -92,7 +103,9 @@ TEST_F(NothingCut, TheCalculationNamesEachOperationThatCutsNothingAndWhy)
         {L"Top edge: every cut lies at the top of the stock: the depth is zero", true},
         {L"Holes: no hole is picked", true},
         {L"Nothing picked: no outline is picked", true},
-        {L"Pocket wall", false},
+        {L"Pocket wall: the part lies above the picked outlines, which no longer open to the top; they are not cut",
+         true},
+        {L"Outside wall", false},
     };
     for (const auto& l : lines)
         EXPECT_EQ(warning.find(l.line) != std::wstring::npos, l.shown) << l.line << "\nin: " << warning;
@@ -138,7 +151,7 @@ TEST_F(NothingCut, TheCalculationNamesEachPickedOutlineTheToolDoesNotFitIn)
 
 TEST_F(NothingCut, ACalculationWhereEveryOperationCutsSaysNothing)
 {
-    job().AddMachineOp(Contour(L"Pocket wall", 3.0, Square(20, 15, 20, 0)));
+    job().AddMachineOp(Contour(L"Outside wall", 3.0, AroundThePart()));
     ASSERT_TRUE(RunCommandJson("InspectToolpath"));
     EXPECT_EQ(CalculationWarning(), L"");
 }

@@ -144,7 +144,7 @@ TEST_F(OrientGeometry, EverySideComesUpWithOneSignConvention)
     }
 }
 
-TEST_F(OrientGeometry, AFlatPartKeepsItsSideYetGetsACopyAndAFittedStock)
+TEST_F(OrientGeometry, AFlatPartKeepsItsSideYetGetsACopyAndItsStockItsMargins)
 {
     const auto loaded = Load({BoxMesh(Point(0, 0, 0), Point(100, 50, 20))});
     doc->GetJob()->SetStock(std::make_shared<CRectStock>(BoundingBox(Point(-5, -5, -5), Point(200, 200, 200))));
@@ -154,7 +154,8 @@ TEST_F(OrientGeometry, AFlatPartKeepsItsSideYetGetsACopyAndAFittedStock)
     ASSERT_NE(Model(), nullptr);
     EXPECT_NE(Model(), loaded) << "the document holds a copy";
     EXPECT_TRUE(SameTriangles(*Model()->GetObject(0), *loaded->GetObject(0))) << "nothing turned";
-    EXPECT_EQ(doc->GetJob()->GetStock()->GetBoundingBox(), BoundingBox(Point(0, 0, 0), Point(100, 50, 20)));
+    EXPECT_EQ(doc->GetJob()->GetStock()->GetBoundingBox(), BoundingBox(Point(-5, -5, -5), Point(200, 200, 200)))
+        << "the stock around the part keeps its margins";
     EXPECT_EQ(doc->GetUndoCount(), 0u) << "the loaded side needs no undo";
     EXPECT_TRUE(script->closed);
     EXPECT_FALSE(Command().IsRunning());

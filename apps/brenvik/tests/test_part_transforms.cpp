@@ -1,7 +1,9 @@
 // Turning, orienting, scaling or replacing the part through the user's
 // commands: the drilling is written where the holes now are and as deep as
-// they go, picked outlines follow the part or are named and left uncut, and a
-// drill wider than its hole is named before any G-code is written.
+// they go, picked outlines follow the part or are named and left uncut, a
+// drill wider than its hole and a drill point or outline the part now covers
+// are named before any G-code is written, and the stock keeps its margins and
+// program zero its anchors.
 
 #include <gtest/gtest.h>
 
@@ -22,16 +24,23 @@
 
 #include "PostChooser.h"
 #include "PostsDir.h"
+#include "ProgramZeroPlace.h"
 #include "ProgressWindow.h"
 #include "brenvik/DocEdits.h"
+#include "brenvik/JobFile.h"
+#include "camlib/Moves.h"
+#include "camlib/Stock.h"
 #include "camlib/bvOpContour.h"
 #include "camlib/bvOpDrilling.h"
+#include "camlib/bvOpPocket.h"
 #include "commands/CMDOrientGeometry.h"
 #include "commands/CMDReplaceGeometry.h"
 #include "commands/CMDRotateGeometry.h"
 #include "commands/CMDScale.h"
 #include "commands/DrillSelectionSession.h"
 #include "commands/OrientChoice.h"
+#include "commands/ProgramZeroPositions.h"
+#include "commands/StockValues.h"
 #include "commands/dlgScale.h"
 #include "hole_command_support.h"
 #include "inspect_test_support.h"
@@ -230,6 +239,38 @@ protected:
         return FeedDepths(read.canon);
     }
 
+    // Margins typed in the stock dialog (left, front, top), the stock growing with them.
+    void TypeMargins(double left, double front, double top)
+    {
+        SetStockDialogRunner([=](StockValues& values) {
+            StockMarginEdited(values, 0, false, left, false);
+            StockMarginEdited(values, 1, false, front, false);
+            StockMarginEdited(values, 2, true, top, false);
+            return true;
+        });
+        EXPECT_TRUE(RunCommandJson("definestock2"));
+        SetStockDialogRunner({});
+    }
+
+    // Program zero placed on the stock in its dialog.
+    void PlaceZero(int x, int y, int z)
+    {
+        SetProgramZeroDialogRunner([=](ProgramZeroValues& values) {
+            values.anchors[0] = x;
+            values.anchors[1] = y;
+            values.anchors[2] = z;
+            return true;
+        });
+        EXPECT_TRUE(RunCommandJson("SetProgramZero3a"));
+        SetProgramZeroDialogRunner({});
+    }
+
+    // The stock's figures around the part, as the stock dialog shows them.
+    static StockValues StockAroundPart()
+    {
+        return StockValuesFrom(doc().GetGeometry()->GetBoundingBox(true), job().GetStock()->GetBoundingBox(), true);
+    }
+
     std::vector<std::shared_ptr<bvOpDrilling>> Drills()
     {
         std::vector<std::shared_ptr<bvOpDrilling>> drills;
@@ -331,6 +372,89 @@ TEST_F(PartTransforms, ADrillLargerThanItsHoleAfterScalingIsNamedBeforeSaving)
     EXPECT_EQ(warnings.find(L"Spot Drill:"), std::wstring::npos) << warnings;
 }
 
+// Turned about Z by an angle that is no quarter turn, by a quarter turn, over,
+// or scaled evenly and unevenly: the stock keeps the margins typed around the
+// part and program zero its anchors on the stock; Undo gives both back.
+TEST_F(PartTransforms, MovingThePartKeepsTheTypedMarginsAndProgramZerosAnchors)
+{
+    struct Move {
+        const char* command;
+        RotateAngles angles;
+        ScaleFactors factors;
+    };
+    const Move moves[] = {{"RotateGeometry", {0, 0, 30}, {}},  {"RotateGeometry", {0, 0, 90}, {}},
+                          {"RotateGeometry", {180, 0, 0}, {}}, {"ScaleGeometry", {}, {1.25, 1.25, 1.25}},
+                          {"ScaleGeometry", {}, {0.5, 1, 1}}};
+    const int anchorSets[][3] = {{kZeroAtMinimum, kZeroAtMinimum, kZeroAtMaximum},
+                                 {kZeroAtMiddle, kZeroAtMiddle, kZeroAtMinimum}};
+    for (const auto& anchors : anchorSets)
+        for (const Move& move : moves) {
+            SCOPED_TRACE(testing::Message() << move.command << " " << move.angles.x << "/" << move.angles.z << " "
+                                            << move.factors.x << "/" << move.factors.y << ", anchors "
+                                            << anchors[0] << anchors[1] << anchors[2]);
+            Load(PlateWithBoss(true));
+            TypeMargins(10, 5, 2);
+            PlaceZero(anchors[0], anchors[1], anchors[2]);
+            const StockValues typed = StockAroundPart();
+            ASSERT_NEAR(typed.low[0], 10, 1e-9);
+            ASSERT_NEAR(typed.low[1], 5, 1e-9);
+            ASSERT_NEAR(typed.high[2], 2, 1e-9);
+            const Point zeroBefore = job().GetProgramZero();
+
+            angles = move.angles;
+            factors = move.factors;
+            ASSERT_TRUE(RunCommandJson(move.command));
+            const StockValues kept = StockAroundPart();
+            for (int axis = 0; axis < 3; ++axis) {
+                EXPECT_NEAR(kept.low[axis], typed.low[axis], 1e-4) << "axis " << axis;
+                EXPECT_NEAR(kept.high[axis], typed.high[axis], 1e-4) << "axis " << axis;
+            }
+            int x = -1, y = -1, z = -1;
+            job().GetProgramZeroAnchors(x, y, z);
+            EXPECT_EQ(x, anchors[0]);
+            EXPECT_EQ(y, anchors[1]);
+            EXPECT_EQ(z, anchors[2]);
+            const BoundingBox stock = job().GetStock()->GetBoundingBox();
+            const Point zero = job().GetProgramZero();
+            EXPECT_NEAR(zero.x, AnchoredValue(anchors[0], stock.min.x, stock.max.x), 1e-4);
+            EXPECT_NEAR(zero.y, AnchoredValue(anchors[1], stock.min.y, stock.max.y), 1e-4);
+            EXPECT_NEAR(zero.z, AnchoredValue(anchors[2], stock.min.z, stock.max.z), 1e-4);
+
+            ASSERT_TRUE(doc().Undo());
+            const StockValues undone = StockAroundPart();
+            for (int axis = 0; axis < 3; ++axis) {
+                EXPECT_NEAR(undone.low[axis], typed.low[axis], 1e-4) << "undone, axis " << axis;
+                EXPECT_NEAR(undone.high[axis], typed.high[axis], 1e-4) << "undone, axis " << axis;
+            }
+            EXPECT_LT((job().GetProgramZero() - zeroBefore).Length(), 1e-4);
+        }
+}
+
+// A job opened from its file holds program zero as a point, without anchors,
+// where the job panel names it by where it lies. Turned about Z by 30 degrees,
+// or a quarter turn, the part takes it along to the SW corner and top of the
+// new stock.
+TEST_F(PartTransforms, ATurnKeepsAZeroReadFromAJobFileOnItsCornerOfTheStock)
+{
+    Load(PlateWithBoss(false));
+    const std::string saved = folder / "plate.bvf";
+    ASSERT_TRUE(SaveJobFile(doc(), ToWide(saved)));
+    doc().MarkUnchanged();
+    ASSERT_TRUE(RunCommandJson("open_bvf_file", "{\"filename\": \"" + saved + "\"}"));
+    ASSERT_EQ(ProgramZeroPlace(job(), 0), L"SW Corner, Top Z");
+    for (double turn : {30.0, 90.0}) {
+        SCOPED_TRACE(turn);
+        const Point before = job().GetProgramZero();
+        angles = {0, 0, turn};
+        ASSERT_TRUE(RunCommandJson("RotateGeometry"));
+        const BoundingBox stock = job().GetStock()->GetBoundingBox();
+        EXPECT_LT((job().GetProgramZero() - Point(stock.min.x, stock.min.y, stock.max.z)).Length(), 1e-4);
+        EXPECT_EQ(ProgramZeroPlace(job(), 0), L"SW Corner, Top Z");
+        ASSERT_TRUE(doc().Undo());
+        EXPECT_LT((job().GetProgramZero() - before).Length(), 1e-4);
+    }
+}
+
 class PartReplaced : public PartTransforms {
 protected:
     // Replace Geometry with the file, its units question answered "mm", then
@@ -345,14 +469,17 @@ protected:
         EXPECT_TRUE(orientPicks.empty());
     }
 
-    // The boss's bottom edge, picked on the part as it was first opened.
+    // The boss's bottom edge, picked on the part as it was first opened, cut
+    // from outside.
     std::shared_ptr<bvOpContour> ContourAroundTheBoss()
     {
         auto contour = std::make_shared<bvOpContour>();
         contour->SetDescription(L"Boss");
         contour->SetTool(MakeTestTool(1, 3.0));
-        contour->AddContour(OpContour(CPolylinef(Pointf(10, 35, 10), Pointf(30, 35, 10), Pointf(30, 50, 10),
-                                                 Pointf(10, 50, 10), Pointf(10, 35, 10))));
+        OpContour outline(CPolylinef(Pointf(10, 35, 10), Pointf(30, 35, 10), Pointf(30, 50, 10), Pointf(10, 50, 10),
+                                     Pointf(10, 35, 10)));
+        outline.flip = true;
+        contour->AddContour(outline);
         job().AddMachineOp(contour);
         return contour;
     }
@@ -369,33 +496,113 @@ protected:
     }
 };
 
-TEST_F(PartReplaced, OrientingAfterReplaceGeometryTakesThePickedOutlinesAlong)
+// The boss's bottom edge, turned under the plate by Replace Geometry laid on
+// its back or by a half turn about X: the outline goes with the part, but the
+// plate now lies above it, so cutting it would cut a slot through the plate.
+TEST_F(PartReplaced, AnOutlineThePartNowCoversIsNamedAndNotCut)
 {
     const std::string path = folder / "boss.stl";
     WriteAsciiStl(path, PlateWithBoss(true));
-    Load(PlateWithBoss(true));
-    const auto contour = ContourAroundTheBoss();
+    const std::function<void()> turnsOver[] = {
+        [&] { Replace(path, {kOrientBottom}); },
+        [&] {
+            angles = {180, 0, 0};
+            ASSERT_TRUE(RunCommandJson("RotateGeometry"));
+        },
+    };
+    for (std::size_t way = 0; way < std::size(turnsOver); ++way) {
+        SCOPED_TRACE(way == 0 ? "Replace Geometry, Bottom" : "Rotate X 180");
+        Load(PlateWithBoss(true));
+        const auto contour = ContourAroundTheBoss();
+        // As picked, the contour cuts around the boss, and nothing is said of it.
+        platform().shown.clear();
+        ASSERT_TRUE(RunCommandJson("InspectToolpath"));
+        for (const auto& shown : platform().shown)
+            EXPECT_EQ(shown.message.find(L"Boss"), std::wstring::npos) << shown.message;
+        const BoundingBox2d around = FeedBox();
+        ASSERT_TRUE(around.IsValid());
+        EXPECT_NEAR(around.min.y, 33.5, 0.01);
+        EXPECT_NEAR(around.max.y, 51.5, 0.01);
+        Inspect().Finish();
 
-    // The same part again, laid on its back: the boss is now under the plate at Y 10-25.
-    Replace(path, {kOrientBottom});
-    ASSERT_EQ(contour->GetContours().size(), 1u);
-    for (const Pointf& p : contour->GetContours()[0].path.points) {
-        EXPECT_NEAR(p.z, 5, 1e-4);
-        EXPECT_TRUE(p.y > 9.99 && p.y < 25.01) << p.y;
+        turnsOver[way]();
+        ASSERT_EQ(contour->GetContours().size(), 1u);
+        for (const Pointf& p : contour->GetContours()[0].path.points) {
+            EXPECT_NEAR(p.z, 5, 1e-4);
+            EXPECT_TRUE(p.y > 9.99 && p.y < 25.01) << p.y;
+        }
+        platform().shown.clear();
+        ASSERT_TRUE(RunCommandJson("InspectToolpath"));
+        std::wstring said;
+        for (const auto& shown : platform().shown)
+            said += shown.message + L"\n";
+        EXPECT_NE(said.find(L"These toolpaths cut nothing:\nBoss: the part lies above the picked outlines"),
+                  std::wstring::npos)
+            << said;
+        EXPECT_TRUE(contour->GetMoves().empty()) << "a slot cut through the plate";
+        EXPECT_FALSE(FeedBox().IsValid());
+        Inspect().Finish();
+
+        // Undoing the turn brings the outline back with the part, cut again.
+        ASSERT_TRUE(doc().Undo());
+        EXPECT_NEAR(contour->GetContours()[0].path.points[0].z, 10, 1e-4);
+        EXPECT_NEAR(contour->GetContours()[0].path.points[0].y, 35, 1e-4);
+        ASSERT_TRUE(RunCommandJson("InspectToolpath"));
+        EXPECT_FALSE(contour->GetMoves().empty());
+        Inspect().Finish();
+        job().ClearMachineOps();
     }
+}
+
+// A pocket picked on the plate's top clears the boss standing on it too: the
+// toolpath is written, but named first with how deep it goes into the part.
+TEST_F(PartReplaced, AFlatToolpathPassingThroughThePartIsNamedBeforeItIsWritten)
+{
+    Load(PlateWithBoss(true));
+    auto pocket = std::make_shared<bvOpPocket>();
+    pocket->SetDescription(L"Top");
+    pocket->SetTool(MakeTestTool(1, 3.0));
+    pocket->AddContour(OpContour(CPolylinef(Pointf(0, 0, 10), Pointf(100, 0, 10), Pointf(100, 60, 10),
+                                            Pointf(0, 60, 10), Pointf(0, 0, 10))));
+    job().AddMachineOp(pocket);
     platform().shown.clear();
     ASSERT_TRUE(RunCommandJson("InspectToolpath"));
-    EXPECT_TRUE(contour->IsEnabled());
-    const BoundingBox2d cut = FeedBox();
-    ASSERT_TRUE(cut.IsValid());
-    EXPECT_LT(cut.max.y, 30) << "cut where the boss used to be";
-    EXPECT_GT(cut.min.y, 5);
+    std::wstring said;
+    for (const auto& shown : platform().shown)
+        said += shown.message + L"\n";
+    const std::wstring named = L"These toolpaths do not fit the part:\nTop: the tool passes through the part, up to ";
+    const std::size_t at = said.find(named);
+    ASSERT_NE(at, std::wstring::npos) << said;
+    // The boss stands 5 above the pocket's floor.
+    EXPECT_NEAR(std::stod(said.substr(at + named.size())), 5, 0.1) << said;
+    EXPECT_NE(said.find(L" mm deep", at), std::wstring::npos) << said;
+    EXPECT_FALSE(pocket->GetMoves().empty());
     Inspect().Finish();
+}
 
-    // Undoing the orientation brings the outline back with the part.
-    ASSERT_TRUE(doc().Undo());
-    EXPECT_NEAR(contour->GetContours()[0].path.points[0].z, 10, 1e-4);
-    EXPECT_NEAR(contour->GetContours()[0].path.points[0].y, 35, 1e-4);
+// A block without holes in place of the drilled plate: every drill point now
+// lies under solid material; none is drilled, and each is named.
+TEST_F(PartReplaced, DrillPointsNoHoleOfAReplacingPartLiesAtAreNamedAndNotDrilled)
+{
+    const std::string block = folder / "block.stl";
+    WriteAsciiStl(block, BoxMesh(Point(0, 0, 0), Point(100, 60, 10)));
+    Load(HolePlateMesh(DrilledPlate()));
+    Drill();
+    Replace(block, {});
+    platform().shown.clear();
+    ASSERT_TRUE(RunCommandJson("InspectToolpath"));
+    std::wstring said;
+    for (const auto& shown : platform().shown)
+        said += shown.message + L"\n";
+    for (const auto& drill : Drills())
+        for (const auto& move : drill->GetMoves())
+            EXPECT_FALSE(std::dynamic_pointer_cast<CDrillMove>(move)) << "drilled into solid material";
+    for (const char* name : {"Spot Drill: 4 of the points no longer lie on a hole of the part",
+                             "30.000 Drill: 1 of the points", "5.000 Drill: 2 of the points",
+                             "8.000 Drill: 1 of the points", "(30.000, 30.000)", "(75.000, 15.000)",
+                             "(75.000, 45.000)", "(50.000, 15.000)"})
+        EXPECT_NE(said.find(ToWide(name)), std::wstring::npos) << name << "\nin: " << said;
+    Inspect().Finish();
 }
 
 TEST_F(PartReplaced, OutlinesThatNoLongerLieOnAReplacingPartAreNamedAndNotCut)

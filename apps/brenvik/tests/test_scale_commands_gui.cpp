@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,10 +16,13 @@
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>
 
+#include "brenvik/JobFile.h"
+#include "camlib/Stock.h"
 #include "commands/dlgScale.h"
 #include "dialog_driver.h"
 #include "dialog_screenshot.h"
 #include "scale_fixtures.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -192,6 +197,54 @@ TEST_F(ScaleCommandsGui, TheAxisQuestionAndTheLengthPromptHoldTheEntryToItsLimit
     EXPECT_EQ(shownValue, L"0.7874");
     ExpectScaled(before, Picture(), 0.001 * 25.4 / 20, 0.001 * 25.4 / 20, 0.001 * 25.4 / 20);
     EXPECT_EQ(CBrenvik::GetInstance().GetQueue().back().first, "FitToWindow");
+}
+
+// Program zero at the middle of the stock's bottom and 2 mm of stock above the
+// part: OK on the size as the prompt shows it leaves the job file the same to
+// the byte; a new size keeps the margin and the zero's anchors.
+TEST_F(ScaleCommandsGui, SetGeometrySizeKeepsTheJobAsItWasOnTheShownSizeAndItsSetupOnANewOne)
+{
+    LoadModel(Point(0, 0, -10), Point(50, 20, 0));
+    job().SetStock(MakeRectStock(Point(0, 0, -10), Point(50, 20, 2)));
+    doc().ClearUndo();
+    const auto fileText = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    TempDir dir;
+    const std::string before = dir / "before.bvf", after = dir / "after.bvf";
+    ASSERT_TRUE(SaveJobFile(doc(), ToWide(before)));
+    const JobPicture was = Picture();
+    ASSERT_EQ(was.anchorX, CJob::kAnchorMiddle);
+    ASSERT_EQ(was.anchorZ, CJob::kAnchorMin);
+
+    std::wstring shownValue;
+    const auto answer = [&shownValue](const char* text) {
+        return [&shownValue, text](wxDialog* dialog) {
+            auto* field = FindChildOf<wxTextCtrl>(dialog);
+            ASSERT_NE(field, nullptr);
+            shownValue = field->GetValue().ToStdWstring();
+            if (text)
+                field->ChangeValue(text);
+            PressButton(dialog, wxID_OK);
+        };
+    };
+    ModalRecorder::Get().answers = {wxID_YES};
+    steps = {answer(nullptr)};
+    ASSERT_TRUE(RunCommandJson("SetGeometrySize"));
+    EXPECT_EQ(shownValue, L"50.000");
+    ASSERT_TRUE(SaveJobFile(doc(), ToWide(after)));
+    EXPECT_TRUE(fileText(before) == fileText(after)) << "the job file changed";
+    EXPECT_EQ(doc().GetUndoCount(), 0u);
+
+    ModalRecorder::Get().answers = {wxID_YES};
+    done = 0;
+    steps = {answer("100")};
+    ASSERT_TRUE(RunCommandJson("SetGeometrySize"));
+    ExpectScaled(was, Picture(), 2, 2, 2);
+    EXPECT_NEAR(Picture().stockBox.max.z - Picture().model.max.z, 2, 1e-6);
+    ASSERT_TRUE(doc().Undo());
+    ExpectSame(Picture(), was);
 }
 
 TEST_F(ScaleCommandsGui, TheLengthPromptRefusesNoNumberAndNoSizeAndAsksAgain)

@@ -163,6 +163,67 @@ std::shared_ptr<CStock> StockOnModel(const CBrenvikDoc& doc)
     return current->FromBox(box);
 }
 
+// The anchor of a coordinate placed by hand on a side or the middle of the
+// span lo..hi, as the job names such a zero; explicit anywhere else.
+int AnchorOfPlacedCoordinate(double v, double lo, double hi)
+{
+    const double slack = 1e-6 * std::max(1.0, hi - lo);
+    if (std::fabs(v - lo) <= slack)
+        return CJob::kAnchorMin;
+    if (std::fabs(v - hi) <= slack)
+        return CJob::kAnchorMax;
+    if (std::fabs(v - (lo + hi) / 2) <= slack)
+        return CJob::kAnchorMiddle;
+    return CJob::kAnchorExplicit;
+}
+
+// A zero placed by hand (or read from a job file, which keeps no anchors) on
+// a corner, side or middle of the stock is anchored there before the stock
+// follows the part, so it stays on that place of the new stock rather than
+// where the part used to be. A quick flip's zeros are placed by their setups.
+void AnchorZeroPlacedOnStock(CJob& job)
+{
+    const std::shared_ptr<CStock> stock = job.GetStock();
+    if (!stock || job.IsQuickFlip())
+        return;
+    int x = 0, y = 0, z = 0;
+    job.GetProgramZeroAnchors(x, y, z);
+    const BoundingBox box = stock->GetBoundingBox(CoordFrame());
+    const Point zero = job.GetProgramZero();
+    const int ax = x == CJob::kAnchorExplicit ? AnchorOfPlacedCoordinate(zero.x, box.min.x, box.max.x) : x;
+    const int ay = y == CJob::kAnchorExplicit ? AnchorOfPlacedCoordinate(zero.y, box.min.y, box.max.y) : y;
+    const int az = z == CJob::kAnchorExplicit ? AnchorOfPlacedCoordinate(zero.z, box.min.z, box.max.z) : z;
+    if (box.IsValid() && (ax != x || ay != y || az != z))
+        job.SetProgramZeroAnchors(ax, ay, az);
+}
+
+// A block's corners as they were set: its box passes them through floats.
+BoundingBox ExactStockBox(const CStock& stock)
+{
+    if (const auto* block = dynamic_cast<const CRectStock*>(&stock))
+        return BoundingBox(block->min, block->max);
+    return stock.GetBoundingBox();
+}
+
+// The stock around the model as it now lies with the margins `stock` had
+// around the model's box `modelBefore`, on each side; spanning the model
+// exactly when there were no margins to read, or they leave no block.
+std::shared_ptr<CStock> StockKeepingMargins(const CBrenvikDoc& doc, const BoundingBox& modelBefore,
+                                            const std::shared_ptr<CStock>& stock)
+{
+    const BoundingBox box = ModelBoxWithoutSupports(doc);
+    if (!box.IsValid() || !stock)
+        return nullptr;
+    const BoundingBox held = ExactStockBox(*stock);
+    if (!modelBefore.IsValid() || !held.IsValid())
+        return stock->FromBox(box);
+    const Point low = modelBefore.min - held.min, high = held.max - modelBefore.max;
+    const Point min = box.min - low, max = box.max + high;
+    if (!(min.x < max.x && min.y < max.y && min.z < max.z))
+        return stock->FromBox(box);
+    return stock->FromBox(BoundingBox(min, max));
+}
+
 using Rotation = bool (CGeometry::*)(const Point&, double);
 
 std::shared_ptr<undo::bvUndo> RotateUndoable(const char* name, Rotation rotate, const Point& axis,
@@ -172,9 +233,10 @@ std::shared_ptr<undo::bvUndo> RotateUndoable(const char* name, Rotation rotate, 
     if (!doc)
         return nullptr;
     const std::shared_ptr<CStock> oldStock = doc->GetJob()->GetStock();
+    const BoundingBox modelBefore = ModelBoxWithoutSupports(*doc);
     if (const auto model = doc->GetGeometry())
         ((*model).*rotate)(centre, degrees);
-    FitStockToGeometryUndoable(doc);
+    FitStockToGeometryUndoable(doc, modelBefore);
     MoveHeldPoints(*doc, TurnAbout(axis, centre, degrees));
     return MakeRecord(name, doc, [rotate, axis, centre, degrees, oldStock](CBrenvikDoc& d) {
         if (const auto model = d.GetGeometry())
@@ -214,9 +276,14 @@ std::shared_ptr<undo::bvUndo> ScaleGeometryUndoable(std::shared_ptr<CBrenvikDoc>
         spdlog::warn("Scale refused: factors {} {} {}", sx, sy, sz);
         return nullptr;
     }
+    const BoundingBox modelBefore = ModelBoxWithoutSupports(*doc);
+    AnchorZeroPlacedOnStock(*doc->GetJob());
+    const std::shared_ptr<CStock> stockBefore = doc->GetJob()->GetStock();
     ScaleDocument(doc, sx, sy, sz);
-    std::shared_ptr<undo::bvUndo> refit = FitStockToGeometryUndoable(doc);
-    doc->GetJob()->SetProgramZeroAnchors(CJob::kAnchorMin, CJob::kAnchorMin, CJob::kAnchorMax);
+    // The margins typed around the part stay as typed, and program zero
+    // keeps its anchors: the part changed size, not the user's setup.
+    std::shared_ptr<CStock> refitted = StockKeepingMargins(*doc, modelBefore, stockBefore);
+    std::shared_ptr<undo::bvUndo> refit = refitted ? SetStockUndoable(doc, std::move(refitted)) : nullptr;
     return MakeRecord("Scale Geometry", doc, [refit, sx, sy, sz](CBrenvikDoc& d) {
         if (refit)
             refit->Undo();
@@ -260,6 +327,16 @@ std::shared_ptr<undo::bvUndo> FitStockToGeometryUndoable(std::shared_ptr<CBrenvi
     return fitted ? SetStockUndoable(doc, std::move(fitted)) : nullptr;
 }
 
+std::shared_ptr<undo::bvUndo> FitStockToGeometryUndoable(std::shared_ptr<CBrenvikDoc> doc,
+                                                         const BoundingBox& modelBefore)
+{
+    if (!doc)
+        return nullptr;
+    AnchorZeroPlacedOnStock(*doc->GetJob());
+    std::shared_ptr<CStock> fitted = StockKeepingMargins(*doc, modelBefore, doc->GetJob()->GetStock());
+    return fitted ? SetStockUndoable(doc, std::move(fitted)) : nullptr;
+}
+
 std::shared_ptr<undo::bvUndo> FitStockAndZeroUndoable(std::shared_ptr<CBrenvikDoc> doc)
 {
     if (!doc)
@@ -272,6 +349,15 @@ std::shared_ptr<undo::bvUndo> FitStockAndZeroUndoable(std::shared_ptr<CBrenvikDo
     const std::shared_ptr<CJob> job = doc->GetJob();
     job->SetProgramZeroAnchors(CJob::kAnchorMin, CJob::kAnchorMin, CJob::kAnchorMax);
     job->SetMaxDepth(height);
+    return record;
+}
+
+std::shared_ptr<undo::bvUndo> FitStockToReplacedModelUndoable(std::shared_ptr<CBrenvikDoc> doc,
+                                                              const BoundingBox& modelBefore)
+{
+    std::shared_ptr<undo::bvUndo> record = FitStockToGeometryUndoable(doc, modelBefore);
+    if (record)
+        doc->GetJob()->SetMaxDepth(doc->GetJob()->GetStock()->GetBoundingBox().GetSize().z);
     return record;
 }
 

@@ -57,10 +57,12 @@ TEST(DocEdits, ScaleAndUndoRestoreModelOutlinesAndTheEarlierStock)
     EXPECT_EQ(record->GetName(), L"Scale Geometry");
     EXPECT_EQ(events.geometry, 1);
     ExpectBox(PartBox(*doc), Point(20, 20, 0), Point(80, 60, 16));
-    ExpectBox(BoxOf(job->GetStock()), Point(20, 20, 0), Point(80, 60, 16));  // refitted, supports left out
+    // Refitted with the margins it had around the part, supports left out.
+    ExpectBox(BoxOf(job->GetStock()), Point(10, 10, -2), Point(100, 70, 18));
     EXPECT_EQ(job->GetMachineBoundary()[0].GetPoint(1), Point(8, 10, 12));
-    EXPECT_EQ(Anchors(*job), (std::vector<int>{0, 0, 1}));
-    EXPECT_EQ(job->GetProgramZero(), Point(20, 20, 16));
+    // The zero placed by hand stays where it was put.
+    EXPECT_EQ(Anchors(*job), (std::vector<int>{3, 3, 3}));
+    EXPECT_EQ(job->GetProgramZero(), Point(5, 5, 5));
 
     ASSERT_TRUE(doc->PushUndo(record));
     EXPECT_TRUE(doc->Undo());
@@ -68,19 +70,20 @@ TEST(DocEdits, ScaleAndUndoRestoreModelOutlinesAndTheEarlierStock)
     ExpectBox(BoxOf(job->GetStock()), Point(0, 0, -2), Point(60, 40, 10));
     EXPECT_EQ(job->GetMachineBoundary()[0].GetPoint(1), Point(4, 5, 6));
     EXPECT_EQ(job->GetMachineExclusion()[0].GetPoint(0), Point(1, 2, 3));
-    EXPECT_EQ(Anchors(*job), (std::vector<int>{0, 0, 1}));
+    EXPECT_EQ(Anchors(*job), (std::vector<int>{3, 3, 3}));
 }
 
-TEST(DocEdits, ScaleByOneStillNotifiesRefitsAndResetsTheAnchors)
+TEST(DocEdits, ScaleByOneStillNotifiesAndKeepsTheStockAndTheAnchors)
 {
     auto doc = PartInStock();
-    doc->GetJob()->SetProgramZero(Point(1, 1, 1));
+    doc->GetJob()->SetProgramZeroAnchors(2, 2, 0);
     EventCounter events;
     ASSERT_TRUE(ScaleGeometryUndoable(doc, 1, 1, 1));
     EXPECT_EQ(events.geometry, 1);
     ExpectBox(PartBox(*doc), Point(10, 10, 0), Point(40, 30, 8));
-    ExpectBox(BoxOf(doc->GetJob()->GetStock()), Point(10, 10, 0), Point(40, 30, 8));
-    EXPECT_EQ(Anchors(*doc->GetJob()), (std::vector<int>{0, 0, 1}));
+    ExpectBox(BoxOf(doc->GetJob()->GetStock()), Point(0, 0, -2), Point(60, 40, 10));
+    EXPECT_EQ(Anchors(*doc->GetJob()), (std::vector<int>{2, 2, 0}));
+    EXPECT_EQ(doc->GetJob()->GetProgramZero(), Point(30, 20, -2));
 }
 
 TEST(DocEdits, UnusableScaleFactorsAreRefused)

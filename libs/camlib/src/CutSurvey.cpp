@@ -1,6 +1,10 @@
 #include "camlib/CutSurvey.h"
 
 #include <algorithm>
+#include <vector>
+
+#include <fmt/format.h>
+#include <fmt/xchar.h>
 
 #include "bv/BoundingBox.h"
 #include "bv/progress.h"
@@ -18,8 +22,42 @@ namespace {
 // operation computes with.
 constexpr double kLeastCutMM = 0.001;
 
+// Enough positions for the user to find them on the part; the count tells the rest.
+constexpr std::size_t kNamedDrillPointsMost = 6;
+
+// The positions the drilling leaves because the part's material now stands
+// over them, named in model coordinates; empty when there are none.
+std::wstring DrillPointsOffHoles(const bvOpDrilling& drill)
+{
+    const std::vector<Point>& points = drill.GetPointsOffHoles();
+    if (points.empty())
+        return {};
+    std::wstring named;
+    for (std::size_t i = 0; i < points.size() && i < kNamedDrillPointsMost; ++i)
+        named += fmt::format(L"{}({:.3f}, {:.3f})", i == 0 ? L"" : L", ", points[i].x, points[i].y);
+    if (points.size() > kNamedDrillPointsMost)
+        named += bv::TranslateFormat(" and {} more", points.size() - kNamedDrillPointsMost);
+    return bv::TranslateFormat("{} of the points no longer lie on a hole of the part and are not drilled: {}",
+                               points.size(), named);
+}
+
+// What the part in the tool's way does to a flat operation's toolpath; empty
+// when nothing of the part is in its way.
+std::wstring FlatCutsThroughPart(const OpWithContours& flat)
+{
+    const PartClearance& found = flat.GetPartClearance();
+    if (found.outlinesCovered)
+        return bv::Translate("the part lies above the picked outlines, which no longer open to the top; they are "
+                             "not cut");
+    if (found.placesInside > 0)
+        return bv::TranslateFormat("the tool passes through the part, up to {:.3f} mm deep", found.deepestMM);
+    return {};
+}
+
 std::wstring WhyNoFeed(CMachineOp& op)
 {
+    if (auto* flat = dynamic_cast<OpWithContours*>(&op); flat && flat->GetPartClearance().outlinesCovered)
+        return FlatCutsThroughPart(*flat);
     if (auto* flat = dynamic_cast<OpWithContours*>(&op))
         return flat->GetContours().empty()
                    ? bv::Translate("no outline is picked")
@@ -29,6 +67,8 @@ std::wstring WhyNoFeed(CMachineOp& op)
             return bv::Translate("no hole is picked");
         if (drill->CountHolesClosedFromAbove() == static_cast<int>(drill->GetLocations().size()))
             return bv::Translate("no picked hole opens to the top of the part");
+        if (const std::wstring off = DrillPointsOffHoles(*drill); !off.empty())
+            return off;
         return bv::Translate("no picked hole lies inside the machining area");
     }
     return bv::Translate("nothing to cut was found inside the machining area");
@@ -71,14 +111,22 @@ std::wstring WhyCutsMisfit(const CMachineOp& op)
 {
     if (!op.IsEnabled() || !op.IsSelected())
         return {};
+    if (const auto* flat = dynamic_cast<const OpWithContours*>(&op)) {
+        std::wstring why = FlatCutsThroughPart(*flat);
+        if (const std::wstring small = NameOutlinesTooSmall(op); !small.empty())
+            why += (why.empty() ? L"" : L"; ") + small;
+        return why;
+    }
     const auto* drill = dynamic_cast<const bvOpDrilling*>(&op);
     if (!drill)
-        return NameOutlinesTooSmall(op);
+        return {};
     std::wstring why;
     const auto add = [&why](const std::wstring& text) { why += (why.empty() ? L"" : L"; ") + text; };
     if (const int closed = drill->CountHolesClosedFromAbove())
         add(bv::TranslateFormat("{} of the holes no longer open to the top and are not drilled", closed));
     if (const int narrow = drill->CountHolesNarrowerThanTool())
         add(bv::TranslateFormat("the drill is larger than {} of the holes it drills", narrow));
+    if (const std::wstring off = DrillPointsOffHoles(*drill); !off.empty())
+        add(off);
     return why;
 }

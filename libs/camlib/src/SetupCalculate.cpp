@@ -10,6 +10,7 @@
 #include "camlib/CAMGeometry.h"
 #include "camlib/CamSetup.h"
 #include "camlib/MachineOp.h"
+#include "camlib/PartClearance.h"
 #include "camlib/Stock.h"
 #include "camlib/Tool.h"
 #include "camlib/Tuning.h"
@@ -193,6 +194,10 @@ bool cam_setup::Calculate(std::shared_ptr<CAMGeometry> target, std::shared_ptr<b
             else if (const auto op2d = AsMachineOp2D(op)) {
                 op2d->SetStockBox(box);
                 generated = op2d->Generate(machiningBox, origin, child);
+                // Picked outlines are cut from the top whatever lies above
+                // them: the part is asked before the toolpath is kept.
+                if (generated && !root->IsCancelled())
+                    CheckFlatCutsAgainstPart(*op2d, *geometry);
             }
             success = generated;
         } catch (const std::bad_alloc&) {

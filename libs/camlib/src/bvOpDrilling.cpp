@@ -1,5 +1,6 @@
 #include "camlib/bvOpDrilling.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -9,7 +10,10 @@
 #include "bv/json.h"
 #include "bv/progress.h"
 #include "camlib/MachineRegion.h"
+#include "camlib/ProjectedPoint.h"
 #include "camlib/Tool.h"
+#include "camlib/cl_cutter.h"
+#include "camlib/cl_geometry.h"
 
 namespace {
 
@@ -47,6 +51,28 @@ std::optional<DrillHole> ReadHole(const json_value& in)
         !UsableDrillHole(hole))
         return std::nullopt;
     return hole;
+}
+
+// The narrow probe stands in for the drill's axis: a drill wider than its
+// hole is named on its own, so only what lies over the hole's middle counts.
+constexpr double kDrillProbeShare = 0.1;
+constexpr double kDrillProbeLeastMM = 0.01;
+constexpr double kDrillProbeLengthMM = 254.0;
+// Meshes are stored in floats: a rest this little above the drill's depth is the hole's own bottom.
+constexpr double kDrillProbeSlackMM = 0.01;
+
+// True when part material stands above the drill point p (program
+// coordinates, as the geometry is): a narrow cutter dropped there rests
+// higher than the drill goes.
+bool MaterialAboveDrillPoint(const bv::cl_geometry& geometry, const DrillLocation& location, const Point& p,
+                             double toolDiameter, double tolerance)
+{
+    const double width = location.hole ? location.hole->diameter : toolDiameter;
+    const double radius = std::max(kDrillProbeLeastMM, kDrillProbeShare * width / 2);
+    const bv::cl_cutter probe(radius, radius, 0.0, kDrillProbeLengthMM, radius, 0.0);
+    ProjectedPoint at(p);
+    return geometry.DropCutter(at, probe, 1) &&
+           static_cast<double>(at.p.z) > p.z + tolerance + kDrillProbeSlackMM;
 }
 
 }  // namespace
@@ -130,12 +156,14 @@ void bvOpDrilling::SetSpotDrill(bool spot)
     Invalidate();
 }
 
-bool bvOpDrilling::Generate(std::shared_ptr<bv::cl_geometry>, std::shared_ptr<bv::cl_net>, const BoundingBox&,
-                            const MachineRegion::Polylines& region, const Point& origin,
+bool bvOpDrilling::Generate(std::shared_ptr<bv::cl_geometry> model, std::shared_ptr<bv::cl_net>,
+                            const BoundingBox&, const MachineRegion::Polylines& region, const Point& origin,
                             std::shared_ptr<bv::progress> progress)
 {
     Invalidate();
     moves.clear();
+    pointsOffHoles.clear();
+    const double toolDiameter = tool ? tool->GetDiameterMM() : 0.0;
     // Starting the steps clears a cancel, so one that came first is taken here.
     if (progress->IsCancelled())
         return false;
@@ -152,7 +180,11 @@ bool bvOpDrilling::Generate(std::shared_ptr<bv::cl_geometry>, std::shared_ptr<bv
         // From above the drill would only meet solid material there.
         if (location.hole && !location.hole->OpensToTop())
             continue;
-        if (region.IsInside(p))
+        if (!region.IsInside(p))
+            continue;
+        if (model && MaterialAboveDrillPoint(*model, location, p, toolDiameter, GetTolerance().GetMM()))
+            pointsOffHoles.emplace_back(location.x, location.y, location.z);
+        else
             kept.push_back({p.x, p.y, p.z});
     }
     const std::size_t dropped = locations.size() - kept.size();

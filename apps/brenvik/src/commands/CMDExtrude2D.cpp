@@ -187,9 +187,10 @@ bool CCMDExtrude2D::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
 
     std::shared_ptr<CBrenvikDoc> shared = doc->shared_from_this();
     NotifyFileLoaded();
+    const BoundingBox before = ModelBoxWithoutSupports(*doc);
     ReplaceGeometry(shared, model);
     if (replace)
-        FitStockAndZeroUndoable(shared);
+        FitStockToReplacedModelUndoable(shared, before);
     else
         ResetJobForNewGeometry(shared, GetRetractHeight());
     FinishDocumentChange(filename);

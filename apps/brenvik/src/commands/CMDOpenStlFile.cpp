@@ -138,10 +138,11 @@ bool CCMDOpenStlFile::Run(CBrenvik*, CBrenvikDoc* doc, json_value& args)
     auto model = std::make_shared<CPolygonModel2>();
     model->AddObject(WeldTriangles(0, std::move(faces)));
     NotifyFileLoaded();
+    const BoundingBox before = ModelBoxWithoutSupports(*doc);
     doc->SetGeometry(model);
     const std::shared_ptr<CBrenvikDoc> shared = doc->shared_from_this();
     if (replace)
-        FitStockAndZeroUndoable(shared);
+        FitStockToReplacedModelUndoable(shared, before);
     else
         ResetJobForNewGeometry(shared, GetRetractHeight());
     FinishDocumentChange(path);

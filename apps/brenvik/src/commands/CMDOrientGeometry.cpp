@@ -126,9 +126,10 @@ void CCMDOrientGeometry::ApplyOrientation()
     std::shared_ptr<CGeometry> copy = OrientedCopy(*savedGeometry, orientation);
     if (!copy || !running)
         return;
+    const BoundingBox before = ModelBoxWithoutSupports(*document);
     document->SetGeometry(copy);
     // Choosing a side is not a step of its own in the undo list.
-    FitStockToGeometryUndoable(document);
+    FitStockToGeometryUndoable(document, before);
     // The job's picks turn from the side they were on; the copy's supports
     // are still where the loaded part had them.
     if (heldOrientation != orientation) {

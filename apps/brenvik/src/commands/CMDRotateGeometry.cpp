@@ -89,7 +89,7 @@ bool CCMDRotateGeometry::Run(CBrenvik*, CBrenvikDoc* doc, json_value&)
     if (angles.y != 0.0)
         keep(RotateGeometryYUndoable(shared, centre, angles.y));
     if (!records.empty()) {
-        keep(FitStockToGeometryUndoable(shared));
+        keep(FitStockToGeometryUndoable(shared, ModelBoxWithoutSupports(*doc)));
         doc->PushUndo(bvUndoVec::Create(wxGetTranslation("Rotate").ToStdWstring(), records));
     }
     if (MainWindowHook* window = GetMainWindowHook())

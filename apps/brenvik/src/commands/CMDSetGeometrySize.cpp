@@ -85,6 +85,10 @@ bool AskLength(CBrenvik* app, const std::wstring& prompt, const std::wstring& ax
             GetPlatform()->Error(*problem);
             continue;
         }
+        // The size as shown, left as it was, is the size the model has: not
+        // the rounded figure, which would scale it by a hair.
+        if (entered.ToStdWstring() == length.text.initial)
+            return true;
         const double shown = ReadLength(length, entered.ToStdWstring());
         mm = metric ? shown : shown * 25.4;
         return true;

@@ -12,6 +12,7 @@
 #include "brenvik/EventWatcher.h"
 #include "brenvik/Job.h"
 #include "brenvik/PolygonModel.h"
+#include "bv/BoundingBox.h"
 #include "bv/dimension.h"
 #include "bv/json.h"
 
@@ -26,9 +27,10 @@ void InstallOpenedModel(CBrenvikDoc& doc, std::shared_ptr<CPolygonModel2> model,
 {
     std::shared_ptr<CBrenvikDoc> shared = doc.shared_from_this();
     NotifyFileLoaded();
+    const BoundingBox before = ModelBoxWithoutSupports(doc);
     ReplaceGeometry(shared, model);
     if (replace)
-        FitStockAndZeroUndoable(shared);
+        FitStockToReplacedModelUndoable(shared, before);
     else
         ResetJobForNewGeometry(shared, GetRetractHeight());
     FinishDocumentChange(path);

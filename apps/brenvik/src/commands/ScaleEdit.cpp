@@ -64,6 +64,9 @@ bool ScaleDocumentUndoable(const std::shared_ptr<CBrenvikDoc>& doc, double sx, d
 {
     if (!doc || ScaleFactorProblem(sx, sy, sz))
         return false;
+    // An OK that changes nothing leaves the job as it was, to the byte.
+    if (sx == 1.0 && sy == 1.0 && sz == 1.0)
+        return true;
     const std::shared_ptr<CJob> job = doc->GetJob();
     const JobState before = Capture(*job);
     std::shared_ptr<undo::bvUndo> scaled = ScaleGeometryUndoable(doc, sx, sy, sz);

@@ -13,6 +13,7 @@
 
 #include "brenvik/Undo.h"
 
+struct BoundingBox;
 class CBrenvikDoc;
 class CGeometry;
 class CStock;
@@ -37,8 +38,8 @@ PointMap TurnAbout(const Point& axis, const Point& centre, double degrees);
 // Scales model, stock (about its centre) and outlines; no record. A zero or
 // non-finite factor is refused with a log line.
 void ScaleDocument(std::shared_ptr<CBrenvikDoc> doc, double sx, double sy, double sz);
-// "Scale Geometry": scales, refits the stock and puts program zero at the
-// stock's minimum X and Y and its top. Empty for a refused factor.
+// "Scale Geometry": scales and refits the stock with the margins it had
+// around the part; program zero keeps its anchors. Empty for a refused factor.
 std::shared_ptr<undo::bvUndo> ScaleGeometryUndoable(std::shared_ptr<CBrenvikDoc> doc, double sx, double sy,
                                                     double sz);
 // "Rotate X/Y/Z Geometry": turns the model and refits the stock; undoing turns
@@ -53,8 +54,20 @@ std::shared_ptr<undo::bvUndo> RotateGeometryZUndoable(std::shared_ptr<CBrenvikDo
 std::shared_ptr<undo::bvUndo> SetStockUndoable(std::shared_ptr<CBrenvikDoc> doc, std::shared_ptr<CStock> stock);
 // The stock spanning the model exactly, supports left out.
 std::shared_ptr<undo::bvUndo> FitStockToGeometryUndoable(std::shared_ptr<CBrenvikDoc> doc);
+// A stock of the same kind around the model as it now lies, keeping on each
+// side the margin the job's stock had around the model's box before it moved
+// (supports left out); spanning it exactly when modelBefore is not valid.
+// Program zero is placed on it by the job's anchors; a zero placed by hand on
+// a corner, side or middle of the old stock is first anchored there.
+std::shared_ptr<undo::bvUndo> FitStockToGeometryUndoable(std::shared_ptr<CBrenvikDoc> doc,
+                                                         const BoundingBox& modelBefore);
 // The same, then program zero at (min X, min Y, top) and the depth the stock's height.
 std::shared_ptr<undo::bvUndo> FitStockAndZeroUndoable(std::shared_ptr<CBrenvikDoc> doc);
+// A model put in place of another: the stock around it with the margins it had
+// around the one before, program zero placed by the job's anchors, the depth
+// the stock's height.
+std::shared_ptr<undo::bvUndo> FitStockToReplacedModelUndoable(std::shared_ptr<CBrenvikDoc> doc,
+                                                              const BoundingBox& modelBefore);
 // A new model's job: no operations or outlines, the stock on the model, the
 // depth its height, the retract height given, nothing to undo. False only for
 // an empty document.

@@ -57,6 +57,8 @@ std::wstring WhyNothingIsCut(CMachineOp& op, double stockTopZ);
 
 // What is wrong with an operation's toolpath although it may cut, translated:
 // holes it leaves because they no longer open upwards, a drill wider than the
-// holes it drills, picked outlines a pocket or contour tool does not fit in. Empty when nothing is, and for an operation that is not both
+// holes it drills, drill points where no hole of the part is left, a flat
+// toolpath passing through the part, picked outlines a pocket or contour tool
+// does not fit in. Empty when nothing is, and for an operation that is not both
 // enabled and selected.
 std::wstring WhyCutsMisfit(const CMachineOp& op);

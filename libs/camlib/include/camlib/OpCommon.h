@@ -10,6 +10,7 @@
 #include "camlib/MachineOp.h"
 #include "camlib/Moves.h"
 #include "camlib/OpContour.h"
+#include "camlib/PartClearance.h"
 #include "camlib/Tool.h"
 #include "camlib/Translate.h"
 
@@ -68,6 +69,9 @@ public:
     std::vector<OpContour>& GetContours() override { return contours; }
     const std::vector<OpContour>& Contours() const { return contours; }
     void ClearContours() override;
+    // What the last calculation found of the part in the tool's way.
+    const PartClearance& GetPartClearance() const { return partClearance; }
+    void SetPartClearance(const PartClearance& found) { partClearance = found; }
 
 protected:
     OpWithContours() = default;
@@ -77,6 +81,7 @@ protected:
     void ReadContours(const json_value& value);
 
     std::vector<OpContour> contours;
+    PartClearance partClearance;
 };
 
 // The settings and toolpath every kind keeps; the titles and the generator are
@@ -124,6 +129,9 @@ public:
     bool IsSelected() const override { return selected; }
     bool IsNotRoughing() const override { return true; }
     const MoveList& GetMoves() const { return moves; }
+    // Leaves a calculated operation with nothing to write, as when the
+    // toolpath was found to cut through the part.
+    void DropToolpath() { moves.clear(); }
 
 protected:
     OpSettings() = default;

@@ -68,6 +68,11 @@ public:
     int CountHolesClosedFromAbove() const;
     // Measured holes the tool cuts wider than, where it reaches down to.
     int CountHolesNarrowerThanTool() const;
+    // The positions (model coordinates) where the last calculation found the
+    // part's material above the drill's depth: no hole of the part lies there
+    // any more (the part was replaced or moved apart from them). They are not
+    // drilled.
+    const std::vector<Point>& GetPointsOffHoles() const { return pointsOffHoles; }
     void SetSpotDrill(bool spot);
     bool IsSpotDrill() const { return spotDrill; }
 
@@ -77,5 +82,6 @@ protected:
 
 private:
     std::vector<DrillLocation> locations;
+    std::vector<Point> pointsOffHoles;
     bool spotDrill = false;
 };
