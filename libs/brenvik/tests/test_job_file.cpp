@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <filesystem>
 
 namespace {
@@ -772,6 +773,82 @@ TEST(JobFile, ATextInflatingPastTheCapIsRefused)
     // The same text as plain JSON is held to the cap as well.
     EXPECT_FALSE(LoadJobFromBytes(*doc, text, report, 100000));
     EXPECT_TRUE(LoadJobFromBytes(*doc, packed, report, text.size()));
+}
+
+namespace {
+
+std::string TreeText(CBrenvikDoc& doc);
+
+// A model of `count` copies of one face, or of one edge of `count` copies of
+// one point: a few hundred kilobytes of file that ask for seconds of reading.
+std::shared_ptr<CPolygonModel2> RepeatedBulk(std::size_t faces, std::size_t points)
+{
+    const CFace2 face(Point(0, 0, 0), Point(1, 0, 0), Point(0, 1, 0), Point(0, 0, 1));
+    CPolylinef edge;
+    for (std::size_t i = 0; i < points; ++i)
+        edge.Add(Pointf(Point(1, 2, 0)));
+    auto model = std::make_shared<CPolygonModel2>();
+    model->AddObject(MakePolygonObject(kPolygonPart, std::vector<CFace2>(faces, face), {}, {edge}));
+    return model;
+}
+
+// A wavy surface of two faces a cell, its heights of every decimal: a real
+// mesh's text, which deflates far less than copies of one face.
+std::shared_ptr<CPolygonModel2> WavySurface(int cells)
+{
+    std::vector<CFace2> faces;
+    const auto at = [](int i, int j) {
+        return Point(i * 0.2, j * 0.2, 5 + 2 * std::sin(i * 0.05) * std::cos(j * 0.07));
+    };
+    for (int i = 0; i < cells; ++i)
+        for (int j = 0; j < cells; ++j) {
+            faces.emplace_back(at(i, j), at(i + 1, j), at(i + 1, j + 1), Point(0, 0, 1));
+            faces.emplace_back(at(i, j), at(i + 1, j + 1), at(i, j + 1), Point(0, 0, 1));
+        }
+    auto model = std::make_shared<CPolygonModel2>();
+    model->AddObject(MakePolygonObject(kPolygonPart, std::move(faces)));
+    return model;
+}
+
+} // namespace
+
+// Faces and points are read straight from the text, at little cost each, but a
+// flood of copies of one deflates to next to nothing: they are weighed against
+// the bytes of file that real ones take at the least, as the text is inflated.
+// Real meshes, regular grids included, still load; a save of such a flood is
+// refused before it is written, as the load would refuse it.
+TEST(JobFile, FacesAndPointsBeyondWhatTheFilesSizeHoldsAreRefused)
+{
+    const auto packedText = [](std::shared_ptr<CGeometry> model) { return Packed(TreeText(*WithModel(model))); };
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool loads;
+    } cases[] = {
+        {"copies of one face", packedText(RepeatedBulk(600'000, 0)), false},
+        {"copies of one point", packedText(RepeatedBulk(0, 2'000'000)), false},
+        {"wavy surface", packedText(WavySurface(300)), true},
+        {"grid of whole numbers", packedText(TiledModel(400)), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto doc = Target();
+        const Snapshot before(*doc);
+        JobFileReport report;
+        EXPECT_EQ(LoadJobFromBytes(*doc, c.bytes, report), c.loads) << ToUtf8(report.error);
+        if (!c.loads) {
+            EXPECT_NE(report.error.find(L"than a file of its size"), std::wstring::npos) << ToUtf8(report.error);
+            before.ExpectSame(*doc);
+        }
+    }
+
+    TempDir dir;
+    const std::wstring path = ToWide(dir / "keep.bvf");
+    ASSERT_TRUE(WriteStringToFile(path, "old contents"));
+    EXPECT_FALSE(SaveJobFile(*WithModel(RepeatedBulk(600'000, 0)), path));
+    std::string contents;
+    ASSERT_TRUE(ReadFileToString(path, contents));
+    EXPECT_EQ(contents, "old contents");
 }
 
 TEST(JobFile, AFailedOrCancelledSaveLeavesTheOldFileAndNoTemporary)

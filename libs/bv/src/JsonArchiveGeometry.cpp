@@ -13,6 +13,7 @@
 #include "JsonArchiveRead.h"
 #include "bv/BoundingBox.h"
 #include "bv/JsonArchive.h"
+#include "bv/JsonPointLists.h"
 #include "bv/Point.h"
 #include "bv/Polyline.h"
 #include "bv/Polyline2d.h"
@@ -204,6 +205,11 @@ bool JsonArchive(json_value& value, int mode, std::vector<Pointf>& field) { retu
 
 bool JsonArchive(json_value& value, int mode, CPolyline& field) { return BindPoints(value, mode, field.points); }
 
-bool JsonArchive(json_value& value, int mode, CPolylinef& field) { return BindPoints(value, mode, field.points); }
+bool JsonArchive(json_value& value, int mode, CPolylinef& field)
+{
+    if (mode == kRead && TakeJsonPointList(value, field.points))
+        return true;
+    return BindPoints(value, mode, field.points);
+}
 
 bool JsonArchive(json_value& value, int mode, CPolyline2d& field) { return BindPoints(value, mode, field.points); }
