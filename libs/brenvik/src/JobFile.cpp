@@ -208,7 +208,7 @@ bool JsonArchive(json_value& value, int mode, CBrenvikDoc& doc)
 namespace {
 
 // Bytes of text a polygon model's triangle takes, about, for the progress.
-constexpr std::size_t kTextPerTriangle = 290;
+constexpr std::size_t kTextPerTriangle = 135;
 // And a relief's cell: its height, and its pixel in base64.
 constexpr std::size_t kTextPerCell = 14;
 constexpr std::size_t kTextPiece = std::size_t(1) << 18;

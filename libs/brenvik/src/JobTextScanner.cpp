@@ -309,8 +309,11 @@ bool TextScanner::Close()
     }
     if (!bulk_.taken || bulk_.kind != ListKind::Triangles)
         return true;
-    // A face is four points, a point three coordinates.
-    if (closed.items != (level == 1 ? 4 : 3))
+    // A face is four points or, flat, twelve coordinates; a point three.
+    const bool whole = level == 1 ? (closed.items == 4 && closed.numbers == 0) ||
+                                        (closed.items == 0 && closed.numbers == 12)
+                                  : closed.items == 3;
+    if (!whole)
         return Decline();
     if (level == 1 && BulkBeyond(++bulk_.faces + faces_, mostFaces_, kMostFaces))
         return false;
@@ -402,8 +405,11 @@ bool TextScanner::BulkValue(Token token, std::string_view scalar)
     case 0:  // a face
         kept = token == Token::Array;
         break;
-    case 1:  // a point of a face
-        kept = token == Token::Object && ++container.items <= 4;
+    case 1:  // a point of a face, or a coordinate of a flat one
+        if (token == Token::Object)
+            kept = container.numbers == 0 && ++container.items <= 4;
+        else
+            kept = token == Token::Scalar && container.items == 0 && ++container.numbers <= 12 && ListNumber(scalar);
         break;
     case 2:  // a coordinate's key, then its value
         if (token == Token::Key) {

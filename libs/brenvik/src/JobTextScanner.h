@@ -115,6 +115,7 @@ private:
         std::string key;  // the member being read, up to kKeyLength bytes
         bool keyTooLong = false;
         int items = 0;    // a face's points, a point's coordinates
+        int numbers = 0;  // a flat face's coordinates
     };
     // A list at a reader's path, taken straight from the text while it keeps
     // the reader's form; what it would cost the tree is kept until then.

@@ -2,6 +2,7 @@
 #include "brenvik/Job.h"
 #include "brenvik/JobFile.h"
 #include "brenvik/ReliefModel.h"
+#include "bv/JsonArchive.h"
 #include "bv/compress.h"
 #include "bv/fileutil.h"
 #include "bv/json.h"
@@ -357,7 +358,7 @@ TEST(JobFile, AFileThatFailsItsChecksChangesNothing)
         {"model kind unreadable", [](json_value& t) { t["isPoly"] = json_value::String("yes"); }},
         {"model damaged", [](json_value& t) { t["model"]["objects"][0]["triangles"] = json_value::Int(3); }},
         {"model vertex infinite",
-         [](json_value& t) { t["model"]["objects"][0]["triangles"][0][0]["x"] = json_value::Double(1e308 * 10); }},
+         [](json_value& t) { t["model"]["objects"][0]["triangles"][0][0] = json_value::Double(1e308 * 10); }},
         {"outline unreadable", [](json_value& t) { t["machineBoundary"][0] = json_value::String("x"); }},
         {"outlines missing", [](json_value& t) { t.RemoveMember("machineExclusion"); }},
         {"job type unreadable", [](json_value& t) { t["jobType"] = json_value::Array(); }},
@@ -981,4 +982,36 @@ TEST(JobFile, StreamedSaveWritesTheTextOfTheWholeTree)
         EXPECT_TRUE(WithoutEdgeIds(*loaded) == WithoutEdgeIds(*fromTree));
         EXPECT_TRUE(WithoutEdgeIds(*inflatedTwice) == WithoutEdgeIds(*fromTree));
     }
+}
+
+// Faces are written flat, twelve numbers each; a job whose faces are four
+// point objects each, as earlier jobs hold them, opens the same.
+TEST(JobFile, FacesAsPointObjectsStillLoad)
+{
+    auto doc = WithModel(ManyBoxes(3, L"box "));
+    json_value tree = SavedTree(*doc);
+    json_value& objects = tree["model"]["objects"];
+    std::size_t faces = 0;
+    for (int i = 0; i < objects.Size(); ++i) {
+        json_value& list = objects[i]["triangles"];
+        ASSERT_TRUE(list.Size() > 0 && list[0].Size() == 12);
+        for (int f = 0; f < list.Size(); ++f) {
+            CFace2 face;
+            ASSERT_TRUE(JsonArchive(list[f], 1, face));
+            json_value points;
+            JsonArchive(points, 0, face);
+            ASSERT_EQ(points.Size(), 4);
+            list[f] = points;
+            ++faces;
+        }
+    }
+    auto loaded = Target();
+    JobFileReport report;
+    ASSERT_TRUE(LoadJobFromBytes(*loaded, Packed(Text(tree)), report)) << ToUtf8(report.error);
+    auto model = std::dynamic_pointer_cast<CPolygonModel2>(loaded->GetGeometry());
+    ASSERT_TRUE(model);
+    EXPECT_EQ(model->GetTriangleCount(), faces);
+    auto flat = Target();
+    ASSERT_TRUE(LoadJobFromBytes(*flat, Packed(Text(SavedTree(*doc))), report)) << ToUtf8(report.error);
+    EXPECT_TRUE(WithoutEdgeIds(*loaded) == WithoutEdgeIds(*flat));
 }

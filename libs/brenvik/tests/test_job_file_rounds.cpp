@@ -5,6 +5,8 @@
 #include "brenvik/JobFile.h"
 #include "brenvik/PolygonModel.h"
 #include "bv/ExtrudePolygons.h"
+#include "bv/StlReader.h"
+#include "bv/compress.h"
 #include "bv/PolygonObject.h"
 #include "bv/PolygonObjectUtils.h"
 #include "bv/fileutil.h"
@@ -164,3 +166,39 @@ TEST(JobFileRounds, ADrawingAtTheReadersBudgetWithEveryOutlinePickedOpensRoundAf
     ExpectSameAfterRounds(doc, 2);
 }
 
+
+namespace {
+
+// The bytes of text a job of `count` faces takes, their coordinates as wide
+// as a part's get (a sign and five whole digits) and every normal's too.
+std::size_t TextOfWideFaces(int count)
+{
+    std::vector<CFace2> faces;
+    for (int i = 0; i < count; ++i) {
+        const double x = -12345.678901 - i * 0.013;
+        faces.emplace_back(Point(x, -23456.789012, -34567.890123), Point(x - 1, -23457.1, -34568.2),
+                           Point(x - 0.5, -23458.3, -34567.4), Point(-0.5773503, -0.5773503, -0.5773503));
+    }
+    auto model = std::make_shared<CPolygonModel2>();
+    model->AddObject(MakePolygonObject(0, std::move(faces)));
+    auto doc = std::make_shared<CBrenvikDoc>();
+    doc->SetGeometry(model);
+    TempDir dir;
+    const std::wstring path = ToWide(dir / "wide.bvf");
+    EXPECT_TRUE(SaveJobFile(*doc, path));
+    std::string packed, text;
+    EXPECT_TRUE(ReadFileToString(path, packed));
+    EXPECT_TRUE(bv::DecompressString(packed, text));
+    return text.size();
+}
+
+}  // namespace
+
+// The largest model the STL readers give must fit a job file's text, with a
+// quarter of it to spare for supports and the rest of the job; what a face
+// takes is measured on a sample (a job of that model itself is a benchmark's).
+TEST(JobFileRounds, TheLargestModelTheStlReadersGiveFitsAJobFilesText)
+{
+    const double perFace = double(TextOfWideFaces(4000) - TextOfWideFaces(2000)) / 2000;
+    EXPECT_LT(perFace * kStlMaxFaces, 0.75 * double(kJobFileMaxText)) << perFace << " bytes a face";
+}

@@ -65,14 +65,34 @@ public:
         return true;
     }
 
+    // Twelve coordinates in a row, three a point.
+    bool FlatPoints(Pointf* p)
+    {
+        for (int i = 0; i < 4; ++i) {
+            double c[3];
+            for (int k = 0; k < 3; ++k)
+                if ((i + k > 0 && !Take(',')) || !Coordinate(c[k]))
+                    return false;
+            p[i] = Pointf(::Point(c[0], c[1], c[2]));
+        }
+        return true;
+    }
+
+    // A face as four point objects or, in the flat form, twelve coordinates.
     bool Face(CFace2& face)
     {
         Pointf p[4];
         if (!Take('['))
             return false;
-        for (int i = 0; i < 4; ++i)
-            if ((i > 0 && !Take(',')) || !Point(p[i]))
+        SkipWhite();
+        if (p_ < end_ && *p_ != '{') {
+            if (!FlatPoints(p))
                 return false;
+        } else {
+            for (int i = 0; i < 4; ++i)
+                if ((i > 0 && !Take(',')) || !Point(p[i]))
+                    return false;
+        }
         if (!Take(']'))
             return false;
         face = CFace2(::Point(p[0]), ::Point(p[1]), ::Point(p[2]), ::Point(p[3]));
