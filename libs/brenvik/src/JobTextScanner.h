@@ -69,9 +69,10 @@ inline constexpr std::size_t kMostPictureText = std::size_t(4) << 27;
 
 // A deflated file holds its faces and points in no fewer bytes than deflate
 // makes of a real job's text, with room: a flat grid of whole millimetres, the
-// most regular mesh there is, takes 5.8 bytes of file a face (0.1 mm: 6.5),
+// most regular mesh there is, takes 4.9 bytes of file a face (0.1 mm: 5.5),
 // and a drawing's edges of lettering, each glyph's bottom and top close
-// together, 3.8 a point; copies of one face take 0.3, of one point 0.06.
+// together, 3.8 a point; copies of one face take 0.4 (as four point objects
+// each, 0.3), of one point 0.06.
 // Within kBulkAnyFileHolds of each a file of any size is read.
 inline constexpr double kLeastFileBytesPerFace = 2.0;
 inline constexpr double kLeastFileBytesPerPoint = 1.0;
