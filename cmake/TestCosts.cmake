@@ -9,6 +9,8 @@
 set(brenvik_test_costs
   "RoughSafety.FixturesPassModesAndEntries=30"
   "JobFile.FloodsOfSmallValuesOutsideTheModelsBulkAreRefused=6"
+  "JobFileRounds.ADrawingAtTheReadersBudgetWithEveryOutlinePickedOpensRoundAfterRound=20"
+  "JobFile.FacesAndPointsBeyondWhatTheFilesSizeHoldsAreRefused=10"
   "ParallelFinishSafety.FixturesToolsAndSettings=25"
   "RoughAllowance.EveryCutterKeepsItsStockToLeaveOnEveryFixture=20"
   "OpWaterlineSafety.FixturesToolsAndLinking=18"

@@ -14,6 +14,9 @@ struct ExtrudedModel {
     std::size_t faces = 0;
     BoundingBox box;
     std::vector<CPolylinef> closed, open;
+    // The edges: those that close, and those that rise from the bottom to the top.
+    std::vector<CPolylinef> loops;
+    std::size_t uprights = 0;
 };
 
 // The document's model as one polygon object, or false when it is something else.
@@ -28,5 +31,12 @@ inline bool SummariseModel(CBrenvikDoc* doc, ExtrudedModel& out)
     out.box = object->GetBounds();
     out.closed = object->GetClosedPolylines();
     out.open = object->GetOpenPolylines();
+    for (const PolygonEdge& edge : *object->GetEdges()) {
+        const CPolylinef& line = edge.polyline;
+        if (line.Size() > 2 && line.First() == line.Last())
+            out.loops.push_back(line);
+        else if (line.Size() >= 2 && line.First().z != line.Last().z)
+            ++out.uprights;
+    }
     return true;
 }

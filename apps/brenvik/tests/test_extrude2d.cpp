@@ -5,6 +5,7 @@
 #include "Brenvik.h"
 #include "app_test_support.h"
 #include "brenvik/Job.h"
+#include "brenvik/JobFile.h"
 #include "camlib/Stock.h"
 #include "bv/str.h"
 #include "Command.h"
@@ -79,11 +80,12 @@ TEST_F(Extrude2DCommand, SvgAsksTheUnitInTheInterfaceUnitAndMakesTheSolid)
     EXPECT_NEAR(model.box.max.y, 25.4, 1e-4);
     EXPECT_NEAR(model.box.min.z, 0.0, 1e-6);
     EXPECT_NEAR(model.box.max.z, 5.0, 1e-6);
-    ASSERT_EQ(model.closed.size(), 2u);
-    EXPECT_EQ(model.closed[0].First().z, 0.0f);
-    EXPECT_EQ(model.closed[1].First().z, 5.0f);
-    EXPECT_EQ(model.closed[0].First(), model.closed[0].Last());
-    EXPECT_TRUE(model.open.empty());
+    // The edges a reopening finds on the mesh: the outline closed at the
+    // bottom and at the top, and one upright edge at each corner.
+    ASSERT_EQ(model.loops.size(), 2u);
+    EXPECT_EQ(std::min(model.loops[0].First().z, model.loops[1].First().z), 0.0f);
+    EXPECT_EQ(std::max(model.loops[0].First().z, model.loops[1].First().z), 5.0f);
+    EXPECT_EQ(model.uprights, 4u);
     // A new job around the part: the retract height is the preference's, not the old job's.
     EXPECT_NE(doc()->GetJob()->GetRetractHeight(), 77.0);
     EXPECT_EQ(CBrenvik::GetInstance().GetQueueLength(), 1u);
@@ -264,6 +266,43 @@ TEST_F(Extrude2DCommand, StopsLeavingTheDocumentAsItWas)
     EXPECT_EQ(doc()->GetGeometry(), nullptr);
     EXPECT_EQ(doc()->GetJob()->GetRetractHeight(), 77.0);
     EXPECT_FALSE(FindCommand("Extrude2D")->IsRunning());
+}
+
+// Each edge of the part as its uuid and its number of points.
+std::vector<std::pair<std::string, int>> EdgeShapes(CBrenvikDoc* doc)
+{
+    std::vector<std::pair<std::string, int>> shapes;
+    auto model = std::dynamic_pointer_cast<CPolygonModel2>(doc->GetGeometry());
+    if (!model)
+        return shapes;
+    for (const auto& object : model->GetObjects())
+        for (const PolygonEdge& edge : *object->GetEdges())
+            shapes.emplace_back(edge.uuid, edge.polyline.Size());
+    return shapes;
+}
+
+// Reopening a job finds the part's edges on its mesh again: the part must have
+// those edges from the start, or every first reopening changes them (a job of
+// a big drawing then grows past what can be opened) and the next changes
+// nothing. Corners and curves, as in lettering.
+TEST_F(Extrude2DCommand, ASavedPartReopensWithTheSameEdges)
+{
+    const std::string path = dir.Write("plate.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="100">)"
+                                                    R"(<path d="M0 0 L200 0 L200 100 L0 100 Z"/>)"
+                                                    R"(<path d="M20 20 L60 20 L40 80 Z"/>)"
+                                                    R"(<circle cx="120" cy="50" r="30"/></svg>)");
+    prefs.SetBool("DisplayMM", true);
+    UnitQuestionAnswer answer(0);
+    platform().dimensionAnswers.push_back(3.0);
+    ASSERT_TRUE(Run(path));
+    const auto made = EdgeShapes(doc());
+    ASSERT_GE(made.size(), 6u);
+    const std::wstring job = ToWide(dir / "plate.bvf");
+    for (int round = 1; round <= 2; ++round) {
+        ASSERT_TRUE(SaveJobFile(*doc(), job)) << round;
+        ASSERT_TRUE(LoadJobFile(*doc(), job)) << round;
+        EXPECT_EQ(EdgeShapes(doc()), made) << round;
+    }
 }
 
 TEST_F(Extrude2DCommand, ReplaceKeepsTheJob)

@@ -67,7 +67,7 @@ TEST_F(Extrude2DGui, SvgWithTheUnitQuestionOnScreen)
     EXPECT_NEAR(model.box.GetSize().x, 50.8, 1e-4);
     EXPECT_NEAR(model.box.GetSize().y, 25.4, 1e-4);
     EXPECT_NEAR(model.box.GetSize().z, 6.0, 1e-5);
-    EXPECT_EQ(model.closed.size(), 2u);
+    EXPECT_EQ(model.loops.size(), 2u);
     EXPECT_FALSE(FindCommand("Extrude2D")->IsRunning());
 }
 
@@ -89,7 +89,7 @@ TEST_F(Extrude2DGui, AnInchSvgOpensOnTheInchChoice)
     EXPECT_NEAR(model.box.GetSize().y, 25.4, 1e-3);
     // The small square drawn near the top of the page is near the top of the part.
     float highestHoleY = -1;
-    for (const CPolylinef& outline : model.closed)
+    for (const CPolylinef& outline : model.loops)
         if (outline.GetBoundingBox().GetSize().x < 10)
             highestHoleY = std::max(highestHoleY, static_cast<float>(outline.GetBoundingBox().max.y));
     EXPECT_NEAR(highestHoleY, 25.4 - 3.175, 1e-3);
@@ -111,7 +111,13 @@ TEST_F(Extrude2DGui, DxfWithAKnownUnitAsksOnlyTheThickness)
     EXPECT_NEAR(model.box.GetSize().x, 100.0, 1e-3);
     EXPECT_NEAR(model.box.GetSize().y, 60.0, 1e-3);
     EXPECT_NEAR(model.box.GetSize().z, 4.0, 1e-5);
-    EXPECT_EQ(model.closed.size(), 8u);  // four outlines, at the bottom and the top
+    // Four outlines, at the bottom and the top, as the edge finder traces
+    // them on the mesh: the outer one, where its corners meet, as two loops.
+    std::size_t bottom = 0, top = 0;
+    for (const CPolylinef& loop : model.loops)
+        ++(loop.First().z == 0.0f ? bottom : top);
+    EXPECT_EQ(bottom, 5u);
+    EXPECT_EQ(top, 5u);
     EXPECT_GT(model.faces, 100u);
 }
 

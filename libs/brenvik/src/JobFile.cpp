@@ -9,6 +9,7 @@
 #include "bv/JsonArchive.h"
 #include "bv/JsonFaceLists.h"
 #include "bv/JsonNumberLists.h"
+#include "bv/JsonPointLists.h"
 #include "bv/compress.h"
 #include "bv/fileutil.h"
 #include "bv/json.h"
@@ -97,7 +98,7 @@ bool Write(json_value& root, CBrenvikDoc& doc, json_deferred* deferred)
         ok = JsonArchive(root["model"], 0, *poly, deferred);
     } else if (auto* relief = dynamic_cast<bvReliefModel*>(model.get())) {
         root["isPoly"] = json_value::Bool(false);
-        ok = JsonArchive(root["relief"], 0, *relief);
+        ok = JsonArchive(root["relief"], 0, *relief, nullptr, deferred);
     } else {
         return false;
     }
@@ -207,12 +208,44 @@ bool JsonArchive(json_value& value, int mode, CBrenvikDoc& doc)
 namespace {
 
 // Bytes of text a polygon model's triangle takes, about, for the progress.
-constexpr std::size_t kTextPerTriangle = 290;
+constexpr std::size_t kTextPerTriangle = 135;
+// And a relief's cell: its height, and its pixel in base64.
+constexpr std::size_t kTextPerCell = 14;
 constexpr std::size_t kTextPiece = std::size_t(1) << 18;
+
+// More values than a text of its size holds as a job is written: a flood.
+bool FarMoreValuesThanItsText(const jobfile::TextScanner& scanned)
+{
+    return scanned.Separators() > jobfile::kMinValueLimit + scanned.Bytes() / jobfile::kMinTextPerValue;
+}
+
+// Whether the loader takes a text scanned whole, deflated into a file of
+// `fileBytes`: the checks of LoadJobFromBytes before it parses.
+bool LoaderTakes(jobfile::TextScanner& scanned, std::size_t fileBytes)
+{
+    if (!scanned.Finish()) {
+        spdlog::warn("Job file not saved: its text would be refused on opening ({} values of the tree, {} faces, "
+                     "{} points)", scanned.TreeValues(), scanned.Faces(), scanned.Points());
+        return false;
+    }
+    if (scanned.Bytes() > kJobFileMaxText || FarMoreValuesThanItsText(scanned)) {
+        spdlog::warn("Job file not saved: {} bytes of text are more than a job file may hold", scanned.Bytes());
+        return false;
+    }
+    if (scanned.Faces() > jobfile::FacesHeldByFile(fileBytes) ||
+        scanned.Points() > jobfile::PointsHeldByFile(fileBytes)) {
+        spdlog::warn("Job file not saved: {} faces and {} points in {} bytes would be refused on opening",
+                     scanned.Faces(), scanned.Points(), fileBytes);
+        return false;
+    }
+    return true;
+}
 
 // The file's bytes: the tree of everything but the triangle lists, written
 // as pretty text with the lists streamed in their place, deflated on the
-// way in pieces. The text is the one the whole tree would give.
+// way in pieces. The text is the one the whole tree would give. It is weighed
+// as the loader weighs it on the way, so that a job the loader would refuse
+// is never written.
 bool PackJob(CBrenvikDoc& doc, std::string& packed, bv::progress* progress)
 {
     json_value root;
@@ -221,16 +254,28 @@ bool PackJob(CBrenvikDoc& doc, std::string& packed, bv::progress* progress)
         return false;
     if (progress) {
         const auto model = std::dynamic_pointer_cast<CPolygonModel2>(doc.GetGeometry());
-        const std::size_t text = (model ? model->GetTriangleCount() : 0) * kTextPerTriangle + kTextPiece;
+        const auto relief = std::dynamic_pointer_cast<bvReliefModel>(doc.GetGeometry());
+        const std::size_t cells = relief ? std::size_t(relief->GetWidth()) * std::size_t(relief->GetHeight()) : 0;
+        const std::size_t text =
+            (model ? model->GetTriangleCount() : 0) * kTextPerTriangle + cells * kTextPerCell + kTextPiece;
         progress->SetSteps(static_cast<int>(std::min<std::size_t>(text / kTextPiece + 1, INT_MAX)));
     }
     bv::ParallelDeflate deflate;
+    jobfile::TextScanner scanned;
     json_text_sink sink([&](std::string& piece) {
         if (progress && !progress->Step())
             return false;
+        if (!scanned.Add(piece) || scanned.Bytes() > kJobFileMaxText)
+            return false;
         return deflate.Append(piece);
     }, kTextPiece);
-    if (!root.WritePretty(sink, deferred) || !deflate.Finish(packed))
+    if (!root.WritePretty(sink, deferred)) {
+        if (scanned.Fault() != jobfile::TextFault::None || scanned.Bytes() > kJobFileMaxText)
+            spdlog::warn("Job file not saved: its text would be refused on opening after {} bytes",
+                         scanned.Bytes());
+        return false;
+    }
+    if (!deflate.Finish(packed) || !LoaderTakes(scanned, packed.size()))
         return false;
     // A cancel that came after the last piece still counts.
     if (progress && progress->IsCancelled())
@@ -279,6 +324,8 @@ std::wstring TextFaultMessage(jobfile::TextFault fault)
         return bv::Translate("The job file is damaged: it holds far more values than a job can hold.");
     case jobfile::TextFault::ReliefLargerThanItsSize:
         return bv::Translate("The job file is damaged: its relief holds more heights or picture than its size.");
+    case jobfile::TextFault::BulkBeyondFileSize:
+        return bv::Translate("The job file is damaged: it holds far more faces or points than a file of its size can.");
     case jobfile::TextFault::TooDeep:
     case jobfile::TextFault::None:
         break;
@@ -308,6 +355,7 @@ bool LoadJobFromBytes(CBrenvikDoc& doc, std::string_view bytes, JobFileReport& r
     std::string inflated;
     bool kept = true;
     jobfile::TextScanner scanner;
+    scanner.LimitBulkToFile(bytes.size());
     bv::InflateResult inflate = bv::InflatePieces(bytes, maxText, [&](std::string_view piece) {
         if (!scanner.Add(piece))
             return false;
@@ -348,7 +396,7 @@ bool LoadJobFromBytes(CBrenvikDoc& doc, std::string_view bytes, JobFileReport& r
     // spends more text on each value (keys, indents, decimals), so a text with
     // more values than a job of its size could hold is refused before the tree
     // is built.
-    if (scanner.Separators() > jobfile::kMinValueLimit + scanner.Bytes() / jobfile::kMinTextPerValue) {
+    if (FarMoreValuesThanItsText(scanner)) {
         report.error = bv::Translate("The job file is damaged: it holds far more values than a job of its size.");
         spdlog::warn("Job file refused: more values than a job of {} bytes of text holds", scanner.Bytes());
         return false;
@@ -370,8 +418,11 @@ bool LoadJobFromBytes(CBrenvikDoc& doc, std::string_view bytes, JobFileReport& r
     json_value root;
     json_face_lists faces(jobfile::kTrianglesPath);
     json_number_lists heights(jobfile::kHeightsPath, static_cast<std::size_t>(bvReliefModel::kMaxCells));
+    json_point_lists points(jobfile::kPointListPaths);
     json_parse_limits limits;
-    limits.readers = {&faces, &heights};
+    limits.readers = points.Readers();
+    limits.readers.push_back(&faces);
+    limits.readers.push_back(&heights);
     limits.maxValues = jobfile::kMostTreeValues;
     const bool parsed = ParseJson(inflated, root, limits);
     std::string().swap(inflated);  // the tree and the lists are all that is needed from here on
@@ -386,6 +437,7 @@ bool LoadJobFromBytes(CBrenvikDoc& doc, std::string_view bytes, JobFileReport& r
         spdlog::warn("Job file refused: No JSON decoded");
         return false;
     }
+    const json_point_lists::Scope pointLists(points);
     return jobfile::ReadAndApply(root, doc, report, &faces, &heights);
 }
 

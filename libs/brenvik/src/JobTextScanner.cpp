@@ -69,6 +69,31 @@ bool ListNumber(std::string_view token)
 
 }  // namespace
 
+std::size_t FacesHeldByFile(std::size_t fileBytes)
+{
+    return kBulkAnyFileHolds + static_cast<std::size_t>(double(fileBytes) / kLeastFileBytesPerFace);
+}
+
+std::size_t PointsHeldByFile(std::size_t fileBytes)
+{
+    return kBulkAnyFileHolds + static_cast<std::size_t>(double(fileBytes) / kLeastFileBytesPerPoint);
+}
+
+void TextScanner::LimitBulkToFile(std::size_t fileBytes)
+{
+    mostFaces_ = std::min(kMostFaces, FacesHeldByFile(fileBytes));
+    mostPoints_ = std::min(kMostPoints, PointsHeldByFile(fileBytes));
+}
+
+// Past the file's share the fault is its size; past the most a job holds, the values.
+bool TextScanner::BulkBeyond(std::size_t count, std::size_t most, std::size_t mostOfAJob)
+{
+    if (count <= most)
+        return false;
+    Refuse(count > mostOfAJob ? TextFault::FarMoreValues : TextFault::BulkBeyondFileSize);
+    return true;
+}
+
 TextScanner::TextScanner()
 {
     frames_.reserve(64);
@@ -233,6 +258,8 @@ bool TextScanner::Open(bool object)
             kind = ListKind::Heights;
         else if (top.role == Role::Object && top.key == "triangles")
             kind = ListKind::Triangles;
+        else if (AtPointListPath())
+            kind = ListKind::Points;
     }
     Frame frame;
     frame.role = ChildRole(object);
@@ -267,17 +294,29 @@ bool TextScanner::Close()
         if (bulk_.taken) {
             heights_ += bulk_.numbers;
             faces_ += bulk_.faces;
+            points_ += bulk_.points;
         }
         bulk_ = BulkList();
         return true;
     }
+    if (bulk_.taken && bulk_.kind == ListKind::Points) {
+        // A point is three coordinates.
+        if (closed.items != 3)
+            return Decline();
+        if (BulkBeyond(++bulk_.points + points_, mostPoints_, kMostPoints))
+            return false;
+        return true;
+    }
     if (!bulk_.taken || bulk_.kind != ListKind::Triangles)
         return true;
-    // A face is four points, a point three coordinates.
-    if (closed.items != (level == 1 ? 4 : 3))
+    // A face is four points or, flat, twelve coordinates; a point three.
+    const bool whole = level == 1 ? (closed.items == 4 && closed.numbers == 0) ||
+                                        (closed.items == 0 && closed.numbers == 12)
+                                  : closed.items == 3;
+    if (!whole)
         return Decline();
-    if (level == 1 && ++bulk_.faces + faces_ > kMostFaces)
-        return Refuse(TextFault::FarMoreValues);
+    if (level == 1 && BulkBeyond(++bulk_.faces + faces_, mostFaces_, kMostFaces))
+        return false;
     return true;
 }
 
@@ -352,18 +391,29 @@ bool TextScanner::BulkValue(Token token, std::string_view scalar)
     }
     Frame& container = frames_.back();
     bool kept = false;
+    if (bulk_.kind == ListKind::Points) {
+        // Points of "x", "y" and "z" in that order.
+        if (level == 0)
+            kept = token == Token::Object;
+        else if (level == 1 && token == Token::Key)
+            kept = XyzKey(container);
+        else if (level == 1)
+            kept = token == Token::Scalar && ListNumber(scalar);
+        return kept || Decline();
+    }
     switch (level) {
     case 0:  // a face
         kept = token == Token::Array;
         break;
-    case 1:  // a point of a face
-        kept = token == Token::Object && ++container.items <= 4;
+    case 1:  // a point of a face, or a coordinate of a flat one
+        if (token == Token::Object)
+            kept = container.numbers == 0 && ++container.items <= 4;
+        else
+            kept = token == Token::Scalar && container.items == 0 && ++container.numbers <= 12 && ListNumber(scalar);
         break;
     case 2:  // a coordinate's key, then its value
         if (token == Token::Key) {
-            static const char* const kNames[3] = {"x", "y", "z"};
-            kept = container.items < 3 && key_ == kNames[container.items];
-            ++container.items;
+            kept = XyzKey(container);
         } else {
             kept = token == Token::Scalar && ListNumber(scalar);
         }
@@ -372,6 +422,33 @@ bool TextScanner::BulkValue(Token token, std::string_view scalar)
         break;
     }
     return kept || Decline();
+}
+
+// The next coordinate's key of a point: "x", "y", then "z".
+bool TextScanner::XyzKey(Frame& point)
+{
+    static const char* const kNames[3] = {"x", "y", "z"};
+    const bool kept = point.items < 3 && key_ == kNames[point.items];
+    ++point.items;
+    return kept;
+}
+
+// Whether the array about to open sits at a point list's path: the member
+// keys of the objects and the items of the arrays from the root down.
+bool TextScanner::AtPointListPath() const
+{
+    for (const auto& path : kPointListPaths) {
+        if (path.size() != frames_.size())
+            continue;
+        bool same = true;
+        for (std::size_t j = 0; j < path.size() && same; ++j) {
+            const Frame& f = frames_[j];
+            same = f.object ? !f.keyTooLong && !path[j].empty() && f.key == path[j] : path[j].empty();
+        }
+        if (same)
+            return true;
+    }
+    return false;
 }
 
 bool TextScanner::Decline()

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "camlib/DXFReader.h"
+
 namespace jobfile {
 
 // Why a text was refused.
@@ -26,6 +28,7 @@ enum class TextFault {
     FarMoreValues,       // more values than a job can hold
     TooDeep,             // nested deeper than any reader descends
     ReliefLargerThanItsSize,  // more heights or picture than the relief's stated size
+    BulkBeyondFileSize,  // more faces or points than a deflated file of its size holds
 };
 
 // Text outside strings a value may take (digits, a separator and an indent of
@@ -46,13 +49,45 @@ inline constexpr std::size_t kMostStringText = std::size_t(64) << 20;
 // Twice the faces any model file may give a model, which leaves room for the
 // supports added to it.
 inline constexpr std::size_t kMostFaces = 20'000'000;
+// The point lists read straight from the text: a model's edges and the paths
+// operations pick on them.
+inline const std::vector<std::vector<std::string>> kPointListPaths = {
+    {"model", "objects", "", "edges", "", "polyline"},
+    {"machineOps", "", "contours", "", "path"},
+    {"bottomSetup", "machineOps", "", "contours", "", "path"},
+};
+// The points of those lists. A part's edges are at most the largest drawing
+// the DXF reader lets through as the edge finder finds it on the extruded
+// mesh: each corner of an outline splits its bottom and top edges, which then
+// hold it twice, and makes a vertical edge of two points, six points a drawn
+// point at most. Room for as many again for each of three operations picking
+// every edge. In single precision some 260 MB.
+inline constexpr std::size_t kMostPoints = 4 * 6 * DXFReader::kMaxDrawingPoints;
 // The picture of the largest relief in base64: three bytes a pixel, four
 // characters for each three bytes.
 inline constexpr std::size_t kMostPictureText = std::size_t(4) << 27;
 
+// A deflated file holds its faces and points in no fewer bytes than deflate
+// makes of a real job's text, with room: a flat grid of whole millimetres, the
+// most regular mesh there is, takes 4.9 bytes of file a face (0.1 mm: 5.5),
+// and a drawing's edges of lettering, each glyph's bottom and top close
+// together, 3.8 a point; copies of one face take 0.4 (as four point objects
+// each, 0.3), of one point 0.06.
+// Within kBulkAnyFileHolds of each a file of any size is read.
+inline constexpr double kLeastFileBytesPerFace = 2.0;
+inline constexpr double kLeastFileBytesPerPoint = 1.0;
+inline constexpr std::size_t kBulkAnyFileHolds = 100'000;
+// The faces and the points a deflated file of the given size can hold.
+std::size_t FacesHeldByFile(std::size_t fileBytes);
+std::size_t PointsHeldByFile(std::size_t fileBytes);
+
 class TextScanner {
 public:
     TextScanner();
+
+    // Lowers the faces and points taken straight from the text to those a
+    // file of `fileBytes` deflated bytes can hold (BulkHeldByFile).
+    void LimitBulkToFile(std::size_t fileBytes);
 
     // Scans the next piece; false once the text so far is refused (Fault()
     // says why), when the rest need not be read.
@@ -69,10 +104,11 @@ public:
     std::size_t TreeValues() const { return tree_; }
     std::size_t Heights() const { return heights_; }
     std::size_t Faces() const { return faces_; }
+    std::size_t Points() const { return points_; }
 
 private:
     enum class Role { Other, Root, Relief, Grid, Image, Model, Objects, Object };
-    enum class ListKind { None, Heights, Triangles };
+    enum class ListKind { None, Heights, Triangles, Points };
     struct Frame {
         Role role = Role::Other;
         bool object = false;
@@ -80,6 +116,7 @@ private:
         std::string key;  // the member being read, up to kKeyLength bytes
         bool keyTooLong = false;
         int items = 0;    // a face's points, a point's coordinates
+        int numbers = 0;  // a flat face's coordinates
     };
     // A list at a reader's path, taken straight from the text while it keeps
     // the reader's form; what it would cost the tree is kept until then.
@@ -91,9 +128,11 @@ private:
         std::size_t stringText = 0;
         std::size_t numbers = 0;
         std::size_t faces = 0;
+        std::size_t points = 0;
     };
 
     bool Refuse(TextFault fault);
+    bool BulkBeyond(std::size_t count, std::size_t most, std::size_t mostOfAJob);
     bool StringPart(const char*& p, const char* end);
     bool Char(char c);
     bool Open(bool object);
@@ -113,6 +152,8 @@ private:
     bool InBulk() const { return bulk_.kind != ListKind::None; }
     Role ChildRole(bool object) const;
     bool SizeMember(std::string_view scalar);
+    bool AtPointListPath() const;
+    bool XyzKey(Frame& point);
 
     std::vector<Frame> frames_;
     BulkList bulk_;
@@ -135,6 +176,9 @@ private:
     std::size_t stringText_ = 0;
     std::size_t heights_ = 0;
     std::size_t faces_ = 0;
+    std::size_t points_ = 0;
+    std::size_t mostFaces_ = kMostFaces;
+    std::size_t mostPoints_ = kMostPoints;
     std::size_t pictureText_ = 0;
     double gridSize_[2] = {0, 0};
     double pictureSize_[2] = {0, 0};

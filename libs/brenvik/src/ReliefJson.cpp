@@ -1,6 +1,7 @@
 // The relief's job-file form and its flat export of points and normals.
 #include "brenvik/ReliefModel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -10,6 +11,7 @@
 
 #include "bv/JsonArchive.h"
 #include "bv/JsonNumberLists.h"
+#include "bv/base64.h"
 #include "bv/json.h"
 
 namespace {
@@ -21,11 +23,35 @@ bool SaneSize(int w, int h)
     return w > 0 && h > 0 && static_cast<long long>(w) * h <= bvReliefModel::kMaxCells;
 }
 
-bool BindImage(json_value& value, int mode, ReliefImage& image)
+// Pieces of the text streamed by the deferred writers: a piece of picture is
+// a whole number of base64 groups.
+constexpr std::size_t kPictureBytesAPiece = 3 * (std::size_t(1) << 16);
+constexpr std::size_t kHeightsAPiece = std::size_t(1) << 15;
+
+bool BindImage(json_value& value, int mode, ReliefImage& image, json_deferred* deferred)
 {
     int w = image.GetWidth(), h = image.GetHeight();
     bool ok = JsonArchive(value["w"], mode, w);
     ok = JsonArchive(value["h"], mode, h) && ok;
+    if (mode != 1 && deferred) {
+        // The text of the whole string, in pieces: the picture's bytes are not
+        // copied, nor its base64 kept whole.
+        json_value& data = value["data"];
+        data = json_value::String("");
+        deferred->writers[&data] = [&image](json_text_sink& sink, int) {
+            const auto* bytes = image.IsOk() ? reinterpret_cast<const char*>(image.GetData()) : nullptr;
+            const std::size_t count = image.IsOk() ? image.GetByteCount() : 0;
+            sink.text.push_back('"');
+            for (std::size_t at = 0; at < count; at += kPictureBytesAPiece) {
+                sink.text += bv::Base64Encode(std::string_view(bytes + at, std::min(kPictureBytesAPiece, count - at)));
+                if (!sink.Drain())
+                    return false;
+            }
+            sink.text.push_back('"');
+            return true;
+        };
+        return ok;
+    }
     if (mode != 1) {
         std::string bytes;
         if (image.IsOk())
@@ -44,12 +70,32 @@ bool BindImage(json_value& value, int mode, ReliefImage& image)
 }
 
 bool BindGrid(json_value& value, int mode, std::shared_ptr<ReliefGrid>& grid, const ReliefImage& picture,
-              json_number_lists* heights)
+              json_number_lists* heights, json_deferred* deferred)
 {
     int w = grid ? grid->GetWidth() : 0, h = grid ? grid->GetHeight() : 0;
     bool ok = JsonArchive(value["w"], mode, w);
     ok = JsonArchive(value["h"], mode, h) && ok;
     json_value& data = value["data"];
+    if (mode != 1 && deferred) {
+        // The text the array of heights would give, without its tree.
+        JsonArchiveArray(data, mode);
+        const ReliefGrid* cells = grid.get();
+        deferred->writers[&data] = [cells, w, h](json_text_sink& sink, int) {
+            sink.text.push_back('[');
+            std::size_t written = 0;
+            for (int j = 0; j < h; ++j)
+                for (int i = 0; i < w; ++i) {
+                    if (written++ > 0)
+                        sink.text.push_back(',');
+                    AppendJsonNumber(sink.text, static_cast<double>(cells->GetData(i, j)));
+                    if (written % kHeightsAPiece == 0 && !sink.Drain())
+                        return false;
+                }
+            sink.text.push_back(']');
+            return true;
+        };
+        return ok;
+    }
     if (mode != 1) {
         JsonArchiveArray(data, mode);
         data.Reserve(w * h);
@@ -124,12 +170,15 @@ bool BindStart(json_value& value, int mode, Point& start)
 
 } // namespace
 
-bool JsonArchive(json_value& value, int mode, bvReliefModel& relief, json_number_lists* heights)
+bool JsonArchive(json_value& value, int mode, bvReliefModel& relief, json_number_lists* heights,
+                 json_deferred* deferred)
 {
     if (mode == 1 && !value.IsObject())
         return false;
-    bool ok = BindImage(value["image"], mode, relief.image);
-    ok = BindGrid(value["relief"], mode, relief.grid, relief.image, heights) && ok;
+    if (mode == 1)
+        deferred = nullptr;
+    bool ok = BindImage(value["image"], mode, relief.image, deferred);
+    ok = BindGrid(value["relief"], mode, relief.grid, relief.image, heights, deferred) && ok;
     ok = BindStart(value["startPoint"], mode, relief.start) && ok;
     ok = BindPitch(value["dx"], mode, relief.dx) && ok;
     ok = BindPitch(value["dy"], mode, relief.dy) && ok;

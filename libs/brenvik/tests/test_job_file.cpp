@@ -2,6 +2,7 @@
 #include "brenvik/Job.h"
 #include "brenvik/JobFile.h"
 #include "brenvik/ReliefModel.h"
+#include "bv/JsonArchive.h"
 #include "bv/compress.h"
 #include "bv/fileutil.h"
 #include "bv/json.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <filesystem>
 
 namespace {
@@ -356,7 +358,7 @@ TEST(JobFile, AFileThatFailsItsChecksChangesNothing)
         {"model kind unreadable", [](json_value& t) { t["isPoly"] = json_value::String("yes"); }},
         {"model damaged", [](json_value& t) { t["model"]["objects"][0]["triangles"] = json_value::Int(3); }},
         {"model vertex infinite",
-         [](json_value& t) { t["model"]["objects"][0]["triangles"][0][0]["x"] = json_value::Double(1e308 * 10); }},
+         [](json_value& t) { t["model"]["objects"][0]["triangles"][0][0] = json_value::Double(1e308 * 10); }},
         {"outline unreadable", [](json_value& t) { t["machineBoundary"][0] = json_value::String("x"); }},
         {"outlines missing", [](json_value& t) { t.RemoveMember("machineExclusion"); }},
         {"job type unreadable", [](json_value& t) { t["jobType"] = json_value::Array(); }},
@@ -774,6 +776,82 @@ TEST(JobFile, ATextInflatingPastTheCapIsRefused)
     EXPECT_TRUE(LoadJobFromBytes(*doc, packed, report, text.size()));
 }
 
+namespace {
+
+std::string TreeText(CBrenvikDoc& doc);
+
+// A model of `count` copies of one face, or of one edge of `count` copies of
+// one point: a few hundred kilobytes of file that ask for seconds of reading.
+std::shared_ptr<CPolygonModel2> RepeatedBulk(std::size_t faces, std::size_t points)
+{
+    const CFace2 face(Point(0, 0, 0), Point(1, 0, 0), Point(0, 1, 0), Point(0, 0, 1));
+    CPolylinef edge;
+    for (std::size_t i = 0; i < points; ++i)
+        edge.Add(Pointf(Point(1, 2, 0)));
+    auto model = std::make_shared<CPolygonModel2>();
+    model->AddObject(MakePolygonObject(kPolygonPart, std::vector<CFace2>(faces, face), {}, {edge}));
+    return model;
+}
+
+// A wavy surface of two faces a cell, its heights of every decimal: a real
+// mesh's text, which deflates far less than copies of one face.
+std::shared_ptr<CPolygonModel2> WavySurface(int cells)
+{
+    std::vector<CFace2> faces;
+    const auto at = [](int i, int j) {
+        return Point(i * 0.2, j * 0.2, 5 + 2 * std::sin(i * 0.05) * std::cos(j * 0.07));
+    };
+    for (int i = 0; i < cells; ++i)
+        for (int j = 0; j < cells; ++j) {
+            faces.emplace_back(at(i, j), at(i + 1, j), at(i + 1, j + 1), Point(0, 0, 1));
+            faces.emplace_back(at(i, j), at(i + 1, j + 1), at(i, j + 1), Point(0, 0, 1));
+        }
+    auto model = std::make_shared<CPolygonModel2>();
+    model->AddObject(MakePolygonObject(kPolygonPart, std::move(faces)));
+    return model;
+}
+
+} // namespace
+
+// Faces and points are read straight from the text, at little cost each, but a
+// flood of copies of one deflates to next to nothing: they are weighed against
+// the bytes of file that real ones take at the least, as the text is inflated.
+// Real meshes, regular grids included, still load; a save of such a flood is
+// refused before it is written, as the load would refuse it.
+TEST(JobFile, FacesAndPointsBeyondWhatTheFilesSizeHoldsAreRefused)
+{
+    const auto packedText = [](std::shared_ptr<CGeometry> model) { return Packed(TreeText(*WithModel(model))); };
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool loads;
+    } cases[] = {
+        {"copies of one face", packedText(RepeatedBulk(600'000, 0)), false},
+        {"copies of one point", packedText(RepeatedBulk(0, 2'000'000)), false},
+        {"wavy surface", packedText(WavySurface(300)), true},
+        {"grid of whole numbers", packedText(TiledModel(400)), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto doc = Target();
+        const Snapshot before(*doc);
+        JobFileReport report;
+        EXPECT_EQ(LoadJobFromBytes(*doc, c.bytes, report), c.loads) << ToUtf8(report.error);
+        if (!c.loads) {
+            EXPECT_NE(report.error.find(L"than a file of its size"), std::wstring::npos) << ToUtf8(report.error);
+            before.ExpectSame(*doc);
+        }
+    }
+
+    TempDir dir;
+    const std::wstring path = ToWide(dir / "keep.bvf");
+    ASSERT_TRUE(WriteStringToFile(path, "old contents"));
+    EXPECT_FALSE(SaveJobFile(*WithModel(RepeatedBulk(600'000, 0)), path));
+    std::string contents;
+    ASSERT_TRUE(ReadFileToString(path, contents));
+    EXPECT_EQ(contents, "old contents");
+}
+
 TEST(JobFile, AFailedOrCancelledSaveLeavesTheOldFileAndNoTemporary)
 {
     auto doc = FullDocument();
@@ -904,4 +982,36 @@ TEST(JobFile, StreamedSaveWritesTheTextOfTheWholeTree)
         EXPECT_TRUE(WithoutEdgeIds(*loaded) == WithoutEdgeIds(*fromTree));
         EXPECT_TRUE(WithoutEdgeIds(*inflatedTwice) == WithoutEdgeIds(*fromTree));
     }
+}
+
+// Faces are written flat, twelve numbers each; a job whose faces are four
+// point objects each, as earlier jobs hold them, opens the same.
+TEST(JobFile, FacesAsPointObjectsStillLoad)
+{
+    auto doc = WithModel(ManyBoxes(3, L"box "));
+    json_value tree = SavedTree(*doc);
+    json_value& objects = tree["model"]["objects"];
+    std::size_t faces = 0;
+    for (int i = 0; i < objects.Size(); ++i) {
+        json_value& list = objects[i]["triangles"];
+        ASSERT_TRUE(list.Size() > 0 && list[0].Size() == 12);
+        for (int f = 0; f < list.Size(); ++f) {
+            CFace2 face;
+            ASSERT_TRUE(JsonArchive(list[f], 1, face));
+            json_value points;
+            JsonArchive(points, 0, face);
+            ASSERT_EQ(points.Size(), 4);
+            list[f] = points;
+            ++faces;
+        }
+    }
+    auto loaded = Target();
+    JobFileReport report;
+    ASSERT_TRUE(LoadJobFromBytes(*loaded, Packed(Text(tree)), report)) << ToUtf8(report.error);
+    auto model = std::dynamic_pointer_cast<CPolygonModel2>(loaded->GetGeometry());
+    ASSERT_TRUE(model);
+    EXPECT_EQ(model->GetTriangleCount(), faces);
+    auto flat = Target();
+    ASSERT_TRUE(LoadJobFromBytes(*flat, Packed(Text(SavedTree(*doc))), report)) << ToUtf8(report.error);
+    EXPECT_TRUE(WithoutEdgeIds(*loaded) == WithoutEdgeIds(*flat));
 }

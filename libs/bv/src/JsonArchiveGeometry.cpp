@@ -13,6 +13,7 @@
 #include "JsonArchiveRead.h"
 #include "bv/BoundingBox.h"
 #include "bv/JsonArchive.h"
+#include "bv/JsonPointLists.h"
 #include "bv/Point.h"
 #include "bv/Polyline.h"
 #include "bv/Polyline2d.h"
@@ -137,6 +138,31 @@ bool JsonArchive(json_value& value, int mode, BoundingBox& field)
     return true;
 }
 
+namespace {
+
+bool IsNumber(const json_value& v) { return v.IsDouble() || v.IsInt() || v.IsLong(); }
+
+// The flat form of a face, the corners' and the normal's twelve coordinates
+// in one Array, each a number within single precision.
+bool ReadFlatFace(const json_value& value, CFace2& field)
+{
+    if (value.Size() != 12)
+        return false;
+    double c[12];
+    for (int i = 0; i < 12; ++i) {
+        const json_value& item = value.Item(i);
+        if (!IsNumber(item) || !ReadDouble(item, c[i]) || !bv::json_archive_detail::FitsFloat(c[i]))
+            return false;
+    }
+    Pointf pts[4];
+    for (int k = 0; k < 4; ++k)
+        pts[k] = Pointf(Point(c[3 * k], c[3 * k + 1], c[3 * k + 2]));
+    field = CFace2(Point(pts[0]), Point(pts[1]), Point(pts[2]), Point(pts[3]));
+    return true;
+}
+
+}  // namespace
+
 bool JsonArchive(json_value& value, int mode, CFace2& field)
 {
     if (mode != kRead) {
@@ -148,6 +174,8 @@ bool JsonArchive(json_value& value, int mode, CFace2& field)
     // (A model holds millions of faces: no list is made for each.)
     if (!value.IsArray() || value.Size() < 4)
         return false;
+    if (IsNumber(value.Item(0)))
+        return ReadFlatFace(value, field);
     Pointf pts[4];
     for (int i = 0; i < value.Size(); ++i) {
         Pointf extra;
@@ -204,6 +232,11 @@ bool JsonArchive(json_value& value, int mode, std::vector<Pointf>& field) { retu
 
 bool JsonArchive(json_value& value, int mode, CPolyline& field) { return BindPoints(value, mode, field.points); }
 
-bool JsonArchive(json_value& value, int mode, CPolylinef& field) { return BindPoints(value, mode, field.points); }
+bool JsonArchive(json_value& value, int mode, CPolylinef& field)
+{
+    if (mode == kRead && TakeJsonPointList(value, field.points))
+        return true;
+    return BindPoints(value, mode, field.points);
+}
 
 bool JsonArchive(json_value& value, int mode, CPolyline2d& field) { return BindPoints(value, mode, field.points); }

@@ -12,6 +12,49 @@ constexpr int kRead = kJsonArchiveRead;
 
 namespace {
 
+// A face's corners and normal as twelve numbers in one Array: less than half
+// the text of four point objects, so that the largest models a reader gives
+// fit a job file.
+json_value FlatFace(const CFace2& face)
+{
+    json_value v = json_value::Array();
+    for (const Pointf* p : {&face.v[0], &face.v[1], &face.v[2], &face.normal}) {
+        const Point wide(*p);
+        v.Append(json_value::Double(wide.x));
+        v.Append(json_value::Double(wide.y));
+        v.Append(json_value::Double(wide.z));
+    }
+    return v;
+}
+
+// The text the tree of flat faces gives, written straight from the list.
+bool WriteFlatFaces(json_text_sink& sink, const std::vector<CFace2>& faces)
+{
+    std::string& out = sink.text;
+    out.push_back('[');
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        if (i > 0)
+            out.push_back(',');
+        const CFace2& face = faces[i];
+        out.push_back('[');
+        bool first = true;
+        for (const Pointf* p : {&face.v[0], &face.v[1], &face.v[2], &face.normal}) {
+            const Point wide(*p);
+            for (const double c : {wide.x, wide.y, wide.z}) {
+                if (!first)
+                    out.push_back(',');
+                first = false;
+                AppendJsonNumber(out, c);
+            }
+        }
+        out.push_back(']');
+        if (!sink.Drain())
+            return false;
+    }
+    out.push_back(']');
+    return true;
+}
+
 bool BindEdge(json_value& value, int mode, PolygonEdge& edge)
 {
     if (mode == kRead && !value.IsObject())
@@ -42,9 +85,14 @@ bool JsonArchive(json_value& value, int mode, bvPolygonObject& object, json_defe
         json_value& list = value["triangles"];
         list.SetArray();
         const std::vector<CFace2>& triangles = object.triangles;
-        deferred->writers[&list] = [&triangles](json_text_sink& sink, int level) {
-            return WriteFacesPretty(sink, triangles, level);
+        deferred->writers[&list] = [&triangles](json_text_sink& sink, int) {
+            return WriteFlatFaces(sink, triangles);
         };
+    } else if (mode != kRead) {
+        json_value& list = value["triangles"];
+        list.SetArray();
+        for (const CFace2& face : object.triangles)
+            list.Append(FlatFace(face));
     } else if (mode == kRead && faces && value.HasMember("triangles") &&
                faces->Take(value.Get("triangles"), object.triangles)) {
         // Read and checked face by face as the parse went.

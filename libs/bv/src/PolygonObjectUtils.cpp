@@ -84,6 +84,15 @@ void RebuildPolylines(std::vector<CFace2> triangles, std::vector<CPolylinef>& op
     FindEdgesIfEnabled(hash.GetPoints(), triples, open, closed);
 }
 
+void PolylinesAsReopened(const std::vector<CFace2>& triangles, std::vector<CPolylinef>& open,
+                         std::vector<CPolylinef>& closed)
+{
+    // The test reading applies before it rebuilds an object's polylines.
+    if (!GetShowEdges() || triangles.size() >= static_cast<std::size_t>(std::max(0, GetEdgeTriangleLimit())))
+        return;
+    RebuildPolylines(triangles, open, closed);
+}
+
 std::shared_ptr<bvPolygonObject> WeldTrianglesWithPolylines(int kind, std::vector<CFace2> triangles,
                                                             std::vector<CPolylinef> open,
                                                             std::vector<CPolylinef> closed, double tolerance)

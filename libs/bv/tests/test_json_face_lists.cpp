@@ -64,6 +64,7 @@ TEST(JsonFaceLists, StraightReadsGiveWhatTheTreeGives)
     const std::string q = PointText("0", "-0.000000", "12345678.900000");
     const std::string n = PointText("0.000000", "0.000000", "1.000000");
     const std::string face = Face(p, q, p, n);
+    const std::string flat = "[1.500000,-2.250000,3.000000, 0,-0.000000,12345678.900000,1.5,-2.25,3,0,0,1e0]";
     const struct {
         const char* name;
         std::string text;
@@ -83,6 +84,13 @@ TEST(JsonFaceLists, StraightReadsGiveWhatTheTreeGives)
         {"a missing coordinate", Job("[" + Face("{\"x\":1,\"y\":2}", q, p, n) + "]"), false, 0},
         {"not a list", Job("{}"), false, 0},
         {"a repeated key keeps the last list", Job("[" + face + "," + face + "]", "\"triangles\":[],"), true, 2},
+        {"flat, as written", Job("[" + flat + "," + flat + "]"), true, 2},
+        {"flat beside point objects", Job("[" + face + ",\n" + flat + "]"), true, 2},
+        {"flat of eleven coordinates", Job("[[1,2,3,4,5,6,7,8,9,10,11]]"), false, 0},
+        {"flat of thirteen coordinates", Job("[[1,2,3,4,5,6,7,8,9,10,11,12,13]]"), false, 0},
+        {"flat beyond a float", Job("[[1e39,2,3,4,5,6,7,8,9,10,11,12]]"), false, 0},
+        {"flat with a coordinate as text", Job("[[1,2,\"3\",4,5,6,7,8,9,10,11,12]]"), false, 0},
+        {"flat with a point object", Job("[[1,2,3," + p + ",7,8,9,10,11,12]]"), false, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,6 +1,7 @@
 #include "camlib/OpContour.h"
 
 #include "bv/JsonArchive.h"
+#include "bv/JsonPointLists.h"
 #include "bv/json.h"
 #include "bv/clipper_poly2.h"
 
@@ -24,7 +25,9 @@ bool OpContour::FromJSON(const json_value& value)
 {
     bool ok = true;
     const json_value& points = value.Get("path");
-    if (points.IsArray()) {
+    if (TakeJsonPointList(points, path.points)) {
+        // Read and checked point by point as the parse went.
+    } else if (points.IsArray()) {
         path.Clear();
         for (int i = 0; i < points.Size(); ++i) {
             json_value item;

@@ -23,6 +23,7 @@
 #include "brenvik/SvgImport.h"
 #include "brenvik/SvgUnits.h"
 #include "bv/PolygonObject.h"
+#include "bv/PolygonObjectUtils.h"
 #include "bv/dimension.h"
 #include "bv/json.h"
 #include "bv/platform/FsPath.h"
@@ -178,9 +179,14 @@ bool CCMDExtrude2D::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
     if (faces.empty())
         return false;
 
-    auto object = MakePolygonObject(kImportedPart, std::move(faces), {}, ModelOutlines(drawing.closed, thickness));
+    // A reopened job finds the edges on the mesh again: the part has them from
+    // the start, so that its edges, and the paths picked on them, stay the same
+    // through every save and reopening instead of growing at the first.
+    std::vector<CPolylinef> open, closed = ModelOutlines(drawing.closed, thickness);
+    PolylinesAsReopened(faces, open, closed);
+    auto object = MakePolygonObject(kImportedPart, std::move(faces), std::move(open), std::move(closed));
     object->RecomputeBounds();
-    object->BuildEdges(false);
+    object->BuildEdges(true);
     auto model = std::make_shared<CPolygonModel2>();
     model->AddObject(object);
     model->SetIs2D(true);

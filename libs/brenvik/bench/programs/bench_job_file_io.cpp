@@ -1,10 +1,13 @@
-// bench_job_file_io save OUT.bvf [CELLS] | load IN.bvf
+// bench_job_file_io save OUT.bvf [CELLS] | save-relief OUT.bvf [SIDE] | load IN.bvf
 //
 // Saving and loading a big job file, one step per run so that each peak is
 // its own. "save" makes a wavy height field of CELLS x CELLS cells (two
 // triangles each; 708 gives 1,002,528 triangles) with a roughing and a
 // parallel finishing operation, saves it to OUT and prints
 //   triangles N build_s S save_s S file_mb N rss_before_mb N peak_mb N
+// "save-relief" makes a relief of SIDE x SIDE cells (the largest, 11585, by
+// default) from a wavy grey picture and saves it, printing the same figures
+// with "cells" for "triangles".
 // "load" opens IN and prints
 //   triangles N load_s S peak_mb N
 // peak_mb is the process's resident high-water mark: for "save" reset after
@@ -28,6 +31,7 @@
 
 #include "brenvik/BrenvikDoc.h"
 #include "brenvik/DocEdits.h"
+#include "brenvik/ReliefModel.h"
 #include "brenvik/Job.h"
 #include "brenvik/JobFile.h"
 #include "brenvik/PolygonModel.h"
@@ -93,6 +97,23 @@ std::shared_ptr<CBrenvikDoc> WavyJob(int cells)
     return doc;
 }
 
+std::shared_ptr<CBrenvikDoc> ReliefJob(int side)
+{
+    std::vector<unsigned char> rgb(static_cast<std::size_t>(side) * side * 3);
+    for (int j = 0; j < side; ++j)
+        for (int i = 0; i < side; ++i) {
+            const double v = 127.5 + 127.5 * std::sin(i * 0.013) * std::cos(j * 0.011);
+            const std::size_t at = 3 * (static_cast<std::size_t>(j) * side + i);
+            rgb[at] = rgb[at + 1] = rgb[at + 2] = static_cast<unsigned char>(v);
+        }
+    auto relief = std::make_shared<bvReliefModel>();
+    if (!relief->SetImage(ReliefImage(side, side, rgb.data()), 0.1, 5.0, false, nullptr))
+        return nullptr;
+    auto doc = std::make_shared<CBrenvikDoc>();
+    doc->SetGeometry(relief);
+    return doc;
+}
+
 int Fail(const std::string& why)
 {
     std::fprintf(stderr, "bench_job_file_io: %s\n", why.c_str());
@@ -110,8 +131,8 @@ unsigned Triangles(const CBrenvikDoc& doc)
 int main(int argc, char** argv)
 {
     const std::string step = argc >= 3 ? argv[1] : "";
-    if ((step != "save" || argc > 4) && (step != "load" || argc != 3)) {
-        std::fprintf(stderr, "usage: bench_job_file_io save OUT.bvf [CELLS] | load IN.bvf\n");
+    if ((step != "save" || argc > 4) && (step != "save-relief" || argc > 4) && (step != "load" || argc != 3)) {
+        std::fprintf(stderr, "usage: bench_job_file_io save OUT.bvf [CELLS] | save-relief OUT.bvf [SIDE] | load IN.bvf\n");
         return 2;
     }
     spdlog::set_default_logger(spdlog::stderr_logger_mt("bench_job_file_io"));
@@ -134,6 +155,25 @@ int main(int argc, char** argv)
         std::printf("triangles %u build_s %.3f save_s %.3f file_mb %.1f rss_before_mb %.0f peak_mb %.0f\n",
                     Triangles(*doc), buildSeconds, saveSeconds,
                     std::filesystem::file_size(argv[2]) / 1048576.0, before, peak);
+        return 0;
+    }
+    if (step == "save-relief") {
+        const int side = argc == 4 ? std::atoi(argv[3]) : 11585;
+        if (side < 2 || side > 11585)
+            return Fail("SIDE must be 2 to 11585");
+        const auto buildStart = Clock::now();
+        const auto doc = ReliefJob(side);
+        if (!doc)
+            return Fail("cannot make the relief");
+        const double buildSeconds = Seconds(buildStart);
+        ResetPeak();
+        const double before = StatusMegabytes("VmRSS");
+        const auto saveStart = Clock::now();
+        if (!SaveJobFile(*doc, path))
+            return Fail("cannot save " + std::string(argv[2]));
+        std::printf("cells %lld build_s %.3f save_s %.3f file_mb %.1f rss_before_mb %.0f peak_mb %.0f\n",
+                    static_cast<long long>(side) * side, buildSeconds, Seconds(saveStart),
+                    std::filesystem::file_size(argv[2]) / 1048576.0, before, StatusMegabytes("VmHWM"));
         return 0;
     }
     auto doc = std::make_shared<CBrenvikDoc>();

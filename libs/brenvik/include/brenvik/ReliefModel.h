@@ -18,6 +18,7 @@
 
 class bvProgressBar;
 class json_number_lists;
+struct json_deferred;
 class json_value;
 namespace undo {
 class bvUndo;
@@ -91,7 +92,8 @@ public:
     bool Scale(double sx, double sy, double sz) override;
 
 private:
-    friend bool JsonArchive(json_value& value, int mode, bvReliefModel& relief, json_number_lists* heights);
+    friend bool JsonArchive(json_value& value, int mode, bvReliefModel& relief, json_number_lists* heights,
+                            json_deferred* deferred);
 
     bool BuildHeightMap(double depth, bool invert, const std::shared_ptr<bvProgressBar>& progress);
 
@@ -108,7 +110,11 @@ private:
 // The relief's part of the job file: "image", "relief", "startPoint", "dx", "dy".
 // Mode 1 reads, any other mode writes.
 // `heights`: the grid's heights the parse read straight from the text, if it did.
-bool JsonArchive(json_value& value, int mode, bvReliefModel& relief, json_number_lists* heights = nullptr);
+// A write given `deferred` leaves the picture and the heights empty in the tree
+// and adds writers for their text there; the relief must then outlive the
+// writing of the text.
+bool JsonArchive(json_value& value, int mode, bvReliefModel& relief, json_number_lists* heights = nullptr,
+                 json_deferred* deferred = nullptr);
 
 // The grey picture of a grid: lowest cell black, highest white, grid row 0 the
 // bottom picture row; all black when every cell is equal.

@@ -24,6 +24,12 @@ std::shared_ptr<bvPolygonObject> WeldTrianglesWithPolylines(int kind, std::vecto
 // The edge polylines of a triangle list as WeldTriangles derives them.
 void RebuildPolylines(std::vector<CFace2> triangles, std::vector<CPolylinef>& open, std::vector<CPolylinef>& closed);
 
+// The edge polylines a reopened job has for an object of these triangles:
+// below the edge triangle limit, with edges shown, those found on the mesh in
+// place of the ones given; otherwise the ones given, which the job keeps.
+void PolylinesAsReopened(const std::vector<CFace2>& triangles, std::vector<CPolylinef>& open,
+                         std::vector<CPolylinef>& closed);
+
 // Runs the edge finder unless edges are switched off or the mesh has more
 // triangles than the limit; false, with both lists untouched, when it does not.
 bool FindEdgesIfEnabled(const std::vector<Point>& vertices, const std::vector<IndexedFace>& triples,
