@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
+#include "brenvik/PolygonModel.h"
+#include "bv/ExtrudePolygons.h"
+#include "bv/PolygonObject.h"
 #include "camlib/ToolBuilders.h"
 #include "camlib/bvOpContour.h"
 #include "camlib/bvOpDrilling.h"
@@ -116,6 +120,20 @@ TEST_F(NothingCut, TheCalculationNamesEachOperationThatCutsNothingAndWhy)
 // the ones skipped; an island smaller than the tool is kept, not skipped.
 TEST_F(NothingCut, TheCalculationNamesEachPickedOutlineTheToolDoesNotFitIn)
 {
+    // A plate with the circles through it and a pin standing in the largest,
+    // so that every picked outline lies on the part and opens to the top.
+    std::vector<CPolyline> plate = {
+        CPolyline(CPolylinef(Pointf(0, 0, 0), Pointf(40, 0, 0), Pointf(40, 30, 0), Pointf(0, 30, 0), Pointf(0, 0, 0))),
+        CPolyline(Round(10, 15, 2, 0).path)};
+    for (const OpContour& hole : {Round(10, 15, 16, 0), Round(24, 15, 4, 0), Round(33, 15, 8, 0)}) {
+        CPolyline clockwise(hole.path);
+        std::reverse(clockwise.points.begin(), clockwise.points.end());
+        plate.push_back(clockwise);
+    }
+    auto model = std::make_shared<CPolygonModel2>();
+    model->AddObject(MakePolygonObject(kPolygonPart, BuildExtrusionFaces(plate, 10.0f, 0.0f)));
+    doc().SetGeometry(model);
+
     auto pocket = std::make_shared<bvOpPocket>();
     pocket->SetDescription(L"Circles");
     pocket->SetTool(Mill(6.0));
@@ -125,7 +143,7 @@ TEST_F(NothingCut, TheCalculationNamesEachPickedOutlineTheToolDoesNotFitIn)
     pocket->AddContour(Round(33, 15, 8, 0));
     job().AddMachineOp(pocket);
     auto bores = Contour(L"Bores", 6.0, Round(24, 15, 4, 0));
-    bores->AddContour(Round(10, 15, 10, 0));
+    bores->AddContour(Round(10, 15, 16, 0));
     job().AddMachineOp(bores);
     job().AddMachineOp(Contour(L"Fits", 6.0, Round(33, 15, 8, 0)));
 
