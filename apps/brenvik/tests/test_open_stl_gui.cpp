@@ -331,7 +331,7 @@ TEST_F(OpenFileGui, JobFileFailuresAreReported)
     AnswerPrompts({ToWide(blocker + "/job.bvf"), L""});
     EXPECT_FALSE(RunCommandJson("SaveJob"));
     ASSERT_EQ(ModalRecorder::Get().shown.size(), 1u);
-    EXPECT_EQ(ModalRecorder::Get().shown[0].message, L"Error saving job.\n");
+    EXPECT_EQ(ModalRecorder::Get().shown[0].message, L"Error saving job.\nThe file could not be written.");
     EXPECT_EQ(ModalRecorder::Get().shown[0].caption, L"Save Job");
     // Cancel is no failure and writes nothing.
     EXPECT_TRUE(RunCommandJson("SaveJob"));

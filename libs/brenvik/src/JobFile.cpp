@@ -219,10 +219,18 @@ bool FarMoreValuesThanItsText(const jobfile::TextScanner& scanned)
     return scanned.Separators() > jobfile::kMinValueLimit + scanned.Bytes() / jobfile::kMinTextPerValue;
 }
 
+// Why a job the loader would refuse is not written, in the user's words.
+std::wstring TooLargeToReopen()
+{
+    return bv::Translate("The job holds more than a job file can hold, so the file could not be opened again. "
+                         "Nothing was written.");
+}
+
 // Whether the loader takes a text scanned whole, deflated into a file of
 // `fileBytes`: the checks of LoadJobFromBytes before it parses.
-bool LoaderTakes(jobfile::TextScanner& scanned, std::size_t fileBytes)
+bool LoaderTakes(jobfile::TextScanner& scanned, std::size_t fileBytes, std::wstring& why)
 {
+    why = TooLargeToReopen();
     if (!scanned.Finish()) {
         spdlog::warn("Job file not saved: its text would be refused on opening ({} values of the tree, {} faces, "
                      "{} points)", scanned.TreeValues(), scanned.Faces(), scanned.Points());
@@ -238,6 +246,7 @@ bool LoaderTakes(jobfile::TextScanner& scanned, std::size_t fileBytes)
                      scanned.Faces(), scanned.Points(), fileBytes);
         return false;
     }
+    why.clear();
     return true;
 }
 
@@ -246,7 +255,7 @@ bool LoaderTakes(jobfile::TextScanner& scanned, std::size_t fileBytes)
 // way in pieces. The text is the one the whole tree would give. It is weighed
 // as the loader weighs it on the way, so that a job the loader would refuse
 // is never written.
-bool PackJob(CBrenvikDoc& doc, std::string& packed, bv::progress* progress)
+bool PackJob(CBrenvikDoc& doc, std::string& packed, bv::progress* progress, std::wstring& why)
 {
     json_value root;
     json_deferred deferred;
@@ -270,12 +279,14 @@ bool PackJob(CBrenvikDoc& doc, std::string& packed, bv::progress* progress)
         return deflate.Append(piece);
     }, kTextPiece);
     if (!root.WritePretty(sink, deferred)) {
-        if (scanned.Fault() != jobfile::TextFault::None || scanned.Bytes() > kJobFileMaxText)
+        if (scanned.Fault() != jobfile::TextFault::None || scanned.Bytes() > kJobFileMaxText) {
             spdlog::warn("Job file not saved: its text would be refused on opening after {} bytes",
                          scanned.Bytes());
+            why = TooLargeToReopen();
+        }
         return false;
     }
-    if (!deflate.Finish(packed) || !LoaderTakes(scanned, packed.size()))
+    if (!deflate.Finish(packed) || !LoaderTakes(scanned, packed.size(), why))
         return false;
     // A cancel that came after the last piece still counts.
     if (progress && progress->IsCancelled())
@@ -289,18 +300,31 @@ bool PackJob(CBrenvikDoc& doc, std::string& packed, bv::progress* progress)
 
 bool SaveJobFile(CBrenvikDoc& doc, const std::wstring& path, const std::shared_ptr<bv::progress>& progress)
 {
+    std::wstring why;
+    return SaveJobFile(doc, path, why, progress);
+}
+
+bool SaveJobFile(CBrenvikDoc& doc, const std::wstring& path, std::wstring& why,
+                 const std::shared_ptr<bv::progress>& progress)
+{
+    why.clear();
     std::string packed;
     try {
-        if (!PackJob(doc, packed, progress.get()))
+        if (!PackJob(doc, packed, progress.get(), why))
             return false;
     } catch (const std::bad_alloc&) {
         spdlog::warn("Job file not saved: out of memory");
+        why = bv::Translate("There is not enough memory to save this job. Nothing was written.");
         return false;
     } catch (const std::system_error& e) {
         spdlog::warn("Job file not saved: {}", e.what());
         return false;
     }
-    return WriteStringToFile(path, packed);
+    if (!WriteStringToFile(path, packed)) {
+        why = bv::Translate("The file could not be written.");
+        return false;
+    }
+    return true;
 }
 
 std::string JobTextWithoutModel(CBrenvikDoc& doc)

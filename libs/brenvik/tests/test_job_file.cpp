@@ -846,7 +846,10 @@ TEST(JobFile, FacesAndPointsBeyondWhatTheFilesSizeHoldsAreRefused)
     TempDir dir;
     const std::wstring path = ToWide(dir / "keep.bvf");
     ASSERT_TRUE(WriteStringToFile(path, "old contents"));
-    EXPECT_FALSE(SaveJobFile(*WithModel(RepeatedBulk(600'000, 0)), path));
+    std::wstring why;
+    EXPECT_FALSE(SaveJobFile(*WithModel(RepeatedBulk(600'000, 0)), path, why));
+    // The user is told why before anything is written.
+    EXPECT_NE(why.find(L"could not be opened again"), std::wstring::npos) << ToUtf8(why);
     std::string contents;
     ASSERT_TRUE(ReadFileToString(path, contents));
     EXPECT_EQ(contents, "old contents");
@@ -869,7 +872,9 @@ TEST(JobFile, AFailedOrCancelledSaveLeavesTheOldFileAndNoTemporary)
 
     std::filesystem::create_directory(dir.path() / "folder.bvf");
     EXPECT_FALSE(SaveJobFile(*doc, ToWide(dir / "folder.bvf")));
-    EXPECT_FALSE(SaveJobFile(*doc, ToWide(dir / "missing/x.bvf")));
+    std::wstring why;
+    EXPECT_FALSE(SaveJobFile(*doc, ToWide(dir / "missing/x.bvf"), why));
+    EXPECT_EQ(why, L"The file could not be written.");
 
     std::string contents;
     ASSERT_TRUE(ReadFileToString(path, contents));
@@ -984,9 +989,10 @@ TEST(JobFile, StreamedSaveWritesTheTextOfTheWholeTree)
     }
 }
 
-// Faces are written flat, twelve numbers each; a job whose faces are four
-// point objects each, as earlier jobs hold them, opens the same.
-TEST(JobFile, FacesAsPointObjectsStillLoad)
+// A model's faces are written as four point objects each, the form every
+// job has had; only an object too large for that form writes them flat,
+// twelve numbers a face. A job of either form opens the same.
+TEST(JobFile, FacesAsPointObjectsOrFlatLoadTheSame)
 {
     auto doc = WithModel(ManyBoxes(3, L"box "));
     json_value tree = SavedTree(*doc);
@@ -994,14 +1000,15 @@ TEST(JobFile, FacesAsPointObjectsStillLoad)
     std::size_t faces = 0;
     for (int i = 0; i < objects.Size(); ++i) {
         json_value& list = objects[i]["triangles"];
-        ASSERT_TRUE(list.Size() > 0 && list[0].Size() == 12);
+        ASSERT_TRUE(list.Size() > 0 && list[0].Size() == 4);
         for (int f = 0; f < list.Size(); ++f) {
             CFace2 face;
             ASSERT_TRUE(JsonArchive(list[f], 1, face));
-            json_value points;
-            JsonArchive(points, 0, face);
-            ASSERT_EQ(points.Size(), 4);
-            list[f] = points;
+            json_value flat = json_value::Array();
+            for (const Pointf* p : {&face.v[0], &face.v[1], &face.v[2], &face.normal})
+                for (const float c : {p->x, p->y, p->z})
+                    flat.Append(json_value::Double(c));
+            list[f] = flat;
             ++faces;
         }
     }
@@ -1011,7 +1018,7 @@ TEST(JobFile, FacesAsPointObjectsStillLoad)
     auto model = std::dynamic_pointer_cast<CPolygonModel2>(loaded->GetGeometry());
     ASSERT_TRUE(model);
     EXPECT_EQ(model->GetTriangleCount(), faces);
-    auto flat = Target();
-    ASSERT_TRUE(LoadJobFromBytes(*flat, Packed(Text(SavedTree(*doc))), report)) << ToUtf8(report.error);
-    EXPECT_TRUE(WithoutEdgeIds(*loaded) == WithoutEdgeIds(*flat));
+    auto asPoints = Target();
+    ASSERT_TRUE(LoadJobFromBytes(*asPoints, Packed(Text(SavedTree(*doc))), report)) << ToUtf8(report.error);
+    EXPECT_TRUE(WithoutEdgeIds(*loaded) == WithoutEdgeIds(*asPoints));
 }

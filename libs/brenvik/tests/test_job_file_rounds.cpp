@@ -170,9 +170,15 @@ TEST(JobFileRounds, ADrawingAtTheReadersBudgetWithEveryOutlinePickedOpensRoundAf
 namespace {
 
 // The bytes of text a job of `count` faces takes, their coordinates as wide
-// as a part's get (a sign and five whole digits) and every normal's too.
-std::size_t TextOfWideFaces(int count)
+// as a part's get (a sign and five whole digits) and every normal's too,
+// written flat when the object holds more than `mostAsPoints` faces.
+std::size_t TextOfWideFaces(int count, std::size_t mostAsPoints)
 {
+    struct FormGuard {
+        std::size_t kept = GetMostFacesWrittenAsPoints();
+        ~FormGuard() { SetMostFacesWrittenAsPoints(kept); }
+    } guard;
+    SetMostFacesWrittenAsPoints(mostAsPoints);
     std::vector<CFace2> faces;
     for (int i = 0; i < count; ++i) {
         const double x = -12345.678901 - i * 0.013;
@@ -192,13 +198,26 @@ std::size_t TextOfWideFaces(int count)
     return text.size();
 }
 
+double TextPerFace(std::size_t mostAsPoints)
+{
+    return double(TextOfWideFaces(4000, mostAsPoints) - TextOfWideFaces(2000, mostAsPoints)) / 2000;
+}
+
 }  // namespace
 
 // The largest model the STL readers give must fit a job file's text, with a
-// quarter of it to spare for supports and the rest of the job; what a face
-// takes is measured on a sample (a job of that model itself is a benchmark's).
+// quarter of it to spare for supports and the rest of the job, in the flat
+// form a model that large is written in; the largest still written as point
+// objects must leave half of it to the largest edge and pick lists. What a
+// face takes is measured on a sample (a job of that model itself is a
+// benchmark's).
 TEST(JobFileRounds, TheLargestModelTheStlReadersGiveFitsAJobFilesText)
 {
-    const double perFace = double(TextOfWideFaces(4000) - TextOfWideFaces(2000)) / 2000;
-    EXPECT_LT(perFace * kStlMaxFaces, 0.75 * double(kJobFileMaxText)) << perFace << " bytes a face";
+    const double flat = TextPerFace(0);
+    const double asPoints = TextPerFace(SIZE_MAX);
+    EXPECT_LT(flat * kStlMaxFaces, 0.75 * double(kJobFileMaxText)) << flat << " bytes a face";
+    EXPECT_LT(asPoints * double(GetMostFacesWrittenAsPoints()), 0.5 * double(kJobFileMaxText))
+        << asPoints << " bytes a face";
+    // Only a model too large for the point form leaves it.
+    EXPECT_GT(asPoints * kStlMaxFaces, double(kJobFileMaxText));
 }

@@ -8,6 +8,7 @@ namespace {
 std::atomic<double> edgeAngle{20.0};
 std::atomic<bool> showEdges{true};
 std::atomic<int> edgeTriangleLimit{1500000};
+std::atomic<std::size_t> mostFacesAsPoints{2000000};
 
 } // namespace
 
@@ -17,6 +18,8 @@ bool GetShowEdges() { return showEdges.load(); }
 void SetShowEdges(bool show) { showEdges.store(show); }
 int GetEdgeTriangleLimit() { return edgeTriangleLimit.load(); }
 void SetEdgeTriangleLimit(int limit) { edgeTriangleLimit.store(limit); }
+std::size_t GetMostFacesWrittenAsPoints() { return mostFacesAsPoints.load(); }
+void SetMostFacesWrittenAsPoints(std::size_t most) { mostFacesAsPoints.store(most); }
 
 std::string MakeEdgeUUID()
 {

@@ -81,14 +81,15 @@ bool JsonArchive(json_value& value, int mode, bvPolygonObject& object, json_defe
         object.kind = kind;
     else
         ok = false;
+    const bool flat = mode != kRead && object.triangles.size() > GetMostFacesWrittenAsPoints();
     if (mode != kRead && deferred) {
         json_value& list = value["triangles"];
         list.SetArray();
         const std::vector<CFace2>& triangles = object.triangles;
-        deferred->writers[&list] = [&triangles](json_text_sink& sink, int) {
-            return WriteFlatFaces(sink, triangles);
+        deferred->writers[&list] = [&triangles, flat](json_text_sink& sink, int level) {
+            return flat ? WriteFlatFaces(sink, triangles) : WriteFacesPretty(sink, triangles, level);
         };
-    } else if (mode != kRead) {
+    } else if (flat) {
         json_value& list = value["triangles"];
         list.SetArray();
         for (const CFace2& face : object.triangles)

@@ -19,12 +19,14 @@ JobSaveResult SaveJobToChosenFile(CBrenvikDoc* doc)
         return JobSaveResult::Cancelled;
     wxTheApp->Yield(true);
     bool saved = false;
+    std::wstring why;
     {
         wxBusyInfo busy(wxGetTranslation("Saving Job"));
-        saved = doc && SaveJobFile(*doc, path);
+        saved = doc && SaveJobFile(*doc, path, why);
     }
     if (!saved) {
-        wxMessageBox(wxGetTranslation("Error saving job.\n"), wxGetTranslation("Save Job"), wxOK | wxCENTRE);
+        wxMessageBox(wxGetTranslation("Error saving job.\n") + wxString(why), wxGetTranslation("Save Job"),
+                     wxOK | wxCENTRE);
         return JobSaveResult::Failed;
     }
     doc->MarkUnchanged();

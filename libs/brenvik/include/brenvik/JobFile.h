@@ -43,6 +43,10 @@ struct JobFileReport {
 // False when the document cannot be written or the file cannot be replaced;
 // a cancel through the progress also ends it with false.
 bool SaveJobFile(CBrenvikDoc& doc, const std::wstring& path, const std::shared_ptr<bv::progress>& progress = nullptr);
+// The same, with why a save that ends with false wrote nothing, for the user
+// (empty after a cancel).
+bool SaveJobFile(CBrenvikDoc& doc, const std::wstring& path, std::wstring& why,
+                 const std::shared_ptr<bv::progress>& progress = nullptr);
 bool LoadJobFile(CBrenvikDoc& doc, const std::wstring& path);
 bool LoadJobFile(CBrenvikDoc& doc, const std::wstring& path, JobFileReport& report);
 // The same from the file's bytes.

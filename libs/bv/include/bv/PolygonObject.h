@@ -1,4 +1,6 @@
 #pragma once
+
+#include <cstddef>
 // One part of a polygon model: the triangles as read (each with its own
 // corners and normal), the feature-edge polylines found on them, an edge list
 // with identifiers for display and picking, a kind, a name, a cached box and a
@@ -44,6 +46,15 @@ bool GetShowEdges();
 void SetShowEdges(bool show);
 int GetEdgeTriangleLimit();
 void SetEdgeTriangleLimit(int limit);
+
+// An object of more faces than this writes them flat, twelve numbers a face,
+// instead of as four point objects. A face takes some 296 bytes of a job's text
+// as point objects: two million of them (0.6 GB) beside the largest edge and
+// pick lists a job holds (some 0.9 GB) stay within a job file's 2 GiB, while
+// the largest model the mesh readers give (ten million faces) fits only flat.
+// Every smaller model keeps the point form that every job file has had.
+std::size_t GetMostFacesWrittenAsPoints();
+void SetMostFacesWrittenAsPoints(std::size_t most);
 
 // A fresh edge identifier: 64 lower-case hexadecimal digits.
 std::string MakeEdgeUUID();
