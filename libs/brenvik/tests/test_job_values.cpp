@@ -115,3 +115,17 @@ TEST(JobValues, FacingMayPlungeAtZeroButNotFeedAtZero)
     facing->SetFeedrate(0.0);
     EXPECT_EQ(SetupValueProblem(*setup).value_or(L""), L"Facing: Feedrate must be between '1.000' and '25400.000'");
 }
+
+// The retract height changes without a recalculation: a save asks the job again.
+TEST(JobValues, ACalculatedJobWhoseRetractHeightTurnedAbsurdIsRefusedForSaving)
+{
+    CJob job;
+    auto op = std::make_shared<TestOp3D>();
+    MakeSmallJob(job, op);
+    std::wstring error;
+    ASSERT_TRUE(job.Calculate(BoxModel(Point(5, 5, 0), Point(35, 35, 10)), std::make_shared<QuietBar>(), error));
+    EXPECT_FALSE(job.ValueProblem());
+    job.SetRetractHeight(1e308);
+    EXPECT_FALSE(op->NeedsCalculation());
+    EXPECT_EQ(job.ValueProblem().value_or(L""), L"Retract Height must be between '0.000' and '10000.000'");
+}

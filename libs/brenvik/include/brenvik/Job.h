@@ -139,6 +139,11 @@ public:
     double GetMachiningMargin() const { return GetMachineMargin(); }
     void SetMachiningMargin(double mm) { SetMachineMargin(mm); }
 
+    // The message for the first value that reaches the G-code outside the
+    // range its dialog accepts; Calculate refuses such a job, and a save asks
+    // again, since the retract height changes without a recalculation.
+    std::optional<std::wstring> ValueProblem() const { return ValueProblem(GetSetups()); }
+
 private:
     std::optional<std::wstring> ValueProblem(const std::vector<std::shared_ptr<cam_setup>>& list) const;
     double SafeZ(const std::shared_ptr<CStock>& stock, const ProgramZero& zero) const;
