@@ -10,6 +10,7 @@
 #include "bv/progress.h"
 #include "camlib/C3AxisSetup.h"
 #include "camlib/MachineOp.h"
+#include "camlib/SetupValueCheck.h"
 #include "camlib/Stock.h"
 #include "camlib/Translate.h"
 
@@ -427,6 +428,19 @@ bool CJob::WriteToolpaths(int index, COutput* output, bv::progress* progress)
     return WriteSetupToolpaths(setup, output, z, true, progress);
 }
 
+std::optional<std::wstring> CJob::ValueProblem(const std::vector<std::shared_ptr<cam_setup>>& list) const
+{
+    std::optional<std::wstring> problem = RetractHeightProblem(retractHeight);
+    for (const auto* outlines : {&machineBoundary, &machineExclusion})
+        for (const CPolyline& outline : *outlines)
+            if (!problem)
+                problem = OutlineProblem(outline);
+    for (const auto& setup : list)
+        if (!problem)
+            problem = SetupValueProblem(*setup);
+    return problem;
+}
+
 bool CJob::Calculate(std::shared_ptr<CGeometry> model, std::shared_ptr<bvProgressBar> bar, std::wstring& error)
 {
     const auto list = GetSetups();
@@ -443,6 +457,12 @@ bool CJob::Calculate(std::shared_ptr<CGeometry> model, std::shared_ptr<bvProgres
     }
     if (!BV_VERIFY(model, "a job calculated without a model")) {
         error = bv::Translate("No model to machine");
+        return false;
+    }
+    // Refused before any work: a value the dialogs would not accept, from a
+    // file, would otherwise end in an exception or in G-code no machine takes.
+    if (auto problem = ValueProblem(list)) {
+        error = *problem;
         return false;
     }
     const auto calculate = [&](const std::shared_ptr<cam_setup>& setup, std::wstring& text) {

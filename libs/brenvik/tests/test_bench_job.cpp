@@ -13,7 +13,18 @@
 #include <regex>
 #include <string>
 
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <functional>
+
 #include "../../bv/tests/temp_dir.h"
+#include "brenvik/BrenvikDoc.h"
+#include "brenvik/Job.h"
+#include "brenvik/JobFile.h"
+#include "bv/str.h"
+#include "camlib/MachineOpRegistry.h"
+#include "camlib/Stock.h"
 #include "rs274_run.h"
 #include "../../bv/tests/file_bytes.h"
 
@@ -24,9 +35,10 @@ struct ProgramRun {
     std::string out, err;
 };
 
-ProgramRun RunBenchJob(const TempDir& dir, const std::string& extra)
+ProgramRun RunBenchJob(const TempDir& dir, const std::string& extra,
+                       const std::string& job = std::string(TEST_DATA_DIR) + "/flip_job.bvf")
 {
-    const std::string cmd = std::string("'") + BENCH_JOB_PROGRAM + "' '" + TEST_DATA_DIR + "/flip_job.bvf' '" +
+    const std::string cmd = std::string("'") + BENCH_JOB_PROGRAM + "' '" + job + "' '" +
                             SHIPPED_POSTS_DIR + "/LinuxCNC_mm.con' '" + (dir / "out.nc") + "'" + extra + " > '" +
                             (dir / "stdout.txt") + "' 2> '" + (dir / "stderr.txt") + "'";
     ProgramRun run;
@@ -110,6 +122,39 @@ TEST(BenchJob, RefusesWhatItCannotRead)
     EXPECT_NE(RunBenchJob(dir, " '" + (dir / "missing.stl") + "'").status, 0);
     const std::string cmd = std::string("'") + BENCH_JOB_PROGRAM + "' '" + (dir / "none.bvf") + "' x y > /dev/null 2>&1";
     EXPECT_NE(std::system(cmd.c_str()), 0);
+}
+
+// Values no dialog accepts, saved in a job: the program prints the refusal and
+// exits with its failure status, writing no G-code.
+TEST(BenchJob, RefusesValuesNoMachineTakesWithTheMessage)
+{
+    struct Case {
+        const char* what;
+        std::function<void(CJob&)> spoil;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"retract height", [](CJob& j) { j.SetRetractHeight(1e308); }, "Retract Height must be between"},
+        {"program zero", [](CJob& j) { j.SetProgramZero(Point(1e308, 0, 12)); }, "Program Zero must be between"},
+        {"maximum depth", [](CJob& j) { j.SetMaxDepth(1e308); }, "Max Depth must be between"},
+        {"stock", [](CJob& j) { j.SetStock(MakeRectStock(Point(-2, -2, 0), Point(1e6, 32, 12))); },
+         "Stock must be between"},
+    };
+    RegisterMachineOps();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        CBrenvikDoc doc;
+        ASSERT_TRUE(LoadJobFile(doc, ToWide(std::string(TEST_DATA_DIR) + "/flip_job.bvf")));
+        c.spoil(*doc.GetJob());
+        ASSERT_TRUE(SaveJobFile(doc, ToWide(dir / "job.bvf")));
+        const ProgramRun run = RunBenchJob(dir, "", dir / "job.bvf");
+        ASSERT_TRUE(WIFEXITED(run.status)) << run.err;
+        EXPECT_EQ(WEXITSTATUS(run.status), 1) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(dir / "out.nc"));
+        EXPECT_FALSE(std::filesystem::exists(dir / "out_top_setup.nc"));
+    }
 }
 
 #endif

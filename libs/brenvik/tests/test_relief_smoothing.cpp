@@ -12,7 +12,7 @@
 
 namespace {
 
-std::vector<float> Noise(int n)
+std::vector<float> SmoothingNoise(int n)
 {
     std::vector<float> v;
     unsigned s = 12345;
@@ -53,7 +53,7 @@ TEST(ReliefSmoother, ParallelRowsGiveTheSameResultAsOneRowAtATime)
     // Rows are independent inputs to each pass, so splitting them among threads
     // must not change a single bit: compare against a plain serial reference.
     const int W = 37, H = 53, N = 25;
-    const std::vector<float> start = Noise(W * H);
+    const std::vector<float> start = SmoothingNoise(W * H);
     auto relief = MakeRelief(W, H, start);
     ReliefSmoother smoother;
     smoother.SetLevel(30);
@@ -112,7 +112,7 @@ TEST(ReliefSmoothing, DefaultsRunAllIterationsAndLeaveAFlatReliefFlat)
 
 TEST(ReliefSmoothing, CancelAtTheFirstUpdateKeepsTheHeights)
 {
-    const std::vector<float> start = Noise(40);
+    const std::vector<float> start = SmoothingNoise(40);
     auto relief = MakeRelief(8, 5, start);
     auto op = bvRopSmoothRelief::Create();
     std::shared_ptr<undo::bvUndo> undo;
@@ -130,7 +130,7 @@ TEST(ReliefSmoothing, CancelAtTheFirstUpdateKeepsTheHeights)
 
 TEST(ReliefSmoothing, UndoRestoresTheHeightsAndNeverSeesAGridChangeUnderIt)
 {
-    const std::vector<float> start = Noise(30);
+    const std::vector<float> start = SmoothingNoise(30);
     auto relief = MakeRelief(6, 5, start);
     const std::shared_ptr<ReliefGrid> before = relief->GetGrid();
     auto op = std::make_shared<bvRopSmoothRelief>(80, 50);
@@ -153,7 +153,7 @@ TEST(ReliefSmoothing, UndoRestoresTheHeightsAndNeverSeesAGridChangeUnderIt)
 
 TEST(ReliefSmoothing, UndoIntoAReliefThatIsGoneOrResizedDoesNothing)
 {
-    auto relief = MakeRelief(4, 4, Noise(16));
+    auto relief = MakeRelief(4, 4, SmoothingNoise(16));
     std::shared_ptr<undo::bvUndo> undo = relief->MakeReplaceUndo();
     relief->SetImage(ReliefImage(3, 3), 1.0, 1.0, false, nullptr);
     EXPECT_FALSE(undo->Undo());

@@ -29,6 +29,10 @@ void CCMDInspectToolpath::SaveToolpaths(CBrenvikDoc* doc, std::shared_ptr<CJob> 
 {
     if (!doc || !savedJob)
         return;
+    if (const auto problem = savedJob->ValueProblem()) {
+        GetPlatform()->Error(bv::Translate("The G-code was not saved:") + L"\n" + *problem);
+        return;
+    }
     const std::wstring folder = Services().postsFolder.empty() ? GetPostsDir() : Services().postsFolder;
     if (!CheckPostsFolder(folder) || !CheckPostDefinitions(folder))
         return;

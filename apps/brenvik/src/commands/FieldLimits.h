@@ -3,10 +3,8 @@
 
 #include <string>
 
-// Feed and plunge rates: a plunge at F0 is refused by the controller, so the
-// plunge rate has the feed rate's lower limit.
-constexpr double kMinRateMM = 1.0, kMaxRateMM = 10000.0, kMinRateInch = 0.1, kMaxRateInch = 1000.0;
-constexpr int kMinRPM = 100, kMaxRPM = 100000;
+#include "camlib/OperationLimits.h"
+
 constexpr double kMinStepoverPercent = 1.0, kMaxStepoverPercent = 100.0;
 // A step-down of zero would never reach the depth.
 constexpr double kMinStepdownMM = 0.001, kMaxStepdownMM = 50.0, kMinStepdownInch = 0.0001, kMaxStepdownInch = 2.0;

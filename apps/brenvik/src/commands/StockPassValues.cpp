@@ -16,11 +16,11 @@ namespace {
 
 constexpr double kPercentWithoutTool = 50.0;
 constexpr double kMaxDistanceMM = 200.0, kMaxDistanceInch = 8.0;
-constexpr double kMaxDepthMM = 75.0, kMaxDepthInch = 3.0;
+constexpr double kMaxDepthMM = kMaxStockPassDepthMM, kMaxDepthInch = kMaxStockPassDepthInch;
 // Dressing the stock may take no step down or plunge at all (a single pass at
 // the top, a cutter that enters beside the stock): both ranges start at 0.
 constexpr double kMaxPassStepdownMM = 50.0, kMaxPassStepdownInch = 2.0;
-constexpr double kMaxPlungeMM = 10000.0, kMaxPlungeInch = 1000.0;
+constexpr double kMaxPlungeMM = kMaxRateMM, kMaxPlungeInch = kMaxRateInch;
 
 template <class Record>
 StockPassValues CommonFrom(const Record& record)

@@ -25,6 +25,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -35,6 +36,7 @@
 #include "brenvik/Job.h"
 #include "brenvik/JobFile.h"
 #include "brenvik/PolygonModel.h"
+#include "bv/Exception.h"
 #include "bv/PolygonObject.h"
 #include "bv/Primitives.h"
 #include "bv/dimension.h"
@@ -176,9 +178,25 @@ bool KeepToProcessors(int count)
     return taken == count && sched_setaffinity(0, sizeof kept, &kept) == 0;
 }
 
+int Run(int argc, char** argv);
+
 } // namespace
 
+// What the program would show the user is printed, not left to abort.
 int main(int argc, char** argv)
+{
+    try {
+        return Run(argc, argv);
+    } catch (const bv::Exception& e) {
+        return Fail(e.GetMessage());
+    } catch (const std::exception& e) {
+        return Fail(e.what());
+    }
+}
+
+namespace {
+
+int Run(int argc, char** argv)
 {
     if (argc > 2 && std::string(argv[1]) == "--threads") {
         char* end = nullptr;
@@ -267,3 +285,5 @@ int main(int argc, char** argv)
                 triangles, setups.size(), operations, moves, calcSeconds, postSeconds, PeakMegabytes());
     return 0;
 }
+
+} // namespace

@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,7 +46,9 @@ public:
     CJob& operator=(const CJob&) = delete;
 
     // Calculates every setup; the bottom setup sees the outlines mirrored into
-    // its view. False with the text to show in `error` when any setup failed.
+    // its view. False with the text to show in `error` when any setup failed,
+    // or, before any work, when a value that reaches the G-code lies outside
+    // the range its dialog accepts.
     virtual bool Calculate(std::shared_ptr<CGeometry> model, std::shared_ptr<bvProgressBar> bar,
                            std::wstring& error);
     virtual int GetSetupCount() const;
@@ -136,7 +139,13 @@ public:
     double GetMachiningMargin() const { return GetMachineMargin(); }
     void SetMachiningMargin(double mm) { SetMachineMargin(mm); }
 
+    // The message for the first value that reaches the G-code outside the
+    // range its dialog accepts; Calculate refuses such a job, and a save asks
+    // again, since the retract height changes without a recalculation.
+    std::optional<std::wstring> ValueProblem() const { return ValueProblem(GetSetups()); }
+
 private:
+    std::optional<std::wstring> ValueProblem(const std::vector<std::shared_ptr<cam_setup>>& list) const;
     double SafeZ(const std::shared_ptr<CStock>& stock, const ProgramZero& zero) const;
     void RebuildSetups(int newKind, bool flip);
 
