@@ -17,7 +17,7 @@ CPolyline2d Make2d(std::initializer_list<Point2d> pts)
 
 CPolyline2d UnitSquare() { return Make2d({{0, 0}, {1, 0}, {1, 1}, {0, 1}}); }
 
-void ExpectPoint(const Point2d& actual, double x, double y)
+void ExpectPoint2d(const Point2d& actual, double x, double y)
 {
     EXPECT_NEAR(actual.x, x, 1e-12);
     EXPECT_NEAR(actual.y, y, 1e-12);
@@ -57,8 +57,8 @@ TEST(Polyline2d, LowestPointAndNearestSearches)
     EXPECT_EQ(square.ClosestSegmentIndex({-0.1, 0.5}, true), 4);
     EXPECT_EQ(square.ClosestSegmentIndex({1.2, 0.5}, false), 2);
 
-    ExpectPoint(square.ClosestPoint({0.5, -3}), 0.5, 0);
-    ExpectPoint(Make2d({{1, 1}}).ClosestPoint({5, 5}), 0, 0);
+    ExpectPoint2d(square.ClosestPoint({0.5, -3}), 0.5, 0);
+    ExpectPoint2d(Make2d({{1, 1}}).ClosestPoint({5, 5}), 0, 0);
     EXPECT_EQ(square.ClosestPointIndex(Point2d(0.9, 0.8)), 2);
     EXPECT_EQ(square.ClosestPointIndex(Point(0.1, 0.9, 7)), 3);
 
@@ -112,9 +112,9 @@ TEST(Polyline2d, EditingOperations)
 
     CPolyline2d r = Make2d({{2, 0}});
     r.RotateAbout(90, 1, 0);
-    ExpectPoint(r.First(), 1, 1);
+    ExpectPoint2d(r.First(), 1, 1);
     r.Translate(1, -1);
-    ExpectPoint(r.First(), 2, 0);
+    ExpectPoint2d(r.First(), 2, 0);
 }
 
 TEST(Polyline2d, SimplifyDropsAShortPair)
@@ -135,19 +135,19 @@ TEST(Polyline2d, SimplifyDropsAShortPair)
 TEST(Polyline2d, PositionsAlongTheLength)
 {
     const CPolyline2d bend = Make2d({{0, 0}, {2, 0}, {2, 2}});
-    ExpectPoint(bend.PointAtFraction(0.5), 2, 0);
-    ExpectPoint(bend.PointAtFraction(0.75), 2, 1);
+    ExpectPoint2d(bend.PointAtFraction(0.5), 2, 0);
+    ExpectPoint2d(bend.PointAtFraction(0.75), 2, 1);
     // A single point is its own position at every fraction, never the origin.
     const CPolyline2d single = Make2d({{3, 4}});
-    ExpectPoint(single.PointAtFraction(0), 3, 4);
-    ExpectPoint(single.PointAtFraction(0.5), 3, 4);
-    ExpectPoint(single.PointAtFraction(1), 3, 4);
-    ExpectPoint(CPolyline2d().PointAtFraction(0.5), 0, 0);
+    ExpectPoint2d(single.PointAtFraction(0), 3, 4);
+    ExpectPoint2d(single.PointAtFraction(0.5), 3, 4);
+    ExpectPoint2d(single.PointAtFraction(1), 3, 4);
+    ExpectPoint2d(CPolyline2d().PointAtFraction(0.5), 0, 0);
 
     Point2d closest;
     double distance = 0;
     EXPECT_DOUBLE_EQ(bend.ClosestPointParam({3, 1}, closest, distance), 0.75);
-    ExpectPoint(closest, 2, 1);
+    ExpectPoint2d(closest, 2, 1);
     EXPECT_DOUBLE_EQ(distance, 1);
     EXPECT_EQ(CPolyline2d().ClosestPointParam({0, 0}, closest, distance), -1);
 }
@@ -157,7 +157,7 @@ TEST(Polyline2d, InsertPointAtFraction)
     CPolyline2d line = Make2d({{0, 0}, {4, 0}});
     EXPECT_EQ(line.InsertPointAtFraction(0.25, 0.01), 1);
     ASSERT_EQ(line.Size(), 3);
-    ExpectPoint(line.At(1), 1, 0);
+    ExpectPoint2d(line.At(1), 1, 0);
 
     CPolyline2d snapped = Make2d({{0, 0}, {4, 0}});
     EXPECT_EQ(snapped.InsertPointAtFraction(0.25, 2), 0);

@@ -1,0 +1,110 @@
+#include "bv/MemoryNeed.h"
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "bv/Exception.h"
+#include "bv/platform/memory_info.h"
+
+namespace bv {
+
+namespace {
+
+// Set by ScopedComputerMemory; 0 means the machine's own figure.
+std::atomic<std::uint64_t> g_playedMemory{0};
+
+// A memory limit of the control group the process runs in, 0 when there is
+// none: a container or a test runner may give the program much less than the
+// machine has, and an allocation past it ends the process.
+std::uint64_t ControlGroupLimit()
+{
+    std::ifstream groups("/proc/self/cgroup");
+    std::string line;
+    std::uint64_t limit = 0;
+    const auto consider = [&limit](const std::string& file) {
+        std::ifstream in(file);
+        std::string text;
+        if (!(in >> text) || text == "max")
+            return;
+        std::uint64_t value = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        // Version 1 reports "no limit" as a huge page-rounded number.
+        if (error == std::errc() && end == text.data() + text.size() && value > 0 && value < (std::uint64_t{1} << 60))
+            limit = limit == 0 ? value : std::min(limit, value);
+    };
+    while (std::getline(groups, line)) {
+        // hierarchy:controllers:path
+        const auto first = line.find(':');
+        const auto second = first == std::string::npos ? first : line.find(':', first + 1);
+        if (second == std::string::npos)
+            continue;
+        const std::string controllers = line.substr(first + 1, second - first - 1);
+        const std::string path = line.substr(second + 1);
+        if (path.find("..") != std::string::npos)
+            continue;
+        if (controllers.empty())
+            consider("/sys/fs/cgroup" + path + "/memory.max");
+        else if (("," + controllers + ",").find(",memory,") != std::string::npos)
+            consider("/sys/fs/cgroup/memory" + path + "/memory.limit_in_bytes");
+    }
+    return limit;
+}
+
+std::uint64_t MachineMemory()
+{
+    const std::uint64_t installed = GetInstalledMemoryKiB() * 1024u;
+    const std::uint64_t group = ControlGroupLimit();
+    if (installed == 0)
+        return group;
+    return group == 0 ? installed : std::min(installed, group);
+}
+
+} // namespace
+
+std::uint64_t GetComputerMemoryBytes()
+{
+    if (const std::uint64_t played = g_playedMemory.load())
+        return played;
+    // Read once: neither figure changes while the program runs.
+    static const std::uint64_t machine = MachineMemory();
+    return machine;
+}
+
+std::string FormatMemorySize(double bytes)
+{
+    constexpr double kMB = 1024.0 * 1024.0, kGB = 1024.0 * kMB;
+    if (!(bytes < 1e30))
+        return "an unbounded amount of memory";
+    if (bytes < kGB)
+        return fmt::format("{:.0f} MB", std::max(1.0, std::ceil(bytes / kMB)));
+    if (bytes < 10 * kGB)
+        return fmt::format("{:.1f} GB", std::ceil(bytes / kGB * 10.0) / 10.0);
+    return fmt::format("{:.0f} GB", std::ceil(bytes / kGB));
+}
+
+void RequireMemory(double bytes, std::string_view subject, std::string_view purpose)
+{
+    const double have = static_cast<double>(GetComputerMemoryBytes());
+    // With the machine's memory unknown, a petabyte still marks a value no
+    // computer holds.
+    const double limit = have > 0.0 ? have : 1e15;
+    if (bytes <= limit)
+        return;
+    const std::string need = fmt::format("{} needs about {}{}{}", subject, FormatMemorySize(bytes),
+                                         purpose.empty() ? "" : " ", purpose);
+    if (have > 0.0)
+        throw Exception(fmt::format("{}; this computer has {}.", need, FormatMemorySize(have)));
+    throw Exception(need + ", more than any computer has.");
+}
+
+ScopedComputerMemory::ScopedComputerMemory(std::uint64_t bytes) : previous_(g_playedMemory.exchange(bytes)) {}
+
+ScopedComputerMemory::~ScopedComputerMemory() { g_playedMemory.store(previous_); }
+
+} // namespace bv

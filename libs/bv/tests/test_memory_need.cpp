@@ -1,0 +1,67 @@
+#include <cmath>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "bv/Exception.h"
+#include "bv/MemoryNeed.h"
+
+namespace {
+
+constexpr double kMB = 1024.0 * 1024.0;
+constexpr double kGB = 1024.0 * kMB;
+
+std::string Refusal(double bytes, std::string_view subject, std::string_view purpose = {})
+{
+    try {
+        bv::RequireMemory(bytes, subject, purpose);
+    } catch (const bv::Exception& e) {
+        return e.message;
+    }
+    return "";
+}
+
+} // namespace
+
+TEST(MemoryNeed, SizesReadAsAPersonWritesThem)
+{
+    const struct {
+        double bytes;
+        const char* text;
+    } cases[] = {
+        {0.0, "1 MB"},        {300.0, "1 MB"},        {849.2 * kMB, "850 MB"}, {1023.0 * kMB, "1023 MB"},
+        {1.0 * kGB, "1.0 GB"}, {3.14 * kGB, "3.2 GB"}, {9.95 * kGB, "10.0 GB"}, {20.1 * kGB, "21 GB"},
+        {15.6 * kGB, "16 GB"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(bv::FormatMemorySize(c.bytes), c.text) << c.bytes;
+}
+
+TEST(MemoryNeed, RefusesOnlyWhatThisComputerCannotHoldAndSaysHowMuch)
+{
+    const bv::ScopedComputerMemory computer(static_cast<std::uint64_t>(16 * kGB));
+    EXPECT_EQ(bv::GetComputerMemoryBytes(), static_cast<std::uint64_t>(16 * kGB));
+    EXPECT_EQ(Refusal(15.9 * kGB, "The toolpath"), "");
+    EXPECT_EQ(Refusal(20.2 * kGB, "The toolpath"), "The toolpath needs about 21 GB; this computer has 16 GB.");
+    EXPECT_EQ(Refusal(3.15 * kGB, "The file", "for its mesh"), "");
+    {
+        const bv::ScopedComputerMemory small(static_cast<std::uint64_t>(2 * kGB));
+        EXPECT_EQ(Refusal(3.15 * kGB, "The file", "for its mesh"),
+                  "The file needs about 3.2 GB for its mesh; this computer has 2.0 GB.");
+    }
+    // A value that is not a number never passes as small.
+    EXPECT_NE(Refusal(std::nan(""), "The toolpath"), "");
+    EXPECT_NE(Refusal(HUGE_VAL, "The toolpath"), "");
+}
+
+TEST(MemoryNeed, TheMachinesOwnFigureComesBackAfterATest)
+{
+    const std::uint64_t own = bv::GetComputerMemoryBytes();
+    {
+        const bv::ScopedComputerMemory played(12345);
+        EXPECT_EQ(bv::GetComputerMemoryBytes(), 12345u);
+    }
+    EXPECT_EQ(bv::GetComputerMemoryBytes(), own);
+    // Linux always knows its memory; a cgroup limit may make it smaller, never zero.
+    EXPECT_GT(own, 0u);
+}
