@@ -5,9 +5,13 @@
 #include <clipper.hpp>
 #include <cmath>
 #include <cstdint>
+#include <exception>
 #include <utility>
 
+#include "bv/DrawingMemory.h"
 #include "bv/Exception.h"
+#include "bv/MemoryNeed.h"
+#include "bv/progress.h"
 #include "bv/Polyline.h"
 #include "bv/Primitives.h"
 #include "bv/Tessellator.h"
@@ -30,18 +34,25 @@ double EdgeSide(const Point& a, const Point& b, const Point& p)
     return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
 }
 
-bool EdgesTouch(const RingEdge& e, const RingEdge& f)
+enum class Contact { kNone, kTouch, kCross };
+
+// Two edges cross when each passes from one side of the other to the other
+// side; they touch when an end of one lies on the other (shared and
+// overlapping edges included) without that.
+Contact EdgeContact(const RingEdge& e, const RingEdge& f)
 {
     const double d1 = EdgeSide(e.a, e.b, f.a), d2 = EdgeSide(e.a, e.b, f.b);
     const double d3 = EdgeSide(f.a, f.b, e.a), d4 = EdgeSide(f.a, f.b, e.b);
     if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0)))
-        return true;
+        return Contact::kCross;
     const auto within = [](const Point& a, const Point& b, const Point& p) {
         return std::min(a.x, b.x) <= p.x && p.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= p.y &&
                p.y <= std::max(a.y, b.y);
     };
-    return (d1 == 0 && within(e.a, e.b, f.a)) || (d2 == 0 && within(e.a, e.b, f.b)) ||
-           (d3 == 0 && within(f.a, f.b, e.a)) || (d4 == 0 && within(f.a, f.b, e.b));
+    if ((d1 == 0 && within(e.a, e.b, f.a)) || (d2 == 0 && within(e.a, e.b, f.b)) ||
+        (d3 == 0 && within(f.a, f.b, e.a)) || (d4 == 0 && within(f.a, f.b, e.b)))
+        return Contact::kTouch;
+    return Contact::kNone;
 }
 
 // Neighbours in one ring share a point by construction; that is no crossing.
@@ -115,15 +126,18 @@ private:
 
 }  // namespace
 
-ExtrusionLoad MeasureExtrusion(const std::vector<std::vector<Point>>& rings)
+double ExtrusionBytes(const ExtrusionLoad& load)
+{
+    return static_cast<double>(load.points) * bv::kExtrusionBytesPerPoint +
+           static_cast<double>(load.crossings + load.contacts) * bv::kExtrusionBytesPerContact;
+}
+
+ExtrusionLoad MeasureExtrusion(const std::vector<std::vector<Point>>& rings,
+                               const std::shared_ptr<bv::progress>& progress)
 {
     ExtrusionLoad load;
     for (const auto& ring : rings)
         load.points += ring.size();
-    if (load.points > kMaxExtrusionPoints) {
-        load.fit = ExtrusionFit::kTooManyPoints;
-        return load;
-    }
     std::vector<RingEdge> edges;
     edges.reserve(load.points);
     double lowX = HUGE_VAL, lowY = HUGE_VAL, highX = -HUGE_VAL, highY = -HUGE_VAL, length = 0;
@@ -147,6 +161,8 @@ ExtrusionLoad MeasureExtrusion(const std::vector<std::vector<Point>>& rings)
     }
     if (edges.size() < 2)
         return load;
+    if (progress)
+        progress->CheckCancel();
     const double span = std::max(highX - lowX, highY - lowY);
     // Cells of about one edge's share of the drawing's area, so that outlines
     // nested closely (far closer than their edges are long) still spread over
@@ -162,30 +178,39 @@ ExtrusionLoad MeasureExtrusion(const std::vector<std::vector<Point>>& rings)
     for (std::uint32_t i = 0; i < edges.size(); ++i)
         cells.Walk(edges[i], [&](std::uint64_t key) { filed.emplace_back(key, i); });
     std::sort(filed.begin(), filed.end());
+    if (progress)
+        progress->CheckCancel();
 
+    // Pairs are tested cell by cell; every so many the cancel is looked at and
+    // the need so far weighed, and counting stops once this computer cannot
+    // hold it: the counts are then scaled to the whole.
+    constexpr std::size_t kPairsPerLook = std::size_t(1) << 20;
     std::size_t pairs = 0;
     for (std::size_t begin = 0; begin < filed.size();) {
         std::size_t end = begin + 1;
         while (end < filed.size() && filed[end].first == filed[begin].first)
             ++end;
-        const std::size_t m = end - begin;
-        pairs += m * (m - 1) / 2;
-        if (pairs > kMaxExtrusionEdgePairs) {
-            load.fit = ExtrusionFit::kTooManyCrossings;
-            return load;
-        }
         for (std::size_t i = begin; i < end; ++i)
             for (std::size_t j = i + 1; j < end; ++j) {
+                if (++pairs % kPairsPerLook == 0) {
+                    if (progress)
+                        progress->CheckCancel();
+                    if (!bv::HoldsMemory(ExtrusionBytes(load))) {
+                        const double share = static_cast<double>(filed.size()) / static_cast<double>(std::max<std::size_t>(begin, 1));
+                        load.crossings = static_cast<std::size_t>(static_cast<double>(load.crossings) * share);
+                        load.contacts = static_cast<std::size_t>(static_cast<double>(load.contacts) * share);
+                        load.estimated = true;
+                        return load;
+                    }
+                }
                 const RingEdge& e = edges[filed[i].second];
                 const RingEdge& f = edges[filed[j].second];
-                if (RingNeighbours(e, f) || !EdgesTouch(e, f))
+                if (RingNeighbours(e, f))
                     continue;
-                if (cells.KeyOf(TouchPoint(e, f)) != filed[begin].first)
+                const Contact contact = EdgeContact(e, f);
+                if (contact == Contact::kNone || cells.KeyOf(TouchPoint(e, f)) != filed[begin].first)
                     continue;
-                if (++load.crossings > kMaxExtrusionCrossings) {
-                    load.fit = ExtrusionFit::kTooManyCrossings;
-                    return load;
-                }
+                ++(contact == Contact::kCross ? load.crossings : load.contacts);
             }
         begin = end;
     }
@@ -315,32 +340,55 @@ std::vector<std::vector<std::size_t>> SeparateRingGroups(const std::vector<std::
 } // namespace
 
 std::vector<CFace2> BuildExtrusionFaces(const std::vector<CPolyline>& outlines, float top, float bottom,
-                                        ExtrusionLoad* measured)
+                                        ExtrusionLoad* measured, const std::shared_ptr<bv::progress>& progress)
 {
     const double zTop = top, zBottom = bottom;
+    // The shares of the work the progress shows: measuring, uncrossing, the
+    // tessellator, the faces.
+    const auto show = [&progress](double fraction) {
+        if (progress) {
+            progress->CheckCancel();
+            progress->SetFraction(fraction);
+        }
+    };
 
     std::vector<std::vector<Point>> rings;
     rings.reserve(outlines.size());
     for (const CPolyline& outline : outlines)
         rings.push_back(Tessellator::PrepareContour(outline));
-    // What the tessellator would be asked is measured first; outlines past
-    // what a part can have give no faces.
-    const ExtrusionLoad load = MeasureExtrusion(rings);
+    show(0.05);
+    // What the tessellator will be asked is measured first, and what this
+    // computer cannot hold refused before any of it is built.
+    const ExtrusionLoad load = MeasureExtrusion(rings, progress);
     if (measured)
         *measured = load;
-    if (load.fit != ExtrusionFit::kFits)
-        return {};
-    if (load.crossings > 0)
+    bv::RequireMemory(ExtrusionBytes(load), "The part", "for its mesh");
+    show(0.1);
+    if (load.crossings + load.contacts > 0)
         rings = UncrossedRings(rings);
+    show(0.3);
 
     Tessellator& tess = Tessellator::Get();
     tess.triangles.clear();
     tess.SetWindingRule(BV_TESS_WINDING_ODD);
-    for (const auto& group : SeparateRingGroups(rings)) {
+    const auto groups = SeparateRingGroups(rings);
+    std::size_t points = 0, tessellated = 0;
+    for (const auto& ring : rings)
+        points += ring.size();
+    // The tessellator's own memory goes with the polygon it is given; a
+    // cancel between two polygons leaves it idle and its triangles are dropped.
+    struct DropTriangles {
+        Tessellator& tess;
+        ~DropTriangles() { if (std::uncaught_exceptions() > 0) tess.triangles.clear(); }
+    } dropOnCancel{tess};
+    for (const auto& group : groups) {
         tess.BeginPolygon();
-        for (std::size_t ring : group)
+        for (std::size_t ring : group) {
             tess.AddContourPoints(rings[ring]);
+            tessellated += rings[ring].size();
+        }
         tess.EndPolygon();
+        show(0.3 + 0.6 * static_cast<double>(tessellated) / static_cast<double>(std::max<std::size_t>(points, 1)));
     }
 
     std::vector<CFace2> faces;
