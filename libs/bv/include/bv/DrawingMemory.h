@@ -13,27 +13,32 @@
 namespace bv {
 
 // One point a reader makes, held until the drawing's outlines are made: the
-// point in its layer (24 bytes, lists grown by doubling), its copy while the
-// pieces are simplified and joined, and the joining's end grid.
-// PLACEHOLDER: measured below.
-inline constexpr double kDrawingBytesPerReadPoint = 120.0;
+// point in its layer (24 bytes), its copy while the pieces are simplified
+// and joined, and the joining's end grid. 50,000 circles read as 10 M points
+// took some 260 MB to their outlines; twice that for lists grown by doubling.
+inline constexpr double kDrawingBytesPerReadPoint = 48.0;
 // The DXF reader holds the whole file as groups (a code, a line, a number and
-// the text) before it reads any entity.
+// a text of 48 bytes for some 14 bytes of file) before it reads any entity.
 inline constexpr double kDxfBytesPerFileByte = 4.0;
-// nanosvg's parse of a file: the text copy and its paths of floats.
+// nanosvg's parse of a file: the text's copy and its paths of floats (a cubic
+// of some 40 bytes of text as 24 bytes of floats, a path's record).
 inline constexpr double kSvgBytesPerFileByte = 4.0;
 // One point of the outlines through the extrusion: the tessellator's mesh,
-// the cap and wall faces, the welded mesh object, its edges and the outlines
-// kept at the bottom and the top.
-inline constexpr double kExtrusionBytesPerPoint = 1500.0;
-// Where two edges cross or touch: the vertices uncrossing adds, and the
-// clipping's records of them.
-inline constexpr double kExtrusionBytesPerContact = 1500.0;
+// the cap and wall faces (four a point, 48 bytes each), the welded mesh
+// object, its edges and the outlines kept at the bottom and the top.
+// Measured: 674 bytes a point for 50,000 holes in a plate (3.2 M points,
+// 2.2 GB), 357 for 50,000 traced blobs (4.1 M points, 1.5 GB).
+inline constexpr double kExtrusionBytesPerPoint = 700.0;
+// Where two edges cross or touch: the vertices uncrossing adds, the cap
+// triangles around them and the clipping's records. Measured: 3.7 KB a
+// crossing for a lattice of 71 x 71 bars (20,164 crossings, 77 MB), some
+// 7 KB for 2,000 letters drawn twice 1 mm apart (10,666 crossings).
+inline constexpr double kExtrusionBytesPerContact = 8192.0;
 
 // The outline points of the largest real drawing, traced artwork of 50,000
-// small curves (bench_drawing_part blobs50k: PLACEHOLDER), with room. Not a
-// bound on drawings: what a job of the part holds must open again.
-inline constexpr std::size_t kLargestDrawingPoints = 4'000'000;
+// small curves (bench_drawing_part blobs50k: 4,088,468), with room. Not a
+// bound on drawings: the job of such a part must open again.
+inline constexpr std::size_t kLargestDrawingPoints = 4'500'000;
 
 // The points a reader has made, and whether this computer holds what they
 // cost. Once it does not, the reader keeps counting without keeping them, so
