@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <utility>
 
 #include "bv/DrawingMemory.h"
@@ -337,6 +338,135 @@ std::vector<std::vector<std::size_t>> SeparateRingGroups(const std::vector<std::
     return groups;
 }
 
+// A polygon of more points than this is tessellated in bands across y, each
+// a polygon of its own: the tessellator cannot be interrupted, and a panel of
+// 50,000 holes (3.2 M points) in one polygon kept it busy for a minute, where
+// a band of this many points takes it a fraction of a second, so that a
+// Cancel waits for one band at most.
+constexpr std::size_t kBandPoints = 50000;
+
+using WallEdge = std::pair<Point, Point>;
+
+double SignedArea(const std::vector<Point>& ring)
+{
+    double area = 0;
+    for (std::size_t i = 0, n = ring.size(); i < n; ++i)
+        area += ring[i].x * ring[(i + 1) % n].y - ring[(i + 1) % n].x * ring[i].y;
+    return area / 2;
+}
+
+// Tessellates a group of rings band by band. The rings that cross a band's
+// edge are cut there (`cut` marks them) and their walls come from the cut
+// pieces (`cutWalls`, the band edges left out), so that every wall edge is a
+// cap edge. `between` runs after each band. False, with nothing done, when
+// the rings are beyond what the cutting takes; the group is then one polygon.
+bool TessellateInBands(const std::vector<std::vector<Point>>& rings, const std::vector<std::size_t>& group,
+                       std::size_t points, Tessellator& tess, std::vector<char>& cut, std::vector<WallEdge>& cutWalls,
+                       const std::function<void(std::size_t)>& between)
+{
+    using clipper_poly2_detail::ToMillimetres;
+    using clipper_poly2_detail::ToUnits;
+    std::vector<ClipperLib::Path> paths(group.size());
+    std::vector<ClipperLib::cInt> ys;
+    ys.reserve(points);
+    try {
+        for (std::size_t g = 0; g < group.size(); ++g)
+            for (const Point& p : rings[group[g]]) {
+                paths[g].emplace_back(ToUnits(p.x), ToUnits(p.y), 0);
+                ys.push_back(paths[g].back().Y);
+            }
+    } catch (const bv::Exception&) {
+        return false;
+    }
+    std::sort(ys.begin(), ys.end());
+    ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+    // Band edges near the quantiles of the points' heights, each in a gap
+    // between them wide enough that no point lies within the welding's reach
+    // of it (a band edge would otherwise leave a sliver the welding folds).
+    // Where the points leave no such gap there is no band edge.
+    constexpr ClipperLib::cInt kClearance = 10;  // 0.01 mm, four times the welding tolerance
+    const std::size_t bands = (points + kBandPoints - 1) / kBandPoints;
+    std::vector<ClipperLib::cInt> edges;
+    for (std::size_t k = 1; k < bands; ++k) {
+        const std::size_t from = k * ys.size() / bands, to = (k + 1) * ys.size() / bands;
+        for (std::size_t i = std::max<std::size_t>(from, 1); i < to && i < ys.size(); ++i)
+            if (ys[i] - ys[i - 1] > 2 * kClearance) {
+                const ClipperLib::cInt c = ys[i - 1] + (ys[i] - ys[i - 1]) / 2;
+                if (edges.empty() || c > edges.back())
+                    edges.push_back(c);
+                break;
+            }
+    }
+    if (edges.empty())
+        return false;
+    const auto bandOf = [&edges](ClipperLib::cInt y) {
+        return static_cast<std::size_t>(std::upper_bound(edges.begin(), edges.end(), y) - edges.begin());
+    };
+    std::vector<std::vector<std::vector<Point>>> pieces(edges.size() + 1);
+    std::vector<std::vector<std::size_t>> whole(edges.size() + 1);
+    for (std::size_t g = 0; g < group.size(); ++g) {
+        const ClipperLib::Path& path = paths[g];
+        if (path.size() < 3)
+            continue;
+        ClipperLib::cInt low = path[0].Y, high = low, left = path[0].X, right = left;
+        for (const ClipperLib::IntPoint& q : path) {
+            low = std::min(low, q.Y);
+            high = std::max(high, q.Y);
+            left = std::min(left, q.X);
+            right = std::max(right, q.X);
+        }
+        const std::size_t first = bandOf(low), last = bandOf(high);
+        if (first == last) {
+            whole[first].push_back(group[g]);
+            continue;
+        }
+        cut[group[g]] = 1;
+        const bool clockwise = SignedArea(rings[group[g]]) < 0;
+        for (std::size_t b = first; b <= last; ++b) {
+            const ClipperLib::cInt bottom = b == first ? low - 1 : edges[b - 1];
+            const ClipperLib::cInt top = b == last ? high + 1 : edges[b];
+            ClipperLib::Path rect = {{left - 1, bottom, 0}, {right + 1, bottom, 0}, {right + 1, top, 0}, {left - 1, top, 0}};
+            ClipperLib::Clipper clipper;
+            clipper.AddPath(path, ClipperLib::ptSubject, true);
+            clipper.AddPath(rect, ClipperLib::ptClip, true);
+            ClipperLib::Paths inside;
+            clipper.Execute(ClipperLib::ctIntersection, inside, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+            for (ClipperLib::Path& piece : inside) {
+                if (piece.size() < 3)
+                    continue;
+                // Pieces keep the direction of their ring, so that their walls face as its would.
+                if (ClipperLib::Orientation(piece) == clockwise)
+                    std::reverse(piece.begin(), piece.end());
+                std::vector<Point>& ring = pieces[b].emplace_back();
+                for (const ClipperLib::IntPoint& q : piece)
+                    ring.emplace_back(ToMillimetres(q.X), ToMillimetres(q.Y), 0.0);
+                for (std::size_t i = 0, n = piece.size(); i < n; ++i) {
+                    const ClipperLib::IntPoint& u = piece[i];
+                    const ClipperLib::IntPoint& v = piece[(i + 1) % n];
+                    if (u.Y == v.Y && (u.Y == bottom || u.Y == top))
+                        continue;  // along the band's edge, inside the part
+                    cutWalls.emplace_back(ring[i], ring[(i + 1) % n]);
+                }
+            }
+        }
+    }
+    for (std::size_t b = 0; b < pieces.size(); ++b) {
+        tess.BeginPolygon();
+        std::size_t added = 0;
+        for (std::size_t ring : whole[b]) {
+            tess.AddContourPoints(rings[ring]);
+            added += rings[ring].size();
+        }
+        for (const auto& piece : pieces[b]) {
+            tess.AddContourPoints(piece);
+            added += piece.size();
+        }
+        tess.EndPolygon();
+        between(added);
+    }
+    return true;
+}
+
 } // namespace
 
 std::vector<CFace2> BuildExtrusionFaces(const std::vector<CPolyline>& outlines, float top, float bottom,
@@ -381,14 +511,24 @@ std::vector<CFace2> BuildExtrusionFaces(const std::vector<CPolyline>& outlines, 
         Tessellator& tess;
         ~DropTriangles() { if (std::uncaught_exceptions() > 0) tess.triangles.clear(); }
     } dropOnCancel{tess};
-    for (const auto& group : groups) {
-        tess.BeginPolygon();
-        for (std::size_t ring : group) {
-            tess.AddContourPoints(rings[ring]);
-            tessellated += rings[ring].size();
-        }
-        tess.EndPolygon();
+    const auto tessellatedMore = [&](std::size_t more) {
+        tessellated += more;
         show(0.3 + 0.6 * static_cast<double>(tessellated) / static_cast<double>(std::max<std::size_t>(points, 1)));
+    };
+    std::vector<char> cut(rings.size(), 0);
+    std::vector<WallEdge> cutWalls;
+    for (const auto& group : groups) {
+        std::size_t groupPoints = 0;
+        for (std::size_t ring : group)
+            groupPoints += rings[ring].size();
+        if (groupPoints > kBandPoints &&
+            TessellateInBands(rings, group, groupPoints, tess, cut, cutWalls, tessellatedMore))
+            continue;
+        tess.BeginPolygon();
+        for (std::size_t ring : group)
+            tess.AddContourPoints(rings[ring]);
+        tess.EndPolygon();
+        tessellatedMore(groupPoints);
     }
 
     std::vector<CFace2> faces;
@@ -397,7 +537,7 @@ std::vector<CFace2> BuildExtrusionFaces(const std::vector<CPolyline>& outlines, 
     std::size_t edges = 0;
     for (const auto& ring : rings)
         edges += ring.size() >= 3 ? ring.size() : 0;
-    faces.reserve(2 * tess.triangles.size() + 2 * edges);
+    faces.reserve(2 * tess.triangles.size() + 2 * (edges + cutWalls.size()));
     const Point up(0, 0, 1), down(0, 0, -1);
     for (const PointTriangle& t : tess.triangles) {
         faces.push_back(OrientedFace(Point(t.vertex0.x, t.vertex0.y, zTop), Point(t.vertex1.x, t.vertex1.y, zTop),
@@ -408,21 +548,24 @@ std::vector<CFace2> BuildExtrusionFaces(const std::vector<CPolyline>& outlines, 
     }
     tess.triangles.clear();
 
-    for (const auto& ring : rings) {
+    const auto wall = [&](const Point& p, const Point& q) {
+        const Point a(p.x, p.y, zTop), b(q.x, q.y, zTop);
+        const Point a2(p.x, p.y, zBottom), b2(q.x, q.y, zBottom);
+        Point normal = (b - a).Cross(up);
+        normal.Normalize();  // stays zero for a zero-length edge
+        faces.push_back(OrientedFace(a, b, a2, normal));
+        faces.push_back(OrientedFace(b, b2, a2, normal));
+    };
+    for (std::size_t r = 0; r < rings.size(); ++r) {
+        const auto& ring = rings[r];
         const std::size_t n = ring.size();
-        if (n < 3)
+        if (n < 3 || cut[r])
             continue;
-        for (std::size_t i = 0; i < n; ++i) {
-            const Point& p = ring[i];
-            const Point& q = ring[(i + 1) % n];
-            const Point a(p.x, p.y, zTop), b(q.x, q.y, zTop);
-            const Point a2(p.x, p.y, zBottom), b2(q.x, q.y, zBottom);
-            Point normal = (b - a).Cross(up);
-            normal.Normalize();  // stays zero for a zero-length edge
-            faces.push_back(OrientedFace(a, b, a2, normal));
-            faces.push_back(OrientedFace(b, b2, a2, normal));
-        }
+        for (std::size_t i = 0; i < n; ++i)
+            wall(ring[i], ring[(i + 1) % n]);
     }
+    for (const auto& [p, q] : cutWalls)
+        wall(p, q);
     return faces;
 }
 

@@ -230,6 +230,37 @@ TEST(ExtrudePolygons, OutlinesThisComputerCannotHoldAreRefusedNamingTheNeed)
     EXPECT_TRUE(Tessellator::Get().triangles.empty());
 }
 
+// A polygon of many points is tessellated band by band so that a Cancel
+// waits for one band only; the bands' caps and the walls of the outlines they
+// cut still make one closed solid: a U-shaped plate (its outline crossing each
+// band's edge four times) with 20,000 holes.
+TEST(ExtrudePolygons, ALargePlateTessellatedInBandsIsStillOneClosedSolid)
+{
+    CPolyline plate;
+    for (auto [x, y] : {std::pair{0, 0}, {300, 0}, {300, 300}, {200, 300}, {200, 100}, {100, 100}, {100, 300}, {0, 300}})
+        plate.Add(x, y, 0);
+    std::vector<CPolyline> outlines = {plate};
+    // Triangles turned each its own way: where the corners of many holes
+    // line up exactly the tessellator leaves slivers of no area.
+    double area = 0;
+    for (double x = 1; x + 2 < 300; x += 1.8)
+        for (double y = 1; y + 2 < 300; y += 1.8) {
+            const bool inArm = x + 2 < 100 || x > 200 || y + 2 < 100;
+            if (!inArm || outlines.size() > 20000)
+                continue;
+            const double turn = 2.39996 * static_cast<double>(outlines.size());
+            CPolyline hole;
+            for (int k = 0; k < 3; ++k)
+                hole.Add(x + 0.5 + 0.6 * std::cos(turn - 2.0943951 * k), y + 0.5 + 0.6 * std::sin(turn - 2.0943951 * k), 0);
+            area += 0.75 * std::sqrt(3.0) * 0.36;
+            outlines.push_back(hole);
+        }
+    ASSERT_GT(3 * outlines.size(), 50000u);
+    const std::vector<CFace2> faces = BuildExtrusionFaces(outlines, 1.0f, 0.0f);
+    EXPECT_NEAR(TopCapArea(faces), 70000.0 - area, 1e-1);
+    ExpectClosedAndConsistent(faces);
+}
+
 // Cancel stops the work between its steps, with nothing left behind.
 TEST(ExtrudePolygons, CancelStopsTheExtrusion)
 {

@@ -19,6 +19,7 @@
 #include "commands/PolledWorker.h"
 #include "commands/UnsavedChanges.h"
 #include "brenvik/BrenvikDoc.h"
+#include "brenvik/DrawingPart.h"
 #include "brenvik/DocEdits.h"
 #include "brenvik/EventWatcher.h"
 #include "brenvik/Job.h"
@@ -37,7 +38,6 @@
 
 namespace {
 
-constexpr int kImportedPart = 0;
 // How many of the reader's messages the no-outline box lists.
 constexpr std::size_t kErrorsShown = 5;
 constexpr int kPollMs = 100;
@@ -138,52 +138,6 @@ bool AskThickness(double scale, bool displayMM, double& thicknessMM)
     return true;
 }
 
-// Every outline twice, closed, at the bottom and the top of the solid.
-std::vector<CPolylinef> ModelOutlines(const std::vector<CPolyline>& outlines, double thickness)
-{
-    std::vector<CPolylinef> result;
-    for (const CPolyline& outline : outlines) {
-        if (outline.Size() <= 1)
-            continue;
-        CPolylinef closed(outline);
-        if (closed.First() != closed.Last())
-            closed.Add(closed.First());
-        CPolylinef bottom = closed, top = closed;
-        bottom.SetZ(0.0f);
-        top.SetZ(static_cast<float>(thickness));
-        result.push_back(std::move(bottom));
-        result.push_back(std::move(top));
-    }
-    return result;
-}
-
-// The part's mesh object. A reopened job finds the edges on the mesh again:
-// the part has them from the start, so that its edges, and the paths picked
-// on them, stay the same through every save and reopening instead of growing
-// at the first.
-std::shared_ptr<bvPolygonObject> MakePart(const std::vector<CPolyline>& outlines, double thickness,
-                                          const std::shared_ptr<bv::progress>& progress)
-{
-    std::shared_ptr<bv::progress> faces, mesh;
-    progress->CreateChildren(2);
-    faces = progress->GetChild(0);
-    mesh = progress->GetChild(1);
-    std::vector<CFace2> prism;
-    ExtrudeOutlines(outlines, prism, thickness, faces);
-    faces->MarkDone();
-    if (prism.empty())
-        return nullptr;
-    std::vector<CPolylinef> open, closed = ModelOutlines(outlines, thickness);
-    PolylinesAsReopened(prism, open, closed);
-    mesh->CheckCancel();
-    mesh->SetFraction(0.5);
-    auto object = MakePolygonObject(kImportedPart, std::move(prism), std::move(open), std::move(closed));
-    object->RecomputeBounds();
-    object->BuildEdges(true);
-    mesh->MarkDone();
-    return object;
-}
-
 }  // namespace
 
 bool CCMDExtrude2D::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
@@ -247,7 +201,7 @@ bool CCMDExtrude2D::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
         outline.Scale(scale);
     std::shared_ptr<bvPolygonObject> object;
     if (!RunWithProgress(Tr("Making the part..."), filename, [&](const std::shared_ptr<bv::progress>& progress) {
-            object = MakePart(drawing.closed, thickness, progress);
+            object = MakeDrawingPart(drawing.closed, thickness, progress);
         }))
         return false;
     if (!object)

@@ -1,7 +1,7 @@
 // bench_drawing_part CASE|FILE.dxf|FILE.svg [write FILE | job FILE.bvf]
 //
 // A drawing of the largest real kind made into a part, phase by phase: read,
-// outlines (joined), extrusion faces, the part's mesh object; with "job" the
+// outlines (joined), the part (extrusion faces and mesh object); with "job" the
 // job holding that part is then saved and opened again. CASE is one of
 //   circles     a perforated panel: 9,000 circles of 3 mm in a plate (DXF)
 //   circles50k  the same with 50,000 circles (DXF)
@@ -13,7 +13,7 @@
 //   lattice     71 x 71 bars crossing one another (SVG)
 //   tiles       100 x 100 squares sharing their edges (SVG)
 // and prints one line of figures:
-//   shapes N read_s S outlines N join_s S points N faces N extrude_s S mesh_s S peak_mb N [save_s S load_s S file_mb N]
+//   shapes N read_s S outlines N join_s S points N faces N part_s S peak_mb N [save_s S load_s S file_mb N]
 // "shapes" counts what the drawing drew (closed shapes; 0 for a file),
 // "outlines" what came out of the reader; anything else the reader said goes
 // to standard error. A file named FILE.dxf or FILE.svg is read in place of a
@@ -45,9 +45,8 @@
 #include "brenvik/PolygonModel.h"
 #include "brenvik/SvgImport.h"
 #include "bv/Exception.h"
-#include "bv/ExtrudePolygons.h"
+#include "brenvik/DrawingPart.h"
 #include "bv/PolygonObject.h"
-#include "bv/PolygonObjectUtils.h"
 #include "bv/Primitives.h"
 #include "bv/str.h"
 #include "camlib/DXFReader.h"
@@ -348,25 +347,6 @@ bool MakeCase(const std::string& name, Drawing& d)
     return true;
 }
 
-// Every outline twice, closed, at the bottom and the top, as the extrude command keeps them.
-std::vector<CPolylinef> ModelOutlines(const std::vector<CPolyline>& outlines, double thickness)
-{
-    std::vector<CPolylinef> result;
-    for (const CPolyline& outline : outlines) {
-        if (outline.Size() <= 1)
-            continue;
-        CPolylinef closed(outline);
-        if (closed.First() != closed.Last())
-            closed.Add(closed.First());
-        CPolylinef bottom = closed, top = closed;
-        bottom.SetZ(0.0f);
-        top.SetZ(static_cast<float>(thickness));
-        result.push_back(std::move(bottom));
-        result.push_back(std::move(top));
-    }
-    return result;
-}
-
 int Fail(const std::string& why)
 {
     std::fprintf(stderr, "bench_drawing_part: %s\n", why.c_str());
@@ -426,31 +406,20 @@ int main(int argc, char** argv)
         points += static_cast<std::size_t>(outline.Size());
 
     const double thickness = 3.0;
-    const auto extrudeStart = Clock::now();
-    ExtrusionLoad load;
-    std::vector<CFace2> faces;
+    const auto partStart = Clock::now();
+    std::shared_ptr<bvPolygonObject> object;
     try {
-        faces = BuildExtrusionFaces(closed, static_cast<float>(thickness), 0.0f, &load);
+        object = MakeDrawingPart(closed, thickness);
     } catch (const bv::Exception& e) {
-        std::fprintf(stderr, "extrusion: %s\n", e.GetMessage().c_str());
+        return Fail("the part was refused: " + e.GetMessage());
     }
-    const double extrudeSeconds = Seconds(extrudeStart);
-    std::fprintf(stderr, "extrusion: points %zu crossings %zu\n", load.points, load.crossings);
+    const double partSeconds = Seconds(partStart);
+    const std::size_t faceCount = object ? object->GetTriangleCount() : 0;
 
-    const auto meshStart = Clock::now();
-    std::vector<CPolylinef> edgesOpen, edgesClosed = ModelOutlines(closed, thickness);
-    PolylinesAsReopened(faces, edgesOpen, edgesClosed);
-    const std::size_t faceCount = faces.size();
-    auto object = MakePolygonObject(0, std::move(faces), std::move(edgesOpen), std::move(edgesClosed));
-    object->RecomputeBounds();
-    object->BuildEdges(true);
-    const double meshSeconds = Seconds(meshStart);
-
-    std::printf("shapes %zu read_s %.3f outlines %zu join_s %.3f points %zu faces %zu extrude_s %.3f mesh_s %.3f "
-                "peak_mb %.0f",
-                drawing.shapes, readSeconds, closed.size(), joinSeconds, points, faceCount, extrudeSeconds,
-                meshSeconds, PeakMegabytes());
-    if (mode == "job") {
+    std::printf("shapes %zu read_s %.3f outlines %zu join_s %.3f points %zu faces %zu part_s %.3f peak_mb %.0f",
+                drawing.shapes, readSeconds, closed.size(), joinSeconds, points, faceCount, partSeconds,
+                PeakMegabytes());
+    if (mode == "job" && object) {
         auto model = std::make_shared<CPolygonModel2>();
         model->AddObject(object);
         model->SetIs2D(true);
