@@ -16,9 +16,8 @@ class progress;
 }
 
 // Larger files are refused before they are parsed: nanosvg parses a file in
-// one call that nothing can interrupt, and this much takes it about half a
-// second (bench_drawing_part), so that Cancel still answers within a second.
-// Traced artwork of 50,000 curves takes some 15 MB.
+// one call that nothing can interrupt, and this keeps that call short.
+// Traced artwork of 50,000 curves takes some 13 MB (bench_drawing_part blobs50k).
 constexpr std::size_t kMaxSvgFileBytes = 50u * 1024u * 1024u;
 
 // What the reader left out of a drawing, for the user to be told.
