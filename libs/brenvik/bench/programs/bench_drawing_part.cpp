@@ -1,4 +1,4 @@
-// bench_drawing_part CASE|FILE.dxf|FILE.svg [write FILE | job FILE.bvf]
+// bench_drawing_part CASE|FILE.dxf|FILE.svg [write FILE | job OUT.bvf | cancel SECONDS]
 //
 // A drawing of the largest real kind made into a part, phase by phase: read,
 // outlines (joined), the part (extrusion faces and mesh object); with "job" the
@@ -18,13 +18,17 @@
 // "outlines" what came out of the reader; anything else the reader said goes
 // to standard error. A file named FILE.dxf or FILE.svg is read in place of a
 // made case (the SVG's units taken as millimetres).
-// "write" only writes the drawing to FILE. peak_mb is the process's resident
+// "write" only writes the drawing to FILE; "cancel" cancels the work after
+// SECONDS and prints the phase it was in and how long it took to stop:
+//   cancelled_in PHASE after_s S latency_s S
+// peak_mb is the process's resident
 // high-water mark: run one case at a time, heavy ones under a memory cap.
 
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -34,6 +38,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
@@ -48,6 +53,7 @@
 #include "brenvik/DrawingPart.h"
 #include "bv/PolygonObject.h"
 #include "bv/Primitives.h"
+#include "bv/progress.h"
 #include "bv/str.h"
 #include "camlib/DXFReader.h"
 #include "camlib/JoinOpenPolylines.h"
@@ -353,15 +359,67 @@ int Fail(const std::string& why)
     return 1;
 }
 
+// The figures of one run of the path, and the phase it is in.
+struct Run {
+    std::atomic<int> phase{0};  // 0 reading, 1 joining, 2 the part, 3 done
+    double readSeconds = 0, joinSeconds = 0, partSeconds = 0;
+    std::size_t outlines = 0, points = 0, faces = 0;
+    std::shared_ptr<bvPolygonObject> object;
+};
+
+const char* const kPhases[] = {"reading", "joining", "part", "done"};
+
+// Reads, joins and makes the part as the extrude command does, stepping the
+// progress; throws what the path throws (a refusal, a cancel).
+void MakePart(Drawing& drawing, const std::shared_ptr<bv::progress>& progress, Run& run)
+{
+    std::vector<CPolyline> closed, open;
+    const auto readStart = Clock::now();
+    if (drawing.svg) {
+        std::wstring refusal;
+        if (!ReadSvgText(drawing.text, closed, open, &refusal, nullptr, progress))
+            throw bv::Exception("the SVG was refused: " + ToUtf8(refusal));
+        run.readSeconds = Seconds(readStart);
+        // The drawings are in millimetres; the reader gives inches.
+        for (CPolyline& outline : closed)
+            outline.Scale(25.4);
+    } else {
+        DXFReader reader;
+        reader.SetProgress(progress);
+        reader.ReadDxfText(drawing.text);
+        run.readSeconds = Seconds(readStart);
+        for (const std::wstring& error : reader.GetErrors())
+            std::fprintf(stderr, "reader: %s\n", ToUtf8(error).c_str());
+        run.phase = 1;
+        const auto joinStart = Clock::now();
+        // As the extrude command joins: 0.001 inch when the unit is known, else 0.001 of the unit.
+        const double tolerance = reader.UnitsKnown() ? 0.0254 / reader.GetUnitScale() : 0.001;
+        CollectDrawingOutlines(reader.GetLayers(), tolerance, closed, open, progress);
+        run.joinSeconds = Seconds(joinStart);
+    }
+    drawing.text.clear();
+    drawing.text.shrink_to_fit();
+    run.outlines = closed.size();
+    for (const CPolyline& outline : closed)
+        run.points += static_cast<std::size_t>(outline.Size());
+    run.phase = 2;
+    const auto partStart = Clock::now();
+    run.object = MakeDrawingPart(closed, 3.0, progress);
+    run.partSeconds = Seconds(partStart);
+    run.faces = run.object ? run.object->GetTriangleCount() : 0;
+    run.phase = 3;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     const std::string mode = argc == 4 ? argv[2] : "";
     Drawing drawing;
-    if ((argc != 2 && argc != 4) || (argc == 4 && mode != "write" && mode != "job") || !MakeCase(argv[1], drawing)) {
-        std::fprintf(stderr, "usage: bench_drawing_part circles|circles50k|cad|farend|blobs20k|blobs50k|sign|lattice|tiles "
-                             "[write FILE | job FILE.bvf]\n");
+    if ((argc != 2 && argc != 4) || (argc == 4 && mode != "write" && mode != "job" && mode != "cancel") ||
+        !MakeCase(argv[1], drawing)) {
+        std::fprintf(stderr, "usage: bench_drawing_part circles|circles50k|cad|farend|blobs20k|blobs50k|sign|lattice|tiles"
+                             "|FILE.dxf|FILE.svg [write FILE | job OUT.bvf | cancel SECONDS]\n");
         return 2;
     }
     if (mode == "write") {
@@ -372,56 +430,41 @@ int main(int argc, char** argv)
     spdlog::set_level(spdlog::level::warn);
     RegisterMachineOps();
 
-    std::vector<CPolyline> closed, open;
-    const auto readStart = Clock::now();
-    double readSeconds = 0, joinSeconds = 0;
-    try {
-    if (drawing.svg) {
-        std::wstring refusal;
-        if (!ReadSvgText(drawing.text, closed, open, &refusal))
-            return Fail("the SVG was refused: " + ToUtf8(refusal));
-        readSeconds = Seconds(readStart);
-        // The drawings are in millimetres; the reader gives inches.
-        for (CPolyline& outline : closed)
-            outline.Scale(25.4);
-    } else {
-        DXFReader reader;
-        reader.ReadDxfText(drawing.text);
-        readSeconds = Seconds(readStart);
-        for (const std::wstring& error : reader.GetErrors())
-            std::fprintf(stderr, "reader: %s\n", ToUtf8(error).c_str());
-        const auto joinStart = Clock::now();
-        // As the extrude command joins: 0.001 inch when the unit is known, else 0.001 of the unit.
-        const double tolerance = reader.UnitsKnown() ? 0.0254 / reader.GetUnitScale() : 0.001;
-        CollectDrawingOutlines(reader.GetLayers(), tolerance, closed, open);
-        joinSeconds = Seconds(joinStart);
+    Run run;
+    const auto progress = bv::progress::Create();
+    if (mode == "cancel") {
+        // Cancel after the given time, and how long the work takes to stop.
+        const double after = std::atof(argv[3]);
+        std::atomic<bool> ended{false};
+        std::thread worker([&] {
+            try {
+                MakePart(drawing, progress, run);
+            } catch (...) {
+            }
+            ended = true;
+        });
+        const auto start = Clock::now();
+        while (!ended && Seconds(start) < after)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const int phase = run.phase;
+        const auto cancelled = Clock::now();
+        progress->Cancel();
+        worker.join();
+        std::printf("cancelled_in %s after_s %.3f latency_s %.3f\n", ended && phase == 3 ? "nothing" : kPhases[phase],
+                    Seconds(start) - Seconds(cancelled), Seconds(cancelled));
+        return 0;
     }
+    try {
+        MakePart(drawing, progress, run);
     } catch (const bv::Exception& e) {
         return Fail("the drawing was refused: " + e.GetMessage());
     }
-    drawing.text.clear();
-    drawing.text.shrink_to_fit();
-    std::size_t points = 0;
-    for (const CPolyline& outline : closed)
-        points += static_cast<std::size_t>(outline.Size());
-
-    const double thickness = 3.0;
-    const auto partStart = Clock::now();
-    std::shared_ptr<bvPolygonObject> object;
-    try {
-        object = MakeDrawingPart(closed, thickness);
-    } catch (const bv::Exception& e) {
-        return Fail("the part was refused: " + e.GetMessage());
-    }
-    const double partSeconds = Seconds(partStart);
-    const std::size_t faceCount = object ? object->GetTriangleCount() : 0;
-
     std::printf("shapes %zu read_s %.3f outlines %zu join_s %.3f points %zu faces %zu part_s %.3f peak_mb %.0f",
-                drawing.shapes, readSeconds, closed.size(), joinSeconds, points, faceCount, partSeconds,
-                PeakMegabytes());
-    if (mode == "job" && object) {
+                drawing.shapes, run.readSeconds, run.outlines, run.joinSeconds, run.points, run.faces,
+                run.partSeconds, PeakMegabytes());
+    if (mode == "job" && run.object) {
         auto model = std::make_shared<CPolygonModel2>();
-        model->AddObject(object);
+        model->AddObject(run.object);
         model->SetIs2D(true);
         auto doc = std::make_shared<CBrenvikDoc>();
         doc->SetGeometry(model);
