@@ -258,8 +258,8 @@ TEST_F(Extrude2DCommand, WhatTheDrawingLeavesOutIsToldBeforeThePartIsMade)
     ASSERT_EQ(platform().shown.size(), 1u);
     const auto& notice = platform().shown[0];
     EXPECT_TRUE(notice.question);
-    for (const wchar_t* told : {L"1 entities could not be read:", L"Line error", L"2 TEXT",
-                                L"1 open lines or curves that close no outline", L"Make the part from the rest"})
+    for (const wchar_t* told : {L"Entities that could not be read (1):", L"Line error", L"2 TEXT",
+                                L"Open lines or curves that close no outline: 1", L"Make the part from the rest"})
         EXPECT_NE(notice.message.find(told), std::wstring::npos) << ToUtf8(notice.message);
     EXPECT_TRUE(platform().dimensionsAsked.empty());
     EXPECT_EQ(doc()->GetGeometry(), nullptr);

@@ -66,7 +66,7 @@ std::wstring LeftOutNotice(const DrawingLeftOut& leftOut)
 {
     std::wstring lines;
     if (!leftOut.refused.empty()) {
-        lines += L"\n" + bv::TranslateFormat("{} entities could not be read:", leftOut.refused.size());
+        lines += L"\n" + bv::TranslateFormat("Entities that could not be read ({}):", leftOut.refused.size());
         const std::size_t listed = std::min(leftOut.refused.size(), kRefusalsListed);
         for (std::size_t i = 0; i < listed; ++i)
             lines += L"\n    " + leftOut.refused[i];
@@ -80,9 +80,9 @@ std::wstring LeftOutNotice(const DrawingLeftOut& leftOut)
         lines += L"\n" + bv::TranslateFormat("Entities this program does not read: {}", kinds);
     }
     if (leftOut.unreadablePaths > 0)
-        lines += L"\n" + bv::TranslateFormat("{} paths with numbers too large to read", leftOut.unreadablePaths);
+        lines += L"\n" + bv::TranslateFormat("Paths with numbers too large to read: {}", leftOut.unreadablePaths);
     if (leftOut.openPieces > 0)
-        lines += L"\n" + bv::TranslateFormat("{} open lines or curves that close no outline", leftOut.openPieces);
+        lines += L"\n" + bv::TranslateFormat("Open lines or curves that close no outline: {}", leftOut.openPieces);
     if (lines.empty())
         return {};
     return bv::Translate("These parts of the drawing are left out of the solid:") + lines + L"\n\n" +
