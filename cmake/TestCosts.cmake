@@ -9,7 +9,8 @@
 set(brenvik_test_costs
   "RoughSafety.FixturesPassModesAndEntries=30"
   "JobFile.FloodsOfSmallValuesOutsideTheModelsBulkAreRefused=6"
-  "JobFileRounds.ADrawingAtTheReadersBudgetWithEveryOutlinePickedOpensRoundAfterRound=20"
+  "JobFileRounds.ALargeDrawingWithEveryOutlinePickedOpensRoundAfterRound=20"
+  "brenvik.fuzz_svg_import.corpus=22"
   "JobFile.FacesAndPointsBeyondWhatTheFilesSizeHoldsAreRefused=10"
   "ParallelFinishSafety.FixturesToolsAndSettings=25"
   "RoughAllowance.EveryCutterKeepsItsStockToLeaveOnEveryFixture=20"
