@@ -13,9 +13,12 @@
 #include <chrono>
 #include <functional>
 
+#include "stepimport/StepImport.h"
+
 // Shared by the worker and the caller; the worker may outlive the caller's wait.
 struct StepWorkState {
     std::atomic<double> fraction{0};  // 0 to 1, reported by the worker
+    std::atomic<int> phase{0};        // a StepImportPhase, reported by the worker
     std::atomic<bool> stop{false};    // raised once the caller gave up on the worker
 };
 
@@ -25,9 +28,9 @@ constexpr std::chrono::milliseconds kStepProgressInterval{50};
 // Runs `work` on the worker thread, with a logger that passes its lines on to
 // the default logger while someone waits for them. Everything `work` touches
 // must be its own (held by value or shared ownership). `progress` is called on
-// this thread with the fraction done: at the start, every interval while the
+// this thread with the phase and the fraction done: at the start, every interval while the
 // work runs (or while an earlier cancelled work still ends) and once at the
 // end, with 1. False as soon as it answers no; true when the work ran to its
 // end and every answer was yes. An exception of the work is thrown here.
 bool RunStepWork(std::function<void(StepWorkState&, spdlog::logger&)> work,
-                 const std::function<bool(double)>& progress);
+                 const std::function<bool(StepImportPhase, double)>& progress);

@@ -1,15 +1,19 @@
-// The STEP import of one file: its time, peak memory, result and triangles;
-// or, with --cancel-after, how long the import takes to answer a Cancel
-// pressed that many seconds into it. make_step_bench_files writes the files
-// of the benchmarks.
+// The STEP import of one file: its time in each phase, peak memory, result
+// and triangles; or, with --cancel-after, how long the import takes to answer
+// a Cancel pressed that many seconds into it, in the phase it is in then.
+// make_step_bench_files writes the files of the benchmarks.
 //   bench_step_import FILE [--cancel-after SECONDS]
 // Run one file a process: the peak is the process's own high-water mark.
 
 #include <fmt/core.h>
 #include <spdlog/spdlog.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -42,13 +46,54 @@ const char* StatusName(StepImportStatus status)
     return "?";
 }
 
+constexpr std::array kPhases = {StepImportPhase::Reading, StepImportPhase::Transferring, StepImportPhase::Healing,
+                                StepImportPhase::Estimating, StepImportPhase::Meshing};
+
+void PrintResult(const std::string& path, const StepImportResult& result)
+{
+    fmt::print("{}: {}{}{}\n", path, StatusName(result.status), result.message.empty() ? "" : ": ", result.message);
+}
+
+// The memory the process holds now, in bytes.
+double ResidentBytes()
+{
+    std::FILE* file = std::fopen("/proc/self/statm", "r");
+    if (!file)
+        return 0;
+    unsigned long long size = 0, resident = 0;
+    const bool read = std::fscanf(file, "%llu %llu", &size, &resident) == 2;
+    std::fclose(file);
+    return read ? double(resident) * double(::sysconf(_SC_PAGESIZE)) : 0.0;
+}
+
+// The time and the most memory of each phase, as the progress reports
+// (about every 50 ms) see them: healing and transfer take turns, each counted
+// whenever it is seen. The memory is the process's above what it held before
+// the import.
 void Measure(const std::string& path)
 {
-    const auto start = Clock::now();
+    std::array<double, kPhases.size()> seconds{}, peak{};
+    auto last = Clock::now();
+    const auto start = last;
+    const double before = ResidentBytes();
+    StepImportOptions options;
+    options.progress = [&](StepImportPhase phase, double) {
+        const auto now = Clock::now();
+        const auto i = static_cast<std::size_t>(phase);
+        seconds[i] += Seconds(now - last);
+        peak[i] = std::max(peak[i], ResidentBytes() - before);
+        last = now;
+        return true;
+    };
     CPolygonModel2 model;
-    const StepImportStatus status = ReadStep(path, model, {});
-    fmt::print("{}: {} in {:.3f} s, {} objects, {} triangles, peak {} kB\n", path, StatusName(status),
-               Seconds(Clock::now() - start), model.GetObjectCount(), model.GetTriangleCount(), PeakKilobytes());
+    const StepImportResult result = ReadStep(path, model, options);
+    PrintResult(path, result);
+    fmt::print("  {:.3f} s in all:", Seconds(Clock::now() - start));
+    for (const StepImportPhase phase : kPhases)
+        fmt::print(" {} {:.3f} s ({:.0f} MB),", StepImportPhaseText(phase), seconds[static_cast<std::size_t>(phase)],
+                   peak[static_cast<std::size_t>(phase)] / (1 << 20));
+    fmt::print("\n  {} objects, {} triangles, peak {} kB\n", model.GetObjectCount(), model.GetTriangleCount(),
+               PeakKilobytes());
 }
 
 // Every progress answer from the press on is no. The import's return is what
@@ -58,22 +103,30 @@ void MeasureCancel(const std::string& path, double after)
 {
     const auto start = Clock::now();
     const auto pressed = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(after));
+    StepImportPhase atPress = StepImportPhase::Reading;
     StepImportOptions options;
-    options.progress = [&](double) { return Clock::now() < pressed; };
+    options.progress = [&](StepImportPhase phase, double) {
+        if (Clock::now() < pressed) {
+            atPress = phase;
+            return true;
+        }
+        return false;
+    };
     CPolygonModel2 model;
-    const StepImportStatus status = ReadStep(path, model, options);
+    const StepImportResult result = ReadStep(path, model, options);
     const auto returned = Clock::now();
     if (returned < pressed) {
-        fmt::print("{}: {} in {:.3f} s, before the press at {:.3f} s\n", path, StatusName(status),
-                   Seconds(returned - start), after);
+        PrintResult(path, result);
+        fmt::print("  in {:.3f} s, before the press at {:.3f} s\n", Seconds(returned - start), after);
         return;
     }
     CPolygonModel2 none;
     ReadStep(path + ".none", none, {});
     const auto ended = Clock::now();
-    fmt::print("{}: Cancel at {:.3f} s: {} {:.3f} s later, its work ended {:.3f} s after the press, peak {} kB\n",
-               path, after, StatusName(status), Seconds(returned - pressed), Seconds(ended - pressed),
-               PeakKilobytes());
+    fmt::print("{}: Cancel at {:.3f} s while {}: {} {:.3f} s later, its work ended {:.3f} s after the press, "
+               "peak {} kB\n",
+               path, after, StepImportPhaseText(atPress), StatusName(result.status), Seconds(returned - pressed),
+               Seconds(ended - pressed), PeakKilobytes());
 }
 
 }  // namespace
