@@ -18,7 +18,8 @@ namespace {
 thread_local StepProgress* current = nullptr;
 
 // The library's reading of a file ends each part's transfer with healing
-// through the one algorithm container it keeps; this one marks the phase.
+// through the one algorithm container it keeps; this one marks the phase,
+// and heals nothing once the import is stopped.
 class HealingPhase : public XSAlgo_AlgoContainer {
 public:
     TopoDS_Shape ProcessShape(const TopoDS_Shape& shape, const Standard_Real precision, const Standard_Real maxTolerance,
@@ -30,6 +31,9 @@ public:
         if (!progress)
             return XSAlgo_AlgoContainer::ProcessShape(shape, precision, maxTolerance, resources, sequence, info,
                                                       range, nonManifold);
+        // A part transferred after a stop is not kept: no need to heal it.
+        if (progress->Stopped())
+            return shape;
         const StepImportPhase before = progress->Phase();
         progress->SetPhase(StepImportPhase::Healing);
         struct Restore {
