@@ -8,16 +8,15 @@
 #include <fmt/core.h>
 #include <spdlog/spdlog.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "../../../camlib/bench/bench_args.h"
+#include "../../src/StepProgress.h"
 #include "brenvik/PolygonModel.h"
 #include "stepimport/StepImport.h"
 
@@ -54,18 +53,6 @@ void PrintResult(const std::string& path, const StepImportResult& result)
     fmt::print("{}: {}{}{}\n", path, StatusName(result.status), result.message.empty() ? "" : ": ", result.message);
 }
 
-// The memory the process holds now, in bytes.
-double ResidentBytes()
-{
-    std::FILE* file = std::fopen("/proc/self/statm", "r");
-    if (!file)
-        return 0;
-    unsigned long long size = 0, resident = 0;
-    const bool read = std::fscanf(file, "%llu %llu", &size, &resident) == 2;
-    std::fclose(file);
-    return read ? double(resident) * double(::sysconf(_SC_PAGESIZE)) : 0.0;
-}
-
 // The time and the most memory of each phase, as the progress reports
 // (about every 50 ms) see them: healing and transfer take turns, each counted
 // whenever it is seen. The memory is the process's above what it held before
@@ -75,13 +62,13 @@ void Measure(const std::string& path)
     std::array<double, kPhases.size()> seconds{}, peak{};
     auto last = Clock::now();
     const auto start = last;
-    const double before = ResidentBytes();
+    const double before = StepResidentBytes();
     StepImportOptions options;
     options.progress = [&](StepImportPhase phase, double) {
         const auto now = Clock::now();
         const auto i = static_cast<std::size_t>(phase);
         seconds[i] += Seconds(now - last);
-        peak[i] = std::max(peak[i], ResidentBytes() - before);
+        peak[i] = std::max(peak[i], StepResidentBytes() - before);
         last = now;
         return true;
     };
