@@ -265,7 +265,7 @@ TEST(StepImport, PartsOfEveryKindOfSurfaceStillImport)
 // A sphere half a metre across (a 2 KB file whose mesh is a million
 // triangles) and a B-spline ball of 50 mm were refused by a fixed cap on the
 // meshing's memory; each fits a desktop and imports, within its estimate.
-TEST(StepImport, SpheresOfHalfAMetreAndBSplineBallsImport)
+TEST(StepImportLargest, SpheresOfHalfAMetreAndBSplineBallsImport)
 {
     TempDir dir;
     const struct {

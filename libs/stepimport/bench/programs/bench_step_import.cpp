@@ -2,7 +2,8 @@
 // and triangles; or, with --cancel-after, how long the import takes to answer
 // a Cancel pressed that many seconds into it, in the phase it is in then.
 // make_step_bench_files writes the files of the benchmarks.
-//   bench_step_import FILE [--cancel-after SECONDS]
+//   bench_step_import FILE [--cancel-after SECONDS] [--log]
+// --log shows the import's log lines (its estimate among them).
 // Run one file a process: the peak is the process's own high-water mark.
 
 #include <fmt/core.h>
@@ -120,14 +121,17 @@ void MeasureCancel(const std::string& path, double after)
 
 int main(int argc, char** argv)
 {
+    const bool log = argc > 2 && std::strcmp(argv[argc - 1], "--log") == 0;
+    if (log)
+        --argc;
     double after = -1;
     const bool cancel = argc == 4 && std::strcmp(argv[2], "--cancel-after") == 0 &&
                         benchargs::ParseDouble(argv[3], after) && after >= 0;
     if (argc != 2 && !cancel) {
-        fmt::print(stderr, "usage: bench_step_import FILE [--cancel-after SECONDS]\n");
+        fmt::print(stderr, "usage: bench_step_import FILE [--cancel-after SECONDS] [--log]\n");
         return 2;
     }
-    spdlog::set_level(spdlog::level::warn);
+    spdlog::set_level(log ? spdlog::level::info : spdlog::level::warn);
     if (cancel)
         MeasureCancel(argv[1], after);
     else
