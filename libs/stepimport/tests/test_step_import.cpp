@@ -236,6 +236,25 @@ TEST(StepImport, HostileFilesAreRefusedWithAReason)
     }
 }
 
+// Knots are refused only where the library takes them for infinite: a ball
+// parametrised by length (knots in the thousands) imports, and one whose
+// knots reach just below 1e100 passes the check (the mesher makes nothing of
+// it, so nothing is added).
+TEST(StepImport, KnotsShortOfTheLibrarysInfinityPassTheCheck)
+{
+    TempDir dir;
+    const std::string ball = dir / "ball.step";
+    ASSERT_TRUE(WriteStep(ball, {MakeSplineBall(5.0)}));
+    std::ifstream in(ball);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto byLength = Import(dir.Write("by_length.step", ScaleSurfaceKnots(text, 1e3)));
+    EXPECT_EQ(byLength->result.status, StepImportStatus::Loaded) << byLength->result.message;
+    // The largest knot of the ball is 8.38 before scaling.
+    const auto farOut = Import(dir.Write("far_out.step", ScaleSurfaceKnots(text, 1e99)));
+    EXPECT_NE(farOut->result.status, StepImportStatus::Broken) << farOut->result.message;
+    EXPECT_TRUE(farOut->result.message.empty()) << farOut->result.message;
+}
+
 // Real parts stay well inside the bound, whatever their surfaces: a plate with
 // filleted edges (as B-splines too, as other programs write them), a cone of
 // 100 mm and a B-spline sphere of 10 mm import whole.
