@@ -272,6 +272,11 @@ const std::string& Post::Comment(std::string text)
 void Post::SetFeedRate(double f)
 {
     feedRate = f;
+    // A definition without rapid templates writes rapids and retracts as feed
+    // moves, which print F as it stands: before the first cut it holds the
+    // feedrate, not the zero it starts with.
+    if (!(Var(kVarF).GetValue() > 0.0))
+        SetFeedWord(f);
     Var(kVarFC).SetValue(f);
     Var(kVarFP).SetValue(PlungeFeed());
     lastMove = kNone;
