@@ -1,8 +1,9 @@
 #pragma once
 // Whether a flat operation's cutting moves pass through the part. Contours and
 // pockets cut their picked outlines from the stock's top down to the outlines'
-// own height; once the part has been turned over or replaced, part material
-// may stand above an outline, and the tool would cut straight through it.
+// own height; part material may stand above an outline (one picked under a
+// boss, or a part turned over or replaced since), and the tool would cut
+// straight through it.
 
 #include <memory>
 
@@ -15,7 +16,7 @@ class cl_geometry;
 
 struct PartClearance {
     // The deepest cuts of the toolpath (where it reaches the outlines' own
-    // height) all lie inside the part: the outlines no longer open to the top.
+    // height) all lie inside the part: the outlines do not open to the top.
     // Such an operation's toolpath is dropped.
     bool outlinesCovered = false;
     // Places along the cutting moves where the tool is inside the part by more
