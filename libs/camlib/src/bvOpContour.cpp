@@ -1,10 +1,13 @@
 #include "camlib/bvOpContour.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "bv/Polyline.h"
 #include "bv/progress.h"
 #include "camlib/ToolBuilders.h"
+#include "camlib/ToolpathMemory.h"
 
 namespace {
 constexpr double kPieceSimplification = 0.004;
@@ -59,15 +62,31 @@ bool bvOpContour::Generate(const BoundingBox& box, const Point& origin, std::sha
     }
     // An unset step-down divides the depth into less than one pass: one pass.
     const double step = stepdown.IsSet() ? stepdown.GetMM() : BV_UNSET_VALUE;
+    std::vector<DepthPasses> depths;
+    double points = 0.0, passes = 0.0;
     for (const CPolylinef& piece : pieces) {
-        if (piece.Size() < 2)
-            continue;
-        float bottom = piece.points.front().z;
+        float bottom = piece.points.empty() ? 0.0f : piece.points.front().z;
         for (const Pointf& p : piece.points)
             bottom = std::min(bottom, p.z);
-        for (double z : PassHeights(box.max.z, bottom, step)) {
+        depths.emplace_back(box.max.z, bottom, step);
+        if (piece.Size() < 2)
+            continue;
+        points += (piece.Size() + 1.0) * depths.back().Count();
+        passes += depths.back().Count();
+    }
+    RequireToolpathMemory(GetDisplayName(), points, 4.0 * passes);
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        const CPolylinef& piece = pieces[k];
+        if (piece.Size() < 2)
+            continue;
+        const double count = depths[k].Count();
+        for (double i = 0.0; i < count; ++i) {
+            if (progress->IsCancelled()) {
+                moves.clear();
+                return false;
+            }
             CPolyline pass(piece);
-            pass.ClampMinZ(z);
+            pass.ClampMinZ(depths[k].At(i));
             const Point first = pass.points.front(), last = pass.points.back();
             if (std::abs(first.x - last.x) > kClosingGap || std::abs(first.y - last.y) > kClosingGap ||
                 std::abs(first.z - last.z) > kClosingGap)

@@ -7,6 +7,7 @@
 #include "bv/progress.h"
 #include "camlib/OffsetPocket.h"
 #include "camlib/ToolBuilders.h"
+#include "camlib/ToolpathMemory.h"
 #include "camlib/bvOpContour.h"
 
 namespace {
@@ -66,12 +67,25 @@ bool bvOpPocket::Generate(const BoundingBox& box, const Point& origin, std::shar
 
     // Each ring chain is cut to full depth before the cutter moves to the next.
     const double step = stepdown.IsSet() ? stepdown.GetMM() : BV_UNSET_VALUE;
-    const std::vector<double> heights = PassHeights(box.max.z, bottom, step);
+    const DepthPasses heights(box.max.z, bottom, step);
+    double ringPoints = 0.0, rings = 0.0;
+    for (const RingChain& chain : clearing.paths)
+        for (const CPolyline2d& ring : chain)
+            if (ring.Size() >= 2) {
+                ringPoints += ring.Size();
+                rings += 1.0;
+            }
+    RequireToolpathMemory(GetDisplayName(), ringPoints * heights.Count(), 4.0 * rings * heights.Count());
     for (const RingChain& chain : clearing.paths)
         for (const CPolyline2d& ring : chain) {
             if (ring.Size() < 2)
                 continue;
-            for (double z : heights) {
+            for (double i = 0.0; i < heights.Count(); ++i) {
+                if (progress->IsCancelled()) {
+                    moves.clear();
+                    return false;
+                }
+                const double z = heights.At(i);
                 CPolyline pass;
                 for (const Point2d& p : ring.points)
                     pass.Add(Point(p.x, p.y, z));
