@@ -14,13 +14,23 @@
 
 #include "bv/Polyline2d.h"
 
+namespace bv {
+class progress;
+}
+
 // Rings joined into one path, first ring first; every chain handed out holds one
 // polyline. Rings run clockwise around outer walls, counter-clockwise around holes.
 using RingChain = std::vector<CPolyline2d>;
 
-// The most rings one polygon may be cleared with; a step-over that would need more
-// is refused rather than left to exhaust time and memory.
-inline constexpr double kMaxRingLevels = 100000;
+// What a ring point costs while a polygon is cleared: the point in its ring
+// (16 bytes), its copy in the joined path handed out, the level's integer outline
+// while the next level is offset from it, and the lists' spare room. Measured on
+// a 300 mm square cleared at a 0.1 mm step-over (1500 rings): see
+// ClearingHoldsWhatItsEstimateSays in the tests.
+inline constexpr double kRingBytesPerPoint = 64.0;
+// What a level costs beside its points: its node in the tree of levels, the
+// lists it keeps and the offset result it is made from.
+inline constexpr double kRingLevelBytes = 256.0;
 
 // Refuses, with bv::Exception, a step-over that is not a positive finite number and
 // a first offset that is negative or not finite.
@@ -32,14 +42,15 @@ void CheckRingSpacing(double firstOffset, double stepover);
 // inside the one before; rings are linked when the end of one lies within 1.5
 // step-overs of the other. The tolerance sets how finely round corners are made.
 // Throws bv::Exception for a step-over that is refused (see CheckRingSpacing) or
-// that would need more than kMaxRingLevels rings.
+// whose rings this computer cannot hold (bv::RequireMemory). A cancel of `cancel`
+// stops it between two levels with nothing appended.
 void ClearRegion(const ClipperLib::Paths& paths, double firstOffset, double stepover, double tolerance,
-                 std::vector<RingChain>& chains);
+                 std::vector<RingChain>& chains, bv::progress* cancel = nullptr);
 
 // ClearRegion of a top-level polygon of a nesting tree with everything nested in it
 // (holes, outlines inside holes, and so on); nothing for an empty contour.
 void ClearPolygon(const ClipperLib::PolyNode& polygon, double firstOffset, double stepover, double tolerance,
-                  std::vector<RingChain>& chains);
+                  std::vector<RingChain>& chains, bv::progress* cancel = nullptr);
 
 // The tree's top-level polygons in the tree's order.
 std::vector<const ClipperLib::PolyNode*> TopLevelPolygons(const ClipperLib::PolyTree& tree);
