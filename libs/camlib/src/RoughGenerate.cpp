@@ -17,6 +17,7 @@
 #include "bv/progress.h"
 #include "camlib/CheckedCount.h"
 #include "camlib/Tool.h"
+#include "camlib/ToolpathMemory.h"
 #include "camlib/Tuning.h"
 #include "camlib/bvOpRough.h"
 #include "camlib/cl_geometry.h"
@@ -24,6 +25,9 @@
 #include "RoughLevelPlan.h"
 
 namespace {
+
+// The moves of a level that is one pocket: its comment and one pass's five.
+constexpr double kRoughMovesPerLevel = 6.0;
 
 void RequireAtLeast(double mm, double least, const char* what)
 {
@@ -173,7 +177,16 @@ bool bvOpRough::GenerateLevels(const std::shared_ptr<bv::progress>& progress)
     const double levels = std::ceil((top - bottom) / stepdown.GetMM());
     if (!(levels > 0.0))
         return progress->IsCancelled();
-    const int n = CheckedCount(levels, kMaxLevels, "Rough Operation: the step-down gives too many levels");
+    // A level over open stock zig-zags across the whole box, two points a pass
+    // line (a conformal one a point every net spacing along it), in a rapid,
+    // an approach, a plunge, the pass and a retract; with its progress.
+    const Point size = bounds.GetSize();
+    const double lines = std::floor(size.y / stepover.GetMM()) + 2.0;
+    const double linePoints = conformal ? std::ceil(size.x / netSpacing) + 2.0 : 2.0;
+    RequireToolpathMemory(GetDisplayName(), levels * lines * linePoints, levels * kRoughMovesPerLevel,
+                          levels * kProgressBytes);
+    // The progress counts its children in an int.
+    const int n = CheckedCount(levels, 1e9, "Rough Operation: the step-down gives more levels than can be counted");
     const double levelStep = (top - bottom) / n;
     const double approach = levelStep + 10.0 * toleranceMM;
     progress->CreateChildren(n);

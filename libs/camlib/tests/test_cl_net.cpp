@@ -9,6 +9,7 @@
 
 #include "bv/Exception.h"
 #include "bv/areamodel.h"
+#include "bv/MemoryNeed.h"
 #include "bv/progress.h"
 #include "camlib/cl_geometry.h"
 #include "camlib/cl_net.h"
@@ -361,9 +362,11 @@ TEST(ClNet, ValuesThatWouldExplodeTheNetAreRefusedBeforeAllocating)
         {"negative spacing", small, -1.0, 0.1, &kFlat, "spacing"},
         {"not a number", small, std::nan(""), 0.1, &kFlat, "spacing"},
         {"zero refinement length", small, 1.0, 0.0, &kFlat, "refinement length"},
-        {"300 x 200 at a thousandth of an inch", BoundingBox({0, 0, 0}, {300, 200, 10}), 0.0254, 0.005, &kFlat,
-         "MB"},
+        {"a full sheet at a thousandth of an inch", BoundingBox({0, 0, 0}, {1220, 2440, 10}), 0.0254, 0.005, &kFlat,
+         "The cutter-location net needs about"},
     };
+    // The net is bounded by the computer's memory, played here by a desktop's.
+    const bv::ScopedComputerMemory desktop(16ull << 30);
     for (const Case& c : cases) {
         cl_net net(0.001);
         try {
