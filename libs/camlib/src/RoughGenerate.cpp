@@ -14,6 +14,8 @@
 #include <spdlog/spdlog.h>
 
 #include "bv/Exception.h"
+#include "bv/MemoryNeed.h"
+#include "bv/str.h"
 #include "bv/progress.h"
 #include "camlib/CheckedCount.h"
 #include "camlib/Tool.h"
@@ -23,6 +25,8 @@
 #include "camlib/cl_geometry.h"
 #include "camlib/cl_net.h"
 #include "RoughLevelPlan.h"
+
+using bv::RequireMemory;
 
 namespace {
 
@@ -102,6 +106,20 @@ RunOrder LongestFirst(const PassRefs& passes)
 }
 }  // namespace
 
+double bvOpRough::ToolpathBytes(const Point& size, double levels, double stepoverMM, double conformalSpacing)
+{
+    // A level over open stock zig-zags across the whole box, two points a pass
+    // line once fitted, in a rapid, an approach, a plunge, the pass and a
+    // retract, with its progress. While a wave of levels is fitted, a
+    // conformal pass holds a point every net spacing along it before it is
+    // simplified.
+    const double lines = std::floor(size.y / stepoverMM) + 2.0;
+    const double wave = std::min(levels, std::max(2.0, static_cast<double>(std::thread::hardware_concurrency())));
+    const double fitting =
+        conformalSpacing > 0.0 ? wave * lines * (std::ceil(size.x / conformalSpacing) + 2.0) * sizeof(Point) : 0.0;
+    return ::ToolpathBytes(levels * lines * 2.0, levels * kRoughMovesPerLevel) + levels * kProgressBytes + fitting;
+}
+
 void bvOpRough::CheckSettings() const
 {
     // Checked here as well as on reading: the dialog's setters store as given.
@@ -177,14 +195,8 @@ bool bvOpRough::GenerateLevels(const std::shared_ptr<bv::progress>& progress)
     const double levels = std::ceil((top - bottom) / stepdown.GetMM());
     if (!(levels > 0.0))
         return progress->IsCancelled();
-    // A level over open stock zig-zags across the whole box, two points a pass
-    // line (a conformal one a point every net spacing along it), in a rapid,
-    // an approach, a plunge, the pass and a retract; with its progress.
-    const Point size = bounds.GetSize();
-    const double lines = std::floor(size.y / stepover.GetMM()) + 2.0;
-    const double linePoints = conformal ? std::ceil(size.x / netSpacing) + 2.0 : 2.0;
-    RequireToolpathMemory(GetDisplayName(), levels * lines * linePoints, levels * kRoughMovesPerLevel,
-                          levels * kProgressBytes);
+    RequireMemory(ToolpathBytes(bounds.GetSize(), levels, stepover.GetMM(), conformal ? netSpacing : 0.0),
+                  ToUtf8(GetDisplayName()), "for its toolpath");
     // The progress counts its children in an int.
     const int n = CheckedCount(levels, 1e9, "Rough Operation: the step-down gives more levels than can be counted");
     const double levelStep = (top - bottom) / n;

@@ -197,7 +197,7 @@ bool cam_setup::Calculate(std::shared_ptr<CAMGeometry> target, std::shared_ptr<b
                 // Picked outlines are cut from the top whatever lies above
                 // them: the part is asked before the toolpath is kept.
                 if (generated && !root->IsCancelled())
-                    CheckFlatCutsAgainstPart(*op2d, *geometry);
+                    CheckFlatCutsAgainstPart(*op2d, *geometry, child.get());
             }
             success = generated;
         } catch (const std::bad_alloc&) {

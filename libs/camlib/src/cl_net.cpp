@@ -30,11 +30,6 @@ namespace bv {
 
 namespace {
 
-// What the refinement adds to the samples of the grid, as a factor of their
-// bytes: the points it inserts where a fibre bends or steps, and the fibres'
-// spare room. Measured on the safety kit's fixtures and the 9 mm part of the
-// cancel benchmark at the finest tolerance: see cl_net's memory test.
-constexpr double kRefinementGrowth = 2.0;
 constexpr double kMaxFibreSamples = 2e9;
 
 struct GridSize {
@@ -101,7 +96,7 @@ bool cl_net::Build(std::shared_ptr<cl_geometry> geometry_, BoundingBox box, doub
         throw bv::Exception(fmt::format("cl_net::Build() - a net of {:.0f} x {:.0f} samples at spacing {:g} "
                                         "has more samples along a fibre than can be counted",
                                         g.nx, g.ny, s));
-    RequireMemory(EstimateBytes(box, s) * kRefinementGrowth, "The cutter-location net",
+    RequireMemory(EstimateBytes(box, s) * cl_net::kRefinementGrowth, "The cutter-location net",
                   fmt::format("for {:.0f} x {:.0f} samples {:g} mm apart", g.nx, g.ny, s));
 
     const auto start = std::chrono::steady_clock::now();

@@ -379,3 +379,30 @@ TEST(ClNet, ValuesThatWouldExplodeTheNetAreRefusedBeforeAllocating)
         EXPECT_FALSE(net.IsBuilt()) << c.name;
     }
 }
+
+// A build asks the computer for the fibres' estimate times the refinement's
+// growth: on parts with curved and upright faces at the finest tolerance, the
+// refined net stays within it.
+TEST(ClNet, TheRefinedNetStaysWithinItsEstimate)
+{
+    constexpr double kTolerance = 0.001;
+    const double r = 1.5875;
+    const cl_cutter ball(r, r, r, 30, r, 0);
+    const struct {
+        const char* name;
+        std::vector<cltest::Tri> triangles;
+    } parts[] = {
+        {"hemisphere", cltest::MakeClosedHemisphere(10, 24, 48)},
+        {"block", cltest::MakeBoxOnFloor(-6, -4, 6, 4, 0, 5)},
+    };
+    for (const auto& part : parts) {
+        auto g = cltest::MakeGrid(part.triangles, 2 * r);
+        const BoundingBox box({-12, -12, -1}, {12, 12, 11});
+        const double spacing = std::max(ball.RadiusAtHeight(kTolerance) / std::sqrt(2.0), 2 * kTolerance);
+        cl_net net(kTolerance);
+        ASSERT_TRUE(net.Build(g, box, spacing, kTolerance / 4, &ball, box.min.z, kTolerance, bv::progress::Create()));
+        const double estimate = cl_net::EstimateBytes(box, spacing);
+        const double held = net.GetMemoryUse();
+        EXPECT_LE(held, estimate * cl_net::kRefinementGrowth) << part.name;
+    }
+}

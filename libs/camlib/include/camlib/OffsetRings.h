@@ -22,15 +22,15 @@ class progress;
 // polyline. Rings run clockwise around outer walls, counter-clockwise around holes.
 using RingChain = std::vector<CPolyline2d>;
 
-// What a ring point costs while a polygon is cleared: the point in its ring
-// (16 bytes), its copy in the joined path handed out, the level's integer outline
-// while the next level is offset from it, and the lists' spare room. Measured on
-// a 300 mm square cleared at a 0.1 mm step-over (1500 rings): see
-// ClearingHoldsWhatItsEstimateSays in the tests.
-inline constexpr double kRingBytesPerPoint = 64.0;
-// What a level costs beside its points: its node in the tree of levels, the
-// lists it keeps and the offset result it is made from.
-inline constexpr double kRingLevelBytes = 256.0;
+// What clearing a polygon costs, in the rings it keeps and the tree of levels
+// it links them through: a level about 1.2 kB beside its points (its node, the
+// lists it keeps, the offset result it is made from), a point about 48 bytes
+// (in its ring, in the level's integer outline, in the joined path). Measured
+// by the peak memory of clearing a 300 mm square (1.8 MB, 1,502 levels) and a
+// 200-sided polygon of the same width (15.8 MB) at a 0.1 mm step-over; each
+// level is counted with as many points as the boundary has.
+inline constexpr double kRingLevelBytes = 1200.0;
+inline constexpr double kRingBytesPerPoint = 48.0;
 
 // Refuses, with bv::Exception, a step-over that is not a positive finite number and
 // a first offset that is negative or not finite.

@@ -8,20 +8,20 @@
 #include <string>
 
 // One feed point kept in a multi-point feed move: a single-precision point of
-// 12 bytes, and the list's spare room as it grows by appending (the passes of
-// the operations are made whole and copied, so little is spare). Measured:
-// a pass of 500 points costs 6.1 kB, 12.2 bytes a point.
-inline constexpr double kToolpathBytesPerPoint = 12.5;
+// 12 bytes (the passes are made whole and copied in, so no room is spare).
+// Measured: passes of 2, 5, 50 and 500 points, each a rapid, a plunge, the feed
+// and a retract, cost 307, 374, 907 and 6,301 bytes: 12 bytes a point more.
+inline constexpr double kToolpathBytesPerPoint = 12.0;
 // One move apart from its points: the shared pointer in the list (16 bytes,
-// times the list's spare room as it doubles), the move with its control block
-// and the heap's rounding. Measured: a pass of rapid, plunge, feed of 2
-// points and retract costs 363 bytes, some 85 a move.
-inline constexpr double kToolpathBytesPerMove = 90.0;
+// and the list's spare room as it doubles), the move with its control block
+// and the heap's rounding. Measured on the same passes: some 300 bytes a pass
+// of four moves beside its points.
+inline constexpr double kToolpathBytesPerMove = 76.0;
 
 // A child of a progress object, as an operation makes one for each of its
 // levels or passes: the object, its locks and its control block. Measured:
-// 100,000 children cost 23 MB.
-inline constexpr double kProgressBytes = 240.0;
+// 100,000 children cost 29 MB.
+inline constexpr double kProgressBytes = 300.0;
 
 // The bytes `points` feed points in `moves` moves take.
 double ToolpathBytes(double points, double moves);

@@ -31,6 +31,11 @@ public:
     ~bvOpRough() override;
 
     static const char* TypeKey();
+    // The bytes a run over a box of the size holds at most, with its levels
+    // each zig-zagging over open stock `stepoverMM` apart; a conformal run
+    // gives the net spacing its passes are projected at (0 otherwise). A run
+    // refuses what this computer cannot hold (ToolpathMemory.h).
+    static double ToolpathBytes(const Point& size, double levels, double stepoverMM, double conformalSpacing);
     // The finest step-down and stepover: passes or levels no distance apart never end.
     static constexpr double kMinimumStepMM = 0.001;
 
