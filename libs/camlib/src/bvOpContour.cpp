@@ -43,7 +43,10 @@ bool bvOpContour::Generate(const BoundingBox& box, const Point& origin, std::sha
 {
     Invalidate();
     moves.clear();
-    progress->SetSteps(static_cast<int>(contours.size()), bv::Translate("Offsetting Slot Locations"));
+    // The offsets, then the passes down along them.
+    progress->CreateChildren(2);
+    const std::shared_ptr<bv::progress> offsetting = progress->GetChild(0);
+    offsetting->SetSteps(static_cast<int>(contours.size()), bv::Translate("Offsetting Slot Locations"));
     if (!HasUsableTool(tool, GetDisplayName()))
         return false;
     RequirePositiveStep(stepdown, "step-down", true);
@@ -58,7 +61,7 @@ bool bvOpContour::Generate(const BoundingBox& box, const Point& origin, std::sha
             piece.Simplify(kPieceSimplification);
             pieces.push_back(piece);
         }
-        progress->Step();
+        offsetting->Step();
     }
     // An unset step-down divides the depth into less than one pass: one pass.
     const double step = stepdown.IsSet() ? stepdown.GetMM() : BV_UNSET_VALUE;
@@ -75,8 +78,10 @@ bool bvOpContour::Generate(const BoundingBox& box, const Point& origin, std::sha
         passes += depths.back().Count();
     }
     RequireToolpathMemory(GetDisplayName(), points, 4.0 * passes);
+    const std::shared_ptr<bv::progress> passing = progress->GetChild(1);
     for (std::size_t k = 0; k < pieces.size(); ++k) {
         const CPolylinef& piece = pieces[k];
+        passing->SetFraction(static_cast<double>(k) / static_cast<double>(pieces.size()));
         if (piece.Size() < 2)
             continue;
         const double count = depths[k].Count();

@@ -57,11 +57,13 @@ bool bvOpPocket::Generate(const BoundingBox& box, const Point& origin, std::shar
     }
     bottom = std::max(bottom, box.min.z);
 
+    // The rings, then the passes down through them.
+    progress->CreateChildren(2);
     OffsetPocket clearing(regions);
     clearing.firstOffset = tool->GetDiameterMM() / 2.0;
     clearing.stepover = stepover.GetMM();
     clearing.tolerance = GetTolerance().GetMM();
-    clearing.progress = progress;
+    clearing.progress = progress->GetChild(0);
     if (!clearing.Run() || progress->IsCancelled())
         return false;
 
@@ -76,10 +78,13 @@ bool bvOpPocket::Generate(const BoundingBox& box, const Point& origin, std::shar
                 rings += 1.0;
             }
     RequireToolpathMemory(GetDisplayName(), ringPoints * heights.Count(), 4.0 * rings * heights.Count());
+    const std::shared_ptr<bv::progress> passing = progress->GetChild(1);
+    double ringsDone = 0.0;
     for (const RingChain& chain : clearing.paths)
         for (const CPolyline2d& ring : chain) {
             if (ring.Size() < 2)
                 continue;
+            passing->SetFraction(ringsDone++ / rings);
             for (double i = 0.0; i < heights.Count(); ++i) {
                 if (progress->IsCancelled()) {
                     moves.clear();

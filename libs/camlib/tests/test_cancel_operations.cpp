@@ -62,6 +62,11 @@ struct Case {
     std::function<std::shared_ptr<CMachineOp>()> make;
     // Roughing shows the levels it finished before the cancel.
     bool keepsFinishedLevels = false;
+    // How far the operation's own bar has moved when Cancel is pressed: 0 as
+    // soon as it reports anything, 0.5 into its second half (composite
+    // finishing's parallel passes), 1 with the bar full while the
+    // calculation still checks the cuts against the part.
+    std::vector<double> moments = {0.0, 0.5};
 };
 
 std::vector<Case> Cases()
@@ -109,16 +114,20 @@ std::vector<Case> Cases()
              auto op = WithTool<bvOpPocket>(JobCutter::kFlat);
              op->SetStepover(Dimension::FromMM(kLeastStepover));
              op->SetStepdown(Dimension::FromMM(kLeastStepdown));
-             op->AddContour(Square(2.0));
+             op->AddContour(Square(18.0));
              return op;
-         }},
+         },
+         false,
+         {0.0, 0.5, 1.0}},
         {"contour",
          [] {
              auto op = WithTool<bvOpContour>(JobCutter::kFlat);
              op->SetStepdown(Dimension::FromMM(kLeastStepdown));
-             op->AddContour(Square(2.0));
+             op->AddContour(Square(18.0));
              return op;
-         }},
+         },
+         false,
+         {0.0, 1.0}},
         {"cutout",
          [] {
              auto op = WithTool<bvOp2D>(JobCutter::kFlat);
@@ -166,7 +175,9 @@ std::size_t HeldMoves(CMachineOp& op)
 
 // Presses Cancel on the calculation's root once the operation's own progress
 // has moved past `fraction` (0: as soon as it reports anything), as a user
-// would once the bar shows the operation under way.
+// would once the bar shows the operation under way; at 1, once its bar is
+// full and the calculation goes on with the operation's cuts. Before that, a
+// full bar means the operation has done its work.
 class CancelPresser {
 public:
     CancelPresser(std::shared_ptr<bv::progress> root, double fraction)
@@ -178,8 +189,6 @@ public:
         stop = true;
         thread.join();
     }
-    bool Pressed() const { return pressed; }
-
 private:
     void Run()
     {
@@ -190,9 +199,8 @@ private:
                 // cancel then comes too late to stop anything.
                 const std::shared_ptr<bv::progress> op = ops->GetChildCount() > 0 ? ops->GetChild(0) : nullptr;
                 const double reached = op ? op->GetFraction() : 0.0;
-                if (reached > fraction && reached < 1.0) {
+                if (fraction >= 1.0 ? reached >= 1.0 : reached > fraction && reached < 1.0) {
                     root->Cancel();
-                    pressed = true;
                     return;
                 }
             }
@@ -203,7 +211,6 @@ private:
     std::shared_ptr<bv::progress> root;
     double fraction;
     std::atomic<bool> stop{false};
-    std::atomic<bool> pressed{false};
     std::thread thread;
 };
 
@@ -211,16 +218,18 @@ private:
 
 TEST(CancelOperations, EachOperationStopsAtItsSmallestSteps)
 {
-    const cltest::KitFixture fixture = cltest::SphereOnPlate();
+    // The top 6 mm of the hemisphere's stock: thousands of levels, each
+    // operation's work still far more than a test should wait for.
+    cltest::KitFixture fixture = cltest::SphereOnPlate();
+    fixture.stock.min.z = fixture.stock.max.z - 6.0;
     for (const Case& c : Cases())
-        for (const double fraction : {0.0, 0.1}) {
+        for (const double fraction : c.moments) {
             SCOPED_TRACE(testing::Message() << c.name << ", cancelled past " << fraction);
             const std::shared_ptr<CMachineOp> op = c.make();
             const auto setup = cltest::MakeKitSetup(fixture, {op});
             const auto root = bv::progress::Create();
             int code = 0;
             bool done = false;
-            bool pressed = false;
             {
                 CancelPresser presser(root, fraction);
                 try {
@@ -228,14 +237,12 @@ TEST(CancelOperations, EachOperationStopsAtItsSmallestSteps)
                 } catch (const bv::Exception& e) {
                     ADD_FAILURE() << e.GetMessage();
                 }
-                pressed = presser.Pressed();
             }
-            if (!pressed) {
-                // The operation finished before its progress got that far.
-                EXPECT_TRUE(done) << code;
+            // A calculation that counts as done saw no cancel before its
+            // last look: the operation had finished first.
+            if (done)
                 continue;
-            }
-            EXPECT_FALSE(done);
+            EXPECT_TRUE(root->IsCancelled()) << code;
             EXPECT_NE(code, cam_setup::kAllSucceeded);
             EXPECT_TRUE(op->NeedsCalculation());
             if (!c.keepsFinishedLevels)

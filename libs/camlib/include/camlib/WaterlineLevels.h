@@ -52,12 +52,15 @@ struct LevelInputs {
     double tolerance = 0.0; // millimetres
 };
 
-// What a level costs beside its contours: the record, its progress and the
-// lists that hold its profiles. Measured with 9,000 levels of a 9 mm part at
-// the smallest step-down, 0.001 mm.
+// What a level costs beside its contours: the record, its progress (300
+// bytes measured) and the lists that hold its profiles.
 inline constexpr double kLevelBytes = 400.0;
 // A point of a level's contours while it is traced and kept: a node of the
-// traced chain, then a point of its profile. Measured on the same run.
+// traced chain (a 16-byte point and two links), then a point of its profile.
+// The estimate takes every level's contours round the whole box, as a block
+// standing in its stock has them: the 9 mm part of the cancel benchmark at
+// the smallest step-down, 0.001 mm, held 82 MB at its peak over 9,000 levels,
+// a sixth of what the estimate allows it.
 inline constexpr double kContourBytesPerPoint = 64.0;
 
 // Levels one step-down apart below the top of bounds, the last one at or above
