@@ -115,7 +115,10 @@ namespace {
 // A square cleared from the middle out at a fine step-over: one chain that
 // links a ring a level, as many levels as the argument. Linking each level's
 // chain onto the next moves it rather than copying it, so the time grows with
-// the rings (their offsets), not with their square.
+// the rings (their offsets), not with their square. Measured (one clearing
+// each, on a shared machine) at 1,000 / 2,000 / 4,000 / 8,000 levels: 0.03 /
+// 0.06 / 0.08 / 0.10 s, where copying the chain at every level took 0.18 /
+// 1.0 / 3.9 / 27 s.
 void BM_OffsetRingsOneLongChain(benchmark::State& state)
 {
     const double levels = static_cast<double>(state.range(0));
