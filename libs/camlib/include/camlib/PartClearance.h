@@ -12,6 +12,7 @@ class OpWithContours;
 
 namespace bv {
 class cl_geometry;
+class progress;
 }
 
 struct PartClearance {
@@ -30,9 +31,11 @@ struct PartClearance {
 // tolerance. Each place along the toolpath is checked once, at the lowest the
 // tool goes there, so the work grows with the area the toolpath covers, not
 // with its number of passes.
-PartClearance SurveyPartClearance(CMachineOp& op, const bv::cl_geometry& geometry);
+// A cancel of `cancel` stops it, finding nothing.
+PartClearance SurveyPartClearance(CMachineOp& op, const bv::cl_geometry& geometry, bv::progress* cancel = nullptr);
 
 // For contours and pockets: surveys the freshly generated toolpath, keeps the
 // finding on the operation and drops the toolpath when its outlines are
-// covered. Other kinds are left alone.
-void CheckFlatCutsAgainstPart(CMachineOp& op, const bv::cl_geometry& geometry);
+// covered. Other kinds are left alone; a cancel of `cancel` clears the
+// toolpath.
+void CheckFlatCutsAgainstPart(CMachineOp& op, const bv::cl_geometry& geometry, bv::progress* cancel = nullptr);
