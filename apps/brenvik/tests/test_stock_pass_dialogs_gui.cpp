@@ -167,9 +167,10 @@ TEST_F(StockPassDialogsGui, ChecksRunInOrderAndSelectTheRefusedField)
             Type(dialog, c.id, c.text);
             PressButton(dialog, wxID_OK);
             if (dialog->IsModal()) {
-                auto* field = static_cast<wxTextCtrl*>(dialog->FindWindow(c.id));
-                selected = field->GetStringSelection().utf8_string();
-                focused = wxWindow::FindFocus() == field;
+                auto* field = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(c.id));
+                EXPECT_NE(field, nullptr);
+                selected = field ? field->GetStringSelection().utf8_string() : std::string();
+                focused = field && wxWindow::FindFocus() == field;
                 PressButton(dialog, wxID_CANCEL);
             }
         });
