@@ -108,16 +108,8 @@ void RemoveNearDuplicatePolylines(std::vector<CPolyline>& list, double tolerance
     };
     std::map<Cell, std::vector<std::size_t>> cells;
     std::vector<CPolyline> kept;
-    kept.reserve(list.size());  // never moves: the filed segments refer to the kept outlines
+    kept.reserve(list.size());
     std::vector<BoundingBox> boxes;
-    // Outlines sharing a box are measured against each other many times: each
-    // has its segments filed once, when first measured against.
-    std::vector<std::unique_ptr<CPolylineReach>> reach;
-    const auto reachOf = [&reach, &kept, tolerance](std::size_t k) -> const CPolylineReach& {
-        if (!reach[k])
-            reach[k] = std::make_unique<CPolylineReach>(kept[k], tolerance);
-        return *reach[k];
-    };
     const auto near = [tolerance](const BoundingBox& a, const BoundingBox& b) {
         return std::fabs(a.min.x - b.min.x) <= tolerance && std::fabs(a.min.y - b.min.y) <= tolerance &&
                std::fabs(a.max.x - b.max.x) <= tolerance && std::fabs(a.max.y - b.max.y) <= tolerance;
@@ -144,7 +136,9 @@ void RemoveNearDuplicatePolylines(std::vector<CPolyline>& list, double tolerance
                     const double there = candidateReach->MaxDistanceXYFrom(kept[k]);
                     if (there < 0 || there >= tolerance)
                         continue;
-                    const double back = reachOf(k).MaxDistanceXYFrom(candidate);
+                    // The kept outline's segments are filed only for this measure: kept
+                    // for every outline, they would cost several times the drawing.
+                    const double back = CPolylineReach(kept[k], tolerance).MaxDistanceXYFrom(candidate);
                     if (back >= 0 && back < tolerance) {
                         duplicate = true;
                         break;
@@ -159,9 +153,7 @@ void RemoveNearDuplicatePolylines(std::vector<CPolyline>& list, double tolerance
         candidateReach.reset();  // it refers to the candidate, which moves
         kept.push_back(std::move(candidate));
         boxes.push_back(box);
-        reach.emplace_back();
     }
-    reach.clear();
     list = std::move(kept);
 }
 
