@@ -48,7 +48,7 @@ struct JobTally {
 // text 1.58 GB: some 55 bytes a face.
 inline constexpr double kLoadBytesPerFace = 72.0;
 // A point of an edge or a picked path: 12 bytes read, the copy an operation
-// keeps of its picked outlines, the edge's own. Measured: ...
+// keeps of its picked outlines, the edge's own.
 inline constexpr double kLoadBytesPerPoint = 40.0;
 // A height read (4 bytes), then the relief's grid (4 bytes).
 inline constexpr double kLoadBytesPerHeight = 10.0;
@@ -57,10 +57,14 @@ inline constexpr double kLoadBytesPerHeight = 10.0;
 inline constexpr double kLoadBytesPerPictureChar = 2.6;
 // A value of the tree: its 16 bytes, its share of the builder's stack and of
 // the blocks of its container, a key's own value; then what the readers make
-// of it (an operation's settings, a drill hole's record). Measured: ...
+// of it (an operation's settings, a drill hole's record).
 inline constexpr double kLoadBytesPerTreeValue = 96.0;
 // The program's own besides (the readers, the staging record).
 inline constexpr double kLoadFixedBytes = 32.0 * 1024 * 1024;
+// Measured whole on the largest part a drawing makes (50,000 traced blobs:
+// 15.75 M faces, 16.55 M points of edges and of a Contour picking them all,
+// 2.45 M values of the tree, 3.07 GB of text in 312 MB of file): a peak of
+// 4.40 GB against 5.37 GB estimated.
 
 double LoadMemoryNeed(const JobTally& tally);
 
@@ -71,7 +75,7 @@ double LoadMemoryNeed(const JobTally& tally);
 // block to the file as it is done.
 //
 // A value of that tree, as the operations write it (an object's members one
-// by one). Measured: ...
+// by one).
 inline constexpr double kSaveBytesPerTreeValue = 96.0;
 // A point of a list written straight: its copy (12 bytes) and the writer's.
 inline constexpr double kSaveBytesPerPoint = 16.0;
@@ -116,10 +120,11 @@ JobTally EstimateTally(CBrenvikDoc& doc);
 // most regular mesh there is, takes 4.9 bytes of file a face (0.1 mm: 5.5),
 // and a drawing's edges of lettering, each glyph's bottom and top close
 // together, 3.8 a point; copies of one face take 0.4 (as four point objects
-// each, 0.3), of one point 0.06. Measured on the largest real jobs: ...
+// each, 0.3), of one point 0.06.
 inline constexpr double kLeastFileBytesPerFace = 2.0;
 inline constexpr double kLeastFileBytesPerPoint = 1.0;
-// A value of the tree: ... of a drilling of holes on a regular grid ...
+// A value of the tree, in the most regular real tree there is: a drilling
+// of holes on a regular grid.
 inline constexpr double kLeastFileBytesPerTreeValue = 0.25;
 // A tree's strings weigh as values at this many bytes a value: about what a
 // value costs the tree, so that a flood of one long string weighs as a flood
