@@ -1,5 +1,6 @@
 // bench_job_file_io save OUT.bvf [CELLS] | save-relief OUT.bvf [W [H]] |
-//                   save-assembly OUT.bvf [BODIES] | save-boundary OUT.bvf [POINTS] | load IN.bvf
+//                   save-assembly OUT.bvf [BODIES] | save-boundary OUT.bvf [POINTS] |
+//                   load IN.bvf [cancel SECONDS]
 //
 // Saving and loading the largest real jobs, one step per run so that each
 // peak is its own.
@@ -21,11 +22,15 @@
 // the document is built (rss_before_mb is what the document holds then), so
 // it is the document plus what the save adds. estimate_mb is what the save or
 // the load estimated it would need (JobFileMemory.h); the load's tally is
-// the scan's of the file.
+// the scan's of the file. "load IN.bvf cancel SECONDS" presses Cancel once the
+// load has run that long and prints how far it had come and how long it took
+// to stop:
+//   cancelled_at_fraction F after_s S latency_s S
 
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -34,6 +39,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../../../bv/bench/peak_memory.h"
@@ -50,6 +56,7 @@
 #include "camlib/bvOpParallelFinish.h"
 #include "camlib/bvOpRough.h"
 #include "bv/compress.h"
+#include "bv/progress.h"
 #include "bv/fileutil.h"
 
 #include "JobFileMemory.h"
@@ -217,15 +224,41 @@ int Save(const std::shared_ptr<CBrenvikDoc>& doc, const char* path, double build
     return 0;
 }
 
+int LoadCancelledAfter(const char* path, double seconds)
+{
+    auto doc = std::make_shared<CBrenvikDoc>();
+    const auto progress = bv::progress::Create();
+    JobFileReport report;
+    const auto start = Clock::now();
+    std::atomic<bool> ended{false};
+    std::thread load([&] {
+        LoadJobFile(*doc, ToWide(path), report, progress);
+        ended = true;
+    });
+    while (!ended && Seconds(start) < seconds)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const double fraction = progress->GetFraction();
+    const auto cancelled = Clock::now();
+    progress->Cancel();
+    load.join();
+    if (!report.cancelled)
+        return Fail("the load was not cancelled: " + (report.error.empty() ? "it ended first" : ToUtf8(report.error)));
+    std::printf("cancelled_at_fraction %.3f after_s %.3f latency_s %.3f\n", fraction, Seconds(start) - Seconds(cancelled),
+                Seconds(cancelled));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     const std::string step = argc >= 3 ? argv[1] : "";
     const bool saving = step == "save" || step == "save-relief" || step == "save-assembly" || step == "save-boundary";
-    if (!(saving && argc <= (step == "save-relief" ? 5 : 4)) && !(step == "load" && argc == 3)) {
+    const bool cancelling = step == "load" && argc == 5 && std::string(argv[3]) == "cancel";
+    if (!(saving && argc <= (step == "save-relief" ? 5 : 4)) && !(step == "load" && (argc == 3 || cancelling))) {
         std::fprintf(stderr, "usage: bench_job_file_io save OUT.bvf [CELLS] | save-relief OUT.bvf [W [H]] | "
-                             "save-assembly OUT.bvf [BODIES] | save-boundary OUT.bvf [POINTS] | load IN.bvf\n");
+                             "save-assembly OUT.bvf [BODIES] | save-boundary OUT.bvf [POINTS] | "
+                             "load IN.bvf [cancel SECONDS]\n");
         return 2;
     }
     spdlog::set_default_logger(spdlog::stderr_logger_mt("bench_job_file_io"));
@@ -260,6 +293,8 @@ int main(int argc, char** argv)
         const auto doc = BoundaryJob(points);
         return Save(doc, argv[2], Seconds(buildStart));
     }
+    if (cancelling)
+        return LoadCancelledAfter(argv[2], std::atof(argv[4]));
     const jobfile::JobTally tally = TallyOfFile(argv[2]);
     ResetPeak();
     auto doc = std::make_shared<CBrenvikDoc>();
