@@ -122,10 +122,9 @@ std::string NeedNamed(double bytes)
 
 }  // namespace
 
-// The largest part a drawing makes, 15.75 M faces, once held more text than a
-// job file took (2 GB): on a desktop of 16 GB its save and its opening again
-// are admitted, and on a computer of half that the save refuses, naming the
-// need, rather than failing part way.
+// The largest part a drawing makes, 15.75 M faces, holds more text than a job
+// file once took (2 GB): on a desktop of 16 GB its save and its opening again
+// are admitted by their estimates, on a computer of 4 GB they are not.
 TEST(JobFileMemory, TheLargestPartsJobIsAdmittedOnADesktop)
 {
     const jobfile::JobTally largest = LargestPartTally();
