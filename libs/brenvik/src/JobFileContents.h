@@ -31,13 +31,6 @@ inline constexpr int kThreeAxis = 0;
 inline constexpr int kFlip = 1;
 inline constexpr int kQuickFlip = 2;
 
-// Below this many values a text is parsed whatever its size (some 6 MB of tree).
-inline constexpr std::size_t kMinValueLimit = 100'000;
-// Fewer bytes of text a value than any job written by this program spends: its
-// shortest, a zero in a relief's list of heights, takes 4 ("0.0,"), while a
-// flat list of whole zeros takes 2.
-inline constexpr std::size_t kMinTextPerValue = 3;
-
 // The bottom setup of a quick flip job, which has its own of each.
 struct BottomSetup {
     std::shared_ptr<CStock> stock;
@@ -85,5 +78,9 @@ bool WriteJobPart(json_value& root, CBrenvikDoc& doc);
 
 // Every number in the value, at any depth, is finite.
 bool AllFinite(const json_value& value);
+
+// Read, with running out of memory said in the user's words.
+bool ReadGuarded(json_value& root, const CBrenvikDoc& doc, Contents& contents, JobFileReport& report,
+                 json_face_lists* faces, json_number_lists* heights);
 
 } // namespace jobfile

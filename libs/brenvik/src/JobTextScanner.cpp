@@ -10,8 +10,6 @@
 
 namespace jobfile {
 
-static_assert(kMostPictureText == 4 * bvReliefModel::kMaxCells);
-
 namespace {
 
 // Longer keys are none of those the scanner looks for.
@@ -69,29 +67,24 @@ bool ListNumber(std::string_view token)
 
 }  // namespace
 
-std::size_t FacesHeldByFile(std::size_t fileBytes)
+void TextScanner::WeighAgainstFile(std::size_t fileBytes)
 {
-    return kBulkAnyFileHolds + static_cast<std::size_t>(double(fileBytes) / kLeastFileBytesPerFace);
+    mostFaces_ = FacesHeldByFile(fileBytes);
+    mostPoints_ = PointsHeldByFile(fileBytes);
+    mostTree_ = TreeValuesHeldByFile(fileBytes);
 }
 
-std::size_t PointsHeldByFile(std::size_t fileBytes)
+JobTally TextScanner::Tally() const
 {
-    return kBulkAnyFileHolds + static_cast<std::size_t>(double(fileBytes) / kLeastFileBytesPerPoint);
-}
-
-void TextScanner::LimitBulkToFile(std::size_t fileBytes)
-{
-    mostFaces_ = std::min(kMostFaces, FacesHeldByFile(fileBytes));
-    mostPoints_ = std::min(kMostPoints, PointsHeldByFile(fileBytes));
-}
-
-// Past the file's share the fault is its size; past the most a job holds, the values.
-bool TextScanner::BulkBeyond(std::size_t count, std::size_t most, std::size_t mostOfAJob)
-{
-    if (count <= most)
-        return false;
-    Refuse(count > mostOfAJob ? TextFault::FarMoreValues : TextFault::BulkBeyondFileSize);
-    return true;
+    JobTally t;
+    t.textBytes = double(bytes_);
+    t.faces = double(faces_);
+    t.points = double(points_);
+    t.heights = double(heights_);
+    t.pictureText = double(pictureText_);
+    t.treeValues = double(tree_);
+    t.stringText = double(stringText_);
+    return t;
 }
 
 TextScanner::TextScanner()
@@ -141,9 +134,8 @@ bool TextScanner::Add(std::string_view piece)
     }
     // The rest of a long string counts as it comes, so that a gigabyte of one
     // is refused at its first stretch too.
-    if (inString_ && (stringIsPicture_ ? pictureText_ + stringRaw_ > kMostPictureText
-                                       : stringText_ + stringRaw_ > kMostStringText))
-        return Refuse(TextFault::FarMoreText);
+    if (inString_ && !stringIsPicture_ && !InBulk() && !TreeWithin(tree_, stringText_ + stringRaw_))
+        return false;
     if (unquoted_ > kUnquotedSlack + kMostUnquotedPerValue * separators_)
         return Refuse(TextFault::FarMoreText);
     return true;
@@ -295,6 +287,10 @@ bool TextScanner::Close()
             heights_ += bulk_.numbers;
             faces_ += bulk_.faces;
             points_ += bulk_.points;
+            if (bulk_.kind == ListKind::Triangles)
+                faceLists_.push_back(bulk_.faces);
+            else if (bulk_.kind == ListKind::Heights)
+                heightLists_.push_back(bulk_.numbers);
         }
         bulk_ = BulkList();
         return true;
@@ -303,8 +299,8 @@ bool TextScanner::Close()
         // A point is three coordinates.
         if (closed.items != 3)
             return Decline();
-        if (BulkBeyond(++bulk_.points + points_, mostPoints_, kMostPoints))
-            return false;
+        if (++bulk_.points + points_ > mostPoints_)
+            return Refuse(TextFault::BulkBeyondFileSize);
         return true;
     }
     if (!bulk_.taken || bulk_.kind != ListKind::Triangles)
@@ -315,8 +311,8 @@ bool TextScanner::Close()
                                   : closed.items == 3;
     if (!whole)
         return Decline();
-    if (level == 1 && BulkBeyond(++bulk_.faces + faces_, mostFaces_, kMostFaces))
-        return false;
+    if (level == 1 && ++bulk_.faces + faces_ > mostFaces_)
+        return Refuse(TextFault::BulkBeyondFileSize);
     return true;
 }
 
@@ -357,13 +353,15 @@ bool TextScanner::Spend(std::size_t stringText)
     return TreeWithinBounds();
 }
 
-bool TextScanner::TreeWithinBounds()
+bool TextScanner::TreeWithinBounds() { return TreeWithin(tree_, stringText_); }
+
+// The tree's values, its strings weighing as values, against the file's share.
+bool TextScanner::TreeWithin(std::size_t values, std::size_t stringText)
 {
-    if (tree_ > kMostTreeValues)
-        return Refuse(TextFault::FarMoreValues);
-    if (stringText_ > kMostStringText)
-        return Refuse(TextFault::FarMoreText);
-    return true;
+    const std::size_t asValues = stringText / kStringBytesPerValue;
+    if (values + asValues <= mostTree_)
+        return true;
+    return Refuse(asValues > values ? TextFault::FarMoreText : TextFault::BulkBeyondFileSize);
 }
 
 // One value inside a list that is still in its reader's form: a relief's

@@ -5,19 +5,23 @@
 // each costs nothing to scan but much to keep, and more as a tree.
 //
 // What a job holds: a relief's heights (as many as its stated size) and
-// picture (its size in base64), a model's triangle lists (as many faces as a
-// model may have), and a tree of settings, operations and outlines of at most
-// kMostTreeValues values and kMostStringText bytes of strings. The heights and
-// the triangle lists in the form the writers give them are read straight from
-// the text, and cost the tree nothing; in any other form they go into the tree
-// and count against it, as the parse will build them.
+// picture (its size in base64), a model's triangle lists, the point lists of
+// its edges and of the paths operations pick, and a tree of everything else.
+// The heights, the triangle lists and the point lists in the form the writers
+// give them are read straight from the text and cost the tree nothing; in any
+// other form they go into the tree and count against it, as the parse will
+// build them. The scan counts them all (Tally) for the memory the load needs
+// (JobFileMemory.h), and weighs the faces, the points and the tree against the
+// bytes of file real jobs spend on them, so that a small file cannot ask for
+// great work.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "bv/DrawingMemory.h"
+#include "JobFileMemory.h"
 
 namespace jobfile {
 
@@ -28,7 +32,7 @@ enum class TextFault {
     FarMoreValues,       // more values than a job can hold
     TooDeep,             // nested deeper than any reader descends
     ReliefLargerThanItsSize,  // more heights or picture than the relief's stated size
-    BulkBeyondFileSize,  // more faces or points than a deflated file of its size holds
+    BulkBeyondFileSize,  // more faces, points or values than a deflated file of its size holds
 };
 
 // Text outside strings a value may take (digits, a separator and an indent of
@@ -37,18 +41,6 @@ enum class TextFault {
 inline constexpr std::size_t kMostUnquotedPerValue = 64;
 inline constexpr std::size_t kUnquotedSlack = std::size_t(1) << 20;
 
-// The most values (keys included) a job's tree takes once the triangle lists
-// and the heights are read straight from the text: the operations, settings
-// and outlines of a job, with room for picked outlines of over half a million
-// points (seven values each), since a job saved with them must open again;
-// the tree then takes some 250 MB while it is built.
-inline constexpr std::size_t kMostTreeValues = 4'000'000;
-// The strings of a job (names, identifiers, keys and paths), the relief's
-// picture and the keys inside triangle lists aside.
-inline constexpr std::size_t kMostStringText = std::size_t(64) << 20;
-// Twice the faces any model file may give a model, which leaves room for the
-// supports added to it.
-inline constexpr std::size_t kMostFaces = 20'000'000;
 // The point lists read straight from the text: a model's edges and the paths
 // operations pick on them.
 inline const std::vector<std::vector<std::string>> kPointListPaths = {
@@ -56,38 +48,21 @@ inline const std::vector<std::vector<std::string>> kPointListPaths = {
     {"machineOps", "", "contours", "", "path"},
     {"bottomSetup", "machineOps", "", "contours", "", "path"},
 };
-// The points of those lists. A part's edges are at most the largest real
-// drawing's outlines as the edge finder finds them on the extruded mesh: each
-// corner of an outline splits its bottom and top edges, which then hold it
-// twice, and makes a vertical edge of two points, six points a drawn point at
-// most. Room for as many again for each of three operations picking every
-// edge. In single precision some 1.1 GB.
-inline constexpr std::size_t kMostPoints = 4 * 6 * bv::kLargestDrawingPoints;
-// The picture of the largest relief in base64: three bytes a pixel, four
-// characters for each three bytes.
-inline constexpr std::size_t kMostPictureText = std::size_t(4) << 27;
 
-// A deflated file holds its faces and points in no fewer bytes than deflate
-// makes of a real job's text, with room: a flat grid of whole millimetres, the
-// most regular mesh there is, takes 4.9 bytes of file a face (0.1 mm: 5.5),
-// and a drawing's edges of lettering, each glyph's bottom and top close
-// together, 3.8 a point; copies of one face take 0.4 (as four point objects
-// each, 0.3), of one point 0.06.
-// Within kBulkAnyFileHolds of each a file of any size is read.
-inline constexpr double kLeastFileBytesPerFace = 2.0;
-inline constexpr double kLeastFileBytesPerPoint = 1.0;
-inline constexpr std::size_t kBulkAnyFileHolds = 100'000;
-// The faces and the points a deflated file of the given size can hold.
-std::size_t FacesHeldByFile(std::size_t fileBytes);
-std::size_t PointsHeldByFile(std::size_t fileBytes);
+// Below this many values a text is parsed whatever its size (some 6 MB of tree).
+inline constexpr std::size_t kMinValueLimit = 100'000;
+// Fewer bytes of text a value than any job written by this program spends: its
+// shortest, a zero in a relief's list of heights, takes 4 ("0.0,"), while a
+// flat list of whole zeros takes 2.
+inline constexpr std::size_t kMinTextPerValue = 3;
 
 class TextScanner {
 public:
     TextScanner();
 
-    // Lowers the faces and points taken straight from the text to those a
-    // file of `fileBytes` deflated bytes can hold (BulkHeldByFile).
-    void LimitBulkToFile(std::size_t fileBytes);
+    // Weighs the faces, the points and the tree against what a file of
+    // `fileBytes` deflated bytes holds (FacesHeldByFile and the rest).
+    void WeighAgainstFile(std::size_t fileBytes);
 
     // Scans the next piece; false once the text so far is refused (Fault()
     // says why), when the rest need not be read.
@@ -101,10 +76,24 @@ public:
     // Separators and openings, one more than the values a text of them holds
     // at most: the measure of how densely a text packs its values.
     std::size_t Separators() const { return separators_; }
+    // More values than a text of its size holds as a job is written: a flood
+    // of small values, which cost some 64 bytes each as a tree however short
+    // their text. Below some hundred thousand values any text is parsed.
+    bool FarMoreValuesThanItsText() const
+    {
+        return separators_ > kMinValueLimit + bytes_ / kMinTextPerValue;
+    }
     std::size_t TreeValues() const { return tree_; }
     std::size_t Heights() const { return heights_; }
     std::size_t Faces() const { return faces_; }
     std::size_t Points() const { return points_; }
+    // Everything counted so far, the file's bytes left at 0.
+    JobTally Tally() const;
+    // The faces of each triangle list and the numbers of each list of heights
+    // taken straight from the text, in order: the readers make room for them
+    // at once.
+    const std::vector<std::size_t>& FaceListSizes() const { return faceLists_; }
+    const std::vector<std::size_t>& HeightListSizes() const { return heightLists_; }
 
 private:
     enum class Role { Other, Root, Relief, Grid, Image, Model, Objects, Object };
@@ -132,7 +121,6 @@ private:
     };
 
     bool Refuse(TextFault fault);
-    bool BulkBeyond(std::size_t count, std::size_t most, std::size_t mostOfAJob);
     bool StringPart(const char*& p, const char* end);
     bool Char(char c);
     bool Open(bool object);
@@ -141,6 +129,7 @@ private:
     bool EndToken();
     bool Spend(std::size_t stringText);
     bool TreeWithinBounds();
+    bool TreeWithin(std::size_t values, std::size_t stringText);
     enum class Token { Key, String, Scalar, Array, Object };
     // A token inside a list still taken by its reader; true elsewhere.
     bool InForm(Token token, std::string_view scalar = {})
@@ -177,8 +166,11 @@ private:
     std::size_t heights_ = 0;
     std::size_t faces_ = 0;
     std::size_t points_ = 0;
-    std::size_t mostFaces_ = kMostFaces;
-    std::size_t mostPoints_ = kMostPoints;
+    std::size_t mostFaces_ = SIZE_MAX;
+    std::size_t mostPoints_ = SIZE_MAX;
+    std::size_t mostTree_ = SIZE_MAX;
+    std::vector<std::size_t> faceLists_;
+    std::vector<std::size_t> heightLists_;
     std::size_t pictureText_ = 0;
     double gridSize_[2] = {0, 0};
     double pictureSize_[2] = {0, 0};

@@ -472,7 +472,8 @@ std::shared_ptr<CBrenvikDoc> LoadOrRefuseForItsValues(const std::string& bytes, 
     JobFileReport report;
     EXPECT_EQ(LoadJobFromBytes(*doc, bytes, report), loads) << ToUtf8(report.error);
     if (!loads) {
-        EXPECT_NE(report.error.find(L"far more values"), std::wstring::npos) << ToUtf8(report.error);
+        // Far more values than a job of its text holds, or than a file of its size.
+        EXPECT_NE(report.error.find(L"far more"), std::wstring::npos) << ToUtf8(report.error);
         before.ExpectSame(*doc);
     }
     return doc;
@@ -698,9 +699,10 @@ TEST(JobFile, FloodsBeyondWhatAJobHoldsAreRefusedWhileInflating)
         {"picture longer than the relief's size", Packed(Replaced(picture, "picture", "\"" + std::string(1 << 20, 'A') + "\"")),
          L"more heights or picture than its size"},
         {"heights that end in a string",
-         Packed(Replaced(Replaced(large, "picture", largePicture), "heights", zeros + ",\"a\"]")), L"far more values"},
+         Packed(Replaced(Replaced(large, "picture", largePicture), "heights", zeros + ",\"a\"]")),
+         L"than a file of its size"},
         {"faces of points in another order", Packed(Replaced(faces, "faces", JoinedCopies("[" + face, "," + face, 150'000) + "]")),
-         L"far more values"},
+         L"than a file of its size"},
         {"a string of tens of megabytes", Packed(Replaced(padded, "padding", "\"" + std::string(std::size_t(70) << 20, 'a') + "\"")),
          L"far more text"},
         {"model of many faces as written", Packed(Text(SavedTree(*WithModel(TiledModel(280))))), nullptr},
@@ -1038,7 +1040,7 @@ TEST(JobFile, StreamedSaveWritesTheTextOfTheWholeTree)
         auto loaded = Target(), fromTree = Target(), inflatedTwice = Target();
         JobFileReport report;
         ASSERT_TRUE(LoadJobFile(*loaded, path, report)) << ToUtf8(report.error);
-        ASSERT_TRUE(LoadJobFromBytes(*inflatedTwice, packed, report, kJobFileMaxText, 4096)) << ToUtf8(report.error);
+        ASSERT_TRUE(LoadJobFromBytes(*inflatedTwice, packed, report, kJobTextUncapped, 4096)) << ToUtf8(report.error);
         json_value tree;
         ASSERT_TRUE(tree.Parse(expected));
         ASSERT_TRUE(JsonArchive(tree, 1, *fromTree));

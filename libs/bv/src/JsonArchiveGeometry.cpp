@@ -226,6 +226,38 @@ bool WriteFacesPretty(json_text_sink& sink, const std::vector<CFace2>& faces, in
     return true;
 }
 
+bool WritePointsPretty(json_text_sink& sink, const std::vector<Pointf>& points, int level)
+{
+    // The layout of json_value::WritePretty: each point an Object one level in.
+    constexpr std::size_t kPointsAPiece = 4096;
+    std::string& out = sink.text;
+    const std::string indent(static_cast<std::size_t>(std::max(level + 1, 0)), '\t');
+    static constexpr const char* kKeys[3] = {"\"x\":", "\"y\":", "\"z\":"};
+    out.push_back('[');
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (i > 0)
+            out.push_back(',');
+        const Point p(points[i]);
+        const double coordinates[3] = {p.x, p.y, p.z};
+        out.push_back('{');
+        for (int c = 0; c < 3; ++c) {
+            if (c > 0)
+                out.push_back(',');
+            out.push_back('\n');
+            out += indent;
+            out += kKeys[c];
+            AppendJsonNumber(out, coordinates[c]);
+        }
+        out.push_back('\n');
+        out += indent;
+        out += "}\n";
+        if ((i + 1) % kPointsAPiece == 0 && !sink.Drain())
+            return false;
+    }
+    out.push_back(']');
+    return true;
+}
+
 bool JsonArchive(json_value& value, int mode, std::vector<Point>& field) { return BindPoints(value, mode, field); }
 
 bool JsonArchive(json_value& value, int mode, std::vector<Pointf>& field) { return BindPoints(value, mode, field); }

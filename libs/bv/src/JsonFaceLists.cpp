@@ -2,18 +2,27 @@
 
 #include "JsonListCursor.h"
 
+namespace {
+
+constexpr std::size_t kPollEvery = 1 << 14;
+
+}  // namespace
+
 const char* json_face_lists::Read(const char* begin, const char* end, int& id)
 {
     bv::detail::JsonListCursor c(begin, end);
     std::vector<CFace2> faces;
     if (!c.Take('['))
         return nullptr;
+    faces.reserve(ExpectedSize(read_.size()));
     if (!c.Take(']')) {
         do {
             CFace2 face;
             if (!c.Face(face))
                 return nullptr;
             faces.push_back(face);
+            if (faces.size() % kPollEvery == 0 && !Proceed(kPollEvery))
+                return nullptr;
         } while (c.Take(','));
         if (!c.Take(']'))
             return nullptr;

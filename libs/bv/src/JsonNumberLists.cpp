@@ -3,6 +3,8 @@
 #include "JsonArchiveRead.h"
 #include "bv/json_decoder.h"
 
+#include <algorithm>
+
 namespace {
 
 const char* SkipWhite(const char* p, const char* end)
@@ -21,6 +23,7 @@ const char* json_number_lists::Read(const char* begin, const char* end, int& id)
         return nullptr;
     p = SkipWhite(p + 1, end);
     std::vector<float> numbers;
+    numbers.reserve(std::min(ExpectedSize(read_.size()), maxCount_));
     if (p < end && *p == ']') {
         ++p;
     } else {
@@ -31,6 +34,9 @@ const char* json_number_lists::Read(const char* begin, const char* end, int& id)
             if (!bv::json_archive_detail::FitsFloat(v))
                 return nullptr;
             numbers.push_back(static_cast<float>(v));
+            constexpr std::size_t kPollEvery = std::size_t(1) << 18;
+            if (numbers.size() % kPollEvery == 0 && !Proceed(kPollEvery))
+                return nullptr;
             p = SkipWhite(p, end);
             if (p < end && *p == ',') {
                 p = SkipWhite(p + 1, end);

@@ -1,11 +1,14 @@
 #include "bv/JsonPointLists.h"
 
 #include "JsonListCursor.h"
+#include "bv/JsonArchive.h"
+#include "bv/json.h"
 #include "bv/json_array_reader.h"
 
 namespace {
 
 thread_local json_point_lists* currentPointLists = nullptr;
+thread_local json_point_list_deferral* currentDeferral = nullptr;
 
 }  // namespace
 
@@ -31,6 +34,9 @@ public:
                 if (!c.Point(p))
                     return nullptr;
                 points.push_back(p);
+                constexpr std::size_t kPollEvery = std::size_t(1) << 16;
+                if (points.size() % kPollEvery == 0 && !Proceed(kPollEvery))
+                    return nullptr;
             } while (c.Take(','));
             if (!c.Take(']'))
                 return nullptr;
@@ -88,4 +94,28 @@ json_point_lists::Scope::~Scope() { currentPointLists = previous_; }
 bool TakeJsonPointList(const json_value& value, std::vector<Pointf>& points)
 {
     return currentPointLists && currentPointLists->Take(value, points);
+}
+
+json_point_list_deferral::json_point_list_deferral(json_deferred& deferred)
+    : deferred_(deferred), previous_(currentDeferral)
+{
+    currentDeferral = this;
+}
+
+json_point_list_deferral::~json_point_list_deferral() { currentDeferral = previous_; }
+
+bool DeferJsonPointList(json_value& value, const std::vector<Pointf>& points)
+{
+    json_point_list_deferral* deferral = currentDeferral;
+    if (!deferral)
+        return false;
+    value.SetArray();
+    std::size_t* written = &deferral->written_;
+    deferral->deferred_.writers[&value] = [points, written](json_text_sink& sink, int level) {
+        ++*written;
+        return WritePointsPretty(sink, points, level);
+    };
+    ++deferral->lists_;
+    deferral->points_ += points.size();
+    return true;
 }

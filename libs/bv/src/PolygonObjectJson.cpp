@@ -3,6 +3,7 @@
 #include "bv/JsonArchive.h"
 #include "bv/JsonArchiveList.h"
 #include "bv/JsonFaceLists.h"
+#include "bv/JsonPointLists.h"
 #include "bv/PolygonObject.h"
 #include "bv/PolygonObjectUtils.h"
 #include "bv/json.h"
@@ -59,7 +60,9 @@ bool BindEdge(json_value& value, int mode, PolygonEdge& edge)
 {
     if (mode == kRead && !value.IsObject())
         return false;
-    bool ok = JsonArchive(value["polyline"], mode, edge.polyline);
+    json_value& polyline = value["polyline"];
+    bool ok = (mode != kRead && DeferJsonPointList(polyline, edge.polyline.points)) ||
+              JsonArchive(polyline, mode, edge.polyline);
     ok = JsonArchive(value["uuid"], mode, edge.uuid) && ok;
     return ok;
 }

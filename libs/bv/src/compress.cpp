@@ -130,12 +130,28 @@ void AppendBigEndian(std::string& out, std::uint32_t v)
 } // namespace
 
 ParallelDeflate::ParallelDeflate(std::size_t block, int threads)
+    : ParallelDeflate(nullptr, block, threads)
+{
+}
+
+ParallelDeflate::ParallelDeflate(std::function<bool(std::string_view bytes)> write, std::size_t block, int threads)
     : block_(std::max<std::size_t>(block, kWindow)),
-      inFlight_(static_cast<std::size_t>(threads > 0 ? threads : std::max(1u, std::thread::hardware_concurrency())) + 1)
+      inFlight_(static_cast<std::size_t>(threads > 0 ? threads : std::max(1u, std::thread::hardware_concurrency())) + 1),
+      write_(std::move(write))
 {
     // The zlib header of level 9 and a 32 KiB window, as CompressString writes.
-    out_.push_back(static_cast<char>(0x78));
-    out_.push_back(static_cast<char>(0xDA));
+    Put(std::string{static_cast<char>(0x78), static_cast<char>(0xDA)});
+}
+
+void ParallelDeflate::Put(const std::string& bytes)
+{
+    bytes_ += bytes.size();
+    if (!write_) {
+        out_ += bytes;
+    } else if (ok_ && !write_(bytes)) {
+        spdlog::warn("ParallelDeflate: the stream could not be written");
+        ok_ = false;
+    }
 }
 
 ParallelDeflate::~ParallelDeflate()
@@ -201,7 +217,7 @@ void ParallelDeflate::Collect(std::size_t keep)
         }
         if (!ok_)
             continue;
-        out_ += done.bytes;
+        Put(done.bytes);
         adler_ = static_cast<std::uint32_t>(adler32_combine(adler_, done.adler, static_cast<z_off_t>(done.size)));
     }
 }
@@ -214,7 +230,11 @@ bool ParallelDeflate::Finish(std::string& out)
     Collect(0);
     if (!ok_)
         return false;
-    AppendBigEndian(out_, adler_);
+    std::string checksum;
+    AppendBigEndian(checksum, adler_);
+    Put(checksum);
+    if (!ok_)
+        return false;
     out.swap(out_);
     return true;
 }
@@ -271,7 +291,7 @@ InflateResult InflateString(std::string_view in, std::string& out, std::size_t m
 }
 
 InflateResult InflatePieces(std::string_view in, std::size_t maxOutput,
-                            const std::function<bool(std::string_view piece)>& take)
+                            const std::function<bool(std::string_view piece)>& take, std::size_t* inputRead)
 {
     z_stream s{};
     if (inflateInit(&s) != Z_OK)
@@ -294,6 +314,8 @@ InflateResult InflatePieces(std::string_view in, std::size_t maxOutput,
             spdlog::warn("DecompressString: output exceeds the limit of {} bytes", maxOutput);
             return InflateResult::TooLarge;
         }
+        if (inputRead)
+            *inputRead = static_cast<std::size_t>(s.total_in);
         if (n > 0 && !take(std::string_view(area.data(), n))) {
             inflateEnd(&s);
             return InflateResult::Refused;

@@ -82,6 +82,9 @@ struct JsonValueBuilder {
     // tree of a text of millions of small values is built.
     std::size_t budget = SIZE_MAX;
     bool overBudget = false;
+    std::function<bool(std::size_t)> proceed;
+    bool stopped = false;
+    std::size_t sincePoll = 0;
 
     bool Spend()
     {
@@ -90,7 +93,18 @@ struct JsonValueBuilder {
             return false;
         }
         --budget;
-        return true;
+        constexpr std::size_t kPollEvery = std::size_t(1) << 16;
+        if (++sincePoll == kPollEvery)
+            return Proceed();
+        return !stopped;
+    }
+
+    bool Proceed()
+    {
+        if (!stopped && proceed && !proceed(sincePoll))
+            stopped = true;
+        sincePoll = 0;
+        return !stopped;
     }
 
     static void* Handle(std::size_t i) { return reinterpret_cast<void*>(i + 1); }
@@ -159,8 +173,11 @@ struct JsonValueBuilder {
                 continue;
             int id = -1;
             const char* stop = readers[r]->Read(begin, end, id);
-            if (!stop)
+            // A reader that gave up for a cancel ends the parse (Spend fails from here).
+            if (!stop) {
+                Proceed();
                 return nullptr;
+            }
             *after = stop;
             const std::size_t i = Place();
             A::SetBlock(stack[i].value, Type::Array, nullptr);
@@ -345,6 +362,10 @@ void JsonValueDecoder::SetValueBudget(std::size_t budget) { builder_->budget = b
 
 bool JsonValueDecoder::OverBudget() const { return builder_->overBudget; }
 
+void JsonValueDecoder::SetProceed(std::function<bool(std::size_t)> proceed) { builder_->proceed = std::move(proceed); }
+
+bool JsonValueDecoder::Stopped() const { return builder_->stopped; }
+
 json_value& JsonValueDecoder::Finish(void* root)
 {
     const std::size_t i = JsonValueBuilder::Index(root);
@@ -374,8 +395,14 @@ bool ParseJson(const std::string& utf8, json_value& out, json_parse_limits& limi
     JsonValueDecoder decoder;
     decoder.SetArrayReaders(limits.readers);
     decoder.SetValueBudget(limits.maxValues);
+    if (limits.proceed) {
+        decoder.SetProceed(limits.proceed);
+        for (json_array_reader* reader : limits.readers)
+            reader->SetProceed(limits.proceed);
+    }
     void* root = JSON_DecodeObject(&decoder.table, utf8.data(), utf8.size());
     limits.overMaxValues = decoder.OverBudget();
+    limits.stopped = decoder.Stopped();
     if (!root)
         return false;
     out.Swap(decoder.Finish(root));

@@ -3,6 +3,7 @@
 // in; the table is valid while this object lives.
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -26,6 +27,9 @@ public:
     // Fails the parse past this many values in the tree (keys included).
     void SetValueBudget(std::size_t budget);
     bool OverBudget() const;
+    // Polled every few thousand values and after a reader gave up; false ends the parse.
+    void SetProceed(std::function<bool(std::size_t)> proceed);
+    bool Stopped() const;
 
     // The decoder's root (not null) made a complete value, still owned here:
     // the caller swaps its contents out.

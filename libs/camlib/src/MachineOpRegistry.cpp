@@ -56,6 +56,6 @@ bool BindMachineOp(json_value& value, int mode, std::shared_ptr<CMachineOp>& ope
     if (mode == 1)
         operation = CreateMachineOpFromJSON(value);
     else if (operation)
-        value.Assign(operation->ToJSON());
+        value = operation->ToJSON();  // moved: point lists left to a save's writers stay in place
     return operation != nullptr;
 }

@@ -14,8 +14,11 @@ bool OpContour::Offset(double distance)
 json_value OpContour::ToJSON() const
 {
     json_value value = json_value::Object();
-    CPolylinef copy = path;
-    JsonArchive(value["path"], 0, copy);
+    json_value& points = value["path"];
+    if (!DeferJsonPointList(points, path.points)) {
+        CPolylinef copy = path;
+        JsonArchive(points, 0, copy);
+    }
     value["uuid"].SetString(uuid);
     value["flip"].SetBool(flip);
     return value;

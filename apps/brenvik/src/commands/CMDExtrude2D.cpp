@@ -12,7 +12,6 @@
 #include "Brenvik.h"
 #include "DrawingOutlines.h"
 #include "DrawingUnitsQuestion.h"
-#include "PopupProgressBar.h"
 #include "PreferenceStore.h"
 #include "commands/FilePrompt.h"
 #include "commands/ImportWindow.h"
@@ -40,8 +39,6 @@ namespace {
 
 // How many of the reader's messages the no-outline box lists.
 constexpr std::size_t kErrorsShown = 5;
-constexpr int kPollMs = 100;
-constexpr int kDisplaySteps = 1000;
 
 struct Drawing {
     std::vector<CPolyline> closed, open;
@@ -92,14 +89,7 @@ bool ReadDxfDrawing(const std::wstring& path, Drawing& drawing, const std::share
 bool RunWithProgress(const std::wstring& title, const std::wstring& filename,
                      const std::function<void(const std::shared_ptr<bv::progress>&)>& work)
 {
-    const std::shared_ptr<bv::progress> progress = bv::progress::Create();
-    PolledRun run;
-    {
-        const std::shared_ptr<bvProgressBar> display = CPopupProgressBar::Create(title);
-        display->SetRange(0, kDisplaySteps, title);
-        display->Show();
-        run = RunPolled(*display, progress, kPollMs, [&] { work(progress); });
-    }
+    const PolledRun run = RunBehindPopupProgress(title, work);
     if (run.failure) {
         try {
             std::rethrow_exception(run.failure);

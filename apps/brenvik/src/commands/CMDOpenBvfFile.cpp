@@ -6,9 +6,11 @@
 #include "brenvik/EventWatcher.h"
 #include "brenvik/JobFile.h"
 #include "bv/json.h"
+#include "bv/progress.h"
 #include "camlib/GuiPlatform.h"
 #include "commands/FilePrompt.h"
 #include "commands/ImportWindow.h"
+#include "commands/PolledWorker.h"
 #include "commands/UnsavedChanges.h"
 
 bool CCMDOpenBvfFile::Run(CBrenvik*, CBrenvikDoc* doc, json_value& args)
@@ -22,8 +24,20 @@ bool CCMDOpenBvfFile::Run(CBrenvik*, CBrenvikDoc* doc, json_value& args)
         path = OpenFileDialog(kJobFileWildcard);
     if (path.empty() || !MayDiscardDocument(doc))
         return false;
+    // Read and checked behind a progress whose Cancel leaves the document as
+    // it was; only what was read whole is applied, here on the GUI thread.
     JobFileReport report;
-    if (!LoadJobFile(*doc, path, report)) {
+    JobFileRead read;
+    bool wasRead = false;
+    const PolledRun run = RunBehindPopupProgress(wxGetTranslation("Opening Job").ToStdWstring(),
+                                                 [&](const std::shared_ptr<bv::progress>& progress) {
+                                                     wasRead = ReadJobFile(*doc, path, read, report, progress);
+                                                 });
+    if (run.failure)
+        report.error = FailureText(run.failure);
+    else if (!wasRead && (run.cancelled || report.cancelled))
+        return false;
+    if (!wasRead) {
         // The loader changed nothing; the user learns which file and why.
         std::wstring text = wxGetTranslation("Error opening job file:").ToStdWstring() + L"\n" + path;
         if (!report.error.empty())
@@ -31,6 +45,7 @@ bool CCMDOpenBvfFile::Run(CBrenvik*, CBrenvikDoc* doc, json_value& args)
         GetPlatform()->Error(text);
         return false;
     }
+    ApplyJobFile(*doc, read);
     NotifyFileLoaded();
     FinishDocumentChange(path);
     doc->MarkUnchanged();

@@ -3,14 +3,15 @@
 #include <memory>
 
 #include <wx/app.h>
-#include <wx/busyinfo.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 
 #include "brenvik/BrenvikDoc.h"
 #include "brenvik/JobFile.h"
+#include "bv/progress.h"
 #include "commands/CMDOpenBvfFile.h"
 #include "commands/FilePrompt.h"
+#include "commands/PolledWorker.h"
 
 JobSaveResult SaveJobToChosenFile(CBrenvikDoc* doc)
 {
@@ -20,10 +21,16 @@ JobSaveResult SaveJobToChosenFile(CBrenvikDoc* doc)
     wxTheApp->Yield(true);
     bool saved = false;
     std::wstring why;
-    {
-        wxBusyInfo busy(wxGetTranslation("Saving Job"));
-        saved = doc && SaveJobFile(*doc, path, why);
-    }
+    // A big job takes a while to write: behind a progress whose Cancel leaves
+    // the old file as it was.
+    const PolledRun run = RunBehindPopupProgress(wxGetTranslation("Saving Job").ToStdWstring(),
+                                                 [&](const std::shared_ptr<bv::progress>& progress) {
+                                                     saved = doc && SaveJobFile(*doc, path, why, progress);
+                                                 });
+    if (run.failure)
+        why = FailureText(run.failure);
+    else if (!saved && run.cancelled)
+        return JobSaveResult::Cancelled;
     if (!saved) {
         wxMessageBox(wxGetTranslation("Error saving job.\n") + wxString(why), wxGetTranslation("Save Job"),
                      wxOK | wxCENTRE);

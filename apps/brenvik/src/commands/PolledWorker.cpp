@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "PopupProgressBar.h"
 #include "bv/Exception.h"
 #include "bv/progress.h"
 #include "bv/str.h"
@@ -88,6 +89,18 @@ PolledRun RunPolled(bvProgressBar& display, const std::shared_ptr<bv::progress>&
     worker.join();
     run.failure = failure;
     return run;
+}
+
+PolledRun RunBehindPopupProgress(const std::wstring& title,
+                                 const std::function<void(const std::shared_ptr<bv::progress>&)>& work)
+{
+    constexpr int kPollMs = 100;
+    constexpr int kDisplaySteps = 1000;
+    const std::shared_ptr<bv::progress> progress = bv::progress::Create();
+    const std::shared_ptr<bvProgressBar> display = CPopupProgressBar::Create(title);
+    display->SetRange(0, kDisplaySteps, title);
+    display->Show();
+    return RunPolled(*display, progress, kPollMs, [&] { work(progress); });
 }
 
 std::wstring FailureText(const std::exception_ptr& failure)

@@ -8,6 +8,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <string>
 
 class bvProgressBar;
 namespace bv {
@@ -25,6 +26,11 @@ struct PolledRun {
 // message already set by the caller (SetRange) and is polled every interval.
 PolledRun RunPolled(bvProgressBar& display, const std::shared_ptr<bv::progress>& progress, int intervalMs,
                     const std::function<void()>& work);
+
+// RunPolled behind a popup progress display titled `title`, polled ten times
+// a second; the work gets the progress whose cancel the display's button sets.
+PolledRun RunBehindPopupProgress(const std::wstring& title,
+                                 const std::function<void(const std::shared_ptr<bv::progress>&)>& work);
 
 // The text of a failure for a message box; out of memory in the words users read.
 std::wstring FailureText(const std::exception_ptr& failure);

@@ -2,7 +2,10 @@
 //
 // A drawing of the largest real kind made into a part, phase by phase: read,
 // outlines (joined), the part (extrusion faces and mesh object); with "job" the
-// job holding that part is then saved and opened again. CASE is one of
+// job holding that part, with a Contour picking every closed outline of it and a
+// Drilling of every top outline as a measured hole, is then saved and opened again. held_mb is what the job held before its save;
+// save_peak_mb and load_peak_mb what the save added to it and what the load
+// held at its peak (the resident high-water mark reset before each). CASE is one of
 //   circles     a perforated panel: 9,000 circles of 3 mm in a plate (DXF)
 //   circles50k  the same with 50,000 circles (DXF)
 //   cad         20,000 splines and 50,000 lines making 5,000 plates (DXF)
@@ -13,7 +16,8 @@
 //   lattice     71 x 71 bars crossing one another (SVG)
 //   tiles       100 x 100 squares sharing their edges (SVG)
 // and prints one line of figures:
-//   shapes N read_s S outlines N join_s S points N faces N part_s S peak_mb N [save_s S load_s S file_mb N]
+//   shapes N read_s S outlines N join_s S points N faces N part_s S peak_mb N
+//   [picked_points N held_mb N save_s S save_peak_mb N load_s S load_peak_mb N file_mb N]
 // "shapes" counts what the drawing drew (closed shapes; 0 for a file),
 // "outlines" what came out of the reader; anything else the reader said goes
 // to standard error. A file named FILE.dxf or FILE.svg is read in place of a
@@ -46,6 +50,7 @@
 #include "../../../bv/bench/peak_memory.h"
 #include "brenvik/BrenvikDoc.h"
 #include "brenvik/DocEdits.h"
+#include "brenvik/Job.h"
 #include "brenvik/JobFile.h"
 #include "brenvik/PolygonModel.h"
 #include "brenvik/SvgImport.h"
@@ -58,6 +63,9 @@
 #include "camlib/DXFReader.h"
 #include "camlib/JoinOpenPolylines.h"
 #include "camlib/MachineOpRegistry.h"
+#include "camlib/OpContour.h"
+#include "camlib/bvOpContour.h"
+#include "camlib/bvOpDrilling.h"
 
 namespace {
 
@@ -463,23 +471,63 @@ int main(int argc, char** argv)
                 drawing.shapes, run.readSeconds, run.outlines, run.joinSeconds, run.points, run.faces,
                 run.partSeconds, PeakMegabytes());
     if (mode == "job" && run.object) {
+        // The part with every closed outline picked by a Contour, the most a
+        // 2-D operation picks: saved, then opened again, each with its own peak.
         auto model = std::make_shared<CPolygonModel2>();
         model->AddObject(run.object);
         model->SetIs2D(true);
         auto doc = std::make_shared<CBrenvikDoc>();
         doc->SetGeometry(model);
         FitStockAndZeroUndoable(doc);
+        auto contour = std::make_shared<bvOpContour>();
+        std::size_t picked = 0;
+        for (const PolygonEdge& edge : *run.object->GetEdges())
+            if (edge.polyline.Size() > 2 && edge.polyline.First() == edge.polyline.Last()) {
+                OpContour outline(edge.polyline);
+                outline.uuid = edge.uuid;
+                contour->AddContour(outline);
+                picked += static_cast<std::size_t>(edge.polyline.Size());
+            }
+        doc->GetJob()->AddMachineOp(contour);
+        // And a Drilling with a measured hole at every top outline, as a
+        // perforated panel is drilled.
+        auto drilling = std::make_shared<bvOpDrilling>();
+        for (const PolygonEdge& edge : *run.object->GetEdges())
+            if (edge.polyline.Size() > 2 && edge.polyline.First() == edge.polyline.Last() &&
+                edge.polyline.First().z > 1.5) {
+                const BoundingBox box = CPolyline(edge.polyline).GetBoundingBox();
+                const Point middle = (box.GetMin() + box.GetMax()) * 0.5;
+                DrillHole hole;
+                hole.mouth = Point(middle.x, middle.y, 3.0);
+                hole.far = Point(middle.x, middle.y, 0.0);
+                hole.diameter = box.GetMax().x - box.GetMin().x;
+                hole.through = true;
+                drilling->AddLocation(middle.x, middle.y, 0.0, hole);
+            }
+        const std::size_t holes = drilling->GetLocations().size();
+        doc->GetJob()->AddMachineOp(drilling);
+        run.object.reset();
         const std::wstring path = ToWide(argv[3]);
+        ResetPeak();
+        const double held = StatusMegabytes("VmRSS");
         const auto saveStart = Clock::now();
-        if (!SaveJobFile(*doc, path))
-            return Fail("cannot save " + std::string(argv[3]));
+        std::wstring why;
+        if (!SaveJobFile(*doc, path, why))
+            return Fail("cannot save " + std::string(argv[3]) + ": " + ToUtf8(why));
         const double saveSeconds = Seconds(saveStart);
+        const double savePeak = StatusMegabytes("VmHWM") - held;
+        doc.reset();
+        model.reset();
+        contour.reset();
+        ResetPeak();
+        const double before = StatusMegabytes("VmRSS");
         auto reopened = std::make_shared<CBrenvikDoc>();
         JobFileReport report;
         const auto loadStart = Clock::now();
         if (!LoadJobFile(*reopened, path, report))
             return Fail("cannot open the saved job again: " + ToUtf8(report.error));
-        std::printf(" save_s %.3f load_s %.3f file_mb %.1f", saveSeconds, Seconds(loadStart),
+        std::printf(" holes %zu picked_points %zu held_mb %.0f save_s %.3f save_peak_mb %.0f load_s %.3f load_peak_mb %.0f file_mb %.1f",
+                    holes, picked, held, saveSeconds, savePeak, Seconds(loadStart), StatusMegabytes("VmHWM") - before,
                     std::filesystem::file_size(argv[3]) / 1048576.0);
     }
     std::printf("\n");

@@ -67,6 +67,9 @@ bool JsonArchive(json_value& value, int mode, CFace2& field);
 // made straight from the faces and handed to the sink face by face; false once
 // the sink refused.
 bool WriteFacesPretty(json_text_sink& sink, const std::vector<CFace2>& faces, int level);
+// The same for a list of points written by the point-list bindings below,
+// handed to the sink every few thousand points.
+bool WritePointsPretty(json_text_sink& sink, const std::vector<Pointf>& points, int level);
 
 // Point lists are Arrays of point objects in order. Reading empties the list first, then
 // appends the elements in order; it stops at the first element that does not read (false,

@@ -14,6 +14,7 @@
 
 class json_array_reader;
 class json_value;
+struct json_deferred;
 
 class json_point_lists {
 public:
@@ -56,3 +57,37 @@ private:
 // The points read straight from the text for `value` by the lists of the
 // current scope, if any: the point-list bindings look here first.
 bool TakeJsonPointList(const json_value& value, std::vector<Pointf>& points);
+
+// The other way: while a deferral lives, the point lists its thread binds
+// through DeferJsonPointList are left out of the tree being written. The
+// member becomes an empty Array standing in for the list, and the list's text
+// is written from a copy of its points (12 bytes a point, where the tree takes
+// seven values, some 400 bytes, a point) when the tree is written with the
+// deferral's json_deferred. A save of millions of edge and picked points then
+// holds them once more, not as a tree.
+class json_point_list_deferral {
+public:
+    explicit json_point_list_deferral(json_deferred& deferred);
+    ~json_point_list_deferral();
+    json_point_list_deferral(const json_point_list_deferral&) = delete;
+    json_point_list_deferral& operator=(const json_point_list_deferral&) = delete;
+
+    std::size_t Lists() const { return lists_; }
+    std::size_t Points() const { return points_; }
+    // Whether every list deferred has been written since: one that was not
+    // stood in a tree that was copied, not moved, and its text is missing.
+    bool AllWritten() const { return written_ == lists_; }
+
+private:
+    friend bool DeferJsonPointList(json_value& value, const std::vector<Pointf>& points);
+    json_deferred& deferred_;
+    json_point_list_deferral* previous_;
+    std::size_t lists_ = 0;
+    std::size_t points_ = 0;
+    std::size_t written_ = 0;
+};
+
+// With a deferral living on this thread: `value`, a member of an object (whose
+// address stays while the object is moved whole), becomes the stand-in of
+// `points`, and true. Without one, false and nothing done.
+bool DeferJsonPointList(json_value& value, const std::vector<Pointf>& points);

@@ -31,6 +31,11 @@ bool CompressString(std::string_view in, std::string& out, const std::shared_ptr
 class ParallelDeflate {
 public:
     explicit ParallelDeflate(std::size_t block = std::size_t(1) << 20, int threads = 0);
+    // The stream handed to `write` as its blocks are done, in order, instead
+    // of kept: a file is written as it is deflated. False from `write` fails
+    // the stream; Finish then gives no bytes.
+    explicit ParallelDeflate(std::function<bool(std::string_view bytes)> write,
+                             std::size_t block = std::size_t(1) << 20, int threads = 0);
     ~ParallelDeflate();
     ParallelDeflate(const ParallelDeflate&) = delete;
     ParallelDeflate& operator=(const ParallelDeflate&) = delete;
@@ -38,8 +43,11 @@ public:
     // Takes the text (which it may move from); false once a block failed.
     bool Append(std::string& text);
     // The whole stream, once every block is done; false (and `out` empty) when
-    // one failed. Nothing may be appended afterwards.
+    // one failed. Nothing may be appended afterwards. With a writer, `out`
+    // stays empty: the stream's end has gone to the writer too.
     bool Finish(std::string& out);
+    // The bytes of the stream so far, written or kept.
+    std::size_t Bytes() const { return bytes_; }
 
 private:
     struct Done {
@@ -50,6 +58,10 @@ private:
     };
     void Launch(bool last);
     void Collect(std::size_t keep);
+    void Put(const std::string& bytes);
+
+    std::function<bool(std::string_view)> write_;
+    std::size_t bytes_ = 0;
 
     std::size_t block_;
     std::size_t inFlight_;
@@ -82,7 +94,10 @@ InflateResult InflateString(std::string_view in, std::string& out,
 // inflated, in an area of its own that the next piece reuses; false from
 // `take` stops the inflation there (Refused). For a reader that must see the
 // whole text before it is worth keeping.
+// `inputRead`, when given, holds the bytes of `in` inflated so far whenever
+// `take` is called, for a progress.
 InflateResult InflatePieces(std::string_view in, std::size_t maxOutput,
-                            const std::function<bool(std::string_view piece)>& take);
+                            const std::function<bool(std::string_view piece)>& take,
+                            std::size_t* inputRead = nullptr);
 
 } // namespace bv

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,28 @@ public:
     // a failed parse) is never placed.
     virtual void Place(int id, const json_value& standIn) = 0;
 
+    // Polled every few thousand items of a list with the items read since the
+    // last poll; once it gives false, Read gives up (null) and the parse ends
+    // (json_parse_limits::stopped).
+    void SetProceed(std::function<bool(std::size_t items)> proceed) { proceed_ = std::move(proceed); }
+    // The number of items of each list this reader will take, in the order of
+    // the text, when a scan has counted them: a list is then read into room
+    // made for it at once, not grown by doubling (which holds three times a
+    // list's final size while it moves). Only a hint.
+    void ExpectSizes(std::vector<std::size_t> sizes) { expected_ = std::move(sizes); }
+
+protected:
+    bool Proceed(std::size_t items) const { return !proceed_ || proceed_(items); }
+    // The expected items of the next list read, 0 when not known.
+    std::size_t ExpectedSize(std::size_t listsRead) const
+    {
+        return listsRead < expected_.size() ? expected_[listsRead] : 0;
+    }
+
 private:
     std::vector<std::string> path_;
+    std::function<bool(std::size_t)> proceed_;
+    std::vector<std::size_t> expected_;
 };
 
 // json_value::Parse with the arrays at the reader's path left to the reader.
@@ -40,9 +61,15 @@ bool ParseJson(const std::string& utf8, json_value& out, json_array_reader& read
 // What a parse may build: the arrays at the readers' paths are left to them,
 // and the tree takes at most `maxValues` values (keys and the stand-ins of the
 // arrays read included); past them the parse fails with `overMaxValues` set.
+// `proceed`, when given, is polled every few thousand values with the values
+// (or the readers' items) made since the last poll, and handed to the
+// readers; once it gives false the parse fails with `stopped` set (a cancel:
+// a parse of gigabytes answers it at once).
 struct json_parse_limits {
     std::vector<json_array_reader*> readers;
     std::size_t maxValues = SIZE_MAX;
     bool overMaxValues = false;
+    std::function<bool(std::size_t items)> proceed;
+    bool stopped = false;
 };
 bool ParseJson(const std::string& utf8, json_value& out, json_parse_limits& limits);
