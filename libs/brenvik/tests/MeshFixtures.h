@@ -1,5 +1,6 @@
 #pragma once
 // Small meshes made in code for the model tests.
+#include <cmath>
 #include <vector>
 
 #include "bv/Point.h"
@@ -28,4 +29,20 @@ inline std::vector<CFace2> RectangleMesh(double x0, double y0, double x1, double
     const Point up(0, 0, 1);
     return {CFace2(Point(x0, y0, z), Point(x1, y0, z), Point(x1, y1, z), up),
             CFace2(Point(x0, y0, z), Point(x1, y1, z), Point(x0, y1, z), up)};
+}
+
+// A wavy surface of two faces a cell, its heights of every decimal: a real
+// mesh's text, which deflates far less than copies of one face.
+inline std::vector<CFace2> WavyMesh(int cells)
+{
+    std::vector<CFace2> faces;
+    const auto at = [](int i, int j) {
+        return Point(i * 0.2, j * 0.2, 5 + 2 * std::sin(i * 0.05) * std::cos(j * 0.07));
+    };
+    for (int i = 0; i < cells; ++i)
+        for (int j = 0; j < cells; ++j) {
+            faces.emplace_back(at(i, j), at(i + 1, j), at(i + 1, j + 1), Point(0, 0, 1));
+            faces.emplace_back(at(i, j), at(i + 1, j + 1), at(i, j + 1), Point(0, 0, 1));
+        }
+    return faces;
 }

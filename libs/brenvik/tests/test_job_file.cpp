@@ -18,6 +18,7 @@
 #include "../../bv/tests/cancel_once_started.h"
 #include "../../bv/tests/temp_dir.h"
 #include "DocTestSupport.h"
+#include "MeshFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -853,21 +854,11 @@ std::shared_ptr<CPolygonModel2> RepeatedBulk(std::size_t faces, std::size_t poin
     return model;
 }
 
-// A wavy surface of two faces a cell, its heights of every decimal: a real
-// mesh's text, which deflates far less than copies of one face.
+// The wavy mesh as a model: a real mesh's text, which deflates far less than copies of one face.
 std::shared_ptr<CPolygonModel2> WavySurface(int cells)
 {
-    std::vector<CFace2> faces;
-    const auto at = [](int i, int j) {
-        return Point(i * 0.2, j * 0.2, 5 + 2 * std::sin(i * 0.05) * std::cos(j * 0.07));
-    };
-    for (int i = 0; i < cells; ++i)
-        for (int j = 0; j < cells; ++j) {
-            faces.emplace_back(at(i, j), at(i + 1, j), at(i + 1, j + 1), Point(0, 0, 1));
-            faces.emplace_back(at(i, j), at(i + 1, j + 1), at(i, j + 1), Point(0, 0, 1));
-        }
     auto model = std::make_shared<CPolygonModel2>();
-    model->AddObject(MakePolygonObject(kPolygonPart, std::move(faces)));
+    model->AddObject(MakePolygonObject(kPolygonPart, WavyMesh(cells)));
     return model;
 }
 

@@ -12,6 +12,7 @@
 #include "../../bv/tests/temp_dir.h"
 #include "JobFileMemory.h"
 #include "JobTextScanner.h"
+#include "MeshFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -54,17 +55,8 @@ std::shared_ptr<CBrenvikDoc> WidePart(int faces, int points)
 // A wavy surface of two faces a cell: a real mesh's text and file.
 std::shared_ptr<CBrenvikDoc> WavyPart(int cells)
 {
-    std::vector<CFace2> faces;
-    const auto at = [](int i, int j) {
-        return Point(i * 0.2, j * 0.2, 5 + 2 * std::sin(i * 0.05) * std::cos(j * 0.07));
-    };
-    for (int i = 0; i < cells; ++i)
-        for (int j = 0; j < cells; ++j) {
-            faces.emplace_back(at(i, j), at(i + 1, j), at(i + 1, j + 1), Point(0, 0, 1));
-            faces.emplace_back(at(i, j), at(i + 1, j + 1), at(i, j + 1), Point(0, 0, 1));
-        }
     auto model = std::make_shared<CPolygonModel2>();
-    model->AddObject(MakePolygonObject(kPolygonPart, std::move(faces)));
+    model->AddObject(MakePolygonObject(kPolygonPart, WavyMesh(cells)));
     auto doc = std::make_shared<CBrenvikDoc>();
     doc->SetGeometry(model);
     return doc;

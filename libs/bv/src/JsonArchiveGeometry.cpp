@@ -186,13 +186,33 @@ bool JsonArchive(json_value& value, int mode, CFace2& field)
     return true;
 }
 
+// One point as json_value::WritePretty lays out an Object: its members on
+// lines of their own at `indent`, the closing brace at the same depth.
+static void AppendPointPretty(std::string& out, const std::string& indent, const Pointf& point)
+{
+    static constexpr const char* kKeys[3] = {"\"x\":", "\"y\":", "\"z\":"};
+    const Point p(point);
+    const double coordinates[3] = {p.x, p.y, p.z};
+    out.push_back('{');
+    for (int c = 0; c < 3; ++c) {
+        if (c > 0)
+            out.push_back(',');
+        out.push_back('\n');
+        out += indent;
+        out += kKeys[c];
+        AppendJsonNumber(out, coordinates[c]);
+    }
+    out.push_back('\n');
+    out += indent;
+    out += "}\n";
+}
+
 bool WriteFacesPretty(json_text_sink& sink, const std::vector<CFace2>& faces, int level)
 {
     // The layout of json_value::WritePretty: a face is an Array one level in,
     // each of its points an Object two levels in, indented by that level.
     std::string& out = sink.text;
     const std::string indent(static_cast<std::size_t>(std::max(level + 2, 0)), '\t');
-    static constexpr const char* kKeys[3] = {"\"x\":", "\"y\":", "\"z\":"};
     out.push_back('[');
     for (std::size_t i = 0; i < faces.size(); ++i) {
         if (i > 0)
@@ -203,20 +223,7 @@ bool WriteFacesPretty(json_text_sink& sink, const std::vector<CFace2>& faces, in
         for (int k = 0; k < 4; ++k) {
             if (k > 0)
                 out.push_back(',');
-            const Point p(*points[k]);
-            const double coordinates[3] = {p.x, p.y, p.z};
-            out.push_back('{');
-            for (int c = 0; c < 3; ++c) {
-                if (c > 0)
-                    out.push_back(',');
-                out.push_back('\n');
-                out += indent;
-                out += kKeys[c];
-                AppendJsonNumber(out, coordinates[c]);
-            }
-            out.push_back('\n');
-            out += indent;
-            out += "}\n";
+            AppendPointPretty(out, indent, *points[k]);
         }
         out.push_back(']');
         if (!sink.Drain())
@@ -232,25 +239,11 @@ bool WritePointsPretty(json_text_sink& sink, const std::vector<Pointf>& points, 
     constexpr std::size_t kPointsAPiece = 4096;
     std::string& out = sink.text;
     const std::string indent(static_cast<std::size_t>(std::max(level + 1, 0)), '\t');
-    static constexpr const char* kKeys[3] = {"\"x\":", "\"y\":", "\"z\":"};
     out.push_back('[');
     for (std::size_t i = 0; i < points.size(); ++i) {
         if (i > 0)
             out.push_back(',');
-        const Point p(points[i]);
-        const double coordinates[3] = {p.x, p.y, p.z};
-        out.push_back('{');
-        for (int c = 0; c < 3; ++c) {
-            if (c > 0)
-                out.push_back(',');
-            out.push_back('\n');
-            out += indent;
-            out += kKeys[c];
-            AppendJsonNumber(out, coordinates[c]);
-        }
-        out.push_back('\n');
-        out += indent;
-        out += "}\n";
+        AppendPointPretty(out, indent, points[i]);
         if ((i + 1) % kPointsAPiece == 0 && !sink.Drain())
             return false;
     }
