@@ -183,6 +183,10 @@ int CompactPoints(std::vector<P>& points, const std::vector<char>& removed)
 // Inner points scanned between two cancellation polls of a simplification.
 constexpr int kSimplifyPollInterval = 1000;
 
+// Polylines above this many points are first thinned by the linear pre-pass
+// (CollinearRunFilter) at half the tolerance.
+constexpr std::size_t kPrePassThreshold = 100000;
+
 // The point of (first, last) farthest from the range's chord by more than the
 // tolerance, the first of equals; 0 when none is. False as soon as cancelled()
 // says so, asked every kSimplifyPollInterval points.
@@ -287,20 +291,27 @@ bool MarkSimplifyRemovals(std::size_t n, double tolerance, std::vector<char>& re
 
 // The chord measure of CPolyline and CPolyline2d: a range whose ends coincide (a closed
 // ring) measures from its start point.
+// at(k) gives point k (by value or by reference).
+template <class At>
+auto ChordDistanceOf(At at)
+{
+    return [at](std::size_t first, std::size_t last) {
+        const auto a = at(first);
+        const auto b = at(last);
+        const bool ring = a == b;
+        return [at, a, b, ring](std::size_t k) {
+            if (ring)
+                return a.Distance(at(k));
+            double t = 0.0;
+            return a.ProjectOntoSegment(b, at(k), nullptr, t, true);
+        };
+    };
+}
+
 template <class P>
 auto ChordDistance(const std::vector<P>& points)
 {
-    return [&points](std::size_t first, std::size_t last) {
-        const P& a = points[first];
-        const P& b = points[last];
-        const bool ring = a == b;
-        return [&points, &a, &b, ring](std::size_t k) {
-            if (ring)
-                return a.Distance(points[k]);
-            double t = 0.0;
-            return a.ProjectOntoSegment(b, points[k], nullptr, t, true);
-        };
-    };
+    return ChordDistanceOf([&points](std::size_t k) -> const P& { return points[k]; });
 }
 
 inline bool NeverCancelled() { return false; }
