@@ -12,10 +12,40 @@ using namespace polyline_detail;
 
 namespace {
 
-// Points of one block of the store: blocks are added as the path grows, so
-// it never needs room for twice its points, as a growing vector does.
+// The store's blocks: the first of kFirstBlockPoints, each next one twice as
+// large up to kBlockPoints, then all of kBlockPoints. Blocks are added as the
+// path grows, so it never needs room for twice its points, as a growing
+// vector does, and a short path holds little more than its points.
+constexpr std::size_t kFirstBlockBits = 6;
+constexpr std::size_t kFirstBlockPoints = std::size_t(1) << kFirstBlockBits;
 constexpr std::size_t kBlockBits = 16;
 constexpr std::size_t kBlockPoints = std::size_t(1) << kBlockBits;
+constexpr std::size_t kGrowingBlocks = kBlockBits - kFirstBlockBits;
+// Points in the growing blocks together.
+constexpr std::size_t kGrowingPoints = kFirstBlockPoints * ((std::size_t(1) << kGrowingBlocks) - 1);
+
+// v > 0.
+std::size_t BitWidth(std::size_t v)
+{
+    return static_cast<std::size_t>(64 - __builtin_clzll(static_cast<unsigned long long>(v)));
+}
+
+// The block point k lies in, and its place there.
+void Locate(std::size_t k, std::size_t& block, std::size_t& offset)
+{
+    if (k < kGrowingPoints) {
+        block = BitWidth((k >> kFirstBlockBits) + 1) - 1;
+        offset = k - kFirstBlockPoints * ((std::size_t(1) << block) - 1);
+        return;
+    }
+    block = kGrowingBlocks + ((k - kGrowingPoints) >> kBlockBits);
+    offset = (k - kGrowingPoints) & (kBlockPoints - 1);
+}
+
+std::size_t BlockSize(std::size_t block)
+{
+    return block < kGrowingBlocks ? kFirstBlockPoints << block : kBlockPoints;
+}
 
 struct Identity {
     const Point& operator()(const Point& p) const { return p; }
@@ -28,13 +58,25 @@ struct PathSimplifier::Held {
     std::size_t count = 0;
     std::optional<CollinearRunFilter<Point, Identity>> thinning;
 
-    Pointf& At(std::size_t k) { return blocks[k >> kBlockBits][k & (kBlockPoints - 1)]; }
+    std::size_t bytes = 0;
+
+    Pointf& At(std::size_t k)
+    {
+        std::size_t block = 0, offset = 0;
+        Locate(k, block, offset);
+        return blocks[block][offset];
+    }
 
     void Push(const Pointf& p)
     {
-        if ((count & (kBlockPoints - 1)) == 0)
-            blocks.push_back(std::make_unique<Pointf[]>(kBlockPoints));
-        At(count++) = p;
+        std::size_t block = 0, offset = 0;
+        Locate(count, block, offset);
+        if (offset == 0) {
+            blocks.push_back(std::make_unique<Pointf[]>(BlockSize(block)));
+            bytes += BlockSize(block) * sizeof(Pointf);
+        }
+        blocks[block][offset] = p;
+        ++count;
     }
 
     // The exact repeat of the point before it, which the simplification drops.
@@ -44,6 +86,7 @@ struct PathSimplifier::Held {
     {
         blocks.clear();
         count = 0;
+        bytes = 0;
         thinning.reset();
     }
 };
@@ -59,7 +102,7 @@ PathSimplifier& PathSimplifier::operator=(PathSimplifier&&) noexcept = default;
 
 bool PathSimplifier::PieceFull() const { return pieceSize_ > 0 && received_ >= pieceSize_; }
 
-std::size_t PathSimplifier::HeldBytes() const { return held_->blocks.size() * kBlockPoints * sizeof(Pointf); }
+std::size_t PathSimplifier::HeldBytes() const { return held_->bytes; }
 
 // Once thinning, what survives it goes on without its exact repeats.
 void PathSimplifier::Store(const Point& p)
@@ -122,8 +165,10 @@ bool PathSimplifier::Flush(std::vector<Pointf>& out, const std::function<bool()>
                 out.push_back(h.At(k));
             // Each block goes once passed, so the points kept and those held
             // are not both held whole.
-            if ((k & (kBlockPoints - 1)) == kBlockPoints - 1)
-                h.blocks[k >> kBlockBits].reset();
+            std::size_t block = 0, offset = 0;
+            Locate(k, block, offset);
+            if (offset + 1 == BlockSize(block))
+                h.blocks[block].reset();
         }
     } else {
         for (std::size_t k = 0; k < h.count; ++k)

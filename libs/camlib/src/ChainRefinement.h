@@ -27,6 +27,8 @@ public:
     // A dropped sample, in chain order, allocated from heap (the band's).
     void Append(ProjectedPoint* sample, PointHeap& heap);
     bool Complete() const { return appended_ == samples_; }
+    // Every point of the chain handed on.
+    bool Through() const { return Complete() && list_.empty(); }
     // Puts every point still held on heap (a new band's) so that the last
     // band's heap can go.
     void MoveTo(PointHeap& heap);

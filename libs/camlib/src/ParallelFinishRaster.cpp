@@ -1,8 +1,8 @@
 // One raster run of parallel finishing and the Generate that drives it.
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cmath>
-#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
@@ -21,13 +21,11 @@
 #include "camlib/Tuning.h"
 #include "camlib/bvOpParallelFinish.h"
 #include "camlib/cl_geometry.h"
+#include "RasterBands.h"
 
 namespace {
 
 constexpr double kMinimumStepoverMM = 0.001;
-// Points of a pass, per worker, from which the pass's own refinement keeps
-// every worker busy: it works in pieces of a hundred points.
-constexpr int kLongPassPerWorker = 400;
 
 // Seconds since the last call (or construction).
 class StageClock {
@@ -43,68 +41,6 @@ public:
 private:
     std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
 };
-
-// Points between two chain points so that no two samples lie more than step
-// apart in XY.
-int InsertedCount(double length, double step)
-{
-    const double n = std::floor(length / step);
-    if (!(n <= 1e8))
-        throw bv::Exception("Parallel Finish: a pass needs too many samples");
-    return static_cast<int>(n);
-}
-
-// The raster chains as lists of undropped samples at most step apart.
-std::vector<ProjectedPointList> SamplePasses(const ParallelPocketData& data, PointHeap& heap, double step)
-{
-    std::vector<ProjectedPointList> passes;
-    for (int c = 0; c < data.PathCount(); ++c) {
-        const CPolyline& chain = data.Path(c);
-        if (chain.Size() < 2)
-            continue;
-        ProjectedPointList& pass = passes.emplace_back();
-        pass.push_back(heap.MakeCopy(ProjectedPoint(chain.First())));
-        for (int j = 1; j < chain.Size(); ++j) {
-            const Point& a = chain.At(j - 1);
-            const Point& b = chain.At(j);
-            if (a.DistanceXY(b) > step) {
-                const int n = InsertedCount(a.DistanceXY(b), step);
-                for (int k = 0; k < n; ++k)
-                    pass.push_back(heap.MakeCopy(ProjectedPoint(a + (b - a) * (static_cast<double>(k + 1) / (n + 1)))));
-            }
-            pass.push_back(heap.MakeCopy(ProjectedPoint(b)));
-        }
-    }
-    return passes;
-}
-
-// Every sample of every pass dropped onto the model from z0, the samples
-// shared out over the workers whatever pass they belong to: each drop stands
-// alone.
-void ProjectPasses(const bv::cl_geometry* model, std::vector<ProjectedPointList>& passes,
-                   const bv::cl_cutter& cutter, double z0, bv::progress& progress)
-{
-    std::vector<ProjectedPoint*> samples;
-    for (const ProjectedPointList& pass : passes)
-        for (ProjectedPoint* p : pass)
-            samples.push_back(p);
-    const int count = static_cast<int>(samples.size());
-    progress.SetSteps(count);
-    RunParallelFor(
-        count,
-        [&](int begin, int end) {
-            if (progress.IsCancelled())
-                return;
-            for (int k = begin; k < end; ++k) {
-                ProjectedPoint& p = *samples[static_cast<std::size_t>(k)];
-                p.p.z = static_cast<float>(z0);
-                model->DropCutter(p, cutter, 0);
-            }
-            progress.Step(end - begin);
-        },
-        -1);
-    progress.Finish();
-}
 
 // A run's passes and samples are bounded before anything is made of them:
 // the largest part a machine takes, some 600 by 400 mm, finished both ways
@@ -189,13 +125,21 @@ bool bvOpParallelFinish::GenerateRaster(const std::shared_ptr<bv::cl_geometry>& 
 {
     const double S = stepover.GetMM();
     const double T = tolerance.GetMM();
-    const double floorZ = box.min.z;
-    const double topZ = box.max.z;
-    const bv::cl_cutter cutter = tool->MakeCutter(Dimension::kMM, 0.0);
-    const double R = cutter.RadiusAtHeight(T);
+    raster_detail::RasterSettings settings;
+    settings.model = model.get();
+    settings.cutter = tool->MakeCutter(Dimension::kMM, 0.0);
+    settings.step = settings.cutter.RadiusAtHeight(T);
+    settings.tolerance = T;
+    settings.floorZ = box.min.z;
+    settings.topZ = box.max.z;
+    settings.dontMachineTop = dontMachineTop;
+    settings.limitSurfaceAngle = limitSurfaceAngle;
+    settings.maxAngle = maxAngle;
+    settings.bandSamples = bandSamples;
+    settings.simplifyPiece = kWholePathPoints;
+    const double R = settings.step;
     if (!(R > 0.0) || !std::isfinite(R))
         throw bv::Exception("Parallel Finish: the tool gives no sampling width at the tolerance");
-    PointHeap& heap = pointHeap.heap;
 
     progress->CreateChildren(4);
     progress->SetChildText(0, bv::Translate("Calculating Region"));
@@ -216,71 +160,19 @@ bool bvOpParallelFinish::GenerateRaster(const std::shared_ptr<bv::cl_geometry>& 
         if (p.Size() > 2)
             raster.Add(p, true);
     ParallelPocket(raster, S, alongX, nullptr, false);
-    std::vector<ProjectedPointList> passes = SamplePasses(raster, heap, R);
     regionProgress->Finish();
-    figures.passes += static_cast<int>(passes.size());
+    for (const CPolyline& chain : raster.paths)
+        figures.passes += chain.Size() >= 2 ? 1 : 0;
     figures.regionSeconds += clock.Lap();
-
-    // The passes' many short parallel steps share one set of workers.
-    SharedParallelPool pool;
-    const int count = static_cast<int>(passes.size());
-    const std::shared_ptr<bv::progress> projecting = progress->GetChild(1);
-    ProjectPasses(model.get(), passes, cutter, floorZ, *projecting);
-    for (ProjectedPointList& pass : passes)
-        ClampToTop(pass, topZ);
-    figures.projectSeconds += clock.Lap();
-    if (progress->IsCancelled())
-        return false;
-
-    // A long pass keeps the workers busy on its own; a pass of a few hundred
-    // points does not, so the short passes are shared out instead, each
-    // refined whole by one worker. Either way each pass is refined alone.
-    const std::shared_ptr<bv::progress> refining = progress->GetChild(2);
-    refining->CreateChildren(count);
-    const auto refine = [&](int k) {
-        ProjectedPointList& pass = passes[static_cast<std::size_t>(k)];
-        RefinePointList(model.get(), heap, pass, T / GetSampleDivisor(), cutter, floorZ, refining->GetChild(k));
-        ClampToTop(pass, topZ);
-        if (dontMachineTop)
-            ExcludeTopPoints(pass, topZ - GetDepthEpsilon());
-        ExcludeSteepPoints(pass);
-    };
-    const int longPass = kLongPassPerWorker * static_cast<int>(std::max(2u, std::thread::hardware_concurrency()));
-    std::vector<int> shortPasses;
-    for (int k = 0; k < count; ++k) {
-        if (passes[static_cast<std::size_t>(k)].size() >= longPass)
-            refine(k);
-        else
-            shortPasses.push_back(k);
-    }
-    RunParallelFor(
-        static_cast<int>(shortPasses.size()),
-        [&](int begin, int end) {
-            InlineParallelFor inlineSteps;
-            for (int k = begin; k < end; ++k)
-                refine(shortPasses[static_cast<std::size_t>(k)]);
-        },
-        1);
-    for (const ProjectedPointList& pass : passes)
-        figures.points += pass.size();
-    figures.refineSeconds += clock.Lap();
-    if (progress->IsCancelled())
-        return false;
-
-    std::vector<ProjectedPointList> paths;
-    for (ProjectedPointList& pass : passes)
-        SplitPaths(pass, paths, R);
-    passes.clear();
-    figures.paths += static_cast<int>(paths.size());
 
     OpPathContext context;
     context.geometry = model;
     context.region = &setupRegion;
     context.origin = origin;
-    context.floorZ = floorZ;
-    context.topZ = topZ;
+    context.floorZ = settings.floorZ;
+    context.topZ = settings.topZ;
     context.simplifyTolerance = GetSimplifyToleranceFactor() * T;
-    context.cutter = cutter;
+    context.cutter = settings.cutter;
     context.refineTolerance = T;
     context.sampleStep = R;
     PathLinker linker;
@@ -289,27 +181,28 @@ bool bvOpParallelFinish::GenerateRaster(const std::shared_ptr<bv::cl_geometry>& 
                                 : MakeParallelPathLinker(&context, d, 5 * d));
     linker.AddLinkMethod(MakeClearanceLinker(&context, S));
 
-    // A path joined from a whole raster may hold a million points: each is
-    // simplified under its own progress, which a cancel reaches mid-way.
-    // Simplifying restarts that progress, forgetting an earlier cancel, so
-    // the run's own is looked at just before.
+    // The passes' many short parallel steps share one set of workers.
+    SharedParallelPool pool;
     const std::shared_ptr<bv::progress> linking = progress->GetChild(3);
-    linking->CreateChildren(static_cast<int>(paths.size()));
-    for (std::size_t k = 0; k < paths.size(); ++k) {
-        CPolyline polyline;
-        CopyPointRange(paths[k].begin(), paths[k].end(), polyline);
-        paths[k].clear();
-        if (progress->IsCancelled())
-            return false;
-        polyline.Simplify(GetSimplifyToleranceFactor() * T, linking->GetChild(static_cast<int>(k)));
-        if (progress->IsCancelled())
-            return false;
-        linker.AddPath(polyline);
-    }
-    linking->Finish();
-    if (progress->IsCancelled())
+    linking->CreateChildren(2);
+    raster_detail::RasterCounts counts;
+    const bool banded = raster_detail::RunRasterBands(settings, raster.paths, linker, pointHeap.heap, *progress,
+                                                      progress->GetChild(1), progress->GetChild(2),
+                                                      linking->GetChild(0), counts);
+    figures.points += counts.points;
+    figures.paths += counts.paths;
+    figures.bands += counts.bands;
+    figures.projectSeconds += counts.projectSeconds;
+    figures.refineSeconds += counts.refineSeconds;
+    figures.linkSeconds += counts.simplifySeconds;
+    clock.Lap();
+    if (!banded || progress->IsCancelled())
         return false;
+
+    const std::shared_ptr<bv::progress> placing = linking->GetChild(1);
+    placing->SetSteps(2 * static_cast<int>(std::min<std::size_t>(linker.GetPending().size(), INT_MAX / 2)));
     linker.cancel = progress.get();
+    linker.steps = placing.get();
     linker.Link();
     linker.Output(moves);
     figures.linkSeconds += clock.Lap();

@@ -74,13 +74,20 @@ bool RefinePointList(const cam::DropCutterTarget* target, PointHeap& heap, Proje
     if (progress)
         progress->SetSteps(list.size() + static_cast<int>(anchors.size()));
 
-    // Each job refines only between its two anchors; the corners at the
-    // anchors themselves wait for the sequential pass below.
+    // Each range between two neighbouring anchors is refined alone; the
+    // corners at the anchors themselves wait for the sequential pass below.
+    // A job of several ranges takes them one by one: refined as one range,
+    // the corners at the anchors inside it would see the points refined
+    // before them, and the points would depend on how the work was cut, and
+    // so on the computer's processors.
     RunParallelFor(
         static_cast<int>(anchors.size()) - 1,
         [&](int i, int j) {
             ListRefiner job = r;
-            job.RefineRange(anchors[static_cast<std::size_t>(i)], anchors[static_cast<std::size_t>(j)], progress);
+            for (int k = i; k < j; ++k)
+                if (!job.RefineRange(anchors[static_cast<std::size_t>(k)], anchors[static_cast<std::size_t>(k) + 1],
+                                     progress))
+                    return;
         },
         -1);
 
@@ -92,8 +99,9 @@ bool RefinePointList(const cam::DropCutterTarget* target, PointHeap& heap, Proje
         r.RefineCorner(Prev(anchor), anchor, Next(anchor));
     }
 
-    // The chords once every corner is refined, each between two anchors
-    // (the list's first point standing for the first anchor) by one job.
+    // The chords once every corner is refined, each range between two
+    // neighbouring anchors (the list's first point standing for the first
+    // anchor) alone, with the points beside its anchors as they were before.
     anchors.insert(anchors.begin(), list.begin());
     // The points beside each anchor, copied before any job runs: the jobs
     // either side of an anchor insert next to it.
@@ -116,8 +124,8 @@ bool RefinePointList(const cam::DropCutterTarget* target, PointHeap& heap, Proje
             if (progress && progress->IsCancelled())
                 return;
             ListRefiner job = r;
-            const std::size_t from = static_cast<std::size_t>(i), to = static_cast<std::size_t>(j);
-            job.CheckChords(anchors[from], anchors[to], beforeOf[from], afterOf[to], progress);
+            for (std::size_t k = static_cast<std::size_t>(i); k < static_cast<std::size_t>(j); ++k)
+                job.CheckChords(anchors[k], anchors[k + 1], beforeOf[k], afterOf[k + 1], progress);
         },
         -1);
     if (progress)

@@ -71,12 +71,24 @@ public:
         int passes = 0;
         long long points = 0;  // after refinement
         int paths = 0;
+        int bands = 0;
         double regionSeconds = 0.0;
         double projectSeconds = 0.0;
         double refineSeconds = 0.0;
         double linkSeconds = 0.0;
     };
     const RunFigures& GetLastRunFigures() const { return figures; }
+
+    // Samples of a band: what a run holds at once besides its toolpath.
+    static constexpr long long kBandSamples = 1LL << 18;
+    // Paths of more points than this are simplified in pieces of this many
+    // (each keeping its ends). A path held whole until it is simplified cost
+    // about 100 bytes a point before bands, so no run that finished on a
+    // computer of 24 GB had a path this long; held in single precision it
+    // costs 12 bytes a point.
+    static constexpr std::size_t kWholePathPoints = 250'000'000;
+    // Tests run small jobs in many bands.
+    void SetBandSamples(long long samples) { bandSamples = samples; }
 
     // Steps of a raster run, open for tests.
     // Throws, with a message naming the value to change, when the passes or
@@ -123,4 +135,5 @@ private:
     BoundingBox box;
     MachineRegion::Polylines region;
     RunFigures figures;
+    long long bandSamples = kBandSamples;
 };
