@@ -5,10 +5,9 @@
 #include <cmath>
 #include <vector>
 
-#include <fmt/format.h>
-
 #include "bv/BoundingBox.h"
 #include "bv/Exception.h"
+#include "bv/MemoryNeed.h"
 #include "bv/Polyline.h"
 #include "bv/progress.h"
 #include "camlib/OpPathContext.h"
@@ -17,6 +16,7 @@
 #include "camlib/PathProjection.h"
 #include "camlib/PathRefinement.h"
 #include "camlib/Tool.h"
+#include "camlib/RasterMemory.h"
 #include "camlib/Translate.h"
 #include "camlib/Tuning.h"
 #include "camlib/bvOpParallelFinish.h"
@@ -42,15 +42,7 @@ private:
     std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
 };
 
-// A run's passes and samples are bounded before anything is made of them:
-// the largest part a machine takes, some 600 by 400 mm, finished both ways
-// with a 6 mm ball at a step-over of 0.1 mm and a tolerance of 0.01 mm, has
-// 10,000 passes and 20 million samples. Crossing the passes with the region
-// costs with the square of the passes, and every sample is dropped, refined,
-// linked and kept.
-constexpr double kMaxPasses = 10'000;
-constexpr double kMaxSamples = 20'000'000;
-
+// The passes and samples of a raster over the box of the outlines.
 struct RasterWork {
     double passes = 0;
     double samples = 0;
@@ -74,41 +66,30 @@ RasterWork MeasureRaster(const std::vector<CPolyline>& outers, double stepover, 
 
 } // namespace
 
-void bvOpParallelFinish::CheckTotalWork(const std::vector<CPolyline>& outers) const
-{
-    const double S = stepover.GetMM();
-    const double R = tool->MakeCutter(Dimension::kMM, 0.0).RadiusAtHeight(tolerance.GetMM());
-    if (!(R > 0.0) || !std::isfinite(R))
-        return;  // refused with its own message when the run starts
-    RasterWork total;
-    for (const bool alongX : {true, false}) {
-        if (direction == (alongX ? kAlongY : kAlongX))
-            continue;
-        const RasterWork run = MeasureRaster(outers, S, R, alongX);
-        total.passes = std::max(total.passes, run.passes);
-        total.samples += run.samples;
-    }
-    if (!(total.passes <= kMaxPasses))
-        throw bv::Exception(fmt::format("Parallel Finish: a step-over of {:.4f} mm makes {:.0f} passes across the "
-                                        "area, more than the {:.0f} any part needs. Please use a larger step-over.",
-                                        S, total.passes, kMaxPasses));
-    if (!(total.samples <= kMaxSamples))
-        throw bv::Exception(fmt::format("Parallel Finish: the tool, step-over and tolerance need some {:.0f} million "
-                                        "points over the area, more than the {:.0f} million any part needs. Please use "
-                                        "a larger tool, step-over or tolerance.",
-                                        std::ceil(total.samples / 1e6), kMaxSamples / 1e6));
-}
-
-void bvOpParallelFinish::CheckWork(const MachineRegion::Polylines& setupRegion, const Point& origin) const
+double bvOpParallelFinish::EstimateMemory(const MachineRegion::Polylines& setupRegion, const Point& origin) const
 {
     // What cannot run at all is refused with its own message when the run starts.
     const double S = stepover.GetMM(), T = tolerance.GetMM();
     if (!tool || !tool->IsValid() || !(S >= kMinimumStepoverMM) || !std::isfinite(S) ||
         !(T >= MinimumTolerance().GetMM()) || !std::isfinite(T))
-        return;
+        return 0.0;
+    const double R = tool->MakeCutter(Dimension::kMM, 0.0).RadiusAtHeight(T);
+    if (!(R > 0.0) || !std::isfinite(R))
+        return 0.0;
     std::vector<CPolyline> outers, holes;
     MachinedArea(setupRegion, origin, outers, holes);
-    CheckTotalWork(outers);
+    std::vector<double> samples;
+    for (const bool alongX : {true, false})
+        if (direction != (alongX ? kAlongY : kAlongX))
+            samples.push_back(MeasureRaster(outers, S, R, alongX).samples);
+    return raster_memory::RunBytes(samples, static_cast<double>(bandSamples), static_cast<double>(kWholePathPoints));
+}
+
+double bvOpParallelFinish::CheckWork(const MachineRegion::Polylines& setupRegion, const Point& origin) const
+{
+    const double need = EstimateMemory(setupRegion, origin);
+    bv::RequireMemory(need, "Parallel Finish");
+    return need;
 }
 
 void bvOpParallelFinish::MachinedArea(const MachineRegion::Polylines& setupRegion, const Point& origin,
@@ -189,6 +170,7 @@ bool bvOpParallelFinish::GenerateRaster(const std::shared_ptr<bv::cl_geometry>& 
     const bool banded = raster_detail::RunRasterBands(settings, raster.paths, linker, pointHeap.heap, *progress,
                                                       progress->GetChild(1), progress->GetChild(2),
                                                       linking->GetChild(0), counts);
+    figures.samples += counts.samples;
     figures.points += counts.points;
     figures.paths += counts.paths;
     figures.bands += counts.bands;
@@ -224,7 +206,7 @@ bool bvOpParallelFinish::Generate(std::shared_ptr<bv::cl_geometry> model, std::s
         throw bv::Exception("Parallel Finish: the tolerance must be at least 0.001 mm");
     if (!model)
         throw bv::Exception("Parallel Finish: there is no model to finish");
-    CheckWork(setupRegion, origin);
+    const double need = CheckWork(setupRegion, origin);
 
     bool companions = false;
     // The model loses its vertical-surface companions and the heap goes
@@ -239,6 +221,7 @@ bool bvOpParallelFinish::Generate(std::shared_ptr<bv::cl_geometry> model, std::s
         moves.clear();
         box = machiningBox;
         figures = RunFigures();
+        figures.estimateBytes = need;
         if (limitSurfaceAngle) {
             companions = true;
             model->AddVerticalSurfaces(tool->GetDiameterMM() * 0.1, bv::progress::Create());

@@ -229,6 +229,7 @@ bool RunRasterBands(const RasterSettings& s, const std::vector<CPolyline>& chain
     long long total = 0;
     for (const CPolyline& chain : chains)
         total += ChainSampleCount(chain, s.step);
+    counts.samples = total;
     const long long band = std::max<long long>(1, s.bandSamples);
     const long long bands = (total + band - 1) / band;
     projecting->SetSteps(ClampedSteps(total));

@@ -42,6 +42,7 @@ struct RasterSettings {
 
 // What a run did.
 struct RasterCounts {
+    long long samples = 0;
     long long points = 0;  // after refinement
     int paths = 0;
     int bands = 0;

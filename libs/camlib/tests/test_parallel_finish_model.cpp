@@ -6,6 +6,7 @@
 #include "camlib/DropCutterTarget.h"
 #include "failing_allocation.h"
 #include "parallel_finish_fixture.h"
+#include "recording_output.h"
 
 using cltest::FinishFixture;
 using cltest::MakeFinish;
@@ -150,3 +151,70 @@ TEST(ParallelFinishModel, TheModelIsRestoredHoweverARunEnds)
     }
 }
 
+
+namespace {
+
+// Everything the toolpath writes, in order.
+std::vector<std::string> Written(const bvOpParallelFinish& op)
+{
+    RecordingOutput out;
+    for (const auto& m : op.GetMoves())
+        m->Output(out);
+    return out.calls;
+}
+
+} // namespace
+
+// Taken a few samples at a time, a run makes exactly the toolpath it makes in
+// one band: along X, along Y and both, with the top and steep surfaces left
+// out, round, flat and bull-nosed, over a region with an island (chains that
+// begin and end inside a band, and one band that holds several).
+TEST(ParallelFinishModel, BandsMakeTheToolpathOfOneBand)
+{
+    std::vector<cltest::Tri> tris = cltest::MakeClosedHemisphere(3.0, 10, 20);
+    for (const cltest::Tri& t : cltest::MakeBoxOnFloor(4, -2, 6, 2, 0, 2.0))
+        tris.push_back(t);
+    const CPolylinef outer(Pointf(-5, -5, 0), Pointf(8, -5, 0), Pointf(8, 5, 0), Pointf(-5, 5, 0));
+    const CPolylinef island(Pointf(-4, 3, 0), Pointf(-4, 4.2f, 0), Pointf(-2.5f, 4.2f, 0), Pointf(-2.5f, 3, 0));
+    const MachineRegion::Polylines region({outer}, {island});
+    const struct {
+        const char* what;
+        std::shared_ptr<CTool> tool;
+        int direction;
+        bool top;
+        double angle;
+    } cases[] = {
+        {"ball along X", cltest::MakeBallTool(1.0), bvOpParallelFinish::kAlongX, false, -1},
+        {"ball along Y, top and steep left out", cltest::MakeBallTool(1.0), bvOpParallelFinish::kAlongY, true, 40},
+        {"flat both ways", MakeTestTool(3, 1.2), bvOpParallelFinish::kBoth, false, 60},
+        {"bull both ways, top left out", [] {
+             auto t = MakeTestTool(3, 1.6);
+             t->SetCornerRadius(0.3);
+             return t;
+         }(),
+         bvOpParallelFinish::kBoth, true, -1},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> reference;
+        for (const long long band : {1LL << 40, 1LL, 7LL, 150LL, 500LL}) {
+            FinishFixture f(tris, region, BoundingBox(Point(-8, -8, -2), Point(11, 8, 2.5)));
+            auto op = MakeFinish(1.0, 0.35, 0.01, c.direction);
+            op->SetTool(c.tool);
+            op->SetDontMachineTop(c.top);
+            op->SetLimitSurfaceAngle(c.angle >= 0);
+            op->SetMaxAngle(c.angle);
+            op->SetBandSamples(band);
+            ASSERT_TRUE(f.Generate(*op)) << c.what;
+            const std::vector<std::string> written = Written(*op);
+            if (reference.empty()) {
+                reference = written;
+                EXPECT_GT(op->GetLastRunFigures().paths, 1) << c.what;
+                continue;
+            }
+            EXPECT_GT(op->GetLastRunFigures().bands, 1) << c.what << ", band " << band;
+            ASSERT_EQ(written.size(), reference.size()) << c.what << ", band " << band;
+            for (std::size_t k = 0; k < written.size(); ++k)
+                ASSERT_EQ(written[k], reference[k]) << c.what << ", band " << band << ", call " << k;
+        }
+    }
+}

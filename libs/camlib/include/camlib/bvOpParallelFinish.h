@@ -69,6 +69,8 @@ public:
     // each stage, summed over its raster runs.
     struct RunFigures {
         int passes = 0;
+        double estimateBytes = 0.0;  // what the check before the run estimated
+        long long samples = 0;
         long long points = 0;  // after refinement
         int paths = 0;
         int bands = 0;
@@ -90,12 +92,16 @@ public:
     // Tests run small jobs in many bands.
     void SetBandSamples(long long samples) { bandSamples = samples; }
 
-    // Steps of a raster run, open for tests.
-    // Throws, with a message naming the value to change, when the passes or
-    // points over the area are more than any part needs. Generate checks it
+    // The memory a run over the region needs, estimated from the samples its
+    // passes take (camlib/RasterMemory.h); 0 when the run would be refused
+    // for its values.
+    double EstimateMemory(const MachineRegion::Polylines& setupRegion, const Point& origin) const;
+    // Throws, naming the memory needed and the computer's, when the run needs
+    // more than this computer has; returns the estimate. Generate checks it
     // first; an operation that runs this one after others checks it before.
-    void CheckWork(const MachineRegion::Polylines& setupRegion, const Point& origin) const;
+    double CheckWork(const MachineRegion::Polylines& setupRegion, const Point& origin) const;
 
+    // Steps of a raster run, open for tests.
     static void ClampToTop(ProjectedPointList& pass, double z);
     static void ExcludeTopPoints(ProjectedPointList& pass, double z);
     // Excludes points steeper than maxAngle, when the filter is on.
@@ -122,7 +128,6 @@ private:
     // The area the passes cover, in program coordinates.
     void MachinedArea(const MachineRegion::Polylines& setupRegion, const Point& origin,
                       std::vector<CPolyline>& outers, std::vector<CPolyline>& holes) const;
-    void CheckTotalWork(const std::vector<CPolyline>& outers) const;
     bool GenerateRaster(const std::shared_ptr<bv::cl_geometry>& model, const MachineRegion::Polylines& setupRegion,
                         const Point& origin, bool alongX, const std::shared_ptr<bv::progress>& progress);
 
