@@ -43,12 +43,12 @@ std::vector<Point> ReferenceCollinearRuns(const std::vector<Point>& p, double to
 
 // A raster-like path in single precision: straight stretches (collinear runs
 // of every length, some ending the path), bumps, exact repeats and turns.
-std::vector<Pointf> RasterPath(std::size_t n, unsigned seed)
+std::vector<Pointf> RasterPath(std::size_t n, unsigned seed, double zBase = 5.0)
 {
     std::mt19937 rng(seed);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     std::vector<Pointf> path;
-    double x = 0, y = 0, z = 5;
+    double x = -3.0, y = -1.0, z = zBase;
     while (path.size() < n) {
         const int kind = static_cast<int>(unit(rng) * 4);
         const std::size_t run = 1 + static_cast<std::size_t>(unit(rng) * unit(rng) * 400);
@@ -58,7 +58,7 @@ std::vector<Pointf> RasterPath(std::size_t n, unsigned seed)
             if (kind == 1)
                 z += dz;
             else if (kind == 2)
-                z = 5 + 0.3 * std::sin(x * 3.0);
+                z = zBase + 0.3 * std::sin(x * 3.0);
             else if (kind == 3 && unit(rng) < 0.2)
                 y += 0.1;  // a turn along the boundary
             path.emplace_back(Point(x, y, z));
@@ -135,9 +135,11 @@ TEST(PathSimplifier, KeepsWhatTheWidenedPolylineKeeps)
         std::size_t points;
         std::size_t piece;
     } cases[] = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {700, 0}, {100000, 0}, {100001, 0}, {250000, 0},
-                 {250000, 100000}, {250001, 120000}, {7, 3}, {8, 3}};
+                 {250000, 100000}, {250001, 120000}, {7, 3}, {8, 3}, {400001, 0}};
     for (const auto& c : cases) {
-        const std::vector<Pointf> path = RasterPath(c.points, static_cast<unsigned>(c.points + c.piece));
+        // Heights about 0 as well: the sign and the exponent change between neighbours.
+        const std::vector<Pointf> path =
+            RasterPath(c.points, static_cast<unsigned>(c.points + c.piece), c.points % 2 == 0 ? 5.0 : 0.0);
         for (const double tol : {0.0002, 0.002}) {
             CPolyline expected = Widened(path);
             if (c.piece == 0)

@@ -29,6 +29,8 @@ public:
     bool Complete() const { return appended_ == samples_; }
     // Every point of the chain handed on.
     bool Through() const { return Complete() && list_.empty(); }
+    // Points held now.
+    int Held() const { return list_.size(); }
     // Puts every point still held on heap (a new band's) so that the last
     // band's heap can go.
     void MoveTo(PointHeap& heap);

@@ -174,6 +174,8 @@ bool bvOpParallelFinish::GenerateRaster(const std::shared_ptr<bv::cl_geometry>& 
     figures.points += counts.points;
     figures.paths += counts.paths;
     figures.bands += counts.bands;
+    figures.bandBytes = std::max(figures.bandBytes, counts.bandBytes);
+    figures.openPathBytes = std::max(figures.openPathBytes, counts.openPathBytes);
     figures.projectSeconds += counts.projectSeconds;
     figures.refineSeconds += counts.refineSeconds;
     figures.linkSeconds += counts.simplifySeconds;

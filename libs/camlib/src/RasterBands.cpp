@@ -40,6 +40,10 @@ constexpr int kDropsPerPiece = 1000;
 // with fewer are simplified side by side, one on each worker.
 constexpr std::size_t kOwnWorkersPoints = std::size_t(1) << 16;
 
+// A place in a list of projected points: a node of three pointers, as the
+// allocator hands it out.
+constexpr std::size_t kListPlaceBytes = 32;
+
 int ClampedSteps(long long n) { return static_cast<int>(std::min<long long>(n, INT_MAX)); }
 
 double SecondsSince(std::chrono::steady_clock::time_point& since)
@@ -133,19 +137,26 @@ public:
     void Add(const ProjectedPoint& p)
     {
         open_->simplifier.Add(p.p);
-        if (open_->simplifier.PieceFull() && !open_->simplifier.Flush(open_->kept, Cancelled()))
-            cancelled_ = true;
+        if (open_->simplifier.PieceFull()) {
+            pieceHeld_ = std::max(pieceHeld_, static_cast<double>(open_->simplifier.HeldBytes()));
+            if (!open_->simplifier.Flush(open_->kept, Cancelled()))
+                cancelled_ = true;
+        }
     }
+
+    double PieceHeld() const { return pieceHeld_; }
 
     // Simplifies the paths completed since the last call and adds them, in
     // order; with `all`, the path still open as well.
-    bool HandOn(PathLinker& linker, bool all, int& paths)
+    bool HandOn(PathLinker& linker, bool all, int& paths, double& mostHeld)
     {
         if (all && open_) {
             closed_.push_back(std::move(*open_));
             open_.reset();
         }
         std::vector<int> small;
+        for (const OpenPath& path : closed_)
+            mostHeld = std::max(mostHeld, static_cast<double>(path.simplifier.HeldBytes()));
         for (std::size_t k = 0; k < closed_.size(); ++k) {
             if (closed_[k].simplifier.PieceCount() > kOwnWorkersPoints) {
                 if (!closed_[k].simplifier.Flush(closed_[k].kept, Cancelled()))
@@ -189,6 +200,7 @@ private:
     std::optional<OpenPath> open_;
     std::vector<OpenPath> closed_;
     bool cancelled_ = false;
+    double pieceHeld_ = 0.0;
 };
 
 // A chain from its first sample until its last point is handed on.
@@ -321,11 +333,16 @@ bool RunRasterBands(const RasterSettings& s, const std::vector<CPolyline>& chain
             for (int r = 0; r < w.refinement.ChordRangesReady(); ++r)
                 jobs.push_back({&w, r});
         runJobs([&](const RangeJob& j) { j.chain->refinement.CheckChordRange(j.range, heap, steps); });
-        for (ChainWork& w : open)
+        std::size_t held = 0;
+        for (ChainWork& w : open) {
             w.refinement.TakeChordRanges();
+            held += static_cast<std::size_t>(w.refinement.Held());
+        }
         if (run.IsCancelled())
             return false;
         steps->Finish();
+        counts.bandBytes = std::max(counts.bandBytes, static_cast<double>(heap.ReservedBytes() + held * kListPlaceBytes +
+                                                                           fresh.capacity() * 2 * sizeof(void*)));
 
         // Every point nothing can insert before any more goes on, chain by
         // chain; only the last chain of the band may keep some.
@@ -346,12 +363,13 @@ bool RunRasterBands(const RasterSettings& s, const std::vector<CPolyline>& chain
             open.pop_front();
         }
         counts.refineSeconds += SecondsSince(clock);
-        if (paths.Cancelled_() || !paths.HandOn(linker, false, counts.paths))
+        if (paths.Cancelled_() || !paths.HandOn(linker, false, counts.paths, counts.openPathBytes))
             return false;
         counts.simplifySeconds += SecondsSince(clock);
         ++counts.bands;
     }
-    const bool handed = paths.HandOn(linker, true, counts.paths);
+    const bool handed = paths.HandOn(linker, true, counts.paths, counts.openPathBytes);
+    counts.openPathBytes = std::max(counts.openPathBytes, paths.PieceHeld());
     counts.simplifySeconds += SecondsSince(clock);
     closing->Finish();
     return handed && !run.IsCancelled();

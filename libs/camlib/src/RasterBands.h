@@ -46,6 +46,10 @@ struct RasterCounts {
     long long points = 0;  // after refinement
     int paths = 0;
     int bands = 0;
+    // The most a band held (its points, their places in the lists and the
+    // samples), and the most an open path held while it was simplified.
+    double bandBytes = 0.0;
+    double openPathBytes = 0.0;
     double projectSeconds = 0.0;
     double refineSeconds = 0.0;
     double simplifySeconds = 0.0;

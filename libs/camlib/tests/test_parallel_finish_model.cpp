@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <new>
 
+#include "bv/MemoryNeed.h"
 #include "camlib/DropCutterTarget.h"
+#include "camlib/HeightmapGeometry.h"
+#include "camlib/Tuning.h"
 #include "failing_allocation.h"
 #include "parallel_finish_fixture.h"
 #include "recording_output.h"
@@ -106,10 +110,9 @@ TEST(ParallelFinishModel, TheModelIsRestoredHoweverARunEnds)
              return f.Generate(op, progress);
          },
          false},
-        {"too many passes",
+        {"more than this computer holds",
          [](FinishFixture& f, bvOpParallelFinish& op) {
-             op.SetStepover(Dimension::FromMM(0.001));
-             f.region = cltest::SquareRegion(0, 0, 10, 2000);
+             bv::ScopedComputerMemory computer(1024);
              return f.Generate(op);
          },
          false},
@@ -216,5 +219,56 @@ TEST(ParallelFinishModel, BandsMakeTheToolpathOfOneBand)
             for (std::size_t k = 0; k < written.size(); ++k)
                 ASSERT_EQ(written[k], reference[k]) << c.what << ", band " << band << ", call " << k;
         }
+    }
+}
+
+namespace {
+
+// A sign maker's relief of 0.5 mm cells, as the program machines it (a point
+// a cell): hills, fine ripples and a stroke with steep sides.
+std::shared_ptr<bv::cl_geometry> ReliefModel(int columns, int rows)
+{
+    heightmap_geometry relief(columns, rows, 0.5, 0.5, Point(0, 0, 0));
+    for (int j = 0; j < rows; ++j)
+        for (int i = 0; i < columns; ++i) {
+            const double x = i * 0.5, y = j * 0.5;
+            double h = 3.0 + 1.5 * std::sin(x / 9.0) * std::cos(y / 7.0) + 0.25 * std::sin(x / 1.9) * std::cos(y / 2.3);
+            if (x > 8 && x < 11 && y > 4 && y < 16)
+                h += 2.0;
+            relief.SetHeight(i, j, h);
+        }
+    const int previous = GetReliefPointsMinCells();
+    SetReliefPointsMinCells(std::min(columns, rows));
+    std::shared_ptr<bv::cl_geometry> model = relief.MakeCLGeometry(2.0, 0.0, 0.01, bv::progress::Create());
+    SetReliefPointsMinCells(previous);
+    return model;
+}
+
+} // namespace
+
+// The memory a run holds at its peak, counted over every thread, against what
+// its check estimated before it: never more, and at least half. The relief
+// is finished as the refinement works hardest (a 1/16" ball at a tolerance of
+// 0.01 rides from cell to cell), so the estimate's figure for what refinement
+// adds is the one met here.
+TEST(ParallelFinishModel, TheEstimateBoundsWhatARunHolds)
+{
+    const std::shared_ptr<bv::cl_geometry> model = ReliefModel(50, 40);
+    const MachineRegion::Polylines region = cltest::SquareRegion(0, 0, 25, 20);
+    for (const long long band : {bvOpParallelFinish::kBandSamples, 3000LL}) {
+        auto op = MakeFinish(1.5875, 0.15, 0.01);
+        op->SetBandSamples(band);
+        const double need = op->EstimateMemory(region, Point(0, 0, 0));
+        long long held = 0;
+        {
+            CountingAllBytes counting;
+            ASSERT_TRUE(op->Generate(model, nullptr, BoundingBox(Point(-1, -1, 0), Point(26, 21, 8)), region,
+                                     Point(0, 0, 0), bv::progress::Create()));
+            held = counting.PeakBytes();
+        }
+        EXPECT_GT(op->GetLastRunFigures().points, 10 * op->GetLastRunFigures().samples) << band;
+        EXPECT_LE(static_cast<double>(held), need) << band;
+        EXPECT_GE(static_cast<double>(held), need / 2) << band;
+        std::printf("band %lld: held %.1f MB, estimated %.1f MB\n", band, held / 1048576.0, need / 1048576.0);
     }
 }

@@ -4,7 +4,8 @@
 // memory estimate is made from. It calculates the job and prints, for every
 // parallel finishing operation (also inside a composite finishing one):
 //   samples N points N paths N bands N kept_points N moves N kept_mb N
-//   points_per_sample N kept_bytes_per_sample N kept_bytes_per_point N estimate_mb N
+//   points_per_sample N kept_bytes_per_sample N kept_bytes_per_point N band_mb N
+//   band_bytes_per_point N open_path_mb N open_path_bytes_per_point N estimate_mb N
 // points are the refined points; kept_mb is the heap its toolpath holds
 // (what clearing the toolpath gives back); estimate_mb what its check
 // estimated before the run; then one line:
@@ -111,10 +112,13 @@ int main(int argc, char** argv)
         const double bytes = before - HeapBytes();
         const double samples = static_cast<double>(std::max(1LL, f.samples));
         std::printf("samples %lld points %lld paths %d bands %d kept_points %lld moves %zu kept_mb %.1f "
-                    "points_per_sample %.2f kept_bytes_per_sample %.1f kept_bytes_per_point %.1f estimate_mb %.0f\n",
+                    "points_per_sample %.2f kept_bytes_per_sample %.1f kept_bytes_per_point %.1f band_mb %.0f "
+                    "band_bytes_per_point %.1f open_path_mb %.0f open_path_bytes_per_point %.2f estimate_mb %.0f\n",
                     f.samples, f.points, f.paths, f.bands, kept, moves, bytes / 1048576.0,
                     static_cast<double>(f.points) / samples, bytes / samples,
-                    bytes / static_cast<double>(std::max(1LL, kept)), f.estimateBytes / 1048576.0);
+                    bytes / static_cast<double>(std::max(1LL, kept)), f.bandBytes / 1048576.0,
+                    f.bandBytes / (static_cast<double>(f.points) / std::max(1, f.bands)), f.openPathBytes / 1048576.0,
+                    f.openPathBytes / static_cast<double>(std::max(1LL, f.points)), f.estimateBytes / 1048576.0);
     }
     std::printf("calc_s %.3f peak_mb %.0f\n", seconds, PeakMegabytes());
     return 0;

@@ -74,6 +74,8 @@ public:
         long long points = 0;  // after refinement
         int paths = 0;
         int bands = 0;
+        double bandBytes = 0.0;      // the most one band held
+        double openPathBytes = 0.0;  // the most a path held before it was simplified
         double regionSeconds = 0.0;
         double projectSeconds = 0.0;
         double refineSeconds = 0.0;
@@ -82,7 +84,7 @@ public:
     const RunFigures& GetLastRunFigures() const { return figures; }
 
     // Samples of a band: what a run holds at once besides its toolpath.
-    static constexpr long long kBandSamples = 1LL << 18;
+    static constexpr long long kBandSamples = 1LL << 17;
     // Paths of more points than this are simplified in pieces of this many
     // (each keeping its ends). A path held whole until it is simplified cost
     // about 100 bytes a point before bands, so no run that finished on a
