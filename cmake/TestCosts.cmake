@@ -7,9 +7,12 @@
 # figure only orders the first run of a fresh build. A name that is not among
 # the tests is passed over.
 set(brenvik_test_costs
+  "StepImportLargest=35"
   "RoughSafety.FixturesPassModesAndEntries=30"
+  "StepMeshEstimate=30"
   "JobFile.FloodsOfSmallValuesOutsideTheModelsBulkAreRefused=6"
-  "JobFileRounds.ADrawingAtTheReadersBudgetWithEveryOutlinePickedOpensRoundAfterRound=20"
+  "JobFileRounds.ALargeDrawingWithEveryOutlinePickedOpensRoundAfterRound=20"
+  "brenvik.fuzz_svg_import.corpus=22"
   "JobFile.FacesAndPointsBeyondWhatTheFilesSizeHoldsAreRefused=10"
   "ParallelFinishSafety.FixturesToolsAndSettings=25"
   "RoughAllowance.EveryCutterKeepsItsStockToLeaveOnEveryFixture=20"
@@ -53,7 +56,7 @@ set(brenvik_test_costs
   "gui.WebDialogsGui.APageEndsAModalWebViewDialogWithOne=3.0"
   "SafetyKit.ARightRasterPassesEveryCheck=2.9"
   "gui.PrefsDialogGui=2.7"
-  "StepImport=2.6"
+  "StepImport=5"
   "gui.ReliefEditsGui=2.5"
   "gui.EditToolDialogGui=2.5"
   "gui.WebDialogsGui.OnlyAnExactCloseEndsAndOnlyWebAndOwnPagesAreFollowed=2.4"

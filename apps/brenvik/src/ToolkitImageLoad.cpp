@@ -2,11 +2,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 #include <system_error>
 
 #include <wx/log.h>
 #include <wx/mstream.h>
 
+#include "XpmText.h"
 #include "bv/platform/FsPath.h"
 
 bool ReadImageFileBytes(const wxString& path, std::uintmax_t limit, std::vector<unsigned char>& bytes)
@@ -33,9 +35,15 @@ ImageCheck LoadToolkitImage(const std::vector<unsigned char>& bytes, wxImage& im
     if (check != ImageCheck::Ok)
         return check;
     wxLogNull quiet;
-    wxMemoryInputStream stream(bytes.data(), bytes.size());
     wxImage loaded;
-    if (!loaded.LoadFile(stream, wxBITMAP_TYPE_ANY) || !loaded.IsOk())
+    if (IsXpmText(bytes.data(), bytes.size())) {
+        loaded = ReadXpmText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    } else {
+        wxMemoryInputStream stream(bytes.data(), bytes.size());
+        if (!loaded.LoadFile(stream, wxBITMAP_TYPE_ANY))
+            loaded = wxImage();
+    }
+    if (!loaded.IsOk())
         return ImageCheck::Broken;
     image = loaded;
     return ImageCheck::Ok;

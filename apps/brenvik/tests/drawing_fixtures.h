@@ -34,6 +34,21 @@ inline std::string DxfSquare(double side, const std::string& header = "")
     return text + "0\nENDSEC\n0\nEOF\n";
 }
 
+// A perforated panel in millimetres: a plate with `holes` circles of 3 mm
+// in rows of 100 at a pitch of 5 (each circle read as 200 points).
+inline std::string DxfPerforatedPanel(int holes)
+{
+    const int rows = (holes + 99) / 100;
+    const std::string width = std::to_string(5 * 100 + 5), height = std::to_string(5 * rows + 5);
+    std::string text = "0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n4\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    text += "0\nLWPOLYLINE\n8\n0\n90\n4\n70\n1\n10\n0\n20\n0\n10\n" + width + "\n20\n0\n10\n" + width +
+            "\n20\n" + height + "\n10\n0\n20\n" + height + "\n";
+    for (int i = 0; i < holes; ++i)
+        text += "0\nCIRCLE\n8\n0\n10\n" + std::to_string(5 + 5 * (i % 100)) + "\n20\n" +
+                std::to_string(5 + 5 * (i / 100)) + "\n30\n0\n40\n1.5\n";
+    return text + "0\nENDSEC\n0\nEOF\n";
+}
+
 // Answers the unit question with a choice and records what it offered and
 // which choice it opened on. With onScreen the dialog is really shown and the
 // choice made from inside its loop.

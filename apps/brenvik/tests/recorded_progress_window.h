@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "ProgressWindow.h"
 
@@ -14,6 +15,8 @@ struct ProgressLog {
     ProgressWindowStyle style;
     int updates = 0;
     bool open = true;
+    // Every message the computation set, in order.
+    std::vector<std::wstring> messages;
 };
 
 class RecordedProgressWindow : public ProgressWindow {
@@ -24,7 +27,12 @@ public:
     {
     }
     ~RecordedProgressWindow() override { log->open = false; }
-    bool Update(int, const std::wstring&) override { return cancelAt == 0 || ++log->updates < cancelAt; }
+    bool Update(int, const std::wstring& message) override
+    {
+        if (!message.empty())
+            log->messages.push_back(message);
+        return cancelAt == 0 || ++log->updates < cancelAt;
+    }
     bool IsShown() const override { return log->open; }
     void Repaint() override {}
 

@@ -109,7 +109,9 @@ TEST_F(CodeToolEditorGui, TheCornerRadiusChoosesTheType)
         bool enabled = false;
         std::string name;
         Edit(tool, [&](wxDialog* dialog) {
-            code = static_cast<CdlgEditTool*>(dialog)->GetToolTypeCode();
+            auto* editor = dynamic_cast<CdlgEditTool*>(dialog);
+            ASSERT_NE(editor, nullptr);
+            code = editor->GetToolTypeCode();
             enabled = Field(dialog, "Corner Radius")->IsEnabled();
             name = TypeName(dialog);
             PressButton(dialog, wxID_CANCEL);
@@ -236,7 +238,8 @@ TEST_F(CodeToolEditorGui, TheTaperRulesKeepShaftAndFluteConsistent)
     tool->SetTaperAngle(0);
     std::string shaft[2], flute;
     Edit(tool, [&](wxDialog* dialog) {
-        auto* editor = static_cast<CdlgEditTool*>(dialog);
+        auto* editor = dynamic_cast<CdlgEditTool*>(dialog);
+        ASSERT_NE(editor, nullptr);
         SetText(dialog, "Flute Diameter", "0.5 in");
         SetText(dialog, "Shaft Diameter", "0.25 in");
         editor->ApplyFluteLengthRule();

@@ -7,6 +7,7 @@
 #include "brenvik/Job.h"
 #include "brenvik/JobFile.h"
 #include "camlib/Stock.h"
+#include "bv/MemoryNeed.h"
 #include "bv/str.h"
 #include "Command.h"
 #include "drawing_fixtures.h"
@@ -198,43 +199,74 @@ TEST_F(Extrude2DCommand, NoClosedOutlineShowsWhichFileAndWhy)
     EXPECT_EQ(doc()->GetGeometry(), nullptr);
 }
 
-// A drawing that asks for more than a part can have is refused with the
-// reason, before any of the work, and the document stays as it was: paths
-// needing too many points when read, outlines crossing too often when extruded.
-TEST_F(Extrude2DCommand, DrawingsPastWhatAPartCanHaveAreRefusedWithTheReason)
+// A drawing is made whole however many shapes it has, and one this computer
+// cannot hold is refused naming the need, reading or extruding, and the
+// document stays as it was: bars crossing 25,600 times, a panel of 9,000 holes.
+TEST_F(Extrude2DCommand, DrawingsAreMadeWholeOrRefusedNamingTheNeed)
 {
-    std::string circles, bars;
-    for (int i = 0; i < 5000; ++i)
-        circles += "<circle cx=\"5000\" cy=\"5000\" r=\"" + std::to_string(i + 1) + "\"/>";
+    std::string bars = R"(<svg xmlns="http://www.w3.org/2000/svg" width="10000" height="10000">)";
     for (int i = 0; i < 80; ++i) {
         const std::string a = std::to_string(20 * i + 5), b = std::to_string(20 * i + 15);
         bars += "<path d=\"M-10 " + a + " L1700 " + a + " L1700 " + b + " L-10 " + b + " Z\"/>";
         bars += "<path d=\"M" + a + " -10 L" + b + " -10 L" + b + " 1700 L" + a + " 1700 Z\"/>";
     }
-    const std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="10000" height="10000">)";
-    const struct {
-        const char* name;
-        std::string text;
-        const wchar_t* reason;
-    } cases[] = {
-        {"circles.svg", svg + circles + "</svg>", L"more points than a part can have"},
-        {"bars.svg", svg + bars + "</svg>", L"cross one another more than 20000 times"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        platform().shown.clear();
-        UnitQuestionAnswer answer(0);
-        platform().dimensionAnswers.push_back(5.0);
-        const std::string path = dir.Write(c.name, c.text);
-        EXPECT_FALSE(Run(path));
-        ASSERT_FALSE(platform().shown.empty());
-        const auto& error = platform().shown.back();
-        EXPECT_EQ(error.title, L"Error");
-        EXPECT_NE(error.message.find(c.reason), std::wstring::npos) << ToUtf8(error.message);
-        EXPECT_NE(error.message.find(ToWide(path)), std::wstring::npos);
-        EXPECT_EQ(doc()->GetGeometry(), nullptr);
-        platform().dimensionAnswers.clear();
+    const std::string svg = dir.Write("bars.svg", bars + "</svg>");
+    const std::string dxf = dir.Write("panel.dxf", DxfPerforatedPanel(9000));
+    {
+        bv::ScopedComputerMemory small(48ull << 20);
+        const struct {
+            std::string path;
+            const wchar_t* need;
+        } cases[] = {
+            {svg, L" for its mesh; this computer has 48 MB."},
+            {dxf, L" to be read; this computer has 48 MB."},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.path);
+            platform().shown.clear();
+            UnitQuestionAnswer answer(0);
+            platform().dimensionAnswers.push_back(5.0);
+            EXPECT_FALSE(Run(c.path));
+            ASSERT_FALSE(platform().shown.empty());
+            const auto& error = platform().shown.back();
+            EXPECT_EQ(error.title, L"Error");
+            EXPECT_NE(error.message.find(L"needs about "), std::wstring::npos) << ToUtf8(error.message);
+            EXPECT_NE(error.message.find(c.need), std::wstring::npos) << ToUtf8(error.message);
+            EXPECT_NE(error.message.find(ToWide(c.path)), std::wstring::npos);
+            EXPECT_EQ(doc()->GetGeometry(), nullptr);
+            platform().dimensionAnswers.clear();
+        }
     }
+    UnitQuestionAnswer answer(0);
+    platform().dimensionAnswers.push_back(5.0);
+    EXPECT_TRUE(Run(svg));
+    EXPECT_GT(Model().faces, 0u);
+}
+
+// What the reading leaves out is told before the part is made, with how much;
+// the user may stop there, the document unchanged, or make the part of the rest.
+TEST_F(Extrude2DCommand, WhatTheDrawingLeavesOutIsToldBeforeThePartIsMade)
+{
+    const std::string text = "0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n4\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+                             "0\nLWPOLYLINE\n8\n0\n90\n4\n70\n1\n10\n0\n20\n0\n10\n20\n20\n0\n10\n20\n20\n10\n10\n0\n20\n10\n"
+                             "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n5\n"
+                             "0\nTEXT\n8\n0\n10\n1\n20\n1\n1\nA\n0\nTEXT\n8\n0\n10\n2\n20\n1\n1\nB\n"
+                             "0\nLINE\n8\n0\n10\n30\n20\n0\n11\n40\n21\n0\n0\nENDSEC\n0\nEOF\n";
+    const std::string path = dir.Write("plate.dxf", text);
+    platform().answers.push_back(false);
+    EXPECT_FALSE(Run(path));
+    ASSERT_EQ(platform().shown.size(), 1u);
+    const auto& notice = platform().shown[0];
+    EXPECT_TRUE(notice.question);
+    for (const wchar_t* told : {L"Entities that could not be read (1):", L"Line error", L"2 TEXT",
+                                L"Open lines or curves that close no outline: 1", L"Make the part from the rest"})
+        EXPECT_NE(notice.message.find(told), std::wstring::npos) << ToUtf8(notice.message);
+    EXPECT_TRUE(platform().dimensionsAsked.empty());
+    EXPECT_EQ(doc()->GetGeometry(), nullptr);
+
+    platform().dimensionAnswers.push_back(2.0);
+    ASSERT_TRUE(Run(path));
+    EXPECT_NEAR(Model().box.GetSize().x, 20.0, 1e-4);
 }
 
 TEST_F(Extrude2DCommand, StopsLeavingTheDocumentAsItWas)

@@ -11,6 +11,7 @@
 #include "Brenvik.h"
 #include "app_test_support.h"
 #include "Command.h"
+#include "bv/str.h"
 #include "drawing_fixtures.h"
 #include "extrude_checks.h"
 #include "temp_dir.h"
@@ -119,6 +120,27 @@ TEST_F(Extrude2DGui, DxfWithAKnownUnitAsksOnlyTheThickness)
     EXPECT_EQ(bottom, 5u);
     EXPECT_EQ(top, 5u);
     EXPECT_GT(model.faces, 100u);
+}
+
+// A perforated panel of 9,000 holes is made whole, behind the progress
+// display, with nothing to tell: every hole is in the part.
+TEST_F(Extrude2DGui, APanelOfNineThousandHolesKeepsEveryHole)
+{
+    prefs.SetBool("DisplayMM", true);
+    const std::string path = dir.Write("panel.dxf", DxfPerforatedPanel(9000));
+    UnitQuestionAnswer answer(0, true);
+    platform().dimensionAnswers.push_back(3.0);
+    ASSERT_TRUE(RunCommandJson("Extrude2D", R"({"filename": ")" + path + "\"}"));
+    EXPECT_EQ(answer.asked, 0);
+    // No notice of anything left out, no error: only the thickness was asked.
+    for (const auto& shown : platform().shown)
+        if (shown.message != L"Enter Geometry Thickness")
+            ADD_FAILURE() << "shown: " << ToUtf8(shown.message);
+    const ExtrudedModel model = Model();
+    // Each outline at the bottom and the top: the plate and its 9,000 holes.
+    EXPECT_EQ(model.closed.size(), 2u * 9001);
+    EXPECT_NEAR(model.box.GetSize().z, 3.0, 1e-5);
+    EXPECT_FALSE(FindCommand("Extrude2D")->IsRunning());
 }
 
 TEST_F(Extrude2DGui, OpenLinesOnlyEndWithTheBox)

@@ -85,7 +85,8 @@ TEST_F(FacingCommandGui, CancelOfAnEditThroughTheRealDialogChangesNothing)
     const DocumentSnapshot before = TakeSnapshot(doc());
     std::string shownRpm;
     ModalRecorder::Get().drive = [&](wxDialog* dialog) {
-        shownRpm = static_cast<wxTextCtrl*>(dialog->FindWindow(kStockPassRpmId))->GetValue().utf8_string();
+        if (auto* rpm = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(kStockPassRpmId)))
+            shownRpm = rpm->GetValue().utf8_string();
         Type(dialog, kStockPassRpmId, "15000");
         PressButton(dialog, wxID_CANCEL);
     };

@@ -107,7 +107,7 @@ TEST_F(NothingCut, TheCalculationNamesEachOperationThatCutsNothingAndWhy)
         {L"Top edge: every cut lies at the top of the stock: the depth is zero", true},
         {L"Holes: no hole is picked", true},
         {L"Nothing picked: no outline is picked", true},
-        {L"Pocket wall: the part lies above the picked outlines, which no longer open to the top; they are not cut",
+        {L"Pocket wall: the part lies above the picked outlines where the tool would cut them; they are not cut",
          true},
         {L"Outside wall", false},
     };
@@ -165,6 +165,33 @@ TEST_F(NothingCut, TheCalculationNamesEachPickedOutlineTheToolDoesNotFitIn)
     for (const auto& l : lines)
         EXPECT_EQ(warning.find(l.line) != std::wstring::npos, l.shown) << l.line << "\nin: " << warning;
     EXPECT_NE(warning.find(L"These toolpaths do not fit the part:"), std::wstring::npos) << warning;
+}
+
+// A part opened and never moved: the bottom edge of a boss, worked from its
+// default side (inside), lies under the boss. The cut is withheld, and the
+// message says why without blaming a move nobody made.
+TEST_F(NothingCut, AnOutlineUnderABossOfAPartNeverMovedIsToldAsItIs)
+{
+    auto model = std::make_shared<CPolygonModel2>();
+    const auto square = [](double x0, double y0, double x1, double y1) {
+        return CPolyline(CPolylinef(Pointf(x0, y0, 0), Pointf(x1, y0, 0), Pointf(x1, y1, 0), Pointf(x0, y1, 0),
+                                    Pointf(x0, y0, 0)));
+    };
+    model->AddObject(MakePolygonObject(kPolygonPart, BuildExtrusionFaces({square(0, 0, 40, 30)}, 10.0f, 0.0f)));
+    model->AddObject(MakePolygonObject(kPolygonPart, BuildExtrusionFaces({square(15, 10, 25, 20)}, 20.0f, 10.0f)));
+    doc().SetGeometry(model);
+    job().SetStock(job().GetStock()->FromBox(BoundingBox(Point(0, 0, 0), Point(40, 30, 20))));
+    const auto boss = Contour(L"Boss bottom", 3.0, Square(20, 15, 10, 10));
+    job().AddMachineOp(boss);
+
+    ASSERT_TRUE(RunCommandJson("InspectToolpath"));
+    const std::wstring warning = CalculationWarning();
+    EXPECT_NE(warning.find(L"Boss bottom: the part lies above the picked outlines where the tool would cut them; "
+                           L"they are not cut"),
+              std::wstring::npos)
+        << warning;
+    EXPECT_EQ(warning.find(L"no longer"), std::wstring::npos) << warning;
+    EXPECT_TRUE(boss->GetMoves().empty());
 }
 
 TEST_F(NothingCut, ACalculationWhereEveryOperationCutsSaysNothing)

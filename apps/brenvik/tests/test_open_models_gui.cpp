@@ -18,6 +18,7 @@
 #include "brenvik/BrenvikDoc.h"
 #include "brenvik/Job.h"
 #include "brenvik/PolygonModel.h"
+#include "bv/MemoryNeed.h"
 #include "bv/PolygonObject.h"
 #include "bv/json.h"
 #include "bv/str.h"
@@ -161,6 +162,43 @@ TEST_F(OpenModelsGui, CancelledStepOpenLeavesTheDocument)
     SetProgressWindowFactory(nullptr);
     EXPECT_FALSE(FindCommand("open_step_file")->IsRunning());
     EXPECT_EQ(log->title, L"Loading STEP file");
+}
+
+// The progress display names each phase as the import reaches it. A sphere
+// of 100 mm (a 2 KB file) on a computer playing 64 MB is refused with what
+// its mesh needs and what the computer has, never as a file too large; on
+// this computer it opens.
+TEST_F(OpenModelsGui, StepNamesItsPhasesAndRefusesOnlyWhatTheComputerCannotHold)
+{
+    const std::string sphere = dir / "sphere.step";
+    ASSERT_TRUE(WriteStep(sphere, {BRepPrimAPI_MakeSphere(50.0).Shape()}));
+    auto log = std::make_shared<ProgressLog>();
+    SetProgressWindowFactory([log](const std::wstring&, const std::wstring&, int, ProgressWindowStyle) {
+        log->open = true;
+        return std::make_unique<RecordedProgressWindow>(log, 0);
+    });
+    {
+        const bv::ScopedComputerMemory small(std::uint64_t(64) << 20);
+        EXPECT_FALSE(RunCommandJson("open_step_file", R"({"filename": ")" + sphere + "\"}"));
+    }
+    ASSERT_EQ(platform().shown.size(), 1u);
+    EXPECT_EQ(platform().shown[0].title, L"STEP Load Error");
+    const std::wstring& message = platform().shown[0].message;
+    EXPECT_EQ(message.rfind(L"sphere.step needs about ", 0), 0u) << message;
+    EXPECT_NE(message.find(L" MB for its mesh; this computer has 64 MB.\n"), std::wstring::npos) << message;
+    EXPECT_EQ(message.find(L"too large"), std::wstring::npos) << message;
+    EXPECT_EQ(doc()->GetGeometry(), nullptr);
+    ASSERT_FALSE(log->messages.empty());
+    EXPECT_EQ(log->messages.front(), L"Reading the file\n" + ToWide(sphere));
+
+    log->messages.clear();
+    EXPECT_TRUE(RunCommandJson("open_step_file", R"({"filename": ")" + sphere + "\"}"));
+    SetProgressWindowFactory(nullptr);
+    ASSERT_NE(Model(), nullptr);
+    EXPECT_EQ(Model()->GetObjectCount(), 1);
+    EXPECT_EQ(platform().shown.size(), 1u);
+    ASSERT_FALSE(log->messages.empty());
+    EXPECT_EQ(log->messages.back(), L"Meshing solids\n" + ToWide(sphere));
 }
 
 TEST_F(OpenModelsGui, StepReplaceKeepsOperationsAndRefitsStockForGood)

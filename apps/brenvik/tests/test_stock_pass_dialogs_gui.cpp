@@ -101,9 +101,10 @@ TEST_F(StockPassDialogsGui, TheDefaultFacingRecordInBothUnits)
         SCOPED_TRACE(c.mm ? "mm" : "inches");
         bvOpFace::Parameters record;
         std::vector<std::string> shown;
-        std::string windowName;
+        std::string windowName, plungeTip;
         EXPECT_FALSE(RunDialog<CdlgFacingToolpath>(record, c.mm, [&](wxDialog* dialog) {
             windowName = dialog->GetName().utf8_string();
+            plungeTip = dialog->FindWindow(kStockPassPlungeRateId)->GetToolTipText().utf8_string();
             for (int id : ids)
                 shown.push_back(TextOf(dialog, id));
             PressButton(dialog, wxID_OK);  // without a tool
@@ -111,6 +112,8 @@ TEST_F(StockPassDialogsGui, TheDefaultFacingRecordInBothUnits)
         }));
         EXPECT_EQ(shown, c.texts);
         EXPECT_EQ(windowName, "dialog");
+        // A plunge rate of 0 is accepted: the field says what it does.
+        EXPECT_EQ(plungeTip, "0 plunges at the Feedrate");
         ASSERT_EQ(platform().shown.size(), 1u);
         EXPECT_EQ(platform().shown[0].message, L"No tool selected");
         EXPECT_EQ(platform().shown[0].title, L"Error");
@@ -164,9 +167,10 @@ TEST_F(StockPassDialogsGui, ChecksRunInOrderAndSelectTheRefusedField)
             Type(dialog, c.id, c.text);
             PressButton(dialog, wxID_OK);
             if (dialog->IsModal()) {
-                auto* field = static_cast<wxTextCtrl*>(dialog->FindWindow(c.id));
-                selected = field->GetStringSelection().utf8_string();
-                focused = wxWindow::FindFocus() == field;
+                auto* field = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(c.id));
+                EXPECT_NE(field, nullptr);
+                selected = field ? field->GetStringSelection().utf8_string() : std::string();
+                focused = field && wxWindow::FindFocus() == field;
                 PressButton(dialog, wxID_CANCEL);
             }
         });

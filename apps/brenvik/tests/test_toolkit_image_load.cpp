@@ -119,3 +119,52 @@ TEST(ToolkitImageLoad, RealPicturesOpenAtTheirSizeWhicheverDecoderReadsThem)
     EXPECT_LT(image.GetRed(2, 20), 40);
     EXPECT_GT(image.GetRed(61, 20), 215);
 }
+
+// XPM pictures, read from their strings: rows longer than all the text before
+// them, and comments between the lines, one holding a string and one just
+// before a row. Each gives its own pixels on every path; one with fewer rows
+// than its values ask for is refused.
+TEST(ToolkitImageLoad, XpmPicturesReadWithTheirOwnPixels)
+{
+    const std::string row0 = std::string(20, 'a') + std::string(20, 'b');
+    const std::string row1 = std::string(10, 'b') + std::string(30, 'a');
+    const std::string plain = "/* XPM */\nstatic char*x[]={\n\"40 2 2 1\",\n\"a c #000000\",\n\"b c #FFFFFF\",\n\"" +
+                              row0 + "\",\n\"" + row1 + "\"};\n";
+    const std::string commented = "/* XPM */\nstatic char*x[]={\n/* values */\"40 2 2 1\",\n\"a c #000000\",/* a\n"
+                                  "\"b c #0000FF\" */\"b c #FFFFFF\",\n/**/\"" + row0 + "\",\n\"" + row1 +
+                                  "\", /* the end */\n};\n";
+    // Two rows holding the bytes of three.
+    const std::string shortRows = "/* XPM */\nstatic char*x[]={\n\"40 3 2 1\",\n\"a c #000000\",\n\"b c #FFFFFF\",\n\"" +
+                                  row0 + row0 + "\",\n\"" + row1 + row1 + "\"};\n";
+    TempDir dir;
+    dir.Write("plain.xpm", plain);
+    dir.Write("commented.xpm", commented);
+    dir.Write("short.xpm", shortRows);
+    for (const char* file : {"plain.xpm", "commented.xpm"}) {
+        SCOPED_TRACE(file);
+        const std::wstring path = ToWide(dir / file);
+        ReliefImage relief;
+        std::wstring message;
+        ASSERT_TRUE(LoadImageFile(path, relief, message)) << ToUtf8(message);
+        const wxImage image = LoadCheckedImageFile(path);
+        ASSERT_TRUE(image.IsOk());
+        ASSERT_EQ(relief.GetWidth(), 40);
+        ASSERT_EQ(relief.GetHeight(), 2);
+        ASSERT_EQ(image.GetWidth(), 40);
+        ASSERT_EQ(image.GetHeight(), 2);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 40; ++x) {
+                SCOPED_TRACE(testing::Message() << "pixel " << x << ", " << y);
+                const int grey = (y == 0 ? row0 : row1)[x] == 'a' ? 0 : 255;
+                ASSERT_EQ(relief.GetRed(x, y), grey);
+                ASSERT_EQ(relief.GetBlue(x, y), grey);
+                ASSERT_EQ(image.GetRed(x, y), grey);
+                ASSERT_EQ(image.GetBlue(x, y), grey);
+            }
+    }
+    ReliefImage relief;
+    std::wstring message;
+    EXPECT_FALSE(LoadImageFile(ToWide(dir / "short.xpm"), relief, message));
+    EXPECT_NE(message.find(L"short.xpm"), std::wstring::npos) << ToUtf8(message);
+    EXPECT_FALSE(LoadCheckedImageFile(ToWide(dir / "short.xpm")).IsOk());
+}

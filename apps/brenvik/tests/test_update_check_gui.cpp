@@ -5,16 +5,15 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <wx/dialog.h>
 #include <wx/html/htmlwin.h>
@@ -22,11 +21,10 @@
 #include "Brenvik.h"
 #include "UpdateReply.h"
 #include "app_test_support.h"
+#include "child_process.h"
 #include "commands/CMDCheckForUpdate.h"
 #include "modal_hook.h"
 #include "temp_dir.h"
-
-extern char** environ;
 
 namespace {
 
@@ -37,22 +35,29 @@ struct Certificates {
 
     std::string Path(const char* name) const { return dir / name; }
 
-    static bool Run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+    static bool Run(const std::vector<std::string>& args)
+    {
+        ChildSetup quiet;
+        quiet.out.path = quiet.err.path = "/dev/null";
+        return ChildProcess(args, quiet).Wait() == 0;
+    }
 
     bool MakeAuthority(const std::string& name)
     {
-        return Run("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -subj /CN=" +
-                   name + " -keyout " + Path((name + ".key").c_str()) + " -out " + Path((name + ".pem").c_str()));
+        return Run({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                    "-days", "2", "-subj", "/CN=" + name, "-keyout", Path((name + ".key").c_str()), "-out",
+                    Path((name + ".pem").c_str())});
     }
     // A server certificate for `host`, signed by `authority`.
     bool MakeServer(const std::string& name, const std::string& host, const std::string& authority)
     {
         const std::string base = dir / name;
-        return Run("openssl req -new -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -subj /CN=" + host +
-                   " -addext subjectAltName=DNS:" + host + " -keyout " + base + ".key -out " + base + ".csr") &&
-               Run("openssl x509 -req -days 2 -copy_extensions copy -in " + base + ".csr -CA " +
-                   Path((authority + ".pem").c_str()) + " -CAkey " + Path((authority + ".key").c_str()) +
-                   " -CAcreateserial -out " + base + ".pem");
+        return Run({"openssl", "req", "-new", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                    "-subj", "/CN=" + host, "-addext", "subjectAltName=DNS:" + host, "-keyout", base + ".key", "-out",
+                    base + ".csr"}) &&
+               Run({"openssl", "x509", "-req", "-days", "2", "-copy_extensions", "copy", "-in", base + ".csr", "-CA",
+                    Path((authority + ".pem").c_str()), "-CAkey", Path((authority + ".key").c_str()),
+                    "-CAcreateserial", "-out", base + ".pem"});
     }
 
     Certificates()
@@ -62,7 +67,8 @@ struct Certificates {
     }
 };
 
-// One server process, ended by its id when the test is done.
+// One server process, ended when the test is done, or with the test process
+// should that stop first.
 class LocalServer {
 public:
     LocalServer(const Certificates& certs, const std::string& cert, const std::string& mode, const std::string& reply)
@@ -70,31 +76,22 @@ public:
         const std::string replyFile = certs.dir / "reply.json";
         TempDirWrite(replyFile, reply);
         int out[2];
-        if (pipe(out) != 0)
+        if (pipe2(out, O_CLOEXEC) != 0)
             return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        const std::string certFile = certs.Path((cert + ".pem").c_str()), keyFile = certs.Path((cert + ".key").c_str());
-        const char* argv[] = {"/usr/bin/python3", UPDATE_SERVER_SCRIPT, certFile.c_str(), keyFile.c_str(),
-                              mode.c_str(), replyFile.c_str(), nullptr};
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ) != 0)
-            pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
+        ChildSetup setup;
+        setup.out.fd = out[1];
+        const std::vector<std::string> args = {"/usr/bin/python3", UPDATE_SERVER_SCRIPT,
+                                               certs.Path((cert + ".pem").c_str()),
+                                               certs.Path((cert + ".key").c_str()), mode, replyFile};
+        server.emplace(args, setup);
         close(out[1]);
         FILE* stream = fdopen(out[0], "r");
         if (stream && fscanf(stream, "%d", &port) != 1)
             port = 0;
         if (stream)
             fclose(stream);
-    }
-    ~LocalServer()
-    {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
+        else
+            close(out[0]);
     }
     int port = 0;
 
@@ -106,7 +103,7 @@ private:
             fclose(f);
         }
     }
-    pid_t pid = -1;
+    std::optional<ChildProcess> server;
 };
 
 std::string Reply(int stable, int beta)

@@ -125,7 +125,8 @@ TEST(WebDialogsGui, APageEndsAModalWebViewDialogWithOne)
     SKIP_WITHOUT_ENGINE(dialog);
     EXPECT_EQ(dialog.FindWindow(dlgWebView::kWebViewId)->GetName(), "wxWebView");
     ModalRecorder::Get().drive = [&](wxDialog* shown) {
-        static_cast<dlgWebView*>(shown)->LoadURL(page.Url());
+        if (auto* web = dynamic_cast<dlgWebView*>(shown))
+            web->LoadURL(page.Url());
         // Only a hung engine gets here without the page's navigation.
         if (!WaitFor([&] { return !shown->IsModal(); }))
             shown->EndModal(wxID_CANCEL);

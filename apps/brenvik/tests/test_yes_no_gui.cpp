@@ -56,7 +56,8 @@ TEST(YesNoGui, ARememberedYesIsNotAskedAgain)
         EXPECT_TRUE(prefs.GetInt("dontask_" + suffix, stored));
         EXPECT_EQ(stored, -1);
         ClickWindow(dialog->FindWindow(30026));
-        EXPECT_TRUE(static_cast<CdlgYesNoDontAsk*>(dialog)->IsDontAskTicked());
+        auto* box = dynamic_cast<CdlgYesNoDontAsk*>(dialog);
+        EXPECT_TRUE(box && box->IsDontAskTicked());
         ClickWindow(dialog->FindWindow(wxID_YES));
     };
     EXPECT_EQ(AskYesNoDontAskRememberYes("Resolution", "Keep this resolution?", suffix), wxID_YES);

@@ -1,6 +1,8 @@
 #include "brenvik/ImageDecode.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -133,6 +135,42 @@ std::vector<unsigned char> WithoutEmptyPngData(const unsigned char* data, std::s
     return kept;
 }
 
+std::uint32_t BigEndian16(const unsigned char* p) { return (std::uint32_t(p[0]) << 8) | p[1]; }
+
+// A PSD's channels past red, green and blue (alpha and the rest) are left out:
+// the relief takes no alpha, and the decoder's "white matte" removal divides
+// translucent colours by their alpha into values below zero, which it then
+// stores as bytes (undefined, and wrong colours in practice). The header then
+// counts three channels and, when the planes are run-length coded, the table
+// of row lengths loses the rows of the channels left out; the planes follow
+// one another, so the decoder reads the first three as they are. The sections
+// before the planes are walked as the decoder walks them. Empty when the file
+// is not a PSD of more than three channels.
+std::vector<unsigned char> PsdWithoutExtraChannels(const unsigned char* data, std::size_t size)
+{
+    std::vector<unsigned char> kept;
+    if (!StartsWith(data, size, "8BPS", 4) || size < 26 || BigEndian16(data + 12) <= 3)
+        return kept;
+    const std::size_t channels = BigEndian16(data + 12), height = BigEndian32(data + 14);
+    kept.assign(data, data + size);
+    kept[12] = 0;
+    kept[13] = 3;
+    std::size_t at = 26;
+    for (int section = 0; section < 3 && at < size; ++section) {
+        const std::uint32_t length = size - at >= 4 ? BigEndian32(data + at) : 0;
+        at += 4;
+        // A length past 2^31 is negative to the decoder, which then ends the file.
+        at = length > 0x7fffffffu ? size : at + std::min<std::size_t>(length, size - std::min(at, size));
+    }
+    if (at + 2 > size || BigEndian16(data + at) != 1)
+        return kept;
+    const std::size_t table = at + 2;
+    const std::size_t from = std::min(size, table + 3 * height * 2);
+    const std::size_t to = std::min(size, table + channels * height * 2);
+    kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(from), kept.begin() + static_cast<std::ptrdiff_t>(to));
+    return kept;
+}
+
 } // namespace
 
 ImageCheck DecodeImage(const unsigned char* data, std::size_t size, ReliefImage& image)
@@ -142,7 +180,9 @@ ImageCheck DecodeImage(const unsigned char* data, std::size_t size, ReliefImage&
     const ImageCheck header = ReadImageHeader(data, size, width, height);
     if (header != ImageCheck::Ok)
         return header;
-    const std::vector<unsigned char> trimmed = WithoutEmptyPngData(data, size);
+    std::vector<unsigned char> trimmed = WithoutEmptyPngData(data, size);
+    if (trimmed.empty())
+        trimmed = PsdWithoutExtraChannels(data, size);
     if (!trimmed.empty()) {
         data = trimmed.data();
         size = trimmed.size();

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "camlib/DXFReader.h"
+#include "bv/DrawingMemory.h"
 
 namespace jobfile {
 
@@ -56,13 +56,13 @@ inline const std::vector<std::vector<std::string>> kPointListPaths = {
     {"machineOps", "", "contours", "", "path"},
     {"bottomSetup", "machineOps", "", "contours", "", "path"},
 };
-// The points of those lists. A part's edges are at most the largest drawing
-// the DXF reader lets through as the edge finder finds it on the extruded
-// mesh: each corner of an outline splits its bottom and top edges, which then
-// hold it twice, and makes a vertical edge of two points, six points a drawn
-// point at most. Room for as many again for each of three operations picking
-// every edge. In single precision some 260 MB.
-inline constexpr std::size_t kMostPoints = 4 * 6 * DXFReader::kMaxDrawingPoints;
+// The points of those lists. A part's edges are at most the largest real
+// drawing's outlines as the edge finder finds them on the extruded mesh: each
+// corner of an outline splits its bottom and top edges, which then hold it
+// twice, and makes a vertical edge of two points, six points a drawn point at
+// most. Room for as many again for each of three operations picking every
+// edge. In single precision some 1.1 GB.
+inline constexpr std::size_t kMostPoints = 4 * 6 * bv::kLargestDrawingPoints;
 // The picture of the largest relief in base64: three bytes a pixel, four
 // characters for each three bytes.
 inline constexpr std::size_t kMostPictureText = std::size_t(4) << 27;

@@ -29,6 +29,12 @@ bool JsonArchive(json_value& value, int mode, CPolygonModel2& model, json_deferr
     json_value missing;
     const auto key = [&](const char* name) -> json_value& { return JsonArchiveMember(value, mode, name, missing); };
     bool ok = JsonArchive(key("is2d"), mode, model.is2d);
+    // The extents written are the model's as it is: the cache may still hold
+    // those from before the last move, turn or scale.
+    if (mode != kJsonArchiveRead) {
+        Point lo, hi;
+        model.CalcExtents(lo, hi);
+    }
     ok = JsonArchive(key("min"), mode, model.extentsMin) && ok;
     ok = JsonArchive(key("max"), mode, model.extentsMax) && ok;
     ok = JsonArchiveList(key("supports"), mode, model.supports,

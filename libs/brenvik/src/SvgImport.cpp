@@ -1,6 +1,9 @@
 #include "brenvik/SvgImport.h"
 
+#include "bv/DrawingMemory.h"
+#include "bv/MemoryNeed.h"
 #include "bv/PolylineReach.h"
+#include "bv/progress.h"
 #include "camlib/Translate.h"
 
 #include <algorithm>
@@ -105,16 +108,8 @@ void RemoveNearDuplicatePolylines(std::vector<CPolyline>& list, double tolerance
     };
     std::map<Cell, std::vector<std::size_t>> cells;
     std::vector<CPolyline> kept;
-    kept.reserve(list.size());  // never moves: the filed segments refer to the kept outlines
+    kept.reserve(list.size());
     std::vector<BoundingBox> boxes;
-    // Outlines sharing a box are measured against each other many times: each
-    // has its segments filed once, when first measured against.
-    std::vector<std::unique_ptr<CPolylineReach>> reach;
-    const auto reachOf = [&reach, &kept, tolerance](std::size_t k) -> const CPolylineReach& {
-        if (!reach[k])
-            reach[k] = std::make_unique<CPolylineReach>(kept[k], tolerance);
-        return *reach[k];
-    };
     const auto near = [tolerance](const BoundingBox& a, const BoundingBox& b) {
         return std::fabs(a.min.x - b.min.x) <= tolerance && std::fabs(a.min.y - b.min.y) <= tolerance &&
                std::fabs(a.max.x - b.max.x) <= tolerance && std::fabs(a.max.y - b.max.y) <= tolerance;
@@ -141,7 +136,9 @@ void RemoveNearDuplicatePolylines(std::vector<CPolyline>& list, double tolerance
                     const double there = candidateReach->MaxDistanceXYFrom(kept[k]);
                     if (there < 0 || there >= tolerance)
                         continue;
-                    const double back = reachOf(k).MaxDistanceXYFrom(candidate);
+                    // The kept outline's segments are filed only for this measure: kept
+                    // for every outline, they would cost several times the drawing.
+                    const double back = CPolylineReach(kept[k], tolerance).MaxDistanceXYFrom(candidate);
                     if (back >= 0 && back < tolerance) {
                         duplicate = true;
                         break;
@@ -156,67 +153,100 @@ void RemoveNearDuplicatePolylines(std::vector<CPolyline>& list, double tolerance
         candidateReach.reset();  // it refers to the candidate, which moves
         kept.push_back(std::move(candidate));
         boxes.push_back(box);
-        reach.emplace_back();
     }
-    reach.clear();
     list = std::move(kept);
 }
 
 bool ReadSvgText(const std::string& text, std::vector<CPolyline>& closed, std::vector<CPolyline>& open,
-                 std::wstring* refusal)
+                 std::wstring* refusal, SvgLeftOut* leftOut, const std::shared_ptr<bv::progress>& progress)
 {
+    const double parseBytes = static_cast<double>(text.size()) * bv::kSvgBytesPerFileByte;
+    bv::RequireMemory(parseBytes, "The drawing", "to be read");
+    if (progress)
+        progress->SetFraction(0.0);
     // nanosvg writes into the text it parses.
     std::vector<char> copy(text.begin(), text.end());
     copy.push_back('\0');
     NSVGimage* image = nsvgParse(copy.data(), "px", static_cast<float>(kPixelsPerInch));
+    copy.clear();
+    copy.shrink_to_fit();
     if (!image) {
         std::printf("Could not open SVG image.\n");
+        if (refusal)
+            *refusal = bv::Translate("The file is no SVG drawing this program can read.");
         return false;
     }
+    // The parse is freed on every way out, a cancel included.
+    const std::unique_ptr<NSVGimage, void (*)(NSVGimage*)> owner(image, nsvgDelete);
+    std::size_t paths = 0, done = 0;
+    for (NSVGshape* shape = image->shapes; shape; shape = shape->next)
+        for (NSVGpath* path = shape->paths; path; path = path->next)
+            ++paths;
     std::vector<CPolyline> newClosed, newOpen;
-    // A few bytes of curve can ask for thousands of points each: the drawing's
-    // points are counted as they are made and the reading stops once they pass
-    // what a drawing may have, the bound the DXF reader keeps too.
-    std::size_t points = 0;
-    bool tooMany = false;
-    for (NSVGshape* shape = image->shapes; shape && !tooMany; shape = shape->next) {
-        for (NSVGpath* path = shape->paths; path && !tooMany; path = path->next) {
+    // A few bytes of curve can ask for thousands of points each: the points
+    // are tallied as they are made, and once this computer cannot hold them
+    // they are counted only, so that the refusal names the whole need.
+    bv::DrawingPointTally tally(parseBytes);
+    std::size_t unreadable = 0, segments = 0;
+    for (NSVGshape* shape = image->shapes; shape; shape = shape->next) {
+        for (NSVGpath* path = shape->paths; path; path = path->next) {
+            ++done;
             CPolyline polyline;
-            for (int i = 0; i < path->npts - 1 && !tooMany; i += 3) {
+            std::size_t made = 0;
+            bool kept = tally.Holds(0);
+            for (int i = 0; i < path->npts - 1; i += 3) {
+                // A look every few thousand segments: a single path may have millions.
+                if (++segments % 4096 == 0) {
+                    if (progress) {
+                        progress->CheckCancel();
+                        progress->SetFraction(static_cast<double>(done) / static_cast<double>(paths + 1));
+                    }
+                    kept = kept && tally.Holds(made);
+                    if (!kept)
+                        polyline.Clear();
+                }
+                const int before = polyline.Size();
                 FlattenPath(polyline, &path->pts[i * 2], 4, false, kFlattenTolerance);
-                tooMany = points + static_cast<std::size_t>(polyline.Size()) > kMaxSvgDrawingPoints;
+                made += static_cast<std::size_t>(polyline.Size() - before);
+                if (!kept)
+                    polyline.Clear();
             }
-            if (path->closed && path->npts > 0)
-                polyline.Add(path->pts[0], path->pts[1], 0.0);
-            points += static_cast<std::size_t>(polyline.Size());
-            tooMany = tooMany || points > kMaxSvgDrawingPoints;
-            // Numbers beyond single precision leave infinite or undefined points.
-            if (tooMany || polyline.Empty() || !AllFinite(polyline))
+            if (path->closed && path->npts > 0) {
+                ++made;
+                if (kept)
+                    polyline.Add(path->pts[0], path->pts[1], 0.0);
+            }
+            if (!tally.Take(made) || !kept || polyline.Empty())
                 continue;
+            // Numbers beyond single precision leave infinite or undefined points.
+            if (!AllFinite(polyline)) {
+                ++unreadable;
+                continue;
+            }
             FlipY(polyline, image->height);
             polyline.Scale(1.0 / kPixelsPerInch);
             (path->closed ? newClosed : newOpen).push_back(std::move(polyline));
         }
     }
-    nsvgDelete(image);
-    if (tooMany) {
-        if (refusal)
-            *refusal = bv::Translate("The drawing needs more points than a part can have.");
-        return false;
-    }
+    tally.Settle("The drawing", "to be read");
     closed.insert(closed.end(), std::make_move_iterator(newClosed.begin()), std::make_move_iterator(newClosed.end()));
     open.insert(open.end(), std::make_move_iterator(newOpen.begin()), std::make_move_iterator(newOpen.end()));
     RemoveNearDuplicatePolylines(closed, kDuplicateTolerance);
+    if (leftOut)
+        leftOut->paths += unreadable;
     return true;
 }
 
 bool ReadSvgFile(const std::string& path, std::vector<CPolyline>& closed, std::vector<CPolyline>& open,
-                 std::wstring* refusal)
+                 std::wstring* refusal, SvgLeftOut* leftOut, const std::shared_ptr<bv::progress>& progress)
 {
     std::string text;
     if (!ReadWholeFile(path, text)) {
         std::printf("Could not open SVG image.\n");
+        if (refusal && std::filesystem::exists(path))
+            *refusal = bv::TranslateFormat("The file is larger than the {} MB an SVG drawing may have.",
+                                           kMaxSvgFileBytes >> 20);
         return false;
     }
-    return ReadSvgText(text, closed, open, refusal);
+    return ReadSvgText(text, closed, open, refusal, leftOut, progress);
 }

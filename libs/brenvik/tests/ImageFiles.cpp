@@ -184,6 +184,31 @@ std::string MakePsdSamples(int width, int height, int depth, int channels)
     return out;
 }
 
+std::string MakeTranslucentPsd(int width, int height, int depth, int channels, bool runLength)
+{
+    const auto sample = [&](int x, int y, int c) -> unsigned {
+        if (c >= 3)
+            return depth == 16 ? 1000u + 20000u * unsigned((x + y) % 3) : 1u + 100u * unsigned((x + y) % 3);
+        return x == 0 && y == 0 ? 0u : TestSample(x, y, c, depth);
+    };
+    std::string out = "8BPS" + Be16(1) + std::string(6, '\0') + Be16(channels) + Be32(height) + Be32(width) +
+                      Be16(depth) + Be16(3) + Be32(0) + Be32(0) + Be32(0) + Be16(runLength ? 1 : 0);
+    std::string table, planes;
+    for (int c = 0; c < channels; ++c)
+        for (int y = 0; y < height; ++y) {
+            std::string row;
+            for (int x = 0; x < width; ++x)
+                row += Sample(sample(x, y, c), depth);
+            if (runLength) {
+                // One literal run (rows of 128 bytes at most): a count byte of n - 1, then the bytes.
+                row = char(row.size() - 1) + row;
+                table += Be16(unsigned(row.size()));
+            }
+            planes += row;
+        }
+    return out + table + planes;
+}
+
 std::string MakePgmWithoutMaxval(int width, int height)
 {
     return "P5 " + std::to_string(width) + " " + std::to_string(height) + " x";

@@ -20,6 +20,10 @@ unsigned TestSample(int x, int y, int c, int depth);
 std::string MakePngSamples(int width, int height, int depth, int channels);
 std::string MakePnmSamples(int width, int height, int depth, int channels);
 std::string MakePsdSamples(int width, int height, int depth, int channels);
+// A PSD of TestSample colours in which pixel (0, 0) is black, its channels
+// past the third translucent (neither 0 nor full), in raw planes or, at a
+// depth of 8, run-length coded.
+std::string MakeTranslucentPsd(int width, int height, int depth, int channels, bool runLength);
 // A PNG whose data begins with an IDAT chunk of no bytes.
 std::string MakePngWithEmptyData(int width, int height);
 

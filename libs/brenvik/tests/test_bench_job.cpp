@@ -12,12 +12,14 @@
 #include <algorithm>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include <sys/wait.h>
 
 #include <filesystem>
 #include <functional>
 
+#include "../../bv/tests/child_process.h"
 #include "../../bv/tests/temp_dir.h"
 #include "brenvik/BrenvikDoc.h"
 #include "brenvik/Job.h"
@@ -35,14 +37,17 @@ struct ProgramRun {
     std::string out, err;
 };
 
-ProgramRun RunBenchJob(const TempDir& dir, const std::string& extra,
+ProgramRun RunBenchJob(const TempDir& dir, const std::vector<std::string>& extra,
                        const std::string& job = std::string(TEST_DATA_DIR) + "/flip_job.bvf")
 {
-    const std::string cmd = std::string("'") + BENCH_JOB_PROGRAM + "' '" + job + "' '" +
-                            SHIPPED_POSTS_DIR + "/LinuxCNC_mm.con' '" + (dir / "out.nc") + "'" + extra + " > '" +
-                            (dir / "stdout.txt") + "' 2> '" + (dir / "stderr.txt") + "'";
+    std::vector<std::string> args = {BENCH_JOB_PROGRAM, job, std::string(SHIPPED_POSTS_DIR) + "/LinuxCNC_mm.con",
+                                      dir / "out.nc"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    ChildSetup setup;
+    setup.out.path = dir / "stdout.txt";
+    setup.err.path = dir / "stderr.txt";
     ProgramRun run;
-    run.status = std::system(cmd.c_str());
+    run.status = ChildProcess(args, setup).Wait();
     run.out = ReadAll(dir / "stdout.txt");
     run.err = ReadAll(dir / "stderr.txt");
     return run;
@@ -90,10 +95,10 @@ TEST(BenchJob, WritesOneFileASetupThatTheInterpreterAccepts)
     for (bool withModel : {false, true}) {
         SCOPED_TRACE(withModel ? "with a replacement model" : "the job's own model");
         TempDir dir;
-        std::string extra;
+        std::vector<std::string> extra;
         if (withModel) {
             WriteBoxStl(dir / "box.stl", 20, 10, 5);
-            extra = " '" + (dir / "box.stl") + "'";
+            extra.push_back(dir / "box.stl");
         }
         const ProgramRun run = RunBenchJob(dir, extra);
         ASSERT_EQ(run.status, 0) << run.err;
@@ -119,9 +124,10 @@ TEST(BenchJob, WritesOneFileASetupThatTheInterpreterAccepts)
 TEST(BenchJob, RefusesWhatItCannotRead)
 {
     TempDir dir;
-    EXPECT_NE(RunBenchJob(dir, " '" + (dir / "missing.stl") + "'").status, 0);
-    const std::string cmd = std::string("'") + BENCH_JOB_PROGRAM + "' '" + (dir / "none.bvf") + "' x y > /dev/null 2>&1";
-    EXPECT_NE(std::system(cmd.c_str()), 0);
+    EXPECT_NE(RunBenchJob(dir, {dir / "missing.stl"}).status, 0);
+    ChildSetup quiet;
+    quiet.out.path = quiet.err.path = "/dev/null";
+    EXPECT_NE(ChildProcess({BENCH_JOB_PROGRAM, dir / "none.bvf", "x", "y"}, quiet).Wait(), 0);
 }
 
 // Values no dialog accepts, saved in a job: the program prints the refusal and
@@ -148,7 +154,7 @@ TEST(BenchJob, RefusesValuesNoMachineTakesWithTheMessage)
         ASSERT_TRUE(LoadJobFile(doc, ToWide(std::string(TEST_DATA_DIR) + "/flip_job.bvf")));
         c.spoil(*doc.GetJob());
         ASSERT_TRUE(SaveJobFile(doc, ToWide(dir / "job.bvf")));
-        const ProgramRun run = RunBenchJob(dir, "", dir / "job.bvf");
+        const ProgramRun run = RunBenchJob(dir, {}, dir / "job.bvf");
         ASSERT_TRUE(WIFEXITED(run.status)) << run.err;
         EXPECT_EQ(WEXITSTATUS(run.status), 1) << run.err;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;

@@ -279,6 +279,44 @@ TEST(ImageDecode, EveryDepthAndChannelCountDecodesWithinItsBuffer)
     }
 }
 
+// A PSD with translucent alpha (or further channels) decodes to the colours
+// it stores, alpha dropped as for every format: black stays black, and no
+// colour passes below zero on its way. The first is the 56-byte RGBA picture
+// of two by two.
+TEST(ImageDecode, TranslucentPsdGivesTheColoursItStores)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+        int width, height, depth;
+    } cases[] = {
+        {"RGBA, 2 x 2", MakeTranslucentPsd(2, 2, 8, 4, false), 2, 2, 8},
+        {"RGBA 16", MakeTranslucentPsd(5, 3, 16, 4, false), 5, 3, 16},
+        {"RGBA, run-length coded", MakeTranslucentPsd(5, 3, 8, 4, true), 5, 3, 8},
+        {"five channels, run-length coded", MakeTranslucentPsd(5, 3, 8, 5, true), 5, 3, 8},
+        {"five channels 16", MakeTranslucentPsd(5, 3, 16, 5, false), 5, 3, 16},
+    };
+    EXPECT_EQ(cases[0].bytes.size(), 56u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReliefImage image;
+        ASSERT_EQ(Decode(c.bytes, image), ImageCheck::Ok);
+        ASSERT_EQ(image.GetWidth(), c.width);
+        ASSERT_EQ(image.GetHeight(), c.height);
+        const int shift = c.depth - 8;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                SCOPED_TRACE(testing::Message() << "pixel " << x << ", " << y);
+                const auto expected = [&](int channel) {
+                    return x == 0 && y == 0 ? 0 : int(TestSample(x, y, channel, c.depth) >> shift);
+                };
+                ASSERT_EQ(image.GetRed(x, y), expected(0));
+                ASSERT_EQ(image.GetGreen(x, y), expected(1));
+                ASSERT_EQ(image.GetBlue(x, y), expected(2));
+            }
+    }
+}
+
 // Headers whose picture the file's pixel data cannot hold, once padding and
 // fields of zero are seen through; and pictures too costly to decode from
 // their header alone, whatever the compression. Each is refused before any
@@ -603,6 +641,7 @@ TEST(ImageDecode, WritesFuzzSeedsOnRequest)
         {"ppm_16_bit.ppm", MakePnmSamples(3, 2, 16, 3)},
         {"png_16_bit_grey_alpha.png", MakePngSamples(3, 2, 16, 2)},
         {"psd_16_bit_rgba.psd", MakePsdSamples(3, 2, 16, 4)},
+        {"psd_translucent_run_length.psd", MakeTranslucentPsd(3, 2, 8, 5, true)},
         {"png_empty_idat.png", MakePngWithEmptyData(5, 3)},
         {"pgm_without_maxval.pgm", MakePgmWithoutMaxval(14000, 14000)},
         {"psd_without_channels.psd", MakePsdWithoutChannels(14000, 14000)},

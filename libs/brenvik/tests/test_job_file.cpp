@@ -3,6 +3,9 @@
 #include "brenvik/JobFile.h"
 #include "brenvik/ReliefModel.h"
 #include "bv/JsonArchive.h"
+#include "bv/JsonArchiveList.h"
+#include "bv/Matrix.h"
+#include "bv/PolygonObject.h"
 #include "bv/compress.h"
 #include "bv/fileutil.h"
 #include "bv/json.h"
@@ -21,6 +24,7 @@
 #include <clocale>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -218,6 +222,60 @@ TEST(JobFile, SaveAndLoadGiveBackTheWholeDocument)
         EXPECT_NEAR(m.sfm, 500, 1e-9);
         EXPECT_NEAR(m.plungeConstant, 5, 1e-9);
         EXPECT_EQ(doc->GetUndoCount(), 1u);  // the undo list is the caller's
+    }
+}
+
+// What a saved job says of its model is the part as it is after any edit,
+// though the view asked for the extents before it; and the boxes a file gives
+// its objects are never believed over their triangles.
+TEST(JobFile, TheModelsBoundsAreThoseOfThePartAsItIs)
+{
+    const auto turnedOver = [](CPolygonModel2& m) {
+        CoordFrame frame;
+        frame.SetRotation(Point(1, 0, 0), M_PI);
+        m.Transform(frame, true);
+    };
+    const struct {
+        const char* name;
+        std::function<void(CPolygonModel2&)> edit;
+    } cases[] = {
+        {"scaled by 1.5", [](CPolygonModel2& m) { m.Scale(1.5, 1.5, 1.5); }},
+        {"resized in X only", [](CPolygonModel2& m) { m.Scale(2, 1, 1); }},
+        {"moved", [](CPolygonModel2& m) { m.Translate(Point(5, -3, 2)); }},
+        {"turned about Z", [](CPolygonModel2& m) { m.RotateZ(Point(0, 0, 0), 90); }},
+        {"turned over", turnedOver},
+        {"an object added", [](CPolygonModel2& m) { m.AddObject(MakePolygonObject(kPolygonPart, BoxMesh(
+                                                       Point(50, 0, 0), Point(60, 10, 25)))); }},
+        {"an object removed", [](CPolygonModel2& m) { m.RemoveObject(0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto model = BoxModel(Point(0, 0, 0), Point(40, 30, 10));
+        model->AddObject(MakePolygonObject(kPolygonPart, BoxMesh(Point(10, 10, 10), Point(20, 20, 15))));
+        auto doc = WithModel(model);
+        Point lo, hi;
+        model->GetExtents(lo, hi);
+        c.edit(*model);
+        const BoundingBox box = model->GetBoundingBox(true);
+        json_value tree = SavedTree(*doc);
+        Point savedLo, savedHi;
+        ASSERT_TRUE(JsonArchive(tree["model"]["min"], kJsonArchiveRead, savedLo));
+        ASSERT_TRUE(JsonArchive(tree["model"]["max"], kJsonArchiveRead, savedHi));
+        ExpectPoint(savedLo, box.min, 1e-5);
+        ExpectPoint(savedHi, box.max, 1e-5);
+
+        // A file whose object boxes lie: the loaded objects measure their triangles.
+        for (int i = 0; i < tree["model"]["objects"].Size(); ++i) {
+            json_value& bounds = tree["model"]["objects"][i]["bounds"];
+            bounds["min"] = ToJson(Point(-500, -500, -500));
+            bounds["max"] = ToJson(Point(500, 500, 500));
+        }
+        auto loaded = Target();
+        JobFileReport report;
+        ASSERT_TRUE(LoadJobFromBytes(*loaded, Text(tree), report)) << ToUtf8(report.error);
+        const BoundingBox read = loaded->GetGeometry()->GetBoundingBox(true);
+        ExpectPoint(read.min, box.min, 1e-5);
+        ExpectPoint(read.max, box.max, 1e-5);
     }
 }
 

@@ -144,10 +144,11 @@ void ExpectSameAfterRounds(std::shared_ptr<CBrenvikDoc> doc, int rounds)
 
 }  // namespace
 
-// The largest drawing the DXF reader lets through, extruded, with a Contour
+// A large drawing extruded (900,000 points of lettering), with a Contour
 // picking every outline: its edges and the picked paths run to millions of
-// points, each seven values in a tree.
-TEST(JobFileRounds, ADrawingAtTheReadersBudgetWithEveryOutlinePickedOpensRoundAfterRound)
+// points, each seven values in a tree. The largest real drawing's job, five
+// times as many, is saved and opened by bench_drawing_part blobs50k job.
+TEST(JobFileRounds, ALargeDrawingWithEveryOutlinePickedOpensRoundAfterRound)
 {
     RegisterMachineOps();
     // Its mesh has more faces than the edge finder takes, so its edges stay the
@@ -155,14 +156,15 @@ TEST(JobFileRounds, ADrawingAtTheReadersBudgetWithEveryOutlinePickedOpensRoundAf
     // the finder's limit lowered to it, which spares the test a gigabyte of
     // faces' text a round.
     EdgeSettingsGuard guard;
-    const auto outlines = LetteringOf(DXFReader::kMaxDrawingPoints);
+    constexpr std::size_t kLetteringPoints = 899'200;
+    const auto outlines = LetteringOf(kLetteringPoints);
     const std::vector<CPolyline> glyph(outlines.begin(), outlines.begin() + 2);
     SetEdgeTriangleLimit(static_cast<int>(BuildExtrusionFaces(glyph, 3.0f, 0.0f).size()));
     auto model = ExtrudedDrawing(outlines, glyph, 3.0f);
     auto doc = std::make_shared<CBrenvikDoc>();
     doc->SetGeometry(model);
     doc->GetJob()->AddMachineOp(ContourOfEveryOutline(*model));
-    ASSERT_GT(TallyOf(*doc).contourPoints, DXFReader::kMaxDrawingPoints);
+    ASSERT_GT(TallyOf(*doc).contourPoints, kLetteringPoints);
     ExpectSameAfterRounds(doc, 2);
 }
 

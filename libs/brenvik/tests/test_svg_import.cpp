@@ -5,10 +5,13 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 #include <fmt/format.h>
 
 #include "brenvik/SvgImport.h"
+#include "bv/Exception.h"
+#include "bv/MemoryNeed.h"
 #include "bv/BoundingBox.h"
 #include "../../bv/tests/comma_locale.h"
 #include "../../bv/tests/temp_dir.h"
@@ -208,41 +211,41 @@ TEST(SvgImport, LongOutlinesOfOneBoxAreToldApartAndCopiesKeptOnce)
     }
 }
 
-// A few bytes of curve can ask for thousands of points: a drawing whose paths
-// need more points than a drawing may have is refused, with its reason and the
-// lists untouched, once its points pass the bound; one just inside is read whole.
-TEST(SvgImport, DrawingsNeedingMorePointsThanAPartCanHaveAreRefused)
+// Traced artwork is read whole: 20,000 blobs of five cubics each (some 80
+// points a blob, past what a count once let through) and 500 concentric circles. A drawing whose points this
+// computer cannot hold is refused naming the need, the lists untouched.
+TEST(SvgImport, DrawingsAreReadWholeOrRefusedNamingTheNeed)
 {
-    const auto circles = [](int count, bool concentric) {
-        std::string body;
-        for (int i = 0; i < count; ++i)
-            body += concentric ? fmt::format(R"(<circle cx="5000" cy="5000" r="{}"/>)", i + 1)
-                               : fmt::format(R"(<circle cx="{}" cy="{}" r="3"/>)", (i % 141) * 7, (i / 141) * 7);
-        return Svg(body, R"(width="10000" height="10000")");
-    };
-    const struct {
-        const char* what;
-        std::string text;
-        bool refused;
-        std::size_t closed;
-    } cases[] = {
-        {"5000 concentric circles", circles(5000, true), true, 0},
-        {"20000 small circles", circles(20000, false), true, 0},
-        {"13000 small circles", circles(13000, false), false, 13000},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::vector<CPolyline> closed(1), open(1);
-        std::wstring refusal;
-        EXPECT_EQ(ReadSvgText(c.text, closed, open, &refusal), !c.refused);
-        EXPECT_EQ(refusal.empty(), !c.refused);
-        std::size_t points = 0;
-        for (const CPolyline& outline : closed)
-            points += static_cast<std::size_t>(outline.Size());
-        EXPECT_LE(points, kMaxSvgDrawingPoints);
-        EXPECT_EQ(closed.size(), 1 + c.closed);
-        EXPECT_EQ(open.size(), 1u);
+    std::string blobs, rings;
+    for (int i = 0; i < 20000; ++i) {
+        const double x = 4 + 4 * (i % 200), y = 4 + 4 * (i / 200);
+        blobs += fmt::format(R"(<path d="M{} {}C{} {} {} {} {} {}C{} {} {} {} {} {}C{} {} {} {} {} {}C{} {} {} {} {} {}C{} {} {} {} {} {}Z"/>)",
+                             x + 1.5, y, x + 1.5, y + 0.8, x + 0.9, y + 1.3, x + 0.4, y + 1.4, x - 0.2, y + 1.6,
+                             x - 1.1, y + 1.3, x - 1.3, y + 0.5, x - 1.6, y - 0.3, x - 1.0, y - 1.0, x - 0.5,
+                             y - 1.5, x + 0.1, y - 1.7, x + 0.8, y - 1.4, x + 1.2, y - 1.2, x + 1.6, y - 0.6, x + 1.6,
+                             y - 0.3, x + 1.5, y);
     }
+    for (int i = 0; i < 500; ++i)
+        rings += fmt::format(R"(<circle cx="5000" cy="5000" r="{}"/>)", 3 * (i + 1));
+    const std::string size = R"(width="10000" height="10000")";
+    for (const auto& [what, text, count] :
+         {std::tuple{"20000 traced blobs", Svg(blobs, size), 20000u}, std::tuple{"500 circles", Svg(rings, size), 500u}}) {
+        SCOPED_TRACE(what);
+        std::vector<CPolyline> closed, open;
+        EXPECT_TRUE(ReadSvgText(text, closed, open));
+        EXPECT_EQ(closed.size(), count);
+    }
+    bv::ScopedComputerMemory small(4ull << 20);
+    std::vector<CPolyline> closed(1), open(1);
+    try {
+        ReadSvgText(Svg(rings, size), closed, open);
+        ADD_FAILURE() << "the circles were not refused";
+    } catch (const bv::Exception& e) {
+        EXPECT_NE(e.GetMessage().find("The drawing needs about "), std::string::npos) << e.GetMessage();
+        EXPECT_NE(e.GetMessage().find(" to be read; this computer has 4 MB."), std::string::npos) << e.GetMessage();
+    }
+    EXPECT_EQ(closed.size(), 1u);
+    EXPECT_EQ(open.size(), 1u);
 }
 
 TEST(SvgImport, EmptyDocumentReadsAsNothing)

@@ -5,9 +5,14 @@
 #include <clipper.hpp>
 #include <cmath>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <utility>
 
+#include "bv/DrawingMemory.h"
 #include "bv/Exception.h"
+#include "bv/MemoryNeed.h"
+#include "bv/progress.h"
 #include "bv/Polyline.h"
 #include "bv/Primitives.h"
 #include "bv/Tessellator.h"
@@ -30,18 +35,25 @@ double EdgeSide(const Point& a, const Point& b, const Point& p)
     return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
 }
 
-bool EdgesTouch(const RingEdge& e, const RingEdge& f)
+enum class Contact { kNone, kTouch, kCross };
+
+// Two edges cross when each passes from one side of the other to the other
+// side; they touch when an end of one lies on the other (shared and
+// overlapping edges included) without that.
+Contact EdgeContact(const RingEdge& e, const RingEdge& f)
 {
     const double d1 = EdgeSide(e.a, e.b, f.a), d2 = EdgeSide(e.a, e.b, f.b);
     const double d3 = EdgeSide(f.a, f.b, e.a), d4 = EdgeSide(f.a, f.b, e.b);
     if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0)))
-        return true;
+        return Contact::kCross;
     const auto within = [](const Point& a, const Point& b, const Point& p) {
         return std::min(a.x, b.x) <= p.x && p.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= p.y &&
                p.y <= std::max(a.y, b.y);
     };
-    return (d1 == 0 && within(e.a, e.b, f.a)) || (d2 == 0 && within(e.a, e.b, f.b)) ||
-           (d3 == 0 && within(f.a, f.b, e.a)) || (d4 == 0 && within(f.a, f.b, e.b));
+    if ((d1 == 0 && within(e.a, e.b, f.a)) || (d2 == 0 && within(e.a, e.b, f.b)) ||
+        (d3 == 0 && within(f.a, f.b, e.a)) || (d4 == 0 && within(f.a, f.b, e.b)))
+        return Contact::kTouch;
+    return Contact::kNone;
 }
 
 // Neighbours in one ring share a point by construction; that is no crossing.
@@ -115,15 +127,18 @@ private:
 
 }  // namespace
 
-ExtrusionLoad MeasureExtrusion(const std::vector<std::vector<Point>>& rings)
+double ExtrusionBytes(const ExtrusionLoad& load)
+{
+    return static_cast<double>(load.points) * bv::kExtrusionBytesPerPoint +
+           static_cast<double>(load.crossings + load.contacts) * bv::kExtrusionBytesPerContact;
+}
+
+ExtrusionLoad MeasureExtrusion(const std::vector<std::vector<Point>>& rings,
+                               const std::shared_ptr<bv::progress>& progress)
 {
     ExtrusionLoad load;
     for (const auto& ring : rings)
         load.points += ring.size();
-    if (load.points > kMaxExtrusionPoints) {
-        load.fit = ExtrusionFit::kTooManyPoints;
-        return load;
-    }
     std::vector<RingEdge> edges;
     edges.reserve(load.points);
     double lowX = HUGE_VAL, lowY = HUGE_VAL, highX = -HUGE_VAL, highY = -HUGE_VAL, length = 0;
@@ -147,6 +162,8 @@ ExtrusionLoad MeasureExtrusion(const std::vector<std::vector<Point>>& rings)
     }
     if (edges.size() < 2)
         return load;
+    if (progress)
+        progress->CheckCancel();
     const double span = std::max(highX - lowX, highY - lowY);
     // Cells of about one edge's share of the drawing's area, so that outlines
     // nested closely (far closer than their edges are long) still spread over
@@ -162,30 +179,39 @@ ExtrusionLoad MeasureExtrusion(const std::vector<std::vector<Point>>& rings)
     for (std::uint32_t i = 0; i < edges.size(); ++i)
         cells.Walk(edges[i], [&](std::uint64_t key) { filed.emplace_back(key, i); });
     std::sort(filed.begin(), filed.end());
+    if (progress)
+        progress->CheckCancel();
 
+    // Pairs are tested cell by cell; every so many the cancel is looked at and
+    // the need so far weighed, and counting stops once this computer cannot
+    // hold it: the counts are then scaled to the whole.
+    constexpr std::size_t kPairsPerLook = std::size_t(1) << 20;
     std::size_t pairs = 0;
     for (std::size_t begin = 0; begin < filed.size();) {
         std::size_t end = begin + 1;
         while (end < filed.size() && filed[end].first == filed[begin].first)
             ++end;
-        const std::size_t m = end - begin;
-        pairs += m * (m - 1) / 2;
-        if (pairs > kMaxExtrusionEdgePairs) {
-            load.fit = ExtrusionFit::kTooManyCrossings;
-            return load;
-        }
         for (std::size_t i = begin; i < end; ++i)
             for (std::size_t j = i + 1; j < end; ++j) {
+                if (++pairs % kPairsPerLook == 0) {
+                    if (progress)
+                        progress->CheckCancel();
+                    if (!bv::HoldsMemory(ExtrusionBytes(load))) {
+                        const double share = static_cast<double>(filed.size()) / static_cast<double>(std::max<std::size_t>(begin, 1));
+                        load.crossings = static_cast<std::size_t>(static_cast<double>(load.crossings) * share);
+                        load.contacts = static_cast<std::size_t>(static_cast<double>(load.contacts) * share);
+                        load.estimated = true;
+                        return load;
+                    }
+                }
                 const RingEdge& e = edges[filed[i].second];
                 const RingEdge& f = edges[filed[j].second];
-                if (RingNeighbours(e, f) || !EdgesTouch(e, f))
+                if (RingNeighbours(e, f))
                     continue;
-                if (cells.KeyOf(TouchPoint(e, f)) != filed[begin].first)
+                const Contact contact = EdgeContact(e, f);
+                if (contact == Contact::kNone || cells.KeyOf(TouchPoint(e, f)) != filed[begin].first)
                     continue;
-                if (++load.crossings > kMaxExtrusionCrossings) {
-                    load.fit = ExtrusionFit::kTooManyCrossings;
-                    return load;
-                }
+                ++(contact == Contact::kCross ? load.crossings : load.contacts);
             }
         begin = end;
     }
@@ -312,35 +338,197 @@ std::vector<std::vector<std::size_t>> SeparateRingGroups(const std::vector<std::
     return groups;
 }
 
+// A polygon of more points than this is tessellated in bands across y, each
+// a polygon of its own: the tessellator cannot be interrupted, and a panel of
+// 50,000 holes (3.2 M points) in one polygon kept it busy for a minute, where
+// a band of this many points takes it a fraction of a second, so that a
+// Cancel waits for one band at most.
+constexpr std::size_t kBandPoints = 50000;
+
+using WallEdge = std::pair<Point, Point>;
+
+double SignedArea(const std::vector<Point>& ring)
+{
+    double area = 0;
+    for (std::size_t i = 0, n = ring.size(); i < n; ++i)
+        area += ring[i].x * ring[(i + 1) % n].y - ring[(i + 1) % n].x * ring[i].y;
+    return area / 2;
+}
+
+// Tessellates a group of rings band by band. The rings that cross a band's
+// edge are cut there (`cut` marks them) and their walls come from the cut
+// pieces (`cutWalls`, the band edges left out), so that every wall edge is a
+// cap edge. `between` runs after each band. False, with nothing done, when
+// the rings are beyond what the cutting takes; the group is then one polygon.
+bool TessellateInBands(const std::vector<std::vector<Point>>& rings, const std::vector<std::size_t>& group,
+                       std::size_t points, Tessellator& tess, std::vector<char>& cut, std::vector<WallEdge>& cutWalls,
+                       const std::function<void(std::size_t)>& between)
+{
+    using clipper_poly2_detail::ToMillimetres;
+    using clipper_poly2_detail::ToUnits;
+    std::vector<ClipperLib::Path> paths(group.size());
+    std::vector<ClipperLib::cInt> ys;
+    ys.reserve(points);
+    try {
+        for (std::size_t g = 0; g < group.size(); ++g)
+            for (const Point& p : rings[group[g]]) {
+                paths[g].emplace_back(ToUnits(p.x), ToUnits(p.y), 0);
+                ys.push_back(paths[g].back().Y);
+            }
+    } catch (const bv::Exception&) {
+        return false;
+    }
+    std::sort(ys.begin(), ys.end());
+    ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+    // Band edges near the quantiles of the points' heights, each in a gap
+    // between them wide enough that no point lies within the welding's reach
+    // of it (a band edge would otherwise leave a sliver the welding folds).
+    // Where the points leave no such gap there is no band edge.
+    constexpr ClipperLib::cInt kClearance = 10;  // 0.01 mm, four times the welding tolerance
+    const std::size_t bands = (points + kBandPoints - 1) / kBandPoints;
+    std::vector<ClipperLib::cInt> edges;
+    for (std::size_t k = 1; k < bands; ++k) {
+        const std::size_t from = k * ys.size() / bands, to = (k + 1) * ys.size() / bands;
+        for (std::size_t i = std::max<std::size_t>(from, 1); i < to && i < ys.size(); ++i)
+            if (ys[i] - ys[i - 1] > 2 * kClearance) {
+                const ClipperLib::cInt c = ys[i - 1] + (ys[i] - ys[i - 1]) / 2;
+                if (edges.empty() || c > edges.back())
+                    edges.push_back(c);
+                break;
+            }
+    }
+    if (edges.empty())
+        return false;
+    const auto bandOf = [&edges](ClipperLib::cInt y) {
+        return static_cast<std::size_t>(std::upper_bound(edges.begin(), edges.end(), y) - edges.begin());
+    };
+    std::vector<std::vector<std::vector<Point>>> pieces(edges.size() + 1);
+    std::vector<std::vector<std::size_t>> whole(edges.size() + 1);
+    for (std::size_t g = 0; g < group.size(); ++g) {
+        const ClipperLib::Path& path = paths[g];
+        if (path.size() < 3)
+            continue;
+        ClipperLib::cInt low = path[0].Y, high = low, left = path[0].X, right = left;
+        for (const ClipperLib::IntPoint& q : path) {
+            low = std::min(low, q.Y);
+            high = std::max(high, q.Y);
+            left = std::min(left, q.X);
+            right = std::max(right, q.X);
+        }
+        const std::size_t first = bandOf(low), last = bandOf(high);
+        if (first == last) {
+            whole[first].push_back(group[g]);
+            continue;
+        }
+        cut[group[g]] = 1;
+        const bool clockwise = SignedArea(rings[group[g]]) < 0;
+        for (std::size_t b = first; b <= last; ++b) {
+            const ClipperLib::cInt bottom = b == first ? low - 1 : edges[b - 1];
+            const ClipperLib::cInt top = b == last ? high + 1 : edges[b];
+            ClipperLib::Path rect = {{left - 1, bottom, 0}, {right + 1, bottom, 0}, {right + 1, top, 0}, {left - 1, top, 0}};
+            ClipperLib::Clipper clipper;
+            clipper.AddPath(path, ClipperLib::ptSubject, true);
+            clipper.AddPath(rect, ClipperLib::ptClip, true);
+            ClipperLib::Paths inside;
+            clipper.Execute(ClipperLib::ctIntersection, inside, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+            for (ClipperLib::Path& piece : inside) {
+                if (piece.size() < 3)
+                    continue;
+                // Pieces keep the direction of their ring, so that their walls face as its would.
+                if (ClipperLib::Orientation(piece) == clockwise)
+                    std::reverse(piece.begin(), piece.end());
+                std::vector<Point>& ring = pieces[b].emplace_back();
+                for (const ClipperLib::IntPoint& q : piece)
+                    ring.emplace_back(ToMillimetres(q.X), ToMillimetres(q.Y), 0.0);
+                for (std::size_t i = 0, n = piece.size(); i < n; ++i) {
+                    const ClipperLib::IntPoint& u = piece[i];
+                    const ClipperLib::IntPoint& v = piece[(i + 1) % n];
+                    if (u.Y == v.Y && (u.Y == bottom || u.Y == top))
+                        continue;  // along the band's edge, inside the part
+                    cutWalls.emplace_back(ring[i], ring[(i + 1) % n]);
+                }
+            }
+        }
+    }
+    for (std::size_t b = 0; b < pieces.size(); ++b) {
+        tess.BeginPolygon();
+        std::size_t added = 0;
+        for (std::size_t ring : whole[b]) {
+            tess.AddContourPoints(rings[ring]);
+            added += rings[ring].size();
+        }
+        for (const auto& piece : pieces[b]) {
+            tess.AddContourPoints(piece);
+            added += piece.size();
+        }
+        tess.EndPolygon();
+        between(added);
+    }
+    return true;
+}
+
 } // namespace
 
 std::vector<CFace2> BuildExtrusionFaces(const std::vector<CPolyline>& outlines, float top, float bottom,
-                                        ExtrusionLoad* measured)
+                                        ExtrusionLoad* measured, const std::shared_ptr<bv::progress>& progress)
 {
     const double zTop = top, zBottom = bottom;
+    // The shares of the work the progress shows: measuring, uncrossing, the
+    // tessellator, the faces.
+    const auto show = [&progress](double fraction) {
+        if (progress) {
+            progress->CheckCancel();
+            progress->SetFraction(fraction);
+        }
+    };
 
     std::vector<std::vector<Point>> rings;
     rings.reserve(outlines.size());
     for (const CPolyline& outline : outlines)
         rings.push_back(Tessellator::PrepareContour(outline));
-    // What the tessellator would be asked is measured first; outlines past
-    // what a part can have give no faces.
-    const ExtrusionLoad load = MeasureExtrusion(rings);
+    show(0.05);
+    // What the tessellator will be asked is measured first, and what this
+    // computer cannot hold refused before any of it is built.
+    const ExtrusionLoad load = MeasureExtrusion(rings, progress);
     if (measured)
         *measured = load;
-    if (load.fit != ExtrusionFit::kFits)
-        return {};
-    if (load.crossings > 0)
+    bv::RequireMemory(ExtrusionBytes(load), "The part", "for its mesh");
+    show(0.1);
+    if (load.crossings + load.contacts > 0)
         rings = UncrossedRings(rings);
+    show(0.3);
 
     Tessellator& tess = Tessellator::Get();
     tess.triangles.clear();
     tess.SetWindingRule(BV_TESS_WINDING_ODD);
-    for (const auto& group : SeparateRingGroups(rings)) {
+    const auto groups = SeparateRingGroups(rings);
+    std::size_t points = 0, tessellated = 0;
+    for (const auto& ring : rings)
+        points += ring.size();
+    // The tessellator's own memory goes with the polygon it is given; a
+    // cancel between two polygons leaves it idle and its triangles are dropped.
+    struct DropTriangles {
+        Tessellator& tess;
+        ~DropTriangles() { if (std::uncaught_exceptions() > 0) tess.triangles.clear(); }
+    } dropOnCancel{tess};
+    const auto tessellatedMore = [&](std::size_t more) {
+        tessellated += more;
+        show(0.3 + 0.6 * static_cast<double>(tessellated) / static_cast<double>(std::max<std::size_t>(points, 1)));
+    };
+    std::vector<char> cut(rings.size(), 0);
+    std::vector<WallEdge> cutWalls;
+    for (const auto& group : groups) {
+        std::size_t groupPoints = 0;
+        for (std::size_t ring : group)
+            groupPoints += rings[ring].size();
+        if (groupPoints > kBandPoints &&
+            TessellateInBands(rings, group, groupPoints, tess, cut, cutWalls, tessellatedMore))
+            continue;
         tess.BeginPolygon();
         for (std::size_t ring : group)
             tess.AddContourPoints(rings[ring]);
         tess.EndPolygon();
+        tessellatedMore(groupPoints);
     }
 
     std::vector<CFace2> faces;
@@ -349,7 +537,7 @@ std::vector<CFace2> BuildExtrusionFaces(const std::vector<CPolyline>& outlines, 
     std::size_t edges = 0;
     for (const auto& ring : rings)
         edges += ring.size() >= 3 ? ring.size() : 0;
-    faces.reserve(2 * tess.triangles.size() + 2 * edges);
+    faces.reserve(2 * tess.triangles.size() + 2 * (edges + cutWalls.size()));
     const Point up(0, 0, 1), down(0, 0, -1);
     for (const PointTriangle& t : tess.triangles) {
         faces.push_back(OrientedFace(Point(t.vertex0.x, t.vertex0.y, zTop), Point(t.vertex1.x, t.vertex1.y, zTop),
@@ -360,21 +548,24 @@ std::vector<CFace2> BuildExtrusionFaces(const std::vector<CPolyline>& outlines, 
     }
     tess.triangles.clear();
 
-    for (const auto& ring : rings) {
+    const auto wall = [&](const Point& p, const Point& q) {
+        const Point a(p.x, p.y, zTop), b(q.x, q.y, zTop);
+        const Point a2(p.x, p.y, zBottom), b2(q.x, q.y, zBottom);
+        Point normal = (b - a).Cross(up);
+        normal.Normalize();  // stays zero for a zero-length edge
+        faces.push_back(OrientedFace(a, b, a2, normal));
+        faces.push_back(OrientedFace(b, b2, a2, normal));
+    };
+    for (std::size_t r = 0; r < rings.size(); ++r) {
+        const auto& ring = rings[r];
         const std::size_t n = ring.size();
-        if (n < 3)
+        if (n < 3 || cut[r])
             continue;
-        for (std::size_t i = 0; i < n; ++i) {
-            const Point& p = ring[i];
-            const Point& q = ring[(i + 1) % n];
-            const Point a(p.x, p.y, zTop), b(q.x, q.y, zTop);
-            const Point a2(p.x, p.y, zBottom), b2(q.x, q.y, zBottom);
-            Point normal = (b - a).Cross(up);
-            normal.Normalize();  // stays zero for a zero-length edge
-            faces.push_back(OrientedFace(a, b, a2, normal));
-            faces.push_back(OrientedFace(b, b2, a2, normal));
-        }
+        for (std::size_t i = 0; i < n; ++i)
+            wall(ring[i], ring[(i + 1) % n]);
     }
+    for (const auto& [p, q] : cutWalls)
+        wall(p, q);
     return faces;
 }
 

@@ -88,14 +88,20 @@ std::string FormatMemorySize(double bytes)
     return fmt::format("{:.0f} GB", std::ceil(bytes / kGB));
 }
 
-void RequireMemory(double bytes, std::string_view subject, std::string_view purpose)
+bool HoldsMemory(double bytes)
 {
     const double have = static_cast<double>(GetComputerMemoryBytes());
     // With the machine's memory unknown, a petabyte still marks a value no
     // computer holds.
     const double limit = have > 0.0 ? have : 1e15;
-    if (bytes <= limit)
+    return bytes <= limit;
+}
+
+void RequireMemory(double bytes, std::string_view subject, std::string_view purpose)
+{
+    if (HoldsMemory(bytes))
         return;
+    const double have = static_cast<double>(GetComputerMemoryBytes());
     const std::string need = fmt::format("{} needs about {}{}{}", subject, FormatMemorySize(bytes),
                                          purpose.empty() ? "" : " ", purpose);
     if (have > 0.0)

@@ -229,8 +229,10 @@ bool bvPolygonObject::CheckModel()
         triangles[kept++] = f;
     }
     triangles.resize(kept);
-    if (erased)
+    if (erased) {
         ++revision;
+        RecomputeBounds();
+    }
     BuildEdges(erased);
     return true;
 }

@@ -105,6 +105,9 @@ bool JsonArchive(json_value& value, int mode, bvPolygonObject& object, json_defe
                      ToUtf8(object.name), object.triangles.size());
         ok = false;
     }
+    // The box is the triangles': a file's own may be stale or false.
+    if (mode == kRead)
+        object.RecomputeBounds();
     if (mode == kRead && !object.edges)
         object.edges = std::make_shared<bvPolygonObject::EdgeList>();
     bvPolygonObject::EdgeList none;  // an object without an edge list writes an empty one

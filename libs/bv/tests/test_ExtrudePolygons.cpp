@@ -1,4 +1,8 @@
 #include "bv/ExtrudePolygons.h"
+#include "bv/Tessellator.h"
+#include "bv/progress.h"
+#include "bv/Exception.h"
+#include "bv/MemoryNeed.h"
 #include "bv/Polyline.h"
 #include "bv/Primitives.h"
 #include "bv/VertexHash.h"
@@ -134,54 +138,135 @@ TEST(ExtrudePolygons, CrossingOutlinesGiveTheOddRuleRegionAsAClosedSolid)
 {
     ExtrusionLoad load;
     const std::vector<CFace2> faces = BuildExtrusionFaces({Rect(0, 0, 4, 4), Rect(2, 2, 6, 6)}, 1.0f, 0.0f, &load);
-    EXPECT_EQ(load.fit, ExtrusionFit::kFits);
     EXPECT_EQ(load.crossings, 2u);
     EXPECT_NEAR(TopCapArea(faces), 16 + 16 - 2 * 4, 1e-3);
 
-    // Seventy bars each way cross 19,600 times, each overlap left open.
-    const std::vector<CFace2> lattice = BuildExtrusionFaces(Lattice(70), 1.0f, 0.0f, &load);
-    EXPECT_EQ(load.fit, ExtrusionFit::kFits);
-    EXPECT_EQ(load.crossings, 4u * 70 * 70);
-    EXPECT_NEAR(TopCapArea(lattice), 2 * 70 * 141.0 - 2 * 70 * 70, 1e-2);
+    // Seventy-five bars each way cross 22,500 times, each overlap left open.
+    const std::vector<CFace2> lattice = BuildExtrusionFaces(Lattice(75), 1.0f, 0.0f, &load);
+    EXPECT_EQ(load.crossings, 4u * 75 * 75);
+    EXPECT_EQ(load.contacts, 0u);
+    EXPECT_NEAR(TopCapArea(lattice), 2 * 75 * 151.0 - 2 * 75 * 75, 1e-2);
 }
 
-// What the tessellator is asked is measured before it starts: outlines with
-// more points, or more crossings, than a part can have give no faces and say
-// which; those just inside the bounds fit. The measuring itself is bounded:
-// nested outlines far closer together than their edges are long cannot make
-// it compare every edge with every other.
-TEST(ExtrudePolygons, OutlinesPastWhatAPartCanHaveAreRefusedBeforeTessellating)
+// Only edges passing through one another cross; edges that touch, meet end
+// on edge, share a stretch or lie one on the other are contacts, which the
+// uncrossing resolves too but which add no vertex.
+TEST(ExtrudePolygons, OnlyTrueCrossingsCountAsCrossings)
 {
-    std::vector<CPolyline> nested;
-    for (int i = 0; i < 3000; ++i)
-        nested.push_back(Rect(-1 - 0.01 * i, -1 - 0.01 * i, 1 + 0.01 * i, 1 + 0.01 * i));
-    const auto squares = [](std::size_t points) {
-        std::vector<CPolyline> all;
-        for (std::size_t i = 0; i < points / 4; ++i)
-            all.push_back(Rect(3.0 * (i % 1000), 3.0 * (i / 1000), 3.0 * (i % 1000) + 1, 3.0 * (i / 1000) + 1));
-        return all;
-    };
+    std::vector<CPolyline> tiles;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            tiles.push_back(Rect(i, j, i + 1, j + 1));
     const struct {
         const char* what;
         std::vector<CPolyline> outlines;
-        ExtrusionFit fit;
+        std::size_t crossings;
+        bool contacts;
     } cases[] = {
-        {"bars crossing just within the bound", Lattice(70), ExtrusionFit::kFits},
-        {"bars crossing past the bound", Lattice(75), ExtrusionFit::kTooManyCrossings},
-        {"3000 nested squares", nested, ExtrusionFit::kFits},
-        {"points just within the bound", squares(kMaxExtrusionPoints), ExtrusionFit::kFits},
-        {"points past the bound", squares(kMaxExtrusionPoints + 4), ExtrusionFit::kTooManyPoints},
+        {"apart", {Rect(0, 0, 1, 1), Rect(2, 0, 3, 1)}, 0, false},
+        {"a corner touching a side", {Rect(0, 0, 2, 2), Rect(2, 1, 3, 3)}, 0, true},
+        {"corners meeting", {Rect(0, 0, 1, 1), Rect(1, 1, 2, 2)}, 0, true},
+        {"a shared side", {Rect(0, 0, 1, 1), Rect(1, 0, 2, 1)}, 0, true},
+        {"sides overlapping along a stretch", {Rect(0, 0, 2, 1), Rect(1, 1, 3, 2)}, 0, true},
+        {"tiles sharing their sides", tiles, 0, true},
+        {"one square through another", {Rect(0, 0, 4, 4), Rect(2, 2, 6, 6)}, 2, false},
+        {"a bar across a bar", {Rect(0, 1, 4, 2), Rect(1, 0, 2, 4)}, 4, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<std::vector<Point>> rings;
         for (const CPolyline& outline : c.outlines)
             rings.push_back(outline.points);
-        EXPECT_EQ(MeasureExtrusion(rings).fit, c.fit);
-        if (c.fit != ExtrusionFit::kFits) {
-            ExtrusionLoad load;
-            EXPECT_TRUE(BuildExtrusionFaces(c.outlines, 1.0f, 0.0f, &load).empty());
-            EXPECT_EQ(load.fit, c.fit);
-        }
+        const ExtrusionLoad load = MeasureExtrusion(rings);
+        EXPECT_EQ(load.crossings, c.crossings);
+        EXPECT_EQ(load.contacts > 0, c.contacts);
     }
+    // Tiles sharing their sides make one plate: walls only round its rim.
+    const std::vector<CFace2> plate = BuildExtrusionFaces(tiles, 1.0f, 0.0f);
+    EXPECT_NEAR(TopCapArea(plate), 9.0, 1e-3);
+    std::size_t walls = 0;
+    for (const CFace2& f : plate)
+        walls += std::fabs(f.normal.z) < 0.5f ? 1 : 0;
+    EXPECT_LE(walls, 2u * 12);
+}
+
+// The bound of an extrusion is the memory it takes, measured before any of it
+// is built: the largest real outlines fit a desktop of 16 GB, and outlines
+// this computer cannot hold are refused naming the need. The measuring
+// itself stays near-linear: nested outlines far closer together than their
+// edges are long do not make it compare every edge with every other.
+TEST(ExtrudePolygons, OutlinesThisComputerCannotHoldAreRefusedNamingTheNeed)
+{
+    {
+        // 50,000 traced blobs of some 82 points (4.1 M points), the largest
+        // real drawing: the check alone.
+        bv::ScopedComputerMemory desktop(16ull << 30);
+        ExtrusionLoad largest;
+        largest.points = 4'088'468;
+        EXPECT_NO_THROW(bv::RequireMemory(ExtrusionBytes(largest), "The part"));
+        // A doubled sign's crossings on top of it.
+        largest.crossings = 50'000;
+        EXPECT_NO_THROW(bv::RequireMemory(ExtrusionBytes(largest), "The part"));
+    }
+    std::vector<CPolyline> nested;
+    for (int i = 0; i < 3000; ++i)
+        nested.push_back(Rect(-1 - 0.01 * i, -1 - 0.01 * i, 1 + 0.01 * i, 1 + 0.01 * i));
+    std::vector<std::vector<Point>> rings;
+    for (const CPolyline& outline : nested)
+        rings.push_back(outline.points);
+    const ExtrusionLoad load = MeasureExtrusion(rings);
+    EXPECT_EQ(load.points, 12000u);
+    EXPECT_EQ(load.crossings + load.contacts, 0u);
+
+    // On a computer of 64 MB the lattice's crossings are past what it holds.
+    bv::ScopedComputerMemory small(64ull << 20);
+    try {
+        BuildExtrusionFaces(Lattice(75), 1.0f, 0.0f);
+        ADD_FAILURE() << "the lattice was not refused";
+    } catch (const bv::Exception& e) {
+        EXPECT_NE(e.GetMessage().find("The part needs about "), std::string::npos) << e.GetMessage();
+        EXPECT_NE(e.GetMessage().find(" for its mesh; this computer has 64 MB."), std::string::npos) << e.GetMessage();
+    }
+    EXPECT_TRUE(Tessellator::Get().triangles.empty());
+}
+
+// A polygon of many points is tessellated band by band so that a Cancel
+// waits for one band only; the bands' caps and the walls of the outlines they
+// cut still make one closed solid: a U-shaped plate (its outline crossing each
+// band's edge four times) with 20,000 holes.
+TEST(ExtrudePolygons, ALargePlateTessellatedInBandsIsStillOneClosedSolid)
+{
+    CPolyline plate;
+    for (auto [x, y] : {std::pair{0, 0}, {300, 0}, {300, 300}, {200, 300}, {200, 100}, {100, 100}, {100, 300}, {0, 300}})
+        plate.Add(x, y, 0);
+    std::vector<CPolyline> outlines = {plate};
+    // Triangles turned each its own way: where the corners of many holes
+    // line up exactly the tessellator leaves slivers of no area.
+    double area = 0;
+    for (double x = 1; x + 2 < 300; x += 1.8)
+        for (double y = 1; y + 2 < 300; y += 1.8) {
+            const bool inArm = x + 2 < 100 || x > 200 || y + 2 < 100;
+            if (!inArm || outlines.size() > 20000)
+                continue;
+            const double turn = 2.39996 * static_cast<double>(outlines.size());
+            CPolyline hole;
+            for (int k = 0; k < 3; ++k)
+                hole.Add(x + 0.5 + 0.6 * std::cos(turn - 2.0943951 * k), y + 0.5 + 0.6 * std::sin(turn - 2.0943951 * k), 0);
+            area += 0.75 * std::sqrt(3.0) * 0.36;
+            outlines.push_back(hole);
+        }
+    ASSERT_GT(3 * outlines.size(), 50000u);
+    const std::vector<CFace2> faces = BuildExtrusionFaces(outlines, 1.0f, 0.0f);
+    EXPECT_NEAR(TopCapArea(faces), 70000.0 - area, 1e-1);
+    ExpectClosedAndConsistent(faces);
+}
+
+// Cancel stops the work between its steps, with nothing left behind.
+TEST(ExtrudePolygons, CancelStopsTheExtrusion)
+{
+    const auto progress = bv::progress::Create();
+    progress->Cancel();
+    EXPECT_THROW(BuildExtrusionFaces(Lattice(10), 1.0f, 0.0f, nullptr, progress), bv::progress_exception);
+    EXPECT_TRUE(Tessellator::Get().triangles.empty());
+    EXPECT_FALSE(BuildExtrusionFaces(Lattice(10), 1.0f, 0.0f).empty());
 }

@@ -109,3 +109,30 @@ BENCHMARK(BM_OffsetRings)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+
+// A square cleared from the middle out at a fine step-over: one chain that
+// links a ring a level, as many levels as the argument. Linking each level's
+// chain onto the next moves it rather than copying it, so the time grows with
+// the rings (their offsets), not with their square. Measured (one clearing
+// each, on a shared machine) at 1,000 / 2,000 / 4,000 / 8,000 levels: 0.03 /
+// 0.06 / 0.08 / 0.10 s, where copying the chain at every level took 0.18 /
+// 1.0 / 3.9 / 27 s.
+void BM_OffsetRingsOneLongChain(benchmark::State& state)
+{
+    const double levels = static_cast<double>(state.range(0));
+    const double step = 0.01;
+    const double side = 2.0 * levels * step;
+    CPolyline2d square;
+    square.AddPoint(0, 0).AddPoint(side, 0).AddPoint(side, side).AddPoint(0, side).AddPoint(0, 0);
+    for (auto _ : state) {
+        std::vector<RingChain> chains;
+        ClearRegion(ring_checks::RegionPaths({square}, {}), 0.0, step, 0.002, chains);
+        benchmark::DoNotOptimize(chains.size());
+    }
+    state.counters["rings_per_s"] = benchmark::Counter(levels, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_OffsetRingsOneLongChain)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond);
+
+} // namespace

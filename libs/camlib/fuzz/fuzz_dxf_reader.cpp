@@ -1,5 +1,6 @@
 // DXF text from outside, read and joined into outlines as the extrusion does:
-// any bytes must give finite outlines or none, in bounded time and memory.
+// any bytes must give finite outlines, none, or a refusal naming the memory
+// they need.
 
 #include <spdlog/spdlog.h>
 
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "bv/Exception.h"
 #include "camlib/DXFReader.h"
 #include "camlib/JoinOpenPolylines.h"
 
@@ -32,7 +34,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     DXFReader reader;
-    reader.ReadDxfText(std::string_view(reinterpret_cast<const char*>(data), size));
+    try {
+        reader.ReadDxfText(std::string_view(reinterpret_cast<const char*>(data), size));
+    } catch (const bv::Exception&) {
+        return 0;  // more than this computer holds, refused
+    }
     for (const DxfLayer& layer : reader.GetLayers())
         CheckFinite(layer.polylines);
     const double tolerance = reader.UnitsKnown() ? 0.0254 / reader.GetUnitScale() : 0.001;

@@ -23,7 +23,10 @@ void CCalcTimeOutput::RapidTo(const Point& target)
 // Posts write the retract as a rapid, so it costs no time on the machine.
 void CCalcTimeOutput::Retract() { RapidTo(Point(current.x, current.y, retractHeight)); }
 
-void CCalcTimeOutput::Plunge(double z) { FeedTo(Point(current.x, current.y, z - origin.z), plungeRate); }
+void CCalcTimeOutput::Plunge(double z)
+{
+    FeedTo(Point(current.x, current.y, z - origin.z), PlungeMoveRate(plungeRate, feedRate));
+}
 
 void CCalcTimeOutput::Rapid(const Point& target) { RapidTo(target - origin); }
 

@@ -47,8 +47,8 @@ std::wstring FlatCutsThroughPart(const OpWithContours& flat)
 {
     const PartClearance& found = flat.GetPartClearance();
     if (found.outlinesCovered)
-        return bv::Translate("the part lies above the picked outlines, which no longer open to the top; they are "
-                             "not cut");
+        return bv::Translate("the part lies above the picked outlines where the tool would cut them; they are not "
+                             "cut");
     if (found.placesInside > 0)
         return bv::TranslateFormat("the tool passes through the part, up to {:.3f} mm deep", found.deepestMM);
     return {};

@@ -182,10 +182,17 @@ bool bvOp2D::Trace(const std::shared_ptr<bv::cl_geometry>& geometry, const std::
             loose.push_back(contour);
     }
 
-    for (const auto& root : roots)
+    linker.cancel = netProgress.get();
+    for (const auto& root : roots) {
+        if (netProgress->IsCancelled())
+            return false;
         CutPocketNode(*root, top, bottom, linker);
-    for (const CPolyline& contour : loose)
+    }
+    for (const CPolyline& contour : loose) {
+        if (netProgress->IsCancelled())
+            return false;
         CutContour(contour, top, bottom, linker);
+    }
     linker.Link();
     linker.Output(moves);
     linker.Clear();

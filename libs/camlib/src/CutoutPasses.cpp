@@ -6,26 +6,27 @@
 
 #include "bv/Exception.h"
 #include "bv/Polyline.h"
+#include "camlib/CheckedCount.h"
 #include "camlib/Moves.h"
+#include "camlib/ToolpathMemory.h"
+#include "camlib/Translate.h"
 #include "camlib/PathLinker.h"
 
 namespace {
 
-// More passes than this mean a step-down that no machine could use; refusing
-// it keeps a bad setting from filling memory with moves.
-constexpr double kMaxPasses = 100000.0;
 // The ramp loop's guard against a contour it can never finish descending on.
 constexpr std::int64_t kMaxRampSteps = 50'000'000;
 
 // ceil(|b - a| / s), 0 for no depth or a step that is not a positive number.
-int PassCount(double a, double b, double s)
+// The passes of a contour go each once round it, in some six moves: a
+// step-down that would need more memory than this computer has is refused.
+int PassCount(double a, double b, double s, const CPolyline& contour)
 {
     if (!(s > 0.0) || !std::isfinite(s) || !std::isfinite(a) || !std::isfinite(b))
         return 0;
     const double n = std::ceil(std::fabs(b - a) / s);
-    if (n > kMaxPasses)
-        throw bv::Exception("2D Cutout: the step-down is too small for the depth of the cut");
-    return static_cast<int>(n);
+    RequireToolpathMemory(bv::Translate("2D Cutout"), n * (contour.Size() + 1.0), 6.0 * n);
+    return CheckedCount(n, 1e9, "2D Cutout: the step-down gives more passes than can be counted");
 }
 
 void Add(MoveList& moves, std::shared_ptr<CMove> move) { moves.push_back(std::move(move)); }
@@ -89,7 +90,7 @@ void StraightContourPasses(const CPolyline& contour, double a, double b, double 
     if (contour.Size() < 2)
         return;
     const bool closed = contour.First() == contour.Last();
-    const int n = PassCount(a, b, s);
+    const int n = PassCount(a, b, s, contour);
     const double dz = n > 0 ? (b - a) / n : 0.0;
     MoveList moves;
     for (int i = 0; i < n; ++i) {
@@ -125,7 +126,7 @@ void RampContour(const CPolyline& contour, double a, double /*b*/, double s, dou
     const double bottom = contour.GetBoundingBox().GetMin().z;
     // A stored angle is clamped on reading too; this keeps tan finite and positive.
     angle = std::isfinite(angle) ? std::clamp(angle, 1.0, 89.0) : 1.0;
-    const int n = PassCount(a, bottom, s);
+    const int n = PassCount(a, bottom, s, contour);
 
     MoveList moves;
     Add(moves, std::make_shared<CXYRapidMove>(Pointf(contour.First())));

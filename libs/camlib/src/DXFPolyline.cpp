@@ -19,10 +19,28 @@ struct PolylineBuilder {
     bool closed = false;
     bool badNumber = false;
     double tolerance = 0.001;
-    // The points the drawing has left; once past them the rest is not made.
-    std::size_t room = 0;
+    // What the drawing's points cost so far. Once this computer cannot hold
+    // the polyline's, its points are counted only, so that the
+    // refusal names the whole need.
+    const bv::DrawingPointTally* tally = nullptr;
+    bool over = false;
+    std::size_t counted = 0;
 
-    bool Full() const { return static_cast<std::size_t>(points.Size()) > room; }
+    void Add(const Point& p)
+    {
+        ++counted;
+        if (!over)
+            points.Add(p);
+    }
+
+    void AddArc(const Point& from, const Point& to, double bulge)
+    {
+        const int before = points.Size();
+        AddBulgeArc(from, to, bulge, tolerance, points);
+        counted += static_cast<std::size_t>(points.Size() - before);
+        if (over && points.Size() > before)
+            points.Trim(before);
+    }
 
     void AddVertex(const Point& p, double bulge)
     {
@@ -30,26 +48,25 @@ struct PolylineBuilder {
             badNumber = true;
             return;
         }
-        if (Full())
-            return;
+        if (!over && tally && !tally->Holds(counted)) {
+            over = true;
+            points.Clear();
+        }
         if (previousBulge != kDxfNotGiven)
-            AddBulgeArc(previous, p, previousBulge, tolerance, points);
-        points.Add(p);
+            AddArc(previous, p, previousBulge);
+        Add(p);
         previous = p;
         previousBulge = bulge;
     }
 
-    void Close()
+    void Close(const Point& first)
     {
-        if (!closed || points.Size() <= 1)
-            return;
-        const Point first = points.First();
-        if (Full())
+        if (!closed || counted <= 1)
             return;
         if (previousBulge != kDxfNotGiven)
-            AddBulgeArc(previous, first, previousBulge, tolerance, points);
-        if (first != points.Last())
-            points.Add(first);
+            AddArc(previous, first, previousBulge);
+        if (over || first != points.Last())
+            Add(first);
     }
 };
 
@@ -60,7 +77,9 @@ bool DXFReader::ReadPolyline(DxfGroupList& list, DxfLayer& target)
     spdlog::info("DXF ReadPolyline on line {}", list.empty() ? 0 : list.front().line);
     PolylineBuilder builder;
     builder.tolerance = tolerance;
-    builder.room = pointsLeft;
+    builder.tally = &tally;
+    Point first;
+    bool haveFirst = false;
     while (true) {
         if (list.empty())
             return false;
@@ -94,6 +113,10 @@ bool DXFReader::ReadPolyline(DxfGroupList& list, DxfLayer& target)
                     continue;
                 if (x == kDxfNotGiven || y == kDxfNotGiven)
                     continue;
+                Poll(list);
+                if (!haveFirst)
+                    first = Point(x, y, 0.0);
+                haveFirst = true;
                 builder.AddVertex(Point(x, y, 0.0), bulge);
                 x = y = bulge = kDxfNotGiven;
             }
@@ -122,6 +145,10 @@ bool DXFReader::ReadPolyline(DxfGroupList& list, DxfLayer& target)
                     GetGroupDouble(vertex, 30, p.z);
                     double bulge = kDxfNotGiven;
                     GetGroupDouble(vertex, 42, bulge);
+                    Poll(list);
+                    if (!haveFirst)
+                        first = p;
+                    haveFirst = true;
                     builder.AddVertex(p, bulge);
                 }
             }
@@ -134,7 +161,12 @@ bool DXFReader::ReadPolyline(DxfGroupList& list, DxfLayer& target)
         AddError("Number out of range", list.empty() ? 0 : list.front().line);
         return false;
     }
-    builder.Close();
+    builder.Close(first);
+    if (builder.over) {
+        // Past what this computer holds: counted for the refusal, not kept.
+        tally.Take(builder.counted);
+        return false;
+    }
     target.polylines.push_back(std::move(builder.points));
     return true;
 }

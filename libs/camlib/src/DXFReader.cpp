@@ -1,6 +1,7 @@
 #include "camlib/DXFReader.h"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -8,6 +9,7 @@
 #include <fmt/xchar.h>
 #include <spdlog/spdlog.h>
 
+#include "bv/MemoryNeed.h"
 #include "bv/str.h"
 #include "camlib/Translate.h"
 
@@ -89,21 +91,41 @@ bool DXFReader::ReadDxfFile(const std::wstring& path)
     std::ifstream in(ToUtf8(path), std::ios::binary);
     if (!in)
         return false;
-    ReadDxfStream(in);
+    std::error_code error;
+    const auto size = std::filesystem::file_size(std::filesystem::path(ToUtf8(path)), error);
+    ReadDxfStream(in, error ? 0 : static_cast<std::size_t>(size));
     return true;
 }
 
 void DXFReader::ReadDxfText(std::string_view text)
 {
     std::istringstream in{std::string(text)};
-    ReadDxfStream(in);
+    ReadDxfStream(in, text.size());
 }
 
-void DXFReader::ReadDxfStream(std::istream& in)
+void DXFReader::ReadDxfStream(std::istream& in, std::size_t bytes)
 {
+    const double groupBytes = static_cast<double>(bytes) * bv::kDxfBytesPerFileByte;
+    bv::RequireMemory(groupBytes, "The drawing", "to be read");
+    tally = bv::DrawingPointTally(groupBytes);
+    if (progress)
+        progress->SetFraction(0.0);
     DxfGroupList list = ReadDxfGroups(in);
     ReadHeaderUnits(list);
+    groupsAtStart = list.size();
     ReadSections(list);
+    // A drawing this computer cannot hold was read to its end only to name its need.
+    tally.Settle("The drawing", "to be read");
+}
+
+void DXFReader::Poll(const DxfGroupList& list, bool now)
+{
+    // A look every few thousand groups costs nothing and comes many times a second.
+    if (!progress || (++polls % 4096 != 0 && !now))
+        return;
+    progress->CheckCancel();
+    if (groupsAtStart > 0)
+        progress->SetFraction(1.0 - static_cast<double>(list.size()) / static_cast<double>(groupsAtStart));
 }
 
 void DXFReader::ReadHeaderUnits(const DxfGroupList& list)
@@ -201,38 +223,27 @@ void DXFReader::ReadEntities(DxfGroupList& list)
             break;
         // Groups of entities this reader does not know are dropped one per turn;
         // they land in the empty-named layer, adding nothing.
+        Poll(list);
         DxfLayer entity;
         if (IsGroup(group, 0, "INSERT"))
             ReadInsert(list, entity);
-        else
-            ReadKnownEntity(group, list, entity);
-        TakePoints(entity, group.line);
+        else if (!ReadKnownEntity(group, list, entity) && group.code == 0 && !IsGroup(group, 0, "SEQEND"))
+            ++unreadEntities[group.text];
+        TakePoints(entity);
         MergeIntoLayer(entity);
     }
 }
 
-bool DXFReader::TakePoints(DxfLayer& entity, int line)
+bool DXFReader::TakePoints(DxfLayer& entity)
 {
     std::size_t count = entity.points.size();
     for (const CPolyline& polyline : entity.polylines)
         count += static_cast<std::size_t>(polyline.Size());
-    if (count <= pointsLeft) {
-        pointsLeft -= count;
+    if (tally.Take(count))
         return true;
-    }
     entity.points.clear();
     entity.polylines.clear();
-    RefusePoints(line);
     return false;
-}
-
-void DXFReader::RefusePoints(int line)
-{
-    pointsLeft = 0;
-    if (!pointsRefused)
-        AddError("The drawing needs more points than a part can have; the entities from here on are left out",
-                 line);
-    pointsRefused = true;
 }
 
 void DXFReader::MergeIntoLayer(DxfLayer& entity)
@@ -280,8 +291,9 @@ void DXFReader::ReadBlocks(DxfGroupList& list)
             }
         } else {
             // The entity's layer must not rename the block it belongs to.
+            Poll(list);
             DxfLayer entity;
-            if (ReadKnownEntity(group, list, entity) && TakePoints(entity, group.line)) {
+            if (ReadKnownEntity(group, list, entity) && TakePoints(entity)) {
                 block.points.insert(block.points.end(), entity.points.begin(), entity.points.end());
                 for (CPolyline& polyline : entity.polylines)
                     block.polylines.push_back(std::move(polyline));

@@ -1,18 +1,13 @@
-// SPLINE: a rational B-spline sampled from its control points.
+// SPLINE: a rational B-spline sampled from its control points by its bend.
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <functional>
 
 #include "camlib/DXFReader.h"
 
 namespace {
-
-// An even sampling never has fewer segments than this, so that a spline
-// whose probes all lie on a line still shows its ends' turn.
-constexpr int kMinSplineSegments = 8;
-// Probes along a spline of few control points, enough to see a cubic's bend.
-constexpr int kMinSplineProbes = 64;
 
 struct SplineData {
     std::vector<double> knots, weights, controlX, controlY, fitX, fitY, fitZ;
@@ -44,38 +39,120 @@ bool AllFiniteValues(const std::vector<double>& values)
     return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
 }
 
-// Segments that keep every chord of an even sampling within the tolerance of
-// the curve. A chord spanning h of the parameter strays about h^2 |C''| / 8;
-// the probes' second differences give |C''| at their own spacing.
-int SplineSamplesFor(const CPolyline& probed, int probes, double tolerance)
+// The distance of p from the chord a-b.
+double DistanceFromChord(const Point& a, const Point& b, const Point& p)
 {
-    double bend = 0.0;
-    for (int i = 1; i + 1 < probed.Size(); ++i) {
-        const Point& a = probed.At(i - 1);
-        const Point& b = probed.At(i);
-        const Point& c = probed.At(i + 1);
-        bend = std::max(bend, std::hypot(a.x - 2.0 * b.x + c.x, a.y - 2.0 * b.y + c.y));
-    }
-    const double needed = std::ceil(probes * std::sqrt(bend / (8.0 * tolerance)));
-    if (!(needed < 1e9))
-        return 1000000000;
-    return std::max(static_cast<int>(needed), kMinSplineSegments);
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double length2 = dx * dx + dy * dy;
+    double t = length2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / length2 : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(a.x + t * dx - p.x, a.y + t * dy - p.y);
 }
+
+// Halving a piece no further than this: the parameter's own precision.
+constexpr int kDeepestHalving = 48;
+// Evaluations between two looks at the reader's cancel.
+constexpr unsigned kEvaluationsPerPoll = 1u << 14;
+
+// Samples a spline within a tolerance by its bend, not its parameter: a piece
+// whose quarter, half and three-quarter points lie within the tolerance of
+// its chord is that chord, any other is halved. The pieces start at the
+// knots, where the curve's polynomial changes.
+class BendSampler {
+public:
+    // `poll` is asked now and then with the points made so far; once it says
+    // false they are counted only.
+    BendSampler(const SplineData& data, double tolerance, std::function<bool(std::size_t)> poll)
+        : data(data), tolerance(tolerance), poll(std::move(poll))
+    {
+    }
+
+    std::size_t Counted() const { return counted; }
+    bool Kept() const { return keep; }
+
+    CPolyline Sample()
+    {
+        CPolyline curve;
+        current = &curve;
+        const double first = data.knots.front(), last = data.knots.back();
+        std::vector<double> starts;
+        for (double k : data.knots)
+            if (k >= first && k < last && (starts.empty() || k > starts.back()))
+                starts.push_back(k);
+        starts.push_back(last);
+        bool have = false;
+        Point previous;
+        double previousT = first;
+        for (double t : starts) {
+            Point p;
+            if (!At(t, p))
+                continue;
+            if (!have) {
+                Add(p, curve);
+                have = true;
+            } else {
+                Refine(previousT, previous, t, p, 0, curve);
+            }
+            previous = p;
+            previousT = t;
+        }
+        return curve;
+    }
+
+private:
+    // The point at t; at the last knot, where the half-open basis vanishes,
+    // the curve's end as it is approached.
+    bool At(double t, Point& p)
+    {
+        if (++evaluations % kEvaluationsPerPoll == 0 && poll && !poll(counted) && keep) {
+            keep = false;
+            current->Clear();
+        }
+        if (EvaluateSpline(t, data.degree, data.knots, data.weights, data.controlX, data.controlY, p))
+            return true;
+        const double before = std::nextafter(t, -HUGE_VAL);
+        return EvaluateSpline(before, data.degree, data.knots, data.weights, data.controlX, data.controlY, p);
+    }
+
+    // Appends the points after a up to and including b.
+    void Refine(double ta, const Point& a, double tb, const Point& b, int depth, CPolyline& curve)
+    {
+        const double tm = 0.5 * (ta + tb);
+        Point m;
+        const bool haveMiddle = At(tm, m);
+        // Past a cubic a piece may wave through its chord's quarter points: it is halved twice first.
+        const int shallowest = data.degree > 3 ? 2 : 0;
+        if (depth < kDeepestHalving && tm > ta && tm < tb && haveMiddle) {
+            Point q1, q3;
+            const bool straight = DistanceFromChord(a, b, m) <= tolerance &&
+                                  (!At(0.5 * (ta + tm), q1) || DistanceFromChord(a, b, q1) <= tolerance) &&
+                                  (!At(0.5 * (tm + tb), q3) || DistanceFromChord(a, b, q3) <= tolerance);
+            if (!straight || depth < shallowest) {
+                Refine(ta, a, tm, m, depth + 1, curve);
+                Refine(tm, m, tb, b, depth + 1, curve);
+                return;
+            }
+        }
+        Add(b, curve);
+    }
+
+    void Add(const Point& p, CPolyline& curve)
+    {
+        ++counted;
+        if (keep)
+            curve.Add(p);
+    }
+
+    const SplineData& data;
+    double tolerance;
+    std::function<bool(std::size_t)> poll;
+    unsigned evaluations = 0;
+    std::size_t counted = 0;
+    bool keep = true;
+    CPolyline* current = nullptr;
+};
 
 }  // namespace
-
-bool DXFReader::TakeSplineWork(int samples, int degree, int line)
-{
-    // One evaluation costs about (degree + 1)(degree + 2) / 2 steps of the recursion.
-    const std::size_t cost =
-        static_cast<std::size_t>(samples + 1) * static_cast<std::size_t>((degree + 1) * (degree + 2) / 2);
-    if (cost <= splineWorkLeft) {
-        splineWorkLeft -= cost;
-        return true;
-    }
-    RefusePoints(line);
-    return false;
-}
 
 bool DXFReader::ReadSpline(DxfGroupList& list, DxfLayer& target)
 {
@@ -124,7 +201,7 @@ bool DXFReader::ReadSpline(DxfGroupList& list, DxfLayer& target)
         AddError("Unsupported spline degree", line);
         return false;
     }
-    if (controls < data.degree + 1 || controls > kMaxSplineControlPoints) {
+    if (controls < data.degree + 1) {
         AddError("Unsupported number of control points", line);
         return false;
     }
@@ -141,44 +218,31 @@ bool DXFReader::ReadSpline(DxfGroupList& list, DxfLayer& target)
         return false;
     }
 
-    // The curve is first probed along its parameter, and then sampled as
-    // finely as its bend needs for the chord tolerance, as an arc is; a small
-    // spline (a letter, a traced logo) thus takes tens of points, not hundreds.
-    const int probes = std::max(kMinSplineProbes, 20 * controls);
-    const int most = std::max(350, 20 * controls);
-    if (pointsLeft < 2) {
-        RefusePoints(line);
+    // Sampled by its bend within the chord tolerance, then the chords that
+    // line up merged: a straight spline is its two ends however its control
+    // points lie. A curve larger than the largest part keeps the angle steps
+    // of an arc that large.
+    double low[2] = {HUGE_VAL, HUGE_VAL}, high[2] = {-HUGE_VAL, -HUGE_VAL};
+    for (int i = 0; i < controls; ++i) {
+        low[0] = std::min(low[0], data.controlX[i]);
+        high[0] = std::max(high[0], data.controlX[i]);
+        low[1] = std::min(low[1], data.controlY[i]);
+        high[1] = std::max(high[1], data.controlY[i]);
+    }
+    const double radius = 0.5 * std::hypot(high[0] - low[0], high[1] - low[1]);
+    const double largestArcStep = 1.0 - std::cos(3.14159265358979 / kMaxArcPoints);
+    const double chord = std::max(tolerance, radius * largestArcStep);
+    BendSampler sampler(data, chord / 2.0, [this, &list](std::size_t made) {
+        Poll(list, true);
+        return tally.Holds(made);
+    });
+    CPolyline curve = sampler.Sample();
+    if (!sampler.Kept()) {
+        // Past what this computer holds: counted for the refusal, not kept.
+        tally.Take(sampler.Counted());
         return false;
     }
-    if (!TakeSplineWork(probes, data.degree, line))
-        return false;
-    const double t0 = data.knots.front(), t1 = data.knots.back();
-    const auto sample = [&](int count) {
-        CPolyline curve;
-        curve.Reserve(count + 1);
-        for (int k = 0; k <= count; ++k) {
-            const double t = t0 + (t1 - t0) * k / count;
-            Point p;
-            // A parameter where every basis function vanishes has no point.
-            if (EvaluateSpline(t, data.degree, data.knots, data.weights, data.controlX, data.controlY, p))
-                curve.Add(p);
-        }
-        return curve;
-    };
-    CPolyline curve = sample(probes);
-    // Never more finely than the fixed count a spline of this many control points had.
-    const int samples = std::min(most, SplineSamplesFor(curve, probes, tolerance));
-    // More samples than the drawing has points left: the entity would be
-    // left out, so it is not made.
-    if (static_cast<std::size_t>(samples) + 1 > pointsLeft) {
-        RefusePoints(line);
-        return false;
-    }
-    if (samples != probes) {
-        if (!TakeSplineWork(samples, data.degree, line))
-            return false;
-        curve = sample(samples);
-    }
+    curve.Simplify(chord / 2.0);
     const std::size_t knotCount = data.knots.size();
     bool clamped = knotCount <= static_cast<std::size_t>(data.degree) + 1;
     if (!clamped) {
@@ -187,14 +251,9 @@ bool DXFReader::ReadSpline(DxfGroupList& list, DxfLayer& target)
             if (data.knots[knotCount - i] != data.knots[knotCount - i - 1])
                 clamped = false;
     }
-    if (clamped && !curve.Empty()) {
-        const Point end(data.controlX.back(), data.controlY.back(), 0.0);
-        // The basis vanishes at the last knot, so the end sample may be missing.
-        if (curve.Size() == samples + 1)
-            curve.Last() = end;
-        else
-            curve.Add(end);
-    }
+    // A clamped spline ends on its last control point exactly.
+    if (clamped && !curve.Empty())
+        curve.Last() = Point(data.controlX.back(), data.controlY.back(), 0.0);
     if ((data.flags & 1) != 0 && !curve.Empty() && curve.First() != curve.Last())
         curve.Add(curve.First());
     target.polylines.push_back(std::move(curve));

@@ -6,6 +6,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "bv/progress.h"
 #include "camlib/DXFReader.h"
 
 namespace {
@@ -52,20 +53,8 @@ public:
             AddEnds(open[j], j);
     }
 
-    // Coordinates this large would overflow the cell numbers; the caller then
-    // compares every piece with every other.
-    static bool Usable(const std::vector<CPolyline>& open, double tolerance)
-    {
-        if (!(tolerance > 0.0))
-            return false;
-        const double limit = 1e15 * tolerance;
-        for (const CPolyline& piece : open)
-            if (!piece.Empty())
-                for (const Point* p : {&piece.First(), &piece.Last()})
-                    if (!(std::fabs(p->x) < limit && std::fabs(p->y) < limit))
-                        return false;
-        return true;
-    }
+    // Without a tolerance no two ends meet and nothing is filed.
+    static bool Usable(double tolerance) { return tolerance > 0.0 && std::isfinite(tolerance); }
 
     void AddEnds(const CPolyline& piece, std::size_t index)
     {
@@ -90,7 +79,17 @@ public:
     }
 
 private:
-    std::int64_t Cell(double v) const { return static_cast<std::int64_t>(std::floor(v / cell)); }
+    // Cell numbers saturate far beyond any drawing's reach, so that an end at
+    // the largest coordinate a file may hold (or past it) still has a cell:
+    // the ends beyond share the outermost cells, and the exact test decides.
+    std::int64_t Cell(double v) const
+    {
+        constexpr double kOutermost = 4e18;
+        const double q = std::floor(v / cell);
+        if (!(q > -kOutermost))
+            return static_cast<std::int64_t>(-kOutermost);
+        return static_cast<std::int64_t>(std::min(q, kOutermost));
+    }
     static std::uint64_t Key(std::int64_t x, std::int64_t y)
     {
         return static_cast<std::uint64_t>(x) * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(y);
@@ -121,11 +120,14 @@ bool MoveIfClosed(CPolyline& a, std::vector<CPolyline>& closed, double tolerance
 // takes, in index order, every later-tested piece whose ends meet its own: the
 // grid only finds the candidates, the smallest index among them still wins, so
 // the result is that of comparing every piece with every other.
-bool JoinPass(std::vector<CPolyline>& open, std::vector<CPolyline>& closed, double tolerance, EndGrid* grid)
+bool JoinPass(std::vector<CPolyline>& open, std::vector<CPolyline>& closed, double tolerance, EndGrid* grid,
+              const std::shared_ptr<bv::progress>& progress)
 {
     bool changed = false;
     const std::size_t none = open.size();
     for (std::size_t i = 0; i < open.size(); ++i) {
+        if (progress && i % 1024 == 0)
+            progress->CheckCancel();
         CPolyline& a = open[i];
         if (a.Empty())
             continue;
@@ -133,12 +135,9 @@ bool JoinPass(std::vector<CPolyline>& open, std::vector<CPolyline>& closed, doub
             changed = true;
             continue;
         }
-        if (!grid) {
-            for (std::size_t j = 0; j < open.size(); ++j)
-                if (j != i && !open[j].Empty() && JoinIfMeeting(a, open[j], tolerance))
-                    changed = true;
+        // Without a grid the tolerance is none, and no two ends meet.
+        if (!grid)
             continue;
-        }
         std::size_t after = 0;  // the next candidate must have an index of at least this
         while (true) {
             std::size_t best = none;
@@ -178,14 +177,15 @@ void MoveClosedOut(std::vector<CPolyline>& closed, std::vector<CPolyline>& close
 
 }  // namespace
 
-void JoinOpenPolylines(std::vector<CPolyline>& open, std::vector<CPolyline>& closed, double tolerance)
+void JoinOpenPolylines(std::vector<CPolyline>& open, std::vector<CPolyline>& closed, double tolerance,
+                       const std::shared_ptr<bv::progress>& progress)
 {
     RemoveDuplicatePolylines(closed, tolerance);
     RemoveDuplicatePolylines(open, tolerance);
     std::unique_ptr<EndGrid> grid;
-    if (EndGrid::Usable(open, tolerance))
+    if (EndGrid::Usable(tolerance))
         grid = std::make_unique<EndGrid>(open, tolerance);
-    while (JoinPass(open, closed, tolerance, grid.get())) {
+    while (JoinPass(open, closed, tolerance, grid.get(), progress)) {
     }
     DropEmpty(open);
     RemoveDuplicatePolylines(closed, tolerance);
@@ -197,12 +197,20 @@ void JoinOpenPolylines(std::vector<CPolyline>& open, std::vector<CPolyline>& clo
 }
 
 void CollectDrawingOutlines(const std::vector<DxfLayer>& layers, double tolerance, std::vector<CPolyline>& closedOut,
-                            std::vector<CPolyline>& openOut)
+                            std::vector<CPolyline>& openOut, const std::shared_ptr<bv::progress>& progress)
 {
     std::vector<CPolyline> gathered;
+    std::size_t done = 0, total = 0;
+    for (const DxfLayer& layer : layers)
+        total += layer.polylines.size();
     for (const DxfLayer& layer : layers) {
         std::vector<CPolyline> open, closed;
         for (CPolyline polyline : layer.polylines) {
+            if (progress && ++done % 1024 == 0) {
+                progress->CheckCancel();
+                // The simplifying is about half the work; the joining the rest.
+                progress->SetFraction(0.5 * static_cast<double>(done) / static_cast<double>(total));
+            }
             if (polyline.Size() < 2)
                 continue;
             polyline.Simplify(tolerance / 5.0);
@@ -211,14 +219,17 @@ void CollectDrawingOutlines(const std::vector<DxfLayer>& layers, double toleranc
             else
                 open.push_back(std::move(polyline));
         }
-        JoinOpenPolylines(open, closed, tolerance);
+        JoinOpenPolylines(open, closed, tolerance, progress);
         MoveClosedOut(closed, closedOut);
         for (CPolyline& piece : open)
             gathered.push_back(std::move(piece));
     }
     std::vector<CPolyline> closed;
-    for (double factor : {1.0, 2.0, 4.0, 8.0})
-        JoinOpenPolylines(gathered, closed, tolerance * factor);
+    for (double factor : {1.0, 2.0, 4.0, 8.0}) {
+        JoinOpenPolylines(gathered, closed, tolerance * factor, progress);
+        if (progress)
+            progress->SetFraction(0.5 + 0.5 * factor / 8.0);
+    }
     MoveClosedOut(closed, closedOut);
     openOut = std::move(gathered);
 }

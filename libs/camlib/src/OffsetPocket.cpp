@@ -53,14 +53,16 @@ bool OffsetPocket::Run()
     child->SetSteps(static_cast<int>(polygons.size()));
     std::vector<RingChain> chains;
     for (const ClipperLib::PolyNode* polygon : polygons) {
-        ClearPolygon(*polygon, firstOffset, stepover, tolerance, chains);
+        ClearPolygon(*polygon, firstOffset, stepover, tolerance, chains, progress.get());
         child->Step();
         if (cancelled())
             return false;
     }
     child->SetFraction(1.0);
 
-    OrderPathGroups(chains);
+    OrderPathGroups(chains, progress.get());
+    if (cancelled())
+        return false;
     paths.insert(paths.end(), std::make_move_iterator(chains.begin()), std::make_move_iterator(chains.end()));
     progress->Finish();
     done = true;

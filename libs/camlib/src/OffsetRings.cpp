@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <deque>
 #include <limits>
@@ -11,6 +12,8 @@
 
 #include "ParallelPocketCore.h"
 #include "bv/Exception.h"
+#include "bv/MemoryNeed.h"
+#include "bv/progress.h"
 #include "bv/clipper_poly2.h"
 #include "camlib/OutlineOffsetter.h"
 
@@ -111,8 +114,10 @@ void StartRingAt(CPolyline2d& ring, int i)
 
 // Puts chain p in front of g's single ring when p ends within reach of it; g's ring
 // is restarted at the point nearest to that end. g then holds several polylines and
-// accepts no further chain. The caller empties p.
-bool TryPrependChain(RingChain& g, const RingChain& p, double linkDistance)
+// accepts no further chain. p's rings move, not copy: a chain grows by one ring a
+// level, and copying it at every level would cost the square of the levels. The
+// caller empties p.
+bool TryPrependChain(RingChain& g, RingChain& p, double linkDistance)
 {
     if (g.size() != 1 || p.empty() || p.back().Empty())
         return false;
@@ -126,7 +131,9 @@ bool TryPrependChain(RingChain& g, const RingChain& p, double linkDistance)
     if (inserted < 0)
         return false;
     StartRingAt(ring, inserted);
-    g.insert(g.begin(), p.begin(), p.end());
+    CPolyline2d last = std::move(ring);
+    g = std::move(p);
+    g.push_back(std::move(last));
     return true;
 }
 
@@ -220,25 +227,29 @@ void CollectChains(const NodeList& list, std::vector<RingChain>& out)
 
 // An upper bound on the levels of a region: every level moves the boundary inward
 // by at least the smallest offset used, and nothing is left once it has moved by
-// half the region's smaller extent. Refuses regions that would need too many.
-int LevelLimit(const ClipperLib::Paths& paths, double firstOffset, double stepover, bool retryWithFirst)
+// half the region's smaller extent. Refuses regions whose rings this computer
+// cannot hold: each level's rings hold about as many points as the boundary.
+std::int64_t LevelLimit(const ClipperLib::Paths& paths, double firstOffset, double stepover, bool retryWithFirst)
 {
     ClipperLib::cInt left = std::numeric_limits<ClipperLib::cInt>::max(), bottom = left;
     ClipperLib::cInt right = std::numeric_limits<ClipperLib::cInt>::min(), top = right;
-    for (const ClipperLib::Path& path : paths)
+    double points = 0.0;
+    for (const ClipperLib::Path& path : paths) {
+        points += static_cast<double>(path.size());
         for (const ClipperLib::IntPoint& p : path) {
             left = std::min(left, p.X);
             right = std::max(right, p.X);
             bottom = std::min(bottom, p.Y);
             top = std::max(top, p.Y);
         }
+    }
     const double halfExtent = 0.5 * static_cast<double>(std::min(right - left, top - bottom)) / clipper_poly2::Scale;
     const double smallestStep = retryWithFirst ? firstOffset : stepover;
     const double levels = std::ceil(halfExtent / smallestStep) + 2.0;
-    if (!(levels <= kMaxRingLevels))
-        throw bv::Exception(fmt::format("Offset clearing: a step-over of {} across {} would need more than {} rings",
-                                        smallestStep, 2.0 * halfExtent, kMaxRingLevels));
-    return static_cast<int>(levels);
+    bv::RequireMemory(levels * (points * kRingBytesPerPoint + kRingLevelBytes), "Clearing with offset rings",
+                      fmt::format("for {:.0f} rings a step-over of {} apart across {}", levels, smallestStep,
+                                  2.0 * halfExtent));
+    return static_cast<std::int64_t>(levels);
 }
 
 }  // namespace
@@ -285,7 +296,7 @@ void ChooseRingStart(CPolyline2d& ring)
 }
 
 void ClearRegion(const ClipperLib::Paths& paths, double firstOffset, double stepover, double tolerance,
-                 std::vector<RingChain>& chains)
+                 std::vector<RingChain>& chains, bv::progress* cancel)
 {
     CheckRingSpacing(firstOffset, stepover);
     const bool retryWithFirst = firstOffset > 0.0 && firstOffset < stepover;
@@ -301,11 +312,13 @@ void ClearRegion(const ClipperLib::Paths& paths, double firstOffset, double step
     root->level = 0;
     if (root->paths.empty())
         return;
-    const int levelLimit = LevelLimit(root->paths, firstOffset, stepover, retryWithFirst);
+    const std::int64_t levelLimit = LevelLimit(root->paths, firstOffset, stepover, retryWithFirst);
 
     std::deque<node*> queue{root.get()};
     double delta = firstDelta;
     while (!queue.empty()) {
+        if (cancel && cancel->IsCancelled())
+            return;
         node* n = queue.front();
         queue.pop_front();
         ClipperLib::PolyTree result;
@@ -345,11 +358,11 @@ void ClearRegion(const ClipperLib::Paths& paths, double firstOffset, double step
 }
 
 void ClearPolygon(const ClipperLib::PolyNode& polygon, double firstOffset, double stepover, double tolerance,
-                  std::vector<RingChain>& chains)
+                  std::vector<RingChain>& chains, bv::progress* cancel)
 {
     if (polygon.Contour.empty())
         return;
     ClipperLib::Paths paths;
     CollectPolygonPaths(polygon, false, paths);
-    ClearRegion(paths, firstOffset, stepover, tolerance, chains);
+    ClearRegion(paths, firstOffset, stepover, tolerance, chains, cancel);
 }

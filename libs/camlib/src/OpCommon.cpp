@@ -2,25 +2,27 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "bv/Exception.h"
 #include "bv/Polyline.h"
 #include "bv/str.h"
 
-std::vector<double> PassHeights(double top, double bottom, double step)
+DepthPasses::DepthPasses(double top, double bottom, double step) : top(top), bottom(bottom)
 {
     const double depth = top - bottom;
-    // Truncation as an int: an unset (hugely negative) step gives 0, raised to 1.
-    const double count = std::ceil(depth / step);
-    int n = count > 0.0 ? static_cast<int>(std::min(count, 1e6)) : static_cast<int>(std::max(count, -1.0));
-    if (n == 0)
-        n = 1;
-    std::vector<double> heights;
-    for (int i = 1; i <= n; ++i)
-        heights.push_back(std::max(top - i * (depth / n), bottom));
-    return heights;
+    // An unset (hugely negative) step gives a count of 0, raised to 1.
+    const double passes = std::ceil(depth / step);
+    if (std::isnan(passes))
+        count = 1.0;
+    else if (passes > 0.0)
+        count = passes;
+    else
+        count = passes <= -1.0 ? 0.0 : 1.0;
 }
+
+double DepthPasses::At(double i) const { return std::max(top - (i + 1.0) * ((top - bottom) / count), bottom); }
 
 void AppendPass(MoveList& moves, const CPolyline& pass)
 {

@@ -87,13 +87,13 @@ void OpStockPasses::ReadStockJSON(const json_value& value)
     ReadContours(value);
 }
 
-std::vector<double> OpStockPasses::StockPassHeights(const BoundingBox& box, double step) const
+DepthPasses OpStockPasses::StockPasses(const BoundingBox& box, double step) const
 {
     if (!std::isfinite(step))
         RequirePositiveStep(step, "step-down");
     const double top = box.max.z;
     const double bottom = std::max(top - maxDepth, box.min.z);
-    return PassHeights(top, bottom, step > 0.0 ? step : kStepWhenUnset);
+    return DepthPasses(top, bottom, step > 0.0 ? step : kStepWhenUnset);
 }
 
 bool OpStockPasses::StartGenerate()

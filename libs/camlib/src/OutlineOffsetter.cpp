@@ -88,13 +88,20 @@ bool OutlineOffsetter::Offset(double offsetDistance, std::shared_ptr<bv::progres
     clipper.Execute(ClipperLib::ctXor, tree, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
     child->Finish();
 
+    // Each region is offset loop by loop, seconds over a large drawing: a
+    // cancel leaves the rest.
+    bool cancelled = false;
     ForEachTakenNode(tree, sign, [&](const ClipperLib::PolyNode& node) {
+        if (cancelled || (cancelled = progress->IsCancelled()))
+            return;
         OffsetRegion region;
         region.outline = Simplified(ToPolyline(node.Contour), simplifyTolerance);
         for (const ClipperLib::PolyNode* hole : node.Childs)
             region.holes.push_back(Simplified(ToPolyline(hole->Contour), simplifyTolerance));
         OffsetRegionLoops(region, simplifyTolerance);
     });
+    if (cancelled)
+        return false;
     progress->Finish();
     return true;
 }

@@ -33,15 +33,58 @@ constexpr double kFarAboveMM = 1.0e9;
 constexpr double kReachMM = 100000.0;
 // Arcs are followed by chords of this angle.
 constexpr double kArcStepRadians = std::numbers::pi / 16;
+// Each place is a drop of the cutter: a cancel is looked at every so many.
+constexpr std::size_t kPlacesPerCancelPoll = 256;
 
 struct FeedSegment {
     Point from, to;
 };
 
-// Takes what an operation writes and keeps its cutting moves as segments.
+// The lowest point the tool reaches within each square of the spacing.
+class LowestPlaces {
+public:
+    explicit LowestPlaces(double spacing) : spacing(spacing) {}
+
+    void Add(const FeedSegment& segment)
+    {
+        const Point along = segment.to - segment.from;
+        const double length = std::hypot(along.x, along.y);
+        const int steps = std::max(1, static_cast<int>(std::ceil(length / spacing)));
+        for (int i = 0; i <= steps; ++i)
+            Keep(segment.from + along * (static_cast<double>(i) / steps));
+    }
+
+    template <class Visit>
+    void ForEach(Visit visit) const
+    {
+        for (const auto& [key, p] : places)
+            visit(p);
+    }
+
+private:
+    void Keep(const Point& p)
+    {
+        const long long key = (static_cast<long long>(std::floor(p.x / spacing)) << 32) ^
+                              (static_cast<long long>(std::floor(p.y / spacing)) & 0xffffffffLL);
+        const auto [found, added] = places.try_emplace(key, p);
+        if (!added && p.z < found->second.z)
+            found->second = p;
+    }
+
+    double spacing;
+    std::unordered_map<long long, Point> places;
+};
+
+
+// Takes what an operation writes and hands its cutting moves, as segments, to
+// the places as they come: a copy of the whole toolpath as segments would take
+// four times the memory of the toolpath itself.
 class FeedCollector : public COutput {
 public:
-    std::vector<FeedSegment> feeds;
+    explicit FeedCollector(LowestPlaces& places) : places(places) {}
+
+    bool any = false;
+    double lowest = 0.0;
 
     void Retract() override { at.z = retractHeight; }
     void Plunge(double z) override { Feed(Point(at.x, at.y, z)); }
@@ -85,53 +128,22 @@ public:
 private:
     void Feed(const Point& target)
     {
-        feeds.push_back({at, target});
+        lowest = any ? std::min({lowest, at.z, target.z}) : std::min(at.z, target.z);
+        any = true;
+        places.Add({at, target});
         at = target;
     }
+
+    LowestPlaces& places;
 
     // Until an output is told otherwise, the tool comes from far above.
     Point at = Point(0.0, 0.0, kFarAboveMM);
     double retractHeight = kFarAboveMM;
 };
 
-// The lowest point the tool reaches within each square of the spacing.
-class LowestPlaces {
-public:
-    explicit LowestPlaces(double spacing) : spacing(spacing) {}
-
-    void Add(const FeedSegment& segment)
-    {
-        const Point along = segment.to - segment.from;
-        const double length = std::hypot(along.x, along.y);
-        const int steps = std::max(1, static_cast<int>(std::ceil(length / spacing)));
-        for (int i = 0; i <= steps; ++i)
-            Keep(segment.from + along * (static_cast<double>(i) / steps));
-    }
-
-    template <class Visit>
-    void ForEach(Visit visit) const
-    {
-        for (const auto& [key, p] : places)
-            visit(p);
-    }
-
-private:
-    void Keep(const Point& p)
-    {
-        const long long key = (static_cast<long long>(std::floor(p.x / spacing)) << 32) ^
-                              (static_cast<long long>(std::floor(p.y / spacing)) & 0xffffffffLL);
-        const auto [found, added] = places.try_emplace(key, p);
-        if (!added && p.z < found->second.z)
-            found->second = p;
-    }
-
-    double spacing;
-    std::unordered_map<long long, Point> places;
-};
-
 }  // namespace
 
-PartClearance SurveyPartClearance(CMachineOp& op, const bv::cl_geometry& geometry)
+PartClearance SurveyPartClearance(CMachineOp& op, const bv::cl_geometry& geometry, bv::progress* cancel)
 {
     PartClearance found;
     const std::shared_ptr<CTool> tool = op.GetTool();
@@ -148,19 +160,22 @@ PartClearance SurveyPartClearance(CMachineOp& op, const bv::cl_geometry& geometr
     const bv::cl_cutter cutter(shrunk.GetRadius(), shrunk.GetTipRadius(), shrunk.GetCornerRadius(), kReachMM,
                                shrunk.GetRadius(), 0.0);
 
-    FeedCollector collector;
-    op.Post(collector, bv::progress::Create());
-    if (collector.feeds.empty())
-        return found;
-    double lowest = collector.feeds.front().to.z;
     LowestPlaces places(std::max(kLeastPlaceSpacingMM, kPlaceShareOfRadius * full.GetRadius()));
-    for (const FeedSegment& segment : collector.feeds) {
-        places.Add(segment);
-        lowest = std::min({lowest, segment.from.z, segment.to.z});
-    }
+    FeedCollector collector(places);
+    // Writing the toolpath restarts the progress it is given: a child of the
+    // caller's sees the caller's cancel.
+    if (!op.Post(collector, cancel ? cancel->AddChild() : bv::progress::Create()) || !collector.any)
+        return found;
+    const double lowest = collector.lowest;
 
     int deepestPlaces = 0, deepestInside = 0;
+    std::size_t visited = 0;
+    bool stopped = false;
     places.ForEach([&](const Point& p) {
+        if (stopped || (++visited % kPlacesPerCancelPoll == 0 && cancel && cancel->IsCancelled())) {
+            stopped = true;
+            return;
+        }
         ProjectedPoint probe(p);
         const bool touches = geometry.DropCutter(probe, cutter, 1);
         const double depth = touches ? static_cast<double>(probe.p.z) - p.z : 0.0;
@@ -173,6 +188,8 @@ PartClearance SurveyPartClearance(CMachineOp& op, const bv::cl_geometry& geometr
             found.deepestMM = std::max(found.deepestMM, depth);
         }
     });
+    if (stopped)
+        return PartClearance();
     found.outlinesCovered = deepestPlaces > 0 && deepestInside == deepestPlaces;
     return found;
 }
@@ -180,12 +197,17 @@ PartClearance SurveyPartClearance(CMachineOp& op, const bv::cl_geometry& geometr
 namespace {
 
 template <class Op>
-bool CheckPickedOutlines(CMachineOp& op, const bv::cl_geometry& geometry)
+bool CheckPickedOutlines(CMachineOp& op, const bv::cl_geometry& geometry, bv::progress* cancel)
 {
     auto* picked = dynamic_cast<Op*>(&op);
     if (!picked)
         return false;
-    const PartClearance found = SurveyPartClearance(op, geometry);
+    const PartClearance found = SurveyPartClearance(op, geometry, cancel);
+    // A toolpath whose survey was cut short is no finished one.
+    if (cancel && cancel->IsCancelled()) {
+        op.ClearToolpath();
+        return true;
+    }
     picked->SetPartClearance(found);
     if (found.outlinesCovered)
         picked->DropToolpath();
@@ -194,7 +216,7 @@ bool CheckPickedOutlines(CMachineOp& op, const bv::cl_geometry& geometry)
 
 }  // namespace
 
-void CheckFlatCutsAgainstPart(CMachineOp& op, const bv::cl_geometry& geometry)
+void CheckFlatCutsAgainstPart(CMachineOp& op, const bv::cl_geometry& geometry, bv::progress* cancel)
 {
-    CheckPickedOutlines<bvOpContour>(op, geometry) || CheckPickedOutlines<bvOpPocket>(op, geometry);
+    CheckPickedOutlines<bvOpContour>(op, geometry, cancel) || CheckPickedOutlines<bvOpPocket>(op, geometry, cancel);
 }

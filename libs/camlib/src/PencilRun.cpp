@@ -97,6 +97,9 @@ bool bvOpPencil::Generate(std::shared_ptr<bv::cl_geometry> model, std::shared_pt
     MatSideTracer tracer;
     tracer.Trace(bends, contours, gap);
     figures.contours = static_cast<int>(contours.size());
+    // The net's bar is full: from here the run looks at the cancel itself.
+    if (progress->IsCancelled())
+        return false;
 
     OpPathContext run;
     run.geometry = model;
@@ -120,7 +123,10 @@ bool bvOpPencil::Generate(std::shared_ptr<bv::cl_geometry> model, std::shared_pt
 
     const PencilContourLimits limits{box.min.z, T, maxRadius, gap};
     std::vector<CPolyline> corners, closedOutlines, openOutlines;
+    linker.cancel = progress.get();
     for (const ProjectedPointChain& contour : contours) {
+        if (progress->IsCancelled())
+            return false;
         const std::shared_ptr<processed_points> record = ProcessContour(contour, cutter, *model, limits);
         if (!record)
             continue;
@@ -160,6 +166,8 @@ bool bvOpPencil::Generate(std::shared_ptr<bv::cl_geometry> model, std::shared_pt
         adder.Add(open);
     linker.Link();
     OutputBatch(linker, out);
+    if (progress->IsCancelled())
+        return false;
 
     moves = std::move(out);
     MarkCalculated();

@@ -9,6 +9,7 @@
 
 #include "PostVariables.h"
 #include "bv/str.h"
+#include "camlib/Output.h"
 #include "camlib/Post.h"
 #include "camlib/Tool.h"
 
@@ -163,11 +164,19 @@ const std::string& Post::Rapid(double x, double y, double z)
 const std::string& Post::Cut(int kind, const std::string& firstTemplate, const std::string& plainTemplate)
 {
     if (lastMove != kind)
-        Var(kVarF).SetValue(feedRate);
+        SetFeedWord(feedRate);
     const std::string& chosen = lastMove == kind || firstTemplate.empty() ? plainTemplate : firstTemplate;
     lastMove = kind;
     return Emit(chosen, true);
 }
+
+void Post::SetFeedWord(double rate)
+{
+    PostVar& f = Var(kVarF);
+    f.SetValue(f.NotPrintedAsZero(rate));
+}
+
+double Post::PlungeFeed() const { return PlungeMoveRate(plungeRate, feedRate); }
 
 const std::string& Post::Feed(double x, double y, double z)
 {
@@ -187,7 +196,7 @@ const std::string& Post::Plunge(double z)
 {
     Var(kVarZ).Format(z, false);
     if (lastMove != kPlunge)
-        Var(kVarF).SetValue(plungeRate);
+        SetFeedWord(PlungeFeed());
     lastMove = kPlunge;
     return Emit(FirstNonEmpty({&firstFeedTemplate, &feedTemplate}), false);
 }
@@ -263,7 +272,13 @@ const std::string& Post::Comment(std::string text)
 void Post::SetFeedRate(double f)
 {
     feedRate = f;
+    // A definition without rapid templates writes rapids and retracts as feed
+    // moves, which print F as it stands: before the first cut it holds the
+    // feedrate, not the zero it starts with.
+    if (!(Var(kVarF).GetValue() > 0.0))
+        SetFeedWord(f);
     Var(kVarFC).SetValue(f);
+    Var(kVarFP).SetValue(PlungeFeed());
     lastMove = kNone;
     output.clear();
 }
@@ -271,7 +286,7 @@ void Post::SetFeedRate(double f)
 void Post::SetPlungeRate(double f)
 {
     plungeRate = f;
-    Var(kVarFP).SetValue(f);
+    Var(kVarFP).SetValue(PlungeFeed());
     lastMove = kNone;
     output.clear();
 }

@@ -223,6 +223,24 @@ void PostVar::Format(double newValue, bool force)
     consumed = false;
 }
 
+double PostVar::NotPrintedAsZero(double newValue) const
+{
+    const auto printsZero = [this](double v) {
+        const std::string printed = FormatPostNumber(v * scale, format);
+        return printed.find_first_of("123456789") == std::string::npos;
+    };
+    if (!(newValue > 0.0) || !std::isfinite(newValue * scale) || scale == 0.0 || !printsZero(newValue))
+        return newValue;
+    // A format has at most nine decimals: the first power of ten that prints
+    // is the unit of its last one.
+    for (int decimals = 9; decimals >= 0; --decimals) {
+        const double step = std::pow(10.0, -decimals) / std::fabs(scale);
+        if (step >= newValue && !printsZero(step))
+            return step;
+    }
+    return newValue;
+}
+
 const std::string& PostVar::GetOutput()
 {
     if (!always && consumed)

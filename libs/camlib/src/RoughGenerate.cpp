@@ -14,16 +14,24 @@
 #include <spdlog/spdlog.h>
 
 #include "bv/Exception.h"
+#include "bv/MemoryNeed.h"
+#include "bv/str.h"
 #include "bv/progress.h"
 #include "camlib/CheckedCount.h"
 #include "camlib/Tool.h"
+#include "camlib/ToolpathMemory.h"
 #include "camlib/Tuning.h"
 #include "camlib/bvOpRough.h"
 #include "camlib/cl_geometry.h"
 #include "camlib/cl_net.h"
 #include "RoughLevelPlan.h"
 
+using bv::RequireMemory;
+
 namespace {
+
+// The moves of a level that is one pocket: its comment and one pass's five.
+constexpr double kRoughMovesPerLevel = 6.0;
 
 void RequireAtLeast(double mm, double least, const char* what)
 {
@@ -97,6 +105,20 @@ RunOrder LongestFirst(const PassRefs& passes)
     return run;
 }
 }  // namespace
+
+double bvOpRough::ToolpathBytes(const Point& size, double levels, double stepoverMM, double conformalSpacing)
+{
+    // A level over open stock zig-zags across the whole box, two points a pass
+    // line once fitted, in a rapid, an approach, a plunge, the pass and a
+    // retract, with its progress. While a wave of levels is fitted, a
+    // conformal pass holds a point every net spacing along it before it is
+    // simplified.
+    const double lines = std::floor(size.y / stepoverMM) + 2.0;
+    const double wave = std::min(levels, std::max(2.0, static_cast<double>(std::thread::hardware_concurrency())));
+    const double fitting =
+        conformalSpacing > 0.0 ? wave * lines * (std::ceil(size.x / conformalSpacing) + 2.0) * sizeof(Point) : 0.0;
+    return ::ToolpathBytes(levels * lines * 2.0, levels * kRoughMovesPerLevel) + levels * kProgressBytes + fitting;
+}
 
 void bvOpRough::CheckSettings() const
 {
@@ -173,7 +195,10 @@ bool bvOpRough::GenerateLevels(const std::shared_ptr<bv::progress>& progress)
     const double levels = std::ceil((top - bottom) / stepdown.GetMM());
     if (!(levels > 0.0))
         return progress->IsCancelled();
-    const int n = CheckedCount(levels, kMaxLevels, "Rough Operation: the step-down gives too many levels");
+    RequireMemory(ToolpathBytes(bounds.GetSize(), levels, stepover.GetMM(), conformal ? netSpacing : 0.0),
+                  ToUtf8(GetDisplayName()), "for its toolpath");
+    // The progress counts its children in an int.
+    const int n = CheckedCount(levels, 1e9, "Rough Operation: the step-down gives more levels than can be counted");
     const double levelStep = (top - bottom) / n;
     const double approach = levelStep + 10.0 * toleranceMM;
     progress->CreateChildren(n);

@@ -127,8 +127,10 @@ bool bvOpRough::PlanLevel(const bv::cl_net& levelNet, double bandHeight, double 
     cutting->CreateChildren(static_cast<int>(pockets.size()));
     int passCount = 0;
     for (std::size_t i = 0; i < pockets.size(); ++i) {
+        if (progress->IsCancelled())
+            return false;
         RoughPocketPlan& pocket = plan.pockets.emplace_back();
-        PlanPocket(*pockets[i], tolerance, pocket);
+        PlanPocket(*pockets[i], tolerance, cutting->GetChild(static_cast<int>(i)), pocket);
         pocket.firstPass = passCount;
         pocket.moves.resize(pocket.passes.size());
         pocket.fitted.assign(pocket.passes.size(), 0);
@@ -144,7 +146,7 @@ bool bvOpRough::PlanLevel(const bv::cl_net& levelNet, double bandHeight, double 
 }
 
 void bvOpRough::PlanPocket(const pocket_sort::pocket_node& pocket, double tolerance,
-                           RoughPocketPlan& plan) const
+                           const std::shared_ptr<bv::progress>& progress, RoughPocketPlan& plan) const
 {
     if (pocket.outline.Empty())
         return;
@@ -170,7 +172,9 @@ void bvOpRough::PlanPocket(const pocket_sort::pocket_node& pocket, double tolera
         rings.firstOffset = 0.0;
         rings.stepover = stepover.GetMM();
         rings.tolerance = tolerance;
-        rings.Run();
+        rings.progress = progress;
+        if (!rings.Run())
+            return;
         for (const RingChain& chain : rings.paths) {
             CPolyline pass;
             for (const CPolyline2d& loop : chain)

@@ -195,9 +195,10 @@ bool cam_setup::Calculate(std::shared_ptr<CAMGeometry> target, std::shared_ptr<b
                 op2d->SetStockBox(box);
                 generated = op2d->Generate(machiningBox, origin, child);
                 // Picked outlines are cut from the top whatever lies above
-                // them: the part is asked before the toolpath is kept.
-                if (generated && !root->IsCancelled())
-                    CheckFlatCutsAgainstPart(*op2d, *geometry);
+                // them: the part is asked before the toolpath is kept, and a
+                // cancel before the answer leaves no toolpath.
+                if (generated)
+                    CheckFlatCutsAgainstPart(*op2d, *geometry, child.get());
             }
             success = generated;
         } catch (const std::bad_alloc&) {

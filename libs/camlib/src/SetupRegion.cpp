@@ -110,7 +110,9 @@ MachineRegion::Polylines MakeSetupRegion(const SetupRegionInput& in, const CAMGe
             outline.Simplify(in.runTolerance);
             offsetter.AddOutline(outline);
         }
-        offsetter.Offset(in.margin, bv::progress::Create());
+        // A child of the phase's progress sees the calculation's cancel.
+        if (!offsetter.Offset(in.margin, bounding.AddChild()))
+            return MachineRegion::Polylines();
         for (const OffsetRegion& region : offsetter.GetRegions()) {
             outers.emplace_back(region.outline);
             for (const CPolyline& hole : region.holes)

@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include "bv/Polyline2d.h"
+#include "bv/progress.h"
 
 namespace cam {
 
@@ -50,7 +51,9 @@ double SimpleLinker::RawTravel(const std::vector<Segment>& order)
     return sum;
 }
 
-void SimpleLinker::GreedyFrom(std::vector<Segment>& order, std::size_t first) const
+bool SimpleLinker::Cancelled() const { return cancel && cancel->IsCancelled(); }
+
+bool SimpleLinker::GreedyFrom(std::vector<Segment>& order, std::size_t first) const
 {
     std::vector<Segment> input = order;
     for (Segment& s : input)
@@ -60,6 +63,8 @@ void SimpleLinker::GreedyFrom(std::vector<Segment>& order, std::size_t first) co
     result.push_back(input[first]);
     input.erase(input.begin() + static_cast<std::ptrdiff_t>(first));
     while (!input.empty()) {
+        if (Cancelled())
+            return false;
         const Point2d from = Exit(result.back());
         std::size_t best = 0;
         bool bestReversed = false;
@@ -85,6 +90,7 @@ void SimpleLinker::GreedyFrom(std::vector<Segment>& order, std::size_t first) co
         input.erase(input.begin() + static_cast<std::ptrdiff_t>(best));
     }
     order.swap(result);
+    return true;
 }
 
 void SimpleLinker::Optimise()
@@ -102,7 +108,8 @@ void SimpleLinker::Optimise()
     std::vector<Segment> trial;
     for (std::size_t s = 1; s < segments.size(); ++s) {
         trial = segments;
-        GreedyFrom(trial, s);
+        if (!GreedyFrom(trial, s))
+            return;
         const double c = Cost(trial);
         if (c < bestCost) {
             bestCost = c;
@@ -150,9 +157,10 @@ bool GroupEnds(const std::vector<CPolyline2d>& group, Point2d& start, Point2d& e
 
 } // namespace
 
-double OrderPathGroups(std::vector<std::vector<CPolyline2d>>& groups)
+double OrderPathGroups(std::vector<std::vector<CPolyline2d>>& groups, bv::progress* cancel)
 {
     cam::SimpleLinker linker(0);
+    linker.cancel = cancel;
     std::vector<std::vector<CPolyline2d>> kept;
     kept.reserve(groups.size());
     for (auto& g : groups) {

@@ -7,6 +7,9 @@
 #include <string>
 
 #include "bv/Exception.h"
+#include "bv/MemoryNeed.h"
+#include "bv/progress.h"
+#include "camlib/CheckedCount.h"
 #include "bv/progress.h"
 #include "camlib/DropCutterTarget.h"
 #include "camlib/MatSideTracer.h"
@@ -172,7 +175,8 @@ void PushOutSpans(const LevelInputs& in, ProjectedPointChain& chain, TracedConto
 double GetSideProbeFactor() { return sideProbeFactor.load(std::memory_order_relaxed); }
 void SetSideProbeFactor(double factor) { sideProbeFactor.store(factor, std::memory_order_relaxed); }
 
-std::vector<Level> ComputeLevels(const BoundingBox& bounds, double stepdown, const std::shared_ptr<bv::progress>& progress)
+std::vector<Level> ComputeLevels(const BoundingBox& bounds, double stepdown, double sampleStep,
+                                 const std::shared_ptr<bv::progress>& progress)
 {
     if (!std::isfinite(stepdown) || stepdown <= 0.0)
         throw bv::Exception("Waterline step-down must be a positive number, not " + std::to_string(stepdown));
@@ -181,10 +185,14 @@ std::vector<Level> ComputeLevels(const BoundingBox& bounds, double stepdown, con
     std::vector<Level> levels;
     if (!(count >= 1.0))
         return levels; // also an empty box, whose extent is not a number
-    if (count > kMaxLevels)
-        throw bv::Exception("Waterline step-down " + std::to_string(stepdown) + " would make more than " +
-                            std::to_string(kMaxLevels) + " levels");
-    const int n = static_cast<int>(count);
+    // Each level's contours go once round the box at worst, a point every
+    // sampling width; the net's own bytes are its own question.
+    const Point size = bounds.GetSize();
+    const double perimeterPoints = 2.0 * (size.x + size.y) / sampleStep + 4.0;
+    bv::RequireMemory(std::floor(count) * (kLevelBytes + perimeterPoints * kContourBytesPerPoint),
+                      "Waterline Finishing", "for its levels");
+    // The progress counts its children in an int.
+    const int n = CheckedCount(count, 1e9, "Waterline Finishing: the step-down gives more levels than can be counted");
     levels.reserve(static_cast<size_t>(n));
     double z = top;
     for (int i = 0; i < n; ++i) {

@@ -98,7 +98,7 @@ bool bvOpWaterline::RunPhases(const std::shared_ptr<bv::cl_geometry>& model, std
         ~ContextReset() { context = nullptr; }
     } contextReset{context};
 
-    levels = waterline::ComputeLevels(box, stepdown.GetMM(), progress);
+    levels = waterline::ComputeLevels(box, stepdown.GetMM(), run.sampleStep, progress);
     if (!net->Build(model, box, run.sampleStep, T / GetSampleDivisor(), &run.cutter, box.min.z, T / GetSampleDivisor(), netProgress))
         return false;
 

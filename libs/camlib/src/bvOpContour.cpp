@@ -1,10 +1,13 @@
 #include "camlib/bvOpContour.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "bv/Polyline.h"
 #include "bv/progress.h"
 #include "camlib/ToolBuilders.h"
+#include "camlib/ToolpathMemory.h"
 
 namespace {
 constexpr double kPieceSimplification = 0.004;
@@ -40,7 +43,10 @@ bool bvOpContour::Generate(const BoundingBox& box, const Point& origin, std::sha
 {
     Invalidate();
     moves.clear();
-    progress->SetSteps(static_cast<int>(contours.size()), bv::Translate("Offsetting Slot Locations"));
+    // The offsets, then the passes down along them.
+    progress->CreateChildren(2);
+    const std::shared_ptr<bv::progress> offsetting = progress->GetChild(0);
+    offsetting->SetSteps(static_cast<int>(contours.size()), bv::Translate("Offsetting Slot Locations"));
     if (!HasUsableTool(tool, GetDisplayName()))
         return false;
     RequirePositiveStep(stepdown, "step-down", true);
@@ -55,19 +61,37 @@ bool bvOpContour::Generate(const BoundingBox& box, const Point& origin, std::sha
             piece.Simplify(kPieceSimplification);
             pieces.push_back(piece);
         }
-        progress->Step();
+        offsetting->Step();
     }
     // An unset step-down divides the depth into less than one pass: one pass.
     const double step = stepdown.IsSet() ? stepdown.GetMM() : BV_UNSET_VALUE;
+    std::vector<DepthPasses> depths;
+    double points = 0.0, passes = 0.0;
     for (const CPolylinef& piece : pieces) {
-        if (piece.Size() < 2)
-            continue;
-        float bottom = piece.points.front().z;
+        float bottom = piece.points.empty() ? 0.0f : piece.points.front().z;
         for (const Pointf& p : piece.points)
             bottom = std::min(bottom, p.z);
-        for (double z : PassHeights(box.max.z, bottom, step)) {
+        depths.emplace_back(box.max.z, bottom, step);
+        if (piece.Size() < 2)
+            continue;
+        points += (piece.Size() + 1.0) * depths.back().Count();
+        passes += depths.back().Count();
+    }
+    RequireToolpathMemory(GetDisplayName(), points, 4.0 * passes);
+    const std::shared_ptr<bv::progress> passing = progress->GetChild(1);
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        const CPolylinef& piece = pieces[k];
+        passing->SetFraction(static_cast<double>(k) / static_cast<double>(pieces.size()));
+        if (piece.Size() < 2)
+            continue;
+        const double count = depths[k].Count();
+        for (double i = 0.0; i < count; ++i) {
+            if (progress->IsCancelled()) {
+                moves.clear();
+                return false;
+            }
             CPolyline pass(piece);
-            pass.ClampMinZ(z);
+            pass.ClampMinZ(depths[k].At(i));
             const Point first = pass.points.front(), last = pass.points.back();
             if (std::abs(first.x - last.x) > kClosingGap || std::abs(first.y - last.y) > kClosingGap ||
                 std::abs(first.z - last.z) > kClosingGap)

@@ -9,9 +9,11 @@
 #include "bv/Exception.h"
 #include "bv/json.h"
 #include "bv/progress.h"
+#include "camlib/CheckedCount.h"
 #include "camlib/MachineRegion.h"
 #include "camlib/ProjectedPoint.h"
 #include "camlib/Tool.h"
+#include "camlib/ToolpathMemory.h"
 #include "camlib/cl_cutter.h"
 #include "camlib/cl_geometry.h"
 
@@ -167,9 +169,12 @@ bool bvOpDrilling::Generate(std::shared_ptr<bv::cl_geometry> model, std::shared_
     // Starting the steps clears a cancel, so one that came first is taken here.
     if (progress->IsCancelled())
         return false;
-    if (locations.size() > kMaxDrillLocations)
-        throw bv::Exception(fmt::format("Drilling: {} hole positions are more than a job can need (at most {})",
-                                        locations.size(), kMaxDrillLocations));
+    // Each hole is a rapid over it, the drill and a retract, and the ordering
+    // works on a copy of the positions.
+    const double holes = static_cast<double>(locations.size());
+    RequireToolpathMemory(GetDisplayName(), holes, 3.0 * holes, holes * sizeof(DrillLocation));
+    // The progress counts its two steps a hole in an int.
+    CheckedCount(2.0 * holes, 1e9, "Drilling: more hole positions than can be counted");
     // Offsetting takes one step per position, ordering one per kept position.
     progress->SetSteps(2 * static_cast<int>(locations.size()), bv::Translate("Offsetting Drill Locations"));
     std::vector<DrillLocation> kept;

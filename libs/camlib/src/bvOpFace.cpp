@@ -5,6 +5,7 @@
 #include "bv/Polyline.h"
 #include "bv/progress.h"
 #include "camlib/ParallelPocketArea.h"
+#include "camlib/ToolpathMemory.h"
 
 bvOpFace::bvOpFace() : OpStockPasses(1.0) {}
 
@@ -27,24 +28,36 @@ bool bvOpFace::Generate(const BoundingBox& box, const Point&, std::shared_ptr<bv
     if (!StartGenerate())
         return false;
     RequirePositiveStep(stepover, "step-over");
-    const std::vector<double> heights = StockPassHeights(box, stepdown);
+    const DepthPasses heights = StockPasses(box, stepdown);
+    // Every depth repeats the zig-zag over the stock: two points a pass line.
+    // Asked before the raster is made, which itself is one depth's worth.
+    const double lines = std::floor((box.max.y - box.min.y) / stepover) + 2.0;
+    RequireToolpathMemory(GetDisplayName(), 2.0 * lines * (heights.Count() + 1.0),
+                          4.0 * heights.Count());
     CPolyline rectangle;
     rectangle.AddPoint(box.min.x, box.min.y, 0).AddPoint(box.max.x, box.min.y, 0);
     rectangle.AddPoint(box.max.x, box.max.y, 0).AddPoint(box.min.x, box.max.y, 0);
     cam::parallel_pocket_area area(std::vector<CPolyline>{rectangle});
     area.spacing = stepover;
-    area.progress = progress;
-    if (!area.Compute()) {
+    progress->CreateChildren(2);
+    area.progress = progress->GetChild(0);
+    if (!area.Compute() || progress->IsCancelled()) {
         ClearToolpath();
         return false;
     }
+    const std::shared_ptr<bv::progress> passing = progress->GetChild(1);
+    const double count = heights.Count();
     for (const CPolyline& path : area.paths) {
         if (path.Size() < 2)
             continue;
-        for (double z : heights) {
+        for (double i = 0.0; i < count; ++i) {
+            if (!passing->SetFraction(i / count) || progress->IsCancelled()) {
+                ClearToolpath();
+                return false;
+            }
             CPolyline pass = path;
             for (Point& p : pass.points)
-                p.z = z;
+                p.z = heights.At(i);
             AppendPass(moves, pass);
         }
     }

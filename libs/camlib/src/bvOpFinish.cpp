@@ -229,17 +229,23 @@ bool bvOpFinish::Generate(std::shared_ptr<bv::cl_geometry> model, std::shared_pt
     if (finishType != k2D)
         parallelOp->CheckWork(setupRegion, origin);
     progress->CreateChildren(3);
+    // A run cut short keeps none of its parts: what one part finished is no
+    // finishing of the whole, and would only hold memory.
+    const auto stopped = [&] {
+        ClearToolpath();
+        return false;
+    };
     if (!waterlineOp->Generate(model, net, box, setupRegion, origin, progress->GetChild(0)) ||
         progress->IsCancelled())
-        return false;
+        return stopped();
     if (finishType != k2D) {
         if (!parallelOp->Generate(model, net, box, setupRegion, origin, progress->GetChild(1)) ||
             progress->IsCancelled())
-            return false;
+            return stopped();
     }
     progress->GetChild(1)->Finish();
     if (!pencilOp->Generate(model, net, box, setupRegion, origin, progress->GetChild(2)) || progress->IsCancelled())
-        return false;
+        return stopped();
     progress->Finish();
     MarkCalculated();
     return true;

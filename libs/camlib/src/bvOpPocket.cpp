@@ -7,6 +7,7 @@
 #include "bv/progress.h"
 #include "camlib/OffsetPocket.h"
 #include "camlib/ToolBuilders.h"
+#include "camlib/ToolpathMemory.h"
 #include "camlib/bvOpContour.h"
 
 namespace {
@@ -56,22 +57,40 @@ bool bvOpPocket::Generate(const BoundingBox& box, const Point& origin, std::shar
     }
     bottom = std::max(bottom, box.min.z);
 
+    // The rings, then the passes down through them.
+    progress->CreateChildren(2);
     OffsetPocket clearing(regions);
     clearing.firstOffset = tool->GetDiameterMM() / 2.0;
     clearing.stepover = stepover.GetMM();
     clearing.tolerance = GetTolerance().GetMM();
-    clearing.progress = progress;
+    clearing.progress = progress->GetChild(0);
     if (!clearing.Run() || progress->IsCancelled())
         return false;
 
     // Each ring chain is cut to full depth before the cutter moves to the next.
     const double step = stepdown.IsSet() ? stepdown.GetMM() : BV_UNSET_VALUE;
-    const std::vector<double> heights = PassHeights(box.max.z, bottom, step);
+    const DepthPasses heights(box.max.z, bottom, step);
+    double ringPoints = 0.0, rings = 0.0;
+    for (const RingChain& chain : clearing.paths)
+        for (const CPolyline2d& ring : chain)
+            if (ring.Size() >= 2) {
+                ringPoints += ring.Size();
+                rings += 1.0;
+            }
+    RequireToolpathMemory(GetDisplayName(), ringPoints * heights.Count(), 4.0 * rings * heights.Count());
+    const std::shared_ptr<bv::progress> passing = progress->GetChild(1);
+    double ringsDone = 0.0;
     for (const RingChain& chain : clearing.paths)
         for (const CPolyline2d& ring : chain) {
             if (ring.Size() < 2)
                 continue;
-            for (double z : heights) {
+            passing->SetFraction(ringsDone++ / rings);
+            for (double i = 0.0; i < heights.Count(); ++i) {
+                if (progress->IsCancelled()) {
+                    moves.clear();
+                    return false;
+                }
+                const double z = heights.At(i);
                 CPolyline pass;
                 for (const Point2d& p : ring.points)
                     pass.Add(Point(p.x, p.y, z));

@@ -2,6 +2,7 @@
 
 #include "bv/Polyline.h"
 #include "bv/progress.h"
+#include "camlib/ToolpathMemory.h"
 
 bvOpStockEdgePrep::bvOpStockEdgePrep() : OpStockPasses(2.0) {}
 
@@ -32,12 +33,20 @@ bool bvOpStockEdgePrep::Generate(const BoundingBox& box, const Point&, std::shar
 {
     if (!StartGenerate())
         return false;
-    const std::vector<double> heights = StockPassHeights(box, stepdown);
+    const DepthPasses heights = StockPasses(box, stepdown);
+    // Each depth goes once round the stock: five points in four moves.
+    RequireToolpathMemory(GetDisplayName(), 5.0 * heights.Count(), 4.0 * heights.Count());
     const BoundingBox& sides = stockBox ? *stockBox : box;
     const double r = tool->GetDiameterMM() / 2.0;
     const double x0 = sides.min.x + xMargin - r, y0 = sides.min.y + yMargin - r;
     const double x1 = sides.max.x - xMargin + r, y1 = sides.max.y - yMargin + r;
-    for (double z : heights) {
+    const double count = heights.Count();
+    for (double i = 0.0; i < count; ++i) {
+        if (!progress->SetFraction(i / count)) {
+            ClearToolpath();
+            return false;
+        }
+        const double z = heights.At(i);
         CPolyline pass;
         pass.AddPoint(x0, y0, z).AddPoint(x1, y0, z).AddPoint(x1, y1, z).AddPoint(x0, y1, z).AddPoint(x0, y0, z);
         AppendPass(moves, pass);

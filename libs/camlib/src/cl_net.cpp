@@ -12,7 +12,7 @@
 #include "bv/Exception.h"
 #include "bv/ThreadPool.h"
 #include "bv/areamodel.h"
-#include "bv/platform/memory_info.h"
+#include "bv/MemoryNeed.h"
 #include "bv/progress.h"
 #include "camlib/PathProjection.h"
 #include "camlib/PathRefinement.h"
@@ -30,7 +30,7 @@ namespace bv {
 
 namespace {
 
-constexpr double kMaxNetBytes = 1024.0 * 1024.0 * 1024.0;
+constexpr double kMaxFibreSamples = 2e9;
 
 struct GridSize {
     double nx, ny; // as doubles, checked before they become counts
@@ -91,16 +91,13 @@ bool cl_net::Build(std::shared_ptr<cl_geometry> geometry_, BoundingBox box, doub
     if (!box.IsValid() || !std::isfinite(size.x) || !std::isfinite(size.y) || size.x < 0.0 || size.y < 0.0)
         throw bv::Exception("cl_net::Build() - the box is empty");
     const GridSize g = SizeGrid(box, s);
-    const double bytes = EstimateBytes(box, s);
-    const double available = static_cast<double>(GetAvailableMemoryBytes());
-    // The refinement adds to the samples, so the samples alone get at most a
-    // gigabyte, and never more than half of what the machine has free.
-    const double budget = std::min(kMaxNetBytes, available > 0.0 ? available / 2.0 : kMaxNetBytes);
-    if (g.nx > 1e8 || g.ny > 1e8 || bytes > budget)
+    // The fibres count their samples in an int.
+    if (!(g.nx < kMaxFibreSamples && g.ny < kMaxFibreSamples))
         throw bv::Exception(fmt::format("cl_net::Build() - a net of {:.0f} x {:.0f} samples at spacing {:g} "
-                                        "would need {:.0f} MB, more than the {:.0f} MB available; "
-                                        "use a coarser tolerance or a larger tool",
-                                        g.nx, g.ny, s, bytes / 1048576.0, budget / 1048576.0));
+                                        "has more samples along a fibre than can be counted",
+                                        g.nx, g.ny, s));
+    RequireMemory(EstimateBytes(box, s) * cl_net::kRefinementGrowth, "The cutter-location net",
+                  fmt::format("for {:.0f} x {:.0f} samples {:g} mm apart", g.nx, g.ny, s));
 
     const auto start = std::chrono::steady_clock::now();
     ++buildCount;

@@ -1,14 +1,12 @@
 #include "rs274_run.h"
+#include "child_process.h"
 #include "file_bytes.h"
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
 
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -16,8 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-
-extern char** environ;
 
 namespace cltest {
 
@@ -78,41 +74,24 @@ bool Arguments(const std::string& line, const char* call, std::vector<double>& v
     return true;
 }
 
-// Spawns the interpreter with HOME set to the run folder; its exit code, or
+// Runs the interpreter with HOME set to the run folder; its exit code, or
 // -1 with `error` set when it could not be started.
 int Spawn(const std::vector<std::string>& args, const std::string& home, const std::string& out,
           const std::string& err, std::string& error)
 {
-    std::vector<std::string> env;
+    ChildSetup setup;
     for (char** e = environ; *e; ++e)
         if (std::strncmp(*e, "HOME=", 5) != 0)
-            env.emplace_back(*e);
-    env.push_back("HOME=" + home);
-    std::vector<char*> envp, argv;
-    for (std::string& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> copy = args;
-    for (std::string& a : copy)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    const int rc = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-        error = fmt::format("cannot run {}: {} (scripts/setup.sh installs it with linuxcnc-uspace)", args[0],
-                            std::strerror(rc));
+            setup.environment.emplace_back(*e);
+    setup.environment.push_back("HOME=" + home);
+    setup.out.path = out;
+    setup.err.path = err;
+    ChildProcess interpreter(args, setup);
+    if (!interpreter.Started()) {
+        error = interpreter.Error() + " (scripts/setup.sh installs it with linuxcnc-uspace)";
         return -1;
     }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    const int status = interpreter.Wait();
     if (!WIFEXITED(status)) {
         error = fmt::format("{} did not exit normally (status {})", args[0], status);
         return -1;

@@ -58,7 +58,10 @@ void Rs274Writer::Move(const char* code, const Point& target, bool x, bool y, bo
 
 void Rs274Writer::Retract() { Move("G0", Point(0, 0, retract_), false, false, true); }
 
-void Rs274Writer::Plunge(double z) { Move("G1", Point(0, 0, z), false, false, true, Feed(plungeRate_)); }
+void Rs274Writer::Plunge(double z)
+{
+    Move("G1", Point(0, 0, z), false, false, true, Feed(PlungeMoveRate(plungeRate_, feedRate_)));
+}
 
 void Rs274Writer::Rapid(const Point& target) { Move("G0", target, true, true, true); }
 

@@ -25,7 +25,8 @@ TEST(CalcTimeOutput, FeedAndPlungeCostTimeAndRapidsAndRetractsDoNot)
     } cases[] = {
         {"both rates", 1000, 250, 5.0 / 250 + 100.0 / 1000},
         {"no feed rate", 0, 250, 5.0 / 250},
-        {"no plunge rate", 1000, 0, 100.0 / 1000},
+        // Facing and stock-edge preparation plunge at the feedrate with a plunge rate of 0.
+        {"plunge rate 0", 1000, 0, 105.0 / 1000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

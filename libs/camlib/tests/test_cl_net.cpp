@@ -9,6 +9,7 @@
 
 #include "bv/Exception.h"
 #include "bv/areamodel.h"
+#include "bv/MemoryNeed.h"
 #include "bv/progress.h"
 #include "camlib/cl_geometry.h"
 #include "camlib/cl_net.h"
@@ -361,9 +362,11 @@ TEST(ClNet, ValuesThatWouldExplodeTheNetAreRefusedBeforeAllocating)
         {"negative spacing", small, -1.0, 0.1, &kFlat, "spacing"},
         {"not a number", small, std::nan(""), 0.1, &kFlat, "spacing"},
         {"zero refinement length", small, 1.0, 0.0, &kFlat, "refinement length"},
-        {"300 x 200 at a thousandth of an inch", BoundingBox({0, 0, 0}, {300, 200, 10}), 0.0254, 0.005, &kFlat,
-         "MB"},
+        {"a full sheet at a thousandth of an inch", BoundingBox({0, 0, 0}, {1220, 2440, 10}), 0.0254, 0.005, &kFlat,
+         "The cutter-location net needs about"},
     };
+    // The net is bounded by the computer's memory, played here by a desktop's.
+    const bv::ScopedComputerMemory desktop(16ull << 30);
     for (const Case& c : cases) {
         cl_net net(0.001);
         try {
@@ -374,5 +377,32 @@ TEST(ClNet, ValuesThatWouldExplodeTheNetAreRefusedBeforeAllocating)
         }
         EXPECT_TRUE(net.xFibres.empty()) << c.name;
         EXPECT_FALSE(net.IsBuilt()) << c.name;
+    }
+}
+
+// A build asks the computer for the fibres' estimate times the refinement's
+// growth: on parts with curved and upright faces at the finest tolerance, the
+// refined net stays within it.
+TEST(ClNet, TheRefinedNetStaysWithinItsEstimate)
+{
+    constexpr double kTolerance = 0.001;
+    const double r = 1.5875;
+    const cl_cutter ball(r, r, r, 30, r, 0);
+    const struct {
+        const char* name;
+        std::vector<cltest::Tri> triangles;
+    } parts[] = {
+        {"hemisphere", cltest::MakeClosedHemisphere(10, 24, 48)},
+        {"block", cltest::MakeBoxOnFloor(-6, -4, 6, 4, 0, 5)},
+    };
+    for (const auto& part : parts) {
+        auto g = cltest::MakeGrid(part.triangles, 2 * r);
+        const BoundingBox box({-12, -12, -1}, {12, 12, 11});
+        const double spacing = std::max(ball.RadiusAtHeight(kTolerance) / std::sqrt(2.0), 2 * kTolerance);
+        cl_net net(kTolerance);
+        ASSERT_TRUE(net.Build(g, box, spacing, kTolerance / 4, &ball, box.min.z, kTolerance, bv::progress::Create()));
+        const double estimate = cl_net::EstimateBytes(box, spacing);
+        const double held = net.GetMemoryUse();
+        EXPECT_LE(held, estimate * cl_net::kRefinementGrowth) << part.name;
     }
 }

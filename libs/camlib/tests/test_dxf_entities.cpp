@@ -8,6 +8,8 @@
 #include <random>
 
 #include "dxf_text.h"
+#include "bv/Exception.h"
+#include "bv/MemoryNeed.h"
 
 namespace {
 
@@ -106,44 +108,37 @@ TEST(DxfEntities, HostileArcsAreBoundedOrRefused)
     EXPECT_NE(missing.reader.GetErrors()[0].find(L"Arc error"), std::wstring::npos);
 }
 
-// A few hundred bytes must not make millions of points: every curve is
-// flattened with at most what a circle as wide as the largest part needs, and a
-// drawing's entities together with at most kMaxDrawingPoints; what lies past
-// that is left out with one error naming it.
-TEST(DxfEntities, DrawingsMakeNoMorePointsThanAPartCanHave)
+// A drawing is read whole, however many entities it has, as long as this
+// computer holds its points; one it cannot hold is refused with its need named
+// (the entities past the memory are counted, not kept). A single curve is
+// still flattened with at most what a circle as wide as the largest part needs.
+TEST(DxfEntities, DrawingsAreReadWholeOrRefusedNamingTheNeed)
 {
-    DxfPairs bulged = {{0, "LWPOLYLINE"}, {8, "b"}, {90, "400"}, {70, "1"}};
-    for (int i = 0; i < 400; ++i)
-        bulged = bulged + DxfPairs{{10, DxfNumber(i % 2 * 1976)}, {20, "0"}, {42, i % 3 ? "-20" : "20"}};
-    DxfPairs hugeArcs, circles;
+    DxfPairs circles, hugeArcs;
+    const auto append = [](DxfPairs& to, const DxfPairs& more) { to.insert(to.end(), more.begin(), more.end()); };
+    for (int i = 0; i < 9000; ++i)
+        append(circles, {{0, "CIRCLE"}, {8, "c"}, {10, DxfNumber(5 * (i % 100))}, {20, DxfNumber(5 * (i / 100))},
+                         {30, "0"}, {40, "1.5"}});
     for (int i = 0; i < 100; ++i)
-        hugeArcs = hugeArcs + Arc(1e12, 0, 1 + i);
-    for (int i = 0; i < 5000; ++i)
-        circles = circles + DxfPairs{{0, "CIRCLE"}, {8, "c"}, {10, "0"}, {20, "0"}, {30, "0"}, {40, "5"}};
-    const struct {
-        const char* what;
-        DxfPairs entities;
-        bool refused;
-    } cases[] = {
-        {"400 bulged vertices of radius 10000", bulged, true},
-        {"100 arcs of radius 1e12", hugeArcs, true},
-        {"5000 circles", circles, true},
-        {"ten arcs of radius 1e12", DxfPairs(hugeArcs.begin(), hugeArcs.begin() + 80), false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const Read read = ReadEntities(c.entities);
-        std::size_t points = 0;
-        for (const CPolyline& polyline : read.polylines) {
-            EXPECT_LE(polyline.Size(), c.refused ? static_cast<int>(DXFReader::kMaxDrawingPoints)
-                                                 : DXFReader::kMaxArcPoints);
-            points += static_cast<std::size_t>(polyline.Size());
-        }
-        EXPECT_LE(points, DXFReader::kMaxDrawingPoints);
-        const auto& errors = read.reader.GetErrors();
-        EXPECT_EQ(errors.size(), c.refused ? 1u : 0u);
-        if (!errors.empty())
-            EXPECT_NE(errors[0].find(L"more points than a part can have"), std::wstring::npos);
+        append(hugeArcs, Arc(1e12, 0, 1 + i));
+    {
+        // A perforated panel of 9,000 holes: 1.8 M points, every one kept.
+        const Read read = ReadEntities(circles);
+        EXPECT_EQ(read.polylines.size(), 9000u);
+        EXPECT_TRUE(read.reader.GetErrors().empty());
+        const Read arcs = ReadEntities(hugeArcs);
+        ASSERT_EQ(arcs.polylines.size(), 100u);
+        for (const CPolyline& arc : arcs.polylines)
+            EXPECT_LE(arc.Size(), DXFReader::kMaxArcPoints);
+    }
+    // On a computer of 32 MB the 1.4 M points of the arcs are past what it holds.
+    bv::ScopedComputerMemory small(32ull << 20);
+    try {
+        ReadEntities(hugeArcs);
+        ADD_FAILURE() << "the arcs were not refused";
+    } catch (const bv::Exception& e) {
+        EXPECT_NE(e.GetMessage().find("The drawing needs about "), std::string::npos) << e.GetMessage();
+        EXPECT_NE(e.GetMessage().find(" MB to be read; this computer has 32 MB."), std::string::npos) << e.GetMessage();
     }
 }
 
@@ -296,65 +291,70 @@ TEST(DxfEntities, ClampedCubicSpline)
     EXPECT_LT(curve.Size(), 100);
     EXPECT_TRUE(read.reader.GetErrors().empty());
 
-    // A thousand times as large it needs far more, and gets as many as the
-    // spline's control points ever gave it.
+    // A thousand times as large it needs far more, as an arc that large does.
     std::vector<std::pair<double, double>> large;
     for (auto [x, y] : controls)
         large.push_back({1000 * x, 1000 * y});
     Read wide = ReadEntities(Spline(3, {0, 0, 0, 0, 1, 1, 1, 1}, large));
     ASSERT_EQ(wide.polylines.size(), 1u);
-    EXPECT_EQ(wide.polylines[0].Size(), 351);
+    EXPECT_GT(wide.polylines[0].Size(), 351);
+    CPolyline shrunk;
+    for (const Point& p : wide.polylines[0])
+        shrunk.Add(p.x / 1000, p.y / 1000, 0);
+    EXPECT_LE(BezierChordError(shrunk), 0.001 / 1000 * 1.0001);
 }
 
-// A drawing of small splines (lettering, a traced logo) is read whole however
-// many it has; one whose splines truly need more points than a part can have,
-// or far more evaluation than a part needs, is cut short with one error.
-TEST(DxfEntities, SplinesTakeThePointsTheirSizeNeeds)
+// A spline is sampled by its bend, not by its speed: a straight one is its
+// two ends however many control points it has and however they are spaced,
+// so that a drawing of many straight splines costs what it draws.
+TEST(DxfEntities, StraightSplinesOfManyControlPointsGiveTwoPoints)
 {
-    const auto splines = [](int count, double size, int degree, int controlsEach) {
-        DxfPairs all;
-        for (int i = 0; i < count; ++i) {
-            std::vector<double> knots(static_cast<std::size_t>(degree + 1), 0.0);
-            for (int k = 1; k < controlsEach - degree; ++k)
-                knots.push_back(k);
-            knots.insert(knots.end(), static_cast<std::size_t>(degree + 1), controlsEach - degree);
-            std::vector<std::pair<double, double>> controls;
-            for (int c = 0; c < controlsEach; ++c)
-                controls.push_back({(i % 100) * 2 * size + size * c / (controlsEach - 1),
-                                    (i / 100) * 2 * size + size * ((c + i) % 3) / 2});
-            const DxfPairs spline = Spline(degree, knots, controls);
-            all.insert(all.end(), spline.begin(), spline.end());
+    const auto straight = [](int degree, int controls, bool bunched) {
+        std::vector<double> knots(static_cast<std::size_t>(degree + 1), 0.0);
+        for (int k = 1; k < controls - degree; ++k)
+            knots.push_back(k);
+        knots.insert(knots.end(), static_cast<std::size_t>(degree + 1), controls - degree);
+        std::vector<std::pair<double, double>> points;
+        for (int c = 0; c < controls; ++c) {
+            const double t = static_cast<double>(c) / (controls - 1);
+            const double along = bunched ? 20 * t * t : 20 * t;
+            points.push_back({3 + along * 0.6, 4 + along * 0.8});
         }
-        return all;
+        return Spline(degree, knots, points);
     };
     const struct {
         const char* what;
-        DxfPairs entities;
-        int count;
-        bool refused;
+        DxfPairs spline;
     } cases[] = {
-        {"5000 letters of 5 units", splines(5000, 5, 3, 6), 5000, false},
-        {"18000 letters of 2 units", splines(18000, 2, 3, 4), 18000, false},
-        {"3000 curves of 2000 units", splines(3000, 2000, 3, 20), 3000, true},
-        {"1000 curves of degree 25", splines(1000, 1, 25, 26), 1000, true},
+        {"16 evenly spaced control points", straight(3, 16, false)},
+        {"25 evenly spaced control points", straight(3, 25, false)},
+        {"25 control points bunched at one end", straight(3, 25, true)},
+        {"degree 5, 40 control points", straight(5, 40, false)},
+        {"degree 1, 8 control points", straight(1, 8, false)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const Read read = ReadEntities(c.entities);
-        std::size_t points = 0;
-        for (const CPolyline& polyline : read.polylines)
-            points += static_cast<std::size_t>(polyline.Size());
-        EXPECT_LE(points, DXFReader::kMaxDrawingPoints);
-        const auto& errors = read.reader.GetErrors();
-        if (c.refused) {
-            EXPECT_LT(read.polylines.size(), static_cast<std::size_t>(c.count));
-            ASSERT_EQ(errors.size(), 1u);
-            EXPECT_NE(errors[0].find(L"more points than a part can have"), std::wstring::npos);
-        } else {
-            EXPECT_EQ(read.polylines.size(), static_cast<std::size_t>(c.count));
-            EXPECT_TRUE(errors.empty());
-        }
+        const Read read = ReadEntities(c.spline);
+        ASSERT_EQ(read.polylines.size(), 1u);
+        const CPolyline& line = read.polylines[0];
+        ASSERT_EQ(line.Size(), 2);
+        EXPECT_NEAR(line.First().x, 3, 1e-9);
+        EXPECT_NEAR(line.First().y, 4, 1e-9);
+        EXPECT_NEAR(line.Last().x, 15, 1e-9);
+        EXPECT_NEAR(line.Last().y, 20, 1e-9);
     }
+    // 20,000 of them, and 50,000 lines besides, are read whole.
+    DxfPairs drawing;
+    const DxfPairs one = straight(3, 16, false);
+    for (int i = 0; i < 20000; ++i)
+        drawing.insert(drawing.end(), one.begin(), one.end());
+    for (int i = 0; i < 50000; ++i) {
+        const DxfPairs line = DxfLine(i, 0, i, 1, "l");
+        drawing.insert(drawing.end(), line.begin(), line.end());
+    }
+    const Read read = ReadEntities(drawing);
+    EXPECT_EQ(read.polylines.size(), 70000u);
+    EXPECT_TRUE(read.reader.GetErrors().empty());
 }
 
 TEST(DxfEntities, SplinesThatCannotBeSampledAreRefused)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bv/Exception.h"
+#include "bv/MemoryNeed.h"
 #include "camlib/OffsetRings.h"
 #include "camlib/RampEntry.h"
 #include "region_shapes.h"
@@ -209,15 +210,40 @@ TEST(OffsetRings, RefusesSpacingsThatNeverEnd)
     struct Case {
         double firstOffset, stepover;
     };
-    const Case cases[] = {{1, 0}, {1, -2}, {1, nan}, {1, inf}, {-1, 2}, {nan, 2}, {inf, 2},
-                          // far more rings than any pocket needs
-                          {0, 1e-4}, {1e-5, 2}};
+    const Case cases[] = {{1, 0}, {1, -2}, {1, nan}, {1, inf}, {-1, 2}, {nan, 2}, {inf, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.firstOffset << " " << c.stepover);
         std::vector<RingChain> chains;
         EXPECT_THROW(ClearRegion(RegionPaths({RectOutline2d(0, 0, 300, 300)}, {}), c.firstOffset, c.stepover, 0.002,
                                  chains),
                      bv::Exception);
+        EXPECT_TRUE(chains.empty());
+    }
+}
+
+// The rings are bounded by the memory they take, not by their count: a pocket
+// over a full sheet at 40 % of a 3.175 mm cutter is cleared on a desktop, and a
+// step-over a file brings that would need more than the computer has is
+// refused before any ring is made, naming the need.
+TEST(OffsetRings, RingsAreBoundedByTheirMemory)
+{
+    {
+        const bv::ScopedComputerMemory desktop(16ull << 30);
+        std::vector<RingChain> chains;
+        ClearRegion(RegionPaths({RectOutline2d(0, 0, 1220, 2440)}, {}), 1.5875, 1.27, 0.002, chains);
+        EXPECT_FALSE(chains.empty());
+    }
+    const bv::ScopedComputerMemory small(64ull << 20);
+    for (const double stepover : {1e-4, 1e-3}) {
+        std::vector<RingChain> chains;
+        try {
+            ClearRegion(RegionPaths({RectOutline2d(0, 0, 300, 300)}, {}), 0, stepover, 0.002, chains);
+            ADD_FAILURE() << stepover << " was accepted";
+        } catch (const bv::Exception& e) {
+            const std::string message = e.GetMessage();
+            EXPECT_EQ(message.rfind("Clearing with offset rings needs about ", 0), 0u) << message;
+            EXPECT_NE(message.find("; this computer has 64 MB."), std::string::npos) << message;
+        }
         EXPECT_TRUE(chains.empty());
     }
 }

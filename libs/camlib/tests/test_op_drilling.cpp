@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "bv/Exception.h"
+#include "bv/MemoryNeed.h"
 #include "bv/progress.h"
 #include "camlib/MachineOpRegistry.h"
 #include "camlib/MachineRegion.h"
@@ -229,21 +230,27 @@ TEST(Drilling, ManyRepeatedPositionsAreOrderedWithProgressAndStop)
     EXPECT_EQ(progress->GetDone(), static_cast<int>(2 * kHoles));
 }
 
-// More positions than any part needs are refused with a message before any
-// ordering; the largest number a job may hold is calculated.
-TEST(Drilling, MorePositionsThanAJobCanNeedAreRefused)
+// Positions are bounded by the memory their toolpath needs, not by a count: a
+// plate a metre square drilled at a millimetre's pitch is calculated on a
+// desktop, and refused, naming the need, on a computer too small for it.
+TEST(Drilling, PositionsAreBoundedByTheMemoryOfTheirToolpath)
 {
+    constexpr std::size_t kPlate = 1'000'000;
     bvOpDrilling op;
-    for (std::size_t i = 0; i < bvOpDrilling::kMaxDrillLocations; ++i)
+    for (std::size_t i = 0; i < kPlate; ++i)
         op.AddLocation(static_cast<double>(i % 1000), static_cast<double>(i / 1000), -1);
-    EXPECT_TRUE(op.Generate(nullptr, nullptr, BoundingBox(), Square(1.5), Point(0, 0, 0), bv::progress::Create()));
-    EXPECT_EQ(op.GetMoves().size(), 3u * 4u);
-    op.AddLocation(0, 0, -1);
+    {
+        const bv::ScopedComputerMemory desktop(16ull << 30);
+        EXPECT_TRUE(op.Generate(nullptr, nullptr, BoundingBox(), Square(1.5), Point(0, 0, 0), bv::progress::Create()));
+        EXPECT_EQ(op.GetMoves().size(), 3u * 4u);
+    }
+    const bv::ScopedComputerMemory small(64ull << 20);
     try {
         op.Generate(nullptr, nullptr, BoundingBox(), Square(1.5), Point(0, 0, 0), bv::progress::Create());
         ADD_FAILURE() << "not refused";
     } catch (const bv::Exception& e) {
-        EXPECT_NE(std::string(e.what()).find("more than a job can need"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("for its toolpath; this computer has 64 MB."), std::string::npos)
+            << e.what();
     }
     EXPECT_TRUE(op.GetMoves().empty());
     EXPECT_TRUE(op.NeedsCalculation());

@@ -30,7 +30,7 @@
 
 namespace {
 
-std::shared_ptr<CTool> Ball(double diameter)
+std::shared_ptr<CTool> LongBall(double diameter)
 {
     auto tool = MakeTestTool(4, diameter);
     tool->SetFluteLength(30.0);
@@ -48,7 +48,7 @@ struct BlockRun {
 
     BlockRun()
     {
-        op.SetTool(Ball(4.0));
+        op.SetTool(LongBall(4.0));
         op.SetTolerance(Dimension::FromMM(0.02));
         op.SetStepdown(Dimension::FromMM(2.0));
     }
@@ -73,7 +73,7 @@ struct BlockRun {
 TEST(OpWaterline, FileFormRoundTrips)
 {
     bvOpWaterline op;
-    op.SetTool(Ball(6.0));
+    op.SetTool(LongBall(6.0));
     op.SetTolerance(Dimension::FromMM(0.05));
     op.SetStepdown(Dimension::FromMM(0.7));
     op.SetFeedrate(Dimension::FromMM(900));
@@ -302,7 +302,7 @@ TEST(OpWaterlineSafety, FixturesToolsAndLinking)
         for (int variant = 0; variant < 4; ++variant) {
             const bool depthFirst = variant % 2 == 0, retracts = variant / 2 == 1;
             auto op = std::make_shared<bvOpWaterline>();
-            auto tool = Ball(6.0);
+            auto tool = LongBall(6.0);
             const std::string shape(c.shape);
             tool->SetCornerRadius(shape == "ball" ? 3.0 : shape == "bull" ? 1.0 : 0.0);
             op->SetTool(tool);

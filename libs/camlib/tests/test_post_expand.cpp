@@ -64,10 +64,12 @@ const std::string kAllMoves = "FIRST_FEED_RATE_MOVE = FF [X] [F]\nFEED_RATE_MOVE
 TEST_P(PostExpandTest, TheTemplateForEachLine)
 {
     const std::vector<Sequence> sequences = {
+        // No line carries a feed of zero: F starts at the feedrate, and a
+        // plunge without a plunge rate plunges at the feedrate.
         {"only FEED_RATE_MOVE",
          "FEED_RATE_MOVE = G1 [X] [Z] [F]\n",
          {Feedrate(100), RapidTo(1, 0, 5), PlungeTo(-1), RetractUp(), FeedTo(2, 0, -1)},
-         {"-", "G1 X1.000 Z5.000 F0\n", "G1 X1.000 Z-1.000 F0\n", "G1 X1.000 Z0.000 F0\n",
+         {"-", "G1 X1.000 Z5.000 F100\n", "G1 X1.000 Z-1.000 F100\n", "G1 X1.000 Z0.000 F100\n",
           "G1 X2.000 Z-1.000 F100\n"}},
         {"FIRST_ rules",
          kAllMoves,
@@ -76,7 +78,7 @@ TEST_P(PostExpandTest, TheTemplateForEachLine)
           PlungeTo(-1), PlungeTo(-2), FeedTo(12, 0, 0)},
          {"-", "FF X1.000 F100\n", "F X2.000 F100\n", "FCW X3.000 F100\n", "CW X4.000\n", "FCCW X5.000 F100\n",
           "CCW X6.000\n", "FR X7.000\n", "R X8.000\n", "-", "R X9.000\n", "FF X10.000 F100\n", "-",
-          "FF X11.000 F200\n", "FF X11.000 F0\n", "FF X11.000 F0\n", "FF X12.000 F200\n"}},
+          "FF X11.000 F200\n", "FF X11.000 F200\n", "FF X11.000 F200\n", "FF X12.000 F200\n"}},
         {"retract falls back to the rapid templates",
          "FEED_RATE_MOVE = F [Z]\nRAPID_RATE_MOVE = R [Z]\nFIRST_RAPID_RATE_MOVE = FR [Z]\n",
          {FeedTo(0, 0, -1), RetractUp(), RetractUp(), RapidTo(0, 0, 3), RetractUp()},

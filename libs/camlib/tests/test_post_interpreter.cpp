@@ -5,19 +5,25 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <clocale>
 #include <locale>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "bv/Matrix.h"
+#include "bv/progress.h"
+#include "camlib/C3AxisSetup.h"
 #include "camlib/PostOutput.h"
 #include "camlib/Stock.h"
+#include "camlib/bvOpFace.h"
+#include "camlib/bvOpStockEdgePrep.h"
 #include "post_test_support.h"
 #include "rs274_run.h"
 #include "test_ops.h"
@@ -225,4 +231,86 @@ TEST(PostInterpreter, ShippedDefinitionsDescribeThemselves)
         EXPECT_EQ(post.GetDescription(), description);
         EXPECT_TRUE(post.SupportsArcs());
     }
+}
+
+namespace {
+
+// The value of every F word of the program (an F followed by a number).
+std::vector<double> FeedWords(const std::string& program)
+{
+    std::vector<double> rates;
+    for (std::size_t at = program.find('F'); at != std::string::npos; at = program.find('F', at + 1)) {
+        const char next = at + 1 < program.size() ? program[at + 1] : ' ';
+        if (!std::isdigit(static_cast<unsigned char>(next)) && next != '.' && next != '-')
+            continue;
+        std::istringstream number(program.substr(at + 1, 32));
+        number.imbue(std::locale::classic());
+        double rate = 0;
+        if (number >> rate)
+            rates.push_back(rate);
+    }
+    return rates;
+}
+
+// One setup of the operation over a 60 x 40 stock, its moves generated.
+std::string ProgramOf(const std::shared_ptr<CMachineOp2D>& op, const std::filesystem::path& definition)
+{
+    const BoundingBox box(Point(0, 0, -10), Point(60, 40, 0));
+    EXPECT_TRUE(op->Generate(box, Point(0, 0, 0), bv::progress::Create()));
+    auto setup = MakeC3AxisSetup(L"Top Setup");
+    setup->SetStock(MakeRectStock(box.min, box.max));
+    setup->AddOp(op);
+    CPostOutput out(Dimension::FromMM(0.01));
+    EXPECT_TRUE(out.Load(definition.wstring())) << ToUtf8(out.GetErrorMessage());
+    out.OpenMemory();
+    out.SetHome(Point(0, 0, 10));
+    EXPECT_TRUE(setup->WriteToolpaths(&out, 10.0, true, false, bv::progress::Create().get()));
+    EXPECT_TRUE(out.Close());
+    return out.GetWrittenText();
+}
+
+}  // namespace
+
+// Facing and stock-edge preparation take a plunge rate of 0, which plunges at
+// the feedrate; and a feed slower than a definition's F format can print is
+// written as the least feed it prints. No controller is handed a feed of zero.
+TEST(PostInterpreter, NoShippedDefinitionWritesAFeedOfZero)
+{
+    struct Case {
+        const char* name;
+        std::function<std::shared_ptr<CMachineOp2D>()> make;
+        double feed, plunge;
+    };
+    const auto facing = [] { return std::make_shared<bvOpFace>(); };
+    const auto edges = [] { return std::make_shared<bvOpStockEdgePrep>(); };
+    const Case cases[] = {
+        {"facing, plunge 0", facing, 1000, 0},
+        {"stock edge, plunge 0", edges, 1000, 0},
+        // 1 mm/min is 0.04 in/min, which the inch definitions print with one decimal.
+        {"facing at 1 mm/min", facing, 1, 1},
+    };
+    const auto definitions = ShippedDefinitions();
+    ASSERT_GE(definitions.size(), 4u);
+    for (const Case& c : cases)
+        for (const auto& definition : definitions) {
+            SCOPED_TRACE(std::string(c.name) + ", " + definition.filename().string());
+            const std::shared_ptr<CMachineOp2D> op = c.make();
+            op->SetTool(MakeTestTool(1, 6.0));
+            op->SetFeedrate(c.feed);
+            op->SetPlungeRate(c.plunge);
+            const std::string program = ProgramOf(op, definition);
+            const cltest::Rs274Result run = cltest::RunRs274(program, {{1, 6.0}});
+            ASSERT_TRUE(run.accepted) << run.Describe() << "\n" << program;
+            Post post;
+            post.Load(definition.wstring());
+            const double toUnit = Dimension::Convert(1.0, Dimension::kMM, post.GetUnits());
+            const std::vector<double> rates = FeedWords(program);
+            ASSERT_FALSE(rates.empty()) << program;
+            for (const double rate : rates) {
+                EXPECT_GT(rate, 0.0) << program;
+                // Every plunge at the feedrate: one rate throughout, as close
+                // to it as the definition prints.
+                EXPECT_NEAR(rate, c.feed * toUnit, post.GetUnits() == Dimension::kMM ? 0.5 : 0.1) << program;
+            }
+        }
 }

@@ -243,3 +243,27 @@ TEST_P(PostVarTest, ScaleReadsWhateverTheLocale)
     EXPECT_EQ(inch.ForceOutput(25.4), "X1.0000");
     EXPECT_EQ(inch.ForceOutput(100), "X3.9370");
 }
+
+// A positive feed the format would print as zeros is raised to the least it
+// prints; any other value is left as it is.
+TEST(PostVarFeeds, APositiveValueNeverPrintsAsZero)
+{
+    const struct {
+        const char* definition;
+        double value, kept;
+    } cases[] = {
+        {"[F|#| F|1.0]", 0.3, 1.0},       // F0 -> F1
+        {"[F|#| F|1.0]", 0.6, 0.6},       // prints F1 already
+        {"[F|#| F|1.1]", 0.0394, 0.1},    // 1 mm/min in inches
+        {"[F|#| F|1.3]", 0.0004, 0.001},
+        {"[F|#| F|1.1|10]", 0.001, 0.01},  // printed ten times over
+        {"[F|#| F|1.0]", 0.0, 0.0},       // no feed is not raised
+        {"[F|#| F|1.0]", -0.3, -0.3},
+        {"[F|#| F|1.0|0]", 5.0, 5.0},     // a definition that prints every feed as 0
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.definition << " " << c.value);
+        PostVar f(c.definition);
+        EXPECT_DOUBLE_EQ(f.NotPrintedAsZero(c.value), c.kept);
+    }
+}

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bv/Exception.h"
+#include "bv/MemoryNeed.h"
 #include "bv/progress.h"
 #include "camlib/Tool.h"
 #include "camlib/Tuning.h"
@@ -143,8 +144,6 @@ TEST(RoughFrame, SettingsThatWouldLoopOrExplodeAreRefused)
         {"stock to leave infinite",
          [](bvOpRough& op) { op.SetStockToLeave(Dimension::FromMM(HUGE_VAL)); }, 3},
         {"stock to leave eats the tool", [](bvOpRough& op) { op.SetStockToLeave(Dimension::FromMM(-4.0)); }, 3},
-        // 1000 mm of depth at 0.002 mm a level.
-        {"too many levels", [](bvOpRough& op) { op.SetStepdown(Dimension::FromMM(0.002)); }, 1000},
     };
     for (const Case& c : cases) {
         RoughRun run(Plate(-5, -5, 5, 5, 0), BoundingBox(Point(-5, -5, -1), Point(5, 5, c.boxTop)));
@@ -153,6 +152,32 @@ TEST(RoughFrame, SettingsThatWouldLoopOrExplodeAreRefused)
         EXPECT_TRUE(run.op.NeedsCalculation()) << c.name;
         EXPECT_FALSE(run.op.HoldsRunState()) << c.name;
     }
+}
+
+// Levels are bounded by the memory of their toolpath, not by a count: a full
+// sheet 100 deep roughed with a 3.175 cutter at 40 % in levels of 0.1 fits a
+// desktop (the check alone), and 1000 mm of depth at 0.002 mm a level is
+// refused on a computer too small for it, naming the need, before any level.
+TEST(RoughFrame, LevelsAreBoundedByTheMemoryOfTheirToolpath)
+{
+    const bv::ScopedComputerMemory desktop(16ull << 30);
+    EXPECT_LT(bvOpRough::ToolpathBytes(Point(1220, 2440, 100), 1000, 0.4 * 3.175, 0.0),
+              static_cast<double>(bv::GetComputerMemoryBytes()));
+    EXPECT_LT(bvOpRough::ToolpathBytes(Point(1220, 2440, 100), 1000, 0.4 * 3.175, 1.12),
+              static_cast<double>(bv::GetComputerMemoryBytes()));
+
+    const bv::ScopedComputerMemory small(64ull << 20);
+    RoughRun run(Plate(-5, -5, 5, 5, 0), BoundingBox(Point(-5, -5, -1), Point(5, 5, 1000)));
+    run.op.SetStepdown(Dimension::FromMM(0.002));
+    try {
+        run.Generate();
+        ADD_FAILURE() << "500,000 levels were accepted on a computer of 64 MB";
+    } catch (const bv::Exception& e) {
+        const std::string message = e.GetMessage();
+        EXPECT_NE(message.find(" for its toolpath; this computer has 64 MB."), std::string::npos) << message;
+    }
+    EXPECT_TRUE(run.op.NeedsCalculation());
+    EXPECT_TRUE(run.op.GetMoves().empty());
 }
 
 TEST(RoughFrame, NetSpacingCutterAndReuse)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bv/Exception.h"
+#include "bv/MemoryNeed.h"
 #include "bv/progress.h"
 #include "camlib/DropCutterTarget.h"
 #include "camlib/Tuning.h"
@@ -86,7 +87,7 @@ TEST(WaterlineLevels, LevelsOneStepDownApart)
         SCOPED_TRACE(c.step);
         const BoundingBox box({0, 0, -4}, {5, 5, -4 + c.height});
         auto progress = bv::progress::Create();
-        const std::vector<waterline::Level> levels = waterline::ComputeLevels(box, c.step, progress);
+        const std::vector<waterline::Level> levels = waterline::ComputeLevels(box, c.step, 0.1, progress);
         ASSERT_EQ(levels.size(), c.below.size());
         for (size_t i = 0; i < levels.size(); ++i) {
             EXPECT_NEAR(levels[i].z, box.max.z - c.below[i], 1e-12);
@@ -101,8 +102,27 @@ TEST(WaterlineLevels, LevelsOneStepDownApart)
 TEST(WaterlineLevels, BadStepDownIsRefused)
 {
     const BoundingBox box({0, 0, 0}, {5, 5, 100});
-    for (double step : {0.0, -1.0, std::nan(""), std::numeric_limits<double>::infinity(), 1e-6})
-        EXPECT_THROW(waterline::ComputeLevels(box, step, nullptr), bv::Exception) << step;
+    for (double step : {0.0, -1.0, std::nan(""), std::numeric_limits<double>::infinity()})
+        EXPECT_THROW(waterline::ComputeLevels(box, step, 0.1, nullptr), bv::Exception) << step;
+}
+
+// The levels are bounded by what the computer holds, not by their count: the
+// smallest step-down a dialog takes, down a part 100 deep, is accepted by a
+// desktop's memory (the levels are made, not traced), and a step-down a file
+// brings that would need more than the computer has is refused, naming the need.
+TEST(WaterlineLevels, LevelsAreBoundedByMemory)
+{
+    const bv::ScopedComputerMemory desktop(16ull << 30);
+    const BoundingBox sheet({0, 0, 0}, {1220, 2440, 100});
+    EXPECT_NO_THROW(waterline::ComputeLevels(BoundingBox({0, 0, 0}, {300, 300, 100}), 0.001, 0.5, nullptr));
+    try {
+        waterline::ComputeLevels(sheet, 1e-5, 0.5, nullptr);
+        ADD_FAILURE() << "a hundred million levels round a full sheet were accepted";
+    } catch (const bv::Exception& e) {
+        const std::string message = e.GetMessage();
+        EXPECT_EQ(message.rfind("Waterline Finishing needs about ", 0), 0u) << message;
+        EXPECT_NE(message.find(" GB for its levels; this computer has 16 GB."), std::string::npos) << message;
+    }
 }
 
 TEST(WaterlineLevels, NearlyClosedContoursAreClosed)
@@ -303,7 +323,7 @@ TEST(WaterlineLevels, CylinderGivesOneClockwiseProfilePerLevel)
 {
     CylinderRun run;
     const double facetError = 10 * (1 - std::cos(M_PI / CylinderRun::kSectors));
-    std::vector<waterline::Level> levels = waterline::ComputeLevels(run.box, 3, bv::progress::Create());
+    std::vector<waterline::Level> levels = waterline::ComputeLevels(run.box, 3, 0.1, bv::progress::Create());
     ASSERT_EQ(levels.size(), 6u);
     for (waterline::Level& level : levels) {
         SCOPED_TRACE(level.z);
@@ -341,8 +361,8 @@ TEST(WaterlineLevels, CylinderGivesOneClockwiseProfilePerLevel)
         EXPECT_TRUE(levels[i].profiles.empty());
 
     // Many workers, each with its own tracer, over the shared net and grid give the same profiles.
-    std::vector<waterline::Level> parallel = waterline::ComputeLevels(run.box, 1, bv::progress::Create());
-    std::vector<waterline::Level> serial = waterline::ComputeLevels(run.box, 1, bv::progress::Create());
+    std::vector<waterline::Level> parallel = waterline::ComputeLevels(run.box, 1, 0.1, bv::progress::Create());
+    std::vector<waterline::Level> serial = waterline::ComputeLevels(run.box, 1, 0.1, bv::progress::Create());
     waterline::TraceLevels(run.in, parallel, 16);
     for (waterline::Level& level : serial)
         waterline::TraceLevel(run.in, level);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "brenvik/PolygonModel.h"
+#include "bv/MemoryNeed.h"
 #include "stepimport/StepImport.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -27,6 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool written = ::write(fd, data, size) == static_cast<ssize_t>(size);
     ::close(fd);
     if (written) {
+        // A small computer: what would take long to mesh is refused by its
+        // estimate instead.
+        const bv::ScopedComputerMemory computer(std::uint64_t(256) << 20);
         CPolygonModel2 model;
         StepImportOptions options;
         options.maxTriangles = 200'000;

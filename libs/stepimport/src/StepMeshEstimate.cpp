@@ -1,6 +1,7 @@
 // What meshing a shape will cost, known before the mesher runs: every face's
-// triangles from its area and the curvature of its surface, every edge's nodes
-// from its length and curvature, whatever kind of surface or curve they are.
+// triangles from its boundary, its area and the curvature of its surface,
+// every edge's nodes from its length and curvature, whatever kind of surface
+// or curve they are; and the memory those triangles take, measured per kind.
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepGProp.hxx>
@@ -13,46 +14,22 @@
 #include <Precision.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_TShape.hxx>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
+#include "StepImportCosts.h"
 #include "StepImportOcc.h"
 
 namespace {
 
-// Samples of the curvature across a face (in each parameter direction) and
-// along an edge.
-constexpr int kFaceSamples = 12;
+// Samples of the curvature along an edge, and across a face in each
+// parameter direction (at least: a B-spline gets two in each of its spans).
 constexpr int kEdgeSamples = 16;
-// The mesher lays a grid over the surface's parameters, each way as fine as
-// the surface bends that way: a sphere gets 3.2 times the triangles of a grid
-// of the longest edges the deflection allows, which the factor makes up.
-// A cylinder or a fillet along a straight edge is only strips, as the grid
-// finds. A cone's grid follows its widest circle all along, as fine across as
-// around: equal-sided triangles of the edge its curvature allows, measured.
-constexpr double kMesherGrid = 3.2;
-constexpr double kConeDensity = 2.4;
-// A free-form surface (B-spline, Bezier, revolution, extrusion, offset) is
-// refined until every triangle's middle meets the deflection as well: on a
-// B-spline sphere the mesher makes 2.4 times the triangles of the same
-// sphere, and spends four times the memory on each.
-constexpr double kFreeFormTriangles = 2.4;
-constexpr double kFreeFormBytes = 2300;
-constexpr double kAnalyticBytes = 700;
-
-bool IsAnalytic(GeomAbs_SurfaceType type)
-{
-    switch (type) {
-    case GeomAbs_Plane:
-    case GeomAbs_Cylinder:
-    case GeomAbs_Cone:
-    case GeomAbs_Sphere:
-    case GeomAbs_Torus: return true;
-    default: return false;
-    }
-}
+constexpr int kFaceSamples = 12;
 
 // The longest mesh edge at the curvature: a chord sags by l^2 / 8r, and the
 // angle between neighbouring normals stays below the angular deflection.
@@ -71,50 +48,79 @@ double StepsPerLength(double curvature, const StepMeshSettings& mesh)
     return std::isfinite(edge) ? 1.0 / edge : 0.0;
 }
 
-// The cells of the mesher's grid over the face: along each parameter, the
-// mean over a grid of samples of the steps the bending that way needs. Only
-// the share of the parameter box the face covers counts.
-double GridCells(const TopoDS_Face& face, const BRepAdaptor_Surface& surface, double area,
-                 const StepMeshSettings& mesh)
+// Equal-sided triangles of the longest edge the bending allows, how many
+// cover one unit of area; none where the surface is flat.
+double TrianglesPerArea(double curvature, const StepMeshSettings& mesh)
+{
+    const double steps = StepsPerLength(curvature, mesh);
+    return steps * steps / (std::sqrt(3.0) / 4);
+}
+
+int SamplesAcross(int spans) { return std::max(kFaceSamples, 2 * spans); }
+
+// What a grid of samples over the surface's parameters finds: the
+// equal-sided triangles of the edge the sharpest bend allows at each sample,
+// summed over the samples' areas; and the inner cells of a grid over the
+// parameters each way as fine as the surface bends that way (the mean over
+// the samples), none where the surface runs straight one way. Only the share
+// of the parameter box the face covers counts.
+struct SurfaceSamples {
+    double equalSided = 0;
+    double innerCells = 0;
+};
+
+SurfaceSamples SampleSurface(const TopoDS_Face& face, const BRepAdaptor_Surface& surface, double area,
+                             const StepMeshSettings& mesh)
 {
     double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
     BRepTools::UVBounds(face, u0, u1, v0, v1);
     if (!std::isfinite(u0) || !std::isfinite(u1) || !std::isfinite(v0) || !std::isfinite(v1))
-        return 0.0;
-    const double du = (u1 - u0) / kFaceSamples, dv = (v1 - v0) / kFaceSamples;
+        return {};
+    const bool spline = surface.GetType() == GeomAbs_BSplineSurface;
+    const int nu = SamplesAcross(spline ? surface.NbUKnots() - 1 : 0);
+    const int nv = SamplesAcross(spline ? surface.NbVKnots() - 1 : 0);
+    const double du = (u1 - u0) / nu, dv = (v1 - v0) / nv;
     BRepLProp_SLProps props(surface, 2, Precision::Confusion());
-    double stepsU = 0, stepsV = 0, boxArea = 0;
-    int samples = 0;
-    for (int i = 0; i < kFaceSamples; ++i)
-        for (int j = 0; j < kFaceSamples; ++j) {
+    double equalSided = 0, boxArea = 0, stepsU = 0, stepsV = 0;
+    int bent = 0;
+    for (int i = 0; i < nu; ++i)
+        for (int j = 0; j < nv; ++j) {
             props.SetParameters(u0 + du * (i + 0.5), v0 + dv * (j + 0.5));
             const gp_Vec su = props.D1U(), sv = props.D1V();
-            const double lu = su.Magnitude(), lv = sv.Magnitude();
-            boxArea += su.Crossed(sv).Magnitude() * du * dv;
-            if (!props.IsNormalDefined() || !(lu > 0) || !(lv > 0))
+            const double patch = su.Crossed(sv).Magnitude() * du * dv;
+            if (!std::isfinite(patch))
                 continue;
-            const gp_Vec normal(props.Normal());
-            stepsU += lu * StepsPerLength(std::fabs(normal.Dot(props.D2U())) / (lu * lu), mesh);
-            stepsV += lv * StepsPerLength(std::fabs(normal.Dot(props.D2V())) / (lv * lv), mesh);
-            ++samples;
+            boxArea += patch;
+            if (props.IsCurvatureDefined()) {
+                const double bend = std::max(std::fabs(props.MaxCurvature()), std::fabs(props.MinCurvature()));
+                equalSided += patch * TrianglesPerArea(bend, mesh);
+            }
+            const double lu = su.Magnitude(), lv = sv.Magnitude();
+            if (props.IsNormalDefined() && lu > 0 && lv > 0) {
+                const gp_Vec normal(props.Normal());
+                stepsU += lu * StepsPerLength(std::fabs(normal.Dot(props.D2U())) / (lu * lu), mesh);
+                stepsV += lv * StepsPerLength(std::fabs(normal.Dot(props.D2V())) / (lv * lv), mesh);
+                ++bent;
+            }
         }
-    if (samples == 0 || !std::isfinite(stepsU) || !std::isfinite(stepsV))
-        return 0.0;
-    const double cellsU = std::max(1.0, (u1 - u0) * stepsU / samples);
-    const double cellsV = std::max(1.0, (v1 - v0) * stepsV / samples);
     const double covered = boxArea > 0 && std::isfinite(boxArea) ? std::min(1.0, area / boxArea) : 1.0;
-    return cellsU * cellsV * covered;
+    SurfaceSamples samples;
+    if (std::isfinite(equalSided))
+        samples.equalSided = equalSided * covered;
+    if (bent > 0 && std::isfinite(stepsU) && std::isfinite(stepsV))
+        samples.innerCells = std::max(0.0, (u1 - u0) * stepsU / bent - 1) *
+                             std::max(0.0, (v1 - v0) * stepsV / bent - 1) * covered;
+    return samples;
 }
 
-// A cone's triangles: equal-sided, of the edge its sharpest bend allows.
+// A cone's mesh is as fine everywhere as around its widest circle within the
+// face: equal-sided triangles of the edge that circle allows.
 double ConeTriangles(const BRepAdaptor_Surface& surface, double area, const StepMeshSettings& mesh)
 {
     const gp_Cone cone = surface.Cone();
-    // Around the cone, at its widest circle within the face.
     const auto radiusAt = [&](double v) { return std::fabs(cone.RefRadius() + v * std::sin(cone.SemiAngle())); };
     const double radius = std::max(radiusAt(surface.FirstVParameter()), radiusAt(surface.LastVParameter()));
-    const double edge = EdgeLengthAt(std::cos(cone.SemiAngle()) / std::max(radius, 1e-9), mesh);
-    return std::isfinite(edge) ? kConeDensity * area / (std::sqrt(3.0) / 4 * edge * edge) : 0.0;
+    return area * TrianglesPerArea(std::cos(cone.SemiAngle()) / std::max(radius, 1e-9), mesh);
 }
 
 // Nodes the mesher puts on an edge.
@@ -137,43 +143,78 @@ double EdgeNodes(const TopoDS_Edge& edge, const StepMeshSettings& mesh)
         const double step = EdgeLengthAt(curvature, mesh);
         perLength += std::isfinite(step) ? 1.0 / step : 0.0;
     }
-    return 1 + length * perLength / kEdgeSamples;
+    return 1 + kStepEdgeNodesPerStep * length * perLength / kEdgeSamples;
 }
 
 void AddFace(const TopoDS_Face& face, const StepMeshSettings& mesh, StepMeshEstimate& estimate)
 {
     const BRepAdaptor_Surface surface(face, true);
-    const bool analytic = IsAnalytic(surface.GetType());
-    // A face's boundary is meshed whatever its surface; a plane is only its
-    // boundary's nodes joined up.
-    double triangles = 0;
+    const StepSurfaceCost cost = StepSurfaceCostOf(surface.GetType());
+    // A face's boundary is meshed whatever its surface; a plane or a
+    // cylinder is only its boundary's nodes joined up, in strips.
+    double boundary = 0;
     for (TopExp_Explorer edges(face, TopAbs_EDGE); edges.More(); edges.Next())
-        triangles += EdgeNodes(TopoDS::Edge(edges.Current()), mesh);
-    if (surface.GetType() != GeomAbs_Plane) {
+        boundary += EdgeNodes(TopoDS::Edge(edges.Current()), mesh);
+    double triangles = cost.perBoundaryNode * boundary;
+    if (cost.perEqualSided > 0 || cost.perInnerCell > 0 || cost.perConeTriangle > 0) {
         GProp_GProps properties;
         BRepGProp::SurfaceProperties(face, properties);
         const double area = std::fabs(properties.Mass());
         if (std::isfinite(area)) {
-            if (surface.GetType() == GeomAbs_Cone)
-                triangles += ConeTriangles(surface, area, mesh);
-            else
-                triangles += 2 * kMesherGrid * GridCells(face, surface, area, mesh) *
-                             (analytic ? 1.0 : kFreeFormTriangles);
+            if (surface.GetType() == GeomAbs_Cone) {
+                triangles += cost.perConeTriangle * ConeTriangles(surface, area, mesh);
+            } else {
+                const SurfaceSamples samples = SampleSurface(face, surface, area, mesh);
+                triangles += cost.perEqualSided * samples.equalSided + cost.perInnerCell * samples.innerCells;
+            }
         }
     }
     if (!std::isfinite(triangles))
         triangles = std::numeric_limits<double>::max();
     estimate.triangles += triangles;
-    estimate.bytes += triangles * (analytic ? kAnalyticBytes : kFreeFormBytes);
+    estimate.keptBytes += kStepTriangulationBytesPerFace + triangles * cost.triangulationBytes;
+    // The mesher refines a curved face in rounds, each kept until the face
+    // is done: the larger the face's mesh, the more each triangle costs.
+    estimate.meshingBytes += triangles * (cost.meshingBytes + cost.meshingBytesPerTriangleSquared * triangles);
 }
 
 }  // namespace
 
-StepMeshEstimate EstimateStepMesh(const TopoDS_Shape& shape, const StepMeshSettings& mesh,
-                                  const std::function<bool()>& going)
+StepMeshEstimate EstimateStepMesh(const TopoDS_Shape& shape, const StepMeshSettings& mesh)
 {
     StepMeshEstimate estimate;
-    for (TopExp_Explorer faces(shape, TopAbs_FACE); faces.More() && going(); faces.Next())
+    estimate.meshingBytes = kStepMeshingBytesPerSolid;
+    for (TopExp_Explorer faces(shape, TopAbs_FACE); faces.More(); faces.Next())
         AddFace(TopoDS::Face(faces.Current()), mesh, estimate);
     return estimate;
+}
+
+bool PlanStepMesh(const Handle(TopTools_HSequenceOfShape) & shapes, StepMeshPlan& plan,
+                  const std::function<bool()>& going)
+{
+    std::unordered_map<const TopoDS_TShape*, StepMeshEstimate> estimates;
+    double meshingPeak = 0;
+    for (int i = 1; i <= shapes->Length(); ++i) {
+        const TopoDS_Shape& shape = shapes->Value(i);
+        if (shape.IsNull()) {
+            plan.nullShape = true;
+            continue;
+        }
+        for (TopExp_Explorer found(shape, TopAbs_SOLID); found.More(); found.Next()) {
+            if (!going())
+                return false;
+            const TopoDS_Solid& solid = TopoDS::Solid(found.Current());
+            auto [at, added] = estimates.try_emplace(solid.TShape().get());
+            if (added) {
+                at->second = EstimateStepMesh(solid, kStepMeshSettings);
+                plan.bytes += at->second.keptBytes;
+                meshingPeak = std::max(meshingPeak, at->second.meshingBytes);
+            }
+            plan.triangles += at->second.triangles;
+            plan.bytes += kStepObjectBytesPerSolid + at->second.triangles * kStepObjectBytesPerTriangle;
+            plan.solids.push_back({i - 1, solid, at->second});
+        }
+    }
+    plan.bytes += meshingPeak;
+    return true;
 }

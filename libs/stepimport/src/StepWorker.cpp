@@ -70,10 +70,10 @@ Slot& TheSlot()
 }  // namespace
 
 bool RunStepWork(std::function<void(StepWorkState&, spdlog::logger&)> work,
-                 const std::function<bool(double)>& progress)
+                 const std::function<bool(StepImportPhase, double)>& progress)
 {
-    auto answer = [&](double fraction) { return !progress || progress(fraction); };
-    if (!answer(0))
+    auto answer = [&](StepImportPhase phase, double fraction) { return !progress || progress(phase, fraction); };
+    if (!answer(StepImportPhase::Reading, 0))
         return false;
     Slot& slot = TheSlot();
     std::unique_lock lock(slot.mutex);
@@ -81,7 +81,7 @@ bool RunStepWork(std::function<void(StepWorkState&, spdlog::logger&)> work,
         if (slot.ended.wait_for(lock, kStepProgressInterval, [&] { return !slot.busy; }))
             break;
         lock.unlock();
-        const bool going = answer(0);
+        const bool going = answer(StepImportPhase::Reading, 0);
         lock.lock();
         if (!going)
             return false;
@@ -113,7 +113,7 @@ bool RunStepWork(std::function<void(StepWorkState&, spdlog::logger&)> work,
         lock.unlock();
         bool going = false;
         try {
-            going = answer(shared->state.fraction);
+            going = answer(static_cast<StepImportPhase>(shared->state.phase.load()), shared->state.fraction);
         } catch (...) {
             leave();
             throw;
@@ -128,5 +128,5 @@ bool RunStepWork(std::function<void(StepWorkState&, spdlog::logger&)> work,
     lock.unlock();
     if (shared->error)
         std::rethrow_exception(shared->error);
-    return answer(1);
+    return answer(static_cast<StepImportPhase>(shared->state.phase.load()), 1);
 }

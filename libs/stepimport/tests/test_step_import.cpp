@@ -9,14 +9,14 @@
 #include <BRepFilletAPI_MakeFillet.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
-#include <spdlog/sinks/ostream_sink.h>
-#include <spdlog/spdlog.h>
 
 #include <fstream>
 #include <iterator>
 #include <sstream>
 
 #include "StepFixtures.h"
+#include "StepImportTesting.h"
+#include "StepWorkFixtures.h"
 #include "brenvik/PolygonModel.h"
 #include "bv/BoundingBox.h"
 #include "bv/PolygonObject.h"
@@ -24,24 +24,6 @@
 #include "../../bv/tests/temp_dir.h"
 
 namespace {
-
-// The import's log lines while the object lives.
-class LogCapture {
-public:
-    LogCapture() : sink_(std::make_shared<spdlog::sinks::ostream_sink_mt>(text_)), saved_(spdlog::default_logger())
-    {
-        auto logger = std::make_shared<spdlog::logger>("capture", sink_);
-        logger->set_level(spdlog::level::info);
-        spdlog::set_default_logger(logger);
-    }
-    ~LogCapture() { spdlog::set_default_logger(saved_); }
-    std::string Text() const { return text_.str(); }
-
-private:
-    std::ostringstream text_;
-    std::shared_ptr<spdlog::sinks::ostream_sink_mt> sink_;
-    std::shared_ptr<spdlog::logger> saved_;
-};
 
 BoundingBox Box(const bvPolygonObject& object)
 {
@@ -79,19 +61,9 @@ double SignedVolume(const bvPolygonObject& object)
     return volume;
 }
 
-struct Imported {
-    StepImportStatus status;
-    CPolygonModel2 model;
-    std::string log;
-};
-
-std::unique_ptr<Imported> Import(const std::string& path, StepImportOptions options = {})
+std::unique_ptr<StepImported> Import(const std::string& path, StepImportOptions options = {})
 {
-    auto result = std::make_unique<Imported>();
-    LogCapture log;
-    result->status = ReadStep(path, result->model, options);
-    result->log = log.Text();
-    return result;
+    return ImportStepForTest(path, std::move(options));
 }
 
 TEST(StepImport, OneBoxSolidFacesOutAndLandsWhereTheFileSays)
@@ -100,7 +72,7 @@ TEST(StepImport, OneBoxSolidFacesOutAndLandsWhereTheFileSays)
     const std::string path = dir / "box.step";
     ASSERT_TRUE(WriteStep(path, {MakeBox(1, 2, 3, 10, 20, 30)}));
     const auto r = Import(path);
-    EXPECT_EQ(r->status, StepImportStatus::Loaded);
+    EXPECT_EQ(r->result.status, StepImportStatus::Loaded);
     EXPECT_NE(r->log.find("STEP ok"), std::string::npos);
     ASSERT_EQ(r->model.GetObjectCount(), 1);
     const bvPolygonObject& box = *r->model.GetObject(0);
@@ -180,7 +152,7 @@ TEST(StepImport, NothingUsableGivesAnEmptyModelAndItsLogLine)
     };
     for (const Case& c : cases) {
         const auto r = Import(c.path);
-        EXPECT_EQ(r->status, StepImportStatus::NoGeometry) << c.path;
+        EXPECT_EQ(r->result.status, StepImportStatus::NoGeometry) << c.path;
         EXPECT_EQ(r->model.GetObjectCount(), 0) << c.path;
         EXPECT_NE(r->log.find(c.logLine), std::string::npos) << c.path << "\n" << r->log;
         const bool statusLine = r->log.find("Not a valid Step file") != std::string::npos ||
@@ -212,11 +184,16 @@ TEST(StepImport, HostileFilesAreRefusedWithAReason)
     broken.replace(point, text.find(',', point) - point, "()");
     ASSERT_NE(broken, text);
 
-    // A few kilobytes whose surfaces mesh into gigabytes: the estimate counts
-    // every kind of surface, and these are refused before meshing starts.
-    const std::string splineSphere = dir / "spline_sphere.step", cone = dir / "cone.step";
-    ASSERT_TRUE(WriteStep(splineSphere, {BRepBuilderAPI_NurbsConvert(BRepPrimAPI_MakeSphere(25.0).Shape()).Shape()}));
-    ASSERT_TRUE(WriteStep(cone, {BRepPrimAPI_MakeCone(1000.0, 0.0, 1000.0).Shape()}));
+    // A ball whose B-spline knots are scaled past any parameter: healing it
+    // searched that range for minutes; it is refused before.
+    const std::string ball = dir / "ball.step";
+    ASSERT_TRUE(WriteStep(ball, {MakeSplineBall(25.0)}));
+    std::ifstream ballIn(ball);
+    const std::string ballText((std::istreambuf_iterator<char>(ballIn)), std::istreambuf_iterator<char>());
+    // Two kilobytes that ask for a sphere two kilometres across: refused
+    // before meshing, with what its mesh would need.
+    const std::string huge = dir / "huge_sphere.step";
+    ASSERT_TRUE(WriteStep(huge, {BRepPrimAPI_MakeSphere(1e6).Shape()}));
 
     StepImportOptions capped;
     capped.maxTriangles = 100'000;  // a 200 mm sphere meshes into some 400,000
@@ -226,14 +203,18 @@ TEST(StepImport, HostileFilesAreRefusedWithAReason)
         StepImportOptions options;
         StepImportStatus status;
         const char* logLine;
+        const char* message;
     } cases[] = {
         // Once faults are exceptions, the library's transfer catches this one
         // itself and leaves the entity out: no shape, and no crash.
         {"placement without its point", dir.Write("no_point.step", broken), {}, StepImportStatus::NoGeometry,
-         "STEP ok"},
-        {"sphere past the cap, refused unmeshed", sphere, capped, StepImportStatus::TooLarge, "would mesh into some"},
-        {"B-spline sphere of 25 mm", splineSphere, {}, StepImportStatus::TooLarge, "would mesh into some"},
-        {"cone of 1000 mm", cone, {}, StepImportStatus::TooLarge, "would mesh into some"},
+         "STEP ok", ""},
+        {"sphere past the cap, refused unmeshed", sphere, capped, StepImportStatus::TooLarge, "would mesh into some",
+         "sphere.step would mesh into some "},
+        {"B-spline knots at 1e300", dir.Write("knots.step", ScaleSurfaceKnots(ballText, 1e300)), {},
+         StepImportStatus::Broken, "refused", "knots.step: entity #22 is a B-spline with a knot at 8.37758e+300"},
+        {"sphere of two kilometres", huge, {}, StepImportStatus::TooLarge, "refused",
+         "huge_sphere.step needs about "},
     };
 #if defined(__SANITIZE_THREAD__)
     // The first case faults inside the library on purpose, and the library's
@@ -248,10 +229,30 @@ TEST(StepImport, HostileFilesAreRefusedWithAReason)
         const auto& c = cases[i];
         SCOPED_TRACE(c.name);
         const auto r = Import(c.path, c.options);
-        EXPECT_EQ(r->status, c.status);
+        EXPECT_EQ(r->result.status, c.status);
         EXPECT_EQ(r->model.GetObjectCount(), 0);
         EXPECT_NE(r->log.find(c.logLine), std::string::npos) << r->log;
+        EXPECT_EQ(r->result.message.rfind(c.message, 0), 0u) << r->result.message;
     }
+}
+
+// Knots are refused only where the library takes them for infinite: a ball
+// parametrised by length (knots in the thousands) imports, and one whose
+// knots reach just below 1e100 passes the check (the mesher makes nothing of
+// it, so nothing is added).
+TEST(StepImport, KnotsShortOfTheLibrarysInfinityPassTheCheck)
+{
+    TempDir dir;
+    const std::string ball = dir / "ball.step";
+    ASSERT_TRUE(WriteStep(ball, {MakeSplineBall(5.0)}));
+    std::ifstream in(ball);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto byLength = Import(dir.Write("by_length.step", ScaleSurfaceKnots(text, 1e3)));
+    EXPECT_EQ(byLength->result.status, StepImportStatus::Loaded) << byLength->result.message;
+    // The largest knot of the ball is 8.38 before scaling.
+    const auto farOut = Import(dir.Write("far_out.step", ScaleSurfaceKnots(text, 1e99)));
+    EXPECT_NE(farOut->result.status, StepImportStatus::Broken) << farOut->result.message;
+    EXPECT_TRUE(farOut->result.message.empty()) << farOut->result.message;
 }
 
 // Real parts stay well inside the bound, whatever their surfaces: a plate with
@@ -260,11 +261,7 @@ TEST(StepImport, HostileFilesAreRefusedWithAReason)
 TEST(StepImport, PartsOfEveryKindOfSurfaceStillImport)
 {
     TempDir dir;
-    TopoDS_Shape plate = MakeBox(0, 0, 0, 120, 80, 12);
-    BRepFilletAPI_MakeFillet fillet(plate);
-    for (TopExp_Explorer e(plate, TopAbs_EDGE); e.More(); e.Next())
-        fillet.Add(2.0, TopoDS::Edge(e.Current()));
-    plate = fillet.Shape();
+    const TopoDS_Shape plate = MakeFilletedBlock(120, 80, 12, 2.0);
     const struct {
         const char* name;
         TopoDS_Shape shape;
@@ -272,15 +269,39 @@ TEST(StepImport, PartsOfEveryKindOfSurfaceStillImport)
         {"filleted plate", plate},
         {"filleted plate of B-splines", BRepBuilderAPI_NurbsConvert(plate).Shape()},
         {"cone of 100 mm", BRepPrimAPI_MakeCone(100.0, 0.0, 100.0).Shape()},
-        {"B-spline sphere of 10 mm", BRepBuilderAPI_NurbsConvert(BRepPrimAPI_MakeSphere(10.0).Shape()).Shape()},
+        {"B-spline sphere of 10 mm", MakeSplineBall(10.0)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = dir / "part.step";
         ASSERT_TRUE(WriteStep(path, {c.shape}));
         const auto r = Import(path);
-        EXPECT_EQ(r->status, StepImportStatus::Loaded) << r->log;
+        EXPECT_EQ(r->result.status, StepImportStatus::Loaded) << r->log;
         EXPECT_EQ(r->model.GetObjectCount(), 1);
+    }
+}
+
+// A sphere half a metre across (a 2 KB file whose mesh is a million
+// triangles) and a B-spline ball of 50 mm were refused by a fixed cap on the
+// meshing's memory; each fits a desktop and imports, within its estimate.
+TEST(StepImportLargest, SpheresOfHalfAMetreAndBSplineBallsImport)
+{
+    TempDir dir;
+    const struct {
+        const char* name;
+        TopoDS_Shape shape;
+    } cases[] = {
+        {"sphere of 500 mm", BRepPrimAPI_MakeSphere(250.0).Shape()},
+        {"B-spline ball of 50 mm", MakeSplineBall(25.0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir / "ball.step";
+        ASSERT_TRUE(WriteStep(path, {c.shape}));
+        const auto r = Import(path);
+        EXPECT_EQ(r->result.status, StepImportStatus::Loaded) << r->result.message << "\n" << r->log;
+        ASSERT_EQ(r->model.GetObjectCount(), 1);
+        EXPECT_GT(r->model.GetTriangleCount(), 200'000u);
     }
 }
 
@@ -292,20 +313,20 @@ TEST(StepImport, CancelAndTriangleCapLeaveTheModelEmpty)
 
     int calls = 0;
     StepImportOptions cancel;
-    cancel.progress = [&](double) { return ++calls < 2; };
+    cancel.progress = [&](StepImportPhase, double) { return ++calls < 2; };
     const auto cancelled = Import(path, cancel);
-    EXPECT_EQ(cancelled->status, StepImportStatus::Cancelled);
+    EXPECT_EQ(cancelled->result.status, StepImportStatus::Cancelled);
     EXPECT_EQ(cancelled->model.GetObjectCount(), 0);
 
     StepImportOptions small;
     small.maxTriangles = 20;  // the box fits (12), the cylinder does not
     const auto capped = Import(path, small);
-    EXPECT_EQ(capped->status, StepImportStatus::TooLarge);
+    EXPECT_EQ(capped->result.status, StepImportStatus::TooLarge);
     EXPECT_EQ(capped->model.GetObjectCount(), 0);
 
     double last = -1;
     StepImportOptions watch;
-    watch.progress = [&](double f) {
+    watch.progress = [&](StepImportPhase, double f) {
         EXPECT_GE(f, last);
         last = f;
         return true;
@@ -325,7 +346,7 @@ TEST(StepImport, CancelWhileOneLargeFaceMeshesKeepsTheModel)
     ASSERT_TRUE(WriteStep(box, {MakeBox(0, 0, 0, 1, 1, 1)}));
     ASSERT_TRUE(WriteStep(sphere, {BRepPrimAPI_MakeSphere(100.0).Shape()}));
     CPolygonModel2 model;
-    ASSERT_EQ(ReadStep(box, model, {}), StepImportStatus::Loaded);
+    ASSERT_EQ(ReadStep(box, model, {}).status, StepImportStatus::Loaded);
     const unsigned triangles = model.GetTriangleCount();
 
     // Past the reading's share, each ask that repeats the fraction comes
@@ -333,13 +354,13 @@ TEST(StepImport, CancelWhileOneLargeFaceMeshesKeepsTheModel)
     int repeats = 0;
     double last = -1;
     StepImportOptions options;
-    options.progress = [&](double f) {
+    options.progress = [&](StepImportPhase, double f) {
         repeats = f >= 0.3 && f == last ? repeats + 1 : 0;
         last = f;
         return repeats < 5;
     };
     LogCapture log;
-    EXPECT_EQ(ReadStep(sphere, model, options), StepImportStatus::Cancelled);
+    EXPECT_EQ(ReadStep(sphere, model, options).status, StepImportStatus::Cancelled);
     EXPECT_EQ(repeats, 5);
     EXPECT_LT(last, 1.0);
     EXPECT_NE(log.Text().find("cancelled"), std::string::npos) << log.Text();

@@ -4,18 +4,22 @@
 #include <filesystem>
 #include <memory>
 
+#include <functional>
+
 #include <wx/app.h>
-#include <wx/busyinfo.h>
 #include <wx/intl.h>
 
 #include "Brenvik.h"
 #include "DrawingOutlines.h"
 #include "DrawingUnitsQuestion.h"
+#include "PopupProgressBar.h"
 #include "PreferenceStore.h"
 #include "commands/FilePrompt.h"
 #include "commands/ImportWindow.h"
+#include "commands/PolledWorker.h"
 #include "commands/UnsavedChanges.h"
 #include "brenvik/BrenvikDoc.h"
+#include "brenvik/DrawingPart.h"
 #include "brenvik/DocEdits.h"
 #include "brenvik/EventWatcher.h"
 #include "brenvik/Job.h"
@@ -26,6 +30,7 @@
 #include "bv/PolygonObjectUtils.h"
 #include "bv/dimension.h"
 #include "bv/json.h"
+#include "bv/progress.h"
 #include "bv/platform/FsPath.h"
 #include "bv/str.h"
 #include "camlib/GuiPlatform.h"
@@ -33,9 +38,10 @@
 
 namespace {
 
-constexpr int kImportedPart = 0;
 // How many of the reader's messages the no-outline box lists.
 constexpr std::size_t kErrorsShown = 5;
+constexpr int kPollMs = 100;
+constexpr int kDisplaySteps = 1000;
 
 struct Drawing {
     std::vector<CPolyline> closed, open;
@@ -45,32 +51,66 @@ struct Drawing {
     // user still chooses (SVG).
     bool preferInches = false;
     std::vector<std::wstring> errors;
+    DrawingLeftOut leftOut;
 };
 
 // The outlines come in inches. A drawing that states millimetres gets its own
 // numbers back, so the millimetre choice is the one showing its true size.
-bool ReadSvgDrawing(const std::wstring& path, Drawing& drawing, std::wstring& refusal)
+bool ReadSvgDrawing(const std::wstring& path, Drawing& drawing, std::wstring& refusal,
+                    const std::shared_ptr<bv::progress>& progress)
 {
-    if (!ReadSvgFile(ToUtf8(path), drawing.closed, drawing.open, &refusal))
+    SvgLeftOut leftOut;
+    if (!ReadSvgFile(ToUtf8(path), drawing.closed, drawing.open, &refusal, &leftOut, progress))
         return false;
     const SvgUnit stated = StatedSvgUnitOfFile(ToUtf8(path));
     if (stated == SvgUnit::kMillimetre)
         for (CPolyline& outline : drawing.closed)
             outline.Scale(25.4);
     drawing.preferInches = stated == SvgUnit::kInch;
+    drawing.leftOut.unreadablePaths = leftOut.paths;
+    drawing.leftOut.openPieces = drawing.open.size();
     return true;
 }
 
-bool ReadDxfDrawing(const std::wstring& path, Drawing& drawing)
+bool ReadDxfDrawing(const std::wstring& path, Drawing& drawing, const std::shared_ptr<bv::progress>& progress)
 {
-    wxBusyInfo busy(wxGetTranslation("Loading File..."));
     bool metric = false;
     DxfLoadDetails details;
-    if (!LoadDxfOutlines(path, drawing.open, drawing.closed, metric, drawing.unitsKnown, &details))
+    if (!LoadDxfOutlines(path, drawing.open, drawing.closed, metric, drawing.unitsKnown, &details, progress))
         return false;
     drawing.unitScale = details.unitScale;
     drawing.errors = std::move(details.errors);
+    drawing.leftOut.refused = drawing.errors;
+    drawing.leftOut.unread = std::move(details.unreadEntities);
+    drawing.leftOut.openPieces = drawing.open.size();
     return true;
+}
+
+// Runs the work on a thread of its own behind a progress display whose
+// Cancel stops it. False when it did not finish: cancelled quietly, or
+// failed with the failure shown.
+bool RunWithProgress(const std::wstring& title, const std::wstring& filename,
+                     const std::function<void(const std::shared_ptr<bv::progress>&)>& work)
+{
+    const std::shared_ptr<bv::progress> progress = bv::progress::Create();
+    PolledRun run;
+    {
+        const std::shared_ptr<bvProgressBar> display = CPopupProgressBar::Create(title);
+        display->SetRange(0, kDisplaySteps, title);
+        display->Show();
+        run = RunPolled(*display, progress, kPollMs, [&] { work(progress); });
+    }
+    if (run.failure) {
+        try {
+            std::rethrow_exception(run.failure);
+        } catch (const bv::progress_exception&) {
+            return false;
+        } catch (...) {
+        }
+        GetPlatform()->Error(FailureText(run.failure) + L"\n" + filename);
+        return false;
+    }
+    return !run.cancelled;
 }
 
 void ReportNoOutlines(const std::wstring& path, bool dxf, const Drawing& drawing)
@@ -98,25 +138,6 @@ bool AskThickness(double scale, bool displayMM, double& thicknessMM)
     return true;
 }
 
-// Every outline twice, closed, at the bottom and the top of the solid.
-std::vector<CPolylinef> ModelOutlines(const std::vector<CPolyline>& outlines, double thickness)
-{
-    std::vector<CPolylinef> result;
-    for (const CPolyline& outline : outlines) {
-        if (outline.Size() <= 1)
-            continue;
-        CPolylinef closed(outline);
-        if (closed.First() != closed.Last())
-            closed.Add(closed.First());
-        CPolylinef bottom = closed, top = closed;
-        bottom.SetZ(0.0f);
-        top.SetZ(static_cast<float>(thickness));
-        result.push_back(std::move(bottom));
-        result.push_back(std::move(top));
-    }
-    return result;
-}
-
 }  // namespace
 
 bool CCMDExtrude2D::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
@@ -140,12 +161,15 @@ bool CCMDExtrude2D::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
 
     Drawing drawing;
     const bool dxf = extension == ".dxf";
-    bool read = true;
+    bool read = true, finished = true;
     std::wstring refusal;
-    if (dxf)
-        read = ReadDxfDrawing(filename, drawing);
-    else if (extension == ".svg")
-        read = ReadSvgDrawing(filename, drawing, refusal);
+    if (dxf || extension == ".svg")
+        finished = RunWithProgress(Tr("Loading File..."), filename, [&](const std::shared_ptr<bv::progress>& progress) {
+            read = dxf ? ReadDxfDrawing(filename, drawing, progress)
+                       : ReadSvgDrawing(filename, drawing, refusal, progress);
+        });
+    if (!finished)
+        return false;
     if (!read) {
         GetPlatform()->Error(refusal.empty() ? Tr("Could not read the drawing ") + filename
                                              : refusal + L"\n" + filename);
@@ -155,6 +179,11 @@ bool CCMDExtrude2D::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
         ReportNoOutlines(filename, dxf, drawing);
         return false;
     }
+    // Nothing of the drawing is left out without the user hearing what, and
+    // the part is made of the rest only when the user says so.
+    const std::wstring leftOut = LeftOutNotice(drawing.leftOut);
+    if (!leftOut.empty() && !GetPlatform()->YesNo(leftOut + L"\n" + filename, Tr("Drawing")))
+        return false;
 
     const bool displayMM = app->GetDisplayMM();
     double scale = drawing.unitScale;
@@ -170,23 +199,14 @@ bool CCMDExtrude2D::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
 
     for (CPolyline& outline : drawing.closed)
         outline.Scale(scale);
-    std::vector<CFace2> faces;
-    const ExtrusionFit fit = ExtrudeOutlines(drawing.closed, faces, thickness);
-    if (fit != ExtrusionFit::kFits) {
-        GetPlatform()->Error(ExtrusionRefusal(fit) + L"\n" + filename);
+    std::shared_ptr<bvPolygonObject> object;
+    if (!RunWithProgress(Tr("Making the part..."), filename, [&](const std::shared_ptr<bv::progress>& progress) {
+            object = MakeDrawingPart(drawing.closed, thickness, progress);
+        }))
         return false;
-    }
-    if (faces.empty())
+    if (!object)
         return false;
 
-    // A reopened job finds the edges on the mesh again: the part has them from
-    // the start, so that its edges, and the paths picked on them, stay the same
-    // through every save and reopening instead of growing at the first.
-    std::vector<CPolylinef> open, closed = ModelOutlines(drawing.closed, thickness);
-    PolylinesAsReopened(faces, open, closed);
-    auto object = MakePolygonObject(kImportedPart, std::move(faces), std::move(open), std::move(closed));
-    object->RecomputeBounds();
-    object->BuildEdges(true);
     auto model = std::make_shared<CPolygonModel2>();
     model->AddObject(object);
     model->SetIs2D(true);

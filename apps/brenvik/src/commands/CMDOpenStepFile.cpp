@@ -16,8 +16,9 @@ namespace {
 
 constexpr int kProgressSteps = 1000;
 
-// Reads and meshes behind the progress display, whose cancel stops the import.
-StepImportStatus ImportWithProgress(const std::wstring& filename, CPolygonModel2& model)
+// Reads and meshes behind the progress display, which names the phase and
+// whose cancel stops the import.
+StepImportResult ImportWithProgress(const std::wstring& filename, CPolygonModel2& model)
 {
     std::shared_ptr<bvProgressBar> progress = CPopupProgressBar::Create(Tr("Loading STEP file"));
     progress->SetRange(0, kProgressSteps, filename);
@@ -26,14 +27,27 @@ StepImportStatus ImportWithProgress(const std::wstring& filename, CPolygonModel2
     // Asked every 50 ms or so, even while the position stands still: each
     // update lets the display take a press of its Cancel button.
     bool going = true;
-    options.progress = [&](double fraction) {
+    bool named = false;
+    StepImportPhase shown = StepImportPhase::Reading;
+    options.progress = [&](StepImportPhase phase, double fraction) {
+        if (!named || phase != shown) {
+            progress->SetMessage(Tr(StepImportPhaseText(phase)) + L"\n" + filename);
+            shown = phase;
+            named = true;
+        }
         if (going)
             going = progress->Update(static_cast<unsigned>(fraction * kProgressSteps));
         return going;
     };
-    const StepImportStatus status = ReadStep(ToUtf8(filename), model, options);
+    const StepImportResult result = ReadStep(ToUtf8(filename), model, options);
     progress->Done();
-    return status;
+    return result;
+}
+
+// The import's own words when it gave some, the box's otherwise.
+std::wstring Reason(const StepImportResult& result, const std::wstring& otherwise)
+{
+    return result.message.empty() ? otherwise : ToWide(result.message);
 }
 
 }  // namespace
@@ -54,18 +68,22 @@ bool CCMDOpenStepFile::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
         return false;
 
     auto model = std::make_shared<CPolygonModel2>();
-    switch (ImportWithProgress(filename, *model)) {
+    const StepImportResult result = ImportWithProgress(filename, *model);
+    switch (result.status) {
     case StepImportStatus::Loaded:
         break;
     case StepImportStatus::Cancelled:
         return false;
     case StepImportStatus::TooLarge:
-        GetPlatform()->MessageBox(Tr("The file is too large to convert:") + L"\n" + filename, Tr("STEP Load Error"));
-        return false;
-    case StepImportStatus::Broken:
-        GetPlatform()->MessageBox(Tr("The file could not be read: it is damaged or not a valid STEP file.") +
+        GetPlatform()->MessageBox(Reason(result, Tr("The file's mesh needs more memory than this computer has.")) +
                                       L"\n" + filename,
                                   Tr("STEP Load Error"));
+        return false;
+    case StepImportStatus::Broken:
+        GetPlatform()->MessageBox(
+            Reason(result, Tr("The file could not be read: it is damaged or not a valid STEP file.")) + L"\n" +
+                filename,
+            Tr("STEP Load Error"));
         return false;
     case StepImportStatus::NoGeometry:
         GetPlatform()->MessageBox(Tr("The file contained no geometry") + L"\n" + filename, Tr("STEP Load Error"));

@@ -1,8 +1,9 @@
 #include "CMDSetGeometrySize.h"
 
 #include <wx/intl.h>
-#include <wx/generic/msgdlgg.h>
+// The generic dialog's header needs the common one's declarations first.
 #include <wx/msgdlg.h>
+#include <wx/generic/msgdlgg.h>
 #include <wx/textdlg.h>
 
 #include <optional>

@@ -1,6 +1,10 @@
 #include "DrawingOutlines.h"
 
+#include <algorithm>
+
 #include "bv/ExtrudePolygons.h"
+#include "bv/progress.h"
+#include "bv/str.h"
 #include "camlib/DXFReader.h"
 #include "camlib/JoinOpenPolylines.h"
 #include "camlib/Translate.h"
@@ -8,6 +12,8 @@
 namespace {
 
 constexpr double kBaseTolerance = 0.001;
+// How many of the reader's messages the notice lists; the rest are counted.
+constexpr std::size_t kRefusalsListed = 5;
 
 }  // namespace
 
@@ -19,43 +25,66 @@ double DxfJoinTolerance(bool unitsKnown, double unitScale)
 }
 
 bool LoadDxfOutlines(const std::wstring& path, std::vector<CPolyline>& openOut, std::vector<CPolyline>& closedOut,
-                     bool& metric, bool& unitsKnown, DxfLoadDetails* details)
+                     bool& metric, bool& unitsKnown, DxfLoadDetails* details,
+                     const std::shared_ptr<bv::progress>& progress)
 {
+    // Reading takes most of the time of a drawing of curves, joining of one of lines.
+    std::shared_ptr<bv::progress> reading, joining;
+    if (progress) {
+        progress->CreateChildren(2);
+        reading = progress->GetChild(0);
+        joining = progress->GetChild(1);
+    }
     DXFReader reader;
+    reader.SetProgress(reading);
     if (!reader.ReadDxfFile(path))
         return false;
+    if (reading)
+        reading->MarkDone();
     unitsKnown = reader.UnitsKnown();
     if (unitsKnown)
         metric = reader.IsMetric();
     CollectDrawingOutlines(reader.GetLayers(), DxfJoinTolerance(unitsKnown, reader.GetUnitScale()), closedOut,
-                           openOut);
+                           openOut, joining);
     if (details) {
         details->unitScale = reader.GetUnitScale();
         details->errors = reader.GetErrors();
+        details->unreadEntities = reader.GetUnreadEntities();
     }
     return true;
 }
 
-ExtrusionFit ExtrudeOutlines(const std::vector<CPolyline>& outlines, std::vector<CFace2>& faces, double thickness)
+void ExtrudeOutlines(const std::vector<CPolyline>& outlines, std::vector<CFace2>& faces, double thickness,
+                     const std::shared_ptr<bv::progress>& progress)
 {
-    ExtrusionLoad load;
-    const std::vector<CFace2> prism = BuildExtrusionFaces(outlines, static_cast<float>(thickness), 0.0f, &load);
+    const std::vector<CFace2> prism =
+        BuildExtrusionFaces(outlines, static_cast<float>(thickness), 0.0f, nullptr, progress);
     faces.insert(faces.end(), prism.begin(), prism.end());
-    return load.fit;
 }
 
-std::wstring ExtrusionRefusal(ExtrusionFit fit)
+std::wstring LeftOutNotice(const DrawingLeftOut& leftOut)
 {
-    switch (fit) {
-    case ExtrusionFit::kTooManyPoints:
-        return bv::TranslateFormat("The drawing's outlines have more than {} points, more than a part can have.",
-                                   kMaxExtrusionPoints);
-    case ExtrusionFit::kTooManyCrossings:
-        return bv::TranslateFormat(
-            "The drawing's outlines cross one another more than {} times, more than a part can have.",
-            kMaxExtrusionCrossings);
-    case ExtrusionFit::kFits:
-        break;
+    std::wstring lines;
+    if (!leftOut.refused.empty()) {
+        lines += L"\n" + bv::TranslateFormat("Entities that could not be read ({}):", leftOut.refused.size());
+        const std::size_t listed = std::min(leftOut.refused.size(), kRefusalsListed);
+        for (std::size_t i = 0; i < listed; ++i)
+            lines += L"\n    " + leftOut.refused[i];
+        if (leftOut.refused.size() > listed)
+            lines += L"\n    " + bv::TranslateFormat("and {} more", leftOut.refused.size() - listed);
     }
-    return {};
+    if (!leftOut.unread.empty()) {
+        std::wstring kinds;
+        for (const auto& [kind, count] : leftOut.unread)
+            kinds += (kinds.empty() ? L"" : L", ") + std::to_wstring(count) + L" " + ToWide(kind);
+        lines += L"\n" + bv::TranslateFormat("Entities this program does not read: {}", kinds);
+    }
+    if (leftOut.unreadablePaths > 0)
+        lines += L"\n" + bv::TranslateFormat("Paths with numbers too large to read: {}", leftOut.unreadablePaths);
+    if (leftOut.openPieces > 0)
+        lines += L"\n" + bv::TranslateFormat("Open lines or curves that close no outline: {}", leftOut.openPieces);
+    if (lines.empty())
+        return {};
+    return bv::Translate("These parts of the drawing are left out of the solid:") + lines + L"\n\n" +
+           bv::Translate("Make the part from the rest of the drawing?");
 }

@@ -17,8 +17,8 @@ namespace {
 constexpr double kPercentWithoutTool = 50.0;
 constexpr double kMaxDistanceMM = 200.0, kMaxDistanceInch = 8.0;
 constexpr double kMaxDepthMM = kMaxStockPassDepthMM, kMaxDepthInch = kMaxStockPassDepthInch;
-// Dressing the stock may take no step down or plunge at all (a single pass at
-// the top, a cutter that enters beside the stock): both ranges start at 0.
+// Dressing the stock may take no step down (a single pass at the top) and a
+// plunge rate of 0, which plunges at the feedrate: both ranges start at 0.
 constexpr double kMaxPassStepdownMM = 50.0, kMaxPassStepdownInch = 2.0;
 constexpr double kMaxPlungeMM = kMaxRateMM, kMaxPlungeInch = kMaxRateInch;
 

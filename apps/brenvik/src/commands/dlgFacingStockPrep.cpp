@@ -64,6 +64,7 @@ void CdlgStockPasses::CreateControls(const char* distanceLabel)
     wxFlexGridSizer* speeds = box("Speeds and Feeds");
     feedrateCtrl = field(speeds, "Feedrate", kStockPassFeedrateId, true);
     plungerateCtrl = field(speeds, "Plunge Rate", kStockPassPlungeRateId, false);
+    plungerateCtrl->SetToolTip(TrWx("0 plunges at the Feedrate"));
     rpmCtrl = field(speeds, "RPM", kStockPassRpmId, false);
     wxFlexGridSizer* cutting = box("Cutting Parameters");
     stepoverCtrl = field(cutting, "Stepover %", kStockPassStepoverId, true);

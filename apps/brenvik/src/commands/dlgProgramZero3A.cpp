@@ -295,9 +295,10 @@ void CdlgProgramZero3A::ClearXYMarks()
         position.marked = false;
 }
 
-void CdlgProgramZero3A::OnPanelPaint(wxPaintEvent& event)
+void CdlgProgramZero3A::OnPanelPaint(wxPaintEvent&)
 {
-    wxPaintDC dc(static_cast<wxWindow*>(event.GetEventObject()));
+    // Bound on the panel alone, so the panel is the window being painted.
+    wxPaintDC dc(panel);
     const wxSize client = panel->GetClientSize();
     if (picture.IsOk() && picture.GetWidth() > 0 && picture.GetHeight() > 0) {
         const wxBitmap bitmap(picture);

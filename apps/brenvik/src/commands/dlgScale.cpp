@@ -106,12 +106,29 @@ void CdlgScale::OnUniform(wxCommandEvent& event)
     scaleY = scaleX;
     scaleZ = scaleX;
     copying = false;
-    const wxString text = static_cast<wxTextCtrl*>(FindWindow(kXId))->GetValue();
-    static_cast<wxTextCtrl*>(FindWindow(kZId))->SetValue(text);
-    static_cast<wxTextCtrl*>(FindWindow(kYId))->SetValue(text);
+    const wxString text = FactorText(kXId);
+    SetFactorText(kZId, text);
+    SetFactorText(kYId, text);
     copying = true;
     FindWindow(kZId)->Disable();
     FindWindow(kYId)->Disable();
+}
+
+wxTextCtrl* CdlgScale::FactorField(int id) const
+{
+    return dynamic_cast<wxTextCtrl*>(FindWindow(id));
+}
+
+wxString CdlgScale::FactorText(int id) const
+{
+    const wxTextCtrl* field = FactorField(id);
+    return field ? field->GetValue() : wxString();
+}
+
+void CdlgScale::SetFactorText(int id, const wxString& text)
+{
+    if (wxTextCtrl* field = FactorField(id))
+        field->SetValue(text);
 }
 
 void CdlgScale::CopyText(int from, int to1, int to2)
@@ -121,11 +138,11 @@ void CdlgScale::CopyText(int from, int to1, int to2)
     copying = false;
     // Parsed as the validator parses it, but silently: a half-typed number
     // is no reason for a message.
-    const wxString text = static_cast<wxTextCtrl*>(FindWindow(from))->GetValue();
+    const wxString text = FactorText(from);
     double value = 0;
     if (wxNumberFormatter::FromString(text, &value)) {
-        static_cast<wxTextCtrl*>(FindWindow(to1))->SetValue(text);
-        static_cast<wxTextCtrl*>(FindWindow(to2))->SetValue(text);
+        SetFactorText(to1, text);
+        SetFactorText(to2, text);
     }
     copying = true;
 }

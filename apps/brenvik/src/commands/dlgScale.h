@@ -5,6 +5,7 @@
 #include <wx/dialog.h>
 
 class wxSizer;
+class wxTextCtrl;
 
 class CdlgScale : public wxDialog {
 public:
@@ -37,6 +38,11 @@ public:
 
 private:
     void BindValidators();
+    // The factor field of that id, found by id and so asked its class first;
+    // null when the control there is not a text field.
+    wxTextCtrl* FactorField(int id) const;
+    wxString FactorText(int id) const;
+    void SetFactorText(int id, const wxString& text);
     // Copies the text of the field that changed into the two others.
     void CopyText(int from, int to1, int to2);
     bool TakeFactors();

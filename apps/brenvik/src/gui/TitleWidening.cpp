@@ -14,9 +14,11 @@ public:
     {
         if (event.GetEventType() != wxEVT_SHOW || !static_cast<wxShowEvent&>(event).IsShown())
             return Event_Skip;
+        // Every window's show passes here: frames, panels and popups too, so
+        // the object's class is asked before it is taken for a dialog.
         // The dialog's own class sees the event afterwards and may size it again;
         // widening never narrows, so what it sets stays unless it is too narrow.
-        if (auto* dialog = wxDynamicCast(event.GetEventObject(), wxDialog))
+        if (auto* dialog = dynamic_cast<wxDialog*>(event.GetEventObject()))
             WidenForTitle(dialog);
         return Event_Skip;
     }

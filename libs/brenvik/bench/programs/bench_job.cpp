@@ -1,4 +1,4 @@
-// bench_job [--threads N] JOB.bvf POST.con OUT.nc [MODEL.stl]
+// bench_job [--threads N] [--cancel-after SECONDS] JOB.bvf POST.con OUT.nc [MODEL.stl]
 //
 // A benchmark and end-to-end check of the whole path from a job file to
 // G-code, not a user feature. It loads the job; a binary STL (millimetres)
@@ -14,6 +14,11 @@
 // Operations whose kind is not built yet are named on stderr as skipped.
 // --threads N keeps the whole process on the first N processors it may use,
 // so that the scaling from one processor to all can be measured.
+// --cancel-after SECONDS presses Cancel once the calculation has run that long,
+// as the progress display's button does, and prints instead of the line above:
+//   cancel_after_s S stop_s S peak_mb N
+// stop_s being how long the calculation took to stop after the press. A
+// calculation that ends before the press goes on to the G-code as usual.
 
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
@@ -28,6 +33,7 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,11 +71,24 @@ double PeakMegabytes()
     return usage.ru_maxrss / 1024.0;
 }
 
-// One progress line on stderr, rewritten in place.
+// One progress line on stderr, rewritten in place; with a cancel time, the
+// first update after it answers Cancel and notes when.
 class StderrBar : public bvProgressBar {
 public:
+    explicit StderrBar(double cancelAfter) : cancelAfter(cancelAfter) {}
+
+    // When Cancel was pressed, if it was.
+    std::optional<Clock::time_point> cancelledAt;
+
     bool Update(unsigned position) override
     {
+        if (cancelledAt)
+            return false;
+        if (cancelAfter >= 0.0 && Seconds(started) >= cancelAfter) {
+            cancelledAt = Clock::now();
+            std::fprintf(stderr, "\ncancel pressed at %.3f s\n", Seconds(started));
+            return false;
+        }
         const int percent = static_cast<int>(position * 100 / std::max(1, maximum));
         if (percent != shown) {
             shown = percent;
@@ -87,6 +106,8 @@ public:
     std::shared_ptr<bvProgressBar> GetNextProgress() override { return nullptr; }
 
 private:
+    double cancelAfter;
+    Clock::time_point started = Clock::now();
     int maximum = 1000;
     int shown = -1;
 };
@@ -206,8 +227,18 @@ int Run(int argc, char** argv)
         argc -= 2;
         argv += 2;
     }
+    double cancelAfter = -1.0;
+    if (argc > 2 && std::string(argv[1]) == "--cancel-after") {
+        char* end = nullptr;
+        cancelAfter = std::strtod(argv[2], &end);
+        if (*end != '\0' || !(cancelAfter >= 0.0 && cancelAfter < 1e6))
+            return Fail("cannot cancel after " + std::string(argv[2]) + " seconds");
+        argc -= 2;
+        argv += 2;
+    }
     if (argc != 4 && argc != 5) {
-        std::fprintf(stderr, "usage: bench_job [--threads N] JOB.bvf POST.con OUT.nc [MODEL.stl]\n");
+        std::fprintf(stderr,
+                     "usage: bench_job [--threads N] [--cancel-after SECONDS] JOB.bvf POST.con OUT.nc [MODEL.stl]\n");
         return 2;
     }
     // Standard output carries the one result line only.
@@ -237,11 +268,22 @@ int Run(int argc, char** argv)
 
     const auto calcStart = Clock::now();
     std::wstring error;
-    auto bar = std::make_shared<StderrBar>();
+    auto bar = std::make_shared<StderrBar>(cancelAfter);
     // A job whose operations were all skipped has nothing to calculate; its
     // files still get the definition's start and end.
     if (operations > 0) {
-        if (!job->Calculate(doc->GetGeometry(), bar, error))
+        const bool calculated = job->Calculate(doc->GetGeometry(), bar, error);
+        if (bar->cancelledAt) {
+            const double stopSeconds = Seconds(*bar->cancelledAt);
+            if (calculated)
+                return Fail("the calculation finished although Cancel was pressed");
+            if (!error.empty())
+                return Fail("calculation failed after Cancel: " + ToUtf8(error));
+            std::printf("cancel_after_s %.3f stop_s %.3f peak_mb %.0f\n", Seconds(calcStart) - stopSeconds,
+                        stopSeconds, PeakMegabytes());
+            return 0;
+        }
+        if (!calculated)
             return Fail("calculation failed: " + ToUtf8(error));
         bar->Done();
     }

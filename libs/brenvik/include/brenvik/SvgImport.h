@@ -5,27 +5,39 @@
 // Y is turned over about the drawing's height, so Y points up as in the part.
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bv/Polyline.h"
-#include "camlib/DXFReader.h"
 
-// Larger files are refused before they are parsed.
+namespace bv {
+class progress;
+}
+
+// Larger files are refused before they are parsed: nanosvg parses a file in
+// one call that nothing can interrupt, and this keeps that call short.
+// Traced artwork of 50,000 curves takes some 13 MB (bench_drawing_part blobs50k).
 constexpr std::size_t kMaxSvgFileBytes = 50u * 1024u * 1024u;
 
-// The most points a drawing's paths may make together once flattened: the
-// bound of a DXF drawing's points.
-constexpr std::size_t kMaxSvgDrawingPoints = DXFReader::kMaxDrawingPoints;
+// What the reader left out of a drawing, for the user to be told.
+struct SvgLeftOut {
+    // Paths whose numbers lie beyond single precision (no point of them is a number).
+    std::size_t paths = 0;
+};
 
 // Appends to both lists; false (lists untouched) when the file cannot be read,
-// is too large or cannot be parsed, or when its paths need more than
-// kMaxSvgDrawingPoints points; `refusal`, when given, then says so.
+// is too large or cannot be parsed; `refusal`, when given, then says why. A
+// drawing whose points this computer cannot hold is refused with the need
+// named (bv::Exception); a progress, when given, is stepped and its cancel
+// ends the reading (bv::progress_exception).
 bool ReadSvgFile(const std::string& path, std::vector<CPolyline>& closed, std::vector<CPolyline>& open,
-                 std::wstring* refusal = nullptr);
+                 std::wstring* refusal = nullptr, SvgLeftOut* leftOut = nullptr,
+                 const std::shared_ptr<bv::progress>& progress = nullptr);
 // The same for a document in memory (parsed on a copy of the text).
 bool ReadSvgText(const std::string& text, std::vector<CPolyline>& closed, std::vector<CPolyline>& open,
-                 std::wstring* refusal = nullptr);
+                 std::wstring* refusal = nullptr, SvgLeftOut* leftOut = nullptr,
+                 const std::shared_ptr<bv::progress>& progress = nullptr);
 
 // Appends the flattened segment without its start point; subdivision stops below level 12.
 void FlattenCubicBezier(CPolyline& out, float x1, float y1, float x2, float y2, float x3, float y3, float x4,

@@ -17,10 +17,14 @@ struct CFace2;
 // Wall normals point out of a counter-clockwise outline and into a clockwise one.
 // Outlines whose edges cross are first made into outlines that only meet (the
 // same region under the odd rule), which then give both caps and walls.
-// Outlines past the bounds of ExtrusionLoad.h give no faces; `measured`, when
-// given, receives what was measured.
+// Before anything is built the outlines are measured (ExtrusionLoad.h) and
+// what this computer cannot hold is refused naming the need (bv::Exception);
+// `measured`, when given, receives the measure. A progress, when given, is
+// stepped and its cancel ends the work between its steps
+// (bv::progress_exception).
 std::vector<CFace2> BuildExtrusionFaces(const std::vector<CPolyline>& outlines, float top, float bottom,
-                                        ExtrusionLoad* measured = nullptr);
+                                        ExtrusionLoad* measured = nullptr,
+                                        const std::shared_ptr<bv::progress>& progress = nullptr);
 
 // The welded mesh object of those faces.
 std::shared_ptr<bvPolygonObject> ExtrudePolygons(const std::vector<CPolyline>& outlines, float top,

@@ -1,36 +1,36 @@
 #pragma once
 // What the caps of an extrusion ask of the tessellator, measured before any of
-// it is built: the outlines' points, and where their edges cross one another,
-// which the tessellator must resolve vertex by vertex. A drawing whose outlines
-// cross thousands of times each (curves scribbled over one another) is no part.
+// it is built: the outlines' points, and where their edges cross or touch one
+// another, which the uncrossing and the tessellator must resolve vertex by
+// vertex. The memory this takes is the bound (DrawingMemory.h), not a count.
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "bv/Point.h"
 
-// The most outline points an extrusion takes: the points one drawing may have.
-constexpr std::size_t kMaxExtrusionPoints = 899200;
-// The most edge crossings of the outlines it resolves. Shapes of a drawing
-// that overlap cross a few times each; this is thousands of such shapes.
-constexpr std::size_t kMaxExtrusionCrossings = 20000;
-// The most pairs of nearby edges tested for a crossing: edges are filed in
-// cells about as wide as they are long, and outlines that lie far closer
-// together than their edges are long crowd a cell.
-constexpr std::size_t kMaxExtrusionEdgePairs = 40 * kMaxExtrusionPoints;
-
-enum class ExtrusionFit {
-    kFits,
-    kTooManyPoints,     // more than kMaxExtrusionPoints
-    kTooManyCrossings,  // more than kMaxExtrusionCrossings, or too many nearby edges to tell
-};
+namespace bv {
+class progress;
+}
 
 struct ExtrusionLoad {
-    ExtrusionFit fit = ExtrusionFit::kFits;
     std::size_t points = 0;
-    std::size_t crossings = 0;  // counted until the bound is passed
+    // Edges passing through one another, each crossing inside both.
+    std::size_t crossings = 0;
+    // Edges that touch or run along one another without crossing (an end on
+    // another edge, shared or overlapping edges): the outlines need
+    // uncrossing for them too, but they add no vertex of their own.
+    std::size_t contacts = 0;
+    // The counting stopped once the need passed this computer's memory; the
+    // counts are then the share counted, scaled to the whole.
+    bool estimated = false;
 };
 
-// Measures closed rings (no repeated last point) with the work bounded by the
-// limits above: the points are counted first, and the crossings only of rings
-// within the point bound.
-ExtrusionLoad MeasureExtrusion(const std::vector<std::vector<Point>>& rings);
+// The bytes the extrusion of outlines so measured takes through to the part's mesh.
+double ExtrusionBytes(const ExtrusionLoad& load);
+
+// Measures closed rings (no repeated last point). The edges are filed in a
+// grid, so the work grows with the edges and their crossings. A progress,
+// when given, is polled for its cancel (bv::progress_exception).
+ExtrusionLoad MeasureExtrusion(const std::vector<std::vector<Point>>& rings,
+                               const std::shared_ptr<bv::progress>& progress = nullptr);

@@ -16,6 +16,10 @@ std::uint64_t GetComputerMemoryBytes();
 // "850 MB", "3.2 GB", "21 GB": a size as a person reads it.
 std::string FormatMemorySize(double bytes);
 
+// Whether this computer holds that many bytes (with its memory unknown,
+// anything short of what no computer holds).
+bool HoldsMemory(double bytes);
+
 // Throws bv::Exception "{subject} needs about 21 GB{ purpose}; this computer has 16 GB."
 // when bytes is more than the computer's memory (or not a number). With the
 // memory unknown, only what no computer holds is refused.

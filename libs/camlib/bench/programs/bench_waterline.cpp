@@ -71,7 +71,7 @@ int main(int argc, char** argv)
         return Usage("the net was not built");
     const double netSeconds = Since(start);
 
-    std::vector<waterline::Level> levels = waterline::ComputeLevels(model.box, stepdown, bv::progress::Create());
+    std::vector<waterline::Level> levels = waterline::ComputeLevels(model.box, stepdown, spacing, bv::progress::Create());
     long long crossings = 0;
     for (const waterline::Level& level : levels) {
         ProjectedPointChain chain;

@@ -7,13 +7,17 @@
 #include <cstddef>
 #include <deque>
 #include <istream>
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "bv/DrawingMemory.h"
 #include "bv/Point.h"
 #include "bv/Polyline.h"
+#include "bv/progress.h"
 
 // One group of the file: a code line and a value line, both trimmed.
 struct DxfGroup {
@@ -79,32 +83,29 @@ bool EvaluateSpline(double t, int degree, const std::vector<double>& knots, cons
 
 class DXFReader {
 public:
-    // A spline with more control points is refused; an arc that would need
-    // more points is flattened with this many. A part is at most a machine's
-    // travel across (10 m): a whole circle that wide takes about this many
-    // points at the chord tolerance, and no curve of a part needs more.
-    static constexpr int kMaxSplineControlPoints = 100000;
+    // A spline of higher degree is refused: CAD programs write degrees up to
+    // a handful, and an evaluation costs the square of the degree.
     static constexpr int kMaxSplineDegree = 25;
+    // An arc that would need more points is flattened with this many. A part
+    // is at most a machine's travel across (10 m): a whole circle that wide
+    // takes about this many points at the chord tolerance, and no curve of a
+    // part needs more. A spline larger than that keeps the same angle steps.
     static constexpr int kMaxArcPoints = 14050;
-    // The points the curves and polylines of one drawing may make together:
-    // some sixty circles as wide as the largest part. Entities past it are
-    // left out, with one error, so that a few hundred bytes of bulges or arcs
-    // cannot ask the joining and simplifying for millions of points.
-    static constexpr std::size_t kMaxDrawingPoints = 64 * std::size_t(kMaxArcPoints);
-    // Steps of spline evaluation one drawing may ask for (an evaluation of
-    // degree d costs (d + 1)(d + 2) / 2 steps). A cubic spline of few control
-    // points is probed 64 to 80 times and keeps at least 8 points, so splines
-    // filling kMaxDrawingPoints take at most some 10 evaluations of 10 steps
-    // for each point they keep; this is that, a fraction of a second.
-    static constexpr std::size_t kMaxSplineWork = 100 * kMaxDrawingPoints;
 
     DXFReader() = default;
+
+    // Reading reports to the progress and stops at its cancel
+    // (bv::progress_exception). A drawing this computer cannot hold is
+    // refused before its entities are kept (bv::Exception naming the need):
+    // everything else is read whole.
+    void SetProgress(std::shared_ptr<bv::progress> progress) { this->progress = std::move(progress); }
 
     // False only when the file cannot be opened.
     bool ReadDxfFile(const std::wstring& path);
     // The same for a drawing already in memory.
     void ReadDxfText(std::string_view text);
-    void ReadDxfStream(std::istream& in);
+    // `bytes`: the stream's size when known, for the memory its groups take.
+    void ReadDxfStream(std::istream& in, std::size_t bytes = 0);
 
     bool UnitsKnown() const { return unitsKnown; }
     bool IsMetric() const { return metric; }
@@ -113,6 +114,9 @@ public:
     const std::vector<DxfLayer>& GetLayers() const { return layers; }
     const std::vector<DxfLayer>& GetBlocks() const { return blocks; }
     const std::vector<std::wstring>& GetErrors() const { return errors; }
+    // The entities of the drawing this reader does not read (TEXT, HATCH,
+    // DIMENSION and the rest), how many of each kind.
+    const std::map<std::string, std::size_t>& GetUnreadEntities() const { return unreadEntities; }
 
     // The entity readers: the entity's code-0 group has been taken, the front of
     // the list is its first group. True when the entity gave geometry (or, for an
@@ -138,23 +142,22 @@ private:
     // The entity reader for a code-0 keyword (insert excluded), or false when it names none.
     bool ReadKnownEntity(const DxfGroup& group, DxfGroupList& list, DxfLayer& target);
     void MergeIntoLayer(DxfLayer& entity);
-    // True when the entity's points fit what is left of kMaxDrawingPoints,
-    // which they then take; otherwise the entity is emptied and the error
-    // given once.
-    bool TakePoints(DxfLayer& entity, int line);
-    void RefusePoints(int line);
-    // Takes the evaluation steps of that many spline samples from what the
-    // drawing has left; false (with the points' error) when they do not fit.
-    bool TakeSplineWork(int samples, int degree, int line);
-    bool ReadSplineData(DxfGroupList& list, DxfLayer& target, int errorLine);
+    // Counts the entity's points; once the drawing needs more than this
+    // computer holds, they are counted only, and the reading ends refused.
+    bool TakePoints(DxfLayer& entity);
+    // Steps the progress by the groups left and throws on its cancel, every
+    // few thousand calls or, `now`, at once.
+    void Poll(const DxfGroupList& list, bool now = false);
 
     std::vector<std::wstring> errors;
     std::vector<DxfLayer> blocks;
     std::vector<DxfLayer> layers;
     std::unordered_map<std::string, std::size_t> layerIndex;  // a layer's place in `layers`
-    std::size_t pointsLeft = kMaxDrawingPoints;
-    std::size_t splineWorkLeft = kMaxSplineWork;
-    bool pointsRefused = false;
+    std::map<std::string, std::size_t> unreadEntities;
+    bv::DrawingPointTally tally;
+    std::shared_ptr<bv::progress> progress;
+    std::size_t groupsAtStart = 0;  // the list's length when the sections began
+    std::size_t polls = 0;
     double tolerance = 0.001;
     double unitScale = 1.0;
     bool metric = false;

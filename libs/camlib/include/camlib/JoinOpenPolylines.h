@@ -1,17 +1,26 @@
 #pragma once
 // Joining the pieces of a 2-D drawing into closed outlines.
 
+#include <memory>
 #include <vector>
 
 #include "bv/Polyline.h"
+
+namespace bv {
+class progress;
+}
 
 struct DxfLayer;
 
 // Moves every open polyline that is, or becomes, closed to `closed`, joining open
 // pieces end to end when their ends lie closer than the tolerance in XY. Pieces are
 // tried in list order, so the first piece that fits is the one joined. Both lists
-// lose near-duplicates and are simplified at a fifth of the tolerance.
-void JoinOpenPolylines(std::vector<CPolyline>& open, std::vector<CPolyline>& closed, double tolerance);
+// lose near-duplicates and are simplified at a fifth of the tolerance. The
+// pieces find the pieces they may join through a grid of their ends, so the
+// time grows with the pieces, not their square, wherever they lie. A
+// progress, when given, is polled for its cancel (bv::progress_exception).
+void JoinOpenPolylines(std::vector<CPolyline>& open, std::vector<CPolyline>& closed, double tolerance,
+                       const std::shared_ptr<bv::progress>& progress = nullptr);
 
 // The closed outlines of a drawing's layers, without their repeated last point:
 // each layer's pieces joined within the layer at the tolerance, then the pieces
@@ -19,4 +28,4 @@ void JoinOpenPolylines(std::vector<CPolyline>& open, std::vector<CPolyline>& clo
 // what stays open. Polylines of fewer than two points are passed over, and
 // outlines of fewer than three points (which enclose nothing) are left out.
 void CollectDrawingOutlines(const std::vector<DxfLayer>& layers, double tolerance, std::vector<CPolyline>& closedOut,
-                            std::vector<CPolyline>& openOut);
+                            std::vector<CPolyline>& openOut, const std::shared_ptr<bv::progress>& progress = nullptr);

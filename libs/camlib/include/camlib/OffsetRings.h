@@ -14,13 +14,23 @@
 
 #include "bv/Polyline2d.h"
 
+namespace bv {
+class progress;
+}
+
 // Rings joined into one path, first ring first; every chain handed out holds one
 // polyline. Rings run clockwise around outer walls, counter-clockwise around holes.
 using RingChain = std::vector<CPolyline2d>;
 
-// The most rings one polygon may be cleared with; a step-over that would need more
-// is refused rather than left to exhaust time and memory.
-inline constexpr double kMaxRingLevels = 100000;
+// What clearing a polygon costs, in the rings it keeps and the tree of levels
+// it links them through: a level about 1.2 kB beside its points (its node, the
+// lists it keeps, the offset result it is made from), a point about 48 bytes
+// (in its ring, in the level's integer outline, in the joined path). Measured
+// by the peak memory of clearing a 300 mm square (1.8 MB, 1,502 levels) and a
+// 200-sided polygon of the same width (15.8 MB) at a 0.1 mm step-over; each
+// level is counted with as many points as the boundary has.
+inline constexpr double kRingLevelBytes = 1200.0;
+inline constexpr double kRingBytesPerPoint = 48.0;
 
 // Refuses, with bv::Exception, a step-over that is not a positive finite number and
 // a first offset that is negative or not finite.
@@ -32,14 +42,15 @@ void CheckRingSpacing(double firstOffset, double stepover);
 // inside the one before; rings are linked when the end of one lies within 1.5
 // step-overs of the other. The tolerance sets how finely round corners are made.
 // Throws bv::Exception for a step-over that is refused (see CheckRingSpacing) or
-// that would need more than kMaxRingLevels rings.
+// whose rings this computer cannot hold (bv::RequireMemory). A cancel of `cancel`
+// stops it between two levels with nothing appended.
 void ClearRegion(const ClipperLib::Paths& paths, double firstOffset, double stepover, double tolerance,
-                 std::vector<RingChain>& chains);
+                 std::vector<RingChain>& chains, bv::progress* cancel = nullptr);
 
 // ClearRegion of a top-level polygon of a nesting tree with everything nested in it
 // (holes, outlines inside holes, and so on); nothing for an empty contour.
 void ClearPolygon(const ClipperLib::PolyNode& polygon, double firstOffset, double stepover, double tolerance,
-                  std::vector<RingChain>& chains);
+                  std::vector<RingChain>& chains, bv::progress* cancel = nullptr);
 
 // The tree's top-level polygons in the tree's order.
 std::vector<const ClipperLib::PolyNode*> TopLevelPolygons(const ClipperLib::PolyTree& tree);

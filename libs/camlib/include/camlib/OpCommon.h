@@ -16,10 +16,25 @@
 
 class CPolyline;
 
-// The heights of the depth passes from top down to bottom, at most step apart
-// and equal in size; the last pass is at bottom. A depth of 0 or a step that is
-// unset gives one pass; a bottom a whole step or more above top gives none.
-std::vector<double> PassHeights(double top, double bottom, double step);
+// The depth passes from top down to bottom, at most step apart and equal in
+// size; the last pass is at bottom. A depth of 0 or a step that is unset gives
+// one pass; a bottom a whole step or more above top gives none. The heights
+// are worked out as they are asked for: a step a file brings may make more
+// passes than any list could hold, and the operation first asks whether its
+// toolpath of that many passes fits (ToolpathMemory.h).
+class DepthPasses {
+public:
+    DepthPasses(double top, double bottom, double step);
+    // Not a number's worth of passes is infinite, and no toolpath holds it.
+    double Count() const { return count; }
+    // Pass i, from 0 for the first below top.
+    double At(double i) const;
+
+private:
+    double top;
+    double bottom;
+    double count;
+};
 
 // One pass along the path at its own heights: rapid over its start, plunge,
 // feed along it, retract.

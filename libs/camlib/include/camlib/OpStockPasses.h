@@ -72,9 +72,9 @@ protected:
     // The keys both write and read; the kind adds its own.
     void WriteStockJSON(json_value& value) const;
     void ReadStockJSON(const json_value& value);
-    // The heights of the passes from the box top down to the depth, never below
-    // the box bottom; `step` of 0 or less counts as 1 mm.
-    std::vector<double> StockPassHeights(const BoundingBox& box, double step) const;
+    // The passes from the box top down to the depth, never below the box
+    // bottom; `step` of 0 or less counts as 1 mm.
+    DepthPasses StockPasses(const BoundingBox& box, double step) const;
     // The generator's common start: needs calculation, no moves, a usable tool.
     bool StartGenerate();
 

@@ -4,8 +4,8 @@
 // is calculated. Lengths are millimetres, rates millimetres per minute; the
 // inch limits are those of an inch interface.
 
-// Feed and plunge rates: a plunge at F0 is refused by the controller, so the
-// plunge rate has the feed rate's lower limit.
+// Feed and plunge rates. The plunge rate has the feed rate's lower limit,
+// except in facing and stock-edge preparation (below).
 constexpr double kMinRateMM = 1.0, kMaxRateMM = 10000.0, kMinRateInch = 0.1, kMaxRateInch = 1000.0;
 constexpr int kMinRPM = 100, kMaxRPM = 100000;
 
@@ -19,6 +19,7 @@ constexpr double kMinMarginMM = 0.002, kMaxMarginMM = 50.0, kMinMarginInch = 0.0
 constexpr double kMaxSetupLengthMM = 10000.0;
 constexpr double kMaxSetupPositionMM = 100000.0;
 
-// Facing and stock-edge preparation: a plunge rate of 0 is accepted (the
-// cutter may enter beside the stock), and their depth has its own limit.
+// Facing and stock-edge preparation: a plunge rate of 0 is accepted and
+// plunges at the feedrate (PlungeMoveRate in Output.h; no program is written
+// with a feed of 0), and their depth has its own limit.
 constexpr double kMaxStockPassDepthMM = 75.0, kMaxStockPassDepthInch = 3.0;

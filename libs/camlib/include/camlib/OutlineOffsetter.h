@@ -30,9 +30,9 @@ public:
     void AddOutline(const CPolyline2d& outline);
 
     // Computes the offset loops: a positive distance grows the outlines and shrinks
-    // their holes, 0 gives the merged and simplified outlines themselves. Always true;
-    // a cancel seen by the merging step leaves the result incomplete, so callers test
-    // the progress afterwards.
+    // their holes, 0 gives the merged and simplified outlines themselves. False when
+    // a cancel was seen while the regions were offset; a cancel seen by the merging
+    // step leaves the result incomplete, so callers test the progress afterwards.
     bool Offset(double distance, std::shared_ptr<bv::progress> progress);
 
     // The loops of the last Offset nested into regions, built on the first call.

@@ -15,6 +15,11 @@ class CTool;
 class CStock;
 struct CoordFrame;
 
+// The rate a plunge moves at: its own, or the cutting feed when the plunge
+// rate is 0 (facing and stock-edge preparation accept 0 for "plunge at the
+// feedrate"). Every output that times or writes plunges follows it.
+inline double PlungeMoveRate(double plungeRate, double feedRate) { return plungeRate > 0.0 ? plungeRate : feedRate; }
+
 // An output that overrides one form of Comment brings the other back with a
 // using-declaration, or C++ hides it.
 class COutput {
@@ -33,6 +38,7 @@ public:
     virtual void RotaryMove(double degrees) = 0;
     virtual void SetSpindleSpeed(int rpm) = 0;  // 0 stops the spindle
     virtual bool SupportsRotary() = 0;
+    // A plunge rate of 0 plunges at the cutting feed (PlungeMoveRate).
     virtual void SetPlungeRate(double rate) = 0;
     virtual void SetRapidRate(double rate) = 0;
     virtual void SetFeedrate(double rate) = 0;

@@ -10,6 +10,10 @@
 // control characters, characters outside ASCII, "(", ")", ";" and the first
 // character of COMMENT_START each become "_". The forced forms of those five
 // names ("[FILENAME|@]" ...) insert the same text as the plain forms.
+//
+// No move is written with a feed of zero, which controllers refuse: a plunge
+// rate of 0 plunges at the cutting feed ([F] and [FP] print that feed), and a
+// feed too slow for F's format prints as the least feed the format writes.
 
 #include <array>
 #include <functional>
@@ -91,6 +95,10 @@ private:
     const std::string& Emit(const std::string& lineTemplate, bool dropEmpty);
     const std::string& Cut(int kind, const std::string& firstTemplate, const std::string& plainTemplate);
     void SetArcVariables(double x, double y, double i, double j);
+    // F for the first move of a run: never printed as a feed of zero.
+    void SetFeedWord(double rate);
+    // A plunge rate of 0 (or less) plunges at the cutting feed.
+    double PlungeFeed() const;
 
     int lastMove = 0;
     std::wstring errorMessage;

@@ -32,6 +32,11 @@ public:
     const std::string& GetForcedOutput() { return ForceOutput(value); }
     const std::string& GetName() const { return name; }
     double GetValue() const { return value; }  // unscaled
+    // The value itself, or, when a positive value would print as nothing but
+    // zeros, the least positive value the variable prints (one unit of its
+    // last decimal): a feed so slow that the definition cannot write it must
+    // not reach the controller as a feed of zero.
+    double NotPrintedAsZero(double newValue) const;
 
     // The names the start-up self-check uses for the same operations.
     void SetValue(double newValue, bool force) { Format(newValue, force); }

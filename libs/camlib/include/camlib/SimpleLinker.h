@@ -10,6 +10,9 @@
 #include "bv/Point.h"
 
 class CPolyline2d;
+namespace bv {
+class progress;
+}
 
 namespace cam {
 
@@ -44,9 +47,15 @@ public:
     std::vector<Segment> segments;
     double factor = 0.9;
     int allowReverse = 0;
+    // When set, calculate stops at its cancel (up to 2000 segments it tries
+    // n greedy orders of n² / 2 costs each, seconds of work), leaving the
+    // segments in some order.
+    bv::progress* cancel = nullptr;
 
 private:
-    void GreedyFrom(std::vector<Segment>& order, std::size_t first) const;
+    // False, leaving order as it was, when cancelled.
+    bool GreedyFrom(std::vector<Segment>& order, std::size_t first) const;
+    bool Cancelled() const;
     void Optimise();
 };
 
@@ -56,4 +65,5 @@ private:
 // point of its first path to the last point of its last) to shorten the travel
 // between them; empty groups are dropped. Returns the new raw travel divided by
 // the old, 0 when the old was 0.
-double OrderPathGroups(std::vector<std::vector<CPolyline2d>>& groups);
+// A cancel of `cancel` stops the ordering with the groups in some order.
+double OrderPathGroups(std::vector<std::vector<CPolyline2d>>& groups, bv::progress* cancel = nullptr);

@@ -52,13 +52,24 @@ struct LevelInputs {
     double tolerance = 0.0; // millimetres
 };
 
-// The largest number of levels one run may ask for.
-constexpr int kMaxLevels = 1000000;
+// What a level costs beside its contours: the record, its progress (300
+// bytes measured) and the lists that hold its profiles.
+inline constexpr double kLevelBytes = 400.0;
+// A point of a level's contours while it is traced and kept: a node of the
+// traced chain (a 16-byte point and two links), then a point of its profile.
+// The estimate takes every level's contours round the whole box, as a block
+// standing in its stock has them: the 9 mm part of the cancel benchmark at
+// the smallest step-down, 0.001 mm, held 82 MB at its peak over 9,000 levels,
+// a sixth of what the estimate allows it.
+inline constexpr double kContourBytesPerPoint = 64.0;
 
 // Levels one step-down apart below the top of bounds, the last one at or above
 // its bottom; each gets a fresh child of progress. Throws bv::Exception for a
-// step that is not positive and finite or that would make more than kMaxLevels.
-std::vector<Level> ComputeLevels(const BoundingBox& bounds, double stepdown, const std::shared_ptr<bv::progress>& progress);
+// step that is not positive and finite, and, through bv::RequireMemory, when
+// this computer cannot hold the levels with contours round the box a point every
+// sampleStep.
+std::vector<Level> ComputeLevels(const BoundingBox& bounds, double stepdown, double sampleStep,
+                                 const std::shared_ptr<bv::progress>& progress);
 
 // Fills level.profiles; returns early, keeping what it found, when the level's
 // progress is cancelled.

@@ -31,11 +31,6 @@ bool OrderDrillLocations(std::vector<DrillLocation>& holes, const std::function<
 
 class bvOpDrilling : public OpSettings<CMachineOp3D> {
 public:
-    // A plate a metre square drilled at a millimetre's pitch: no part needs
-    // more, and its program is already some fifty megabytes. A job with more
-    // positions is refused when it is calculated.
-    static constexpr std::size_t kMaxDrillLocations = 1'000'000;
-
     using CMachineOp::SetFeedrate;
 
     std::wstring GetDisplayName() const override;

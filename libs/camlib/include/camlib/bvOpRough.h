@@ -31,8 +31,11 @@ public:
     ~bvOpRough() override;
 
     static const char* TypeKey();
-    // The most levels one run may cut; a step-down that would need more is refused.
-    static constexpr double kMaxLevels = 100000.0;
+    // The bytes a run over a box of the size holds at most, with its levels
+    // each zig-zagging over open stock `stepoverMM` apart; a conformal run
+    // gives the net spacing its passes are projected at (0 otherwise). A run
+    // refuses what this computer cannot hold (ToolpathMemory.h).
+    static double ToolpathBytes(const Point& size, double levels, double stepoverMM, double conformalSpacing);
     // The finest step-down and stepover: passes or levels no distance apart never end.
     static constexpr double kMinimumStepMM = 0.001;
 
@@ -106,7 +109,9 @@ private:
     // cancelled before the pockets are known.
     bool PlanLevel(const bv::cl_net& levelNet, double bandHeight, double tolerance,
                    const std::shared_ptr<bv::progress>& progress, RoughLevelPlan& plan) const;
-    void PlanPocket(const pocket_sort::pocket_node& pocket, double tolerance, RoughPocketPlan& plan) const;
+    // A cancel of progress leaves the pocket without passes.
+    void PlanPocket(const pocket_sort::pocket_node& pocket, double tolerance,
+                    const std::shared_ptr<bv::progress>& progress, RoughPocketPlan& plan) const;
     // Pass k of the pocket fitted to the part, with its entry, cut and retract.
     void FitPass(RoughLevelPlan& level, RoughPocketPlan& pocket, std::size_t k, double bandHeight, double approach,
                  double tolerance, const bv::cl_cutter& levelCutter) const;

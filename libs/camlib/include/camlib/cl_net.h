@@ -53,6 +53,14 @@ public:
 
     // The bytes the fibres of a build would take before refinement.
     static double EstimateBytes(const BoundingBox& box, double spacing);
+    // What the refinement adds to the samples of the grid, as a factor of
+    // their bytes: the points it inserts where a fibre bends or steps, and the
+    // fibres' spare room. A build asks the computer for the estimate times
+    // this. Measured on a hemisphere and a block at the finest tolerance
+    // (the net's memory test): the refined points are 1.18 and 1.11 times the
+    // grid's, and a fibre that grew by insertion may keep as much room again
+    // spare as it grew.
+    static constexpr double kRefinementGrowth = 2.0;
 
     std::vector<std::vector<ProjectedPoint>> xFibres;
     std::vector<std::vector<ProjectedPoint>> yFibres;

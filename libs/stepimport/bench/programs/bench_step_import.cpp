@@ -1,42 +1,29 @@
-// Prints reading and meshing figures of the STEP import for a machined plate
-// (holes, filleted edges, a pocket), a 50 mm and a 200 mm sphere, all built
-// here, and how long a cancel takes to end the import of the large sphere when
-// the user asks for it at several points of its run.
-//   bench_step_import [FOLDER]
+// The STEP import of one file: its time in each phase, peak memory, result
+// and triangles; or, with --cancel-after, how long the import takes to answer
+// a Cancel pressed that many seconds into it, in the phase it is in then.
+// make_step_bench_files writes the files of the benchmarks.
+//   bench_step_import FILE [--cancel-after SECONDS] [--log]
+// --log shows the import's log lines (its estimate among them).
+// Run one file a process: the peak is the process's own high-water mark.
 
-#include <BRepAlgoAPI_Cut.hxx>
-#include <BRepFilletAPI_MakeFillet.hxx>
-#include <BRepPrimAPI_MakeSphere.hxx>
-#include <TopExp_Explorer.hxx>
-#include <TopoDS.hxx>
 #include <fmt/core.h>
 #include <spdlog/spdlog.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
-#include <filesystem>
+#include <cstring>
+#include <string>
 
-#include "../../tests/StepFixtures.h"
+#include "../../../camlib/bench/bench_args.h"
+#include "../../src/StepProgress.h"
 #include "brenvik/PolygonModel.h"
 #include "stepimport/StepImport.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-TopoDS_Shape MakePlate()
-{
-    TopoDS_Shape plate = MakeBox(0, 0, 0, 120, 80, 12);
-    BRepFilletAPI_MakeFillet fillet(plate);
-    for (TopExp_Explorer e(plate, TopAbs_EDGE); e.More(); e.Next())
-        fillet.Add(2.0, TopoDS::Edge(e.Current()));
-    plate = fillet.Shape();
-    for (double x : {15.0, 105.0})
-        for (double y : {15.0, 65.0})
-            plate = BRepAlgoAPI_Cut(plate, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(x, y, -1), gp::DZ()), 4, 14).Shape())
-                        .Shape();
-    return BRepAlgoAPI_Cut(plate, MakeBox(35, 20, 6, 50, 40, 7)).Shape();
-}
 
 long PeakKilobytes()
 {
@@ -45,86 +32,109 @@ long PeakKilobytes()
     return usage.ru_maxrss;
 }
 
-double CpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-// The whole import's time.
-double Measure(const std::string& name, const std::string& path)
+const char* StatusName(StepImportStatus status)
 {
-    const auto start = Clock::now();
-    const double cpu = CpuSeconds();
-    double readDone = -1;
+    switch (status) {
+    case StepImportStatus::Loaded: return "loaded";
+    case StepImportStatus::NoGeometry: return "no geometry";
+    case StepImportStatus::Cancelled: return "cancelled";
+    case StepImportStatus::TooLarge: return "too large";
+    case StepImportStatus::Broken: return "broken";
+    }
+    return "?";
+}
+
+constexpr std::array kPhases = {StepImportPhase::Reading, StepImportPhase::Transferring, StepImportPhase::Healing,
+                                StepImportPhase::Estimating, StepImportPhase::Meshing};
+
+void PrintResult(const std::string& path, const StepImportResult& result)
+{
+    fmt::print("{}: {}{}{}\n", path, StatusName(result.status), result.message.empty() ? "" : ": ", result.message);
+}
+
+// The time and the most memory of each phase, as the progress reports
+// (about every 50 ms) see them: healing and transfer take turns, each counted
+// whenever it is seen. The memory is the process's above what it held before
+// the import.
+void Measure(const std::string& path)
+{
+    std::array<double, kPhases.size()> seconds{}, peak{};
+    auto last = Clock::now();
+    const auto start = last;
+    const double before = StepResidentBytes();
     StepImportOptions options;
-    // The reading share of the progress ends at 0.3; its first report past
-    // that marks the end of meshing's first step.
-    options.progress = [&](double f) {
-        if (readDone < 0 && f > 0.3)
-            readDone = Seconds(Clock::now() - start);
+    options.progress = [&](StepImportPhase phase, double) {
+        const auto now = Clock::now();
+        const auto i = static_cast<std::size_t>(phase);
+        seconds[i] += Seconds(now - last);
+        peak[i] = std::max(peak[i], StepResidentBytes() - before);
+        last = now;
         return true;
     };
     CPolygonModel2 model;
-    ReadStep(path, model, options);
-    const double total = Seconds(Clock::now() - start);
-    if (readDone < 0)
-        readDone = total;
-    fmt::print("{:<9} total {:7.3f} s (cpu {:7.3f} s), first report past reading at {:7.3f} s, objects {}, "
-               "triangles {:>7}, peak {:>7} kB\n",
-               name, total, CpuSeconds() - cpu, readDone, model.GetObjectCount(), model.GetTriangleCount(),
+    const StepImportResult result = ReadStep(path, model, options);
+    PrintResult(path, result);
+    fmt::print("  {:.3f} s in all:", Seconds(Clock::now() - start));
+    for (const StepImportPhase phase : kPhases)
+        fmt::print(" {} {:.3f} s ({:.0f} MB),", StepImportPhaseText(phase), seconds[static_cast<std::size_t>(phase)],
+                   peak[static_cast<std::size_t>(phase)] / (1 << 20));
+    fmt::print("\n  {} objects, {} triangles, peak {} kB\n", model.GetObjectCount(), model.GetTriangleCount(),
                PeakKilobytes());
-    return total;
 }
 
-// The user presses Cancel `after` seconds into the import: every progress
-// answer from then on is no. The latency runs from the press to the import's
-// return, and counts against the import whatever it was doing then.
-void MeasureCancel(const std::string& name, const std::string& path, double after)
+// Every progress answer from the press on is no. The import's return is what
+// the user waits for; the work it leaves behind is over once the next import
+// may start, which an import of no file shows.
+void MeasureCancel(const std::string& path, double after)
 {
     const auto start = Clock::now();
     const auto pressed = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(after));
+    StepImportPhase atPress = StepImportPhase::Reading;
     StepImportOptions options;
-    options.progress = [&](double) { return Clock::now() < pressed; };
+    options.progress = [&](StepImportPhase phase, double) {
+        if (Clock::now() < pressed) {
+            atPress = phase;
+            return true;
+        }
+        return false;
+    };
     CPolygonModel2 model;
-    const StepImportStatus status = ReadStep(path, model, options);
-    const auto end = Clock::now();
-    if (end < pressed) {
-        fmt::print("{:<9} cancel at {:6.3f} s: finished before (status {})\n", name, after, static_cast<int>(status));
+    const StepImportResult result = ReadStep(path, model, options);
+    const auto returned = Clock::now();
+    if (returned < pressed) {
+        PrintResult(path, result);
+        fmt::print("  in {:.3f} s, before the press at {:.3f} s\n", Seconds(returned - start), after);
         return;
     }
-    fmt::print("{:<9} cancel at {:6.3f} s: import returned {:6.3f} s later (status {}, objects {})\n", name, after,
-               Seconds(end - pressed), static_cast<int>(status), model.GetObjectCount());
+    CPolygonModel2 none;
+    ReadStep(path + ".none", none, {});
+    const auto ended = Clock::now();
+    fmt::print("{}: Cancel at {:.3f} s while {}: {} {:.3f} s later, its work ended {:.3f} s after the press, "
+               "peak {} kB\n",
+               path, after, StepImportPhaseText(atPress), StatusName(result.status), Seconds(returned - pressed),
+               Seconds(ended - pressed), PeakKilobytes());
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    spdlog::set_level(spdlog::level::warn);
-    const std::filesystem::path folder = argc > 1 ? argv[1] : std::filesystem::temp_directory_path();
-    const std::string plate = (folder / "bench_plate.step").string();
-    const std::string sphere = (folder / "bench_sphere.step").string();
-    const std::string large = (folder / "bench_sphere_200mm.step").string();
-    if (!WriteStep(plate, {MakePlate()}) || !WriteStep(sphere, {BRepPrimAPI_MakeSphere(25.0).Shape()}) ||
-        !WriteStep(large, {BRepPrimAPI_MakeSphere(100.0).Shape()})) {
-        fmt::print(stderr, "could not write the benchmark files\n");
-        return 1;
+    const bool log = argc > 2 && std::strcmp(argv[argc - 1], "--log") == 0;
+    if (log)
+        --argc;
+    double after = -1;
+    const bool cancel = argc == 4 && std::strcmp(argv[2], "--cancel-after") == 0 &&
+                        benchargs::ParseDouble(argv[3], after) && after >= 0;
+    if (argc != 2 && !cancel) {
+        fmt::print(stderr, "usage: bench_step_import FILE [--cancel-after SECONDS] [--log]\n");
+        return 2;
     }
-    Measure("plate", plate);
-    Measure("sphere", sphere);
-    const double whole = Measure("sphere200", large);
-    // From the reading of the file to the conversion of its mesh. The work a
-    // cancel leaves behind ends first, during a small import, so that each
-    // cancel meets the phase it was meant for.
-    for (const double share : {0.005, 0.25, 0.5, 0.75, 0.97}) {
-        CPolygonModel2 settle;
-        ReadStep(sphere, settle, {});
-        MeasureCancel("sphere200", large, share * whole);
-    }
+    spdlog::set_level(log ? spdlog::level::info : spdlog::level::warn);
+    if (cancel)
+        MeasureCancel(argv[1], after);
+    else
+        Measure(argv[1]);
     return 0;
 }

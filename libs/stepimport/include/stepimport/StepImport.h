@@ -9,24 +9,30 @@
 
 class CPolygonModel2;
 
-// Past this many triangles the import stops: each one costs about 50 bytes as
-// it is converted and more again in the model, and the benchmark's real part
-// meshes to a small fraction of it. It matches the binary STL facet limit.
+// Past this many triangles the import stops: it matches the binary STL facet
+// limit, the most a model read from a file may have.
 constexpr std::size_t kStepMaxTriangles = 10'000'000;
-
-// Past this much memory expected for meshing, the import is refused before the
-// mesher starts. The largest part of the tests, a sphere 200 mm across (one
-// face the mesher covers with 400,000 triangles), takes 250 MB; the limit
-// leaves twice that for real parts, and no small file can ask for gigabytes.
-constexpr std::size_t kStepMaxMeshBytes = std::size_t(512) << 20;
 
 enum class StepImportStatus {
     Loaded,      // at least one object was added
     NoGeometry,  // nothing to add: not STEP, no shapes, no solids, or an error
     Cancelled,   // the progress callback asked to stop; the model is left as it was
-    TooLarge,    // more than maxTriangles; the model is left as it was
-    Broken,      // the library failed or faulted on the file; the model is left as it was
+    TooLarge,    // more than this computer's memory or maxTriangles; the model is left as it was
+    Broken,      // the library failed or faulted on the file, or it holds values no shape can have
 };
+
+// The import's phases in their order. Healing runs inside the transfer of
+// each part, so the two take turns.
+enum class StepImportPhase {
+    Reading,       // the file's text into entities
+    Transferring,  // entities into shapes
+    Healing,       // the shapes' faults mended
+    Estimating,    // the memory the mesh will take, before any is spent
+    Meshing,       // each solid meshed and converted to an object
+};
+
+// "Reading the file", "Healing shapes", ...: for a progress display.
+const char* StepImportPhaseText(StepImportPhase phase);
 
 // Turns a fault inside OpenCASCADE (an access through a null handle that a
 // malformed file leads it to) into a failure the import catches. Faults
@@ -35,12 +41,19 @@ enum class StepImportStatus {
 void InstallStepFaultHandling();
 
 struct StepImportOptions {
-    // Called on the calling thread with the fraction done (0 to 1): at the
-    // start, about every 50 ms while the import runs, and at its end with 1.
-    // Returning false cancels, and the import returns at once.
-    std::function<bool(double)> progress;
+    // Called on the calling thread with the phase and the fraction of the
+    // whole import done (0 to 1): at the start, about every 50 ms while the
+    // import runs, and at its end with 1. Returning false cancels, and the
+    // import returns at once.
+    std::function<bool(StepImportPhase, double)> progress;
     std::size_t maxTriangles = kStepMaxTriangles;
-    std::size_t maxMeshBytes = kStepMaxMeshBytes;
+};
+
+struct StepImportResult {
+    StepImportStatus status = StepImportStatus::NoGeometry;
+    // Why, for TooLarge and Broken, in words for the user: "sphere.step needs
+    // about 3.2 GB for its mesh; this computer has 2 GB."
+    std::string message;
 };
 
 // Adds one object per solid to the model; always true (an empty model tells
@@ -48,5 +61,8 @@ struct StepImportOptions {
 bool ReadStep(const std::string& path, CPolygonModel2& model);
 
 // The same with progress, cancel and the triangle cap. Objects are added only
-// when the result is Loaded.
-StepImportStatus ReadStep(const std::string& path, CPolygonModel2& model, const StepImportOptions& options);
+// when the result is Loaded. Before each costly phase the import asks whether
+// this computer's memory holds what the phase will take (reading, from the
+// file's size; meshing, from every face's kind and size) and refuses what it
+// cannot, naming the amount.
+StepImportResult ReadStep(const std::string& path, CPolygonModel2& model, const StepImportOptions& options);

@@ -1,0 +1,487 @@
+// bench_drawing_part CASE|FILE.dxf|FILE.svg [write FILE | job OUT.bvf | cancel SECONDS]
+//
+// A drawing of the largest real kind made into a part, phase by phase: read,
+// outlines (joined), the part (extrusion faces and mesh object); with "job" the
+// job holding that part is then saved and opened again. CASE is one of
+//   circles     a perforated panel: 9,000 circles of 3 mm in a plate (DXF)
+//   circles50k  the same with 50,000 circles (DXF)
+//   cad         20,000 splines and 50,000 lines making 5,000 plates (DXF)
+//   farend      20,000 lines of 5,000 squares, one end at 1e12 (DXF)
+//   blobs20k    20,000 traced blobs of 3 mm, five cubics each (SVG)
+//   blobs50k    50,000 of them (SVG)
+//   sign        2,000 letters, each drawn twice 1 mm apart (SVG)
+//   lattice     71 x 71 bars crossing one another (SVG)
+//   tiles       100 x 100 squares sharing their edges (SVG)
+// and prints one line of figures:
+//   shapes N read_s S outlines N join_s S points N faces N part_s S peak_mb N [save_s S load_s S file_mb N]
+// "shapes" counts what the drawing drew (closed shapes; 0 for a file),
+// "outlines" what came out of the reader; anything else the reader said goes
+// to standard error. A file named FILE.dxf or FILE.svg is read in place of a
+// made case (the SVG's units taken as millimetres).
+// "write" only writes the drawing to FILE; "cancel" cancels the work after
+// SECONDS and prints the phase it was in and how long it took to stop:
+//   cancelled_in PHASE after_s S latency_s S
+// peak_mb is the process's resident
+// high-water mark: run one case at a time, heavy ones under a memory cap.
+
+#include <spdlog/sinks/stdout_sinks.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "../../../bv/bench/peak_memory.h"
+#include "brenvik/BrenvikDoc.h"
+#include "brenvik/DocEdits.h"
+#include "brenvik/JobFile.h"
+#include "brenvik/PolygonModel.h"
+#include "brenvik/SvgImport.h"
+#include "bv/Exception.h"
+#include "brenvik/DrawingPart.h"
+#include "bv/PolygonObject.h"
+#include "bv/Primitives.h"
+#include "bv/progress.h"
+#include "bv/str.h"
+#include "camlib/DXFReader.h"
+#include "camlib/JoinOpenPolylines.h"
+#include "camlib/MachineOpRegistry.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+constexpr double kPi = 3.14159265358979323846;
+
+// A small deterministic jitter in [-1, 1].
+double Jitter(int a, int b)
+{
+    const unsigned h = static_cast<unsigned>(a) * 2654435761u ^ static_cast<unsigned>(b) * 40503u;
+    return ((h >> 8) % 20001) / 10000.0 - 1.0;
+}
+
+struct Drawing {
+    std::string text;
+    bool svg = false;
+    std::size_t shapes = 0;
+};
+
+// ---- DXF ----
+
+// A header in millimetres, or none (the unit asked of the user, and the
+// joining tolerance 0.001 of whatever it is).
+std::string DxfHeader(bool millimetres = true)
+{
+    return std::string(millimetres ? "0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n4\n0\nENDSEC\n" : "") +
+           "0\nSECTION\n2\nENTITIES\n";
+}
+std::string DxfFooter() { return "0\nENDSEC\n0\nEOF\n"; }
+
+std::string DxfLine(double x1, double y1, double x2, double y2)
+{
+    return fmt::format("0\nLINE\n8\n0\n10\n{}\n20\n{}\n30\n0\n11\n{}\n21\n{}\n31\n0\n", x1, y1, x2, y2);
+}
+
+std::string DxfClosedRectangle(double x0, double y0, double x1, double y1)
+{
+    return fmt::format("0\nLWPOLYLINE\n8\n0\n90\n4\n70\n1\n10\n{}\n20\n{}\n10\n{}\n20\n{}\n10\n{}\n20\n{}\n10\n{}\n20\n{}\n",
+                       x0, y0, x1, y0, x1, y1, x0, y1);
+}
+
+Drawing Circles(int count)
+{
+    const int columns = count <= 9000 ? 100 : 250;
+    const int rows = (count + columns - 1) / columns;
+    Drawing d;
+    d.text = DxfHeader();
+    d.text += DxfClosedRectangle(0, 0, columns * 5.0 + 5.0, rows * 5.0 + 5.0);
+    for (int i = 0; i < count; ++i)
+        d.text += fmt::format("0\nCIRCLE\n8\n0\n10\n{}\n20\n{}\n30\n0\n40\n1.5\n", 5.0 + 5.0 * (i % columns),
+                              5.0 + 5.0 * (i / columns));
+    d.text += DxfFooter();
+    d.shapes = static_cast<std::size_t>(count) + 1;
+    return d;
+}
+
+// A cubic spline (clamped, four control points) from a to b bulging by the
+// control points c1, c2.
+std::string DxfCubic(double ax, double ay, double c1x, double c1y, double c2x, double c2y, double bx, double by)
+{
+    return fmt::format("0\nSPLINE\n8\n0\n100\nAcDbSpline\n70\n8\n71\n3\n72\n8\n73\n4\n74\n0\n"
+                       "40\n0\n40\n0\n40\n0\n40\n0\n40\n1\n40\n1\n40\n1\n40\n1\n"
+                       "10\n{}\n20\n{}\n30\n0\n10\n{}\n20\n{}\n30\n0\n10\n{}\n20\n{}\n30\n0\n10\n{}\n20\n{}\n30\n0\n",
+                       ax, ay, c1x, c1y, c2x, c2y, bx, by);
+}
+
+// A spline through evenly spaced control points on the straight line from a
+// to b, as CAD programs write a side they keep editable (clamped, cubic).
+std::string DxfStraightSpline(double ax, double ay, double bx, double by, int controls)
+{
+    std::string text = fmt::format("0\nSPLINE\n8\n0\n100\nAcDbSpline\n70\n8\n71\n3\n72\n{}\n73\n{}\n74\n0\n",
+                                   controls + 4, controls);
+    for (int k = 0; k < controls + 4; ++k)
+        text += fmt::format("40\n{}\n", std::clamp(k - 3, 0, controls - 3));
+    for (int c = 0; c < controls; ++c) {
+        const double t = static_cast<double>(c) / (controls - 1);
+        text += fmt::format("10\n{}\n20\n{}\n30\n0\n", ax + t * (bx - ax), ay + t * (by - ay));
+    }
+    return text;
+}
+
+// 5,000 plates of 20 x 16 with chamfered corners: the four sides are splines
+// of 16 and 25 control points, the corners ten lines; the splines come first
+// in the file, as CAD programs write a drawing by entity kind.
+Drawing Cad()
+{
+    const int columns = 100, count = 5000;
+    const double w = 20, h = 16, c = 2;
+    std::string splines, lines;
+    for (int i = 0; i < count; ++i) {
+        const double l = 25.0 * (i % columns), b = 20.0 * (i / columns), r = l + w, t = b + h;
+        splines += DxfStraightSpline(l + c, b, r - c, b, 16);
+        splines += DxfStraightSpline(r, b + c, r, t - c, 25);
+        splines += DxfStraightSpline(r - c, t, l + c, t, 16);
+        splines += DxfStraightSpline(l, t - c, l, b + c, 25);
+        // Two corners in two lines, two in three.
+        lines += DxfLine(r - c, b, r - c / 2, b + c / 4) + DxfLine(r - c / 2, b + c / 4, r, b + c);
+        lines += DxfLine(r, t - c, r - c / 4, t - c / 2) + DxfLine(r - c / 4, t - c / 2, r - c / 2, t - c / 4) +
+                 DxfLine(r - c / 2, t - c / 4, r - c, t);
+        lines += DxfLine(l + c, t, l + c / 2, t - c / 4) + DxfLine(l + c / 2, t - c / 4, l, t - c);
+        lines += DxfLine(l, b + c, l + c / 4, b + c / 2) + DxfLine(l + c / 4, b + c / 2, l + c / 2, b + c / 4) +
+                 DxfLine(l + c / 2, b + c / 4, l + c, b);
+    }
+    Drawing d;
+    d.text = DxfHeader() + splines + lines + DxfFooter();
+    d.shapes = count;
+    return d;
+}
+
+// 5,000 squares of four lines; one line of the last square runs out to 1e12,
+// the largest number the reader takes. No unit: the joining tolerance is 0.001.
+Drawing FarEnd()
+{
+    const int columns = 100, count = 5000;
+    std::string text = DxfHeader(false);
+    for (int i = 0; i < count; ++i) {
+        const double x = 15.0 * (i % columns), y = 15.0 * (i / columns);
+        text += DxfLine(x, y, x + 10, y) + DxfLine(x + 10, y, x + 10, y + 10) + DxfLine(x + 10, y + 10, x, y + 10);
+        text += i + 1 == count ? DxfLine(x, y + 10, 1e12, y) : DxfLine(x, y + 10, x, y);
+    }
+    Drawing d;
+    d.text = text + DxfFooter();
+    d.shapes = count - 1;
+    return d;
+}
+
+// ---- SVG ----
+
+std::string SvgHeader(double width, double height)
+{
+    return fmt::format("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"{0}mm\" height=\"{1}mm\" viewBox=\"0 0 {0} {1}\">\n",
+                       width, height);
+}
+
+// Blobs of about 3 mm as a tracing program writes them: five cubics a blob,
+// their joins smooth, the radius wobbling.
+Drawing Blobs(int count)
+{
+    const int columns = 250;
+    const int rows = (count + columns - 1) / columns;
+    Drawing d;
+    d.svg = true;
+    d.text = SvgHeader(columns * 4.0 + 4.0, rows * 4.0 + 4.0);
+    for (int i = 0; i < count; ++i) {
+        const double cx = 4.0 + 4.0 * (i % columns), cy = 4.0 + 4.0 * (i / columns);
+        double px[5], py[5], tx[5], ty[5];
+        for (int s = 0; s < 5; ++s) {
+            const double a = 2 * kPi * s / 5;
+            const double r = 1.5 * (1.0 + 0.15 * Jitter(i, s));
+            px[s] = cx + r * std::cos(a);
+            py[s] = cy + r * std::sin(a);
+            // The tangent's length for a fifth of a circle.
+            const double t = r * 4.0 / 3.0 * std::tan(kPi / 10);
+            tx[s] = -t * std::sin(a);
+            ty[s] = t * std::cos(a);
+        }
+        std::string path = fmt::format("<path d=\"M{:.3f} {:.3f}", px[0], py[0]);
+        for (int s = 0; s < 5; ++s) {
+            const int n = (s + 1) % 5;
+            path += fmt::format("C{:.3f} {:.3f} {:.3f} {:.3f} {:.3f} {:.3f}", px[s] + tx[s], py[s] + ty[s],
+                                px[n] - tx[n], py[n] - ty[n], px[n], py[n]);
+        }
+        d.text += path + "Z\"/>\n";
+    }
+    d.text += "</svg>\n";
+    d.shapes = static_cast<std::size_t>(count);
+    return d;
+}
+
+std::string SvgPolygon(const std::vector<std::pair<double, double>>& points)
+{
+    std::string path = "<path d=\"M";
+    for (std::size_t i = 0; i < points.size(); ++i)
+        path += fmt::format("{}{:.3f} {:.3f}", i == 0 ? "" : " L", points[i].first, points[i].second);
+    return path + "Z\"/>\n";
+}
+
+// The outlines of one letter 10 high at (x, y): an E, an O (two rings of
+// curves) or an S-like band, in turn.
+std::vector<std::vector<std::pair<double, double>>> Letter(int which, double x, double y)
+{
+    std::vector<std::vector<std::pair<double, double>>> outlines;
+    if (which % 3 == 0) {
+        outlines.push_back({{x, y}, {x + 6, y}, {x + 6, y + 2}, {x + 2, y + 2}, {x + 2, y + 4}, {x + 5, y + 4},
+                            {x + 5, y + 6}, {x + 2, y + 6}, {x + 2, y + 8}, {x + 6, y + 8}, {x + 6, y + 10},
+                            {x, y + 10}});
+    } else if (which % 3 == 1) {
+        for (double r : {5.0, 3.2}) {
+            auto& ring = outlines.emplace_back();
+            for (int k = 0; k < 48; ++k)
+                ring.emplace_back(x + 3.5 + 0.7 * r * std::cos(2 * kPi * k / 48), y + 5 + r * std::sin(2 * kPi * k / 48));
+        }
+    } else {
+        auto& band = outlines.emplace_back();
+        for (int k = 0; k <= 40; ++k) {
+            const double t = k / 40.0;
+            band.emplace_back(x + 3 + 2.5 * std::sin(2 * kPi * t), y + 10 * t);
+        }
+        for (int k = 40; k >= 0; --k) {
+            const double t = k / 40.0;
+            band.emplace_back(x + 5 + 2.5 * std::sin(2 * kPi * t), y + 10 * t);
+        }
+    }
+    return outlines;
+}
+
+Drawing Sign()
+{
+    const int columns = 50, count = 2000;
+    Drawing d;
+    d.svg = true;
+    d.text = SvgHeader(columns * 9.0 + 10, (count / columns) * 14.0 + 10);
+    for (int i = 0; i < count; ++i) {
+        const double x = 5 + 9.0 * (i % columns), y = 5 + 14.0 * (i / columns);
+        // The bold effect: the letter again, 1 mm off.
+        for (const auto& [dx, dy] : {std::pair{0.0, 0.0}, std::pair{0.8, 0.6}})
+            for (const auto& outline : Letter(i, x + dx, y + dy))
+                d.text += SvgPolygon(outline);
+    }
+    d.text += "</svg>\n";
+    d.shapes = 2 * static_cast<std::size_t>(count);
+    return d;
+}
+
+Drawing Lattice()
+{
+    const int bars = 71;
+    const double pitch = 14, wide = 2, length = bars * pitch;
+    Drawing d;
+    d.svg = true;
+    d.text = SvgHeader(length + 20, length + 20);
+    for (int i = 0; i < bars; ++i) {
+        const double a = 10 + pitch * i, b = a + wide;
+        d.text += SvgPolygon({{5, a}, {length + 10, a}, {length + 10, b}, {5, b}});
+        d.text += SvgPolygon({{a, 5}, {b, 5}, {b, length + 10}, {a, length + 10}});
+    }
+    d.text += "</svg>\n";
+    d.shapes = 2 * bars;
+    return d;
+}
+
+Drawing Tiles()
+{
+    const int side = 100;
+    Drawing d;
+    d.svg = true;
+    d.text = SvgHeader(side * 5.0 + 10, side * 5.0 + 10);
+    for (int i = 0; i < side * side; ++i) {
+        const double x = 5 + 5.0 * (i % side), y = 5 + 5.0 * (i / side);
+        d.text += SvgPolygon({{x, y}, {x + 5, y}, {x + 5, y + 5}, {x, y + 5}});
+    }
+    d.text += "</svg>\n";
+    d.shapes = static_cast<std::size_t>(side) * side;
+    return d;
+}
+
+bool MakeCase(const std::string& name, Drawing& d)
+{
+    const auto endsWith = [&name](const char* end) {
+        return name.size() > 4 && name.compare(name.size() - 4, 4, end) == 0;
+    };
+    if (endsWith(".dxf") || endsWith(".svg")) {
+        std::ifstream in(name, std::ios::binary);
+        if (!in)
+            return false;
+        d.text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        d.svg = endsWith(".svg");
+        return true;
+    }
+    if (name == "circles")
+        d = Circles(9000);
+    else if (name == "circles50k")
+        d = Circles(50000);
+    else if (name == "cad")
+        d = Cad();
+    else if (name == "farend")
+        d = FarEnd();
+    else if (name == "blobs20k")
+        d = Blobs(20000);
+    else if (name == "blobs50k")
+        d = Blobs(50000);
+    else if (name == "sign")
+        d = Sign();
+    else if (name == "lattice")
+        d = Lattice();
+    else if (name == "tiles")
+        d = Tiles();
+    else
+        return false;
+    return true;
+}
+
+int Fail(const std::string& why)
+{
+    std::fprintf(stderr, "bench_drawing_part: %s\n", why.c_str());
+    return 1;
+}
+
+// The figures of one run of the path, and the phase it is in.
+struct Run {
+    std::atomic<int> phase{0};  // 0 reading, 1 joining, 2 the part, 3 done
+    double readSeconds = 0, joinSeconds = 0, partSeconds = 0;
+    std::size_t outlines = 0, points = 0, faces = 0;
+    std::shared_ptr<bvPolygonObject> object;
+};
+
+const char* const kPhases[] = {"reading", "joining", "part", "done"};
+
+// Reads, joins and makes the part as the extrude command does, stepping the
+// progress; throws what the path throws (a refusal, a cancel).
+void MakePart(Drawing& drawing, const std::shared_ptr<bv::progress>& progress, Run& run)
+{
+    std::vector<CPolyline> closed, open;
+    const auto readStart = Clock::now();
+    if (drawing.svg) {
+        std::wstring refusal;
+        if (!ReadSvgText(drawing.text, closed, open, &refusal, nullptr, progress))
+            throw bv::Exception("the SVG was refused: " + ToUtf8(refusal));
+        run.readSeconds = Seconds(readStart);
+        // The drawings are in millimetres; the reader gives inches.
+        for (CPolyline& outline : closed)
+            outline.Scale(25.4);
+    } else {
+        DXFReader reader;
+        reader.SetProgress(progress);
+        reader.ReadDxfText(drawing.text);
+        run.readSeconds = Seconds(readStart);
+        for (const std::wstring& error : reader.GetErrors())
+            std::fprintf(stderr, "reader: %s\n", ToUtf8(error).c_str());
+        run.phase = 1;
+        const auto joinStart = Clock::now();
+        // As the extrude command joins: 0.001 inch when the unit is known, else 0.001 of the unit.
+        const double tolerance = reader.UnitsKnown() ? 0.0254 / reader.GetUnitScale() : 0.001;
+        CollectDrawingOutlines(reader.GetLayers(), tolerance, closed, open, progress);
+        run.joinSeconds = Seconds(joinStart);
+    }
+    drawing.text.clear();
+    drawing.text.shrink_to_fit();
+    run.outlines = closed.size();
+    for (const CPolyline& outline : closed)
+        run.points += static_cast<std::size_t>(outline.Size());
+    run.phase = 2;
+    const auto partStart = Clock::now();
+    run.object = MakeDrawingPart(closed, 3.0, progress);
+    run.partSeconds = Seconds(partStart);
+    run.faces = run.object ? run.object->GetTriangleCount() : 0;
+    run.phase = 3;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string mode = argc == 4 ? argv[2] : "";
+    Drawing drawing;
+    if ((argc != 2 && argc != 4) || (argc == 4 && mode != "write" && mode != "job" && mode != "cancel") ||
+        !MakeCase(argv[1], drawing)) {
+        std::fprintf(stderr, "usage: bench_drawing_part circles|circles50k|cad|farend|blobs20k|blobs50k|sign|lattice|tiles"
+                             "|FILE.dxf|FILE.svg [write FILE | job OUT.bvf | cancel SECONDS]\n");
+        return 2;
+    }
+    if (mode == "write") {
+        std::ofstream(argv[3], std::ios::binary) << drawing.text;
+        return 0;
+    }
+    spdlog::set_default_logger(spdlog::stderr_logger_mt("bench_drawing_part"));
+    spdlog::set_level(spdlog::level::warn);
+    RegisterMachineOps();
+
+    Run run;
+    const auto progress = bv::progress::Create();
+    if (mode == "cancel") {
+        // Cancel after the given time, and how long the work takes to stop.
+        const double after = std::atof(argv[3]);
+        std::atomic<bool> ended{false};
+        std::thread worker([&] {
+            try {
+                MakePart(drawing, progress, run);
+            } catch (...) {
+            }
+            ended = true;
+        });
+        const auto start = Clock::now();
+        while (!ended && Seconds(start) < after)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const int phase = run.phase;
+        const auto cancelled = Clock::now();
+        progress->Cancel();
+        worker.join();
+        std::printf("cancelled_in %s after_s %.3f latency_s %.3f\n", ended && phase == 3 ? "nothing" : kPhases[phase],
+                    Seconds(start) - Seconds(cancelled), Seconds(cancelled));
+        return 0;
+    }
+    try {
+        MakePart(drawing, progress, run);
+    } catch (const bv::Exception& e) {
+        return Fail("the drawing was refused: " + e.GetMessage());
+    }
+    std::printf("shapes %zu read_s %.3f outlines %zu join_s %.3f points %zu faces %zu part_s %.3f peak_mb %.0f",
+                drawing.shapes, run.readSeconds, run.outlines, run.joinSeconds, run.points, run.faces,
+                run.partSeconds, PeakMegabytes());
+    if (mode == "job" && run.object) {
+        auto model = std::make_shared<CPolygonModel2>();
+        model->AddObject(run.object);
+        model->SetIs2D(true);
+        auto doc = std::make_shared<CBrenvikDoc>();
+        doc->SetGeometry(model);
+        FitStockAndZeroUndoable(doc);
+        const std::wstring path = ToWide(argv[3]);
+        const auto saveStart = Clock::now();
+        if (!SaveJobFile(*doc, path))
+            return Fail("cannot save " + std::string(argv[3]));
+        const double saveSeconds = Seconds(saveStart);
+        auto reopened = std::make_shared<CBrenvikDoc>();
+        JobFileReport report;
+        const auto loadStart = Clock::now();
+        if (!LoadJobFile(*reopened, path, report))
+            return Fail("cannot open the saved job again: " + ToUtf8(report.error));
+        std::printf(" save_s %.3f load_s %.3f file_mb %.1f", saveSeconds, Seconds(loadStart),
+                    std::filesystem::file_size(argv[3]) / 1048576.0);
+    }
+    std::printf("\n");
+    return 0;
+}

@@ -1,0 +1,61 @@
+#include "brenvik/DrawingPart.h"
+
+#include "bv/ExtrudePolygons.h"
+#include "bv/PolygonObject.h"
+#include "bv/PolygonObjectUtils.h"
+#include "bv/Primitives.h"
+#include "bv/progress.h"
+
+namespace {
+
+constexpr int kImportedPart = 0;
+
+// Every outline twice, closed, at the bottom and the top of the solid.
+std::vector<CPolylinef> BottomAndTopOutlines(const std::vector<CPolyline>& outlines, double thickness)
+{
+    std::vector<CPolylinef> result;
+    for (const CPolyline& outline : outlines) {
+        if (outline.Size() <= 1)
+            continue;
+        CPolylinef closed(outline);
+        if (closed.First() != closed.Last())
+            closed.Add(closed.First());
+        CPolylinef bottom = closed, top = closed;
+        bottom.SetZ(0.0f);
+        top.SetZ(static_cast<float>(thickness));
+        result.push_back(std::move(bottom));
+        result.push_back(std::move(top));
+    }
+    return result;
+}
+
+}  // namespace
+
+std::shared_ptr<bvPolygonObject> MakeDrawingPart(const std::vector<CPolyline>& outlines, double thickness,
+                                                 const std::shared_ptr<bv::progress>& progress)
+{
+    // The faces are most of the work; the mesh object and its edges the rest.
+    std::shared_ptr<bv::progress> faces, mesh;
+    if (progress) {
+        progress->CreateChildren(2);
+        faces = progress->GetChild(0);
+        mesh = progress->GetChild(1);
+    }
+    std::vector<CFace2> prism = BuildExtrusionFaces(outlines, static_cast<float>(thickness), 0.0f, nullptr, faces);
+    if (faces)
+        faces->MarkDone();
+    if (prism.empty())
+        return nullptr;
+    std::vector<CPolylinef> open, closed = BottomAndTopOutlines(outlines, thickness);
+    PolylinesAsReopened(prism, open, closed);
+    if (mesh) {
+        mesh->CheckCancel();
+        mesh->SetFraction(0.5);
+    }
+    auto object = MakePolygonObject(kImportedPart, std::move(prism), std::move(open), std::move(closed));
+    object->RecomputeBounds();
+    object->BuildEdges(true);
+    if (mesh)
+        mesh->MarkDone();
+    return object;
+}

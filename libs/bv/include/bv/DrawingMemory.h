@@ -1,0 +1,68 @@
+#pragma once
+// What a 2-D drawing costs in memory on its way to a part, measured through
+// the whole path with bench_drawing_part (the process's peak over what the
+// drawing's text held, divided by the items of the largest real drawings:
+// perforated panels, traced artwork, doubled lettering, CAD drawings of
+// splines and lines), and the tally a reader keeps while it reads. The
+// readers and the extrusion ask here and nowhere else; what this computer
+// cannot hold is refused through RequireMemory with the need named, and
+// everything smaller is read whole.
+#include <cstddef>
+#include <string_view>
+
+namespace bv {
+
+// One point a reader makes, held until the drawing's outlines are made: the
+// point in its layer (24 bytes), its copy while the pieces are simplified
+// and joined, and the joining's end grid. 50,000 circles read as 10 M points
+// took some 260 MB to their outlines; twice that for lists grown by doubling.
+inline constexpr double kDrawingBytesPerReadPoint = 48.0;
+// The DXF reader holds the whole file as groups (a code, a line, a number and
+// a text of 48 bytes for some 14 bytes of file) before it reads any entity.
+inline constexpr double kDxfBytesPerFileByte = 4.0;
+// nanosvg's parse of a file: the text's copy and its paths of floats (a cubic
+// of some 40 bytes of text as 24 bytes of floats, a path's record).
+inline constexpr double kSvgBytesPerFileByte = 4.0;
+// One point of the outlines through the extrusion: the tessellator's mesh,
+// the cap and wall faces (four a point, 48 bytes each), the welded mesh
+// object, its edges and the outlines kept at the bottom and the top.
+// Measured: 674 bytes a point for 50,000 holes in a plate (3.2 M points,
+// 2.2 GB), 357 for 50,000 traced blobs (4.1 M points, 1.5 GB).
+inline constexpr double kExtrusionBytesPerPoint = 700.0;
+// Where two edges cross or touch: the vertices uncrossing adds, the cap
+// triangles around them and the clipping's records. Measured: 3.7 KB a
+// crossing for a lattice of 71 x 71 bars (20,164 crossings, 77 MB), some
+// 7 KB for 2,000 letters drawn twice 1 mm apart (10,666 crossings).
+inline constexpr double kExtrusionBytesPerContact = 8192.0;
+
+// The outline points of the largest real drawing, traced artwork of 50,000
+// small curves (bench_drawing_part blobs50k: 4,088,468), with room. Not a
+// bound on drawings: the job of such a part must open again.
+inline constexpr std::size_t kLargestDrawingPoints = 4'500'000;
+
+// The points a reader has made, and whether this computer holds what they
+// cost. Once it does not, the reader keeps counting without keeping them, so
+// that the refusal names the whole need.
+class DrawingPointTally {
+public:
+    // `heldBytes`: what the reading holds besides the points (its text).
+    explicit DrawingPointTally(double heldBytes = 0.0);
+
+    // Counts the points; false once the drawing needs more than this computer
+    // holds, when the caller drops them.
+    bool Take(std::size_t points);
+    // Whether that many more points would still be held.
+    bool Holds(std::size_t morePoints) const;
+    bool Over() const { return over_; }
+    std::size_t Points() const { return points_; }
+    double Bytes() const;
+    // Throws (RequireMemory) naming the whole need when the points were not held.
+    void Settle(std::string_view subject, std::string_view purpose) const;
+
+private:
+    double heldBytes_;
+    std::size_t points_ = 0;
+    bool over_ = false;
+};
+
+}  // namespace bv

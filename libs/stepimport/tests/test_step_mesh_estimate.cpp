@@ -1,0 +1,168 @@
+// The STEP import's estimate of a mesh against the mesh the mesher really
+// makes, and against the largest real work a desktop must admit.
+
+#include <gtest/gtest.h>
+
+#include <BRep_Tool.hxx>
+#include <Poly_Triangulation.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <spdlog/sinks/null_sink.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "StepFixtures.h"
+#include "StepImportCosts.h"
+#include "StepImportOcc.h"
+#include "StepImportTesting.h"
+#include "StepWorkFixtures.h"
+#include "bv/Exception.h"
+#include "bv/MemoryNeed.h"
+#include "../../bv/tests/temp_dir.h"
+
+namespace {
+
+// The factor within which the estimate's triangles meet the mesher's, for
+// every kind of surface the costs were measured on.
+constexpr double kEstimateFactor = 1.5;
+
+// The shapes of a file as the import reads them.
+Handle(TopTools_HSequenceOfShape) ReadBack(const std::string& path)
+{
+    spdlog::logger log("estimate", std::make_shared<spdlog::sinks::null_sink_mt>());
+    Handle(StepProgress) progress = new StepProgress(nullptr);
+    Handle(TopTools_HSequenceOfShape) shapes = new TopTools_HSequenceOfShape;
+    ReadStepFile(path, shapes, *progress, progress->Start(), log);
+    return shapes;
+}
+
+Handle(TopTools_HSequenceOfShape) InMemory(const TopoDS_Shape& shape)
+{
+    Handle(TopTools_HSequenceOfShape) shapes = new TopTools_HSequenceOfShape;
+    shapes->Append(shape);
+    return shapes;
+}
+
+StepMeshPlan Plan(const Handle(TopTools_HSequenceOfShape) & shapes)
+{
+    StepMeshPlan plan;
+    EXPECT_TRUE(PlanStepMesh(shapes, plan, [] { return true; }));
+    return plan;
+}
+
+double MeshedTriangles(const StepMeshPlan& plan)
+{
+    double triangles = 0;
+    for (const StepSolidToMesh& s : plan.solids) {
+        MeshStepShape(s.solid, Message_ProgressRange());
+        for (TopExp_Explorer f(s.solid, TopAbs_FACE); f.More(); f.Next()) {
+            TopLoc_Location location;
+            const Handle(Poly_Triangulation) mesh = BRep_Tool::Triangulation(TopoDS::Face(f.Current()), location);
+            if (!mesh.IsNull())
+                triangles += mesh->NbTriangles();
+        }
+    }
+    return triangles;
+}
+
+// A sphere, a plate with many holes (its planes and cylinders are meshed in
+// strips from their edges) and B-spline surfaces (refined until each
+// triangle meets the deflection): the estimate meets the mesh within the
+// factor, neither far above (a file refused for memory it does not need) nor
+// far below (meshing past what the computer holds).
+TEST(StepMeshEstimate, MeetsTheMeshersTrianglesWithinItsFactor)
+{
+    TempDir dir;
+    const struct {
+        const char* name;
+        TopoDS_Shape shape;
+    } cases[] = {
+        {"sphere of 50 mm", BRepPrimAPI_MakeSphere(25.0).Shape()},
+        {"plate with 400 holes of 3 mm", MakePerforatedPlate(120.0, 8.0, 400, 3.0)},
+        {"B-spline ball of 20 mm", MakeSplineBall(10.0)},
+        {"B-spline mould panel of 200 mm", MakeMouldPanel(200.0, 40.0, 10.0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir / "part.step";
+        ASSERT_TRUE(WriteStep(path, {c.shape}));
+        const StepMeshPlan plan = Plan(ReadBack(path));
+        ASSERT_EQ(plan.solids.size(), 1u);
+        const double meshed = MeshedTriangles(plan);
+        ASSERT_GT(meshed, 1000.0);
+        EXPECT_LT(plan.triangles, meshed * kEstimateFactor);
+        EXPECT_GT(plan.triangles, meshed / kEstimateFactor);
+    }
+}
+
+// The largest STEP work real users bring fits a desktop of 16 GB by the
+// estimate alone (meshing it takes minutes): solids up to a metre, a plate
+// with 2,000 holes, and an assembly of 5,000 bodies read from a 100 MB file.
+// A sphere of ten metres and a file of 2 GB do not.
+TEST(StepMeshEstimate, TheLargestRealWorkFitsADesktopAndMoreDoesNot)
+{
+    const bv::ScopedComputerMemory desktop(std::uint64_t(16) << 30);
+    BRep_Builder builder;
+    TopoDS_Compound assembly;
+    builder.MakeCompound(assembly);
+    for (int i = 0; i < 5000; ++i)
+        builder.Add(assembly, MakeBox(12.5 * (i % 100), 12.5 * (i / 100), 0, 10, 10, 5 + i % 7));
+    const struct {
+        const char* name;
+        TopoDS_Shape shape;
+    } fits[] = {
+        {"sphere of 1 m", BRepPrimAPI_MakeSphere(500.0).Shape()},
+        {"filleted block of 1200 x 600 x 100", MakeFilletedBlock(1200, 600, 100, 10)},
+        {"B-spline mould panel of 1 m", MakeMouldPanel(1000.0, 120.0, 60.0)},
+        {"plate of 300 mm with 2,000 holes of 3 mm", MakePerforatedPlate(300.0, 10.0, 2000, 3.0)},
+        {"assembly of 5,000 boxes", assembly},
+    };
+    for (const auto& c : fits) {
+        SCOPED_TRACE(c.name);
+        const StepMeshPlan plan = Plan(InMemory(c.shape));
+        EXPECT_NO_THROW(bv::RequireMemory(plan.bytes, "part.step", "for its mesh"));
+        EXPECT_LT(plan.triangles / kStepTrianglesEstimateFactor, double(kStepMaxTriangles));
+    }
+    EXPECT_NO_THROW(bv::RequireMemory(100e6 * kStepReadingBytesPerFileByte, "assembly.step", "to read"));
+
+    const StepMeshPlan tenMetres = Plan(InMemory(BRepPrimAPI_MakeSphere(5000.0).Shape()));
+    EXPECT_THROW(bv::RequireMemory(tenMetres.bytes, "sphere.step", "for its mesh"), bv::Exception);
+    EXPECT_THROW(bv::RequireMemory(2e9 * kStepReadingBytesPerFileByte, "huge.step", "to read"), bv::Exception);
+}
+
+// Only what the computer cannot hold is refused, and the refusal says how
+// much the file needs and for what: a sphere of 100 mm (a 2 KB file) on a
+// computer of 64 MB, and a file of 2 GB (its bytes never read) on one of
+// 16 GB. On this computer the sphere imports.
+TEST(StepMeshEstimate, TooSmallAComputerRefusesWithTheNeed)
+{
+    TempDir dir;
+    const std::string sphere = dir / "sphere.step";
+    ASSERT_TRUE(WriteStep(sphere, {BRepPrimAPI_MakeSphere(50.0).Shape()}));
+    const std::string huge = dir / "huge.step";
+    std::ofstream(huge) << "ISO-10303-21;\n";
+    std::filesystem::resize_file(huge, std::uintmax_t(2) << 30);
+    {
+        const bv::ScopedComputerMemory small(std::uint64_t(64) << 20);
+        const auto r = ImportStepForTest(sphere);
+        EXPECT_EQ(r->result.status, StepImportStatus::TooLarge);
+        EXPECT_EQ(r->model.GetObjectCount(), 0);
+        EXPECT_EQ(r->result.message.rfind("sphere.step needs about ", 0), 0u) << r->result.message;
+        EXPECT_NE(r->result.message.find(" MB for its mesh; this computer has 64 MB."), std::string::npos)
+            << r->result.message;
+    }
+    {
+        const bv::ScopedComputerMemory desktop(std::uint64_t(16) << 30);
+        const auto r = ImportStepForTest(huge);
+        EXPECT_EQ(r->result.status, StepImportStatus::TooLarge);
+        const double need = double(std::uint64_t(2) << 30) * kStepReadingBytesPerFileByte;
+        EXPECT_EQ(r->result.message,
+                  "huge.step needs about " + bv::FormatMemorySize(need) + " to read; this computer has 16 GB.");
+    }
+    const auto r = ImportStepForTest(sphere);
+    EXPECT_EQ(r->result.status, StepImportStatus::Loaded) << r->result.message;
+    EXPECT_TRUE(r->result.message.empty());
+}
+
+}  // namespace
