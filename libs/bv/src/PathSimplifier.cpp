@@ -1,5 +1,7 @@
 #include "bv/PathSimplifier.h"
 
+#include <algorithm>
+#include <atomic>
 #include <optional>
 
 #include "CollinearRuns.h"
@@ -25,12 +27,16 @@ constexpr std::size_t kReleaseEvery = std::size_t(1) << 16;
 // cancelled() says so.
 template <class At, class Passed>
 bool KeepSplitPoints(std::size_t n, double tolerance, At at, Passed passed, std::vector<Pointf>& out,
-                     const std::function<bool()>& cancelled)
+                     const std::function<bool(double)>& cancelled)
 {
     std::vector<char> removed;
     const auto measure = ChordDistanceOf([&at](std::size_t k) { return Point(at(k)); });
-    const bool marked = n > kSharedScanPoints ? MarkSimplifyRemovalsOnWorkers(n, tolerance, removed, measure, cancelled)
-                                              : MarkSimplifyRemovals(n, tolerance, removed, measure, cancelled);
+    std::atomic<std::size_t> settled{0};
+    const double of = static_cast<double>(std::max<std::size_t>(n, 3) - 2);
+    const auto asked = [&] { return cancelled(static_cast<double>(settled.load(std::memory_order_relaxed)) / of); };
+    const bool marked = n > kSharedScanPoints
+                            ? MarkSimplifyRemovalsOnWorkers(n, tolerance, removed, measure, asked, &settled)
+                            : MarkSimplifyRemovals(n, tolerance, removed, measure, asked, &settled);
     if (!marked)
         return false;
     std::size_t kept = 0;
@@ -104,7 +110,7 @@ void PathSimplifier::Add(const Pointf& p)
         StartThinning();
 }
 
-bool PathSimplifier::Flush(std::vector<Pointf>& out, const std::function<bool()>& cancelled)
+bool PathSimplifier::Flush(std::vector<Pointf>& out, const std::function<bool(double)>& cancelled)
 {
     Held& h = *held_;
     bool done = true;

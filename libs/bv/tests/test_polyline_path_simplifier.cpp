@@ -85,10 +85,10 @@ std::vector<Pointf> Simplified(const std::vector<Pointf>& path, double tol, std:
     for (const Pointf& p : path) {
         s.Add(p);
         if (s.PieceFull()) {
-            EXPECT_TRUE(s.Flush(out, [] { return false; }));
+            EXPECT_TRUE(s.Flush(out, [](double) { return false; }));
         }
     }
-    EXPECT_TRUE(s.Flush(out, [] { return false; }));
+    EXPECT_TRUE(s.Flush(out, [](double) { return false; }));
     EXPECT_TRUE(s.Empty());
     return out;
 }
@@ -157,6 +157,6 @@ TEST(PathSimplifier, ACancelAppendsNothing)
     for (const Pointf& p : RasterPath(200000, 3))
         s.Add(p);
     std::vector<Pointf> out;
-    EXPECT_FALSE(s.Flush(out, [] { return true; }));
+    EXPECT_FALSE(s.Flush(out, [](double) { return true; }));
     EXPECT_TRUE(out.empty());
 }

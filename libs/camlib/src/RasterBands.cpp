@@ -159,7 +159,7 @@ public:
             mostHeld = std::max(mostHeld, static_cast<double>(path.simplifier.HeldBytes()));
         for (std::size_t k = 0; k < closed_.size(); ++k) {
             if (closed_[k].simplifier.PieceCount() > kOwnWorkersPoints) {
-                if (!closed_[k].simplifier.Flush(closed_[k].kept, Cancelled()))
+                if (!closed_[k].simplifier.Flush(closed_[k].kept, Cancelled(true)))
                     return false;
             } else {
                 small.push_back(static_cast<int>(k));
@@ -186,12 +186,21 @@ public:
     }
 
     bool Cancelled_() const { return cancelled_; }
+    // A path long enough to be simplified on all workers shows its progress there.
+    void ShowOn(bv::progress* progress) { shown_ = progress; }
 
 private:
-    std::function<bool()> Cancelled() const
+    // Paths simplified side by side each know only their own part done: they
+    // show nothing.
+    std::function<bool(double)> Cancelled(bool show = false) const
     {
         bv::progress* run = &run_;
-        return [run] { return run->IsCancelled(); };
+        bv::progress* shown = show ? shown_ : nullptr;
+        return [run, shown](double done) {
+            if (shown)
+                shown->SetFraction(std::min(done, 1.0));
+            return run->IsCancelled();
+        };
     }
 
     double tolerance_;
@@ -199,6 +208,8 @@ private:
     bv::progress& run_;
     std::optional<OpenPath> open_;
     std::vector<OpenPath> closed_;
+    // Where a long simplification shows how far it has got, when anywhere.
+    bv::progress* shown_ = nullptr;
     bool cancelled_ = false;
     double pieceHeld_ = 0.0;
 };
@@ -368,6 +379,8 @@ bool RunRasterBands(const RasterSettings& s, const std::vector<CPolyline>& chain
         counts.simplifySeconds += SecondsSince(clock);
         ++counts.bands;
     }
+    // The last path may be the whole raster: its simplification shows.
+    paths.ShowOn(closing.get());
     const bool handed = paths.HandOn(linker, true, counts.paths, counts.openPathBytes);
     counts.openPathBytes = std::max(counts.openPathBytes, paths.PieceHeld());
     counts.simplifySeconds += SecondsSince(clock);

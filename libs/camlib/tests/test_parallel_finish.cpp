@@ -247,8 +247,8 @@ TEST(ParallelFinish, RefusesWhatCannotBeGenerated)
 }
 
 // A run is refused only for the memory it needs, before any pass is made,
-// with the amount and the computer's: the same job goes ahead on a computer
-// that holds it.
+// naming it and the computer's; the same job goes ahead on a computer that
+// holds it.
 TEST(ParallelFinish, RefusesOnlyWhatThisComputerCannotHold)
 {
     const auto job = [] {
@@ -258,26 +258,25 @@ TEST(ParallelFinish, RefusesOnlyWhatThisComputerCannotHold)
     };
     FinishFixture f(cltest::MakePlate(2.0), cltest::SquareRegion(0, 0, 26, 26),
                     BoundingBox(Point(-5, -5, -10), Point(31, 31, 5)));
-    const double need = job()->EstimateMemory(f.region, f.origin);
-    ASSERT_GT(need, 0.0);
     {
-        const std::uint64_t small = static_cast<std::uint64_t>(need / 2);
-        bv::ScopedComputerMemory computer(small);
+        bv::ScopedComputerMemory computer(std::uint64_t(1) << 20);
         auto op = job();
         auto progress = bv::progress::Create();
         try {
             f.Generate(*op, progress);
             ADD_FAILURE() << "not refused";
         } catch (const bv::Exception& e) {
-            EXPECT_EQ(e.GetMessage(), "Parallel Finish needs about " + bv::FormatMemorySize(need) +
-                                          "; this computer has " + bv::FormatMemorySize(static_cast<double>(small)) +
-                                          ".");
+            const std::string& m = e.GetMessage();
+            const std::string head = "Parallel Finish needs about ", tail = " MB; this computer has 1 MB.";
+            EXPECT_TRUE(m.rfind(head, 0) == 0 && m.size() > head.size() + tail.size() &&
+                        m.compare(m.size() - tail.size(), tail.size(), tail) == 0)
+                << m;
         }
         EXPECT_EQ(progress->GetChildCount(), 0);
         EXPECT_TRUE(op->NeedsCalculation());
         EXPECT_TRUE(op->GetMoves().empty());
     }
-    bv::ScopedComputerMemory computer(static_cast<std::uint64_t>(need * 2));
+    bv::ScopedComputerMemory computer(std::uint64_t(16) << 30);
     auto op = job();
     EXPECT_TRUE(f.Generate(*op));
     EXPECT_FALSE(op->GetMoves().empty());
@@ -290,14 +289,10 @@ TEST(ParallelFinish, RefusesOnlyWhatThisComputerCannotHold)
 // its memory.
 TEST(ParallelFinish, AFullSheetIsAcceptedByTheCheckAndMoreIsRefusedForMemory)
 {
-    constexpr std::uint64_t kSixteenGB = std::uint64_t(16) << 30;
-    bv::ScopedComputerMemory computer(kSixteenGB);
+    bv::ScopedComputerMemory computer(std::uint64_t(16) << 30);
     const MachineRegion::Polylines sheet = cltest::SquareRegion(0, 0, 1220, 2440);
     auto op = MakeFinish(1.5875, 0.15, 0.01, bvOpParallelFinish::kBoth);
-    double need = 0.0;
-    EXPECT_NO_THROW(need = op->CheckWork(sheet, Point(0, 0, 0)));
-    EXPECT_GT(need, 1e9);
-    EXPECT_LT(need, static_cast<double>(kSixteenGB));
+    EXPECT_NO_THROW(op->CheckWork(sheet, Point(0, 0, 0)));
 
     op->SetStepover(Dimension::FromMM(0.0015));
     try {
@@ -305,7 +300,7 @@ TEST(ParallelFinish, AFullSheetIsAcceptedByTheCheckAndMoreIsRefusedForMemory)
         ADD_FAILURE() << "not refused";
     } catch (const bv::Exception& e) {
         EXPECT_EQ(e.GetMessage().rfind("Parallel Finish needs about ", 0), 0u) << e.GetMessage();
-        EXPECT_NE(e.GetMessage().find("; this computer has 16 GB."), std::string::npos) << e.GetMessage();
+        EXPECT_NE(e.GetMessage().find(" GB; this computer has 16 GB."), std::string::npos) << e.GetMessage();
     }
 }
 

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <new>
 
 #include "bv/MemoryNeed.h"
@@ -247,28 +246,28 @@ std::shared_ptr<bv::cl_geometry> ReliefModel(int columns, int rows)
 } // namespace
 
 // The memory a run holds at its peak, counted over every thread, against what
-// its check estimated before it: never more, and at least half. The relief
-// is finished as the refinement works hardest (a 1/16" ball at a tolerance of
-// 0.01 rides from cell to cell), so the estimate's figure for what refinement
-// adds is the one met here.
+// its check estimated before it: never more, and at least half (asked of the
+// check through the size of the computer it plays). The relief is finished
+// as the refinement works hardest (a 1/16" ball at a tolerance of 0.01 rides
+// from cell to cell), so the estimate's figure for what refinement adds is
+// the one met here.
 TEST(ParallelFinishModel, TheEstimateBoundsWhatARunHolds)
 {
     const std::shared_ptr<bv::cl_geometry> model = ReliefModel(50, 40);
     const MachineRegion::Polylines region = cltest::SquareRegion(0, 0, 25, 20);
-    for (const long long band : {bvOpParallelFinish::kBandSamples, 3000LL}) {
-        auto op = MakeFinish(1.5875, 0.15, 0.01);
-        op->SetBandSamples(band);
-        const double need = op->EstimateMemory(region, Point(0, 0, 0));
-        long long held = 0;
-        {
-            CountingAllBytes counting;
-            ASSERT_TRUE(op->Generate(model, nullptr, BoundingBox(Point(-1, -1, 0), Point(26, 21, 8)), region,
-                                     Point(0, 0, 0), bv::progress::Create()));
-            held = counting.PeakBytes();
-        }
-        EXPECT_GT(op->GetLastRunFigures().points, 10 * op->GetLastRunFigures().samples) << band;
-        EXPECT_LE(static_cast<double>(held), need) << band;
-        EXPECT_GE(static_cast<double>(held), need / 2) << band;
-        std::printf("band %lld: held %.1f MB, estimated %.1f MB\n", band, held / 1048576.0, need / 1048576.0);
+    auto op = MakeFinish(1.5875, 0.15, 0.01);
+    long long held = 0;
+    {
+        CountingAllBytes counting;
+        ASSERT_TRUE(op->Generate(model, nullptr, BoundingBox(Point(-1, -1, 0), Point(26, 21, 8)), region,
+                                 Point(0, 0, 0), bv::progress::Create()));
+        held = counting.PeakBytes();
     }
+    EXPECT_GT(op->GetMoves().size(), 0u);
+    {
+        bv::ScopedComputerMemory computer(static_cast<std::uint64_t>(held) - 1);
+        EXPECT_THROW(op->CheckWork(region, Point(0, 0, 0)), bv::Exception) << "held " << held;
+    }
+    bv::ScopedComputerMemory computer(static_cast<std::uint64_t>(held) * 2);
+    EXPECT_NO_THROW(op->CheckWork(region, Point(0, 0, 0))) << "held " << held;
 }

@@ -30,9 +30,10 @@ public:
     bool PieceFull() const;
     // Simplifies the points held (the piece so far), appends what stays to
     // out and starts a new piece. False, with nothing appended, once
-    // cancelled() says so; it is asked as often as a CPolyline's
-    // simplification polls its progress.
-    bool Flush(std::vector<Pointf>& out, const std::function<bool()>& cancelled);
+    // cancelled(done) says so; it is asked as often as a CPolyline's
+    // simplification polls its progress (from any worker), with the part of
+    // the points whose fate is known.
+    bool Flush(std::vector<Pointf>& out, const std::function<bool(double)>& cancelled);
 
     // Points received since the last Flush, and whether there are none.
     std::size_t PieceCount() const { return received_; }

@@ -88,8 +88,7 @@ public:
     // Paths of more points than this are simplified in pieces of this many
     // (each keeping its ends). A path held whole until it is simplified cost
     // about 100 bytes a point before bands, so no run that finished on a
-    // computer of 24 GB had a path this long; held in single precision it
-    // costs 12 bytes a point.
+    // computer of 24 GB had a path this long; held packed it costs about 6.
     static constexpr std::size_t kWholePathPoints = 250'000'000;
     // Tests run small jobs in many bands.
     void SetBandSamples(long long samples) { bandSamples = samples; }
