@@ -178,9 +178,12 @@ bool AdvancePoint(PathPointList& list, bool isPass, PathPointList::iterator& it,
 void WalkPaths(std::vector<PathPointList>& passes, std::vector<CPolyline>& paths, bv::progress* progress,
                SinglePointWalk rule)
 {
-    const auto step = [progress] {
-        if (progress)
-            progress->Step();
+    // A zig-zag walked whole may be every pass: the cancel is looked at
+    // along the way, not only between paths.
+    bool cancelled = false;
+    const auto step = [progress, &cancelled] {
+        if (progress && !progress->Step())
+            cancelled = true;
     };
     // Visited marks are never taken back, so the search for the next start
     // resumes where the last one stopped.
@@ -208,6 +211,8 @@ void WalkPaths(std::vector<PathPointList>& passes, std::vector<CPolyline>& paths
         bool forward = start->passForward;
         path_point* c = start;
         for (;;) {
+            if (cancelled)
+                return;
             if (c->partner)
                 c->partner->visited = true;
             c->visited = true;
@@ -324,9 +329,10 @@ Span AcrossSpan(const PathPointList& outline, const ScanLine& probe)
 
 }  // namespace
 
-void CrossPassesWithOutlines(std::vector<PathPointList>& passes, std::vector<PathPointList>& outlines,
-                             bool horizontal)
+bool CrossPassesWithOutlines(std::vector<PathPointList>& passes, std::vector<PathPointList>& outlines,
+                             bool horizontal, bv::progress* cancel)
 {
+    constexpr std::size_t kCancelEvery = 1024;
     ScanLine line;
     line.horizontal = horizontal;
     line.tolerance = 0.0;
@@ -359,8 +365,10 @@ void CrossPassesWithOutlines(std::vector<PathPointList>& passes, std::vector<Pat
         for (std::size_t i = 0; i < m; ++i)
             all[i] = i;
         std::vector<Reach> active;
-        std::size_t entered = 0;
+        std::size_t entered = 0, seen = 0;
         for (PathPointList& pass : passes) {
+            if (cancel && ++seen % kCancelEvery == 0 && cancel->IsCancelled())
+                return false;
             line.start = pass.front()->pt;
             line.end = pass.back()->pt;
             const double c = line.Across(line.start);
@@ -392,6 +400,7 @@ void CrossPassesWithOutlines(std::vector<PathPointList>& passes, std::vector<Pat
             p->onPass = true;
             p->passForward = k % 2 == 0;
         }
+    return !(cancel && cancel->IsCancelled());
 }
 
 void AppendContour(std::vector<CPolyline>& contours, const CPolyline& outline, bool island, bool dropShort)
