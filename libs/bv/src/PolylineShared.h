@@ -2,6 +2,7 @@
 // Steps that the three polyline types share, written once over their point lists.
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <type_traits>
@@ -183,6 +184,10 @@ int CompactPoints(std::vector<P>& points, const std::vector<char>& removed)
 // Inner points scanned between two cancellation polls of a simplification.
 constexpr int kSimplifyPollInterval = 1000;
 
+// Polylines above this many points are first thinned by the linear pre-pass
+// (CollinearRunFilter) at half the tolerance.
+constexpr std::size_t kPrePassThreshold = 100000;
+
 // The point of (first, last) farthest from the range's chord by more than the
 // tolerance, the first of equals; 0 when none is. False as soon as cancelled()
 // says so, asked every kSimplifyPollInterval points.
@@ -243,10 +248,12 @@ inline std::size_t SimplifySplitPoint(const SimplifyRange& range, std::size_t fa
 // measure(first, last) gives a function of k: the distance of point k from the chord
 // of that range. Flags in `removed` the inner points of every range within `range`
 // that needs no split; false as soon as cancelled() says so, asked for each range
-// and every kSimplifyPollInterval points.
+// and every kSimplifyPollInterval points. `settled`, when given, counts the
+// points whose fate is known (kept as a split, or flagged): n - 2 at the end.
 template <class Measure, class Cancelled>
 bool MarkRangeRemovals(const SimplifyRange& range, std::size_t depthLimit, double tolerance,
-                       std::vector<char>& removed, Measure& measure, Cancelled& cancelled)
+                       std::vector<char>& removed, Measure& measure, Cancelled& cancelled,
+                       std::atomic<std::size_t>* settled = nullptr)
 {
     std::vector<SimplifyRange> stack{range};
     while (!stack.empty()) {
@@ -260,6 +267,8 @@ bool MarkRangeRemovals(const SimplifyRange& range, std::size_t depthLimit, doubl
         double farthest = 0.0;
         if (!FindSimplifySplit(r.first, r.last, tolerance, measure(r.first, r.last), cancelled, split, farthest))
             return false;
+        if (settled)
+            settled->fetch_add(split != 0 ? 1 : r.last - r.first - 1, std::memory_order_relaxed);
         if (split != 0) {
             split = SimplifySplitPoint(r, split, depthLimit);
             if (split - r.first > 1)
@@ -277,30 +286,37 @@ bool MarkRangeRemovals(const SimplifyRange& range, std::size_t depthLimit, doubl
 // The same over the whole of n points, `removed` sized to n.
 template <class Measure, class Cancelled>
 bool MarkSimplifyRemovals(std::size_t n, double tolerance, std::vector<char>& removed, Measure measure,
-                          Cancelled cancelled)
+                          Cancelled cancelled, std::atomic<std::size_t>* settled = nullptr)
 {
     removed.assign(n, 0);
     if (n == 0)
         return true;
-    return MarkRangeRemovals({0, n - 1, 0}, SimplifyDepthLimit(n), tolerance, removed, measure, cancelled);
+    return MarkRangeRemovals({0, n - 1, 0}, SimplifyDepthLimit(n), tolerance, removed, measure, cancelled, settled);
 }
 
 // The chord measure of CPolyline and CPolyline2d: a range whose ends coincide (a closed
 // ring) measures from its start point.
+// at(k) gives point k (by value or by reference).
+template <class At>
+auto ChordDistanceOf(At at)
+{
+    return [at](std::size_t first, std::size_t last) {
+        const auto a = at(first);
+        const auto b = at(last);
+        const bool ring = a == b;
+        return [at, a, b, ring](std::size_t k) {
+            if (ring)
+                return a.Distance(at(k));
+            double t = 0.0;
+            return a.ProjectOntoSegment(b, at(k), nullptr, t, true);
+        };
+    };
+}
+
 template <class P>
 auto ChordDistance(const std::vector<P>& points)
 {
-    return [&points](std::size_t first, std::size_t last) {
-        const P& a = points[first];
-        const P& b = points[last];
-        const bool ring = a == b;
-        return [&points, &a, &b, ring](std::size_t k) {
-            if (ring)
-                return a.Distance(points[k]);
-            double t = 0.0;
-            return a.ProjectOntoSegment(b, points[k], nullptr, t, true);
-        };
-    };
+    return ChordDistanceOf([&points](std::size_t k) -> const P& { return points[k]; });
 }
 
 inline bool NeverCancelled() { return false; }

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "CollinearRuns.h"
 #include "PolylineShared.h"
 #include "SimplifyOnWorkers.h"
 #include "bv/Polyline.h"
@@ -13,38 +14,22 @@
 
 using namespace bv::polyline_detail;
 
-namespace {
-
-// Polylines above this many points are first thinned by the linear pre-pass.
-constexpr std::size_t kPrePassThreshold = 100000;
-
-}  // namespace
-
 int CPolyline::RemoveCollinearRuns(double tolerance, const std::shared_ptr<bv::kill_flag_t>& killFlag)
 {
     const std::size_t n = points.size();
     if (n <= 2)
         return 0;
-    const double tol2 = tolerance * tolerance;
-    std::vector<char> removed(n, 0);
-    bool any = false;
-    std::size_t i = 0;
-    while (i + 3 < n) {
+    const auto position = [this](std::size_t i) -> const Point& { return points[i]; };
+    CollinearRunFilter<std::size_t, decltype(position)> filter(tolerance, position);
+    std::vector<char> removed(n, 1);
+    const auto keep = [&removed](std::size_t i) { removed[i] = 0; };
+    for (std::size_t i = 0; i < n; ++i) {
         if (killFlag && killFlag->IsKilled())
             return 0;
-        std::size_t k = i + 2;
-        while (k < n && PointSegmentDistanceSquared(points[i], points[i + 1], points[k]) < tol2)
-            ++k;
-        const std::size_t e = k - 1;
-        if (e - i > 1) {
-            std::fill(removed.begin() + static_cast<std::ptrdiff_t>(i + 1), removed.begin() + static_cast<std::ptrdiff_t>(e), 1);
-            any = true;
-            i = e + 1;
-        } else {
-            ++i;
-        }
+        filter.Add(i, keep);
     }
-    return any ? CompactPoints(points, removed) : 0;
+    filter.Finish(keep);
+    return filter.Removed() > 0 ? CompactPoints(points, removed) : 0;
 }
 
 int CPolyline::SimplifyCore(double tolerance, const std::shared_ptr<bv::progress>& progress)

@@ -22,7 +22,7 @@ constexpr std::size_t kScanPiece = std::size_t(1) << 14;
 // MarkSimplifyRemovals for n points; cancelled() is asked on any worker.
 template <class Measure, class Cancelled>
 bool MarkSimplifyRemovalsOnWorkers(std::size_t n, double tolerance, std::vector<char>& removed, Measure measure,
-                                   Cancelled cancelled)
+                                   Cancelled cancelled, std::atomic<std::size_t>* settled = nullptr)
 {
     removed.assign(n, 0);
     if (n < 3)
@@ -64,6 +64,8 @@ bool MarkSimplifyRemovalsOnWorkers(std::size_t n, double tolerance, std::vector<
                 farthest = d;
                 split = k;
             }
+        if (settled)
+            settled->fetch_add(split != 0 ? 1 : last - first - 1, std::memory_order_relaxed);
         if (split == 0) {
             std::fill(removed.begin() + static_cast<std::ptrdiff_t>(first + 1),
                       removed.begin() + static_cast<std::ptrdiff_t>(last), 1);
@@ -86,7 +88,7 @@ bool MarkSimplifyRemovalsOnWorkers(std::size_t n, double tolerance, std::vector<
         [&](int begin, int end) {
             for (int k = begin; k < end && !stopped; ++k) {
                 if (!MarkRangeRemovals(small[static_cast<std::size_t>(k)], depthLimit, tolerance, removed, measure,
-                                       cancelled))
+                                       cancelled, settled))
                     stopped = true;
             }
         },

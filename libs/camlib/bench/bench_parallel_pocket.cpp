@@ -69,3 +69,22 @@ BENCHMARK(BM_ParallelPocket)->Apply(Cases);
 BENCHMARK(BM_ParallelPocket2)->Apply(Cases);
 
 }  // namespace
+
+// A full router sheet (1220 x 2440) filled with passes along X, as parallel
+// finishing fills it: the passes across the sheet (16,267 at a step-over of
+// 0.15) are the argument.
+void BM_ParallelPocketSheet(benchmark::State& state)
+{
+    const double stepover = 2440.0 / static_cast<double>(state.range(0));
+    ParallelPocketData data;
+    CPolyline sheet;
+    for (const auto& [x, y] : {std::pair{0.0, 0.0}, {1220.0, 0.0}, {1220.0, 2440.0}, {0.0, 2440.0}})
+        sheet.Add(Point(x, y, 0.0));
+    data.AddOuter(sheet);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ParallelPocket(data, stepover, true, nullptr, false));
+    state.counters["paths"] = data.PathCount();
+    state.counters["peak_MB"] = PeakMegabytes();
+}
+
+BENCHMARK(BM_ParallelPocketSheet)->Arg(4067)->Arg(8134)->Arg(16267)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -2,6 +2,7 @@
 
 #include "ParallelPocketCore.h"
 #include "bv/BoundingBox.h"
+#include "bv/progress.h"
 
 using cam::PathPointList;
 
@@ -47,10 +48,12 @@ void AddPass(std::vector<PathPointList>& passes, const PassFrame& frame, double 
 }
 
 // Pairs of passes, there and back, while the pair's first pass lies inside the box.
-std::vector<PathPointList> MakePassesByStep(const PassFrame& frame, double stepover)
+std::vector<PathPointList> MakePassesByStep(const PassFrame& frame, double stepover, bv::progress* cancel)
 {
     std::vector<PathPointList> passes;
     for (double d = 0.0; frame.limit > d;) {
+        if (cancel && passes.size() % 4096 == 0 && cancel->IsCancelled())
+            return {};
         AddPass(passes, frame, d, true);
         d += stepover;
         AddPass(passes, frame, d, false);
@@ -74,7 +77,7 @@ std::vector<PathPointList> MakePassesAtOffsets(PassFrame frame, bool horizontal,
 }  // namespace
 
 uint64_t ParallelPocket(ParallelPocketData& data, double stepover, bool horizontal,
-                        const std::vector<double>* passCoordinates, bool addContours)
+                        const std::vector<double>* passCoordinates, bool addContours, bv::progress* cancel)
 {
     if (!passCoordinates)
         cam::CheckStepover(stepover, "ParallelPocket");
@@ -86,9 +89,14 @@ uint64_t ParallelPocket(ParallelPocketData& data, double stepover, bool horizont
     const PassFrame frame = MakeFrame(box, horizontal);
     cam::CheckPassCount(box.GetSize().x + box.GetSize().y, frame.limit, passCoordinates ? 0.0 : stepover, "ParallelPocket");
     std::vector<PathPointList> passes =
-        passCoordinates ? MakePassesAtOffsets(frame, horizontal, *passCoordinates) : MakePassesByStep(frame, stepover);
-    cam::CrossPassesWithOutlines(passes, outlines.lists, horizontal);
-    cam::WalkPaths(passes, data.paths, nullptr);
+        passCoordinates ? MakePassesAtOffsets(frame, horizontal, *passCoordinates) : MakePassesByStep(frame, stepover, cancel);
+    if (!cam::CrossPassesWithOutlines(passes, outlines.lists, horizontal, cancel))
+        return 0;
+    cam::WalkPaths(passes, data.paths, cancel);
+    if (cancel && cancel->IsCancelled()) {
+        data.paths.clear();
+        return 0;
+    }
     if (addContours)
         cam::AppendClosedContours(data.contours, data.paths);
     return data.paths.size();

@@ -32,7 +32,7 @@ namespace {
 
 // Passes parallel to X centred in the box's height, there and back in pairs while
 // the pair's first pass lies below the top.
-std::vector<PathPointList> MakeCentredPasses(const BoundingBox& box, double stepover)
+std::vector<PathPointList> MakeCentredPasses(const BoundingBox& box, double stepover, bv::progress* cancel)
 {
     const Point m = box.GetMin();
     const double width = box.GetSize().x;
@@ -40,6 +40,8 @@ std::vector<PathPointList> MakeCentredPasses(const BoundingBox& box, double step
     const double remainder = height - stepover * std::floor(height / stepover);
     std::vector<PathPointList> passes;
     for (double o = stepover > remainder ? remainder / 2 : 0.0; height > o; o += 2 * stepover) {
+        if (cancel && passes.size() % 4096 == 0 && cancel->IsCancelled())
+            return {};
         passes.push_back(MakePassList(Point(m.x, m.y + o, m.z), Point(m.x + width, m.y + o, m.z)));
         passes.push_back(
             MakePassList(Point(m.x + width, m.y + o + stepover, m.z), Point(m.x, m.y + o + stepover, m.z)));
@@ -63,8 +65,10 @@ uint64_t ParallelPocket2(ParallelPocketData& data, double stepover, double angle
     const BoundingBox& box = outlines.grownBox;
     CheckPassCount(box.GetSize().x, box.GetSize().y, stepover, "cam::ParallelPocket2");
 
-    std::vector<PathPointList> passes = MakeCentredPasses(box, stepover);
-    CrossPassesWithOutlines(passes, outlines.lists, true);
+    // A cancel leaves no paths: the caller sees the run cancelled.
+    std::vector<PathPointList> passes = MakeCentredPasses(box, stepover, progress.get());
+    if (!CrossPassesWithOutlines(passes, outlines.lists, true, progress.get()))
+        return 0;
 
     if (progress) {
         int64_t steps = outlines.inputPoints;

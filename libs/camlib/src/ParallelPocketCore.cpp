@@ -48,35 +48,6 @@ namespace {
 
 using Position = PathPointList::iterator;
 
-Position NextPlain(PathPointList& list, Position it)
-{
-    do {
-        if (++it == list.end())
-            it = list.begin();
-    } while ((*it)->crossing);
-    return it;
-}
-
-Position PrevPlain(PathPointList& list, Position it)
-{
-    do {
-        if (it == list.begin())
-            it = list.end();
-        --it;
-    } while ((*it)->crossing);
-    return it;
-}
-
-// Where the sort by index, then param, would put a new crossing on the edge that
-// starts at vertex s: after the edge's crossings that do not come later.
-Position SortedPlaceAfter(PathPointList& list, Position s, double param)
-{
-    auto it = std::next(s);
-    while (it != list.end() && (*it)->crossing && (*it)->param <= param)
-        ++it;
-    return it;
-}
-
 void Link(path_point& a, path_point& b)
 {
     a.partner = &b;
@@ -91,22 +62,50 @@ Position InsertPoint(PathPointList& list, Position before, std::shared_ptr<path_
     return it;
 }
 
-}  // namespace
+// The plain points of an outline in order: crossings go in between them and
+// never move them.
+std::vector<Position> PlainPoints(PathPointList& outline)
+{
+    std::vector<Position> ring;
+    for (Position it = outline.begin(); it != outline.end(); ++it)
+        if (!(*it)->crossing)
+            ring.push_back(it);
+    return ring;
+}
 
-int IntersectOutline(PathPointList& pass, PathPointList& outline, const ScanLine& line)
+// Where the sort by index, then param, would put a new crossing on the edge
+// that starts at plain point i: after the edge's crossings that do not come
+// later. They lie, sorted, between the edge's two plain points (the last
+// edge's, at the end of the list), and the passes cross an edge in order
+// along it, so the new one most often goes last.
+Position SortedPlaceAfter(PathPointList& list, const std::vector<Position>& ring, std::size_t i, double param)
+{
+    const Position end = i + 1 < ring.size() ? ring[i + 1] : list.end();
+    const Position last = std::prev(end);
+    if (last == ring[i] || (*last)->param <= param)
+        return end;
+    auto it = std::next(ring[i]);
+    while (it != end && (*it)->param <= param)
+        ++it;
+    return it;
+}
+
+// IntersectOutline for the plain points `candidates` (indices into ring, in
+// increasing order): every plain point whose edge to the next one reaches
+// the line, or more.
+int IntersectPlainPoints(PathPointList& pass, PathPointList& outline, const ScanLine& line,
+                         const std::vector<Position>& ring, const std::vector<std::size_t>& candidates)
 {
     if (pass.size() < 2 || outline.size() < 3)
         return 0;
     const Position last = std::prev(pass.end());
     const int32_t passIndex = pass.front()->index;
+    const std::size_t m = ring.size();
     int count = 0;
-    for (Position it = outline.begin(); it != outline.end(); ++it) {
-        path_point& s = **it;
-        if (s.crossing)
-            continue;
-        const Position nextIt = NextPlain(outline, it);
-        const path_point& next = **nextIt;
-        const path_point& prev = **PrevPlain(outline, it);
+    for (const std::size_t i : candidates) {
+        path_point& s = **ring[i];
+        const path_point& next = **ring[(i + 1) % m];
+        const path_point& prev = **ring[(i + m - 1) % m];
         const bool prevOn = line.OnLine(prev.pt);
         const bool sOn = line.OnLine(s.pt);
         const bool nextOn = line.OnLine(next.pt);
@@ -134,11 +133,22 @@ int IntersectOutline(PathPointList& pass, PathPointList& outline, const ScanLine
         q->island = s.island;
         Link(*r, *q);
         const Position onPass = InsertPoint(pass, last, std::move(r));
-        const Position onOutline = InsertPoint(outline, SortedPlaceAfter(outline, it, edgeParam), std::move(q));
+        const Position onOutline = InsertPoint(outline, SortedPlaceAfter(outline, ring, i, edgeParam), std::move(q));
         CAM_CHECK((*onPass)->pt == (*onOutline)->pt, "**tpIt == **olIt");
         ++count;
     }
     return count;
+}
+
+}  // namespace
+
+int IntersectOutline(PathPointList& pass, PathPointList& outline, const ScanLine& line)
+{
+    const std::vector<Position> ring = PlainPoints(outline);
+    std::vector<std::size_t> all(ring.size());
+    for (std::size_t i = 0; i < all.size(); ++i)
+        all[i] = i;
+    return IntersectPlainPoints(pass, outline, line, ring, all);
 }
 
 bool AdvancePoint(PathPointList& list, bool isPass, PathPointList::iterator& it, bool forward)
@@ -168,9 +178,12 @@ bool AdvancePoint(PathPointList& list, bool isPass, PathPointList::iterator& it,
 void WalkPaths(std::vector<PathPointList>& passes, std::vector<CPolyline>& paths, bv::progress* progress,
                SinglePointWalk rule)
 {
-    const auto step = [progress] {
-        if (progress)
-            progress->Step();
+    // A zig-zag walked whole may be every pass: the cancel is looked at
+    // along the way, not only between paths.
+    bool cancelled = false;
+    const auto step = [progress, &cancelled] {
+        if (progress && !progress->Step())
+            cancelled = true;
     };
     // Visited marks are never taken back, so the search for the next start
     // resumes where the last one stopped.
@@ -198,6 +211,8 @@ void WalkPaths(std::vector<PathPointList>& passes, std::vector<CPolyline>& paths
         bool forward = start->passForward;
         path_point* c = start;
         for (;;) {
+            if (cancelled)
+                return;
             if (c->partner)
                 c->partner->visited = true;
             c->visited = true;
@@ -314,25 +329,66 @@ Span AcrossSpan(const PathPointList& outline, const ScanLine& probe)
 
 }  // namespace
 
-void CrossPassesWithOutlines(std::vector<PathPointList>& passes, std::vector<PathPointList>& outlines,
-                             bool horizontal)
+bool CrossPassesWithOutlines(std::vector<PathPointList>& passes, std::vector<PathPointList>& outlines,
+                             bool horizontal, bv::progress* cancel)
 {
+    constexpr std::size_t kCancelEvery = 1024;
     ScanLine line;
     line.horizontal = horizontal;
     line.tolerance = 0.0;
     for (PathPointList& passList : passes)
         RenumberPoints(passList);
+    // Passes in order across the lines (as both clearings make them) are
+    // swept: each meets only the edges that reach it, found as the sweep
+    // goes, instead of every point of the outline.
+    bool ordered = true;
+    for (std::size_t k = 1; k < passes.size() && ordered; ++k)
+        ordered = line.Across(passes[k - 1].front()->pt) <= line.Across(passes[k].front()->pt);
     for (PathPointList& outline : outlines) {
         RenumberPoints(outline);
         const Span span = AcrossSpan(outline, line);
+        const std::vector<Position> ring = PlainPoints(outline);
+        const std::size_t m = ring.size();
+        // Each plain point's edge to the next, by the lower end of its reach across the lines.
+        struct Reach {
+            double low, high;
+            std::size_t point;
+        };
+        std::vector<Reach> reaches;
+        reaches.reserve(m);
+        for (std::size_t i = 0; i < m; ++i) {
+            const double a = line.Across((*ring[i])->pt), b = line.Across((*ring[(i + 1) % m])->pt);
+            reaches.push_back({std::min(a, b), std::max(a, b), i});
+        }
+        std::stable_sort(reaches.begin(), reaches.end(), [](const Reach& x, const Reach& y) { return x.low < y.low; });
+        std::vector<std::size_t> all(m), candidates;
+        for (std::size_t i = 0; i < m; ++i)
+            all[i] = i;
+        std::vector<Reach> active;
+        std::size_t entered = 0, seen = 0;
         for (PathPointList& pass : passes) {
+            if (cancel && ++seen % kCancelEvery == 0 && cancel->IsCancelled())
+                return false;
             line.start = pass.front()->pt;
             line.end = pass.back()->pt;
             const double c = line.Across(line.start);
             if (c < span.low || c > span.high)
                 continue;
+            if (ordered) {
+                while (entered < reaches.size() && reaches[entered].low <= c)
+                    active.push_back(reaches[entered++]);
+                std::size_t kept = 0;
+                for (const Reach& r : active)
+                    if (!(r.high < c))
+                        active[kept++] = r;
+                active.resize(kept);
+                candidates.clear();
+                for (const Reach& r : active)
+                    candidates.push_back(r.point);
+                std::sort(candidates.begin(), candidates.end());
+            }
             RenumberPoints(pass);
-            if (IntersectOutline(pass, outline, line) > 0)
+            if (IntersectPlainPoints(pass, outline, line, ring, ordered ? candidates : all) > 0)
                 SortPoints(pass);
             RenumberPoints(pass);
         }
@@ -344,6 +400,7 @@ void CrossPassesWithOutlines(std::vector<PathPointList>& passes, std::vector<Pat
             p->onPass = true;
             p->passForward = k % 2 == 0;
         }
+    return !(cancel && cancel->IsCancelled());
 }
 
 void AppendContour(std::vector<CPolyline>& contours, const CPolyline& outline, bool island, bool dropShort)

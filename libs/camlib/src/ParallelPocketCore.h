@@ -93,7 +93,8 @@ enum class SinglePointWalk {
 };
 
 // Joins the pass pieces into paths, appended to `paths`. Takes one progress step
-// per path start and per point collected when a progress is given.
+// per path start and per point collected when a progress is given, and stops,
+// the paths unfinished, once it is cancelled.
 void WalkPaths(std::vector<PathPointList>& passes, std::vector<CPolyline>& paths, bv::progress* progress,
                SinglePointWalk rule = SinglePointWalk::Skip);
 
@@ -125,9 +126,11 @@ void CheckStepover(double stepover, const char* caller);
 void CheckPassCount(double along, double extent, double stepover, const char* caller);
 
 // Cuts every pass with every outline, in order, leaving both sorted and the
-// pass points marked with their pass's direction.
-void CrossPassesWithOutlines(std::vector<PathPointList>& passes, std::vector<PathPointList>& outlines,
-                             bool horizontal);
+// pass points marked with their pass's direction. False, the passes half cut,
+// once `cancel` (when given) is cancelled: a file's step-over may ask for a
+// million passes.
+bool CrossPassesWithOutlines(std::vector<PathPointList>& passes, std::vector<PathPointList>& outlines,
+                             bool horizontal, bv::progress* cancel = nullptr);
 
 // Simplifies a copy of the outline, turns it to the wanted orientation and
 // appends it; with dropShort an outline left with fewer than 3 points is not kept.

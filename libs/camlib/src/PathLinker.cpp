@@ -31,6 +31,14 @@ void PathLinker::AddPath(const CPolyline& path)
     pending.push_back({path.First(), path.Last(), {MakeMultiLinearMove(path)}});
 }
 
+void PathLinker::AddPath(std::vector<Pointf>&& points)
+{
+    if (points.empty())
+        return;
+    const Point start(points.front()), end(points.back());
+    pending.push_back({start, end, {std::make_shared<CMultiLinearMove>(std::move(points))}});
+}
+
 void PathLinker::AddPath(const MoveList& moves, const Point& start, const Point& end)
 {
     pending.push_back({start, end, moves});
@@ -148,6 +156,8 @@ void PathLinker::Link()
             }
         }
         CAM_CHECK(bestDistance >= 0, "bestDistance >= 0");
+        if (steps)
+            steps->Step();
         const std::size_t chains = linked.size();
         Place(bestChain, bestPath);
         alive[bestPath] = 0;

@@ -19,6 +19,8 @@ PointHeap PointHeap::Create()
 
 void PointHeap::Destroy() { heap_.reset(); }
 
+std::size_t PointHeap::ReservedBytes() const { return heap_ ? heap_->GetReservedBytes() : 0; }
+
 void* PointHeap::Alloc(int, std::size_t bytes)
 {
     return heap_ ? heap_->Alloc(bytes) : std::malloc(bytes);

@@ -137,6 +137,9 @@ bool bvOpRough::PlanLevel(const bv::cl_net& levelNet, double bandHeight, double 
         passCount += static_cast<int>(pocket.passes.size());
         cutting->GetChild(static_cast<int>(i))->Finish();
     }
+    // A pocket cut short by a cancel holds no passes: the plan is not whole.
+    if (progress->IsCancelled())
+        return false;
     // One child per pass: a pass sees a cancel inside its own long steps.
     plan.fitting = progress->GetChild(4);
     plan.fitting->SetSteps(passCount);
@@ -165,7 +168,7 @@ void bvOpRough::PlanPocket(const pocket_sort::pocket_node& pocket, double tolera
         data.AddOuter(walls.front());
         for (std::size_t i = 1; i < walls.size(); ++i)
             data.AddIsland(walls[i]);
-        ParallelPocket(data, stepover.GetMM(), true, nullptr, true);
+        ParallelPocket(data, stepover.GetMM(), true, nullptr, true, progress.get());
         plan.passes = std::move(data.paths);
     } else {
         OffsetPocket rings(std::vector<CPolyline2d>(walls.begin(), walls.end()));

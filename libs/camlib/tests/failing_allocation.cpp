@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <new>
 
@@ -14,7 +15,32 @@ thread_local long allocationsCounted = 0;
 // Counted per thread, like the rest, so that the tests' many threads do not
 // contend for it.
 thread_local long long liveBytes = 0;
+// All threads together, only while a CountingAllBytes lives.
+std::atomic<bool> countingAll{false};
+std::atomic<long long> allBytes{0};
+std::atomic<long long> allPeak{0};
+
+void CountAll(long long bytes)
+{
+    if (!countingAll.load(std::memory_order_relaxed))
+        return;
+    const long long now = allBytes.fetch_add(bytes, std::memory_order_relaxed) + bytes;
+    long long peak = allPeak.load(std::memory_order_relaxed);
+    while (now > peak && !allPeak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
+    }
+}
 } // namespace
+
+CountingAllBytes::CountingAllBytes()
+{
+    allBytes = 0;
+    allPeak = 0;
+    countingAll = true;
+}
+
+CountingAllBytes::~CountingAllBytes() { countingAll = false; }
+
+long long CountingAllBytes::PeakBytes() const { return allPeak.load(); }
 
 void FailAllocationAfter(long allocations) { allocationsBeforeFailure = allocations; }
 void ResetAllocationCount() { allocationsCounted = 0; }
@@ -34,6 +60,7 @@ void* operator new(std::size_t n)
     ++allocationsCounted;
     if (void* p = std::malloc(n ? n : 1)) {
         liveBytes += static_cast<long long>(malloc_usable_size(p));
+        CountAll(static_cast<long long>(malloc_usable_size(p)));
         return p;
     }
     throw std::bad_alloc();
@@ -59,8 +86,10 @@ void* operator new[](std::size_t n, const std::nothrow_t& tag) noexcept { return
 #endif
 void operator delete(void* p) noexcept
 {
-    if (p)
+    if (p) {
         liveBytes -= static_cast<long long>(malloc_usable_size(p));
+        CountAll(-static_cast<long long>(malloc_usable_size(p)));
+    }
     std::free(p);
 }
 #if defined(__GNUC__) && !defined(__clang__)

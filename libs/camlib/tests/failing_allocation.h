@@ -12,6 +12,18 @@ long AllocationCount();
 // on another thread stays counted where it was made).
 long long LiveBytes();
 
+// While one lives, the bytes every thread holds are counted together, from
+// none when it starts: PeakBytes is the most held at once since then (a
+// block made before and freed meanwhile counts against it).
+class CountingAllBytes {
+public:
+    CountingAllBytes();
+    ~CountingAllBytes();
+    CountingAllBytes(const CountingAllBytes&) = delete;
+    CountingAllBytes& operator=(const CountingAllBytes&) = delete;
+    long long PeakBytes() const;
+};
+
 // Fails the given allocation for the life of the object.
 class FailingAllocation {
 public:

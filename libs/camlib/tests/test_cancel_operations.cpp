@@ -1,5 +1,6 @@
 // Cancel pressed while each operation works at the smallest step values its
-// dialog accepts (a step-over of 1 % of the tool, a step-down of 0.001 mm):
+// dialog accepts (a step-over of 1 % of the tool, a step-down of 0.001 mm),
+// and at the smaller step-overs a job file may hold:
 // the calculation ends cancelled, not done and not failed, and the operation
 // keeps no toolpath it went on building after the cancel.
 #include <gtest/gtest.h>
@@ -146,6 +147,24 @@ std::vector<Case> Cases()
              auto op = WithTool<bvOpFace>(JobCutter::kFlat);
              op->SetStepover(Dimension::FromMM(kLeastStepover));
              op->SetStepdown(Dimension::FromMM(kLeastStepdown));
+             op->SetMaxDepth(10.0);
+             return op;
+         }},
+        // Step-overs only a job file brings: passes by the hundred thousand,
+        // every one met by the outline.
+        {"roughing, a file's step-over of 0.001",
+         [] {
+             auto op = WithTool<bvOpRough>(JobCutter::kFlat);
+             op->SetStepover(Dimension::FromMM(0.001));
+             op->SetStepdown(Dimension::FromMM(1.0));
+             return op;
+         },
+         true},
+        {"facing, a file's step-over of 0.0001",
+         [] {
+             auto op = WithTool<bvOpFace>(JobCutter::kFlat);
+             op->SetStepover(Dimension::FromMM(0.0001));
+             op->SetStepdown(Dimension::FromMM(1.0));
              op->SetMaxDepth(10.0);
              return op;
          }},

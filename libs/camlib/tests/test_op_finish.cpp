@@ -2,10 +2,13 @@
 // and writes for each variant, and its failures.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "bv/MemoryNeed.h"
 #include "bv/json.h"
 #include "bv/progress.h"
 #include "camlib/MachineOpRegistry.h"
@@ -341,18 +344,19 @@ TEST(OpFinish, DisabledAndFailedRuns)
     }
 }
 
-// A parallel part that would be refused for its work is refused before the
-// waterline passes are made.
+// A parallel part that would be refused for its work (more memory than this
+// computer has) is refused before the waterline passes are made.
 TEST(OpFinish, ParallelWorkIsRefusedBeforeTheWaterlineRuns)
 {
     FinishRun run;
     run.op.SetStepover(Dimension::FromMM(0.001));
+    bv::ScopedComputerMemory computer(std::uint64_t(1) << 20);
     auto progress = bv::progress::Create();
     try {
         run.op.Generate(run.model, run.net, run.box, run.region, Point(0, 0, 0), progress);
         ADD_FAILURE() << "not refused";
     } catch (const bv::Exception& e) {
-        EXPECT_NE(e.GetMessage().find("Please use a larger step-over"), std::string::npos) << e.GetMessage();
+        EXPECT_EQ(e.GetMessage().rfind("Parallel Finish needs about ", 0), 0u) << e.GetMessage();
     }
     EXPECT_EQ(progress->GetChildCount(), 0);
     EXPECT_TRUE(run.op.GetWaterline().GetMoves().empty());

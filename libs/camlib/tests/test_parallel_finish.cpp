@@ -5,6 +5,7 @@
 
 #include "../../bv/tests/comma_locale.h"
 #include "../../bv/tests/log_capture.h"
+#include "bv/MemoryNeed.h"
 #include "bv/json.h"
 #include "camlib/MachineOpRegistry.h"
 #include "parallel_finish_fixture.h"
@@ -245,34 +246,61 @@ TEST(ParallelFinish, RefusesWhatCannotBeGenerated)
     }
 }
 
-// Values the dialogs accept, together asking for more passes or points than
-// any part needs: refused with a message naming what to change, before any
-// pass is made.
-TEST(ParallelFinish, RefusesMoreWorkThanAnyPartNeeds)
+// A run is refused only for the memory it needs, before any pass is made,
+// naming it and the computer's; the same job goes ahead on a computer that
+// holds it.
+TEST(ParallelFinish, RefusesOnlyWhatThisComputerCannotHold)
 {
-    const struct {
-        const char* what;
-        double diameter, stepover, tolerance;
-        const char* message;
-    } cases[] = {
-        {"step-over of 0.001 mm on a 26 mm part", 6.0, 0.001, 0.01,
-         "Parallel Finish: a step-over of 0.0010 mm makes 2600"},
-        {"ball of 0.0001 mm", 0.0001, 0.01, 0.001, "Parallel Finish: the tool, step-over and tolerance need some"},
+    const auto job = [] {
+        auto op = MakeFinish(6.0, 0.5, 0.01, bvOpParallelFinish::kBoth);
+        op->SetDontMachineTop(true);
+        return op;
     };
-    for (const auto& c : cases) {
-        FinishFixture f(cltest::MakePlate(2.0), cltest::SquareRegion(0, 0, 26, 26),
-                        BoundingBox(Point(-5, -5, -10), Point(31, 31, 5)));
-        auto op = MakeFinish(c.diameter, c.stepover, c.tolerance);
+    FinishFixture f(cltest::MakePlate(2.0), cltest::SquareRegion(0, 0, 26, 26),
+                    BoundingBox(Point(-5, -5, -10), Point(31, 31, 5)));
+    {
+        bv::ScopedComputerMemory computer(std::uint64_t(1) << 20);
+        auto op = job();
         auto progress = bv::progress::Create();
         try {
             f.Generate(*op, progress);
-            ADD_FAILURE() << c.what;
+            ADD_FAILURE() << "not refused";
         } catch (const bv::Exception& e) {
-            EXPECT_EQ(e.GetMessage().rfind(c.message, 0), 0u) << c.what << ": " << e.GetMessage();
+            const std::string& m = e.GetMessage();
+            const std::string head = "Parallel Finish needs about ", tail = " MB; this computer has 1 MB.";
+            EXPECT_TRUE(m.rfind(head, 0) == 0 && m.size() > head.size() + tail.size() &&
+                        m.compare(m.size() - tail.size(), tail.size(), tail) == 0)
+                << m;
         }
-        EXPECT_EQ(progress->GetChildCount(), 0) << c.what;
-        EXPECT_TRUE(op->NeedsCalculation()) << c.what;
-        EXPECT_TRUE(op->GetMoves().empty()) << c.what;
+        EXPECT_EQ(progress->GetChildCount(), 0);
+        EXPECT_TRUE(op->NeedsCalculation());
+        EXPECT_TRUE(op->GetMoves().empty());
+    }
+    bv::ScopedComputerMemory computer(std::uint64_t(16) << 30);
+    auto op = job();
+    EXPECT_TRUE(f.Generate(*op));
+    EXPECT_FALSE(op->GetMoves().empty());
+}
+
+// The largest work of its kind: a full router sheet, 1220 by 2440, finished
+// both ways with a 1/16" ball at a step-over of 0.15 and a tolerance of 0.01,
+// is accepted on a computer of 16 GB (the check alone: the run takes hours),
+// and a step-over that asks a hundred times the passes is refused there for
+// its memory.
+TEST(ParallelFinish, AFullSheetIsAcceptedByTheCheckAndMoreIsRefusedForMemory)
+{
+    bv::ScopedComputerMemory computer(std::uint64_t(16) << 30);
+    const MachineRegion::Polylines sheet = cltest::SquareRegion(0, 0, 1220, 2440);
+    auto op = MakeFinish(1.5875, 0.15, 0.01, bvOpParallelFinish::kBoth);
+    EXPECT_NO_THROW(op->CheckWork(sheet, Point(0, 0, 0)));
+
+    op->SetStepover(Dimension::FromMM(0.0015));
+    try {
+        op->CheckWork(sheet, Point(0, 0, 0));
+        ADD_FAILURE() << "not refused";
+    } catch (const bv::Exception& e) {
+        EXPECT_EQ(e.GetMessage().rfind("Parallel Finish needs about ", 0), 0u) << e.GetMessage();
+        EXPECT_NE(e.GetMessage().find(" GB; this computer has 16 GB."), std::string::npos) << e.GetMessage();
     }
 }
 

@@ -3,9 +3,13 @@
 #include <cmath>
 #include <new>
 
+#include "bv/MemoryNeed.h"
 #include "camlib/DropCutterTarget.h"
+#include "camlib/HeightmapGeometry.h"
+#include "camlib/Tuning.h"
 #include "failing_allocation.h"
 #include "parallel_finish_fixture.h"
+#include "recording_output.h"
 
 using cltest::FinishFixture;
 using cltest::MakeFinish;
@@ -105,10 +109,9 @@ TEST(ParallelFinishModel, TheModelIsRestoredHoweverARunEnds)
              return f.Generate(op, progress);
          },
          false},
-        {"too many passes",
+        {"more than this computer holds",
          [](FinishFixture& f, bvOpParallelFinish& op) {
-             op.SetStepover(Dimension::FromMM(0.001));
-             f.region = cltest::SquareRegion(0, 0, 10, 2000);
+             bv::ScopedComputerMemory computer(1024);
              return f.Generate(op);
          },
          false},
@@ -150,3 +153,121 @@ TEST(ParallelFinishModel, TheModelIsRestoredHoweverARunEnds)
     }
 }
 
+
+namespace {
+
+// Everything the toolpath writes, in order.
+std::vector<std::string> Written(const bvOpParallelFinish& op)
+{
+    RecordingOutput out;
+    for (const auto& m : op.GetMoves())
+        m->Output(out);
+    return out.calls;
+}
+
+} // namespace
+
+// Taken a few samples at a time, a run makes exactly the toolpath it makes in
+// one band: along X, along Y and both, with the top and steep surfaces left
+// out, round, flat and bull-nosed, over a region with an island (chains that
+// begin and end inside a band, and one band that holds several).
+TEST(ParallelFinishModel, BandsMakeTheToolpathOfOneBand)
+{
+    std::vector<cltest::Tri> tris = cltest::MakeClosedHemisphere(3.0, 10, 20);
+    for (const cltest::Tri& t : cltest::MakeBoxOnFloor(4, -2, 6, 2, 0, 2.0))
+        tris.push_back(t);
+    const CPolylinef outer(Pointf(-5, -5, 0), Pointf(8, -5, 0), Pointf(8, 5, 0), Pointf(-5, 5, 0));
+    const CPolylinef island(Pointf(-4, 3, 0), Pointf(-4, 4.2f, 0), Pointf(-2.5f, 4.2f, 0), Pointf(-2.5f, 3, 0));
+    const MachineRegion::Polylines region({outer}, {island});
+    const struct {
+        const char* what;
+        std::shared_ptr<CTool> tool;
+        int direction;
+        bool top;
+        double angle;
+    } cases[] = {
+        {"ball along X", cltest::MakeBallTool(1.0), bvOpParallelFinish::kAlongX, false, -1},
+        {"ball along Y, top and steep left out", cltest::MakeBallTool(1.0), bvOpParallelFinish::kAlongY, true, 40},
+        {"flat both ways", MakeTestTool(3, 1.2), bvOpParallelFinish::kBoth, false, 60},
+        {"bull both ways, top left out", [] {
+             auto t = MakeTestTool(3, 1.6);
+             t->SetCornerRadius(0.3);
+             return t;
+         }(),
+         bvOpParallelFinish::kBoth, true, -1},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> reference;
+        for (const long long band : {1LL << 40, 1LL, 7LL, 150LL, 500LL}) {
+            FinishFixture f(tris, region, BoundingBox(Point(-8, -8, -2), Point(11, 8, 2.5)));
+            auto op = MakeFinish(1.0, 0.35, 0.01, c.direction);
+            op->SetTool(c.tool);
+            op->SetDontMachineTop(c.top);
+            op->SetLimitSurfaceAngle(c.angle >= 0);
+            op->SetMaxAngle(c.angle);
+            op->SetBandSamples(band);
+            ASSERT_TRUE(f.Generate(*op)) << c.what;
+            const std::vector<std::string> written = Written(*op);
+            if (reference.empty()) {
+                reference = written;
+                EXPECT_GT(op->GetLastRunFigures().paths, 1) << c.what;
+                continue;
+            }
+            EXPECT_GT(op->GetLastRunFigures().bands, 1) << c.what << ", band " << band;
+            ASSERT_EQ(written.size(), reference.size()) << c.what << ", band " << band;
+            for (std::size_t k = 0; k < written.size(); ++k)
+                ASSERT_EQ(written[k], reference[k]) << c.what << ", band " << band << ", call " << k;
+        }
+    }
+}
+
+namespace {
+
+// A sign maker's relief of 0.5 mm cells, as the program machines it (a point
+// a cell): hills, fine ripples and a stroke with steep sides.
+std::shared_ptr<bv::cl_geometry> ReliefModel(int columns, int rows)
+{
+    heightmap_geometry relief(columns, rows, 0.5, 0.5, Point(0, 0, 0));
+    for (int j = 0; j < rows; ++j)
+        for (int i = 0; i < columns; ++i) {
+            const double x = i * 0.5, y = j * 0.5;
+            double h = 3.0 + 1.5 * std::sin(x / 9.0) * std::cos(y / 7.0) + 0.25 * std::sin(x / 1.9) * std::cos(y / 2.3);
+            if (x > 8 && x < 11 && y > 4 && y < 16)
+                h += 2.0;
+            relief.SetHeight(i, j, h);
+        }
+    const int previous = GetReliefPointsMinCells();
+    SetReliefPointsMinCells(std::min(columns, rows));
+    std::shared_ptr<bv::cl_geometry> model = relief.MakeCLGeometry(2.0, 0.0, 0.01, bv::progress::Create());
+    SetReliefPointsMinCells(previous);
+    return model;
+}
+
+} // namespace
+
+// The memory a run holds at its peak, counted over every thread, against what
+// its check estimated before it: never more, and at least half (asked of the
+// check through the size of the computer it plays). The relief is finished
+// as the refinement works hardest (a 1/16" ball at a tolerance of 0.01 rides
+// from cell to cell), so the estimate's figure for what refinement adds is
+// the one met here.
+TEST(ParallelFinishModel, TheEstimateBoundsWhatARunHolds)
+{
+    const std::shared_ptr<bv::cl_geometry> model = ReliefModel(50, 40);
+    const MachineRegion::Polylines region = cltest::SquareRegion(0, 0, 25, 20);
+    auto op = MakeFinish(1.5875, 0.15, 0.01);
+    long long held = 0;
+    {
+        CountingAllBytes counting;
+        ASSERT_TRUE(op->Generate(model, nullptr, BoundingBox(Point(-1, -1, 0), Point(26, 21, 8)), region,
+                                 Point(0, 0, 0), bv::progress::Create()));
+        held = counting.PeakBytes();
+    }
+    EXPECT_GT(op->GetMoves().size(), 0u);
+    {
+        bv::ScopedComputerMemory computer(static_cast<std::uint64_t>(held) - 1);
+        EXPECT_THROW(op->CheckWork(region, Point(0, 0, 0)), bv::Exception) << "held " << held;
+    }
+    bv::ScopedComputerMemory computer(static_cast<std::uint64_t>(held) * 2);
+    EXPECT_NO_THROW(op->CheckWork(region, Point(0, 0, 0))) << "held " << held;
+}

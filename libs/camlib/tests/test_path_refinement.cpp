@@ -6,11 +6,14 @@
 #include <functional>
 #include <vector>
 
+#include "../src/ChainRefinement.h"
 #include "bv/Exception.h"
 #include "bv/progress.h"
 #include "camlib/PathRefinement.h"
 #include "camlib/PointHeap.h"
+#include "camlib/Tuning.h"
 #include "camlib/cl_cutter.h"
+#include "camlib/cl_geometry.h"
 #include "mesh_test_support.h"
 #include "projection_test_support.h"
 
@@ -393,4 +396,127 @@ TEST(RefineFibre, CancelEndsTheProbingAndKeepsTheFibre)
     ASSERT_EQ(f.size(), before.size());
     for (std::size_t k = 0; k < f.size(); ++k)
         EXPECT_EQ(f[k].p.x, before[k].p.x);
+}
+
+namespace {
+
+
+using refine_detail::ChainRefinement;
+using refine_detail::ListRefinement;
+
+// A zig-zag over a hemisphere beside a box, sampled every step and dropped.
+std::vector<ProjectedPoint> DroppedZigZag(const bv::cl_geometry& model, const bv::cl_cutter& cutter, double step,
+                                          int rows)
+{
+    std::vector<ProjectedPoint> samples;
+    for (int row = 0; row < rows; ++row) {
+        const double y = -6.0 + row * 0.9;
+        for (double t = 0.0; t <= 22.0; t += step) {
+            ProjectedPoint p(Point(row % 2 == 0 ? -8.0 + t : 14.0 - t, y, -20.0));
+            model.DropCutter(p, cutter, 0);
+            samples.push_back(p);
+        }
+    }
+    return samples;
+}
+
+std::shared_ptr<bv::cl_geometry> DomeAndBox()
+{
+    std::vector<cltest::Tri> tris = cltest::MakeClosedHemisphere(5.0, 12, 24);
+    for (const cltest::Tri& t : cltest::MakeBoxOnFloor(6, -4, 9, 3, 0, 2.5))
+        tris.push_back(t);
+    return cltest::MakeGrid(tris, 2.0);
+}
+
+// The chain fed in bands of `band` samples, each band's steps run as a raster
+// run runs them; every point handed on, in order.
+std::vector<ProjectedPoint> Banded(const ListRefinement& refinement, const std::vector<ProjectedPoint>& samples,
+                                   std::size_t band)
+{
+    PointHeap heap = PointHeap::Create();
+    ChainRefinement chain(refinement, static_cast<long long>(samples.size()));
+    std::vector<ProjectedPoint> out;
+    for (std::size_t from = 0; from < samples.size(); from += band) {
+        PointHeap next = PointHeap::Create();
+        chain.MoveTo(next);
+        heap = std::move(next);
+        for (std::size_t k = from; k < std::min(samples.size(), from + band); ++k)
+            chain.Append(heap.MakeCopy(samples[k]), heap);
+        const auto progress = bv::progress::Create();
+        for (int r = chain.CornerRangesReady() - 1; r >= 0; --r)  // any order: the ranges are independent
+            chain.RefineCornerRange(r, heap, progress);
+        chain.TakeCornerRanges();
+        chain.RefineAnchorCorners(heap);
+        for (int r = chain.ChordRangesReady() - 1; r >= 0; --r)
+            chain.CheckChordRange(r, heap, progress);
+        chain.TakeChordRanges();
+        chain.TakeFinished([&out](ProjectedPoint& p) { out.push_back(p); });
+    }
+    EXPECT_TRUE(chain.Through());
+    return out;
+}
+
+} // namespace
+
+// Refined a band at a time, a chain gets exactly the points RefinePointList
+// gives it whole, whatever the band: from one sample to the whole chain, and
+// for chains too short to refine.
+TEST(ChainRefinement, BandsGiveThePointsOfTheWholeList)
+{
+    const std::shared_ptr<bv::cl_geometry> model = DomeAndBox();
+    for (const bv::cl_cutter& cutter : {bv::cl_cutter(1, 1, 1, 4, 1, 0), bv::cl_cutter(1.5, 0, 0, 4, 1.5, 0)}) {
+        const double tol = 0.01 / 5.0;
+        const double step = cutter.RadiusAtHeight(0.01);
+        const ListRefinement refinement(model.get(), tol, cutter, -20.0);
+        for (const int rows : {0, 1, 5, 14}) {
+            // No rows: a chain of three samples, which is left as it is.
+            std::vector<ProjectedPoint> samples = DroppedZigZag(*model, cutter, rows == 0 ? 7.0 : step, std::max(rows, 1));
+            if (rows == 0)
+                samples.resize(3);
+            PointHeap heap = PointHeap::Create();
+            ProjectedPointList whole;
+            for (const ProjectedPoint& p : samples)
+                whole.push_back(heap.MakeCopy(p));
+            RefinePointList(model.get(), heap, whole, tol, cutter, -20.0, nullptr);
+            for (const std::size_t band : {std::size_t(1), std::size_t(37), std::size_t(101), std::size_t(450),
+                                           samples.size()}) {
+                const std::vector<ProjectedPoint> banded = Banded(refinement, samples, band);
+                ASSERT_EQ(banded.size(), static_cast<std::size_t>(whole.size())) << rows << " rows, band " << band;
+                std::size_t k = 0;
+                for (const ProjectedPoint* p : whole) {
+                    const ProjectedPoint& q = banded[k++];
+                    ASSERT_TRUE(q.p.IsIdentical(p->p) && q.GetPackedWord() == p->GetPackedWord())
+                        << rows << " rows, band " << band << ", point " << k - 1;
+                }
+            }
+        }
+    }
+}
+
+// However many processors share the work, and so however it is cut into
+// jobs, a long list gets the same points.
+TEST(RefinePointList, PointsDoNotDependOnTheProcessors)
+{
+    const std::shared_ptr<bv::cl_geometry> model = DomeAndBox();
+    const bv::cl_cutter cutter(1.5, 0, 0, 4, 1.5, 0);
+    const std::vector<ProjectedPoint> samples = DroppedZigZag(*model, cutter, cutter.RadiusAtHeight(0.01), 14);
+    const auto run = [&](int processors) {
+        SharedParallelPool pool(processors);
+        PointHeap heap = PointHeap::Create();
+        ProjectedPointList list;
+        for (const ProjectedPoint& p : samples)
+            list.push_back(heap.MakeCopy(p));
+        RefinePointList(model.get(), heap, list, 0.002, cutter, -20.0, nullptr);
+        std::vector<Point> points;
+        for (const ProjectedPoint* p : list)
+            points.emplace_back(p->p);
+        return points;
+    };
+    const std::vector<Point> two = run(2);
+    for (const int processors : {3, 64}) {
+        const std::vector<Point> other = run(processors);
+        ASSERT_EQ(other.size(), two.size()) << processors;
+        for (std::size_t k = 0; k < two.size(); ++k)
+            ASSERT_TRUE(other[k].IsIdentical(two[k])) << processors << " processors, point " << k;
+    }
 }

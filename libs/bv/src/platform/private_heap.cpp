@@ -18,7 +18,7 @@ PrivateHeap::PrivateHeap(std::size_t blockBytes) : blockBytes_(RoundUp(blockByte
 PrivateHeap::~PrivateHeap()
 {
     for (unsigned char* b : blocks_)
-        std::free(b);
+        ::operator delete(b);
 }
 
 void* PrivateHeap::Alloc(std::size_t bytes)
@@ -28,13 +28,15 @@ void* PrivateHeap::Alloc(std::size_t bytes)
         return nullptr;
     std::lock_guard<std::mutex> guard(lock_);
     if (used_ + n > blockBytes_) {
-        auto* block = static_cast<unsigned char*>(std::malloc(blockBytes_));
+        // Through the program's allocation functions, as every other
+        // allocation goes, so that what counts them sees these too.
+        auto* block = static_cast<unsigned char*>(::operator new(blockBytes_, std::nothrow));
         if (!block)
             return nullptr;
         try {
             blocks_.push_back(block);
         } catch (const std::bad_alloc&) {
-            std::free(block);
+            ::operator delete(block);
             return nullptr;
         }
         used_ = 0;

@@ -83,6 +83,7 @@ class CMultiLinearMove : public CMove {
 public:
     explicit CMultiLinearMove(const Pointf& point);
     explicit CMultiLinearMove(const CPolyline& polyline);
+    explicit CMultiLinearMove(std::vector<Pointf>&& points) : points(std::move(points)) {}
     void Add(const Pointf& point);
     void Output(COutput& output) const override;
     bool OutputUnlessCancelled(COutput& output, bv::progress& progress) const override;

@@ -8,6 +8,10 @@
 
 #include "bv/Polyline.h"
 
+namespace bv {
+class progress;
+}
+
 // Input and output of one run.
 class ParallelPocketData {
 public:
@@ -30,6 +34,8 @@ public:
 // first value not below the region's extent along the stepping axis. With
 // addContours the outlines follow the zig-zag paths, each closed.
 // Throws bv::Exception when the step-over is not a positive finite number or the
-// region would need more than a million passes. Reports no progress.
+// region would need more than a million passes. Reports no progress; once
+// `cancel` (when given) is cancelled it stops and leaves no paths.
 uint64_t ParallelPocket(ParallelPocketData& data, double stepover, bool horizontal,
-                        const std::vector<double>* passCoordinates, bool addContours);
+                        const std::vector<double>* passCoordinates, bool addContours,
+                        bv::progress* cancel = nullptr);

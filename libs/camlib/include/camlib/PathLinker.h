@@ -37,11 +37,15 @@ public:
     // When set, Link and Output stop at its cancel, between two placements:
     // linking a fine raster takes seconds. Output then writes nothing.
     bv::progress* cancel = nullptr;
+    // When set, stepped once for each placement.
+    bv::progress* steps = nullptr;
 
     // The first method added is tried first.
     void AddLinkMethod(std::shared_ptr<link_method> method);
     // The polyline as one multi-point feed; an empty polyline adds nothing.
     void AddPath(const CPolyline& path);
+    // The points as one multi-point feed, taken over; none adds nothing.
+    void AddPath(std::vector<Pointf>&& points);
     // The moves (shared, not copied) between the given ends.
     void AddPath(const MoveList& moves, const Point& start, const Point& end);
     // Places every pending path.

@@ -26,6 +26,8 @@ public:
     // Releases a private heap with every point in it; the process heap stays.
     void Destroy();
     bool IsPrivate() const { return heap_ != nullptr; }
+    // Bytes a private heap took from the system; 0 for the process heap.
+    std::size_t ReservedBytes() const;
 
     // Null when no memory is left.
     void* Alloc(int flags, std::size_t bytes);

@@ -69,8 +69,13 @@ public:
     // each stage, summed over its raster runs.
     struct RunFigures {
         int passes = 0;
+        double estimateBytes = 0.0;  // what the check before the run estimated
+        long long samples = 0;
         long long points = 0;  // after refinement
         int paths = 0;
+        int bands = 0;
+        double bandBytes = 0.0;      // the most one band held
+        double openPathBytes = 0.0;  // the most a path held before it was simplified
         double regionSeconds = 0.0;
         double projectSeconds = 0.0;
         double refineSeconds = 0.0;
@@ -78,12 +83,26 @@ public:
     };
     const RunFigures& GetLastRunFigures() const { return figures; }
 
-    // Steps of a raster run, open for tests.
-    // Throws, with a message naming the value to change, when the passes or
-    // points over the area are more than any part needs. Generate checks it
-    // first; an operation that runs this one after others checks it before.
-    void CheckWork(const MachineRegion::Polylines& setupRegion, const Point& origin) const;
+    // Samples of a band: what a run holds at once besides its toolpath.
+    static constexpr long long kBandSamples = 1LL << 17;
+    // Paths of more points than this are simplified in pieces of this many
+    // (each keeping its ends). A path held whole until it is simplified cost
+    // about 100 bytes a point before bands, so no run that finished on a
+    // computer of 24 GB had a path this long; held packed it costs about 6.
+    static constexpr std::size_t kWholePathPoints = 250'000'000;
+    // Tests run small jobs in many bands.
+    void SetBandSamples(long long samples) { bandSamples = samples; }
 
+    // The memory a run over the region needs, estimated from the samples its
+    // passes take (camlib/RasterMemory.h); 0 when the run would be refused
+    // for its values.
+    double EstimateMemory(const MachineRegion::Polylines& setupRegion, const Point& origin) const;
+    // Throws, naming the memory needed and the computer's, when the run needs
+    // more than this computer has; returns the estimate. Generate checks it
+    // first; an operation that runs this one after others checks it before.
+    double CheckWork(const MachineRegion::Polylines& setupRegion, const Point& origin) const;
+
+    // Steps of a raster run, open for tests.
     static void ClampToTop(ProjectedPointList& pass, double z);
     static void ExcludeTopPoints(ProjectedPointList& pass, double z);
     // Excludes points steeper than maxAngle, when the filter is on.
@@ -110,7 +129,6 @@ private:
     // The area the passes cover, in program coordinates.
     void MachinedArea(const MachineRegion::Polylines& setupRegion, const Point& origin,
                       std::vector<CPolyline>& outers, std::vector<CPolyline>& holes) const;
-    void CheckTotalWork(const std::vector<CPolyline>& outers) const;
     bool GenerateRaster(const std::shared_ptr<bv::cl_geometry>& model, const MachineRegion::Polylines& setupRegion,
                         const Point& origin, bool alongX, const std::shared_ptr<bv::progress>& progress);
 
@@ -123,4 +141,5 @@ private:
     BoundingBox box;
     MachineRegion::Polylines region;
     RunFigures figures;
+    long long bandSamples = kBandSamples;
 };

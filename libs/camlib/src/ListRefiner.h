@@ -1,0 +1,357 @@
+#pragma once
+// The refinement of a list of projected points, shared by RefinePointList
+// (one whole list at once) and the raster runs that refine a chain a band at
+// a time: the same corners and chords, looked at between the same anchors,
+// give the same points either way. Internal to the library.
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+
+#include "bv/progress.h"
+#include "camlib/DropCutterTarget.h"
+#include "camlib/PathRefinement.h"
+#include "camlib/PointHeap.h"
+#include "camlib/Tuning.h"
+#include "camlib/cl_cutter.h"
+#include "ChordReach.h"
+#include "DropAbove.h"
+
+namespace refine_detail {
+
+// How much longer than the sampling step a chord may be before its corner is
+// looked at whatever its bend.
+constexpr double kChordAllowance = 1.05;
+// The part of the sampling step above which a chord's quarter points are
+// looked at as well as its midpoint. Shorter chords come from halving a
+// corner; a face that turns twice within one of them is far narrower than
+// the sampling step resolves anywhere else.
+constexpr double kQuarterLookFraction = 0.25;
+
+// The least cosine between a chord and the one before it for the two to be
+// taken as one straight run in plan (passes and links are straight).
+constexpr double kKinkAlignment = 0.999;
+// Heights within this many float steps of a straight line lie on it: the
+// points are held in single precision.
+constexpr double kOnLineUlps = 8.0;
+// Halvings of a chord in search of the end of a straight run.
+constexpr int kKinkHalvings = 40;
+
+using Pos = ProjectedPointList::iterator;
+
+inline Pos Next(Pos p) { return ++p; }
+inline Pos Prev(Pos p) { return --p; }
+
+inline double DistXY(const ProjectedPoint& a, const ProjectedPoint& b) { return Point(a.p).DistanceXY(Point(b.p)); }
+
+inline ProjectedPoint DroppedMidpoint(const cam::DropCutterTarget* target, const bv::cl_cutter& cutter, double z0,
+                               const ProjectedPoint& a, const ProjectedPoint& b)
+{
+    ProjectedPoint m(Point((static_cast<double>(a.p.x) + b.p.x) / 2.0, (static_cast<double>(a.p.y) + b.p.y) / 2.0,
+                           z0));
+    target->DropCutter(m, cutter, 0);
+    return m;
+}
+
+// The list form: one refinement, its target, heap and limits.
+struct ListRefiner {
+    const cam::DropCutterTarget* target;
+    PointHeap& heap;
+    ProjectedPointList& list;
+    double tol;
+    const bv::cl_cutter& cutter;
+    double z0;
+    double slopeLimit;
+    double chordLimit;
+    double chordDepth;
+    // Whether chordDepth is measured straight down rather than square to the
+    // chord, and kinks where the cutter leaves a face it lies on are sought.
+    bool plumbDepth;
+    bool kinks;
+    double quarterLength;
+    // The cutter shrunk by the tolerance, and that tolerance.
+    const bv::cl_cutter& shrunk;
+    double reach;
+    // The reach bounded along a whole chord.
+    const ChordReach& chordReach;
+
+    // Whether the cutter, its tip at height z over p, reaches into the model
+    // by more than the tolerance; p is the cutter dropped there. Only a
+    // surface more than the tolerance above z can be reached so far into.
+    bool ReachesBeyond(const ProjectedPoint& p, double z) const
+    {
+        if (!(static_cast<double>(p.p.z) - z > reach))
+            return false;
+        ProjectedPoint q(Point(p.p.x, p.p.y, z0));
+        DropAbove(*target, shrunk, q, z);
+        return q.p.z > z;
+    }
+
+    bool SplitSegment(Pos a, Pos b)
+    {
+        if (Point((*a)->p).DistanceXYSquared(Point((*b)->p)) <= tol * tol)
+            return false;
+        list.insert(b, heap.MakeCopy(DroppedMidpoint(target, cutter, z0, **a, **b)));
+        return true;
+    }
+
+    // Half of a corner: a midpoint between p and q, kept when the profile
+    // bends there or the segment is steep.
+    void RefineHalf(Pos p, Pos q, double steepness)
+    {
+        const ProjectedPoint& P = **p;
+        const ProjectedPoint& Q = **q;
+        const ProjectedPoint m = DroppedMidpoint(target, cutter, z0, P, Q);
+        const double k = BendCosine(DistXY(P, m), static_cast<double>(m.p.z) - P.p.z, DistXY(m, Q),
+                                    static_cast<double>(Q.p.z) - m.p.z);
+        if (std::fabs(k) < 0.99999999 || steepness > slopeLimit) {
+            const Pos mid = list.insert(q, heap.MakeCopy(m));
+            if (DistXY(**mid, **q) > tol)
+                RefineCorner(p, mid, q);
+        }
+    }
+
+    bool RefineCorner(Pos a, Pos b, Pos c)
+    {
+        const ProjectedPoint& A = **a;
+        const ProjectedPoint& B = **b;
+        const ProjectedPoint& C = **c;
+        const double d1 = DistXY(A, B), d2 = DistXY(B, C);
+        if (d1 <= tol && d2 <= tol)
+            return false;
+        const double s1 = d1 == 0.0 ? 1.0 : std::fabs(static_cast<double>(A.p.z) - B.p.z) / d1;
+        const double s2 = d2 == 0.0 ? 1.0 : std::fabs(static_cast<double>(C.p.z) - B.p.z) / d2;
+        const double k =
+            BendCosine(d1, static_cast<double>(B.p.z) - A.p.z, d2, static_cast<double>(C.p.z) - B.p.z);
+        // Neighbouring chords in line say nothing of a bend between their ends
+        // once a chord is longer than the sampling step allows for: over a
+        // steep face the step in XY becomes a long chord in space.
+        const auto chord = [](double run, double rise) { return std::sqrt(run * run + rise * rise); };
+        const bool longChord = chord(d1, static_cast<double>(B.p.z) - A.p.z) > chordLimit ||
+                               chord(d2, static_cast<double>(C.p.z) - B.p.z) > chordLimit;
+        if (std::fabs(k) > target->flatCosine && s2 < slopeLimit && s1 < slopeLimit && !longChord)
+            return false;
+        if (d1 > tol)
+            RefineHalf(a, b, s1);
+        if (d2 > tol)
+            RefineHalf(b, c, s2);
+        return true;
+    }
+
+    // Where a flat-bottomed cutter lies on a face, its path runs straight;
+    // where the rim of its bottom reaches the face's edge, the path turns at
+    // once, a kink no bend between samples shows. A chord from the straight
+    // run to a sample beyond the kink passes under the kink by up to the
+    // run's slope less the chord's times the chord's length, and its middle
+    // and quarter points may lie past the kink and near the chord. So from an
+    // end whose neighbour beyond lies on one straight line with it (`beyond`,
+    // the point on the other side of `e`), the run's end is found by halving,
+    // and the last point on the run and the first point off it are kept: the
+    // chord between them passes under the kink by no more than chordDepth.
+    // Returns whether points were inserted (between e and o, in order).
+    bool ResolveKink(Pos e, Pos o, const ProjectedPoint& beyond, bool forward)
+    {
+        const ProjectedPoint& E = **e;
+        const ProjectedPoint& O = **o;
+        const double d = DistXY(E, O);
+        const double run = DistXY(beyond, E);
+        if (!(run > 0.0) || d <= tol)
+            return false;
+        // The three in one vertical plane, the run continuing through e.
+        const double ex = static_cast<double>(E.p.x) - beyond.p.x, ey = static_cast<double>(E.p.y) - beyond.p.y;
+        const double ox = static_cast<double>(O.p.x) - E.p.x, oy = static_cast<double>(O.p.y) - E.p.y;
+        if ((ex * ox + ey * oy) < kKinkAlignment * run * d)
+            return false;
+        const double ez = E.p.z;
+        const double slope = (ez - beyond.p.z) / run;
+        const auto lineAt = [&](double u) { return ez + slope * u; };
+        const double zo = O.p.z;
+        // How far a chord from the run's end at lo to a point off it at hi
+        // can pass under the run's kink between them.
+        const auto gap = [&](double lo, double zLo, double hi, double zHi) {
+            return (slope - (zHi - zLo) / (hi - lo)) * (hi - lo);
+        };
+        if (!(gap(0.0, ez, d, zo) > chordDepth))
+            return false;
+        const double scale = std::max({std::fabs(ez), std::fabs(zo), 1.0});
+        const double onLine = kOnLineUlps * static_cast<double>(std::numeric_limits<float>::epsilon()) * scale;
+        const auto dropAt = [&](double u) {
+            ProjectedPoint q(Point(static_cast<double>(E.p.x) + ox * (u / d), static_cast<double>(E.p.y) + oy * (u / d),
+                                   z0));
+            target->DropCutter(q, cutter, 0);
+            return q;
+        };
+        // A face the cutter lies on, not a bend leaving the line at once.
+        double lo = std::min(tol, d / 2.0), hi = d;
+        ProjectedPoint atLo = dropAt(lo), atHi = O;
+        if (std::fabs(static_cast<double>(atLo.p.z) - lineAt(lo)) > onLine)
+            return false;
+        for (int k = 0; k < kKinkHalvings && gap(lo, atLo.p.z, hi, atHi.p.z) > chordDepth; ++k) {
+            const double u = (lo + hi) / 2.0;
+            const ProjectedPoint q = dropAt(u);
+            if (std::fabs(static_cast<double>(q.p.z) - lineAt(u)) <= onLine) {
+                lo = u;
+                atLo = q;
+            } else {
+                hi = u;
+                atHi = q;
+            }
+        }
+        const Pos before = forward ? o : e;
+        const bool newHi = hi < d;
+        // In path order: from e toward o when forward, else from o toward e.
+        if (forward) {
+            list.insert(before, heap.MakeCopy(atLo));
+            if (newHi)
+                list.insert(before, heap.MakeCopy(atHi));
+        } else {
+            if (newHi)
+                list.insert(before, heap.MakeCopy(atHi));
+            list.insert(before, heap.MakeCopy(atLo));
+        }
+        return true;
+    }
+
+
+    // A corner's bend says nothing of what lies under the chords either side
+    // of it once they are accepted: a ramp may meet a plateau, or a face turn
+    // twice, between two samples in line. So every chord is looked at on its
+    // own: where the surface at its midpoint or either quarter point stands
+    // more than chordDepth above it (square to the chord), the chord is halved
+    // and each half looked at again. `mid`, when given, is the chord's
+    // midpoint already dropped; `beforeA` and `afterB`, when given, the
+    // points just beyond the chord's ends.
+    void CheckChord(Pos a, Pos b, const ProjectedPoint* mid, const ProjectedPoint* beforeA, const ProjectedPoint* afterB)
+    {
+        const ProjectedPoint& A = **a;
+        const ProjectedPoint& B = **b;
+        const double d = DistXY(A, B);
+        if (d <= tol)
+            return;
+        if (kinks && ((beforeA && ResolveKink(a, b, *beforeA, true)) || (afterB && ResolveKink(b, a, *afterB, false)))) {
+            // The chords between the points kept, each looked at with its
+            // own neighbours (points a check inserts lie before the next).
+            for (Pos first = a; first != b;) {
+                const Pos next = Next(first);
+                CheckChord(first, next, nullptr, first == a ? beforeA : *Prev(first),
+                           next == b ? afterB : *Next(next));
+                first = next;
+            }
+            return;
+        }
+        const double za = A.p.z, zb = B.p.z;
+        // Under a round tip the surface bends smoothly, and a reach into a face
+        // along the chord is measured square to it: the same depth straight
+        // down is longer. A flat bottom's path kinks where its rim reaches a
+        // face's top edge, and beyond the kink it lies flat on that face, so
+        // that the chord passing under the kink reaches into the face by its
+        // whole depth straight down there.
+        const double depth = plumbDepth ? chordDepth : chordDepth * std::hypot(d, zb - za) / d;
+        const ProjectedPoint m = mid ? *mid : DroppedMidpoint(target, cutter, z0, A, B);
+        bool split = static_cast<double>(m.p.z) - (za + zb) / 2.0 > depth;
+        ProjectedPoint q1, q3;
+        bool quarters = false;
+        if (!split && d > quarterLength) {
+            q1 = DroppedMidpoint(target, cutter, z0, A, m);
+            q3 = DroppedMidpoint(target, cutter, z0, m, B);
+            quarters = true;
+            split = static_cast<double>(q1.p.z) - (3.0 * za + zb) / 4.0 > depth ||
+                    static_cast<double>(q3.p.z) - (za + 3.0 * zb) / 4.0 > depth;
+        }
+        // Square to the chord is not square to the surface: where the surface
+        // at a point looked at is flatter than the chord, the cutter reaches
+        // in farther than that depth. It is asked exactly there.
+        split = split || ReachesBeyond(m, (za + zb) / 2.0) ||
+                (quarters && (ReachesBeyond(q1, (3.0 * za + zb) / 4.0) || ReachesBeyond(q3, (za + 3.0 * zb) / 4.0)));
+        if (!split) {
+            // Each point looked at keeps within its depth: what lies between
+            // them is bounded next, and the chord split where it is not.
+            const double part = chordReach.WhereToSplit(Point(A.p), Point(B.p));
+            if (part < 0.0)
+                return;
+            const ProjectedPoint cut = DroppedAt(A, B, part);
+            const Pos at = list.insert(b, heap.MakeCopy(cut));
+            CheckChord(a, at, nullptr, beforeA, &B);
+            CheckChord(at, b, nullptr, &A, afterB);
+            return;
+        }
+        const Pos at = list.insert(b, heap.MakeCopy(m));
+        CheckChord(a, at, quarters ? &q1 : nullptr, beforeA, &B);
+        CheckChord(at, b, quarters ? &q3 : nullptr, &A, afterB);
+    }
+
+    // The cutter dropped at the part t of the way from a to b in XY.
+    ProjectedPoint DroppedAt(const ProjectedPoint& A, const ProjectedPoint& B, double t) const
+    {
+        ProjectedPoint q(Point(static_cast<double>(A.p.x) + (static_cast<double>(B.p.x) - A.p.x) * t,
+                               static_cast<double>(A.p.y) + (static_cast<double>(B.p.y) - A.p.y) * t, z0));
+        target->DropCutter(q, cutter, 0);
+        return q;
+    }
+
+    // Every chord from first to last; the points just outside, which other
+    // jobs may be refining around, come as copies taken beforehand. A cancel
+    // ends the job between chords: each is bounded along its whole length,
+    // and a job may hold a long pass's worth of them.
+    void CheckChords(Pos first, Pos last, const ProjectedPoint* beforeFirst, const ProjectedPoint* afterLast,
+                     const std::shared_ptr<bv::progress>& progress)
+    {
+        const Pos start = first;
+        while (first != last) {
+            if (progress && progress->IsCancelled())
+                return;
+            const Pos next = Next(first);
+            CheckChord(first, next, nullptr, first == start ? beforeFirst : *Prev(first),
+                       next == last ? afterLast : *Next(next));
+            first = next;
+        }
+    }
+
+    // Refines every corner strictly between the two anchors, the one just
+    // before last included, so that where one job ends and the next begins
+    // does not decide which corners are refined.
+    bool RefineRange(Pos first, Pos last, const std::shared_ptr<bv::progress>& progress)
+    {
+        Pos prev = first, cur = Next(first);
+        while (cur != last) {
+            if (progress && !progress->Step())
+                return false;
+            const Pos next = Next(cur);
+            RefineCorner(prev, cur, next);
+            cur = next;
+            prev = Prev(cur);
+        }
+        return true;
+    }
+};
+
+
+// Anchors fall on every this many list positions from the second on: the
+// corners between two of them are one job, the corners at them wait.
+constexpr int kAnchorSpacing = 100;
+
+// Halvings of each end segment before the anchors are placed.
+constexpr int kEndSplits = 3;
+
+// What one refinement derives from its tolerance and cutter, made once and
+// handed to every job; a job's ListRefiner names the list and heap it works on.
+class ListRefinement {
+public:
+    ListRefinement(const cam::DropCutterTarget* target, double tol, const bv::cl_cutter& cutter, double z0);
+
+    ListRefiner For(ProjectedPointList& list, PointHeap& heap) const;
+
+private:
+    const cam::DropCutterTarget* target_;
+    double tol_;
+    bv::cl_cutter cutter_;
+    double z0_;
+    double tolerance_;
+    bool roundTip_;
+    double step_;
+    bv::cl_cutter shrunk_;
+    ChordReach chordReach_;
+};
+
+} // namespace refine_detail
