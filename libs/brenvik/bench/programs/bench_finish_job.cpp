@@ -26,6 +26,8 @@
 #include "brenvik/Job.h"
 #include "brenvik/JobFile.h"
 #include "bv/progress.h"
+#include "../../../bv/bench/peak_memory.h"
+#include "../../../bv/bench/quiet_progress_bar.h"
 #include "bv/str.h"
 #include "camlib/CamSetup.h"
 #include "camlib/MachineOpRegistry.h"
@@ -40,27 +42,6 @@ double HeapBytes()
     const struct mallinfo2 m = mallinfo2();
     return static_cast<double>(m.uordblks) + static_cast<double>(m.hblkhd);
 }
-
-double PeakMegabytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
-}
-
-// A display nobody watches.
-class SilentBar : public bvProgressBar {
-public:
-    bool Update(unsigned) override { return true; }
-    void Done() override {}
-    void Show() override {}
-    void Hide() override {}
-    void SetMessage(std::wstring) override {}
-    bool IsShown() override { return true; }
-    void SetRange(int, int, std::wstring) override {}
-    void StartMulti(int, std::wstring) override {}
-    std::shared_ptr<bvProgressBar> GetNextProgress() override { return nullptr; }
-};
 
 std::vector<bvOpParallelFinish*> Finishes(CJob& job)
 {
@@ -94,7 +75,7 @@ int main(int argc, char** argv)
     const auto job = doc->GetJob();
     const auto start = std::chrono::steady_clock::now();
     std::wstring error;
-    if (!job->Calculate(doc->GetGeometry(), std::make_shared<SilentBar>(), error)) {
+    if (!job->Calculate(doc->GetGeometry(), std::make_shared<QuietProgressBar>(), error)) {
         std::fprintf(stderr, "bench_finish_job: calculation failed: %s\n", ToUtf8(error).c_str());
         return 1;
     }

@@ -28,6 +28,7 @@
 #include "bv/PolygonObject.h"
 #include "brenvik/JobFile.h"
 #include "bv/progress.h"
+#include "../../../bv/bench/quiet_progress_bar.h"
 #include "bv/str.h"
 #include "camlib/C3AxisSetup.h"
 #include "camlib/CamSetup.h"
@@ -39,19 +40,6 @@
 #include "exact_check.h"
 
 namespace {
-
-class QuietBar : public bvProgressBar {
-public:
-    bool Update(unsigned) override { return true; }
-    void Done() override {}
-    void Show() override {}
-    void Hide() override {}
-    void SetMessage(std::wstring) override {}
-    bool IsShown() override { return false; }
-    void SetRange(int, int, std::wstring) override {}
-    void StartMulti(int, std::wstring) override {}
-    std::shared_ptr<bvProgressBar> GetNextProgress() override { return nullptr; }
-};
 
 int Fail(const std::string& why)
 {
@@ -98,7 +86,7 @@ int main(int argc, char** argv)
             }
     const auto start = std::chrono::steady_clock::now();
     std::wstring error;
-    if (!job->Calculate(doc->GetGeometry(), std::make_shared<QuietBar>(), error))
+    if (!job->Calculate(doc->GetGeometry(), std::make_shared<QuietProgressBar>(), error))
         return Fail("calculation failed: " + ToUtf8(error));
     const double calc = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     // The stages of each parallel finishing run.
