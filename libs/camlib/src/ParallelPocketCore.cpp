@@ -1,5 +1,7 @@
 #include "ParallelPocketCore.h"
 
+#include "bv/MemoryNeed.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -300,9 +302,11 @@ void CheckPassCount(double along, double extent, double stepover, const char* ca
 {
     if (!std::isfinite(along) || !std::isfinite(extent))
         throw bv::Exception(fmt::format("{}: the outlines to clear have coordinates that are not finite", caller));
-    if (stepover > 0.0 && extent / stepover > kMaxZigZagPasses)
-        throw bv::Exception(fmt::format("{}: a step-over of {} across {} would need more than {} passes", caller,
-                                        stepover, extent, kMaxZigZagPasses));
+    if (stepover > 0.0) {
+        const double passes = extent / stepover;
+        bv::RequireMemory(passes * kZigZagBytesPerPass, "Clearing in zig-zag passes",
+                          fmt::format("for {:.0f} passes of a step-over of {} mm", passes, stepover));
+    }
 }
 
 namespace {

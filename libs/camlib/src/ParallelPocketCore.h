@@ -115,14 +115,15 @@ PathPointList MakeOutlineList(const CPolyline& polyline, bool island);
 // A pass list holding its start and end.
 PathPointList MakePassList(const Point& start, const Point& end);
 
-// Passes beyond this are refused rather than exhausting memory: at one pass per
-// 0.001 mm this covers a part 1 m across.
-inline constexpr double kMaxZigZagPasses = 1e6;
+// What one pass holds from its cutting to the toolpath it leaves: facing at a
+// step-over of 0.0001 mm, 920,000 passes, peaked at 449 MB (bench_job), some
+// 490 bytes a pass.
+inline constexpr double kZigZagBytesPerPass = 512.0;
 
 // Refuses, with a bv::Exception, a step-over that is not a positive finite number.
 void CheckStepover(double stepover, const char* caller);
 // Refuses a region whose extent along or across the passes is not finite and,
-// with a step-over, one that would need more than kMaxZigZagPasses passes.
+// with a step-over, one whose passes need more memory than this computer has.
 void CheckPassCount(double along, double extent, double stepover, const char* caller);
 
 // Cuts every pass with every outline, in order, leaving both sorted and the

@@ -12,6 +12,7 @@
 #include "ParallelPocketCore.h"
 #include "bv/BoundingBox.h"
 #include "bv/Exception.h"
+#include "bv/MemoryNeed.h"
 #include "camlib/ParallelPocket.h"
 #include "zigzag_checks.h"
 
@@ -252,6 +253,27 @@ TEST(ParallelPocket, RefusesAStepOverThatNeverEndsThePasses)
     ParallelPocketData data;
     data.AddOuter(FromXY({{0, 0}, {10, 0}, {10, inf}}));
     EXPECT_THROW(ParallelPocket(data, 1.0, true, nullptr, false), bv::Exception);
+}
+
+// Passes are bounded by what they hold, not by their number: a full router
+// sheet cleared across its 2440 mm at 0.001 mm (2.44 million passes, some
+// 1.2 GB) passes the check on a desktop, and is refused on a computer of 1 GB
+// with the need named.
+TEST(ParallelPocket, PassesAreBoundedByTheirMemoryNotTheirCount)
+{
+    {
+        const bv::ScopedComputerMemory desktop(16ull << 30);
+        EXPECT_NO_THROW(cam::CheckPassCount(1220, 2440, 0.001, "test"));
+    }
+    const bv::ScopedComputerMemory small(1ull << 30);
+    try {
+        cam::CheckPassCount(1220, 2440, 0.001, "test");
+        ADD_FAILURE() << "accepted";
+    } catch (const bv::Exception& e) {
+        const std::string message = e.GetMessage();
+        EXPECT_EQ(message.rfind("Clearing in zig-zag passes needs about 1.2 GB for 2440000 passes", 0), 0u) << message;
+        EXPECT_NE(message.find("; this computer has 1.0 GB."), std::string::npos) << message;
+    }
 }
 
 // The edge (0,2)-(-5,2) lies on the pass at y = 2, which so gets three crossings;
