@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
 #include <stdexcept>
 #include <thread>
 
@@ -32,10 +33,17 @@ public:
     int rangeMax = 0;
     bool shown = false;
 
+    // When set, the display answers Cancel once this holds, and not before:
+    // a test that must press Cancel at one point of the work does not count on
+    // how many times a slower build polls before it.
+    std::function<bool()> cancelWhen;
+
     bool Update(unsigned position) override
     {
         positions.push_back(position);
         const int n = updates++;
+        if (cancelWhen)
+            return !cancelWhen();
         return cancelAt < 0 || n < cancelAt;
     }
     void Done() override {}
@@ -150,9 +158,11 @@ TEST(SetupDriver, ACancelReachesWorkAfterTheBarIsFull)
     DriverFixture f;
     auto op = f.Add();
     std::atomic<bool> sawCancel{false};
+    std::atomic<bool> pastFull{false};
     op->generator = [&](TestOp3D&, const BoundingBox&, const MachineRegion::Polylines&, const Point&,
                         bv::progress& p) {
         p.MarkDone();
+        pastFull = true;
         // The limit only ends a run that would otherwise never see the cancel.
         const auto start = std::chrono::steady_clock::now();
         while (!p.IsCancelled() && std::chrono::steady_clock::now() - start < std::chrono::seconds(30))
@@ -160,7 +170,9 @@ TEST(SetupDriver, ACancelReachesWorkAfterTheBarIsFull)
         sawCancel = p.IsCancelled();
         return !sawCancel;
     };
-    EXPECT_FALSE(f.Run(std::make_shared<FakeBar>(2)));
+    auto bar = std::make_shared<FakeBar>();
+    bar->cancelWhen = [&] { return pastFull.load(); };
+    EXPECT_FALSE(f.Run(bar));
     EXPECT_TRUE(sawCancel);
     EXPECT_TRUE(op->NeedsCalculation());
 }
