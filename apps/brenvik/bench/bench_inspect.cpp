@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "../../../libs/bv/bench/quiet_progress_bar.h"
 #include "PostsDir.h"
 #include "brenvik/Job.h"
 #include "brenvik/PolygonModel.h"
@@ -55,7 +56,7 @@ double PeakMegabytes()
 }
 
 // A display nobody sees; it answers Cancel once `cancelAfter` has passed.
-class TimedBar : public bvProgressBar {
+class TimedBar : public QuietProgressBar {
 public:
     explicit TimedBar(double cancelAfter = -1) : start(Clock::now()), cancelAfter(cancelAfter) {}
     bool Update(unsigned) override
@@ -66,14 +67,6 @@ public:
         }
         return !cancelled;
     }
-    void Done() override {}
-    void Show() override {}
-    void Hide() override {}
-    void SetMessage(std::wstring) override {}
-    bool IsShown() override { return true; }
-    void SetRange(int, int, std::wstring) override {}
-    void StartMulti(int, std::wstring) override {}
-    std::shared_ptr<bvProgressBar> GetNextProgress() override { return nullptr; }
 
     Clock::time_point start;
     double cancelAfter;

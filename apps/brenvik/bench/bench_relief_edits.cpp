@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../../../libs/bv/bench/quiet_progress_bar.h"
 #include "brenvik/PolygonModel.h"
 #include "brenvik/ReliefImage.h"
 #include "brenvik/ReliefModel.h"
@@ -36,7 +37,7 @@ double PeakMegabytes()
 }
 
 // Stops at a chosen report and notes when it said so.
-class StopAt : public bvProgressBar {
+class StopAt : public QuietProgressBar {
 public:
     explicit StopAt(int stop) : stop(stop) {}
     bool Update(unsigned position) override
@@ -52,14 +53,6 @@ public:
         }
         return true;
     }
-    void Done() override {}
-    void Show() override {}
-    void Hide() override {}
-    void SetMessage(std::wstring) override {}
-    bool IsShown() override { return true; }
-    void SetRange(int, int, std::wstring) override {}
-    void StartMulti(int, std::wstring) override {}
-    std::shared_ptr<bvProgressBar> GetNextProgress() override { return nullptr; }
 
     int stop;
     int reports = 0;
