@@ -22,6 +22,15 @@ foreach(entry IN LISTS brenvik_sanitizer_env)
     "if(DEFINED ENV{${name}})\n  set(ENV{${name}} \"${value}:\$ENV{${name}}\")\n"
     "else()\n  set(ENV{${name}} \"${value}\")\nendif()\n")
 endforeach()
+# Mesa's software rasterizer renders on threads of its own, torn down as a
+# test program exits while LeakSanitizer's exit check stops every thread to
+# scan it; the check's tracer has crashed on such a thread ("Tracer caught
+# signal 11", a fault of the runtime with no leak found, after every test had
+# passed). Rendering on the calling thread leaves no such thread to race.
+if(BRENVIK_ASAN)
+  string(APPEND brenvik_env_script
+    "if(NOT DEFINED ENV{LP_NUM_THREADS})\n  set(ENV{LP_NUM_THREADS} 0)\nendif()\n")
+endif()
 if(brenvik_env_script)
   file(WRITE ${CMAKE_BINARY_DIR}/sanitizer_options.cmake "${brenvik_env_script}")
   set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY TEST_INCLUDE_FILES

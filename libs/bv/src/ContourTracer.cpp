@@ -133,8 +133,9 @@ CPolyline2d contour_tracer::WalkLoop(int x, int y)
     return loop;
 }
 
-void contour_tracer::Trace()
+bool contour_tracer::Trace(const std::function<bool()>& cancelled)
 {
+    const auto stop = [&] { return cancelled && cancelled(); };
     visited.Resize(Width(), Height(), false);
 
     int searchRow = Height() - 1;
@@ -142,11 +143,13 @@ void contour_tracer::Trace()
         int startX = -1;
         int startY = -1;
         for (int y = searchRow; y >= 0 && startX < 0; --y) {
+            if (stop())
+                return false;
             startX = FindStartInRow(y);
             startY = y;
         }
         if (startX < 0)
-            return;
+            return true;
         searchRow = startY;
 
         CPolyline2d loop = WalkLoop(startX, startY);

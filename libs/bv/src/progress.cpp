@@ -37,7 +37,7 @@ bool kill_flag_t::TakeActivity()
 progress::progress() = default;
 
 progress::progress(const progress& parent, text_ptr text)
-    : cancelled_(parent.cancelled_.load()), text_(std::move(text))
+    : parent_(parent.weak_from_this()), cancelled_(parent.cancelled_.load()), text_(std::move(text))
 {
 }
 
@@ -79,7 +79,10 @@ void progress::SetSteps(int n)
     steps_ = std::max(0, n);
     done_ = 0;
     StoreFraction(0, steps_);
-    cancelled_ = false;
+    // The parent sets its own flag before it passes a cancel down, so a cancel
+    // racing with this restart is either seen here or arrives after it.
+    const std::shared_ptr<const progress> parent = parent_.lock();
+    cancelled_ = parent && parent->cancelled_.load();
     lastFraction_ = -1.0;
     oldChildren.swap(children_);
     oldFlags.swap(killFlags_);

@@ -170,3 +170,25 @@ TEST(ContourTracer, LoopAreasAddUpToTheInsideAreaOnRandomMaps)
         ASSERT_NEAR(area, inside * cell * cell, 1e-9) << "round " << round << ", " << width << "x" << height;
     }
 }
+
+TEST(ContourTracer, ACancelStopsTheSearchAtTheNextRow)
+{
+    // Ten separate cells, one every other row: a trace asks before each row.
+    std::vector<std::string> picture;
+    for (int i = 0; i < 10; ++i) {
+        picture.push_back("..#..");
+        picture.push_back(".....");
+    }
+    dimensioned_data_map<float> map = MapOf(picture);
+    for (const int allowed : {0, 1, 5}) {
+        SCOPED_TRACE(allowed);
+        contour_tracer tracer(&map, 0.5);
+        int asked = 0;
+        EXPECT_FALSE(tracer.Trace([&] { return ++asked > allowed; }));
+        EXPECT_EQ(asked, allowed + 1);
+        EXPECT_LT(tracer.loops.size(), 10u);
+    }
+    contour_tracer whole(&map, 0.5);
+    EXPECT_TRUE(whole.Trace([] { return false; }));
+    EXPECT_EQ(whole.loops.size(), 10u);
+}

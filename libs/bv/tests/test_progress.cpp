@@ -247,6 +247,28 @@ TEST(Progress, CancelReachesDescendantsAndKillFlags)
     EXPECT_FALSE(root->IsDone());
 }
 
+TEST(Progress, AStepThatRestartsItsProgressAfterACancelStaysCancelled)
+{
+    // A step starts its own task only once it has prepared its work: a cancel
+    // pressed meanwhile must still stop that work.
+    auto root = progress::Create();
+    root->CreateChildren(1);
+    auto step = root->GetChild(0)->AddChild();
+    root->Cancel();
+    step->SetSteps(1000);
+    EXPECT_TRUE(step->IsCancelled());
+    EXPECT_FALSE(step->Step());
+
+    // A child of an uncancelled parent starts afresh, as does a root.
+    auto fresh = progress::Create();
+    auto child = fresh->AddChild();
+    child->Cancel();
+    child->SetSteps(2);
+    EXPECT_FALSE(child->IsCancelled());
+    root->SetSteps(1);
+    EXPECT_FALSE(root->IsCancelled());
+}
+
 TEST(Progress, TakeActivity)
 {
     auto p = progress::Create();

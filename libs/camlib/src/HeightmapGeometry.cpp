@@ -143,17 +143,21 @@ BoundingBox heightmap_geometry::GetBoundingBox(bool) const
                        Point(origin.x + heights.GetWidth() * dx, origin.y + heights.GetHeight() * dy, highest));
 }
 
-std::vector<CPolyline2d> heightmap_geometry::GetOutline(double z) const
+std::optional<std::vector<CPolyline2d>> heightmap_geometry::TraceOutline(double z, bv::progress& progress) const
 {
     const BoundingBox box = GetBoundingBox(true);
     const Point lo = box.GetMin();
     dimensioned_data_map<float> map;
     map.Init(lo.x, lo.y, heights.GetWidth(), heights.GetHeight(), dx, static_cast<float>(lo.z - 1.0));
-    for (int y = 0; y < heights.GetHeight(); ++y)
+    for (int y = 0; y < heights.GetHeight(); ++y) {
+        if (progress.IsCancelled())
+            return std::nullopt;
         for (int x = 0; x < heights.GetWidth(); ++x)
             map.SetCell(x, y, heights.GetData(x, y));
+    }
     contour_tracer tracer(&map, z - origin.z);
-    tracer.Trace();
+    if (!tracer.Trace([&] { return progress.IsCancelled(); }))
+        return std::nullopt;
     // The raster has square cells of the x pitch; where the y pitch differs
     // (a relief scaled unevenly) the loops are stretched back to it in y, or
     // the machining region would be wrong in y.

@@ -13,6 +13,8 @@
 
 namespace {
 
+constexpr int kDropsPerCancelPoll = 1024;
+
 void Drop(const cam::DropCutterTarget* target, ProjectedPoint& p, const bv::cl_cutter& cutter, double z0)
 {
     p.p.z = static_cast<float>(z0);
@@ -94,9 +96,11 @@ bool ProjectPolylinePoints(const cam::DropCutterTarget* target, CPolyline& path,
     RunParallelFor(
         path.Size(),
         [&, cutter](int b, int e) {
-            if (progress->IsCancelled())
-                return;
+            // A piece run in line, beside other passes, may hold an eighth of
+            // a pass of millions of points: it looks for a cancel as it goes.
             for (int k = b; k < e; ++k) {
+                if ((k - b) % kDropsPerCancelPoll == 0 && progress->IsCancelled())
+                    return;
                 ProjectedPoint p(path.At(k));
                 Drop(target, p, cutter, z0);
                 path.At(k) = Point(p.p);

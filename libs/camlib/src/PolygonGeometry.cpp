@@ -187,12 +187,14 @@ constexpr int kBandsPerWorker = 4;
 
 // Draws the parts into rows and finishes them, each band of rows on a
 // worker with the triangles that reach it. A row gets the same runs as one
-// drawing of every triangle would give it.
-void DrawInBands(const std::vector<std::shared_ptr<bvIndexedPolygonObject>>& parts, coverage_rows& rows)
+// drawing of every triangle would give it. False when the progress was
+// cancelled, the bands left unfinished.
+bool DrawInBands(const std::vector<std::shared_ptr<bvIndexedPolygonObject>>& parts, coverage_rows& rows,
+                 bv::progress& progress)
 {
     const int height = rows.GetHeight();
     if (height <= 0)
-        return;
+        return true;
     const int workers = static_cast<int>(std::max(2u, std::thread::hardware_concurrency()));
     const int bands = std::min(height, kBandsPerWorker * workers);
     const int bandRows = (height + bands - 1) / bands;
@@ -224,7 +226,7 @@ void DrawInBands(const std::vector<std::shared_ptr<bvIndexedPolygonObject>>& par
     RunParallelFor(
         bands,
         [&](int begin, int end) {
-            for (int band = begin; band < end; ++band) {
+            for (int band = begin; band < end && !progress.IsCancelled(); ++band) {
                 triangle_rasterizer rasterizer(&rows);
                 rasterizer.LimitRows(band * bandRows, (band + 1) * bandRows);
                 for (const Drawn& d : perBand[static_cast<std::size_t>(band)]) {
@@ -235,6 +237,7 @@ void DrawInBands(const std::vector<std::shared_ptr<bvIndexedPolygonObject>>& par
             }
         },
         1);
+    return !progress.IsCancelled();
 }
 
 } // namespace
@@ -249,11 +252,11 @@ dimensioned_data_map<float> polygon_geometry::MakeOutlineRaster() const
     return map;
 }
 
-std::vector<CPolyline2d> polygon_geometry::GetOutline(double) const
+std::optional<std::vector<CPolyline2d>> polygon_geometry::TraceOutline(double, bv::progress& progress) const
 {
     const BoundingBox box = GetBoundingBox(true);
     if (!box.IsValid())
-        return {};
+        return std::vector<CPolyline2d>();
     outline_cache::Parts drawn;
     for (const auto& part : parts)
         if (!part->IsAuxiliary())
@@ -266,9 +269,11 @@ std::vector<CPolyline2d> polygon_geometry::GetOutline(double) const
     // than the few triangles of a simple part.
     const outline_layout layout = OutlineLayout(box);
     coverage_rows rows(layout.lo.x, layout.lo.y, layout.width, layout.height, layout.cell, box.GetMin().z - 0.5);
-    DrawInBands(parts, rows);
+    if (!DrawInBands(parts, rows, progress))
+        return std::nullopt;
     contour_tracer tracer(&rows);
-    tracer.Trace();
+    if (!tracer.Trace([&] { return progress.IsCancelled(); }))
+        return std::nullopt;
     for (CPolyline2d& loop : tracer.loops)
         loop.Simplify(1e-8);
     if (outlineCache)

@@ -106,7 +106,10 @@ MachineRegion::Polylines MakeSetupRegion(const SetupRegionInput& in, const CAMGe
         // Only the area around the part, grown by the margin.
         bounding.SetSteps(100, L"Calculating Geometry Bounds");
         OutlineOffsetter offsetter(in.runTolerance);
-        for (CPolyline2d outline : target.GetOutline(in.box.max.z - in.maxDepth)) {
+        std::optional<std::vector<CPolyline2d>> traced = target.TraceOutline(in.box.max.z - in.maxDepth, bounding);
+        if (!traced)
+            return MachineRegion::Polylines();
+        for (CPolyline2d& outline : *traced) {
             outline.Simplify(in.runTolerance);
             offsetter.AddOutline(outline);
         }

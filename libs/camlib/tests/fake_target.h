@@ -39,7 +39,7 @@ public:
     void Accept(CAMGeometryVisitor& visitor) override { visitor.Visit(); }
     void Accept(const std::shared_ptr<CAMGeometryVisitor>& visitor) override { visitor->Visit(); }
     BoundingBox GetBoundingBox(bool) const override { return BoundingBox(Point(0, 0, 0), Point(1, 1, 1)); }
-    std::vector<CPolyline2d> GetOutline(double z) const override
+    std::optional<std::vector<CPolyline2d>> TraceOutline(double z, bv::progress&) const override
     {
         outlineHeight = z;
         return outlines;

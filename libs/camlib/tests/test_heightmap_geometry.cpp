@@ -113,6 +113,15 @@ TEST(HeightmapGeometry, OutlineHoldsOnlyCellsStrictlyAboveTheLevel)
     EXPECT_NEAR(std::fabs(area(all)), 100.0, 1e-9);
 }
 
+TEST(HeightmapGeometry, ACancelledOutlineIsNothingRatherThanNoLoops)
+{
+    heightmap_geometry g(10, 10, 1, 1, Point(0, 0, 0));
+    const auto cancelled = bv::progress::Create();
+    cancelled->Cancel();
+    EXPECT_FALSE(g.TraceOutline(-1.0, *cancelled).has_value());
+    EXPECT_EQ(g.GetOutline(-1.0).size(), 1u);
+}
+
 TEST(HeightmapGeometry, OutlineOfUnevenPitchesFollowsTheYPitch)
 {
     heightmap_geometry g(4, 4, 1.0, 3.0, Point(0, 0, 0));

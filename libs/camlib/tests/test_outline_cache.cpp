@@ -14,6 +14,7 @@
 #include "bv/Matrix.h"
 #include "bv/Polyline2d.h"
 #include "bv/Primitives.h"
+#include "bv/progress.h"
 #include "camlib/PolygonGeometry.h"
 
 namespace {
@@ -109,4 +110,16 @@ TEST(OutlineCache, AChangedModelOrFrameIsTracedAnew)
     EXPECT_NEAR(shifted.minX, first.minX + 7, 0.01);
     // Only as many entries as a job has setups are kept.
     EXPECT_EQ(cache->GetEntryCount(), 2u);
+}
+
+TEST(OutlineCache, ATraceCutShortByACancelGivesNothingAndIsNotKept)
+{
+    auto cache = std::make_shared<outline_cache>();
+    const auto cancelled = bv::progress::Create();
+    cancelled->Cancel();
+    EXPECT_FALSE(Target(cache)->TraceOutline(0, *cancelled).has_value());
+
+    const std::vector<CPolyline2d> traced = Target(cache)->GetOutline(0);
+    EXPECT_FALSE(traced.empty());
+    EXPECT_TRUE(SameLoops(traced, Target(nullptr)->GetOutline(0)));
 }

@@ -5,6 +5,7 @@
 // counter-clockwise, holes clockwise; each point is the centre of the cell
 // below-right of the true corner, so loops sit half a cell towards +x and -y.
 
+#include <functional>
 #include <vector>
 
 #include "bv/Polyline2d.h"
@@ -20,7 +21,9 @@ public:
     explicit contour_tracer(const coverage_rows* rows);
 
     // Appends every loop to `loops`. A tracer is meant to trace once.
-    void Trace();
+    // `cancelled` is asked before each row of the search for a loop's start;
+    // once it answers true the trace stops and returns false, its loops cut short.
+    bool Trace(const std::function<bool()>& cancelled = {});
 
     std::vector<CPolyline2d> loops;
 

@@ -35,7 +35,7 @@ struct kill_flag_t {
     bool TakeActivity();
 };
 
-class progress {
+class progress : public std::enable_shared_from_this<progress> {
 public:
     using text_ptr = std::shared_ptr<const std::wstring>;
     // The tolerance SetFraction allows above 1.
@@ -47,8 +47,10 @@ public:
 
     static std::shared_ptr<progress> Create();
 
-    // Starts a new task of n steps: clears a cancellation, drops children and
-    // kill flags. A task of 0 (or fewer) steps is complete from the start.
+    // Starts a new task of n steps: drops children and kill flags, and clears a
+    // cancellation unless the parent is cancelled (the whole work is stopping,
+    // and a step that restarts its progress must not forget that). A task of 0
+    // (or fewer) steps is complete from the start.
     void SetSteps(int n);
     void SetSteps(int n, const std::wstring& text);
     void Reset();
@@ -108,6 +110,8 @@ private:
     double Fraction(text_ptr* text);
     void StoreFraction(int done, int steps);
 
+    // Empty for a root, or for a child of a progress no shared pointer owns.
+    std::weak_ptr<const progress> parent_;
     std::vector<std::shared_ptr<progress>> children_;
     std::vector<std::shared_ptr<kill_flag_t>> killFlags_;
     std::atomic<bool> cancelled_{false};

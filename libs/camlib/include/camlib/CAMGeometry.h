@@ -3,6 +3,7 @@
 // model before each calculation, moved into program-zero coordinates, and
 // turned into the cutter-location geometry the 3-D operations work on.
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct BoundingBox;
@@ -36,7 +37,10 @@ public:
     virtual void Accept(const std::shared_ptr<CAMGeometryVisitor>& visitor) = 0;
     virtual BoundingBox GetBoundingBox(bool excludeAuxiliary) const = 0;
     // The part's silhouette seen from above at level z, as closed loops.
-    virtual std::vector<CPolyline2d> GetOutline(double z) const;
+    std::vector<CPolyline2d> GetOutline(double z) const;
+    // The same, traced while `progress` is not cancelled: nothing once it is.
+    // A raster of tens of millions of cells takes seconds to draw and trace.
+    virtual std::optional<std::vector<CPolyline2d>> TraceOutline(double z, bv::progress& progress) const;
     // Null when the progress was cancelled.
     virtual std::shared_ptr<bv::cl_geometry> MakeCLGeometry(double toolSize, double minSize, double tolerance,
                                                             std::shared_ptr<bv::progress> progress) const = 0;

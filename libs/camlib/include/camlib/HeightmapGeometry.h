@@ -35,7 +35,7 @@ public:
     // heights without the origin's z. The flag is ignored.
     BoundingBox GetBoundingBox(bool excludeAuxiliary) const override;
     // Cells strictly above z are inside.
-    std::vector<CPolyline2d> GetOutline(double z) const override;
+    std::optional<std::vector<CPolyline2d>> TraceOutline(double z, bv::progress& progress) const override;
     // Points when the grid's shorter side reaches ReliefPointsMinCells, else two
     // triangles per lattice cell. minSize is ignored.
     std::shared_ptr<bv::cl_geometry> MakeCLGeometry(double toolSize, double minSize, double tolerance,

@@ -31,8 +31,9 @@ public:
     void Accept(const std::shared_ptr<CAMGeometryVisitor>& visitor) override;
     BoundingBox GetBoundingBox(bool excludeAuxiliary) const override;
     // The silhouette of the non-auxiliary parts seen from above; z plays no part.
-    // Taken from the cache, when one is given and holds these very parts.
-    std::vector<CPolyline2d> GetOutline(double z) const override;
+    // Taken from the cache, when one is given and holds these very parts; a
+    // trace cut short by a cancel is not kept there.
+    std::optional<std::vector<CPolyline2d>> TraceOutline(double z, bv::progress& progress) const override;
     // Where GetOutline keeps what it traced; copies share it.
     void SetOutlineCache(std::shared_ptr<outline_cache> cache) { outlineCache = std::move(cache); }
     // The raster GetOutline traces: the box of the non-auxiliary parts widened
