@@ -135,9 +135,9 @@ ParallelDeflate::ParallelDeflate(std::size_t block, int threads)
 }
 
 ParallelDeflate::ParallelDeflate(std::function<bool(std::string_view bytes)> write, std::size_t block, int threads)
-    : block_(std::max<std::size_t>(block, kWindow)),
-      inFlight_(static_cast<std::size_t>(threads > 0 ? threads : std::max(1u, std::thread::hardware_concurrency())) + 1),
-      write_(std::move(write))
+    : write_(std::move(write)),
+      block_(std::max<std::size_t>(block, kWindow)),
+      inFlight_(static_cast<std::size_t>(threads > 0 ? threads : std::max(1u, std::thread::hardware_concurrency())) + 1)
 {
     // The zlib header of level 9 and a 32 KiB window, as CompressString writes.
     Put(std::string{static_cast<char>(0x78), static_cast<char>(0xDA)});
