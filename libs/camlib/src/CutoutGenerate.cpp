@@ -101,7 +101,7 @@ bool bvOp2D::Generate(std::shared_ptr<bv::cl_geometry> geometry, std::shared_ptr
     // after it do not: a cancel that came later still means the toolpath is
     // not a finished one.
     if (!finished || progress->IsCancelled()) {
-        moves.clear();
+        ReleaseMoves(moves);
         return false;
     }
     progress->Finish();

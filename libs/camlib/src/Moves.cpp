@@ -1,5 +1,8 @@
 #include "camlib/Moves.h"
 
+#include <system_error>
+#include <thread>
+
 #include "bv/Polyline.h"
 #include "bv/progress.h"
 #include "camlib/Output.h"
@@ -10,7 +13,25 @@ namespace {
 // simulation.
 constexpr std::size_t kPointsPerCancelPoll = 4096;
 
+// Lists up to this long are freed in place, in a few milliseconds.
+constexpr std::size_t kMovesFreedInPlace = 100000;
+
 }  // namespace
+
+void ReleaseMoves(MoveList& moves)
+{
+    if (moves.size() <= kMovesFreedInPlace) {
+        moves.clear();
+        return;
+    }
+    try {
+        std::thread([doomed = std::move(moves)]() mutable { doomed.clear(); }).detach();
+    } catch (const std::system_error&) {
+        // No thread to be had: the list, moved into the thread's state, was
+        // freed here as that state went.
+    }
+    moves = MoveList();
+}
 
 bool CMove::OutputUnlessCancelled(COutput& output, bv::progress& progress) const
 {

@@ -87,7 +87,7 @@ bool bvOpContour::Generate(const BoundingBox& box, const Point& origin, std::sha
         const double count = depths[k].Count();
         for (double i = 0.0; i < count; ++i) {
             if (progress->IsCancelled()) {
-                moves.clear();
+                ReleaseMoves(moves);
                 return false;
             }
             CPolyline pass(piece);

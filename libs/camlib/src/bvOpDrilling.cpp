@@ -204,7 +204,7 @@ bool bvOpDrilling::Generate(std::shared_ptr<bv::cl_geometry> model, std::shared_
     }
     // A cancel that came after the last step still leaves an unfinished toolpath.
     if (progress->IsCancelled()) {
-        moves.clear();
+        ReleaseMoves(moves);
         return false;
     }
     progress->Finish();

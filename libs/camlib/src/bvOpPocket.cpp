@@ -87,7 +87,7 @@ bool bvOpPocket::Generate(const BoundingBox& box, const Point& origin, std::shar
             passing->SetFraction(ringsDone++ / rings);
             for (double i = 0.0; i < heights.Count(); ++i) {
                 if (progress->IsCancelled()) {
-                    moves.clear();
+                    ReleaseMoves(moves);
                     return false;
                 }
                 const double z = heights.At(i);

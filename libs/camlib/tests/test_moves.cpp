@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <memory>
+#include <thread>
 
 #include "bv/Polyline.h"
 #include "camlib/Moves.h"
@@ -87,6 +90,27 @@ TEST(Moves, CopyingAListSharesTheMoves)
     for (size_t i = 0; i < a.size(); ++i)
         EXPECT_EQ(a[i].get(), b[i].get());
     EXPECT_EQ(a[0].use_count(), 2);
+}
+
+TEST(Moves, ReleasedListsAreEmptiedAtOnceAndTheirMovesFreed)
+{
+    for (const std::size_t count : {std::size_t(10), std::size_t(300000)}) {
+        SCOPED_TRACE(count);
+        MoveList moves;
+        for (std::size_t i = 0; i < count; ++i)
+            moves.push_back(std::make_shared<CRapidMove>(Pointf(1, 2, 3)));
+        const std::weak_ptr<CMove> first = moves.front(), last = moves.back();
+        // A move another list shares stays for that list.
+        const MoveList kept{moves[1]};
+        ReleaseMoves(moves);
+        EXPECT_TRUE(moves.empty());
+        // A long list goes on another thread; it is given ample time.
+        for (int wait = 0; wait < 6000 && !(first.expired() && last.expired()); ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(first.expired());
+        EXPECT_TRUE(last.expired());
+        EXPECT_EQ(kept.front().use_count(), 1);
+    }
 }
 
 TEST(ArcToLines, CounterClockwiseQuarterCircleOfRadiusTen)

@@ -29,6 +29,11 @@ public:
 
 using MoveList = std::vector<std::shared_ptr<CMove>>;
 
+// Empties `moves` at once. Millions of moves take seconds to free, and a
+// calculation stopped by Cancel must not keep its user waiting for that: a
+// long list is freed on a thread of its own.
+void ReleaseMoves(MoveList& moves);
+
 class CRapidMove : public CMove {
 public:
     explicit CRapidMove(const Pointf& target) : target(target) {}

@@ -114,7 +114,7 @@ public:
     }
     void ClearToolpath() override
     {
-        moves.clear();
+        ReleaseMoves(moves);
         this->Invalidate();
     }
     std::shared_ptr<CTool> GetTool() override { return tool; }
@@ -146,7 +146,7 @@ public:
     const MoveList& GetMoves() const { return moves; }
     // Leaves a calculated operation with nothing to write, as when the
     // toolpath was found to cut through the part.
-    void DropToolpath() { moves.clear(); }
+    void DropToolpath() { ReleaseMoves(moves); }
 
 protected:
     OpSettings() = default;
