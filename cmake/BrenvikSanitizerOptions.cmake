@@ -9,7 +9,15 @@ set(brenvik_suppressions ${CMAKE_SOURCE_DIR}/scripts/sanitizers)
 if(BRENVIK_ASAN)
   list(APPEND brenvik_sanitizer_env
     "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=${brenvik_suppressions}/ubsan.supp"
-    "LSAN_OPTIONS=suppressions=${brenvik_suppressions}/lsan.supp")
+    "LSAN_OPTIONS=suppressions=${brenvik_suppressions}/lsan.supp"
+    # The runtime records the dynamic TLS blocks of libraries loaded at run time
+    # through __tls_get_addr, and has recorded one of the main thread's in the
+    # GUI tests with bounds of some 6 GB starting near zero; the exit leak
+    # check then crashed scanning it ("Tracer caught signal 11", about one
+    # test program in a hundred, after every test had passed). Unrecorded, such
+    # blocks are not scanned; this program's own thread-locals are static TLS,
+    # scanned as before.
+    "ASAN_OPTIONS=intercept_tls_get_addr=0")
 endif()
 
 set(brenvik_env_script "")
@@ -22,15 +30,6 @@ foreach(entry IN LISTS brenvik_sanitizer_env)
     "if(DEFINED ENV{${name}})\n  set(ENV{${name}} \"${value}:\$ENV{${name}}\")\n"
     "else()\n  set(ENV{${name}} \"${value}\")\nendif()\n")
 endforeach()
-# Mesa's software rasterizer renders on threads of its own, torn down as a
-# test program exits while LeakSanitizer's exit check stops every thread to
-# scan it; the check's tracer has crashed on such a thread ("Tracer caught
-# signal 11", a fault of the runtime with no leak found, after every test had
-# passed). Rendering on the calling thread leaves no such thread to race.
-if(BRENVIK_ASAN)
-  string(APPEND brenvik_env_script
-    "if(NOT DEFINED ENV{LP_NUM_THREADS})\n  set(ENV{LP_NUM_THREADS} 0)\nendif()\n")
-endif()
 if(brenvik_env_script)
   file(WRITE ${CMAKE_BINARY_DIR}/sanitizer_options.cmake "${brenvik_env_script}")
   set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY TEST_INCLUDE_FILES
