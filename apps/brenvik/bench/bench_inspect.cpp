@@ -25,7 +25,7 @@
 #include <thread>
 #include <vector>
 
-#include "../../../libs/bv/bench/quiet_progress_bar.h"
+#include "../../../libs/bv/tests/quiet_progress_bar.h"
 #include "PostsDir.h"
 #include "brenvik/Job.h"
 #include "brenvik/PolygonModel.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "../../../libs/bv/bench/quiet_progress_bar.h"
+#include "../../../libs/bv/tests/quiet_progress_bar.h"
 #include "brenvik/PolygonModel.h"
 #include "brenvik/ReliefImage.h"
 #include "brenvik/ReliefModel.h"

@@ -69,7 +69,7 @@ inline DocumentSnapshot TakeSnapshot(CBrenvikDoc& doc)
 // The controller's document with a 40 x 30 x 10 mm box and a job of one setup
 // (two with flip), an empty store and an empty command queue.
 // A progress display that cancels at its first report.
-class CancellingBar : public QuietBar {
+class CancellingBar : public QuietProgressBar {
 public:
     bool Update(unsigned) override { return false; }
 };

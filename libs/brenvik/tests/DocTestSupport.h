@@ -14,6 +14,7 @@
 #include "camlib/Stock.h"
 
 #include "MeshFixtures.h"
+#include "../../bv/tests/quiet_progress_bar.h"
 
 #include <gtest/gtest.h>
 
@@ -33,19 +34,6 @@ struct EventCounter : CEventWatcher {
         undoDocs.push_back(d);
     }
     int Total() const { return files + geometry + undo + static_cast<int>(stocks.size()); }
-};
-
-class QuietBar : public bvProgressBar {
-public:
-    bool Update(unsigned) override { return true; }
-    void Done() override {}
-    void Show() override {}
-    void Hide() override {}
-    void SetMessage(std::wstring) override {}
-    bool IsShown() override { return true; }
-    void SetRange(int, int, std::wstring) override {}
-    void StartMulti(int, std::wstring) override {}
-    std::shared_ptr<bvProgressBar> GetNextProgress() override { return nullptr; }
 };
 
 // A box-shaped part, optionally with a support body sticking out beside it.

@@ -88,7 +88,7 @@ void AddFinishing(CJob& job)
 void Calculate(CJob& job, const std::shared_ptr<CPolygonModel2>& model)
 {
     std::wstring error;
-    ASSERT_TRUE(job.Calculate(model, std::make_shared<QuietBar>(), error)) << std::string(error.begin(), error.end());
+    ASSERT_TRUE(job.Calculate(model, std::make_shared<QuietProgressBar>(), error)) << std::string(error.begin(), error.end());
 }
 
 std::string Program(CJob& job, int setup)

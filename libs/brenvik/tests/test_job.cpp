@@ -222,14 +222,14 @@ TEST(Job, CalculateNeedsSetupsWithOperations)
     CJob job;
     std::wstring error;
     const auto model = BoxModel(Point(0, 0, 0), Point(10, 10, 5));
-    EXPECT_FALSE(job.Calculate(model, std::make_shared<QuietBar>(), error));
+    EXPECT_FALSE(job.Calculate(model, std::make_shared<QuietProgressBar>(), error));
     EXPECT_EQ(error, L"No machine operations enabled");
 
     // A job kind that shows no setups.
     struct NoSetups : CJob {
         std::vector<std::shared_ptr<cam_setup>> GetSetups() const override { return {}; }
     } empty;
-    EXPECT_FALSE(empty.Calculate(model, std::make_shared<QuietBar>(), error));
+    EXPECT_FALSE(empty.Calculate(model, std::make_shared<QuietProgressBar>(), error));
     EXPECT_EQ(error, L"No machine setups");
 }
 
@@ -247,7 +247,7 @@ TEST(Job, BottomSetupCalculatesWithMirroredOutlines)
     job.AddMachineOp(op);
 
     std::wstring error;
-    EXPECT_TRUE(job.Calculate(BoxModel(Point(10, 10, 0), Point(90, 40, 20)), std::make_shared<QuietBar>(), error))
+    EXPECT_TRUE(job.Calculate(BoxModel(Point(10, 10, 0), Point(90, 40, 20)), std::make_shared<QuietProgressBar>(), error))
         << std::string(error.begin(), error.end());
     EXPECT_EQ(op->generateCount, 1);
     auto copy = std::dynamic_pointer_cast<TestOp3D>(job.GetSetup(1)->GetOp(0));
@@ -262,7 +262,7 @@ TEST(Job, BottomSetupCalculatesWithMirroredOutlines)
 TEST(Job, FailedTopSetupStillCalculatesTheBottomButACancelledOneDoesNot)
 {
     // Answers Cancel, as the user's button does, once the top setup's operation has begun.
-    struct CancellingBar : QuietBar {
+    struct CancellingBar : QuietProgressBar {
         std::shared_ptr<std::atomic<bool>> press = std::make_shared<std::atomic<bool>>(false);
         bool Update(unsigned) override { return !*press; }
     };
@@ -356,7 +356,7 @@ TEST(Job, PollingWhileCalculatingAndWritingIsRaceFree)
         }
     });
     std::wstring error;
-    EXPECT_TRUE(job->Calculate(BoxModel(Point(5, 5, 0), Point(35, 35, 10)), std::make_shared<QuietBar>(), error));
+    EXPECT_TRUE(job->Calculate(BoxModel(Point(5, 5, 0), Point(35, 35, 10)), std::make_shared<QuietProgressBar>(), error));
 
     RecordingOutput out;
     std::thread writer([&] { EXPECT_TRUE(job->WriteToolpaths(0, &out, nullptr)); });

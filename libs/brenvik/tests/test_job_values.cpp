@@ -75,7 +75,7 @@ TEST(JobValues, ValuesNoDialogAcceptsAreRefusedBeforeCalculating)
         std::wstring error;
         bool calculated = true;
         EXPECT_NO_THROW(calculated =
-                            job.Calculate(BoxModel(Point(5, 5, 0), Point(35, 35, 10)), std::make_shared<QuietBar>(), error));
+                            job.Calculate(BoxModel(Point(5, 5, 0), Point(35, 35, 10)), std::make_shared<QuietProgressBar>(), error));
         EXPECT_FALSE(calculated);
         EXPECT_EQ(error.rfind(c.message, 0), 0u) << std::string(error.begin(), error.end());
         EXPECT_EQ(op->generateCount, 0);
@@ -94,7 +94,7 @@ TEST(JobValues, ValuesJustInsideTheRangesCalculate)
     op->SetPlungeRate(1.0);
     op->SetRPM(100);
     std::wstring error;
-    EXPECT_TRUE(job.Calculate(BoxModel(Point(5, 5, 0), Point(35, 35, 10)), std::make_shared<QuietBar>(), error))
+    EXPECT_TRUE(job.Calculate(BoxModel(Point(5, 5, 0), Point(35, 35, 10)), std::make_shared<QuietProgressBar>(), error))
         << std::string(error.begin(), error.end());
     EXPECT_EQ(op->generateCount, 1);
 }
@@ -123,7 +123,7 @@ TEST(JobValues, ACalculatedJobWhoseRetractHeightTurnedAbsurdIsRefusedForSaving)
     auto op = std::make_shared<TestOp3D>();
     MakeSmallJob(job, op);
     std::wstring error;
-    ASSERT_TRUE(job.Calculate(BoxModel(Point(5, 5, 0), Point(35, 35, 10)), std::make_shared<QuietBar>(), error));
+    ASSERT_TRUE(job.Calculate(BoxModel(Point(5, 5, 0), Point(35, 35, 10)), std::make_shared<QuietProgressBar>(), error));
     EXPECT_FALSE(job.ValueProblem());
     job.SetRetractHeight(1e308);
     EXPECT_FALSE(op->NeedsCalculation());

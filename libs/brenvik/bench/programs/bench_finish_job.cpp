@@ -27,7 +27,7 @@
 #include "brenvik/JobFile.h"
 #include "bv/progress.h"
 #include "../../../bv/bench/peak_memory.h"
-#include "../../../bv/bench/quiet_progress_bar.h"
+#include "../../../bv/tests/quiet_progress_bar.h"
 #include "bv/str.h"
 #include "camlib/CamSetup.h"
 #include "camlib/MachineOpRegistry.h"

@@ -28,7 +28,7 @@
 #include "bv/PolygonObject.h"
 #include "brenvik/JobFile.h"
 #include "bv/progress.h"
-#include "../../../bv/bench/quiet_progress_bar.h"
+#include "../../../bv/tests/quiet_progress_bar.h"
 #include "bv/str.h"
 #include "camlib/C3AxisSetup.h"
 #include "camlib/CamSetup.h"

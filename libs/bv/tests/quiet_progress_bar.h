@@ -1,6 +1,6 @@
 #pragma once
-// A progress display nobody watches, for benchmarks that run a calculation to
-// its end: it never asks to cancel.
+// A progress display nobody watches, for tests and benchmarks that run a
+// calculation to its end: it never asks to cancel.
 
 #include "bv/progress.h"
 
