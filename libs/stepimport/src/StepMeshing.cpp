@@ -1,6 +1,14 @@
 // The file's solids meshed and converted one by one, after their mesh has
 // been estimated whole and found to fit this computer's memory.
+#include <BRepMesh_Context.hxx>
+#include <BRepMesh_DelabellaMeshAlgoFactory.hxx>
+#include <BRepMesh_FaceDiscret.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
+#include <BRep_Tool.hxx>
+#include <GeomLib_IsPlanarSurface.hxx>
+#include <IMeshData_Face.hxx>
+#include <IMeshTools_MeshAlgo.hxx>
+#include <IMeshTools_MeshAlgoFactory.hxx>
 #include <IMeshTools_Parameters.hxx>
 #include <Message_ProgressScope.hxx>
 #include <TopExp_Explorer.hxx>
@@ -25,6 +33,53 @@ std::string Thousands(double n)
     return digits;
 }
 
+// The mesher checks a free-form face's triangles against the surface by the
+// distance of each edge's middle from the surface point at the middle of its
+// parameters. On a flat B-spline or Bezier face those points lie in the plane
+// but off the edge wherever the parameters do not run evenly across it, so
+// the check splits the face until that unevenness is below the deflection:
+// 1.7 million triangles for a flat slab of 3 m whose 48 triangles already lie
+// on it. A flat face is meshed without that check; curved faces keep it.
+class FlatFaceAwareAlgo : public IMeshTools_MeshAlgo {
+public:
+    explicit FlatFaceAwareAlgo(Handle(IMeshTools_MeshAlgo) algo) : algo_(std::move(algo)) {}
+
+    void Perform(const IMeshData::IFaceHandle& face, const IMeshTools_Parameters& parameters,
+                 const Message_ProgressRange& range) override
+    {
+        IMeshTools_Parameters own = parameters;
+        if (IsFlat(face->GetFace(), parameters.Deflection))
+            own.ControlSurfaceDeflection = Standard_False;
+        algo_->Perform(face, own, range);
+    }
+
+private:
+    // Flat within a tenth of the deflection: no triangle on it can stray
+    // further from the surface than that.
+    static bool IsFlat(const TopoDS_Face& face, double deflection)
+    {
+        const Handle(Geom_Surface) surface = BRep_Tool::Surface(face);
+        return !surface.IsNull() && GeomLib_IsPlanarSurface(surface, 0.1 * deflection).IsPlanar();
+    }
+
+    Handle(IMeshTools_MeshAlgo) algo_;
+};
+
+class StepMeshAlgoFactory : public IMeshTools_MeshAlgoFactory {
+public:
+    Handle(IMeshTools_MeshAlgo) GetAlgo(const GeomAbs_SurfaceType type,
+                                        const IMeshTools_Parameters& parameters) const override
+    {
+        Handle(IMeshTools_MeshAlgo) algo = delabella_->GetAlgo(type, parameters);
+        if (type == GeomAbs_BSplineSurface || type == GeomAbs_BezierSurface)
+            return new FlatFaceAwareAlgo(algo);
+        return algo;
+    }
+
+private:
+    Handle(IMeshTools_MeshAlgoFactory) delabella_ = new BRepMesh_DelabellaMeshAlgoFactory;
+};
+
 }  // namespace
 
 void MeshStepShape(const TopoDS_Shape& shape, const Message_ProgressRange& range)
@@ -38,10 +93,12 @@ void MeshStepShape(const TopoDS_Shape& shape, const Message_ProgressRange& range
     // on a sphere's parameter plane at this deflection; Delabella makes the
     // same mesh from the same nodes in a fraction of both.
     parameters.MeshAlgo = IMeshTools_MeshAlgoType_Delabella;
+    Handle(BRepMesh_Context) context = new BRepMesh_Context(parameters.MeshAlgo);
+    context->SetFaceDiscret(new BRepMesh_FaceDiscret(new StepMeshAlgoFactory));
     BRepMesh_IncrementalMesh mesher;
     mesher.SetShape(shape);
     mesher.ChangeParameters() = parameters;
-    mesher.Perform(range);
+    mesher.Perform(context, range);
 }
 
 bool MeshStepShapes(const Handle(TopTools_HSequenceOfShape) & shapes, const std::string& fileName,
