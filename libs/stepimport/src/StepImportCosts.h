@@ -51,11 +51,13 @@ constexpr double kStepReadingBytesPerFileByte = 11;
 // deflection's sag need (a circle of 50 mm: 445 nodes for 315 chords).
 constexpr double kStepEdgeNodesPerStep = 1.41;
 
-// The estimate's triangles meet the mesher's within this factor, either way,
-// for every solid above but the smallest (whose few triangles are all on
-// their edges). Only a count past the cap by more than this is refused
-// before meshing.
-constexpr double kStepTrianglesEstimateFactor = 1.5;
+// The estimate's triangles are never fewer than the mesher's, and at most
+// this factor more, for every solid above but the smallest (whose few
+// triangles are all on their edges): a B-spline sheet whose parameters run
+// unevenly is refined where they bunch up, and the estimate takes the
+// densest grid for the whole sheet. Only a count past the cap by more than
+// this is refused before meshing.
+constexpr double kStepTrianglesEstimateFactor = 3.5;
 
 // How a kind of surface is meshed, and what meshing it costs.
 struct StepSurfaceCost {
@@ -86,12 +88,12 @@ inline StepSurfaceCost StepSurfaceCostOf(GeomAbs_SurfaceType type)
 {
     switch (type) {
     case GeomAbs_Plane:
-    case GeomAbs_Cylinder: return {1, 0, 0, 0, 150, 0, 72};
-    case GeomAbs_Cone: return {1, 0, 0, 1.85, 600, 0.0003, 34};
-    case GeomAbs_Sphere: return {1, 0, 6.3, 0, 600, 0.0003, 34};
-    case GeomAbs_Torus: return {1, 0, 5.7, 0, 600, 0.0003, 34};
+    case GeomAbs_Cylinder: return {1.05, 0, 0, 0, 150, 0, 72};
+    case GeomAbs_Cone: return {1, 0, 0, 1.95, 600, 0.0003, 34};
+    case GeomAbs_Sphere: return {1, 0, 6.6, 0, 600, 0.0003, 34};
+    case GeomAbs_Torus: return {1, 0, 6.0, 0, 600, 0.0003, 34};
     case GeomAbs_SurfaceOfExtrusion: return {1, 4.0, 0, 0, 1400, 0.0095, 34};
-    default: return {1, 0, 11.5, 0, 1400, 0.0095, 34};
+    default: return {1, 0, 12.5, 0, 2500, 0, 34};
     }
 }
 

@@ -86,6 +86,10 @@ struct StepMeshPlan {
 bool PlanStepMesh(const Handle(TopTools_HSequenceOfShape) & shapes, StepMeshPlan& plan,
                   const std::function<bool()>& going);
 
+// Whether a face lies in a plane, within a tenth of the deflection: whatever
+// its kind of surface, no triangle on it strays further from it than that.
+bool IsFlatStepFace(const TopoDS_Face& face, double deflection);
+
 // Meshes one shape with the import's settings.
 void MeshStepShape(const TopoDS_Shape& shape, const Message_ProgressRange& range);
 

@@ -1,5 +1,6 @@
 // The file's solids meshed and converted one by one, after their mesh has
 // been estimated whole and found to fit this computer's memory.
+#include <BRepAdaptor_Surface.hxx>
 #include <BRepMesh_Context.hxx>
 #include <BRepMesh_DelabellaMeshAlgoFactory.hxx>
 #include <BRepMesh_FaceDiscret.hxx>
@@ -35,8 +36,8 @@ std::string Thousands(double n)
 
 // The mesher checks a free-form face's triangles against the surface by the
 // distance of each edge's middle from the surface point at the middle of its
-// parameters. On a flat B-spline or Bezier face those points lie in the plane
-// but off the edge wherever the parameters do not run evenly across it, so
+// parameters. On a flat B-spline, Bezier or extrusion face those points lie in
+// the plane but off the edge wherever the parameters do not run evenly across it, so
 // the check splits the face until that unevenness is below the deflection:
 // 1.7 million triangles for a flat slab of 3 m whose 48 triangles already lie
 // on it. A flat face is meshed without that check; curved faces keep it.
@@ -48,20 +49,12 @@ public:
                  const Message_ProgressRange& range) override
     {
         IMeshTools_Parameters own = parameters;
-        if (IsFlat(face->GetFace(), parameters.Deflection))
+        if (IsFlatStepFace(face->GetFace(), parameters.Deflection))
             own.ControlSurfaceDeflection = Standard_False;
         algo_->Perform(face, own, range);
     }
 
 private:
-    // Flat within a tenth of the deflection: no triangle on it can stray
-    // further from the surface than that.
-    static bool IsFlat(const TopoDS_Face& face, double deflection)
-    {
-        const Handle(Geom_Surface) surface = BRep_Tool::Surface(face);
-        return !surface.IsNull() && GeomLib_IsPlanarSurface(surface, 0.1 * deflection).IsPlanar();
-    }
-
     Handle(IMeshTools_MeshAlgo) algo_;
 };
 
@@ -71,7 +64,7 @@ public:
                                         const IMeshTools_Parameters& parameters) const override
     {
         Handle(IMeshTools_MeshAlgo) algo = delabella_->GetAlgo(type, parameters);
-        if (type == GeomAbs_BSplineSurface || type == GeomAbs_BezierSurface)
+        if (type != GeomAbs_Plane)
             return new FlatFaceAwareAlgo(algo);
         return algo;
     }
@@ -81,6 +74,14 @@ private:
 };
 
 }  // namespace
+
+bool IsFlatStepFace(const TopoDS_Face& face, double deflection)
+{
+    if (BRepAdaptor_Surface(face, false).GetType() == GeomAbs_Plane)
+        return true;
+    const Handle(Geom_Surface) surface = BRep_Tool::Surface(face);
+    return !surface.IsNull() && GeomLib_IsPlanarSurface(surface, 0.1 * deflection).IsPlanar();
+}
 
 void MeshStepShape(const TopoDS_Shape& shape, const Message_ProgressRange& range)
 {
