@@ -135,8 +135,10 @@ TEST(StepMeshEstimate, BoundsTheImportOfFlatAndCurvedSplineSlabs)
         EXPECT_LE(plan.triangles, std::max(triangles * kStepTrianglesEstimateFactor, 1000.0));
         EXPECT_GE(plan.bytes, peak);
         // Meshing takes from 600 to 2,400 bytes a triangle at its peak, by
-        // the sheet's shape; the estimate takes the most.
-        EXPECT_LE(plan.bytes, std::max(peak * 4 * kStepTrianglesEstimateFactor, 64.0 * (1 << 20)));
+        // the sheet's shape; the estimate takes the most. (The process's
+        // growth is a floor: it reuses what it freed before.)
+        const double most = std::max(peak, triangles * 600) * 4 * kStepTrianglesEstimateFactor;
+        EXPECT_LE(plan.bytes, std::max(most, 64.0 * (1 << 20)));
     }
 }
 
