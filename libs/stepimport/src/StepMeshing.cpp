@@ -104,7 +104,7 @@ void MeshStepShape(const TopoDS_Shape& shape, const Message_ProgressRange& range
 
 bool MeshStepShapes(const Handle(TopTools_HSequenceOfShape) & shapes, const std::string& fileName,
                     CPolygonModel2& model, StepTriangleBudget& budget, StepProgress& progress,
-                    const Message_ProgressRange& range, spdlog::logger& log)
+                    const Message_ProgressRange& range, spdlog::logger& log, const StepSolidSink& sink)
 {
     if (shapes->IsEmpty()) {
         log.error("No Shape in the HSequence!!");
@@ -158,7 +158,13 @@ bool MeshStepShapes(const Handle(TopTools_HSequenceOfShape) & shapes, const std:
         if (!progress.Going())
             break;
         log.info("TopoDS_Solid");
-        AddSolidObject(s.solid, model, budget, log);
+        if (sink) {
+            StepSolidMesh mesh;
+            if (CollectSolidMesh(s.solid, budget, mesh, log))
+                sink(std::move(mesh));
+        } else {
+            AddSolidObject(s.solid, model, budget, log);
+        }
         if (budget.exceeded) {
             budget.message = fmt::format("{} meshes into more than {} triangles, the most a model holds.", fileName,
                                          Thousands(double(budget.limit)));
