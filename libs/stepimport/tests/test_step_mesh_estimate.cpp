@@ -213,4 +213,36 @@ TEST(StepMeshEstimate, TooSmallAComputerRefusesWithTheNeed)
     EXPECT_TRUE(r->result.message.empty());
 }
 
+// On a computer too small for it an import ends naming memory, whether the
+// estimate refuses it before meshing (a curved B-spline panel, whose sheets
+// are refined far past what their bend asks) or the import's memory outgrows
+// the computer on the way (a plate with many holes, read and healed on a
+// computer smaller than this process): never a crash, never a mesh that
+// took memory the computer did not have.
+TEST(StepMeshEstimate, TooSmallAComputerEndsTheImportNamingMemory)
+{
+    TempDir dir;
+    const std::string panel = dir / "panel.step", plate = dir / "plate.step";
+    ASSERT_TRUE(WriteStep(panel, {MakeSplineSlab(400.0, 30.0, 20.0, 7)}));
+    ASSERT_TRUE(WriteStep(plate, {MakePerforatedPlate(150.0, 2.0, 900, 3.0)}));
+    const struct {
+        std::string path;
+        std::uint64_t computer;
+        const char* need;
+    } cases[] = {
+        {panel, std::uint64_t(1) << 30, "panel.step needs about "},
+        {plate, std::uint64_t(48) << 20, "plate.step needs "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const bv::ScopedComputerMemory small(c.computer);
+        const auto r = ImportStepForTest(c.path);
+        EXPECT_EQ(r->result.status, StepImportStatus::TooLarge) << r->result.message;
+        EXPECT_EQ(r->model.GetObjectCount(), 0);
+        EXPECT_EQ(r->result.message.rfind(c.need, 0), 0u) << r->result.message;
+        EXPECT_NE(r->result.message.find(bv::FormatMemorySize(double(c.computer))), std::string::npos)
+            << r->result.message;
+    }
+}
+
 }  // namespace
