@@ -6,7 +6,11 @@
 // Measured with bench_step_mesh_costs (meshing, per kind of surface: the
 // table below) and bench_step_import (reading, whole imports), both in
 // libs/stepimport/bench/programs, on OpenCASCADE 7.6 with the import's mesh
-// settings (deflection 0.0025 mm, angle 0.5, Delabella, not in parallel).
+// settings (deflection 0.0025 mm, angle 0.5, Delabella, not in parallel,
+// flat faces of any kind without the mesher's surface check). The estimates
+// of the B-spline rows are those of the costs below; the other rows' were
+// measured before the costs of spheres, tori, cones and cylinders were
+// raised by about 5 %, to make the estimate a bound.
 //
 // Triangles the mesher made, and the estimate over them; bytes per triangle
 // at the meshing's peak (resident), kept by the triangulation, and kept by
@@ -30,6 +34,9 @@
 //   B-spline tube r 50, h 100          1872  0.95x    ~2 MB       69      79
 //   B-spline panel 500 mm            269640  0.93x     1408       32      94
 //   B-spline panel 1 m               491904  1.02x     1239       32      51
+//   flat B-spline slab, 7 x 7 spans       48  4.58x    ~1 MB      358     138
+//   B-spline panel 200 mm, 7 x 7     152520  2.85x      999       32      83
+//   B-spline panel 400 mm, 7 x 7     309530  2.82x      604       32      81
 //   Bezier slab 200 mm               234894  0.87x      624       32      54
 //   offset B-spline slab 200 mm      133716  0.98x      630       33      94
 //   vase of revolution r 40          268764  1.03x     1264       32      94
