@@ -299,17 +299,6 @@ private:
     std::vector<char> pending_;
 };
 
-double ResidentBytesOf(pid_t pid)
-{
-    std::FILE* file = std::fopen(fmt::format("/proc/{}/statm", pid).c_str(), "r");
-    if (!file)
-        return 0;
-    unsigned long long size = 0, resident = 0;
-    const bool read = std::fscanf(file, "%llu %llu", &size, &resident) == 2;
-    std::fclose(file);
-    return read ? double(resident) * double(::sysconf(_SC_PAGESIZE)) : 0.0;
-}
-
 // The child, ended and waited for on every way out.
 class Child {
 public:
@@ -426,7 +415,7 @@ StepImportResult ImportStepInChildProcess(const std::string& path, std::size_t m
         }
         if (!open)
             break;
-        grown = std::max(grown, ResidentBytesOf(pid) - parentBytes);
+        grown = std::max(grown, StepResidentBytesOf(pid) - parentBytes);
         if (grown > limit) {
             child.End();
             spdlog::warn("STEP import of {} ended: its process grew past {}", path, bv::FormatMemorySize(limit));
