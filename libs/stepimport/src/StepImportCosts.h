@@ -8,9 +8,10 @@
 // libs/stepimport/bench/programs, on OpenCASCADE 7.6 with the import's mesh
 // settings (deflection 0.0025 mm, angle 0.5, Delabella, not in parallel,
 // flat faces of any kind without the mesher's surface check). The estimates
-// of the B-spline rows are those of the costs below; the other rows' were
-// measured before the costs of spheres, tori, cones and cylinders were
-// raised by about 5 %, to make the estimate a bound.
+// of the slab and panel rows of 7 x 7 spans are those of the costs below; the
+// other rows' were measured before the costs were raised to make the
+// estimate a bound (spheres, tori, cones and cylinders by about 5 %, free-form
+// surfaces by 9 % and by the unevenness of their parameters).
 //
 // Triangles the mesher made, and the estimate over them; bytes per triangle
 // at the meshing's peak (resident), kept by the triangulation, and kept by

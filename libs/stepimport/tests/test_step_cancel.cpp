@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "StepFixtures.h"
@@ -138,6 +140,55 @@ TEST(StepImportCancel, HealingAPlateOfManyHolesEndsWithinASecond)
     const auto start = Clock::now();
     EXPECT_EQ(ImportStepForTest(box)->result.status, StepImportStatus::Loaded);
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));
+}
+
+// The import's own process, while one runs.
+pid_t ImportProcess()
+{
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream children(task.path() / "children");
+        pid_t pid = 0;
+        if (children >> pid)
+            return pid;
+    }
+    return 0;
+}
+
+// The library fails in ways no exception reaches: it aborts on a heap it
+// corrupted after an allocation failed, or the system ends it for the memory
+// it took. Either ends the import with a message, the program goes on, and
+// the next import works.
+TEST(StepImportCancel, AnImportThatDiesEndsWithAMessage)
+{
+    TempDir dir;
+    const std::string panel = dir / "panel.step", box = dir / "box.step";
+    ASSERT_TRUE(WriteStep(panel, {MakeSplineSlab(200.0, 15.0, 20.0, 7)}));
+    ASSERT_TRUE(WriteStep(box, {MakeBox(0, 0, 0, 1, 1, 1)}));
+    const struct {
+        int signal;
+        StepImportStatus status;
+        const char* message;
+    } cases[] = {
+        {SIGABRT, StepImportStatus::Broken, "panel.step could not be imported"},
+        {SIGKILL, StepImportStatus::TooLarge, "panel.step needs more than "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.signal);
+        bool sent = false;
+        StepImportOptions options;
+        options.progress = [&](StepImportPhase phase, double) {
+            if (phase == StepImportPhase::Meshing && !sent)
+                if (const pid_t pid = ImportProcess(); pid > 0)
+                    sent = ::kill(pid, c.signal) == 0;
+            return true;
+        };
+        const auto r = ImportStepForTest(panel, options);
+        ASSERT_TRUE(sent);
+        EXPECT_EQ(r->result.status, c.status);
+        EXPECT_EQ(r->result.message.rfind(c.message, 0), 0u) << r->result.message;
+        EXPECT_EQ(r->model.GetObjectCount(), 0);
+        EXPECT_EQ(ImportStepForTest(box)->result.status, StepImportStatus::Loaded);
+    }
 }
 
 }  // namespace
