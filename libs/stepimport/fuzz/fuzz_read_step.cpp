@@ -2,6 +2,7 @@
 // without a crash or a hang. Each input goes through a real file, since the
 // reader only opens paths; run with -timeout to bound each input.
 
+#include <spdlog/sinks/null_sink.h>
 #include <spdlog/spdlog.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <string>
 
+#include "../src/StepImportOcc.h"
 #include "brenvik/PolygonModel.h"
 #include "bv/MemoryNeed.h"
 #include "stepimport/StepImport.h"
@@ -31,10 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // A small computer: what would take long to mesh is refused by its
         // estimate instead.
         const bv::ScopedComputerMemory computer(std::uint64_t(256) << 20);
+        // In this process, not in the child ReadStep starts: the fuzzer sees
+        // only what runs here.
         CPolygonModel2 model;
-        StepImportOptions options;
-        options.maxTriangles = 200'000;
-        ReadStep(path, model, options);
+        spdlog::logger log("fuzz", std::make_shared<spdlog::sinks::null_sink_mt>());
+        ImportStepFile(path, 200'000, model, nullptr, log);
     }
     std::remove(path);
     return 0;

@@ -3,15 +3,18 @@
 #include <Message_ProgressScope.hxx>
 #include <Standard_ErrorHandler.hxx>
 #include <Standard_Failure.hxx>
+#include <Standard_OutOfMemory.hxx>
+#include <fmt/format.h>
 #include <spdlog/logger.h>
 #include <spdlog/spdlog.h>
 
 #include <filesystem>
 #include <memory>
+#include <new>
 
 #include "StepImportOcc.h"
 #include "StepProgress.h"
-#include "StepWorker.h"
+#include "StepChildProcess.h"
 #include "brenvik/PolygonModel.h"
 
 const char* StepImportPhaseText(StepImportPhase phase)
@@ -27,7 +30,7 @@ const char* StepImportPhaseText(StepImportPhase phase)
 }
 
 StepImportResult ImportStepFile(const std::string& path, std::size_t maxTriangles, CPolygonModel2& model,
-                                const StepReport& report, spdlog::logger& log)
+                                const StepReport& report, spdlog::logger& log, const StepSolidSink& sink)
 {
     InstallStepFaultHandling();
     InstallStepHealingPhase();
@@ -37,6 +40,20 @@ StepImportResult ImportStepFile(const std::string& path, std::size_t maxTriangle
     const CurrentStepProgress current(*progress);
     const std::string fileName = std::filesystem::path(path).filename().string();
     StepImportResult result;
+    std::size_t sunk = 0;
+    StepSolidSink counted;
+    if (sink)
+        counted = [&](StepSolidMesh&& mesh) {
+            ++sunk;
+            sink(std::move(mesh));
+        };
+    // An allocation failed, the library's or ours: the file needs more
+    // memory than this computer had left, whatever the estimate said.
+    const auto outOfMemory = [&]() -> StepImportResult {
+        log.error("STEP import of {} ran out of memory", path);
+        return {StepImportStatus::TooLarge,
+                fmt::format("{} needs more memory to import than this computer had left.", fileName)};
+    };
     try {
         // A fault inside the library from here on is thrown as a Standard_Failure.
         OCC_CATCH_SIGNALS
@@ -54,9 +71,13 @@ StepImportResult ImportStepFile(const std::string& path, std::size_t maxTriangle
         case IFSelect_RetFail: log.info("Reading has failed"); break;
         default:
             log.info("STEP ok");
-            MeshStepShapes(shapes, fileName, model, budget, *progress, scope.Next(7), log);
+            MeshStepShapes(shapes, fileName, model, budget, *progress, scope.Next(7), log, counted);
             break;
         }
+    } catch (const Standard_OutOfMemory&) {
+        return outOfMemory();
+    } catch (const std::bad_alloc&) {
+        return outOfMemory();
     } catch (const Standard_Failure& failure) {
         log.error("STEP import of {} failed: {}: {}", path, failure.DynamicType()->Name(),
                   failure.GetMessageString());
@@ -68,37 +89,13 @@ StepImportResult ImportStepFile(const std::string& path, std::size_t maxTriangle
         log.warn("STEP import of {} refused: {}", path, budget.message);
         return {StepImportStatus::TooLarge, budget.message};
     }
-    result.status = model.GetObjectCount() > 0 ? StepImportStatus::Loaded : StepImportStatus::NoGeometry;
+    result.status = model.GetObjectCount() > 0 || sunk > 0 ? StepImportStatus::Loaded : StepImportStatus::NoGeometry;
     return result;
 }
 
 StepImportResult ReadStep(const std::string& path, CPolygonModel2& model, const StepImportOptions& options)
 {
-    InstallStepFaultHandling();
-    // Owned with the worker, which may outlive this call.
-    struct Outcome {
-        StepImportResult result;
-        CPolygonModel2 model;
-    };
-    auto outcome = std::make_shared<Outcome>();
-    const bool finished = RunStepWork(
-        [path, maxTriangles = options.maxTriangles, outcome](StepWorkState& state, spdlog::logger& log) {
-            const StepReport report = [&state](StepImportPhase phase, double fraction) {
-                state.phase = static_cast<int>(phase);
-                state.fraction = fraction;
-                return !state.stop;
-            };
-            outcome->result = ImportStepFile(path, maxTriangles, outcome->model, report, log);
-        },
-        options.progress);
-    if (!finished) {
-        spdlog::info("STEP import of {} cancelled", path);
-        return {StepImportStatus::Cancelled, {}};
-    }
-    if (outcome->result.status == StepImportStatus::Loaded)
-        for (const auto& object : outcome->model.GetObjects())
-            model.AddObject(object);
-    return outcome->result;
+    return ImportStepInChildProcess(path, options.maxTriangles, model, options.progress);
 }
 
 bool ReadStep(const std::string& path, CPolygonModel2& model)

@@ -6,7 +6,12 @@
 // Measured with bench_step_mesh_costs (meshing, per kind of surface: the
 // table below) and bench_step_import (reading, whole imports), both in
 // libs/stepimport/bench/programs, on OpenCASCADE 7.6 with the import's mesh
-// settings (deflection 0.0025 mm, angle 0.5, Delabella, not in parallel).
+// settings (deflection 0.0025 mm, angle 0.5, Delabella, not in parallel,
+// flat faces of any kind without the mesher's surface check). The estimates
+// of the slab and panel rows of 7 x 7 spans are those of the costs below; the
+// other rows' were measured before the costs were raised to make the
+// estimate a bound (spheres, tori, cones and cylinders by about 5 %, free-form
+// surfaces by 9 % and by the unevenness of their parameters).
 //
 // Triangles the mesher made, and the estimate over them; bytes per triangle
 // at the meshing's peak (resident), kept by the triangulation, and kept by
@@ -30,6 +35,9 @@
 //   B-spline tube r 50, h 100          1872  0.95x    ~2 MB       69      79
 //   B-spline panel 500 mm            269640  0.93x     1408       32      94
 //   B-spline panel 1 m               491904  1.02x     1239       32      51
+//   flat B-spline slab, 7 x 7 spans       48  4.58x    ~1 MB      358     138
+//   B-spline panel 200 mm, 7 x 7     152520  2.85x      999       32      83
+//   B-spline panel 400 mm, 7 x 7     309530  2.82x      604       32      81
 //   Bezier slab 200 mm               234894  0.87x      624       32      54
 //   offset B-spline slab 200 mm      133716  0.98x      630       33      94
 //   vase of revolution r 40          268764  1.03x     1264       32      94
@@ -51,11 +59,13 @@ constexpr double kStepReadingBytesPerFileByte = 11;
 // deflection's sag need (a circle of 50 mm: 445 nodes for 315 chords).
 constexpr double kStepEdgeNodesPerStep = 1.41;
 
-// The estimate's triangles meet the mesher's within this factor, either way,
-// for every solid above but the smallest (whose few triangles are all on
-// their edges). Only a count past the cap by more than this is refused
-// before meshing.
-constexpr double kStepTrianglesEstimateFactor = 1.5;
+// The estimate's triangles are never fewer than the mesher's, and at most
+// this factor more, for every solid above but the smallest (whose few
+// triangles are all on their edges): a B-spline sheet whose parameters run
+// unevenly is refined where they bunch up, and the estimate takes the
+// densest grid for the whole sheet. Only a count past the cap by more than
+// this is refused before meshing.
+constexpr double kStepTrianglesEstimateFactor = 3.5;
 
 // How a kind of surface is meshed, and what meshing it costs.
 struct StepSurfaceCost {
@@ -86,12 +96,12 @@ inline StepSurfaceCost StepSurfaceCostOf(GeomAbs_SurfaceType type)
 {
     switch (type) {
     case GeomAbs_Plane:
-    case GeomAbs_Cylinder: return {1, 0, 0, 0, 150, 0, 72};
-    case GeomAbs_Cone: return {1, 0, 0, 1.85, 600, 0.0003, 34};
-    case GeomAbs_Sphere: return {1, 0, 6.3, 0, 600, 0.0003, 34};
-    case GeomAbs_Torus: return {1, 0, 5.7, 0, 600, 0.0003, 34};
+    case GeomAbs_Cylinder: return {1.05, 0, 0, 0, 150, 0, 72};
+    case GeomAbs_Cone: return {1, 0, 0, 1.95, 600, 0.0003, 34};
+    case GeomAbs_Sphere: return {1, 0, 6.6, 0, 600, 0.0003, 34};
+    case GeomAbs_Torus: return {1, 0, 6.0, 0, 600, 0.0003, 34};
     case GeomAbs_SurfaceOfExtrusion: return {1, 4.0, 0, 0, 1400, 0.0095, 34};
-    default: return {1, 0, 11.5, 0, 1400, 0.0095, 34};
+    default: return {1, 0, 12.5, 0, 2500, 0, 34};
     }
 }
 

@@ -30,6 +30,16 @@ struct StepTriangleBudget {
     std::string message;
 };
 
+// One meshed solid before it becomes an object: its faces' triangles and its
+// edges, open and closed.
+struct StepSolidMesh {
+    std::vector<CFace2> triangles;
+    std::vector<CPolylinef> open, closed;
+};
+// Where meshed solids go instead of the model, when set: the import in a
+// process of its own hands them to the process that waits for it.
+using StepSolidSink = std::function<void(StepSolidMesh&&)>;
+
 // The mesher's fixed settings: linear deflection (mm) and angle (radians).
 struct StepMeshSettings {
     double deflection = 0;
@@ -86,6 +96,10 @@ struct StepMeshPlan {
 bool PlanStepMesh(const Handle(TopTools_HSequenceOfShape) & shapes, StepMeshPlan& plan,
                   const std::function<bool()>& going);
 
+// Whether a face lies in a plane, within a tenth of the deflection: whatever
+// its kind of surface, no triangle on it strays further from it than that.
+bool IsFlatStepFace(const TopoDS_Face& face, double deflection);
+
 // Meshes one shape with the import's settings.
 void MeshStepShape(const TopoDS_Shape& shape, const Message_ProgressRange& range);
 
@@ -94,13 +108,19 @@ void MeshStepShape(const TopoDS_Shape& shape, const Message_ProgressRange& range
 // of the model. False when nothing was converted or the work stopped.
 bool MeshStepShapes(const Handle(TopTools_HSequenceOfShape) & shapes, const std::string& fileName,
                     CPolygonModel2& model, StepTriangleBudget& budget, StepProgress& progress,
-                    const Message_ProgressRange& range, spdlog::logger& log);
+                    const Message_ProgressRange& range, spdlog::logger& log, const StepSolidSink& sink = {});
 bool AddSolidObject(const TopoDS_Solid& solid, CPolygonModel2& model, StepTriangleBudget& budget,
                     spdlog::logger& log);
+// The two halves of AddSolidObject: a meshed solid's triangles and edges
+// (false, and the budget marked exceeded, past its cap; false when the solid
+// has no triangles), and the object made of them.
+bool CollectSolidMesh(const TopoDS_Solid& solid, StepTriangleBudget& budget, StepSolidMesh& mesh,
+                      spdlog::logger& log);
+void AddSolidMeshObject(StepSolidMesh&& mesh, CPolygonModel2& model);
 bool ReadFaceTriangles(const TopoDS_Face& face, std::vector<CFace2>& triangles, spdlog::logger& log);
 CPolylinef GetEdge(const TopoDS_Face& face, const TopoDS_Edge& edge, spdlog::logger& log);
 
 // The whole import on the calling thread, into `model`: Cancelled as soon as
 // `report` answers no.
 StepImportResult ImportStepFile(const std::string& path, std::size_t maxTriangles, CPolygonModel2& model,
-                                const StepReport& report, spdlog::logger& log);
+                                const StepReport& report, spdlog::logger& log, const StepSolidSink& sink = {});

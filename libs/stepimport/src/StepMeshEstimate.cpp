@@ -69,6 +69,18 @@ struct SurfaceSamples {
     double innerCells = 0;
 };
 
+// Free-form parameters (a B-spline's or Bezier's, an extrusion's along its
+// curve) need not run evenly across the surface, and the mesher splits a
+// triangle's edge wherever the surface point at the middle of its parameters
+// lies further off the edge than the deflection, in the surface or out of
+// it: there the whole second derivative counts, not its bend out of the
+// surface alone, and even a flat face's mesh is as fine as its parameters are
+// uneven.
+bool HasUnevenParameters(GeomAbs_SurfaceType type)
+{
+    return type == GeomAbs_BSplineSurface || type == GeomAbs_BezierSurface || type == GeomAbs_SurfaceOfExtrusion;
+}
+
 SurfaceSamples SampleSurface(const TopoDS_Face& face, const BRepAdaptor_Surface& surface, double area,
                              const StepMeshSettings& mesh)
 {
@@ -77,6 +89,7 @@ SurfaceSamples SampleSurface(const TopoDS_Face& face, const BRepAdaptor_Surface&
     if (!std::isfinite(u0) || !std::isfinite(u1) || !std::isfinite(v0) || !std::isfinite(v1))
         return {};
     const bool spline = surface.GetType() == GeomAbs_BSplineSurface;
+    const bool uneven = HasUnevenParameters(surface.GetType());
     const int nu = SamplesAcross(spline ? surface.NbUKnots() - 1 : 0);
     const int nv = SamplesAcross(spline ? surface.NbVKnots() - 1 : 0);
     const double du = (u1 - u0) / nu, dv = (v1 - v0) / nv;
@@ -91,15 +104,19 @@ SurfaceSamples SampleSurface(const TopoDS_Face& face, const BRepAdaptor_Surface&
             if (!std::isfinite(patch))
                 continue;
             boxArea += patch;
-            if (props.IsCurvatureDefined()) {
-                const double bend = std::max(std::fabs(props.MaxCurvature()), std::fabs(props.MinCurvature()));
-                equalSided += patch * TrianglesPerArea(bend, mesh);
-            }
             const double lu = su.Magnitude(), lv = sv.Magnitude();
+            double bend = 0;
+            if (props.IsCurvatureDefined())
+                bend = std::max(std::fabs(props.MaxCurvature()), std::fabs(props.MinCurvature()));
+            if (uneven && lu > 0 && lv > 0)
+                bend = std::max({bend, props.D2U().Magnitude() / (lu * lu), props.D2V().Magnitude() / (lv * lv)});
+            equalSided += patch * TrianglesPerArea(bend, mesh);
             if (props.IsNormalDefined() && lu > 0 && lv > 0) {
                 const gp_Vec normal(props.Normal());
-                stepsU += lu * StepsPerLength(std::fabs(normal.Dot(props.D2U())) / (lu * lu), mesh);
-                stepsV += lv * StepsPerLength(std::fabs(normal.Dot(props.D2V())) / (lv * lv), mesh);
+                const double offU = uneven ? props.D2U().Magnitude() : std::fabs(normal.Dot(props.D2U()));
+                const double offV = uneven ? props.D2V().Magnitude() : std::fabs(normal.Dot(props.D2V()));
+                stepsU += lu * StepsPerLength(offU / (lu * lu), mesh);
+                stepsV += lv * StepsPerLength(offV / (lv * lv), mesh);
                 ++bent;
             }
         }
@@ -156,7 +173,12 @@ void AddFace(const TopoDS_Face& face, const StepMeshSettings& mesh, StepMeshEsti
     for (TopExp_Explorer edges(face, TopAbs_EDGE); edges.More(); edges.Next())
         boundary += EdgeNodes(TopoDS::Edge(edges.Current()), mesh);
     double triangles = cost.perBoundaryNode * boundary;
-    if (cost.perEqualSided > 0 || cost.perInnerCell > 0 || cost.perConeTriangle > 0) {
+    if (IsFlatStepFace(face, mesh.deflection)) {
+        // A flat face is meshed without refinement, but a B-spline's nodes
+        // start from a grid over its knots.
+        if (surface.GetType() == GeomAbs_BSplineSurface)
+            triangles += 2.0 * (surface.NbUKnots() - 1) * (surface.NbVKnots() - 1);
+    } else if (cost.perEqualSided > 0 || cost.perInnerCell > 0 || cost.perConeTriangle > 0) {
         GProp_GProps properties;
         BRepGProp::SurfaceProperties(face, properties);
         const double area = std::fabs(properties.Mass());

@@ -1,6 +1,15 @@
 // The file's solids meshed and converted one by one, after their mesh has
 // been estimated whole and found to fit this computer's memory.
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepMesh_Context.hxx>
+#include <BRepMesh_DelabellaMeshAlgoFactory.hxx>
+#include <BRepMesh_FaceDiscret.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
+#include <BRep_Tool.hxx>
+#include <GeomLib_IsPlanarSurface.hxx>
+#include <IMeshData_Face.hxx>
+#include <IMeshTools_MeshAlgo.hxx>
+#include <IMeshTools_MeshAlgoFactory.hxx>
 #include <IMeshTools_Parameters.hxx>
 #include <Message_ProgressScope.hxx>
 #include <TopExp_Explorer.hxx>
@@ -25,7 +34,54 @@ std::string Thousands(double n)
     return digits;
 }
 
+// The mesher checks a free-form face's triangles against the surface by the
+// distance of each edge's middle from the surface point at the middle of its
+// parameters. On a flat B-spline, Bezier or extrusion face those points lie in
+// the plane but off the edge wherever the parameters do not run evenly across it, so
+// the check splits the face until that unevenness is below the deflection:
+// 1.7 million triangles for a flat slab of 3 m whose 48 triangles already lie
+// on it. A flat face is meshed without that check; curved faces keep it.
+class FlatFaceAwareAlgo : public IMeshTools_MeshAlgo {
+public:
+    explicit FlatFaceAwareAlgo(Handle(IMeshTools_MeshAlgo) algo) : algo_(std::move(algo)) {}
+
+    void Perform(const IMeshData::IFaceHandle& face, const IMeshTools_Parameters& parameters,
+                 const Message_ProgressRange& range) override
+    {
+        IMeshTools_Parameters own = parameters;
+        if (IsFlatStepFace(face->GetFace(), parameters.Deflection))
+            own.ControlSurfaceDeflection = Standard_False;
+        algo_->Perform(face, own, range);
+    }
+
+private:
+    Handle(IMeshTools_MeshAlgo) algo_;
+};
+
+class StepMeshAlgoFactory : public IMeshTools_MeshAlgoFactory {
+public:
+    Handle(IMeshTools_MeshAlgo) GetAlgo(const GeomAbs_SurfaceType type,
+                                        const IMeshTools_Parameters& parameters) const override
+    {
+        Handle(IMeshTools_MeshAlgo) algo = delabella_->GetAlgo(type, parameters);
+        if (type != GeomAbs_Plane)
+            return new FlatFaceAwareAlgo(algo);
+        return algo;
+    }
+
+private:
+    Handle(IMeshTools_MeshAlgoFactory) delabella_ = new BRepMesh_DelabellaMeshAlgoFactory;
+};
+
 }  // namespace
+
+bool IsFlatStepFace(const TopoDS_Face& face, double deflection)
+{
+    if (BRepAdaptor_Surface(face, false).GetType() == GeomAbs_Plane)
+        return true;
+    const Handle(Geom_Surface) surface = BRep_Tool::Surface(face);
+    return !surface.IsNull() && GeomLib_IsPlanarSurface(surface, 0.1 * deflection).IsPlanar();
+}
 
 void MeshStepShape(const TopoDS_Shape& shape, const Message_ProgressRange& range)
 {
@@ -38,15 +94,17 @@ void MeshStepShape(const TopoDS_Shape& shape, const Message_ProgressRange& range
     // on a sphere's parameter plane at this deflection; Delabella makes the
     // same mesh from the same nodes in a fraction of both.
     parameters.MeshAlgo = IMeshTools_MeshAlgoType_Delabella;
+    Handle(BRepMesh_Context) context = new BRepMesh_Context(parameters.MeshAlgo);
+    context->SetFaceDiscret(new BRepMesh_FaceDiscret(new StepMeshAlgoFactory));
     BRepMesh_IncrementalMesh mesher;
     mesher.SetShape(shape);
     mesher.ChangeParameters() = parameters;
-    mesher.Perform(range);
+    mesher.Perform(context, range);
 }
 
 bool MeshStepShapes(const Handle(TopTools_HSequenceOfShape) & shapes, const std::string& fileName,
                     CPolygonModel2& model, StepTriangleBudget& budget, StepProgress& progress,
-                    const Message_ProgressRange& range, spdlog::logger& log)
+                    const Message_ProgressRange& range, spdlog::logger& log, const StepSolidSink& sink)
 {
     if (shapes->IsEmpty()) {
         log.error("No Shape in the HSequence!!");
@@ -100,7 +158,13 @@ bool MeshStepShapes(const Handle(TopTools_HSequenceOfShape) & shapes, const std:
         if (!progress.Going())
             break;
         log.info("TopoDS_Solid");
-        AddSolidObject(s.solid, model, budget, log);
+        if (sink) {
+            StepSolidMesh mesh;
+            if (CollectSolidMesh(s.solid, budget, mesh, log))
+                sink(std::move(mesh));
+        } else {
+            AddSolidObject(s.solid, model, budget, log);
+        }
         if (budget.exceeded) {
             budget.message = fmt::format("{} meshes into more than {} triangles, the most a model holds.", fileName,
                                          Thousands(double(budget.limit)));

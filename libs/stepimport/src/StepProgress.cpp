@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
+#include <string>
 
 #include <unistd.h>
 
@@ -53,9 +54,12 @@ constexpr std::chrono::milliseconds kMemoryLookInterval{5};
 
 }  // namespace
 
-double StepResidentBytes()
+double StepResidentBytes() { return StepResidentBytesOf(0); }
+
+double StepResidentBytesOf(int pid)
 {
-    std::FILE* file = std::fopen("/proc/self/statm", "r");
+    const std::string path = pid > 0 ? "/proc/" + std::to_string(pid) + "/statm" : std::string("/proc/self/statm");
+    std::FILE* file = std::fopen(path.c_str(), "r");
     if (!file)
         return 0;
     unsigned long long size = 0, resident = 0;

@@ -79,39 +79,50 @@ CPolylinef GetEdge(const TopoDS_Face& face, const TopoDS_Edge& edge, spdlog::log
     return polyline;
 }
 
-bool AddSolidObject(const TopoDS_Solid& solid, CPolygonModel2& model, StepTriangleBudget& budget,
-                    spdlog::logger& log)
+bool CollectSolidMesh(const TopoDS_Solid& solid, StepTriangleBudget& budget, StepSolidMesh& mesh,
+                      spdlog::logger& log)
 {
-    std::vector<CFace2> triangles;
-    std::vector<CPolylinef> open, closed;
     std::size_t count = 0;
     for (TopExp_Explorer faces(solid, TopAbs_FACE); faces.More(); faces.Next()) {
         const TopoDS_Face& face = TopoDS::Face(faces.Current());
         TopLoc_Location location;
-        const Handle(Poly_Triangulation) mesh = BRep_Tool::Triangulation(face, location, Poly_MeshPurpose_NONE);
-        if (mesh.IsNull())
+        const Handle(Poly_Triangulation) triangulation =
+            BRep_Tool::Triangulation(face, location, Poly_MeshPurpose_NONE);
+        if (triangulation.IsNull())
             continue;
-        const auto n = static_cast<std::size_t>(mesh->NbTriangles());
+        const auto n = static_cast<std::size_t>(triangulation->NbTriangles());
         if (budget.used + n > budget.limit) {
             budget.exceeded = true;
             return false;
         }
         budget.used += n;
         count += n;
-        ReadFaceTriangles(face, triangles, log);
+        ReadFaceTriangles(face, mesh.triangles, log);
         for (TopExp_Explorer edges(face, TopAbs_EDGE); edges.More(); edges.Next()) {
             CPolylinef polyline = GetEdge(face, TopoDS::Edge(edges.Current()), log);
             if (polyline.points.size() < 2)
                 continue;
             const bool isClosed = polyline.points.front().Distance(polyline.points.back()) < 1e-8;
-            (isClosed ? closed : open).push_back(std::move(polyline));
+            (isClosed ? mesh.closed : mesh.open).push_back(std::move(polyline));
         }
     }
-    if (count == 0)
-        return false;
-    auto object = MakePolygonObject(0, std::move(triangles), std::move(open), std::move(closed));
+    return count > 0;
+}
+
+void AddSolidMeshObject(StepSolidMesh&& mesh, CPolygonModel2& model)
+{
+    auto object = MakePolygonObject(0, std::move(mesh.triangles), std::move(mesh.open), std::move(mesh.closed));
     object->CheckModel();
     object->BuildEdges(true);
     model.AddObject(object);
+}
+
+bool AddSolidObject(const TopoDS_Solid& solid, CPolygonModel2& model, StepTriangleBudget& budget,
+                    spdlog::logger& log)
+{
+    StepSolidMesh mesh;
+    if (!CollectSolidMesh(solid, budget, mesh, log))
+        return false;
+    AddSolidMeshObject(std::move(mesh), model);
     return true;
 }

@@ -17,6 +17,8 @@
 #include <Geom_BSplineSurface.hxx>
 #include <Interface_Static.hxx>
 #include <STEPControl_Writer.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
 #include <TColgp_Array2OfPnt.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_ListOfShape.hxx>
@@ -80,6 +82,38 @@ inline TopoDS_Shape MakeMouldPanel(double side, double sag, double thickness)
         }
     const Handle(Geom_BSplineSurface) surface = GeomAPI_PointsToBSplineSurface(points).Surface();
     const TopoDS_Face face = BRepBuilderAPI_MakeFace(surface, 1e-6).Face();
+    return BRepPrimAPI_MakePrism(face, gp_Vec(0, 0, -thickness)).Shape();
+}
+
+// A cubic B-spline surface `side` wide of `spans` x `spans` spans with
+// uniform knots, whose poles rise `sag` in the middle (0: flat), as programs
+// that write every face as a B-spline give a slab or a mould panel.
+inline Handle(Geom_BSplineSurface) MakeSplineSheet(double side, double sag, int spans)
+{
+    constexpr int kDegree = 3;
+    const int poles = spans + kDegree;
+    TColgp_Array2OfPnt points(1, poles, 1, poles);
+    for (int i = 1; i <= poles; ++i)
+        for (int j = 1; j <= poles; ++j) {
+            const double u = double(i - 1) / (poles - 1), v = double(j - 1) / (poles - 1);
+            const double du = 2 * u - 1, dv = 2 * v - 1;
+            points.SetValue(i, j, gp_Pnt(side * u, side * v, sag * (1 - (du * du + dv * dv) / 2)));
+        }
+    TColStd_Array1OfReal knots(1, spans + 1);
+    TColStd_Array1OfInteger multiplicities(1, spans + 1);
+    for (int k = 1; k <= spans + 1; ++k) {
+        knots.SetValue(k, double(k - 1) / spans);
+        multiplicities.SetValue(k, k == 1 || k == spans + 1 ? kDegree + 1 : 1);
+    }
+    return new Geom_BSplineSurface(points, knots, knots, multiplicities, multiplicities, kDegree, kDegree);
+}
+
+// A slab `side` wide whose top and bottom are such B-spline sheets: flat, or
+// bent `sag` upwards in the middle (a panel); its sides are surfaces of
+// extrusion.
+inline TopoDS_Shape MakeSplineSlab(double side, double sag, double thickness, int spans)
+{
+    const TopoDS_Face face = BRepBuilderAPI_MakeFace(MakeSplineSheet(side, sag, spans), 1e-6).Face();
     return BRepPrimAPI_MakePrism(face, gp_Vec(0, 0, -thickness)).Shape();
 }
 

@@ -6,11 +6,19 @@
 
 #include <spdlog/sinks/null_sink.h>
 
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "StepFixtures.h"
 #include "StepImportOcc.h"
+#include "StepImportTesting.h"
 #include "StepWorkFixtures.h"
 #include "brenvik/PolygonModel.h"
 #include "../../bv/tests/temp_dir.h"
@@ -78,6 +86,108 @@ TEST(StepImportCancel, EachPhaseStopsAtItsNextReport)
         for (auto after = at; after != seen.end(); ++after)
             EXPECT_LE(Stage(*after), Stage(stop)) << StepImportPhaseText(*after);
         EXPECT_LT(seen.size(), all.size());
+    }
+}
+
+// The threads this process runs now.
+std::size_t ThreadCount()
+{
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+        ++n;
+    return n;
+}
+
+// A thin plate with many holes heals in one long call of the library that
+// never looks at its break flag. A Cancel pressed while it heals is answered
+// within a second, and by then the import's work has ended: no thread or
+// process of it runs on, and the next import starts at once.
+TEST(StepImportCancel, HealingAPlateOfManyHolesEndsWithinASecond)
+{
+    TempDir dir;
+    const std::string plate = dir / "plate.step", box = dir / "box.step";
+    ASSERT_TRUE(WriteStep(plate, {MakePerforatedPlate(150.0, 2.0, 900, 3.0)}));
+    ASSERT_TRUE(WriteStep(box, {MakeBox(0, 0, 0, 1, 1, 1)}));
+    const std::size_t threads = ThreadCount();
+
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point healing{}, pressed{};
+    StepImportOptions options;
+    options.progress = [&](StepImportPhase phase, double) {
+        if (pressed != Clock::time_point{})
+            return false;
+        if (phase != StepImportPhase::Healing)
+            return true;
+        const auto now = Clock::now();
+        if (healing == Clock::time_point{})
+            healing = now;
+        if (now - healing < std::chrono::milliseconds(300))
+            return true;
+        pressed = now;
+        return false;
+    };
+    const auto cancelled = ImportStepForTest(plate, options);
+    const auto returned = Clock::now();
+    ASSERT_NE(pressed, Clock::time_point{}) << "no Cancel while healing";
+    EXPECT_EQ(cancelled->result.status, StepImportStatus::Cancelled);
+    EXPECT_EQ(cancelled->model.GetObjectCount(), 0);
+    EXPECT_LT(returned - pressed, std::chrono::seconds(1));
+    EXPECT_EQ(ThreadCount(), threads);
+    int status = 0;
+    EXPECT_EQ(::waitpid(-1, &status, WNOHANG), -1) << "a process of the import runs on";
+    EXPECT_EQ(errno, ECHILD);
+
+    const auto start = Clock::now();
+    EXPECT_EQ(ImportStepForTest(box)->result.status, StepImportStatus::Loaded);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));
+}
+
+// The import's own process, while one runs.
+pid_t ImportProcess()
+{
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream children(task.path() / "children");
+        pid_t pid = 0;
+        if (children >> pid)
+            return pid;
+    }
+    return 0;
+}
+
+// The library fails in ways no exception reaches: it aborts on a heap it
+// corrupted after an allocation failed, or the system ends it for the memory
+// it took. Either ends the import with a message, the program goes on, and
+// the next import works.
+TEST(StepImportCancel, AnImportThatDiesEndsWithAMessage)
+{
+    TempDir dir;
+    const std::string panel = dir / "panel.step", box = dir / "box.step";
+    ASSERT_TRUE(WriteStep(panel, {MakeSplineSlab(200.0, 15.0, 20.0, 7)}));
+    ASSERT_TRUE(WriteStep(box, {MakeBox(0, 0, 0, 1, 1, 1)}));
+    const struct {
+        int signal;
+        StepImportStatus status;
+        const char* message;
+    } cases[] = {
+        {SIGABRT, StepImportStatus::Broken, "panel.step could not be imported"},
+        {SIGKILL, StepImportStatus::TooLarge, "panel.step needs more than "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.signal);
+        bool sent = false;
+        StepImportOptions options;
+        options.progress = [&](StepImportPhase phase, double) {
+            if (phase == StepImportPhase::Meshing && !sent)
+                if (const pid_t pid = ImportProcess(); pid > 0)
+                    sent = ::kill(pid, c.signal) == 0;
+            return true;
+        };
+        const auto r = ImportStepForTest(panel, options);
+        ASSERT_TRUE(sent);
+        EXPECT_EQ(r->result.status, c.status);
+        EXPECT_EQ(r->result.message.rfind(c.message, 0), 0u) << r->result.message;
+        EXPECT_EQ(r->model.GetObjectCount(), 0);
+        EXPECT_EQ(ImportStepForTest(box)->result.status, StepImportStatus::Loaded);
     }
 }
 

@@ -9,12 +9,14 @@
 #include <TopoDS.hxx>
 #include <spdlog/sinks/null_sink.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include "StepFixtures.h"
 #include "StepImportCosts.h"
 #include "StepImportOcc.h"
+#include "StepProgress.h"
 #include "StepImportTesting.h"
 #include "StepWorkFixtures.h"
 #include "bv/Exception.h"
@@ -22,10 +24,6 @@
 #include "../../bv/tests/temp_dir.h"
 
 namespace {
-
-// The factor within which the estimate's triangles meet the mesher's, for
-// every kind of surface the costs were measured on.
-constexpr double kEstimateFactor = 1.5;
 
 // The shapes of a file as the import reads them.
 Handle(TopTools_HSequenceOfShape) ReadBack(const std::string& path)
@@ -68,10 +66,10 @@ double MeshedTriangles(const StepMeshPlan& plan)
 
 // A sphere, a plate with many holes (its planes and cylinders are meshed in
 // strips from their edges) and B-spline surfaces (refined until each
-// triangle meets the deflection): the estimate meets the mesh within the
-// factor, neither far above (a file refused for memory it does not need) nor
-// far below (meshing past what the computer holds).
-TEST(StepMeshEstimate, MeetsTheMeshersTrianglesWithinItsFactor)
+// triangle meets the deflection): the estimate is never below the mesh
+// (meshing past what the computer holds) and not far above it (a file
+// refused for memory it does not need).
+TEST(StepMeshEstimate, BoundsTheMeshersTrianglesWithinItsFactor)
 {
     TempDir dir;
     const struct {
@@ -91,8 +89,56 @@ TEST(StepMeshEstimate, MeetsTheMeshersTrianglesWithinItsFactor)
         ASSERT_EQ(plan.solids.size(), 1u);
         const double meshed = MeshedTriangles(plan);
         ASSERT_GT(meshed, 1000.0);
-        EXPECT_LT(plan.triangles, meshed * kEstimateFactor);
-        EXPECT_GT(plan.triangles, meshed / kEstimateFactor);
+        EXPECT_GE(plan.triangles, meshed);
+        EXPECT_LT(plan.triangles, meshed * kStepTrianglesEstimateFactor);
+    }
+}
+
+// The family whose parameters run most unevenly, each at two sizes: flat
+// slabs and curved panels whose top and bottom are B-spline sheets of 7 x 7
+// spans. The estimate bounds what the import makes of them, triangles and
+// memory (the process's most above what it held before), without being
+// absurdly above it; a flat slab stays a handful of triangles.
+TEST(StepMeshEstimate, BoundsTheImportOfFlatAndCurvedSplineSlabs)
+{
+    TempDir dir;
+    spdlog::logger log("estimate", std::make_shared<spdlog::sinks::null_sink_mt>());
+    const struct {
+        const char* name;
+        TopoDS_Shape shape;
+        double mostTriangles;
+    } cases[] = {
+        {"flat slab of 300 mm", MakeSplineSlab(300.0, 0.0, 20.0, 7), 1000},
+        {"flat slab of 1 m", MakeSplineSlab(1000.0, 0.0, 20.0, 7), 1000},
+        {"panel of 200 mm", MakeSplineSlab(200.0, 15.0, 20.0, 7), 1e6},
+        {"panel of 400 mm", MakeSplineSlab(400.0, 30.0, 20.0, 7), 1e6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir / "slab.step";
+        ASSERT_TRUE(WriteStep(path, {c.shape}));
+        const StepMeshPlan plan = Plan(ReadBack(path));
+        const double before = StepResidentBytes();
+        double peak = 0;
+        CPolygonModel2 model;
+        const StepImportResult result = ImportStepFile(
+            path, kStepMaxTriangles, model,
+            [&](StepImportPhase, double) {
+                peak = std::max(peak, StepResidentBytes() - before);
+                return true;
+            },
+            log);
+        ASSERT_EQ(result.status, StepImportStatus::Loaded) << result.message;
+        const double triangles = double(model.GetTriangleCount());
+        EXPECT_LE(triangles, c.mostTriangles);
+        EXPECT_GE(plan.triangles, triangles);
+        EXPECT_LE(plan.triangles, std::max(triangles * kStepTrianglesEstimateFactor, 1000.0));
+        EXPECT_GE(plan.bytes, peak);
+        // Meshing takes from 600 to 2,400 bytes a triangle at its peak, by
+        // the sheet's shape; the estimate takes the most. (The process's
+        // growth is a floor: it reuses what it freed before.)
+        const double most = std::max(peak, triangles * 600) * 4 * kStepTrianglesEstimateFactor;
+        EXPECT_LE(plan.bytes, std::max(most, 64.0 * (1 << 20)));
     }
 }
 
@@ -115,6 +161,8 @@ TEST(StepMeshEstimate, TheLargestRealWorkFitsADesktopAndMoreDoesNot)
         {"sphere of 1 m", BRepPrimAPI_MakeSphere(500.0).Shape()},
         {"filleted block of 1200 x 600 x 100", MakeFilletedBlock(1200, 600, 100, 10)},
         {"B-spline mould panel of 1 m", MakeMouldPanel(1000.0, 120.0, 60.0)},
+        {"flat B-spline slab of 1 m", MakeSplineSlab(1000.0, 0.0, 60.0, 7)},
+        {"curved B-spline panel of 1 m", MakeSplineSlab(1000.0, 75.0, 60.0, 7)},
         {"plate of 300 mm with 2,000 holes of 3 mm", MakePerforatedPlate(300.0, 10.0, 2000, 3.0)},
         {"assembly of 5,000 boxes", assembly},
     };
@@ -163,6 +211,38 @@ TEST(StepMeshEstimate, TooSmallAComputerRefusesWithTheNeed)
     const auto r = ImportStepForTest(sphere);
     EXPECT_EQ(r->result.status, StepImportStatus::Loaded) << r->result.message;
     EXPECT_TRUE(r->result.message.empty());
+}
+
+// On a computer too small for it an import ends naming memory, whether the
+// estimate refuses it before meshing (a curved B-spline panel, whose sheets
+// are refined far past what their bend asks) or the import's memory outgrows
+// the computer on the way (a plate with many holes, read and healed on a
+// computer smaller than this process): never a crash, never a mesh that
+// took memory the computer did not have.
+TEST(StepMeshEstimate, TooSmallAComputerEndsTheImportNamingMemory)
+{
+    TempDir dir;
+    const std::string panel = dir / "panel.step", plate = dir / "plate.step";
+    ASSERT_TRUE(WriteStep(panel, {MakeSplineSlab(400.0, 30.0, 20.0, 7)}));
+    ASSERT_TRUE(WriteStep(plate, {MakePerforatedPlate(150.0, 2.0, 900, 3.0)}));
+    const struct {
+        std::string path;
+        std::uint64_t computer;
+        const char* need;
+    } cases[] = {
+        {panel, std::uint64_t(1) << 30, "panel.step needs about "},
+        {plate, std::uint64_t(48) << 20, "plate.step needs "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const bv::ScopedComputerMemory small(c.computer);
+        const auto r = ImportStepForTest(c.path);
+        EXPECT_EQ(r->result.status, StepImportStatus::TooLarge) << r->result.message;
+        EXPECT_EQ(r->model.GetObjectCount(), 0);
+        EXPECT_EQ(r->result.message.rfind(c.need, 0), 0u) << r->result.message;
+        EXPECT_NE(r->result.message.find(bv::FormatMemorySize(double(c.computer))), std::string::npos)
+            << r->result.message;
+    }
 }
 
 }  // namespace

@@ -4,16 +4,20 @@
 // make_step_bench_files writes the files of the benchmarks.
 //   bench_step_import FILE [--cancel-after SECONDS] [--log]
 // --log shows the import's log lines (its estimate among them).
-// Run one file a process: the peak is the process's own high-water mark.
+// Run one file a process: the peak is the high-water mark of this process or
+// of the import's own (the import runs in a child process).
 
 #include <fmt/core.h>
 #include <spdlog/spdlog.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "../../../camlib/bench/bench_args.h"
@@ -25,11 +29,30 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The most this process or the import's own process held.
 long PeakKilobytes()
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+    rusage self{}, children{};
+    getrusage(RUSAGE_SELF, &self);
+    getrusage(RUSAGE_CHILDREN, &children);
+    return std::max(self.ru_maxrss, children.ru_maxrss);
+}
+
+// What this process and its children hold now.
+double ResidentWithChildren()
+{
+    double bytes = StepResidentBytes();
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream children(task.path() / "children");
+        long pid = 0;
+        while (children >> pid) {
+            std::ifstream statm("/proc/" + std::to_string(pid) + "/statm");
+            unsigned long long size = 0, resident = 0;
+            if (statm >> size >> resident)
+                bytes += double(resident) * double(::sysconf(_SC_PAGESIZE));
+        }
+    }
+    return bytes;
 }
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
@@ -56,8 +79,9 @@ void PrintResult(const std::string& path, const StepImportResult& result)
 
 // The time and the most memory of each phase, as the progress reports
 // (about every 50 ms) see them: healing and transfer take turns, each counted
-// whenever it is seen. The memory is the process's above what it held before
-// the import.
+// whenever it is seen. The memory is what this process and the import's own
+// hold above what this process held before the import (the import's process
+// shares this one's pages until it writes to them, so they count twice).
 void Measure(const std::string& path)
 {
     std::array<double, kPhases.size()> seconds{}, peak{};
@@ -69,7 +93,7 @@ void Measure(const std::string& path)
         const auto now = Clock::now();
         const auto i = static_cast<std::size_t>(phase);
         seconds[i] += Seconds(now - last);
-        peak[i] = std::max(peak[i], StepResidentBytes() - before);
+        peak[i] = std::max(peak[i], ResidentWithChildren() - before);
         last = now;
         return true;
     };
