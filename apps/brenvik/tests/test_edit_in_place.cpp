@@ -176,4 +176,27 @@ TEST_F(EditInPlace, EveryKindIsEditedWhereItIsListedAndNothingIsAdded)
         }
 }
 
+// A pass switched off on the quick-flip page stays in the job, switched off;
+// running the command again and confirming both pages as they open changes nothing.
+TEST_F(EditInPlace, AQuickFlipConfirmedAsItOpensLeavesItsPassesAsTheyWere)
+{
+    for (const bool facing : {false, true}) {
+        SCOPED_TRACE(facing ? "edge pass switched off" : "facing switched off");
+        LoadBox();
+        RunQuickFlip([facing](FlipOpValues& values) {
+            values.faceEnabled = facing;
+            values.edgeEnabled = !facing;
+        });
+        const auto top = job().GetSetup(0);
+        ASSERT_TRUE(FindFaceOp(top) && FindStockEdgePrepOp(top));
+        const Rows rows = PanelRows();
+        const DocumentSnapshot before = TakeSnapshot(doc());
+        RunQuickFlip();
+        EXPECT_EQ(PanelRows(), rows);
+        EXPECT_EQ(FindFaceOp(top)->IsEnabled(), facing);
+        EXPECT_EQ(FindStockEdgePrepOp(top)->IsEnabled(), !facing);
+        EXPECT_EQ(TakeSnapshot(doc()), before);
+    }
+}
+
 }  // namespace
