@@ -24,6 +24,8 @@
 #include "commands/ContourValues.h"
 #include "commands/CutoutValues.h"
 #include "commands/FlipPageValues.h"
+#include "bv/str.h"
+#include "dialog_driver.h"
 #include "toolpath3d_command_support.h"
 
 namespace {
@@ -60,6 +62,14 @@ protected:
     }
     void TearDown() override
     {
+        ShowRealDialogs();
+        SetFlipStockRunner({});
+        SetFlipOpRunner({});
+        OperationCommandTest::TearDown();
+    }
+
+    static void ShowRealDialogs()
+    {
         SetDialogScript<RoughValues>({});
         SetDialogScript<WaterlineValues>({});
         SetDialogScript<PencilValues>({});
@@ -69,9 +79,6 @@ protected:
         SetFinishDialogRunner({});
         SetParallelDialogRunner({});
         SetContourDialogScript({});
-        SetFlipStockRunner({});
-        SetFlipOpRunner({});
-        OperationCommandTest::TearDown();
     }
 
     template <class Values>
@@ -122,15 +129,17 @@ protected:
     int dialogsShown = 0;
 };
 
+// Every command that creates and edits operations through a parameter dialog.
+const char* const kOperationCommands[] = {
+    "roughing_toolpath",        "waterline_finish_toolpath", "pencil_finish_toolpath", "finishing3d_toolpath",
+    "parallel_finish_toolpath", "cutout_toolpath",           "toolpath_contour",       "toolpath_pocket",
+    "facing_toolpath",          "StockPrepToolpath",
+};
+
 TEST_F(EditInPlace, EveryKindIsEditedWhereItIsListedAndNothingIsAdded)
 {
-    const char* const commands[] = {
-        "roughing_toolpath",        "waterline_finish_toolpath", "pencil_finish_toolpath", "finishing3d_toolpath",
-        "parallel_finish_toolpath", "cutout_toolpath",           "toolpath_contour",       "toolpath_pocket",
-        "facing_toolpath",          "StockPrepToolpath",
-    };
     for (const bool quickFlip : {false, true})
-        for (const std::string command : commands) {
+        for (const std::string command : kOperationCommands) {
             SCOPED_TRACE(command + (quickFlip ? " in a quick-flip job" : " in a three-axis job"));
             // The kind's last accepted values are stored, and a new one would start with the changed feed.
             ForgetDefaults();
@@ -197,6 +206,44 @@ TEST_F(EditInPlace, AQuickFlipConfirmedAsItOpensLeavesItsPassesAsTheyWere)
         EXPECT_EQ(FindStockEdgePrepOp(top)->IsEnabled(), !facing);
         EXPECT_EQ(TakeSnapshot(doc()), before);
     }
+}
+
+class EditInPlaceGui : public EditInPlace {};
+
+// The reported case on a real display: OK pressed in each kind's own dialog,
+// nothing typed, in a quick-flip job. The contour and pocket dialogs refuse OK
+// until outlines are picked, which the table above covers with their scripts.
+TEST_F(EditInPlaceGui, OkInEachRealDialogLeavesTheQuickFlipJobsRowsAsTheyWere)
+{
+    RunQuickFlip();
+    for (const std::string command : kOperationCommands)
+        if (!command.starts_with("toolpath_"))
+            ASSERT_TRUE(RunCommandJson(command)) << command;
+    ShowRealDialogs();
+    std::vector<std::string> uuids;
+    for (const auto& op : job().GetSetup(0)->GetOps())
+        uuids.push_back(op->GetUUID());
+    ASSERT_EQ(uuids.size(), 10u);
+    const Rows rows = PanelRows();
+    const std::size_t undoCount = doc().GetUndoCount();
+
+    std::vector<std::string> refused;
+    DialogDriver pressOk([&refused](wxDialog* dialog) {
+        PressButton(dialog, wxID_OK);
+        if (dialog->IsModal()) {
+            refused.push_back(dialog->GetTitle().utf8_string());
+            CloseDialog(dialog);
+        }
+    });
+    for (const std::string& uuid : uuids) {
+        ASSERT_TRUE(RunCommandJson("EditToolpath", UuidArgs(uuid)));
+        CBrenvik::GetInstance().RunQueuedCommands();
+        PumpUntilIdleAndDeleted();
+    }
+    EXPECT_EQ(pressOk.count, 10);
+    EXPECT_TRUE(refused.empty()) << refused.front() << ": " << ToUtf8(platform().shown.back().message);
+    EXPECT_EQ(PanelRows(), rows);
+    EXPECT_EQ(doc().GetUndoCount(), undoCount);
 }
 
 }  // namespace
