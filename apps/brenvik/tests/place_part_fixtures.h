@@ -69,6 +69,15 @@ inline double LargestCornerDistance(const CPolygonModel2& a, const CPolygonModel
     return worst;
 }
 
+// A polygon model of the given objects, each of kind 0.
+inline std::shared_ptr<CPolygonModel2> ModelOf(const std::vector<std::vector<CFace2>>& objects)
+{
+    auto model = std::make_shared<CPolygonModel2>();
+    for (const auto& faces : objects)
+        model->AddObject(MakePolygonObject(0, faces));
+    return model;
+}
+
 class PlacePartDoc : public AppTest {
 protected:
     void SetUp() override
@@ -92,9 +101,7 @@ protected:
     // A model of the given objects (kind 0) and a stock exactly around them.
     std::shared_ptr<CPolygonModel2> Load(const std::vector<std::vector<CFace2>>& objects)
     {
-        auto model = std::make_shared<CPolygonModel2>();
-        for (const auto& faces : objects)
-            model->AddObject(MakePolygonObject(0, faces));
+        auto model = ModelOf(objects);
         doc->SetGeometry(model);
         if (!model->IsEmpty())
             doc->GetJob()->SetStock(std::make_shared<CRectStock>(model->GetBoundingBox(true)));

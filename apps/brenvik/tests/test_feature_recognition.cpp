@@ -12,14 +12,6 @@
 
 namespace {
 
-std::shared_ptr<CPolygonModel2> ModelOf(const std::vector<std::vector<CFace2>>& objects)
-{
-    auto model = std::make_shared<CPolygonModel2>();
-    for (const auto& faces : objects)
-        model->AddObject(MakePolygonObject(0, faces));
-    return model;
-}
-
 // A 40 x 40 x 10 plate with a 20 x 20 pocket 5 deep in its middle: the top
 // ring, the pocket's walls and floor, and the bottom (the outer walls left out).
 std::vector<CFace2> PlateWithPocket()

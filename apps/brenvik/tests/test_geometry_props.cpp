@@ -8,14 +8,6 @@
 
 namespace {
 
-std::shared_ptr<CPolygonModel2> ModelOf(const std::vector<std::vector<CFace2>>& objects)
-{
-    auto model = std::make_shared<CPolygonModel2>();
-    for (const auto& faces : objects)
-        model->AddObject(MakePolygonObject(0, faces));
-    return model;
-}
-
 TEST(GeometryProperties, ExtentsInBothUnitsAndTheTriangleLine)
 {
     const auto cube = ModelOf({BoxMesh(Point(0, 0, 0), Point(25.4, 25.4, 25.4))});

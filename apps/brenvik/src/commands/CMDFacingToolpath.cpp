@@ -65,6 +65,5 @@ bool CCMDFacingToolpath::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
         face.ApplyFeedsAndSpeeds(app->GetCurrentMachine(), doc->GetMaterial(), face.GetTool());
     };
     hooks.edit = EditFacing;
-    hooks.editInPlace = true;
     return RunToolpathCommand(*this, app, doc, args, hooks);
 }

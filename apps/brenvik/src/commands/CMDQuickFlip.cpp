@@ -62,8 +62,10 @@ FlipOpValues RerunPageValues(bool displayMM, const BoundingBox& part, const Boun
     const auto edge = FindStockEdgePrepOp(setups[0]);
     if (edge)
         values.edgeDepth = edge->GetSettings().maxDepth;
-    values.faceEnabled = face != nullptr;
-    values.edgeEnabled = edge != nullptr;
+    // A pass switched off on the page stays in the job, switched off: the page
+    // shows it off again, so confirming it unchanged does not switch it on.
+    values.faceEnabled = face && face->IsEnabled();
+    values.edgeEnabled = edge && edge->IsEnabled();
     values.faceTool = face ? face->GetTool() : nullptr;
     values.edgeTool = edge ? edge->GetTool() : nullptr;
     return values;

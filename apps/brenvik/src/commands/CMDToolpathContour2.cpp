@@ -141,7 +141,9 @@ void CCMDToolpathContour2::Accept()
     op2d->ClearContours();
     for (const OpContour& contour : contours)
         op2d->AddContour(contour);
-    if (!editing)
+    if (editing)
+        RefreshEditedCopies(*document->GetJob(), operation);
+    else
         document->GetJob()->AddMachineOp(operation);
     SaveOperationDefaults(operation);
     Finish();

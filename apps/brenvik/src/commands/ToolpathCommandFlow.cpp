@@ -66,17 +66,21 @@ std::shared_ptr<CMachineOp> NewOperation(CBrenvik* app, CBrenvikDoc* doc, const 
     return op;
 }
 
-// The further setups' copies of an edited operation take its new values; a
-// setup that does not list it is left as it is.
-void RefreshCopies(const CJob& job, const std::shared_ptr<CMachineOp>& op)
+}  // namespace
+
+void RefreshEditedCopies(const CJob& job, const std::shared_ptr<CMachineOp>& op)
 {
     for (const auto& setup : job.GetSetups())
         for (const auto& listed : setup->GetOps())
-            if (listed != op && listed->GetUUID() == op->GetUUID())
-                setup->AddOp(op->Clone());
+            if (listed != op && listed->GetUUID() == op->GetUUID()) {
+                // The switches belong to the setup's row (the job panel's check box,
+                // the inspection's choice), not to the values the dialog edits.
+                std::shared_ptr<CMachineOp> copy = op->Clone();
+                copy->SetEnabled(listed->IsEnabled());
+                copy->SetSelected(listed->IsSelected());
+                setup->AddOp(std::move(copy));
+            }
 }
-
-}  // namespace
 
 double UsableDiameter(const std::shared_ptr<CTool>& tool)
 {
@@ -160,9 +164,12 @@ bool RunToolpathCommand(CCAMCommand& command, CBrenvik* app, CBrenvikDoc* doc, c
     if (!hooks.edit(*op, app->GetDisplayMM(), prepare))
         return false;
     SaveOperationDefaults(op);
-    if (uuid.empty() || !hooks.editInPlace)
+    // Only a new operation is handed to the job. Handing it an edited one would
+    // give a copy to every setup that lacks one, such as the bottom setup of a
+    // quick flip, whose facing and edge passes belong to the top setup alone.
+    if (uuid.empty())
         job->AddMachineOp(op);
     else
-        RefreshCopies(*job, op);
+        RefreshEditedCopies(*job, op);
     return true;
 }

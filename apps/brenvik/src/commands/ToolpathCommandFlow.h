@@ -13,6 +13,7 @@
 class CBrenvik;
 class CBrenvikDoc;
 class CCAMCommand;
+class CJob;
 class CMachineOp;
 class CTool;
 class json_value;
@@ -39,14 +40,16 @@ struct ToolpathCommandHooks {
     // The "No file loaded" refusal comes after the command counts as running, so
     // the job panel is refreshed when it ends.
     bool refuseInsideGuard = false;
-    // A confirmed edit stays where the operation is listed: its copies under the
-    // same uuid in further setups follow it, and no setup receives a new one.
-    bool editInPlace = false;
 };
 
-// True when the dialog was confirmed and the operation handed to the job.
+// True when the dialog was confirmed: a new operation is handed to the job, an
+// edited one stays where it is listed (RefreshEditedCopies).
 bool RunToolpathCommand(CCAMCommand& command, CBrenvik* app, CBrenvikDoc* doc, const json_value& args,
                         const ToolpathCommandHooks& hooks);
+
+// After a confirmed edit: the copies under the same uuid in the job's setups
+// take the edited operation's values; a setup that does not list it gains nothing.
+void RefreshEditedCopies(const CJob& job, const std::shared_ptr<CMachineOp>& op);
 
 // "UUID" of an argument object; empty when missing or not a string.
 std::string ArgumentUuid(const json_value& args);
