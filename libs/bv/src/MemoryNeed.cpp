@@ -105,10 +105,10 @@ std::uint64_t GetProcessMemoryBytes()
 std::uint64_t GetResidentMemoryOnThisComputer()
 {
     const std::uint64_t resident = GetResidentMemoryBytes();
-    if (!g_playedMemory.load())
+    if (!g_playedMemory.load() && !g_processPlayed.load())
         return resident;
     const std::uint64_t start = g_playStart.load();
-    return resident > start ? resident - start : 0;
+    return GetProcessMemoryBytes() + (resident > start ? resident - start : 0);
 }
 
 bool HoldsMemory(double bytes)
@@ -151,7 +151,8 @@ ScopedComputerMemory::~ScopedComputerMemory()
 }
 
 ScopedProcessMemory::ScopedProcessMemory(std::uint64_t bytes)
-    : previous_(g_playedProcess.exchange(bytes)), wasPlayed_(g_processPlayed.exchange(true))
+    : previous_(g_playedProcess.exchange(bytes)), wasPlayed_(g_processPlayed.exchange(true)),
+      previousStart_(g_playStart.exchange(GetResidentMemoryBytes()))
 {
 }
 
@@ -159,6 +160,7 @@ ScopedProcessMemory::~ScopedProcessMemory()
 {
     g_playedProcess.store(previous_);
     g_processPlayed.store(wasPlayed_);
+    g_playStart.store(previousStart_);
 }
 
 } // namespace bv

@@ -61,11 +61,13 @@ public:
 private:
     std::uint64_t previous_;
     bool wasPlayed_;
+    std::uint64_t previousStart_;
 };
 
-// The resident memory the program took since the computer it runs on began
-// to be played (all of it on the real computer): what the memory watch
-// weighs against the computer.
+// What the memory watch weighs against the computer: the resident memory on
+// the real computer; while a computer or a process is played, what
+// GetProcessMemoryBytes reports plus what the program took since the play
+// began.
 std::uint64_t GetResidentMemoryOnThisComputer();
 
 } // namespace bv
