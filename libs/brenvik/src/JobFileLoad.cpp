@@ -236,7 +236,9 @@ bool ReadBytes(const CBrenvikDoc& doc, std::string_view bytes, jobfile::Contents
     limits.readers = points.Readers();
     limits.readers.push_back(&faces);
     limits.readers.push_back(&heights);
-    const double memory = bv::GetComputerMemoryBytes() > 0 ? double(bv::GetComputerMemoryBytes()) : 1e15;
+    const double memory = bv::GetComputerMemoryBytes() > 0
+                              ? double(bv::GetComputerMemoryBytes()) - double(bv::GetProcessMemoryBytes())
+                              : 1e15;
     const double spare = std::max(0.0, memory - jobfile::LoadMemoryNeed(tally));
     limits.maxValues = scanner.TreeValues() + static_cast<std::size_t>(spare / jobfile::kLoadBytesPerTreeValue);
     const double items = std::max(1.0, tally.treeValues + tally.faces + tally.points + tally.heights);

@@ -53,7 +53,7 @@ std::string MemoryFailureMessage(std::string_view work, const std::exception_ptr
 MemoryWatch::MemoryWatch(std::shared_ptr<progress> work) : work_(std::move(work))
 {
     const std::uint64_t computer = GetComputerMemoryBytes();
-    if (!work_ || computer == 0)
+    if (computer == 0)
         return;
     try {
         sampler_ = std::thread([this, limit = MemoryWatchLimit(computer)] { Run(limit); });
@@ -83,18 +83,24 @@ std::string MemoryWatch::Message(std::string_view work) const
 
 void MemoryWatch::Run(std::uint64_t limit)
 {
-    ScopedThreadName name("MemoryWatch");
-    std::unique_lock<std::mutex> guard(lock_);
-    while (!wake_.wait_for(guard, kSampleInterval, [this] { return ending_; })) {
-        const std::uint64_t held = GetResidentMemoryOnThisComputer();
-        if (held <= limit)
-            continue;
-        heldWhenStopped_.store(held);
-        stopped_.store(true);
-        work_->Cancel();
-        spdlog::warn("Work stopped by the memory watch: the program held {} of {} bytes", held,
-                     GetComputerMemoryBytes());
-        return;
+    // Nothing may escape a thread: naming it and logging allocate, and this
+    // thread runs when memory is short.
+    try {
+        ScopedThreadName name("MemoryWatch");
+        std::unique_lock<std::mutex> guard(lock_);
+        while (!wake_.wait_for(guard, kSampleInterval, [this] { return ending_; })) {
+            const std::uint64_t held = GetResidentMemoryOnThisComputer();
+            if (held <= limit)
+                continue;
+            heldWhenStopped_.store(held);
+            stopped_.store(true);
+            if (work_)
+                work_->Cancel();
+            spdlog::warn("Work stopped by the memory watch: the program held {} of {} bytes", held,
+                         GetComputerMemoryBytes());
+            return;
+        }
+    } catch (...) {
     }
 }
 

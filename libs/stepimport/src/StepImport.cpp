@@ -6,6 +6,7 @@
 #include <spdlog/logger.h>
 #include <spdlog/spdlog.h>
 
+#include <exception>
 #include <filesystem>
 #include <memory>
 
@@ -13,6 +14,7 @@
 #include "StepProgress.h"
 #include "StepWorker.h"
 #include "brenvik/PolygonModel.h"
+#include "bv/MemoryWatch.h"
 
 const char* StepImportPhaseText(StepImportPhase phase)
 {
@@ -81,7 +83,13 @@ StepImportResult ReadStep(const std::string& path, CPolygonModel2& model, const 
         CPolygonModel2 model;
     };
     auto outcome = std::make_shared<Outcome>();
-    const bool finished = RunStepWork(
+    bv::MemoryWatch watch(nullptr);
+    const auto going = [&watch, &options](StepImportPhase phase, double fraction) {
+        return !watch.Stopped() && (!options.progress || options.progress(phase, fraction));
+    };
+    bool finished = false;
+    try {
+        finished = RunStepWork(
         [path, maxTriangles = options.maxTriangles, outcome](StepWorkState& state, spdlog::logger& log) {
             const StepReport report = [&state](StepImportPhase phase, double fraction) {
                 state.phase = static_cast<int>(phase);
@@ -90,7 +98,20 @@ StepImportResult ReadStep(const std::string& path, CPolygonModel2& model, const 
             };
             outcome->result = ImportStepFile(path, maxTriangles, outcome->model, report, log);
         },
-        options.progress);
+        going);
+    } catch (const std::exception&) {
+        const std::string memory = bv::MemoryFailureMessage("The STEP import", std::current_exception());
+        if (memory.empty())
+            throw;
+        spdlog::warn("STEP import of {}: {}", path, memory);
+        return {StepImportStatus::TooLarge, memory};
+    }
+    watch.Finish();
+    if (!finished && watch.Stopped()) {
+        const std::string memory = watch.Message("The STEP import");
+        spdlog::warn("STEP import of {}: {}", path, memory);
+        return {StepImportStatus::TooLarge, memory};
+    }
     if (!finished) {
         spdlog::info("STEP import of {} cancelled", path);
         return {StepImportStatus::Cancelled, {}};

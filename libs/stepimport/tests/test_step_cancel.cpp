@@ -7,12 +7,15 @@
 #include <spdlog/sinks/null_sink.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "StepFixtures.h"
 #include "StepImportOcc.h"
 #include "StepWorkFixtures.h"
 #include "brenvik/PolygonModel.h"
+#include "bv/MemoryNeed.h"
+#include "stepimport/StepImport.h"
 #include "../../bv/tests/temp_dir.h"
 
 namespace {
@@ -79,6 +82,25 @@ TEST(StepImportCancel, EachPhaseStopsAtItsNextReport)
             EXPECT_LE(Stage(*after), Stage(stop)) << StepImportPhaseText(*after);
         EXPECT_LT(seen.size(), all.size());
     }
+}
+
+// The import is watched: nearing what the computer holds stops it as Cancel
+// does, and the user reads why.
+TEST(StepImportCancel, NearingWhatTheComputerHoldsStopsTheImportNamingMemory)
+{
+    TempDir dir;
+    const std::string path = dir / "assembly.step";
+    ASSERT_TRUE(WriteBoxAssembly(path, 60));
+    // The file alone fits beside what the program holds; the import grows past the watch's limit.
+    const bv::ScopedComputerMemory computer(std::uint64_t(16) << 30);
+    const bv::ScopedProcessMemory held(std::uint64_t(15) << 30);
+    CPolygonModel2 model;
+    const StepImportResult result = ReadStep(path, model, StepImportOptions{});
+    EXPECT_EQ(result.status, StepImportStatus::TooLarge);
+    EXPECT_EQ(result.message.rfind("The STEP import stopped: the program was about to run out of memory (it held ", 0),
+              0u)
+        << result.message;
+    EXPECT_EQ(model.GetObjectCount(), 0);
 }
 
 }  // namespace

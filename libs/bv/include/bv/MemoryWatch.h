@@ -38,8 +38,9 @@ std::string MemoryFailureMessage(std::string_view work, const std::exception_ptr
 
 class MemoryWatch {
 public:
-    // Samples every 50 ms on a thread of its own until destroyed; with no
-    // progress, or the computer's memory unknown, it watches nothing.
+    // Samples every 50 ms on a thread of its own until finished; with the
+    // computer's memory unknown it watches nothing. Work that reports through
+    // a callback rather than a progress passes none and asks Stopped in it.
     explicit MemoryWatch(std::shared_ptr<progress> work);
     // Finish.
     ~MemoryWatch();
