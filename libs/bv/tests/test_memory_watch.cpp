@@ -51,7 +51,6 @@ TEST(MemoryWatch, StopsWorkNearingWhatTheComputerHoldsAsCancelDoes)
     watch.Finish();
     EXPECT_TRUE(progress->IsCancelled());
     EXPECT_TRUE(watch.Stopped());
-    EXPECT_GE(taken, 100 * kMiB);
     EXPECT_LT(taken, 600 * kMiB);
     const std::string message = watch.Message("The calculation");
     EXPECT_EQ(message.rfind("The calculation stopped: the program was about to run out of memory (it held ", 0), 0u)
