@@ -165,7 +165,7 @@ TEST_F(OpenModelsGui, CancelledStepOpenLeavesTheDocument)
 }
 
 // The progress display names each phase as the import reaches it. A sphere
-// of 100 mm (a 2 KB file) on a computer playing 64 MB is refused with what
+// of 100 mm (a 2 KB file) on a computer playing 128 MB is refused with what
 // its mesh needs and what the computer has, never as a file too large; on
 // this computer it opens.
 TEST_F(OpenModelsGui, StepNamesItsPhasesAndRefusesOnlyWhatTheComputerCannotHold)
@@ -178,14 +178,14 @@ TEST_F(OpenModelsGui, StepNamesItsPhasesAndRefusesOnlyWhatTheComputerCannotHold)
         return std::make_unique<RecordedProgressWindow>(log, 0);
     });
     {
-        const bv::ScopedComputerMemory small(std::uint64_t(64) << 20);
+        const bv::ScopedComputerMemory small(std::uint64_t(128) << 20);
         EXPECT_FALSE(RunCommandJson("open_step_file", R"({"filename": ")" + sphere + "\"}"));
     }
     ASSERT_EQ(platform().shown.size(), 1u);
     EXPECT_EQ(platform().shown[0].title, L"STEP Load Error");
     const std::wstring& message = platform().shown[0].message;
     EXPECT_EQ(message.rfind(L"sphere.step needs about ", 0), 0u) << message;
-    EXPECT_NE(message.find(L" MB for its mesh; this computer has 64 MB.\n"), std::wstring::npos) << message;
+    EXPECT_NE(message.find(L" MB for its mesh; this computer has 128 MB.\n"), std::wstring::npos) << message;
     EXPECT_EQ(message.find(L"too large"), std::wstring::npos) << message;
     EXPECT_EQ(doc()->GetGeometry(), nullptr);
     ASSERT_FALSE(log->messages.empty());

@@ -15,6 +15,7 @@
 #include "bv/JsonNumberLists.h"
 #include "bv/JsonPointLists.h"
 #include "bv/MemoryNeed.h"
+#include "bv/MemoryWatch.h"
 #include "bv/compress.h"
 #include "bv/json.h"
 #include "bv/json_array_reader.h"
@@ -30,6 +31,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <new>
+#include <stdexcept>
 #include <system_error>
 
 JobFileRead::JobFileRead() = default;
@@ -116,6 +118,11 @@ bool Refuse(JobFileReport& report, std::wstring why)
     spdlog::warn("Job file refused: {}", ToUtf8(why));
     report.error = std::move(why);
     return false;
+}
+
+std::wstring NotEnoughMemoryToOpen()
+{
+    return bv::Translate("There is not enough memory to open this job file.");
 }
 
 bool Cancelled(JobFileReport& report)
@@ -229,7 +236,9 @@ bool ReadBytes(const CBrenvikDoc& doc, std::string_view bytes, jobfile::Contents
     limits.readers = points.Readers();
     limits.readers.push_back(&faces);
     limits.readers.push_back(&heights);
-    const double memory = bv::GetComputerMemoryBytes() > 0 ? double(bv::GetComputerMemoryBytes()) : 1e15;
+    const double memory = bv::GetComputerMemoryBytes() > 0
+                              ? double(bv::GetComputerMemoryBytes()) - double(bv::GetProcessMemoryBytes())
+                              : 1e15;
     const double spare = std::max(0.0, memory - jobfile::LoadMemoryNeed(tally));
     limits.maxValues = scanner.TreeValues() + static_cast<std::size_t>(spare / jobfile::kLoadBytesPerTreeValue);
     const double items = std::max(1.0, tally.treeValues + tally.faces + tally.points + tally.heights);
@@ -293,16 +302,28 @@ bool ReadJobFromBytes(const CBrenvikDoc& doc, std::string_view bytes, JobFileRea
 {
     report = JobFileReport();
     read.contents_.reset();
-    LoadSteps steps(progress);
+    // The watch needs a progress to stop the load through, given one or not.
+    const std::shared_ptr<bv::progress> watched = progress ? progress : bv::progress::Create();
+    bv::MemoryWatch watch(watched);
+    LoadSteps steps(watched);
     auto contents = std::make_unique<jobfile::Contents>();
+    bool readAll = false;
     try {
-        if (!ReadBytes(doc, bytes, *contents, report, maxText, keepWhileScanning, steps))
-            return false;
+        readAll = ReadBytes(doc, bytes, *contents, report, maxText, keepWhileScanning, steps);
     } catch (const std::bad_alloc&) {
-        return Refuse(report, bv::Translate("There is not enough memory to open this job file."));
+        return Refuse(report, NotEnoughMemoryToOpen());
+    } catch (const std::length_error&) {
+        return Refuse(report, NotEnoughMemoryToOpen());
     } catch (const bv::progress_exception&) {
-        return Cancelled(report);
+        Cancelled(report);
     }
+    watch.Finish();
+    if (!readAll && watch.Stopped()) {
+        report = JobFileReport();
+        return Refuse(report, ToWide(watch.Message("Opening the job")));
+    }
+    if (!readAll)
+        return false;
     read.contents_ = std::move(contents);
     steps.Finish();
     return true;
@@ -318,7 +339,9 @@ bool ReadJobFile(const CBrenvikDoc& doc, const std::wstring& path, JobFileRead& 
         if (!ReadFileBytes(path, bytes, report, steps))
             return false;
     } catch (const std::bad_alloc&) {
-        return Refuse(report, bv::Translate("There is not enough memory to open this job file."));
+        return Refuse(report, NotEnoughMemoryToOpen());
+    } catch (const std::length_error&) {
+        return Refuse(report, NotEnoughMemoryToOpen());
     }
     return ReadJobFromBytes(doc, bytes, read, report, kJobTextUncapped, kJobTextKeptByFileSize, progress);
 }

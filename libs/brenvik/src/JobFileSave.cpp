@@ -13,6 +13,7 @@
 #include "bv/Exception.h"
 #include "bv/JsonPointLists.h"
 #include "bv/MemoryNeed.h"
+#include "bv/MemoryWatch.h"
 #include "bv/PolygonObject.h"
 #include "bv/compress.h"
 #include "bv/json.h"
@@ -27,6 +28,7 @@
 #include <climits>
 #include <cmath>
 #include <new>
+#include <stdexcept>
 #include <system_error>
 
 namespace {
@@ -129,6 +131,11 @@ bool PackJob(CBrenvikDoc& doc, bv::ReplacingFile& file, bv::progress* progress, 
     return true;
 }
 
+std::wstring NotEnoughMemoryToSave()
+{
+    return bv::Translate("There is not enough memory to save this job. Nothing was written.");
+}
+
 } // namespace
 
 bool SaveJobFile(CBrenvikDoc& doc, const std::wstring& path, const std::shared_ptr<bv::progress>& progress)
@@ -146,18 +153,27 @@ bool SaveJobFile(CBrenvikDoc& doc, const std::wstring& path, std::wstring& why,
         why = bv::Translate("The file could not be written.");
         return false;
     }
+    // The watch needs a progress to stop the save through, given one or not.
+    const std::shared_ptr<bv::progress> watched = progress ? progress : bv::progress::Create();
+    bv::MemoryWatch watch(watched);
     bool packed = false;
     try {
-        packed = PackJob(doc, file, progress.get(), why);
+        packed = PackJob(doc, file, watched.get(), why);
     } catch (const bv::Exception& refusal) {
         spdlog::warn("Job file not saved: {}", refusal.GetMessage());
         why = NothingWritten(refusal);
     } catch (const std::bad_alloc&) {
         spdlog::warn("Job file not saved: out of memory");
-        why = bv::Translate("There is not enough memory to save this job. Nothing was written.");
+        why = NotEnoughMemoryToSave();
+    } catch (const std::length_error&) {
+        spdlog::warn("Job file not saved: out of memory");
+        why = NotEnoughMemoryToSave();
     } catch (const std::system_error& e) {
         spdlog::warn("Job file not saved: {}", e.what());
     }
+    watch.Finish();
+    if (!packed && watch.Stopped())
+        why = ToWide(watch.Message("Saving the job")) + L" " + bv::Translate("Nothing was written.");
     if (!packed) {
         file.Discard();
         return false;

@@ -18,6 +18,11 @@ namespace {
 
 // Set by ScopedComputerMemory; 0 means the machine's own figure.
 std::atomic<std::uint64_t> g_playedMemory{0};
+// The resident memory when the played computer began to be played.
+std::atomic<std::uint64_t> g_playStart{0};
+// Set by ScopedProcessMemory.
+std::atomic<bool> g_processPlayed{false};
+std::atomic<std::uint64_t> g_playedProcess{0};
 
 // A memory limit of the control group the process runs in, 0 when there is
 // none: a container or a test runner may give the program much less than the
@@ -88,29 +93,74 @@ std::string FormatMemorySize(double bytes)
     return fmt::format("{:.0f} GB", std::ceil(bytes / kGB));
 }
 
+std::uint64_t GetProcessMemoryBytes()
+{
+    if (g_processPlayed.load())
+        return g_playedProcess.load();
+    if (g_playedMemory.load())
+        return 0;
+    return GetResidentMemoryBytes();
+}
+
+std::uint64_t GetResidentMemoryOnThisComputer()
+{
+    const std::uint64_t resident = GetResidentMemoryBytes();
+    if (!g_playedMemory.load() && !g_processPlayed.load())
+        return resident;
+    const std::uint64_t start = g_playStart.load();
+    return GetProcessMemoryBytes() + (resident > start ? resident - start : 0);
+}
+
 bool HoldsMemory(double bytes)
 {
     const double have = static_cast<double>(GetComputerMemoryBytes());
     // With the machine's memory unknown, a petabyte still marks a value no
     // computer holds.
-    const double limit = have > 0.0 ? have : 1e15;
-    return bytes <= limit;
+    if (!(have > 0.0))
+        return bytes <= 1e15;
+    return bytes <= have - static_cast<double>(GetProcessMemoryBytes());
 }
 
 void RequireMemory(double bytes, std::string_view subject, std::string_view purpose)
 {
-    if (HoldsMemory(bytes))
-        return;
+    // Read once, so that the refusal names the figures it was decided on.
     const double have = static_cast<double>(GetComputerMemoryBytes());
+    const double held = have > 0.0 ? static_cast<double>(GetProcessMemoryBytes()) : 0.0;
+    if (have > 0.0 ? bytes <= have - held : bytes <= 1e15)
+        return;
     const std::string need = fmt::format("{} needs about {}{}{}", subject, FormatMemorySize(bytes),
                                          purpose.empty() ? "" : " ", purpose);
-    if (have > 0.0)
-        throw Exception(fmt::format("{}; this computer has {}.", need, FormatMemorySize(have)));
-    throw Exception(need + ", more than any computer has.");
+    if (!(have > 0.0))
+        throw Exception(need + ", more than any computer has.");
+    if (held > 0.0)
+        throw Exception(fmt::format("{}; this computer has {}, of which the program already holds {}.", need,
+                                    FormatMemorySize(have), FormatMemorySize(held)));
+    throw Exception(fmt::format("{}; this computer has {}.", need, FormatMemorySize(have)));
 }
 
-ScopedComputerMemory::ScopedComputerMemory(std::uint64_t bytes) : previous_(g_playedMemory.exchange(bytes)) {}
+ScopedComputerMemory::ScopedComputerMemory(std::uint64_t bytes)
+    : previous_(g_playedMemory.load()), previousStart_(g_playStart.exchange(GetResidentMemoryBytes()))
+{
+    g_playedMemory.store(bytes);
+}
 
-ScopedComputerMemory::~ScopedComputerMemory() { g_playedMemory.store(previous_); }
+ScopedComputerMemory::~ScopedComputerMemory()
+{
+    g_playedMemory.store(previous_);
+    g_playStart.store(previousStart_);
+}
+
+ScopedProcessMemory::ScopedProcessMemory(std::uint64_t bytes)
+    : previous_(g_playedProcess.exchange(bytes)), wasPlayed_(g_processPlayed.exchange(true)),
+      previousStart_(g_playStart.exchange(GetResidentMemoryBytes()))
+{
+}
+
+ScopedProcessMemory::~ScopedProcessMemory()
+{
+    g_playedProcess.store(previous_);
+    g_processPlayed.store(wasPlayed_);
+    g_playStart.store(previousStart_);
+}
 
 } // namespace bv

@@ -65,3 +65,23 @@ TEST(MemoryNeed, TheMachinesOwnFigureComesBackAfterATest)
     // Linux always knows its memory; a cgroup limit may make it smaller, never zero.
     EXPECT_GT(own, 0u);
 }
+
+TEST(MemoryNeed, CountsWhatTheProgramAlreadyHolds)
+{
+    {
+        const bv::ScopedComputerMemory computer(static_cast<std::uint64_t>(16 * kGB));
+        const bv::ScopedProcessMemory held(static_cast<std::uint64_t>(12 * kGB));
+        EXPECT_EQ(bv::GetProcessMemoryBytes(), static_cast<std::uint64_t>(12 * kGB));
+        // Alone, 5 GB fits this computer; beside what the program holds it does not.
+        EXPECT_FALSE(bv::HoldsMemory(5 * kGB));
+        EXPECT_EQ(Refusal(5 * kGB, "The toolpath"),
+                  "The toolpath needs about 5.0 GB; this computer has 16 GB, of which the program already holds 12 GB.");
+        EXPECT_TRUE(bv::HoldsMemory(3.9 * kGB));
+        EXPECT_EQ(Refusal(3.9 * kGB, "The toolpath"), "");
+    }
+    // On the real computer, what the program holds is its resident memory:
+    // a need of all but a megabyte no longer fits.
+    const double have = static_cast<double>(bv::GetComputerMemoryBytes());
+    EXPECT_GT(bv::GetProcessMemoryBytes(), static_cast<std::uint64_t>(kMB));
+    EXPECT_NE(Refusal(have - kMB, "The toolpath").find(", of which the program already holds "), std::string::npos);
+}

@@ -13,7 +13,7 @@
 namespace {
 
 
-void ExpectNear(const Point& actual, const Point& expected, double tol = 1e-9)
+void ExpectPointNear(const Point& actual, const Point& expected, double tol = 1e-9)
 {
     EXPECT_NEAR(actual.x, expected.x, tol) << actual;
     EXPECT_NEAR(actual.y, expected.y, tol) << actual;
@@ -195,7 +195,7 @@ TEST(Plane, IntersectLine)
     EXPECT_EQ(p.IntersectLine(Point(0, 0, 2), Point(1, 1, 2), X), 2);
     EXPECT_TRUE(X.IsIdentical(kUnset));
     EXPECT_EQ(p.IntersectLine(Point(0, 0, 0), Point(0, 0, 1), X), 1); // beyond b: the whole line counts
-    ExpectNear(X, Point(0, 0, 2));
+    ExpectPointNear(X, Point(0, 0, 2));
 }
 
 TEST(Plane, IntersectFaceByTheSignsOfItsVertices)
@@ -224,8 +224,8 @@ TEST(Plane, IntersectFaceByTheSignsOfItsVertices)
     for (const auto& c : cases) {
         Point X1 = kUnset, X2 = kUnset;
         EXPECT_EQ(ground.IntersectFace(CFace2(c.v0, c.v1, c.v2, Point(0, 0, 1)), X1, X2), c.result) << c.name;
-        ExpectNear(X1, c.X1);
-        ExpectNear(X2, c.X2);
+        ExpectPointNear(X1, c.X1);
+        ExpectPointNear(X2, c.X2);
     }
 
     // Coincident corners are refused without touching the outputs.
@@ -238,11 +238,11 @@ TEST(Intersections, IntersectPlanesUsesTheCoefficientConvention)
 {
     Point X;
     ASSERT_TRUE(IntersectPlanes(Plane(1, 0, 0, -1), Plane(0, 1, 0, -2), Plane(0, 0, 1, -3), X));
-    ExpectNear(X, Point(1, 2, 3));
+    ExpectPointNear(X, Point(1, 2, 3));
 
     // Scaled coefficients describe the same planes.
     ASSERT_TRUE(IntersectPlanes(Plane(2, 0, 0, -2), Plane(0, 0, 5, -15), Plane(0, 3, 0, -6), X));
-    ExpectNear(X, Point(1, 2, 3));
+    ExpectPointNear(X, Point(1, 2, 3));
 
     X = kUnset;
     EXPECT_FALSE(IntersectPlanes(Plane(1, 0, 0, -1), Plane(1, 0, 0, -5), Plane(0, 0, 1, 0), X));
@@ -256,7 +256,7 @@ TEST(Intersections, ClosestPointsOfLinesAndSegments)
     EXPECT_TRUE(X.IsIdentical(kUnset));
     EXPECT_FALSE(Point(0, 0, 0).ClosestPointOfLines(Point(0, 0, 0), Point(0, 1, 0), Point(1, 1, 0), X));
     ASSERT_TRUE(Point(0, 0, 0).ClosestPointOfLines(Point(1, 0, 0), Point(0, 1, 5), Point(0, 2, 5), X));
-    ExpectNear(X, Point(0, 0, 0));
+    ExpectPointNear(X, Point(0, 0, 0));
 
     const Point a(0, 0, 0), b(1, 0, 0), c(2, 1, 0), d(2, -1, 0);
     double t = -1, s = -1;
@@ -266,12 +266,12 @@ TEST(Intersections, ClosestPointsOfLinesAndSegments)
     ASSERT_TRUE(a.ClosestPointsOfLines(b, c, d, t, s, X));
     EXPECT_DOUBLE_EQ(t, 2.0);
     EXPECT_DOUBLE_EQ(s, 0.5);
-    ExpectNear(X, Point(2, 0, 0));
+    ExpectPointNear(X, Point(2, 0, 0));
 
     Point X1, X2;
     ASSERT_TRUE(a.ClosestPointsOfLines(b, Point(0, 1, 5), Point(0, 2, 5), X1, X2, t, s));
-    ExpectNear(X1, Point(0, 0, 0));
-    ExpectNear(X2, Point(0, 0, 5));
+    ExpectPointNear(X1, Point(0, 0, 0));
+    ExpectPointNear(X2, Point(0, 0, 5));
     EXPECT_DOUBLE_EQ(s, -1.0);
 
     ASSERT_TRUE(ClosestPointsOfSegments(a, Point(2, 0, 0), Point(1, -1, 3), Point(1, 1, 3), t, s, X));
@@ -307,12 +307,12 @@ TEST(Intersections, CircleXYHitCounts)
     EXPECT_EQ(Point(-2, 0, 0).IntersectCircleXY(Point(2, 0, 4), centre, 1.0, t1, t2, X1, X2), 2);
     EXPECT_DOUBLE_EQ(t1, 0.75);
     EXPECT_DOUBLE_EQ(t2, 0.25);
-    ExpectNear(X1, Point(1, 0, 3));
-    ExpectNear(X2, Point(-1, 0, 1));
+    ExpectPointNear(X1, Point(1, 0, 3));
+    ExpectPointNear(X2, Point(-1, 0, 1));
 
     EXPECT_EQ(Point(-2, 1, 0).IntersectCircleXY(Point(2, 1, 0), centre, 1.0, t1, t2, X1, X2), 1);
-    ExpectNear(X1, Point(0, 1, 0));
-    ExpectNear(X2, Point(0, 1, 0));
+    ExpectPointNear(X1, Point(0, 1, 0));
+    ExpectPointNear(X2, Point(0, 1, 0));
 
     X1 = kUnset;
     EXPECT_EQ(Point(-2, 2, 0).IntersectCircleXY(Point(2, 2, 0), centre, 1.0, t1, t2, X1, X2), 0);
@@ -323,8 +323,8 @@ TEST(Intersections, CircleXYHitCounts)
     // A vertical line has no direction in XY; an off-origin centre is honoured.
     EXPECT_EQ(Point(0, 0, 0).IntersectCircleXY(Point(0, 0, 5), centre, 1.0, t1, t2, X1, X2), 0);
     EXPECT_EQ(Point(0, 0, 0).IntersectCircleXY(Point(10, 0, 0), Point(5, 0, 0), 2.0, t1, t2, X1, X2), 2);
-    ExpectNear(X1, Point(7, 0, 0));
-    ExpectNear(X2, Point(3, 0, 0));
+    ExpectPointNear(X1, Point(7, 0, 0));
+    ExpectPointNear(X2, Point(3, 0, 0));
 }
 
 TEST(Intersections, SegmentTriangleToleratesHitsJustOutside)
@@ -352,10 +352,10 @@ TEST(Intersections, SegmentTriangleToleratesHitsJustOutside)
 
     Point X = kUnset;
     ASSERT_TRUE(IntersectSegmentTriangle(p0, p1, p2, Point(0.25, 0.25, 1), Point(0.25, 0.25, -1), X));
-    ExpectNear(X, Point(0.25, 0.25, 0));
+    ExpectPointNear(X, Point(0.25, 0.25, 0));
     // A miss inside the segment still leaves the crossing with the plane.
     EXPECT_FALSE(IntersectSegmentTriangle(p0, p1, p2, Point(2, 2, 1), Point(2, 2, -1), X));
-    ExpectNear(X, Point(2, 2, 0));
+    ExpectPointNear(X, Point(2, 2, 0));
 }
 
 TEST(Intersections, ClosestPointToZAxis)
@@ -364,12 +364,12 @@ TEST(Intersections, ClosestPointToZAxis)
     double t = -1;
     ASSERT_TRUE(Point(1, -1, 7).ClosestPointToZAxis(Point(1, 1, 9), X, t));
     EXPECT_DOUBLE_EQ(t, 0.5);
-    ExpectNear(X, Point(1, 0, 8));
+    ExpectPointNear(X, Point(1, 0, 8));
     EXPECT_FALSE(Point(1, 1, 0).ClosestPointToZAxis(Point(1, 1, 5), X, t));
     EXPECT_FALSE(Point(1, 1, 0).ClosestPointToZAxis(Point(1, 1, 0), X, t));
 
     ASSERT_TRUE(Pointf(1, -1, 7).ClosestPointToZAxis(Pointf(1, 1, 9), X, t));
     EXPECT_DOUBLE_EQ(t, 0.5);
-    ExpectNear(X, Point(1, 0, 8));
+    ExpectPointNear(X, Point(1, 0, 8));
     EXPECT_FALSE(Pointf(1, 1, 0).ClosestPointToZAxis(Pointf(1, 1, 5), X, t));
 }

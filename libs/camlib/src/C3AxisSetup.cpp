@@ -5,10 +5,14 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <new>
+#include <stdexcept>
 #include <thread>
 
 #include "camlib/CAMGeometry.h"
+#include "bv/MemoryWatch.h"
 #include "bv/progress.h"
+#include "bv/str.h"
 #include "camlib/MachineOp.h"
 #include "camlib/Translate.h"
 
@@ -69,12 +73,20 @@ bool C3AxisSetup::CalculateSetup(std::shared_ptr<CAMGeometry> target, std::share
 {
     const std::shared_ptr<bv::progress> root = bv::progress::Create();
     CalculationRun run;
+    bv::MemoryWatch watch(root);
     std::thread worker([this, target, root, &run] {
         try {
             run.result = Calculate(target, root, &run.code);
         } catch (const bv::progress_exception&) {
             // A computation that stops on a cancel by throwing has simply not finished.
             run.result = false;
+        } catch (const std::bad_alloc&) {
+            // Wherever the allocation failed, the user reads the one text.
+            run.result = false;
+            run.code = kOutOfMemory;
+        } catch (const std::length_error&) {
+            run.result = false;
+            run.code = kOutOfMemory;
         } catch (...) {
             run.exception = std::current_exception();
         }
@@ -122,7 +134,12 @@ bool C3AxisSetup::CalculateSetup(std::shared_ptr<CAMGeometry> target, std::share
         ended = run.WaitForEnd(kPollInterval);
     }
     worker.join();
+    watch.Finish();
 
+    if (watch.Stopped()) {
+        error = ToWide(watch.Message("The calculation"));
+        return false;
+    }
     if (run.exception)
         std::rethrow_exception(run.exception);
     if (run.code == kOutOfMemory) {

@@ -19,6 +19,8 @@ public:
     CoordFrame lastFrame;
     bool makeGeometry = true;
     bool throwBadAlloc = false;
+    // Tracing the outline throws std::bad_alloc (out of the generators' reach).
+    bool throwBadAllocTracing = false;
     std::vector<CPolyline2d> outlines;
     // What the calculation asked for.
     mutable int clCalls = 0;
@@ -42,6 +44,8 @@ public:
     std::optional<std::vector<CPolyline2d>> TraceOutline(double z, bv::progress&) const override
     {
         outlineHeight = z;
+        if (throwBadAllocTracing)
+            throw std::bad_alloc();
         return outlines;
     }
     std::shared_ptr<bv::cl_geometry> MakeCLGeometry(double toolSize_, double minSize_, double tolerance_,

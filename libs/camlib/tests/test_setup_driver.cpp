@@ -10,9 +10,13 @@
 #include <functional>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "bv/Exception.h"
+#include "bv/MemoryNeed.h"
+#include "bv/MemoryWatch.h"
 #include "bv/progress.h"
+#include "bv/str.h"
 #include "camlib/C3AxisSetup.h"
 #include "camlib/HeightmapGeometry.h"
 #include "camlib/Stock.h"
@@ -113,13 +117,54 @@ TEST(SetupDriver, NoOperationsAndOutOfMemoryGiveTheirTexts)
     EXPECT_FALSE(f.Run(std::make_shared<FakeBar>()));
     EXPECT_EQ(f.error, L"No machine operations enabled");
 
-    DriverFixture g;
-    g.Add();
-    g.target->throwBadAlloc = true;
-    EXPECT_FALSE(g.Run(std::make_shared<FakeBar>()));
-    EXPECT_EQ(g.error, L"There was not enough memory available to generate\n"
-                       L"a toolpath at the specified tolerance.  Try reducing\n"
-                       L"the tolerance or using a smaller geometry.\n");
+    // Memory running out while the shared geometry is built, or anywhere
+    // else on the worker, ends the run with the one text and never reaches
+    // the caller as an exception.
+    for (const bool tracing : {false, true}) {
+        DriverFixture g;
+        auto op = g.Add();
+        g.setup->SetMachineEntireStock(false);
+        (tracing ? g.target->throwBadAllocTracing : g.target->throwBadAlloc) = true;
+        EXPECT_FALSE(g.Run(std::make_shared<FakeBar>()));
+        EXPECT_EQ(g.error, L"There was not enough memory available to generate\n"
+                           L"a toolpath at the specified tolerance.  Try reducing\n"
+                           L"the tolerance or using a smaller geometry.\n");
+        EXPECT_TRUE(op->NeedsCalculation());
+    }
+}
+
+TEST(SetupDriver, NearingWhatTheComputerHoldsStopsTheRunWithAMemoryMessage)
+{
+    constexpr std::size_t kMiB = std::size_t(1) << 20;
+    // A computer on which the run may take some 100 MB.
+    std::uint64_t computer = 100 * kMiB;
+    while (bv::MemoryWatchLimit(computer) < 100 * kMiB)
+        computer += kMiB;
+    const bv::ScopedComputerMemory small(computer);
+    DriverFixture f;
+    auto op = f.Add();
+    auto later = f.Add();
+    std::size_t taken = 0;
+    op->generator = [&](TestOp3D&, const BoundingBox&, const MachineRegion::Polylines&, const Point&,
+                        bv::progress& p) {
+        // A megabyte a millisecond until cancelled, as a toolpath too large
+        // for any estimate grows; the limit only ends a run the watch missed.
+        std::vector<std::vector<char>> kept;
+        while (!p.IsCancelled() && taken < 600 * kMiB) {
+            kept.emplace_back(kMiB, char(1));
+            taken += kMiB;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    };
+    EXPECT_FALSE(f.Run(std::make_shared<FakeBar>()));
+    EXPECT_LT(taken, 600 * kMiB);
+    EXPECT_EQ(f.error.rfind(L"The calculation stopped: the program was about to run out of memory (it held ", 0), 0u)
+        << ToUtf8(f.error);
+    // Stopped as by Cancel: nothing counts as calculated.
+    EXPECT_TRUE(op->NeedsCalculation());
+    EXPECT_TRUE(later->NeedsCalculation());
+    EXPECT_EQ(later->generateCount, 0);
 }
 
 TEST(SetupDriver, AFailedGeneratorIsNotReportedAsSuccess)

@@ -13,7 +13,9 @@
 #include "brenvik/DocEdits.h"
 #include "brenvik/EventWatcher.h"
 #include "brenvik/ReliefModel.h"
+#include "bv/MemoryWatch.h"
 #include "bv/json.h"
+#include "bv/str.h"
 #include "camlib/Translate.h"
 #include "commands/ImageFileLoad.h"
 #include "commands/FilePrompt.h"
@@ -27,6 +29,32 @@ namespace {
 constexpr double kDefaultPixelsPerMM = 150 / 25.4;
 constexpr double kMinSideMM = 2.0;
 constexpr double kMinDepthMM = 0.2;
+
+// The display's own answers, and "stop" once the memory watch has stopped
+// the work: the relief is built on this thread, polling its display.
+class WatchedDisplay : public bvProgressBar {
+public:
+    WatchedDisplay(std::shared_ptr<bvProgressBar> shown, const bv::MemoryWatch& watch)
+        : shown_(std::move(shown)), watch_(watch)
+    {
+    }
+    bool Update(unsigned position) override { return shown_->Update(position) && !watch_.Stopped(); }
+    void Done() override { shown_->Done(); }
+    void Show() override { shown_->Show(); }
+    void Hide() override { shown_->Hide(); }
+    void SetMessage(std::wstring message) override { shown_->SetMessage(std::move(message)); }
+    bool IsShown() override { return shown_->IsShown(); }
+    void SetRange(int minimum, int maximum, std::wstring message) override
+    {
+        shown_->SetRange(minimum, maximum, std::move(message));
+    }
+    void StartMulti(int parts, std::wstring message) override { shown_->StartMulti(parts, std::move(message)); }
+    std::shared_ptr<bvProgressBar> GetNextProgress() override { return shown_->GetNextProgress(); }
+
+private:
+    std::shared_ptr<bvProgressBar> shown_;
+    const bv::MemoryWatch& watch_;
+};
 
 } // namespace
 
@@ -122,9 +150,16 @@ bool CCMDOpenImage::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
     auto relief = std::make_shared<bvReliefModel>();
     if (!AskImageSettings(app, settings, image.GetWidth(), image.GetHeight()))
         return false;
-    const std::shared_ptr<bvProgressBar> progress = CPopupProgressBar::Create(bv::Translate("Load Image"));
-    if (!ImageToRelief(std::move(image), settings, *relief, progress))
+    bv::MemoryWatch watch(nullptr);
+    const auto progress =
+        std::make_shared<WatchedDisplay>(CPopupProgressBar::Create(bv::Translate("Load Image")), watch);
+    const bool built = ImageToRelief(std::move(image), settings, *relief, progress);
+    watch.Finish();
+    if (!built) {
+        if (watch.Stopped())
+            app->Error(ToWide(watch.Message("Loading the image")));
         return false;
+    }
 
     doc->SetGeometry(relief);
     NotifyFileLoaded();

@@ -1,5 +1,6 @@
 #include "commands/CMDOpenStlFile.h"
 
+#include <exception>
 #include <memory>
 
 #include <wx/choicdlg.h>
@@ -13,6 +14,7 @@
 #include "brenvik/EventWatcher.h"
 #include "brenvik/PolygonModel.h"
 #include "bv/BoundingBox.h"
+#include "bv/MemoryWatch.h"
 #include "bv/PolygonObjectUtils.h"
 #include "bv/json.h"
 #include "bv/platform/FileOpen.h"
@@ -60,7 +62,9 @@ double AskUnitFactor(const std::vector<CFace2>& faces)
 
 }  // namespace
 
-bool ReadStlFile(const std::wstring& path, std::vector<CFace2>& faces, std::wstring& error)
+namespace {
+
+bool ReadStlFileUnguarded(const std::wstring& path, std::vector<CFace2>& faces, std::wstring& error)
 {
     std::string head(84, '\0');
     std::uint64_t size = 0;
@@ -82,6 +86,24 @@ bool ReadStlFile(const std::wstring& path, std::vector<CFace2>& faces, std::wstr
     if (!result.ok)
         error = BinaryError(result, path);
     return result.ok;
+}
+
+}  // namespace
+
+bool ReadStlFile(const std::wstring& path, std::vector<CFace2>& faces, std::wstring& error)
+{
+    // The readers have no progress to stop them by; memory running out while
+    // they read ends the read with a message naming it.
+    try {
+        return ReadStlFileUnguarded(path, faces, error);
+    } catch (const std::exception&) {
+        const std::string memory = bv::MemoryFailureMessage("Reading the STL file", std::current_exception());
+        if (memory.empty())
+            throw;
+        faces = std::vector<CFace2>();
+        error = ToWide(memory) + L"\n" + path;
+        return false;
+    }
 }
 
 bool CCMDOpenStlFile::Run(CBrenvik*, CBrenvikDoc* doc, json_value& args)

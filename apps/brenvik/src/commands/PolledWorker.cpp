@@ -9,6 +9,7 @@
 
 #include "PopupProgressBar.h"
 #include "bv/Exception.h"
+#include "bv/MemoryWatch.h"
 #include "bv/progress.h"
 #include "bv/str.h"
 #include "camlib/C3AxisSetup.h"
@@ -41,9 +42,10 @@ private:
 }  // namespace
 
 PolledRun RunPolled(bvProgressBar& display, const std::shared_ptr<bv::progress>& progress, int intervalMs,
-                    const std::function<void()>& work)
+                    const std::function<void()>& work, const std::string& subject)
 {
     PolledRun run;
+    bv::MemoryWatch watch(progress);
     EndSignal end;
     std::exception_ptr failure;
     std::thread worker([&work, &end, &failure] {
@@ -87,7 +89,12 @@ PolledRun RunPolled(bvProgressBar& display, const std::shared_ptr<bv::progress>&
         ended = end.WaitForEnd(intervalMs);
     }
     worker.join();
-    run.failure = failure;
+    watch.Finish();
+    // Memory, whether watched or failing an allocation, is named as such
+    // rather than as a cancel or in the library's words.
+    const std::string memory =
+        failure ? bv::MemoryFailureMessage(subject, failure) : watch.Message(subject);
+    run.failure = memory.empty() ? failure : std::make_exception_ptr(bv::Exception(memory));
     return run;
 }
 
@@ -100,7 +107,11 @@ PolledRun RunBehindPopupProgress(const std::wstring& title,
     const std::shared_ptr<bvProgressBar> display = CPopupProgressBar::Create(title);
     display->SetRange(0, kDisplaySteps, title);
     display->Show();
-    return RunPolled(*display, progress, kPollMs, [&] { work(progress); });
+    // "Loading File..." names the work as "Loading File" in a message.
+    std::string subject = ToUtf8(title);
+    while (!subject.empty() && subject.back() == '.')
+        subject.pop_back();
+    return RunPolled(*display, progress, kPollMs, [&] { work(progress); }, subject);
 }
 
 std::wstring FailureText(const std::exception_ptr& failure)

@@ -16,12 +16,22 @@ std::uint64_t GetComputerMemoryBytes();
 // "850 MB", "3.2 GB", "21 GB": a size as a person reads it.
 std::string FormatMemorySize(double bytes);
 
-// Whether this computer holds that many bytes (with its memory unknown,
-// anything short of what no computer holds).
+// What the program already holds of the computer's memory, in bytes: its
+// resident memory now (moves still being freed aside included, as long as
+// they are). A played computer (ScopedComputerMemory) is a fresh one, on which
+// the program holds nothing unless ScopedProcessMemory plays a figure too: an
+// estimate tested on a played computer must not depend on what the test
+// program happens to hold.
+std::uint64_t GetProcessMemoryBytes();
+
+// Whether this computer holds that many bytes beside what the program already
+// holds (with its memory unknown, anything short of what no computer holds).
 bool HoldsMemory(double bytes);
 
-// Throws bv::Exception "{subject} needs about 21 GB{ purpose}; this computer has 16 GB."
-// when bytes is more than the computer's memory (or not a number). With the
+// Throws bv::Exception "{subject} needs about 21 GB{ purpose}; this computer
+// has 16 GB, of which the program already holds 3.2 GB." when bytes is more
+// than the computer's memory less what the program holds (or not a number);
+// the last clause is left out while the program holds nothing. With the
 // memory unknown, only what no computer holds is refused.
 void RequireMemory(double bytes, std::string_view subject, std::string_view purpose = {});
 
@@ -36,6 +46,28 @@ public:
 
 private:
     std::uint64_t previous_;
+    std::uint64_t previousStart_;
 };
+
+// Makes GetProcessMemoryBytes report the given amount while it lives, so a
+// test can play a program that already holds that much.
+class ScopedProcessMemory {
+public:
+    explicit ScopedProcessMemory(std::uint64_t bytes);
+    ~ScopedProcessMemory();
+    ScopedProcessMemory(const ScopedProcessMemory&) = delete;
+    ScopedProcessMemory& operator=(const ScopedProcessMemory&) = delete;
+
+private:
+    std::uint64_t previous_;
+    bool wasPlayed_;
+    std::uint64_t previousStart_;
+};
+
+// What the memory watch weighs against the computer: the resident memory on
+// the real computer; while a computer or a process is played, what
+// GetProcessMemoryBytes reports plus what the program took since the play
+// began.
+std::uint64_t GetResidentMemoryOnThisComputer();
 
 } // namespace bv

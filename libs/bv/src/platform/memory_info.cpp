@@ -1,7 +1,10 @@
 #include "bv/platform/memory_info.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -27,6 +30,27 @@ std::uint64_t GetInstalledMemoryKiB()
     if (pages <= 0 || pageSize <= 0)
         return 0;
     return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize) / 1024u;
+}
+
+std::uint64_t GetResidentMemoryBytes()
+{
+    // "size resident shared text lib data dt", in pages, read into a buffer
+    // on the stack: this runs when memory is nearly gone.
+    const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    char text[128];
+    const ssize_t length = ::read(fd, text, sizeof text);
+    ::close(fd);
+    if (length <= 0)
+        return 0;
+    const char* const end = text + length;
+    const char* at = std::find(static_cast<const char*>(text), end, ' ');
+    std::uint64_t pages = 0;
+    if (at == end || std::from_chars(at + 1, end, pages).ec != std::errc())
+        return 0;
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    return pageSize > 0 ? pages * static_cast<std::uint64_t>(pageSize) : 0;
 }
 
 } // namespace bv

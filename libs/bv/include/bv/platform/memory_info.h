@@ -10,4 +10,8 @@ std::uint64_t GetAvailableMemoryBytes();
 // The physical memory installed, in KiB; 0 when unknown.
 std::uint64_t GetInstalledMemoryKiB();
 
+// The memory this process has in RAM now (its resident set), in bytes; 0 when
+// unknown. Cheap enough to read ten times a second.
+std::uint64_t GetResidentMemoryBytes();
+
 } // namespace bv

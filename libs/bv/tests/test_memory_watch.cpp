@@ -1,0 +1,83 @@
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "bv/MemoryNeed.h"
+#include "bv/MemoryWatch.h"
+#include "bv/progress.h"
+
+namespace {
+
+constexpr std::uint64_t kMiB = std::uint64_t(1) << 20;
+
+// Work that takes a megabyte a millisecond, touching every page, until its
+// progress is cancelled or it holds `most`; returns what it took.
+std::uint64_t AllocateSteadily(bv::progress& progress, std::uint64_t most)
+{
+    std::vector<std::unique_ptr<char[]>> kept;
+    std::uint64_t taken = 0;
+    while (!progress.IsCancelled() && taken < most) {
+        kept.emplace_back(new char[kMiB]);
+        std::memset(kept.back().get(), 1, kMiB);
+        taken += kMiB;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return taken;
+}
+
+// A played computer on which the watch stops work once it has taken `growth`.
+std::uint64_t ComputerStoppingAfter(std::uint64_t growth)
+{
+    std::uint64_t computer = growth;
+    while (bv::MemoryWatchLimit(computer) < growth)
+        computer += kMiB;
+    return computer;
+}
+
+} // namespace
+
+TEST(MemoryWatch, StopsWorkNearingWhatTheComputerHoldsAsCancelDoes)
+{
+    const bv::ScopedComputerMemory computer(ComputerStoppingAfter(100 * kMiB));
+    const auto progress = bv::progress::Create();
+    bv::MemoryWatch watch(progress);
+    const std::uint64_t taken = AllocateSteadily(*progress, 600 * kMiB);
+    watch.Finish();
+    EXPECT_TRUE(progress->IsCancelled());
+    EXPECT_TRUE(watch.Stopped());
+    EXPECT_LT(taken, 600 * kMiB);
+    const std::string message = watch.Message("The calculation");
+    EXPECT_EQ(message.rfind("The calculation stopped: the program was about to run out of memory (it held ", 0), 0u)
+        << message;
+    EXPECT_NE(message.find(" of this computer's 112 MB)."), std::string::npos) << message;
+}
+
+TEST(MemoryWatch, LeavesWorkThatFitsAlone)
+{
+    const bv::ScopedComputerMemory computer(ComputerStoppingAfter(400 * kMiB));
+    const auto progress = bv::progress::Create();
+    bv::MemoryWatch watch(progress);
+    EXPECT_EQ(AllocateSteadily(*progress, 50 * kMiB), 50 * kMiB);
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    watch.Finish();
+    EXPECT_FALSE(progress->IsCancelled());
+    EXPECT_FALSE(watch.Stopped());
+    EXPECT_EQ(watch.Message("The calculation"), "");
+}
+
+TEST(MemoryWatch, FailedAllocationsAreNamedAsMemory)
+{
+    const bv::ScopedComputerMemory computer(16 * 1024 * kMiB);
+    const std::string head = "Opening the job stopped: the program was about to run out of memory (it held ";
+    for (const auto& failure : {std::make_exception_ptr(std::bad_alloc()),
+                                std::make_exception_ptr(std::length_error("vector::reserve"))})
+        EXPECT_EQ(bv::MemoryFailureMessage("Opening the job", failure).rfind(head, 0), 0u);
+    EXPECT_EQ(bv::MemoryFailureMessage("Opening the job", std::make_exception_ptr(std::runtime_error("disk"))), "");
+    EXPECT_EQ(bv::MemoryFailureMessage("Opening the job", nullptr), "");
+}
