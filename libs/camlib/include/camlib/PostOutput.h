@@ -79,6 +79,7 @@ private:
     double ToPost(double length) const;
     double VariableValue(const char* name) const;
     bool Write(const std::string& text);
+    void NewProgram();
 
     Post post;
     bool isOpen = false;
