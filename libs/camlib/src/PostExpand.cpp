@@ -155,8 +155,36 @@ const std::string& Post::Rapid(double x, double y, double z)
     const std::string& chosen =
         lastMove == kRapid ? FirstNonEmpty({&rapidTemplate, &feedTemplate})
                            : FirstNonEmpty({&firstRapidTemplate, &rapidTemplate, &firstFeedTemplate, &feedTemplate});
-    lastMove = kRapid;
-    return Emit(chosen, false);
+    return EmitMove(kRapid, chosen);
+}
+
+// A move line in which every variable came out empty goes nowhere: it is
+// dropped, and the run of moves goes on as if it had not been asked for, so the
+// next line still uses the template that states its motion (and F).
+const std::string& Post::EmitMove(int kind, const std::string& lineTemplate)
+{
+    const int before = lastMove;
+    lastMove = kind;
+    if (Emit(lineTemplate, true).empty())
+        lastMove = before;
+    return output;
+}
+
+// The position in the variables is where the program sends the cutter, but
+// the machine may stand elsewhere: every axis is stated again at its next
+// reference, whatever its mode.
+void Post::ForgetPosition()
+{
+    Var(kVarX).Forget();
+    Var(kVarY).Forget();
+    Var(kVarZ).Forget();
+}
+
+void Post::NewProgram()
+{
+    ForgetPosition();
+    Var(kVarF).Forget();
+    lastMove = kNone;
 }
 
 // A cutting move: the feed is printed again at the first move of a run, whose
@@ -166,8 +194,7 @@ const std::string& Post::Cut(int kind, const std::string& firstTemplate, const s
     if (lastMove != kind)
         SetFeedWord(feedRate);
     const std::string& chosen = lastMove == kind || firstTemplate.empty() ? plainTemplate : firstTemplate;
-    lastMove = kind;
-    return Emit(chosen, true);
+    return EmitMove(kind, chosen);
 }
 
 void Post::SetFeedWord(double rate)
@@ -189,7 +216,11 @@ const std::string& Post::Feed(double x, double y, double z)
 const std::string& Post::Rotary(double angle)
 {
     Var(kVarR).SetValue(angle);
-    return Cut(kFeed, firstFeedTemplate, feedTemplate);
+    Cut(kFeed, firstFeedTemplate, feedTemplate);
+    // Turning the part moves it under the cutter: the coordinates that follow
+    // are in the turned part's frame.
+    ForgetPosition();
+    return output;
 }
 
 const std::string& Post::Plunge(double z)
@@ -197,8 +228,7 @@ const std::string& Post::Plunge(double z)
     Var(kVarZ).Format(z, false);
     if (lastMove != kPlunge)
         SetFeedWord(PlungeFeed());
-    lastMove = kPlunge;
-    return Emit(FirstNonEmpty({&firstFeedTemplate, &feedTemplate}), false);
+    return EmitMove(kPlunge, FirstNonEmpty({&firstFeedTemplate, &feedTemplate}));
 }
 
 const std::string& Post::Retract()
@@ -236,7 +266,10 @@ void Post::SetArcVariables(double x, double y, double i, double j)
 const std::string& Post::Start()
 {
     Var(kVarN).SetValue(lineNumberStart);
-    return Emit(startTemplate, false);
+    Emit(startTemplate, false);
+    // A controller starts a program wherever the machine stands.
+    ForgetPosition();
+    return output;
 }
 
 const std::string& Post::End() { return Emit(endTemplate, false); }
@@ -257,7 +290,11 @@ const std::string& Post::ToolChange(const CTool& tool)
     toolSeen = true;
     toolDescription = tool.GetDescriptionText();
     cutViewerTool = tool.GetAPTLine(units);
-    return Emit(toolChangeTemplate, false);
+    Emit(toolChangeTemplate, false);
+    // The change (and any stop in its block) leaves the machine wherever the
+    // changer or the operator left it.
+    ForgetPosition();
+    return output;
 }
 
 const std::string& Post::Comment(std::string text)

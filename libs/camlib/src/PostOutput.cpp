@@ -35,6 +35,7 @@ bool CPostOutput::Open(const std::wstring& path)
     if (!created || !created->Open(ToUtf8(path)))
         return false;
     file = std::move(created);
+    NewProgram();
     const std::size_t slash = path.find_last_of(L"/\\");
     post.SetFileName(slash == std::wstring::npos ? path : path.substr(slash + 1));
     post.SetPathName(slash == std::wstring::npos ? path : path.substr(0, slash + 1));
@@ -46,6 +47,7 @@ bool CPostOutput::Open(const std::wstring& path)
 void CPostOutput::OpenMemory()
 {
     Discard();
+    NewProgram();
     post.SetFileName(L"");
     post.SetPathName(L"");
     outputPath.clear();
@@ -64,6 +66,14 @@ bool CPostOutput::Close()
     const bool ok = file->Commit();
     file.reset();
     return ok;
+}
+
+// A new file is a program of its own: it starts with its first tool's change
+// and states where the cutter goes.
+void CPostOutput::NewProgram()
+{
+    post.NewProgram();
+    currentTool.reset();
 }
 
 void CPostOutput::Discard()

@@ -215,12 +215,13 @@ bool PostVar::ReadFormat(std::string definition)
 void PostVar::Format(double newValue, bool force)
 {
     text.clear();
-    if (newValue == value && !always && !force)
+    if (newValue == value && !always && !force && stated)
         return;
     text = prefix;
     text += FormatPostNumber(newValue * scale, format);
     value = newValue;
     consumed = false;
+    stated = false;
 }
 
 double PostVar::NotPrintedAsZero(double newValue) const
@@ -246,6 +247,7 @@ const std::string& PostVar::GetOutput()
     if (!always && consumed)
         text.clear();
     consumed = true;
+    stated = stated || !text.empty();
     return text;
 }
 

@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
+#include <filesystem>
 #include <locale>
 #include <string>
+#include <vector>
 
 #include "bv/str.h"
 #include "camlib/Post.h"
@@ -46,4 +49,15 @@ inline Post LoadedPost(const std::string& text)
     Post post;
     EXPECT_TRUE(post.LoadFromText(text.c_str())) << ToUtf8(post.GetErrorMessage());
     return post;
+}
+
+// The definitions the program ships, in name order.
+inline std::vector<std::filesystem::path> ShippedDefinitions()
+{
+    std::vector<std::filesystem::path> paths;
+    for (const auto& entry : std::filesystem::directory_iterator(SHIPPED_POSTS_DIR))
+        if (entry.path().extension() == ".con")
+            paths.push_back(entry.path());
+    std::sort(paths.begin(), paths.end());
+    return paths;
 }

@@ -83,16 +83,31 @@ TEST_P(PostExpandTest, TheTemplateForEachLine)
          "FEED_RATE_MOVE = F [Z]\nRAPID_RATE_MOVE = R [Z]\nFIRST_RAPID_RATE_MOVE = FR [Z]\n",
          {FeedTo(0, 0, -1), RetractUp(), RetractUp(), RapidTo(0, 0, 3), RetractUp()},
          {"F Z-1.000\n", "FR Z0.000\n", "R Z0.000\n", "FR Z3.000\n", "R Z0.000\n"}},
+        // Rapids to the position just written go nowhere and write nothing;
+        // the feed after them is still in its run.
         {"modal X, Y, Z and F",
          "FORMAT = [X|#| X|1.3]\nFORMAT = [Y|#| Y|1.3]\nFORMAT = [Z|#| Z|1.3]\nFORMAT = [F|#| F|1.0]\n"
          "FEED_RATE_MOVE = G1[X][Y][Z][F]\nRAPID_RATE_MOVE = G0[X][Y][Z]\n",
          {Feedrate(300), FeedTo(1, 2, 3), FeedTo(1, 2, 3), FeedTo(1, 2, 4), RapidTo(1, 2, 4), RapidTo(1, 2, 4),
           FeedTo(1, 2, 4), Cw(1, 2), Rotate(10)},
-         {"-", "G1 X1.000 Y2.000 Z3.000 F300\n", "", "G1 Z4.000\n", "G0\n", "G0\n", "G1 F300\n", "", "G1 F300\n"}},
+         {"-", "G1 X1.000 Y2.000 Z3.000 F300\n", "", "G1 Z4.000\n", "", "", "", "", "G1 F300\n"}},
         {"modal coordinates with F at every line",
          "FORMAT = [X|#| X|1.3]\nFORMAT = [Y|#| Y|1.3]\nFORMAT = [Z|#| Z|1.3]\nFEED_RATE_MOVE = G1[X][Y][Z] [F]\n",
          {Feedrate(300), FeedTo(1, 2, 3), FeedTo(1, 2, 3)},
          {"-", "G1 X1.000 Y2.000 Z3.000 F300\n", "G1 F300\n"}},
+        // A line dropped because nothing changed leaves its run unbroken, so the
+        // next line still carries the motion word of its run's first line.
+        {"a dropped line starts no run",
+         "FORMAT = [X|#| X|1.3]\nFIRST_FEED_RATE_MOVE = G1[X]\nFEED_RATE_MOVE = [X]\n"
+         "FIRST_RAPID_RATE_MOVE = G0[X]\nRAPID_RATE_MOVE = [X]\n",
+         {RapidTo(1, 0, 0), FeedTo(1, 0, 0), FeedTo(2, 0, 0), RapidTo(2, 0, 0), RapidTo(3, 0, 0)},
+         {"G0 X1.000\n", "", "G1 X2.000\n", "", "G0 X3.000\n"}},
+        // Turning the part moves it under the cutter: the next move states every axis.
+        {"a rotary move restates the position",
+         "FORMAT = [X|#| X|1.3]\nFORMAT = [Y|#| Y|1.3]\nFORMAT = [Z|#| Z|1.3]\nFORMAT = [F|#| F|1.0]\n"
+         "FORMAT = [R|@| A|1.3]\nFEED_RATE_MOVE = G1[X][Y][Z][R][F]\n",
+         {Feedrate(300), FeedTo(1, 2, 3), Rotate(90), FeedTo(1, 2, 3)},
+         {"-", "G1 X1.000 Y2.000 Z3.000 A0.000 F300\n", "G1 A90.000\n", "G1 X1.000 Y2.000 Z3.000 A90.000\n"}},
         {"rotary moves set R",
          "FEED_RATE_MOVE = G1 [R] [F]\nROTARY_AXIS_SIGNED = yes\n",
          {Feedrate(50), Rotate(90), Rotate(90)},

@@ -31,16 +31,6 @@
 
 namespace {
 
-std::vector<std::filesystem::path> ShippedDefinitions()
-{
-    std::vector<std::filesystem::path> paths;
-    for (const auto& entry : std::filesystem::directory_iterator(SHIPPED_POSTS_DIR))
-        if (entry.path().extension() == ".con")
-            paths.push_back(entry.path());
-    std::sort(paths.begin(), paths.end());
-    return paths;
-}
-
 // One program with every kind of event; returns the positions it visits, in millimetres.
 std::vector<Point> WriteProgram(CPostOutput& out)
 {

@@ -11,6 +11,12 @@
 // character of COMMENT_START each become "_". The forced forms of those five
 // names ("[FILENAME|@]" ...) insert the same text as the plain forms.
 //
+// A controller starts a program, ends a tool change and turns a rotary axis
+// wherever the machine happens to stand, so the moves after the start of a
+// program, a tool change or a rotary move state X, Y and Z again at their next
+// reference, whatever their modes. A move line in which nothing is left to
+// state (every variable came out empty) is not written.
+//
 // No move is written with a feed of zero, which controllers refuse: a plunge
 // rate of 0 plunges at the cutting feed ([F] and [FP] print that feed), and a
 // feed too slow for F's format prints as the least feed the format writes.
@@ -66,6 +72,10 @@ public:
     const std::string& ToolChange(const CTool& tool);
     const std::string& Comment(std::string text);
 
+    // The next output goes to a new program (a new file): no move of the last
+    // one is taken as stated, and the next move starts its run again.
+    void NewProgram();
+
     void SetFeedRate(double f);
     void SetPlungeRate(double f);
     void SetRapidRate(double f);
@@ -93,6 +103,8 @@ private:
     PostVar& Var(int index);
     std::string InsertableText(const std::wstring& text) const;
     const std::string& Emit(const std::string& lineTemplate, bool dropEmpty);
+    const std::string& EmitMove(int kind, const std::string& lineTemplate);
+    void ForgetPosition();
     const std::string& Cut(int kind, const std::string& firstTemplate, const std::string& plainTemplate);
     void SetArcVariables(double x, double y, double i, double j);
     // F for the first move of a run: never printed as a feed of zero.

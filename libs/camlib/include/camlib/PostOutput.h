@@ -33,6 +33,8 @@ public:
 
     // Opens the G-code file; on a sink already open only the remembered path changes.
     // [FILENAME] and [PATHNAME] name the final file, split at its last "/" or "\".
+    // Each file opened is a program of its own: it writes its first tool change
+    // and states the position again, whatever an earlier file wrote.
     bool Open(const std::wstring& path);
     // Collects the text in memory only (GetWrittenText).
     void OpenMemory();
@@ -79,6 +81,7 @@ private:
     double ToPost(double length) const;
     double VariableValue(const char* name) const;
     bool Write(const std::string& text);
+    void NewProgram();
 
     Post post;
     bool isOpen = false;

@@ -22,7 +22,9 @@ public:
     // "[+-]?[0-9]+(\.[0-9]+)?".
     static bool ValidateScale(const std::string& scale);
 
-    // A modal variable given its unchanged value without force prints nothing.
+    // A modal variable given its unchanged value without force prints nothing,
+    // once that value has been handed out: a value never handed out is printed
+    // when it is given again.
     void Format(double newValue, bool force);
     void SetValue(double newValue) { Format(newValue, true); }
     // A modal variable hands a text out once; later calls give "" until it changes.
@@ -32,6 +34,9 @@ public:
     const std::string& GetForcedOutput() { return ForceOutput(value); }
     const std::string& GetName() const { return name; }
     double GetValue() const { return value; }  // unscaled
+    // The machine may no longer hold the value (a tool change, a program stop,
+    // a new program): it is printed again at its next reference, whatever the mode.
+    void Forget() { SetValue(value); }
     // The value itself, or, when a positive value would print as nothing but
     // zeros, the least positive value the variable prints (one unit of its
     // last decimal): a feed so slow that the definition cannot write it must
@@ -54,6 +59,8 @@ private:
     double scale = 1.0;
     double value = 0.0;
     bool consumed = true;
+    // The current value has been handed out, so a modal variable may leave it out.
+    bool stated = false;
 };
 
 // A number printed as the C library's printf prints it with "%" + format + "f" in
