@@ -29,6 +29,14 @@ std::uint64_t MemoryWatchLimit(std::uint64_t computerBytes)
     return computerBytes - std::min(computerBytes / 10, kLargestMargin);
 }
 
+std::uint64_t MemoryWatchLimit(std::uint64_t computerBytes, std::uint64_t heldBytes)
+{
+    const std::uint64_t usual = MemoryWatchLimit(computerBytes);
+    if (heldBytes <= usual)
+        return usual;
+    return heldBytes + (computerBytes > heldBytes ? (computerBytes - heldBytes) / 2 : 0);
+}
+
 std::string MemoryStopMessage(std::string_view work, std::uint64_t heldBytes)
 {
     return fmt::format("{} stopped: the program was about to run out of memory (it held {} of this computer's {}).",
@@ -56,7 +64,8 @@ MemoryWatch::MemoryWatch(std::shared_ptr<progress> work) : work_(std::move(work)
     if (computer == 0)
         return;
     try {
-        sampler_ = std::thread([this, limit = MemoryWatchLimit(computer)] { Run(limit); });
+        const std::uint64_t limit = MemoryWatchLimit(computer, GetResidentMemoryOnThisComputer());
+        sampler_ = std::thread([this, limit] { Run(limit); });
     } catch (const std::system_error& e) {
         // The estimates still stand; the work goes on unwatched.
         spdlog::warn("Memory watch not started: {}", e.what());

@@ -71,6 +71,28 @@ TEST(MemoryWatch, LeavesWorkThatFitsAlone)
     EXPECT_EQ(watch.Message("The calculation"), "");
 }
 
+// A program that already holds past the usual limit (a large model and its
+// toolpaths) may still save: the watch lets the work take half of what is
+// left, and stops it there.
+TEST(MemoryWatch, WorkStartedPastTheLimitMayUseHalfOfWhatIsLeft)
+{
+    const std::uint64_t computer = 16 * 1024 * kMiB;
+    EXPECT_EQ(bv::MemoryWatchLimit(computer, 4 * 1024 * kMiB), bv::MemoryWatchLimit(computer));
+    EXPECT_EQ(bv::MemoryWatchLimit(computer, 15 * 1024 * kMiB), 15 * 1024 * kMiB + 512 * kMiB);
+    EXPECT_EQ(bv::MemoryWatchLimit(computer, 17 * 1024 * kMiB), 17 * 1024 * kMiB);
+
+    const bv::ScopedComputerMemory played(1024 * kMiB);
+    const bv::ScopedProcessMemory held(bv::MemoryWatchLimit(1024 * kMiB) + 10 * kMiB);
+    const auto progress = bv::progress::Create();
+    bv::MemoryWatch watch(progress);
+    EXPECT_EQ(AllocateSteadily(*progress, 20 * kMiB), 20 * kMiB);
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    EXPECT_FALSE(progress->IsCancelled());
+    AllocateSteadily(*progress, 400 * kMiB);
+    watch.Finish();
+    EXPECT_TRUE(watch.Stopped());
+}
+
 TEST(MemoryWatch, FailedAllocationsAreNamedAsMemory)
 {
     const bv::ScopedComputerMemory computer(16 * 1024 * kMiB);

@@ -27,6 +27,13 @@ class progress;
 // fault in a few hundred megabytes.
 std::uint64_t MemoryWatchLimit(std::uint64_t computerBytes);
 
+// The limit for work that starts while the program holds `heldBytes`: the
+// usual one, or, when the program already holds past it, half of what is left
+// above what it holds. Saving the user's job must not be refused only because
+// the model and toolpaths already fill the computer; the work is still stopped
+// before it takes the rest.
+std::uint64_t MemoryWatchLimit(std::uint64_t computerBytes, std::uint64_t heldBytes);
+
 // "{work} stopped: the program was about to run out of memory (it held 14 GB
 // of this computer's 16 GB)."
 std::string MemoryStopMessage(std::string_view work, std::uint64_t heldBytes);
