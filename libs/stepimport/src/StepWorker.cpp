@@ -69,6 +69,13 @@ Slot& TheSlot()
 
 }  // namespace
 
+bool StepImportEnding()
+{
+    Slot& slot = TheSlot();
+    std::lock_guard lock(slot.mutex);
+    return slot.busy;
+}
+
 bool RunStepWork(std::function<void(StepWorkState&, spdlog::logger&)> work,
                  const std::function<bool(StepImportPhase, double)>& progress)
 {

@@ -1,8 +1,10 @@
 #include "CMDOpenStepFile.h"
 
 #include <wx/intl.h>
+#include <wx/utils.h>
 
 #include "OpenedModel.h"
+#include "PolledWorker.h"
 #include "UnsavedChanges.h"
 #include "PopupProgressBar.h"
 #include "brenvik/PolygonModel.h"
@@ -15,6 +17,7 @@
 namespace {
 
 constexpr int kProgressSteps = 1000;
+constexpr unsigned long kStoppingPollMs = 50;
 
 // Reads and meshes behind the progress display, which names the phase and
 // whose cancel stops the import.
@@ -28,6 +31,7 @@ StepImportResult ImportWithProgress(const std::wstring& filename, CPolygonModel2
     // update lets the display take a press of its Cancel button.
     bool going = true;
     bool named = false;
+    double shownFraction = 0;
     StepImportPhase shown = StepImportPhase::Reading;
     options.progress = [&](StepImportPhase phase, double fraction) {
         if (!named || phase != shown) {
@@ -35,11 +39,21 @@ StepImportResult ImportWithProgress(const std::wstring& filename, CPolygonModel2
             shown = phase;
             named = true;
         }
+        shownFraction = fraction;
         if (going)
             going = progress->Update(static_cast<unsigned>(fraction * kProgressSteps));
         return going;
     };
     const StepImportResult result = ReadStep(ToUtf8(filename), model, options);
+    if (result.status == StepImportStatus::Cancelled && StepImportEnding()) {
+        // The window stays, saying so, until the library has stopped: closed
+        // at once it would leave the work running unseen, quitting too.
+        progress->SetMessage(StoppingText());
+        while (StepImportEnding()) {
+            progress->Update(static_cast<unsigned>(shownFraction * kProgressSteps));
+            wxMilliSleep(kStoppingPollMs);
+        }
+    }
     progress->Done();
     return result;
 }

@@ -56,6 +56,11 @@ struct StepImportResult {
     std::string message;
 };
 
+// True while the work of a cancelled import still ends: a cancel returns at
+// once, and the library's worker stops at its next look. The next import
+// waits for it; a caller may keep its window up meanwhile.
+bool StepImportEnding();
+
 // Adds one object per solid to the model; always true (an empty model tells
 // the caller that nothing could be used).
 bool ReadStep(const std::string& path, CPolygonModel2& model);
