@@ -16,16 +16,19 @@
 
 #include "Brenvik.h"
 #include "DocTestSupport.h"
+#include "HolePlateMesh.h"
 #include "MainFrame.h"
 #include "app_test_support.h"
 #include "brenvik/BrenvikDoc.h"
 #include "brenvik/Job.h"
 #include "brenvik/PolygonModel.h"
 #include "bv/PolygonObject.h"
+#include "bv/PolygonObjectUtils.h"
 #include "camlib/Stock.h"
 #include "commands/CMDArrange.h"
 #include "commands/OrientDialog.h"
 #include "commands/dlgArrange.h"
+#include "commands/dlgHoles.h"
 #include "commands/dlgSupportDimensions.h"
 #include "dialog_driver.h"
 #include "modal_hook.h"
@@ -66,16 +69,23 @@ protected:
         AppTest::TearDown();
     }
     static CBrenvikDoc& doc() { return *CBrenvik::GetInstance().GetDoc(); }
-    // A part of two boxes in its stock, just opened: nothing to save.
-    void OpenWindowOnTwoBoxes()
+    // A part of two boxes and a plate with a through hole, in its stock,
+    // just opened: nothing to save.
+    void OpenWindowOnAPart()
     {
         auto model = std::make_shared<CPolygonModel2>();
         model->AddObject(MakePolygonObject(kPolygonPart, BoxMesh(Point(0, 0, 0), Point(40, 30, 10))));
         model->AddObject(MakePolygonObject(kPolygonPart, BoxMesh(Point(50, 0, 0), Point(70, 20, 10))));
+        PlateLayout plate;
+        plate.x0 = 100;
+        plate.x1 = 140;
+        plate.y1 = 30;
+        plate.features = {{PlateFeature::Through, 115, 15, 8, 0}};
+        model->AddObject(WeldTriangles(kPolygonPart, HolePlateMesh(plate)));
         doc().ClearUndo();
         doc().SetGeometry(model);
         doc().SetJob(std::make_shared<CJob>());
-        doc().GetJob()->SetStock(MakeRectStock(Point(-5, -5, 0), Point(80, 40, 10)));
+        doc().GetJob()->SetStock(MakeRectStock(Point(-5, -5, 0), Point(145, 35, 10)));
         frame = CreateMainFrame();
         frame->SetSize(wxSize(1200, 900));
         frame->Show();
@@ -108,11 +118,12 @@ TEST_F(QuitWithCommandOpenGui, EveryCommandWindowEndsWithTheMainWindow)
     const Case cases[] = {
         {"orientgeometry", R"({"fileUnitsFixed": true})", [] { return ShownWindow<OrientDialog>() != nullptr; }, true},
         {"MoveSupports", "", [] { return ShownWindow<CdlgAddSupports>() != nullptr; }, true},
+        {"capholes", "", [] { return ShownWindow<dlgHoles>() != nullptr; }, true},
         {"arrange", "", [] { return ShownWindow<dlgArrange>() != nullptr; }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
-        OpenWindowOnTwoBoxes();
+        OpenWindowOnAPart();
         // Bars of 3 by 2 mm.
         ModalRecorder::Get().drive = [](wxDialog* dialog) {
             if (!dynamic_cast<CdlgSupportDimensions*>(dialog)) {
