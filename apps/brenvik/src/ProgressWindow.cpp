@@ -30,7 +30,19 @@ public:
     bool Update(int position, const std::wstring& message) override
     {
         // The toolkit asserts on a position outside its range.
-        return dialog->Update(std::clamp(position, 0, maximum), message);
+        const int shown = std::clamp(position, 0, maximum);
+        if (dialog->Update(shown, message))
+            return !cancelled;
+        if (!cancelled) {
+            cancelled = true;
+            // A cancelled toolkit dialog takes no new text, yet the work goes
+            // on a while and the window must say that it is stopping: it is
+            // resumed, and its Cancel button stays disabled.
+            dialog->Resume();
+            if (wxWindow* cancel = dialog->FindWindow(wxID_CANCEL))
+                cancel->Disable();
+        }
+        return false;
     }
     bool IsShown() const override { return dialog->IsShown(); }
     void Repaint() override
@@ -42,6 +54,8 @@ public:
 private:
     int maximum;
     wxProgressDialog* dialog;
+    // The user pressed Cancel; kept however the window is updated after.
+    bool cancelled = false;
 };
 
 ProgressWindowFactory& InstalledProgressMaker()

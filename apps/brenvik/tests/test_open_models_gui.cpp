@@ -27,6 +27,7 @@
 #include "camlib/Stock.h"
 #include "command_fixtures.h"
 #include "commands/ImportWindow.h"
+#include "stepimport/StepImport.h"
 #include "temp_dir.h"
 
 namespace {
@@ -124,9 +125,10 @@ TEST_F(OpenModelsGui, StepWithoutSolidShowsTheBoxAndLeavesTheDocument)
 }
 
 // Cancel pressed while a 200 mm sphere is read and meshed (the dialog answers
-// as its button from its fifth update, a quarter second in), and again while
-// the next open waits for that import's abandoned work to end: each open ends
+// as its button from its fifth update, a quarter second in): each open ends
 // with nothing shown, and the opened box, its job and the saved state stay.
+// The window says that the import is stopping and stays until the library's
+// work has ended, so nothing runs on unseen once it is gone.
 TEST_F(OpenModelsGui, CancelledStepOpenLeavesTheDocument)
 {
     const std::string box = dir / "box.step", sphere = dir / "sphere.step";
@@ -150,8 +152,10 @@ TEST_F(OpenModelsGui, CancelledStepOpenLeavesTheDocument)
         EXPECT_FALSE(RunCommandJson("open_step_file",
                                     R"({"filename": ")" + sphere + R"(", "replace": )" + replace + "}"))
             << replace;
-        EXPECT_EQ(log->updates, 5) << replace;
+        EXPECT_GE(log->updates, 5) << replace;
         EXPECT_FALSE(log->open) << replace;
+        ASSERT_FALSE(log->messages.empty()) << replace;
+        EXPECT_EQ(log->messages.back(), L"Stopping\u2026") << replace;
         EXPECT_EQ(doc()->GetGeometry(), geometry) << replace;
         EXPECT_EQ(doc()->GetJob().get(), job) << replace;
         EXPECT_EQ(Model()->GetObjectCount(), 1) << replace;

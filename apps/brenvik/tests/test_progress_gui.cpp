@@ -79,6 +79,13 @@ TEST(ProgressGui, TheDialogShowsPositionsAndItsCancelStopsTheWork)
     EXPECT_TRUE(stoppedByCancel);
     EXPECT_FALSE(popup->Update(400));
     EXPECT_TRUE(popup->IsShown());  // the dialog stays until the display lets it go
+    // It takes the text that says the work is stopping, and the Cancel holds.
+    popup->SetMessage(L"Stopping\u2026");
+    EXPECT_FALSE(popup->Update(450));
+    EXPECT_EQ(dialog->GetMessage(), L"Stopping\u2026");
+    EXPECT_EQ(dialog->GetValue(), 450);
+    EXPECT_FALSE(dialog->FindWindow(wxID_CANCEL)->IsEnabled());
+    EXPECT_FALSE(popup->Update(500));
 
     popup.reset();
     PumpUntilIdleAndDeleted();

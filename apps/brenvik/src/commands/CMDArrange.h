@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include <wx/weakref.h>
+
 #include "Command.h"
 #include "bv/BoundingBox.h"
 #include "bv/Point.h"
@@ -47,11 +49,13 @@ public:
     void AlignZ(bool toStockBottom, double offset) override;
     void Done() override { EndArrange(true); }
     void Cancel() override { EndArrange(false); }
+    // Quitting puts every object back: the dialog goes with the main window.
+    void OnAppClosing() override { EndArrange(false); }
 
     // Empty: the installed view's.
     void SetPickRaySource(PickRaySource source) { pickRay = std::move(source); }
     bool IsArranging() const { return model != nullptr; }
-    dlgArrange* GetDialog() const { return dialog; }
+    dlgArrange* GetDialog() const { return dialog.get(); }
     const std::shared_ptr<bv::scene_object>& GetMarker() const { return marker; }
     Point GetSelectionCentre() const { return selectionCentre; }
 
@@ -73,7 +77,8 @@ private:
     std::shared_ptr<CStock> stock;
     BoundingBox geometryBox;
     BoundingBox stockBox;
-    dlgArrange* dialog = nullptr;
+    // A child of the main window, which may go first.
+    wxWeakRef<dlgArrange> dialog;
     std::shared_ptr<bv::scene_object> marker;
     Point selectionCentre;
     std::vector<BoundingBox> placedBoxes;

@@ -9,6 +9,7 @@
 #include "Brenvik.h"
 #include "CommandView.h"
 #include "ImportWindow.h"
+#include "InspectDialog.h"
 #include "InspectView.h"
 #include "OutlinesOnModel.h"
 #include "PopupProgressBar.h"
@@ -226,6 +227,15 @@ void CCMDInspectToolpath::ClearDisplay()
     table.Remove(simulationId);
     table.RemoveAll(feedIds);
     table.RemoveAll(rapidIds);
+}
+
+void CCMDInspectToolpath::OnAppClosing()
+{
+    if (!IsRunning())
+        return;
+    if (InspectDialog* dialog = GetOpenInspectDialog())
+        dialog->Destroy();
+    Finish();
 }
 
 void CCMDInspectToolpath::Finish()

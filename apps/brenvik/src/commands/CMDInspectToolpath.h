@@ -46,6 +46,8 @@ public:
     CCMDInspectToolpath() { Register(); }
 
     bool Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args) override;
+    // The inspection ends with its dialog, which goes with the main window.
+    void OnAppClosing() override;
     const char* GetName() override { return "InspectToolpath"; }
     bool EnabledFor3Axis() override { return true; }
     bool EnabledForFlip() override { return true; }

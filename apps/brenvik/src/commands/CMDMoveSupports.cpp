@@ -173,6 +173,7 @@ bool CCMDMoveSupports::Run(CBrenvik* app, CBrenvikDoc* doc, json_value&)
 
 bool CCMDMoveSupports::PlaceSupports()
 {
+    closing = false;
     const std::unique_ptr<SupportNotice> notice = ShowSupportNotice();
     PlacingScope placing(this, model, previewLine);
     // The view's events reach OnMouse from this loop; every 10 ms it looks
@@ -181,7 +182,7 @@ bool CCMDMoveSupports::PlaceSupports()
     wxGUIEventLoop loop;
     wxTimer check;
     check.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        if (!notice->IsShown() && loop.IsRunning())
+        if ((closing || !notice->IsShown()) && loop.IsRunning())
             loop.Exit();
     });
     check.Start(10);

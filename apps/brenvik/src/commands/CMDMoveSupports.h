@@ -35,6 +35,8 @@ public:
 
     // True consumes the event.
     bool OnMouse(ViewMouseEvent event) override;
+    // Ends the placing loop: the notice goes with the main window.
+    void OnAppClosing() override { closing = true; }
     // Ends closer in XY than the outlines' precision add nothing.
     void BuildSupport(const Point& start, const Point& end);
 
@@ -52,6 +54,7 @@ private:
     // The shortest bar that spans a real gap, in model units (set for each run).
     double shortestBar = 1e-6;
     CPolygonModel2* model = nullptr;
+    bool closing = false;
     int units = Dimension::kMM;
     BoundingBox stockBoxAtStart;
     std::vector<CPolyline2d> outlines;

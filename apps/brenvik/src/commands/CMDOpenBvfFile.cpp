@@ -33,10 +33,11 @@ bool CCMDOpenBvfFile::Run(CBrenvik*, CBrenvikDoc* doc, json_value& args)
                                                  [&](const std::shared_ptr<bv::progress>& progress) {
                                                      wasRead = ReadJobFile(*doc, path, read, report, progress);
                                                  });
+    // A Cancel the user pressed holds even when the reading ended first.
+    if (run.cancelled || (!run.failure && report.cancelled))
+        return false;
     if (run.failure)
         report.error = FailureText(run.failure);
-    else if (!wasRead && (run.cancelled || report.cancelled))
-        return false;
     if (!wasRead) {
         // The loader changed nothing; the user learns which file and why.
         std::wstring text = wxGetTranslation("Error opening job file:").ToStdWstring() + L"\n" + path;

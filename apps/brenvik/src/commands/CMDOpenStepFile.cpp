@@ -3,6 +3,7 @@
 #include <wx/intl.h>
 
 #include "OpenedModel.h"
+#include "PolledWorker.h"
 #include "UnsavedChanges.h"
 #include "PopupProgressBar.h"
 #include "brenvik/PolygonModel.h"
@@ -35,8 +36,13 @@ StepImportResult ImportWithProgress(const std::wstring& filename, CPolygonModel2
             shown = phase;
             named = true;
         }
-        if (going)
+        if (going) {
             going = progress->Update(static_cast<unsigned>(fraction * kProgressSteps));
+            // The window stays, saying so, until the import has ended its
+            // work: ReadStep returns only once its process is gone.
+            if (!going)
+                progress->SetMessage(StoppingText());
+        }
         return going;
     };
     const StepImportResult result = ReadStep(ToUtf8(filename), model, options);

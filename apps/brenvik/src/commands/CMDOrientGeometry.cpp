@@ -51,7 +51,7 @@ bool CCMDOrientGeometry::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
         return true;
     // The side picked right after an open (which passes "fileUnitsFixed") is
     // the last step of that open: a part just opened has nothing to save yet.
-    const bool partOfOpen = args.HasMember("fileUnitsFixed") && !doc->HasUnsavedChanges();
+    partOfOpen = args.HasMember("fileUnitsFixed") && !doc->HasUnsavedChanges();
     closing = false;
     controller = app;
     document = doc->shared_from_this();
@@ -79,8 +79,9 @@ bool CCMDOrientGeometry::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
     }
     if (orientation != kOrientTop)
         PushOrientUndo();
+    const bool endsAnOpen = partOfOpen;
     Finish();
-    if (partOfOpen)
+    if (endsAnOpen)
         doc->MarkUnchanged();
     return true;
 }
@@ -91,6 +92,7 @@ void CCMDOrientGeometry::Finish()
         dialog->Close();
     dialog.reset();
     document.reset();
+    partOfOpen = false;
     loadedGeometry.reset();
     loadedStock.reset();
     EndCommand();
@@ -141,6 +143,10 @@ void CCMDOrientGeometry::ApplyOrientation()
         MoveSupports(*document, OrientationMap(*savedGeometry, orientation));
     GetImportWindow().ZoomAll();
     GetImportWindow().RefreshView();
+    // Until the dialog ends the side stays part of the open, so quitting
+    // meanwhile has nothing to save.
+    if (partOfOpen)
+        document->MarkUnchanged();
     if (dialog)
         dialog->ShowSizes(document.get());
 }

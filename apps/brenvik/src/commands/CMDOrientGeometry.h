@@ -65,6 +65,8 @@ private:
     void PushOrientUndo();
 
     bool closing = false;
+    // Run right after an open of a document that had nothing to save.
+    bool partOfOpen = false;
     CBrenvik* controller = nullptr;
     std::shared_ptr<CBrenvikDoc> document;
     int orientation = 0;

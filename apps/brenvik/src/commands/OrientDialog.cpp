@@ -10,6 +10,7 @@
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
 
 #include "Brenvik.h"
 #include "MainFrameWindow.h"
@@ -41,7 +42,11 @@ public:
     explicit OrientDialogView(OrientDialog* dialog) : dialog(dialog) {}
     ~OrientDialogView() override { Close(); }
 
-    void ShowSizes(CBrenvikDoc* doc) override { dialog->ShowSizes(doc); }
+    void ShowSizes(CBrenvikDoc* doc) override
+    {
+        if (dialog)
+            dialog->ShowSizes(doc);
+    }
     bool IsShown() const override { return dialog && dialog->IsShown(); }
     void WaitForEvents() override
     {
@@ -53,7 +58,7 @@ public:
     }
     std::unique_ptr<wxBusyInfo> ShowBusy(const wxString& text) override
     {
-        auto busy = std::make_unique<wxBusyInfo>(text, dialog);
+        auto busy = std::make_unique<wxBusyInfo>(text, dialog.get());
         // Drawn before the work starts, which holds the event loop.
         wxYield();
         return busy;
@@ -68,7 +73,9 @@ public:
     }
 
 private:
-    OrientDialog* dialog;
+    // The dialog is a child of the main window and goes when that window
+    // goes, which may be before the command ends.
+    wxWeakRef<OrientDialog> dialog;
 };
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <string>
 #include <thread>
 
+#include <wx/intl.h>
+
 #include "PopupProgressBar.h"
 #include "bv/Exception.h"
 #include "bv/MemoryWatch.h"
@@ -74,15 +76,22 @@ PolledRun RunPolled(bvProgressBar& display, const std::shared_ptr<bv::progress>&
     bool ended = false;
     for (;;) {
         bv::progress::text_ptr text;
-        const double fraction = progress->GetFraction(text);
-        if (text && *text != shown) {
-            shown = *text;
-            display.SetMessage(shown);
-        }
-        if (!display.Update(static_cast<unsigned>(fraction * kDisplayScale))) {
-            progress->Cancel();
-            run.cancelled = true;
-            break;
+        const unsigned position = static_cast<unsigned>(progress->GetFraction(text) * kDisplayScale);
+        if (run.cancelled) {
+            // Updated on, so the window keeps answering while the work stops.
+            display.Update(position);
+        } else {
+            if (text && *text != shown) {
+                shown = *text;
+                display.SetMessage(shown);
+            }
+            if (!display.Update(position)) {
+                progress->Cancel();
+                run.cancelled = true;
+                // The window stays and says so until the work has stopped.
+                display.SetMessage(StoppingText());
+                display.Update(position);
+            }
         }
         if (ended)
             break;
@@ -113,6 +122,8 @@ PolledRun RunBehindPopupProgress(const std::wstring& title,
         subject.pop_back();
     return RunPolled(*display, progress, kPollMs, [&] { work(progress); }, subject);
 }
+
+std::wstring StoppingText() { return wxGetTranslation(L"Stopping\u2026").ToStdWstring(); }
 
 std::wstring FailureText(const std::exception_ptr& failure)
 {

@@ -4,6 +4,8 @@
 // 1000 and its latest text, and its cancel button cancels the progress. The
 // poll ends as soon as the worker has ended, however it ended, so a worker
 // that returns without finishing its progress cannot hang the GUI thread.
+// After a Cancel the display stays, saying that the work is stopping, and is
+// kept answering until the worker has ended.
 
 #include <exception>
 #include <functional>
@@ -34,6 +36,9 @@ PolledRun RunPolled(bvProgressBar& display, const std::shared_ptr<bv::progress>&
 // a second; the work gets the progress whose cancel the display's button sets.
 PolledRun RunBehindPopupProgress(const std::wstring& title,
                                  const std::function<void(const std::shared_ptr<bv::progress>&)>& work);
+
+// What a progress display shows from a Cancel until the work has stopped.
+std::wstring StoppingText();
 
 // The text of a failure for a message box; out of memory in the words users read.
 std::wstring FailureText(const std::exception_ptr& failure);

@@ -1,6 +1,7 @@
 #include "SupportWindows.h"
 
 #include <wx/intl.h>
+#include <wx/weakref.h>
 
 #include "MainFrame.h"
 #include "dlgSupportDimensions.h"
@@ -31,12 +32,21 @@ public:
             dialog->Move(frame->GetPosition());
         dialog->Show();
     }
-    ~AddSupportsNotice() override { dialog->Destroy(); }
-    bool IsShown() const override { return dialog->IsShown(); }
-    void Hide() override { dialog->Hide(); }
+    ~AddSupportsNotice() override
+    {
+        if (dialog)
+            dialog->Destroy();
+    }
+    bool IsShown() const override { return dialog && dialog->IsShown(); }
+    void Hide() override
+    {
+        if (dialog)
+            dialog->Hide();
+    }
 
 private:
-    CdlgAddSupports* dialog;
+    // A child of the main window, which may go first.
+    wxWeakRef<CdlgAddSupports> dialog;
 };
 
 }  // namespace
