@@ -54,7 +54,7 @@ std::shared_ptr<bvPolygonObject> MakeDrawingPart(const std::vector<CPolyline>& o
     }
     auto object = MakePolygonObject(kImportedPart, std::move(prism), std::move(open), std::move(closed));
     object->RecomputeBounds();
-    object->BuildEdges(true);
+    object->BuildEdges(true, mesh.get());
     if (mesh)
         mesh->MarkDone();
     return object;
