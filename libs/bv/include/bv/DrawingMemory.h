@@ -18,8 +18,13 @@ namespace bv {
 // took some 260 MB to their outlines; twice that for lists grown by doubling.
 inline constexpr double kDrawingBytesPerReadPoint = 48.0;
 // The DXF reader holds the whole file as groups (a code, a line, a number and
-// a text of 48 bytes for some 14 bytes of file) before it reads any entity.
-inline constexpr double kDxfBytesPerFileByte = 4.0;
+// a text, 48 bytes) before it reads any entity, and a message for each entity
+// it cannot read. The worst files make the most of both: a file of empty
+// lines is a group every two bytes, and one of bare "0/LINE" records a group
+// every four bytes and a message every seven. Measured through a read of such
+// files from 0.5 to 8 MB: at most 27.2 bytes a file byte, with the text's own
+// copy; vectors grown by doubling may take a few more.
+inline constexpr double kDxfBytesPerFileByte = 32.0;
 // nanosvg's parse of a file: the text's copy and its paths of floats (a cubic
 // of some 40 bytes of text as 24 bytes of floats, a path's record).
 inline constexpr double kSvgBytesPerFileByte = 4.0;
