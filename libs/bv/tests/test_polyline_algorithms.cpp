@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "bv/OutlineCorners.h"
 #include "bv/Polyline.h"
 #include "bv/Polyline2d.h"
 #include "bv/progress.h"
@@ -403,6 +404,41 @@ TEST(PolylineDuplicates, AgreesWithThePlainRuleWhereBoxesLineUp)
         for (std::size_t i = 0; i < list.size(); ++i)
             EXPECT_EQ(list[i].points, expected[i].points) << round << " " << i;
     }
+}
+
+CPolyline CornerRing(std::initializer_list<std::pair<double, double>> points)
+{
+    CPolyline ring;
+    for (const auto& [x, y] : points)
+        ring.Add(Point(x, y, 0));
+    return ring;
+}
+
+CPolyline CornerCircle(int points)
+{
+    CPolyline circle;
+    for (int k = 0; k < points; ++k)
+        circle.Add(Point(std::cos(2 * M_PI * k / points), std::sin(2 * M_PI * k / points), 0));
+    return circle;
+}
+
+TEST(OutlineCorners, CountsTurnsPastTheAngleOnly)
+{
+    const struct {
+        const char* what;
+        std::vector<CPolyline> outlines;
+        std::size_t corners;
+    } cases[] = {
+        {"square", {CornerRing({{0, 0}, {1, 0}, {1, 1}, {0, 1}})}, 4},
+        {"closed, repeated points", {CornerRing({{0, 0}, {1, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}})}, 4},
+        {"a smooth circle", {CornerCircle(64)}, 0},
+        {"a coarse circle", {CornerCircle(12)}, 12},
+        {"a point on a side", {CornerRing({{0, 0}, {0.5, 0}, {1, 0}, {1, 1}, {0, 1}})}, 4},
+        {"too few points", {CornerRing({{0, 0}, {1, 0}}), CornerRing({{0, 0}, {0, 0}, {0, 0}})}, 0},
+        {"two outlines", {CornerRing({{0, 0}, {1, 0}, {0, 1}}), CornerRing({{5, 5}, {6, 5}, {6, 6}, {5, 6}})}, 7},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CountOutlineCorners(c.outlines, 20.0), c.corners) << c.what;
 }
 
 TEST(PolylineSmooth, StraightLineDoesNotMoveAndEndsNeverMove)

@@ -1,11 +1,13 @@
 // The part of a vent grille, slots with their ends in one line: the edges run
 // in chains through every slot end, the worst shape for joining them. What
 // making the part holds grows with the slots, and stays within the estimate
-// the extrusion refuses by.
+// the part is refused by (the extrusion's and its corners').
 #include <gtest/gtest.h>
 
 #include "../../bv/tests/slot_grille.h"
+#include "bv/DrawingMemory.h"
 #include "bv/ExtrudePolygons.h"
+#include "bv/OutlineCorners.h"
 #include "bv/PolygonObject.h"
 #include "bv/PolygonObjectUtils.h"
 #include "failing_allocation.h"
@@ -26,7 +28,8 @@ Held MakeGrillePart(int slots)
     auto object = WeldTriangles(0, BuildExtrusionFaces(outlines, 3.0f, 0.0f, &load));
     EXPECT_GT(object->GetEdges()->size(), static_cast<std::size_t>(slots));
     held.peak = static_cast<double>(counting.PeakBytes());
-    held.estimate = ExtrusionBytes(load);
+    held.estimate = ExtrusionBytes(load) + static_cast<double>(CountOutlineCorners(outlines, GetEdgeAngle())) *
+                                               bv::kPartEdgeBytesPerCorner;
     return held;
 }
 

@@ -40,6 +40,15 @@ inline constexpr double kExtrusionBytesPerPoint = 700.0;
 // 7 KB for 2,000 letters drawn twice 1 mm apart (10,666 crossings).
 inline constexpr double kExtrusionBytesPerContact = 8192.0;
 
+// A corner of an outline beyond the edge angle (CountOutlineCorners), beside
+// its point's share above: its sharp wall edge makes junctions of its ends, so
+// the sides at the top and the bottom and the wall edge each become a chain
+// of their own, kept as the mesh's polylines, joined, and as edges with their
+// identifiers. Measured with a vent grille of slots 100 x 0.1 whose ends line
+// up (four corners a slot, five edge chains a corner): 2.7 KB a corner for
+// 250 slots, 1.8 KB for 2,000, with the weld's fixed tables.
+inline constexpr double kPartEdgeBytesPerCorner = 3072.0;
+
 // The outline points of the largest real drawing, traced artwork of 50,000
 // small curves (bench_drawing_part blobs50k: 4,088,468), with room. Not a
 // bound on drawings: the job of such a part must open again.
