@@ -92,6 +92,19 @@ void ReferenceJoin(std::vector<CPolylinef>& chains, std::vector<CPolylinef>& loo
         }
 }
 
+void ExpectTheReferenceJoin(std::vector<CPolylinef> chains, int round)
+{
+    std::vector<CPolylinef> expectedChains = chains, expectedLoops, loops;
+    ReferenceJoin(expectedChains, expectedLoops);
+    JoinEdgeChains(chains, loops);
+    ASSERT_EQ(chains.size(), expectedChains.size()) << round;
+    ASSERT_EQ(loops.size(), expectedLoops.size()) << round;
+    for (std::size_t i = 0; i < chains.size(); ++i)
+        EXPECT_EQ(chains[i].points, expectedChains[i].points) << round;
+    for (std::size_t i = 0; i < loops.size(); ++i)
+        EXPECT_EQ(loops[i].points, expectedLoops[i].points) << round;
+}
+
 TEST(JoinEdgeChains, AgreesWithThePlainScanOnRandomSegments)
 {
     std::mt19937 random(5);
@@ -106,15 +119,7 @@ TEST(JoinEdgeChains, AgreesWithThePlainScanOnRandomSegments)
                 line.Add(Pointf(float(coord(random)), float(coord(random)), float(round % 2 ? coord(random) : 0)));
             chains.push_back(line);
         }
-        std::vector<CPolylinef> expectedChains = chains, expectedLoops, loops;
-        ReferenceJoin(expectedChains, expectedLoops);
-        JoinEdgeChains(chains, loops);
-        ASSERT_EQ(chains.size(), expectedChains.size()) << round;
-        ASSERT_EQ(loops.size(), expectedLoops.size()) << round;
-        for (std::size_t i = 0; i < chains.size(); ++i)
-            EXPECT_EQ(chains[i].points, expectedChains[i].points) << round;
-        for (std::size_t i = 0; i < loops.size(); ++i)
-            EXPECT_EQ(loops[i].points, expectedLoops[i].points) << round;
+        ExpectTheReferenceJoin(chains, round);
     }
 }
 
@@ -143,15 +148,7 @@ TEST(JoinEdgeChains, AgreesWithThePlainScanOnLongScrambledPaths)
         for (int loop = 0; loop < round % 3; ++loop)
             chains.push_back(CPolylinef(Pointf(2, 0, 0), Pointf(2, 7, 0), Pointf(3, 7, 0), Pointf(2, 0, 0)));
         std::shuffle(chains.begin(), chains.end(), random);
-        std::vector<CPolylinef> expectedChains = chains, expectedLoops, loops;
-        ReferenceJoin(expectedChains, expectedLoops);
-        JoinEdgeChains(chains, loops);
-        ASSERT_EQ(chains.size(), expectedChains.size()) << round;
-        ASSERT_EQ(loops.size(), expectedLoops.size()) << round;
-        for (std::size_t i = 0; i < chains.size(); ++i)
-            EXPECT_EQ(chains[i].points, expectedChains[i].points) << round;
-        for (std::size_t i = 0; i < loops.size(); ++i)
-            EXPECT_EQ(loops[i].points, expectedLoops[i].points) << round;
+        ExpectTheReferenceJoin(chains, round);
     }
 }
 
