@@ -1,6 +1,9 @@
 #include "brenvik/DrawingPart.h"
 
+#include "bv/DrawingMemory.h"
 #include "bv/ExtrudePolygons.h"
+#include "bv/MemoryNeed.h"
+#include "bv/OutlineCorners.h"
 #include "bv/PolygonObject.h"
 #include "bv/PolygonObjectUtils.h"
 #include "bv/Primitives.h"
@@ -41,6 +44,15 @@ std::shared_ptr<bvPolygonObject> MakeDrawingPart(const std::vector<CPolyline>& o
         faces = progress->GetChild(0);
         mesh = progress->GetChild(1);
     }
+    // Outlines of many sharp corners (slots, grilles) cost more in edges than
+    // the extrusion's figure a point allows.
+    std::size_t points = 0;
+    for (const CPolyline& outline : outlines)
+        points += static_cast<std::size_t>(outline.Size());
+    bv::RequireMemory(static_cast<double>(points) * bv::kExtrusionBytesPerPoint +
+                          static_cast<double>(CountOutlineCorners(outlines, GetEdgeAngle())) *
+                              bv::kPartEdgeBytesPerCorner,
+                      "The part", "for its mesh and edges");
     std::vector<CFace2> prism = BuildExtrusionFaces(outlines, static_cast<float>(thickness), 0.0f, nullptr, faces);
     if (faces)
         faces->MarkDone();
@@ -54,7 +66,7 @@ std::shared_ptr<bvPolygonObject> MakeDrawingPart(const std::vector<CPolyline>& o
     }
     auto object = MakePolygonObject(kImportedPart, std::move(prism), std::move(open), std::move(closed));
     object->RecomputeBounds();
-    object->BuildEdges(true);
+    object->BuildEdges(true, mesh.get());
     if (mesh)
         mesh->MarkDone();
     return object;

@@ -158,10 +158,10 @@ void Apply(CBrenvikDoc& doc, Contents& c)
 }
 
 bool ReadGuarded(json_value& value, const CBrenvikDoc& doc, Contents& contents, JobFileReport& report,
-                 json_face_lists* faces, json_number_lists* heights)
+                 json_face_lists* faces, json_number_lists* heights, bv::progress* progress)
 {
     try {
-        return Read(value, doc, contents, report, faces, heights);
+        return Read(value, doc, contents, report, faces, heights, progress);
     } catch (const std::bad_alloc&) {
         report.error = bv::Translate("There is not enough memory to open this job file.");
         return false;

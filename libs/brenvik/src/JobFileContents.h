@@ -22,6 +22,9 @@ struct JobFileReport;
 struct json_deferred;
 class json_face_lists;
 class json_number_lists;
+namespace bv {
+class progress;
+}
 
 namespace jobfile {
 
@@ -61,7 +64,7 @@ struct Contents {
 // `heights` hold the triangle lists and the relief's heights the parse read
 // straight from the text, if it did.
 bool Read(json_value& root, const CBrenvikDoc& doc, Contents& contents, JobFileReport& report,
-          json_face_lists* faces = nullptr, json_number_lists* heights = nullptr);
+          json_face_lists* faces = nullptr, json_number_lists* heights = nullptr, bv::progress* progress = nullptr);
 // Installs what Read gave.
 void Apply(CBrenvikDoc& doc, Contents& contents);
 // The path of the polygon objects' triangle lists in the file.
@@ -79,8 +82,9 @@ bool WriteJobPart(json_value& root, CBrenvikDoc& doc);
 // Every number in the value, at any depth, is finite.
 bool AllFinite(const json_value& value);
 
-// Read, with running out of memory said in the user's words.
+// Read, with running out of memory said in the user's words. The model's
+// edges poll the progress's cancel (bv::progress_exception).
 bool ReadGuarded(json_value& root, const CBrenvikDoc& doc, Contents& contents, JobFileReport& report,
-                 json_face_lists* faces, json_number_lists* heights);
+                 json_face_lists* faces, json_number_lists* heights, bv::progress* progress = nullptr);
 
 } // namespace jobfile

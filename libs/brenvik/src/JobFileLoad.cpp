@@ -90,6 +90,7 @@ public:
         return !progress_->IsCancelled();
     }
     bool Cancelled() const { return progress_ && progress_->IsCancelled(); }
+    bv::progress* Progress() const { return progress_; }
     void Finish()
     {
         if (progress_)
@@ -258,7 +259,7 @@ bool ReadBytes(const CBrenvikDoc& doc, std::string_view bytes, jobfile::Contents
     if (!isJson)
         return Refuse(report, bv::Translate("This is not a job file."));
     const json_point_lists::Scope pointLists(points);
-    if (!jobfile::ReadGuarded(root, doc, contents, report, &faces, &heights))
+    if (!jobfile::ReadGuarded(root, doc, contents, report, &faces, &heights, steps.Progress()))
         return false;
     if (steps.Cancelled())
         return Cancelled(report);

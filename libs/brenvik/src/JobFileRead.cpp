@@ -97,7 +97,7 @@ bool ReadOutlines(json_value& root, const char* key, std::vector<CPolyline>& out
 }
 
 bool ReadModel(json_value& root, Contents& c, JobFileReport& report, json_face_lists* faces,
-               json_number_lists* heights)
+               json_number_lists* heights, bv::progress* progress)
 {
     const json_value& flag = root.Get("isPoly");
     bool isPoly = false;
@@ -110,7 +110,7 @@ bool ReadModel(json_value& root, Contents& c, JobFileReport& report, json_face_l
     try {
         if (isPoly) {
             auto model = std::make_shared<CPolygonModel2>();
-            ok = JsonArchive(v, 1, *model, nullptr, faces);
+            ok = JsonArchive(v, 1, *model, nullptr, faces, progress);
             c.model = model;
         } else {
             auto relief = std::make_shared<bvReliefModel>();
@@ -252,7 +252,7 @@ bool AllFinite(const json_value& value)
 }
 
 bool Read(json_value& root, const CBrenvikDoc& doc, Contents& c, JobFileReport& report, json_face_lists* faces,
-          json_number_lists* heights)
+          json_number_lists* heights, bv::progress* progress)
 {
     if (!root.IsObject())
         return Fail(report, Say("This is not a job file."));
@@ -267,7 +267,7 @@ bool Read(json_value& root, const CBrenvikDoc& doc, Contents& c, JobFileReport& 
         return Fail(report, Say("The job file's units cannot be read."));
     if (!millimetres)
         return Fail(report, Say("The job file is not in millimetres and cannot be read."));
-    if (!ReadModel(root, c, report, faces, heights) || !ReadOutlines(root, "machineBoundary", c.boundary, report) ||
+    if (!ReadModel(root, c, report, faces, heights, progress) || !ReadOutlines(root, "machineBoundary", c.boundary, report) ||
         !ReadOutlines(root, "machineExclusion", c.exclusion, report))
         return false;
 

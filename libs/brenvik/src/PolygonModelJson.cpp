@@ -24,7 +24,8 @@ json_value CPolygonModel2::ToJSON(double scale)
     return v;
 }
 
-bool JsonArchive(json_value& value, int mode, CPolygonModel2& model, json_deferred* deferred, json_face_lists* faces)
+bool JsonArchive(json_value& value, int mode, CPolygonModel2& model, json_deferred* deferred, json_face_lists* faces,
+                 bv::progress* progress)
 {
     json_value missing;
     const auto key = [&](const char* name) -> json_value& { return JsonArchiveMember(value, mode, name, missing); };
@@ -41,8 +42,8 @@ bool JsonArchive(json_value& value, int mode, CPolygonModel2& model, json_deferr
                   [](json_value& v, int m, PolygonSupport& s) { return JsonArchive(v, m, s); }) &&
          ok;
     ok = JsonArchiveList(key("objects"), mode, model.objects,
-                  [deferred, faces](json_value& v, int m, std::shared_ptr<bvPolygonObject>& o) {
-                      return JsonArchive(v, m, o, deferred, faces);
+                  [deferred, faces, progress](json_value& v, int m, std::shared_ptr<bvPolygonObject>& o) {
+                      return JsonArchive(v, m, o, deferred, faces, progress);
                   }) &&
          ok;
     return ok;

@@ -1,9 +1,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 
+#include "NearCornerRanks.h"
 #include "bv/PolygonObject.h"
 #include "bv/VertexHash.h"
+#include "bv/progress.h"
 
 namespace {
 
@@ -13,34 +16,67 @@ constexpr double kFlatChain = 0.01;
 // rounding; the weld distance of the mesh is the margin.
 constexpr double kSameEdge = 0.0025;
 
+constexpr uint32_t kNoPiece = UINT32_MAX;
+// Chains, records or edges between two looks at the cancel.
+constexpr std::size_t kPollEvery = 4096;
+
+void Poll(bv::progress* progress, std::size_t done)
+{
+    if (progress && done % kPollEvery == 0)
+        progress->CheckCancel();
+}
+
 struct ChainRecord {
     int start = 0;
     int end = 0;
     bool used = false;
     bool aside = false;
+    // The pieces at the chain's start and end (indices into the pieces).
+    uint32_t head = 0;
+    uint32_t tail = 0;
+};
+
+// One input chain, a piece of the joined ones. Joining only links pieces, so a
+// join costs the same however long the chains have grown; the points are laid
+// out once, when a joined chain is handed out. Links have no direction: a
+// chain turned round is the same chain walked from its other end.
+struct ChainPiece {
+    int start = 0;
+    int end = 0;
+    uint32_t link[2] = {kNoPiece, kNoPiece};
     CPolylinef polyline;
 };
 
+void LinkPieces(std::vector<ChainPiece>& pieces, uint32_t a, uint32_t b)
+{
+    for (uint32_t from : {a, b}) {
+        uint32_t* slot = pieces[from].link;
+        slot[slot[0] == kNoPiece ? 0 : 1] = from == a ? b : a;
+    }
+}
+
 // Joins b onto a where they share an end, in the fixed order of tests.
-bool JoinChain(ChainRecord& a, ChainRecord& b, int& shared)
+bool JoinChain(ChainRecord& a, ChainRecord& b, std::vector<ChainPiece>& pieces, int& shared)
 {
     if (a.end == b.start) {
         shared = a.end;
-        a.polyline.Append(b.polyline);
+        LinkPieces(pieces, a.tail, b.head);
+        a.tail = b.tail;
         a.end = b.end;
     } else if (a.end == b.end) {
         shared = a.end;
-        b.polyline.Reverse();
-        a.polyline.Append(b.polyline);
+        LinkPieces(pieces, a.tail, b.tail);
+        a.tail = b.head;
         a.end = b.start;
     } else if (a.start == b.end) {
         shared = a.start;
-        a.polyline.Prepend(b.polyline);
+        LinkPieces(pieces, a.head, b.tail);
+        a.head = b.head;
         a.start = b.start;
     } else if (a.start == b.start) {
         shared = a.start;
-        b.polyline.Reverse();
-        a.polyline.Prepend(b.polyline);
+        LinkPieces(pieces, a.head, b.head);
+        a.head = b.tail;
         a.start = b.end;
     } else {
         return false;
@@ -49,26 +85,70 @@ bool JoinChain(ChainRecord& a, ChainRecord& b, int& shared)
     return true;
 }
 
+// The joined chain's points: each piece in turn, turned round where it is
+// walked from its end, the shared point kept twice. A piece is walked forwards
+// where its start is the point reached, as the joins put it (a piece closed on
+// itself included). The pieces' own points are freed as they are taken.
+CPolylinef LayOut(const ChainRecord& r, std::vector<ChainPiece>& pieces)
+{
+    std::size_t total = 0;
+    for (uint32_t at = r.head, from = kNoPiece; at != kNoPiece;) {
+        const ChainPiece& piece = pieces[at];
+        total += static_cast<std::size_t>(piece.polyline.Size());
+        const uint32_t next = piece.link[0] == from ? piece.link[1] : piece.link[0];
+        from = at;
+        at = next;
+    }
+    CPolylinef line;
+    line.points.reserve(total);
+    int vertex = r.start;
+    for (uint32_t at = r.head, from = kNoPiece; at != kNoPiece;) {
+        ChainPiece& piece = pieces[at];
+        const std::vector<Pointf>& points = piece.polyline.points;
+        if (piece.start == vertex) {
+            line.points.insert(line.points.end(), points.begin(), points.end());
+            vertex = piece.end;
+        } else {
+            line.points.insert(line.points.end(), points.rbegin(), points.rend());
+            vertex = piece.start;
+        }
+        std::vector<Pointf>().swap(piece.polyline.points);
+        const uint32_t next = piece.link[0] == from ? piece.link[1] : piece.link[0];
+        from = at;
+        at = next;
+    }
+    return line;
+}
+
 } // namespace
 
 // The first joinable record is found through the records that have an end
 // at either end vertex, not by scanning every record: the same record wins,
-// in far less time when there are many chains.
-void JoinEdgeChains(std::vector<CPolylinef>& chains, std::vector<CPolylinef>& loops)
+// in far less time when there are many chains, or many at one vertex.
+void JoinEdgeChains(std::vector<CPolylinef>& chains, std::vector<CPolylinef>& loops, bv::progress* progress)
 {
     RemoveDuplicatePolylines3d(chains, kChainWeld);
     VertexHash hash(kChainWeld, 5000);
     std::vector<ChainRecord> records;
+    std::vector<ChainPiece> pieces;
     records.reserve(chains.size());
+    pieces.reserve(chains.size());
     for (CPolylinef& line : chains) {
+        Poll(progress, pieces.size());
         if (line.Empty())
             continue;
+        ChainPiece piece;
+        piece.start = hash.FindOrAdd(Point(line.First()));
+        piece.end = hash.FindOrAdd(Point(line.Last()));
+        piece.polyline = std::move(line);
         ChainRecord r;
-        r.start = hash.FindOrAdd(Point(line.First()));
-        r.end = hash.FindOrAdd(Point(line.Last()));
-        r.polyline = std::move(line);
-        records.push_back(std::move(r));
+        r.start = piece.start;
+        r.end = piece.end;
+        r.head = r.tail = static_cast<uint32_t>(pieces.size());
+        pieces.push_back(std::move(piece));
+        records.push_back(r);
     }
+    chains.clear();
     std::vector<int> endCount(std::max(hash.size(), 2 * records.size()), 0);
     std::vector<std::vector<uint32_t>> atVertex(hash.size());
     for (uint32_t i = 0; i < records.size(); ++i) {
@@ -78,28 +158,49 @@ void JoinEdgeChains(std::vector<CPolylinef>& chains, std::vector<CPolylinef>& lo
         if (records[i].end != records[i].start)
             atVertex[records[i].end].push_back(i);
     }
+    // Each vertex's records form a heap of the least index on top. The
+    // records that have left it (used, set aside or grown past it) are
+    // dropped as they come to the top: they never come back.
+    const auto later = std::greater<uint32_t>();
+    for (std::vector<uint32_t>& here : atVertex)
+        std::make_heap(here.begin(), here.end(), later);
+    const auto firstAt = [&](int v, uint32_t self) -> int64_t {
+        std::vector<uint32_t>& here = atVertex[static_cast<std::size_t>(v)];
+        bool selfTaken = false;
+        for (;;) {
+            if (here.empty())
+                break;
+            const ChainRecord& b = records[here.front()];
+            const bool gone = b.used || b.aside || (b.start != v && b.end != v);
+            if (!gone && here.front() != self)
+                break;
+            selfTaken = selfTaken || here.front() == self;
+            std::pop_heap(here.begin(), here.end(), later);
+            here.pop_back();
+        }
+        const int64_t first = here.empty() ? -1 : int64_t(here.front());
+        if (selfTaken) {
+            here.push_back(self);
+            std::push_heap(here.begin(), here.end(), later);
+        }
+        return first;
+    };
+    // The least record, other than itself, that shares an end with it.
     const auto candidate = [&](uint32_t self) -> int64_t {
-        const ChainRecord& a = records[self];
-        int64_t best = -1;
-        for (int v : {a.start, a.end})
-            for (uint32_t j : atVertex[static_cast<std::size_t>(v)]) {
-                const ChainRecord& b = records[j];
-                if (j == self || b.used || b.aside || (best >= 0 && j >= best))
-                    continue;
-                if (b.start == a.start || b.start == a.end || b.end == a.start || b.end == a.end)
-                    best = j;
-            }
-        return best;
+        const int64_t atStart = firstAt(records[self].start, self);
+        const int64_t atEnd = firstAt(records[self].end, self);
+        return atStart < 0 ? atEnd : atEnd < 0 ? atStart : std::min(atStart, atEnd);
     };
 
     for (bool changed = true; changed;) {
         changed = false;
         for (uint32_t i = 0; i < records.size(); ++i) {
+            Poll(progress, i);
             ChainRecord& a = records[i];
             if (a.used || a.aside)
                 continue;
             if (a.start == a.end) {
-                loops.push_back(a.polyline);
+                loops.push_back(LayOut(a, pieces));
                 a.used = true;
                 --endCount[a.start];
                 --endCount[a.end];
@@ -110,49 +211,55 @@ void JoinEdgeChains(std::vector<CPolylinef>& chains, std::vector<CPolylinef>& lo
                 changed = true;
             } else {
                 const int64_t j = candidate(i);
+                const int oldStart = a.start;
                 int shared = 0;
-                if (j >= 0 && JoinChain(a, records[static_cast<std::size_t>(j)], shared)) {
+                if (j >= 0 && JoinChain(a, records[static_cast<std::size_t>(j)], pieces, shared)) {
                     endCount[shared] -= 2;
-                    // The joined record's far end is now a's end.
-                    for (int v : {a.start, a.end})
-                        atVertex[static_cast<std::size_t>(v)].push_back(i);
+                    // The joined record's far end is now a's.
+                    std::vector<uint32_t>& here = atVertex[static_cast<std::size_t>(a.start != oldStart ? a.start : a.end)];
+                    here.push_back(i);
+                    std::push_heap(here.begin(), here.end(), later);
                     changed = true;
                 }
             }
         }
     }
-    chains.clear();
-    for (ChainRecord& r : records) {
+    for (const ChainRecord& r : records) {
+        Poll(progress, chains.size());
         if (r.used)
             continue;
-        r.polyline.Simplify(1e-8);
-        chains.push_back(std::move(r.polyline));
+        CPolylinef line = LayOut(r, pieces);
+        line.Simplify(1e-8);
+        chains.push_back(std::move(line));
     }
 }
 
-void bvPolygonObject::BuildEdges(bool force)
+void bvPolygonObject::BuildEdges(bool force, bv::progress* progress)
 {
     if (!force && edges)
         return;
     std::vector<CPolylinef> flat, steep, loops;
     for (const CPolylinef& line : openPolylines) {
+        Poll(progress, flat.size() + steep.size());
         const BoundingBox box = line.GetBoundingBox();
         if (box.max.z - box.min.z <= kFlatChain)
             flat.push_back(line);
         else
             steep.push_back(line);
     }
-    JoinEdgeChains(flat, loops);
+    JoinEdgeChains(flat, loops, progress);
     flat.insert(flat.end(), steep.begin(), steep.end());
-    JoinEdgeChains(flat, loops);
+    JoinEdgeChains(flat, loops, progress);
 
     auto fresh = std::make_shared<EdgeList>();
     fresh->reserve(closedPolylines.size() + loops.size() + flat.size());
     for (const auto* list : {&closedPolylines, &loops, &flat})
-        for (const CPolylinef& line : *list)
+        for (const CPolylinef& line : *list) {
+            Poll(progress, fresh->size());
             fresh->emplace_back(line);
+        }
     if (edges)
-        CarryEdgeUUIDs(*edges, *fresh, kSameEdge);
+        CarryEdgeUUIDs(*edges, *fresh, kSameEdge, progress);
     edges = fresh;
 }
 
@@ -176,7 +283,8 @@ bool SameShape(const CPolylinef& a, const CPolylinef& b, double tolerance)
 
 } // namespace
 
-void CarryEdgeUUIDs(const std::vector<PolygonEdge>& old, std::vector<PolygonEdge>& fresh, double tolerance)
+void CarryEdgeUUIDs(const std::vector<PolygonEdge>& old, std::vector<PolygonEdge>& fresh, double tolerance,
+                    bv::progress* progress)
 {
     // Unchanged edges come back in the same places; check that first.
     if (old.size() == fresh.size()) {
@@ -189,8 +297,9 @@ void CarryEdgeUUIDs(const std::vector<PolygonEdge>& old, std::vector<PolygonEdge
             return;
         }
     }
-    // Otherwise match each edge to an old one of the same shape, found among
-    // those whose boxes start within the tolerance in x.
+    // Otherwise match each edge to an old one of the same shape, the first in
+    // the order of their boxes' minimum x among those whose boxes start within
+    // the tolerance, found through the cells of the boxes' corners.
     struct Entry {
         double minX;
         std::size_t index;
@@ -205,25 +314,31 @@ void CarryEdgeUUIDs(const std::vector<PolygonEdge>& old, std::vector<PolygonEdge
     }
     std::sort(sorted.begin(), sorted.end(),
               [](const Entry& a, const Entry& b) { return a.minX < b.minX || (a.minX == b.minX && a.index < b.index); });
+    bv::detail::NearCornerRanks near(tolerance);
+    for (std::size_t k = 0; k < sorted.size(); ++k)
+        near.Add(sorted[k].box.min, static_cast<uint32_t>(k));
     std::vector<char> taken(old.size(), 0);
     const auto close = [&](const Point& a, const Point& b) {
         return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance &&
                std::fabs(a.z - b.z) <= tolerance;
     };
-    for (PolygonEdge& edge : fresh) {
+    for (std::size_t e = 0; e < fresh.size(); ++e) {
+        Poll(progress, e);
+        PolygonEdge& edge = fresh[e];
         const BoundingBox box = edge.polyline.GetBoundingBox();
         if (!box.IsValid())
             continue;
-        auto it = std::lower_bound(sorted.begin(), sorted.end(), box.min.x - tolerance,
-                                   [](const Entry& e, double x) { return e.minX < x; });
-        for (; it != sorted.end() && it->minX <= box.min.x + tolerance; ++it) {
-            if (taken[it->index] || !close(it->box.min, box.min) || !close(it->box.max, box.max))
-                continue;
-            if (!SameShape(old[it->index].polyline, edge.polyline, tolerance))
-                continue;
-            taken[it->index] = 1;
-            edge.uuid = old[it->index].uuid;
-            break;
-        }
+        near.Offer(
+            box.min, [&](uint32_t k) { return taken[sorted[k].index] != 0; },
+            [&](uint32_t k) {
+                const Entry& it = sorted[k];
+                if (!close(it.box.min, box.min) || !close(it.box.max, box.max))
+                    return false;
+                if (!SameShape(old[it.index].polyline, edge.polyline, tolerance))
+                    return false;
+                taken[it.index] = 1;
+                edge.uuid = old[it.index].uuid;
+                return true;
+            });
     }
 }

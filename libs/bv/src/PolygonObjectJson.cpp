@@ -70,7 +70,7 @@ bool BindEdge(json_value& value, int mode, PolygonEdge& edge)
 } // namespace
 
 bool JsonArchive(json_value& value, int mode, bvPolygonObject& object, json_deferred* deferred,
-                 json_face_lists* faces)
+                 json_face_lists* faces, bv::progress* progress)
 {
     if (mode == kRead && !value.IsObject())
         return false;
@@ -120,17 +120,17 @@ bool JsonArchive(json_value& value, int mode, bvPolygonObject& object, json_defe
         RebuildPolylines(object.triangles, object.openPolylines, object.closedPolylines);
         // The rebuild keeps the uuids of the edges read wherever they are unchanged,
         // so the paths that operations picked on them still match.
-        object.BuildEdges(true);
+        object.BuildEdges(true, progress);
     }
     return ok;
 }
 
 bool JsonArchive(json_value& value, int mode, std::shared_ptr<bvPolygonObject>& object, json_deferred* deferred,
-                 json_face_lists* faces)
+                 json_face_lists* faces, bv::progress* progress)
 {
     if (mode != kRead && !object)
         return false;
     if (mode == kRead && !object)
         object = MakePolygonObject(kPolygonPart);
-    return JsonArchive(value, mode, *object, deferred, faces);
+    return JsonArchive(value, mode, *object, deferred, faces, progress);
 }

@@ -2,18 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numeric>
 #include <utility>
 #include <vector>
 
 #include "bv/Polyline.h"
+#include "NearCornerRanks.h"
 
 namespace {
 
-// One rule for every form: sort by the boxes' minimum x so that the pair search can stop
-// at a gap of 2 * tol, reject pairs by their box corners, and only then measure the
-// one-sided distance (cut short at 1.5 * tol). Each polyline removes at most one later
-// duplicate of itself.
+// One rule for every form: sort by the boxes' minimum x, reject pairs by their box
+// corners, and only then measure the one-sided distance (cut short at 1.5 * tol). Each
+// polyline removes at most one later duplicate of itself, the first in that order.
 template <class Poly, class CornerDistance, class PolyDistance>
 void RemoveDuplicates(std::vector<Poly>& list, double tol, CornerDistance cornerDistance, PolyDistance polyDistance)
 {
@@ -36,25 +37,30 @@ void RemoveDuplicates(std::vector<Poly>& list, double tol, CornerDistance corner
         sortedBoxes.push_back(boxes[k]);
     }
 
+    // The boxes within the tolerance of i's minimum corner are found through
+    // their corners' cells, in the sorted order the strip scan took them.
+    bv::detail::NearCornerRanks near(tol);
+    for (std::size_t i = 0; i < n; ++i)
+        near.Add(sortedBoxes[i].min, static_cast<uint32_t>(i));
     int removed = 0;
     for (std::size_t i = 0; i < n; ++i) {
         if (sorted[i].points.empty())
             continue;
         const BoundingBox& bi = sortedBoxes[i];
-        for (std::size_t j = i + 1; j < n; ++j) {
-            if (sorted[j].points.empty())
-                continue;
+        const auto gone = [&](uint32_t j) { return j <= i || sorted[j].points.empty(); };
+        near.Offer(bi.min, gone, [&](uint32_t j) {
             const BoundingBox& bj = sortedBoxes[j];
             if (std::fabs(bj.min.x - bi.min.x) > 2.0 * tol)
-                break;
+                return false;
             if (cornerDistance(bi.min, bj.min) > tol || cornerDistance(bi.max, bj.max) > tol)
-                continue;
+                return false;
             if (polyDistance(sorted[j], sorted[i], 1.5 * tol) < tol) {
                 sorted[j].points.clear();
                 ++removed;
-                break;
+                return true;
             }
-        }
+            return false;
+        });
     }
     if (removed > 0)
         sorted.erase(std::remove_if(sorted.begin(), sorted.end(), [](const Poly& p) { return p.points.empty(); }),

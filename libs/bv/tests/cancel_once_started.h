@@ -21,3 +21,27 @@ auto RunCancelledOnceStarted(const std::shared_ptr<bv::progress>& progress, Comp
     canceller.join();
     return result;
 }
+
+// The same for a computation that only polls the progress's cancel: the
+// cancel comes once it has polled.
+template <class Compute>
+auto RunCancelledOncePolled(const std::shared_ptr<bv::progress>& progress, Compute compute)
+{
+    progress->TakeActivity();
+    std::atomic<bool> stop{false};
+    std::thread canceller([&] {
+        while (!stop && !progress->TakeActivity())
+            std::this_thread::yield();
+        progress->Cancel();
+    });
+    struct Join {
+        std::atomic<bool>& stop;
+        std::thread& thread;
+        ~Join()
+        {
+            stop = true;
+            thread.join();
+        }
+    } join{stop, canceller};
+    return compute();
+}

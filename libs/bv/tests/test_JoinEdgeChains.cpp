@@ -2,6 +2,7 @@
 // all others in order for the first joinable one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "bv/PolygonObject.h"
@@ -91,6 +92,19 @@ void ReferenceJoin(std::vector<CPolylinef>& chains, std::vector<CPolylinef>& loo
         }
 }
 
+void ExpectTheReferenceJoin(std::vector<CPolylinef> chains, int round)
+{
+    std::vector<CPolylinef> expectedChains = chains, expectedLoops, loops;
+    ReferenceJoin(expectedChains, expectedLoops);
+    JoinEdgeChains(chains, loops);
+    ASSERT_EQ(chains.size(), expectedChains.size()) << round;
+    ASSERT_EQ(loops.size(), expectedLoops.size()) << round;
+    for (std::size_t i = 0; i < chains.size(); ++i)
+        EXPECT_EQ(chains[i].points, expectedChains[i].points) << round;
+    for (std::size_t i = 0; i < loops.size(); ++i)
+        EXPECT_EQ(loops[i].points, expectedLoops[i].points) << round;
+}
+
 TEST(JoinEdgeChains, AgreesWithThePlainScanOnRandomSegments)
 {
     std::mt19937 random(5);
@@ -105,15 +119,36 @@ TEST(JoinEdgeChains, AgreesWithThePlainScanOnRandomSegments)
                 line.Add(Pointf(float(coord(random)), float(coord(random)), float(round % 2 ? coord(random) : 0)));
             chains.push_back(line);
         }
-        std::vector<CPolylinef> expectedChains = chains, expectedLoops, loops;
-        ReferenceJoin(expectedChains, expectedLoops);
-        JoinEdgeChains(chains, loops);
-        ASSERT_EQ(chains.size(), expectedChains.size()) << round;
-        ASSERT_EQ(loops.size(), expectedLoops.size()) << round;
-        for (std::size_t i = 0; i < chains.size(); ++i)
-            EXPECT_EQ(chains[i].points, expectedChains[i].points) << round;
-        for (std::size_t i = 0; i < loops.size(); ++i)
-            EXPECT_EQ(loops[i].points, expectedLoops[i].points) << round;
+        ExpectTheReferenceJoin(chains, round);
+    }
+}
+
+// Long paths cut into pieces listed in a scrambled order, some turned round,
+// with a hub where many paths meet and pieces closed on themselves: the
+// chains a join grows from both ends, turns and passes on.
+TEST(JoinEdgeChains, AgreesWithThePlainScanOnLongScrambledPaths)
+{
+    std::mt19937 random(9);
+    for (int round = 0; round < 30; ++round) {
+        std::vector<CPolylinef> chains;
+        const int paths = 1 + round % 4;
+        for (int path = 0; path < paths; ++path) {
+            const int pieces = 20 + 37 * path + round;
+            for (int i = 0; i < pieces; ++i) {
+                // Paths start at the hub (0, 0) and wander off in steps of 1.
+                const auto at = [&](int k) {
+                    return Pointf(float(k), float(path * (k % 3 == 0 ? 0 : 1) + k % 2), float(round % 3 == 0 ? k % 2 : 0));
+                };
+                CPolylinef piece(at(i), Pointf(float(i) + 0.5f, float(path) + 0.25f, 0.0f), at(i + 1));
+                if (random() % 3 == 0)
+                    piece.Reverse();
+                chains.push_back(piece);
+            }
+        }
+        for (int loop = 0; loop < round % 3; ++loop)
+            chains.push_back(CPolylinef(Pointf(2, 0, 0), Pointf(2, 7, 0), Pointf(3, 7, 0), Pointf(2, 0, 0)));
+        std::shuffle(chains.begin(), chains.end(), random);
+        ExpectTheReferenceJoin(chains, round);
     }
 }
 

@@ -3,13 +3,17 @@
 #include <cmath>
 #include <set>
 
+#include "bv/ExtrudePolygons.h"
 #include "bv/JsonArchive.h"
 #include "bv/Polyline2d.h"
 #include "bv/PolygonObject.h"
 #include "bv/PolygonObjectUtils.h"
 #include "bv/json.h"
+#include "bv/progress.h"
+#include "cancel_once_started.h"
 #include "edge_settings_guard.h"
 #include "mesh_fixtures.h"
+#include "slot_grille.h"
 
 namespace {
 
@@ -212,6 +216,27 @@ json_value Written(bvPolygonObject& object)
     json_value value;
     EXPECT_TRUE(JsonArchive(value, 0, object));
     return value;
+}
+
+// Cancel reaches the edges of a large part while they are built, from the
+// part itself and from its reading: the work stops at its next look, throwing,
+// and the part keeps the edges it had.
+TEST(PolygonObject, CancelStopsBuildingTheEdgesOfAGrille)
+{
+    EdgeSettingsGuard guard;
+    SetShowEdges(true);
+    const auto object = ExtrudePolygons(fixtures::SlotGrille(2000), 3.0f, 0.0f);
+    const auto before = object->GetEdges();
+    const auto progress = bv::progress::Create();
+    EXPECT_THROW(RunCancelledOncePolled(progress, [&] { object->BuildEdges(true, progress.get()); }),
+                 bv::progress_exception);
+    EXPECT_EQ(object->GetEdges(), before);
+
+    json_value value = Written(*object);
+    const auto cancelled = bv::progress::Create();
+    cancelled->Cancel();
+    bvPolygonObject read;
+    EXPECT_THROW(JsonArchive(value, 1, read, nullptr, nullptr, cancelled.get()), bv::progress_exception);
 }
 
 TEST(PolygonObjectJson, RoundTripKeepsTrianglesKindNameAndEdgeUuids)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -9,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "bv/OutlineCorners.h"
 #include "bv/Polyline.h"
 #include "bv/Polyline2d.h"
 #include "bv/progress.h"
@@ -351,6 +353,92 @@ TEST(PolylineDuplicates, ThreeDimensionalFormSeesHeight)
     std::vector<CPolylinef> xyz{low, high};
     RemoveDuplicatePolylines3d(xyz, 0.1);
     EXPECT_EQ(xyz.size(), 2u);
+}
+
+// The rule written plainly: sorted by the boxes' minimum x, each polyline
+// removes the first later one whose box corners and points lie within the
+// tolerance of its own.
+std::vector<CPolylinef> PlainDuplicateRemoval(std::vector<CPolylinef> list, double tol)
+{
+    std::stable_sort(list.begin(), list.end(), [](const CPolylinef& a, const CPolylinef& b) {
+        return a.GetBoundingBox().min.x < b.GetBoundingBox().min.x;
+    });
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (list[i].points.empty())
+            continue;
+        const BoundingBox bi = list[i].GetBoundingBox();
+        for (std::size_t j = i + 1; j < list.size(); ++j) {
+            if (list[j].points.empty())
+                continue;
+            const BoundingBox bj = list[j].GetBoundingBox();
+            if (bi.min.Distance(bj.min) <= tol && bi.max.Distance(bj.max) <= tol &&
+                list[j].MaxDistance(list[i], 1.5 * tol) < tol) {
+                list[j].points.clear();
+                break;
+            }
+        }
+    }
+    std::erase_if(list, [](const CPolylinef& p) { return p.points.empty(); });
+    return list;
+}
+
+// Boxes that start in one line (slot ends lined up), near copies a little
+// off in x, y or height, and copies of copies: the same polylines are kept,
+// in the same order, as by the plain rule.
+TEST(PolylineDuplicates, AgreesWithThePlainRuleWhereBoxesLineUp)
+{
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> pick(0, 5);
+    for (int round = 0; round < 40; ++round) {
+        std::vector<CPolylinef> list;
+        for (int i = 0; i < 60; ++i) {
+            const float y = 0.004f * float(pick(random)) + (round % 2 ? 0.3f * float(i % 7) : 0.0f);
+            const float x = 5.0f + 0.003f * float(pick(random) % 3);
+            const float z = pick(random) == 0 ? 0.008f : 0.0f;
+            const float length = pick(random) < 4 ? 100.0f : 100.004f;
+            list.push_back(CPolylinef(Pointf(x, y, z), Pointf(x + length, y, z)));
+        }
+        const std::vector<CPolylinef> expected = PlainDuplicateRemoval(list, 0.01);
+        RemoveDuplicatePolylines3d(list, 0.01);
+        ASSERT_EQ(list.size(), expected.size()) << round;
+        for (std::size_t i = 0; i < list.size(); ++i)
+            EXPECT_EQ(list[i].points, expected[i].points) << round << " " << i;
+    }
+}
+
+CPolyline CornerRing(std::initializer_list<std::pair<double, double>> points)
+{
+    CPolyline ring;
+    for (const auto& [x, y] : points)
+        ring.Add(Point(x, y, 0));
+    return ring;
+}
+
+CPolyline CornerCircle(int points)
+{
+    CPolyline circle;
+    for (int k = 0; k < points; ++k)
+        circle.Add(Point(std::cos(2 * M_PI * k / points), std::sin(2 * M_PI * k / points), 0));
+    return circle;
+}
+
+TEST(OutlineCorners, CountsTurnsPastTheAngleOnly)
+{
+    const struct {
+        const char* what;
+        std::vector<CPolyline> outlines;
+        std::size_t corners;
+    } cases[] = {
+        {"square", {CornerRing({{0, 0}, {1, 0}, {1, 1}, {0, 1}})}, 4},
+        {"closed, repeated points", {CornerRing({{0, 0}, {1, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}})}, 4},
+        {"a smooth circle", {CornerCircle(64)}, 0},
+        {"a coarse circle", {CornerCircle(12)}, 12},
+        {"a point on a side", {CornerRing({{0, 0}, {0.5, 0}, {1, 0}, {1, 1}, {0, 1}})}, 4},
+        {"too few points", {CornerRing({{0, 0}, {1, 0}}), CornerRing({{0, 0}, {0, 0}, {0, 0}})}, 0},
+        {"two outlines", {CornerRing({{0, 0}, {1, 0}, {0, 1}}), CornerRing({{5, 5}, {6, 5}, {6, 6}, {5, 6}})}, 7},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CountOutlineCorners(c.outlines, 20.0), c.corners) << c.what;
 }
 
 TEST(PolylineSmooth, StraightLineDoesNotMoveAndEndsNeverMove)

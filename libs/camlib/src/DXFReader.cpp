@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <sstream>
 
 #include <fmt/format.h>
@@ -99,11 +100,37 @@ bool DXFReader::ReadDxfFile(const std::wstring& path)
 
 void DXFReader::ReadDxfText(std::string_view text)
 {
-    std::istringstream in{std::string(text)};
-    ReadDxfStream(in, text.size());
+    // The stream's copy of the text is part of what a file byte costs.
+    bv::RequireMemory(static_cast<double>(text.size()) * bv::kDxfBytesPerFileByte, "The drawing", "to be read");
+    try {
+        std::istringstream in{std::string(text)};
+        ReadDxfStream(in, text.size());
+    } catch (const std::bad_alloc&) {
+        throw OutOfMemory();
+    }
+}
+
+bv::Exception DXFReader::OutOfMemory()
+{
+    // What was read goes with the failed read: the drawing is not made from part of it.
+    errors.clear();
+    blocks.clear();
+    layers.clear();
+    layerIndex.clear();
+    unreadEntities.clear();
+    return bv::Exception("The drawing cannot be read: this computer ran out of memory while reading it.");
 }
 
 void DXFReader::ReadDxfStream(std::istream& in, std::size_t bytes)
+{
+    try {
+        ReadGroupsAndSections(in, bytes);
+    } catch (const std::bad_alloc&) {
+        throw OutOfMemory();
+    }
+}
+
+void DXFReader::ReadGroupsAndSections(std::istream& in, std::size_t bytes)
 {
     const double groupBytes = static_cast<double>(bytes) * bv::kDxfBytesPerFileByte;
     bv::RequireMemory(groupBytes, "The drawing", "to be read");

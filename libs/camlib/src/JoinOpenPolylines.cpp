@@ -60,9 +60,10 @@ public:
     {
         if (piece.Empty())
             return;
-        cells[Key(Cell(piece.First().x), Cell(piece.First().y))].push_back(index);
-        cells[Key(Cell(piece.Last().x), Cell(piece.Last().y))].push_back(index);
+        AddEnd(piece.First(), index);
+        AddEnd(piece.Last(), index);
     }
+    void AddEnd(const Point& end, std::size_t index) { cells[Key(Cell(end.x), Cell(end.y))].push_back(index); }
 
     // Every index filed in the cells around the point (the point's own and its eight neighbours).
     template <class Visit>
@@ -150,7 +151,11 @@ bool JoinPass(std::vector<CPolyline>& open, std::vector<CPolyline>& closed, doub
             if (best == none)
                 break;
             JoinIfMeeting(a, open[best], tolerance);
-            grid->AddEnds(a, i);
+            // a's first point is one of its ends before the join, filed
+            // already: filing it again at every join would grow its cell
+            // with each piece a long chain takes in, and every later look
+            // there would cost as much.
+            grid->AddEnd(a.Last(), i);
             changed = true;
             after = best + 1;
         }

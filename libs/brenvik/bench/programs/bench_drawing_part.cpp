@@ -15,6 +15,9 @@
 //   sign        2,000 letters, each drawn twice 1 mm apart (SVG)
 //   lattice     71 x 71 bars crossing one another (SVG)
 //   tiles       100 x 100 squares sharing their edges (SVG)
+//   grilleN     a vent grille: a plate with N slots of 100 x 0.1, 0.3 apart,
+//               their ends in one line (DXF); grilleNoff with the ends moved
+//               by up to 0.5
 // and prints one line of figures:
 //   shapes N read_s S outlines N join_s S points N faces N part_s S peak_mb N
 //   [picked_points N held_mb N save_s S save_peak_mb N load_s S load_peak_mb N file_mb N]
@@ -36,6 +39,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -192,6 +196,23 @@ Drawing FarEnd()
     Drawing d;
     d.text = text + DxfFooter();
     d.shapes = count - 1;
+    return d;
+}
+
+// A plate with slots of 100 x 0.1 whose left ends line up (or, staggered,
+// move by up to 0.5).
+Drawing Grille(int slots, bool staggered)
+{
+    const double pitch = 0.3;
+    std::string text = DxfHeader();
+    text += DxfClosedRectangle(0, 0, 110, slots * pitch + 5);
+    for (int i = 0; i < slots; ++i) {
+        const double x = 5 + (staggered ? 0.25 * (Jitter(i, 7) + 1.0) : 0.0), y = 2.5 + pitch * i;
+        text += DxfClosedRectangle(x, y, x + 100, y + 0.1);
+    }
+    Drawing d;
+    d.text = text + DxfFooter();
+    d.shapes = static_cast<std::size_t>(slots) + 1;
     return d;
 }
 
@@ -356,6 +377,8 @@ bool MakeCase(const std::string& name, Drawing& d)
         d = Lattice();
     else if (name == "tiles")
         d = Tiles();
+    else if (name.rfind("grille", 0) == 0 && std::atoi(name.c_str() + 6) > 0)
+        d = Grille(std::atoi(name.c_str() + 6), name.size() > 3 && name.compare(name.size() - 3, 3, "off") == 0);
     else
         return false;
     return true;
@@ -426,7 +449,7 @@ int main(int argc, char** argv)
     Drawing drawing;
     if ((argc != 2 && argc != 4) || (argc == 4 && mode != "write" && mode != "job" && mode != "cancel") ||
         !MakeCase(argv[1], drawing)) {
-        std::fprintf(stderr, "usage: bench_drawing_part circles|circles50k|cad|farend|blobs20k|blobs50k|sign|lattice|tiles"
+        std::fprintf(stderr, "usage: bench_drawing_part circles|circles50k|cad|farend|blobs20k|blobs50k|sign|lattice|tiles|grilleN[off]"
                              "|FILE.dxf|FILE.svg [write FILE | job OUT.bvf | cancel SECONDS]\n");
         return 2;
     }

@@ -15,6 +15,9 @@ class bvPolygonObject;
 class outline_cache;
 struct json_deferred;
 class json_face_lists;
+namespace bv {
+class progress;
+}
 
 class CPolygonModel2 : public CGeometry {
 public:
@@ -77,7 +80,7 @@ public:
     bool RebuildSupports(BoundingBox box);
 
     friend bool JsonArchive(json_value& value, int mode, CPolygonModel2& model, json_deferred* deferred,
-                            json_face_lists* faces);
+                            json_face_lists* faces, bv::progress* progress);
 
 private:
     bool Rotate(const Point& centre, double degrees, void (bvPolygonObject::*rotate)(double));
@@ -96,6 +99,7 @@ private:
 
 // The job file's "model" entry: mode 1 reads, any other mode writes. A write
 // given `deferred` leaves the objects' triangle lists to writers there; a read
-// given `faces` takes the lists the parse read there.
+// given `faces` takes the lists the parse read there, and polls the
+// progress's cancel while it builds the objects' edges.
 bool JsonArchive(json_value& value, int mode, CPolygonModel2& model, json_deferred* deferred = nullptr,
-                 json_face_lists* faces = nullptr);
+                 json_face_lists* faces = nullptr, bv::progress* progress = nullptr);

@@ -18,8 +18,13 @@ namespace bv {
 // took some 260 MB to their outlines; twice that for lists grown by doubling.
 inline constexpr double kDrawingBytesPerReadPoint = 48.0;
 // The DXF reader holds the whole file as groups (a code, a line, a number and
-// a text of 48 bytes for some 14 bytes of file) before it reads any entity.
-inline constexpr double kDxfBytesPerFileByte = 4.0;
+// a text, 48 bytes) before it reads any entity, and a message for each entity
+// it cannot read. The worst files make the most of both: a file of empty
+// lines is a group every two bytes, and one of bare "0/LINE" records a group
+// every four bytes and a message every seven. Measured through a read of such
+// files from 0.5 to 8 MB: at most 27.2 bytes a file byte, with the text's own
+// copy; vectors grown by doubling may take a few more.
+inline constexpr double kDxfBytesPerFileByte = 32.0;
 // nanosvg's parse of a file: the text's copy and its paths of floats (a cubic
 // of some 40 bytes of text as 24 bytes of floats, a path's record).
 inline constexpr double kSvgBytesPerFileByte = 4.0;
@@ -34,6 +39,15 @@ inline constexpr double kExtrusionBytesPerPoint = 700.0;
 // crossing for a lattice of 71 x 71 bars (20,164 crossings, 77 MB), some
 // 7 KB for 2,000 letters drawn twice 1 mm apart (10,666 crossings).
 inline constexpr double kExtrusionBytesPerContact = 8192.0;
+
+// A corner of an outline beyond the edge angle (CountOutlineCorners), beside
+// its point's share above: its sharp wall edge makes junctions of its ends, so
+// the sides at the top and the bottom and the wall edge each become a chain
+// of their own, kept as the mesh's polylines, joined, and as edges with their
+// identifiers. Measured with a vent grille of slots 100 x 0.1 whose ends line
+// up (four corners a slot, five edge chains a corner): 2.7 KB a corner for
+// 250 slots, 1.8 KB for 2,000, with the weld's fixed tables.
+inline constexpr double kPartEdgeBytesPerCorner = 3072.0;
 
 // The outline points of the largest real drawing, traced artwork of 50,000
 // small curves (bench_drawing_part blobs50k: 4,088,468), with room. Not a

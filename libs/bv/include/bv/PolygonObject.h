@@ -19,6 +19,9 @@ class json_value;
 struct json_deferred;
 class json_face_lists;
 class bvIndexedPolygonObject;
+namespace bv {
+class progress;
+}
 
 // A feature edge that a 2-D operation can pick. Operations store the uuid, so
 // it is kept across rebuilds wherever the edge itself is unchanged.
@@ -118,7 +121,9 @@ public:
     void RotateZ(double degrees);
     void Translate(double dx, double dy, double dz);
     void ApplyPlacement();
-    void BuildEdges(bool force);
+    // Polls the progress's cancel (bv::progress_exception, the edge list left
+    // as it was); its fraction is the caller's.
+    void BuildEdges(bool force, bv::progress* progress = nullptr);
     void RecomputeBounds();
     void Clear();
     void Merge(const bvPolygonObject& other);
@@ -130,7 +135,7 @@ public:
     std::shared_ptr<bvPolygonObject> CopyTranslated(double dx, double dy, double dz) const;
 
     friend bool JsonArchive(json_value& value, int mode, bvPolygonObject& object, json_deferred* deferred,
-                            json_face_lists* faces);
+                            json_face_lists* faces, bv::progress* progress);
 
 private:
     void Rotate(const Point& axis, double degrees);
@@ -155,19 +160,24 @@ std::shared_ptr<bvPolygonObject> MakePolygonObject(const bvPolygonObject& other)
 
 // Joins chains that meet end to end (ends welded within 0.01); those that
 // close move to loops, the rest stay in chains, simplified.
-void JoinEdgeChains(std::vector<CPolylinef>& chains, std::vector<CPolylinef>& loops);
+// Polls the progress's cancel.
+void JoinEdgeChains(std::vector<CPolylinef>& chains, std::vector<CPolylinef>& loops,
+                    bv::progress* progress = nullptr);
 
 // Gives each edge of fresh the uuid of an edge of old with the same shape
 // (same point count, every vertex within tolerance of the other polyline).
 // Each old uuid is given at most once.
-void CarryEdgeUUIDs(const std::vector<PolygonEdge>& old, std::vector<PolygonEdge>& fresh, double tolerance);
+void CarryEdgeUUIDs(const std::vector<PolygonEdge>& old, std::vector<PolygonEdge>& fresh, double tolerance,
+                    bv::progress* progress = nullptr);
 
 // The job-file form. Writing an empty pointer yields false; reading into one
 // first creates a plain part. A write given `deferred` leaves the triangle
 // list empty in the tree and adds a writer for its text there instead; the
 // object must then outlive the writing of the text. A read given `faces` takes
 // the triangle list the parse read for it there, if any, in place of the tree's.
+// A read polls the progress's cancel while it builds the edges.
 bool JsonArchive(json_value& value, int mode, bvPolygonObject& object, json_deferred* deferred = nullptr,
-                 json_face_lists* faces = nullptr);
+                 json_face_lists* faces = nullptr, bv::progress* progress = nullptr);
 bool JsonArchive(json_value& value, int mode, std::shared_ptr<bvPolygonObject>& object,
-                 json_deferred* deferred = nullptr, json_face_lists* faces = nullptr);
+                 json_deferred* deferred = nullptr, json_face_lists* faces = nullptr,
+                 bv::progress* progress = nullptr);

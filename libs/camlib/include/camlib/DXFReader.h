@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bv/DrawingMemory.h"
+#include "bv/Exception.h"
 #include "bv/Point.h"
 #include "bv/Polyline.h"
 #include "bv/progress.h"
@@ -97,7 +98,8 @@ public:
     // Reading reports to the progress and stops at its cancel
     // (bv::progress_exception). A drawing this computer cannot hold is
     // refused before its entities are kept (bv::Exception naming the need):
-    // everything else is read whole.
+    // everything else is read whole. Running out of memory all the same ends
+    // the read with a bv::Exception that says so, never std::bad_alloc.
     void SetProgress(std::shared_ptr<bv::progress> progress) { this->progress = std::move(progress); }
 
     // False only when the file cannot be opened.
@@ -134,6 +136,10 @@ public:
     void AddError(const char* message, int line);
 
 private:
+    void ReadGroupsAndSections(std::istream& in, std::size_t bytes);
+    // Drops what was read, for a read that ran out of memory, and the
+    // exception that says so.
+    bv::Exception OutOfMemory();
     void ReadHeaderUnits(const DxfGroupList& list);
     void ReadSections(DxfGroupList& list);
     void ReadEntities(DxfGroupList& list);
