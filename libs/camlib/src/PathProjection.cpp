@@ -68,9 +68,20 @@ bool ProjectPolyline(const cam::DropCutterTarget* target, CPolyline& path, const
 {
     CPolyline q;
     q.Reserve(3 * path.Size());
+    // A pass over a whole level at a fine step takes millions of points
+    // before the first is dropped: their making looks for a cancel too.
+    int sincePoll = 0;
+    const auto cancelled = [&] {
+        if (++sincePoll < kDropsPerCancelPoll)
+            return false;
+        sincePoll = 0;
+        return progress->IsCancelled();
+    };
     for (int i = 0; i < path.Size(); ++i) {
         const Point& a = path.At(i);
         q.Add(a);
+        if (cancelled())
+            return false;
         if (i + 1 == path.Size())
             break;
         const Point& b = path.At(i + 1);
@@ -79,8 +90,11 @@ bool ProjectPolyline(const cam::DropCutterTarget* target, CPolyline& path, const
             Point u = b - a;
             u.Normalize();
             const int k = SampleCount(std::floor(d / step + 0.5));
-            for (int j = 1; j < k; ++j)
+            for (int j = 1; j < k; ++j) {
                 q.Add(a + u * (j * d / k));
+                if (cancelled())
+                    return false;
+            }
         }
     }
     ProjectPolylinePoints(target, q, cutter, z0, progress);
