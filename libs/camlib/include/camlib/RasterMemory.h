@@ -27,7 +27,8 @@ constexpr double kKeptBytesPerSample = 44.0;
 // The paths wait to be simplified a band at a time, cut into stretches as
 // their points arrive (a zig-zag joined along the boundary is never held
 // whole): a refined point of the band in single precision, and what its
-// stretch keeps.
+// stretch keeps; measured 13.1 bytes a point of the band with a 1/16" ball
+// at a step-over of 0.15 and a tolerance of 0.01 over a relief.
 constexpr double kWaitingBytesPerPoint = 16.0;
 // Besides, a path's first points are held until it is known to be long
 // (100,000 points as they came and as many thinned, 12 bytes each).
