@@ -293,12 +293,13 @@ bool MarkRangeRemovals(const SimplifyRange& range, std::size_t depthLimit, doubl
 // every point is measured a bounded number of times however many passes a
 // zig-zag joins: following the farthest points peels about one pass per
 // split, and on a whole raster that measured each point some fifty times.
-// Lists of more than kStretchListPoints points end a stretch at every turn
-// (a point farther than kTurnFactor tolerances from the chord of its two
-// neighbours, which the splitting would keep anyway) and after at most
-// kStretchMostPoints points. Every removed point is still within the
-// tolerance; a cut that is no turn costs one point more.
+// Lists of more than kStretchListPoints points end a stretch at the first
+// turn (a point farther than kTurnFactor tolerances from the chord of its two
+// neighbours, which the splitting would keep anyway) after kStretchLeastPoints
+// points, and after at most kStretchMostPoints points. Every removed point is
+// still within the tolerance; a cut that is no turn costs one point more.
 constexpr std::size_t kStretchListPoints = kPrePassThreshold;
+constexpr std::size_t kStretchLeastPoints = std::size_t(1) << 10;
 constexpr std::size_t kStretchMostPoints = std::size_t(1) << 14;
 constexpr double kTurnFactor = 2.0;
 
@@ -307,7 +308,9 @@ constexpr double kTurnFactor = 2.0;
 template <class Measure>
 bool EndsStretch(std::size_t first, std::size_t k, double tolerance, Measure& measure)
 {
-    return k + 1 - first >= kStretchMostPoints || measure(k - 1, k + 1)(k) > kTurnFactor * tolerance;
+    const std::size_t points = k + 1 - first;
+    return points >= kStretchMostPoints ||
+           (points >= kStretchLeastPoints && measure(k - 1, k + 1)(k) > kTurnFactor * tolerance);
 }
 
 // The stretches of n points: one range for a short list. Empty once
