@@ -5,9 +5,8 @@
 #include <optional>
 
 #include "CollinearRuns.h"
-#include "PackedPoints.h"
 #include "PolylineShared.h"
-#include "SimplifyOnWorkers.h"
+#include "bv/ThreadPool.h"
 
 namespace bv {
 
@@ -19,47 +18,57 @@ struct Identity {
     const Point& operator()(const Point& p) const { return p; }
 };
 
-// Points output between the releases of the packed points already passed.
-constexpr std::size_t kReleaseEvery = std::size_t(1) << 16;
+// The chord measure over points held in single precision, widened as a
+// CPolyline of the same points measures them.
+auto WidenedMeasure(const std::vector<Pointf>& points)
+{
+    return ChordDistanceOf([&points](std::size_t k) { return Point(points[k]); });
+}
 
-// Marks what the splitting removes from the n points at(k) gives, and appends
-// the rest to out, calling passed(k) as each point is done with. False once
-// cancelled() says so.
-template <class At, class Passed>
-bool KeepSplitPoints(std::size_t n, double tolerance, At at, Passed passed, std::vector<Pointf>& out,
+// Marks what the splitting removes from the points and appends the rest to
+// out. False once cancelled() says so.
+bool KeepSplitPoints(const std::vector<Pointf>& points, double tolerance, std::vector<Pointf>& out,
                      const std::function<bool(double)>& cancelled)
 {
+    const std::size_t n = points.size();
     std::vector<char> removed;
-    const auto measure = ChordDistanceOf([&at](std::size_t k) { return Point(at(k)); });
     std::atomic<std::size_t> settled{0};
     const double of = static_cast<double>(std::max<std::size_t>(n, 3) - 2);
     const auto asked = [&] { return cancelled(static_cast<double>(settled.load(std::memory_order_relaxed)) / of); };
-    const bool marked = n > kSharedScanPoints
-                            ? MarkSimplifyRemovalsOnWorkers(n, tolerance, removed, measure, asked, &settled)
-                            : MarkSimplifyRemovals(n, tolerance, removed, measure, asked, &settled);
-    if (!marked)
+    const auto measure = WidenedMeasure(points);
+    // One thread a stretch: the stretches of a path, and of many paths, are
+    // what is shared out.
+    if (!MarkSimplifyRemovals(n, tolerance, removed, measure, asked, &settled))
         return false;
-    std::size_t kept = 0;
-    for (const char r : removed)
-        kept += r ? 0 : 1;
-    out.reserve(out.size() + kept);
-    for (std::size_t k = 0; k < n; ++k) {
+    for (std::size_t k = 0; k < n; ++k)
         if (!removed[k])
-            out.push_back(at(k));
-        passed(k);
-    }
+            out.push_back(points[k]);
     return true;
 }
 
 } // namespace
 
+// A stretch of the path: its points, the first shared with the stretch
+// before it in the piece, until it is simplified; then what it keeps.
+struct PathSimplifier::Stretch {
+    std::vector<Pointf> points;
+    std::vector<Pointf> kept;
+    bool continues = false;  // its first point is the last of the stretch before
+    bool simplified = false;
+};
+
 // A piece of up to kPrePassThreshold points is held as it came, since its
 // exact repeats go only when it is simplified; a longer one is thinned as it
-// arrives, loses its repeats and is packed.
+// arrives and loses its repeats. What is stored waits in `open` until it is
+// cut into stretches, which starts once the piece has more points stored
+// than a list simplified whole.
 struct PathSimplifier::Held {
     std::vector<Pointf> raw;
     std::optional<CollinearRunFilter<Point, Identity>> thinning;
-    PackedPoints packed;
+    std::vector<Pointf> open;
+    std::size_t stored = 0;
+    std::size_t tested = 1;  // the point of `open` to test next as a stretch's end
+    bool cut = false;        // some stretch of the piece is ready
 };
 
 PathSimplifier::PathSimplifier(double tolerance, std::size_t pieceSize)
@@ -75,16 +84,47 @@ bool PathSimplifier::PieceFull() const { return pieceSize_ > 0 && received_ >= p
 
 std::size_t PathSimplifier::HeldBytes() const
 {
-    return held_->raw.capacity() * sizeof(Pointf) + held_->packed.Bytes();
+    std::size_t points = held_->raw.capacity() + held_->open.capacity();
+    for (const Stretch& s : ready_)
+        points += s.points.capacity() + s.kept.capacity();
+    return points * sizeof(Pointf);
 }
+
+std::size_t PathSimplifier::Ready() const { return ready_.size(); }
 
 // What survives the thinning goes on without its exact repeats.
 void PathSimplifier::Store(const Point& p)
 {
     const Pointf f(p);
-    PackedPoints& packed = held_->packed;
-    if (packed.Size() == 0 || !packed.Last().IsIdentical(f))
-        packed.Push(f);
+    Held& h = *held_;
+    if (!h.open.empty() && h.open.back().IsIdentical(f))
+        return;
+    h.open.push_back(f);
+    if (++h.stored > kStretchListPoints)
+        CutStretches();
+}
+
+// The stretches of SimplifyStretches, found as their points arrive: a point
+// is tested once the point after it is stored.
+void PathSimplifier::CutStretches()
+{
+    Held& h = *held_;
+    const auto measure = WidenedMeasure(h.open);
+    std::size_t first = 0;
+    std::size_t k = std::max<std::size_t>(h.tested, 1);
+    for (; k + 1 < h.open.size(); ++k)
+        if (EndsStretch(first, k, tolerance_, measure)) {
+            Stretch s;
+            s.points.assign(h.open.begin() + static_cast<std::ptrdiff_t>(first),
+                            h.open.begin() + static_cast<std::ptrdiff_t>(k) + 1);
+            s.continues = h.cut;
+            h.cut = true;
+            ready_.push_back(std::move(s));
+            first = k;
+        }
+    h.tested = k - first;
+    if (first > 0)
+        h.open.erase(h.open.begin(), h.open.begin() + static_cast<std::ptrdiff_t>(first));
 }
 
 // A piece that passes the pre-pass's size is thinned from its first point.
@@ -110,36 +150,92 @@ void PathSimplifier::Add(const Pointf& p)
         StartThinning();
 }
 
-bool PathSimplifier::Flush(std::vector<Pointf>& out, const std::function<bool(double)>& cancelled)
+void PathSimplifier::End()
 {
     Held& h = *held_;
-    bool done = true;
+    Stretch last;
     if (h.thinning) {
         h.thinning->Finish([this](const Point& q) { Store(q); });
-        PackedPoints& packed = h.packed;
-        done = KeepSplitPoints(
-            packed.Size(), tolerance_, [&packed](std::size_t k) { return packed.At(k); },
-            [&packed](std::size_t k) {
-                if (k % kReleaseEvery == 0)
-                    packed.DropBefore(k);
-            },
-            out, cancelled);
     } else if (received_ >= 3) {
-        // The exact repeats go in place.
-        std::vector<Pointf>& raw = h.raw;
-        std::size_t kept = 0;
-        for (std::size_t k = 0; k < raw.size(); ++k)
-            if (kept == 0 || !raw[kept - 1].IsIdentical(raw[k]))
-                raw[kept++] = raw[k];
-        raw.resize(kept);
-        done = KeepSplitPoints(
-            raw.size(), tolerance_, [&raw](std::size_t k) { return raw[k]; }, [](std::size_t) {}, out, cancelled);
+        for (const Pointf& p : h.raw)
+            Store(Point(p));
     } else {
-        out.insert(out.end(), h.raw.begin(), h.raw.end());
+        // Too short to simplify: kept as it came, repeats and all.
+        last.kept = h.raw;
+        last.simplified = true;
     }
+    if (!last.simplified) {
+        last.points = std::move(h.open);
+        last.continues = h.cut;
+    }
+    if (!last.points.empty() || !last.kept.empty())
+        ready_.push_back(std::move(last));
     held_ = std::make_unique<Held>();
     received_ = 0;
-    return done;
+}
+
+bool PathSimplifier::SimplifyReady(std::size_t i, const std::function<bool(double)>& cancelled)
+{
+    Stretch& s = ready_[i];
+    if (s.simplified)
+        return true;
+    std::vector<Pointf> kept;
+    if (!KeepSplitPoints(s.points, tolerance_, kept, cancelled))
+        return false;
+    if (s.continues && !kept.empty())
+        kept.erase(kept.begin());
+    s.kept = std::move(kept);
+    std::vector<Pointf>().swap(s.points);
+    s.simplified = true;
+    return true;
+}
+
+void PathSimplifier::TakeSimplified(std::vector<Pointf>& out)
+{
+    std::size_t taken = 0;
+    while (taken < ready_.size() && ready_[taken].simplified) {
+        out.insert(out.end(), ready_[taken].kept.begin(), ready_[taken].kept.end());
+        ++taken;
+    }
+    ready_.erase(ready_.begin(), ready_.begin() + static_cast<std::ptrdiff_t>(taken));
+}
+
+bool PathSimplifier::Flush(std::vector<Pointf>& out, const std::function<bool(double)>& cancelled)
+{
+    End();
+    std::size_t total = 0;
+    for (const Stretch& s : ready_)
+        total += s.points.size();
+    std::atomic<std::size_t> done{0};
+    std::atomic<bool> stopped{false};
+    const auto simplify = [&](std::size_t i) {
+        const double size = static_cast<double>(ready_[i].points.size());
+        const bool simplified = SimplifyReady(i, [&](double part) {
+            return cancelled((static_cast<double>(done.load(std::memory_order_relaxed)) + part * size) /
+                             static_cast<double>(std::max<std::size_t>(total, 1)));
+        });
+        done.fetch_add(static_cast<std::size_t>(size), std::memory_order_relaxed);
+        if (!simplified)
+            stopped = true;
+    };
+    if (ready_.size() == 1) {
+        simplify(0);
+    } else {
+        ThreadPool pool;
+        pool.ParallelFor(
+            static_cast<int>(ready_.size()),
+            [&](int begin, int end) {
+                for (int i = begin; i < end && !stopped; ++i)
+                    simplify(static_cast<std::size_t>(i));
+            },
+            1);
+    }
+    if (stopped) {
+        ready_.clear();
+        return false;
+    }
+    TakeSimplified(out);
+    return true;
 }
 
 } // namespace bv

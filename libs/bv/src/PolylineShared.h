@@ -247,8 +247,8 @@ inline std::size_t SimplifySplitPoint(const SimplifyRange& range, std::size_t fa
 // independent, so the result is the same whatever order they are taken in.
 // measure(first, last) gives a function of k: the distance of point k from the chord
 // of that range. Flags in `removed` the inner points of every range within `range`
-// that needs no split; false as soon as cancelled() says so, asked for each range
-// and every kSimplifyPollInterval points. `settled`, when given, counts the
+// that needs no split; false as soon as cancelled() says so, asked before the
+// first range and every kSimplifyPollInterval points. `settled`, when given, counts the
 // points whose fate is known (kept as a split, or flagged): n - 2 at the end.
 template <class Measure, class Cancelled>
 bool MarkRangeRemovals(const SimplifyRange& range, std::size_t depthLimit, double tolerance,
@@ -256,13 +256,19 @@ bool MarkRangeRemovals(const SimplifyRange& range, std::size_t depthLimit, doubl
                        std::atomic<std::size_t>* settled = nullptr)
 {
     std::vector<SimplifyRange> stack{range};
+    // Short ranges are many: the cancel is asked once their points add up.
+    std::size_t scanned = kSimplifyPollInterval;
     while (!stack.empty()) {
-        if (cancelled())
-            return false;
+        if (scanned >= kSimplifyPollInterval) {
+            scanned = 0;
+            if (cancelled())
+                return false;
+        }
         const SimplifyRange r = stack.back();
         stack.pop_back();
         if (r.last - r.first <= 1)
             continue;
+        scanned += r.last - r.first - 1;
         std::size_t split = 0;
         double farthest = 0.0;
         if (!FindSimplifySplit(r.first, r.last, tolerance, measure(r.first, r.last), cancelled, split, farthest))
@@ -283,15 +289,74 @@ bool MarkRangeRemovals(const SimplifyRange& range, std::size_t depthLimit, doubl
     return true;
 }
 
-// The same over the whole of n points, `removed` sized to n.
+// A long list is split into stretches simplified each on its own, so that
+// every point is measured a bounded number of times however many passes a
+// zig-zag joins: following the farthest points peels about one pass per
+// split, and on a whole raster that measured each point some fifty times.
+// Lists of more than kStretchListPoints points end a stretch at the first
+// turn (a point farther than kTurnFactor tolerances from the chord of its two
+// neighbours, which the splitting would keep anyway) after kStretchLeastPoints
+// points, and after at most kStretchMostPoints points. Every removed point is
+// still within the tolerance; a cut that is no turn costs one point more.
+constexpr std::size_t kStretchListPoints = kPrePassThreshold;
+constexpr std::size_t kStretchLeastPoints = std::size_t(1) << 10;
+constexpr std::size_t kStretchMostPoints = std::size_t(1) << 14;
+constexpr double kTurnFactor = 2.0;
+
+// Whether the stretch that began at `first` ends at k, k + 1 being the next
+// point of the list.
+template <class Measure>
+bool EndsStretch(std::size_t first, std::size_t k, double tolerance, Measure& measure)
+{
+    const std::size_t points = k + 1 - first;
+    return points >= kStretchMostPoints ||
+           (points >= kStretchLeastPoints && measure(k - 1, k + 1)(k) > kTurnFactor * tolerance);
+}
+
+// The stretches of n points: one range for a short list. Empty once
+// cancelled() says so.
+template <class Measure, class Cancelled>
+std::vector<SimplifyRange> SimplifyStretches(std::size_t n, double tolerance, Measure& measure, Cancelled& cancelled)
+{
+    std::vector<SimplifyRange> stretches;
+    if (n == 0)
+        return stretches;
+    std::size_t first = 0;
+    if (n > kStretchListPoints)
+        for (std::size_t k = 1; k + 1 < n; ++k) {
+            if (k % (64 * kSimplifyPollInterval) == 0 && cancelled())
+                return {};
+            if (EndsStretch(first, k, tolerance, measure)) {
+                stretches.push_back({first, k, 0});
+                first = k;
+            }
+        }
+    stretches.push_back({first, n - 1, 0});
+    return stretches;
+}
+
+inline std::size_t StretchDepthLimit(const SimplifyRange& stretch)
+{
+    return SimplifyDepthLimit(stretch.last - stretch.first + 1);
+}
+
+// The same over the whole of n points, `removed` sized to n, stretch by
+// stretch.
 template <class Measure, class Cancelled>
 bool MarkSimplifyRemovals(std::size_t n, double tolerance, std::vector<char>& removed, Measure measure,
                           Cancelled cancelled, std::atomic<std::size_t>* settled = nullptr)
 {
     removed.assign(n, 0);
-    if (n == 0)
-        return true;
-    return MarkRangeRemovals({0, n - 1, 0}, SimplifyDepthLimit(n), tolerance, removed, measure, cancelled, settled);
+    const std::vector<SimplifyRange> stretches = SimplifyStretches(n, tolerance, measure, cancelled);
+    if (n > 0 && stretches.empty())
+        return false;
+    for (const SimplifyRange& stretch : stretches) {
+        if (settled && stretch.first > 0)
+            settled->fetch_add(1, std::memory_order_relaxed);
+        if (!MarkRangeRemovals(stretch, StretchDepthLimit(stretch), tolerance, removed, measure, cancelled, settled))
+            return false;
+    }
+    return true;
 }
 
 // The chord measure of CPolyline and CPolyline2d: a range whose ends coincide (a closed

@@ -1,6 +1,6 @@
 #pragma once
-// Ramer-Douglas-Peucker marking of a long polyline on the workers. The ranges
-// a split leaves are independent, and a scan shared out in pieces keeps the
+// Ramer-Douglas-Peucker marking of a long polyline on the workers. Stretches,
+// and the ranges a split leaves, are independent, and a scan shared out in pieces keeps the
 // first of the farthest points just as one scan does, so the flags are those
 // of MarkSimplifyRemovals.
 #include <algorithm>
@@ -27,10 +27,33 @@ bool MarkSimplifyRemovalsOnWorkers(std::size_t n, double tolerance, std::vector<
     removed.assign(n, 0);
     if (n < 3)
         return true;
-    const std::size_t depthLimit = SimplifyDepthLimit(n);
-    std::vector<SimplifyRange> large{{0, n - 1, 0}}, small;
     std::atomic<bool> stopped{false};
     ThreadPool pool;
+    std::vector<SimplifyRange> stretches = SimplifyStretches(n, tolerance, measure, cancelled);
+    if (stretches.empty())
+        return false;
+    if (stretches.size() > 1) {
+        // Each stretch marks its own points only; the longest start first.
+        if (settled)
+            settled->fetch_add(stretches.size() - 1, std::memory_order_relaxed);
+        std::stable_sort(stretches.begin(), stretches.end(), [](const SimplifyRange& a, const SimplifyRange& b) {
+            return a.last - a.first > b.last - b.first;
+        });
+        pool.ParallelFor(
+            static_cast<int>(stretches.size()),
+            [&](int begin, int end) {
+                for (int k = begin; k < end && !stopped; ++k) {
+                    const SimplifyRange& stretch = stretches[static_cast<std::size_t>(k)];
+                    if (!MarkRangeRemovals(stretch, StretchDepthLimit(stretch), tolerance, removed, measure, cancelled,
+                                           settled))
+                        stopped = true;
+                }
+            },
+            1);
+        return !stopped;
+    }
+    const std::size_t depthLimit = SimplifyDepthLimit(n);
+    std::vector<SimplifyRange> large{{0, n - 1, 0}}, small;
     while (!large.empty()) {
         if (cancelled())
             return false;

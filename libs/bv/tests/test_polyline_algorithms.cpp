@@ -316,6 +316,65 @@ TEST(PolylineSimplify, GrowingZigZagsCostNLogN)
     }
 }
 
+namespace {
+
+// A raster's zig-zag: passes of `along` points over bumpy ground, joined at
+// their ends by a step across, as the raster joins every pass into one path.
+std::vector<Point> ZigZag(std::size_t passes, std::size_t along)
+{
+    std::vector<Point> path;
+    for (std::size_t j = 0; j < passes; ++j)
+        for (std::size_t i = 0; i < along; ++i) {
+            const double x = 0.05 * static_cast<double>(j % 2 == 0 ? i : along - 1 - i);
+            const double y = 0.3 * static_cast<double>(j);
+            path.emplace_back(x, y, 0.4 * std::sin(x / 3.0) * std::cos(y / 5.0) + 0.02 * std::sin(x * 7.0 + y));
+        }
+    return path;
+}
+
+} // namespace
+
+// However many passes a zig-zag joins, each point is measured a bounded
+// number of times: eight times the passes cost at most 8.5 times the
+// measures. And every point left out stays within the tolerance of the
+// segment between the kept points around it.
+TEST(PolylineSimplify, AZigZagOfManyPassesCostsLinearWork)
+{
+    const double tol = 0.002;
+    std::size_t measuredAt[2] = {0, 0};
+    const std::size_t passes[2] = {60, 480};
+    for (int size = 0; size < 2; ++size) {
+        const std::vector<Point> path = ZigZag(passes[size], 2500);
+        const std::size_t n = path.size();
+        std::size_t measured = 0;
+        const auto chord = bv::polyline_detail::ChordDistance(path);
+        const auto counted = [&](std::size_t first, std::size_t last) {
+            return [&measured, inner = chord(first, last)](std::size_t k) {
+                ++measured;
+                return inner(k);
+            };
+        };
+        std::vector<char> removed;
+        ASSERT_TRUE(
+            bv::polyline_detail::MarkSimplifyRemovals(n, tol, removed, counted, bv::polyline_detail::NeverCancelled));
+        measuredAt[size] = measured;
+
+        std::size_t before = 0;
+        for (std::size_t k = 1; k < n; ++k) {
+            if (removed[k])
+                continue;
+            for (std::size_t i = before + 1; i < k; ++i) {
+                double t = 0;
+                ASSERT_LE(path[before].ProjectOntoSegment(path[k], path[i], nullptr, t, true), tol) << i;
+            }
+            before = k;
+        }
+        ASSERT_FALSE(removed[n - 1]);
+    }
+    EXPECT_LE(static_cast<double>(measuredAt[1]), 8.5 * static_cast<double>(measuredAt[0]))
+        << measuredAt[0] << " then " << measuredAt[1];
+}
+
 TEST(PolylineDuplicates, RemovesNearDuplicatesOnce)
 {
     auto shifted = [](double dx) { return Square(dx, 0); };

@@ -82,7 +82,7 @@ double bvOpParallelFinish::EstimateMemory(const MachineRegion::Polylines& setupR
     for (const bool alongX : {true, false})
         if (direction != (alongX ? kAlongY : kAlongX))
             samples.push_back(MeasureRaster(outers, S, R, alongX).samples);
-    return raster_memory::RunBytes(samples, static_cast<double>(bandSamples), static_cast<double>(kWholePathPoints));
+    return raster_memory::RunBytes(samples, static_cast<double>(bandSamples));
 }
 
 double bvOpParallelFinish::CheckWork(const MachineRegion::Polylines& setupRegion, const Point& origin) const
@@ -117,7 +117,6 @@ bool bvOpParallelFinish::GenerateRaster(const std::shared_ptr<bv::cl_geometry>& 
     settings.limitSurfaceAngle = limitSurfaceAngle;
     settings.maxAngle = maxAngle;
     settings.bandSamples = bandSamples;
-    settings.simplifyPiece = kWholePathPoints;
     const double R = settings.step;
     if (!(R > 0.0) || !std::isfinite(R))
         throw bv::Exception("Parallel Finish: the tool gives no sampling width at the tolerance");

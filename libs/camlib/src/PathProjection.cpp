@@ -66,21 +66,47 @@ bool ProjectPointList(const cam::DropCutterTarget* target, ProjectedPointList& l
 bool ProjectPolyline(const cam::DropCutterTarget* target, CPolyline& path, const bv::cl_cutter& cutter, double z0,
                      double step, std::shared_ptr<bv::progress> progress)
 {
+    // A pass over a whole level at a fine step takes millions of points
+    // before the first is dropped: they are counted first, so that the list
+    // never moves while it grows (a move of a gigabyte answers no cancel),
+    // and their making looks for a cancel too.
+    int sincePoll = 0;
+    const auto cancelled = [&] {
+        if (++sincePoll < kDropsPerCancelPoll)
+            return false;
+        sincePoll = 0;
+        return progress->IsCancelled();
+    };
+    const auto inserted = [&](int i) {
+        const double d = path.At(i).DistanceXY(path.At(i + 1));
+        return step < d ? SampleCount(std::floor(d / step + 0.5)) - 1 : 0;
+    };
+    double total = path.Size();
+    for (int i = 0; i + 1 < path.Size(); ++i) {
+        total += std::max(inserted(i), 0);
+        if (cancelled())
+            return false;
+    }
     CPolyline q;
-    q.Reserve(3 * path.Size());
+    q.Reserve(SampleCount(total));
     for (int i = 0; i < path.Size(); ++i) {
         const Point& a = path.At(i);
         q.Add(a);
+        if (cancelled())
+            return false;
         if (i + 1 == path.Size())
             break;
         const Point& b = path.At(i + 1);
-        const double d = a.DistanceXY(b);
-        if (step < d) {
+        const int k = inserted(i) + 1;
+        if (k > 1) {
+            const double d = a.DistanceXY(b);
             Point u = b - a;
             u.Normalize();
-            const int k = SampleCount(std::floor(d / step + 0.5));
-            for (int j = 1; j < k; ++j)
+            for (int j = 1; j < k; ++j) {
                 q.Add(a + u * (j * d / k));
+                if (cancelled())
+                    return false;
+            }
         }
     }
     ProjectPolylinePoints(target, q, cutter, z0, progress);

@@ -1,6 +1,7 @@
 #include "RasterBands.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -36,9 +37,8 @@ int InsertedSamples(double length, double step)
 
 // Drops per piece of the projection's parallel work, between looks at the cancel.
 constexpr int kDropsPerPiece = 1000;
-// A path with more points than this simplifies on workers of its own; those
-// with fewer are simplified side by side, one on each worker.
-constexpr std::size_t kOwnWorkersPoints = std::size_t(1) << 16;
+// Refined points handed on between looks at the cancel.
+constexpr long long kTakenPerPoll = 1 << 14;
 
 // A place in a list of projected points: a node of three pointers, as the
 // allocator hands it out.
@@ -121,97 +121,88 @@ struct OpenPath {
 
 class PathAssembly {
 public:
-    PathAssembly(double tolerance, std::size_t piece, bv::progress& run)
-        : tolerance_(tolerance), piece_(piece), run_(run)
-    {
-    }
+    PathAssembly(double tolerance, bv::progress& run) : tolerance_(tolerance), run_(run) {}
 
     void Start(const ProjectedPoint& p)
     {
         if (open_)
             closed_.push_back(std::move(*open_));
-        open_.emplace(OpenPath{bv::PathSimplifier(tolerance_, piece_), {}});
+        open_.emplace(OpenPath{bv::PathSimplifier(tolerance_, 0), {}});
         Add(p);
     }
 
-    void Add(const ProjectedPoint& p)
-    {
-        open_->simplifier.Add(p.p);
-        if (open_->simplifier.PieceFull()) {
-            pieceHeld_ = std::max(pieceHeld_, static_cast<double>(open_->simplifier.HeldBytes()));
-            if (!open_->simplifier.Flush(open_->kept, Cancelled()))
-                cancelled_ = true;
-        }
-    }
+    void Add(const ProjectedPoint& p) { open_->simplifier.Add(p.p); }
 
-    double PieceHeld() const { return pieceHeld_; }
-
-    // Simplifies the paths completed since the last call and adds them, in
-    // order; with `all`, the path still open as well.
+    // Simplifies the stretches cut since the last call, the open path's as
+    // well, and adds the paths completed, in order; with `all`, the path
+    // still open as well. The stretches are simplified side by side.
     bool HandOn(PathLinker& linker, bool all, int& paths, double& mostHeld)
     {
         if (all && open_) {
             closed_.push_back(std::move(*open_));
             open_.reset();
         }
-        std::vector<int> small;
-        for (const OpenPath& path : closed_)
-            mostHeld = std::max(mostHeld, static_cast<double>(path.simplifier.HeldBytes()));
-        for (std::size_t k = 0; k < closed_.size(); ++k) {
-            if (closed_[k].simplifier.PieceCount() > kOwnWorkersPoints) {
-                if (!closed_[k].simplifier.Flush(closed_[k].kept, Cancelled(true)))
-                    return false;
-            } else {
-                small.push_back(static_cast<int>(k));
-            }
+        std::vector<bv::PathSimplifier*> simplifiers;
+        for (OpenPath& path : closed_) {
+            path.simplifier.End();
+            simplifiers.push_back(&path.simplifier);
         }
+        if (open_)
+            simplifiers.push_back(&open_->simplifier);
+        double held = 0.0;
+        std::vector<std::pair<bv::PathSimplifier*, std::size_t>> jobs;
+        for (bv::PathSimplifier* simplifier : simplifiers) {
+            held += static_cast<double>(simplifier->HeldBytes());
+            for (std::size_t i = 0; i < simplifier->Ready(); ++i)
+                jobs.emplace_back(simplifier, i);
+        }
+        mostHeld = std::max(mostHeld, held);
+        std::atomic<std::size_t> done{0};
+        const auto cancelled = Cancelled();
         RunParallelFor(
-            static_cast<int>(small.size()),
+            static_cast<int>(jobs.size()),
             [&](int begin, int end) {
-                for (int k = begin; k < end; ++k) {
-                    OpenPath& path = closed_[static_cast<std::size_t>(small[static_cast<std::size_t>(k)])];
-                    if (!path.simplifier.Flush(path.kept, Cancelled()))
+                for (int k = begin; k < end && !run_.IsCancelled(); ++k) {
+                    const auto& [simplifier, i] = jobs[static_cast<std::size_t>(k)];
+                    if (!simplifier->SimplifyReady(i, cancelled))
                         return;
+                    const std::size_t finished = done.fetch_add(1, std::memory_order_relaxed) + 1;
+                    if (shown_)
+                        shown_->SetFraction(static_cast<double>(finished) / static_cast<double>(jobs.size()));
                 }
             },
-            -1);
-        if (run_.IsCancelled() || cancelled_)
+            1);
+        if (run_.IsCancelled())
             return false;
         for (OpenPath& path : closed_) {
+            path.simplifier.TakeSimplified(path.kept);
             linker.AddPath(std::move(path.kept));
             ++paths;
         }
         closed_.clear();
+        if (open_)
+            open_->simplifier.TakeSimplified(open_->kept);
         return true;
     }
 
-    bool Cancelled_() const { return cancelled_; }
-    // A path long enough to be simplified on all workers shows its progress there.
+    // Where the last stretches show how far they have got.
     void ShowOn(bv::progress* progress) { shown_ = progress; }
 
 private:
-    // Paths simplified side by side each know only their own part done: they
-    // show nothing.
-    std::function<bool(double)> Cancelled(bool show = false) const
+    // Stretches simplified side by side each know only their own part done:
+    // the progress shows the stretches finished.
+    std::function<bool(double)> Cancelled() const
     {
         bv::progress* run = &run_;
-        bv::progress* shown = show ? shown_ : nullptr;
-        return [run, shown](double done) {
-            if (shown)
-                shown->SetFraction(std::min(done, 1.0));
-            return run->IsCancelled();
-        };
+        return [run](double) { return run->IsCancelled(); };
     }
 
     double tolerance_;
-    std::size_t piece_;
     bv::progress& run_;
     std::optional<OpenPath> open_;
     std::vector<OpenPath> closed_;
     // Where a long simplification shows how far it has got, when anywhere.
     bv::progress* shown_ = nullptr;
-    bool cancelled_ = false;
-    double pieceHeld_ = 0.0;
 };
 
 // A chain from its first sample until its last point is handed on.
@@ -263,7 +254,7 @@ bool RunRasterBands(const RasterSettings& s, const std::vector<CPolyline>& chain
     ChainSampler sampler(chains, s.step);
     std::deque<ChainWork> open;
     std::size_t openChain = SIZE_MAX;
-    PathAssembly paths(GetSimplifyToleranceFactor() * s.tolerance, s.simplifyPiece, run);
+    PathAssembly paths(GetSimplifyToleranceFactor() * s.tolerance, run);
     PathSplitter<ProjectedPoint, PathAssembly> splitter(s.step, paths);
     const auto cut = [&splitter](const ProjectedPoint& q) { splitter.Add(q); };
     std::vector<ProjectedPoint*> fresh;
@@ -356,10 +347,15 @@ bool RunRasterBands(const RasterSettings& s, const std::vector<CPolyline>& chain
                                                                            fresh.capacity() * 2 * sizeof(void*)));
 
         // Every point nothing can insert before any more goes on, chain by
-        // chain; only the last chain of the band may keep some.
+        // chain; only the last chain of the band may keep some. A band is
+        // millions of points: once cancelled, the rest are only let go.
+        bool stopped = false;
+        long long taken = 0;
         while (!open.empty()) {
             ChainWork& w = open.front();
             w.refinement.TakeFinished([&](ProjectedPoint& p) {
+                if (stopped || (++taken % kTakenPerPoll == 0 && (stopped = run.IsCancelled())))
+                    return;
                 ++counts.points;
                 if (static_cast<double>(p.p.z) > s.topZ)
                     p.p.z = static_cast<float>(s.topZ);
@@ -367,14 +363,16 @@ bool RunRasterBands(const RasterSettings& s, const std::vector<CPolyline>& chain
                     p.SetExcluded(true);
                 w.steep.Add(p, cut);
             });
-            if (!w.refinement.Through())
+            if (stopped || !w.refinement.Through())
                 break;
             w.steep.EndChain(cut);
             splitter.EndChain();
             open.pop_front();
         }
+        if (stopped)
+            return false;
         counts.refineSeconds += SecondsSince(clock);
-        if (paths.Cancelled_() || !paths.HandOn(linker, false, counts.paths, counts.openPathBytes))
+        if (!paths.HandOn(linker, false, counts.paths, counts.openPathBytes))
             return false;
         counts.simplifySeconds += SecondsSince(clock);
         ++counts.bands;
@@ -382,7 +380,6 @@ bool RunRasterBands(const RasterSettings& s, const std::vector<CPolyline>& chain
     // The last path may be the whole raster: its simplification shows.
     paths.ShowOn(closing.get());
     const bool handed = paths.HandOn(linker, true, counts.paths, counts.openPathBytes);
-    counts.openPathBytes = std::max(counts.openPathBytes, paths.PieceHeld());
     counts.simplifySeconds += SecondsSince(clock);
     closing->Finish();
     return handed && !run.IsCancelled();

@@ -36,8 +36,6 @@ struct RasterSettings {
     bool limitSurfaceAngle = false;
     double maxAngle = -1.0;
     long long bandSamples = 0;
-    // Paths longer than this are simplified in pieces of it.
-    std::size_t simplifyPiece = 0;
 };
 
 // What a run did.
@@ -47,7 +45,8 @@ struct RasterCounts {
     int paths = 0;
     int bands = 0;
     // The most a band held (its points, their places in the lists and the
-    // samples), and the most an open path held while it was simplified.
+    // samples), and the most the paths held while they waited to be
+    // simplified.
     double bandBytes = 0.0;
     double openPathBytes = 0.0;
     double projectSeconds = 0.0;

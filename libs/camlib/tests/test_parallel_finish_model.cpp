@@ -271,3 +271,24 @@ TEST(ParallelFinishModel, TheEstimateBoundsWhatARunHolds)
     bv::ScopedComputerMemory computer(static_cast<std::uint64_t>(held) * 2);
     EXPECT_NO_THROW(op->CheckWork(region, Point(0, 0, 0))) << "held " << held;
 }
+
+// The raster's zig-zag joins its passes into one path, which is simplified
+// stretch by stretch as its points arrive: what waits to be simplified does
+// not grow with the raster.
+TEST(ParallelFinishModel, TheJoinedRasterIsNotHeldWhole)
+{
+    double held[2] = {0, 0};
+    const int rows[2] = {40, 120};
+    for (int s = 0; s < 2; ++s) {
+        const std::shared_ptr<bv::cl_geometry> model = ReliefModel(50, rows[s]);
+        const double height = rows[s] * 0.5;
+        auto op = MakeFinish(1.5875, 0.15, 0.01);
+        op->SetBandSamples(4000);
+        ASSERT_TRUE(op->Generate(model, nullptr, BoundingBox(Point(-1, -1, 0), Point(26, height + 1, 8)),
+                                 cltest::SquareRegion(0, 0, 25, height), Point(0, 0, 0), bv::progress::Create()));
+        EXPECT_LE(op->GetLastRunFigures().paths, 3) << rows[s];
+        EXPECT_GT(op->GetLastRunFigures().points, 200000) << rows[s];
+        held[s] = op->GetLastRunFigures().openPathBytes;
+    }
+    EXPECT_LT(held[1], 1.5 * held[0]) << held[0] << " then " << held[1];
+}

@@ -139,6 +139,22 @@ TEST(PathProjection, CancelledProjectionStillReturnsTrue)
     EXPECT_EQ(path.Size(), 5000);
 }
 
+// A pass over a whole level at a fine step is millions of points before
+// the first drop: a cancel stops their making, and the path stays as it was.
+TEST(PathProjection, ACancelStopsTheCuttingOfLongSegments)
+{
+    auto target = Step();
+    CPolyline path;
+    path.Add(Point(0, 0, 0));
+    path.Add(Point(2000, 0, 0));
+    path.Add(Point(2000, 1, 0));
+    auto prog = bv::progress::Create();
+    prog->Cancel();
+    EXPECT_FALSE(ProjectPolyline(&target, path, kBall, -1.0, 1e-3, prog));
+    EXPECT_EQ(path.Size(), 3);
+    EXPECT_EQ(target.drops.load(), 0);
+}
+
 TEST(PathProjection, CopiesOut)
 {
     PointHeap heap;

@@ -24,7 +24,8 @@ void SampleSegment(const cam::DropCutterTarget* target, PointHeap& heap, Project
                    const Point& to, double step, const bv::cl_cutter& cutter, double z0);
 bool ProjectPointList(const cam::DropCutterTarget* target, ProjectedPointList& list, const bv::cl_cutter& cutter,
                       double z0, std::shared_ptr<bv::progress> progress);
-// Cuts every segment longer than step into equal parts, then drops every point.
+// Cuts every segment longer than step into equal parts, then drops every point;
+// false, with the path as it was, when cancelled before the drops.
 bool ProjectPolyline(const cam::DropCutterTarget* target, CPolyline& path, const bv::cl_cutter& cutter, double z0,
                      double step, std::shared_ptr<bv::progress> progress);
 bool ProjectPolylinePoints(const cam::DropCutterTarget* target, CPolyline& path, const bv::cl_cutter& cutter,

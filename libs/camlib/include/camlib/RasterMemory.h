@@ -24,11 +24,15 @@ constexpr double kRefinedPointsPerSample = 17.0;
 // 36.5 at 0.01, 36.8 with the 1/8" ball; 12 to 24 on the terrain.
 constexpr double kKeptBytesPerSample = 44.0;
 
-// A path still open (a zig-zag joined along the boundary may be the whole
-// raster), held packed until it is simplified: most measured 7.1 bytes a
-// refined point (a 1/4" ball over a relief), 5.6 to 6.1 with the finer
-// balls, 4.0 with the end mill; and 1 more while it is simplified.
-constexpr double kOpenPathBytesPerPoint = 8.0;
+// The paths wait to be simplified a band at a time, cut into stretches as
+// their points arrive (a zig-zag joined along the boundary is never held
+// whole): a refined point of the band in single precision, and what its
+// stretch keeps; measured 13.1 bytes a point of the band with a 1/16" ball
+// at a step-over of 0.15 and a tolerance of 0.01 over a relief.
+constexpr double kWaitingBytesPerPoint = 16.0;
+// Besides, a path's first points are held until it is known to be long
+// (100,000 points as they came and as many thinned, 12 bytes each).
+constexpr double kLongPathStartBytes = 2.5e6;
 
 // A refined point while its band is worked on: its record, its place in the
 // band's list and its share of the samples' own: 51 to 63 bytes measured
@@ -37,8 +41,7 @@ constexpr double kBandBytesPerPoint = 64.0;
 
 // The bytes a run needs: samples[d] is what the passes of direction d take
 // (the directions run one after the other and keep their toolpaths),
-// bandSamples the samples of a band, wholePathPoints the most points a path
-// holds before it is simplified.
-double RunBytes(const std::vector<double>& samples, double bandSamples, double wholePathPoints);
+// bandSamples the samples of a band.
+double RunBytes(const std::vector<double>& samples, double bandSamples);
 
 } // namespace raster_memory

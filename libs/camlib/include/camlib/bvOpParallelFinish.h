@@ -85,11 +85,6 @@ public:
 
     // Samples of a band: what a run holds at once besides its toolpath.
     static constexpr long long kBandSamples = 1LL << 17;
-    // Paths of more points than this are simplified in pieces of this many
-    // (each keeping its ends). A path held whole until it is simplified cost
-    // about 100 bytes a point before bands, so no run that finished on a
-    // computer of 24 GB had a path this long; held packed it costs about 6.
-    static constexpr std::size_t kWholePathPoints = 250'000'000;
     // Tests run small jobs in many bands.
     void SetBandSamples(long long samples) { bandSamples = samples; }
 
