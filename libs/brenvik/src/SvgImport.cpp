@@ -186,7 +186,7 @@ bool ReadSvgText(const std::string& text, std::vector<CPolyline>& closed, std::v
     // A few bytes of curve can ask for thousands of points each: the points
     // are tallied as they are made, and once this computer cannot hold them
     // they are counted only, so that the refusal names the whole need.
-    bv::DrawingPointTally tally(parseBytes);
+    bv::DrawingPointTally tally(parseBytes + static_cast<double>(paths) * bv::kSvgBytesPerPath);
     std::size_t unreadable = 0, segments = 0;
     for (NSVGshape* shape = image->shapes; shape; shape = shape->next) {
         for (NSVGpath* path = shape->paths; path; path = path->next) {

@@ -129,7 +129,8 @@ private:
 
 double ExtrusionBytes(const ExtrusionLoad& load)
 {
-    return static_cast<double>(load.points) * bv::kExtrusionBytesPerPoint +
+    return static_cast<double>(load.outlines) * bv::kExtrusionBytesPerOutline +
+           static_cast<double>(load.points) * bv::kExtrusionBytesPerPoint +
            static_cast<double>(load.crossings + load.contacts) * bv::kExtrusionBytesPerContact;
 }
 
@@ -137,6 +138,7 @@ ExtrusionLoad MeasureExtrusion(const std::vector<std::vector<Point>>& rings,
                                const std::shared_ptr<bv::progress>& progress)
 {
     ExtrusionLoad load;
+    load.outlines = rings.size();
     for (const auto& ring : rings)
         load.points += ring.size();
     std::vector<RingEdge> edges;
@@ -482,6 +484,13 @@ std::vector<CFace2> BuildExtrusionFaces(const std::vector<CPolyline>& outlines, 
         }
     };
 
+    // What the points alone cost is asked before the outlines are copied and
+    // measured: those copies are already a good share of it.
+    ExtrusionLoad known;
+    known.outlines = outlines.size();
+    for (const CPolyline& outline : outlines)
+        known.points += static_cast<std::size_t>(outline.Size());
+    bv::RequireMemory(ExtrusionBytes(known), "The part", "for its mesh");
     std::vector<std::vector<Point>> rings;
     rings.reserve(outlines.size());
     for (const CPolyline& outline : outlines)

@@ -14,6 +14,7 @@ class progress;
 }
 
 struct ExtrusionLoad {
+    std::size_t outlines = 0;
     std::size_t points = 0;
     // Edges passing through one another, each crossing inside both.
     std::size_t crossings = 0;
