@@ -25,6 +25,9 @@ struct ExtrusionLoad {
     // The counting stopped once the need passed this computer's memory; the
     // counts are then the share counted, scaled to the whole.
     bool estimated = false;
+    // The most points the uncrossing or the tessellator made or was given in
+    // one call (a call nothing interrupts), known once the caps are made.
+    std::size_t mostAtOnce = 0;
 };
 
 // The bytes the extrusion of outlines so measured takes through to the part's mesh.
