@@ -17,7 +17,7 @@
 //   tiles       100 x 100 squares sharing their edges (SVG)
 //   slots12k    12,000 slots side by side, 1 x 40 with round ends (SVG)
 //   slots25k    25,000 of them (SVG)
-//   concentric  5,000 concentric circles, 1 apart (SVG)
+//   concentric  5,000 concentric circles, a pixel apart (SVG)
 //   cubics      500 closed cubics crossing one another (SVG)
 //   specks      a million tiny triangles, each a subpath of one path (SVG, 9 MB)
 // and prints one line of figures:
@@ -342,13 +342,14 @@ Drawing Slots(int count)
     return d;
 }
 
+// In pixels, a pixel apart: each circle within the near-copy tolerance of the next.
 Drawing Concentric(int count)
 {
     Drawing d;
     d.svg = true;
-    d.text = SvgHeader(2.0 * count + 10, 2.0 * count + 10);
+    d.text = fmt::format("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"{0}\" height=\"{0}\">\n", 2 * count);
     for (int i = 0; i < count; ++i)
-        d.text += fmt::format("<circle cx=\"{0}\" cy=\"{0}\" r=\"{1}\"/>\n", count + 5, i + 1);
+        d.text += fmt::format("<circle cx=\"{0}\" cy=\"{0}\" r=\"{1}\"/>\n", count, i + 1);
     d.text += "</svg>\n";
     d.shapes = static_cast<std::size_t>(count);
     return d;
