@@ -94,7 +94,112 @@ void FlattenPath(CPolyline& out, const float* points, int count, bool closed, fl
         out.Add(points[0], points[1], 0.0);
 }
 
-void RemoveNearDuplicatePolylines(std::vector<CPolyline>& list, double tolerance)
+namespace {
+
+// The filed segments of kept outlines, each made once and kept while it is
+// among the most recently measured against: a list of near copies compares
+// an outline with those that follow it closely, and refiling it for every
+// comparison made the check quadratic. Kept for every outline they would
+// cost several times the drawing, so they are held within a share of its
+// points.
+class ReachCache {
+public:
+    ReachCache(const std::vector<CPolyline>& kept, double tolerance, std::size_t mostPoints)
+        : kept_(kept), tolerance_(tolerance), mostPoints_(mostPoints)
+    {
+    }
+
+    const CPolylineReach& Of(std::size_t k, NearCopyWork* work)
+    {
+        ++clock_;
+        const auto found = reach_.find(k);
+        if (found != reach_.end()) {
+            found->second.used = clock_;
+            return *found->second.reach;
+        }
+        const auto points = static_cast<std::size_t>(kept_[k].Size());
+        while (!reach_.empty() && points_ + points > mostPoints_) {
+            const auto oldest = std::min_element(reach_.begin(), reach_.end(), [](const auto& a, const auto& b) {
+                return a.second.used < b.second.used;
+            });
+            points_ -= static_cast<std::size_t>(kept_[oldest->first].Size());
+            reach_.erase(oldest);
+        }
+        if (work)
+            ++work->reachBuilds;
+        points_ += points;
+        Entry& entry = reach_[k];
+        entry.reach = std::make_unique<CPolylineReach>(kept_[k], tolerance_);
+        entry.used = clock_;
+        return *entry.reach;
+    }
+
+private:
+    struct Entry {
+        std::unique_ptr<CPolylineReach> reach;
+        std::size_t used = 0;
+    };
+    const std::vector<CPolyline>& kept_;
+    double tolerance_;
+    std::size_t mostPoints_, points_ = 0, clock_ = 0;
+    std::map<std::size_t, Entry> reach_;
+};
+
+// The share of a drawing's points whose filed segments are kept at once.
+constexpr std::size_t kReachShare = 8;
+
+enum class Within { kYes, kNo, kUnknown };
+
+// Whether every point of `from` lies within the tolerance of a segment of
+// `to`, as the filed measure would say. Near copies run alongside each other,
+// so each point's segment is looked for beside the last point's; a point with
+// none there is measured against every segment, and after a few such points
+// the answer is left to the filed measure (kUnknown). Filing an outline costs
+// far more than walking two together, and most outlines measured are copies.
+Within WithinAlongside(const std::vector<Point>& from, const std::vector<Point>& to, double tolerance)
+{
+    if (from.empty() || to.size() < 2)
+        return Within::kUnknown;
+    const auto segments = static_cast<std::ptrdiff_t>(to.size() - 1);
+    const auto distance = [&](std::ptrdiff_t i, const Point& p) {
+        return PointSegmentDistanceXY(to[static_cast<std::size_t>(i)], to[static_cast<std::size_t>(i + 1)], p);
+    };
+    constexpr std::ptrdiff_t kBeside = 8;
+    constexpr int kMostSearches = 8;
+    std::ptrdiff_t at = -1;
+    int searches = 0;
+    for (const Point& p : from) {
+        bool found = false;
+        for (std::ptrdiff_t step = 0; at >= 0 && step <= 2 * kBeside && !found; ++step) {
+            const std::ptrdiff_t offset = step % 2 == 1 ? (step + 1) / 2 : -(step / 2);
+            const std::ptrdiff_t i = ((at + offset) % segments + segments) % segments;
+            if (distance(i, p) < tolerance) {
+                at = i;
+                found = true;
+            }
+        }
+        if (found)
+            continue;
+        if (++searches > kMostSearches)
+            return Within::kUnknown;
+        double nearest = HUGE_VAL;
+        for (std::ptrdiff_t i = 0; i < segments; ++i) {
+            const double d = distance(i, p);
+            if (d < nearest) {
+                nearest = d;
+                at = i;
+            }
+        }
+        if (!(nearest < tolerance))
+            return Within::kNo;
+    }
+    return Within::kYes;
+}
+
+}  // namespace
+
+void RemoveNearDuplicatePolylines(std::vector<CPolyline>& list, double tolerance,
+                                  const std::shared_ptr<bv::progress>& progress, NearCopyWork* work)
 {
     if (!(tolerance > 0))
         return;
@@ -108,13 +213,22 @@ void RemoveNearDuplicatePolylines(std::vector<CPolyline>& list, double tolerance
     };
     std::map<Cell, std::vector<std::size_t>> cells;
     std::vector<CPolyline> kept;
-    kept.reserve(list.size());
+    kept.reserve(list.size());  // never moves: the cached reaches refer to the kept outlines
     std::vector<BoundingBox> boxes;
+    std::size_t points = 0, largest = 0;
+    for (const CPolyline& outline : list) {
+        points += static_cast<std::size_t>(outline.Size());
+        largest = std::max(largest, static_cast<std::size_t>(outline.Size()));
+    }
+    ReachCache reachOf(kept, tolerance, std::max(largest, points / kReachShare));
     const auto near = [tolerance](const BoundingBox& a, const BoundingBox& b) {
         return std::fabs(a.min.x - b.min.x) <= tolerance && std::fabs(a.min.y - b.min.y) <= tolerance &&
                std::fabs(a.max.x - b.max.x) <= tolerance && std::fabs(a.max.y - b.max.y) <= tolerance;
     };
+    std::size_t done = 0;
     for (CPolyline& candidate : list) {
+        if (progress && ++done % 256 == 0)
+            progress->CheckCancel();
         const BoundingBox box = candidate.GetBoundingBox();
         // An outline with a point that is no number is no copy of anything.
         const bool finite = std::isfinite(box.min.x) && std::isfinite(box.min.y) && std::isfinite(box.max.x) &&
@@ -131,15 +245,25 @@ void RemoveNearDuplicatePolylines(std::vector<CPolyline>& list, double tolerance
                     if (!near(boxes[k], box))
                         continue;
                     // Both ways: a small shape touching a larger outline is no copy of it.
-                    if (!candidateReach)
-                        candidateReach = std::make_unique<CPolylineReach>(candidate, tolerance);
-                    const double there = candidateReach->MaxDistanceXYFrom(kept[k]);
-                    if (there < 0 || there >= tolerance)
+                    const Within there = WithinAlongside(kept[k].points, candidate.points, tolerance);
+                    if (there == Within::kNo)
                         continue;
-                    // The kept outline's segments are filed only for this measure: kept
-                    // for every outline, they would cost several times the drawing.
-                    const double back = CPolylineReach(kept[k], tolerance).MaxDistanceXYFrom(candidate);
-                    if (back >= 0 && back < tolerance) {
+                    if (there == Within::kUnknown) {
+                        if (!candidateReach) {
+                            candidateReach = std::make_unique<CPolylineReach>(candidate, tolerance);
+                            if (work)
+                                ++work->reachBuilds;
+                        }
+                        const double d = candidateReach->MaxDistanceXYFrom(kept[k]);
+                        if (d < 0 || d >= tolerance)
+                            continue;
+                    }
+                    Within back = WithinAlongside(candidate.points, kept[k].points, tolerance);
+                    if (back == Within::kUnknown) {
+                        const double d = reachOf.Of(k, work).MaxDistanceXYFrom(candidate);
+                        back = d >= 0 && d < tolerance ? Within::kYes : Within::kNo;
+                    }
+                    if (back == Within::kYes) {
                         duplicate = true;
                         break;
                     }
@@ -186,7 +310,7 @@ bool ReadSvgText(const std::string& text, std::vector<CPolyline>& closed, std::v
     // A few bytes of curve can ask for thousands of points each: the points
     // are tallied as they are made, and once this computer cannot hold them
     // they are counted only, so that the refusal names the whole need.
-    bv::DrawingPointTally tally(parseBytes);
+    bv::DrawingPointTally tally(parseBytes + static_cast<double>(paths) * bv::kSvgBytesPerPath);
     std::size_t unreadable = 0, segments = 0;
     for (NSVGshape* shape = image->shapes; shape; shape = shape->next) {
         for (NSVGpath* path = shape->paths; path; path = path->next) {
@@ -231,7 +355,7 @@ bool ReadSvgText(const std::string& text, std::vector<CPolyline>& closed, std::v
     tally.Settle("The drawing", "to be read");
     closed.insert(closed.end(), std::make_move_iterator(newClosed.begin()), std::make_move_iterator(newClosed.end()));
     open.insert(open.end(), std::make_move_iterator(newOpen.begin()), std::make_move_iterator(newOpen.end()));
-    RemoveNearDuplicatePolylines(closed, kDuplicateTolerance);
+    RemoveNearDuplicatePolylines(closed, kDuplicateTolerance, progress);
     if (leftOut)
         leftOut->paths += unreadable;
     return true;

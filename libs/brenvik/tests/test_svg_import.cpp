@@ -211,6 +211,48 @@ TEST(SvgImport, LongOutlinesOfOneBoxAreToldApartAndCopiesKeptOnce)
     }
 }
 
+// Outlines of one box, each the last with one more notch: every one is
+// measured against all those before it and none is a copy. The outlines'
+// segments are filed at most once each, however many are compared: at twice
+// the outlines, no more than twice the filing (and a little more).
+TEST(SvgImport, NearCopyCheckFilesEachOutlineOnce)
+{
+    const auto notched = [](int outlines) {
+        std::vector<CPolyline> list;
+        const double width = 0.1 * outlines + 0.2;
+        for (int j = 0; j < outlines; ++j) {
+            CPolyline outline;
+            for (int i = 0; i < outlines; ++i) {
+                // A notch 0.1 deep in the earlier ones, a wiggle well within the tolerance in the later.
+                const double x = 0.1 * (i + 1), depth = i < j ? 0.1 : 0.002;
+                outline.Add(x, 0, 0);
+                outline.Add(x, depth, 0);
+                outline.Add(x + 0.05, depth, 0);
+                outline.Add(x + 0.05, 0, 0);
+            }
+            outline.Add(width, 0, 0);
+            outline.Add(width, 1, 0);
+            outline.Add(0, 1, 0);
+            outline.Add(0, 0, 0);
+            outline.Add(0.1, 0, 0);
+            list.push_back(outline);
+        }
+        return list;
+    };
+    std::size_t builds[2] = {};
+    for (const int size : {0, 1}) {
+        const int outlines = 20 << size;
+        std::vector<CPolyline> list = notched(outlines);
+        list.push_back(list.back());  // and one copy
+        NearCopyWork work;
+        RemoveNearDuplicatePolylines(list, 0.02, nullptr, &work);
+        EXPECT_EQ(list.size(), static_cast<std::size_t>(outlines)) << outlines;
+        builds[size] = work.reachBuilds;
+        EXPECT_LE(work.reachBuilds, 2u * static_cast<std::size_t>(outlines)) << outlines;
+    }
+    EXPECT_LE(builds[1], 2 * builds[0] + 4);
+}
+
 // Traced artwork is read whole: 20,000 blobs of five cubics each (some 80
 // points a blob, past what a count once let through) and 500 concentric circles. A drawing whose points this
 // computer cannot hold is refused naming the need, the lists untouched.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <utility>
 
 #include "bv/DrawingMemory.h"
@@ -129,7 +130,8 @@ private:
 
 double ExtrusionBytes(const ExtrusionLoad& load)
 {
-    return static_cast<double>(load.points) * bv::kExtrusionBytesPerPoint +
+    return static_cast<double>(load.outlines) * bv::kExtrusionBytesPerOutline +
+           static_cast<double>(load.points) * bv::kExtrusionBytesPerPoint +
            static_cast<double>(load.crossings + load.contacts) * bv::kExtrusionBytesPerContact;
 }
 
@@ -137,6 +139,7 @@ ExtrusionLoad MeasureExtrusion(const std::vector<std::vector<Point>>& rings,
                                const std::shared_ptr<bv::progress>& progress)
 {
     ExtrusionLoad load;
+    load.outlines = rings.size();
     for (const auto& ring : rings)
         load.points += ring.size();
     std::vector<RingEdge> edges;
@@ -168,9 +171,13 @@ ExtrusionLoad MeasureExtrusion(const std::vector<std::vector<Point>>& rings,
     // Cells of about one edge's share of the drawing's area, so that outlines
     // nested closely (far closer than their edges are long) still spread over
     // many cells; but no smaller than an eighth of an edge's mean length, so
-    // that the edges are filed in a few cells each.
+    // that the edges are filed in a few cells each. The area is the box's, not
+    // its longer side's square: a long row of slots in square cells of its
+    // length's share put hundreds of slots in every cell.
     const double count = static_cast<double>(edges.size());
-    const double size = std::max({span / std::sqrt(count), length / (8.0 * count), span / kMostCellsPerAxis, 1e-9});
+    const double area = (highX - lowX) * (highY - lowY);
+    const double size =
+        std::max({std::sqrt(area / count), length / (8.0 * count), span / kMostCellsPerAxis, 1e-9});
     const EdgeCells cells(lowX, lowY, size);
 
     // Each edge is filed in the cells it passes: on average no more than a dozen.
@@ -231,9 +238,16 @@ CFace2 OrientedFace(const Point& a, const Point& b, const Point& c, const Point&
 // odd rule covers: the tessellator then has no crossing left to resolve, which
 // costs it far more than it costs the clipping. Points are taken to the
 // clipping's grid (1/1000); rings it cannot take are returned as they are.
+ClipperLib::Paths UncrossedPaths(const ClipperLib::Paths& paths)
+{
+    ClipperLib::Paths simple;
+    ClipperLib::SimplifyPolygons(paths, simple, ClipperLib::pftEvenOdd);
+    return simple;
+}
+
 std::vector<std::vector<Point>> UncrossedRings(const std::vector<std::vector<Point>>& rings)
 {
-    ClipperLib::Paths paths, simple;
+    ClipperLib::Paths paths;
     try {
         for (const auto& ring : rings) {
             ClipperLib::Path& path = paths.emplace_back();
@@ -243,7 +257,7 @@ std::vector<std::vector<Point>> UncrossedRings(const std::vector<std::vector<Poi
     } catch (const bv::Exception&) {
         return rings;
     }
-    ClipperLib::SimplifyPolygons(paths, simple, ClipperLib::pftEvenOdd);
+    const ClipperLib::Paths simple = UncrossedPaths(paths);
     std::vector<std::vector<Point>> result;
     result.reserve(simple.size());
     for (const ClipperLib::Path& path : simple) {
@@ -344,6 +358,11 @@ std::vector<std::vector<std::size_t>> SeparateRingGroups(const std::vector<std::
 // a band of this many points takes it a fraction of a second, so that a
 // Cancel waits for one band at most.
 constexpr std::size_t kBandPoints = 50000;
+// Nor does a band hold more crossings than this: the uncrossing cannot be
+// interrupted either, and its time grows faster than the crossings it
+// resolves (500 closed cubics crossing everywhere kept it busy for 40 s in
+// one piece).
+constexpr std::size_t kBandCrossings = 4000;
 
 using WallEdge = std::pair<Point, Point>;
 
@@ -355,16 +374,39 @@ double SignedArea(const std::vector<Point>& ring)
     return area / 2;
 }
 
-// Tessellates a group of rings band by band. The rings that cross a band's
-// edge are cut there (`cut` marks them) and their walls come from the cut
-// pieces (`cutWalls`, the band edges left out), so that every wall edge is a
-// cap edge. `between` runs after each band. False, with nothing done, when
-// the rings are beyond what the cutting takes; the group is then one polygon.
-bool TessellateInBands(const std::vector<std::vector<Point>>& rings, const std::vector<std::size_t>& group,
-                       std::size_t points, Tessellator& tess, std::vector<char>& cut, std::vector<WallEdge>& cutWalls,
-                       const std::function<void(std::size_t)>& between)
+// Adds the path as a contour and its edges as walls, but for those along the
+// lines `below` and `above` (band edges, inside the part).
+void AddPiece(const ClipperLib::Path& piece, ClipperLib::cInt below, ClipperLib::cInt above, Tessellator& tess,
+              std::vector<WallEdge>& walls)
 {
     using clipper_poly2_detail::ToMillimetres;
+    std::vector<Point> ring;
+    ring.reserve(piece.size());
+    for (const ClipperLib::IntPoint& q : piece)
+        ring.emplace_back(ToMillimetres(q.X), ToMillimetres(q.Y), 0.0);
+    for (std::size_t i = 0, n = piece.size(); i < n; ++i) {
+        const ClipperLib::IntPoint& u = piece[i];
+        const ClipperLib::IntPoint& v = piece[(i + 1) % n];
+        if (u.Y == v.Y && (u.Y == below || u.Y == above))
+            continue;
+        walls.emplace_back(ring[i], ring[(i + 1) % n]);
+    }
+    tess.AddContourPoints(ring);
+}
+
+// Tessellates a group of rings in `bands` bands across y (or fewer, where the
+// points leave no room for a band edge). The rings that cross a band's edge
+// are cut there (`cut` marks them) and their walls come from the cut pieces
+// (`cutWalls`, the band edges left out), so that every wall edge is a cap
+// edge. With `uncross`, each band's rings and pieces are first made into rings
+// that only meet, which give all its walls. `poll` runs between rings and
+// `between` after each band. False, with nothing done, when the rings are
+// beyond what the cutting takes or leave no room for a band edge.
+bool TessellateInBands(const std::vector<std::vector<Point>>& rings, const std::vector<std::size_t>& group,
+                       std::size_t points, std::size_t bands, bool uncross, Tessellator& tess, std::vector<char>& cut,
+                       std::vector<WallEdge>& cutWalls, const std::function<void()>& poll,
+                       const std::function<void(std::size_t)>& between)
+{
     using clipper_poly2_detail::ToUnits;
     std::vector<ClipperLib::Path> paths(group.size());
     std::vector<ClipperLib::cInt> ys;
@@ -379,13 +421,12 @@ bool TessellateInBands(const std::vector<std::vector<Point>>& rings, const std::
         return false;
     }
     std::sort(ys.begin(), ys.end());
-    ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
-    // Band edges near the quantiles of the points' heights, each in a gap
+    // Band edges near the quantiles of the points' heights, so that each band
+    // holds its share of the points however they cluster, each in a gap
     // between them wide enough that no point lies within the welding's reach
     // of it (a band edge would otherwise leave a sliver the welding folds).
     // Where the points leave no such gap there is no band edge.
     constexpr ClipperLib::cInt kClearance = 10;  // 0.01 mm, four times the welding tolerance
-    const std::size_t bands = (points + kBandPoints - 1) / kBandPoints;
     std::vector<ClipperLib::cInt> edges;
     for (std::size_t k = 1; k < bands; ++k) {
         const std::size_t from = k * ys.size() / bands, to = (k + 1) * ys.size() / bands;
@@ -397,15 +438,35 @@ bool TessellateInBands(const std::vector<std::vector<Point>>& rings, const std::
                 break;
             }
     }
+    ys = {};
     if (edges.empty())
         return false;
     const auto bandOf = [&edges](ClipperLib::cInt y) {
         return static_cast<std::size_t>(std::upper_bound(edges.begin(), edges.end(), y) - edges.begin());
     };
-    std::vector<std::vector<std::vector<Point>>> pieces(edges.size() + 1);
+    // The band's lines below and above it; the outer bands reach no line.
+    const auto lineBelow = [&edges](std::size_t b) { return b == 0 ? std::numeric_limits<ClipperLib::cInt>::min() : edges[b - 1]; };
+    const auto lineAbove = [&edges](std::size_t b) { return b == edges.size() ? std::numeric_limits<ClipperLib::cInt>::max() : edges[b]; };
+    // To be uncrossed, rings are cut a little beyond the band's lines and the
+    // band's pieces then clipped to them together: cut at the lines, the
+    // pieces of every ring would share the lines, and their overlapping edges
+    // there cost the uncrossing far more than their crossings do. Points keep
+    // their clearance from the lines, so the margin runs between points too.
+    const ClipperLib::cInt margin = uncross ? kClearance / 2 : 0;
+    ClipperLib::cInt groupLeft = std::numeric_limits<ClipperLib::cInt>::max(), groupRight = std::numeric_limits<ClipperLib::cInt>::min();
+    ClipperLib::cInt groupLow = groupLeft, groupHigh = groupRight;
+    for (const ClipperLib::Path& path : paths)
+        for (const ClipperLib::IntPoint& q : path) {
+            groupLeft = std::min(groupLeft, q.X);
+            groupRight = std::max(groupRight, q.X);
+            groupLow = std::min(groupLow, q.Y);
+            groupHigh = std::max(groupHigh, q.Y);
+        }
+    std::vector<ClipperLib::Paths> pieces(edges.size() + 1);
     std::vector<std::vector<std::size_t>> whole(edges.size() + 1);
     for (std::size_t g = 0; g < group.size(); ++g) {
-        const ClipperLib::Path& path = paths[g];
+        poll();
+        ClipperLib::Path& path = paths[g];
         if (path.size() < 3)
             continue;
         ClipperLib::cInt low = path[0].Y, high = low, left = path[0].X, right = left;
@@ -416,15 +477,19 @@ bool TessellateInBands(const std::vector<std::vector<Point>>& rings, const std::
             right = std::max(right, q.X);
         }
         const std::size_t first = bandOf(low), last = bandOf(high);
+        if (uncross || first != last)
+            cut[group[g]] = 1;
         if (first == last) {
-            whole[first].push_back(group[g]);
+            if (uncross)
+                pieces[first].push_back(std::move(path));
+            else
+                whole[first].push_back(group[g]);
             continue;
         }
-        cut[group[g]] = 1;
         const bool clockwise = SignedArea(rings[group[g]]) < 0;
         for (std::size_t b = first; b <= last; ++b) {
-            const ClipperLib::cInt bottom = b == first ? low - 1 : edges[b - 1];
-            const ClipperLib::cInt top = b == last ? high + 1 : edges[b];
+            const ClipperLib::cInt bottom = b == first ? low - 1 : edges[b - 1] - margin;
+            const ClipperLib::cInt top = b == last ? high + 1 : edges[b] + margin;
             ClipperLib::Path rect = {{left - 1, bottom, 0}, {right + 1, bottom, 0}, {right + 1, top, 0}, {left - 1, top, 0}};
             ClipperLib::Clipper clipper;
             clipper.AddPath(path, ClipperLib::ptSubject, true);
@@ -437,31 +502,39 @@ bool TessellateInBands(const std::vector<std::vector<Point>>& rings, const std::
                 // Pieces keep the direction of their ring, so that their walls face as its would.
                 if (ClipperLib::Orientation(piece) == clockwise)
                     std::reverse(piece.begin(), piece.end());
-                std::vector<Point>& ring = pieces[b].emplace_back();
-                for (const ClipperLib::IntPoint& q : piece)
-                    ring.emplace_back(ToMillimetres(q.X), ToMillimetres(q.Y), 0.0);
-                for (std::size_t i = 0, n = piece.size(); i < n; ++i) {
-                    const ClipperLib::IntPoint& u = piece[i];
-                    const ClipperLib::IntPoint& v = piece[(i + 1) % n];
-                    if (u.Y == v.Y && (u.Y == bottom || u.Y == top))
-                        continue;  // along the band's edge, inside the part
-                    cutWalls.emplace_back(ring[i], ring[(i + 1) % n]);
-                }
+                pieces[b].push_back(std::move(piece));
             }
         }
+        path = {};
     }
     for (std::size_t b = 0; b < pieces.size(); ++b) {
+        poll();
+        if (uncross) {
+            const ClipperLib::cInt bottom = b == 0 ? groupLow - 1 : edges[b - 1];
+            const ClipperLib::cInt top = b == edges.size() ? groupHigh + 1 : edges[b];
+            ClipperLib::Clipper clipper;
+            clipper.AddPaths(pieces[b], ClipperLib::ptSubject, true);
+            clipper.AddPath({{groupLeft - 1, bottom, 0}, {groupRight + 1, bottom, 0}, {groupRight + 1, top, 0},
+                             {groupLeft - 1, top, 0}},
+                            ClipperLib::ptClip, true);
+            ClipperLib::Paths band;
+            clipper.Execute(ClipperLib::ctIntersection, band, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+            pieces[b] = std::move(band);
+        }
         tess.BeginPolygon();
         std::size_t added = 0;
         for (std::size_t ring : whole[b]) {
             tess.AddContourPoints(rings[ring]);
             added += rings[ring].size();
         }
-        for (const auto& piece : pieces[b]) {
-            tess.AddContourPoints(piece);
+        for (const ClipperLib::Path& piece : pieces[b]) {
+            if (piece.size() < 3)
+                continue;
+            AddPiece(piece, lineBelow(b), lineAbove(b), tess, cutWalls);
             added += piece.size();
         }
         tess.EndPolygon();
+        pieces[b] = {};
         between(added);
     }
     return true;
@@ -482,6 +555,13 @@ std::vector<CFace2> BuildExtrusionFaces(const std::vector<CPolyline>& outlines, 
         }
     };
 
+    // What the points alone cost is asked before the outlines are copied and
+    // measured: those copies are already a good share of it.
+    ExtrusionLoad known;
+    known.outlines = outlines.size();
+    for (const CPolyline& outline : outlines)
+        known.points += static_cast<std::size_t>(outline.Size());
+    bv::RequireMemory(ExtrusionBytes(known), "The part", "for its mesh");
     std::vector<std::vector<Point>> rings;
     rings.reserve(outlines.size());
     for (const CPolyline& outline : outlines)
@@ -494,8 +574,16 @@ std::vector<CFace2> BuildExtrusionFaces(const std::vector<CPolyline>& outlines, 
         *measured = load;
     bv::RequireMemory(ExtrusionBytes(load), "The part", "for its mesh");
     show(0.1);
-    if (load.crossings + load.contacts > 0)
+    // A few crossings are resolved all at once; many band by band, each band
+    // just before it is tessellated, so that a Cancel waits for one band.
+    const std::size_t crossings = load.crossings + load.contacts;
+    const bool uncrossInBands = crossings > kBandCrossings || (crossings > 0 && load.points > kBandPoints);
+    std::size_t mostAtOnce = 0;
+    if (crossings > 0 && !uncrossInBands) {
         rings = UncrossedRings(rings);
+        for (const auto& ring : rings)
+            mostAtOnce += ring.size();
+    }
     show(0.3);
 
     Tessellator& tess = Tessellator::Get();
@@ -512,8 +600,14 @@ std::vector<CFace2> BuildExtrusionFaces(const std::vector<CPolyline>& outlines, 
         ~DropTriangles() { if (std::uncaught_exceptions() > 0) tess.triangles.clear(); }
     } dropOnCancel{tess};
     const auto tessellatedMore = [&](std::size_t more) {
-        tessellated += more;
+        mostAtOnce = std::max(mostAtOnce, more);
+        // Uncrossing adds points: the share stops at the whole.
+        tessellated = std::min(tessellated + more, points);
         show(0.3 + 0.6 * static_cast<double>(tessellated) / static_cast<double>(std::max<std::size_t>(points, 1)));
+    };
+    const auto poll = [&progress] {
+        if (progress)
+            progress->CheckCancel();
     };
     std::vector<char> cut(rings.size(), 0);
     std::vector<WallEdge> cutWalls;
@@ -521,15 +615,38 @@ std::vector<CFace2> BuildExtrusionFaces(const std::vector<CPolyline>& outlines, 
         std::size_t groupPoints = 0;
         for (std::size_t ring : group)
             groupPoints += rings[ring].size();
-        if (groupPoints > kBandPoints &&
-            TessellateInBands(rings, group, groupPoints, tess, cut, cutWalls, tessellatedMore))
+        // The group's share of the crossings, taken as its share of the points.
+        const std::size_t groupCrossings =
+            uncrossInBands ? static_cast<std::size_t>(static_cast<double>(crossings) * static_cast<double>(groupPoints) /
+                                                      static_cast<double>(std::max<std::size_t>(points, 1)))
+                           : 0;
+        const std::size_t bands = std::max((groupPoints + kBandPoints - 1) / kBandPoints,
+                                           (groupCrossings + kBandCrossings - 1) / kBandCrossings);
+        if (bands > 1 && TessellateInBands(rings, group, groupPoints, bands, uncrossInBands, tess, cut, cutWalls,
+                                           poll, tessellatedMore))
             continue;
         tess.BeginPolygon();
-        for (std::size_t ring : group)
-            tess.AddContourPoints(rings[ring]);
+        if (uncrossInBands) {
+            std::vector<std::vector<Point>> own;
+            for (std::size_t ring : group) {
+                own.push_back(rings[ring]);
+                cut[ring] = 1;
+            }
+            for (const auto& ring : UncrossedRings(own)) {
+                for (std::size_t i = 0, n = ring.size(); i < n; ++i)
+                    cutWalls.emplace_back(ring[i], ring[(i + 1) % n]);
+                tess.AddContourPoints(ring);
+            }
+        } else {
+            for (std::size_t ring : group)
+                tess.AddContourPoints(rings[ring]);
+        }
         tess.EndPolygon();
         tessellatedMore(groupPoints);
     }
+
+    if (measured)
+        measured->mostAtOnce = mostAtOnce;
 
     std::vector<CFace2> faces;
     // Two faces a cap triangle and two a wall edge, made in one allocation:

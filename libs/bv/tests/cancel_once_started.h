@@ -7,12 +7,14 @@
 
 #include "bv/progress.h"
 
+// With `past`, the cancel waits until the progress has passed that fraction,
+// so that it lands in a later stage of the work.
 template <class Compute>
-auto RunCancelledOnceStarted(const std::shared_ptr<bv::progress>& progress, Compute compute)
+auto RunCancelledOnceStarted(const std::shared_ptr<bv::progress>& progress, Compute compute, double past = 0.0)
 {
     std::atomic<bool> stop{false};
     std::thread canceller([&] {
-        while (!stop && progress->GetFraction() <= 0.0)
+        while (!stop && progress->GetFraction() <= past)
             std::this_thread::yield();
         progress->Cancel();
     });

@@ -8,6 +8,7 @@
 #include "bv/VertexHash.h"
 #include "bv/PolygonObject.h"
 #include "polyline_builders.h"
+#include "cancel_once_started.h"
 
 #include <gtest/gtest.h>
 
@@ -270,3 +271,90 @@ TEST(ExtrudePolygons, CancelStopsTheExtrusion)
     EXPECT_TRUE(Tessellator::Get().triangles.empty());
     EXPECT_FALSE(BuildExtrusionFaces(Lattice(10), 1.0f, 0.0f).empty());
 }
+
+namespace {
+
+// The sum of every face's area times its normal: nothing for a closed solid.
+Point OpenArea(const std::vector<CFace2>& faces)
+{
+    Point sum(0, 0, 0);
+    for (const CFace2& f : faces) {
+        const Pointf a = f.v[1] - f.v[0], b = f.v[2] - f.v[0];
+        sum = sum + Point(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x) * 0.5;
+    }
+    return sum;
+}
+
+// Slots 1 wide and 40 long with round ends, side by side in a plate: every
+// line across them cuts them all.
+std::vector<CPolyline> Slots(int count)
+{
+    std::vector<CPolyline> slots = {Rect(-1, -1, 2.0 * count, 41)};
+    constexpr double kPi = 3.14159265358979323846;
+    for (int i = 0; i < count; ++i) {
+        CPolyline& slot = slots.emplace_back();
+        const double x = 2.0 * i;
+        for (int k = 0; k <= 24; ++k)
+            slot.Add(x + 0.5 - 0.5 * std::cos(kPi * k / 24), 0.5 - 0.5 * std::sin(kPi * k / 24), 0);
+        for (int k = 0; k <= 24; ++k)
+            slot.Add(x + 0.5 + 0.5 * std::cos(kPi * k / 24), 39.5 + 0.5 * std::sin(kPi * k / 24), 0);
+    }
+    return slots;
+}
+
+}  // namespace
+
+// The tessellator and the uncrossing cannot be interrupted once given a
+// polygon, so no polygon holds much more than a band's share: not outlines
+// crossing everywhere, uncrossed in one piece, nor slots that every band edge
+// cuts. The caps still cover what the odd rule covers and the walls close the
+// solid.
+TEST(ExtrudePolygons, NoPolygonHoldsMuchMoreThanABand)
+{
+    const struct {
+        const char* what;
+        std::vector<CPolyline> outlines;
+        double area;
+        std::size_t most;
+    } cases[] = {
+        // 22,500 crossings make some 45,000 points, uncrossed in three bands or more.
+        {"bars crossing", Lattice(75), 2 * 75 * 151.0 - 2 * 75 * 75, 20000},
+        // 125,000 points in three bands.
+        {"slots side by side", Slots(2500), (2.0 * 2500 + 1) * 42 - 2500 * (39.0 + 3.14159265358979323846 / 4),
+         60000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExtrusionLoad load;
+        const std::vector<CFace2> faces = BuildExtrusionFaces(c.outlines, 1.0f, 0.0f, &load);
+        EXPECT_LE(load.mostAtOnce, c.most) << load.points;
+        EXPECT_NEAR(TopCapArea(faces), c.area, c.area * 1e-3);
+        const Point open = OpenArea(faces);
+        EXPECT_LT(std::hypot(open.x, open.y, open.z), c.area * 1e-6);
+    }
+}
+
+// A cancel while the caps are made band by band ends the work at the next
+// band, leaving the tessellator idle and empty for the next part.
+TEST(ExtrudePolygons, CancelAmongTheBandsLeavesTheTessellatorIdle)
+{
+    const std::vector<CPolyline> slots = Slots(2500);
+    const auto progress = bv::progress::Create();
+    const bool cancelled = RunCancelledOnceStarted(
+        progress,
+        [&] {
+            try {
+                BuildExtrusionFaces(slots, 1.0f, 0.0f, nullptr, progress);
+            } catch (const bv::progress_exception&) {
+                return true;
+            }
+            return false;
+        },
+        0.3);
+    EXPECT_TRUE(cancelled);
+    EXPECT_TRUE(Tessellator::Get().triangles.empty());
+    EXPECT_EQ(Tessellator::Get().VertexBlockCount(), 0u);
+    const std::vector<CFace2> again = BuildExtrusionFaces({Rect(0, 0, 1, 1)}, 1.0f, 0.0f);
+    EXPECT_EQ(again.size(), 12u);
+}
+

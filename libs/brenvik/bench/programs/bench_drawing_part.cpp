@@ -18,6 +18,11 @@
 //   grilleN     a vent grille: a plate with N slots of 100 x 0.1, 0.3 apart,
 //               their ends in one line (DXF); grilleNoff with the ends moved
 //               by up to 0.5
+//   slots12k    12,000 slots side by side, 1 x 40 with round ends (SVG)
+//   slots25k    25,000 of them (SVG)
+//   concentric  5,000 concentric circles, a pixel apart (SVG)
+//   cubics      500 closed cubics crossing one another (SVG)
+//   specks      a million tiny triangles, each a subpath of one path (SVG, 9 MB)
 // and prints one line of figures:
 //   shapes N read_s S outlines N join_s S points N faces N part_s S peak_mb N
 //   [picked_points N held_mb N save_s S save_peak_mb N load_s S load_peak_mb N file_mb N]
@@ -346,6 +351,65 @@ Drawing Tiles()
     return d;
 }
 
+Drawing Slots(int count)
+{
+    Drawing d;
+    d.svg = true;
+    d.text = SvgHeader(count * 2.0 + 10, 50);
+    for (int i = 0; i < count; ++i)
+        d.text += fmt::format("<rect x=\"{}\" y=\"5\" width=\"1\" height=\"40\" rx=\"0.5\"/>\n", 5 + 2 * i);
+    d.text += "</svg>\n";
+    d.shapes = static_cast<std::size_t>(count);
+    return d;
+}
+
+// In pixels, a pixel apart: each circle within the near-copy tolerance of the next.
+Drawing Concentric(int count)
+{
+    Drawing d;
+    d.svg = true;
+    d.text = fmt::format("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"{0}\" height=\"{0}\">\n", 2 * count);
+    for (int i = 0; i < count; ++i)
+        d.text += fmt::format("<circle cx=\"{0}\" cy=\"{0}\" r=\"{1}\"/>\n", count, i + 1);
+    d.text += "</svg>\n";
+    d.shapes = static_cast<std::size_t>(count);
+    return d;
+}
+
+// Closed cubics between points of a square of 1,000, each crossing most others.
+Drawing CrossingCubics(int count)
+{
+    Drawing d;
+    d.svg = true;
+    d.text = SvgHeader(1000, 1000);
+    unsigned state = 1;
+    const auto at = [&state] {
+        state = state * 1103515245u + 12345u;
+        return (state >> 16) % 1000;
+    };
+    for (int i = 0; i < count; ++i) {
+        const unsigned x0 = at(), y0 = at(), x1 = at(), y1 = at(), x2 = at(), y2 = at(), x3 = at(), y3 = at();
+        d.text += fmt::format("<path d=\"M{} {}C{} {} {} {} {} {}Z\"/>\n", x0, y0, x1, y1, x2, y2, x3, y3);
+    }
+    d.text += "</svg>\n";
+    d.shapes = static_cast<std::size_t>(count);
+    return d;
+}
+
+// Tiny triangles as one path of subpaths, nine bytes each: "m2 0h1v1z".
+Drawing Specks(int count)
+{
+    const int columns = 1000;
+    Drawing d;
+    d.svg = true;
+    d.text = SvgHeader(2.0 * columns + 10, 2.0 * (count / columns) + 10) + "<path d=\"M5 5";
+    for (int i = 0; i < count; ++i)
+        d.text += i % columns == columns - 1 ? "m-1998 2h1v1z" : "m2 0h1v1z";
+    d.text += "\"/>\n</svg>\n";
+    d.shapes = static_cast<std::size_t>(count);
+    return d;
+}
+
 bool MakeCase(const std::string& name, Drawing& d)
 {
     const auto endsWith = [&name](const char* end) {
@@ -379,6 +443,16 @@ bool MakeCase(const std::string& name, Drawing& d)
         d = Tiles();
     else if (name.rfind("grille", 0) == 0 && std::atoi(name.c_str() + 6) > 0)
         d = Grille(std::atoi(name.c_str() + 6), name.size() > 3 && name.compare(name.size() - 3, 3, "off") == 0);
+    else if (name == "slots12k")
+        d = Slots(12000);
+    else if (name == "slots25k")
+        d = Slots(25000);
+    else if (name == "concentric")
+        d = Concentric(5000);
+    else if (name == "cubics")
+        d = CrossingCubics(500);
+    else if (name == "specks")
+        d = Specks(1000000);
     else
         return false;
     return true;
@@ -450,6 +524,7 @@ int main(int argc, char** argv)
     if ((argc != 2 && argc != 4) || (argc == 4 && mode != "write" && mode != "job" && mode != "cancel") ||
         !MakeCase(argv[1], drawing)) {
         std::fprintf(stderr, "usage: bench_drawing_part circles|circles50k|cad|farend|blobs20k|blobs50k|sign|lattice|tiles|grilleN[off]"
+                             "|slots12k|slots25k|concentric|cubics|specks"
                              "|FILE.dxf|FILE.svg [write FILE | job OUT.bvf | cancel SECONDS]\n");
         return 2;
     }

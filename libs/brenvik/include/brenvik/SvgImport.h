@@ -44,6 +44,14 @@ void FlattenCubicBezier(CPolyline& out, float x1, float y1, float x2, float y2, 
                         float y4, float tolerance, int level);
 // One path of nanosvg's points (x, y pairs: the first point, then three per segment).
 void FlattenPath(CPolyline& out, const float* points, int count, bool closed, float tolerance);
+// The work of a near-copy check: the outlines whose segments it filed for
+// measuring against (outlines walked alongside each other need none).
+struct NearCopyWork {
+    std::size_t reachBuilds = 0;
+};
 // Keeps a polyline unless an earlier kept one lies within the tolerance of it and
 // it lies within the tolerance of that one (both directed XY distances).
-void RemoveNearDuplicatePolylines(std::vector<CPolyline>& list, double tolerance);
+// A progress, when given, is polled for its cancel (bv::progress_exception).
+void RemoveNearDuplicatePolylines(std::vector<CPolyline>& list, double tolerance,
+                                  const std::shared_ptr<bv::progress>& progress = nullptr,
+                                  NearCopyWork* work = nullptr);

@@ -25,15 +25,24 @@ inline constexpr double kDrawingBytesPerReadPoint = 48.0;
 // files from 0.5 to 8 MB: at most 27.2 bytes a file byte, with the text's own
 // copy; vectors grown by doubling may take a few more.
 inline constexpr double kDxfBytesPerFileByte = 32.0;
-// nanosvg's parse of a file: the text's copy and its paths of floats (a cubic
-// of some 40 bytes of text as 24 bytes of floats, a path's record).
-inline constexpr double kSvgBytesPerFileByte = 4.0;
+// nanosvg's parse of a file: the text's copy and its paths of floats. The
+// densest text is a path of tiny subpaths ("m2 0h1v1z", nine bytes for a
+// path record and ten points of floats, some 160 bytes); a cubic of some 40
+// bytes of text takes 24 bytes of floats.
+inline constexpr double kSvgBytesPerFileByte = 24.0;
+// One path the SVG reader keeps besides its points: the outline's record in
+// the lists it passes through, its block and the near-copy check's box and cell.
+inline constexpr double kSvgBytesPerPath = 192.0;
 // One point of the outlines through the extrusion: the tessellator's mesh,
 // the cap and wall faces (four a point, 48 bytes each), the welded mesh
 // object, its edges and the outlines kept at the bottom and the top.
-// Measured: 674 bytes a point for 50,000 holes in a plate (3.2 M points,
-// 2.2 GB), 357 for 50,000 traced blobs (4.1 M points, 1.5 GB).
-inline constexpr double kExtrusionBytesPerPoint = 700.0;
+// Counted allocation by allocation at their peak: some 950 bytes a point for
+// slots side by side, 1,170 for concentric circles (long outlines cut into
+// bands), 900 for tiny triangles besides what each outline costs.
+inline constexpr double kExtrusionBytesPerPoint = 1400.0;
+// One outline through the extrusion besides its points: its copies' records
+// and blocks, at the bottom and the top of the part too.
+inline constexpr double kExtrusionBytesPerOutline = 1024.0;
 // Where two edges cross or touch: the vertices uncrossing adds, the cap
 // triangles around them and the clipping's records. Measured: 3.7 KB a
 // crossing for a lattice of 71 x 71 bars (20,164 crossings, 77 MB), some

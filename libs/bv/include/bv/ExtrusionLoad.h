@@ -14,6 +14,7 @@ class progress;
 }
 
 struct ExtrusionLoad {
+    std::size_t outlines = 0;
     std::size_t points = 0;
     // Edges passing through one another, each crossing inside both.
     std::size_t crossings = 0;
@@ -24,6 +25,9 @@ struct ExtrusionLoad {
     // The counting stopped once the need passed this computer's memory; the
     // counts are then the share counted, scaled to the whole.
     bool estimated = false;
+    // The most points the uncrossing or the tessellator made or was given in
+    // one call (a call nothing interrupts), known once the caps are made.
+    std::size_t mostAtOnce = 0;
 };
 
 // The bytes the extrusion of outlines so measured takes through to the part's mesh.
