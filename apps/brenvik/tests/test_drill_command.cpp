@@ -9,6 +9,7 @@
 
 #include "ProgressWindow.h"
 #include "brenvik/ReliefModel.h"
+#include "bv/str.h"
 #include "bv/Exception.h"
 #include "bv/progress.h"
 #include "camlib/cl_geometry.h"
@@ -303,7 +304,8 @@ TEST_F(DrillCommand, AFailureWhileMeasuringIsShownAsAnErrorWithNothingChanged)
     } cases[] = {
         {"library exception", [] { throw bv::Exception("the model's box is not finite"); },
          L"the model's box is not finite"},
-        {"out of memory", [] { throw std::bad_alloc(); }, OutOfMemoryText()},
+        {"out of memory", [] { throw std::bad_alloc(); },
+         L"Analyzing the geometry stopped: the program was about to run out of memory (it held "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -317,7 +319,7 @@ TEST_F(DrillCommand, AFailureWhileMeasuringIsShownAsAnErrorWithNothingChanged)
         EXPECT_FALSE(RunCommandJson("drill"));
 
         ASSERT_EQ(platform().shown.size(), 1u);
-        EXPECT_EQ(platform().shown[0].message, c.shown);
+        EXPECT_EQ(platform().shown[0].message.rfind(c.shown, 0), 0u) << ToUtf8(platform().shown[0].message);
         EXPECT_EQ(platform().shown[0].title, L"Error");
         EXPECT_TRUE(list.offered.empty());
         EXPECT_TRUE(selection.offered.empty());

@@ -4,6 +4,7 @@
 #include "brenvik/JobFile.h"
 #include "brenvik/PolygonModel.h"
 #include "bv/MemoryNeed.h"
+#include "bv/MemoryWatch.h"
 #include "bv/PolygonObject.h"
 #include "bv/str.h"
 
@@ -12,6 +13,8 @@
 #include "MeshFixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <malloc.h>
 
 #include <cstdint>
 #include <memory>
@@ -31,17 +34,27 @@ TEST(JobFileWatch, OpenAndSaveStopNearingWhatTheComputerHoldsAndChangeNothing)
     ASSERT_TRUE(SaveJobFile(doc, path));
     const std::string saved = ReadAll(dir / "wavy.bvf");
 
-    // Each fits beside what the program holds, but together they near the computer's end.
+    // Each fits beside what the program holds, but the program stands a
+    // megabyte short of the watch's limit, which the work then passes.
     const bv::ScopedComputerMemory computer(16 * kGiB);
-    const bv::ScopedProcessMemory held(15 * kGiB);
     const std::wstring stopped = L" stopped: the program was about to run out of memory (it held ";
 
+    auto held = std::make_unique<bv::ScopedProcessMemory>(bv::MemoryWatchLimit(16 * kGiB) - (std::uint64_t(1) << 20));
     std::wstring why;
     EXPECT_FALSE(SaveJobFile(doc, path, why));
     EXPECT_EQ(why.rfind(L"Saving the job" + stopped, 0), 0u) << ToUtf8(why);
     EXPECT_NE(why.find(L" of this computer's 16 GB). Nothing was written."), std::wstring::npos) << ToUtf8(why);
     EXPECT_EQ(ReadAll(dir / "wavy.bvf"), saved);
 
+    // What the save took and freed goes back to the system first, or the open
+    // would reuse it and hold no more than before.
+    malloc_trim(0);
+    // The file's bytes are read before the watch starts: the program stands
+    // short of the limit by what they may take, and the reading of the job
+    // (some 28 MB) passes it.
+    held.reset();
+    const bv::ScopedProcessMemory heldWhileOpening(bv::MemoryWatchLimit(16 * kGiB) - 2 * saved.size() -
+                                                   (std::uint64_t(1) << 20));
     CBrenvikDoc opened;
     const auto before = opened.GetGeometry();
     JobFileReport report;

@@ -15,7 +15,7 @@ namespace {
 
 using cltest::HeightGridSim;
 
-bv::cl_cutter Ball(double d) { return bv::MakeCutterFromValues(d / 2, d / 2, 2 * d, 0, d / 2, 0); }
+bv::cl_cutter BallCutter(double d) { return bv::MakeCutterFromValues(d / 2, d / 2, 2 * d, 0, d / 2, 0); }
 bv::cl_cutter FlatEnd(double d) { return bv::MakeCutterFromValues(d / 2, 0, 2 * d, 0, d / 2, 0); }
 bv::cl_cutter BullNose(double d, double corner) { return bv::MakeCutterFromValues(d / 2, corner, 2 * d, 0, d / 2, 0); }
 
@@ -52,10 +52,10 @@ TEST(ToolpathSim, AnExactDropCutterRasterDoesNotGougeAndLowerItDoes)
     HeightGridSim exact(f.stock, cell, tolerance), low(f.stock, cell, tolerance);
     for (HeightGridSim* sim : {&exact, &low}) {
         sim->SetModel(f.triangles);
-        sim->SetCutter(Ball(3.0));
+        sim->SetCutter(BallCutter(3.0));
     }
-    DropRaster(exact, f, Ball(3.0), 1.0, 0.1, 0.0);
-    DropRaster(low, f, Ball(3.0), 1.0, 0.1, 0.5);
+    DropRaster(exact, f, BallCutter(3.0), 1.0, 0.1, 0.0);
+    DropRaster(low, f, BallCutter(3.0), 1.0, 0.1, 0.5);
 
     EXPECT_LE(exact.DeepestGouge().amount, tolerance);
     EXPECT_TRUE(exact.RapidCuts().empty());
@@ -81,10 +81,10 @@ TEST(ToolpathSim, AGougeAlongTheNormalOfASlopeIsCaught)
     HeightGridSim exact(f.stock, 0.05, tolerance), deep(f.stock, 0.05, tolerance);
     for (HeightGridSim* sim : {&exact, &deep}) {
         sim->SetModel(f.triangles);
-        sim->SetCutter(Ball(3.0));
+        sim->SetCutter(BallCutter(3.0));
     }
-    DropRaster(exact, f, Ball(3.0), 2.0, 0.1, 0.0);
-    DropRaster(deep, f, Ball(3.0), 2.0, 0.1, 0.03 * std::sqrt(2.0));
+    DropRaster(exact, f, BallCutter(3.0), 2.0, 0.1, 0.0);
+    DropRaster(deep, f, BallCutter(3.0), 2.0, 0.1, 0.03 * std::sqrt(2.0));
     EXPECT_LE(exact.DeepestGouge().amount, tolerance);
     EXPECT_GT(deep.DeepestGouge().amount, tolerance);
 }
@@ -186,15 +186,15 @@ TEST(ToolpathSim, SweptEnvelopesMatchDenseStampingOfTheProfile)
     for (int k = 0; k <= 20; ++k)
         bend.emplace_back(2 + 0.3 * k, 3 + 0.02 * k * k, 5 + std::sin(k / 3.0));
     const Case cases[] = {
-        {"ball, level", Ball(3.0), {{2, 3, 5}, {8, 6, 5}}},
-        {"ball, rising", Ball(3.0), {{2, 3, 4}, {8, 6, 7}}},
-        {"ball, steep descent", Ball(3.0), {{5, 2, 8}, {5.5, 8, 2}}},
+        {"ball, level", BallCutter(3.0), {{2, 3, 5}, {8, 6, 5}}},
+        {"ball, rising", BallCutter(3.0), {{2, 3, 4}, {8, 6, 7}}},
+        {"ball, steep descent", BallCutter(3.0), {{5, 2, 8}, {5.5, 8, 2}}},
         {"flat, rising", FlatEnd(4.0), {{2, 3, 4}, {8, 6, 6}}},
         {"flat, falling along y", FlatEnd(4.0), {{5, 8, 7}, {5, 2, 3}}},
         {"bull-nose, rising", BullNose(4.0, 1.0), {{2, 3, 4}, {8, 7, 7}}},
         {"bull-nose, falling", BullNose(4.0, 0.5), {{8, 7, 7}, {3, 2, 5}}},
-        {"ball, plunge", Ball(3.0), {{5, 5, 9}, {5, 5, 3}}},
-        {"ball, a bend of short moves", Ball(3.0), bend},
+        {"ball, plunge", BallCutter(3.0), {{5, 5, 9}, {5, 5, 3}}},
+        {"ball, a bend of short moves", BallCutter(3.0), bend},
         {"flat, a bend of short moves", FlatEnd(3.0), bend},
         {"bull-nose, a bend of short moves", BullNose(3.0, 0.75), bend},
     };
@@ -272,7 +272,7 @@ TEST(ToolpathSim, MovesBeforeATool_OrAHeightAreReported)
     sim.Rapid({1, 1, 6});
     EXPECT_EQ(sim.Problems().size(), 1u);
     HeightGridSim noHeight(BoundingBox(Point(0, 0, 0), Point(10, 10, 5)), 0.1, 0.01);
-    noHeight.SetCutter(Ball(2.0));
+    noHeight.SetCutter(BallCutter(2.0));
     noHeight.RapidXY({1, 1, 6});
     EXPECT_EQ(noHeight.Problems().size(), 1u);
 }

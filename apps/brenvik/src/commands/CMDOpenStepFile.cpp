@@ -31,17 +31,20 @@ StepImportResult ImportWithProgress(const std::wstring& filename, CPolygonModel2
     bool named = false;
     StepImportPhase shown = StepImportPhase::Reading;
     options.progress = [&](StepImportPhase phase, double fraction) {
+        if (!going)
+            return false;
         if (!named || phase != shown) {
             progress->SetMessage(Tr(StepImportPhaseText(phase)) + L"\n" + filename);
             shown = phase;
             named = true;
         }
-        if (going) {
-            going = progress->Update(static_cast<unsigned>(fraction * kProgressSteps));
+        const unsigned position = static_cast<unsigned>(fraction * kProgressSteps);
+        going = progress->Update(position);
+        if (!going) {
             // The window stays, saying so, until the import has ended its
             // work: ReadStep returns only once its process is gone.
-            if (!going)
-                progress->SetMessage(StoppingText());
+            progress->SetMessage(StoppingText());
+            progress->Update(position);
         }
         return going;
     };

@@ -61,9 +61,10 @@ HoleMeasuring MeasureModelHolesWithProgress(CPolygonModel2& model, std::vector<h
         const std::shared_ptr<bvProgressBar> display = CPopupProgressBar::Create(title);
         display->SetRange(0, kDisplaySteps, title);
         display->Show();
-        run = RunPolled(*display, progress, kPollMs, [&] {
-            built = BuildAndMeasure(model, lowestZ, measured, toolSize, tolerance, sizes, progress);
-        });
+        run = RunPolled(
+            *display, progress, kPollMs,
+            [&] { built = BuildAndMeasure(model, lowestZ, measured, toolSize, tolerance, sizes, progress); },
+            "Analyzing the geometry");
     }
     HoleMeasuring result;
     // A failure is reported even after a cancel: an error is never passed over.
