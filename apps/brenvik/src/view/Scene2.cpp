@@ -2,6 +2,7 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
+#include "view/MeshVertices.h"
 #include "view/RenderState.h"
 #include "view/SceneMaterial.h"
 
@@ -103,10 +104,7 @@ public:
     {
         isMesh = true;
         elementCount = faces.size();
-        vertexData.reserve(faces.size() * 18);
-        for (const CFace2& f : faces)
-            for (const Pointf& v : f.v)
-                vertexData.insert(vertexData.end(), {v.x, v.y, v.z, f.normal.x, f.normal.y, f.normal.z});
+        vertexData = bvView::MeshVertexData(faces);
         vertexCount = static_cast<GLsizei>(faces.size() * 3);
     }
 

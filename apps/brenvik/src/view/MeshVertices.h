@@ -1,0 +1,16 @@
+#pragma once
+
+#include <vector>
+
+#include "bv/Primitives.h"
+
+namespace bvView {
+
+// Six floats per corner (x, y, z, then the normal), three corners per face.
+// The normal is the one the corners turn about, not the one the face stores:
+// files give zero normals, or normals pointing inwards on one shell only, and
+// a face lit by such a normal is drawn dark. Two-sided lighting then shades a
+// face right whichever way its corners turn.
+std::vector<float> MeshVertexData(const std::vector<CFace2>& faces);
+
+} // namespace bvView
