@@ -46,19 +46,17 @@ TEST(JobFileWatch, OpenAndSaveStopNearingWhatTheComputerHoldsAndChangeNothing)
     EXPECT_NE(why.find(L" of this computer's 16 GB). Nothing was written."), std::wstring::npos) << ToUtf8(why);
     EXPECT_EQ(ReadAll(dir / "wavy.bvf"), saved);
 
-    // What the save took and freed goes back to the system first, or the open
-    // would reuse it and hold no more than before.
+    // The open is given the file's bytes, already held, so that what it
+    // takes from here on is the reading of the job (some 28 MB). What the
+    // save took and freed goes back to the system first, or the open would
+    // reuse it and hold no more than before.
     malloc_trim(0);
-    // The file's bytes are read before the watch starts: the program stands
-    // short of the limit by what they may take, and the reading of the job
-    // (some 28 MB) passes it.
     held.reset();
-    const bv::ScopedProcessMemory heldWhileOpening(bv::MemoryWatchLimit(16 * kGiB) - 2 * saved.size() -
-                                                   (std::uint64_t(1) << 20));
+    held = std::make_unique<bv::ScopedProcessMemory>(bv::MemoryWatchLimit(16 * kGiB) - (std::uint64_t(1) << 20));
     CBrenvikDoc opened;
     const auto before = opened.GetGeometry();
     JobFileReport report;
-    EXPECT_FALSE(LoadJobFile(opened, path, report));
+    EXPECT_FALSE(LoadJobFromBytes(opened, saved, report));
     EXPECT_EQ(report.error.rfind(L"Opening the job" + stopped, 0), 0u) << ToUtf8(report.error);
     EXPECT_FALSE(report.cancelled);
     EXPECT_EQ(opened.GetGeometry(), before);

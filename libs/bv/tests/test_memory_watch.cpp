@@ -81,8 +81,10 @@ TEST(MemoryWatch, WorkStartedPastTheLimitMayUseHalfOfWhatIsLeft)
     EXPECT_EQ(bv::MemoryWatchLimit(computer, 15 * 1024 * kMiB), 15 * 1024 * kMiB + 512 * kMiB);
     EXPECT_EQ(bv::MemoryWatchLimit(computer, 17 * 1024 * kMiB), 17 * 1024 * kMiB);
 
-    const bv::ScopedComputerMemory played(1024 * kMiB);
-    const bv::ScopedProcessMemory held(bv::MemoryWatchLimit(1024 * kMiB) + 10 * kMiB);
+    // A sanitizer's shadow memory may double what each allocation costs: the
+    // room left (some 200 MB) is well beyond what the first 20 MB take.
+    const bv::ScopedComputerMemory played(4096 * kMiB);
+    const bv::ScopedProcessMemory held(bv::MemoryWatchLimit(4096 * kMiB) + 10 * kMiB);
     const auto progress = bv::progress::Create();
     bv::MemoryWatch watch(progress);
     EXPECT_EQ(AllocateSteadily(*progress, 20 * kMiB), 20 * kMiB);
