@@ -39,6 +39,9 @@ TEST(JobFileWatch, OpenAndSaveStopNearingWhatTheComputerHoldsAndChangeNothing)
     const bv::ScopedComputerMemory computer(16 * kGiB);
     const std::wstring stopped = L" stopped: the program was about to run out of memory (it held ";
 
+    // What earlier work in this process freed goes back to the system first,
+    // or the save would reuse it and hold no more than before.
+    malloc_trim(0);
     auto held = std::make_unique<bv::ScopedProcessMemory>(bv::MemoryWatchLimit(16 * kGiB) - (std::uint64_t(1) << 20));
     std::wstring why;
     EXPECT_FALSE(SaveJobFile(doc, path, why));

@@ -369,11 +369,17 @@ auto ChordDistanceOf(At at)
         const auto a = at(first);
         const auto b = at(last);
         const bool ring = a == b;
-        return [at, a, b, ring](std::size_t k) {
-            if (ring)
-                return a.Distance(at(k));
-            double t = 0.0;
-            return a.ProjectOntoSegment(b, at(k), nullptr, t, true);
+        // The foot on the chord as ProjectOntoSegment finds it, step for step,
+        // with the chord's own terms worked out once for the whole range: this
+        // is where a simplification spends its time.
+        const auto d = b - a;
+        const double len2 = d.LengthSquared();
+        return [at, a, d, len2, ring](std::size_t k) {
+            const auto p = at(k);
+            if (ring || len2 == 0.0)
+                return a.Distance(p);
+            const double t = std::clamp((p - a).Dot(d) / len2, 0.0, 1.0);
+            return p.Distance(a + d * t);
         };
     };
 }

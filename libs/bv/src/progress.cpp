@@ -165,7 +165,7 @@ bool progress::Step()
 
 bool progress::Step(int n)
 {
-    activity_ = true;
+    MarkActive();
     {
         std::lock_guard<std::mutex> guard(valueLock_);
         const long long done = std::clamp<long long>((long long)done_ + n, 0, steps_);
@@ -177,7 +177,7 @@ bool progress::Step(int n)
 
 bool progress::SetStep(int n)
 {
-    activity_ = true;
+    MarkActive();
     {
         std::lock_guard<std::mutex> guard(valueLock_);
         done_ = std::clamp(n, 0, steps_);
@@ -188,7 +188,7 @@ bool progress::SetStep(int n)
 
 void progress::Finish()
 {
-    activity_ = true;
+    MarkActive();
     std::lock_guard<std::mutex> guard(valueLock_);
     fraction_ = 1.0;
     done_ = steps_;
@@ -263,7 +263,7 @@ void progress::Cancel()
 
 bool progress::IsCancelled()
 {
-    activity_ = true;
+    MarkActive();
     return cancelled_;
 }
 
@@ -271,7 +271,7 @@ void progress::CheckCancel()
 {
     if (cancelled_)
         throw progress_exception();
-    activity_ = true;
+    MarkActive();
 }
 
 std::shared_ptr<kill_flag_t> progress::MakeKillFlag()

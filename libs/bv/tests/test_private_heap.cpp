@@ -7,10 +7,13 @@
 
 #include "bv/platform/private_heap.h"
 
-TEST(PrivateHeap, ThreadsAllocateDisjointAlignedRecordsAtOnce)
+// Blocks smaller and larger than what a thread takes at a time.
+class PrivateHeapBlocks : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(PrivateHeapBlocks, ThreadsAllocateDisjointAlignedRecordsAtOnce)
 {
-    bv::PrivateHeap heap(4096);
-    constexpr int kThreads = 8, kEach = 5000;
+    bv::PrivateHeap heap(GetParam());
+    constexpr int kThreads = 8, kEach = 20000;
     std::vector<std::vector<std::uintptr_t>> got(kThreads);
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
@@ -39,7 +42,33 @@ TEST(PrivateHeap, ThreadsAllocateDisjointAlignedRecordsAtOnce)
     std::sort(all.begin(), all.end());
     for (std::size_t k = 1; k < all.size(); ++k)
         ASSERT_GE(all[k] - all[k - 1], 16u);
-    EXPECT_GE(heap.GetReservedBytes(), std::size_t{kThreads} * kEach * 16);
+    const std::size_t asked = std::size_t{kThreads} * kEach * 16;
+    EXPECT_GE(heap.GetReservedBytes(), asked);
+    // What each thread holds back unused stays small beside what was asked:
+    // the memory estimates count the reserved bytes.
+    EXPECT_LE(heap.GetReservedBytes(), asked + kThreads * (std::size_t{64} << 10) + 2 * GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PrivateHeapBlocks, ::testing::Values(std::size_t{4096}, std::size_t{1} << 20));
+
+TEST(PrivateHeap, AHeapNeverHandsOutAGoneHeapsMemory)
+{
+    // One thread fills heaps in turn, as successive calculations do; a new
+    // heap may well sit where a gone one was.
+    for (int round = 0; round < 8; ++round) {
+        bv::PrivateHeap heap;
+        auto* p = static_cast<std::uint64_t*>(heap.Alloc(16));
+        ASSERT_NE(p, nullptr);
+        *p = static_cast<std::uint64_t>(round);
+        EXPECT_GT(heap.GetReservedBytes(), 0u);
+    }
+    bv::PrivateHeap a, b;
+    for (int k = 0; k < 1000; ++k) {
+        ASSERT_NE(a.Alloc(32), nullptr);
+        ASSERT_NE(b.Alloc(32), nullptr);
+    }
+    EXPECT_EQ(a.GetReservedBytes(), std::size_t{1} << 20);
+    EXPECT_EQ(b.GetReservedBytes(), std::size_t{1} << 20);
 }
 
 TEST(PrivateHeap, RequestLargerThanABlockGivesNull)

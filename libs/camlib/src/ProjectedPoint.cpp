@@ -46,12 +46,15 @@ ProjectedPointList& ProjectedPointList::operator=(ProjectedPointList&& other) no
 void ProjectedPointList::Swap(ProjectedPointList& other) noexcept
 {
     std::swap(head_, other.head_);
-    const int n = count_.load();
-    count_.store(other.count_.load());
-    other.count_.store(n);
 }
 
-int ProjectedPointList::size() const { return count_.load(std::memory_order_relaxed); }
+int ProjectedPointList::size() const
+{
+    int n = 0;
+    for (const Node* node = head_->next; node != head_; node = node->next)
+        ++n;
+    return n;
+}
 
 ProjectedPointList::iterator ProjectedPointList::insert(iterator pos, ProjectedPoint* p)
 {
@@ -59,7 +62,6 @@ ProjectedPointList::iterator ProjectedPointList::insert(iterator pos, ProjectedP
     Node* n = new Node{after->prev, after, p};
     after->prev->next = n;
     after->prev = n;
-    count_.fetch_add(1, std::memory_order_relaxed);
     return iterator(n);
 }
 
@@ -70,7 +72,6 @@ ProjectedPointList::iterator ProjectedPointList::erase(iterator pos)
     n->prev->next = next;
     next->prev = n->prev;
     delete n;
-    count_.fetch_sub(1, std::memory_order_relaxed);
     return iterator(next);
 }
 
@@ -83,5 +84,4 @@ void ProjectedPointList::clear()
         n = next;
     }
     head_->prev = head_->next = head_;
-    count_.store(0);
 }

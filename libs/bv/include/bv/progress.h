@@ -109,6 +109,14 @@ private:
     void StoreText(text_ptr text);
     double Fraction(text_ptr* text);
     void StoreFraction(int done, int steps);
+    // Every worker polls many times a second: a store on each poll would make
+    // the flag's cache line travel between the cores, so it is written only
+    // when the watcher has taken it.
+    void MarkActive()
+    {
+        if (!activity_.load(std::memory_order_relaxed))
+            activity_.store(true, std::memory_order_relaxed);
+    }
 
     // Empty for a root, or for a child of a progress no shared pointer owns.
     std::weak_ptr<const progress> parent_;

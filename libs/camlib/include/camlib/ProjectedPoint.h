@@ -2,7 +2,6 @@
 // The 16-byte record in which path points travel while they are dropped onto
 // the model, refined and linked: the position in floats and every per-point
 // fact packed into one word.
-#include <atomic>
 #include <cstdint>
 #include <list>
 
@@ -72,8 +71,7 @@ using ProjectedPointChain = std::list<ProjectedPoint>;
 // The points of one path, by pointer, while it is projected and refined. The
 // list does not own the points (they come from a PointHeap). Insertions may
 // run on several threads at once as long as each thread works between its own
-// two positions: an insertion touches only its two neighbours' links, and the
-// count is atomic.
+// two positions: an insertion touches only its two neighbours' links.
 class ProjectedPointList {
     struct Node {
         Node* prev;
@@ -108,6 +106,8 @@ public:
 
     iterator begin() const { return iterator(head_->next); }
     iterator end() const { return iterator(head_); }
+    // Walks the list: a count every insertion kept would be one word all the
+    // threads inserting at once write to.
     int size() const;
     bool empty() const { return head_->next == head_; }
     ProjectedPoint* front() const { return head_->next->value; }
@@ -124,5 +124,4 @@ private:
     void Swap(ProjectedPointList& other) noexcept;
 
     Node* head_; // sentinel
-    std::atomic<int> count_{0};
 };
