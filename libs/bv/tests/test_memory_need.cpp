@@ -1,10 +1,15 @@
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "bv/Exception.h"
 #include "bv/MemoryNeed.h"
+#include "bv/platform/memory_info.h"
 
 namespace {
 
@@ -84,4 +89,16 @@ TEST(MemoryNeed, CountsWhatTheProgramAlreadyHolds)
     const double have = static_cast<double>(bv::GetComputerMemoryBytes());
     EXPECT_GT(bv::GetProcessMemoryBytes(), static_cast<std::uint64_t>(kMB));
     EXPECT_NE(Refusal(have - kMB, "The toolpath").find(", of which the program already holds "), std::string::npos);
+}
+
+TEST(MemoryNeed, ReadsTheResidentMemoryOfThisAndOtherProcesses)
+{
+    const std::uint64_t self = bv::GetResidentMemoryBytes();
+    EXPECT_GT(self, 0u);
+    // This process read by its number: the same pages, give or take what
+    // the reading itself touched.
+    const double byNumber = static_cast<double>(bv::GetResidentMemoryBytesOf(static_cast<int>(::getpid())));
+    EXPECT_NEAR(byNumber, static_cast<double>(self), 16.0 * (1 << 20));
+    // A process that is gone, or never was, holds nothing.
+    EXPECT_EQ(bv::GetResidentMemoryBytesOf(std::numeric_limits<int>::max()), 0u);
 }

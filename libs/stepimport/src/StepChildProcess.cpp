@@ -388,7 +388,7 @@ StepImportResult ImportStepInChildProcess(const std::string& path, std::size_t m
     // write it out a second time.
     std::cout.flush();
     std::fflush(nullptr);
-    const double parentBytes = StepResidentBytes();
+    const double parentBytes = double(bv::GetResidentMemoryBytes());
     const spdlog::level::level_enum level = spdlog::default_logger()->level();
     const pid_t pid = ::fork();
     if (pid < 0)
@@ -415,7 +415,7 @@ StepImportResult ImportStepInChildProcess(const std::string& path, std::size_t m
         }
         if (!open)
             break;
-        grown = std::max(grown, StepResidentBytesOf(pid) - parentBytes);
+        grown = std::max(grown, double(bv::GetResidentMemoryBytesOf(pid)) - parentBytes);
         if (grown > limit) {
             child.End();
             spdlog::warn("STEP import of {} ended: its process grew past {}", path, bv::FormatMemorySize(limit));

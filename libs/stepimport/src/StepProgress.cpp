@@ -5,11 +5,8 @@
 #include <XSAlgo_AlgoContainer.hxx>
 
 #include <algorithm>
-#include <cstdio>
 #include <mutex>
 #include <string>
-
-#include <unistd.h>
 
 #include "bv/MemoryNeed.h"
 #include "bv/platform/memory_info.h"
@@ -54,20 +51,6 @@ constexpr std::chrono::milliseconds kMemoryLookInterval{5};
 
 }  // namespace
 
-double StepResidentBytes() { return StepResidentBytesOf(0); }
-
-double StepResidentBytesOf(int pid)
-{
-    const std::string path = pid > 0 ? "/proc/" + std::to_string(pid) + "/statm" : std::string("/proc/self/statm");
-    std::FILE* file = std::fopen(path.c_str(), "r");
-    if (!file)
-        return 0;
-    unsigned long long size = 0, resident = 0;
-    const bool read = std::fscanf(file, "%llu %llu", &size, &resident) == 2;
-    std::fclose(file);
-    return read ? double(resident) * double(::sysconf(_SC_PAGESIZE)) : 0.0;
-}
-
 StepProgress::StepProgress(StepReport report) : report_(std::move(report)) {}
 
 bool StepProgress::Going()
@@ -76,7 +59,7 @@ bool StepProgress::Going()
         const auto now = std::chrono::steady_clock::now();
         if (now - lastLook_ >= kMemoryLookInterval) {
             lastLook_ = now;
-            memoryRanOut_ = StepResidentBytes() - startBytes_ > limit_;
+            memoryRanOut_ = double(bv::GetResidentMemoryBytes()) - startBytes_ > limit_;
         }
     }
     if (!stopped_ && report_ && !report_(phase_, GetPosition()))
@@ -86,7 +69,7 @@ bool StepProgress::Going()
 
 void StepProgress::WatchMemory()
 {
-    startBytes_ = StepResidentBytes();
+    startBytes_ = double(bv::GetResidentMemoryBytes());
     // What this computer holds beyond what the process holds already, and
     // no more than the machine has free now.
     const double computer = double(bv::GetComputerMemoryBytes());

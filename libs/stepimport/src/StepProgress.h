@@ -65,11 +65,6 @@ private:
     StepProgress* outer_;
 };
 
-// The memory the process holds, from the kernel's count of resident pages;
-// or another process of this user's (0 when it has gone).
-double StepResidentBytes();
-double StepResidentBytesOf(int pid);
-
 // Makes the library's healing report as its own phase. Idempotent; called by
 // the fault handling's installation.
 void InstallStepHealingPhase();

@@ -21,6 +21,7 @@
 #include "StepWorkFixtures.h"
 #include "bv/Exception.h"
 #include "bv/MemoryNeed.h"
+#include "bv/platform/memory_info.h"
 #include "../../bv/tests/temp_dir.h"
 
 namespace {
@@ -118,13 +119,13 @@ TEST(StepMeshEstimate, BoundsTheImportOfFlatAndCurvedSplineSlabs)
         const std::string path = dir / "slab.step";
         ASSERT_TRUE(WriteStep(path, {c.shape}));
         const StepMeshPlan plan = Plan(ReadBack(path));
-        const double before = StepResidentBytes();
+        const double before = double(bv::GetResidentMemoryBytes());
         double peak = 0;
         CPolygonModel2 model;
         const StepImportResult result = ImportStepFile(
             path, kStepMaxTriangles, model,
             [&](StepImportPhase, double) {
-                peak = std::max(peak, StepResidentBytes() - before);
+                peak = std::max(peak, double(bv::GetResidentMemoryBytes()) - before);
                 return true;
             },
             log);

@@ -32,11 +32,16 @@ std::uint64_t GetInstalledMemoryKiB()
     return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize) / 1024u;
 }
 
-std::uint64_t GetResidentMemoryBytes()
+std::uint64_t GetResidentMemoryBytesOf(int pid)
 {
-    // "size resident shared text lib data dt", in pages, read into a buffer
+    // "size resident shared text lib data dt", in pages, read into buffers
     // on the stack: this runs when memory is nearly gone.
-    const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    char path[40] = "/proc/self/statm";
+    if (pid > 0) {
+        char* end = std::to_chars(path + 6, path + sizeof path - 7, pid).ptr;
+        std::copy_n("/statm", 7, end);
+    }
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return 0;
     char text[128];
@@ -52,5 +57,7 @@ std::uint64_t GetResidentMemoryBytes()
     const long pageSize = ::sysconf(_SC_PAGESIZE);
     return pageSize > 0 ? pages * static_cast<std::uint64_t>(pageSize) : 0;
 }
+
+std::uint64_t GetResidentMemoryBytes() { return GetResidentMemoryBytesOf(0); }
 
 } // namespace bv

@@ -24,6 +24,7 @@
 #include "../../src/StepProgress.h"
 #include "brenvik/PolygonModel.h"
 #include "stepimport/StepImport.h"
+#include "bv/platform/memory_info.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ long PeakKilobytes()
 // What this process and its children hold now.
 double ResidentWithChildren()
 {
-    double bytes = StepResidentBytes();
+    double bytes = double(bv::GetResidentMemoryBytes());
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
         std::ifstream children(task.path() / "children");
         long pid = 0;
@@ -87,7 +88,7 @@ void Measure(const std::string& path)
     std::array<double, kPhases.size()> seconds{}, peak{};
     auto last = Clock::now();
     const auto start = last;
-    const double before = StepResidentBytes();
+    const double before = double(bv::GetResidentMemoryBytes());
     StepImportOptions options;
     options.progress = [&](StepImportPhase phase, double) {
         const auto now = Clock::now();

@@ -38,6 +38,7 @@
 #include "../../tests/StepSurfaceKinds.h"
 #include "../../tests/StepWorkFixtures.h"
 #include "brenvik/PolygonModel.h"
+#include "bv/platform/memory_info.h"
 
 namespace {
 
@@ -166,7 +167,7 @@ void RunCase(const Case& c)
         }
 
     const double heapBefore = HeapInUse();
-    const double residentBefore = StepResidentBytes();
+    const double residentBefore = double(bv::GetResidentMemoryBytes());
     ResetResidentPeak();
     const auto start = std::chrono::steady_clock::now();
     for (const TopoDS_Solid& solid : solids)
@@ -186,7 +187,7 @@ void RunCase(const Case& c)
         }
 
     const double heapMeshed = HeapInUse();
-    const double residentMeshed = StepResidentBytes();
+    const double residentMeshed = double(bv::GetResidentMemoryBytes());
     ResetResidentPeak();
     CPolygonModel2 model;
     StepTriangleBudget budget;
