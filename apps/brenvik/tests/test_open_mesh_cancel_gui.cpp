@@ -26,43 +26,11 @@
 #include "camlib/MachineOpRegistry.h"
 #include "DocTestSupport.h"
 #include "modal_hook.h"
+#include "open_cancel_support.h"
 #include "stl_fixtures.h"
 #include "temp_dir.h"
 
 namespace {
-
-// What the progress windows of one open saw, and the Cancel pressed in them.
-struct CancelLog {
-    std::vector<std::wstring> messages;
-    int cancelledAt = -1;
-    int windows = 0;
-    int open = 0;
-};
-
-// Presses Cancel at the first update that shows at least `cancelFrom` of 1000.
-class CancellingWindow : public ProgressWindow {
-public:
-    CancellingWindow(std::shared_ptr<CancelLog> log, int cancelFrom) : log(std::move(log)), cancelFrom(cancelFrom)
-    {
-        ++this->log->windows;
-        ++this->log->open;
-    }
-    ~CancellingWindow() override { --log->open; }
-    bool Update(int position, const std::wstring& message) override
-    {
-        if (!message.empty())
-            log->messages.push_back(message);
-        if (cancelFrom >= 0 && log->cancelledAt < 0 && position >= cancelFrom)
-            log->cancelledAt = position;
-        return log->cancelledAt < 0;
-    }
-    bool IsShown() const override { return log->open > 0; }
-    void Repaint() override {}
-
-private:
-    std::shared_ptr<CancelLog> log;
-    int cancelFrom;
-};
 
 // A grid of `cells` x `cells` squares as .bsf text: vertices, then two faces a square.
 std::string BsfGrid(int cells)
@@ -80,36 +48,8 @@ std::string BsfGrid(int cells)
     return text;
 }
 
-class OpenMeshCancelGui : public AppTest {
+class OpenMeshCancelGui : public OpenCancelTest {
 protected:
-    void SetUp() override
-    {
-        CBrenvik::GetInstance();
-        AppTest::SetUp();
-        CBrenvik::GetInstance().ClearQueue();
-        ModalRecorder::Get().Reset();
-    }
-    void TearDown() override
-    {
-        SetProgressWindowFactory(nullptr);
-        CBrenvik::GetInstance().ClearQueue();
-        doc().ClearUndo();
-        doc().SetGeometry(nullptr);
-        doc().SetJob(std::make_shared<CJob>());
-        ModalRecorder::Get().Reset();
-        AppTest::TearDown();
-    }
-    static CBrenvikDoc& doc() { return *CBrenvik::GetInstance().GetDoc(); }
-    // The job that was open: a box, one drilling operation and one undo record.
-    void OpenEarlierJob()
-    {
-        doc().ClearUndo();
-        doc().SetGeometry(BoxModel(Point(0, 0, 0), Point(40, 30, 10)));
-        doc().SetJob(std::make_shared<CJob>());
-        doc().GetJob()->AddMachineOp(CreateMachineOp("drilling"));
-        doc().PushUndo(bvUndoFunction::Create(L"Earlier", [] { return true; }));
-        doc().MarkUnchanged();
-    }
     // Opens with windows that press Cancel from `cancelFrom` on (never when
     // negative); returns what they saw.
     std::shared_ptr<CancelLog> Open(const std::string& command, const std::string& args, int cancelFrom)
