@@ -25,44 +25,11 @@
 #include "camlib/MachineOpRegistry.h"
 #include "camlib/bvOpParallelFinish.h"
 #include "modal_hook.h"
+#include "open_cancel_support.h"
 #include "DocTestSupport.h"
 #include "temp_dir.h"
 
 namespace {
-
-// What one progress window saw, and the Cancel it pressed.
-struct CancelLog {
-    std::vector<std::wstring> messages;
-    int cancelledAt = -1;
-    int updatesAfterCancel = 0;
-    bool open = false;
-};
-
-// Presses Cancel at the first update that shows at least `cancelFrom` of 1000.
-class CancellingWindow : public ProgressWindow {
-public:
-    CancellingWindow(std::shared_ptr<CancelLog> log, int cancelFrom) : log(std::move(log)), cancelFrom(cancelFrom)
-    {
-        this->log->open = true;
-    }
-    ~CancellingWindow() override { log->open = false; }
-    bool Update(int position, const std::wstring& message) override
-    {
-        if (!message.empty())
-            log->messages.push_back(message);
-        if (log->cancelledAt < 0 && position >= cancelFrom)
-            log->cancelledAt = position;
-        else if (log->cancelledAt >= 0)
-            ++log->updatesAfterCancel;
-        return log->cancelledAt < 0;
-    }
-    bool IsShown() const override { return log->open; }
-    void Repaint() override {}
-
-private:
-    std::shared_ptr<CancelLog> log;
-    int cancelFrom;
-};
 
 // A relief of random heights with a parallel finishing operation: a file of
 // a few megabytes whose open takes a good part of a second.
@@ -83,37 +50,8 @@ std::string WriteReliefJob(const TempDir& dir)
     return path;
 }
 
-class OpenJobCancelGui : public AppTest {
+class OpenJobCancelGui : public OpenCancelTest {
 protected:
-    void SetUp() override
-    {
-        CBrenvik::GetInstance();
-        AppTest::SetUp();
-        CBrenvik::GetInstance().ClearQueue();
-        ModalRecorder::Get().Reset();
-    }
-    void TearDown() override
-    {
-        SetProgressWindowFactory(nullptr);
-        CBrenvik::GetInstance().ClearQueue();
-        doc().ClearUndo();
-        doc().SetGeometry(nullptr);
-        doc().SetJob(std::make_shared<CJob>());
-        ModalRecorder::Get().Reset();
-        AppTest::TearDown();
-    }
-    static CBrenvikDoc& doc() { return *CBrenvik::GetInstance().GetDoc(); }
-    // The job that was open: a box, one drilling operation and one undo record.
-    void OpenEarlierJob()
-    {
-        doc().ClearUndo();
-        doc().SetGeometry(BoxModel(Point(0, 0, 0), Point(40, 30, 10)));
-        doc().SetJob(std::make_shared<CJob>());
-        doc().GetJob()->AddMachineOp(CreateMachineOp("drilling"));
-        doc().PushUndo(bvUndoFunction::Create(L"Earlier", [] { return true; }));
-        doc().MarkUnchanged();
-    }
-
     TempDir dir;
 };
 

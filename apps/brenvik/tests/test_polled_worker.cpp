@@ -101,17 +101,26 @@ TEST(PolledWorker, WorkNearingWhatTheComputerHoldsIsStoppedNamingMemory)
     while (bv::MemoryWatchLimit(computer) < 100 * kMiB)
         computer += kMiB;
     const bv::ScopedComputerMemory small(computer);
-    std::size_t taken = 0;
-    const std::wstring text = Failure([&](bv::progress& p) {
-        std::vector<std::vector<char>> kept;
-        while (!p.IsCancelled() && taken < 600 * kMiB) {
-            kept.emplace_back(kMiB, char(1));
-            taken += kMiB;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    });
-    EXPECT_EQ(text.rfind(L"Opening the drawing" + kStopped, 0), 0u) << ToUtf8(text);
-    EXPECT_LT(taken, 600 * kMiB);
+    // Work that polls returns once stopped; work that checks throws the
+    // progress's cancel exception, which must not pass for its failure.
+    for (const bool throws : {false, true}) {
+        SCOPED_TRACE(throws ? "throws" : "returns");
+        std::size_t taken = 0;
+        const std::wstring text = Failure([&](bv::progress& p) {
+            std::vector<std::vector<char>> kept;
+            while (taken < 600 * kMiB) {
+                if (throws)
+                    p.CheckCancel();
+                else if (p.IsCancelled())
+                    break;
+                kept.emplace_back(kMiB, char(1));
+                taken += kMiB;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        EXPECT_EQ(text.rfind(L"Opening the drawing" + kStopped, 0), 0u) << ToUtf8(text);
+        EXPECT_LT(taken, 600 * kMiB);
+    }
 }
 
 TEST(PolledWorker, TheDisplaySaysStoppingUntilTheWorkerEnds)

@@ -2,12 +2,15 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <limits>
 #include <string_view>
+
+#include "bv/progress.h"
 
 // The line rules are matched by hand rather than with std::regex: libstdc++'s
 // engine recurses once per character, so one long line in a hostile file would
@@ -297,7 +300,24 @@ bool ParseBsfLine(BsfData& data, BsfCurrentGroup& current, const std::string& li
     return true;
 }
 
-void ReadBsfStream(BsfData& data, std::istream& in, const std::string& sourceName)
+namespace {
+
+// The stream's length from where it stands, or 0 when it cannot say.
+std::streamoff RemainingLength(std::istream& in)
+{
+    const std::streampos start = in.tellg();
+    if (start < 0 || !in.seekg(0, std::ios::end)) {
+        in.clear();
+        return 0;
+    }
+    const std::streampos end = in.tellg();
+    in.seekg(start);
+    return end > start ? std::streamoff(end - start) : 0;
+}
+
+}  // namespace
+
+void ReadBsfStream(BsfData& data, std::istream& in, const std::string& sourceName, bv::progress* progress)
 {
     data.vertices.clear();
     data.groups.clear();
@@ -309,7 +329,16 @@ void ReadBsfStream(BsfData& data, std::istream& in, const std::string& sourceNam
     std::string firstSkipped;
     std::size_t lineNumber = 0;
     std::string line;
+    constexpr std::size_t kLinesPerPoll = 4096;
+    const std::streampos start = progress ? in.tellg() : std::streampos(0);
+    const std::streamoff length = progress ? RemainingLength(in) : 0;
     while (SafeGetline(in, line)) {
+        if (progress && lineNumber % kLinesPerPoll == 0) {
+            progress->CheckCancel();
+            const std::streampos at = in.tellg();
+            if (length > 0 && at >= start)
+                progress->SetFraction(std::min(1.0, double(at - start) / double(length)));
+        }
         ++lineNumber;
         if (ApplyLine(data, current, line) != LineOutcome::Skipped)
             continue;
@@ -321,13 +350,13 @@ void ReadBsfStream(BsfData& data, std::istream& in, const std::string& sourceNam
         spdlog::info("{}: {} line(s) skipped (first at line {})", sourceName, skipped, firstSkipped);
 }
 
-bool ReadBsfFile(BsfData& data, const std::string& path)
+bool ReadBsfFile(BsfData& data, const std::string& path, bv::progress* progress)
 {
     data.vertices.clear();
     data.groups.clear();
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return true;
-    ReadBsfStream(data, in, path);
+    ReadBsfStream(data, in, path, progress);
     return true;
 }

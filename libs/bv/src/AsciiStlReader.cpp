@@ -8,6 +8,8 @@
 #include "bv/AsciiStlLexer.h"
 #include "bv/StlReader.h"
 #include "bv/fileutil.h"
+#include "bv/platform/FileOpen.h"
+#include "bv/progress.h"
 #include "bv/str.h"
 
 namespace {
@@ -153,19 +155,64 @@ private:
     int component = 0;
 };
 
+// Lines between two looks at the cancel.
+constexpr std::size_t kLinesPerPoll = 4096;
+// Of a file's whole read, the share its bytes take to come in.
+constexpr double kLoadShare = 0.2;
+
+// Moves the fraction to `start` plus `share` of done / total; throws once cancelled.
+void PollText(bv::progress* progress, double start, double share, std::size_t done, std::size_t total)
+{
+    if (!progress)
+        return;
+    progress->CheckCancel();
+    progress->SetFraction(start + share * (total ? double(done) / double(total) : 1.0));
+}
+
+// The whole file, read in blocks with a look at the cancel between them.
+bool ReadWholeFile(const std::wstring& path, std::string& text, bv::progress* progress)
+{
+    if (!progress)
+        return ReadFileToString(path, text);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(FileOpen(path, "rb"), &std::fclose);
+    if (!f)
+        return false;
+    std::size_t size = 0;
+    if (std::fseek(f.get(), 0, SEEK_END) == 0) {
+        const long end = std::ftell(f.get());
+        size = end > 0 ? static_cast<std::size_t>(end) : 0;
+    }
+    std::fseek(f.get(), 0, SEEK_SET);
+    constexpr std::size_t kBlock = std::size_t(1) << 20;
+    std::string read;
+    read.reserve(size);
+    std::string block(kBlock, '\0');
+    std::size_t n;
+    while ((n = std::fread(block.data(), 1, kBlock, f.get())) > 0) {
+        PollText(progress, 0.0, kLoadShare, read.size(), size);
+        read.append(block.data(), n);
+    }
+    if (std::ferror(f.get()))
+        return false;
+    text.swap(read);
+    return true;
+}
+
 std::wstring LineError(std::size_t line, const char* detail)
 {
     return ToWide(fmt::format("ASCII STL Error on line:{}\n{}", line, detail));
 }
 
-}  // namespace
-
-bool ReadAsciiStlFromMemory(std::string_view text, std::vector<CFace2>& faces, std::wstring& error)
+// The text's share of the fraction runs from `start` to 1.
+bool ReadText(std::string_view text, std::vector<CFace2>& faces, std::wstring& error, bv::progress* progress,
+              double start)
 {
     LineSource lines(text);
     FacetBuilder builder(faces);
     std::string_view line;
     while (lines.Next(line)) {
+        if (lines.LineNumber() % kLinesPerPoll == 1)
+            PollText(progress, start, 1.0 - start, static_cast<std::size_t>(line.data() - text.data()), text.size());
         if (line.size() > kMaxLineLength) {
             error = LineError(lines.LineNumber(), kLexingError);
             return false;
@@ -188,12 +235,20 @@ bool ReadAsciiStlFromMemory(std::string_view text, std::vector<CFace2>& faces, s
     return true;
 }
 
-bool ReadAsciiStl(const std::wstring& path, std::vector<CFace2>& faces, std::wstring& error)
+}  // namespace
+
+bool ReadAsciiStlFromMemory(std::string_view text, std::vector<CFace2>& faces, std::wstring& error,
+                            bv::progress* progress)
+{
+    return ReadText(text, faces, error, progress, 0.0);
+}
+
+bool ReadAsciiStl(const std::wstring& path, std::vector<CFace2>& faces, std::wstring& error, bv::progress* progress)
 {
     std::string text;
-    if (!ReadFileToString(path, text)) {
+    if (!ReadWholeFile(path, text, progress)) {
         error = L"Cannot open file for read.";
         return false;
     }
-    return ReadAsciiStlFromMemory(text, faces, error);
+    return ReadText(text, faces, error, progress, progress ? kLoadShare : 0.0);
 }

@@ -6,6 +6,7 @@
 
 #include "bv/StlReader.h"
 #include "bv/platform/FileOpen.h"
+#include "bv/progress.h"
 
 namespace {
 
@@ -77,6 +78,18 @@ void Reserve(std::vector<CFace2>& faces, std::uint32_t count, std::uint64_t tota
     faces.reserve(faces.size() + static_cast<std::size_t>(std::min<std::uint64_t>(count, present)));
 }
 
+// Records between two looks at the cancel: a few milliseconds of reading.
+constexpr std::uint32_t kBlockRecords = 4096;
+
+// Moves the fraction to `done` of `count` records; throws once cancelled.
+void PollRecords(bv::progress* progress, std::uint32_t done, std::uint32_t count)
+{
+    if (!progress)
+        return;
+    progress->CheckCancel();
+    progress->SetFraction(count ? double(done) / count : 1.0);
+}
+
 std::uint64_t FileSize(std::FILE* f)
 {
     if (std::fseek(f, 0, SEEK_END) != 0)
@@ -88,7 +101,8 @@ std::uint64_t FileSize(std::FILE* f)
 
 }  // namespace
 
-StlReadResult ReadBinaryStl(const std::wstring& path, std::vector<CFace2>& faces, std::uint32_t maxFaces)
+StlReadResult ReadBinaryStl(const std::wstring& path, std::vector<CFace2>& faces, std::uint32_t maxFaces,
+                            bv::progress* progress)
 {
     faces.clear();
     std::unique_ptr<std::FILE, FileCloser> f(FileOpen(path, "rb"));
@@ -103,9 +117,9 @@ StlReadResult ReadBinaryStl(const std::wstring& path, std::vector<CFace2>& faces
         return Failure(kTooMany);
     Reserve(faces, count, size);
     // Records come in blocks; the result is the same as reading them one by one.
-    constexpr std::uint32_t kBlockRecords = 4096;
     std::vector<unsigned char> block(std::size_t(kBlockRecords) * kRecordBytes);
     for (std::uint32_t k = 0; k < count;) {
+        PollRecords(progress, k, count);
         const std::uint32_t want = std::min(kBlockRecords, count - k);
         const std::size_t got = std::fread(block.data(), 1, std::size_t(want) * kRecordBytes, f.get());
         const std::size_t complete = got / kRecordBytes;
@@ -120,7 +134,8 @@ StlReadResult ReadBinaryStl(const std::wstring& path, std::vector<CFace2>& faces
     return {"", true, 0};
 }
 
-StlReadResult ReadBinaryStlFromMemory(std::string bytes, std::vector<CFace2>& faces, std::uint32_t maxFaces)
+StlReadResult ReadBinaryStlFromMemory(std::string bytes, std::vector<CFace2>& faces, std::uint32_t maxFaces,
+                                      bv::progress* progress)
 {
     faces.clear();
     if (bytes.size() < kHeaderBytes)
@@ -132,6 +147,8 @@ StlReadResult ReadBinaryStlFromMemory(std::string bytes, std::vector<CFace2>& fa
     Reserve(faces, count, bytes.size());
     std::size_t offset = kHeaderBytes;
     for (std::uint32_t k = 0; k < count; ++k, offset += kRecordBytes) {
+        if (k % kBlockRecords == 0)
+            PollRecords(progress, k, count);
         if (bytes.size() - offset < kRecordBytes)
             return Failure(kFaceDataError, bytes.size());
         AddRecord(data + offset, faces);

@@ -11,6 +11,7 @@
 #include "bv/Polyline.h"
 #include "bv/Primitives.h"
 #include "bv/VertexLookup.h"
+#include "bv/progress.h"
 
 namespace {
 
@@ -99,6 +100,15 @@ private:
     std::vector<char> visited;
 };
 
+// Triangles or edges between two looks at the cancel.
+constexpr std::size_t kEdgePollEvery = 4096;
+
+void PollEdges(bv::progress* progress, std::size_t done)
+{
+    if (progress && done % kEdgePollEvery == 0)
+        progress->CheckCancel();
+}
+
 template <class P>
 CPolylinef MakePolyline(const std::deque<uint32_t>& chain, const P& position)
 {
@@ -145,7 +155,8 @@ void GrowChain(uint32_t start, const std::vector<EdgeKey>& edges, Adjacency& adj
 } // namespace
 
 void FindPolygonEdges(const std::vector<Point>& vertices, const std::vector<IndexedFace>& triangles,
-                      std::vector<CPolylinef>& closedLoops, std::vector<CPolylinef>& openChains, double angle)
+                      std::vector<CPolylinef>& closedLoops, std::vector<CPolylinef>& openChains, double angle,
+                      bv::progress* progress)
 {
     if (triangles.empty() || vertices.empty())
         return;
@@ -154,7 +165,9 @@ void FindPolygonEdges(const std::vector<Point>& vertices, const std::vector<Inde
     std::vector<Pointf> normals;
     kept.reserve(triangles.size());
     normals.reserve(triangles.size());
-    for (const IndexedFace& f : triangles) {
+    for (std::size_t i = 0; i < triangles.size(); ++i) {
+        PollEdges(progress, i);
+        const IndexedFace& f = triangles[i];
         if (f.i0 == f.i1 || f.i1 == f.i2 || f.i0 == f.i2)
             continue;
         // Indices outside the vertex list would read past it; such a triangle adds nothing.
@@ -166,6 +179,7 @@ void FindPolygonEdges(const std::vector<Point>& vertices, const std::vector<Inde
     }
     const std::vector<char> counts(kept.size(), 1);
     const std::vector<EdgeKey> edges = SelectEdges(kept, vertexCount, normals, counts, angle);
+    PollEdges(progress, 0);
 
     Adjacency adjacency(edges, vertexCount);
     std::vector<char> junction(vertexCount, 0);
@@ -174,6 +188,7 @@ void FindPolygonEdges(const std::vector<Point>& vertices, const std::vector<Inde
 
     const auto position = [&](uint32_t v) { return Pointf(vertices[v]); };
     for (uint32_t e = 0; e < edges.size(); ++e) {
+        PollEdges(progress, e);
         if (junction[edges[e].a] && junction[edges[e].b]) {
             adjacency.Place(e, edges[e]);
             openChains.emplace_back(position(edges[e].a), position(edges[e].b));
@@ -181,6 +196,7 @@ void FindPolygonEdges(const std::vector<Point>& vertices, const std::vector<Inde
     }
     const auto pick = [&](uint32_t v) -> int64_t { return junction[v] ? -1 : adjacency.Last(v); };
     for (uint32_t start = 0; start < edges.size(); ++start) {
+        PollEdges(progress, start);
         if (adjacency.Visited(start))
             continue;
         GrowChain(start, edges, adjacency, pick, position, closedLoops, openChains);

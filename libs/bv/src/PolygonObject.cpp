@@ -27,6 +27,12 @@ Pointf MapThrough(const glm::mat4& m, const Pointf& p)
     return Pointf(q.x, q.y, q.z);
 }
 
+// A zero or non-finite normal gives the corners no direction to disagree with.
+bool HasDirection(const Pointf& n)
+{
+    return std::isfinite(n.x) && std::isfinite(n.y) && std::isfinite(n.z) && (n.x != 0 || n.y != 0 || n.z != 0);
+}
+
 } // namespace
 
 bvPolygonObject::bvPolygonObject(int kind) : edges(std::make_shared<EdgeList>()), kind(kind) {}
@@ -213,6 +219,10 @@ bool bvPolygonObject::CheckModel()
     for (std::size_t i = 0; i < triangles.size(); ++i) {
         CFace2 f = triangles[i];
         bool keep = f.IsValid();
+        // Such a face faces the way its corners turn: testing its order
+        // against the missing normal would swap them and turn it inside out.
+        if (keep && !HasDirection(f.normal))
+            f.ComputeNormal();
         if (keep && !f.CheckOrder()) {
             f.FixOrder();
             if (!f.CheckOrder()) {

@@ -6,10 +6,15 @@
 #include "bv/PolygonObject.h"
 #include "RecentVertexCache.h"
 #include "bv/VertexHash.h"
+#include "bv/progress.h"
 
 namespace {
 
 constexpr double kWeld = 0.0025;
+// Triangles between two looks at the cancel.
+constexpr std::size_t kWeldPollEvery = 4096;
+// Of a weld's fraction, the share that finding the corners takes.
+constexpr double kCornerShare = 0.7;
 
 // The bucket count only sets the speed: indices do not depend on it.
 int BucketsFor(std::size_t triangles, int least)
@@ -19,11 +24,16 @@ int BucketsFor(std::size_t triangles, int least)
 
 // Removes in place, keeping the order, every triangle two of whose corners
 // weld together; the triples of the others go to triples when asked for.
-void DropCollapsed(std::vector<CFace2>& triangles, VertexHash& hash, std::vector<IndexedFace>* triples)
+void DropCollapsed(std::vector<CFace2>& triangles, VertexHash& hash, std::vector<IndexedFace>* triples,
+                   bv::progress* progress = nullptr)
 {
     bv::detail::RecentVertexCache cache(hash);
     std::size_t kept = 0;
     for (std::size_t i = 0; i < triangles.size(); ++i) {
+        if (progress && i % kWeldPollEvery == 0) {
+            progress->CheckCancel();
+            progress->SetFraction(kCornerShare * double(i) / double(triangles.size()));
+        }
         int c[3];
         cache.FindOrAddCorners(triangles, i, c);
         if (c[0] == c[1] || c[1] == c[2] || c[0] == c[2])
@@ -40,29 +50,33 @@ void DropCollapsed(std::vector<CFace2>& triangles, VertexHash& hash, std::vector
 } // namespace
 
 bool FindEdgesIfEnabled(const std::vector<Point>& vertices, const std::vector<IndexedFace>& triples,
-                        std::vector<CPolylinef>& open, std::vector<CPolylinef>& closed)
+                        std::vector<CPolylinef>& open, std::vector<CPolylinef>& closed, bv::progress* progress)
 {
     if (!GetShowEdges() || triples.size() > static_cast<std::size_t>(std::max(0, GetEdgeTriangleLimit())))
         return false;
     open.clear();
     closed.clear();
-    FindPolygonEdges(vertices, triples, closed, open, GetEdgeAngle());
+    FindPolygonEdges(vertices, triples, closed, open, GetEdgeAngle(), progress);
     return true;
 }
 
-std::shared_ptr<bvPolygonObject> WeldTriangles(int kind, std::vector<CFace2> triangles)
+std::shared_ptr<bvPolygonObject> WeldTriangles(int kind, std::vector<CFace2> triangles, bv::progress* progress)
 {
     VertexHash hash(kWeld, BucketsFor(triangles.size(), 50000));
     std::vector<IndexedFace> triples;
     triples.reserve(triangles.size());
-    DropCollapsed(triangles, hash, &triples);
+    DropCollapsed(triangles, hash, &triples, progress);
     std::vector<CPolylinef> open, closed;
-    FindEdgesIfEnabled(hash.GetPoints(), triples, open, closed);
+    FindEdgesIfEnabled(hash.GetPoints(), triples, open, closed, progress);
+    if (progress)
+        progress->SetFraction(0.9);
     auto object = MakePolygonObject(kind, std::move(triangles), std::move(open), std::move(closed));
     // Every later rebuild (a move, a job reload) joins the chains; joining them
     // now gives the edges the shape they keep, so identifiers picked on a
     // fresh model still match after the model is moved or saved and reopened.
-    object->BuildEdges(true);
+    object->BuildEdges(true, progress);
+    if (progress)
+        progress->SetFraction(1.0);
     return object;
 }
 

@@ -61,3 +61,38 @@ inline std::string AsciiFacet(const std::string& normal, const std::string& a, c
     return "  facet normal " + normal + "\n    outer loop\n      vertex " + a + "\n      vertex " + b +
            "\n      vertex " + c + "\n    endloop\n  endfacet\n";
 }
+
+// A wavy sheet of 2 x cells x cells triangles facing up, one unit per cell:
+// big enough for a read or a weld to take many blocks of work.
+inline std::vector<StlRecord> GridRecords(int cells)
+{
+    const auto corner = [](int i, int j) {
+        return std::array<float, 3>{float(i), float(j), float((i * 7 + j * 13) % 5) * 0.25f};
+    };
+    std::vector<StlRecord> records;
+    records.reserve(std::size_t(2) * cells * cells);
+    for (int i = 0; i < cells; ++i)
+        for (int j = 0; j < cells; ++j) {
+            const std::array<float, 3> a = corner(i, j), b = corner(i + 1, j), c = corner(i + 1, j + 1),
+                                       d = corner(i, j + 1);
+            for (const auto& tri : {std::array{a, b, c}, std::array{a, c, d}}) {
+                StlRecord r{};
+                for (int k = 0; k < 3; ++k)
+                    std::memcpy(r.v[k], tri[k].data(), 12);
+                records.push_back(r);
+            }
+        }
+    return records;
+}
+
+// The records as an ASCII file, normals written as zero.
+inline std::string AsciiStl(const std::vector<StlRecord>& records)
+{
+    const auto point = [](const float* p) {
+        return std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]);
+    };
+    std::string text = "solid grid\n";
+    for (const StlRecord& r : records)
+        text += AsciiFacet("0 0 0", point(r.v[0]), point(r.v[1]), point(r.v[2]));
+    return text + "endsolid grid\n";
+}

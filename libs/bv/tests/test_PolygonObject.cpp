@@ -78,6 +78,30 @@ TEST(PolygonObject, CheckModelTurnsAWrongFacingTriangleAround)
     EXPECT_TRUE(fixed.CheckOrder());
 }
 
+// A face stored without a usable normal keeps its corners and faces the way
+// they turn, through the check and through the moves that run it.
+TEST(PolygonObject, AFaceWithoutNormalKeepsItsWinding)
+{
+    const Pointf none[] = {Pointf(0, 0, 0), Pointf(NAN, 0, 0), Pointf(0, INFINITY, 0)};
+    for (const Pointf& normal : none) {
+        SCOPED_TRACE(normal.x);
+        CFace2 f = Face({0, 0, 0}, {1, 0, 0}, {0, 1, 0});
+        f.normal = normal;
+        bvPolygonObject object(0, {f});
+        EXPECT_TRUE(object.CheckModel());
+        ASSERT_EQ(object.GetTriangleCount(), 1u);
+        const CFace2& checked = object.GetTriangle(0);
+        EXPECT_EQ(checked.v[0], f.v[0]);
+        EXPECT_EQ(checked.v[1], f.v[1]);
+        EXPECT_FLOAT_EQ(checked.normal.z, 1.0f);
+
+        bvPolygonObject moved(0, {f});
+        moved.Translate(5, 0, 0);
+        moved.RotateX(0);
+        EXPECT_GT(moved.GetTriangle(0).normal.z, 0.99f) << "turned inside out by a move";
+    }
+}
+
 TEST(PolygonObject, EditsRaiseTheRevisionByTheirSteps)
 {
     auto object = Box();

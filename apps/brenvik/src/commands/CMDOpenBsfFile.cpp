@@ -3,17 +3,21 @@
 #include <wx/intl.h>
 
 #include "OpenedModel.h"
+#include "PolledWorker.h"
 #include "UnsavedChanges.h"
 #include "brenvik/BsfReader.h"
 #include "brenvik/PolygonModel.h"
 #include "bv/PolygonObject.h"
 #include "bv/json.h"
+#include "bv/progress.h"
 #include "bv/str.h"
 #include "camlib/GuiPlatform.h"
 
 namespace {
 
 constexpr int kBsfPart = 0;
+// Faces between two looks at the cancel.
+constexpr std::size_t kFacesPerPoll = 4096;
 
 CFace2 MakeFace(const Point& a, const Point& b, const Point& c)
 {
@@ -26,7 +30,7 @@ CFace2 MakeFace(const Point& a, const Point& b, const Point& c)
 
 }  // namespace
 
-std::shared_ptr<CPolygonModel2> MakeBsfModel(const BsfData& data)
+std::shared_ptr<CPolygonModel2> MakeBsfModel(const BsfData& data, bv::progress* progress)
 {
     auto model = std::make_shared<CPolygonModel2>();
     const std::vector<Point>& v = data.vertices;
@@ -35,8 +39,11 @@ std::shared_ptr<CPolygonModel2> MakeBsfModel(const BsfData& data)
             continue;
         std::vector<CFace2> faces;
         faces.reserve(group.faces.size());
-        for (const IndexedFace& f : group.faces)
+        for (const IndexedFace& f : group.faces) {
+            if (progress && faces.size() % kFacesPerPoll == 0)
+                progress->CheckCancel();
             faces.push_back(MakeFace(v[f.i0], v[f.i1], v[f.i2]));
+        }
         std::vector<CPolylinef> open, closed;
         for (const std::vector<int>& indices : group.polylines) {
             CPolylinef polyline;
@@ -59,9 +66,22 @@ bool CCMDOpenBsfFile::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
     if (filename.empty() || !MayDiscardDocument(doc))
         return false;
 
+    // Read and built aside on a worker: a Cancel, or the memory watch, leaves
+    // the document as it was.
     BsfData data;
-    ReadBsfFile(data, ToUtf8(filename));
-    std::shared_ptr<CPolygonModel2> model = MakeBsfModel(data);
+    std::shared_ptr<CPolygonModel2> model;
+    const std::wstring title = wxGetTranslation("Opening the BSF file").ToStdWstring();
+    const PolledRun run = RunBehindPopupProgress(title, [&](const std::shared_ptr<bv::progress>& progress) {
+        ReadBsfFile(data, ToUtf8(filename), progress.get());
+        model = MakeBsfModel(data, progress.get());
+    });
+    if (run.cancelled)
+        return false;
+    if (run.failure) {
+        GetPlatform()->MessageBox(FailureText(run.failure) + L"\n" + filename,
+                                  wxGetTranslation("BSF Load Error").ToStdWstring());
+        return false;
+    }
     if (model->GetObjectCount() == 0) {
         // Silence here would leave the user guessing why nothing appeared.
         const bool opened = !data.groups.empty();

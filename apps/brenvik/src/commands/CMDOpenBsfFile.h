@@ -8,6 +8,9 @@
 
 class CPolygonModel2;
 struct BsfData;
+namespace bv {
+class progress;
+}
 
 class CCMDOpenBsfFile : public CCAMCommand {
 public:
@@ -24,5 +27,7 @@ public:
     bool EnabledForRelief() override { return true; }
 };
 
-// The reader's lists as a model, coordinates taken as millimetres.
-std::shared_ptr<CPolygonModel2> MakeBsfModel(const BsfData& data);
+// The reader's lists as a model, coordinates taken as millimetres. A cancel
+// of the progress, looked at every few thousand faces, throws
+// bv::progress_exception.
+std::shared_ptr<CPolygonModel2> MakeBsfModel(const BsfData& data, bv::progress* progress = nullptr);

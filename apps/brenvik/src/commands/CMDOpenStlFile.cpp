@@ -1,6 +1,7 @@
 #include "commands/CMDOpenStlFile.h"
 
 #include <exception>
+#include <functional>
 #include <memory>
 
 #include <wx/choicdlg.h>
@@ -18,10 +19,12 @@
 #include "bv/PolygonObjectUtils.h"
 #include "bv/json.h"
 #include "bv/platform/FileOpen.h"
+#include "bv/progress.h"
 #include "bv/str.h"
 #include "camlib/GuiPlatform.h"
 #include "commands/FilePrompt.h"
 #include "commands/ImportWindow.h"
+#include "commands/PolledWorker.h"
 #include "commands/StlUnits.h"
 #include "commands/UnsavedChanges.h"
 
@@ -64,7 +67,8 @@ double AskUnitFactor(const std::vector<CFace2>& faces)
 
 namespace {
 
-bool ReadStlFileUnguarded(const std::wstring& path, std::vector<CFace2>& faces, std::wstring& error)
+bool ReadStlFileUnguarded(const std::wstring& path, std::vector<CFace2>& faces, std::wstring& error,
+                          bv::progress* progress)
 {
     std::string head(84, '\0');
     std::uint64_t size = 0;
@@ -77,25 +81,41 @@ bool ReadStlFileUnguarded(const std::wstring& path, std::vector<CFace2>& faces, 
         std::fclose(f);
     }
     if (LooksLikeAsciiStl(head, size)) {
-        if (ReadAsciiStl(path, faces, error))
+        if (ReadAsciiStl(path, faces, error, progress))
             return true;
         error += L"\n" + path;
         return false;
     }
-    const StlReadResult result = ReadBinaryStl(path, faces, kStlMaxFaces);
+    const StlReadResult result = ReadBinaryStl(path, faces, kStlMaxFaces, progress);
     if (!result.ok)
         error = BinaryError(result, path);
     return result.ok;
 }
 
+// Runs one phase of the import on a worker behind a progress window titled
+// `title`; false when it was cancelled (nothing to say) or failed (said).
+bool RunImportPhase(const char* title, const std::wstring& path,
+                    const std::function<void(bv::progress*)>& work)
+{
+    const PolledRun run = RunBehindPopupProgress(
+        Translated(title), [&](const std::shared_ptr<bv::progress>& progress) { work(progress.get()); });
+    if (run.cancelled)
+        return false;
+    if (run.failure) {
+        ShowLoadError(FailureText(run.failure) + (path.empty() ? L"" : L"\n" + path));
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
-bool ReadStlFile(const std::wstring& path, std::vector<CFace2>& faces, std::wstring& error)
+bool ReadStlFile(const std::wstring& path, std::vector<CFace2>& faces, std::wstring& error, bv::progress* progress)
 {
-    // The readers have no progress to stop them by; memory running out while
-    // they read ends the read with a message naming it.
+    // Memory running out while the readers fill the list ends the read with
+    // a message naming it.
     try {
-        return ReadStlFileUnguarded(path, faces, error);
+        return ReadStlFileUnguarded(path, faces, error, progress);
     } catch (const std::exception&) {
         const std::string memory = bv::MemoryFailureMessage("Reading the STL file", std::current_exception());
         if (memory.empty())
@@ -131,18 +151,26 @@ bool CCMDOpenStlFile::Run(CBrenvik*, CBrenvikDoc* doc, json_value& args)
     }
     if (!replace && !MayDiscardDocument(doc))
         return false;
-    if (inMemory) {
-        const StlReadResult result = ReadBinaryStlFromMemory(std::move(data), faces, kStlMaxFaces);
-        if (!result.ok) {
-            ShowLoadError(BinaryError(result, L""));
-            return false;
+    // Reading and welding run on a worker behind a progress whose Cancel (or
+    // the memory watch) leaves the document as it was: the model is built
+    // aside and only a whole one is put in. The questions stay here.
+    bool read = false;
+    std::wstring error;
+    const bool finished = RunImportPhase("Reading the STL file", path, [&](bv::progress* progress) {
+        if (inMemory) {
+            const StlReadResult result = ReadBinaryStlFromMemory(std::move(data), faces, kStlMaxFaces, progress);
+            if (!result.ok)
+                error = BinaryError(result, L"");
+            read = result.ok;
+        } else {
+            read = ReadStlFile(path, faces, error, progress);
         }
-    } else {
-        std::wstring error;
-        if (!ReadStlFile(path, faces, error)) {
-            ShowLoadError(error);
-            return false;
-        }
+    });
+    if (!finished)
+        return false;
+    if (!read) {
+        ShowLoadError(error);
+        return false;
     }
     // A file that opens but holds nothing to machine is reported, not taken as a success.
     if (faces.empty()) {
@@ -150,15 +178,18 @@ bool CCMDOpenStlFile::Run(CBrenvik*, CBrenvikDoc* doc, json_value& args)
         return false;
     }
 
-    double factor = units == "mm" ? 1.0 : units == "inch" ? 25.4 : AskUnitFactor(faces);
+    const double factor = units == "mm" ? 1.0 : units == "inch" ? 25.4 : AskUnitFactor(faces);
     if (factor == 0)
         return false;
-    if (factor != 1.0)
-        for (CFace2& face : faces)
-            face.Scale(factor);
 
     auto model = std::make_shared<CPolygonModel2>();
-    model->AddObject(WeldTriangles(0, std::move(faces)));
+    if (!RunImportPhase("Building the model", path, [&](bv::progress* progress) {
+            if (factor != 1.0)
+                for (CFace2& face : faces)
+                    face.Scale(factor);
+            model->AddObject(WeldTriangles(0, std::move(faces), progress));
+        }))
+        return false;
     NotifyFileLoaded();
     const BoundingBox before = ModelBoxWithoutSupports(*doc);
     doc->SetGeometry(model);

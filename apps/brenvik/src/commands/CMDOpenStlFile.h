@@ -16,7 +16,13 @@ public:
     const char* GetName() override { return "open_stl_file"; }
 };
 
+namespace bv {
+class progress;
+}
+
 // Reads the file with the reader its content asks for; on failure the text
 // the user sees after "Error loading STL file:" (the reader's message, the
-// file's name and, for a short record, where the data ended).
-bool ReadStlFile(const std::wstring& path, std::vector<CFace2>& faces, std::wstring& error);
+// file's name and, for a short record, where the data ended). A cancel of
+// the progress throws bv::progress_exception.
+bool ReadStlFile(const std::wstring& path, std::vector<CFace2>& faces, std::wstring& error,
+                 bv::progress* progress = nullptr);

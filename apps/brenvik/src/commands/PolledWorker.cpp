@@ -100,9 +100,10 @@ PolledRun RunPolled(bvProgressBar& display, const std::shared_ptr<bv::progress>&
     worker.join();
     watch.Finish();
     // Memory, whether watched or failing an allocation, is named as such
-    // rather than as a cancel or in the library's words.
+    // rather than as a cancel or in the library's words: work the watch
+    // stopped may have returned or thrown the progress's cancel exception.
     const std::string memory =
-        failure ? bv::MemoryFailureMessage(subject, failure) : watch.Message(subject);
+        watch.Stopped() ? watch.Message(subject) : bv::MemoryFailureMessage(subject, failure);
     run.failure = memory.empty() ? failure : std::make_exception_ptr(bv::Exception(memory));
     return run;
 }

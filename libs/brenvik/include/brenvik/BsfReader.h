@@ -11,6 +11,10 @@
 #include "bv/Point.h"
 #include "bv/Primitives.h"
 
+namespace bv {
+class progress;
+}
+
 struct BsfGroup {
     std::string name;
     std::vector<IndexedFace> faces;
@@ -36,12 +40,14 @@ struct BsfCurrentGroup {
 };
 
 // Clears `data`, then reads the file. True in every case; a file that cannot
-// be opened leaves `data` without any group.
-bool ReadBsfFile(BsfData& data, const std::string& path);
+// be opened leaves `data` without any group. Given a progress, its fraction
+// follows the file and a cancel, looked at every few thousand lines, throws
+// bv::progress_exception.
+bool ReadBsfFile(BsfData& data, const std::string& path, bv::progress* progress = nullptr);
 
 // The same rules over a stream that is already open (the file reader and the
-// fuzz target share it).
-void ReadBsfStream(BsfData& data, std::istream& in, const std::string& sourceName);
+// fuzz target share it); with a progress as above.
+void ReadBsfStream(BsfData& data, std::istream& in, const std::string& sourceName, bv::progress* progress = nullptr);
 
 // Applies one line; may change `current`. Always true: no line stops reading.
 bool ParseBsfLine(BsfData& data, BsfCurrentGroup& current, const std::string& line);

@@ -1,12 +1,16 @@
-// bench_stl_read [FACETS]
+// bench_stl_read [FACETS] [cancel]
 //
 // Prints the time (and peak memory) of reading generated STL data:
 //  - a binary STL of FACETS facets (default 1,000,000) read from a file and welded;
 //  - a binary STL of 9,999,999 facets, the largest count the importer accepts;
 //  - an ASCII STL of FACETS facets, read with the reader's hand lexer and
 //    tokenized with the regular-expression pattern table for comparison.
+// With "cancel": instead, how long a binary STL of FACETS facets (and an
+// ASCII one of a fifth as many) takes to stop after a Cancel at points of its
+// read and its weld, beside how long the whole import takes uncancelled.
 // One core; the files go to the temporary folder and are removed afterwards.
 
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <chrono>
@@ -14,9 +18,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
@@ -25,6 +31,7 @@
 #include "bv/PolygonObjectUtils.h"
 #include "bv/ReaderPatterns.h"
 #include "bv/StlReader.h"
+#include "bv/progress.h"
 #include "bv/str.h"
 
 namespace {
@@ -119,11 +126,88 @@ void BinaryCase(std::uint32_t facets, bool weld)
     std::filesystem::remove(path);
 }
 
+// Runs the work with a progress cancelled once its fraction passes `at`;
+// prints the seconds from that Cancel until the work has stopped.
+// With `afterSeconds`, the Cancel comes that long after the start instead,
+// for phases whose fraction stands still (the weld's edge finder).
+void TimeCancel(const char* what, double at, const std::function<void(bv::progress*)>& work,
+                double afterSeconds = -1)
+{
+    const auto progress = bv::progress::Create();
+    std::atomic<bool> ended{false};
+    std::chrono::steady_clock::time_point pressed;
+    const auto start = std::chrono::steady_clock::now();
+    std::thread canceller([&] {
+        while (!ended && (afterSeconds < 0 ? progress->GetFraction() <= at : Seconds(start) < afterSeconds))
+            std::this_thread::yield();
+        pressed = std::chrono::steady_clock::now();
+        progress->Cancel();
+    });
+    bool stopped = false;
+    try {
+        work(progress.get());
+    } catch (const bv::progress_exception&) {
+        stopped = true;
+    }
+    const auto end = std::chrono::steady_clock::now();
+    ended = true;
+    canceller.join();
+    fmt::print("  {} cancelled at {:.0f}%{}: {}, {:.1f} ms after the Cancel\n", what, at * 100,
+               afterSeconds < 0 ? " of its fraction" : " of its time",
+               stopped ? "stopped" : "ran to its end", std::chrono::duration<double, std::milli>(end - pressed).count());
+}
+
+void CancelCases(std::uint32_t facets)
+{
+    const std::string path = (std::filesystem::temp_directory_path() / fmt::format("bench_{}.stl", facets)).string();
+    WriteBinaryStl(path, facets);
+    std::vector<CFace2> faces;
+    auto start = std::chrono::steady_clock::now();
+    ReadBinaryStl(ToWide(path), faces, kStlMaxFaces);
+    const double read = Seconds(start);
+    start = std::chrono::steady_clock::now();
+    WeldTriangles(0, faces);
+    const double weld = Seconds(start);
+    fmt::print("binary {} facets uncancelled: read {:.3f} s, welded {:.3f} s\n", facets, read, weld);
+    for (const double at : {0.1, 0.5, 0.9})
+        TimeCancel("binary read", at, [&](bv::progress* p) {
+            std::vector<CFace2> list;
+            ReadBinaryStl(ToWide(path), list, kStlMaxFaces, p);
+        });
+    for (const double at : {0.1, 0.5, 0.9})
+        TimeCancel("weld", at, [&](bv::progress* p) { WeldTriangles(0, faces, p); });
+    // Late in its time the weld finds the edges (on meshes under the edge limit).
+    for (const double at : {0.5, 0.6, 0.7})
+        TimeCancel("weld", at, [&](bv::progress* p) { WeldTriangles(0, faces, p); }, at * weld);
+    std::filesystem::remove(path);
+    faces = {};
+
+    const std::uint32_t asciiFacets = facets / 5;
+    const std::string asciiPath =
+        (std::filesystem::temp_directory_path() / fmt::format("bench_{}_ascii.stl", asciiFacets)).string();
+    std::ofstream(asciiPath, std::ios::binary) << MakeAsciiStl(asciiFacets);
+    std::wstring error;
+    start = std::chrono::steady_clock::now();
+    ReadAsciiStl(ToWide(asciiPath), faces, error);
+    fmt::print("ascii {} facets uncancelled: read {:.3f} s\n", asciiFacets, Seconds(start));
+    for (const double at : {0.1, 0.5, 0.9})
+        TimeCancel("ascii read", at, [&](bv::progress* p) {
+            std::vector<CFace2> list;
+            ReadAsciiStl(ToWide(asciiPath), list, error, p);
+        });
+    std::filesystem::remove(asciiPath);
+    fmt::print("peak {:.0f} MB\n", PeakMegabytes());
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     const auto facets = static_cast<std::uint32_t>(argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 1000000);
+    if (argc > 2 && std::string(argv[2]) == "cancel") {
+        CancelCases(facets);
+        return 0;
+    }
     bv::CompileReaderPatterns();
     BinaryCase(facets, true);
 

@@ -6,6 +6,9 @@
 // closedLoops, everything else to openChains; both are appended to.
 #include <vector>
 
+namespace bv {
+class progress;
+}
 struct Point;
 struct IndexedFace;
 struct CFace2;
@@ -13,9 +16,11 @@ class CPolylinef;
 
 // The form the system uses: vertices and index triples. Chains stop at
 // junctions (vertices with more than two feature edges); an edge between two
-// junctions is a chain of its own.
+// junctions is a chain of its own. A cancel of the progress, looked at every
+// few thousand triangles or edges, throws bv::progress_exception.
 void FindPolygonEdges(const std::vector<Point>& vertices, const std::vector<IndexedFace>& triangles,
-                      std::vector<CPolylinef>& closedLoops, std::vector<CPolylinef>& openChains, double angle);
+                      std::vector<CPolylinef>& closedLoops, std::vector<CPolylinef>& openChains, double angle,
+                      bv::progress* progress = nullptr);
 
 // Free triangles: the corners are welded within the tolerance first, and the
 // stored normals decide sharpness. Chains run through junctions along the

@@ -8,12 +8,18 @@
 #include "bv/Primitives.h"
 
 class bvPolygonObject;
+namespace bv {
+class progress;
+}
 
 // Welds the corners within 0.0025, drops every triangle two of whose corners
 // weld together (the rest keep their order and their own corners) and finds
 // the edge polylines on the welded mesh; the edge list is built from them
-// with the chains joined, as every later rebuild makes it.
-std::shared_ptr<bvPolygonObject> WeldTriangles(int kind, std::vector<CFace2> triangles);
+// with the chains joined, as every later rebuild makes it. Given a progress,
+// its fraction follows the work and a cancel, looked at every few thousand
+// triangles, throws bv::progress_exception.
+std::shared_ptr<bvPolygonObject> WeldTriangles(int kind, std::vector<CFace2> triangles,
+                                               bv::progress* progress = nullptr);
 
 // The object of triangles and polylines the caller already has; collapsed
 // triangles are dropped, the edge list is made from the polylines.
@@ -33,7 +39,8 @@ void PolylinesAsReopened(const std::vector<CFace2>& triangles, std::vector<CPoly
 // Runs the edge finder unless edges are switched off or the mesh has more
 // triangles than the limit; false, with both lists untouched, when it does not.
 bool FindEdgesIfEnabled(const std::vector<Point>& vertices, const std::vector<IndexedFace>& triples,
-                        std::vector<CPolylinef>& open, std::vector<CPolylinef>& closed);
+                        std::vector<CPolylinef>& open, std::vector<CPolylinef>& closed,
+                        bv::progress* progress = nullptr);
 
 class CPolyline2d;
 

@@ -3,6 +3,10 @@
 // list of triangles. The readers fill the caller's list and report by their
 // result; units, welding and the document are the importer's business.
 // Messages are English; the caller translates them.
+//
+// Given a progress, a reader moves its fraction as it reads and looks at its
+// cancel between blocks of a few thousand records (or lines): a cancel ends
+// the read by throwing bv::progress_exception, the list then partly filled.
 
 #include <cstdint>
 #include <string>
@@ -10,6 +14,10 @@
 #include <vector>
 
 #include "bv/Primitives.h"
+
+namespace bv {
+class progress;
+}
 
 // The one limit the importer hands to the binary readers.
 constexpr std::uint32_t kStlMaxFaces = 10000000;
@@ -27,16 +35,20 @@ struct StlReadResult {
 // A count at or above maxFaces fails before any record is read. The file form
 // keeps the complete records of a file that ends early (unless not even the
 // first record is complete); the memory form fails on any incomplete record.
-StlReadResult ReadBinaryStl(const std::wstring& path, std::vector<CFace2>& faces, std::uint32_t maxFaces);
-StlReadResult ReadBinaryStlFromMemory(std::string bytes, std::vector<CFace2>& faces, std::uint32_t maxFaces);
+StlReadResult ReadBinaryStl(const std::wstring& path, std::vector<CFace2>& faces, std::uint32_t maxFaces,
+                            bv::progress* progress = nullptr);
+StlReadResult ReadBinaryStlFromMemory(std::string bytes, std::vector<CFace2>& faces, std::uint32_t maxFaces,
+                                      bv::progress* progress = nullptr);
 
 // ASCII STL: true with the triangles as written (save that a facet with a
 // corner coordinate beyond single precision is dropped, and a normal beyond it
 // is made from the corners), or false with
 // "ASCII STL Error on line:<n>\n<detail>". Triangles appended before a failure
 // stay in the list for the caller to discard.
-bool ReadAsciiStl(const std::wstring& path, std::vector<CFace2>& faces, std::wstring& error);
-bool ReadAsciiStlFromMemory(std::string_view text, std::vector<CFace2>& faces, std::wstring& error);
+bool ReadAsciiStl(const std::wstring& path, std::vector<CFace2>& faces, std::wstring& error,
+                  bv::progress* progress = nullptr);
+bool ReadAsciiStlFromMemory(std::string_view text, std::vector<CFace2>& faces, std::wstring& error,
+                            bv::progress* progress = nullptr);
 
 // The importer's choice of reader: binary when the size holds the counted
 // records, else ASCII when the bytes start with "solid", else binary.
