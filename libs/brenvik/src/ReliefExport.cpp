@@ -206,15 +206,16 @@ bool bvReliefModel::SaveSolid(std::wstring path)
     if (!progress.Update(100))
         return false;
 
-    // Nothing is written before this point, so a cancel leaves no file.
+    // A cancel from here on drops the writer unclosed, which discards its
+    // file and leaves the one that was there.
     std::unique_ptr<bv::FileWriter3d> writer = OpenWriter(path);
     if (!writer)
         return false;
 
     progress.Start(3, int(frontTriangles.size()), "Writing Front");
     for (std::size_t k = 0; k < frontTriangles.size(); ++k) {
-        if (k % kFacetsPerUpdate == 0)
-            progress.Update(int(k));
+        if (k % kFacetsPerUpdate == 0 && !progress.Update(int(k)))
+            return false;
         const CellTriangle& t = frontTriangles[k];
         WriteFacet(*writer, GetPoint(front[t[0]].i, front[t[0]].j), GetPoint(front[t[1]].i, front[t[1]].j),
                    GetPoint(front[t[2]].i, front[t[2]].j));
@@ -232,8 +233,8 @@ bool bvReliefModel::SaveSolid(std::wstring path)
     // The back faces down: each triangle is written the other way round.
     progress.Start(4, int(backTriangles.size()), "Writing back");
     for (std::size_t k = 0; k < backTriangles.size(); ++k) {
-        if (k % kFacetsPerUpdate == 0)
-            progress.Update(int(k));
+        if (k % kFacetsPerUpdate == 0 && !progress.Update(int(k)))
+            return false;
         const CellTriangle& t = backTriangles[k];
         WriteFacet(*writer, backPoint(t[2]), backPoint(t[1]), backPoint(t[0]));
     }
@@ -242,8 +243,8 @@ bool bvReliefModel::SaveSolid(std::wstring path)
     // right of a -> b; the wall's upper edge runs b -> a, against the front's.
     progress.Start(5, int(rimCount), "Writing back");
     for (std::size_t r = 0; r < rimCount; ++r) {
-        if (r % kFacetsPerUpdate == 0)
-            progress.Update(int(r));
+        if (r % kFacetsPerUpdate == 0 && !progress.Update(int(r)))
+            return false;
         const CellIndex ca = back[r], cb = back[(r + 1) % rimCount];
         const Point a = GetPoint(ca.i, ca.j), b = GetPoint(cb.i, cb.j);
         const Point A = AtZ(a, backZ), B = AtZ(b, backZ);
