@@ -189,8 +189,17 @@ bool bvReliefModel::SaveSolid(std::wstring path)
         return false;
 
     std::vector<CellTriangle> frontTriangles, backTriangles;
+    // A triangulation of millions of cells takes seconds: it asks the display
+    // between its points, and a cancel there ends the export.
+    bool cancelled = false;
+    const auto keepGoing = [&](double share) {
+        cancelled = !progress.Update(static_cast<int>(share * 100));
+        return !cancelled;
+    };
     progress.Start(1, 100, "Triangulating Front");
-    if (!TriangulateCells(front, rimCount, W, H, frontTriangles)) {
+    if (!TriangulateCells(front, rimCount, W, H, frontTriangles, keepGoing)) {
+        if (cancelled)
+            return false;
         // Every cell, two triangles each: larger, but always sound.
         spdlog::warn("Relief export: front triangulation unsound, writing every cell");
         rimCount = AllCells(W, H, front, frontTriangles);
@@ -200,9 +209,12 @@ bool bvReliefModel::SaveSolid(std::wstring path)
     progress.Start(2, 100, "Triangulating Back");
     const std::vector<CellIndex> back(front.begin(), front.begin() + std::ptrdiff_t(rimCount));
     // -1 stands for the centre of the back face.
-    if (!TriangulateCells(back, rimCount, W, H, backTriangles))
+    if (!TriangulateCells(back, rimCount, W, H, backTriangles, keepGoing)) {
+        if (cancelled)
+            return false;
         for (std::size_t r = 0; r < rimCount; ++r)
             backTriangles.push_back({int(r), int((r + 1) % rimCount), -1});
+    }
     if (!progress.Update(100))
         return false;
 

@@ -249,20 +249,20 @@ TEST_F(ReliefExport, CancelBeforeWritingLeavesNoFile)
     }
 }
 
-// A Cancel while the facets go out stops the writing at that update and
-// leaves the file that was there before, at the first update of a part and
-// past its half alike.
-TEST_F(ReliefExport, CancelWhileWritingStopsAndKeepsTheOldFile)
+// A Cancel while the front is triangulated or the facets go out stops the
+// export at that update and leaves the file that was there before, at the
+// first update of a part and past its half alike.
+TEST_F(ReliefExport, CancelWhileTriangulatingOrWritingStopsAndKeepsTheOldFile)
 {
-    // Large enough for several updates in each writing part: the rim has
-    // about 500 cells, the front some 30,000 triangles.
+    // Large enough for several updates in each part: the rim has about 500
+    // cells, the front 15,000 points and some 30,000 triangles.
     auto relief = MakeRelief(150, 100, Noise(15000, 11), 0.5);
     const fs::path target = dir / "kept.stl";
     struct Case {
         int part;
         bool pastHalf;
     };
-    for (const Case c : {Case{3, false}, Case{3, true}, Case{4, false}, Case{4, true}, Case{5, false}, Case{5, true}}) {
+    for (const Case c : {Case{1, true}, Case{3, false}, Case{3, true}, Case{4, false}, Case{4, true}, Case{5, false}, Case{5, true}}) {
         SCOPED_TRACE("part " + std::to_string(c.part) + (c.pastHalf ? " past half" : " at once"));
         {
             std::ofstream old(target, std::ios::binary);
