@@ -83,7 +83,7 @@ std::vector<CellIndex> RimCells(int W, int H)
 }
 
 bool TriangulateCells(const std::vector<CellIndex>& cells, std::size_t rimCount, int W, int H,
-                      std::vector<CellTriangle>& triangles)
+                      std::vector<CellTriangle>& triangles, const std::function<bool(double share)>& keepGoing)
 {
     triangles.clear();
     if (W < 2 || H < 2 || rimCount < 3 || rimCount > cells.size())
@@ -103,7 +103,7 @@ bool TriangulateCells(const std::vector<CellIndex>& cells, std::size_t rimCount,
     }
     std::vector<DelaunayTriangle> found;
     int count = 0;
-    if (Triangulate(points, found, count) != 0)
+    if (Triangulate(points, found, count, nullptr, keepGoing) != 0)
         return false;
     triangles.reserve(found.size());
     for (const DelaunayTriangle& t : found) {

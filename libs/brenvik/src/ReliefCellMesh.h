@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 struct CellIndex {
@@ -19,9 +20,11 @@ using CellTriangle = std::array<int, 3>;
 // (its four corners among them), rimCount of them; the kept inner cells follow.
 // Fills `triangles` (indices into cells, counter-clockwise seen from above) with
 // a Delaunay triangulation over the cells' positions and returns true, or
-// returns false when no sound triangulation came out.
+// returns false when no sound triangulation came out or `keepGoing` (asked
+// with the share done) said no.
 bool TriangulateCells(const std::vector<CellIndex>& cells, std::size_t rimCount, int W, int H,
-                      std::vector<CellTriangle>& triangles);
+                      std::vector<CellTriangle>& triangles,
+                      const std::function<bool(double share)>& keepGoing = {});
 
 // The rim cells of a W x H grid counter-clockwise from cell (0, 0), each once.
 std::vector<CellIndex> RimCells(int W, int H);

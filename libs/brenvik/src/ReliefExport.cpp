@@ -189,8 +189,17 @@ bool bvReliefModel::SaveSolid(std::wstring path)
         return false;
 
     std::vector<CellTriangle> frontTriangles, backTriangles;
+    // A triangulation of millions of cells takes seconds: it asks the display
+    // between its points, and a cancel there ends the export.
+    bool cancelled = false;
+    const auto keepGoing = [&](double share) {
+        cancelled = !progress.Update(static_cast<int>(share * 100));
+        return !cancelled;
+    };
     progress.Start(1, 100, "Triangulating Front");
-    if (!TriangulateCells(front, rimCount, W, H, frontTriangles)) {
+    if (!TriangulateCells(front, rimCount, W, H, frontTriangles, keepGoing)) {
+        if (cancelled)
+            return false;
         // Every cell, two triangles each: larger, but always sound.
         spdlog::warn("Relief export: front triangulation unsound, writing every cell");
         rimCount = AllCells(W, H, front, frontTriangles);
@@ -200,21 +209,25 @@ bool bvReliefModel::SaveSolid(std::wstring path)
     progress.Start(2, 100, "Triangulating Back");
     const std::vector<CellIndex> back(front.begin(), front.begin() + std::ptrdiff_t(rimCount));
     // -1 stands for the centre of the back face.
-    if (!TriangulateCells(back, rimCount, W, H, backTriangles))
+    if (!TriangulateCells(back, rimCount, W, H, backTriangles, keepGoing)) {
+        if (cancelled)
+            return false;
         for (std::size_t r = 0; r < rimCount; ++r)
             backTriangles.push_back({int(r), int((r + 1) % rimCount), -1});
+    }
     if (!progress.Update(100))
         return false;
 
-    // Nothing is written before this point, so a cancel leaves no file.
+    // A cancel from here on drops the writer unclosed, which discards its
+    // file and leaves the one that was there.
     std::unique_ptr<bv::FileWriter3d> writer = OpenWriter(path);
     if (!writer)
         return false;
 
     progress.Start(3, int(frontTriangles.size()), "Writing Front");
     for (std::size_t k = 0; k < frontTriangles.size(); ++k) {
-        if (k % kFacetsPerUpdate == 0)
-            progress.Update(int(k));
+        if (k % kFacetsPerUpdate == 0 && !progress.Update(int(k)))
+            return false;
         const CellTriangle& t = frontTriangles[k];
         WriteFacet(*writer, GetPoint(front[t[0]].i, front[t[0]].j), GetPoint(front[t[1]].i, front[t[1]].j),
                    GetPoint(front[t[2]].i, front[t[2]].j));
@@ -232,8 +245,8 @@ bool bvReliefModel::SaveSolid(std::wstring path)
     // The back faces down: each triangle is written the other way round.
     progress.Start(4, int(backTriangles.size()), "Writing back");
     for (std::size_t k = 0; k < backTriangles.size(); ++k) {
-        if (k % kFacetsPerUpdate == 0)
-            progress.Update(int(k));
+        if (k % kFacetsPerUpdate == 0 && !progress.Update(int(k)))
+            return false;
         const CellTriangle& t = backTriangles[k];
         WriteFacet(*writer, backPoint(t[2]), backPoint(t[1]), backPoint(t[0]));
     }
@@ -242,8 +255,8 @@ bool bvReliefModel::SaveSolid(std::wstring path)
     // right of a -> b; the wall's upper edge runs b -> a, against the front's.
     progress.Start(5, int(rimCount), "Writing back");
     for (std::size_t r = 0; r < rimCount; ++r) {
-        if (r % kFacetsPerUpdate == 0)
-            progress.Update(int(r));
+        if (r % kFacetsPerUpdate == 0 && !progress.Update(int(r)))
+            return false;
         const CellIndex ca = back[r], cb = back[(r + 1) % rimCount];
         const Point a = GetPoint(ca.i, ca.j), b = GetPoint(cb.i, cb.j);
         const Point A = AtZ(a, backZ), B = AtZ(b, backZ);

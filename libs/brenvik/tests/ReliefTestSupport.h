@@ -43,14 +43,15 @@ public:
     std::shared_ptr<bvProgressBar> next;
 };
 
-// Every part is a ScriptedBar; the part with index cancelPart cancels at once.
+// Every part is a ScriptedBar; the part with index cancelPart cancels at its
+// update of index cancelAt (at once by default).
 class RecordingComposite : public ReliefCompositeBar {
 public:
-    explicit RecordingComposite(int cancelPart = -1) : cancelPart(cancelPart) {}
+    explicit RecordingComposite(int cancelPart = -1, int cancelAt = 0) : cancelPart(cancelPart), cancelAt(cancelAt) {}
 
     std::shared_ptr<bvProgressBar> GetChildBar(int index, std::wstring message) override
     {
-        auto bar = std::make_shared<ScriptedBar>(index == cancelPart ? 0 : -1);
+        auto bar = std::make_shared<ScriptedBar>(index == cancelPart ? cancelAt : -1);
         parts.push_back(bar);
         partIndices.push_back(index);
         return bar;
@@ -59,6 +60,7 @@ public:
     void Done() override { ++doneCalls; }
 
     int cancelPart;
+    int cancelAt;
     std::vector<std::shared_ptr<ScriptedBar>> parts;
     std::vector<int> partIndices;
     int doneCalls = 0;

@@ -4,8 +4,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
+#include <string>
 
 #define STBI_ONLY_PNG
 #define STB_IMAGE_STATIC
@@ -245,6 +247,45 @@ TEST_F(ReliefExport, CancelBeforeWritingLeavesNoFile)
         EXPECT_EQ(FilesInDir(), 0u) << part;
         EXPECT_EQ(composite->doneCalls, 1) << part;
     }
+}
+
+// A Cancel while the front is triangulated or the facets go out stops the
+// export at that update and leaves the file that was there before, at the
+// first update of a part and past its half alike.
+TEST_F(ReliefExport, CancelWhileTriangulatingOrWritingStopsAndKeepsTheOldFile)
+{
+    // Large enough for several updates in each part: the rim has about 500
+    // cells, the front 15,000 points and some 30,000 triangles.
+    auto relief = MakeRelief(150, 100, Noise(15000, 11), 0.5);
+    const fs::path target = dir / "kept.stl";
+    struct Case {
+        int part;
+        bool pastHalf;
+    };
+    for (const Case c : {Case{1, true}, Case{3, false}, Case{3, true}, Case{4, false}, Case{4, true}, Case{5, false}, Case{5, true}}) {
+        SCOPED_TRACE("part " + std::to_string(c.part) + (c.pastHalf ? " past half" : " at once"));
+        {
+            std::ofstream old(target, std::ios::binary);
+            old << "old";
+        }
+        // The number of updates the part makes, from an uncancelled run.
+        composite = std::make_shared<RecordingComposite>();
+        ASSERT_TRUE(relief->SaveSolid(PathOf("whole.stl")));
+        const int updates = int(composite->parts[std::size_t(c.part)]->positions.size());
+        ASSERT_GE(updates, 2);
+        fs::remove(dir / "whole.stl");
+
+        const int cancelAt = c.pastHalf ? updates / 2 + 1 : 0;
+        composite = std::make_shared<RecordingComposite>(c.part, cancelAt);
+        EXPECT_FALSE(relief->SaveSolid(PathOf("kept.stl")));
+        ASSERT_EQ(composite->partIndices.back(), c.part);
+        EXPECT_EQ(int(composite->parts.back()->positions.size()), cancelAt + 1);
+        EXPECT_EQ(FilesInDir(), 1u);
+        std::ifstream in(target, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "old");
+        EXPECT_EQ(composite->doneCalls, 1);
+    }
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(ReliefExport, EachPhaseReportsOnItsOwnPart)

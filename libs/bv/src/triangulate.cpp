@@ -294,7 +294,7 @@ bool BuildCircumCircle(const Point& a, const Point& b, const Point& c, double& x
 }
 
 int Triangulate(std::vector<Point>& points, std::vector<DelaunayTriangle>& triangles, int& count,
-                std::vector<DelaunayEdge>* edges)
+                std::vector<DelaunayEdge>* edges, const std::function<bool(double share)>& keepGoing)
 {
     count = 0;
     if (edges)
@@ -332,8 +332,13 @@ int Triangulate(std::vector<Point>& points, std::vector<DelaunayTriangle>& trian
     for (std::size_t i = 0; i < order.size(); ++i)
         xy[i] = {points[order[i]].x, points[order[i]].y};
     Mesh mesh(std::move(xy), n);
-    for (int p = 0; p < n; ++p)
+    // A few million points take seconds: whoever waits may stop it between them.
+    constexpr int kPointsPerAsk = 4096;
+    for (int p = 0; p < n; ++p) {
+        if (keepGoing && p % kPointsPerAsk == 0 && !keepGoing(static_cast<double>(p) / n))
+            return kTriangulateStopped;
         mesh.Insert(p);
+    }
 
     // Every triangulation of m points with a three-sided hull has 2m - 5
     // triangles, so the sweep's limit of 4n open triangles is never reached with

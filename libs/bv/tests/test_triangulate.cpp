@@ -151,3 +151,43 @@ TEST(Triangulate, ScatteredPointsAreDelaunay)
 }
 
 } // namespace
+
+// Asked between its points, a no ends the work at once with nothing appended;
+// asked and always answered yes, the result is the one without asking.
+TEST(Triangulate, StopsWhenAskedToBetweenItsPoints)
+{
+    std::vector<Point> scattered;
+    std::uint32_t seed = 7;
+    for (int i = 0; i < 20000; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        const double x = (seed >> 8) % 100000 / 100.0;
+        seed = seed * 1664525u + 1013904223u;
+        scattered.emplace_back(x, (seed >> 8) % 100000 / 100.0, 0.0);
+    }
+    for (const int stopAt : {0, 3}) {
+        SCOPED_TRACE(stopAt);
+        std::vector<Point> points = scattered;
+        std::vector<DelaunayTriangle> triangles(1);
+        std::vector<double> shares;
+        int count = -1;
+        const auto keepGoing = [&](double share) {
+            shares.push_back(share);
+            return static_cast<int>(shares.size()) <= stopAt;
+        };
+        EXPECT_EQ(Triangulate(points, triangles, count, nullptr, keepGoing), kTriangulateStopped);
+        EXPECT_EQ(static_cast<int>(shares.size()), stopAt + 1);
+        EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+        EXPECT_LT(shares.back(), 1.0);
+        EXPECT_EQ(triangles.size(), 1u);
+        EXPECT_EQ(count, 0);
+    }
+    std::vector<Point> asked = scattered, plain = scattered;
+    std::vector<DelaunayTriangle> withAsking, without;
+    int askedCount = 0, plainCount = 0;
+    ASSERT_EQ(Triangulate(asked, withAsking, askedCount, nullptr, [](double) { return true; }), 0);
+    ASSERT_EQ(Triangulate(plain, without, plainCount), 0);
+    ASSERT_EQ(askedCount, plainCount);
+    for (std::size_t i = 0; i < without.size(); ++i)
+        EXPECT_TRUE(withAsking[i].p1 == without[i].p1 && withAsking[i].p2 == without[i].p2 &&
+                    withAsking[i].p3 == without[i].p3);
+}

@@ -31,12 +31,15 @@ DxfGroup MakeGroup(std::string codeLine, std::string valueLine, int line)
 
 }  // namespace
 
-DxfGroupList ReadDxfGroups(std::istream& in)
+DxfGroupList ReadDxfGroups(std::istream& in, bv::progress* progress)
 {
+    constexpr std::size_t kGroupsPerPoll = 4096;
     DxfGroupList list;
     std::string codeLine, valueLine;
     int line = 1;
     while (ReadTextLine(in, codeLine) && ReadTextLine(in, valueLine)) {
+        if (progress && list.size() % kGroupsPerPoll == 0)
+            progress->CheckCancel();
         list.push_back(MakeGroup(codeLine, valueLine, line));
         line += 2;
     }
@@ -137,7 +140,7 @@ void DXFReader::ReadGroupsAndSections(std::istream& in, std::size_t bytes)
     tally = bv::DrawingPointTally(groupBytes);
     if (progress)
         progress->SetFraction(0.0);
-    DxfGroupList list = ReadDxfGroups(in);
+    DxfGroupList list = ReadDxfGroups(in, progress.get());
     ReadHeaderUnits(list);
     groupsAtStart = list.size();
     ReadSections(list);

@@ -1,5 +1,10 @@
 #include "camlib/HoleProbe.h"
 
+#include <algorithm>
+#include <climits>
+
+#include "bv/progress.h"
+
 #include "camlib/DropCutterTarget.h"
 #include "camlib/ProjectedPoint.h"
 #include "camlib/cl_cutter.h"
@@ -32,25 +37,41 @@ HoleProbeResult ProbeHole(const cam::DropCutterTarget& target, const hole& candi
     return result;
 }
 
-void MeasureHoles(const cam::DropCutterTarget& target, double lowestZ, std::vector<hole>& holes,
-                  const HoleProbeSizes& sizes)
+bool MeasureHoles(const cam::DropCutterTarget& target, double lowestZ, std::vector<hole>& holes,
+                  const HoleProbeSizes& sizes, bv::progress* progress)
 {
-    for (std::size_t i = 0; i < holes.size();) {
-        hole& candidate = holes[i];
-        const HoleProbeResult rest = ProbeHole(target, candidate, lowestZ, sizes);
-        if (rest.zIn + kFalseHoleTolerance >= rest.zOut) {
-            holes.erase(holes.begin() + static_cast<std::ptrdiff_t>(i));
-            continue;
-        }
-        double bottom = rest.zIn;
-        if (bottom <= lowestZ) {
-            candidate.type = kHoleThrough;
-            bottom = lowestZ;
-        } else {
-            candidate.type = kHoleBlind;
-        }
-        candidate.zmin = bottom;
-        candidate.zmax = rest.zOut;
-        ++i;
+    if (progress)
+        progress->SetSteps(static_cast<int>(std::min<std::size_t>(holes.size(), INT_MAX)));
+    struct Measured {
+        bool isHole = false;
+        int type = 0;
+        double zmin = 0.0;
+        double zmax = 0.0;
+    };
+    // Written into the list only once every candidate is measured: a cancel
+    // leaves the list whole, and no erase moves the rest of a long list.
+    std::vector<Measured> found(holes.size());
+    for (std::size_t i = 0; i < holes.size(); ++i) {
+        if (progress && !progress->Step())
+            return false;
+        const HoleProbeResult rest = ProbeHole(target, holes[i], lowestZ, sizes);
+        Measured& m = found[i];
+        m.isHole = rest.zIn + kFalseHoleTolerance < rest.zOut;
+        m.type = rest.zIn <= lowestZ ? kHoleThrough : kHoleBlind;
+        m.zmin = rest.zIn <= lowestZ ? lowestZ : rest.zIn;
+        m.zmax = rest.zOut;
     }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < holes.size(); ++i) {
+        if (!found[i].isHole)
+            continue;
+        if (kept != i)
+            holes[kept] = std::move(holes[i]);
+        hole& h = holes[kept++];
+        h.type = found[i].type;
+        h.zmin = found[i].zmin;
+        h.zmax = found[i].zmax;
+    }
+    holes.erase(holes.begin() + static_cast<std::ptrdiff_t>(kept), holes.end());
+    return true;
 }

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <istream>
 #include <sstream>
+#include <streambuf>
 
 #include "comma_locale.h"
 #include "dxf_text.h"
@@ -227,3 +230,64 @@ TEST(DxfReader, UnclosedTableEndsWithItsSection)
 }
 
 }  // namespace
+
+namespace {
+
+// The text of a drawing handed out as a stream that presses the progress's
+// Cancel once `cancelAt` bytes have been taken, and counts what was taken.
+class CancellingText : public std::streambuf {
+public:
+    CancellingText(std::string text, bv::progress& progress, std::size_t cancelAt)
+        : text(std::move(text)), progress(progress), cancelAt(cancelAt)
+    {
+    }
+    std::size_t taken = 0;
+
+protected:
+    int_type underflow() override
+    {
+        if (taken >= text.size())
+            return traits_type::eof();
+        if (taken >= cancelAt)
+            progress.Cancel();
+        // Small pieces, so the count says closely where the reading stopped.
+        const std::size_t piece = std::min<std::size_t>(64, text.size() - taken);
+        char* begin = text.data() + taken;
+        setg(begin, begin, begin + piece);
+        taken += piece;
+        return traits_type::to_int_type(*begin);
+    }
+
+private:
+    std::string text;
+    bv::progress& progress;
+    std::size_t cancelAt;
+};
+
+}  // namespace
+
+// A Cancel pressed while a large file is still being split into groups stops
+// the reading within a few thousand groups, at the start and past half alike.
+TEST(DxfReader, CancelStopsTheReadingWhileTheFileIsSplitIntoGroups)
+{
+    DxfPairs lines;
+    for (int i = 0; i < 20000; ++i) {
+        const DxfPairs line = DxfLine(i, 0, i, 10, "cut");
+        lines.insert(lines.end(), line.begin(), line.end());
+    }
+    const std::string text = DxfEntities(lines);
+    // A poll every 4096 groups: never more than this read past the cancel.
+    const std::size_t slack = 5000 * 2 * 24;
+    ASSERT_GT(text.size(), 4 * slack);
+    for (const std::size_t cancelAt : {std::size_t(0), text.size() / 2}) {
+        SCOPED_TRACE(cancelAt);
+        const auto progress = bv::progress::Create();
+        CancellingText source(text, *progress, cancelAt);
+        std::istream in(&source);
+        DXFReader reader;
+        reader.SetProgress(progress);
+        EXPECT_THROW(reader.ReadDxfStream(in, text.size()), bv::progress_exception);
+        EXPECT_LT(source.taken, cancelAt + slack);
+        EXPECT_TRUE(reader.GetLayers().empty() || reader.GetLayers().front().polylines.empty());
+    }
+}

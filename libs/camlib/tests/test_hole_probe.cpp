@@ -12,7 +12,9 @@
 #include "bv/PolygonObjectUtils.h"
 #include "bv/progress.h"
 #include "camlib/HoleCaps.h"
+#include "camlib/DropCutterTarget.h"
 #include "camlib/HoleProbe.h"
+#include "camlib/ProjectedPoint.h"
 #include "camlib/cl_geometry.h"
 
 namespace {
@@ -94,6 +96,54 @@ TEST_F(HoleProbePlate, ClassifiesBlindThroughAndWideHolesAndDropsBosses)
         EXPECT_NEAR(holes[i].zmin, bottom, 1e-4);
         EXPECT_NEAR(holes[i].zmax, top, 1e-4);
     }
+}
+
+// The plate's surface, pressing the progress's Cancel at the drop of index
+// `cancelAt` (two drops a candidate).
+class CancellingTarget : public cam::DropCutterTarget {
+public:
+    CancellingTarget(const cam::DropCutterTarget& plate, bv::progress& progress, int cancelAt)
+        : plate(plate), progress(progress), cancelAt(cancelAt)
+    {
+    }
+    bool DropCutter(ProjectedPoint& point, const bv::cl_cutter& cutter, int flag) const override
+    {
+        if (drops++ == cancelAt)
+            progress.Cancel();
+        return plate.DropCutter(point, cutter, flag);
+    }
+    const cam::DropCutterTarget& plate;
+    bv::progress& progress;
+    int cancelAt;
+    mutable int drops = 0;
+};
+
+TEST_F(HoleProbePlate, CancelStopsAtTheNextCandidateAndLeavesTheListAsItWas)
+{
+    const std::vector<hole> candidates{Candidate(65, 15, 12), Candidate(85, 15, 6), Candidate(15, 15, 10),
+                                       Candidate(40, 15, 8), Candidate(25, 40, 30)};
+    // Pressed while the first candidate is probed, and past half (the third).
+    for (const int cancelAt : {0, 5}) {
+        SCOPED_TRACE(cancelAt);
+        const auto progress = bv::progress::Create();
+        CancellingTarget target(**cl, *progress, cancelAt);
+        std::vector<hole> holes = candidates;
+        EXPECT_FALSE(MeasureHoles(target, kBottom, holes, HoleProbeSizes(), progress.get()));
+        // The candidate being probed is finished, and none after it.
+        EXPECT_EQ(target.drops, (cancelAt / 2 + 1) * 2);
+        ASSERT_EQ(holes.size(), candidates.size());
+        for (std::size_t i = 0; i < holes.size(); ++i) {
+            EXPECT_EQ(holes[i].p.x, candidates[i].p.x);
+            EXPECT_EQ(holes[i].type, candidates[i].type);
+            EXPECT_EQ(holes[i].zmin, candidates[i].zmin);
+        }
+    }
+    // Uncancelled, the progress is stepped to its end.
+    const auto progress = bv::progress::Create();
+    std::vector<hole> holes = candidates;
+    EXPECT_TRUE(MeasureHoles(**cl, kBottom, holes, HoleProbeSizes(), progress.get()));
+    EXPECT_EQ(holes.size(), 3u);
+    EXPECT_DOUBLE_EQ(progress->GetFraction(), 1.0);
 }
 
 TEST_F(HoleProbePlate, DrillSizedCuttersGiveTheSameAnswer)

@@ -22,13 +22,16 @@ constexpr int kDisplaySteps = 1000;
 bool BuildAndMeasure(CPolygonModel2& model, double lowestZ, std::vector<hole>& holes, double toolSize,
                      double tolerance, const HoleProbeSizes& sizes, const std::shared_ptr<bv::progress>& progress)
 {
-    const auto geometry = model.MakeCLGeometry(toolSize, tolerance, tolerance, progress);
+    // Building the geometry and dropping the cutters each take their half of
+    // the display; a panel of many thousand holes spends seconds in the drops.
+    progress->CreateChildren(2);
+    const auto geometry = model.MakeCLGeometry(toolSize, tolerance, tolerance, progress->GetChild(0));
     // A cancel may come while the buckets are sorted; the geometry is then
     // returned with some of them unsorted and must not be measured on.
     if (!geometry || progress->IsCancelled())
         return false;
-    MeasureHoles(*geometry, lowestZ, holes, sizes);
-    return true;
+    const std::shared_ptr<bv::progress> measuring = progress->GetChild(1);
+    return MeasureHoles(*geometry, lowestZ, holes, sizes, measuring.get());
 }
 
 double LowestZ(CPolygonModel2& model)

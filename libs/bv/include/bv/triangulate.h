@@ -3,6 +3,7 @@
 // sweep in x; the relief export meshes its point grids with it.
 #include "bv/Point.h"
 
+#include <functional>
 #include <vector>
 
 struct DelaunayTriangle {
@@ -19,13 +20,19 @@ struct DelaunayEdge {
 // Result of Triangulate when the open triangles reached their limit.
 constexpr int kTriangulateTooManyOpen = 4;
 
+// Result of Triangulate when `keepGoing` said no.
+constexpr int kTriangulateStopped = 5;
+
 // Triangulates `points` (x and y; z is carried along). The list is sorted by x
 // and the three vertices of the enclosing triangle are appended to it. The
 // triangles are appended to `triangles`, clockwise (x right, y up); `count`
 // receives their number. When `edges` is given it is cleared and receives the
-// boundary edges. Returns 0, or kTriangulateTooManyOpen.
+// boundary edges. `keepGoing`, when given, is asked every few thousand points
+// with the share inserted so far; its no ends the work with nothing appended.
+// Returns 0, kTriangulateTooManyOpen or kTriangulateStopped.
 int Triangulate(std::vector<Point>& points, std::vector<DelaunayTriangle>& triangles, int& count,
-                std::vector<DelaunayEdge>* edges = nullptr);
+                std::vector<DelaunayEdge>* edges = nullptr,
+                const std::function<bool(double share)>& keepGoing = {});
 
 // The circumcircle of a, b and c in x and y; false, outputs untouched, when the
 // three share their y within 1e-8.

@@ -62,8 +62,11 @@ constexpr double kMaxDxfNumber = 1e12;
 double ParseDxfDouble(std::string_view text);
 int ParseDxfInt(std::string_view text);
 
-// Every group of the text, code and value lines paired; an unpaired last line is ignored.
-DxfGroupList ReadDxfGroups(std::istream& in);
+// Every group of the text, code and value lines paired; an unpaired last line
+// is ignored. A progress is polled every few thousand groups, and its cancel
+// throws bv::progress_exception: splitting a large file into groups is a good
+// part of its reading.
+DxfGroupList ReadDxfGroups(std::istream& in, bv::progress* progress = nullptr);
 
 // One line without its end (LF, CR or CR LF); false when the stream is at its end.
 bool ReadTextLine(std::istream& in, std::string& line);

@@ -7,6 +7,9 @@
 
 #include "camlib/Holes.h"
 
+namespace bv {
+class progress;
+}
 namespace cam {
 class DropCutterTarget;
 }
@@ -30,6 +33,8 @@ HoleProbeResult ProbeHole(const cam::DropCutterTarget& target, const hole& candi
 
 // Classifies each candidate in list order and erases the ones that are not
 // holes: a through hole (type 2) ends at lowestZ, a blind one (type 1) at the
-// narrow cutter's height; the top is where the wide cutter rests.
-void MeasureHoles(const cam::DropCutterTarget& target, double lowestZ, std::vector<hole>& holes,
-                  const HoleProbeSizes& sizes);
+// narrow cutter's height; the top is where the wide cutter rests. A progress
+// is stepped once a candidate; at its cancel the work stops and returns false
+// with the list as it was.
+bool MeasureHoles(const cam::DropCutterTarget& target, double lowestZ, std::vector<hole>& holes,
+                  const HoleProbeSizes& sizes, bv::progress* progress = nullptr);
