@@ -80,7 +80,9 @@ private:
     struct KeyHash {
         std::size_t operator()(const Key& k) const
         {
-            return std::hash<std::int64_t>()(k.x * 73856093 ^ k.y * 19349663);
+            // In unsigned arithmetic, where the products may wrap: cells run to 4e15.
+            const auto x = static_cast<std::uint64_t>(k.x), y = static_cast<std::uint64_t>(k.y);
+            return std::hash<std::uint64_t>()(x * 73856093u ^ y * 19349663u);
         }
     };
     struct List {
