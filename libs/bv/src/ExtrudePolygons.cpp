@@ -2,12 +2,14 @@
 #include "bv/ExtrusionLoad.h"
 
 #include <algorithm>
+#include <array>
 #include <clipper.hpp>
 #include <cmath>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "bv/DrawingMemory.h"
@@ -20,16 +22,13 @@
 #include "bv/PolygonObject.h"
 #include "bv/PolygonObjectUtils.h"
 #include "clipper_poly2_convert.h"
+#include "RingEdgeCells.h"
+#include "RingNesting.h"
 
 namespace {
 
-struct RingEdge {
-    Point a, b;
-    std::uint32_t ring = 0, index = 0, ringSize = 0;
-};
-
-// Cells per axis at most, so that a cell index stays well inside 32 bits.
-constexpr double kMostCellsPerAxis = 1 << 20;
+using bv::extrusion_detail::EdgeCells;
+using bv::extrusion_detail::RingEdge;
 
 double EdgeSide(const Point& a, const Point& b, const Point& p)
 {
@@ -83,49 +82,6 @@ Point TouchPoint(const RingEdge& e, const RingEdge& f)
                  std::clamp(p.y, std::min(e.a.y, e.b.y), std::max(e.a.y, e.b.y)), 0);
 }
 
-class EdgeCells {
-public:
-    EdgeCells(double lowX, double lowY, double size) : lowX(lowX), lowY(lowY), size(size) {}
-
-    std::int64_t Column(double x) const { return static_cast<std::int64_t>(std::floor((x - lowX) / size)); }
-    std::int64_t Row(double y) const { return static_cast<std::int64_t>(std::floor((y - lowY) / size)); }
-    std::uint64_t Key(std::int64_t column, std::int64_t row) const
-    {
-        return (static_cast<std::uint64_t>(row) << 32) | static_cast<std::uint64_t>(column);
-    }
-    std::uint64_t KeyOf(const Point& p) const { return Key(Column(p.x), Row(p.y)); }
-
-    // The cells the edge passes through, walked along it (a long diagonal edge
-    // is not filed in every cell of its box).
-    template <class File>
-    void Walk(const RingEdge& e, File file) const
-    {
-        std::int64_t column = Column(e.a.x), row = Row(e.a.y);
-        const std::int64_t endColumn = Column(e.b.x), endRow = Row(e.b.y);
-        const double dx = e.b.x - e.a.x, dy = e.b.y - e.a.y;
-        const std::int64_t stepX = dx > 0 ? 1 : -1, stepY = dy > 0 ? 1 : -1;
-        const auto next = [&](std::int64_t cell, std::int64_t step, double low, double from, double delta) {
-            if (delta == 0)
-                return HUGE_VAL;
-            const double edge = low + static_cast<double>(cell + (step > 0 ? 1 : 0)) * size;
-            return (edge - from) / delta;
-        };
-        file(Key(column, row));
-        while (column != endColumn || row != endRow) {
-            const double tx = column == endColumn ? HUGE_VAL : next(column, stepX, lowX, e.a.x, dx);
-            const double ty = row == endRow ? HUGE_VAL : next(row, stepY, lowY, e.a.y, dy);
-            if (tx <= ty)
-                column += stepX;
-            else
-                row += stepY;
-            file(Key(column, row));
-        }
-    }
-
-private:
-    double lowX, lowY, size;
-};
-
 }  // namespace
 
 double ExtrusionBytes(const ExtrusionLoad& load)
@@ -167,18 +123,7 @@ ExtrusionLoad MeasureExtrusion(const std::vector<std::vector<Point>>& rings,
         return load;
     if (progress)
         progress->CheckCancel();
-    const double span = std::max(highX - lowX, highY - lowY);
-    // Cells of about one edge's share of the drawing's area, so that outlines
-    // nested closely (far closer than their edges are long) still spread over
-    // many cells; but no smaller than an eighth of an edge's mean length, so
-    // that the edges are filed in a few cells each. The area is the box's, not
-    // its longer side's square: a long row of slots in square cells of its
-    // length's share put hundreds of slots in every cell.
-    const double count = static_cast<double>(edges.size());
-    const double area = (highX - lowX) * (highY - lowY);
-    const double size =
-        std::max({std::sqrt(area / count), length / (8.0 * count), span / kMostCellsPerAxis, 1e-9});
-    const EdgeCells cells(lowX, lowY, size);
+    const EdgeCells cells = EdgeCells::Fit(lowX, lowY, highX, highY, length, edges.size());
 
     // Each edge is filed in the cells it passes: on average no more than a dozen.
     std::vector<std::pair<std::uint64_t, std::uint32_t>> filed;
@@ -232,6 +177,26 @@ CFace2 OrientedFace(const Point& a, const Point& b, const Point& c, const Point&
     CFace2 f(a, b, c, normal);
     f.FixOrder();
     return f;
+}
+
+// Ends the polygon and turns its triangles counter-clockwise seen from +Z.
+// The tessellator gives all triangles of a polygon one turn, so they are
+// turned together by the sign of their summed area: a sliver of no area,
+// where corners line up, keeps the turn of its neighbours, which its own
+// area (zero, or of either sign once rounded) cannot tell.
+void EndPolygonFacingUp(Tessellator& tess)
+{
+    const std::size_t from = tess.triangles.size();
+    tess.EndPolygon();
+    double area = 0;
+    for (std::size_t i = from; i < tess.triangles.size(); ++i) {
+        const PointTriangle& t = tess.triangles[i];
+        area += (t.vertex1.x - t.vertex0.x) * (t.vertex2.y - t.vertex0.y) -
+                (t.vertex1.y - t.vertex0.y) * (t.vertex2.x - t.vertex0.x);
+    }
+    if (area < 0)
+        for (std::size_t i = from; i < tess.triangles.size(); ++i)
+            std::swap(tess.triangles[i].vertex1, tess.triangles[i].vertex2);
 }
 
 // Rings whose edges cross, made into rings that only meet, covering what the
@@ -357,7 +322,7 @@ std::vector<std::vector<std::size_t>> SeparateRingGroups(const std::vector<std::
 // 50,000 holes (3.2 M points) in one polygon kept it busy for a minute, where
 // a band of this many points takes it a fraction of a second, so that a
 // Cancel waits for one band at most.
-constexpr std::size_t kBandPoints = 50000;
+constexpr std::size_t kBandPoints = 10000;
 // Nor does a band hold more crossings than this: the uncrossing cannot be
 // interrupted either, and its time grows faster than the crossings it
 // resolves (500 closed cubics crossing everywhere kept it busy for 40 s in
@@ -487,22 +452,44 @@ bool TessellateInBands(const std::vector<std::vector<Point>>& rings, const std::
             continue;
         }
         const bool clockwise = SignedArea(rings[group[g]]) < 0;
-        for (std::size_t b = first; b <= last; ++b) {
-            const ClipperLib::cInt bottom = b == first ? low - 1 : edges[b - 1] - margin;
-            const ClipperLib::cInt top = b == last ? high + 1 : edges[b] + margin;
-            ClipperLib::Path rect = {{left - 1, bottom, 0}, {right + 1, bottom, 0}, {right + 1, top, 0}, {left - 1, top, 0}};
-            ClipperLib::Clipper clipper;
-            clipper.AddPath(path, ClipperLib::ptSubject, true);
-            clipper.AddPath(rect, ClipperLib::ptClip, true);
-            ClipperLib::Paths inside;
-            clipper.Execute(ClipperLib::ctIntersection, inside, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
-            for (ClipperLib::Path& piece : inside) {
-                if (piece.size() < 3)
+        // The ring is cut into halves of its bands, and each half again, so
+        // that a ring across many bands is clipped some log(bands) times over,
+        // not once a band.
+        const auto bottomOf = [&](std::size_t b) { return b == first ? low - 1 : edges[b - 1] - margin; };
+        const auto topOf = [&](std::size_t b) { return b == last ? high + 1 : edges[b] + margin; };
+        struct Span {
+            std::size_t from, to;
+            ClipperLib::Paths paths;
+        };
+        std::vector<Span> spans;
+        spans.push_back({first, last, {std::move(path)}});
+        while (!spans.empty()) {
+            Span span = std::move(spans.back());
+            spans.pop_back();
+            poll();
+            const std::size_t middle = span.from + (span.to - span.from) / 2;
+            for (const auto [from, to] : {std::pair{span.from, middle}, std::pair{middle + 1, span.to}}) {
+                const ClipperLib::cInt bottom = bottomOf(from), top = topOf(to);
+                ClipperLib::Path rect = {{left - 1, bottom, 0}, {right + 1, bottom, 0}, {right + 1, top, 0}, {left - 1, top, 0}};
+                ClipperLib::Clipper clipper;
+                clipper.AddPaths(span.paths, ClipperLib::ptSubject, true);
+                clipper.AddPath(rect, ClipperLib::ptClip, true);
+                ClipperLib::Paths inside;
+                clipper.Execute(ClipperLib::ctIntersection, inside, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+                if (inside.empty())
                     continue;
-                // Pieces keep the direction of their ring, so that their walls face as its would.
-                if (ClipperLib::Orientation(piece) == clockwise)
-                    std::reverse(piece.begin(), piece.end());
-                pieces[b].push_back(std::move(piece));
+                if (from != to) {
+                    spans.push_back({from, to, std::move(inside)});
+                    continue;
+                }
+                for (ClipperLib::Path& piece : inside) {
+                    if (piece.size() < 3)
+                        continue;
+                    // Pieces keep the direction of their ring, so that their walls face as its would.
+                    if (ClipperLib::Orientation(piece) == clockwise)
+                        std::reverse(piece.begin(), piece.end());
+                    pieces[from].push_back(std::move(piece));
+                }
             }
         }
         path = {};
@@ -533,7 +520,7 @@ bool TessellateInBands(const std::vector<std::vector<Point>>& rings, const std::
             AddPiece(piece, lineBelow(b), lineAbove(b), tess, cutWalls);
             added += piece.size();
         }
-        tess.EndPolygon();
+        EndPolygonFacingUp(tess);
         pieces[b] = {};
         between(added);
     }
@@ -589,7 +576,17 @@ std::vector<CFace2> BuildExtrusionFaces(const std::vector<CPolyline>& outlines, 
     Tessellator& tess = Tessellator::Get();
     tess.triangles.clear();
     tess.SetWindingRule(BV_TESS_WINDING_ODD);
-    const auto groups = SeparateRingGroups(rings);
+    const auto poll = [&progress] {
+        if (progress)
+            progress->CheckCancel();
+    };
+    // Rings that only lie apart or inside one another fill regions that each
+    // make a polygon of their own; others are taken apart where lines between
+    // them run.
+    std::optional<std::vector<std::vector<std::size_t>>> regions;
+    if (crossings == 0)
+        regions = bv::extrusion_detail::OddRuleRegions(rings, poll);
+    const auto groups = regions ? std::move(*regions) : SeparateRingGroups(rings);
     std::size_t points = 0, tessellated = 0;
     for (const auto& ring : rings)
         points += ring.size();
@@ -604,10 +601,6 @@ std::vector<CFace2> BuildExtrusionFaces(const std::vector<CPolyline>& outlines, 
         // Uncrossing adds points: the share stops at the whole.
         tessellated = std::min(tessellated + more, points);
         show(0.3 + 0.6 * static_cast<double>(tessellated) / static_cast<double>(std::max<std::size_t>(points, 1)));
-    };
-    const auto poll = [&progress] {
-        if (progress)
-            progress->CheckCancel();
     };
     std::vector<char> cut(rings.size(), 0);
     std::vector<WallEdge> cutWalls;
@@ -641,7 +634,7 @@ std::vector<CFace2> BuildExtrusionFaces(const std::vector<CPolyline>& outlines, 
             for (std::size_t ring : group)
                 tess.AddContourPoints(rings[ring]);
         }
-        tess.EndPolygon();
+        EndPolygonFacingUp(tess);
         tessellatedMore(groupPoints);
     }
 
@@ -657,11 +650,15 @@ std::vector<CFace2> BuildExtrusionFaces(const std::vector<CPolyline>& outlines, 
     faces.reserve(2 * tess.triangles.size() + 2 * (edges + cutWalls.size()));
     const Point up(0, 0, 1), down(0, 0, -1);
     for (const PointTriangle& t : tess.triangles) {
-        faces.push_back(OrientedFace(Point(t.vertex0.x, t.vertex0.y, zTop), Point(t.vertex1.x, t.vertex1.y, zTop),
-                                     Point(t.vertex2.x, t.vertex2.y, zTop), up));
-        faces.push_back(OrientedFace(Point(t.vertex0.x, t.vertex0.y, zBottom),
-                                     Point(t.vertex1.x, t.vertex1.y, zBottom),
-                                     Point(t.vertex2.x, t.vertex2.y, zBottom), down));
+        // Counter-clockwise seen from their normals: the top as the triangle
+        // turns, the bottom the other way.
+        const auto at = [&t](double z) {
+            return std::array{Point(t.vertex0.x, t.vertex0.y, z), Point(t.vertex1.x, t.vertex1.y, z),
+                              Point(t.vertex2.x, t.vertex2.y, z)};
+        };
+        const auto upper = at(zTop), lower = at(zBottom);
+        faces.emplace_back(upper[0], upper[1], upper[2], up);
+        faces.emplace_back(lower[1], lower[0], lower[2], down);
     }
     tess.triangles.clear();
 

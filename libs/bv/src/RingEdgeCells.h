@@ -1,0 +1,80 @@
+#pragma once
+// The edges of closed rings filed in square cells, so that the edges that may
+// meet one another, or a line from a point, are found among those of a few
+// cells and not among all of them.
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+#include "bv/Point.h"
+
+namespace bv::extrusion_detail {
+
+struct RingEdge {
+    Point a, b;
+    std::uint32_t ring = 0, index = 0, ringSize = 0;
+};
+
+// Cells per axis at most, so that a cell index stays well inside 32 bits.
+constexpr double kMostCellsPerAxis = 1 << 20;
+
+class EdgeCells {
+public:
+    EdgeCells(double lowX, double lowY, double size) : lowX(lowX), lowY(lowY), size(size) {}
+
+    // Cells for `count` edges of total `length` within the box. Cells of about
+    // one edge's share of the drawing's area, so that outlines nested closely
+    // (far closer than their edges are long) still spread over many cells; but
+    // no smaller than an eighth of an edge's mean length, so that the edges are
+    // filed in a few cells each. The area is the box's, not its longer side's
+    // square: a long row of slots in square cells of its length's share put
+    // hundreds of slots in every cell.
+    static EdgeCells Fit(double lowX, double lowY, double highX, double highY, double length, std::size_t count)
+    {
+        const double span = std::max(highX - lowX, highY - lowY);
+        const double n = static_cast<double>(std::max<std::size_t>(count, 1));
+        const double area = (highX - lowX) * (highY - lowY);
+        return EdgeCells(lowX, lowY, std::max({std::sqrt(area / n), length / (8.0 * n), span / kMostCellsPerAxis, 1e-9}));
+    }
+
+    std::int64_t Column(double x) const { return static_cast<std::int64_t>(std::floor((x - lowX) / size)); }
+    std::int64_t Row(double y) const { return static_cast<std::int64_t>(std::floor((y - lowY) / size)); }
+    std::uint64_t Key(std::int64_t column, std::int64_t row) const
+    {
+        return (static_cast<std::uint64_t>(row) << 32) | static_cast<std::uint64_t>(column);
+    }
+    std::uint64_t KeyOf(const Point& p) const { return Key(Column(p.x), Row(p.y)); }
+
+    // The cells the edge passes through, walked along it (a long diagonal edge
+    // is not filed in every cell of its box).
+    template <class File>
+    void Walk(const RingEdge& e, File file) const
+    {
+        std::int64_t column = Column(e.a.x), row = Row(e.a.y);
+        const std::int64_t endColumn = Column(e.b.x), endRow = Row(e.b.y);
+        const double dx = e.b.x - e.a.x, dy = e.b.y - e.a.y;
+        const std::int64_t stepX = dx > 0 ? 1 : -1, stepY = dy > 0 ? 1 : -1;
+        const auto next = [&](std::int64_t cell, std::int64_t step, double low, double from, double delta) {
+            if (delta == 0)
+                return HUGE_VAL;
+            const double edge = low + static_cast<double>(cell + (step > 0 ? 1 : 0)) * size;
+            return (edge - from) / delta;
+        };
+        file(Key(column, row));
+        while (column != endColumn || row != endRow) {
+            const double tx = column == endColumn ? HUGE_VAL : next(column, stepX, lowX, e.a.x, dx);
+            const double ty = row == endRow ? HUGE_VAL : next(row, stepY, lowY, e.a.y, dy);
+            if (tx <= ty)
+                column += stepX;
+            else
+                row += stepY;
+            file(Key(column, row));
+        }
+    }
+
+private:
+    double lowX, lowY, size;
+};
+
+}  // namespace bv::extrusion_detail
