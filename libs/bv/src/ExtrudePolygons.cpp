@@ -126,13 +126,10 @@ ExtrusionLoad MeasureExtrusion(const std::vector<std::vector<Point>>& rings,
     const EdgeCells cells = EdgeCells::Fit(lowX, lowY, highX, highY, length, edges.size());
 
     // Each edge is filed in the cells it passes: on average no more than a dozen.
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> filed;
-    filed.reserve(3 * edges.size());
-    for (std::uint32_t i = 0; i < edges.size(); ++i)
-        cells.Walk(edges[i], [&](std::uint64_t key) { filed.emplace_back(key, i); });
-    std::sort(filed.begin(), filed.end());
-    if (progress)
-        progress->CheckCancel();
+    const auto filed = bv::extrusion_detail::FileEdges(cells, edges, [&progress] {
+        if (progress)
+            progress->CheckCancel();
+    });
 
     // Pairs are tested cell by cell; every so many the cancel is looked at and
     // the need so far weighed, and counting stops once this computer cannot
@@ -318,10 +315,13 @@ std::vector<std::vector<std::size_t>> SeparateRingGroups(const std::vector<std::
 }
 
 // A polygon of more points than this is tessellated in bands across y, each
-// a polygon of its own: the tessellator cannot be interrupted, and a panel of
-// 50,000 holes (3.2 M points) in one polygon kept it busy for a minute, where
-// a band of this many points takes it a fraction of a second, so that a
-// Cancel waits for one band at most.
+// a polygon of its own: the tessellator cannot be interrupted, and its sweep
+// (along x) looks for the place of every point where no edge arrives among
+// all the edges its line crosses, one by one, so that its time grows with the
+// square of the points where they stack up in y: 8,000 slots of 100 x 0.1
+// whose left ends line up took it over a second in one polygon, 16,000 four
+// times that. A band of this many points takes it a tenth of a second at
+// worst, so that the time grows with the bands and a Cancel waits for one.
 constexpr std::size_t kBandPoints = 10000;
 // Nor does a band hold more crossings than this: the uncrossing cannot be
 // interrupted either, and its time grows faster than the crossings it
@@ -602,6 +602,10 @@ std::vector<CFace2> BuildExtrusionFaces(const std::vector<CPolyline>& outlines, 
         tessellated = std::min(tessellated + more, points);
         show(0.3 + 0.6 * static_cast<double>(tessellated) / static_cast<double>(std::max<std::size_t>(points, 1)));
     };
+    // A polygon of n points with h holes makes n + 2h - 2 triangles: the list
+    // is made that long at once, not doubled (copying hundreds of megabytes
+    // within one call of the tessellator) as they come.
+    tess.triangles.reserve(points + 2 * rings.size());
     std::vector<char> cut(rings.size(), 0);
     std::vector<WallEdge> cutWalls;
     for (const auto& group : groups) {
@@ -649,7 +653,12 @@ std::vector<CFace2> BuildExtrusionFaces(const std::vector<CPolyline>& outlines, 
         edges += ring.size() >= 3 ? ring.size() : 0;
     faces.reserve(2 * tess.triangles.size() + 2 * (edges + cutWalls.size()));
     const Point up(0, 0, 1), down(0, 0, -1);
+    // Millions of triangles take a good part of a second: Cancel is looked at
+    // every so many.
+    constexpr std::size_t kFacesPerPoll = std::size_t(1) << 16;
     for (const PointTriangle& t : tess.triangles) {
+        if (faces.size() % kFacesPerPoll == 0)
+            poll();
         // Counter-clockwise seen from their normals: the top as the triangle
         // turns, the bottom the other way.
         const auto at = [&t](double z) {
@@ -675,6 +684,8 @@ std::vector<CFace2> BuildExtrusionFaces(const std::vector<CPolyline>& outlines, 
         const std::size_t n = ring.size();
         if (n < 3 || cut[r])
             continue;
+        if (r % 4096 == 0)
+            poll();
         for (std::size_t i = 0; i < n; ++i)
             wall(ring[i], ring[(i + 1) % n]);
     }

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "bv/Point.h"
 
@@ -76,5 +78,37 @@ public:
 private:
     double lowX, lowY, size;
 };
+
+// Edges filed by cell: pairs of a cell's key and an edge's index.
+using FiledEdges = std::vector<std::pair<std::uint64_t, std::uint32_t>>;
+
+// Files every edge in the cells it passes and sorts the entries by cell, the
+// cells of a row by column. Millions of edges take seconds: `poll` runs
+// between pieces of the work (the sort is made of sorted runs merged).
+template <class Poll>
+FiledEdges FileEdges(const EdgeCells& cells, const std::vector<RingEdge>& edges, Poll poll)
+{
+    constexpr std::size_t kPerPoll = std::size_t(1) << 18;
+    FiledEdges filed;
+    filed.reserve(3 * edges.size());
+    for (std::uint32_t i = 0; i < edges.size(); ++i) {
+        if (i % kPerPoll == kPerPoll - 1)
+            poll();
+        cells.Walk(edges[i], [&](std::uint64_t key) { filed.emplace_back(key, i); });
+    }
+    for (std::size_t from = 0; from < filed.size(); from += kPerPoll) {
+        poll();
+        std::sort(filed.begin() + static_cast<std::ptrdiff_t>(from),
+                  filed.begin() + static_cast<std::ptrdiff_t>(std::min(filed.size(), from + kPerPoll)));
+    }
+    for (std::size_t run = kPerPoll; run < filed.size(); run *= 2)
+        for (std::size_t from = 0; from + run < filed.size(); from += 2 * run) {
+            poll();
+            const auto begin = filed.begin() + static_cast<std::ptrdiff_t>(from);
+            std::inplace_merge(begin, begin + static_cast<std::ptrdiff_t>(run),
+                               filed.begin() + static_cast<std::ptrdiff_t>(std::min(filed.size(), from + 2 * run)));
+        }
+    return filed;
+}
 
 }  // namespace bv::extrusion_detail

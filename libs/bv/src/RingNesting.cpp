@@ -41,6 +41,10 @@ std::optional<std::vector<std::vector<std::size_t>>> OddRuleRegions(const std::v
     std::vector<std::size_t> leftmost(rings.size(), 0);
     std::vector<char> counterClockwise(rings.size(), 0);
     double lowX = HUGE_VAL, lowY = HUGE_VAL, highX = -HUGE_VAL, highY = -HUGE_VAL, length = 0;
+    std::size_t points = 0;
+    for (const auto& ring : rings)
+        points += ring.size();
+    edges.reserve(points);
     for (std::size_t r = 0; r < rings.size(); ++r) {
         const auto& ring = rings[r];
         if (ring.size() < 3)
@@ -71,12 +75,7 @@ std::optional<std::vector<std::vector<std::size_t>>> OddRuleRegions(const std::v
         return regions;
     poll();
     const EdgeCells cells = EdgeCells::Fit(lowX, lowY, highX, highY, length, edges.size());
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> filed;
-    filed.reserve(3 * edges.size());
-    for (std::uint32_t i = 0; i < edges.size(); ++i)
-        cells.Walk(edges[i], [&](std::uint64_t key) { filed.emplace_back(key, i); });
-    std::sort(filed.begin(), filed.end());
-    poll();
+    const FiledEdges filed = FileEdges(cells, edges, poll);
 
     std::sort(order.begin(), order.end(),
               [&](std::size_t a, std::size_t b) { return Before(rings[a][leftmost[a]], rings[b][leftmost[b]]); });
