@@ -23,12 +23,16 @@
 #include "bv/PolygonObjectUtils.h"
 #include "clipper_poly2_convert.h"
 #include "RingEdgeCells.h"
+#include "PollEvery.h"
 #include "RingNesting.h"
 
 namespace {
 
 using bv::extrusion_detail::EdgeCells;
 using bv::extrusion_detail::RingEdge;
+
+// Loops over the outlines' points look at the Cancel every so many points.
+constexpr std::size_t kPointsPerPoll = std::size_t(1) << 16;
 
 double EdgeSide(const Point& a, const Point& b, const Point& p)
 {
@@ -101,8 +105,10 @@ ExtrusionLoad MeasureExtrusion(const std::vector<std::vector<Point>>& rings,
     std::vector<RingEdge> edges;
     edges.reserve(load.points);
     double lowX = HUGE_VAL, lowY = HUGE_VAL, highX = -HUGE_VAL, highY = -HUGE_VAL, length = 0;
+    bv::detail::PollEvery every([&progress] { if (progress) progress->CheckCancel(); }, kPointsPerPoll);
     for (std::size_t r = 0; r < rings.size(); ++r) {
         const auto& ring = rings[r];
+        every.Done(ring.size() + 1);
         if (ring.size() < 3)
             continue;
         for (std::size_t i = 0; i < ring.size(); ++i) {
@@ -551,8 +557,13 @@ std::vector<CFace2> BuildExtrusionFaces(const std::vector<CPolyline>& outlines, 
     bv::RequireMemory(ExtrusionBytes(known), "The part", "for its mesh");
     std::vector<std::vector<Point>> rings;
     rings.reserve(outlines.size());
-    for (const CPolyline& outline : outlines)
-        rings.push_back(Tessellator::PrepareContour(outline));
+    {
+        bv::detail::PollEvery every([&progress] { if (progress) progress->CheckCancel(); }, kPointsPerPoll);
+        for (const CPolyline& outline : outlines) {
+            rings.push_back(Tessellator::PrepareContour(outline));
+            every.Done(static_cast<std::size_t>(outline.Size()) + 1);
+        }
+    }
     show(0.05);
     // What the tessellator will be asked is measured first, and what this
     // computer cannot hold refused before any of it is built.
@@ -679,13 +690,13 @@ std::vector<CFace2> BuildExtrusionFaces(const std::vector<CPolyline>& outlines, 
         faces.push_back(OrientedFace(a, b, a2, normal));
         faces.push_back(OrientedFace(b, b2, a2, normal));
     };
+    bv::detail::PollEvery wallsPoll(poll, kPointsPerPoll);
     for (std::size_t r = 0; r < rings.size(); ++r) {
         const auto& ring = rings[r];
         const std::size_t n = ring.size();
+        wallsPoll.Done(n + 1);
         if (n < 3 || cut[r])
             continue;
-        if (r % 4096 == 0)
-            poll();
         for (std::size_t i = 0; i < n; ++i)
             wall(ring[i], ring[(i + 1) % n]);
     }

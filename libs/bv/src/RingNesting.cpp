@@ -6,6 +6,7 @@
 #include <limits>
 #include <utility>
 
+#include "PollEvery.h"
 #include "RingEdgeCells.h"
 
 namespace bv::extrusion_detail {
@@ -45,8 +46,10 @@ std::optional<std::vector<std::vector<std::size_t>>> OddRuleRegions(const std::v
     for (const auto& ring : rings)
         points += ring.size();
     edges.reserve(points);
+    detail::PollEvery every(poll, std::size_t(1) << 16);
     for (std::size_t r = 0; r < rings.size(); ++r) {
         const auto& ring = rings[r];
+        every.Done(ring.size() + 1);
         if (ring.size() < 3)
             continue;
         const double area = TwiceSignedArea(ring);
