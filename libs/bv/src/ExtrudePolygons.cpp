@@ -337,13 +337,7 @@ constexpr std::size_t kBandCrossings = 4000;
 
 using WallEdge = std::pair<Point, Point>;
 
-double SignedArea(const std::vector<Point>& ring)
-{
-    double area = 0;
-    for (std::size_t i = 0, n = ring.size(); i < n; ++i)
-        area += ring[i].x * ring[(i + 1) % n].y - ring[(i + 1) % n].x * ring[i].y;
-    return area / 2;
-}
+using bv::extrusion_detail::SignedArea;
 
 // Adds the path as a contour and its edges as walls, but for those along the
 // lines `below` and `above` (band edges, inside the part).

@@ -11,18 +11,17 @@
 
 namespace bv::extrusion_detail {
 
-namespace {
-
-constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
-
-// Twice the ring's signed area: positive counter-clockwise.
-double TwiceSignedArea(const std::vector<Point>& ring)
+double SignedArea(const std::vector<Point>& ring)
 {
     double area = 0;
     for (std::size_t i = 0, n = ring.size(); i < n; ++i)
         area += ring[i].x * ring[(i + 1) % n].y - ring[(i + 1) % n].x * ring[i].y;
-    return area;
+    return area / 2;
 }
+
+namespace {
+
+constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
 
 bool Before(const Point& u, const Point& v) { return u.x < v.x || (u.x == v.x && u.y < v.y); }
 
@@ -52,7 +51,7 @@ std::optional<std::vector<std::vector<std::size_t>>> OddRuleRegions(const std::v
         every.Done(ring.size() + 1);
         if (ring.size() < 3)
             continue;
-        const double area = TwiceSignedArea(ring);
+        const double area = SignedArea(ring);
         if (!std::isfinite(area) || area == 0)
             return std::nullopt;
         counterClockwise[r] = area > 0;

@@ -14,6 +14,9 @@
 
 namespace bv::extrusion_detail {
 
+// The ring's area, positive where it turns counter-clockwise.
+double SignedArea(const std::vector<Point>& ring);
+
 // The regions as the indices of their rings, the enclosing ring first, in the
 // order of their first ring. Rings of fewer than three points belong to none.
 // Nothing when a ring encloses no area, or a point is no number, for which
