@@ -95,48 +95,15 @@ double ExtrusionBytes(const ExtrusionLoad& load)
            static_cast<double>(load.crossings + load.contacts) * bv::kExtrusionBytesPerContact;
 }
 
-ExtrusionLoad MeasureExtrusion(const std::vector<std::vector<Point>>& rings,
-                               const std::shared_ptr<bv::progress>& progress)
+namespace {
+
+// Counts the crossings and contacts of the filed edges into the load.
+ExtrusionLoad CountContacts(ExtrusionLoad load, const bv::extrusion_detail::FiledRings& filing,
+                            const std::shared_ptr<bv::progress>& progress)
 {
-    ExtrusionLoad load;
-    load.outlines = rings.size();
-    for (const auto& ring : rings)
-        load.points += ring.size();
-    std::vector<RingEdge> edges;
-    edges.reserve(load.points);
-    double lowX = HUGE_VAL, lowY = HUGE_VAL, highX = -HUGE_VAL, highY = -HUGE_VAL, length = 0;
-    bv::detail::PollEvery every([&progress] { if (progress) progress->CheckCancel(); }, kPointsPerPoll);
-    for (std::size_t r = 0; r < rings.size(); ++r) {
-        const auto& ring = rings[r];
-        every.Done(ring.size() + 1);
-        if (ring.size() < 3)
-            continue;
-        for (std::size_t i = 0; i < ring.size(); ++i) {
-            const Point& a = ring[i];
-            const Point& b = ring[(i + 1) % ring.size()];
-            if (!std::isfinite(a.x) || !std::isfinite(a.y))
-                return load;  // nothing to measure in; the tessellator clamps such points
-            edges.push_back({a, b, static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(i),
-                             static_cast<std::uint32_t>(ring.size())});
-            lowX = std::min(lowX, a.x);
-            lowY = std::min(lowY, a.y);
-            highX = std::max(highX, a.x);
-            highY = std::max(highY, a.y);
-            length += std::hypot(b.x - a.x, b.y - a.y);
-        }
-    }
-    if (edges.size() < 2)
-        return load;
-    if (progress)
-        progress->CheckCancel();
-    const EdgeCells cells = EdgeCells::Fit(lowX, lowY, highX, highY, length, edges.size());
-
-    // Each edge is filed in the cells it passes: on average no more than a dozen.
-    const auto filed = bv::extrusion_detail::FileEdges(cells, edges, [&progress] {
-        if (progress)
-            progress->CheckCancel();
-    });
-
+    const auto& edges = filing.edges;
+    const auto& filed = filing.filed;
+    const EdgeCells& cells = filing.cells;
     // Pairs are tested cell by cell; every so many the cancel is looked at and
     // the need so far weighed, and counting stops once this computer cannot
     // hold it: the counts are then scaled to the whole.
@@ -171,6 +138,24 @@ ExtrusionLoad MeasureExtrusion(const std::vector<std::vector<Point>>& rings,
         begin = end;
     }
     return load;
+}
+
+}  // namespace
+
+ExtrusionLoad MeasureExtrusion(const std::vector<std::vector<Point>>& rings,
+                               const std::shared_ptr<bv::progress>& progress)
+{
+    ExtrusionLoad load;
+    load.outlines = rings.size();
+    for (const auto& ring : rings)
+        load.points += ring.size();
+    // Where a point is no number there is nothing to measure in; the
+    // tessellator clamps such points.
+    const auto filing = bv::extrusion_detail::FileRings(rings, [&progress] {
+        if (progress)
+            progress->CheckCancel();
+    });
+    return filing ? CountContacts(load, *filing, progress) : load;
 }
 
 namespace {
@@ -468,7 +453,7 @@ bool TessellateInBands(const std::vector<std::vector<Point>>& rings, const std::
             spans.pop_back();
             poll();
             const std::size_t middle = span.from + (span.to - span.from) / 2;
-            for (const auto [from, to] : {std::pair{span.from, middle}, std::pair{middle + 1, span.to}}) {
+            for (const auto& [from, to] : {std::pair{span.from, middle}, std::pair{middle + 1, span.to}}) {
                 const ClipperLib::cInt bottom = bottomOf(from), top = topOf(to);
                 ClipperLib::Path rect = {{left - 1, bottom, 0}, {right + 1, bottom, 0}, {right + 1, top, 0}, {left - 1, top, 0}};
                 ClipperLib::Clipper clipper;
@@ -561,7 +546,25 @@ std::vector<CFace2> BuildExtrusionFaces(const std::vector<CPolyline>& outlines, 
     show(0.05);
     // What the tessellator will be asked is measured first, and what this
     // computer cannot hold refused before any of it is built.
-    const ExtrusionLoad load = MeasureExtrusion(rings, progress);
+    ExtrusionLoad load;
+    load.outlines = rings.size();
+    for (const auto& ring : rings)
+        load.points += ring.size();
+    const auto poll = [&progress] {
+        if (progress)
+            progress->CheckCancel();
+    };
+    // The edges filed for the measure find the rings' nesting too.
+    std::optional<bv::extrusion_detail::FiledRings> filing = bv::extrusion_detail::FileRings(rings, poll);
+    if (filing)
+        load = CountContacts(load, *filing, progress);
+    // Rings that only lie apart or inside one another fill regions that each
+    // make a polygon of their own; others are taken apart where lines between
+    // them run.
+    std::optional<std::vector<std::vector<std::size_t>>> regions;
+    if (load.crossings + load.contacts == 0 && filing)
+        regions = bv::extrusion_detail::OddRuleRegions(rings, *filing, poll);
+    filing.reset();
     if (measured)
         *measured = load;
     bv::RequireMemory(ExtrusionBytes(load), "The part", "for its mesh");
@@ -581,16 +584,6 @@ std::vector<CFace2> BuildExtrusionFaces(const std::vector<CPolyline>& outlines, 
     Tessellator& tess = Tessellator::Get();
     tess.triangles.clear();
     tess.SetWindingRule(BV_TESS_WINDING_ODD);
-    const auto poll = [&progress] {
-        if (progress)
-            progress->CheckCancel();
-    };
-    // Rings that only lie apart or inside one another fill regions that each
-    // make a polygon of their own; others are taken apart where lines between
-    // them run.
-    std::optional<std::vector<std::vector<std::size_t>>> regions;
-    if (crossings == 0)
-        regions = bv::extrusion_detail::OddRuleRegions(rings, poll);
     const auto groups = regions ? std::move(*regions) : SeparateRingGroups(rings);
     std::size_t points = 0, tessellated = 0;
     for (const auto& ring : rings)

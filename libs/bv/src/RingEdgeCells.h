@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -109,6 +110,57 @@ FiledEdges FileEdges(const EdgeCells& cells, const std::vector<RingEdge>& edges,
                                filed.begin() + static_cast<std::ptrdiff_t>(std::min(filed.size(), from + 2 * run)));
         }
     return filed;
+}
+
+// The edges of closed rings (those of three points or more) filed in cells
+// fitted to them.
+struct FiledRings {
+    std::vector<RingEdge> edges;
+    EdgeCells cells{0, 0, 1};
+    FiledEdges filed;
+};
+
+// Nothing where a point is no number, or fewer than two edges: nothing to
+// file them in.
+template <class Poll>
+std::optional<FiledRings> FileRings(const std::vector<std::vector<Point>>& rings, Poll poll)
+{
+    FiledRings filing;
+    std::size_t points = 0;
+    for (const auto& ring : rings)
+        points += ring.size();
+    filing.edges.reserve(points);
+    double lowX = HUGE_VAL, lowY = HUGE_VAL, highX = -HUGE_VAL, highY = -HUGE_VAL, length = 0;
+    constexpr std::size_t kPerPoll = std::size_t(1) << 16;
+    std::size_t sincePoll = 0;
+    for (std::size_t r = 0; r < rings.size(); ++r) {
+        const auto& ring = rings[r];
+        if ((sincePoll += ring.size() + 1) >= kPerPoll) {
+            sincePoll = 0;
+            poll();
+        }
+        if (ring.size() < 3)
+            continue;
+        for (std::size_t i = 0, n = ring.size(); i < n; ++i) {
+            const Point& a = ring[i];
+            const Point& b = ring[(i + 1) % n];
+            if (!std::isfinite(a.x) || !std::isfinite(a.y))
+                return std::nullopt;
+            filing.edges.push_back({a, b, static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(i),
+                                    static_cast<std::uint32_t>(n)});
+            lowX = std::min(lowX, a.x);
+            lowY = std::min(lowY, a.y);
+            highX = std::max(highX, a.x);
+            highY = std::max(highY, a.y);
+            length += std::hypot(b.x - a.x, b.y - a.y);
+        }
+    }
+    if (filing.edges.size() < 2)
+        return std::nullopt;
+    poll();
+    filing.cells = EdgeCells::Fit(lowX, lowY, highX, highY, length, filing.edges.size());
+    filing.filed = FileEdges(filing.cells, filing.edges, poll);
+    return filing;
 }
 
 }  // namespace bv::extrusion_detail

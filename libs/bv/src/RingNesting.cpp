@@ -34,17 +34,12 @@ bool Before(const Point& u, const Point& v) { return u.x < v.x || (u.x == v.x &&
 // once, as it would for a point there. That ring's leftmost point lies further
 // left, so taken in that order every ring's parent is known before it is asked.
 std::optional<std::vector<std::vector<std::size_t>>> OddRuleRegions(const std::vector<std::vector<Point>>& rings,
+                                                                    const FiledRings& filing,
                                                                     const std::function<void()>& poll)
 {
-    std::vector<RingEdge> edges;
     std::vector<std::size_t> order;
     std::vector<std::size_t> leftmost(rings.size(), 0);
     std::vector<char> counterClockwise(rings.size(), 0);
-    double lowX = HUGE_VAL, lowY = HUGE_VAL, highX = -HUGE_VAL, highY = -HUGE_VAL, length = 0;
-    std::size_t points = 0;
-    for (const auto& ring : rings)
-        points += ring.size();
-    edges.reserve(points);
     detail::PollEvery every(poll, std::size_t(1) << 16);
     for (std::size_t r = 0; r < rings.size(); ++r) {
         const auto& ring = rings[r];
@@ -56,28 +51,16 @@ std::optional<std::vector<std::vector<std::size_t>>> OddRuleRegions(const std::v
             return std::nullopt;
         counterClockwise[r] = area > 0;
         order.push_back(r);
-        for (std::size_t i = 0, n = ring.size(); i < n; ++i) {
-            const Point& a = ring[i];
-            const Point& b = ring[(i + 1) % n];
-            if (!std::isfinite(a.x) || !std::isfinite(a.y))
-                return std::nullopt;
-            edges.push_back({a, b, static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(i),
-                             static_cast<std::uint32_t>(n)});
-            if (Before(a, ring[leftmost[r]]))
+        for (std::size_t i = 1; i < ring.size(); ++i)
+            if (Before(ring[i], ring[leftmost[r]]))
                 leftmost[r] = i;
-            lowX = std::min(lowX, a.x);
-            lowY = std::min(lowY, a.y);
-            highX = std::max(highX, a.x);
-            highY = std::max(highY, a.y);
-            length += std::hypot(b.x - a.x, b.y - a.y);
-        }
     }
     std::vector<std::vector<std::size_t>> regions;
     if (order.empty())
         return regions;
-    poll();
-    const EdgeCells cells = EdgeCells::Fit(lowX, lowY, highX, highY, length, edges.size());
-    const FiledEdges filed = FileEdges(cells, edges, poll);
+    const auto& edges = filing.edges;
+    const auto& filed = filing.filed;
+    const EdgeCells& cells = filing.cells;
 
     std::sort(order.begin(), order.end(),
               [&](std::size_t a, std::size_t b) { return Before(rings[a][leftmost[a]], rings[b][leftmost[b]]); });

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bv/Point.h"
+#include "RingEdgeCells.h"
 
 namespace bv::extrusion_detail {
 
@@ -18,10 +19,11 @@ namespace bv::extrusion_detail {
 double SignedArea(const std::vector<Point>& ring);
 
 // The regions as the indices of their rings, the enclosing ring first, in the
-// order of their first ring. Rings of fewer than three points belong to none.
-// Nothing when a ring encloses no area, or a point is no number, for which
-// the nesting has no answer. `poll` runs every so many rings.
+// order of their first ring, from the rings and their edges so filed. Rings
+// of fewer than three points belong to none. Nothing when a ring encloses no
+// area, for which the nesting has no answer. `poll` runs every so many rings.
 std::optional<std::vector<std::vector<std::size_t>>> OddRuleRegions(const std::vector<std::vector<Point>>& rings,
+                                                                    const FiledRings& filing,
                                                                     const std::function<void()>& poll);
 
 }  // namespace bv::extrusion_detail
