@@ -2,12 +2,14 @@
 #include "bv/ExtrusionLoad.h"
 
 #include <algorithm>
+#include <array>
 #include <clipper.hpp>
 #include <cmath>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "bv/DrawingMemory.h"
@@ -20,16 +22,17 @@
 #include "bv/PolygonObject.h"
 #include "bv/PolygonObjectUtils.h"
 #include "clipper_poly2_convert.h"
+#include "RingEdgeCells.h"
+#include "PollEvery.h"
+#include "RingNesting.h"
 
 namespace {
 
-struct RingEdge {
-    Point a, b;
-    std::uint32_t ring = 0, index = 0, ringSize = 0;
-};
+using bv::extrusion_detail::EdgeCells;
+using bv::extrusion_detail::RingEdge;
 
-// Cells per axis at most, so that a cell index stays well inside 32 bits.
-constexpr double kMostCellsPerAxis = 1 << 20;
+// Loops over the outlines' points look at the Cancel every so many points.
+constexpr std::size_t kPointsPerPoll = std::size_t(1) << 16;
 
 double EdgeSide(const Point& a, const Point& b, const Point& p)
 {
@@ -83,49 +86,6 @@ Point TouchPoint(const RingEdge& e, const RingEdge& f)
                  std::clamp(p.y, std::min(e.a.y, e.b.y), std::max(e.a.y, e.b.y)), 0);
 }
 
-class EdgeCells {
-public:
-    EdgeCells(double lowX, double lowY, double size) : lowX(lowX), lowY(lowY), size(size) {}
-
-    std::int64_t Column(double x) const { return static_cast<std::int64_t>(std::floor((x - lowX) / size)); }
-    std::int64_t Row(double y) const { return static_cast<std::int64_t>(std::floor((y - lowY) / size)); }
-    std::uint64_t Key(std::int64_t column, std::int64_t row) const
-    {
-        return (static_cast<std::uint64_t>(row) << 32) | static_cast<std::uint64_t>(column);
-    }
-    std::uint64_t KeyOf(const Point& p) const { return Key(Column(p.x), Row(p.y)); }
-
-    // The cells the edge passes through, walked along it (a long diagonal edge
-    // is not filed in every cell of its box).
-    template <class File>
-    void Walk(const RingEdge& e, File file) const
-    {
-        std::int64_t column = Column(e.a.x), row = Row(e.a.y);
-        const std::int64_t endColumn = Column(e.b.x), endRow = Row(e.b.y);
-        const double dx = e.b.x - e.a.x, dy = e.b.y - e.a.y;
-        const std::int64_t stepX = dx > 0 ? 1 : -1, stepY = dy > 0 ? 1 : -1;
-        const auto next = [&](std::int64_t cell, std::int64_t step, double low, double from, double delta) {
-            if (delta == 0)
-                return HUGE_VAL;
-            const double edge = low + static_cast<double>(cell + (step > 0 ? 1 : 0)) * size;
-            return (edge - from) / delta;
-        };
-        file(Key(column, row));
-        while (column != endColumn || row != endRow) {
-            const double tx = column == endColumn ? HUGE_VAL : next(column, stepX, lowX, e.a.x, dx);
-            const double ty = row == endRow ? HUGE_VAL : next(row, stepY, lowY, e.a.y, dy);
-            if (tx <= ty)
-                column += stepX;
-            else
-                row += stepY;
-            file(Key(column, row));
-        }
-    }
-
-private:
-    double lowX, lowY, size;
-};
-
 }  // namespace
 
 double ExtrusionBytes(const ExtrusionLoad& load)
@@ -135,60 +95,15 @@ double ExtrusionBytes(const ExtrusionLoad& load)
            static_cast<double>(load.crossings + load.contacts) * bv::kExtrusionBytesPerContact;
 }
 
-ExtrusionLoad MeasureExtrusion(const std::vector<std::vector<Point>>& rings,
-                               const std::shared_ptr<bv::progress>& progress)
+namespace {
+
+// Counts the crossings and contacts of the filed edges into the load.
+ExtrusionLoad CountContacts(ExtrusionLoad load, const bv::extrusion_detail::FiledRings& filing,
+                            const std::shared_ptr<bv::progress>& progress)
 {
-    ExtrusionLoad load;
-    load.outlines = rings.size();
-    for (const auto& ring : rings)
-        load.points += ring.size();
-    std::vector<RingEdge> edges;
-    edges.reserve(load.points);
-    double lowX = HUGE_VAL, lowY = HUGE_VAL, highX = -HUGE_VAL, highY = -HUGE_VAL, length = 0;
-    for (std::size_t r = 0; r < rings.size(); ++r) {
-        const auto& ring = rings[r];
-        if (ring.size() < 3)
-            continue;
-        for (std::size_t i = 0; i < ring.size(); ++i) {
-            const Point& a = ring[i];
-            const Point& b = ring[(i + 1) % ring.size()];
-            if (!std::isfinite(a.x) || !std::isfinite(a.y))
-                return load;  // nothing to measure in; the tessellator clamps such points
-            edges.push_back({a, b, static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(i),
-                             static_cast<std::uint32_t>(ring.size())});
-            lowX = std::min(lowX, a.x);
-            lowY = std::min(lowY, a.y);
-            highX = std::max(highX, a.x);
-            highY = std::max(highY, a.y);
-            length += std::hypot(b.x - a.x, b.y - a.y);
-        }
-    }
-    if (edges.size() < 2)
-        return load;
-    if (progress)
-        progress->CheckCancel();
-    const double span = std::max(highX - lowX, highY - lowY);
-    // Cells of about one edge's share of the drawing's area, so that outlines
-    // nested closely (far closer than their edges are long) still spread over
-    // many cells; but no smaller than an eighth of an edge's mean length, so
-    // that the edges are filed in a few cells each. The area is the box's, not
-    // its longer side's square: a long row of slots in square cells of its
-    // length's share put hundreds of slots in every cell.
-    const double count = static_cast<double>(edges.size());
-    const double area = (highX - lowX) * (highY - lowY);
-    const double size =
-        std::max({std::sqrt(area / count), length / (8.0 * count), span / kMostCellsPerAxis, 1e-9});
-    const EdgeCells cells(lowX, lowY, size);
-
-    // Each edge is filed in the cells it passes: on average no more than a dozen.
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> filed;
-    filed.reserve(3 * edges.size());
-    for (std::uint32_t i = 0; i < edges.size(); ++i)
-        cells.Walk(edges[i], [&](std::uint64_t key) { filed.emplace_back(key, i); });
-    std::sort(filed.begin(), filed.end());
-    if (progress)
-        progress->CheckCancel();
-
+    const auto& edges = filing.edges;
+    const auto& filed = filing.filed;
+    const EdgeCells& cells = filing.cells;
     // Pairs are tested cell by cell; every so many the cancel is looked at and
     // the need so far weighed, and counting stops once this computer cannot
     // hold it: the counts are then scaled to the whole.
@@ -225,6 +140,24 @@ ExtrusionLoad MeasureExtrusion(const std::vector<std::vector<Point>>& rings,
     return load;
 }
 
+}  // namespace
+
+ExtrusionLoad MeasureExtrusion(const std::vector<std::vector<Point>>& rings,
+                               const std::shared_ptr<bv::progress>& progress)
+{
+    ExtrusionLoad load;
+    load.outlines = rings.size();
+    for (const auto& ring : rings)
+        load.points += ring.size();
+    // Where a point is no number there is nothing to measure in; the
+    // tessellator clamps such points.
+    const auto filing = bv::extrusion_detail::FileRings(rings, [&progress] {
+        if (progress)
+            progress->CheckCancel();
+    });
+    return filing ? CountContacts(load, *filing, progress) : load;
+}
+
 namespace {
 
 CFace2 OrientedFace(const Point& a, const Point& b, const Point& c, const Point& normal)
@@ -232,6 +165,26 @@ CFace2 OrientedFace(const Point& a, const Point& b, const Point& c, const Point&
     CFace2 f(a, b, c, normal);
     f.FixOrder();
     return f;
+}
+
+// Ends the polygon and turns its triangles counter-clockwise seen from +Z.
+// The tessellator gives all triangles of a polygon one turn, so they are
+// turned together by the sign of their summed area: a sliver of no area,
+// where corners line up, keeps the turn of its neighbours, which its own
+// area (zero, or of either sign once rounded) cannot tell.
+void EndPolygonFacingUp(Tessellator& tess)
+{
+    const std::size_t from = tess.triangles.size();
+    tess.EndPolygon();
+    double area = 0;
+    for (std::size_t i = from; i < tess.triangles.size(); ++i) {
+        const PointTriangle& t = tess.triangles[i];
+        area += (t.vertex1.x - t.vertex0.x) * (t.vertex2.y - t.vertex0.y) -
+                (t.vertex1.y - t.vertex0.y) * (t.vertex2.x - t.vertex0.x);
+    }
+    if (area < 0)
+        for (std::size_t i = from; i < tess.triangles.size(); ++i)
+            std::swap(tess.triangles[i].vertex1, tess.triangles[i].vertex2);
 }
 
 // Rings whose edges cross, made into rings that only meet, covering what the
@@ -353,11 +306,14 @@ std::vector<std::vector<std::size_t>> SeparateRingGroups(const std::vector<std::
 }
 
 // A polygon of more points than this is tessellated in bands across y, each
-// a polygon of its own: the tessellator cannot be interrupted, and a panel of
-// 50,000 holes (3.2 M points) in one polygon kept it busy for a minute, where
-// a band of this many points takes it a fraction of a second, so that a
-// Cancel waits for one band at most.
-constexpr std::size_t kBandPoints = 50000;
+// a polygon of its own: the tessellator cannot be interrupted, and its sweep
+// (along x) looks for the place of every point where no edge arrives among
+// all the edges its line crosses, one by one, so that its time grows with the
+// square of the points where they stack up in y: 8,000 slots of 100 x 0.1
+// whose left ends line up took it over a second in one polygon, 16,000 four
+// times that. A band of this many points takes it a tenth of a second at
+// worst, so that the time grows with the bands and a Cancel waits for one.
+constexpr std::size_t kBandPoints = 10000;
 // Nor does a band hold more crossings than this: the uncrossing cannot be
 // interrupted either, and its time grows faster than the crossings it
 // resolves (500 closed cubics crossing everywhere kept it busy for 40 s in
@@ -366,13 +322,7 @@ constexpr std::size_t kBandCrossings = 4000;
 
 using WallEdge = std::pair<Point, Point>;
 
-double SignedArea(const std::vector<Point>& ring)
-{
-    double area = 0;
-    for (std::size_t i = 0, n = ring.size(); i < n; ++i)
-        area += ring[i].x * ring[(i + 1) % n].y - ring[(i + 1) % n].x * ring[i].y;
-    return area / 2;
-}
+using bv::extrusion_detail::SignedArea;
 
 // Adds the path as a contour and its edges as walls, but for those along the
 // lines `below` and `above` (band edges, inside the part).
@@ -487,22 +437,44 @@ bool TessellateInBands(const std::vector<std::vector<Point>>& rings, const std::
             continue;
         }
         const bool clockwise = SignedArea(rings[group[g]]) < 0;
-        for (std::size_t b = first; b <= last; ++b) {
-            const ClipperLib::cInt bottom = b == first ? low - 1 : edges[b - 1] - margin;
-            const ClipperLib::cInt top = b == last ? high + 1 : edges[b] + margin;
-            ClipperLib::Path rect = {{left - 1, bottom, 0}, {right + 1, bottom, 0}, {right + 1, top, 0}, {left - 1, top, 0}};
-            ClipperLib::Clipper clipper;
-            clipper.AddPath(path, ClipperLib::ptSubject, true);
-            clipper.AddPath(rect, ClipperLib::ptClip, true);
-            ClipperLib::Paths inside;
-            clipper.Execute(ClipperLib::ctIntersection, inside, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
-            for (ClipperLib::Path& piece : inside) {
-                if (piece.size() < 3)
+        // The ring is cut into halves of its bands, and each half again, so
+        // that a ring across many bands is clipped some log(bands) times over,
+        // not once a band.
+        const auto bottomOf = [&](std::size_t b) { return b == first ? low - 1 : edges[b - 1] - margin; };
+        const auto topOf = [&](std::size_t b) { return b == last ? high + 1 : edges[b] + margin; };
+        struct Span {
+            std::size_t from, to;
+            ClipperLib::Paths paths;
+        };
+        std::vector<Span> spans;
+        spans.push_back({first, last, {std::move(path)}});
+        while (!spans.empty()) {
+            Span span = std::move(spans.back());
+            spans.pop_back();
+            poll();
+            const std::size_t middle = span.from + (span.to - span.from) / 2;
+            for (const auto& [from, to] : {std::pair{span.from, middle}, std::pair{middle + 1, span.to}}) {
+                const ClipperLib::cInt bottom = bottomOf(from), top = topOf(to);
+                ClipperLib::Path rect = {{left - 1, bottom, 0}, {right + 1, bottom, 0}, {right + 1, top, 0}, {left - 1, top, 0}};
+                ClipperLib::Clipper clipper;
+                clipper.AddPaths(span.paths, ClipperLib::ptSubject, true);
+                clipper.AddPath(rect, ClipperLib::ptClip, true);
+                ClipperLib::Paths inside;
+                clipper.Execute(ClipperLib::ctIntersection, inside, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+                if (inside.empty())
                     continue;
-                // Pieces keep the direction of their ring, so that their walls face as its would.
-                if (ClipperLib::Orientation(piece) == clockwise)
-                    std::reverse(piece.begin(), piece.end());
-                pieces[b].push_back(std::move(piece));
+                if (from != to) {
+                    spans.push_back({from, to, std::move(inside)});
+                    continue;
+                }
+                for (ClipperLib::Path& piece : inside) {
+                    if (piece.size() < 3)
+                        continue;
+                    // Pieces keep the direction of their ring, so that their walls face as its would.
+                    if (ClipperLib::Orientation(piece) == clockwise)
+                        std::reverse(piece.begin(), piece.end());
+                    pieces[from].push_back(std::move(piece));
+                }
             }
         }
         path = {};
@@ -533,7 +505,7 @@ bool TessellateInBands(const std::vector<std::vector<Point>>& rings, const std::
             AddPiece(piece, lineBelow(b), lineAbove(b), tess, cutWalls);
             added += piece.size();
         }
-        tess.EndPolygon();
+        EndPolygonFacingUp(tess);
         pieces[b] = {};
         between(added);
     }
@@ -564,12 +536,35 @@ std::vector<CFace2> BuildExtrusionFaces(const std::vector<CPolyline>& outlines, 
     bv::RequireMemory(ExtrusionBytes(known), "The part", "for its mesh");
     std::vector<std::vector<Point>> rings;
     rings.reserve(outlines.size());
-    for (const CPolyline& outline : outlines)
-        rings.push_back(Tessellator::PrepareContour(outline));
+    {
+        bv::detail::PollEvery every([&progress] { if (progress) progress->CheckCancel(); }, kPointsPerPoll);
+        for (const CPolyline& outline : outlines) {
+            rings.push_back(Tessellator::PrepareContour(outline));
+            every.Done(static_cast<std::size_t>(outline.Size()) + 1);
+        }
+    }
     show(0.05);
     // What the tessellator will be asked is measured first, and what this
     // computer cannot hold refused before any of it is built.
-    const ExtrusionLoad load = MeasureExtrusion(rings, progress);
+    ExtrusionLoad load;
+    load.outlines = rings.size();
+    for (const auto& ring : rings)
+        load.points += ring.size();
+    const auto poll = [&progress] {
+        if (progress)
+            progress->CheckCancel();
+    };
+    // The edges filed for the measure find the rings' nesting too.
+    std::optional<bv::extrusion_detail::FiledRings> filing = bv::extrusion_detail::FileRings(rings, poll);
+    if (filing)
+        load = CountContacts(load, *filing, progress);
+    // Rings that only lie apart or inside one another fill regions that each
+    // make a polygon of their own; others are taken apart where lines between
+    // them run.
+    std::optional<std::vector<std::vector<std::size_t>>> regions;
+    if (load.crossings + load.contacts == 0 && filing)
+        regions = bv::extrusion_detail::OddRuleRegions(rings, *filing, poll);
+    filing.reset();
     if (measured)
         *measured = load;
     bv::RequireMemory(ExtrusionBytes(load), "The part", "for its mesh");
@@ -589,7 +584,7 @@ std::vector<CFace2> BuildExtrusionFaces(const std::vector<CPolyline>& outlines, 
     Tessellator& tess = Tessellator::Get();
     tess.triangles.clear();
     tess.SetWindingRule(BV_TESS_WINDING_ODD);
-    const auto groups = SeparateRingGroups(rings);
+    const auto groups = regions ? std::move(*regions) : SeparateRingGroups(rings);
     std::size_t points = 0, tessellated = 0;
     for (const auto& ring : rings)
         points += ring.size();
@@ -605,10 +600,10 @@ std::vector<CFace2> BuildExtrusionFaces(const std::vector<CPolyline>& outlines, 
         tessellated = std::min(tessellated + more, points);
         show(0.3 + 0.6 * static_cast<double>(tessellated) / static_cast<double>(std::max<std::size_t>(points, 1)));
     };
-    const auto poll = [&progress] {
-        if (progress)
-            progress->CheckCancel();
-    };
+    // A polygon of n points with h holes makes n + 2h - 2 triangles: the list
+    // is made that long at once, not doubled (copying hundreds of megabytes
+    // within one call of the tessellator) as they come.
+    tess.triangles.reserve(points + 2 * rings.size());
     std::vector<char> cut(rings.size(), 0);
     std::vector<WallEdge> cutWalls;
     for (const auto& group : groups) {
@@ -641,7 +636,7 @@ std::vector<CFace2> BuildExtrusionFaces(const std::vector<CPolyline>& outlines, 
             for (std::size_t ring : group)
                 tess.AddContourPoints(rings[ring]);
         }
-        tess.EndPolygon();
+        EndPolygonFacingUp(tess);
         tessellatedMore(groupPoints);
     }
 
@@ -656,12 +651,21 @@ std::vector<CFace2> BuildExtrusionFaces(const std::vector<CPolyline>& outlines, 
         edges += ring.size() >= 3 ? ring.size() : 0;
     faces.reserve(2 * tess.triangles.size() + 2 * (edges + cutWalls.size()));
     const Point up(0, 0, 1), down(0, 0, -1);
+    // Millions of triangles take a good part of a second: Cancel is looked at
+    // every so many.
+    constexpr std::size_t kFacesPerPoll = std::size_t(1) << 16;
     for (const PointTriangle& t : tess.triangles) {
-        faces.push_back(OrientedFace(Point(t.vertex0.x, t.vertex0.y, zTop), Point(t.vertex1.x, t.vertex1.y, zTop),
-                                     Point(t.vertex2.x, t.vertex2.y, zTop), up));
-        faces.push_back(OrientedFace(Point(t.vertex0.x, t.vertex0.y, zBottom),
-                                     Point(t.vertex1.x, t.vertex1.y, zBottom),
-                                     Point(t.vertex2.x, t.vertex2.y, zBottom), down));
+        if (faces.size() % kFacesPerPoll == 0)
+            poll();
+        // Counter-clockwise seen from their normals: the top as the triangle
+        // turns, the bottom the other way.
+        const auto at = [&t](double z) {
+            return std::array{Point(t.vertex0.x, t.vertex0.y, z), Point(t.vertex1.x, t.vertex1.y, z),
+                              Point(t.vertex2.x, t.vertex2.y, z)};
+        };
+        const auto upper = at(zTop), lower = at(zBottom);
+        faces.emplace_back(upper[0], upper[1], upper[2], up);
+        faces.emplace_back(lower[1], lower[0], lower[2], down);
     }
     tess.triangles.clear();
 
@@ -673,9 +677,11 @@ std::vector<CFace2> BuildExtrusionFaces(const std::vector<CPolyline>& outlines, 
         faces.push_back(OrientedFace(a, b, a2, normal));
         faces.push_back(OrientedFace(b, b2, a2, normal));
     };
+    bv::detail::PollEvery wallsPoll(poll, kPointsPerPoll);
     for (std::size_t r = 0; r < rings.size(); ++r) {
         const auto& ring = rings[r];
         const std::size_t n = ring.size();
+        wallsPoll.Done(n + 1);
         if (n < 3 || cut[r])
             continue;
         for (std::size_t i = 0; i < n; ++i)

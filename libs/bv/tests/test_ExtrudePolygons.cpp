@@ -358,3 +358,122 @@ TEST(ExtrudePolygons, CancelAmongTheBandsLeavesTheTessellatorIdle)
     EXPECT_EQ(again.size(), 12u);
 }
 
+
+namespace {
+
+constexpr double kTwoPi = 6.28318530717958647692;
+
+// A regular polygon of `corners` about (x, y), counter-clockwise unless not.
+CPolyline RegularPolygon(double x, double y, double radius, int corners, bool ccw = true)
+{
+    CPolyline ring;
+    for (int k = 0; k < corners; ++k) {
+        const double a = (ccw ? 1 : -1) * kTwoPi * k / corners;
+        ring.Add(x + radius * std::cos(a), y + radius * std::sin(a), 0);
+    }
+    return ring;
+}
+
+double RegularPolygonArea(double radius, int corners) { return 0.5 * corners * radius * radius * std::sin(kTwoPi / corners); }
+
+struct Drawing {
+    std::vector<CPolyline> outlines;
+    double area = 0;  // what the odd rule fills
+};
+
+// `count` rings of 64 corners about one centre, 1 apart: every other ring is
+// a hole. The rings turn either way, or with `solid` as the walls ask (holes
+// clockwise).
+Drawing Target(int count, bool solid = false)
+{
+    Drawing d;
+    for (int i = count; i >= 1; --i) {
+        d.outlines.push_back(RegularPolygon(0, 0, i, 64, solid ? (count - i) % 2 == 0 : i % 3 != 0));
+        d.area += ((count - i) % 2 == 0 ? 1 : -1) * RegularPolygonArea(i, 64);
+    }
+    return d;
+}
+
+// A vent grille: a plate with `count` slots of 100 x 0.1, 0.3 apart, whose
+// left ends line up.
+Drawing Grille(int count)
+{
+    Drawing d;
+    d.outlines.push_back(Rect(0, 0, 110, 0.3 * count + 5));
+    d.area = 110 * (0.3 * count + 5);
+    for (int i = 0; i < count; ++i) {
+        d.outlines.push_back(Rect(5, 2.5 + 0.3 * i, 105, 2.6 + 0.3 * i));
+        d.area -= 100 * 0.1;
+    }
+    return d;
+}
+
+// A plate with a row of square holes, each with an island that has a hole
+// of its own: rings beside one another as well as inside. Turning as Target.
+Drawing IslandsInHoles(int count, bool solid = false)
+{
+    Drawing d;
+    d.outlines.push_back(Rect(0, 0, 10.0 * count + 2, 12));
+    d.area = (10.0 * count + 2) * 12;
+    for (int i = 0; i < count; ++i) {
+        const double x = 2 + 10.0 * i;
+        d.outlines.push_back(Rect(x, 2, x + 8, 10, 0, !solid && i % 2 == 0));
+        d.outlines.push_back(RegularPolygon(x + 4, 6, 3, 32, solid || i % 3 == 0));
+        d.outlines.push_back(Rect(x + 3, 5, x + 5, 7, 0, !solid));
+        d.area -= 64 - RegularPolygonArea(3, 32) + 4;
+    }
+    return d;
+}
+
+}  // namespace
+
+// The tessellator's time grows with the square of what one call holds where
+// its edges stack up across the sweep, so no call may hold more as a drawing
+// of nested rings or stacked slots grows: rings that only nest are taken
+// region by region (a ring with the rings directly inside it), stacked slots
+// band by band. Each family at two sizes eight times apart; the caps still
+// cover what the odd rule covers and the solid stays closed.
+TEST(ExtrudePolygons, NoCallGrowsWithNestedRingsOrStackedSlots)
+{
+    const struct {
+        const char* what;
+        Drawing drawing;
+        std::size_t most;
+    } cases[] = {
+        {"200 rings about one centre", Target(200), 2 * 64},
+        {"1,600 rings about one centre", Target(1600), 2 * 64},
+        {"grille of 1,000 slots", Grille(1000), 4 * 1001},
+        {"grille of 8,000 slots", Grille(8000), 12000},
+        {"islands in holes in a plate", IslandsInHoles(100), 4 + 4 * 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExtrusionLoad load;
+        const std::vector<CFace2> faces = BuildExtrusionFaces(c.drawing.outlines, 1.0f, 0.0f, &load);
+        EXPECT_LE(load.mostAtOnce, c.most) << load.points;
+        EXPECT_NEAR(TopCapArea(faces), c.drawing.area, c.drawing.area * 1e-5);
+        const Point open = OpenArea(faces);
+        EXPECT_LT(std::hypot(open.x, open.y, open.z), c.drawing.area * 1e-6);
+    }
+    ExpectClosedAndConsistent(BuildExtrusionFaces(IslandsInHoles(20, true).outlines, 1.0f, 0.0f));
+    ExpectClosedAndConsistent(BuildExtrusionFaces(Target(40, true).outlines, 1.0f, 0.0f));
+}
+
+// A cancel while rings that nest are made region by region ends the work at
+// the next poll, leaving the tessellator idle and empty.
+TEST(ExtrudePolygons, CancelAmongNestedRingsLeavesTheTessellatorIdle)
+{
+    const Drawing target = Target(1600);
+    const auto progress = bv::progress::Create();
+    const bool cancelled = RunCancelledOncePolled(progress, [&] {
+        try {
+            BuildExtrusionFaces(target.outlines, 1.0f, 0.0f, nullptr, progress);
+        } catch (const bv::progress_exception&) {
+            return true;
+        }
+        return false;
+    });
+    EXPECT_TRUE(cancelled);
+    EXPECT_TRUE(Tessellator::Get().triangles.empty());
+    EXPECT_EQ(Tessellator::Get().VertexBlockCount(), 0u);
+}
