@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -281,6 +282,58 @@ void RemoveNearDuplicatePolylines(std::vector<CPolyline>& list, double tolerance
     list = std::move(kept);
 }
 
+namespace {
+
+// The text between two looks at the cancel while it is parsed.
+constexpr std::size_t kParsePieceBytes = std::size_t(1) << 20;
+
+// As nsvgParse, but the text goes to the library's scanner a piece at a time,
+// with a look at the cancel between pieces: one call over a large file would
+// hold a Cancel for seconds. The scanner only changes state at a '<' outside a
+// tag and at a '>' inside one, so a piece ending just after a tag's '>' leaves
+// nothing behind, and the next is scanned from the state the whole text would
+// have reached there. Like the library, the text ends at its first NUL.
+NSVGimage* ParseSvgInPieces(std::vector<char>& text, float dpi, const std::shared_ptr<bv::progress>& progress,
+                            double share)
+{
+    const std::unique_ptr<NSVGparser, void (*)(NSVGparser*)> parser(nsvg__createParser(), nsvg__deleteParser);
+    if (!parser)
+        return nullptr;
+    parser->dpi = dpi;
+    char* const s = text.data();
+    const auto parse = [&](std::size_t from, std::size_t to) {
+        const char end = s[to];
+        s[to] = '\0';
+        nsvg__parseXML(s + from, nsvg__startElement, nsvg__endElement, nsvg__content, parser.get());
+        s[to] = end;
+    };
+    const std::size_t size = std::strlen(s);
+    std::size_t from = 0;
+    bool inTag = false;
+    for (std::size_t k = 0; k < size; ++k) {
+        if (!inTag) {
+            inTag = s[k] == '<';
+        } else if (s[k] == '>') {
+            inTag = false;
+            if (k + 1 - from >= kParsePieceBytes) {
+                parse(from, k + 1);
+                from = k + 1;
+                if (progress) {
+                    progress->CheckCancel();
+                    progress->SetFraction(share * static_cast<double>(from) / static_cast<double>(size));
+                }
+            }
+        }
+    }
+    parse(from, size);
+    nsvg__scaleToViewbox(parser.get(), "px");
+    NSVGimage* image = parser->image;
+    parser->image = nullptr;
+    return image;
+}
+
+} // namespace
+
 bool ReadSvgText(const std::string& text, std::vector<CPolyline>& closed, std::vector<CPolyline>& open,
                  std::wstring* refusal, SvgLeftOut* leftOut, const std::shared_ptr<bv::progress>& progress)
 {
@@ -291,7 +344,8 @@ bool ReadSvgText(const std::string& text, std::vector<CPolyline>& closed, std::v
     // nanosvg writes into the text it parses.
     std::vector<char> copy(text.begin(), text.end());
     copy.push_back('\0');
-    NSVGimage* image = nsvgParse(copy.data(), "px", static_cast<float>(kPixelsPerInch));
+    // The parse takes the first half of the progress, the paths the rest.
+    NSVGimage* image = ParseSvgInPieces(copy, static_cast<float>(kPixelsPerInch), progress, 0.5);
     copy.clear();
     copy.shrink_to_fit();
     if (!image) {
@@ -323,7 +377,7 @@ bool ReadSvgText(const std::string& text, std::vector<CPolyline>& closed, std::v
                 if (++segments % 4096 == 0) {
                     if (progress) {
                         progress->CheckCancel();
-                        progress->SetFraction(static_cast<double>(done) / static_cast<double>(paths + 1));
+                        progress->SetFraction(0.5 + 0.5 * static_cast<double>(done) / static_cast<double>(paths + 1));
                     }
                     kept = kept && tally.Holds(made);
                     if (!kept)

@@ -12,7 +12,9 @@
 #include "brenvik/SvgImport.h"
 #include "bv/Exception.h"
 #include "bv/MemoryNeed.h"
+#include "bv/progress.h"
 #include "bv/BoundingBox.h"
+#include "../../bv/tests/cancel_once_started.h"
 #include "../../bv/tests/comma_locale.h"
 #include "../../bv/tests/temp_dir.h"
 
@@ -288,6 +290,27 @@ TEST(SvgImport, DrawingsAreReadWholeOrRefusedNamingTheNeed)
     }
     EXPECT_EQ(closed.size(), 1u);
     EXPECT_EQ(open.size(), 1u);
+}
+
+TEST(SvgImport, CancelIsAnsweredWhileTheTextIsParsed)
+{
+    // Some 4 MB of elements that make no path: the whole read is the parse.
+    std::string nothing;
+    for (int i = 0; i < 150000; ++i)
+        nothing += fmt::format(R"(<circle cx="{}" cy="5" r="0"/>)", i % 1000);
+    const std::string text = Svg(nothing);
+    auto progress = std::make_shared<bv::progress>();
+    std::vector<CPolyline> closed, open;
+    const bool stopped = RunCancelledOnceStarted(progress, [&] {
+        try {
+            ReadSvgText(text, closed, open, nullptr, nullptr, progress);
+        } catch (const bv::progress_exception&) {
+            return true;
+        }
+        return false;
+    });
+    EXPECT_TRUE(stopped);
+    EXPECT_TRUE(closed.empty());
 }
 
 TEST(SvgImport, EmptyDocumentReadsAsNothing)
