@@ -134,7 +134,11 @@ TEST(StepMeshEstimate, BoundsTheImportOfFlatAndCurvedSplineSlabs)
         EXPECT_LE(triangles, c.mostTriangles);
         EXPECT_GE(plan.triangles, triangles);
         EXPECT_LE(plan.triangles, std::max(triangles * kStepTrianglesEstimateFactor, 1000.0));
+#if !defined(__SANITIZE_ADDRESS__)
+        // (The address sanitizer pads every allocation and keeps what is freed
+        // aside for a while: the process's growth there is not the program's.)
         EXPECT_GE(plan.bytes, peak);
+#endif
         // Meshing takes from 600 to 2,400 bytes a triangle at its peak, by
         // the sheet's shape; the estimate takes the most. (The process's
         // growth is a floor: it reuses what it freed before.)
