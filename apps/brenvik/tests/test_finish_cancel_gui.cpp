@@ -66,55 +66,8 @@ struct PressLog {
     };
     std::atomic<bool> pressed{false};
     Clock::time_point pressedAt;
-    Clock::time_point goneAt;
     std::atomic<int> updatesAfterPress{0};
     std::wstring message;
-};
-
-// The real display, pressing its own Cancel button at its first poll in the
-// refining phase.
-class RefiningPresser : public bvProgressBar {
-public:
-    RefiningPresser(std::shared_ptr<bvProgressBar> inner, PressLog& log) : inner(std::move(inner)), log(log) {}
-    ~RefiningPresser() override
-    {
-        inner.reset();
-        log.goneAt = Clock::now();
-    }
-    bool Update(unsigned position) override
-    {
-        if (log.pressed) {
-            ++log.updatesAfterPress;
-        } else if (log.ready(log)) {
-            if (wxGenericProgressDialog* dialog = OpenProgressDialog()) {
-                wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
-                click.SetEventObject(dialog);
-                dialog->FindWindow(wxID_CANCEL)->GetEventHandler()->ProcessEvent(click);
-                log.pressed = true;
-                log.pressedAt = Clock::now();
-            }
-        }
-        return inner->Update(position);
-    }
-    void Done() override { inner->Done(); }
-    void Show() override { inner->Show(); }
-    void Hide() override { inner->Hide(); }
-    void SetMessage(std::wstring message) override
-    {
-        log.message = message;
-        inner->SetMessage(std::move(message));
-    }
-    bool IsShown() override { return inner->IsShown(); }
-    void SetRange(int minimum, int maximum, std::wstring message) override
-    {
-        inner->SetRange(minimum, maximum, std::move(message));
-    }
-    void StartMulti(int parts, std::wstring message) override { inner->StartMulti(parts, std::move(message)); }
-    std::shared_ptr<bvProgressBar> GetNextProgress() override { return inner->GetNextProgress(); }
-
-private:
-    std::shared_ptr<bvProgressBar> inner;
-    PressLog& log;
 };
 
 class FinishCancelGui : public OperationCommandTest {
@@ -124,6 +77,41 @@ protected:
         CCMDInspectToolpath::SetServices(nullptr);
         PumpUntilIdleAndDeleted();
         OperationCommandTest::TearDown();
+    }
+
+    // Runs the inspection behind the real display, which presses its own
+    // Cancel button at the first poll the log is ready for; the margin
+    // question is answered No. Returns when the window has gone.
+    static bool InspectPressingCancel(PressLog& log)
+    {
+        InspectServices services;
+        services.makeProgress = [&log](std::wstring title) -> std::shared_ptr<bvProgressBar> {
+            return std::make_shared<PressingBar>(
+                CPopupProgressBar::Create(title),
+                [&log] {
+                    if (log.pressed) {
+                        ++log.updatesAfterPress;
+                        return;
+                    }
+                    wxGenericProgressDialog* dialog = log.ready(log) ? OpenProgressDialog() : nullptr;
+                    if (!dialog)
+                        return;
+                    PressButton(dialog, wxID_CANCEL);
+                    log.pressed = true;
+                    log.pressedAt = Clock::now();
+                },
+                [&log](const std::wstring& message) { log.message = message; });
+        };
+        CCMDInspectToolpath::SetServices(&services);
+        DialogDriver answerNo([](wxDialog* dialog) {
+            auto* box = dynamic_cast<wxMessageDialog*>(dialog);
+            if (!box)
+                return CloseDialog(dialog);
+            gtk_dialog_response(GTK_DIALOG(box->m_widget), GTK_RESPONSE_NO);
+        });
+        const bool ran = RunCommandJson("InspectToolpath");
+        CCMDInspectToolpath::SetServices(nullptr);
+        return ran;
     }
 };
 
@@ -143,21 +131,11 @@ TEST_F(FinishCancelGui, CancelWhileRefiningStopsTheCalculation)
     job().AddMachineOp(finish);
 
     PressLog log;
-    InspectServices services;
-    services.makeProgress = [&log](std::wstring title) -> std::shared_ptr<bvProgressBar> {
-        return std::make_shared<RefiningPresser>(CPopupProgressBar::Create(title), log);
-    };
-    CCMDInspectToolpath::SetServices(&services);
-    DialogDriver answerNo([&](wxDialog* dialog) {
-        auto* box = dynamic_cast<wxMessageDialog*>(dialog);
-        if (!box)
-            return CloseDialog(dialog);
-        gtk_dialog_response(GTK_DIALOG(box->m_widget), GTK_RESPONSE_NO);
-    });
-    EXPECT_FALSE(RunCommandJson("InspectToolpath"));
+    EXPECT_FALSE(InspectPressingCancel(log));
     ASSERT_TRUE(log.pressed) << "the calculation never reached its refining";
-    std::printf("cancel while refining: window gone %.3f s after the press, %d polls after it\n",
-                std::chrono::duration<double>(log.goneAt - log.pressedAt).count(), log.updatesAfterPress.load());
+    // For people to read; loaded machines make any limit on it a guess.
+    std::printf("cancel while refining: window gone %.3f s after the press\n",
+                std::chrono::duration<double>(Clock::now() - log.pressedAt).count());
     EXPECT_EQ(OpenProgressDialog(), nullptr);
     EXPECT_TRUE(finish->NeedsCalculation());
 }
@@ -181,18 +159,7 @@ TEST_F(FinishCancelGui, TheWindowAnswersUntilTheWorkHasStopped)
         return false;
     };
     job().GetSetup(0)->AddOp(op);
-    InspectServices services;
-    services.makeProgress = [&](std::wstring title) -> std::shared_ptr<bvProgressBar> {
-        return std::make_shared<RefiningPresser>(CPopupProgressBar::Create(title), log);
-    };
-    CCMDInspectToolpath::SetServices(&services);
-    DialogDriver answerNo([&](wxDialog* dialog) {
-        auto* box = dynamic_cast<wxMessageDialog*>(dialog);
-        if (!box)
-            return CloseDialog(dialog);
-        gtk_dialog_response(GTK_DIALOG(box->m_widget), GTK_RESPONSE_NO);
-    });
-    EXPECT_FALSE(RunCommandJson("InspectToolpath"));
+    EXPECT_FALSE(InspectPressingCancel(log));
     ASSERT_TRUE(log.pressed);
     EXPECT_GE(log.updatesAfterPress, 2) << "the window froze while the work stopped";
     EXPECT_EQ(log.message, StoppingText());
