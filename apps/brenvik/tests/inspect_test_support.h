@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
@@ -93,6 +94,43 @@ public:
         filterIndex = answer.filterIndex < 0 ? request.filterIndex : answer.filterIndex;
         return kAnswerOK;
     }
+};
+
+// The program's own display, with a hook that runs before each of its polls
+// and one that sees each text it is given.
+class PressingBar : public bvProgressBar {
+public:
+    PressingBar(std::shared_ptr<bvProgressBar> inner, std::function<void()> beforeUpdate,
+                std::function<void(const std::wstring&)> onMessage = {})
+        : inner(std::move(inner)), beforeUpdate(std::move(beforeUpdate)), onMessage(std::move(onMessage))
+    {
+    }
+    bool Update(unsigned position) override
+    {
+        beforeUpdate();
+        return inner->Update(position);
+    }
+    void Done() override { inner->Done(); }
+    void Show() override { inner->Show(); }
+    void Hide() override { inner->Hide(); }
+    void SetMessage(std::wstring message) override
+    {
+        if (onMessage)
+            onMessage(message);
+        inner->SetMessage(std::move(message));
+    }
+    bool IsShown() override { return inner->IsShown(); }
+    void SetRange(int minimum, int maximum, std::wstring message) override
+    {
+        inner->SetRange(minimum, maximum, std::move(message));
+    }
+    void StartMulti(int parts, std::wstring message) override { inner->StartMulti(parts, std::move(message)); }
+    std::shared_ptr<bvProgressBar> GetNextProgress() override { return inner->GetNextProgress(); }
+
+private:
+    std::shared_ptr<bvProgressBar> inner;
+    std::function<void()> beforeUpdate;
+    std::function<void(const std::wstring&)> onMessage;
 };
 
 // A test operation whose toolpath is the given moves.

@@ -54,35 +54,6 @@ void SendCommand(wxWindow* control, wxEventType type, int value)
     PumpUntilIdle();
 }
 
-// The program's own display, with a hook that runs before each of its polls.
-class PressingBar : public bvProgressBar {
-public:
-    PressingBar(std::shared_ptr<bvProgressBar> inner, std::function<void()> beforeUpdate)
-        : inner(std::move(inner)), beforeUpdate(std::move(beforeUpdate))
-    {
-    }
-    bool Update(unsigned position) override
-    {
-        beforeUpdate();
-        return inner->Update(position);
-    }
-    void Done() override { inner->Done(); }
-    void Show() override { inner->Show(); }
-    void Hide() override { inner->Hide(); }
-    void SetMessage(std::wstring message) override { inner->SetMessage(std::move(message)); }
-    bool IsShown() override { return inner->IsShown(); }
-    void SetRange(int minimum, int maximum, std::wstring message) override
-    {
-        inner->SetRange(minimum, maximum, std::move(message));
-    }
-    void StartMulti(int parts, std::wstring message) override { inner->StartMulti(parts, std::move(message)); }
-    std::shared_ptr<bvProgressBar> GetNextProgress() override { return inner->GetNextProgress(); }
-
-private:
-    std::shared_ptr<bvProgressBar> inner;
-    std::function<void()> beforeUpdate;
-};
-
 bool IsGreen(const Rgb& c) { return c.g > 0.6 && c.r < 0.4 && c.b < 0.4; }
 bool IsDarkGrey(const Rgb& c)
 {

@@ -64,6 +64,8 @@ std::wstring OutOfMemoryText()
            bv::Translate("the tolerance or using a smaller geometry.\n");
 }
 
+std::wstring StoppingText() { return bv::Translate("Stopping\u2026"); }
+
 std::wstring NoOperationsText() { return bv::Translate("No machine operations enabled"); }
 
 std::shared_ptr<C3AxisSetup> MakeC3AxisSetup(const std::wstring& name) { return std::make_shared<C3AxisSetup>(name); }
@@ -117,14 +119,18 @@ bool C3AxisSetup::CalculateSetup(std::shared_ptr<CAMGeometry> target, std::share
     for (;;) {
         bv::progress::text_ptr text;
         const double fraction = root->GetFraction(text);
-        answer = bar->Update(static_cast<unsigned>(fraction * kBarRange));
-        if (text && text != shown) {
+        const bool going = bar->Update(static_cast<unsigned>(fraction * kBarRange));
+        if (answer && text && text != shown) {
             bar->SetMessage(*text);
             shown = text;
         }
-        if (!answer) {
+        if (answer && !going) {
+            answer = false;
             root->Cancel();
-            break;
+            // The display stays, answering and saying so, until the work has
+            // stopped: the window must not freeze while the workers wind down.
+            bar->SetMessage(StoppingText());
+            bar->Update(static_cast<unsigned>(fraction * kBarRange));
         }
         // Once the worker has ended, one more pass shows its final state. A
         // full bar is no end: an operation may still work after its last

@@ -124,8 +124,6 @@ PolledRun RunBehindPopupProgress(const std::wstring& title,
     return RunPolled(*display, progress, kPollMs, [&] { work(progress); }, subject);
 }
 
-std::wstring StoppingText() { return wxGetTranslation(L"Stopping\u2026").ToStdWstring(); }
-
 std::wstring FailureText(const std::exception_ptr& failure)
 {
     if (!failure)

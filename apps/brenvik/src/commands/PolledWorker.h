@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 
+#include "camlib/C3AxisSetup.h"
+
 class bvProgressBar;
 namespace bv {
 class progress;
@@ -37,8 +39,8 @@ PolledRun RunPolled(bvProgressBar& display, const std::shared_ptr<bv::progress>&
 PolledRun RunBehindPopupProgress(const std::wstring& title,
                                  const std::function<void(const std::shared_ptr<bv::progress>&)>& work);
 
-// What a progress display shows from a Cancel until the work has stopped.
-std::wstring StoppingText();
+// StoppingText(), what a display shows from a Cancel until the work has
+// stopped, comes with the setup calculation's texts (camlib/C3AxisSetup.h).
 
 // The text of a failure for a message box; out of memory in the words users read.
 std::wstring FailureText(const std::exception_ptr& failure);

@@ -50,3 +50,5 @@ bool WriteSetupToolpaths(const std::shared_ptr<cam_setup>& setup, COutput* outpu
 // The texts CalculateSetup gives back.
 std::wstring OutOfMemoryText();
 std::wstring NoOperationsText();
+// What a progress display shows from a Cancel until the work has stopped.
+std::wstring StoppingText();
