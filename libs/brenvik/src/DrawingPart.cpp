@@ -59,7 +59,7 @@ std::shared_ptr<bvPolygonObject> MakeDrawingPart(const std::vector<CPolyline>& o
     if (prism.empty())
         return nullptr;
     std::vector<CPolylinef> open, closed = BottomAndTopOutlines(outlines, thickness);
-    PolylinesAsReopened(prism, open, closed);
+    PolylinesAsReopened(prism, open, closed, mesh.get());
     if (mesh) {
         mesh->CheckCancel();
         mesh->SetFraction(0.5);

@@ -80,31 +80,34 @@ std::shared_ptr<bvPolygonObject> WeldTriangles(int kind, std::vector<CFace2> tri
     return object;
 }
 
-void RebuildPolylines(std::vector<CFace2> triangles, std::vector<CPolylinef>& open, std::vector<CPolylinef>& closed)
+void RebuildPolylines(std::vector<CFace2> triangles, std::vector<CPolylinef>& open, std::vector<CPolylinef>& closed,
+                      bv::progress* progress)
 {
     open.clear();
     closed.clear();
     VertexHash hash(kWeld, BucketsFor(triangles.size(), 5000));
-    DropCollapsed(triangles, hash, nullptr);
+    DropCollapsed(triangles, hash, nullptr, progress);
     // A second lookup of the kept corners finds the same indices.
     std::vector<IndexedFace> triples;
     triples.reserve(triangles.size());
     bv::detail::RecentVertexCache cache(hash);
     for (std::size_t i = 0; i < triangles.size(); ++i) {
+        if (progress && i % kWeldPollEvery == 0)
+            progress->CheckCancel();
         int c[3];
         cache.FindOrAddCorners(triangles, i, c);
         triples.emplace_back(c[0], c[1], c[2]);
     }
-    FindEdgesIfEnabled(hash.GetPoints(), triples, open, closed);
+    FindEdgesIfEnabled(hash.GetPoints(), triples, open, closed, progress);
 }
 
 void PolylinesAsReopened(const std::vector<CFace2>& triangles, std::vector<CPolylinef>& open,
-                         std::vector<CPolylinef>& closed)
+                         std::vector<CPolylinef>& closed, bv::progress* progress)
 {
     // The test reading applies before it rebuilds an object's polylines.
     if (!GetShowEdges() || triangles.size() >= static_cast<std::size_t>(std::max(0, GetEdgeTriangleLimit())))
         return;
-    RebuildPolylines(triangles, open, closed);
+    RebuildPolylines(triangles, open, closed, progress);
 }
 
 std::shared_ptr<bvPolygonObject> WeldTrianglesWithPolylines(int kind, std::vector<CFace2> triangles,

@@ -46,28 +46,39 @@ Stopped RunCancelled(const std::function<void(bv::progress*)>& work, double past
 
 TEST(StlCancel, EveryReaderAndTheWeldStopAtTheirNextPoll)
 {
-    // 180,000 facets: some forty blocks of records, and over three hundred of lines.
+    // 180,000 facets: over three hundred blocks of lines, and some forty of
+    // records, which read so fast that a canceller on a busy machine could miss
+    // the second half: the binary readers get 980,000 facets.
     const std::vector<StlRecord> records = GridRecords(300);
-    const std::string binary = BinaryStl(records);
+    const std::vector<StlRecord> many = GridRecords(700);
+    const std::string binary = BinaryStl(many);
     const std::string ascii = AsciiStl(records);
     TempDir dir;
     const std::wstring binaryPath = ToWide(dir.Write("grid.stl", binary));
     const std::wstring asciiPath = ToWide(dir.Write("grid_ascii.stl", ascii));
     std::vector<CFace2> welded;
-    ASSERT_TRUE(ReadBinaryStlFromMemory(binary, welded, kStlMaxFaces).ok);
+    ASSERT_TRUE(ReadBinaryStlFromMemory(BinaryStl(records), welded, kStlMaxFaces).ok);
     ASSERT_EQ(welded.size(), records.size());
 
     std::vector<CFace2> faces;
     std::wstring error;
     const struct {
         const char* what;
+        std::size_t facets;
         std::function<void(bv::progress*)> work;
     } cases[] = {
-        {"binary file", [&](bv::progress* p) { ReadBinaryStl(binaryPath, faces, kStlMaxFaces, p); }},
-        {"binary bytes", [&](bv::progress* p) { ReadBinaryStlFromMemory(binary, faces, kStlMaxFaces, p); }},
-        {"ASCII file", [&](bv::progress* p) { ReadAsciiStl(asciiPath, faces, error, p); }},
-        {"ASCII text", [&](bv::progress* p) { ReadAsciiStlFromMemory(ascii, faces, error, p); }},
-        {"weld", [&](bv::progress* p) { WeldTriangles(0, welded, p); }},
+        {"binary file", many.size(), [&](bv::progress* p) { ReadBinaryStl(binaryPath, faces, kStlMaxFaces, p); }},
+        {"binary bytes", many.size(),
+         [&](bv::progress* p) { ReadBinaryStlFromMemory(binary, faces, kStlMaxFaces, p); }},
+        {"ASCII file", records.size(), [&](bv::progress* p) { ReadAsciiStl(asciiPath, faces, error, p); }},
+        {"ASCII text", records.size(), [&](bv::progress* p) { ReadAsciiStlFromMemory(ascii, faces, error, p); }},
+        {"weld", records.size(), [&](bv::progress* p) { WeldTriangles(0, welded, p); }},
+        // The edges a part made from a drawing is given, as a reopened job finds them.
+        {"edges found again", records.size(),
+         [&](bv::progress* p) {
+             std::vector<CPolylinef> open, closed;
+             RebuildPolylines(welded, open, closed, p);
+         }},
     };
     for (const auto& c : cases)
         for (const double past : {0.0, 0.5}) {
@@ -77,7 +88,7 @@ TEST(StlCancel, EveryReaderAndTheWeldStopAtTheirNextPoll)
             EXPECT_TRUE(stopped.threw);
             EXPECT_GT(stopped.fraction, past);
             EXPECT_LT(stopped.fraction, 1.0) << "the work ran on to its end";
-            EXPECT_LT(faces.size(), records.size());
+            EXPECT_LT(faces.size(), c.facets);
         }
 }
 

@@ -27,14 +27,16 @@ std::shared_ptr<bvPolygonObject> WeldTrianglesWithPolylines(int kind, std::vecto
                                                             std::vector<CPolylinef> open,
                                                             std::vector<CPolylinef> closed, double tolerance);
 
-// The edge polylines of a triangle list as WeldTriangles derives them.
-void RebuildPolylines(std::vector<CFace2> triangles, std::vector<CPolylinef>& open, std::vector<CPolylinef>& closed);
+// The edge polylines of a triangle list as WeldTriangles derives them. Given a
+// progress, a cancel throws bv::progress_exception.
+void RebuildPolylines(std::vector<CFace2> triangles, std::vector<CPolylinef>& open, std::vector<CPolylinef>& closed,
+                      bv::progress* progress = nullptr);
 
 // The edge polylines a reopened job has for an object of these triangles:
 // below the edge triangle limit, with edges shown, those found on the mesh in
 // place of the ones given; otherwise the ones given, which the job keeps.
 void PolylinesAsReopened(const std::vector<CFace2>& triangles, std::vector<CPolylinef>& open,
-                         std::vector<CPolylinef>& closed);
+                         std::vector<CPolylinef>& closed, bv::progress* progress = nullptr);
 
 // Runs the edge finder unless edges are switched off or the mesh has more
 // triangles than the limit; false, with both lists untouched, when it does not.
