@@ -214,6 +214,10 @@ TEST_F(Extrude2DCommand, DrawingsAreMadeWholeOrRefusedNamingTheNeed)
     const std::string dxf = dir.Write("panel.dxf", DxfPerforatedPanel(9000));
     {
         bv::ScopedComputerMemory small(48ull << 20);
+        // The program itself is played small too: a sanitizer's shadow memory
+        // alone comes near 48 MB, and the watch would stop the reading before
+        // the estimate is asked.
+        const bv::ScopedProcessMemory held(8ull << 20);
         const struct {
             std::string path;
             const wchar_t* need;
