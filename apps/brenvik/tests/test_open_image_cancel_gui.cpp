@@ -98,7 +98,7 @@ TEST_F(OpenImageCancelGui, CancelDuringTheDecodeEndsItsProcessAndLeavesTheEarlie
     EXPECT_EQ(Children(), "") << "the decoding process outlived the Cancel";
     // Neither the image settings nor a message: the open stopped at the decode.
     EXPECT_EQ(dialogs, 0);
-    EXPECT_TRUE(platform().shown.empty()) << "a cancel is no failure";
+    EXPECT_TRUE(ModalRecorder::Get().shown.empty()) << "a cancel is no failure";
     ExpectEarlierJob(model, job);
 }
 
@@ -115,8 +115,8 @@ TEST_F(OpenImageCancelGui, NearingWhatTheComputerHoldsStopsTheDecodeNamingMemory
     }
     EXPECT_EQ(Children(), "");
     EXPECT_EQ(dialogs, 0) << "the image settings were asked";
-    ASSERT_EQ(platform().shown.size(), 1u);
-    const std::wstring& message = platform().shown[0].message;
+    ASSERT_EQ(ModalRecorder::Get().shown.size(), 1u);
+    const std::wstring& message = ModalRecorder::Get().shown[0].message;
     EXPECT_NE(message.find(L" stopped: the program was about to run out of memory (it held "), std::wstring::npos)
         << ToUtf8(message);
     EXPECT_NE(message.find(L"noise.png"), std::wstring::npos) << ToUtf8(message);
