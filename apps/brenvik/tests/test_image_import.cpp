@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <random>
+#include <string>
 #include <utility>
 
 #include <wx/image.h>
 
 #include "brenvik/ReliefModel.h"
+#include "bv/progress.h"
 #include "commands/CMDOpenImage.h"
 #include "commands/ImageFileLoad.h"
 #include "temp_dir.h"
@@ -138,4 +142,56 @@ TEST(ImageImport, FileCheckRefusesUnusableFilesWithTheirName)
     EXPECT_EQ(image.GetWidth(), 12);
     EXPECT_EQ(image.GetRed(0, 0), 255);
     EXPECT_EQ(image.GetRed(11, 0), 0);
+}
+
+namespace {
+
+// Answers Cancel from its `cancelAt`-th update on; counts the updates.
+class ShrinkCancellingBar : public bvProgressBar {
+public:
+    explicit ShrinkCancellingBar(int cancelAt) : cancelAt(cancelAt) {}
+    bool Update(unsigned) override { return ++updates < cancelAt; }
+    void Done() override {}
+    void Show() override {}
+    void Hide() override {}
+    void SetMessage(std::wstring) override {}
+    bool IsShown() override { return true; }
+    void SetRange(int, int, std::wstring) override {}
+    void StartMulti(int, std::wstring) override {}
+    std::shared_ptr<bvProgressBar> GetNextProgress() override { return nullptr; }
+    int cancelAt;
+    int updates = 0;
+};
+
+} // namespace
+
+TEST(ImageImport, ShrinkGivesTheToolkitsNormalResamplingAndHearsCancel)
+{
+    // Reliefs opened before keep their heights: each pixel as the toolkit's
+    // normal-quality scale takes it, odd ratios and a thin strip included.
+    const struct {
+        int width, height, toWidth, toHeight;
+    } cases[] = {{300, 200, 118, 78}, {301, 97, 300, 96}, {1000, 3, 7, 2}, {5, 700, 2, 333}};
+    std::mt19937 random(3);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        wxImage picture(c.width, c.height, false);
+        for (int i = 0; i < c.width * c.height * 3; ++i)
+            picture.GetData()[i] = static_cast<unsigned char>(random());
+        const ReliefImage image(c.width, c.height, picture.GetData());
+        const wxImage expected = picture.Scale(c.toWidth, c.toHeight, wxIMAGE_QUALITY_NORMAL);
+        const ReliefImage shrunk = ShrinkImage(image, c.toWidth, c.toHeight);
+        ASSERT_EQ(shrunk.GetWidth(), c.toWidth);
+        ASSERT_EQ(shrunk.GetHeight(), c.toHeight);
+        EXPECT_EQ(std::memcmp(shrunk.GetData(), expected.GetData(), shrunk.GetByteCount()), 0);
+    }
+
+    // A Cancel while a picture shrinks gives no picture, and no relief.
+    ShrinkCancellingBar bar(2);
+    EXPECT_FALSE(ShrinkImage(HalfBlack(2000, 2000), 500, 500, &bar).IsOk());
+    EXPECT_EQ(bar.updates, 2) << "the shrink went on after the Cancel";
+    ImageReliefSettings settings = Defaults();
+    settings.xSize = 50;
+    bvReliefModel relief;
+    EXPECT_FALSE(ImageToRelief(HalfBlack(2000, 2000), settings, relief, std::make_shared<ShrinkCancellingBar>(1)));
 }

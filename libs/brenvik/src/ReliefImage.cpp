@@ -1,6 +1,7 @@
 #include "brenvik/ReliefImage.h"
 
 #include <algorithm>
+#include <utility>
 
 ReliefImage::ReliefImage(int w, int h)
 {
@@ -15,6 +16,15 @@ ReliefImage::ReliefImage(int w, int h, const unsigned char* rgb) : ReliefImage(w
 {
     if (pixels && rgb)
         std::copy(rgb, rgb + pixels->size(), pixels->begin());
+}
+
+ReliefImage::ReliefImage(int w, int h, std::vector<unsigned char>&& rgb)
+{
+    if (w <= 0 || h <= 0 || rgb.size() != static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3)
+        return;
+    width = w;
+    height = h;
+    pixels = std::make_shared<std::vector<unsigned char>>(std::move(rgb));
 }
 
 void ReliefImage::SetRGB(int x, int y, unsigned char r, unsigned char g, unsigned char b)

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include <wx/app.h>
-#include <wx/image.h>
-
 #include "Brenvik.h"
 #include "PopupProgressBar.h"
 #include "brenvik/BrenvikDoc.h"
@@ -17,7 +17,8 @@
 #include "bv/json.h"
 #include "bv/str.h"
 #include "camlib/Translate.h"
-#include "commands/ImageFileLoad.h"
+#include "commands/ImageChildLoad.h"
+#include "commands/PolledWorker.h"
 #include "commands/FilePrompt.h"
 #include "commands/ImportWindow.h"
 #include "commands/JobTypeReset.h"
@@ -58,12 +59,32 @@ private:
 
 } // namespace
 
-ReliefImage ShrinkImage(const ReliefImage& image, int width, int height)
+ReliefImage ShrinkImage(const ReliefImage& image, int width, int height, bvProgressBar* progress)
 {
-    wxImage picture(image.GetWidth(), image.GetHeight(), false);
-    std::memcpy(picture.GetData(), image.GetData(), image.GetByteCount());
-    const wxImage scaled = picture.Scale(width, height, wxIMAGE_QUALITY_NORMAL);
-    return ReliefImage(scaled.GetWidth(), scaled.GetHeight(), scaled.GetData());
+    if (!image.IsOk() || width <= 0 || height <= 0)
+        return {};
+    // The toolkit's nearest-pixel resampling (its normal quality), taken in
+    // 16.16 fixed point as the toolkit takes it so reliefs stay as they were,
+    // row by row so that a Cancel is heard while a large picture shrinks.
+    constexpr int kRowsPerPoll = 32;
+    const std::uint64_t oldWidth = static_cast<std::uint64_t>(image.GetWidth());
+    const std::uint64_t oldHeight = static_cast<std::uint64_t>(image.GetHeight());
+    const std::uint64_t xDelta = (oldWidth << 16) / static_cast<std::uint64_t>(width);
+    const std::uint64_t yDelta = (oldHeight << 16) / static_cast<std::uint64_t>(height);
+    std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+    const unsigned char* source = image.GetData();
+    unsigned char* to = rgb.data();
+    std::uint64_t y = 0;
+    for (int row = 0; row < height; ++row, y += yDelta) {
+        if (progress && row % kRowsPerPoll == 0 &&
+            !progress->Update(static_cast<unsigned>(std::uint64_t(row) * 1000 / std::uint64_t(height))))
+            return {};
+        const unsigned char* line = source + (y >> 16) * oldWidth * 3;
+        std::uint64_t x = 0;
+        for (int column = 0; column < width; ++column, x += xDelta, to += 3)
+            std::memcpy(to, line + (x >> 16) * 3, 3);
+    }
+    return ReliefImage(width, height, std::move(rgb));
 }
 
 void ImageTargetSize(int width, int height, const ImageReliefSettings& settings, int& targetWidth,
@@ -88,8 +109,15 @@ bool ImageToRelief(ReliefImage image, const ImageReliefSettings& settings, bvRel
     int width = 0;
     int height = 0;
     ImageTargetSize(image.GetWidth(), image.GetHeight(), settings, width, height);
-    if (width != image.GetWidth() || height != image.GetHeight())
-        image = ShrinkImage(image, width, height);
+    if (width != image.GetWidth() || height != image.GetHeight()) {
+        if (progress) {
+            progress->SetRange(0, 1000, bv::Translate("Load Image"));
+            progress->Show();
+        }
+        image = ShrinkImage(image, width, height, progress.get());
+        if (!image.IsOk())
+            return false;
+    }
     // The pitch divides by width - 1: a picture one pixel wide has none.
     if (image.GetWidth() < 2 || image.GetHeight() < 2)
         return false;
@@ -141,9 +169,21 @@ bool CCMDOpenImage::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
     settings.metric = app->GetDisplayMM();
     settings.allowResize = true;
 
+    // The decoders cannot be stopped part way: the file is read in a child
+    // process that a Cancel ends.
     ReliefImage image;
     std::wstring message;
-    if (!LoadImageFile(path, image, message)) {
+    ImageLoadOutcome outcome = ImageLoadOutcome::Cancelled;
+    const PolledRun run = RunBehindPopupProgress(bv::Translate("Load Image"), [&](const auto& progress) {
+        outcome = LoadImageFileInChild(path, image, message, progress);
+    });
+    if (run.failure) {
+        app->Error(FailureText(run.failure));
+        return false;
+    }
+    if (run.cancelled || outcome == ImageLoadOutcome::Cancelled)
+        return false;
+    if (outcome == ImageLoadOutcome::Refused) {
         app->Error(message);
         return false;
     }

@@ -32,8 +32,9 @@ bool AskImageSettings(CBrenvik* app, ImageReliefSettings& settings, int imageWid
 // build failed or was cancelled.
 bool ImageToRelief(ReliefImage image, const ImageReliefSettings& settings, bvReliefModel& relief,
                    std::shared_ptr<bvProgressBar> progress);
-// The picture resampled to the given size with the toolkit's normal quality.
-ReliefImage ShrinkImage(const ReliefImage& image, int width, int height);
+// The picture resampled to the given size with the toolkit's normal quality;
+// no picture when the progress display was cancelled.
+ReliefImage ShrinkImage(const ReliefImage& image, int width, int height, bvProgressBar* progress = nullptr);
 // The size the picture is shrunk to, or its own size when it is not shrunk.
 void ImageTargetSize(int width, int height, const ImageReliefSettings& settings, int& targetWidth,
                      int& targetHeight);

@@ -17,6 +17,9 @@ public:
     ReliefImage(int width, int height);
     // Its own copy of the first width x height x 3 bytes of rgb.
     ReliefImage(int width, int height, const unsigned char* rgb);
+    // Takes rgb as its pixels when it holds exactly width x height x 3 bytes;
+    // otherwise no picture.
+    ReliefImage(int width, int height, std::vector<unsigned char>&& rgb);
 
     bool IsOk() const { return pixels != nullptr; }
     int GetWidth() const { return width; }

@@ -1,0 +1,307 @@
+// Both ends of the pipe are this program, so values travel as their bytes:
+// a header (what came of the load, the picture's width and height, and the
+// length of what follows), then the picture's RGB bytes or the message.
+#include "ImageChildLoad.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ImageFileLoad.h"
+#include "brenvik/ImageDecode.h"
+#include "bv/Exception.h"
+#include "bv/MemoryNeed.h"
+#include "bv/MemoryWatch.h"
+#include "bv/platform/FsPath.h"
+#include "bv/platform/memory_info.h"
+#include "bv/progress.h"
+#include "bv/str.h"
+
+// Named: the build joins this file with others, whose own helpers share these names.
+namespace image_child_load {
+
+constexpr int kPollMs = 100;
+constexpr auto kMemorySampleInterval = std::chrono::milliseconds(50);
+// A message is a line naming the file; far more than that is no message.
+constexpr std::uint64_t kMaxMessageBytes = 64 * 1024;
+
+struct Header {
+    std::int32_t loaded = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::uint64_t length = 0;
+};
+
+// A failed write means the parent has gone: nothing is left to do for it.
+void WriteAll(int fd, const void* data, std::size_t n)
+{
+    const char* at = static_cast<const char*>(data);
+    while (n > 0) {
+        const ssize_t written = ::write(fd, at, n);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            std::_Exit(3);
+        at += written;
+        n -= static_cast<std::size_t>(written);
+    }
+}
+
+[[noreturn]] void RunChild(int fd, const std::wstring& path)
+{
+    ReliefImage image;
+    std::wstring message;
+    Header header;
+    try {
+        header.loaded = LoadImageFile(path, image, message) ? 1 : 0;
+    } catch (...) {
+        // Said as a file the decoder could not read: the parent names memory
+        // when this process was ended for what it took.
+        header.loaded = 0;
+        message = ImageCheckMessage(ImageCheck::Broken, WidePath(FsPath(path).filename()));
+    }
+    if (header.loaded) {
+        header.width = image.GetWidth();
+        header.height = image.GetHeight();
+        header.length = image.GetByteCount();
+        WriteAll(fd, &header, sizeof header);
+        WriteAll(fd, image.GetData(), image.GetByteCount());
+    } else {
+        header.length = message.size() * sizeof(wchar_t);
+        WriteAll(fd, &header, sizeof header);
+        WriteAll(fd, message.data(), message.size() * sizeof(wchar_t));
+    }
+    std::_Exit(0);
+}
+
+// The child, killed and reaped on every way out.
+class Child {
+public:
+    explicit Child(pid_t pid) : pid_(pid) {}
+    ~Child() { End(); }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    void End()
+    {
+        if (pid_ <= 0)
+            return;
+        ::kill(pid_, SIGKILL);
+        Wait();
+    }
+    // Its wait status.
+    int Wait()
+    {
+        int status = 0;
+        while (pid_ > 0 && ::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+        pid_ = 0;
+        return status;
+    }
+
+private:
+    pid_t pid_;
+};
+
+class Pipe {
+public:
+    Pipe()
+    {
+        if (::pipe2(fds_, O_CLOEXEC) != 0)
+            fds_[0] = fds_[1] = -1;
+    }
+    ~Pipe()
+    {
+        Close(0);
+        Close(1);
+    }
+    Pipe(const Pipe&) = delete;
+    Pipe& operator=(const Pipe&) = delete;
+    bool Open() const { return fds_[0] >= 0; }
+    int Read() const { return fds_[0]; }
+    int Write() const { return fds_[1]; }
+    void Close(int end)
+    {
+        if (fds_[end] >= 0)
+            ::close(fds_[end]);
+        fds_[end] = -1;
+    }
+
+private:
+    int fds_[2] = {-1, -1};
+};
+
+// What has come from the child so far.
+class Receiver {
+public:
+    // False once the pipe has ended. Throws on a header no load could send.
+    bool ReadAvailable(int fd)
+    {
+        for (;;) {
+            char* to = nullptr;
+            std::size_t want = 0;
+            if (got_ < sizeof header_) {
+                to = reinterpret_cast<char*>(&header_) + got_;
+                want = sizeof header_ - got_;
+            } else {
+                if (got_ == sizeof header_ && payload_.empty())
+                    Start();
+                const std::size_t done = got_ - sizeof header_;
+                if (done == payload_.size())
+                    return Drain(fd);
+                to = reinterpret_cast<char*>(payload_.data()) + done;
+                want = payload_.size() - done;
+            }
+            const ssize_t n = ::read(fd, to, want);
+            if (n > 0) {
+                got_ += static_cast<std::size_t>(n);
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+        }
+    }
+    bool Complete() const { return got_ >= sizeof header_ && got_ - sizeof header_ == header_.length; }
+    double Fraction() const
+    {
+        return got_ <= sizeof header_ || header_.length == 0 ? 0 : double(got_ - sizeof header_) / double(header_.length);
+    }
+    const Header& Head() const { return header_; }
+    std::vector<unsigned char>& Payload() { return payload_; }
+
+private:
+    // Sized from the header only once the header has been checked.
+    void Start()
+    {
+        if (header_.loaded) {
+            if (CheckImageSize(header_.width, header_.height) != ImageCheck::Ok ||
+                header_.length != std::uint64_t(header_.width) * std::uint64_t(header_.height) * 3)
+                throw std::runtime_error("bad picture");
+        } else if (header_.length > kMaxMessageBytes || header_.length % sizeof(wchar_t) != 0) {
+            throw std::runtime_error("bad message");
+        }
+        payload_.resize(static_cast<std::size_t>(header_.length));
+    }
+    // All has come: whatever follows ends the pipe.
+    bool Drain(int fd)
+    {
+        char rest[64];
+        for (;;) {
+            const ssize_t n = ::read(fd, rest, sizeof rest);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n > 0)
+                throw std::runtime_error("more than was announced");
+            return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+        }
+    }
+
+    Header header_;
+    std::size_t got_ = 0;
+    std::vector<unsigned char> payload_;
+};
+
+std::string MemoryMessage(const std::wstring& fileName, std::uint64_t held)
+{
+    return bv::MemoryStopMessage("Loading " + ToUtf8(fileName), held);
+}
+
+ImageLoadOutcome Load(const std::wstring& path, ReliefImage& image, std::wstring& message,
+                                      const std::shared_ptr<bv::progress>& progress)
+{
+    const std::wstring name = WidePath(FsPath(path).filename());
+    const std::wstring broken = ImageCheckMessage(ImageCheck::Broken, name);
+    if (progress->IsCancelled())
+        return ImageLoadOutcome::Cancelled;
+    Pipe pipe;
+    if (!pipe.Open()) {
+        message = broken;
+        return ImageLoadOutcome::Refused;
+    }
+    // The child starts with whatever this process has buffered; it must not
+    // write it out a second time.
+    std::fflush(nullptr);
+    const std::uint64_t computer = bv::GetComputerMemoryBytes();
+    // Weighed as the program's own watch weighs it (a played computer counts
+    // only what was taken since the play began), with what the child grew by.
+    const std::uint64_t heldAtFork = bv::GetResidentMemoryOnThisComputer();
+    const std::uint64_t limit = computer ? bv::MemoryWatchLimit(computer, heldAtFork) : 0;
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        message = broken;
+        return ImageLoadOutcome::Refused;
+    }
+    if (pid == 0) {
+        pipe.Close(0);
+        RunChild(pipe.Write(), path);
+    }
+    Child child(pid);
+    // Its growth is what counts: at its start it maps what this process had
+    // mapped, of which it has not yet touched all.
+    const std::uint64_t childAtStart = bv::GetResidentMemoryBytesOf(pid);
+    pipe.Close(1);
+    ::fcntl(pipe.Read(), F_SETFL, ::fcntl(pipe.Read(), F_GETFL) | O_NONBLOCK);
+
+    Receiver receiver;
+    std::uint64_t held = 0;
+    auto sampled = std::chrono::steady_clock::time_point{};
+    for (bool open = true; open;) {
+        pollfd poll{pipe.Read(), POLLIN, 0};
+        ::poll(&poll, 1, kPollMs);
+        try {
+            open = receiver.ReadAvailable(pipe.Read());
+        } catch (const std::runtime_error&) {
+            message = broken;
+            return ImageLoadOutcome::Refused;
+        }
+        progress->SetFraction(receiver.Fraction());
+        if (progress->IsCancelled())
+            return ImageLoadOutcome::Cancelled;
+        const auto now = std::chrono::steady_clock::now();
+        if (limit && open && now - sampled >= kMemorySampleInterval) {
+            sampled = now;
+            const std::uint64_t childBytes = bv::GetResidentMemoryBytesOf(pid);
+            held = bv::GetResidentMemoryOnThisComputer() + (childBytes > childAtStart ? childBytes - childAtStart : 0);
+            if (held > limit) {
+                child.End();
+                throw bv::Exception(MemoryMessage(name, held));
+            }
+        }
+    }
+    const int status = child.Wait();
+    if (!receiver.Complete()) {
+        // Ended without its answer: a crash, or the system's end for a process
+        // that took more memory than the computer had.
+        if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+            throw bv::Exception(MemoryMessage(name, held));
+        message = broken;
+        return ImageLoadOutcome::Refused;
+    }
+    const Header& header = receiver.Head();
+    if (!header.loaded) {
+        const auto& bytes = receiver.Payload();
+        message.assign(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+        return ImageLoadOutcome::Refused;
+    }
+    image = ReliefImage(header.width, header.height, std::move(receiver.Payload()));
+    return ImageLoadOutcome::Loaded;
+}
+
+} // namespace image_child_load
+
+ImageLoadOutcome LoadImageFileInChild(const std::wstring& path, ReliefImage& image, std::wstring& message,
+                                      const std::shared_ptr<bv::progress>& progress)
+{
+    return image_child_load::Load(path, image, message, progress);
+}

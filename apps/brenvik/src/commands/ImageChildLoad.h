@@ -1,0 +1,27 @@
+#pragma once
+// LoadImageFile in a child process, so that a Cancel can end a decoder that
+// never stops to ask: the child reads and decodes the file and sends the
+// picture, or the message it met, back through a pipe; the caller's thread
+// polls the pipe, the progress's cancel and the child's memory, and kills
+// and reaps the child at a Cancel or when the child and this process near
+// what the computer holds.
+
+#include <memory>
+#include <string>
+
+#include "brenvik/ReliefImage.h"
+
+namespace bv {
+class progress;
+}
+
+enum class ImageLoadOutcome {
+    Loaded,
+    Refused,   // the message says why, as LoadImageFile says it
+    Cancelled, // the progress was cancelled; nothing to say
+};
+
+// Call on a worker thread (RunPolled's): it returns within a poll of a Cancel.
+// Throws bv::Exception naming memory when the decode outgrew the computer.
+ImageLoadOutcome LoadImageFileInChild(const std::wstring& path, ReliefImage& image, std::wstring& message,
+                                      const std::shared_ptr<bv::progress>& progress);

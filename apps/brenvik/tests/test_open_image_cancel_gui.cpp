@@ -1,0 +1,126 @@
+// Cancel while a picture opens: the decoder cannot stop part way, so it runs
+// in a child process that the Cancel ends. The open stops before the image
+// settings are asked, the child is gone, and the document that was open stays
+// as it was. Nearing what the computer holds stops it the same way, naming
+// memory.
+
+#include <gtest/gtest.h>
+
+#include <malloc.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+
+#include <wx/image.h>
+
+#include "bv/MemoryNeed.h"
+#include "dialog_driver.h"
+#include "bv/str.h"
+#include "open_cancel_support.h"
+#include "temp_dir.h"
+
+namespace {
+
+// The processes this one started that have not been reaped.
+std::string Children()
+{
+    std::string all;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream in(task.path() / "children");
+        std::string line;
+        std::getline(in, line);
+        all += line;
+    }
+    return all;
+}
+
+class OpenImageCancelGui : public OpenCancelTest {
+protected:
+    // A picture of grey noise, which no decoder reads quickly.
+    std::string NoisePng(int side)
+    {
+        wxImage picture(side, side, false);
+        std::mt19937 random(7);
+        unsigned char* rgb = picture.GetData();
+        for (std::size_t i = 0; i < std::size_t(side) * std::size_t(side); ++i)
+            rgb[3 * i] = rgb[3 * i + 1] = rgb[3 * i + 2] = static_cast<unsigned char>(random());
+        const std::string path = dir / "noise.png";
+        picture.SetOption(wxIMAGE_OPTION_PNG_COMPRESSION_LEVEL, 1);
+        EXPECT_TRUE(picture.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG));
+        return path;
+    }
+    std::shared_ptr<CancelLog> Open(const std::string& path, int cancelFrom)
+    {
+        auto log = std::make_shared<CancelLog>();
+        // The image settings are asked only once the picture is read: an open
+        // that gets that far is turned back there.
+        ModalRecorder::Get().drive = [this](wxDialog* shown) {
+            ++dialogs;
+            PressButton(shown, wxID_CANCEL);
+        };
+        SetProgressWindowFactory([log, cancelFrom](const std::wstring&, const std::wstring&, int, ProgressWindowStyle) {
+            return std::make_unique<CancellingWindow>(log, cancelFrom);
+        });
+        EXPECT_FALSE(RunCommandJson("open_image_file", R"({"filename": ")" + path + "\"}"));
+        SetProgressWindowFactory(nullptr);
+        EXPECT_EQ(log->open, 0) << "a progress window outlived the open";
+        EXPECT_FALSE(FindCommand("open_image_file")->IsRunning());
+        return log;
+    }
+    void ExpectEarlierJob(const std::shared_ptr<CGeometry>& model, const std::shared_ptr<CJob>& job)
+    {
+        EXPECT_EQ(doc().GetGeometry(), model);
+        EXPECT_EQ(doc().GetJob(), job);
+        EXPECT_EQ(doc().GetJob()->GetSetup(0)->GetOps().size(), 1u);
+        EXPECT_EQ(doc().GetUndoCount(), 1u);
+        EXPECT_FALSE(doc().HasUnsavedChanges());
+    }
+
+    TempDir dir;
+    int dialogs = 0;
+};
+
+TEST_F(OpenImageCancelGui, CancelDuringTheDecodeEndsItsProcessAndLeavesTheEarlierJob)
+{
+    const std::string path = NoisePng(6000);
+    OpenEarlierJob();
+    const auto model = doc().GetGeometry();
+    const auto job = doc().GetJob();
+    const auto log = Open(path, 0);
+    ASSERT_EQ(log->cancelledAt, 0);
+    ASSERT_FALSE(log->messages.empty());
+    EXPECT_EQ(log->messages.back(), L"Stopping\u2026");
+    EXPECT_EQ(log->windows, 1);
+    EXPECT_EQ(Children(), "") << "the decoding process outlived the Cancel";
+    // Neither the image settings nor a message: the open stopped at the decode.
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_TRUE(ModalRecorder::Get().shown.empty()) << "a cancel is no failure";
+    ExpectEarlierJob(model, job);
+}
+
+TEST_F(OpenImageCancelGui, NearingWhatTheComputerHoldsStopsTheDecodeNamingMemory)
+{
+    const std::string path = NoisePng(3000);
+    OpenEarlierJob();
+    const auto model = doc().GetGeometry();
+    const auto job = doc().GetJob();
+    malloc_trim(0);
+    {
+        const bv::ScopedComputerMemory small(std::uint64_t(32) << 20);
+        Open(path, -1);
+    }
+    EXPECT_EQ(Children(), "");
+    EXPECT_EQ(dialogs, 0) << "the image settings were asked";
+    ASSERT_EQ(ModalRecorder::Get().shown.size(), 1u);
+    const std::wstring& message = ModalRecorder::Get().shown[0].message;
+    EXPECT_NE(message.find(L" stopped: the program was about to run out of memory (it held "), std::wstring::npos)
+        << ToUtf8(message);
+    EXPECT_NE(message.find(L"noise.png"), std::wstring::npos) << ToUtf8(message);
+    ExpectEarlierJob(model, job);
+}
+
+} // namespace
