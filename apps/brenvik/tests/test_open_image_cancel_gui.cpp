@@ -17,6 +17,8 @@
 
 #include <wx/image.h>
 
+#include "brenvik/Job.h"
+#include "camlib/CamSetup.h"
 #include "bv/MemoryNeed.h"
 #include "dialog_driver.h"
 #include "bv/str.h"
