@@ -222,8 +222,8 @@ TEST_F(Extrude2DCommand, DrawingsAreMadeWholeOrRefusedNamingTheNeed)
             std::string path;
             const wchar_t* need;
         } cases[] = {
-            {svg, L" for its mesh; this computer has 48 MB."},
-            {dxf, L" to be read; this computer has 48 MB."},
+            {svg, L" for its mesh; this computer has 48 MB, of which the program already holds 8 MB."},
+            {dxf, L" to be read; this computer has 48 MB, of which the program already holds 8 MB."},
         };
         for (const auto& c : cases) {
             SCOPED_TRACE(c.path);
