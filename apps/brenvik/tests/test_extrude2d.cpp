@@ -16,6 +16,16 @@
 
 namespace {
 
+// Under a sanitizer every allocation is padded and what is freed is held back
+// a while, so a reading grows past what its points were counted at: the
+// memory watch may stop it, naming memory, before the count asks for more
+// than the computer has.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kAllocationsPadded = true;
+#else
+constexpr bool kAllocationsPadded = false;
+#endif
+
 class Extrude2DCommand : public AppTest {
 protected:
     void SetUp() override
@@ -231,14 +241,16 @@ TEST_F(Extrude2DCommand, DrawingsAreMadeWholeOrRefusedNamingTheNeed)
             UnitQuestionAnswer answer(0);
             platform().dimensionAnswers.push_back(5.0);
             EXPECT_FALSE(Run(c.path));
+            platform().dimensionAnswers.clear();
             ASSERT_FALSE(platform().shown.empty());
             const auto& error = platform().shown.back();
             EXPECT_EQ(error.title, L"Error");
-            EXPECT_NE(error.message.find(L"needs about "), std::wstring::npos) << ToUtf8(error.message);
-            EXPECT_NE(error.message.find(c.need), std::wstring::npos) << ToUtf8(error.message);
             EXPECT_NE(error.message.find(ToWide(c.path)), std::wstring::npos);
             EXPECT_EQ(doc()->GetGeometry(), nullptr);
-            platform().dimensionAnswers.clear();
+            if (kAllocationsPadded && error.message.find(L"about to run out of memory") != std::wstring::npos)
+                continue;
+            EXPECT_NE(error.message.find(L"needs about "), std::wstring::npos) << ToUtf8(error.message);
+            EXPECT_NE(error.message.find(c.need), std::wstring::npos) << ToUtf8(error.message);
         }
     }
     UnitQuestionAnswer answer(0);
