@@ -82,7 +82,7 @@ double bvOpParallelFinish::EstimateMemory(const MachineRegion::Polylines& setupR
     for (const bool alongX : {true, false})
         if (direction != (alongX ? kAlongY : kAlongX))
             samples.push_back(MeasureRaster(outers, S, R, alongX).samples);
-    return raster_memory::RunBytes(samples, static_cast<double>(bandSamples));
+    return raster_memory::RunBytes(samples, bandSamples, R, T / GetSampleDivisor());
 }
 
 double bvOpParallelFinish::CheckWork(const MachineRegion::Polylines& setupRegion, const Point& origin) const

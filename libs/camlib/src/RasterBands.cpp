@@ -15,6 +15,7 @@
 #include "bv/progress.h"
 #include "camlib/PathLinker.h"
 #include "camlib/PointHeap.h"
+#include "camlib/RasterMemory.h"
 #include "camlib/Tuning.h"
 #include "camlib/cl_geometry.h"
 
@@ -244,12 +245,13 @@ bool RunRasterBands(const RasterSettings& s, const std::vector<CPolyline>& chain
     for (const CPolyline& chain : chains)
         total += ChainSampleCount(chain, s.step);
     counts.samples = total;
-    const long long band = std::max<long long>(1, s.bandSamples);
+    const double refineLength = s.tolerance / GetSampleDivisor();
+    const long long band = raster_memory::BandSamples(s.bandSamples, s.step, refineLength);
     const long long bands = (total + band - 1) / band;
     projecting->SetSteps(ClampedSteps(total));
     refining->CreateChildren(static_cast<int>(std::min<long long>(std::max<long long>(bands, 1), INT_MAX)));
 
-    const ListRefinement refinement(s.model, s.tolerance / GetSampleDivisor(), s.cutter, s.floorZ);
+    const ListRefinement refinement(s.model, refineLength, s.cutter, s.floorZ);
     const double topExcluded = s.topZ - GetDepthEpsilon();
     ChainSampler sampler(chains, s.step);
     std::deque<ChainWork> open;

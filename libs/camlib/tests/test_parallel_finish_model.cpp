@@ -243,33 +243,69 @@ std::shared_ptr<bv::cl_geometry> ReliefModel(int columns, int rows)
     return model;
 }
 
+// Ridges across X whose sides rise at the given slope, 8 mm apart: a flat
+// bottom steps over them on faces steeper than refinement trusts, and every
+// such step is halved down to the refinement length.
+std::shared_ptr<bv::cl_geometry> RidgeModel(int columns, int rows, double slope)
+{
+    heightmap_geometry relief(columns, rows, 0.5, 0.5, Point(0, 0, 0));
+    for (int j = 0; j < rows; ++j)
+        for (int i = 0; i < columns; ++i) {
+            const double u = std::fmod(i * 0.5, 8.0);
+            relief.SetHeight(i, j, slope * std::min(u, 8.0 - u));
+        }
+    return relief.MakeCLGeometry(3.0, 0.0, 0.001, bv::progress::Create());
+}
+
 } // namespace
 
 // The memory a run holds at its peak, counted over every thread, against what
-// its check estimated before it: never more, and at least half (asked of the
-// check through the size of the computer it plays). The relief is finished
-// as the refinement works hardest (a 1/16" ball at a tolerance of 0.01 rides
-// from cell to cell), so the estimate's figure for what refinement adds is
-// the one met here.
+// its check estimated before it: never more, and not many times more (asked
+// of the check through the size of the computer it plays). The relief is
+// finished as refinement works hardest where it follows bends (a 1/16" ball at
+// a tolerance of 0.01 rides from cell to cell); the ridges as it works hardest
+// of all, a flat bottom at the finest tolerance over steep faces, at two
+// lengths of pass. The runs go in many bands, as a large job does.
 TEST(ParallelFinishModel, TheEstimateBoundsWhatARunHolds)
 {
-    const std::shared_ptr<bv::cl_geometry> model = ReliefModel(50, 40);
-    const MachineRegion::Polylines region = cltest::SquareRegion(0, 0, 25, 20);
-    auto op = MakeFinish(1.5875, 0.15, 0.01);
-    long long held = 0;
-    {
-        CountingAllBytes counting;
-        ASSERT_TRUE(op->Generate(model, nullptr, BoundingBox(Point(-1, -1, 0), Point(26, 21, 8)), region,
-                                 Point(0, 0, 0), bv::progress::Create()));
-        held = counting.PeakBytes();
+    struct Case {
+        const char* what;
+        std::shared_ptr<bv::cl_geometry> model;
+        MachineRegion::Polylines region;
+        std::shared_ptr<CTool> tool;
+        double stepover, tolerance;
+        long long band;
+        double mostOverHeld;
+    };
+    const Case cases[] = {
+        {"relief, 1/16\" ball", ReliefModel(50, 40), cltest::SquareRegion(0, 0, 25, 20), cltest::MakeBallTool(1.5875),
+         0.15, 0.01, 500, 2.0},
+        {"ridges, 3 mm end mill", RidgeModel(64, 8, 12.0), cltest::SquareRegion(0, 1, 32, 3), MakeTestTool(3, 3.0), 1.0,
+         0.001, 256, 3.0},
+        {"ridges twice as long", RidgeModel(128, 8, 12.0), cltest::SquareRegion(0, 1, 64, 3), MakeTestTool(3, 3.0),
+         1.0, 0.001, 256, 3.0},
+    };
+    for (const Case& c : cases) {
+        auto op = MakeFinish(1.0, c.stepover, c.tolerance);
+        op->SetTool(c.tool);
+        op->SetBandSamples(c.band);
+        long long held = 0;
+        {
+            CountingAllBytes counting;
+            ASSERT_TRUE(op->Generate(c.model, nullptr, BoundingBox(Point(-1, -1, 0), Point(70, 21, 60)), c.region,
+                                     Point(0, 0, 0), bv::progress::Create()))
+                << c.what;
+            held = counting.PeakBytes();
+        }
+        EXPECT_GT(op->GetMoves().size(), 0u) << c.what;
+        EXPECT_GT(op->GetLastRunFigures().bands, 10) << c.what;
+        {
+            bv::ScopedComputerMemory computer(static_cast<std::uint64_t>(held) - 1);
+            EXPECT_THROW(op->CheckWork(c.region, Point(0, 0, 0)), bv::Exception) << c.what << ", held " << held;
+        }
+        bv::ScopedComputerMemory computer(static_cast<std::uint64_t>(c.mostOverHeld * static_cast<double>(held)));
+        EXPECT_NO_THROW(op->CheckWork(c.region, Point(0, 0, 0))) << c.what << ", held " << held;
     }
-    EXPECT_GT(op->GetMoves().size(), 0u);
-    {
-        bv::ScopedComputerMemory computer(static_cast<std::uint64_t>(held) - 1);
-        EXPECT_THROW(op->CheckWork(region, Point(0, 0, 0)), bv::Exception) << "held " << held;
-    }
-    bv::ScopedComputerMemory computer(static_cast<std::uint64_t>(held) * 2);
-    EXPECT_NO_THROW(op->CheckWork(region, Point(0, 0, 0))) << "held " << held;
 }
 
 // The raster's zig-zag joins its passes into one path, which is simplified

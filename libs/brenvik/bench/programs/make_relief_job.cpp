@@ -15,6 +15,8 @@
 //   direction=0     0 along X, 1 along Y, 2 both
 //   top=0           1 leaves out the flat top
 //   angle=-1        0..90 leaves out surfaces steeper than that many degrees
+//   slope=0         above 0, a pyramid whose sides rise at this slope (cut
+//                   off at the depth) in place of the hills
 // Prints "cells N".
 
 #include <algorithm>
@@ -49,6 +51,7 @@ struct Settings {
     int direction = 0;
     bool top = false;
     double angle = -1.0;
+    double slope = 0.0;
 };
 
 // Heights as a fraction of the depth over world x, y in millimetres: hills a
@@ -62,6 +65,13 @@ double Shape(double x, double y)
     if ((u > 20.0 && u < 28.0 && v > 15.0 && v < 90.0) || (v > 48.0 && v < 55.0 && u > 20.0 && u < 80.0))
         h += 0.25;
     return std::clamp(h, 0.0, 1.0);
+}
+
+// A pyramid over the whole relief, its sides at the slope, cut off at the depth.
+double Pyramid(const Settings& s, double x, double y)
+{
+    const double fromEdge = std::min(std::min(x, s.width - x), std::min(y, s.height - y));
+    return std::clamp(s.slope * fromEdge, 0.0, s.depth);
 }
 
 bool Read(const char* text, Settings& s)
@@ -96,6 +106,8 @@ bool Read(const char* text, Settings& s)
         s.top = v != 0;
     else if (key == "angle")
         s.angle = v;
+    else if (key == "slope")
+        s.slope = v;
     else
         return false;
     return true;
@@ -111,7 +123,8 @@ std::shared_ptr<bvReliefModel> Relief(const Settings& s)
     std::shared_ptr<ReliefGrid> grid = relief->CopyGrid();
     for (int j = 0; j < rows; ++j)
         for (int i = 0; i < columns; ++i)
-            grid->SetData(i, j, static_cast<ReliefPoint>(s.depth * Shape(i * s.cell, j * s.cell)));
+            grid->SetData(i, j, static_cast<ReliefPoint>(s.slope > 0 ? Pyramid(s, i * s.cell, j * s.cell)
+                                                                    : s.depth * Shape(i * s.cell, j * s.cell)));
     if (!relief->ReplaceGrid(grid))
         return nullptr;
     return relief;
@@ -131,7 +144,7 @@ std::shared_ptr<CTool> Tool(const Settings& s)
 int Usage()
 {
     std::fprintf(stderr, "usage: make_relief_job JOB.bvf WIDTH HEIGHT [cell= depth= tool=ball|flat|bull diameter= "
-                         "corner= stepover= tolerance= direction= top= angle=]\n");
+                         "corner= stepover= tolerance= direction= top= angle= slope=]\n");
     return 2;
 }
 

@@ -83,8 +83,11 @@ public:
     };
     const RunFigures& GetLastRunFigures() const { return figures; }
 
-    // Samples of a band: what a run holds at once besides its toolpath.
-    static constexpr long long kBandSamples = 1LL << 17;
+    // What a run holds at once besides its toolpath: the points of this many
+    // samples as refinement typically makes them (camlib/RasterMemory.h).
+    // Where each sample may become far more, a band has fewer samples; it
+    // keeps enough ranges of refinement to share among the processors.
+    static constexpr long long kBandSamples = 1LL << 19;
     // Tests run small jobs in many bands.
     void SetBandSamples(long long samples) { bandSamples = samples; }
 
