@@ -17,6 +17,8 @@
 //   angle=-1        0..90 leaves out surfaces steeper than that many degrees
 //   slope=0         above 0, a pyramid whose sides rise at this slope (cut
 //                   off at the depth) in place of the hills
+//   noise=0         each cell raised by up to this many mm more, at random,
+//                   as a relief traced from a photograph
 // Prints "cells N".
 
 #include <algorithm>
@@ -25,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -52,6 +55,7 @@ struct Settings {
     bool top = false;
     double angle = -1.0;
     double slope = 0.0;
+    double noise = 0.0;
 };
 
 // Heights as a fraction of the depth over world x, y in millimetres: hills a
@@ -108,6 +112,8 @@ bool Read(const char* text, Settings& s)
         s.angle = v;
     else if (key == "slope")
         s.slope = v;
+    else if (key == "noise")
+        s.noise = v;
     else
         return false;
     return true;
@@ -121,10 +127,13 @@ std::shared_ptr<bvReliefModel> Relief(const Settings& s)
     if (!relief->SetImage(ReliefImage(columns, rows), s.cell, s.depth, false, nullptr))
         return nullptr;
     std::shared_ptr<ReliefGrid> grid = relief->CopyGrid();
+    std::mt19937 random(1);
+    std::uniform_real_distribution<double> noise(0.0, 1.0);
     for (int j = 0; j < rows; ++j)
         for (int i = 0; i < columns; ++i)
-            grid->SetData(i, j, static_cast<ReliefPoint>(s.slope > 0 ? Pyramid(s, i * s.cell, j * s.cell)
-                                                                    : s.depth * Shape(i * s.cell, j * s.cell)));
+            grid->SetData(i, j, static_cast<ReliefPoint>((s.slope > 0 ? Pyramid(s, i * s.cell, j * s.cell)
+                                                                     : s.depth * Shape(i * s.cell, j * s.cell)) +
+                                                        s.noise * noise(random)));
     if (!relief->ReplaceGrid(grid))
         return nullptr;
     return relief;
@@ -144,7 +153,7 @@ std::shared_ptr<CTool> Tool(const Settings& s)
 int Usage()
 {
     std::fprintf(stderr, "usage: make_relief_job JOB.bvf WIDTH HEIGHT [cell= depth= tool=ball|flat|bull diameter= "
-                         "corner= stepover= tolerance= direction= top= angle= slope=]\n");
+                         "corner= stepover= tolerance= direction= top= angle= slope= noise=]\n");
     return 2;
 }
 
