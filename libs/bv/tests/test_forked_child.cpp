@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -140,6 +141,48 @@ TEST(ForkedChild, AnEndedChildIsReapedHoweverTheCallerLeaves)
         EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), -1);
         EXPECT_EQ(errno, ECHILD) << "the child was left unreaped";
     }
+}
+
+// A process that dies without ending its child, as a crash would, takes the
+// child with it: nothing is left running on a file no one waits for.
+TEST(ForkedChild, EndsWhenItsParentDies)
+{
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t parent = ::fork();
+    ASSERT_GE(parent, 0);
+    if (parent == 0) {
+        ::close(report[0]);
+        auto* child = new bv::ForkedChild;
+        if (child->Start([](int fd) {
+                bv::WriteAllOrExit(fd, "r", 1);
+                WaitToBeEnded();
+            }) == bv::ForkedChildStart::Started &&
+            AwaitWord(*child)) {
+            const int pid = child->Pid();
+            bv::WriteAllOrExit(report[1], &pid, sizeof pid);
+        }
+        std::_Exit(0);
+    }
+    ::close(report[1]);
+    int pid = 0;
+    const ssize_t got = ::read(report[0], &pid, sizeof pid);
+    ::close(report[0]);
+    ::waitpid(parent, nullptr, 0);
+    ASSERT_EQ(got, ssize_t(sizeof pid));
+    // Ended by the system, then reaped by whichever process adopted it.
+    const std::string stat = "/proc/" + std::to_string(pid) + "/stat";
+    auto running = [&] {
+        std::ifstream in(stat);
+        std::string pidText, name, state;
+        return in >> pidText >> name >> state && state != "Z" && state != "X";
+    };
+    for (int round = 0; round < 100 && running(); ++round)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const bool ran = running();
+    if (ran)
+        ::kill(pid, SIGKILL);
+    EXPECT_FALSE(ran) << "the child outlived its parent";
 }
 
 // The child, once forked, already shows the pages it shares with this process

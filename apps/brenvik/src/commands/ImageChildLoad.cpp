@@ -3,6 +3,7 @@
 // length of what follows), then the picture's RGB bytes or the message.
 #include "ImageChildLoad.h"
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
