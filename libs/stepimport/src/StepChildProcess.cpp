@@ -8,8 +8,6 @@
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/spdlog.h>
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,11 +15,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <iostream>
 #include <mutex>
 #include <new>
 #include <stdexcept>
@@ -32,6 +27,7 @@
 #include "StepProgress.h"
 #include "brenvik/PolygonModel.h"
 #include "bv/MemoryNeed.h"
+#include "bv/platform/ForkedChild.h"
 #include "bv/platform/memory_info.h"
 
 namespace {
@@ -41,8 +37,7 @@ static_assert(std::is_trivially_copyable_v<CFace2> && std::is_trivially_copyable
 enum class Frame : char { Progress = 'P', Log = 'L', Solid = 'S', Result = 'R' };
 constexpr std::size_t kHeader = 1 + sizeof(std::uint64_t);
 
-// The child's end. A failed write means the parent has gone: nothing is left
-// to do for it.
+// The child's end.
 class FrameWriter {
 public:
     explicit FrameWriter(int fd) : fd_(fd) {}
@@ -104,19 +99,7 @@ private:
         Count(values.size());
         Write(values.data(), values.size() * sizeof(T));
     }
-    void Write(const void* data, std::size_t n)
-    {
-        const char* at = static_cast<const char*>(data);
-        while (n > 0) {
-            const ssize_t written = ::write(fd_, at, n);
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written <= 0)
-                std::_Exit(3);
-            at += written;
-            n -= static_cast<std::size_t>(written);
-        }
-    }
+    void Write(const void* data, std::size_t n) { bv::WriteAllOrExit(fd_, data, n); }
     int fd_;
 };
 
@@ -143,7 +126,7 @@ std::string MemoryMessage(const std::string& fileName, double limit)
 }
 
 // The child: the whole import, every report and line sent on as it comes.
-[[noreturn]] void RunChild(int fd, const std::string& path, std::size_t maxTriangles,
+void RunChild(int fd, const std::string& path, std::size_t maxTriangles,
                            spdlog::level::level_enum level)
 {
     FrameWriter out(fd);
@@ -174,9 +157,6 @@ std::string MemoryMessage(const std::string& fileName, double limit)
         result = {StepImportStatus::Broken, fmt::format("{} could not be imported.", fileName)};
     }
     out.Result(result);
-    std::cout.flush();
-    std::fflush(nullptr);
-    std::_Exit(0);
 }
 
 // The parent's end: what has come so far, read as whole frames.
@@ -299,65 +279,6 @@ private:
     std::vector<char> pending_;
 };
 
-// The child, ended and waited for on every way out.
-class Child {
-public:
-    explicit Child(pid_t pid) : pid_(pid) {}
-    ~Child() { End(); }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-
-    pid_t Pid() const { return pid_; }
-    // Ends the child now, and waits until it has.
-    void End()
-    {
-        if (pid_ <= 0)
-            return;
-        ::kill(pid_, SIGKILL);
-        Wait();
-    }
-    // Waits for the child to end by itself; its wait status.
-    int Wait()
-    {
-        int status = 0;
-        while (pid_ > 0 && ::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-        }
-        pid_ = 0;
-        return status;
-    }
-
-private:
-    pid_t pid_;
-};
-
-class Pipe {
-public:
-    Pipe()
-    {
-        if (::pipe2(fds_, O_CLOEXEC) != 0)
-            fds_[0] = fds_[1] = -1;
-    }
-    ~Pipe()
-    {
-        Close(0);
-        Close(1);
-    }
-    Pipe(const Pipe&) = delete;
-    Pipe& operator=(const Pipe&) = delete;
-    bool Open() const { return fds_[0] >= 0; }
-    int Read() const { return fds_[0]; }
-    int Write() const { return fds_[1]; }
-    void Close(int end)
-    {
-        if (fds_[end] >= 0)
-            ::close(fds_[end]);
-        fds_[end] = -1;
-    }
-
-private:
-    int fds_[2] = {-1, -1};
-};
-
 // The most the child may grow by: what this computer has beyond what this
 // process holds (or, on a computer played smaller than that, the computer),
 // and no more than the machine has free now.
@@ -381,41 +302,31 @@ StepImportResult ImportStepInChildProcess(const std::string& path, std::size_t m
     if (!answer(StepImportPhase::Reading, 0))
         return {StepImportStatus::Cancelled, {}};
     const std::string fileName = std::filesystem::path(path).filename().string();
-    Pipe pipe;
-    if (!pipe.Open())
-        return {StepImportStatus::Broken, fmt::format("{} could not be imported: no pipe to the import.", fileName)};
-    // The child starts with whatever this process has buffered; it must not
-    // write it out a second time.
-    std::cout.flush();
-    std::fflush(nullptr);
     const double parentBytes = double(bv::GetResidentMemoryBytes());
     const spdlog::level::level_enum level = spdlog::default_logger()->level();
-    const pid_t pid = ::fork();
-    if (pid < 0)
+    bv::ForkedChild child;
+    switch (child.Start([&](int fd) { RunChild(fd, path, maxTriangles, level); })) {
+    case bv::ForkedChildStart::Started: break;
+    case bv::ForkedChildStart::NoPipe:
+        return {StepImportStatus::Broken, fmt::format("{} could not be imported: no pipe to the import.", fileName)};
+    case bv::ForkedChildStart::NoProcess:
         return {StepImportStatus::Broken, fmt::format("{} could not be imported: no process for the import.", fileName)};
-    if (pid == 0) {
-        pipe.Close(0);
-        RunChild(pipe.Write(), path, maxTriangles, level);
     }
-    Child child(pid);
-    pipe.Close(1);
-    ::fcntl(pipe.Read(), F_SETFL, ::fcntl(pipe.Read(), F_GETFL) | O_NONBLOCK);
 
     const double limit = ChildMemoryLimit(parentBytes);
     double grown = 0;
     FrameReader reader;
     bool open = true;
     while (open) {
-        pollfd poll{pipe.Read(), POLLIN, 0};
-        ::poll(&poll, 1, kStepProgressIntervalMs);
+        child.WaitForOutput(kStepProgressIntervalMs);
         try {
-            open = reader.ReadAvailable(pipe.Read());
+            open = reader.ReadAvailable(child.Output());
         } catch (const std::exception& e) {
             return {StepImportStatus::Broken, fmt::format("{} could not be imported: {}.", fileName, e.what())};
         }
         if (!open)
             break;
-        grown = std::max(grown, double(bv::GetResidentMemoryBytesOf(pid)) - parentBytes);
+        grown = std::max(grown, double(child.GrownBytes()));
         if (grown > limit) {
             child.End();
             spdlog::warn("STEP import of {} ended: its process grew past {}", path, bv::FormatMemorySize(limit));

@@ -3,8 +3,6 @@
 // length of what follows), then the picture's RGB bytes or the message.
 #include "ImageChildLoad.h"
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,8 +10,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -23,6 +19,7 @@
 #include "bv/Exception.h"
 #include "bv/MemoryNeed.h"
 #include "bv/MemoryWatch.h"
+#include "bv/platform/ForkedChild.h"
 #include "bv/platform/FsPath.h"
 #include "bv/platform/memory_info.h"
 #include "bv/progress.h"
@@ -43,22 +40,7 @@ struct Header {
     std::uint64_t length = 0;
 };
 
-// A failed write means the parent has gone: nothing is left to do for it.
-void WriteAll(int fd, const void* data, std::size_t n)
-{
-    const char* at = static_cast<const char*>(data);
-    while (n > 0) {
-        const ssize_t written = ::write(fd, at, n);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            std::_Exit(3);
-        at += written;
-        n -= static_cast<std::size_t>(written);
-    }
-}
-
-[[noreturn]] void RunChild(int fd, const std::wstring& path)
+void RunChild(int fd, const std::wstring& path)
 {
     ReliefImage image;
     std::wstring message;
@@ -75,71 +57,14 @@ void WriteAll(int fd, const void* data, std::size_t n)
         header.width = image.GetWidth();
         header.height = image.GetHeight();
         header.length = image.GetByteCount();
-        WriteAll(fd, &header, sizeof header);
-        WriteAll(fd, image.GetData(), image.GetByteCount());
+        bv::WriteAllOrExit(fd, &header, sizeof header);
+        bv::WriteAllOrExit(fd, image.GetData(), image.GetByteCount());
     } else {
         header.length = message.size() * sizeof(wchar_t);
-        WriteAll(fd, &header, sizeof header);
-        WriteAll(fd, message.data(), message.size() * sizeof(wchar_t));
+        bv::WriteAllOrExit(fd, &header, sizeof header);
+        bv::WriteAllOrExit(fd, message.data(), message.size() * sizeof(wchar_t));
     }
-    std::_Exit(0);
 }
-
-// The child, killed and reaped on every way out.
-class Child {
-public:
-    explicit Child(pid_t pid) : pid_(pid) {}
-    ~Child() { End(); }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-    void End()
-    {
-        if (pid_ <= 0)
-            return;
-        ::kill(pid_, SIGKILL);
-        Wait();
-    }
-    // Its wait status.
-    int Wait()
-    {
-        int status = 0;
-        while (pid_ > 0 && ::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-        }
-        pid_ = 0;
-        return status;
-    }
-
-private:
-    pid_t pid_;
-};
-
-class Pipe {
-public:
-    Pipe()
-    {
-        if (::pipe2(fds_, O_CLOEXEC) != 0)
-            fds_[0] = fds_[1] = -1;
-    }
-    ~Pipe()
-    {
-        Close(0);
-        Close(1);
-    }
-    Pipe(const Pipe&) = delete;
-    Pipe& operator=(const Pipe&) = delete;
-    bool Open() const { return fds_[0] >= 0; }
-    int Read() const { return fds_[0]; }
-    int Write() const { return fds_[1]; }
-    void Close(int end)
-    {
-        if (fds_[end] >= 0)
-            ::close(fds_[end]);
-        fds_[end] = -1;
-    }
-
-private:
-    int fds_[2] = {-1, -1};
-};
 
 // What has come from the child so far.
 class Receiver {
@@ -224,43 +149,24 @@ ImageLoadOutcome Load(const std::wstring& path, ReliefImage& image, std::wstring
     const std::wstring broken = ImageCheckMessage(ImageCheck::Broken, name);
     if (progress->IsCancelled())
         return ImageLoadOutcome::Cancelled;
-    Pipe pipe;
-    if (!pipe.Open()) {
-        message = broken;
-        return ImageLoadOutcome::Refused;
-    }
-    // The child starts with whatever this process has buffered; it must not
-    // write it out a second time.
-    std::fflush(nullptr);
     const std::uint64_t computer = bv::GetComputerMemoryBytes();
     // Weighed as the program's own watch weighs it (a played computer counts
     // only what was taken since the play began), with what the child grew by.
     const std::uint64_t heldAtFork = bv::GetResidentMemoryOnThisComputer();
     const std::uint64_t limit = computer ? bv::MemoryWatchLimit(computer, heldAtFork) : 0;
-    const pid_t pid = ::fork();
-    if (pid < 0) {
+    bv::ForkedChild child;
+    if (child.Start([&path](int fd) { RunChild(fd, path); }) != bv::ForkedChildStart::Started) {
         message = broken;
         return ImageLoadOutcome::Refused;
     }
-    if (pid == 0) {
-        pipe.Close(0);
-        RunChild(pipe.Write(), path);
-    }
-    Child child(pid);
-    // Its growth is what counts: at its start it maps what this process had
-    // mapped, of which it has not yet touched all.
-    const std::uint64_t childAtStart = bv::GetResidentMemoryBytesOf(pid);
-    pipe.Close(1);
-    ::fcntl(pipe.Read(), F_SETFL, ::fcntl(pipe.Read(), F_GETFL) | O_NONBLOCK);
 
     Receiver receiver;
     std::uint64_t held = 0;
     auto sampled = std::chrono::steady_clock::time_point{};
     for (bool open = true; open;) {
-        pollfd poll{pipe.Read(), POLLIN, 0};
-        ::poll(&poll, 1, kPollMs);
+        child.WaitForOutput(kPollMs);
         try {
-            open = receiver.ReadAvailable(pipe.Read());
+            open = receiver.ReadAvailable(child.Output());
         } catch (const std::runtime_error&) {
             message = broken;
             return ImageLoadOutcome::Refused;
@@ -271,8 +177,7 @@ ImageLoadOutcome Load(const std::wstring& path, ReliefImage& image, std::wstring
         const auto now = std::chrono::steady_clock::now();
         if (limit && open && now - sampled >= kMemorySampleInterval) {
             sampled = now;
-            const std::uint64_t childBytes = bv::GetResidentMemoryBytesOf(pid);
-            held = bv::GetResidentMemoryOnThisComputer() + (childBytes > childAtStart ? childBytes - childAtStart : 0);
+            held = bv::GetResidentMemoryOnThisComputer() + child.GrownBytes();
             if (held > limit) {
                 child.End();
                 throw bv::Exception(MemoryMessage(name, held));
