@@ -218,35 +218,24 @@ bool cl_net::Build(std::shared_ptr<cl_geometry> geometry_, BoundingBox box, doub
         }
     }
 
+    const auto refine = [&, c](std::vector<std::vector<ProjectedPoint>>& fibres) {
+        pool.ParallelFor(
+            static_cast<int>(fibres.size()),
+            [&, c](int f0, int f1) {
+                for (int f = f0; f < f1; ++f) {
+                    RefineFibre(target, fibres[static_cast<std::size_t>(f)], refineLength, c, startZ, flatDeviation,
+                                chordTolerance, progress::Create());
+                    if (!prog->Step())
+                        return;
+                }
+            },
+            -1);
+    };
     if (!prog->IsCancelled())
-        pool.ParallelFor(
-            ny,
-            [&, c](int i0, int i1) {
-                for (int i = i0; i < i1; ++i) {
-                    RefineFibre(target, xFibres[static_cast<std::size_t>(i)], refineLength, c, startZ,
-                                flatDeviation, chordTolerance, progress::Create());
-                    if (!prog->Step())
-                        return;
-                }
-            },
-            -1);
-
-    bool result = true;
-    if (prog->IsCancelled()) {
-        result = false;
-    } else {
-        pool.ParallelFor(
-            nx,
-            [&, c](int k0, int k1) {
-                for (int k = k0; k < k1; ++k) {
-                    RefineFibre(target, yFibres[static_cast<std::size_t>(k)], refineLength, c, startZ,
-                                flatDeviation, chordTolerance, progress::Create());
-                    if (!prog->Step())
-                        return;
-                }
-            },
-            -1);
-    }
+        refine(xFibres);
+    const bool result = !prog->IsCancelled();
+    if (result)
+        refine(yFibres);
     forget.finished = !prog->IsCancelled();
     prog->MarkDone();
     std::cout << "clNet memory use: " << GetMemoryUse() / 1048576.0 << "MB\n";
