@@ -135,6 +135,9 @@ bool RefinePointList(const cam::DropCutterTarget* target, PointHeap& heap, Proje
 
 namespace {
 
+// Levels of halving below a sample, however the surface looks.
+constexpr int kMaxFibreDepth = 14;
+
 int Sign(double x) { return x > 0.0 ? 1 : (x < 0.0 ? -1 : 0); }
 
 struct FibreRefiner {
@@ -214,7 +217,7 @@ struct FibreRefiner {
 
     int Segment(const ProjectedPoint& b, int depth)
     {
-        if (depth >= 14) {
+        if (depth >= kMaxFibreDepth) {
             out.push_back(b);
             return depth;
         }
@@ -267,6 +270,23 @@ bool RefineFibre(const cam::DropCutterTarget* target, std::vector<ProjectedPoint
             return false;
     }
     progress->MarkDone();
+    // The net keeps its fibres as long as its operations run: the room a
+    // grown fibre kept spare would double what steep ground holds.
+    if (out.capacity() > out.size())
+        out.shrink_to_fit();
     fibre.swap(out);
     return true;
+}
+
+double RefineFibreMaxPieces(double run, double tol, double slack)
+{
+    // Segment halves a piece longer than tol, or splits it once at its
+    // midpoint when the halves would not be halved again: either way it ends
+    // in pieces no longer than tol.
+    double pieces = 1.0, length = run;
+    for (int depth = 0; depth < kMaxFibreDepth && length + slack > tol; ++depth) {
+        pieces *= 2.0;
+        length /= 2.0;
+    }
+    return pieces;
 }

@@ -42,6 +42,29 @@ GridSize SizeGrid(const BoundingBox& box, double s)
     return {std::floor(0.5 + size.x / s) + 1.0, std::floor(0.5 + size.y / s) + 2.0};
 }
 
+// The points the refinement may insert into a fibre's steep intervals, at
+// most. Halving goes on as long as a piece stays steeper than the slope limit,
+// so over ground that is steep for many samples the refined fibre is many
+// times the grid; elsewhere it inserts a few points where the fibre bends,
+// which kRefinementGrowth covers. An interval counts when its grid samples
+// rise steeper than the limit, or its neighbour's do: a steep face that
+// begins or ends between two samples shows less than its slope there.
+double SteepInsertBound(const std::vector<ProjectedPoint>& fibre, double refineLength, double slack)
+{
+    const double limit = GetRefineMaxSlope();
+    const std::size_t n = fibre.size();
+    const auto run = [&](std::size_t k) { return Point(fibre[k].p).DistanceXY(Point(fibre[k + 1].p)); };
+    const auto steep = [&](std::size_t k) {
+        const double rise = std::fabs(static_cast<double>(fibre[k + 1].p.z) - fibre[k].p.z);
+        return rise > limit * run(k);
+    };
+    double points = 0.0;
+    for (std::size_t k = 0; k + 1 < n; ++k)
+        if (steep(k) || (k > 0 && steep(k - 1)) || (k + 2 < n && steep(k + 1)))
+            points += RefineFibreMaxPieces(run(k), refineLength, slack) - 1.0;
+    return points;
+}
+
 } // namespace
 
 cl_net::cl_net(double chordTolerance_) : chordTolerance(chordTolerance_) { Reset(); }
@@ -55,6 +78,7 @@ void cl_net::Reset()
     buildSpacing = 1.0;
     startZ = 0.0;
     flatDeviation = 0.0001;
+    memoryEstimate = 0.0;
     xFibres.clear();
     yFibres.clear();
 }
@@ -96,7 +120,8 @@ bool cl_net::Build(std::shared_ptr<cl_geometry> geometry_, BoundingBox box, doub
         throw bv::Exception(fmt::format("cl_net::Build() - a net of {:.0f} x {:.0f} samples at spacing {:g} "
                                         "has more samples along a fibre than can be counted",
                                         g.nx, g.ny, s));
-    RequireMemory(EstimateBytes(box, s) * cl_net::kRefinementGrowth, "The cutter-location net",
+    memoryEstimate = EstimateBytes(box, s) * cl_net::kRefinementGrowth;
+    RequireMemory(memoryEstimate, "The cutter-location net",
                   fmt::format("for {:.0f} x {:.0f} samples {:g} mm apart", g.nx, g.ny, s));
 
     const auto start = std::chrono::steady_clock::now();
@@ -133,9 +158,16 @@ bool cl_net::Build(std::shared_ptr<cl_geometry> geometry_, BoundingBox box, doub
     xFibres.resize(static_cast<std::size_t>(ny));
     yFibres.assign(static_cast<std::size_t>(nx), std::vector<ProjectedPoint>(static_cast<std::size_t>(ny)));
 
-    prog->SetSteps(nx + ny);
+    // Each row is sampled, then each row and each column refined.
+    prog->SetSteps(2 * ny + nx);
     const cl_geometry* target = geometry.get();
     const cl_cutter c = cutter;
+    // Where the midpoints of a halving are rounded to float coordinates.
+    const double slack = 4.0 * std::numeric_limits<float>::epsilon() *
+                         std::max({std::fabs(netBox.min.x), std::fabs(netBox.max.x), std::fabs(netBox.min.y),
+                                   std::fabs(netBox.max.y), 1.0});
+    // Per fibre, rows first: each written by one worker only.
+    std::vector<double> steepPoints(static_cast<std::size_t>(ny + nx), 0.0);
     ThreadPool pool;
     pool.ParallelFor(
         ny,
@@ -149,31 +181,61 @@ bool cl_net::Build(std::shared_ptr<cl_geometry> geometry_, BoundingBox box, doub
                 for (int k = 0; k < nx && k < static_cast<int>(row.size()); ++k)
                     yFibres[static_cast<std::size_t>(k)][static_cast<std::size_t>(i)] =
                         row[static_cast<std::size_t>(k)];
-                if (prog->IsCancelled())
-                    return;
-                RefineFibre(target, row, refineLength, c, startZ, flatDeviation, chordTolerance, progress::Create());
+                steepPoints[static_cast<std::size_t>(i)] = SteepInsertBound(row, refineLength, slack);
                 if (!prog->Step())
                     return;
             }
         },
         -1);
-
-    bool result = true;
-    if (prog->IsCancelled()) {
-        result = false;
-    } else {
+    // The columns hold their samples once every row is sampled.
+    if (!prog->IsCancelled())
         pool.ParallelFor(
             nx,
-            [&, c](int k0, int k1) {
-                for (int k = k0; k < k1; ++k) {
-                    RefineFibre(target, yFibres[static_cast<std::size_t>(k)], refineLength, c, startZ,
-                                flatDeviation, chordTolerance, progress::Create());
+            [&](int k0, int k1) {
+                for (int k = k0; k < k1 && !prog->IsCancelled(); ++k)
+                    steepPoints[static_cast<std::size_t>(ny + k)] =
+                        SteepInsertBound(yFibres[static_cast<std::size_t>(k)], refineLength, slack);
+            },
+            -1);
+
+    if (!prog->IsCancelled()) {
+        double steep = 0.0;
+        for (double points : steepPoints)
+            steep += points;
+        const double grid = EstimateBytes(box, s);
+        memoryEstimate = grid * kRefinementGrowth + steep * sizeof(ProjectedPoint);
+        // The grid is held by now, and what the program holds counts against
+        // the computer: the rest is asked for. Without steep ground that is
+        // what was asked for before sampling.
+        try {
+            if (steep > 0.0)
+                RequireMemory(memoryEstimate - grid, "The cutter-location net",
+                              fmt::format("more to refine {} x {} samples {:g} mm apart over steep ground", nx, ny, s));
+        } catch (...) {
+            xFibres.clear();
+            yFibres.clear();
+            throw;
+        }
+    }
+
+    const auto refine = [&, c](std::vector<std::vector<ProjectedPoint>>& fibres) {
+        pool.ParallelFor(
+            static_cast<int>(fibres.size()),
+            [&, c](int f0, int f1) {
+                for (int f = f0; f < f1; ++f) {
+                    RefineFibre(target, fibres[static_cast<std::size_t>(f)], refineLength, c, startZ, flatDeviation,
+                                chordTolerance, progress::Create());
                     if (!prog->Step())
                         return;
                 }
             },
             -1);
-    }
+    };
+    if (!prog->IsCancelled())
+        refine(xFibres);
+    const bool result = !prog->IsCancelled();
+    if (result)
+        refine(yFibres);
     forget.finished = !prog->IsCancelled();
     prog->MarkDone();
     std::cout << "clNet memory use: " << GetMemoryUse() / 1048576.0 << "MB\n";

@@ -13,6 +13,7 @@
 #include "bv/progress.h"
 #include "camlib/cl_geometry.h"
 #include "camlib/cl_net.h"
+#include "failing_allocation.h"
 #include "mesh_test_support.h"
 
 using bv::cl_cutter;
@@ -31,10 +32,12 @@ std::vector<cltest::Tri> Plate(double z)
 bool BuildQuietly(cl_net& net, std::shared_ptr<bv::cl_geometry> g, const BoundingBox& box, double spacing,
                   double refine, const cl_cutter& cutter, double startZ, double flatDeviation)
 {
-    testing::internal::CaptureStdout();
-    const bool ok = net.Build(g, box, spacing, refine, &cutter, startZ, flatDeviation, bv::progress::Create());
-    testing::internal::GetCapturedStdout();
-    return ok;
+    // A refusal must not leave the test's own output captured.
+    struct Capture {
+        Capture() { testing::internal::CaptureStdout(); }
+        ~Capture() { testing::internal::GetCapturedStdout(); }
+    } capture;
+    return net.Build(g, box, spacing, refine, &cutter, startZ, flatDeviation, bv::progress::Create());
 }
 
 } // namespace
@@ -380,29 +383,80 @@ TEST(ClNet, ValuesThatWouldExplodeTheNetAreRefusedBeforeAllocating)
     }
 }
 
-// A build asks the computer for the fibres' estimate times the refinement's
-// growth: on parts with curved and upright faces at the finest tolerance, the
-// refined net stays within it.
+namespace {
+
+// A square pyramid on its base from -half to half, apex at the given height:
+// its faces rise by apex / half, steeper than the refinement takes as steep
+// when that is above 11.
+std::vector<cltest::Tri> Pyramid(double half, double apex)
+{
+    const Point top(0, 0, apex), a(-half, -half, 0), b(half, -half, 0), c(half, half, 0), d(-half, half, 0);
+    return {{a, b, top}, {b, c, top}, {c, d, top}, {d, a, top}, {a, c, b}, {a, d, c}};
+}
+
+// The net's memory tests: a ball at the finest tolerance over a box of 24 mm.
+constexpr double kFinest = 0.001;
+const cl_cutter kFinestBall(1.5875, 1.5875, 1.5875, 30, 1.5875, 0);
+const BoundingBox kPartBox({-12, -12, -1}, {12, 12, 11});
+
+double FinestSpacing() { return std::max(kFinestBall.RadiusAtHeight(kFinest) / std::sqrt(2.0), 2 * kFinest); }
+
+bool BuildFinest(cl_net& net, const std::vector<cltest::Tri>& part)
+{
+    auto g = cltest::MakeGrid(part, 2 * kFinestBall.GetMaxRadius());
+    return BuildQuietly(net, g, kPartBox, FinestSpacing(), kFinest / 4, kFinestBall, kPartBox.min.z, kFinest);
+}
+
+} // namespace
+
+// A build asks the computer for its estimate of the refined net: on parts with
+// curved, upright and steep faces at the finest tolerance, what the build
+// holds at its peak stays within it, and where no face is steep over many
+// samples the estimate is not many times that.
 TEST(ClNet, TheRefinedNetStaysWithinItsEstimate)
 {
-    constexpr double kTolerance = 0.001;
-    const double r = 1.5875;
-    const cl_cutter ball(r, r, r, 30, r, 0);
     const struct {
         const char* name;
         std::vector<cltest::Tri> triangles;
+        bool steepFaces; // steep over many samples
     } parts[] = {
-        {"hemisphere", cltest::MakeClosedHemisphere(10, 24, 48)},
-        {"block", cltest::MakeBoxOnFloor(-6, -4, 6, 4, 0, 5)},
+        {"hemisphere", cltest::MakeClosedHemisphere(10, 24, 48), false},
+        {"block", cltest::MakeBoxOnFloor(-6, -4, 6, 4, 0, 5), false},
+        {"pyramid of slope 12", Pyramid(12, 144), true},
+        {"pyramid of slope 12 on a quarter of the ground", Pyramid(6, 72), true},
     };
     for (const auto& part : parts) {
-        auto g = cltest::MakeGrid(part.triangles, 2 * r);
-        const BoundingBox box({-12, -12, -1}, {12, 12, 11});
-        const double spacing = std::max(ball.RadiusAtHeight(kTolerance) / std::sqrt(2.0), 2 * kTolerance);
-        cl_net net(kTolerance);
-        ASSERT_TRUE(net.Build(g, box, spacing, kTolerance / 4, &ball, box.min.z, kTolerance, bv::progress::Create()));
-        const double estimate = cl_net::EstimateBytes(box, spacing);
-        const double held = net.GetMemoryUse();
-        EXPECT_LE(held, estimate * cl_net::kRefinementGrowth) << part.name;
+        cl_net net(kFinest);
+        long long held = 0;
+        {
+            CountingAllBytes counting;
+            ASSERT_TRUE(BuildFinest(net, part.triangles)) << part.name;
+            held = counting.PeakBytes();
+        }
+        const double estimate = net.GetMemoryEstimate();
+        EXPECT_LE(static_cast<double>(held), estimate) << part.name;
+        if (!part.steepFaces)
+            EXPECT_LE(estimate, 8.0 * static_cast<double>(held)) << part.name;
     }
+}
+
+TEST(ClNet, SteepGroundTheComputerCannotRefineIsRefusedWithTheNetUnbuilt)
+{
+    const double grid = cl_net::EstimateBytes(kPartBox, FinestSpacing());
+    // Room for the grid and its usual growth, not for refining steep faces.
+    const bv::ScopedComputerMemory computer(static_cast<std::uint64_t>(grid * cl_net::kRefinementGrowth * 1.5));
+    cl_net net(kFinest);
+    try {
+        BuildFinest(net, Pyramid(6, 72));
+        ADD_FAILURE() << "accepted, asking for " << net.GetMemoryEstimate();
+    } catch (const bv::Exception& e) {
+        // The rest of the need, beside the grid the program holds by then.
+        const std::string need =
+            "The cutter-location net needs about " + bv::FormatMemorySize(net.GetMemoryEstimate() - grid) + " more";
+        EXPECT_EQ(std::string(e.what()).rfind(need, 0), 0u) << e.what();
+        EXPECT_NE(std::string(e.what()).find("steep ground"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(net.xFibres.empty());
+    EXPECT_TRUE(net.yFibres.empty());
+    EXPECT_FALSE(net.IsBuilt());
 }

@@ -315,6 +315,28 @@ TEST(RefineFibre, VerticalStepIsHalvedDownToTheLength)
     }
 }
 
+// A face steeper than the slope limit everywhere is halved to the end in every
+// interval: the worst the net must budget for, which RefineFibreMaxPieces
+// gives exactly. The grown fibre keeps no spare room.
+TEST(RefineFibre, SteepFaceMakesTheMostPiecesOfEveryInterval)
+{
+    cltest::HeightTarget target([](double x, double) { return 20.0 * x; });
+    ASSERT_GT(20.0, GetRefineMaxSlope());
+    struct Case {
+        double tol;
+        double pieces; // of each interval, 1 long
+    } cases[] = {{2.0, 1}, {1.0, 1}, {0.6, 2}, {0.5, 2}, {0.3, 4}, {0.01, 128}, {1e-12, 1 << 14}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(RefineFibreMaxPieces(1.0, c.tol, 0.0), c.pieces) << c.tol;
+        std::vector<ProjectedPoint> f = Fibre(target, 11);
+        RefineFibre(&target, f, c.tol, kRefineBall, -100, 0.0001, 1e-9, bv::progress::Create());
+        EXPECT_EQ(static_cast<double>(f.size() - 1), 10 * c.pieces) << c.tol;
+        EXPECT_EQ(f.capacity(), f.size()) << c.tol;
+    }
+    // A piece a rounding longer than the length is halved once more.
+    EXPECT_EQ(RefineFibreMaxPieces(1.0, 0.5, 1e-9), 4);
+}
+
 // A wall whose foot and top lie either side of the chord between two samples,
 // its middle on the chord: the midpoint alone cannot tell it from a plane, so
 // a level crossing placed on the chord would land far out on the floor.

@@ -30,8 +30,15 @@ bool RefinePointList(const cam::DropCutterTarget* target, PointHeap& heap, Proje
                      bv::cl_cutter cutter, double z0, std::shared_ptr<bv::progress> progress);
 
 // Rebuilds a fibre by recursive halving (at most 14 levels below a sample)
-// wherever the dropped midpoint leaves the chord. The progress must be given;
-// false, with the fibre unchanged, once it is cancelled.
+// wherever the dropped midpoint leaves the chord. The fibre keeps no spare
+// room. The progress must be given; false, with the fibre unchanged, once it
+// is cancelled.
 bool RefineFibre(const cam::DropCutterTarget* target, std::vector<ProjectedPoint>& fibre, double tol,
                  bv::cl_cutter cutter, double z0, double flatDeviation, double chordTolerance,
                  std::shared_ptr<bv::progress> progress);
+
+// The most pieces RefineFibre makes of one interval of a fibre, `run` long in
+// XY: halving stops once a piece is no longer than tol, and 14 levels below a
+// sample. `slack` is how much longer than half its parent a piece may come
+// out, where the midpoints are rounded to the fibre's float coordinates.
+double RefineFibreMaxPieces(double run, double tol, double slack);

@@ -31,8 +31,9 @@ public:
     // a build that was cancelled or threw is never reused.
     // False when the progress was cancelled by the end of the row phase.
     // Throws bv::Exception, before allocating anything, for a spacing, cutter
-    // or refinement length that is not positive and finite, and for a net
-    // that would not fit in memory.
+    // or refinement length that is not positive and finite, and for a grid
+    // that would not fit in memory; once the grid is sampled, for steep
+    // ground whose refinement would not fit, with the net left unbuilt.
     bool Build(std::shared_ptr<cl_geometry> geometry, BoundingBox box, double spacing, double refineLength,
                const cl_cutter* cutter, double startZ, double flatDeviation, std::shared_ptr<progress> progress);
     bool IsBuilt() const;
@@ -53,14 +54,18 @@ public:
 
     // The bytes the fibres of a build would take before refinement.
     static double EstimateBytes(const BoundingBox& box, double spacing);
-    // What the refinement adds to the samples of the grid, as a factor of
-    // their bytes: the points it inserts where a fibre bends or steps, and the
-    // fibres' spare room. A build asks the computer for the estimate times
-    // this. Measured on a hemisphere and a block at the finest tolerance
-    // (the net's memory test): the refined points are 1.18 and 1.11 times the
-    // grid's, and a fibre that grew by insertion may keep as much room again
-    // spare as it grew.
+    // What the refinement adds to the samples of the grid where it is not
+    // steep, as a factor of their bytes: the points it inserts where a fibre
+    // bends or steps. A build asks the computer for the estimate times this
+    // before sampling. Measured on a hemisphere and a block at the finest
+    // tolerance (the net's memory test): the refined points are 1.18 and 1.11
+    // times the grid's; the rest is margin.
     static constexpr double kRefinementGrowth = 2.0;
+    // The bytes the last build's fibres may take once refined, as estimated
+    // from its grid before refining: the growth above, and every interval
+    // the grid shows steep (or beside one) at all that halving can make of it.
+    // The build asked the computer for it.
+    double GetMemoryEstimate() const { return memoryEstimate; }
 
     std::vector<std::vector<ProjectedPoint>> xFibres;
     std::vector<std::vector<ProjectedPoint>> yFibres;
@@ -79,6 +84,7 @@ public:
 
 private:
     std::uint64_t buildCount = 0;
+    double memoryEstimate = 0.0;
 };
 
 } // namespace bv
