@@ -233,10 +233,11 @@ bool cl_net::Build(std::shared_ptr<cl_geometry> geometry_, BoundingBox box, doub
     };
     if (!prog->IsCancelled())
         refine(xFibres);
-    const bool result = !prog->IsCancelled();
-    if (result)
+    if (!prog->IsCancelled())
         refine(yFibres);
-    forget.finished = !prog->IsCancelled();
+    // A cancel while the columns were refined leaves some unrefined: not built.
+    const bool result = !prog->IsCancelled();
+    forget.finished = result;
     prog->MarkDone();
     std::cout << "clNet memory use: " << GetMemoryUse() / 1048576.0 << "MB\n";
     std::cout.flush();
