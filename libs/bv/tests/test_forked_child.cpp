@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <linux/futex.h>
 #include <sys/mman.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -242,3 +244,56 @@ TEST(ForkedChild, BufferedOutputIsWrittenOnce)
 }
 
 } // namespace
+
+// A child that stops on a lock held at the fork waits for ever: it is seen as
+// deadlocked, and the work is started again in a new child, a few times at
+// most. A child asleep for another reason, or busy, is left to its work.
+TEST(ForkedChild, AChildStoppedOnALockForGoodIsStartedAgain)
+{
+    bv::ForkedChild child;
+    ASSERT_EQ(child.Start([&child](int fd) {
+        // The first child finds its lock taken, as one another thread held at
+        // the fork: nothing wakes it.
+        if (child.Starts() == 1) {
+            static int word = 0;
+            ::syscall(SYS_futex, &word, FUTEX_WAIT_PRIVATE, 0, nullptr, nullptr, 0);
+        }
+        bv::WriteAllOrExit(fd, "done", 4);
+    }),
+              bv::ForkedChildStart::Started);
+    bool deadlocked = false;
+    for (int k = 0; k < 100 && !deadlocked; ++k) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        deadlocked = child.Deadlocked();
+    }
+    ASSERT_TRUE(deadlocked);
+    ASSERT_TRUE(child.Restart());
+    EXPECT_EQ(ReadToEnd(child), "done");
+    EXPECT_EQ(child.Starts(), 2);
+    EXPECT_FALSE(child.Deadlocked());
+
+    const struct {
+        const char* what;
+        void (*work)();
+    } others[] = {
+        {"asleep until ended", [] { WaitToBeEnded(); }},
+        {"busy", [] {
+             for (volatile unsigned long n = 0;; n = n + 1) {
+             }
+         }},
+    };
+    for (const auto& other : others) {
+        bv::ForkedChild left;
+        ASSERT_EQ(left.Start([&other](int) { other.work(); }), bv::ForkedChildStart::Started) << other.what;
+        for (int k = 0; k < 15; ++k) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            ASSERT_FALSE(left.Deadlocked()) << other.what;
+        }
+    }
+
+    bv::ForkedChild stuck;
+    ASSERT_EQ(stuck.Start([](int) { WaitToBeEnded(); }), bv::ForkedChildStart::Started);
+    for (int start = 2; start <= bv::ForkedChild::kMostStarts; ++start)
+        ASSERT_TRUE(stuck.Restart()) << start;
+    EXPECT_FALSE(stuck.Restart());
+}

@@ -337,6 +337,13 @@ StepImportResult ImportStepInChildProcess(const std::string& path, std::size_t m
             spdlog::info("STEP import of {} cancelled", path);
             return {StepImportStatus::Cancelled, {}};
         }
+        if (child.Deadlocked()) {
+            spdlog::warn("STEP import of {}: its process stopped on a lock it was forked with; started again", path);
+            reader = FrameReader();
+            if (!child.Restart())
+                return {StepImportStatus::Broken,
+                        fmt::format("{} could not be imported: the import's process could not be run.", fileName)};
+        }
     }
     const int status = child.Wait();
     if (!reader.hasResult) {

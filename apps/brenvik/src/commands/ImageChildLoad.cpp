@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <spdlog/spdlog.h>
+
 #include "ImageFileLoad.h"
 #include "brenvik/ImageDecode.h"
 #include "bv/Exception.h"
@@ -174,6 +176,15 @@ ImageLoadOutcome Load(const std::wstring& path, ReliefImage& image, std::wstring
         progress->SetFraction(receiver.Fraction());
         if (progress->IsCancelled())
             return ImageLoadOutcome::Cancelled;
+        if (open && child.Deadlocked()) {
+            spdlog::warn("Loading {}: the decoding process stopped on a lock it was forked with; started again",
+                         ToUtf8(name));
+            receiver = Receiver();
+            if (!child.Restart()) {
+                message = broken;
+                return ImageLoadOutcome::Refused;
+            }
+        }
         const auto now = std::chrono::steady_clock::now();
         if (limit && open && now - sampled >= kMemorySampleInterval) {
             sampled = now;

@@ -10,8 +10,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <mutex>
+#include <sstream>
+#include <string>
 
 #include "bv/platform/memory_info.h"
 
@@ -61,17 +64,100 @@ void FlushStdio()
     std::fflush(nullptr);
 }
 
+// What the system shows of a process: its threads, the processor time it has
+// spent, and whether it sleeps waiting on a lock.
+struct ProcessState {
+    bool read = false;
+    long threads = 0;
+    unsigned long long ticks = 0;
+    bool onLock = false;
+};
+
+ProcessState ReadProcessState(int pid)
+{
+    ProcessState state;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!std::getline(stat, text))
+        return state;
+    // The name, in parentheses, may hold spaces: the fields follow its last ')'.
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos)
+        return state;
+    std::istringstream fields(text.substr(close + 1));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    // From the state (field 3) on: utime and stime are fields 14 and 15, the
+    // threads field 20.
+    for (int k = 3; k <= 20 && fields >> field; ++k) {
+        if (k == 3 && field != "S")
+            return state;
+        if (k == 14)
+            utime = std::strtoull(field.c_str(), nullptr, 10);
+        else if (k == 15)
+            stime = std::strtoull(field.c_str(), nullptr, 10);
+        else if (k == 20)
+            state.threads = std::strtol(field.c_str(), nullptr, 10);
+    }
+    std::ifstream wchan("/proc/" + std::to_string(pid) + "/wchan");
+    std::string where;
+    std::getline(wchan, where);
+    state.onLock = where.find("futex") != std::string::npos;
+    state.ticks = utime + stime;
+    state.read = state.threads > 0;
+    return state;
+}
+
+constexpr auto kDeadlockedAfter = std::chrono::seconds(1);
+
 } // namespace forked_child
 
 ForkedChild::~ForkedChild()
 {
     End();
-    if (output_ >= 0)
-        ::close(output_);
+    CloseOutput();
 }
 
-ForkedChildStart ForkedChild::Start(const std::function<void(int fd)>& work)
+void ForkedChild::CloseOutput()
 {
+    if (output_ >= 0)
+        ::close(output_);
+    output_ = -1;
+}
+
+bool ForkedChild::Deadlocked()
+{
+    if (pid_ <= 0)
+        return false;
+    const forked_child::ProcessState state = forked_child::ReadProcessState(pid_);
+    const auto now = std::chrono::steady_clock::now();
+    if (!state.read || state.threads != 1 || !state.onLock || (waiting_ && state.ticks != waitingTicks_)) {
+        waiting_ = false;
+        return false;
+    }
+    if (!waiting_) {
+        waiting_ = true;
+        waitingTicks_ = state.ticks;
+        waitingSince_ = now;
+    }
+    return now - waitingSince_ >= forked_child::kDeadlockedAfter;
+}
+
+bool ForkedChild::Restart()
+{
+    End();
+    CloseOutput();
+    waiting_ = false;
+    if (starts_ >= kMostStarts)
+        return false;
+    return Start(std::move(work_)) == ForkedChildStart::Started;
+}
+
+ForkedChildStart ForkedChild::Start(std::function<void(int fd)> work)
+{
+    work_ = std::move(work);
+    ++starts_;
+    const std::function<void(int fd)>& run = work_;
     // A child forked by another thread meanwhile would hold copies of these
     // pipes' write ends: this one's reader would not see its pipe end until
     // that child ended, and two children could each wait for the other to
@@ -102,7 +188,7 @@ ForkedChildStart ForkedChild::Start(const std::function<void(int fd)>& work)
         }
         go.Close(0);
         try {
-            work(out.Write());
+            run(out.Write());
         } catch (...) {
             std::_Exit(4);
         }

@@ -7,6 +7,7 @@
 // child has taken, and ends the child at a Cancel. Both ends are this
 // program, so each use keeps its own way of putting its values on the pipe.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -28,8 +29,22 @@ public:
     // with status 0 (4 when `work` threw: the child must never return into
     // its parent's code). Whatever this process has buffered in stdio is
     // written out first, so that the child does not write it a second time.
-    // Call once.
-    ForkedChildStart Start(const std::function<void(int fd)>& work);
+    // Call once; Restart starts the work again.
+    ForkedChildStart Start(std::function<void(int fd)> work);
+
+    // Whether the child has stopped for good on a lock. A lock another thread
+    // of this process held at the fork comes to the child held (a sanitizer's
+    // allocator, a library's own), and nothing is left to release it: a
+    // child of one thread waiting on a lock, spending no time, waits for
+    // ever. True once it has waited so for a second; the caller polls.
+    bool Deadlocked();
+    // Ends the child and starts the same work in a new one, its output read
+    // from the start; false once the work has been started kMostStarts times
+    // or a new child cannot be made.
+    bool Restart();
+    static constexpr int kMostStarts = 3;
+    // How many times the work has been started (1 for the first child).
+    int Starts() const { return starts_; }
 
     int Pid() const { return pid_; }
     // The pipe's read end, non-blocking: a read with nothing yet there fails
@@ -52,9 +67,17 @@ public:
     int Wait();
 
 private:
+    void CloseOutput();
+
+    std::function<void(int fd)> work_;
+    int starts_ = 0;
     int pid_ = 0;
     int output_ = -1;
     std::uint64_t startBytes_ = 0;
+    // The child's time when it was first seen waiting on a lock, and since when.
+    bool waiting_ = false;
+    unsigned long long waitingTicks_ = 0;
+    std::chrono::steady_clock::time_point waitingSince_;
 };
 
 // For the child's end: writes all of it, or ends the child (status 3), since
