@@ -250,6 +250,9 @@ TEST(ForkedChild, BufferedOutputIsWrittenOnce)
 // most. A child asleep for another reason, or busy, is left to its work.
 TEST(ForkedChild, AChildStoppedOnALockForGoodIsStartedAgain)
 {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the thread sanitizer starts a thread of its own in every child";
+#endif
     bv::ForkedChild child;
     ASSERT_EQ(child.Start([&child](int fd) {
         // The first child finds its lock taken, as one another thread held at
