@@ -12,6 +12,7 @@
 
 #include <wx/image.h>
 
+#include "../../../libs/bv/tests/quiet_progress_bar.h"
 #include "brenvik/ReliefModel.h"
 #include "bv/progress.h"
 #include "commands/CMDOpenImage.h"
@@ -147,18 +148,10 @@ TEST(ImageImport, FileCheckRefusesUnusableFilesWithTheirName)
 namespace {
 
 // Answers Cancel from its `cancelAt`-th update on; counts the updates.
-class ShrinkCancellingBar : public bvProgressBar {
+class ShrinkCancellingBar : public QuietProgressBar {
 public:
     explicit ShrinkCancellingBar(int cancelAt) : cancelAt(cancelAt) {}
     bool Update(unsigned) override { return ++updates < cancelAt; }
-    void Done() override {}
-    void Show() override {}
-    void Hide() override {}
-    void SetMessage(std::wstring) override {}
-    bool IsShown() override { return true; }
-    void SetRange(int, int, std::wstring) override {}
-    void StartMulti(int, std::wstring) override {}
-    std::shared_ptr<bvProgressBar> GetNextProgress() override { return nullptr; }
     int cancelAt;
     int updates = 0;
 };
