@@ -1,0 +1,42 @@
+#include "RingEdgeTree.h"
+
+#include <algorithm>
+
+#include "PollEvery.h"
+
+namespace bv::extrusion_detail {
+
+std::optional<FiledRings> FileRings(const std::vector<std::vector<Point>>& rings, const std::function<void()>& poll)
+{
+    FiledRings filing;
+    std::size_t points = 0;
+    for (const auto& ring : rings)
+        points += ring.size();
+    filing.edges.reserve(points);
+    std::vector<EdgeBox> boxes;
+    boxes.reserve(points);
+    detail::PollEvery every(poll, std::size_t(1) << 16);
+    for (std::size_t r = 0; r < rings.size(); ++r) {
+        const auto& ring = rings[r];
+        every.Done(ring.size() + 1);
+        if (ring.size() < 3)
+            continue;
+        for (std::size_t i = 0, n = ring.size(); i < n; ++i) {
+            const Point& a = ring[i];
+            const Point& b = ring[(i + 1) % n];
+            if (!std::isfinite(a.x) || !std::isfinite(a.y))
+                return std::nullopt;
+            filing.edges.push_back({a, b, static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(i),
+                                    static_cast<std::uint32_t>(n)});
+            boxes.push_back({std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)});
+        }
+    }
+    if (filing.edges.size() < 2)
+        return std::nullopt;
+    if (poll)
+        poll();
+    filing.tree = EdgeBoxTree(boxes, poll);
+    return filing;
+}
+
+}  // namespace bv::extrusion_detail
