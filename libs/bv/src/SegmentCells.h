@@ -18,8 +18,9 @@ public:
     // Files the segments (i - 1, i) of the path for points within `reach` of
     // them. The cells are at least the reach wide, and wider for a long path,
     // so that a path of n points is filed in some 5 n entries however long its
-    // segments are. False (nothing filed) for a path of fewer than two points,
-    // with a coordinate that is no number, or too far out for cells this size.
+    // segments are. A segment with an end that is no number is near nothing and
+    // is not filed. False (nothing filed) for a path of fewer than two points,
+    // with no number among its points at all, or too far out for cells this size.
     bool Build(const std::vector<P>& points, double reach)
     {
         entries.clear();
@@ -27,19 +28,23 @@ public:
         if (points.size() < 2 || points.size() > UINT32_MAX || !(reach > 0.0) || !std::isfinite(reach))
             return false;
         double length = 0.0;
-        lowX = highX = points[0].x;
-        lowY = highY = points[0].y;
+        lowX = lowY = HUGE_VAL;
+        highX = highY = -HUGE_VAL;
+        std::size_t finite = 0;
         for (std::size_t i = 0; i < points.size(); ++i) {
             const P& p = points[i];
-            if (!std::isfinite(p.x) || !std::isfinite(p.y))
-                return false;
+            if (!Finite(p))
+                continue;
+            ++finite;
             lowX = std::min<double>(lowX, p.x);
             highX = std::max<double>(highX, p.x);
             lowY = std::min<double>(lowY, p.y);
             highY = std::max<double>(highY, p.y);
-            if (i > 0)
+            if (i > 0 && Finite(points[i - 1]))
                 length += std::hypot(double(p.x) - points[i - 1].x, double(p.y) - points[i - 1].y);
         }
+        if (finite == 0)
+            return false;
         // A little wider than the reach, so that the square of the reach
         // around a point, widened for rounding, touches at most two by two.
         this->reach = reach;
@@ -49,7 +54,8 @@ public:
             return false;
         columns = static_cast<std::int64_t>(span) + 3;
         for (std::size_t i = 1; i < points.size(); ++i)
-            FileSegment(points[i - 1], points[i], static_cast<std::uint32_t>(i));
+            if (Finite(points[i - 1]) && Finite(points[i]))
+                FileSegment(points[i - 1], points[i], static_cast<std::uint32_t>(i));
         std::sort(entries.begin(), entries.end());
         entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
         if (entries.size() > UINT32_MAX) {
@@ -95,6 +101,8 @@ public:
 
 private:
     static constexpr double kMostCells = 1e9;
+
+    static bool Finite(const P& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
     std::uint64_t Key(std::int64_t x, std::int64_t y) const
     {
