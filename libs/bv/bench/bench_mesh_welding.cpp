@@ -52,24 +52,6 @@ std::vector<CFace2> FreeTriangles(int64_t count)
     return triangles;
 }
 
-void BM_WeldTriangles(benchmark::State& state)
-{
-    const std::vector<CFace2> triangles = FreeTriangles(state.range(0));
-    // Above the limit only the weld runs; raise it so both sizes find edges.
-    const int limit = GetEdgeTriangleLimit();
-    SetEdgeTriangleLimit(static_cast<int>(triangles.size()) + 1);
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::vector<CFace2> copy = triangles;
-        state.ResumeTiming();
-        auto object = WeldTriangles(0, std::move(copy));
-        benchmark::DoNotOptimize(object->GetEdges()->size());
-    }
-    SetEdgeTriangleLimit(limit);
-    state.SetItemsProcessed(state.iterations() * int64_t(triangles.size()));
-}
-BENCHMARK(BM_WeldTriangles)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond)->Iterations(2);
-
 // Welds the triangles, edges found as for any mesh under the edge limit.
 void WeldAll(benchmark::State& state, const std::vector<CFace2>& triangles)
 {
@@ -85,6 +67,13 @@ void WeldAll(benchmark::State& state, const std::vector<CFace2>& triangles)
     SetEdgeTriangleLimit(limit);
     state.SetItemsProcessed(state.iterations() * int64_t(triangles.size()));
 }
+
+void BM_WeldTriangles(benchmark::State& state)
+{
+    // Above the limit only the weld runs; WeldAll raises it so both sizes find edges.
+    WeldAll(state, FreeTriangles(state.range(0)));
+}
+BENCHMARK(BM_WeldTriangles)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // Every other facet of the terrain left out: facets that meet only at their
 // corners, every edge on the boundary and every inner corner where six meet.

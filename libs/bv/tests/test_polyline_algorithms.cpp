@@ -531,6 +531,46 @@ TEST(PolylineDistance, APointThatIsNoNumberIsBeyondAnyLimit)
     }
 }
 
+// The segments filed for a reach are offered to every point within the reach
+// of them, as a loop over every segment finds, on paths with a vertex far
+// away, far out of range, tiny or no number; and however far the stray vertex
+// lies, a point is offered a few segments, not the whole path.
+TEST(SegmentCells, OfferEverySegmentWithinReachAndFewOthers)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        const char* what;
+        double x, y;
+    } strays[] = {{"none", 0, 0}, {"1 km away", 1e6, 0}, {"at 1e12", 1e12, -1e12}, {"at 1e300", 1e300, 1e300},
+                  {"tiny", 1e-310, 1e-310}, {"no number", nan, 0}};
+    const double reach = 0.05;
+    for (const auto& stray : strays) {
+        SCOPED_TRACE(stray.what);
+        std::mt19937 random(29);
+        std::uniform_real_distribution<double> step(-0.1, 0.1);
+        std::vector<Point> path{Point(0, 0, 0)};
+        for (int i = 1; i < 3000; ++i)
+            path.emplace_back(path.back().x + step(random) + 0.02, path.back().y + step(random), 0.0);
+        if (stray.x != 0 || stray.y != 0 || std::isnan(stray.x))
+            path[1500] = Point(stray.x, stray.y, 0);
+        bv::polyline_detail::SegmentCells<Point> cells;
+        ASSERT_TRUE(cells.Build(path, reach));
+        std::size_t offered = 0;
+        for (int q = 0; q < 500; ++q) {
+            const Point& near = path[static_cast<std::size_t>(q * 6)];
+            const Point p(near.x + step(random) * 0.5, near.y + step(random) * 0.5, 0);
+            std::vector<std::size_t> got;
+            cells.Near(p, [&](std::size_t i) { got.push_back(i); });
+            offered += got.size();
+            std::sort(got.begin(), got.end());
+            for (std::size_t i = 1; i < path.size(); ++i)
+                if (PointSegmentDistanceXY(path[i - 1], path[i], p) <= reach)
+                    EXPECT_TRUE(std::binary_search(got.begin(), got.end(), i)) << "segment " << i << " missed";
+        }
+        EXPECT_LT(offered, 500u * 40);
+    }
+}
+
 // Boxes that all start at one corner but end apart are offered only those
 // ending near them: a fan of a thousand edges from one vertex offers each a
 // few, not the whole fan. A box with a corner that is no number is near
