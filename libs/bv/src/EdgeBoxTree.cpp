@@ -40,13 +40,14 @@ void SortPolling(It begin, It end, Less less, const std::function<void()>& poll)
 // x, cut into vertical slices of about the square root of the groups, each
 // slice sorted by y and cut into groups of kFanout. Groups are then squat
 // wherever the entries lie, whatever lies elsewhere.
-EdgeBoxTree::EdgeBoxTree(const std::vector<EdgeBox>& boxes, const std::function<void()>& poll)
+EdgeBoxTree::EdgeBoxTree(std::size_t count, const std::function<EdgeBox(std::size_t)>& boxOf,
+                         const std::function<void()>& poll)
 {
-    if (boxes.size() >= std::numeric_limits<std::uint32_t>::max())
+    if (count >= std::numeric_limits<std::uint32_t>::max())
         throw std::length_error("too many edges for the edge tree");
-    std::vector<Entry> level(boxes.size());
-    for (std::size_t i = 0; i < boxes.size(); ++i)
-        level[i] = {boxes[i], static_cast<std::uint32_t>(i), 0};
+    std::vector<Entry> level(count);
+    for (std::size_t i = 0; i < count; ++i)
+        level[i] = {boxOf(i), static_cast<std::uint32_t>(i), 0};
     // Ties are broken by the other centre: the level edges of nested squares
     // share one centre x, and must still fall into slices by their height.
     const auto byX = [](const Entry& a, const Entry& b) {

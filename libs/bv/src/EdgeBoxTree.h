@@ -23,10 +23,11 @@ struct EdgeBox {
 class EdgeBoxTree {
 public:
     EdgeBoxTree() = default;
-    // Packs the boxes (none of them with a coordinate that is no number);
-    // `poll` runs between pieces of the sorting, which takes seconds for
-    // millions of edges.
-    EdgeBoxTree(const std::vector<EdgeBox>& boxes, const std::function<void()>& poll);
+    // Packs the boxes of items 0 ... count - 1 (none of them with a
+    // coordinate that is no number); `poll` runs between pieces of the
+    // sorting, which takes seconds for millions of edges.
+    EdgeBoxTree(std::size_t count, const std::function<EdgeBox(std::size_t)>& boxOf,
+                const std::function<void()>& poll);
 
     std::size_t Size() const { return levels.empty() ? 0 : levels[0].size(); }
     // The items in the order the tree keeps them: neighbours in this order

@@ -13,8 +13,6 @@ std::optional<FiledRings> FileRings(const std::vector<std::vector<Point>>& rings
     for (const auto& ring : rings)
         points += ring.size();
     filing.edges.reserve(points);
-    std::vector<EdgeBox> boxes;
-    boxes.reserve(points);
     detail::PollEvery every(poll, std::size_t(1) << 16);
     for (std::size_t r = 0; r < rings.size(); ++r) {
         const auto& ring = rings[r];
@@ -28,14 +26,20 @@ std::optional<FiledRings> FileRings(const std::vector<std::vector<Point>>& rings
                 return std::nullopt;
             filing.edges.push_back({a, b, static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(i),
                                     static_cast<std::uint32_t>(n)});
-            boxes.push_back({std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)});
         }
     }
     if (filing.edges.size() < 2)
         return std::nullopt;
     if (poll)
         poll();
-    filing.tree = EdgeBoxTree(boxes, poll);
+    const auto& edges = filing.edges;
+    filing.tree = EdgeBoxTree(
+        edges.size(),
+        [&edges](std::size_t i) {
+            const Point &a = edges[i].a, &b = edges[i].b;
+            return EdgeBox{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+        },
+        poll);
     return filing;
 }
 

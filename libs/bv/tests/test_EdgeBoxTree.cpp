@@ -70,7 +70,10 @@ std::vector<BoxCase> BoxCases()
     return cases;
 }
 
-EdgeBoxTree Tree(const std::vector<EdgeBox>& boxes) { return EdgeBoxTree(boxes, nullptr); }
+EdgeBoxTree Tree(const std::vector<EdgeBox>& boxes)
+{
+    return EdgeBoxTree(boxes.size(), [&boxes](std::size_t i) { return boxes[i]; }, nullptr);
+}
 
 }  // namespace
 
