@@ -1,10 +1,23 @@
 #include "RingEdgeTree.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "PollEvery.h"
 
 namespace bv::extrusion_detail {
+
+bool VisitClosedRings(const std::vector<std::vector<Point>>& rings, const std::function<void()>& poll,
+                      const std::function<bool(std::size_t)>& visit)
+{
+    detail::PollEvery every(poll, std::size_t(1) << 16);
+    for (std::size_t r = 0; r < rings.size(); ++r) {
+        every.Done(rings[r].size() + 1);
+        if (rings[r].size() >= 3 && !visit(r))
+            return false;
+    }
+    return true;
+}
 
 std::optional<FiledRings> FileRings(const std::vector<std::vector<Point>>& rings, const std::function<void()>& poll)
 {
@@ -13,22 +26,19 @@ std::optional<FiledRings> FileRings(const std::vector<std::vector<Point>>& rings
     for (const auto& ring : rings)
         points += ring.size();
     filing.edges.reserve(points);
-    detail::PollEvery every(poll, std::size_t(1) << 16);
-    for (std::size_t r = 0; r < rings.size(); ++r) {
+    const bool finite = VisitClosedRings(rings, poll, [&](std::size_t r) {
         const auto& ring = rings[r];
-        every.Done(ring.size() + 1);
-        if (ring.size() < 3)
-            continue;
         for (std::size_t i = 0, n = ring.size(); i < n; ++i) {
             const Point& a = ring[i];
             const Point& b = ring[(i + 1) % n];
             if (!std::isfinite(a.x) || !std::isfinite(a.y))
-                return std::nullopt;
+                return false;
             filing.edges.push_back({a, b, static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(i),
                                     static_cast<std::uint32_t>(n)});
         }
-    }
-    if (filing.edges.size() < 2)
+        return true;
+    });
+    if (!finite || filing.edges.size() < 2)
         return std::nullopt;
     if (poll)
         poll();

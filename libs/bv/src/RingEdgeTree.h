@@ -26,6 +26,11 @@ struct FiledRings {
     EdgeBoxTree tree;
 };
 
+// Calls visit(r) for each closed ring r (of three points or more) in turn,
+// `poll` every so many points, until visit returns false; false then.
+bool VisitClosedRings(const std::vector<std::vector<Point>>& rings, const std::function<void()>& poll,
+                      const std::function<bool(std::size_t)>& visit);
+
 // Nothing where a point is no number, or fewer than two edges: nothing to
 // file them in. `poll` runs every so many points and between pieces of the
 // tree's sorting.

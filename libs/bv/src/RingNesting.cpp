@@ -6,7 +6,6 @@
 #include <limits>
 #include <utility>
 
-#include "PollEvery.h"
 #include "RingEdgeTree.h"
 
 namespace bv::extrusion_detail {
@@ -45,21 +44,20 @@ std::optional<std::vector<std::vector<std::size_t>>> OddRuleRegions(const std::v
     std::vector<std::size_t> order;
     std::vector<std::size_t> leftmost(rings.size(), 0);
     std::vector<char> counterClockwise(rings.size(), 0);
-    detail::PollEvery every(poll, std::size_t(1) << 16);
-    for (std::size_t r = 0; r < rings.size(); ++r) {
+    const bool measured = VisitClosedRings(rings, poll, [&](std::size_t r) {
         const auto& ring = rings[r];
-        every.Done(ring.size() + 1);
-        if (ring.size() < 3)
-            continue;
         const double area = SignedArea(ring);
         if (!std::isfinite(area) || area == 0)
-            return std::nullopt;
+            return false;
         counterClockwise[r] = area > 0;
         order.push_back(r);
         for (std::size_t i = 1; i < ring.size(); ++i)
             if (Before(ring[i], ring[leftmost[r]]))
                 leftmost[r] = i;
-    }
+        return true;
+    });
+    if (!measured)
+        return std::nullopt;
     std::vector<std::vector<std::size_t>> regions;
     if (order.empty())
         return regions;
