@@ -552,63 +552,72 @@ bool cl_geometry::FileAll(int first, const prim_list<T>& prims, std::vector<int>
     struct Entry {
         int j, i, id;
     };
-    std::vector<std::vector<Entry>> filed(static_cast<std::size_t>(bands));
-    RunParallelFor(
-        bands,
-        [&](int bandBegin, int bandEnd) {
-            for (int band = bandBegin; band < bandEnd; ++band) {
-                if (prog && prog->IsCancelled())
-                    return;
-                const int j0 = edges[static_cast<std::size_t>(band)], j1 = edges[static_cast<std::size_t>(band) + 1];
-                std::vector<Entry>& out = filed[static_cast<std::size_t>(band)];
-                for (int k = 0; k < count; ++k) {
-                    const cell_span& s = spans[static_cast<std::size_t>(k)];
-                    if (s.j1 < j0 || s.j0 >= j1)
-                        continue;
-                    const T& prim = prims[static_cast<std::size_t>(first + k)];
-                    for (int j = std::max(s.j0, j0); j <= std::min(s.j1, j1 - 1); ++j)
-                        for (int i = s.i0; i <= s.i1; ++i)
-                            if (CellContains(i, j, prim))
-                                out.push_back({j, i, first + k});
-                }
-                std::stable_sort(out.begin(), out.end(),
-                                 [](const Entry& a, const Entry& b) { return a.j < b.j || (a.j == b.j && a.i < b.i); });
-            }
-        },
-        1);
-    if (prog && prog->IsCancelled())
-        return false;
-
-    // The entries, in row order, to the buckets of their cells; cells not yet
-    // filled get buckets of their own.
+    // The bands are filed a group at a time, so that the entries waiting for
+    // their buckets are a share of all of them; each group's entries then go,
+    // in row order, to the buckets of their cells, and cells not yet filled
+    // get buckets of their own.
+    constexpr int kBandsAtOnce = 8;
     const std::size_t known = cells_.size();
-    for (std::vector<Entry>& band : filed) {
-        for (std::size_t k = 0; k < band.size();) {
-            std::size_t end = k + 1;
-            while (end < band.size() && band[end].j == band[k].j && band[end].i == band[k].i)
-                ++end;
-            const std::size_t at =
-                std::lower_bound(cells_.begin(), cells_.begin() + static_cast<std::ptrdiff_t>(known),
-                                 std::make_pair(band[k].j, band[k].i),
-                                 [](const cell_ref& c, const std::pair<int, int>& p) {
-                                     return c.j < p.first || (c.j == p.first && c.i < p.second);
-                                 }) -
-                cells_.begin();
-            std::uint32_t bucket = 0;
-            if (at < known && cells_[at].j == band[k].j && cells_[at].i == band[k].i) {
-                bucket = cells_[at].bucket;
-            } else {
-                bucket = static_cast<std::uint32_t>(store_.size());
-                store_.emplace_back();
-                cells_.push_back({band[k].j, band[k].i, bucket});
+    std::vector<std::vector<Entry>> filed(static_cast<std::size_t>(kBandsAtOnce));
+    for (int group = 0; group < bands; group += kBandsAtOnce) {
+        const int inGroup = std::min(kBandsAtOnce, bands - group);
+        RunParallelFor(
+            inGroup,
+            [&](int bandBegin, int bandEnd) {
+                for (int b = bandBegin; b < bandEnd; ++b) {
+                    if (prog && prog->IsCancelled())
+                        return;
+                    const std::size_t band = static_cast<std::size_t>(group + b);
+                    const int j0 = edges[band], j1 = edges[band + 1];
+                    std::vector<Entry>& out = filed[static_cast<std::size_t>(b)];
+                    for (int k = 0; k < count; ++k) {
+                        const cell_span& s = spans[static_cast<std::size_t>(k)];
+                        if (s.j1 < j0 || s.j0 >= j1)
+                            continue;
+                        const T& prim = prims[static_cast<std::size_t>(first + k)];
+                        for (int j = std::max(s.j0, j0); j <= std::min(s.j1, j1 - 1); ++j)
+                            for (int i = s.i0; i <= s.i1; ++i)
+                                if (CellContains(i, j, prim))
+                                    out.push_back({j, i, first + k});
+                    }
+                    // A primitive is filed once a cell, so its id orders it among a cell's.
+                    std::sort(out.begin(), out.end(), [](const Entry& x, const Entry& y) {
+                        return x.j < y.j || (x.j == y.j && (x.i < y.i || (x.i == y.i && x.id < y.id)));
+                    });
+                }
+            },
+            1);
+        if (prog && prog->IsCancelled())
+            return false;
+        for (int b = 0; b < inGroup; ++b) {
+            std::vector<Entry>& band = filed[static_cast<std::size_t>(b)];
+            for (std::size_t k = 0; k < band.size();) {
+                std::size_t end = k + 1;
+                while (end < band.size() && band[end].j == band[k].j && band[end].i == band[k].i)
+                    ++end;
+                const std::size_t at =
+                    std::lower_bound(cells_.begin(), cells_.begin() + static_cast<std::ptrdiff_t>(known),
+                                     std::make_pair(band[k].j, band[k].i),
+                                     [](const cell_ref& c, const std::pair<int, int>& p) {
+                                         return c.j < p.first || (c.j == p.first && c.i < p.second);
+                                     }) -
+                    cells_.begin();
+                std::uint32_t bucket = 0;
+                if (at < known && cells_[at].j == band[k].j && cells_[at].i == band[k].i) {
+                    bucket = cells_[at].bucket;
+                } else {
+                    bucket = static_cast<std::uint32_t>(store_.size());
+                    store_.emplace_back();
+                    cells_.push_back({band[k].j, band[k].i, bucket});
+                }
+                std::vector<int>& list = store_[bucket].*ids;
+                list.reserve(list.size() + (end - k));
+                for (std::size_t m = k; m < end; ++m)
+                    list.push_back(band[m].id);
+                k = end;
             }
-            std::vector<int>& list = store_[bucket].*ids;
-            list.reserve(list.size() + (end - k));
-            for (std::size_t m = k; m < end; ++m)
-                list.push_back(band[m].id);
-            k = end;
+            band = {};
         }
-        band = {};
     }
     std::inplace_merge(cells_.begin(), cells_.begin() + static_cast<std::ptrdiff_t>(known), cells_.end(),
                        [](const cell_ref& a, const cell_ref& b) { return a.j < b.j || (a.j == b.j && a.i < b.i); });
