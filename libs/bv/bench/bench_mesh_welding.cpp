@@ -1,11 +1,14 @@
 // Loading a large mesh: welding the free triangles of a reader into a polygon
 // object (edge finding included up to the edge triangle limit), the indexed
 // form of the machining target, and the edge finder and edge list on their own.
-// Times should grow about linearly from 1 M to 10 M triangles.
+// Times should grow about linearly from 1 M to 10 M triangles, and as much
+// for meshes whose facets meet only at corners, or whose corners are far out
+// of range, tiny or no number.
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "bv/FindPolygonEdges.h"
@@ -49,10 +52,9 @@ std::vector<CFace2> FreeTriangles(int64_t count)
     return triangles;
 }
 
-void BM_WeldTriangles(benchmark::State& state)
+// Welds the triangles, edges found as for any mesh under the edge limit.
+void WeldAll(benchmark::State& state, const std::vector<CFace2>& triangles)
 {
-    const std::vector<CFace2> triangles = FreeTriangles(state.range(0));
-    // Above the limit only the weld runs; raise it so both sizes find edges.
     const int limit = GetEdgeTriangleLimit();
     SetEdgeTriangleLimit(static_cast<int>(triangles.size()) + 1);
     for (auto _ : state) {
@@ -65,7 +67,42 @@ void BM_WeldTriangles(benchmark::State& state)
     SetEdgeTriangleLimit(limit);
     state.SetItemsProcessed(state.iterations() * int64_t(triangles.size()));
 }
+
+void BM_WeldTriangles(benchmark::State& state)
+{
+    // Above the limit only the weld runs; WeldAll raises it so both sizes find edges.
+    WeldAll(state, FreeTriangles(state.range(0)));
+}
 BENCHMARK(BM_WeldTriangles)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Every other facet of the terrain left out: facets that meet only at their
+// corners, every edge on the boundary and every inner corner where six meet.
+void BM_WeldCornerTouching(benchmark::State& state)
+{
+    std::vector<CFace2> triangles = FreeTriangles(2 * state.range(0));
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < triangles.size(); k += 2)
+        triangles[kept++] = triangles[k];
+    triangles.resize(kept);
+    WeldAll(state, triangles);
+}
+BENCHMARK(BM_WeldCornerTouching)->Arg(250'000)->Arg(500'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The terrain with every other corner at one odd value: 3.4e38 (range 0), a
+// denormal (1), or no number (2).
+void BM_WeldOddCorners(benchmark::State& state)
+{
+    const float odd[] = {3.4e38f, 1e-45f, std::numeric_limits<float>::quiet_NaN()};
+    const float value = odd[state.range(1)];
+    std::vector<CFace2> triangles = FreeTriangles(state.range(0));
+    for (std::size_t c = 1; c < 3 * triangles.size(); c += 2)
+        triangles[c / 3].v[c % 3] = Pointf(value, value, value);
+    WeldAll(state, triangles);
+}
+BENCHMARK(BM_WeldOddCorners)
+    ->ArgsProduct({{500'000, 1'000'000}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 void BM_FindPolygonEdges(benchmark::State& state)
 {

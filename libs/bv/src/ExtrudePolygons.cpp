@@ -22,13 +22,12 @@
 #include "bv/PolygonObject.h"
 #include "bv/PolygonObjectUtils.h"
 #include "clipper_poly2_convert.h"
-#include "RingEdgeCells.h"
+#include "RingEdgeTree.h"
 #include "PollEvery.h"
 #include "RingNesting.h"
 
 namespace {
 
-using bv::extrusion_detail::EdgeCells;
 using bv::extrusion_detail::RingEdge;
 
 // Loops over the outlines' points look at the Cancel every so many points.
@@ -69,23 +68,6 @@ bool RingNeighbours(const RingEdge& e, const RingEdge& f)
     return (e.index + 1) % n == f.index || (f.index + 1) % n == e.index;
 }
 
-// Where a touching pair is counted: a point both edges reach, so that a pair
-// filed in several cells is counted in one of them.
-Point TouchPoint(const RingEdge& e, const RingEdge& f)
-{
-    const double dx = e.b.x - e.a.x, dy = e.b.y - e.a.y;
-    const double ex = f.b.x - f.a.x, ey = f.b.y - f.a.y;
-    const double denominator = dx * ey - dy * ex;
-    if (denominator != 0) {
-        const double t = std::clamp(((f.a.x - e.a.x) * ey - (f.a.y - e.a.y) * ex) / denominator, 0.0, 1.0);
-        return Point(e.a.x + t * dx, e.a.y + t * dy, 0);
-    }
-    // Parallel and touching: the larger of the two starts lies on both.
-    const Point& p = std::max(e.a, f.a, [](const Point& u, const Point& v) { return u.x < v.x || (u.x == v.x && u.y < v.y); });
-    return Point(std::clamp(p.x, std::min(e.a.x, e.b.x), std::max(e.a.x, e.b.x)),
-                 std::clamp(p.y, std::min(e.a.y, e.b.y), std::max(e.a.y, e.b.y)), 0);
-}
-
 }  // namespace
 
 double ExtrusionBytes(const ExtrusionLoad& load)
@@ -97,45 +79,45 @@ double ExtrusionBytes(const ExtrusionLoad& load)
 
 namespace {
 
-// Counts the crossings and contacts of the filed edges into the load.
+// Counts the crossings and contacts of the filed edges into the load: each
+// pair whose boxes overlap is looked at once, so edges that share a stretch
+// or a corner cost no more than edges that cross.
 ExtrusionLoad CountContacts(ExtrusionLoad load, const bv::extrusion_detail::FiledRings& filing,
                             const std::shared_ptr<bv::progress>& progress)
 {
     const auto& edges = filing.edges;
-    const auto& filed = filing.filed;
-    const EdgeCells& cells = filing.cells;
-    // Pairs are tested cell by cell; every so many the cancel is looked at and
-    // the need so far weighed, and counting stops once this computer cannot
-    // hold it: the counts are then scaled to the whole.
-    constexpr std::size_t kPairsPerLook = std::size_t(1) << 20;
-    std::size_t pairs = 0;
-    for (std::size_t begin = 0; begin < filed.size();) {
-        std::size_t end = begin + 1;
-        while (end < filed.size() && filed[end].first == filed[begin].first)
-            ++end;
-        for (std::size_t i = begin; i < end; ++i)
-            for (std::size_t j = i + 1; j < end; ++j) {
-                if (++pairs % kPairsPerLook == 0) {
-                    if (progress)
-                        progress->CheckCancel();
-                    if (!bv::HoldsMemory(ExtrusionBytes(load))) {
-                        const double share = static_cast<double>(filed.size()) / static_cast<double>(std::max<std::size_t>(begin, 1));
-                        load.crossings = static_cast<std::size_t>(static_cast<double>(load.crossings) * share);
-                        load.contacts = static_cast<std::size_t>(static_cast<double>(load.contacts) * share);
-                        load.estimated = true;
-                        return load;
-                    }
-                }
-                const RingEdge& e = edges[filed[i].second];
-                const RingEdge& f = edges[filed[j].second];
-                if (RingNeighbours(e, f))
-                    continue;
-                const Contact contact = EdgeContact(e, f);
-                if (contact == Contact::kNone || cells.KeyOf(TouchPoint(e, f)) != filed[begin].first)
-                    continue;
-                ++(contact == Contact::kCross ? load.crossings : load.contacts);
+    const bv::extrusion_detail::EdgeBoxTree& tree = filing.tree;
+    // Every so many nodes and pairs looked at, the cancel is looked at and the
+    // need so far weighed, and counting stops once this computer cannot hold
+    // it: the counts are then scaled to the whole.
+    constexpr std::size_t kLooksPerLook = std::size_t(1) << 20;
+    std::size_t looked = 0, nextLook = kLooksPerLook;
+    const std::size_t size = tree.Size();
+    for (std::size_t place = 0; place < size; ++place) {
+        if (looked >= nextLook) {
+            nextLook = looked + kLooksPerLook;
+            if (progress)
+                progress->CheckCancel();
+            if (!bv::HoldsMemory(ExtrusionBytes(load))) {
+                // A pair is found from the earlier of its two edges: after a
+                // share s of the edges, about 1 - (1 - s)^2 of the pairs.
+                const double left = 1.0 - static_cast<double>(place) / static_cast<double>(size);
+                const double share = 1.0 / std::max(1.0 - left * left, 1e-9);
+                load.crossings = static_cast<std::size_t>(static_cast<double>(load.crossings) * share);
+                load.contacts = static_cast<std::size_t>(static_cast<double>(load.contacts) * share);
+                load.estimated = true;
+                return load;
             }
-        begin = end;
+        }
+        const RingEdge& e = edges[tree.ItemAt(place)];
+        looked += 1 + tree.OverlappingAfter(place, [&](std::size_t other) {
+            const RingEdge& f = edges[tree.ItemAt(other)];
+            if (RingNeighbours(e, f))
+                return;
+            const Contact contact = EdgeContact(e, f);
+            if (contact != Contact::kNone)
+                ++(contact == Contact::kCross ? load.crossings : load.contacts);
+        });
     }
     return load;
 }

@@ -316,7 +316,7 @@ void CarryEdgeUUIDs(const std::vector<PolygonEdge>& old, std::vector<PolygonEdge
               [](const Entry& a, const Entry& b) { return a.minX < b.minX || (a.minX == b.minX && a.index < b.index); });
     bv::detail::NearCornerRanks near(tolerance);
     for (std::size_t k = 0; k < sorted.size(); ++k)
-        near.Add(sorted[k].box.min, static_cast<uint32_t>(k));
+        near.Add(sorted[k].box.min, sorted[k].box.max, static_cast<uint32_t>(k));
     std::vector<char> taken(old.size(), 0);
     const auto close = [&](const Point& a, const Point& b) {
         return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance &&
@@ -329,7 +329,7 @@ void CarryEdgeUUIDs(const std::vector<PolygonEdge>& old, std::vector<PolygonEdge
         if (!box.IsValid())
             continue;
         near.Offer(
-            box.min, [&](uint32_t k) { return taken[sorted[k].index] != 0; },
+            box.min, box.max, [&](uint32_t k) { return taken[sorted[k].index] != 0; },
             [&](uint32_t k) {
                 const Entry& it = sorted[k];
                 if (!close(it.box.min, box.min) || !close(it.box.max, box.max))

@@ -26,8 +26,11 @@ void RemoveDuplicates(std::vector<Poly>& list, double tol, CornerDistance corner
     // Sorting an index keeps each box computed once; the order is that of CompareBoxMinX.
     std::vector<std::size_t> order(n);
     std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return boxes[a].min.x < boxes[b].min.x; });
+    // Boxes whose minimum x is no number go last, in their own order: no
+    // order holds among them otherwise.
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return boxes[a].min.x < boxes[b].min.x || (!std::isnan(boxes[a].min.x) && std::isnan(boxes[b].min.x));
+    });
     std::vector<Poly> sorted;
     std::vector<BoundingBox> sortedBoxes;
     sorted.reserve(n);
@@ -37,22 +40,22 @@ void RemoveDuplicates(std::vector<Poly>& list, double tol, CornerDistance corner
         sortedBoxes.push_back(boxes[k]);
     }
 
-    // The boxes within the tolerance of i's minimum corner are found through
-    // their corners' cells, in the sorted order the strip scan took them.
+    // The boxes within the tolerance of i's corners are found through their
+    // corners' cells, in the sorted order the strip scan took them.
     bv::detail::NearCornerRanks near(tol);
     for (std::size_t i = 0; i < n; ++i)
-        near.Add(sortedBoxes[i].min, static_cast<uint32_t>(i));
+        near.Add(sortedBoxes[i].min, sortedBoxes[i].max, static_cast<uint32_t>(i));
     int removed = 0;
     for (std::size_t i = 0; i < n; ++i) {
         if (sorted[i].points.empty())
             continue;
         const BoundingBox& bi = sortedBoxes[i];
         const auto gone = [&](uint32_t j) { return j <= i || sorted[j].points.empty(); };
-        near.Offer(bi.min, gone, [&](uint32_t j) {
+        near.Offer(bi.min, bi.max, gone, [&](uint32_t j) {
             const BoundingBox& bj = sortedBoxes[j];
             if (std::fabs(bj.min.x - bi.min.x) > 2.0 * tol)
                 return false;
-            if (cornerDistance(bi.min, bj.min) > tol || cornerDistance(bi.max, bj.max) > tol)
+            if (!(cornerDistance(bi.min, bj.min) <= tol) || !(cornerDistance(bi.max, bj.max) <= tol))
                 return false;
             if (polyDistance(sorted[j], sorted[i], 1.5 * tol) < tol) {
                 sorted[j].points.clear();

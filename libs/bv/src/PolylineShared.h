@@ -121,9 +121,13 @@ double PathDistance(const std::vector<P>& points, const P& p, PointDist pointDis
 {
     if (points.empty())
         return -1.0;
+    // A segment with an end that is no number measures nothing, wherever it is.
     double best = pointDist(p, points[0]);
-    for (std::size_t i = 1; i < points.size(); ++i)
-        best = std::min(best, segmentDist(points[i - 1], points[i], p));
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const double d = segmentDist(points[i - 1], points[i], p);
+        if (d < best || std::isnan(best))
+            best = d;
+    }
     return best;
 }
 
@@ -499,11 +503,14 @@ double MaxVertexDistanceTo(const std::vector<P>& from, const std::vector<P>& pat
         double d = 0.0;
         if (cells) {
             d = pointDist(p, path[0]);
+            if (std::isnan(d))
+                d = HUGE_VAL;
             cells->Near(p, [&](std::size_t i) { d = std::min(d, segmentDist(path[i - 1], path[i], p)); });
         } else {
             d = PathDistance(path, p, pointDist, segmentDist);
         }
-        if (limit > 0.0 && d > limit)
+        // A point that is no number is near nothing: beyond any limit.
+        if (limit > 0.0 && !(d <= limit))
             return limit;
         if (d > worst)
             worst = d;

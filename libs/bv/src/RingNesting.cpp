@@ -6,16 +6,20 @@
 #include <limits>
 #include <utility>
 
-#include "PollEvery.h"
-#include "RingEdgeCells.h"
+#include "RingEdgeTree.h"
 
 namespace bv::extrusion_detail {
 
+// Measured from the ring's first point: products of coordinates far from the
+// origin would drown a small ring's area in their rounding.
 double SignedArea(const std::vector<Point>& ring)
 {
+    if (ring.empty())
+        return 0;
+    const Point& o = ring[0];
     double area = 0;
-    for (std::size_t i = 0, n = ring.size(); i < n; ++i)
-        area += ring[i].x * ring[(i + 1) % n].y - ring[(i + 1) % n].x * ring[i].y;
+    for (std::size_t i = 1; i + 1 < ring.size(); ++i)
+        area += (ring[i].x - o.x) * (ring[i + 1].y - o.y) - (ring[i + 1].x - o.x) * (ring[i].y - o.y);
     return area / 2;
 }
 
@@ -40,27 +44,25 @@ std::optional<std::vector<std::vector<std::size_t>>> OddRuleRegions(const std::v
     std::vector<std::size_t> order;
     std::vector<std::size_t> leftmost(rings.size(), 0);
     std::vector<char> counterClockwise(rings.size(), 0);
-    detail::PollEvery every(poll, std::size_t(1) << 16);
-    for (std::size_t r = 0; r < rings.size(); ++r) {
+    const bool measured = VisitClosedRings(rings, poll, [&](std::size_t r) {
         const auto& ring = rings[r];
-        every.Done(ring.size() + 1);
-        if (ring.size() < 3)
-            continue;
         const double area = SignedArea(ring);
         if (!std::isfinite(area) || area == 0)
-            return std::nullopt;
+            return false;
         counterClockwise[r] = area > 0;
         order.push_back(r);
         for (std::size_t i = 1; i < ring.size(); ++i)
             if (Before(ring[i], ring[leftmost[r]]))
                 leftmost[r] = i;
-    }
+        return true;
+    });
+    if (!measured)
+        return std::nullopt;
     std::vector<std::vector<std::size_t>> regions;
     if (order.empty())
         return regions;
     const auto& edges = filing.edges;
-    const auto& filed = filing.filed;
-    const EdgeCells& cells = filing.cells;
+    const EdgeBoxTree& tree = filing.tree;
 
     std::sort(order.begin(), order.end(),
               [&](std::size_t a, std::size_t b) { return Before(rings[a][leftmost[a]], rings[b][leftmost[b]]); });
@@ -70,30 +72,15 @@ std::optional<std::vector<std::vector<std::size_t>>> OddRuleRegions(const std::v
             poll();
         const std::size_t r = order[k];
         const Point& p = rings[r][leftmost[r]];
-        const std::int64_t row = cells.Row(p.y);
-        // Cells are walked from the point's leftwards along its row. An edge
-        // is filed in the cells it passes, give or take one at their borders,
-        // so the walk ends a column past the one of the nearest edge met.
-        auto it = std::lower_bound(filed.begin(), filed.end(),
-                                   std::pair<std::uint64_t, std::uint32_t>(cells.Key(cells.Column(p.x) + 2, row), 0));
-        std::size_t nearest = kNone;
-        double nearestX = -HUGE_VAL;
-        std::int64_t stopBelow = std::numeric_limits<std::int64_t>::min();
-        while (it != filed.begin()) {
-            --it;
-            if (static_cast<std::int64_t>(it->first >> 32) != row ||
-                static_cast<std::int64_t>(it->first & 0xffffffffu) < stopBelow)
-                break;
-            const RingEdge& e = edges[it->second];
+        const std::size_t place = tree.NearestLeft(p.x, p.y, [&](std::size_t at) {
+            const RingEdge& e = edges[tree.ItemAt(at)];
             if (e.ring == r || (e.a.y > p.y) == (e.b.y > p.y))
-                continue;
-            const double x = e.a.x + (p.y - e.a.y) * (e.b.x - e.a.x) / (e.b.y - e.a.y);
-            if (!(x < p.x) || x <= nearestX)
-                continue;
-            nearest = it->second;
-            nearestX = x;
-            stopBelow = cells.Column(x) - 1;
-        }
+                return -HUGE_VAL;
+            // Within the edge's own span, whatever the rounding.
+            return std::clamp(e.a.x + (p.y - e.a.y) * (e.b.x - e.a.x) / (e.b.y - e.a.y), std::min(e.a.x, e.b.x),
+                              std::max(e.a.x, e.b.x));
+        });
+        const std::size_t nearest = place == tree.Size() ? kNone : tree.ItemAt(place);
         if (nearest == kNone)
             continue;
         const RingEdge& e = edges[nearest];

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bv/Point.h"
-#include "RingEdgeCells.h"
+#include "RingEdgeTree.h"
 
 namespace bv::extrusion_detail {
 

@@ -4,7 +4,9 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <limits>
 #include <pthread.h>
 #include <random>
 #include <thread>
@@ -16,6 +18,7 @@
 #include "bv/progress.h"
 #include "polyline_builders.h"
 #include "../src/PolylineShared.h"
+#include "../src/NearCornerRanks.h"
 
 namespace {
 
@@ -420,7 +423,8 @@ TEST(PolylineDuplicates, ThreeDimensionalFormSeesHeight)
 std::vector<CPolylinef> PlainDuplicateRemoval(std::vector<CPolylinef> list, double tol)
 {
     std::stable_sort(list.begin(), list.end(), [](const CPolylinef& a, const CPolylinef& b) {
-        return a.GetBoundingBox().min.x < b.GetBoundingBox().min.x;
+        const double ax = a.GetBoundingBox().min.x, bx = b.GetBoundingBox().min.x;
+        return ax < bx || (!std::isnan(ax) && std::isnan(bx));
     });
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (list[i].points.empty())
@@ -463,6 +467,156 @@ TEST(PolylineDuplicates, AgreesWithThePlainRuleWhereBoxesLineUp)
         for (std::size_t i = 0; i < list.size(); ++i)
             EXPECT_EQ(list[i].points, expected[i].points) << round << " " << i;
     }
+}
+
+// Polylines fanning out from one corner (the edges of a mesh meeting at one
+// vertex), near copies among them, and points far out of range, tiny or no
+// number: the same polylines are kept, in the same order, as by the plain rule.
+TEST(PolylineDuplicates, AgreesWithThePlainRuleForFansAndOddPoints)
+{
+    const float odd[] = {3.4e38f, 1e-45f, std::numeric_limits<float>::quiet_NaN(), 0.0f};
+    std::mt19937 random(19);
+    std::uniform_int_distribution<int> pick(0, 7);
+    std::uniform_real_distribution<float> where(0.0f, 50.0f);
+    for (const float value : odd) {
+        SCOPED_TRACE(value);
+        std::vector<CPolylinef> list;
+        const Pointf hub(value, value, value);
+        for (int i = 0; i < 300; ++i) {
+            const Pointf end(where(random), where(random), 0.0f);
+            CPolylinef line(hub, end);
+            if (pick(random) == 0)
+                line.points.insert(line.points.begin() + 1, Pointf(0.5f * end.x, 0.5f * end.y, 1.0f));
+            list.push_back(line);
+            if (pick(random) < 2) {
+                const float off = 0.002f * float(pick(random));
+                list.push_back(CPolylinef(hub, Pointf(end.x + off, end.y, 0.0f)));
+            }
+        }
+        const std::vector<CPolylinef> expected = PlainDuplicateRemoval(list, 0.01);
+        RemoveDuplicatePolylines3d(list, 0.01);
+        ASSERT_EQ(list.size(), expected.size());
+        // Bit for bit, points that are no number included.
+        const auto same = [](const Pointf& a, const Pointf& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+        for (std::size_t i = 0; i < list.size(); ++i)
+            EXPECT_TRUE(std::equal(list[i].points.begin(), list[i].points.end(), expected[i].points.begin(),
+                                   expected[i].points.end(), same))
+                << i;
+    }
+}
+
+// A vertex that is no number lies beyond any limit, so that a polyline with
+// one is never taken for a near copy; one in the path measured to only drops
+// its segments. Long pairs (their segments filed) and short ones alike.
+TEST(PolylineDistance, APointThatIsNoNumberIsBeyondAnyLimit)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const int points : {20, 400}) {
+        CPolylinef path;
+        for (int k = 0; k < points; ++k)
+            path.points.emplace_back(0.1f * float(k), 0.05f * float(k % 3), 0.0f);
+        for (const std::size_t at : {std::size_t(0), std::size_t(points / 2), std::size_t(points - 1)}) {
+            SCOPED_TRACE(::testing::Message() << points << " points, no number at " << at);
+            CPolylinef odd = path;
+            odd.points[at] = Pointf(nan, nan, nan);
+            EXPECT_EQ(odd.MaxDistance(path, 0.5), 0.5);
+            EXPECT_EQ(odd.MaxDistanceXY(path, 0.5), 0.5);
+            // The path's other segments still measure the copy's points.
+            CPolylinef copy = path;
+            copy.points.erase(copy.points.begin() + static_cast<std::ptrdiff_t>(at));
+            const double unlimited = copy.MaxDistance(odd, 0.0);
+            EXPECT_LT(unlimited, 0.5);
+            EXPECT_EQ(copy.MaxDistance(odd, 0.5), unlimited);
+        }
+    }
+}
+
+// The segments filed for a reach are offered to every point within the reach
+// of them, as a loop over every segment finds, on paths with a vertex far
+// away, far out of range, tiny or no number; and however far the stray vertex
+// lies, a point is offered a few segments, not the whole path.
+TEST(SegmentCells, OfferEverySegmentWithinReachAndFewOthers)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        const char* what;
+        double x, y;
+    } strays[] = {{"none", 0, 0}, {"1 km away", 1e6, 0}, {"at 1e12", 1e12, -1e12}, {"at 1e300", 1e300, 1e300},
+                  {"tiny", 1e-310, 1e-310}, {"no number", nan, 0}};
+    const double reach = 0.05;
+    for (const auto& stray : strays) {
+        SCOPED_TRACE(stray.what);
+        std::mt19937 random(29);
+        std::uniform_real_distribution<double> step(-0.1, 0.1);
+        std::vector<Point> path{Point(0, 0, 0)};
+        for (int i = 1; i < 3000; ++i)
+            path.emplace_back(path.back().x + step(random) + 0.02, path.back().y + step(random), 0.0);
+        if (stray.x != 0 || stray.y != 0 || std::isnan(stray.x))
+            path[1500] = Point(stray.x, stray.y, 0);
+        bv::polyline_detail::SegmentCells<Point> cells;
+        ASSERT_TRUE(cells.Build(path, reach));
+        std::size_t offered = 0;
+        for (int q = 0; q < 500; ++q) {
+            const Point& near = path[static_cast<std::size_t>(q * 6)];
+            const Point p(near.x + step(random) * 0.5, near.y + step(random) * 0.5, 0);
+            std::vector<std::size_t> got;
+            cells.Near(p, [&](std::size_t i) { got.push_back(i); });
+            offered += got.size();
+            std::sort(got.begin(), got.end());
+            for (std::size_t i = 1; i < path.size(); ++i)
+                if (PointSegmentDistanceXY(path[i - 1], path[i], p) <= reach)
+                    EXPECT_TRUE(std::binary_search(got.begin(), got.end(), i)) << "segment " << i << " missed";
+        }
+        EXPECT_LT(offered, 500u * 40);
+    }
+}
+
+// Boxes that all start at one corner but end apart are offered only those
+// ending near them: a fan of a thousand edges from one vertex offers each a
+// few, not the whole fan. A box with a corner that is no number is near
+// nothing; corners far out of range are near one another.
+TEST(NearCornerRanks, OffersTheBoxesNearBothCornersInRankOrder)
+{
+    const double tol = 0.01;
+    std::mt19937 random(23);
+    std::uniform_real_distribution<double> where(-50.0, 50.0);
+    std::vector<std::pair<Point, Point>> boxes;
+    for (int i = 0; i < 1000; ++i)
+        boxes.push_back({Point(0, 0, 0), Point(where(random), where(random), 0)});
+    for (int i = 0; i < 1000; ++i) {
+        const Point low(where(random), where(random), 0);
+        boxes.push_back({low, Point(low.x + (i % 3) * 0.004, low.y + 1, 0)});
+        boxes.push_back({Point(low.x + 0.005, low.y, 0), Point(low.x + 0.005, low.y + 1, 0)});
+    }
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    boxes.push_back({Point(nan, 0, 0), Point(1, 1, 0)});
+    boxes.push_back({Point(nan, 0, 0), Point(1, 1, 0)});
+    boxes.push_back({Point(1e300, 1e300, 0), Point(1e300, 1e300, 0)});
+    boxes.push_back({Point(1.1e300, 1e300, 0), Point(1.1e300, 1e300, 0)});
+    bv::detail::NearCornerRanks near(tol);
+    for (std::size_t k = 0; k < boxes.size(); ++k)
+        near.Add(boxes[k].first, boxes[k].second, static_cast<uint32_t>(k));
+    const auto within = [tol](const Point& a, const Point& b) {
+        return std::fabs(a.x - b.x) <= tol && std::fabs(a.y - b.y) <= tol;
+    };
+    std::size_t offered = 0;
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        std::vector<uint32_t> got;
+        near.Offer(
+            boxes[i].first, boxes[i].second, [i](uint32_t j) { return j <= i; },
+            [&](uint32_t j) {
+                got.push_back(j);
+                return false;
+            });
+        offered += got.size();
+        EXPECT_TRUE(std::is_sorted(got.begin(), got.end()) && std::adjacent_find(got.begin(), got.end()) == got.end());
+        for (std::size_t j = i + 1; j < boxes.size(); ++j)
+            if (within(boxes[i].first, boxes[j].first) && within(boxes[i].second, boxes[j].second))
+                EXPECT_TRUE(std::binary_search(got.begin(), got.end(), static_cast<uint32_t>(j))) << i << " misses " << j;
+        if (std::isnan(boxes[i].first.x))
+            EXPECT_TRUE(got.empty());
+    }
+    EXPECT_LT(offered, 10 * boxes.size());
 }
 
 CPolyline CornerRing(std::initializer_list<std::pair<double, double>> points)

@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -87,6 +88,50 @@ void BM_BuildGridMountRush(benchmark::State& state)
     }
 }
 BENCHMARK(BM_BuildGridMountRush)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A wavy terrain of side x side quads of 0.5 and one facet 100 m away, the
+// ball dropped once a quad over the terrain alone: the drops should cost the
+// same with the stray facet as without it (argument 1 or 0), and grow with
+// the terrain's facets.
+void BM_DropCutterStrayFacet(benchmark::State& state)
+{
+    const int side = static_cast<int>(state.range(0));
+    const double step = 0.5;
+    std::vector<benchdrop::Facet> facets;
+    const auto at = [step](int i, int j) {
+        const double x = i * step, y = j * step;
+        return Point(x, y, 2.0 * std::sin(x / 3.0) * std::cos(y / 4.0));
+    };
+    for (int i = 0; i < side; ++i)
+        for (int j = 0; j < side; ++j) {
+            facets.push_back({at(i, j), at(i + 1, j), at(i + 1, j + 1)});
+            facets.push_back({at(i, j), at(i + 1, j + 1), at(i, j + 1)});
+        }
+    benchdrop::Model model;
+    model.facets = facets;
+    benchdrop::BuildGrid(model, kDiameter);
+    benchdrop::DropLayout layout;
+    benchdrop::LayOut(model.box, step, 0.0, layout);
+    if (state.range(1) != 0) {
+        const Point far(1e5, 1e5, 0);
+        model.facets.push_back({far, far + Point(1, 0, 0), far + Point(0, 1, 0)});
+        benchdrop::BuildGrid(model, kDiameter);
+    }
+    const bv::cl_cutter cutter = benchdrop::Ball(kDiameter);
+    for (auto _ : state) {
+        std::vector<double> sums;
+        benchdrop::DropAll(*model.grid, layout, cutter, 1, sums);
+        benchmark::DoNotOptimize(sums.data());
+    }
+    state.counters["facets"] = static_cast<double>(model.facets.size());
+    state.counters["cells"] = static_cast<double>(model.grid->GetFilledCells());
+    state.counters["most_in_a_cell"] = static_cast<double>(model.grid->GetMostTrianglesInACell());
+}
+BENCHMARK(BM_DropCutterStrayFacet)
+    ->ArgsProduct({{100, 200}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 // A fibre net over the same model with the same ball: rows dropped once,
 // columns taken from the rows, every fibre refined.

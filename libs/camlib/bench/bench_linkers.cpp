@@ -1,6 +1,6 @@
 // The two linkers at the sizes large jobs reach: the path linker over 10^4
 // and 10^5 raster-like paths (short dashes scattered over a field, joined
-// when they touch), and the simple linker at 2000 segments, where it still
+// when they touch; with and without a stray dash far away), and the simple linker at 2000 segments, where it still
 // tries the greedy order from every start.
 
 #include <benchmark/benchmark.h>
@@ -27,9 +27,16 @@ std::vector<CPolyline> Dashes(int n)
     return paths;
 }
 
+// With a second argument of 1, one more dash lies 1 km away (a stray
+// entity), which should change nothing.
 void BM_PathLinker(benchmark::State& state)
 {
-    const std::vector<CPolyline> paths = Dashes(static_cast<int>(state.range(0)));
+    std::vector<CPolyline> paths = Dashes(static_cast<int>(state.range(0)));
+    if (state.range(1) != 0) {
+        paths.emplace_back();
+        paths.back().Add(Point(1e6, 1e6, 0));
+        paths.back().Add(Point(1e6 + 2, 1e6, 0));
+    }
     for (auto _ : state) {
         PathLinker linker;
         linker.AddLinkMethod(MakeDirectLinker(1.0, -1));
@@ -40,7 +47,7 @@ void BM_PathLinker(benchmark::State& state)
         benchmark::DoNotOptimize(moves.size());
     }
 }
-BENCHMARK(BM_PathLinker)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PathLinker)->ArgsProduct({{10000, 100000}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 void BM_SimpleLinker(benchmark::State& state)
 {

@@ -7,95 +7,101 @@ namespace cam::pocketing {
 
 namespace {
 
-// A box spanning more cells than this is checked on every query instead.
-constexpr int kMaxCellsPerBox = 64;
-// Cells per box at most, on average, so the grid stays linear in the box count.
-constexpr double kCellsPerBox = 4.0;
+// Each level's cells are this many times as wide as the level's below.
+constexpr double kLevelRatio = 4.0;
 // Cell ranges are widened by this fraction of a cell, so that boxes whose overlap
 // rests on the last bits of the centre-distance test still share a cell.
 constexpr double kPad = 1e-6;
+// Cell indices stay within this, far inside 32 bits a side of the key; boxes
+// beyond share the outermost cells, which keeps every overlap.
+constexpr double kMostCell = 1e9;
 
 bool Finite(const BoundingBox& b)
 {
     return std::isfinite(b.min.x) && std::isfinite(b.min.y) && std::isfinite(b.max.x) && std::isfinite(b.max.y);
 }
 
+std::uint64_t Key(std::int64_t x, std::int64_t y)
+{
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) | static_cast<std::uint32_t>(y);
+}
+
 }  // namespace
 
+// Cells of the boxes' median size: a few large boxes, or one far away, leave
+// the cells of the others as they are.
 BoxIndex::BoxIndex(std::vector<BoundingBox> boxes) : boxes_(std::move(boxes)), seen_(boxes_.size(), 0)
 {
-    BoundingBox extent;
-    double width = 0, height = 0;
-    std::size_t counted = 0;
-    for (const BoundingBox& b : boxes_) {
-        if (!b.IsValid() || !Finite(b))
-            continue;
-        extent.Extend(b);
-        width += b.max.x - b.min.x;
-        height += b.max.y - b.min.y;
-        ++counted;
+    std::vector<double> sizes;
+    for (const BoundingBox& b : boxes_)
+        if (b.IsValid() && Finite(b)) {
+            if (sizes.empty()) {
+                originX_ = b.min.x;
+                originY_ = b.min.y;
+            }
+            sizes.push_back(std::max(b.max.x - b.min.x, b.max.y - b.min.y));
+        }
+    if (!sizes.empty()) {
+        auto middle = sizes.begin() + static_cast<std::ptrdiff_t>(sizes.size() / 2);
+        std::nth_element(sizes.begin(), middle, sizes.end());
+        cell_ = std::max({*middle, 1e-9, 1e-12 * (std::fabs(originX_) + std::fabs(originY_))});
     }
-    if (counted > 0) {
-        const double spanX = extent.max.x - extent.min.x, spanY = extent.max.y - extent.min.y;
-        cell_ = std::max({width / counted, height / counted, 1e-9});
-        // Enough cells for the boxes, never so many that the grid outgrows them.
-        const double limit = kCellsPerBox * static_cast<double>(counted) + 16;
-        while ((spanX / cell_ + 1) * (spanY / cell_ + 1) > limit)
-            cell_ *= 2;
-        originX_ = extent.min.x;
-        originY_ = extent.min.y;
-        columns_ = static_cast<int>(spanX / cell_) + 1;
-        rows_ = static_cast<int>(spanY / cell_) + 1;
-    }
-    cells_.resize(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_));
     for (std::size_t i = 0; i < boxes_.size(); ++i)
         Insert(i);
 }
 
-bool BoxIndex::RangeOf(const BoundingBox& box, CellRange& range) const
+BoxIndex::CellRange BoxIndex::RangeOf(const BoundingBox& box, double cell) const
 {
-    if (!box.IsValid() || !Finite(box))
-        return false;
-    auto index = [this](double v, double origin, int count) {
-        const double cell = std::clamp(std::floor((v - origin) / cell_), 0.0, static_cast<double>(count - 1));
-        return static_cast<int>(cell);
+    auto index = [cell](double v, double origin) {
+        return static_cast<std::int64_t>(std::clamp(std::floor((v - origin) / cell), -kMostCell, kMostCell));
     };
-    range.x0 = index(box.min.x - kPad * cell_, originX_, columns_);
-    range.x1 = index(box.max.x + kPad * cell_, originX_, columns_);
-    range.y0 = index(box.min.y - kPad * cell_, originY_, rows_);
-    range.y1 = index(box.max.y + kPad * cell_, originY_, rows_);
-    return true;
+    return {index(box.min.x - kPad * cell, originX_), index(box.min.y - kPad * cell, originY_),
+            index(box.max.x + kPad * cell, originX_), index(box.max.y + kPad * cell, originY_)};
 }
 
+// Filed in the level whose cells are at least as wide as the box, so in four
+// cells at most (a few more where it rests on a cell's edge).
 void BoxIndex::Insert(std::size_t i)
 {
-    CellRange r{};
+    const BoundingBox& box = boxes_[i];
     const auto id = static_cast<std::uint32_t>(i);
-    if (!RangeOf(boxes_[i], r) || (r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1) > kMaxCellsPerBox) {
+    if (!box.IsValid() || !Finite(box)) {
         if (std::find(wide_.begin(), wide_.end(), id) == wide_.end())
             wide_.push_back(id);
         return;
     }
-    for (int y = r.y0; y <= r.y1; ++y)
-        for (int x = r.x0; x <= r.x1; ++x) {
-            std::vector<std::uint32_t>& cell = cells_[static_cast<std::size_t>(y) * columns_ + x];
-            if (cell.empty() || cell.back() != id)
-                cell.push_back(id);
+    const double size = std::max(box.max.x - box.min.x, box.max.y - box.min.y);
+    std::size_t level = 0;
+    double cell = cell_;
+    while (cell < size && std::isfinite(cell * kLevelRatio)) {
+        cell *= kLevelRatio;
+        ++level;
+    }
+    while (levels_.size() <= level)
+        levels_.push_back({cell_ * std::pow(kLevelRatio, static_cast<double>(levels_.size())), {}, {}});
+    Level& at = levels_[level];
+    const CellRange r = RangeOf(box, at.cell);
+    for (std::int64_t y = r.y0; y <= r.y1; ++y)
+        for (std::int64_t x = r.x0; x <= r.x1; ++x) {
+            std::vector<std::uint32_t>& list = at.cells[Key(x, y)];
+            if (list.empty() || list.back() != id)
+                list.push_back(id);
         }
+    at.all.push_back(id);
 }
 
 void BoxIndex::Grow(std::size_t i, const BoundingBox& box)
 {
     boxes_[i] = box;
-    // The old cells lie inside the new range; a box met twice is counted once.
+    // Where it was filed before lies inside the new box; a box met twice is
+    // counted once.
     Insert(i);
 }
 
 std::vector<std::size_t> BoxIndex::Overlapping(const BoundingBox& query) const
 {
     std::vector<std::size_t> found;
-    CellRange r{};
-    if (!RangeOf(query, r)) {
+    if (!query.IsValid() || !Finite(query)) {
         for (std::size_t i = 0; i < boxes_.size(); ++i)
             if (boxes_[i].IntersectsXY(query))
                 found.push_back(i);
@@ -112,14 +118,39 @@ std::vector<std::size_t> BoxIndex::Overlapping(const BoundingBox& query) const
         if (boxes_[id].IntersectsXY(query))
             found.push_back(id);
     };
-    for (int y = r.y0; y <= r.y1; ++y)
-        for (int x = r.x0; x <= r.x1; ++x)
-            for (std::uint32_t id : cells_[static_cast<std::size_t>(y) * columns_ + x])
+    for (const Level& level : levels_) {
+        if (level.all.empty())
+            continue;
+        const CellRange r = RangeOf(query, level.cell);
+        // A query wider than many of a level's cells reads the level's boxes
+        // instead, whichever is fewer.
+        const double cells = (static_cast<double>(r.x1 - r.x0) + 1) * (static_cast<double>(r.y1 - r.y0) + 1);
+        if (cells > static_cast<double>(level.all.size())) {
+            for (std::uint32_t id : level.all)
                 visit(id);
+            continue;
+        }
+        for (std::int64_t y = r.y0; y <= r.y1; ++y)
+            for (std::int64_t x = r.x0; x <= r.x1; ++x) {
+                const auto cell = level.cells.find(Key(x, y));
+                if (cell != level.cells.end())
+                    for (std::uint32_t id : cell->second)
+                        visit(id);
+            }
+    }
     for (std::uint32_t id : wide_)
         visit(id);
     std::sort(found.begin(), found.end());
     return found;
+}
+
+std::size_t BoxIndex::MostInOneCell() const
+{
+    std::size_t most = 0;
+    for (const Level& level : levels_)
+        for (const auto& [key, list] : level.cells)
+            most = std::max(most, list.size());
+    return most;
 }
 
 }  // namespace cam::pocketing

@@ -1,11 +1,15 @@
 #pragma once
-// A uniform grid over XY boxes that answers which boxes overlap a given one, so
-// that the pairwise phases of outline nesting test only nearby pairs. Answers are
-// exactly the boxes for which BoundingBox::IntersectsXY holds, in ascending index
-// order, as a loop over all of them would find them.
+// Hashed grids over XY boxes that answer which boxes overlap a given one, so
+// that the pairwise phases of outline nesting test only nearby pairs. Each box
+// is filed in the grid whose cells are about its size (cells of a typical
+// box, and four, sixteen... times that), so a box far from the others or
+// larger than them changes nothing for the rest. Answers are exactly the
+// boxes for which BoundingBox::IntersectsXY holds, in ascending index order,
+// as a loop over all of them would find them.
 
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "bv/BoundingBox.h"
@@ -23,18 +27,25 @@ public:
     // Every index whose box overlaps the query in X and Y, ascending.
     std::vector<std::size_t> Overlapping(const BoundingBox& query) const;
 
+    // The most boxes filed in one cell.
+    std::size_t MostInOneCell() const;
+
 private:
     struct CellRange {
-        int x0, y0, x1, y1;
+        std::int64_t x0, y0, x1, y1;
     };
-    bool RangeOf(const BoundingBox& box, CellRange& range) const;
+    struct Level {
+        double cell = 1;
+        std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> cells;
+        std::vector<std::uint32_t> all;  // every box filed here, for queries wider than its cells
+    };
+    CellRange RangeOf(const BoundingBox& box, double cell) const;
     void Insert(std::size_t i);
 
     std::vector<BoundingBox> boxes_;
     double originX_ = 0, originY_ = 0, cell_ = 1;
-    int columns_ = 1, rows_ = 1;
-    std::vector<std::vector<std::uint32_t>> cells_;
-    std::vector<std::uint32_t> wide_;  // boxes over too many cells, or not finite: always candidates
+    std::vector<Level> levels_;
+    std::vector<std::uint32_t> wide_;  // boxes that are not finite: always candidates
     mutable std::vector<std::uint32_t> seen_;
     mutable std::uint32_t stamp_ = 0;
 };

@@ -151,7 +151,9 @@ std::shared_ptr<cl_geometry> cl_geometry::Create(const BoundingBox& box, int cou
     const int ny = std::max(2, ToInt(sy / L * cells, 0, INT_MAX));
 
     std::shared_ptr<cl_geometry> g(new cl_geometry());
-    g->buckets_.Resize(nx + 1, ny + 1, bucket_t());
+    g->columns_ = nx + 1;
+    g->rows_ = ny + 1;
+    g->toolSize_ = toolSize;
     g->originX_ = lo.x;
     g->originY_ = lo.y;
     g->cellX_ = sx / nx;
@@ -165,8 +167,8 @@ int cl_geometry::ClampIndex(double v, int count) const { return ToInt(std::floor
 
 void cl_geometry::CellOf(double x, double y, int& i, int& j) const
 {
-    i = ClampIndex((x - originX_) / cellX_, buckets_.GetWidth());
-    j = ClampIndex((y - originY_) / cellY_, buckets_.GetHeight());
+    i = ClampIndex((x - originX_) / cellX_, columns_);
+    j = ClampIndex((y - originY_) / cellY_, rows_);
 }
 
 void cl_geometry::CellRange(const BoundingBox& box, int& i0, int& i1, int& j0, int& j1) const
@@ -192,8 +194,94 @@ void cl_geometry::InsertRange(const BoundingBox& box, int& i0, int& i1, int& j0,
     CellRange(box, i0, i1, j0, j1);
     i0 = std::max(i0 - 1, 0);
     j0 = std::max(j0 - 1, 0);
-    i1 = std::min(i1 + 1, buckets_.GetWidth() - 1);
-    j1 = std::min(j1 + 1, buckets_.GetHeight() - 1);
+    i1 = std::min(i1 + 1, columns_ - 1);
+    j1 = std::min(j1 + 1, rows_ - 1);
+}
+
+namespace {
+
+// At most this many cells a side: a cell index and its neighbours stay well
+// inside an int, and the primitives' floats tell no finer cells apart.
+constexpr double kMostCellsPerSide = double(1 << 28);
+// The cells fitted to the facets are widened until the facets are filed in
+// no more than this many cells each on average.
+constexpr double kCellsPerFacet = 8.0;
+// Facets this much smaller than the cells the box gave refit the cells.
+constexpr double kRefitRatio = 4.0;
+
+} // namespace
+
+// The box gives cells of about one facet each when the facets cover it; where
+// they cover a small part of it (a stray facet far away, clusters far apart)
+// such cells hold thousands of facets, and every drop scans them all. Cells
+// are then sized by the facets themselves: about a typical facet's extent,
+// widened until the facets are filed in a few cells each, never smaller than
+// the tool allows nor larger than the box gave.
+void cl_geometry::FitCellsToFacets()
+{
+    if (triangles_.empty())
+        return;
+    std::vector<float> extents;
+    extents.reserve(triangles_.size());
+    for (const cl_triangle& t : triangles_) {
+        const Pointf &a = t.GetV0(), &b = t.GetV1(), &c = t.GetV2();
+        extents.push_back(std::max(std::max({a.x, b.x, c.x}) - std::min({a.x, b.x, c.x}),
+                                   std::max({a.y, b.y, c.y}) - std::min({a.y, b.y, c.y})));
+    }
+    auto middle = extents.begin() + static_cast<std::ptrdiff_t>(extents.size() / 2);
+    std::nth_element(extents.begin(), middle, extents.end());
+    const double boxCell = std::min(cellX_, cellY_);
+    const double sx = cellX_ * (columns_ - 1), sy = cellY_ * (rows_ - 1);
+    double cell = std::max({0.7 * static_cast<double>(*middle), toolSize_ / 5.0, std::max(sx, sy) / kMostCellsPerSide,
+                            std::max(std::fabs(tolerance_), 1e-6)});
+    if (!(cell * kRefitRatio < boxCell))
+        return;
+    const auto filed = [&](double size) {
+        double cells = 0.0;
+        for (const cl_triangle& t : triangles_) {
+            const Pointf &a = t.GetV0(), &b = t.GetV1(), &c = t.GetV2();
+            const double w = std::max({a.x, b.x, c.x}) - std::min({a.x, b.x, c.x});
+            const double h = std::max({a.y, b.y, c.y}) - std::min({a.y, b.y, c.y});
+            cells += (w / size + 3.0) * (h / size + 3.0);
+        }
+        return cells;
+    };
+    const double most = kCellsPerFacet * static_cast<double>(triangles_.size()) + 1e6;
+    while (cell * kRefitRatio < boxCell && filed(cell) > most)
+        cell *= 2.0;
+    if (!(cell * kRefitRatio < boxCell))
+        return;
+    const int nx = std::max(2, ToInt(std::ceil(sx / cell), 0, INT_MAX - 4));
+    const int ny = std::max(2, ToInt(std::ceil(sy / cell), 0, INT_MAX - 4));
+    cellX_ = sx / nx;
+    cellY_ = sy / ny;
+    columns_ = nx + 1;
+    rows_ = ny + 1;
+}
+
+std::size_t cl_geometry::FirstCellFrom(int i, int j) const
+{
+    return static_cast<std::size_t>(
+        std::lower_bound(cells_.begin(), cells_.end(), std::make_pair(j, i),
+                         [](const cell_ref& c, const std::pair<int, int>& at) {
+                             return c.j < at.first || (c.j == at.first && c.i < at.second);
+                         }) -
+        cells_.begin());
+}
+
+const cl_geometry::bucket_t& cl_geometry::GetBucket(int i, int j) const
+{
+    static const bucket_t kEmpty;
+    const std::size_t k = FirstCellFrom(i, j);
+    return k < cells_.size() && cells_[k].j == j && cells_[k].i == i ? store_[cells_[k].bucket] : kEmpty;
+}
+
+std::size_t cl_geometry::GetMostTrianglesInACell() const
+{
+    std::size_t most = 0;
+    for (const bucket_t& b : store_)
+        most = std::max(most, b.triangleIds.size());
+    return most;
 }
 
 void cl_geometry::Reserve(std::size_t points, std::size_t lines, std::size_t triangles)
@@ -422,11 +510,11 @@ cl_geometry::cell_span cl_geometry::SpanOf(const cl_triangle& t) const
     return span;
 }
 
-// Each bucket is written by the one worker that owns its row, and a worker
-// takes the primitives in increasing id, so every list comes out as one pass
-// over the primitives in id order would leave it: the later sort is stable,
-// and ties keep that order. Each band counts its entries first so that every
-// list is allocated once at its final size.
+// Each band of rows is filed by one worker, which takes the primitives in
+// increasing id, so every list comes out as one pass over the primitives in
+// id order would leave it: the later sort is stable, and ties keep that order.
+// The bands split the rows that hold primitives evenly, wherever they lie in
+// the grid; their entries then go to the buckets in row order.
 template <class T>
 bool cl_geometry::FileAll(int first, const prim_list<T>& prims, std::vector<int> bucket_t::*ids,
                           const std::shared_ptr<progress>& prog)
@@ -445,45 +533,94 @@ bool cl_geometry::FileAll(int first, const prim_list<T>& prims, std::vector<int>
     if (prog && prog->IsCancelled())
         return false;
 
-    const int rows = buckets_.GetHeight(), columns = buckets_.GetWidth();
-    // A few bands a worker keeps them busy; each band reads every span once.
-    const int bands = std::min(rows, 64);
-    RunParallelFor(
-        bands,
-        [&](int bandBegin, int bandEnd) {
-            const int j0 = static_cast<int>(static_cast<long long>(rows) * bandBegin / bands);
-            const int j1 = static_cast<int>(static_cast<long long>(rows) * bandEnd / bands);
-            if (prog && prog->IsCancelled())
-                return;
-            std::vector<int> counts(static_cast<std::size_t>(j1 - j0) * static_cast<std::size_t>(columns), 0);
-            const auto visit = [&](auto&& take) {
-                for (int k = 0; k < count; ++k) {
-                    const cell_span& s = spans[static_cast<std::size_t>(k)];
-                    if (s.j1 < j0 || s.j0 >= j1)
-                        continue;
-                    const T& prim = prims[static_cast<std::size_t>(first + k)];
-                    for (int j = std::max(s.j0, j0); j <= std::min(s.j1, j1 - 1); ++j)
-                        for (int i = s.i0; i <= s.i1; ++i)
-                            if (CellContains(i, j, prim))
-                                take(i, j, first + k);
+    // Band edges at even shares of the spans' first rows.
+    constexpr int kBands = 64;
+    std::vector<int> starts;
+    const std::size_t stride = std::max<std::size_t>(1, spans.size() / 4096);
+    for (std::size_t k = 0; k < spans.size(); k += stride)
+        starts.push_back(spans[k].j0);
+    std::sort(starts.begin(), starts.end());
+    std::vector<int> edges{0};
+    for (int b = 1; b < kBands; ++b) {
+        const int at = starts[starts.size() * static_cast<std::size_t>(b) / kBands];
+        if (at > edges.back())
+            edges.push_back(at);
+    }
+    edges.push_back(rows_);
+    const int bands = static_cast<int>(edges.size()) - 1;
+
+    struct Entry {
+        int j, i, id;
+    };
+    // The bands are filed a group at a time, so that the entries waiting for
+    // their buckets are a share of all of them; each group's entries then go,
+    // in row order, to the buckets of their cells, and cells not yet filled
+    // get buckets of their own.
+    constexpr int kBandsAtOnce = 8;
+    const std::size_t known = cells_.size();
+    std::vector<std::vector<Entry>> filed(static_cast<std::size_t>(kBandsAtOnce));
+    for (int group = 0; group < bands; group += kBandsAtOnce) {
+        const int inGroup = std::min(kBandsAtOnce, bands - group);
+        RunParallelFor(
+            inGroup,
+            [&](int bandBegin, int bandEnd) {
+                for (int b = bandBegin; b < bandEnd; ++b) {
+                    if (prog && prog->IsCancelled())
+                        return;
+                    const std::size_t band = static_cast<std::size_t>(group + b);
+                    const int j0 = edges[band], j1 = edges[band + 1];
+                    std::vector<Entry>& out = filed[static_cast<std::size_t>(b)];
+                    for (int k = 0; k < count; ++k) {
+                        const cell_span& s = spans[static_cast<std::size_t>(k)];
+                        if (s.j1 < j0 || s.j0 >= j1)
+                            continue;
+                        const T& prim = prims[static_cast<std::size_t>(first + k)];
+                        for (int j = std::max(s.j0, j0); j <= std::min(s.j1, j1 - 1); ++j)
+                            for (int i = s.i0; i <= s.i1; ++i)
+                                if (CellContains(i, j, prim))
+                                    out.push_back({j, i, first + k});
+                    }
+                    // A primitive is filed once a cell, so its id orders it among a cell's.
+                    std::sort(out.begin(), out.end(), [](const Entry& x, const Entry& y) {
+                        return x.j < y.j || (x.j == y.j && (x.i < y.i || (x.i == y.i && x.id < y.id)));
+                    });
                 }
-            };
-            visit([&](int i, int j, int) {
-                ++counts[static_cast<std::size_t>(j - j0) * static_cast<std::size_t>(columns) +
-                         static_cast<std::size_t>(i)];
-            });
-            for (int j = j0; j < j1; ++j)
-                for (int i = 0; i < columns; ++i) {
-                    std::vector<int>& list = buckets_.GetData(i, j).*ids;
-                    list.reserve(list.size() + static_cast<std::size_t>(
-                                                   counts[static_cast<std::size_t>(j - j0) *
-                                                              static_cast<std::size_t>(columns) +
-                                                          static_cast<std::size_t>(i)]));
+            },
+            1);
+        if (prog && prog->IsCancelled())
+            return false;
+        for (int b = 0; b < inGroup; ++b) {
+            std::vector<Entry>& band = filed[static_cast<std::size_t>(b)];
+            for (std::size_t k = 0; k < band.size();) {
+                std::size_t end = k + 1;
+                while (end < band.size() && band[end].j == band[k].j && band[end].i == band[k].i)
+                    ++end;
+                const std::size_t at =
+                    std::lower_bound(cells_.begin(), cells_.begin() + static_cast<std::ptrdiff_t>(known),
+                                     std::make_pair(band[k].j, band[k].i),
+                                     [](const cell_ref& c, const std::pair<int, int>& p) {
+                                         return c.j < p.first || (c.j == p.first && c.i < p.second);
+                                     }) -
+                    cells_.begin();
+                std::uint32_t bucket = 0;
+                if (at < known && cells_[at].j == band[k].j && cells_[at].i == band[k].i) {
+                    bucket = cells_[at].bucket;
+                } else {
+                    bucket = static_cast<std::uint32_t>(store_.size());
+                    store_.emplace_back();
+                    cells_.push_back({band[k].j, band[k].i, bucket});
                 }
-            counts = {};
-            visit([&](int i, int j, int id) { (buckets_.GetData(i, j).*ids).push_back(id); });
-        },
-        1);
+                std::vector<int>& list = store_[bucket].*ids;
+                list.reserve(list.size() + (end - k));
+                for (std::size_t m = k; m < end; ++m)
+                    list.push_back(band[m].id);
+                k = end;
+            }
+            band = {};
+        }
+    }
+    std::inplace_merge(cells_.begin(), cells_.begin() + static_cast<std::ptrdiff_t>(known), cells_.end(),
+                       [](const cell_ref& a, const cell_ref& b) { return a.j < b.j || (a.j == b.j && a.i < b.i); });
     return !(prog && prog->IsCancelled());
 }
 
@@ -499,17 +636,8 @@ bool cl_geometry::EnterLines(int first, const std::shared_ptr<progress>& prog)
 
 void cl_geometry::ClearBuckets()
 {
-    for (int j = 0; j < buckets_.GetHeight(); ++j) {
-        for (int i = 0; i < buckets_.GetWidth(); ++i) {
-            bucket_t& b = buckets_.GetData(i, j);
-            b.pointIds.clear();
-            b.lineIds.clear();
-            b.triangleIds.clear();
-            b.pointScan.clear();
-            b.lineScan.clear();
-            b.triangleScan.clear();
-        }
-    }
+    cells_ = {};
+    store_ = {};
     built_ = false;
 }
 
@@ -520,6 +648,7 @@ bool cl_geometry::Build(std::shared_ptr<progress> prog)
     if (!prog)
         prog = progress::Create();
     ClearBuckets();
+    FitCellsToFacets();
     prog->CreateChildren(4);
 
     // Filing a large model takes seconds: a cancel stops it at once and leaves
@@ -549,22 +678,26 @@ bool cl_geometry::Build(std::shared_ptr<progress> prog)
 
 void cl_geometry::SortBuckets(const std::shared_ptr<progress>& prog)
 {
-    const int rows = buckets_.GetHeight(), columns = buckets_.GetWidth();
-    prog->SetSteps(rows);
+    // The filled cells in row order, in pieces of about a row's worth.
+    constexpr std::size_t kCellsPerPiece = 256;
+    const int pieces = static_cast<int>((cells_.size() + kCellsPerPiece - 1) / kCellsPerPiece);
+    prog->SetSteps(pieces);
     // Sorting only reads the primitives; the normal merges of repeats write
-    // primitives that other rows' buckets share, so they are applied after
-    // all rows are sorted, in row order.
-    std::vector<std::vector<Merge>> merges(static_cast<std::size_t>(rows));
+    // primitives that other cells' buckets share, so they are applied after
+    // all cells are sorted, in row order.
+    std::vector<std::vector<Merge>> merges(static_cast<std::size_t>(pieces));
     RunParallelFor(
-        rows,
+        pieces,
         [&](int begin, int end) {
-            for (int j = begin; j < end; ++j) {
-                // After a cancel the rows left are not sorted, but their scan
+            for (int piece = begin; piece < end; ++piece) {
+                // After a cancel the cells left are not sorted, but their scan
                 // lists still mirror their ids.
                 const bool sort = !prog->IsCancelled();
-                std::vector<Merge>& m = merges[static_cast<std::size_t>(j)];
-                for (int i = 0; i < columns; ++i) {
-                    bucket_t& b = buckets_.GetData(i, j);
+                std::vector<Merge>& m = merges[static_cast<std::size_t>(piece)];
+                const std::size_t c0 = static_cast<std::size_t>(piece) * kCellsPerPiece;
+                const std::size_t c1 = std::min(cells_.size(), c0 + kCellsPerPiece);
+                for (std::size_t c = c0; c < c1; ++c) {
+                    bucket_t& b = store_[cells_[c].bucket];
                     if (sort) {
                         SortList(b.pointIds, points_, 0, m);
                         SortList(b.lineIds, lines_, 1, m);
@@ -579,8 +712,8 @@ void cl_geometry::SortBuckets(const std::shared_ptr<progress>& prog)
             }
         },
         -1);
-    for (const auto& row : merges) {
-        for (const Merge& m : row) {
+    for (const auto& piece : merges) {
+        for (const Merge& m : piece) {
             if (m.kind == 0)
                 MergeNormal(points_[m.a], points_[m.b]);
             else if (m.kind == 1)
@@ -758,11 +891,12 @@ bool cl_geometry::DropCutter(ProjectedPoint& point, const cl_cutter& cutter, int
         constexpr bool kByTip = decltype(byTip)::value;
         for (int j = j0; j <= j1; ++j) {
             const double dy = originY_ + j * cellY_ - py;
-            for (int i = i0; i <= i1; ++i) {
-                const double dx = originX_ + i * cellX_ - px;
+            for (std::size_t c = FirstCellFrom(i0, j); c < cells_.size() && cells_[c].j == j && cells_[c].i <= i1;
+                 ++c) {
+                const double dx = originX_ + cells_[c].i * cellX_ - px;
                 if (dx * dx + dy * dy > limit)
                     continue;
-                const bucket_t& b = buckets_.GetData(i, j);
+                const bucket_t& b = store_[cells_[c].bucket];
                 // A point sits in the one cell nearest to it.
                 raised |= ScanList<kByTip>(b.pointScan, points_, cutter, reach, flag, point, lastFlagged, nullptr);
                 raised |= ScanList<kByTip>(b.lineScan, lines_, cutter, reach, flag, point, lastFlagged, &lines);
@@ -837,7 +971,7 @@ int cl_geometry::GetMemoryUse() const
                             48LL * static_cast<long long>(points_.size()) +
                             80LL * static_cast<long long>(lines_.size()) +
                             72LL * static_cast<long long>(triangles_.size()) +
-                            72LL * buckets_.GetWidth() * static_cast<long long>(buckets_.GetHeight()) + 8LL;
+                            84LL * static_cast<long long>(store_.size()) + 8LL;
     return bytes > INT_MAX ? INT_MAX : static_cast<int>(bytes);
 }
 

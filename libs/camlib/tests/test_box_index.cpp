@@ -52,3 +52,36 @@ TEST(BoxIndex, FindsExactlyWhatAFullScanFinds)
     for (const BoundingBox& q : queries)
         EXPECT_EQ(index.Overlapping(q), BruteForce(boxes, q));
 }
+
+// Where the boxes lie apart from one another (a stray outline far away) or
+// differ in size by far (a plate around its holes), each box is filed among
+// boxes of its own size near it: no cell holds a crowd, and the answers stay
+// those of a full scan.
+TEST(BoxIndex, AStrayOrALargeBoxLeavesTheCellsOfTheOthersAlone)
+{
+    std::vector<BoundingBox> holes;
+    for (int i = 0; i < 60; ++i)
+        for (int j = 0; j < 60; ++j)
+            holes.push_back(Box(i * 1.04, j * 1.04, i * 1.04 + 0.8, j * 1.04 + 0.8));
+    const struct {
+        const char* what;
+        std::vector<BoundingBox> more;
+    } cases[] = {
+        {"holes alone", {}},
+        {"a stray box 100 m away", {Box(1e5, 1e5, 1e5 + 1, 1e5 + 1)}},
+        {"a stray box 1e12 away", {Box(1e12, -1e12, 1e12 + 1, -1e12 + 1)}},
+        {"a plate around them", {Box(-1, -1, 64, 64)}},
+        {"boxes of every size", {Box(0, 0, 1e3, 1e3), Box(0, 0, 1e6, 1e6), Box(5, 5, 5, 5), Box(-1e9, 0, 1e9, 1)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<BoundingBox> boxes = holes;
+        boxes.insert(boxes.end(), c.more.begin(), c.more.end());
+        const BoxIndex index(boxes);
+        EXPECT_LE(index.MostInOneCell(), 8u);
+        for (std::size_t i = 0; i < boxes.size(); i += 7)
+            EXPECT_EQ(index.Overlapping(boxes[i]), BruteForce(boxes, boxes[i]));
+        for (const BoundingBox& b : c.more)
+            EXPECT_EQ(index.Overlapping(b), BruteForce(boxes, b));
+    }
+}

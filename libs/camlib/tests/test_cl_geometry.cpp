@@ -152,6 +152,34 @@ TEST(ClGeometry, CreateSizesTheGrid)
     }
 }
 
+// A stray facet far from the model makes the box hundreds of times the
+// model's: the cells still follow the facets, a few facets each, and drops
+// over the model and at the stray facet answer as a scan of every primitive.
+TEST(ClGeometry, AStrayFacetFarAwayLeavesTheCellsSizedByTheFacets)
+{
+    const std::vector<Tri> terrain = cltest::MakeHeightField(
+        -5, -5, 0.25, 40, [](double x, double y) { return std::sin(x) * std::cos(y / 2); });
+    const cl_cutter ball(1.5, 1.5, 1.5, 6, 1.5, 0);
+    for (const double far : {0.0, 1e3, 1e5, 1e7}) {
+        SCOPED_TRACE(far);
+        std::vector<Tri> tris = terrain;
+        if (far > 0)
+            tris.push_back({{far, far, 1}, {far + 1, far, 1}, {far, far + 1, 2}});
+        auto g = cltest::MakeGrid(tris, 0.5);
+        EXPECT_LE(g->GetMostTrianglesInACell(), 16u);
+        const cltest::Primitives prims = cltest::MakePrimitives(tris, kTol);
+        std::mt19937 rng(5);
+        std::uniform_real_distribution<double> over(-6, 6), near(-1, 2);
+        for (int k = 0; k < 300; ++k) {
+            const bool atStray = far > 0 && k % 10 == 0;
+            const Point q = atStray ? Point(far + near(rng), far + near(rng), -20) : Point(over(rng), over(rng), -20);
+            ProjectedPoint a(q), b(q);
+            ASSERT_EQ(g->DropCutter(a, ball, 0), OracleDrop(prims, ball, b)) << q.x << ", " << q.y;
+            ASSERT_EQ(a.p.z, b.p.z) << q.x << ", " << q.y;
+        }
+    }
+}
+
 TEST(ClGeometry, DegenerateBoxStillAnswersQueries)
 {
     // A single vertical wall: the model's box has no depth.
@@ -472,7 +500,7 @@ TEST(ClGeometry, MemoryUseFollowsTheCounts)
     auto g = cltest::MakeGrid(cltest::MakeBoxOnFloor(-4, -3, 4, 3, 0, 5), 2);
     const long long expected = 264 + 72LL * g->GetSteepTriangles().size() + 48LL * g->GetPoints().size() +
                                80LL * g->GetLines().size() + 72LL * g->GetTriangles().size() +
-                               72LL * g->GetColumns() * g->GetRows() + 8;
+                               84LL * static_cast<long long>(g->GetFilledCells()) + 8;
     EXPECT_EQ(g->GetMemoryUse(), expected);
 }
 

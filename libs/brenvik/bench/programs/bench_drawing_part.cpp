@@ -21,6 +21,9 @@
 //   slots12k    12,000 slots side by side, 1 x 40 with round ends (SVG)
 //   slots25k    25,000 of them (SVG)
 //   concentric  5,000 concentric circles, a pixel apart (SVG)
+//   strayM      9,000 holes of 0.8 in a plate of 100 and a square of 1 mm
+//               M metres away (M = 0: none) (DXF)
+//   squaresN    N concentric squares 0.1 apart (DXF)
 //   cubics      500 closed cubics crossing one another (SVG)
 //   specks      a million tiny triangles, each a subpath of one path (SVG, 9 MB)
 // and prints one line of figures:
@@ -131,6 +134,37 @@ Drawing Circles(int count)
                               5.0 + 5.0 * (i / columns));
     d.text += DxfFooter();
     d.shapes = static_cast<std::size_t>(count) + 1;
+    return d;
+}
+
+// 9,000 holes of 0.8 at a pitch of 1.04 in a plate of 100, and a square of
+// 1 far away: a stray entity that a grid sized by the drawing's box would
+// fit the whole panel into one cell for.
+Drawing StrayPanel(double metres)
+{
+    const int columns = 95, count = 9000;
+    Drawing d;
+    d.text = DxfHeader();
+    d.text += DxfClosedRectangle(0, 0, 100, 100);
+    for (int i = 0; i < count; ++i)
+        d.text += fmt::format("0\nCIRCLE\n8\n0\n10\n{}\n20\n{}\n30\n0\n40\n0.4\n", 1.0 + 1.04 * (i % columns),
+                              1.0 + 1.04 * (i / columns));
+    if (metres > 0)
+        d.text += DxfClosedRectangle(1000 * metres, 1000 * metres, 1000 * metres + 1, 1000 * metres + 1);
+    d.text += DxfFooter();
+    d.shapes = static_cast<std::size_t>(count) + (metres > 0 ? 2 : 1);
+    return d;
+}
+
+// Concentric squares 0.1 apart: nested far closer than their sides are long.
+Drawing NestedSquares(int count)
+{
+    Drawing d;
+    d.text = DxfHeader();
+    for (int k = 1; k <= count; ++k)
+        d.text += DxfClosedRectangle(-0.1 * k, -0.1 * k, 0.1 * k, 0.1 * k);
+    d.text += DxfFooter();
+    d.shapes = static_cast<std::size_t>(count);
     return d;
 }
 
@@ -449,6 +483,10 @@ bool MakeCase(const std::string& name, Drawing& d)
         d = Slots(25000);
     else if (name == "concentric")
         d = Concentric(5000);
+    else if (name.rfind("stray", 0) == 0 && name.size() > 5)
+        d = StrayPanel(std::atof(name.c_str() + 5));
+    else if (name.rfind("squares", 0) == 0 && std::atoi(name.c_str() + 7) > 0)
+        d = NestedSquares(std::atoi(name.c_str() + 7));
     else if (name == "cubics")
         d = CrossingCubics(500);
     else if (name == "specks")

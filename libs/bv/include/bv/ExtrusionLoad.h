@@ -33,8 +33,8 @@ struct ExtrusionLoad {
 // The bytes the extrusion of outlines so measured takes through to the part's mesh.
 double ExtrusionBytes(const ExtrusionLoad& load);
 
-// Measures closed rings (no repeated last point). The edges are filed in a
-// grid, so the work grows with the edges and their crossings. A progress,
+// Measures closed rings (no repeated last point). The edges' boxes are kept
+// in a tree, so the work grows with the edges and the pairs that touch. A progress,
 // when given, is polled for its cancel (bv::progress_exception).
 ExtrusionLoad MeasureExtrusion(const std::vector<std::vector<Point>>& rings,
                                const std::shared_ptr<bv::progress>& progress = nullptr);

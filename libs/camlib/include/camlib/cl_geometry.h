@@ -1,7 +1,11 @@
 #pragma once
 // The machining target of a setup as cutter-location primitives, sorted into
-// a regular XY grid of buckets, answering the drop-cutter question.
+// a regular XY grid of buckets, answering the drop-cutter question. Only the
+// cells that hold something are kept, so the cells can follow the size of the
+// primitives where a stray one far away makes the model's box far larger than
+// what it holds.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -43,8 +47,9 @@ public:
     using prim_list = std::vector<T, FirstTouchAllocator<T>>;
 
     // Sizes the grid for the box and about count primitives; cells are kept
-    // no smaller than a fifth of toolSize when it is positive. Throws
-    // bv::Exception for a box that is not finite.
+    // no smaller than a fifth of toolSize when it is positive. Build makes the
+    // cells smaller where the facets are far smaller than such cells (the box
+    // being mostly empty). Throws bv::Exception for a box that is not finite.
     static std::shared_ptr<cl_geometry> Create(const BoundingBox& box, int count, double tolerance, double toolSize,
                                                bool keep);
 
@@ -89,12 +94,16 @@ public:
     int GetMemoryUse() const;
 
     // Inspection.
-    int GetColumns() const { return buckets_.GetWidth(); }
-    int GetRows() const { return buckets_.GetHeight(); }
+    int GetColumns() const { return columns_; }
+    int GetRows() const { return rows_; }
     double GetCellX() const { return cellX_; }
     double GetCellY() const { return cellY_; }
     bool IsBuilt() const { return built_; }
-    const bucket_t& GetBucket(int i, int j) const { return buckets_.GetData(i, j); }
+    // The bucket of a cell (an empty one for a cell that holds nothing).
+    const bucket_t& GetBucket(int i, int j) const;
+    // The cells that hold anything, and the most triangles one holds.
+    std::size_t GetFilledCells() const { return store_.size(); }
+    std::size_t GetMostTrianglesInACell() const;
     const prim_list<cl_obj_point>& GetPoints() const { return points_; }
     const prim_list<cl_line>& GetLines() const { return lines_; }
     const prim_list<cl_triangle>& GetTriangles() const { return triangles_; }
@@ -122,6 +131,10 @@ private:
     void ClearBuckets();
     void SortBuckets(const std::shared_ptr<progress>& progress);
     int ClampIndex(double v, int count) const;
+    // Smaller cells for facets far smaller than the cells the box gave.
+    void FitCellsToFacets();
+    // The place in cells_ of the first filled cell of row j at column i or after.
+    std::size_t FirstCellFrom(int i, int j) const;
     void InsertRange(const BoundingBox& box, int& i0, int& i1, int& j0, int& j1) const;
     bool CellContains(int i, int j, const cl_object& primitive) const;
     // The primitives AddLine and AddFacet would add, into the lists given.
@@ -134,7 +147,16 @@ private:
     prim_list<cl_obj_point> points_;
     prim_list<cl_line> lines_;
     prim_list<cl_triangle> triangles_;
-    CZData<bucket_t> buckets_;
+    // The filled cells by row, then column, each with its bucket in store_.
+    struct cell_ref {
+        int j, i;
+        std::uint32_t bucket;
+    };
+    std::vector<cell_ref> cells_;
+    std::vector<bucket_t> store_;
+    int columns_ = 1;
+    int rows_ = 1;
+    double toolSize_ = 0.0;
     double originX_ = 0.0;
     double originY_ = 0.0;
     double cellX_ = 1.0;
