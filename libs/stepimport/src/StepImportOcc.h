@@ -120,6 +120,9 @@ void AddSolidMeshObject(StepSolidMesh&& mesh, CPolygonModel2& model);
 bool ReadFaceTriangles(const TopoDS_Face& face, std::vector<CFace2>& triangles, spdlog::logger& log);
 CPolylinef GetEdge(const TopoDS_Face& face, const TopoDS_Edge& edge, spdlog::logger& log);
 
+// "x.step needs more memory to import than this computer had left."
+std::string StepOutOfMemoryMessage(const std::string& fileName);
+
 // The whole import on the calling thread, into `model`: Cancelled as soon as
 // `report` answers no.
 StepImportResult ImportStepFile(const std::string& path, std::size_t maxTriangles, CPolygonModel2& model,

@@ -54,6 +54,8 @@ struct StepImportResult {
     // Why, for TooLarge and Broken, in words for the user: "sphere.step needs
     // about 3.2 GB for its mesh; this computer has 2 GB."
     std::string message;
+    // TooLarge because an allocation failed on the way, not by an estimate.
+    bool outOfMemory = false;
 };
 
 // Adds one object per solid to the model; always true (an empty model tells

@@ -1,0 +1,43 @@
+// The worker's end of the picture decode: the file read and decoded here, the
+// picture or the message sent to the waiting program as one frame.
+#include "PictureTask.h"
+
+#include <wx/image.h>
+#include <wx/init.h>
+
+#include <new>
+#include <string_view>
+
+#include "ImageFileLoad.h"
+#include "ImageWorkerFrames.h"
+#include "bv/platform/WorkerProcess.h"
+#include "bv/str.h"
+
+int RunPictureWorkerTask(const std::vector<std::string>& arguments)
+{
+    if (arguments.size() != 1)
+        return bv::kWorkerBadStart;
+    wxInitializer toolkit;
+    if (!toolkit.IsOk())
+        return bv::kWorkerBadStart;
+    wxInitAllImageHandlers();
+    ReliefImage image;
+    std::wstring message;
+    // A failed allocation is memory, whoever made it: never a file that
+    // could not be read.
+    try {
+        if (!LoadImageFile(ToWide(arguments[0]), image, message)) {
+            bv::WriteWorkerFrame(char(ImageFrame::Message),
+                                 std::string_view(reinterpret_cast<const char*>(message.data()),
+                                                  message.size() * sizeof(wchar_t)));
+            return bv::kWorkerRefused;
+        }
+    } catch (const std::bad_alloc&) {
+        return bv::kWorkerOutOfMemory;
+    }
+    const ImageFrameSize size{image.GetWidth(), image.GetHeight()};
+    bv::WriteWorkerFrameHeader(char(ImageFrame::Picture), sizeof size + image.GetByteCount());
+    bv::WriteWorkerBytes(&size, sizeof size);
+    bv::WriteWorkerBytes(image.GetData(), image.GetByteCount());
+    return bv::kWorkerFinished;
+}
