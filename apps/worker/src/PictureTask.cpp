@@ -8,6 +8,7 @@
 #include <new>
 #include <string_view>
 
+#include "AllocationFailures.h"
 #include "ImageFileLoad.h"
 #include "ImageWorkerFrames.h"
 #include "bv/platform/WorkerProcess.h"
@@ -27,6 +28,8 @@ int RunPictureWorkerTask(const std::vector<std::string>& arguments)
     // could not be read.
     try {
         if (!LoadImageFile(ToWide(arguments[0]), image, message)) {
+            if (AnAllocationFailed())
+                return bv::kWorkerOutOfMemory;
             bv::WriteWorkerFrame(char(ImageFrame::Message),
                                  std::string_view(reinterpret_cast<const char*>(message.data()),
                                                   message.size() * sizeof(wchar_t)));

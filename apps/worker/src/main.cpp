@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "AllocationFailures.h"
 #include "ImageWorkerFrames.h"
 #include "PictureTask.h"
 #include "bv/platform/WorkerProcess.h"
@@ -19,7 +20,7 @@ int main(int argc, char** argv)
     arguments.erase(arguments.begin());
     try {
         if (task == kStepWorkerTask)
-            return RunStepWorkerTask(arguments);
+            return RunStepWorkerTask(arguments, AnAllocationFailed);
         if (task == kImageWorkerTask)
             return RunPictureWorkerTask(arguments);
     } catch (const std::bad_alloc&) {

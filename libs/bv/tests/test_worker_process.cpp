@@ -150,7 +150,7 @@ TEST(WorkerProcess, TheFramesHeldHereCountWithTheWorker)
         run.callerHeld = [&] { return kept; };
         // All sent and kept, and still not ended: the count missed them.
         run.poll = [&](const bv::WorkerFrameProgress&) { return kept < 96 * kMiB; };
-        EXPECT_EQ(bv::RunWorker(run).ending, bv::WorkerEnding::OutOfMemory);
+        EXPECT_STREQ(bv::WorkerEndingName(bv::RunWorker(run).ending), "out of memory");
     }
     {
         SCOPED_TRACE("a frame still coming");
@@ -160,7 +160,7 @@ TEST(WorkerProcess, TheFramesHeldHereCountWithTheWorker)
         run.memoryLimit = limit;
         run.pollMs = 10;
         run.poll = [&](const bv::WorkerFrameProgress& coming) { return coming.got < 96 * kMiB; };
-        EXPECT_EQ(bv::RunWorker(run).ending, bv::WorkerEnding::OutOfMemory);
+        EXPECT_STREQ(bv::WorkerEndingName(bv::RunWorker(run).ending), "out of memory");
     }
 }
 

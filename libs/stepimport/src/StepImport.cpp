@@ -91,7 +91,7 @@ StepImportResult ImportStepFile(const std::string& path, std::size_t maxTriangle
         return {StepImportStatus::Cancelled, {}};
     if (budget.exceeded) {
         log.warn("STEP import of {} refused: {}", path, budget.message);
-        return {StepImportStatus::TooLarge, budget.message};
+        return {StepImportStatus::TooLarge, budget.message, budget.outOfMemory};
     }
     result.status = model.GetObjectCount() > 0 || sunk > 0 ? StepImportStatus::Loaded : StepImportStatus::NoGeometry;
     return result;

@@ -100,7 +100,7 @@ int StepExitStatus(const StepImportResult& result, bool outOfMemory)
 
 }  // namespace
 
-int RunStepWorkerTask(const std::vector<std::string>& arguments)
+int RunStepWorkerTask(const std::vector<std::string>& arguments, bool (*allocationFailed)())
 {
     if (arguments.size() != 4)
         return bv::kWorkerBadStart;
@@ -141,6 +141,11 @@ int RunStepWorkerTask(const std::vector<std::string>& arguments)
         result = {StepImportStatus::TooLarge, StepOutOfMemoryMessage(fileName), true};
     } catch (const std::exception& e) {
         result = {StepImportStatus::Broken, fmt::format("{} could not be imported: {}", fileName, e.what())};
+    }
+    if (!outOfMemory && allocationFailed && allocationFailed()) {
+        log->error("STEP import of {} ran out of memory: an allocation failed", path);
+        outOfMemory = true;
+        result = {StepImportStatus::TooLarge, StepOutOfMemoryMessage(fileName), true};
     }
     SendResult(result);
     return StepExitStatus(result, outOfMemory);

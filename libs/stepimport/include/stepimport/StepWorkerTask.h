@@ -9,4 +9,6 @@
 constexpr char kStepWorkerTask[] = "step";
 
 // The task's arguments, after its name; the worker program's exit status.
-int RunStepWorkerTask(const std::vector<std::string>& arguments);
+// `allocationFailed` tells whether any allocation failed on the way: the
+// import is then refused naming memory, whatever the library made of it.
+int RunStepWorkerTask(const std::vector<std::string>& arguments, bool (*allocationFailed)());
