@@ -5,6 +5,7 @@
 #include <wx/image.h>
 #include <wx/init.h>
 
+#include <algorithm>
 #include <new>
 #include <string_view>
 
@@ -39,8 +40,10 @@ int RunPictureWorkerTask(const std::vector<std::string>& arguments)
         return bv::kWorkerOutOfMemory;
     }
     const ImageFrameSize size{image.GetWidth(), image.GetHeight()};
-    bv::WriteWorkerFrameHeader(char(ImageFrame::Picture), sizeof size + image.GetByteCount());
-    bv::WriteWorkerBytes(&size, sizeof size);
-    bv::WriteWorkerBytes(image.GetData(), image.GetByteCount());
+    bv::WriteWorkerFrame(char(ImageFrame::Size), std::string_view(reinterpret_cast<const char*>(&size), sizeof size));
+    const char* rgb = reinterpret_cast<const char*>(image.GetData());
+    for (std::size_t at = 0; at < image.GetByteCount(); at += kImageFramePiece)
+        bv::WriteWorkerFrame(char(ImageFrame::Pixels),
+                             std::string_view(rgb + at, std::min(kImageFramePiece, image.GetByteCount() - at)));
     return bv::kWorkerFinished;
 }

@@ -28,33 +28,42 @@ constexpr int kPollMs = 100;
 // A message is a line naming the file; far more than that is no message.
 constexpr std::size_t kMaxMessageBytes = 64 * 1024;
 
-// The one frame the worker sends, checked before any of it is used.
+// What the worker sends, checked before any of it is used: the picture's
+// size, then its bytes until they are all there; or one message.
 struct Received {
-    bool loaded = false;
-    bool any = false;
+    bool sized = false;
+    bool messaged = false;
     ImageFrameSize size;
+    std::uint64_t bytes = 0;
     std::vector<unsigned char> rgb;
     std::wstring message;
 
+    bool Loaded() const { return sized && rgb.size() == bytes; }
+    double Fraction() const { return bytes ? double(rgb.size()) / double(bytes) : 0.0; }
+
     void Take(char kind, std::string_view payload)
     {
-        if (any)
+        if (messaged || (sized && kind != char(ImageFrame::Pixels)))
             throw std::runtime_error("more than one answer");
-        any = true;
-        if (kind == char(ImageFrame::Picture)) {
-            if (payload.size() < sizeof size)
+        if (kind == char(ImageFrame::Size)) {
+            if (payload.size() != sizeof size)
                 throw std::runtime_error("bad picture");
             std::memcpy(&size, payload.data(), sizeof size);
-            if (CheckImageSize(size.width, size.height) != ImageCheck::Ok ||
-                payload.size() - sizeof size != std::uint64_t(size.width) * std::uint64_t(size.height) * 3)
+            if (CheckImageSize(size.width, size.height) != ImageCheck::Ok)
                 throw std::runtime_error("bad picture");
-            rgb.assign(payload.begin() + sizeof size, payload.end());
-            loaded = true;
+            bytes = std::uint64_t(size.width) * std::uint64_t(size.height) * 3;
+            rgb.reserve(static_cast<std::size_t>(bytes));
+            sized = true;
+        } else if (kind == char(ImageFrame::Pixels)) {
+            if (!sized || payload.size() > bytes - rgb.size())
+                throw std::runtime_error("more than the picture");
+            rgb.insert(rgb.end(), payload.begin(), payload.end());
         } else if (kind == char(ImageFrame::Message)) {
             if (payload.size() > kMaxMessageBytes || payload.size() % sizeof(wchar_t) != 0)
                 throw std::runtime_error("bad message");
             message.resize(payload.size() / sizeof(wchar_t));
             std::memcpy(message.data(), payload.data(), payload.size());
+            messaged = true;
         } else {
             throw std::runtime_error("no known frame");
         }
@@ -89,8 +98,8 @@ ImageLoadOutcome Load(const std::wstring& path, ReliefImage& image, std::wstring
     run.pollMs = kPollMs;
     run.frame = [&](char kind, std::string_view payload) { received.Take(kind, payload); };
     run.callerHeld = [&] { return std::uint64_t(received.rgb.capacity()); };
-    run.poll = [&](const bv::WorkerFrameProgress& coming) {
-        progress->SetFraction(coming.length ? double(coming.got) / double(coming.length) : 0.0);
+    run.poll = [&](const bv::WorkerFrameProgress&) {
+        progress->SetFraction(received.Fraction());
         return !progress->IsCancelled();
     };
     bv::WorkerResult ran;
@@ -105,13 +114,13 @@ ImageLoadOutcome Load(const std::wstring& path, ReliefImage& image, std::wstring
     case bv::WorkerEnding::Cancelled: return ImageLoadOutcome::Cancelled;
     case bv::WorkerEnding::OutOfMemory: throw bv::Exception(MemoryMessage(name, held + ran.heldBytes));
     case bv::WorkerEnding::Finished:
-        if (received.loaded) {
+        if (received.Loaded()) {
             image = ReliefImage(received.size.width, received.size.height, std::move(received.rgb));
             return ImageLoadOutcome::Loaded;
         }
         break;
     case bv::WorkerEnding::Refused:
-        if (received.any && !received.loaded) {
+        if (received.messaged) {
             message = received.message;
             return ImageLoadOutcome::Refused;
         }

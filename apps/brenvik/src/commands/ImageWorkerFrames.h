@@ -1,10 +1,14 @@
 #pragma once
-// What the picture's worker sends: the picture (its width and height, then
-// its RGB bytes) or the message it met, as one frame. Both ends are built
+// What the picture's worker sends: the picture's width and height, then its
+// RGB bytes in pieces (the receiver fills the picture as they come, holding
+// no second copy of it), or else the message it met. Both ends are built
 // from this source together, so values travel as their bytes.
+#include <cstddef>
 #include <cstdint>
 
-enum class ImageFrame : char { Picture = 'I', Message = 'M' };
+enum class ImageFrame : char { Size = 'I', Pixels = 'D', Message = 'M' };
+
+constexpr std::size_t kImageFramePiece = std::size_t(4) << 20;
 
 struct ImageFrameSize {
     std::int32_t width = 0;
