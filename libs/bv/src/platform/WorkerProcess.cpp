@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/WorkerBuildPath.h"
@@ -34,6 +35,15 @@ constexpr char kAddressSpaceOption[] = "--address-space=";
 constexpr char kParentOption[] = "--parent=";
 
 std::atomic<std::uint64_t> g_addressSpace{0};
+
+// This process's address space now: the first figure of its statm, in pages.
+std::uint64_t MappedBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    std::uint64_t pages = 0;
+    statm >> pages;
+    return pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+}
 
 bool IsProgram(const std::string& path)
 {
@@ -329,7 +339,8 @@ std::vector<std::string> BeginWorker(int argc, char** argv)
     if (parent > 0 && (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent))
         std::_Exit(kWorkerBadStart);
     if (space) {
-        const rlimit limit{space, space};
+        const std::uint64_t mapped = worker_process::MappedBytes();
+        const rlimit limit{mapped + space, mapped + space};
         ::setrlimit(RLIMIT_AS, &limit);
     }
     return arguments;

@@ -94,9 +94,11 @@ void WriteWorkerBytes(const void* data, std::size_t n);
 // A whole frame of one piece.
 void WriteWorkerFrame(char kind, std::string_view payload);
 
-// Tests play a smaller address space for every worker started while this
-// lives (the worker sets it on itself before its task), so that allocations
-// inside its work fail as on a computer that has no more.
+// Tests play a small address space for every worker started while this
+// lives: that many bytes beyond what the worker has mapped at its start (its
+// libraries, whatever their size on this computer), set on itself before its
+// task, so that allocations inside its work fail as on a computer that has
+// no more.
 class ScopedWorkerAddressSpace {
 public:
     explicit ScopedWorkerAddressSpace(std::uint64_t bytes);
@@ -109,7 +111,7 @@ private:
 };
 
 // The worker's start: it is ended with its parent (and ends at once when the
-// parent has already gone), takes the address space played for it, and gets
+// parent has already gone), limits its address space as played, and gets
 // its task's arguments (argv[1] on, the layer's own options taken out).
 std::vector<std::string> BeginWorker(int argc, char** argv);
 
