@@ -18,23 +18,11 @@
 #include <vector>
 
 #include "bv/platform/WorkerProcess.h"
+#include "unreaped_children.h"
 
 namespace {
 
 constexpr std::uint64_t kMiB = std::uint64_t(1) << 20;
-
-// The processes this one started that have not been reaped.
-std::string Children()
-{
-    std::string all;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::ifstream in(task.path() / "children");
-        std::string line;
-        std::getline(in, line);
-        all += line;
-    }
-    return all;
-}
 
 bool Running(const std::string& pid)
 {
@@ -112,7 +100,7 @@ TEST(WorkerProcess, HowTheWorkerEndedIsToldApart)
             << "exit " << ran.result.exitStatus << ", signal " << ran.result.signal;
         if (c.ending != bv::WorkerEnding::OutOfMemory || c.limit == 0)
             EXPECT_EQ(ran.frames, c.frames);
-        EXPECT_EQ(Children(), "") << "the worker was left unreaped";
+        EXPECT_EQ(UnreapedChildren(), "") << "the worker was left unreaped";
     }
 
     bv::WorkerRun missing;
