@@ -1,6 +1,6 @@
 // Cancel while a picture opens: the decoder cannot stop part way, so it runs
-// in a child process that the Cancel ends. The open stops before the image
-// settings are asked, the child is gone, and the document that was open stays
+// in the worker program, which the Cancel ends. The open stops before the image
+// settings are asked, the worker is gone, and the document that was open stays
 // as it was. Nearing what the computer holds stops it the same way, naming
 // memory.
 
