@@ -1,8 +1,10 @@
 #pragma once
-// The worker program this build makes, for the programs that do not sit
-// beside it (tests, benchmarks): written by CMake into the build folder.
+// The build folder this program was built in and the worker program it made
+// there, written by CMake: for the programs that live in that folder but not
+// beside the worker (tests, benchmarks).
 #include <string>
 
 namespace bv {
+std::string BuildFolder();
 std::string WorkerBuildPath();
 }

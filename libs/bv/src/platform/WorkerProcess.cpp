@@ -234,11 +234,14 @@ const char* WorkerEndingName(WorkerEnding ending)
 
 std::string WorkerProgramPath()
 {
-    const std::string beside = GetExecutableDir() + worker_process::kProgramName;
+    const std::string dir = GetExecutableDir();
+    const std::string beside = dir + worker_process::kProgramName;
     if (worker_process::IsProgram(beside))
         return beside;
+    // Only a program that runs from the folder it was built in looks there:
+    // an installed one never runs what happens to sit at that path.
     const std::string built = WorkerBuildPath();
-    if (worker_process::IsProgram(built))
+    if (!dir.empty() && dir.rfind(BuildFolder(), 0) == 0 && worker_process::IsProgram(built))
         return built;
     return {};
 }

@@ -39,8 +39,8 @@ enum class WorkerEnding {
 const char* WorkerEndingName(WorkerEnding ending);
 
 // The worker program: beside the running executable, or, for the programs
-// that live elsewhere in the build folder (tests, benchmarks), the one this
-// build made. Empty when neither is there.
+// that run from elsewhere in the build folder they were built in (tests,
+// benchmarks), the one that build made. Empty when neither is there.
 std::string WorkerProgramPath();
 
 // The frame still coming: its bytes so far and its announced length (both 0
