@@ -30,7 +30,8 @@ namespace bv {
 namespace worker_process {
 
 constexpr char kProgramName[] = "brenvik-worker";
-constexpr std::size_t kHeaderBytes = 1 + sizeof(std::uint64_t);
+constexpr std::uint64_t kHeaderBytes = 1 + sizeof(std::uint64_t);
+constexpr std::uint64_t kMostReserved = std::uint64_t(1) << 30;
 constexpr char kAddressSpaceOption[] = "--address-space=";
 constexpr char kParentOption[] = "--parent=";
 
@@ -157,7 +158,7 @@ WorkerEnding EndingOf(int status, WorkerResult& result)
 // The bytes read and not yet handed over, as whole frames as they complete.
 class FrameBuffer {
 public:
-    explicit FrameBuffer(std::uint64_t limit) : limit_(limit ? limit : ~std::uint64_t(0)) {}
+    explicit FrameBuffer(std::uint64_t limit) : limit_(limit ? limit : kMostReserved) {}
 
     // False once the pipe has ended.
     bool Read(int fd, const WorkerRun& run)
@@ -191,11 +192,12 @@ private:
         std::memcpy(&length, pending_.data() + 1, sizeof length);
         return length;
     }
-    // A large frame's room is taken once its length is known, not by doubling.
+    // A large frame's room is taken once its length is known, not by
+    // doubling; never more than the limit, or with none, than a large mesh.
     void Reserve()
     {
         if (pending_.size() >= kHeaderBytes && pending_.capacity() < kHeaderBytes + Length())
-            pending_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(kHeaderBytes + Length(), limit_)));
+            pending_.reserve(static_cast<std::size_t>(std::min({kHeaderBytes + Length(), limit_, kMostReserved})));
     }
     void HandOver(const WorkerRun& run)
     {
