@@ -16,14 +16,15 @@ namespace {
 
 constexpr std::size_t kMiB = std::size_t(1) << 20;
 
-// Memory of that many MiB, its pages in RAM.
+// Memory of that many MiB, its pages in RAM. Faulted in by the system, not
+// written here: a sanitizer would take as much again for its own record of
+// the writes.
 void Touch(std::size_t mib)
 {
     const std::size_t bytes = mib * kMiB;
-    void* at = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* at = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
     if (at == MAP_FAILED)
         std::_Exit(bv::kWorkerOutOfMemory);
-    std::memset(at, 1, bytes);
 }
 
 [[noreturn]] void WaitToBeEnded()
@@ -83,6 +84,9 @@ int main(int argc, char** argv)
     if (task == "grow-then-crash") {
         Touch(Number(words, 1));
         bv::WriteWorkerFrame('T', "grown");
+        // Ended by the fault as the system ends a program, without a
+        // sanitizer's report, which takes memory of its own to make.
+        ::signal(SIGSEGV, SIG_DFL);
         ::raise(SIGSEGV);
     }
     if (task == "grow-then-wait") {
