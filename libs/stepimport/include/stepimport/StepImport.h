@@ -37,7 +37,7 @@ const char* StepImportPhaseText(StepImportPhase phase);
 // Turns a fault inside OpenCASCADE (an access through a null handle that a
 // malformed file leads it to) into a failure the import catches. Faults
 // anywhere else still reach the handler installed before, so call this after
-// the program's own crash handlers; ReadStep calls it too. Idempotent.
+// the program's own crash handlers; the import calls it too. Idempotent.
 void InstallStepFaultHandling();
 
 struct StepImportOptions {
