@@ -20,7 +20,6 @@
 
 #include "platform/WorkerBuildPath.h"
 #include "bv/platform/ExecutablePath.h"
-#include "bv/platform/memory_info.h"
 
 extern char** environ;
 
@@ -44,6 +43,18 @@ std::uint64_t MappedBytes()
     std::uint64_t pages = 0;
     statm >> pages;
     return pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// The worker's own resident memory: its resident pages less those it shares
+// with files (the libraries' code and data as mapped, which the system holds
+// once for every program that maps them). 0 once it has gone.
+std::uint64_t OwnResidentBytes(pid_t pid)
+{
+    std::ifstream statm("/proc/" + std::to_string(pid) + "/statm");
+    std::uint64_t size = 0, resident = 0, shared = 0;
+    if (!(statm >> size >> resident >> shared) || shared > resident)
+        return 0;
+    return (resident - shared) * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
 }
 
 bool IsProgram(const std::string& path)
@@ -271,7 +282,7 @@ WorkerResult RunWorker(const WorkerRun& run)
         ::poll(&ready, 1, run.pollMs);
         open = frames.Read(pipe.read, run);
         const std::uint64_t held =
-            GetResidentMemoryBytesOf(worker.pid) + frames.Bytes() + (run.callerHeld ? run.callerHeld() : 0);
+            OwnResidentBytes(worker.pid) + frames.Bytes() + (run.callerHeld ? run.callerHeld() : 0);
         result.heldBytes = std::max(result.heldBytes, held);
         if (run.memoryLimit && held > run.memoryLimit) {
             worker.End();

@@ -55,8 +55,9 @@ struct WorkerRun {
     // of PATH: the program is a path.
     std::string program;
     std::vector<std::string> arguments;
-    // The most the worker's resident memory and the frames this process
-    // holds for it together may reach; 0 for none.
+    // The most the worker's own resident memory (its pages less those it
+    // shares with files, the libraries' code among them) and the frames this
+    // process holds for it together may reach; 0 for none.
     std::uint64_t memoryLimit = 0;
     // How often `poll` is asked, at most, in milliseconds.
     int pollMs = 50;
