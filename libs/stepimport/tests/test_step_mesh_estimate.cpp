@@ -197,10 +197,9 @@ TEST(StepMeshEstimate, TooSmallAComputerRefusesWithTheNeed)
     const std::string huge = dir / "huge.step";
     std::ofstream(huge) << "ISO-10303-21;\n";
     std::filesystem::resize_file(huge, std::uintmax_t(2) << 30);
-    // The thread sanitizer's runtime alone holds more of the worker than a
-    // computer of 64 MB has: the worker is ended for its memory before the
-    // estimate is made.
-#if !defined(__SANITIZE_THREAD__)
+    // A sanitizer's runtime alone holds more of the worker than a computer of
+    // 64 MB has: the worker is ended for its memory before the estimate is made.
+#if !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
     {
         const bv::ScopedComputerMemory small(std::uint64_t(64) << 20);
         const auto r = ImportStepForTest(sphere);
