@@ -16,6 +16,10 @@
 #include "brenvik/ReliefModel.h"
 #include "bv/progress.h"
 #include "commands/CMDOpenImage.h"
+#include "bv/Exception.h"
+#include "bv/platform/WorkerProcess.h"
+#include "bv/str.h"
+#include "commands/ImageChildLoad.h"
 #include "commands/ImageFileLoad.h"
 #include "temp_dir.h"
 
@@ -187,4 +191,38 @@ TEST(ImageImport, ShrinkGivesTheToolkitsNormalResamplingAndHearsCancel)
     settings.xSize = 50;
     bvReliefModel relief;
     EXPECT_FALSE(ImageToRelief(HalfBlack(2000, 2000), settings, relief, std::make_shared<ShrinkCancellingBar>(1)));
+}
+
+// The decode runs in the worker program. A picture it has no memory for
+// ends the open naming memory, never as a file that could not be read; with
+// room, the same picture loads whole.
+TEST(ImageImport, APictureTheWorkerCannotHoldEndsItsOpenNamingMemory)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' runtimes take address space far past the room played here";
+#endif
+    TempDir dir;
+    wxImage grey(4000, 3000, false);
+    std::memset(grey.GetData(), 128, std::size_t(4000) * 3000 * 3);
+    grey.SetOption(wxIMAGE_OPTION_PNG_COMPRESSION_LEVEL, 1);
+    const std::string path = dir / "grey.png";
+    ASSERT_TRUE(grey.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG));
+    ReliefImage image;
+    std::wstring message;
+    {
+        const bv::ScopedWorkerAddressSpace room(std::uint64_t(16) << 20);
+        try {
+            LoadImageFileInChild(ToWide(path), image, message, bv::progress::Create());
+            ADD_FAILURE() << "loaded, or refused as: " << ToUtf8(message);
+        } catch (const bv::Exception& e) {
+            const std::string what = e.what();
+            EXPECT_NE(what.find("grey.png"), std::string::npos) << what;
+            EXPECT_NE(what.find("memory"), std::string::npos) << what;
+        }
+    }
+    ASSERT_EQ(LoadImageFileInChild(ToWide(path), image, message, bv::progress::Create()), ImageLoadOutcome::Loaded)
+        << ToUtf8(message);
+    EXPECT_EQ(image.GetWidth(), 4000);
+    EXPECT_EQ(image.GetHeight(), 3000);
+    EXPECT_EQ(image.GetData()[3 * (4000 * 3000 - 1)], 128);
 }

@@ -1,6 +1,6 @@
 // Cancel while a picture opens: the decoder cannot stop part way, so it runs
-// in a child process that the Cancel ends. The open stops before the image
-// settings are asked, the child is gone, and the document that was open stays
+// in the worker program, which the Cancel ends. The open stops before the image
+// settings are asked, the worker is gone, and the document that was open stays
 // as it was. Nearing what the computer holds stops it the same way, naming
 // memory.
 
@@ -24,21 +24,9 @@
 #include "bv/str.h"
 #include "open_cancel_support.h"
 #include "temp_dir.h"
+#include "unreaped_children.h"
 
 namespace {
-
-// The processes this one started that have not been reaped.
-std::string Children()
-{
-    std::string all;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::ifstream in(task.path() / "children");
-        std::string line;
-        std::getline(in, line);
-        all += line;
-    }
-    return all;
-}
 
 class OpenImageCancelGui : public OpenCancelTest {
 protected:
@@ -97,7 +85,7 @@ TEST_F(OpenImageCancelGui, CancelDuringTheDecodeEndsItsProcessAndLeavesTheEarlie
     ASSERT_FALSE(log->messages.empty());
     EXPECT_EQ(log->messages.back(), L"Stopping\u2026");
     EXPECT_EQ(log->windows, 1);
-    EXPECT_EQ(Children(), "") << "the decoding process outlived the Cancel";
+    EXPECT_EQ(UnreapedChildren(), "") << "the decoding process outlived the Cancel";
     // Neither the image settings nor a message: the open stopped at the decode.
     EXPECT_EQ(dialogs, 0);
     EXPECT_TRUE(ModalRecorder::Get().shown.empty()) << "a cancel is no failure";
@@ -115,7 +103,7 @@ TEST_F(OpenImageCancelGui, NearingWhatTheComputerHoldsStopsTheDecodeNamingMemory
         const bv::ScopedComputerMemory small(std::uint64_t(32) << 20);
         Open(path, -1);
     }
-    EXPECT_EQ(Children(), "");
+    EXPECT_EQ(UnreapedChildren(), "");
     EXPECT_EQ(dialogs, 0) << "the image settings were asked";
     ASSERT_EQ(ModalRecorder::Get().shown.size(), 1u);
     const std::wstring& message = ModalRecorder::Get().shown[0].message;

@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // A small computer: what would take long to mesh is refused by its
         // estimate instead.
         const bv::ScopedComputerMemory computer(std::uint64_t(256) << 20);
-        // In this process, not in the child ReadStep starts: the fuzzer sees
+        // In this process, not in the worker ReadStep starts: the fuzzer sees
         // only what runs here.
         CPolygonModel2 model;
         spdlog::logger log("fuzz", std::make_shared<spdlog::sinks::null_sink_mt>());

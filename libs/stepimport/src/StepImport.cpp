@@ -29,6 +29,11 @@ const char* StepImportPhaseText(StepImportPhase phase)
     return "";
 }
 
+std::string StepOutOfMemoryMessage(const std::string& fileName)
+{
+    return fmt::format("{} needs more memory to import than this computer had left.", fileName);
+}
+
 StepImportResult ImportStepFile(const std::string& path, std::size_t maxTriangles, CPolygonModel2& model,
                                 const StepReport& report, spdlog::logger& log, const StepSolidSink& sink)
 {
@@ -51,8 +56,7 @@ StepImportResult ImportStepFile(const std::string& path, std::size_t maxTriangle
     // memory than this computer had left, whatever the estimate said.
     const auto outOfMemory = [&]() -> StepImportResult {
         log.error("STEP import of {} ran out of memory", path);
-        return {StepImportStatus::TooLarge,
-                fmt::format("{} needs more memory to import than this computer had left.", fileName)};
+        return {StepImportStatus::TooLarge, StepOutOfMemoryMessage(fileName), true};
     };
     try {
         // A fault inside the library from here on is thrown as a Standard_Failure.
@@ -87,7 +91,7 @@ StepImportResult ImportStepFile(const std::string& path, std::size_t maxTriangle
         return {StepImportStatus::Cancelled, {}};
     if (budget.exceeded) {
         log.warn("STEP import of {} refused: {}", path, budget.message);
-        return {StepImportStatus::TooLarge, budget.message};
+        return {StepImportStatus::TooLarge, budget.message, budget.outOfMemory};
     }
     result.status = model.GetObjectCount() > 0 || sunk > 0 ? StepImportStatus::Loaded : StepImportStatus::NoGeometry;
     return result;

@@ -27,6 +27,8 @@ struct StepTriangleBudget {
     std::size_t used = 0;
     std::size_t limit = 0;
     bool exceeded = false;
+    // Exceeded because an allocation failed, not by the cap or an estimate.
+    bool outOfMemory = false;
     std::string message;
 };
 
@@ -100,8 +102,11 @@ bool PlanStepMesh(const Handle(TopTools_HSequenceOfShape) & shapes, StepMeshPlan
 // its kind of surface, no triangle on it strays further from it than that.
 bool IsFlatStepFace(const TopoDS_Face& face, double deflection);
 
+// How meshing a shape went: meshed, failed on a face (the mesher says so),
+// or an allocation inside it failed.
+enum class StepMeshOutcome { Meshed, Failed, OutOfMemory };
 // Meshes one shape with the import's settings.
-void MeshStepShape(const TopoDS_Shape& shape, const Message_ProgressRange& range);
+StepMeshOutcome MeshStepShape(const TopoDS_Shape& shape, const Message_ProgressRange& range);
 
 // Estimates every solid of the shapes, refuses a mesh this computer cannot
 // hold, then meshes and converts the solids one by one, each into an object
@@ -119,6 +124,9 @@ bool CollectSolidMesh(const TopoDS_Solid& solid, StepTriangleBudget& budget, Ste
 void AddSolidMeshObject(StepSolidMesh&& mesh, CPolygonModel2& model);
 bool ReadFaceTriangles(const TopoDS_Face& face, std::vector<CFace2>& triangles, spdlog::logger& log);
 CPolylinef GetEdge(const TopoDS_Face& face, const TopoDS_Edge& edge, spdlog::logger& log);
+
+// "x.step needs more memory to import than this computer had left."
+std::string StepOutOfMemoryMessage(const std::string& fileName);
 
 // The whole import on the calling thread, into `model`: Cancelled as soon as
 // `report` answers no.

@@ -8,15 +8,19 @@
 #include <BRep_Tool.hxx>
 #include <GeomLib_IsPlanarSurface.hxx>
 #include <IMeshData_Face.hxx>
+#include <IMeshData_Status.hxx>
 #include <IMeshTools_MeshAlgo.hxx>
 #include <IMeshTools_MeshAlgoFactory.hxx>
 #include <IMeshTools_Parameters.hxx>
 #include <Message_ProgressScope.hxx>
+#include <Standard_OutOfMemory.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
+#include <new>
 
 #include "StepImportCosts.h"
 #include "StepImportOcc.h"
@@ -41,36 +45,52 @@ std::string Thousands(double n)
 // the check splits the face until that unevenness is below the deflection:
 // 1.7 million triangles for a flat slab of 3 m whose 48 triangles already lie
 // on it. A flat face is meshed without that check; curved faces keep it.
-class FlatFaceAwareAlgo : public IMeshTools_MeshAlgo {
+// The mesher takes an allocation that fails in a face for a face it could not
+// mesh, and goes on without it: the failure is noted here first, so that the
+// import names memory instead of returning the solid short of that face.
+class StepFaceAlgo : public IMeshTools_MeshAlgo {
 public:
-    explicit FlatFaceAwareAlgo(Handle(IMeshTools_MeshAlgo) algo) : algo_(std::move(algo)) {}
+    StepFaceAlgo(Handle(IMeshTools_MeshAlgo) algo, bool curved, std::atomic<bool>& outOfMemory)
+        : algo_(std::move(algo)), curved_(curved), outOfMemory_(outOfMemory)
+    {
+    }
 
     void Perform(const IMeshData::IFaceHandle& face, const IMeshTools_Parameters& parameters,
                  const Message_ProgressRange& range) override
     {
         IMeshTools_Parameters own = parameters;
-        if (IsFlatStepFace(face->GetFace(), parameters.Deflection))
-            own.ControlSurfaceDeflection = Standard_False;
-        algo_->Perform(face, own, range);
+        try {
+            if (curved_ && IsFlatStepFace(face->GetFace(), parameters.Deflection))
+                own.ControlSurfaceDeflection = Standard_False;
+            algo_->Perform(face, own, range);
+        } catch (const Standard_OutOfMemory&) {
+            outOfMemory_.store(true);
+            throw;
+        } catch (const std::bad_alloc&) {
+            outOfMemory_.store(true);
+            throw;
+        }
     }
 
 private:
     Handle(IMeshTools_MeshAlgo) algo_;
+    bool curved_;
+    std::atomic<bool>& outOfMemory_;
 };
 
 class StepMeshAlgoFactory : public IMeshTools_MeshAlgoFactory {
 public:
+    explicit StepMeshAlgoFactory(std::atomic<bool>& outOfMemory) : outOfMemory_(outOfMemory) {}
+
     Handle(IMeshTools_MeshAlgo) GetAlgo(const GeomAbs_SurfaceType type,
                                         const IMeshTools_Parameters& parameters) const override
     {
-        Handle(IMeshTools_MeshAlgo) algo = delabella_->GetAlgo(type, parameters);
-        if (type != GeomAbs_Plane)
-            return new FlatFaceAwareAlgo(algo);
-        return algo;
+        return new StepFaceAlgo(delabella_->GetAlgo(type, parameters), type != GeomAbs_Plane, outOfMemory_);
     }
 
 private:
     Handle(IMeshTools_MeshAlgoFactory) delabella_ = new BRepMesh_DelabellaMeshAlgoFactory;
+    std::atomic<bool>& outOfMemory_;
 };
 
 }  // namespace
@@ -83,8 +103,9 @@ bool IsFlatStepFace(const TopoDS_Face& face, double deflection)
     return !surface.IsNull() && GeomLib_IsPlanarSurface(surface, 0.1 * deflection).IsPlanar();
 }
 
-void MeshStepShape(const TopoDS_Shape& shape, const Message_ProgressRange& range)
+StepMeshOutcome MeshStepShape(const TopoDS_Shape& shape, const Message_ProgressRange& range)
 {
+    std::atomic<bool> outOfMemory{false};
     IMeshTools_Parameters parameters;
     parameters.Deflection = kStepMeshSettings.deflection;
     parameters.Angle = kStepMeshSettings.angle;
@@ -95,11 +116,14 @@ void MeshStepShape(const TopoDS_Shape& shape, const Message_ProgressRange& range
     // same mesh from the same nodes in a fraction of both.
     parameters.MeshAlgo = IMeshTools_MeshAlgoType_Delabella;
     Handle(BRepMesh_Context) context = new BRepMesh_Context(parameters.MeshAlgo);
-    context->SetFaceDiscret(new BRepMesh_FaceDiscret(new StepMeshAlgoFactory));
+    context->SetFaceDiscret(new BRepMesh_FaceDiscret(new StepMeshAlgoFactory(outOfMemory)));
     BRepMesh_IncrementalMesh mesher;
     mesher.SetShape(shape);
     mesher.ChangeParameters() = parameters;
     mesher.Perform(context, range);
+    if (outOfMemory.load())
+        return StepMeshOutcome::OutOfMemory;
+    return (mesher.GetStatusFlags() & IMeshData_Failure) ? StepMeshOutcome::Failed : StepMeshOutcome::Meshed;
 }
 
 bool MeshStepShapes(const Handle(TopTools_HSequenceOfShape) & shapes, const std::string& fileName,
@@ -146,8 +170,15 @@ bool MeshStepShapes(const Handle(TopTools_HSequenceOfShape) & shapes, const std:
             shown = s.shape;
         }
         progress.WatchMemory();
-        MeshStepShape(s.solid, meshing.Next(s.estimate.triangles));
+        const StepMeshOutcome meshed = MeshStepShape(s.solid, meshing.Next(s.estimate.triangles));
         progress.StopWatchingMemory();
+        // A solid the mesher failed on is never returned short of its faces.
+        if (meshed == StepMeshOutcome::OutOfMemory) {
+            budget.exceeded = true;
+            budget.outOfMemory = true;
+            budget.message = StepOutOfMemoryMessage(fileName);
+            break;
+        }
         if (progress.MemoryRanOut()) {
             budget.exceeded = true;
             budget.message = fmt::format("{} needs more than {} for its mesh, all the memory this computer had "
@@ -157,6 +188,10 @@ bool MeshStepShapes(const Handle(TopTools_HSequenceOfShape) & shapes, const std:
         }
         if (!progress.Going())
             break;
+        if (meshed == StepMeshOutcome::Failed) {
+            log.warn("STEP file {}: a solid of shape {} could not be meshed and is left out", fileName, s.shape);
+            continue;
+        }
         log.info("TopoDS_Solid");
         if (sink) {
             StepSolidMesh mesh;

@@ -197,4 +197,28 @@ TEST(StepImportCancel, AnImportThatDiesEndsWithAMessage)
     }
 }
 
+// The import runs in a program of its own, started by exec, not in a copy of
+// this one: a lock another thread of this program held cannot come to it.
+TEST(StepImportCancel, TheImportRunsInAProgramOfItsOwn)
+{
+    TempDir dir;
+    const std::string box = dir / "box.step";
+    ASSERT_TRUE(WriteStep(box, {MakeBox(0, 0, 0, 1, 1, 1)}));
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    ASSERT_FALSE(error);
+    std::filesystem::path worker;
+    StepImportOptions options;
+    options.progress = [&](StepImportPhase, double) {
+        if (worker.empty())
+            if (const pid_t pid = ImportProcess(); pid > 0)
+                worker = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
+        return true;
+    };
+    EXPECT_EQ(ImportStepForTest(box, options)->result.status, StepImportStatus::Loaded);
+    ASSERT_FALSE(worker.empty()) << "no worker seen while the import ran";
+    EXPECT_NE(worker, self);
+    EXPECT_EQ(worker.filename(), "brenvik-worker");
+}
+
 }  // namespace

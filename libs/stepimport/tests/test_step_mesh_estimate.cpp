@@ -21,6 +21,7 @@
 #include "StepWorkFixtures.h"
 #include "bv/Exception.h"
 #include "bv/MemoryNeed.h"
+#include "bv/platform/WorkerProcess.h"
 #include "bv/platform/memory_info.h"
 #include "../../bv/tests/temp_dir.h"
 
@@ -196,6 +197,9 @@ TEST(StepMeshEstimate, TooSmallAComputerRefusesWithTheNeed)
     const std::string huge = dir / "huge.step";
     std::ofstream(huge) << "ISO-10303-21;\n";
     std::filesystem::resize_file(huge, std::uintmax_t(2) << 30);
+    // A sanitizer's runtime alone holds more of the worker than a computer of
+    // 64 MB has: the worker is ended for its memory before the estimate is made.
+#if !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
     {
         const bv::ScopedComputerMemory small(std::uint64_t(64) << 20);
         const auto r = ImportStepForTest(sphere);
@@ -205,6 +209,7 @@ TEST(StepMeshEstimate, TooSmallAComputerRefusesWithTheNeed)
         EXPECT_NE(r->result.message.find(" MB for its mesh; this computer has 64 MB."), std::string::npos)
             << r->result.message;
     }
+#endif
     {
         const bv::ScopedComputerMemory desktop(std::uint64_t(16) << 30);
         const auto r = ImportStepForTest(huge);
@@ -248,6 +253,26 @@ TEST(StepMeshEstimate, TooSmallAComputerEndsTheImportNamingMemory)
         EXPECT_NE(r->result.message.find(bv::FormatMemorySize(double(c.computer))), std::string::npos)
             << r->result.message;
     }
+}
+
+// The mesher takes an allocation that fails inside a face for a face it
+// could not mesh and goes on. The import still ends naming memory, and
+// returns no solid short of that face: played with a worker whose address
+// space leaves room to read and plan the file, not to mesh it.
+TEST(StepMeshEstimate, AllocationsThatFailWhileMeshingNameMemory)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' runtimes take address space far past the room played here";
+#endif
+    TempDir dir;
+    const std::string panel = dir / "panel.step";
+    ASSERT_TRUE(WriteStep(panel, {MakeSplineSlab(400.0, 30.0, 20.0, 7)}));
+    const bv::ScopedWorkerAddressSpace room(std::uint64_t(32) << 20);
+    const auto r = ImportStepForTest(panel);
+    EXPECT_EQ(r->result.status, StepImportStatus::TooLarge) << r->result.message;
+    EXPECT_EQ(r->result.message, "panel.step needs more memory to import than this computer had left.");
+    EXPECT_EQ(r->model.GetObjectCount(), 0);
+    EXPECT_NE(r->log.find(" triangles expected in "), std::string::npos) << "it did not get to meshing";
 }
 
 }  // namespace

@@ -1,29 +1,23 @@
-// Both ends of the pipe are this program, so values travel as their bytes:
-// a header (what came of the load, the picture's width and height, and the
-// length of what follows), then the picture's RGB bytes or the message.
+// The picture decoded in the worker program: it reads and decodes the file
+// and sends the picture, or the message it met, as one frame.
 #include "ImageChildLoad.h"
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <spdlog/spdlog.h>
 
-#include "ImageFileLoad.h"
+#include "ImageWorkerFrames.h"
 #include "brenvik/ImageDecode.h"
 #include "bv/Exception.h"
 #include "bv/MemoryNeed.h"
 #include "bv/MemoryWatch.h"
-#include "bv/platform/ForkedChild.h"
 #include "bv/platform/FsPath.h"
-#include "bv/platform/memory_info.h"
+#include "bv/platform/WorkerProcess.h"
 #include "bv/progress.h"
 #include "bv/str.h"
 
@@ -31,112 +25,49 @@
 namespace image_child_load {
 
 constexpr int kPollMs = 100;
-constexpr auto kMemorySampleInterval = std::chrono::milliseconds(50);
 // A message is a line naming the file; far more than that is no message.
-constexpr std::uint64_t kMaxMessageBytes = 64 * 1024;
+constexpr std::size_t kMaxMessageBytes = 64 * 1024;
 
-struct Header {
-    std::int32_t loaded = 0;
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-    std::uint64_t length = 0;
-};
-
-void RunChild(int fd, const std::wstring& path)
-{
-    ReliefImage image;
+// What the worker sends, checked before any of it is used: the picture's
+// size, then its bytes until they are all there; or one message.
+struct Received {
+    bool sized = false;
+    bool messaged = false;
+    ImageFrameSize size;
+    std::uint64_t bytes = 0;
+    std::vector<unsigned char> rgb;
     std::wstring message;
-    Header header;
-    try {
-        header.loaded = LoadImageFile(path, image, message) ? 1 : 0;
-    } catch (...) {
-        // Said as a file the decoder could not read: the parent names memory
-        // when this process was ended for what it took.
-        header.loaded = 0;
-        message = ImageCheckMessage(ImageCheck::Broken, WidePath(FsPath(path).filename()));
-    }
-    if (header.loaded) {
-        header.width = image.GetWidth();
-        header.height = image.GetHeight();
-        header.length = image.GetByteCount();
-        bv::WriteAllOrExit(fd, &header, sizeof header);
-        bv::WriteAllOrExit(fd, image.GetData(), image.GetByteCount());
-    } else {
-        header.length = message.size() * sizeof(wchar_t);
-        bv::WriteAllOrExit(fd, &header, sizeof header);
-        bv::WriteAllOrExit(fd, message.data(), message.size() * sizeof(wchar_t));
-    }
-}
 
-// What has come from the child so far.
-class Receiver {
-public:
-    // False once the pipe has ended. Throws on a header no load could send.
-    bool ReadAvailable(int fd)
-    {
-        for (;;) {
-            char* to = nullptr;
-            std::size_t want = 0;
-            if (got_ < sizeof header_) {
-                to = reinterpret_cast<char*>(&header_) + got_;
-                want = sizeof header_ - got_;
-            } else {
-                if (got_ == sizeof header_ && payload_.empty())
-                    Start();
-                const std::size_t done = got_ - sizeof header_;
-                if (done == payload_.size())
-                    return Drain(fd);
-                to = reinterpret_cast<char*>(payload_.data()) + done;
-                want = payload_.size() - done;
-            }
-            const ssize_t n = ::read(fd, to, want);
-            if (n > 0) {
-                got_ += static_cast<std::size_t>(n);
-                continue;
-            }
-            if (n < 0 && errno == EINTR)
-                continue;
-            return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
-        }
-    }
-    bool Complete() const { return got_ >= sizeof header_ && got_ - sizeof header_ == header_.length; }
-    double Fraction() const
-    {
-        return got_ <= sizeof header_ || header_.length == 0 ? 0 : double(got_ - sizeof header_) / double(header_.length);
-    }
-    const Header& Head() const { return header_; }
-    std::vector<unsigned char>& Payload() { return payload_; }
+    bool Loaded() const { return sized && rgb.size() == bytes; }
+    double Fraction() const { return bytes ? double(rgb.size()) / double(bytes) : 0.0; }
 
-private:
-    // Sized from the header only once the header has been checked.
-    void Start()
+    void Take(char kind, std::string_view payload)
     {
-        if (header_.loaded) {
-            if (CheckImageSize(header_.width, header_.height) != ImageCheck::Ok ||
-                header_.length != std::uint64_t(header_.width) * std::uint64_t(header_.height) * 3)
+        if (messaged || (sized && kind != char(ImageFrame::Pixels)))
+            throw std::runtime_error("more than one answer");
+        if (kind == char(ImageFrame::Size)) {
+            if (payload.size() != sizeof size)
                 throw std::runtime_error("bad picture");
-        } else if (header_.length > kMaxMessageBytes || header_.length % sizeof(wchar_t) != 0) {
-            throw std::runtime_error("bad message");
+            std::memcpy(&size, payload.data(), sizeof size);
+            if (CheckImageSize(size.width, size.height) != ImageCheck::Ok)
+                throw std::runtime_error("bad picture");
+            bytes = std::uint64_t(size.width) * std::uint64_t(size.height) * 3;
+            rgb.reserve(static_cast<std::size_t>(bytes));
+            sized = true;
+        } else if (kind == char(ImageFrame::Pixels)) {
+            if (!sized || payload.size() > bytes - rgb.size())
+                throw std::runtime_error("more than the picture");
+            rgb.insert(rgb.end(), payload.begin(), payload.end());
+        } else if (kind == char(ImageFrame::Message)) {
+            if (payload.size() > kMaxMessageBytes || payload.size() % sizeof(wchar_t) != 0)
+                throw std::runtime_error("bad message");
+            message.resize(payload.size() / sizeof(wchar_t));
+            std::memcpy(message.data(), payload.data(), payload.size());
+            messaged = true;
+        } else {
+            throw std::runtime_error("no known frame");
         }
-        payload_.resize(static_cast<std::size_t>(header_.length));
     }
-    // All has come: whatever follows ends the pipe.
-    bool Drain(int fd)
-    {
-        char rest[64];
-        for (;;) {
-            const ssize_t n = ::read(fd, rest, sizeof rest);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n > 0)
-                throw std::runtime_error("more than was announced");
-            return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
-        }
-    }
-
-    Header header_;
-    std::size_t got_ = 0;
-    std::vector<unsigned char> payload_;
 };
 
 std::string MemoryMessage(const std::wstring& fileName, std::uint64_t held)
@@ -145,7 +76,7 @@ std::string MemoryMessage(const std::wstring& fileName, std::uint64_t held)
 }
 
 ImageLoadOutcome Load(const std::wstring& path, ReliefImage& image, std::wstring& message,
-                                      const std::shared_ptr<bv::progress>& progress)
+                      const std::shared_ptr<bv::progress>& progress)
 {
     const std::wstring name = WidePath(FsPath(path).filename());
     const std::wstring broken = ImageCheckMessage(ImageCheck::Broken, name);
@@ -153,65 +84,53 @@ ImageLoadOutcome Load(const std::wstring& path, ReliefImage& image, std::wstring
         return ImageLoadOutcome::Cancelled;
     const std::uint64_t computer = bv::GetComputerMemoryBytes();
     // Weighed as the program's own watch weighs it (a played computer counts
-    // only what was taken since the play began), with what the child grew by.
-    const std::uint64_t heldAtFork = bv::GetResidentMemoryOnThisComputer();
-    const std::uint64_t limit = computer ? bv::MemoryWatchLimit(computer, heldAtFork) : 0;
-    bv::ForkedChild child;
-    if (child.Start([&path](int fd) { RunChild(fd, path); }) != bv::ForkedChildStart::Started) {
+    // only what was taken since the play began): what the program holds now
+    // and what the worker and its picture take on top.
+    const std::uint64_t held = bv::GetResidentMemoryOnThisComputer();
+    const std::uint64_t limit = computer ? bv::MemoryWatchLimit(computer, held) : 0;
+    Received received;
+    bv::WorkerRun run;
+    run.program = bv::WorkerProgramPath();
+    run.arguments = {kImageWorkerTask, ToUtf8(path)};
+    // Some room however little is left, so that the worker is started and
+    // ended by the watch, which names memory.
+    run.memoryLimit = limit ? (limit > held ? limit - held : 1) : 0;
+    run.pollMs = kPollMs;
+    run.frame = [&](char kind, std::string_view payload) { received.Take(kind, payload); };
+    run.callerHeld = [&] { return std::uint64_t(received.rgb.capacity()); };
+    run.poll = [&](const bv::WorkerFrameProgress&) {
+        progress->SetFraction(received.Fraction());
+        return !progress->IsCancelled();
+    };
+    bv::WorkerResult ran;
+    try {
+        ran = bv::RunWorker(run);
+    } catch (const std::runtime_error& e) {
+        spdlog::error("Loading {}: the decoding worker sent {}", ToUtf8(name), e.what());
         message = broken;
         return ImageLoadOutcome::Refused;
     }
-
-    Receiver receiver;
-    std::uint64_t held = 0;
-    auto sampled = std::chrono::steady_clock::time_point{};
-    for (bool open = true; open;) {
-        child.WaitForOutput(kPollMs);
-        try {
-            open = receiver.ReadAvailable(child.Output());
-        } catch (const std::runtime_error&) {
-            message = broken;
+    switch (ran.ending) {
+    case bv::WorkerEnding::Cancelled: return ImageLoadOutcome::Cancelled;
+    case bv::WorkerEnding::OutOfMemory: throw bv::Exception(MemoryMessage(name, held + ran.heldBytes));
+    case bv::WorkerEnding::Finished:
+        if (received.Loaded()) {
+            image = ReliefImage(received.size.width, received.size.height, std::move(received.rgb));
+            return ImageLoadOutcome::Loaded;
+        }
+        break;
+    case bv::WorkerEnding::Refused:
+        if (received.messaged) {
+            message = received.message;
             return ImageLoadOutcome::Refused;
         }
-        progress->SetFraction(receiver.Fraction());
-        if (progress->IsCancelled())
-            return ImageLoadOutcome::Cancelled;
-        if (open && child.Deadlocked()) {
-            spdlog::warn("Loading {}: the decoding process stopped on a lock it was forked with; started again",
-                         ToUtf8(name));
-            receiver = Receiver();
-            if (!child.Restart()) {
-                message = broken;
-                return ImageLoadOutcome::Refused;
-            }
-        }
-        const auto now = std::chrono::steady_clock::now();
-        if (limit && open && now - sampled >= kMemorySampleInterval) {
-            sampled = now;
-            held = bv::GetResidentMemoryOnThisComputer() + child.GrownBytes();
-            if (held > limit) {
-                child.End();
-                throw bv::Exception(MemoryMessage(name, held));
-            }
-        }
+        break;
+    case bv::WorkerEnding::Crashed: break;
     }
-    const int status = child.Wait();
-    if (!receiver.Complete()) {
-        // Ended without its answer: a crash, or the system's end for a process
-        // that took more memory than the computer had.
-        if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
-            throw bv::Exception(MemoryMessage(name, held));
-        message = broken;
-        return ImageLoadOutcome::Refused;
-    }
-    const Header& header = receiver.Head();
-    if (!header.loaded) {
-        const auto& bytes = receiver.Payload();
-        message.assign(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
-        return ImageLoadOutcome::Refused;
-    }
-    image = ReliefImage(header.width, header.height, std::move(receiver.Payload()));
-    return ImageLoadOutcome::Loaded;
+    spdlog::error("Loading {}: the decoding worker ended {} {}", ToUtf8(name), ran.signal ? "by signal" : "with status",
+                  ran.signal ? ran.signal : ran.exitStatus);
+    message = broken;
+    return ImageLoadOutcome::Refused;
 }
 
 } // namespace image_child_load

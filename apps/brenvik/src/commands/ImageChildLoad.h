@@ -1,10 +1,10 @@
 #pragma once
-// LoadImageFile in a child process, so that a Cancel can end a decoder that
-// never stops to ask: the child reads and decodes the file and sends the
+// LoadImageFile in the worker program, so that a Cancel can end a decoder that
+// never stops to ask: the worker reads and decodes the file and sends the
 // picture, or the message it met, back through a pipe; the caller's thread
-// polls the pipe, the progress's cancel and the child's memory, and kills
-// and reaps the child at a Cancel or when the child and this process near
-// what the computer holds.
+// polls the pipe, the progress's cancel and the worker's memory, and ends the
+// worker at a Cancel or when the worker and this process near what the
+// computer holds.
 
 #include <memory>
 #include <string>

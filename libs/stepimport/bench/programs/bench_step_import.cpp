@@ -5,7 +5,7 @@
 //   bench_step_import FILE [--cancel-after SECONDS] [--log]
 // --log shows the import's log lines (its estimate among them).
 // Run one file a process: the peak is the high-water mark of this process or
-// of the import's own (the import runs in a child process).
+// of the import's own (the import runs in the worker program).
 
 #include <fmt/core.h>
 #include <spdlog/spdlog.h>

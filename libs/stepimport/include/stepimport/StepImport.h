@@ -37,7 +37,7 @@ const char* StepImportPhaseText(StepImportPhase phase);
 // Turns a fault inside OpenCASCADE (an access through a null handle that a
 // malformed file leads it to) into a failure the import catches. Faults
 // anywhere else still reach the handler installed before, so call this after
-// the program's own crash handlers; ReadStep calls it too. Idempotent.
+// the program's own crash handlers; the import calls it too. Idempotent.
 void InstallStepFaultHandling();
 
 struct StepImportOptions {
@@ -54,6 +54,8 @@ struct StepImportResult {
     // Why, for TooLarge and Broken, in words for the user: "sphere.step needs
     // about 3.2 GB for its mesh; this computer has 2 GB."
     std::string message;
+    // TooLarge because an allocation failed on the way, not by an estimate.
+    bool outOfMemory = false;
 };
 
 // Adds one object per solid to the model; always true (an empty model tells

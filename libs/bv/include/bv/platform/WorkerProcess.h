@@ -1,0 +1,119 @@
+#pragma once
+// Work run in the worker program, a program of its own started by exec: it
+// can be ended at once whatever it is doing (a decoder that never stops to
+// ask, a library that works for seconds between looks at its break flag),
+// gives all its memory back as it ends, takes a crash with it, and starts
+// with none of this program's threads or locks. Its input is its arguments;
+// its output comes as frames (a kind, a length, the payload) on a pipe it
+// finds as descriptor 3. How it ended is told by its exit status alone.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bv {
+
+// The worker program's exit statuses. Any other status, or a signal, is a crash.
+constexpr int kWorkerFinished = 0;
+// It sent the reason it refused its input and ended.
+constexpr int kWorkerRefused = 10;
+// An allocation failed: its input needs more memory than it could have.
+constexpr int kWorkerOutOfMemory = 11;
+// Its arguments named no task it knows, or its output pipe was gone.
+constexpr int kWorkerBadStart = 12;
+
+// The descriptor the worker writes its frames to.
+constexpr int kWorkerOutputFd = 3;
+
+enum class WorkerEnding {
+    Finished,
+    Refused,
+    OutOfMemory, // it ran out, or grew past its limit and was ended
+    Crashed,     // a signal, or an exit no task makes; also a worker that could not be started
+    Cancelled,   // the caller asked it to stop and it was ended
+};
+
+const char* WorkerEndingName(WorkerEnding ending);
+
+// The worker program: beside the running executable, or, for the programs
+// that run from elsewhere in the build folder they were built in (tests,
+// benchmarks), the one that build made. Empty when neither is there.
+std::string WorkerProgramPath();
+
+// The frame still coming: its bytes so far and its announced length (both 0
+// between frames).
+struct WorkerFrameProgress {
+    std::uint64_t got = 0;
+    std::uint64_t length = 0;
+};
+
+struct WorkerRun {
+    // The program and its arguments (argv[1] on). No shell and no search
+    // of PATH: the program is a path.
+    std::string program;
+    std::vector<std::string> arguments;
+    // The most the worker's own resident memory (its pages less those it
+    // shares with files, the libraries' code among them) and the frames this
+    // process holds for it together may reach; 0 for none.
+    std::uint64_t memoryLimit = 0;
+    // How often `poll` is asked, at most, in milliseconds.
+    int pollMs = 50;
+    // Each whole frame as it comes. What it throws ends the worker and
+    // reaches the caller of RunWorker.
+    std::function<void(char kind, std::string_view payload)> frame;
+    // Asked at every poll; false ends the worker (Cancelled). What it throws
+    // ends the worker and reaches the caller.
+    std::function<bool(const WorkerFrameProgress&)> poll;
+    // The bytes the caller keeps built from the frames so far (the meshes a
+    // solid's frames became): counted with the worker's memory.
+    std::function<std::uint64_t()> callerHeld;
+};
+
+struct WorkerResult {
+    WorkerEnding ending = WorkerEnding::Crashed;
+    // The exit status, or the signal that ended it (0 when neither).
+    int exitStatus = 0;
+    int signal = 0;
+    // The most the worker and the frames held for it were seen to take.
+    std::uint64_t heldBytes = 0;
+};
+
+// Runs the worker to its end on the calling thread, the frames handed over as
+// they come. The worker has ended and been reaped when this returns or
+// throws. A started worker that has lost its parent is ended by the system.
+WorkerResult RunWorker(const WorkerRun& run);
+
+
+// For the worker's end: a frame's header, then its payload in as many
+// writes as suit. A write that fails means the parent has gone: the worker
+// ends (kWorkerBadStart).
+void WriteWorkerFrameHeader(char kind, std::uint64_t length);
+void WriteWorkerBytes(const void* data, std::size_t n);
+// A whole frame of one piece.
+void WriteWorkerFrame(char kind, std::string_view payload);
+
+// Tests play a small address space for every worker started while this
+// lives: that many bytes beyond what the worker has mapped at its start (its
+// libraries, whatever their size on this computer), set on itself before its
+// task, so that allocations inside its work fail as on a computer that has
+// no more.
+class ScopedWorkerAddressSpace {
+public:
+    explicit ScopedWorkerAddressSpace(std::uint64_t bytes);
+    ~ScopedWorkerAddressSpace();
+    ScopedWorkerAddressSpace(const ScopedWorkerAddressSpace&) = delete;
+    ScopedWorkerAddressSpace& operator=(const ScopedWorkerAddressSpace&) = delete;
+
+private:
+    std::uint64_t previous_;
+};
+
+// The worker's start: it is ended with its parent (and ends at once when the
+// parent has already gone), limits its address space as played, and gets
+// its task's arguments (argv[1] on, the layer's own options taken out).
+std::vector<std::string> BeginWorker(int argc, char** argv);
+
+} // namespace bv

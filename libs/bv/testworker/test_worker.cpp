@@ -1,0 +1,119 @@
+// A worker program for the tests of the worker layer: each task plays one way
+// a worker can end.
+#include <signal.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "bv/platform/WorkerProcess.h"
+
+namespace {
+
+constexpr std::size_t kMiB = std::size_t(1) << 20;
+
+// Memory of that many MiB, its pages in RAM. Faulted in by the system, not
+// written here: a sanitizer would take as much again for its own record of
+// the writes.
+void Touch(std::size_t mib)
+{
+    const std::size_t bytes = mib * kMiB;
+    void* at = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (at == MAP_FAILED)
+        std::_Exit(bv::kWorkerOutOfMemory);
+}
+
+[[noreturn]] void WaitToBeEnded()
+{
+    for (;;)
+        ::pause();
+}
+
+// A frame of `mib` MiB sent a MiB at a time from one buffer, so that the
+// worker itself holds little of it; `sent` MiB of it, then it waits.
+void SendFrame(std::size_t mib, std::size_t sent)
+{
+    const std::vector<char> block(kMiB, 'x');
+    bv::WriteWorkerFrameHeader('F', mib * kMiB);
+    for (std::size_t k = 0; k < sent; ++k)
+        bv::WriteWorkerBytes(block.data(), block.size());
+}
+
+std::size_t Number(const std::vector<std::string>& words, std::size_t at)
+{
+    return at < words.size() ? std::strtoull(words[at].c_str(), nullptr, 10) : 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> words = bv::BeginWorker(argc, argv);
+    const std::string task = words.empty() ? "" : words[0];
+    if (task == "send") {
+        // Every argument after the task is a frame of kind 'T'.
+        for (std::size_t k = 1; k < words.size(); ++k)
+            bv::WriteWorkerFrame('T', words[k]);
+        return bv::kWorkerFinished;
+    }
+    if (task == "pattern") {
+        // One frame larger than the pipe holds, its bytes all different.
+        std::string payload(Number(words, 1), '\0');
+        for (std::size_t i = 0; i < payload.size(); ++i)
+            payload[i] = static_cast<char>(i * 131 + i / 4099);
+        bv::WriteWorkerFrame('P', payload);
+        return bv::kWorkerFinished;
+    }
+    if (task == "refuse") {
+        bv::WriteWorkerFrame('M', "not a picture");
+        return bv::kWorkerRefused;
+    }
+    if (task == "allocation-fails") {
+        try {
+            throw std::bad_alloc();
+        } catch (const std::bad_alloc&) {
+            return bv::kWorkerOutOfMemory;
+        }
+    }
+    if (task == "exit")
+        return static_cast<int>(Number(words, 1));
+    if (task == "grow-then-crash") {
+        Touch(Number(words, 1));
+        bv::WriteWorkerFrame('T', "grown");
+        // Ended by the fault as the system ends a program, without a
+        // sanitizer's report, which takes memory of its own to make.
+        ::signal(SIGSEGV, SIG_DFL);
+        ::raise(SIGSEGV);
+    }
+    if (task == "grow-then-wait") {
+        Touch(Number(words, 1));
+        bv::WriteWorkerFrame('T', "grown");
+        WaitToBeEnded();
+    }
+    if (task == "killed")
+        ::raise(SIGKILL);
+    if (task == "send-then-wait") {
+        bv::WriteWorkerFrame('T', "waiting");
+        WaitToBeEnded();
+    }
+    if (task == "frames-then-wait") {
+        // Many whole frames of a MiB each.
+        for (std::size_t k = 0; k < Number(words, 1); ++k)
+            SendFrame(1, 1);
+        WaitToBeEnded();
+    }
+    if (task == "part-frame-then-wait") {
+        SendFrame(Number(words, 1), Number(words, 2));
+        WaitToBeEnded();
+    }
+    if (task == "pid-then-wait") {
+        const std::string pid = std::to_string(::getpid());
+        bv::WriteWorkerFrame('T', pid);
+        WaitToBeEnded();
+    }
+    return bv::kWorkerBadStart;
+}
