@@ -88,14 +88,14 @@ void BM_JoinLooseLines(benchmark::State& state)
 BENCHMARK(BM_JoinLooseLines)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Files of one size that cost the most a byte against an ordinary drawing:
-// empty lines (a group every two bytes) and bare records ("0/LINE", a group
-// every four bytes); the reader weighs its memory item by item, which must
-// cost no more than the item. Arg: megabytes.
+// entities of empty lines (an entity every two bytes) and bare records
+// ("0/LINE", one every four bytes); the reader weighs its memory entity by
+// entity, which must cost no more than the entity. Arg: megabytes.
 std::string DrawingOfSize(std::size_t bytes, int kind)
 {
-    if (kind == 0)
-        return std::string(bytes, '\n');
     std::string text = "0\nSECTION\n2\nENTITIES\n";
+    if (kind == 0)
+        return text + std::string(bytes - text.size(), '\n');
     if (kind == 1) {
         while (text.size() < bytes)
             text += "0\nLINE\n";
