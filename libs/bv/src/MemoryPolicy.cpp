@@ -272,12 +272,19 @@ std::uint64_t MemoryMargin(std::uint64_t computerBytes) { return std::min(comput
 
 MemoryFigures GetMemoryFigures() { return MemorySampler::Get().Figures(); }
 
+double MemoryRoomForWork(std::uint64_t computerBytes, double spareBytes)
+{
+    if (!(spareBytes > 0.0))
+        return 0.0;
+    return std::max(spareBytes - double(MemoryMargin(computerBytes)), spareBytes / 2.0);
+}
+
 double GetMemoryForNewWork()
 {
     const MemoryFigures figures = GetMemoryFigures();
     if (figures.computer == 0)
         return std::numeric_limits<double>::infinity();
-    return double(figures.spareForNewWork) - double(MemoryMargin(figures.computer));
+    return MemoryRoomForWork(figures.computer, double(figures.spareForNewWork));
 }
 
 void AdmitMemory(double bytes) { MemorySampler::Get().Admit(bytes); }

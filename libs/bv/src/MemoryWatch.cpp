@@ -1,6 +1,5 @@
 #include "bv/MemoryWatch.h"
 
-#include <algorithm>
 #include <new>
 #include <stdexcept>
 
@@ -20,10 +19,8 @@ std::uint64_t MemoryWatchLimit(std::uint64_t computerBytes)
 
 std::uint64_t MemoryWatchLimit(std::uint64_t computerBytes, std::uint64_t heldBytes)
 {
-    const std::uint64_t usual = MemoryWatchLimit(computerBytes);
-    if (heldBytes <= usual)
-        return usual;
-    return heldBytes + (computerBytes > heldBytes ? (computerBytes - heldBytes) / 2 : 0);
+    const double spare = double(computerBytes) - double(heldBytes);
+    return heldBytes + static_cast<std::uint64_t>(MemoryRoomForWork(computerBytes, spare));
 }
 
 std::string MemoryStopMessage(std::string_view work, std::uint64_t heldBytes)

@@ -170,6 +170,12 @@ TEST(MemoryPolicy, AnotherProgramsHoldingMakesAdmissionRefuse)
         << refusal;
     EXPECT_FALSE(bv::HoldsMemory(2.5 * double(kGiB)));
     EXPECT_TRUE(bv::HoldsMemory(2.3 * double(kGiB)));
+    // Past the system's tenth, work may still take half of what is left: a
+    // save is not refused only because the computer is nearly full.
+    meminfo.available = 1 * kGiB;
+    bv::SampleMemoryNow();
+    EXPECT_TRUE(bv::HoldsMemory(0.49 * double(kGiB)));
+    EXPECT_FALSE(bv::HoldsMemory(0.51 * double(kGiB)));
 }
 
 TEST(MemoryPolicy, AnotherProgramsGrowthStopsWatchedWorkAsCancelDoes)

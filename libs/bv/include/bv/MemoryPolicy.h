@@ -46,8 +46,15 @@ struct MemoryFigures {
 
 MemoryFigures GetMemoryFigures();
 
-// What new work may take now: spareForNewWork less the margin, which may be
-// below zero; +infinity when the computer's memory is unknown.
+// What work may take on a computer of that many bytes with that much spare:
+// all of it but the margin, or, once less than twice the margin is spare,
+// half of it. Saving the user's job must not be refused only because the
+// model and toolpaths already fill the computer; the work is still stopped
+// before it takes the rest. 0 when nothing is spare.
+double MemoryRoomForWork(std::uint64_t computerBytes, double spareBytes);
+
+// What new work may take now: MemoryRoomForWork of spareForNewWork;
+// +infinity when the computer's memory is unknown.
 double GetMemoryForNewWork();
 
 // Counts `bytes` as taken by work just admitted until the program has grown by

@@ -26,11 +26,10 @@ class progress;
 // and the desktop need to keep running.
 std::uint64_t MemoryWatchLimit(std::uint64_t computerBytes);
 
-// The limit for work that starts while the computer holds `heldBytes`: the
-// usual one, or, when it already holds past it, half of what is left
-// above what it holds. Saving the user's job must not be refused only because
-// the model and toolpaths already fill the computer; the work is still stopped
-// before it takes the rest.
+// The limit for work that starts while the computer holds `heldBytes`: what
+// it holds and the room it leaves for work (MemoryRoomForWork): the usual
+// limit, or, once it holds near or past it, half of what is left above what
+// it holds.
 std::uint64_t MemoryWatchLimit(std::uint64_t computerBytes, std::uint64_t heldBytes);
 
 // "{work} stopped: the program was about to run out of memory (it held 14 GB
