@@ -151,8 +151,8 @@ private:
 
     MemorySampler()
     {
-        static const MemoryFileReader system = ReadSystemMemoryFile;
-        reader_ = &system;
+        // Never destroyed either: the thread reads through it to the end.
+        reader_ = new MemoryFileReader(ReadSystemMemoryFile);
         char text[4096];
         const std::size_t n = ReadSystemMemoryFile("/proc/self/cgroup", text, sizeof text);
         groups_ = ControlGroupMemoryFolders(std::string_view(text, n));
@@ -247,10 +247,7 @@ private:
         }
     }
 
-public:
     PlayState play_;
-
-private:
     std::mutex lock_;
     std::condition_variable wake_;
     const MemoryFileReader* reader_ = nullptr;
