@@ -54,7 +54,10 @@ MemoryFigures GetMemoryFigures();
 double MemoryRoomForWork(std::uint64_t computerBytes, double spareBytes);
 
 // What new work may take now: MemoryRoomForWork of spareForNewWork;
-// +infinity when the computer's memory is unknown.
+// +infinity when the computer's memory is unknown. A child process started
+// now may grow by this much (GetAvailableMemoryBytes gives it as a count);
+// what it takes shows in the available memory, so nothing of it is added to
+// the program's own figures.
 double GetMemoryForNewWork();
 
 // Counts `bytes` as taken by work just admitted until the program has grown by
