@@ -20,7 +20,7 @@ namespace {
 
 constexpr std::uint64_t kGiB = std::uint64_t(1) << 30;
 
-std::size_t CopyText(const std::string& text, char* into, std::size_t capacity)
+std::size_t CopyPlayedText(const std::string& text, char* into, std::size_t capacity)
 {
     const std::size_t n = std::min(text.size(), capacity);
     std::memcpy(into, text.data(), n);
@@ -37,7 +37,7 @@ public:
     {
         return [this](const char* path, char* into, std::size_t capacity) -> std::size_t {
             if (std::strcmp(path, "/proc/meminfo") == 0)
-                return CopyText("MemTotal:       16777216 kB\nMemFree:          100000 kB\nMemAvailable:   " +
+                return CopyPlayedText("MemTotal:       16777216 kB\nMemFree:          100000 kB\nMemAvailable:   " +
                                     std::to_string(available.load() / 1024) + " kB\n",
                                 into, capacity);
             if (std::strcmp(path, "/proc/self/statm") == 0)
@@ -47,7 +47,7 @@ public:
     }
 };
 
-std::string Refusal(double bytes)
+std::string ToolpathRefusal(double bytes)
 {
     try {
         bv::RequireMemory(bytes, "The toolpath");
@@ -140,10 +140,10 @@ TEST(MemoryPolicy, AGroupLimitBoundsTheComputerAndWhatIsAvailable)
     for (const auto& c : cases) {
         const bv::MemoryFileReader read = [&](const char* path, char* into, std::size_t capacity) -> std::size_t {
             if (std::strcmp(path, "/proc/meminfo") == 0)
-                return CopyText(meminfo, into, capacity);
+                return CopyPlayedText(meminfo, into, capacity);
             for (const auto& [name, text] : c.files)
                 if (name == path)
-                    return CopyText(text, into, capacity);
+                    return CopyPlayedText(text, into, capacity);
             return 0;
         };
         const bv::ComputerMemory memory = bv::ReadComputerMemory(read, c.groups);
@@ -157,12 +157,12 @@ TEST(MemoryPolicy, AnotherProgramsHoldingMakesAdmissionRefuse)
     PlayedMeminfo meminfo;
     const bv::ScopedMemoryFiles files(meminfo.Reader());
     EXPECT_EQ(bv::GetComputerMemoryBytes(), 16 * kGiB);
-    EXPECT_EQ(Refusal(5.0 * double(kGiB)), "");
+    EXPECT_EQ(ToolpathRefusal(5.0 * double(kGiB)), "");
     // Another program takes 8 GB: 4 GB are left, of which the system keeps
     // a tenth of the computer.
     meminfo.available = 4 * kGiB;
     bv::SampleMemoryNow();
-    const std::string refusal = Refusal(5.0 * double(kGiB));
+    const std::string refusal = ToolpathRefusal(5.0 * double(kGiB));
     EXPECT_EQ(refusal.rfind("The toolpath needs about 5.0 GB; this computer has 16 GB, of which the program already "
                             "holds ",
                             0),
@@ -210,12 +210,12 @@ TEST(MemoryPolicy, AdmittedWorkCountsUntilTheWatchedWorkEnds)
         const auto progress = bv::progress::Create();
         bv::MemoryWatch watch(progress);
         EXPECT_TRUE(bv::HoldsMemory(6 * gb));
-        EXPECT_EQ(Refusal(5 * gb), "");
+        EXPECT_EQ(ToolpathRefusal(5 * gb), "");
         // 12 GB less the 5 admitted and the system's 1.6.
         EXPECT_FALSE(bv::HoldsMemory(6 * gb));
         EXPECT_TRUE(bv::HoldsMemory(5 * gb));
         // A later step of the same work replaces its admission.
-        EXPECT_EQ(Refusal(2 * gb), "");
+        EXPECT_EQ(ToolpathRefusal(2 * gb), "");
         EXPECT_TRUE(bv::HoldsMemory(8 * gb));
         bv::SampleMemoryNow();
         EXPECT_FALSE(bv::HoldsMemory(9 * gb));
@@ -223,6 +223,6 @@ TEST(MemoryPolicy, AdmittedWorkCountsUntilTheWatchedWorkEnds)
     }
     EXPECT_TRUE(bv::HoldsMemory(10 * gb));
     // Without a watch nothing ends an admission: it is only a check.
-    EXPECT_EQ(Refusal(5 * gb), "");
+    EXPECT_EQ(ToolpathRefusal(5 * gb), "");
     EXPECT_TRUE(bv::HoldsMemory(10 * gb));
 }
