@@ -15,6 +15,7 @@
 #include "bv/JsonNumberLists.h"
 #include "bv/JsonPointLists.h"
 #include "bv/MemoryNeed.h"
+#include "bv/MemoryPolicy.h"
 #include "bv/MemoryWatch.h"
 #include "bv/compress.h"
 #include "bv/json.h"
@@ -237,10 +238,9 @@ bool ReadBytes(const CBrenvikDoc& doc, std::string_view bytes, jobfile::Contents
     limits.readers = points.Readers();
     limits.readers.push_back(&faces);
     limits.readers.push_back(&heights);
-    const double memory = bv::GetComputerMemoryBytes() > 0
-                              ? double(bv::GetComputerMemoryBytes()) - double(bv::GetProcessMemoryBytes())
-                              : 1e15;
-    const double spare = std::max(0.0, memory - jobfile::LoadMemoryNeed(tally));
+    // The need was admitted above (the load runs watched): what is left for
+    // new work is what the computer holds beyond it.
+    const double spare = std::clamp(bv::GetMemoryForNewWork(), 0.0, 1e15);
     limits.maxValues = scanner.TreeValues() + static_cast<std::size_t>(spare / jobfile::kLoadBytesPerTreeValue);
     const double items = std::max(1.0, tally.treeValues + tally.faces + tally.points + tally.heights);
     double parsed = 0;

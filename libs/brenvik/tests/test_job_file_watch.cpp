@@ -1,10 +1,13 @@
-// Opening and saving a job are watched: nearing what this computer holds
-// stops them as Cancel does, naming memory, and changes nothing.
+// Opening and saving a job are watched: the computer nearing its end, as
+// other programs take its memory, stops them as Cancel does, naming memory,
+// and changes nothing.
 #include "brenvik/BrenvikDoc.h"
 #include "brenvik/JobFile.h"
 #include "brenvik/PolygonModel.h"
 #include "bv/MemoryNeed.h"
+#include "bv/MemoryPolicy.h"
 #include "bv/MemoryWatch.h"
+#include "bv/platform/memory_info.h"
 #include "bv/PolygonObject.h"
 #include "bv/str.h"
 
@@ -16,13 +19,50 @@
 
 #include <malloc.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 
+namespace {
+
+constexpr std::uint64_t kJobWatchGiB = std::uint64_t(1) << 30;
+
+// A 16 GB computer whose other programs leave 3 GB, and then take a thousand
+// times what this one takes from the start on.
+class GrowingNeighbours {
+public:
+    void Start()
+    {
+        start_ = bv::GetResidentMemoryBytes();
+        bv::SampleMemoryNow();
+    }
+
+    bv::MemoryFileReader Reader()
+    {
+        return [this](const char* path, char* into, std::size_t capacity) -> std::size_t {
+            if (std::strcmp(path, "/proc/meminfo") != 0)
+                return std::strcmp(path, "/proc/self/statm") == 0 ? bv::ReadSystemMemoryFile(path, into, capacity) : 0;
+            const std::uint64_t now = bv::GetResidentMemoryBytes(), start = start_.load();
+            const std::uint64_t taken = std::min<std::uint64_t>(now > start ? (now - start) * 1000 : 0, 3 * kJobWatchGiB);
+            const std::string text = "MemTotal: 16777216 kB\nMemAvailable: " +
+                                     std::to_string((3 * kJobWatchGiB - taken) / 1024) + " kB\n";
+            const std::size_t n = std::min(text.size(), capacity);
+            std::memcpy(into, text.data(), n);
+            return n;
+        };
+    }
+
+private:
+    std::atomic<std::uint64_t> start_{std::uint64_t(1) << 62};
+};
+
+} // namespace
+
 TEST(JobFileWatch, OpenAndSaveStopNearingWhatTheComputerHoldsAndChangeNothing)
 {
-    constexpr std::uint64_t kGiB = std::uint64_t(1) << 30;
     TempDir dir;
     const std::wstring path = ToWide(dir / "wavy.bvf");
     // Long enough to save and to open that the watch, sampling every 50 ms,
@@ -34,15 +74,17 @@ TEST(JobFileWatch, OpenAndSaveStopNearingWhatTheComputerHoldsAndChangeNothing)
     ASSERT_TRUE(SaveJobFile(doc, path));
     const std::string saved = ReadAll(dir / "wavy.bvf");
 
-    // Each fits beside what the program holds, but the program stands a
-    // megabyte short of the watch's limit, which the work then passes.
-    const bv::ScopedComputerMemory computer(16 * kGiB);
+    // Each fits beside what the other programs hold, but they then take a
+    // gigabyte for every megabyte the work takes: past a megabyte and a half
+    // the computer nears its end.
     const std::wstring stopped = L" stopped: the program was about to run out of memory (it held ";
+    GrowingNeighbours neighbours;
+    const bv::ScopedMemoryFiles files(neighbours.Reader());
 
     // What earlier work in this process freed goes back to the system first,
     // or the save would reuse it and hold no more than before.
     malloc_trim(0);
-    auto held = std::make_unique<bv::ScopedProcessMemory>(bv::MemoryWatchLimit(16 * kGiB) - (std::uint64_t(1) << 20));
+    neighbours.Start();
     std::wstring why;
     EXPECT_FALSE(SaveJobFile(doc, path, why));
     EXPECT_EQ(why.rfind(L"Saving the job" + stopped, 0), 0u) << ToUtf8(why);
@@ -54,8 +96,7 @@ TEST(JobFileWatch, OpenAndSaveStopNearingWhatTheComputerHoldsAndChangeNothing)
     // save took and freed goes back to the system first, or the open would
     // reuse it and hold no more than before.
     malloc_trim(0);
-    held.reset();
-    held = std::make_unique<bv::ScopedProcessMemory>(bv::MemoryWatchLimit(16 * kGiB) - (std::uint64_t(1) << 20));
+    neighbours.Start();
     CBrenvikDoc opened;
     const auto before = opened.GetGeometry();
     JobFileReport report;

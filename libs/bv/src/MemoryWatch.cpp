@@ -1,40 +1,26 @@
 #include "bv/MemoryWatch.h"
 
-#include <algorithm>
-#include <chrono>
 #include <new>
 #include <stdexcept>
-#include <system_error>
 
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
 #include "bv/MemoryNeed.h"
-#include "bv/platform/thread_name.h"
+#include "bv/MemoryPolicy.h"
 #include "bv/progress.h"
 
 namespace bv {
 
-namespace {
-
-// Often enough that all cores together cannot fault in the margin between
-// two samples, seldom enough to cost nothing (a read of /proc/self/statm).
-constexpr auto kSampleInterval = std::chrono::milliseconds(50);
-constexpr std::uint64_t kLargestMargin = std::uint64_t(2) << 30;
-
-} // namespace
-
 std::uint64_t MemoryWatchLimit(std::uint64_t computerBytes)
 {
-    return computerBytes - std::min(computerBytes / 10, kLargestMargin);
+    return computerBytes - MemoryMargin(computerBytes);
 }
 
 std::uint64_t MemoryWatchLimit(std::uint64_t computerBytes, std::uint64_t heldBytes)
 {
-    const std::uint64_t usual = MemoryWatchLimit(computerBytes);
-    if (heldBytes <= usual)
-        return usual;
-    return heldBytes + (computerBytes > heldBytes ? (computerBytes - heldBytes) / 2 : 0);
+    const double spare = double(computerBytes) - double(heldBytes);
+    return heldBytes + static_cast<std::uint64_t>(MemoryRoomForWork(computerBytes, spare));
 }
 
 std::string MemoryStopMessage(std::string_view work, std::uint64_t heldBytes)
@@ -55,34 +41,25 @@ std::string MemoryFailureMessage(std::string_view work, const std::exception_ptr
     } catch (...) {
         return {};
     }
-    return MemoryStopMessage(work, GetResidentMemoryOnThisComputer());
+    return MemoryStopMessage(work, GetMemoryFigures().program);
 }
 
 MemoryWatch::MemoryWatch(std::shared_ptr<progress> work) : work_(std::move(work))
 {
-    const std::uint64_t computer = GetComputerMemoryBytes();
-    if (computer == 0)
+    const MemoryFigures figures = AddMemoryListener(*this);
+    watching_ = true;
+    if (figures.computer == 0)
         return;
-    try {
-        const std::uint64_t limit = MemoryWatchLimit(computer, GetResidentMemoryOnThisComputer());
-        sampler_ = std::thread([this, limit] { Run(limit); });
-    } catch (const std::system_error& e) {
-        // The estimates still stand; the work goes on unwatched.
-        spdlog::warn("Memory watch not started: {}", e.what());
-    }
+    limit_.store(MemoryWatchLimit(figures.computer, HeldOnComputer(figures)));
 }
 
 MemoryWatch::~MemoryWatch() { Finish(); }
 
 void MemoryWatch::Finish()
 {
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        ending_ = true;
-    }
-    wake_.notify_all();
-    if (sampler_.joinable())
-        sampler_.join();
+    if (watching_)
+        RemoveMemoryListener(*this);
+    watching_ = false;
 }
 
 std::string MemoryWatch::Message(std::string_view work) const
@@ -90,25 +67,31 @@ std::string MemoryWatch::Message(std::string_view work) const
     return Stopped() ? MemoryStopMessage(work, heldWhenStopped_.load()) : std::string();
 }
 
-void MemoryWatch::Run(std::uint64_t limit)
+std::uint64_t MemoryWatch::HeldOnComputer(const MemoryFigures& figures)
 {
-    // Nothing may escape a thread: naming it and logging allocate, and this
-    // thread runs when memory is short.
+    // What the computer holds that the program cannot count on: other
+    // programs', its own and what admitted work will still take.
+    const double held = double(figures.computer) - double(figures.spare);
+    return held > 0 ? static_cast<std::uint64_t>(held) : 0;
+}
+
+void MemoryWatch::Sampled(const MemoryFigures& figures)
+{
+    // Runs on the watcher's thread: nothing may escape it, and logging
+    // allocates when memory is short.
     try {
-        ScopedThreadName name("MemoryWatch");
-        std::unique_lock<std::mutex> guard(lock_);
-        while (!wake_.wait_for(guard, kSampleInterval, [this] { return ending_; })) {
-            const std::uint64_t held = GetResidentMemoryOnThisComputer();
-            if (held <= limit)
-                continue;
-            heldWhenStopped_.store(held);
-            stopped_.store(true);
-            if (work_)
-                work_->Cancel();
-            spdlog::warn("Work stopped by the memory watch: the program held {} of {} bytes", held,
-                         GetComputerMemoryBytes());
+        const std::uint64_t limit = limit_.load();
+        if (limit == 0 || stopped_.load())
             return;
-        }
+        const std::uint64_t held = HeldOnComputer(figures);
+        if (held <= limit)
+            return;
+        heldWhenStopped_.store(figures.program);
+        stopped_.store(true);
+        if (work_)
+            work_->Cancel();
+        spdlog::warn("Work stopped by the memory watch: the computer held {} of {} bytes ({} by the program)", held,
+                     figures.computer, figures.program);
     } catch (...) {
     }
 }

@@ -46,7 +46,9 @@ TEST(MemoryNeed, RefusesOnlyWhatThisComputerCannotHoldAndSaysHowMuch)
 {
     const bv::ScopedComputerMemory computer(static_cast<std::uint64_t>(16 * kGB));
     EXPECT_EQ(bv::GetComputerMemoryBytes(), static_cast<std::uint64_t>(16 * kGB));
-    EXPECT_EQ(Refusal(15.9 * kGB, "The toolpath"), "");
+    // A tenth of the computer is left to the system and the desktop.
+    EXPECT_EQ(Refusal(14.3 * kGB, "The toolpath"), "");
+    EXPECT_EQ(Refusal(14.5 * kGB, "The toolpath"), "The toolpath needs about 15 GB; this computer has 16 GB.");
     EXPECT_EQ(Refusal(20.2 * kGB, "The toolpath"), "The toolpath needs about 21 GB; this computer has 16 GB.");
     EXPECT_EQ(Refusal(3.15 * kGB, "The file", "for its mesh"), "");
     {
@@ -77,12 +79,14 @@ TEST(MemoryNeed, CountsWhatTheProgramAlreadyHolds)
         const bv::ScopedComputerMemory computer(static_cast<std::uint64_t>(16 * kGB));
         const bv::ScopedProcessMemory held(static_cast<std::uint64_t>(12 * kGB));
         EXPECT_EQ(bv::GetProcessMemoryBytes(), static_cast<std::uint64_t>(12 * kGB));
-        // Alone, 5 GB fits this computer; beside what the program holds it does not.
+        // Alone, 5 GB fits this computer; beside what the program holds
+        // and the system's tenth it does not.
         EXPECT_FALSE(bv::HoldsMemory(5 * kGB));
         EXPECT_EQ(Refusal(5 * kGB, "The toolpath"),
                   "The toolpath needs about 5.0 GB; this computer has 16 GB, of which the program already holds 12 GB.");
-        EXPECT_TRUE(bv::HoldsMemory(3.9 * kGB));
-        EXPECT_EQ(Refusal(3.9 * kGB, "The toolpath"), "");
+        EXPECT_FALSE(bv::HoldsMemory(2.5 * kGB));
+        EXPECT_TRUE(bv::HoldsMemory(2.3 * kGB));
+        EXPECT_EQ(Refusal(2.3 * kGB, "The toolpath"), "");
     }
     // On the real computer, what the program holds is its resident memory:
     // a need of all but a megabyte no longer fits.

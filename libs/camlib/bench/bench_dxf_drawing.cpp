@@ -87,4 +87,40 @@ void BM_JoinLooseLines(benchmark::State& state)
 }
 BENCHMARK(BM_JoinLooseLines)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// Files of one size that cost the most a byte against an ordinary drawing:
+// entities of empty lines (an entity every two bytes) and bare records
+// ("0/LINE", one every four bytes); the reader weighs its memory entity by
+// entity, which must cost no more than the entity. Arg: megabytes.
+std::string DrawingOfSize(std::size_t bytes, int kind)
+{
+    std::string text = "0\nSECTION\n2\nENTITIES\n";
+    if (kind == 0)
+        return text + std::string(bytes - text.size(), '\n');
+    if (kind == 1) {
+        while (text.size() < bytes)
+            text += "0\nLINE\n";
+        return text;
+    }
+    for (int i = 0; text.size() < bytes; ++i)
+        AddLine(text, i % 1000, i / 1000, i % 1000 + 0.5, i / 1000 + 0.5);
+    return text + "0\nENDSEC\n0\nEOF\n";
+}
+
+void ReadDrawingOfSize(benchmark::State& state, int kind)
+{
+    const std::string text = DrawingOfSize(static_cast<std::size_t>(state.range(0)) << 20, kind);
+    for (auto _ : state) {
+        DXFReader reader;
+        reader.ReadDxfText(text);
+        benchmark::DoNotOptimize(reader.GetLayers().size());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+}
+void BM_ReadEmptyLines(benchmark::State& state) { ReadDrawingOfSize(state, 0); }
+void BM_ReadBareRecords(benchmark::State& state) { ReadDrawingOfSize(state, 1); }
+void BM_ReadLinesDrawing(benchmark::State& state) { ReadDrawingOfSize(state, 2); }
+BENCHMARK(BM_ReadEmptyLines)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ReadBareRecords)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ReadLinesDrawing)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 }  // namespace

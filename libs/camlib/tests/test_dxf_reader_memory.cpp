@@ -6,11 +6,13 @@
 
 #include <spdlog/spdlog.h>
 
+#include <atomic>
 #include <string>
 
 #include "bv/DrawingMemory.h"
 #include "bv/Exception.h"
 #include "bv/MemoryNeed.h"
+#include "bv/MemoryPolicy.h"
 #include "camlib/DXFReader.h"
 #include "failing_allocation.h"
 
@@ -87,3 +89,25 @@ TEST(DxfReaderMemory, RunningOutOfMemoryEndsTheReadWithAMessage)
 }
 
 }  // namespace
+
+// The reader weighs its memory entity by entity; the weighing is a load of
+// what the program's one watcher sampled, whose reads of the system follow
+// the clock, not the entities. Entities of empty lines are the most a file
+// of its size holds.
+TEST(DxfReaderMemory, WeighingEachEntityReadsNothingOfTheSystem)
+{
+    QuietLog quiet;
+    constexpr std::size_t kEntities = 200000;
+    const std::string text = "0\nSECTION\n2\nENTITIES\n" + std::string(2 * kEntities, '\n');
+    std::atomic<std::size_t> reads{0};
+    const bv::ScopedMemoryFiles counted([&reads](const char* path, char* into, std::size_t capacity) {
+        ++reads;
+        return bv::ReadSystemMemoryFile(path, into, capacity);
+    });
+    reads = 0;
+    DXFReader reader;
+    reader.ReadDxfText(text);
+    // A few files a sample, a few samples a second: a read for each entity
+    // would be 200,000.
+    EXPECT_LT(reads.load(), kEntities / 100);
+}

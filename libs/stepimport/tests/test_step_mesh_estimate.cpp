@@ -21,6 +21,7 @@
 #include "StepWorkFixtures.h"
 #include "bv/Exception.h"
 #include "bv/MemoryNeed.h"
+#include "bv/MemoryPolicy.h"
 #include "bv/platform/WorkerProcess.h"
 #include "bv/platform/memory_info.h"
 #include "../../bv/tests/temp_dir.h"
@@ -250,7 +251,12 @@ TEST(StepMeshEstimate, TooSmallAComputerEndsTheImportNamingMemory)
         EXPECT_EQ(r->result.status, StepImportStatus::TooLarge) << r->result.message;
         EXPECT_EQ(r->model.GetObjectCount(), 0);
         EXPECT_EQ(r->result.message.rfind(c.need, 0), 0u) << r->result.message;
-        EXPECT_NE(r->result.message.find(bv::FormatMemorySize(double(c.computer))), std::string::npos)
+        // The computer, or what it had left for the import: all of it but
+        // the system's margin on a computer played fresh.
+        const std::string computer = bv::FormatMemorySize(double(c.computer));
+        const std::string room = bv::FormatMemorySize(bv::MemoryRoomForWork(c.computer, double(c.computer)));
+        EXPECT_TRUE(r->result.message.find(computer) != std::string::npos ||
+                    r->result.message.find(room) != std::string::npos)
             << r->result.message;
     }
 }

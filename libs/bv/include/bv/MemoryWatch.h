@@ -1,37 +1,35 @@
 #pragma once
 // The second line of defence behind the memory estimates. While long work
-// (a calculation, an import, an open, a save) runs, a watch samples what the
-// program holds and, when it nears what this computer holds, cancels the
-// work's progress exactly as the user's Cancel does and remembers why, so
+// (a calculation, an import, an open, a save) runs, a watch weighs what this
+// computer holds (other programs', this one's, its child processes' and what
+// admitted work will still take) against what it has and, when it nears it,
+// cancels the work's progress exactly as the user's Cancel does and remembers why, so
 // that the caller names memory instead of reporting a cancel. An estimate
 // bounds what one piece of work asks for; the watch catches what no estimate
 // saw: another calculation's share, a reader's worst case, a library's own
 // appetite.
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
+
+#include "bv/MemoryPolicy.h"
 
 namespace bv {
 
 class progress;
 
-// The memory past which the watch stops work on a computer of that many
-// bytes. A tenth of it (at most 2 GB) is left: the system and the desktop
-// need room to keep running, and between two samples every core may still
-// fault in a few hundred megabytes.
+// What the computer may hold before the watch stops work on a computer of
+// that many bytes: all of it but the margin (MemoryMargin), which the system
+// and the desktop need to keep running.
 std::uint64_t MemoryWatchLimit(std::uint64_t computerBytes);
 
-// The limit for work that starts while the program holds `heldBytes`: the
-// usual one, or, when the program already holds past it, half of what is left
-// above what it holds. Saving the user's job must not be refused only because
-// the model and toolpaths already fill the computer; the work is still stopped
-// before it takes the rest.
+// The limit for work that starts while the computer holds `heldBytes`: what
+// it holds and the room it leaves for work (MemoryRoomForWork): the usual
+// limit, or, once it holds near or past it, half of what is left above what
+// it holds.
 std::uint64_t MemoryWatchLimit(std::uint64_t computerBytes, std::uint64_t heldBytes);
 
 // "{work} stopped: the program was about to run out of memory (it held 14 GB
@@ -43,19 +41,20 @@ std::string MemoryStopMessage(std::string_view work, std::uint64_t heldBytes);
 // other failure.
 std::string MemoryFailureMessage(std::string_view work, const std::exception_ptr& failure);
 
-class MemoryWatch {
+class MemoryWatch : private MemoryListener {
 public:
-    // Samples every 50 ms on a thread of its own until finished; with the
-    // computer's memory unknown it watches nothing. Work that reports through
-    // a callback rather than a progress passes none and asks Stopped in it.
+    // Watches on the program's one memory watcher (MemoryPolicy.h), which
+    // samples every 50 ms while a watch is on; with the computer's memory
+    // unknown it watches nothing. Work that reports through a callback
+    // rather than a progress passes none and asks Stopped in it.
     explicit MemoryWatch(std::shared_ptr<progress> work);
     // Finish.
     ~MemoryWatch();
     MemoryWatch(const MemoryWatch&) = delete;
     MemoryWatch& operator=(const MemoryWatch&) = delete;
 
-    // Stops watching and joins the sampling thread: after it, Stopped no
-    // longer changes. Call it once the work has ended, before asking why.
+    // Stops watching: after it, Stopped no longer changes. Call it once the
+    // work has ended, before asking why.
     void Finish();
 
     // Whether the watch cancelled the work.
@@ -65,15 +64,14 @@ public:
     std::string Message(std::string_view work) const;
 
 private:
-    void Run(std::uint64_t limit);
+    static std::uint64_t HeldOnComputer(const MemoryFigures& figures);
+    void Sampled(const MemoryFigures& figures) override;
 
     std::shared_ptr<progress> work_;
+    std::atomic<std::uint64_t> limit_{0};
+    bool watching_ = false;
     std::atomic<bool> stopped_{false};
     std::atomic<std::uint64_t> heldWhenStopped_{0};
-    std::mutex lock_;
-    std::condition_variable wake_;
-    bool ending_ = false;
-    std::thread sampler_;
 };
 
 } // namespace bv
