@@ -23,6 +23,12 @@
 //   concentric  5,000 concentric circles, a pixel apart (SVG)
 //   cubics      500 closed cubics crossing one another (SVG)
 //   specks      a million tiny triangles, each a subpath of one path (SVG, 9 MB)
+//   cornerN     N squares sharing one corner, their sides overlapping along both axes (DXF)
+//   baseN       N nested rectangles standing on one base line (DXF)
+//   spiralN     one closed ring of N points, a square spiral band (DXF)
+//   ventN       N slots of 0.1 x 100 at a 0.2 pitch as closed polylines (DXF);
+//               ventNsplit with an extra point on a long side of each, at a height of its own
+//   ringsN      N concentric circles 0.05 apart (DXF)
 // and prints one line of figures:
 //   shapes N read_s S outlines N join_s S points N faces N part_s S peak_mb N
 //   [picked_points N held_mb N save_s S save_peak_mb N load_s S load_peak_mb N file_mb N]
@@ -218,6 +224,91 @@ Drawing Grille(int slots, bool staggered)
     Drawing d;
     d.text = text + DxfFooter();
     d.shapes = static_cast<std::size_t>(slots) + 1;
+    return d;
+}
+
+std::string DxfClosedPolyline(const std::vector<std::pair<double, double>>& points)
+{
+    std::string text = fmt::format("0\nLWPOLYLINE\n8\n0\n90\n{}\n70\n1\n", points.size());
+    for (const auto& [x, y] : points)
+        text += fmt::format("10\n{}\n20\n{}\n", x, y);
+    return text;
+}
+
+Drawing DxfOf(const std::vector<std::vector<std::pair<double, double>>>& outlines)
+{
+    Drawing d;
+    d.text = DxfHeader();
+    for (const auto& outline : outlines)
+        d.text += DxfClosedPolyline(outline);
+    d.text += DxfFooter();
+    d.shapes = outlines.size();
+    return d;
+}
+
+// Squares of sides 1, 2, ... sharing their lower left corner.
+Drawing CornerSquares(int count)
+{
+    std::vector<std::vector<std::pair<double, double>>> outlines;
+    for (int i = 1; i <= count; ++i)
+        outlines.push_back({{0, 0}, {i * 0.5, 0}, {i * 0.5, i * 0.5}, {0, i * 0.5}});
+    return DxfOf(outlines);
+}
+
+// Rectangles about one middle, each wider and taller, their bottoms on one line.
+Drawing BaseRectangles(int count)
+{
+    std::vector<std::vector<std::pair<double, double>>> outlines;
+    for (int i = 1; i <= count; ++i)
+        outlines.push_back({{-i * 0.2, 0}, {i * 0.2, 0}, {i * 0.2, i * 0.1}, {-i * 0.2, i * 0.1}});
+    return DxfOf(outlines);
+}
+
+// A band 0.25 wide winding as a square spiral, its sides `points` corners in
+// all, turns 1 apart.
+Drawing Spiral(int points)
+{
+    const int corners = points / 2;
+    const int dx[] = {1, 0, -1, 0}, dy[] = {0, 1, 0, -1};
+    std::vector<std::pair<double, double>> ring;
+    double x = 0, y = 0;
+    for (int k = 0; k < corners; ++k) {
+        ring.emplace_back(x, y);
+        x += dx[k % 4] * (1.0 + k / 2);
+        y += dy[k % 4] * (1.0 + k / 2);
+    }
+    // The other side: each corner moved a quarter to the left of both its legs, walked back.
+    for (int k = corners - 1; k >= 0; --k) {
+        const int d = k % 4, prev = (k + 3) % 4;
+        ring.emplace_back(ring[k].first + 0.25 * (dx[d] - dx[prev]), ring[k].second + 0.25 * (dy[d] - dy[prev]));
+    }
+    return DxfOf({ring});
+}
+
+// Slots of 0.1 x 100 at a 0.2 pitch in a plate; with `split` a point on the
+// right side of each at a height of its own.
+Drawing Vent(int count, bool split)
+{
+    std::vector<std::vector<std::pair<double, double>>> outlines;
+    outlines.push_back({{0, 0}, {count * 0.2 + 5, 0}, {count * 0.2 + 5, 110}, {0, 110}});
+    for (int i = 0; i < count; ++i) {
+        const double x = 2.5 + 0.2 * i;
+        if (split)
+            outlines.push_back({{x, 5}, {x + 0.1, 5}, {x + 0.1, 5 + 100 * (0.5 + 0.5 * Jitter(i, 3)) * 0.98 + 1}, {x + 0.1, 105}, {x, 105}});
+        else
+            outlines.push_back({{x, 5}, {x + 0.1, 5}, {x + 0.1, 105}, {x, 105}});
+    }
+    return DxfOf(outlines);
+}
+
+Drawing Rings(int count)
+{
+    Drawing d;
+    d.text = DxfHeader();
+    for (int i = 1; i <= count; ++i)
+        d.text += fmt::format("0\nCIRCLE\n8\n0\n10\n0\n20\n0\n30\n0\n40\n{}\n", 0.05 * i);
+    d.text += DxfFooter();
+    d.shapes = static_cast<std::size_t>(count);
     return d;
 }
 
@@ -453,6 +544,16 @@ bool MakeCase(const std::string& name, Drawing& d)
         d = CrossingCubics(500);
     else if (name == "specks")
         d = Specks(1000000);
+    else if (const int n = std::atoi(name.c_str() + std::min<std::size_t>(name.size(), 6)); n > 0 && name.rfind("corner", 0) == 0)
+        d = CornerSquares(n);
+    else if (const int n = std::atoi(name.c_str() + std::min<std::size_t>(name.size(), 4)); n > 0 && name.rfind("base", 0) == 0)
+        d = BaseRectangles(n);
+    else if (const int n = std::atoi(name.c_str() + std::min<std::size_t>(name.size(), 6)); n > 0 && name.rfind("spiral", 0) == 0)
+        d = Spiral(n);
+    else if (const int n = std::atoi(name.c_str() + std::min<std::size_t>(name.size(), 4)); n > 0 && name.rfind("vent", 0) == 0)
+        d = Vent(n, name.find("split") != std::string::npos);
+    else if (const int n = std::atoi(name.c_str() + std::min<std::size_t>(name.size(), 5)); n > 0 && name.rfind("rings", 0) == 0)
+        d = Rings(n);
     else
         return false;
     return true;
