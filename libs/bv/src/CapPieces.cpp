@@ -311,7 +311,7 @@ CapPieces CutCapPieces(std::vector<CapEdge> edges, std::size_t most, std::size_t
     // A cut that leaves a side nearly as large as the whole is taken twice at
     // most in a row: a band of parallel edges, or rings about one middle, are
     // divided only by the cut across after it.
-    constexpr int kMostStalls = 2;
+    constexpr int kMostStalls = 8;
     struct Pending {
         std::vector<CapEdge> edges;
         int stalls = 0;

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <clipper.hpp>
 #include <cmath>
 #include <cstdint>
 #include <exception>
@@ -21,7 +20,6 @@
 #include "bv/Tessellator.h"
 #include "bv/PolygonObject.h"
 #include "bv/PolygonObjectUtils.h"
-#include "clipper_poly2_convert.h"
 #include "RingEdgeCells.h"
 #include "PollEvery.h"
 #include "RingNesting.h"
@@ -93,7 +91,7 @@ double ExtrusionBytes(const ExtrusionLoad& load)
 {
     return static_cast<double>(load.outlines) * bv::kExtrusionBytesPerOutline +
            static_cast<double>(load.points) * bv::kExtrusionBytesPerPoint +
-           static_cast<double>(load.crossings + load.contacts) * bv::kExtrusionBytesPerContact;
+           static_cast<double>(load.crossings) * bv::kExtrusionBytesPerCrossing;
 }
 
 namespace {
@@ -285,7 +283,7 @@ std::vector<std::vector<std::size_t>> SeparateRingGroups(const std::vector<std::
 constexpr std::size_t kPieceEdges = 2048;
 // Cutting stops once the pieces hold this many times the edges they were cut
 // from (rings about one middle give every cut edges to share).
-constexpr std::size_t kPieceGrowth = 8;
+constexpr std::size_t kPieceGrowth = 16;
 // Cuts keep this far (0.01 mm, four times the welding tolerance) from every
 // point, or they would leave slivers the welding folds.
 constexpr double kCutClearance = 0.01;

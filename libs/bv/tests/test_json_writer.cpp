@@ -21,7 +21,7 @@ std::string ReadGolden(const char* name)
     return s.str();
 }
 
-std::string Compact(const json_value& v)
+std::string CompactWritten(const json_value& v)
 {
     std::string out;
     v.Write(out);
@@ -87,10 +87,10 @@ TEST(JsonWriter, PrettyFormMatchesGoldenFiles)
 
 TEST(JsonWriter, CompactForm)
 {
-    EXPECT_EQ(Compact(Nested()), R"({"a":1,"b":{"c":[1,2],"d":"x"},"e":[{"f":null}],"g":2.500000})");
-    EXPECT_EQ(Compact(json_value::Object()), "{}");
-    EXPECT_EQ(Compact(json_value::Array()), "[]");
-    EXPECT_EQ(Compact(Empties()), R"({"empty":{},"list":[],"nulls":[null,[],{}]})");
+    EXPECT_EQ(CompactWritten(Nested()), R"({"a":1,"b":{"c":[1,2],"d":"x"},"e":[{"f":null}],"g":2.500000})");
+    EXPECT_EQ(CompactWritten(json_value::Object()), "{}");
+    EXPECT_EQ(CompactWritten(json_value::Array()), "[]");
+    EXPECT_EQ(CompactWritten(Empties()), R"({"empty":{},"list":[],"nulls":[null,[],{}]})");
     EXPECT_EQ(Pretty(json_value::Array()), "[]");
 }
 
@@ -114,7 +114,7 @@ TEST(JsonWriter, Scalars)
         {json_value::String("\xC3\xA9"), "\"\xC3\xA9\""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(Compact(c.v), c.text);
+        EXPECT_EQ(CompactWritten(c.v), c.text);
         EXPECT_EQ(Pretty(c.v), c.text);
     }
     std::string out = "keep";
@@ -131,7 +131,7 @@ TEST(JsonWriter, DoublesHaveTheDigitsOfPrintf)
                      BV_UNSET_VALUE, 4.9e-324, -0.0, 9007199254740993.0}) {
         char buf[1000];
         std::snprintf(buf, sizeof buf, "%f", d);
-        EXPECT_EQ(Compact(json_value::Double(d)), buf);
+        EXPECT_EQ(CompactWritten(json_value::Double(d)), buf);
     }
 }
 
@@ -145,7 +145,7 @@ TEST(JsonWriter, RandomDoublesHaveTheDigitsOfPrintf)
     auto expect = [](double d) {
         char buf[1000];
         std::snprintf(buf, sizeof buf, "%f", d);
-        ASSERT_EQ(Compact(json_value::Double(d)), buf) << std::hexfloat << d;
+        ASSERT_EQ(CompactWritten(json_value::Double(d)), buf) << std::hexfloat << d;
     };
     for (int i = 0; i < 200000; ++i) {
         const double sign = (i & 1) ? -1.0 : 1.0;
@@ -164,9 +164,9 @@ TEST(JsonWriter, NonFiniteNumbersBecomeNull)
     v.Append(std::numeric_limits<double>::infinity());
     v.Append(-std::numeric_limits<double>::infinity());
     v.Append(std::nan(""));
-    EXPECT_EQ(Compact(v), "[null,null,null]");
+    EXPECT_EQ(CompactWritten(v), "[null,null,null]");
     json_value back;
-    EXPECT_TRUE(back.Parse(Compact(v)));
+    EXPECT_TRUE(back.Parse(CompactWritten(v)));
     EXPECT_TRUE(back[2].IsNull());
 }
 
@@ -175,7 +175,7 @@ TEST(JsonWriter, PrettyThenParseThenCompactEqualsCompact)
     for (const json_value& v : {Nested(), Empties(), Scalars()}) {
         json_value back;
         ASSERT_TRUE(back.Parse(Pretty(v)));
-        EXPECT_EQ(Compact(back), Compact(v));
+        EXPECT_EQ(CompactWritten(back), CompactWritten(v));
     }
 }
 
@@ -185,7 +185,7 @@ TEST(JsonWriter, LargeDoublesReadBackToThemselves)
                      123456789012.25, 4.9e-324}) {
         json_value v = json_value::Double(d);
         json_value back;
-        ASSERT_TRUE(back.Parse(Compact(v)));
+        ASSERT_TRUE(back.Parse(CompactWritten(v)));
         double r = 0;
         ASSERT_TRUE(back.GetDouble(r)) << d;
         if (std::abs(d) >= 1e-6)
