@@ -324,8 +324,8 @@ std::vector<CFace2> BuildExtrusionFaces(const std::vector<CPolyline>& outlines, 
                                         ExtrusionLoad* measured, const std::shared_ptr<bv::progress>& progress)
 {
     const double zTop = top, zBottom = bottom;
-    // The shares of the work the progress shows: measuring, uncrossing, the
-    // tessellator, the faces.
+    // The shares of the work the progress shows: measuring, cutting into
+    // pieces, the tessellator, the faces.
     const auto show = [&progress](double fraction) {
         if (progress) {
             progress->CheckCancel();
