@@ -286,7 +286,8 @@ Drawing Spiral(int points)
 }
 
 // Slots of 0.1 x 100 at a 0.2 pitch in a plate; with `split` a point on the
-// right side of each at a height of its own.
+// right side of each at a height of its own, a little off the line (so that
+// the simplification keeps it).
 Drawing Vent(int count, bool split)
 {
     std::vector<std::vector<std::pair<double, double>>> outlines;
@@ -294,7 +295,7 @@ Drawing Vent(int count, bool split)
     for (int i = 0; i < count; ++i) {
         const double x = 2.5 + 0.2 * i;
         if (split)
-            outlines.push_back({{x, 5}, {x + 0.1, 5}, {x + 0.1, 5 + 100 * (0.5 + 0.5 * Jitter(i, 3)) * 0.98 + 1}, {x + 0.1, 105}, {x, 105}});
+            outlines.push_back({{x, 5}, {x + 0.1, 5}, {x + 0.13, 6 + 49 * (1 + Jitter(i, 3))}, {x + 0.1, 105}, {x, 105}});
         else
             outlines.push_back({{x, 5}, {x + 0.1, 5}, {x + 0.1, 105}, {x, 105}});
     }
