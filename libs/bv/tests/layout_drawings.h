@@ -81,10 +81,10 @@ inline LayoutDrawing SpiralBand(int points)
     return d;
 }
 
-// A plate with slots of 0.1 x 100 at a 0.2 pitch; with `split`, a point on
-// the right side of each slot at a height of its own, a little off the line
-// (as a drawing of split edges gives, and the simplification keeps).
-inline LayoutDrawing TallSlots(int count, bool split = false)
+// A plate with slots of 0.1 x 100 at a 0.2 pitch; with a `bulge`, a point on
+// the right side of each slot at a height of its own, that far off the line
+// (as a drawing of split edges gives where the simplification keeps it).
+inline LayoutDrawing TallSlots(int count, double bulge = 0)
 {
     LayoutDrawing d;
     const double width = count * 0.2 + 5;
@@ -92,14 +92,13 @@ inline LayoutDrawing TallSlots(int count, bool split = false)
     d.area = width * 110;
     for (int i = 0; i < count; ++i) {
         const double x = 2.5 + 0.2 * i;
-        if (split) {
+        if (bulge > 0) {
             const double h = 6 + (i * 7919 % 9800) / 100.0;
-            d.outlines.push_back(ClosedOutline({{x, 5}, {x + 0.1, 5}, {x + 0.102, h}, {x + 0.1, 105}, {x, 105}}));
-            d.area -= 10 + 0.002 * 100 / 2;
+            d.outlines.push_back(ClosedOutline({{x, 5}, {x + 0.1, 5}, {x + 0.1 + bulge, h}, {x + 0.1, 105}, {x, 105}}));
         } else {
             d.outlines.push_back(ClosedOutline({{x, 5}, {x + 0.1, 5}, {x + 0.1, 105}, {x, 105}}));
-            d.area -= 10;
         }
+        d.area -= 10 + bulge * 100 / 2;
     }
     return d;
 }

@@ -22,9 +22,8 @@
 
 namespace {
 
-// Welds the faces' corners and checks that every directed edge appears once
-// and its reverse once: a closed, consistently oriented solid.
-void ExpectClosedAndConsistent(const std::vector<CFace2>& faces)
+// The faces' directed edges, their corners welded, and how often each appears.
+std::map<std::pair<int, int>, int> DirectedEdges(const std::vector<CFace2>& faces)
 {
     VertexHash hash(0.0025, 50000);
     std::map<std::pair<int, int>, int> directed;
@@ -37,6 +36,14 @@ void ExpectClosedAndConsistent(const std::vector<CFace2>& faces)
         for (int k = 0; k < 3; ++k)
             ++directed[{idx[k], idx[(k + 1) % 3]}];
     }
+    return directed;
+}
+
+// Checks that every directed edge appears once and its reverse once: a
+// closed, consistently oriented solid.
+void ExpectClosedAndConsistent(const std::vector<CFace2>& faces)
+{
+    const auto directed = DirectedEdges(faces);
     for (const auto& [e, n] : directed) {
         EXPECT_EQ(n, 1) << e.first << "->" << e.second;
         auto back = directed.find({e.second, e.first});
@@ -45,22 +52,12 @@ void ExpectClosedAndConsistent(const std::vector<CFace2>& faces)
     }
 }
 
-// Welds the faces' corners and checks that every directed edge appears as
-// often as its reverse: no crack, where the odd rule's region may pinch at a
-// point (where edges cross, opposite corners are inside).
+// Checks that every directed edge appears as often as its reverse: no crack,
+// where the odd rule's region may pinch at a point (where edges cross,
+// opposite corners are inside).
 void ExpectWatertight(const std::vector<CFace2>& faces)
 {
-    VertexHash hash(0.0025, 50000);
-    std::map<std::pair<int, int>, int> directed;
-    for (const CFace2& f : faces) {
-        int idx[3];
-        for (int k = 0; k < 3; ++k)
-            idx[k] = hash.FindOrAdd(Point(f.v[k].x, f.v[k].y, f.v[k].z));
-        if (idx[0] == idx[1] || idx[1] == idx[2] || idx[2] == idx[0])
-            continue;
-        for (int k = 0; k < 3; ++k)
-            ++directed[{idx[k], idx[(k + 1) % 3]}];
-    }
+    const auto directed = DirectedEdges(faces);
     std::size_t open = 0;
     for (const auto& [e, n] : directed) {
         const auto back = directed.find({e.second, e.first});
@@ -361,30 +358,31 @@ TEST(ExtrudePolygons, NoPolygonHoldsMuchMoreThanABand)
     }
 }
 
-// A cancel while the caps are made band by band ends the work at the next
-// band, leaving the tessellator idle and empty for the next part.
-TEST(ExtrudePolygons, CancelAmongTheBandsLeavesTheTessellatorIdle)
+// A cancel while the caps are made piece by piece ends the work at the next
+// piece, leaving the tessellator idle and empty for the next part: slots that
+// every line across cuts, one long spiral ring, tall slots side by side.
+TEST(ExtrudePolygons, CancelAmongThePiecesLeavesTheTessellatorIdle)
 {
-    const std::vector<CPolyline> slots = Slots(2500);
-    const auto progress = bv::progress::Create();
-    const bool cancelled = RunCancelledOnceStarted(
-        progress,
-        [&] {
-            try {
-                BuildExtrusionFaces(slots, 1.0f, 0.0f, nullptr, progress);
-            } catch (const bv::progress_exception&) {
-                return true;
-            }
-            return false;
-        },
-        0.3);
-    EXPECT_TRUE(cancelled);
-    EXPECT_TRUE(Tessellator::Get().triangles.empty());
-    EXPECT_EQ(Tessellator::Get().VertexBlockCount(), 0u);
+    for (const auto& outlines : {Slots(2500), fixtures::SpiralBand(5000).outlines, fixtures::TallSlots(1500).outlines}) {
+        const auto progress = bv::progress::Create();
+        const bool cancelled = RunCancelledOnceStarted(
+            progress,
+            [&] {
+                try {
+                    BuildExtrusionFaces(outlines, 1.0f, 0.0f, nullptr, progress);
+                } catch (const bv::progress_exception&) {
+                    return true;
+                }
+                return false;
+            },
+            0.5);
+        EXPECT_TRUE(cancelled);
+        EXPECT_TRUE(Tessellator::Get().triangles.empty());
+        EXPECT_EQ(Tessellator::Get().VertexBlockCount(), 0u);
+    }
     const std::vector<CFace2> again = BuildExtrusionFaces({Rect(0, 0, 1, 1)}, 1.0f, 0.0f);
     EXPECT_EQ(again.size(), 12u);
 }
-
 
 namespace {
 
@@ -617,7 +615,7 @@ TEST(ExtrudePolygons, NoCallGrowsWithSharedEdgesALongRingOrTallSlots)
         {"a spiral ring of 10,000 points", fixtures::SpiralBand(10000)},
         {"1,500 tall slots", fixtures::TallSlots(1500)},
         {"3,000 tall slots", fixtures::TallSlots(3000)},
-        {"3,000 tall slots, their sides split", fixtures::TallSlots(3000, true)},
+        {"3,000 tall slots, their sides split", fixtures::TallSlots(3000, 0.002)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -630,29 +628,6 @@ TEST(ExtrudePolygons, NoCallGrowsWithSharedEdgesALongRingOrTallSlots)
     }
     ExpectClosedAndConsistent(BuildExtrusionFaces(fixtures::CornerSquares(300).outlines, 1.0f, 0.0f));
     ExpectClosedAndConsistent(BuildExtrusionFaces(fixtures::SpiralBand(5000).outlines, 1.0f, 0.0f));
-}
-
-// A Cancel once the caps are half made ends the work at the next piece,
-// leaving the tessellator idle and empty: a long ring and tall slots.
-TEST(ExtrudePolygons, CancelAmongThePiecesLeavesTheTessellatorIdle)
-{
-    for (const auto& drawing : {fixtures::SpiralBand(10000), fixtures::TallSlots(3000)}) {
-        const auto progress = bv::progress::Create();
-        const bool cancelled = RunCancelledOnceStarted(
-            progress,
-            [&] {
-                try {
-                    BuildExtrusionFaces(drawing.outlines, 1.0f, 0.0f, nullptr, progress);
-                } catch (const bv::progress_exception&) {
-                    return true;
-                }
-                return false;
-            },
-            0.5);
-        EXPECT_TRUE(cancelled);
-        EXPECT_TRUE(Tessellator::Get().triangles.empty());
-        EXPECT_EQ(Tessellator::Get().VertexBlockCount(), 0u);
-    }
 }
 
 // Edges that share or overlap cost nothing beyond their points: drawings of

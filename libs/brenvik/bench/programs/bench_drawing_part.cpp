@@ -28,6 +28,7 @@
 //   spiralN     one closed ring of N points, a square spiral band (DXF)
 //   ventN       N slots of 0.1 x 100 at a 0.2 pitch as closed polylines (DXF);
 //               ventNsplit with an extra point on a long side of each, at a height of its own
+//               and 0.03 off the line (so that the joining's simplification keeps it)
 //   ringsN      N concentric circles 0.05 apart (DXF)
 // and prints one line of figures:
 //   shapes N read_s S outlines N join_s S points N faces N part_s S peak_mb N
@@ -63,6 +64,7 @@
 #include <fmt/format.h>
 
 #include "../../../bv/bench/peak_memory.h"
+#include "../../../bv/tests/layout_drawings.h"
 #include "brenvik/BrenvikDoc.h"
 #include "brenvik/DocEdits.h"
 #include "brenvik/Job.h"
@@ -235,71 +237,19 @@ std::string DxfClosedPolyline(const std::vector<std::pair<double, double>>& poin
     return text;
 }
 
-Drawing DxfOf(const std::vector<std::vector<std::pair<double, double>>>& outlines)
+Drawing DxfOf(const fixtures::LayoutDrawing& drawing)
 {
     Drawing d;
     d.text = DxfHeader();
-    for (const auto& outline : outlines)
-        d.text += DxfClosedPolyline(outline);
+    for (const CPolyline& outline : drawing.outlines) {
+        std::vector<std::pair<double, double>> points;
+        for (int i = 0; i + 1 < outline.Size(); ++i)
+            points.emplace_back(outline.At(i).x, outline.At(i).y);
+        d.text += DxfClosedPolyline(points);
+    }
     d.text += DxfFooter();
-    d.shapes = outlines.size();
+    d.shapes = drawing.outlines.size();
     return d;
-}
-
-// Squares of sides 1, 2, ... sharing their lower left corner.
-Drawing CornerSquares(int count)
-{
-    std::vector<std::vector<std::pair<double, double>>> outlines;
-    for (int i = 1; i <= count; ++i)
-        outlines.push_back({{0, 0}, {i * 0.5, 0}, {i * 0.5, i * 0.5}, {0, i * 0.5}});
-    return DxfOf(outlines);
-}
-
-// Rectangles about one middle, each wider and taller, their bottoms on one line.
-Drawing BaseRectangles(int count)
-{
-    std::vector<std::vector<std::pair<double, double>>> outlines;
-    for (int i = 1; i <= count; ++i)
-        outlines.push_back({{-i * 0.2, 0}, {i * 0.2, 0}, {i * 0.2, i * 0.1}, {-i * 0.2, i * 0.1}});
-    return DxfOf(outlines);
-}
-
-// A band 0.25 wide winding as a square spiral, its sides `points` corners in
-// all, turns 1 apart.
-Drawing Spiral(int points)
-{
-    const int corners = points / 2;
-    const int dx[] = {1, 0, -1, 0}, dy[] = {0, 1, 0, -1};
-    std::vector<std::pair<double, double>> ring;
-    double x = 0, y = 0;
-    for (int k = 0; k < corners; ++k) {
-        ring.emplace_back(x, y);
-        x += dx[k % 4] * (1.0 + k / 2);
-        y += dy[k % 4] * (1.0 + k / 2);
-    }
-    // The other side: each corner moved a quarter to the left of both its legs, walked back.
-    for (int k = corners - 1; k >= 0; --k) {
-        const int d = k % 4, prev = (k + 3) % 4;
-        ring.emplace_back(ring[k].first + 0.25 * (dx[d] - dx[prev]), ring[k].second + 0.25 * (dy[d] - dy[prev]));
-    }
-    return DxfOf({ring});
-}
-
-// Slots of 0.1 x 100 at a 0.2 pitch in a plate; with `split` a point on the
-// right side of each at a height of its own, a little off the line (so that
-// the simplification keeps it).
-Drawing Vent(int count, bool split)
-{
-    std::vector<std::vector<std::pair<double, double>>> outlines;
-    outlines.push_back({{0, 0}, {count * 0.2 + 5, 0}, {count * 0.2 + 5, 110}, {0, 110}});
-    for (int i = 0; i < count; ++i) {
-        const double x = 2.5 + 0.2 * i;
-        if (split)
-            outlines.push_back({{x, 5}, {x + 0.1, 5}, {x + 0.13, 6 + 49 * (1 + Jitter(i, 3))}, {x + 0.1, 105}, {x, 105}});
-        else
-            outlines.push_back({{x, 5}, {x + 0.1, 5}, {x + 0.1, 105}, {x, 105}});
-    }
-    return DxfOf(outlines);
 }
 
 Drawing Rings(int count)
@@ -546,13 +496,13 @@ bool MakeCase(const std::string& name, Drawing& d)
     else if (name == "specks")
         d = Specks(1000000);
     else if (const int n = std::atoi(name.c_str() + std::min<std::size_t>(name.size(), 6)); n > 0 && name.rfind("corner", 0) == 0)
-        d = CornerSquares(n);
+        d = DxfOf(fixtures::CornerSquares(n));
     else if (const int n = std::atoi(name.c_str() + std::min<std::size_t>(name.size(), 4)); n > 0 && name.rfind("base", 0) == 0)
-        d = BaseRectangles(n);
+        d = DxfOf(fixtures::BaseRectangles(n));
     else if (const int n = std::atoi(name.c_str() + std::min<std::size_t>(name.size(), 6)); n > 0 && name.rfind("spiral", 0) == 0)
-        d = Spiral(n);
+        d = DxfOf(fixtures::SpiralBand(n));
     else if (const int n = std::atoi(name.c_str() + std::min<std::size_t>(name.size(), 4)); n > 0 && name.rfind("vent", 0) == 0)
-        d = Vent(n, name.find("split") != std::string::npos);
+        d = DxfOf(fixtures::TallSlots(n, name.find("split") != std::string::npos ? 0.03 : 0.0));
     else if (const int n = std::atoi(name.c_str() + std::min<std::size_t>(name.size(), 5)); n > 0 && name.rfind("rings", 0) == 0)
         d = Rings(n);
     else

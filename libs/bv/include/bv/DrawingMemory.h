@@ -37,8 +37,9 @@ inline constexpr double kSvgBytesPerPath = 192.0;
 // the cap and wall faces (four a point, 48 bytes each), the welded mesh
 // object, its edges and the outlines kept at the bottom and the top.
 // Counted allocation by allocation at their peak: some 950 bytes a point for
-// slots side by side, 1,170 for concentric circles (long outlines cut into
-// bands), 900 for tiny triangles besides what each outline costs.
+// slots side by side, 1,170 for concentric circles, 900 for tiny triangles
+// besides what each outline costs. Where the caps are cut into pieces, the
+// points the cuts add count as points too (known once they are cut).
 inline constexpr double kExtrusionBytesPerPoint = 1400.0;
 // One outline through the extrusion besides its points: its copies' records
 // and blocks, at the bottom and the top of the part too.
