@@ -136,13 +136,21 @@ struct CutChoice {
     int axis = 0;
     double at = 0;
     std::size_t larger = 0;  // the edges of the larger side, shared ones and the cut's own counted
+    std::size_t score = 0;   // the larger side with the edges the cut adds counted again
 };
 
-// The cut that leaves the smaller larger side among a few places near the
-// middle of the points along each axis, each in a gap between them.
-std::optional<CutChoice> ChooseCut(const std::vector<CapEdge>& edges, double clearance)
+// Among a few places along each axis, each in a gap between the points: the
+// cut that adds the fewest edges for the piece it leaves (`fewest`), or the
+// one that leaves the smallest larger side (`balanced`). Rings about one
+// middle (a spiral, nested outlines) are cut into far fewer edges peeled
+// from the outside, along their edges, than halved across them.
+struct CutChoices {
+    std::optional<CutChoice> fewest, balanced;
+};
+
+CutChoices ChooseCuts(const std::vector<CapEdge>& edges, double clearance)
 {
-    std::optional<CutChoice> best;
+    CutChoices best;
     std::vector<double> at;
     at.reserve(2 * edges.size());
     for (int axis = 0; axis < 2; ++axis) {
@@ -173,8 +181,11 @@ std::optional<CutChoice> ChooseCut(const std::vector<CapEdge>& edges, double cle
                     ++across;
             }
             const std::size_t larger = std::max(below, above) + across + across / 2;
-            if (!best || larger < best->larger)
-                best = CutChoice{axis, *line, larger};
+            const CutChoice choice{axis, *line, larger, larger + 2 * across};
+            if (!best.fewest || choice.score < best.fewest->score)
+                best.fewest = choice;
+            if (!best.balanced || choice.larger < best.balanced->larger)
+                best.balanced = choice;
         }
     }
     return best;
@@ -308,9 +319,11 @@ CapPieces CutCapPieces(std::vector<CapEdge> edges, std::size_t most, std::size_t
 {
     edges.erase(std::remove_if(edges.begin(), edges.end(), [](const CapEdge& e) { return !FiniteEdge(e); }), edges.end());
     CapPieces result;
-    // A cut that leaves a side nearly as large as the whole is taken twice at
-    // most in a row: a band of parallel edges, or rings about one middle, are
-    // divided only by the cut across after it.
+    // A cut that leaves a side nearly as large as the whole (a stall) is
+    // taken a few times in a row, for the fewest edges added, then as
+    // balanced as can be, and a piece that stalls on is left whole: a band of
+    // parallel edges, or rings about one middle, are divided only by the cuts
+    // after it.
     constexpr int kMostStalls = 8;
     struct Pending {
         std::vector<CapEdge> edges;
@@ -325,10 +338,12 @@ CapPieces CutCapPieces(std::vector<CapEdge> edges, std::size_t most, std::size_t
         pending.pop_back();
         const std::size_t n = next.edges.size();
         std::optional<CutChoice> cut;
-        if (n > most && total < budget)
-            cut = ChooseCut(next.edges, clearance);
+        if (n > most && total < budget) {
+            const CutChoices choices = ChooseCuts(next.edges, clearance);
+            cut = next.stalls < kMostStalls ? choices.fewest : choices.balanced;
+        }
         const bool stall = cut && 4 * cut->larger > 3 * n;
-        if (!cut || 4 * cut->larger > 5 * n || (stall && next.stalls >= kMostStalls)) {
+        if (!cut || 4 * cut->larger > 5 * n || (stall && next.stalls >= 2 * kMostStalls)) {
             if (!next.edges.empty())
                 result.pieces.push_back(std::move(next.edges));
             continue;
