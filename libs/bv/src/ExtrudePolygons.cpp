@@ -90,7 +90,7 @@ Point TouchPoint(const RingEdge& e, const RingEdge& f)
 double ExtrusionBytes(const ExtrusionLoad& load)
 {
     return static_cast<double>(load.outlines) * bv::kExtrusionBytesPerOutline +
-           static_cast<double>(load.points) * bv::kExtrusionBytesPerPoint +
+           static_cast<double>(load.points + load.cutPoints) * bv::kExtrusionBytesPerPoint +
            static_cast<double>(load.crossings) * bv::kExtrusionBytesPerCrossing;
 }
 
@@ -396,11 +396,11 @@ std::vector<CFace2> BuildExtrusionFaces(const std::vector<CPolyline>& outlines, 
         cutGroups[g] = bv::extrusion_detail::CutCapPieces(std::move(edges), kPieceEdges, budget, kCutClearance, poll);
         grown += cutGroups[g]->edges > groupPoints ? cutGroups[g]->edges - groupPoints : 0;
     }
-    if (grown > 0) {
-        ExtrusionLoad cut = load;
-        cut.points += grown;
-        bv::RequireMemory(ExtrusionBytes(cut), "The part", "for its mesh");
-    }
+    load.cutPoints = grown;
+    if (measured)
+        measured->cutPoints = grown;
+    if (grown > 0)
+        bv::RequireMemory(ExtrusionBytes(load), "The part", "for its mesh");
     show(0.3);
 
     Tessellator& tess = Tessellator::Get();

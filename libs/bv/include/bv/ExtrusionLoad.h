@@ -24,6 +24,9 @@ struct ExtrusionLoad {
     // The counting stopped once the need passed this computer's memory; the
     // counts are then the share counted, scaled to the whole.
     bool estimated = false;
+    // The points the cutting of the caps into pieces adds (where a cut meets
+    // an edge, and the cut's stretches), known once the caps are cut.
+    std::size_t cutPoints = 0;
     // The most edges the tessellator was given in one call (a call nothing
     // interrupts), known once the caps are made.
     std::size_t mostAtOnce = 0;
