@@ -321,7 +321,8 @@ CapPieces CutCapPieces(std::vector<CapEdge> edges, std::size_t most, std::size_t
     CapPieces result;
     // A cut that leaves a side nearly as large as the whole (a stall) is
     // taken a few times in a row, for the fewest edges added, then as
-    // balanced as can be, and a piece that stalls on is left whole: a band of
+    // balanced as can be, and then only while it leaves both sides smaller
+    // than the piece; a piece no cut makes smaller is left whole: a band of
     // parallel edges, or rings about one middle, are divided only by the cuts
     // after it.
     constexpr int kMostStalls = 8;
@@ -343,7 +344,7 @@ CapPieces CutCapPieces(std::vector<CapEdge> edges, std::size_t most, std::size_t
             cut = next.stalls < kMostStalls ? choices.fewest : choices.balanced;
         }
         const bool stall = cut && 4 * cut->larger > 3 * n;
-        if (!cut || 4 * cut->larger > 5 * n || (stall && next.stalls >= 2 * kMostStalls)) {
+        if (!cut || 4 * cut->larger > 5 * n || (stall && next.stalls >= 2 * kMostStalls && cut->larger >= n)) {
             if (!next.edges.empty())
                 result.pieces.push_back(std::move(next.edges));
             continue;
