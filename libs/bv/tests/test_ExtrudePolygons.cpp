@@ -505,17 +505,23 @@ TEST(ExtrudePolygons, CancelAmongNestedRingsLeavesTheTessellatorIdle)
 
 namespace {
 
+// Calls `edge` with the ends of every edge of the outlines.
+template <class Edge>
+void ForEachOutlineEdge(const std::vector<CPolyline>& outlines, Edge edge)
+{
+    for (const CPolyline& outline : outlines)
+        for (int i = 0, n = outline.Size(); i < n; ++i)
+            edge(outline.At(i), outline.At((i + 1) % n));
+}
+
 // Whether the point lies inside the outlines under the odd rule.
 bool OddRuleInside(const std::vector<CPolyline>& outlines, double x, double y)
 {
     bool inside = false;
-    for (const CPolyline& outline : outlines)
-        for (int i = 0, n = outline.Size(); i < n; ++i) {
-            const Point& a = outline.At(i);
-            const Point& b = outline.At((i + 1) % n);
-            if ((a.y > y) != (b.y > y) && a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y) > x)
-                inside = !inside;
-        }
+    ForEachOutlineEdge(outlines, [&](const Point& a, const Point& b) {
+        if ((a.y > y) != (b.y > y) && a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y) > x)
+            inside = !inside;
+    });
     return inside;
 }
 
@@ -540,14 +546,11 @@ int TopCapsHolding(const std::vector<CFace2>& faces, double x, double y)
 double NearestEdge(const std::vector<CPolyline>& outlines, double x, double y)
 {
     double nearest = HUGE_VAL;
-    for (const CPolyline& outline : outlines)
-        for (int i = 0, n = outline.Size(); i < n; ++i) {
-            const Point& a = outline.At(i);
-            const Point& b = outline.At((i + 1) % n);
-            const double dx = b.x - a.x, dy = b.y - a.y, length = dx * dx + dy * dy;
-            const double t = length > 0 ? std::clamp(((x - a.x) * dx + (y - a.y) * dy) / length, 0.0, 1.0) : 0.0;
-            nearest = std::min(nearest, std::hypot(a.x + t * dx - x, a.y + t * dy - y));
-        }
+    ForEachOutlineEdge(outlines, [&](const Point& a, const Point& b) {
+        const double dx = b.x - a.x, dy = b.y - a.y, length = dx * dx + dy * dy;
+        const double t = length > 0 ? std::clamp(((x - a.x) * dx + (y - a.y) * dy) / length, 0.0, 1.0) : 0.0;
+        nearest = std::min(nearest, std::hypot(a.x + t * dx - x, a.y + t * dy - y));
+    });
     return nearest;
 }
 
