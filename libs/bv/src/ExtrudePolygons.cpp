@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <clipper.hpp>
 #include <cmath>
 #include <cstdint>
 #include <exception>
@@ -21,10 +20,10 @@
 #include "bv/Tessellator.h"
 #include "bv/PolygonObject.h"
 #include "bv/PolygonObjectUtils.h"
-#include "clipper_poly2_convert.h"
 #include "RingEdgeTree.h"
 #include "PollEvery.h"
 #include "RingNesting.h"
+#include "CapPieces.h"
 
 namespace {
 
@@ -73,8 +72,8 @@ bool RingNeighbours(const RingEdge& e, const RingEdge& f)
 double ExtrusionBytes(const ExtrusionLoad& load)
 {
     return static_cast<double>(load.outlines) * bv::kExtrusionBytesPerOutline +
-           static_cast<double>(load.points) * bv::kExtrusionBytesPerPoint +
-           static_cast<double>(load.crossings + load.contacts) * bv::kExtrusionBytesPerContact;
+           static_cast<double>(load.points + load.cutPoints) * bv::kExtrusionBytesPerPoint +
+           static_cast<double>(load.crossings) * bv::kExtrusionBytesPerCrossing;
 }
 
 namespace {
@@ -165,45 +164,14 @@ void EndPolygonFacingUp(Tessellator& tess)
                 (t.vertex1.y - t.vertex0.y) * (t.vertex2.x - t.vertex0.x);
     }
     if (area < 0)
-        for (std::size_t i = from; i < tess.triangles.size(); ++i)
+        for (std::size_t i = from; i < tess.triangles.size(); ++i) {
             std::swap(tess.triangles[i].vertex1, tess.triangles[i].vertex2);
-}
-
-// Rings whose edges cross, made into rings that only meet, covering what the
-// odd rule covers: the tessellator then has no crossing left to resolve, which
-// costs it far more than it costs the clipping. Points are taken to the
-// clipping's grid (1/1000); rings it cannot take are returned as they are.
-ClipperLib::Paths UncrossedPaths(const ClipperLib::Paths& paths)
-{
-    ClipperLib::Paths simple;
-    ClipperLib::SimplifyPolygons(paths, simple, ClipperLib::pftEvenOdd);
-    return simple;
-}
-
-std::vector<std::vector<Point>> UncrossedRings(const std::vector<std::vector<Point>>& rings)
-{
-    ClipperLib::Paths paths;
-    try {
-        for (const auto& ring : rings) {
-            ClipperLib::Path& path = paths.emplace_back();
-            for (const Point& p : ring)
-                path.emplace_back(clipper_poly2_detail::ToUnits(p.x), clipper_poly2_detail::ToUnits(p.y), 0);
+            // The edges turn with it: 0-1, 1-2, 2-0 become 0-2, 2-1, 1-0.
+            if (i - from < tess.polygonBoundary.size()) {
+                unsigned char& bits = tess.polygonBoundary[i - from];
+                bits = static_cast<unsigned char>((bits >> 2 & 1) | (bits & 2) | (bits & 1) << 2);
+            }
         }
-    } catch (const bv::Exception&) {
-        return rings;
-    }
-    const ClipperLib::Paths simple = UncrossedPaths(paths);
-    std::vector<std::vector<Point>> result;
-    result.reserve(simple.size());
-    for (const ClipperLib::Path& path : simple) {
-        if (path.size() < 3)
-            continue;
-        std::vector<Point>& ring = result.emplace_back();
-        ring.reserve(path.size());
-        for (const ClipperLib::IntPoint& p : path)
-            ring.emplace_back(clipper_poly2_detail::ToMillimetres(p.X), clipper_poly2_detail::ToMillimetres(p.Y), 0.0);
-    }
-    return result;
 }
 
 struct RingBox {
@@ -287,211 +255,49 @@ std::vector<std::vector<std::size_t>> SeparateRingGroups(const std::vector<std::
     return groups;
 }
 
-// A polygon of more points than this is tessellated in bands across y, each
-// a polygon of its own: the tessellator cannot be interrupted, and its sweep
-// (along x) looks for the place of every point where no edge arrives among
-// all the edges its line crosses, one by one, so that its time grows with the
-// square of the points where they stack up in y: 8,000 slots of 100 x 0.1
-// whose left ends line up took it over a second in one polygon, 16,000 four
-// times that. A band of this many points takes it a tenth of a second at
-// worst, so that the time grows with the bands and a Cancel waits for one.
-constexpr std::size_t kBandPoints = 10000;
-// Nor does a band hold more crossings than this: the uncrossing cannot be
-// interrupted either, and its time grows faster than the crossings it
-// resolves (500 closed cubics crossing everywhere kept it busy for 40 s in
-// one piece).
-constexpr std::size_t kBandCrossings = 4000;
+// No call of the tessellator is given more edges than this: its sweep looks
+// for the place of every point where no edge arrives among all the edges its
+// line crosses, one by one, so that its time grows with the square of the
+// edges where they stack up (slots side by side, a spiral band: 12,000 slots
+// took it 44 s in one call, 3,000 under a second, 500 a hundredth). A piece
+// of this many takes it some hundredths of a second at worst, so that a
+// Cancel, looked at between pieces, is answered at once.
+constexpr std::size_t kPieceEdges = 2048;
+// Cutting stops once the pieces hold this many times the edges they were cut
+// from (rings about one middle give every cut edges to share).
+constexpr std::size_t kPieceGrowth = 16;
+// Cuts keep this far (0.01 mm, four times the welding tolerance) from every
+// point, or they would leave slivers the welding folds.
+constexpr double kCutClearance = 0.01;
 
 using WallEdge = std::pair<Point, Point>;
 
-using bv::extrusion_detail::SignedArea;
-
-// Adds the path as a contour and its edges as walls, but for those along the
-// lines `below` and `above` (band edges, inside the part).
-void AddPiece(const ClipperLib::Path& piece, ClipperLib::cInt below, ClipperLib::cInt above, Tessellator& tess,
-              std::vector<WallEdge>& walls)
+// Tessellates one piece, its triangles turned counter-clockwise seen from +Z,
+// and adds its walls: the triangles' edges on the region's boundary, but for
+// those along the piece's cuts, inside the part.
+void TessellatePiece(const std::vector<bv::extrusion_detail::CapEdge>& piece,
+                     const std::vector<bv::extrusion_detail::CapCut>& cuts, Tessellator& tess,
+                     std::vector<WallEdge>& walls)
 {
-    using clipper_poly2_detail::ToMillimetres;
-    std::vector<Point> ring;
-    ring.reserve(piece.size());
-    for (const ClipperLib::IntPoint& q : piece)
-        ring.emplace_back(ToMillimetres(q.X), ToMillimetres(q.Y), 0.0);
-    for (std::size_t i = 0, n = piece.size(); i < n; ++i) {
-        const ClipperLib::IntPoint& u = piece[i];
-        const ClipperLib::IntPoint& v = piece[(i + 1) % n];
-        if (u.Y == v.Y && (u.Y == below || u.Y == above))
-            continue;
-        walls.emplace_back(ring[i], ring[(i + 1) % n]);
-    }
-    tess.AddContourPoints(ring);
-}
-
-// Tessellates a group of rings in `bands` bands across y (or fewer, where the
-// points leave no room for a band edge). The rings that cross a band's edge
-// are cut there (`cut` marks them) and their walls come from the cut pieces
-// (`cutWalls`, the band edges left out), so that every wall edge is a cap
-// edge. With `uncross`, each band's rings and pieces are first made into rings
-// that only meet, which give all its walls. `poll` runs between rings and
-// `between` after each band. False, with nothing done, when the rings are
-// beyond what the cutting takes or leave no room for a band edge.
-bool TessellateInBands(const std::vector<std::vector<Point>>& rings, const std::vector<std::size_t>& group,
-                       std::size_t points, std::size_t bands, bool uncross, Tessellator& tess, std::vector<char>& cut,
-                       std::vector<WallEdge>& cutWalls, const std::function<void()>& poll,
-                       const std::function<void(std::size_t)>& between)
-{
-    using clipper_poly2_detail::ToUnits;
-    std::vector<ClipperLib::Path> paths(group.size());
-    std::vector<ClipperLib::cInt> ys;
-    ys.reserve(points);
-    try {
-        for (std::size_t g = 0; g < group.size(); ++g)
-            for (const Point& p : rings[group[g]]) {
-                paths[g].emplace_back(ToUnits(p.x), ToUnits(p.y), 0);
-                ys.push_back(paths[g].back().Y);
-            }
-    } catch (const bv::Exception&) {
-        return false;
-    }
-    std::sort(ys.begin(), ys.end());
-    // Band edges near the quantiles of the points' heights, so that each band
-    // holds its share of the points however they cluster, each in a gap
-    // between them wide enough that no point lies within the welding's reach
-    // of it (a band edge would otherwise leave a sliver the welding folds).
-    // Where the points leave no such gap there is no band edge.
-    constexpr ClipperLib::cInt kClearance = 10;  // 0.01 mm, four times the welding tolerance
-    std::vector<ClipperLib::cInt> edges;
-    for (std::size_t k = 1; k < bands; ++k) {
-        const std::size_t from = k * ys.size() / bands, to = (k + 1) * ys.size() / bands;
-        for (std::size_t i = std::max<std::size_t>(from, 1); i < to && i < ys.size(); ++i)
-            if (ys[i] - ys[i - 1] > 2 * kClearance) {
-                const ClipperLib::cInt c = ys[i - 1] + (ys[i] - ys[i - 1]) / 2;
-                if (edges.empty() || c > edges.back())
-                    edges.push_back(c);
-                break;
+    const auto own = bv::extrusion_detail::CutsOfPiece(piece, cuts);
+    const std::size_t from = tess.triangles.size();
+    tess.BeginPolygon();
+    for (const auto& contour : bv::extrusion_detail::PieceContours(piece))
+        tess.AddContourPoints(contour);
+    EndPolygonFacingUp(tess);
+    if (tess.polygonBoundary.size() != tess.triangles.size() - from)
+        return;
+    for (std::size_t i = from; i < tess.triangles.size(); ++i) {
+        const PointTriangle& t = tess.triangles[i];
+        const Point* corner[3] = {&t.vertex0, &t.vertex1, &t.vertex2};
+        for (int k = 0; k < 3; ++k)
+            if (tess.polygonBoundary[i - from] & (1u << k)) {
+                const Point& a = *corner[k];
+                const Point& b = *corner[(k + 1) % 3];
+                if (!bv::extrusion_detail::AlongCut(own, a, b))
+                    walls.emplace_back(a, b);
             }
     }
-    ys = {};
-    if (edges.empty())
-        return false;
-    const auto bandOf = [&edges](ClipperLib::cInt y) {
-        return static_cast<std::size_t>(std::upper_bound(edges.begin(), edges.end(), y) - edges.begin());
-    };
-    // The band's lines below and above it; the outer bands reach no line.
-    const auto lineBelow = [&edges](std::size_t b) { return b == 0 ? std::numeric_limits<ClipperLib::cInt>::min() : edges[b - 1]; };
-    const auto lineAbove = [&edges](std::size_t b) { return b == edges.size() ? std::numeric_limits<ClipperLib::cInt>::max() : edges[b]; };
-    // To be uncrossed, rings are cut a little beyond the band's lines and the
-    // band's pieces then clipped to them together: cut at the lines, the
-    // pieces of every ring would share the lines, and their overlapping edges
-    // there cost the uncrossing far more than their crossings do. Points keep
-    // their clearance from the lines, so the margin runs between points too.
-    const ClipperLib::cInt margin = uncross ? kClearance / 2 : 0;
-    ClipperLib::cInt groupLeft = std::numeric_limits<ClipperLib::cInt>::max(), groupRight = std::numeric_limits<ClipperLib::cInt>::min();
-    ClipperLib::cInt groupLow = groupLeft, groupHigh = groupRight;
-    for (const ClipperLib::Path& path : paths)
-        for (const ClipperLib::IntPoint& q : path) {
-            groupLeft = std::min(groupLeft, q.X);
-            groupRight = std::max(groupRight, q.X);
-            groupLow = std::min(groupLow, q.Y);
-            groupHigh = std::max(groupHigh, q.Y);
-        }
-    std::vector<ClipperLib::Paths> pieces(edges.size() + 1);
-    std::vector<std::vector<std::size_t>> whole(edges.size() + 1);
-    for (std::size_t g = 0; g < group.size(); ++g) {
-        poll();
-        ClipperLib::Path& path = paths[g];
-        if (path.size() < 3)
-            continue;
-        ClipperLib::cInt low = path[0].Y, high = low, left = path[0].X, right = left;
-        for (const ClipperLib::IntPoint& q : path) {
-            low = std::min(low, q.Y);
-            high = std::max(high, q.Y);
-            left = std::min(left, q.X);
-            right = std::max(right, q.X);
-        }
-        const std::size_t first = bandOf(low), last = bandOf(high);
-        if (uncross || first != last)
-            cut[group[g]] = 1;
-        if (first == last) {
-            if (uncross)
-                pieces[first].push_back(std::move(path));
-            else
-                whole[first].push_back(group[g]);
-            continue;
-        }
-        const bool clockwise = SignedArea(rings[group[g]]) < 0;
-        // The ring is cut into halves of its bands, and each half again, so
-        // that a ring across many bands is clipped some log(bands) times over,
-        // not once a band.
-        const auto bottomOf = [&](std::size_t b) { return b == first ? low - 1 : edges[b - 1] - margin; };
-        const auto topOf = [&](std::size_t b) { return b == last ? high + 1 : edges[b] + margin; };
-        struct Span {
-            std::size_t from, to;
-            ClipperLib::Paths paths;
-        };
-        std::vector<Span> spans;
-        spans.push_back({first, last, {std::move(path)}});
-        while (!spans.empty()) {
-            Span span = std::move(spans.back());
-            spans.pop_back();
-            poll();
-            const std::size_t middle = span.from + (span.to - span.from) / 2;
-            for (const auto& [from, to] : {std::pair{span.from, middle}, std::pair{middle + 1, span.to}}) {
-                const ClipperLib::cInt bottom = bottomOf(from), top = topOf(to);
-                ClipperLib::Path rect = {{left - 1, bottom, 0}, {right + 1, bottom, 0}, {right + 1, top, 0}, {left - 1, top, 0}};
-                ClipperLib::Clipper clipper;
-                clipper.AddPaths(span.paths, ClipperLib::ptSubject, true);
-                clipper.AddPath(rect, ClipperLib::ptClip, true);
-                ClipperLib::Paths inside;
-                clipper.Execute(ClipperLib::ctIntersection, inside, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
-                if (inside.empty())
-                    continue;
-                if (from != to) {
-                    spans.push_back({from, to, std::move(inside)});
-                    continue;
-                }
-                for (ClipperLib::Path& piece : inside) {
-                    if (piece.size() < 3)
-                        continue;
-                    // Pieces keep the direction of their ring, so that their walls face as its would.
-                    if (ClipperLib::Orientation(piece) == clockwise)
-                        std::reverse(piece.begin(), piece.end());
-                    pieces[from].push_back(std::move(piece));
-                }
-            }
-        }
-        path = {};
-    }
-    for (std::size_t b = 0; b < pieces.size(); ++b) {
-        poll();
-        if (uncross) {
-            const ClipperLib::cInt bottom = b == 0 ? groupLow - 1 : edges[b - 1];
-            const ClipperLib::cInt top = b == edges.size() ? groupHigh + 1 : edges[b];
-            ClipperLib::Clipper clipper;
-            clipper.AddPaths(pieces[b], ClipperLib::ptSubject, true);
-            clipper.AddPath({{groupLeft - 1, bottom, 0}, {groupRight + 1, bottom, 0}, {groupRight + 1, top, 0},
-                             {groupLeft - 1, top, 0}},
-                            ClipperLib::ptClip, true);
-            ClipperLib::Paths band;
-            clipper.Execute(ClipperLib::ctIntersection, band, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
-            pieces[b] = std::move(band);
-        }
-        tess.BeginPolygon();
-        std::size_t added = 0;
-        for (std::size_t ring : whole[b]) {
-            tess.AddContourPoints(rings[ring]);
-            added += rings[ring].size();
-        }
-        for (const ClipperLib::Path& piece : pieces[b]) {
-            if (piece.size() < 3)
-                continue;
-            AddPiece(piece, lineBelow(b), lineAbove(b), tess, cutWalls);
-            added += piece.size();
-        }
-        EndPolygonFacingUp(tess);
-        pieces[b] = {};
-        between(added);
-    }
-    return true;
 }
 
 } // namespace
@@ -500,8 +306,8 @@ std::vector<CFace2> BuildExtrusionFaces(const std::vector<CPolyline>& outlines, 
                                         ExtrusionLoad* measured, const std::shared_ptr<bv::progress>& progress)
 {
     const double zTop = top, zBottom = bottom;
-    // The shares of the work the progress shows: measuring, uncrossing, the
-    // tessellator, the faces.
+    // The shares of the work the progress shows: measuring, cutting into
+    // pieces, the tessellator, the faces.
     const auto show = [&progress](double fraction) {
         if (progress) {
             progress->CheckCancel();
@@ -551,25 +357,39 @@ std::vector<CFace2> BuildExtrusionFaces(const std::vector<CPolyline>& outlines, 
         *measured = load;
     bv::RequireMemory(ExtrusionBytes(load), "The part", "for its mesh");
     show(0.1);
-    // A few crossings are resolved all at once; many band by band, each band
-    // just before it is tessellated, so that a Cancel waits for one band.
-    const std::size_t crossings = load.crossings + load.contacts;
-    const bool uncrossInBands = crossings > kBandCrossings || (crossings > 0 && load.points > kBandPoints);
-    std::size_t mostAtOnce = 0;
-    if (crossings > 0 && !uncrossInBands) {
-        rings = UncrossedRings(rings);
-        for (const auto& ring : rings)
-            mostAtOnce += ring.size();
+    using bv::extrusion_detail::CapPieces;
+    // Where edges touch or cross, points are taken to the grid on which
+    // edges lying along one another cancel exactly.
+    const bool snap = load.crossings + load.contacts > 0;
+    const auto groups = regions ? std::move(*regions) : SeparateRingGroups(rings);
+    // Groups too large for one call are cut first, all of them, so that what
+    // their pieces hold is asked of this computer before any is tessellated.
+    std::vector<std::optional<CapPieces>> cutGroups(groups.size());
+    std::size_t points = 0, grown = 0;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        std::size_t groupPoints = 0;
+        for (std::size_t ring : groups[g])
+            groupPoints += rings[ring].size();
+        points += groupPoints;
+        if (groupPoints <= kPieceEdges)
+            continue;
+        auto edges = bv::extrusion_detail::CapEdgesOf(rings, groups[g], snap, poll);
+        const std::size_t budget = kPieceGrowth * std::max(edges.size(), kPieceEdges);
+        cutGroups[g] = bv::extrusion_detail::CutCapPieces(std::move(edges), kPieceEdges, budget, kCutClearance, poll);
+        grown += cutGroups[g]->edges > groupPoints ? cutGroups[g]->edges - groupPoints : 0;
     }
+    load.cutPoints = grown;
+    if (measured)
+        measured->cutPoints = grown;
+    if (grown > 0)
+        bv::RequireMemory(ExtrusionBytes(load), "The part", "for its mesh");
     show(0.3);
 
     Tessellator& tess = Tessellator::Get();
     tess.triangles.clear();
     tess.SetWindingRule(BV_TESS_WINDING_ODD);
-    const auto groups = regions ? std::move(*regions) : SeparateRingGroups(rings);
-    std::size_t points = 0, tessellated = 0;
-    for (const auto& ring : rings)
-        points += ring.size();
+    points += grown;
+    std::size_t tessellated = 0, mostAtOnce = 0;
     // The tessellator's own memory goes with the polygon it is given; a
     // cancel between two polygons leaves it idle and its triangles are dropped.
     struct DropTriangles {
@@ -578,7 +398,6 @@ std::vector<CFace2> BuildExtrusionFaces(const std::vector<CPolyline>& outlines, 
     } dropOnCancel{tess};
     const auto tessellatedMore = [&](std::size_t more) {
         mostAtOnce = std::max(mostAtOnce, more);
-        // Uncrossing adds points: the share stops at the whole.
         tessellated = std::min(tessellated + more, points);
         show(0.3 + 0.6 * static_cast<double>(tessellated) / static_cast<double>(std::max<std::size_t>(points, 1)));
     };
@@ -586,40 +405,22 @@ std::vector<CFace2> BuildExtrusionFaces(const std::vector<CPolyline>& outlines, 
     // is made that long at once, not doubled (copying hundreds of megabytes
     // within one call of the tessellator) as they come.
     tess.triangles.reserve(points + 2 * rings.size());
-    std::vector<char> cut(rings.size(), 0);
-    std::vector<WallEdge> cutWalls;
-    for (const auto& group : groups) {
-        std::size_t groupPoints = 0;
-        for (std::size_t ring : group)
-            groupPoints += rings[ring].size();
-        // The group's share of the crossings, taken as its share of the points.
-        const std::size_t groupCrossings =
-            uncrossInBands ? static_cast<std::size_t>(static_cast<double>(crossings) * static_cast<double>(groupPoints) /
-                                                      static_cast<double>(std::max<std::size_t>(points, 1)))
-                           : 0;
-        const std::size_t bands = std::max((groupPoints + kBandPoints - 1) / kBandPoints,
-                                           (groupCrossings + kBandCrossings - 1) / kBandCrossings);
-        if (bands > 1 && TessellateInBands(rings, group, groupPoints, bands, uncrossInBands, tess, cut, cutWalls,
-                                           poll, tessellatedMore))
+    std::vector<WallEdge> walls;
+    walls.reserve(points);
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        if (!cutGroups[g]) {
+            const auto edges = bv::extrusion_detail::CapEdgesOf(rings, groups[g], snap, poll);
+            TessellatePiece(edges, {}, tess, walls);
+            tessellatedMore(edges.size());
             continue;
-        tess.BeginPolygon();
-        if (uncrossInBands) {
-            std::vector<std::vector<Point>> own;
-            for (std::size_t ring : group) {
-                own.push_back(rings[ring]);
-                cut[ring] = 1;
-            }
-            for (const auto& ring : UncrossedRings(own)) {
-                for (std::size_t i = 0, n = ring.size(); i < n; ++i)
-                    cutWalls.emplace_back(ring[i], ring[(i + 1) % n]);
-                tess.AddContourPoints(ring);
-            }
-        } else {
-            for (std::size_t ring : group)
-                tess.AddContourPoints(rings[ring]);
         }
-        EndPolygonFacingUp(tess);
-        tessellatedMore(groupPoints);
+        CapPieces& cut = *cutGroups[g];
+        for (auto& piece : cut.pieces) {
+            TessellatePiece(piece, cut.cuts, tess, walls);
+            tessellatedMore(piece.size());
+            piece = {};
+        }
+        cutGroups[g].reset();
     }
 
     if (measured)
@@ -628,10 +429,7 @@ std::vector<CFace2> BuildExtrusionFaces(const std::vector<CPolyline>& outlines, 
     std::vector<CFace2> faces;
     // Two faces a cap triangle and two a wall edge, made in one allocation:
     // copying millions of faces as the list grows costs more than making them.
-    std::size_t edges = 0;
-    for (const auto& ring : rings)
-        edges += ring.size() >= 3 ? ring.size() : 0;
-    faces.reserve(2 * tess.triangles.size() + 2 * (edges + cutWalls.size()));
+    faces.reserve(2 * tess.triangles.size() + 2 * walls.size());
     const Point up(0, 0, 1), down(0, 0, -1);
     // Millions of triangles take a good part of a second: Cancel is looked at
     // every so many.
@@ -651,6 +449,8 @@ std::vector<CFace2> BuildExtrusionFaces(const std::vector<CPolyline>& outlines, 
     }
     tess.triangles.clear();
 
+    // A wall edge runs with the region on its left (its triangle turns
+    // counter-clockwise), so its normal points to the right, out of the part.
     const auto wall = [&](const Point& p, const Point& q) {
         const Point a(p.x, p.y, zTop), b(q.x, q.y, zTop);
         const Point a2(p.x, p.y, zBottom), b2(q.x, q.y, zBottom);
@@ -660,17 +460,10 @@ std::vector<CFace2> BuildExtrusionFaces(const std::vector<CPolyline>& outlines, 
         faces.push_back(OrientedFace(b, b2, a2, normal));
     };
     bv::detail::PollEvery wallsPoll(poll, kPointsPerPoll);
-    for (std::size_t r = 0; r < rings.size(); ++r) {
-        const auto& ring = rings[r];
-        const std::size_t n = ring.size();
-        wallsPoll.Done(n + 1);
-        if (n < 3 || cut[r])
-            continue;
-        for (std::size_t i = 0; i < n; ++i)
-            wall(ring[i], ring[(i + 1) % n]);
-    }
-    for (const auto& [p, q] : cutWalls)
+    for (const auto& [p, q] : walls) {
+        wallsPoll.Done(1);
         wall(p, q);
+    }
     return faces;
 }
 

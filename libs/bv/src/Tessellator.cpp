@@ -85,6 +85,7 @@ void Tessellator::SetWindingRule(int rule)
 void Tessellator::BeginPolygon()
 {
     primitive = -1;
+    polygonBoundary.clear();
     if (gTess)
         gluTessBeginPolygon(gTess, nullptr);
 }
@@ -130,6 +131,7 @@ void Tessellator::EndPolygon()
     if (gTess)
         gluTessEndPolygon(gTess);
     current.clear();
+    currentFlags.clear();
     primitive = -1;
     vertexBlocks.clear();
 }
@@ -148,9 +150,13 @@ void Tessellator::AddVertex(const Point& p)
         return;
     }
     current.push_back(p);
+    // GLU tells the edge flag when it changes, before the vertex the edge leaves.
+    currentFlags.push_back(static_cast<unsigned char>(edgeFlag));
     if (current.size() == 3) {
         triangles.push_back(PointTriangle{current[0], current[1], current[2]});
+        polygonBoundary.push_back(static_cast<unsigned char>(currentFlags[0] | currentFlags[1] << 1 | currentFlags[2] << 2));
         current.clear();
+        currentFlags.clear();
     }
 }
 

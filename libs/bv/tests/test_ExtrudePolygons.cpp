@@ -9,19 +9,21 @@
 #include "bv/PolygonObject.h"
 #include "polyline_builders.h"
 #include "cancel_once_started.h"
+#include "layout_drawings.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
+#include <random>
 #include <utility>
 #include <vector>
 
 namespace {
 
-// Welds the faces' corners and checks that every directed edge appears once
-// and its reverse once: a closed, consistently oriented solid.
-void ExpectClosedAndConsistent(const std::vector<CFace2>& faces)
+// The faces' directed edges, their corners welded, and how often each appears.
+std::map<std::pair<int, int>, int> DirectedEdges(const std::vector<CFace2>& faces)
 {
     VertexHash hash(0.0025, 50000);
     std::map<std::pair<int, int>, int> directed;
@@ -34,12 +36,34 @@ void ExpectClosedAndConsistent(const std::vector<CFace2>& faces)
         for (int k = 0; k < 3; ++k)
             ++directed[{idx[k], idx[(k + 1) % 3]}];
     }
+    return directed;
+}
+
+// Checks that every directed edge appears once and its reverse once: a
+// closed, consistently oriented solid.
+void ExpectClosedAndConsistent(const std::vector<CFace2>& faces)
+{
+    const auto directed = DirectedEdges(faces);
     for (const auto& [e, n] : directed) {
         EXPECT_EQ(n, 1) << e.first << "->" << e.second;
         auto back = directed.find({e.second, e.first});
         EXPECT_TRUE(back != directed.end() && back->second == 1)
             << "open edge " << e.first << "-" << e.second;
     }
+}
+
+// Checks that every directed edge appears as often as its reverse: no crack,
+// where the odd rule's region may pinch at a point (where edges cross,
+// opposite corners are inside).
+void ExpectWatertight(const std::vector<CFace2>& faces)
+{
+    const auto directed = DirectedEdges(faces);
+    std::size_t open = 0;
+    for (const auto& [e, n] : directed) {
+        const auto back = directed.find({e.second, e.first});
+        open += back == directed.end() || back->second != n ? 1 : 0;
+    }
+    EXPECT_EQ(open, 0u);
 }
 
 TEST(ExtrudePolygons, UnitSquareGivesTwelveOutwardFacesOfAClosedSolid)
@@ -334,30 +358,31 @@ TEST(ExtrudePolygons, NoPolygonHoldsMuchMoreThanABand)
     }
 }
 
-// A cancel while the caps are made band by band ends the work at the next
-// band, leaving the tessellator idle and empty for the next part.
-TEST(ExtrudePolygons, CancelAmongTheBandsLeavesTheTessellatorIdle)
+// A cancel while the caps are made piece by piece ends the work at the next
+// piece, leaving the tessellator idle and empty for the next part: slots that
+// every line across cuts, one long spiral ring, tall slots side by side.
+TEST(ExtrudePolygons, CancelAmongThePiecesLeavesTheTessellatorIdle)
 {
-    const std::vector<CPolyline> slots = Slots(2500);
-    const auto progress = bv::progress::Create();
-    const bool cancelled = RunCancelledOnceStarted(
-        progress,
-        [&] {
-            try {
-                BuildExtrusionFaces(slots, 1.0f, 0.0f, nullptr, progress);
-            } catch (const bv::progress_exception&) {
-                return true;
-            }
-            return false;
-        },
-        0.3);
-    EXPECT_TRUE(cancelled);
-    EXPECT_TRUE(Tessellator::Get().triangles.empty());
-    EXPECT_EQ(Tessellator::Get().VertexBlockCount(), 0u);
+    for (const auto& outlines : {Slots(2500), fixtures::SpiralBand(5000).outlines, fixtures::TallSlots(1500).outlines}) {
+        const auto progress = bv::progress::Create();
+        const bool cancelled = RunCancelledOnceStarted(
+            progress,
+            [&] {
+                try {
+                    BuildExtrusionFaces(outlines, 1.0f, 0.0f, nullptr, progress);
+                } catch (const bv::progress_exception&) {
+                    return true;
+                }
+                return false;
+            },
+            0.5);
+        EXPECT_TRUE(cancelled);
+        EXPECT_TRUE(Tessellator::Get().triangles.empty());
+        EXPECT_EQ(Tessellator::Get().VertexBlockCount(), 0u);
+    }
     const std::vector<CFace2> again = BuildExtrusionFaces({Rect(0, 0, 1, 1)}, 1.0f, 0.0f);
     EXPECT_EQ(again.size(), 12u);
 }
-
 
 namespace {
 
@@ -476,4 +501,154 @@ TEST(ExtrudePolygons, CancelAmongNestedRingsLeavesTheTessellatorIdle)
     EXPECT_TRUE(cancelled);
     EXPECT_TRUE(Tessellator::Get().triangles.empty());
     EXPECT_EQ(Tessellator::Get().VertexBlockCount(), 0u);
+}
+
+namespace {
+
+// Calls `edge` with the ends of every edge of the outlines.
+template <class Edge>
+void ForEachOutlineEdge(const std::vector<CPolyline>& outlines, Edge edge)
+{
+    for (const CPolyline& outline : outlines)
+        for (int i = 0, n = outline.Size(); i < n; ++i)
+            edge(outline.At(i), outline.At((i + 1) % n));
+}
+
+// Whether the point lies inside the outlines under the odd rule.
+bool OddRuleInside(const std::vector<CPolyline>& outlines, double x, double y)
+{
+    bool inside = false;
+    ForEachOutlineEdge(outlines, [&](const Point& a, const Point& b) {
+        if ((a.y > y) != (b.y > y) && a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y) > x)
+            inside = !inside;
+    });
+    return inside;
+}
+
+// How many top cap triangles hold the point.
+int TopCapsHolding(const std::vector<CFace2>& faces, double x, double y)
+{
+    int holding = 0;
+    for (const CFace2& f : faces) {
+        if (f.normal.z < 0.5f)
+            continue;
+        const auto side = [&](int i) {
+            const Pointf& a = f.v[i];
+            const Pointf& b = f.v[(i + 1) % 3];
+            return (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
+        };
+        const double s0 = side(0), s1 = side(1), s2 = side(2);
+        holding += (s0 > 0 && s1 > 0 && s2 > 0) || (s0 < 0 && s1 < 0 && s2 < 0) ? 1 : 0;
+    }
+    return holding;
+}
+
+double NearestEdge(const std::vector<CPolyline>& outlines, double x, double y)
+{
+    double nearest = HUGE_VAL;
+    ForEachOutlineEdge(outlines, [&](const Point& a, const Point& b) {
+        const double dx = b.x - a.x, dy = b.y - a.y, length = dx * dx + dy * dy;
+        const double t = length > 0 ? std::clamp(((x - a.x) * dx + (y - a.y) * dy) / length, 0.0, 1.0) : 0.0;
+        nearest = std::min(nearest, std::hypot(a.x + t * dx - x, a.y + t * dy - y));
+    });
+    return nearest;
+}
+
+}  // namespace
+
+// Drawings too large for one call of the tessellator are cut into pieces;
+// the caps still cover each point of the odd rule's region once and nothing
+// else, and the solid stays closed: random drawings of a fixed seed, of
+// polygons crossing one another and of rectangles sharing sides.
+TEST(ExtrudePolygons, CapsCutIntoPiecesCoverTheOddRuleRegionOnce)
+{
+    std::mt19937 random(1215);
+    std::uniform_real_distribution<double> place(0, 60);
+    std::uniform_int_distribution<int> grid(0, 30), corners(3, 8);
+    std::vector<std::pair<const char*, std::vector<CPolyline>>> drawings;
+    // In a frame, so that they make one polygon.
+    auto& crossing = drawings.emplace_back("polygons crossing", std::vector<CPolyline>{Rect(-1, -1, 65, 65)}).second;
+    while (crossing.size() < 500) {
+        CPolyline& ring = crossing.emplace_back();
+        const double x = place(random), y = place(random);
+        for (int c = corners(random); c > 0; --c)
+            ring.Add(x + 0.05 * place(random), y + 0.05 * place(random), 0);
+    }
+    auto& shared = drawings.emplace_back("rectangles sharing sides", std::vector<CPolyline>{}).second;
+    while (shared.size() < 800) {
+        const double x = 2.0 * grid(random), y = 2.0 * grid(random);
+        shared.push_back(Rect(x, y, x + 2.0 * (1 + grid(random) % 5), y + 2.0 * (1 + grid(random) % 5)));
+    }
+    for (const auto& [what, outlines] : drawings) {
+        SCOPED_TRACE(what);
+        ExtrusionLoad load;
+        const std::vector<CFace2> faces = BuildExtrusionFaces(outlines, 1.0f, 0.0f, &load);
+        EXPECT_LT(load.mostAtOnce, load.points);
+        int inside = 0;
+        for (int s = 0; s < 150; ++s) {
+            const double x = place(random) * 1.2, y = place(random) * 1.2;
+            if (NearestEdge(outlines, x, y) < 0.01)
+                continue;
+            const bool expected = OddRuleInside(outlines, x, y);
+            EXPECT_EQ(TopCapsHolding(faces, x, y), expected ? 1 : 0) << x << ", " << y;
+            inside += expected ? 1 : 0;
+        }
+        EXPECT_GT(inside, 10);
+        ExpectWatertight(faces);
+    }
+}
+
+// No call of the tessellator is given more than a bounded piece, whatever
+// the layout: squares sharing one corner (their sides overlapping along both
+// axes), rectangles on one base line, one long ring winding as a spiral, tall
+// slots side by side that every line across cuts, with their sides split.
+// Each family at two sizes; the caps cover what the odd rule covers and the
+// solid is closed.
+TEST(ExtrudePolygons, NoCallGrowsWithSharedEdgesALongRingOrTallSlots)
+{
+    constexpr std::size_t kMostInOneCall = 4096;
+    const struct {
+        const char* what;
+        fixtures::LayoutDrawing drawing;
+    } cases[] = {
+        {"300 squares at one corner", fixtures::CornerSquares(300)},
+        {"1,200 squares at one corner", fixtures::CornerSquares(1200)},
+        {"1,500 rectangles on one base line", fixtures::BaseRectangles(1500)},
+        {"a spiral ring of 5,000 points", fixtures::SpiralBand(5000)},
+        {"a spiral ring of 10,000 points", fixtures::SpiralBand(10000)},
+        {"1,500 tall slots", fixtures::TallSlots(1500)},
+        {"3,000 tall slots", fixtures::TallSlots(3000)},
+        {"3,000 tall slots, their sides split", fixtures::TallSlots(3000, 0.002)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExtrusionLoad load;
+        const std::vector<CFace2> faces = BuildExtrusionFaces(c.drawing.outlines, 1.0f, 0.0f, &load);
+        EXPECT_LE(load.mostAtOnce, kMostInOneCall) << load.points;
+        EXPECT_NEAR(TopCapArea(faces), c.drawing.area, c.drawing.area * 1e-5);
+        const Point open = OpenArea(faces);
+        EXPECT_LT(std::hypot(open.x, open.y, open.z), c.drawing.area * 1e-6);
+    }
+    ExpectClosedAndConsistent(BuildExtrusionFaces(fixtures::CornerSquares(300).outlines, 1.0f, 0.0f));
+    ExpectClosedAndConsistent(BuildExtrusionFaces(fixtures::SpiralBand(5000).outlines, 1.0f, 0.0f));
+}
+
+// Edges that share or overlap cost nothing beyond their points: drawings of
+// many such are not refused on a desktop that holds them. 1,500 rectangles
+// on one base line measured; 5,000 squares at one corner by the check alone,
+// every pair of them touching.
+TEST(ExtrudePolygons, SharedAndOverlappingEdgesAreNotRefusedWhereTheyFit)
+{
+    bv::ScopedComputerMemory desktop(16ull << 30);
+    std::vector<std::vector<Point>> rings;
+    for (const CPolyline& outline : fixtures::BaseRectangles(1500).outlines)
+        rings.push_back(outline.points);
+    const ExtrusionLoad base = MeasureExtrusion(rings);
+    EXPECT_GT(base.contacts, 1500u);
+    EXPECT_NO_THROW(bv::RequireMemory(ExtrusionBytes(base), "The part")) << base.contacts;
+    ExtrusionLoad corner;
+    corner.outlines = 5000;
+    corner.points = 4 * 5000;
+    corner.contacts = std::size_t(5000) * 4999 / 2;
+    EXPECT_NO_THROW(bv::RequireMemory(ExtrusionBytes(corner), "The part"));
 }

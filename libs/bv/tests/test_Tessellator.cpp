@@ -62,6 +62,36 @@ TEST(Tessellator, NestedSquaresWithTheOddRuleFillOnlyTheRing)
     EXPECT_NEAR(TotalArea(Tessellate({Rect(0, 0, 3, 3), Rect(1, 1, 2, 2)}, BV_TESS_WINDING_NONZERO)), 9.0, 1e-9);
 }
 
+// Each triangle tells which of its edges lie on the filled region's boundary:
+// a ring's boundary edges are its outlines' (split where they cross), none of
+// the diagonals inside. Their total length is the outlines' length.
+TEST(Tessellator, TrianglesTellWhichOfTheirEdgesBoundTheRegion)
+{
+    const struct {
+        const char* what;
+        std::vector<CPolyline> outlines;
+        double boundary;
+    } cases[] = {
+        {"a square", {Rect(0, 0, 1, 1)}, 4.0},
+        {"a ring", {Rect(0, 0, 3, 3), Rect(1, 1, 2, 2)}, 16.0},
+        {"squares crossing", {Rect(0, 0, 4, 4), Rect(2, 2, 6, 6)}, 32.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto tris = Tessellate(c.outlines);
+        const auto& flags = Tessellator::Get().polygonBoundary;
+        ASSERT_EQ(flags.size(), tris.size());
+        double length = 0;
+        for (std::size_t i = 0; i < tris.size(); ++i) {
+            const Point* v[3] = {&tris[i].vertex0, &tris[i].vertex1, &tris[i].vertex2};
+            for (int k = 0; k < 3; ++k)
+                if (flags[i] & (1u << k))
+                    length += std::hypot(v[(k + 1) % 3]->x - v[k]->x, v[(k + 1) % 3]->y - v[k]->y);
+        }
+        EXPECT_NEAR(length, c.boundary, 1e-9);
+    }
+}
+
 TEST(Tessellator, OverlappingSquaresGetCrossingVerticesWithInterpolatedHeight)
 {
     auto tris = Tessellate({Rect(0, 0, 2, 2, 0.0), Rect(1, 1, 3, 3, 2.0)});

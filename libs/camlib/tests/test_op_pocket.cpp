@@ -17,7 +17,7 @@ namespace {
 
 const BoundingBox kBox(Point(-50, -50, -30), Point(100, 100, 0));
 
-OpContour Square(double x0, double size, double z)
+OpContour PocketSquare(double x0, double size, double z)
 {
     CPolylinef path = RectOutlinef(x0, x0, x0 + size, x0 + size);
     for (Pointf& p : path.points)
@@ -33,7 +33,7 @@ TEST(Pocket, RingsStayAToolRadiusInsideAndEachChainGoesToFullDepthFirst)
     op.SetTool(MakeTestTool(1, 6.0));
     op.SetStepover(2.0);
     op.SetStepdown(2.5);
-    op.AddContour(Square(0, 40, -5));
+    op.AddContour(PocketSquare(0, 40, -5));
     ASSERT_TRUE(op.Generate(kBox, Point(0, 0, 0), bv::progress::Create()));
     EXPECT_FALSE(op.NeedsCalculation());
     const auto passes = PassesOf(op.GetMoves());
@@ -62,7 +62,7 @@ TEST(Pocket, UnsetStepdownCutsOnePassAtTheBottomAndBadStepsAreRefused)
     bvOpPocket op;
     op.SetTool(MakeTestTool(1, 6.0));
     op.SetStepover(2.0);
-    op.AddContour(Square(0, 20, -4));
+    op.AddContour(PocketSquare(0, 20, -4));
     ASSERT_TRUE(op.Generate(kBox, Point(0, 0, 0), bv::progress::Create()));
     for (const auto& pass : PassesOf(op.GetMoves()))
         EXPECT_NEAR(pass.plunge, -4.0, 1e-9);
@@ -79,7 +79,7 @@ TEST(Pocket, ACancelLeavesNoToolpath)
     // Long enough (a few hundred milliseconds uncancelled) that the cancel lands mid-way.
     op.SetStepover(0.1);
     for (int i = 0; i < 200; ++i)
-        op.AddContour(Square(i * 25.0 - 2500.0, 20, -3));
+        op.AddContour(PocketSquare(i * 25.0 - 2500.0, 20, -3));
     auto progress = bv::progress::Create();
     EXPECT_FALSE(RunCancelledOnceStarted(progress, [&] { return op.Generate(kBox, Point(0, 0, 0), progress); }));
     EXPECT_TRUE(op.GetMoves().empty());
@@ -92,7 +92,7 @@ TEST(Pocket, JobFileKeepsStepdownAndStepoverApart)
     bvOpPocket op;
     op.SetTool(MakeTestTool(7, 4.0));
     op.SetStepover(1.5);
-    op.AddContour(Square(0, 20, -2));
+    op.AddContour(PocketSquare(0, 20, -2));
     auto read = std::dynamic_pointer_cast<bvOpPocket>(CreateMachineOpFromJSON(op.ToJSON()));
     ASSERT_TRUE(read);
     EXPECT_FALSE(read->GetStepdown().IsSet());

@@ -26,6 +26,13 @@
 //   squaresN    N concentric squares 0.1 apart (DXF)
 //   cubics      500 closed cubics crossing one another (SVG)
 //   specks      a million tiny triangles, each a subpath of one path (SVG, 9 MB)
+//   cornerN     N squares sharing one corner, their sides overlapping along both axes (DXF)
+//   baseN       N nested rectangles standing on one base line (DXF)
+//   spiralN     one closed ring of N points, a square spiral band (DXF)
+//   ventN       N slots of 0.1 x 100 at a 0.2 pitch as closed polylines (DXF);
+//               ventNsplit with an extra point on a long side of each, at a height of its own
+//               and 0.03 off the line (so that the joining's simplification keeps it)
+//   ringsN      N concentric circles 0.05 apart (DXF)
 // and prints one line of figures:
 //   shapes N read_s S outlines N join_s S points N faces N part_s S peak_mb N
 //   [picked_points N held_mb N save_s S save_peak_mb N load_s S load_peak_mb N file_mb N]
@@ -60,6 +67,7 @@
 #include <fmt/format.h>
 
 #include "../../../bv/bench/peak_memory.h"
+#include "../../../bv/tests/layout_drawings.h"
 #include "brenvik/BrenvikDoc.h"
 #include "brenvik/DocEdits.h"
 #include "brenvik/Job.h"
@@ -252,6 +260,40 @@ Drawing Grille(int slots, bool staggered)
     Drawing d;
     d.text = text + DxfFooter();
     d.shapes = static_cast<std::size_t>(slots) + 1;
+    return d;
+}
+
+std::string DxfClosedPolyline(const std::vector<std::pair<double, double>>& points)
+{
+    std::string text = fmt::format("0\nLWPOLYLINE\n8\n0\n90\n{}\n70\n1\n", points.size());
+    for (const auto& [x, y] : points)
+        text += fmt::format("10\n{}\n20\n{}\n", x, y);
+    return text;
+}
+
+Drawing DxfOf(const fixtures::LayoutDrawing& drawing)
+{
+    Drawing d;
+    d.text = DxfHeader();
+    for (const CPolyline& outline : drawing.outlines) {
+        std::vector<std::pair<double, double>> points;
+        for (int i = 0; i + 1 < outline.Size(); ++i)
+            points.emplace_back(outline.At(i).x, outline.At(i).y);
+        d.text += DxfClosedPolyline(points);
+    }
+    d.text += DxfFooter();
+    d.shapes = drawing.outlines.size();
+    return d;
+}
+
+Drawing Rings(int count)
+{
+    Drawing d;
+    d.text = DxfHeader();
+    for (int i = 1; i <= count; ++i)
+        d.text += fmt::format("0\nCIRCLE\n8\n0\n10\n0\n20\n0\n30\n0\n40\n{}\n", 0.05 * i);
+    d.text += DxfFooter();
+    d.shapes = static_cast<std::size_t>(count);
     return d;
 }
 
@@ -491,6 +533,16 @@ bool MakeCase(const std::string& name, Drawing& d)
         d = CrossingCubics(500);
     else if (name == "specks")
         d = Specks(1000000);
+    else if (const int n = std::atoi(name.c_str() + std::min<std::size_t>(name.size(), 6)); n > 0 && name.rfind("corner", 0) == 0)
+        d = DxfOf(fixtures::CornerSquares(n));
+    else if (const int n = std::atoi(name.c_str() + std::min<std::size_t>(name.size(), 4)); n > 0 && name.rfind("base", 0) == 0)
+        d = DxfOf(fixtures::BaseRectangles(n));
+    else if (const int n = std::atoi(name.c_str() + std::min<std::size_t>(name.size(), 6)); n > 0 && name.rfind("spiral", 0) == 0)
+        d = DxfOf(fixtures::SpiralBand(n));
+    else if (const int n = std::atoi(name.c_str() + std::min<std::size_t>(name.size(), 4)); n > 0 && name.rfind("vent", 0) == 0)
+        d = DxfOf(fixtures::TallSlots(n, name.find("split") != std::string::npos ? 0.03 : 0.0));
+    else if (const int n = std::atoi(name.c_str() + std::min<std::size_t>(name.size(), 5)); n > 0 && name.rfind("rings", 0) == 0)
+        d = Rings(n);
     else
         return false;
     return true;

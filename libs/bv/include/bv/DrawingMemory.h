@@ -37,17 +37,20 @@ inline constexpr double kSvgBytesPerPath = 192.0;
 // the cap and wall faces (four a point, 48 bytes each), the welded mesh
 // object, its edges and the outlines kept at the bottom and the top.
 // Counted allocation by allocation at their peak: some 950 bytes a point for
-// slots side by side, 1,170 for concentric circles (long outlines cut into
-// bands), 900 for tiny triangles besides what each outline costs.
+// slots side by side, 1,170 for concentric circles, 900 for tiny triangles
+// besides what each outline costs. Where the caps are cut into pieces, the
+// points the cuts add count as points too (known once they are cut).
 inline constexpr double kExtrusionBytesPerPoint = 1400.0;
 // One outline through the extrusion besides its points: its copies' records
 // and blocks, at the bottom and the top of the part too.
 inline constexpr double kExtrusionBytesPerOutline = 1024.0;
-// Where two edges cross or touch: the vertices uncrossing adds, the cap
-// triangles around them and the clipping's records. Measured: 3.7 KB a
-// crossing for a lattice of 71 x 71 bars (20,164 crossings, 77 MB), some
-// 7 KB for 2,000 letters drawn twice 1 mm apart (10,666 crossings).
-inline constexpr double kExtrusionBytesPerContact = 8192.0;
+// Where two edges cross: the vertex the tessellator adds, the cap triangles
+// and walls around it. Measured: 2.2 KB a crossing for a lattice of 71 x 71
+// bars (20,164 crossings, 51 MB at the peak with its points), less for 2,000
+// letters drawn twice 1 mm apart. Edges that only touch or lie along one
+// another cost nothing beyond their points: overlapping stretches cancel
+// before the tessellator sees them, and an end on another edge adds no point.
+inline constexpr double kExtrusionBytesPerCrossing = 4096.0;
 
 // A corner of an outline beyond the edge angle (CountOutlineCorners), beside
 // its point's share above: its sharp wall edge makes junctions of its ends, so

@@ -9,14 +9,15 @@ class CPolyline;
 class bvPolygonObject;
 struct CFace2;
 
-// The faces of the solid: for every cap triangle of the outlines (tessellated
-// as one polygon with the odd winding rule) one face at the top height facing
-// +Z and one at the bottom height facing -Z, then two wall faces for every
-// outline edge, each face counter-clockwise seen from its normal. Walls and caps
-// are built from the same simplified outlines, so every wall edge is a cap edge.
-// Wall normals point out of a counter-clockwise outline and into a clockwise one.
-// Outlines whose edges cross are first made into outlines that only meet (the
-// same region under the odd rule), which then give both caps and walls.
+// The faces of the solid: for every cap triangle of the outlines (filled
+// with the odd winding rule) one face at the top height facing +Z and one at
+// the bottom height facing -Z, then two wall faces for every edge of the
+// caps' boundary, each face counter-clockwise seen from its normal. The walls
+// are the cap triangles' own boundary edges, so every wall edge is a cap edge
+// and every wall faces out of the filled region, whichever way its outline
+// turns. Outlines may cross, touch and share edges: the caps cover what the
+// odd rule covers. No call of the tessellator is given more than a bounded
+// piece of the caps (pieces cut across x or y where the outlines are many).
 // Before anything is built the outlines are measured (ExtrusionLoad.h) and
 // what this computer cannot hold is refused naming the need (bv::Exception);
 // `measured`, when given, receives the measure. A progress, when given, is

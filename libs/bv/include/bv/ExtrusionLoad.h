@@ -1,8 +1,7 @@
 #pragma once
 // What the caps of an extrusion ask of the tessellator, measured before any of
 // it is built: the outlines' points, and where their edges cross or touch one
-// another, which the uncrossing and the tessellator must resolve vertex by
-// vertex. The memory this takes is the bound (DrawingMemory.h), not a count.
+// another, where the tessellator adds a vertex of its own. The memory this takes is the bound (DrawingMemory.h), not a count.
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -19,14 +18,17 @@ struct ExtrusionLoad {
     // Edges passing through one another, each crossing inside both.
     std::size_t crossings = 0;
     // Edges that touch or run along one another without crossing (an end on
-    // another edge, shared or overlapping edges): the outlines need
-    // uncrossing for them too, but they add no vertex of their own.
+    // another edge, shared or overlapping edges): they add no vertex of their
+    // own, and stretches overlapping cancel before the tessellator.
     std::size_t contacts = 0;
     // The counting stopped once the need passed this computer's memory; the
     // counts are then the share counted, scaled to the whole.
     bool estimated = false;
-    // The most points the uncrossing or the tessellator made or was given in
-    // one call (a call nothing interrupts), known once the caps are made.
+    // The points the cutting of the caps into pieces adds (where a cut meets
+    // an edge, and the cut's stretches), known once the caps are cut.
+    std::size_t cutPoints = 0;
+    // The most edges the tessellator was given in one call (a call nothing
+    // interrupts), known once the caps are made.
     std::size_t mostAtOnce = 0;
 };
 

@@ -45,6 +45,10 @@ public:
     // Output: one entry per triangle GLU emitted, in emission order. It is kept
     // across polygons until the caller empties it.
     std::vector<PointTriangle> triangles;
+    // For each triangle of the polygon being made or last ended, in order:
+    // bit k is set where its edge from vertex k to the next lies on the
+    // boundary of the filled region.
+    std::vector<unsigned char> polygonBoundary;
 
     std::size_t VertexBlockCount() const { return vertexBlocks.size(); }
     std::size_t PendingVertexCount() const { return current.size(); }
@@ -69,4 +73,5 @@ private:
     int edgeFlag = 0;
     int primitive = -1;
     std::vector<Point> current;
+    std::vector<unsigned char> currentFlags;
 };

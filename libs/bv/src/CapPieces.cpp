@@ -1,0 +1,437 @@
+#include "CapPieces.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <optional>
+#include <utility>
+
+#include "bv/Exception.h"
+#include "clipper_poly2_convert.h"
+#include "PollEvery.h"
+
+namespace bv::extrusion_detail {
+
+namespace {
+
+constexpr std::size_t kCapEdgesPerPoll = std::size_t(1) << 16;
+
+bool FiniteEdge(const CapEdge& e)
+{
+    return std::isfinite(e.ax) && std::isfinite(e.ay) && std::isfinite(e.bx) && std::isfinite(e.by) &&
+           (e.ax != e.bx || e.ay != e.by);
+}
+
+// An edge on the grid, with the line it lies on: the direction reduced and
+// turned one way, and the line's offset, so that edges of one line have one key.
+struct GridEdge {
+    std::int64_t ax, ay, bx, by;
+    std::int64_t dx, dy;
+    __int128 offset;
+};
+
+bool SameLine(const GridEdge& e, const GridEdge& f) { return e.dx == f.dx && e.dy == f.dy && e.offset == f.offset; }
+
+bool LineBefore(const GridEdge& e, const GridEdge& f)
+{
+    if (e.dx != f.dx)
+        return e.dx < f.dx;
+    if (e.dy != f.dy)
+        return e.dy < f.dy;
+    return e.offset < f.offset;
+}
+
+CapEdge InMillimetres(std::int64_t ax, std::int64_t ay, std::int64_t bx, std::int64_t by)
+{
+    using clipper_poly2_detail::ToMillimetres;
+    return {ToMillimetres(ax), ToMillimetres(ay), ToMillimetres(bx), ToMillimetres(by), -1};
+}
+
+// The edges of one line where an odd number of them overlap, split at every
+// end on the line: the odd rule's boundary along it.
+void OddStretches(const std::vector<GridEdge>& line, std::vector<CapEdge>& out)
+{
+    struct End {
+        __int128 along;
+        std::int64_t x, y;
+    };
+    std::vector<End> ends;
+    ends.reserve(2 * line.size());
+    for (const GridEdge& e : line) {
+        ends.push_back({static_cast<__int128>(e.dx) * e.ax + static_cast<__int128>(e.dy) * e.ay, e.ax, e.ay});
+        ends.push_back({static_cast<__int128>(e.dx) * e.bx + static_cast<__int128>(e.dy) * e.by, e.bx, e.by});
+    }
+    std::sort(ends.begin(), ends.end(), [](const End& u, const End& v) { return u.along < v.along; });
+    // Each end turns the count of edges over the line by one: past an odd
+    // number of ends an odd number of edges lie over the stretch that follows.
+    bool odd = false;
+    for (std::size_t i = 0; i < ends.size();) {
+        std::size_t j = i;
+        while (j < ends.size() && ends[j].along == ends[i].along) {
+            odd = !odd;
+            ++j;
+        }
+        if (odd && j < ends.size())
+            out.push_back(InMillimetres(ends[i].x, ends[i].y, ends[j].x, ends[j].y));
+        i = j;
+    }
+}
+
+std::optional<std::vector<CapEdge>> SnappedEdges(const std::vector<std::vector<Point>>& rings,
+                                                 const std::vector<std::size_t>& group,
+                                                 const std::function<void()>& poll)
+{
+    using clipper_poly2_detail::ToUnits;
+    std::vector<GridEdge> edges;
+    bv::detail::PollEvery every(poll, kCapEdgesPerPoll);
+    try {
+        for (std::size_t r : group) {
+            const std::vector<Point>& ring = rings[r];
+            every.Done(ring.size() + 1);
+            if (ring.size() < 3)
+                continue;
+            std::int64_t px = ToUnits(ring.back().x), py = ToUnits(ring.back().y);
+            for (const Point& p : ring) {
+                const std::int64_t x = ToUnits(p.x), y = ToUnits(p.y);
+                std::int64_t dx = x - px, dy = y - py;
+                if (dx != 0 || dy != 0) {
+                    const std::int64_t g = std::gcd(dx < 0 ? -dx : dx, dy < 0 ? -dy : dy);
+                    dx /= g;
+                    dy /= g;
+                    if (dx < 0 || (dx == 0 && dy < 0)) {
+                        dx = -dx;
+                        dy = -dy;
+                    }
+                    edges.push_back({px, py, x, y, dx, dy, static_cast<__int128>(dy) * px - static_cast<__int128>(dx) * py});
+                }
+                px = x;
+                py = y;
+            }
+        }
+    } catch (const bv::Exception&) {
+        return std::nullopt;
+    }
+    std::sort(edges.begin(), edges.end(), LineBefore);
+    std::vector<CapEdge> result;
+    result.reserve(edges.size());
+    for (std::size_t i = 0; i < edges.size();) {
+        std::size_t j = i + 1;
+        while (j < edges.size() && SameLine(edges[i], edges[j]))
+            ++j;
+        every.Done(j - i);
+        if (j == i + 1)
+            result.push_back(InMillimetres(edges[i].ax, edges[i].ay, edges[i].bx, edges[i].by));
+        else
+            OddStretches(std::vector<GridEdge>(edges.begin() + static_cast<std::ptrdiff_t>(i),
+                                               edges.begin() + static_cast<std::ptrdiff_t>(j)),
+                         result);
+        i = j;
+    }
+    return result;
+}
+
+double Coordinate(const CapEdge& e, int axis, bool end) { return axis == 0 ? (end ? e.bx : e.ax) : (end ? e.by : e.ay); }
+
+struct CutChoice {
+    int axis = 0;
+    double at = 0;
+    std::size_t larger = 0;  // the edges of the larger side, shared ones and the cut's own counted
+    std::size_t score = 0;   // the larger side with the edges the cut adds counted again
+};
+
+// Among a few places along each axis, each in a gap between the points: the
+// cut that adds the fewest edges for the piece it leaves (`fewest`), or the
+// one that leaves the smallest larger side (`balanced`). Rings about one
+// middle (a spiral, nested outlines) are cut into far fewer edges peeled
+// from the outside, along their edges, than halved across them.
+struct CutChoices {
+    std::optional<CutChoice> fewest, balanced;
+};
+
+CutChoices ChooseCuts(const std::vector<CapEdge>& edges, double clearance)
+{
+    CutChoices best;
+    std::vector<double> at;
+    at.reserve(2 * edges.size());
+    for (int axis = 0; axis < 2; ++axis) {
+        at.clear();
+        for (const CapEdge& e : edges) {
+            at.push_back(Coordinate(e, axis, false));
+            at.push_back(Coordinate(e, axis, true));
+        }
+        std::sort(at.begin(), at.end());
+        for (const double share : {0.5, 0.3, 0.7, 0.15, 0.85}) {
+            const std::size_t middle = std::clamp<std::size_t>(static_cast<std::size_t>(share * static_cast<double>(at.size())), 1, at.size() - 1);
+            // The gap nearest the place, searched outwards.
+            std::optional<double> line;
+            for (std::size_t step = 0; !line && (middle + step < at.size() || step <= middle); ++step)
+                for (const std::size_t i : {middle + step, step <= middle ? middle - step : std::size_t(0)})
+                    if (!line && i >= 1 && i < at.size() && at[i] - at[i - 1] > 2 * clearance)
+                        line = at[i - 1] + (at[i] - at[i - 1]) / 2;
+            if (!line)
+                continue;
+            std::size_t below = 0, above = 0, across = 0;
+            for (const CapEdge& e : edges) {
+                const double u = Coordinate(e, axis, false), v = Coordinate(e, axis, true);
+                if (u < *line && v < *line)
+                    ++below;
+                else if (u > *line && v > *line)
+                    ++above;
+                else
+                    ++across;
+            }
+            const std::size_t larger = std::max(below, above) + across + across / 2;
+            const CutChoice choice{axis, *line, larger, larger + 2 * across};
+            if (!best.fewest || choice.score < best.fewest->score)
+                best.fewest = choice;
+            if (!best.balanced || choice.larger < best.balanced->larger)
+                best.balanced = choice;
+        }
+    }
+    return best;
+}
+
+// The edges below and above the cut, those across it split at it, and the
+// stretches of the cut inside the region given to both.
+std::pair<std::vector<CapEdge>, std::vector<CapEdge>> SplitAt(const std::vector<CapEdge>& edges, const CutChoice& cut,
+                                                              std::int32_t id)
+{
+    std::vector<CapEdge> below, above;
+    std::vector<double> crossings;
+    for (const CapEdge& e : edges) {
+        const double u = Coordinate(e, cut.axis, false), v = Coordinate(e, cut.axis, true);
+        if (u < cut.at && v < cut.at) {
+            below.push_back(e);
+            continue;
+        }
+        if (u > cut.at && v > cut.at) {
+            above.push_back(e);
+            continue;
+        }
+        // The point on the cut, its coordinate across the cut exactly the cut's.
+        const double t = (cut.at - u) / (v - u);
+        double px, py;
+        if (cut.axis == 0) {
+            px = cut.at;
+            py = e.ay + t * (e.by - e.ay);
+        } else {
+            px = e.ax + t * (e.bx - e.ax);
+            py = cut.at;
+        }
+        const CapEdge first{e.ax, e.ay, px, py, e.cut}, second{px, py, e.bx, e.by, e.cut};
+        (u < cut.at ? below : above).push_back(first);
+        (u < cut.at ? above : below).push_back(second);
+        crossings.push_back(cut.axis == 0 ? py : px);
+    }
+    // Along the cut the region begins and ends at every crossing, in turn.
+    std::sort(crossings.begin(), crossings.end());
+    for (std::size_t i = 0; i + 1 < crossings.size(); i += 2) {
+        if (crossings[i + 1] == crossings[i])
+            continue;
+        const CapEdge stretch = cut.axis == 0 ? CapEdge{cut.at, crossings[i], cut.at, crossings[i + 1], id}
+                                              : CapEdge{crossings[i], cut.at, crossings[i + 1], cut.at, id};
+        below.push_back(stretch);
+        above.push_back(stretch);
+    }
+    return {std::move(below), std::move(above)};
+}
+
+// Splits the stretches of each cut at every point either side has on it.
+void ConformCuts(CapPieces& cut, const std::function<void()>& poll)
+{
+    std::vector<std::vector<double>> points(cut.cuts.size());
+    const auto along = [&cut](const CapEdge& e, bool end) {
+        return cut.cuts[static_cast<std::size_t>(e.cut)].axis == 0 ? (end ? e.by : e.ay) : (end ? e.bx : e.ax);
+    };
+    for (const auto& piece : cut.pieces)
+        for (const CapEdge& e : piece)
+            if (e.cut >= 0) {
+                points[static_cast<std::size_t>(e.cut)].push_back(along(e, false));
+                points[static_cast<std::size_t>(e.cut)].push_back(along(e, true));
+            }
+    for (auto& line : points) {
+        std::sort(line.begin(), line.end());
+        line.erase(std::unique(line.begin(), line.end()), line.end());
+    }
+    cut.edges = 0;
+    for (auto& piece : cut.pieces) {
+        poll();
+        std::vector<CapEdge> split;
+        split.reserve(piece.size());
+        for (const CapEdge& e : piece) {
+            if (e.cut < 0) {
+                split.push_back(e);
+                continue;
+            }
+            const std::vector<double>& line = points[static_cast<std::size_t>(e.cut)];
+            const bool acrossX = cut.cuts[static_cast<std::size_t>(e.cut)].axis == 0;
+            const double from = along(e, false), to = along(e, true);
+            const double low = std::min(from, to), high = std::max(from, to);
+            auto first = std::upper_bound(line.begin(), line.end(), low);
+            auto last = std::lower_bound(line.begin(), line.end(), high);
+            double previous = from;
+            const auto add = [&](double next) {
+                split.push_back(acrossX ? CapEdge{e.ax, previous, e.bx, next, e.cut} : CapEdge{previous, e.ay, next, e.by, e.cut});
+                previous = next;
+            };
+            if (from < to)
+                for (auto it = first; it < last; ++it)
+                    add(*it);
+            else
+                for (auto it = last; it > first; --it)
+                    add(*(it - 1));
+            add(to);
+        }
+        piece = std::move(split);
+        cut.edges += piece.size();
+        cut.most = std::max(cut.most, piece.size());
+    }
+}
+
+}  // namespace
+
+std::vector<CapEdge> CapEdgesOf(const std::vector<std::vector<Point>>& rings, const std::vector<std::size_t>& group,
+                                bool snap, const std::function<void()>& poll)
+{
+    if (snap)
+        if (auto snapped = SnappedEdges(rings, group, poll))
+            return std::move(*snapped);
+    std::vector<CapEdge> edges;
+    bv::detail::PollEvery every(poll, kCapEdgesPerPoll);
+    for (std::size_t r : group) {
+        const std::vector<Point>& ring = rings[r];
+        every.Done(ring.size() + 1);
+        if (ring.size() < 3)
+            continue;
+        for (std::size_t i = 0, n = ring.size(); i < n; ++i) {
+            const Point& a = ring[i];
+            const Point& b = ring[(i + 1) % n];
+            const CapEdge e{a.x, a.y, b.x, b.y, -1};
+            if (FiniteEdge(e))
+                edges.push_back(e);
+        }
+    }
+    return edges;
+}
+
+CapPieces CutCapPieces(std::vector<CapEdge> edges, std::size_t most, std::size_t budget, double clearance,
+                       const std::function<void()>& poll)
+{
+    edges.erase(std::remove_if(edges.begin(), edges.end(), [](const CapEdge& e) { return !FiniteEdge(e); }), edges.end());
+    CapPieces result;
+    // A cut that leaves a side nearly as large as the whole (a stall) is
+    // taken a few times in a row, for the fewest edges added, then as
+    // balanced as can be, and then only while it leaves both sides smaller
+    // than the piece; a piece no cut makes smaller is left whole: a band of
+    // parallel edges, or rings about one middle, are divided only by the cuts
+    // after it.
+    constexpr int kMostStalls = 8;
+    struct Pending {
+        std::vector<CapEdge> edges;
+        int stalls = 0;
+    };
+    std::size_t total = edges.size();
+    std::vector<Pending> pending;
+    pending.push_back({std::move(edges), 0});
+    while (!pending.empty()) {
+        poll();
+        Pending next = std::move(pending.back());
+        pending.pop_back();
+        const std::size_t n = next.edges.size();
+        std::optional<CutChoice> cut;
+        if (n > most && total < budget) {
+            const CutChoices choices = ChooseCuts(next.edges, clearance);
+            cut = next.stalls < kMostStalls ? choices.fewest : choices.balanced;
+        }
+        const bool stall = cut && 4 * cut->larger > 3 * n;
+        if (!cut || 4 * cut->larger > 5 * n || (stall && next.stalls >= 2 * kMostStalls && cut->larger >= n)) {
+            if (!next.edges.empty())
+                result.pieces.push_back(std::move(next.edges));
+            continue;
+        }
+        const auto id = static_cast<std::int32_t>(result.cuts.size());
+        result.cuts.push_back({cut->axis, cut->at});
+        auto [below, above] = SplitAt(next.edges, *cut, id);
+        total += below.size() + above.size() - n;
+        const int stalls = stall ? next.stalls + 1 : 0;
+        pending.push_back({std::move(below), stalls});
+        pending.push_back({std::move(above), stalls});
+    }
+    ConformCuts(result, poll);
+    return result;
+}
+
+std::vector<std::vector<Point>> PieceContours(const std::vector<CapEdge>& piece)
+{
+    // The points, numbered by place.
+    const std::size_t m = piece.size();
+    std::vector<std::size_t> ends(2 * m);
+    std::iota(ends.begin(), ends.end(), std::size_t(0));
+    const auto xy = [&piece](std::size_t end) {
+        const CapEdge& e = piece[end / 2];
+        return end % 2 == 0 ? std::pair{e.ax, e.ay} : std::pair{e.bx, e.by};
+    };
+    std::sort(ends.begin(), ends.end(), [&](std::size_t u, std::size_t v) { return xy(u) < xy(v); });
+    std::vector<std::uint32_t> vertexOf(2 * m);
+    std::vector<std::pair<double, double>> place;
+    std::vector<std::uint32_t> first;  // into `ends`, per vertex
+    for (std::size_t i = 0; i < ends.size(); ++i) {
+        if (i == 0 || xy(ends[i]) != xy(ends[i - 1])) {
+            place.push_back(xy(ends[i]));
+            first.push_back(static_cast<std::uint32_t>(i));
+        }
+        vertexOf[ends[i]] = static_cast<std::uint32_t>(place.size() - 1);
+    }
+    first.push_back(static_cast<std::uint32_t>(ends.size()));
+    // Walks from an edge until it comes back: where every point meets an even
+    // number of edges, a walk can only end where it began.
+    std::vector<char> used(m, 0);
+    std::vector<std::uint32_t> cursor(first.begin(), first.end() - 1);
+    std::vector<std::vector<Point>> contours;
+    for (std::size_t e = 0; e < m; ++e) {
+        if (used[e])
+            continue;
+        used[e] = 1;
+        const std::uint32_t start = vertexOf[2 * e];
+        std::uint32_t at = vertexOf[2 * e + 1];
+        std::vector<Point> contour = {Point(place[start].first, place[start].second, 0)};
+        while (at != start) {
+            contour.emplace_back(place[at].first, place[at].second, 0);
+            std::uint32_t& c = cursor[at];
+            while (c < first[at + 1] && used[ends[c] / 2])
+                ++c;
+            if (c == first[at + 1])
+                break;
+            const std::size_t end = ends[c];
+            used[end / 2] = 1;
+            at = vertexOf[end ^ 1];
+        }
+        if (contour.size() >= 3)
+            contours.push_back(std::move(contour));
+    }
+    return contours;
+}
+
+std::vector<CapCut> CutsOfPiece(const std::vector<CapEdge>& piece, const std::vector<CapCut>& cuts)
+{
+    std::vector<std::int32_t> ids;
+    for (const CapEdge& e : piece)
+        if (e.cut >= 0 && std::find(ids.begin(), ids.end(), e.cut) == ids.end())
+            ids.push_back(e.cut);
+    std::vector<CapCut> own;
+    for (std::int32_t id : ids)
+        own.push_back(cuts[static_cast<std::size_t>(id)]);
+    return own;
+}
+
+bool AlongCut(const std::vector<CapCut>& cuts, const Point& a, const Point& b)
+{
+    for (const CapCut& cut : cuts) {
+        const double u = cut.axis == 0 ? a.x : a.y, v = cut.axis == 0 ? b.x : b.y;
+        if (u == cut.at && v == cut.at)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace bv::extrusion_detail

@@ -1,0 +1,67 @@
+#pragma once
+// The edges of an extrusion's caps cut into pieces of bounded size, so that
+// no call of the tessellator, which cannot be interrupted and whose time grows
+// with the square of the edges its sweep line crosses, is given more than a
+// piece. The caps are filled under the odd rule, so a cap is known by its
+// edges alone, whatever rings they came in: edges lying along one another
+// cancel in pairs where they overlap, and a piece is the edges on one side of
+// a cut with the stretches of the cut line that lie inside the region, which
+// both sides share.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "bv/Point.h"
+
+namespace bv::extrusion_detail {
+
+struct CapEdge {
+    double ax = 0, ay = 0, bx = 0, by = 0;
+    // The cut this edge lies on (an index into CapPieces::cuts), or none.
+    std::int32_t cut = -1;
+};
+
+struct CapCut {
+    int axis = 0;  // 0: the line x = at, 1: the line y = at
+    double at = 0;
+};
+
+struct CapPieces {
+    std::vector<std::vector<CapEdge>> pieces;
+    std::vector<CapCut> cuts;
+    // The most edges given to one piece.
+    std::size_t most = 0;
+    // The edges of all pieces.
+    std::size_t edges = 0;
+};
+
+// The edges of the rings in `group`, zero-length and unusable ones left out.
+// With `snap`, points are taken to the grid of 1/1000 mm (where the outlines
+// touch or cross, as the clipping took them before) and edges that lie along
+// one another cancel where an even number overlap: shared and overlapping
+// edges then cost no more than others. Beyond the grid's range points are
+// kept as they are.
+std::vector<CapEdge> CapEdgesOf(const std::vector<std::vector<Point>>& rings, const std::vector<std::size_t>& group,
+                                bool snap, const std::function<void()>& poll);
+
+// Cuts the edges into pieces of at most `most` edges where a cut across x or
+// y divides them (whichever leaves the smaller piece), each cut at least
+// `clearance` from every point. Cutting stops once the pieces hold `budget`
+// edges in all; a piece no cut divides stays whole. Stretches of a cut that
+// one piece shares with another are split at each other's points, so that
+// the caps meet point to point. `poll` runs between cuts.
+CapPieces CutCapPieces(std::vector<CapEdge> edges, std::size_t most, std::size_t budget, double clearance,
+                       const std::function<void()>& poll);
+
+// Closed contours made of a piece's edges (every point of a piece is met by
+// an even number of edges): the odd rule fills the same region with them.
+std::vector<std::vector<Point>> PieceContours(const std::vector<CapEdge>& piece);
+
+// The cuts a piece has edges along (a few: the sides of its place).
+std::vector<CapCut> CutsOfPiece(const std::vector<CapEdge>& piece, const std::vector<CapCut>& cuts);
+
+// Whether the segment from a to b lies along one of the cuts.
+bool AlongCut(const std::vector<CapCut>& cuts, const Point& a, const Point& b);
+
+}  // namespace bv::extrusion_detail

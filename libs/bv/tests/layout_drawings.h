@@ -1,0 +1,106 @@
+#pragma once
+// Drawings whose layout, more than their size, makes their caps hard to
+// tessellate: squares sharing one corner (their sides overlapping along both
+// axes), rectangles standing on one base line, one long ring winding as a
+// square spiral, and tall slots side by side. Each with the area the odd
+// rule fills.
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "bv/Polyline.h"
+
+namespace fixtures {
+
+struct LayoutDrawing {
+    std::vector<CPolyline> outlines;
+    double area = 0;
+};
+
+inline CPolyline ClosedOutline(const std::vector<std::pair<double, double>>& points)
+{
+    CPolyline outline;
+    for (const auto& [x, y] : points)
+        outline.Add(Point(x, y, 0));
+    outline.Add(outline.First());
+    return outline;
+}
+
+// Squares of sides 0.5, 1, 1.5, ... sharing their lower left corner.
+inline LayoutDrawing CornerSquares(int count)
+{
+    LayoutDrawing d;
+    for (int i = 1; i <= count; ++i) {
+        const double side = 0.5 * i;
+        d.outlines.push_back(ClosedOutline({{0, 0}, {side, 0}, {side, side}, {0, side}}));
+        d.area += ((count - i) % 2 == 0 ? 1 : -1) * side * side;
+    }
+    return d;
+}
+
+// Rectangles about one middle, each wider and taller than the last, their
+// bottoms on one line.
+inline LayoutDrawing BaseRectangles(int count)
+{
+    LayoutDrawing d;
+    for (int i = 1; i <= count; ++i) {
+        const double w = 0.2 * i, h = 0.1 * i;
+        d.outlines.push_back(ClosedOutline({{-w, 0}, {w, 0}, {w, h}, {-w, h}}));
+        d.area += ((count - i) % 2 == 0 ? 1 : -1) * 2 * w * h;
+    }
+    return d;
+}
+
+// One ring of `points` corners: a band 0.25 wide winding as a square spiral,
+// its turns 1 apart.
+inline LayoutDrawing SpiralBand(int points)
+{
+    const int corners = points / 2;
+    const int dx[] = {1, 0, -1, 0}, dy[] = {0, 1, 0, -1};
+    std::vector<std::pair<double, double>> ring;
+    double x = 0, y = 0;
+    for (int k = 0; k < corners; ++k) {
+        ring.emplace_back(x, y);
+        x += dx[k % 4] * (1.0 + k / 2);
+        y += dy[k % 4] * (1.0 + k / 2);
+    }
+    for (int k = corners - 1; k >= 0; --k) {
+        const int d = k % 4, prev = (k + 3) % 4;
+        ring.emplace_back(ring[static_cast<std::size_t>(k)].first + 0.25 * (dx[d] - dx[prev]),
+                          ring[static_cast<std::size_t>(k)].second + 0.25 * (dy[d] - dy[prev]));
+    }
+    LayoutDrawing d;
+    double twice = 0;
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+        const auto& [ax, ay] = ring[i];
+        const auto& [bx, by] = ring[(i + 1) % ring.size()];
+        twice += ax * by - ay * bx;
+    }
+    d.area = std::fabs(twice) / 2;
+    d.outlines.push_back(ClosedOutline(ring));
+    return d;
+}
+
+// A plate with slots of 0.1 x 100 at a 0.2 pitch; with a `bulge`, a point on
+// the right side of each slot at a height of its own, that far off the line
+// (as a drawing of split edges gives where the simplification keeps it).
+inline LayoutDrawing TallSlots(int count, double bulge = 0)
+{
+    LayoutDrawing d;
+    const double width = count * 0.2 + 5;
+    d.outlines.push_back(ClosedOutline({{0, 0}, {width, 0}, {width, 110}, {0, 110}}));
+    d.area = width * 110;
+    for (int i = 0; i < count; ++i) {
+        const double x = 2.5 + 0.2 * i;
+        if (bulge > 0) {
+            const double h = 6 + (i * 7919 % 9800) / 100.0;
+            d.outlines.push_back(ClosedOutline({{x, 5}, {x + 0.1, 5}, {x + 0.1 + bulge, h}, {x + 0.1, 105}, {x, 105}}));
+        } else {
+            d.outlines.push_back(ClosedOutline({{x, 5}, {x + 0.1, 5}, {x + 0.1, 105}, {x, 105}}));
+        }
+        d.area -= 10 + bulge * 100 / 2;
+    }
+    return d;
+}
+
+}  // namespace fixtures

@@ -1,0 +1,153 @@
+// The caps' edges cut into pieces keep the odd rule's region: a point inside
+// it lies in exactly one piece, a point outside in none, whatever the rings
+// (crossing, sharing edges, one long ring) and however small the pieces.
+#include "../src/CapPieces.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "layout_drawings.h"
+
+namespace {
+
+using bv::extrusion_detail::CapEdge;
+
+// Whether (px, py) lies inside the edges under the odd rule.
+bool OddInside(const std::vector<CapEdge>& edges, double px, double py)
+{
+    bool inside = false;
+    for (const CapEdge& e : edges)
+        if ((e.ay > py) != (e.by > py) && e.ax + (py - e.ay) * (e.bx - e.ax) / (e.by - e.ay) > px)
+            inside = !inside;
+    return inside;
+}
+
+double DistanceToEdges(const std::vector<CapEdge>& edges, double px, double py)
+{
+    double nearest = HUGE_VAL;
+    for (const CapEdge& e : edges) {
+        const double dx = e.bx - e.ax, dy = e.by - e.ay;
+        const double t = std::clamp(((px - e.ax) * dx + (py - e.ay) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+        nearest = std::min(nearest, std::hypot(e.ax + t * dx - px, e.ay + t * dy - py));
+    }
+    return nearest;
+}
+
+struct Rings {
+    const char* what;
+    std::vector<std::vector<Point>> rings;
+    bool snap;  // on a grid, where edges share stretches
+};
+
+std::vector<std::vector<Point>> RingsOf(const std::vector<CPolyline>& outlines)
+{
+    std::vector<std::vector<Point>> rings;
+    for (const CPolyline& outline : outlines) {
+        rings.emplace_back(outline.points.begin(), outline.points.end());
+        rings.back().pop_back();  // the closing point
+    }
+    return rings;
+}
+
+// Random drawings of a fixed seed: polygons crossing one another, and
+// rectangles on a coarse grid sharing sides, corners and stretches.
+std::vector<Rings> RandomDrawings()
+{
+    std::mt19937 random(20261215);
+    std::uniform_real_distribution<double> place(0, 40);
+    std::uniform_int_distribution<int> grid(0, 12), corners(3, 9);
+    std::vector<Rings> drawings;
+    for (int k = 0; k < 4; ++k) {
+        Rings& crossing = drawings.emplace_back(Rings{"polygons crossing", {}, false});
+        for (int r = 0; r < 25; ++r) {
+            auto& ring = crossing.rings.emplace_back();
+            for (int c = corners(random); c > 0; --c)
+                ring.emplace_back(place(random), place(random), 0);
+        }
+        Rings& shared = drawings.emplace_back(Rings{"rectangles sharing sides", {}, true});
+        for (int r = 0; r < 40; ++r) {
+            const double x0 = 2.0 * grid(random), y0 = 2.0 * grid(random);
+            const double x1 = x0 + 2.0 * (1 + grid(random) % 4), y1 = y0 + 2.0 * (1 + grid(random) % 4);
+            shared.rings.push_back({Point(x0, y0, 0), Point(x1, y0, 0), Point(x1, y1, 0), Point(x0, y1, 0)});
+        }
+    }
+    drawings.push_back({"squares sharing a corner", RingsOf(fixtures::CornerSquares(30).outlines), true});
+    drawings.push_back({"a spiral band", RingsOf(fixtures::SpiralBand(400).outlines), false});
+    return drawings;
+}
+
+TEST(CapPieces, EveryPointOfTheRegionLiesInExactlyOnePiece)
+{
+    std::mt19937 random(7);
+    for (const Rings& drawing : RandomDrawings()) {
+        SCOPED_TRACE(drawing.what);
+        std::vector<std::size_t> all(drawing.rings.size());
+        for (std::size_t i = 0; i < all.size(); ++i)
+            all[i] = i;
+        const std::vector<CapEdge> whole = bv::extrusion_detail::CapEdgesOf(drawing.rings, all, drawing.snap, [] {});
+        std::vector<CapEdge> original;
+        for (const auto& ring : drawing.rings)
+            for (std::size_t i = 0; i < ring.size(); ++i)
+                original.push_back({ring[i].x, ring[i].y, ring[(i + 1) % ring.size()].x, ring[(i + 1) % ring.size()].y});
+        const auto cut = bv::extrusion_detail::CutCapPieces(whole, 16, 64 * whole.size(), 0.01, [] {});
+        ASSERT_GT(cut.pieces.size(), 4u);
+        double low = HUGE_VAL, high = -HUGE_VAL;
+        for (const CapEdge& e : original) {
+            low = std::min({low, e.ax, e.ay});
+            high = std::max({high, e.ax, e.ay});
+        }
+        std::uniform_real_distribution<double> at(low - 1, high + 1);
+        int inside = 0;
+        for (int s = 0; s < 400; ++s) {
+            const double x = at(random), y = at(random);
+            if (DistanceToEdges(original, x, y) < 0.01)
+                continue;
+            const bool expected = OddInside(original, x, y);
+            int claimed = 0;
+            for (const auto& piece : cut.pieces)
+                claimed += OddInside(piece, x, y) ? 1 : 0;
+            EXPECT_EQ(claimed, expected ? 1 : 0) << x << ", " << y;
+            inside += expected ? 1 : 0;
+        }
+        EXPECT_GT(inside, 10);
+        // The contours of a piece take every edge of it.
+        for (const auto& piece : cut.pieces) {
+            std::size_t edges = 0;
+            for (const auto& contour : bv::extrusion_detail::PieceContours(piece))
+                edges += contour.size();
+            EXPECT_EQ(edges, piece.size());
+        }
+    }
+}
+
+// Sides shared or overlapping cancel where an even number of them lie, so
+// that no two edges left lie along one another over a stretch.
+TEST(CapPieces, EdgesAlongOneAnotherCancelWhereTheyOverlapEvenly)
+{
+    const std::vector<Point> square = {Point(0, 0, 0), Point(1, 0, 0), Point(1, 1, 0), Point(0, 1, 0)};
+    EXPECT_TRUE(bv::extrusion_detail::CapEdgesOf({square, square}, {0, 1}, true, [] {}).empty());
+
+    const auto rings = RingsOf(fixtures::CornerSquares(40).outlines);
+    std::vector<std::size_t> all(rings.size());
+    for (std::size_t i = 0; i < all.size(); ++i)
+        all[i] = i;
+    const auto edges = bv::extrusion_detail::CapEdgesOf(rings, all, true, [] {});
+    for (std::size_t i = 0; i < edges.size(); ++i)
+        for (std::size_t j = i + 1; j < edges.size(); ++j) {
+            const CapEdge& e = edges[i];
+            const CapEdge& f = edges[j];
+            const double ex = e.bx - e.ax, ey = e.by - e.ay;
+            const auto side = [&](double x, double y) { return ex * (y - e.ay) - ey * (x - e.ax); };
+            if (side(f.ax, f.ay) != 0 || side(f.bx, f.by) != 0)
+                continue;
+            const auto along = [&](double x, double y) { return (x - e.ax) * ex + (y - e.ay) * ey; };
+            const double u = along(f.ax, f.ay), v = along(f.bx, f.by), length = ex * ex + ey * ey;
+            EXPECT_LE(std::min(std::max(u, v), length) - std::max(std::min(u, v), 0.0), 0.0) << i << " " << j;
+        }
+}
+
+}  // namespace

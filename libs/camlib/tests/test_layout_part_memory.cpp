@@ -1,0 +1,57 @@
+// The parts of drawings whose layout makes their caps hard (squares sharing
+// one corner, one long spiral ring, tall slots side by side): what making the
+// part holds grows with the drawing and stays within the estimate it is
+// refused by, which names the need within a small factor.
+#include <gtest/gtest.h>
+
+#include "../../bv/tests/layout_drawings.h"
+#include "bv/DrawingMemory.h"
+#include "bv/ExtrudePolygons.h"
+#include "bv/OutlineCorners.h"
+#include "bv/PolygonObject.h"
+#include "bv/PolygonObjectUtils.h"
+#include "failing_allocation.h"
+
+namespace {
+
+struct Held {
+    double peak = 0;
+    double estimate = 0;
+};
+
+Held MakeLayoutPart(const std::vector<CPolyline>& outlines)
+{
+    Held held;
+    CountingAllBytes counting;
+    ExtrusionLoad load;
+    auto object = WeldTriangles(0, BuildExtrusionFaces(outlines, 3.0f, 0.0f, &load));
+    EXPECT_FALSE(object->IsEmpty());
+    held.peak = static_cast<double>(counting.PeakBytes());
+    held.estimate = ExtrusionBytes(load) + static_cast<double>(CountOutlineCorners(outlines, GetEdgeAngle())) *
+                                               bv::kPartEdgeBytesPerCorner;
+    return held;
+}
+
+TEST(LayoutPartMemory, GrowsWithTheDrawingAndStaysWithinTheEstimate)
+{
+    const struct {
+        const char* what;
+        fixtures::LayoutDrawing small, large;
+    } cases[] = {
+        {"squares at one corner", fixtures::CornerSquares(300), fixtures::CornerSquares(1200)},
+        {"a spiral ring", fixtures::SpiralBand(4000), fixtures::SpiralBand(16000)},
+        {"tall slots", fixtures::TallSlots(750), fixtures::TallSlots(3000)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Held small = MakeLayoutPart(c.small.outlines);
+        const Held large = MakeLayoutPart(c.large.outlines);
+        EXPECT_LE(large.peak, 4 * 1.5 * small.peak) << small.peak << " " << large.peak;
+        for (const Held& held : {small, large}) {
+            EXPECT_LE(held.peak, held.estimate) << held.peak;
+            EXPECT_LE(held.estimate, 8 * held.peak) << held.peak;
+        }
+    }
+}
+
+}  // namespace
