@@ -284,6 +284,14 @@ double GetMemoryForNewWork()
     return MemoryRoomForWork(figures.computer, double(figures.spareForNewWork));
 }
 
+std::uint64_t GetChildMemoryLimit()
+{
+    const double room = GetMemoryForNewWork();
+    if (!std::isfinite(room))
+        return 0;
+    return std::max<std::uint64_t>(1, static_cast<std::uint64_t>(room));
+}
+
 void AdmitMemory(double bytes) { MemorySampler::Get().Admit(bytes); }
 
 MemoryFigures AddMemoryListener(MemoryListener& listener) { return MemorySampler::Get().Add(listener); }

@@ -16,6 +16,7 @@
 #include "StepWorkerFrames.h"
 #include "brenvik/PolygonModel.h"
 #include "bv/MemoryNeed.h"
+#include "bv/MemoryPolicy.h"
 #include "bv/platform/WorkerProcess.h"
 #include "bv/platform/memory_info.h"
 #include "stepimport/StepWorkerTask.h"
@@ -132,19 +133,6 @@ private:
 
 };
 
-// The most the worker may take, with the solids gathered from it here: what
-// this computer has beyond what this process holds (or, on a computer played
-// smaller than that, the computer), and no more than the machine has free now.
-double ChildMemoryLimit(double parentBytes)
-{
-    const double computer = double(bv::GetComputerMemoryBytes());
-    double limit = computer <= 0 ? 1e15 : (computer > parentBytes ? computer - parentBytes : computer);
-    const double available = double(bv::GetAvailableMemoryBytes());
-    if (available > 0)
-        limit = std::min(limit, available);
-    return limit;
-}
-
 }  // namespace
 
 StepImportResult ImportStepInChildProcess(const std::string& path, std::size_t maxTriangles, CPolygonModel2& model,
@@ -154,14 +142,14 @@ StepImportResult ImportStepInChildProcess(const std::string& path, std::size_t m
     if (!answer(StepImportPhase::Reading, 0))
         return {StepImportStatus::Cancelled, {}};
     const std::string fileName = std::filesystem::path(path).filename().string();
-    const double limit = ChildMemoryLimit(double(bv::GetResidentMemoryBytes()));
+    const std::uint64_t limit = bv::GetChildMemoryLimit();
     StepFrameReader reader;
     bv::WorkerRun run;
     run.program = bv::WorkerProgramPath();
     run.arguments = {kStepWorkerTask, path, std::to_string(maxTriangles),
                      std::to_string(int(spdlog::default_logger()->level())),
                      std::to_string(bv::GetComputerMemoryBytes())};
-    run.memoryLimit = limit >= 1e15 ? 0 : static_cast<std::uint64_t>(limit);
+    run.memoryLimit = limit;
     run.pollMs = kStepProgressIntervalMs;
     run.frame = [&](char kind, std::string_view payload) { reader.Take(kind, payload); };
     run.poll = [&](const bv::WorkerFrameProgress&) { return answer(reader.phase, reader.fraction); };
@@ -178,10 +166,10 @@ StepImportResult ImportStepInChildProcess(const std::string& path, std::size_t m
         return {StepImportStatus::Cancelled, {}};
     case bv::WorkerEnding::OutOfMemory:
         spdlog::warn("STEP import of {} ran out of memory: its worker and what it sent took {} of {}", path,
-                     bv::FormatMemorySize(double(ran.heldBytes)), bv::FormatMemorySize(limit));
+                     bv::FormatMemorySize(double(ran.heldBytes)), bv::FormatMemorySize(double(limit)));
         if (reader.hasResult && reader.result.status == StepImportStatus::TooLarge)
             return reader.result;
-        return {StepImportStatus::TooLarge, MemoryMessage(fileName, limit), true};
+        return {StepImportStatus::TooLarge, MemoryMessage(fileName, double(limit)), true};
     case bv::WorkerEnding::Crashed:
         spdlog::error("STEP import of {} failed: its worker ended {} {}", path,
                       ran.signal ? "by signal" : "with status", ran.signal ? ran.signal : ran.exitStatus);

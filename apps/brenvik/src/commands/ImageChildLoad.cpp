@@ -15,6 +15,7 @@
 #include "brenvik/ImageDecode.h"
 #include "bv/Exception.h"
 #include "bv/MemoryNeed.h"
+#include "bv/MemoryPolicy.h"
 #include "bv/MemoryWatch.h"
 #include "bv/platform/FsPath.h"
 #include "bv/platform/WorkerProcess.h"
@@ -82,19 +83,13 @@ ImageLoadOutcome Load(const std::wstring& path, ReliefImage& image, std::wstring
     const std::wstring broken = ImageCheckMessage(ImageCheck::Broken, name);
     if (progress->IsCancelled())
         return ImageLoadOutcome::Cancelled;
-    const std::uint64_t computer = bv::GetComputerMemoryBytes();
-    // Weighed as the program's own watch weighs it (a played computer counts
-    // only what was taken since the play began): what the program holds now
-    // and what the worker and its picture take on top.
+    // The message of a worker ended by its limit names what the program held.
     const std::uint64_t held = bv::GetResidentMemoryOnThisComputer();
-    const std::uint64_t limit = computer ? bv::MemoryWatchLimit(computer, held) : 0;
     Received received;
     bv::WorkerRun run;
     run.program = bv::WorkerProgramPath();
     run.arguments = {kImageWorkerTask, ToUtf8(path)};
-    // Some room however little is left, so that the worker is started and
-    // ended by the watch, which names memory.
-    run.memoryLimit = limit ? (limit > held ? limit - held : 1) : 0;
+    run.memoryLimit = bv::GetChildMemoryLimit();
     run.pollMs = kPollMs;
     run.frame = [&](char kind, std::string_view payload) { received.Take(kind, payload); };
     run.callerHeld = [&] { return std::uint64_t(received.rgb.capacity()); };

@@ -60,6 +60,12 @@ double MemoryRoomForWork(std::uint64_t computerBytes, double spareBytes);
 // the program's own figures.
 double GetMemoryForNewWork();
 
+// The limit of a child process started now, with what the program gathers
+// from it: GetMemoryForNewWork in bytes, 0 (no limit) when the computer's
+// memory is unknown. However little is left, the child gets some room, so
+// that it is started and then ended by its limit, which names memory.
+std::uint64_t GetChildMemoryLimit();
+
 // Counts `bytes` as taken by work just admitted until the program has grown by
 // them or the watched work ends (while no memory watch is on, admissions are
 // only checks: nothing bounds their work). An admission from a thread
