@@ -28,6 +28,7 @@ set(brenvik_test_costs
   "GougeJobs.SteepChordsOnATerrainKeepWithinTheTolerance=8.5"
   "gui.DimensionValidatorGui=8.4"
   "GougeJobs.Parallel=8.0"
+  "ParallelFinishLongPass.FlatBoxAsLongAsTheLargestStock=12"
   "SafetyKit.AGougeAndARapidThroughMaterialAreCaughtAndDescribed=6.1"
   "gui.MainFrameGui.EveryPanelLinkRunsItsCommand=5.9"
   "gui.UnsavedChangesGui.OpeningOverChangesAsksFirst=5.2"

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <functional>
 #include <limits>
-#include <pthread.h>
 #include <random>
 #include <thread>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "bv/Polyline2d.h"
 #include "bv/progress.h"
 #include "polyline_builders.h"
+#include "small_stack.h"
 #include "../src/PolylineShared.h"
 #include "../src/NearCornerRanks.h"
 
@@ -83,21 +83,6 @@ CPolyline RandomWalk(int n, unsigned seed)
         p.Add(at);
     }
     return p;
-}
-
-void RunOnSmallStack(const std::function<void()>& body)
-{
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, 256 * 1024);
-    pthread_t thread;
-    auto trampoline = [](void* arg) -> void* {
-        (*static_cast<const std::function<void()>*>(arg))();
-        return nullptr;
-    };
-    ASSERT_EQ(pthread_create(&thread, &attr, trampoline, const_cast<std::function<void()>*>(&body)), 0);
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attr);
 }
 
 }  // namespace

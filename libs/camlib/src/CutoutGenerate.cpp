@@ -54,16 +54,17 @@ void bvOp2D::CutPocketNode(const pocket_sort::pocket_node& node, double a, doubl
         linker.Output(moves);
         linker.Clear();
     };
-    for (const auto& child : node.children)
-        CutPocketNode(*child, a, b, linker);
-    flush();
-    for (const CPolyline& path : node.paths)
-        CutContour(path, a, b, linker);
-    for (const CPolyline& island : node.islands)
-        CutContour(island, a, b, linker);
-    flush();
-    CutContour(node.outline, a, b, linker);
-    flush();
+    // Inside first: every node once the nodes inside it are cut.
+    pocket_sort::ForEachNodeChildrenFirst(node, [&](const pocket_sort::pocket_node& inner) {
+        flush();
+        for (const CPolyline& path : inner.paths)
+            CutContour(path, a, b, linker);
+        for (const CPolyline& island : inner.islands)
+            CutContour(island, a, b, linker);
+        flush();
+        CutContour(inner.outline, a, b, linker);
+        flush();
+    });
 }
 
 bool bvOp2D::Generate(std::shared_ptr<bv::cl_geometry> geometry, std::shared_ptr<bv::cl_net> net,

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <vector>
 
 #include "bv/progress.h"
 #include "camlib/DropCutterTarget.h"
@@ -96,23 +97,33 @@ struct ListRefiner {
         return true;
     }
 
+    // Half of a corner still to be looked at: from p to q, its steepness.
+    struct HalfWork {
+        Pos p, q;
+        double steepness;
+    };
+
     // Half of a corner: a midpoint between p and q, kept when the profile
-    // bends there or the segment is steep.
-    void RefineHalf(Pos p, Pos q, double steepness)
+    // bends there or the segment is steep; then the corner it makes is
+    // looked at in turn.
+    void RefineHalf(std::vector<HalfWork>& work, const HalfWork& h)
     {
-        const ProjectedPoint& P = **p;
-        const ProjectedPoint& Q = **q;
+        const ProjectedPoint& P = **h.p;
+        const ProjectedPoint& Q = **h.q;
         const ProjectedPoint m = DroppedMidpoint(target, cutter, z0, P, Q);
         const double k = BendCosine(DistXY(P, m), static_cast<double>(m.p.z) - P.p.z, DistXY(m, Q),
                                     static_cast<double>(Q.p.z) - m.p.z);
-        if (std::fabs(k) < 0.99999999 || steepness > slopeLimit) {
-            const Pos mid = list.insert(q, heap.MakeCopy(m));
-            if (DistXY(**mid, **q) > tol)
-                RefineCorner(p, mid, q);
+        if (std::fabs(k) < 0.99999999 || h.steepness > slopeLimit) {
+            const Pos mid = list.insert(h.q, heap.MakeCopy(m));
+            // A midpoint held in floats that falls on p leaves the same
+            // segment again: nothing lies between two neighbouring floats.
+            if (DistXY(**mid, Q) > tol && !SameXY(**mid, P))
+                PushCornerHalves(work, h.p, mid, h.q);
         }
     }
 
-    bool RefineCorner(Pos a, Pos b, Pos c)
+    // The halves of the corner at b that need looking at, the first on top.
+    bool PushCornerHalves(std::vector<HalfWork>& work, Pos a, Pos b, Pos c) const
     {
         const ProjectedPoint& A = **a;
         const ProjectedPoint& B = **b;
@@ -132,10 +143,27 @@ struct ListRefiner {
                                chord(d2, static_cast<double>(C.p.z) - B.p.z) > chordLimit;
         if (std::fabs(k) > target->flatCosine && s2 < slopeLimit && s1 < slopeLimit && !longChord)
             return false;
-        if (d1 > tol)
-            RefineHalf(a, b, s1);
         if (d2 > tol)
-            RefineHalf(b, c, s2);
+            work.push_back({b, c, s2});
+        if (d1 > tol)
+            work.push_back({a, b, s1});
+        return true;
+    }
+
+    // The corner at b, and every corner its halves make in turn, depth
+    // first, the half toward a before the half toward c. The halves wait on
+    // a stack of their own: a steep face halved down to the tolerance nests
+    // as deep as its length over the tolerance.
+    bool RefineCorner(Pos a, Pos b, Pos c)
+    {
+        std::vector<HalfWork> work;
+        if (!PushCornerHalves(work, a, b, c))
+            return false;
+        while (!work.empty()) {
+            const HalfWork h = work.back();
+            work.pop_back();
+            RefineHalf(work, h);
+        }
         return true;
     }
 
@@ -214,6 +242,19 @@ struct ListRefiner {
     }
 
 
+    // A chord still to be looked at, or, for a run, the chords from a to b
+    // between the points a kink's resolution kept, the next from a on;
+    // runStart is where the run began.
+    struct ChordWork {
+        Pos a, b;
+        const ProjectedPoint* beforeA;
+        const ProjectedPoint* afterB;
+        bool hasMid;
+        ProjectedPoint mid;
+        bool run;
+        Pos runStart;
+    };
+
     // A corner's bend says nothing of what lies under the chords either side
     // of it once they are accepted: a ramp may meet a plateau, or a face turn
     // twice, between two samples in line. So every chord is looked at on its
@@ -221,23 +262,58 @@ struct ListRefiner {
     // more than chordDepth above it (square to the chord), the chord is halved
     // and each half looked at again. `mid`, when given, is the chord's
     // midpoint already dropped; `beforeA` and `afterB`, when given, the
-    // points just beyond the chord's ends.
-    void CheckChord(Pos a, Pos b, const ProjectedPoint* mid, const ProjectedPoint* beforeA, const ProjectedPoint* afterB)
+    // points just beyond the chord's ends. The parts wait on a stack of their
+    // own, the part toward a on top: a chord split near one end time after
+    // time nests as deep as its length over the tolerance. `work` is only
+    // room, handed in to be used again.
+    void CheckChord(std::vector<ChordWork>& work, Pos a, Pos b, const ProjectedPoint* mid,
+                    const ProjectedPoint* beforeA, const ProjectedPoint* afterB)
     {
+        work.clear();
+        work.push_back(Chord(a, b, mid, beforeA, afterB));
+        while (!work.empty()) {
+            const ChordWork w = work.back();
+            work.pop_back();
+            if (!w.run) {
+                LookAtChord(work, w);
+                continue;
+            }
+            if (w.a == w.b)
+                continue;
+            // The neighbours are taken only now, once the chords before have
+            // inserted theirs (points a check inserts lie before the next).
+            const Pos next = Next(w.a);
+            ChordWork rest = w;
+            rest.a = next;
+            work.push_back(rest);
+            work.push_back(Chord(w.a, next, nullptr, w.a == w.runStart ? w.beforeA : *Prev(w.a),
+                                 next == w.b ? w.afterB : *Next(next)));
+        }
+    }
+
+    static ChordWork Chord(Pos a, Pos b, const ProjectedPoint* mid, const ProjectedPoint* beforeA,
+                           const ProjectedPoint* afterB)
+    {
+        return {a, b, beforeA, afterB, mid != nullptr, mid ? *mid : ProjectedPoint(), false, a};
+    }
+
+    // Whether two points share their place in plan, as floats.
+    static bool SameXY(const ProjectedPoint& p, const ProjectedPoint& q) { return p.p.x == q.p.x && p.p.y == q.p.y; }
+
+    // One chord: accepted, or split with its parts pushed on `work`.
+    void LookAtChord(std::vector<ChordWork>& work, const ChordWork& w)
+    {
+        const Pos a = w.a, b = w.b;
         const ProjectedPoint& A = **a;
         const ProjectedPoint& B = **b;
         const double d = DistXY(A, B);
         if (d <= tol)
             return;
-        if (kinks && ((beforeA && ResolveKink(a, b, *beforeA, true)) || (afterB && ResolveKink(b, a, *afterB, false)))) {
+        if (kinks && ((w.beforeA && ResolveKink(a, b, *w.beforeA, true)) ||
+                      (w.afterB && ResolveKink(b, a, *w.afterB, false)))) {
             // The chords between the points kept, each looked at with its
-            // own neighbours (points a check inserts lie before the next).
-            for (Pos first = a; first != b;) {
-                const Pos next = Next(first);
-                CheckChord(first, next, nullptr, first == a ? beforeA : *Prev(first),
-                           next == b ? afterB : *Next(next));
-                first = next;
-            }
+            // own neighbours.
+            work.push_back({a, b, w.beforeA, w.afterB, false, ProjectedPoint(), true, a});
             return;
         }
         const double za = A.p.z, zb = B.p.z;
@@ -248,7 +324,7 @@ struct ListRefiner {
         // that the chord passing under the kink reaches into the face by its
         // whole depth straight down there.
         const double depth = plumbDepth ? chordDepth : chordDepth * std::hypot(d, zb - za) / d;
-        const ProjectedPoint m = mid ? *mid : DroppedMidpoint(target, cutter, z0, A, B);
+        const ProjectedPoint m = w.hasMid ? w.mid : DroppedMidpoint(target, cutter, z0, A, B);
         bool split = static_cast<double>(m.p.z) - (za + zb) / 2.0 > depth;
         ProjectedPoint q1, q3;
         bool quarters = false;
@@ -270,15 +346,26 @@ struct ListRefiner {
             const double part = chordReach.WhereToSplit(Point(A.p), Point(B.p));
             if (part < 0.0)
                 return;
-            const ProjectedPoint cut = DroppedAt(A, B, part);
-            const Pos at = list.insert(b, heap.MakeCopy(cut));
-            CheckChord(a, at, nullptr, beforeA, &B);
-            CheckChord(at, b, nullptr, &A, afterB);
+            SplitChord(work, w, DroppedAt(A, B, part), nullptr, nullptr);
             return;
         }
-        const Pos at = list.insert(b, heap.MakeCopy(m));
-        CheckChord(a, at, quarters ? &q1 : nullptr, beforeA, &B);
-        CheckChord(at, b, quarters ? &q3 : nullptr, &A, afterB);
+        SplitChord(work, w, m, quarters ? &q1 : nullptr, quarters ? &q3 : nullptr);
+    }
+
+    // Inserts `at` into the chord and pushes its two parts. A point that,
+    // held in floats, falls on an end would leave the same chord again: far
+    // from the origin a tolerance below the floats' spacing comes down to
+    // chords one float step long, with nothing between their ends.
+    void SplitChord(std::vector<ChordWork>& work, const ChordWork& w, const ProjectedPoint& at,
+                    const ProjectedPoint* midA, const ProjectedPoint* midB)
+    {
+        const ProjectedPoint& A = **w.a;
+        const ProjectedPoint& B = **w.b;
+        if (SameXY(at, A) || SameXY(at, B))
+            return;
+        const Pos cut = list.insert(w.b, heap.MakeCopy(at));
+        work.push_back(Chord(cut, w.b, midB, &A, w.afterB));
+        work.push_back(Chord(w.a, cut, midA, w.beforeA, &B));
     }
 
     // The cutter dropped at the part t of the way from a to b in XY.
@@ -298,11 +385,12 @@ struct ListRefiner {
                      const std::shared_ptr<bv::progress>& progress)
     {
         const Pos start = first;
+        std::vector<ChordWork> work;
         while (first != last) {
             if (progress && progress->IsCancelled())
                 return;
             const Pos next = Next(first);
-            CheckChord(first, next, nullptr, first == start ? beforeFirst : *Prev(first),
+            CheckChord(work, first, next, nullptr, first == start ? beforeFirst : *Prev(first),
                        next == last ? afterLast : *Next(next));
             first = next;
         }

@@ -15,6 +15,7 @@
 #include "bv/MemoryNeed.h"
 #include "bv/progress.h"
 #include "bv/clipper_poly2.h"
+#include "PolyNodeWalk.h"
 #include "camlib/OutlineOffsetter.h"
 
 namespace {
@@ -68,27 +69,28 @@ void node::RemoveEmptyHoleChains()
 // Outlines keep positive orientation and holes negative, alternating with depth.
 void CollectPolygonPaths(const ClipperLib::PolyNode& polygon, bool hole, ClipperLib::Paths& out)
 {
-    ClipperLib::Path path = polygon.Contour;
-    if (ClipperLib::Orientation(path) == hole)
-        ClipperLib::ReversePath(path);
-    out.push_back(std::move(path));
-    for (const ClipperLib::PolyNode* child : polygon.Childs)
-        CollectPolygonPaths(*child, !hole, out);
+    ForEachPolyNodeDepthFirst(polygon, [&](const ClipperLib::PolyNode& node, int depth) {
+        const bool isHole = hole != (depth % 2 == 1);
+        ClipperLib::Path path = node.Contour;
+        if (ClipperLib::Orientation(path) == isHole)
+            ClipperLib::ReversePath(path);
+        out.push_back(std::move(path));
+    });
 }
 
 // Every outer polygon of an offset result, at any depth, becomes one node with
 // its direct holes.
 void BuildNodes(const ClipperLib::PolyNode& polygon, bool hole, NodeList& out)
 {
-    if (!hole) {
+    ForEachPolyNodeDepthFirst(polygon, [&](const ClipperLib::PolyNode& outer, int depth) {
+        if (hole != (depth % 2 == 1))
+            return;
         auto n = std::make_shared<node>();
-        n->AddPath(polygon.Contour);
-        for (const ClipperLib::PolyNode* child : polygon.Childs)
+        n->AddPath(outer.Contour);
+        for (const ClipperLib::PolyNode* child : outer.Childs)
             n->AddPath(child->Contour);
         out.push_back(std::move(n));
-    }
-    for (const ClipperLib::PolyNode* child : polygon.Childs)
-        BuildNodes(*child, !hole, out);
+    });
 }
 
 // delta in integer units; positive moves outlines inward and holes outward.

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "bv/clipper_poly2.h"
+#include "PolyNodeWalk.h"
 #include "bv/progress.h"
 #include "camlib/MergePocketContours.h"
 
@@ -22,14 +23,16 @@ CPolyline ToPolyline(const ClipperLib::Path& path) { return clipper_poly2::PathT
 constexpr ClipperLib::cInt kEnclosingHalfSide = 20000000;  // 20000 mm
 constexpr ClipperLib::cInt kRemnantLimit = 10000000;       // 10000 mm
 
-// Every node of the tree in the library's order: first child, then depth first.
+// Every node of the tree below its root in the library's order: first child,
+// then depth first (the library's own GetNext climbs back up by recursion).
 // A positive sign takes the outer nodes, a negative one the holes.
 template <typename Visit>
 void ForEachTakenNode(const ClipperLib::PolyTree& tree, int sign, Visit visit)
 {
-    for (ClipperLib::PolyNode* node = tree.GetFirst(); node != nullptr; node = node->GetNext())
-        if (node->IsHole() == (sign < 0))
-            visit(*node);
+    ForEachPolyNodeDepthFirst(tree, [&](const ClipperLib::PolyNode& node, int depth) {
+        if (depth > 0 && node.IsHole() == (sign < 0))
+            visit(node);
+    });
 }
 
 CPolyline Simplified(CPolyline polyline, double tolerance)

@@ -31,35 +31,49 @@ bool RegionContains(const pocket_node& node, const Candidate& q)
     return node.Contains(q.set);
 }
 
-bool Insert(pocket_node& node, const Candidate& q);
-
-// Inserts at or below a node whose region is known to contain the path.
+// Inserts at or below a node whose region is known to contain the path: it
+// goes down through the first child whose region contains it too, and
+// becomes a child of the deepest such node.
 void InsertContained(pocket_node& node, const Candidate& q)
 {
-    bool taken = false;
-    for (const std::shared_ptr<pocket_node>& child : node.children)
-        if (Insert(*child, q)) {
-            taken = true;
+    std::vector<pocket_node*> chain{&node};
+    for (;;) {
+        pocket_node* inner = nullptr;
+        for (const std::shared_ptr<pocket_node>& child : chain.back()->children)
+            if (RegionContains(*child, q)) {
+                inner = child.get();
+                break;
+            }
+        if (!inner)
             break;
-        }
-    if (!taken)
-        node.children.push_back(std::make_shared<pocket_node>(q.path, q.set));
-    // Paths placed before this outline may now lie inside a new child.
-    std::vector<CPolyline> placed;
-    placed.swap(node.paths);
-    for (const CPolyline& p : placed)
-        node.AddPath(p);
-}
-
-bool Insert(pocket_node& node, const Candidate& q)
-{
-    if (!RegionContains(node, q))
-        return false;
-    InsertContained(node, q);
-    return true;
+        chain.push_back(inner);
+    }
+    chain.back()->children.push_back(std::make_shared<pocket_node>(q.path, q.set));
+    // Paths placed before this outline may now lie inside a new child, the
+    // deepest level's first.
+    for (auto level = chain.rbegin(); level != chain.rend(); ++level) {
+        std::vector<CPolyline> placed;
+        placed.swap((*level)->paths);
+        for (const CPolyline& p : placed)
+            (*level)->AddPath(p);
+    }
 }
 
 }  // namespace
+
+pocket_node::~pocket_node()
+{
+    pocket_list doomed;
+    doomed.swap(children);
+    while (!doomed.empty()) {
+        std::shared_ptr<pocket_node> last = std::move(doomed.back());
+        doomed.pop_back();
+        // A node held elsewhere as well keeps its children.
+        if (last.use_count() == 1)
+            for (std::shared_ptr<pocket_node>& child : last->children)
+                doomed.push_back(std::move(child));
+    }
+}
 
 bool pocket_node::Contains(const clipper_poly2& set) const
 {
@@ -68,17 +82,28 @@ bool pocket_node::Contains(const clipper_poly2& set) const
 
 bool pocket_node::InsertOutline(const CPolyline& path, clipper_poly2 set)
 {
-    return Insert(*this, Candidate(path, set));
+    const Candidate q(path, set);
+    if (!RegionContains(*this, q))
+        return false;
+    InsertContained(*this, q);
+    return true;
 }
 
 bool pocket_node::AddPath(const CPolyline& path)
 {
-    for (const std::shared_ptr<pocket_node>& child : children)
-        if (child->Encloses(path))
-            return child->AddPath(path);
-    if (!Encloses(path))
+    pocket_node* deepest = this;
+    for (bool deeper = true; deeper;) {
+        deeper = false;
+        for (const std::shared_ptr<pocket_node>& child : deepest->children)
+            if (child->Encloses(path)) {
+                deepest = child.get();
+                deeper = true;
+                break;
+            }
+    }
+    if (deepest == this && !Encloses(path))
         return false;
-    paths.push_back(path);
+    deepest->paths.push_back(path);
     return true;
 }
 

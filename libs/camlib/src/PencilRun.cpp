@@ -33,13 +33,13 @@ void OutputBatch(PathLinker& linker, MoveList& out)
 void bvOpPencil::LinkOutlineNode(const pocket_sort::pocket_node& node, PathLinker& linker, ArcFitPathAdder& adder,
                                  MoveList& out)
 {
-    for (const auto& child : node.children)
-        LinkOutlineNode(*child, linker, adder, out);
-    for (const CPolyline& open : node.paths)
-        adder.Add(open);
-    OutputBatch(linker, out);
-    adder.Add(node.outline);
-    OutputBatch(linker, out);
+    pocket_sort::ForEachNodeChildrenFirst(node, [&](const pocket_sort::pocket_node& inner) {
+        for (const CPolyline& open : inner.paths)
+            adder.Add(open);
+        OutputBatch(linker, out);
+        adder.Add(inner.outline);
+        OutputBatch(linker, out);
+    });
 }
 
 bool bvOpPencil::Generate(std::shared_ptr<bv::cl_geometry> model, std::shared_ptr<bv::cl_net> net,

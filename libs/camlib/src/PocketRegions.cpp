@@ -4,6 +4,7 @@
 #include "PhaseProgress.h"
 #include "bv/Polyline.h"
 #include "bv/clipper_poly2.h"
+#include "PolyNodeWalk.h"
 #include "bv/progress.h"
 #include "camlib/MergePocketContours.h"
 
@@ -12,18 +13,18 @@ namespace {
 using cam::pocketing::PhaseProgress;
 
 // A region for every outer polygon of the tree below the node, depth first.
-void CollectPocketRegions(const ClipperLib::PolyNode& node, std::vector<cam::pocket_region>& regions)
+void CollectPocketRegions(const ClipperLib::PolyNode& top, std::vector<cam::pocket_region>& regions)
 {
-    if (!node.IsHole()) {
+    ForEachPolyNodeDepthFirst(top, [&](const ClipperLib::PolyNode& node, int) {
+        if (node.IsHole())
+            return;
         cam::pocket_region region;
         region.outer = clipper_poly2::PathToPolyline2d(node.Contour, true);
         region.islands.reserve(node.Childs.size());
         for (const ClipperLib::PolyNode* child : node.Childs)
             region.islands.push_back(clipper_poly2::PathToPolyline2d(child->Contour, true));
         regions.push_back(std::move(region));
-    }
-    for (const ClipperLib::PolyNode* child : node.Childs)
-        CollectPocketRegions(*child, regions);
+    });
 }
 
 }  // namespace

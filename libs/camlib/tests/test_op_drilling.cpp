@@ -19,7 +19,7 @@
 
 namespace {
 
-MachineRegion::Polylines Square(double half)
+MachineRegion::Polylines DrillRegionSquare(double half)
 {
     return MachineRegion::Polylines({RectOutlinef(-half, -half, half, half)});
 }
@@ -101,7 +101,7 @@ TEST(Drilling, StartsAtTheLowestOfTheLeftmostAndGoesToTheNearest)
         bvOpDrilling op;
         for (auto [x, y] : c.added)
             op.AddLocation(x, y, -1);
-        const auto holes = Drill(op, Square(50));
+        const auto holes = Drill(op, DrillRegionSquare(50));
         ASSERT_EQ(holes.size(), c.drilled.size());
         for (std::size_t i = 0; i < holes.size(); ++i) {
             EXPECT_EQ(holes[i].x, c.drilled[i].first) << i;
@@ -225,7 +225,7 @@ TEST(Drilling, ManyRepeatedPositionsAreOrderedWithProgressAndStop)
     for (std::size_t i = 0; i < kHoles; ++i)
         op.AddLocation(1, 1, -1);
     auto progress = bv::progress::Create();
-    EXPECT_TRUE(op.Generate(nullptr, nullptr, BoundingBox(), Square(5), Point(0, 0, 0), progress));
+    EXPECT_TRUE(op.Generate(nullptr, nullptr, BoundingBox(), DrillRegionSquare(5), Point(0, 0, 0), progress));
     EXPECT_EQ(op.GetMoves().size(), 3 * kHoles);
     EXPECT_EQ(progress->GetDone(), static_cast<int>(2 * kHoles));
 }
@@ -241,12 +241,12 @@ TEST(Drilling, PositionsAreBoundedByTheMemoryOfTheirToolpath)
         op.AddLocation(static_cast<double>(i % 1000), static_cast<double>(i / 1000), -1);
     {
         const bv::ScopedComputerMemory desktop(16ull << 30);
-        EXPECT_TRUE(op.Generate(nullptr, nullptr, BoundingBox(), Square(1.5), Point(0, 0, 0), bv::progress::Create()));
+        EXPECT_TRUE(op.Generate(nullptr, nullptr, BoundingBox(), DrillRegionSquare(1.5), Point(0, 0, 0), bv::progress::Create()));
         EXPECT_EQ(op.GetMoves().size(), 3u * 4u);
     }
     const bv::ScopedComputerMemory small(64ull << 20);
     try {
-        op.Generate(nullptr, nullptr, BoundingBox(), Square(1.5), Point(0, 0, 0), bv::progress::Create());
+        op.Generate(nullptr, nullptr, BoundingBox(), DrillRegionSquare(1.5), Point(0, 0, 0), bv::progress::Create());
         ADD_FAILURE() << "not refused";
     } catch (const bv::Exception& e) {
         EXPECT_NE(std::string(e.what()).find("for its toolpath; this computer has 64 MB."), std::string::npos)
@@ -260,14 +260,14 @@ TEST(Drilling, OffsetsByProgramZeroAndDrillsOnlyInsideTheRegion)
 {
     bvOpDrilling op;
     op.AddLocation(5, 5, 2);
-    auto holes = Drill(op, Square(10), Point(5, 5, 10));
+    auto holes = Drill(op, DrillRegionSquare(10), Point(5, 5, 10));
     ASSERT_EQ(holes.size(), 1u);
     EXPECT_EQ(holes[0].x, 0.0);
     EXPECT_EQ(holes[0].y, 0.0);
     EXPECT_EQ(holes[0].z, -8.0);
 
     op.AddLocation(40, 40, 0);  // outside the square once offset
-    EXPECT_EQ(Drill(op, Square(10), Point(5, 5, 10)).size(), 1u);
+    EXPECT_EQ(Drill(op, DrillRegionSquare(10), Point(5, 5, 10)).size(), 1u);
     EXPECT_TRUE(Drill(op, MachineRegion::Polylines()).empty());
 }
 
@@ -277,7 +277,7 @@ TEST(Drilling, CancelledBeforeItRunsIsNotCalculated)
     op.AddLocation(0, 0, -1);
     auto progress = bv::progress::Create();
     progress->Cancel();
-    EXPECT_FALSE(op.Generate(nullptr, nullptr, BoundingBox(), Square(5), Point(0, 0, 0), progress));
+    EXPECT_FALSE(op.Generate(nullptr, nullptr, BoundingBox(), DrillRegionSquare(5), Point(0, 0, 0), progress));
     EXPECT_TRUE(op.NeedsCalculation());
     EXPECT_TRUE(op.GetMoves().empty());
 }

@@ -237,6 +237,50 @@ TEST(RefinePointList, KinkWhereAFlatBottomLeavesATopIsResolved)
     }
 }
 
+// Far from the origin the finest tolerance's refinement length lies below
+// the spacing of the floats the points are held in: the chord over a cliff
+// comes down to one float step, with nothing between its ends to split it
+// at. It is kept as it is, the list in order.
+TEST(RefinePointList, CliffFarFromTheOriginEndsAtTheFloatsSpacing)
+{
+    struct Case {
+        const char* name;
+        double cliff;
+        bool down;  // the top before the cliff
+        bool flat;
+    };
+    const Case cases[] = {
+        {"a sheet's end, stepping down, ball", 2441.5, true, false},
+        {"a sheet's end, stepping down, flat end", 2441.5, true, true},
+        // Halving the corner at this cliff lands on the point before it.
+        {"just past a sheet's end, stepping down, flat end", 2441.500091, true, true},
+        {"the largest stock's end, stepping up, flat end", 10001.5, false, true},
+        {"the largest stock's end, stepping down, ball", 10001.5, true, false},
+        {"below the origin, stepping up, ball", -9001.25, false, false},
+    };
+    const bv::cl_cutter flat(1.5, 1.5, 0, 6, 1.5, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cltest::HeightTarget target([&](double x, double) { return (x < c.cliff) == c.down ? 0.0 : -10.0; });
+        PointHeap heap = PointHeap::Create();
+        ProjectedPointList list = MakeList(heap, target, Range(c.cliff - 1.0, 0.05, 41));
+        RefinePointList(&target, heap, list, 0.001 / GetSampleDivisor(), c.flat ? flat : kRefineBall, -100,
+                        bv::progress::Create());
+        const std::vector<double> xs = Xs(list);
+        EXPECT_TRUE(std::is_sorted(xs.begin(), xs.end()));
+        // The cliff is met within a float step or two.
+        std::vector<const ProjectedPoint*> points;
+        for (const ProjectedPoint* p : list)
+            points.push_back(p);
+        double gap = 1.0;
+        for (std::size_t k = 1; k < points.size(); ++k)
+            if (points[k - 1]->p.z != points[k]->p.z)
+                gap = std::min(gap, static_cast<double>(points[k]->p.x) - points[k - 1]->p.x);
+        EXPECT_LE(gap, 2.0 * std::nextafter(static_cast<float>(std::fabs(c.cliff)), 1e9f) -
+                           2.0 * static_cast<float>(std::fabs(c.cliff)));
+    }
+}
+
 TEST(RefinePointList, ParallelRefinementKeepsAnOrderedListAndIsRepeatable)
 {
     cltest::HeightTarget target([](double x, double) { return std::floor(std::sin(x * 0.7) * 3) * 0.4; });

@@ -13,6 +13,7 @@
 // even-odd fill). A cancel seen through the progress gives an empty result or a
 // count of 0, never an exception; callers test the progress afterwards.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -40,6 +41,13 @@ struct pocket_node : std::enable_shared_from_this<pocket_node> {
     pocket_node() = default;
     explicit pocket_node(const CPolyline& boundary) : outline(boundary), region(boundary) {}
     pocket_node(CPolyline boundary, clipper_poly2 set) : outline(std::move(boundary)), region(std::move(set)) {}
+    pocket_node(const pocket_node&) = default;
+    pocket_node(pocket_node&&) = default;
+    pocket_node& operator=(const pocket_node&) = default;
+    pocket_node& operator=(pocket_node&&) = default;
+    // Releases the nodes below a level at a time: outlines nest as deep as a
+    // drawing's rings inside rings.
+    ~pocket_node();
 
     // True when the region contains the set (the set minus the region is empty).
     bool Contains(const clipper_poly2& set) const;
@@ -52,6 +60,25 @@ struct pocket_node : std::enable_shared_from_this<pocket_node> {
     // True when every point of the path has a non-zero winding number about the outline.
     bool Encloses(const CPolyline& path) const;
 };
+
+// Every node of the tree below and at root, each after its children (in
+// their order), as visit(node).
+template <typename Visit>
+void ForEachNodeChildrenFirst(const pocket_node& root, Visit&& visit)
+{
+    std::vector<std::pair<const pocket_node*, std::size_t>> pending{{&root, 0}};
+    while (!pending.empty()) {
+        auto& [node, next] = pending.back();
+        if (next < node->children.size()) {
+            const pocket_node* child = node->children[next++].get();
+            pending.emplace_back(child, 0);
+            continue;
+        }
+        const pocket_node& done = *node;
+        pending.pop_back();
+        visit(done);
+    }
+}
 
 // One node per surviving contour, in contour order and flat (contours inside others
 // stay top-level nodes), each with the islands its region contains. The progress
