@@ -7,6 +7,7 @@
 #include <wx/msgdlg.h>
 
 #include "AppFolders.h"
+#include "CommandStack.h"
 #include "MainWindowHook.h"
 #include "Materials.h"
 #include "ReliefHooks.h"
@@ -135,6 +136,10 @@ bool CBrenvik::RunCommand(std::string name, json_value& args)
         return false;
     if (CountRunningCommands(true) > 0 && !command->AllowWhileBusy())
         return false;
+    // Nothing starts on the way out.
+    if (IsProgramClosing())
+        return false;
+    const CommandOnStack onStack;
     try {
         const bool result = command->Run(this, doc.get(), args);
         MainWindowHook* window = GetMainWindowHook();
@@ -152,12 +157,18 @@ bool CBrenvik::RunCommand(std::string name, json_value& args)
     return false;
 }
 
-void CBrenvik::QueueCommand(std::string name) { queue.emplace_back(std::move(name), json_value()); }
+void CBrenvik::QueueCommand(std::string name) { QueueCommand(std::move(name), json_value()); }
 
-void CBrenvik::QueueCommand(std::string name, json_value args) { queue.emplace_back(std::move(name), std::move(args)); }
+void CBrenvik::QueueCommand(std::string name, json_value args)
+{
+    if (!IsProgramClosing())
+        queue.emplace_back(std::move(name), std::move(args));
+}
 
 void CBrenvik::RunQueuedCommands()
 {
+    if (IsProgramClosing())
+        queue.clear();
     while (!queue.empty() && !IsBusy(false)) {
         auto entry = std::move(queue.front());
         queue.erase(queue.begin());

@@ -4,6 +4,7 @@
 
 #include <spdlog/spdlog.h>
 #include <wx/dcclient.h>
+#include <wx/dialog.h>
 #include <wx/dnd.h>
 #include <wx/filename.h>
 #include <wx/glcanvas.h>
@@ -16,6 +17,7 @@
 #include "AppFolders.h"
 #include "Brenvik.h"
 #include "BuildInfo.h"
+#include "CommandStack.h"
 #include "LeftPane.h"
 #include "MainFrameWindow.h"
 #include "MainMenus.h"
@@ -123,6 +125,8 @@ CMainFrame::~CMainFrame()
     // Nothing may reach a window that is gone.
     if (TheMainFrame() == this)
         TheMainFrame() = nullptr;
+    // The closing ends with the window.
+    EndProgramClosing();
 }
 
 void CMainFrame::InstallViewSeams()
@@ -337,6 +341,12 @@ void CMainFrame::OnSize(wxSizeEvent& event)
 
 void CMainFrame::OnClose(wxCloseEvent& event)
 {
+    // Already on its way out, waiting for the commands to unwind.
+    if (IsProgramClosing()) {
+        if (event.CanVeto())
+            event.Veto();
+        return;
+    }
     if (event.CanVeto() && GetController().AnyCommandPreventsClose()) {
         event.Veto();
         return;
@@ -345,6 +355,12 @@ void CMainFrame::OnClose(wxCloseEvent& event)
         event.Veto();
         return;
     }
+    BeginProgramClosing();
+    GetController().ClearQueue();
+    // A question still open is answered as a Cancel would answer it.
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal())
+            dialog->EndModal(wxID_CANCEL);
     GetController().NotifyAppClosing();
     const wxPoint pos = GetPosition();
     const wxSize size = GetSize();
@@ -355,7 +371,12 @@ void CMainFrame::OnClose(wxCloseEvent& event)
     // Commands refresh the window while they end; from here on there is none.
     SetMainWindowHook(nullptr);
     RemoveViewSeams();
-    event.Skip();
+    // A command whose window kept the event loop may still be on the stack,
+    // inside a handler of this window or of the toolkit's pass over its
+    // windows: the window goes from sight now and is destroyed once that
+    // command has returned, never from a loop nested inside it.
+    Hide();
+    WhenNoCommandOnStack([this] { Destroy(); });
 }
 
 // Ending the program from the menu takes the same road as the close box, so a

@@ -71,6 +71,12 @@ std::unique_ptr<ProgressWindow> OpenProgressWindow(const std::wstring& title, co
 {
     if (InstalledProgressMaker())
         return InstalledProgressMaker()(title, message, maximum, style);
+    return OpenToolkitProgressWindow(title, message, maximum, style);
+}
+
+std::unique_ptr<ProgressWindow> OpenToolkitProgressWindow(const std::wstring& title, const std::wstring& message,
+                                                          int maximum, ProgressWindowStyle style)
+{
     return std::make_unique<ToolkitProgressWindow>(title, message, maximum, style);
 }
 

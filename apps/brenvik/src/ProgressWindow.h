@@ -29,5 +29,9 @@ using ProgressWindowFactory = std::function<std::unique_ptr<ProgressWindow>(
 // A shown window; the window closes when the object is destroyed.
 std::unique_ptr<ProgressWindow> OpenProgressWindow(const std::wstring& title, const std::wstring& message,
                                                    int maximum, ProgressWindowStyle style);
+// The toolkit's dialog whatever factory is installed, for a factory that
+// watches the real window.
+std::unique_ptr<ProgressWindow> OpenToolkitProgressWindow(const std::wstring& title, const std::wstring& message,
+                                                          int maximum, ProgressWindowStyle style);
 // Null returns to the toolkit's dialog.
 void SetProgressWindowFactory(ProgressWindowFactory factory);

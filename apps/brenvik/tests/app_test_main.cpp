@@ -22,7 +22,10 @@
 #include <wx/xrc/xmlres.h>
 
 #include "AppFolders.h"
+#include "Brenvik.h"
 #include "BrenvikApp.h"
+#include "PreferenceStore.h"
+#include "Preferences.h"
 #include "Registrations.h"
 #include "app_test_support.h"
 #include "bv/platform/ExecutablePath.h"
@@ -48,12 +51,17 @@ void FailOnAssert(const wxString& file, int line, const wxString& func, const wx
                                           << " " << msg.utf8_str();
 }
 
-// A fresh HOME and a clean dialog record for each test.
+// A fresh HOME, the preferences of a new user there and a clean dialog
+// record for each test: nothing one test set is read by the next.
 class FreshHome : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override
     {
         home = std::make_unique<TempDir>();
         setenv("HOME", home->path().c_str(), 1);
+        CPreferenceStore& store = CBrenvik::GetPrefs();
+        store.SetModified() = json_value();
+        LoadUserSettings(store);
+        SetPrefs(&store);
         ModalRecorder::Get().Reset();
     }
     void OnTestEnd(const ::testing::TestInfo&) override { home.reset(); }

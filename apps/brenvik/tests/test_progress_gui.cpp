@@ -1,19 +1,39 @@
-// The progress displays with the toolkit's real progress dialog on the display.
+// The progress displays with the toolkit's real progress dialog on the display,
+// and the commands' answer to its Cancel.
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
 #include <thread>
 
 #include <wx/app.h>
+#include <wx/frame.h>
 #include <wx/progdlg.h>
 #include <wx/toplevel.h>
 
+#include "Brenvik.h"
+#include "Command.h"
 #include "CompositeProgressBar.h"
+#include "MeshFixtures.h"
 #include "PopupProgressBar.h"
+#include "ProgressWindow.h"
+#include "app_test_support.h"
+#include "brenvik/BrenvikDoc.h"
+#include "brenvik/Job.h"
+#include "brenvik/JobFile.h"
+#include "brenvik/PolygonModel.h"
+#include "bv/PolygonObject.h"
+#include "bv/PolygonObjectUtils.h"
 #include "bv/progress.h"
+#include "bv/str.h"
+#include "camlib/Stock.h"
 #include "dialog_driver.h"
+#include "stl_fixtures.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -111,6 +131,125 @@ TEST(ProgressGui, ACompositeFillsItsDialogPartByPart)
     composite.reset();
     PumpUntilIdleAndDeleted();
     EXPECT_EQ(OpenProgressDialog(), nullptr);
+}
+
+
+// The toolkit's own window, watched: once the armed window has shown its bar
+// at the last step of its scale or beyond, its Cancel button is pressed as a
+// click would.
+class CancelAtTheFullBar : public ProgressWindow {
+public:
+    CancelAtTheFullBar(std::unique_ptr<ProgressWindow> real, int maximum, bool armed, bool& pressed)
+        : real(std::move(real)), maximum(maximum), armed(armed), pressed(pressed)
+    {
+    }
+    bool Update(int position, const std::wstring& message) override
+    {
+        const bool going = real->Update(position, message);
+        if (!armed || pressed || position + 1 < maximum)
+            return going;
+        // The window on the screen: an earlier phase's may wait hidden for deletion.
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* dialog = dynamic_cast<wxGenericProgressDialog*>(window); dialog && dialog->IsShown()) {
+                PressButton(dialog, wxID_CANCEL);
+                pressed = true;
+            }
+        return going;
+    }
+    bool IsShown() const override { return real->IsShown(); }
+    void Repaint() override { real->Repaint(); }
+
+private:
+    std::unique_ptr<ProgressWindow> real;
+    int maximum;
+    bool armed;
+    bool& pressed;
+};
+
+class LateCancelGui : public AppTest {
+protected:
+    void SetUp() override
+    {
+        CBrenvik::GetInstance();
+        AppTest::SetUp();
+        prefs.SetBool("DisplayMM", true);
+        window = new wxFrame(nullptr, wxID_ANY, "Brenvik", wxDefaultPosition, wxSize(800, 600));
+        window->Show();
+        wxTheApp->SetTopWindow(window);
+        CBrenvik::GetInstance().ClearQueue();
+    }
+    void TearDown() override
+    {
+        SetProgressWindowFactory(nullptr);
+        wxTheApp->SetTopWindow(nullptr);
+        window->Destroy();
+        PumpUntilIdleAndDeleted();
+        CBrenvik::GetInstance().ClearQueue();
+        doc().SetGeometry(std::make_shared<CPolygonModel2>());
+        doc().SetJob(std::make_shared<CJob>());
+        AppTest::TearDown();
+    }
+    static CBrenvikDoc& doc() { return *CBrenvik::GetInstance().GetDoc(); }
+
+    wxFrame* window = nullptr;
+    TempDir dir;
+};
+
+// A Cancel pressed at the end of the work, before its result is applied,
+// throws the result away: the progress window's real Cancel button is pressed
+// right after the window of the command's last phase has shown its bar at the
+// end of its scale, and the earlier document stays.
+TEST_F(LateCancelGui, ACancelAtTheEndOfTheWorkLeavesTheEarlierDocument)
+{
+    // The document the command would replace: a box in its stock, saved as a
+    // job file for the job case.
+    auto earlier = std::make_shared<CPolygonModel2>();
+    earlier->AddObject(MakePolygonObject(kPolygonPart, BoxMesh(Point(0, 0, 0), Point(40, 30, 10))));
+    doc().SetGeometry(earlier);
+    doc().SetJob(std::make_shared<CJob>());
+    doc().GetJob()->SetStock(MakeRectStock(Point(-5, -5, 0), Point(45, 35, 10)));
+    const std::string job = dir / "earlier.bvf";
+    ASSERT_TRUE(SaveJobFile(doc(), ToWide(job)));
+    const std::string dxf = dir / "drawing.dxf";
+    std::filesystem::copy_file(std::string(DRAWING_FIXTURES_DIR) + "/mixed_part.dxf", dxf);
+    const std::string stl = dir.Write("box.stl", BinaryStl(BoxRecords(3, 2, 1)));
+
+    const struct {
+        const char* what;
+        const char* command;
+        std::string args;
+        // The phase whose window is cancelled: the last before the result is applied.
+        const char* lastPhase;
+    } cases[] = {
+        {"a drawing made into a part", "Extrude2D", R"({"filename": ")" + dxf + "\"}", "Making the part..."},
+        {"an STL model", "open_stl_file", R"({"filename": ")" + stl + R"(", "units": "mm", "no_orient": true})",
+         "Building the model"},
+        {"a job", "open_bvf_file", R"({"filename": ")" + job + "\"}", "Opening Job"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::shared_ptr<CGeometry> before = doc().GetGeometry();
+        const std::shared_ptr<CJob> jobBefore = doc().GetJob();
+        doc().MarkUnchanged();
+        doc().ClearUndo();
+        CBrenvik::GetInstance().ClearQueue();
+        bool pressed = false;
+        SetProgressWindowFactory([&](const std::wstring& title, const std::wstring& message, int maximum,
+                                     ProgressWindowStyle style) -> std::unique_ptr<ProgressWindow> {
+            return std::make_unique<CancelAtTheFullBar>(OpenToolkitProgressWindow(title, message, maximum, style),
+                                                        maximum, title == ToWide(c.lastPhase), pressed);
+        });
+        // The thickness of the part, when asked.
+        platform().dimensionAnswers = {4.0};
+        EXPECT_FALSE(RunCommandJson(c.command, c.args));
+        SetProgressWindowFactory(nullptr);
+        EXPECT_TRUE(pressed) << "the last phase's window showed the end of its bar";
+        EXPECT_EQ(doc().GetGeometry(), before) << "the earlier part stays";
+        EXPECT_EQ(doc().GetJob(), jobBefore) << "the earlier job stays";
+        EXPECT_EQ(doc().GetUndoCount(), 0u);
+        EXPECT_FALSE(FindCommand(c.command)->IsRunning());
+        EXPECT_TRUE(CBrenvik::GetInstance().GetQueue().empty()) << "nothing follows a cancelled open";
+    }
 }
 
 }  // namespace

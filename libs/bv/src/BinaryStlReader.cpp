@@ -156,12 +156,25 @@ StlReadResult ReadBinaryStlFromMemory(std::string bytes, std::vector<CFace2>& fa
     return {"", true, 0};
 }
 
+namespace {
+
+// A byte that ASCII STL text can hold: printable, a blank or a byte of UTF-8.
+bool IsStlTextByte(unsigned char c) { return c >= 0x20 || c == '\t' || c == '\n' || c == '\r'; }
+
+}  // namespace
+
 bool LooksLikeAsciiStl(std::string_view head, std::uint64_t fileSize)
 {
     if (head.size() >= kHeaderBytes) {
-        const std::uint32_t count = ReadCount(reinterpret_cast<const unsigned char*>(head.data()));
-        if (fileSize >= kHeaderBytes + std::uint64_t(kRecordBytes) * count)
+        const auto* header = reinterpret_cast<const unsigned char*>(head.data());
+        if (fileSize >= kHeaderBytes + std::uint64_t(kRecordBytes) * ReadCount(header))
             return false;
+        // Records cut short: a count that text could not spell (a count below
+        // some 150 million has a control byte) is a binary file's, whatever
+        // its header's first word says.
+        for (std::size_t i = kHeaderBytes - 4; i < kHeaderBytes; ++i)
+            if (!IsStlTextByte(header[i]))
+                return false;
     }
     std::size_t start = head.find_first_not_of(" \t\r\n");
     if (start == std::string_view::npos || head.size() - start < 5)

@@ -148,4 +148,25 @@ TEST(StlKind, SizeDecidesBeforeTheSolidWord)
     EXPECT_FALSE(LooksLikeAsciiStl(std::string(90, 'a'), 90));
 }
 
+// A binary file cut short keeps its count; many exporters begin its header with
+// "solid". It goes to the binary reader, which says where its records end.
+TEST(StlKind, TruncatedBinaryWithSolidHeaderIsBinary)
+{
+    const std::string whole =
+        BinaryStl({UnitTriangle(), UnitTriangle(0, 0, 1, 2), UnitTriangle(1, 1, 1, 3)}, -1, "solid exported");
+    const std::string ascii = "solid part\n" + AsciiFacet("0 0 1", "0 0 0", "1 0 0", "0 1 0") + "endsolid part\n";
+    const struct {
+        std::string head;
+        std::uint64_t size;
+        bool ascii;
+    } cases[] = {
+        {whole.substr(0, 84 + 50 + 20), 84 + 50 + 20, false},  // in the second record
+        {whole.substr(0, 84), 84, false},                      // no record at all
+        {whole, 84 + 2 * 50, false},                           // the file's size told apart from the head read
+        {ascii.substr(0, 84), ascii.size(), true},             // text cut at 84 bytes: its size is short too
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LooksLikeAsciiStl(c.head, c.size), c.ascii) << c.head.size() << " bytes of " << c.size;
+}
+
 }  // namespace

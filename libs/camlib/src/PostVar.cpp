@@ -67,16 +67,10 @@ bool SplitDefinition(std::string_view rest, Definition& d)
     return rest == "]";
 }
 
-// The largest scale, either sign. Machines count in millimetres, inches,
-// microns or motor steps; no unit of one is ten thousand of another. Beyond
-// it a travel or speed a machine can have prints wider than a G-code word
-// reads, and a scale near the double's range prints "inf" or hundreds of
-// digits.
-constexpr double kMaxScale = 10000.0;
-
 // The scale after its "|" read as the C library's atof reads it: the leading
-// number, 0 when there is none. False for a number that is not finite or
-// beyond kMaxScale.
+// number, 0 when there is none. False for a number that is not finite. Any
+// finite scale is a machine's own count (motor steps per inch run to tens of
+// thousands), so none is refused for its size.
 bool ReadScale(std::string_view text, double& scale)
 {
     scale = 0.0;
@@ -96,7 +90,7 @@ bool ReadScale(std::string_view text, double& scale)
     }
     if (r.ec == std::errc::invalid_argument)
         return true;  // no number: 0
-    if (r.ec != std::errc() || !(magnitude <= kMaxScale))
+    if (r.ec != std::errc() || !std::isfinite(magnitude))
         return false;
     scale = negative ? -magnitude : magnitude;
     return true;

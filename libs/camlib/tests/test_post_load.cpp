@@ -53,8 +53,8 @@ TEST_P(PostLoadTest, EveryMessageWithItsLineNumber)
         {comments + "FORMAT = [Q|@|Q|1.3|1]\n", "Post Processor Error in line 5: No Variable Named \"Q\".\n"},
         {"FORMAT = [FILENAME|@|F|1.3|1]\n", "Post Processor Error in line 1: No Variable Named \"FILENAME\".\n"},
         {"FORMAT = [X|@|X|1.3|inf]\n", "Post Processor Error in line 1: Bad Variable Format\n"},
-        {"FORMAT = [X|@|X|1.3|1e308]\n", "Post Processor Error in line 1: Bad Variable Format\n"},
-        {"FORMAT = [X|@|X|1.3|-1e300]\n", "Post Processor Error in line 1: Bad Variable Format\n"},
+        {"FORMAT = [X|@|X|1.3|1e999]\n", "Post Processor Error in line 1: Bad Variable Format\n"},
+        {"FORMAT = [X|@|X|1.3|nan]\n", "Post Processor Error in line 1: Bad Variable Format\n"},
         {"FEED_RATE_MOVE = G1\nSTART = " + std::string(Post::kMaxLineLength, 'x') + "\n",
          "Post Processor Error: Line 2 is invalid."},
     };
@@ -109,6 +109,9 @@ TEST_P(PostLoadTest, TrimmingAndQuotes)
     // No blanks beside "=".
     Post post = LoadedPost("FEED_RATE_MOVE=G1 [X] [Y] [Z]\nUNITS=mm\n");
     EXPECT_EQ(post.Feed(1, 2, 3), "G1 X1.000 Y2.000 Z3.000\n");
+    // A machine counted in motor steps per inch.
+    Post steps = LoadedPost("FEED_RATE_MOVE = G1 [X]\nUNITS = inch\nFORMAT = [X|@|X|1.0|25400]\n");
+    EXPECT_EQ(steps.Feed(0.5, 0, 0), "G1 X12700\n");
 }
 
 TEST_P(PostLoadTest, KeysThatCollectReplaceOrSet)

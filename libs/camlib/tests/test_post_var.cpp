@@ -179,10 +179,8 @@ TEST_P(PostVarTest, DefaultsAndRefusedDefinitions)
     v.SetValue(1.5);
     for (const char* bad : {"[X|@|X||1.0]", "X|@|X|1.3|1.0", "[X|@|X|1.3|1.0", "[|@|X|1.3|1.0]",
                             "[X|!|X|1.3|1.0]", "[X|@|X|1.33|1.0]", "[X|@|X-|1.3|1.0]", "[X|@|X|1.3|inf]",
-                            "[X|@|X|1.3|nan]", "[X|@|X|1.3|1e999]", "[X|@|X|1.3|infinity]", "[X Y|@|X|1.3]",
-                            // finite, but X10 would print as "Xinf" or with hundreds of digits
-                            "[X|@|X|1.3|1e308]", "[X|@|X|1.3|-1e300]", "[X|@|X|1.3|10000.5]",
-                            "[X|@|X|1.3|0x1p600]"}) {
+                            "[X|@|X|1.3|nan]", "[X|@|X|1.3|1e999]", "[X|@|X|1.3|-1e999]",
+                            "[X|@|X|1.3|infinity]", "[X|@|X|1.3|-inf]", "[X Y|@|X|1.3]"}) {
         EXPECT_FALSE(v.ReadFormat(bad)) << bad;
         EXPECT_EQ(v.GetName(), "X");
         EXPECT_EQ(v.GetValue(), 1.5);
@@ -242,6 +240,28 @@ TEST_P(PostVarTest, ScaleReadsWhateverTheLocale)
     PostVar inch("[X|@|X|1.4|0.0393701]");
     EXPECT_EQ(inch.ForceOutput(25.4), "X1.0000");
     EXPECT_EQ(inch.ForceOutput(100), "X3.9370");
+}
+
+// A scale is a machine's own count, however large: motor steps per inch run to
+// tens of thousands. Only a scale that is no number at all is refused.
+TEST_P(PostVarTest, AnyFiniteScaleIsRead)
+{
+    const struct {
+        const char* definition;
+        double value;
+        const char* printed;
+    } cases[] = {
+        {"[X|@|X|1.3|25400]", 1.5, "X38100.000"},
+        {"[X|@|X|1.0|10000.5]", 2, "X20001"},
+        {"[X|@|X|1.0|-250000]", 0.5, "X-125000"},
+        {"[X|@|X|1.3|1e300]", 1e-300, "X1.000"},
+        {"[X|@|X|1.3|0x1p600]", 0x1p-600, "X1.000"},
+    };
+    for (const auto& c : cases) {
+        PostVar v;
+        ASSERT_TRUE(v.ReadFormat(c.definition)) << c.definition;
+        EXPECT_EQ(v.ForceOutput(c.value), c.printed) << c.definition;
+    }
 }
 
 // A positive feed the format would print as zeros is raised to the least it

@@ -3,6 +3,7 @@
 #include <wx/app.h>
 #include <wx/intl.h>
 
+#include "CommandStack.h"
 #include "MainFrame.h"
 #include "RegionEditorHooks.h"
 #include "brenvik/BrenvikDoc.h"
@@ -74,6 +75,12 @@ void CCMDDefineBoundary::ChooseRegionType()
     RegionTypeActions actions{[this] { return RegionListLabels(*job); }, [this] { ClearRegions(); },
                               [this](int entry) { DeleteRegion(entry); }};
     const int code = hooks.chooseKind(actions);
+    // The program closing while the question was open ended the editing: a
+    // close is a cancel, never a pick.
+    if (!IsRunning() || IsProgramClosing()) {
+        EndEditing();
+        return;
+    }
     const RegionKind kind = RegionKindOf(code);
     if (kind.shape == RegionShape::None) {
         EndEditing();

@@ -14,6 +14,7 @@
 #include "camlib/CamSetup.h"
 #include "camlib/GuiPlatform.h"
 #include "camlib/MachineOp.h"
+#include "gui/EscapeCloses.h"
 #include "camlib/Translate.h"
 
 namespace {
@@ -82,6 +83,7 @@ InspectDialog::InspectDialog(wxWindow* parent, CCMDInspectToolpath& command) : c
         wxCommandEvent event;
         OnDone(event);
     });
+    MakeEscapeClose(this);
     RefreshList();
 }
 

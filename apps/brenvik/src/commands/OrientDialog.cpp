@@ -21,6 +21,7 @@
 #include "commands/CMDOrientGeometry.h"
 #include "commands/OrientChoice.h"
 #include "commands/XrcDialogResource.h"
+#include "gui/EscapeCloses.h"
 #include "gui/FormFields.h"
 
 namespace {
@@ -103,8 +104,9 @@ OrientDialog::OrientDialog(wxWindow* parent, CCMDOrientGeometry& command) : comm
     for (int code = 0; code < kOrientationCount; ++code)
         sides[code]->Bind(wxEVT_RADIOBUTTON, [this, code](wxCommandEvent&) { OnSide(code); });
     sides[kOrientTop]->SetValue(true);
-    // The close box hides the dialog like OK, which ends the command's loop.
+    // The close box, and Escape, hide the dialog like OK, which ends the command's loop.
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Hide(); });
+    MakeEscapeClose(this);
 }
 
 void OrientDialog::ShowSizes(CBrenvikDoc* doc)

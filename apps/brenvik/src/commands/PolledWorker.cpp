@@ -1,5 +1,6 @@
 #include "PolledWorker.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -19,6 +20,7 @@
 namespace {
 
 constexpr double kDisplayScale = 1000.0;
+constexpr unsigned kLastRunningPosition = 999;
 
 class EndSignal {
 public:
@@ -50,9 +52,11 @@ PolledRun RunPolled(bvProgressBar& display, const std::shared_ptr<bv::progress>&
     bv::MemoryWatch watch(progress);
     EndSignal end;
     std::exception_ptr failure;
-    std::thread worker([&work, &end, &failure] {
+    std::thread worker([&work, &end, &failure, &progress] {
         try {
             work();
+            // Work that returned is complete, whatever its last fraction.
+            progress->MarkDone();
         } catch (...) {
             failure = std::current_exception();
         }
@@ -76,7 +80,11 @@ PolledRun RunPolled(bvProgressBar& display, const std::shared_ptr<bv::progress>&
     bool ended = false;
     for (;;) {
         bv::progress::text_ptr text;
-        const unsigned position = static_cast<unsigned>(progress->GetFraction(text) * kDisplayScale);
+        // Short of the end while the run goes on: at its end the window takes
+        // itself for finished and hides, and a Cancel pressed on the way
+        // would go unheard.
+        const unsigned position =
+            std::min(static_cast<unsigned>(progress->GetFraction(text) * kDisplayScale), kLastRunningPosition);
         if (run.cancelled) {
             // Updated on, so the window keeps answering while the work stops.
             display.Update(position);
@@ -98,6 +106,10 @@ PolledRun RunPolled(bvProgressBar& display, const std::shared_ptr<bv::progress>&
         ended = end.WaitForEnd(intervalMs);
     }
     worker.join();
+    // The window's answer once the work has ended, read as it shows the end:
+    // a Cancel pressed before the caller takes the result throws it away.
+    if (!run.cancelled && !display.Update(static_cast<unsigned>(progress->GetFraction() * kDisplayScale)))
+        run.cancelled = true;
     watch.Finish();
     // Memory, whether watched or failing an allocation, is named as such
     // rather than as a cancel or in the library's words: work the watch

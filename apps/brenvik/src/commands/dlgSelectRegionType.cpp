@@ -10,6 +10,7 @@
 
 #include "AppFolders.h"
 #include "MainFrame.h"
+#include "gui/EscapeCloses.h"
 #include "gui/PopupMenus.h"
 
 wxDEFINE_EVENT(EVT_DELETE_REGION, wxCommandEvent);
@@ -106,6 +107,8 @@ void dlgSelectRegionType::CreateControls()
     row->Add(new wxButton(this, ID_REGION_DONE, wxGetTranslation("Done")), 0, wxALIGN_CENTER_VERTICAL | wxALL,
              border);
     list->Bind(wxEVT_RIGHT_DOWN, &dlgSelectRegionType::OnListRightDown, this);
+    // Escape, like the close box, ends the question as Done does: no region type.
+    MakeEscapeClose(this);
     // A missing picture leaves its button with only its tool tip.
     for (int i = 0; i < 8; ++i) {
         const wxImage image = LoadImage(kKinds[i].image);

@@ -15,6 +15,7 @@
 #include "DimensionValidator.h"
 #include "DimensionValidatorPolicy.h"
 #include "Preferences.h"
+#include "gui/EscapeCloses.h"
 #include "gui/FieldWidth.h"
 
 namespace {
@@ -102,6 +103,8 @@ void CdlgAddSupports::CreateControls()
     auto* done = new wxButton(this, kDoneId, wxGetTranslation("Done"));
     box->Add(done, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, FromDIP(5));
     done->Bind(wxEVT_BUTTON, &CdlgAddSupports::OnDone, this);
+    // The close box and Escape end the placing as Done does.
+    MakeEscapeClose(this);
 }
 
 void CdlgAddSupports::OnDone(wxCommandEvent&) { Hide(); }

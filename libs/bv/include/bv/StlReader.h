@@ -51,5 +51,6 @@ bool ReadAsciiStlFromMemory(std::string_view text, std::vector<CFace2>& faces, s
                             bv::progress* progress = nullptr);
 
 // The importer's choice of reader: binary when the size holds the counted
-// records, else ASCII when the bytes start with "solid", else binary.
+// records or when the count's bytes are not text (records cut short), else
+// ASCII when the bytes start with "solid", else binary.
 bool LooksLikeAsciiStl(std::string_view head, std::uint64_t fileSize);
