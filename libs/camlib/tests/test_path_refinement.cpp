@@ -33,7 +33,7 @@ ProjectedPointList MakeList(PointHeap& heap, const cam::DropCutterTarget& target
     return list;
 }
 
-std::vector<double> Xs(const ProjectedPointList& list)
+std::vector<double> RefinedXs(const ProjectedPointList& list)
 {
     std::vector<double> xs;
     for (ProjectedPoint* p : list)
@@ -79,7 +79,7 @@ TEST(RefinePointList, ShortListIsLeftAloneAndComplete)
     ProjectedPointList list = MakeList(heap, target, {0, 10, 20});
     auto prog = bv::progress::Create();
     EXPECT_TRUE(RefinePointList(&target, heap, list, 0.5, kRefineBall, -100, prog));
-    EXPECT_EQ(Xs(list), (std::vector<double>{0, 10, 20}));
+    EXPECT_EQ(RefinedXs(list), (std::vector<double>{0, 10, 20}));
     EXPECT_EQ(prog->GetFraction(), 1.0);
 }
 
@@ -89,7 +89,7 @@ TEST(RefinePointList, LevelListGainsPointsOnlyAtItsEnds)
     PointHeap heap = PointHeap::Create();
     ProjectedPointList list = MakeList(heap, target, Range(0, 10, 10));
     RefinePointList(&target, heap, list, 1.0, kRefineBall, -100, bv::progress::Create());
-    EXPECT_EQ(Xs(list), (std::vector<double>{0, 1.25, 2.5, 5, 10, 20, 30, 40, 50, 60, 70, 80, 85, 87.5, 88.75, 90}));
+    EXPECT_EQ(RefinedXs(list), (std::vector<double>{0, 1.25, 2.5, 5, 10, 20, 30, 40, 50, 60, 70, 80, 85, 87.5, 88.75, 90}));
 }
 
 TEST(RefinePointList, CornerOfShortSegmentsIsNeverRefined)
@@ -266,7 +266,7 @@ TEST(RefinePointList, CliffFarFromTheOriginEndsAtTheFloatsSpacing)
         ProjectedPointList list = MakeList(heap, target, Range(c.cliff - 1.0, 0.05, 41));
         RefinePointList(&target, heap, list, 0.001 / GetSampleDivisor(), c.flat ? flat : kRefineBall, -100,
                         bv::progress::Create());
-        const std::vector<double> xs = Xs(list);
+        const std::vector<double> xs = RefinedXs(list);
         EXPECT_TRUE(std::is_sorted(xs.begin(), xs.end()));
         // The cliff is met within a float step or two.
         std::vector<const ProjectedPoint*> points;
@@ -288,7 +288,7 @@ TEST(RefinePointList, ParallelRefinementKeepsAnOrderedListAndIsRepeatable)
         PointHeap heap = PointHeap::Create();
         ProjectedPointList list = MakeList(heap, target, Range(0, 0.3, 5000));
         RefinePointList(&target, heap, list, 0.01, kRefineBall, -100, bv::progress::Create());
-        std::vector<double> xs = Xs(list);
+        std::vector<double> xs = RefinedXs(list);
         int backward = 0;
         for (auto it = list.end(); it != list.begin(); --it)
             ++backward;
