@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -153,34 +154,18 @@ TEST(WorkerProcess, TheFramesHeldHereCountWithTheWorker)
 }
 
 // A process that dies without ending its worker, as a crash would, takes the
-// worker with it: nothing is left running on a file no one waits for.
+// worker with it: nothing is left running on a file no one waits for. The
+// process that dies is a worker itself, so that nothing here runs in a copy
+// of this threaded test program.
 TEST(WorkerProcess, AWorkerEndsWhenItsParentDies)
 {
-    int report[2];
-    ASSERT_EQ(::pipe(report), 0);
-    const pid_t parent = ::fork();
-    ASSERT_GE(parent, 0);
-    if (parent == 0) {
-        ::close(report[0]);
-        bv::WorkerRun run;
-        run.program = TEST_WORKER_PROGRAM;
-        run.arguments = {"pid-then-wait"};
-        // The worker's pid, handed on; then this process dies at once.
-        run.frame = [&](char, std::string_view pid) {
-            if (::write(report[1], pid.data(), pid.size()) > 0)
-                std::_Exit(0);
-            std::_Exit(1);
-        };
-        bv::RunWorker(run);
-        std::_Exit(1);
-    }
-    ::close(report[1]);
-    char text[32] = {};
-    const ssize_t got = ::read(report[0], text, sizeof text - 1);
-    ::close(report[0]);
-    ::waitpid(parent, nullptr, 0);
-    ASSERT_GT(got, 0);
-    const std::string pid(text, static_cast<std::size_t>(got));
+    std::string pid;
+    bv::WorkerRun run;
+    run.program = TEST_WORKER_PROGRAM;
+    run.arguments = {"start-worker-then-die", TEST_WORKER_PROGRAM};
+    run.frame = [&](char, std::string_view got) { pid = got; };
+    EXPECT_STREQ(bv::WorkerEndingName(bv::RunWorker(run).ending), "finished");
+    ASSERT_FALSE(pid.empty());
     // Ended by the system, then reaped by whichever process adopted it.
     for (int round = 0; round < 200 && Running(pid); ++round)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

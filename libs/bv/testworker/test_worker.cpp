@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bv/platform/WorkerProcess.h"
@@ -114,6 +115,19 @@ int main(int argc, char** argv)
         const std::string pid = std::to_string(::getpid());
         bv::WriteWorkerFrame('T', pid);
         WaitToBeEnded();
+    }
+    if (task == "start-worker-then-die") {
+        // Starts this program again as a worker of its own, hands its pid on,
+        // and dies at once, as a crash would, without ending it.
+        bv::WorkerRun run;
+        run.program = words.size() > 1 ? words[1] : std::string();
+        run.arguments = {"pid-then-wait"};
+        run.frame = [](char, std::string_view pid) {
+            bv::WriteWorkerFrame('T', pid);
+            std::_Exit(bv::kWorkerFinished);
+        };
+        bv::RunWorker(run);
+        return bv::kWorkerBadStart;
     }
     return bv::kWorkerBadStart;
 }
