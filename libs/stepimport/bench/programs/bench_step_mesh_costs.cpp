@@ -20,6 +20,7 @@
 #include <malloc.h>
 #include <spdlog/sinks/null_sink.h>
 #include <spdlog/spdlog.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -211,19 +212,31 @@ void RunCase(const Case& c)
 
 }  // namespace
 
+// Each case runs in a program of its own, this one started again with the
+// case's name alone, so that its peak memory is its own.
 int main(int argc, char** argv)
 {
     spdlog::set_level(spdlog::level::off);
-    for (const Case& c : kCases) {
-        bool wanted = argc == 1;
+    const auto named = [&](const Case& c) {
         for (int i = 1; i < argc; ++i)
-            wanted = wanted || std::strcmp(argv[i], c.name) == 0;
-        if (!wanted)
+            if (std::strcmp(argv[i], c.name) == 0)
+                return true;
+        return argc == 1;
+    };
+    if (argc == 2) {
+        for (const Case& c : kCases)
+            if (named(c))
+                RunCase(c);
+        return 0;
+    }
+    for (const Case& c : kCases) {
+        if (!named(c))
             continue;
-        const pid_t child = ::fork();
-        if (child == 0) {
-            RunCase(c);
-            std::_Exit(0);
+        char* const args[] = {argv[0], const_cast<char*>(c.name), nullptr};
+        pid_t child = 0;
+        if (::posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, args, environ) != 0) {
+            std::perror("posix_spawn");
+            return 1;
         }
         int status = 0;
         ::waitpid(child, &status, 0);
