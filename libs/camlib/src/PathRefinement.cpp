@@ -280,13 +280,19 @@ bool RefineFibre(const cam::DropCutterTarget* target, std::vector<ProjectedPoint
 
 double RefineFibreMaxPieces(double run, double tol, double slack)
 {
-    // Segment halves a piece longer than tol, or splits it once at its
-    // midpoint when the halves would not be halved again: either way it ends
-    // in pieces no longer than tol.
-    double pieces = 1.0, length = run;
+    // Segment inserts at most one point into a piece longer than tol, and
+    // halves it, or splits it once at its midpoint when the halves would not
+    // be halved again: a level of halving holds at most 2^depth pieces, none
+    // longer than half its parent and the rounding. The pieces of one level
+    // do not overlap, so no more of them than run / tol are longer than tol
+    // however the rounding shares the interval out: far from the origin,
+    // where a float step is near tol, that caps what the levels below add.
+    const double longer = std::floor(run / tol) + 1.0;
+    double inserted = 0.0, pieces = 1.0, length = run;
     for (int depth = 0; depth < kMaxFibreDepth && length + slack > tol; ++depth) {
+        inserted += std::min(pieces, longer);
         pieces *= 2.0;
         length /= 2.0;
     }
-    return pieces;
+    return inserted + 1.0;
 }

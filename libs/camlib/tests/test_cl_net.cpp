@@ -460,3 +460,26 @@ TEST(ClNet, SteepGroundTheComputerCannotRefineIsRefusedWithTheNetUnbuilt)
     EXPECT_TRUE(net.yFibres.empty());
     EXPECT_FALSE(net.IsBuilt());
 }
+
+// A flat box along the far half of a router sheet, its net at the figures the
+// waterline, pencil and composite finishes ask for at the finest tolerance (a
+// 3 mm flat end mill): its walls are steep between two samples of every
+// column, and there a float step of x is longer than the refinement length.
+// A desktop admits it, and the refined net stays within what was asked for.
+TEST(ClNet, FlatBoxOnTheFarHalfOfASheetAtTheFinestToleranceIsAdmitted)
+{
+    const cl_cutter flat3(1.5, 1.5, 0, 31, 1.5, 0);
+    const double x0 = 1440, x1 = 2440;
+    auto g = cltest::MakeGrid(cltest::MakeBoxOnFloor(x0, 0, x1, 20, 0, 10), 2 * flat3.GetMaxRadius());
+    const BoundingBox box({x0 - 8, -8, 0}, {x1 + 8, 28, 10});
+    const double spacing = std::max(flat3.RadiusAtHeight(kFinest) / std::sqrt(2.0), 2 * kFinest);
+    const bv::ScopedComputerMemory desktop(16ull << 30);
+    cl_net net(kFinest);
+    long long held = 0;
+    {
+        CountingAllBytes counting;
+        ASSERT_TRUE(BuildQuietly(net, g, box, spacing, kFinest / 5, flat3, box.min.z, kFinest / 5));
+        held = counting.PeakBytes();
+    }
+    EXPECT_LE(static_cast<double>(held), net.GetMemoryEstimate());
+}

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include "../src/ChainRefinement.h"
@@ -379,6 +380,44 @@ TEST(RefineFibre, SteepFaceMakesTheMostPiecesOfEveryInterval)
     }
     // A piece a rounding longer than the length is halved once more.
     EXPECT_EQ(RefineFibreMaxPieces(1.0, 0.5, 1e-9), 4);
+}
+
+// The same face at the net's finest figures (samples 0.0774 apart, a length of
+// 0.0002) near the origin and at a sheet's and the largest stock's far end,
+// where a float step of x is longer than the length and the rounding slack
+// would let the halving bound run to the deepest level: the bound still holds
+// every interval's pieces, and is not many times the most the face makes.
+TEST(RefineFibre, SteepFaceFarFromTheOriginStaysNearItsBound)
+{
+    const double spacing = 0.0774, tol = 0.0002;
+    for (double x0 : {0.0, 2400.0, 9960.0}) {
+        cltest::HeightTarget target([x0](double x, double) { return 20.0 * (x - x0); });
+        std::vector<ProjectedPoint> f;
+        for (int k = 0; k < 9; ++k) {
+            ProjectedPoint p(Point(x0 + k * spacing, 0, -100));
+            target.DropCutter(p, kRefineBall, 0);
+            f.push_back(p);
+        }
+        const std::vector<ProjectedPoint> samples = f;
+        // The slack the net allows for the rounding of its midpoints.
+        const double slack = 4.0 * std::numeric_limits<float>::epsilon() * std::max(std::fabs(x0) + 1.0, 1.0);
+        ASSERT_TRUE(RefineFibre(&target, f, tol, kRefineBall, -100, 0.0001, 1e-9, bv::progress::Create()));
+        double most = 0.0, bound = 0.0;
+        std::size_t at = 0;
+        for (std::size_t k = 0; k + 1 < samples.size(); ++k) {
+            const double run = static_cast<double>(samples[k + 1].p.x) - samples[k].p.x;
+            std::size_t next = at;
+            while (next < f.size() && f[next].p.x < samples[k + 1].p.x)
+                ++next;
+            const double pieces = static_cast<double>(next - at);
+            at = next;
+            const double allowed = RefineFibreMaxPieces(run, tol, slack);
+            EXPECT_LE(pieces, allowed) << "x0 " << x0 << " interval " << k;
+            most = std::max(most, pieces);
+            bound = std::max(bound, allowed);
+        }
+        EXPECT_LE(bound, 8.0 * most) << "x0 " << x0 << ": the most an interval made is " << most;
+    }
 }
 
 // A wall whose foot and top lie either side of the chord between two samples,

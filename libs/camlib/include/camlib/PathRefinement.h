@@ -40,5 +40,6 @@ bool RefineFibre(const cam::DropCutterTarget* target, std::vector<ProjectedPoint
 // The most pieces RefineFibre makes of one interval of a fibre, `run` long in
 // XY: halving stops once a piece is no longer than tol, and 14 levels below a
 // sample. `slack` is how much longer than half its parent a piece may come
-// out, where the midpoints are rounded to the fibre's float coordinates.
+// out, where the midpoints are rounded to the fibre's float coordinates; a
+// level of halving adds no more points than run / tol, whatever the slack.
 double RefineFibreMaxPieces(double run, double tol, double slack);
