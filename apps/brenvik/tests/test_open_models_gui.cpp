@@ -188,8 +188,15 @@ TEST_F(OpenModelsGui, StepNamesItsPhasesAndRefusesOnlyWhatTheComputerCannotHold)
     ASSERT_EQ(platform().shown.size(), 1u);
     EXPECT_EQ(platform().shown[0].title, L"STEP Load Error");
     const std::wstring& message = platform().shown[0].message;
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // A sanitizer's runtime alone holds most of the worker's room on a
+    // computer of 128 MB: the worker is ended by its limit, which names
+    // memory, before the estimate is made.
+    EXPECT_EQ(message.rfind(L"sphere.step needs ", 0), 0u) << message;
+#else
     EXPECT_EQ(message.rfind(L"sphere.step needs about ", 0), 0u) << message;
     EXPECT_NE(message.find(L" MB for its mesh; this computer has 128 MB.\n"), std::wstring::npos) << message;
+#endif
     EXPECT_EQ(message.find(L"too large"), std::wstring::npos) << message;
     EXPECT_EQ(doc()->GetGeometry(), nullptr);
     ASSERT_FALSE(log->messages.empty());
