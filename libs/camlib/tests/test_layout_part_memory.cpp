@@ -1,7 +1,8 @@
 // The parts of drawings whose layout makes their caps hard (squares sharing
-// one corner, one long spiral ring, tall slots side by side): what making the
-// part holds grows with the drawing and stays within the estimate it is
-// refused by, which names the need within a small factor.
+// one corner, one long spiral ring, tall slots side by side, circles of a
+// thousand points each about one middle): what making the part holds grows
+// with the drawing and stays within the estimate it is refused by, which
+// names the need within a small factor.
 #include <gtest/gtest.h>
 
 #include "../../bv/tests/layout_drawings.h"
@@ -41,6 +42,8 @@ TEST(LayoutPartMemory, GrowsWithTheDrawingAndStaysWithinTheEstimate)
         {"squares at one corner", fixtures::CornerSquares(300), fixtures::CornerSquares(1200)},
         {"a spiral ring", fixtures::SpiralBand(4000), fixtures::SpiralBand(16000)},
         {"tall slots", fixtures::TallSlots(750), fixtures::TallSlots(3000)},
+        {"concentric circles of many points", fixtures::ConcentricCircles(100, 1024),
+         fixtures::ConcentricCircles(400, 1024)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
