@@ -49,7 +49,7 @@ std::shared_ptr<bvPolygonObject> MakeDrawingPart(const std::vector<CPolyline>& o
     std::size_t points = 0;
     for (const CPolyline& outline : outlines)
         points += static_cast<std::size_t>(outline.Size());
-    bv::RequireMemory(static_cast<double>(points) * bv::kExtrusionBytesPerPoint +
+    bv::RequireMemory(static_cast<double>(points) * bv::ExtrusionBytesPerPoint(points) +
                           static_cast<double>(CountOutlineCorners(outlines, GetEdgeAngle())) *
                               bv::kPartEdgeBytesPerCorner,
                       "The part", "for its mesh and edges");

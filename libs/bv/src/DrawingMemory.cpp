@@ -1,8 +1,21 @@
 #include "bv/DrawingMemory.h"
 
+#include <algorithm>
+
 #include "bv/MemoryNeed.h"
+#include "bv/PolygonObject.h"
 
 namespace bv {
+
+double ExtrusionBytesPerPoint(std::size_t points)
+{
+    // A part has some four faces a point (two a point in the walls, about one
+    // in each cap) and never fewer than three, which is taken here: its edges
+    // are counted unless the faces are surely past the limit.
+    const double faces = 3.0 * static_cast<double>(points);
+    const bool edges = GetShowEdges() && faces <= static_cast<double>(std::max(0, GetEdgeTriangleLimit()));
+    return kExtrusionBytesPerPoint + (edges ? kExtrusionEdgeBytesPerPoint : 0.0);
+}
 
 DrawingPointTally::DrawingPointTally(double heldBytes) : heldBytes_(heldBytes) {}
 

@@ -72,7 +72,7 @@ bool RingNeighbours(const RingEdge& e, const RingEdge& f)
 double ExtrusionBytes(const ExtrusionLoad& load)
 {
     return static_cast<double>(load.outlines) * bv::kExtrusionBytesPerOutline +
-           static_cast<double>(load.points + load.cutPoints) * bv::kExtrusionBytesPerPoint +
+           static_cast<double>(load.points + load.cutPoints) * bv::ExtrusionBytesPerPoint(load.points + load.cutPoints) +
            static_cast<double>(load.crossings) * bv::kExtrusionBytesPerCrossing;
 }
 

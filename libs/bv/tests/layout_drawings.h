@@ -2,8 +2,8 @@
 // Drawings whose layout, more than their size, makes their caps hard to
 // tessellate: squares sharing one corner (their sides overlapping along both
 // axes), rectangles standing on one base line, one long ring winding as a
-// square spiral, and tall slots side by side. Each with the area the odd
-// rule fills.
+// square spiral, tall slots side by side, and circles about one middle.
+// Each with the area the odd rule fills.
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -24,6 +24,24 @@ inline CPolyline ClosedOutline(const std::vector<std::pair<double, double>>& poi
         outline.Add(Point(x, y, 0));
     outline.Add(outline.First());
     return outline;
+}
+
+// Circles about one middle, 1 apart, each of `points` points (as a reader
+// flattening curves finely makes them).
+inline LayoutDrawing ConcentricCircles(int count, int points)
+{
+    LayoutDrawing d;
+    for (int i = 1; i <= count; ++i) {
+        std::vector<std::pair<double, double>> ring;
+        for (int k = 0; k < points; ++k) {
+            const double a = 2 * M_PI * k / points;
+            ring.emplace_back(i * std::cos(a), i * std::sin(a));
+        }
+        d.outlines.push_back(ClosedOutline(ring));
+        const double ringArea = 0.5 * points * i * i * std::sin(2 * M_PI / points);
+        d.area += ((count - i) % 2 == 0 ? 1 : -1) * ringArea;
+    }
+    return d;
 }
 
 // Squares of sides 0.5, 1, 1.5, ... sharing their lower left corner.

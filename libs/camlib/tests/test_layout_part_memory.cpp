@@ -1,7 +1,8 @@
 // The parts of drawings whose layout makes their caps hard (squares sharing
-// one corner, one long spiral ring, tall slots side by side): what making the
-// part holds grows with the drawing and stays within the estimate it is
-// refused by, which names the need within a small factor.
+// one corner, one long spiral ring, tall slots side by side, circles of a
+// thousand points each about one middle): what making the part holds grows
+// with the drawing and stays within the estimate it is refused by, which
+// names the need within a small factor.
 #include <gtest/gtest.h>
 
 #include "../../bv/tests/layout_drawings.h"
@@ -32,24 +33,43 @@ Held MakeLayoutPart(const std::vector<CPolyline>& outlines)
     return held;
 }
 
+// The part's edges are found only below a count of faces, and cost more than
+// its mesh; past it the estimate names the mesh's need alone, closely.
+struct EdgeTriangleLimitFor {
+    explicit EdgeTriangleLimitFor(int limit) : kept(GetEdgeTriangleLimit())
+    {
+        if (limit > 0)
+            SetEdgeTriangleLimit(limit);
+    }
+    ~EdgeTriangleLimitFor() { SetEdgeTriangleLimit(kept); }
+    int kept;
+};
+
 TEST(LayoutPartMemory, GrowsWithTheDrawingAndStaysWithinTheEstimate)
 {
     const struct {
         const char* what;
         fixtures::LayoutDrawing small, large;
+        int edgeTriangleLimit = 0;  // 0: as set
+        double within = 8;
     } cases[] = {
         {"squares at one corner", fixtures::CornerSquares(300), fixtures::CornerSquares(1200)},
         {"a spiral ring", fixtures::SpiralBand(4000), fixtures::SpiralBand(16000)},
         {"tall slots", fixtures::TallSlots(750), fixtures::TallSlots(3000)},
+        {"concentric circles of many points", fixtures::ConcentricCircles(100, 1024),
+         fixtures::ConcentricCircles(400, 1024)},
+        {"concentric circles past the edge triangle limit", fixtures::ConcentricCircles(100, 1024),
+         fixtures::ConcentricCircles(400, 1024), 1000, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        const EdgeTriangleLimitFor limit(c.edgeTriangleLimit);
         const Held small = MakeLayoutPart(c.small.outlines);
         const Held large = MakeLayoutPart(c.large.outlines);
         EXPECT_LE(large.peak, 4 * 1.5 * small.peak) << small.peak << " " << large.peak;
         for (const Held& held : {small, large}) {
             EXPECT_LE(held.peak, held.estimate) << held.peak;
-            EXPECT_LE(held.estimate, 8 * held.peak) << held.peak;
+            EXPECT_LE(held.estimate, c.within * held.peak) << held.peak;
         }
     }
 }

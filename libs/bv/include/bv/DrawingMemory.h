@@ -35,12 +35,22 @@ inline constexpr double kSvgBytesPerFileByte = 24.0;
 inline constexpr double kSvgBytesPerPath = 192.0;
 // One point of the outlines through the extrusion: the tessellator's mesh,
 // the cap and wall faces (four a point, 48 bytes each), the welded mesh
-// object, its edges and the outlines kept at the bottom and the top.
-// Counted allocation by allocation at their peak: some 950 bytes a point for
-// slots side by side, 1,170 for concentric circles, 900 for tiny triangles
-// besides what each outline costs. Where the caps are cut into pieces, the
-// points the cuts add count as points too (known once they are cut).
-inline constexpr double kExtrusionBytesPerPoint = 1400.0;
+// object and the outlines kept at the bottom and the top. Where the caps are
+// cut into pieces, the points the cuts add count as points too (known once
+// they are cut). Measured at the process's peak past the edge triangle limit
+// (where no edges are found): 366 bytes a point for 4,000 to 8,000 circles of
+// some 1,500 points each (3 to 7 M points), 484 counted allocation by
+// allocation for 400 circles of 1,024 points.
+inline constexpr double kExtrusionBytesPerPoint = 640.0;
+// One point's share of the edges found on the part's mesh (its polylines
+// found, joined and kept with their identifiers), only where the part has
+// fewer faces than the edge triangle limit. With it, counted allocation by
+// allocation: some 950 bytes a point for slots side by side, 1,000 for
+// concentric circles, 900 for tiny triangles besides what each outline costs.
+inline constexpr double kExtrusionEdgeBytesPerPoint = 760.0;
+// What one point of a part of so many points costs: its edges counted only
+// where they are found.
+double ExtrusionBytesPerPoint(std::size_t points);
 // One outline through the extrusion besides its points: its copies' records
 // and blocks, at the bottom and the top of the part too.
 inline constexpr double kExtrusionBytesPerOutline = 1024.0;
