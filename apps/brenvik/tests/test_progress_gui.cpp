@@ -30,10 +30,13 @@
 #include "bv/PolygonObjectUtils.h"
 #include "bv/progress.h"
 #include "bv/str.h"
+#include "camlib/CamSetup.h"
 #include "camlib/Stock.h"
+#include "commands/CMDInspectToolpath.h"
 #include "dialog_driver.h"
 #include "stl_fixtures.h"
 #include "temp_dir.h"
+#include "test_ops.h"
 
 namespace {
 
@@ -181,6 +184,7 @@ protected:
     void TearDown() override
     {
         SetProgressWindowFactory(nullptr);
+        CCMDInspectToolpath::SetServices(nullptr);
         wxTheApp->SetTopWindow(nullptr);
         window->Destroy();
         PumpUntilIdleAndDeleted();
@@ -213,6 +217,20 @@ TEST_F(LateCancelGui, ACancelAtTheEndOfTheWorkLeavesTheEarlierDocument)
     const std::string dxf = dir / "drawing.dxf";
     std::filesystem::copy_file(std::string(DRAWING_FIXTURES_DIR) + "/mixed_part.dxf", dxf);
     const std::string stl = dir.Write("box.stl", BinaryStl(BoxRecords(3, 2, 1)));
+    // An operation still to calculate, whose toolpath a cancelled calculation
+    // must not leave behind; the whole stock is machined, so no margin is asked.
+    auto op = std::make_shared<TestOp3D>();
+    op->tool = MakeTestTool(1, 2.0);
+    doc().GetJob()->GetSetup(0)->AddOp(op);
+    doc().GetJob()->SetMachineWholeStock(true);
+    // Calculated toolpaths are inspected in a dialog, which must not open.
+    bool inspected = false;
+    InspectServices services;
+    services.openDialog = [&inspected] {
+        inspected = true;
+        return false;
+    };
+    CCMDInspectToolpath::SetServices(&services);
 
     const struct {
         const char* what;
@@ -225,6 +243,7 @@ TEST_F(LateCancelGui, ACancelAtTheEndOfTheWorkLeavesTheEarlierDocument)
         {"an STL model", "open_stl_file", R"({"filename": ")" + stl + R"(", "units": "mm", "no_orient": true})",
          "Building the model"},
         {"a job", "open_bvf_file", R"({"filename": ")" + job + "\"}", "Opening Job"},
+        {"toolpaths calculated", "InspectToolpath", "{}", "Calculate Setup"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -249,6 +268,8 @@ TEST_F(LateCancelGui, ACancelAtTheEndOfTheWorkLeavesTheEarlierDocument)
         EXPECT_EQ(doc().GetUndoCount(), 0u);
         EXPECT_FALSE(FindCommand(c.command)->IsRunning());
         EXPECT_TRUE(CBrenvik::GetInstance().GetQueue().empty()) << "nothing follows a cancelled open";
+        EXPECT_TRUE(op->NeedsCalculation()) << "a cancelled calculation counts as not done";
+        EXPECT_FALSE(inspected);
     }
 }
 
