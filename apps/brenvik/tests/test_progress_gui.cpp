@@ -20,6 +20,7 @@
 #include "CompositeProgressBar.h"
 #include "MeshFixtures.h"
 #include "PopupProgressBar.h"
+#include "StepFixtures.h"
 #include "ProgressWindow.h"
 #include "app_test_support.h"
 #include "brenvik/BrenvikDoc.h"
@@ -217,6 +218,8 @@ TEST_F(LateCancelGui, ACancelAtTheEndOfTheWorkLeavesTheEarlierDocument)
     const std::string dxf = dir / "drawing.dxf";
     std::filesystem::copy_file(std::string(DRAWING_FIXTURES_DIR) + "/mixed_part.dxf", dxf);
     const std::string stl = dir.Write("box.stl", BinaryStl(BoxRecords(3, 2, 1)));
+    const std::string step = dir / "box.step";
+    ASSERT_TRUE(WriteStep(step, {MakeBox(0, 0, 0, 40, 30, 10)}));
     // An operation still to calculate, whose toolpath a cancelled calculation
     // must not leave behind; the whole stock is machined, so no margin is asked.
     auto op = std::make_shared<TestOp3D>();
@@ -243,6 +246,7 @@ TEST_F(LateCancelGui, ACancelAtTheEndOfTheWorkLeavesTheEarlierDocument)
         {"an STL model", "open_stl_file", R"({"filename": ")" + stl + R"(", "units": "mm", "no_orient": true})",
          "Building the model"},
         {"a job", "open_bvf_file", R"({"filename": ")" + job + "\"}", "Opening Job"},
+        {"a STEP model", "open_step_file", R"({"filename": ")" + step + "\"}", "Loading STEP file"},
         {"toolpaths calculated", "InspectToolpath", "{}", "Calculate Setup"},
     };
     for (const auto& c : cases) {
