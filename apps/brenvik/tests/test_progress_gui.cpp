@@ -20,6 +20,7 @@
 #include "CompositeProgressBar.h"
 #include "MeshFixtures.h"
 #include "PopupProgressBar.h"
+#include "StepFixtures.h"
 #include "ProgressWindow.h"
 #include "app_test_support.h"
 #include "brenvik/BrenvikDoc.h"
@@ -30,10 +31,13 @@
 #include "bv/PolygonObjectUtils.h"
 #include "bv/progress.h"
 #include "bv/str.h"
+#include "camlib/CamSetup.h"
 #include "camlib/Stock.h"
+#include "commands/CMDInspectToolpath.h"
 #include "dialog_driver.h"
 #include "stl_fixtures.h"
 #include "temp_dir.h"
+#include "test_ops.h"
 
 namespace {
 
@@ -181,6 +185,7 @@ protected:
     void TearDown() override
     {
         SetProgressWindowFactory(nullptr);
+        CCMDInspectToolpath::SetServices(nullptr);
         wxTheApp->SetTopWindow(nullptr);
         window->Destroy();
         PumpUntilIdleAndDeleted();
@@ -213,6 +218,22 @@ TEST_F(LateCancelGui, ACancelAtTheEndOfTheWorkLeavesTheEarlierDocument)
     const std::string dxf = dir / "drawing.dxf";
     std::filesystem::copy_file(std::string(DRAWING_FIXTURES_DIR) + "/mixed_part.dxf", dxf);
     const std::string stl = dir.Write("box.stl", BinaryStl(BoxRecords(3, 2, 1)));
+    const std::string step = dir / "box.step";
+    ASSERT_TRUE(WriteStep(step, {MakeBox(0, 0, 0, 40, 30, 10)}));
+    // An operation still to calculate, whose toolpath a cancelled calculation
+    // must not leave behind; the whole stock is machined, so no margin is asked.
+    auto op = std::make_shared<TestOp3D>();
+    op->tool = MakeTestTool(1, 2.0);
+    doc().GetJob()->GetSetup(0)->AddOp(op);
+    doc().GetJob()->SetMachineWholeStock(true);
+    // Calculated toolpaths are inspected in a dialog, which must not open.
+    bool inspected = false;
+    InspectServices services;
+    services.openDialog = [&inspected] {
+        inspected = true;
+        return false;
+    };
+    CCMDInspectToolpath::SetServices(&services);
 
     const struct {
         const char* what;
@@ -225,6 +246,8 @@ TEST_F(LateCancelGui, ACancelAtTheEndOfTheWorkLeavesTheEarlierDocument)
         {"an STL model", "open_stl_file", R"({"filename": ")" + stl + R"(", "units": "mm", "no_orient": true})",
          "Building the model"},
         {"a job", "open_bvf_file", R"({"filename": ")" + job + "\"}", "Opening Job"},
+        {"a STEP model", "open_step_file", R"({"filename": ")" + step + "\"}", "Loading STEP file"},
+        {"toolpaths calculated", "InspectToolpath", "{}", "Calculate Setup"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -249,6 +272,8 @@ TEST_F(LateCancelGui, ACancelAtTheEndOfTheWorkLeavesTheEarlierDocument)
         EXPECT_EQ(doc().GetUndoCount(), 0u);
         EXPECT_FALSE(FindCommand(c.command)->IsRunning());
         EXPECT_TRUE(CBrenvik::GetInstance().GetQueue().empty()) << "nothing follows a cancelled open";
+        EXPECT_TRUE(op->NeedsCalculation()) << "a cancelled calculation counts as not done";
+        EXPECT_FALSE(inspected);
     }
 }
 

@@ -8,9 +8,11 @@
 #include <new>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "camlib/CAMGeometry.h"
 #include "bv/MemoryWatch.h"
+#include "bv/PolledBarEnd.h"
 #include "bv/progress.h"
 #include "bv/str.h"
 #include "camlib/MachineOp.h"
@@ -19,7 +21,7 @@
 namespace {
 
 constexpr auto kPollInterval = std::chrono::milliseconds(250);
-constexpr int kBarRange = 1000;
+constexpr unsigned kBarRange = 1000;
 
 // What the worker leaves for the calling thread; read only after the join,
 // except `ended`, which also wakes the poll.
@@ -74,6 +76,12 @@ bool C3AxisSetup::CalculateSetup(std::shared_ptr<CAMGeometry> target, std::share
                                  std::wstring& error)
 {
     const std::shared_ptr<bv::progress> root = bv::progress::Create();
+    // The operations this run calculates: a Cancel that arrives after they
+    // are done leaves them as they were, to be calculated.
+    std::vector<std::shared_ptr<CMachineOp>> outOfDate;
+    for (const auto& op : GetOps())
+        if (op->IsEnabled() && op->NeedsCalculation())
+            outOfDate.push_back(op);
     CalculationRun run;
     bv::MemoryWatch watch(root);
     std::thread worker([this, target, root, &run] {
@@ -119,7 +127,7 @@ bool C3AxisSetup::CalculateSetup(std::shared_ptr<CAMGeometry> target, std::share
     for (;;) {
         bv::progress::text_ptr text;
         const double fraction = root->GetFraction(text);
-        const bool going = bar->Update(static_cast<unsigned>(fraction * kBarRange));
+        const bool going = bar->Update(bv::RunningBarPosition(fraction, kBarRange));
         if (answer && text && text != shown) {
             bar->SetMessage(*text);
             shown = text;
@@ -130,7 +138,7 @@ bool C3AxisSetup::CalculateSetup(std::shared_ptr<CAMGeometry> target, std::share
             // The display stays, answering and saying so, until the work has
             // stopped: the window must not freeze while the workers wind down.
             bar->SetMessage(StoppingText());
-            bar->Update(static_cast<unsigned>(fraction * kBarRange));
+            bar->Update(bv::RunningBarPosition(fraction, kBarRange));
         }
         // Once the worker has ended, one more pass shows its final state. A
         // full bar is no end: an operation may still work after its last
@@ -140,6 +148,11 @@ bool C3AxisSetup::CalculateSetup(std::shared_ptr<CAMGeometry> target, std::share
         ended = run.WaitForEnd(kPollInterval);
     }
     worker.join();
+    if (answer && !bv::AnswerAtTheEnd(*bar, root->GetFraction(), kBarRange)) {
+        answer = false;
+        for (const auto& op : outOfDate)
+            op->Invalidate();
+    }
     watch.Finish();
 
     if (watch.Stopped()) {

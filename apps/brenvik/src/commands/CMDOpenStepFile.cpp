@@ -8,6 +8,8 @@
 #include "PopupProgressBar.h"
 #include "brenvik/PolygonModel.h"
 #include "bv/json.h"
+#include "bv/PolledBarEnd.h"
+#include "bv/progress.h"
 #include "bv/str.h"
 #include "camlib/GuiPlatform.h"
 #include "stepimport/StepImport.h"
@@ -15,7 +17,7 @@
 
 namespace {
 
-constexpr int kProgressSteps = 1000;
+constexpr unsigned kProgressSteps = 1000;
 
 // Reads and meshes behind the progress display, which names the phase and
 // whose cancel stops the import.
@@ -38,7 +40,7 @@ StepImportResult ImportWithProgress(const std::wstring& filename, CPolygonModel2
             shown = phase;
             named = true;
         }
-        const unsigned position = static_cast<unsigned>(fraction * kProgressSteps);
+        const unsigned position = bv::RunningBarPosition(fraction, kProgressSteps);
         going = progress->Update(position);
         if (!going) {
             // The window stays, saying so, until the import has ended its
@@ -48,7 +50,11 @@ StepImportResult ImportWithProgress(const std::wstring& filename, CPolygonModel2
         }
         return going;
     };
-    const StepImportResult result = ReadStep(ToUtf8(filename), model, options);
+    StepImportResult result = ReadStep(ToUtf8(filename), model, options);
+    // A Cancel the import heard too late to stop it, or pressed as it ended,
+    // still throws the model away.
+    if (result.status == StepImportStatus::Loaded && (!going || !bv::AnswerAtTheEnd(*progress, 1.0, kProgressSteps)))
+        result.status = StepImportStatus::Cancelled;
     progress->Done();
     return result;
 }

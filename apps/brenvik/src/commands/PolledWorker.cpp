@@ -13,14 +13,14 @@
 #include "PopupProgressBar.h"
 #include "bv/Exception.h"
 #include "bv/MemoryWatch.h"
+#include "bv/PolledBarEnd.h"
 #include "bv/progress.h"
 #include "bv/str.h"
 #include "camlib/C3AxisSetup.h"
 
 namespace {
 
-constexpr double kDisplayScale = 1000.0;
-constexpr unsigned kLastRunningPosition = 999;
+constexpr unsigned kDisplayScale = 1000;
 
 class EndSignal {
 public:
@@ -80,11 +80,7 @@ PolledRun RunPolled(bvProgressBar& display, const std::shared_ptr<bv::progress>&
     bool ended = false;
     for (;;) {
         bv::progress::text_ptr text;
-        // Short of the end while the run goes on: at its end the window takes
-        // itself for finished and hides, and a Cancel pressed on the way
-        // would go unheard.
-        const unsigned position =
-            std::min(static_cast<unsigned>(progress->GetFraction(text) * kDisplayScale), kLastRunningPosition);
+        const unsigned position = bv::RunningBarPosition(progress->GetFraction(text), kDisplayScale);
         if (run.cancelled) {
             // Updated on, so the window keeps answering while the work stops.
             display.Update(position);
@@ -106,9 +102,7 @@ PolledRun RunPolled(bvProgressBar& display, const std::shared_ptr<bv::progress>&
         ended = end.WaitForEnd(intervalMs);
     }
     worker.join();
-    // The window's answer once the work has ended, read as it shows the end:
-    // a Cancel pressed before the caller takes the result throws it away.
-    if (!run.cancelled && !display.Update(static_cast<unsigned>(progress->GetFraction() * kDisplayScale)))
+    if (!run.cancelled && !bv::AnswerAtTheEnd(display, progress->GetFraction(), kDisplayScale))
         run.cancelled = true;
     watch.Finish();
     // Memory, whether watched or failing an allocation, is named as such
