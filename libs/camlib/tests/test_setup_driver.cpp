@@ -103,11 +103,12 @@ TEST(SetupDriver, CalculatesAndShowsProgress)
     ASSERT_FALSE(bar->positions.empty());
     EXPECT_EQ(bar->positions.back(), 1000u);
 
-    // nothing left to calculate: done at the first poll
+    // nothing left to calculate: done at the first poll, its pass once the
+    // worker has ended, and the end shown as the answer is read
     auto again = std::make_shared<FakeBar>();
     EXPECT_TRUE(f.Run(again));
     ASSERT_FALSE(again->positions.empty());
-    EXPECT_LE(again->positions.size(), 2u);
+    EXPECT_LE(again->positions.size(), 3u);
     EXPECT_EQ(again->positions.back(), 1000u);
 }
 
