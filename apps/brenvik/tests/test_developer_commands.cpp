@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Command.h"
@@ -13,6 +14,7 @@
 #include "commands/CMDShowCLNet.h"
 #include "developer_command_fixture.h"
 #include "modal_hook.h"
+#include "bv/MemoryNeed.h"
 #include "view/Scene2.h"
 
 namespace {
@@ -127,14 +129,16 @@ TEST_F(ShowCLNetCommand, WithoutModelOrStockItSaysSoAndShowsNothing)
 
 TEST_F(ShowCLNetCommand, ANetTooLargeToBuildIsRefusedWithItsMessage)
 {
+    // Fibres a kilometre long, each too long for the played computer to make.
     std::vector<CFace2> faces;
     AddCube(Point(3, 3, 1), 2.0, faces);
     Load(faces, Point(0, 0, 0), Point(1e6, 1e6, 3));
+    const bv::ScopedComputerMemory small(256ull << 20);
     ModalRecorder::Get().Reset();
     EXPECT_FALSE(RunCommandJson("show_clnet"));
     EXPECT_EQ(DisplayObjects(ShowCLNet()), 0u);
     ASSERT_EQ(ModalRecorder::Get().shown.size(), 1u);
-    EXPECT_FALSE(ModalRecorder::Get().shown[0].message.empty());
+    EXPECT_NE(ModalRecorder::Get().shown[0].message.find(L"The cutter-location net needs about"), std::wstring::npos);
 }
 
 TEST_F(DeveloperCommandDoc, TestAddsOneObjectOfFourSquaresPerRunAndLeavesTheDocumentAlone)

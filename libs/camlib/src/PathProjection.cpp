@@ -155,13 +155,19 @@ bool ProjectPointVector(const cam::DropCutterTarget* target, std::vector<Project
     return true;
 }
 
+Point FibreStep(const Point& from, const Point& to, double step)
+{
+    Point u(to.x - from.x, to.y - from.y, 0.0);
+    u.Normalize();
+    u *= step;
+    return u;
+}
+
 void SampleFibre(const cam::DropCutterTarget* target, std::vector<ProjectedPoint>& out, const Point& from,
                  const Point& to, double step, const bv::cl_cutter& cutter, double z0)
 {
     const double d = from.DistanceXY(to);
-    Point u(to.x - from.x, to.y - from.y, 0.0);
-    u.Normalize();
-    u *= step;
+    const Point u = FibreStep(from, to, step);
     const int count = SampleCount(d / step + 1.0);
     out.reserve(out.size() + static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iostream>
 #include <limits>
+#include <string>
 
 #include <fmt/format.h>
 
@@ -19,6 +20,7 @@
 #include "camlib/Tuning.h"
 #include "camlib/cl_geometry.h"
 #include "DropAbove.h"
+#include "NetFibres.h"
 
 void PrintElapsed(std::chrono::steady_clock::time_point start, const char* name)
 {
@@ -63,6 +65,19 @@ double SteepInsertBound(const std::vector<ProjectedPoint>& fibre, double refineL
         if (steep(k) || (k > 0 && steep(k - 1)) || (k + 2 < n && steep(k + 1)))
             points += RefineFibreMaxPieces(run(k), refineLength, slack) - 1.0;
     return points;
+}
+
+// What a build holds before its fibres: on each worker a fibre's samples, its
+// refinement and the copy kept, and the columns' cursors into the rows; and
+// the least the net keeps, the two ends of every fibre and a run of every row.
+double WorkingBytes(const GridSize& g, int workers)
+{
+    const double longest = std::max(g.nx + 1.0, g.ny);
+    const double perWorker = longest * sizeof(ProjectedPoint) * (2.0 + cl_net::kRefinementGrowth) +
+                             g.ny * sizeof(RunCursor);
+    const double least = (g.nx + g.ny) * (sizeof(std::vector<ProjectedPoint>) + 2.0 * sizeof(ProjectedPoint)) +
+                         g.ny * (sizeof(std::vector<SampleRun>) + sizeof(SampleRun));
+    return workers * perWorker + least;
 }
 
 } // namespace
@@ -120,9 +135,14 @@ bool cl_net::Build(std::shared_ptr<cl_geometry> geometry_, BoundingBox box, doub
         throw bv::Exception(fmt::format("cl_net::Build() - a net of {:.0f} x {:.0f} samples at spacing {:g} "
                                         "has more samples along a fibre than can be counted",
                                         g.nx, g.ny, s));
-    memoryEstimate = EstimateBytes(box, s) * cl_net::kRefinementGrowth;
-    RequireMemory(memoryEstimate, "The cutter-location net",
-                  fmt::format("for {:.0f} x {:.0f} samples {:g} mm apart", g.nx, g.ny, s));
+    const int nx = static_cast<int>(g.nx), ny = static_cast<int>(g.ny);
+    const std::string samples = fmt::format("{} x {} samples {:g} mm apart", nx, ny, s);
+    ThreadPool pool;
+    // What the workers hold while they make a fibre, and the least the net
+    // keeps of each; the rest shows as the fibres are kept.
+    const double working = WorkingBytes(g, pool.GetThreadCount());
+    memoryEstimate = working;
+    RequireMemory(working, "The cutter-location net", "for " + samples);
 
     const auto start = std::chrono::steady_clock::now();
     ++buildCount;
@@ -150,15 +170,14 @@ bool cl_net::Build(std::shared_ptr<cl_geometry> geometry_, BoundingBox box, doub
         }
     } forget{geometry};
 
-    const int nx = static_cast<int>(g.nx), ny = static_cast<int>(g.ny);
     netBox.Extend(box.GetMin() + Point(s * nx, s * ny, 0.0));
     gridSpacing = s;
     origin = box.GetMin();
 
     xFibres.resize(static_cast<std::size_t>(ny));
-    yFibres.assign(static_cast<std::size_t>(nx), std::vector<ProjectedPoint>(static_cast<std::size_t>(ny)));
+    yFibres.resize(static_cast<std::size_t>(nx));
 
-    // Each row is sampled, then each row and each column refined.
+    // Each row is sampled and refined, then each column.
     prog->SetSteps(2 * ny + nx);
     const cl_geometry* target = geometry.get();
     const cl_cutter c = cutter;
@@ -166,76 +185,109 @@ bool cl_net::Build(std::shared_ptr<cl_geometry> geometry_, BoundingBox box, doub
     const double slack = 4.0 * std::numeric_limits<float>::epsilon() *
                          std::max({std::fabs(netBox.min.x), std::fabs(netBox.max.x), std::fabs(netBox.min.y),
                                    std::fabs(netBox.max.y), 1.0});
-    // Per fibre, rows first: each written by one worker only.
-    std::vector<double> steepPoints(static_cast<std::size_t>(ny + nx), 0.0);
-    ThreadPool pool;
-    pool.ParallelFor(
-        ny,
-        [&, c](int i0, int i1) {
-            for (int i = i0; i < i1; ++i) {
-                std::vector<ProjectedPoint>& row = xFibres[static_cast<std::size_t>(i)];
-                const double y = box.min.y + i * s;
-                SampleFibre(target, row, Point(netBox.min.x, y, 0.0), Point(netBox.max.x, y, 0.0), s, c, startZ);
-                for (ProjectedPoint& p : row)
-                    p.SetGridSample(true);
-                for (int k = 0; k < nx && k < static_cast<int>(row.size()); ++k)
-                    yFibres[static_cast<std::size_t>(k)][static_cast<std::size_t>(i)] =
-                        row[static_cast<std::size_t>(k)];
-                steepPoints[static_cast<std::size_t>(i)] = SteepInsertBound(row, refineLength, slack);
-                if (!prog->Step())
-                    return;
-            }
-        },
-        -1);
-    // The columns hold their samples once every row is sampled.
-    if (!prog->IsCancelled())
-        pool.ParallelFor(
-            nx,
-            [&](int k0, int k1) {
-                for (int k = k0; k < k1 && !prog->IsCancelled(); ++k)
-                    steepPoints[static_cast<std::size_t>(ny + k)] =
-                        SteepInsertBound(yFibres[static_cast<std::size_t>(k)], refineLength, slack);
-            },
-            -1);
+    const auto rowStart = [&](int i) { return Point(netBox.min.x, box.min.y + i * s, 0.0); };
+    const Point rowStep = FibreStep(rowStart(0), Point(netBox.max.x, box.min.y, 0.0), s);
+    NetTally tally(static_cast<double>(ny) * (nx + 1.0) + static_cast<double>(nx) * ny);
+    // The most that halving steep ground may add to one fibre: as much may be
+    // in the making on every worker.
+    std::atomic<double> largestSteep{0.0};
+    // Once one worker finds that the net will not fit, the others stop.
+    std::atomic<bool> refused{false};
 
-    if (!prog->IsCancelled()) {
-        double steep = 0.0;
-        for (double points : steepPoints)
-            steep += points;
-        const double grid = EstimateBytes(box, s);
-        memoryEstimate = grid * kRefinementGrowth + steep * sizeof(ProjectedPoint);
-        // The grid is held by now, and what the program holds counts against
-        // the computer: the rest is asked for. Without steep ground that is
-        // what was asked for before sampling.
+    // Refines a fibre of grid samples, asking first for what halving steep
+    // ground in it may add, keeps it in `kept` with the points of flat runs
+    // left out, and asks for what the fibres still to come will hold.
+    const auto refineAndKeep = [&](std::vector<ProjectedPoint>& fibre, std::vector<ProjectedPoint>& kept,
+                                   double extraBytes) {
+        const double steep = SteepInsertBound(fibre, refineLength, slack) * sizeof(ProjectedPoint);
+        if (steep > 0.0 && !HoldsMemory(steep))
+            RequireMemory(steep, "The cutter-location net",
+                          fmt::format("more to refine a fibre of {} samples over steep ground", fibre.size()));
+        for (double seen = largestSteep.load(); steep > seen && !largestSteep.compare_exchange_weak(seen, steep);) {
+        }
+        const double gridSamples = static_cast<double>(fibre.size());
+        RefineFibre(target, fibre, refineLength, c, startZ, flatDeviation, chordTolerance, progress::Create());
+        const std::size_t refined = fibre.size();
+        CompactFibre(fibre);
+        if (fibre.size() == refined)
+            kept = std::move(fibre);
+        else
+            kept.assign(fibre.begin(), fibre.end());
+        tally.Add(static_cast<double>(kept.size() * sizeof(ProjectedPoint)) + extraBytes, gridSamples);
+        const double remaining = tally.Remaining();
+        if (remaining > 0.0 && !HoldsMemory(remaining))
+            RequireMemory(remaining, "The cutter-location net", "more for " + samples);
+    };
+    const auto refusing = [&](auto&& body) {
         try {
-            if (steep > 0.0)
-                RequireMemory(memoryEstimate - grid, "The cutter-location net",
-                              fmt::format("more to refine {} x {} samples {:g} mm apart over steep ground", nx, ny, s));
+            body();
         } catch (...) {
-            xFibres.clear();
-            yFibres.clear();
+            refused = true;
             throw;
         }
-    }
+    };
 
-    const auto refine = [&, c](std::vector<std::vector<ProjectedPoint>>& fibres) {
+    // The rows' grid samples, kept as runs until the columns have taken theirs.
+    std::vector<std::vector<SampleRun>> rowRuns(static_cast<std::size_t>(ny));
+    try {
         pool.ParallelFor(
-            static_cast<int>(fibres.size()),
-            [&, c](int f0, int f1) {
-                for (int f = f0; f < f1; ++f) {
-                    RefineFibre(target, fibres[static_cast<std::size_t>(f)], refineLength, c, startZ, flatDeviation,
-                                chordTolerance, progress::Create());
+            ny,
+            [&](int i0, int i1) {
+                std::vector<ProjectedPoint> row;
+                for (int i = i0; i < i1 && !refused; ++i) {
+                    row.clear();
+                    SampleFibre(target, row, rowStart(i), Point(netBox.max.x, box.min.y + i * s, 0.0), s, c,
+                                startZ);
+                    for (ProjectedPoint& p : row)
+                        p.SetGridSample(true);
+                    auto& runs = rowRuns[static_cast<std::size_t>(i)];
+                    runs = RowRuns(row);
+                    if (!prog->Step())
+                        return;
+                    refusing([&] {
+                        refineAndKeep(row, xFibres[static_cast<std::size_t>(i)],
+                                      static_cast<double>(runs.size() * sizeof(SampleRun)));
+                    });
                     if (!prog->Step())
                         return;
                 }
             },
             -1);
-    };
-    if (!prog->IsCancelled())
-        refine(xFibres);
-    if (!prog->IsCancelled())
-        refine(yFibres);
-    // A cancel while the columns were refined leaves some unrefined: not built.
+        // A column's samples are the rows' at its place, as the rows were
+        // sampled: the same points a drop along the column would give.
+        if (!prog->IsCancelled())
+            pool.ParallelFor(
+                nx,
+                [&](int k0, int k1) {
+                    std::vector<RunCursor> cursors(static_cast<std::size_t>(ny));
+                    for (int i = 0; i < ny; ++i)
+                        cursors[static_cast<std::size_t>(i)].Seek(rowRuns[static_cast<std::size_t>(i)], k0);
+                    std::vector<ProjectedPoint> column;
+                    for (int k = k0; k < k1 && !refused && !prog->IsCancelled(); ++k) {
+                        column.resize(static_cast<std::size_t>(ny));
+                        for (int i = 0; i < ny; ++i) {
+                            const auto& runs = rowRuns[static_cast<std::size_t>(i)];
+                            const SampleRun& run = cursors[static_cast<std::size_t>(i)].At(runs, k);
+                            ProjectedPoint& p = column[static_cast<std::size_t>(i)];
+                            p.p = Pointf(rowStart(i) + rowStep * k);
+                            p.p.z = run.z;
+                            p.SetPackedWord(run.word);
+                        }
+                        refusing([&] { refineAndKeep(column, yFibres[static_cast<std::size_t>(k)], 0.0); });
+                        if (!prog->Step())
+                            return;
+                    }
+                },
+                -1);
+    } catch (...) {
+        xFibres.clear();
+        yFibres.clear();
+        throw;
+    }
+    rowRuns = {};
+    memoryEstimate = working + tally.Held() + pool.GetThreadCount() * largestSteep.load();
+
+    // A cancel in either phase leaves some fibres unmade: not built.
     const bool result = !prog->IsCancelled();
     forget.finished = result;
     prog->MarkDone();
@@ -410,6 +462,23 @@ double CrossingOnFibre(const cl_geometry* target, const cl_cutter& cutter, doubl
     return from + (to - from) * lo;
 }
 
+// Whether grid samples left out of a run between a and b lay in the box: the
+// samples strictly between the two, all like a.
+bool LeftOutRunCrosses(const ProjectedPoint& a, const ProjectedPoint& b, bool alongX, const Point& origin, double s,
+                       const BoundingBox& box)
+{
+    if (!(s > 0.0) || !a.IsGridSample() || !SameSample(a, b))
+        return false;
+    const double across = alongX ? a.p.y : a.p.x;
+    if (across < (alongX ? box.min.y : box.min.x) || across > (alongX ? box.max.y : box.max.x))
+        return false;
+    const double o = alongX ? origin.x : origin.y;
+    const double u = alongX ? a.p.x : a.p.y, v = alongX ? b.p.x : b.p.y;
+    const double first = std::round((std::min(u, v) - o) / s) + 1.0, last = std::round((std::max(u, v) - o) / s) - 1.0;
+    const double k = std::max(first, std::ceil(((alongX ? box.min.x : box.min.y) - o) / s));
+    return k <= last && o + k * s <= (alongX ? box.max.x : box.max.y);
+}
+
 } // namespace
 
 bool cl_net::FindLevelCrossings(ProjectedPointChain& out, double z) const
@@ -472,16 +541,21 @@ bool cl_net::GetZRange(double& minZ, double& maxZ, bool skipMarked, BoundingBox 
 {
     bool any = false;
     double lo = 0.0, hi = 0.0;
-    for (const auto* fibres : {&xFibres, &yFibres}) {
-        for (const auto& fibre : *fibres) {
-            for (const ProjectedPoint& p : fibre) {
-                if (!box.ContainsXY(Point(p.p)) || (skipMarked && p.IsMarked()))
-                    continue;
-                if (!any || p.p.z < lo)
-                    lo = p.p.z;
-                if (!any || p.p.z > hi)
-                    hi = p.p.z;
-                any = true;
+    const auto take = [&](const ProjectedPoint& p) {
+        if (skipMarked && p.IsMarked())
+            return;
+        if (!any || p.p.z < lo)
+            lo = p.p.z;
+        if (!any || p.p.z > hi)
+            hi = p.p.z;
+        any = true;
+    };
+    for (const bool alongX : {true, false}) {
+        for (const auto& fibre : alongX ? xFibres : yFibres) {
+            for (std::size_t k = 0; k < fibre.size(); ++k) {
+                if (box.ContainsXY(Point(fibre[k].p)) ||
+                    (k + 1 < fibre.size() && LeftOutRunCrosses(fibre[k], fibre[k + 1], alongX, origin, gridSpacing, box)))
+                    take(fibre[k]);
             }
         }
     }

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <utility>
 
 #include "bv/Exception.h"
 #include "bv/areamodel.h"
@@ -13,6 +15,7 @@
 #include "bv/progress.h"
 #include "camlib/cl_geometry.h"
 #include "camlib/cl_net.h"
+#include "NetFibres.h"
 #include "failing_allocation.h"
 #include "mesh_test_support.h"
 
@@ -73,29 +76,33 @@ TEST(ClNet, GridLayoutOverAPlate)
     EXPECT_EQ(seconds[seconds.size() - 5], '.') << timing;
     EXPECT_EQ(seconds.find_first_not_of("0123456789."), std::string::npos) << timing;
 
+    // Over the plate every sample of a fibre is alike: each keeps its two
+    // ends, grid samples where the grid puts them.
     ASSERT_EQ(net.xFibres.size(), 12u);
     ASSERT_EQ(net.yFibres.size(), 11u);
     EXPECT_EQ(net.netBox.max.x, 11.0);
     EXPECT_EQ(net.netBox.max.y, 12.0);
     for (std::size_t i = 0; i < net.xFibres.size(); ++i) {
-        ASSERT_EQ(net.xFibres[i].size(), 12u);
-        for (std::size_t k = 0; k < 12; ++k) {
-            const ProjectedPoint& p = net.xFibres[i][k];
+        ASSERT_EQ(net.xFibres[i].size(), 2u);
+        for (std::size_t end = 0; end < 2; ++end) {
+            const ProjectedPoint& p = net.xFibres[i][end];
             EXPECT_EQ(p.p.z, 5.0f);
             EXPECT_TRUE(p.IsGridSample());
-            EXPECT_EQ(p.p.x, static_cast<float>(k));
+            EXPECT_EQ(p.p.x, end == 0 ? 0.0f : 11.0f);
             EXPECT_EQ(p.p.y, static_cast<float>(i));
         }
     }
     for (std::size_t k = 0; k < net.yFibres.size(); ++k) {
-        ASSERT_EQ(net.yFibres[k].size(), 12u);
-        for (std::size_t i = 0; i < 12; ++i) {
-            EXPECT_EQ(net.yFibres[k][i].p.x, static_cast<float>(k));
-            EXPECT_EQ(net.yFibres[k][i].p.y, static_cast<float>(i));
-            EXPECT_EQ(net.yFibres[k][i].p.z, 5.0f);
+        ASSERT_EQ(net.yFibres[k].size(), 2u);
+        for (std::size_t end = 0; end < 2; ++end) {
+            const ProjectedPoint& p = net.yFibres[k][end];
+            EXPECT_EQ(p.p.x, static_cast<float>(k));
+            EXPECT_EQ(p.p.y, end == 0 ? 0.0f : 11.0f);
+            EXPECT_EQ(p.p.z, 5.0f);
+            EXPECT_TRUE(p.IsGridSample());
         }
     }
-    EXPECT_EQ(net.GetMemoryUse(), 352u + 16u * (12 * 12 + 11 * 12));
+    EXPECT_EQ(net.GetMemoryUse(), 352u + 16u * (12 * 2 + 11 * 2));
     EXPECT_TRUE(net.IsBuilt());
 }
 
@@ -157,10 +164,11 @@ TEST(ClNet, ABuildCancelledPartWayIsNeverReused)
 
     // The same arguments again: the partial net is built anew, not reused.
     EXPECT_TRUE(BuildQuietly(net, g, box, 0.02, 0.004, kFlat, -10, 0.0001));
-    for (const auto& row : net.xFibres)
-        ASSERT_GE(row.size(), net.yFibres.size());
-    for (const auto& column : net.yFibres)
-        ASSERT_TRUE(column.back().IsGridSample());
+    for (const auto* fibres : {&net.xFibres, &net.yFibres})
+        for (const auto& fibre : *fibres) {
+            ASSERT_GE(fibre.size(), 2u);
+            ASSERT_TRUE(fibre.front().IsGridSample() && fibre.back().IsGridSample());
+        }
 }
 
 TEST(ClNet, CrossingUIsTheSmallestOfTheSlopeAndBothEnds)
@@ -348,6 +356,122 @@ TEST(ClNet, ZRange)
     EXPECT_FLOAT_EQ(lo, 5.0);
 }
 
+namespace {
+
+// A profile with a floor, a ramp with a point the refinement put on it, a
+// plateau, a valley and a second plateau, as grid samples half a unit apart
+// along a fibre through the origin.
+std::vector<ProjectedPoint> ProfileFibre(bool alongX)
+{
+    const auto height = [](double t) {
+        if (t <= 4)
+            return 0.0;
+        if (t <= 6)
+            return 1.5 * (t - 4);
+        if (t <= 10)
+            return 3.0;
+        if (t <= 14)
+            return 1.0 + std::fabs(t - 12);
+        return 3.0;
+    };
+    std::vector<ProjectedPoint> fibre;
+    for (int k = 0; k <= 40; ++k) {
+        const double t = 0.5 * k;
+        ProjectedPoint p(alongX ? Point(t, 0, height(t)) : Point(0, t, height(t)));
+        p.SetGridSample(true);
+        fibre.push_back(p);
+        if (k == 10) {
+            ProjectedPoint refined(alongX ? Point(5.25, 0, 1.875) : Point(0, 5.25, 1.875));
+            fibre.push_back(refined);
+        }
+    }
+    return fibre;
+}
+
+struct NetAnswers {
+    std::vector<std::tuple<float, float, float, int>> crossings, bends;
+    // Each row's and column's spans as (start, end).
+    std::vector<std::vector<std::pair<double, double>>> rows, columns;
+    bool ranged = false;
+    double lo = 0, hi = 0;
+};
+
+NetAnswers Ask(cl_net& net, double z, const BoundingBox& box)
+{
+    NetAnswers a;
+    const auto flatten = [](const ProjectedPointChain& chain) {
+        std::vector<std::tuple<float, float, float, int>> v;
+        for (const ProjectedPoint& p : chain)
+            v.emplace_back(p.p.x, p.p.y, p.p.z, p.GetKind());
+        return v;
+    };
+    ProjectedPointChain chain;
+    net.FindLevelCrossings(chain, z);
+    a.crossings = flatten(chain);
+    net.ClearBends();
+    net.FindBends(chain, 15.0);
+    a.bends = flatten(chain);
+    area_model area;
+    net.FillAreaModel(area, z);
+    const auto ends = [](const std::vector<std::vector<span>>& lines) {
+        std::vector<std::vector<std::pair<double, double>>> v;
+        for (const auto& line : lines) {
+            v.emplace_back();
+            for (const span& sp : line)
+                v.back().emplace_back(sp.s, sp.e);
+        }
+        return v;
+    };
+    a.rows = ends(area.rows);
+    a.columns = ends(area.columns);
+    a.ranged = net.GetZRange(a.lo, a.hi, false, box);
+    return a;
+}
+
+} // namespace
+
+// Leaving out the inside of runs of like samples changes no answer the net
+// gives: crossings, bends, spans and heights over any box.
+TEST(ClNet, FibresKeptWithoutTheInsidesOfTheirRunsAnswerAlike)
+{
+    cl_net full(0.001), compact(0.001);
+    for (cl_net* net : {&full, &compact}) {
+        net->netBox = BoundingBox({0, 0, 0}, {20, 20, 3});
+        net->gridSpacing = 0.5;
+        net->origin = Point(0, 0, 0);
+        net->xFibres = {ProfileFibre(true)};
+        net->yFibres = {ProfileFibre(false)};
+    }
+    for (auto* fibres : {&compact.xFibres, &compact.yFibres}) {
+        bv::CompactFibre((*fibres)[0]);
+        ASSERT_LT((*fibres)[0].size(), full.xFibres[0].size() / 2);
+    }
+    const struct {
+        const char* name;
+        BoundingBox box;
+    } boxes[] = {
+        {"everything", BoundingBox({-1, -1, 0}, {21, 21, 0})},
+        {"inside the floor", BoundingBox({1.2, -1, 0}, {2.7, 1, 0})},
+        {"across the plateau's samples", BoundingBox({-1, 7.4, 0}, {1, 7.6, 0})},
+        {"between two samples of the plateau", BoundingBox({7.1, -1, 0}, {7.4, 1, 0})},
+        {"off the fibres", BoundingBox({5, 5, 0}, {6, 6, 0})},
+        {"at the far end", BoundingBox({19.6, -1, 0}, {30, 1, 0})},
+    };
+    for (const double z : {-1.0, 0.0, 0.5, 2.0, 3.0, 3.5}) {
+        for (const auto& b : boxes) {
+            SCOPED_TRACE(std::string(b.name) + " at " + std::to_string(z));
+            const NetAnswers expected = Ask(full, z, b.box), got = Ask(compact, z, b.box);
+            EXPECT_EQ(got.crossings, expected.crossings);
+            EXPECT_EQ(got.bends, expected.bends);
+            EXPECT_EQ(got.rows, expected.rows);
+            EXPECT_EQ(got.columns, expected.columns);
+            EXPECT_EQ(got.ranged, expected.ranged);
+            EXPECT_EQ(got.lo, expected.lo);
+            EXPECT_EQ(got.hi, expected.hi);
+        }
+    }
+}
+
 TEST(ClNet, ValuesThatWouldExplodeTheNetAreRefusedBeforeAllocating)
 {
     auto g = cltest::MakeGrid(Plate(0), 1);
@@ -365,11 +489,7 @@ TEST(ClNet, ValuesThatWouldExplodeTheNetAreRefusedBeforeAllocating)
         {"negative spacing", small, -1.0, 0.1, &kFlat, "spacing"},
         {"not a number", small, std::nan(""), 0.1, &kFlat, "spacing"},
         {"zero refinement length", small, 1.0, 0.0, &kFlat, "refinement length"},
-        {"a full sheet at a thousandth of an inch", BoundingBox({0, 0, 0}, {1220, 2440, 10}), 0.0254, 0.005, &kFlat,
-         "The cutter-location net needs about"},
     };
-    // The net is bounded by the computer's memory, played here by a desktop's.
-    const bv::ScopedComputerMemory desktop(16ull << 30);
     for (const Case& c : cases) {
         cl_net net(0.001);
         try {
@@ -401,85 +521,122 @@ const BoundingBox kPartBox({-12, -12, -1}, {12, 12, 11});
 
 double FinestSpacing() { return std::max(kFinestBall.RadiusAtHeight(kFinest) / std::sqrt(2.0), 2 * kFinest); }
 
-bool BuildFinest(cl_net& net, const std::vector<cltest::Tri>& part)
+std::shared_ptr<bv::cl_geometry> FinestGeometry(const std::vector<cltest::Tri>& part)
 {
-    auto g = cltest::MakeGrid(part, 2 * kFinestBall.GetMaxRadius());
-    return BuildQuietly(net, g, kPartBox, FinestSpacing(), kFinest / 4, kFinestBall, kPartBox.min.z, kFinest);
+    return cltest::MakeGrid(part, 2 * kFinestBall.GetMaxRadius());
+}
+
+bool BuildFinest(cl_net& net, std::shared_ptr<bv::cl_geometry> g)
+{
+    return BuildQuietly(net, std::move(g), kPartBox, FinestSpacing(), kFinest / 4, kFinestBall, kPartBox.min.z,
+                        kFinest);
 }
 
 } // namespace
 
-// A build asks the computer for its estimate of the refined net: on parts with
-// curved, upright and steep faces at the finest tolerance, what the build
-// holds at its peak stays within it, and where no face is steep over many
-// samples the estimate is not many times that.
-TEST(ClNet, TheRefinedNetStaysWithinItsEstimate)
+// A build weighs what its fibres will hold by what those it made took: on
+// parts with curved, upright and steep faces at the finest tolerance, what
+// the build holds at its peak stays within its own count.
+TEST(ClNet, WhatABuildHoldsStaysWithinItsOwnCount)
 {
     const struct {
         const char* name;
         std::vector<cltest::Tri> triangles;
-        bool steepFaces; // steep over many samples
     } parts[] = {
-        {"hemisphere", cltest::MakeClosedHemisphere(10, 24, 48), false},
-        {"block", cltest::MakeBoxOnFloor(-6, -4, 6, 4, 0, 5), false},
-        {"pyramid of slope 12", Pyramid(12, 144), true},
-        {"pyramid of slope 12 on a quarter of the ground", Pyramid(6, 72), true},
+        {"hemisphere", cltest::MakeClosedHemisphere(10, 24, 48)},
+        {"block", cltest::MakeBoxOnFloor(-6, -4, 6, 4, 0, 5)},
+        {"pyramid of slope 12", Pyramid(12, 144)},
+        {"pyramid of slope 12 on a quarter of the ground", Pyramid(6, 72)},
     };
     for (const auto& part : parts) {
+        const auto g = FinestGeometry(part.triangles);
         cl_net net(kFinest);
         long long held = 0;
         {
             CountingAllBytes counting;
-            ASSERT_TRUE(BuildFinest(net, part.triangles)) << part.name;
+            ASSERT_TRUE(BuildFinest(net, g)) << part.name;
             held = counting.PeakBytes();
         }
-        const double estimate = net.GetMemoryEstimate();
-        EXPECT_LE(static_cast<double>(held), estimate) << part.name;
-        if (!part.steepFaces)
-            EXPECT_LE(estimate, 8.0 * static_cast<double>(held)) << part.name;
+        EXPECT_LE(static_cast<double>(held), net.GetMemoryEstimate()) << part.name;
+        EXPECT_LE(net.GetMemoryEstimate(), 4.0 * static_cast<double>(held)) << part.name;
     }
 }
 
-TEST(ClNet, SteepGroundTheComputerCannotRefineIsRefusedWithTheNetUnbuilt)
+// A computer that cannot hold the net is told so early, with the net left
+// unbuilt: by the first fibre whose steep ground may grow past what is left,
+// or once the fibres made show that the rest will not fit.
+TEST(ClNet, ANetTheComputerCannotHoldIsRefusedWithTheNetUnbuilt)
 {
-    const double grid = cl_net::EstimateBytes(kPartBox, FinestSpacing());
-    // Room for the grid and its usual growth, not for refining steep faces.
-    const bv::ScopedComputerMemory computer(static_cast<std::uint64_t>(grid * cl_net::kRefinementGrowth * 1.5));
-    cl_net net(kFinest);
-    try {
-        BuildFinest(net, Pyramid(6, 72));
-        ADD_FAILURE() << "accepted, asking for " << net.GetMemoryEstimate();
-    } catch (const bv::Exception& e) {
-        // The rest of the need, beside the grid the program holds by then.
-        const std::string need =
-            "The cutter-location net needs about " + bv::FormatMemorySize(net.GetMemoryEstimate() - grid) + " more";
-        EXPECT_EQ(std::string(e.what()).rfind(need, 0), 0u) << e.what();
-        EXPECT_NE(std::string(e.what()).find("steep ground"), std::string::npos) << e.what();
+    const auto hemisphere = FinestGeometry(cltest::MakeClosedHemisphere(10, 24, 48));
+    // A roof of slope 12 along x: every row is steep from the first one made.
+    const auto roof = FinestGeometry(
+        cltest::MakeHeightField(-13, -13, 1, 27, [](double x, double) { return 12 * std::fabs(x); }));
+    double need = 0.0;
+    {
+        cl_net net(kFinest);
+        ASSERT_TRUE(BuildFinest(net, hemisphere));
+        need = net.GetMemoryEstimate();
     }
-    EXPECT_TRUE(net.xFibres.empty());
-    EXPECT_TRUE(net.yFibres.empty());
-    EXPECT_FALSE(net.IsBuilt());
+    const struct {
+        const char* name;
+        std::shared_ptr<bv::cl_geometry> model;
+        std::uint64_t computer;
+        const char* text;
+    } cases[] = {
+        {"steep ground on a small computer", roof, 2u << 20, "more to refine a fibre of"},
+        {"a net twice the computer", hemisphere, static_cast<std::uint64_t>(need / 2), "more for "},
+    };
+    for (const auto& c : cases) {
+        const bv::ScopedComputerMemory computer(c.computer);
+        cl_net net(kFinest);
+        auto prog = bv::progress::Create();
+        try {
+            BuildQuietly(net, c.model, kPartBox, FinestSpacing(), kFinest / 4, kFinestBall, kPartBox.min.z, kFinest);
+            ADD_FAILURE() << c.name << ": accepted";
+        } catch (const bv::Exception& e) {
+            const std::string what = e.what();
+            EXPECT_EQ(what.rfind("The cutter-location net needs about ", 0), 0u) << c.name << ": " << what;
+            EXPECT_NE(what.find(c.text), std::string::npos) << c.name << ": " << what;
+
+        }
+        EXPECT_TRUE(net.xFibres.empty()) << c.name;
+        EXPECT_TRUE(net.yFibres.empty()) << c.name;
+        EXPECT_FALSE(net.IsBuilt()) << c.name;
+    }
 }
 
-// A flat box along the far half of a router sheet, its net at the figures the
-// waterline, pencil and composite finishes ask for at the finest tolerance (a
-// 3 mm flat end mill): its walls are steep between two samples of every
-// column, and there a float step of x is longer than the refinement length.
-// A desktop admits it, and the refined net stays within what was asked for.
-TEST(ClNet, FlatBoxOnTheFarHalfOfASheetAtTheFinestToleranceIsAdmitted)
+// Flat boxes at the figures the waterline, pencil and composite finishes ask
+// for at the finest tolerance with a 3 mm flat end mill: along the far half of
+// a router sheet, and as long as the largest stock the machine settings take.
+// Their walls are steep between two samples of every column, and there a
+// float step of x is longer than the refinement length. A desktop admits
+// them, and what the build holds is a small part of the grid, mostly the
+// workers' fibres in the making: over the top and the floor only the ends of
+// each run of like samples are kept.
+TEST(ClNet, FlatBoxesAsLongAsASheetOrTheLargestStockAtTheFinestToleranceAreAdmitted)
 {
     const cl_cutter flat3(1.5, 1.5, 0, 31, 1.5, 0);
-    const double x0 = 1440, x1 = 2440;
-    auto g = cltest::MakeGrid(cltest::MakeBoxOnFloor(x0, 0, x1, 20, 0, 10), 2 * flat3.GetMaxRadius());
-    const BoundingBox box({x0 - 8, -8, 0}, {x1 + 8, 28, 10});
     const double spacing = std::max(flat3.RadiusAtHeight(kFinest) / std::sqrt(2.0), 2 * kFinest);
+    const struct {
+        const char* name;
+        double x0, x1, width;
+    } boxes[] = {
+        {"the far half of a sheet", 1440, 2440, 20},
+        {"the largest stock", 0, 10000, 2},
+    };
     const bv::ScopedComputerMemory desktop(16ull << 30);
-    cl_net net(kFinest);
-    long long held = 0;
-    {
-        CountingAllBytes counting;
-        ASSERT_TRUE(BuildQuietly(net, g, box, spacing, kFinest / 5, flat3, box.min.z, kFinest / 5));
-        held = counting.PeakBytes();
+    for (const auto& b : boxes) {
+        SCOPED_TRACE(b.name);
+        auto g = cltest::MakeGrid(cltest::MakeBoxOnFloor(b.x0, 0, b.x1, b.width, 0, 10), 2 * flat3.GetMaxRadius());
+        const BoundingBox box({b.x0 - 8, -8, 0}, {b.x1 + 8, b.width + 8, 10});
+        cl_net net(kFinest);
+        long long held = 0;
+        {
+            CountingAllBytes counting;
+            ASSERT_TRUE(BuildQuietly(net, g, box, spacing, kFinest / 5, flat3, box.min.z, kFinest / 5));
+            held = counting.PeakBytes();
+        }
+        EXPECT_LE(static_cast<double>(held), net.GetMemoryEstimate());
+        EXPECT_LT(static_cast<double>(held), cl_net::EstimateBytes(box, spacing) / 10);
     }
-    EXPECT_LE(static_cast<double>(held), net.GetMemoryEstimate());
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bv/Exception.h"
+#include "bv/MemoryNeed.h"
 #include "bv/progress.h"
 #include "camlib/C3AxisSetup.h"
 #include "camlib/CutoutContours.h"
@@ -495,6 +496,8 @@ TEST(CutoutGenerate, FailedRunsLeaveNoMovesAndNeedCalculation)
 
 TEST(CutoutGenerate, NetTooLargeForMemoryReachesTheSetupsCaller)
 {
+    // A computer too small for even the fibres' working room.
+    const bv::ScopedComputerMemory small(16u << 20);
     const cltest::KitFixture fixture = cltest::CutoutSquare(1000.0, 10.0);
     auto ball = MakeTestTool(2, 0.2);
     ball->SetCornerRadius(0.1);

@@ -32,6 +32,9 @@ bool ProjectPolylinePoints(const cam::DropCutterTarget* target, CPolyline& path,
                            double z0, std::shared_ptr<bv::progress> progress);
 bool ProjectPointVector(const cam::DropCutterTarget* target, std::vector<ProjectedPoint>& points,
                         const bv::cl_cutter& cutter, double z0, std::shared_ptr<bv::progress> progress);
+// The step from one sample of a fibre to the next, `step` long towards `to`:
+// sample i lies at from + FibreStep(from, to, step) * i.
+Point FibreStep(const Point& from, const Point& to, double step);
 // Samples step apart from `from` towards `to`, appended to out.
 void SampleFibre(const cam::DropCutterTarget* target, std::vector<ProjectedPoint>& out, const Point& from,
                  const Point& to, double step, const bv::cl_cutter& cutter, double z0);

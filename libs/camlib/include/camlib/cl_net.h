@@ -29,11 +29,11 @@ public:
     // Samples and refines the net, or reuses it when geometry, box, spacing,
     // cutter and start height are unchanged and flatDeviation is not smaller;
     // a build that was cancelled or threw is never reused.
-    // False when the progress was cancelled by the end of the row phase.
-    // Throws bv::Exception, before allocating anything, for a spacing, cutter
-    // or refinement length that is not positive and finite, and for a grid
-    // that would not fit in memory; once the grid is sampled, for steep
-    // ground whose refinement would not fit, with the net left unbuilt.
+    // False when the progress was cancelled. Throws bv::Exception, before
+    // allocating anything, for a spacing, cutter or refinement length that is
+    // not positive and finite; and, with the net left unbuilt, when the
+    // computer cannot hold what the fibres made so far say the whole net will
+    // take, or what halving a fibre's steep ground may add.
     bool Build(std::shared_ptr<cl_geometry> geometry, BoundingBox box, double spacing, double refineLength,
                const cl_cutter* cutter, double startZ, double flatDeviation, std::shared_ptr<progress> progress);
     bool IsBuilt() const;
@@ -52,21 +52,22 @@ public:
     bool GetZRange(double& minZ, double& maxZ, bool skipMarked, BoundingBox box) const;
     std::uint32_t GetMemoryUse() const;
 
-    // The bytes the fibres of a build would take before refinement.
+    // The bytes the fibres of a build would take before refinement were no
+    // two neighbouring samples alike.
     static double EstimateBytes(const BoundingBox& box, double spacing);
-    // What the refinement adds to the samples of the grid where it is not
-    // steep, as a factor of their bytes: the points it inserts where a fibre
-    // bends or steps. A build asks the computer for the estimate times this
-    // before sampling. Measured on a hemisphere and a block at the finest
-    // tolerance (the net's memory test): the refined points are 1.18 and 1.11
-    // times the grid's; the rest is margin.
+    // What the refinement may add to a fibre's samples where it is not steep,
+    // as a factor of their bytes: the points it inserts where a fibre bends
+    // or steps. Measured on a hemisphere and a block at the finest tolerance
+    // (the net's memory test): the refined points are 1.18 and 1.11 times the
+    // grid's; the rest is margin.
     static constexpr double kRefinementGrowth = 2.0;
-    // The bytes the last build's fibres may take once refined, as estimated
-    // from its grid before refining: the growth above, and every interval
-    // the grid shows steep (or beside one) at all that halving can make of it.
-    // The build asked the computer for it.
+    // What the last build held at most, by its own count: the fibres and the
+    // rows' runs it kept, and what its workers held while making them.
     double GetMemoryEstimate() const { return memoryEstimate; }
 
+    // Fibres of grid samples (IsGridSample) and of the points the refinement
+    // put between them, save where neighbouring samples are alike: of a run of
+    // samples at one height with the same facts only the two ends are kept.
     std::vector<std::vector<ProjectedPoint>> xFibres;
     std::vector<std::vector<ProjectedPoint>> yFibres;
     double chordTolerance;
