@@ -1,6 +1,8 @@
 #include "NetFibres.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numeric>
 
 namespace bv {
 
@@ -44,6 +46,16 @@ const SampleRun& RunCursor::At(const std::vector<SampleRun>& runs, int k)
     return runs[at_];
 }
 
+int SpreadStride(int blocks)
+{
+    if (blocks < 3)
+        return 1;
+    int stride = static_cast<int>(std::lround(blocks * 0.6180339887498949));
+    while (std::gcd(stride, blocks) != 1)
+        ++stride;
+    return stride;
+}
+
 void NetTally::Add(double bytes, double samples)
 {
     held_.fetch_add(bytes);
@@ -54,7 +66,7 @@ double NetTally::Remaining() const
 {
     const double done = done_.load();
     // A few rows tell little about the rest of the part.
-    if (!(done * 64.0 >= samples_) || !(done > 0.0))
+    if (!(done * 32.0 >= samples_) || !(done > 0.0))
         return 0.0;
     return held_.load() / done * std::max(samples_ - done, 0.0);
 }

@@ -44,6 +44,12 @@ private:
     std::size_t at_ = 0;
 };
 
+// The order in which a build makes blocks of neighbouring fibres: block
+// (k * stride) mod blocks comes k-th, for a stride near the golden section of
+// the count and prime to it, so that the first blocks made lie spread over the
+// whole part and what they hold tells what the rest will.
+int SpreadStride(int blocks);
+
 // What the fibres kept so far hold, and from it what the whole net will.
 // Shared by the workers of a build.
 class NetTally {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <limits>
 #include <string>
@@ -33,6 +34,8 @@ namespace bv {
 namespace {
 
 constexpr double kMaxFibreSamples = 2e9;
+// How many blocks the fibres of each direction are made in.
+constexpr int kSpreadBlocks = 1024;
 
 struct GridSize {
     double nx, ny; // as doubles, checked before they become counts
@@ -78,6 +81,26 @@ double WorkingBytes(const GridSize& g, int workers)
     const double least = (g.nx + g.ny) * (sizeof(std::vector<ProjectedPoint>) + 2.0 * sizeof(ProjectedPoint)) +
                          g.ny * (sizeof(std::vector<SampleRun>) + sizeof(SampleRun));
     return workers * perWorker + least;
+}
+
+// Calls body(begin, end) on the pool's workers for blocks of neighbouring
+// fibres covering [0, n), handed out spread over the net (SpreadStride).
+void ForSpreadBlocks(ThreadPool& pool, int n, const std::function<void(int, int)>& body)
+{
+    // Enough blocks that the part of the fibres made before the first
+    // projection (NetTally) is many of them.
+    const int size = std::max(1, (n + kSpreadBlocks - 1) / kSpreadBlocks);
+    const int blocks = (n + size - 1) / size;
+    const std::int64_t stride = SpreadStride(blocks);
+    pool.ParallelFor(
+        blocks,
+        [&](int b0, int b1) {
+            for (int b = b0; b < b1; ++b) {
+                const int block = static_cast<int>(b * stride % blocks);
+                body(block * size, std::min(n, (block + 1) * size));
+            }
+        },
+        1);
 }
 
 } // namespace
@@ -230,8 +253,8 @@ bool cl_net::Build(std::shared_ptr<cl_geometry> geometry_, BoundingBox box, doub
     // The rows' grid samples, kept as runs until the columns have taken theirs.
     std::vector<std::vector<SampleRun>> rowRuns(static_cast<std::size_t>(ny));
     try {
-        pool.ParallelFor(
-            ny,
+        ForSpreadBlocks(
+            pool, ny,
             [&](int i0, int i1) {
                 std::vector<ProjectedPoint> row;
                 for (int i = i0; i < i1 && !refused; ++i) {
@@ -251,13 +274,12 @@ bool cl_net::Build(std::shared_ptr<cl_geometry> geometry_, BoundingBox box, doub
                     if (!prog->Step())
                         return;
                 }
-            },
-            -1);
+            });
         // A column's samples are the rows' at its place, as the rows were
         // sampled: the same points a drop along the column would give.
         if (!prog->IsCancelled())
-            pool.ParallelFor(
-                nx,
+            ForSpreadBlocks(
+                pool, nx,
                 [&](int k0, int k1) {
                     std::vector<RunCursor> cursors(static_cast<std::size_t>(ny));
                     for (int i = 0; i < ny; ++i)
@@ -277,8 +299,7 @@ bool cl_net::Build(std::shared_ptr<cl_geometry> geometry_, BoundingBox box, doub
                         if (!prog->Step())
                             return;
                     }
-                },
-                -1);
+                });
     } catch (...) {
         xFibres.clear();
         yFibres.clear();

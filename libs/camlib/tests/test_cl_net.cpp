@@ -605,6 +605,29 @@ TEST(ClNet, ANetTheComputerCannotHoldIsRefusedWithTheNetUnbuilt)
     }
 }
 
+// Ground that keeps every sample along one edge of the stock, flat beyond it:
+// what the first fibres made hold is weighed as a part of the whole net, not
+// as the whole, and a computer with room for the net admits it.
+TEST(ClNet, ANetDenseAlongOneEdgeIsWeighedByTheWholePart)
+{
+    const auto edge = FinestGeometry(cltest::MakeHeightField(-13, -13, 0.25, 105, [](double x, double y) {
+        return y < -10 ? 2 + std::sin(3 * x) * std::cos(2 * y) : 0.0;
+    }));
+    double need = 0.0;
+    {
+        cl_net net(kFinest);
+        ASSERT_TRUE(BuildFinest(net, edge));
+        need = net.GetMemoryEstimate();
+    }
+    const bv::ScopedComputerMemory computer(static_cast<std::uint64_t>(3 * need));
+    cl_net net(kFinest);
+    try {
+        EXPECT_TRUE(BuildFinest(net, edge));
+    } catch (const bv::Exception& e) {
+        ADD_FAILURE() << e.what();
+    }
+}
+
 // Flat boxes at the figures the waterline, pencil and composite finishes ask
 // for at the finest tolerance with a 3 mm flat end mill: along the far half of
 // a router sheet, and as long as the largest stock the machine settings take.
