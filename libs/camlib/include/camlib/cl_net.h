@@ -31,7 +31,8 @@ public:
     // a build that was cancelled or threw is never reused.
     // False when the progress was cancelled. Throws bv::Exception, before
     // allocating anything, for a spacing, cutter or refinement length that is
-    // not positive and finite; and, with the net left unbuilt, when the
+    // not positive and finite, and for fibres too long for the computer to
+    // hold a few in the making; and, with the net left unbuilt, when the
     // computer cannot hold what the fibres made so far say the whole net will
     // take, or what halving a fibre's steep ground may add.
     bool Build(std::shared_ptr<cl_geometry> geometry, BoundingBox box, double spacing, double refineLength,
