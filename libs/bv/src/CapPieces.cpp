@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numeric>
 #include <optional>
+#include <span>
 #include <utility>
 
 #include "bv/Exception.h"
@@ -49,7 +50,7 @@ CapEdge InMillimetres(std::int64_t ax, std::int64_t ay, std::int64_t bx, std::in
 
 // The edges of one line where an odd number of them overlap, split at every
 // end on the line: the odd rule's boundary along it.
-void OddStretches(const std::vector<GridEdge>& line, std::vector<CapEdge>& out)
+void OddStretches(std::span<const GridEdge> line, std::vector<CapEdge>& out)
 {
     struct End {
         __int128 along;
@@ -122,9 +123,7 @@ std::optional<std::vector<CapEdge>> SnappedEdges(const std::vector<std::vector<P
         if (j == i + 1)
             result.push_back(InMillimetres(edges[i].ax, edges[i].ay, edges[i].bx, edges[i].by));
         else
-            OddStretches(std::vector<GridEdge>(edges.begin() + static_cast<std::ptrdiff_t>(i),
-                                               edges.begin() + static_cast<std::ptrdiff_t>(j)),
-                         result);
+            OddStretches(std::span<const GridEdge>(edges).subspan(i, j - i), result);
         i = j;
     }
     return result;

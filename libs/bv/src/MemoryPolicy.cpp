@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bv/MemoryNeed.h"
+#include "bv/platform/memory_info.h"
 #include "bv/platform/thread_name.h"
 
 namespace bv {
@@ -284,13 +285,7 @@ double GetMemoryForNewWork()
     return MemoryRoomForWork(figures.computer, double(figures.spareForNewWork));
 }
 
-std::uint64_t GetChildMemoryLimit()
-{
-    const double room = GetMemoryForNewWork();
-    if (!std::isfinite(room))
-        return 0;
-    return std::max<std::uint64_t>(1, static_cast<std::uint64_t>(room));
-}
+std::uint64_t GetChildMemoryLimit() { return GetAvailableMemoryBytes(); }
 
 void AdmitMemory(double bytes) { MemorySampler::Get().Admit(bytes); }
 

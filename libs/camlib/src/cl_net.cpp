@@ -217,37 +217,36 @@ bool cl_net::Build(std::shared_ptr<cl_geometry> geometry_, BoundingBox box, doub
     // Once one worker finds that the net will not fit, the others stop.
     std::atomic<bool> refused{false};
 
+    // Asks for `bytes` more once the computer cannot hold them; a refusal
+    // stops the other workers too.
+    const auto require = [&](double bytes, auto purpose) {
+        if (!(bytes > 0.0) || HoldsMemory(bytes))
+            return;
+        try {
+            RequireMemory(bytes, "The cutter-location net", purpose());
+        } catch (...) {
+            refused = true;
+            throw;
+        }
+    };
     // Refines a fibre of grid samples, asking first for what halving steep
     // ground in it may add, keeps it in `kept` with the points of flat runs
     // left out, and asks for what the fibres still to come will hold.
     const auto refineAndKeep = [&](std::vector<ProjectedPoint>& fibre, std::vector<ProjectedPoint>& kept,
                                    double extraBytes) {
         const double steep = SteepInsertBound(fibre, refineLength, slack) * sizeof(ProjectedPoint);
-        if (steep > 0.0 && !HoldsMemory(steep))
-            RequireMemory(steep, "The cutter-location net",
-                          fmt::format("more to refine a fibre of {} samples over steep ground", fibre.size()));
+        require(steep, [&] {
+            return fmt::format("more to refine a fibre of {} samples over steep ground", fibre.size());
+        });
         for (double seen = largestSteep.load(); steep > seen && !largestSteep.compare_exchange_weak(seen, steep);) {
         }
         const double gridSamples = static_cast<double>(fibre.size());
         RefineFibre(target, fibre, refineLength, c, startZ, flatDeviation, chordTolerance, progress::Create());
-        const std::size_t refined = fibre.size();
         CompactFibre(fibre);
-        if (fibre.size() == refined)
-            kept = std::move(fibre);
-        else
-            kept.assign(fibre.begin(), fibre.end());
+        fibre.shrink_to_fit();
+        kept = std::move(fibre);
         tally.Add(static_cast<double>(kept.size() * sizeof(ProjectedPoint)) + extraBytes, gridSamples);
-        const double remaining = tally.Remaining();
-        if (remaining > 0.0 && !HoldsMemory(remaining))
-            RequireMemory(remaining, "The cutter-location net", "more for " + samples);
-    };
-    const auto refusing = [&](auto&& body) {
-        try {
-            body();
-        } catch (...) {
-            refused = true;
-            throw;
-        }
+        require(tally.Remaining(), [&] { return "more for " + samples; });
     };
 
     // The rows' grid samples, kept as runs until the columns have taken theirs.
@@ -259,18 +258,16 @@ bool cl_net::Build(std::shared_ptr<cl_geometry> geometry_, BoundingBox box, doub
                 std::vector<ProjectedPoint> row;
                 for (int i = i0; i < i1 && !refused; ++i) {
                     row.clear();
-                    SampleFibre(target, row, rowStart(i), Point(netBox.max.x, box.min.y + i * s, 0.0), s, c,
-                                startZ);
+                    const Point from = rowStart(i);
+                    SampleFibre(target, row, from, Point(netBox.max.x, from.y, 0.0), s, c, startZ);
                     for (ProjectedPoint& p : row)
                         p.SetGridSample(true);
                     auto& runs = rowRuns[static_cast<std::size_t>(i)];
                     runs = RowRuns(row);
                     if (!prog->Step())
                         return;
-                    refusing([&] {
-                        refineAndKeep(row, xFibres[static_cast<std::size_t>(i)],
-                                      static_cast<double>(runs.size() * sizeof(SampleRun)));
-                    });
+                    refineAndKeep(row, xFibres[static_cast<std::size_t>(i)],
+                                  static_cast<double>(runs.size() * sizeof(SampleRun)));
                     if (!prog->Step())
                         return;
                 }
@@ -295,7 +292,7 @@ bool cl_net::Build(std::shared_ptr<cl_geometry> geometry_, BoundingBox box, doub
                             p.p.z = run.z;
                             p.SetPackedWord(run.word);
                         }
-                        refusing([&] { refineAndKeep(column, yFibres[static_cast<std::size_t>(k)], 0.0); });
+                        refineAndKeep(column, yFibres[static_cast<std::size_t>(k)], 0.0);
                         if (!prog->Step())
                             return;
                     }

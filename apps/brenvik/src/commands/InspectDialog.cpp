@@ -14,8 +14,8 @@
 #include "camlib/CamSetup.h"
 #include "camlib/GuiPlatform.h"
 #include "camlib/MachineOp.h"
-#include "gui/EscapeCloses.h"
 #include "camlib/Translate.h"
+#include "gui/EscapeCloses.h"
 
 namespace {
 
