@@ -29,6 +29,7 @@ StepImportResult ImportStepFile(const std::string& path, std::size_t maxTriangle
     InstallStepHealingPhase();
     StepTriangleBudget budget;
     budget.limit = maxTriangles;
+    StepSolidTally tally;
     Handle(StepProgress) progress = new StepProgress(report);
     const CurrentStepProgress current(*progress);
     const std::string fileName = std::filesystem::path(path).filename().string();
@@ -63,7 +64,7 @@ StepImportResult ImportStepFile(const std::string& path, std::size_t maxTriangle
         case IFSelect_RetFail: log.info("Reading has failed"); break;
         default:
             log.info("STEP ok");
-            MeshStepShapes(shapes, fileName, model, budget, *progress, scope.Next(7), log, counted);
+            MeshStepShapes(shapes, fileName, model, budget, tally, *progress, scope.Next(7), log, counted);
             break;
         }
     } catch (const Standard_OutOfMemory&) {
@@ -82,5 +83,7 @@ StepImportResult ImportStepFile(const std::string& path, std::size_t maxTriangle
         return {StepImportStatus::TooLarge, budget.message, budget.outOfMemory};
     }
     result.status = model.GetObjectCount() > 0 || sunk > 0 ? StepImportStatus::Loaded : StepImportStatus::NoGeometry;
+    result.solids = tally.solids;
+    result.solidsLeftOut = tally.leftOut;
     return result;
 }

@@ -10,6 +10,7 @@
 #include <spdlog/logger.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -100,11 +101,19 @@ enum class StepMeshOutcome { Meshed, Failed, OutOfMemory };
 // Meshes one shape with the import's settings.
 StepMeshOutcome MeshStepShape(const TopoDS_Shape& shape, const Message_ProgressRange& range);
 
+// The solids meshing met, and those it left out: the mesher failed on them,
+// or they came out without a triangle.
+struct StepSolidTally {
+    std::uint64_t solids = 0;
+    std::uint64_t leftOut = 0;
+};
+
 // Estimates every solid of the shapes, refuses a mesh this computer cannot
 // hold, then meshes and converts the solids one by one, each into an object
-// of the model. False when nothing was converted or the work stopped.
+// of the model, counting them in `tally`. False when nothing was converted or
+// the work stopped.
 bool MeshStepShapes(const Handle(TopTools_HSequenceOfShape) & shapes, const std::string& fileName,
-                    CPolygonModel2& model, StepTriangleBudget& budget, StepProgress& progress,
+                    CPolygonModel2& model, StepTriangleBudget& budget, StepSolidTally& tally, StepProgress& progress,
                     const Message_ProgressRange& range, spdlog::logger& log, const StepSolidSink& sink = {});
 bool AddSolidObject(const TopoDS_Solid& solid, CPolygonModel2& model, StepTriangleBudget& budget,
                     spdlog::logger& log);

@@ -1,7 +1,10 @@
 // The import as the program calls it: the work runs in the worker program.
 #include "stepimport/StepImport.h"
 
+#include <fmt/format.h>
+
 #include "StepWorkerClient.h"
+#include "stepimport/StepCountText.h"
 
 const char* StepImportPhaseText(StepImportPhase phase)
 {
@@ -13,6 +16,15 @@ const char* StepImportPhaseText(StepImportPhase phase)
     case StepImportPhase::Meshing: return "Meshing solids";
     }
     return "";
+}
+
+std::string StepLeftOutText(const StepImportResult& result)
+{
+    if (result.solidsLeftOut == 0)
+        return {};
+    return fmt::format("{} of {} solids could not be meshed and {} left out.",
+                       StepCountText(double(result.solidsLeftOut)), StepCountText(double(result.solids)),
+                       result.solidsLeftOut == 1 ? "is" : "are");
 }
 
 StepImportResult ReadStep(const std::string& path, CPolygonModel2& model, const StepImportOptions& options)

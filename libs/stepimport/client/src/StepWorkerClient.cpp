@@ -78,6 +78,16 @@ public:
         case StepFrame::Result:
             result.status = static_cast<StepImportStatus>(payload.Get<std::int32_t>());
             result.message = payload.Text();
+            result.solids = payload.Get<std::uint64_t>();
+            result.solidsLeftOut = payload.Get<std::uint64_t>();
+            // The solids left out and those sent are all among the file's;
+            // only a loaded import's solids are kept, so only its count of
+            // them need add up (a worker that failed on the way may have
+            // sent solids before it could count them).
+            if (result.solidsLeftOut > result.solids ||
+                (result.status == StepImportStatus::Loaded &&
+                 solids.size() > result.solids - result.solidsLeftOut))
+                throw std::runtime_error("the import sent counts of solids that do not add up");
             hasResult = true;
             break;
         default: throw std::runtime_error("the import sent a frame of no known kind");

@@ -5,6 +5,7 @@
 // facing out. This side of the import links no OpenCASCADE library.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -51,7 +52,15 @@ struct StepImportResult {
     std::string message;
     // TooLarge because an allocation failed on the way, not by an estimate.
     bool outOfMemory = false;
+    // The file's solids, and how many of them the mesher failed on or made no
+    // triangle of: the model goes without those, even when it is Loaded.
+    std::uint64_t solids = 0;
+    std::uint64_t solidsLeftOut = 0;
 };
+
+// "1 of 5,000 solids could not be meshed and is left out.", or "are" for
+// several; empty when no solid was left out.
+std::string StepLeftOutText(const StepImportResult& result);
 
 // Adds one object per solid to the model; always true (an empty model tells
 // the caller that nothing could be used).
