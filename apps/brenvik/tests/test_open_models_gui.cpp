@@ -124,6 +124,22 @@ TEST_F(OpenModelsGui, StepWithoutSolidShowsTheBoxAndLeavesTheDocument)
     EXPECT_TRUE(RunCommandJson("open_step_file", R"({"filename": ")" + box + "\"}"));
 }
 
+// A solid the mesher fails on: the part opens with the other one, and the
+// user is told that one of the two is left out.
+TEST_F(OpenModelsGui, StepSolidTheMesherFailsOnIsLeftOutAndSaid)
+{
+    const std::string path = dir / "one_bad.step";
+    ASSERT_TRUE(WriteStep(path, {MakeBox(0, 0, 0, 40, 30, 10), MakeUnmeshableCube(50, 0, 0, 10)}));
+    ASSERT_TRUE(RunCommandJson("open_step_file", R"({"filename": ")" + path + "\"}"));
+    ASSERT_NE(Model(), nullptr);
+    EXPECT_EQ(Model()->GetObjectCount(), 1);
+    ASSERT_EQ(platform().shown.size(), 1u);
+    EXPECT_NE(platform().shown[0].message.find(L"1 of 2 solids could not be meshed and is left out."),
+              std::wstring::npos)
+        << platform().shown[0].message;
+    EXPECT_NE(platform().shown[0].message.find(L"one_bad.step"), std::wstring::npos);
+}
+
 // Cancel pressed while a 200 mm sphere is read and meshed (the dialog answers
 // as its button from its fifth update, a quarter second in): each open ends
 // with nothing shown, and the opened box, its job and the saved state stay.

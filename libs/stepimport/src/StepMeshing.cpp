@@ -27,16 +27,9 @@
 #include "brenvik/PolygonModel.h"
 #include "bv/Exception.h"
 #include "bv/MemoryNeed.h"
+#include "stepimport/StepCountText.h"
 
 namespace {
-
-std::string Thousands(double n)
-{
-    std::string digits = fmt::format("{:.0f}", n);
-    for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3)
-        digits.insert(static_cast<std::size_t>(i), ",");
-    return digits;
-}
 
 // The mesher checks a free-form face's triangles against the surface by the
 // distance of each edge's middle from the surface point at the middle of its
@@ -127,7 +120,7 @@ StepMeshOutcome MeshStepShape(const TopoDS_Shape& shape, const Message_ProgressR
 }
 
 bool MeshStepShapes(const Handle(TopTools_HSequenceOfShape) & shapes, const std::string& fileName,
-                    CPolygonModel2& model, StepTriangleBudget& budget, StepProgress& progress,
+                    CPolygonModel2& model, StepTriangleBudget& budget, StepSolidTally& tally, StepProgress& progress,
                     const Message_ProgressRange& range, spdlog::logger& log, const StepSolidSink& sink)
 {
     if (shapes->IsEmpty()) {
@@ -140,6 +133,7 @@ bool MeshStepShapes(const Handle(TopTools_HSequenceOfShape) & shapes, const std:
     if (!PlanStepMesh(shapes, plan, [&] { return progress.Going(); }))
         return !plan.nullShape;
     const bool result = !plan.nullShape;
+    tally.solids = plan.solids.size();
     scope.Next();
     log.info("STEP file {}: some {:.0f} triangles expected in {} solids, some {:.0f} MB to mesh them", fileName,
              plan.triangles, plan.solids.size(), plan.bytes / (1 << 20));
@@ -155,7 +149,7 @@ bool MeshStepShapes(const Handle(TopTools_HSequenceOfShape) & shapes, const std:
     if (plan.triangles / kStepTrianglesEstimateFactor > double(budget.limit - std::min(budget.used, budget.limit))) {
         budget.exceeded = true;
         budget.message = fmt::format("{} would mesh into some {} triangles; a model holds at most {}.", fileName,
-                                     Thousands(plan.triangles), Thousands(double(budget.limit)));
+                                     StepCountText(plan.triangles), StepCountText(double(budget.limit)));
         return result;
     }
 
@@ -188,22 +182,31 @@ bool MeshStepShapes(const Handle(TopTools_HSequenceOfShape) & shapes, const std:
         }
         if (!progress.Going())
             break;
+        // The rest of the file is still worth having; the count tells the
+        // user what it goes without.
         if (meshed == StepMeshOutcome::Failed) {
             log.warn("STEP file {}: a solid of shape {} could not be meshed and is left out", fileName, s.shape);
+            ++tally.leftOut;
             continue;
         }
         log.info("TopoDS_Solid");
+        bool made = false;
         if (sink) {
             StepSolidMesh mesh;
-            if (CollectSolidMesh(s.solid, budget, mesh, log))
+            made = CollectSolidMesh(s.solid, budget, mesh, log);
+            if (made)
                 sink(std::move(mesh));
         } else {
-            AddSolidObject(s.solid, model, budget, log);
+            made = AddSolidObject(s.solid, model, budget, log);
         }
         if (budget.exceeded) {
             budget.message = fmt::format("{} meshes into more than {} triangles, the most a model holds.", fileName,
-                                         Thousands(double(budget.limit)));
+                                         StepCountText(double(budget.limit)));
             break;
+        }
+        if (!made) {
+            log.warn("STEP file {}: a solid of shape {} has no triangles and is left out", fileName, s.shape);
+            ++tally.leftOut;
         }
     }
     return result;

@@ -16,11 +16,11 @@
 #include <new>
 #include <optional>
 
-#include "StepChildProcess.h"
-#include "StepWorkerFrames.h"
+#include "StepImportOcc.h"
 #include "brenvik/PolygonModel.h"
 #include "bv/MemoryNeed.h"
 #include "bv/platform/WorkerProcess.h"
+#include "stepimport/StepWorkerFrames.h"
 
 namespace {
 
@@ -61,9 +61,11 @@ void SendLog(spdlog::level::level_enum level, std::string_view text)
 
 void SendResult(const StepImportResult& result)
 {
-    StepFrameHeader(StepFrame::Result, sizeof(std::int32_t) + sizeof(std::uint64_t) + result.message.size());
+    StepFrameHeader(StepFrame::Result, sizeof(std::int32_t) + 3 * sizeof(std::uint64_t) + result.message.size());
     StepBytes(static_cast<std::int32_t>(result.status));
     StepText(result.message);
+    StepBytes(result.solids);
+    StepBytes(result.solidsLeftOut);
 }
 
 // Written straight from the solid's vectors: a large solid is not copied.

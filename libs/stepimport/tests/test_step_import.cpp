@@ -163,6 +163,51 @@ TEST(StepImport, NothingUsableGivesAnEmptyModelAndItsLogLine)
     }
 }
 
+// A solid the mesher fails on is left out of the model and counted, with the
+// file's other solids, in words for the user; the rest of the file opens.
+TEST(StepImport, SolidsTheMesherFailsOnAreLeftOutAndSaid)
+{
+    TempDir dir;
+    const std::string oneBad = dir / "one_bad.step", allBad = dir / "all_bad.step", twoBad = dir / "two_bad.step",
+                      good = dir / "good.step";
+    ASSERT_TRUE(WriteStep(oneBad, {MakeBox(0, 0, 0, 40, 30, 10), MakeUnmeshableCube(50, 0, 0, 10)}));
+    ASSERT_TRUE(WriteStep(allBad, {MakeUnmeshableCube(0, 0, 0, 10)}));
+    ASSERT_TRUE(WriteStep(twoBad, {MakeUnmeshableCube(0, 0, 0, 10), MakeBox(0, 0, 0, 40, 30, 10),
+                                   MakeUnmeshableCube(60, 0, 0, 10)}));
+    ASSERT_TRUE(WriteStep(good, {MakeBox(0, 0, 0, 40, 30, 10)}));
+    struct Case {
+        std::string path;
+        StepImportStatus status;
+        std::uint64_t solids, leftOut;
+        const char* text;
+    };
+    const Case cases[] = {
+        {oneBad, StepImportStatus::Loaded, 2, 1, "1 of 2 solids could not be meshed and is left out."},
+        {twoBad, StepImportStatus::Loaded, 3, 2, "2 of 3 solids could not be meshed and are left out."},
+        {allBad, StepImportStatus::NoGeometry, 1, 1, "1 of 1 solids could not be meshed and is left out."},
+        {good, StepImportStatus::Loaded, 1, 0, ""},
+    };
+    for (const Case& c : cases) {
+        const auto r = Import(c.path);
+        EXPECT_EQ(r->result.status, c.status) << c.path;
+        EXPECT_EQ(r->result.solids, c.solids) << c.path;
+        EXPECT_EQ(r->result.solidsLeftOut, c.leftOut) << c.path;
+        EXPECT_EQ(StepLeftOutText(r->result), c.text) << c.path;
+        if (c.status == StepImportStatus::Loaded) {
+            ASSERT_EQ(r->model.GetObjectCount(), 1) << c.path;
+            ExpectBox(*r->model.GetObject(0), {0, 0, 0}, {40, 30, 10});
+        }
+    }
+    // Large counts are written in groups of three digits.
+    StepImportResult many;
+    many.solids = 1'234'567;
+    many.solidsLeftOut = 1'000;
+    EXPECT_EQ(StepLeftOutText(many), "1,000 of 1,234,567 solids could not be meshed and are left out.");
+    many.solids = 5'000;
+    many.solidsLeftOut = 1;
+    EXPECT_EQ(StepLeftOutText(many), "1 of 5,000 solids could not be meshed and is left out.");
+}
+
 // Files that made the library fault or spend minutes and gigabytes: each is
 // refused with its status and log line, and the model stays empty.
 TEST(StepImport, HostileFilesAreRefusedWithAReason)

@@ -65,6 +65,12 @@ std::wstring Reason(const StepImportResult& result, const std::wstring& otherwis
     return result.message.empty() ? otherwise : ToWide(result.message);
 }
 
+// The solids the import left out, on a line of its own; empty when none were.
+std::wstring LeftOutLine(const StepImportResult& result)
+{
+    return result.solidsLeftOut > 0 ? L"\n" + ToWide(StepLeftOutText(result)) : std::wstring();
+}
+
 }  // namespace
 
 bool CCMDOpenStepFile::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
@@ -101,9 +107,13 @@ bool CCMDOpenStepFile::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
             Tr("STEP Load Error"));
         return false;
     case StepImportStatus::NoGeometry:
-        GetPlatform()->MessageBox(Tr("The file contained no geometry") + L"\n" + filename, Tr("STEP Load Error"));
+        GetPlatform()->MessageBox(Tr("The file contained no geometry") + LeftOutLine(result) + L"\n" + filename,
+                                  Tr("STEP Load Error"));
         return false;
     }
+    // No solid is left out without the user hearing it; the rest is opened.
+    if (result.solidsLeftOut > 0)
+        GetPlatform()->Warning(ToWide(StepLeftOutText(result)) + L"\n" + filename);
     InstallOpenedModel(*doc, model, replace, filename);
     return true;
 }

@@ -1,9 +1,11 @@
 #pragma once
 // STEP solids as polygon objects: the file is read and meshed through
-// OpenCASCADE and every solid becomes one object of the model, in millimetres,
-// placed where the file puts it and with its outside facing out.
+// OpenCASCADE in the worker program, and every solid becomes one object of the
+// model, in millimetres, placed where the file puts it and with its outside
+// facing out. This side of the import links no OpenCASCADE library.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -34,12 +36,6 @@ enum class StepImportPhase {
 // "Reading the file", "Healing shapes", ...: for a progress display.
 const char* StepImportPhaseText(StepImportPhase phase);
 
-// Turns a fault inside OpenCASCADE (an access through a null handle that a
-// malformed file leads it to) into a failure the import catches. Faults
-// anywhere else still reach the handler installed before, so call this after
-// the program's own crash handlers; the import calls it too. Idempotent.
-void InstallStepFaultHandling();
-
 struct StepImportOptions {
     // Called on the calling thread with the phase and the fraction of the
     // whole import done (0 to 1): at the start, about every 50 ms while the
@@ -56,7 +52,15 @@ struct StepImportResult {
     std::string message;
     // TooLarge because an allocation failed on the way, not by an estimate.
     bool outOfMemory = false;
+    // The file's solids, and how many of them the mesher failed on or made no
+    // triangle of: the model goes without those, even when it is Loaded.
+    std::uint64_t solids = 0;
+    std::uint64_t solidsLeftOut = 0;
 };
+
+// "1 of 5,000 solids could not be meshed and is left out.", or "are" for
+// several; empty when no solid was left out.
+std::string StepLeftOutText(const StepImportResult& result);
 
 // Adds one object per solid to the model; always true (an empty model tells
 // the caller that nothing could be used).

@@ -1,6 +1,6 @@
 // The STEP import in the worker program: its reports, log lines, meshed
 // solids and result come back as frames (StepWorkerFrames.h).
-#include "StepChildProcess.h"
+#include "StepWorkerClient.h"
 
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
@@ -12,14 +12,13 @@
 #include <string_view>
 #include <vector>
 
-#include "StepImportOcc.h"
-#include "StepWorkerFrames.h"
 #include "brenvik/PolygonModel.h"
 #include "bv/MemoryNeed.h"
 #include "bv/MemoryPolicy.h"
 #include "bv/platform/WorkerProcess.h"
 #include "bv/platform/memory_info.h"
-#include "stepimport/StepWorkerTask.h"
+#include "stepimport/StepSolidMesh.h"
+#include "stepimport/StepWorkerFrames.h"
 
 namespace {
 
@@ -79,6 +78,16 @@ public:
         case StepFrame::Result:
             result.status = static_cast<StepImportStatus>(payload.Get<std::int32_t>());
             result.message = payload.Text();
+            result.solids = payload.Get<std::uint64_t>();
+            result.solidsLeftOut = payload.Get<std::uint64_t>();
+            // The solids left out and those sent are all among the file's;
+            // only a loaded import's solids are kept, so only its count of
+            // them need add up (a worker that failed on the way may have
+            // sent solids before it could count them).
+            if (result.solidsLeftOut > result.solids ||
+                (result.status == StepImportStatus::Loaded &&
+                 solids.size() > result.solids - result.solidsLeftOut))
+                throw std::runtime_error("the import sent counts of solids that do not add up");
             hasResult = true;
             break;
         default: throw std::runtime_error("the import sent a frame of no known kind");
@@ -135,8 +144,8 @@ private:
 
 }  // namespace
 
-StepImportResult ImportStepInChildProcess(const std::string& path, std::size_t maxTriangles, CPolygonModel2& model,
-                                          const std::function<bool(StepImportPhase, double)>& progress)
+StepImportResult ImportStepInWorker(const std::string& path, std::size_t maxTriangles, CPolygonModel2& model,
+                                    const std::function<bool(StepImportPhase, double)>& progress)
 {
     auto answer = [&](StepImportPhase phase, double fraction) { return !progress || progress(phase, fraction); };
     if (!answer(StepImportPhase::Reading, 0))
