@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -18,9 +19,10 @@
 #include "commands/CMDOpenImage.h"
 #include "bv/Exception.h"
 #include "bv/platform/WorkerProcess.h"
+#include "worker_room.h"
 #include "bv/str.h"
-#include "commands/ImageChildLoad.h"
-#include "commands/ImageFileLoad.h"
+#include "commands/ImageWorkerLoad.h"
+#include "ImageFileLoad.h"
 #include "temp_dir.h"
 
 namespace {
@@ -210,9 +212,9 @@ TEST(ImageImport, APictureTheWorkerCannotHoldEndsItsOpenNamingMemory)
     ReliefImage image;
     std::wstring message;
     {
-        const bv::ScopedWorkerAddressSpace room(std::uint64_t(16) << 20);
+        const ScopedWorkerAddressSpace room(std::uint64_t(16) << 20);
         try {
-            LoadImageFileInChild(ToWide(path), image, message, bv::progress::Create());
+            LoadImageFileInWorker(path, image, message, bv::progress::Create());
             ADD_FAILURE() << "loaded, or refused as: " << ToUtf8(message);
         } catch (const bv::Exception& e) {
             const std::string what = e.what();
@@ -220,9 +222,52 @@ TEST(ImageImport, APictureTheWorkerCannotHoldEndsItsOpenNamingMemory)
             EXPECT_NE(what.find("memory"), std::string::npos) << what;
         }
     }
-    ASSERT_EQ(LoadImageFileInChild(ToWide(path), image, message, bv::progress::Create()), ImageLoadOutcome::Loaded)
+    ASSERT_EQ(LoadImageFileInWorker(path, image, message, bv::progress::Create()), ImageLoadOutcome::Loaded)
         << ToUtf8(message);
     EXPECT_EQ(image.GetWidth(), 4000);
     EXPECT_EQ(image.GetHeight(), 3000);
     EXPECT_EQ(image.GetData()[3 * (4000 * 3000 - 1)], 128);
+}
+
+// A file name is bytes: one that is not UTF-8 opens in the worker as the
+// STEP import opens it, and the command hands the name on as it came.
+TEST(ImageImport, ANameThatIsNotUtf8Opens)
+{
+    TempDir dir;
+    wxImage grey(3, 2, false);
+    std::memset(grey.GetData(), 200, 3 * 2 * 3);
+    const std::string made = dir / "made.png";
+    ASSERT_TRUE(grey.SaveFile(wxString::FromUTF8(made), wxBITMAP_TYPE_PNG));
+    for (const std::string name : {"gr\xfc\xdf.png", "\xff\xfe.png", "caf\xc3.png"}) {
+        SCOPED_TRACE(name);
+        const std::string path = (dir.path() / name).string();
+        ASSERT_EQ(std::rename(made.c_str(), path.c_str()), 0);
+        ReliefImage image;
+        std::wstring message;
+        EXPECT_EQ(LoadImageFileInWorker(path, image, message, bv::progress::Create()), ImageLoadOutcome::Loaded)
+            << ToUtf8(message);
+        EXPECT_EQ(image.GetWidth(), 3);
+        ASSERT_EQ(std::rename(path.c_str(), made.c_str()), 0);
+    }
+}
+
+// The worker watches every allocation for a failure, and hands each on to the
+// allocator that would have had it: one the user preloads makes and frees
+// every block, and the picture loads.
+TEST(ImageImport, APictureLoadsBesideAPreloadedAllocator)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' runtimes keep the allocation functions for themselves";
+#endif
+    TempDir dir;
+    wxImage grey(300, 200, false);
+    std::memset(grey.GetData(), 90, 300 * 200 * 3);
+    const std::string path = dir / "grey.png";
+    ASSERT_TRUE(grey.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG));
+    const ScopedWorkerPreload allocator(TAGGED_ALLOCATOR_LIBRARY);
+    ReliefImage image;
+    std::wstring message;
+    EXPECT_EQ(LoadImageFileInWorker(path, image, message, bv::progress::Create()), ImageLoadOutcome::Loaded)
+        << ToUtf8(message);
+    EXPECT_EQ(image.GetWidth(), 300);
 }

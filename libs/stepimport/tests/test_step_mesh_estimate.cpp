@@ -23,6 +23,7 @@
 #include "bv/MemoryNeed.h"
 #include "bv/MemoryPolicy.h"
 #include "bv/platform/WorkerProcess.h"
+#include "worker_room.h"
 #include "bv/platform/memory_info.h"
 #include "../../bv/tests/temp_dir.h"
 
@@ -273,7 +274,7 @@ TEST(StepMeshEstimate, AllocationsThatFailWhileMeshingNameMemory)
     TempDir dir;
     const std::string panel = dir / "panel.step";
     ASSERT_TRUE(WriteStep(panel, {MakeSplineSlab(400.0, 30.0, 20.0, 7)}));
-    const bv::ScopedWorkerAddressSpace room(std::uint64_t(32) << 20);
+    const ScopedWorkerAddressSpace room(std::uint64_t(32) << 20);
     const auto r = ImportStepForTest(panel);
     EXPECT_EQ(r->result.status, StepImportStatus::TooLarge) << r->result.message;
     EXPECT_EQ(r->result.message, "panel.step needs more memory to import than this computer had left.");
