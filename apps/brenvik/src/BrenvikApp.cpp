@@ -17,7 +17,6 @@
 #include "Registrations.h"
 #include "bv/platform/ExecutablePath.h"
 #include "bv/str.h"
-#include "stepimport/StepImport.h"
 
 BrenvikApp::~BrenvikApp() { StopLog(); }
 
@@ -39,7 +38,6 @@ bool BrenvikApp::OnInit()
     const std::wstring userDir = GetUserDataDir();
     CreateFolderIfMissing(userDir, 0700);
     InstallCrashReporting(userDir);
-    InstallStepFaultHandling();
     StartLog(userDir);
 
     if (!ProcessorIsSupported())

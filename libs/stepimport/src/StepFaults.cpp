@@ -6,7 +6,7 @@
 #include <iterator>
 #include <mutex>
 
-#include "stepimport/StepImport.h"
+#include "StepFaults.h"
 
 namespace {
 

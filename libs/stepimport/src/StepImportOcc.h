@@ -18,6 +18,7 @@
 #include "bv/Polyline.h"
 #include "bv/Primitives.h"
 #include "stepimport/StepImport.h"
+#include "stepimport/StepSolidMesh.h"
 
 class CPolygonModel2;
 
@@ -32,15 +33,6 @@ struct StepTriangleBudget {
     std::string message;
 };
 
-// One meshed solid before it becomes an object: its faces' triangles and its
-// edges, open and closed.
-struct StepSolidMesh {
-    std::vector<CFace2> triangles;
-    std::vector<CPolylinef> open, closed;
-};
-// Where meshed solids go instead of the model, when set: the import in a
-// process of its own hands them to the process that waits for it.
-using StepSolidSink = std::function<void(StepSolidMesh&&)>;
 
 // The mesher's fixed settings: linear deflection (mm) and angle (radians).
 struct StepMeshSettings {
@@ -116,12 +108,11 @@ bool MeshStepShapes(const Handle(TopTools_HSequenceOfShape) & shapes, const std:
                     const Message_ProgressRange& range, spdlog::logger& log, const StepSolidSink& sink = {});
 bool AddSolidObject(const TopoDS_Solid& solid, CPolygonModel2& model, StepTriangleBudget& budget,
                     spdlog::logger& log);
-// The two halves of AddSolidObject: a meshed solid's triangles and edges
-// (false, and the budget marked exceeded, past its cap; false when the solid
-// has no triangles), and the object made of them.
+// The first half of AddSolidObject (AddSolidMeshObject is the second): a
+// meshed solid's triangles and edges (false, and the budget marked exceeded,
+// past its cap; false when the solid has no triangles).
 bool CollectSolidMesh(const TopoDS_Solid& solid, StepTriangleBudget& budget, StepSolidMesh& mesh,
                       spdlog::logger& log);
-void AddSolidMeshObject(StepSolidMesh&& mesh, CPolygonModel2& model);
 bool ReadFaceTriangles(const TopoDS_Face& face, std::vector<CFace2>& triangles, spdlog::logger& log);
 CPolylinef GetEdge(const TopoDS_Face& face, const TopoDS_Edge& edge, spdlog::logger& log);
 

@@ -11,8 +11,6 @@
 #include <utility>
 
 #include "StepImportOcc.h"
-#include "brenvik/PolygonModel.h"
-#include "bv/PolygonObject.h"
 
 namespace {
 
@@ -107,14 +105,6 @@ bool CollectSolidMesh(const TopoDS_Solid& solid, StepTriangleBudget& budget, Ste
         }
     }
     return count > 0;
-}
-
-void AddSolidMeshObject(StepSolidMesh&& mesh, CPolygonModel2& model)
-{
-    auto object = MakePolygonObject(0, std::move(mesh.triangles), std::move(mesh.open), std::move(mesh.closed));
-    object->CheckModel();
-    object->BuildEdges(true);
-    model.AddObject(object);
 }
 
 bool AddSolidObject(const TopoDS_Solid& solid, CPolygonModel2& model, StepTriangleBudget& budget,

@@ -16,11 +16,11 @@
 #include <new>
 #include <optional>
 
-#include "StepChildProcess.h"
-#include "StepWorkerFrames.h"
+#include "StepImportOcc.h"
 #include "brenvik/PolygonModel.h"
 #include "bv/MemoryNeed.h"
 #include "bv/platform/WorkerProcess.h"
+#include "stepimport/StepWorkerFrames.h"
 
 namespace {
 

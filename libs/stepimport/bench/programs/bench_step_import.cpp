@@ -21,7 +21,6 @@
 #include <string>
 
 #include "../../../camlib/bench/bench_args.h"
-#include "../../src/StepProgress.h"
 #include "brenvik/PolygonModel.h"
 #include "stepimport/StepImport.h"
 #include "bv/platform/memory_info.h"

@@ -4,11 +4,9 @@
 #include <string>
 #include <vector>
 
-// The worker's task name. Its arguments, in their order: the file, the most
-// triangles, the log level, and the computer's memory as the caller counts it.
-constexpr char kStepWorkerTask[] = "step";
+#include "stepimport/StepWorkerFrames.h"
 
-// The task's arguments, after its name; the worker program's exit status.
-// `allocationFailed` tells whether any allocation failed on the way: the
+// The task's arguments, after its name (kStepWorkerTask, with the arguments
+// it takes); the worker program's exit status. `allocationFailed` tells whether any allocation failed on the way: the
 // import is then refused naming memory, whatever the library made of it.
 int RunStepWorkerTask(const std::vector<std::string>& arguments, bool (*allocationFailed)());

@@ -1,5 +1,5 @@
-#include "stepimport/StepImport.h"
-
+// The whole import on the thread that calls it: in the worker program, and in
+// the tests and the fuzz target, which look at the library directly.
 #include <Message_ProgressScope.hxx>
 #include <Standard_ErrorHandler.hxx>
 #include <Standard_Failure.hxx>
@@ -12,22 +12,10 @@
 #include <memory>
 #include <new>
 
+#include "StepFaults.h"
 #include "StepImportOcc.h"
 #include "StepProgress.h"
-#include "StepChildProcess.h"
 #include "brenvik/PolygonModel.h"
-
-const char* StepImportPhaseText(StepImportPhase phase)
-{
-    switch (phase) {
-    case StepImportPhase::Reading: return "Reading the file";
-    case StepImportPhase::Transferring: return "Transferring shapes";
-    case StepImportPhase::Healing: return "Healing shapes";
-    case StepImportPhase::Estimating: return "Estimating the mesh";
-    case StepImportPhase::Meshing: return "Meshing solids";
-    }
-    return "";
-}
 
 std::string StepOutOfMemoryMessage(const std::string& fileName)
 {
@@ -95,15 +83,4 @@ StepImportResult ImportStepFile(const std::string& path, std::size_t maxTriangle
     }
     result.status = model.GetObjectCount() > 0 || sunk > 0 ? StepImportStatus::Loaded : StepImportStatus::NoGeometry;
     return result;
-}
-
-StepImportResult ReadStep(const std::string& path, CPolygonModel2& model, const StepImportOptions& options)
-{
-    return ImportStepInChildProcess(path, options.maxTriangles, model, options.progress);
-}
-
-bool ReadStep(const std::string& path, CPolygonModel2& model)
-{
-    ReadStep(path, model, StepImportOptions{});
-    return true;
 }

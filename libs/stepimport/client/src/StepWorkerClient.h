@@ -16,9 +16,6 @@
 
 class CPolygonModel2;
 
-// How often the caller is asked while the import runs.
-constexpr int kStepProgressIntervalMs = 50;
-
 // Imports the file in the worker program into `model` (objects added only when
 // the result is Loaded). `progress` is called on this thread at the start,
 // every interval while the worker works and once at the end, with 1; its no
@@ -28,5 +25,5 @@ constexpr int kStepProgressIntervalMs = 50;
 // worker that runs out of memory is reported as TooLarge, one that crashes
 // as Broken. The worker has ended by the time this returns (or throws what
 // `progress` threw).
-StepImportResult ImportStepInChildProcess(const std::string& path, std::size_t maxTriangles, CPolygonModel2& model,
-                                          const std::function<bool(StepImportPhase, double)>& progress);
+StepImportResult ImportStepInWorker(const std::string& path, std::size_t maxTriangles, CPolygonModel2& model,
+                                    const std::function<bool(StepImportPhase, double)>& progress);

@@ -1,7 +1,8 @@
 #pragma once
 // STEP solids as polygon objects: the file is read and meshed through
-// OpenCASCADE and every solid becomes one object of the model, in millimetres,
-// placed where the file puts it and with its outside facing out.
+// OpenCASCADE in the worker program, and every solid becomes one object of the
+// model, in millimetres, placed where the file puts it and with its outside
+// facing out. This side of the import links no OpenCASCADE library.
 
 #include <cstddef>
 #include <functional>
@@ -33,12 +34,6 @@ enum class StepImportPhase {
 
 // "Reading the file", "Healing shapes", ...: for a progress display.
 const char* StepImportPhaseText(StepImportPhase phase);
-
-// Turns a fault inside OpenCASCADE (an access through a null handle that a
-// malformed file leads it to) into a failure the import catches. Faults
-// anywhere else still reach the handler installed before, so call this after
-// the program's own crash handlers; the import calls it too. Idempotent.
-void InstallStepFaultHandling();
 
 struct StepImportOptions {
     // Called on the calling thread with the phase and the fraction of the

@@ -1,6 +1,6 @@
 // The STEP import in the worker program: its reports, log lines, meshed
 // solids and result come back as frames (StepWorkerFrames.h).
-#include "StepChildProcess.h"
+#include "StepWorkerClient.h"
 
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
@@ -12,14 +12,13 @@
 #include <string_view>
 #include <vector>
 
-#include "StepImportOcc.h"
-#include "StepWorkerFrames.h"
 #include "brenvik/PolygonModel.h"
 #include "bv/MemoryNeed.h"
 #include "bv/MemoryPolicy.h"
 #include "bv/platform/WorkerProcess.h"
 #include "bv/platform/memory_info.h"
-#include "stepimport/StepWorkerTask.h"
+#include "stepimport/StepSolidMesh.h"
+#include "stepimport/StepWorkerFrames.h"
 
 namespace {
 
@@ -135,8 +134,8 @@ private:
 
 }  // namespace
 
-StepImportResult ImportStepInChildProcess(const std::string& path, std::size_t maxTriangles, CPolygonModel2& model,
-                                          const std::function<bool(StepImportPhase, double)>& progress)
+StepImportResult ImportStepInWorker(const std::string& path, std::size_t maxTriangles, CPolygonModel2& model,
+                                    const std::function<bool(StepImportPhase, double)>& progress)
 {
     auto answer = [&](StepImportPhase phase, double fraction) { return !progress || progress(phase, fraction); };
     if (!answer(StepImportPhase::Reading, 0))

@@ -1,0 +1,27 @@
+// The import as the program calls it: the work runs in the worker program.
+#include "stepimport/StepImport.h"
+
+#include "StepWorkerClient.h"
+
+const char* StepImportPhaseText(StepImportPhase phase)
+{
+    switch (phase) {
+    case StepImportPhase::Reading: return "Reading the file";
+    case StepImportPhase::Transferring: return "Transferring shapes";
+    case StepImportPhase::Healing: return "Healing shapes";
+    case StepImportPhase::Estimating: return "Estimating the mesh";
+    case StepImportPhase::Meshing: return "Meshing solids";
+    }
+    return "";
+}
+
+StepImportResult ReadStep(const std::string& path, CPolygonModel2& model, const StepImportOptions& options)
+{
+    return ImportStepInWorker(path, options.maxTriangles, model, options.progress);
+}
+
+bool ReadStep(const std::string& path, CPolygonModel2& model)
+{
+    ReadStep(path, model, StepImportOptions{});
+    return true;
+}
