@@ -202,7 +202,7 @@ TEST(ImageImport, ShrinkGivesTheToolkitsNormalResamplingAndHearsCancel)
 // room, the same picture loads whole.
 TEST(ImageImport, APictureTheWorkerCannotHoldEndsItsOpenNamingMemory)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#ifdef BRENVIK_WORKER_SANITIZED
     GTEST_SKIP() << "the sanitizers' runtimes take address space far past the room played here";
 #endif
     TempDir dir;
@@ -258,7 +258,7 @@ TEST(ImageImport, ANameThatIsNotUtf8Opens)
 // every block, and the picture loads.
 TEST(ImageImport, APictureLoadsBesideAPreloadedAllocator)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#ifdef BRENVIK_WORKER_SANITIZED
     GTEST_SKIP() << "the sanitizers' runtimes keep the allocation functions for themselves";
 #endif
     TempDir dir;

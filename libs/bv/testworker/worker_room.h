@@ -7,6 +7,18 @@
 
 inline constexpr char kWorkerRoomVariable[] = "BRENVIK_TEST_WORKER_ROOM";
 
+// A sanitizer's runtime must come first among a program's libraries, and
+// reserves far more address space than any room played here: the tests that
+// load a library into a worker are left out of those builds. GCC says so by
+// its macros, clang only through __has_feature.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define BRENVIK_WORKER_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define BRENVIK_WORKER_SANITIZED 1
+#endif
+#endif
+
 // A library loaded into every worker started meanwhile, before its own code.
 class ScopedWorkerPreload {
 public:
