@@ -10,7 +10,7 @@
 #include "ImageFiles.h"
 #include "ToolkitImageLoad.h"
 #include "bv/str.h"
-#include "commands/ImageFileLoad.h"
+#include "ImageFileLoad.h"
 #include "temp_dir.h"
 
 TEST(ToolkitImageLoad, HostileFilesAreRefusedOnEveryPathAndSoundOnesRead)

@@ -1,11 +1,13 @@
 // The worker's end of the picture decode: the file read and decoded here, the
-// picture or the message sent to the waiting program as one frame.
+// picture sent to the waiting program as its size and its bytes in pieces, or
+// the message met.
 #include "PictureTask.h"
 
 #include <wx/image.h>
 #include <wx/init.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <new>
 #include <string_view>
 
@@ -13,7 +15,6 @@
 #include "ImageFileLoad.h"
 #include "ImageWorkerFrames.h"
 #include "bv/platform/WorkerProcess.h"
-#include "bv/str.h"
 
 int RunPictureWorkerTask(const std::vector<std::string>& arguments)
 {
@@ -28,7 +29,8 @@ int RunPictureWorkerTask(const std::vector<std::string>& arguments)
     // A failed allocation is memory, whoever made it: never a file that
     // could not be read.
     try {
-        if (!LoadImageFile(ToWide(arguments[0]), image, message)) {
+        // The name's bytes as they came, UTF-8 or not: the file the program named.
+        if (!LoadImageFile(std::filesystem::path(arguments[0]), image, message)) {
             if (AnAllocationFailed())
                 return bv::kWorkerOutOfMemory;
             bv::WriteWorkerFrame(char(ImageFrame::Message),

@@ -9,10 +9,13 @@
 #include <vector>
 
 #include "AllocationFailures.h"
-#include "ImageWorkerFrames.h"
-#include "PictureTask.h"
 #include "bv/platform/WorkerProcess.h"
 #include "stepimport/StepWorkerTask.h"
+
+#ifdef BRENVIK_WORKER_PICTURES
+#include "ImageWorkerFrames.h"
+#include "PictureTask.h"
+#endif
 
 namespace {
 
@@ -36,8 +39,10 @@ int RunTask(std::vector<std::string> arguments)
     try {
         if (task == kStepWorkerTask)
             return RunStepWorkerTask(arguments, AnAllocationFailed);
+#ifdef BRENVIK_WORKER_PICTURES
         if (task == kImageWorkerTask)
             return RunPictureWorkerTask(arguments);
+#endif
     } catch (const std::bad_alloc&) {
         return bv::kWorkerOutOfMemory;
     }

@@ -1,13 +1,17 @@
 // The worker layer with a worker program made for its tests (testworker/):
-// how a worker ended is told from its exit status alone, what it sends is
-// read whole, what this process holds of its frames counts with its memory,
-// and no worker outlives its run or its parent.
+// how a worker ended is told from evidence (its exit status, its signal and
+// the system's own count of memory kills), what it sends is read whole, what
+// this process holds of its frames counts with its memory, it holds none of
+// this program's descriptors, and no worker outlives its run or its parent.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -19,6 +23,8 @@
 #include <vector>
 
 #include "bv/platform/WorkerProcess.h"
+#include "platform/WorkerEndingEvidence.h"
+#include "temp_dir.h"
 #include "unreaped_children.h"
 
 namespace {
@@ -87,7 +93,9 @@ TEST(WorkerProcess, HowTheWorkerEndedIsToldApart)
         {"an allocation failed", {"allocation-fails"}, 0, false, bv::WorkerEnding::OutOfMemory, {}},
         {"grew past its limit and was ended", {"grow-then-wait", past}, limit, false, bv::WorkerEnding::OutOfMemory,
          {}},
-        {"ended by the system", {"killed"}, 0, false, bv::WorkerEnding::OutOfMemory, {}},
+        // Anyone may send SIGKILL: without the system's count of memory kills
+        // rising, it is no memory failure.
+        {"killed from outside", {"killed"}, 0, false, bv::WorkerEnding::EndedFromOutside, {}},
         // Most of its limit taken is no memory failure: a fault is a crash.
         {"crashed near its limit", {"grow-then-crash", grown}, limit, false, bv::WorkerEnding::Crashed, {"Tgrown"}},
         {"exited as no task does", {"exit", "7"}, 0, false, bv::WorkerEnding::Crashed, {}},
@@ -99,14 +107,124 @@ TEST(WorkerProcess, HowTheWorkerEndedIsToldApart)
         const Ran ran = RunTestWorker(c.arguments, c.limit, c.cancel);
         EXPECT_EQ(bv::WorkerEndingName(ran.result.ending), std::string(bv::WorkerEndingName(c.ending)))
             << "exit " << ran.result.exitStatus << ", signal " << ran.result.signal;
-        if (c.ending != bv::WorkerEnding::OutOfMemory || c.limit == 0)
+        if (c.ending != bv::WorkerEnding::OutOfMemory || c.limit == 0) {
             EXPECT_EQ(ran.frames, c.frames);
+        }
         EXPECT_EQ(UnreapedChildren(), "") << "the worker was left unreaped";
     }
+}
 
-    bv::WorkerRun missing;
-    missing.program = "/nonexistent/brenvik-worker";
-    EXPECT_EQ(bv::RunWorker(missing).ending, bv::WorkerEnding::Crashed);
+// The wait status and the system's count of memory kills together: a SIGKILL
+// is memory only when the count rose meanwhile.
+TEST(WorkerProcess, AKillIsMemoryOnlyWhenTheSystemSaysSo)
+{
+    const struct {
+        const char* name;
+        int status;
+        bool oomKillSeen;
+        bv::WorkerEnding ending;
+    } cases[] = {
+        {"SIGKILL, the memory kills counted up", SIGKILL, true, bv::WorkerEnding::OutOfMemory},
+        {"SIGKILL, no memory kill", SIGKILL, false, bv::WorkerEnding::EndedFromOutside},
+        {"SIGTERM", SIGTERM, false, bv::WorkerEnding::EndedFromOutside},
+        {"SIGTERM, another program's memory kill", SIGTERM, true, bv::WorkerEnding::EndedFromOutside},
+        {"a fault, a memory kill elsewhere", SIGSEGV, true, bv::WorkerEnding::Crashed},
+        {"an abort", SIGABRT, false, bv::WorkerEnding::Crashed},
+        {"exit: out of memory", bv::kWorkerOutOfMemory << 8, false, bv::WorkerEnding::OutOfMemory},
+        {"exit: finished, a memory kill elsewhere", 0, true, bv::WorkerEnding::Finished},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bv::WorkerResult result;
+        EXPECT_STREQ(bv::WorkerEndingName(bv::EndingOfWaitStatus(c.status, c.oomKillSeen, result)),
+                     bv::WorkerEndingName(c.ending));
+    }
+    // The system's figure moves only upwards; either count rising is evidence.
+    EXPECT_TRUE(bv::OomKillBetween({5, 2}, {6, 2}));
+    EXPECT_TRUE(bv::OomKillBetween({5, 2}, {5, 3}));
+    EXPECT_FALSE(bv::OomKillBetween({5, 2}, {5, 2}));
+}
+
+// A worker program that is missing or cannot be run is named as such, with
+// the folder it was looked for in: never a worker that ended, nor a file that
+// could not be read.
+TEST(WorkerProcess, AWorkerThatCannotStartIsNamed)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir.path() / "folder-worker");
+    const std::string text = dir.Write("text-worker", "not a program");
+    const std::string scriptless = dir.Write("empty-worker", "");
+    ::chmod(scriptless.c_str(), 0755);
+    const struct {
+        std::string program;
+        std::string problem;
+    } cases[] = {
+        {dir / "brenvik-worker",
+         "The worker program brenvik-worker was not found in " + dir.path().string() + "; the installation is incomplete"},
+        {dir / "folder-worker", "The worker program folder-worker in " + dir.path().string() +
+                                    " could not be started: it is a folder; the installation is incomplete"},
+        {text, "The worker program text-worker in " + dir.path().string() +
+                   " could not be started: it is not an executable program; the installation is incomplete"},
+        {scriptless, "The worker program empty-worker in " + dir.path().string() + " could not be started: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        bv::WorkerRun run;
+        run.program = c.program;
+        const bv::WorkerResult result = bv::RunWorker(run);
+        EXPECT_STREQ(bv::WorkerEndingName(result.ending), "not started");
+        EXPECT_EQ(result.problem.substr(0, c.problem.size()), c.problem);
+        EXPECT_EQ(bv::WorkerFaultMessage(result, "x.step could not be imported"), result.problem + ".");
+        EXPECT_EQ(UnreapedChildren(), "");
+    }
+}
+
+// A worker reaped by someone else (here the system, told to reap every
+// child) has an end this process cannot learn: never "finished".
+TEST(WorkerProcess, AnEndThatCannotBeLearnedIsNoFinish)
+{
+    struct sigaction ignore {}, before {};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(::sigaction(SIGCHLD, &ignore, &before), 0);
+    const Ran ran = RunTestWorker({"send", "a"});
+    ::sigaction(SIGCHLD, &before, nullptr);
+    EXPECT_STREQ(bv::WorkerEndingName(ran.result.ending), "lost");
+    EXPECT_NE(bv::WorkerFaultMessage(ran.result, "x.step could not be imported").find("could not be learned"),
+              std::string::npos);
+}
+
+// The worker holds its standard input (/dev/null), output and error and its
+// frame pipe, nothing else of this program's: not a descriptor opened without
+// close-on-exec, at a low number or a high one.
+TEST(WorkerProcess, TheWorkerHoldsNoneOfThisProgramsDescriptors)
+{
+    TempDir dir;
+    const std::string marker = dir.Write("marker", "held by the program");
+    const int low = ::open(marker.c_str(), O_RDONLY);
+    ASSERT_GE(low, 0);
+    const int high = ::dup2(low, 200);
+    ASSERT_EQ(high, 200);
+    std::vector<std::string> held;
+    std::string standardInput;
+    bv::WorkerRun run;
+    run.program = TEST_WORKER_PROGRAM;
+    run.arguments = {"pid-then-wait"};
+    run.pollMs = 10;
+    bool seen = false;
+    run.frame = [&](char, std::string_view pid) {
+        seen = true;
+        const std::filesystem::path fds = "/proc/" + std::string(pid) + "/fd";
+        for (const auto& fd : std::filesystem::directory_iterator(fds))
+            held.push_back(fd.path().filename().string());
+        standardInput = std::filesystem::read_symlink(fds / "0").string();
+    };
+    run.poll = [&](const bv::WorkerFrameProgress&) { return !seen; };
+    bv::RunWorker(run);
+    ::close(low);
+    ::close(high);
+    std::sort(held.begin(), held.end());
+    EXPECT_EQ(held, (std::vector<std::string>{"0", "1", "2", "3"}));
+    EXPECT_EQ(standardInput, "/dev/null");
 }
 
 TEST(WorkerProcess, AFrameLargerThanThePipeIsReadWhole)

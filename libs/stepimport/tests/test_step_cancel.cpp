@@ -161,9 +161,10 @@ pid_t ImportProcess()
 }
 
 // The library fails in ways no exception reaches: it aborts on a heap it
-// corrupted after an allocation failed, or the system ends it for the memory
-// it took. Either ends the import with a message, the program goes on, and
-// the next import works.
+// corrupted after an allocation failed; or someone ends its worker from
+// outside, which is no memory failure unless the system's count of memory
+// kills says so. Either ends the import with a message that says which, the
+// program goes on, and the next import works.
 TEST(StepImportCancel, AnImportThatDiesEndsWithAMessage)
 {
     TempDir dir;
@@ -176,7 +177,8 @@ TEST(StepImportCancel, AnImportThatDiesEndsWithAMessage)
         const char* message;
     } cases[] = {
         {SIGABRT, StepImportStatus::Broken, "panel.step could not be imported"},
-        {SIGKILL, StepImportStatus::TooLarge, "panel.step needs more than "},
+        {SIGKILL, StepImportStatus::Broken,
+         "panel.step could not be imported: its worker program was ended from outside."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.signal);

@@ -23,6 +23,7 @@
 #include "bv/MemoryNeed.h"
 #include "bv/MemoryPolicy.h"
 #include "bv/platform/WorkerProcess.h"
+#include "worker_room.h"
 #include "bv/platform/memory_info.h"
 #include "../../bv/tests/temp_dir.h"
 
@@ -236,13 +237,17 @@ TEST(StepMeshEstimate, TooSmallAComputerEndsTheImportNamingMemory)
     const std::string panel = dir / "panel.step", plate = dir / "plate.step";
     ASSERT_TRUE(WriteStep(panel, {MakeSplineSlab(400.0, 30.0, 20.0, 7)}));
     ASSERT_TRUE(WriteStep(plate, {MakePerforatedPlate(150.0, 2.0, 900, 3.0)}));
+    // Before meshing, the estimate names the computer; on the way, the watch
+    // names what the computer had left for the import when it began (all of
+    // it but the system's margin on a computer played fresh). Which of the
+    // two refuses the plate depends on what the worker's runtime holds while
+    // it reads (a sanitizer's holds more): each message names its own figure.
     const struct {
         std::string path;
         std::uint64_t computer;
-        const char* need;
     } cases[] = {
-        {panel, std::uint64_t(1) << 30, "panel.step needs about "},
-        {plate, std::uint64_t(48) << 20, "plate.step needs "},
+        {panel, std::uint64_t(1) << 30},
+        {plate, std::uint64_t(48) << 20},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -250,14 +255,24 @@ TEST(StepMeshEstimate, TooSmallAComputerEndsTheImportNamingMemory)
         const auto r = ImportStepForTest(c.path);
         EXPECT_EQ(r->result.status, StepImportStatus::TooLarge) << r->result.message;
         EXPECT_EQ(r->model.GetObjectCount(), 0);
-        EXPECT_EQ(r->result.message.rfind(c.need, 0), 0u) << r->result.message;
-        // The computer, or what it had left for the import: all of it but
-        // the system's margin on a computer played fresh.
-        const std::string computer = bv::FormatMemorySize(double(c.computer));
-        const std::string room = bv::FormatMemorySize(bv::MemoryRoomForWork(c.computer, double(c.computer)));
-        EXPECT_TRUE(r->result.message.find(computer) != std::string::npos ||
-                    r->result.message.find(room) != std::string::npos)
-            << r->result.message;
+        const std::string name = std::filesystem::path(c.path).filename().string();
+        const std::string estimated = name + " needs about ";
+        const std::string watched = name + " needs more than ";
+        if (r->result.message.rfind(estimated, 0) == 0) {
+            EXPECT_NE(r->result.message.find(" for its mesh; this computer has " +
+                                             bv::FormatMemorySize(double(c.computer)) + "."),
+                      std::string::npos)
+                << r->result.message;
+        } else {
+            EXPECT_EQ(r->result.message.rfind(watched, 0), 0u) << r->result.message;
+            EXPECT_EQ(r->result.message.find(bv::FormatMemorySize(double(c.computer))), std::string::npos)
+                << "the watch named the computer, not what it had left: " << r->result.message;
+            EXPECT_EQ(r->result.message.rfind(
+                          watched + bv::FormatMemorySize(bv::MemoryRoomForWork(c.computer, double(c.computer))) + " ",
+                          0),
+                      0u)
+                << r->result.message;
+        }
     }
 }
 
@@ -273,7 +288,7 @@ TEST(StepMeshEstimate, AllocationsThatFailWhileMeshingNameMemory)
     TempDir dir;
     const std::string panel = dir / "panel.step";
     ASSERT_TRUE(WriteStep(panel, {MakeSplineSlab(400.0, 30.0, 20.0, 7)}));
-    const bv::ScopedWorkerAddressSpace room(std::uint64_t(32) << 20);
+    const ScopedWorkerAddressSpace room(std::uint64_t(32) << 20);
     const auto r = ImportStepForTest(panel);
     EXPECT_EQ(r->result.status, StepImportStatus::TooLarge) << r->result.message;
     EXPECT_EQ(r->result.message, "panel.step needs more memory to import than this computer had left.");

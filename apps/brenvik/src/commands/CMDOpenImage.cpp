@@ -17,7 +17,7 @@
 #include "bv/json.h"
 #include "bv/str.h"
 #include "camlib/Translate.h"
-#include "commands/ImageChildLoad.h"
+#include "commands/ImageWorkerLoad.h"
 #include "commands/PolledWorker.h"
 #include "commands/FilePrompt.h"
 #include "commands/ImportWindow.h"
@@ -156,11 +156,15 @@ bool AskImageSettings(CBrenvik*, ImageReliefSettings& settings, int imageWidth, 
 bool CCMDOpenImage::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
 {
     CCommandGuard guard(this);
-    std::wstring path;
+    // The name's bytes go to the file system as they came, UTF-8 or not.
+    std::string pathBytes;
     if (args.IsObject() && args.HasMember("filename"))
-        args["filename"].GetString(path);
-    if (path.empty())
+        args["filename"].GetString(pathBytes);
+    std::wstring path = ToWide(pathBytes);
+    if (path.empty()) {
         path = OpenFileDialog(L"Image files (*.bmp *.png *.jpg)|*.bmp;*.png;*.jpg;*.jpeg");
+        pathBytes = ToUtf8(path);
+    }
     if (path.empty() || !doc || !MayDiscardDocument(doc))
         return false;
 
@@ -169,13 +173,13 @@ bool CCMDOpenImage::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
     settings.metric = app->GetDisplayMM();
     settings.allowResize = true;
 
-    // The decoders cannot be stopped part way: the file is read in a child
-    // process that a Cancel ends.
+    // The decoders cannot be stopped part way: the file is read in the worker
+    // program, which a Cancel ends.
     ReliefImage image;
     std::wstring message;
     ImageLoadOutcome outcome = ImageLoadOutcome::Cancelled;
     const PolledRun run = RunBehindPopupProgress(bv::Translate("Load Image"), [&](const auto& progress) {
-        outcome = LoadImageFileInChild(path, image, message, progress);
+        outcome = LoadImageFileInWorker(pathBytes, image, message, progress);
     });
     if (run.failure) {
         app->Error(FailureText(run.failure));

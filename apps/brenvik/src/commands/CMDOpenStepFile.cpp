@@ -1,5 +1,6 @@
 #include "CMDOpenStepFile.h"
 
+#include <fmt/format.h>
 #include <wx/intl.h>
 
 #include "OpenedModel.h"
@@ -8,6 +9,8 @@
 #include "PopupProgressBar.h"
 #include "brenvik/PolygonModel.h"
 #include "bv/json.h"
+#include "bv/platform/FsPath.h"
+#include "bv/platform/WorkerProcess.h"
 #include "bv/PolledBarEnd.h"
 #include "bv/progress.h"
 #include "bv/str.h"
@@ -108,6 +111,15 @@ bool CCMDOpenStepFile::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
         return false;
     case StepImportStatus::NoGeometry:
         GetPlatform()->MessageBox(Tr("The file contained no geometry") + LeftOutLine(result) + L"\n" + filename,
+                                  Tr("STEP Load Error"));
+        return false;
+    default:
+        // A status no import ends with came from outside this program: the
+        // file's worker. Nothing of what it sent is installed.
+        GetPlatform()->MessageBox(ToWide(fmt::format("{} could not be imported: {}.",
+                                                     ToUtf8(WidePath(FsPath(filename).filename())),
+                                                     bv::kWorkerSentNonsense)) +
+                                      L"\n" + filename,
                                   Tr("STEP Load Error"));
         return false;
     }

@@ -5,12 +5,11 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/prctl.h>
-#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +18,7 @@
 #include <string>
 
 #include "platform/WorkerBuildPath.h"
+#include "platform/WorkerEndingEvidence.h"
 #include "bv/platform/ExecutablePath.h"
 
 extern char** environ;
@@ -31,19 +31,7 @@ namespace worker_process {
 constexpr char kProgramName[] = "brenvik-worker";
 constexpr std::uint64_t kHeaderBytes = 1 + sizeof(std::uint64_t);
 constexpr std::uint64_t kMostReserved = std::uint64_t(1) << 30;
-constexpr char kAddressSpaceOption[] = "--address-space=";
 constexpr char kParentOption[] = "--parent=";
-
-std::atomic<std::uint64_t> g_addressSpace{0};
-
-// This process's address space now: the first figure of its statm, in pages.
-std::uint64_t MappedBytes()
-{
-    std::ifstream statm("/proc/self/statm");
-    std::uint64_t pages = 0;
-    statm >> pages;
-    return pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
-}
 
 // The worker's own resident memory: its resident pages less those it shares
 // with files (the libraries' code and data as mapped, which the system holds
@@ -59,7 +47,40 @@ std::uint64_t OwnResidentBytes(pid_t pid)
 
 bool IsProgram(const std::string& path)
 {
-    return !path.empty() && ::access(path.c_str(), X_OK) == 0;
+    struct stat status {};
+    return !path.empty() && ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+           ::access(path.c_str(), X_OK) == 0;
+}
+
+// The program's file name and the folder it was looked for in.
+std::string FileName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+
+std::string Folder(const std::string& path)
+{
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    return folder.empty() ? std::string(".") : folder;
+}
+
+std::string NotStartedMessage(const std::string& program, const std::string& why)
+{
+    const std::string name = program.empty() ? std::string(kProgramName) : FileName(program);
+    const std::string folder = program.empty() ? GetExecutableDir() : Folder(program);
+    if (why.empty())
+        return "The worker program " + name + " was not found in " + folder + "; the installation is incomplete";
+    return "The worker program " + name + " in " + folder + " could not be started: " + why;
+}
+
+// Why the program cannot be run, or empty when it can be tried.
+std::string StartProblem(const std::string& program)
+{
+    struct stat status {};
+    if (program.empty() || ::stat(program.c_str(), &status) != 0)
+        return NotStartedMessage(program, {});
+    if (S_ISDIR(status.st_mode))
+        return NotStartedMessage(program, "it is a folder; the installation is incomplete");
+    if (!S_ISREG(status.st_mode) || ::access(program.c_str(), X_OK) != 0)
+        return NotStartedMessage(program, "it is not an executable program; the installation is incomplete");
+    return {};
 }
 
 // The pipe's ends, closed on every way out and handed to no program started
@@ -108,23 +129,29 @@ public:
         ::kill(pid, SIGKILL);
         Reap();
     }
-    int Reap()
+    // False, with errno, when the system could not say how it ended.
+    bool Reap(int& status)
     {
-        int status = 0;
-        while (pid > 0 && ::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        pid_t got = -1;
+        while ((got = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
         }
         pid = 0;
-        return status;
+        return got > 0;
+    }
+    void Reap()
+    {
+        int status = 0;
+        if (pid > 0)
+            Reap(status);
     }
 };
 
-pid_t Spawn(const WorkerRun& run, int output)
+// The pid, or -1 with the error in `error`.
+pid_t Spawn(const WorkerRun& run, int output, int& error)
 {
     std::vector<std::string> words;
     words.push_back(run.program);
     words.push_back(kParentOption + std::to_string(::getpid()));
-    if (const std::uint64_t space = g_addressSpace.load())
-        words.push_back(kAddressSpaceOption + std::to_string(space));
     words.insert(words.end(), run.arguments.begin(), run.arguments.end());
     std::vector<char*> argv;
     for (std::string& word : words)
@@ -135,35 +162,19 @@ pid_t Spawn(const WorkerRun& run, int output)
     if (::posix_spawn_file_actions_init(&actions) != 0)
         return -1;
     // The pipe's write end becomes descriptor 3, open across the exec; the
-    // worker reads nothing.
-    int ok = ::posix_spawn_file_actions_adddup2(&actions, output, kWorkerOutputFd);
-    if (ok == 0)
-        ok = ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    // worker reads nothing. Every other descriptor above its standard output
+    // and error is closed: whatever this program opened without
+    // close-on-exec (a log file, a library's) is none of the worker's.
+    error = ::posix_spawn_file_actions_adddup2(&actions, output, kWorkerOutputFd);
+    if (error == 0)
+        error = ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (error == 0)
+        error = ::posix_spawn_file_actions_addclosefrom_np(&actions, kWorkerOutputFd + 1);
     pid_t pid = -1;
-    if (ok == 0 && ::posix_spawn(&pid, run.program.c_str(), &actions, nullptr, argv.data(), environ) != 0)
-        pid = -1;
+    if (error == 0)
+        error = ::posix_spawn(&pid, run.program.c_str(), &actions, nullptr, argv.data(), environ);
     ::posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-WorkerEnding EndingOf(int status, WorkerResult& result)
-{
-    if (WIFEXITED(status)) {
-        result.exitStatus = WEXITSTATUS(status);
-        switch (result.exitStatus) {
-        case kWorkerFinished: return WorkerEnding::Finished;
-        case kWorkerRefused: return WorkerEnding::Refused;
-        case kWorkerOutOfMemory: return WorkerEnding::OutOfMemory;
-        default: return WorkerEnding::Crashed;
-        }
-    }
-    if (WIFSIGNALED(status)) {
-        result.signal = WTERMSIG(status);
-        // Nothing here sends a worker SIGKILL but the system, which ends so
-        // the program that took more memory than the computer had.
-        return result.signal == SIGKILL ? WorkerEnding::OutOfMemory : WorkerEnding::Crashed;
-    }
-    return WorkerEnding::Crashed;
+    return error == 0 ? pid : -1;
 }
 
 // The bytes read and not yet handed over, as whole frames as they complete.
@@ -241,8 +252,21 @@ const char* WorkerEndingName(WorkerEnding ending)
     case WorkerEnding::OutOfMemory: return "out of memory";
     case WorkerEnding::Crashed: return "crashed";
     case WorkerEnding::Cancelled: return "cancelled";
+    case WorkerEnding::EndedFromOutside: return "ended from outside";
+    case WorkerEnding::NotStarted: return "not started";
+    case WorkerEnding::Lost: return "lost";
     }
     return "";
+}
+
+std::string WorkerFaultMessage(const WorkerResult& result, const std::string& failed)
+{
+    switch (result.ending) {
+    case WorkerEnding::EndedFromOutside: return failed + ": its worker program was ended from outside.";
+    case WorkerEnding::NotStarted: return result.problem + ".";
+    case WorkerEnding::Lost: return failed + ": " + result.problem + ".";
+    default: return {};
+    }
 }
 
 std::string WorkerProgramPath()
@@ -256,22 +280,30 @@ std::string WorkerProgramPath()
     const std::string built = WorkerBuildPath();
     if (!dir.empty() && dir.rfind(BuildFolder(), 0) == 0 && worker_process::IsProgram(built))
         return built;
-    return {};
+    return dir.empty() ? std::string() : beside;
 }
 
 WorkerResult RunWorker(const WorkerRun& run)
 {
     using namespace worker_process;
     WorkerResult result;
-    if (!IsProgram(run.program))
+    result.ending = WorkerEnding::NotStarted;
+    result.problem = StartProblem(run.program);
+    if (!result.problem.empty())
         return result;
     PipeEnds pipe;
-    if (pipe.read < 0)
+    if (pipe.read < 0) {
+        result.problem = NotStartedMessage(run.program, std::strerror(errno));
         return result;
+    }
+    const OomKillCounts oomKillsBefore = ReadOomKillCounts();
     Started worker;
-    worker.pid = Spawn(run, pipe.write);
-    if (worker.pid <= 0)
+    int error = 0;
+    worker.pid = Spawn(run, pipe.write, error);
+    if (worker.pid <= 0) {
+        result.problem = NotStartedMessage(run.program, std::strerror(error));
         return result;
+    }
     // Only the worker holds the write end now: its end is the pipe's end.
     pipe.CloseWrite();
     ::fcntl(pipe.read, F_SETFL, ::fcntl(pipe.read, F_GETFL) | O_NONBLOCK);
@@ -295,7 +327,13 @@ WorkerResult RunWorker(const WorkerRun& run)
             return result;
         }
     }
-    result.ending = EndingOf(worker.Reap(), result);
+    int status = 0;
+    if (!worker.Reap(status)) {
+        result.ending = WorkerEnding::Lost;
+        result.problem = std::string("how its worker program ended could not be learned (") + std::strerror(errno) + ")";
+        return result;
+    }
+    result.ending = EndingOfWaitStatus(status, OomKillBetween(oomKillsBefore, ReadOomKillCounts()), result);
     return result;
 }
 
@@ -327,38 +365,18 @@ void WriteWorkerFrame(char kind, std::string_view payload)
     WriteWorkerBytes(payload.data(), payload.size());
 }
 
-ScopedWorkerAddressSpace::ScopedWorkerAddressSpace(std::uint64_t bytes)
-    : previous_(worker_process::g_addressSpace.exchange(bytes))
-{
-}
-
-ScopedWorkerAddressSpace::~ScopedWorkerAddressSpace() { worker_process::g_addressSpace.store(previous_); }
-
 std::vector<std::string> BeginWorker(int argc, char** argv)
 {
     std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
     const std::string_view parentOption = worker_process::kParentOption;
-    const std::string_view spaceOption = worker_process::kAddressSpaceOption;
     long parent = 0;
-    std::uint64_t space = 0;
-    while (!arguments.empty()) {
-        const std::string& word = arguments.front();
-        if (word.rfind(parentOption, 0) == 0)
-            parent = std::strtol(word.c_str() + parentOption.size(), nullptr, 10);
-        else if (word.rfind(spaceOption, 0) == 0)
-            space = std::strtoull(word.c_str() + spaceOption.size(), nullptr, 10);
-        else
-            break;
+    if (!arguments.empty() && arguments.front().rfind(parentOption, 0) == 0) {
+        parent = std::strtol(arguments.front().c_str() + parentOption.size(), nullptr, 10);
         arguments.erase(arguments.begin());
     }
     // A worker whose parent has died has no one to answer.
     if (parent > 0 && (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent))
         std::_Exit(kWorkerBadStart);
-    if (space) {
-        const std::uint64_t mapped = worker_process::MappedBytes();
-        const rlimit limit{mapped + space, mapped + space};
-        ::setrlimit(RLIMIT_AS, &limit);
-    }
     return arguments;
 }
 

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "StepFrameReader.h"
 #include "brenvik/PolygonModel.h"
 #include "bv/MemoryNeed.h"
 #include "bv/MemoryPolicy.h"
@@ -29,119 +30,6 @@ std::string MemoryMessage(const std::string& fileName, double limit)
                        fileName, bv::FormatMemorySize(limit));
 }
 
-// The bytes a gathered solid holds.
-std::uint64_t SolidBytes(const StepSolidMesh& mesh)
-{
-    std::uint64_t bytes = mesh.triangles.capacity() * sizeof(CFace2);
-    for (const auto* lines : {&mesh.open, &mesh.closed}) {
-        bytes += lines->capacity() * sizeof(CPolylinef);
-        for (const CPolylinef& line : *lines)
-            bytes += line.points.capacity() * sizeof(Pointf);
-    }
-    return bytes;
-}
-
-// What has come from the worker so far.
-class StepFrameReader {
-public:
-    StepImportPhase phase = StepImportPhase::Reading;
-    double fraction = 0;
-    std::vector<StepSolidMesh> solids;
-    std::uint64_t solidBytes = 0;
-    bool hasResult = false;
-    StepImportResult result;
-
-    void Take(char kind, std::string_view bytes)
-    {
-        Payload payload(bytes.data(), bytes.size());
-        switch (static_cast<StepFrame>(kind)) {
-        case StepFrame::Progress:
-            phase = static_cast<StepImportPhase>(payload.Get<std::int32_t>());
-            fraction = payload.Get<double>();
-            break;
-        case StepFrame::Log: {
-            const auto level = static_cast<spdlog::level::level_enum>(payload.Get<std::int32_t>());
-            spdlog::default_logger()->log(level, "{}", payload.Text());
-            break;
-        }
-        case StepFrame::Solid: {
-            StepSolidMesh& mesh = solids.emplace_back();
-            payload.Vector(mesh.triangles);
-            for (auto* lines : {&mesh.open, &mesh.closed}) {
-                lines->resize(payload.Count(sizeof(std::uint64_t)));
-                for (CPolylinef& line : *lines)
-                    payload.Vector(line.points);
-            }
-            solidBytes += SolidBytes(mesh);
-            break;
-        }
-        case StepFrame::Result:
-            result.status = static_cast<StepImportStatus>(payload.Get<std::int32_t>());
-            result.message = payload.Text();
-            result.solids = payload.Get<std::uint64_t>();
-            result.solidsLeftOut = payload.Get<std::uint64_t>();
-            // The solids left out and those sent are all among the file's;
-            // only a loaded import's solids are kept, so only its count of
-            // them need add up (a worker that failed on the way may have
-            // sent solids before it could count them).
-            if (result.solidsLeftOut > result.solids ||
-                (result.status == StepImportStatus::Loaded &&
-                 solids.size() > result.solids - result.solidsLeftOut))
-                throw std::runtime_error("the import sent counts of solids that do not add up");
-            hasResult = true;
-            break;
-        default: throw std::runtime_error("the import sent a frame of no known kind");
-        }
-    }
-
-private:
-    // Reads a payload, throwing when it ends too soon.
-    class Payload {
-    public:
-        Payload(const char* at, std::size_t size) : at_(at), left_(size) {}
-        template <class T>
-        T Get()
-        {
-            T value;
-            Bytes(&value, sizeof value);
-            return value;
-        }
-        std::string Text()
-        {
-            std::string text(Count(1), '\0');
-            Bytes(text.data(), text.size());
-            return text;
-        }
-        template <class T>
-        void Vector(std::vector<T>& values)
-        {
-            values.resize(Count(sizeof(T)));
-            Bytes(values.data(), values.size() * sizeof(T));
-        }
-        // A count of items of this size, no more than the payload holds.
-        std::size_t Count(std::size_t itemSize)
-        {
-            const auto n = Get<std::uint64_t>();
-            if (n > left_ / itemSize)
-                throw std::runtime_error("a frame from the import ended too soon");
-            return static_cast<std::size_t>(n);
-        }
-
-    private:
-        void Bytes(void* to, std::size_t n)
-        {
-            if (n > left_)
-                throw std::runtime_error("a frame from the import ended too soon");
-            std::memcpy(to, at_, n);
-            at_ += n;
-            left_ -= n;
-        }
-        const char* at_;
-        std::size_t left_;
-    };
-
-};
-
 }  // namespace
 
 StepImportResult ImportStepInWorker(const std::string& path, std::size_t maxTriangles, CPolygonModel2& model,
@@ -152,7 +40,7 @@ StepImportResult ImportStepInWorker(const std::string& path, std::size_t maxTria
         return {StepImportStatus::Cancelled, {}};
     const std::string fileName = std::filesystem::path(path).filename().string();
     const std::uint64_t limit = bv::GetChildMemoryLimit();
-    StepFrameReader reader;
+    StepFrameReader reader(maxTriangles);
     bv::WorkerRun run;
     run.program = bv::WorkerProgramPath();
     run.arguments = {kStepWorkerTask, path, std::to_string(maxTriangles),
@@ -164,10 +52,13 @@ StepImportResult ImportStepInWorker(const std::string& path, std::size_t maxTria
     run.poll = [&](const bv::WorkerFrameProgress&) { return answer(reader.phase, reader.fraction); };
     run.callerHeld = [&] { return reader.solidBytes; };
     bv::WorkerResult ran;
+    const std::string failed = fileName + " could not be imported";
     try {
         ran = bv::RunWorker(run);
-    } catch (const std::runtime_error& e) {
-        return {StepImportStatus::Broken, fmt::format("{} could not be imported: {}.", fileName, e.what())};
+        reader.CheckEnding(ran.ending);
+    } catch (const bv::WorkerSentNonsense& e) {
+        spdlog::error("STEP import of {} failed: its worker sent {}", path, e.what());
+        return {StepImportStatus::Broken, fmt::format("{}: {}.", failed, bv::kWorkerSentNonsense)};
     }
     switch (ran.ending) {
     case bv::WorkerEnding::Cancelled:
@@ -182,12 +73,18 @@ StepImportResult ImportStepInWorker(const std::string& path, std::size_t maxTria
     case bv::WorkerEnding::Crashed:
         spdlog::error("STEP import of {} failed: its worker ended {} {}", path,
                       ran.signal ? "by signal" : "with status", ran.signal ? ran.signal : ran.exitStatus);
-        return {StepImportStatus::Broken, fmt::format("{} could not be imported: the import failed.", fileName)};
+        return {StepImportStatus::Broken, failed + ": the import failed."};
+    case bv::WorkerEnding::EndedFromOutside:
+    case bv::WorkerEnding::NotStarted:
+    case bv::WorkerEnding::Lost: {
+        const std::string fault = bv::WorkerFaultMessage(ran, failed);
+        spdlog::error("STEP import of {} failed: {} ({}, signal {})", path, fault, bv::WorkerEndingName(ran.ending),
+                      ran.signal);
+        return {StepImportStatus::Broken, fault};
+    }
     case bv::WorkerEnding::Finished:
     case bv::WorkerEnding::Refused: break;
     }
-    if (!reader.hasResult || (ran.ending == bv::WorkerEnding::Finished) != (reader.result.status == StepImportStatus::Loaded))
-        return {StepImportStatus::Broken, fmt::format("{} could not be imported: the import failed.", fileName)};
     if (!answer(reader.phase, 1))
         return {StepImportStatus::Cancelled, {}};
     if (reader.result.status == StepImportStatus::Loaded)

@@ -5,18 +5,22 @@
 // gives all its memory back as it ends, takes a crash with it, and starts
 // with none of this program's threads or locks. Its input is its arguments;
 // its output comes as frames (a kind, a length, the payload) on a pipe it
-// finds as descriptor 3. How it ended is told by its exit status alone.
+// finds as descriptor 3, the only one of this program's it holds besides its
+// standard output and error. How it ended is told by its exit status and, for
+// a kill, by the system's own count of the programs it ended for memory.
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace bv {
 
-// The worker program's exit statuses. Any other status, or a signal, is a crash.
+// The worker program's exit statuses. Any other status, or a fault's signal,
+// is a crash.
 constexpr int kWorkerFinished = 0;
 // It sent the reason it refused its input and ended.
 constexpr int kWorkerRefused = 10;
@@ -31,16 +35,21 @@ constexpr int kWorkerOutputFd = 3;
 enum class WorkerEnding {
     Finished,
     Refused,
-    OutOfMemory, // it ran out, or grew past its limit and was ended
-    Crashed,     // a signal, or an exit no task makes; also a worker that could not be started
-    Cancelled,   // the caller asked it to stop and it was ended
+    OutOfMemory,      // it said an allocation failed, grew past its limit and was ended, or the
+                      // system ended it for memory
+    Crashed,          // a fault's signal, or an exit no task makes
+    Cancelled,        // the caller asked it to stop and it was ended
+    EndedFromOutside, // killed by someone else, not for memory: no fault of its input
+    NotStarted,       // the worker program is missing or cannot be run (WorkerResult::problem)
+    Lost,             // how it ended could not be learned (WorkerResult::problem)
 };
 
 const char* WorkerEndingName(WorkerEnding ending);
 
 // The worker program: beside the running executable, or, for the programs
 // that run from elsewhere in the build folder they were built in (tests,
-// benchmarks), the one that build made. Empty when neither is there.
+// benchmarks), the one that build made. When neither is there, the path
+// beside the executable, which RunWorker then names as missing.
 std::string WorkerProgramPath();
 
 // The frame still coming: its bytes so far and its announced length (both 0
@@ -79,7 +88,28 @@ struct WorkerResult {
     int signal = 0;
     // The most the worker and the frames held for it were seen to take.
     std::uint64_t heldBytes = 0;
+    // For NotStarted and Lost, a sentence for the user: "The worker program
+    // brenvik-worker was not found in /opt/brenvik; the installation is
+    // incomplete".
+    std::string problem;
 };
+
+// The message for an ending that is no fault of the worker's input, `failed`
+// saying what did not happen ("sphere.step could not be imported"): "... was
+// ended from outside.", the problem of one that was not started or was lost.
+// Empty for the other endings.
+std::string WorkerFaultMessage(const WorkerResult& result, const std::string& failed);
+
+// What a reader of a worker's frames throws at a frame no task sends (a kind,
+// a level, a count or a status out of its range, an answer its ending does
+// not make): the worker is ended, and the work fails saying
+// kWorkerSentNonsense, its detail in the log. A worker runs a library on
+// hostile input, which may have corrupted it: its frames are outside input.
+class WorkerSentNonsense : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+inline constexpr char kWorkerSentNonsense[] = "the worker sent what no import sends";
 
 // Runs the worker to its end on the calling thread, the frames handed over as
 // they come. The worker has ended and been reaped when this returns or
@@ -95,25 +125,9 @@ void WriteWorkerBytes(const void* data, std::size_t n);
 // A whole frame of one piece.
 void WriteWorkerFrame(char kind, std::string_view payload);
 
-// Tests play a small address space for every worker started while this
-// lives: that many bytes beyond what the worker has mapped at its start (its
-// libraries, whatever their size on this computer), set on itself before its
-// task, so that allocations inside its work fail as on a computer that has
-// no more.
-class ScopedWorkerAddressSpace {
-public:
-    explicit ScopedWorkerAddressSpace(std::uint64_t bytes);
-    ~ScopedWorkerAddressSpace();
-    ScopedWorkerAddressSpace(const ScopedWorkerAddressSpace&) = delete;
-    ScopedWorkerAddressSpace& operator=(const ScopedWorkerAddressSpace&) = delete;
-
-private:
-    std::uint64_t previous_;
-};
-
 // The worker's start: it is ended with its parent (and ends at once when the
-// parent has already gone), limits its address space as played, and gets
-// its task's arguments (argv[1] on, the layer's own options taken out).
+// parent has already gone), and gets its task's arguments (argv[1] on, the
+// layer's own option taken out).
 std::vector<std::string> BeginWorker(int argc, char** argv);
 
 } // namespace bv

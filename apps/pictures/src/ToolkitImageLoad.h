@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <vector>
 
 #include <wx/image.h>
@@ -21,6 +22,7 @@ constexpr std::uintmax_t kMaxUncheckedImageFileBytes = 16ull * 1024 * 1024;
 
 // The bytes of the file at `path`, at most `limit` of them; false when it
 // cannot be read whole or is larger.
+bool ReadImageFileBytes(const std::filesystem::path& path, std::uintmax_t limit, std::vector<unsigned char>& bytes);
 bool ReadImageFileBytes(const wxString& path, std::uintmax_t limit, std::vector<unsigned char>& bytes);
 // The picture in `bytes` through the toolkit; `image` is set only on Ok.
 ImageCheck LoadToolkitImage(const std::vector<unsigned char>& bytes, wxImage& image);

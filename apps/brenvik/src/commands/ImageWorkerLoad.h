@@ -17,11 +17,13 @@ class progress;
 
 enum class ImageLoadOutcome {
     Loaded,
-    Refused,   // the message says why, as LoadImageFile says it
+    Refused,   // the message says why: as LoadImageFile says it, or why the worker failed
     Cancelled, // the progress was cancelled; nothing to say
 };
 
-// Call on a worker thread (RunPolled's): it returns within a poll of a Cancel.
-// Throws bv::Exception naming memory when the decode outgrew the computer.
-ImageLoadOutcome LoadImageFileInChild(const std::wstring& path, ReliefImage& image, std::wstring& message,
-                                      const std::shared_ptr<bv::progress>& progress);
+// `path` is the file name's bytes, whatever they are: the worker opens the
+// same name. Call on a worker thread (RunPolled's): it returns within a poll
+// of a Cancel. Throws bv::Exception naming memory when the decode outgrew the
+// computer.
+ImageLoadOutcome LoadImageFileInWorker(const std::string& path, ReliefImage& image, std::wstring& message,
+                                       const std::shared_ptr<bv::progress>& progress);

@@ -6,6 +6,7 @@
 // message.
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "brenvik/ReliefImage.h"
@@ -14,4 +15,6 @@
 constexpr std::uintmax_t kMaxImageFileBytes = 1024ull * 1024 * 1024;
 
 // True with the picture; false with the message to show (naming the file).
+// The path is opened by its bytes, UTF-8 or not.
+bool LoadImageFile(const std::filesystem::path& path, ReliefImage& image, std::wstring& message);
 bool LoadImageFile(const std::wstring& path, ReliefImage& image, std::wstring& message);

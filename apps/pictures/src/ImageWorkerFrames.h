@@ -15,5 +15,5 @@ struct ImageFrameSize {
     std::int32_t height = 0;
 };
 
-// The worker's task name; its one argument is the file, in UTF-8.
+// The worker's task name; its one argument is the file name's bytes.
 constexpr char kImageWorkerTask[] = "picture";

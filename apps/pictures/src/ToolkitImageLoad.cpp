@@ -13,7 +13,11 @@
 
 bool ReadImageFileBytes(const wxString& path, std::uintmax_t limit, std::vector<unsigned char>& bytes)
 {
-    const std::filesystem::path file = FsPath(path.ToStdWstring());
+    return ReadImageFileBytes(FsPath(path.ToStdWstring()), limit, bytes);
+}
+
+bool ReadImageFileBytes(const std::filesystem::path& file, std::uintmax_t limit, std::vector<unsigned char>& bytes)
+{
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(file, error);
     if (error || size > limit)

@@ -25,7 +25,12 @@ ImageCheck DecodeWithToolkit(const std::vector<unsigned char>& bytes, ReliefImag
 
 bool LoadImageFile(const std::wstring& path, ReliefImage& image, std::wstring& message)
 {
-    const std::wstring name = WidePath(FsPath(path).filename());
+    return LoadImageFile(FsPath(path), image, message);
+}
+
+bool LoadImageFile(const std::filesystem::path& path, ReliefImage& image, std::wstring& message)
+{
+    const std::wstring name = WidePath(path.filename());
     std::vector<unsigned char> bytes;
     ImageCheck check = ImageCheck::Broken;
     if (ReadImageFileBytes(path, kMaxImageFileBytes, bytes)) {

@@ -1,0 +1,35 @@
+#pragma once
+// What the picture's worker sent, read as outside input: its picture's size,
+// then its bytes until they are all there, or one message; anything else,
+// or an answer its ending does not make, is a worker that lies, and the load
+// fails saying so rather than taking any of it.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ImageWorkerFrames.h"
+#include "brenvik/ReliefImage.h"
+#include "bv/platform/WorkerProcess.h"
+
+class ImageWorkerAnswer {
+public:
+    // One frame as it comes; throws bv::WorkerSentNonsense at one no picture
+    // task sends.
+    void Take(char kind, std::string_view payload);
+    double Fraction() const;
+    // The bytes kept here for the worker: they count with its memory.
+    std::uint64_t HeldBytes() const { return rgb_.capacity(); }
+    // The answer of a worker that finished (the picture: true) or refused (its
+    // message: false); throws bv::WorkerSentNonsense when the frames are not
+    // that answer whole.
+    bool Finish(bv::WorkerEnding ending, ReliefImage& image, std::wstring& message);
+
+private:
+    bool sized_ = false;
+    bool messaged_ = false;
+    ImageFrameSize size_;
+    std::uint64_t bytes_ = 0;
+    std::vector<unsigned char> rgb_;
+    std::wstring message_;
+};

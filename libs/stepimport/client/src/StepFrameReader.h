@@ -1,0 +1,38 @@
+#pragma once
+// What the STEP import's worker sends, read as outside input: a worker runs
+// the library on hostile files, which may have corrupted it, so each frame's
+// kind, level, phase, status and counts are checked against what an import
+// sends, and the frames against how the worker ended. Anything else throws
+// bv::WorkerSentNonsense, and the import fails saying so; nothing of it is
+// used.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "bv/platform/WorkerProcess.h"
+#include "stepimport/StepImport.h"
+#include "stepimport/StepSolidMesh.h"
+
+class StepFrameReader {
+public:
+    // `maxTriangles`: the import's own cap, past which no worker sends a mesh.
+    explicit StepFrameReader(std::size_t maxTriangles) : maxTriangles_(maxTriangles) {}
+
+    void Take(char kind, std::string_view bytes);
+    // Once the worker finished or refused: its result, which its ending must
+    // match (a finish is a load of at least one solid, a refusal no load).
+    void CheckEnding(bv::WorkerEnding ending) const;
+
+    StepImportPhase phase = StepImportPhase::Reading;
+    double fraction = 0;
+    std::vector<StepSolidMesh> solids;
+    std::uint64_t solidBytes = 0;
+    bool hasResult = false;
+    StepImportResult result;
+
+private:
+    void TakeSolid(std::string_view bytes);
+    std::size_t maxTriangles_;
+    std::uint64_t triangles_ = 0;
+};

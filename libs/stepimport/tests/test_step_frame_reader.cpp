@@ -1,0 +1,191 @@
+// What the STEP import's worker sends is outside input: a worker the file has
+// corrupted, or any program in its place, may send any frame. Each lie ends
+// the import as a worker that lied; the program's logger, model and answer
+// are left untouched.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "../client/src/StepFrameReader.h"
+#include "bv/platform/WorkerProcess.h"
+#include "stepimport/StepWorkerFrames.h"
+
+namespace {
+
+// A frame's payload, written as the worker writes it.
+class PayloadBytes {
+public:
+    template <class T>
+    PayloadBytes& Put(const T& value)
+    {
+        text_.append(reinterpret_cast<const char*>(&value), sizeof value);
+        return *this;
+    }
+    PayloadBytes& Text(const std::string& text)
+    {
+        Put(std::uint64_t(text.size()));
+        text_ += text;
+        return *this;
+    }
+    PayloadBytes& Raw(const std::string& text)
+    {
+        text_ += text;
+        return *this;
+    }
+    const std::string& str() const { return text_; }
+
+private:
+    std::string text_;
+};
+
+struct SentFrame {
+    StepFrame kind;
+    std::string payload;
+};
+
+SentFrame ProgressFrame(std::int32_t phase, double fraction)
+{
+    return {StepFrame::Progress, PayloadBytes().Put(phase).Put(fraction).str()};
+}
+
+SentFrame LogFrame(std::int32_t level, const std::string& text) { return {StepFrame::Log, PayloadBytes().Put(level).Text(text).str()}; }
+
+// A result and the file's count of solids, of which `leftOut` could not be meshed.
+SentFrame ResultFrame(std::int32_t status, const std::string& message = {}, std::uint64_t solids = 2,
+                      std::uint64_t leftOut = 0)
+{
+    return {StepFrame::Result, PayloadBytes().Put(status).Text(message).Put(solids).Put(leftOut).str()};
+}
+
+CFace2 MeshTriangle(float at)
+{
+    return CFace2(Point(at, 0, 0), Point(at + 1, 0, 0), Point(at, 1, 0), Point(0, 0, 1));
+}
+
+// A solid of `triangles` triangles and one open edge of `points` points.
+SentFrame SolidFrame(std::uint64_t triangles, std::uint64_t points = 2, float value = 0)
+{
+    PayloadBytes bytes;
+    bytes.Put(triangles);
+    for (std::uint64_t k = 0; k < triangles; ++k)
+        bytes.Put(MeshTriangle(value + float(k)));
+    bytes.Put(std::uint64_t(1)).Put(points);
+    for (std::uint64_t k = 0; k < points; ++k)
+        bytes.Put(Pointf{value, float(k), 0});
+    bytes.Put(std::uint64_t(0));
+    return {StepFrame::Solid, bytes.str()};
+}
+
+constexpr std::int32_t kLoaded = std::int32_t(StepImportStatus::Loaded);
+constexpr std::int32_t kNoGeometry = std::int32_t(StepImportStatus::NoGeometry);
+
+// The reader's verdict: the answer taken, or a lie.
+bool ReaderLies(const std::vector<SentFrame>& frames, bv::WorkerEnding ending, std::size_t maxTriangles = 100)
+{
+    StepFrameReader reader(maxTriangles);
+    try {
+        for (const SentFrame& frame : frames)
+            reader.Take(char(frame.kind), frame.payload);
+        reader.CheckEnding(ending);
+    } catch (const bv::WorkerSentNonsense&) {
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(StepFrameReader, WhatAnImportSendsIsTaken)
+{
+    using E = bv::WorkerEnding;
+    EXPECT_FALSE(ReaderLies({ProgressFrame(0, 0.0), LogFrame(2, "STEP ok"), ProgressFrame(4, 0.5), SolidFrame(3), ProgressFrame(4, 1.0),
+                       ResultFrame(kLoaded)},
+                      E::Finished));
+    EXPECT_FALSE(ReaderLies({LogFrame(5, "Reading has failed"), ResultFrame(kNoGeometry)}, E::Refused));
+    EXPECT_FALSE(ReaderLies({ResultFrame(int(StepImportStatus::TooLarge), "x.step needs about 3 GB")}, E::Refused));
+    EXPECT_FALSE(ReaderLies({SolidFrame(2), ResultFrame(int(StepImportStatus::TooLarge), "x.step needs more")}, E::OutOfMemory));
+    EXPECT_FALSE(ReaderLies({SolidFrame(100)}, E::Crashed, 100));
+}
+
+TEST(StepFrameReader, EveryLieEndsTheImport)
+{
+    using E = bv::WorkerEnding;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::string cut = SolidFrame(2).payload;
+    cut.pop_back();
+    const struct {
+        const char* name;
+        std::vector<SentFrame> frames;
+        E ending;
+    } cases[] = {
+        {"a kind no import sends", {{StepFrame('Z'), ""}}, E::Finished},
+        {"a phase below the first", {ProgressFrame(-1, 0.5)}, E::Crashed},
+        {"a phase past the last", {ProgressFrame(5, 0.5)}, E::Crashed},
+        {"a phase far past the last", {ProgressFrame(1'000'000, 0.5)}, E::Crashed},
+        {"a progress below 0", {ProgressFrame(1, -0.1)}, E::Crashed},
+        {"a progress past 1", {ProgressFrame(1, 1.5)}, E::Crashed},
+        {"a progress of no number", {ProgressFrame(1, nan)}, E::Crashed},
+        {"a progress frame too long", {{StepFrame::Progress, ProgressFrame(1, 0.5).payload + "x"}}, E::Crashed},
+        {"a progress frame too short", {{StepFrame::Progress, "abc"}}, E::Crashed},
+        {"a log level below trace", {LogFrame(-1, "x")}, E::Crashed},
+        {"the level that turns logs off", {LogFrame(6, "x")}, E::Crashed},
+        {"a log level past any", {LogFrame(7, "x")}, E::Crashed},
+        {"a log level of a million", {LogFrame(1'000'000, "x")}, E::Crashed},
+        {"a log line longer than its frame", {{StepFrame::Log, PayloadBytes().Put(2).Put(std::uint64_t(50)).Raw("x").str()}},
+         E::Crashed},
+        {"a log line far past a line", {LogFrame(2, std::string(100'000, 'a'))}, E::Crashed},
+        {"a log line holding control characters", {LogFrame(2, std::string("a\0b\x1b[2J", 7))}, E::Crashed},
+        {"a solid of no triangles", {SolidFrame(0)}, E::Crashed},
+        {"a solid cut short", {{StepFrame::Solid, cut}}, E::Crashed},
+        {"a solid with bytes after it", {{StepFrame::Solid, SolidFrame(2).payload + "xy"}}, E::Crashed},
+        {"a count of triangles past the frame", {{StepFrame::Solid, PayloadBytes().Put(std::uint64_t(1) << 60).str()}},
+         E::Crashed},
+        {"more triangles than the import takes", {SolidFrame(60), SolidFrame(41)}, E::Crashed},
+        {"a triangle of no finite corners", {SolidFrame(1, 2, std::numeric_limits<float>::infinity())}, E::Crashed},
+        {"a status below the first", {ResultFrame(-1)}, E::Refused},
+        {"a status past the last", {ResultFrame(5)}, E::Refused},
+        {"a status of 99", {ResultFrame(99, "?: a line from a worker that lies")}, E::Refused},
+        {"a cancel from the worker", {ResultFrame(int(StepImportStatus::Cancelled))}, E::Refused},
+        {"two results", {ResultFrame(kNoGeometry), ResultFrame(kNoGeometry)}, E::Refused},
+        {"more solids left out than the file has", {ResultFrame(kNoGeometry, "", 1, 2)}, E::Refused},
+        {"more solids loaded than the file's meshed", {SolidFrame(1), SolidFrame(1), ResultFrame(kLoaded, "", 2, 1)},
+         E::Finished},
+        {"a solid after the result", {ResultFrame(kLoaded), SolidFrame(1)}, E::Finished},
+        {"progress after the result", {ResultFrame(kNoGeometry), ProgressFrame(1, 0.5)}, E::Refused},
+        // The frames and the ending disagree.
+        {"finished, no result", {SolidFrame(1)}, E::Finished},
+        {"finished, a refusal", {SolidFrame(1), ResultFrame(kNoGeometry)}, E::Finished},
+        {"finished, loaded without a solid", {ResultFrame(kLoaded)}, E::Finished},
+        {"refused, no result", {}, E::Refused},
+        {"refused, a load", {SolidFrame(1), ResultFrame(kLoaded)}, E::Refused},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(ReaderLies(c.frames, c.ending));
+    }
+}
+
+// A result of a status no worker's import ends with is a lie after every
+// ending, whatever came before it.
+TEST(StepFrameReader, AResultOfAnUnknownStatusIsALieAfterEveryEnding)
+{
+    using E = bv::WorkerEnding;
+    for (const E ending : {E::Finished, E::Refused, E::OutOfMemory, E::Crashed, E::EndedFromOutside})
+        for (const std::int32_t status : {std::numeric_limits<std::int32_t>::min(), -1,
+                                          std::int32_t(StepImportStatus::Cancelled), 5, 99})
+            for (const bool solidFirst : {false, true}) {
+                SCOPED_TRACE(testing::Message() << bv::WorkerEndingName(ending) << ", status " << status
+                                                << (solidFirst ? ", after a solid" : ""));
+                std::vector<SentFrame> frames;
+                if (solidFirst)
+                    frames.push_back(SolidFrame(1));
+                frames.push_back(ResultFrame(status, "?: a line from a worker that lies"));
+                EXPECT_TRUE(ReaderLies(frames, ending));
+            }
+}
+
