@@ -1,9 +1,12 @@
-// Closed outlines of a DXF file and the prism faces over them, without a display.
+// Closed outlines of a DXF or SVG file and the prism faces over them, without a display.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include <fmt/format.h>
+
+#include "brenvik/SvgImport.h"
 #include "bv/Point.h"
 #include "bv/str.h"
 #include "commands/DrawingOutlines.h"
@@ -120,6 +123,128 @@ TEST(DrawingOutlines, MixedDrawingFromAFile)
     std::vector<CFace2> faces;
     ExtrudeOutlines(closed, faces, 3.0);
     EXPECT_GT(faces.size(), 100u);
+}
+
+// Closed outlines given point by point, each on a layer (DXF) or as a path of
+// its own (SVG), in millimetres.
+struct DrawnOutline {
+    std::string layer;
+    std::vector<Point> points;
+};
+
+std::vector<Point> RingPoints(double r, double wobble = 0)
+{
+    std::vector<Point> points;
+    for (int i = 0; i < 200; ++i) {
+        const double a = 2 * M_PI * i / 200, ri = r + (i % 2 == 1 ? wobble : 0);
+        points.emplace_back(20 + ri * std::cos(a), 20 + ri * std::sin(a), 0);
+    }
+    return points;
+}
+
+std::vector<Point> SquarePoints(int perSide)
+{
+    std::vector<Point> points;
+    const double corners[5][2] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
+    for (int side = 0; side < 4; ++side)
+        for (int i = 0; i < perSide; ++i) {
+            const double t = static_cast<double>(i) / perSide;
+            points.emplace_back(corners[side][0] + t * (corners[side + 1][0] - corners[side][0]),
+                                corners[side][1] + t * (corners[side + 1][1] - corners[side][1]), 0);
+        }
+    return points;
+}
+
+std::string DrawnDxf(const std::vector<DrawnOutline>& outlines)
+{
+    std::string text = "0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n4\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    for (const DrawnOutline& o : outlines) {
+        text += fmt::format("0\nLWPOLYLINE\n8\n{}\n90\n{}\n70\n1\n", o.layer, o.points.size());
+        for (const Point& p : o.points)
+            text += fmt::format("10\n{}\n20\n{}\n", p.x, p.y);
+    }
+    return text + "0\nENDSEC\n0\nEOF\n";
+}
+
+std::string DrawnSvg(const std::vector<DrawnOutline>& outlines)
+{
+    std::string text =
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="40mm" height="40mm" viewBox="0 0 40 40">)";
+    for (const DrawnOutline& o : outlines) {
+        text += R"(<path d=")";
+        for (std::size_t i = 0; i < o.points.size(); ++i)
+            text += fmt::format("{}{} {} ", i == 0 ? "M" : "L", o.points[i].x, o.points[i].y);
+        text += R"(Z"/>)";
+    }
+    return text + "</svg>";
+}
+
+// The two readers keep what the user drew: a letter's counter stays inside
+// its ring, and an outline drawn again, by the same points or by others, on
+// one layer or on several, is kept once (under the odd rule a copy would
+// cancel it) and counted for the user. What is as close but encloses more, a
+// stroke's other side, is no copy.
+TEST(DrawingOutlines, SvgAndDxfKeepEachOutlineOnceAndCountTheCopies)
+{
+    const std::vector<Point> square = SquarePoints(1), fine = SquarePoints(400);
+    const struct {
+        const char* what;
+        std::vector<DrawnOutline> drawing;
+        std::size_t outlines;
+        double area;  // of the part's top, mm²
+        std::size_t repeats;
+    } cases[] = {
+        {"a letter o (rings of r 5 and r 4.6)", {{"0", RingPoints(4.6)}, {"0", RingPoints(5)}}, 2, 12.06, 0},
+        {"a square written three times (4, 1,600 and 4 points)",
+         {{"0", square}, {"0", fine}, {"0", square}},
+         1,
+         100,
+         2},
+        {"a square twice, on two layers", {{"0", square}, {"cut", square}}, 1, 100, 1},
+        {"a square five times", {{"0", square}, {"0", square}, {"0", square}, {"0", square}, {"0", square}}, 1, 100, 4},
+        {"a ring drawn twice with a 0.01 mm wobble", {{"0", RingPoints(5)}, {"0", RingPoints(5, 0.01)}}, 1, 78.53, 1},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        for (const bool dxf : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (dxf ? " (DXF)" : " (SVG)"));
+            std::vector<CPolyline> closed, open;
+            std::size_t repeats = 0;
+            if (dxf) {
+                const std::string path = dir.Write("drawing.dxf", DrawnDxf(c.drawing));
+                bool metric = false, known = false;
+                DxfLoadDetails details;
+                ASSERT_TRUE(LoadDxfOutlines(ToWide(path), open, closed, metric, known, &details));
+                repeats = details.repeats.outlines;
+            } else {
+                SvgLeftOut leftOut;
+                ASSERT_TRUE(ReadSvgText(DrawnSvg(c.drawing), closed, open, nullptr, &leftOut));
+                for (CPolyline& outline : closed)
+                    outline.Scale(25.4);
+                repeats = leftOut.repeats;
+            }
+            EXPECT_EQ(closed.size(), c.outlines);
+            std::vector<CFace2> faces;
+            ExtrudeOutlines(closed, faces, 2.0);
+            EXPECT_NEAR(CapArea(faces, 2.0f), c.area, 0.15);
+            EXPECT_EQ(repeats, c.repeats);
+        }
+    }
+}
+
+// What the readers dropped as copies is told with the rest of what is left
+// out, and a drawing with nothing left out asks nothing.
+TEST(DrawingOutlines, TheNoticeNamesTheCopiesDropped)
+{
+    EXPECT_TRUE(LeftOutNotice({}).empty());
+    DrawingLeftOut leftOut;
+    leftOut.repeatedOutlines = 2;
+    leftOut.repeatedPieces = 3;
+    const std::wstring notice = LeftOutNotice(leftOut);
+    for (const wchar_t* told : {L"These parts of the drawing are left out of the solid:",
+                                L"Outlines that repeat another, each kept once: 2",
+                                L"Lines or curves that repeat another, each kept once: 3"})
+        EXPECT_NE(notice.find(told), std::wstring::npos) << ToUtf8(notice);
 }
 
 }  // namespace

@@ -285,6 +285,27 @@ TEST_F(Extrude2DCommand, WhatTheDrawingLeavesOutIsToldBeforeThePartIsMade)
     EXPECT_NEAR(Model().box.GetSize().x, 20.0, 1e-4);
 }
 
+// An outline drawn twice is made once, and the copy is named before the part is made.
+TEST_F(Extrude2DCommand, ACopyOfAnOutlineIsNamedBeforeThePartIsMade)
+{
+    const std::string square = "0\nLWPOLYLINE\n8\n0\n90\n4\n70\n1\n10\n0\n20\n0\n10\n20\n20\n0\n10\n20\n20\n10\n10\n0\n20\n10\n";
+    const std::string dxf = dir.Write("twice.dxf", "0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n4\n0\nENDSEC\n"
+                                                   "0\nSECTION\n2\nENTITIES\n" + square + square + "0\nENDSEC\n0\nEOF\n");
+    const std::string svg = dir.Write("twice.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="144" height="72">)"
+                                                   R"(<path d="M0 0 L144 0 L144 72 L0 72 Z"/><path d="M0 0 L144 0 L144 72 L0 72 Z"/></svg>)");
+    for (const std::string& path : {dxf, svg}) {
+        SCOPED_TRACE(path);
+        platform().shown.clear();
+        platform().answers.push_back(false);
+        EXPECT_FALSE(Run(path));
+        ASSERT_EQ(platform().shown.size(), 1u);
+        EXPECT_NE(platform().shown[0].message.find(L"Outlines that repeat another, each kept once: 1"),
+                  std::wstring::npos)
+            << ToUtf8(platform().shown[0].message);
+        EXPECT_EQ(doc()->GetGeometry(), nullptr);
+    }
+}
+
 TEST_F(Extrude2DCommand, StopsLeavingTheDocumentAsItWas)
 {
     const std::string path = dir.Write("plate.svg", SvgRectangle(144, 72));

@@ -2,7 +2,6 @@
 
 #include "bv/DrawingMemory.h"
 #include "bv/MemoryNeed.h"
-#include "bv/PolylineReach.h"
 #include "bv/progress.h"
 #include "camlib/Translate.h"
 
@@ -13,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <memory>
 #include <utility>
 
@@ -93,193 +91,6 @@ void FlattenPath(CPolyline& out, const float* points, int count, bool closed, fl
     }
     if (closed && count > 0)
         out.Add(points[0], points[1], 0.0);
-}
-
-namespace {
-
-// The filed segments of kept outlines, each made once and kept while it is
-// among the most recently measured against: a list of near copies compares
-// an outline with those that follow it closely, and refiling it for every
-// comparison made the check quadratic. Kept for every outline they would
-// cost several times the drawing, so they are held within a share of its
-// points.
-class ReachCache {
-public:
-    ReachCache(const std::vector<CPolyline>& kept, double tolerance, std::size_t mostPoints)
-        : kept_(kept), tolerance_(tolerance), mostPoints_(mostPoints)
-    {
-    }
-
-    const CPolylineReach& Of(std::size_t k, NearCopyWork* work)
-    {
-        ++clock_;
-        const auto found = reach_.find(k);
-        if (found != reach_.end()) {
-            found->second.used = clock_;
-            return *found->second.reach;
-        }
-        const auto points = static_cast<std::size_t>(kept_[k].Size());
-        while (!reach_.empty() && points_ + points > mostPoints_) {
-            const auto oldest = std::min_element(reach_.begin(), reach_.end(), [](const auto& a, const auto& b) {
-                return a.second.used < b.second.used;
-            });
-            points_ -= static_cast<std::size_t>(kept_[oldest->first].Size());
-            reach_.erase(oldest);
-        }
-        if (work)
-            ++work->reachBuilds;
-        points_ += points;
-        Entry& entry = reach_[k];
-        entry.reach = std::make_unique<CPolylineReach>(kept_[k], tolerance_);
-        entry.used = clock_;
-        return *entry.reach;
-    }
-
-private:
-    struct Entry {
-        std::unique_ptr<CPolylineReach> reach;
-        std::size_t used = 0;
-    };
-    const std::vector<CPolyline>& kept_;
-    double tolerance_;
-    std::size_t mostPoints_, points_ = 0, clock_ = 0;
-    std::map<std::size_t, Entry> reach_;
-};
-
-// The share of a drawing's points whose filed segments are kept at once.
-constexpr std::size_t kReachShare = 8;
-
-enum class Within { kYes, kNo, kUnknown };
-
-// Whether every point of `from` lies within the tolerance of a segment of
-// `to`, as the filed measure would say. Near copies run alongside each other,
-// so each point's segment is looked for beside the last point's; a point with
-// none there is measured against every segment, and after a few such points
-// the answer is left to the filed measure (kUnknown). Filing an outline costs
-// far more than walking two together, and most outlines measured are copies.
-Within WithinAlongside(const std::vector<Point>& from, const std::vector<Point>& to, double tolerance)
-{
-    if (from.empty() || to.size() < 2)
-        return Within::kUnknown;
-    const auto segments = static_cast<std::ptrdiff_t>(to.size() - 1);
-    const auto distance = [&](std::ptrdiff_t i, const Point& p) {
-        return PointSegmentDistanceXY(to[static_cast<std::size_t>(i)], to[static_cast<std::size_t>(i + 1)], p);
-    };
-    constexpr std::ptrdiff_t kBeside = 8;
-    constexpr int kMostSearches = 8;
-    std::ptrdiff_t at = -1;
-    int searches = 0;
-    for (const Point& p : from) {
-        bool found = false;
-        for (std::ptrdiff_t step = 0; at >= 0 && step <= 2 * kBeside && !found; ++step) {
-            const std::ptrdiff_t offset = step % 2 == 1 ? (step + 1) / 2 : -(step / 2);
-            const std::ptrdiff_t i = ((at + offset) % segments + segments) % segments;
-            if (distance(i, p) < tolerance) {
-                at = i;
-                found = true;
-            }
-        }
-        if (found)
-            continue;
-        if (++searches > kMostSearches)
-            return Within::kUnknown;
-        double nearest = HUGE_VAL;
-        for (std::ptrdiff_t i = 0; i < segments; ++i) {
-            const double d = distance(i, p);
-            if (d < nearest) {
-                nearest = d;
-                at = i;
-            }
-        }
-        if (!(nearest < tolerance))
-            return Within::kNo;
-    }
-    return Within::kYes;
-}
-
-}  // namespace
-
-void RemoveNearDuplicatePolylines(std::vector<CPolyline>& list, double tolerance,
-                                  const std::shared_ptr<bv::progress>& progress, NearCopyWork* work)
-{
-    if (!(tolerance > 0))
-        return;
-    // Two outlines within the tolerance of each other have box corners within
-    // it too, so the kept ones are filed by their box's lower corner in cells of
-    // the tolerance, and only those in the neighbouring cells are measured.
-    using Cell = std::pair<long long, long long>;
-    const auto cellOf = [tolerance](double x, double y) {
-        const auto index = [tolerance](double v) { return static_cast<long long>(std::clamp(std::floor(v / tolerance), -1e15, 1e15)); };
-        return Cell(index(x), index(y));
-    };
-    std::map<Cell, std::vector<std::size_t>> cells;
-    std::vector<CPolyline> kept;
-    kept.reserve(list.size());  // never moves: the cached reaches refer to the kept outlines
-    std::vector<BoundingBox> boxes;
-    std::size_t points = 0, largest = 0;
-    for (const CPolyline& outline : list) {
-        points += static_cast<std::size_t>(outline.Size());
-        largest = std::max(largest, static_cast<std::size_t>(outline.Size()));
-    }
-    ReachCache reachOf(kept, tolerance, std::max(largest, points / kReachShare));
-    const auto near = [tolerance](const BoundingBox& a, const BoundingBox& b) {
-        return std::fabs(a.min.x - b.min.x) <= tolerance && std::fabs(a.min.y - b.min.y) <= tolerance &&
-               std::fabs(a.max.x - b.max.x) <= tolerance && std::fabs(a.max.y - b.max.y) <= tolerance;
-    };
-    std::size_t done = 0;
-    for (CPolyline& candidate : list) {
-        if (progress && ++done % 256 == 0)
-            progress->CheckCancel();
-        const BoundingBox box = candidate.GetBoundingBox();
-        // An outline with a point that is no number is no copy of anything.
-        const bool finite = std::isfinite(box.min.x) && std::isfinite(box.min.y) && std::isfinite(box.max.x) &&
-                            std::isfinite(box.max.y);
-        bool duplicate = false;
-        std::unique_ptr<CPolylineReach> candidateReach;
-        const Cell home = cellOf(box.min.x, box.min.y);
-        for (long long dx = -1; finite && dx <= 1 && !duplicate; ++dx) {
-            for (long long dy = -1; dy <= 1 && !duplicate; ++dy) {
-                const auto found = cells.find(Cell(home.first + dx, home.second + dy));
-                if (found == cells.end())
-                    continue;
-                for (std::size_t k : found->second) {
-                    if (!near(boxes[k], box))
-                        continue;
-                    // Both ways: a small shape touching a larger outline is no copy of it.
-                    const Within there = WithinAlongside(kept[k].points, candidate.points, tolerance);
-                    if (there == Within::kNo)
-                        continue;
-                    if (there == Within::kUnknown) {
-                        if (!candidateReach) {
-                            candidateReach = std::make_unique<CPolylineReach>(candidate, tolerance);
-                            if (work)
-                                ++work->reachBuilds;
-                        }
-                        const double d = candidateReach->MaxDistanceXYFrom(kept[k]);
-                        if (d < 0 || d >= tolerance)
-                            continue;
-                    }
-                    Within back = WithinAlongside(candidate.points, kept[k].points, tolerance);
-                    if (back == Within::kUnknown) {
-                        const double d = reachOf.Of(k, work).MaxDistanceXYFrom(candidate);
-                        back = d >= 0 && d < tolerance ? Within::kYes : Within::kNo;
-                    }
-                    if (back == Within::kYes) {
-                        duplicate = true;
-                        break;
-                    }
-                }
-            }
-        }
-        if (duplicate)
-            continue;
-        if (finite)
-            cells[home].push_back(kept.size());
-        candidateReach.reset();  // it refers to the candidate, which moves
-        kept.push_back(std::move(candidate));
-        boxes.push_back(box);
-    }
-    list = std::move(kept);
 }
 
 namespace {
@@ -409,9 +220,11 @@ bool ReadSvgText(const std::string& text, std::vector<CPolyline>& closed, std::v
     tally.Settle("The drawing", "to be read");
     closed.insert(closed.end(), std::make_move_iterator(newClosed.begin()), std::make_move_iterator(newClosed.end()));
     open.insert(open.end(), std::make_move_iterator(newOpen.begin()), std::make_move_iterator(newOpen.end()));
-    RemoveNearDuplicatePolylines(closed, kDuplicateTolerance, progress);
-    if (leftOut)
+    const std::size_t repeats = RemoveNearDuplicatePolylines(closed, kDuplicateTolerance, progress);
+    if (leftOut) {
         leftOut->paths += unreadable;
+        leftOut->repeats += repeats;
+    }
     return true;
 }
 

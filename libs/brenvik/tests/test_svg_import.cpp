@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -181,6 +182,124 @@ TEST(SvgImport, ManyOutlinesKeepOneOfEachNearCopy)
     const Lists l = Read(Svg(body, R"(width="400" height="400")"));
     ASSERT_TRUE(l.ok);
     EXPECT_EQ(l.closed.size(), 1000u);
+}
+
+// A ring of `points` points about (cx, cy) as path text, in the document's
+// units; every other point moved out by `wobble`.
+std::string RingPath(double cx, double cy, double r, int points = 200, double wobble = 0)
+{
+    std::string d;
+    for (int i = 0; i < points; ++i) {
+        const double a = 2 * M_PI * i / points, ri = r + (i % 2 == 1 ? wobble : 0);
+        d += fmt::format("{}{} {} ", i == 0 ? "M" : "L", cx + ri * std::cos(a), cy + ri * std::sin(a));
+    }
+    return d + "Z";
+}
+
+// A square of side `side` at the origin with `perSide` points along each side.
+std::string SquarePath(double side, int perSide)
+{
+    std::string d = "M0 0";
+    const auto side_ = [&](double x0, double y0, double dx, double dy) {
+        for (int i = 1; i <= perSide; ++i)
+            d += fmt::format(" L{} {}", x0 + dx * side * i / perSide, y0 + dy * side * i / perSide);
+    };
+    side_(0, 0, 1, 0);
+    side_(side, 0, 0, 1);
+    side_(side, side, -1, 0);
+    side_(0, side, 0, -1);
+    return d + " Z";
+}
+
+double AreaMm2(const CPolyline& inches)
+{
+    double twice = 0;
+    for (int i = 0; i < inches.Size(); ++i) {
+        const Point& a = inches.At(i);
+        const Point& b = inches.At((i + 1) % inches.Size());
+        twice += a.x * b.y - b.x * a.y;
+    }
+    return std::fabs(twice / 2) * 25.4 * 25.4;
+}
+
+const std::string kMillimetres = R"(width="40mm" height="40mm" viewBox="0 0 40 40")";
+
+// The two sides of a stroke lie within the near-copy distance (0.02 in, about
+// 0.5 mm) of each other all along; they are still two outlines, a ring, and
+// neither is a copy of the other. A copy is what lies as close and encloses
+// about as much: a ring drawn again with a wobble, a square written in other
+// points. Every copy dropped is counted for the user.
+TEST(SvgImport, NearCopiesAreCopiesAndCounted)
+{
+    const std::string letterO = RingPath(20, 20, 4.6) + " " + RingPath(20, 20, 5);
+    const std::string square = R"(<path d=")" + SquarePath(10, 1) + R"("/>)";
+    const struct {
+        const char* what;
+        std::string body;
+        std::vector<double> areas;  // of the outlines kept, mm², smallest first
+        std::size_t repeats;
+    } cases[] = {
+        {"a letter o as one path, counter first", R"(<path d=")" + letterO + R"("/>)", {66.48, 78.54}, 0},
+        {"a letter o as one path, counter last",
+         R"(<path d=")" + RingPath(20, 20, 5) + " " + RingPath(20, 20, 4.6) + R"("/>)", {66.48, 78.54}, 0},
+        {"a letter o 3 mm high", R"(<path d=")" + RingPath(20, 20, 1.5) + " " + RingPath(20, 20, 1.1) + R"("/>)",
+         {3.80, 7.07}, 0},
+        {"a square written three times (4, 1,600 and 4 points)",
+         square + R"(<path d=")" + SquarePath(10, 400) + R"("/>)" + square, {100}, 2},
+        {"a ring drawn twice with a 0.01 mm wobble",
+         R"(<path d=")" + RingPath(20, 20, 5) + R"("/><path d=")" + RingPath(20, 20, 5, 200, 0.01) + R"("/>)",
+         {78.54}, 1},
+        {"a bold letter o drawn twice", R"(<path d=")" + letterO + R"("/><path d=")" + letterO + R"("/>)",
+         {66.48, 78.54}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<CPolyline> closed, open;
+        SvgLeftOut leftOut;
+        ASSERT_TRUE(ReadSvgText(Svg(c.body, kMillimetres), closed, open, nullptr, &leftOut));
+        std::vector<double> areas;
+        for (const CPolyline& outline : closed)
+            areas.push_back(AreaMm2(outline));
+        std::sort(areas.begin(), areas.end());
+        ASSERT_EQ(areas.size(), c.areas.size());
+        for (std::size_t i = 0; i < areas.size(); ++i)
+            EXPECT_NEAR(areas[i], c.areas[i], 0.05) << i;
+        EXPECT_EQ(leftOut.repeats, c.repeats);
+    }
+}
+
+// Signs of thousands of letters, bold ones drawn twice, with a stray outline
+// far away: an outline is compared only with the few whose boxes lie within
+// the tolerance of its own, never with all of them, so the work grows with
+// the outlines.
+TEST(SvgImport, NearCopyCheckComparesOnlyNeighbours)
+{
+    const auto ring = [](double cx, double cy, double r) {
+        CPolyline p;
+        for (int i = 0; i <= 32; ++i)
+            p.Add(cx + r * std::cos(2 * M_PI * (i % 32) / 32), cy + r * std::sin(2 * M_PI * (i % 32) / 32), 0);
+        return p;
+    };
+    std::size_t comparisons[2] = {};
+    for (const int size : {0, 1}) {
+        const int letters = 12500 << size;
+        std::vector<CPolyline> list;
+        for (int i = 0; i < letters; ++i) {
+            // Letters 3 mm high with 0.4 mm strokes, in inches, 5 mm apart.
+            const double x = (i % 200) * 0.2, y = (i / 200) * 0.2;
+            for (int twice = 0; twice < 2; ++twice) {
+                list.push_back(ring(x, y, 1.5 / 25.4));
+                list.push_back(ring(x, y, 1.1 / 25.4));
+            }
+        }
+        list.push_back(ring(4e4, -4e4, 1));
+        NearCopyWork work;
+        EXPECT_EQ(RemoveNearDuplicatePolylines(list, 0.02, nullptr, &work), 2u * letters);
+        EXPECT_EQ(list.size(), 2u * letters + 1);
+        EXPECT_LE(work.comparisons, 2u * list.size());
+        comparisons[size] = work.comparisons;
+    }
+    EXPECT_LE(comparisons[1], 2 * comparisons[0] + 4);
 }
 
 // Long outlines that share one box: each is measured against the others'

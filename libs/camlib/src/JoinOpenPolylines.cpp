@@ -8,6 +8,7 @@
 
 #include "bv/progress.h"
 #include "camlib/DXFReader.h"
+#include "camlib/NearCopies.h"
 
 namespace {
 
@@ -168,6 +169,20 @@ void DropEmpty(std::vector<CPolyline>& list)
     list.erase(std::remove_if(list.begin(), list.end(), [](const CPolyline& p) { return p.Empty(); }), list.end());
 }
 
+// Open pieces drawn more than once. Each removal takes at most one later copy
+// of each piece, so it runs until it takes none: a piece drawn three times
+// would otherwise leave two, which join into an outline of no area.
+std::size_t RemoveRepeatedPieces(std::vector<CPolyline>& open, double tolerance)
+{
+    DropEmpty(open);
+    const std::size_t before = open.size();
+    for (std::size_t size = open.size() + 1; open.size() < size;) {
+        size = open.size();
+        RemoveDuplicatePolylines(open, tolerance);
+    }
+    return before - open.size();
+}
+
 // Closed outlines reach the caller without their repeated last point.
 void MoveClosedOut(std::vector<CPolyline>& closed, std::vector<CPolyline>& closedOut)
 {
@@ -182,29 +197,39 @@ void MoveClosedOut(std::vector<CPolyline>& closed, std::vector<CPolyline>& close
 
 }  // namespace
 
-void JoinOpenPolylines(std::vector<CPolyline>& open, std::vector<CPolyline>& closed, double tolerance,
-                       const std::shared_ptr<bv::progress>& progress)
+DrawingRepeats JoinOpenPolylines(std::vector<CPolyline>& open, std::vector<CPolyline>& closed, double tolerance,
+                                 const std::shared_ptr<bv::progress>& progress)
 {
-    RemoveDuplicatePolylines(closed, tolerance);
-    RemoveDuplicatePolylines(open, tolerance);
+    DrawingRepeats repeats;
+    repeats.outlines += RemoveNearDuplicatePolylines(closed, tolerance, progress);
+    repeats.pieces += RemoveRepeatedPieces(open, tolerance);
     std::unique_ptr<EndGrid> grid;
     if (EndGrid::Usable(tolerance))
         grid = std::make_unique<EndGrid>(open, tolerance);
     while (JoinPass(open, closed, tolerance, grid.get(), progress)) {
     }
     DropEmpty(open);
-    RemoveDuplicatePolylines(closed, tolerance);
-    RemoveDuplicatePolylines(open, tolerance);
+    repeats.outlines += RemoveNearDuplicatePolylines(closed, tolerance, progress);
+    repeats.pieces += RemoveRepeatedPieces(open, tolerance);
     for (CPolyline& polyline : open)
         polyline.Simplify(tolerance / 5.0);
     for (CPolyline& polyline : closed)
         polyline.Simplify(tolerance / 5.0);
+    return repeats;
 }
 
-void CollectDrawingOutlines(const std::vector<DxfLayer>& layers, double tolerance, std::vector<CPolyline>& closedOut,
-                            std::vector<CPolyline>& openOut, const std::shared_ptr<bv::progress>& progress)
+DrawingRepeats CollectDrawingOutlines(const std::vector<DxfLayer>& layers, double tolerance,
+                                      std::vector<CPolyline>& closedOut, std::vector<CPolyline>& openOut,
+                                      const std::shared_ptr<bv::progress>& progress)
 {
-    std::vector<CPolyline> gathered;
+    DrawingRepeats repeats;
+    const auto add = [&repeats](const DrawingRepeats& more) {
+        repeats.outlines += more.outlines;
+        repeats.pieces += more.pieces;
+    };
+    // Outlines of every layer together: a copy on another layer would cancel
+    // its outline by the odd rule as surely as one on the same layer.
+    std::vector<CPolyline> gathered, outlines;
     std::size_t done = 0, total = 0;
     for (const DxfLayer& layer : layers)
         total += layer.polylines.size();
@@ -224,17 +249,22 @@ void CollectDrawingOutlines(const std::vector<DxfLayer>& layers, double toleranc
             else
                 open.push_back(std::move(polyline));
         }
-        JoinOpenPolylines(open, closed, tolerance, progress);
-        MoveClosedOut(closed, closedOut);
+        add(JoinOpenPolylines(open, closed, tolerance, progress));
+        for (CPolyline& outline : closed)
+            outlines.push_back(std::move(outline));
         for (CPolyline& piece : open)
             gathered.push_back(std::move(piece));
     }
     std::vector<CPolyline> closed;
     for (double factor : {1.0, 2.0, 4.0, 8.0}) {
-        JoinOpenPolylines(gathered, closed, tolerance * factor, progress);
+        add(JoinOpenPolylines(gathered, closed, tolerance * factor, progress));
         if (progress)
             progress->SetFraction(0.5 + 0.5 * factor / 8.0);
     }
-    MoveClosedOut(closed, closedOut);
+    for (CPolyline& outline : closed)
+        outlines.push_back(std::move(outline));
+    repeats.outlines += RemoveNearDuplicatePolylines(outlines, tolerance, progress);
+    MoveClosedOut(outlines, closedOut);
     openOut = std::move(gathered);
+    return repeats;
 }

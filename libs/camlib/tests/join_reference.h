@@ -7,12 +7,24 @@
 #include <vector>
 
 #include "bv/Polyline.h"
+#include "camlib/NearCopies.h"
+
+// Repeats are dropped as the library drops them: every copy of an outline, and
+// every copy of a piece.
+inline void DropRepeatsReference(std::vector<CPolyline>& open, std::vector<CPolyline>& closed, double tau)
+{
+    RemoveNearDuplicatePolylines(closed, tau);
+    open.erase(std::remove_if(open.begin(), open.end(), [](const CPolyline& p) { return p.Empty(); }), open.end());
+    for (std::size_t size = 0; size != open.size();) {
+        size = open.size();
+        RemoveDuplicatePolylines(open, tau);
+    }
+}
 
 inline void JoinOpenPolylinesReference(std::vector<CPolyline>& open, std::vector<CPolyline>& closed, double tau)
 {
     auto near = [tau](const Point& a, const Point& b) { return a.DistanceXYSquared(b) < tau * tau; };
-    RemoveDuplicatePolylines(closed, tau);
-    RemoveDuplicatePolylines(open, tau);
+    DropRepeatsReference(open, closed, tau);
     for (bool changed = true; changed;) {
         changed = false;
         for (std::size_t i = 0; i < open.size(); ++i) {
@@ -48,8 +60,7 @@ inline void JoinOpenPolylinesReference(std::vector<CPolyline>& open, std::vector
         }
     }
     open.erase(std::remove_if(open.begin(), open.end(), [](const CPolyline& p) { return p.Empty(); }), open.end());
-    RemoveDuplicatePolylines(closed, tau);
-    RemoveDuplicatePolylines(open, tau);
+    DropRepeatsReference(open, closed, tau);
     for (CPolyline& p : open)
         p.Simplify(tau / 5);
     for (CPolyline& p : closed)

@@ -93,13 +93,32 @@ TEST(JoinOpenPolylines, ShortLinesCirclesAndEmptyPolylines)
     EXPECT_EQ(o.closed[0].Size(), 199);
 }
 
-TEST(JoinOpenPolylines, DuplicatesAreKeptOnce)
+// An outline drawn again is kept once whichever layer holds the copy (two
+// would cancel each other under the odd rule), and every copy is counted:
+// outlines, and the lines they are drawn of.
+TEST(JoinOpenPolylines, DuplicatesAreKeptOnceAndCounted)
 {
-    const Outlines o = Collect(Square(10, 0, "0", "0") + Square(10, 0, "1", "1"));
-    EXPECT_EQ(o.closed.size(), 2u);  // one per layer: duplicates are removed within a list only
-    std::vector<CPolyline> open = {}, closed = o.closed;
-    JoinOpenPolylines(open, closed, 0.001);
-    EXPECT_EQ(closed.size(), 1u);
+    const struct {
+        const char* what;
+        DxfPairs drawing;
+        std::size_t outlines, pieces;
+    } cases[] = {
+        {"a square of lines on two layers", Square(10, 0, "0", "0") + Square(10, 0, "1", "1"), 1, 0},
+        {"a square of lines drawn twice on one layer", Square(10, 0, "0", "0") + Square(10, 0, "0", "0"), 0, 4},
+        {"a square of lines drawn three times on one layer",
+         Square(10, 0, "0", "0") + Square(10, 0, "0", "0") + Square(10, 0, "0", "0"), 0, 8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DXFReader reader;
+        reader.ReadDxfText(DxfEntities(c.drawing));
+        std::vector<CPolyline> closed, open;
+        const DrawingRepeats repeats = CollectDrawingOutlines(reader.GetLayers(), 0.001, closed, open);
+        EXPECT_EQ(closed.size(), 1u);
+        EXPECT_TRUE(open.empty());
+        EXPECT_EQ(repeats.outlines, c.outlines);
+        EXPECT_EQ(repeats.pieces, c.pieces);
+    }
 }
 
 }  // namespace

@@ -65,6 +65,7 @@ bool ReadSvgDrawing(const std::wstring& path, Drawing& drawing, std::wstring& re
             outline.Scale(25.4);
     drawing.preferInches = stated == SvgUnit::kInch;
     drawing.leftOut.unreadablePaths = leftOut.paths;
+    drawing.leftOut.repeatedOutlines = leftOut.repeats;
     drawing.leftOut.openPieces = drawing.open.size();
     return true;
 }
@@ -79,6 +80,8 @@ bool ReadDxfDrawing(const std::wstring& path, Drawing& drawing, const std::share
     drawing.errors = std::move(details.errors);
     drawing.leftOut.refused = drawing.errors;
     drawing.leftOut.unread = std::move(details.unreadEntities);
+    drawing.leftOut.repeatedOutlines = details.repeats.outlines;
+    drawing.leftOut.repeatedPieces = details.repeats.pieces;
     drawing.leftOut.openPieces = drawing.open.size();
     return true;
 }

@@ -44,12 +44,13 @@ bool LoadDxfOutlines(const std::wstring& path, std::vector<CPolyline>& openOut, 
     unitsKnown = reader.UnitsKnown();
     if (unitsKnown)
         metric = reader.IsMetric();
-    CollectDrawingOutlines(reader.GetLayers(), DxfJoinTolerance(unitsKnown, reader.GetUnitScale()), closedOut,
-                           openOut, joining);
+    const DrawingRepeats repeats = CollectDrawingOutlines(
+        reader.GetLayers(), DxfJoinTolerance(unitsKnown, reader.GetUnitScale()), closedOut, openOut, joining);
     if (details) {
         details->unitScale = reader.GetUnitScale();
         details->errors = reader.GetErrors();
         details->unreadEntities = reader.GetUnreadEntities();
+        details->repeats = repeats;
     }
     return true;
 }
@@ -83,6 +84,12 @@ std::wstring LeftOutNotice(const DrawingLeftOut& leftOut)
         lines += L"\n" + bv::TranslateFormat("Paths with numbers too large to read: {}", leftOut.unreadablePaths);
     if (leftOut.openPieces > 0)
         lines += L"\n" + bv::TranslateFormat("Open lines or curves that close no outline: {}", leftOut.openPieces);
+    if (leftOut.repeatedOutlines > 0)
+        lines += L"\n" + bv::TranslateFormat("Outlines that repeat another, each kept once: {}",
+                                              leftOut.repeatedOutlines);
+    if (leftOut.repeatedPieces > 0)
+        lines += L"\n" + bv::TranslateFormat("Lines or curves that repeat another, each kept once: {}",
+                                              leftOut.repeatedPieces);
     if (lines.empty())
         return {};
     return bv::Translate("These parts of the drawing are left out of the solid:") + lines + L"\n\n" +

@@ -11,6 +11,7 @@
 #include "bv/Point.h"
 #include "bv/Polyline.h"
 #include "bv/Primitives.h"
+#include "camlib/JoinOpenPolylines.h"
 
 namespace bv {
 class progress;
@@ -27,6 +28,10 @@ struct DrawingLeftOut {
     std::size_t unreadablePaths = 0;
     // Lines and curves that close no outline.
     std::size_t openPieces = 0;
+    // Closed outlines, and lines or curves, drawn again over one kept: under
+    // the odd rule a copy would cancel its outline.
+    std::size_t repeatedOutlines = 0;
+    std::size_t repeatedPieces = 0;
 };
 
 // What the reader found besides the outlines: millimetres per drawing unit as the
@@ -35,6 +40,8 @@ struct DxfLoadDetails {
     double unitScale = 1.0;
     std::vector<std::wstring> errors;
     std::map<std::string, std::size_t> unreadEntities;
+    // Outlines and pieces dropped as copies of others.
+    DrawingRepeats repeats;
 };
 
 // The joining tolerance in drawing units: 0.001 inch (0.0254 mm) when the header

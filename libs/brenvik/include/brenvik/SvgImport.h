@@ -1,7 +1,7 @@
 #pragma once
 // SVG drawings as polylines in inches: every path of every shape flattened from
 // its cubic Bezier segments, closed and open paths in two lists, closed outlines
-// that repeat one another kept once. Parsing is nanosvg's, at 72 px per inch.
+// that repeat one another kept once (and counted). Parsing is nanosvg's, at 72 px per inch.
 // Y is turned over about the drawing's height, so Y points up as in the part.
 
 #include <cstddef>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bv/Polyline.h"
+#include "camlib/NearCopies.h"
 
 namespace bv {
 class progress;
@@ -24,6 +25,8 @@ constexpr std::size_t kMaxSvgFileBytes = 50u * 1024u * 1024u;
 struct SvgLeftOut {
     // Paths whose numbers lie beyond single precision (no point of them is a number).
     std::size_t paths = 0;
+    // Closed paths that repeat an earlier one, kept once (RemoveNearDuplicatePolylines).
+    std::size_t repeats = 0;
 };
 
 // Appends to both lists; false (lists untouched) when the file cannot be read,
@@ -44,14 +47,3 @@ void FlattenCubicBezier(CPolyline& out, float x1, float y1, float x2, float y2, 
                         float y4, float tolerance, int level);
 // One path of nanosvg's points (x, y pairs: the first point, then three per segment).
 void FlattenPath(CPolyline& out, const float* points, int count, bool closed, float tolerance);
-// The work of a near-copy check: the outlines whose segments it filed for
-// measuring against (outlines walked alongside each other need none).
-struct NearCopyWork {
-    std::size_t reachBuilds = 0;
-};
-// Keeps a polyline unless an earlier kept one lies within the tolerance of it and
-// it lies within the tolerance of that one (both directed XY distances).
-// A progress, when given, is polled for its cancel (bv::progress_exception).
-void RemoveNearDuplicatePolylines(std::vector<CPolyline>& list, double tolerance,
-                                  const std::shared_ptr<bv::progress>& progress = nullptr,
-                                  NearCopyWork* work = nullptr);

@@ -1,6 +1,7 @@
 #pragma once
 // Joining the pieces of a 2-D drawing into closed outlines.
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -12,6 +13,13 @@ class progress;
 
 struct DxfLayer;
 
+// What the joining dropped as copies of what it kept (within the tolerance,
+// see RemoveNearDuplicatePolylines), for the user to be told.
+struct DrawingRepeats {
+    std::size_t outlines = 0;  // closed outlines
+    std::size_t pieces = 0;    // open lines and curves
+};
+
 // Moves every open polyline that is, or becomes, closed to `closed`, joining open
 // pieces end to end when their ends lie closer than the tolerance in XY. Pieces are
 // tried in list order, so the first piece that fits is the one joined. Both lists
@@ -19,13 +27,17 @@ struct DxfLayer;
 // pieces find the pieces they may join through a grid of their ends, so the
 // time grows with the pieces, not their square, wherever they lie. A
 // progress, when given, is polled for its cancel (bv::progress_exception).
-void JoinOpenPolylines(std::vector<CPolyline>& open, std::vector<CPolyline>& closed, double tolerance,
-                       const std::shared_ptr<bv::progress>& progress = nullptr);
+// Returns what was dropped as repeats.
+DrawingRepeats JoinOpenPolylines(std::vector<CPolyline>& open, std::vector<CPolyline>& closed, double tolerance,
+                                 const std::shared_ptr<bv::progress>& progress = nullptr);
 
 // The closed outlines of a drawing's layers, without their repeated last point:
 // each layer's pieces joined within the layer at the tolerance, then the pieces
 // still open joined across layers at 1, 2, 4 and 8 times it. `openOut` receives
 // what stays open. Polylines of fewer than two points are passed over, and
 // outlines of fewer than three points (which enclose nothing) are left out.
-void CollectDrawingOutlines(const std::vector<DxfLayer>& layers, double tolerance, std::vector<CPolyline>& closedOut,
-                            std::vector<CPolyline>& openOut, const std::shared_ptr<bv::progress>& progress = nullptr);
+// An outline drawn again, on any layer, is kept once; returns how many
+// outlines and pieces were dropped so.
+DrawingRepeats CollectDrawingOutlines(const std::vector<DxfLayer>& layers, double tolerance,
+                                      std::vector<CPolyline>& closedOut, std::vector<CPolyline>& openOut,
+                                      const std::shared_ptr<bv::progress>& progress = nullptr);
