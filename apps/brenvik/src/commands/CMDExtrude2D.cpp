@@ -15,6 +15,7 @@
 #include "PreferenceStore.h"
 #include "commands/FilePrompt.h"
 #include "commands/ImportWindow.h"
+#include "commands/OpenedModel.h"
 #include "commands/PolledWorker.h"
 #include "commands/UnsavedChanges.h"
 #include "brenvik/BrenvikDoc.h"
@@ -201,21 +202,9 @@ bool CCMDExtrude2D::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
         auto model = std::make_shared<CPolygonModel2>();
         model->AddObject(object);
         model->SetIs2D(true);
-        std::shared_ptr<CBrenvikDoc> shared = doc->shared_from_this();
-        NotifyFileLoaded();
-        const BoundingBox before = ModelBoxWithoutSupports(*doc);
-        ReplaceGeometry(shared, model);
-        if (replace)
-            FitStockToReplacedModelUndoable(shared, before);
-        else
-            ResetJobForNewGeometry(shared, GetRetractHeight());
-        FinishDocumentChange(filename);
-        if (!replace)
-            doc->MarkUnchanged();
+        // A part made flat from a drawing stands as it was drawn.
+        InstallOpenedModel(*doc, model, replace, filename, false);
         return true;
     };
-    if (!RunWithProgress(Tr("Making the part..."), filename, make, install))
-        return false;
-    PostViewFit();
-    return true;
+    return RunWithProgress(Tr("Making the part..."), filename, make, install);
 }

@@ -24,6 +24,7 @@
 #include "camlib/GuiPlatform.h"
 #include "commands/FilePrompt.h"
 #include "commands/ImportWindow.h"
+#include "commands/OpenedModel.h"
 #include "commands/PolledWorker.h"
 #include "commands/StlUnits.h"
 #include "commands/UnsavedChanges.h"
@@ -190,26 +191,6 @@ bool CCMDOpenStlFile::Run(CBrenvik*, CBrenvikDoc* doc, json_value& args)
                 face.Scale(factor);
         model->AddObject(WeldTriangles(0, std::move(faces), progress));
     };
-    const auto install = [&] {
-        NotifyFileLoaded();
-        const BoundingBox before = ModelBoxWithoutSupports(*doc);
-        doc->SetGeometry(model);
-        const std::shared_ptr<CBrenvikDoc> shared = doc->shared_from_this();
-        if (replace)
-            FitStockToReplacedModelUndoable(shared, before);
-        else
-            ResetJobForNewGeometry(shared, GetRetractHeight());
-        FinishDocumentChange(path);
-        if (!replace)
-            doc->MarkUnchanged();
-    };
-    if (!RunImportPhase("Building the model", path, build, install))
-        return false;
-    if (orient) {
-        json_value fixed = json_value::Object();
-        fixed["fileUnitsFixed"].SetBool(true);
-        CBrenvik::GetInstance().QueueCommand("orientgeometry", std::move(fixed));
-    }
-    PostViewFit();
-    return true;
+    return RunImportPhase("Building the model", path, build,
+                          [&] { InstallOpenedModel(*doc, model, replace, path, orient); });
 }
