@@ -25,6 +25,13 @@ public:
     {
         // A toolkit window: hidden, then destroyed by the toolkit when it is safe.
         dialog->Hide();
+        // What follows may keep the program from waiting on events a while:
+        // the window below is painted over the place at once, so that nothing
+        // of this one stays on the screen meanwhile.
+        if (wxWindow* below = dialog->GetParent(); below && below->IsShown() && !below->IsBeingDeleted()) {
+            below->Refresh();
+            below->Update();
+        }
         dialog->Destroy();
     }
     bool Update(int position, const std::wstring& message) override

@@ -4,16 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/progdlg.h>
 #include <wx/toplevel.h>
+#include <wx/evtloop.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
 
 #include "Brenvik.h"
 #include "Command.h"
@@ -28,6 +33,7 @@
 #include "brenvik/JobFile.h"
 #include "brenvik/PolygonModel.h"
 #include "bv/PolygonObject.h"
+#include "bv/PolledBarEnd.h"
 #include "bv/PolygonObjectUtils.h"
 #include "bv/progress.h"
 #include "bv/str.h"
@@ -38,6 +44,7 @@
 #include "stl_fixtures.h"
 #include "temp_dir.h"
 #include "test_ops.h"
+#include "ui_actions.h"
 
 namespace {
 
@@ -172,6 +179,15 @@ private:
 
 class LateCancelGui : public AppTest {
 protected:
+    // A command that replaces the document, and the phase whose window is
+    // cancelled.
+    struct Case {
+        const char* what;
+        const char* command;
+        std::string args;
+        const char* phase;
+    };
+
     void SetUp() override
     {
         CBrenvik::GetInstance();
@@ -184,6 +200,7 @@ protected:
     }
     void TearDown() override
     {
+        bv::BeforeTheLastAnswer() = nullptr;
         SetProgressWindowFactory(nullptr);
         CCMDInspectToolpath::SetServices(nullptr);
         wxTheApp->SetTopWindow(nullptr);
@@ -196,8 +213,71 @@ protected:
     }
     static CBrenvikDoc& doc() { return *CBrenvik::GetInstance().GetDoc(); }
 
+    // The document the commands would replace: a box in its stock, saved as a
+    // job file for the job case, with an operation still to calculate, whose
+    // toolpath a cancelled calculation must not leave behind. Returns the
+    // commands, each with the last phase before its result is applied.
+    std::vector<Case> MakeEarlierDocument()
+    {
+        auto earlier = std::make_shared<CPolygonModel2>();
+        earlier->AddObject(MakePolygonObject(kPolygonPart, BoxMesh(Point(0, 0, 0), Point(40, 30, 10))));
+        doc().SetGeometry(earlier);
+        doc().SetJob(std::make_shared<CJob>());
+        doc().GetJob()->SetStock(MakeRectStock(Point(-5, -5, 0), Point(45, 35, 10)));
+        const std::string job = dir / "earlier.bvf";
+        EXPECT_TRUE(SaveJobFile(doc(), ToWide(job)));
+        const std::string dxf = dir / "drawing.dxf";
+        std::filesystem::copy_file(std::string(DRAWING_FIXTURES_DIR) + "/mixed_part.dxf", dxf,
+                                   std::filesystem::copy_options::overwrite_existing);
+        const std::string stl = dir.Write("box.stl", BinaryStl(BoxRecords(3, 2, 1)));
+        const std::string step = dir / "box.step";
+        EXPECT_TRUE(WriteStep(step, {MakeBox(0, 0, 0, 40, 30, 10)}));
+        op = std::make_shared<TestOp3D>();
+        op->tool = MakeTestTool(1, 2.0);
+        doc().GetJob()->GetSetup(0)->AddOp(op);
+        // The whole stock is machined, so no margin is asked.
+        doc().GetJob()->SetMachineWholeStock(true);
+        // Calculated toolpaths are inspected in a dialog, which must not open.
+        services.openDialog = [this] {
+            inspected = true;
+            return false;
+        };
+        CCMDInspectToolpath::SetServices(&services);
+        const std::string stlArgs = R"({"filename": ")" + stl + R"(", "units": "mm", "no_orient": true})";
+        return {
+            {"a drawing made into a part", "Extrude2D", R"({"filename": ")" + dxf + "\"}", "Making the part..."},
+            {"an STL model", "open_stl_file", stlArgs, "Building the model"},
+            {"a job", "open_bvf_file", R"({"filename": ")" + job + "\"}", "Opening Job"},
+            {"a STEP model", "open_step_file", R"({"filename": ")" + step + "\"}", "Loading STEP file"},
+            {"toolpaths calculated", "InspectToolpath", "{}", "Calculate Setup"},
+        };
+    }
+
+    // Runs the case's command, which must leave the earlier document as it was.
+    void ExpectTheEarlierDocumentAfter(const Case& c)
+    {
+        const std::shared_ptr<CGeometry> before = doc().GetGeometry();
+        const std::shared_ptr<CJob> jobBefore = doc().GetJob();
+        doc().MarkUnchanged();
+        doc().ClearUndo();
+        CBrenvik::GetInstance().ClearQueue();
+        // The thickness of the part, when asked.
+        platform().dimensionAnswers = {4.0};
+        EXPECT_FALSE(RunCommandJson(c.command, c.args));
+        EXPECT_EQ(doc().GetGeometry(), before) << "the earlier part stays";
+        EXPECT_EQ(doc().GetJob(), jobBefore) << "the earlier job stays";
+        EXPECT_EQ(doc().GetUndoCount(), 0u);
+        EXPECT_FALSE(FindCommand(c.command)->IsRunning());
+        EXPECT_TRUE(CBrenvik::GetInstance().GetQueue().empty()) << "nothing follows a cancelled open";
+        EXPECT_TRUE(op->NeedsCalculation()) << "a cancelled calculation counts as not done";
+        EXPECT_FALSE(inspected);
+    }
+
     wxFrame* window = nullptr;
     TempDir dir;
+    std::shared_ptr<TestOp3D> op;
+    InspectServices services;
+    bool inspected = false;
 };
 
 // A Cancel pressed at the end of the work, before its result is applied,
@@ -206,74 +286,82 @@ protected:
 // end of its scale, and the earlier document stays.
 TEST_F(LateCancelGui, ACancelAtTheEndOfTheWorkLeavesTheEarlierDocument)
 {
-    // The document the command would replace: a box in its stock, saved as a
-    // job file for the job case.
-    auto earlier = std::make_shared<CPolygonModel2>();
-    earlier->AddObject(MakePolygonObject(kPolygonPart, BoxMesh(Point(0, 0, 0), Point(40, 30, 10))));
-    doc().SetGeometry(earlier);
-    doc().SetJob(std::make_shared<CJob>());
-    doc().GetJob()->SetStock(MakeRectStock(Point(-5, -5, 0), Point(45, 35, 10)));
-    const std::string job = dir / "earlier.bvf";
-    ASSERT_TRUE(SaveJobFile(doc(), ToWide(job)));
-    const std::string dxf = dir / "drawing.dxf";
-    std::filesystem::copy_file(std::string(DRAWING_FIXTURES_DIR) + "/mixed_part.dxf", dxf);
-    const std::string stl = dir.Write("box.stl", BinaryStl(BoxRecords(3, 2, 1)));
-    const std::string step = dir / "box.step";
-    ASSERT_TRUE(WriteStep(step, {MakeBox(0, 0, 0, 40, 30, 10)}));
-    // An operation still to calculate, whose toolpath a cancelled calculation
-    // must not leave behind; the whole stock is machined, so no margin is asked.
-    auto op = std::make_shared<TestOp3D>();
-    op->tool = MakeTestTool(1, 2.0);
-    doc().GetJob()->GetSetup(0)->AddOp(op);
-    doc().GetJob()->SetMachineWholeStock(true);
-    // Calculated toolpaths are inspected in a dialog, which must not open.
-    bool inspected = false;
-    InspectServices services;
-    services.openDialog = [&inspected] {
-        inspected = true;
-        return false;
-    };
-    CCMDInspectToolpath::SetServices(&services);
-
-    const struct {
-        const char* what;
-        const char* command;
-        std::string args;
-        // The phase whose window is cancelled: the last before the result is applied.
-        const char* lastPhase;
-    } cases[] = {
-        {"a drawing made into a part", "Extrude2D", R"({"filename": ")" + dxf + "\"}", "Making the part..."},
-        {"an STL model", "open_stl_file", R"({"filename": ")" + stl + R"(", "units": "mm", "no_orient": true})",
-         "Building the model"},
-        {"a job", "open_bvf_file", R"({"filename": ")" + job + "\"}", "Opening Job"},
-        {"a STEP model", "open_step_file", R"({"filename": ")" + step + "\"}", "Loading STEP file"},
-        {"toolpaths calculated", "InspectToolpath", "{}", "Calculate Setup"},
-    };
-    for (const auto& c : cases) {
+    for (const Case& c : MakeEarlierDocument()) {
         SCOPED_TRACE(c.what);
-        const std::shared_ptr<CGeometry> before = doc().GetGeometry();
-        const std::shared_ptr<CJob> jobBefore = doc().GetJob();
-        doc().MarkUnchanged();
-        doc().ClearUndo();
-        CBrenvik::GetInstance().ClearQueue();
         bool pressed = false;
         SetProgressWindowFactory([&](const std::wstring& title, const std::wstring& message, int maximum,
                                      ProgressWindowStyle style) -> std::unique_ptr<ProgressWindow> {
             return std::make_unique<CancelAtTheFullBar>(OpenToolkitProgressWindow(title, message, maximum, style),
-                                                        maximum, title == ToWide(c.lastPhase), pressed);
+                                                        maximum, title == ToWide(c.phase), pressed);
         });
-        // The thickness of the part, when asked.
-        platform().dimensionAnswers = {4.0};
-        EXPECT_FALSE(RunCommandJson(c.command, c.args));
+        ExpectTheEarlierDocumentAfter(c);
         SetProgressWindowFactory(nullptr);
         EXPECT_TRUE(pressed) << "the last phase's window showed the end of its bar";
-        EXPECT_EQ(doc().GetGeometry(), before) << "the earlier part stays";
-        EXPECT_EQ(doc().GetJob(), jobBefore) << "the earlier job stays";
-        EXPECT_EQ(doc().GetUndoCount(), 0u);
-        EXPECT_FALSE(FindCommand(c.command)->IsRunning());
-        EXPECT_TRUE(CBrenvik::GetInstance().GetQueue().empty()) << "nothing follows a cancelled open";
-        EXPECT_TRUE(op->NeedsCalculation()) << "a cancelled calculation counts as not done";
-        EXPECT_FALSE(inspected);
+    }
+}
+
+// Handles what the user's input caused, as a progress window's update does,
+// until the condition holds; false when it never did.
+bool HandleInputUntil(const std::function<bool()>& condition)
+{
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > limit)
+            return false;
+        wxEventLoopBase::GetActive()->YieldFor(wxEVT_CATEGORY_UI | wxEVT_CATEGORY_USER_INPUT);
+        wxMilliSleep(5);
+    }
+    return true;
+}
+
+wxGenericProgressDialog* ShownProgressDialog(const std::string& title)
+{
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* dialog = dynamic_cast<wxGenericProgressDialog*>(window))
+            if (dialog->IsShown() && !dialog->IsBeingDeleted() && dialog->GetTitle() == title)
+                return dialog;
+    return nullptr;
+}
+
+// A click on a shown progress window's Cancel button, through the input
+// simulator as a user's; true once the window has taken it.
+bool ClickCancel(wxGenericProgressDialog* dialog)
+{
+    wxWindow* cancel = dialog->FindWindow(wxID_CANCEL);
+    if (!cancel || !HandleInputUntil([&] { return cancel->IsShownOnScreen() && cancel->GetScreenRect().width > 0; }))
+        return false;
+    wxUIActionSimulator mouse;
+    const wxRect area = cancel->GetScreenRect();
+    mouse.MouseMove(area.GetLeft() + area.GetWidth() / 2, area.GetTop() + area.GetHeight() / 2);
+    mouse.MouseClick();
+    return HandleInputUntil([&] { return dialog->WasCancelled(); });
+}
+
+// A click on Cancel after the work has ended and before its result replaces
+// the document: the window is still shown, its Cancel is live, and the result
+// is thrown away; so too at the end of each earlier phase.
+TEST_F(LateCancelGui, ACancelClickedAfterTheWorkEndedThrowsTheResultAway)
+{
+    std::vector<Case> cases = MakeEarlierDocument();
+    const std::string stl = dir / "box.stl";
+    cases.push_back({"an STL model, as it was read", "open_stl_file",
+                     R"({"filename": ")" + stl + R"(", "units": "mm", "no_orient": true})", "Reading the STL file"});
+    cases.push_back({"a drawing, as it was read", "Extrude2D",
+                     R"({"filename": ")" + std::string(dir / "drawing.dxf") + "\"}", "Loading File..."});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int clicks = 0;
+        bool taken = false;
+        bv::BeforeTheLastAnswer() = [&] {
+            if (wxGenericProgressDialog* dialog = ShownProgressDialog(c.phase); dialog && clicks++ == 0)
+                taken = ClickCancel(dialog);
+        };
+        ExpectTheEarlierDocumentAfter(c);
+        bv::BeforeTheLastAnswer() = nullptr;
+        EXPECT_EQ(clicks, 1) << "the phase's window was shown after its work had ended";
+        EXPECT_TRUE(taken) << "its Cancel took the click";
+        PumpUntilIdleAndDeleted();
+        EXPECT_EQ(ShownProgressDialog(c.phase), nullptr);
     }
 }
 

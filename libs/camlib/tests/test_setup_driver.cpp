@@ -100,16 +100,18 @@ TEST(SetupDriver, CalculatesAndShowsProgress)
     EXPECT_TRUE(bar->shown);
     EXPECT_EQ(bar->rangeMax, 1000);
     EXPECT_EQ(bar->rangeMessage, L"Calculate Setup");
+    // The bar ends one step short of full: a full bar hides its window, and
+    // the window must stay, Cancel live, until the caller has taken the result.
     ASSERT_FALSE(bar->positions.empty());
-    EXPECT_EQ(bar->positions.back(), 1000u);
+    EXPECT_EQ(bar->positions.back(), 999u);
 
     // nothing left to calculate: done at the first poll, its pass once the
-    // worker has ended, and the end shown as the answer is read
+    // worker has ended, and the last answer read
     auto again = std::make_shared<FakeBar>();
     EXPECT_TRUE(f.Run(again));
     ASSERT_FALSE(again->positions.empty());
     EXPECT_LE(again->positions.size(), 3u);
-    EXPECT_EQ(again->positions.back(), 1000u);
+    EXPECT_EQ(again->positions.back(), 999u);
 }
 
 TEST(SetupDriver, NoOperationsAndOutOfMemoryGiveTheirTexts)

@@ -15,6 +15,7 @@
 #include "PreferenceStore.h"
 #include "commands/FilePrompt.h"
 #include "commands/ImportWindow.h"
+#include "commands/OpenedModel.h"
 #include "commands/PolledWorker.h"
 #include "commands/UnsavedChanges.h"
 #include "brenvik/BrenvikDoc.h"
@@ -87,12 +88,13 @@ bool ReadDxfDrawing(const std::wstring& path, Drawing& drawing, const std::share
 }
 
 // Runs the work on a thread of its own behind a progress display whose
-// Cancel stops it. False when it did not finish: cancelled quietly, or
-// failed with the failure shown.
+// Cancel stops it, then `install` with the display still shown. False when it
+// did not finish: cancelled quietly, or failed with the failure shown.
 bool RunWithProgress(const std::wstring& title, const std::wstring& filename,
-                     const std::function<void(const std::shared_ptr<bv::progress>&)>& work)
+                     const std::function<void(const std::shared_ptr<bv::progress>&)>& work,
+                     const std::function<bool()>& install = [] { return true; })
 {
-    const PolledRun run = RunBehindPopupProgress(title, work);
+    PolledRun run = RunBehindPopupProgress(title, work);
     if (run.failure) {
         try {
             std::rethrow_exception(run.failure);
@@ -103,7 +105,8 @@ bool RunWithProgress(const std::wstring& title, const std::wstring& filename,
         GetPlatform()->Error(FailureText(run.failure) + L"\n" + filename);
         return false;
     }
-    return !run.cancelled;
+    bool installed = false;
+    return run.Take([&] { installed = install(); }) && installed;
 }
 
 void ReportNoOutlines(const std::wstring& path, bool dxf, const Drawing& drawing)
@@ -193,28 +196,18 @@ bool CCMDExtrude2D::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
     for (CPolyline& outline : drawing.closed)
         outline.Scale(scale);
     std::shared_ptr<bvPolygonObject> object;
-    if (!RunWithProgress(Tr("Making the part..."), filename, [&](const std::shared_ptr<bv::progress>& progress) {
-            object = MakeDrawingPart(drawing.closed, thickness, progress);
-        }))
-        return false;
-    if (!object)
-        return false;
-
-    auto model = std::make_shared<CPolygonModel2>();
-    model->AddObject(object);
-    model->SetIs2D(true);
-
-    std::shared_ptr<CBrenvikDoc> shared = doc->shared_from_this();
-    NotifyFileLoaded();
-    const BoundingBox before = ModelBoxWithoutSupports(*doc);
-    ReplaceGeometry(shared, model);
-    if (replace)
-        FitStockToReplacedModelUndoable(shared, before);
-    else
-        ResetJobForNewGeometry(shared, GetRetractHeight());
-    FinishDocumentChange(filename);
-    if (!replace)
-        doc->MarkUnchanged();
-    PostViewFit();
-    return true;
+    const auto make = [&](const std::shared_ptr<bv::progress>& progress) {
+        object = MakeDrawingPart(drawing.closed, thickness, progress);
+    };
+    const auto install = [&] {
+        if (!object)
+            return false;
+        auto model = std::make_shared<CPolygonModel2>();
+        model->AddObject(object);
+        model->SetIs2D(true);
+        // A part made flat from a drawing stands as it was drawn.
+        InstallOpenedModel(*doc, model, replace, filename, false);
+        return true;
+    };
+    return RunWithProgress(Tr("Making the part..."), filename, make, install);
 }

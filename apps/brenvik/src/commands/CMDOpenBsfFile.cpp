@@ -71,7 +71,7 @@ bool CCMDOpenBsfFile::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
     BsfData data;
     std::shared_ptr<CPolygonModel2> model;
     const std::wstring title = wxGetTranslation("Opening the BSF file").ToStdWstring();
-    const PolledRun run = RunBehindPopupProgress(title, [&](const std::shared_ptr<bv::progress>& progress) {
+    PolledRun run = RunBehindPopupProgress(title, [&](const std::shared_ptr<bv::progress>& progress) {
         ReadBsfFile(data, ToUtf8(filename), progress.get());
         model = MakeBsfModel(data, progress.get());
     });
@@ -82,7 +82,13 @@ bool CCMDOpenBsfFile::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
                                   wxGetTranslation("BSF Load Error").ToStdWstring());
         return false;
     }
-    if (model->GetObjectCount() == 0) {
+    const bool empty = model->GetObjectCount() == 0;
+    if (!run.Take([&] {
+            if (!empty)
+                InstallOpenedModel(*doc, model, false, filename);
+        }))
+        return false;
+    if (empty) {
         // Silence here would leave the user guessing why nothing appeared.
         const bool opened = !data.groups.empty();
         GetPlatform()->MessageBox(
@@ -91,6 +97,5 @@ bool CCMDOpenBsfFile::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
             wxGetTranslation("BSF Load Error").ToStdWstring());
         return false;
     }
-    InstallOpenedModel(*doc, model, false, filename);
     return true;
 }

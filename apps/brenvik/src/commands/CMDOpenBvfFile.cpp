@@ -29,7 +29,7 @@ bool CCMDOpenBvfFile::Run(CBrenvik*, CBrenvikDoc* doc, json_value& args)
     JobFileReport report;
     JobFileRead read;
     bool wasRead = false;
-    const PolledRun run = RunBehindPopupProgress(wxGetTranslation("Opening Job").ToStdWstring(),
+    PolledRun run = RunBehindPopupProgress(wxGetTranslation("Opening Job").ToStdWstring(),
                                                  [&](const std::shared_ptr<bv::progress>& progress) {
                                                      wasRead = ReadJobFile(*doc, path, read, report, progress);
                                                  });
@@ -39,6 +39,8 @@ bool CCMDOpenBvfFile::Run(CBrenvik*, CBrenvikDoc* doc, json_value& args)
     if (run.failure)
         report.error = FailureText(run.failure);
     if (!wasRead) {
+        if (!run.Take())
+            return false;
         // The loader changed nothing; the user learns which file and why.
         std::wstring text = wxGetTranslation("Error opening job file:").ToStdWstring() + L"\n" + path;
         if (!report.error.empty())
@@ -46,10 +48,13 @@ bool CCMDOpenBvfFile::Run(CBrenvik*, CBrenvikDoc* doc, json_value& args)
         GetPlatform()->Error(text);
         return false;
     }
-    ApplyJobFile(*doc, read);
-    NotifyFileLoaded();
-    FinishDocumentChange(path);
-    doc->MarkUnchanged();
+    if (!run.Take([&] {
+            ApplyJobFile(*doc, read);
+            NotifyFileLoaded();
+            FinishDocumentChange(path);
+            doc->MarkUnchanged();
+        }))
+        return false;
     PostViewFit();
     return true;
 }

@@ -178,14 +178,14 @@ bool CCMDOpenImage::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
     ReliefImage image;
     std::wstring message;
     ImageLoadOutcome outcome = ImageLoadOutcome::Cancelled;
-    const PolledRun run = RunBehindPopupProgress(bv::Translate("Load Image"), [&](const auto& progress) {
+    PolledRun run = RunBehindPopupProgress(bv::Translate("Load Image"), [&](const auto& progress) {
         outcome = LoadImageFileInWorker(pathBytes, image, message, progress);
     });
     if (run.failure) {
         app->Error(FailureText(run.failure));
         return false;
     }
-    if (run.cancelled || outcome == ImageLoadOutcome::Cancelled)
+    if (!run.Take() || outcome == ImageLoadOutcome::Cancelled)
         return false;
     if (outcome == ImageLoadOutcome::Refused) {
         app->Error(message);

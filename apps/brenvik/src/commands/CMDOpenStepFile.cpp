@@ -1,6 +1,9 @@
 #include "CMDOpenStepFile.h"
 
 #include <fmt/format.h>
+
+#include <functional>
+
 #include <wx/intl.h>
 
 #include "OpenedModel.h"
@@ -23,8 +26,10 @@ namespace {
 constexpr unsigned kProgressSteps = 1000;
 
 // Reads and meshes behind the progress display, which names the phase and
-// whose cancel stops the import.
-StepImportResult ImportWithProgress(const std::wstring& filename, CPolygonModel2& model)
+// whose cancel stops the import; a loaded model is installed with the display
+// still shown, its Cancel live until then.
+StepImportResult ImportWithProgress(const std::wstring& filename, CPolygonModel2& model,
+                                    const std::function<void()>& install)
 {
     std::shared_ptr<bvProgressBar> progress = CPopupProgressBar::Create(Tr("Loading STEP file"));
     progress->SetRange(0, kProgressSteps, filename);
@@ -56,8 +61,12 @@ StepImportResult ImportWithProgress(const std::wstring& filename, CPolygonModel2
     StepImportResult result = ReadStep(ToUtf8(filename), model, options);
     // A Cancel the import heard too late to stop it, or pressed as it ended,
     // still throws the model away.
-    if (result.status == StepImportStatus::Loaded && (!going || !bv::AnswerAtTheEnd(*progress, 1.0, kProgressSteps)))
-        result.status = StepImportStatus::Cancelled;
+    if (result.status == StepImportStatus::Loaded) {
+        if (going && bv::AnswerAtTheEnd(*progress, 1.0, kProgressSteps))
+            install();
+        else
+            result.status = StepImportStatus::Cancelled;
+    }
     progress->Done();
     return result;
 }
@@ -92,7 +101,8 @@ bool CCMDOpenStepFile::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
         return false;
 
     auto model = std::make_shared<CPolygonModel2>();
-    const StepImportResult result = ImportWithProgress(filename, *model);
+    const StepImportResult result =
+        ImportWithProgress(filename, *model, [&] { InstallOpenedModel(*doc, model, replace, filename); });
     switch (result.status) {
     case StepImportStatus::Loaded:
         break;
@@ -126,6 +136,5 @@ bool CCMDOpenStepFile::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
     // No solid is left out without the user hearing it; the rest is opened.
     if (result.solidsLeftOut > 0)
         GetPlatform()->Warning(ToWide(StepLeftOutText(result)) + L"\n" + filename);
-    InstallOpenedModel(*doc, model, replace, filename);
     return true;
 }

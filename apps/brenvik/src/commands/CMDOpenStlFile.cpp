@@ -24,6 +24,7 @@
 #include "camlib/GuiPlatform.h"
 #include "commands/FilePrompt.h"
 #include "commands/ImportWindow.h"
+#include "commands/OpenedModel.h"
 #include "commands/PolledWorker.h"
 #include "commands/StlUnits.h"
 #include "commands/UnsavedChanges.h"
@@ -93,11 +94,12 @@ bool ReadStlFileUnguarded(const std::wstring& path, std::vector<CFace2>& faces, 
 }
 
 // Runs one phase of the import on a worker behind a progress window titled
-// `title`; false when it was cancelled (nothing to say) or failed (said).
+// `title`, then `install` with the window still shown; false when it was
+// cancelled (nothing to say) or failed (said).
 bool RunImportPhase(const char* title, const std::wstring& path,
-                    const std::function<void(bv::progress*)>& work)
+                    const std::function<void(bv::progress*)>& work, const std::function<void()>& install = {})
 {
-    const PolledRun run = RunBehindPopupProgress(
+    PolledRun run = RunBehindPopupProgress(
         Translated(title), [&](const std::shared_ptr<bv::progress>& progress) { work(progress.get()); });
     if (run.cancelled)
         return false;
@@ -105,7 +107,7 @@ bool RunImportPhase(const char* title, const std::wstring& path,
         ShowLoadError(FailureText(run.failure) + (path.empty() ? L"" : L"\n" + path));
         return false;
     }
-    return true;
+    return run.Take(install);
 }
 
 }  // namespace
@@ -183,29 +185,12 @@ bool CCMDOpenStlFile::Run(CBrenvik*, CBrenvikDoc* doc, json_value& args)
         return false;
 
     auto model = std::make_shared<CPolygonModel2>();
-    if (!RunImportPhase("Building the model", path, [&](bv::progress* progress) {
-            if (factor != 1.0)
-                for (CFace2& face : faces)
-                    face.Scale(factor);
-            model->AddObject(WeldTriangles(0, std::move(faces), progress));
-        }))
-        return false;
-    NotifyFileLoaded();
-    const BoundingBox before = ModelBoxWithoutSupports(*doc);
-    doc->SetGeometry(model);
-    const std::shared_ptr<CBrenvikDoc> shared = doc->shared_from_this();
-    if (replace)
-        FitStockToReplacedModelUndoable(shared, before);
-    else
-        ResetJobForNewGeometry(shared, GetRetractHeight());
-    FinishDocumentChange(path);
-    if (!replace)
-        doc->MarkUnchanged();
-    if (orient) {
-        json_value fixed = json_value::Object();
-        fixed["fileUnitsFixed"].SetBool(true);
-        CBrenvik::GetInstance().QueueCommand("orientgeometry", std::move(fixed));
-    }
-    PostViewFit();
-    return true;
+    const auto build = [&](bv::progress* progress) {
+        if (factor != 1.0)
+            for (CFace2& face : faces)
+                face.Scale(factor);
+        model->AddObject(WeldTriangles(0, std::move(faces), progress));
+    };
+    return RunImportPhase("Building the model", path, build,
+                          [&] { InstallOpenedModel(*doc, model, replace, path, orient); });
 }

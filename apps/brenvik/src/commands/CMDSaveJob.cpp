@@ -23,10 +23,12 @@ JobSaveResult SaveJobToChosenFile(CBrenvikDoc* doc)
     std::wstring why;
     // A big job takes a while to write: behind a progress whose Cancel leaves
     // the old file as it was.
-    const PolledRun run = RunBehindPopupProgress(wxGetTranslation("Saving Job").ToStdWstring(),
-                                                 [&](const std::shared_ptr<bv::progress>& progress) {
-                                                     saved = doc && SaveJobFile(*doc, path, why, progress);
-                                                 });
+    PolledRun run = RunBehindPopupProgress(wxGetTranslation("Saving Job").ToStdWstring(),
+                                           [&](const std::shared_ptr<bv::progress>& progress) {
+                                               saved = doc && SaveJobFile(*doc, path, why, progress);
+                                           });
+    // The file is in place once the work has ended: nothing is left to throw away.
+    run.Close();
     if (run.failure)
         why = FailureText(run.failure);
     else if (!saved && run.cancelled)

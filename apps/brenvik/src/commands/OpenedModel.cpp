@@ -23,7 +23,7 @@ std::wstring AskForModelFile(const char* filter)
 }
 
 void InstallOpenedModel(CBrenvikDoc& doc, std::shared_ptr<CPolygonModel2> model, bool replace,
-                        const std::wstring& path)
+                        const std::wstring& path, bool orient)
 {
     std::shared_ptr<CBrenvikDoc> shared = doc.shared_from_this();
     NotifyFileLoaded();
@@ -37,9 +37,11 @@ void InstallOpenedModel(CBrenvikDoc& doc, std::shared_ptr<CPolygonModel2> model,
     // A model opened in place of the document starts it afresh.
     if (!replace)
         doc.MarkUnchanged();
-    json_value args;
-    args["fileUnitsFixed"].SetBool(true);
-    GetController().QueueCommand("orientgeometry", args);
+    if (orient) {
+        json_value args;
+        args["fileUnitsFixed"].SetBool(true);
+        GetController().QueueCommand("orientgeometry", args);
+    }
     // After the orient step, so the view fits the part as it will stand.
     PostViewFit();
 }

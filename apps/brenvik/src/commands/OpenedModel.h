@@ -15,6 +15,7 @@ std::wstring AskForModelFile(const char* filter);
 // operations stay and only stock and program zero follow the new part (that
 // refit is not undoable); otherwise the job starts afresh around it. Then the
 // path joins the recent files, the main window rebuilds for the new document,
-// the orient step is queued, and the view is fitted once the window catches up.
+// the orient step is queued (with `orient`), and the view is fitted once the
+// window catches up.
 void InstallOpenedModel(CBrenvikDoc& doc, std::shared_ptr<CPolygonModel2> model, bool replace,
-                        const std::wstring& path);
+                        const std::wstring& path, bool orient = true);

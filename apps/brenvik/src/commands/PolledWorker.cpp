@@ -102,7 +102,9 @@ PolledRun RunPolled(bvProgressBar& display, const std::shared_ptr<bv::progress>&
         ended = end.WaitForEnd(intervalMs);
     }
     worker.join();
-    if (!run.cancelled && !bv::AnswerAtTheEnd(display, progress->GetFraction(), kDisplayScale))
+    run.fraction = progress->GetFraction();
+    // Clicks up to the end of the work; the window stays shown.
+    if (!run.cancelled && !display.Update(bv::RunningBarPosition(run.fraction, kDisplayScale)))
         run.cancelled = true;
     watch.Finish();
     // Memory, whether watched or failing an allocation, is named as such
@@ -127,7 +129,27 @@ PolledRun RunBehindPopupProgress(const std::wstring& title,
     std::string subject = ToUtf8(title);
     while (!subject.empty() && subject.back() == '.')
         subject.pop_back();
-    return RunPolled(*display, progress, kPollMs, [&] { work(progress); }, subject);
+    PolledRun run = RunPolled(*display, progress, kPollMs, [&] { work(progress); }, subject);
+    if (!run.cancelled && !run.failure)
+        run.display = display;
+    return run;
+}
+
+bool PolledRun::Take(const std::function<void()>& install)
+{
+    if (!cancelled && display && !bv::AnswerAtTheEnd(*display, fraction, kDisplayScale))
+        cancelled = true;
+    if (!cancelled && install)
+        install();
+    Close();
+    return !cancelled;
+}
+
+void PolledRun::Close()
+{
+    if (display)
+        display->Done();
+    display.reset();
 }
 
 std::wstring FailureText(const std::exception_ptr& failure)

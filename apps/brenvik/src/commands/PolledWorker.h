@@ -5,7 +5,9 @@
 // poll ends as soon as the worker has ended, however it ended, so a worker
 // that returns without finishing its progress cannot hang the GUI thread.
 // After a Cancel the display stays, saying that the work is stopping, and is
-// kept answering until the worker has ended.
+// kept answering until the worker has ended. Work that finished keeps its
+// display shown, Cancel live, until the caller has put the result in place
+// (Take): a Cancel pressed at any moment before that throws the result away.
 
 #include <exception>
 #include <functional>
@@ -24,6 +26,20 @@ struct PolledRun {
     bool cancelled = false;
     // What the work threw; null when it returned.
     std::exception_ptr failure;
+    // RunBehindPopupProgress's display after work that finished, still shown;
+    // closed by Take or Close, or with the run.
+    std::shared_ptr<bvProgressBar> display;
+    // The fraction the work ended at, which the display goes on showing.
+    double fraction = 0;
+
+    // Reads the display's answer the last time and, unless the user pressed
+    // Cancel, runs `install` (which puts the result in place) with the window
+    // still shown, then closes the display. False after a Cancel, which is
+    // kept in `cancelled`; `install` then does not run. Call it before any
+    // question or message that follows the work.
+    bool Take(const std::function<void()>& install = {});
+    // Closes the display without taking the result.
+    void Close();
 };
 
 // Returns only after the worker has been joined. The display is shown with the
@@ -36,6 +52,7 @@ PolledRun RunPolled(bvProgressBar& display, const std::shared_ptr<bv::progress>&
 
 // RunPolled behind a popup progress display titled `title`, polled ten times
 // a second; the work gets the progress whose cancel the display's button sets.
+// The display of work that was cancelled or failed is closed on return.
 PolledRun RunBehindPopupProgress(const std::wstring& title,
                                  const std::function<void(const std::shared_ptr<bv::progress>&)>& work);
 

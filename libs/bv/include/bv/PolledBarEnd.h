@@ -1,29 +1,44 @@
 #pragma once
-// A display polled over work on another thread, and the end of its bar. At
-// its end a window takes itself for finished and hides, so a Cancel pressed
-// as the work ends would go unheard: while the work goes on the bar stays one
-// step short, and the display's answer is read once more when the work has
-// ended and been joined.
+// A display polled over work on another thread, and its end. A window at the
+// end of its bar takes itself for finished and hides, and a Cancel pressed
+// after that would go unheard while the result is still being put in place:
+// the bar stays one step short of its end for as long as the display is
+// shown, and the display's answer is read the last time, with the window
+// still shown and its Cancel live, just before the caller takes the result.
+// The caller closes the display once the result has replaced what it
+// replaces.
 
 #include <algorithm>
+#include <functional>
 
 #include "bv/progress.h"
 
 namespace bv {
 
-// The position the display shows while the work goes on.
+// The position the display shows while the work goes on, and after it has
+// ended until the display is closed.
 inline unsigned RunningBarPosition(double fraction, unsigned range)
 {
     const unsigned last = range > 0 ? range - 1 : 0;
     return std::min(static_cast<unsigned>(std::clamp(fraction, 0.0, 1.0) * range), last);
 }
 
-// The display's answer as it shows the work's end: false when the user pressed
-// Cancel before the caller takes the result, which is then thrown away as any
-// cancelled work is.
+// Run, when set, after the work has ended and before the display's last
+// answer is read: where a test presses Cancel as a user may at that moment.
+inline std::function<void()>& BeforeTheLastAnswer()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+// The display's last answer before the caller takes the result: false when
+// the user pressed Cancel at any time until now, and the result is then thrown
+// away as any cancelled work is. The display stays shown.
 inline bool AnswerAtTheEnd(bvProgressBar& bar, double fraction, unsigned range)
 {
-    return bar.Update(static_cast<unsigned>(std::clamp(fraction, 0.0, 1.0) * range));
+    if (const std::function<void()>& hook = BeforeTheLastAnswer())
+        hook();
+    return bar.Update(RunningBarPosition(fraction, range));
 }
 
 } // namespace bv
