@@ -199,9 +199,17 @@ TEST_F(OpenFileGui, DataFormReadsTheBytesAsTheyAre)
 TEST_F(OpenFileGui, FailedReadsAreReportedAndChangeNothing)
 {
     std::string shortRecords = BinaryStl({}, 3) + std::string(30, '\x01');
+    // Half a box behind a header of text: binary by its count, and refused whole.
+    std::vector<StlRecord> halfBox = BoxRecords(10, 10, 10);
+    halfBox.resize(6);
+    const std::string halfBoxBytes = BinaryStl(halfBox, 12, "solid box") + std::string(17, '\x01');
     const std::pair<std::string, std::wstring> cases[] = {
         {shortRecords, L"Error loading STL file:\nError reading face data.\n" + ToWide(dir / "bad.stl") +
+                           L"\nFacet records declared by the header: 3, complete in the file: 0."
                            L"\nThe data ends at byte 114."},
+        {halfBoxBytes, L"Error loading STL file:\nError reading face data.\n" + ToWide(dir / "bad.stl") +
+                           L"\nFacet records declared by the header: 12, complete in the file: 6."
+                           L"\nThe data ends at byte 401."},
         {"", L"Error loading STL file:\nError in STL header.\n" + ToWide(dir / "bad.stl")},
         {"solid x\nfacet normal 0 0 1\nouter loop\nvertex 1,5 2 3\n",
          L"Error loading STL file:\nASCII STL Error on line:4\nLexing error\n" + ToWide(dir / "bad.stl")},

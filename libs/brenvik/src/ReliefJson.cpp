@@ -87,7 +87,7 @@ bool BindGrid(json_value& value, int mode, std::shared_ptr<ReliefGrid>& grid, co
                 for (int i = 0; i < w; ++i) {
                     if (written++ > 0)
                         sink.text.push_back(',');
-                    AppendJsonNumber(sink.text, static_cast<double>(cells->GetData(i, j)));
+                    AppendJsonNumber(sink.text, cells->GetData(i, j));
                     if (written % kHeightsAPiece == 0 && !sink.Drain())
                         return false;
                 }
@@ -101,7 +101,7 @@ bool BindGrid(json_value& value, int mode, std::shared_ptr<ReliefGrid>& grid, co
         data.Reserve(w * h);
         for (int j = 0; j < h; ++j)
             for (int i = 0; i < w; ++i)
-                data.Append(static_cast<double>(grid->GetData(i, j)));
+                data.Append(JsonFloat(grid->GetData(i, j)));
         return ok;
     }
     if (!ok || !SaneSize(w, h))

@@ -778,8 +778,9 @@ TEST(JobFile, RefusedValuesKeepTheCurrentOnesAndAreReported)
             EXPECT_NEAR(op->GetTolerance().GetMM(), job->GetTolerance(), 1e-12);
     }
 
-    // Infinity and not-a-number as the reader meets them in a text.
-    for (const char* number : {"1e999", "-1e999", "0e999"}) {
+    // Infinity as the reader meets it in a text (it reads "0e999" as the 0
+    // it is).
+    for (const char* number : {"1e999", "-1e999"}) {
         SCOPED_TRACE(number);
         std::string text = Text(good);
         const std::string key = "\n\"machineMargin\":";

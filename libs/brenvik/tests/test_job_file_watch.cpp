@@ -88,7 +88,9 @@ TEST(JobFileWatch, OpenAndSaveStopNearingWhatTheComputerHoldsAndChangeNothing)
     std::wstring why;
     EXPECT_FALSE(SaveJobFile(doc, path, why));
     EXPECT_EQ(why.rfind(L"Saving the job" + stopped, 0), 0u) << ToUtf8(why);
-    EXPECT_NE(why.find(L" of this computer's 16 GB). Nothing was written."), std::wstring::npos) << ToUtf8(why);
+    // What the other programs held is said too: they hold most of it.
+    EXPECT_NE(why.find(L" of this computer's 16 GB; other programs held 1"), std::wstring::npos) << ToUtf8(why);
+    EXPECT_NE(why.find(L" GB). Nothing was written."), std::wstring::npos) << ToUtf8(why);
     EXPECT_EQ(ReadAll(dir / "wavy.bvf"), saved);
 
     // The open is given the file's bytes, already held, so that what it

@@ -1,5 +1,6 @@
 // The file form of the binary STL reader over the same bytes: it keeps at most
-// the complete records the file holds.
+// the complete records the file holds, and nothing of a file shorter than its
+// count.
 
 #include <unistd.h>
 
@@ -25,6 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     if (size >= 84 && faces.size() > (size - 84) / 50)
         std::abort();
+    if (size >= 84) {
+        const std::uint32_t count = std::uint32_t(data[80]) | std::uint32_t(data[81]) << 8 |
+                                    std::uint32_t(data[82]) << 16 | std::uint32_t(data[83]) << 24;
+        if (size - 84 < std::uint64_t(count) * 50 && (result.ok || !faces.empty()))
+            std::abort();
+    }
     std::remove(path.c_str());
     return 0;
 }

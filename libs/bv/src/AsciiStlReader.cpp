@@ -24,6 +24,8 @@ const char* const kTooFewVertices = "Too few VERTEX entries";
 const char* const kTooManyNumbers = "Too many numbers defined";
 const char* const kTooFewNumbers = "Too few numbers defined";
 const char* const kLexingError = "Lexing error";
+const char* const kEndsInFacet = "The file ends inside a facet; complete facets before it: {}";
+const char* const kEndsInSolid = "The file ends before endsolid; facets read: {}";
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
@@ -74,9 +76,16 @@ public:
     const char* Handle(const bv::StlLexeme& lexeme)
     {
         switch (lexeme.token) {
+        case StlLexToken::Solid:
+            inSolid = true;
+            return nullptr;
+        case StlLexToken::EndSolid:
+            inSolid = false;
+            return nullptr;
         case StlLexToken::Facet:
             if (const char* e = CloseTarget())
                 return e;
+            inFacet = true;
             vertexCount = 0;
             normal = {};
             return nullptr;
@@ -99,6 +108,8 @@ public:
             if (vertexCount != 3)
                 return kTooFewVertices;
             AddFacet();
+            ++complete;
+            inFacet = false;
             vertexCount = 0;
             normal = {};
             return nullptr;
@@ -112,7 +123,19 @@ public:
             return nullptr;
         }
     }
-    const char* Finish() { return CloseTarget(); }
+    // Empty when the text ended where a whole file ends, else the detail. A
+    // text cut short ends inside a facet or a solid: its facets are not the
+    // part, however well each one reads.
+    std::string Finish()
+    {
+        if (const char* e = CloseTarget())
+            return e;
+        if (inFacet || vertexCount > 0)
+            return fmt::format(fmt::runtime(kEndsInFacet), complete);
+        if (inSolid)
+            return fmt::format(fmt::runtime(kEndsInSolid), complete);
+        return {};
+    }
 
 private:
     using Slot = std::array<double, 3>;
@@ -151,6 +174,9 @@ private:
     Slot vertices[3] = {};
     Slot normal = {};
     int vertexCount = 0;
+    bool inFacet = false;
+    bool inSolid = false;
+    std::size_t complete = 0;
     Slot* target = nullptr;
     int component = 0;
 };
@@ -198,7 +224,7 @@ bool ReadWholeFile(const std::wstring& path, std::string& text, bv::progress* pr
     return true;
 }
 
-std::wstring LineError(std::size_t line, const char* detail)
+std::wstring LineError(std::size_t line, std::string_view detail)
 {
     return ToWide(fmt::format("ASCII STL Error on line:{}\n{}", line, detail));
 }
@@ -228,7 +254,7 @@ bool ReadText(std::string_view text, std::vector<CFace2>& faces, std::wstring& e
             rest = TrimmedView(rest.substr(lexeme.length));
         }
     }
-    if (const char* failure = builder.Finish()) {
+    if (const std::string failure = builder.Finish(); !failure.empty()) {
         error = LineError(lines.LineNumber(), failure);
         return false;
     }

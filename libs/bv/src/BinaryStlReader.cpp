@@ -21,7 +21,19 @@ struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
-StlReadResult Failure(const char* message, std::uint64_t dataEnd = 0) { return {message, false, dataEnd}; }
+StlReadResult Failure(const char* message) { return {message, false}; }
+
+// Records cut short: nothing of the file is kept, so that a part with holes in
+// its faces is never taken for the whole one.
+StlReadResult ShortData(std::vector<CFace2>& faces, std::uint32_t declared, std::uint64_t dataEnd)
+{
+    faces = std::vector<CFace2>();
+    StlReadResult result = Failure(kFaceDataError);
+    result.dataEnd = dataEnd;
+    result.declared = declared;
+    result.held = (dataEnd - kHeaderBytes) / kRecordBytes;
+    return result;
+}
 
 std::uint32_t ReadCount(const unsigned char* header)
 {
@@ -122,16 +134,13 @@ StlReadResult ReadBinaryStl(const std::wstring& path, std::vector<CFace2>& faces
         PollRecords(progress, k, count);
         const std::uint32_t want = std::min(kBlockRecords, count - k);
         const std::size_t got = std::fread(block.data(), 1, std::size_t(want) * kRecordBytes, f.get());
-        const std::size_t complete = got / kRecordBytes;
-        if (k == 0 && complete == 0)
-            return Failure(kFaceDataError, kHeaderBytes + got);
-        for (std::size_t r = 0; r < complete; ++r)
+        if (got < std::size_t(want) * kRecordBytes)
+            return ShortData(faces, count, kHeaderBytes + std::uint64_t(k) * kRecordBytes + got);
+        for (std::size_t r = 0; r < want; ++r)
             AddRecord(block.data() + r * kRecordBytes, faces);
-        if (complete < want)
-            break;
         k += want;
     }
-    return {"", true, 0};
+    return {"", true};
 }
 
 StlReadResult ReadBinaryStlFromMemory(std::string bytes, std::vector<CFace2>& faces, std::uint32_t maxFaces,
@@ -150,10 +159,10 @@ StlReadResult ReadBinaryStlFromMemory(std::string bytes, std::vector<CFace2>& fa
         if (k % kBlockRecords == 0)
             PollRecords(progress, k, count);
         if (bytes.size() - offset < kRecordBytes)
-            return Failure(kFaceDataError, bytes.size());
+            return ShortData(faces, count, bytes.size());
         AddRecord(data + offset, faces);
     }
-    return {"", true, 0};
+    return {"", true};
 }
 
 namespace {

@@ -42,7 +42,7 @@ bool JsonArchive(json_value& value, int mode, double& field)
 bool JsonArchive(json_value& value, int mode, float& field)
 {
     if (mode != kArchiveRead) {
-        value.SetDouble(field);
+        value.SetDouble(JsonFloat(field));
         return true;
     }
     field = bv::json_archive_detail::ReadFloat(value, field);

@@ -74,7 +74,13 @@ void WritePoint(json_value& value, const Point& p)
     value["z"].SetDouble(p.z);
 }
 
-void WritePoint(json_value& value, const Pointf& p) { WritePoint(value, Point(p)); }
+// As the lists written straight write a float.
+void WritePoint(json_value& value, const Pointf& p)
+{
+    value["x"].SetDouble(JsonFloat(p.x));
+    value["y"].SetDouble(JsonFloat(p.y));
+    value["z"].SetDouble(JsonFloat(p.z));
+}
 
 void WritePoint(json_value& value, const Point2d& p)
 {
@@ -191,8 +197,7 @@ bool JsonArchive(json_value& value, int mode, CFace2& field)
 static void AppendPointPretty(std::string& out, const std::string& indent, const Pointf& point)
 {
     static constexpr const char* kKeys[3] = {"\"x\":", "\"y\":", "\"z\":"};
-    const Point p(point);
-    const double coordinates[3] = {p.x, p.y, p.z};
+    const float coordinates[3] = {point.x, point.y, point.z};
     out.push_back('{');
     for (int c = 0; c < 3; ++c) {
         if (c > 0)

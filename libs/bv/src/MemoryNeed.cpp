@@ -29,6 +29,16 @@ std::uint64_t GetProcessMemoryBytes() { return GetMemoryFigures().programForNewW
 
 std::uint64_t GetResidentMemoryOnThisComputer() { return GetMemoryFigures().program; }
 
+double OtherProgramsHold(const MemoryFigures& figures)
+{
+    // Below a megabyte the figures' own rounding: a played computer, on
+    // which only this program runs, comes out at that.
+    constexpr double kMB = 1024.0 * 1024.0;
+    const double others =
+        double(figures.computer) - double(figures.available) - double(figures.programForNewWork);
+    return others >= kMB ? others : 0.0;
+}
+
 bool HoldsMemory(double bytes)
 {
     // With the machine's memory unknown, a petabyte still marks a value no
@@ -42,12 +52,23 @@ void RequireMemory(double bytes, std::string_view subject, std::string_view purp
         AdmitMemory(bytes);
         return;
     }
-    const double have = static_cast<double>(GetComputerMemoryBytes());
-    const double held = have > 0.0 ? static_cast<double>(GetProcessMemoryBytes()) : 0.0;
+    const MemoryFigures figures = GetMemoryFigures();
+    const double have = static_cast<double>(figures.computer);
+    const double held = have > 0.0 ? static_cast<double>(figures.programForNewWork) : 0.0;
     const std::string need = fmt::format("{} needs about {}{}{}", subject, FormatMemorySize(bytes),
                                          purpose.empty() ? "" : " ", purpose);
     if (!(have > 0.0))
         throw Exception(need + ", more than any computer has.");
+    const double available = static_cast<double>(figures.available);
+    const double others = OtherProgramsHold(figures);
+    if (others > 0.0) {
+        const std::string holders =
+            held > 0.0 ? fmt::format("other programs hold {} and this program {}", FormatMemorySize(others),
+                                     FormatMemorySize(held))
+                       : fmt::format("other programs hold {}", FormatMemorySize(others));
+        throw Exception(fmt::format("{}; this computer has {}, of which {} is available: {}.", need,
+                                    FormatMemorySize(have), FormatMemorySize(available), holders));
+    }
     if (held > 0.0)
         throw Exception(fmt::format("{}; this computer has {}, of which the program already holds {}.", need,
                                     FormatMemorySize(have), FormatMemorySize(held)));

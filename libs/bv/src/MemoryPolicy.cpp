@@ -1,6 +1,5 @@
 #include "bv/MemoryPolicy.h"
 
-#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,14 +25,14 @@ namespace {
 
 constexpr std::uint64_t kLargestMemoryMargin = std::uint64_t(2) << 30;
 // While work is watched: often enough that all cores together cannot fault
-// in the margin between two samples. Otherwise a few times a second, for the
-// checks of work about to start.
+// in the margin between two samples. While none is, the watcher sleeps, and a
+// check of work about to start takes a sample itself when the last is older
+// than the idle interval: at most a few reads a second, none while the
+// program is idle.
 constexpr auto kWatchedSampleInterval = std::chrono::milliseconds(50);
 constexpr auto kIdleSampleInterval = std::chrono::milliseconds(250);
 
-// A forked copy of the program has no watcher thread, and the watcher's lock
-// may have been held at the fork: it keeps the figures it was forked with.
-std::atomic<bool> g_forkedCopy{false};
+std::int64_t NowTicks() { return std::chrono::steady_clock::now().time_since_epoch().count(); }
 
 std::int64_t SignedBytes(double bytes)
 {
@@ -51,17 +50,22 @@ public:
         return *sampler;
     }
 
-    MemoryFigures Figures() const
+    // The figures as last sampled; while no work is watched, sampled again
+    // first when that sample is stale. A caller never waits for the watcher:
+    // while it samples, its sample is about to be the figure.
+    MemoryFigures Figures()
     {
-        return {computer_.load(std::memory_order_relaxed), spare_.load(std::memory_order_relaxed),
-                spareForNewWork_.load(std::memory_order_relaxed), program_.load(std::memory_order_relaxed),
-                programForNewWork_.load(std::memory_order_relaxed)};
+        if (!watched_.load(std::memory_order_relaxed) &&
+            NowTicks() - sampledAt_.load(std::memory_order_relaxed) > kIdleTicks) {
+            std::unique_lock<std::mutex> guard(lock_, std::try_to_lock);
+            if (guard.owns_lock() && listeners_.empty())
+                SampleLocked();
+        }
+        return Published();
     }
 
     void SampleNow()
     {
-        if (g_forkedCopy.load())
-            return;
         std::lock_guard<std::mutex> guard(lock_);
         SampleLocked();
         TellLocked();
@@ -69,33 +73,35 @@ public:
 
     MemoryFigures Add(MemoryListener& listener)
     {
-        if (g_forkedCopy.load())
-            return Figures();
         {
             std::lock_guard<std::mutex> guard(lock_);
             SampleLocked();
             listeners_.push_back(&listener);
+            watched_.store(true);
         }
-        // Sooner than the idle interval.
+        // The watcher sleeps while nothing is watched: the first watched work wakes it.
         wake_.notify_all();
-        return Figures();
+        return Published();
     }
 
     void Remove(MemoryListener& listener)
     {
-        if (g_forkedCopy.load())
-            return;
         std::lock_guard<std::mutex> guard(lock_);
         listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), &listener), listeners_.end());
+        watched_.store(!listeners_.empty());
         if (listeners_.empty() && !admissions_.empty()) {
             admissions_.clear();
             Publish();
         }
     }
 
+    // How many samples the watcher has taken itself: it takes none while
+    // nothing is watched.
+    std::uint64_t WatcherSamples() const { return watcherSamples_.load(); }
+
     void Admit(double bytes)
     {
-        if (g_forkedCopy.load() || !(bytes > 0.0) || !std::isfinite(bytes))
+        if (!(bytes > 0.0) || !std::isfinite(bytes))
             return;
         std::lock_guard<std::mutex> guard(lock_);
         if (listeners_.empty())
@@ -144,6 +150,16 @@ public:
     }
 
 private:
+    static constexpr std::int64_t kIdleTicks =
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(kIdleSampleInterval).count();
+
+    MemoryFigures Published() const
+    {
+        return {computer_.load(std::memory_order_relaxed), spare_.load(std::memory_order_relaxed),
+                spareForNewWork_.load(std::memory_order_relaxed), program_.load(std::memory_order_relaxed),
+                programForNewWork_.load(std::memory_order_relaxed), available_.load(std::memory_order_relaxed)};
+    }
+
     struct Admission {
         std::thread::id thread;
         double bytes;
@@ -161,7 +177,6 @@ private:
             std::lock_guard<std::mutex> guard(lock_);
             SampleLocked();
         }
-        ::pthread_atfork(nullptr, nullptr, [] { g_forkedCopy.store(true); });
         try {
             std::thread([this] { Run(); }).detach();
         } catch (const std::system_error&) {
@@ -183,6 +198,7 @@ private:
         resident_ = ReadResident();
         if (play_.computer == 0)
             machine_ = ReadComputerMemory(*reader_, groups_);
+        sampledAt_.store(NowTicks(), std::memory_order_relaxed);
         Publish();
     }
 
@@ -217,13 +233,14 @@ private:
         programForNewWork_.store(static_cast<std::uint64_t>(programForNew));
         spare_.store(SignedBytes(availableNow - admitted));
         spareForNewWork_.store(SignedBytes(availableForNew - admitted));
+        available_.store(static_cast<std::uint64_t>(std::max(0.0, availableForNew)));
     }
 
     void TellLocked()
     {
         if (listeners_.empty())
             return;
-        const MemoryFigures figures = Figures();
+        const MemoryFigures figures = Published();
         for (MemoryListener* listener : listeners_)
             listener->Sampled(figures);
     }
@@ -239,12 +256,15 @@ private:
         }
         std::unique_lock<std::mutex> guard(lock_);
         for (;;) {
-            wake_.wait_for(guard, listeners_.empty() ? kIdleSampleInterval : kWatchedSampleInterval);
+            // Asleep until work is watched; a sample, then, at once.
+            wake_.wait(guard, [this] { return !listeners_.empty(); });
             try {
                 SampleLocked();
                 TellLocked();
+                watcherSamples_.fetch_add(1);
             } catch (...) {
             }
+            wake_.wait_for(guard, kWatchedSampleInterval, [this] { return listeners_.empty(); });
         }
     }
 
@@ -262,6 +282,10 @@ private:
     std::atomic<std::int64_t> spareForNewWork_{0};
     std::atomic<std::uint64_t> program_{0};
     std::atomic<std::uint64_t> programForNewWork_{0};
+    std::atomic<std::uint64_t> available_{0};
+    std::atomic<bool> watched_{false};
+    std::atomic<std::int64_t> sampledAt_{0};
+    std::atomic<std::uint64_t> watcherSamples_{0};
 };
 
 } // namespace
@@ -294,6 +318,8 @@ MemoryFigures AddMemoryListener(MemoryListener& listener) { return MemorySampler
 void RemoveMemoryListener(MemoryListener& listener) { MemorySampler::Get().Remove(listener); }
 
 void SampleMemoryNow() { MemorySampler::Get().SampleNow(); }
+
+std::uint64_t GetMemoryWatcherSamples() { return MemorySampler::Get().WatcherSamples(); }
 
 ScopedMemoryFiles::ScopedMemoryFiles(MemoryFileReader read)
     : read_(std::move(read)), previous_(MemorySampler::Get().SwapReader(&read_))

@@ -23,11 +23,13 @@ std::uint64_t MemoryWatchLimit(std::uint64_t computerBytes, std::uint64_t heldBy
     return heldBytes + static_cast<std::uint64_t>(MemoryRoomForWork(computerBytes, spare));
 }
 
-std::string MemoryStopMessage(std::string_view work, std::uint64_t heldBytes)
+std::string MemoryStopMessage(std::string_view work, std::uint64_t heldBytes, double othersBytes)
 {
-    return fmt::format("{} stopped: the program was about to run out of memory (it held {} of this computer's {}).",
+    const std::string others =
+        othersBytes > 0.0 ? fmt::format("; other programs held {}", FormatMemorySize(othersBytes)) : std::string();
+    return fmt::format("{} stopped: the program was about to run out of memory (it held {} of this computer's {}{}).",
                        work, FormatMemorySize(static_cast<double>(heldBytes)),
-                       FormatMemorySize(static_cast<double>(GetComputerMemoryBytes())));
+                       FormatMemorySize(static_cast<double>(GetComputerMemoryBytes())), others);
 }
 
 std::string MemoryFailureMessage(std::string_view work, const std::exception_ptr& failure)
@@ -41,7 +43,8 @@ std::string MemoryFailureMessage(std::string_view work, const std::exception_ptr
     } catch (...) {
         return {};
     }
-    return MemoryStopMessage(work, GetMemoryFigures().program);
+    const MemoryFigures figures = GetMemoryFigures();
+    return MemoryStopMessage(work, figures.program, OtherProgramsHold(figures));
 }
 
 MemoryWatch::MemoryWatch(std::shared_ptr<progress> work) : work_(std::move(work))
@@ -64,7 +67,7 @@ void MemoryWatch::Finish()
 
 std::string MemoryWatch::Message(std::string_view work) const
 {
-    return Stopped() ? MemoryStopMessage(work, heldWhenStopped_.load()) : std::string();
+    return Stopped() ? MemoryStopMessage(work, heldWhenStopped_.load(), othersWhenStopped_.load()) : std::string();
 }
 
 std::uint64_t MemoryWatch::HeldOnComputer(const MemoryFigures& figures)
@@ -87,6 +90,7 @@ void MemoryWatch::Sampled(const MemoryFigures& figures)
         if (held <= limit)
             return;
         heldWhenStopped_.store(figures.program);
+        othersWhenStopped_.store(OtherProgramsHold(figures));
         stopped_.store(true);
         if (work_)
             work_->Cancel();

@@ -20,10 +20,9 @@ json_value FlatFace(const CFace2& face)
 {
     json_value v = json_value::Array();
     for (const Pointf* p : {&face.v[0], &face.v[1], &face.v[2], &face.normal}) {
-        const Point wide(*p);
-        v.Append(json_value::Double(wide.x));
-        v.Append(json_value::Double(wide.y));
-        v.Append(json_value::Double(wide.z));
+        v.Append(json_value::Double(JsonFloat(p->x)));
+        v.Append(json_value::Double(JsonFloat(p->y)));
+        v.Append(json_value::Double(JsonFloat(p->z)));
     }
     return v;
 }
@@ -40,8 +39,7 @@ bool WriteFlatFaces(json_text_sink& sink, const std::vector<CFace2>& faces)
         out.push_back('[');
         bool first = true;
         for (const Pointf* p : {&face.v[0], &face.v[1], &face.v[2], &face.normal}) {
-            const Point wide(*p);
-            for (const double c : {wide.x, wide.y, wide.z}) {
+            for (const float c : {p->x, p->y, p->z}) {
                 if (!first)
                     out.push_back(',');
                 first = false;

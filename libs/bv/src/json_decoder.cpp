@@ -107,6 +107,12 @@ Number ScanNumber(const char*& pos, const char* end)
         value = (static_cast<double>(whole) + fraction / kPow10[used]) * static_cast<double>(sign);
         if (hasExponent)
             value *= std::pow(10.0, exponent * exponentSign);
+        // The nearest double to the whole text, every digit counted: a number
+        // written in full must read back as itself. Beyond the range the sum
+        // above says infinity or zero.
+        double exact = 0.0;
+        if (std::from_chars(token, pos, exact).ec == std::errc())
+            value = exact;
     }
     return {Number::Double, 0, value};
 }

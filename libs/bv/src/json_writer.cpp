@@ -1,6 +1,7 @@
 // The compact and pretty text forms. Both are file formats: keys in byte order,
-// doubles with six decimals and a point, objects in the pretty form laid out with
-// tabs at their own level and closed by "}\n".
+// doubles with six decimals and a point (or, where those would not read back
+// as the same number, the shortest text that does), objects in the pretty form
+// laid out with tabs at their own level and closed by "}\n".
 
 #include <algorithm>
 #include <charconv>
@@ -48,13 +49,12 @@ void WriteEscaped(std::string& out, std::string_view text)
     out.push_back('"');
 }
 
-// The digits "%.6f" gives, by integer arithmetic, for the numbers of a
+// The millionths "%.6f" gives, by integer arithmetic, for the numbers of a
 // drawing or a model (below 1e7): d * 1e6 is then within 2^-9 of its exact
 // value, so unless it lies within 2^-8 of a half it rounds to the same integer
-// as the exact product does. False (nothing written) for any other number.
-bool WriteSixDecimals(std::string& out, double d)
+// as the exact product does. False for any other number.
+bool Millionths(double m, std::uint64_t& k)
 {
-    const double m = std::fabs(d);
     if (!(m < 1e7))
         return false;
     const double r = m * 1e6;
@@ -62,7 +62,27 @@ bool WriteSixDecimals(std::string& out, double d)
     const double fraction = r - whole;
     if (std::fabs(fraction - 0.5) < 1.0 / 256)
         return false;
-    const std::uint64_t k = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+    k = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+    return true;
+}
+
+// Whether six decimals, k millionths, read back as the magnitude m (the
+// reader rounds the text to the nearest double, as k / 1e6 with both exact
+// is rounded) and, for a float, as that float.
+bool SixDecimalsHold(double m, bool asFloat, std::uint64_t& k)
+{
+    if (!Millionths(m, k))
+        return false;
+    const double back = static_cast<double>(k) / 1e6;
+    return asFloat ? static_cast<float>(back) == static_cast<float>(m) : back == m;
+}
+
+// Six decimals when they hold the number; nothing written otherwise.
+bool WriteSixDecimals(std::string& out, double d, bool asFloat)
+{
+    std::uint64_t k = 0;
+    if (!SixDecimalsHold(std::fabs(d), asFloat, k))
+        return false;
     char buffer[32];
     char* p = buffer;
     if (std::signbit(d))
@@ -78,24 +98,59 @@ bool WriteSixDecimals(std::string& out, double d)
     return true;
 }
 
+bool WriteNull(std::string& out, double d)
+{
+    if (std::isfinite(d))
+        return false;
+    // "inf" or "nan" would make the whole file unreadable; a reader sees a missing value.
+    spdlog::warn("json_value: a non-finite number ({}) is written as null", d);
+    out += "null";
+    return true;
+}
+
+// The shortest text that reads back as the number. A whole number gets its
+// point: the reader takes text without one for an integer.
+template <class Number>
+void WriteShortest(std::string& out, Number d)
+{
+    char buffer[64];
+    const std::string_view text(buffer,
+                                static_cast<std::size_t>(std::to_chars(buffer, buffer + sizeof buffer, d).ptr - buffer));
+    out += text;
+    if (text.find_first_of(".e") == std::string_view::npos)
+        out += ".0";
+}
+
+// What a file holds must open as itself: a number that six decimals would
+// change is written in full.
 void WriteDouble(std::string& out, double d)
 {
-    if (!std::isfinite(d)) {
-        // "inf" or "nan" would make the whole file unreadable; a reader sees a missing value.
-        spdlog::warn("json_value: a non-finite number ({}) is written as null", d);
-        out += "null";
+    if (WriteNull(out, d))
+        return;
+    std::uint64_t k = 0;
+    if (Millionths(std::fabs(d), k)) {
+        if (!WriteSixDecimals(out, d, false))
+            WriteShortest(out, d);
         return;
     }
-    if (WriteSixDecimals(out, d))
-        return;
-    // Through a buffer on the stack: most numbers fit it, the longest (a
-    // double near its limit has over 300 digits) are formatted again in place.
+    // Beyond 1e7, or a hair beside a half: "%f" when it reads back as the
+    // number. Through a buffer on the stack: most numbers fit it, the longest
+    // (a double near its limit has over 300 digits) are formatted again.
     char buffer[64];
     const auto written = fmt::format_to_n(buffer, sizeof buffer, "{:.6f}", d);
-    if (written.size <= sizeof buffer)
-        out.append(buffer, written.size);
+    double back = 0.0;
+    if (written.size <= sizeof buffer) {
+        if (std::from_chars(buffer, buffer + written.size, back).ec == std::errc() && back == d)
+            out.append(buffer, written.size);
+        else
+            WriteShortest(out, d);
+        return;
+    }
+    const std::string whole = fmt::format("{:.6f}", d);
+    if (std::from_chars(whole.data(), whole.data() + whole.size(), back).ec == std::errc() && back == d)
+        out += whole;
     else
-        fmt::format_to(std::back_inserter(out), "{:.6f}", d);
+        WriteShortest(out, d);
 }
 
 // Hands each child whose value is defined to writeEntry (with its index), with a
@@ -251,3 +306,23 @@ bool json_text_sink::Hand()
 }
 
 void AppendJsonNumber(std::string& out, double d) { WriteDouble(out, d); }
+
+// The text a tree holding JsonFloat(f) gives, so that a list written straight
+// and the same list in a tree are one text.
+void AppendJsonNumber(std::string& out, float f) { WriteDouble(out, JsonFloat(f)); }
+
+double JsonFloat(float f)
+{
+    if (!std::isfinite(f))
+        return f;
+    std::uint64_t k = 0;
+    if (SixDecimalsHold(std::fabs(f), true, k))
+        return std::copysign(static_cast<double>(k) / 1e6, f);
+    if (std::fabs(f) >= 1e7f)
+        return f;
+    char buffer[64];
+    const char* end = std::to_chars(buffer, buffer + sizeof buffer, f).ptr;
+    double d = f;
+    std::from_chars(buffer, end, d);
+    return d;
+}

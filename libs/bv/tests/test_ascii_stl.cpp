@@ -147,6 +147,17 @@ TEST(AsciiStl, ErrorsNameTheLineAndTheFault)
         {"overlong line", "solid\n" + std::string(2 << 20, ' ') + "\n", L"ASCII STL Error on line:2\nLexing error"},
         {"overlong name", "solid\n" + std::string(300, 'a') + "\n", L"ASCII STL Error on line:2\nLexing error"},
         {"number out of range", head + "vertex 1e999 0 0\n", L"ASCII STL Error on line:4\nLexing error"},
+        // Text cut short: the facets before the cut are not the part.
+        {"cut inside a facet", "solid p\n" + kOneFacet + "facet normal 0 0 1\nouter loop\nvertex 0 0 0\n",
+         L"ASCII STL Error on line:11\nThe file ends inside a facet; complete facets before it: 1"},
+        {"cut before endfacet", "solid p\n" + kOneFacet + kOneFacet.substr(0, kOneFacet.rfind("endfacet")),
+         L"ASCII STL Error on line:15\nThe file ends inside a facet; complete facets before it: 1"},
+        {"cut inside a facet of no solid", kOneFacet.substr(0, kOneFacet.find("endloop")),
+         L"ASCII STL Error on line:6\nThe file ends inside a facet; complete facets before it: 0"},
+        {"cut between facets", "solid p\n" + kOneFacet + kOneFacet,
+         L"ASCII STL Error on line:15\nThe file ends before endsolid; facets read: 2"},
+        {"second solid cut", "solid a\n" + kOneFacet + "endsolid a\nsolid b\n",
+         L"ASCII STL Error on line:10\nThe file ends before endsolid; facets read: 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

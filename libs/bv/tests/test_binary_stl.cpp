@@ -52,35 +52,57 @@ TEST(BinaryStl, HeaderAndCountChecksInBothForms)
 TEST(BinaryStl, CountJustBelowTheLimitIsAcceptedWithoutReservingIt)
 {
     // Count 9,999,999 over a file that holds one record: the count is accepted
-    // and the reader keeps that record (file) or refuses the missing rest
-    // (memory), without asking for room for ten million facets.
+    // (the data, not the count, is what fails) without asking for room for
+    // ten million facets.
     const std::string bytes = BinaryStl({UnitTriangle()}, kStlMaxFaces - 1);
     const Both r = ReadBoth(bytes);
-    EXPECT_TRUE(r.file.ok);
-    ASSERT_EQ(r.fileFaces.size(), 1u);
+    for (const StlReadResult* result : {&r.file, &r.memory}) {
+        EXPECT_EQ(result->message, "Error reading face data.");
+        EXPECT_EQ(result->declared, kStlMaxFaces - 1);
+        EXPECT_EQ(result->held, 1u);
+    }
     EXPECT_LE(r.fileFaces.capacity(), 1u);
-    EXPECT_EQ(r.memory.message, "Error reading face data.");
-    EXPECT_EQ(r.memory.dataEnd, bytes.size());
     EXPECT_LE(r.memoryFaces.capacity(), 1u);
 }
 
-TEST(BinaryStl, TruncatedDataKeepsCompleteRecordsOnlyInTheFileForm)
+// A file cut short is refused by both forms, naming the count it declares and
+// the complete records it holds; nothing of it is kept.
+TEST(BinaryStl, DataShorterThanItsCountIsRefusedInBothForms)
 {
-    std::vector<StlRecord> records;
-    for (int i = 0; i < 41; ++i)
-        records.push_back(UnitTriangle(0, 0, 1, float(i + 1)));
-    std::string bytes = BinaryStl(records, 100);
-    bytes.resize(bytes.size() - 25);  // half of the 41st record
-    const Both r = ReadBoth(bytes);
-    EXPECT_TRUE(r.file.ok);
-    EXPECT_EQ(r.fileFaces.size(), 40u);
-    EXPECT_FALSE(r.memory.ok);
-    EXPECT_EQ(r.memory.message, "Error reading face data.");
-
-    // Not even one complete record: the offset tells where the data ended.
-    const Both first = ReadBoth(BinaryStl({}, 1) + std::string(20, '\0'));
-    EXPECT_EQ(first.file.message, "Error reading face data.");
-    EXPECT_EQ(first.file.dataEnd, 104u);
+    const auto records = [](int n) {
+        std::vector<StlRecord> list;
+        for (int i = 0; i < n; ++i)
+            list.push_back(UnitTriangle(0, 0, 1, float(i + 1)));
+        return list;
+    };
+    struct Case {
+        const char* what;
+        int declared, held;
+        std::size_t extraBytes;
+        std::string header;
+    };
+    const Case cases[] = {
+        {"a header of text, half the records and 17 bytes", 1728, 864, 17, "solid block"},
+        {"40 records and half the 41st of 100", 100, 40, 25, "binary"},
+        {"one whole record of two", 2, 1, 0, "binary"},
+        {"a partial first record", 1, 0, 20, "binary"},
+        {"a block of records, then the end", 5000, 4096, 0, "binary"},
+        {"one block and a partial record", 5000, 4096, 49, "binary"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string bytes = BinaryStl(records(c.held), c.declared, c.header) + std::string(c.extraBytes, '\x01');
+        const Both r = ReadBoth(bytes);
+        for (const StlReadResult* result : {&r.file, &r.memory}) {
+            EXPECT_FALSE(result->ok);
+            EXPECT_EQ(result->message, "Error reading face data.");
+            EXPECT_EQ(result->dataEnd, bytes.size());
+            EXPECT_EQ(result->declared, std::uint32_t(c.declared));
+            EXPECT_EQ(result->held, std::uint64_t(c.held));
+        }
+        EXPECT_TRUE(r.fileFaces.empty());
+        EXPECT_TRUE(r.memoryFaces.empty());
+    }
 }
 
 TEST(BinaryStl, NormalsAreMadeUnitOrRecomputed)

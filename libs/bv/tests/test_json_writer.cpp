@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <random>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "bv/dimension.h"
 #include "bv/json.h"
@@ -105,9 +109,10 @@ TEST(JsonWriter, Scalars)
         {json_value::Int(-2147483647 - 1), "-2147483648"},
         {json_value::Long(4294967297LL), "4294967297"},
         {json_value::Double(0.1), "0.100000"},
-        {json_value::Double(1e-7), "0.000000"},
-        {json_value::Double(-1e-7), "-0.000000"},
-        {json_value::Double(0.0000015), "0.000002"},
+        {json_value::Double(1e-7), "1e-07"},
+        {json_value::Double(-1e-7), "-1e-07"},
+        {json_value::Double(0.0000015), "1.5e-06"},
+        {json_value::Double(2.0 / 3.0), "0.6666666666666666"},
         {json_value::Double(1e20), "100000000000000000000.000000"},
         {json_value::String(""), "\"\""},
         {json_value::String(std::string("a\0b\x1f\x7f", 5)), "\"a\\u0000b\\u001f\x7f\""},
@@ -123,39 +128,81 @@ TEST(JsonWriter, Scalars)
     EXPECT_EQ(out, "keep");
 }
 
-TEST(JsonWriter, DoublesHaveTheDigitsOfPrintf)
+// The number a text reads as, as the reader reads it.
+double ReadBack(const std::string& text)
 {
-    // The format is "%f" in the "C" locale; the writer must give the same digits
-    // for any finite double, however large or small.
-    for (double d : {0.1, -2.5, 1e-7, 5e-7, 0.0000015, 2.0 / 3.0, 123456.7890125, 1e20, 1.7976931348623157e308,
-                     BV_UNSET_VALUE, 4.9e-324, -0.0, 9007199254740993.0}) {
-        char buf[1000];
-        std::snprintf(buf, sizeof buf, "%f", d);
-        EXPECT_EQ(CompactWritten(json_value::Double(d)), buf);
-    }
+    json_value back;
+    double d = std::nan("");
+    EXPECT_TRUE(back.Parse(text)) << text;
+    EXPECT_TRUE(back.GetDouble(d, true)) << text;
+    return d;
 }
 
-TEST(JsonWriter, RandomDoublesHaveTheDigitsOfPrintf)
+// The format is "%f" in the "C" locale where those digits read back as the
+// same double, and the shortest text that does elsewhere: what a file holds
+// opens as itself, however large or small.
+void ExpectPrintfOrExact(double d)
+{
+    char buf[1000];
+    std::snprintf(buf, sizeof buf, "%f", d);
+    const std::string written = CompactWritten(json_value::Double(d));
+    const double back = ReadBack(written);
+    ASSERT_TRUE(back == d && std::signbit(back) == std::signbit(d)) << std::hexfloat << d << " written " << written;
+    double printed = 0.0;
+    std::from_chars(buf, buf + std::strlen(buf), printed);
+    if (printed == d)
+        ASSERT_EQ(written, buf) << std::hexfloat << d;
+    else
+        ASSERT_LT(written.size(), 26u) << std::hexfloat << d;
+}
+
+TEST(JsonWriter, DoublesHaveTheDigitsOfPrintfOrReadBackExactly)
+{
+    for (double d : {0.1, -2.5, 1e-7, 5e-7, 0.0000015, 2.0 / 3.0, 123456.7890125, 1e20, 1.7976931348623157e308,
+                     BV_UNSET_VALUE, 4.9e-324, -0.0, 9007199254740993.0, 0.1 + 0.2, 25.4 / 3.0})
+        ExpectPrintfOrExact(d);
+}
+
+TEST(JsonWriter, RandomDoublesHaveTheDigitsOfPrintfOrReadBackExactly)
 {
     // Every scale a model uses and then some, both signs, and numbers on or a
     // hair beside a rounding half of the sixth decimal.
     std::mt19937_64 rng(68);
     std::uniform_real_distribution<double> exponent(-12.0, 9.0);
     std::uniform_int_distribution<std::int64_t> millionths(0, 20000000000000LL);
-    auto expect = [](double d) {
-        char buf[1000];
-        std::snprintf(buf, sizeof buf, "%f", d);
-        ASSERT_EQ(CompactWritten(json_value::Double(d)), buf) << std::hexfloat << d;
-    };
     for (int i = 0; i < 200000; ++i) {
         const double sign = (i & 1) ? -1.0 : 1.0;
-        expect(sign * std::pow(10.0, exponent(rng)));
+        ExpectPrintfOrExact(sign * std::pow(10.0, exponent(rng)));
         const double half = (static_cast<double>(millionths(rng)) + 0.5) / 1e6;
-        expect(sign * half);
-        expect(sign * std::nextafter(half, 0.0));
-        expect(sign * std::nextafter(half, 1e300));
-        expect(sign * std::ldexp(static_cast<double>(millionths(rng) % 100000), -7));  // exact halves
+        ExpectPrintfOrExact(sign * half);
+        ExpectPrintfOrExact(sign * std::nextafter(half, 0.0));
+        ExpectPrintfOrExact(sign * std::nextafter(half, 1e300));
+        ExpectPrintfOrExact(sign * std::ldexp(static_cast<double>(millionths(rng) % 100000), -7));  // exact halves
     }
+}
+
+// A float's text reads back as that float, and a tree holding JsonFloat of it
+// writes the same text as the float written straight.
+TEST(JsonWriter, FloatsReadBackAsThemselves)
+{
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> exponent(-9.0f, 7.0f);
+    std::vector<float> floats = {0.1f, -1.5f, 8.0000005f, 1e-30f, 3.4e38f, -0.0f, 1.0f / 3.0f};
+    for (int i = 0; i < 100000; ++i)
+        floats.push_back(((i & 1) ? -1.0f : 1.0f) * std::pow(10.0f, exponent(rng)));
+    for (const float f : floats) {
+        std::string straight;
+        AppendJsonNumber(straight, f);
+        ASSERT_EQ(static_cast<float>(ReadBack(straight)), f) << std::hexfloat << f << " written " << straight;
+        ASSERT_EQ(CompactWritten(json_value::Double(JsonFloat(f))), straight) << std::hexfloat << f;
+        // Beyond 1e7 a float is whole, and printed whole as before.
+        if (std::fabs(f) < 1e7f)
+            ASSERT_LT(straight.size(), 16u) << straight;
+    }
+    // Floats that six decimals hold keep them, as before.
+    std::string six;
+    AppendJsonNumber(six, 1.5f);
+    EXPECT_EQ(six, "1.500000");
 }
 
 TEST(JsonWriter, NonFiniteNumbersBecomeNull)
@@ -188,10 +235,7 @@ TEST(JsonWriter, LargeDoublesReadBackToThemselves)
         ASSERT_TRUE(back.Parse(CompactWritten(v)));
         double r = 0;
         ASSERT_TRUE(back.GetDouble(r)) << d;
-        if (std::abs(d) >= 1e-6)
-            EXPECT_EQ(r, d);
-        else
-            EXPECT_EQ(r, 0.0);  // six decimals keep no smaller value
+        EXPECT_EQ(r, d);
     }
 }
 

@@ -89,10 +89,14 @@ TEST(MemoryNeed, CountsWhatTheProgramAlreadyHolds)
         EXPECT_EQ(Refusal(2.3 * kGB, "The toolpath"), "");
     }
     // On the real computer, what the program holds is its resident memory:
-    // a need of all but a megabyte no longer fits.
+    // a need of all but a megabyte no longer fits, and the message names it
+    // beside what other programs hold.
     const double have = static_cast<double>(bv::GetComputerMemoryBytes());
     EXPECT_GT(bv::GetProcessMemoryBytes(), static_cast<std::uint64_t>(kMB));
-    EXPECT_NE(Refusal(have - kMB, "The toolpath").find(", of which the program already holds "), std::string::npos);
+    const std::string refusal = Refusal(have - kMB, "The toolpath");
+    EXPECT_TRUE(refusal.find(" is available: other programs hold ") != std::string::npos &&
+                refusal.find(" and this program ") != std::string::npos)
+        << refusal;
 }
 
 TEST(MemoryNeed, ReadsTheResidentMemoryOfThisAndOtherProcesses)

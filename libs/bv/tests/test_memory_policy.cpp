@@ -2,9 +2,11 @@
 // holding is played by the files the watcher reads.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -124,6 +126,15 @@ TEST(MemoryPolicy, AGroupLimitBoundsTheComputerAndWhatIsAvailable)
           {"/g/memory.stat", "anon 2147483648\ninactive_file 1073741824\nactive_file 0\n"}},
          4 * kGiB,
          2 * kGiB},
+        // A file read lately is active cache, given back all the same.
+        {"active file cache",
+         unified,
+         {{"/g/app/memory.max", "4294967296\n"},
+          {"/g/app/memory.current", "3221225472\n"},
+          {"/g/app/memory.stat", "anon 1073741824\nfile 2147483648\nactive_file 1610612736\n"
+                                 "inactive_file 536870912\nunevictable 0\n"}},
+         4 * kGiB,
+         3 * kGiB},
         {"a group roomier than the computer",
          unified,
          {{"/g/app/memory.max", "68719476736\n"}, {"/g/app/memory.current", "1073741824\n"}},
@@ -134,6 +145,13 @@ TEST(MemoryPolicy, AGroupLimitBoundsTheComputerAndWhatIsAvailable)
          {{"/m/app/memory.limit_in_bytes", "2147483648\n"},
           {"/m/app/memory.usage_in_bytes", "1610612736\n"},
           {"/m/app/memory.stat", "cache 0\ntotal_inactive_file 536870912\n"}},
+         2 * kGiB,
+         1 * kGiB},
+        {"version 1, active file cache",
+         v1,
+         {{"/m/app/memory.limit_in_bytes", "2147483648\n"},
+          {"/m/app/memory.usage_in_bytes", "1610612736\n"},
+          {"/m/app/memory.stat", "total_active_file 268435456\ntotal_inactive_file 268435456\n"}},
          2 * kGiB,
          1 * kGiB},
     };
@@ -163,8 +181,10 @@ TEST(MemoryPolicy, AnotherProgramsHoldingMakesAdmissionRefuse)
     meminfo.available = 4 * kGiB;
     bv::SampleMemoryNow();
     const std::string refusal = ToolpathRefusal(5.0 * double(kGiB));
-    EXPECT_EQ(refusal.rfind("The toolpath needs about 5.0 GB; this computer has 16 GB, of which the program already "
-                            "holds ",
+    // What is available, and who holds the rest: other programs all but
+    // what this one holds.
+    EXPECT_EQ(refusal.rfind("The toolpath needs about 5.0 GB; this computer has 16 GB, of which 4.0 GB is available: "
+                            "other programs hold 12 GB and this program ",
                             0),
               0u)
         << refusal;
@@ -195,7 +215,49 @@ TEST(MemoryPolicy, AnotherProgramsGrowthStopsWatchedWorkAsCancelDoes)
     const std::string message = watch.Message("The calculation");
     EXPECT_EQ(message.rfind("The calculation stopped: the program was about to run out of memory (it held ", 0), 0u)
         << message;
-    EXPECT_NE(message.find(" of this computer's 16 GB)."), std::string::npos) << message;
+    EXPECT_NE(message.find(" of this computer's 16 GB; other programs held 15 GB)."), std::string::npos) << message;
+}
+
+// The figures of the computer: 24 GB, 8 GB of it available, the
+// program holding a few megabytes: the message says where the rest went.
+TEST(MemoryPolicy, RefusalsNameWhatIsAvailableAndWhoHoldsTheRest)
+{
+    const auto reader = [](const char* path, char* into, std::size_t capacity) -> std::size_t {
+        if (std::strcmp(path, "/proc/meminfo") == 0)
+            return CopyPlayedText("MemTotal: 25165824 kB\nMemAvailable: 8388608 kB\n", into, capacity);
+        if (std::strcmp(path, "/proc/self/statm") == 0)
+            return CopyPlayedText("1000 1792 0 0 0 0 0\n", into, capacity);  // 7 MB of 4 kB pages
+        return 0;
+    };
+    const bv::ScopedMemoryFiles files(reader);
+    EXPECT_EQ(ToolpathRefusal(8.0 * double(kGiB)),
+              "The toolpath needs about 8.0 GB; this computer has 24 GB, of which 8.0 GB is available: other "
+              "programs hold 16 GB and this program 7 MB.");
+}
+
+// The watcher samples while work is watched and sleeps while none is; a check
+// made then still sees what the files say now.
+TEST(MemoryPolicy, TheWatcherSleepsWhileNoWorkIsWatched)
+{
+    PlayedMeminfo meminfo;
+    const bv::ScopedMemoryFiles files(meminfo.Reader());
+    const std::uint64_t idle = bv::GetMemoryWatcherSamples();
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_EQ(bv::GetMemoryWatcherSamples(), idle);
+    {
+        bv::MemoryWatch watch(bv::progress::Create());
+        // Woken by the watch: it samples on its own, however slow the machine.
+        for (int i = 0; i < 500 && bv::GetMemoryWatcherSamples() < idle + 2; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_GE(bv::GetMemoryWatcherSamples(), idle + 2);
+    }
+    const std::uint64_t ended = bv::GetMemoryWatcherSamples();
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_LE(bv::GetMemoryWatcherSamples(), ended + 1);
+    // Asleep, yet a check sees another program take memory once its sample is stale.
+    meminfo.available = 1 * kGiB;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(bv::HoldsMemory(2.0 * double(kGiB)));
 }
 
 // Work admitted while a watch is on takes its share from the figure until it

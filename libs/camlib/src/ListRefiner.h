@@ -46,6 +46,12 @@ inline Pos Prev(Pos p) { return --p; }
 
 inline double DistXY(const ProjectedPoint& a, const ProjectedPoint& b) { return Point(a.p).DistanceXY(Point(b.p)); }
 
+// Whether two points share their place in plan, as floats. Far from the origin
+// a tolerance below the floats' spacing comes down to segments one float step
+// long: a point made between their ends falls on one of them, and kept, would
+// be a move of no length (or a plunge where the drop was made elsewhere).
+inline bool SameXY(const ProjectedPoint& p, const ProjectedPoint& q) { return p.p.x == q.p.x && p.p.y == q.p.y; }
+
 inline ProjectedPoint DroppedMidpoint(const cam::DropCutterTarget* target, const bv::cl_cutter& cutter, double z0,
                                const ProjectedPoint& a, const ProjectedPoint& b)
 {
@@ -93,7 +99,10 @@ struct ListRefiner {
     {
         if (Point((*a)->p).DistanceXYSquared(Point((*b)->p)) <= tol * tol)
             return false;
-        list.insert(b, heap.MakeCopy(DroppedMidpoint(target, cutter, z0, **a, **b)));
+        const ProjectedPoint m = DroppedMidpoint(target, cutter, z0, **a, **b);
+        if (SameXY(m, **a) || SameXY(m, **b))
+            return false;
+        list.insert(b, heap.MakeCopy(m));
         return true;
     }
 
@@ -113,11 +122,13 @@ struct ListRefiner {
         const ProjectedPoint m = DroppedMidpoint(target, cutter, z0, P, Q);
         const double k = BendCosine(DistXY(P, m), static_cast<double>(m.p.z) - P.p.z, DistXY(m, Q),
                                     static_cast<double>(Q.p.z) - m.p.z);
+        // A midpoint held in floats that falls on p or q is no point between
+        // them: nothing lies between two neighbouring floats.
+        if (SameXY(m, P) || SameXY(m, Q))
+            return;
         if (std::fabs(k) < 0.99999999 || h.steepness > slopeLimit) {
             const Pos mid = list.insert(h.q, heap.MakeCopy(m));
-            // A midpoint held in floats that falls on p leaves the same
-            // segment again: nothing lies between two neighbouring floats.
-            if (DistXY(**mid, Q) > tol && !SameXY(**mid, P))
+            if (DistXY(**mid, Q) > tol)
                 PushCornerHalves(work, h.p, mid, h.q);
         }
     }
@@ -226,18 +237,20 @@ struct ListRefiner {
                 atHi = q;
             }
         }
+        // From e toward o, without a point that in floats falls on the one
+        // before it or on o.
+        const ProjectedPoint* kept[2] = {};
+        int count = 0;
+        const ProjectedPoint* last = &E;
+        for (const ProjectedPoint* q : {&atLo, hi < d ? &atHi : nullptr})
+            if (q && !SameXY(*q, *last) && !SameXY(*q, O))
+                last = kept[count++] = q;
+        if (count == 0)
+            return false;
+        // In list order: from e toward o when forward, else from o toward e.
         const Pos before = forward ? o : e;
-        const bool newHi = hi < d;
-        // In path order: from e toward o when forward, else from o toward e.
-        if (forward) {
-            list.insert(before, heap.MakeCopy(atLo));
-            if (newHi)
-                list.insert(before, heap.MakeCopy(atHi));
-        } else {
-            if (newHi)
-                list.insert(before, heap.MakeCopy(atHi));
-            list.insert(before, heap.MakeCopy(atLo));
-        }
+        for (int i = 0; i < count; ++i)
+            list.insert(before, heap.MakeCopy(*kept[forward ? i : count - 1 - i]));
         return true;
     }
 
@@ -296,9 +309,6 @@ struct ListRefiner {
     {
         return {a, b, beforeA, afterB, mid != nullptr, mid ? *mid : ProjectedPoint(), false, a};
     }
-
-    // Whether two points share their place in plan, as floats.
-    static bool SameXY(const ProjectedPoint& p, const ProjectedPoint& q) { return p.p.x == q.p.x && p.p.y == q.p.y; }
 
     // One chord: accepted, or split with its parts pushed on `work`.
     void LookAtChord(std::vector<ChordWork>& work, const ChordWork& w)

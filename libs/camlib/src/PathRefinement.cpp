@@ -237,6 +237,10 @@ struct FibreRefiner {
             return depth;
         }
         const ProjectedPoint m = DroppedMidpoint(target, cutter, z0, a, b);
+        if (SameXY(m, a) || SameXY(m, b)) {
+            out.push_back(b);
+            return depth;
+        }
         if (m.p.z != probe.p.z)
             verdict = Judge(a, b, m, d);
         if (verdict.split) {
@@ -278,7 +282,25 @@ bool RefineFibre(const cam::DropCutterTarget* target, std::vector<ProjectedPoint
     return true;
 }
 
-double RefineFibreMaxPieces(double run, double tol, double slack)
+double FibreFloatStep(const ProjectedPoint& a, const ProjectedPoint& b)
+{
+    float lo = 0.0f, hi = 0.0f;
+    if (a.p.y == b.p.y) {
+        lo = a.p.x;
+        hi = b.p.x;
+    } else if (a.p.x == b.p.x) {
+        lo = a.p.y;
+        hi = b.p.y;
+    } else {
+        return 0.0;
+    }
+    if ((lo < 0.0f) != (hi < 0.0f) || lo == 0.0f || hi == 0.0f)
+        return 0.0;
+    const float nearer = std::min(std::fabs(lo), std::fabs(hi));
+    return static_cast<double>(std::nextafter(nearer, std::numeric_limits<float>::infinity())) - nearer;
+}
+
+double RefineFibreMaxPieces(double run, double tol, double slack, double floatStep)
 {
     // Segment inserts at most one point into a piece longer than tol, and
     // halves it, or splits it once at its midpoint when the halves would not
@@ -294,5 +316,7 @@ double RefineFibreMaxPieces(double run, double tol, double slack)
         pieces *= 2.0;
         length /= 2.0;
     }
+    if (floatStep > 0.0)
+        return std::min(inserted + 1.0, std::floor(run / floatStep) + 1.0);
     return inserted + 1.0;
 }

@@ -11,6 +11,7 @@
 #include "bv/dimension.h"
 #include "bv/platform/FileOpen.h"
 #include "bv/str.h"
+#include "camlib/MachineLimits.h"
 #include "camlib/Translate.h"
 
 namespace {
@@ -237,7 +238,15 @@ bool Post::HandleLine(std::string line)
 bool Post::DefineVariable(const std::string& definition)
 {
     PostVar variable;
-    if (!variable.ReadFormat(definition)) {
+    const PostVar::Refusal refusal = variable.Read(definition);
+    if (refusal == PostVar::Refusal::Scale) {
+        errorMessage = bv::TranslateFormat(
+            "Post Processor Error in line {}: Bad Variable Format: its scale cannot write a travel of {} as a "
+            "number of at most {} digits\n",
+            definitionLine, machine_limits::kMaxTravelMM, PostVar::kMostWordDigits);
+        return false;
+    }
+    if (refusal != PostVar::Refusal::None) {
         errorMessage = bv::TranslateFormat("Post Processor Error in line {}: Bad Variable Format\n", definitionLine);
         return false;
     }

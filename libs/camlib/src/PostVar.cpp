@@ -1,5 +1,6 @@
 #include "camlib/PostVar.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -7,6 +8,7 @@
 
 #include "PostWordChar.h"
 #include "bv/Exception.h"
+#include "camlib/MachineLimits.h"
 
 namespace {
 
@@ -68,9 +70,8 @@ bool SplitDefinition(std::string_view rest, Definition& d)
 }
 
 // The scale after its "|" read as the C library's atof reads it: the leading
-// number, 0 when there is none. False for a number that is not finite. Any
-// finite scale is a machine's own count (motor steps per inch run to tens of
-// thousands), so none is refused for its size.
+// number, 0 when there is none. False for a number that is not finite; how
+// large a finite one may be depends on the format (WritesSaneWords).
 bool ReadScale(std::string_view text, double& scale)
 {
     scale = 0.0;
@@ -186,24 +187,33 @@ bool PostVar::ValidateScale(const std::string& s)
     return rest.empty();
 }
 
-bool PostVar::ReadFormat(std::string definition)
+bool PostVar::WritesSaneWords(double scale, std::string_view format)
+{
+    const std::string word = FormatPostNumber(machine_limits::kMaxTravelMM * scale, format);
+    return word.find_first_of("in") == std::string::npos &&
+           std::count_if(word.begin(), word.end(), IsDigit) <= kMostWordDigits;
+}
+
+PostVar::Refusal PostVar::Read(std::string definition)
 {
     Definition d;
     if (!SplitDefinition(definition, d))
-        return false;
+        return Refusal::Definition;
     const std::string newFormat(d.format);
     if (!ValidateNumFormat(newFormat))
-        return false;
+        return Refusal::Definition;
     double newScale = 1.0;
     if (d.hasScale && d.scale.size() > 1 && !ReadScale(d.scale.substr(1), newScale))
-        return false;
+        return Refusal::Definition;
+    if (!WritesSaneWords(newScale, newFormat))
+        return Refusal::Scale;
     name = d.name;
     prefix = d.prefix;
     format = newFormat;
     scale = newScale;
     always = d.mode != "#";
     SetValue(value);
-    return true;
+    return Refusal::None;
 }
 
 void PostVar::Format(double newValue, bool force)

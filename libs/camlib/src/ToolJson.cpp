@@ -87,6 +87,20 @@ std::string NameOf(const json_value& value)
 
 }  // namespace
 
+// The tool's own length for one stored in millimetres: for an inch tool the
+// inches whose millimetres are the stored ones exactly, where such a double
+// lies beside the quotient, so that the tool saved again writes what it read.
+double CTool::FromStoredMM(double mm) const
+{
+    const double v = FromMM(mm);
+    if (ToMM(v) == mm)
+        return v;
+    for (const double beside : {std::nextafter(v, -HUGE_VAL), std::nextafter(v, HUGE_VAL)})
+        if (ToMM(beside) == mm)
+            return beside;
+    return v;
+}
+
 json_value CTool::ToJSON() const
 {
     json_value out = json_value::Object();
@@ -180,18 +194,18 @@ bool CTool::FromJSON(const json_value& value)
     if (flutes > kMaxToolFlutes)
         return Refuse("numFlutes", flutes, "more flutes than any cutter has");
 
-    t.diameter = t.FromMM(dia);
-    t.cornerRadius = t.FromMM(corner);
+    t.diameter = t.FromStoredMM(dia);
+    t.cornerRadius = t.FromStoredMM(corner);
     t.taperAngle = taper;
     t.numFlutes = flutes;
-    t.fluteLength = t.FromMM(flute);
-    t.shaftDiameter = t.FromMM(shaft);
-    t.overallLength = t.FromMM(overall);
+    t.fluteLength = t.FromStoredMM(flute);
+    t.shaftDiameter = t.FromStoredMM(shaft);
+    t.overallLength = t.FromStoredMM(overall);
     t.toolNumber = number;
-    t.feedrate = t.FromMM(feed);
-    t.plungerate = t.FromMM(plunge);
-    t.stepover = t.FromMM(step);
-    t.depthPerPass = t.FromMM(depth);
+    t.feedrate = t.FromStoredMM(feed);
+    t.plungerate = t.FromStoredMM(plunge);
+    t.stepover = t.FromStoredMM(step);
+    t.depthPerPass = t.FromStoredMM(depth);
     t.rpm = static_cast<std::int32_t>(std::ceil(speed));
     bool automatic = false;
     t.automaticParameters = value.Get("automaticParameters").GetBool(automatic, true) && automatic;

@@ -66,7 +66,7 @@ double SteepInsertBound(const std::vector<ProjectedPoint>& fibre, double refineL
     double points = 0.0;
     for (std::size_t k = 0; k + 1 < n; ++k)
         if (steep(k) || (k > 0 && steep(k - 1)) || (k + 2 < n && steep(k + 1)))
-            points += RefineFibreMaxPieces(run(k), refineLength, slack) - 1.0;
+            points += RefineFibreMaxPieces(run(k), refineLength, slack, FibreFloatStep(fibre[k], fibre[k + 1])) - 1.0;
     return points;
 }
 

@@ -116,7 +116,8 @@ TEST(MaterialDefinition, PartialReadsStoreWhatReadsAndReportFailure)
 // material be lost at its next save), so reading refuses it and keeps the field.
 TEST(MaterialDefinition, NumbersThatAreNotFiniteAreRefusedAndKeepTheField)
 {
-    for (const char* bad : {"1e999", "-1e999", "0e999"}) {
+    // ("0e999" reads as the 0 it is.)
+    for (const char* bad : {"1e999", "-1e999"}) {
         std::string text = kWoodMDF;
         text.replace(text.find("0.004"), 5, bad);
         json_value v = Parse(text);

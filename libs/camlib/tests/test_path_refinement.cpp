@@ -42,6 +42,17 @@ std::vector<double> RefinedXs(const ProjectedPointList& list)
     return xs;
 }
 
+// The index of the first point along a pass on +x whose x does not grow past
+// the one before it, or 0 when x grows all the way: two points in one place
+// make a move of no length.
+std::size_t FirstStall(const std::vector<double>& xs)
+{
+    for (std::size_t k = 1; k < xs.size(); ++k)
+        if (!(xs[k] > xs[k - 1]))
+            return k;
+    return 0;
+}
+
 std::vector<double> Range(double from, double step, int n)
 {
     std::vector<double> xs;
@@ -241,7 +252,7 @@ TEST(RefinePointList, KinkWhereAFlatBottomLeavesATopIsResolved)
 // Far from the origin the finest tolerance's refinement length lies below
 // the spacing of the floats the points are held in: the chord over a cliff
 // comes down to one float step, with nothing between its ends to split it
-// at. It is kept as it is, the list in order.
+// at. It is kept as it is, the list in order, no point made twice.
 TEST(RefinePointList, CliffFarFromTheOriginEndsAtTheFloatsSpacing)
 {
     struct Case {
@@ -268,7 +279,7 @@ TEST(RefinePointList, CliffFarFromTheOriginEndsAtTheFloatsSpacing)
         RefinePointList(&target, heap, list, 0.001 / GetSampleDivisor(), c.flat ? flat : kRefineBall, -100,
                         bv::progress::Create());
         const std::vector<double> xs = RefinedXs(list);
-        EXPECT_TRUE(std::is_sorted(xs.begin(), xs.end()));
+        EXPECT_EQ(FirstStall(xs), 0u);
         // The cliff is met within a float step or two.
         std::vector<const ProjectedPoint*> points;
         for (const ProjectedPoint* p : list)
@@ -402,6 +413,10 @@ TEST(RefineFibre, SteepFaceFarFromTheOriginStaysNearItsBound)
         // The slack the net allows for the rounding of its midpoints.
         const double slack = 4.0 * std::numeric_limits<float>::epsilon() * std::max(std::fabs(x0) + 1.0, 1.0);
         ASSERT_TRUE(RefineFibre(&target, f, tol, kRefineBall, -100, 0.0001, 1e-9, bv::progress::Create()));
+        std::vector<double> xs;
+        for (const ProjectedPoint& p : f)
+            xs.push_back(p.p.x);
+        EXPECT_EQ(FirstStall(xs), 0u) << "x0 " << x0;
         double most = 0.0, bound = 0.0;
         std::size_t at = 0;
         for (std::size_t k = 0; k + 1 < samples.size(); ++k) {
@@ -411,7 +426,7 @@ TEST(RefineFibre, SteepFaceFarFromTheOriginStaysNearItsBound)
                 ++next;
             const double pieces = static_cast<double>(next - at);
             at = next;
-            const double allowed = RefineFibreMaxPieces(run, tol, slack);
+            const double allowed = RefineFibreMaxPieces(run, tol, slack, FibreFloatStep(samples[k], samples[k + 1]));
             EXPECT_LE(pieces, allowed) << "x0 " << x0 << " interval " << k;
             most = std::max(most, pieces);
             bound = std::max(bound, allowed);

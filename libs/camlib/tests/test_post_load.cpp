@@ -55,6 +55,12 @@ TEST_P(PostLoadTest, EveryMessageWithItsLineNumber)
         {"FORMAT = [X|@|X|1.3|inf]\n", "Post Processor Error in line 1: Bad Variable Format\n"},
         {"FORMAT = [X|@|X|1.3|1e999]\n", "Post Processor Error in line 1: Bad Variable Format\n"},
         {"FORMAT = [X|@|X|1.3|nan]\n", "Post Processor Error in line 1: Bad Variable Format\n"},
+        {comments + "FORMAT = [X|@|X|1.3|1e308]\n",
+         "Post Processor Error in line 5: Bad Variable Format: its scale cannot write a travel of 10000 as a number "
+         "of at most 15 digits\n"},
+        {"FORMAT = [Y|@|Y|1.3|1e300]\n",
+         "Post Processor Error in line 1: Bad Variable Format: its scale cannot write a travel of 10000 as a number "
+         "of at most 15 digits\n"},
         {"FEED_RATE_MOVE = G1\nSTART = " + std::string(Post::kMaxLineLength, 'x') + "\n",
          "Post Processor Error: Line 2 is invalid."},
     };

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <random>
 #include <regex>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "bv/Exception.h"
@@ -82,7 +84,15 @@ TEST(PostVarPatterns, HandReadersAgreeWithThePatterns)
         ASSERT_EQ(v.ReadFormat(text), std::regex_match(text, definition) && [&] {
             std::smatch m;
             std::regex_match(text, m, definition);
-            return std::regex_match(m[4].str(), numFormat);
+            // The scale as atof reads it (the alphabet spells no exponent nor
+            // hexadecimal), which must write its words too.
+            double scale = 1.0;
+            if (m[5].length() > 1) {
+                const std::string s = m[5].str().substr(1);
+                if (std::from_chars(s.data(), s.data() + s.size(), scale).ec != std::errc())
+                    scale = 0.0;
+            }
+            return std::regex_match(m[4].str(), numFormat) && PostVar::WritesSaneWords(scale, m[4].str());
         }()) << text;
         ASSERT_EQ(PostVar::ValidateNumFormat(text), std::regex_match(text, numFormat)) << text;
         ASSERT_EQ(PostVar::ValidateScale(text), std::regex_match(text, scale)) << text;
@@ -180,7 +190,11 @@ TEST_P(PostVarTest, DefaultsAndRefusedDefinitions)
     for (const char* bad : {"[X|@|X||1.0]", "X|@|X|1.3|1.0", "[X|@|X|1.3|1.0", "[|@|X|1.3|1.0]",
                             "[X|!|X|1.3|1.0]", "[X|@|X|1.33|1.0]", "[X|@|X-|1.3|1.0]", "[X|@|X|1.3|inf]",
                             "[X|@|X|1.3|nan]", "[X|@|X|1.3|1e999]", "[X|@|X|1.3|-1e999]",
-                            "[X|@|X|1.3|infinity]", "[X|@|X|1.3|-inf]", "[X Y|@|X|1.3]"}) {
+                            "[X|@|X|1.3|infinity]", "[X|@|X|1.3|-inf]", "[X Y|@|X|1.3]",
+                            // finite, but X at the largest travel would print as
+                            // "Xinf" or with hundreds or tens of digits
+                            "[X|@|X|1.3|1e308]", "[X|@|X|1.3|-1e300]", "[X|@|X|1.3|0x1p600]",
+                            "[X|@|X|1.0|1e12]", "[X|@|X|1.9|1000]"}) {
         EXPECT_FALSE(v.ReadFormat(bad)) << bad;
         EXPECT_EQ(v.GetName(), "X");
         EXPECT_EQ(v.GetValue(), 1.5);
@@ -242,9 +256,9 @@ TEST_P(PostVarTest, ScaleReadsWhateverTheLocale)
     EXPECT_EQ(inch.ForceOutput(100), "X3.9370");
 }
 
-// A scale is a machine's own count, however large: motor steps per inch run to
-// tens of thousands. Only a scale that is no number at all is refused.
-TEST_P(PostVarTest, AnyFiniteScaleIsRead)
+// A scale is a machine's own count: motor steps per inch run to tens of
+// thousands, and the largest travel still writes in at most 15 digits.
+TEST_P(PostVarTest, MachineCountsAreRead)
 {
     const struct {
         const char* definition;
@@ -254,8 +268,9 @@ TEST_P(PostVarTest, AnyFiniteScaleIsRead)
         {"[X|@|X|1.3|25400]", 1.5, "X38100.000"},
         {"[X|@|X|1.0|10000.5]", 2, "X20001"},
         {"[X|@|X|1.0|-250000]", 0.5, "X-125000"},
-        {"[X|@|X|1.3|1e300]", 1e-300, "X1.000"},
-        {"[X|@|X|1.3|0x1p600]", 0x1p-600, "X1.000"},
+        {"[X|@|X|1.3|1000]", 10000, "X10000000.000"},
+        {"[X|@|X|1.9|10]", 10000, "X100000.000000000"},
+        {"[X|@|X|1.0|1e10]", -10000, "X-100000000000000"},
     };
     for (const auto& c : cases) {
         PostVar v;

@@ -38,8 +38,11 @@ std::wstring BinaryError(const StlReadResult& result, const std::wstring& path)
     std::wstring text = Translated(result.message);
     if (!path.empty())
         text += L"\n" + path;
-    if (result.dataEnd)
+    if (result.dataEnd) {
+        text += L"\n" + Translated("Facet records declared by the header:") + L" " + std::to_wstring(result.declared) +
+                L", " + Translated("complete in the file:") + L" " + std::to_wstring(result.held) + L".";
         text += L"\n" + Translated("The data ends at byte") + L" " + std::to_wstring(result.dataEnd) + L".";
+    }
     return text;
 }
 

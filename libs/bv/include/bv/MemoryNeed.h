@@ -30,12 +30,15 @@ std::uint64_t GetProcessMemoryBytes();
 // what no computer holds). A load, cheap enough for each item of a file.
 bool HoldsMemory(double bytes);
 
-// Throws bv::Exception "{subject} needs about 21 GB{ purpose}; this computer
-// has 16 GB, of which the program already holds 3.2 GB." when HoldsMemory
-// does not hold the bytes (or they are not a number); the last clause is left
-// out while the program holds nothing. With the memory unknown, only what no
-// computer holds is refused. Bytes it admits count as taken until the work
-// grows into them (AdmitMemory).
+// Throws bv::Exception when HoldsMemory does not hold the bytes (or they are
+// not a number): "{subject} needs about 21 GB{ purpose}; this computer has
+// 24 GB, of which 8.0 GB is available: other programs hold 16 GB and this
+// program 7 MB." While other programs hold nothing (a played computer) the
+// message ends "this computer has 16 GB, of which the program already holds
+// 3.2 GB.", or "this computer has 16 GB." while the program holds nothing
+// either. With the memory unknown, only what no computer holds is refused.
+// Bytes it admits count as taken until the work grows into them
+// (AdmitMemory).
 void RequireMemory(double bytes, std::string_view subject, std::string_view purpose = {});
 
 // Makes GetComputerMemoryBytes report the given amount while it lives, so a test
@@ -73,5 +76,10 @@ private:
 // played, what GetProcessMemoryBytes reports plus what the program took since
 // the play began.
 std::uint64_t GetResidentMemoryOnThisComputer();
+
+struct MemoryFigures;
+// What other programs hold of the computer's memory in these figures: what it
+// has less what is available and what this program holds; 0 below a megabyte.
+double OtherProgramsHold(const MemoryFigures& figures);
 
 } // namespace bv

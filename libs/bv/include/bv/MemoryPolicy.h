@@ -6,9 +6,10 @@
 // still take. Other programs count as they hold memory, and so does this
 // one's, child processes included.
 //
-// One watcher samples it a few times a second (more often while a memory
-// watch is on) and keeps it, so that a check per item costs a load. The first
-// ask starts the watcher. Admission (RequireMemory, HoldsMemory), the memory
+// One watcher samples it many times a second while a memory watch is on and
+// keeps it, so that a check per item costs a load; while none is on it
+// sleeps, and a check finding the figure older than a quarter of a second
+// samples it once itself. Admission (RequireMemory, HoldsMemory), the memory
 // watch and a child process's limit all weigh it against one margin.
 #include <cstdint>
 #include <functional>
@@ -42,6 +43,10 @@ struct MemoryFigures {
     // What the program holds as new work sees it: the same on the real
     // computer, the played holding alone on a played one.
     std::uint64_t programForNewWork = 0;
+    // The memory available to programs as new work sees it, before what
+    // admitted work will still take: what the computer has less what this
+    // program and other programs hold.
+    std::uint64_t available = 0;
 };
 
 MemoryFigures GetMemoryFigures();
@@ -91,6 +96,10 @@ void RemoveMemoryListener(MemoryListener& listener);
 // Takes a sample at once and tells the listeners, as the watcher's own
 // samples do: for a test that changed what the files say.
 void SampleMemoryNow();
+
+// How many samples the watcher has taken on its own: none while no memory
+// watch is on.
+std::uint64_t GetMemoryWatcherSamples();
 
 // The watcher reads the system's files through `read` while this lives, and a
 // sample is taken at once: a test may play another program's holding or count

@@ -33,8 +33,9 @@ std::uint64_t MemoryWatchLimit(std::uint64_t computerBytes);
 std::uint64_t MemoryWatchLimit(std::uint64_t computerBytes, std::uint64_t heldBytes);
 
 // "{work} stopped: the program was about to run out of memory (it held 14 GB
-// of this computer's 16 GB)."
-std::string MemoryStopMessage(std::string_view work, std::uint64_t heldBytes);
+// of this computer's 16 GB)."; with what other programs held, when they held
+// some, "(it held 2.0 GB of this computer's 16 GB; other programs held 13 GB)."
+std::string MemoryStopMessage(std::string_view work, std::uint64_t heldBytes, double othersBytes = 0.0);
 
 // The memory message for an allocation that failed (std::bad_alloc or
 // std::length_error), naming what the program holds now; empty for any
@@ -72,6 +73,7 @@ private:
     bool watching_ = false;
     std::atomic<bool> stopped_{false};
     std::atomic<std::uint64_t> heldWhenStopped_{0};
+    std::atomic<double> othersWhenStopped_{0.0};
 };
 
 } // namespace bv

@@ -25,16 +25,19 @@ constexpr std::uint32_t kStlMaxFaces = 10000000;
 struct StlReadResult {
     std::string message;  // empty on success
     bool ok = false;
-    // With "Error reading face data.": the byte offset where the data ended.
+    // With "Error reading face data.": the byte offset where the data ended,
+    // the facet count the header declares and the complete records before it.
     std::uint64_t dataEnd = 0;
+    std::uint32_t declared = 0;
+    std::uint64_t held = 0;
 };
 
 // Facets with two vertices closer than the point tolerance, three collinear
 // vertices or a coordinate that is no finite number are dropped; every kept
 // normal is a unit vector (recomputed from the vertices when stored as zero).
-// A count at or above maxFaces fails before any record is read. The file form
-// keeps the complete records of a file that ends early (unless not even the
-// first record is complete); the memory form fails on any incomplete record.
+// A count at or above maxFaces fails before any record is read. Data that ends
+// before the declared count of records fails in both forms, the list then
+// emptied.
 StlReadResult ReadBinaryStl(const std::wstring& path, std::vector<CFace2>& faces, std::uint32_t maxFaces,
                             bv::progress* progress = nullptr);
 StlReadResult ReadBinaryStlFromMemory(std::string bytes, std::vector<CFace2>& faces, std::uint32_t maxFaces,

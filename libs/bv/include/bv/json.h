@@ -42,9 +42,17 @@ struct json_deferred {
     std::unordered_map<const json_value*, json_deferred_writer> writers;
 };
 
-// A double as both text forms write it: six decimals and a point, whatever the
-// locale; null for a number that is not finite.
+// A double as both text forms write it, whatever the locale: six decimals and
+// a point when they read back as the same double, else the shortest text that
+// does; null for a number that is not finite.
 void AppendJsonNumber(std::string& out, double d);
+// A float held as one: six decimals when they read back as the same float,
+// else the float's own shortest text, which reads back as it too.
+void AppendJsonNumber(std::string& out, float f);
+// The double a float's text reads as: a tree holding it writes the text
+// AppendJsonNumber gives the float, so that a list written straight and the
+// same list in a tree are the same text.
+double JsonFloat(float f);
 
 class json_value {
 public:

@@ -171,10 +171,14 @@ ComputerMemory ReadComputerMemory(const MemoryFileReader& read, const std::vecto
             continue;
         bool known = false;
         const std::uint64_t used = ReadNumberFile(read, group.usageFile, known);
+        // The group's file cache, active and inactive alike, is given back
+        // when programs ask for memory: only the rest (anonymous memory,
+        // shared memory, the kernel's own) is held.
         char text[kMemoryFileBytes];
+        const std::string_view stat(text, read(group.statFile.c_str(), text, sizeof text));
         const std::uint64_t cache =
-            MemoryFileField(std::string_view(text, read(group.statFile.c_str(), text, sizeof text)),
-                            group.unified ? "inactive_file" : "total_inactive_file");
+            group.unified ? MemoryFileField(stat, "active_file") + MemoryFileField(stat, "inactive_file")
+                          : MemoryFileField(stat, "total_active_file") + MemoryFileField(stat, "total_inactive_file");
         const std::uint64_t held = known ? used - std::min(used, cache) : 0;
         const std::uint64_t room = limit - std::min(limit, held);
         memory.total = memory.total == 0 ? limit : std::min(memory.total, limit);

@@ -42,4 +42,12 @@ bool RefineFibre(const cam::DropCutterTarget* target, std::vector<ProjectedPoint
 // sample. `slack` is how much longer than half its parent a piece may come
 // out, where the midpoints are rounded to the fibre's float coordinates; a
 // level of halving adds no more points than run / tol, whatever the slack.
-double RefineFibreMaxPieces(double run, double tol, double slack);
+// Given the least float step along the interval (FibreFloatStep), no more
+// pieces than run / floatStep: no point is kept twice.
+double RefineFibreMaxPieces(double run, double tol, double slack, double floatStep = 0.0);
+
+// The least distance between two float coordinates a fibre's points can take
+// between a and b: the step of the floats at the end nearer zero, along the
+// one axis the fibre runs on; 0 (no bound) when it runs on neither or
+// reaches zero.
+double FibreFloatStep(const ProjectedPoint& a, const ProjectedPoint& b);

@@ -134,6 +134,9 @@ private:
 
     double ToMM(double value) const;
     double FromMM(double value) const;
+    // FromMM, picking, for an inch tool, the inches that give back exactly
+    // the millimetres a file stores.
+    double FromStoredMM(double mm) const;
 };
 
 // The height over which a cone of taper angle a (degrees from its axis) widens from

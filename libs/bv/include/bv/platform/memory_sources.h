@@ -54,8 +54,8 @@ struct ComputerMemory {
     // The installed memory, or the smallest control group limit; 0 unknown.
     std::uint64_t total = 0;
     // What programs may still take: MemAvailable, or a group's limit less
-    // what the group holds (its inactive file cache aside, which the system
-    // gives back first) when that is smaller.
+    // what the group holds (its file cache aside, active and inactive, which
+    // the system gives back) when that is smaller.
     std::uint64_t available = 0;
 };
 
