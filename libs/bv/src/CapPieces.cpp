@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numeric>
 #include <optional>
 #include <span>
 #include <utility>
 
 #include "bv/Exception.h"
+#include "CapCrossings.h"
 #include "clipper_poly2_convert.h"
 #include "PollEvery.h"
 
@@ -147,7 +149,7 @@ struct CutChoices {
     std::optional<CutChoice> fewest, balanced;
 };
 
-CutChoices ChooseCuts(const std::vector<CapEdge>& edges, double clearance)
+CutChoices ChooseCuts(const std::vector<CapEdge>& edges, double clearance, bool onGrid)
 {
     CutChoices best;
     std::vector<double> at;
@@ -169,6 +171,10 @@ CutChoices ChooseCuts(const std::vector<CapEdge>& edges, double clearance)
                         line = at[i - 1] + (at[i] - at[i - 1]) / 2;
             if (!line)
                 continue;
+            // A cut on the grid keeps its points there when crossings are
+            // resolved in grid units (the gap is twice the clearance wide).
+            if (onGrid && std::fabs(*line) < 1e15)
+                line = clipper_poly2_detail::ToMillimetres(static_cast<std::int64_t>(std::llround(*line * 1000.0)));
             std::size_t below = 0, above = 0, across = 0;
             for (const CapEdge& e : edges) {
                 const double u = Coordinate(e, axis, false), v = Coordinate(e, axis, true);
@@ -188,6 +194,51 @@ CutChoices ChooseCuts(const std::vector<CapEdge>& edges, double clearance)
         }
     }
     return best;
+}
+
+// The cut, on the grid, through the middle of the crossings along the axis
+// they spread furthest: crossings gather where edges bunch (chords of a
+// circle all pass near its centre) far from where the points are, which the
+// cuts made for the points alone would never divide. The line keeps the
+// clearance from every point, in the gap nearest the middle.
+std::optional<CutChoice> CrossingsCut(const std::vector<CapEdge>& edges, std::vector<std::pair<double, double>> at,
+                                      double clearance)
+{
+    if (at.empty())
+        return std::nullopt;
+    double low[2] = {HUGE_VAL, HUGE_VAL}, high[2] = {-HUGE_VAL, -HUGE_VAL};
+    for (const auto& [x, y] : at) {
+        low[0] = std::min(low[0], x), high[0] = std::max(high[0], x);
+        low[1] = std::min(low[1], y), high[1] = std::max(high[1], y);
+    }
+    const int axis = high[1] - low[1] > high[0] - low[0] ? 1 : 0;
+    const auto middle = at.begin() + static_cast<std::ptrdiff_t>(at.size() / 2);
+    std::nth_element(at.begin(), middle, at.end(), [axis](const auto& u, const auto& v) {
+        return axis == 0 ? u.first < v.first : u.second < v.second;
+    });
+    const double want = axis == 0 ? middle->first : middle->second;
+    std::vector<double> points;
+    points.reserve(2 * edges.size() + 2);
+    points.push_back(-HUGE_VAL);
+    points.push_back(HUGE_VAL);
+    for (const CapEdge& e : edges) {
+        points.push_back(Coordinate(e, axis, false));
+        points.push_back(Coordinate(e, axis, true));
+    }
+    std::sort(points.begin(), points.end());
+    // The place nearest `want` in each gap wide enough, the nearest of them.
+    std::optional<double> best;
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        if (!(points[i] - points[i - 1] > 2 * clearance))
+            continue;
+        const double place = std::clamp(want, points[i - 1] + clearance, points[i] - clearance);
+        if (!best || std::fabs(place - want) < std::fabs(*best - want))
+            best = place;
+    }
+    if (!best || !(std::fabs(*best) < 1e15) || *best <= low[axis] || *best >= high[axis])
+        return std::nullopt;
+    const double line = clipper_poly2_detail::ToMillimetres(static_cast<std::int64_t>(std::llround(*best * 1000.0)));
+    return CutChoice{axis, line, 0, 0};
 }
 
 // The edges below and above the cut, those across it split at it, and the
@@ -242,12 +293,21 @@ void ConformCuts(CapPieces& cut, const std::function<void()>& poll)
     const auto along = [&cut](const CapEdge& e, bool end) {
         return cut.cuts[static_cast<std::size_t>(e.cut)].axis == 0 ? (end ? e.by : e.ay) : (end ? e.bx : e.ax);
     };
-    for (const auto& piece : cut.pieces)
+    // Every point a piece has on one of its cuts, whether its edges run
+    // along the cut or only meet it (where a resolved crossing fell on it).
+    for (const auto& piece : cut.pieces) {
+        std::vector<std::int32_t> own;
         for (const CapEdge& e : piece)
-            if (e.cut >= 0) {
-                points[static_cast<std::size_t>(e.cut)].push_back(along(e, false));
-                points[static_cast<std::size_t>(e.cut)].push_back(along(e, true));
-            }
+            if (e.cut >= 0 && std::find(own.begin(), own.end(), e.cut) == own.end())
+                own.push_back(e.cut);
+        for (const std::int32_t id : own) {
+            const CapCut& line = cut.cuts[static_cast<std::size_t>(id)];
+            for (const CapEdge& e : piece)
+                for (const bool end : {false, true})
+                    if (Coordinate(e, line.axis, end) == line.at)
+                        points[static_cast<std::size_t>(id)].push_back(Coordinate(e, 1 - line.axis, end));
+        }
+    }
     for (auto& line : points) {
         std::sort(line.begin(), line.end());
         line.erase(std::unique(line.begin(), line.end()), line.end());
@@ -314,7 +374,7 @@ std::vector<CapEdge> CapEdgesOf(const std::vector<std::vector<Point>>& rings, co
 }
 
 CapPieces CutCapPieces(std::vector<CapEdge> edges, std::size_t most, std::size_t budget, double clearance,
-                       const std::function<void()>& poll)
+                       const std::function<void()>& poll, bool resolveCrossings)
 {
     edges.erase(std::remove_if(edges.begin(), edges.end(), [](const CapEdge& e) { return !FiniteEdge(e); }), edges.end());
     CapPieces result;
@@ -328,19 +388,54 @@ CapPieces CutCapPieces(std::vector<CapEdge> edges, std::size_t most, std::size_t
     struct Pending {
         std::vector<CapEdge> edges;
         int stalls = 0;
+        // What the piece it was cut from weighed, where crossings count.
+        std::size_t parentWeight = 0;
     };
     std::size_t total = edges.size();
     std::vector<Pending> pending;
-    pending.push_back({std::move(edges), 0});
+    pending.push_back({std::move(edges), 0, 0});
     while (!pending.empty()) {
         poll();
         Pending next = std::move(pending.back());
         pending.pop_back();
         const std::size_t n = next.edges.size();
+        // Where crossings are resolved, a piece weighs its edges and the two
+        // edges each crossing adds: what the uncrossing and the tessellator
+        // are given. Crossings spread over a piece, so a balanced cut about
+        // halves them even where it halves no edges (chords of one circle).
+        // Counted whole, to tell such a cut from one that thins nothing: a
+        // piece this small has at most most^2 / 2 pairs.
+        std::size_t weight = n;
+        std::vector<std::pair<double, double>> crossingsAt;
+        if (resolveCrossings && n <= most && total < budget)
+            weight += 2 * CountCrossings(next.edges, SIZE_MAX, poll, &crossingsAt);
         std::optional<CutChoice> cut;
+        bool byCrossings = false;
+
         if (n > most && total < budget) {
-            const CutChoices choices = ChooseCuts(next.edges, clearance);
+            const CutChoices choices = ChooseCuts(next.edges, clearance, resolveCrossings);
             cut = next.stalls < kMostStalls ? choices.fewest : choices.balanced;
+        } else if (weight > most && total < budget) {
+            // Crossings lie apart from the points, so their cut may pass
+            // nearer the points (still clear of the welding).
+            cut = CrossingsCut(next.edges, std::move(crossingsAt), clearance / 3);
+            byCrossings = true;
+        }
+        if (byCrossings) {
+            // Crossings gathered where no cut thins them stay in one piece.
+            const bool stall = next.parentWeight > 0 && 4 * weight > 3 * next.parentWeight;
+            if (!cut || (stall && next.stalls >= kMostStalls)) {
+                result.pieces.push_back(std::move(next.edges));
+                continue;
+            }
+            const auto id = static_cast<std::int32_t>(result.cuts.size());
+            result.cuts.push_back({cut->axis, cut->at});
+            auto [below, above] = SplitAt(next.edges, *cut, id);
+            total += below.size() + above.size() - n;
+            const int stalls = stall ? next.stalls + 1 : 0;
+            pending.push_back({std::move(below), stalls, weight});
+            pending.push_back({std::move(above), stalls, weight});
+            continue;
         }
         const bool stall = cut && 4 * cut->larger > 3 * n;
         if (!cut || 4 * cut->larger > 5 * n || (stall && next.stalls >= 2 * kMostStalls && cut->larger >= n)) {
@@ -353,9 +448,16 @@ CapPieces CutCapPieces(std::vector<CapEdge> edges, std::size_t most, std::size_t
         auto [below, above] = SplitAt(next.edges, *cut, id);
         total += below.size() + above.size() - n;
         const int stalls = stall ? next.stalls + 1 : 0;
-        pending.push_back({std::move(below), stalls});
-        pending.push_back({std::move(above), stalls});
+        pending.push_back({std::move(below), stalls, 0});
+        pending.push_back({std::move(above), stalls, 0});
     }
+    if (resolveCrossings)
+        for (auto& piece : result.pieces) {
+            poll();
+            result.mostResolved = std::max(result.mostResolved, piece.size());
+            piece = ResolveCrossings(piece, result.cuts);
+            result.mostResolved = std::max(result.mostResolved, piece.size());
+        }
     ConformCuts(result, poll);
     return result;
 }

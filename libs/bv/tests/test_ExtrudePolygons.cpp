@@ -652,3 +652,105 @@ TEST(ExtrudePolygons, SharedAndOverlappingEdgesAreNotRefusedWhereTheyFit)
     corner.contacts = std::size_t(5000) * 4999 / 2;
     EXPECT_NO_THROW(bv::RequireMemory(ExtrusionBytes(corner), "The part"));
 }
+
+namespace {
+
+// Whether every sampled point away from the edges is held by one top cap
+// triangle inside the odd rule's region and by none outside it.
+void ExpectOddRuleCaps(const std::vector<CPolyline>& outlines, const std::vector<CFace2>& faces, double reach)
+{
+    std::mt19937 random(77);
+    std::uniform_real_distribution<double> place(-reach, reach);
+    int inside = 0;
+    for (int s = 0; s < 200; ++s) {
+        const double x = place(random), y = place(random);
+        if (NearestEdge(outlines, x, y) < 0.005)
+            continue;
+        const bool expected = OddRuleInside(outlines, x, y);
+        EXPECT_EQ(TopCapsHolding(faces, x, y), expected ? 1 : 0) << x << ", " << y;
+        inside += expected ? 1 : 0;
+    }
+    EXPECT_GT(inside, 5);
+}
+
+std::size_t TopFaces(const std::vector<CFace2>& faces)
+{
+    return static_cast<std::size_t>(
+        std::count_if(faces.begin(), faces.end(), [](const CFace2& f) { return f.normal.z > 0.5f; }));
+}
+
+}  // namespace
+
+// Crossings are resolved before the tessellator is given anything, piece by
+// piece: a call of it, or of the uncrossing, is given a bounded piece however
+// many times a few edges cross (string art, bars crossing at one middle),
+// each family at two sizes. The caps cover what the odd rule covers, once,
+// the solid has no crack, and the caps hold about two triangles a point and
+// a crossing: what the drawing uncut needs.
+TEST(ExtrudePolygons, NoCallGrowsWithTheCrossingsOfAFewEdges)
+{
+    constexpr std::size_t kMostInOneCall = 4096;
+    const struct {
+        const char* what;
+        fixtures::LayoutDrawing drawing;
+    } cases[] = {
+        {"string art of 201 points", fixtures::StringArt(201)},
+        {"string art of 501 points", fixtures::StringArt(501)},
+        {"60 bars crossing at one middle", fixtures::CrossedBars(60)},
+        {"200 bars crossing at one middle", fixtures::CrossedBars(200)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExtrusionLoad load;
+        const std::vector<CFace2> faces = BuildExtrusionFaces(c.drawing.outlines, 1.0f, 0.0f, &load);
+        EXPECT_GT(load.crossings, load.points);
+        EXPECT_LE(load.mostAtOnce, kMostInOneCall) << load.points << " points, " << load.crossings << " crossings";
+        EXPECT_LE(TopFaces(faces), 3 * (load.points + load.crossings));
+        ExpectOddRuleCaps(c.drawing.outlines, faces, 50);
+        const Point open = OpenArea(faces);
+        EXPECT_LT(std::hypot(open.x, open.y, open.z), 1e-6 * 3.15 * 50 * 50);
+    }
+    ExpectWatertight(BuildExtrusionFaces(fixtures::StringArt(101).outlines, 1.0f, 0.0f));
+    ExpectWatertight(BuildExtrusionFaces(fixtures::CrossedBars(30).outlines, 1.0f, 0.0f));
+}
+
+// A cancel while crossings are resolved and their pieces tessellated ends the
+// work at the next piece, leaving the tessellator idle and empty; a cancel
+// while the crossings are counted ends it at the next poll.
+TEST(ExtrudePolygons, CancelAmongCrossingsEndsAtTheNextPiece)
+{
+    const std::vector<CPolyline> art = fixtures::StringArt(701).outlines;
+    for (const double past : {0.0, 0.1, 0.3, 0.5}) {
+        SCOPED_TRACE(past);
+        const auto progress = bv::progress::Create();
+        const bool cancelled = RunCancelledOnceStarted(
+            progress,
+            [&] {
+                try {
+                    BuildExtrusionFaces(art, 1.0f, 0.0f, nullptr, progress);
+                } catch (const bv::progress_exception&) {
+                    return true;
+                }
+                return false;
+            },
+            past);
+        EXPECT_TRUE(cancelled);
+        EXPECT_TRUE(Tessellator::Get().triangles.empty());
+        EXPECT_EQ(Tessellator::Get().VertexBlockCount(), 0u);
+    }
+}
+
+// A piece the tessellator cannot make (here points beyond the largest it
+// takes, which it moves) is an error said, never caps or walls left open.
+TEST(ExtrudePolygons, CapsTheTessellatorCannotMakeAreRefused)
+{
+    const std::vector<CPolyline> far = {Rect(0, 0, 4, 4), Rect(1e200, 0, 1.0000001e200, 1e190)};
+    try {
+        const std::vector<CFace2> faces = BuildExtrusionFaces(far, 1.0f, 0.0f);
+        ADD_FAILURE() << faces.size() << " faces made";
+    } catch (const bv::Exception& e) {
+        EXPECT_NE(std::string(e.what()).find("could not be made"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(Tessellator::Get().triangles.empty());
+    EXPECT_EQ(BuildExtrusionFaces({Rect(0, 0, 1, 1)}, 1.0f, 0.0f).size(), 12u);
+}
