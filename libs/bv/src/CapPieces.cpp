@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <numeric>
+#include <tuple>
 #include <optional>
 #include <span>
 #include <utility>
@@ -345,6 +347,22 @@ void ConformCuts(CapPieces& cut, const std::function<void()>& poll)
         cut.edges += piece.size();
         cut.most = std::max(cut.most, piece.size());
     }
+    // A stretch only one side has (where a resolved crossing, rounded to the
+    // grid, brought that side's region onto the cut) bounds the part: it is
+    // made a wall, no longer part of a seam.
+    std::map<std::tuple<std::int32_t, double, double>, int> sides;
+    const auto key = [&along](const CapEdge& e) {
+        const double u = along(e, false), v = along(e, true);
+        return std::tuple{e.cut, std::min(u, v), std::max(u, v)};
+    };
+    for (const auto& piece : cut.pieces)
+        for (const CapEdge& e : piece)
+            if (e.cut >= 0)
+                ++sides[key(e)];
+    for (auto& piece : cut.pieces)
+        for (CapEdge& e : piece)
+            if (e.cut >= 0 && sides[key(e)] < 2)
+                e.cut = -1;
 }
 
 }  // namespace
@@ -417,8 +435,8 @@ CapPieces CutCapPieces(std::vector<CapEdge> edges, std::size_t most, std::size_t
             cut = next.stalls < kMostStalls ? choices.fewest : choices.balanced;
         } else if (weight > most && total < budget) {
             // Crossings lie apart from the points, so their cut may pass
-            // nearer the points (still clear of the welding).
-            cut = CrossingsCut(next.edges, std::move(crossingsAt), clearance / 3);
+            // nearer the points, a grid unit or two.
+            cut = CrossingsCut(next.edges, std::move(crossingsAt), clearance / 8);
             byCrossings = true;
         }
         if (byCrossings) {
@@ -513,26 +531,25 @@ std::vector<std::vector<Point>> PieceContours(const std::vector<CapEdge>& piece)
     return contours;
 }
 
-std::vector<CapCut> CutsOfPiece(const std::vector<CapEdge>& piece, const std::vector<CapCut>& cuts)
+namespace {
+
+std::array<double, 4> Stretch(double ax, double ay, double bx, double by)
 {
-    std::vector<std::int32_t> ids;
-    for (const CapEdge& e : piece)
-        if (e.cut >= 0 && std::find(ids.begin(), ids.end(), e.cut) == ids.end())
-            ids.push_back(e.cut);
-    std::vector<CapCut> own;
-    for (std::int32_t id : ids)
-        own.push_back(cuts[static_cast<std::size_t>(id)]);
-    return own;
+    return std::pair{ax, ay} < std::pair{bx, by} ? std::array{ax, ay, bx, by} : std::array{bx, by, ax, ay};
 }
 
-bool AlongCut(const std::vector<CapCut>& cuts, const Point& a, const Point& b)
+}  // namespace
+
+PieceSeams::PieceSeams(const std::vector<CapEdge>& piece)
 {
-    for (const CapCut& cut : cuts) {
-        const double u = cut.axis == 0 ? a.x : a.y, v = cut.axis == 0 ? b.x : b.y;
-        if (u == cut.at && v == cut.at)
-            return true;
-    }
-    return false;
+    for (const CapEdge& e : piece)
+        if (e.cut >= 0)
+            stretches_.insert(Stretch(e.ax, e.ay, e.bx, e.by));
+}
+
+bool PieceSeams::Holds(const Point& a, const Point& b) const
+{
+    return !stretches_.empty() && stretches_.count(Stretch(a.x, a.y, b.x, b.y)) > 0;
 }
 
 }  // namespace bv::extrusion_detail

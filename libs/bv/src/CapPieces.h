@@ -9,7 +9,9 @@
 // both sides share.
 #include <cstddef>
 #include <cstdint>
+#include <array>
 #include <functional>
+#include <set>
 #include <vector>
 
 #include "bv/Point.h"
@@ -66,10 +68,18 @@ CapPieces CutCapPieces(std::vector<CapEdge> edges, std::size_t most, std::size_t
 // an even number of edges): the odd rule fills the same region with them.
 std::vector<std::vector<Point>> PieceContours(const std::vector<CapEdge>& piece);
 
-// The cuts a piece has edges along (a few: the sides of its place).
-std::vector<CapCut> CutsOfPiece(const std::vector<CapEdge>& piece, const std::vector<CapCut>& cuts);
+// The stretches of the cuts a piece shares with its neighbours (its edges
+// marked with a cut): inside the part, where no wall is made.
+class PieceSeams {
+public:
+    explicit PieceSeams(const std::vector<CapEdge>& piece);
+    // Whether the segment from a to b, either way, is one of them.
+    bool Holds(const Point& a, const Point& b) const;
 
-// Whether the segment from a to b lies along one of the cuts.
-bool AlongCut(const std::vector<CapCut>& cuts, const Point& a, const Point& b);
+private:
+    std::set<std::array<double, 4>> stretches_;
+};
+
+inline PieceSeams SeamsOfPiece(const std::vector<CapEdge>& piece) { return PieceSeams(piece); }
 
 }  // namespace bv::extrusion_detail

@@ -280,11 +280,10 @@ using WallEdge = std::pair<Point, Point>;
 // the tessellator could not make is refused: its neighbours' walls and the
 // other cap would be left open. Returns the edges the tessellator was given
 // and the points it had to make of its own.
-std::size_t TessellatePiece(const std::vector<bv::extrusion_detail::CapEdge>& piece,
-                            const std::vector<bv::extrusion_detail::CapCut>& cuts, Tessellator& tess,
+std::size_t TessellatePiece(const std::vector<bv::extrusion_detail::CapEdge>& piece, Tessellator& tess,
                             std::vector<WallEdge>& walls)
 {
-    const auto own = bv::extrusion_detail::CutsOfPiece(piece, cuts);
+    const auto seams = bv::extrusion_detail::SeamsOfPiece(piece);
     const std::size_t from = tess.triangles.size();
     tess.BeginPolygon();
     for (const auto& contour : bv::extrusion_detail::PieceContours(piece))
@@ -306,7 +305,7 @@ std::size_t TessellatePiece(const std::vector<bv::extrusion_detail::CapEdge>& pi
             if (tess.polygonBoundary[i - from] & (1u << k)) {
                 const Point& a = *corner[k];
                 const Point& b = *corner[(k + 1) % 3];
-                if (!bv::extrusion_detail::AlongCut(own, a, b))
+                if (!seams.Holds(a, b))
                     walls.emplace_back(a, b);
             }
     }
@@ -432,12 +431,12 @@ std::vector<CFace2> BuildExtrusionFaces(const std::vector<CPolyline>& outlines, 
     for (std::size_t g = 0; g < groups.size(); ++g) {
         if (!cutGroups[g]) {
             const auto edges = bv::extrusion_detail::CapEdgesOf(rings, groups[g], snap, poll);
-            tessellatedMore(edges.size(), TessellatePiece(edges, {}, tess, walls));
+            tessellatedMore(edges.size(), TessellatePiece(edges, tess, walls));
             continue;
         }
         CapPieces& cut = *cutGroups[g];
         for (auto& piece : cut.pieces) {
-            tessellatedMore(piece.size(), TessellatePiece(piece, cut.cuts, tess, walls));
+            tessellatedMore(piece.size(), TessellatePiece(piece, tess, walls));
             piece = {};
         }
         cutGroups[g].reset();
