@@ -151,6 +151,28 @@ struct CutChoices {
     std::optional<CutChoice> fewest, balanced;
 };
 
+// The coordinate of a point nearest `middle` of the sorted coordinates `at`
+// whose nearest other coordinates lie at least half the clearance (twice the
+// welding tolerance) away; on the grid where the cut must be.
+std::optional<double> ThroughPoint(const std::vector<double>& at, std::size_t middle, double clearance, bool onGrid)
+{
+    const auto fits = [&](std::size_t i) {
+        const double c = at[i];
+        const auto low = std::lower_bound(at.begin(), at.end(), c);
+        const auto high = std::upper_bound(at.begin(), at.end(), c);
+        if (low == at.begin() || high == at.end())
+            return false;
+        if (c - *(low - 1) <= clearance / 2 || *high - c <= clearance / 2)
+            return false;
+        return !onGrid || clipper_poly2_detail::ToMillimetres(static_cast<std::int64_t>(std::llround(c * 1000.0))) == c;
+    };
+    for (std::size_t step = 0; middle + step < at.size() || step <= middle; ++step)
+        for (const std::size_t i : {middle + step, step <= middle ? middle - step : at.size()})
+            if (i < at.size() && fits(i))
+                return at[i];
+    return std::nullopt;
+}
+
 CutChoices ChooseCuts(const std::vector<CapEdge>& edges, double clearance, bool onGrid)
 {
     CutChoices best;
@@ -171,6 +193,11 @@ CutChoices ChooseCuts(const std::vector<CapEdge>& edges, double clearance, bool 
                 for (const std::size_t i : {middle + step, step <= middle ? middle - step : std::size_t(0)})
                     if (!line && i >= 1 && i < at.size() && at[i] - at[i - 1] > 2 * clearance)
                         line = at[i - 1] + (at[i] - at[i - 1]) / 2;
+            // Where points lie closer together than that (spikes side by
+            // side), the cut passes through points instead: through a point
+            // it leaves no sliver, only near one.
+            if (!line)
+                line = ThroughPoint(at, middle, clearance, onGrid);
             if (!line)
                 continue;
             // A cut on the grid keeps its points there when crossings are
@@ -178,15 +205,20 @@ CutChoices ChooseCuts(const std::vector<CapEdge>& edges, double clearance, bool 
             if (onGrid && std::fabs(*line) < 1e15)
                 line = clipper_poly2_detail::ToMillimetres(static_cast<std::int64_t>(std::llround(*line * 1000.0)));
             std::size_t below = 0, above = 0, across = 0;
+            bool along = false;
             for (const CapEdge& e : edges) {
                 const double u = Coordinate(e, axis, false), v = Coordinate(e, axis, true);
-                if (u < *line && v < *line)
+                along = along || (u == *line && v == *line);
+                if (u <= *line && v <= *line)
                     ++below;
-                else if (u > *line && v > *line)
+                else if (u >= *line && v >= *line)
                     ++above;
                 else
                     ++across;
             }
+            // A cut along an edge could not tell which side the edge bounds.
+            if (along)
+                continue;
             const std::size_t larger = std::max(below, above) + across + across / 2;
             const CutChoice choice{axis, *line, larger, larger + 2 * across};
             if (!best.fewest || choice.score < best.fewest->score)
@@ -252,12 +284,20 @@ std::pair<std::vector<CapEdge>, std::vector<CapEdge>> SplitAt(const std::vector<
     std::vector<double> crossings;
     for (const CapEdge& e : edges) {
         const double u = Coordinate(e, cut.axis, false), v = Coordinate(e, cut.axis, true);
-        if (u < cut.at && v < cut.at) {
+        // An edge with an end on the cut lies on the side of its other end;
+        // the region's boundary passes the cut there when the edge leaves
+        // the cut upwards (so a point touched from one side counts twice, or
+        // not at all).
+        if (u <= cut.at && v <= cut.at) {
             below.push_back(e);
             continue;
         }
-        if (u > cut.at && v > cut.at) {
+        if (u >= cut.at && v >= cut.at) {
             above.push_back(e);
+            if (u == cut.at || v == cut.at) {
+                const bool first = u == cut.at;
+                crossings.push_back(cut.axis == 0 ? (first ? e.ay : e.by) : (first ? e.ax : e.bx));
+            }
             continue;
         }
         // The point on the cut, its coordinate across the cut exactly the cut's.

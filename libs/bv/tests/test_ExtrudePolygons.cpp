@@ -755,3 +755,73 @@ TEST(ExtrudePolygons, CapsTheTessellatorCannotMakeAreRefused)
     EXPECT_TRUE(Tessellator::Get().triangles.empty());
     EXPECT_EQ(BuildExtrusionFaces({Rect(0, 0, 1, 1)}, 1.0f, 0.0f).size(), 12u);
 }
+
+namespace {
+
+// A plate of `side` holes by `side` in rows and columns, square or round:
+// the holes' sides line up along every row and column.
+std::vector<CPolyline> PlateOfHoles(int side, bool round)
+{
+    std::vector<CPolyline> outlines = {Rect(0, 0, 10.0 * side + 10, 10.0 * side + 10)};
+    for (int i = 0; i < side * side; ++i) {
+        const double x = 10.0 + 10.0 * (i % side), y = 10.0 + 10.0 * (i / side);
+        outlines.push_back(round ? RegularPolygon(x, y, 3, 32) : Rect(x - 3, y - 3, x + 3, y + 3));
+    }
+    return outlines;
+}
+
+std::size_t TopFacesOfNoArea(const std::vector<CFace2>& faces)
+{
+    std::size_t none = 0;
+    for (const CFace2& f : faces) {
+        const double ax = f.v[1].x - f.v[0].x, ay = f.v[1].y - f.v[0].y;
+        const double bx = f.v[2].x - f.v[0].x, by = f.v[2].y - f.v[0].y;
+        none += f.normal.z > 0.5f && ax * by - ay * bx == 0 ? 1 : 0;
+    }
+    return none;
+}
+
+}  // namespace
+
+// The tessellator joins points in a row into triangles of no area; none is
+// left in a cap: plates of holes in rows and columns, small and cut into
+// pieces, and a ring of spikes whose points lie closer than a cut may pass.
+TEST(ExtrudePolygons, CapsHoldNoFaceOfNoArea)
+{
+    const struct {
+        const char* what;
+        std::vector<CPolyline> outlines;
+    } cases[] = {
+        {"20 x 20 square holes", PlateOfHoles(20, false)},
+        {"20 x 20 round holes", PlateOfHoles(20, true)},
+        {"60 x 60 square holes, cut into pieces", PlateOfHoles(60, false)},
+        {"a plate and a square crossing it", {Rect(0, 0, 100, 100), Rect(50, 50, 150, 150), Rect(10, 10, 20, 20)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<CFace2> faces = BuildExtrusionFaces(c.outlines, 1.0f, 0.0f);
+        EXPECT_EQ(TopFacesOfNoArea(faces), 0u) << TopFaces(faces);
+        const Point open = OpenArea(faces);
+        EXPECT_LT(std::hypot(open.x, open.y, open.z), 1e-2);
+    }
+    ExpectClosedAndConsistent(BuildExtrusionFaces(PlateOfHoles(20, false), 1.0f, 0.0f));
+}
+
+// One ring of thin spikes whose every side runs across the box, their points
+// closer together than a cut may pass between: no call is given more than a
+// bounded piece, and the cutting adds no more than a small multiple of the
+// faces the drawing uncut needs (about one a point in each cap).
+TEST(ExtrudePolygons, SpikesAcrossTheirBoxAreCutWithinTheBound)
+{
+    constexpr std::size_t kMostInOneCall = 4096;
+    for (const int count : {3000, 12000}) {
+        SCOPED_TRACE(count);
+        const fixtures::LayoutDrawing spikes = fixtures::Spikes(count);
+        ExtrusionLoad load;
+        const std::vector<CFace2> faces = BuildExtrusionFaces(spikes.outlines, 1.0f, 0.0f, &load);
+        EXPECT_LE(load.mostAtOnce, kMostInOneCall);
+        EXPECT_LE(TopFaces(faces), 2 * load.points);
+        EXPECT_NEAR(TopCapArea(faces), spikes.area, spikes.area * 1e-5);
+        EXPECT_EQ(TopFacesOfNoArea(faces), 0u);
+    }
+}
