@@ -469,34 +469,22 @@ CapPieces CutCapPieces(std::vector<CapEdge> edges, std::size_t most, std::size_t
             weight += 2 * CountCrossings(next.edges, SIZE_MAX, poll, &crossingsAt);
         std::optional<CutChoice> cut;
         bool byCrossings = false;
-
         if (n > most && total < budget) {
             const CutChoices choices = ChooseCuts(next.edges, clearance, resolveCrossings);
             cut = next.stalls < kMostStalls ? choices.fewest : choices.balanced;
         } else if (weight > most && total < budget) {
             // Crossings lie apart from the points, so their cut may pass
             // nearer the points, a grid unit or two.
-            cut = CrossingsCut(next.edges, std::move(crossingsAt), clearance / 8);
+            cut = CrossingsCut(next.edges, std::move(crossingsAt), clearance / 10);
             byCrossings = true;
         }
-        if (byCrossings) {
-            // Crossings gathered where no cut thins them stay in one piece.
-            const bool stall = next.parentWeight > 0 && 4 * weight > 3 * next.parentWeight;
-            if (!cut || (stall && next.stalls >= kMostStalls)) {
-                result.pieces.push_back(std::move(next.edges));
-                continue;
-            }
-            const auto id = static_cast<std::int32_t>(result.cuts.size());
-            result.cuts.push_back({cut->axis, cut->at});
-            auto [below, above] = SplitAt(next.edges, *cut, id);
-            total += below.size() + above.size() - n;
-            const int stalls = stall ? next.stalls + 1 : 0;
-            pending.push_back({std::move(below), stalls, weight});
-            pending.push_back({std::move(above), stalls, weight});
-            continue;
-        }
-        const bool stall = cut && 4 * cut->larger > 3 * n;
-        if (!cut || 4 * cut->larger > 5 * n || (stall && next.stalls >= 2 * kMostStalls && cut->larger >= n)) {
+        // Crossings gathered where no cut thins them stay in one piece.
+        const bool stall = byCrossings ? next.parentWeight > 0 && 4 * weight > 3 * next.parentWeight
+                                       : cut && 4 * cut->larger > 3 * n;
+        const bool whole = byCrossings ? !cut || (stall && next.stalls >= kMostStalls)
+                                       : !cut || 4 * cut->larger > 5 * n ||
+                                             (stall && next.stalls >= 2 * kMostStalls && cut->larger >= n);
+        if (whole) {
             if (!next.edges.empty())
                 result.pieces.push_back(std::move(next.edges));
             continue;
@@ -506,8 +494,9 @@ CapPieces CutCapPieces(std::vector<CapEdge> edges, std::size_t most, std::size_t
         auto [below, above] = SplitAt(next.edges, *cut, id);
         total += below.size() + above.size() - n;
         const int stalls = stall ? next.stalls + 1 : 0;
-        pending.push_back({std::move(below), stalls, 0});
-        pending.push_back({std::move(above), stalls, 0});
+        const std::size_t parentWeight = byCrossings ? weight : 0;
+        pending.push_back({std::move(below), stalls, parentWeight});
+        pending.push_back({std::move(above), stalls, parentWeight});
     }
     if (resolveCrossings)
         for (auto& piece : result.pieces) {
