@@ -452,59 +452,72 @@ CapPieces CutCapPieces(std::vector<CapEdge> edges, std::size_t most, std::size_t
     std::size_t total = edges.size();
     std::vector<Pending> pending;
     pending.push_back({std::move(edges), 0, 0});
-    while (!pending.empty()) {
-        poll();
-        Pending next = std::move(pending.back());
-        pending.pop_back();
-        const std::size_t n = next.edges.size();
-        // Where crossings are resolved, a piece weighs its edges and the two
-        // edges each crossing adds: what the uncrossing and the tessellator
-        // are given. Crossings spread over a piece, so a balanced cut about
-        // halves them even where it halves no edges (chords of one circle).
-        // Counted whole, to tell such a cut from one that thins nothing: a
-        // piece this small has at most most^2 / 2 pairs.
-        std::size_t weight = n;
-        std::vector<std::pair<double, double>> crossingsAt;
-        if (resolveCrossings && n <= most && total < budget)
-            weight += 2 * CountCrossings(next.edges, SIZE_MAX, poll, &crossingsAt);
-        std::optional<CutChoice> cut;
-        bool byCrossings = false;
-        if (n > most && total < budget) {
-            const CutChoices choices = ChooseCuts(next.edges, clearance, resolveCrossings);
-            cut = next.stalls < kMostStalls ? choices.fewest : choices.balanced;
-        } else if (weight > most && total < budget) {
-            // Crossings lie apart from the points, so their cut may pass
-            // nearer the points, a grid unit or two.
-            cut = CrossingsCut(next.edges, std::move(crossingsAt), clearance / 10);
-            byCrossings = true;
+    const auto cutAll = [&](bool weighCrossings, double within) {
+        while (!pending.empty()) {
+            poll();
+            Pending next = std::move(pending.back());
+            pending.pop_back();
+            const std::size_t n = next.edges.size();
+            // Where crossings are resolved, a piece weighs its edges and the two
+            // edges each crossing adds: what the uncrossing and the tessellator
+            // are given. Crossings spread over a piece, so a balanced cut about
+            // halves them even where it halves no edges (chords of one circle).
+            // Counted whole, to tell such a cut from one that thins nothing: a
+            // piece this small has at most most^2 / 2 pairs.
+            std::size_t weight = n;
+            std::vector<std::pair<double, double>> crossingsAt;
+            if (weighCrossings && n <= most && total < budget)
+                weight += 2 * CountCrossings(next.edges, SIZE_MAX, poll, &crossingsAt);
+            std::optional<CutChoice> cut;
+            bool byCrossings = false;
+            if (n > most && total < budget) {
+                const CutChoices choices = ChooseCuts(next.edges, within, weighCrossings);
+                cut = next.stalls < kMostStalls ? choices.fewest : choices.balanced;
+            } else if (weight > most && total < budget) {
+                // Crossings lie apart from the points, so their cut may pass
+                // nearer the points, a grid unit or two.
+                cut = CrossingsCut(next.edges, std::move(crossingsAt), within / 10);
+                byCrossings = true;
+            }
+            // Crossings gathered where no cut thins them stay in one piece.
+            const bool stall = byCrossings ? next.parentWeight > 0 && 4 * weight > 3 * next.parentWeight
+                                           : cut && 4 * cut->larger > 3 * n;
+            const bool whole = byCrossings ? !cut || (stall && next.stalls >= kMostStalls)
+                                           : !cut || 4 * cut->larger > 5 * n ||
+                                                 (stall && next.stalls >= 2 * kMostStalls && cut->larger >= n);
+            if (whole) {
+                if (!next.edges.empty())
+                    result.pieces.push_back(std::move(next.edges));
+                continue;
+            }
+            const auto id = static_cast<std::int32_t>(result.cuts.size());
+            result.cuts.push_back({cut->axis, cut->at});
+            auto [below, above] = SplitAt(next.edges, *cut, id);
+            total += below.size() + above.size() - n;
+            const int stalls = stall ? next.stalls + 1 : 0;
+            const std::size_t parentWeight = byCrossings ? weight : 0;
+            pending.push_back({std::move(below), stalls, parentWeight});
+            pending.push_back({std::move(above), stalls, parentWeight});
         }
-        // Crossings gathered where no cut thins them stay in one piece.
-        const bool stall = byCrossings ? next.parentWeight > 0 && 4 * weight > 3 * next.parentWeight
-                                       : cut && 4 * cut->larger > 3 * n;
-        const bool whole = byCrossings ? !cut || (stall && next.stalls >= kMostStalls)
-                                       : !cut || 4 * cut->larger > 5 * n ||
-                                             (stall && next.stalls >= 2 * kMostStalls && cut->larger >= n);
-        if (whole) {
-            if (!next.edges.empty())
-                result.pieces.push_back(std::move(next.edges));
-            continue;
-        }
-        const auto id = static_cast<std::int32_t>(result.cuts.size());
-        result.cuts.push_back({cut->axis, cut->at});
-        auto [below, above] = SplitAt(next.edges, *cut, id);
-        total += below.size() + above.size() - n;
-        const int stalls = stall ? next.stalls + 1 : 0;
-        const std::size_t parentWeight = byCrossings ? weight : 0;
-        pending.push_back({std::move(below), stalls, parentWeight});
-        pending.push_back({std::move(above), stalls, parentWeight});
-    }
-    if (resolveCrossings)
+    };
+    cutAll(resolveCrossings, clearance);
+    if (resolveCrossings) {
+        std::vector<std::vector<CapEdge>> kept;
         for (auto& piece : result.pieces) {
             poll();
             result.mostResolved = std::max(result.mostResolved, piece.size());
             piece = ResolveCrossings(piece, result.cuts);
-            result.mostResolved = std::max(result.mostResolved, piece.size());
+            // Crossings no cut could part (gathered closer than the grid
+            // lets a cut pass) leave many simple rings: cut again by their
+            // edges, through their points where need be.
+            if (piece.size() > most)
+                pending.push_back({std::move(piece), 0, 0});
+            else
+                kept.push_back(std::move(piece));
         }
+        result.pieces = std::move(kept);
+        cutAll(false, clearance / 10);
+    }
     ConformCuts(result, poll);
     return result;
 }
