@@ -37,12 +37,15 @@ std::vector<CPolylinef> BottomAndTopOutlines(const std::vector<CPolyline>& outli
 std::shared_ptr<bvPolygonObject> MakeDrawingPart(const std::vector<CPolyline>& outlines, double thickness,
                                                  const std::shared_ptr<bv::progress>& progress)
 {
-    // The faces are most of the work; the mesh object and its edges the rest.
-    std::shared_ptr<bv::progress> faces, mesh;
+    // The faces are most of the work; the mesh's polylines and the mesh
+    // object with its edges the rest, each a child of its own, so that what
+    // one step shows is never taken back by the next.
+    std::shared_ptr<bv::progress> faces, polylines, mesh;
     if (progress) {
-        progress->CreateChildren(2);
+        progress->CreateChildren(3);
         faces = progress->GetChild(0);
-        mesh = progress->GetChild(1);
+        polylines = progress->GetChild(1);
+        mesh = progress->GetChild(2);
     }
     // Outlines of many sharp corners (slots, grilles) cost more in edges than
     // the extrusion's figure a point allows.
@@ -59,11 +62,11 @@ std::shared_ptr<bvPolygonObject> MakeDrawingPart(const std::vector<CPolyline>& o
     if (prism.empty())
         return nullptr;
     std::vector<CPolylinef> open, closed = BottomAndTopOutlines(outlines, thickness);
-    PolylinesAsReopened(prism, open, closed, mesh.get());
-    if (mesh) {
+    PolylinesAsReopened(prism, open, closed, polylines.get());
+    if (polylines)
+        polylines->MarkDone();
+    if (mesh)
         mesh->CheckCancel();
-        mesh->SetFraction(0.5);
-    }
     auto object = MakePolygonObject(kImportedPart, std::move(prism), std::move(open), std::move(closed));
     object->RecomputeBounds();
     object->BuildEdges(true, mesh.get());

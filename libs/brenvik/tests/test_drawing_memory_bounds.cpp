@@ -8,6 +8,9 @@
 #include <malloc.h>
 #include <nanosvg.h>
 
+#include <atomic>
+#include <cmath>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,8 @@
 #include "bv/Exception.h"
 #include "bv/MemoryNeed.h"
 #include "bv/PolygonObject.h"
+#include "bv/progress.h"
+#include "bv/Polyline.h"
 #include "../../camlib/tests/failing_allocation.h"
 
 namespace {
@@ -175,3 +180,58 @@ TEST(DrawingMemoryBounds, PartRefusedBeforeOutgrowingASmallComputer)
 }
 
 }  // namespace
+
+// What a progress display shows while a drawing is made into a part.
+namespace {
+
+// A plate with rows of round holes: enough work in every step for a display
+// polling the whole while to see each.
+std::vector<CPolyline> ProgressPlate(int rows)
+{
+    std::vector<CPolyline> outlines;
+    CPolyline& plate = outlines.emplace_back();
+    for (const auto& [x, y] : {std::pair{0.0, 0.0}, {5.0 * rows + 5, 0.0}, {5.0 * rows + 5, 5.0 * rows + 5}, {0.0, 5.0 * rows + 5}})
+        plate.Add(x, y, 0);
+    plate.Add(plate.First());
+    for (int i = 0; i < rows * rows; ++i) {
+        CPolyline& hole = outlines.emplace_back();
+        for (int k = 0; k <= 48; ++k) {
+            const double a = 2 * M_PI * (k % 48) / 48;
+            hole.Add(5.0 + 5.0 * (i % rows) + 1.5 * std::cos(a), 5.0 + 5.0 * (i / rows) + 1.5 * std::sin(a), 0);
+        }
+    }
+    return outlines;
+}
+
+}  // namespace
+
+// The fraction a display reads, polled from another thread as a display
+// does, never runs back from one step of the part to the next.
+TEST(DrawingPartProgress, TheFractionShownNeverRunsBack)
+{
+    const std::vector<CPolyline> outlines = ProgressPlate(40);
+    const auto progress = bv::progress::Create();
+    std::atomic<bool> done{false};
+    std::vector<double> seen;
+    std::thread display([&] {
+        while (!done) {
+            seen.push_back(progress->GetFraction());
+            std::this_thread::yield();
+        }
+    });
+    const auto part = MakeDrawingPart(outlines, 3.0, progress);
+    done = true;
+    display.join();
+    seen.push_back(progress->GetFraction());
+    ASSERT_TRUE(part);
+    ASSERT_GT(seen.size(), 10u);
+    double most = 0;
+    std::size_t back = 0;
+    for (const double f : seen) {
+        if (f < most - 1e-9 && back++ < 5)
+            ADD_FAILURE() << "back from " << most << " to " << f;
+        most = std::max(most, f);
+    }
+    EXPECT_EQ(back, 0u);
+    EXPECT_NEAR(seen.back(), 1.0, 1e-9);
+}

@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <map>
 #include <numeric>
+#include <tuple>
 #include <optional>
 #include <span>
 #include <utility>
 
 #include "bv/Exception.h"
+#include "CapCrossings.h"
 #include "clipper_poly2_convert.h"
 #include "PollEvery.h"
 
@@ -147,7 +151,29 @@ struct CutChoices {
     std::optional<CutChoice> fewest, balanced;
 };
 
-CutChoices ChooseCuts(const std::vector<CapEdge>& edges, double clearance)
+// The coordinate of a point nearest `middle` of the sorted coordinates `at`
+// whose nearest other coordinates lie at least half the clearance (twice the
+// welding tolerance) away; on the grid where the cut must be.
+std::optional<double> ThroughPoint(const std::vector<double>& at, std::size_t middle, double clearance, bool onGrid)
+{
+    const auto fits = [&](std::size_t i) {
+        const double c = at[i];
+        const auto low = std::lower_bound(at.begin(), at.end(), c);
+        const auto high = std::upper_bound(at.begin(), at.end(), c);
+        if (low == at.begin() || high == at.end())
+            return false;
+        if (c - *(low - 1) <= clearance / 2 || *high - c <= clearance / 2)
+            return false;
+        return !onGrid || clipper_poly2_detail::ToMillimetres(static_cast<std::int64_t>(std::llround(c * 1000.0))) == c;
+    };
+    for (std::size_t step = 0; middle + step < at.size() || step <= middle; ++step)
+        for (const std::size_t i : {middle + step, step <= middle ? middle - step : at.size()})
+            if (i < at.size() && fits(i))
+                return at[i];
+    return std::nullopt;
+}
+
+CutChoices ChooseCuts(const std::vector<CapEdge>& edges, double clearance, bool onGrid)
 {
     CutChoices best;
     std::vector<double> at;
@@ -167,18 +193,32 @@ CutChoices ChooseCuts(const std::vector<CapEdge>& edges, double clearance)
                 for (const std::size_t i : {middle + step, step <= middle ? middle - step : std::size_t(0)})
                     if (!line && i >= 1 && i < at.size() && at[i] - at[i - 1] > 2 * clearance)
                         line = at[i - 1] + (at[i] - at[i - 1]) / 2;
+            // Where points lie closer together than that (spikes side by
+            // side), the cut passes through points instead: through a point
+            // it leaves no sliver, only near one.
+            if (!line)
+                line = ThroughPoint(at, middle, clearance, onGrid);
             if (!line)
                 continue;
+            // A cut on the grid keeps its points there when crossings are
+            // resolved in grid units (the gap is twice the clearance wide).
+            if (onGrid && std::fabs(*line) < 1e15)
+                line = clipper_poly2_detail::ToMillimetres(static_cast<std::int64_t>(std::llround(*line * 1000.0)));
             std::size_t below = 0, above = 0, across = 0;
+            bool along = false;
             for (const CapEdge& e : edges) {
                 const double u = Coordinate(e, axis, false), v = Coordinate(e, axis, true);
-                if (u < *line && v < *line)
+                along = along || (u == *line && v == *line);
+                if (u <= *line && v <= *line)
                     ++below;
-                else if (u > *line && v > *line)
+                else if (u >= *line && v >= *line)
                     ++above;
                 else
                     ++across;
             }
+            // A cut along an edge could not tell which side the edge bounds.
+            if (along)
+                continue;
             const std::size_t larger = std::max(below, above) + across + across / 2;
             const CutChoice choice{axis, *line, larger, larger + 2 * across};
             if (!best.fewest || choice.score < best.fewest->score)
@@ -190,6 +230,51 @@ CutChoices ChooseCuts(const std::vector<CapEdge>& edges, double clearance)
     return best;
 }
 
+// The cut, on the grid, through the middle of the crossings along the axis
+// they spread furthest: crossings gather where edges bunch (chords of a
+// circle all pass near its centre) far from where the points are, which the
+// cuts made for the points alone would never divide. The line keeps the
+// clearance from every point, in the gap nearest the middle.
+std::optional<CutChoice> CrossingsCut(const std::vector<CapEdge>& edges, std::vector<std::pair<double, double>> at,
+                                      double clearance)
+{
+    if (at.empty())
+        return std::nullopt;
+    double low[2] = {HUGE_VAL, HUGE_VAL}, high[2] = {-HUGE_VAL, -HUGE_VAL};
+    for (const auto& [x, y] : at) {
+        low[0] = std::min(low[0], x), high[0] = std::max(high[0], x);
+        low[1] = std::min(low[1], y), high[1] = std::max(high[1], y);
+    }
+    const int axis = high[1] - low[1] > high[0] - low[0] ? 1 : 0;
+    const auto middle = at.begin() + static_cast<std::ptrdiff_t>(at.size() / 2);
+    std::nth_element(at.begin(), middle, at.end(), [axis](const auto& u, const auto& v) {
+        return axis == 0 ? u.first < v.first : u.second < v.second;
+    });
+    const double want = axis == 0 ? middle->first : middle->second;
+    std::vector<double> points;
+    points.reserve(2 * edges.size() + 2);
+    points.push_back(-HUGE_VAL);
+    points.push_back(HUGE_VAL);
+    for (const CapEdge& e : edges) {
+        points.push_back(Coordinate(e, axis, false));
+        points.push_back(Coordinate(e, axis, true));
+    }
+    std::sort(points.begin(), points.end());
+    // The place nearest `want` in each gap wide enough, the nearest of them.
+    std::optional<double> best;
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        if (!(points[i] - points[i - 1] > 2 * clearance))
+            continue;
+        const double place = std::clamp(want, points[i - 1] + clearance, points[i] - clearance);
+        if (!best || std::fabs(place - want) < std::fabs(*best - want))
+            best = place;
+    }
+    if (!best || !(std::fabs(*best) < 1e15) || *best <= low[axis] || *best >= high[axis])
+        return std::nullopt;
+    const double line = clipper_poly2_detail::ToMillimetres(static_cast<std::int64_t>(std::llround(*best * 1000.0)));
+    return CutChoice{axis, line, 0, 0};
+}
+
 // The edges below and above the cut, those across it split at it, and the
 // stretches of the cut inside the region given to both.
 std::pair<std::vector<CapEdge>, std::vector<CapEdge>> SplitAt(const std::vector<CapEdge>& edges, const CutChoice& cut,
@@ -199,12 +284,20 @@ std::pair<std::vector<CapEdge>, std::vector<CapEdge>> SplitAt(const std::vector<
     std::vector<double> crossings;
     for (const CapEdge& e : edges) {
         const double u = Coordinate(e, cut.axis, false), v = Coordinate(e, cut.axis, true);
-        if (u < cut.at && v < cut.at) {
+        // An edge with an end on the cut lies on the side of its other end;
+        // the region's boundary passes the cut there when the edge leaves
+        // the cut upwards (so a point touched from one side counts twice, or
+        // not at all).
+        if (u <= cut.at && v <= cut.at) {
             below.push_back(e);
             continue;
         }
-        if (u > cut.at && v > cut.at) {
+        if (u >= cut.at && v >= cut.at) {
             above.push_back(e);
+            if (u == cut.at || v == cut.at) {
+                const bool first = u == cut.at;
+                crossings.push_back(cut.axis == 0 ? (first ? e.ay : e.by) : (first ? e.ax : e.bx));
+            }
             continue;
         }
         // The point on the cut, its coordinate across the cut exactly the cut's.
@@ -242,12 +335,21 @@ void ConformCuts(CapPieces& cut, const std::function<void()>& poll)
     const auto along = [&cut](const CapEdge& e, bool end) {
         return cut.cuts[static_cast<std::size_t>(e.cut)].axis == 0 ? (end ? e.by : e.ay) : (end ? e.bx : e.ax);
     };
-    for (const auto& piece : cut.pieces)
+    // Every point a piece has on one of its cuts, whether its edges run
+    // along the cut or only meet it (where a resolved crossing fell on it).
+    for (const auto& piece : cut.pieces) {
+        std::vector<std::int32_t> own;
         for (const CapEdge& e : piece)
-            if (e.cut >= 0) {
-                points[static_cast<std::size_t>(e.cut)].push_back(along(e, false));
-                points[static_cast<std::size_t>(e.cut)].push_back(along(e, true));
-            }
+            if (e.cut >= 0 && std::find(own.begin(), own.end(), e.cut) == own.end())
+                own.push_back(e.cut);
+        for (const std::int32_t id : own) {
+            const CapCut& line = cut.cuts[static_cast<std::size_t>(id)];
+            for (const CapEdge& e : piece)
+                for (const bool end : {false, true})
+                    if (Coordinate(e, line.axis, end) == line.at)
+                        points[static_cast<std::size_t>(id)].push_back(Coordinate(e, 1 - line.axis, end));
+        }
+    }
     for (auto& line : points) {
         std::sort(line.begin(), line.end());
         line.erase(std::unique(line.begin(), line.end()), line.end());
@@ -285,6 +387,22 @@ void ConformCuts(CapPieces& cut, const std::function<void()>& poll)
         cut.edges += piece.size();
         cut.most = std::max(cut.most, piece.size());
     }
+    // A stretch only one side has (where a resolved crossing, rounded to the
+    // grid, brought that side's region onto the cut) bounds the part: it is
+    // made a wall, no longer part of a seam.
+    std::map<std::tuple<std::int32_t, double, double>, int> sides;
+    const auto key = [&along](const CapEdge& e) {
+        const double u = along(e, false), v = along(e, true);
+        return std::tuple{e.cut, std::min(u, v), std::max(u, v)};
+    };
+    for (const auto& piece : cut.pieces)
+        for (const CapEdge& e : piece)
+            if (e.cut >= 0)
+                ++sides[key(e)];
+    for (auto& piece : cut.pieces)
+        for (CapEdge& e : piece)
+            if (e.cut >= 0 && sides[key(e)] < 2)
+                e.cut = -1;
 }
 
 }  // namespace
@@ -314,7 +432,7 @@ std::vector<CapEdge> CapEdgesOf(const std::vector<std::vector<Point>>& rings, co
 }
 
 CapPieces CutCapPieces(std::vector<CapEdge> edges, std::size_t most, std::size_t budget, double clearance,
-                       const std::function<void()>& poll)
+                       const std::function<void()>& poll, bool resolveCrossings)
 {
     edges.erase(std::remove_if(edges.begin(), edges.end(), [](const CapEdge& e) { return !FiniteEdge(e); }), edges.end());
     CapPieces result;
@@ -328,33 +446,77 @@ CapPieces CutCapPieces(std::vector<CapEdge> edges, std::size_t most, std::size_t
     struct Pending {
         std::vector<CapEdge> edges;
         int stalls = 0;
+        // What the piece it was cut from weighed, where crossings count.
+        std::size_t parentWeight = 0;
     };
     std::size_t total = edges.size();
     std::vector<Pending> pending;
-    pending.push_back({std::move(edges), 0});
-    while (!pending.empty()) {
-        poll();
-        Pending next = std::move(pending.back());
-        pending.pop_back();
-        const std::size_t n = next.edges.size();
-        std::optional<CutChoice> cut;
-        if (n > most && total < budget) {
-            const CutChoices choices = ChooseCuts(next.edges, clearance);
-            cut = next.stalls < kMostStalls ? choices.fewest : choices.balanced;
+    pending.push_back({std::move(edges), 0, 0});
+    const auto cutAll = [&](bool weighCrossings, double within) {
+        while (!pending.empty()) {
+            poll();
+            Pending next = std::move(pending.back());
+            pending.pop_back();
+            const std::size_t n = next.edges.size();
+            // Where crossings are resolved, a piece weighs its edges and the two
+            // edges each crossing adds: what the uncrossing and the tessellator
+            // are given. Crossings spread over a piece, so a balanced cut about
+            // halves them even where it halves no edges (chords of one circle).
+            // Counted whole, to tell such a cut from one that thins nothing: a
+            // piece this small has at most most^2 / 2 pairs.
+            std::size_t weight = n;
+            std::vector<std::pair<double, double>> crossingsAt;
+            if (weighCrossings && n <= most && total < budget)
+                weight += 2 * CountCrossings(next.edges, SIZE_MAX, poll, &crossingsAt);
+            std::optional<CutChoice> cut;
+            bool byCrossings = false;
+            if (n > most && total < budget) {
+                const CutChoices choices = ChooseCuts(next.edges, within, weighCrossings);
+                cut = next.stalls < kMostStalls ? choices.fewest : choices.balanced;
+            } else if (weight > most && total < budget) {
+                // Crossings lie apart from the points, so their cut may pass
+                // nearer the points, a grid unit or two.
+                cut = CrossingsCut(next.edges, std::move(crossingsAt), within / 10);
+                byCrossings = true;
+            }
+            // Crossings gathered where no cut thins them stay in one piece.
+            const bool stall = byCrossings ? next.parentWeight > 0 && 4 * weight > 3 * next.parentWeight
+                                           : cut && 4 * cut->larger > 3 * n;
+            const bool whole = byCrossings ? !cut || (stall && next.stalls >= kMostStalls)
+                                           : !cut || 4 * cut->larger > 5 * n ||
+                                                 (stall && next.stalls >= 2 * kMostStalls && cut->larger >= n);
+            if (whole) {
+                if (!next.edges.empty())
+                    result.pieces.push_back(std::move(next.edges));
+                continue;
+            }
+            const auto id = static_cast<std::int32_t>(result.cuts.size());
+            result.cuts.push_back({cut->axis, cut->at});
+            auto [below, above] = SplitAt(next.edges, *cut, id);
+            total += below.size() + above.size() - n;
+            const int stalls = stall ? next.stalls + 1 : 0;
+            const std::size_t parentWeight = byCrossings ? weight : 0;
+            pending.push_back({std::move(below), stalls, parentWeight});
+            pending.push_back({std::move(above), stalls, parentWeight});
         }
-        const bool stall = cut && 4 * cut->larger > 3 * n;
-        if (!cut || 4 * cut->larger > 5 * n || (stall && next.stalls >= 2 * kMostStalls && cut->larger >= n)) {
-            if (!next.edges.empty())
-                result.pieces.push_back(std::move(next.edges));
-            continue;
+    };
+    cutAll(resolveCrossings, clearance);
+    if (resolveCrossings) {
+        std::vector<std::vector<CapEdge>> kept;
+        for (auto& piece : result.pieces) {
+            poll();
+            result.mostResolved = std::max(result.mostResolved, piece.size());
+            piece = ResolveCrossings(piece, result.cuts);
+            // Crossings no cut could part (gathered closer than the grid
+            // lets a cut pass) leave many simple rings: cut again by their
+            // edges, through their points where need be.
+            if (piece.size() > most)
+                pending.push_back({std::move(piece), 0, 0});
+            else
+                kept.push_back(std::move(piece));
         }
-        const auto id = static_cast<std::int32_t>(result.cuts.size());
-        result.cuts.push_back({cut->axis, cut->at});
-        auto [below, above] = SplitAt(next.edges, *cut, id);
-        total += below.size() + above.size() - n;
-        const int stalls = stall ? next.stalls + 1 : 0;
-        pending.push_back({std::move(below), stalls});
-        pending.push_back({std::move(above), stalls});
+        result.pieces = std::move(kept);
+        cutAll(false, clearance / 10);
     }
     ConformCuts(result, poll);
     return result;
@@ -411,26 +573,25 @@ std::vector<std::vector<Point>> PieceContours(const std::vector<CapEdge>& piece)
     return contours;
 }
 
-std::vector<CapCut> CutsOfPiece(const std::vector<CapEdge>& piece, const std::vector<CapCut>& cuts)
+namespace {
+
+std::array<double, 4> Stretch(double ax, double ay, double bx, double by)
 {
-    std::vector<std::int32_t> ids;
-    for (const CapEdge& e : piece)
-        if (e.cut >= 0 && std::find(ids.begin(), ids.end(), e.cut) == ids.end())
-            ids.push_back(e.cut);
-    std::vector<CapCut> own;
-    for (std::int32_t id : ids)
-        own.push_back(cuts[static_cast<std::size_t>(id)]);
-    return own;
+    return std::pair{ax, ay} < std::pair{bx, by} ? std::array{ax, ay, bx, by} : std::array{bx, by, ax, ay};
 }
 
-bool AlongCut(const std::vector<CapCut>& cuts, const Point& a, const Point& b)
+}  // namespace
+
+PieceSeams::PieceSeams(const std::vector<CapEdge>& piece)
 {
-    for (const CapCut& cut : cuts) {
-        const double u = cut.axis == 0 ? a.x : a.y, v = cut.axis == 0 ? b.x : b.y;
-        if (u == cut.at && v == cut.at)
-            return true;
-    }
-    return false;
+    for (const CapEdge& e : piece)
+        if (e.cut >= 0)
+            stretches_.insert(Stretch(e.ax, e.ay, e.bx, e.by));
+}
+
+bool PieceSeams::Holds(const Point& a, const Point& b) const
+{
+    return !stretches_.empty() && stretches_.count(Stretch(a.x, a.y, b.x, b.y)) > 0;
 }
 
 }  // namespace bv::extrusion_detail

@@ -9,7 +9,9 @@
 // both sides share.
 #include <cstddef>
 #include <cstdint>
+#include <array>
 #include <functional>
+#include <set>
 #include <vector>
 
 #include "bv/Point.h"
@@ -34,6 +36,9 @@ struct CapPieces {
     std::size_t most = 0;
     // The edges of all pieces.
     std::size_t edges = 0;
+    // Where crossings were resolved: the most edges one resolution was given
+    // or gave back (a crossing adds two), before the cuts were conformed.
+    std::size_t mostResolved = 0;
 };
 
 // The edges of the rings in `group`, zero-length and unusable ones left out.
@@ -51,17 +56,30 @@ std::vector<CapEdge> CapEdgesOf(const std::vector<std::vector<Point>>& rings, co
 // edges in all; a piece no cut divides stays whole. Stretches of a cut that
 // one piece shares with another are split at each other's points, so that
 // the caps meet point to point. `poll` runs between cuts.
+//
+// With `resolveCrossings` (edges snapped to the grid), a piece weighs its
+// edges and twice its crossings and is cut, on the grid, until it weighs at
+// most `most` (or no cut thins it); each piece's crossings are then resolved
+// (ResolveCrossings), so that every piece is of simple rings.
 CapPieces CutCapPieces(std::vector<CapEdge> edges, std::size_t most, std::size_t budget, double clearance,
-                       const std::function<void()>& poll);
+                       const std::function<void()>& poll, bool resolveCrossings = false);
 
 // Closed contours made of a piece's edges (every point of a piece is met by
 // an even number of edges): the odd rule fills the same region with them.
 std::vector<std::vector<Point>> PieceContours(const std::vector<CapEdge>& piece);
 
-// The cuts a piece has edges along (a few: the sides of its place).
-std::vector<CapCut> CutsOfPiece(const std::vector<CapEdge>& piece, const std::vector<CapCut>& cuts);
+// The stretches of the cuts a piece shares with its neighbours (its edges
+// marked with a cut): inside the part, where no wall is made.
+class PieceSeams {
+public:
+    explicit PieceSeams(const std::vector<CapEdge>& piece);
+    // Whether the segment from a to b, either way, is one of them.
+    bool Holds(const Point& a, const Point& b) const;
 
-// Whether the segment from a to b lies along one of the cuts.
-bool AlongCut(const std::vector<CapCut>& cuts, const Point& a, const Point& b);
+private:
+    std::set<std::array<double, 4>> stretches_;
+};
+
+inline PieceSeams SeamsOfPiece(const std::vector<CapEdge>& piece) { return PieceSeams(piece); }
 
 }  // namespace bv::extrusion_detail

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <exception>
+#include <fmt/format.h>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -24,6 +25,7 @@
 #include "PollEvery.h"
 #include "RingNesting.h"
 #include "CapPieces.h"
+#include "CapSlivers.h"
 
 namespace {
 
@@ -274,19 +276,28 @@ using WallEdge = std::pair<Point, Point>;
 
 // Tessellates one piece, its triangles turned counter-clockwise seen from +Z,
 // and adds its walls: the triangles' edges on the region's boundary, but for
-// those along the piece's cuts, inside the part.
-void TessellatePiece(const std::vector<bv::extrusion_detail::CapEdge>& piece,
-                     const std::vector<bv::extrusion_detail::CapCut>& cuts, Tessellator& tess,
-                     std::vector<WallEdge>& walls)
+// those along the piece's cuts, inside the part. A piece whose caps or walls
+// the tessellator could not make is refused: its neighbours' walls and the
+// other cap would be left open. Returns the edges the tessellator was given
+// and the points it had to make of its own.
+std::size_t TessellatePiece(const std::vector<bv::extrusion_detail::CapEdge>& piece, Tessellator& tess,
+                            std::vector<WallEdge>& walls)
 {
-    const auto own = bv::extrusion_detail::CutsOfPiece(piece, cuts);
+    const auto seams = bv::extrusion_detail::SeamsOfPiece(piece);
     const std::size_t from = tess.triangles.size();
     tess.BeginPolygon();
     for (const auto& contour : bv::extrusion_detail::PieceContours(piece))
         tess.AddContourPoints(contour);
     EndPolygonFacingUp(tess);
+    if (tess.PolygonError() != 0)
+        throw bv::Exception(fmt::format("The part's caps could not be made: the tessellator failed on a piece of "
+                                        "{} edges (error {}).",
+                                        piece.size(), tess.PolygonError()));
     if (tess.polygonBoundary.size() != tess.triangles.size() - from)
-        return;
+        throw bv::Exception(fmt::format("The part's walls could not be made: the tessellator marked the boundary of "
+                                        "{} of the {} triangles of a piece.",
+                                        tess.polygonBoundary.size(), tess.triangles.size() - from));
+    bv::extrusion_detail::RemoveZeroAreaTriangles(tess.triangles, from, tess.polygonBoundary);
     for (std::size_t i = from; i < tess.triangles.size(); ++i) {
         const PointTriangle& t = tess.triangles[i];
         const Point* corner[3] = {&t.vertex0, &t.vertex1, &t.vertex2};
@@ -294,10 +305,11 @@ void TessellatePiece(const std::vector<bv::extrusion_detail::CapEdge>& piece,
             if (tess.polygonBoundary[i - from] & (1u << k)) {
                 const Point& a = *corner[k];
                 const Point& b = *corner[(k + 1) % 3];
-                if (!bv::extrusion_detail::AlongCut(own, a, b))
+                if (!seams.Holds(a, b))
                     walls.emplace_back(a, b);
             }
     }
+    return piece.size() + tess.CombinedCount();
 }
 
 } // namespace
@@ -364,19 +376,28 @@ std::vector<CFace2> BuildExtrusionFaces(const std::vector<CPolyline>& outlines, 
     const auto groups = regions ? std::move(*regions) : SeparateRingGroups(rings);
     // Groups too large for one call are cut first, all of them, so that what
     // their pieces hold is asked of this computer before any is tessellated.
+    // Where edges cross, every group is weighed with its crossings, cut
+    // until its pieces are small with them, and its pieces' crossings are
+    // resolved on the grid: neither the uncrossing nor the tessellator is
+    // then given more than a bounded piece, however many crossings a few
+    // edges make (chords of one circle).
+    const bool resolve = load.crossings > 0;
     std::vector<std::optional<CapPieces>> cutGroups(groups.size());
-    std::size_t points = 0, grown = 0;
+    std::size_t points = 0, grown = 0, mostResolved = 0;
     for (std::size_t g = 0; g < groups.size(); ++g) {
         std::size_t groupPoints = 0;
         for (std::size_t ring : groups[g])
             groupPoints += rings[ring].size();
         points += groupPoints;
-        if (groupPoints <= kPieceEdges)
+        if (groupPoints <= kPieceEdges && !resolve)
             continue;
         auto edges = bv::extrusion_detail::CapEdgesOf(rings, groups[g], snap, poll);
-        const std::size_t budget = kPieceGrowth * std::max(edges.size(), kPieceEdges);
-        cutGroups[g] = bv::extrusion_detail::CutCapPieces(std::move(edges), kPieceEdges, budget, kCutClearance, poll);
+        const std::size_t budget =
+            kPieceGrowth * std::max(edges.size() + (resolve ? 2 * load.crossings : 0), kPieceEdges);
+        cutGroups[g] =
+            bv::extrusion_detail::CutCapPieces(std::move(edges), kPieceEdges, budget, kCutClearance, poll, resolve);
         grown += cutGroups[g]->edges > groupPoints ? cutGroups[g]->edges - groupPoints : 0;
+        mostResolved = std::max(mostResolved, cutGroups[g]->mostResolved);
     }
     load.cutPoints = grown;
     if (measured)
@@ -389,15 +410,15 @@ std::vector<CFace2> BuildExtrusionFaces(const std::vector<CPolyline>& outlines, 
     tess.triangles.clear();
     tess.SetWindingRule(BV_TESS_WINDING_ODD);
     points += grown;
-    std::size_t tessellated = 0, mostAtOnce = 0;
+    std::size_t tessellated = 0, mostAtOnce = mostResolved;
     // The tessellator's own memory goes with the polygon it is given; a
     // cancel between two polygons leaves it idle and its triangles are dropped.
     struct DropTriangles {
         Tessellator& tess;
         ~DropTriangles() { if (std::uncaught_exceptions() > 0) tess.triangles.clear(); }
     } dropOnCancel{tess};
-    const auto tessellatedMore = [&](std::size_t more) {
-        mostAtOnce = std::max(mostAtOnce, more);
+    const auto tessellatedMore = [&](std::size_t more, std::size_t given) {
+        mostAtOnce = std::max(mostAtOnce, given);
         tessellated = std::min(tessellated + more, points);
         show(0.3 + 0.6 * static_cast<double>(tessellated) / static_cast<double>(std::max<std::size_t>(points, 1)));
     };
@@ -410,14 +431,12 @@ std::vector<CFace2> BuildExtrusionFaces(const std::vector<CPolyline>& outlines, 
     for (std::size_t g = 0; g < groups.size(); ++g) {
         if (!cutGroups[g]) {
             const auto edges = bv::extrusion_detail::CapEdgesOf(rings, groups[g], snap, poll);
-            TessellatePiece(edges, {}, tess, walls);
-            tessellatedMore(edges.size());
+            tessellatedMore(edges.size(), TessellatePiece(edges, tess, walls));
             continue;
         }
         CapPieces& cut = *cutGroups[g];
         for (auto& piece : cut.pieces) {
-            TessellatePiece(piece, cut.cuts, tess, walls);
-            tessellatedMore(piece.size());
+            tessellatedMore(piece.size(), TessellatePiece(piece, tess, walls));
             piece = {};
         }
         cutGroups[g].reset();

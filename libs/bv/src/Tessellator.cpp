@@ -69,6 +69,7 @@ void Tessellator::Init()
     gluTessCallback(gTess, GLU_TESS_COMBINE, reinterpret_cast<_GLUfuncptr>(&Tessellator::Combine));
     // With an edge-flag callback GLU emits separate triangles only, never strips or fans.
     gluTessCallback(gTess, GLU_TESS_EDGE_FLAG, reinterpret_cast<_GLUfuncptr>(&Tessellator::EdgeFlagCallback));
+    gluTessCallback(gTess, GLU_TESS_ERROR, reinterpret_cast<_GLUfuncptr>(&Tessellator::ErrorCallback));
     gluTessProperty(gTess, GLU_TESS_WINDING_RULE, GLU_TESS_WINDING_ODD);
 }
 
@@ -85,6 +86,8 @@ void Tessellator::SetWindingRule(int rule)
 void Tessellator::BeginPolygon()
 {
     primitive = -1;
+    combined = 0;
+    polygonError = 0;
     polygonBoundary.clear();
     if (gTess)
         gluTessBeginPolygon(gTess, nullptr);
@@ -178,12 +181,20 @@ void Tessellator::VertexCallback(void* vertexData)
     Get().AddVertex(Point(rec->xyz[0], rec->xyz[1], rec->xyz[2]));
 }
 
+void Tessellator::ErrorCallback(unsigned int error)
+{
+    Tessellator& t = Get();
+    if (t.polygonError == 0)
+        t.polygonError = error;
+}
+
 void Tessellator::Combine(double coords[3], void* vertexData[4], float weight[4], void** outData)
 {
     // GLU calls this where edges cross or vertices merge; the new vertex (z as
     // GLU interpolated it) is an ordinary vertex of the output. No exception may
     // leave a callback that GLU calls.
     Tessellator& t = Get();
+    ++t.combined;
     auto* rec = new (std::nothrow) VertexRecord{{coords[0], coords[1], coords[2]}};
     if (rec) {
         try {

@@ -3,8 +3,12 @@
 // tessellate: squares sharing one corner (their sides overlapping along both
 // axes), rectangles standing on one base line, one long ring winding as a
 // square spiral, tall slots side by side, and circles about one middle.
-// Each with the area the odd rule fills.
+// Each with the area the odd rule fills, where it is easily known. And
+// drawings whose edges cross one another many times over: string art (one
+// ring whose every edge crosses nearly every other), thin bars crossing at
+// one middle, and one ring of thin spikes whose every edge runs across its box.
 #include <cmath>
+#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -118,6 +122,58 @@ inline LayoutDrawing TallSlots(int count, double bulge = 0)
         }
         d.area -= 10 + bulge * 100 / 2;
     }
+    return d;
+}
+
+// String art: one ring of `points` on a circle of radius 50, each joined to
+// the one some two fifths of the way round, so that every edge crosses most
+// others: some 0.4 points^2 crossings, spread over the ring between radii 15
+// and 50.
+inline LayoutDrawing StringArt(int points)
+{
+    long step = 2L * points / 5;
+    while (std::gcd(step, static_cast<long>(points)) != 1)
+        ++step;
+    std::vector<std::pair<double, double>> ring;
+    for (int k = 0; k < points; ++k) {
+        const double a = 2 * M_PI * static_cast<double>((k * step) % points) / points;
+        ring.emplace_back(50 * std::cos(a), 50 * std::sin(a));
+    }
+    LayoutDrawing d;
+    d.outlines.push_back(ClosedOutline(ring));
+    return d;
+}
+
+// `count` bars of 100 x 0.5 about one middle, each turned a little further:
+// every bar crosses every other near the middle, four times.
+inline LayoutDrawing CrossedBars(int count)
+{
+    LayoutDrawing d;
+    for (int i = 0; i < count; ++i) {
+        const double a = M_PI * i / count, c = std::cos(a), s = std::sin(a);
+        const auto at = [&](double u, double v) { return std::pair{u * c - v * s, u * s + v * c}; };
+        d.outlines.push_back(ClosedOutline({at(-50, -0.25), at(50, -0.25), at(50, 0.25), at(-50, 0.25)}));
+    }
+    return d;
+}
+
+// One ring of `count` thin spikes 50 tall at a pitch of 0.02 on a base 1
+// deep: every side of a spike runs from the bottom of the spikes to the top,
+// and their points lie closer together across than a cut may pass between.
+inline LayoutDrawing Spikes(int count)
+{
+    const double pitch = 0.02, height = 50;
+    std::vector<std::pair<double, double>> ring;
+    for (int i = 0; i < count; ++i) {
+        ring.emplace_back(i * pitch, 0);
+        ring.emplace_back(i * pitch + pitch / 2, height);
+    }
+    ring.emplace_back(count * pitch, 0);
+    ring.emplace_back(count * pitch, -1);
+    ring.emplace_back(0, -1);
+    LayoutDrawing d;
+    d.outlines.push_back(ClosedOutline(ring));
+    d.area = count * pitch * (1 + height / 2);
     return d;
 }
 

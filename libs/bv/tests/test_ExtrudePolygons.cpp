@@ -652,3 +652,176 @@ TEST(ExtrudePolygons, SharedAndOverlappingEdgesAreNotRefusedWhereTheyFit)
     corner.contacts = std::size_t(5000) * 4999 / 2;
     EXPECT_NO_THROW(bv::RequireMemory(ExtrusionBytes(corner), "The part"));
 }
+
+namespace {
+
+// Whether every sampled point away from the edges is held by one top cap
+// triangle inside the odd rule's region and by none outside it.
+void ExpectOddRuleCaps(const std::vector<CPolyline>& outlines, const std::vector<CFace2>& faces, double reach)
+{
+    std::mt19937 random(77);
+    std::uniform_real_distribution<double> place(-reach, reach);
+    int inside = 0;
+    for (int s = 0; s < 200; ++s) {
+        const double x = place(random), y = place(random);
+        if (NearestEdge(outlines, x, y) < 0.005)
+            continue;
+        const bool expected = OddRuleInside(outlines, x, y);
+        EXPECT_EQ(TopCapsHolding(faces, x, y), expected ? 1 : 0) << x << ", " << y;
+        inside += expected ? 1 : 0;
+    }
+    EXPECT_GT(inside, 5);
+}
+
+std::size_t TopFaces(const std::vector<CFace2>& faces)
+{
+    return static_cast<std::size_t>(
+        std::count_if(faces.begin(), faces.end(), [](const CFace2& f) { return f.normal.z > 0.5f; }));
+}
+
+}  // namespace
+
+// Crossings are resolved before the tessellator is given anything, piece by
+// piece: a call of it, or of the uncrossing, is given a bounded piece however
+// many times a few edges cross (string art, bars crossing at one middle),
+// each family at two sizes. The caps cover what the odd rule covers, once,
+// the solid has no crack, and the caps hold about two triangles a point and
+// a crossing: what the drawing uncut needs.
+TEST(ExtrudePolygons, NoCallGrowsWithTheCrossingsOfAFewEdges)
+{
+    constexpr std::size_t kMostInOneCall = 4096;
+    const struct {
+        const char* what;
+        fixtures::LayoutDrawing drawing;
+    } cases[] = {
+        {"string art of 201 points", fixtures::StringArt(201)},
+        {"string art of 501 points", fixtures::StringArt(501)},
+        {"60 bars crossing at one middle", fixtures::CrossedBars(60)},
+        {"200 bars crossing at one middle", fixtures::CrossedBars(200)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExtrusionLoad load;
+        const std::vector<CFace2> faces = BuildExtrusionFaces(c.drawing.outlines, 1.0f, 0.0f, &load);
+        EXPECT_GT(load.crossings, load.points);
+        EXPECT_LE(load.mostAtOnce, kMostInOneCall) << load.points << " points, " << load.crossings << " crossings";
+        EXPECT_LE(TopFaces(faces), 3 * (load.points + load.crossings));
+        ExpectOddRuleCaps(c.drawing.outlines, faces, 50);
+        const Point open = OpenArea(faces);
+        // Float corners over a million faces: no closer than this.
+        EXPECT_LT(std::hypot(open.x, open.y, open.z), 0.03);
+    }
+    ExpectWatertight(BuildExtrusionFaces(fixtures::StringArt(101).outlines, 1.0f, 0.0f));
+    ExpectWatertight(BuildExtrusionFaces(fixtures::CrossedBars(30).outlines, 1.0f, 0.0f));
+}
+
+// A cancel while crossings are resolved and their pieces tessellated ends the
+// work at the next piece, leaving the tessellator idle and empty; a cancel
+// while the crossings are counted ends it at the next poll.
+TEST(ExtrudePolygons, CancelAmongCrossingsEndsAtTheNextPiece)
+{
+    const std::vector<CPolyline> art = fixtures::StringArt(701).outlines;
+    for (const double past : {0.0, 0.1, 0.3, 0.5}) {
+        SCOPED_TRACE(past);
+        const auto progress = bv::progress::Create();
+        const bool cancelled = RunCancelledOnceStarted(
+            progress,
+            [&] {
+                try {
+                    BuildExtrusionFaces(art, 1.0f, 0.0f, nullptr, progress);
+                } catch (const bv::progress_exception&) {
+                    return true;
+                }
+                return false;
+            },
+            past);
+        EXPECT_TRUE(cancelled);
+        EXPECT_TRUE(Tessellator::Get().triangles.empty());
+        EXPECT_EQ(Tessellator::Get().VertexBlockCount(), 0u);
+    }
+}
+
+// A piece the tessellator cannot make (here points beyond the largest it
+// takes, which it moves) is an error said, never caps or walls left open.
+TEST(ExtrudePolygons, CapsTheTessellatorCannotMakeAreRefused)
+{
+    const std::vector<CPolyline> far = {Rect(0, 0, 4, 4), Rect(1e200, 0, 1.0000001e200, 1e190)};
+    try {
+        const std::vector<CFace2> faces = BuildExtrusionFaces(far, 1.0f, 0.0f);
+        ADD_FAILURE() << faces.size() << " faces made";
+    } catch (const bv::Exception& e) {
+        EXPECT_NE(std::string(e.what()).find("could not be made"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(Tessellator::Get().triangles.empty());
+    EXPECT_EQ(BuildExtrusionFaces({Rect(0, 0, 1, 1)}, 1.0f, 0.0f).size(), 12u);
+}
+
+namespace {
+
+// A plate of `side` holes by `side` in rows and columns, square or round:
+// the holes' sides line up along every row and column.
+std::vector<CPolyline> PlateOfHoles(int side, bool round)
+{
+    std::vector<CPolyline> outlines = {Rect(0, 0, 10.0 * side + 10, 10.0 * side + 10)};
+    for (int i = 0; i < side * side; ++i) {
+        const double x = 10.0 + 10.0 * (i % side), y = 10.0 + 10.0 * (i / side);
+        outlines.push_back(round ? RegularPolygon(x, y, 3, 32) : Rect(x - 3, y - 3, x + 3, y + 3));
+    }
+    return outlines;
+}
+
+std::size_t TopFacesOfNoArea(const std::vector<CFace2>& faces)
+{
+    std::size_t none = 0;
+    for (const CFace2& f : faces) {
+        const double ax = f.v[1].x - f.v[0].x, ay = f.v[1].y - f.v[0].y;
+        const double bx = f.v[2].x - f.v[0].x, by = f.v[2].y - f.v[0].y;
+        none += f.normal.z > 0.5f && ax * by - ay * bx == 0 ? 1 : 0;
+    }
+    return none;
+}
+
+}  // namespace
+
+// The tessellator joins points in a row into triangles of no area; none is
+// left in a cap: plates of holes in rows and columns, small and cut into
+// pieces, and a ring of spikes whose points lie closer than a cut may pass.
+TEST(ExtrudePolygons, CapsHoldNoFaceOfNoArea)
+{
+    const struct {
+        const char* what;
+        std::vector<CPolyline> outlines;
+    } cases[] = {
+        {"20 x 20 square holes", PlateOfHoles(20, false)},
+        {"20 x 20 round holes", PlateOfHoles(20, true)},
+        {"60 x 60 square holes, cut into pieces", PlateOfHoles(60, false)},
+        {"a plate and a square crossing it", {Rect(0, 0, 100, 100), Rect(50, 50, 150, 150), Rect(10, 10, 20, 20)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<CFace2> faces = BuildExtrusionFaces(c.outlines, 1.0f, 0.0f);
+        EXPECT_EQ(TopFacesOfNoArea(faces), 0u) << TopFaces(faces);
+        const Point open = OpenArea(faces);
+        EXPECT_LT(std::hypot(open.x, open.y, open.z), 1e-2);
+    }
+    ExpectClosedAndConsistent(BuildExtrusionFaces(PlateOfHoles(20, false), 1.0f, 0.0f));
+}
+
+// One ring of thin spikes whose every side runs across the box, their points
+// closer together than a cut may pass between: no call is given more than a
+// bounded piece, and the cutting adds no more than a small multiple of the
+// faces the drawing uncut needs (about one a point in each cap).
+TEST(ExtrudePolygons, SpikesAcrossTheirBoxAreCutWithinTheBound)
+{
+    constexpr std::size_t kMostInOneCall = 4096;
+    for (const int count : {3000, 12000}) {
+        SCOPED_TRACE(count);
+        const fixtures::LayoutDrawing spikes = fixtures::Spikes(count);
+        ExtrusionLoad load;
+        const std::vector<CFace2> faces = BuildExtrusionFaces(spikes.outlines, 1.0f, 0.0f, &load);
+        EXPECT_LE(load.mostAtOnce, kMostInOneCall);
+        EXPECT_LE(TopFaces(faces), 2 * load.points);
+        EXPECT_NEAR(TopCapArea(faces), spikes.area, spikes.area * 1e-5);
+        EXPECT_EQ(TopFacesOfNoArea(faces), 0u);
+    }
+}

@@ -33,6 +33,11 @@
 //               ventNsplit with an extra point on a long side of each, at a height of its own
 //               and 0.03 off the line (so that the joining's simplification keeps it)
 //   ringsN      N concentric circles 0.05 apart (DXF)
+//   artN        string art: one ring of N points on a circle, each joined to the one
+//               two fifths of the way round, every edge crossing most others (DXF)
+//   barsN       N bars of 100 x 0.5 turned about one middle, all crossing there (DXF)
+//   spikesN     one ring of N spikes 50 tall at a pitch of 0.02, every edge across
+//               its box, the points closer than a cut may pass between (DXF)
 // and prints one line of figures:
 //   shapes N read_s S outlines N join_s S points N faces N part_s S peak_mb N
 //   [picked_points N held_mb N save_s S save_peak_mb N load_s S load_peak_mb N file_mb N]
@@ -543,6 +548,12 @@ bool MakeCase(const std::string& name, Drawing& d)
         d = DxfOf(fixtures::TallSlots(n, name.find("split") != std::string::npos ? 0.03 : 0.0));
     else if (const int n = std::atoi(name.c_str() + std::min<std::size_t>(name.size(), 5)); n > 0 && name.rfind("rings", 0) == 0)
         d = Rings(n);
+    else if (const int n = std::atoi(name.c_str() + std::min<std::size_t>(name.size(), 3)); n > 0 && name.rfind("art", 0) == 0)
+        d = DxfOf(fixtures::StringArt(n));
+    else if (const int n = std::atoi(name.c_str() + std::min<std::size_t>(name.size(), 4)); n > 0 && name.rfind("bars", 0) == 0)
+        d = DxfOf(fixtures::CrossedBars(n));
+    else if (const int n = std::atoi(name.c_str() + std::min<std::size_t>(name.size(), 6)); n > 0 && name.rfind("spikes", 0) == 0)
+        d = DxfOf(fixtures::Spikes(n));
     else
         return false;
     return true;

@@ -17,7 +17,12 @@ struct CFace2;
 // and every wall faces out of the filled region, whichever way its outline
 // turns. Outlines may cross, touch and share edges: the caps cover what the
 // odd rule covers. No call of the tessellator is given more than a bounded
-// piece of the caps (pieces cut across x or y where the outlines are many).
+// piece of the caps (pieces cut across x or y where the outlines are many);
+// where outlines cross, pieces are bounded with their crossings counted and
+// the crossings resolved on the caps' grid before the tessellator sees them.
+// A piece whose caps or walls the tessellator cannot make is refused
+// (bv::Exception), never left open; no cap triangle is of zero area where a
+// neighbour allows its mending.
 // Before anything is built the outlines are measured (ExtrusionLoad.h) and
 // what this computer cannot hold is refused naming the need (bv::Exception);
 // `measured`, when given, receives the measure. A progress, when given, is

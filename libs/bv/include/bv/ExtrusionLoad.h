@@ -27,8 +27,10 @@ struct ExtrusionLoad {
     // The points the cutting of the caps into pieces adds (where a cut meets
     // an edge, and the cut's stretches), known once the caps are cut.
     std::size_t cutPoints = 0;
-    // The most edges the tessellator was given in one call (a call nothing
-    // interrupts), known once the caps are made.
+    // The most one call that nothing interrupts was given, known once the
+    // caps are made: the edges given to the tessellator with the points it
+    // made of its own where they crossed, or the edges given to or made by
+    // the resolution of a piece's crossings.
     std::size_t mostAtOnce = 0;
 };
 

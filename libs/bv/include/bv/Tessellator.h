@@ -51,6 +51,12 @@ public:
     std::vector<unsigned char> polygonBoundary;
 
     std::size_t VertexBlockCount() const { return vertexBlocks.size(); }
+    // The vertices GLU made of its own (where edges cross or points merge)
+    // in the polygon being made or last ended.
+    std::size_t CombinedCount() const { return combined; }
+    // The first error GLU reported for that polygon (a GLU error code), or 0.
+    // Its triangles are then not to be trusted.
+    unsigned int PolygonError() const { return polygonError; }
     std::size_t PendingVertexCount() const { return current.size(); }
     int Primitive() const { return primitive; }
     int EdgeFlag() const { return edgeFlag; }
@@ -60,6 +66,7 @@ public:
     static void EdgeFlagCallback(unsigned char flag);
     static void VertexCallback(void* vertexData);
     static void Combine(double coords[3], void* vertexData[4], float weight[4], void** outData);
+    static void ErrorCallback(unsigned int error);
 
     struct VertexRecord {
         double xyz[3];
@@ -72,6 +79,8 @@ private:
     std::vector<std::unique_ptr<VertexRecord>> vertexBlocks;
     int edgeFlag = 0;
     int primitive = -1;
+    std::size_t combined = 0;
+    unsigned int polygonError = 0;
     std::vector<Point> current;
     std::vector<unsigned char> currentFlags;
 };

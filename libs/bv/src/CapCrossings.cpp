@@ -1,0 +1,124 @@
+#include "CapCrossings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "bv/Exception.h"
+#include "bv/clipper_poly2.h"
+#include "clipper_poly2_convert.h"
+#include "EdgeBoxTree.h"
+#include "ExactPredicates.h"
+
+namespace bv::extrusion_detail {
+
+namespace {
+
+constexpr std::size_t kPairsPerPoll = std::size_t(1) << 18;
+
+bool EdgesCross(const CapEdge& e, const CapEdge& f)
+{
+    const double d1 = Orient2dSign(e.ax, e.ay, e.bx, e.by, f.ax, f.ay);
+    const double d2 = Orient2dSign(e.ax, e.ay, e.bx, e.by, f.bx, f.by);
+    if (!((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)))
+        return false;
+    const double d3 = Orient2dSign(f.ax, f.ay, f.bx, f.by, e.ax, e.ay);
+    const double d4 = Orient2dSign(f.ax, f.ay, f.bx, f.by, e.bx, e.by);
+    return (d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0);
+}
+
+// The nearest grid unit: the caps' points already lie on the grid, and a
+// point read back from millimetres must find its own unit, which truncation
+// may miss by one.
+ClipperLib::cInt NearestUnit(double mm)
+{
+    const double units = mm * clipper_poly2::Scale;
+    clipper_poly2_detail::CheckScaled(units);
+    return static_cast<ClipperLib::cInt>(std::llround(units));
+}
+
+struct UnitCut {
+    std::int32_t id;
+    int axis;
+    ClipperLib::cInt at;
+};
+
+}  // namespace
+
+std::size_t CountCrossings(const std::vector<CapEdge>& edges, std::size_t enough, const std::function<void()>& poll,
+                           std::vector<std::pair<double, double>>* where)
+{
+    const EdgeBoxTree tree(
+        edges.size(),
+        [&edges](std::size_t i) {
+            const CapEdge& e = edges[i];
+            return EdgeBox{std::min(e.ax, e.bx), std::min(e.ay, e.by), std::max(e.ax, e.bx), std::max(e.ay, e.by)};
+        },
+        poll);
+    std::size_t crossings = 0, looked = 0, nextPoll = kPairsPerPoll;
+    for (std::size_t place = 0; place < tree.Size() && crossings <= enough; ++place) {
+        const CapEdge& e = edges[tree.ItemAt(place)];
+        looked += 1 + tree.OverlappingAfter(place, [&](std::size_t other) {
+            const CapEdge& f = edges[tree.ItemAt(other)];
+            if (!EdgesCross(e, f))
+                return;
+            ++crossings;
+            if (where) {
+                // Near enough for choosing where to cut.
+                const double s1 = (e.bx - e.ax) * (f.ay - e.ay) - (e.by - e.ay) * (f.ax - e.ax);
+                const double s2 = (e.bx - e.ax) * (f.by - e.ay) - (e.by - e.ay) * (f.bx - e.ax);
+                const double t = s1 / (s1 - s2);
+                where->emplace_back(f.ax + t * (f.bx - f.ax), f.ay + t * (f.by - f.ay));
+            }
+        });
+        if (looked >= nextPoll) {
+            nextPoll = looked + kPairsPerPoll;
+            poll();
+        }
+    }
+    return crossings;
+}
+
+std::vector<CapEdge> ResolveCrossings(const std::vector<CapEdge>& piece, const std::vector<CapCut>& cuts)
+{
+    std::vector<UnitCut> own;
+    for (const CapEdge& e : piece)
+        if (e.cut >= 0 && std::none_of(own.begin(), own.end(), [&e](const UnitCut& c) { return c.id == e.cut; })) {
+            const CapCut& cut = cuts[static_cast<std::size_t>(e.cut)];
+            own.push_back({e.cut, cut.axis, NearestUnit(cut.at)});
+        }
+    ClipperLib::Paths paths;
+    for (const auto& contour : PieceContours(piece)) {
+        ClipperLib::Path& path = paths.emplace_back();
+        path.reserve(contour.size());
+        for (const Point& p : contour)
+            path.emplace_back(NearestUnit(p.x), NearestUnit(p.y), 0);
+    }
+    ClipperLib::Paths rings;
+    try {
+        ClipperLib::Clipper clipper;
+        clipper.AddPaths(paths, ClipperLib::ptSubject, true);
+        clipper.Execute(ClipperLib::ctUnion, rings, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+    } catch (const ClipperLib::clipperException& e) {
+        throw bv::Exception(std::string("The part's outlines could not be uncrossed: ") + e.what());
+    }
+    std::vector<CapEdge> edges;
+    edges.reserve(piece.size());
+    using clipper_poly2_detail::ToMillimetres;
+    for (const ClipperLib::Path& ring : rings) {
+        if (ring.size() < 3)
+            continue;
+        for (std::size_t i = 0, n = ring.size(); i < n; ++i) {
+            const ClipperLib::IntPoint& a = ring[i];
+            const ClipperLib::IntPoint& b = ring[(i + 1) % n];
+            std::int32_t along = -1;
+            for (const UnitCut& cut : own)
+                if (cut.axis == 0 ? a.X == cut.at && b.X == cut.at : a.Y == cut.at && b.Y == cut.at)
+                    along = cut.id;
+            edges.push_back({ToMillimetres(a.X), ToMillimetres(a.Y), ToMillimetres(b.X), ToMillimetres(b.Y), along});
+        }
+    }
+    return edges;
+}
+
+}  // namespace bv::extrusion_detail
