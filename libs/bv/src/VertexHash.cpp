@@ -21,33 +21,42 @@ constexpr std::size_t kMaxFirstSlots = std::size_t(1) << 22;
 // the table, so every bit of the key reaches the low bits of the result.
 std::size_t SlotOf(const VertexKey& key, std::size_t mask)
 {
-    uint64_t h = uint64_t(uint32_t(key.x)) * 0x9E3779B97F4A7C15ull;
-    h ^= uint64_t(uint32_t(key.y)) * 0xC2B2AE3D27D4EB4Full;
-    h ^= uint64_t(uint32_t(key.z)) * 0x165667B19E3779F9ull;
+    uint64_t h = uint64_t(key.x) * 0x9E3779B97F4A7C15ull;
+    h ^= uint64_t(key.y) * 0xC2B2AE3D27D4EB4Full;
+    h ^= uint64_t(key.z) * 0x165667B19E3779F9ull;
     h ^= h >> 32;
     h *= 0xD6E8FEB86659FD93ull;
     h ^= h >> 32;
     return static_cast<std::size_t>(h) & mask;
 }
 
-// floor(0.5 + c / t) as a 32-bit key component. Coordinates beyond the key's
-// range are clamped to its ends, and a coordinate that is not a number takes
-// the lowest key, so no input reaches an undefined conversion.
-int32_t Quantise(double c, double inverseTolerance)
+// The ends of the key's range: far beyond any coordinate a file can mean
+// (2^62 steps of the finest weld are 4.6e11 km), and exact in a double.
+constexpr double kLowestKey = -4611686018427387904.0;
+constexpr double kHighestKey = 4611686018427387904.0;
+
+// floor(0.5 + c / t) as a key component. Coordinates beyond the key's range
+// are clamped to its ends, and a coordinate that is not a number takes the
+// lowest key, so no input reaches an undefined conversion.
+int64_t Quantise(double c, double inverseTolerance)
 {
     const double q = std::floor(0.5 + c * inverseTolerance);
-    if (!(q >= static_cast<double>(std::numeric_limits<int32_t>::min())))
-        return std::numeric_limits<int32_t>::min();
-    if (q >= static_cast<double>(std::numeric_limits<int32_t>::max()))
-        return std::numeric_limits<int32_t>::max();
-    return static_cast<int32_t>(q);
+    if (!(q >= kLowestKey))
+        return static_cast<int64_t>(kLowestKey);
+    if (q >= kHighestKey)
+        return static_cast<int64_t>(kHighestKey);
+    return static_cast<int64_t>(q);
 }
 
-uint32_t HashInts(const int32_t* v, int n)
+uint32_t HashInts(const int64_t* v, int n)
 {
     uint32_t crc = 0;
-    for (int i = 0; i < n; ++i)
-        bv::Crc32Update(crc, static_cast<int>(v[i]));
+    for (int i = 0; i < n; ++i) {
+        const auto low = static_cast<uint32_t>(static_cast<uint64_t>(v[i]));
+        bv::Crc32Update(crc, static_cast<int>(low));
+        if (v[i] < std::numeric_limits<int32_t>::min() || v[i] > std::numeric_limits<int32_t>::max())
+            bv::Crc32Update(crc, static_cast<int>(static_cast<uint32_t>(static_cast<uint64_t>(v[i]) >> 32)));
+    }
     return crc;
 }
 
@@ -71,13 +80,13 @@ int FindOrAddKey(bv::detail::VertexTable& table, std::vector<Key>& keys, std::ve
 
 uint32_t HashVertexKey(const VertexKey& key)
 {
-    const int32_t v[3] = {key.x, key.y, key.z};
+    const int64_t v[3] = {key.x, key.y, key.z};
     return HashInts(v, 3);
 }
 
 uint32_t HashVertexKey(const VertexKey2d& key)
 {
-    const int32_t v[2] = {key.x, key.y};
+    const int64_t v[2] = {key.x, key.y};
     return HashInts(v, 2);
 }
 

@@ -3,7 +3,10 @@
 // coordinates round to the same multiples of a tolerance get the same index.
 // A vertex is found by its integer key alone (no distance test, no search of
 // neighbouring cells); indices count from 0 in order of first appearance and
-// each vertex keeps the first point that produced its key.
+// each vertex keeps the first point that produced its key. Key components
+// are 64-bit: with 32 the finest weld (0.0001) ran out of keys 214 m from the
+// origin and the usual one (0.0025) at 5.4 km, where every farther corner
+// fell into the last key and meshes of survey coordinates collapsed.
 #include "bv/Point.h"
 
 #include <cstddef>
@@ -11,14 +14,15 @@
 #include <vector>
 
 struct VertexKey {
-    int32_t x = 0, y = 0, z = 0;
+    int64_t x = 0, y = 0, z = 0;
 };
 
 struct VertexKey2d {
-    int32_t x = 0, y = 0;
+    int64_t x = 0, y = 0;
 };
 
-// CRC-32 of the key's components as 4-byte little-endian integers, x first.
+// CRC-32 of the key's components as 4-byte little-endian integers, x first;
+// a component beyond 32 bits gives its low four bytes, then its high four.
 uint32_t HashVertexKey(const VertexKey& key);
 uint32_t HashVertexKey(const VertexKey2d& key);
 bool VertexKeyEqual(const VertexKey& a, const VertexKey& b);
