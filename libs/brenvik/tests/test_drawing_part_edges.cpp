@@ -218,9 +218,24 @@ class DrawingPartEdges : public ::testing::TestWithParam<HolePlate> {};
 TEST_P(DrawingPartEdges, EveryOutlineIsOneClosedEdgeOnTheTopAndOneOnTheBottom)
 {
     const HolePlate& plate = GetParam();
-    const std::vector<CPolyline> outlines = PlateOutlines(plate);
-    const auto part = MakeDrawingPart(outlines, kPlateThickness);
+    std::vector<CPolyline> outlines = PlateOutlines(plate);
+    DrawingMove move;
+    const auto part = MakeDrawingPart(outlines, kPlateThickness, nullptr, &move);
     ASSERT_TRUE(part);
+    // A drawing far out is moved by whole metres to start near the origin;
+    // one within reach of a machine stays where it is.
+    const bool far = std::max(std::fabs(plate.x0), std::fabs(plate.y0)) + plate.side > kDrawingFarFromOrigin;
+    EXPECT_EQ(move.Moved(), far);
+    EXPECT_EQ(std::fmod(move.dx, 1000.0), 0.0);
+    EXPECT_EQ(std::fmod(move.dy, 1000.0), 0.0);
+    for (CPolyline& outline : outlines)
+        outline.Translate(move.dx, move.dy);
+    if (far) {
+        EXPECT_NEAR(move.distance, std::hypot(plate.x0, plate.y0), 1e-6);
+        const BoundingBox box = part->GetBounds();
+        EXPECT_GE(std::min(box.min.x, box.min.y), -1000.0);
+        EXPECT_LT(std::max(box.min.x, box.min.y), 1000.0);
+    }
     ASSERT_TRUE(part->GetEdges());
     ExpectOneLoopPerOutline(*part, outlines, kPlateThickness);
     ExpectOneLoopPerOutline(*part, outlines, 0.0);
@@ -250,7 +265,12 @@ INSTANTIATE_TEST_SUITE_P(
                       HolePlate{"squares_20x20_turned", 410, 20, 20, 5, 10, 0, false, 0, 0, false, 30},
                       HolePlate{"circles_12x12_turned", 62, 12, 5, 2, 3, 12, true, 0, 0, false, -17},
                       HolePlate{"dxf_circles_20x20", 41, 20, 2, 0.5, 1, 1, false, 0, 0, true},
-                      HolePlate{"dxf_circles_95x95_stray", 100, 95, 1.04, 0.6, 0.8, 1, true, 0, 0, true}),
+                      HolePlate{"dxf_circles_95x95_stray", 100, 95, 1.04, 0.6, 0.8, 1, true, 0, 0, true},
+                      // Survey coordinates: one hole 6 km out, holes of a
+                      // millimetre 100 km out, and a plate just within reach.
+                      HolePlate{"square_hole_6km", 50, 1, 0, 20, 10, 0, false, 6.0e6, 0},
+                      HolePlate{"circles_20x20_100km", 41, 20, 2, 0.5, 1, 32, false, 1.0e8, -1.0e8 + 250.5},
+                      HolePlate{"circles_5x5_9m", 26, 5, 5, 1, 2.5, 48, false, 9000, -3000}),
     [](const ::testing::TestParamInfo<HolePlate>& info) { return info.param.name; });
 
 } // namespace

@@ -33,6 +33,7 @@
 #include "bv/platform/FsPath.h"
 #include "bv/str.h"
 #include "camlib/GuiPlatform.h"
+#include "camlib/Translate.h"
 #include "../TrText.h"
 
 namespace {
@@ -128,6 +129,14 @@ bool AskThickness(double scale, bool displayMM, double& thicknessMM)
     return true;
 }
 
+// What the user is told of a drawing that was moved near the origin.
+std::wstring DrawingMovedNotice(const DrawingMove& move)
+{
+    return bv::TranslateFormat("The drawing lies {:.0f} mm from the origin; its part was moved by ({:.0f}, {:.0f}) mm "
+                               "to lie near it.",
+                               move.distance, move.dx, move.dy);
+}
+
 }  // namespace
 
 bool CCMDExtrude2D::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
@@ -190,12 +199,15 @@ bool CCMDExtrude2D::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
     for (CPolyline& outline : drawing.closed)
         outline.Scale(scale);
     std::shared_ptr<bvPolygonObject> object;
+    DrawingMove move;
     if (!RunWithProgress(Tr("Making the part..."), filename, [&](const std::shared_ptr<bv::progress>& progress) {
-            object = MakeDrawingPart(drawing.closed, thickness, progress);
+            object = MakeDrawingPart(drawing.closed, thickness, progress, &move);
         }))
         return false;
     if (!object)
         return false;
+    if (move.Moved())
+        GetPlatform()->MessageBox(DrawingMovedNotice(move) + L"\n" + filename, Tr("Drawing"));
 
     auto model = std::make_shared<CPolygonModel2>();
     model->AddObject(object);
