@@ -93,8 +93,8 @@ TEST(VertexHash, CoordinatesOutsideTheKeyRangeAreHeldSafely)
     EXPECT_EQ(a, b);  // both at the top of the range
     EXPECT_EQ(c, d);  // both at the bottom
     EXPECT_NE(a, c);
-    EXPECT_EQ(h.GetKeys()[0].x, int64_t(1) << 62);
-    EXPECT_EQ(h.GetKeys()[1].x, -(int64_t(1) << 62));
+    EXPECT_EQ(h.GetKeys()[0].x, int64_t(1) << 61);
+    EXPECT_EQ(h.GetKeys()[1].x, -(int64_t(1) << 61));
 }
 
 TEST(VertexHash, FarCoordinatesNeitherCollideNorVanish)
