@@ -369,8 +369,10 @@ TEST_F(Extrude2DCommand, AFarDrawingIsMovedNearTheOriginAndTheUserIsTold)
     prefs.SetBool("DisplayMM", true);
     platform().dimensionAnswers.push_back(3.0);
     ASSERT_TRUE(Run(path));
-    ASSERT_EQ(platform().shown.size(), 1u);
-    const std::wstring& told = platform().shown[0].message;
+    // The last word the user had, after the thickness prompt.
+    ASSERT_FALSE(platform().shown.empty());
+    const std::wstring& told = platform().shown.back().message;
+    EXPECT_FALSE(platform().shown.back().question);
     for (const wchar_t* words : {L"6000201 mm from the origin", L"moved by (-6000000, 0) mm"})
         EXPECT_NE(told.find(words), std::wstring::npos) << ToUtf8(told);
     const ExtrudedModel model = Model();

@@ -64,6 +64,17 @@ uint32_t HashInts(const int64_t* v, int n)
 VertexKey AsTableKey(const VertexKey& key) { return key; }
 VertexKey AsTableKey(const VertexKey2d& key) { return {key.x, key.y, 0}; }
 
+// The keys of the points in order, as the key maker makes them.
+template <class P, class MakeKeyOf>
+auto KeysOf(const std::vector<P>& points, MakeKeyOf makeKey)
+{
+    std::vector<decltype(makeKey(points.front()))> keys;
+    keys.reserve(points.size());
+    for (const P& p : points)
+        keys.push_back(makeKey(p));
+    return keys;
+}
+
 template <class Key, class P>
 int FindOrAddKey(bv::detail::VertexTable& table, std::vector<P>& points, const Key& key, const P& p)
 {
@@ -208,11 +219,7 @@ int VertexHash::FindOrAdd(const Point& p)
 
 std::vector<VertexKey> VertexHash::GetKeys() const
 {
-    std::vector<VertexKey> keys;
-    keys.reserve(points.size());
-    for (const Point& p : points)
-        keys.push_back(MakeKey(p));
-    return keys;
+    return KeysOf(points, [this](const Point& p) { return MakeKey(p); });
 }
 
 int VertexHash::FindOrAdd(double x, double y, double z)
@@ -237,11 +244,7 @@ int VertexHash2d::FindOrAdd(const Point2d& p)
 
 std::vector<VertexKey2d> VertexHash2d::GetKeys() const
 {
-    std::vector<VertexKey2d> keys;
-    keys.reserve(points.size());
-    for (const Point2d& p : points)
-        keys.push_back(MakeKey(p));
-    return keys;
+    return KeysOf(points, [this](const Point2d& p) { return MakeKey(p); });
 }
 
 int VertexHash2d::FindOrAdd(double x, double y)
