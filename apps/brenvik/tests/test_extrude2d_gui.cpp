@@ -112,13 +112,13 @@ TEST_F(Extrude2DGui, DxfWithAKnownUnitAsksOnlyTheThickness)
     EXPECT_NEAR(model.box.GetSize().x, 100.0, 1e-3);
     EXPECT_NEAR(model.box.GetSize().y, 60.0, 1e-3);
     EXPECT_NEAR(model.box.GetSize().z, 4.0, 1e-5);
-    // Four outlines, at the bottom and the top, as the edge finder traces
-    // them on the mesh: the outer one, where its corners meet, as two loops.
+    // Four outlines, each one loop at the bottom and one at the top, as the
+    // edge finder traces them on the mesh.
     std::size_t bottom = 0, top = 0;
     for (const CPolylinef& loop : model.loops)
         ++(loop.First().z == 0.0f ? bottom : top);
-    EXPECT_EQ(bottom, 5u);
-    EXPECT_EQ(top, 5u);
+    EXPECT_EQ(bottom, 4u);
+    EXPECT_EQ(top, 4u);
     EXPECT_GT(model.faces, 100u);
 }
 
