@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "Brenvik.h"
 #include "app_test_support.h"
 #include "brenvik/Job.h"
@@ -372,6 +375,34 @@ TEST_F(Extrude2DCommand, ASavedPartReopensWithTheSameEdges)
         ASSERT_TRUE(LoadJobFile(*doc(), job)) << round;
         EXPECT_EQ(EdgeShapes(doc()), made) << round;
     }
+}
+
+// A site drawing in survey coordinates, 6 km out: its part is moved by whole
+// metres to lie near the origin, with a word to the user, keeps an edge for
+// each of its outlines, and its job's program zero is one a machine takes.
+TEST_F(Extrude2DCommand, AFarDrawingIsMovedNearTheOriginAndTheUserIsTold)
+{
+    std::string text = "0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n4\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+                       "0\nLWPOLYLINE\n8\n0\n90\n4\n70\n1\n10\n6000200.5\n20\n-300.25\n10\n6000260.5\n20\n-300.25\n"
+                       "10\n6000260.5\n20\n-260.25\n10\n6000200.5\n20\n-260.25\n"
+                       "0\nCIRCLE\n8\n0\n10\n6000230.5\n20\n-280.25\n30\n0\n40\n5\n0\nENDSEC\n0\nEOF\n";
+    const std::string path = dir.Write("site.dxf", text);
+    prefs.SetBool("DisplayMM", true);
+    platform().dimensionAnswers.push_back(3.0);
+    ASSERT_TRUE(Run(path));
+    // The last word the user had, after the thickness prompt.
+    ASSERT_FALSE(platform().shown.empty());
+    const std::wstring& told = platform().shown.back().message;
+    EXPECT_FALSE(platform().shown.back().question);
+    for (const wchar_t* words : {L"6000201 mm from the origin", L"moved by (-6000000, 0) mm"})
+        EXPECT_NE(told.find(words), std::wstring::npos) << ToUtf8(told);
+    const ExtrudedModel model = Model();
+    EXPECT_NEAR(model.box.min.x, 200.5, 1e-3);
+    EXPECT_NEAR(model.box.min.y, -300.25, 1e-3);
+    EXPECT_NEAR(model.box.GetSize().x, 60.0, 1e-3);
+    EXPECT_EQ(model.loops.size(), 4u);  // the plate and its hole, at the top and the bottom
+    const Point zero = doc()->GetJob()->GetProgramZero();
+    EXPECT_LT(std::max(std::fabs(zero.x), std::fabs(zero.y)), 1000.0);
 }
 
 TEST_F(Extrude2DCommand, ReplaceKeepsTheJob)

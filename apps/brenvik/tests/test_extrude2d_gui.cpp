@@ -112,8 +112,8 @@ TEST_F(Extrude2DGui, DxfWithAKnownUnitAsksOnlyTheThickness)
     EXPECT_NEAR(model.box.GetSize().x, 100.0, 1e-3);
     EXPECT_NEAR(model.box.GetSize().y, 60.0, 1e-3);
     EXPECT_NEAR(model.box.GetSize().z, 4.0, 1e-5);
-    // Four outlines, at the bottom and the top, each one loop as the edge
-    // finder traces them on the mesh.
+    // Four outlines, each one loop at the bottom and one at the top, as the
+    // edge finder traces them on the mesh.
     std::size_t bottom = 0, top = 0;
     for (const CPolylinef& loop : model.loops)
         ++(loop.First().z == 0.0f ? bottom : top);

@@ -1,5 +1,9 @@
 #include "brenvik/DrawingPart.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "bv/BoundingBox.h"
 #include "bv/DrawingMemory.h"
 #include "bv/ExtrudePolygons.h"
 #include "bv/MemoryNeed.h"
@@ -32,11 +36,45 @@ std::vector<CPolylinef> BottomAndTopOutlines(const std::vector<CPolyline>& outli
     return result;
 }
 
+// Whole metres, so that the same drawing read again moves the same way.
+constexpr double kDrawingMoveStep = 1000.0;
+
 }  // namespace
 
-std::shared_ptr<bvPolygonObject> MakeDrawingPart(const std::vector<CPolyline>& outlines, double thickness,
-                                                 const std::shared_ptr<bv::progress>& progress)
+DrawingMove NearOriginMove(const std::vector<CPolyline>& outlines)
 {
+    BoundingBox box;
+    for (const CPolyline& outline : outlines)
+        for (const Point& p : outline.points)
+            if (std::isfinite(p.x) && std::isfinite(p.y))
+                box.Extend(p);
+    DrawingMove move;
+    if (!box.IsValid())
+        return move;
+    const double reach = std::max({std::fabs(box.min.x), std::fabs(box.max.x), std::fabs(box.min.y),
+                                   std::fabs(box.max.y)});
+    if (!(reach > kDrawingFarFromOrigin))
+        return move;
+    // Subtracted from zero, so that an axis not moved holds no negative zero.
+    move.dx = 0.0 - std::trunc(box.min.x / kDrawingMoveStep) * kDrawingMoveStep;
+    move.dy = 0.0 - std::trunc(box.min.y / kDrawingMoveStep) * kDrawingMoveStep;
+    move.distance = std::hypot(box.min.x, box.min.y);
+    return move;
+}
+
+std::shared_ptr<bvPolygonObject> MakeDrawingPart(const std::vector<CPolyline>& given, double thickness,
+                                                 const std::shared_ptr<bv::progress>& progress, DrawingMove* moved)
+{
+    const DrawingMove move = NearOriginMove(given);
+    if (moved)
+        *moved = move;
+    std::vector<CPolyline> movedOutlines;
+    if (move.Moved()) {
+        movedOutlines = given;
+        for (CPolyline& outline : movedOutlines)
+            outline.Translate(move.dx, move.dy);
+    }
+    const std::vector<CPolyline>& outlines = move.Moved() ? movedOutlines : given;
     // The faces are most of the work; the mesh's polylines and the mesh
     // object with its edges the rest, each a child of its own, so that what
     // one step shows is never taken back by the next.

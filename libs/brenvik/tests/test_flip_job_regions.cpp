@@ -24,7 +24,7 @@
 
 namespace {
 
-using Outline = std::vector<Point>;
+using RegionPoints = std::vector<Point>;
 
 // A 100 x 60 x 20 part with a step on one corner of its top and another on the
 // opposite corner of its bottom, so that neither side is the mirror of the other.
@@ -54,16 +54,16 @@ std::shared_ptr<CPolygonModel2> Part(bool turned = false, const Point& centre = 
     return model;
 }
 
-Outline Rectangle(double x0, double y0, double x1, double y1)
+RegionPoints Rectangle(double x0, double y0, double x1, double y1)
 {
     return {Point(x0, y0, 0), Point(x1, y0, 0), Point(x1, y1, 0), Point(x0, y1, 0), Point(x0, y0, 0)};
 }
 
 // Both off the stock's centre (50, 30) in Y, where a mirror would show.
-const Outline kBoundary = Rectangle(15, 6, 80, 44);
-const Outline kExclusion = Rectangle(30, 12, 48, 27);
+const RegionPoints kBoundary = Rectangle(15, 6, 80, 44);
+const RegionPoints kExclusion = Rectangle(30, 12, 48, 27);
 
-CPolyline ToPolyline(const Outline& points)
+CPolyline ToPolyline(const RegionPoints& points)
 {
     CPolyline polyline;
     for (const Point& p : points)
@@ -71,7 +71,7 @@ CPolyline ToPolyline(const Outline& points)
     return polyline;
 }
 
-void GiveRegions(CJob& job, const Outline& boundary, const Outline& exclusion)
+void GiveRegions(CJob& job, const RegionPoints& boundary, const RegionPoints& exclusion)
 {
     job.GetMachineBoundary().push_back(ToPolyline(boundary));
     job.GetMachineExclusion().push_back(ToPolyline(exclusion));
@@ -126,7 +126,7 @@ std::vector<Point> FeedPoints(const std::string& program)
     return points;
 }
 
-bool Inside(const Outline& polygon, double x, double y)
+bool Inside(const RegionPoints& polygon, double x, double y)
 {
     bool inside = false;
     for (std::size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
@@ -138,7 +138,7 @@ bool Inside(const Outline& polygon, double x, double y)
     return inside;
 }
 
-double DistanceToEdges(const Outline& polygon, double x, double y)
+double DistanceToEdges(const RegionPoints& polygon, double x, double y)
 {
     double best = INFINITY;
     for (std::size_t i = 0; i + 1 < polygon.size(); ++i) {
@@ -152,9 +152,9 @@ double DistanceToEdges(const Outline& polygon, double x, double y)
 }
 
 // The world outline as the setup's program sees it.
-Outline InSetup(const Outline& world, const cam_setup& setup)
+RegionPoints InSetup(const RegionPoints& world, const cam_setup& setup)
 {
-    Outline seen;
+    RegionPoints seen;
     for (const Point& p : world)
         seen.push_back(setup.GetProgramZero().GetFrame().InverseTransform(p));
     return seen;
@@ -205,8 +205,8 @@ TEST(FlipJobRegions, EverySetupCutsInsideTheBoundaryAndNeverInTheExclusion)
         for (int index : {0, 1}) {
             SCOPED_TRACE(index == 0 ? "top setup" : "bottom setup");
             const cam_setup& setup = *job.GetSetup(index);
-            const Outline boundary = InSetup(kBoundary, setup);
-            const Outline exclusion = InSetup(kExclusion, setup);
+            const RegionPoints boundary = InSetup(kBoundary, setup);
+            const RegionPoints exclusion = InSetup(kExclusion, setup);
             const std::vector<Point> feeds = FeedPoints(Program(job, index));
             const double top = setup.GetStock()->GetBoundingBox(setup.GetProgramZero().GetFrame()).max.z;
             int cutting = 0;
@@ -234,8 +234,8 @@ TEST(FlipJobRegions, TheBottomProgramIsTheThreeAxisProgramOfThePartTurnedOver)
     // The same block turned half a turn about X through its centre, with the
     // part and the regions turned with it.
     const Point centre = flip.GetStock()->GetBoundingBox().GetCenter();
-    const auto turn = [&](const Outline& world) {
-        Outline turned;
+    const auto turn = [&](const RegionPoints& world) {
+        RegionPoints turned;
         for (const Point& p : world)
             turned.push_back(Point(p.x, 2 * centre.y - p.y, p.z));
         return turned;

@@ -17,9 +17,14 @@ constexpr std::size_t kCornersPerPiece = std::size_t(1) << 16;
 // Keys are split into this many shards, each welded on its own; a power of two.
 constexpr int kShards = 64;
 
+uint32_t FoldedKeyBits(int64_t c)
+{
+    return static_cast<uint32_t>(static_cast<uint64_t>(c) ^ (static_cast<uint64_t>(c) >> 32));
+}
+
 uint8_t ShardOf(const VertexKey& key)
 {
-    uint32_t h = (uint32_t(key.x) * 0x9E3779B1u) ^ (uint32_t(key.y) * 0x85EBCA77u) ^ (uint32_t(key.z) * 0xC2B2AE3Du);
+    uint32_t h = (FoldedKeyBits(key.x) * 0x9E3779B1u) ^ (FoldedKeyBits(key.y) * 0x85EBCA77u) ^ (FoldedKeyBits(key.z) * 0xC2B2AE3Du);
     h ^= h >> 15;
     h *= 0x2C1B3C6Du;
     h ^= h >> 12;
@@ -34,15 +39,15 @@ WeldedCorners WeldCorners(const std::vector<CFace2>& triangles, double tolerance
     if (corners > static_cast<std::size_t>(std::numeric_limits<int32_t>::max()))
         throw std::length_error("too many corners to weld");
     const VertexHash keyMaker(tolerance, 16);
-    std::vector<VertexKey, FirstTouchAllocator<VertexKey>> keys(corners);
+    // A corner's key is made again where it is looked up rather than kept:
+    // 24 bytes a corner held for the whole weld cost more than making it twice.
+    const auto keyOf = [&](std::size_t c) { return keyMaker.MakeKey(Point(triangles[c / 3].v[c % 3])); };
     std::vector<uint8_t, FirstTouchAllocator<uint8_t>> shardOf(corners);
     const int pieces = PieceCount(corners, kCornersPerPiece);
     RunPieces(pieces, [&](int piece) {
         const std::size_t end = std::min(corners, (piece + 1) * kCornersPerPiece);
-        for (std::size_t c = piece * kCornersPerPiece; c < end; ++c) {
-            keys[c] = keyMaker.MakeKey(Point(triangles[c / 3].v[c % 3]));
-            shardOf[c] = ShardOf(keys[c]);
-        }
+        for (std::size_t c = piece * kCornersPerPiece; c < end; ++c)
+            shardOf[c] = ShardOf(keyOf(c));
     });
 
     // A key lives in one shard, so each shard finds the first corner of each
@@ -54,9 +59,8 @@ WeldedCorners WeldCorners(const std::vector<CFace2>& triangles, double tolerance
         VertexTable firstCorner(static_cast<int>(std::min<std::size_t>(corners / (4 * shards), 1u << 30)));
         for (std::size_t c = 0; c < corners; ++c)
             if (shards == 1 || shardOf[c] == shard)
-                out.vertexOf[c] = firstCorner.FindOrAdd(keys[c], static_cast<int32_t>(c));
+                out.vertexOf[c] = firstCorner.FindOrAdd(keyOf(c), static_cast<int32_t>(c));
     });
-    keys = {};
     shardOf = {};
 
     // In corner order a first corner takes the next index and every later

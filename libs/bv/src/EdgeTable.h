@@ -114,6 +114,20 @@ public:
         }
     }
 
+    // Calls f(triangle) for every triangle that has the edge (a, b), a < b,
+    // in triangle order.
+    template <class F>
+    void ForTrianglesOf(uint32_t a, uint32_t b, F f) const
+    {
+        if (a >= VertexCount())
+            return;
+        const auto begin = entries.begin() + static_cast<std::ptrdiff_t>(first[a]);
+        const auto end = entries.begin() + static_cast<std::ptrdiff_t>(first[a + 1]);
+        for (auto it = std::lower_bound(begin, end, b, [](const Entry& e, uint32_t other) { return e.other < other; });
+             it != end && it->other == b; ++it)
+            f(it->triangle);
+    }
+
 private:
     struct Entry {
         uint32_t other;

@@ -7,6 +7,7 @@
 
 #include "EdgeTable.h"
 #include "InternalCheck.h"
+#include "OpenEdgeSplits.h"
 #include "bv/Point.h"
 #include "bv/Polyline.h"
 #include "bv/Primitives.h"
@@ -19,32 +20,72 @@ using bv::detail::EdgeKey;
 using bv::detail::EdgeTable;
 using bv::detail::Triple;
 
-// Boundary edges and sharp pairs, in key order. A triangle whose normal does
-// not count adds no normal to its edges.
-std::vector<EdgeKey> SelectEdges(const std::vector<Triple>& triangles, std::size_t vertexCount,
-                                 const std::vector<Pointf>& normals, const std::vector<char>& counts, double angle)
+using bv::detail::OneSidedEdge;
+
+bool KeyLess(const EdgeKey& x, const EdgeKey& y)
+{
+    return x.a != y.a ? x.a < y.a : x.b < y.b;
+}
+
+bool SameKey(const EdgeKey& x, const EdgeKey& y)
+{
+    return x.a == y.a && x.b == y.b;
+}
+
+// Boundary edges and sharp pairs, in key order. Only the triangles whose
+// normal counts are counted, so a sliver between two triangles is passed
+// over, and seams whose sides meet at different vertices are cut into the
+// same pieces on both sides before they are weighed.
+std::vector<EdgeKey> SelectEdges(const std::vector<Triple>& triangles, const std::vector<Point>& vertices,
+                                 const std::vector<Pointf>& normals, const std::vector<char>& counts, double angle,
+                                 bv::progress* progress)
 {
     const double c = std::cos(angle * 0.017453292519943295);
+    const auto sharp = [&](uint32_t t0, uint32_t t1) {
+        const Pointf& n0 = normals[t0];
+        const Pointf& n1 = normals[t1];
+        const double dot = double(n0.x) * n1.x + double(n0.y) * n1.y + double(n0.z) * n1.z;
+        return std::fabs(dot) < c;
+    };
     std::vector<EdgeKey> selected;
-    EdgeTable table(triangles, vertexCount);
+    std::vector<OneSidedEdge> oneSided;
+    EdgeTable table(triangles, vertices.size());
     table.ForEachEdge([&](EdgeKey key, const std::vector<uint32_t>& tris) {
-        const Pointf* n[2] = {nullptr, nullptr};
+        uint32_t t[2] = {0, 0};
         int count = 0;
-        for (uint32_t t : tris) {
-            if (!counts[t])
+        for (uint32_t tri : tris) {
+            if (!counts[tri])
                 continue;
             if (count < 2)
-                n[count] = &normals[t];
+                t[count] = tri;
             ++count;
         }
-        if (count == 1) {
+        if (count == 1)
+            oneSided.push_back({key, t[0]});
+        else if (count == 2 && sharp(t[0], t[1]))
             selected.push_back(key);
-        } else if (count == 2) {
-            const double dot = double(n[0]->x) * n[1]->x + double(n[0]->y) * n[1]->y + double(n[0]->z) * n[1]->z;
-            if (std::fabs(dot) < c)
-                selected.push_back(key);
-        }
     });
+    if (oneSided.empty())
+        return selected;
+    std::vector<OneSidedEdge> pieces = bv::detail::SplitOneSidedEdges(oneSided, vertices, progress);
+    oneSided = {};
+    std::sort(pieces.begin(), pieces.end(), [](const OneSidedEdge& x, const OneSidedEdge& y) {
+        return SameKey(x.key, y.key) ? x.triangle < y.triangle : KeyLess(x.key, y.key);
+    });
+    for (std::size_t i = 0; i < pieces.size();) {
+        std::size_t j = i;
+        while (j < pieces.size() && SameKey(pieces[j].key, pieces[i].key))
+            ++j;
+        // Triangles of the mesh that already share the piece: one is the
+        // piece's own edge, more make it an edge of three or more.
+        int shared = 0;
+        table.ForTrianglesOf(pieces[i].key.a, pieces[i].key.b, [&](uint32_t tri) { shared += counts[tri]; });
+        const std::size_t count = j - i + (shared >= 2 ? static_cast<std::size_t>(shared) : 0);
+        if (count == 1 || (count == 2 && sharp(pieces[i].triangle, pieces[i + 1].triangle)))
+            selected.push_back(pieces[i].key);
+        i = j;
+    }
+    std::sort(selected.begin(), selected.end(), KeyLess);
     return selected;
 }
 
@@ -163,8 +204,10 @@ void FindPolygonEdges(const std::vector<Point>& vertices, const std::vector<Inde
     const std::size_t vertexCount = vertices.size();
     std::vector<Triple> kept;
     std::vector<Pointf> normals;
+    std::vector<char> counts;
     kept.reserve(triangles.size());
     normals.reserve(triangles.size());
+    counts.reserve(triangles.size());
     for (std::size_t i = 0; i < triangles.size(); ++i) {
         PollEdges(progress, i);
         const IndexedFace& f = triangles[i];
@@ -176,9 +219,9 @@ void FindPolygonEdges(const std::vector<Point>& vertices, const std::vector<Inde
             continue;
         kept.push_back({{uint32_t(f.i0), uint32_t(f.i1), uint32_t(f.i2)}});
         normals.push_back(f.GetNormal(vertices));
+        counts.push_back(bv::detail::IsSliver(vertices[f.i0], vertices[f.i1], vertices[f.i2]) ? 0 : 1);
     }
-    const std::vector<char> counts(kept.size(), 1);
-    const std::vector<EdgeKey> edges = SelectEdges(kept, vertexCount, normals, counts, angle);
+    const std::vector<EdgeKey> edges = SelectEdges(kept, vertices, normals, counts, angle, progress);
     PollEdges(progress, 0);
 
     Adjacency adjacency(edges, vertexCount);
@@ -228,7 +271,13 @@ void FindPolygonEdges(const std::vector<CFace2>& triangles, std::vector<CPolylin
     const std::size_t vertexCount = lookup.GetVertexCount();
     const float* xyz = lookup.GetVertices();
     const auto position = [&](uint32_t v) { return Pointf(xyz[3 * v], xyz[3 * v + 1], xyz[3 * v + 2]); };
-    const std::vector<EdgeKey> edges = SelectEdges(kept, vertexCount, normals, counts, angle);
+    std::vector<Point> points(vertexCount);
+    for (uint32_t v = 0; v < vertexCount; ++v)
+        points[v] = Point(position(v));
+    for (std::size_t t = 0; t < kept.size(); ++t)
+        if (bv::detail::IsSliver(points[kept[t].v[0]], points[kept[t].v[1]], points[kept[t].v[2]]))
+            counts[t] = 0;
+    const std::vector<EdgeKey> edges = SelectEdges(kept, points, normals, counts, angle, nullptr);
 
     std::vector<double> steepness(edges.size());
     for (std::size_t e = 0; e < edges.size(); ++e) {

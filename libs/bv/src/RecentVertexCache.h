@@ -44,7 +44,8 @@ public:
     }
 
 private:
-    static constexpr uint32_t kSize = 1u << 16;
+    // A megabyte of slots: with 64-bit keys a slot is 32 bytes.
+    static constexpr uint32_t kSize = 1u << 15;
     static constexpr std::size_t kAhead = 8;
     struct Slot {
         VertexKey key;

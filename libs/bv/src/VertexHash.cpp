@@ -19,51 +19,69 @@ constexpr std::size_t kMaxFirstSlots = std::size_t(1) << 22;
 
 // Where a key's run of slots starts. Neighbouring grid keys must spread over
 // the table, so every bit of the key reaches the low bits of the result.
-std::size_t SlotOf(const VertexKey& key, std::size_t mask)
+uint64_t MixKey(uint64_t x, uint64_t y, uint64_t z)
 {
-    uint64_t h = uint64_t(uint32_t(key.x)) * 0x9E3779B97F4A7C15ull;
-    h ^= uint64_t(uint32_t(key.y)) * 0xC2B2AE3D27D4EB4Full;
-    h ^= uint64_t(uint32_t(key.z)) * 0x165667B19E3779F9ull;
+    uint64_t h = x * 0x9E3779B97F4A7C15ull;
+    h ^= y * 0xC2B2AE3D27D4EB4Full;
+    h ^= z * 0x165667B19E3779F9ull;
     h ^= h >> 32;
     h *= 0xD6E8FEB86659FD93ull;
     h ^= h >> 32;
-    return static_cast<std::size_t>(h) & mask;
+    return h;
 }
 
-// floor(0.5 + c / t) as a 32-bit key component. Coordinates beyond the key's
-// range are clamped to its ends, and a coordinate that is not a number takes
-// the lowest key, so no input reaches an undefined conversion.
-int32_t Quantise(double c, double inverseTolerance)
+// The ends of the key's range: far beyond any coordinate a file can mean
+// (2^61 steps of the finest weld are 2.3e11 km), exact in a double, and
+// near enough to zero that the difference of two keys is a 64-bit number.
+constexpr double kLowestKey = -2305843009213693952.0;
+constexpr double kHighestKey = 2305843009213693952.0;
+
+// floor(0.5 + c / t) as a key component. Coordinates beyond the key's range
+// are clamped to its ends, and a coordinate that is not a number takes the
+// lowest key, so no input reaches an undefined conversion.
+int64_t Quantise(double c, double inverseTolerance)
 {
     const double q = std::floor(0.5 + c * inverseTolerance);
-    if (!(q >= static_cast<double>(std::numeric_limits<int32_t>::min())))
-        return std::numeric_limits<int32_t>::min();
-    if (q >= static_cast<double>(std::numeric_limits<int32_t>::max()))
-        return std::numeric_limits<int32_t>::max();
-    return static_cast<int32_t>(q);
+    if (!(q >= kLowestKey))
+        return static_cast<int64_t>(kLowestKey);
+    if (q >= kHighestKey)
+        return static_cast<int64_t>(kHighestKey);
+    return static_cast<int64_t>(q);
 }
 
-uint32_t HashInts(const int32_t* v, int n)
+uint32_t HashInts(const int64_t* v, int n)
 {
     uint32_t crc = 0;
-    for (int i = 0; i < n; ++i)
-        bv::Crc32Update(crc, static_cast<int>(v[i]));
+    for (int i = 0; i < n; ++i) {
+        const auto low = static_cast<uint32_t>(static_cast<uint64_t>(v[i]));
+        bv::Crc32Update(crc, static_cast<int>(low));
+        if (v[i] < std::numeric_limits<int32_t>::min() || v[i] > std::numeric_limits<int32_t>::max())
+            bv::Crc32Update(crc, static_cast<int>(static_cast<uint32_t>(static_cast<uint64_t>(v[i]) >> 32)));
+    }
     return crc;
 }
 
 VertexKey AsTableKey(const VertexKey& key) { return key; }
 VertexKey AsTableKey(const VertexKey2d& key) { return {key.x, key.y, 0}; }
 
+// The keys of the points in order, as the key maker makes them.
+template <class P, class MakeKeyOf>
+auto KeysOf(const std::vector<P>& points, MakeKeyOf makeKey)
+{
+    std::vector<decltype(makeKey(points.front()))> keys;
+    keys.reserve(points.size());
+    for (const P& p : points)
+        keys.push_back(makeKey(p));
+    return keys;
+}
+
 template <class Key, class P>
-int FindOrAddKey(bv::detail::VertexTable& table, std::vector<Key>& keys, std::vector<P>& points, const Key& key,
-                 const P& p)
+int FindOrAddKey(bv::detail::VertexTable& table, std::vector<P>& points, const Key& key, const P& p)
 {
     const auto next = static_cast<int32_t>(points.size());
     const int32_t index = table.FindOrAdd(AsTableKey(key), next);
-    if (index == next) {
+    if (index == next)
         points.push_back(p);
-        keys.push_back(key);
-    }
     return index;
 }
 
@@ -71,13 +89,13 @@ int FindOrAddKey(bv::detail::VertexTable& table, std::vector<Key>& keys, std::ve
 
 uint32_t HashVertexKey(const VertexKey& key)
 {
-    const int32_t v[3] = {key.x, key.y, key.z};
+    const int64_t v[3] = {key.x, key.y, key.z};
     return HashInts(v, 3);
 }
 
 uint32_t HashVertexKey(const VertexKey2d& key)
 {
-    const int32_t v[2] = {key.x, key.y};
+    const int64_t v[2] = {key.x, key.y};
     return HashInts(v, 2);
 }
 
@@ -99,26 +117,67 @@ VertexTable::VertexTable(int capacityHint)
     slots.resize(std::bit_ceil(wanted));
 }
 
+bool VertexTable::OffsetOf(const VertexKey& key, Offset& offset) const
+{
+    const auto fits = [](int64_t d) {
+        return d >= std::numeric_limits<int32_t>::min() && d <= std::numeric_limits<int32_t>::max();
+    };
+    const int64_t dx = key.x - first.x, dy = key.y - first.y, dz = key.z - first.z;
+    if (!fits(dx) || !fits(dy) || !fits(dz))
+        return false;
+    offset = {static_cast<int32_t>(dx), static_cast<int32_t>(dy), static_cast<int32_t>(dz)};
+    return true;
+}
+
+std::size_t VertexTable::FarKeyHash::operator()(const VertexKey& key) const
+{
+    return static_cast<std::size_t>(MixKey(uint64_t(key.x), uint64_t(key.y), uint64_t(key.z)));
+}
+
+namespace {
+
+std::size_t SlotOf(int32_t x, int32_t y, int32_t z, std::size_t mask)
+{
+    return static_cast<std::size_t>(MixKey(uint32_t(x), uint32_t(y), uint32_t(z))) & mask;
+}
+
+bool SameOffset(int32_t ax, int32_t ay, int32_t az, int32_t bx, int32_t by, int32_t bz)
+{
+    return ax == bx && ay == by && az == bz;
+}
+
+} // namespace
+
 int32_t VertexTable::FindOrAdd(const VertexKey& key, int32_t next)
 {
+    if (!started) {
+        started = true;
+        first = key;
+    }
+    Offset offset;
+    if (!OffsetOf(key, offset))
+        return far.try_emplace(key, next).first->second;
     const std::size_t mask = slots.size() - 1;
-    for (std::size_t s = SlotOf(key, mask);; s = (s + 1) & mask) {
+    for (std::size_t s = SlotOf(offset.x, offset.y, offset.z, mask);; s = (s + 1) & mask) {
         Slot& slot = slots[s];
         if (slot.index < 0) {
-            slot.key = key;
+            slot.key = offset;
             slot.index = next;
             if (++used * 4 > slots.size() * 3)
                 Grow();
             return next;
         }
-        if (VertexKeyEqual(slot.key, key))
+        if (SameOffset(slot.key.x, slot.key.y, slot.key.z, offset.x, offset.y, offset.z))
             return slot.index;
     }
 }
 
 void VertexTable::Prefetch(const VertexKey& key) const
 {
-    [[maybe_unused]] const Slot* slot = &slots[SlotOf(key, slots.size() - 1)];
+    Offset offset;
+    if (!started || !OffsetOf(key, offset))
+        return;
+    [[maybe_unused]] const Slot* slot = &slots[SlotOf(offset.x, offset.y, offset.z, slots.size() - 1)];
 #if defined(__GNUC__) || defined(__clang__)
     __builtin_prefetch(slot);
 #elif defined(_MSC_VER) && (defined(_M_X64) || defined(_M_IX86))
@@ -134,7 +193,7 @@ void VertexTable::Grow()
     for (const Slot& slot : old) {
         if (slot.index < 0)
             continue;
-        std::size_t s = SlotOf(slot.key, mask);
+        std::size_t s = SlotOf(slot.key.x, slot.key.y, slot.key.z, mask);
         while (slots[s].index >= 0)
             s = (s + 1) & mask;
         slots[s] = slot;
@@ -155,7 +214,12 @@ VertexKey VertexHash::MakeKey(const Point& p) const
 
 int VertexHash::FindOrAdd(const Point& p)
 {
-    return FindOrAddKey(table, keys, points, MakeKey(p), p);
+    return FindOrAddKey(table, points, MakeKey(p), p);
+}
+
+std::vector<VertexKey> VertexHash::GetKeys() const
+{
+    return KeysOf(points, [this](const Point& p) { return MakeKey(p); });
 }
 
 int VertexHash::FindOrAdd(double x, double y, double z)
@@ -175,7 +239,12 @@ VertexKey2d VertexHash2d::MakeKey(const Point2d& p) const
 
 int VertexHash2d::FindOrAdd(const Point2d& p)
 {
-    return FindOrAddKey(table, keys, points, MakeKey(p), p);
+    return FindOrAddKey(table, points, MakeKey(p), p);
+}
+
+std::vector<VertexKey2d> VertexHash2d::GetKeys() const
+{
+    return KeysOf(points, [this](const Point2d& p) { return MakeKey(p); });
 }
 
 int VertexHash2d::FindOrAdd(double x, double y)

@@ -93,7 +93,30 @@ TEST(VertexHash, CoordinatesOutsideTheKeyRangeAreHeldSafely)
     EXPECT_EQ(a, b);  // both at the top of the range
     EXPECT_EQ(c, d);  // both at the bottom
     EXPECT_NE(a, c);
-    EXPECT_EQ(h.GetKeys()[0].x, std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(h.GetKeys()[0].x, int64_t(1) << 61);
+    EXPECT_EQ(h.GetKeys()[1].x, -(int64_t(1) << 61));
+}
+
+TEST(VertexHash, FarCoordinatesNeitherCollideNorVanish)
+{
+    // Survey coordinates, kilometres out, where 32-bit keys of these welds
+    // ended and every farther corner fell into one key.
+    struct Case {
+        double t, x;
+    };
+    for (const Case& c : {Case{0.0025, 6.0e6}, Case{0.0025, -1.0e8}, Case{0.0001, 3.0e5}, Case{0.001, 2.5e6}}) {
+        VertexHash h(c.t, 16);
+        const int a = h.FindOrAdd(c.x, c.x, 0);
+        const int b = h.FindOrAdd(c.x + 4 * c.t, c.x, 0);
+        const int d = h.FindOrAdd(c.x, c.x - 4 * c.t, 0);
+        EXPECT_EQ(h.FindOrAdd(c.x + 0.1 * c.t, c.x, 0), a) << c.x;
+        EXPECT_NE(a, b) << c.x;
+        EXPECT_NE(a, d) << c.x;
+        EXPECT_NE(b, d) << c.x;
+        EXPECT_EQ(h.GetKeys()[0].x, static_cast<int64_t>(std::floor(0.5 + c.x * (1.0 / c.t)))) << c.x;
+    }
+    // A key beyond 32 bits hashes all of its bytes.
+    EXPECT_NE(HashVertexKey(VertexKey{int64_t(1) << 32, 0, 0}), HashVertexKey(VertexKey{0, 0, 0}));
 }
 
 TEST(VertexHash2d, WeldsInTwoCoordinates)

@@ -34,6 +34,7 @@
 #include "bv/platform/FsPath.h"
 #include "bv/str.h"
 #include "camlib/GuiPlatform.h"
+#include "camlib/Translate.h"
 #include "../TrText.h"
 
 namespace {
@@ -134,6 +135,14 @@ bool AskThickness(double scale, bool displayMM, double& thicknessMM)
     return true;
 }
 
+// What the user is told of a drawing that was moved near the origin.
+std::wstring DrawingMovedNotice(const DrawingMove& move)
+{
+    return bv::TranslateFormat("The drawing lies {:.0f} mm from the origin; its part was moved by ({:.0f}, {:.0f}) mm "
+                               "to lie near it.",
+                               move.distance, move.dx, move.dy);
+}
+
 }  // namespace
 
 bool CCMDExtrude2D::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
@@ -196,8 +205,9 @@ bool CCMDExtrude2D::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
     for (CPolyline& outline : drawing.closed)
         outline.Scale(scale);
     std::shared_ptr<bvPolygonObject> object;
+    DrawingMove move;
     const auto make = [&](const std::shared_ptr<bv::progress>& progress) {
-        object = MakeDrawingPart(drawing.closed, thickness, progress);
+        object = MakeDrawingPart(drawing.closed, thickness, progress, &move);
     };
     const auto install = [&] {
         if (!object)
@@ -209,5 +219,10 @@ bool CCMDExtrude2D::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
         InstallOpenedModel(*doc, model, replace, filename, false);
         return true;
     };
-    return RunWithProgress(Tr("Making the part..."), filename, make, install);
+    if (!RunWithProgress(Tr("Making the part..."), filename, make, install))
+        return false;
+    // Said once the part is in place and its progress window has gone.
+    if (move.Moved())
+        GetPlatform()->MessageBox(DrawingMovedNotice(move) + L"\n" + filename, Tr("Drawing"));
+    return true;
 }

@@ -12,12 +12,37 @@ namespace bv {
 class progress;
 }
 
+// A drawing whose box reaches farther than this from the origin (millimetres)
+// is moved near it before its part is made. The part's faces are floats,
+// whose steps grow with the distance (a thousandth of a millimetre at 10 m,
+// half a millimetre at 6 km, 7.8 mm at 100 km, where holes of a millimetre
+// collapse), and a job refuses a program zero beyond 100 m. The machines'
+// travel, which the settings accept up to 10 m, stays inside it, so no
+// drawing that can be machined where it lies is moved.
+inline constexpr double kDrawingFarFromOrigin = 10000.0;
+
+// How a drawing was moved near the origin: by whole metres, so that its
+// box starts within a metre of the origin.
+struct DrawingMove {
+    double dx = 0, dy = 0;
+    // From the origin to the corner where the drawing's box starts.
+    double distance = 0;
+    bool Moved() const { return dx != 0 || dy != 0; }
+};
+
+// The move a drawing of these outlines (millimetres) gets: none unless it
+// reaches farther than kDrawingFarFromOrigin.
+DrawingMove NearOriginMove(const std::vector<CPolyline>& outlines);
+
 // Outlines in millimetres, closed, without a repeated last point. The object
 // keeps every outline at its bottom and its top, and has the edges a reopened
 // job finds on its mesh from the start, so that its edges, and the paths
 // picked on them, stay the same through every save and reopening. Null when
 // the outlines enclose nothing. Outlines this computer cannot hold the part of
 // are refused naming the need (bv::Exception); a progress, when given, is
-// stepped and its cancel ends the work (bv::progress_exception).
+// stepped and its cancel ends the work (bv::progress_exception). A drawing
+// far from the origin is made into a part moved near it (NearOriginMove),
+// the move written to `moved` when given, for the user to be told.
 std::shared_ptr<bvPolygonObject> MakeDrawingPart(const std::vector<CPolyline>& outlines, double thickness,
-                                                 const std::shared_ptr<bv::progress>& progress = nullptr);
+                                                 const std::shared_ptr<bv::progress>& progress = nullptr,
+                                                 DrawingMove* moved = nullptr);

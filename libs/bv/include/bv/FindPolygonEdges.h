@@ -2,8 +2,12 @@
 // Feature edges of a triangle mesh chained into polylines. A feature edge is
 // a boundary edge (one triangle) or a sharp edge (two triangles whose normals
 // differ by more than the angle and less than its supplement). Edges of three
-// or more triangles never count. Loops (first point repeated at the end) go to
-// closedLoops, everything else to openChains; both are appended to.
+// or more triangles never count. Triangles of no area (their corners in one
+// line) count for no edge, and an edge with one triangle is cut at the
+// vertices of the edges in line with it that lie inside it, so that a seam
+// whose sides meet at different vertices is no boundary. Loops (first point
+// repeated at the end) go to closedLoops, everything else to openChains; both
+// are appended to.
 #include <vector>
 
 namespace bv {

@@ -3,22 +3,27 @@
 // coordinates round to the same multiples of a tolerance get the same index.
 // A vertex is found by its integer key alone (no distance test, no search of
 // neighbouring cells); indices count from 0 in order of first appearance and
-// each vertex keeps the first point that produced its key.
+// each vertex keeps the first point that produced its key. Key components
+// are 64-bit: with 32 the finest weld (0.0001) ran out of keys 214 m from the
+// origin and the usual one (0.0025) at 5.4 km, where every farther corner
+// fell into the last key and meshes of survey coordinates collapsed.
 #include "bv/Point.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 struct VertexKey {
-    int32_t x = 0, y = 0, z = 0;
+    int64_t x = 0, y = 0, z = 0;
 };
 
 struct VertexKey2d {
-    int32_t x = 0, y = 0;
+    int64_t x = 0, y = 0;
 };
 
-// CRC-32 of the key's components as 4-byte little-endian integers, x first.
+// CRC-32 of the key's components as 4-byte little-endian integers, x first;
+// a component beyond 32 bits gives its low four bytes, then its high four.
 uint32_t HashVertexKey(const VertexKey& key);
 uint32_t HashVertexKey(const VertexKey2d& key);
 bool VertexKeyEqual(const VertexKey& a, const VertexKey& b);
@@ -31,6 +36,9 @@ namespace bv::detail {
 // instead of following a chain through the vertex arrays. The slots double
 // when three quarters are used, which keeps runs short at 16 bytes a slot;
 // indices do not depend on the slot count. Planar keys are stored with z = 0.
+// A slot holds the key as its 32-bit offset from the table's first key; the
+// few keys farther than that from it (a stray corner kilometres away) are
+// kept whole in a side table.
 class VertexTable {
 public:
     explicit VertexTable(int capacityHint);
@@ -41,14 +49,28 @@ public:
     std::size_t BucketCount() const { return slots.size(); }
 
 private:
+    struct Offset {
+        int32_t x = 0, y = 0, z = 0;
+    };
     struct Slot {
-        VertexKey key;
+        Offset key;
         int32_t index = -1;
     };
+    struct FarKeyHash {
+        std::size_t operator()(const VertexKey& key) const;
+    };
+    struct FarKeyEqual {
+        bool operator()(const VertexKey& a, const VertexKey& b) const { return VertexKeyEqual(a, b); }
+    };
+    // The key's offset from the first key, when it fits in a slot.
+    bool OffsetOf(const VertexKey& key, Offset& offset) const;
     void Grow();
 
     std::vector<Slot> slots;
     std::size_t used = 0;
+    bool started = false;
+    VertexKey first;
+    std::unordered_map<VertexKey, int32_t, FarKeyHash, FarKeyEqual> far;
 };
 
 } // namespace bv::detail
@@ -64,13 +86,14 @@ public:
     void Prefetch(const VertexKey& key) const { table.Prefetch(key); }
 
     const std::vector<Point>& GetPoints() const { return points; }
-    const std::vector<VertexKey>& GetKeys() const { return keys; }
+    // The vertices' keys in index order, made again from their points (each
+    // point made its vertex's key), so that a weld holds no copy of them.
+    std::vector<VertexKey> GetKeys() const;
     std::size_t size() const { return points.size(); }
     std::size_t BucketCount() const { return table.BucketCount(); }
 
 private:
     bv::detail::VertexTable table;
-    std::vector<VertexKey> keys;
     std::vector<Point> points;
     double inverseTolerance;
 };
@@ -84,13 +107,12 @@ public:
     VertexKey2d MakeKey(const Point2d& p) const;
 
     const std::vector<Point2d>& GetPoints() const { return points; }
-    const std::vector<VertexKey2d>& GetKeys() const { return keys; }
+    std::vector<VertexKey2d> GetKeys() const;
     std::size_t size() const { return points.size(); }
     std::size_t BucketCount() const { return table.BucketCount(); }
 
 private:
     bv::detail::VertexTable table;
-    std::vector<VertexKey2d> keys;
     std::vector<Point2d> points;
     double inverseTolerance;
 };
