@@ -9,6 +9,7 @@
 #include "bv/compress.h"
 #include "bv/fileutil.h"
 #include "bv/str.h"
+#include "camlib/CamSetup.h"
 #include "camlib/MachineOpRegistry.h"
 #include "camlib/PostOutput.h"
 #include "camlib/Stock.h"
