@@ -25,8 +25,10 @@
 #include "bv/str.h"
 #include "inspect_test_support.h"
 #include "temp_dir.h"
+#include "ui_actions.h"
 #include "view/Scene2.h"
 #include "view_test_canvas.h"
+#include "window_doors.h"
 
 namespace {
 
@@ -335,6 +337,76 @@ TEST_F(InspectGui, TheCloseBoxEndsTheInspectionAsDoneDoes)
     EXPECT_EQ(GetOpenInspectDialog(), nullptr);
     EXPECT_FALSE(Inspect().IsRunning());
     EXPECT_TRUE(Inspect().GetFeedIds().empty());
+}
+
+// Escape in the window ends the inspection whatever was done there before and
+// wherever its focus is. A modal progress display disables the window while it
+// is up, which takes the focus from the button that was pressed.
+TEST_F(InspectGui, EscapeEndsTheInspectionInEveryState)
+{
+    LoadBox(true);
+    job().SetMachiningMargin(10.0);
+    auto top = AddLineOp(0, L"top");
+    AddLineOp(1, L"bottom");
+    TempDir folder;
+    int saved = 0;
+    auto saveDialog = MakeToolkitSaveDialog([&](wxFileDialog& shown) {
+        ++saved;
+        shown.SetPath(wxString::FromUTF8(folder / ("part" + std::to_string(saved) + ".ngc")));
+        shown.EndModal(wxID_OK);
+    });
+    InspectServices services;
+    services.saveDialog = saveDialog.get();
+    CCMDInspectToolpath::SetServices(&services);
+
+    struct Case {
+        const char* name;
+        const char* focus;  // the control that has the focus, if any
+        int presses;        // times the focused button is pressed first
+    };
+    // The first run calculates the toolpaths before the window opens.
+    const Case cases[] = {
+        {"just opened after the calculation", nullptr, 0},
+        {"after Save Toolpaths", "idSave", 1},
+        {"after a simulation", "idSimulate", 1},
+        {"after the simulation is hidden again", "idSimulate", 2},
+        {"focus on the list", "idList", 0},
+        {"focus on the setup choice", "idSetup", 0},
+        {"focus on the model box", "idShowGeometry", 0},
+        {"focus on the rapids box", "idShowRapids", 0},
+        {"focus on Done", "idDone", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool calculates = top->NeedsCalculation();
+        ASSERT_TRUE(RunCommandJson("InspectToolpath"));
+        InspectDialog* dialog = GetOpenInspectDialog();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(WaitUntilShown(dialog));
+        if (!c.focus)
+            EXPECT_TRUE(calculates);
+        if (c.focus) {
+            const int id = wxXmlResource::GetXRCID(c.focus);
+            ASSERT_NE(dialog->FindWindow(id), nullptr);
+            dialog->Raise();
+            ASSERT_TRUE(FocusWindow(dialog->FindWindow(id)));
+            const int savedBefore = saved;
+            for (int i = 0; i < c.presses; ++i) {
+                PressButton(dialog, id);
+                PumpUntilIdle();
+            }
+            if (std::string(c.focus) == "idSave")
+                EXPECT_EQ(saved, savedBefore + 2);
+            if (std::string(c.focus) == "idSimulate")
+                EXPECT_EQ(Inspect().GetSimulationId() != scene2::kNoObject, c.presses == 1);
+        }
+        TypeKeyInto(dialog, WXK_ESCAPE);
+        EXPECT_TRUE(WaitFor([] { return GetOpenInspectDialog() == nullptr; })) << "Escape closed the window";
+        EXPECT_FALSE(Inspect().IsRunning());
+        if (InspectDialog* left = GetOpenInspectDialog())
+            PressButton(left, wxXmlResource::GetXRCID("idDone"));
+        PumpUntilIdleAndDeleted();
+    }
 }
 
 }  // namespace

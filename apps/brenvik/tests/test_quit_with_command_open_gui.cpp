@@ -17,6 +17,7 @@
 
 #include <wx/app.h>
 #include <wx/dialog.h>
+#include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/toplevel.h>
@@ -51,6 +52,8 @@
 #include "window_doors.h"
 #include "view/SelectDialog.h"
 #include "view_model_fixtures.h"
+
+#include <gtk/gtk.h>
 
 namespace {
 
@@ -342,6 +345,46 @@ TEST_F(QuitWithCommandOpenGui, ACloseOfTheRegionTypeQuestionIsACancel)
         PumpUntilIdleAndDeleted();
         frame = nullptr;
     }
+}
+
+// Leaving with the inspection open and changes unsaved asks first; the
+// question belongs to the inspection's window, so a click on that window
+// never buries the question behind it.
+TEST_F(QuitWithCommandOpenGui, TheUnsavedChangesQuestionStaysAboveTheInspection)
+{
+    OpenWindowOnAPart();
+    if (HasFatalFailure())
+        return;
+    AddALineToolpath();
+    ASSERT_TRUE(doc().HasUnsavedChanges());
+    QueuedAndIdle("InspectToolpath")();
+    ASSERT_TRUE(WaitFor([] {
+        InspectDialog* inspect = ShownWindow<InspectDialog>();
+        return inspect && inspect->IsShownOnScreen();
+    }));
+    InspectDialog* inspect = ShownWindow<InspectDialog>();
+    std::vector<std::wstring> asked;
+    GtkWindow* owner = nullptr;
+    DialogDriver driver([&](wxDialog* dialog) {
+        auto* box = dynamic_cast<wxMessageDialog*>(dialog);
+        if (!box)
+            return CloseDialog(dialog);
+        asked.push_back(box->GetTitle().ToStdWstring());
+        ClickWindow(inspect);
+        owner = gtk_window_get_transient_for(GTK_WINDOW(box->m_widget));
+        gtk_dialog_response(GTK_DIALOG(box->m_widget), GTK_RESPONSE_CANCEL);
+    });
+    SendWindowManagerClose(frame);
+    ASSERT_TRUE(WaitFor([&] { return !asked.empty(); }));
+    PumpUntilIdle();
+    EXPECT_EQ(asked, std::vector<std::wstring>{L"Unsaved Changes"});
+    EXPECT_EQ(owner, GTK_WINDOW(inspect->m_widget)) << "the question is not kept above the inspection";
+    // Cancelled: the program and the inspection go on.
+    EXPECT_NE(GetMainFrame(), nullptr);
+    EXPECT_TRUE(FindCommand("InspectToolpath")->IsRunning());
+    PressButton(inspect, XRCID("idDone"));
+    PumpUntilIdleAndDeleted();
+    EXPECT_FALSE(FindCommand("InspectToolpath")->IsRunning());
 }
 
 }  // namespace

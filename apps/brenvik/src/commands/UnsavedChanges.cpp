@@ -2,6 +2,7 @@
 
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
+#include <wx/toplevel.h>
 
 #include "Brenvik.h"
 #include "Command.h"
@@ -14,9 +15,32 @@ namespace {
 
 enum class Choice { Save, Discard, Cancel };
 
+// The question guards every window of the main window's, not only the main
+// window: a command's own window stays open beside it (the inspection's). The
+// window manager keeps a box above the window it is transient for, so a box
+// owned by the main window alone goes under such a window at a click on it.
+// The newest shown window owned by the main window is the one on top.
+wxWindow* UnsavedQuestionParent()
+{
+    wxWindow* main = GetMainFrameWindow();
+    wxWindow* parent = main;
+    if (!main)
+        return nullptr;
+    for (wxWindow* window : wxTopLevelWindows) {
+        if (window == main || !window->IsShown() || window->IsBeingDeleted())
+            continue;
+        for (wxWindow* owner = window->GetParent(); owner; owner = owner->GetParent())
+            if (owner == main) {
+                parent = window;
+                break;
+            }
+    }
+    return parent;
+}
+
 Choice AskToSave()
 {
-    wxMessageDialog box(GetMainFrameWindow(),
+    wxMessageDialog box(UnsavedQuestionParent(),
                         wxGetTranslation("Do you want to save the changes to this job?") + "\n\n" +
                             wxGetTranslation("Your changes will be lost if you don't save them."),
                         wxGetTranslation("Unsaved Changes"), wxYES_NO | wxCANCEL | wxCANCEL_DEFAULT | wxICON_WARNING);
@@ -34,7 +58,7 @@ Choice AskToSave()
 
 Choice AskToDiscard()
 {
-    wxMessageDialog box(GetMainFrameWindow(),
+    wxMessageDialog box(UnsavedQuestionParent(),
                         wxGetTranslation("This job has changes that cannot be saved. Discard them?"),
                         wxGetTranslation("Unsaved Changes"), wxYES_NO | wxNO_DEFAULT | wxICON_WARNING);
     box.SetYesNoLabels(wxGetTranslation("Discard Changes"), wxGetTranslation("Cancel"));
