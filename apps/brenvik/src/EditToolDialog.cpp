@@ -139,7 +139,10 @@ void EditToolDialog::StoreToTool(CTool& tool) const
     tool.SetFeedrate(Dimension::FromMM(feedrate));
     tool.SetPlungerate(Dimension::FromMM(plungerate));
     tool.SetRPM(rpm);
-    tool.SetStepoverPercent(stepover);
+    // Written back unchanged, the percentage would round the stepover through
+    // the division it was shown by (4 mm of 6 comes back 3.9999999999999996).
+    if (stepover != tool.GetStepoverPercent())
+        tool.SetStepoverPercent(stepover);
     tool.SetDepthPerPass(Dimension::FromMM(stepdown));
     tool.SetAutomaticParameters(automaticSpeedsFeeds);
 }
