@@ -63,6 +63,9 @@ private:
     {
         if (n > left_)
             Lie("a frame that ended too soon");
+        // An empty frame may hold no bytes at all: nothing to copy from.
+        if (n == 0)
+            return;
         std::memcpy(to, at_, n);
         at_ += n;
         left_ -= n;
