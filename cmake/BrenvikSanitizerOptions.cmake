@@ -6,7 +6,9 @@
 # environment come after ours, so they win.
 set(brenvik_sanitizer_env "")
 set(brenvik_suppressions ${CMAKE_SOURCE_DIR}/scripts/sanitizers)
-if(BRENVIK_ASAN)
+# The fuzz build carries AddressSanitizer and UBSan too, and its tests meet
+# the same third-party code.
+if(BRENVIK_ASAN OR BRENVIK_FUZZ)
   list(APPEND brenvik_sanitizer_env
     "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=${brenvik_suppressions}/ubsan.supp"
     "LSAN_OPTIONS=suppressions=${brenvik_suppressions}/lsan.supp"
