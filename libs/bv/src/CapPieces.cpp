@@ -580,34 +580,29 @@ CapPieces CutCapPieces(std::vector<CapEdge> edges, std::size_t most, std::size_t
     };
     cutAll(resolveCrossings, clearance);
     if (resolveCrossings) {
-        std::vector<std::vector<CapEdge>> kept;
         for (auto& piece : result.pieces) {
             poll();
             RefuseCrossingsNoCutParts(piece, poll);
             result.mostResolved = std::max(result.mostResolved, piece.size());
             piece = ResolveCrossings(piece, result.cuts);
-            // Crossings no cut could part (gathered closer than the grid
-            // lets a cut pass) leave many simple rings: cut again by their
-            // edges, through their points where need be.
-            if (piece.size() > most)
-                pending.push_back({std::move(piece), 0, 0});
-            else
-                kept.push_back(std::move(piece));
         }
-        result.pieces = std::move(kept);
-        cutAll(false, clearance / 10);
-        // Rings resolved from crossings a grid unit apart leave no gap that
-        // wide: their points all lie on the grid, so a cut half a unit from
-        // them always passes. Such slivers are no thinner than the rings.
-        std::vector<std::vector<CapEdge>> small;
-        for (auto& piece : result.pieces) {
-            if (piece.size() > most)
-                pending.push_back({std::move(piece), 0, 0});
-            else
-                small.push_back(std::move(piece));
+        // Crossings no cut could part (gathered closer than the grid lets a
+        // cut pass) leave many simple rings: cut again by their edges,
+        // through their points where need be. Rings resolved from crossings
+        // a grid unit apart leave no gap that wide; their points all lie on
+        // the grid, so a cut half a unit from them always passes, and its
+        // slivers are no thinner than the rings.
+        for (const double within : {clearance / 10, kHalfGridUnit / 2}) {
+            std::vector<std::vector<CapEdge>> kept;
+            for (auto& piece : result.pieces) {
+                if (piece.size() > most)
+                    pending.push_back({std::move(piece), 0, 0});
+                else
+                    kept.push_back(std::move(piece));
+            }
+            result.pieces = std::move(kept);
+            cutAll(false, within);
         }
-        result.pieces = std::move(small);
-        cutAll(false, kHalfGridUnit / 2);
     }
     ConformCuts(result, poll);
     return result;
