@@ -10,6 +10,8 @@
 #include <span>
 #include <utility>
 
+#include <fmt/format.h>
+
 #include "bv/Exception.h"
 #include "CapCrossings.h"
 #include "clipper_poly2_convert.h"
@@ -230,6 +232,24 @@ CutChoices ChooseCuts(const std::vector<CapEdge>& edges, double clearance, bool 
     return best;
 }
 
+// The grid line nearest `want` on which none of the sorted coordinates
+// `points` lies, looked for a few hundred units either way.
+std::optional<double> PointlessGridLine(const std::vector<double>& points, double want)
+{
+    using clipper_poly2_detail::ToMillimetres;
+    if (!(std::fabs(want) < 1e15))
+        return std::nullopt;
+    const auto unit = static_cast<std::int64_t>(std::llround(want * 1000.0));
+    constexpr std::int64_t kMostUnitsAway = 512;
+    for (std::int64_t step = 0; step <= kMostUnitsAway; ++step)
+        for (const std::int64_t u : {unit + step, unit - step}) {
+            const double line = ToMillimetres(u);
+            if (!std::binary_search(points.begin(), points.end(), line))
+                return line;
+        }
+    return std::nullopt;
+}
+
 // The cut, on the grid, through the middle of the crossings along the axis
 // they spread furthest: crossings gather where edges bunch (chords of a
 // circle all pass near its centre) far from where the points are, which the
@@ -269,6 +289,22 @@ std::optional<CutChoice> CrossingsCut(const std::vector<CapEdge>& edges, std::ve
         if (!best || std::fabs(place - want) < std::fabs(*best - want))
             best = place;
     }
+    // Where the crossings lie closer together than that gap (the middle of
+    // hundreds of bars turned about one point, whose cuts leave their points
+    // a fraction of a grid unit apart along them), a gap far from the middle
+    // would thin nothing: the grid line nearest the middle that holds no
+    // point is taken instead. What it leaves is no thinner than the
+    // crossings about it.
+    // Between the quartiles each side keeps a quarter of the crossings at least.
+    const auto along = [axis](const std::pair<double, double>& p) { return axis == 0 ? p.first : p.second; };
+    const auto before = [&along](const auto& u, const auto& v) { return along(u) < along(v); };
+    const auto quarter = at.begin() + static_cast<std::ptrdiff_t>(at.size() / 4);
+    const auto threeQuarters = at.begin() + static_cast<std::ptrdiff_t>(3 * at.size() / 4);
+    std::nth_element(at.begin(), quarter, middle, before);
+    std::nth_element(middle, threeQuarters, at.end(), before);
+    if (!best || *best < along(*quarter) || *best > along(*threeQuarters))
+        if (const std::optional<double> near = PointlessGridLine(points, want))
+            best = near;
     if (!best || !(std::fabs(*best) < 1e15) || *best <= low[axis] || *best >= high[axis])
         return std::nullopt;
     const double line = clipper_poly2_detail::ToMillimetres(static_cast<std::int64_t>(std::llround(*best * 1000.0)));
@@ -405,6 +441,32 @@ void ConformCuts(CapPieces& cut, const std::function<void()>& poll)
                 e.cut = -1;
 }
 
+// The most crossings one piece is resolved with: the uncrossing cannot be
+// interrupted, and this many take it some tenths of a second.
+constexpr std::size_t kMostCrossingsAtOnce = std::size_t(1) << 15;
+
+constexpr double kHalfGridUnit = 0.0005;
+
+// Crossings packed closer than any cut on the grid can part (thousands of
+// edges through one point) are refused before the uncrossing is given them.
+void RefuseCrossingsNoCutParts(const std::vector<CapEdge>& piece, const std::function<void()>& poll)
+{
+    const std::size_t crossings = CountCrossings(piece, kMostCrossingsAtOnce, poll);
+    if (crossings <= kMostCrossingsAtOnce)
+        return;
+    double low[2] = {HUGE_VAL, HUGE_VAL}, high[2] = {-HUGE_VAL, -HUGE_VAL};
+    for (const CapEdge& e : piece)
+        for (const bool end : {false, true})
+            for (int axis = 0; axis < 2; ++axis) {
+                low[axis] = std::min(low[axis], Coordinate(e, axis, end));
+                high[axis] = std::max(high[axis], Coordinate(e, axis, end));
+            }
+    throw bv::Exception(fmt::format(
+        "The drawing's outlines cross one another more than {} times within {:.3f} x {:.3f} mm about ({:.3f}, {:.3f}), "
+        "closer together than the part's grid of 0.001 mm can part them: its caps cannot be made.",
+        kMostCrossingsAtOnce, high[0] - low[0], high[1] - low[1], (low[0] + high[0]) / 2, (low[1] + high[1]) / 2));
+}
+
 }  // namespace
 
 std::vector<CapEdge> CapEdgesOf(const std::vector<std::vector<Point>>& rings, const std::vector<std::size_t>& group,
@@ -443,6 +505,10 @@ CapPieces CutCapPieces(std::vector<CapEdge> edges, std::size_t most, std::size_t
     // parallel edges, or rings about one middle, are divided only by the cuts
     // after it.
     constexpr int kMostStalls = 8;
+    // A piece of up to this many times `most` edges is weighed by its
+    // crossings where its points give no cut: its pairs are still few enough
+    // to look at all.
+    constexpr std::size_t kMostWeighed = 4;
     struct Pending {
         std::vector<CapEdge> edges;
         int stalls = 0;
@@ -473,6 +539,18 @@ CapPieces CutCapPieces(std::vector<CapEdge> edges, std::size_t most, std::size_t
             if (n > most && total < budget) {
                 const CutChoices choices = ChooseCuts(next.edges, within, weighCrossings);
                 cut = next.stalls < kMostStalls ? choices.fewest : choices.balanced;
+                // Edges that all run across the piece (bars turned about one
+                // middle) leave no cut among the points that thins them; what
+                // such a piece holds is its crossings, which a cut through
+                // their middle halves.
+                if (weighCrossings && n <= kMostWeighed * most && (!cut || 4 * cut->larger > 3 * n)) {
+                    weight += 2 * CountCrossings(next.edges, SIZE_MAX, poll, &crossingsAt);
+                    if (weight > n)
+                        if (auto through = CrossingsCut(next.edges, std::move(crossingsAt), within / 10)) {
+                            cut = through;
+                            byCrossings = true;
+                        }
+                }
             } else if (weight > most && total < budget) {
                 // Crossings lie apart from the points, so their cut may pass
                 // nearer the points, a grid unit or two.
@@ -502,21 +580,29 @@ CapPieces CutCapPieces(std::vector<CapEdge> edges, std::size_t most, std::size_t
     };
     cutAll(resolveCrossings, clearance);
     if (resolveCrossings) {
-        std::vector<std::vector<CapEdge>> kept;
         for (auto& piece : result.pieces) {
             poll();
+            RefuseCrossingsNoCutParts(piece, poll);
             result.mostResolved = std::max(result.mostResolved, piece.size());
             piece = ResolveCrossings(piece, result.cuts);
-            // Crossings no cut could part (gathered closer than the grid
-            // lets a cut pass) leave many simple rings: cut again by their
-            // edges, through their points where need be.
-            if (piece.size() > most)
-                pending.push_back({std::move(piece), 0, 0});
-            else
-                kept.push_back(std::move(piece));
         }
-        result.pieces = std::move(kept);
-        cutAll(false, clearance / 10);
+        // Crossings no cut could part (gathered closer than the grid lets a
+        // cut pass) leave many simple rings: cut again by their edges,
+        // through their points where need be. Rings resolved from crossings
+        // a grid unit apart leave no gap that wide; their points all lie on
+        // the grid, so a cut half a unit from them always passes, and its
+        // slivers are no thinner than the rings.
+        for (const double within : {clearance / 10, kHalfGridUnit / 2}) {
+            std::vector<std::vector<CapEdge>> kept;
+            for (auto& piece : result.pieces) {
+                if (piece.size() > most)
+                    pending.push_back({std::move(piece), 0, 0});
+                else
+                    kept.push_back(std::move(piece));
+            }
+            result.pieces = std::move(kept);
+            cutAll(false, within);
+        }
     }
     ConformCuts(result, poll);
     return result;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <tuple>
 #include <utility>
 
 #include "bv/DrawingMemory.h"
@@ -276,14 +277,14 @@ using WallEdge = std::pair<Point, Point>;
 
 // Tessellates one piece, its triangles turned counter-clockwise seen from +Z,
 // and adds its walls: the triangles' edges on the region's boundary, but for
-// those along the piece's cuts, inside the part. A piece whose caps or walls
+// those along the piece's cuts, inside the part, which go to `seams`. A piece whose caps or walls
 // the tessellator could not make is refused: its neighbours' walls and the
 // other cap would be left open. Returns the edges the tessellator was given
 // and the points it had to make of its own.
 std::size_t TessellatePiece(const std::vector<bv::extrusion_detail::CapEdge>& piece, Tessellator& tess,
-                            std::vector<WallEdge>& walls)
+                            std::vector<WallEdge>& walls, std::vector<WallEdge>& seams)
 {
-    const auto seams = bv::extrusion_detail::SeamsOfPiece(piece);
+    const auto pieceSeams = bv::extrusion_detail::SeamsOfPiece(piece);
     const std::size_t from = tess.triangles.size();
     tess.BeginPolygon();
     for (const auto& contour : bv::extrusion_detail::PieceContours(piece))
@@ -305,11 +306,54 @@ std::size_t TessellatePiece(const std::vector<bv::extrusion_detail::CapEdge>& pi
             if (tess.polygonBoundary[i - from] & (1u << k)) {
                 const Point& a = *corner[k];
                 const Point& b = *corner[(k + 1) % 3];
-                if (!seams.Holds(a, b))
-                    walls.emplace_back(a, b);
+                (pieceSeams.Holds(a, b) ? seams : walls).emplace_back(a, b);
             }
     }
     return piece.size() + tess.CombinedCount();
+}
+
+// Adds to the walls every cap edge along a cut that no cap edge of the piece
+// across the cut meets the other way: where a crossing rounded to the grid
+// took one side's region off the cut, or split the cut where the other side
+// did not, the cap ends there, and a wall closes it.
+void WallUnmatchedSeams(std::vector<WallEdge>& seams, std::vector<WallEdge>& walls,
+                        const std::function<void()>& poll)
+{
+    using Key = std::array<double, 4>;
+    struct Side {
+        Key key;  // the edge's ends, the lower first
+        bool forward;
+        std::size_t index;
+    };
+    std::vector<Side> sides;
+    sides.reserve(seams.size());
+    for (std::size_t i = 0; i < seams.size(); ++i) {
+        const auto& [a, b] = seams[i];
+        const bool forward = std::pair{a.x, a.y} < std::pair{b.x, b.y};
+        sides.push_back({forward ? Key{a.x, a.y, b.x, b.y} : Key{b.x, b.y, a.x, a.y}, forward, i});
+    }
+    poll();
+    std::sort(sides.begin(), sides.end(), [](const Side& u, const Side& v) {
+        return std::tie(u.key, u.forward) < std::tie(v.key, v.forward);
+    });
+    poll();
+    for (std::size_t i = 0; i < sides.size();) {
+        std::size_t j = i, turns = i;
+        while (j < sides.size() && sides[j].key == sides[i].key) {
+            if (!sides[j].forward)
+                turns = j + 1;
+            ++j;
+        }
+        // [i, turns) run one way, [turns, j) the other: they pair off, and
+        // what is left over of either is open.
+        const std::size_t back = turns - i, ahead = j - turns;
+        for (std::size_t k = i + std::min(back, ahead); k < turns; ++k)
+            walls.push_back(seams[sides[k].index]);
+        for (std::size_t k = turns + std::min(back, ahead); k < j; ++k)
+            walls.push_back(seams[sides[k].index]);
+        i = j;
+    }
+    seams.clear();
 }
 
 } // namespace
@@ -426,17 +470,17 @@ std::vector<CFace2> BuildExtrusionFaces(const std::vector<CPolyline>& outlines, 
     // is made that long at once, not doubled (copying hundreds of megabytes
     // within one call of the tessellator) as they come.
     tess.triangles.reserve(points + 2 * rings.size());
-    std::vector<WallEdge> walls;
+    std::vector<WallEdge> walls, seams;
     walls.reserve(points);
     for (std::size_t g = 0; g < groups.size(); ++g) {
         if (!cutGroups[g]) {
             const auto edges = bv::extrusion_detail::CapEdgesOf(rings, groups[g], snap, poll);
-            tessellatedMore(edges.size(), TessellatePiece(edges, tess, walls));
+            tessellatedMore(edges.size(), TessellatePiece(edges, tess, walls, seams));
             continue;
         }
         CapPieces& cut = *cutGroups[g];
         for (auto& piece : cut.pieces) {
-            tessellatedMore(piece.size(), TessellatePiece(piece, tess, walls));
+            tessellatedMore(piece.size(), TessellatePiece(piece, tess, walls, seams));
             piece = {};
         }
         cutGroups[g].reset();
@@ -444,6 +488,7 @@ std::vector<CFace2> BuildExtrusionFaces(const std::vector<CPolyline>& outlines, 
 
     if (measured)
         measured->mostAtOnce = mostAtOnce;
+    WallUnmatchedSeams(seams, walls, poll);
 
     std::vector<CFace2> faces;
     // Two faces a cap triangle and two a wall edge, made in one allocation:

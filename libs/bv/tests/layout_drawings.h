@@ -144,15 +144,16 @@ inline LayoutDrawing StringArt(int points)
     return d;
 }
 
-// `count` bars of 100 x 0.5 about one middle, each turned a little further:
+// `count` bars of 100 x `wide` about one middle, each turned a little further:
 // every bar crosses every other near the middle, four times.
-inline LayoutDrawing CrossedBars(int count)
+inline LayoutDrawing CrossedBars(int count, double wide = 0.5)
 {
     LayoutDrawing d;
+    const double half = wide / 2;
     for (int i = 0; i < count; ++i) {
         const double a = M_PI * i / count, c = std::cos(a), s = std::sin(a);
         const auto at = [&](double u, double v) { return std::pair{u * c - v * s, u * s + v * c}; };
-        d.outlines.push_back(ClosedOutline({at(-50, -0.25), at(50, -0.25), at(50, 0.25), at(-50, 0.25)}));
+        d.outlines.push_back(ClosedOutline({at(-50, -half), at(50, -half), at(50, half), at(-50, half)}));
     }
     return d;
 }

@@ -698,6 +698,9 @@ TEST(ExtrudePolygons, NoCallGrowsWithTheCrossingsOfAFewEdges)
         {"string art of 501 points", fixtures::StringArt(501)},
         {"60 bars crossing at one middle", fixtures::CrossedBars(60)},
         {"200 bars crossing at one middle", fixtures::CrossedBars(200)},
+        // Crossings packed closer than the points leave a cut room to pass,
+        // in pieces whose edges all run across them.
+        {"250 bars 0.15 wide crossing at one middle", fixtures::CrossedBars(250, 0.15)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -713,6 +716,9 @@ TEST(ExtrudePolygons, NoCallGrowsWithTheCrossingsOfAFewEdges)
     }
     ExpectWatertight(BuildExtrusionFaces(fixtures::StringArt(101).outlines, 1.0f, 0.0f));
     ExpectWatertight(BuildExtrusionFaces(fixtures::CrossedBars(30).outlines, 1.0f, 0.0f));
+    // Crossings a few grid units apart, rounded to the grid, take one side's
+    // cap off a cut here and there: a wall closes it.
+    ExpectWatertight(BuildExtrusionFaces(fixtures::CrossedBars(60, 0.05).outlines, 1.0f, 0.0f));
 }
 
 // A cancel while crossings are resolved and their pieces tessellated ends the
@@ -754,6 +760,23 @@ TEST(ExtrudePolygons, CapsTheTessellatorCannotMakeAreRefused)
     }
     EXPECT_TRUE(Tessellator::Get().triangles.empty());
     EXPECT_EQ(BuildExtrusionFaces({Rect(0, 0, 1, 1)}, 1.0f, 0.0f).size(), 12u);
+}
+
+// Crossings closer together than any cut on the grid can part are refused,
+// naming where they are, before the uncrossing (which cannot be interrupted)
+// is given them: bars a thousandth of a millimetre wide, all through one
+// point.
+TEST(ExtrudePolygons, CrossingsNoCutCanPartAreRefused)
+{
+    try {
+        const std::vector<CFace2> faces = BuildExtrusionFaces(fixtures::CrossedBars(400, 0.001).outlines, 1.0f, 0.0f);
+        ADD_FAILURE() << faces.size() << " faces made";
+    } catch (const bv::Exception& e) {
+        EXPECT_NE(e.GetMessage().find("The drawing's outlines cross one another more than "), std::string::npos)
+            << e.GetMessage();
+        EXPECT_NE(e.GetMessage().find("closer together than the part's grid of 0.001 mm"), std::string::npos) << e.GetMessage();
+    }
+    EXPECT_TRUE(Tessellator::Get().triangles.empty());
 }
 
 namespace {
