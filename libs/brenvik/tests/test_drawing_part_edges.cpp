@@ -274,3 +274,20 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<HolePlate>& info) { return info.param.name; });
 
 } // namespace
+
+// Holes whose corners touch (a diagonal of squares, each meeting the next
+// at one point) and a hole touching the plate's side: the edges meet where
+// the outlines do, and each outline is still one loop of its own.
+TEST(DrawingPartEdges, OutlinesTouchingAtACornerAreOneLoopEach)
+{
+    std::vector<CPolyline> outlines{HoleSquare(0, 0, 40)};
+    for (int i = 0; i < 5; ++i)
+        outlines.push_back(HoleSquare(5 + 4 * i, 5 + 4 * i, 4));
+    outlines.push_back(HoleSquare(30, 10, 4));
+    outlines.push_back(HoleSquare(34, 14, 3));
+    const auto part = MakeDrawingPart(outlines, kPlateThickness, nullptr, nullptr);
+    ASSERT_TRUE(part);
+    ASSERT_TRUE(part->GetEdges());
+    ExpectOneLoopPerOutline(*part, outlines, kPlateThickness);
+    ExpectOneLoopPerOutline(*part, outlines, 0.0);
+}
