@@ -246,6 +246,13 @@ bool Post::DefineVariable(const std::string& definition)
             definitionLine, machine_limits::kMaxTravelMM, PostVar::kMostWordDigits);
         return false;
     }
+    if (refusal == PostVar::Refusal::Count) {
+        errorMessage = bv::TranslateFormat(
+            "Post Processor Error in line {}: Bad Variable Format: a scale beyond {} is a count of steps per unit, "
+            "a whole number\n",
+            definitionLine, PostVar::kMostUnitScale);
+        return false;
+    }
     if (refusal != PostVar::Refusal::None) {
         errorMessage = bv::TranslateFormat("Post Processor Error in line {}: Bad Variable Format\n", definitionLine);
         return false;

@@ -189,6 +189,8 @@ bool PostVar::ValidateScale(const std::string& s)
 
 bool PostVar::WritesSaneWords(double scale, std::string_view format)
 {
+    if (!IsCount(scale))
+        return false;
     const std::string word = FormatPostNumber(machine_limits::kMaxTravelMM * scale, format);
     return word.find_first_of("in") == std::string::npos &&
            std::count_if(word.begin(), word.end(), IsDigit) <= kMostWordDigits;
@@ -205,6 +207,8 @@ PostVar::Refusal PostVar::Read(std::string definition)
     double newScale = 1.0;
     if (d.hasScale && d.scale.size() > 1 && !ReadScale(d.scale.substr(1), newScale))
         return Refusal::Definition;
+    if (!IsCount(newScale))
+        return Refusal::Count;
     if (!WritesSaneWords(newScale, newFormat))
         return Refusal::Scale;
     name = d.name;

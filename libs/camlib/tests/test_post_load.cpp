@@ -61,6 +61,9 @@ TEST_P(PostLoadTest, EveryMessageWithItsLineNumber)
         {"FORMAT = [Y|@|Y|1.3|1e300]\n",
          "Post Processor Error in line 1: Bad Variable Format: its scale cannot write a travel of 10000 as a number "
          "of at most 15 digits\n"},
+        {comments + "FORMAT = [X|@|X|1.0|10000.5]\n",
+         "Post Processor Error in line 5: Bad Variable Format: a scale beyond 10000 is a count of steps per unit, a "
+         "whole number\n"},
         {"FEED_RATE_MOVE = G1\nSTART = " + std::string(Post::kMaxLineLength, 'x') + "\n",
          "Post Processor Error: Line 2 is invalid."},
     };

@@ -194,7 +194,9 @@ TEST_P(PostVarTest, DefaultsAndRefusedDefinitions)
                             // finite, but X at the largest travel would print as
                             // "Xinf" or with hundreds or tens of digits
                             "[X|@|X|1.3|1e308]", "[X|@|X|1.3|-1e300]", "[X|@|X|1.3|0x1p600]",
-                            "[X|@|X|1.0|1e12]", "[X|@|X|1.9|1000]"}) {
+                            "[X|@|X|1.0|1e12]", "[X|@|X|1.9|1000]",
+                            // beyond ten thousand a scale is a count: whole
+                            "[X|@|X|1.3|10000.5]", "[X|@|X|1.0|-25400.25]"}) {
         EXPECT_FALSE(v.ReadFormat(bad)) << bad;
         EXPECT_EQ(v.GetName(), "X");
         EXPECT_EQ(v.GetValue(), 1.5);
@@ -266,7 +268,8 @@ TEST_P(PostVarTest, MachineCountsAreRead)
         const char* printed;
     } cases[] = {
         {"[X|@|X|1.3|25400]", 1.5, "X38100.000"},
-        {"[X|@|X|1.0|10000.5]", 2, "X20001"},
+        {"[X|@|X|1.0|10000]", 2, "X20000"},
+        {"[X|@|X|1.0|9999.5]", 2, "X19999"},
         {"[X|@|X|1.0|-250000]", 0.5, "X-125000"},
         {"[X|@|X|1.3|1000]", 10000, "X10000000.000"},
         {"[X|@|X|1.9|10]", 10000, "X100000.000000000"},

@@ -4,6 +4,7 @@
 // A definition reads "[NAME|mode|prefix|format|scale]": mode "@" (or nothing)
 // hands the text out at every reference, "#" once per change.
 
+#include <cmath>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -17,21 +18,28 @@ public:
     explicit PostVar(const char* definition);
 
     // Why a definition was refused.
-    enum class Refusal { None, Definition, Scale };
+    enum class Refusal { None, Definition, Scale, Count };
     // The most digits a word may have: what a double holds. Beyond them the
     // digits a controller reads are noise.
     static constexpr int kMostWordDigits = std::numeric_limits<double>::digits10;
 
     // False, leaving the variable as it was, for a definition that does not read.
     bool ReadFormat(std::string definition) { return Read(std::move(definition)) == Refusal::None; }
-    // The same, saying why: a definition that does not match its grammar, or a
-    // scale that cannot write its words (WritesSaneWords).
+    // The same, saying why: a definition that does not match its grammar, a
+    // scale beyond kMostUnitScale that is no whole count, or a scale that
+    // cannot write its words (WritesSaneWords).
     Refusal Read(std::string definition);
     // Whether a coordinate at the largest travel a machine's settings accept,
     // times the scale, prints in the format as a finite number of at most
     // kMostWordDigits digits. A scale near the double's range prints "inf" or
     // hundreds of digits; motor steps per inch (25400) need 12 at three decimals.
+    // A scale beyond kMostUnitScale must also be a whole count (IsCount).
     static bool WritesSaneWords(double scale, std::string_view format);
+    // Machines count in millimetres, inches, microns or motor steps: one unit
+    // is at most ten thousand of another, and a scale beyond that is a count
+    // of steps or microns per unit (25400 per inch), a whole number.
+    static constexpr double kMostUnitScale = 10000.0;
+    static bool IsCount(double scale) { return !(std::fabs(scale) > kMostUnitScale) || scale == std::trunc(scale); }
     // "+?0*[0-9](\.[0-9])?": an optional sign flag, zero padding, one width digit
     // and one precision digit.
     static bool ValidateNumFormat(const std::string& format);
