@@ -47,22 +47,35 @@
 
 namespace {
 
-// A dome of float corners that six decimals do not hold (most of a part's
-// corners near the origin), the way a model read from an STL is.
-std::shared_ptr<CPolygonModel2> DomeModel()
+// A dome over a grid of corners that six decimals do not hold (most of a
+// part's corners near the origin), the way a model read from an STL is.
+struct Dome {
+    int columns, rows;
+    double pitchX, pitchY;
+    double base, rise, centreX, centreY, spread;
+};
+
+std::vector<CFace2> DomeFaces(const Dome& d)
 {
-    const auto at = [](int i, int j) {
-        const double x = 0.3713 * i + 0.0123457, y = 0.2917 * j - 0.0271828;
-        return Point(x, y, 2.0 + 1.5 * std::exp(-((x - 2.6) * (x - 2.6) + (y - 2.2) * (y - 2.2)) / 2.0));
+    const auto at = [&d](int i, int j) {
+        const double x = d.pitchX * i + 0.0123457, y = d.pitchY * j - 0.0271828;
+        const double dx = x - d.centreX, dy = y - d.centreY;
+        return Point(x, y, d.base + d.rise * std::exp(-(dx * dx + dy * dy) / d.spread));
     };
     std::vector<CFace2> faces;
-    for (int i = 0; i < 14; ++i)
-        for (int j = 0; j < 15; ++j) {
+    for (int i = 0; i < d.columns; ++i)
+        for (int j = 0; j < d.rows; ++j) {
             faces.emplace_back(at(i, j), at(i + 1, j), at(i + 1, j + 1), Point(0, 0, 0));
             faces.emplace_back(at(i, j), at(i + 1, j + 1), at(i, j + 1), Point(0, 0, 0));
         }
     for (CFace2& face : faces)
         face.ComputeNormal();
+    return faces;
+}
+
+std::shared_ptr<CPolygonModel2> DomeModel()
+{
+    std::vector<CFace2> faces = DomeFaces({14, 15, 0.3713, 0.2917, 2.0, 1.5, 2.6, 2.2, 2.0});
     // Its edges as an import, and an opening, find them.
     std::vector<CPolylinef> open, closed;
     RebuildPolylines(faces, open, closed);
@@ -184,26 +197,11 @@ TEST(JobReopen, SavedAndOpenedAgainWritesTheSameGCodeAndFile)
         << LinesDiffering(program, reopenedProgram) << FirstDifference(program, reopenedProgram);
 }
 
-} // namespace
-
-namespace {
-
 // A part the way an STL import makes it: float corners welded into one
 // object, its edges found on the mesh.
 std::shared_ptr<CPolygonModel2> ImportedDome()
 {
-    const auto at = [](int i, int j) {
-        const double x = 1.4713 * i + 0.0123457, y = 1.3917 * j - 0.0271828;
-        return Point(x, y, 1.0 + 8.5 * std::exp(-((x - 11.6) * (x - 11.6) + (y - 11.2) * (y - 11.2)) / 40.0));
-    };
-    std::vector<CFace2> faces;
-    for (int i = 0; i < 16; ++i)
-        for (int j = 0; j < 17; ++j) {
-            faces.emplace_back(at(i, j), at(i + 1, j), at(i + 1, j + 1), Point(0, 0, 0));
-            faces.emplace_back(at(i, j), at(i + 1, j + 1), at(i, j + 1), Point(0, 0, 0));
-        }
-    for (CFace2& face : faces)
-        face.ComputeNormal();
+    std::vector<CFace2> faces = DomeFaces({16, 17, 1.4713, 1.3917, 1.0, 8.5, 11.6, 11.2, 40.0});
     auto model = std::make_shared<CPolygonModel2>();
     model->AddObject(WeldTriangles(0, std::move(faces)));
     return model;

@@ -276,8 +276,9 @@ void bvPolygonObject::Transform(const CoordFrame& frame, bool toWorld)
 
 void bvPolygonObject::Scale(double sx, double sy, double sz)
 {
-    // Edges and polylines land on the corners they run along only when every
-    // point is scaled the one way: a reopening finds them on the mesh.
+    // Edges and polylines stay on the corners they run along only when their
+    // points are scaled as the corners are: a reopened job finds its edges on
+    // the corners.
     const auto scaled = [sx, sy, sz](const Pointf& p) {
         return Pointf(float(p.x * sx), float(p.y * sy), float(p.z * sz));
     };
