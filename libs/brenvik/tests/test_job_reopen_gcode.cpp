@@ -490,6 +490,17 @@ std::vector<ReopenCase> ReopenCases()
              doc->GetJob()->AddMachineOp(Parallel());
              return doc;
          }},
+        {"machining boundary", [] {
+             auto doc = JobOf(ImportedDome(), Parallel());
+             CPolyline boundary;
+             for (const auto& p : {Point(3.0 + 1.0 / 3, 2.0 / 7, 0), Point(19.0 + 1.0 / 7, 1.0 / 3, 0),
+                                   Point(17.0 + 2.0 / 3, 18.0 + 1.0 / 9, 0), Point(2.0 / 3, 15.0 + 1.0 / 7, 0)})
+                 boundary << p;
+             boundary << boundary.First();
+             doc->GetJob()->GetMachineBoundary().push_back(boundary);
+             doc->GetJob()->SetMachineMargin(1.0 / 3);
+             return doc;
+         }},
         {"several objects", [] {
              auto model = ImportedDome();
              auto second = ImportedDome();
