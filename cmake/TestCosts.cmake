@@ -12,6 +12,7 @@ set(brenvik_test_costs
   "StepMeshEstimate=30"
   "JobFile.FloodsOfSmallValuesOutsideTheModelsBulkAreRefused=6"
   "JobFileRounds.ALargeDrawingWithEveryOutlinePickedOpensRoundAfterRound=20"
+  "JobReopen.EveryKindOfJobWritesTheSameGCodeOnceReopened=25"
   "brenvik.fuzz_svg_import.corpus=22"
   "JobFile.FacesAndPointsBeyondWhatTheFilesSizeHoldsAreRefused=10"
   "ParallelFinishSafety.FixturesToolsAndSettings=25"

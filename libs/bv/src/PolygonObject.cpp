@@ -276,16 +276,20 @@ void bvPolygonObject::Transform(const CoordFrame& frame, bool toWorld)
 
 void bvPolygonObject::Scale(double sx, double sy, double sz)
 {
+    // Edges and polylines stay on the corners they run along only when their
+    // points are scaled as the corners are: a reopened job finds its edges on
+    // the corners.
+    const auto scaled = [sx, sy, sz](const Pointf& p) {
+        return Pointf(float(p.x * sx), float(p.y * sy), float(p.z * sz));
+    };
     for (CFace2& f : triangles)
         for (Pointf& p : f.v)
-            p = Pointf(float(p.x * sx), float(p.y * sy), float(p.z * sz));
+            p = scaled(p);
     if (edges)
         for (PolygonEdge& e : *edges)
-            e.polyline.Scale(sx, sy, sz);
-    for (CPolylinef& line : closedPolylines)
-        line.Scale(sx, sy, sz);
-    for (CPolylinef& line : openPolylines)
-        line.Scale(sx, sy, sz);
+            for (Pointf& p : e.polyline.points)
+                p = scaled(p);
+    MapAllPolylines(scaled);
     ++revision;
     RecomputeBounds();
 }
