@@ -2,7 +2,8 @@
 // Geometry window on the screen, in the program as it starts for a user:
 // File > Open of an STL in millimetres, the main window and its view included.
 // One line each, in seconds from the start of the open:
-//   read_and_built S      the last worker's end (the bar at its end)
+//   read_and_built S      the end of the last worker that reads and builds the model
+//   cancel_live_until S   the progress window's last answer before the model is put in place
 //   progress_gone S       the last progress window closed
 //   orient_painted S      the Orient Geometry window's first paint
 //   longest_freeze S      the longest the GUI thread answered no event between
@@ -33,6 +34,7 @@
 #include "ProgressWindow.h"
 #include "brenvik/BrenvikDoc.h"
 #include "bv/PolledBarEnd.h"
+#include "commands/OpenedModel.h"
 #include "bv/json.h"
 #include "bv/str.h"
 
@@ -85,6 +87,19 @@ bool WriteWavy(int cells, const char* path)
     return std::fclose(f) == 0;
 }
 
+bool g_preparing = false;
+Clock::time_point g_lastAnswer;
+
+void WorkEnded()
+{
+    g_workEnded = Clock::now();
+    g_lastEvent = g_workEnded;
+    g_longestFreeze = 0;
+    g_longestUnwatched = 0;
+    g_measuring = true;
+    g_preparing = true;
+}
+
 // The toolkit's window, counted while shown.
 class CountedWindow : public ProgressWindow {
 public:
@@ -122,14 +137,19 @@ public:
                                     ProgressWindowStyle style) -> std::unique_ptr<ProgressWindow> {
             return std::make_unique<CountedWindow>(OpenToolkitProgressWindow(title, message, maximum, style), title);
         });
-        // Called at the end of every phase's work: the last call is the end of the reading.
+        // The end of a phase's work: the view's preparation, where there is
+        // one, starts right after it, the last answer ends it.
+        WhenTheViewIsPrepared() = [](const std::string& step) {
+            std::printf("  view preparation, %s %.3f\n", step.c_str(), Since(g_start));
+            if (step == "worker")
+                WorkEnded();
+        };
         bv::BeforeTheLastAnswer() = [] {
-            std::printf("  work ended %.3f\n", Since(g_start));
-            g_workEnded = Clock::now();
-            g_lastEvent = g_workEnded;
-            g_longestFreeze = 0;
-            g_longestUnwatched = 0;
-            g_measuring = true;
+            std::printf("  last answer %.3f\n", Since(g_start));
+            g_lastAnswer = Clock::now();
+            if (!g_preparing)
+                WorkEnded();
+            g_preparing = false;
         };
         ticks.Bind(wxEVT_TIMER, [](wxTimerEvent&) {});
         ticks.Start(5);
@@ -174,6 +194,7 @@ private:
     {
         g_done = true;
         std::printf("read_and_built %.3f\n", std::chrono::duration<double>(g_workEnded - g_start).count());
+        std::printf("cancel_live_until %.3f\n", std::chrono::duration<double>(g_lastAnswer - g_start).count());
         std::printf("progress_gone %.3f\n", std::chrono::duration<double>(g_progressGone - g_start).count());
         std::printf("orient_painted %.3f\n", Since(g_start));
         std::printf("longest_freeze %.3f\n", g_longestFreeze);
