@@ -30,7 +30,7 @@ public:
         for (auto& entry : meshes)
             scene2::object_table::Get().Release(entry.second);
     }
-    // The mesh made for the object or relief, taken over; null when none was.
+    // The mesh made for the object or relief, taken over; false when none was.
     bool Take(const void* source, scene2::mesh_data& data)
     {
         const auto it = meshes.find(source);
@@ -41,7 +41,10 @@ public:
         return true;
     }
 
+    // Made of this geometry as its change count stood then.
     std::weak_ptr<CGeometry> geometry;
+    int counterId = 0;
+    int changeCount = -1;
     std::map<const void*, scene2::mesh_data> meshes;
 };
 
@@ -153,7 +156,8 @@ void DrawModel(const std::shared_ptr<CGeometry>& geometry)
     // Offered for one change of the document: taken by this draw, whatever it draws.
     std::shared_ptr<PreparedModel> prepared = std::move(offeredModel);
     offeredModel.reset();
-    if (prepared && prepared->geometry.lock() != geometry)
+    if (prepared && (prepared->geometry.lock() != geometry || prepared->counterId != lastCounterId ||
+                     prepared->changeCount != lastChangeCount))
         prepared.reset();
     if (!geometry)
         return;
@@ -172,6 +176,11 @@ std::shared_ptr<PreparedModel> PrepareModel(const std::shared_ptr<CGeometry>& ge
 {
     auto prepared = std::make_shared<PreparedModel>();
     prepared->geometry = geometry;
+    if (geometry) {
+        const changecount count = geometry->GetChangeCount();
+        prepared->counterId = count.GetId();
+        prepared->changeCount = count.GetCount();
+    }
     // The meshes DrawModel builds, each with the faces it is made of.
     std::vector<std::pair<const void*, const std::vector<CFace2>*>> sources;
     std::vector<CFace2> reliefFaces;
