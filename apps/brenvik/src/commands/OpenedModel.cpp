@@ -13,6 +13,7 @@
 #include "brenvik/BrenvikDoc.h"
 #include "commands/FilePrompt.h"
 #include "commands/ImportWindow.h"
+#include "commands/PolledWorker.h"
 #include "brenvik/DocEdits.h"
 #include "brenvik/EventWatcher.h"
 #include "brenvik/Job.h"

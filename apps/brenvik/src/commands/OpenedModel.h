@@ -6,8 +6,6 @@
 #include <memory>
 #include <string>
 
-#include "commands/PolledWorker.h"
-
 class CBrenvikDoc;
 class CGeometry;
 class CPolygonModel2;
