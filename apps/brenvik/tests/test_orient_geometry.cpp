@@ -11,6 +11,7 @@
 
 #include <wx/busyinfo.h>
 
+#include "ProgressWindow.h"
 #include "brenvik/EventWatcher.h"
 #include "bv/Exception.h"
 #include "bv/json.h"
@@ -144,7 +145,7 @@ TEST_F(OrientGeometry, EverySideComesUpWithOneSignConvention)
     }
 }
 
-TEST_F(OrientGeometry, AFlatPartKeepsItsSideYetGetsACopyAndItsStockItsMargins)
+TEST_F(OrientGeometry, AFlatPartKeepsItsSideUncopiedAndItsStockItsMargins)
 {
     const auto loaded = Load({BoxMesh(Point(0, 0, 0), Point(100, 50, 20))});
     doc->GetJob()->SetStock(std::make_shared<CRectStock>(BoundingBox(Point(-5, -5, -5), Point(200, 200, 200))));
@@ -152,7 +153,8 @@ TEST_F(OrientGeometry, AFlatPartKeepsItsSideYetGetsACopyAndItsStockItsMargins)
 
     EXPECT_EQ(script->codesShown.front(), kOrientTop);
     ASSERT_NE(Model(), nullptr);
-    EXPECT_NE(Model(), loaded) << "the document holds a copy";
+    // A copy of a large part would cost seconds before the dialog shows.
+    EXPECT_EQ(Model(), loaded) << "the loaded part itself, as nothing turns it";
     EXPECT_TRUE(SameTriangles(*Model()->GetObject(0), *loaded->GetObject(0))) << "nothing turned";
     EXPECT_EQ(doc->GetJob()->GetStock()->GetBoundingBox(), BoundingBox(Point(-5, -5, -5), Point(200, 200, 200)))
         << "the stock around the part keeps its margins";
@@ -179,6 +181,37 @@ TEST_F(OrientGeometry, EveryPickTurnsTheLoadedPartAfresh)
     EXPECT_EQ(LargestCornerDistance(*Model(), *expected), 0.0) << "one -90 turn of the loaded part, not 180 more";
     EXPECT_TRUE(IsClosedMesh(*Model()->GetObject(0)));
     EXPECT_EQ(doc->GetJob()->GetStock()->GetBoundingBox(), Model()->GetBoundingBox(true));
+}
+
+// A window whose Cancel is pressed before its first update.
+class CancelledWindow : public ProgressWindow {
+public:
+    explicit CancelledWindow(int& made) { ++made; }
+    bool Update(int, const std::wstring&) override { return false; }
+    bool IsShown() const override { return true; }
+    void Repaint() override {}
+};
+
+// A guess that turns the part turns it as an open makes a part, behind a
+// progress window: a Cancel there keeps the side it was loaded on, the loaded
+// part itself, with nothing to undo.
+TEST_F(OrientGeometry, ACancelledFirstTurnKeepsTheLoadedSide)
+{
+    const auto loaded = Load({BoxMesh(Point(0, 0, 0), Point(20, 50, 100))});
+    int windows = 0;
+    SetProgressWindowFactory([&windows](const std::wstring&, const std::wstring&, int, ProgressWindowStyle) {
+        return std::make_unique<CancelledWindow>(windows);
+    });
+    DocumentEars ears;
+    const bool ran = RunCommandJson("orientgeometry");
+    SetProgressWindowFactory(nullptr);
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(windows, 1);
+    EXPECT_EQ(Command().GetOrientation(), kOrientTop);
+    EXPECT_EQ(script->codesShown.back(), kOrientTop);
+    EXPECT_EQ(Model(), loaded);
+    EXPECT_EQ(ears.geometry, 1);
+    EXPECT_EQ(doc->GetUndoCount(), 0u);
 }
 
 TEST_F(OrientGeometry, FlipTwiceComesBackAndOkLeavesOneUndoStep)

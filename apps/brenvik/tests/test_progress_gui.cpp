@@ -39,7 +39,12 @@
 #include "bv/str.h"
 #include "camlib/CamSetup.h"
 #include "camlib/Stock.h"
+#include "MainFrame.h"
 #include "commands/CMDInspectToolpath.h"
+#include "commands/OpenedModel.h"
+#include "main_frame_support.h"
+#include "view/Renderers.h"
+#include "view/Scene2.h"
 #include "dialog_driver.h"
 #include "stl_fixtures.h"
 #include "temp_dir.h"
@@ -363,6 +368,102 @@ TEST_F(LateCancelGui, ACancelClickedAfterTheWorkEndedThrowsTheResultAway)
         PumpUntilIdleAndDeleted();
         EXPECT_EQ(ShownProgressDialog(c.phase), nullptr);
     }
+}
+
+// The same opens into the program's main window, whose view draws the new
+// model: what it draws is made before the document takes the model, with the
+// progress window still shown and its Cancel live. A Cancel clicked as either
+// step of that begins (the vertex data on a worker, then the buffer objects
+// filled a part at a time on the GUI thread) throws the result away; the STL
+// opens with its orient step, which must not follow.
+class ViewPrepareCancelGui : public LateCancelGui {
+protected:
+    void SetUp() override
+    {
+        LateCancelGui::SetUp();
+        frame = ShowMainFrame(1000, 700);
+    }
+    void TearDown() override
+    {
+        WhenTheViewIsPrepared() = nullptr;
+        DestroyMainFrame();
+        LateCancelGui::TearDown();
+    }
+    // The earlier document, in the main window as an open leaves it.
+    std::vector<Case> ShowEarlierDocument()
+    {
+        std::vector<Case> cases = MakeEarlierDocument();
+        frame->AfterDocumentChange();
+        return cases;
+    }
+    // The display objects the view draws the document's part with, once drawn.
+    std::vector<std::uint32_t> DrawnModel()
+    {
+        frame->RefreshView();
+        PumpUntilIdle();
+        return bvView::GetModelIds();
+    }
+
+    CMainFrame* frame = nullptr;
+};
+
+TEST_F(ViewPrepareCancelGui, ACancelWhileTheViewIsPreparedThrowsTheResultAway)
+{
+    ASSERT_NE(frame, nullptr);
+    std::vector<Case> cases;
+    for (Case c : ShowEarlierDocument()) {
+        if (c.command == std::string("InspectToolpath"))
+            continue;
+        if (c.command == std::string("open_stl_file"))
+            c.args = R"({"filename": ")" + std::string(dir / "box.stl") + R"(", "units": "mm"})";
+        cases.push_back(c);
+    }
+    ASSERT_EQ(cases.size(), 4u);
+    for (const Case& c : cases)
+        for (const std::string step : {"worker", "buffers"}) {
+            SCOPED_TRACE(std::string(c.what) + ", Cancel as the " + step + " step begins");
+            const std::vector<std::uint32_t> drawn = DrawnModel();
+            ASSERT_FALSE(drawn.empty());
+            int clicks = 0;
+            bool taken = false;
+            WhenTheViewIsPrepared() = [&](const std::string& now) {
+                if (now != step || clicks++ > 0)
+                    return;
+                if (wxGenericProgressDialog* dialog = ShownProgressDialog(c.phase))
+                    taken = ClickCancel(dialog);
+            };
+            ExpectTheEarlierDocumentAfter(c);
+            WhenTheViewIsPrepared() = nullptr;
+            EXPECT_EQ(clicks, 1) << "the step began";
+            EXPECT_TRUE(taken) << "the window was shown and its Cancel took the click";
+            PumpUntilIdleAndDeleted();
+            EXPECT_EQ(ShownProgressDialog(c.phase), nullptr);
+            EXPECT_EQ(DrawnModel(), drawn) << "the view draws the earlier part as before";
+        }
+}
+
+// Not cancelled, the view draws the opened part from what was made for it.
+TEST_F(ViewPrepareCancelGui, TheOpenedPartIsDrawnWhole)
+{
+    ASSERT_NE(frame, nullptr);
+    ShowEarlierDocument();
+    doc().MarkUnchanged();
+    std::vector<std::string> steps;
+    WhenTheViewIsPrepared() = [&](const std::string& step) { steps.push_back(step); };
+    const std::string stl = dir.Write("wide.stl", BinaryStl(BoxRecords(30, 20, 5)));
+    EXPECT_TRUE(RunCommandJson("open_stl_file", R"({"filename": ")" + stl + R"(", "units": "mm", "no_orient": true})"));
+    EXPECT_EQ(steps, (std::vector<std::string>{"worker", "buffers"}));
+    const auto model = std::dynamic_pointer_cast<CPolygonModel2>(doc().GetGeometry());
+    ASSERT_TRUE(model);
+    ASSERT_EQ(model->GetObjectCount(), 1);
+    const std::vector<std::uint32_t> drawn = DrawnModel();
+    ASSERT_FALSE(drawn.empty());
+    scene2::object_info info;
+    ASSERT_TRUE(scene2::object_table::Get().GetInfo(drawn.front(), info));
+    EXPECT_TRUE(info.mesh);
+    EXPECT_EQ(info.triangles, model->GetObject(0)->Triangles().size());
+    EXPECT_EQ(info.bounds, model->GetBoundingBox(false));
+    EXPECT_EQ(ShownProgressDialog("Building the model"), nullptr);
 }
 
 }  // namespace

@@ -38,6 +38,8 @@
 JobFileRead::JobFileRead() = default;
 JobFileRead::~JobFileRead() = default;
 
+std::shared_ptr<CGeometry> JobFileRead::Model() const { return contents_ ? contents_->model : nullptr; }
+
 namespace {
 
 // Why a scanned text is refused, in the user's words.

@@ -93,7 +93,8 @@ bool ReadDxfDrawing(const std::wstring& path, Drawing& drawing, const std::share
 // did not finish: cancelled quietly, or failed with the failure shown.
 bool RunWithProgress(const std::wstring& title, const std::wstring& filename,
                      const std::function<void(const std::shared_ptr<bv::progress>&)>& work,
-                     const std::function<bool()>& install = [] { return true; })
+                     const std::function<bool()>& install = [] { return true; },
+                     const std::function<bool(bvProgressBar&)>& prepare = {})
 {
     PolledRun run = RunBehindPopupProgress(title, work);
     if (run.failure) {
@@ -107,7 +108,7 @@ bool RunWithProgress(const std::wstring& title, const std::wstring& filename,
         return false;
     }
     bool installed = false;
-    return run.Take([&] { installed = install(); }) && installed;
+    return run.Take([&] { installed = install(); }, prepare) && installed;
 }
 
 void ReportNoOutlines(const std::wstring& path, bool dxf, const Drawing& drawing)
@@ -204,22 +205,27 @@ bool CCMDExtrude2D::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
 
     for (CPolyline& outline : drawing.closed)
         outline.Scale(scale);
-    std::shared_ptr<bvPolygonObject> object;
+    std::shared_ptr<CPolygonModel2> model;
     DrawingMove move;
     const auto make = [&](const std::shared_ptr<bv::progress>& progress) {
-        object = MakeDrawingPart(drawing.closed, thickness, progress, &move);
-    };
-    const auto install = [&] {
+        std::shared_ptr<bvPolygonObject> object = MakeDrawingPart(drawing.closed, thickness, progress, &move);
         if (!object)
-            return false;
-        auto model = std::make_shared<CPolygonModel2>();
+            return;
+        model = std::make_shared<CPolygonModel2>();
         model->AddObject(object);
         model->SetIs2D(true);
+    };
+    OpenedView view;
+    const auto install = [&] {
+        if (!model)
+            return false;
+        view.Offer();
         // A part made flat from a drawing stands as it was drawn.
         InstallOpenedModel(*doc, model, replace, filename, false);
         return true;
     };
-    if (!RunWithProgress(Tr("Making the part..."), filename, make, install))
+    if (!RunWithProgress(Tr("Making the part..."), filename, make, install,
+                         [&](bvProgressBar& display) { return view.Prepare(display, model); }))
         return false;
     // Said once the part is in place and its progress window has gone.
     if (move.Moved())

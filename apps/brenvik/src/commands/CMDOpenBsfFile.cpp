@@ -83,10 +83,15 @@ bool CCMDOpenBsfFile::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
         return false;
     }
     const bool empty = model->GetObjectCount() == 0;
-    if (!run.Take([&] {
-            if (!empty)
+    OpenedView view;
+    if (!run.Take(
+            [&] {
+                if (empty)
+                    return;
+                view.Offer();
                 InstallOpenedModel(*doc, model, false, filename);
-        }))
+            },
+            view.Step(empty ? nullptr : model)))
         return false;
     if (empty) {
         // Silence here would leave the user guessing why nothing appeared.

@@ -10,6 +10,7 @@
 #include "camlib/GuiPlatform.h"
 #include "commands/FilePrompt.h"
 #include "commands/ImportWindow.h"
+#include "commands/OpenedModel.h"
 #include "commands/PolledWorker.h"
 #include "commands/UnsavedChanges.h"
 
@@ -48,12 +49,16 @@ bool CCMDOpenBvfFile::Run(CBrenvik*, CBrenvikDoc* doc, json_value& args)
         GetPlatform()->Error(text);
         return false;
     }
-    if (!run.Take([&] {
-            ApplyJobFile(*doc, read);
-            NotifyFileLoaded();
-            FinishDocumentChange(path);
-            doc->MarkUnchanged();
-        }))
+    OpenedView view;
+    if (!run.Take(
+            [&] {
+                view.Offer();
+                ApplyJobFile(*doc, read);
+                NotifyFileLoaded();
+                FinishDocumentChange(path);
+                doc->MarkUnchanged();
+            },
+            view.Step(read.Model())))
         return false;
     PostViewFit();
     return true;

@@ -28,7 +28,7 @@ constexpr unsigned kProgressSteps = 1000;
 // Reads and meshes behind the progress display, which names the phase and
 // whose cancel stops the import; a loaded model is installed with the display
 // still shown, its Cancel live until then.
-StepImportResult ImportWithProgress(const std::wstring& filename, CPolygonModel2& model,
+StepImportResult ImportWithProgress(const std::wstring& filename, const std::shared_ptr<CPolygonModel2>& model,
                                     const std::function<void()>& install)
 {
     std::shared_ptr<bvProgressBar> progress = CPopupProgressBar::Create(Tr("Loading STEP file"));
@@ -58,14 +58,17 @@ StepImportResult ImportWithProgress(const std::wstring& filename, CPolygonModel2
         }
         return going;
     };
-    StepImportResult result = ReadStep(ToUtf8(filename), model, options);
-    // A Cancel the import heard too late to stop it, or pressed as it ended,
-    // still throws the model away.
+    StepImportResult result = ReadStep(ToUtf8(filename), *model, options);
+    // A Cancel the import heard too late to stop it, or pressed as it ended
+    // or while the view was prepared, still throws the model away.
     if (result.status == StepImportStatus::Loaded) {
-        if (going && bv::AnswerAtTheEnd(*progress, 1.0, kProgressSteps))
+        OpenedView view;
+        if (going && view.Prepare(*progress, model) && bv::AnswerAtTheEnd(*progress, 1.0, kProgressSteps)) {
+            view.Offer();
             install();
-        else
+        } else {
             result.status = StepImportStatus::Cancelled;
+        }
     }
     progress->Done();
     return result;
@@ -102,7 +105,7 @@ bool CCMDOpenStepFile::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
 
     auto model = std::make_shared<CPolygonModel2>();
     const StepImportResult result =
-        ImportWithProgress(filename, *model, [&] { InstallOpenedModel(*doc, model, replace, filename); });
+        ImportWithProgress(filename, model, [&] { InstallOpenedModel(*doc, model, replace, filename); });
     switch (result.status) {
     case StepImportStatus::Loaded:
         break;

@@ -97,10 +97,12 @@ bool ReadStlFileUnguarded(const std::wstring& path, std::vector<CFace2>& faces, 
 }
 
 // Runs one phase of the import on a worker behind a progress window titled
-// `title`, then `install` with the window still shown; false when it was
-// cancelled (nothing to say) or failed (said).
+// `title`, then `prepare` and `install` with the window still shown (as
+// PolledRun::Take); false when it was cancelled (nothing to say) or failed
+// (said).
 bool RunImportPhase(const char* title, const std::wstring& path,
-                    const std::function<void(bv::progress*)>& work, const std::function<void()>& install = {})
+                    const std::function<void(bv::progress*)>& work, const std::function<void()>& install = {},
+                    const std::function<bool(bvProgressBar&)>& prepare = {})
 {
     PolledRun run = RunBehindPopupProgress(
         Translated(title), [&](const std::shared_ptr<bv::progress>& progress) { work(progress.get()); });
@@ -110,7 +112,7 @@ bool RunImportPhase(const char* title, const std::wstring& path,
         ShowLoadError(FailureText(run.failure) + (path.empty() ? L"" : L"\n" + path));
         return false;
     }
-    return run.Take(install);
+    return run.Take(install, prepare);
 }
 
 }  // namespace
@@ -194,6 +196,12 @@ bool CCMDOpenStlFile::Run(CBrenvik*, CBrenvikDoc* doc, json_value& args)
                 face.Scale(factor);
         model->AddObject(WeldTriangles(0, std::move(faces), progress));
     };
-    return RunImportPhase("Building the model", path, build,
-                          [&] { InstallOpenedModel(*doc, model, replace, path, orient); });
+    OpenedView view;
+    return RunImportPhase(
+        "Building the model", path, build,
+        [&] {
+            view.Offer();
+            InstallOpenedModel(*doc, model, replace, path, orient);
+        },
+        view.Step(model));
 }

@@ -14,7 +14,10 @@
 #include "brenvik/Job.h"
 #include "bv/BoundingBox.h"
 #include "bv/json.h"
+#include "bv/progress.h"
 #include "commands/ImportWindow.h"
+#include "commands/OpenedModel.h"
+#include "commands/PolledWorker.h"
 #include "commands/OrientChoice.h"
 #include "commands/OrientDialog.h"
 
@@ -55,16 +58,16 @@ bool CCMDOrientGeometry::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
     closing = false;
     controller = app;
     document = doc->shared_from_this();
-    savedGeometry = geometry->Clone();
     heldOrientation = kOrientTop;
+    // Never changed: each side turns a copy of it, and the loaded side is it.
     loadedGeometry = geometry;
     loadedStock = doc->GetJob()->GetStock();
     BeginCommand();
     try {
-        orientation = GuessOrientation(savedGeometry->GetBoundingBox(false));
+        orientation = GuessOrientation(loadedGeometry->GetBoundingBox(false));
         dialog = MakeView(*this);
         dialog->ShowSizes(doc);
-        ApplyOrientation();
+        ApplyFirstOrientation();
     } catch (...) {
         // A command that cannot start must not stay marked running.
         Finish();
@@ -103,13 +106,13 @@ void CCMDOrientGeometry::PushOrientUndo()
     std::weak_ptr<CBrenvikDoc> weak = document;
     std::shared_ptr<CGeometry> geometry = loadedGeometry;
     std::shared_ptr<CStock> stock = loadedStock;
-    const PointMap back = OrientationMap(*savedGeometry, heldOrientation, true);
+    const PointMap back = OrientationMap(*loadedGeometry, heldOrientation, true);
     auto record = bvUndoFunction::Create(wxGetTranslation("Orient Geometry").ToStdWstring(),
                                          [weak, geometry, stock, back] {
         const std::shared_ptr<CBrenvikDoc> doc = weak.lock();
         if (!doc)
             return false;
-        // The loaded part was never changed: every pick turned a copy, supports included.
+        // The loaded part was never changed: every other side turned a copy, supports included.
         doc->SetGeometry(geometry);
         if (stock)
             doc->GetJob()->SetStock(stock);
@@ -123,24 +126,61 @@ void CCMDOrientGeometry::PushOrientUndo()
 
 void CCMDOrientGeometry::ApplyOrientation()
 {
-    if (!running || !document || !savedGeometry)
+    if (!running || !document || !loadedGeometry)
         return;
-    std::shared_ptr<CGeometry> copy = OrientedCopy(*savedGeometry, orientation);
-    if (!copy || !running)
+    std::shared_ptr<CGeometry> oriented = OrientedGeometry(loadedGeometry, orientation);
+    if (!oriented || !running)
+        return;
+    Place(oriented);
+}
+
+void CCMDOrientGeometry::ApplyFirstOrientation()
+{
+    if (!TurnsThePart(orientation)) {
+        Place(loadedGeometry);
+        return;
+    }
+    // Right after an open, with no window of the command's own painted yet: a
+    // large part's turned copy and what the view draws of it are made as the
+    // open made the part, behind a progress window whose Cancel keeps the
+    // loaded side.
+    std::shared_ptr<CGeometry> turned;
+    const int code = orientation;
+    const std::shared_ptr<CGeometry> loaded = loadedGeometry;
+    PolledRun run = RunBehindPopupProgress(wxGetTranslation("Orienting Geometry").ToStdWstring(),
+                                           [&](const std::shared_ptr<bv::progress>&) {
+                                               turned = OrientedCopy(*loaded, code);
+                                           });
+    if (run.failure)
+        std::rethrow_exception(run.failure);
+    OpenedView view;
+    if (!run.cancelled && turned && running && run.Take([&] {
+            view.Offer();
+            Place(turned);
+        }, view.Step(turned)))
+        return;
+    orientation = kOrientTop;
+    if (running)
+        Place(loadedGeometry);
+}
+
+void CCMDOrientGeometry::Place(const std::shared_ptr<CGeometry>& oriented)
+{
+    if (!running || !document || !oriented)
         return;
     const BoundingBox before = ModelBoxWithoutSupports(*document);
-    document->SetGeometry(copy);
+    document->SetGeometry(oriented);
     // Choosing a side is not a step of its own in the undo list.
     FitStockToGeometryUndoable(document, before);
-    // The job's picks turn from the side they were on; the copy's supports
+    // The job's picks turn from the side they were on; a copy's supports
     // are still where the loaded part had them.
     if (heldOrientation != orientation) {
-        MoveOperationPoints(*document, OrientationMap(*savedGeometry, heldOrientation, true));
-        MoveOperationPoints(*document, OrientationMap(*savedGeometry, orientation));
+        MoveOperationPoints(*document, OrientationMap(*loadedGeometry, heldOrientation, true));
+        MoveOperationPoints(*document, OrientationMap(*loadedGeometry, orientation));
         heldOrientation = orientation;
     }
     if (orientation != kOrientTop)
-        MoveSupports(*document, OrientationMap(*savedGeometry, orientation));
+        MoveSupports(*document, OrientationMap(*loadedGeometry, orientation));
     GetImportWindow().ZoomAll();
     GetImportWindow().RefreshView();
     // Until the dialog ends the side stays part of the open, so quitting

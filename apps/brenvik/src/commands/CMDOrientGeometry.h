@@ -1,8 +1,9 @@
 #pragma once
 // "orientgeometry": after a mesh is loaded, lays it on a sensible side at once
 // and keeps a small modeless dialog open in which the user picks another side
-// or flips the current one. Every pick turns a fresh copy of the part as it was
-// loaded and fits the stock to it. Ending on a side other than the loaded one
+// or flips the current one. Every pick of another side turns a fresh copy of
+// the part as it was loaded, the loaded side is the loaded part itself, and the
+// stock is fitted to it. Ending on a side other than the loaded one
 // leaves one "Orient Geometry" record that gives back the loaded part and stock.
 // Run right after an open, the side chosen belongs to the open: a document that
 // had no unsaved changes when it began has none when it ends.
@@ -61,6 +62,10 @@ public:
     int GetOrientation() const { return orientation; }
 
 private:
+    // The guess: as ApplyOrientation, a turned copy behind a progress window.
+    void ApplyFirstOrientation();
+    // Makes `oriented` the document's part for the chosen side.
+    void Place(const std::shared_ptr<CGeometry>& oriented);
     void Finish();
     void PushOrientUndo();
 
@@ -72,7 +77,6 @@ private:
     int orientation = 0;
     // The side the job's operations were last turned to with the part.
     int heldOrientation = 0;
-    std::shared_ptr<CGeometry> savedGeometry;
     std::unique_ptr<OrientView> dialog;
     // What the document held at the start, for the undo record.
     std::shared_ptr<CGeometry> loadedGeometry;

@@ -1,21 +1,94 @@
 #include "OpenedModel.h"
 
+#include <chrono>
+
 #include <wx/app.h>
 #include <wx/intl.h>
 
 #include "Brenvik.h"
+#include "MainFrame.h"
 #include "PreferenceStore.h"
+#include "view/GLView.h"
+#include "view/Renderers.h"
 #include "brenvik/BrenvikDoc.h"
 #include "commands/FilePrompt.h"
 #include "commands/ImportWindow.h"
+#include "commands/PolledWorker.h"
 #include "brenvik/DocEdits.h"
 #include "brenvik/EventWatcher.h"
 #include "brenvik/Job.h"
 #include "brenvik/PolygonModel.h"
 #include "bv/BoundingBox.h"
 #include "bv/dimension.h"
+#include "bv/PolledBarEnd.h"
 #include "bv/json.h"
+#include "bv/progress.h"
+#include "bv/str.h"
 
+namespace {
+
+// As the progress displays of the opens: ten polls a second, 1000 steps.
+constexpr int kViewPreparePollMs = 100;
+constexpr unsigned kViewPrepareRange = 1000;
+
+}  // namespace
+
+
+std::function<void(const std::string&)>& WhenTheViewIsPrepared()
+{
+    static std::function<void(const std::string&)> hook;
+    return hook;
+}
+
+bool OpenedView::Prepare(bvProgressBar& display, const std::shared_ptr<CGeometry>& model)
+{
+    prepared.reset();
+    CMainFrame* frame = GetMainFrame();
+    GLView* view = frame ? frame->GetView() : nullptr;
+    if (!model || !view || !view->IsShownOnScreen() || !bvView::ModelsAreDrawn())
+        return true;
+    const std::wstring text = wxGetTranslation("Preparing the view").ToStdWstring();
+    display.SetMessage(text);
+    const std::shared_ptr<bv::progress> progress = bv::progress::Create();
+    std::shared_ptr<bvView::PreparedModel> made;
+    if (WhenTheViewIsPrepared())
+        WhenTheViewIsPrepared()("worker");
+    PolledRun run = RunPolled(
+        display, progress, kViewPreparePollMs, [&] { made = bvView::PrepareModel(model, *progress); }, ToUtf8(text));
+    if (run.cancelled)
+        return false;
+    if (run.failure)
+        std::rethrow_exception(run.failure);
+    // Without the context the buffer objects are filled at the first draw.
+    if (view->MakeCurrent()) {
+        if (WhenTheViewIsPrepared())
+            WhenTheViewIsPrepared()("buffers");
+        // The first part always answers.
+        std::chrono::steady_clock::time_point answered;
+        const bool copied = bvView::UploadPreparedModel(*made, [&](double fraction) {
+            // Parts come faster than a display needs to answer.
+            const auto now = std::chrono::steady_clock::now();
+            if (now - answered < std::chrono::milliseconds(kViewPreparePollMs / 2))
+                return true;
+            answered = now;
+            const bool going = display.Update(bv::RunningBarPosition(fraction, kViewPrepareRange));
+            // The events handled meanwhile may have drawn elsewhere.
+            view->MakeCurrent();
+            return going;
+        });
+        if (!copied)
+            return false;
+    }
+    prepared = std::move(made);
+    return true;
+}
+
+std::function<bool(bvProgressBar&)> OpenedView::Step(const std::shared_ptr<CGeometry>& model)
+{
+    return [this, model](bvProgressBar& display) { return Prepare(display, model); };
+}
+
+void OpenedView::Offer() { bvView::OfferPreparedModel(std::move(prepared)); }
 
 std::wstring AskForModelFile(const char* filter)
 {

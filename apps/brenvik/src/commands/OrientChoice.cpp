@@ -68,6 +68,18 @@ std::shared_ptr<CGeometry> OrientedCopy(const CGeometry& saved, int code)
     return copy;
 }
 
+bool TurnsThePart(int code) { return TurnFor(code).degrees != 0; }
+
+std::shared_ptr<CGeometry> OrientedGeometry(const std::shared_ptr<CGeometry>& saved, int code)
+{
+    if (!saved)
+        return nullptr;
+    // A large part's copy costs seconds and doubles its memory.
+    if (!TurnsThePart(code))
+        return saved;
+    return OrientedCopy(*saved, code);
+}
+
 std::function<Point(const Point&)> OrientationMap(CGeometry& saved, int code, bool undo)
 {
     const Turn turn = TurnFor(code);

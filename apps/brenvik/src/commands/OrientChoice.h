@@ -28,8 +28,13 @@ int GuessOrientation(const BoundingBox& box);
 int FlipOrientation(int code);
 // The dialog's radio button of the code ("idTop" ...).
 const char* OrientationControlName(int code);
+// False for the side the part was loaded on.
+bool TurnsThePart(int code);
 // A copy of saved turned about its box centre for the code; null when the
 // clone fails.
 std::shared_ptr<CGeometry> OrientedCopy(const CGeometry& saved, int code);
+// The part for the code: saved itself for the side it was loaded on, which
+// nothing turns, else OrientedCopy.
+std::shared_ptr<CGeometry> OrientedGeometry(const std::shared_ptr<CGeometry>& saved, int code);
 // Where that turn takes a point of saved; `undo` gives the way back.
 std::function<Point(const Point&)> OrientationMap(CGeometry& saved, int code, bool undo = false);

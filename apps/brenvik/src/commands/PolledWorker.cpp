@@ -135,8 +135,10 @@ PolledRun RunBehindPopupProgress(const std::wstring& title,
     return run;
 }
 
-bool PolledRun::Take(const std::function<void()>& install)
+bool PolledRun::Take(const std::function<void()>& install, const std::function<bool(bvProgressBar&)>& prepare)
 {
+    if (!cancelled && display && prepare && !prepare(*display))
+        cancelled = true;
     if (!cancelled && display && !bv::AnswerAtTheEnd(*display, fraction, kDisplayScale))
         cancelled = true;
     if (!cancelled && install)

@@ -32,12 +32,15 @@ struct PolledRun {
     // The fraction the work ended at, which the display goes on showing.
     double fraction = 0;
 
-    // Reads the display's answer the last time and, unless the user pressed
-    // Cancel, runs `install` (which puts the result in place) with the window
-    // still shown, then closes the display. False after a Cancel, which is
-    // kept in `cancelled`; `install` then does not run. Call it before any
-    // question or message that follows the work.
-    bool Take(const std::function<void()>& install = {});
+    // Runs `prepare` with the display (what must be made before the result
+    // can be put in place quickly; false when the user pressed Cancel
+    // meanwhile), reads the display's answer the last time and, unless the
+    // user pressed Cancel, runs `install` (which puts the result in place)
+    // with the window still shown, then closes the display. False after a
+    // Cancel, which is kept in `cancelled`; `install` then does not run. Call
+    // it before any question or message that follows the work.
+    bool Take(const std::function<void()>& install = {},
+              const std::function<bool(bvProgressBar&)>& prepare = {});
     // Closes the display without taking the result.
     void Close();
 };

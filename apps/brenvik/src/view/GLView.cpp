@@ -102,6 +102,13 @@ void GLView::RefreshNow()
     Update();
 }
 
+bool GLView::MakeCurrent()
+{
+    if (!IsShownOnScreen() || context == nullptr)
+        return false;
+    return SetCurrent(*context);
+}
+
 void GLView::QueueZoomAll()
 {
     wxQueueEvent(this, new wxCommandEvent(wxEVT_MENU, kZoomAllId));

@@ -30,6 +30,9 @@ public:
     void RequestRedraw() { redrawRequested = true; }
     // Repaints the whole canvas now.
     void RefreshNow();
+    // Makes the view's context current outside a frame, for filling buffer
+    // objects ahead of one; false while the view is not on the screen.
+    bool MakeCurrent();
     // Fits the stock and the model into the view.
     void ZoomAll();
     // Runs ZoomAll from the event loop.

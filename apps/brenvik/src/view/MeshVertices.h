@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "bv/Primitives.h"
@@ -12,5 +14,8 @@ namespace bvView {
 // a face lit by such a normal is drawn dark. Two-sided lighting then shades a
 // face right whichever way its corners turn.
 std::vector<float> MeshVertexData(const std::vector<CFace2>& faces);
+// The same, calling `done` with the count of faces made after every block of
+// them; it may throw to stop.
+std::vector<float> MeshVertexData(const std::vector<CFace2>& faces, const std::function<void(std::size_t)>& done);
 
 } // namespace bvView

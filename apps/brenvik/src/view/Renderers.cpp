@@ -1,5 +1,7 @@
 #include "view/Renderers.h"
 
+#include <map>
+
 #include "Brenvik.h"
 #include "brenvik/Geometry.h"
 #include "brenvik/Job.h"
@@ -8,6 +10,7 @@
 #include "brenvik/ReliefModel.h"
 #include "bv/PolygonObject.h"
 #include "bv/changecount.h"
+#include "bv/progress.h"
 #include "camlib/MachineDefinition.h"
 #include "camlib/Stock.h"
 #include "view/GLColor.h"
@@ -19,6 +22,32 @@
 #include "view/SceneShapes.h"
 
 namespace bvView {
+
+class PreparedModel {
+public:
+    ~PreparedModel()
+    {
+        for (auto& entry : meshes)
+            scene2::object_table::Get().Release(entry.second);
+    }
+    // The mesh made for the object or relief, taken over; false when none was.
+    bool Take(const void* source, scene2::mesh_data& data)
+    {
+        const auto it = meshes.find(source);
+        if (it == meshes.end())
+            return false;
+        data = std::move(it->second);
+        meshes.erase(it);
+        return true;
+    }
+
+    // Made of this geometry as its change count stood then.
+    std::weak_ptr<CGeometry> geometry;
+    int counterId = 0;
+    int changeCount = -1;
+    std::map<const void*, scene2::mesh_data> meshes;
+};
+
 namespace {
 
 const GLColor kPlateColour(0.29f, 0.29f, 0.29f, 0.35f);
@@ -33,6 +62,7 @@ bool hasLastGeometry = false;
 int lastCounterId = 0;
 int lastChangeCount = -1;
 std::function<bool()> bufferProbe;
+std::shared_ptr<PreparedModel> offeredModel;
 
 bool BuffersAvailable()
 {
@@ -42,11 +72,21 @@ bool BuffersAvailable()
     return engine != nullptr && engine->BufferObjectsAvailable();
 }
 
-void DrawPolygonModel(scene2::object_table& table, const CPolygonModel2& model)
+// The prepared mesh of the source, or one made now of its faces.
+std::uint32_t AddModelMesh(scene2::object_table& table, PreparedModel* prepared, const void* source,
+                           const std::vector<CFace2>& faces)
+{
+    scene2::mesh_data data;
+    if (!prepared || !prepared->Take(source, data))
+        data = scene2::MakeMeshData(faces);
+    return table.AddPreparedMesh(std::move(data), GLColor::Gold);
+}
+
+void DrawPolygonModel(scene2::object_table& table, const CPolygonModel2& model, PreparedModel* prepared)
 {
     for (int i = 0; i < model.GetObjectCount(); ++i) {
         const std::shared_ptr<bvPolygonObject> object = model.GetObject(i);
-        modelIds.push_back(table.AddMesh(object->Triangles(), GLColor::Gold));
+        modelIds.push_back(AddModelMesh(table, prepared, object.get(), object->Triangles()));
         std::vector<CPolylinef> edges;
         object->AppendEdgePolylines(edges);
         if (edges.empty())
@@ -113,17 +153,83 @@ void DrawModel(const std::shared_ptr<CGeometry>& geometry)
     hasLastGeometry = geometry != nullptr;
     lastCounterId = geometry ? count.GetId() : 0;
     lastChangeCount = geometry ? count.GetCount() : -1;
+    // Offered for one change of the document: taken by this draw, whatever it draws.
+    std::shared_ptr<PreparedModel> prepared = std::move(offeredModel);
+    offeredModel.reset();
+    if (prepared && (prepared->geometry.lock() != geometry || prepared->counterId != lastCounterId ||
+                     prepared->changeCount != lastChangeCount))
+        prepared.reset();
     if (!geometry)
         return;
     if (const auto* model = dynamic_cast<const CPolygonModel2*>(geometry.get())) {
-        DrawPolygonModel(table, *model);
+        DrawPolygonModel(table, *model, prepared.get());
     } else if (const auto* relief = dynamic_cast<const bvReliefModel*>(geometry.get())) {
         std::vector<CFace2> faces;
-        TriangulateRelief(*relief, faces);
-        modelIds.push_back(table.AddMesh(faces, GLColor::Gold));
+        if (!prepared || !prepared->meshes.count(relief))
+            TriangulateRelief(*relief, faces);
+        modelIds.push_back(AddModelMesh(table, prepared.get(), relief, faces));
     }
     DrawPlate(table, *geometry);
 }
+
+std::shared_ptr<PreparedModel> PrepareModel(const std::shared_ptr<CGeometry>& geometry, bv::progress& progress)
+{
+    auto prepared = std::make_shared<PreparedModel>();
+    prepared->geometry = geometry;
+    if (geometry) {
+        const changecount count = geometry->GetChangeCount();
+        prepared->counterId = count.GetId();
+        prepared->changeCount = count.GetCount();
+    }
+    // The meshes DrawModel builds, each with the faces it is made of.
+    std::vector<std::pair<const void*, const std::vector<CFace2>*>> sources;
+    std::vector<CFace2> reliefFaces;
+    if (const auto* model = dynamic_cast<const CPolygonModel2*>(geometry.get())) {
+        for (int i = 0; i < model->GetObjectCount(); ++i) {
+            const std::shared_ptr<bvPolygonObject> object = model->GetObject(i);
+            sources.emplace_back(object.get(), &object->Triangles());
+        }
+    } else if (const auto* relief = dynamic_cast<const bvReliefModel*>(geometry.get())) {
+        TriangulateRelief(*relief, reliefFaces);
+        sources.emplace_back(relief, &reliefFaces);
+    }
+    std::size_t total = 0, before = 0;
+    for (const auto& source : sources)
+        total += source.second->size();
+    for (const auto& source : sources) {
+        progress.CheckCancel();
+        prepared->meshes[source.first] = scene2::MakeMeshData(*source.second, [&](std::size_t done) {
+            progress.SetFraction(double(before + done) / double(total));
+            progress.CheckCancel();
+        });
+        before += source.second->size();
+    }
+    return prepared;
+}
+
+bool UploadPreparedModel(PreparedModel& prepared, const std::function<bool(double)>& between)
+{
+    std::size_t total = 0, before = 0;
+    for (const auto& entry : prepared.meshes)
+        total += entry.second.vertices.size();
+    for (auto& entry : prepared.meshes) {
+        const std::size_t size = entry.second.vertices.size();
+        const bool copied = scene2::object_table::Get().Upload(entry.second, [&](double fraction) {
+            return between(total ? (double(before) + fraction * double(size)) / double(total) : 1.0);
+        });
+        if (!copied) {
+            for (auto& made : prepared.meshes)
+                scene2::object_table::Get().Release(made.second);
+            return false;
+        }
+        before += size;
+    }
+    return true;
+}
+
+void OfferPreparedModel(std::shared_ptr<PreparedModel> prepared) { offeredModel = std::move(prepared); }
+
+bool ModelsAreDrawn() { return BuffersAvailable(); }
 
 void DrawJob(const std::shared_ptr<CJob>& job, bool interacting)
 {

@@ -14,6 +14,9 @@
 class CGeometry;
 class CJob;
 class bvReliefModel;
+namespace bv {
+class progress;
+}
 
 // The view's own relief triangulation (two triangles per grid cell, unsimplified)
 // lives in this namespace, apart from the adaptive one of the relief tools.
@@ -23,6 +26,23 @@ void DrawModel(const std::shared_ptr<CGeometry>& geometry);
 void DrawJob(const std::shared_ptr<CJob>& job, bool interacting);
 // Appends two triangles per grid cell; a grid of one row or column, or none, adds nothing.
 void TriangulateRelief(const bvReliefModel& relief, std::vector<CFace2>& faces);
+
+// What the view draws of a model, made before the document takes the model so
+// that the change itself is short: the meshes' vertex data, then their buffer
+// objects. Whatever of it is not drawn is freed with it.
+class PreparedModel;
+// Any thread: the vertex data of the model's meshes, the progress showing the
+// fraction made; its Cancel stops it by the progress's exception.
+std::shared_ptr<PreparedModel> PrepareModel(const std::shared_ptr<CGeometry>& geometry, bv::progress& progress);
+// GUI thread, the view's context current: copies the vertex data into buffer
+// objects a part at a time, `between` as object_table::Upload's. False when
+// it answered false; what was copied is then freed.
+bool UploadPreparedModel(PreparedModel& prepared, const std::function<bool(double)>& between);
+// GUI thread: the next DrawModel that builds the prepared geometry takes its
+// meshes from `prepared`; a draw of any other geometry drops it.
+void OfferPreparedModel(std::shared_ptr<PreparedModel> prepared);
+// Whether DrawModel builds display objects: the view's context has buffer objects.
+bool ModelsAreDrawn();
 
 // Whether the context offers buffer objects; the scene engine's answer unless
 // replaced (tests run without a context).

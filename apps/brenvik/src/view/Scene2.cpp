@@ -1,5 +1,7 @@
 #include "view/Scene2.h"
 
+#include <algorithm>
+
 #include <glm/gtc/type_ptr.hpp>
 
 #include "view/MeshVertices.h"
@@ -99,13 +101,15 @@ protected:
 
 class mesh : public buffered_object {
 public:
-    mesh(const bvGL::BufferObjectFunctions& functions, const std::vector<CFace2>& faces, GLColor color)
-        : buffered_object(functions, color, GetFacesBoundingBox(faces))
+    mesh(const bvGL::BufferObjectFunctions& functions, mesh_data data, GLColor color)
+        : buffered_object(functions, color, data.bounds)
     {
         isMesh = true;
-        elementCount = faces.size();
-        vertexData = bvView::MeshVertexData(faces);
-        vertexCount = static_cast<GLsizei>(faces.size() * 3);
+        elementCount = data.faces;
+        vertexData = std::move(data.vertices);
+        buffer = data.buffer;
+        uploaded = buffer != 0;
+        vertexCount = static_cast<GLsizei>(data.faces * 3);
     }
 
     void Draw(bvGL::RenderState& state) override
@@ -204,6 +208,15 @@ private:
 
 } // namespace
 
+mesh_data MakeMeshData(const std::vector<CFace2>& faces, const std::function<void(std::size_t)>& done)
+{
+    mesh_data data;
+    data.faces = faces.size();
+    data.bounds = GetFacesBoundingBox(faces);
+    data.vertices = bvView::MeshVertexData(faces, done);
+    return data;
+}
+
 object_table& object_table::Get()
 {
     static object_table* table = new object_table;
@@ -223,9 +236,63 @@ std::uint32_t object_table::Insert(std::unique_ptr<object> obj)
 
 std::uint32_t object_table::AddMesh(const std::vector<CFace2>& faces, GLColor color)
 {
-    auto obj = std::make_unique<mesh>(functions, faces, color);
+    return AddPreparedMesh(MakeMeshData(faces), color);
+}
+
+std::uint32_t object_table::AddPreparedMesh(mesh_data data, GLColor color)
+{
+    auto obj = std::make_unique<mesh>(functions, std::move(data), color);
     std::lock_guard<std::mutex> lock(mutex);
     return Insert(std::move(obj));
+}
+
+bool object_table::Upload(mesh_data& data, const std::function<bool(double)>& between)
+{
+    // 16 MB a part: a few tens of milliseconds under a software renderer.
+    constexpr std::size_t kFloatsPerPart = std::size_t(4) << 20;
+    std::unique_lock<std::mutex> lock(mutex);
+    if (data.buffer != 0 || data.vertices.empty() || !functions.Load())
+        return true;
+    drawnOnce = true;
+    drawThread = std::this_thread::get_id();
+    const std::size_t total = data.vertices.size();
+    functions.GenBuffers(1, &data.buffer);
+    functions.BindBuffer(GL_ARRAY_BUFFER, data.buffer);
+    functions.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(total * sizeof(float)), nullptr, GL_STATIC_DRAW);
+    for (std::size_t at = 0; at < total; at += kFloatsPerPart) {
+        const std::size_t part = std::min(kFloatsPerPart, total - at);
+        functions.BindBuffer(GL_ARRAY_BUFFER, data.buffer);
+        functions.BufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(at * sizeof(float)),
+                                static_cast<GLsizeiptr>(part * sizeof(float)), data.vertices.data() + at);
+        functions.BindBuffer(GL_ARRAY_BUFFER, 0);
+        // The table stays usable meanwhile: the events between parts may draw.
+        lock.unlock();
+        bool going = false;
+        try {
+            going = between(double(at + part) / double(total));
+        } catch (...) {
+            Release(data);
+            throw;
+        }
+        lock.lock();
+        if (!going) {
+            pendingDeletes.push_back(data.buffer);
+            data.buffer = 0;
+            return false;
+        }
+    }
+    data.vertices.clear();
+    data.vertices.shrink_to_fit();
+    return true;
+}
+
+void object_table::Release(mesh_data& data)
+{
+    if (data.buffer == 0)
+        return;
+    std::lock_guard<std::mutex> lock(mutex);
+    pendingDeletes.push_back(data.buffer);
+    data.buffer = 0;
 }
 
 std::uint32_t object_table::AddPolyline(const CPolylinef& polyline, GLColor color)

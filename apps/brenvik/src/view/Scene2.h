@@ -10,6 +10,7 @@
 // another thread only queues the buffer names, which the next draw deletes.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -45,6 +46,19 @@ struct object_info {
     BoundingBox bounds;
 };
 
+// A mesh's vertex data made ahead, away from the GUI thread, and possibly
+// copied into its buffer object already; AddPreparedMesh takes it over.
+struct mesh_data {
+    std::vector<float> vertices;
+    std::size_t faces = 0;
+    BoundingBox bounds;
+    // The buffer object holding the vertices once uploaded; 0 before.
+    GLuint buffer = 0;
+};
+
+// Callable on any thread; `done` as MeshVertexData's.
+mesh_data MakeMeshData(const std::vector<CFace2>& faces, const std::function<void(std::size_t)>& done = {});
+
 class object {
 public:
     virtual ~object() = default;
@@ -69,6 +83,15 @@ public:
     static object_table& Get();
 
     std::uint32_t AddMesh(const std::vector<CFace2>& faces, GLColor color);
+    std::uint32_t AddPreparedMesh(mesh_data data, GLColor color);
+    // Copies the data's vertices into a buffer object a part at a time, with
+    // the view's context current, calling `between` with the fraction copied
+    // after each part; when it answers false the buffer is freed and the
+    // copy stops. True when copied, or when the context has no buffer objects
+    // (the vertices stay, drawn from memory). GUI thread.
+    bool Upload(mesh_data& data, const std::function<bool(double)>& between);
+    // Frees the data's buffer object at the next draw.
+    void Release(mesh_data& data);
     std::uint32_t AddPolyline(const CPolylinef& polyline, GLColor color);
     std::uint32_t AddPolylines(const std::vector<CPolylinef>& polylines, GLColor color);
     // True when the object existed; id reads kNoObject afterwards either way.

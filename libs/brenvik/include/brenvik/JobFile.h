@@ -18,6 +18,7 @@
 #include <vector>
 
 class CBrenvikDoc;
+class CGeometry;
 class json_value;
 namespace bv {
 class progress;
@@ -58,6 +59,8 @@ public:
     JobFileRead(const JobFileRead&) = delete;
     JobFileRead& operator=(const JobFileRead&) = delete;
     bool IsReady() const { return contents_ != nullptr; }
+    // The model read, which ApplyJobFile puts in place; null before or without one.
+    std::shared_ptr<CGeometry> Model() const;
 
 private:
     friend bool ReadJobFromBytes(const CBrenvikDoc&, std::string_view, JobFileRead&, JobFileReport&, std::size_t,

@@ -1,0 +1,237 @@
+// Where the time goes between the end of a mesh's reading and the Orient
+// Geometry window on the screen, in the program as it starts for a user:
+// File > Open of an STL in millimetres, the main window and its view included.
+// One line each, in seconds from the start of the open:
+//   read_and_built S      the end of the last worker that reads and builds the model
+//   cancel_live_until S   the progress window's last answer before the model is put in place
+//   progress_gone S       the last progress window closed
+//   orient_painted S      the Orient Geometry window's first paint
+//   longest_freeze S      the longest the GUI thread answered no event between
+//                         the worker's end and that paint
+//   unanswered_after_progress S  the longest such time with no progress window shown
+// Usage: bench_open_mesh FILE.stl (needs a display; under xvfb-run with Mesa's
+// software OpenGL the figures are relative only). A large file can be made
+// with bench_open_mesh --write-wavy CELLS FILE.stl (2 x CELLS^2 triangles).
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include <wx/app.h>
+#include <wx/init.h>
+#include <wx/timer.h>
+#include <wx/toplevel.h>
+
+#include "Brenvik.h"
+#include "BrenvikApp.h"
+#include "MainFrame.h"
+#include "ProgressWindow.h"
+#include "brenvik/BrenvikDoc.h"
+#include "bv/PolledBarEnd.h"
+#include "commands/OpenedModel.h"
+#include "bv/json.h"
+#include "bv/str.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string g_file;
+Clock::time_point g_start;
+Clock::time_point g_workEnded;
+Clock::time_point g_lastEvent;
+double g_longestFreeze = 0;
+double g_longestUnwatched = 0;
+int g_progressShown = 0;
+bool g_measuring = false;
+bool g_done = false;
+Clock::time_point g_progressGone;
+
+double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// A binary STL of a finely cut wavy surface, 200 mm square.
+bool WriteWavy(int cells, const char* path)
+{
+    std::FILE* f = std::fopen(path, "wb");
+    if (!f)
+        return false;
+    char header[80] = "wavy surface";
+    std::fwrite(header, 1, sizeof header, f);
+    const std::uint32_t count = 2u * cells * cells;
+    std::fwrite(&count, 4, 1, f);
+    const double cell = 200.0 / cells;
+    const auto z = [](double x, double y) {
+        return static_cast<float>(10 + 4 * std::sin(x / 9.0) * std::cos(y / 7.0) + 0.5 * std::sin((x + y) / 1.3));
+    };
+    for (int i = 0; i < cells; ++i)
+        for (int j = 0; j < cells; ++j) {
+            const double x0 = i * cell, y0 = j * cell, x1 = x0 + cell, y1 = y0 + cell;
+            const float a[3] = {float(x0), float(y0), z(x0, y0)}, b[3] = {float(x1), float(y0), z(x1, y0)};
+            const float c[3] = {float(x1), float(y1), z(x1, y1)}, d[3] = {float(x0), float(y1), z(x0, y1)};
+            const float* triangles[2][3] = {{a, b, c}, {a, c, d}};
+            for (const auto& t : triangles) {
+                float record[12] = {0, 0, 1};
+                for (int k = 0; k < 3; ++k)
+                    std::memcpy(record + 3 + 3 * k, t[k], 3 * sizeof(float));
+                std::fwrite(record, sizeof(float), 12, f);
+                const std::uint16_t attribute = 0;
+                std::fwrite(&attribute, 2, 1, f);
+            }
+        }
+    return std::fclose(f) == 0;
+}
+
+bool g_preparing = false;
+Clock::time_point g_lastAnswer;
+
+void WorkEnded()
+{
+    g_workEnded = Clock::now();
+    g_lastEvent = g_workEnded;
+    g_longestFreeze = 0;
+    g_longestUnwatched = 0;
+    g_measuring = true;
+    g_preparing = true;
+}
+
+// The toolkit's window, counted while shown.
+class CountedWindow : public ProgressWindow {
+public:
+    CountedWindow(std::unique_ptr<ProgressWindow> real, const std::wstring& title) : real(std::move(real)), title(title)
+    {
+        ++g_progressShown;
+        std::printf("  window \"%s\" shown %.3f\n", ToUtf8(title).c_str(), Since(g_start));
+    }
+    ~CountedWindow() override
+    {
+        real.reset();
+        --g_progressShown;
+        std::printf("  window \"%s\" gone %.3f\n", ToUtf8(title).c_str(), Since(g_start));
+        if (g_progressShown == 0 && g_measuring && !g_done)
+            g_progressGone = Clock::now();
+    }
+    bool Update(int position, const std::wstring& message) override { return real->Update(position, message); }
+    bool IsShown() const override { return real->IsShown(); }
+    void Repaint() override { real->Repaint(); }
+
+private:
+    std::unique_ptr<ProgressWindow> real;
+    std::wstring title;
+};
+
+class TimedApp : public BrenvikApp {
+public:
+    bool OnInit() override
+    {
+        if (!BrenvikApp::OnInit())
+            return false;
+        for (const char* question : {"SetDefaultUnits", "no_file_loaded", "CheckForUpdates"})
+            GetController().DisableCommand(question);
+        SetProgressWindowFactory([](const std::wstring& title, const std::wstring& message, int maximum,
+                                    ProgressWindowStyle style) -> std::unique_ptr<ProgressWindow> {
+            return std::make_unique<CountedWindow>(OpenToolkitProgressWindow(title, message, maximum, style), title);
+        });
+        // The end of a phase's work: the view's preparation, where there is
+        // one, starts right after it, the last answer ends it.
+        WhenTheViewIsPrepared() = [](const std::string& step) {
+            std::printf("  view preparation, %s %.3f\n", step.c_str(), Since(g_start));
+            if (step == "worker")
+                WorkEnded();
+        };
+        bv::BeforeTheLastAnswer() = [] {
+            std::printf("  last answer %.3f\n", Since(g_start));
+            g_lastAnswer = Clock::now();
+            if (!g_preparing)
+                WorkEnded();
+            g_preparing = false;
+        };
+        ticks.Bind(wxEVT_TIMER, [](wxTimerEvent&) {});
+        ticks.Start(5);
+        // Once the first start's own model has opened and nothing else is waiting.
+        Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
+            CBrenvikDoc* doc = GetController().GetDoc();
+            if (started || !GetMainFrame() || !doc || !doc->GetGeometry() || !GetController().GetQueue().empty() ||
+                GetController().IsBusy(false)) {
+                event.RequestMore(!started);
+                return;
+            }
+            started = true;
+            json_value args;
+            args["filename"].SetString(g_file);
+            args["units"].SetString("mm");
+            g_start = Clock::now();
+            GetController().QueueCommand("open_stl_file", args);
+            event.RequestMore();
+        });
+        return true;
+    }
+
+    int FilterEvent(wxEvent& event) override
+    {
+        if (g_measuring && !g_done) {
+            const double gap = Since(g_lastEvent);
+            g_longestFreeze = std::max(g_longestFreeze, gap);
+            if (g_progressShown == 0)
+                g_longestUnwatched = std::max(g_longestUnwatched, gap);
+            g_lastEvent = Clock::now();
+            if (event.GetEventType() == wxEVT_PAINT)
+                if (auto* window = dynamic_cast<wxWindow*>(event.GetEventObject()))
+                    if (auto* top = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(window));
+                        top && top->GetTitle() == "Orient Geometry")
+                        Finish(top);
+        }
+        return BrenvikApp::FilterEvent(event);
+    }
+
+private:
+    void Finish(wxTopLevelWindow* orient)
+    {
+        g_done = true;
+        std::printf("read_and_built %.3f\n", std::chrono::duration<double>(g_workEnded - g_start).count());
+        std::printf("cancel_live_until %.3f\n", std::chrono::duration<double>(g_lastAnswer - g_start).count());
+        std::printf("progress_gone %.3f\n", std::chrono::duration<double>(g_progressGone - g_start).count());
+        std::printf("orient_painted %.3f\n", Since(g_start));
+        std::printf("longest_freeze %.3f\n", g_longestFreeze);
+        std::printf("unanswered_after_progress %.3f\n", g_longestUnwatched);
+        std::fflush(stdout);
+        // The dialog's OK ends the command; once it has, the program closes.
+        CallAfter([orient] { orient->Hide(); });
+        Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
+            if (GetController().IsBusy(false)) {
+                event.RequestMore();
+                return;
+            }
+            if (wxWindow* window = GetMainFrame(); window && !closing) {
+                closing = true;
+                window->Destroy();
+            }
+            ExitMainLoop();
+        });
+    }
+
+    wxTimer ticks;
+    bool started = false;
+    bool closing = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::strcmp(argv[1], "--write-wavy") == 0)
+        return WriteWavy(std::atoi(argv[2]), argv[3]) ? 0 : 1;
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: bench_open_mesh FILE.stl | --write-wavy CELLS FILE.stl\n");
+        return 2;
+    }
+    g_file = argv[1];
+    wxApp::SetInstance(new TimedApp);
+    int appArgc = 1;
+    return wxEntry(appArgc, argv);
+}
