@@ -15,6 +15,7 @@
 #include "brenvik/EventWatcher.h"
 #include "bv/Exception.h"
 #include "bv/json.h"
+#include "bv/progress.h"
 #include "brenvik/ReliefModel.h"
 #include "commands/CMDOrientGeometry.h"
 #include "commands/OrientChoice.h"
@@ -143,6 +144,18 @@ TEST_F(OrientGeometry, EverySideComesUpWithOneSignConvention)
         for (const auto& object : turned->GetObjects())
             EXPECT_TRUE(IsClosedMesh(*object)) << "code " << c.code;
     }
+}
+
+// Turning a mesh of millions of triangles takes seconds: the turn hears a
+// Cancel as it goes, and the loaded part stays as it was.
+TEST_F(OrientGeometry, TheTurnOfAMeshHearsACancel)
+{
+    const auto model = LoadBoxWithBump(Point(40, 30, 20), Point(0, -1, 0));
+    const auto progress = bv::progress::Create();
+    progress->Cancel();
+    EXPECT_THROW(OrientedCopy(*model, kOrientFront, progress.get()), bv::progress_exception);
+    EXPECT_FALSE(BumpIsOnTop(*model));
+    EXPECT_TRUE(BumpIsOnTop(*std::dynamic_pointer_cast<CPolygonModel2>(OrientedCopy(*model, kOrientFront))));
 }
 
 TEST_F(OrientGeometry, AFlatPartKeepsItsSideUncopiedAndItsStockItsMargins)

@@ -155,33 +155,37 @@ bool CPolygonModel2::Translate(const Point& offset)
     return true;
 }
 
-bool CPolygonModel2::Rotate(const Point& centre, double degrees, void (bvPolygonObject::*rotate)(double))
+void CPolygonModel2::Turn(int axis, const Point& centre, double degrees, bv::progress* progress)
 {
+    constexpr void (bvPolygonObject::*kRotate[3])(double, bv::progress*) = {
+        &bvPolygonObject::RotateX, &bvPolygonObject::RotateY, &bvPolygonObject::RotateZ};
     for (auto& object : objects) {
-        object->Translate(-centre.x, -centre.y, -centre.z);
-        ((*object).*rotate)(degrees);
-        object->Translate(centre.x, centre.y, centre.z);
+        object->Translate(-centre.x, -centre.y, -centre.z, progress);
+        ((*object).*kRotate[axis])(degrees, progress);
+        object->Translate(centre.x, centre.y, centre.z, progress);
     }
     // Invalidated first so the extents that UpdateExtents computes are fresh.
     Invalidate();
     UpdateExtents();
     Invalidate();
-    return true;
 }
 
 bool CPolygonModel2::RotateX(const Point& centre, double degrees)
 {
-    return Rotate(centre, degrees, &bvPolygonObject::RotateX);
+    Turn(0, centre, degrees, nullptr);
+    return true;
 }
 
 bool CPolygonModel2::RotateY(const Point& centre, double degrees)
 {
-    return Rotate(centre, degrees, &bvPolygonObject::RotateY);
+    Turn(1, centre, degrees, nullptr);
+    return true;
 }
 
 bool CPolygonModel2::RotateZ(const Point& centre, double degrees)
 {
-    return Rotate(centre, degrees, &bvPolygonObject::RotateZ);
+    Turn(2, centre, degrees, nullptr);
+    return true;
 }
 
 bool CPolygonModel2::Scale(double sx, double sy, double sz)

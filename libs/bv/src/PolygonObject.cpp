@@ -6,6 +6,7 @@
 
 #include "InternalCheck.h"
 #include "bv/IndexedPolygonObject.h"
+#include "bv/progress.h"
 
 namespace {
 
@@ -255,12 +256,17 @@ void bvPolygonObject::MapAllPolylines(const std::function<Pointf(const Pointf&)>
                 p = map(p);
 }
 
-void bvPolygonObject::Transform(const CoordFrame& frame, bool toWorld)
+void bvPolygonObject::Transform(const CoordFrame& frame, bool toWorld, bv::progress* progress)
 {
     if (!CheckModel())
         InternalCheckFailed("CheckModel()", __FILE__, __LINE__);
-    for (CFace2& f : triangles)
-        f.Transform(frame, toWorld);
+    // Millions of triangles take a good part of a second.
+    constexpr std::size_t kTrianglesPerPoll = std::size_t(1) << 16;
+    for (std::size_t i = 0; i < triangles.size(); ++i) {
+        if (progress && i % kTrianglesPerPoll == 0)
+            progress->CheckCancel();
+        triangles[i].Transform(frame, toWorld);
+    }
     const auto map = [&](const Pointf& p) { return toWorld ? frame.Transform(p) : frame.InverseTransform(p); };
     MapAllPolylines(map);
     // The edges are rebuilt from the moved polylines; moving the old ones too
@@ -270,7 +276,7 @@ void bvPolygonObject::Transform(const CoordFrame& frame, bool toWorld)
             for (Pointf& p : e.polyline.points)
                 p = map(p);
     ++revision;
-    BuildEdges(true);
+    BuildEdges(true, progress);
     RecomputeBounds();
 }
 
@@ -294,23 +300,23 @@ void bvPolygonObject::Scale(double sx, double sy, double sz)
     RecomputeBounds();
 }
 
-void bvPolygonObject::Rotate(const Point& axis, double degrees)
+void bvPolygonObject::Rotate(const Point& axis, double degrees, bv::progress* progress)
 {
     CoordFrame frame;
     frame.SetRotation(axis, degrees * M_PI / 180.0);
-    Transform(frame, true);
+    Transform(frame, true, progress);
     ++revision;
 }
 
-void bvPolygonObject::RotateX(double degrees) { Rotate(Point(1, 0, 0), degrees); }
-void bvPolygonObject::RotateY(double degrees) { Rotate(Point(0, 1, 0), degrees); }
-void bvPolygonObject::RotateZ(double degrees) { Rotate(Point(0, 0, 1), degrees); }
+void bvPolygonObject::RotateX(double degrees, bv::progress* progress) { Rotate(Point(1, 0, 0), degrees, progress); }
+void bvPolygonObject::RotateY(double degrees, bv::progress* progress) { Rotate(Point(0, 1, 0), degrees, progress); }
+void bvPolygonObject::RotateZ(double degrees, bv::progress* progress) { Rotate(Point(0, 0, 1), degrees, progress); }
 
-void bvPolygonObject::Translate(double dx, double dy, double dz)
+void bvPolygonObject::Translate(double dx, double dy, double dz, bv::progress* progress)
 {
     CoordFrame frame;
     frame.SetOrigin(Point(dx, dy, dz));
-    Transform(frame, true);
+    Transform(frame, true, progress);
     ++revision;
 }
 

@@ -148,10 +148,11 @@ void CCMDOrientGeometry::ApplyFirstOrientation()
     const int code = orientation;
     const std::shared_ptr<CGeometry> loaded = loadedGeometry;
     PolledRun run = RunBehindPopupProgress(wxGetTranslation("Orienting Geometry").ToStdWstring(),
-                                           [&](const std::shared_ptr<bv::progress>&) {
-                                               turned = OrientedCopy(*loaded, code);
+                                           [&](const std::shared_ptr<bv::progress>& progress) {
+                                               turned = OrientedCopy(*loaded, code, progress.get());
                                            });
-    if (run.failure)
+    // A Cancel heard inside the turn ends it with the cancel's exception.
+    if (run.failure && !run.cancelled)
         std::rethrow_exception(run.failure);
     OpenedView view;
     if (!run.cancelled && turned && running && run.Take([&] {

@@ -2,6 +2,7 @@
 
 #include "brenvik/DocEdits.h"
 #include "brenvik/Geometry.h"
+#include "brenvik/PolygonModel.h"
 #include "bv/BoundingBox.h"
 #include "bv/Point.h"
 
@@ -51,7 +52,7 @@ Turn TurnFor(int code)
 
 }  // namespace
 
-std::shared_ptr<CGeometry> OrientedCopy(const CGeometry& saved, int code)
+std::shared_ptr<CGeometry> OrientedCopy(const CGeometry& saved, int code, bv::progress* progress)
 {
     std::shared_ptr<CGeometry> copy = saved.Clone();
     if (!copy)
@@ -61,6 +62,12 @@ std::shared_ptr<CGeometry> OrientedCopy(const CGeometry& saved, int code)
     const Turn turn = TurnFor(code);
     if (turn.degrees == 0)
         return copy;
+    // A mesh of millions of triangles takes seconds to turn: its Cancel is
+    // heard as it goes.
+    if (auto* mesh = dynamic_cast<CPolygonModel2*>(copy.get())) {
+        mesh->Turn(turn.aboutX ? 0 : 1, centre, turn.degrees, progress);
+        return copy;
+    }
     if (turn.aboutX)
         copy->RotateX(centre, turn.degrees);
     else

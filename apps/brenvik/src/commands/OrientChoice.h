@@ -30,9 +30,14 @@ int FlipOrientation(int code);
 const char* OrientationControlName(int code);
 // False for the side the part was loaded on.
 bool TurnsThePart(int code);
+namespace bv {
+class progress;
+}
+
 // A copy of saved turned about its box centre for the code; null when the
-// clone fails.
-std::shared_ptr<CGeometry> OrientedCopy(const CGeometry& saved, int code);
+// clone fails. A mesh's turn polls the progress's cancel
+// (bv::progress_exception), saved untouched.
+std::shared_ptr<CGeometry> OrientedCopy(const CGeometry& saved, int code, bv::progress* progress = nullptr);
 // The part for the code: saved itself for the side it was loaded on, which
 // nothing turns, else OrientedCopy.
 std::shared_ptr<CGeometry> OrientedGeometry(const std::shared_ptr<CGeometry>& saved, int code);

@@ -44,6 +44,9 @@ public:
     bool RotateX(const Point& centre, double degrees) override;
     bool RotateY(const Point& centre, double degrees) override;
     bool RotateZ(const Point& centre, double degrees) override;
+    // About the line through `centre` along X (0), Y (1) or Z (2), polling the
+    // progress's cancel (bv::progress_exception, the model left part turned).
+    void Turn(int axis, const Point& centre, double degrees, bv::progress* progress);
     // About the origin.
     bool Scale(double sx, double sy, double sz) override;
 
@@ -83,7 +86,6 @@ public:
                             json_face_lists* faces, bv::progress* progress);
 
 private:
-    bool Rotate(const Point& centre, double degrees, void (bvPolygonObject::*rotate)(double));
     void Invalidate() { extentsValid = false; }
 
     bool is2d = false;

@@ -113,13 +113,15 @@ public:
     bool IntersectLine(const Point& a, const Point& b, Point& first, Point& last) const;
 
     // Edits
-    void Transform(const CoordFrame& frame, bool toWorld);
+    // With a progress, its cancel is polled as the triangles are moved and
+    // the edges rebuilt (bv::progress_exception, the object left part moved).
+    void Transform(const CoordFrame& frame, bool toWorld, bv::progress* progress = nullptr);
     bool CheckModel();
     void Scale(double sx, double sy, double sz);
-    void RotateX(double degrees);
-    void RotateY(double degrees);
-    void RotateZ(double degrees);
-    void Translate(double dx, double dy, double dz);
+    void RotateX(double degrees, bv::progress* progress = nullptr);
+    void RotateY(double degrees, bv::progress* progress = nullptr);
+    void RotateZ(double degrees, bv::progress* progress = nullptr);
+    void Translate(double dx, double dy, double dz, bv::progress* progress = nullptr);
     void ApplyPlacement();
     // Polls the progress's cancel (bv::progress_exception, the edge list left
     // as it was); its fraction is the caller's.
@@ -138,7 +140,7 @@ public:
                             json_face_lists* faces, bv::progress* progress);
 
 private:
-    void Rotate(const Point& axis, double degrees);
+    void Rotate(const Point& axis, double degrees, bv::progress* progress);
     void MapAllPolylines(const std::function<Pointf(const Pointf&)>& map);
 
     std::shared_ptr<EdgeList> edges;
