@@ -449,9 +449,13 @@ constexpr double kHalfGridUnit = 0.0005;
 
 // Crossings packed closer than any cut on the grid can part (thousands of
 // edges through one point) are refused before the uncrossing is given them.
-void RefuseCrossingsNoCutParts(const std::vector<CapEdge>& piece, const std::function<void()>& poll)
+// `counted` is the piece's crossings where the cutting counted them, else
+// SIZE_MAX.
+void RefuseCrossingsNoCutParts(const std::vector<CapEdge>& piece, std::size_t counted,
+                               const std::function<void()>& poll)
 {
-    const std::size_t crossings = CountCrossings(piece, kMostCrossingsAtOnce, poll);
+    const std::size_t crossings =
+        counted != SIZE_MAX ? counted : CountCrossings(piece, kMostCrossingsAtOnce, poll);
     if (crossings <= kMostCrossingsAtOnce)
         return;
     double low[2] = {HUGE_VAL, HUGE_VAL}, high[2] = {-HUGE_VAL, -HUGE_VAL};
@@ -518,6 +522,9 @@ CapPieces CutCapPieces(std::vector<CapEdge> edges, std::size_t most, std::size_t
     std::size_t total = edges.size();
     std::vector<Pending> pending;
     pending.push_back({std::move(edges), 0, 0});
+    // The crossings of each whole piece where the cutting counted them
+    // (SIZE_MAX where it did not), so that they are not counted again.
+    std::vector<std::size_t> counted;
     const auto cutAll = [&](bool weighCrossings, double within) {
         while (!pending.empty()) {
             poll();
@@ -531,9 +538,12 @@ CapPieces CutCapPieces(std::vector<CapEdge> edges, std::size_t most, std::size_t
             // Counted whole, to tell such a cut from one that thins nothing: a
             // piece this small has at most most^2 / 2 pairs.
             std::size_t weight = n;
+            bool weighed = false;
             std::vector<std::pair<double, double>> crossingsAt;
-            if (weighCrossings && n <= most && total < budget)
+            if (weighCrossings && n <= most && total < budget) {
                 weight += 2 * CountCrossings(next.edges, SIZE_MAX, poll, &crossingsAt);
+                weighed = true;
+            }
             std::optional<CutChoice> cut;
             bool byCrossings = false;
             if (n > most && total < budget) {
@@ -545,6 +555,7 @@ CapPieces CutCapPieces(std::vector<CapEdge> edges, std::size_t most, std::size_t
                 // their middle halves.
                 if (weighCrossings && n <= kMostWeighed * most && (!cut || 4 * cut->larger > 3 * n)) {
                     weight += 2 * CountCrossings(next.edges, SIZE_MAX, poll, &crossingsAt);
+                    weighed = true;
                     if (weight > n)
                         if (auto through = CrossingsCut(next.edges, std::move(crossingsAt), within / 10)) {
                             cut = through;
@@ -564,8 +575,10 @@ CapPieces CutCapPieces(std::vector<CapEdge> edges, std::size_t most, std::size_t
                                            : !cut || 4 * cut->larger > 5 * n ||
                                                  (stall && next.stalls >= 2 * kMostStalls && cut->larger >= n);
             if (whole) {
-                if (!next.edges.empty())
+                if (!next.edges.empty()) {
                     result.pieces.push_back(std::move(next.edges));
+                    counted.push_back(weighed ? (weight - n) / 2 : SIZE_MAX);
+                }
                 continue;
             }
             const auto id = static_cast<std::int32_t>(result.cuts.size());
@@ -580,9 +593,10 @@ CapPieces CutCapPieces(std::vector<CapEdge> edges, std::size_t most, std::size_t
     };
     cutAll(resolveCrossings, clearance);
     if (resolveCrossings) {
-        for (auto& piece : result.pieces) {
+        for (std::size_t i = 0; i < result.pieces.size(); ++i) {
             poll();
-            RefuseCrossingsNoCutParts(piece, poll);
+            auto& piece = result.pieces[i];
+            RefuseCrossingsNoCutParts(piece, counted[i], poll);
             result.mostResolved = std::max(result.mostResolved, piece.size());
             piece = ResolveCrossings(piece, result.cuts);
         }
