@@ -292,9 +292,11 @@ PictureFrame SizeFrame(std::int32_t width, std::int32_t height)
 
 PictureFrame PixelFrame(std::size_t n) { return {char(ImageFrame::Pixels), std::string(n, '\x7f')}; }
 
-PictureFrame MessageFrame(const std::wstring& text)
+// A message of these bytes, as a worker's text: its length, then the bytes.
+PictureFrame MessageFrame(const std::string& bytes)
 {
-    return {char(ImageFrame::Message), std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t))};
+    const std::uint64_t length = bytes.size();
+    return {char(ImageFrame::Message), std::string(reinterpret_cast<const char*>(&length), sizeof length) + bytes};
 }
 
 enum class Verdict { Picture, Refusal, Lie };
@@ -327,9 +329,10 @@ TEST(ImageWorkerAnswer, TheTwoAnswersAreTaken)
     ASSERT_EQ(picture.answer, Verdict::Picture);
     EXPECT_EQ(picture.image.GetWidth(), 2);
     EXPECT_EQ(picture.image.GetHeight(), 3);
-    const Received refusal = ReadPictureFrames({MessageFrame(L"File could not be oppened a.png")}, bv::WorkerEnding::Refused);
+    const Received refusal =
+        ReadPictureFrames({MessageFrame("File could not be oppened \xC3\xA4.png")}, bv::WorkerEnding::Refused);
     ASSERT_EQ(refusal.answer, Verdict::Refusal);
-    EXPECT_EQ(refusal.message, L"File could not be oppened a.png");
+    EXPECT_EQ(refusal.message, L"File could not be oppened \u00E4.png");
 }
 
 TEST(ImageWorkerAnswer, EveryLieEndsTheLoadAndNothingIsTaken)
@@ -352,20 +355,25 @@ TEST(ImageWorkerAnswer, EveryLieEndsTheLoadAndNothingIsTaken)
         {"pixels before the size", {PixelFrame(3), SizeFrame(1, 1)}, E::Finished},
         {"more pixels than the size", {SizeFrame(1, 1), PixelFrame(3), PixelFrame(1)}, E::Finished},
         {"more pixels in one frame", {SizeFrame(1, 1), PixelFrame(4)}, E::Finished},
-        {"a message after a size", {SizeFrame(1, 1), MessageFrame(L"no")}, E::Refused},
-        {"a frame after a message", {MessageFrame(L"no"), PixelFrame(3)}, E::Refused},
-        {"two messages", {MessageFrame(L"no"), MessageFrame(L"no")}, E::Refused},
-        {"an empty message", {MessageFrame(L"")}, E::Refused},
-        {"a message cut inside a letter", {{char(ImageFrame::Message), "abc"}}, E::Refused},
-        {"a message far past a line", {MessageFrame(std::wstring(20000, L'a'))}, E::Refused},
-        {"a message holding a NUL", {MessageFrame(std::wstring(L"a\0b", 3))}, E::Refused},
-        {"a message holding half a letter", {MessageFrame(std::wstring(1, wchar_t(0xD800)))}, E::Refused},
-        {"a message past every letter", {MessageFrame(std::wstring(1, wchar_t(0x110000)))}, E::Refused},
-        {"a message of a negative letter", {MessageFrame(std::wstring(1, wchar_t(-1)))}, E::Refused},
+        {"a message after a size", {SizeFrame(1, 1), MessageFrame("no")}, E::Refused},
+        {"a frame after a message", {MessageFrame("no"), PixelFrame(3)}, E::Refused},
+        {"two messages", {MessageFrame("no"), MessageFrame("no")}, E::Refused},
+        {"an empty message", {MessageFrame("")}, E::Refused},
+        {"a message longer than its frame", {{char(ImageFrame::Message), MessageFrame("abc").payload.substr(0, 10)}},
+         E::Refused},
+        {"a message cut inside a letter", {MessageFrame("a\xC3")}, E::Refused},
+        {"a message far past a line", {MessageFrame(std::string(70000, 'a'))}, E::Refused},
+        {"a message holding a NUL", {MessageFrame(std::string("a\0b", 3))}, E::Refused},
+        {"a message holding a DEL", {MessageFrame("a\x7F")}, E::Refused},
+        {"a message holding a C1 control", {MessageFrame("a\xC2\x85")}, E::Refused},
+        {"a message holding half a letter", {MessageFrame("\xED\xA0\x80")}, E::Refused},
+        {"a message past every letter", {MessageFrame("\xF4\x90\x80\x80")}, E::Refused},
+        {"a message of an overlong letter", {MessageFrame("\xC0\xAF")}, E::Refused},
+        {"a message of no UTF-8", {MessageFrame("\xFF")}, E::Refused},
         // The frames and the ending disagree.
         {"finished, no frames", {}, E::Finished},
         {"finished, part of the picture", {SizeFrame(2, 2), PixelFrame(11)}, E::Finished},
-        {"finished with a message", {MessageFrame(L"no")}, E::Finished},
+        {"finished with a message", {MessageFrame("no")}, E::Finished},
         {"refused, no frames", {}, E::Refused},
         {"refused after a whole picture", {SizeFrame(1, 1), PixelFrame(3)}, E::Refused},
     };

@@ -1,8 +1,9 @@
 #pragma once
 // What the picture's worker sends: the picture's width and height, then its
 // RGB bytes in pieces (the receiver fills the picture as they come, holding
-// no second copy of it), or else the message it met. Both ends are built
-// from this source together, so values travel as their bytes.
+// no second copy of it), or else the message it met, as a worker's text
+// (bv::WriteWorkerText). Both ends are built from this source together, so
+// values travel as their bytes.
 #include <cstddef>
 #include <cstdint>
 

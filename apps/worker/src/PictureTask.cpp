@@ -14,7 +14,9 @@
 #include "AllocationFailures.h"
 #include "ImageFileLoad.h"
 #include "ImageWorkerFrames.h"
+#include "bv/platform/WorkerFrameReading.h"
 #include "bv/platform/WorkerProcess.h"
+#include "bv/str.h"
 
 int RunPictureWorkerTask(const std::vector<std::string>& arguments)
 {
@@ -33,9 +35,9 @@ int RunPictureWorkerTask(const std::vector<std::string>& arguments)
         if (!LoadImageFile(std::filesystem::path(arguments[0]), image, message)) {
             if (AnAllocationFailed())
                 return bv::kWorkerOutOfMemory;
-            bv::WriteWorkerFrame(char(ImageFrame::Message),
-                                 std::string_view(reinterpret_cast<const char*>(message.data()),
-                                                  message.size() * sizeof(wchar_t)));
+            const std::string text = bv::AsWorkerText(ToUtf8(message));
+            bv::WriteWorkerFrameHeader(char(ImageFrame::Message), bv::WorkerTextBytes(text));
+            bv::WriteWorkerText(text);
             return bv::kWorkerRefused;
         }
     } catch (const std::bad_alloc&) {

@@ -309,7 +309,7 @@ double GetMemoryForNewWork()
     return MemoryRoomForWork(figures.computer, double(figures.spareForNewWork));
 }
 
-std::uint64_t GetChildMemoryLimit() { return GetAvailableMemoryBytes(); }
+std::uint64_t GetWorkerMemoryLimit() { return GetAvailableMemoryBytes(); }
 
 void AdmitMemory(double bytes) { MemorySampler::Get().Admit(bytes); }
 

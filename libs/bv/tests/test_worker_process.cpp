@@ -1,6 +1,6 @@
 // The worker layer with a worker program made for its tests (testworker/):
 // how a worker ended is told from evidence (its exit status, its signal and
-// the system's own count of memory kills), what it sends is read whole, what
+// what was seen of its size), what it sends is read whole, what
 // this process holds of its frames counts with its memory, it holds none of
 // this program's descriptors, and no worker outlives its run or its parent.
 #include <gtest/gtest.h>
@@ -93,8 +93,7 @@ TEST(WorkerProcess, HowTheWorkerEndedIsToldApart)
         {"an allocation failed", {"allocation-fails"}, 0, false, bv::WorkerEnding::OutOfMemory, {}},
         {"grew past its limit and was ended", {"grow-then-wait", past}, limit, false, bv::WorkerEnding::OutOfMemory,
          {}},
-        // Anyone may send SIGKILL: without the system's count of memory kills
-        // rising, it is no memory failure.
+        // Anyone may send SIGKILL: a small worker killed is no memory failure.
         {"killed from outside", {"killed"}, 0, false, bv::WorkerEnding::EndedFromOutside, {}},
         // Most of its limit taken is no memory failure: a fault is a crash.
         {"crashed near its limit", {"grow-then-crash", grown}, limit, false, bv::WorkerEnding::Crashed, {"Tgrown"}},
@@ -114,35 +113,36 @@ TEST(WorkerProcess, HowTheWorkerEndedIsToldApart)
     }
 }
 
-// The wait status and the system's count of memory kills together: a SIGKILL
-// is memory only when the count rose meanwhile.
-TEST(WorkerProcess, AKillIsMemoryOnlyWhenTheSystemSaysSo)
+// The wait status and what was seen of the worker together: a SIGKILL is
+// memory only when the worker held most of its limit at the last look;
+// another program's memory kill, counted by the system, is none of its.
+TEST(WorkerProcess, AKillIsMemoryOnlyWhenTheWorkerWasNearItsLimit)
 {
+    constexpr std::uint64_t kLimit = 19ull << 30;
     const struct {
         const char* name;
         int status;
-        bool oomKillSeen;
+        std::uint64_t held;
         bv::WorkerEnding ending;
     } cases[] = {
-        {"SIGKILL, the memory kills counted up", SIGKILL, true, bv::WorkerEnding::OutOfMemory},
-        {"SIGKILL, no memory kill", SIGKILL, false, bv::WorkerEnding::EndedFromOutside},
-        {"SIGTERM", SIGTERM, false, bv::WorkerEnding::EndedFromOutside},
-        {"SIGTERM, another program's memory kill", SIGTERM, true, bv::WorkerEnding::EndedFromOutside},
-        {"a fault, a memory kill elsewhere", SIGSEGV, true, bv::WorkerEnding::Crashed},
-        {"an abort", SIGABRT, false, bv::WorkerEnding::Crashed},
-        {"exit: out of memory", bv::kWorkerOutOfMemory << 8, false, bv::WorkerEnding::OutOfMemory},
-        {"exit: finished, a memory kill elsewhere", 0, true, bv::WorkerEnding::Finished},
+        {"SIGKILL, near its limit", SIGKILL, kLimit / 10 * 9, bv::WorkerEnding::OutOfMemory},
+        {"SIGKILL, holding 4 MB", SIGKILL, 4 << 20, bv::WorkerEnding::EndedFromOutside},
+        {"SIGKILL, half its limit", SIGKILL, kLimit / 2, bv::WorkerEnding::EndedFromOutside},
+        {"SIGTERM, near its limit", SIGTERM, kLimit, bv::WorkerEnding::EndedFromOutside},
+        {"a fault, near its limit", SIGSEGV, kLimit, bv::WorkerEnding::Crashed},
+        {"an abort", SIGABRT, 0, bv::WorkerEnding::Crashed},
+        {"exit: out of memory", bv::kWorkerOutOfMemory << 8, 0, bv::WorkerEnding::OutOfMemory},
+        {"exit: finished, near its limit", 0, kLimit, bv::WorkerEnding::Finished},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         bv::WorkerResult result;
-        EXPECT_STREQ(bv::WorkerEndingName(bv::EndingOfWaitStatus(c.status, c.oomKillSeen, result)),
+        const bool near = bv::WorkerNearItsLimit(c.held, kLimit);
+        EXPECT_STREQ(bv::WorkerEndingName(bv::EndingOfWaitStatus(c.status, near, result)),
                      bv::WorkerEndingName(c.ending));
     }
-    // The system's figure moves only upwards; either count rising is evidence.
-    EXPECT_TRUE(bv::OomKillBetween({5, 2}, {6, 2}));
-    EXPECT_TRUE(bv::OomKillBetween({5, 2}, {5, 3}));
-    EXPECT_FALSE(bv::OomKillBetween({5, 2}, {5, 2}));
+    // Without a limit no size is near it.
+    EXPECT_FALSE(bv::WorkerNearItsLimit(kLimit, 0));
 }
 
 // A worker program that is missing or cannot be run is named as such, with

@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <new>
 #include <string>
 #include <string_view>
@@ -49,6 +51,54 @@ std::size_t Number(const std::vector<std::string>& words, std::size_t at)
     return at < words.size() ? std::strtoull(words[at].c_str(), nullptr, 10) : 0;
 }
 
+// Tells the test, by a file beside the played bytes, that the worker has
+// reached the state it plays: the test's Cancel waits for that, not a clock.
+void Mark(const std::string& played, const char* state) { std::ofstream(played + "." + state) << ::getpid(); }
+
+// How the worker ends after the played bytes, with its number.
+[[noreturn]] void PlayEnding(const std::string& played, const std::string& ending, std::size_t number)
+{
+    if (ending == "exit")
+        std::_Exit(static_cast<int>(number));
+    if (ending == "signal") {
+        ::signal(static_cast<int>(number), SIG_DFL);
+        ::raise(static_cast<int>(number));
+    }
+    if (ending == "live") {
+        Mark(played, "hanging");
+        WaitToBeEnded();
+    }
+    if (ending == "close-live") {
+        // Its pipe closed, it lives on for `number` ms, then exits as finished.
+        ::close(bv::kWorkerOutputFd);
+        Mark(played, "hanging");
+        ::usleep(static_cast<useconds_t>(number * 1000));
+        std::_Exit(bv::kWorkerFinished);
+    }
+    if (ending == "stop") {
+        Mark(played, "hanging");
+        ::raise(SIGSTOP);
+        std::_Exit(bv::kWorkerFinished);
+    }
+    if (ending == "hold-then-exit") {
+        // A program of its own holds the pipe on after the worker exits.
+        const pid_t held = ::fork();
+        if (held == 0) {
+            Mark(played, "held");
+            WaitToBeEnded();
+        }
+        for (int round = 0; round < 1000 && !std::ifstream(played + ".held"); ++round)
+            ::usleep(10000);
+        std::_Exit(static_cast<int>(number));
+    }
+    if (ending == "stream") {
+        const std::vector<char> zeros(kMiB, '\0');
+        for (;;)
+            bv::WriteWorkerBytes(zeros.data(), zeros.size());
+    }
+    std::_Exit(bv::kWorkerBadStart);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -68,6 +118,14 @@ int main(int argc, char** argv)
             payload[i] = static_cast<char>(i * 131 + i / 4099);
         bv::WriteWorkerFrame('P', payload);
         return bv::kWorkerFinished;
+    }
+    if (task == "play") {
+        // play FILE ENDING NUMBER: the file's bytes on the pipe as they are,
+        // then the ending (PlayEnding).
+        std::ifstream in(words.size() > 1 ? words[1] : std::string(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        bv::WriteWorkerBytes(bytes.data(), bytes.size());
+        PlayEnding(words[1], words.size() > 2 ? words[2] : std::string(), Number(words, 3));
     }
     if (task == "refuse") {
         bv::WriteWorkerFrame('M', "not a picture");

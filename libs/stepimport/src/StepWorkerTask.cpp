@@ -19,6 +19,7 @@
 #include "StepImportOcc.h"
 #include "brenvik/PolygonModel.h"
 #include "bv/MemoryNeed.h"
+#include "bv/platform/WorkerFrameReading.h"
 #include "bv/platform/WorkerProcess.h"
 #include "stepimport/StepWorkerFrames.h"
 
@@ -30,12 +31,6 @@ template <class T>
 void StepBytes(const T& value)
 {
     bv::WriteWorkerBytes(&value, sizeof value);
-}
-
-void StepText(std::string_view text)
-{
-    StepBytes(std::uint64_t(text.size()));
-    bv::WriteWorkerBytes(text.data(), text.size());
 }
 
 template <class T>
@@ -52,18 +47,22 @@ void SendProgress(StepImportPhase phase, double fraction)
     StepBytes(fraction);
 }
 
-void SendLog(spdlog::level::level_enum level, std::string_view text)
+// Texts go as the program reads them: a file's name, or the library's words,
+// need not be UTF-8.
+void SendLog(spdlog::level::level_enum level, std::string_view line)
 {
-    StepFrameHeader(StepFrame::Log, sizeof(std::int32_t) + sizeof(std::uint64_t) + text.size());
+    const std::string text = bv::AsWorkerText(line);
+    StepFrameHeader(StepFrame::Log, sizeof(std::int32_t) + bv::WorkerTextBytes(text));
     StepBytes(static_cast<std::int32_t>(level));
-    StepText(text);
+    bv::WriteWorkerText(text);
 }
 
 void SendResult(const StepImportResult& result)
 {
-    StepFrameHeader(StepFrame::Result, sizeof(std::int32_t) + 3 * sizeof(std::uint64_t) + result.message.size());
+    const std::string message = bv::AsWorkerText(result.message);
+    StepFrameHeader(StepFrame::Result, sizeof(std::int32_t) + bv::WorkerTextBytes(message) + 2 * sizeof(std::uint64_t));
     StepBytes(static_cast<std::int32_t>(result.status));
-    StepText(result.message);
+    bv::WriteWorkerText(message);
     StepBytes(result.solids);
     StepBytes(result.solidsLeftOut);
 }

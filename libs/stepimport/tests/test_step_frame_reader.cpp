@@ -140,6 +140,9 @@ TEST(StepFrameReader, EveryLieEndsTheImport)
          E::Crashed},
         {"a log line far past a line", {LogFrame(2, std::string(100'000, 'a'))}, E::Crashed},
         {"a log line holding control characters", {LogFrame(2, std::string("a\0b\x1b[2J", 7))}, E::Crashed},
+        {"a log line holding a DEL", {LogFrame(2, "a\x7F")}, E::Crashed},
+        {"a log line of no UTF-8", {LogFrame(2, "caf\xE9")}, E::Crashed},
+        {"a result's message holding half a letter", {ResultFrame(kNoGeometry, "\xED\xA0\x80")}, E::Refused},
         {"a solid of no triangles", {SolidFrame(0)}, E::Crashed},
         {"a solid cut short", {{StepFrame::Solid, cut}}, E::Crashed},
         {"a solid with bytes after it", {{StepFrame::Solid, SolidFrame(2).payload + "xy"}}, E::Crashed},
@@ -168,6 +171,20 @@ TEST(StepFrameReader, EveryLieEndsTheImport)
         SCOPED_TRACE(c.name);
         EXPECT_TRUE(ReaderLies(c.frames, c.ending));
     }
+}
+
+// The longest frame of each kind is judged before any of it is read: the
+// import's own frames fit, the largest solid the cap and the file allow fits,
+// and no kind an import never sends has room.
+TEST(StepFrameReader, EachKindsLongestFrameHoldsWhatAnImportSends)
+{
+    const StepFrameReader reader(100, 4096);
+    for (const SentFrame& frame : {ProgressFrame(4, 1.0), LogFrame(2, std::string(64 * 1024, 'a')),
+                                   ResultFrame(kLoaded, std::string(64 * 1024, 'b')), SolidFrame(100, 4 * 400)})
+        EXPECT_LE(frame.payload.size(), reader.MostBytes(char(frame.kind))) << char(frame.kind);
+    EXPECT_LT(reader.MostBytes(char(StepFrame::Solid)), std::uint64_t(1) << 20);
+    EXPECT_EQ(reader.MostBytes('Z'), 0u);
+    EXPECT_EQ(reader.MostBytes(char(StepFrame::Progress)), ProgressFrame(0, 0).payload.size());
 }
 
 // A result of a status no worker's import ends with is a lie after every

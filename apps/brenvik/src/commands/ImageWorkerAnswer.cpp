@@ -1,59 +1,47 @@
 #include "ImageWorkerAnswer.h"
 
-#include <cstring>
-
 #include "brenvik/ImageDecode.h"
+#include "bv/platform/WorkerFrameReading.h"
+#include "bv/str.h"
 
-namespace {
-
-// A message is a line naming the file; far more than that is no message.
-constexpr std::size_t kMostMessageBytes = 64 * 1024;
-
-// A letter a message may hold: a code point, not half of one, and no
-// control character but a line break or a tab.
-bool MessageLetter(wchar_t letter)
-{
-    const auto code = static_cast<std::uint32_t>(letter);
-    if (code < 0x20)
-        return letter == L'\n' || letter == L'\t';
-    return code != 0x7F && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
-}
-
-[[noreturn]] void Lie(const char* what) { throw bv::WorkerSentNonsense(what); }
-
-} // namespace
-
-void ImageWorkerAnswer::Take(char kind, std::string_view payload)
+void ImageWorkerAnswer::Take(char kind, std::string_view bytes)
 {
     if (messaged_ || (sized_ && kind != char(ImageFrame::Pixels)))
-        Lie("a frame after its answer");
+        bv::WorkerLied("a frame after its answer");
+    bv::WorkerPayload payload(bytes);
     switch (kind) {
     case char(ImageFrame::Size):
-        if (payload.size() != sizeof size_)
-            Lie("a picture size of the wrong length");
-        std::memcpy(&size_, payload.data(), sizeof size_);
+        size_ = payload.Get<ImageFrameSize>();
+        payload.End();
         if (CheckImageSize(size_.width, size_.height) != ImageCheck::Ok)
-            Lie("a picture size no picture is read at");
+            bv::WorkerLied("a picture size no picture is read at");
         bytes_ = std::uint64_t(size_.width) * std::uint64_t(size_.height) * 3;
         rgb_.reserve(static_cast<std::size_t>(bytes_));
         sized_ = true;
         return;
     case char(ImageFrame::Pixels):
-        if (!sized_ || payload.size() > bytes_ - rgb_.size())
-            Lie("more bytes than its picture holds");
-        rgb_.insert(rgb_.end(), payload.begin(), payload.end());
+        if (!sized_ || bytes.size() > bytes_ - rgb_.size())
+            bv::WorkerLied("more bytes than its picture holds");
+        rgb_.insert(rgb_.end(), bytes.begin(), bytes.end());
         return;
     case char(ImageFrame::Message):
-        if (payload.empty() || payload.size() > kMostMessageBytes || payload.size() % sizeof(wchar_t) != 0)
-            Lie("a message of no sensible length");
-        message_.resize(payload.size() / sizeof(wchar_t));
-        std::memcpy(message_.data(), payload.data(), payload.size());
-        for (const wchar_t letter : message_)
-            if (!MessageLetter(letter))
-                Lie("a message that is no text");
+        message_ = payload.Text();
+        payload.End();
+        if (message_.empty())
+            bv::WorkerLied("an empty message");
         messaged_ = true;
         return;
-    default: Lie("a frame of no known kind");
+    default: bv::WorkerLied("a frame of no known kind");
+    }
+}
+
+std::uint64_t ImageWorkerAnswer::MostBytes(char kind)
+{
+    switch (kind) {
+    case char(ImageFrame::Size): return sizeof(ImageFrameSize);
+    case char(ImageFrame::Pixels): return kImageFramePiece;
+    case char(ImageFrame::Message): return bv::WorkerTextBytes({}) + bv::kMostWorkerTextBytes;
+    default: return 0;
     }
 }
 
@@ -61,14 +49,16 @@ double ImageWorkerAnswer::Fraction() const { return bytes_ ? double(rgb_.size())
 
 bool ImageWorkerAnswer::Finish(bv::WorkerEnding ending, ReliefImage& image, std::wstring& message)
 {
+    if ((ending == bv::WorkerEnding::Finished || ending == bv::WorkerEnding::Refused) && !sized_ && !messaged_)
+        throw bv::WorkerGaveNoAnswer("no picture and no message before its end");
     if (ending == bv::WorkerEnding::Finished) {
         if (!sized_ || rgb_.size() != bytes_)
-            Lie("a finish without its whole picture");
+            bv::WorkerLied("a finish without its whole picture");
         image = ReliefImage(size_.width, size_.height, std::move(rgb_));
         return true;
     }
     if (ending != bv::WorkerEnding::Refused || !messaged_)
-        Lie("a refusal without its message");
-    message = message_;
+        bv::WorkerLied("a refusal without its message");
+    message = ToWide(message_);
     return false;
 }

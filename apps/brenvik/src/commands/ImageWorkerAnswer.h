@@ -17,12 +17,15 @@ public:
     // One frame as it comes; throws bv::WorkerSentNonsense at one no picture
     // task sends.
     void Take(char kind, std::string_view payload);
+    // The longest frame of that kind a picture task sends (RunWorker's
+    // mostFrameBytes).
+    static std::uint64_t MostBytes(char kind);
     double Fraction() const;
     // The bytes kept here for the worker: they count with its memory.
     std::uint64_t HeldBytes() const { return rgb_.capacity(); }
     // The answer of a worker that finished (the picture: true) or refused (its
     // message: false); throws bv::WorkerSentNonsense when the frames are not
-    // that answer whole.
+    // that answer whole, bv::WorkerGaveNoAnswer when there was none.
     bool Finish(bv::WorkerEnding ending, ReliefImage& image, std::wstring& message);
 
 private:
@@ -31,5 +34,5 @@ private:
     ImageFrameSize size_;
     std::uint64_t bytes_ = 0;
     std::vector<unsigned char> rgb_;
-    std::wstring message_;
+    std::string message_;
 };

@@ -42,9 +42,10 @@ ImageLoadOutcome Load(const std::string& path, ReliefImage& image, std::wstring&
     bv::WorkerRun run;
     run.program = bv::WorkerProgramPath();
     run.arguments = {kImageWorkerTask, path};
-    run.memoryLimit = bv::GetChildMemoryLimit();
+    run.memoryLimit = bv::GetWorkerMemoryLimit();
     run.pollMs = kPollMs;
     run.frame = [&](char kind, std::string_view payload) { answer.Take(kind, payload); };
+    run.mostFrameBytes = &ImageWorkerAnswer::MostBytes;
     run.callerHeld = [&] { return answer.HeldBytes(); };
     run.poll = [&](const bv::WorkerFrameProgress&) {
         progress->SetFraction(answer.Fraction());
@@ -75,7 +76,7 @@ ImageLoadOutcome Load(const std::string& path, ReliefImage& image, std::wstring&
     } catch (const bv::WorkerSentNonsense& e) {
         spdlog::error("Loading {}: the decoding worker sent {}", name, e.what());
         image = ReliefImage();
-        return Fail(name, bv::kWorkerSentNonsense, message);
+        return Fail(name, bv::WorkerMisbehaviourWords(e), message);
     }
 }
 

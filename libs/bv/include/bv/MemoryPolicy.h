@@ -3,14 +3,14 @@
 // this computer still has for the program's work. It is the memory available
 // to programs (MemAvailable, or the program's control group's limit less what
 // the group holds, when that is smaller), less what work admitted before will
-// still take. Other programs count as they hold memory, and so does this
-// one's, child processes included.
+// still take. Other programs count as they hold memory, and so do this one
+// and its worker program.
 //
 // One watcher samples it many times a second while a memory watch is on and
 // keeps it, so that a check per item costs a load; while none is on it
 // sleeps, and a check finding the figure older than a quarter of a second
 // samples it once itself. Admission (RequireMemory, HoldsMemory), the memory
-// watch and a child process's limit all weigh it against one margin.
+// watch and the worker program's limit all weigh it against one margin.
 #include <cstdint>
 #include <functional>
 
@@ -59,17 +59,17 @@ MemoryFigures GetMemoryFigures();
 double MemoryRoomForWork(std::uint64_t computerBytes, double spareBytes);
 
 // What new work may take now: MemoryRoomForWork of spareForNewWork;
-// +infinity when the computer's memory is unknown. A child process started
+// +infinity when the computer's memory is unknown. A worker program started
 // now may grow by this much (GetAvailableMemoryBytes gives it as a count);
 // what it takes shows in the available memory, so nothing of it is added to
 // the program's own figures.
 double GetMemoryForNewWork();
 
-// The limit of a child process started now, with what the program gathers
+// The limit of a worker program started now, with what the program gathers
 // from it: GetMemoryForNewWork in bytes, 0 (no limit) when the computer's
-// memory is unknown. However little is left, the child gets some room, so
+// memory is unknown. However little is left, the worker gets some room, so
 // that it is started and then ended by its limit, which names memory.
-std::uint64_t GetChildMemoryLimit();
+std::uint64_t GetWorkerMemoryLimit();
 
 // Counts `bytes` as taken by work just admitted until the program has grown by
 // them or the watched work ends (while no memory watch is on, admissions are

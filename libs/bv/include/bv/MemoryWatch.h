@@ -1,7 +1,7 @@
 #pragma once
 // The second line of defence behind the memory estimates. While long work
 // (a calculation, an import, an open, a save) runs, a watch weighs what this
-// computer holds (other programs', this one's, its child processes' and what
+// computer holds (other programs', this one's, its worker program's and what
 // admitted work will still take) against what it has and, when it nears it,
 // cancels the work's progress exactly as the user's Cancel does and remembers why, so
 // that the caller names memory instead of reporting a cancel. An estimate

@@ -3,37 +3,10 @@
 #include <signal.h>
 #include <sys/wait.h>
 
-#include <string>
-#include <string_view>
-#include <vector>
-
-#include "bv/platform/memory_sources.h"
 
 namespace bv {
 
 namespace {
-
-// /proc/vmstat holds some two hundred lines; its oom_kill is among the last.
-constexpr std::size_t kVmstatBytes = 32768;
-
-std::uint64_t OomKillField(const std::string& path, std::size_t capacity)
-{
-    std::vector<char> text(capacity);
-    const std::size_t n = ReadSystemMemoryFile(path.c_str(), text.data(), text.size());
-    return MemoryFileField(std::string_view(text.data(), n), "oom_kill");
-}
-
-// The group's own events file: version 2 keeps its count in memory.events,
-// version 1 in memory.oom_control.
-std::string GroupEventsFile()
-{
-    char text[4096];
-    const std::size_t n = ReadSystemMemoryFile("/proc/self/cgroup", text, sizeof text);
-    const std::vector<ControlGroupFolder> groups = ControlGroupMemoryFolders(std::string_view(text, n));
-    if (groups.empty())
-        return {};
-    return groups.front().path + (groups.front().unified ? "/memory.events" : "/memory.oom_control");
-}
 
 // The signals no fault of the worker's own raises: they come from outside.
 bool FaultSignal(int signal)
@@ -55,22 +28,14 @@ bool FaultSignal(int signal)
 
 } // namespace
 
-OomKillCounts ReadOomKillCounts()
+bool WorkerNearItsLimit(std::uint64_t held, std::uint64_t limit)
 {
-    OomKillCounts counts;
-    counts.system = OomKillField("/proc/vmstat", kVmstatBytes);
-    const std::string group = GroupEventsFile();
-    if (!group.empty())
-        counts.group = OomKillField(group, 4096);
-    return counts;
+    // The limit is what the computer had left when the worker started; others
+    // take some of it meanwhile, and the last look came before the kill.
+    return limit > 0 && held >= limit / 4 * 3;
 }
 
-bool OomKillBetween(const OomKillCounts& before, const OomKillCounts& after)
-{
-    return after.system > before.system || after.group > before.group;
-}
-
-WorkerEnding EndingOfWaitStatus(int status, bool oomKillSeen, WorkerResult& result)
+WorkerEnding EndingOfWaitStatus(int status, bool nearItsLimit, WorkerResult& result)
 {
     if (WIFEXITED(status)) {
         result.exitStatus = WEXITSTATUS(status);
@@ -83,7 +48,7 @@ WorkerEnding EndingOfWaitStatus(int status, bool oomKillSeen, WorkerResult& resu
     }
     if (WIFSIGNALED(status)) {
         result.signal = WTERMSIG(status);
-        if (result.signal == SIGKILL && oomKillSeen)
+        if (result.signal == SIGKILL && nearItsLimit)
             return WorkerEnding::OutOfMemory;
         return FaultSignal(result.signal) ? WorkerEnding::Crashed : WorkerEnding::EndedFromOutside;
     }

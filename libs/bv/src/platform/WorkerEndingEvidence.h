@@ -1,28 +1,23 @@
 #pragma once
-// What tells how a worker ended: its wait status, and the system's own count
-// of the programs it ended for want of memory, read before the worker started
-// and after it was reaped. A SIGKILL is memory only when that count rose:
-// anyone may send one, and a kill from outside is no fault of the worker's
-// input.
+// What tells how a worker ended: its wait status, and for a kill what was seen
+// of the worker itself. A SIGKILL is memory only when the worker and what was
+// held for it had taken most of its limit when it was last looked at: the
+// system's killer ends the program that has grown, and anyone may send a
+// kill. The system's own counts of memory kills are no evidence: they count
+// every program's, and the control group's every program started beside this
+// one.
 #include <cstdint>
 
 #include "bv/platform/WorkerProcess.h"
 
 namespace bv {
 
-struct OomKillCounts {
-    // /proc/vmstat's oom_kill, and the program's control group's.
-    std::uint64_t system = 0;
-    std::uint64_t group = 0;
-};
-
-OomKillCounts ReadOomKillCounts();
-
-// Whether the system ended a program for memory between the two readings.
-bool OomKillBetween(const OomKillCounts& before, const OomKillCounts& after);
+// Whether `held`, the worker's own memory and what was held for it when last
+// looked at, is near `limit` (0: none, never near).
+bool WorkerNearItsLimit(std::uint64_t held, std::uint64_t limit);
 
 // The ending a wait status tells, the exit status or signal written into
 // `result`.
-WorkerEnding EndingOfWaitStatus(int status, bool oomKillSeen, WorkerResult& result);
+WorkerEnding EndingOfWaitStatus(int status, bool nearItsLimit, WorkerResult& result);
 
 } // namespace bv

@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <string>
 
 #include "platform/WorkerBuildPath.h"
@@ -117,7 +119,8 @@ struct PipeEnds {
     }
 };
 
-// The started worker: ended and reaped however the caller leaves.
+// The started worker, leader of a process group of its own: ended with
+// whatever it started, and reaped, however the caller leaves.
 class Started {
 public:
     ~Started() { End(); }
@@ -126,8 +129,23 @@ public:
     {
         if (pid <= 0)
             return;
-        ::kill(pid, SIGKILL);
+        EndGroup();
         Reap();
+    }
+    // Whether it has ended (or can no longer be waited for), without reaping
+    // it: until it is reaped its group's number is not given to another.
+    bool HasEnded() const
+    {
+        siginfo_t info{};
+        if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) < 0)
+            return errno != EINTR;
+        return info.si_pid == pid;
+    }
+    // What it started and left behind (holding its pipe, say) ends with it.
+    void EndGroup() const
+    {
+        ::kill(-pid, SIGKILL);
+        ::kill(pid, SIGKILL);
     }
     // False, with errno, when the system could not say how it ended.
     bool Reap(int& status)
@@ -146,6 +164,24 @@ public:
     }
 };
 
+// A descriptor readable once the worker has ended, or -1 where the system
+// has none: the wait for its end then looks at every poll.
+class EndNotice {
+public:
+    explicit EndNotice(pid_t pid) : fd_(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0))) {}
+    ~EndNotice()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    EndNotice(const EndNotice&) = delete;
+    EndNotice& operator=(const EndNotice&) = delete;
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
 // The pid, or -1 with the error in `error`.
 pid_t Spawn(const WorkerRun& run, int output, int& error)
 {
@@ -158,9 +194,18 @@ pid_t Spawn(const WorkerRun& run, int output, int& error)
         argv.push_back(word.data());
     argv.push_back(nullptr);
 
-    posix_spawn_file_actions_t actions;
-    if (::posix_spawn_file_actions_init(&actions) != 0)
+    posix_spawnattr_t attributes;
+    if ((error = ::posix_spawnattr_init(&attributes)) != 0)
         return -1;
+    // A group of its own, so that whatever it starts is ended with it.
+    error = ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    if (error == 0)
+        error = ::posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawn_file_actions_t actions;
+    if (error != 0 || (error = ::posix_spawn_file_actions_init(&actions)) != 0) {
+        ::posix_spawnattr_destroy(&attributes);
+        return -1;
+    }
     // The pipe's write end becomes descriptor 3, open across the exec; the
     // worker reads nothing. Every other descriptor above its standard output
     // and error is closed: whatever this program opened without
@@ -172,65 +217,76 @@ pid_t Spawn(const WorkerRun& run, int output, int& error)
         error = ::posix_spawn_file_actions_addclosefrom_np(&actions, kWorkerOutputFd + 1);
     pid_t pid = -1;
     if (error == 0)
-        error = ::posix_spawn(&pid, run.program.c_str(), &actions, nullptr, argv.data(), environ);
+        error = ::posix_spawn(&pid, run.program.c_str(), &actions, &attributes, argv.data(), environ);
     ::posix_spawn_file_actions_destroy(&actions);
+    ::posix_spawnattr_destroy(&attributes);
     return error == 0 ? pid : -1;
 }
 
-// The bytes read and not yet handed over, as whole frames as they complete.
+[[noreturn]] void Lie(const char* what) { throw WorkerSentNonsense(what); }
+
+// The bytes read and not yet handed over: the frame still coming, whose
+// length is judged at its header, before its payload is kept.
 class FrameBuffer {
 public:
-    explicit FrameBuffer(std::uint64_t limit) : limit_(limit ? limit : kMostReserved) {}
+    explicit FrameBuffer(const WorkerRun& run) : run_(run) {}
 
-    // False once the pipe has ended.
-    bool Read(int fd, const WorkerRun& run)
+    // Reads what the pipe holds, at most `budget` bytes, so that a worker
+    // that never stops sending still leaves room for the Cancel and the
+    // memory watch. False once the pipe has ended.
+    bool Read(int fd, std::size_t budget)
     {
-        for (;;) {
-            Reserve();
+        while (budget > 0) {
             char block[1 << 16];
-            const ssize_t n = ::read(fd, block, sizeof block);
+            const ssize_t n = ::read(fd, block, std::min(sizeof block, budget));
             if (n > 0) {
-                pending_.append(block, static_cast<std::size_t>(n));
+                Take(std::string_view(block, static_cast<std::size_t>(n)));
+                budget -= static_cast<std::size_t>(n);
                 continue;
             }
             if (n < 0 && errno == EINTR)
                 continue;
-            HandOver(run);
             return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
         }
+        return true;
     }
     WorkerFrameProgress Coming() const
     {
         if (pending_.size() < kHeaderBytes)
             return {};
-        return {pending_.size() - kHeaderBytes, Length()};
+        return {pending_.size() - kHeaderBytes, Length(0)};
     }
     std::uint64_t Bytes() const { return pending_.capacity(); }
+    // Bytes of a frame that never came whole.
+    bool CutShort() const { return !pending_.empty(); }
 
 private:
-    std::uint64_t Length() const
+    std::uint64_t Length(std::size_t at) const
     {
         std::uint64_t length = 0;
-        std::memcpy(&length, pending_.data() + 1, sizeof length);
+        std::memcpy(&length, pending_.data() + at + 1, sizeof length);
         return length;
     }
-    // A large frame's room is taken once its length is known, not by
-    // doubling; never more than the limit, or with none, than a large mesh.
-    void Reserve()
+    std::uint64_t Most(char kind) const
     {
-        if (pending_.size() >= kHeaderBytes && pending_.capacity() < kHeaderBytes + Length())
-            pending_.reserve(static_cast<std::size_t>(std::min({kHeaderBytes + Length(), limit_, kMostReserved})));
+        if (run_.mostFrameBytes)
+            return run_.mostFrameBytes(kind);
+        return kMostReserved;
     }
-    void HandOver(const WorkerRun& run)
+    void Take(std::string_view bytes)
     {
+        // Room grows as the bytes come, never by what a header announces:
+        // an announcement alone takes no memory.
+        pending_.append(bytes);
         std::size_t at = 0;
         while (pending_.size() - at >= kHeaderBytes) {
-            std::uint64_t length = 0;
-            std::memcpy(&length, pending_.data() + at + 1, sizeof length);
+            const std::uint64_t length = Length(at);
+            if (length > Most(pending_[at]))
+                Lie("a frame longer than any answer of its kind");
             if (length > pending_.size() - at - kHeaderBytes)
                 break;
-            if (run.frame)
-                run.frame(pending_[at], std::string_view(pending_.data() + at + kHeaderBytes, length));
+            if (run_.frame)
+                run_.frame(pending_[at], std::string_view(pending_.data() + at + kHeaderBytes, length));
             at += kHeaderBytes + static_cast<std::size_t>(length);
         }
         pending_.erase(0, at);
@@ -238,9 +294,22 @@ private:
             std::string().swap(pending_);
     }
 
-    std::uint64_t limit_;
+    const WorkerRun& run_;
     std::string pending_;
 };
+
+// The most read from the pipe between two looks at the Cancel and the
+// memory: a large mesh's frames pass in a few rounds.
+constexpr std::size_t kReadPerRound = std::size_t(16) << 20;
+
+// What is left in the pipe of an ended worker: what it wrote before it
+// ended, which the pipe holds whole. Whatever it started may write on; that
+// is not waited for.
+std::size_t PipeHolds(int fd)
+{
+    const int size = ::fcntl(fd, F_GETPIPE_SZ);
+    return size > 0 ? static_cast<std::size_t>(size) : std::size_t(1) << 20;
+}
 
 } // namespace worker_process
 
@@ -267,6 +336,11 @@ std::string WorkerFaultMessage(const WorkerResult& result, const std::string& fa
     case WorkerEnding::Lost: return failed + ": " + result.problem + ".";
     default: return {};
     }
+}
+
+const char* WorkerMisbehaviourWords(const WorkerSentNonsense& thrown)
+{
+    return dynamic_cast<const WorkerGaveNoAnswer*>(&thrown) ? kWorkerGaveNoAnswer : kWorkerSentNonsense;
 }
 
 std::string WorkerProgramPath()
@@ -296,7 +370,6 @@ WorkerResult RunWorker(const WorkerRun& run)
         result.problem = NotStartedMessage(run.program, std::strerror(errno));
         return result;
     }
-    const OomKillCounts oomKillsBefore = ReadOomKillCounts();
     Started worker;
     int error = 0;
     worker.pid = Spawn(run, pipe.write, error);
@@ -308,15 +381,30 @@ WorkerResult RunWorker(const WorkerRun& run)
     pipe.CloseWrite();
     ::fcntl(pipe.read, F_SETFL, ::fcntl(pipe.read, F_GETFL) | O_NONBLOCK);
 
-    FrameBuffer frames(run.memoryLimit);
-    for (bool open = true; open;) {
-        pollfd ready{pipe.read, POLLIN, 0};
-        ::poll(&ready, 1, run.pollMs);
-        open = frames.Read(pipe.read, run);
-        const std::uint64_t held =
-            OwnResidentBytes(worker.pid) + frames.Bytes() + (run.callerHeld ? run.callerHeld() : 0);
-        result.heldBytes = std::max(result.heldBytes, held);
-        if (run.memoryLimit && held > run.memoryLimit) {
+    const EndNotice ended(worker.pid);
+    FrameBuffer frames(run);
+    // What the worker and the frames held for it took at the last look.
+    std::uint64_t lastHeld = 0;
+    bool open = true;
+    for (;;) {
+        pollfd ready[2] = {{open ? pipe.read : -1, POLLIN, 0}, {ended.fd(), POLLIN, 0}};
+        ::poll(ready, 2, run.pollMs);
+        const bool hasEnded = worker.HasEnded();
+        try {
+            if (open)
+                open = frames.Read(pipe.read, hasEnded ? PipeHolds(pipe.read) : kReadPerRound);
+        } catch (const std::bad_alloc&) {
+            // A frame within its kind's bounds that this program has no room
+            // for: the answer needs more memory than there is.
+            worker.End();
+            result.ending = WorkerEnding::OutOfMemory;
+            return result;
+        }
+        if (hasEnded)
+            break;
+        lastHeld = OwnResidentBytes(worker.pid) + frames.Bytes() + (run.callerHeld ? run.callerHeld() : 0);
+        result.heldBytes = std::max(result.heldBytes, lastHeld);
+        if (run.memoryLimit && lastHeld > run.memoryLimit) {
             worker.End();
             result.ending = WorkerEnding::OutOfMemory;
             return result;
@@ -327,13 +415,18 @@ WorkerResult RunWorker(const WorkerRun& run)
             return result;
         }
     }
+    // Whatever it started and left behind ends now, while its group is still
+    // its own.
+    worker.EndGroup();
     int status = 0;
     if (!worker.Reap(status)) {
         result.ending = WorkerEnding::Lost;
         result.problem = std::string("how its worker program ended could not be learned (") + std::strerror(errno) + ")";
         return result;
     }
-    result.ending = EndingOfWaitStatus(status, OomKillBetween(oomKillsBefore, ReadOomKillCounts()), result);
+    result.ending = EndingOfWaitStatus(status, WorkerNearItsLimit(lastHeld, run.memoryLimit), result);
+    if (frames.CutShort() && (result.ending == WorkerEnding::Finished || result.ending == WorkerEnding::Refused))
+        Lie("a frame cut short at the pipe's end");
     return result;
 }
 
@@ -363,6 +456,13 @@ void WriteWorkerFrame(char kind, std::string_view payload)
 {
     WriteWorkerFrameHeader(kind, payload.size());
     WriteWorkerBytes(payload.data(), payload.size());
+}
+
+void WriteWorkerText(std::string_view text)
+{
+    const std::uint64_t length = text.size();
+    WriteWorkerBytes(&length, sizeof length);
+    WriteWorkerBytes(text.data(), text.size());
 }
 
 std::vector<std::string> BeginWorker(int argc, char** argv)

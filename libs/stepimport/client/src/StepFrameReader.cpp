@@ -3,76 +3,23 @@
 #include <spdlog/spdlog.h>
 
 #include <cmath>
-#include <cstring>
 #include <string>
 
+#include "bv/platform/WorkerFrameReading.h"
 #include "stepimport/StepWorkerFrames.h"
 
 namespace {
 
-// A log line or a message is a line or a paragraph; far more is no text.
-constexpr std::uint64_t kMostTextBytes = 64 * 1024;
+using Payload = bv::WorkerPayload;
 
-[[noreturn]] void Lie(const char* what) { throw bv::WorkerSentNonsense(what); }
+[[noreturn]] void Lie(const char* what) { bv::WorkerLied(what); }
 
-// Reads a payload whole, throwing when it ends too soon or goes on too long.
-class Payload {
-public:
-    explicit Payload(std::string_view bytes) : at_(bytes.data()), left_(bytes.size()) {}
-    template <class T>
-    T Get()
-    {
-        T value;
-        Bytes(&value, sizeof value);
-        return value;
-    }
-    std::string Text()
-    {
-        const auto n = Get<std::uint64_t>();
-        if (n > kMostTextBytes || n > left_)
-            Lie("a text longer than any line");
-        std::string text(static_cast<std::size_t>(n), '\0');
-        Bytes(text.data(), text.size());
-        for (const char c : text)
-            if (static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\t')
-                Lie("a text holding control characters");
-        return text;
-    }
-    template <class T>
-    void Vector(std::vector<T>& values)
-    {
-        values.resize(Count(sizeof(T)));
-        Bytes(values.data(), values.size() * sizeof(T));
-    }
-    // A count of items of this size, no more than the payload holds.
-    std::size_t Count(std::size_t itemSize)
-    {
-        const auto n = Get<std::uint64_t>();
-        if (n > left_ / itemSize)
-            Lie("a count past the frame's end");
-        return static_cast<std::size_t>(n);
-    }
-    void End() const
-    {
-        if (left_ != 0)
-            Lie("a frame longer than what it holds");
-    }
-
-private:
-    void Bytes(void* to, std::size_t n)
-    {
-        if (n > left_)
-            Lie("a frame that ended too soon");
-        // An empty frame may hold no bytes at all: nothing to copy from.
-        if (n == 0)
-            return;
-        std::memcpy(to, at_, n);
-        at_ += n;
-        left_ -= n;
-    }
-    const char* at_;
-    std::size_t left_;
-};
+// Of a face's triangulation, its edges pass along its boundary nodes, each
+// node on two edges at most (a seam's twice over): at most twice its
+// triangles and two more, with the face and edges counted by the file's
+// bytes, each of them a record of many.
+constexpr std::uint64_t kEdgePointsPerTriangle = 4;
+constexpr std::uint64_t kEdgePointsPerFileByte = 4;
 
 bool Finite(const Pointf& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
@@ -178,8 +125,29 @@ void StepFrameReader::TakeSolid(std::string_view bytes)
     solids.push_back(std::move(mesh));
 }
 
+std::uint64_t StepFrameReader::MostBytes(char kind) const
+{
+    constexpr std::uint64_t kCount = sizeof(std::uint64_t);
+    constexpr std::uint64_t kText = kCount + bv::kMostWorkerTextBytes;
+    switch (kind) {
+    case char(StepFrame::Progress): return sizeof(std::int32_t) + sizeof(double);
+    case char(StepFrame::Log): return sizeof(std::int32_t) + kText;
+    case char(StepFrame::Result): return sizeof(std::int32_t) + kText + 2 * kCount;
+    case char(StepFrame::Solid): {
+        const std::uint64_t triangles = maxTriangles_;
+        const std::uint64_t lines = fileBytes_;
+        const std::uint64_t points = kEdgePointsPerTriangle * triangles + kEdgePointsPerFileByte * fileBytes_;
+        return 3 * kCount + triangles * sizeof(CFace2) + lines * kCount + points * sizeof(Pointf);
+    }
+    default: return 0;
+    }
+}
+
 void StepFrameReader::CheckEnding(bv::WorkerEnding ending) const
 {
+    const bool ended = ending == bv::WorkerEnding::Finished || ending == bv::WorkerEnding::Refused;
+    if (ended && !hasResult)
+        throw bv::WorkerGaveNoAnswer("no result before its end");
     const bool loaded = hasResult && result.status == StepImportStatus::Loaded;
     switch (ending) {
     case bv::WorkerEnding::Finished:

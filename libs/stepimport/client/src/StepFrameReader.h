@@ -16,12 +16,21 @@
 
 class StepFrameReader {
 public:
-    // `maxTriangles`: the import's own cap, past which no worker sends a mesh.
-    explicit StepFrameReader(std::size_t maxTriangles) : maxTriangles_(maxTriangles) {}
+    // `maxTriangles`: the import's own cap, past which no worker sends a mesh;
+    // `fileBytes`: the file's size, which bounds the edges a solid can have.
+    explicit StepFrameReader(std::size_t maxTriangles, std::uint64_t fileBytes = 0)
+        : maxTriangles_(maxTriangles), fileBytes_(fileBytes)
+    {
+    }
+
+    // The longest frame of that kind an import of this file can send
+    // (RunWorker's mostFrameBytes).
+    std::uint64_t MostBytes(char kind) const;
 
     void Take(char kind, std::string_view bytes);
     // Once the worker finished or refused: its result, which its ending must
-    // match (a finish is a load of at least one solid, a refusal no load).
+    // match (a finish is a load of at least one solid, a refusal no load);
+    // without one, it gave no answer (bv::WorkerGaveNoAnswer).
     void CheckEnding(bv::WorkerEnding ending) const;
 
     StepImportPhase phase = StepImportPhase::Reading;
@@ -34,5 +43,6 @@ public:
 private:
     void TakeSolid(std::string_view bytes);
     std::size_t maxTriangles_;
+    std::uint64_t fileBytes_;
     std::uint64_t triangles_ = 0;
 };

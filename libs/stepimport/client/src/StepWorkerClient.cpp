@@ -39,8 +39,10 @@ StepImportResult ImportStepInWorker(const std::string& path, std::size_t maxTria
     if (!answer(StepImportPhase::Reading, 0))
         return {StepImportStatus::Cancelled, {}};
     const std::string fileName = std::filesystem::path(path).filename().string();
-    const std::uint64_t limit = bv::GetChildMemoryLimit();
-    StepFrameReader reader(maxTriangles);
+    const std::uint64_t limit = bv::GetWorkerMemoryLimit();
+    std::error_code sizeUnknown;
+    const std::uintmax_t fileBytes = std::filesystem::file_size(path, sizeUnknown);
+    StepFrameReader reader(maxTriangles, sizeUnknown ? 0 : fileBytes);
     bv::WorkerRun run;
     run.program = bv::WorkerProgramPath();
     run.arguments = {kStepWorkerTask, path, std::to_string(maxTriangles),
@@ -49,6 +51,7 @@ StepImportResult ImportStepInWorker(const std::string& path, std::size_t maxTria
     run.memoryLimit = limit;
     run.pollMs = kStepProgressIntervalMs;
     run.frame = [&](char kind, std::string_view payload) { reader.Take(kind, payload); };
+    run.mostFrameBytes = [&](char kind) { return reader.MostBytes(kind); };
     run.poll = [&](const bv::WorkerFrameProgress&) { return answer(reader.phase, reader.fraction); };
     run.callerHeld = [&] { return reader.solidBytes; };
     bv::WorkerResult ran;
@@ -58,7 +61,7 @@ StepImportResult ImportStepInWorker(const std::string& path, std::size_t maxTria
         reader.CheckEnding(ran.ending);
     } catch (const bv::WorkerSentNonsense& e) {
         spdlog::error("STEP import of {} failed: its worker sent {}", path, e.what());
-        return {StepImportStatus::Broken, fmt::format("{}: {}.", failed, bv::kWorkerSentNonsense)};
+        return {StepImportStatus::Broken, fmt::format("{}: {}.", failed, bv::WorkerMisbehaviourWords(e))};
     }
     switch (ran.ending) {
     case bv::WorkerEnding::Cancelled:

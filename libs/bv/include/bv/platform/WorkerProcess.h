@@ -6,8 +6,8 @@
 // with none of this program's threads or locks. Its input is its arguments;
 // its output comes as frames (a kind, a length, the payload) on a pipe it
 // finds as descriptor 3, the only one of this program's it holds besides its
-// standard output and error. How it ended is told by its exit status and, for
-// a kill, by the system's own count of the programs it ended for memory.
+// standard output and error. How it ended is told by its exit status; a kill
+// is memory only when the worker itself was seen near its limit.
 
 #include <cstddef>
 #include <cstdint>
@@ -35,11 +35,11 @@ constexpr int kWorkerOutputFd = 3;
 enum class WorkerEnding {
     Finished,
     Refused,
-    OutOfMemory,      // it said an allocation failed, grew past its limit and was ended, or the
-                      // system ended it for memory
+    OutOfMemory,      // it said an allocation failed, grew past its limit and was ended, or was
+                      // killed while it held most of its limit
     Crashed,          // a fault's signal, or an exit no task makes
     Cancelled,        // the caller asked it to stop and it was ended
-    EndedFromOutside, // killed by someone else, not for memory: no fault of its input
+    EndedFromOutside, // killed, and not near its limit: no fault of its input
     NotStarted,       // the worker program is missing or cannot be run (WorkerResult::problem)
     Lost,             // how it ended could not be learned (WorkerResult::problem)
 };
@@ -73,6 +73,11 @@ struct WorkerRun {
     // Each whole frame as it comes. What it throws ends the worker and
     // reaches the caller of RunWorker.
     std::function<void(char kind, std::string_view payload)> frame;
+    // The longest payload a frame of that kind can carry for this task (0
+    // for a kind it never sends), judged at the frame's header before any of
+    // its payload is kept: a longer one is a lie (WorkerSentNonsense). Unset,
+    // a frame may take the memory limit, or with none a large mesh.
+    std::function<std::uint64_t(char kind)> mostFrameBytes;
     // Asked at every poll; false ends the worker (Cancelled). What it throws
     // ends the worker and reaches the caller.
     std::function<bool(const WorkerFrameProgress&)> poll;
@@ -111,9 +116,27 @@ public:
 };
 inline constexpr char kWorkerSentNonsense[] = "the worker sent what no import sends";
 
+// What a reader throws when a worker exited as finished or refused without
+// having sent its answer (it closed its pipe early, or sent nothing): named
+// as such, kWorkerGaveNoAnswer.
+class WorkerGaveNoAnswer : public WorkerSentNonsense {
+public:
+    using WorkerSentNonsense::WorkerSentNonsense;
+};
+inline constexpr char kWorkerGaveNoAnswer[] = "its worker program ended without an answer";
+
+// The words for what a reader threw: kWorkerGaveNoAnswer or kWorkerSentNonsense.
+const char* WorkerMisbehaviourWords(const WorkerSentNonsense& thrown);
+
 // Runs the worker to its end on the calling thread, the frames handed over as
-// they come. The worker has ended and been reaped when this returns or
-// throws. A started worker that has lost its parent is ended by the system.
+// they come. The worker is watched until it has ended, not until its pipe
+// does: one that closes its pipe and lives on is still ended by a Cancel or
+// by its limit, and one that has ended is not waited for while something it
+// started holds the pipe (the programs it started are ended with it). A
+// frame cut short at the pipe's end of a worker that finished or refused
+// throws WorkerSentNonsense, as whatever the frame callback throws does. The
+// worker has ended and been reaped when this returns or throws. A started
+// worker that has lost its parent is ended by the system.
 WorkerResult RunWorker(const WorkerRun& run);
 
 
@@ -124,6 +147,10 @@ void WriteWorkerFrameHeader(char kind, std::uint64_t length);
 void WriteWorkerBytes(const void* data, std::size_t n);
 // A whole frame of one piece.
 void WriteWorkerFrame(char kind, std::string_view payload);
+// A text inside a frame: its length, then its UTF-8 bytes
+// (WorkerTextBytes of the frame's length).
+void WriteWorkerText(std::string_view text);
+inline std::uint64_t WorkerTextBytes(std::string_view text) { return sizeof(std::uint64_t) + text.size(); }
 
 // The worker's start: it is ended with its parent (and ends at once when the
 // parent has already gone), and gets its task's arguments (argv[1] on, the
