@@ -34,7 +34,9 @@
 #include "ProgressWindow.h"
 #include "brenvik/BrenvikDoc.h"
 #include "bv/PolledBarEnd.h"
+#include "bv/testing/PolledBarEndHook.h"
 #include "commands/OpenedModel.h"
+#include "commands/testing/OpenedViewHook.h"
 #include "bv/json.h"
 #include "bv/str.h"
 

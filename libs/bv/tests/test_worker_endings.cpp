@@ -254,13 +254,6 @@ private:
     std::mt19937_64 random_;
 };
 
-bool Running(pid_t pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string pidText, name, state;
-    return in >> pidText >> name >> state && state != "Z" && state != "X";
-}
-
 pid_t PidIn(const std::string& path)
 {
     std::ifstream in(path);
@@ -334,9 +327,9 @@ Played Play(const Plan& plan)
         played.cancelSeconds = std::chrono::duration<double>(Clock::now() - cancelled).count();
     // What the worker left holding its pipe ends with it.
     const pid_t held = PidIn(bytes + ".held");
-    for (int round = 0; held > 0 && round < 200 && Running(held); ++round)
+    for (int round = 0; held > 0 && round < 200 && ProcessRunning(held); ++round)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (held > 0 && Running(held)) {
+    if (held > 0 && ProcessRunning(held)) {
         ::kill(held, SIGKILL);
         played.what += "; the program it started was left running";
         played.answer = Answer::Unanswered;

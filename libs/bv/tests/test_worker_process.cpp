@@ -31,13 +31,6 @@ namespace {
 
 constexpr std::uint64_t kMiB = std::uint64_t(1) << 20;
 
-bool Running(const std::string& pid)
-{
-    std::ifstream in("/proc/" + pid + "/stat");
-    std::string pidText, name, state;
-    return in >> pidText >> name >> state && state != "Z" && state != "X";
-}
-
 struct Ran {
     bv::WorkerResult result;
     std::vector<std::string> frames;
@@ -285,9 +278,9 @@ TEST(WorkerProcess, AWorkerEndsWhenItsParentDies)
     EXPECT_STREQ(bv::WorkerEndingName(bv::RunWorker(run).ending), "finished");
     ASSERT_FALSE(pid.empty());
     // Ended by the system, then reaped by whichever process adopted it.
-    for (int round = 0; round < 200 && Running(pid); ++round)
+    for (int round = 0; round < 200 && ProcessRunning(std::stol(pid)); ++round)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const bool ran = Running(pid);
+    const bool ran = ProcessRunning(std::stol(pid));
     if (ran)
         ::kill(std::stoi(pid), SIGKILL);
     EXPECT_FALSE(ran) << "the worker outlived its parent";

@@ -16,3 +16,12 @@ inline std::string UnreapedChildren()
     }
     return all;
 }
+
+// Whether that process runs still: neither gone nor a zombie waiting to be
+// reaped.
+inline bool ProcessRunning(long pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string pidText, name, state;
+    return in >> pidText >> name >> state && state != "Z" && state != "X";
+}

@@ -70,7 +70,10 @@ void Mark(const std::string& played, const char* state) { std::ofstream(played +
     }
     if (ending == "close-live") {
         // Its pipe closed, it lives on for `number` ms, then exits as finished.
+        // It says so only once the program has had time to see the pipe's
+        // end: what is played is a worker alive with its pipe long closed.
         ::close(bv::kWorkerOutputFd);
+        ::usleep(200000);
         Mark(played, "hanging");
         ::usleep(static_cast<useconds_t>(number * 1000));
         std::_Exit(bv::kWorkerFinished);

@@ -14,6 +14,7 @@
 #include "commands/FilePrompt.h"
 #include "commands/ImportWindow.h"
 #include "commands/PolledWorker.h"
+#include "commands/testing/OpenedViewHook.h"
 #include "brenvik/DocEdits.h"
 #include "brenvik/EventWatcher.h"
 #include "brenvik/Job.h"

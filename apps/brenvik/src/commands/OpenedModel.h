@@ -40,11 +40,6 @@ private:
     std::shared_ptr<bvView::PreparedModel> prepared;
 };
 
-// Run, when set, on the GUI thread as OpenedView::Prepare begins each of its
-// two steps, "worker" and "buffers": where a test presses Cancel as a user
-// may at that moment.
-std::function<void(const std::string& step)>& WhenTheViewIsPrepared();
-
 // Makes `model` the document's geometry. With `replace` the job and its
 // operations stay and only stock and program zero follow the new part (that
 // refit is not undoable); otherwise the job starts afresh around it. Then the

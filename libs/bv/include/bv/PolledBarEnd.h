@@ -9,7 +9,6 @@
 // replaces.
 
 #include <algorithm>
-#include <functional>
 
 #include "bv/progress.h"
 
@@ -23,22 +22,9 @@ inline unsigned RunningBarPosition(double fraction, unsigned range)
     return std::min(static_cast<unsigned>(std::clamp(fraction, 0.0, 1.0) * range), last);
 }
 
-// Run, when set, after the work has ended and before the display's last
-// answer is read: where a test presses Cancel as a user may at that moment.
-inline std::function<void()>& BeforeTheLastAnswer()
-{
-    static std::function<void()> hook;
-    return hook;
-}
-
 // The display's last answer before the caller takes the result: false when
 // the user pressed Cancel at any time until now, and the result is then thrown
 // away as any cancelled work is. The display stays shown.
-inline bool AnswerAtTheEnd(bvProgressBar& bar, double fraction, unsigned range)
-{
-    if (const std::function<void()>& hook = BeforeTheLastAnswer())
-        hook();
-    return bar.Update(RunningBarPosition(fraction, range));
-}
+bool AnswerAtTheEnd(bvProgressBar& bar, double fraction, unsigned range);
 
 } // namespace bv
