@@ -23,9 +23,9 @@ class CPolygonModel2;
 // when it and the solids gathered from it hold more memory than this
 // computer has left for them, and the import is refused naming the amount; a
 // worker that runs out of memory is reported as TooLarge, one that crashes
-// as Broken. A worker that sends what no import sends, is ended from
-// outside, cannot be started or is lost is Broken too, its message saying
-// which, never blaming the file. The worker has ended by the time this
+// as Broken. A worker that sends what no import sends, ends without an
+// answer, is ended from outside, cannot be started or is lost is Broken too,
+// its message saying which, never blaming the file. The worker has ended by the time this
 // returns (or throws what `progress` threw).
 StepImportResult ImportStepInWorker(const std::string& path, std::size_t maxTriangles, CPolygonModel2& model,
                                     const std::function<bool(StepImportPhase, double)>& progress);
