@@ -183,6 +183,9 @@ TEST(StepFrameReader, EachKindsLongestFrameHoldsWhatAnImportSends)
                                    ResultFrame(kLoaded, std::string(64 * 1024, 'b')), SolidFrame(100, 4 * 400)})
         EXPECT_LE(frame.payload.size(), reader.MostBytes(char(frame.kind))) << char(frame.kind);
     EXPECT_LT(reader.MostBytes(char(StepFrame::Solid)), std::uint64_t(1) << 20);
+    // The program's own cap and a large file: far from what a lie announces.
+    EXPECT_LT(StepFrameReader(kStepMaxTriangles, std::uint64_t(100) << 20).MostBytes(char(StepFrame::Solid)),
+              std::uint64_t(4) << 30);
     EXPECT_EQ(reader.MostBytes('Z'), 0u);
     EXPECT_EQ(reader.MostBytes(char(StepFrame::Progress)), ProgressFrame(0, 0).payload.size());
 }

@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "bv/platform/WorkerFrameReading.h"
@@ -14,12 +15,15 @@ using Payload = bv::WorkerPayload;
 
 [[noreturn]] void Lie(const char* what) { bv::WorkerLied(what); }
 
-// Of a face's triangulation, its edges pass along its boundary nodes, each
-// node on two edges at most (a seam's twice over): at most twice its
-// triangles and two more, with the face and edges counted by the file's
-// bytes, each of them a record of many.
+// A solid's edges are its faces' edges, each a line through its face's
+// boundary nodes: a face's nodes are at most its triangles and two, a node
+// ends two lines at most, and a seam passes twice. Its lines are its faces'
+// edges, each several records of the file (its curve, its vertices, their
+// points), each of them bytes: counted by the file's size, so that many
+// lines even where faces share their edges or a solid is placed often.
 constexpr std::uint64_t kEdgePointsPerTriangle = 4;
-constexpr std::uint64_t kEdgePointsPerFileByte = 4;
+constexpr std::uint64_t kEdgePointsPerLine = 8;
+constexpr std::uint64_t kFileBytesPerLine = 4;
 
 bool Finite(const Pointf& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
@@ -134,10 +138,12 @@ std::uint64_t StepFrameReader::MostBytes(char kind) const
     case char(StepFrame::Log): return sizeof(std::int32_t) + kText;
     case char(StepFrame::Result): return sizeof(std::int32_t) + kText + 2 * kCount;
     case char(StepFrame::Solid): {
-        const std::uint64_t triangles = maxTriangles_;
-        const std::uint64_t lines = fileBytes_;
-        const std::uint64_t points = kEdgePointsPerTriangle * triangles + kEdgePointsPerFileByte * fileBytes_;
-        return 3 * kCount + triangles * sizeof(CFace2) + lines * kCount + points * sizeof(Pointf);
+        using Wide = unsigned __int128;
+        const Wide lines = fileBytes_ / kFileBytesPerLine;
+        const Wide points = kEdgePointsPerTriangle * Wide(maxTriangles_) + kEdgePointsPerLine * lines;
+        const Wide most = 3 * kCount + Wide(maxTriangles_) * sizeof(CFace2) + lines * kCount + points * sizeof(Pointf);
+        return most > std::numeric_limits<std::uint64_t>::max() ? std::numeric_limits<std::uint64_t>::max()
+                                                                 : static_cast<std::uint64_t>(most);
     }
     default: return 0;
     }

@@ -42,7 +42,9 @@ StepImportResult ImportStepInWorker(const std::string& path, std::size_t maxTria
     const std::uint64_t limit = bv::GetWorkerMemoryLimit();
     std::error_code sizeUnknown;
     const std::uintmax_t fileBytes = std::filesystem::file_size(path, sizeUnknown);
-    StepFrameReader reader(maxTriangles, sizeUnknown ? 0 : fileBytes);
+    // A file whose size cannot be learned bounds its solids' edges by
+    // nothing smaller than a terabyte.
+    StepFrameReader reader(maxTriangles, sizeUnknown ? std::uint64_t(1) << 40 : fileBytes);
     bv::WorkerRun run;
     run.program = bv::WorkerProgramPath();
     run.arguments = {kStepWorkerTask, path, std::to_string(maxTriangles),
