@@ -32,7 +32,8 @@ namespace worker_process {
 
 constexpr char kProgramName[] = "brenvik-worker";
 constexpr std::uint64_t kHeaderBytes = 1 + sizeof(std::uint64_t);
-constexpr std::uint64_t kMostReserved = std::uint64_t(1) << 30;
+// The longest frame of a task that says nothing of its frames: a large mesh.
+constexpr std::uint64_t kLongestUnbounded = std::uint64_t(1) << 30;
 constexpr char kParentOption[] = "--parent=";
 
 // The worker's own resident memory: its resident pages less those it shares
@@ -271,7 +272,7 @@ private:
     {
         if (run_.mostFrameBytes)
             return run_.mostFrameBytes(kind);
-        return kMostReserved;
+        return kLongestUnbounded;
     }
     void Take(std::string_view bytes)
     {

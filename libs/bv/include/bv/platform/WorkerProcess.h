@@ -76,7 +76,7 @@ struct WorkerRun {
     // The longest payload a frame of that kind can carry for this task (0
     // for a kind it never sends), judged at the frame's header before any of
     // its payload is kept: a longer one is a lie (WorkerSentNonsense). Unset,
-    // a frame may take the memory limit, or with none a large mesh.
+    // a frame may be as long as a large mesh (1 GiB).
     std::function<std::uint64_t(char kind)> mostFrameBytes;
     // Asked at every poll; false ends the worker (Cancelled). What it throws
     // ends the worker and reaches the caller.
