@@ -68,6 +68,7 @@ bool ReadSvgDrawing(const std::wstring& path, Drawing& drawing, std::wstring& re
     drawing.preferInches = stated == SvgUnit::kInch;
     drawing.leftOut.unreadablePaths = leftOut.paths;
     drawing.leftOut.repeatedOutlines = leftOut.repeats;
+    drawing.leftOut.flatOutlines = leftOut.flat;
     drawing.leftOut.openPieces = drawing.open.size();
     return true;
 }
@@ -84,6 +85,7 @@ bool ReadDxfDrawing(const std::wstring& path, Drawing& drawing, const std::share
     drawing.leftOut.unread = std::move(details.unreadEntities);
     drawing.leftOut.repeatedOutlines = details.repeats.outlines;
     drawing.leftOut.repeatedPieces = details.repeats.pieces;
+    drawing.leftOut.flatOutlines = details.repeats.flat;
     drawing.leftOut.openPieces = drawing.open.size();
     return true;
 }

@@ -7,6 +7,7 @@
 #include "bv/str.h"
 #include "camlib/DXFReader.h"
 #include "camlib/JoinOpenPolylines.h"
+#include "camlib/OutlineCopyDistance.h"
 #include "camlib/Translate.h"
 
 namespace {
@@ -44,8 +45,10 @@ bool LoadDxfOutlines(const std::wstring& path, std::vector<CPolyline>& openOut, 
     unitsKnown = reader.UnitsKnown();
     if (unitsKnown)
         metric = reader.IsMetric();
-    const DrawingRepeats repeats = CollectDrawingOutlines(
-        reader.GetLayers(), DxfJoinTolerance(unitsKnown, reader.GetUnitScale()), closedOut, openOut, joining);
+    const double copyDistance = OutlineCopyDistance(unitsKnown, reader.GetUnitScale());
+    const DrawingRepeats repeats = CollectDrawingOutlines(reader.GetLayers(),
+                                                          DxfJoinTolerance(unitsKnown, reader.GetUnitScale()),
+                                                          copyDistance, closedOut, openOut, joining);
     if (details) {
         details->unitScale = reader.GetUnitScale();
         details->errors = reader.GetErrors();
@@ -87,6 +90,8 @@ std::wstring LeftOutNotice(const DrawingLeftOut& leftOut)
     if (leftOut.repeatedOutlines > 0)
         lines += L"\n" + bv::TranslateFormat("Outlines that repeat another, each kept once: {}",
                                               leftOut.repeatedOutlines);
+    if (leftOut.flatOutlines > 0)
+        lines += L"\n" + bv::TranslateFormat("Closed outlines that enclose nothing: {}", leftOut.flatOutlines);
     if (leftOut.repeatedPieces > 0)
         lines += L"\n" + bv::TranslateFormat("Lines or curves that repeat another, each kept once: {}",
                                               leftOut.repeatedPieces);

@@ -32,6 +32,8 @@ struct DrawingLeftOut {
     // the odd rule a copy would cancel its outline.
     std::size_t repeatedOutlines = 0;
     std::size_t repeatedPieces = 0;
+    // Closed outlines of fewer than three points.
+    std::size_t flatOutlines = 0;
 };
 
 // What the reader found besides the outlines: millimetres per drawing unit as the
