@@ -162,6 +162,16 @@ std::vector<Point> Shifted(std::vector<Point> points, double dx)
     return points;
 }
 
+std::vector<DrawnOutline> TinyHoles()
+{
+    std::vector<DrawnOutline> holes;
+    for (int i = 0; i < 400; ++i) {
+        const double x = 10 + 0.02 * (i % 20), y = 10 + 0.02 * (i / 20);
+        holes.push_back({"0", {Point(x, y, 0), Point(x + 0.01, y, 0), Point(x + 0.01, y + 0.01, 0), Point(x, y + 0.01, 0)}});
+    }
+    return holes;
+}
+
 std::string DrawnDxf(const std::vector<DrawnOutline>& outlines)
 {
     std::string text = "0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n4\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
@@ -220,6 +230,7 @@ TEST(DrawingOutlines, SvgAndDxfKeepEachOutlineOnceAndCountTheCopies)
         {"a square and the same 0.001 mm to the right", {{"0", square}, {"0", Shifted(square, 0.001)}}, 2, 0.02, 0},
         {"a slot 0.001 mm wide", {{"0", {Point(5, 5, 0), Point(25, 5, 0), Point(25, 5.001, 0), Point(5, 5.001, 0)}}},
          1, 0.02, 0},
+        {"400 holes of 0.01 mm at a pitch of 0.02 mm", TinyHoles(), 400, 0.04, 0},
     };
     TempDir dir;
     for (const auto& c : cases) {
@@ -257,10 +268,12 @@ TEST(DrawingOutlines, TheNoticeNamesTheCopiesDropped)
     DrawingLeftOut leftOut;
     leftOut.repeatedOutlines = 2;
     leftOut.repeatedPieces = 3;
+    leftOut.flatOutlines = 4;
     const std::wstring notice = LeftOutNotice(leftOut);
     for (const wchar_t* told : {L"These parts of the drawing are left out of the solid:",
                                 L"Outlines that repeat another, each kept once: 2",
-                                L"Lines or curves that repeat another, each kept once: 3"})
+                                L"Lines or curves that repeat another, each kept once: 3",
+                                L"Closed outlines that enclose nothing: 4"})
         EXPECT_NE(notice.find(told), std::wstring::npos) << ToUtf8(notice);
 }
 

@@ -294,7 +294,7 @@ TEST(DxfReader, CancelStopsTheReadingWhileTheFileIsSplitIntoGroups)
 }
 
 // One hostile set for every number a file gives, here a circle's centre X
-// (its value is line 10 of the file) and a line's end X. Each reads as a
+// (its value is line 10 of the file), a line's end X and a polyline vertex's X. Each reads as a
 // finite coordinate where it is one, or refuses its entity naming the line.
 TEST(DxfReader, HostileCoordinatesAreReadOrRefusedNamingTheLine)
 {
@@ -338,12 +338,21 @@ TEST(DxfReader, HostileCoordinatesAreReadOrRefusedNamingTheLine)
             EXPECT_EQ(circle.GetErrors()[0], L"LINE 10: Number out of range");
             EXPECT_TRUE(layer == nullptr || layer->polylines.empty());
         }
-        DXFReader line;
+        DXFReader line, polyline;
         line.ReadDxfText(DxfEntities({{0, "LINE"}, {8, "l"}, {10, "0"}, {20, "0"}, {11, c.value}, {21, "5"}}));
         EXPECT_EQ(line.GetErrors().empty(), c.read);
-        for (const DxfLayer& l : line.GetLayers())
-            for (const CPolyline& p : l.polylines)
-                for (const Point& q : p)
-                    EXPECT_TRUE(std::isfinite(q.x) && std::fabs(q.x) <= kMaxDxfNumber);
+        polyline.ReadDxfText(DxfEntities({{0, "LWPOLYLINE"}, {8, "p"}, {90, "3"}, {70, "1"}, {10, "0"}, {20, "0"},
+                                          {10, c.value}, {20, "0"}, {10, "5"}, {20, "5"}}));
+        if (c.read) {
+            EXPECT_TRUE(polyline.GetErrors().empty());
+        } else {
+            ASSERT_EQ(polyline.GetErrors().size(), 1u);
+            EXPECT_EQ(polyline.GetErrors()[0], L"LINE 18: Number out of range");  // the second vertex's X
+        }
+        for (const DXFReader* reader : {&line, &polyline})
+            for (const DxfLayer& l : reader->GetLayers())
+                for (const CPolyline& p : l.polylines)
+                    for (const Point& q : p)
+                        EXPECT_TRUE(std::isfinite(q.x) && std::fabs(q.x) <= kMaxDxfNumber);
     }
 }
