@@ -269,11 +269,14 @@ TEST(DrawingOutlines, TheNoticeNamesTheCopiesDropped)
     leftOut.repeatedOutlines = 2;
     leftOut.repeatedPieces = 3;
     leftOut.flatOutlines = 4;
+    leftOut.unreadablePaths = 7;
+    leftOut.unreadablePathLines = {3, 0, 8, 9, 12, 15, 20};
     const std::wstring notice = LeftOutNotice(leftOut);
     for (const wchar_t* told : {L"These parts of the drawing are left out of the solid:",
                                 L"Outlines that repeat another, each kept once: 2",
                                 L"Lines or curves that repeat another, each kept once: 3",
-                                L"Closed outlines that enclose nothing: 4"})
+                                L"Closed outlines that enclose nothing: 4",
+                                L"Paths with numbers too large to read: 7 (on lines 3, 8, 9, 12, 15, and 1 more)"})
         EXPECT_NE(notice.find(told), std::wstring::npos) << ToUtf8(notice);
 }
 

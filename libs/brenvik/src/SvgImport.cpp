@@ -128,18 +128,50 @@ constexpr std::size_t kParsePieceBytes = std::size_t(1) << 20;
 // tag and at a '>' inside one, so a piece ending just after a tag's '>' leaves
 // nothing behind, and the next is scanned from the state the whole text would
 // have reached there. Like the library, the text ends at its first NUL.
-NSVGimage* ParseSvgInPieces(std::vector<char>& text, float dpi, const std::shared_ptr<bv::progress>& progress,
-                            double share)
+// The line of the file each shape was drawn on, in the order of the image's
+// shapes, for what is left out of them to be named by it.
+using ShapeLines = std::vector<std::pair<const NSVGshape*, int>>;
+
+// The library's handlers, noting the line of each element that makes a shape.
+// The parse works in place: the element's name points into the text.
+struct LineNotingParse {
+    NSVGparser* parser;
+    const char* text;
+    ShapeLines& lines;
+    std::size_t counted = 0;
+    int line = 1;
+};
+
+void StartElementNotingItsLine(void* ud, const char* el, const char** attr)
+{
+    auto& parse = *static_cast<LineNotingParse*>(ud);
+    const NSVGshape* const before = parse.parser->shapesTail;
+    nsvg__startElement(parse.parser, el, attr);
+    if (parse.parser->shapesTail == before || !parse.parser->shapesTail)
+        return;
+    const auto at = static_cast<std::size_t>(el - parse.text);
+    parse.line += static_cast<int>(std::count(parse.text + parse.counted, parse.text + at, '\n'));
+    parse.counted = at;
+    parse.lines.emplace_back(parse.parser->shapesTail, parse.line);
+}
+
+void EndSvgElement(void* ud, const char* el) { nsvg__endElement(static_cast<LineNotingParse*>(ud)->parser, el); }
+
+void SvgContent(void* ud, const char* s) { nsvg__content(static_cast<LineNotingParse*>(ud)->parser, s); }
+
+NSVGimage* ParseSvgInPieces(std::vector<char>& text, double dpi, const std::shared_ptr<bv::progress>& progress,
+                            double share, ShapeLines& lines)
 {
     const std::unique_ptr<NSVGparser, void (*)(NSVGparser*)> parser(nsvg__createParser(), nsvg__deleteParser);
     if (!parser)
         return nullptr;
     parser->dpi = dpi;
     char* const s = text.data();
+    LineNotingParse noting{parser.get(), s, lines};
     const auto parse = [&](std::size_t from, std::size_t to) {
         const char end = s[to];
         s[to] = '\0';
-        nsvg__parseXML(s + from, nsvg__startElement, nsvg__endElement, nsvg__content, parser.get());
+        nsvg__parseXML(s + from, StartElementNotingItsLine, EndSvgElement, SvgContent, &noting);
         s[to] = end;
     };
     const std::size_t size = std::strlen(s);
@@ -180,7 +212,8 @@ bool ReadSvgText(const std::string& text, std::vector<CPolyline>& closed, std::v
     std::vector<char> copy(text.begin(), text.end());
     copy.push_back('\0');
     // The parse takes the first half of the progress, the paths the rest.
-    NSVGimage* image = ParseSvgInPieces(copy, static_cast<float>(kPixelsPerInch), progress, 0.5);
+    ShapeLines lines;
+    NSVGimage* image = ParseSvgInPieces(copy, kPixelsPerInch, progress, 0.5, lines);
     copy.clear();
     copy.shrink_to_fit();
     if (!image) {
@@ -200,8 +233,10 @@ bool ReadSvgText(const std::string& text, std::vector<CPolyline>& closed, std::v
     // are tallied as they are made, and once this computer cannot hold them
     // they are counted only, so that the refusal names the whole need.
     bv::DrawingPointTally tally(parseBytes + static_cast<double>(paths) * bv::kSvgBytesPerPath);
-    std::size_t unreadable = 0, flat = 0, segments = 0;
-    for (NSVGshape* shape = image->shapes; shape; shape = shape->next) {
+    std::size_t unreadable = 0, flat = 0, segments = 0, shapeIndex = 0;
+    std::vector<int> unreadableLines;
+    for (NSVGshape* shape = image->shapes; shape; shape = shape->next, ++shapeIndex) {
+        const int line = shapeIndex < lines.size() && lines[shapeIndex].first == shape ? lines[shapeIndex].second : 0;
         for (NSVGpath* path = shape->paths; path; path = path->next) {
             ++done;
             CPolyline polyline;
@@ -236,6 +271,8 @@ bool ReadSvgText(const std::string& text, std::vector<CPolyline>& closed, std::v
             // A point no drawing reaches, or one beyond a double (infinite
             // or undefined), leaves its path out.
             if (!AllWithinReach(polyline)) {
+                if (unreadableLines.empty() || unreadableLines.back() != line)
+                    unreadableLines.push_back(line);
                 ++unreadable;
                 continue;
             }
@@ -252,6 +289,7 @@ bool ReadSvgText(const std::string& text, std::vector<CPolyline>& closed, std::v
     const std::size_t repeats = RemoveNearDuplicatePolylines(closed, kCopyDistance, progress);
     if (leftOut) {
         leftOut->paths += unreadable;
+        leftOut->pathLines.insert(leftOut->pathLines.end(), unreadableLines.begin(), unreadableLines.end());
         leftOut->repeats += repeats;
         leftOut->flat += flat;
     }

@@ -641,3 +641,24 @@ TEST(SvgImport, HostileNumbersAreReadOrLeftOutAndCounted)
         }
     }
 }
+
+// What is left out is named by the lines of the file that drew it, whether
+// the numbers were in the path, its shape's attributes or a group's move.
+TEST(SvgImport, PathsLeftOutAreNamedByTheirLines)
+{
+    const std::string text = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"144\" height=\"144\">\n"
+                             "<path d=\"M0 0 L72 0 L72 72 Z\"/>\n"
+                             "<path d=\"M1e308 0 L72 0 L72 72 Z\"/>\n"
+                             "<g transform=\"translate(1e999 0)\">\n"
+                             "\n"
+                             "<circle cx=\"5\" cy=\"5\" r=\"3\"/><rect x=\"0\" y=\"0\" width=\"5\" height=\"5\"/>\n"
+                             "</g>\n"
+                             "<circle\n cx=\"12345678901234567\" cy=\"5\" r=\"3\"/>\n"
+                             "</svg>\n";
+    std::vector<CPolyline> closed, open;
+    SvgLeftOut leftOut;
+    ASSERT_TRUE(ReadSvgText(text, closed, open, nullptr, &leftOut));
+    EXPECT_EQ(closed.size(), 1u);
+    EXPECT_EQ(leftOut.paths, 4u);
+    EXPECT_EQ(leftOut.pathLines, (std::vector<int>{3, 6, 8}));  // each line once
+}

@@ -67,6 +67,7 @@ bool ReadSvgDrawing(const std::wstring& path, Drawing& drawing, std::wstring& re
             outline.Scale(25.4);
     drawing.preferInches = stated == SvgUnit::kInch;
     drawing.leftOut.unreadablePaths = leftOut.paths;
+    drawing.leftOut.unreadablePathLines = std::move(leftOut.pathLines);
     drawing.leftOut.repeatedOutlines = leftOut.repeats;
     drawing.leftOut.flatOutlines = leftOut.flat;
     drawing.leftOut.openPieces = drawing.open.size();

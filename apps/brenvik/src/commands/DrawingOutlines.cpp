@@ -83,8 +83,18 @@ std::wstring LeftOutNotice(const DrawingLeftOut& leftOut)
             kinds += (kinds.empty() ? L"" : L", ") + std::to_wstring(count) + L" " + ToWide(kind);
         lines += L"\n" + bv::TranslateFormat("Entities this program does not read: {}", kinds);
     }
-    if (leftOut.unreadablePaths > 0)
+    if (leftOut.unreadablePaths > 0) {
         lines += L"\n" + bv::TranslateFormat("Paths with numbers too large to read: {}", leftOut.unreadablePaths);
+        std::wstring named;
+        std::size_t listed = 0;
+        for (const int line : leftOut.unreadablePathLines)
+            if (line > 0 && listed++ < kRefusalsListed)
+                named += (named.empty() ? L"" : L", ") + std::to_wstring(line);
+        if (listed > kRefusalsListed)
+            named += L", " + bv::TranslateFormat("and {} more", listed - kRefusalsListed);
+        if (!named.empty())
+            lines += L" " + bv::TranslateFormat("(on lines {})", named);
+    }
     if (leftOut.openPieces > 0)
         lines += L"\n" + bv::TranslateFormat("Open lines or curves that close no outline: {}", leftOut.openPieces);
     if (leftOut.repeatedOutlines > 0)

@@ -24,8 +24,10 @@ constexpr std::size_t kMaxSvgFileBytes = 50u * 1024u * 1024u;
 
 // What the reader left out of a drawing, for the user to be told.
 struct SvgLeftOut {
-    // Paths with a point no drawing reaches (or no number at all).
+    // Paths with a point no drawing reaches (or no number at all), and the
+    // lines of the file that drew them (0 where not known), each once.
     std::size_t paths = 0;
+    std::vector<int> pathLines;
     // Closed paths that repeat an earlier one within the copy distance
     // (OutlineCopyDistance.h), kept once.
     std::size_t repeats = 0;
