@@ -273,6 +273,8 @@ TEST(SvgImport, NearCopiesAreCopiesAndCounted)
         {"a ring of a 0.2 mm stroke", thinRing(0.2), {ringArea(9.9), ringArea(10.1)}, 0},
         {"a ring of a 0.25 mm stroke", thinRing(0.25), {ringArea(9.875), ringArea(10.125)}, 0},
         {"a ring of a 1 mm stroke", thinRing(1), {ringArea(9.5), ringArea(10.5)}, 0},
+        {"a circle stroked 0.2 mm, as its two contours of curves",
+         R"(<circle cx="20" cy="20" r="10.1"/><circle cx="20" cy="20" r="9.9"/>)", {307.9, 320.5}, 0},
         {"a square and the same 0.5 mm to the right", shiftedSquare, squareAreas, 0},
         {"a square and the same 0.001 mm to the right", nudgedSquare, squareAreas, 0},
         {"400 holes of 0.01 mm at a pitch of 0.02 mm", tinyHoles, tinyAreas, 0},
