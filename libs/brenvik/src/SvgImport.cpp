@@ -150,8 +150,10 @@ void StartElementNotingItsLine(void* ud, const char* el, const char** attr)
     if (parse.parser->shapesTail == before || !parse.parser->shapesTail)
         return;
     const auto at = static_cast<std::size_t>(el - parse.text);
-    parse.line += static_cast<int>(std::count(parse.text + parse.counted, parse.text + at, '\n'));
-    parse.counted = at;
+    if (at > parse.counted) {
+        parse.line += static_cast<int>(std::count(parse.text + parse.counted, parse.text + at, '\n'));
+        parse.counted = at;
+    }
     parse.lines.emplace_back(parse.parser->shapesTail, parse.line);
 }
 
