@@ -10,8 +10,10 @@
 // meant to be apart may lie 0.001 mm apart; copies drawn by a program come in
 // the same numbers, or numbers a rounding apart (nanometres, at a few
 // kilometres out in double precision). Half a micrometre lies between the
-// two: no stroke, slot or neighbour is ever taken for a copy, and every copy
-// written twice over is.
+// two: no stroke, slot or neighbour is taken for a copy, and a copy written
+// in the same numbers, or a rounding apart, is. (One curve flattened in two
+// ways is no copy at this distance: the odd rule leaves the sliver between
+// the two.)
 //
 // Open lines and curves are not outlines: whether two of them meet is the
 // joining's tolerance, which is the DXF reader's own.
