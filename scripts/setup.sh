@@ -158,8 +158,10 @@ if [ ! -f "$third/clipper/clipper.cpp" ]; then
   cp "$src/clipper.cpp" "$src/clipper.hpp" "$third/clipper/"
 fi
 # Our mends to the copied sources, applied once (a patch that reverses cleanly
-# is in already). Each patch says why in its own header:
-#   nanosvg-hostile-input.patch  url( without ')' read past its value; NaN arc angle cast to int
+# is in already). Each patch says why in its own header; none touches the
+# lines of another, so each applies whether or not the others are in:
+#   nanosvg-hostile-input.patch      url( without ')' read past its value; NaN arc angle cast to int
+#   nanosvg-points-in-doubles.patch  every number in double precision: far drawings keep their shape
 for p in "$here"/scripts/patches/nanosvg-*.patch; do
   if ! patch -s -f -R --dry-run -p1 -d "$third/nanosvg" < "$p" >/dev/null 2>&1; then
     patch -s -f -p1 -d "$third/nanosvg" < "$p"

@@ -155,6 +155,23 @@ std::vector<Point> SquarePoints(int perSide)
     return points;
 }
 
+std::vector<Point> Shifted(std::vector<Point> points, double dx)
+{
+    for (Point& p : points)
+        p.x += dx;
+    return points;
+}
+
+std::vector<DrawnOutline> TinyHoles()
+{
+    std::vector<DrawnOutline> holes;
+    for (int i = 0; i < 400; ++i) {
+        const double x = 10 + 0.02 * (i % 20), y = 10 + 0.02 * (i / 20);
+        holes.push_back({"0", {Point(x, y, 0), Point(x + 0.01, y, 0), Point(x + 0.01, y + 0.01, 0), Point(x, y + 0.01, 0)}});
+    }
+    return holes;
+}
+
 std::string DrawnDxf(const std::vector<DrawnOutline>& outlines)
 {
     std::string text = "0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n4\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
@@ -179,11 +196,12 @@ std::string DrawnSvg(const std::vector<DrawnOutline>& outlines)
     return text + "</svg>";
 }
 
-// The two readers keep what the user drew: a letter's counter stays inside
-// its ring, and an outline drawn again, by the same points or by others, on
-// one layer or on several, is kept once (under the odd rule a copy would
-// cancel it) and counted for the user. What is as close but encloses more, a
-// stroke's other side, is no copy.
+// The two readers keep what the user drew, by one rule: a letter's counter
+// stays inside its ring, and an outline drawn again, by the same points or by
+// others, on one layer or on several, is kept once (under the odd rule a copy
+// would cancel it) and counted for the user. What lies farther apart than the
+// copy distance is no copy: a thin stroke's other side, a square drawn again
+// beside itself, the sides of a slot.
 TEST(DrawingOutlines, SvgAndDxfKeepEachOutlineOnceAndCountTheCopies)
 {
     const std::vector<Point> square = SquarePoints(1), fine = SquarePoints(400);
@@ -202,7 +220,17 @@ TEST(DrawingOutlines, SvgAndDxfKeepEachOutlineOnceAndCountTheCopies)
          2},
         {"a square twice, on two layers", {{"0", square}, {"cut", square}}, 1, 100, 1},
         {"a square five times", {{"0", square}, {"0", square}, {"0", square}, {"0", square}, {"0", square}}, 1, 100, 4},
-        {"a ring drawn twice with a 0.01 mm wobble", {{"0", RingPoints(5)}, {"0", RingPoints(5, 0.01)}}, 1, 78.53, 1},
+        {"a ring drawn twice with a 0.0001 mm wobble", {{"0", RingPoints(5)}, {"0", RingPoints(5, 0.0001)}}, 1, 78.53,
+         1},
+        // Copies lie within half a micrometre; what lies farther apart is drawn.
+        {"a ring of a 0.05 mm stroke", {{"0", RingPoints(10.025)}, {"0", RingPoints(9.975)}}, 2, 3.14, 0},
+        {"a ring of a 0.2 mm stroke", {{"0", RingPoints(10.1)}, {"0", RingPoints(9.9)}}, 2, 12.56, 0},
+        {"a ring of a 0.25 mm stroke", {{"0", RingPoints(10.125)}, {"0", RingPoints(9.875)}}, 2, 15.71, 0},
+        {"a square and the same 0.5 mm to the right", {{"0", square}, {"0", Shifted(square, 0.5)}}, 2, 10, 0},
+        {"a square and the same 0.001 mm to the right", {{"0", square}, {"0", Shifted(square, 0.001)}}, 2, 0.02, 0},
+        {"a slot 0.001 mm wide", {{"0", {Point(5, 5, 0), Point(25, 5, 0), Point(25, 5.001, 0), Point(5, 5.001, 0)}}},
+         1, 0.02, 0},
+        {"400 holes of 0.01 mm at a pitch of 0.02 mm", TinyHoles(), 400, 0.04, 0},
     };
     TempDir dir;
     for (const auto& c : cases) {
@@ -240,10 +268,15 @@ TEST(DrawingOutlines, TheNoticeNamesTheCopiesDropped)
     DrawingLeftOut leftOut;
     leftOut.repeatedOutlines = 2;
     leftOut.repeatedPieces = 3;
+    leftOut.flatOutlines = 4;
+    leftOut.unreadablePaths = 7;
+    leftOut.unreadablePathLines = {3, 0, 8, 9, 12, 15, 20};
     const std::wstring notice = LeftOutNotice(leftOut);
     for (const wchar_t* told : {L"These parts of the drawing are left out of the solid:",
                                 L"Outlines that repeat another, each kept once: 2",
-                                L"Lines or curves that repeat another, each kept once: 3"})
+                                L"Lines or curves that repeat another, each kept once: 3",
+                                L"Closed outlines that enclose nothing: 4",
+                                L"Paths with numbers too large to read: 7 (on lines 3, 8, 9, 12, 15, and 1 more)"})
         EXPECT_NE(notice.find(told), std::wstring::npos) << ToUtf8(notice);
 }
 

@@ -3,6 +3,7 @@
 #include "bv/DrawingMemory.h"
 #include "bv/MemoryNeed.h"
 #include "bv/progress.h"
+#include "camlib/OutlineCopyDistance.h"
 #include "camlib/Translate.h"
 
 #include <algorithm>
@@ -13,16 +14,27 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 #define NANOSVG_IMPLEMENTATION
 #include <nanosvg.h>
 
+// In single precision a drawing a kilometre out loses its shape before it is
+// read; scripts/setup.sh patches the library to read every number as a double.
+static_assert(std::is_same_v<decltype(NSVGpath::pts), double*>,
+              "third_party/nanosvg lacks scripts/patches/nanosvg-points-in-doubles.patch: run scripts/setup.sh");
+
 namespace {
 
-constexpr float kFlattenTolerance = 0.01f;  // pixels
+constexpr double kFlattenTolerance = 0.01;  // pixels
 constexpr double kPixelsPerInch = 72.0;
-constexpr float kDuplicateTolerance = 0.02f;  // inches
+// The reader's unit is the inch; the user may still take it for a millimetre,
+// which only makes the distance smaller.
+constexpr double kCopyDistance = OutlineCopyDistance(true, 25.4);
+// No drawing reaches farther (25 million km); beyond it its numbers, scaled
+// and squared in distances, would leave the range of a double.
+constexpr double kMostInches = 1e12;
 
 bool ReadWholeFile(const std::string& path, std::string& text)
 {
@@ -37,12 +49,24 @@ bool ReadWholeFile(const std::string& path, std::string& text)
     return text.size() <= kMaxSvgFileBytes;
 }
 
-bool AllFinite(const CPolyline& polyline)
+bool AllWithinReach(const CPolyline& polyline)
 {
     for (const Point& p : polyline)
-        if (!std::isfinite(p.x) || !std::isfinite(p.y))
+        if (!(std::fabs(p.x) <= kMostInches) || !(std::fabs(p.y) <= kMostInches))
             return false;
     return true;
+}
+
+// Fewer than three points enclose nothing, whatever the path said.
+bool EnclosesNothing(const CPolyline& outline)
+{
+    int distinct = 0;
+    for (int i = 0; i < outline.Size(); ++i)
+        if (i == 0 || !outline.At(i).IsIdentical(outline.At(i - 1)))
+            ++distinct;
+    if (distinct > 1 && outline.First().IsIdentical(outline.Last()))
+        --distinct;  // the point that closes it
+    return distinct < 3;
 }
 
 // SVG's Y axis points down; the part's points up. Turning the drawing over
@@ -55,26 +79,26 @@ void FlipY(CPolyline& polyline, double height)
 
 }  // namespace
 
-void FlattenCubicBezier(CPolyline& out, float x1, float y1, float x2, float y2, float x3, float y3, float x4,
-                        float y4, float tolerance, int level)
+void FlattenCubicBezier(CPolyline& out, double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                        double y4, double tolerance, int level)
 {
     if (level > 12)
         return;
-    const float x12 = (x1 + x2) / 2, y12 = (y1 + y2) / 2;
-    const float x23 = (x2 + x3) / 2, y23 = (y2 + y3) / 2;
-    const float x34 = (x3 + x4) / 2, y34 = (y3 + y4) / 2;
-    const float x123 = (x12 + x23) / 2, y123 = (y12 + y23) / 2;
-    const float x234 = (x23 + x34) / 2, y234 = (y23 + y34) / 2;
-    const float x1234 = (x123 + x234) / 2, y1234 = (y123 + y234) / 2;
+    const double x12 = (x1 + x2) / 2, y12 = (y1 + y2) / 2;
+    const double x23 = (x2 + x3) / 2, y23 = (y2 + y3) / 2;
+    const double x34 = (x3 + x4) / 2, y34 = (y3 + y4) / 2;
+    const double x123 = (x12 + x23) / 2, y123 = (y12 + y23) / 2;
+    const double x234 = (x23 + x34) / 2, y234 = (y23 + y34) / 2;
+    const double x1234 = (x123 + x234) / 2, y1234 = (y123 + y234) / 2;
 
-    const float dx = x4 - x1, dy = y4 - y1;
-    float t = dx * (x1234 - x1) + dy * (y1234 - y1);
-    const float length2 = dx * dx + dy * dy;
+    const double dx = x4 - x1, dy = y4 - y1;
+    double t = dx * (x1234 - x1) + dy * (y1234 - y1);
+    const double length2 = dx * dx + dy * dy;
     if (length2 > 0)
         t /= length2;
     t = t < 0 ? 0 : (t > 1 ? 1 : t);
-    const float ex = x1 + t * dx - x1234, ey = y1 + t * dy - y1234;
-    const float d = ex * ex + ey * ey;
+    const double ex = x1 + t * dx - x1234, ey = y1 + t * dy - y1234;
+    const double d = ex * ex + ey * ey;
     if (d > tolerance * tolerance) {
         FlattenCubicBezier(out, x1, y1, x12, y12, x123, y123, x1234, y1234, tolerance, level + 1);
         FlattenCubicBezier(out, x1234, y1234, x234, y234, x34, y34, x4, y4, tolerance, level + 1);
@@ -83,10 +107,10 @@ void FlattenCubicBezier(CPolyline& out, float x1, float y1, float x2, float y2, 
     }
 }
 
-void FlattenPath(CPolyline& out, const float* points, int count, bool closed, float tolerance)
+void FlattenPath(CPolyline& out, const double* points, int count, bool closed, double tolerance)
 {
     for (int i = 0; i < count - 1; i += 3) {
-        const float* p = &points[i * 2];
+        const double* p = &points[i * 2];
         FlattenCubicBezier(out, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], tolerance, 0);
     }
     if (closed && count > 0)
@@ -104,18 +128,52 @@ constexpr std::size_t kParsePieceBytes = std::size_t(1) << 20;
 // tag and at a '>' inside one, so a piece ending just after a tag's '>' leaves
 // nothing behind, and the next is scanned from the state the whole text would
 // have reached there. Like the library, the text ends at its first NUL.
-NSVGimage* ParseSvgInPieces(std::vector<char>& text, float dpi, const std::shared_ptr<bv::progress>& progress,
-                            double share)
+// The line of the file each shape was drawn on, in the order of the image's
+// shapes, for what is left out of them to be named by it.
+using ShapeLines = std::vector<std::pair<const NSVGshape*, int>>;
+
+// The library's handlers, noting the line of each element that makes a shape.
+// The parse works in place: the element's name points into the text.
+struct LineNotingParse {
+    NSVGparser* parser;
+    const char* text;
+    ShapeLines& lines;
+    std::size_t counted = 0;
+    int line = 1;
+};
+
+void StartElementNotingItsLine(void* ud, const char* el, const char** attr)
+{
+    auto& parse = *static_cast<LineNotingParse*>(ud);
+    const NSVGshape* const before = parse.parser->shapesTail;
+    nsvg__startElement(parse.parser, el, attr);
+    if (parse.parser->shapesTail == before || !parse.parser->shapesTail)
+        return;
+    const auto at = static_cast<std::size_t>(el - parse.text);
+    if (at > parse.counted) {
+        parse.line += static_cast<int>(std::count(parse.text + parse.counted, parse.text + at, '\n'));
+        parse.counted = at;
+    }
+    parse.lines.emplace_back(parse.parser->shapesTail, parse.line);
+}
+
+void EndSvgElement(void* ud, const char* el) { nsvg__endElement(static_cast<LineNotingParse*>(ud)->parser, el); }
+
+void SvgContent(void* ud, const char* s) { nsvg__content(static_cast<LineNotingParse*>(ud)->parser, s); }
+
+NSVGimage* ParseSvgInPieces(std::vector<char>& text, double dpi, const std::shared_ptr<bv::progress>& progress,
+                            double share, ShapeLines& lines)
 {
     const std::unique_ptr<NSVGparser, void (*)(NSVGparser*)> parser(nsvg__createParser(), nsvg__deleteParser);
     if (!parser)
         return nullptr;
     parser->dpi = dpi;
     char* const s = text.data();
+    LineNotingParse noting{parser.get(), s, lines};
     const auto parse = [&](std::size_t from, std::size_t to) {
         const char end = s[to];
         s[to] = '\0';
-        nsvg__parseXML(s + from, nsvg__startElement, nsvg__endElement, nsvg__content, parser.get());
+        nsvg__parseXML(s + from, StartElementNotingItsLine, EndSvgElement, SvgContent, &noting);
         s[to] = end;
     };
     const std::size_t size = std::strlen(s);
@@ -156,7 +214,8 @@ bool ReadSvgText(const std::string& text, std::vector<CPolyline>& closed, std::v
     std::vector<char> copy(text.begin(), text.end());
     copy.push_back('\0');
     // The parse takes the first half of the progress, the paths the rest.
-    NSVGimage* image = ParseSvgInPieces(copy, static_cast<float>(kPixelsPerInch), progress, 0.5);
+    ShapeLines lines;
+    NSVGimage* image = ParseSvgInPieces(copy, kPixelsPerInch, progress, 0.5, lines);
     copy.clear();
     copy.shrink_to_fit();
     if (!image) {
@@ -176,8 +235,10 @@ bool ReadSvgText(const std::string& text, std::vector<CPolyline>& closed, std::v
     // are tallied as they are made, and once this computer cannot hold them
     // they are counted only, so that the refusal names the whole need.
     bv::DrawingPointTally tally(parseBytes + static_cast<double>(paths) * bv::kSvgBytesPerPath);
-    std::size_t unreadable = 0, segments = 0;
-    for (NSVGshape* shape = image->shapes; shape; shape = shape->next) {
+    std::size_t unreadable = 0, flat = 0, segments = 0, shapeIndex = 0;
+    std::vector<int> unreadableLines;
+    for (NSVGshape* shape = image->shapes; shape; shape = shape->next, ++shapeIndex) {
+        const int line = shapeIndex < lines.size() && lines[shapeIndex].first == shape ? lines[shapeIndex].second : 0;
         for (NSVGpath* path = shape->paths; path; path = path->next) {
             ++done;
             CPolyline polyline;
@@ -207,23 +268,32 @@ bool ReadSvgText(const std::string& text, std::vector<CPolyline>& closed, std::v
             }
             if (!tally.Take(made) || !kept || polyline.Empty())
                 continue;
-            // Numbers beyond single precision leave infinite or undefined points.
-            if (!AllFinite(polyline)) {
+            FlipY(polyline, image->height);
+            polyline.Scale(1.0 / kPixelsPerInch);
+            // A point no drawing reaches, or one beyond a double (infinite
+            // or undefined), leaves its path out.
+            if (!AllWithinReach(polyline)) {
+                if (unreadableLines.empty() || unreadableLines.back() != line)
+                    unreadableLines.push_back(line);
                 ++unreadable;
                 continue;
             }
-            FlipY(polyline, image->height);
-            polyline.Scale(1.0 / kPixelsPerInch);
+            if (path->closed && EnclosesNothing(polyline)) {
+                ++flat;
+                continue;
+            }
             (path->closed ? newClosed : newOpen).push_back(std::move(polyline));
         }
     }
     tally.Settle("The drawing", "to be read");
     closed.insert(closed.end(), std::make_move_iterator(newClosed.begin()), std::make_move_iterator(newClosed.end()));
     open.insert(open.end(), std::make_move_iterator(newOpen.begin()), std::make_move_iterator(newOpen.end()));
-    const std::size_t repeats = RemoveNearDuplicatePolylines(closed, kDuplicateTolerance, progress);
+    const std::size_t repeats = RemoveNearDuplicatePolylines(closed, kCopyDistance, progress);
     if (leftOut) {
         leftOut->paths += unreadable;
+        leftOut->pathLines.insert(leftOut->pathLines.end(), unreadableLines.begin(), unreadableLines.end());
         leftOut->repeats += repeats;
+        leftOut->flat += flat;
     }
     return true;
 }

@@ -19,6 +19,7 @@
 #include "camlib/DXFReader.h"
 #include "camlib/Holes.h"
 #include "camlib/JoinOpenPolylines.h"
+#include "camlib/OutlineCopyDistance.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ std::vector<CPolyline> ReadPlateDxf(const HolePlate& p)
     DXFReader reader;
     reader.ReadDxfText(text);
     std::vector<CPolyline> closed, open;
-    CollectDrawingOutlines(reader.GetLayers(), 0.0254, closed, open);
+    CollectDrawingOutlines(reader.GetLayers(), 0.0254, OutlineCopyDistance(true, 1.0), closed, open);
     EXPECT_TRUE(open.empty());
     return closed;
 }

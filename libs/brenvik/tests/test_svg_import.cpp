@@ -154,9 +154,12 @@ TEST(SvgImport, HostileAttributesLeaveTheRestOfTheDrawing)
         {"fill url( without its end", R"(<path fill="url(" d="M0 0 L36 0 L36 36 Z"/>)" + square, 2, 0},
         {"stroke url( at the end of a style", R"(<path style="stroke:url(#abcdefgh" d="M0 0 L36 0"/>)" + square, 1, 1},
         {"url( as the last thing in the text", square + R"(<path fill="url()", 1, 0},
-        // No angle can be had from such numbers: a straight line to the arc's end.
+        // No angle can be had from such numbers: a straight line to the arc's
+        // end, which no drawing reaches: the path is left out.
+        {"arc whose numbers overflow double precision", R"(<path d="M0 0 A1e308 1e308 0 1 1 1e308 -1e308"/>)" + square,
+         1, 0},
         {"arc whose numbers overflow single precision", R"(<path d="M0 0 A3e38 3e38 0 1 1 3e38 -3e38"/>)" + square,
-         1, 1},
+         1, 0},
         {"arc from a point past single precision", R"(<path d="M1e38 1e38 l3e38 3e38 A1 1 0 0 0 5 5"/>)" + square, 1,
          0},
     };
@@ -169,14 +172,15 @@ TEST(SvgImport, HostileAttributesLeaveTheRestOfTheDrawing)
     }
 }
 
-// A thousand separate outlines and a near copy of each: every outline is kept
-// once. (The time it takes is measured by the benchmarks, not here.)
+// A thousand separate outlines and a copy of each a rounding away (0.0002 mm):
+// every outline is kept once. (The time it takes is measured by the
+// benchmarks, not here.)
 TEST(SvgImport, ManyOutlinesKeepOneOfEachNearCopy)
 {
     std::string body;
     for (int i = 0; i < 1000; ++i) {
         const int x = 10 * (i % 40), y = 10 * (i / 40);
-        for (const double shift : {0.0, 0.5})
+        for (const double shift : {0.0, 0.0005})
             body += fmt::format(R"(<path d="M{0} {1} C{2} {1} {2} {3} {0} {3} Z"/>)", x + shift, y, x + 6 + shift, y + 6);
     }
     const Lists l = Read(Svg(body, R"(width="400" height="400")"));
@@ -224,13 +228,24 @@ double AreaMm2(const CPolyline& inches)
 
 const std::string kMillimetres = R"(width="40mm" height="40mm" viewBox="0 0 40 40")";
 
-// The two sides of a stroke lie within the near-copy distance (0.02 in, about
-// 0.5 mm) of each other all along; they are still two outlines, a ring, and
-// neither is a copy of the other. A copy is what lies as close and encloses
-// about as much: a ring drawn again with a wobble, a square written in other
-// points. Every copy dropped is counted for the user.
+// A copy is the same shape within the copy distance (half a micrometre): a
+// ring drawn again with a wobble of a rounding, a square written in other
+// points. What lies farther apart is the drawing: the two sides of the
+// thinnest stroke, a square drawn again beside itself, holes of 0.01 mm at a
+// pitch of 0.02. Every copy dropped, and every closed path that encloses
+// nothing, is counted for the user.
 TEST(SvgImport, NearCopiesAreCopiesAndCounted)
 {
+    const auto thinRing = [](double stroke) {
+        return R"(<path d=")" + RingPath(20, 20, 10 + stroke / 2) + " " + RingPath(20, 20, 10 - stroke / 2) + R"("/>)";
+    };
+    const auto ringArea = [](double r) { return 100 * r * r * std::sin(2 * M_PI / 200); };
+    const std::string shiftedSquare = R"(<path d="M5 5 h20 v20 h-20 Z"/><path d="M5.5 5 h20 v20 h-20 Z"/>)";
+    const std::string nudgedSquare = R"(<path d="M5 5 h20 v20 h-20 Z"/><path d="M5.001 5 h20 v20 h-20 Z"/>)";
+    std::string tinyHoles;
+    for (int i = 0; i < 400; ++i)
+        tinyHoles += fmt::format(R"(<path d="M{} {} h0.01 v0.01 h-0.01 Z"/>)", 10 + 0.02 * (i % 20), 10 + 0.02 * (i / 20));
+    std::vector<double> tinyAreas(400, 0.0001), squareAreas = {400, 400};
     const std::string letterO = RingPath(20, 20, 4.6) + " " + RingPath(20, 20, 5);
     const std::string square = R"(<path d=")" + SquarePath(10, 1) + R"("/>)";
     const struct {
@@ -246,11 +261,25 @@ TEST(SvgImport, NearCopiesAreCopiesAndCounted)
          {3.80, 7.07}, 0},
         {"a square written three times (4, 1,600 and 4 points)",
          square + R"(<path d=")" + SquarePath(10, 400) + R"("/>)" + square, {100}, 2},
-        {"a ring drawn twice with a 0.01 mm wobble",
-         R"(<path d=")" + RingPath(20, 20, 5) + R"("/><path d=")" + RingPath(20, 20, 5, 200, 0.01) + R"("/>)",
+        {"a ring drawn twice with a 0.0001 mm wobble",
+         R"(<path d=")" + RingPath(20, 20, 5) + R"("/><path d=")" + RingPath(20, 20, 5, 200, 0.0001) + R"("/>)",
          {78.54}, 1},
+        {"a ring drawn twice with a 0.01 mm wobble: no copy",
+         R"(<path d=")" + RingPath(20, 20, 5) + R"("/><path d=")" + RingPath(20, 20, 5, 200, 0.01) + R"("/>)",
+         {78.54, 78.7}, 0},
         {"a bold letter o drawn twice", R"(<path d=")" + letterO + R"("/><path d=")" + letterO + R"("/>)",
          {66.48, 78.54}, 2},
+        {"a ring of a 0.05 mm stroke", thinRing(0.05), {ringArea(9.975), ringArea(10.025)}, 0},
+        {"a ring of a 0.2 mm stroke", thinRing(0.2), {ringArea(9.9), ringArea(10.1)}, 0},
+        {"a ring of a 0.25 mm stroke", thinRing(0.25), {ringArea(9.875), ringArea(10.125)}, 0},
+        {"a ring of a 1 mm stroke", thinRing(1), {ringArea(9.5), ringArea(10.5)}, 0},
+        {"a circle stroked 0.2 mm, as its two contours of curves",
+         R"(<circle cx="20" cy="20" r="10.1"/><circle cx="20" cy="20" r="9.9"/>)", {307.9, 320.5}, 0},
+        {"a square and the same 0.5 mm to the right", shiftedSquare, squareAreas, 0},
+        {"a square and the same 0.001 mm to the right", nudgedSquare, squareAreas, 0},
+        {"400 holes of 0.01 mm at a pitch of 0.02 mm", tinyHoles, tinyAreas, 0},
+        {"400 holes of 0.01 mm at a pitch of 0.02 mm, twice", tinyHoles + tinyHoles, tinyAreas, 400},
+        {"a slot 0.001 mm wide", R"(<path d="M5 5 h20 v0.001 h-20 Z"/>)", {0.02}, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -263,9 +292,17 @@ TEST(SvgImport, NearCopiesAreCopiesAndCounted)
         std::sort(areas.begin(), areas.end());
         ASSERT_EQ(areas.size(), c.areas.size());
         for (std::size_t i = 0; i < areas.size(); ++i)
-            EXPECT_NEAR(areas[i], c.areas[i], 0.05) << i;
+            EXPECT_NEAR(areas[i], c.areas[i], std::max(0.05 * c.areas[i], 1e-6)) << i;
         EXPECT_EQ(leftOut.repeats, c.repeats);
+        EXPECT_EQ(leftOut.flat, 0u);
     }
+    // A closed path that goes out and back encloses nothing: left out, and said.
+    std::vector<CPolyline> closed, open;
+    SvgLeftOut leftOut;
+    ASSERT_TRUE(ReadSvgText(Svg(R"(<path d="M1 1 L30 30 Z"/><path d="M2 2 L2 2 L2 2 Z"/>)" + shiftedSquare, kMillimetres), closed,
+                            open, nullptr, &leftOut));
+    EXPECT_EQ(closed.size(), 2u);
+    EXPECT_EQ(leftOut.flat, 2u);
 }
 
 // Signs of thousands of letters, bold ones drawn twice, with a stray outline
@@ -320,7 +357,9 @@ TEST(SvgImport, LongOutlinesOfOneBoxAreToldApartAndCopiesKeptOnce)
         {"the ten twice", tenOfOneBox + tenOfOneBox, 10},
         {"two identical circles", circle + circle, 1},
         {"a circle and one a tenth of a point wider",
-         R"(<circle cx="0" cy="0" r="900"/><circle cx="0" cy="0" r="900.1"/>)", 1},
+         R"(<circle cx="0" cy="0" r="900"/><circle cx="0" cy="0" r="900.1"/>)", 2},
+        {"a circle and one 0.0001 mm wider",
+         R"(<circle cx="0" cy="0" r="900"/><circle cx="0" cy="0" r="900.0003"/>)", 1},
         {"a circle and one two points wider", R"(<circle cx="0" cy="0" r="900"/><circle cx="0" cy="0" r="902"/>)",
          2},
     };
@@ -476,3 +515,152 @@ TEST_F(SvgImportCommaLocale, DecimalNumbersStillRead)
 }
 
 }  // namespace
+
+namespace {
+
+// A plate with 32 round holes of r 3 mm, its corner at (x, y) in millimetres,
+// as circles and as the centres they must come out at.
+struct FarPlate {
+    std::string body;
+    std::vector<std::pair<double, double>> centres;
+};
+
+FarPlate FarPlateAt(double x, double y)
+{
+    FarPlate plate;
+    plate.body = fmt::format(R"(<path d="M{} {} h100 v50 h-100 Z"/>)", x, y);
+    for (int i = 0; i < 32; ++i) {
+        const double cx = x + 8 + 12 * (i % 8), cy = y + 8 + 12 * (i / 8);
+        plate.body += fmt::format(R"(<circle cx="{}" cy="{}" r="3"/>)", cx, cy);
+        plate.centres.emplace_back(cx, cy);
+    }
+    return plate;
+}
+
+}  // namespace
+
+// A drawing placed kilometres from the origin, by its numbers or by a
+// transform, keeps its shape: every hole comes out round, of radius 3 mm, at
+// its place. (In single precision the holes 1 km out were off by 0.16 mm, and
+// 10 km out they were 11-gons.)
+TEST(SvgImport, FarDrawingsKeepTheirShape)
+{
+    const std::string size = R"(width="200mm" height="200mm" viewBox="0 0 200 200")";
+    const struct {
+        const char* what;
+        std::string body;
+        std::vector<std::pair<double, double>> centres;  // in the document, millimetres
+    } cases[] = {
+        {"1 km out", FarPlateAt(1e6, 1e6).body, FarPlateAt(1e6, 1e6).centres},
+        {"3 km out", FarPlateAt(3e6, -3e6).body, FarPlateAt(3e6, -3e6).centres},
+        {"10 km out", FarPlateAt(-1e7, 1e7).body, FarPlateAt(-1e7, 1e7).centres},
+        {"moved 10 km by a group", R"svg(<g transform="translate(10000000 -10000000)">)svg" + FarPlateAt(0, 0).body + "</g>",
+         [] {
+             auto c = FarPlateAt(0, 0).centres;
+             for (auto& [x, y] : c)
+                 x += 1e7, y -= 1e7;
+             return c;
+         }()},
+        {"turned 30 degrees about a point 3 km out",
+         R"svg(<g transform="rotate(30 3000000 3000000)">)svg" + FarPlateAt(3e6, 3e6).body + "</g>",
+         [] {
+             auto c = FarPlateAt(3e6, 3e6).centres;
+             const double a = M_PI / 6;
+             for (auto& [x, y] : c) {
+                 const double dx = x - 3e6, dy = y - 3e6;
+                 x = 3e6 + dx * std::cos(a) - dy * std::sin(a);
+                 y = 3e6 + dx * std::sin(a) + dy * std::cos(a);
+             }
+             return c;
+         }()},
+        {"drawn in micrometres 10 m out, scaled by 1000",
+         R"svg(<g transform="matrix(1000 0 0 1000 0 0)">)svg" +
+             fmt::format(R"(<circle cx="{}" cy="{}" r="0.003"/>)", 1e4 + 0.008, 1e4 + 0.008) + "</g>",
+         {{1e7 + 8, 1e7 + 8}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<CPolyline> closed, open;
+        SvgLeftOut leftOut;
+        ASSERT_TRUE(ReadSvgText(Svg(c.body, size), closed, open, nullptr, &leftOut));
+        EXPECT_EQ(leftOut.paths + leftOut.repeats + leftOut.flat, 0u);
+        std::size_t holes = 0;
+        double worst = 0;
+        for (const CPolyline& outline : closed) {
+            // Back to the document's millimetres: Y was turned over about its height.
+            std::vector<std::pair<double, double>> points;
+            for (const Point& p : outline)
+                points.emplace_back(p.x * 25.4, 200 - p.y * 25.4);
+            const BoundingBox box = outline.GetBoundingBox();
+            if (box.GetSize().x * 25.4 > 10)
+                continue;  // the plate
+            ++holes;
+            const double mx = (box.min.x + box.max.x) / 2 * 25.4, my = 200 - (box.min.y + box.max.y) / 2 * 25.4;
+            const auto centre = *std::min_element(c.centres.begin(), c.centres.end(), [&](const auto& a, const auto& b) {
+                return std::hypot(a.first - mx, a.second - my) < std::hypot(b.first - mx, b.second - my);
+            });
+            ASSERT_GE(outline.Size(), 32);
+            for (const auto& [x, y] : points)
+                worst = std::max(worst, std::fabs(std::hypot(x - centre.first, y - centre.second) - 3));
+        }
+        EXPECT_EQ(holes, c.centres.size());
+        EXPECT_LT(worst, 0.005) << "the radius is off by " << worst << " mm";
+    }
+}
+
+// One hostile set for every number a file gives, here in a path's point, a
+// circle's centre and a group's move: each is read as a finite point within
+// reach, or its path is left out and counted. The drawing around it is read.
+TEST(SvgImport, HostileNumbersAreReadOrLeftOutAndCounted)
+{
+    const std::string longToken(400, '7');
+    const struct {
+        std::string value;
+        bool beyond;  // a number no drawing reaches: its path is left out
+    } cases[] = {
+        {"0", false},      {"-0", false},      {"4.9e-324", false}, {"1e-320", false},
+        {"1e308", true},   {"1e999", true},    {"-1e999", true},    {"nan", false},
+        {"inf", false},    {"", false},        {"mm", false},       {"0x1p4", false},
+        {"1,5", false},    {"12345678901234567", true}, {longToken, true},
+    };
+    const std::string square = R"(<path d="M0 0 L72 0 L72 72 Z"/>)";
+    for (const auto& c : cases) {
+        for (const std::string& shape :
+             {R"(<path d="M)" + c.value + R"( 0 L36 0 L36 36 Z"/>)",
+              R"(<circle cx=")" + c.value + R"(" cy="20" r="5"/>)",
+              R"(<g transform="translate()" + c.value + R"svg(,0)"><path d="M0 0 L36 0 L36 36 Z"/></g>)svg"}) {
+            SCOPED_TRACE(shape.substr(0, 60));
+            std::vector<CPolyline> closed, open;
+            SvgLeftOut leftOut;
+            ASSERT_TRUE(ReadSvgText(Svg(shape + square), closed, open, nullptr, &leftOut));
+            EXPECT_GE(closed.size(), 1u);  // the square
+            if (c.beyond)
+                EXPECT_EQ(leftOut.paths, 1u);
+            for (const std::vector<CPolyline>* list : {&closed, &open})
+                for (const CPolyline& p : *list)
+                    for (const Point& q : p)
+                        EXPECT_TRUE(std::fabs(q.x) <= 1e12 && std::fabs(q.y) <= 1e12) << q.x << " " << q.y;
+        }
+    }
+}
+
+// What is left out is named by the lines of the file that drew it, whether
+// the numbers were in the path, its shape's attributes or a group's move.
+TEST(SvgImport, PathsLeftOutAreNamedByTheirLines)
+{
+    const std::string text = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"144\" height=\"144\">\n"
+                             "<path d=\"M0 0 L72 0 L72 72 Z\"/>\n"
+                             "<path d=\"M1e308 0 L72 0 L72 72 Z\"/>\n"
+                             "<g transform=\"translate(1e999 0)\">\n"
+                             "\n"
+                             "<circle cx=\"5\" cy=\"5\" r=\"3\"/><rect x=\"0\" y=\"0\" width=\"5\" height=\"5\"/>\n"
+                             "</g>\n"
+                             "<circle\n cx=\"12345678901234567\" cy=\"5\" r=\"3\"/>\n"
+                             "</svg>\n";
+    std::vector<CPolyline> closed, open;
+    SvgLeftOut leftOut;
+    ASSERT_TRUE(ReadSvgText(text, closed, open, nullptr, &leftOut));
+    EXPECT_EQ(closed.size(), 1u);
+    EXPECT_EQ(leftOut.paths, 4u);
+    EXPECT_EQ(leftOut.pathLines, (std::vector<int>{3, 6, 8}));  // each line once
+}

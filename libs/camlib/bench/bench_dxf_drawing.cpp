@@ -15,6 +15,7 @@
 #include "bv/Primitives.h"
 #include "camlib/DXFReader.h"
 #include "camlib/JoinOpenPolylines.h"
+#include "camlib/OutlineCopyDistance.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ void BM_ReadJoinExtrude(benchmark::State& state)
         DXFReader reader;
         reader.ReadDxfText(text);
         std::vector<CPolyline> closed, open;
-        CollectDrawingOutlines(reader.GetLayers(), 0.0254, closed, open);
+        CollectDrawingOutlines(reader.GetLayers(), 0.0254, OutlineCopyDistance(true, 1.0), closed, open);
         faces = BuildExtrusionFaces(closed, 5.0f, 0.0f).size();
         outlines = closed.size();
     }
@@ -79,7 +80,7 @@ void BM_JoinLooseLines(benchmark::State& state)
     std::size_t closedCount = 0;
     for (auto _ : state) {
         std::vector<CPolyline> open = lines, closed;
-        JoinOpenPolylines(open, closed, 0.001);
+        JoinOpenPolylines(open, closed, 0.001, OutlineCopyDistance(false, 1.0));
         closedCount = closed.size();
     }
     state.counters["lines"] = static_cast<double>(lines.size());

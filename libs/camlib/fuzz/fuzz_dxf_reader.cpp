@@ -12,6 +12,7 @@
 #include "bv/Exception.h"
 #include "camlib/DXFReader.h"
 #include "camlib/JoinOpenPolylines.h"
+#include "camlib/OutlineCopyDistance.h"
 
 namespace {
 
@@ -43,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CheckFinite(layer.polylines);
     const double tolerance = reader.UnitsKnown() ? 0.0254 / reader.GetUnitScale() : 0.001;
     std::vector<CPolyline> closed, open;
-    CollectDrawingOutlines(reader.GetLayers(), tolerance, closed, open);
+    CollectDrawingOutlines(reader.GetLayers(), tolerance,
+                           OutlineCopyDistance(reader.UnitsKnown(), reader.GetUnitScale()), closed, open);
     CheckFinite(closed);
     CheckFinite(open);
     for (const CPolyline& outline : closed)

@@ -32,6 +32,17 @@ bool GetRequired(const DxfGroupList& groups, std::initializer_list<std::pair<int
     return all;
 }
 
+// The value line of the entity's first number that could not be read, for
+// its refusal to name; the line after the entity when none is found.
+int UnreadNumberLine(const DxfGroupList& groups, const DxfGroupList& list)
+{
+    for (const DxfGroup& group : groups)
+        if (((group.code >= 10 && group.code <= 59) || (group.code >= 210 && group.code <= 239)) &&
+            !std::isfinite(ParseDxfDouble(group.text)))
+            return group.line + 1;
+    return NextLine(list);
+}
+
 bool AllFinite(std::initializer_list<double> values)
 {
     for (double v : values)
@@ -53,7 +64,7 @@ bool DXFReader::ReadLineEntity(DxfGroupList& list, DxfLayer& target)
     GetGroupDouble(groups, 30, z1);
     GetGroupDouble(groups, 31, z2);
     if (!AllFinite({x1, y1, z1, x2, y2, z2})) {
-        AddError("Number out of range", NextLine(list));
+        AddError("Number out of range", UnreadNumberLine(groups, list));
         return false;
     }
     SetNameFrom(groups, target);
@@ -74,7 +85,7 @@ bool DXFReader::ReadCircle(DxfGroupList& list, DxfLayer& target)
         return false;
     }
     if (!AllFinite({cx, cy, cz, r})) {
-        AddError("Number out of range", NextLine(list));
+        AddError("Number out of range", UnreadNumberLine(groups, list));
         return false;
     }
     CPolyline circle;
@@ -102,7 +113,7 @@ bool DXFReader::ReadArc(DxfGroupList& list, DxfLayer& target)
         GetGroupDouble(groups, 230, normal.z);
     }
     if (!AllFinite({cx, cy, cz, r, start, end, normal.x, normal.y, normal.z})) {
-        AddError("Number out of range", NextLine(list));
+        AddError("Number out of range", UnreadNumberLine(groups, list));
         return false;
     }
     if (start > end)
@@ -153,7 +164,7 @@ bool DXFReader::ReadEllipse(DxfGroupList& list, DxfLayer& target)
         return false;
     }
     if (!AllFinite({cx, cy, cz, mx, my, ratio, t0, t1})) {
-        AddError("Number out of range", NextLine(list));
+        AddError("Number out of range", UnreadNumberLine(groups, list));
         return false;
     }
     const double theta = std::atan2(my, mx);
@@ -180,7 +191,7 @@ bool DXFReader::ReadPoint(DxfGroupList& list, DxfLayer& target)
         return false;
     }
     if (!AllFinite({p.x, p.y, p.z})) {
-        AddError("Number out of range", NextLine(list));
+        AddError("Number out of range", UnreadNumberLine(groups, list));
         return false;
     }
     target.points.push_back(p);

@@ -27,8 +27,10 @@ double ParseDxfDouble(std::string_view text)
     text = WithoutPlus(text);
     double value = 0.0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error == std::errc::invalid_argument)
-        return 0.0;
+    // A value that is no number, or only starts as one ("1,5", "0x1p4", "3 mm"),
+    // is no value of the drawing's: its entity is refused, not read as 0 or 1.
+    if (error == std::errc::invalid_argument || (error == std::errc() && end != text.data() + text.size()))
+        return std::numeric_limits<double>::quiet_NaN();
     if (error == std::errc::result_out_of_range)
         return HasNegativeExponent(text) ? 0.0 : std::numeric_limits<double>::quiet_NaN();
     // No drawing needs more; beyond it the geometry (scaled to millimetres,

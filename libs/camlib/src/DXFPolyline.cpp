@@ -70,6 +70,12 @@ struct PolylineBuilder {
     }
 };
 
+void NoteUnreadNumber(const DxfGroup& group, int& line)
+{
+    if (line == 0)
+        line = group.line + 1;
+}
+
 }  // namespace
 
 bool DXFReader::ReadPolyline(DxfGroupList& list, DxfLayer& target)
@@ -80,6 +86,7 @@ bool DXFReader::ReadPolyline(DxfGroupList& list, DxfLayer& target)
     builder.tally = &tally;
     Point first;
     bool haveFirst = false;
+    int unreadLine = 0;  // the value line of the first number that could not be read
     while (true) {
         if (list.empty())
             return false;
@@ -101,6 +108,8 @@ bool DXFReader::ReadPolyline(DxfGroupList& list, DxfLayer& target)
                     break;
                 const DxfGroup item = std::move(list.front());
                 list.pop_front();
+                if ((item.code == 10 || item.code == 20 || item.code == 42) && !std::isfinite(item.value))
+                    NoteUnreadNumber(item, unreadLine);
                 if (item.code == 70 && IsOdd(item.value))
                     builder.closed = true;
                 else if (item.code == 10)
@@ -136,6 +145,9 @@ bool DXFReader::ReadPolyline(DxfGroupList& list, DxfLayer& target)
                     target.name = item.text;
                 } else if (IsGroup(item, 100, "AcDb2dVertex") || IsGroup(item, 0, "VERTEX")) {
                     const DxfGroupList vertex = CollectEntityGroups(list);
+                    for (const DxfGroup& number : vertex)
+                        if (number.code >= 10 && number.code <= 42 && !std::isfinite(number.value))
+                            NoteUnreadNumber(number, unreadLine);
                     std::string name;
                     if (GetGroupText(vertex, 8, name))
                         target.name = name;
@@ -158,7 +170,7 @@ bool DXFReader::ReadPolyline(DxfGroupList& list, DxfLayer& target)
         }
     }
     if (builder.badNumber) {
-        AddError("Number out of range", list.empty() ? 0 : list.front().line);
+        AddError("Number out of range", unreadLine > 0 ? unreadLine : list.empty() ? 0 : list.front().line);
         return false;
     }
     builder.Close(first);

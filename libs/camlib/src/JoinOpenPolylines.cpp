@@ -183,25 +183,55 @@ std::size_t RemoveRepeatedPieces(std::vector<CPolyline>& open, double tolerance)
     return before - open.size();
 }
 
-// Closed outlines reach the caller without their repeated last point.
-void MoveClosedOut(std::vector<CPolyline>& closed, std::vector<CPolyline>& closedOut)
+// Closed outlines reach the caller without their repeated last point; those
+// of fewer than three points enclose nothing and are counted.
+std::size_t MoveClosedOut(std::vector<CPolyline>& closed, std::vector<CPolyline>& closedOut)
 {
+    std::size_t flat = 0;
     for (CPolyline& outline : closed) {
         if (outline.Size() > 1 && outline.First() == outline.Last())
             outline.Trim(outline.Size() - 1);
         if (outline.Size() >= 3)
             closedOut.push_back(std::move(outline));
+        else
+            ++flat;
     }
     closed.clear();
+    return flat;
+}
+
+double EnclosedArea(const CPolyline& outline)
+{
+    const auto& p = outline.points;
+    double twice = 0;
+    for (std::size_t i = 0; i + 1 < p.size(); ++i)
+        twice += (p[i].x - p[0].x) * (p[i + 1].y - p[0].y) - (p[i + 1].x - p[0].x) * (p[i].y - p[0].y);
+    return std::fabs(twice) / 2;
+}
+
+// The simplification drops points within its tolerance of a chord, and an
+// outline thinner than that (a slot, a ring, a spike) would be flattened into
+// a line and lost with it: such an outline keeps its points.
+void SimplifyKeepingWhatIsEnclosed(CPolyline& polyline, double tolerance)
+{
+    if (polyline.Size() < 4 || !(polyline.First() == polyline.Last())) {
+        polyline.Simplify(tolerance);
+        return;
+    }
+    const double area = EnclosedArea(polyline);
+    CPolyline drawn = polyline;
+    polyline.Simplify(tolerance);
+    if (polyline.Size() < 4 || EnclosedArea(polyline) < area / 2)
+        polyline = std::move(drawn);
 }
 
 }  // namespace
 
 DrawingRepeats JoinOpenPolylines(std::vector<CPolyline>& open, std::vector<CPolyline>& closed, double tolerance,
-                                 const std::shared_ptr<bv::progress>& progress)
+                                 double copyDistance, const std::shared_ptr<bv::progress>& progress)
 {
     DrawingRepeats repeats;
-    repeats.outlines += RemoveNearDuplicatePolylines(closed, tolerance, progress);
+    repeats.outlines += RemoveNearDuplicatePolylines(closed, copyDistance, progress);
     repeats.pieces += RemoveRepeatedPieces(open, tolerance);
     std::unique_ptr<EndGrid> grid;
     if (EndGrid::Usable(tolerance))
@@ -209,16 +239,16 @@ DrawingRepeats JoinOpenPolylines(std::vector<CPolyline>& open, std::vector<CPoly
     while (JoinPass(open, closed, tolerance, grid.get(), progress)) {
     }
     DropEmpty(open);
-    repeats.outlines += RemoveNearDuplicatePolylines(closed, tolerance, progress);
+    repeats.outlines += RemoveNearDuplicatePolylines(closed, copyDistance, progress);
     repeats.pieces += RemoveRepeatedPieces(open, tolerance);
     for (CPolyline& polyline : open)
         polyline.Simplify(tolerance / 5.0);
     for (CPolyline& polyline : closed)
-        polyline.Simplify(tolerance / 5.0);
+        SimplifyKeepingWhatIsEnclosed(polyline, tolerance / 5.0);
     return repeats;
 }
 
-DrawingRepeats CollectDrawingOutlines(const std::vector<DxfLayer>& layers, double tolerance,
+DrawingRepeats CollectDrawingOutlines(const std::vector<DxfLayer>& layers, double tolerance, double copyDistance,
                                       std::vector<CPolyline>& closedOut, std::vector<CPolyline>& openOut,
                                       const std::shared_ptr<bv::progress>& progress)
 {
@@ -226,10 +256,13 @@ DrawingRepeats CollectDrawingOutlines(const std::vector<DxfLayer>& layers, doubl
     const auto add = [&repeats](const DrawingRepeats& more) {
         repeats.outlines += more.outlines;
         repeats.pieces += more.pieces;
+        repeats.flat += more.flat;
     };
     // Outlines of every layer together: a copy on another layer would cancel
-    // its outline by the odd rule as surely as one on the same layer.
-    std::vector<CPolyline> gathered, outlines;
+    // its outline by the odd rule as surely as one on the same layer. Those
+    // drawn closed are told from their copies before they are simplified:
+    // two copies a rounding apart may lose different points.
+    std::vector<CPolyline> drawn, gathered, outlines;
     std::size_t done = 0, total = 0;
     for (const DxfLayer& layer : layers)
         total += layer.polylines.size();
@@ -243,28 +276,35 @@ DrawingRepeats CollectDrawingOutlines(const std::vector<DxfLayer>& layers, doubl
             }
             if (polyline.Size() < 2)
                 continue;
-            polyline.Simplify(tolerance / 5.0);
-            if (polyline.First() == polyline.Last())
-                closed.push_back(std::move(polyline));
-            else
+            if (polyline.First() == polyline.Last()) {
+                drawn.push_back(std::move(polyline));
+            } else {
+                polyline.Simplify(tolerance / 5.0);
                 open.push_back(std::move(polyline));
+            }
         }
-        add(JoinOpenPolylines(open, closed, tolerance, progress));
+        add(JoinOpenPolylines(open, closed, tolerance, copyDistance, progress));
         for (CPolyline& outline : closed)
             outlines.push_back(std::move(outline));
         for (CPolyline& piece : open)
             gathered.push_back(std::move(piece));
     }
+    repeats.outlines += RemoveNearDuplicatePolylines(drawn, copyDistance, progress);
+    for (CPolyline& outline : drawn)
+        SimplifyKeepingWhatIsEnclosed(outline, tolerance / 5.0);
     std::vector<CPolyline> closed;
     for (double factor : {1.0, 2.0, 4.0, 8.0}) {
-        add(JoinOpenPolylines(gathered, closed, tolerance * factor, progress));
+        add(JoinOpenPolylines(gathered, closed, tolerance * factor, copyDistance, progress));
         if (progress)
             progress->SetFraction(0.5 + 0.5 * factor / 8.0);
     }
+    for (CPolyline& outline : outlines)
+        drawn.push_back(std::move(outline));
     for (CPolyline& outline : closed)
-        outlines.push_back(std::move(outline));
-    repeats.outlines += RemoveNearDuplicatePolylines(outlines, tolerance, progress);
-    MoveClosedOut(outlines, closedOut);
+        drawn.push_back(std::move(outline));
+    outlines = std::move(drawn);
+    repeats.outlines += RemoveNearDuplicatePolylines(outlines, copyDistance, progress);
+    repeats.flat += MoveClosedOut(outlines, closedOut);
     openOut = std::move(gathered);
     return repeats;
 }

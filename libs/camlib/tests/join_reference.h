@@ -4,6 +4,7 @@
 // version must give exactly the same lists.
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "bv/Polyline.h"
@@ -63,6 +64,18 @@ inline void JoinOpenPolylinesReference(std::vector<CPolyline>& open, std::vector
     DropRepeatsReference(open, closed, tau);
     for (CPolyline& p : open)
         p.Simplify(tau / 5);
-    for (CPolyline& p : closed)
-        p.Simplify(tau / 5);
+    // An outline the simplification would flatten (to fewer than four
+    // points, or to less than half what it enclosed) keeps its points.
+    const auto area = [](const CPolyline& p) {
+        double twice = 0;
+        for (int i = 0; i + 1 < p.Size(); ++i)
+            twice += p.At(i).x * p.At(i + 1).y - p.At(i + 1).x * p.At(i).y;
+        return std::abs(twice) / 2;
+    };
+    for (CPolyline& p : closed) {
+        CPolyline simpler = p;
+        simpler.Simplify(tau / 5);
+        if (simpler.Size() >= 4 && area(simpler) >= area(p) / 2)
+            p = simpler;
+    }
 }

@@ -12,6 +12,7 @@
 #include "comma_locale.h"
 #include "dxf_text.h"
 #include "temp_dir.h"
+#include "bv/BoundingBox.h"
 #include "bv/str.h"
 
 namespace {
@@ -110,9 +111,9 @@ TEST(DxfReader, NumbersReadWithoutTheLocaleAndWithoutOverflow)
     EXPECT_EQ(ParseDxfDouble("1.5"), 1.5);
     EXPECT_EQ(ParseDxfDouble("+2.5e2"), 250.0);
     EXPECT_EQ(ParseDxfDouble("-.5"), -0.5);
-    EXPECT_EQ(ParseDxfDouble("3abc"), 3.0);
-    EXPECT_EQ(ParseDxfDouble("abc"), 0.0);
-    EXPECT_EQ(ParseDxfDouble(""), 0.0);
+    EXPECT_TRUE(std::isnan(ParseDxfDouble("3abc")));
+    EXPECT_TRUE(std::isnan(ParseDxfDouble("abc")));
+    EXPECT_TRUE(std::isnan(ParseDxfDouble("")));
     EXPECT_EQ(ParseDxfDouble("1e-400"), 0.0);
     EXPECT_TRUE(std::isnan(ParseDxfDouble("1e999")));
     EXPECT_TRUE(std::isnan(ParseDxfDouble("-1e13")));
@@ -289,5 +290,69 @@ TEST(DxfReader, CancelStopsTheReadingWhileTheFileIsSplitIntoGroups)
         EXPECT_THROW(reader.ReadDxfStream(in, text.size()), bv::progress_exception);
         EXPECT_LT(source.taken, cancelAt + slack);
         EXPECT_TRUE(reader.GetLayers().empty() || reader.GetLayers().front().polylines.empty());
+    }
+}
+
+// One hostile set for every number a file gives, here a circle's centre X
+// (its value is line 10 of the file), a line's end X and a polyline vertex's X. Each reads as a
+// finite coordinate where it is one, or refuses its entity naming the line.
+TEST(DxfReader, HostileCoordinatesAreReadOrRefusedNamingTheLine)
+{
+    const std::string longToken(400, '7');
+    const struct {
+        std::string value;
+        bool read;
+        double x;  // the centre read, when read
+    } cases[] = {
+        {"0", true, 0},
+        {"-0", true, 0},
+        {"4.9e-324", true, 4.9e-324},
+        {"1e-320", true, 1e-320},
+        {"12345678901.234567", true, 12345678901.234567},  // 17 digits, inside the reach
+        {"1e308", false, 0},
+        {"1e999", false, 0},
+        {"-1e999", false, 0},
+        {"nan", false, 0},
+        {"inf", false, 0},
+        {"", false, 0},
+        {"mm", false, 0},
+        {"0x1p4", false, 0},
+        {"1,5", false, 0},
+        {"12345678901234567", false, 0},  // 17 digits beyond any drawing
+        {longToken, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("value '" + c.value.substr(0, 20) + "'");
+        DXFReader circle;
+        circle.ReadDxfText(DxfEntities({{0, "CIRCLE"}, {8, "c"}, {10, c.value}, {20, "0"}, {30, "0"}, {40, "3"}}));
+        const DxfLayer* layer = FindLayer(circle, "c");
+        if (c.read) {
+            EXPECT_TRUE(circle.GetErrors().empty());
+            ASSERT_NE(layer, nullptr);
+            ASSERT_EQ(layer->polylines.size(), 1u);
+            const BoundingBox box = layer->polylines[0].GetBoundingBox();
+            EXPECT_NEAR((box.min.x + box.max.x) / 2, c.x, 1e-3);
+        } else {
+            ASSERT_EQ(circle.GetErrors().size(), 1u);
+            // SECTION, ENTITIES, CIRCLE and its layer: the centre's value is line 10.
+            EXPECT_EQ(circle.GetErrors()[0], L"LINE 10: Number out of range");
+            EXPECT_TRUE(layer == nullptr || layer->polylines.empty());
+        }
+        DXFReader line, polyline;
+        line.ReadDxfText(DxfEntities({{0, "LINE"}, {8, "l"}, {10, "0"}, {20, "0"}, {11, c.value}, {21, "5"}}));
+        EXPECT_EQ(line.GetErrors().empty(), c.read);
+        polyline.ReadDxfText(DxfEntities({{0, "LWPOLYLINE"}, {8, "p"}, {90, "3"}, {70, "1"}, {10, "0"}, {20, "0"},
+                                          {10, c.value}, {20, "0"}, {10, "5"}, {20, "5"}}));
+        if (c.read) {
+            EXPECT_TRUE(polyline.GetErrors().empty());
+        } else {
+            ASSERT_EQ(polyline.GetErrors().size(), 1u);
+            EXPECT_EQ(polyline.GetErrors()[0], L"LINE 18: Number out of range");  // the second vertex's X
+        }
+        for (const DXFReader* reader : {&line, &polyline})
+            for (const DxfLayer& l : reader->GetLayers())
+                for (const CPolyline& p : l.polylines)
+                    for (const Point& q : p)
+                        EXPECT_TRUE(std::isfinite(q.x) && std::fabs(q.x) <= kMaxDxfNumber);
     }
 }

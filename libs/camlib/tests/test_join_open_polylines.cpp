@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "camlib/JoinOpenPolylines.h"
+#include "camlib/OutlineCopyDistance.h"
 #include "bv/str.h"
 #include "dxf_text.h"
 #include "join_reference.h"
@@ -11,6 +12,9 @@
 #include <random>
 
 namespace {
+
+// These drawings leave their unit unsaid, as their joining tolerance does.
+constexpr double kUnitlessCopyDistance = OutlineCopyDistance(false, 1.0);
 
 struct Outlines {
     std::vector<CPolyline> closed, open;
@@ -21,7 +25,7 @@ Outlines Collect(const DxfPairs& entities, double tolerance = 0.001)
     DXFReader reader;
     reader.ReadDxfText(DxfEntities(entities));
     Outlines result;
-    CollectDrawingOutlines(reader.GetLayers(), tolerance, result.closed, result.open);
+    CollectDrawingOutlines(reader.GetLayers(), tolerance, kUnitlessCopyDistance, result.closed, result.open);
     return result;
 }
 
@@ -72,10 +76,10 @@ TEST(JoinOpenPolylines, WithinLayerToleranceIsStrict)
     DXFReader reader;
     reader.ReadDxfText(DxfEntities(Square(10, 0.005, "0", "0")));
     std::vector<CPolyline> open = reader.GetLayers().back().polylines, closed;
-    JoinOpenPolylines(open, closed, 0.001);
+    JoinOpenPolylines(open, closed, 0.001, kUnitlessCopyDistance);
     EXPECT_TRUE(closed.empty());
     ASSERT_EQ(open.size(), 1u);
-    JoinOpenPolylines(open, closed, 0.008);
+    JoinOpenPolylines(open, closed, 0.008, kUnitlessCopyDistance);
     EXPECT_EQ(closed.size(), 1u);
     EXPECT_TRUE(open.empty());
 }
@@ -113,7 +117,7 @@ TEST(JoinOpenPolylines, DuplicatesAreKeptOnceAndCounted)
         DXFReader reader;
         reader.ReadDxfText(DxfEntities(c.drawing));
         std::vector<CPolyline> closed, open;
-        const DrawingRepeats repeats = CollectDrawingOutlines(reader.GetLayers(), 0.001, closed, open);
+        const DrawingRepeats repeats = CollectDrawingOutlines(reader.GetLayers(), 0.001, kUnitlessCopyDistance, closed, open);
         EXPECT_EQ(closed.size(), 1u);
         EXPECT_TRUE(open.empty());
         EXPECT_EQ(repeats.outlines, c.outlines);
@@ -150,7 +154,7 @@ TEST(JoinOpenPolylines, MixedDrawingGivesItsFourOutlines)
     EXPECT_NE(reader.GetErrors()[0].find(L"INSERT BLOCK NOT IMPLEMENTED"), std::wstring::npos);
 
     std::vector<CPolyline> closed, open;
-    CollectDrawingOutlines(reader.GetLayers(), 0.0254, closed, open);
+    CollectDrawingOutlines(reader.GetLayers(), 0.0254, OutlineCopyDistance(true, 1.0), closed, open);
     ASSERT_EQ(closed.size(), 4u);
     ASSERT_EQ(open.size(), 1u);  // the engraved spline
     double plateArea = 0;
@@ -200,7 +204,7 @@ TEST(JoinOpenPolylines, SameResultAsComparingEveryPieceWithEveryOther)
         }
         for (double tau : {0.001, 0.002}) {
             std::vector<CPolyline> open = pieces, closed, refOpen = pieces, refClosed;
-            JoinOpenPolylines(open, closed, tau);
+            JoinOpenPolylines(open, closed, tau, tau);  // the reference drops copies at the tolerance
             JoinOpenPolylinesReference(refOpen, refClosed, tau);
             EXPECT_TRUE(SameLists(open, refOpen)) << round << " " << tau;
             EXPECT_TRUE(SameLists(closed, refClosed)) << round << " " << tau;

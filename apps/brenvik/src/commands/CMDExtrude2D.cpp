@@ -67,7 +67,9 @@ bool ReadSvgDrawing(const std::wstring& path, Drawing& drawing, std::wstring& re
             outline.Scale(25.4);
     drawing.preferInches = stated == SvgUnit::kInch;
     drawing.leftOut.unreadablePaths = leftOut.paths;
+    drawing.leftOut.unreadablePathLines = std::move(leftOut.pathLines);
     drawing.leftOut.repeatedOutlines = leftOut.repeats;
+    drawing.leftOut.flatOutlines = leftOut.flat;
     drawing.leftOut.openPieces = drawing.open.size();
     return true;
 }
@@ -84,6 +86,7 @@ bool ReadDxfDrawing(const std::wstring& path, Drawing& drawing, const std::share
     drawing.leftOut.unread = std::move(details.unreadEntities);
     drawing.leftOut.repeatedOutlines = details.repeats.outlines;
     drawing.leftOut.repeatedPieces = details.repeats.pieces;
+    drawing.leftOut.flatOutlines = details.repeats.flat;
     drawing.leftOut.openPieces = drawing.open.size();
     return true;
 }

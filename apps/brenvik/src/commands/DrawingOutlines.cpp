@@ -7,6 +7,7 @@
 #include "bv/str.h"
 #include "camlib/DXFReader.h"
 #include "camlib/JoinOpenPolylines.h"
+#include "camlib/OutlineCopyDistance.h"
 #include "camlib/Translate.h"
 
 namespace {
@@ -44,8 +45,10 @@ bool LoadDxfOutlines(const std::wstring& path, std::vector<CPolyline>& openOut, 
     unitsKnown = reader.UnitsKnown();
     if (unitsKnown)
         metric = reader.IsMetric();
-    const DrawingRepeats repeats = CollectDrawingOutlines(
-        reader.GetLayers(), DxfJoinTolerance(unitsKnown, reader.GetUnitScale()), closedOut, openOut, joining);
+    const double copyDistance = OutlineCopyDistance(unitsKnown, reader.GetUnitScale());
+    const DrawingRepeats repeats = CollectDrawingOutlines(reader.GetLayers(),
+                                                          DxfJoinTolerance(unitsKnown, reader.GetUnitScale()),
+                                                          copyDistance, closedOut, openOut, joining);
     if (details) {
         details->unitScale = reader.GetUnitScale();
         details->errors = reader.GetErrors();
@@ -80,13 +83,25 @@ std::wstring LeftOutNotice(const DrawingLeftOut& leftOut)
             kinds += (kinds.empty() ? L"" : L", ") + std::to_wstring(count) + L" " + ToWide(kind);
         lines += L"\n" + bv::TranslateFormat("Entities this program does not read: {}", kinds);
     }
-    if (leftOut.unreadablePaths > 0)
+    if (leftOut.unreadablePaths > 0) {
         lines += L"\n" + bv::TranslateFormat("Paths with numbers too large to read: {}", leftOut.unreadablePaths);
+        std::wstring named;
+        std::size_t listed = 0;
+        for (const int line : leftOut.unreadablePathLines)
+            if (line > 0 && listed++ < kRefusalsListed)
+                named += (named.empty() ? L"" : L", ") + std::to_wstring(line);
+        if (listed > kRefusalsListed)
+            named += L", " + bv::TranslateFormat("and {} more", listed - kRefusalsListed);
+        if (!named.empty())
+            lines += L" " + bv::TranslateFormat("(on lines {})", named);
+    }
     if (leftOut.openPieces > 0)
         lines += L"\n" + bv::TranslateFormat("Open lines or curves that close no outline: {}", leftOut.openPieces);
     if (leftOut.repeatedOutlines > 0)
         lines += L"\n" + bv::TranslateFormat("Outlines that repeat another, each kept once: {}",
                                               leftOut.repeatedOutlines);
+    if (leftOut.flatOutlines > 0)
+        lines += L"\n" + bv::TranslateFormat("Closed outlines that enclose nothing: {}", leftOut.flatOutlines);
     if (leftOut.repeatedPieces > 0)
         lines += L"\n" + bv::TranslateFormat("Lines or curves that repeat another, each kept once: {}",
                                               leftOut.repeatedPieces);

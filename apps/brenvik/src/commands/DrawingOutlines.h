@@ -24,14 +24,18 @@ struct DrawingLeftOut {
     std::vector<std::wstring> refused;
     // Entities of kinds the reader does not read, how many of each.
     std::map<std::string, std::size_t> unread;
-    // Paths whose numbers lie beyond what the reader takes.
+    // Paths whose numbers lie beyond what the reader takes, and the lines
+    // that drew them (where known).
     std::size_t unreadablePaths = 0;
+    std::vector<int> unreadablePathLines;
     // Lines and curves that close no outline.
     std::size_t openPieces = 0;
     // Closed outlines, and lines or curves, drawn again over one kept: under
     // the odd rule a copy would cancel its outline.
     std::size_t repeatedOutlines = 0;
     std::size_t repeatedPieces = 0;
+    // Closed outlines of fewer than three points.
+    std::size_t flatOutlines = 0;
 };
 
 // What the reader found besides the outlines: millimetres per drawing unit as the

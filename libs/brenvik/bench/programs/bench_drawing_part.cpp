@@ -87,6 +87,7 @@
 #include "bv/str.h"
 #include "camlib/DXFReader.h"
 #include "camlib/JoinOpenPolylines.h"
+#include "camlib/OutlineCopyDistance.h"
 #include "camlib/MachineOpRegistry.h"
 #include "camlib/OpContour.h"
 #include "camlib/bvOpContour.h"
@@ -600,7 +601,8 @@ void MakePart(Drawing& drawing, const std::shared_ptr<bv::progress>& progress, R
         const auto joinStart = Clock::now();
         // As the extrude command joins: 0.001 inch when the unit is known, else 0.001 of the unit.
         const double tolerance = reader.UnitsKnown() ? 0.0254 / reader.GetUnitScale() : 0.001;
-        CollectDrawingOutlines(reader.GetLayers(), tolerance, closed, open, progress);
+        CollectDrawingOutlines(reader.GetLayers(), tolerance,
+                           OutlineCopyDistance(reader.UnitsKnown(), reader.GetUnitScale()), closed, open, progress);
         run.joinSeconds = Seconds(joinStart);
     }
     drawing.text.clear();

@@ -1,7 +1,8 @@
 #pragma once
 // SVG drawings as polylines in inches: every path of every shape flattened from
 // its cubic Bezier segments, closed and open paths in two lists, closed outlines
-// that repeat one another kept once (and counted). Parsing is nanosvg's, at 72 px per inch.
+// that repeat one another kept once (and counted). Parsing is nanosvg's, at 72 px
+// per inch, in double precision: a drawing far from the origin keeps its shape.
 // Y is turned over about the drawing's height, so Y points up as in the part.
 
 #include <cstddef>
@@ -23,10 +24,15 @@ constexpr std::size_t kMaxSvgFileBytes = 50u * 1024u * 1024u;
 
 // What the reader left out of a drawing, for the user to be told.
 struct SvgLeftOut {
-    // Paths whose numbers lie beyond single precision (no point of them is a number).
+    // Paths with a point no drawing reaches (or no number at all), and the
+    // lines of the file that drew them (0 where not known), each once.
     std::size_t paths = 0;
-    // Closed paths that repeat an earlier one, kept once (RemoveNearDuplicatePolylines).
+    std::vector<int> pathLines;
+    // Closed paths that repeat an earlier one within the copy distance
+    // (OutlineCopyDistance.h), kept once.
     std::size_t repeats = 0;
+    // Closed paths of fewer than three points, which enclose nothing.
+    std::size_t flat = 0;
 };
 
 // Appends to both lists; false (lists untouched) when the file cannot be read,
@@ -43,7 +49,7 @@ bool ReadSvgText(const std::string& text, std::vector<CPolyline>& closed, std::v
                  const std::shared_ptr<bv::progress>& progress = nullptr);
 
 // Appends the flattened segment without its start point; subdivision stops below level 12.
-void FlattenCubicBezier(CPolyline& out, float x1, float y1, float x2, float y2, float x3, float y3, float x4,
-                        float y4, float tolerance, int level);
+void FlattenCubicBezier(CPolyline& out, double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                        double y4, double tolerance, int level);
 // One path of nanosvg's points (x, y pairs: the first point, then three per segment).
-void FlattenPath(CPolyline& out, const float* points, int count, bool closed, float tolerance);
+void FlattenPath(CPolyline& out, const double* points, int count, bool closed, double tolerance);

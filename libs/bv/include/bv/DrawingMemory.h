@@ -25,11 +25,12 @@ inline constexpr double kDrawingBytesPerReadPoint = 48.0;
 // files from 0.5 to 8 MB: at most 27.2 bytes a file byte, with the text's own
 // copy; vectors grown by doubling may take a few more.
 inline constexpr double kDxfBytesPerFileByte = 32.0;
-// nanosvg's parse of a file: the text's copy and its paths of floats. The
+// nanosvg's parse of a file: the text's copy and its paths of doubles. The
 // densest text is a path of tiny subpaths ("m2 0h1v1z", nine bytes for a
-// path record and ten points of floats, some 160 bytes); a cubic of some 40
-// bytes of text takes 24 bytes of floats.
-inline constexpr double kSvgBytesPerFileByte = 24.0;
+// path record and ten points of doubles, some 260 bytes; measured with the
+// reader's own records 33 bytes a file byte); a cubic of some 40 bytes of
+// text takes 48 bytes of doubles.
+inline constexpr double kSvgBytesPerFileByte = 40.0;
 // One path the SVG reader keeps besides its points: the outline's record in
 // the lists it passes through, its block and the near-copy check's box and cell.
 inline constexpr double kSvgBytesPerPath = 192.0;

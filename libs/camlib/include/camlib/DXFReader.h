@@ -57,8 +57,9 @@ bool GetGroupText(const DxfGroupList& list, int code, std::string& text);
 constexpr double kMaxDxfNumber = 1e12;
 
 // Number conversions of group lines, independent of the locale. A text that is
-// not a number reads as 0 (as the C library's conversions do); a number above
-// kMaxDxfNumber in magnitude (or infinite) reads as NaN, an integer too large is clamped.
+// not wholly a number, a number above kMaxDxfNumber in magnitude, or infinite
+// reads as NaN (a number too small for a double reads as 0); an integer too
+// large is clamped, one that is no number reads as 0.
 double ParseDxfDouble(std::string_view text);
 int ParseDxfInt(std::string_view text);
 
