@@ -12,7 +12,10 @@
 #include "camlib/CamSetup.h"
 #include "camlib/MachineOp.h"
 #include "camlib/MachineOpRegistry.h"
+#include "camlib/OperationLimits.h"
+#include "camlib/OperationValueRanges.h"
 #include "camlib/Stock.h"
+#include "camlib/Tool.h"
 #include "camlib/Translate.h"
 
 #include <fmt/format.h>
@@ -20,6 +23,7 @@
 #include <spdlog/spdlog.h>
 
 #include <cmath>
+#include <limits>
 #include <new>
 
 namespace jobfile {
@@ -50,24 +54,53 @@ bool Fail(JobFileReport& report, std::wstring text)
     return false;
 }
 
-// A number member that must pass `accept`. Missing: nothing read. Present but
-// not a number, or refused: the current value stays and the user hears of it.
-template <class Accept>
-std::optional<double> Number(const json_value& root, const char* key, Accept accept, JobFileReport& report)
+std::string NotFinitePlace(const json_value& value);
+
+// A number of a notice: six significant digits, whatever the locale.
+std::wstring NoticeNumber(double v) { return ToWide(fmt::format("{:.6g}", v)); }
+
+// A value of the job as its dialog takes it: the range (millimetres), and a
+// value outside it that still stands for something (0 for the margin of a job
+// that machines the whole stock, any negative retract height for one not set).
+struct JobField {
+    const char* key;
+    const char* name;
+    ValueRange range;
+    bool (*alsoAccepted)(double) = nullptr;
+};
+
+bool NegativeMeansUnset(double d) { return d < 0.0; }
+bool ZeroMeansWholeStock(double d) { return d == 0.0; }
+
+// A number member held to its field's range. Missing: nothing read. Present but
+// not a number, or outside: the current value stays and the user hears of it,
+// with the value given and the one kept.
+std::optional<double> Number(const json_value& root, const JobField& field, double current, JobFileReport& report)
 {
-    const json_value& v = root.Get(key);
+    const json_value& v = root.Get(field.key);
     if (!v.IsDefined())
         return std::nullopt;
     double d = 0.0;
-    if (v.GetDouble(d, true) && std::isfinite(d) && accept(d))
+    const bool number = v.GetDouble(d, true) && !v.IsString() && !v.IsBool();
+    if (number && (field.range.HoldsWritten(d) || (field.alsoAccepted && std::isfinite(d) && field.alsoAccepted(d))))
         return d;
-    Warn(report, Say("The value of \"{}\" was refused; the current value is kept.", ToWide(key)));
+    std::string given;
+    if (number)
+        given = fmt::format("{}", d);
+    else
+        v.Write(given);
+    Warn(report, Say("The job's {} (\"{}\") {} is not within {} to {} mm; the current value, {} mm, is kept.",
+                     bv::Translate(field.name), ToWide(field.key), ToWide(given.substr(0, 40)), NoticeNumber(field.range.min),
+                     NoticeNumber(field.range.max), NoticeNumber(current)));
     return std::nullopt;
 }
 
 bool Finite(double) { return true; }
 bool NotNegative(double d) { return d >= 0.0; }
 bool Positive(double d) { return d > 0.0; }
+
+constexpr ValueRange kSetupPosition{-kMaxSetupPositionMM, kMaxSetupPositionMM};
+constexpr ValueRange kAnyFinite{-std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
 
 bool ReadPoint(const json_value& v, Point& p)
 {
@@ -138,8 +171,36 @@ std::shared_ptr<CStock> ReadStock(const json_value& v, const std::shared_ptr<CSt
     return current->FromBox(box);
 }
 
+// What a value refused in an operation became, naming the operation, the
+// value the file gave and what is kept in its place.
+std::wstring OpValueNotice(int number, const CMachineOp& op, const OpValueRefusal& r)
+{
+    const std::wstring unit = ToWide(r.field.unit);
+    const std::shared_ptr<CTool> tool = op.GetTool();
+    const std::wstring toolName = tool ? tool->GetLabel() : std::wstring();
+    if (r.toolUnread)
+        return Say("Operation {} ({}): its tool was refused ({}); the default tool, {}, is used in its place.", number,
+                   op.GetDescription(), ToWide(r.given), toolName);
+    if (r.ofTool)
+        return Say("Operation {} ({}): its tool's {} {} {} is not within {} to {} {}; the default tool, {}, is used in "
+                   "its place.",
+                   number, op.GetDescription(), bv::Translate(r.field.name), ToWide(r.given), unit,
+                   NoticeNumber(r.field.range.min), NoticeNumber(r.field.range.max), unit, toolName);
+    if (r.leftUnset)
+        return Say("Operation {} ({}): {} {} {} is not within {} to {} {}; it is left to the tool's proposal.", number,
+                   op.GetDescription(), bv::Translate(r.field.name), ToWide(r.given), unit,
+                   NoticeNumber(r.field.range.min), NoticeNumber(r.field.range.max), unit);
+    if (r.leftOut)
+        return Say("Operation {} ({}): {} drilling locations beyond {} {} of the origin were left out (the first at {} "
+                   "{}).",
+                   number, op.GetDescription(), r.count, NoticeNumber(r.field.range.max), unit, ToWide(r.given), unit);
+    return Say("Operation {} ({}): {} {} {} is not within {} to {} {}; {} {} is used in its place.", number,
+               op.GetDescription(), bv::Translate(r.field.name), ToWide(r.given), unit, NoticeNumber(r.field.range.min),
+               NoticeNumber(r.field.range.max), unit, NoticeNumber(r.put), unit);
+}
+
 // Each operation on its own: one that cannot be made or read is left out, and
-// the rest still load.
+// the rest still load, each value held to its field's range.
 std::vector<std::shared_ptr<CMachineOp>> ReadOps(const json_value& list, JobFileReport& report)
 {
     std::vector<std::shared_ptr<CMachineOp>> ops;
@@ -157,8 +218,8 @@ std::vector<std::shared_ptr<CMachineOp>> ReadOps(const json_value& list, JobFile
         std::wstring why;
         if (!entry.IsObject()) {
             why = Say("it cannot be read");
-        } else if (!AllFinite(entry)) {
-            why = Say("it holds a value that is not a number");
+        } else if (const std::string where = NotFinitePlace(entry); !where.empty()) {
+            why = Say("its \"{}\" is not a finite number", ToWide(where));
         } else if (!(op = CreateMachineOp(type))) {
             why = Say("its type \"{}\" is not known", ToWide(type));
         } else {
@@ -169,10 +230,15 @@ std::vector<std::shared_ptr<CMachineOp>> ReadOps(const json_value& list, JobFile
                 why = Say("it cannot be read");
             }
         }
-        if (why.empty())
-            ops.push_back(op);
-        else
+        if (!why.empty()) {
             Warn(report, Say("Operation {} was left out: {}.", i + 1, why));
+            continue;
+        }
+        std::vector<OpValueRefusal> refusals;
+        op = BoundOperationValues(op, entry, refusals);
+        for (const OpValueRefusal& refusal : refusals)
+            Warn(report, OpValueNotice(i + 1, *op, refusal));
+        ops.push_back(op);
     }
     return ops;
 }
@@ -182,7 +248,7 @@ bool AxisUsable(const Point& a)
     return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z) && a.Length() > 1e-9;
 }
 
-std::optional<BottomSetup> ReadBottom(const json_value& v, const std::shared_ptr<CStock>& current,
+std::optional<BottomSetup> ReadBottom(const json_value& v, const std::shared_ptr<CStock>& current, double maxDepth,
                                       JobFileReport& report)
 {
     BottomSetup bottom;
@@ -195,7 +261,7 @@ std::optional<BottomSetup> ReadBottom(const json_value& v, const std::shared_ptr
     }
     bottom.zero = ProgramZero::FromAxes(origin, x, y);
     bottom.stock = ReadStock(v.Get("stock"), current, report);
-    bottom.maxDepth = Number(v, "maxDepth", NotNegative, report);
+    bottom.maxDepth = Number(v, {"maxDepth", "Max Depth", {0.0, kMaxSetupLengthMM}}, maxDepth, report);
     bottom.ops = ReadOps(v.Get("machineOps"), report);
     return bottom;
 }
@@ -223,6 +289,34 @@ void CheckMaterial(MaterialDefinition& m, const MaterialDefinition& current, Job
             m.*f.field = current.*f.field;
             Warn(report, Say("The value of \"{}\" was refused; the current value is kept.", ToWide(f.key)));
         }
+    }
+}
+
+// The member path of the first value that is not finite ("stepover",
+// "tool.diameter", "locations[3].x"); empty when all are. The depth is the
+// parser's, which is bounded.
+std::string NotFinitePlace(const json_value& value)
+{
+    switch (value.GetType()) {
+    case json_value::Type::Double: {
+        double d = 0.0;
+        value.GetDouble(d);
+        return std::isfinite(d) ? std::string() : std::string("value");
+    }
+    case json_value::Type::Array:
+        for (int i = 0; i < value.Size(); ++i)
+            if (const std::string inner = NotFinitePlace(value.Item(i)); !inner.empty())
+                return fmt::format("[{}]", i) + (inner == "value" ? std::string() : "." + inner);
+        return {};
+    case json_value::Type::Object:
+        for (int i = 0; i < value.MemberCount(); ++i) {
+            const std::string key = value.GetKey(i);
+            if (const std::string inner = NotFinitePlace(value.Get(key)); !inner.empty())
+                return key + (inner == "value" ? std::string() : inner[0] == '[' ? inner : "." + inner);
+        }
+        return {};
+    default:
+        return {};
     }
 }
 
@@ -285,22 +379,24 @@ bool Read(json_value& root, const CBrenvikDoc& doc, Contents& c, JobFileReport& 
     c.stock = ReadStock(root.Get("stock"), current, report);
     const json_value& zero = root.Get("programZero");
     const char* axes[3] = {"x", "y", "z"};
-    for (int i = 0; i < 3; ++i) {
-        const json_value& v = zero.Get(axes[i]);
-        double d = 0.0;
-        if (v.GetDouble(d, true) && std::isfinite(d))
-            c.zero[i] = d;
-        else if (v.IsDefined())
-            Warn(report, Say("The value of \"{}\" was refused; the current value is kept.", ToWide("programZero")));
-    }
+    const Point currentZero = job->GetProgramZero();
+    const double currentAxes[3] = {currentZero.x, currentZero.y, currentZero.z};
+    for (int i = 0; i < 3; ++i)
+        c.zero[i] = Number(zero, {axes[i], "Program Zero", kSetupPosition}, currentAxes[i], report);
     c.ops = ReadOps(root.Get("machineOps"), report);
-    c.maxDepth = Number(root, "maxDepth", NotNegative, report);
+    c.maxDepth = Number(root, {"maxDepth", "Max Depth", {0.0, kMaxSetupLengthMM}}, job->GetMaxDepth(), report);
     // Any retract below 0 means "not set": the safe heights then use the default.
-    c.retract = Number(root, "retract", Finite, report);
-    if (const auto whole = Number(root, "machineWholeStock", Finite, report))
+    c.retract = Number(root, {"retract", "Retract Height", {0.0, kMaxSetupLengthMM}, NegativeMeansUnset},
+                       job->GetRetractHeight(), report);
+    if (const auto whole = Number(root, {"machineWholeStock", "Machine Whole Stock", kAnyFinite}, 0.0, report))
         c.wholeStock = *whole != 0.0;
-    c.margin = Number(root, "machineMargin", NotNegative, report);
-    c.tolerance = Number(root, "tolerance", Positive, report);
+    c.margin = Number(root, {"machineMargin", "Distance Around Geometry",
+                             EitherUnit(kMinMarginMM, kMaxMarginMM, kMinMarginInch, kMaxMarginInch),
+                             ZeroMeansWholeStock},
+                      job->GetMachiningMargin(), report);
+    c.tolerance = Number(root, {"tolerance", "Tolerance",
+                                EitherUnit(kMinToleranceMM, kMaxToleranceMM, kMinToleranceInch, kMaxToleranceInch)},
+                         job->GetTolerance(), report);
 
     c.material = doc.GetMaterial();
     json_value& material = root["material"];
@@ -309,7 +405,7 @@ bool Read(json_value& root, const CBrenvikDoc& doc, Contents& c, JobFileReport& 
         CheckMaterial(c.material, doc.GetMaterial(), report);
     }
     if (c.jobType == kQuickFlip) {
-        c.bottom = ReadBottom(root.Get("bottomSetup"), current, report);
+        c.bottom = ReadBottom(root.Get("bottomSetup"), current, job->GetMaxDepth(), report);
         if (!c.bottom)
             c.jobType = kFlip;
     }

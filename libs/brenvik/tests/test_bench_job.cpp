@@ -130,21 +130,28 @@ TEST(BenchJob, RefusesWhatItCannotRead)
     EXPECT_NE(ChildProcess({BENCH_JOB_PROGRAM, dir / "none.bvf", "x", "y"}, quiet).Wait(), 0);
 }
 
-// Values no dialog accepts, saved in a job: the program prints the refusal and
-// exits with its failure status, writing no G-code.
+// Values no dialog accepts, saved in a job. The job's own settings are
+// refused as the file is read, naming the value and the one kept, and the job
+// is written with that; a stock no machine holds is refused before anything is
+// calculated: the program prints the refusal and exits with its failure
+// status, writing no G-code.
 TEST(BenchJob, RefusesValuesNoMachineTakesWithTheMessage)
 {
     struct Case {
         const char* what;
         std::function<void(CJob&)> spoil;
         const char* message;
+        bool written;
     };
     const Case cases[] = {
-        {"retract height", [](CJob& j) { j.SetRetractHeight(1e308); }, "Retract Height must be between"},
-        {"program zero", [](CJob& j) { j.SetProgramZero(Point(1e308, 0, 12)); }, "Program Zero must be between"},
-        {"maximum depth", [](CJob& j) { j.SetMaxDepth(1e308); }, "Max Depth must be between"},
+        {"retract height", [](CJob& j) { j.SetRetractHeight(1e308); },
+         "Retract Height (\"retract\") 1e+308 is not within 0 to 10000 mm; the current value", true},
+        {"program zero", [](CJob& j) { j.SetProgramZero(Point(1e308, 0, 12)); },
+         "Program Zero (\"x\") 1e+308 is not within -100000 to 100000 mm; the current value", true},
+        {"maximum depth", [](CJob& j) { j.SetMaxDepth(1e308); },
+         "Max Depth (\"maxDepth\") 1e+308 is not within 0 to 10000 mm; the current value", true},
         {"stock", [](CJob& j) { j.SetStock(MakeRectStock(Point(-2, -2, 0), Point(1e6, 32, 12))); },
-         "Stock must be between"},
+         "Stock must be between", false},
     };
     RegisterMachineOps();
     for (const Case& c : cases) {
@@ -156,10 +163,14 @@ TEST(BenchJob, RefusesValuesNoMachineTakesWithTheMessage)
         ASSERT_TRUE(SaveJobFile(doc, ToWide(dir / "job.bvf")));
         const ProgramRun run = RunBenchJob(dir, {}, dir / "job.bvf");
         ASSERT_TRUE(WIFEXITED(run.status)) << run.err;
-        EXPECT_EQ(WEXITSTATUS(run.status), 1) << run.err;
+        EXPECT_EQ(WEXITSTATUS(run.status), c.written ? 0 : 1) << run.err;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
-        EXPECT_FALSE(std::filesystem::exists(dir / "out.nc"));
-        EXPECT_FALSE(std::filesystem::exists(dir / "out_top_setup.nc"));
+        EXPECT_EQ(std::filesystem::exists(dir / "out_top_setup.nc"), c.written);
+        if (c.written) {
+            const std::string program = ReadAll(dir / "out_top_setup.nc");
+            EXPECT_EQ(program.find("inf"), std::string::npos);
+            EXPECT_EQ(program.find("e+"), std::string::npos);
+        }
     }
 }
 
