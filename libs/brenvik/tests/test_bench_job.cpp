@@ -110,7 +110,7 @@ TEST(BenchJob, WritesOneFileASetupThatTheInterpreterAccepts)
         EXPECT_EQ(m[2], "12");
         // Every kind in the job (facing and pocket) is registered, read and gives moves.
         EXPECT_GT(std::stoi(m[4]), 0);
-        EXPECT_EQ(run.err.find("skipped"), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("notice:"), std::string::npos) << run.err;
         for (const char* name : {"out_top_setup.nc", "out_bottom_setup.nc"}) {
             SCOPED_TRACE(name);
             const std::string program = ReadAll(dir / name);

@@ -78,66 +78,74 @@ struct Number {
     double value;
 };
 
-// The number at pos (a '-' or a digit); pos moves past it. A whole number is
-// counted as it is passed; any other is read once, by the standard library (no
-// locale), as the nearest double to its whole text: a number written in full
-// reads back as itself.
-Number ScanNumber(const char*& pos, const char* end)
+// Passes over what the lenient grammar takes after the standard reader has
+// stopped: the letter and sign of an exponent without digits.
+const char* PastLenientTail(const char* token, const char* q, const char* end)
 {
-    const char* token = pos;
-    const char* p = pos;
-    const bool negative = p < end && *p == '-';
-    if (negative)
-        ++p;
-    const char* digitsEnd = SkipDigits(p, end);
-    const bool fractional = digitsEnd < end && (*digitsEnd == '.' || *digitsEnd == 'e' || *digitsEnd == 'E');
-    if (!fractional) {
-        // Eighteen digits never pass 63 bits; only a longer run is checked.
-        constexpr std::ptrdiff_t kSureDigits = 18;
-        std::int64_t whole = 0;
-        bool overflow = false;
-        if (digitsEnd - p <= kSureDigits) {
-            for (const char* q = p; q < digitsEnd; ++q)
-                whole = whole * 10 + (*q - '0');
-        } else {
-            for (const char* q = p; q < digitsEnd && !overflow; ++q) {
-                const int d = *q - '0';
-                overflow = whole > (std::numeric_limits<std::int64_t>::max() - d) / 10;
-                whole = overflow ? whole : whole * 10 + d;
-            }
-        }
-        if (!overflow) {
-            pos = digitsEnd;
-            const std::int64_t value = negative ? -whole : whole;
-            if ((whole >> 31) == 0)
-                return {Number::Int, value, 0.0};
-            return {Number::Long, value, 0.0};
-        }
-    }
-    p = digitsEnd;
-    double value = 0.0;
-    const auto read = std::from_chars(token, end, value);
-    if (read.ec == std::errc::result_out_of_range)
-        value = BeyondLargest(token, end) ? HUGE_VAL : 0.0;
-    if (read.ec == std::errc::result_out_of_range && negative)
-        value = -value;
-    // What the standard reader leaves is passed over as the lenient grammar
-    // always did: a sign, point and exponent without a digit, and the letter
-    // and sign of an exponent without digits.
-    const char* q = read.ptr;
-    if (read.ec == std::errc::invalid_argument) {
-        value = negative ? -0.0 : 0.0;
-        q = p;
-        if (q < end && *q == '.')
-            q = SkipDigits(q + 1, end);
-    }
     if (q < end && (*q == 'e' || *q == 'E') && !AfterExponent(token, q)) {
         ++q;
         if (q < end && (*q == '-' || *q == '+'))
             ++q;
         q = SkipDigits(q, end);
     }
-    pos = q;
+    return q;
+}
+
+// The number at pos (a '-' or a digit); pos moves past it. It is read once, by
+// the standard library (no locale), as the nearest double to its whole text:
+// a number written in full reads back as itself. A text of digits alone is
+// then kept whole (Int or Long) while it fits 63 bits; only a whole value is
+// looked at again for that, so the fractions a saved job is made of are read
+// once and only once.
+Number ScanNumber(const char*& pos, const char* end)
+{
+    const char* token = pos;
+    const bool negative = token < end && *token == '-';
+    // The standard reader would also take "-inf" and "-nan": after a sign only
+    // a digit or a point starts a number.
+    const char* afterSign = token + (negative ? 1 : 0);
+    const bool startsNumber = afterSign < end && (IsJsonDigit(*afterSign) || *afterSign == '.');
+    double value = 0.0;
+    auto read = startsNumber ? std::from_chars(token, end, value) : std::from_chars_result{token, std::errc::invalid_argument};
+    if (read.ec == std::errc::invalid_argument) {
+        // No digit at all ("-", "-e"): nothing, or a signed zero with the
+        // point and exponent the grammar takes.
+        const char* q = afterSign;
+        if (q >= end || (*q != '.' && *q != 'e' && *q != 'E')) {
+            pos = q;
+            return {Number::Int, 0, 0.0};
+        }
+        if (*q == '.')
+            q = SkipDigits(q + 1, end);
+        pos = PastLenientTail(token, q, end);
+        return {Number::Double, 0, negative ? -0.0 : 0.0};
+    }
+    const char* q = read.ptr;
+    if (read.ec == std::errc::result_out_of_range) {
+        value = BeyondLargest(token, end) ? HUGE_VAL : 0.0;
+        value = negative ? -value : value;
+    }
+    const bool fractionFollows = q < end && (*q == '.' || *q == 'e' || *q == 'E');
+    if ((value == std::trunc(value) || std::isinf(value)) && !fractionFollows) {
+        const char* p = afterSign;
+        if (SkipDigits(p, q) == q) {
+            std::int64_t whole = 0;
+            bool overflow = false;
+            for (; p < q && !overflow; ++p) {
+                const int d = *p - '0';
+                overflow = whole > (std::numeric_limits<std::int64_t>::max() - d) / 10;
+                whole = overflow ? whole : whole * 10 + d;
+            }
+            if (!overflow) {
+                pos = q;
+                const std::int64_t signedWhole = negative ? -whole : whole;
+                if ((whole >> 31) == 0)
+                    return {Number::Int, signedWhole, 0.0};
+                return {Number::Long, signedWhole, 0.0};
+            }
+        }
+    }
+    pos = PastLenientTail(token, q, end);
     return {Number::Double, 0, value};
 }
 
