@@ -156,17 +156,35 @@ bool ReadModel(json_value& root, Contents& c, JobFileReport& report, json_face_l
     return ok || Fail(report, Say("The model cannot be read."));
 }
 
+// Why a stock box read is one its dialog would refuse, in the user's words: a
+// corner beyond the positions a setup accepts, or a side longer than a stock
+// can be. Empty when it is not.
+std::wstring StockBoxProblem(const Point& lo, const Point& hi)
+{
+    for (const Point& p : {lo, hi})
+        for (const double v : {p.x, p.y, p.z})
+            if (!kSetupPosition.HoldsWritten(v))
+                return Say("a corner at {} mm lies beyond {} mm of the origin", NoticeNumber(v),
+                           NoticeNumber(kMaxSetupPositionMM));
+    for (const double side : {hi.x - lo.x, hi.y - lo.y, hi.z - lo.z})
+        if (!ValueRange{0.0, kMaxSetupLengthMM}.HoldsWritten(side))
+            return Say("a side of {} mm is not within 0 to {} mm", NoticeNumber(side), NoticeNumber(kMaxSetupLengthMM));
+    return {};
+}
+
 // The stock of the current stock's kind on the box read; the current box when
-// none was read.
+// none was read, or when the one read is beyond what its dialog takes.
 std::shared_ptr<CStock> ReadStock(const json_value& v, const std::shared_ptr<CStock>& current, JobFileReport& report)
 {
     BoundingBox box = current->GetBoundingBox();
     Point lo, hi;
     if (v.IsDefined()) {
-        if (ReadPoint(v.Get("min"), lo) && ReadPoint(v.Get("max"), hi))
-            box = BoundingBox(lo, hi);
-        else
+        if (!ReadPoint(v.Get("min"), lo) || !ReadPoint(v.Get("max"), hi))
             Warn(report, Say("The stock cannot be read; the current stock is kept."));
+        else if (const std::wstring why = StockBoxProblem(lo, hi); !why.empty())
+            Warn(report, Say("The stock was refused: {}; the current stock is kept.", why));
+        else
+            box = BoundingBox(lo, hi);
     }
     return current->FromBox(box);
 }

@@ -130,28 +130,26 @@ TEST(BenchJob, RefusesWhatItCannotRead)
     EXPECT_NE(ChildProcess({BENCH_JOB_PROGRAM, dir / "none.bvf", "x", "y"}, quiet).Wait(), 0);
 }
 
-// Values no dialog accepts, saved in a job. The job's own settings are
-// refused as the file is read, naming the value and the one kept, and the job
-// is written with that; a stock no machine holds is refused before anything is
-// calculated: the program prints the refusal and exits with its failure
-// status, writing no G-code.
+// Values no dialog accepts, saved in a job: each is refused as the file is
+// read, naming the value and what is kept, and the job is written with that.
 TEST(BenchJob, RefusesValuesNoMachineTakesWithTheMessage)
 {
     struct Case {
         const char* what;
         std::function<void(CJob&)> spoil;
         const char* message;
-        bool written;
     };
     const Case cases[] = {
         {"retract height", [](CJob& j) { j.SetRetractHeight(1e308); },
-         "Retract Height (\"retract\") 1e+308 is not within 0 to 10000 mm; the current value", true},
+         "Retract Height (\"retract\") 1e+308 is not within 0 to 10000 mm; the current value"},
         {"program zero", [](CJob& j) { j.SetProgramZero(Point(1e308, 0, 12)); },
-         "Program Zero (\"x\") 1e+308 is not within -100000 to 100000 mm; the current value", true},
+         "Program Zero (\"x\") 1e+308 is not within -100000 to 100000 mm; the current value"},
         {"maximum depth", [](CJob& j) { j.SetMaxDepth(1e308); },
-         "Max Depth (\"maxDepth\") 1e+308 is not within 0 to 10000 mm; the current value", true},
-        {"stock", [](CJob& j) { j.SetStock(MakeRectStock(Point(-2, -2, 0), Point(1e6, 32, 12))); },
-         "Stock must be between", false},
+         "Max Depth (\"maxDepth\") 1e+308 is not within 0 to 10000 mm; the current value"},
+        {"stock far away", [](CJob& j) { j.SetStock(MakeRectStock(Point(-2, -2, 0), Point(1e6, 32, 12))); },
+         "The stock was refused: a corner at 1e+06 mm lies beyond 100000 mm of the origin"},
+        {"stock of twelve metres", [](CJob& j) { j.SetStock(MakeRectStock(Point(-2, -2, 0), Point(1.2e4, 32, 12))); },
+         "The stock was refused: a side of 12002 mm is not within 0 to 10000 mm"},
     };
     RegisterMachineOps();
     for (const Case& c : cases) {
@@ -163,14 +161,12 @@ TEST(BenchJob, RefusesValuesNoMachineTakesWithTheMessage)
         ASSERT_TRUE(SaveJobFile(doc, ToWide(dir / "job.bvf")));
         const ProgramRun run = RunBenchJob(dir, {}, dir / "job.bvf");
         ASSERT_TRUE(WIFEXITED(run.status)) << run.err;
-        EXPECT_EQ(WEXITSTATUS(run.status), c.written ? 0 : 1) << run.err;
+        EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.err;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
-        EXPECT_EQ(std::filesystem::exists(dir / "out_top_setup.nc"), c.written);
-        if (c.written) {
-            const std::string program = ReadAll(dir / "out_top_setup.nc");
-            EXPECT_EQ(program.find("inf"), std::string::npos);
-            EXPECT_EQ(program.find("e+"), std::string::npos);
-        }
+        const std::string program = ReadAll(dir / "out_top_setup.nc");
+        EXPECT_FALSE(program.empty());
+        EXPECT_EQ(program.find("inf"), std::string::npos);
+        EXPECT_EQ(program.find("e+"), std::string::npos);
     }
 }
 
