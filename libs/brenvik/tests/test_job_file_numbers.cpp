@@ -54,17 +54,32 @@ std::string FinishJobText()
     return text;
 }
 
-// The text with the operation's step-over written as `number`, and the line
-// it is on.
-std::string WithStepover(const std::string& text, const std::string& number, std::size_t& line)
+// The text with the value after `member` (a key at its indent) written as
+// `number`, and the line it is on.
+std::string WithValue(const std::string& text, const std::string& member, const std::string& number,
+                      std::size_t& line)
 {
-    const std::size_t at = text.find(kStepoverLine);
-    EXPECT_NE(at, std::string::npos);
-    const std::size_t start = at + std::string(kStepoverLine).size();
+    const std::size_t at = text.find(member);
+    EXPECT_NE(at, std::string::npos) << member;
+    const std::size_t start = at + member.size();
     line = static_cast<std::size_t>(std::count(text.begin(), text.begin() + start, '\n')) + 1;
     std::string out = text;
-    out.replace(start, text.find(',', start) - start, number);
+    out.replace(start, text.find_first_of(",\n", start) - start, number);
     return out;
+}
+
+std::string WithStepover(const std::string& text, const std::string& number, std::size_t& line)
+{
+    return WithValue(text, kStepoverLine, number, line);
+}
+
+// A load that failed for a text that is not JSON names the line and the word.
+void ExpectStopNamed(const std::wstring& error, std::size_t line, const std::string& number)
+{
+    EXPECT_NE(error.find(L"line " + std::to_wstring(line) + L","), std::wstring::npos) << ToUtf8(error);
+    // An empty value leaves the comma after it as the word.
+    const std::string shown = number.empty() ? "," : number.substr(0, 40);
+    EXPECT_NE(error.find(ToWide("\"" + shown)), std::wstring::npos) << ToUtf8(error);
 }
 
 std::string GCode(CBrenvikDoc& doc)
@@ -109,12 +124,7 @@ TEST(JobFileNumbers, AHostileStepoverIsRefusedNamingItOrCutsWithShortWords)
         CBrenvikDoc doc;
         JobFileReport report;
         if (!LoadJobFromBytes(doc, bytes, report)) {
-            // Not JSON: the line and the word the reading stopped at.
-            const std::wstring error = report.error;
-            EXPECT_NE(error.find(L"line " + std::to_wstring(line) + L","), std::wstring::npos) << ToUtf8(error);
-            // An empty value leaves the comma after it as the word.
-            const std::string shown = number.text.empty() ? "," : number.text.substr(0, 40);
-            EXPECT_NE(error.find(ToWide("\"" + shown)), std::wstring::npos) << ToUtf8(error);
+            ExpectStopNamed(report.error, line, number.text);
             continue;
         }
         const auto ops = doc.GetJob()->GetSetup(0)->GetOps();
@@ -176,4 +186,50 @@ TEST(JobFileNumbers, ATextThatIsNotJsonNamesTheLineAndTheWord)
     JobFileReport report;
     ASSERT_FALSE(LoadJobFromBytes(doc, text.substr(0, text.find(kStepoverLine)), report));
     EXPECT_NE(report.error.find(L"the text ends on line"), std::wstring::npos) << ToUtf8(report.error);
+}
+
+// The hostile set in the other kinds of value a job file gives: the job's
+// own, an operation's rates and speed, its tool's size. Each is refused naming
+// its field (or the word where the text stops being JSON), or taken, and then
+// the program cuts with short, finite words.
+TEST(JobFileNumbers, HostileNumbersInEveryKindOfValueAreRefusedNamingTheField)
+{
+    const std::string text = FinishJobText();
+    struct Field {
+        const char* member;
+        const wchar_t* named;  // what a notice of a value kept out calls it
+        const wchar_t* key;    // what one of an operation left out calls it
+    } fields[] = {
+        {"\n\"maxDepth\":", L"Max Depth", L"\"maxDepth\""},
+        {"\n\"tolerance\":", L"Tolerance", L"\"tolerance\""},
+        {"\n\t\t\"rpm\":", L"RPM", L"\"rpm\""},
+        {"\n\t\t\"feedrate\":", L"Feedrate", L"\"feedrate\""},
+        {"\n\t\t\"plungerate\":", L"Plunge Rate", L"\"plungerate\""},
+        {"\n\t\t\t\"diameter\":", L"Flute Diameter", L"diameter\""},
+    };
+    for (const Field& field : fields) {
+        for (const HostileNumber& number : HostileNumbers()) {
+            SCOPED_TRACE(ToUtf8(field.named) + ": " + number.label);
+            std::size_t line = 0;
+            const std::string bytes = WithValue(text, field.member, number.text, line);
+            CBrenvikDoc doc;
+            JobFileReport report;
+            if (!LoadJobFromBytes(doc, bytes, report)) {
+                ExpectStopNamed(report.error, line, number.text);
+                continue;
+            }
+            for (const std::wstring& notice : report.warnings) {
+                const bool named = notice.find(field.named) != std::wstring::npos ||
+                                   notice.find(field.key) != std::wstring::npos;
+                EXPECT_TRUE(named) << ToUtf8(notice);
+            }
+            if (doc.GetJob()->GetSetup(0)->GetOps().empty()) {
+                // Beyond a double: the operation is left out, naming the field.
+                ASSERT_EQ(report.warnings.size(), 1u);
+                EXPECT_NE(report.warnings[0].find(L"is not a finite number"), std::wstring::npos);
+                continue;
+            }
+            EXPECT_TRUE(ExpectShortFiniteWords(GCode(doc)));
+        }
+    }
 }
