@@ -54,7 +54,7 @@ bool Fail(JobFileReport& report, std::wstring text)
     return false;
 }
 
-std::string NotFinitePlace(const json_value& value);
+bool NotFinitePlace(const json_value& value, std::string& path);
 
 // A number of a notice: six significant digits, whatever the locale.
 std::wstring NoticeNumber(double v) { return ToWide(fmt::format("{:.6g}", v)); }
@@ -236,7 +236,7 @@ std::vector<std::shared_ptr<CMachineOp>> ReadOps(const json_value& list, JobFile
         std::wstring why;
         if (!entry.IsObject()) {
             why = Say("it cannot be read");
-        } else if (const std::string where = NotFinitePlace(entry); !where.empty()) {
+        } else if (std::string where; NotFinitePlace(entry, where)) {
             why = Say("its \"{}\" is not a finite number", ToWide(where));
         } else if (!(op = CreateMachineOp(type))) {
             why = Say("its type \"{}\" is not known", ToWide(type));
@@ -310,31 +310,37 @@ void CheckMaterial(MaterialDefinition& m, const MaterialDefinition& current, Job
     }
 }
 
-// The member path of the first value that is not finite ("stepover",
-// "tool.diameter", "locations[3].x"); empty when all are. The depth is the
-// parser's, which is bounded.
-std::string NotFinitePlace(const json_value& value)
+// Whether a value within is not finite, with `path` the member path to the
+// first such ("stepover", "tool.diameter", "locations[3].x"; empty for the
+// value itself). The depth is the parser's, which is bounded.
+bool NotFinitePlace(const json_value& value, std::string& path)
 {
+    std::string inner;
     switch (value.GetType()) {
     case json_value::Type::Double: {
         double d = 0.0;
         value.GetDouble(d);
-        return std::isfinite(d) ? std::string() : std::string("value");
+        path.clear();
+        return !std::isfinite(d);
     }
     case json_value::Type::Array:
         for (int i = 0; i < value.Size(); ++i)
-            if (const std::string inner = NotFinitePlace(value.Item(i)); !inner.empty())
-                return fmt::format("[{}]", i) + (inner == "value" ? std::string() : "." + inner);
-        return {};
+            if (NotFinitePlace(value.Item(i), inner)) {
+                path = fmt::format("[{}]", i) + (inner.empty() || inner[0] == '[' ? inner : "." + inner);
+                return true;
+            }
+        return false;
     case json_value::Type::Object:
         for (int i = 0; i < value.MemberCount(); ++i) {
             const std::string key = value.GetKey(i);
-            if (const std::string inner = NotFinitePlace(value.Get(key)); !inner.empty())
-                return key + (inner == "value" ? std::string() : inner[0] == '[' ? inner : "." + inner);
+            if (NotFinitePlace(value.Get(key), inner)) {
+                path = key + (inner.empty() || inner[0] == '[' ? inner : "." + inner);
+                return true;
+            }
         }
-        return {};
+        return false;
     default:
-        return {};
+        return false;
     }
 }
 
