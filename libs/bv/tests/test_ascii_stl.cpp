@@ -183,6 +183,14 @@ TEST(AsciiStl, NamesOfAnyLengthLoad)
         EXPECT_TRUE(r.ok) << ToUtf8(r.error);
         EXPECT_EQ(r.faces.size(), 1u);
     }
+    TempDir dir;
+    std::vector<CFace2> faces;
+    std::wstring error;
+    const std::string name(300, 'n');
+    EXPECT_TRUE(ReadAsciiStl(ToWide(dir.Write("long.stl", "solid " + name + "\n" + kOneFacet + "endsolid " + name)),
+                             faces, error))
+        << ToUtf8(error);
+    EXPECT_EQ(faces.size(), 1u);
 }
 
 TEST(AsciiStl, FileFormReadsTheSameAsMemory)
