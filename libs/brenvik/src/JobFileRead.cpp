@@ -208,6 +208,9 @@ std::wstring OpValueNotice(int number, const CMachineOp& op, const OpValueRefusa
         return Say("Operation {} ({}): {} {} {} is not within {} to {} {}; it is left to the tool's proposal.", number,
                    op.GetDescription(), bv::Translate(r.field.name), ToWide(r.given), unit,
                    NoticeNumber(r.field.range.min), NoticeNumber(r.field.range.max), unit);
+    if (r.leftOut && r.unreadable)
+        return Say("Operation {} ({}): {} drilling locations that are not numbers were left out.", number,
+                   op.GetDescription(), r.count);
     if (r.leftOut)
         return Say("Operation {} ({}): {} drilling locations beyond {} {} of the origin were left out (the first at {} "
                    "{}).",

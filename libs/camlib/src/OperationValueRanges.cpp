@@ -152,13 +152,24 @@ double IntoRange(double v, const ValueRange& range)
 
 // Drilling locations beyond the positions a setup accepts are left out; true
 // when any was.
-bool BoundDrillLocationsOf(json_value& held, std::vector<OpValueRefusal>& refusals)
+bool BoundDrillLocationsOf(json_value& held, const json_value& entry, std::vector<OpValueRefusal>& refusals)
 {
     json_value& list = held["locations"];
     if (!list.IsArray())
         return false;
+    const OpValueField field{"locations", "Drilling Location", "mm", {-kMaxSetupPositionMM, kMaxSetupPositionMM}};
+    // Those the reader could not take (a coordinate that is no number) are
+    // already out: said, not dropped again.
+    const json_value& given = entry.Get("locations");
+    if (given.IsArray() && given.Size() > list.Size()) {
+        OpValueRefusal unread{field, "null"};
+        unread.leftOut = true;
+        unread.unreadable = true;
+        unread.count = given.Size() - list.Size();
+        refusals.push_back(unread);
+    }
     json_value kept = json_value::Array();
-    OpValueRefusal refusal{{"locations", "Drilling Location", "mm", {-kMaxSetupPositionMM, kMaxSetupPositionMM}}};
+    OpValueRefusal refusal{field};
     refusal.leftOut = true;
     for (int i = 0; i < list.Size(); ++i) {
         const json_value& item = list.Item(i);
@@ -286,7 +297,7 @@ std::shared_ptr<CMachineOp> BoundOperationValues(const std::shared_ptr<CMachineO
         refusals.push_back(refusal);
     }
     if (std::string_view(op->GetTypeKey()) == "drilling")
-        changed = BoundDrillLocationsOf(held, refusals) || changed;
+        changed = BoundDrillLocationsOf(held, entry, refusals) || changed;
     if (!changed)
         return current;
     // Read again from its own form: the same operation but for the values put in.

@@ -163,18 +163,22 @@ TEST(OperationValueRanges, DrillingLocationsBeyondASetupsReachAreLeftOut)
     json_value entry = Fresh("drilling")->ToJSON();
     json_value& list = entry["locations"];
     list.SetArray();
-    for (const double x : {1.0, 1e308, 2.0, -2e5}) {
+    for (const double x : {1.0, 1e308, 2.0, -2e5, 3.0}) {
         json_value p = json_value::Object();
         p["x"].SetDouble(x);
         p["y"].SetDouble(0.0);
         p["z"].SetDouble(-3.0);
         list.Append(std::move(p));
     }
+    // The depth of an infinite breakthrough, as a file holds it.
+    list[4]["z"].SetNull();
     std::vector<OpValueRefusal> refusals;
     const auto op = ReadBounded("drilling", entry, refusals);
-    ASSERT_EQ(refusals.size(), 1u);
-    EXPECT_TRUE(refusals[0].leftOut);
-    EXPECT_EQ(refusals[0].count, 2);
-    EXPECT_EQ(refusals[0].given, "1e+308");
+    ASSERT_EQ(refusals.size(), 2u);
+    EXPECT_TRUE(refusals[0].leftOut && refusals[1].leftOut);
+    EXPECT_EQ(refusals[0].count, 1);
+    EXPECT_TRUE(refusals[0].unreadable);
+    EXPECT_EQ(refusals[1].count, 2);
+    EXPECT_EQ(refusals[1].given, "1e+308");
     EXPECT_EQ(op->ToJSON().Get("locations").Size(), 2);
 }

@@ -29,7 +29,8 @@ std::vector<OpValueField> OperationValueFields(const CMachineOp& op);
 // operation keeps in its place. A value of the operation's tool (`ofTool`)
 // gives the kind's default tool its place; so does a tool that does not read
 // (`toolUnread`, `given` then saying why). Drilling locations are left out
-// (`leftOut`, `count` of them).
+// (`leftOut`, `count` of them; `unreadable` for those whose coordinates are
+// not numbers).
 struct OpValueRefusal {
     OpValueField field;
     std::string given;  // the value as the file gave it, or its first refused coordinate
@@ -38,6 +39,7 @@ struct OpValueRefusal {
     bool ofTool = false;
     bool toolUnread = false;
     bool leftOut = false;
+    bool unreadable = false;
     int count = 0;
 };
 
