@@ -15,6 +15,7 @@
 #include "bv/dimension.h"
 #include "bv/str.h"
 #include "camlib/Tool.h"
+#include "camlib/ToolChecks.h"
 #include "gui/FormFields.h"
 #include "gui/RangeChecks.h"
 #include "TrText.h"
@@ -25,8 +26,6 @@ namespace {
 
 constexpr const char* kResourceName = "ID_EDIT_TOOL_DIALOG";
 constexpr const char* kResourceFile = "tool_edit.xrc";
-// A steeper flank than the library takes would make a tool that cannot be kept.
-constexpr double kMaxTaperAngle = 80.0;
 
 template <class T>
 T* Find(wxWindow* dialog, const char* name)
@@ -221,21 +220,26 @@ bool EditToolDialog::TransferDataFromWindow(bool validate)
 
 bool EditToolDialog::CheckRanges()
 {
-    if (!CheckIntegerRange(idToolNumber, toolNumber, 1, 10000, Tr("Tool Number")))
+    if (!CheckIntegerRange(idToolNumber, toolNumber, kMinToolNumber, kMaxToolNumber, Tr("Tool Number")))
         return false;
-    if (!CheckDimensionRange(idFluteDiameter, fluteDiameter, displayMM, 0.01, 100, 0.001, 4, Tr("Flute Diameter")))
+    if (!CheckDimensionRange(idFluteDiameter, fluteDiameter, displayMM, kMinToolDiameterMM, kMaxToolDiameterMM,
+                             kMinToolDiameterInch, kMaxToolDiameterInch, Tr("Flute Diameter")))
         return false;
-    if (!CheckDimensionRange(idFluteLength, fluteLength, displayMM, 0.1, 200, 0.005, 8, Tr("Flute Length")))
+    if (!CheckDimensionRange(idFluteLength, fluteLength, displayMM, kMinToolFluteLengthMM, kMaxToolFluteLengthMM,
+                             kMinToolFluteLengthInch, kMaxToolFluteLengthInch, Tr("Flute Length")))
         return false;
-    if (!CheckDimensionRange(idShaftDiameter, shaftDiameter, displayMM, 1, 40, 0.05, 2, Tr("Shaft Diameter")))
+    if (!CheckDimensionRange(idShaftDiameter, shaftDiameter, displayMM, kMinToolShaftMM, kMaxToolShaftMM,
+                             kMinToolShaftInch, kMaxToolShaftInch, Tr("Shaft Diameter")))
         return false;
     overallLength = std::max(overallLength, fluteLength);
-    if (!CheckDimensionRange(idOverallLength, overallLength, displayMM, 0.1, 200, 0.005, 8, Tr("Overall Length")))
+    // The overall length has the flutes' range.
+    if (!CheckDimensionRange(idOverallLength, overallLength, displayMM, kMinToolFluteLengthMM, kMaxToolFluteLengthMM,
+                             kMinToolFluteLengthInch, kMaxToolFluteLengthInch, Tr("Overall Length")))
         return false;
     const bool tapered = toolType == kTaperedFlat || toolType == kTaperedBall;
     if (!tapered)
         taperAngle = 0;
-    else if (!CheckNumberRange(idTaperAngle, taperAngle, 1, 0, kMaxTaperAngle, Tr("Taper Angle")))
+    else if (!CheckNumberRange(idTaperAngle, taperAngle, 1, 0, kMaxToolTaperAngle, Tr("Taper Angle")))
         return false;
     const bool flat = toolType == kFlat || toolType == kTaperedFlat;
     // A corner wider than the cutter's radius is no shape a cutter can have.

@@ -12,13 +12,20 @@
 #include "AppFolders.h"
 #include "Brenvik.h"
 #include "DisplayPreferences.h"
+#include "DocTestSupport.h"
 #include "app_test_support.h"
 #include "brenvik/BrenvikDoc.h"
 #include "brenvik/Job.h"
+#include "brenvik/JobFile.h"
 #include "brenvik/PolygonModel.h"
 #include "bv/BoundingBox.h"
 #include "bv/json.h"
+#include "bv/compress.h"
+#include "bv/fileutil.h"
 #include "bv/str.h"
+#include "camlib/MachineOpRegistry.h"
+#include "camlib/ToolBuilders.h"
+#include "camlib/bvOpParallelFinish.h"
 #include "commands/FilePrompt.h"
 #include "commands/ImportWindow.h"
 #include "file_bytes.h"
@@ -353,6 +360,42 @@ TEST_F(OpenFileGui, JobFileFailuresAreReported)
     EXPECT_TRUE(GetStandInRecentFiles().empty());
     EXPECT_EQ(controller().GetQueueLength(), 0u);
     EXPECT_EQ(CountRunningCommands(false), 0);
+}
+
+// A job whose operation holds a value its dialog refuses opens with that
+// value replaced, and the user is told which, what it was and what is used.
+TEST_F(OpenFileGui, JobValuesRefusedOnOpeningAreShownOnceOpen)
+{
+    RegisterMachineOps();
+    CBrenvikDoc source;
+    source.SetGeometry(BoxModel(Point(0, 0, 0), Point(20, 16, 6)));
+    auto finish = std::make_shared<bvOpParallelFinish>();
+    finish->SetTool(MakeEndMill(1, 0.125, 0.5, 0.125, 1.5, 2));
+    finish->SetStepover(Dimension::FromMM(1.5));
+    finish->SetDescription(L"Finish");
+    source.GetJob()->AddMachineOp(finish);
+    const std::string saved = dir.Write("good.bvf", "");
+    ASSERT_TRUE(SaveJobFile(source, ToWide(saved)));
+    std::string packed, text;
+    ASSERT_TRUE(ReadFileToString(ToWide(saved), packed));
+    ASSERT_TRUE(bv::DecompressString(packed, text));
+    const std::string member = "\n\t\t\"stepover\":";
+    const std::size_t at = text.find(member) + member.size();
+    text.replace(at, text.find(',', at) - at, "1e308");
+    const std::string path = dir.Write("stepover.bvf", text);
+
+    ASSERT_TRUE(RunCommandJson("open_bvf_file", "{\"filename\": \"" + path + "\"}"));
+    ASSERT_EQ(platform().shown.size(), 1u);
+    const std::wstring& notice = platform().shown[0].message;
+    EXPECT_EQ(platform().shown[0].title, L"Warning");
+    EXPECT_NE(notice.find(L"Operation 1 (Finish): Stepover 1e+308 mm is not within 0.03175 to 3.175 mm"),
+              std::wstring::npos)
+        << ToUtf8(notice);
+    const auto ops = doc().GetJob()->GetSetup(0)->GetOps();
+    ASSERT_EQ(ops.size(), 1u);
+    const auto opened = std::dynamic_pointer_cast<bvOpParallelFinish>(ops[0]);
+    ASSERT_TRUE(opened);
+    EXPECT_LE(opened->GetStepover().GetMM(), 3.175);
 }
 
 }  // namespace

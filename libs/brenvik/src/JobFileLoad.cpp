@@ -20,6 +20,7 @@
 #include "bv/compress.h"
 #include "bv/json.h"
 #include "bv/json_array_reader.h"
+#include "bv/json_stop_place.h"
 #include "bv/platform/FileOpen.h"
 #include "bv/platform/FsPath.h"
 #include "bv/progress.h"
@@ -60,6 +61,20 @@ std::wstring TextFaultMessage(jobfile::TextFault fault)
         break;
     }
     return bv::Translate("This is not a job file.");
+}
+
+// A text the JSON reader stopped in: the line and the word it stopped at, so
+// that the person can find it ("nan", "0,3", a number with a plus sign).
+std::wstring NotJsonMessage(std::string_view text, std::size_t stoppedAt)
+{
+    if (stoppedAt == SIZE_MAX)
+        return bv::Translate("This is not a job file.");
+    const json_stop_place place = JsonStopPlace(text, stoppedAt);
+    if (place.token.empty())
+        return bv::TranslateFormat("This is not a job file: the text ends on line {} before the job does.",
+                                   place.line);
+    return bv::TranslateFormat("This is not a job file: the reading stopped on line {}, at \"{}\".", place.line,
+                               ToWide(place.token));
 }
 
 std::size_t JobTextKeptWhileScanning(std::size_t fileBytes)
@@ -251,6 +266,7 @@ bool ReadBytes(const CBrenvikDoc& doc, std::string_view bytes, jobfile::Contents
         return steps.At(kScanShare + kInflateShare + kParseShare * std::min(1.0, parsed / items));
     };
     const bool isJson = ParseJson(inflated, root, limits);
+    const std::wstring notJson = isJson ? std::wstring() : NotJsonMessage(inflated, limits.stoppedAt);
     std::string().swap(inflated);  // the tree and the lists are all that is needed from here on
     if (limits.stopped)
         return Cancelled(report);
@@ -259,7 +275,7 @@ bool ReadBytes(const CBrenvikDoc& doc, std::string_view bytes, jobfile::Contents
         return Refuse(report, TextFaultMessage(jobfile::TextFault::FarMoreValues));
     }
     if (!isJson)
-        return Refuse(report, bv::Translate("This is not a job file."));
+        return Refuse(report, notJson);
     const json_point_lists::Scope pointLists(points);
     if (!jobfile::ReadGuarded(root, doc, contents, report, &faces, &heights, steps.Progress()))
         return false;

@@ -12,7 +12,10 @@
 #include "camlib/CamSetup.h"
 #include "camlib/MachineOp.h"
 #include "camlib/MachineOpRegistry.h"
+#include "camlib/OperationLimits.h"
+#include "camlib/OperationValueRanges.h"
 #include "camlib/Stock.h"
+#include "camlib/Tool.h"
 #include "camlib/Translate.h"
 
 #include <fmt/format.h>
@@ -20,6 +23,7 @@
 #include <spdlog/spdlog.h>
 
 #include <cmath>
+#include <limits>
 #include <new>
 
 namespace jobfile {
@@ -50,24 +54,53 @@ bool Fail(JobFileReport& report, std::wstring text)
     return false;
 }
 
-// A number member that must pass `accept`. Missing: nothing read. Present but
-// not a number, or refused: the current value stays and the user hears of it.
-template <class Accept>
-std::optional<double> Number(const json_value& root, const char* key, Accept accept, JobFileReport& report)
+bool NotFinitePlace(const json_value& value, std::string& path);
+
+// A number of a notice: six significant digits, whatever the locale.
+std::wstring NoticeNumber(double v) { return ToWide(fmt::format("{:.6g}", v)); }
+
+// A value of the job as its dialog takes it: the range (millimetres), and a
+// value outside it that still stands for something (0 for the margin of a job
+// that machines the whole stock, any negative retract height for one not set).
+struct JobField {
+    const char* key;
+    const char* name;
+    ValueRange range;
+    bool (*alsoAccepted)(double) = nullptr;
+};
+
+bool NegativeMeansUnset(double d) { return d < 0.0; }
+bool ZeroMeansWholeStock(double d) { return d == 0.0; }
+
+// A number member held to its field's range. Missing: nothing read. Present but
+// not a number, or outside: the current value stays and the user hears of it,
+// with the value given and the one kept.
+std::optional<double> Number(const json_value& root, const JobField& field, double current, JobFileReport& report)
 {
-    const json_value& v = root.Get(key);
+    const json_value& v = root.Get(field.key);
     if (!v.IsDefined())
         return std::nullopt;
     double d = 0.0;
-    if (v.GetDouble(d, true) && std::isfinite(d) && accept(d))
+    const bool number = v.GetDouble(d, true) && !v.IsString() && !v.IsBool();
+    if (number && (field.range.HoldsWritten(d) || (field.alsoAccepted && std::isfinite(d) && field.alsoAccepted(d))))
         return d;
-    Warn(report, Say("The value of \"{}\" was refused; the current value is kept.", ToWide(key)));
+    std::string given;
+    if (number)
+        given = fmt::format("{}", d);
+    else
+        v.Write(given);
+    Warn(report, Say("The job's {} (\"{}\") {} is not within {} to {} mm; the current value, {} mm, is kept.",
+                     bv::Translate(field.name), ToWide(field.key), ToWide(given.substr(0, 40)), NoticeNumber(field.range.min),
+                     NoticeNumber(field.range.max), NoticeNumber(current)));
     return std::nullopt;
 }
 
 bool Finite(double) { return true; }
 bool NotNegative(double d) { return d >= 0.0; }
 bool Positive(double d) { return d > 0.0; }
+
+constexpr ValueRange kSetupPosition{-kMaxSetupPositionMM, kMaxSetupPositionMM};
+constexpr ValueRange kAnyFinite{-std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
 
 bool ReadPoint(const json_value& v, Point& p)
 {
@@ -123,23 +156,72 @@ bool ReadModel(json_value& root, Contents& c, JobFileReport& report, json_face_l
     return ok || Fail(report, Say("The model cannot be read."));
 }
 
+// Why a stock box read is one its dialog would refuse, in the user's words: a
+// corner beyond the positions a setup accepts, or a side longer than a stock
+// can be. Empty when it is not.
+std::wstring StockBoxProblem(const Point& lo, const Point& hi)
+{
+    for (const Point& p : {lo, hi})
+        for (const double v : {p.x, p.y, p.z})
+            if (!kSetupPosition.HoldsWritten(v))
+                return Say("a corner at {} mm lies beyond {} mm of the origin", NoticeNumber(v),
+                           NoticeNumber(kMaxSetupPositionMM));
+    for (const double side : {hi.x - lo.x, hi.y - lo.y, hi.z - lo.z})
+        if (!ValueRange{0.0, kMaxSetupLengthMM}.HoldsWritten(side))
+            return Say("a side of {} mm is not within 0 to {} mm", NoticeNumber(side), NoticeNumber(kMaxSetupLengthMM));
+    return {};
+}
+
 // The stock of the current stock's kind on the box read; the current box when
-// none was read.
+// none was read, or when the one read is beyond what its dialog takes.
 std::shared_ptr<CStock> ReadStock(const json_value& v, const std::shared_ptr<CStock>& current, JobFileReport& report)
 {
     BoundingBox box = current->GetBoundingBox();
     Point lo, hi;
     if (v.IsDefined()) {
-        if (ReadPoint(v.Get("min"), lo) && ReadPoint(v.Get("max"), hi))
-            box = BoundingBox(lo, hi);
-        else
+        if (!ReadPoint(v.Get("min"), lo) || !ReadPoint(v.Get("max"), hi))
             Warn(report, Say("The stock cannot be read; the current stock is kept."));
+        else if (const std::wstring why = StockBoxProblem(lo, hi); !why.empty())
+            Warn(report, Say("The stock was refused: {}; the current stock is kept.", why));
+        else
+            box = BoundingBox(lo, hi);
     }
     return current->FromBox(box);
 }
 
+// What a value refused in an operation became, naming the operation, the
+// value the file gave and what is kept in its place.
+std::wstring OpValueNotice(int number, const CMachineOp& op, const OpValueRefusal& r)
+{
+    const std::wstring unit = ToWide(r.field.unit);
+    const std::shared_ptr<CTool> tool = op.GetTool();
+    const std::wstring toolName = tool ? tool->GetLabel() : std::wstring();
+    if (r.toolUnread)
+        return Say("Operation {} ({}): its tool was refused ({}); the default tool, {}, is used in its place.", number,
+                   op.GetDescription(), ToWide(r.given), toolName);
+    if (r.ofTool)
+        return Say("Operation {} ({}): its tool's {} {} {} is not within {} to {} {}; the default tool, {}, is used in "
+                   "its place.",
+                   number, op.GetDescription(), bv::Translate(r.field.name), ToWide(r.given), unit,
+                   NoticeNumber(r.field.range.min), NoticeNumber(r.field.range.max), unit, toolName);
+    if (r.leftUnset)
+        return Say("Operation {} ({}): {} {} {} is not within {} to {} {}; it is left to the tool's proposal.", number,
+                   op.GetDescription(), bv::Translate(r.field.name), ToWide(r.given), unit,
+                   NoticeNumber(r.field.range.min), NoticeNumber(r.field.range.max), unit);
+    if (r.leftOut && r.unreadable)
+        return Say("Operation {} ({}): {} drilling locations that are not numbers were left out.", number,
+                   op.GetDescription(), r.count);
+    if (r.leftOut)
+        return Say("Operation {} ({}): {} drilling locations beyond {} {} of the origin were left out (the first at {} "
+                   "{}).",
+                   number, op.GetDescription(), r.count, NoticeNumber(r.field.range.max), unit, ToWide(r.given), unit);
+    return Say("Operation {} ({}): {} {} {} is not within {} to {} {}; {} {} is used in its place.", number,
+               op.GetDescription(), bv::Translate(r.field.name), ToWide(r.given), unit, NoticeNumber(r.field.range.min),
+               NoticeNumber(r.field.range.max), unit, NoticeNumber(r.put), unit);
+}
+
 // Each operation on its own: one that cannot be made or read is left out, and
-// the rest still load.
+// the rest still load, each value held to its field's range.
 std::vector<std::shared_ptr<CMachineOp>> ReadOps(const json_value& list, JobFileReport& report)
 {
     std::vector<std::shared_ptr<CMachineOp>> ops;
@@ -157,8 +239,8 @@ std::vector<std::shared_ptr<CMachineOp>> ReadOps(const json_value& list, JobFile
         std::wstring why;
         if (!entry.IsObject()) {
             why = Say("it cannot be read");
-        } else if (!AllFinite(entry)) {
-            why = Say("it holds a value that is not a number");
+        } else if (std::string where; NotFinitePlace(entry, where)) {
+            why = Say("its \"{}\" is not a finite number", ToWide(where));
         } else if (!(op = CreateMachineOp(type))) {
             why = Say("its type \"{}\" is not known", ToWide(type));
         } else {
@@ -169,10 +251,15 @@ std::vector<std::shared_ptr<CMachineOp>> ReadOps(const json_value& list, JobFile
                 why = Say("it cannot be read");
             }
         }
-        if (why.empty())
-            ops.push_back(op);
-        else
+        if (!why.empty()) {
             Warn(report, Say("Operation {} was left out: {}.", i + 1, why));
+            continue;
+        }
+        std::vector<OpValueRefusal> refusals;
+        op = BoundOperationValues(op, entry, refusals);
+        for (const OpValueRefusal& refusal : refusals)
+            Warn(report, OpValueNotice(i + 1, *op, refusal));
+        ops.push_back(op);
     }
     return ops;
 }
@@ -182,7 +269,7 @@ bool AxisUsable(const Point& a)
     return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z) && a.Length() > 1e-9;
 }
 
-std::optional<BottomSetup> ReadBottom(const json_value& v, const std::shared_ptr<CStock>& current,
+std::optional<BottomSetup> ReadBottom(const json_value& v, const std::shared_ptr<CStock>& current, double maxDepth,
                                       JobFileReport& report)
 {
     BottomSetup bottom;
@@ -195,7 +282,7 @@ std::optional<BottomSetup> ReadBottom(const json_value& v, const std::shared_ptr
     }
     bottom.zero = ProgramZero::FromAxes(origin, x, y);
     bottom.stock = ReadStock(v.Get("stock"), current, report);
-    bottom.maxDepth = Number(v, "maxDepth", NotNegative, report);
+    bottom.maxDepth = Number(v, {"maxDepth", "Max Depth", {0.0, kMaxSetupLengthMM}}, maxDepth, report);
     bottom.ops = ReadOps(v.Get("machineOps"), report);
     return bottom;
 }
@@ -223,6 +310,40 @@ void CheckMaterial(MaterialDefinition& m, const MaterialDefinition& current, Job
             m.*f.field = current.*f.field;
             Warn(report, Say("The value of \"{}\" was refused; the current value is kept.", ToWide(f.key)));
         }
+    }
+}
+
+// Whether a value within is not finite, with `path` the member path to the
+// first such ("stepover", "tool.diameter", "locations[3].x"; empty for the
+// value itself). The depth is the parser's, which is bounded.
+bool NotFinitePlace(const json_value& value, std::string& path)
+{
+    std::string inner;
+    switch (value.GetType()) {
+    case json_value::Type::Double: {
+        double d = 0.0;
+        value.GetDouble(d);
+        path.clear();
+        return !std::isfinite(d);
+    }
+    case json_value::Type::Array:
+        for (int i = 0; i < value.Size(); ++i)
+            if (NotFinitePlace(value.Item(i), inner)) {
+                path = fmt::format("[{}]", i) + (inner.empty() || inner[0] == '[' ? inner : "." + inner);
+                return true;
+            }
+        return false;
+    case json_value::Type::Object:
+        for (int i = 0; i < value.MemberCount(); ++i) {
+            const std::string key = value.GetKey(i);
+            if (NotFinitePlace(value.Get(key), inner)) {
+                path = key + (inner.empty() || inner[0] == '[' ? inner : "." + inner);
+                return true;
+            }
+        }
+        return false;
+    default:
+        return false;
     }
 }
 
@@ -285,22 +406,24 @@ bool Read(json_value& root, const CBrenvikDoc& doc, Contents& c, JobFileReport& 
     c.stock = ReadStock(root.Get("stock"), current, report);
     const json_value& zero = root.Get("programZero");
     const char* axes[3] = {"x", "y", "z"};
-    for (int i = 0; i < 3; ++i) {
-        const json_value& v = zero.Get(axes[i]);
-        double d = 0.0;
-        if (v.GetDouble(d, true) && std::isfinite(d))
-            c.zero[i] = d;
-        else if (v.IsDefined())
-            Warn(report, Say("The value of \"{}\" was refused; the current value is kept.", ToWide("programZero")));
-    }
+    const Point currentZero = job->GetProgramZero();
+    const double currentAxes[3] = {currentZero.x, currentZero.y, currentZero.z};
+    for (int i = 0; i < 3; ++i)
+        c.zero[i] = Number(zero, {axes[i], "Program Zero", kSetupPosition}, currentAxes[i], report);
     c.ops = ReadOps(root.Get("machineOps"), report);
-    c.maxDepth = Number(root, "maxDepth", NotNegative, report);
+    c.maxDepth = Number(root, {"maxDepth", "Max Depth", {0.0, kMaxSetupLengthMM}}, job->GetMaxDepth(), report);
     // Any retract below 0 means "not set": the safe heights then use the default.
-    c.retract = Number(root, "retract", Finite, report);
-    if (const auto whole = Number(root, "machineWholeStock", Finite, report))
+    c.retract = Number(root, {"retract", "Retract Height", {0.0, kMaxSetupLengthMM}, NegativeMeansUnset},
+                       job->GetRetractHeight(), report);
+    if (const auto whole = Number(root, {"machineWholeStock", "Machine Whole Stock", kAnyFinite}, 0.0, report))
         c.wholeStock = *whole != 0.0;
-    c.margin = Number(root, "machineMargin", NotNegative, report);
-    c.tolerance = Number(root, "tolerance", Positive, report);
+    c.margin = Number(root, {"machineMargin", "Distance Around Geometry",
+                             EitherUnit(kMinMarginMM, kMaxMarginMM, kMinMarginInch, kMaxMarginInch),
+                             ZeroMeansWholeStock},
+                      job->GetMachiningMargin(), report);
+    c.tolerance = Number(root, {"tolerance", "Tolerance",
+                                EitherUnit(kMinToleranceMM, kMaxToleranceMM, kMinToleranceInch, kMaxToleranceInch)},
+                         job->GetTolerance(), report);
 
     c.material = doc.GetMaterial();
     json_value& material = root["material"];
@@ -309,7 +432,7 @@ bool Read(json_value& root, const CBrenvikDoc& doc, Contents& c, JobFileReport& 
         CheckMaterial(c.material, doc.GetMaterial(), report);
     }
     if (c.jobType == kQuickFlip) {
-        c.bottom = ReadBottom(root.Get("bottomSetup"), current, report);
+        c.bottom = ReadBottom(root.Get("bottomSetup"), current, job->GetMaxDepth(), report);
         if (!c.bottom)
             c.jobType = kFlip;
     }

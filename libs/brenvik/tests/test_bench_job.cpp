@@ -110,7 +110,7 @@ TEST(BenchJob, WritesOneFileASetupThatTheInterpreterAccepts)
         EXPECT_EQ(m[2], "12");
         // Every kind in the job (facing and pocket) is registered, read and gives moves.
         EXPECT_GT(std::stoi(m[4]), 0);
-        EXPECT_EQ(run.err.find("skipped"), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("notice:"), std::string::npos) << run.err;
         for (const char* name : {"out_top_setup.nc", "out_bottom_setup.nc"}) {
             SCOPED_TRACE(name);
             const std::string program = ReadAll(dir / name);
@@ -130,8 +130,8 @@ TEST(BenchJob, RefusesWhatItCannotRead)
     EXPECT_NE(ChildProcess({BENCH_JOB_PROGRAM, dir / "none.bvf", "x", "y"}, quiet).Wait(), 0);
 }
 
-// Values no dialog accepts, saved in a job: the program prints the refusal and
-// exits with its failure status, writing no G-code.
+// Values no dialog accepts, saved in a job: each is refused as the file is
+// read, naming the value and what is kept, and the job is written with that.
 TEST(BenchJob, RefusesValuesNoMachineTakesWithTheMessage)
 {
     struct Case {
@@ -140,11 +140,16 @@ TEST(BenchJob, RefusesValuesNoMachineTakesWithTheMessage)
         const char* message;
     };
     const Case cases[] = {
-        {"retract height", [](CJob& j) { j.SetRetractHeight(1e308); }, "Retract Height must be between"},
-        {"program zero", [](CJob& j) { j.SetProgramZero(Point(1e308, 0, 12)); }, "Program Zero must be between"},
-        {"maximum depth", [](CJob& j) { j.SetMaxDepth(1e308); }, "Max Depth must be between"},
-        {"stock", [](CJob& j) { j.SetStock(MakeRectStock(Point(-2, -2, 0), Point(1e6, 32, 12))); },
-         "Stock must be between"},
+        {"retract height", [](CJob& j) { j.SetRetractHeight(1e308); },
+         "Retract Height (\"retract\") 1e+308 is not within 0 to 10000 mm; the current value"},
+        {"program zero", [](CJob& j) { j.SetProgramZero(Point(1e308, 0, 12)); },
+         "Program Zero (\"x\") 1e+308 is not within -100000 to 100000 mm; the current value"},
+        {"maximum depth", [](CJob& j) { j.SetMaxDepth(1e308); },
+         "Max Depth (\"maxDepth\") 1e+308 is not within 0 to 10000 mm; the current value"},
+        {"stock far away", [](CJob& j) { j.SetStock(MakeRectStock(Point(-2, -2, 0), Point(1e6, 32, 12))); },
+         "The stock was refused: a corner at 1e+06 mm lies beyond 100000 mm of the origin"},
+        {"stock of twelve metres", [](CJob& j) { j.SetStock(MakeRectStock(Point(-2, -2, 0), Point(1.2e4, 32, 12))); },
+         "The stock was refused: a side of 12002 mm is not within 0 to 10000 mm"},
     };
     RegisterMachineOps();
     for (const Case& c : cases) {
@@ -156,10 +161,12 @@ TEST(BenchJob, RefusesValuesNoMachineTakesWithTheMessage)
         ASSERT_TRUE(SaveJobFile(doc, ToWide(dir / "job.bvf")));
         const ProgramRun run = RunBenchJob(dir, {}, dir / "job.bvf");
         ASSERT_TRUE(WIFEXITED(run.status)) << run.err;
-        EXPECT_EQ(WEXITSTATUS(run.status), 1) << run.err;
+        EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.err;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
-        EXPECT_FALSE(std::filesystem::exists(dir / "out.nc"));
-        EXPECT_FALSE(std::filesystem::exists(dir / "out_top_setup.nc"));
+        const std::string program = ReadAll(dir / "out_top_setup.nc");
+        EXPECT_FALSE(program.empty());
+        EXPECT_EQ(program.find("inf"), std::string::npos);
+        EXPECT_EQ(program.find("e+"), std::string::npos);
     }
 }
 

@@ -53,4 +53,21 @@ void BM_JsonParse(benchmark::State& state)
 }
 BENCHMARK(BM_JsonParse)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// A saved job's bulk: numbers of six decimals, each read once.
+void BM_JsonParseNumbers(benchmark::State& state)
+{
+    std::string text = "[";
+    for (int i = 0; i < state.range(0); ++i) {
+        AppendJsonNumber(text, 0.001 * i - 500.0 + 1e-6 * (i % 7));
+        text += ",\n";
+    }
+    text += "0]";
+    for (auto _ : state) {
+        json_value v;
+        benchmark::DoNotOptimize(v.Parse(text));
+        state.SetItemsProcessed(state.items_processed() + state.range(0));
+    }
+}
+BENCHMARK(BM_JsonParseNumbers)->Arg(5'000'000)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -80,10 +80,9 @@ StlLexeme LexAsciiStl(std::string_view rest)
     const StlLexeme number = LexNumber(rest);
     if (number.token != StlLexToken::None)
         return number;
-    std::size_t run = 0;
-    while (run < rest.size() && IsNameChar(rest[run]))
-        ++run;
-    if (run == 0 || run > kMaxAsciiStlTokenLength)
+    // A name is as long as the file makes it: only its first character is
+    // looked at, since it takes the rest of the line whatever that holds.
+    if (!IsNameChar(rest[0]))
         return {StlLexToken::Error, 0, 0};
     return {StlLexToken::Name, rest.size(), 0};
 }

@@ -16,7 +16,8 @@ namespace {
 
 using bv::StlLexToken;
 
-// Longer lines are refused: memory stays bounded by this and the triangle list.
+// Longer lines are refused, but for a solid's opening or closing line, whose
+// name is as long as the file makes it.
 constexpr std::size_t kMaxLineLength = std::size_t(1) << 20;
 
 const char* const kTooManyVertices = "Too many VERTEX entries";
@@ -224,6 +225,12 @@ bool ReadWholeFile(const std::wstring& path, std::string& text, bv::progress* pr
     return true;
 }
 
+bool NamesASolid(std::string_view rest)
+{
+    const StlLexToken token = bv::LexAsciiStl(rest).token;
+    return token == StlLexToken::Solid || token == StlLexToken::EndSolid;
+}
+
 std::wstring LineError(std::size_t line, std::string_view detail)
 {
     return ToWide(fmt::format("ASCII STL Error on line:{}\n{}", line, detail));
@@ -239,11 +246,11 @@ bool ReadText(std::string_view text, std::vector<CFace2>& faces, std::wstring& e
     while (lines.Next(line)) {
         if (lines.LineNumber() % kLinesPerPoll == 1)
             PollText(progress, start, 1.0 - start, static_cast<std::size_t>(line.data() - text.data()), text.size());
-        if (line.size() > kMaxLineLength) {
+        std::string_view rest = TrimmedView(line);
+        if (line.size() > kMaxLineLength && !NamesASolid(rest)) {
             error = LineError(lines.LineNumber(), kLexingError);
             return false;
         }
-        std::string_view rest = TrimmedView(line);
         while (!rest.empty()) {
             const bv::StlLexeme lexeme = bv::LexAsciiStl(rest);
             const char* failure = lexeme.token == StlLexToken::Error ? kLexingError : builder.Handle(lexeme);

@@ -14,20 +14,62 @@ namespace {
 
 enum class Kind { None, String, Number, Literal, Array, Object };
 
-constexpr double kPow10[] = {1.0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
-constexpr int kMaxFractionDigits = 9;
-
 bool IsJsonDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
-// The number that starts at token and ends at end, read by the standard
-// library (no locale).
-double ReadWhole(const char* token, const char* end)
+const char* SkipDigits(const char* p, const char* end)
 {
-    double v = 0.0;
-    const auto r = std::from_chars(token, end, v);
-    if (r.ec == std::errc::result_out_of_range)
-        return *token == '-' ? -HUGE_VAL : HUGE_VAL;
-    return v;
+    while (p < end && IsJsonDigit(*p))
+        ++p;
+    return p;
+}
+
+// Whether a number that from_chars found beyond the range of a double lies
+// beyond its largest (else below its least): the power of ten of its first
+// significant digit, the exponent's sign deciding when it has more digits than
+// any count could hold.
+bool BeyondLargest(const char* token, const char* end)
+{
+    const char* p = token + (*token == '-' ? 1 : 0);
+    const char* wholeEnd = SkipDigits(p, end);
+    while (p < wholeEnd && *p == '0')
+        ++p;
+    long long power = 0;
+    if (p < wholeEnd) {
+        power = wholeEnd - p - 1;
+    } else if (wholeEnd < end && *wholeEnd == '.') {
+        const char* q = wholeEnd + 1;
+        while (q < end && *q == '0')
+            ++q;
+        power = -(q - wholeEnd);
+    }
+    const char* e = SkipDigits(wholeEnd < end && *wholeEnd == '.' ? wholeEnd + 1 : wholeEnd, end);
+    if (e < end && (*e == 'e' || *e == 'E')) {
+        ++e;
+        const bool negative = e < end && *e == '-';
+        if (e < end && (*e == '-' || *e == '+'))
+            ++e;
+        long long exponent = 0;
+        for (; e < end && IsJsonDigit(*e); ++e) {
+            if (exponent > 1'000'000'000)
+                return !negative;
+            exponent = exponent * 10 + (*e - '0');
+        }
+        power += negative ? -exponent : exponent;
+    }
+    return power > 0;
+}
+
+// Whether the text before `at` ends with an exponent (a letter, a sign and digits).
+bool AfterExponent(const char* token, const char* at)
+{
+    const char* r = at;
+    while (r > token && IsJsonDigit(r[-1]))
+        --r;
+    if (r == at)
+        return false;
+    if (r > token && (r[-1] == '+' || r[-1] == '-'))
+        --r;
+    return r > token && (r[-1] == 'e' || r[-1] == 'E');
 }
 
 struct Number {
@@ -36,91 +78,81 @@ struct Number {
     double value;
 };
 
-// The number at pos (a '-' or a digit); pos moves past it.
+// Passes over what the lenient grammar takes after the standard reader has
+// stopped: the letter and sign of an exponent without digits.
+const char* PastLenientTail(const char* token, const char* q, const char* end)
+{
+    if (q < end && (*q == 'e' || *q == 'E') && !AfterExponent(token, q)) {
+        ++q;
+        if (q < end && (*q == '-' || *q == '+'))
+            ++q;
+        q = SkipDigits(q, end);
+    }
+    return q;
+}
+
+// The number at pos (a '-' or a digit); pos moves past it. It is read once, by
+// the standard library (no locale), as the nearest double to its whole text:
+// a number written in full reads back as itself. A text of digits alone is
+// then kept whole (Int or Long) while it fits 63 bits; only a whole value is
+// looked at again for that, so the fractions a saved job is made of are read
+// once and only once.
 Number ScanNumber(const char*& pos, const char* end)
 {
-    const auto peek = [&] { return pos < end ? *pos : '\0'; };
     const char* token = pos;
-    std::int64_t sign = 1;
-    if (peek() == '-') {
-        sign = -1;
-        ++pos;
+    const bool negative = token < end && *token == '-';
+    // The standard reader would also take "-inf" and "-nan": after a sign only
+    // a digit or a point starts a number.
+    const char* afterSign = token + (negative ? 1 : 0);
+    const bool startsNumber = afterSign < end && (IsJsonDigit(*afterSign) || *afterSign == '.');
+    double value = 0.0;
+    auto read = startsNumber ? std::from_chars(token, end, value) : std::from_chars_result{token, std::errc::invalid_argument};
+    if (read.ec == std::errc::invalid_argument) {
+        // No digit at all ("-", "-e"): nothing, or a signed zero with the
+        // point and exponent the grammar takes.
+        const char* q = afterSign;
+        if (q >= end || (*q != '.' && *q != 'e' && *q != 'E')) {
+            pos = q;
+            return {Number::Int, 0, 0.0};
+        }
+        if (*q == '.')
+            q = SkipDigits(q + 1, end);
+        pos = PastLenientTail(token, q, end);
+        return {Number::Double, 0, negative ? -0.0 : 0.0};
     }
-    // The integer part is accumulated while it fits 63 bits; a longer one is
-    // read again from the text as a correctly rounded double.
-    std::int64_t whole = 0;
-    bool overflow = false;
-    const char* p = pos;
-    for (; p < end && IsJsonDigit(*p); ++p) {
-        const int d = *p - '0';
-        if (!overflow && whole > (std::numeric_limits<std::int64_t>::max() - d) / 10)
-            overflow = true;
-        if (!overflow)
-            whole = whole * 10 + d;
+    const char* q = read.ptr;
+    if (read.ec == std::errc::result_out_of_range) {
+        value = BeyondLargest(token, end) ? HUGE_VAL : 0.0;
+        value = negative ? -value : value;
     }
-    pos = p;
-
-    const char c = peek();
-    if (c != '.' && c != 'e' && c != 'E') {
-        if (overflow)
-            return {Number::Double, 0, ReadWhole(token, pos)};
-        if ((whole >> 31) == 0)
-            return {Number::Int, static_cast<std::int32_t>(whole * sign), 0.0};
-        return {Number::Long, whole * sign, 0.0};
-    }
-
-    double fraction = 0.0;
-    int used = 0;
-    if (peek() == '.') {
-        // Digits are gathered as an integer and turned into a double once.
-        std::int64_t digits = 0;
-        const char* q = pos + 1;
-        for (; q < end && IsJsonDigit(*q); ++q) {
-            if (used < kMaxFractionDigits) {
-                digits = digits * 10 + (*q - '0');
-                ++used;
+    const bool fractionFollows = q < end && (*q == '.' || *q == 'e' || *q == 'E');
+    if ((value == std::trunc(value) || std::isinf(value)) && !fractionFollows) {
+        const char* p = afterSign;
+        if (SkipDigits(p, q) == q) {
+            std::int64_t whole = 0;
+            bool overflow = false;
+            for (; p < q && !overflow; ++p) {
+                const int d = *p - '0';
+                overflow = whole > (std::numeric_limits<std::int64_t>::max() - d) / 10;
+                whole = overflow ? whole : whole * 10 + d;
+            }
+            if (!overflow) {
+                pos = q;
+                const std::int64_t signedWhole = negative ? -whole : whole;
+                if ((whole >> 31) == 0)
+                    return {Number::Int, signedWhole, 0.0};
+                return {Number::Long, signedWhole, 0.0};
             }
         }
-        pos = q;
-        fraction = static_cast<double>(digits);
     }
-    bool hasExponent = false;
-    double exponent = 0.0;
-    double exponentSign = 1.0;
-    if (peek() == 'e' || peek() == 'E') {
-        hasExponent = true;
-        ++pos;
-        if (peek() == '-') {
-            exponentSign = -1.0;
-            ++pos;
-        } else if (peek() == '+') {
-            ++pos;
-        }
-        while (peek() >= '0' && peek() <= '9')
-            exponent = exponent * 10.0 + (*pos++ - '0');
-    }
-
-    double value;
-    if (overflow) {
-        value = ReadWhole(token, pos);
-    } else {
-        value = (static_cast<double>(whole) + fraction / kPow10[used]) * static_cast<double>(sign);
-        if (hasExponent)
-            value *= std::pow(10.0, exponent * exponentSign);
-        // The nearest double to the whole text, every digit counted: a number
-        // written in full must read back as itself. Beyond the range the sum
-        // above says infinity or zero.
-        double exact = 0.0;
-        if (std::from_chars(token, pos, exact).ec == std::errc())
-            value = exact;
-    }
+    pos = PastLenientTail(token, q, end);
     return {Number::Double, 0, value};
 }
 
 class Decoder {
 public:
     Decoder(JSONObjectDecoder& table, const char* text, std::size_t length)
-        : t_(table), start_(text), pos_(text), end_(text + ::strnlen(text, length))
+        : t_(table), pos_(text), end_(text + ::strnlen(text, length))
     {
     }
 
@@ -145,7 +177,7 @@ public:
         case 'n':
             return DecodeLiteral("null", "Unexpected character found when decoding 'null'", t_.newNull);
         default:
-            return Fail("Expected object or value", pos_ > start_ ? pos_ - 1 : pos_);
+            return Fail("Expected object or value", pos_);
         }
     }
 
@@ -179,12 +211,13 @@ private:
             t_.releaseObject(t_.prv, v);
     }
 
+    // A fault is placed at the start of the word, where a reader looks for it.
     void* DecodeLiteral(const char* word, const char* message, void* (*make)(void*))
     {
-        ++pos_;  // the first letter, already seen
+        const char* start = pos_++;  // the first letter, already seen
         for (const char* w = word + 1; *w; ++w) {
             if (Peek() != *w)
-                return Fail(message, pos_);
+                return Fail(message, start);
             ++pos_;
         }
         last_ = Kind::Literal;
@@ -458,7 +491,6 @@ private:
     }
 
     JSONObjectDecoder& t_;
-    const char* start_;
     const char* pos_;
     const char* end_;
     std::u16string scratch_;

@@ -403,8 +403,12 @@ bool ParseJson(const std::string& utf8, json_value& out, json_parse_limits& limi
     void* root = JSON_DecodeObject(&decoder.table, utf8.data(), utf8.size());
     limits.overMaxValues = decoder.OverBudget();
     limits.stopped = decoder.Stopped();
-    if (!root)
+    if (!root) {
+        const char* at = decoder.table.errorOffset;
+        if (at && at >= utf8.data() && at <= utf8.data() + utf8.size())
+            limits.stoppedAt = static_cast<std::size_t>(at - utf8.data());
         return false;
+    }
     out.Swap(decoder.Finish(root));
     return true;
 }

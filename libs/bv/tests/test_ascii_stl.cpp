@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "bv/AsciiStlLexer.h"
@@ -145,7 +146,9 @@ TEST(AsciiStl, ErrorsNameTheLineAndTheFault)
         {"digit name after endsolid", "solid\n" + kOneFacet + "endsolid 3dpart\n",
          L"ASCII STL Error on line:9\nToo many numbers defined"},
         {"overlong line", "solid\n" + std::string(2 << 20, ' ') + "\n", L"ASCII STL Error on line:2\nLexing error"},
-        {"overlong name", "solid\n" + std::string(300, 'a') + "\n", L"ASCII STL Error on line:2\nLexing error"},
+        // A name alone is only a name, whatever its length: the solid is still open.
+        {"long name alone", "solid\n" + std::string(300, 'a') + "\n",
+         L"ASCII STL Error on line:2\nThe file ends before endsolid; facets read: 0"},
         {"number out of range", head + "vertex 1e999 0 0\n", L"ASCII STL Error on line:4\nLexing error"},
         // Text cut short: the facets before the cut are not the part.
         {"cut inside a facet", "solid p\n" + kOneFacet + "facet normal 0 0 1\nouter loop\nvertex 0 0 0\n",
@@ -167,6 +170,27 @@ TEST(AsciiStl, ErrorsNameTheLineAndTheFault)
     }
     // A letter name after endsolid is only a name.
     EXPECT_TRUE(ReadText("solid\n" + kOneFacet + "endsolid part3\n").ok);
+}
+
+// A solid's name is as long as the file makes it: past the longest number
+// and past the longest line of facets.
+TEST(AsciiStl, NamesOfAnyLengthLoad)
+{
+    for (const std::size_t length : {std::size_t(256), std::size_t(257), std::size_t(300), std::size_t(3) << 20}) {
+        SCOPED_TRACE(length);
+        const std::string name = "p" + std::string(length - 1, 'n');
+        const Read r = ReadText("solid " + name + "\n" + kOneFacet + "endsolid " + name + "\n");
+        EXPECT_TRUE(r.ok) << ToUtf8(r.error);
+        EXPECT_EQ(r.faces.size(), 1u);
+    }
+    TempDir dir;
+    std::vector<CFace2> faces;
+    std::wstring error;
+    const std::string name(300, 'n');
+    EXPECT_TRUE(ReadAsciiStl(ToWide(dir.Write("long.stl", "solid " + name + "\n" + kOneFacet + "endsolid " + name)),
+                             faces, error))
+        << ToUtf8(error);
+    EXPECT_EQ(faces.size(), 1u);
 }
 
 TEST(AsciiStl, FileFormReadsTheSameAsMemory)
@@ -221,8 +245,10 @@ TEST(AsciiStlLexer, AgreesWithThePatternTable)
                 number = std::max(number, bv::MatchAsciiStlPattern(p, b, e));
         if (number)
             return {StlLexToken::Number, number};
+        // A name takes the rest of its line, however long: only where it starts
+        // is matched, the pattern being bounded in length.
         for (const auto& p : patterns)
-            if (p.token == AsciiStlToken::Name && bv::MatchAsciiStlPattern(p, b, e))
+            if (p.token == AsciiStlToken::Name && bv::MatchAsciiStlPattern(p, b, std::min(e, b + 1)))
                 return {StlLexToken::Name, text.size()};
         return {StlLexToken::Error, 0};
     };

@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
+#include <locale.h>
 #include <random>
 #include <string>
 
 #include "bv/dimension.h"
 #include "bv/json.h"
+#include "bv/json_array_reader.h"
 #include "bv/json_decoder.h"
+#include "bv/json_stop_place.h"
+#include "hostile_numbers.h"
 #include "json_value_decoder.h"
 
 namespace {
@@ -256,6 +262,95 @@ TEST(JsonReader, DamagedDocumentsNeverMisbehave)
         } else {
             EXPECT_FALSE(DecoderMessage(text).empty());
         }
+    }
+}
+
+// Each number is read once, as the nearest double to its whole text: a
+// seeded draw over plain decimals, long digit runs, the edges of the double
+// range (near the largest, near the least subnormal, beyond both) against the
+// C library's reading in the "C" locale.
+TEST(JsonReader, EveryNumberReadsAsTheNearestDoubleToItsText)
+{
+    const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    ASSERT_NE(c, static_cast<locale_t>(0));
+    std::mt19937 rng(20261216);
+    const auto digits = [&](int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i)
+            out += static_cast<char>('0' + rng() % 10);
+        return out;
+    };
+    for (int round = 0; round < 200000; ++round) {
+        std::string text = rng() % 2 ? "-" : "";
+        switch (rng() % 4) {
+        case 0:  // plain decimals
+            text += digits(1 + rng() % 6) + "." + digits(1 + rng() % 8);
+            break;
+        case 1:  // near the largest double, on both sides of its rounding edge
+            text += "1.797693134862315" + digits(1 + rng() % 4) + "e308";
+            break;
+        case 2:  // near the least subnormal and below it
+            text += digits(1) + "." + digits(rng() % 18) + "e-" + std::to_string(300 + rng() % 30);
+            break;
+        default:  // long runs, any exponent
+            text += digits(1 + rng() % 40) + "." + digits(rng() % 30) + "e" + std::to_string(int(rng() % 700) - 350);
+            break;
+        }
+        const char* p = text.data();
+        const double read = JSON_ReadNumber(p, text.data() + text.size());
+        const double expected = strtod_l(text.c_str(), nullptr, c);
+        ASSERT_EQ(p, text.data() + text.size()) << text;
+        ASSERT_TRUE(read == expected && std::signbit(read) == std::signbit(expected))
+            << text << " read " << read << " expected " << expected;
+    }
+    freelocale(c);
+}
+
+// The hostile set as a value of a member on the second line: a number reads
+// (beyond the double range as infinity, which the readers above refuse), and
+// anything else stops the reader at its own word, on its line.
+TEST(JsonReader, HostileNumbersReadOrStopTheReaderAtTheirWord)
+{
+    for (const HostileNumber& number : HostileNumbers()) {
+        SCOPED_TRACE(number.label);
+        const std::string text = "{\n\"stepover\": " + number.text + ",\n\"x\": 1}";
+        json_value root;
+        json_parse_limits limits;
+        if (ParseJson(text, root, limits)) {
+            double d = 0.0;
+            ASSERT_TRUE(root.Get("stepover").GetDouble(d, true));
+            EXPECT_EQ(std::isfinite(d), number.text != "1e999" && number.text != "-1e999" && number.text.size() < 400);
+            continue;
+        }
+        ASSERT_NE(limits.stoppedAt, SIZE_MAX);
+        const json_stop_place place = JsonStopPlace(text, limits.stoppedAt);
+        EXPECT_EQ(place.line, 2u);
+        EXPECT_EQ(place.token, number.text.empty() ? "," : number.text);
+    }
+}
+
+TEST(JsonReader, TheStopPlaceNamesTheLineAndTheWord)
+{
+    struct Case {
+        std::string text;
+        std::size_t at;
+        std::size_t line;
+        std::string token;
+    } cases[] = {
+        {"[1,\n2,\nnan]", 7, 3, "nan"},
+        {"[1,\n2,\nnan]", 9, 3, "nan"},
+        {"{\"a\":0,3}", 7, 1, "0,3"},
+        {"[1,nan]", 3, 1, "nan"},
+        {"{\"a\": }", 6, 1, "}"},
+        {"{\"a\": 1", 7, 1, ""},
+        {"[" + std::string(400, 'x') + "]", 200, 1, std::string(kJsonStopTokenShown, 'x') + "..."},
+        {"[\"\xC3\xA9\xC3\xA9\", " + std::string(39, 'y') + "\xC3\xA9]", 9, 1, std::string(39, 'y') + "..."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 30));
+        const json_stop_place place = JsonStopPlace(c.text, c.at);
+        EXPECT_EQ(place.line, c.line);
+        EXPECT_EQ(place.token, c.token);
     }
 }
 

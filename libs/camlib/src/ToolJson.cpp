@@ -24,6 +24,14 @@ constexpr std::size_t kMinUUIDLength = 5;
 // was left out.
 struct Refusal {
     std::string tool;
+    std::string* why = nullptr;  // the first refusal's words, when asked for
+
+    void Say(std::string text) const
+    {
+        spdlog::warn("Tool {} refused: {}", tool, text);
+        if (why && why->empty())
+            *why = std::move(text);
+    }
 
     // A number, or a text that is one whole; "" or a flag is no number.
     static bool Number(const json_value& v, double& out)
@@ -47,7 +55,7 @@ struct Refusal {
     {
         if (Number(value.Get(key), out))
             return true;
-        spdlog::warn("Tool {} refused: \"{}\" is missing or not a number", tool, key);
+        Say(fmt::format("\"{}\" is missing or not a number", key));
         return false;
     }
 
@@ -59,14 +67,14 @@ struct Refusal {
             out = static_cast<int>(number);
             return true;
         }
-        spdlog::warn("Tool {} refused: \"{}\" is missing or not a whole number", tool, key);
+        Say(fmt::format("\"{}\" is missing or not a whole number", key));
         return false;
     }
 
     // A value a file may hold but no computation may receive.
     bool operator()(const char* key, double v, const char* why) const
     {
-        spdlog::warn("Tool {} refused: \"{}\" is {} ({})", tool, key, v, why);
+        Say(fmt::format("\"{}\" is {} ({})", key, v, why));
         return false;
     }
 };
@@ -124,12 +132,14 @@ json_value CTool::ToJSON() const
     return out;
 }
 
-bool CTool::FromJSON(const json_value& value)
+bool CTool::FromJSON(const json_value& value) { return FromJSON(value, nullptr); }
+
+bool CTool::FromJSON(const json_value& value, std::string* refusal)
 {
-    const Refusal Refuse{NameOf(value)};
+    const Refusal Refuse{NameOf(value), refusal};
     bool inch = false;
     if (!value.Get("displayInch").GetBool(inch, true)) {
-        spdlog::warn("Tool {} refused: \"displayInch\" is missing or not a flag", Refuse.tool);
+        Refuse.Say("\"displayInch\" is missing or not a flag");
         return false;
     }
 
@@ -155,7 +165,7 @@ bool CTool::FromJSON(const json_value& value)
     ok = Refuse.ReadNumber(value, "depthPerPass", depth) && ok;
     ok = Refuse.ReadNumber(value, "rpm", speed) && ok;
     if (!value.Get("uuid").GetString(id, false)) {
-        spdlog::warn("Tool {} refused: \"uuid\" is missing or not a text", Refuse.tool);
+        Refuse.Say("\"uuid\" is missing or not a text");
         ok = false;
     }
     if (!ok)

@@ -14,6 +14,23 @@
 #include "commands/PolledWorker.h"
 #include "commands/UnsavedChanges.h"
 
+namespace {
+
+// What the reading refused or left out, as the user reads it once the job is
+// open: the first few notices, and how many more there were.
+std::wstring OpenNotices(const std::vector<std::wstring>& warnings)
+{
+    constexpr std::size_t kShown = 12;
+    std::wstring text = wxGetTranslation("The job was opened with these changes:").ToStdWstring();
+    for (std::size_t i = 0; i < warnings.size() && i < kShown; ++i)
+        text += L"\n" + warnings[i];
+    if (warnings.size() > kShown)
+        text += L"\n" + wxString::Format(wxGetTranslation("... and %d more."), static_cast<int>(warnings.size() - kShown)).ToStdWstring();
+    return text;
+}
+
+}  // namespace
+
 bool CCMDOpenBvfFile::Run(CBrenvik*, CBrenvikDoc* doc, json_value& args)
 {
     CCommandGuard guard(this);
@@ -61,5 +78,7 @@ bool CCMDOpenBvfFile::Run(CBrenvik*, CBrenvikDoc* doc, json_value& args)
             view.Step(read.Model())))
         return false;
     PostViewFit();
+    if (!report.warnings.empty())
+        GetPlatform()->Warning(OpenNotices(report.warnings));
     return true;
 }

@@ -2,11 +2,13 @@
 
 #include "JobSettingPrompt.h"
 #include "brenvik/Job.h"
+#include "camlib/OperationLimits.h"
 
 bool CCMDSetTolerance::Run(CBrenvik*, CBrenvikDoc* doc, json_value&)
 {
     CCommandGuard guard(this);
-    static const JobLengthSetting setting{"Enter Toolpath Tolerance", 0.00025, 0.15, 0.0001, 0.005,
+    static const JobLengthSetting setting{"Enter Toolpath Tolerance", kMinToleranceMM, kMaxToleranceMM,
+                                          kMinToleranceInch, kMaxToleranceInch,
                                           [](CJob& job) { return job.GetTolerance(); },
                                           [](CJob& job, double mm) { job.SetTolerance(mm); }};
     return AskJobLength(*doc, setting);

@@ -23,9 +23,6 @@ struct CutoutValues {
     bool displayMM = true;
 };
 
-// The ramp angle the dialog accepts; the operation itself keeps 1..89.
-constexpr double kMinCutoutAngle = 0.5, kMaxCutoutAngle = 90.0;
-
 CutoutValues CutoutValuesFrom(bvOp2D& op, bool displayMM);
 // Tool first, so the dialog's speed replaces the one the tool brings; the ramp
 // feed follows the confirmed feed rate.

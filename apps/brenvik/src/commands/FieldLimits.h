@@ -1,13 +1,10 @@
 #pragma once
-// Limits the operation dialogs share, in millimetres and inches.
+// What the operation dialogs share: their limits (which a job file's values are
+// held to as well) and the form of a refusal.
 
 #include <string>
 
 #include "camlib/OperationLimits.h"
-
-constexpr double kMinStepoverPercent = 1.0, kMaxStepoverPercent = 100.0;
-// A step-down of zero would never reach the depth.
-constexpr double kMinStepdownMM = 0.001, kMaxStepdownMM = 50.0, kMinStepdownInch = 0.0001, kMaxStepdownInch = 2.0;
 
 // A refused dialog value: the field (the dialog's own numbering) and the message.
 struct FieldProblem {

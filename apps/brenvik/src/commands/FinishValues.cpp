@@ -82,7 +82,7 @@ std::optional<FieldProblem> CheckFinishValues(const FinishValues& v)
         field(FinishField::Stepdown,
               DimensionRangeMessage(v.stepdown, v.displayMM, kMinStepdownMM, kMaxStepdownMM, kMinStepdownInch,
                                     kMaxStepdownInch, Tr("Depth per Pass"))),
-        field(FinishField::Angle, NumberRangeMessage(v.maxAngle, 1, 1.0, 89.0, Tr("Threshold Angle"))),
+        field(FinishField::Angle, NumberRangeMessage(v.maxAngle, 1, kMinThresholdAngle, kMaxSlopeAngle, Tr("Threshold Angle"))),
     };
     for (const auto& check : checks)
         if (check)

@@ -73,7 +73,7 @@ std::optional<FieldProblem> CheckParallelValues(const ParallelValues& v)
         return FieldProblem{static_cast<int>(ParallelField::Tool), Tr("No tool selected")};
     const std::optional<FieldProblem> checks[] = {
         field(ParallelField::RPM, IntegerRangeMessage(v.rpm, kMinRPM, kMaxRPM, Tr("RPM"))),
-        v.limitSurfaceAngle ? field(ParallelField::Angle, NumberRangeMessage(v.maxAngle, 1, 0.1, 89.0, Tr("Angle")))
+        v.limitSurfaceAngle ? field(ParallelField::Angle, NumberRangeMessage(v.maxAngle, 1, kMinSlopeAngle, kMaxSlopeAngle, Tr("Angle")))
                             : std::nullopt,
         field(ParallelField::Stepover, NumberRangeMessage(v.stepoverPercent, 1, kMinStepoverPercent,
                                                           kMaxStepoverPercent, Tr("Stepover"))),

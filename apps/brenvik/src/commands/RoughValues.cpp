@@ -14,7 +14,6 @@
 namespace {
 
 constexpr double kStepoverWithoutTool = 50.0;
-constexpr double kMaxStockToLeaveMM = 25.0, kMaxStockToLeaveInch = 1.0;
 
 }  // namespace
 

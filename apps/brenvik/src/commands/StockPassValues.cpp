@@ -15,11 +15,11 @@
 namespace {
 
 constexpr double kPercentWithoutTool = 50.0;
-constexpr double kMaxDistanceMM = 200.0, kMaxDistanceInch = 8.0;
+constexpr double kMaxDistanceMM = kMaxStockPassDistanceMM, kMaxDistanceInch = kMaxStockPassDistanceInch;
 constexpr double kMaxDepthMM = kMaxStockPassDepthMM, kMaxDepthInch = kMaxStockPassDepthInch;
 // Dressing the stock may take no step down (a single pass at the top) and a
 // plunge rate of 0, which plunges at the feedrate: both ranges start at 0.
-constexpr double kMaxPassStepdownMM = 50.0, kMaxPassStepdownInch = 2.0;
+constexpr double kMaxPassStepdownMM = kMaxStockPassStepdownMM, kMaxPassStepdownInch = kMaxStockPassStepdownInch;
 constexpr double kMaxPlungeMM = kMaxRateMM, kMaxPlungeInch = kMaxRateInch;
 
 template <class Record>

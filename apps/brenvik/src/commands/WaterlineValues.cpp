@@ -10,14 +10,6 @@
 #include "gui/RangeMessages.h"
 #include "../TrText.h"
 
-namespace {
-
-constexpr double kMaxWaterlineStepdownMM = 100.0, kMaxWaterlineStepdownInch = 4.0;
-// The inch lower limit is the millimetre one's number, as the dialog always had it.
-constexpr double kMinWaterlineStepdownMM = 0.001, kMinWaterlineStepdownInch = 0.001;
-
-}  // namespace
-
 WaterlineValues WaterlineValuesFrom(const bvOpWaterline& op, bool displayMM)
 {
     WaterlineValues values;
@@ -60,7 +52,7 @@ std::optional<FieldProblem> CheckWaterlineValues(const WaterlineValues& v)
         return FieldProblem{static_cast<int>(F::Tool), Tr("No tool selected")};
     const std::pair<F, std::optional<std::wstring>> checks[] = {
         {F::RPM, IntegerRangeMessage(v.rpm, kMinRPM, kMaxRPM, Tr("RPM"))},
-        {F::Angle, NumberRangeMessage(v.angle, 1, 0.1, 89.0, Tr("Angle"))},
+        {F::Angle, NumberRangeMessage(v.angle, 1, kMinSlopeAngle, kMaxSlopeAngle, Tr("Angle"))},
         {F::Stepdown, DimensionRangeMessage(v.stepdown, v.displayMM, kMinWaterlineStepdownMM, kMaxWaterlineStepdownMM,
                                             kMinWaterlineStepdownInch, kMaxWaterlineStepdownInch, Tr("Step Down"))},
         {F::Feedrate, DimensionRangeMessage(v.feedrate, v.displayMM, kMinRateMM, kMaxRateMM, kMinRateInch,

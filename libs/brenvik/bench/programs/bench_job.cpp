@@ -11,7 +11,8 @@
 // A one-setup job writes OUT; a two-setup job writes one file per setup, its
 // name made from OUT by putting "_" and the setup's name in lower case, spaces
 // as "_", before the extension: out_top_setup.nc and out_bottom_setup.nc.
-// Operations whose kind is not built yet are named on stderr as skipped.
+// What the load left out (operations whose kind is not built yet) or
+// replaced (values no dialog takes) is named on stderr after "notice:".
 // --threads N keeps the whole process on the first N processors it may use,
 // so that the scaling from one processor to all can be measured.
 // --cancel-after SECONDS presses Cancel once the calculation has run that long,
@@ -248,9 +249,10 @@ int Run(int argc, char** argv)
     JobFileReport report;
     if (!LoadJobFile(*doc, ToWide(argv[1]), report))
         return Fail("cannot load " + std::string(argv[1]) + ": " + ToUtf8(report.error));
-    // Operations of kinds not built yet are left out by the load: say so.
+    // What the load left out (operations of kinds not built yet) or replaced
+    // (values no dialog takes): say so.
     for (const auto& warning : report.warnings)
-        std::fprintf(stderr, "skipped: %s\n", ToUtf8(warning).c_str());
+        std::fprintf(stderr, "notice: %s\n", ToUtf8(warning).c_str());
     if (argc == 5) {
         auto model = StlModel(argv[4]);
         if (!model)

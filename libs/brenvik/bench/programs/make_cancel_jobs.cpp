@@ -5,7 +5,8 @@
 // for it, one job per operation at the smallest step values its dialog accepts
 // (a step-over of 1 % of the tool, a step-down of 0.001 mm), named
 // min_KIND.bvf, and the jobs of step values only a file brings, named
-// file_KIND_WHAT.bvf. Each is meant for
+// file_KIND_WHAT.bvf (the job reader refuses those values, naming each, and
+// what is calculated is the value it keeps). Each is meant for
 //   bench_job --cancel-after SECONDS JOB.bvf POST.con OUT.nc
 // (the latency of Cancel) or for a plain run under a memory cap (the time and
 // peak memory of work a hostile file asks for).

@@ -2,8 +2,8 @@
 // The tokens of an ASCII STL text, one line at a time. Keywords are matched at
 // the start of the line's rest in any letter case, in the order of the pattern
 // table in ReaderPatterns.h; numbers follow the C grammar (sign, digits, point,
-// exponent); a name takes the rest of its line. No token may be longer than
-// kMaxAsciiStlTokenLength.
+// exponent); a name takes the rest of its line, whatever its length. No number
+// may be longer than kMaxAsciiStlTokenLength.
 
 #include <cstddef>
 #include <string_view>

@@ -64,12 +64,14 @@ bool ParseJson(const std::string& utf8, json_value& out, json_array_reader& read
 // `proceed`, when given, is polled every few thousand values with the values
 // (or the readers' items) made since the last poll, and handed to the
 // readers; once it gives false the parse fails with `stopped` set (a cancel:
-// a parse of gigabytes answers it at once).
+// a parse of gigabytes answers it at once). A text that is not JSON leaves
+// in `stoppedAt` the offset of the first byte the reader could not take.
 struct json_parse_limits {
     std::vector<json_array_reader*> readers;
     std::size_t maxValues = SIZE_MAX;
     bool overMaxValues = false;
     std::function<bool(std::size_t items)> proceed;
     bool stopped = false;
+    std::size_t stoppedAt = SIZE_MAX;
 };
 bool ParseJson(const std::string& utf8, json_value& out, json_parse_limits& limits);

@@ -23,3 +23,46 @@ constexpr double kMaxSetupPositionMM = 100000.0;
 // plunges at the feedrate (PlungeMoveRate in Output.h; no program is written
 // with a feed of 0), and their depth has its own limit.
 constexpr double kMaxStockPassDepthMM = 75.0, kMaxStockPassDepthInch = 3.0;
+
+// A length or rate a dialog takes in either unit: the wider of its two ranges,
+// in millimetres.
+struct ValueRange {
+    double min, max;
+    constexpr bool Holds(double v) const { return min <= v && v <= max; }  // false for NaN
+    // A value as a file writes it, to six decimals: half a millionth (and a
+    // rounding of the limit's own) beyond an end still counts as within.
+    constexpr bool HoldsWritten(double v) const
+    {
+        return min - Slack(min) <= v && v <= max + Slack(max);
+    }
+
+private:
+    static constexpr double Slack(double limit) { return 5e-7 + 1e-12 * (limit < 0 ? -limit : limit); }
+};
+constexpr ValueRange EitherUnit(double minMM, double maxMM, double minInch, double maxInch)
+{
+    return {minMM < minInch * 25.4 ? minMM : minInch * 25.4, maxMM > maxInch * 25.4 ? maxMM : maxInch * 25.4};
+}
+
+// A stepover is entered as a share of the tool's diameter.
+constexpr double kMinStepoverPercent = 1.0, kMaxStepoverPercent = 100.0;
+// A step-down of zero would never reach the depth.
+constexpr double kMinStepdownMM = 0.001, kMaxStepdownMM = 50.0, kMinStepdownInch = 0.0001, kMaxStepdownInch = 2.0;
+// Waterline levels may lie further apart. The inch lower limit is the millimetre
+// one's number, as the dialog always had it.
+constexpr double kMinWaterlineStepdownMM = 0.001, kMaxWaterlineStepdownMM = 100.0;
+constexpr double kMinWaterlineStepdownInch = 0.001, kMaxWaterlineStepdownInch = 4.0;
+constexpr double kMaxStockToLeaveMM = 25.0, kMaxStockToLeaveInch = 1.0;
+// The slope angles of the finishing kinds, in degrees: the waterline's least
+// angle and the parallel finish's limit, and the composite finish's threshold.
+constexpr double kMinSlopeAngle = 0.1, kMaxSlopeAngle = 89.0;
+constexpr double kMinThresholdAngle = 1.0;
+// The 2-D cutout's ramp as the dialog takes it; the operation itself keeps 1..89.
+constexpr double kMinCutoutAngle = 0.5, kMaxCutoutAngle = 90.0;
+// Facing and stock-edge preparation: the distance beyond the stock, and a
+// step-down that may be 0 (a single pass at the top).
+constexpr double kMaxStockPassDistanceMM = 200.0, kMaxStockPassDistanceInch = 8.0;
+constexpr double kMaxStockPassStepdownMM = 50.0, kMaxStockPassStepdownInch = 2.0;
+// The toolpath tolerance of the job and of its operations.
+constexpr double kMinToleranceMM = 0.00025, kMaxToleranceMM = 0.15, kMinToleranceInch = 0.0001,
+                 kMaxToleranceInch = 0.005;

@@ -106,8 +106,9 @@ public:
     // False, with the tool unchanged, when a required member is missing or cannot be
     // read, or when a value is unusable (not finite, a diameter, stepover or depth per
     // pass of 0 or less, a negative length, a speed beyond the integer range); each
-    // refusal is logged with its key.
+    // refusal is logged with its key, and given in `refusal` when asked for.
     bool FromJSON(const json_value& value);
+    bool FromJSON(const json_value& value, std::string* refusal);
 
     // The cutter shape for the cutter-location routines in the unit of the code given;
     // offset is the stock to leave and widens the cutter when positive.

@@ -1,0 +1,57 @@
+#pragma once
+// The values of an operation that reach its toolpath or its G-code, each with
+// the range its dialog accepts (OperationLimits.h), and the bounding of an
+// operation read from a file by them: a value the dialogs would refuse is
+// never taken silently from a file.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "camlib/OperationLimits.h"
+
+class CMachineOp;
+class json_value;
+
+struct OpValueField {
+    const char* key;   // the member of the operation's JSON form
+    const char* name;  // the dialog's name for it (English)
+    const char* unit;  // "mm", "mm/min", "°" or "rpm"
+    ValueRange range;  // in that unit; a stepover's follows its tool's diameter
+    bool whole = false;
+};
+
+// The ranged values of the operation as it stands: every kind's rates, spindle
+// speed and tolerance, and the kind's own steps, angles and distances.
+std::vector<OpValueField> OperationValueFields(const CMachineOp& op);
+
+// A value the file gave that its field does not hold: `put` is what the
+// operation keeps in its place. A value of the operation's tool (`ofTool`)
+// gives the kind's default tool its place; so does a tool that does not read
+// (`toolUnread`, `given` then saying why). Drilling locations are left out
+// (`leftOut`, `count` of them; `unreadable` for those whose coordinates are
+// not numbers).
+struct OpValueRefusal {
+    OpValueField field;
+    std::string given;  // the value as the file gave it, or its first refused coordinate
+    double put = 0.0;
+    bool leftUnset = false;  // a step-down left to the tool's proposal
+    bool ofTool = false;
+    bool toolUnread = false;
+    bool leftOut = false;
+    bool unreadable = false;
+    int count = 0;
+};
+
+// The values of a tool's JSON form the tool dialog holds to its ranges.
+std::vector<OpValueField> ToolValueFields();
+
+// Holds the operation read from `entry` to its fields' ranges: a value outside
+// (or not a number) is replaced by what the reader kept in its place when that
+// is within the range, else by the kind's default brought into the range; a
+// tool outside the tool dialog's ranges by the kind's default tool; a drilling
+// location beyond the positions a setup accepts is left out. Returns
+// the operation to keep (a new one when anything was replaced) and adds a
+// refusal for each value the file gave outside its range.
+std::shared_ptr<CMachineOp> BoundOperationValues(const std::shared_ptr<CMachineOp>& op, const json_value& entry,
+                                                 std::vector<OpValueRefusal>& refusals);

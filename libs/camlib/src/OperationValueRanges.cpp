@@ -1,0 +1,306 @@
+#include "camlib/OperationValueRanges.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+#include "bv/dimension.h"
+#include "bv/json.h"
+#include "camlib/MachineOp.h"
+#include "camlib/MachineOpRegistry.h"
+#include "camlib/Tool.h"
+#include "camlib/ToolChecks.h"
+
+namespace {
+
+constexpr ValueRange kFileRate = EitherUnit(kMinRateMM, kMaxRateMM, kMinRateInch, kMaxRateInch);
+// Facing and stock-edge preparation may plunge at 0: they plunge at the feed rate then.
+constexpr ValueRange kFileStockPassPlunge = EitherUnit(0.0, kMaxRateMM, 0.0, kMaxRateInch);
+constexpr ValueRange kFileStepdown = EitherUnit(kMinStepdownMM, kMaxStepdownMM, kMinStepdownInch, kMaxStepdownInch);
+constexpr ValueRange kFileSlopeAngle{kMinSlopeAngle, kMaxSlopeAngle};
+
+OpValueField LengthField(const char* key, const char* name, ValueRange range) { return {key, name, "mm", range}; }
+OpValueField AngleField(const char* key, const char* name, ValueRange range) { return {key, name, "°", range}; }
+
+// The stepover the dialogs take as a share of the tool's diameter; nothing
+// without a usable tool.
+void AddStepoverField(const CMachineOp& op, std::vector<OpValueField>& fields)
+{
+    const std::shared_ptr<CTool> tool = op.GetTool();
+    const double diameter = tool ? tool->GetDiameterMM() : 0.0;
+    if (std::isfinite(diameter) && diameter > 0.0)
+        fields.push_back(LengthField("stepover", "Stepover",
+                                {diameter * kMinStepoverPercent / 100.0, diameter * kMaxStepoverPercent / 100.0}));
+}
+
+void AddStockPassFieldsOf(const CMachineOp& op, std::initializer_list<const char*> distanceKeys,
+                        std::vector<OpValueField>& fields)
+{
+    AddStepoverField(op, fields);
+    fields.push_back(LengthField("stepdown", "Step Down",
+                            EitherUnit(0.0, kMaxStockPassStepdownMM, 0.0, kMaxStockPassStepdownInch)));
+    for (const char* key : distanceKeys)
+        fields.push_back(LengthField(key, "Distance",
+                                EitherUnit(0.0, kMaxStockPassDistanceMM, 0.0, kMaxStockPassDistanceInch)));
+    fields.push_back(LengthField("maxDepth", "Max Depth", EitherUnit(0.0, kMaxStockPassDepthMM, 0.0, kMaxStockPassDepthInch)));
+}
+
+void AddKindFieldsOf(const CMachineOp& op, const json_value& held, std::vector<OpValueField>& fields)
+{
+    const std::string_view kind = op.GetTypeKey();
+    if (kind == "parallelfinish") {
+        AddStepoverField(op, fields);
+        // The limit angle is used, and asked for, only while the limit is on.
+        bool limited = false;
+        if (held.Get("limitSurfaceAngle").GetBool(limited, true) && limited)
+            fields.push_back(AngleField("maxAngle", "AngleField", kFileSlopeAngle));
+    } else if (kind == "compositefinish") {
+        AddStepoverField(op, fields);
+        fields.push_back(LengthField("stepdown", "Depth per Pass", kFileStepdown));
+        fields.push_back(AngleField("maxAngle", "Threshold AngleField", {kMinThresholdAngle, kMaxSlopeAngle}));
+    } else if (kind == "parallelrough") {
+        AddStepoverField(op, fields);
+        fields.push_back(LengthField("stepdown", "Step Down", kFileStepdown));
+        fields.push_back(LengthField("stockToLeave", "Stock To Leave", EitherUnit(0.0, kMaxStockToLeaveMM, 0.0,
+                                                                             kMaxStockToLeaveInch)));
+    } else if (kind == "waterline") {
+        fields.push_back(LengthField("stepdown", "Step Down", EitherUnit(kMinWaterlineStepdownMM, kMaxWaterlineStepdownMM,
+                                                                    kMinWaterlineStepdownInch,
+                                                                    kMaxWaterlineStepdownInch)));
+        fields.push_back(AngleField("minAngle", "AngleField", kFileSlopeAngle));
+    } else if (kind == "twod") {
+        fields.push_back(LengthField("stepdown", "Step Down", kFileStepdown));
+        fields.push_back(AngleField("rampAngle", "AngleField", {kMinCutoutAngle, kMaxCutoutAngle}));
+        fields.push_back({"ramprate", "Feedrate", "mm/min", kFileRate});
+    } else if (kind == "contour") {
+        fields.push_back(LengthField("stepdown", "Step Down", kFileStepdown));
+    } else if (kind == "pocket") {
+        AddStepoverField(op, fields);
+        fields.push_back(LengthField("stepdown", "Step Down", kFileStepdown));
+    } else if (kind == "face") {
+        AddStockPassFieldsOf(op, {"extraDistance"}, fields);
+    } else if (kind == "stockEdgePrep") {
+        AddStockPassFieldsOf(op, {"xMargin", "yMargin"}, fields);
+    }
+}
+
+bool IsStockPassKind(std::string_view kind) { return kind == "face" || kind == "stockEdgePrep"; }
+
+std::vector<OpValueField> RangedFieldsOf(const CMachineOp& op, const json_value& held)
+{
+    std::vector<OpValueField> fields = {
+        {"feedrate", "Feedrate", "mm/min", kFileRate},
+        {"plungerate", "Plunge Rate", "mm/min", IsStockPassKind(op.GetTypeKey()) ? kFileStockPassPlunge : kFileRate},
+        {"rpm", "RPM", "rpm", {double(kMinRPM), double(kMaxRPM)}, true},
+        LengthField("tolerance", "Tolerance", EitherUnit(kMinToleranceMM, kMaxToleranceMM, kMinToleranceInch,
+                                                    kMaxToleranceInch)),
+    };
+    AddKindFieldsOf(op, held, fields);
+    // A kind without a value (drilling has no feed rate of its own) has no range for it.
+    fields.erase(std::remove_if(fields.begin(), fields.end(),
+                                [&held](const OpValueField& field) { return !held.HasMember(field.key); }),
+                 fields.end());
+    return fields;
+}
+
+// A value the file gives as a number: a number, or a text that is one whole
+// (as the readers take "0.5").
+bool NumberInFile(const json_value& v, double& out)
+{
+    if (v.IsDouble() || v.IsInt() || v.IsLong())
+        return v.GetDouble(out, true);
+    std::string text;
+    if (!v.GetString(text))
+        return false;
+    const char* first = text.data();
+    const char* last = first + text.size();
+    return first < last && std::from_chars(first, last, out).ptr == last;
+}
+
+// The value as the file gave it, for the notice: its text, cut short.
+std::string GivenValueText(const json_value& v)
+{
+    constexpr std::size_t kShown = 40;
+    std::string text;
+    if (v.IsString()) {
+        v.GetString(text);
+        text = "\"" + text.substr(0, kShown) + (text.size() > kShown ? "...\"" : "\"");
+        return text;
+    }
+    double d = 0.0;
+    if (v.IsDouble() || v.IsInt() || v.IsLong()) {
+        v.GetDouble(d, true);
+        return fmt::format("{}", d);
+    }
+    v.Write(text);
+    return text.size() > kShown ? text.substr(0, kShown) + "..." : text;
+}
+
+// The stepdown an outline operation keeps unset until its tool's proposal.
+bool IsUnsetStepdown(const OpValueField& field, double v)
+{
+    return std::string_view(field.key) == "stepdown" && v == BV_UNSET_VALUE;
+}
+
+double IntoRange(double v, const ValueRange& range)
+{
+    return std::isfinite(v) ? std::clamp(v, range.min, range.max) : range.min;
+}
+
+// Drilling locations beyond the positions a setup accepts are left out; true
+// when any was.
+bool BoundDrillLocationsOf(json_value& held, const json_value& entry, std::vector<OpValueRefusal>& refusals)
+{
+    json_value& list = held["locations"];
+    if (!list.IsArray())
+        return false;
+    const OpValueField field{"locations", "Drilling Location", "mm", {-kMaxSetupPositionMM, kMaxSetupPositionMM}};
+    // Those the reader could not take (a coordinate that is no number) are
+    // already out: said, not dropped again.
+    const json_value& given = entry.Get("locations");
+    if (given.IsArray() && given.Size() > list.Size()) {
+        OpValueRefusal unread{field, "null"};
+        unread.leftOut = true;
+        unread.unreadable = true;
+        unread.count = given.Size() - list.Size();
+        refusals.push_back(unread);
+    }
+    json_value kept = json_value::Array();
+    OpValueRefusal refusal{field};
+    refusal.leftOut = true;
+    for (int i = 0; i < list.Size(); ++i) {
+        const json_value& item = list.Item(i);
+        bool inside = true;
+        for (const char* axis : {"x", "y", "z"}) {
+            double v = 0.0;
+            if (inside && item.Get(axis).GetDouble(v, true) && !refusal.field.range.HoldsWritten(v)) {
+                inside = false;
+                if (refusal.count == 0)
+                    refusal.given = fmt::format("{}", v);
+            }
+        }
+        if (inside)
+            kept.Append(item);
+        else
+            ++refusal.count;
+    }
+    if (refusal.count == 0)
+        return false;
+    list.Swap(kept);
+    refusals.push_back(refusal);
+    return true;
+}
+
+// The tool the operation keeps: one the file gave that does not read (which
+// the reader already left out), or whose values the tool dialog would refuse,
+// gives way to the kind's default tool. True when the tool was replaced here.
+bool BoundToolOf(json_value& held, const json_value& entry, const json_value& defaults,
+                 std::vector<OpValueRefusal>& refusals)
+{
+    const json_value& raw = entry.Get("tool");
+    if (!raw.IsObject())
+        return false;
+    OpValueRefusal refusal{{"tool", "Tool", "", {0.0, 0.0}}};
+    refusal.ofTool = true;
+    CTool read;
+    if (!read.FromJSON(raw, &refusal.given)) {
+        refusal.toolUnread = true;
+        refusals.push_back(refusal);
+        return false;
+    }
+    bool refused = false;
+    for (const OpValueField& field : ToolValueFields()) {
+        double v = 0.0;
+        if (!refused && NumberInFile(raw.Get(field.key), v) && !field.range.HoldsWritten(v)) {
+            refused = true;
+            refusal.field = field;
+            refusal.given = GivenValueText(raw.Get(field.key));
+        }
+    }
+    if (!refused || !defaults.Get("tool").IsObject())
+        return false;
+    held["tool"].Assign(defaults.Get("tool"));
+    refusals.push_back(refusal);
+    return true;
+}
+
+}  // namespace
+
+std::vector<OpValueField> ToolValueFields()
+{
+    const auto length = [](const char* key, const char* name, ValueRange range) {
+        return OpValueField{key, name, "mm", range};
+    };
+    return {
+        {"toolNumber", "Tool Number", "", {double(kMinToolNumber), double(kMaxToolNumber)}, true},
+        length("diameter", "Flute Diameter",
+               EitherUnit(kMinToolDiameterMM, kMaxToolDiameterMM, kMinToolDiameterInch, kMaxToolDiameterInch)),
+        length("fluteLength", "Flute Length", EitherUnit(kMinToolFluteLengthMM, kMaxToolFluteLengthMM,
+                                                         kMinToolFluteLengthInch, kMaxToolFluteLengthInch)),
+        length("overallLength", "Overall Length", EitherUnit(kMinToolFluteLengthMM, kMaxToolFluteLengthMM,
+                                                             kMinToolFluteLengthInch, kMaxToolFluteLengthInch)),
+        length("shaftDiameter", "Shaft Diameter",
+               EitherUnit(kMinToolShaftMM, kMaxToolShaftMM, kMinToolShaftInch, kMaxToolShaftInch)),
+        {"taperAngle", "Taper Angle", "°", {0.0, kMaxToolTaperAngle}},
+    };
+}
+
+std::vector<OpValueField> OperationValueFields(const CMachineOp& op) { return RangedFieldsOf(op, op.ToJSON()); }
+
+std::shared_ptr<CMachineOp> BoundOperationValues(const std::shared_ptr<CMachineOp>& op, const json_value& entry,
+                                                 std::vector<OpValueRefusal>& refusals)
+{
+    const std::shared_ptr<CMachineOp> fresh = CreateMachineOp(op->GetTypeKey());
+    if (!fresh)
+        return op;
+    const json_value defaults = fresh->ToJSON();
+    std::shared_ptr<CMachineOp> current = op;
+    json_value held = op->ToJSON();
+    // The tool first: the stepover's range follows the tool kept.
+    if (BoundToolOf(held, entry, defaults, refusals)) {
+        current = CreateMachineOp(op->GetTypeKey());
+        current->FromJSON(held);
+        held = current->ToJSON();
+    }
+    bool changed = false;
+    for (const OpValueField& field : RangedFieldsOf(*current, held)) {
+        double now = 0.0;
+        if (!held.Get(field.key).GetDouble(now, true))
+            continue;
+        const bool unset = IsUnsetStepdown(field, now);
+        const json_value& raw = entry.Get(field.key);
+        double given = 0.0;
+        const bool number = NumberInFile(raw, given);
+        // What the file gave, refused by the reader (kept out, or brought to
+        // a limit) or taken though the dialogs would refuse it.
+        const bool givenRefused = raw.IsDefined() && (!number || (given != now && !field.range.HoldsWritten(given) &&
+                                                                  !IsUnsetStepdown(field, given)));
+        const bool nowRefused = !unset && !field.range.HoldsWritten(now);
+        if (!givenRefused && !nowRefused)
+            continue;
+        OpValueRefusal refusal{field, raw.IsDefined() ? GivenValueText(raw) : fmt::format("{}", now)};
+        refusal.put = now;
+        refusal.leftUnset = unset;
+        if (nowRefused) {
+            changed = true;
+            double standard = now;
+            defaults.Get(field.key).GetDouble(standard, true);
+            refusal.put = IntoRange(standard, field.range);
+            if (field.whole)
+                held[field.key].SetInt(static_cast<int>(std::lround(refusal.put)));
+            else
+                held[field.key].SetDouble(refusal.put);
+        }
+        refusals.push_back(refusal);
+    }
+    if (std::string_view(op->GetTypeKey()) == "drilling")
+        changed = BoundDrillLocationsOf(held, entry, refusals) || changed;
+    if (!changed)
+        return current;
+    // Read again from its own form: the same operation but for the values put in.
+    fresh->FromJSON(held);
+    return fresh;
+}
