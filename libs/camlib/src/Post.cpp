@@ -240,17 +240,19 @@ bool Post::DefineVariable(const std::string& definition)
     PostVar variable;
     const PostVar::Refusal refusal = variable.Read(definition);
     if (refusal == PostVar::Refusal::Scale) {
+        // The grammar held, so the name runs from "[" to the first "|".
+        const PostVar::Reach reach = PostVar::ReachOf(definition.substr(1, definition.find('|') - 1));
         errorMessage = bv::TranslateFormat(
-            "Post Processor Error in line {}: Bad Variable Format: its scale cannot write a travel of {} as a "
+            "Post Processor Error in line {}: Bad Variable Format: its scale cannot write a {} of {} as a "
             "number of at most {} digits\n",
-            definitionLine, machine_limits::kMaxTravelMM, PostVar::kMostWordDigits);
+            definitionLine, bv::Translate(PostVar::ReachWord(reach)), PostVar::LargestValue(reach),
+            PostVar::kMostWordDigits);
         return false;
     }
-    if (refusal == PostVar::Refusal::Count) {
+    if (refusal == PostVar::Refusal::NoScale) {
         errorMessage = bv::TranslateFormat(
-            "Post Processor Error in line {}: Bad Variable Format: a scale beyond {} is a count of steps per unit, "
-            "a whole number\n",
-            definitionLine, PostVar::kMostUnitScale);
+            "Post Processor Error in line {}: Bad Variable Format: its scale is no finite number other than 0\n",
+            definitionLine);
         return false;
     }
     if (refusal != PostVar::Refusal::None) {
