@@ -239,14 +239,19 @@ bool Post::DefineVariable(const std::string& definition)
 {
     PostVar variable;
     const PostVar::Refusal refusal = variable.Read(definition);
-    if (refusal == PostVar::Refusal::Scale) {
+    if (refusal == PostVar::Refusal::Scale || refusal == PostVar::Refusal::Vanishing) {
         // The grammar held, so the name runs from "[" to the first "|".
         const PostVar::Reach reach = PostVar::ReachOf(definition.substr(1, definition.find('|') - 1));
-        errorMessage = bv::TranslateFormat(
-            "Post Processor Error in line {}: Bad Variable Format: its scale cannot write a {} of {} as a "
-            "number of at most {} digits\n",
-            definitionLine, bv::Translate(PostVar::ReachWord(reach)), PostVar::LargestValue(reach),
-            PostVar::kMostWordDigits);
+        const std::wstring reachWord = bv::Translate(PostVar::ReachWord(reach));
+        errorMessage =
+            refusal == PostVar::Refusal::Scale
+                ? bv::TranslateFormat("Post Processor Error in line {}: Bad Variable Format: its scale cannot write a "
+                                      "{} of {} as a number of at most {} digits\n",
+                                      definitionLine, reachWord, PostVar::LargestValue(reach),
+                                      PostVar::kMostWordDigits)
+                : bv::TranslateFormat("Post Processor Error in line {}: Bad Variable Format: its scale writes a {} of "
+                                      "{} as 0\n",
+                                      definitionLine, reachWord, PostVar::LargestValue(reach));
         return false;
     }
     if (refusal == PostVar::Refusal::NoScale) {

@@ -214,11 +214,26 @@ const char* PostVar::ReachWord(Reach reach)
     return reach == Reach::Feed ? "feed" : reach == Reach::Speed ? "speed" : "travel";
 }
 
+namespace {
+
+// How the largest value prints, as a refusal: none for a short, finite word
+// that is not all zeros.
+PostVar::Refusal LargestWordRefusal(double scale, std::string_view format, PostVar::Reach reach)
+{
+    const std::string word = FormatPostNumber(PostVar::LargestValue(reach) * scale, format);
+    if (word.find_first_of("in") != std::string::npos ||
+        std::count_if(word.begin(), word.end(), IsDigit) > PostVar::kMostWordDigits)
+        return PostVar::Refusal::Scale;
+    if (word.find_first_of("123456789") == std::string::npos)
+        return PostVar::Refusal::Vanishing;
+    return PostVar::Refusal::None;
+}
+
+}  // namespace
+
 bool PostVar::WritesSaneWords(double scale, std::string_view format, Reach reach)
 {
-    const std::string word = FormatPostNumber(LargestValue(reach) * scale, format);
-    return word.find_first_of("in") == std::string::npos && word.find_first_of("123456789") != std::string::npos &&
-           std::count_if(word.begin(), word.end(), IsDigit) <= kMostWordDigits;
+    return LargestWordRefusal(scale, format, reach) == Refusal::None;
 }
 
 PostVar::Refusal PostVar::Read(std::string definition)
@@ -232,8 +247,8 @@ PostVar::Refusal PostVar::Read(std::string definition)
     double newScale = 1.0;
     if (d.hasScale && d.scale.size() > 1 && !ReadScale(d.scale.substr(1), newScale))
         return Refusal::NoScale;
-    if (!WritesSaneWords(newScale, newFormat, ReachOf(d.name)))
-        return Refusal::Scale;
+    if (const Refusal words = LargestWordRefusal(newScale, newFormat, ReachOf(d.name)); words != Refusal::None)
+        return words;
     name = d.name;
     prefix = d.prefix;
     format = newFormat;

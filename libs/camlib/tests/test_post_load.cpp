@@ -76,6 +76,8 @@ TEST_P(PostLoadTest, EveryMessageWithItsLineNumber)
         {comments + "FORMAT = [S|@|S|1.0|90000000000]\n",
          "Post Processor Error in line 5: Bad Variable Format: its scale cannot write a speed of 150000 as a number "
          "of at most 15 digits\n"},
+        {"FORMAT = [X|#| X|1.3|0.00000001]\n",
+         "Post Processor Error in line 1: Bad Variable Format: its scale writes a travel of 10000 as 0\n"},
         {"FORMAT = [F|#| F|1.0|9e10]\n",
          "Post Processor Error in line 1: Bad Variable Format: its scale cannot write a feed of 25400 as a number "
          "of at most 15 digits\n"},

@@ -18,8 +18,9 @@ public:
     explicit PostVar(const char* definition);
 
     // Why a definition was refused: its grammar, a scale that is no number or
-    // zero (every word would be 0), or a scale that cannot write its words.
-    enum class Refusal { None, Definition, NoScale, Scale };
+    // zero, one so small that even the largest value prints as 0 (every word
+    // would be 0), or one that cannot write its words in kMostWordDigits.
+    enum class Refusal { None, Definition, NoScale, Vanishing, Scale };
     // The most digits a word may have: what a double holds. Beyond them the
     // digits a controller reads are noise.
     static constexpr int kMostWordDigits = std::numeric_limits<double>::digits10;
