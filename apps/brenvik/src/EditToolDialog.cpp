@@ -19,6 +19,7 @@
 #include "gui/RangeChecks.h"
 #include "TrText.h"
 #include "camlib/GuiPlatform.h"
+#include "commands/FieldLimits.h"
 #include "commands/XrcDialogResource.h"
 
 namespace {
@@ -26,7 +27,6 @@ namespace {
 constexpr const char* kResourceName = "ID_EDIT_TOOL_DIALOG";
 constexpr const char* kResourceFile = "tool_edit.xrc";
 // A steeper flank than the library takes would make a tool that cannot be kept.
-constexpr double kMaxTaperAngle = 80.0;
 
 template <class T>
 T* Find(wxWindow* dialog, const char* name)

@@ -6,6 +6,8 @@
 #include "camlib/OperationLimits.h"
 
 constexpr double kMinStepoverPercent = 1.0, kMaxStepoverPercent = 100.0;
+// Degrees from the axis to a tapered cutter's flank, in either tool editor.
+constexpr double kMaxTaperAngle = 80.0;
 // A step-down of zero would never reach the depth.
 constexpr double kMinStepdownMM = 0.001, kMaxStepdownMM = 50.0, kMinStepdownInch = 0.0001, kMaxStepdownInch = 2.0;
 
