@@ -20,6 +20,7 @@
 #include "gui/RangeChecks.h"
 #include "TrText.h"
 #include "camlib/GuiPlatform.h"
+#include "commands/FieldLimits.h"
 #include "commands/XrcDialogResource.h"
 
 namespace {

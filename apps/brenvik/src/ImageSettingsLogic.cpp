@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <tuple>
 
 #include <fmt/format.h>
 
@@ -9,6 +11,7 @@
 #include "bv/str.h"
 #include "camlib/Translate.h"
 #include "gui/FormatNumber.h"
+#include "gui/RangeMessages.h"
 
 namespace {
 
@@ -29,15 +32,18 @@ private:
 
 } // namespace
 
+// NaN for text without a finite number, which every check below refuses.
 double ImageSettingsLogic::ReadLength(ImageField field)
 {
-    const double value = ParseNumber(ToUtf8(view.GetFieldText(field)).c_str());
+    double value = std::numeric_limits<double>::quiet_NaN();
+    ParseFiniteNumber(ToUtf8(view.GetFieldText(field)).c_str(), value);
     return metric ? value : value * kMMPerInch;
 }
 
 double ImageSettingsLogic::ReadResolution()
 {
-    const double value = ParseNumber(ToUtf8(view.GetFieldText(ImageField::Resolution)).c_str());
+    double value = std::numeric_limits<double>::quiet_NaN();
+    ParseFiniteNumber(ToUtf8(view.GetFieldText(ImageField::Resolution)).c_str(), value);
     return metric ? value : value / kMMPerInch;
 }
 
@@ -98,7 +104,11 @@ void ImageSettingsLogic::OnXSize()
     if (updating)
         return;
     Updating guard(updating);
-    xSize = ReadLength(ImageField::X);
+    const double typed = ReadLength(ImageField::X);
+    // Text being typed ("", "-") or no finite number: Y waits; OK names the field.
+    if (!std::isfinite(typed))
+        return;
+    xSize = typed;
     ySize = xSize * (static_cast<double>(pixelHeight) / pixelWidth);
     WriteLength(ImageField::Y, ySize, 2);
     if (!view.IsResizeTicked()) {
@@ -112,7 +122,10 @@ void ImageSettingsLogic::OnYSize()
     if (updating)
         return;
     Updating guard(updating);
-    ySize = ReadLength(ImageField::Y);
+    const double typed = ReadLength(ImageField::Y);
+    if (!std::isfinite(typed))
+        return;
+    ySize = typed;
     xSize = ySize * (static_cast<double>(pixelWidth) / pixelHeight);
     WriteLength(ImageField::X, xSize, 2);
     if (!view.IsResizeTicked()) {
@@ -128,7 +141,7 @@ void ImageSettingsLogic::OnResolution()
     Updating guard(updating);
     const double resolution = ReadResolution();
     // A resolution of 0 (being typed) would give endless sizes; the sizes wait.
-    if (!(resolution > 0))
+    if (!(resolution > 0) || !std::isfinite(resolution))
         return;
     pixelsPerMM = resolution;
     xSize = pixelWidth / pixelsPerMM;
@@ -152,8 +165,20 @@ void ImageSettingsLogic::OnUpdateUI()
 bool ImageSettingsLogic::OnOK()
 {
     ReadFields();
+    for (const auto& [field, mm, name] : {std::tuple{ImageField::X, xSize, "X"}, std::tuple{ImageField::Y, ySize, "Y"},
+                                          std::tuple{ImageField::Z, zSize, "Z"}})
+        if (const auto problem = DimensionRangeMessage(mm, metric, 0, kMaxSizeMM, 0, kMaxSizeInch, bv::Translate(name))) {
+            view.ShowRefusal(*problem);
+            return false;
+        }
     if (!(pixelsPerMM > 0)) {
         view.ShowRefusal(bv::Translate("Pixels per In/MM must be greater than zero"));
+        return false;
+    }
+    const double shownResolution = metric ? pixelsPerMM : pixelsPerMM * kMMPerInch;
+    if (const auto problem = NumberRangeMessage(shownResolution, 1, 0, kMaxSidePixels,
+                                                bv::Translate(metric ? "Pixels/MM" : "Pixels/Inch"))) {
+        view.ShowRefusal(*problem);
         return false;
     }
     const bool ticked = view.IsResizeTicked();

@@ -30,6 +30,8 @@ class ImageSettingsLogic {
 public:
     // Sides of this many pixels or more are refused at OK.
     static constexpr double kMaxSidePixels = 90000;
+    // The relief's X, Y and Z, millimetres and inches: a machine's largest travel.
+    static constexpr double kMaxSizeMM = 10000, kMaxSizeInch = 400;
 
     explicit ImageSettingsLogic(ImageSettingsView& view) : view(view) {}
 

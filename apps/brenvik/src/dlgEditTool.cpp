@@ -1,6 +1,7 @@
 #include "dlgEditTool.h"
 
 #include <algorithm>
+#include <cmath>
 #include <charconv>
 #include <limits>
 #include <string>
@@ -19,6 +20,11 @@
 #include "Brenvik.h"
 #include "CalculatorPaste.h"
 #include "DimensionValidator.h"
+#include "TrText.h"
+#include "bv/str.h"
+#include "camlib/ToolChecks.h"
+#include "commands/FieldLimits.h"
+#include "gui/RangeMessages.h"
 #include "gui/FieldWidth.h"
 #include "camlib/MachineDefinition.h"
 #include "camlib/Tool.h"
@@ -423,6 +429,15 @@ void CdlgEditTool::SendBackTo(wxTextCtrl* field)
 
 void CdlgEditTool::OnOK(wxCommandEvent&)
 {
+    // Read before the toolkit's validator, which refuses a number it cannot
+    // hold ("1e999") without a word.
+    double typedTaper = NAN;
+    ParseFiniteNumber(taperAngleField->GetValue().utf8_string().c_str(), typedTaper);
+    if (const auto problem = NumberRangeMessage(typedTaper, 1, 0, kMaxToolTaperAngle, Tr("Taper Angle"))) {
+        ShowToolError(*problem);
+        SendBackTo(taperAngleField);
+        return;
+    }
     if (!Validate() || !TransferDataFromWindow())
         return;
     if (fluteLength.GetValue() <= 0) {

@@ -291,8 +291,13 @@ TEST_F(Arrange, FlipAndAlignEachSelectedObjectByItself)
     const Point before = Model()->GetObject(0)->GetObjectTransform().offset;
     dialog->OnAlign();
     ASSERT_EQ(platform().shown.size(), 1u) << "an offset too large to be a number is refused";
+    EXPECT_EQ(platform().shown[0].message, L"Offset Distance must be between '-10000.000' and '10000.000'");
     EXPECT_EQ(Model()->GetObject(0)->GetObjectTransform().offset, before);
     EXPECT_EQ(dlgArrange::GetLastAlignOffset(), 2.0);
+    dialog->offsetText->ChangeValue("10001");
+    dialog->OnAlign();
+    ASSERT_EQ(platform().shown.size(), 2u) << "an offset beyond any machine's travel is refused";
+    EXPECT_EQ(Model()->GetObject(0)->GetObjectTransform().offset, before);
 
     // A new dialog shows the last alignment.
     Command().EndArrange(false);

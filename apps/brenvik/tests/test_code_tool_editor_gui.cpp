@@ -195,6 +195,9 @@ TEST_F(CodeToolEditorGui, OKChecksTheToolAgainstTheMachine)
         {"Spindle Speed (RPM)", "0", "RPM must be greater than 0", "0"},
         {"Shaft Diameter", "5 in", "Shaft diameter must be < 120.000 mm", "120.000 mm"},
         {"Flute Diameter", "121 mm", "Flute diameter must be < 120.000 mm", "120.000 mm"},
+        {"Taper Angle", "80", "", ""},
+        {"Taper Angle", "80.5", "Taper Angle must be between '0.0' and '80.0'", "80.5"},
+        {"Taper Angle", "1e999", "Taper Angle must be between '0.0' and '80.0'", "1e999"},
     };
     for (const Case& c : cases) {
         ModalRecorder::Get().shown.clear();

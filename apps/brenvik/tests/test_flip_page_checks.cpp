@@ -60,7 +60,7 @@ TEST_F(FlipPageChecks, StockLengths)
     const LengthCase cases[] = {
         {true, 10004, "0", ""},
         {true, 10004, "2000", ""},
-        {true, 10004, "", ""},  // no digits read as 0
+        {true, 10004, "", widthMM},  // no number is refused, named with its range
         {true, 10004, "2000.001", widthMM},
         {true, 10004, "-1", widthMM},
         {true, 10004, "1e999", widthMM},

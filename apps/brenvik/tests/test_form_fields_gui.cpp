@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
+#include <set>
 #include <string>
 
 #include <wx/checkbox.h>
@@ -21,6 +23,7 @@
 #include "gui/BitmapFromResource.h"
 #include "gui/FormFields.h"
 #include "gui/RangeChecks.h"
+#include "hostile_numbers.h"
 #include "log_capture.h"
 #include "temp_dir.h"
 #include "ui_actions.h"
@@ -141,7 +144,7 @@ TEST(FormFieldsGui, SettersAreQuiet)
     EXPECT_GT(w.textEvents, before);
 }
 
-TEST(FormFieldsGui, ReadersTakeWhatTheyCanAndNeverRefuse)
+TEST(FormFieldsGui, ReadersTakeTheLeadingNumberAndRefuseTextWithoutAFiniteOne)
 {
     FormWindow w;
     double mm = 9;
@@ -155,8 +158,8 @@ TEST(FormFieldsGui, ReadersTakeWhatTheyCanAndNeverRefuse)
     EXPECT_TRUE(GetDimensionFromText(w.text, mm, false));
     EXPECT_DOUBLE_EQ(mm, 50.8);
     w.Type(L"abc");
-    EXPECT_TRUE(GetDimensionFromText(w.text, mm, true));
-    EXPECT_EQ(mm, 0);
+    EXPECT_FALSE(GetDimensionFromText(w.text, mm, true));
+    EXPECT_TRUE(std::isnan(mm));
 
     int n = 5;
     w.Type(L"12abc");
@@ -244,6 +247,37 @@ TEST_F(RangeChecksGui, APassingCheckSaysNothingAndLeavesTheFocus)
     EXPECT_TRUE(CheckPositiveDimension(w.text, 0.000001, true, L"Depth"));
     EXPECT_TRUE(platform().shown.empty());
     EXPECT_TRUE(w.other->HasFocus());
+}
+
+// Every hostile text either reads as a finite value or answers false with NaN,
+// which the range check that follows refuses, naming the field and its range.
+TEST_F(RangeChecksGui, HostileNumbersAreRefusedOrFinite)
+{
+    FormWindow w;
+    const std::set<std::string> refused = {"1e999", "-1e999", "nan", "inf", "", "mm", std::string(400, '9')};
+    for (const HostileNumber& h : HostileNumbers()) {
+        SCOPED_TRACE(h.label);
+        w.text->ChangeValue(wxString::FromUTF8(h.text));
+        for (bool isMM : {true, false}) {
+            double mm = 7;
+            const bool read = GetDimensionFromText(w.text, mm, isMM);
+            // 1e308 inches is no finite number of millimetres.
+            EXPECT_EQ(read, !refused.count(h.text) && !(h.text == "1e308" && !isMM));
+            EXPECT_EQ(read, std::isfinite(mm));
+            platform().shown.clear();
+            const bool inRange = read && mm >= 0 && mm <= (isMM ? 10000 : 400 * 25.4);
+            EXPECT_EQ(CheckDimensionRange(w.text, mm, isMM, 0, 10000, 0, 400, L"Depth"), inRange);
+            if (!inRange) {
+                ASSERT_EQ(platform().shown.size(), 1u);
+                EXPECT_EQ(platform().shown[0].message, isMM ? L"Depth must be between '0.000' and '10000.000'"
+                                                            : L"Depth must be between '0.0000' and '400.0000'");
+            }
+        }
+        double value = 7;
+        const bool read = GetNumberFromText(w.text, value);
+        EXPECT_EQ(read, !refused.count(h.text));
+        EXPECT_EQ(read, std::isfinite(value));
+    }
 }
 
 TEST(FormFieldsGui, PicturesAreShownAtAThirdOfTheirSize)

@@ -5,6 +5,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <limits>
+#include <string>
 
 #include "brenvik/ReliefModel.h"
 #include "camlib/bvOpParallelFinish.h"
@@ -130,6 +133,37 @@ TEST(DrillSelectionLogic, CheckShowsTheLastFailingTest)
     }
 }
 
+// Lengths beyond their ranges, or no number at all, are named with the range in
+// the interface unit; the first such field is the one named.
+TEST(DrillSelectionLogic, LengthsOutOfRangeNameTheFieldAndItsRange)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        std::function<void(DrillEditBuffer&)> change;
+        bool metric;
+        const wchar_t* message;
+    } cases[] = {
+        {[](DrillEditBuffer&) {}, true, nullptr},
+        {[](DrillEditBuffer& b) { b.depthValue = 1000; }, true, nullptr},
+        {[&](DrillEditBuffer& b) { b.depthValue = -inf; }, true, L"Depth must be between '0.000' and '1000.000'"},
+        {[&](DrillEditBuffer& b) { b.depthValue = nan; }, false, L"Depth must be between '0.0000' and '40.0000'"},
+        {[](DrillEditBuffer& b) { b.depthValue = -0.001; }, true, L"Depth must be between '0.000' and '1000.000'"},
+        {[&](DrillEditBuffer& b) { b.diameter = inf; }, true, L"Diameter must be between '0.000' and '1000.000'"},
+        {[](DrillEditBuffer& b) { b.diameter = 0; }, true, nullptr},  // CheckDrillBuffer's words
+        {[&](DrillEditBuffer& b) { b.plungeRate = nan; }, true, L"Plunge Rate must be between '0.100' and '10000.000'"},
+        {[](DrillEditBuffer& b) { b.plungeRate = 0.05; }, true, nullptr},  // CheckDrillBuffer's words
+        {[&](DrillEditBuffer& b) { b.depthValue = nan, b.plungeRate = nan; }, true,
+         L"Depth must be between '0.000' and '1000.000'"},
+    };
+    for (const auto& c : cases) {
+        DrillEditBuffer b = ValidBuffer();
+        c.change(b);
+        const auto message = CheckDrillLengths(b, c.metric, L"Depth");
+        EXPECT_EQ(message.value_or(L""), std::wstring(c.message ? c.message : L""));
+    }
+}
+
 TEST(DrillSelectionLogic, StoreKeepsTheRecordsValuesWhereTheBufferIsOutOfRange)
 {
     drill_group spot;
@@ -151,7 +185,7 @@ TEST(DrillSelectionLogic, StoreKeepsTheRecordsValuesWhereTheBufferIsOutOfRange)
     EXPECT_EQ(spot.toolNumber, 1);
     EXPECT_EQ(spot.rpm, 5000);
     EXPECT_EQ(spot.plungeRate, 50);
-    EXPECT_EQ(spot.spotDepth, -1);
+    EXPECT_EQ(spot.spotDepth, 3);  // a depth below zero is kept out as the others are
     EXPECT_EQ(spot.tipAngle, 0);
     EXPECT_FALSE(spot.enabled);
 

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 #include <GL/gl.h>
@@ -29,6 +31,7 @@
 #include "dialog_driver.h"
 #include "gui/PopupMenus.h"
 #include "hole_command_support.h"
+#include "hostile_numbers.h"
 #include "modal_hook.h"
 #include "ui_actions.h"
 #include "view/Scene2.h"
@@ -457,6 +460,52 @@ TEST_F(HoleDialogsGui, DrillDialogInInchesRelabelsTheSpotDrillAndRefusesToolZero
     // The spot row was left unchanged, but for the inch rounding of its fields.
     EXPECT_NEAR(drills[0].spotDepth, 3, 0.001);
     EXPECT_EQ(drills[0].diameter, 2.54);
+}
+
+// Each hostile text typed into "Extra Breakthru" of the real dialog: OK either
+// stores a finite depth within the field's range, or names the field and its
+// range and keeps the dialog open with the drill as it was.
+TEST_F(HoleDialogsGui, DrillDialogRefusesAHostileBreakthruNamingTheFieldAndItsRange)
+{
+    for (const HostileNumber& h : HostileNumbers()) {
+        SCOPED_TRACE(h.label);
+        std::vector<drill_group> drills = Drills();
+        dlgSelectDrills dialog(nullptr, dlgSelectDrills::kDialogId, "Select Drills", wxDefaultPosition,
+                               wxSize(400, 300), wxDEFAULT_DIALOG_STYLE | wxTAB_TRAVERSAL);
+        dialog.metric = true;
+        dialog.drills = &drills;
+        ModalRecorder::Get().shown.clear();
+        bool stayed = false;
+        ModalRecorder::Get().drive = [&](wxDialog* shown) {
+            auto* d = dynamic_cast<dlgSelectDrills*>(shown);
+            ASSERT_NE(d, nullptr);
+            d->drillList->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+            SendListEvent(d->drillList, wxEVT_LIST_ITEM_SELECTED, 1);
+            ASSERT_EQ(d->depthLabel->GetLabel(), "Extra Breakthru");
+            d->depthText->ChangeValue(wxString::FromUTF8(h.text));
+            PressButton(d, wxID_OK);
+            stayed = d->IsModal();
+            if (stayed)
+                PressButton(d, wxID_CANCEL);
+        };
+        const int answer = dialog.ShowModal();
+        const auto& shown = ModalRecorder::Get().shown;
+        if (stayed) {
+            EXPECT_EQ(answer, wxID_CANCEL);
+            ASSERT_FALSE(shown.empty());
+            EXPECT_EQ(shown[0].message, L"Extra Breakthru must be between '0.000' and '1000.000'");
+            EXPECT_EQ(drills[1].breakThru, 1.27);
+        } else {
+            EXPECT_EQ(answer, wxID_OK);
+            EXPECT_TRUE(shown.empty());
+            EXPECT_TRUE(std::isfinite(drills[1].breakThru));
+            EXPECT_GE(drills[1].breakThru, 0);
+            EXPECT_LE(drills[1].breakThru, 1000);
+        }
+        const std::set<std::string> refused = {"1e308", "1e999", "-1e999", "nan", "inf", "", "mm",
+                                               "12345678901234567", std::string(400, '9')};
+        EXPECT_EQ(stayed, refused.count(h.text) > 0);
+    }
 }
 
 TEST_F(HoleDialogsGui, DrillDialogStoresALeftRowWithoutChecksAndCancelKeepsThoseEdits)

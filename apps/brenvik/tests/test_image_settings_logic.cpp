@@ -191,8 +191,14 @@ TEST_F(ImageSettingsLogicTest, RefusalsKeepTheDialogOpen)
          L"reduce relief size."},
         {"89999 across", L"8999.9", L"50", L"10", L""},
         {"90000 high", L"100", L"9000", L"10", L"dimension > 90000"},
-        // Would wrap a 32-bit integer if converted before the comparison.
-        {"past 2^32", L"1e9", L"50", L"10", L"dimension > 90000"},
+        // The largest size at the largest resolution: ten thousand times the cap.
+        {"far past the cap", L"10000", L"50", L"90000", L"dimension > 90000"},
+        // Sizes and resolutions with no finite number, or beyond their ranges, are named.
+        {"X beyond any machine", L"1e9", L"50", L"10", L"X must be between '0.000' and '10000.000'"},
+        {"X no finite number", L"1e999", L"50", L"10", L"X must be between '0.000' and '10000.000'"},
+        {"Y no number", L"100", L"mm", L"10", L"Y must be between '0.000' and '10000.000'"},
+        {"resolution no finite number", L"100", L"50", L"inf", L"Pixels per In/MM must be greater than zero"},
+        {"resolution beyond range", L"100", L"50", L"1e308", L"Pixels/MM must be between '0.0' and '90000.0'"},
         // Each side passes, the whole is more than a relief can hold.
         {"too many cells", L"8000", L"8000", L"10", L"more than"},
     };

@@ -136,8 +136,8 @@ TEST_F(JobSetupDialogsGui, StockDialogTypedThroughToAnUndoableStock)
     };
     ASSERT_TRUE(RunCommandJson("definestock2"));
     EXPECT_TRUE(process);
-    EXPECT_EQ(firstRefusal, L"X must be greater than zero");
-    EXPECT_EQ(secondRefusal, L"Y must be greater than zero");
+    EXPECT_EQ(firstRefusal, L"X must be between '0.000' and '10000.000'");
+    EXPECT_EQ(secondRefusal, L"Y must be between '0.000' and '10000.000'");
     EXPECT_TRUE(openAfterEnter);
     EXPECT_TRUE(boxAfterSizeEdit);
     ASSERT_EQ(showing, 2);
@@ -155,6 +155,34 @@ TEST_F(JobSetupDialogsGui, StockDialogTypedThroughToAnUndoableStock)
     ASSERT_TRUE(doc().Undo());
     EXPECT_TRUE(SameBox(StockBox(), before));
     EXPECT_EQ(job().GetMaxDepth(), 7.0);
+}
+
+// A margin typed as no finite number, or beyond any machine, is named with its
+// range when OK is pressed, the dialog staying open with the text as typed;
+// leaving the field absorbs nothing.
+TEST_F(JobSetupDialogsGui, StockMarginsOutOfRangeAreNamedAndKeptAsTyped)
+{
+    const BoundingBox before = StockBox();
+    std::vector<std::wstring> refusals, kept;
+    ModalRecorder::Get().drive = [&](wxDialog* dialog) {
+        for (const char* typed : {"1e999", "1e308", "mm"}) {
+            Field(dialog, "idLeftMargin")->SetValue(typed);
+            wxCommandEvent enter(wxEVT_TEXT_ENTER, Field(dialog, "idLeftMargin")->GetId());
+            enter.SetEventObject(Field(dialog, "idLeftMargin"));
+            Field(dialog, "idLeftMargin")->ProcessWindowEvent(enter);
+            PressButton(dialog, wxID_OK);
+            EXPECT_TRUE(dialog->IsModal()) << typed;
+            refusals.push_back(platform().shown.empty() ? L"" : platform().shown.back().message);
+            kept.push_back(Text(dialog, "idLeftMargin"));
+            EXPECT_EQ(Text(dialog, "idXSize"), L"50.000") << typed;
+        }
+        PressButton(dialog, wxID_CANCEL);
+    };
+    EXPECT_TRUE(RunCommandJson("definestock2"));
+    const std::wstring named = L"Left Margin must be between '-10000.000' and '10000.000'";
+    EXPECT_EQ(refusals, (std::vector<std::wstring>{named, named, named}));
+    EXPECT_EQ(kept, (std::vector<std::wstring>{L"1e999", L"1e308", L"mm"}));
+    EXPECT_TRUE(SameBox(StockBox(), before));
 }
 
 // Margins typed key by key and left with Tab, as a user fills the dialog in.

@@ -22,6 +22,7 @@
 #include "dialog_driver.h"
 #include "dlgEditTool.h"
 #include "dlgPickTool2.h"
+#include "modal_hook.h"
 #include "tool_dialog_support.h"
 
 namespace {
@@ -269,21 +270,29 @@ TEST_F(PickToolGui, AnEmptyLibraryOffersNothingToChange)
     EXPECT_TRUE(FileNumbers().empty());
 }
 
-TEST_F(PickToolGui, AToolTheLibraryRefusesIsReported)
+// A taper the library would refuse is named with its range in the editor,
+// which stays open: no tool reaches the library to be refused there.
+TEST_F(PickToolGui, ATaperTheLibraryWouldRefuseIsNamedInTheEditor)
 {
     FillThree();
+    ModalRecorder::Get().shown.clear();
+    bool editorStayed = false;
     Pick(2, [&](wxDialog* dialog) {
         if (auto* copy = dynamic_cast<CdlgEditTool*>(dialog)) {
             dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName("Taper Angle", copy))->ChangeValue("85");
             PressButton(copy, wxID_OK);
+            editorStayed = copy->IsModal();
+            PressButton(copy, wxID_CANCEL);
             return;
         }
         Press(dialog, "Copy");
         PressButton(dialog, wxID_OK);
     });
+    EXPECT_TRUE(editorStayed);
     EXPECT_EQ(Library().GetCount(), 3);
-    ASSERT_EQ(platform().shown.size(), 1u);
-    EXPECT_NE(platform().shown[0].message.find(L"not added"), std::wstring::npos);
+    EXPECT_TRUE(platform().shown.empty());
+    ASSERT_FALSE(ModalRecorder::Get().shown.empty());
+    EXPECT_EQ(ModalRecorder::Get().shown[0].message, L"Taper Angle must be between '0.0' and '80.0'");
 }
 
 }  // namespace

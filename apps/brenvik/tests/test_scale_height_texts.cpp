@@ -37,7 +37,7 @@ TEST(ScaleHeightTexts, LeadingNumbersAndFourDecimalsInAnyLocale)
         };
         const Case cases[] = {{"12", true, 12},   {" -2.5mm", true, -2.5}, {".5", true, 0.5},
                               {"", false, 0},     {"abc", false, 0},       {"-", false, 0},
-                              {"+3", true, 3}};
+                              {"+3", true, 3},    {"1e999", false, 0},     {"1,5", true, 1.5}};
         for (const Case& c : cases) {
             double value = -1;
             EXPECT_EQ(ReadLeadingNumber(c.text, value), c.number) << c.text;

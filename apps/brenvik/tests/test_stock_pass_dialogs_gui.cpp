@@ -143,7 +143,9 @@ TEST_F(StockPassDialogsGui, ChecksRunInOrderAndSelectTheRefusedField)
         {false, kStockPassStepdownId, "2.01", L"Step Down must be between '0.0000' and '2.0000'"},
         {true, kStockPassStepdownId, "-0.1", L"Step Down must be between '0.000' and '50.000'"},
         {true, kStockPassStepdownId, "0", L""},
-        {false, kStockPassStepdownId, "none", L""},  // no number reads as 0
+        // Text with no finite number is refused naming the field's range.
+        {false, kStockPassStepdownId, "none", L"Step Down must be between '0.0000' and '2.0000'"},
+        {true, kStockPassFeedrateId, "1e999", L"Feedrate must be between '1.000' and '10000.000'"},
         {true, kStockPassFeedrateId, "0.5", L"Feedrate must be between '1.000' and '10000.000'"},
         {false, kStockPassFeedrateId, "1500", L"Feedrate must be between '0.1000' and '1000.0000'"},
         {true, kStockPassPlungeRateId, "0", L""},

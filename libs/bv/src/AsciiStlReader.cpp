@@ -24,6 +24,7 @@ const char* const kTooManyVertices = "Too many VERTEX entries";
 const char* const kTooFewVertices = "Too few VERTEX entries";
 const char* const kTooManyNumbers = "Too many numbers defined";
 const char* const kTooFewNumbers = "Too few numbers defined";
+const char* const kWordForNumber = "A word where a number belongs (nan, inf and units are no coordinates)";
 const char* const kLexingError = "Lexing error";
 const char* const kEndsInFacet = "The file ends inside a facet; complete facets before it: {}";
 const char* const kEndsInSolid = "The file ends before endsolid; facets read: {}";
@@ -120,6 +121,9 @@ public:
                 return kTooManyNumbers;
             (*target)[component++] = lexeme.value;
             return nullptr;
+        case StlLexToken::Name:
+            // Skipped, "vertex nan 1 2 3" would read as the corner (1, 2, 3).
+            return target && component < 3 ? kWordForNumber : nullptr;
         default:
             return nullptr;
         }

@@ -265,6 +265,9 @@ namespace {
 bool StoreParsed(Dimension& d, const std::string& number, std::string unit, bool allowBare)
 {
     const double value = StringToDouble(number);
+    // A number too large (or too small) to hold reads there as 0: no length.
+    if (value == 0.0 && number.find_first_of("123456789") != std::string::npos)
+        return false;
     Trim(unit);
     if (unit.empty() && allowBare) {
         d.SetValue(value);

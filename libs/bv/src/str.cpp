@@ -273,8 +273,12 @@ void CommaToPoint(char* s)
 
 bool IsDigitChar(int c) { return c >= '0' && c <= '9'; }
 
-double ParseNumber(const char* text)
+namespace {
+
+// ParseNumber's reading; seen says whether the text held a number at all.
+double ScanNumber(const char* text, bool& seen)
 {
+    seen = false;
     if (!text || !*text)
         return 0.0;
     const char* p = text;
@@ -288,7 +292,6 @@ double ParseNumber(const char* text)
         sign = -1.0;
     }
     double result = 0.0;
-    bool seen = false;
     // More than 18 fraction digits no longer fit a 64-bit integer exactly; later ones
     // are read and dropped so that a long fraction keeps its value.
     constexpr int maxDigits = 18;
@@ -321,10 +324,30 @@ double ParseNumber(const char* text)
         if (IsDigitChar(*p)) {
             int used = 0;
             const double e = std::min(ReadDigits(p, std::numeric_limits<int>::max(), used), 1e9);
-            result *= std::pow(10.0, esign * e);
+            // Zero stays zero at any exponent ("0e999" is no 0 times infinity).
+            if (result != 0.0)
+                result *= std::pow(10.0, esign * e);
         }
     }
     return result * sign;
+}
+
+}  // namespace
+
+double ParseNumber(const char* text)
+{
+    bool seen = false;
+    return ScanNumber(text, seen);
+}
+
+bool ParseFiniteNumber(const char* text, double& value)
+{
+    bool seen = false;
+    const double read = ScanNumber(text, seen);
+    if (!seen || !std::isfinite(read))
+        return false;
+    value = read;
+    return true;
 }
 
 std::uint32_t HexToUInt(const char* text)

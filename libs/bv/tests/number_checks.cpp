@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
+#include <string>
+#include <utility>
 
 #include "bv/dimension.h"
 #include "bv/json.h"
 #include "bv/str.h"
+#include "hostile_numbers.h"
 
 void CheckNumberText()
 {
@@ -41,6 +45,24 @@ void CheckNumberText()
     for (const auto& c : cases)
         EXPECT_NEAR(ParseNumber(c.text), c.value, std::abs(c.value) * 1e-12) << c.text;
     EXPECT_GT(ParseNumber("99999999999999999999999"), 0.0);
+    EXPECT_EQ(ParseNumber("0e999"), 0.0);  // never 0 times infinity
+
+    // A typed number is refused, leaving the value, without a finite one.
+    const std::set<std::string> refused = {"1e999", "-1e999", "nan", "inf", "", "mm", std::string(400, '9')};
+    for (const HostileNumber& h : HostileNumbers()) {
+        double value = 7;
+        const bool read = ParseFiniteNumber(h.text.c_str(), value);
+        EXPECT_EQ(read, !refused.count(h.text)) << h.label;
+        EXPECT_TRUE(std::isfinite(value)) << h.label;
+        if (!read)
+            EXPECT_EQ(value, 7) << h.label;
+    }
+    const std::pair<const char*, double> read[] = {{"1,5", 1.5}, {"0x1p4", 0}, {"5mm", 5}, {"-0", 0}, {"1e308", 1e308}};
+    for (const auto& [text, expected] : read) {
+        double value = 7;
+        EXPECT_TRUE(ParseFiniteNumber(text, value)) << text;
+        EXPECT_EQ(value, expected) << text;
+    }
 }
 
 void CheckLengthNumbers()
@@ -55,6 +77,18 @@ void CheckLengthNumbers()
     EXPECT_DOUBLE_EQ(d.GetValue(), -0.25);
     EXPECT_EQ(Dimension::FromMM(1.5).ToString(2, true), "1.50 mm");
     EXPECT_EQ(Dimension::FromMM(1.5).ToWString(-1, true), L"1.5000 mm");
+
+    // Typed lengths: refused, the length left as it was, or finite.
+    for (const HostileNumber& h : HostileNumbers()) {
+        Dimension length = Dimension::FromMM(7);
+        const bool read = length.FromString(h.text, true);
+        EXPECT_TRUE(std::isfinite(length.GetValue())) << h.label;
+        if (!read)
+            EXPECT_EQ(length.GetValue(), 7) << h.label;
+    }
+    Dimension huge = Dimension::FromMM(7);
+    EXPECT_FALSE(huge.FromString(std::string(400, '9'), true));  // never read as 0
+    EXPECT_EQ(huge.GetValue(), 7);
 }
 
 void CheckJsonNumbers()

@@ -8,6 +8,7 @@
 #include "bv/StlReader.h"
 #include "bv/str.h"
 #include "comma_locale.h"
+#include "hostile_numbers.h"
 #include "stl_fixtures.h"
 #include "temp_dir.h"
 
@@ -115,7 +116,47 @@ TEST(AsciiStl, NumbersBeyondSinglePrecisionAreNotStoredAsInfinity)
     EXPECT_TRUE(normal.faces[0].normal.IsIdentical(Pointf(0, 0, 1)));
 }
 
+// Every hostile text as a corner's coordinate: the file is refused naming the
+// corner's line, or whatever is kept is finite (a facet beyond single
+// precision is dropped as above). Under the comma locale too.
+void CheckHostileCoordinates()
+{
+    for (const HostileNumber& h : HostileNumbers()) {
+        SCOPED_TRACE(h.label);
+        const Read r = ReadText("solid\n" + AsciiFacet("0 0 1", h.text + " 0 0", "1 0 0", "0 1 0") + "endsolid\n");
+        if (!r.ok) {
+            // Without a number the line holds two and the read stops at the next, line 5.
+            const std::wstring line = h.text.empty() ? L"ASCII STL Error on line:5\n" : L"ASCII STL Error on line:4\n";
+            EXPECT_EQ(r.error.rfind(line, 0), 0u) << ToUtf8(r.error);
+            continue;
+        }
+        EXPECT_LE(r.faces.size(), 1u);
+        for (const CFace2& f : r.faces)
+            for (const Pointf& p : {f.v[0], f.v[1], f.v[2], f.normal})
+                EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+    }
+}
+
+TEST(AsciiStl, HostileCoordinatesAreRefusedWithTheirLineOrKeptFinite) { CheckHostileCoordinates(); }
+
+// A word among a corner's numbers is no coordinate to skip: the numbers after
+// it would shift into its place.
+TEST(AsciiStl, AWordAmongTheNumbersIsRefusedOnItsLine)
+{
+    for (const char* corner : {"nan 1 2 3", "1 inf 2 3", "1 2 mm 3", "1 2 3 mm"}) {
+        SCOPED_TRACE(corner);
+        const Read r = ReadText("solid\n" + AsciiFacet("0 0 1", corner, "1 0 0", "0 1 0") + "endsolid\n");
+        const bool trailing = std::string(corner) == "1 2 3 mm";  // after the third number: a name, as before
+        EXPECT_EQ(r.ok, trailing) << ToUtf8(r.error);
+        if (!trailing)
+            EXPECT_EQ(r.error, L"ASCII STL Error on line:4\nA word where a number belongs (nan, inf and units are no "
+                               L"coordinates)");
+    }
+}
+
 using AsciiStlCommaLocale = CommaLocale;
+
+TEST_F(AsciiStlCommaLocale, HostileCoordinatesAreRefusedWithTheirLineOrKeptFinite) { CheckHostileCoordinates(); }
 
 // Under a comma-decimal locale the point still separates the decimals.
 TEST_F(AsciiStlCommaLocale, NumbersDoNotDependOnTheLocale)

@@ -246,7 +246,9 @@ TEST_F(DimensionTest, ScannerAcceptsWhatTheExpressionsAccepted)
     // The text that took the matcher quadratic time: digits and one letter.
     Dimension d;
     EXPECT_FALSE(d.FromString(std::string(399, '1') + "x", true));
-    EXPECT_TRUE(d.FromString(std::string(398, '1') + "mm", false));
+    EXPECT_TRUE(d.FromString("1." + std::string(396, '1') + "mm", false));
+    // As long, but too large to hold: refused, never read as 0.
+    EXPECT_FALSE(d.FromString(std::string(398, '1') + "mm", false));
 }
 
 TEST_F(DimensionTest, LengthNumbers) { CheckLengthNumbers(); }

@@ -239,18 +239,25 @@ bool Post::DefineVariable(const std::string& definition)
 {
     PostVar variable;
     const PostVar::Refusal refusal = variable.Read(definition);
-    if (refusal == PostVar::Refusal::Scale) {
-        errorMessage = bv::TranslateFormat(
-            "Post Processor Error in line {}: Bad Variable Format: its scale cannot write a travel of {} as a "
-            "number of at most {} digits\n",
-            definitionLine, machine_limits::kMaxTravelMM, PostVar::kMostWordDigits);
+    if (refusal == PostVar::Refusal::Scale || refusal == PostVar::Refusal::Vanishing) {
+        // The grammar held, so the name runs from "[" to the first "|".
+        const PostVar::Reach reach = PostVar::ReachOf(definition.substr(1, definition.find('|') - 1));
+        const std::wstring reachWord = bv::Translate(PostVar::ReachWord(reach));
+        errorMessage =
+            refusal == PostVar::Refusal::Scale
+                ? bv::TranslateFormat("Post Processor Error in line {}: Bad Variable Format: its scale cannot write a "
+                                      "{} of {} as a number of at most {} digits\n",
+                                      definitionLine, reachWord, PostVar::LargestValue(reach),
+                                      PostVar::kMostWordDigits)
+                : bv::TranslateFormat("Post Processor Error in line {}: Bad Variable Format: its scale writes a {} of "
+                                      "{} as 0\n",
+                                      definitionLine, reachWord, PostVar::LargestValue(reach));
         return false;
     }
-    if (refusal == PostVar::Refusal::Count) {
+    if (refusal == PostVar::Refusal::NoScale) {
         errorMessage = bv::TranslateFormat(
-            "Post Processor Error in line {}: Bad Variable Format: a scale beyond {} is a count of steps per unit, "
-            "a whole number\n",
-            definitionLine, PostVar::kMostUnitScale);
+            "Post Processor Error in line {}: Bad Variable Format: its scale is no finite number other than 0\n",
+            definitionLine);
         return false;
     }
     if (refusal != PostVar::Refusal::None) {

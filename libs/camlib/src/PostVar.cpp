@@ -70,11 +70,11 @@ bool SplitDefinition(std::string_view rest, Definition& d)
 }
 
 // The scale after its "|" read as the C library's atof reads it: the leading
-// number, 0 when there is none. False for a number that is not finite; how
-// large a finite one may be depends on the format (WritesSaneWords).
+// number. False for text without one, for a number that is not finite and for
+// zero; how large or small a finite one may be depends on the format and the
+// variable (WritesSaneWords).
 bool ReadScale(std::string_view text, double& scale)
 {
-    scale = 0.0;
     bool negative = false;
     if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
         negative = text.front() == '-';
@@ -89,9 +89,7 @@ bool ReadScale(std::string_view text, double& scale)
     } else {
         r = std::from_chars(text.data(), text.data() + text.size(), magnitude);
     }
-    if (r.ec == std::errc::invalid_argument)
-        return true;  // no number: 0
-    if (r.ec != std::errc() || !std::isfinite(magnitude))
+    if (r.ec != std::errc() || !std::isfinite(magnitude) || magnitude == 0.0)
         return false;
     scale = negative ? -magnitude : magnitude;
     return true;
@@ -187,13 +185,55 @@ bool PostVar::ValidateScale(const std::string& s)
     return rest.empty();
 }
 
-bool PostVar::WritesSaneWords(double scale, std::string_view format)
+PostVar::Reach PostVar::ReachOf(std::string_view name)
 {
-    if (!IsCount(scale))
-        return false;
-    const std::string word = FormatPostNumber(machine_limits::kMaxTravelMM * scale, format);
-    return word.find_first_of("in") == std::string::npos &&
-           std::count_if(word.begin(), word.end(), IsDigit) <= kMostWordDigits;
+    if (name == "F" || name == "FC" || name == "FP" || name == "FR")
+        return Reach::Feed;
+    if (name == "S")
+        return Reach::Speed;
+    return Reach::Travel;
+}
+
+double PostVar::LargestValue(Reach reach)
+{
+    using namespace machine_limits;
+    switch (reach) {
+    case Reach::Feed:
+        // Either interface's fastest feed, whichever is the faster.
+        return std::max(kMaxFeedMM, kMaxFeedInch * 25.4);
+    case Reach::Speed:
+        return kMaxMaxRPM;
+    case Reach::Travel:
+        break;
+    }
+    return kMaxTravelMM;
+}
+
+const char* PostVar::ReachWord(Reach reach)
+{
+    return reach == Reach::Feed ? "feed" : reach == Reach::Speed ? "speed" : "travel";
+}
+
+namespace {
+
+// How the largest value prints, as a refusal: none for a short, finite word
+// that is not all zeros.
+PostVar::Refusal LargestWordRefusal(double scale, std::string_view format, PostVar::Reach reach)
+{
+    const std::string word = FormatPostNumber(PostVar::LargestValue(reach) * scale, format);
+    if (word.find_first_of("in") != std::string::npos ||
+        std::count_if(word.begin(), word.end(), IsDigit) > PostVar::kMostWordDigits)
+        return PostVar::Refusal::Scale;
+    if (word.find_first_of("123456789") == std::string::npos)
+        return PostVar::Refusal::Vanishing;
+    return PostVar::Refusal::None;
+}
+
+}  // namespace
+
+bool PostVar::WritesSaneWords(double scale, std::string_view format, Reach reach)
+{
+    return LargestWordRefusal(scale, format, reach) == Refusal::None;
 }
 
 PostVar::Refusal PostVar::Read(std::string definition)
@@ -206,11 +246,9 @@ PostVar::Refusal PostVar::Read(std::string definition)
         return Refusal::Definition;
     double newScale = 1.0;
     if (d.hasScale && d.scale.size() > 1 && !ReadScale(d.scale.substr(1), newScale))
-        return Refusal::Definition;
-    if (!IsCount(newScale))
-        return Refusal::Count;
-    if (!WritesSaneWords(newScale, newFormat))
-        return Refusal::Scale;
+        return Refusal::NoScale;
+    if (const Refusal words = LargestWordRefusal(newScale, newFormat, ReachOf(d.name)); words != Refusal::None)
+        return words;
     name = d.name;
     prefix = d.prefix;
     format = newFormat;

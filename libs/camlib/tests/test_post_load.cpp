@@ -1,5 +1,8 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -7,7 +10,9 @@
 #include "bv/fileutil.h"
 #include "bv/str.h"
 #include "camlib/Post.h"
+#include "camlib/PostVar.h"
 #include "camlib/Translate.h"
+#include "hostile_numbers.h"
 #include "post_test_support.h"
 
 namespace {
@@ -52,18 +57,30 @@ TEST_P(PostLoadTest, EveryMessageWithItsLineNumber)
         {comments + "FORMAT = [X|@|X|1.33|1]\n", "Post Processor Error in line 5: Bad Variable Format\n"},
         {comments + "FORMAT = [Q|@|Q|1.3|1]\n", "Post Processor Error in line 5: No Variable Named \"Q\".\n"},
         {"FORMAT = [FILENAME|@|F|1.3|1]\n", "Post Processor Error in line 1: No Variable Named \"FILENAME\".\n"},
-        {"FORMAT = [X|@|X|1.3|inf]\n", "Post Processor Error in line 1: Bad Variable Format\n"},
-        {"FORMAT = [X|@|X|1.3|1e999]\n", "Post Processor Error in line 1: Bad Variable Format\n"},
-        {"FORMAT = [X|@|X|1.3|nan]\n", "Post Processor Error in line 1: Bad Variable Format\n"},
+        {"FORMAT = [X|@|X|1.3|inf]\n",
+         "Post Processor Error in line 1: Bad Variable Format: its scale is no finite number other than 0\n"},
+        {"FORMAT = [X|@|X|1.3|1e999]\n",
+         "Post Processor Error in line 1: Bad Variable Format: its scale is no finite number other than 0\n"},
+        {"FORMAT = [X|@|X|1.3|nan]\n",
+         "Post Processor Error in line 1: Bad Variable Format: its scale is no finite number other than 0\n"},
         {comments + "FORMAT = [X|@|X|1.3|1e308]\n",
          "Post Processor Error in line 5: Bad Variable Format: its scale cannot write a travel of 10000 as a number "
          "of at most 15 digits\n"},
         {"FORMAT = [Y|@|Y|1.3|1e300]\n",
          "Post Processor Error in line 1: Bad Variable Format: its scale cannot write a travel of 10000 as a number "
          "of at most 15 digits\n"},
-        {comments + "FORMAT = [X|@|X|1.0|10000.5]\n",
-         "Post Processor Error in line 5: Bad Variable Format: a scale beyond 10000 is a count of steps per unit, a "
-         "whole number\n"},
+        {comments + "FORMAT = [X|#| X|1.3|0]\n",
+         "Post Processor Error in line 5: Bad Variable Format: its scale is no finite number other than 0\n"},
+        {"FORMAT = [X|#| X|1.3|mm]\n",
+         "Post Processor Error in line 1: Bad Variable Format: its scale is no finite number other than 0\n"},
+        {comments + "FORMAT = [S|@|S|1.0|90000000000]\n",
+         "Post Processor Error in line 5: Bad Variable Format: its scale cannot write a speed of 150000 as a number "
+         "of at most 15 digits\n"},
+        {"FORMAT = [X|#| X|1.3|0.00000001]\n",
+         "Post Processor Error in line 1: Bad Variable Format: its scale writes a travel of 10000 as 0\n"},
+        {"FORMAT = [F|#| F|1.0|9e10]\n",
+         "Post Processor Error in line 1: Bad Variable Format: its scale cannot write a feed of 25400 as a number "
+         "of at most 15 digits\n"},
         {"FEED_RATE_MOVE = G1\nSTART = " + std::string(Post::kMaxLineLength, 'x') + "\n",
          "Post Processor Error: Line 2 is invalid."},
     };
@@ -74,6 +91,38 @@ TEST_P(PostLoadTest, EveryMessageWithItsLineNumber)
     EXPECT_FALSE(post.Load(L"/nonexistent/folder/x.con"));
     EXPECT_EQ(ToUtf8(post.GetErrorMessage()),
               "Post Processor Error: Couldn't open configuration file \"/nonexistent/folder/x.con\" for read.");
+}
+
+// Every hostile text as a scale of each kind of variable: refused naming its
+// line, or loaded writing the variable's largest value as a short, finite,
+// non-zero word.
+TEST_P(PostLoadTest, HostileScalesAreRefusedWithTheirLineOrWriteShortWords)
+{
+    const struct {
+        const char* name;
+        double largest;
+    } kinds[] = {{"X", 10000}, {"F", 25400}, {"S", 150000}};
+    for (const auto& kind : kinds)
+        for (const HostileNumber& h : HostileNumbers()) {
+            SCOPED_TRACE(std::string(kind.name) + " " + h.label);
+            const std::string definition = fmt::format("[{0}|@|{0}|1.3|{1}]", kind.name, h.text);
+            Post post;
+            const bool loaded = post.LoadFromText(
+                ("FEED_RATE_MOVE = G1 [X] [F]\nUNITS = mm\n; a comment\nFORMAT = " + definition + "\n").c_str());
+            if (!loaded) {
+                EXPECT_EQ(ToUtf8(post.GetErrorMessage()).rfind("Post Processor Error in line 4: Bad Variable Format", 0),
+                          0u)
+                    << ToUtf8(post.GetErrorMessage());
+                continue;
+            }
+            PostVar v;
+            ASSERT_TRUE(v.ReadFormat(definition));
+            const std::string word = v.ForceOutput(kind.largest).substr(std::strlen(kind.name));
+            EXPECT_EQ(word.find_first_of("in"), std::string::npos) << word;
+            EXPECT_NE(word.find_first_of("123456789"), std::string::npos) << word;
+            EXPECT_LE(std::count_if(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; }), 15)
+                << word;
+        }
 }
 
 TEST_P(PostLoadTest, TheFirstErrorEndsTheRead)

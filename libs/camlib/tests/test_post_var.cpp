@@ -85,12 +85,13 @@ TEST(PostVarPatterns, HandReadersAgreeWithThePatterns)
             std::smatch m;
             std::regex_match(text, m, definition);
             // The scale as atof reads it (the alphabet spells no exponent nor
-            // hexadecimal), which must write its words too.
+            // hexadecimal), which must be a number other than 0 and write its words.
             double scale = 1.0;
             if (m[5].length() > 1) {
                 const std::string s = m[5].str().substr(1);
-                if (std::from_chars(s.data(), s.data() + s.size(), scale).ec != std::errc())
-                    scale = 0.0;
+                const char* start = s.data() + (s.size() > 0 && (s[0] == '-' || s[0] == '+') ? 1 : 0);
+                if (std::from_chars(start, s.data() + s.size(), scale).ec != std::errc() || scale == 0.0)
+                    return false;
             }
             return std::regex_match(m[4].str(), numFormat) && PostVar::WritesSaneWords(scale, m[4].str());
         }()) << text;
@@ -132,11 +133,9 @@ TEST_P(PostVarTest, OutputSequences)
         {"[X|#|X|1.3|1]", 0, {{"Output", 1.0001, "X1.000"}, {"Output", 1.0002, "X1.000"}}},
         {"[X|@|X|1.3]", 0, {{"Output", 2.5, "X2.500"}}},
         {"[X||X|1.3|1.0]", 0, {{"Output", 2, "X2.000"}, {"Output", 2, "X2.000"}}},
-        {"[X|@|X|1.3|abc]", 0, {{"Output", 2, "X0.000"}}},
         {"[X|@|X|1.3|1.2.3]", 0, {{"Output", 1, "X1.200"}}},
         {"[X|@|X|1.3|0x10]", 0, {{"Output", 1, "X16.000"}}},
         {"[X|@|X|1.3|1e2]", 0, {{"Output", 1, "X100.000"}}},
-        {"[X|@|X|1.3|-]", 0, {{"Output", 1, "X0.000"}}},
         {"[S|@|S|05.1|1]", 0, {{"Output", 2.25, "S002.2"}, {"Output", -2.25, "S-02.2"}}},
     };
     for (const Case& c : cases) {
@@ -195,8 +194,10 @@ TEST_P(PostVarTest, DefaultsAndRefusedDefinitions)
                             // "Xinf" or with hundreds or tens of digits
                             "[X|@|X|1.3|1e308]", "[X|@|X|1.3|-1e300]", "[X|@|X|1.3|0x1p600]",
                             "[X|@|X|1.0|1e12]", "[X|@|X|1.9|1000]",
-                            // beyond ten thousand a scale is a count: whole
-                            "[X|@|X|1.3|10000.5]", "[X|@|X|1.0|-25400.25]"}) {
+                            // every word would be 0: no number, zero, or too small to print the travel
+                            "[X|@|X|1.3|abc]", "[X|@|X|1.3|-]", "[X|@|X|1.3|mm]", "[X|@|X|1.3|0]",
+                            "[X|@|X|1.3|-0]", "[X|@|X|1.3|0.0]", "[X|@|X|1.3|4.9e-324]", "[X|@|X|1.3|1e-320]",
+                            "[X|@|X|1.3|1e-10]"}) {
         EXPECT_FALSE(v.ReadFormat(bad)) << bad;
         EXPECT_EQ(v.GetName(), "X");
         EXPECT_EQ(v.GetValue(), 1.5);
@@ -258,8 +259,9 @@ TEST_P(PostVarTest, ScaleReadsWhateverTheLocale)
     EXPECT_EQ(inch.ForceOutput(100), "X3.9370");
 }
 
-// A scale is a machine's own count: motor steps per inch run to tens of
-// thousands, and the largest travel still writes in at most 15 digits.
+// A scale is a machine's own unit or count, whole or not: motor steps per inch
+// run to tens of thousands, millionths of an inch per millimetre to 39370.0787,
+// and the largest travel still writes in at most 15 digits.
 TEST_P(PostVarTest, MachineCountsAreRead)
 {
     const struct {
@@ -274,6 +276,10 @@ TEST_P(PostVarTest, MachineCountsAreRead)
         {"[X|@|X|1.3|1000]", 10000, "X10000000.000"},
         {"[X|@|X|1.9|10]", 10000, "X100000.000000000"},
         {"[X|@|X|1.0|1e10]", -10000, "X-100000000000000"},
+        {"[X|@|X|1.3|39370.0787]", 1, "X39370.079"},
+        {"[X|@|X|1.0|10000.5]", 2, "X20001"},
+        {"[X|@|X|1.0|-25400.25]", 2, "X-50800"},
+        {"[X|@|X|1.3|0.001]", 1000, "X1.000"},
     };
     for (const auto& c : cases) {
         PostVar v;
@@ -297,7 +303,6 @@ TEST(PostVarFeeds, APositiveValueNeverPrintsAsZero)
         {"[F|#| F|1.1|10]", 0.001, 0.01},  // printed ten times over
         {"[F|#| F|1.0]", 0.0, 0.0},       // no feed is not raised
         {"[F|#| F|1.0]", -0.3, -0.3},
-        {"[F|#| F|1.0|0]", 5.0, 5.0},     // a definition that prints every feed as 0
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.definition << " " << c.value);

@@ -1,9 +1,13 @@
 #include "commands/DrillSelectionLogic.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 #include <fmt/format.h>
+
+#include "../TrText.h"
+#include "gui/RangeMessages.h"
 
 std::vector<std::string> const& TipAngleEntries()
 {
@@ -72,6 +76,28 @@ const char* CheckDrillBuffer(const DrillEditBuffer& buffer)
     return message;
 }
 
+namespace {
+
+bool DrillDepthInRange(double mm) { return mm >= 0 && mm <= std::max(kMaxDrillDepthMM, kMaxDrillDepthInch * 25.4); }
+
+}  // namespace
+
+std::optional<std::wstring> CheckDrillLengths(const DrillEditBuffer& buffer, bool metric, const std::wstring& depthName)
+{
+    if (auto problem = DimensionRangeMessage(buffer.depthValue, metric, 0, kMaxDrillDepthMM, 0, kMaxDrillDepthInch,
+                                             depthName))
+        return problem;
+    // Zero and below keep their own words; what is beyond, or no number, is named with its range.
+    if (!(buffer.diameter <= 0))
+        if (auto problem = DimensionRangeMessage(buffer.diameter, metric, 0, kMaxDrillDiameterMM, 0,
+                                                 kMaxDrillDiameterInch, Tr("Diameter")))
+            return problem;
+    if (!(buffer.plungeRate < kDrillPlungeFloor))
+        return DimensionRangeMessage(buffer.plungeRate, metric, kDrillPlungeFloor, kMaxDrillPlungeMM,
+                                     kDrillPlungeFloor / 25.4, kMaxDrillPlungeInch, Tr("Plunge Rate"));
+    return std::nullopt;
+}
+
 void StoreDrillBuffer(const DrillEditBuffer& buffer, drill_group& drill)
 {
     drill.enabled = buffer.enabled;
@@ -84,6 +110,8 @@ void StoreDrillBuffer(const DrillEditBuffer& buffer, drill_group& drill)
         drill.rpm = buffer.rpm;
     if (buffer.plungeRate >= kDrillPlungeFloor && std::isfinite(buffer.plungeRate))
         drill.plungeRate = buffer.plungeRate;
+    if (!DrillDepthInRange(buffer.depthValue))
+        return;
     if (drill.spot)
         drill.spotDepth = buffer.depthValue;
     else

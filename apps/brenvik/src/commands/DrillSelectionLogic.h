@@ -2,6 +2,7 @@
 // The drill selection dialog's edit buffer, its checks and how it is loaded
 // from and stored into a drill record, apart from any window.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,13 @@ struct DrillEditBuffer {
 // The one plunge-rate floor of the check and of the store, mm per minute: a
 // rate the check accepts is always stored.
 constexpr double kDrillPlungeFloor = 0.1;
+// The ranges of the dialog's lengths, millimetres (mm per minute for the rate)
+// and inches: a depth (the extra breakthrough or a spot drill's maximum) of
+// up to a metre, a diameter up to a metre, a plunge as fast as any operation's
+// feed. NaN, what a field gives for text without a finite number, is outside.
+constexpr double kMaxDrillDepthMM = 1000, kMaxDrillDepthInch = 40;
+constexpr double kMaxDrillDiameterMM = 1000, kMaxDrillDiameterInch = 40;
+constexpr double kMaxDrillPlungeMM = 10000, kMaxDrillPlungeInch = 1000;
 
 // The tip-angle entries of the dialog's choice, in order.
 const std::vector<std::string>& TipAngleEntries();
@@ -35,6 +43,11 @@ std::string DrillRowText(const drill_group& drill, bool metric);
 DrillEditBuffer LoadDrillBuffer(const drill_group& drill);
 // The English text of the last failing check, or null when all pass.
 const char* CheckDrillBuffer(const DrillEditBuffer& buffer);
+// The message for the first length beyond its range or not finite, naming the
+// field (depthName: "Extra Breakthru" or "Max Drill Depth", translated by the
+// caller) and its range in the interface unit; nothing when all are in range.
+// A diameter or rate at or below zero is left to CheckDrillBuffer's words.
+std::optional<std::wstring> CheckDrillLengths(const DrillEditBuffer& buffer, bool metric, const std::wstring& depthName);
 // Writes the buffer into the record under the store guards: a diameter, tool
-// number, speed or plunge rate out of range keeps the record's own value.
+// number, speed, plunge rate or depth out of range keeps the record's own value.
 void StoreDrillBuffer(const DrillEditBuffer& buffer, drill_group& drill);

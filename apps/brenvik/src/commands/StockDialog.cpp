@@ -9,8 +9,10 @@
 
 #include "XrcDialogResource.h"
 #include "camlib/GuiPlatform.h"
+#include "camlib/MachineLimits.h"
 #include "gui/FormFields.h"
 #include "gui/RangeChecks.h"
+#include "gui/RangeMessages.h"
 
 namespace {
 
@@ -18,6 +20,8 @@ constexpr const char* kFieldNames[9] = {"idXSize",       "idYSize",      "idZSiz
                                         "idLeftMargin",  "idFrontMargin", "idBottomMargin",
                                         "idRightMargin", "idBackMargin", "idTopMargin"};
 constexpr const char* kAxisNames[3] = {"X", "Y", "Z"};
+constexpr const char* kMarginNames[6] = {"Left Margin",  "Front Margin", "Bottom Margin",
+                                         "Right Margin", "Back Margin",  "Top Margin"};
 
 double& FigureAt(StockValues& values, int index)
 {
@@ -117,16 +121,43 @@ double StockDialog::ReadField(int index) const
 {
     double mm = 0;
     GetDimensionFromText(fields[index], mm, values.displayMM);
-    return FieldLength(mm);
+    return mm;
+}
+
+std::optional<std::wstring> StockDialog::FieldProblem(int index, double mm) const
+{
+    // A block, or a margin either way, as large as a machine's largest travel.
+    using namespace machine_limits;
+    const bool size = index < 3;
+    return DimensionRangeMessage(mm, values.displayMM, size ? 0 : -kMaxTravelMM, kMaxTravelMM,
+                                 size ? 0 : -kMaxTravelInch, kMaxTravelInch,
+                                 wxGetTranslation(size ? kAxisNames[index] : kMarginNames[index - 3]).ToStdWstring());
+}
+
+bool StockDialog::CheckField(int index, double mm) const
+{
+    const auto problem = FieldProblem(index, mm);
+    if (!problem)
+        return true;
+    GetPlatform()->Error(*problem);
+    fields[index]->SetFocus();
+    fields[index]->SelectAll();
+    return false;
 }
 
 bool StockDialog::ReadControls(bool validate)
 {
-    for (int i = 0; i < 9; ++i)
-        FigureAt(values, i) = ReadField(i);
+    double typed[9] = {};
+    for (int i = 0; i < 9; ++i) {
+        typed[i] = ReadField(i);
+        FigureAt(values, i) = FieldLength(typed[i]);
+    }
     GetCheckBoxValue(idFixedStock, values.fixedStock);
     if (!validate)
         return true;
+    for (int i = 0; i < 9; ++i)
+        if (!CheckField(i, typed[i]))
+            return false;
     for (int axis = 0; axis < 3; ++axis)
         if (!CheckPositiveDimension(fields[axis], values.size[axis], values.displayMM,
                                     wxGetTranslation(kAxisNames[axis]).ToStdWstring()))
@@ -136,7 +167,11 @@ bool StockDialog::ReadControls(bool validate)
 
 void StockDialog::Recalculate(int index)
 {
-    Absorb(index, ReadField(index));
+    const double typed = ReadField(index);
+    // Text without a finite number in the field's range stays as typed, for OK to name.
+    if (FieldProblem(index, typed))
+        return;
+    Absorb(index, typed);
     UpdateControls();
 }
 
@@ -165,14 +200,14 @@ void StockDialog::AbsorbModifiedFields()
     if (!any)
         return;
     for (int i = 0; i < 9; ++i)
-        if (modified[i])
+        if (modified[i] && !FieldProblem(i, typed[i]))
             Absorb(i, typed[i]);
     UpdateControls();
 }
 
 void StockDialog::OnCentre(int axis)
 {
-    CentreStockAxis(values, axis, ReadField(3 + axis), ReadField(6 + axis));
+    CentreStockAxis(values, axis, FieldLength(ReadField(3 + axis)), FieldLength(ReadField(6 + axis)));
     UpdateControls();
 }
 
@@ -186,6 +221,9 @@ void StockDialog::OnOK(wxCommandEvent&)
 {
     // OK may come while a typed figure still waits in its field (a key
     // shortcut, or a button that takes no focus): it counts as if left.
+    for (int i = 0; i < 9; ++i)
+        if (modified[i] && !CheckField(i, ReadField(i)))
+            return;
     AbsorbModifiedFields();
     if (ReadControls(true))
         EndModal(wxID_OK);

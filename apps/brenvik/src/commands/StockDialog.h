@@ -4,6 +4,9 @@
 // field is left or Enter is pressed in it; OK takes the figures as shown, each
 // at the precision it was computed with unless the user typed over it.
 
+#include <optional>
+#include <string>
+
 #include <wx/dialog.h>
 
 #include "StockValues.h"
@@ -23,7 +26,8 @@ public:
     bool Run();
     // Writes every figure and the fixed-stock flag; no field is left modified.
     void UpdateControls();
-    // With validate, refuses the first stock size that is not above zero.
+    // With validate, refuses the first figure out of its range, then the first
+    // stock size that is not above zero.
     bool ReadControls(bool validate);
 
     StockValues values;
@@ -37,7 +41,12 @@ private:
     void Absorb(int index, double typed);
     // Every field still modified, in field order, then the figures written back.
     void AbsorbModifiedFields();
+    // NaN for text without a finite number.
     double ReadField(int index) const;
+    // The words naming the field and its range when the figure is outside it.
+    std::optional<std::wstring> FieldProblem(int index, double mm) const;
+    // The same shown, the field focused; false after the message.
+    bool CheckField(int index, double mm) const;
     void OnCentre(int axis);
     void OnFit(wxCommandEvent& event);
     void OnOK(wxCommandEvent& event);

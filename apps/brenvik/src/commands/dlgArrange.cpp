@@ -11,7 +11,9 @@
 
 #include "Brenvik.h"
 #include "camlib/GuiPlatform.h"
+#include "camlib/MachineLimits.h"
 #include "gui/FormFields.h"
+#include "gui/RangeChecks.h"
 
 namespace {
 
@@ -137,10 +139,11 @@ void dlgArrange::OnAlign()
     const bool isMM = CBrenvik::GetInstance().GetDisplayMM();
     double offset = 0.0;
     GetDimensionFromText(offsetText, offset, isMM);
-    if (!std::isfinite(offset)) {
-        GetPlatform()->Error(wxGetTranslation("The offset distance must be a finite number").ToStdWstring());
+    // The model moves by the offset: as far as a machine's largest travel, either way.
+    if (!CheckDimensionRange(offsetText, offset, isMM, -machine_limits::kMaxTravelMM, machine_limits::kMaxTravelMM,
+                             -machine_limits::kMaxTravelInch, machine_limits::kMaxTravelInch,
+                             wxGetTranslation("Offset Distance").ToStdWstring()))
         return;
-    }
     lastAlignChoice = alignTo->GetSelection() == 1 ? 1 : 0;
     lastAlignOffset = offset;
     if (target)

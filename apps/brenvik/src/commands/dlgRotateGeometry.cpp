@@ -13,6 +13,7 @@
 #include <wx/valnum.h>
 
 #include "AppFolders.h"
+#include "gui/RangeMessages.h"
 #include "ToolkitImageLoad.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(dlgRotateGeometry, wxDialog);
@@ -128,11 +129,23 @@ void dlgRotateGeometry::OnOK(wxCommandEvent&)
 {
     if (!Validate())
         return;
-    // An empty or unreadable field is refused by its validator without a word;
-    // a number too large for the machine would turn every vertex into nonsense.
-    if (!TransferDataFromWindow() || !std::isfinite(angleX) || !std::isfinite(angleY) || !std::isfinite(angleZ)) {
-        wxMessageBox(wxGetTranslation("The rotation angles must be finite numbers of degrees"),
-                     wxGetTranslation("Error"), wxOK | wxCENTRE, this);
+    // An empty or unreadable field is refused by its validator; a number too
+    // large for the machine would turn every vertex into nonsense, and more
+    // than a turn either way is no side a part is set on.
+    const bool transferred = TransferDataFromWindow();
+    const struct {
+        int id;
+        double angle;
+        const char* name;
+    } rows[] = {{ID_ANGLE_X, angleX, "X"}, {ID_ANGLE_Y, angleY, "Y"}, {ID_ANGLE_Z, angleZ, "Z"}};
+    for (const auto& row : rows) {
+        const auto problem = NumberRangeMessage(transferred ? row.angle : NAN, 1, -360, 360,
+                                                wxGetTranslation(row.name).ToStdWstring());
+        if (!problem)
+            continue;
+        wxMessageBox(*problem, wxGetTranslation("Error"), wxOK | wxCENTRE, this);
+        if (wxWindow* field = FindWindow(row.id))
+            field->SetFocus();
         return;
     }
     EndModal(wxID_OK);

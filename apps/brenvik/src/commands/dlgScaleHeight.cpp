@@ -14,21 +14,8 @@ wxIMPLEMENT_DYNAMIC_CLASS(dlgScaleHeight, wxDialog);
 
 bool ReadLeadingNumber(const wxString& text, double& value)
 {
-    const std::string s = text.utf8_string();
-    std::size_t i = 0;
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
-        ++i;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
-        ++i;
-    const bool digitFirst = i < s.size() && IsDigitChar(s[i]);
-    const bool pointFirst =
-        i + 1 < s.size() && (s[i] == '.' || s[i] == ',') && IsDigitChar(s[i + 1]);
-    if (!digitFirst && !pointFirst) {
-        value = 0.0;
-        return false;
-    }
-    value = ParseNumber(s.c_str());
-    return true;
+    value = 0.0;
+    return ParseFiniteNumber(text.utf8_string().c_str(), value);
 }
 
 wxString FormatZText(double value) { return wxString::FromUTF8(fmt::format("{:.4f}", value)); }

@@ -13,7 +13,7 @@ class wxStaticText;
 class wxTextCtrl;
 
 // The number a text begins with (blanks, a sign, digits and a point or comma);
-// false, and value 0, when it does not begin with one.
+// false, and value 0, when it does not begin with one or it is not finite.
 bool ReadLeadingNumber(const wxString& text, double& value);
 // Four decimals with '.', whatever the locale.
 wxString FormatZText(double value);

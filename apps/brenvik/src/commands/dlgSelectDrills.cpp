@@ -209,6 +209,13 @@ void dlgSelectDrills::ShowMessage(const wxString& text, const wxString& caption)
 
 bool dlgSelectDrills::CheckDrill()
 {
+    const bool spot = drills && currentRow >= 0 && static_cast<std::size_t>(currentRow) < drills->size() &&
+                      (*drills)[static_cast<std::size_t>(currentRow)].spot;
+    if (const auto problem =
+            CheckDrillLengths(buffer, metric, TrWx(spot ? "Max Drill Depth" : "Extra Breakthru").ToStdWstring())) {
+        ShowMessage(*problem, TrWx("Error"));
+        return false;
+    }
     const char* message = CheckDrillBuffer(buffer);
     if (!message)
         return true;
@@ -230,12 +237,11 @@ void dlgSelectDrills::PutLengths()
     SetDimensionText(plungeText, buffer.plungeRate, metric);
 }
 
-bool dlgSelectDrills::GetLengths()
+void dlgSelectDrills::GetLengths()
 {
-    bool ok = GetDimensionFromText(diameterText, buffer.diameter, metric);
-    ok = GetDimensionFromText(depthText, buffer.depthValue, metric) && ok;
-    ok = GetDimensionFromText(plungeText, buffer.plungeRate, metric) && ok;
-    return ok;
+    GetDimensionFromText(diameterText, buffer.diameter, metric);
+    GetDimensionFromText(depthText, buffer.depthValue, metric);
+    GetDimensionFromText(plungeText, buffer.plungeRate, metric);
 }
 
 void dlgSelectDrills::OnListItemSelected(wxListEvent& event) { LoadDrill(static_cast<int>(event.GetIndex())); }
@@ -265,10 +271,12 @@ void dlgSelectDrills::OnOK(wxCommandEvent&)
         ShowMessage(TrWx("Validate Failed"), TrWx("ERROR"));
         return;
     }
-    if (!TransferDataFromWindow() || !GetLengths()) {
+    if (!TransferDataFromWindow()) {
         ShowMessage(TrWx("Transfer Failed"), TrWx("ERROR"));
         return;
     }
+    // A field without a finite number reads as NaN, which the check names with its range.
+    GetLengths();
     if (!CheckDrill()) {
         ShowMessage(TrWx("Validation Failed"), TrWx("ERROR"));
         return;

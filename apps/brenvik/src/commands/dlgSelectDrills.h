@@ -67,7 +67,7 @@ public:
     bool CheckDrill();
     void StoreDrill();
     void PutLengths();
-    bool GetLengths();
+    void GetLengths();
 
 private:
     void Init();

@@ -1,5 +1,8 @@
 #include "gui/FormFields.h"
 
+#include <cmath>
+#include <limits>
+
 #include <fmt/format.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -138,8 +141,14 @@ bool GetDimensionFromText(wxTextCtrl* text, double& mm, bool isMM)
 {
     if (ReadShown(text, isMM ? kShownMM : kShownInch, mm))
         return true;
-    const double value = ParseNumber(text->GetValue().utf8_string().c_str());
-    mm = isMM ? value : value * 25.4;
+    double value = 0.0;
+    mm = std::numeric_limits<double>::quiet_NaN();
+    if (!ParseFiniteNumber(text->GetValue().utf8_string().c_str(), value))
+        return false;
+    const double read = isMM ? value : value * 25.4;
+    if (!std::isfinite(read))
+        return false;
+    mm = read;
     return true;
 }
 
@@ -147,8 +156,8 @@ bool GetNumberFromText(wxTextCtrl* text, double& value)
 {
     if (ReadShown(text, kShownNumber, value))
         return true;
-    value = ParseNumber(text->GetValue().utf8_string().c_str());
-    return true;
+    value = std::numeric_limits<double>::quiet_NaN();
+    return ParseFiniteNumber(text->GetValue().utf8_string().c_str(), value);
 }
 
 bool GetIntegerFromText(wxTextCtrl* text, int& value)

@@ -46,10 +46,13 @@ bool GetBoolFromChoice(wxChoice* choice, bool& value);
 bool GetChoiceSelection(wxChoice* choice, int& index);
 void GetCheckBoxValue(wxCheckBox* box, bool& value);
 
-// Readers never refuse text: the range checks that follow catch bad values.
+// Text readers never refuse text.
 bool GetTextValue(wxTextCtrl* text, std::string& value);
 bool GetTextValue(wxTextCtrl* text, std::wstring& value);
-// The leading number of the text (',' or '.'), 0 without digits; unit words are ignored.
+// The leading number of the text (',' or '.'); unit words after it are ignored.
+// Text without a number, or with one that is not finite ("1e999", nor in
+// millimetres), answers false and gives NaN, which every range check of
+// gui/RangeChecks.h refuses naming its field: the one rule for typed numbers.
 bool GetDimensionFromText(wxTextCtrl* text, double& mm, bool isMM);
 bool GetNumberFromText(wxTextCtrl* text, double& value);
 // True only when the whole text is one base-10 integer. A leading integer

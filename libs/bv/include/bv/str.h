@@ -52,6 +52,9 @@ void CommaToPoint(char* s);
 
 // Lenient: leading blanks, a sign, digits, '.' or ',' and an exponent; 0 when unreadable.
 double ParseNumber(const char* text);
+// The same reading for a number a person typed: false, leaving value as it was,
+// when the text holds no number or one beyond the double's range ("1e999").
+bool ParseFiniteNumber(const char* text, double& value);
 bool IsDigitChar(int c);
 
 // 0xFFFFFFFF for text that is not hexadecimal.

@@ -17,29 +17,36 @@ public:
     // Throws bv::Exception when the definition cannot be read.
     explicit PostVar(const char* definition);
 
-    // Why a definition was refused.
-    enum class Refusal { None, Definition, Scale, Count };
+    // Why a definition was refused: its grammar, a scale that is no number or
+    // zero, one so small that even the largest value prints as 0 (every word
+    // would be 0), or one that cannot write its words in kMostWordDigits.
+    enum class Refusal { None, Definition, NoScale, Vanishing, Scale };
     // The most digits a word may have: what a double holds. Beyond them the
     // digits a controller reads are noise.
     static constexpr int kMostWordDigits = std::numeric_limits<double>::digits10;
 
+    // What a variable counts, which says how large its values grow: coordinates
+    // and arc centres up to the largest travel, feeds up to the fastest feed,
+    // the spindle up to the fastest speed a machine's settings accept.
+    enum class Reach { Travel, Feed, Speed };
+    static Reach ReachOf(std::string_view name);
+    // Millimetres, millimetres per minute or turns per minute.
+    static double LargestValue(Reach reach);
+    // "travel", "feed" or "speed", as the refusal names it.
+    static const char* ReachWord(Reach reach);
+
     // False, leaving the variable as it was, for a definition that does not read.
     bool ReadFormat(std::string definition) { return Read(std::move(definition)) == Refusal::None; }
-    // The same, saying why: a definition that does not match its grammar, a
-    // scale beyond kMostUnitScale that is no whole count, or a scale that
-    // cannot write its words (WritesSaneWords).
+    // The same, saying why.
     Refusal Read(std::string definition);
-    // Whether a coordinate at the largest travel a machine's settings accept,
-    // times the scale, prints in the format as a finite number of at most
-    // kMostWordDigits digits. A scale near the double's range prints "inf" or
-    // hundreds of digits; motor steps per inch (25400) need 12 at three decimals.
-    // A scale beyond kMostUnitScale must also be a whole count (IsCount).
-    static bool WritesSaneWords(double scale, std::string_view format);
-    // Machines count in millimetres, inches, microns or motor steps: one unit
-    // is at most ten thousand of another, and a scale beyond that is a count
-    // of steps or microns per unit (25400 per inch), a whole number.
-    static constexpr double kMostUnitScale = 10000.0;
-    static bool IsCount(double scale) { return !(std::fabs(scale) > kMostUnitScale) || scale == std::trunc(scale); }
+    // Whether the variable's largest value (LargestValue), times the scale,
+    // prints in the format as a finite number of at most kMostWordDigits digits,
+    // not all of them zeros. A scale near the double's range prints "inf" or
+    // hundreds of digits, one near zero writes every word as 0; motor steps per
+    // inch (25400) need 12 digits at three decimals. Any scale between loads,
+    // whole or not: one unit may be more than ten thousand of another
+    // (millionths of an inch per millimetre).
+    static bool WritesSaneWords(double scale, std::string_view format, Reach reach = Reach::Travel);
     // "+?0*[0-9](\.[0-9])?": an optional sign flag, zero padding, one width digit
     // and one precision digit.
     static bool ValidateNumFormat(const std::string& format);
