@@ -148,11 +148,13 @@ bool C3AxisSetup::CalculateSetup(std::shared_ptr<CAMGeometry> target, std::share
         ended = run.WaitForEnd(kPollInterval);
     }
     worker.join();
-    if (answer && !bv::AnswerAtTheEnd(*bar, root->GetFraction(), kBarRange)) {
+    if (answer && !bv::AnswerAtTheEnd(*bar, root->GetFraction(), kBarRange))
         answer = false;
+    // However late the Cancel came, even as the last operation ended, what
+    // the run made is thrown away.
+    if (!answer)
         for (const auto& op : outOfDate)
             op->Invalidate();
-    }
     watch.Finish();
 
     if (watch.Stopped()) {
