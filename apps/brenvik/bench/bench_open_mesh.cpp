@@ -9,6 +9,10 @@
 //   longest_freeze S      the longest the GUI thread answered no event between
 //                         the worker's end and that paint
 //   unanswered_after_progress S  the longest such time with no progress window shown
+//   cancel_unheard S      how long a progress window offered a Cancel after its
+//                         last answer (until it said it was finishing, or closed)
+//   no_progress_shown S   from the last progress window's close to that paint
+//   frames_drawn N        the view's frames between the worker's end and that paint
 // Usage: bench_open_mesh FILE.stl (needs a display; under xvfb-run with Mesa's
 // software OpenGL the figures are relative only). A large file can be made
 // with bench_open_mesh --write-wavy CELLS FILE.stl (2 x CELLS^2 triangles).
@@ -35,6 +39,7 @@
 #include "brenvik/BrenvikDoc.h"
 #include "bv/PolledBarEnd.h"
 #include "commands/OpenedModel.h"
+#include "view/GLView.h"
 #include "bv/json.h"
 #include "bv/str.h"
 
@@ -89,6 +94,15 @@ bool WriteWavy(int cells, const char* path)
 
 bool g_preparing = false;
 Clock::time_point g_lastAnswer;
+Clock::time_point g_cancelTakenAway;
+bool g_cancelTakenAwaySeen = false;
+int g_framesAtWorkEnd = 0;
+
+int ViewFrames()
+{
+    CMainFrame* frame = GetMainFrame();
+    return frame && frame->GetView() ? frame->GetView()->GetFrameCount() : 0;
+}
 
 void WorkEnded()
 {
@@ -98,6 +112,7 @@ void WorkEnded()
     g_longestUnwatched = 0;
     g_measuring = true;
     g_preparing = true;
+    g_framesAtWorkEnd = ViewFrames();
 }
 
 // The toolkit's window, counted while shown.
@@ -110,6 +125,10 @@ public:
     }
     ~CountedWindow() override
     {
+        if (g_measuring && !g_done && !g_cancelTakenAwaySeen && g_lastAnswer > g_workEnded) {
+            g_cancelTakenAway = Clock::now();
+            g_cancelTakenAwaySeen = true;
+        }
         real.reset();
         --g_progressShown;
         std::printf("  window \"%s\" gone %.3f\n", ToUtf8(title).c_str(), Since(g_start));
@@ -119,6 +138,14 @@ public:
     bool Update(int position, const std::wstring& message) override { return real->Update(position, message); }
     bool IsShown() const override { return real->IsShown(); }
     void Repaint() override { real->Repaint(); }
+    void Finishing(const std::wstring& message) override
+    {
+        if (g_measuring && !g_done) {
+            g_cancelTakenAway = Clock::now();
+            g_cancelTakenAwaySeen = true;
+        }
+        real->Finishing(message);
+    }
 
 private:
     std::unique_ptr<ProgressWindow> real;
@@ -199,6 +226,9 @@ private:
         std::printf("orient_painted %.3f\n", Since(g_start));
         std::printf("longest_freeze %.3f\n", g_longestFreeze);
         std::printf("unanswered_after_progress %.3f\n", g_longestUnwatched);
+        std::printf("cancel_unheard %.3f\n", std::chrono::duration<double>(g_cancelTakenAway - g_lastAnswer).count());
+        std::printf("no_progress_shown %.3f\n", std::chrono::duration<double>(Clock::now() - g_progressGone).count());
+        std::printf("frames_drawn %d\n", ViewFrames() - g_framesAtWorkEnd);
         std::fflush(stdout);
         // The dialog's OK ends the command; once it has, the program closes.
         CallAfter([orient] { orient->Hide(); });
