@@ -13,7 +13,11 @@
 //                         last answer (until it said it was finishing, or closed)
 //   no_progress_shown S   from the last progress window's close to that paint
 //   frames_drawn N        the view's frames between the worker's end and that paint
-// Usage: bench_open_mesh FILE.stl (needs a display; under xvfb-run with Mesa's
+// With --cancel-at worker|buffers, Cancel is pressed as that step of the
+// view's preparation begins, and the lines are instead
+//   cancel_to_window_gone S   from the press to the last progress window's close
+//   cancel_to_command_end S   from the press to the open's end
+// Usage: bench_open_mesh [--cancel-at STEP] FILE.stl (needs a display; under xvfb-run with Mesa's
 // software OpenGL the figures are relative only). A large file can be made
 // with bench_open_mesh --write-wavy CELLS FILE.stl (2 x CELLS^2 triangles).
 
@@ -29,6 +33,7 @@
 
 #include <wx/app.h>
 #include <wx/init.h>
+#include <wx/progdlg.h>
 #include <wx/timer.h>
 #include <wx/toplevel.h>
 
@@ -48,6 +53,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 std::string g_file;
+std::string g_cancelAt;
+bool g_cancelPressed = false;
 Clock::time_point g_start;
 Clock::time_point g_workEnded;
 Clock::time_point g_lastEvent;
@@ -57,6 +64,7 @@ int g_progressShown = 0;
 bool g_measuring = false;
 bool g_done = false;
 Clock::time_point g_progressGone;
+Clock::time_point g_pressed;
 
 double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
@@ -134,6 +142,8 @@ public:
         std::printf("  window \"%s\" gone %.3f\n", ToUtf8(title).c_str(), Since(g_start));
         if (g_progressShown == 0 && g_measuring && !g_done)
             g_progressGone = Clock::now();
+        if (g_progressShown == 0 && g_cancelPressed)
+            std::printf("cancel_to_window_gone %.3f\n", Since(g_pressed));
     }
     bool Update(int position, const std::wstring& message) override { return real->Update(position, message); }
     bool IsShown() const override { return real->IsShown(); }
@@ -151,6 +161,21 @@ private:
     std::unique_ptr<ProgressWindow> real;
     std::wstring title;
 };
+
+// A press of the shown progress window's Cancel button, as a click makes it.
+void PressCancel()
+{
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* dialog = dynamic_cast<wxGenericProgressDialog*>(window); dialog && dialog->IsShown())
+            if (wxWindow* button = dialog->FindWindow(wxID_CANCEL)) {
+                g_pressed = Clock::now();
+                g_cancelPressed = true;
+                wxCommandEvent press(wxEVT_BUTTON, wxID_CANCEL);
+                press.SetEventObject(button);
+                button->GetEventHandler()->ProcessEvent(press);
+                return;
+            }
+}
 
 class TimedApp : public BrenvikApp {
 public:
@@ -170,6 +195,8 @@ public:
             std::printf("  view preparation, %s %.3f\n", step.c_str(), Since(g_start));
             if (step == "worker")
                 WorkEnded();
+            if (step == g_cancelAt && !g_cancelPressed && g_start != Clock::time_point())
+                PressCancel();
         };
         bv::BeforeTheLastAnswer() = [] {
             std::printf("  last answer %.3f\n", Since(g_start));
@@ -195,6 +222,18 @@ public:
             g_start = Clock::now();
             GetController().QueueCommand("open_stl_file", args);
             event.RequestMore();
+        });
+        // A cancelled open ends without the orient step: the program closes.
+        Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
+            event.Skip();
+            if (!g_cancelPressed || closing || GetController().IsBusy(false) || !GetController().GetQueue().empty())
+                return;
+            std::printf("cancel_to_command_end %.3f\n", Since(g_pressed));
+            std::fflush(stdout);
+            closing = true;
+            if (wxWindow* window = GetMainFrame())
+                window->Destroy();
+            ExitMainLoop();
         });
         return true;
     }
@@ -256,8 +295,13 @@ int main(int argc, char** argv)
 {
     if (argc == 4 && std::strcmp(argv[1], "--write-wavy") == 0)
         return WriteWavy(std::atoi(argv[2]), argv[3]) ? 0 : 1;
+    if (argc == 4 && std::strcmp(argv[1], "--cancel-at") == 0) {
+        g_cancelAt = argv[2];
+        argv[1] = argv[3];
+        argc = 2;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: bench_open_mesh FILE.stl | --write-wavy CELLS FILE.stl\n");
+        std::fprintf(stderr, "usage: bench_open_mesh [--cancel-at worker|buffers] FILE.stl | --write-wavy CELLS FILE.stl\n");
         return 2;
     }
     g_file = argv[1];
