@@ -32,9 +32,10 @@ namespace {
 constexpr double kDefaultPixelsPerMM = 150 / 25.4;
 constexpr double kMinSideMM = 2.0;
 constexpr double kMinDepthMM = 0.2;
-// The building window's steps, their shares of the time as measured per
-// pixel kept: the shrink (when there is one), then the heights. What is left
-// is the relief's going in, after the Cancel is taken away.
+// The building window's steps, their shares of the time estimated from the
+// passes each makes over the pixels kept: the shrink (when there is one) one
+// copy, the heights two passes with arithmetic. What is left is the relief's
+// going in, after the Cancel is taken away.
 constexpr double kShrinkShare = 0.15;
 constexpr double kHeightShare = 0.8;
 constexpr double kInstallShare = 0.05;
@@ -206,7 +207,8 @@ bool CCMDOpenImage::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
         return false;
     // The work is under its window from the moment OK is pressed, and the
     // window stays until the relief is in place.
-    const auto window = std::static_pointer_cast<CPopupProgressBar>(CPopupProgressBar::Create(bv::Translate("Load Image")));
+    const auto window =
+        std::static_pointer_cast<CPopupProgressBar>(CPopupProgressBar::Create(bv::Translate("Load Image")));
     window->SetRange(0, kBuildRange, bv::Translate("Load Image"));
     window->Show();
     window->Update(0);

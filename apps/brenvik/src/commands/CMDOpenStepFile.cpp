@@ -25,7 +25,8 @@
 namespace {
 
 constexpr unsigned kProgressSteps = 1000;
-// The import's share of the window's bar; the view's preparation of the
+// The import's share of the window's bar, estimated (meshing a solid costs
+// far more per triangle than the view's data); the view's preparation of the
 // meshed model takes the rest.
 constexpr double kImportShare = 0.9;
 
@@ -35,7 +36,8 @@ constexpr double kImportShare = 0.9;
 StepImportResult ImportWithProgress(const std::wstring& filename, const std::shared_ptr<CPolygonModel2>& model,
                                     const std::function<void()>& install)
 {
-    const auto window = std::static_pointer_cast<CPopupProgressBar>(CPopupProgressBar::Create(Tr("Loading STEP file")));
+    const auto window =
+        std::static_pointer_cast<CPopupProgressBar>(CPopupProgressBar::Create(Tr("Loading STEP file")));
     window->SetRange(0, kProgressSteps, filename);
     window->Show();
     const BarSteps steps(kProgressSteps, {kImportShare, 1 - kImportShare});
