@@ -9,7 +9,15 @@
 //   longest_freeze S      the longest the GUI thread answered no event between
 //                         the worker's end and that paint
 //   unanswered_after_progress S  the longest such time with no progress window shown
-// Usage: bench_open_mesh FILE.stl (needs a display; under xvfb-run with Mesa's
+//   cancel_unheard S      how long a progress window offered a Cancel after its
+//                         last answer (until it said it was finishing, or closed)
+//   no_progress_shown S   from the last progress window's close to that paint
+//   frames_drawn N        the view's frames between the worker's end and that paint
+// With --cancel-at worker|buffers, Cancel is pressed as that step of the
+// view's preparation begins, and the lines are instead
+//   cancel_to_window_gone S   from the press to the last progress window's close
+//   cancel_to_command_end S   from the press to the open's end
+// Usage: bench_open_mesh [--cancel-at STEP] FILE.stl (needs a display; under xvfb-run with Mesa's
 // software OpenGL the figures are relative only). A large file can be made
 // with bench_open_mesh --write-wavy CELLS FILE.stl (2 x CELLS^2 triangles).
 
@@ -25,6 +33,7 @@
 
 #include <wx/app.h>
 #include <wx/init.h>
+#include <wx/progdlg.h>
 #include <wx/timer.h>
 #include <wx/toplevel.h>
 
@@ -37,6 +46,7 @@
 #include "bv/testing/PolledBarEndHook.h"
 #include "commands/OpenedModel.h"
 #include "commands/testing/OpenedViewHook.h"
+#include "view/GLView.h"
 #include "bv/json.h"
 #include "bv/str.h"
 
@@ -45,6 +55,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 std::string g_file;
+std::string g_cancelAt;
+bool g_cancelPressed = false;
 Clock::time_point g_start;
 Clock::time_point g_workEnded;
 Clock::time_point g_lastEvent;
@@ -54,6 +66,7 @@ int g_progressShown = 0;
 bool g_measuring = false;
 bool g_done = false;
 Clock::time_point g_progressGone;
+Clock::time_point g_pressed;
 
 double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
@@ -91,6 +104,15 @@ bool WriteWavy(int cells, const char* path)
 
 bool g_preparing = false;
 Clock::time_point g_lastAnswer;
+Clock::time_point g_cancelTakenAway;
+bool g_cancelTakenAwaySeen = false;
+int g_framesAtWorkEnd = 0;
+
+int ViewFrames()
+{
+    CMainFrame* frame = GetMainFrame();
+    return frame && frame->GetView() ? frame->GetView()->GetFrameCount() : 0;
+}
 
 void WorkEnded()
 {
@@ -100,6 +122,7 @@ void WorkEnded()
     g_longestUnwatched = 0;
     g_measuring = true;
     g_preparing = true;
+    g_framesAtWorkEnd = ViewFrames();
 }
 
 // The toolkit's window, counted while shown.
@@ -112,20 +135,49 @@ public:
     }
     ~CountedWindow() override
     {
+        if (g_measuring && !g_done && !g_cancelTakenAwaySeen && g_lastAnswer > g_workEnded) {
+            g_cancelTakenAway = Clock::now();
+            g_cancelTakenAwaySeen = true;
+        }
         real.reset();
         --g_progressShown;
         std::printf("  window \"%s\" gone %.3f\n", ToUtf8(title).c_str(), Since(g_start));
         if (g_progressShown == 0 && g_measuring && !g_done)
             g_progressGone = Clock::now();
+        if (g_progressShown == 0 && g_cancelPressed)
+            std::printf("cancel_to_window_gone %.3f\n", Since(g_pressed));
     }
     bool Update(int position, const std::wstring& message) override { return real->Update(position, message); }
     bool IsShown() const override { return real->IsShown(); }
     void Repaint() override { real->Repaint(); }
+    void Finishing(const std::wstring& message) override
+    {
+        if (g_measuring && !g_done) {
+            g_cancelTakenAway = Clock::now();
+            g_cancelTakenAwaySeen = true;
+        }
+        real->Finishing(message);
+    }
 
 private:
     std::unique_ptr<ProgressWindow> real;
     std::wstring title;
 };
+
+// A press of the shown progress window's Cancel button, as a click makes it.
+void PressCancel()
+{
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* dialog = dynamic_cast<wxGenericProgressDialog*>(window); dialog && dialog->IsShown())
+            if (wxWindow* button = dialog->FindWindow(wxID_CANCEL)) {
+                g_pressed = Clock::now();
+                g_cancelPressed = true;
+                wxCommandEvent press(wxEVT_BUTTON, wxID_CANCEL);
+                press.SetEventObject(button);
+                button->GetEventHandler()->ProcessEvent(press);
+                return;
+            }
+}
 
 class TimedApp : public BrenvikApp {
 public:
@@ -145,6 +197,8 @@ public:
             std::printf("  view preparation, %s %.3f\n", step.c_str(), Since(g_start));
             if (step == "worker")
                 WorkEnded();
+            if (step == g_cancelAt && !g_cancelPressed && g_start != Clock::time_point())
+                PressCancel();
         };
         bv::BeforeTheLastAnswer() = [] {
             std::printf("  last answer %.3f\n", Since(g_start));
@@ -170,6 +224,18 @@ public:
             g_start = Clock::now();
             GetController().QueueCommand("open_stl_file", args);
             event.RequestMore();
+        });
+        // A cancelled open ends without the orient step: the program closes.
+        Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
+            event.Skip();
+            if (!g_cancelPressed || closing || GetController().IsBusy(false) || !GetController().GetQueue().empty())
+                return;
+            std::printf("cancel_to_command_end %.3f\n", Since(g_pressed));
+            std::fflush(stdout);
+            closing = true;
+            if (wxWindow* window = GetMainFrame())
+                window->Destroy();
+            ExitMainLoop();
         });
         return true;
     }
@@ -201,6 +267,9 @@ private:
         std::printf("orient_painted %.3f\n", Since(g_start));
         std::printf("longest_freeze %.3f\n", g_longestFreeze);
         std::printf("unanswered_after_progress %.3f\n", g_longestUnwatched);
+        std::printf("cancel_unheard %.3f\n", std::chrono::duration<double>(g_cancelTakenAway - g_lastAnswer).count());
+        std::printf("no_progress_shown %.3f\n", std::chrono::duration<double>(Clock::now() - g_progressGone).count());
+        std::printf("frames_drawn %d\n", ViewFrames() - g_framesAtWorkEnd);
         std::fflush(stdout);
         // The dialog's OK ends the command; once it has, the program closes.
         CallAfter([orient] { orient->Hide(); });
@@ -228,8 +297,13 @@ int main(int argc, char** argv)
 {
     if (argc == 4 && std::strcmp(argv[1], "--write-wavy") == 0)
         return WriteWavy(std::atoi(argv[2]), argv[3]) ? 0 : 1;
+    if (argc == 4 && std::strcmp(argv[1], "--cancel-at") == 0) {
+        g_cancelAt = argv[2];
+        argv[1] = argv[3];
+        argc = 2;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: bench_open_mesh FILE.stl | --write-wavy CELLS FILE.stl\n");
+        std::fprintf(stderr, "usage: bench_open_mesh [--cancel-at worker|buffers] FILE.stl | --write-wavy CELLS FILE.stl\n");
         return 2;
     }
     g_file = argv[1];

@@ -246,7 +246,14 @@ void CMainFrame::OnRunCommand(bvRunCommandEvent& event)
     GetController().RunQueuedCommands();
 }
 
-void CMainFrame::OnIdle(wxIdleEvent&) { GetController().RunQueuedCommands(); }
+void CMainFrame::OnIdle(wxIdleEvent&)
+{
+    // The frame asked for is drawn before a queued command opens a window of
+    // its own over the view.
+    if (view)
+        view->DrawIfPending();
+    GetController().RunQueuedCommands();
+}
 
 void CMainFrame::RefreshView()
 {
@@ -298,12 +305,15 @@ void CMainFrame::AfterDocumentChange()
         FocusView();
         engine->SetIsoView();
     }
-    RefreshAndZoomAll();
+    // Fitted, and drawn once as the program next waits for events, not at
+    // each change a new document brings: a large model's frame takes a second.
+    if (view) {
+        const wxSize size = view->GetClientSize();
+        view->GetEngine()->Resize(size.x, size.y);
+    }
+    ZoomAll();
     // Once the events the new content caused are handled, the fit is measured again.
-    CallAfter([this] {
-        ZoomAll();
-        RefreshView();
-    });
+    CallAfter([this] { ZoomAll(); });
 }
 
 CGLEngine* CMainFrame::GetGLEngine() const { return view ? view->GetEngine() : nullptr; }

@@ -43,6 +43,13 @@ bool CPopupProgressBar::Update(unsigned position)
 
 void CPopupProgressBar::Done() { Hide(); }
 
+void CPopupProgressBar::Finishing(const std::wstring& message)
+{
+    if (dialog_)
+        dialog_->Finishing(message);
+    messageChanged_ = false;
+}
+
 void CPopupProgressBar::Show()
 {
     if (dialog_)

@@ -30,6 +30,10 @@ public:
     void StartMulti(int parts, std::wstring message) override;
     std::shared_ptr<bvProgressBar> GetNextProgress() override;
 
+    // The shown dialog takes no Cancel any more and says `message` (as
+    // ProgressWindow::Finishing); from then on Update answers as it did last.
+    void Finishing(const std::wstring& message);
+
     // Take effect at the next Show.
     void SetCanAbort(bool canAbort) { canAbort_ = canAbort; }
     void SetModal(bool modal) { modal_ = modal; }

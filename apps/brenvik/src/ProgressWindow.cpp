@@ -6,15 +6,30 @@
 #include <wx/progdlg.h>
 
 #include "MainFrameWindow.h"
+#include "camlib/C3AxisSetup.h"
 
 namespace {
+
+// The toolkit's dialog, which can be told that it takes no Cancel any more:
+// its own state then refuses the close box and Escape as well as the button.
+class FinishableDialog : public wxProgressDialog {
+public:
+    using wxProgressDialog::wxProgressDialog;
+    void RefuseCancel()
+    {
+        if (m_state == Continue)
+            m_state = Uncancelable;
+        if (wxWindow* cancel = FindWindow(wxID_CANCEL))
+            cancel->Disable();
+    }
+};
 
 class ToolkitProgressWindow : public ProgressWindow {
 public:
     ToolkitProgressWindow(const std::wstring& title, const std::wstring& message, int maximum,
                           ProgressWindowStyle style)
         : maximum(std::max(maximum, 1)),
-          dialog(new wxProgressDialog(title, message, this->maximum, GetMainFrameWindow(),
+          dialog(new FinishableDialog(title, message, this->maximum, GetMainFrameWindow(),
                                       wxPD_AUTO_HIDE | (style.modal ? wxPD_APP_MODAL : 0) |
                                           (style.canAbort ? wxPD_CAN_ABORT : 0)))
     {
@@ -36,20 +51,32 @@ public:
     }
     bool Update(int position, const std::wstring& message) override
     {
-        // The toolkit asserts on a position outside its range.
-        const int shown = std::clamp(position, 0, maximum);
+        // The toolkit asserts on a position outside its range; a bar that
+        // went back would tell the user that work was lost.
+        shown = std::max(shown, std::clamp(position, 0, maximum));
         if (dialog->Update(shown, message))
             return !cancelled;
         if (!cancelled) {
             cancelled = true;
             // A cancelled toolkit dialog takes no new text, yet the work goes
-            // on a while and the window must say that it is stopping: it is
-            // resumed, and its Cancel button stays disabled.
+            // on a while and the window must say that it is stopping, from
+            // the moment of the press: it is resumed, and its Cancel button
+            // stays disabled.
             dialog->Resume();
-            if (wxWindow* cancel = dialog->FindWindow(wxID_CANCEL))
-                cancel->Disable();
+            dialog->RefuseCancel();
+            dialog->Update(shown, StoppingText());
+            Repaint();
         }
         return false;
+    }
+    void Finishing(const std::wstring& message) override
+    {
+        // Refused before the dialog handles events again: a press that
+        // reaches it from now on finds no Cancel.
+        dialog->RefuseCancel();
+        if (!cancelled)
+            dialog->Update(shown, message);
+        Repaint();
     }
     bool IsShown() const override { return dialog->IsShown(); }
     void Repaint() override
@@ -60,7 +87,8 @@ public:
 
 private:
     int maximum;
-    wxProgressDialog* dialog;
+    FinishableDialog* dialog;
+    int shown = 0;
     // The user pressed Cancel; kept however the window is updated after.
     bool cancelled = false;
 };

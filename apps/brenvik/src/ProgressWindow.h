@@ -1,7 +1,9 @@
 #pragma once
 // The on-screen window of a progress display: the toolkit's progress dialog,
-// child of the main window, centred on it, auto-hiding at its maximum. Tests
-// may install a factory that makes windows of their own.
+// child of the main window, centred on it, auto-hiding at its maximum. Its
+// bar only moves forward, and a Cancel pressed in it says at once that the
+// work is stopping. Tests may install a factory that makes windows of their
+// own.
 
 #include <functional>
 #include <memory>
@@ -16,6 +18,12 @@ public:
     virtual bool IsShown() const = 0;
     // Redraws the whole window at once.
     virtual void Repaint() = 0;
+    // From now on the window takes no Cancel (its button disabled, its close
+    // box and Escape refused) and says what it is finishing, painted at once:
+    // called just before a result that cannot be withdrawn is put in place,
+    // with no event handled in between. Windows of tests that make nothing on
+    // the screen may ignore it.
+    virtual void Finishing(const std::wstring& message) { (void)message; }
 };
 
 struct ProgressWindowStyle {

@@ -8,12 +8,14 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <wx/image.h>
 
@@ -114,3 +116,71 @@ TEST_F(OpenImageCancelGui, NearingWhatTheComputerHoldsStopsTheDecodeNamingMemory
 }
 
 } // namespace
+
+namespace {
+
+// The windows of a picture's open, in order: each one's positions, and the
+// model the document held when a window said it was finishing.
+struct PictureWindows {
+    std::vector<std::vector<int>> positions;
+    std::vector<std::shared_ptr<CGeometry>> modelAtFinishing;
+    int settingsAnswered = -1;
+};
+
+class RecordingWindow : public ProgressWindow {
+public:
+    explicit RecordingWindow(PictureWindows& seen) : seen(seen), index(seen.positions.size())
+    {
+        seen.positions.emplace_back();
+    }
+    bool Update(int position, const std::wstring&) override
+    {
+        seen.positions[index].push_back(position);
+        return true;
+    }
+    bool IsShown() const override { return true; }
+    void Repaint() override {}
+    void Finishing(const std::wstring&) override
+    {
+        seen.modelAtFinishing.push_back(CBrenvik::GetInstance().GetDoc()->GetGeometry());
+    }
+
+private:
+    PictureWindows& seen;
+    std::size_t index;
+};
+
+// From the settings' OK to the relief in place the work is under one window,
+// whose bar only moves forward over the shrink and the heights, and which
+// takes its Cancel away before the document changes.
+TEST_F(OpenImageCancelGui, ThePictureIsBuiltUnderOneWindowFromTheSettingsOk)
+{
+    wxImage picture(900, 600, false);
+    std::mt19937 random(5);
+    for (int i = 0; i < 900 * 600 * 3; ++i)
+        picture.GetData()[i] = static_cast<unsigned char>(random());
+    const std::string path = dir / "picture.png";
+    ASSERT_TRUE(picture.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG));
+    OpenEarlierJob();
+    const auto earlier = doc().GetGeometry();
+    PictureWindows seen;
+    ModalRecorder::Get().drive = [&](wxDialog* shown) {
+        seen.settingsAnswered = static_cast<int>(seen.positions.size());
+        PressButton(shown, wxID_OK);
+    };
+    SetProgressWindowFactory([&](const std::wstring&, const std::wstring&, int, ProgressWindowStyle) {
+        return std::make_unique<RecordingWindow>(seen);
+    });
+    EXPECT_TRUE(RunCommandJson("open_image_file", R"({"filename": ")" + path + "\"}"));
+    SetProgressWindowFactory(nullptr);
+    EXPECT_NE(doc().GetGeometry(), earlier) << "the relief is in place";
+    ASSERT_EQ(seen.settingsAnswered, 1) << "the picture was read under a window of its own";
+    ASSERT_EQ(seen.positions.size(), 2u) << "one window from the settings' OK on";
+    EXPECT_FALSE(seen.positions[1].empty());
+    EXPECT_TRUE(std::is_sorted(seen.positions[1].begin(), seen.positions[1].end()))
+        << "the building window moved its bar back";
+    ASSERT_EQ(seen.modelAtFinishing.size(), 1u);
+    EXPECT_EQ(seen.modelAtFinishing[0], earlier) << "the Cancel went away before the document changed";
+}
+
+}  // namespace

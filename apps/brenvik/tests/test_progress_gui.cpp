@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <chrono>
@@ -17,6 +18,7 @@
 #include <wx/progdlg.h>
 #include <wx/toplevel.h>
 #include <wx/evtloop.h>
+#include <wx/eventfilter.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
@@ -163,19 +165,20 @@ public:
     }
     bool Update(int position, const std::wstring& message) override
     {
-        const bool going = real->Update(position, message);
-        if (!armed || pressed || position + 1 < maximum)
-            return going;
-        // The window on the screen: an earlier phase's may wait hidden for deletion.
-        for (wxWindow* window : wxTopLevelWindows)
-            if (auto* dialog = dynamic_cast<wxGenericProgressDialog*>(window); dialog && dialog->IsShown()) {
-                PressButton(dialog, wxID_CANCEL);
-                pressed = true;
-            }
-        return going;
+        // Pressed as the bar is about to show its end, so this update is the
+        // first to hear it.
+        if (armed && !pressed && position + 1 >= maximum)
+            // The window on the screen: an earlier phase's may wait hidden for deletion.
+            for (wxWindow* window : wxTopLevelWindows)
+                if (auto* dialog = dynamic_cast<wxGenericProgressDialog*>(window); dialog && dialog->IsShown()) {
+                    PressButton(dialog, wxID_CANCEL);
+                    pressed = true;
+                }
+        return real->Update(position, message);
     }
     bool IsShown() const override { return real->IsShown(); }
     void Repaint() override { real->Repaint(); }
+    void Finishing(const std::wstring& message) override { real->Finishing(message); }
 
 private:
     std::unique_ptr<ProgressWindow> real;
@@ -466,6 +469,127 @@ TEST_F(ViewPrepareCancelGui, TheOpenedPartIsDrawnWhole)
     EXPECT_EQ(info.triangles, model->GetObject(0)->Triangles().size());
     EXPECT_EQ(info.bounds, model->GetBoundingBox(false));
     EXPECT_EQ(ShownProgressDialog("Building the model"), nullptr);
+}
+
+
+// The pointer's moves that reached the program while the filter was installed.
+class MovesSeen : public wxEventFilter {
+public:
+    MovesSeen() { wxEvtHandler::AddFilter(this); }
+    ~MovesSeen() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override
+    {
+        moves += event.GetEventType() == wxEVT_MOTION;
+        return Event_Skip;
+    }
+    int moves = 0;
+};
+
+// The windows of one open, watched: the positions each was asked to show,
+// and, as the result is about to go in, what a user's click on Cancel and a
+// press of Escape did to the window then on the screen.
+struct FinishingSeen {
+    std::vector<std::vector<int>> positions;
+    int finishing = 0;
+    bool cancelLive = true;
+    bool cancelTaken = false;
+    bool inputArrived = false;
+    std::wstring message;
+};
+
+class WatchedWindow : public ProgressWindow {
+public:
+    WatchedWindow(std::unique_ptr<ProgressWindow> real, FinishingSeen& seen)
+        : real(std::move(real)), seen(seen), index(seen.positions.size())
+    {
+        seen.positions.emplace_back();
+    }
+    bool Update(int position, const std::wstring& message) override
+    {
+        seen.positions[index].push_back(position);
+        return real->Update(position, message);
+    }
+    bool IsShown() const override { return real->IsShown(); }
+    void Repaint() override { real->Repaint(); }
+    void Finishing(const std::wstring& message) override
+    {
+        real->Finishing(message);
+        ++seen.finishing;
+        wxGenericProgressDialog* dialog = nullptr;
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* shown = dynamic_cast<wxGenericProgressDialog*>(window); shown && shown->IsShown())
+                dialog = shown;
+        wxWindow* cancel = dialog ? dialog->FindWindow(wxID_CANCEL) : nullptr;
+        if (!cancel)
+            return;
+        seen.cancelLive = cancel->IsEnabled();
+        seen.message = dialog->GetMessage().ToStdWstring();
+        // A click on the button, then a move away: input is handled in order,
+        // so once the move has arrived, so has the click.
+        MovesSeen input;
+        wxUIActionSimulator user;
+        const wxRect area = cancel->GetScreenRect();
+        user.MouseMove(area.GetLeft() + area.GetWidth() / 2, area.GetTop() + area.GetHeight() / 2);
+        user.MouseClick();
+        user.MouseMove(area.GetLeft() - 20, area.GetTop() - 20);
+        seen.inputArrived = HandleInputUntil([&] { return input.moves >= 2 || dialog->WasCancelled(); });
+        // Escape, and the close box as the window manager sends it.
+        wxKeyEvent escape(wxEVT_CHAR_HOOK);
+        escape.m_keyCode = WXK_ESCAPE;
+        escape.SetEventObject(dialog);
+        dialog->GetEventHandler()->ProcessEvent(escape);
+        dialog->Close();
+        HandleInputUntil([] { return true; });
+        seen.cancelTaken = dialog->WasCancelled() || !dialog->IsShown();
+    }
+
+private:
+    std::unique_ptr<ProgressWindow> real;
+    FinishingSeen& seen;
+    std::size_t index;
+};
+
+// From the last answer on, no Cancel is offered: just before the result goes
+// in, the window's Cancel is disabled, the window says that the work is
+// finishing, and neither a click on the button, nor Escape, nor the close
+// box cancels; the result is put in place whole. Each window's bar only moved forward, over
+// the work and the view's preparation alike.
+TEST_F(ViewPrepareCancelGui, NoCancelIsOfferedOnceTheResultGoesIn)
+{
+    ASSERT_NE(frame, nullptr);
+    // The STEP open queues the orient step, whose window would wait for an answer.
+    ASSERT_TRUE(GetController().DisableCommand("orientgeometry"));
+    struct EnableOnExit {
+        ~EnableOnExit() { GetController().EnableAllCommands(); }
+    } enableOnExit;
+    for (const Case& c : ShowEarlierDocument()) {
+        if (c.command == std::string("InspectToolpath"))
+            continue;
+        SCOPED_TRACE(c.what);
+        const std::shared_ptr<CGeometry> before = doc().GetGeometry();
+        doc().MarkUnchanged();
+        CBrenvik::GetInstance().ClearQueue();
+        platform().dimensionAnswers = {4.0};
+        FinishingSeen seen;
+        SetProgressWindowFactory([&](const std::wstring& title, const std::wstring& message, int maximum,
+                                     ProgressWindowStyle style) -> std::unique_ptr<ProgressWindow> {
+            return std::make_unique<WatchedWindow>(OpenToolkitProgressWindow(title, message, maximum, style), seen);
+        });
+        EXPECT_TRUE(RunCommandJson(c.command, c.args));
+        SetProgressWindowFactory(nullptr);
+        CBrenvik::GetInstance().ClearQueue();
+        EXPECT_NE(doc().GetGeometry(), before) << "the opened part is in place";
+        EXPECT_GE(seen.finishing, 1);
+        EXPECT_FALSE(seen.cancelLive) << "Cancel offered while the result went in";
+        EXPECT_EQ(seen.message, L"Finishing\u2026");
+        EXPECT_TRUE(seen.inputArrived);
+        EXPECT_FALSE(seen.cancelTaken) << "a Cancel taken that nothing would hear";
+        for (std::size_t w = 0; w < seen.positions.size(); ++w)
+            EXPECT_TRUE(std::is_sorted(seen.positions[w].begin(), seen.positions[w].end()))
+                << "window " << w << " moved its bar back";
+        PumpUntilIdleAndDeleted();
+        EXPECT_EQ(ShownProgressDialog(c.phase), nullptr);
+    }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include "brenvik/ReliefModel.h"
 #include "brenvik/ReliefUi.h"
 
+#include <utility>
+
 #include <spdlog/spdlog.h>
 
 #include "bv/PerfTimer.h"
@@ -19,12 +21,13 @@ bool bvReliefModel::SetImage(ReliefImage newImage, double pitch, double depth, b
     ReliefImage previous;
     if (image.IsOk())
         previous = image.Copy();
-    image = newImage;
+    image = std::move(newImage);
     start = Point(0, 0, 0);
 
     std::shared_ptr<bvProgressBar> part;
     if (progress) {
-        progress->StartMulti(2, ReliefText("Load Image"));
+        // One part: the build's two passes are its own range.
+        progress->StartMulti(1, ReliefText("Load Image"));
         progress->Show();
         part = progress->GetNextProgress();
     }

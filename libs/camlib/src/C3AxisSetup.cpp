@@ -148,11 +148,17 @@ bool C3AxisSetup::CalculateSetup(std::shared_ptr<CAMGeometry> target, std::share
         ended = run.WaitForEnd(kPollInterval);
     }
     worker.join();
+    // A Cancel that stopped the work keeps the operations finished before it;
+    // one heard after the whole run was done, as the work ended or at the
+    // last answer, throws the run away.
+    bool throwAway = !answer && run.result && !run.exception;
     if (answer && !bv::AnswerAtTheEnd(*bar, root->GetFraction(), kBarRange)) {
         answer = false;
+        throwAway = true;
+    }
+    if (throwAway)
         for (const auto& op : outOfDate)
             op->Invalidate();
-    }
     watch.Finish();
 
     if (watch.Stopped()) {

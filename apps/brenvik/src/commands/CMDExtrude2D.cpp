@@ -99,7 +99,7 @@ bool RunWithProgress(const std::wstring& title, const std::wstring& filename,
                      const std::function<bool()>& install = [] { return true; },
                      const std::function<bool(bvProgressBar&)>& prepare = {})
 {
-    PolledRun run = RunBehindPopupProgress(title, work);
+    PolledRun run = RunBehindPopupProgress(title, work, prepare ? kModelWorkShare : 1.0);
     if (run.failure) {
         try {
             std::rethrow_exception(run.failure);

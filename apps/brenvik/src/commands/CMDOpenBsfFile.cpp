@@ -74,7 +74,7 @@ bool CCMDOpenBsfFile::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
     PolledRun run = RunBehindPopupProgress(title, [&](const std::shared_ptr<bv::progress>& progress) {
         ReadBsfFile(data, ToUtf8(filename), progress.get());
         model = MakeBsfModel(data, progress.get());
-    });
+    }, kModelWorkShare);
     if (run.cancelled)
         return false;
     if (run.failure) {

@@ -50,7 +50,8 @@ bool CCMDOpenBvfFile::Run(CBrenvik*, CBrenvikDoc* doc, json_value& args)
     PolledRun run = RunBehindPopupProgress(wxGetTranslation("Opening Job").ToStdWstring(),
                                                  [&](const std::shared_ptr<bv::progress>& progress) {
                                                      wasRead = ReadJobFile(*doc, path, read, report, progress);
-                                                 });
+                                                 },
+                                                 kModelWorkShare);
     // A Cancel the user pressed holds even when the reading ended first.
     if (run.cancelled || (!run.failure && report.cancelled))
         return false;

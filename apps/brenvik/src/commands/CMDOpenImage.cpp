@@ -4,9 +4,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include <wx/app.h>
+#include "BarShare.h"
 #include "Brenvik.h"
 #include "PopupProgressBar.h"
 #include "brenvik/BrenvikDoc.h"
@@ -30,6 +32,14 @@ namespace {
 constexpr double kDefaultPixelsPerMM = 150 / 25.4;
 constexpr double kMinSideMM = 2.0;
 constexpr double kMinDepthMM = 0.2;
+// The building window's steps, their shares of the time estimated from the
+// passes each makes over the pixels kept: the shrink (when there is one) one
+// copy, the heights two passes with arithmetic. What is left is the relief's
+// going in, after the Cancel is taken away.
+constexpr double kShrinkShare = 0.15;
+constexpr double kHeightShare = 0.8;
+constexpr double kInstallShare = 0.05;
+constexpr unsigned kBuildRange = 1000;
 
 // The display's own answers, and "stop" once the memory watch has stopped
 // the work: the relief is built on this thread, polling its display.
@@ -109,12 +119,14 @@ bool ImageToRelief(ReliefImage image, const ImageReliefSettings& settings, bvRel
     int width = 0;
     int height = 0;
     ImageTargetSize(image.GetWidth(), image.GetHeight(), settings, width, height);
-    if (width != image.GetWidth() || height != image.GetHeight()) {
-        if (progress) {
-            progress->SetRange(0, 1000, bv::Translate("Load Image"));
-            progress->Show();
-        }
-        image = ShrinkImage(image, width, height, progress.get());
+    const bool shrinks = width != image.GetWidth() || height != image.GetHeight();
+    // One bar over the steps, which only moves forward.
+    const BarSteps steps(kBuildRange, {shrinks ? kShrinkShare : 0.0, kHeightShare, kInstallShare});
+    if (shrinks) {
+        std::unique_ptr<BarShare> shrinkBar;
+        if (progress)
+            shrinkBar = std::make_unique<BarShare>(*progress, steps.Begin(0), steps.End(0));
+        image = ShrinkImage(image, width, height, shrinkBar.get());
         if (!image.IsOk())
             return false;
     }
@@ -122,10 +134,10 @@ bool ImageToRelief(ReliefImage image, const ImageReliefSettings& settings, bvRel
     if (image.GetWidth() < 2 || image.GetHeight() < 2)
         return false;
     const double pitch = settings.xSize / (image.GetWidth() - 1);
-    const bool built = relief.SetImage(std::move(image), pitch, settings.zSize, !settings.blackIsLow, progress);
+    std::shared_ptr<bvProgressBar> heightBar;
     if (progress)
-        progress->Done();
-    return built;
+        heightBar = std::make_shared<BarShare>(*progress, steps.Begin(1), steps.End(1));
+    return relief.SetImage(std::move(image), pitch, settings.zSize, !settings.blackIsLow, heightBar);
 }
 
 bool AskImageSettings(CBrenvik*, ImageReliefSettings& settings, int imageWidth, int imageHeight)
@@ -191,20 +203,33 @@ bool CCMDOpenImage::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
         app->Error(message);
         return false;
     }
-    auto relief = std::make_shared<bvReliefModel>();
     if (!AskImageSettings(app, settings, image.GetWidth(), image.GetHeight()))
         return false;
+    // The work is under its window from the moment OK is pressed, and the
+    // window stays until the relief is in place.
+    const auto window =
+        std::static_pointer_cast<CPopupProgressBar>(CPopupProgressBar::Create(bv::Translate("Load Image")));
+    window->SetRange(0, kBuildRange, bv::Translate("Load Image"));
+    window->Show();
+    window->Update(0);
+    auto relief = std::make_shared<bvReliefModel>();
     bv::MemoryWatch watch(nullptr);
-    const auto progress =
-        std::make_shared<WatchedDisplay>(CPopupProgressBar::Create(bv::Translate("Load Image")), watch);
+    const auto progress = std::make_shared<WatchedDisplay>(window, watch);
     const bool built = ImageToRelief(std::move(image), settings, *relief, progress);
     watch.Finish();
     if (!built) {
+        window->Done();
         if (watch.Stopped())
             app->Error(ToWide(watch.Message("Loading the image")));
         return false;
     }
-
+    // A Cancel pressed as the heights were done still throws them away; from
+    // here on none is taken.
+    if (!window->Update(static_cast<unsigned>(kBuildRange * (1 - kInstallShare)))) {
+        window->Done();
+        return false;
+    }
+    window->Finishing(FinishingText());
     doc->SetGeometry(relief);
     NotifyFileLoaded();
     // A relief is machined from the top only, and nothing offers it another job
@@ -213,6 +238,7 @@ bool CCMDOpenImage::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
     ResetJobForNewGeometry(doc->shared_from_this(), GetRetractHeight());
     FinishDocumentChange(path);
     doc->MarkUnchanged();
+    window->Done();
     PostViewFit();
     return true;
 }

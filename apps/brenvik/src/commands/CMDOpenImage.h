@@ -28,8 +28,9 @@ public:
 // Runs the image-settings dialog for a picture of the given size and takes its
 // results into settings; false (settings unchanged) when it was not accepted.
 bool AskImageSettings(CBrenvik* app, ImageReliefSettings& settings, int imageWidth, int imageHeight);
-// Shrinks the picture when asked and builds the relief from it; false when the
-// build failed or was cancelled.
+// Shrinks the picture when asked and builds the relief from it on one bar of
+// the shown display, which stays shown; false when the build failed or was
+// cancelled.
 bool ImageToRelief(ReliefImage image, const ImageReliefSettings& settings, bvReliefModel& relief,
                    std::shared_ptr<bvProgressBar> progress);
 // The picture resampled to the given size with the toolkit's normal quality;

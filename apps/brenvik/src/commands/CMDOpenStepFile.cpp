@@ -6,6 +6,7 @@
 
 #include <wx/intl.h>
 
+#include "BarShare.h"
 #include "OpenedModel.h"
 #include "PolledWorker.h"
 #include "UnsavedChanges.h"
@@ -24,6 +25,10 @@
 namespace {
 
 constexpr unsigned kProgressSteps = 1000;
+// The import's share of the window's bar, estimated (meshing a solid costs
+// far more per triangle than the view's data); the view's preparation of the
+// meshed model takes the rest.
+constexpr double kImportShare = 0.9;
 
 // Reads and meshes behind the progress display, which names the phase and
 // whose cancel stops the import; a loaded model is installed with the display
@@ -31,9 +36,13 @@ constexpr unsigned kProgressSteps = 1000;
 StepImportResult ImportWithProgress(const std::wstring& filename, const std::shared_ptr<CPolygonModel2>& model,
                                     const std::function<void()>& install)
 {
-    std::shared_ptr<bvProgressBar> progress = CPopupProgressBar::Create(Tr("Loading STEP file"));
-    progress->SetRange(0, kProgressSteps, filename);
-    progress->Show();
+    const auto window =
+        std::static_pointer_cast<CPopupProgressBar>(CPopupProgressBar::Create(Tr("Loading STEP file")));
+    window->SetRange(0, kProgressSteps, filename);
+    window->Show();
+    const BarSteps steps(kProgressSteps, {kImportShare, 1 - kImportShare});
+    BarShare importBar(*window, steps.Begin(0), steps.End(0));
+    bvProgressBar* progress = &importBar;
     StepImportOptions options;
     // Asked every 50 ms or so, even while the position stands still: each
     // update lets the display take a press of its Cancel button.
@@ -63,14 +72,17 @@ StepImportResult ImportWithProgress(const std::wstring& filename, const std::sha
     // or while the view was prepared, still throws the model away.
     if (result.status == StepImportStatus::Loaded) {
         OpenedView view;
-        if (going && view.Prepare(*progress, model) && bv::AnswerAtTheEnd(*progress, 1.0, kProgressSteps)) {
+        BarShare viewBar(*window, steps.Begin(1), steps.End(1));
+        if (going && view.Prepare(viewBar, model) && bv::AnswerAtTheEnd(*window, 1.0, kProgressSteps)) {
+            // No Cancel is handled from the last answer until the model is in.
+            window->Finishing(FinishingText());
             view.Offer();
             install();
         } else {
             result.status = StepImportStatus::Cancelled;
         }
     }
-    progress->Done();
+    window->Done();
     return result;
 }
 

@@ -105,7 +105,8 @@ bool RunImportPhase(const char* title, const std::wstring& path,
                     const std::function<bool(bvProgressBar&)>& prepare = {})
 {
     PolledRun run = RunBehindPopupProgress(
-        Translated(title), [&](const std::shared_ptr<bv::progress>& progress) { work(progress.get()); });
+        Translated(title), [&](const std::shared_ptr<bv::progress>& progress) { work(progress.get()); },
+        prepare ? kModelWorkShare : 1.0);
     if (run.cancelled)
         return false;
     if (run.failure) {

@@ -182,8 +182,9 @@ void CCMDOrientGeometry::Place(const std::shared_ptr<CGeometry>& oriented)
     }
     if (orientation != kOrientTop)
         MoveSupports(*document, OrientationMap(*loadedGeometry, orientation));
+    // The fit draws the view as the program next waits for events: the
+    // orient window, just opened, paints first.
     GetImportWindow().ZoomAll();
-    GetImportWindow().RefreshView();
     // Until the dialog ends the side stays part of the open, so quitting
     // meanwhile has nothing to save.
     if (partOfOpen)

@@ -55,10 +55,10 @@ ImportWindow*& InstalledImportWindow()
     return window;
 }
 
-void ZoomRedrawAndFit()
+// The fit draws the view.
+void ZoomAndFit()
 {
     GetImportWindow().ZoomAll();
-    GetImportWindow().RefreshView();
     CBrenvik::GetInstance().QueueCommand("FitToWindow");
 }
 
@@ -83,7 +83,7 @@ void PostViewFit()
     // The view belongs to the main window: without one there is nothing to
     // wait for, and the fit is queued at once.
     if (wxWindow* window = GetMainFrameWindow())
-        window->CallAfter([] { ZoomRedrawAndFit(); });
+        window->CallAfter([] { ZoomAndFit(); });
     else
-        ZoomRedrawAndFit();
+        ZoomAndFit();
 }

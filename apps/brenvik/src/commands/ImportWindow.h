@@ -17,6 +17,8 @@ public:
     // A non-empty path goes to the front of the list; the empty path changes nothing.
     virtual void AddRecentFile(const std::wstring& path) = 0;
     virtual void AfterDocumentChange() = 0;
+    // Fits the view to everything and draws it, both when the window's event
+    // loop next gets to it.
     virtual void ZoomAll() = 0;
     virtual void RefreshView() = 0;
 };

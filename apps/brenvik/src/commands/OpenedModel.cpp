@@ -5,6 +5,7 @@
 #include <wx/app.h>
 #include <wx/intl.h>
 
+#include "BarShare.h"
 #include "Brenvik.h"
 #include "MainFrame.h"
 #include "PreferenceStore.h"
@@ -31,6 +32,10 @@ namespace {
 // As the progress displays of the opens: ten polls a second, 1000 steps.
 constexpr int kViewPreparePollMs = 100;
 constexpr unsigned kViewPrepareRange = 1000;
+// The two steps' shares of the time, as measured on a 2 M-triangle model
+// under a software renderer: the vertex data, then the buffer objects.
+constexpr double kVertexDataShare = 0.6;
+constexpr double kBufferShare = 0.4;
 
 }  // namespace
 
@@ -54,8 +59,12 @@ bool OpenedView::Prepare(bvProgressBar& display, const std::shared_ptr<CGeometry
     std::shared_ptr<bvView::PreparedModel> made;
     if (WhenTheViewIsPrepared())
         WhenTheViewIsPrepared()("worker");
+    // One bar over both steps, which only moves forward.
+    const BarSteps steps(kViewPrepareRange, {kVertexDataShare, kBufferShare});
+    BarShare vertexBar(display, steps.Begin(0), steps.End(0));
     PolledRun run = RunPolled(
-        display, progress, kViewPreparePollMs, [&] { made = bvView::PrepareModel(model, *progress); }, ToUtf8(text));
+        vertexBar, progress, kViewPreparePollMs, [&] { made = bvView::PrepareModel(model, *progress); },
+        ToUtf8(text));
     if (run.cancelled)
         return false;
     if (run.failure)
@@ -66,13 +75,14 @@ bool OpenedView::Prepare(bvProgressBar& display, const std::shared_ptr<CGeometry
             WhenTheViewIsPrepared()("buffers");
         // The first part always answers.
         std::chrono::steady_clock::time_point answered;
+        BarShare bufferBar(display, steps.Begin(1), steps.End(1));
         const bool copied = bvView::UploadPreparedModel(*made, [&](double fraction) {
             // Parts come faster than a display needs to answer.
             const auto now = std::chrono::steady_clock::now();
             if (now - answered < std::chrono::milliseconds(kViewPreparePollMs / 2))
                 return true;
             answered = now;
-            const bool going = display.Update(bv::RunningBarPosition(fraction, kViewPrepareRange));
+            const bool going = bufferBar.Update(bv::RunningBarPosition(fraction, kViewPrepareRange));
             // The events handled meanwhile may have drawn elsewhere.
             view->MakeCurrent();
             return going;

@@ -22,6 +22,11 @@ std::wstring AskForModelFile(const char* filter);
 // large model's vertex data and buffer objects take seconds, and the document's
 // change that follows is then short. Every open that puts a model in place
 // goes through it.
+// The share of an open's window that reading and building the model take,
+// as measured on a 2 M-triangle STL under a software renderer; the view's
+// preparation (OpenedView::Step, through PolledRun::Take) fills the rest.
+constexpr double kModelWorkShare = 0.6;
+
 class OpenedView {
 public:
     // The vertex data on a worker polled by the display, then the buffer

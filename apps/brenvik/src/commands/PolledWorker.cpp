@@ -10,6 +10,7 @@
 
 #include <wx/intl.h>
 
+#include "BarShare.h"
 #include "PopupProgressBar.h"
 #include "bv/Exception.h"
 #include "bv/MemoryWatch.h"
@@ -17,6 +18,7 @@
 #include "bv/progress.h"
 #include "bv/str.h"
 #include "camlib/C3AxisSetup.h"
+#include "camlib/Translate.h"
 
 namespace {
 
@@ -117,19 +119,22 @@ PolledRun RunPolled(bvProgressBar& display, const std::shared_ptr<bv::progress>&
 }
 
 PolledRun RunBehindPopupProgress(const std::wstring& title,
-                                 const std::function<void(const std::shared_ptr<bv::progress>&)>& work)
+                                 const std::function<void(const std::shared_ptr<bv::progress>&)>& work,
+                                 double workShare)
 {
     constexpr int kPollMs = 100;
-    constexpr int kDisplaySteps = 1000;
     const std::shared_ptr<bv::progress> progress = bv::progress::Create();
-    const std::shared_ptr<bvProgressBar> display = CPopupProgressBar::Create(title);
-    display->SetRange(0, kDisplaySteps, title);
+    const auto display = std::static_pointer_cast<CPopupProgressBar>(CPopupProgressBar::Create(title));
+    display->SetRange(0, kDisplayScale, title);
     display->Show();
     // "Loading File..." names the work as "Loading File" in a message.
     std::string subject = ToUtf8(title);
     while (!subject.empty() && subject.back() == '.')
         subject.pop_back();
-    PolledRun run = RunPolled(*display, progress, kPollMs, [&] { work(progress); }, subject);
+    const unsigned workEnd = static_cast<unsigned>(std::clamp(workShare, 0.0, 1.0) * kDisplayScale);
+    BarShare workBar(*display, 0, workEnd);
+    PolledRun run = RunPolled(workBar, progress, kPollMs, [&] { work(progress); }, subject);
+    run.workEnd = workEnd;
     if (!run.cancelled && !run.failure)
         run.display = display;
     return run;
@@ -137,15 +142,26 @@ PolledRun RunBehindPopupProgress(const std::wstring& title,
 
 bool PolledRun::Take(const std::function<void()>& install, const std::function<bool(bvProgressBar&)>& prepare)
 {
-    if (!cancelled && display && prepare && !prepare(*display))
-        cancelled = true;
+    if (!cancelled && display && prepare) {
+        // Short of the bar's end, where the window would take itself for done.
+        BarShare rest(*display, std::min(workEnd, kDisplayScale - 1), kDisplayScale - 1);
+        if (!prepare(rest))
+            cancelled = true;
+    }
     if (!cancelled && display && !bv::AnswerAtTheEnd(*display, fraction, kDisplayScale))
         cancelled = true;
-    if (!cancelled && install)
+    if (!cancelled && install) {
+        // Nothing that could be a press of Cancel is handled from the last
+        // answer until the result is in place.
+        if (display)
+            display->Finishing(FinishingText());
         install();
+    }
     Close();
     return !cancelled;
 }
+
+std::wstring FinishingText() { return bv::Translate("Finishing\u2026"); }
 
 void PolledRun::Close()
 {

@@ -6,8 +6,10 @@
 // that returns without finishing its progress cannot hang the GUI thread.
 // After a Cancel the display stays, saying that the work is stopping, and is
 // kept answering until the worker has ended. Work that finished keeps its
-// display shown, Cancel live, until the caller has put the result in place
-// (Take): a Cancel pressed at any moment before that throws the result away.
+// display shown until the caller has put the result in place (Take): a Cancel
+// pressed at any moment while the button is live throws the result away, and
+// the button is taken away, the window saying so, just before the result goes
+// in.
 
 #include <exception>
 #include <functional>
@@ -17,6 +19,7 @@
 #include "camlib/C3AxisSetup.h"
 
 class bvProgressBar;
+class CPopupProgressBar;
 namespace bv {
 class progress;
 }
@@ -28,17 +31,22 @@ struct PolledRun {
     std::exception_ptr failure;
     // RunBehindPopupProgress's display after work that finished, still shown;
     // closed by Take or Close, or with the run.
-    std::shared_ptr<bvProgressBar> display;
+    std::shared_ptr<CPopupProgressBar> display;
     // The fraction the work ended at, which the display goes on showing.
     double fraction = 0;
+    // Where the work's share of the display's bar ends; `prepare` fills the
+    // rest.
+    unsigned workEnd = 1000;
 
-    // Runs `prepare` with the display (what must be made before the result
-    // can be put in place quickly; false when the user pressed Cancel
-    // meanwhile), reads the display's answer the last time and, unless the
-    // user pressed Cancel, runs `install` (which puts the result in place)
-    // with the window still shown, then closes the display. False after a
-    // Cancel, which is kept in `cancelled`; `install` then does not run. Call
-    // it before any question or message that follows the work.
+    // Runs `prepare` with the rest of the display's bar (what must be made
+    // before the result can be put in place quickly; false when the user
+    // pressed Cancel meanwhile) and reads the display's answer the last time.
+    // Unless the user pressed Cancel, the display then takes no Cancel any
+    // more and says that the work is finishing, with no event handled in
+    // between, and `install` (which puts the result in place) runs with the
+    // window still shown; then the display closes. False after a Cancel, which
+    // is kept in `cancelled`; `install` then does not run. Call it before any
+    // question or message that follows the work.
     bool Take(const std::function<void()>& install = {},
               const std::function<bool(bvProgressBar&)>& prepare = {});
     // Closes the display without taking the result.
@@ -55,9 +63,15 @@ PolledRun RunPolled(bvProgressBar& display, const std::shared_ptr<bv::progress>&
 
 // RunPolled behind a popup progress display titled `title`, polled ten times
 // a second; the work gets the progress whose cancel the display's button sets.
-// The display of work that was cancelled or failed is closed on return.
+// The work fills `workShare` of the bar, the step Take prepares the rest. The
+// display of work that was cancelled or failed is closed on return.
 PolledRun RunBehindPopupProgress(const std::wstring& title,
-                                 const std::function<void(const std::shared_ptr<bv::progress>&)>& work);
+                                 const std::function<void(const std::shared_ptr<bv::progress>&)>& work,
+                                 double workShare = 1.0);
+
+// What a display says from the moment its Cancel is taken away until the
+// result is in place.
+std::wstring FinishingText();
 
 // StoppingText(), what a display shows from a Cancel until the work has
 // stopped, comes with the setup calculation's texts (camlib/C3AxisSetup.h).

@@ -61,7 +61,11 @@ void GLView::Setup()
     context = new wxGLContext(this);
     deferTimer = std::make_shared<wxTimer>(this);
     idleTimer = std::make_shared<wxTimer>(this);
-    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnTimer(); }, deferTimer->GetId());
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        // A frame drawn since the paint was put off showed what it would have.
+        if (frameCount == framesAtDeferral)
+            OnTimer();
+    }, deferTimer->GetId());
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnTimer(); }, idleTimer->GetId());
 
     Bind(wxEVT_SIZE, &GLView::OnSize, this);
@@ -76,7 +80,10 @@ void GLView::Setup()
         Bind(type, &GLView::OnMouse, this);
     Bind(wxEVT_IDLE, &GLView::OnIdle, this);
     Bind(wxEVT_MOUSE_CAPTURE_LOST, &GLView::OnMouseCaptureLost, this);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { ZoomAll(); }, kZoomAllId);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        Fit();
+        DrawSoon();
+    }, kZoomAllId);
     Bind(wxEVT_PAINT, &GLView::OnPaint, this);
 
     engine = std::make_shared<CGLEngine>();
@@ -107,6 +114,19 @@ bool GLView::MakeCurrent()
     if (!IsShownOnScreen() || context == nullptr)
         return false;
     return SetCurrent(*context);
+}
+
+void GLView::DrawSoon()
+{
+    redrawRequested = true;
+    drawPending = true;
+}
+
+void GLView::DrawIfPending()
+{
+    if (drawPending)
+        RefreshNow();
+    drawPending = false;
 }
 
 void GLView::QueueZoomAll()
@@ -143,6 +163,7 @@ void GLView::Render()
         if (deferTimer->IsRunning())
             deferTimer->Stop();
         deferTimer->StartOnce(kDeferMs);
+        framesAtDeferral = frameCount;
         redrawRequested = false;
         return;
     }
@@ -164,6 +185,7 @@ void GLView::Render()
     glLineWidth(GetDisplayThickLines() ? 3.0f : 1.0f);
     engine->Draw();
     ++frameCount;
+    drawPending = false;
     glFinish();
     SwapBuffers();
     redrawRequested = false;
@@ -177,6 +199,7 @@ void GLView::OnTimer()
 
 void GLView::OnIdle(wxIdleEvent& event)
 {
+    DrawIfPending();
     if (!idleTimer->IsRunning())
         idleTimer->StartOnce(kIdleMs);
     event.Skip();
@@ -292,6 +315,13 @@ void GLView::OnMouseCaptureLost(wxMouseCaptureLostEvent&)
 
 void GLView::ZoomAll()
 {
+    Fit();
+    RequestRedraw();
+    RefreshNow();
+}
+
+void GLView::Fit()
+{
     CBrenvikDoc* doc = engine->GetDocument();
     BoundingBox box;
     if (doc != nullptr) {
@@ -312,6 +342,4 @@ void GLView::ZoomAll()
         engine->FitNearFar();
         engine->ZoomToBox(c + (box.min - c) * 1.05, c + (box.max - c) * 1.05);
     }
-    RequestRedraw();
-    RefreshNow();
 }

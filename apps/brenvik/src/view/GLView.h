@@ -33,9 +33,15 @@ public:
     // Makes the view's context current outside a frame, for filling buffer
     // objects ahead of one; false while the view is not on the screen.
     bool MakeCurrent();
-    // Fits the stock and the model into the view.
+    // Asks for one frame, drawn as the program next waits for events (or by
+    // a paint that comes first): a large model takes a second a frame under a
+    // software renderer, and the many changes one open makes must cost one.
+    void DrawSoon();
+    // Draws the frame DrawSoon asked for, unless one was drawn since.
+    void DrawIfPending();
+    // Fits the stock and the model into the view and draws now.
     void ZoomAll();
-    // Runs ZoomAll from the event loop.
+    // Fits them from the event loop, drawn as DrawSoon.
     void QueueZoomAll();
     void OnMouseWheel(wxMouseEvent& event);
     // Arrow keys that reach the main window instead of the canvas.
@@ -56,6 +62,8 @@ public:
 
 private:
     void Setup();
+    // ZoomAll without the frame.
+    void Fit();
     void OnSize(wxSizeEvent& event);
     void OnEraseBackground(wxEraseEvent&) {}
     void OnKeyDown(wxKeyEvent& event) { OnKey(event, true); }
@@ -71,6 +79,7 @@ private:
 
     std::shared_ptr<CGLEngine> engine;
     bool redrawRequested = false;
+    bool drawPending = false;
     int lastX = 0;
     int lastY = 0;
     int mouseX = 0;
@@ -81,4 +90,5 @@ private:
     wxGLContext* context = nullptr;
     std::function<bool()> attentionProbe;
     int frameCount = 0;
+    int framesAtDeferral = 0;
 };
