@@ -18,8 +18,8 @@ struct Record {
 
 void ReferenceJoin(std::vector<CPolylinef>& chains, std::vector<CPolylinef>& loops)
 {
-    RemoveDuplicatePolylines3d(chains, 0.01);
-    VertexHash hash(0.01, 5000);
+    RemoveDuplicatePolylines3d(chains, 0.0005);
+    VertexHash hash(0.0005, 5000);
     std::vector<Record> r;
     for (const CPolylinef& c : chains)
         if (!c.Empty()) {
@@ -38,7 +38,7 @@ void ReferenceJoin(std::vector<CPolylinef>& chains, std::vector<CPolylinef>& loo
             if (a.used || a.aside)
                 continue;
             if (a.start == a.end) {
-                loops.push_back(a.line);
+                AddSimpleLoops(a.line, loops);
                 a.used = true;
                 --count[a.start];
                 --count[a.end];
@@ -56,23 +56,30 @@ void ReferenceJoin(std::vector<CPolylinef>& chains, std::vector<CPolylinef>& loo
                 if (j == i || b.used || b.aside)
                     continue;
                 int shared = -1;
+                // The shared point is taken once.
+                const auto append = [](CPolylinef& to, CPolylinef from) {
+                    to.points.insert(to.points.end(), from.points.begin() + 1, from.points.end());
+                };
+                const auto prepend = [](CPolylinef& to, CPolylinef from) {
+                    to.points.insert(to.points.begin(), from.points.begin(), from.points.end() - 1);
+                };
                 if (a.end == b.start) {
                     shared = a.end;
-                    a.line.Append(b.line);
+                    append(a.line, b.line);
                     a.end = b.end;
                 } else if (a.end == b.end) {
                     shared = a.end;
                     b.line.Reverse();
-                    a.line.Append(b.line);
+                    append(a.line, b.line);
                     a.end = b.start;
                 } else if (a.start == b.end) {
                     shared = a.start;
-                    a.line.Prepend(b.line);
+                    prepend(a.line, b.line);
                     a.start = b.start;
                 } else if (a.start == b.start) {
                     shared = a.start;
                     b.line.Reverse();
-                    a.line.Prepend(b.line);
+                    prepend(a.line, b.line);
                     a.start = b.end;
                 }
                 if (shared >= 0) {
