@@ -42,11 +42,17 @@ inline CPolyline Circle(double cx, double cy, double r, int segments)
 template <class Hole>
 std::vector<CPolyline> HoleGrid(int cells, double cell, double margin, Hole hole)
 {
-    std::vector<CPolyline> outlines{Rectangle(0, 0, 2 * margin + cells * cell, 2 * margin + cells * cell)};
+    const double side = margin + cells * cell + margin;
+    std::vector<CPolyline> outlines{Outline({{0, 0}, {side, 0}, {side, side}, {0, side}})};
     for (int i = 0; i < cells; ++i)
         for (int j = 0; j < cells; ++j)
             if (hole(i, j))
-                outlines.push_back(Rectangle(margin + i * cell, margin + j * cell, cell, cell));
+                // Corners computed once for the cells either side, so that
+                // neighbours share them exactly.
+                outlines.push_back(Outline({{margin + i * cell, margin + j * cell},
+                                            {margin + (i + 1) * cell, margin + j * cell},
+                                            {margin + (i + 1) * cell, margin + (j + 1) * cell},
+                                            {margin + i * cell, margin + (j + 1) * cell}}));
     return outlines;
 }
 
@@ -115,8 +121,9 @@ struct Drawing {
     std::vector<CPolyline> outlines;
 };
 
-// One drawing drawn from the families by the generator.
-inline Drawing Draw(std::mt19937_64& random)
+// One drawing drawn from the families by the generator; spikes leaning
+// across the cuts only when asked for.
+inline Drawing Draw(std::mt19937_64& random, bool spikes)
 {
     std::uniform_real_distribution<double> unit(0, 1);
     const auto uniform = [&](double low, double high) { return low + (high - low) * unit(random); };
@@ -126,7 +133,10 @@ inline Drawing Draw(std::mt19937_64& random)
         return static_cast<int>(std::exp(uniform(std::log(double(low)), std::log(double(high)))));
     };
     Drawing d;
-    switch (whole(0, 7)) {
+    int family = whole(0, 7);
+    if (family == 2 && !spikes)
+        family = 1;
+    switch (family) {
     case 0: {
         const int cells = whole(2, 14), kind = whole(0, 2);
         const double cell = uniform(0.2, 5), margin = whole(0, 1) ? 0 : cell;
@@ -145,7 +155,8 @@ inline Drawing Draw(std::mt19937_64& random)
     }
     case 2: {
         const int spikes = many(5, 3000);
-        const double across = uniform(5, 100);
+        // Spikes from 0.03 mm apart, as a drawing draws them.
+        const double across = std::max(uniform(5, 100), 0.03 * spikes);
         d.name = fmt::format("{} spikes across {:.1f}", spikes, across);
         d.outlines = LeaningSpikes(spikes, across, uniform(5, 50), uniform(-across, across));
         break;

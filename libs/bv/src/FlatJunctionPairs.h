@@ -11,12 +11,15 @@
 #include "bv/Point.h"
 
 class CPolylinef;
+struct CFace2;
 
 namespace bv::detail {
 
 class FlatJunctionPairs {
 public:
-    explicit FlatJunctionPairs(const std::vector<CPolylinef>& chains);
+    // The chains' ends are weighed against the flat faces that have a corner
+    // at them: a sector about a point that no face covers is open.
+    FlatJunctionPairs(const std::vector<CPolylinef>& chains, const std::vector<CFace2>& faces);
 
     // The pair a chain end belongs to (the end point and the chain's next
     // point from it), or 0 where the end is joined as any other.

@@ -319,9 +319,9 @@ void bvPolygonObject::BuildEdges(bool force, bv::progress* progress)
         else
             steep.push_back(line);
     }
-    // Where outlines touch at a point, the flat chains are paired there as
-    // the region's rings pass it.
-    const bv::detail::FlatJunctionPairs pairs(flat);
+    // Where outlines touch at a point, the flat chains are paired about the
+    // faces there, so that each outline stays a loop of its own.
+    const bv::detail::FlatJunctionPairs pairs(flat, triangles);
     JoinEdgeChains(flat, loops, progress,
                    pairs.Empty() ? ChainEndPair{} : [&pairs](const Pointf& end, const Pointf& next) {
                        return pairs.PairOf(end, next);

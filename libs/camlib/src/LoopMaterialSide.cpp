@@ -72,15 +72,19 @@ std::vector<char> LoopsWithMaterialInside(const std::vector<const CPolylinef*>& 
                         filed[{x, y, z}].push_back({l, i});
         }
     }
-    std::vector<char> inside(loops.size(), 0), outside(loops.size(), 0);
+    // Per loop: flat faces within it facing up or down, flat faces outside
+    // it, and walls rising or falling from it.
+    enum : char { kInsideUp = 1, kInsideDown = 2, kOutside = 4, kWallUp = 8, kWallDown = 16 };
+    std::vector<char> seen(loops.size(), 0);
     for (const CFace2& face : faces) {
         const Pointf* v = face.v;
         const double ux = double(v[1].x) - v[0].x, uy = double(v[1].y) - v[0].y, uz = double(v[1].z) - v[0].z;
         const double wx = double(v[2].x) - v[0].x, wy = double(v[2].y) - v[0].y, wz = double(v[2].z) - v[0].z;
         const double nx = uy * wz - uz * wy, ny = uz * wx - ux * wz, nz = ux * wy - uy * wx;
         const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
-        if (!(length > 0) || std::fabs(nz) < kFlat * length)
+        if (!(length > 0))
             continue;
+        const bool flat = std::fabs(nz) >= kFlat * length;
         for (int k = 0; k < 3; ++k) {
             const Pointf& a = v[k];
             const auto found = filed.find(CellOf(a.x, a.y, a.z));
@@ -97,16 +101,28 @@ std::vector<char> LoopsWithMaterialInside(const std::vector<const CPolylinef*>& 
                     if (!Near(v[(k + other) % 3], q))
                         continue;
                     const Pointf& c = v[(k + 3 - other) % 3];
-                    const double face = Side(p, q, c.x, c.y);
+                    if (!flat) {
+                        const double rise = double(c.z) - p.z;
+                        seen[s.loop] |= rise > kSamePoint ? kWallUp : rise < -kSamePoint ? kWallDown : 0;
+                        continue;
+                    }
+                    const double faceSide = Side(p, q, c.x, c.y);
                     const double centre = Side(p, q, centres[s.loop][0], centres[s.loop][1]);
-                    if (face != 0 && centre != 0)
-                        ((face > 0) == (centre > 0) ? inside : outside)[s.loop] = 1;
+                    const double facing = face.normal.z != 0 ? double(face.normal.z) : nz;
+                    if (faceSide != 0 && centre != 0)
+                        seen[s.loop] |= (faceSide > 0) != (centre > 0) ? kOutside
+                                        : facing > 0                   ? kInsideUp
+                                                                       : kInsideDown;
                 }
             }
         }
     }
     std::vector<char> outer(loops.size(), 0);
+    // Material within the loop ends there where the flat faces within face
+    // away from the walls (a plate's top and bottom, a boss's top); the floor
+    // of a blind hole faces its walls.
     for (std::size_t l = 0; l < loops.size(); ++l)
-        outer[l] = inside[l] && !outside[l];
+        outer[l] = !(seen[l] & kOutside) &&
+                   (((seen[l] & kInsideUp) && (seen[l] & kWallDown)) || ((seen[l] & kInsideDown) && (seen[l] & kWallUp)));
     return outer;
 }

@@ -6,9 +6,10 @@
 class CPolylinef;
 struct CFace2;
 
-// For each loop (closed, about the centre given for it), whether the flat
-// faces that share one of its segments lie only within it: the loop is then
-// an outer boundary of the material at its height, never a hole. A loop that
-// no flat face meets (walls only, or no faces) is not outer.
+// For each loop (closed, about its box's centre), whether it is an outer
+// boundary of the material at its height, never a hole: the flat faces that
+// share one of its segments lie only within it and face away from the walls
+// that meet it (a plate's top and bottom, a boss's top; a blind hole's floor
+// faces its walls). A loop that no flat face meets is not outer.
 std::vector<char> LoopsWithMaterialInside(const std::vector<const CPolylinef*>& loops,
                                           const std::vector<CFace2>& faces);
