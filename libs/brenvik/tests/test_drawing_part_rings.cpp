@@ -27,7 +27,8 @@
 #include "drawing_families.h"
 #include "drawing_ring_oracle.h"
 
-namespace {
+// Named, so that the helpers here and their printer meet no other file's in a unity batch.
+namespace drawing_part_rings {
 
 using drawing_oracle::Ring;
 using namespace drawing_families;
@@ -305,4 +306,4 @@ TEST(DrawingPartRings, EveryFamilyAtAnySizeAndTurn)
     }
 }
 
-}  // namespace
+}  // namespace drawing_part_rings

@@ -77,11 +77,8 @@ FlatJunctionPairs::FlatJunctionPairs(const std::vector<CPolylinef>& chains, cons
     }
     for (const CFace2& face : faces) {
         const Pointf* v = face.v;
-        const double ux = double(v[1].x) - v[0].x, uy = double(v[1].y) - v[0].y, uz = double(v[1].z) - v[0].z;
-        const double wx = double(v[2].x) - v[0].x, wy = double(v[2].y) - v[0].y, wz = double(v[2].z) - v[0].z;
-        const double nx = uy * wz - uz * wy, ny = uz * wx - ux * wz, nz = ux * wy - uy * wx;
-        const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
-        if (!(length > 0) || std::fabs(nz) < kFlat * length)
+        const double nz = face.CornerNormalZ();
+        if (std::fabs(nz) < kFlat)
             continue;
         for (int k = 0; k < 3; ++k) {
             const auto found = near.find(CellKey(v[k].x, v[k].y));

@@ -78,13 +78,8 @@ std::vector<char> LoopsWithMaterialInside(const std::vector<const CPolylinef*>& 
     std::vector<char> seen(loops.size(), 0);
     for (const CFace2& face : faces) {
         const Pointf* v = face.v;
-        const double ux = double(v[1].x) - v[0].x, uy = double(v[1].y) - v[0].y, uz = double(v[1].z) - v[0].z;
-        const double wx = double(v[2].x) - v[0].x, wy = double(v[2].y) - v[0].y, wz = double(v[2].z) - v[0].z;
-        const double nx = uy * wz - uz * wy, ny = uz * wx - ux * wz, nz = ux * wy - uy * wx;
-        const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
-        if (!(length > 0))
-            continue;
-        const bool flat = std::fabs(nz) >= kFlat * length;
+        const double nz = face.CornerNormalZ();
+        const bool flat = std::fabs(nz) >= kFlat;
         for (int k = 0; k < 3; ++k) {
             const Pointf& a = v[k];
             const auto found = filed.find(CellOf(a.x, a.y, a.z));
