@@ -20,6 +20,7 @@
 
 #include "brenvik/DrawingPart.h"
 #include "bv/BoundingBox.h"
+#include "bv/Exception.h"
 #include "bv/JsonArchive.h"
 #include "bv/PolygonObject.h"
 #include "bv/json.h"
@@ -272,6 +273,29 @@ INSTANTIATE_TEST_SUITE_P(Cases, DrawingPartRings, ::testing::ValuesIn(FixedRows(
                              return name;
                          });
 
+// A drawing beyond the reach of the doubles it is read in is refused naming
+// its distance; one outline out there is left out, counted, and the rest made.
+TEST(DrawingPartRings, OutlinesOutOfReachAreNamed)
+{
+    std::vector<CPolyline> bowtie{Outline({{1e300, 1e300}, {1e300 + 1e285, 1e300 + 1e285}, {1e300 + 1e285, 1e300},
+                                           {1e300, 1e300 + 1e285}})};
+    try {
+        MakeDrawingPart(bowtie, kThickness);
+        ADD_FAILURE() << "a bowtie 1e300 mm out was made";
+    } catch (const bv::Exception& e) {
+        EXPECT_NE(e.GetMessage().find("1e+300 mm from the origin"), std::string::npos) << e.GetMessage();
+    }
+    std::vector<CPolyline> outlines{Rectangle(0, 0, 40, 40), Rectangle(10, 10, 5, 5), Rectangle(2e13, 0, 5, 5)};
+    DrawingMove move;
+    const auto part = MakeDrawingPart(outlines, kThickness, nullptr, &move);
+    ASSERT_TRUE(part);
+    EXPECT_EQ(move.outOfReach, 1u);
+    EXPECT_DOUBLE_EQ(move.farthest, 2e13 + 5);
+    EXPECT_FALSE(move.Moved());
+    outlines.pop_back();
+    EXPECT_EQ(PartFaults(outlines), "");
+}
+
 // Spikes leaning across the cuts (3,000 across 100 mm) still gain edges
 // along the cuts, and the cuts thousands of faces.
 TEST(DrawingPartRings, DISABLED_SpikesLeaningAcrossTheCuts)
@@ -288,7 +312,7 @@ TEST(DrawingPartRings, EveryFamilyAtAnySizeAndTurn)
     std::size_t cases = 24;
     unsigned long long first = 1;
     // Spikes leaning across the cuts still gain edges along them (see the
-    // disabled row): asked for with BRENVIK_DRAWING_RING_SPIKES.
+    // disabled test): asked for with BRENVIK_DRAWING_RING_SPIKES.
     const bool spikes = std::getenv("BRENVIK_DRAWING_RING_SPIKES") != nullptr;
     if (const char* asked = std::getenv("BRENVIK_DRAWING_RING_CASES")) {
         char* end = nullptr;

@@ -159,4 +159,26 @@ TEST(JoinEdgeChains, AgreesWithThePlainScanOnLongScrambledPaths)
     }
 }
 
+// A walk through one point twice (two squares touching at a corner, or a
+// hole and the outline touching) is two loops, each without a repeated
+// point; a stretch out and back along itself is no loop.
+TEST(JoinEdgeChains, LoopsPassingAPointTwiceAreSplitThere)
+{
+    const Pointf o(0, 0, 0), a(1, 0, 0), b(1, 1, 0), c(-1, 0, 0), d(-1, -1, 0), e(2, 2, 0);
+    const auto line = [](std::vector<Pointf> points) {
+        CPolylinef l;
+        l.points = std::move(points);
+        return l;
+    };
+    std::vector<CPolylinef> loops;
+    AddSimpleLoops(line({o, a, b, o, c, d, o}), loops);
+    ASSERT_EQ(loops.size(), 2u);
+    EXPECT_EQ(loops[0].points, (std::vector<Pointf>{o, a, b, o}));
+    EXPECT_EQ(loops[1].points, (std::vector<Pointf>{o, c, d, o}));
+    loops.clear();
+    AddSimpleLoops(line({o, a, b, e, b, o}), loops);
+    ASSERT_EQ(loops.size(), 1u);
+    EXPECT_EQ(loops[0].points, (std::vector<Pointf>{o, a, b, o}));
+}
+
 } // namespace
