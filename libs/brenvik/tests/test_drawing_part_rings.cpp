@@ -296,14 +296,6 @@ TEST(DrawingPartRings, OutlinesOutOfReachAreNamed)
     EXPECT_EQ(PartFaults(outlines), "");
 }
 
-// Spikes leaning across the cuts (3,000 across 100 mm) still gain edges
-// along the cuts, and the cuts thousands of faces.
-TEST(DrawingPartRings, DISABLED_SpikesLeaningAcrossTheCuts)
-{
-    const std::string faults = PartFaults(LeaningSpikes(3000, 100, 50, 50));
-    EXPECT_TRUE(faults.empty()) << faults;
-}
-
 // Drawings drawn from every family: a bounded sample here; the variable
 // BRENVIK_DRAWING_RING_CASES asks for a large one (and a first seed after a
 // colon: "5000:17").
@@ -311,8 +303,9 @@ TEST(DrawingPartRings, EveryFamilyAtAnySizeAndTurn)
 {
     std::size_t cases = 24;
     unsigned long long first = 1;
-    // Spikes leaning across the cuts still gain edges along them (see the
-    // disabled test): asked for with BRENVIK_DRAWING_RING_SPIKES.
+    // Spikes leaning across the cuts (3,000 across 100 mm) still gain edges
+    // along the cuts, and the cuts thousands of faces: asked for with
+    // BRENVIK_DRAWING_RING_SPIKES.
     const bool spikes = std::getenv("BRENVIK_DRAWING_RING_SPIKES") != nullptr;
     if (const char* asked = std::getenv("BRENVIK_DRAWING_RING_CASES")) {
         char* end = nullptr;
