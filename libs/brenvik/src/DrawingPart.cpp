@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "bv/BoundingBox.h"
 #include "bv/DrawingMemory.h"
+#include "bv/Exception.h"
 #include "bv/ExtrudePolygons.h"
 #include "bv/MemoryNeed.h"
 #include "bv/OutlineCorners.h"
@@ -62,10 +65,34 @@ DrawingMove NearOriginMove(const std::vector<CPolyline>& outlines)
     return move;
 }
 
-std::shared_ptr<bvPolygonObject> MakeDrawingPart(const std::vector<CPolyline>& given, double thickness,
+std::shared_ptr<bvPolygonObject> MakeDrawingPart(const std::vector<CPolyline>& drawn, double thickness,
                                                  const std::shared_ptr<bv::progress>& progress, DrawingMove* moved)
 {
-    const DrawingMove move = NearOriginMove(given);
+    std::vector<CPolyline> within;
+    std::size_t outOfReach = 0;
+    double farthest = 0;
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        double reach = 0;
+        for (const Point& p : drawn[i].points)
+            reach = std::max({reach, std::fabs(p.x), std::fabs(p.y)});
+        if (!(reach <= kDrawingOutOfReach)) {
+            if (outOfReach++ == 0)
+                within.assign(drawn.begin(), drawn.begin() + static_cast<std::ptrdiff_t>(i));
+            farthest = std::isnan(reach) || std::isnan(farthest) ? reach : std::max(farthest, reach);
+        } else if (outOfReach > 0) {
+            within.push_back(drawn[i]);
+        }
+    }
+    if (outOfReach > 0 && within.empty() && !std::isfinite(farthest))
+        throw bv::Exception("The drawing's points lie at no finite place: no part can be made of it.");
+    if (outOfReach > 0 && within.empty())
+        throw bv::Exception(fmt::format("The drawing lies {:.3g} mm from the origin, beyond the {:.0g} mm within which "
+                                        "a part can be made as drawn: move it nearer the origin.",
+                                        farthest, kDrawingOutOfReach));
+    const std::vector<CPolyline>& given = outOfReach > 0 ? within : drawn;
+    DrawingMove move = NearOriginMove(given);
+    move.outOfReach = outOfReach;
+    move.farthest = farthest;
     if (moved)
         *moved = move;
     std::vector<CPolyline> movedOutlines;

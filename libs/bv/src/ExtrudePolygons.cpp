@@ -290,6 +290,10 @@ std::size_t TessellatePiece(const std::vector<bv::extrusion_detail::CapEdge>& pi
     for (const auto& contour : bv::extrusion_detail::PieceContours(piece))
         tess.AddContourPoints(contour);
     EndPolygonFacingUp(tess);
+    if (tess.PolygonOutOfMemory())
+        throw bv::Exception(fmt::format("The part's caps could not be made: this computer ran out of memory while "
+                                        "they were filled (a piece of {} edges of the drawing's outlines).",
+                                        piece.size()));
     if (tess.PolygonError() != 0)
         throw bv::Exception(fmt::format("The part's caps could not be made: the tessellator failed on a piece of "
                                         "{} edges (error {}).",

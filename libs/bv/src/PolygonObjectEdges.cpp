@@ -2,7 +2,10 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <array>
 
+#include "FlatJunctionPairs.h"
 #include "NearCornerRanks.h"
 #include "bv/PolygonObject.h"
 #include "bv/VertexHash.h"
@@ -10,7 +13,11 @@
 
 namespace {
 
-constexpr double kChainWeld = 0.01;
+// Chains found on a welded mesh meet at one vertex exactly; the weld only
+// forgives the rounding of chains given from elsewhere. It stays well under
+// the mesh's own weld (0.0025), so that outlines the mesh keeps apart, however
+// close, keep their own loops.
+constexpr double kChainWeld = 0.0005;
 constexpr double kFlatChain = 0.01;
 // Edges rebuilt from the same polylines agree with the old ones to within
 // rounding; the weld distance of the mesh is the margin.
@@ -86,7 +93,7 @@ bool JoinChain(ChainRecord& a, ChainRecord& b, std::vector<ChainPiece>& pieces, 
 }
 
 // The joined chain's points: each piece in turn, turned round where it is
-// walked from its end, the shared point kept twice. A piece is walked forwards
+// walked from its end, the point two pieces share taken once. A piece is walked forwards
 // where its start is the point reached, as the joins put it (a piece closed on
 // itself included). The pieces' own points are freed as they are taken.
 CPolylinef LayOut(const ChainRecord& r, std::vector<ChainPiece>& pieces)
@@ -105,11 +112,12 @@ CPolylinef LayOut(const ChainRecord& r, std::vector<ChainPiece>& pieces)
     for (uint32_t at = r.head, from = kNoPiece; at != kNoPiece;) {
         ChainPiece& piece = pieces[at];
         const std::vector<Pointf>& points = piece.polyline.points;
+        const std::size_t skip = line.points.empty() || points.empty() ? 0 : 1;
         if (piece.start == vertex) {
-            line.points.insert(line.points.end(), points.begin(), points.end());
+            line.points.insert(line.points.end(), points.begin() + skip, points.end());
             vertex = piece.end;
         } else {
-            line.points.insert(line.points.end(), points.rbegin(), points.rend());
+            line.points.insert(line.points.end(), points.rbegin() + skip, points.rend());
             vertex = piece.start;
         }
         std::vector<Pointf>().swap(piece.polyline.points);
@@ -122,13 +130,57 @@ CPolylinef LayOut(const ChainRecord& r, std::vector<ChainPiece>& pieces)
 
 } // namespace
 
+void AddSimpleLoops(CPolylinef loop, std::vector<CPolylinef>& loops)
+{
+    std::vector<Pointf>& points = loop.points;
+    if (points.size() < 2) {
+        loops.push_back(std::move(loop));
+        return;
+    }
+    // Joined at one welded vertex, the ends may differ by the weld's rounding.
+    points.back() = points.front();
+    const auto key = [](const Pointf& p) { return std::array<float, 3>{p.x, p.y, p.z}; };
+    // The walk so far with the place of each point in it: a point met again
+    // closes the stretch since its first visit, which leaves as a loop of its
+    // own, and the walk goes on from that point as if it had never left it.
+    std::vector<Pointf> walk;
+    std::map<std::array<float, 3>, std::size_t> at;
+    walk.reserve(points.size());
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+        const Pointf& p = points[i];
+        const auto found = at.find(key(p));
+        if (found == at.end()) {
+            at.emplace(key(p), walk.size());
+            walk.push_back(p);
+            continue;
+        }
+        const std::size_t from = found->second;
+        CPolylinef part;
+        part.points.assign(walk.begin() + static_cast<std::ptrdiff_t>(from), walk.end());
+        part.points.push_back(p);
+        for (std::size_t k = from + 1; k < walk.size(); ++k)
+            at.erase(key(walk[k]));
+        walk.resize(from + 1);
+        // A stretch out and straight back (a loop of two points) encloses nothing.
+        if (part.points.size() > 3)
+            loops.push_back(std::move(part));
+    }
+    if (walk.size() > 2) {
+        walk.push_back(walk.front());
+        loop.points = std::move(walk);
+        loops.push_back(std::move(loop));
+    }
+}
+
 // The first joinable record is found through the records that have an end
 // at either end vertex, not by scanning every record: the same record wins,
 // in far less time when there are many chains, or many at one vertex.
-void JoinEdgeChains(std::vector<CPolylinef>& chains, std::vector<CPolylinef>& loops, bv::progress* progress)
+void JoinEdgeChains(std::vector<CPolylinef>& chains, std::vector<CPolylinef>& loops, bv::progress* progress,
+                    const ChainEndPair& pairOf)
 {
     RemoveDuplicatePolylines3d(chains, kChainWeld);
     VertexHash hash(kChainWeld, 5000);
+    std::map<std::int64_t, int> pairVertex;
     std::vector<ChainRecord> records;
     std::vector<ChainPiece> pieces;
     records.reserve(chains.size());
@@ -138,8 +190,16 @@ void JoinEdgeChains(std::vector<CPolylinef>& chains, std::vector<CPolylinef>& lo
         if (line.Empty())
             continue;
         ChainPiece piece;
-        piece.start = hash.FindOrAdd(Point(line.First()));
-        piece.end = hash.FindOrAdd(Point(line.Last()));
+        // An end of a pair is a vertex of the pair's own, met by its partner alone.
+        const auto vertex = [&](const Pointf& end, const Pointf& next) {
+            const std::int64_t pair = pairOf && line.Size() >= 2 ? pairOf(end, next) : 0;
+            if (pair == 0)
+                return hash.FindOrAdd(Point(end));
+            const auto [at, fresh] = pairVertex.emplace(pair, -1 - static_cast<int>(pairVertex.size()));
+            return at->second;
+        };
+        piece.start = vertex(line.First(), line.Size() >= 2 ? line.At(1) : line.First());
+        piece.end = vertex(line.Last(), line.Size() >= 2 ? line.At(line.Size() - 2) : line.Last());
         piece.polyline = std::move(line);
         ChainRecord r;
         r.start = piece.start;
@@ -149,8 +209,20 @@ void JoinEdgeChains(std::vector<CPolylinef>& chains, std::vector<CPolylinef>& lo
         records.push_back(r);
     }
     chains.clear();
-    std::vector<int> endCount(std::max(hash.size(), 2 * records.size()), 0);
-    std::vector<std::vector<uint32_t>> atVertex(hash.size());
+    // The pairs' vertices follow the welded ones.
+    const int welded = static_cast<int>(hash.size());
+    const auto renumber = [welded](int& v) { v = v < 0 ? welded - 1 - v : v; };
+    for (ChainPiece& piece : pieces) {
+        renumber(piece.start);
+        renumber(piece.end);
+    }
+    for (ChainRecord& r : records) {
+        renumber(r.start);
+        renumber(r.end);
+    }
+    const std::size_t vertices = hash.size() + pairVertex.size();
+    std::vector<int> endCount(std::max(vertices, 2 * records.size()), 0);
+    std::vector<std::vector<uint32_t>> atVertex(vertices);
     for (uint32_t i = 0; i < records.size(); ++i) {
         ++endCount[records[i].start];
         ++endCount[records[i].end];
@@ -200,7 +272,7 @@ void JoinEdgeChains(std::vector<CPolylinef>& chains, std::vector<CPolylinef>& lo
             if (a.used || a.aside)
                 continue;
             if (a.start == a.end) {
-                loops.push_back(LayOut(a, pieces));
+                AddSimpleLoops(LayOut(a, pieces), loops);
                 a.used = true;
                 --endCount[a.start];
                 --endCount[a.end];
@@ -247,7 +319,13 @@ void bvPolygonObject::BuildEdges(bool force, bv::progress* progress)
         else
             steep.push_back(line);
     }
-    JoinEdgeChains(flat, loops, progress);
+    // Where outlines touch at a point, the flat chains are paired about the
+    // faces there, so that each outline stays a loop of its own.
+    const bv::detail::FlatJunctionPairs pairs(flat, triangles);
+    JoinEdgeChains(flat, loops, progress,
+                   pairs.Empty() ? ChainEndPair{} : [&pairs](const Pointf& end, const Pointf& next) {
+                       return pairs.PairOf(end, next);
+                   });
     flat.insert(flat.end(), steep.begin(), steep.end());
     JoinEdgeChains(flat, loops, progress);
 

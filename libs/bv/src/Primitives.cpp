@@ -261,3 +261,12 @@ int Plane::IntersectFace(const CFace2& face, Point& X1, Point& X2) const
 }
 
 std::ostream& operator<<(std::ostream& os, const Plane& plane) { return os << "Plane: N:" << plane.N << " P:" << plane.P; }
+
+double CFace2::CornerNormalZ() const
+{
+    const double ux = double(v[1].x) - v[0].x, uy = double(v[1].y) - v[0].y, uz = double(v[1].z) - v[0].z;
+    const double wx = double(v[2].x) - v[0].x, wy = double(v[2].y) - v[0].y, wz = double(v[2].z) - v[0].z;
+    const double nx = uy * wz - uz * wy, ny = uz * wx - ux * wz, nz = ux * wy - uy * wx;
+    const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
+    return length > 0 ? nz / length : 0.0;
+}

@@ -208,3 +208,8 @@ void Tessellator::Combine(double coords[3], void* vertexData[4], float weight[4]
         spdlog::error("Tessellator: no memory for a combined vertex");
     *outData = rec;
 }
+
+bool Tessellator::PolygonOutOfMemory() const
+{
+    return polygonError == GLU_OUT_OF_MEMORY;
+}

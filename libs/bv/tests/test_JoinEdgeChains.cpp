@@ -18,8 +18,8 @@ struct Record {
 
 void ReferenceJoin(std::vector<CPolylinef>& chains, std::vector<CPolylinef>& loops)
 {
-    RemoveDuplicatePolylines3d(chains, 0.01);
-    VertexHash hash(0.01, 5000);
+    RemoveDuplicatePolylines3d(chains, 0.0005);
+    VertexHash hash(0.0005, 5000);
     std::vector<Record> r;
     for (const CPolylinef& c : chains)
         if (!c.Empty()) {
@@ -38,7 +38,7 @@ void ReferenceJoin(std::vector<CPolylinef>& chains, std::vector<CPolylinef>& loo
             if (a.used || a.aside)
                 continue;
             if (a.start == a.end) {
-                loops.push_back(a.line);
+                AddSimpleLoops(a.line, loops);
                 a.used = true;
                 --count[a.start];
                 --count[a.end];
@@ -56,23 +56,30 @@ void ReferenceJoin(std::vector<CPolylinef>& chains, std::vector<CPolylinef>& loo
                 if (j == i || b.used || b.aside)
                     continue;
                 int shared = -1;
+                // The shared point is taken once.
+                const auto append = [](CPolylinef& to, CPolylinef from) {
+                    to.points.insert(to.points.end(), from.points.begin() + 1, from.points.end());
+                };
+                const auto prepend = [](CPolylinef& to, CPolylinef from) {
+                    to.points.insert(to.points.begin(), from.points.begin(), from.points.end() - 1);
+                };
                 if (a.end == b.start) {
                     shared = a.end;
-                    a.line.Append(b.line);
+                    append(a.line, b.line);
                     a.end = b.end;
                 } else if (a.end == b.end) {
                     shared = a.end;
                     b.line.Reverse();
-                    a.line.Append(b.line);
+                    append(a.line, b.line);
                     a.end = b.start;
                 } else if (a.start == b.end) {
                     shared = a.start;
-                    a.line.Prepend(b.line);
+                    prepend(a.line, b.line);
                     a.start = b.start;
                 } else if (a.start == b.start) {
                     shared = a.start;
                     b.line.Reverse();
-                    a.line.Prepend(b.line);
+                    prepend(a.line, b.line);
                     a.start = b.end;
                 }
                 if (shared >= 0) {
@@ -150,6 +157,28 @@ TEST(JoinEdgeChains, AgreesWithThePlainScanOnLongScrambledPaths)
         std::shuffle(chains.begin(), chains.end(), random);
         ExpectTheReferenceJoin(chains, round);
     }
+}
+
+// A walk through one point twice (two squares touching at a corner, or a
+// hole and the outline touching) is two loops, each without a repeated
+// point; a stretch out and back along itself is no loop.
+TEST(JoinEdgeChains, LoopsPassingAPointTwiceAreSplitThere)
+{
+    const Pointf o(0, 0, 0), a(1, 0, 0), b(1, 1, 0), c(-1, 0, 0), d(-1, -1, 0), e(2, 2, 0);
+    const auto line = [](std::vector<Pointf> points) {
+        CPolylinef l;
+        l.points = std::move(points);
+        return l;
+    };
+    std::vector<CPolylinef> loops;
+    AddSimpleLoops(line({o, a, b, o, c, d, o}), loops);
+    ASSERT_EQ(loops.size(), 2u);
+    EXPECT_EQ(loops[0].points, (std::vector<Pointf>{o, a, b, o}));
+    EXPECT_EQ(loops[1].points, (std::vector<Pointf>{o, c, d, o}));
+    loops.clear();
+    AddSimpleLoops(line({o, a, b, e, b, o}), loops);
+    ASSERT_EQ(loops.size(), 1u);
+    EXPECT_EQ(loops[0].points, (std::vector<Pointf>{o, a, b, o}));
 }
 
 } // namespace

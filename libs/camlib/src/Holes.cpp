@@ -11,6 +11,7 @@
 #include "bv/PolygonObject.h"
 #include "bv/json.h"
 #include "bv/str.h"
+#include "LoopMaterialSide.h"
 
 namespace {
 
@@ -283,12 +284,23 @@ void SnapClusterDiameters(std::vector<drill_group>& clusters, int decimals)
 
 void FindHoles(const std::shared_ptr<bvPolygonObject>& object, std::vector<hole>& holes, double tolerance)
 {
-    if (object)
+    if (object) {
+        std::vector<hole> found;
+        std::vector<const CPolylinef*> loops;
         for (const PolygonEdge& edge : *object->GetEdges()) {
             hole record;
-            if (HoleFromLoop(record, edge.polyline, tolerance, 10))
-                holes.push_back(std::move(record));
+            if (HoleFromLoop(record, edge.polyline, tolerance, 10)) {
+                found.push_back(std::move(record));
+                loops.push_back(&edge.polyline);
+            }
         }
+        // A round loop with the material within it is an outline of the
+        // part (a round plate, a boss's top, a ring's outer side), not a hole.
+        const std::vector<char> outer = LoopsWithMaterialInside(loops, object->Triangles());
+        for (std::size_t i = 0; i < found.size(); ++i)
+            if (!outer[i])
+                holes.push_back(std::move(found[i]));
+    }
     FilterHoles(holes, tolerance);
 }
 

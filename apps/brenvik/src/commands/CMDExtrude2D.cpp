@@ -142,9 +142,17 @@ bool AskThickness(double scale, bool displayMM, double& thicknessMM)
 // What the user is told of a drawing that was moved near the origin.
 std::wstring DrawingMovedNotice(const DrawingMove& move)
 {
-    return bv::TranslateFormat("The drawing lies {:.0f} mm from the origin; its part was moved by ({:.0f}, {:.0f}) mm "
-                               "to lie near it.",
-                               move.distance, move.dx, move.dy);
+    std::wstring notice;
+    if (move.Moved())
+        notice = bv::TranslateFormat("The drawing lies {:.0f} mm from the origin; its part was moved by ({:.0f}, "
+                                     "{:.0f}) mm to lie near it.",
+                                     move.distance, move.dx, move.dy);
+    if (move.outOfReach > 0)
+        notice += (notice.empty() ? L"" : L"\n") +
+                  bv::TranslateFormat("{} outlines reaching {:.3g} mm from the origin, beyond the {:.0g} mm within "
+                                      "which a part can be made as drawn, were left out.",
+                                      move.outOfReach, move.farthest, kDrawingOutOfReach);
+    return notice;
 }
 
 }  // namespace
@@ -210,10 +218,13 @@ bool CCMDExtrude2D::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
         outline.Scale(scale);
     std::shared_ptr<CPolygonModel2> model;
     DrawingMove move;
+    bool enclosedNothing = false;
     const auto make = [&](const std::shared_ptr<bv::progress>& progress) {
         std::shared_ptr<bvPolygonObject> object = MakeDrawingPart(drawing.closed, thickness, progress, &move);
-        if (!object)
+        if (!object) {
+            enclosedNothing = true;
             return;
+        }
         model = std::make_shared<CPolygonModel2>();
         model->AddObject(object);
         model->SetIs2D(true);
@@ -228,10 +239,13 @@ bool CCMDExtrude2D::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
         return true;
     };
     if (!RunWithProgress(Tr("Making the part..."), filename, make, install,
-                         [&](bvProgressBar& display) { return view.Prepare(display, model); }))
+                         [&](bvProgressBar& display) { return view.Prepare(display, model); })) {
+        if (enclosedNothing)
+            GetPlatform()->Error(Tr("The drawing's outlines enclose no area: no part was made.") + L"\n" + filename);
         return false;
+    }
     // Said once the part is in place and its progress window has gone.
-    if (move.Moved())
+    if (move.Moved() || move.outOfReach > 0)
         GetPlatform()->MessageBox(DrawingMovedNotice(move) + L"\n" + filename, Tr("Drawing"));
     return true;
 }

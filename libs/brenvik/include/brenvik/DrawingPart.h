@@ -21,12 +21,22 @@ class progress;
 // drawing that can be machined where it lies is moved.
 inline constexpr double kDrawingFarFromOrigin = 10000.0;
 
+// Beyond this distance from the origin (millimetres, a million kilometres)
+// the doubles a drawing is read in lie more than a ten-thousandth of a
+// millimetre apart, and the grid the caps are resolved on ends soon after: an
+// outline reaching there cannot be made as drawn.
+inline constexpr double kDrawingOutOfReach = 1.0e12;
+
 // How a drawing was moved near the origin: by whole metres, so that its
 // box starts within a metre of the origin.
 struct DrawingMove {
     double dx = 0, dy = 0;
     // From the origin to the corner where the drawing's box starts.
     double distance = 0;
+    // Outlines left out as out of reach (kDrawingOutOfReach), and the
+    // farthest distance one of them reached.
+    std::size_t outOfReach = 0;
+    double farthest = 0;
     bool Moved() const { return dx != 0 || dy != 0; }
 };
 
@@ -42,7 +52,9 @@ DrawingMove NearOriginMove(const std::vector<CPolyline>& outlines);
 // are refused naming the need (bv::Exception); a progress, when given, is
 // stepped and its cancel ends the work (bv::progress_exception). A drawing
 // far from the origin is made into a part moved near it (NearOriginMove),
-// the move written to `moved` when given, for the user to be told.
+// the move written to `moved` when given, for the user to be told. Outlines
+// reaching beyond kDrawingOutOfReach are left out, counted there; a drawing
+// all of whose outlines do is refused naming its distance (bv::Exception).
 std::shared_ptr<bvPolygonObject> MakeDrawingPart(const std::vector<CPolyline>& outlines, double thickness,
                                                  const std::shared_ptr<bv::progress>& progress = nullptr,
                                                  DrawingMove* moved = nullptr);

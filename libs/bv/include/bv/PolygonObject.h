@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 // One part of a polygon model: the triangles as read (each with its own
 // corners and normal), the feature-edge polylines found on them, an edge list
 // with identifiers for display and picking, a kind, a name, a cached box and a
@@ -160,11 +161,22 @@ std::shared_ptr<bvPolygonObject> MakePolygonObject(int kind, std::vector<CFace2>
                                                    std::vector<CPolylinef> open, std::vector<CPolylinef> closed);
 std::shared_ptr<bvPolygonObject> MakePolygonObject(const bvPolygonObject& other);
 
-// Joins chains that meet end to end (ends welded within 0.01); those that
-// close move to loops, the rest stay in chains, simplified.
-// Polls the progress's cancel.
+// Joins chains that meet end to end (ends welded within 0.0005), each
+// shared point taken once; those that close move to loops, each split where
+// it passes a point twice (AddSimpleLoops); the rest stay in chains,
+// simplified. Polls the progress's cancel.
+// `pairOf`, when given, names the pair a chain end (its point and the
+// chain's next point from it) belongs to, or 0: an end of a pair is joined
+// with the other end of its pair alone.
+using ChainEndPair = std::function<std::int64_t(const Pointf& end, const Pointf& next)>;
 void JoinEdgeChains(std::vector<CPolylinef>& chains, std::vector<CPolylinef>& loops,
-                    bv::progress* progress = nullptr);
+                    bv::progress* progress = nullptr, const ChainEndPair& pairOf = {});
+
+// Adds the closed walk to loops as simple loops: wherever it passes a point
+// twice it is split there into two loops, so that outlines touching at a
+// point stay loops of their own and no loop repeats a point (but its closing
+// one). A stretch that only goes out and comes back the same way is dropped.
+void AddSimpleLoops(CPolylinef loop, std::vector<CPolylinef>& loops);
 
 // Gives each edge of fresh the uuid of an edge of old with the same shape
 // (same point count, every vertex within tolerance of the other polyline).

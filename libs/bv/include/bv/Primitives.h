@@ -34,6 +34,9 @@ struct CFace2 {
     bool FixOrder();
     // Follows the vertex order; a degenerate face keeps its old normal.
     void ComputeNormal();
+    // The vertical share of the normal the corners give (their order's), 1
+    // or -1 for a face lying flat, 0 for one standing or of no area.
+    double CornerNormalZ() const;
     // False when two vertices are closer than the point tolerance or the
     // vertices are collinear.
     bool IsValid() const;

@@ -57,6 +57,8 @@ public:
     // The first error GLU reported for that polygon (a GLU error code), or 0.
     // Its triangles are then not to be trusted.
     unsigned int PolygonError() const { return polygonError; }
+    // Whether that error was GLU's running out of memory.
+    bool PolygonOutOfMemory() const;
     std::size_t PendingVertexCount() const { return current.size(); }
     int Primitive() const { return primitive; }
     int EdgeFlag() const { return edgeFlag; }

@@ -74,6 +74,7 @@ void SortClustersDescending(std::vector<drill_group>& clusters);
 void SnapClusterDiameters(std::vector<drill_group>& clusters, int decimals);
 
 // The hole candidates among the object's edges (at least 10 points each),
+// but for loops whose flat faces lie only within them (outer boundaries),
 // then merged with the holes already in the list.
 void FindHoles(const std::shared_ptr<bvPolygonObject>& object, std::vector<hole>& holes, double tolerance);
 

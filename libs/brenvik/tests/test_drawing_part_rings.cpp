@@ -1,0 +1,326 @@
+// A drawing's part is its drawing: on the top and on the bottom one closed
+// edge per boundary ring of the drawing's odd-rule region, on that ring and
+// of its length, no point repeated; the caps cover the region; the holes
+// found are its inner rings. Held against Clipper's union of the whole
+// drawing, on the part as made and as read again from its saved form.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "brenvik/DrawingPart.h"
+#include "bv/BoundingBox.h"
+#include "bv/Exception.h"
+#include "bv/JsonArchive.h"
+#include "bv/PolygonObject.h"
+#include "bv/json.h"
+#include "camlib/Holes.h"
+#include "drawing_families.h"
+#include "drawing_ring_oracle.h"
+
+// Named, so that the helpers here and their printer meet no other file's in a unity batch.
+namespace drawing_part_rings {
+
+using drawing_oracle::Ring;
+using namespace drawing_families;
+
+constexpr double kThickness = 3.0;
+// The mesh's weld and the float its faces are kept in.
+constexpr double kOnRing = 0.003;
+// Where outlines touch or cross, the caps' points are taken to a grid of
+// 0.001 mm: the area moves by up to half a unit along the boundary.
+constexpr double kHalfGrid = 0.0006;
+
+struct Loop {
+    const CPolylinef* line = nullptr;
+    double area = 0, length = 0;
+    BoundingBox box;
+};
+
+// What is wrong with the part, one line a fault; empty when it is its drawing.
+std::string Faults(const std::shared_ptr<bvPolygonObject>& part, const std::vector<Ring>& rings, const std::string& stage)
+{
+    std::string faults;
+    const auto fault = [&](const std::string& text) { faults += stage + ": " + text + "\n"; };
+    for (const double z : {kThickness, 0.0}) {
+        std::vector<Loop> loops;
+        std::size_t open = 0, repeats = 0, still = 0;
+        for (const PolygonEdge& edge : *part->GetEdges()) {
+            const CPolylinef& line = edge.polyline;
+            bool flat = line.Size() >= 2;
+            for (const Pointf& p : line.points)
+                flat = flat && std::fabs(p.z - z) < 1e-3;
+            if (!flat)
+                continue;
+            if (!(line.First() == line.Last()) || line.Size() < 4) {
+                ++open;
+                continue;
+            }
+            Loop loop;
+            loop.line = &line;
+            loop.box = CPolyline(line).GetBoundingBox();
+            std::map<std::pair<float, float>, int> seen;
+            for (int i = 0; i + 1 < line.Size(); ++i) {
+                const Pointf& a = line.At(i);
+                const Pointf& b = line.At(i + 1);
+                loop.area += (double(a.x) * b.y - double(b.x) * a.y) / 2;
+                loop.length += std::hypot(double(b.x) - a.x, double(b.y) - a.y);
+                still += a == b ? 1 : 0;
+                repeats += ++seen[{a.x, a.y}] == 2 ? 1 : 0;
+            }
+            loop.area = std::fabs(loop.area);
+            if (!drawing_oracle::ThinnerThanTheGrid(loop.area, loop.length))
+                loops.push_back(loop);
+        }
+        if (repeats > 0)
+            fault(fmt::format("the loops at z {} pass {} points twice", z, repeats));
+        if (still > 0)
+            fault(fmt::format("the loops at z {} have {} steps of no length", z, still));
+        if (open > 0)
+            fault(fmt::format("{} open edges lie at z {}", open, z));
+        if (loops.size() != rings.size())
+            fault(fmt::format("{} closed edges at z {} for {} rings", loops.size(), z, rings.size()));
+        std::vector<char> taken(loops.size(), 0);
+        std::size_t unmatched = 0;
+        for (const Ring& ring : rings) {
+            BoundingBox box;
+            for (const Point& p : ring.points)
+                box.Extend(p);
+            const double lengthSlack = 1e-4 * ring.length + 0.01;
+            bool found = false;
+            for (std::size_t l = 0; l < loops.size() && !found; ++l) {
+                const Loop& loop = loops[l];
+                if (taken[l] || std::fabs(loop.box.min.x - box.min.x) > kOnRing ||
+                    std::fabs(loop.box.min.y - box.min.y) > kOnRing || std::fabs(loop.box.max.x - box.max.x) > kOnRing ||
+                    std::fabs(loop.box.max.y - box.max.y) > kOnRing ||
+                    std::fabs(loop.length - ring.length) > lengthSlack ||
+                    std::fabs(loop.area - std::fabs(ring.area)) > kOnRing * ring.length)
+                    continue;
+                bool on = true;
+                for (int i = 0; i < loop.line->Size() && on; ++i)
+                    on = drawing_oracle::DistanceToRing(Point(loop.line->At(i)), ring.points) <= kOnRing;
+                if (on) {
+                    taken[l] = 1;
+                    found = true;
+                }
+            }
+            if (!found && unmatched == 0 && std::getenv("BRENVIK_RING_DEBUG")) {
+                fault(fmt::format("ring box {} {} {} {} length {} area {}", box.min.x, box.min.y, box.max.x, box.max.y, ring.length, ring.area));
+                for (const Loop& loop : loops)
+                    fault(fmt::format("  loop box {} {} {} {} length {} area {} points {}", loop.box.min.x, loop.box.min.y, loop.box.max.x, loop.box.max.y, loop.length, loop.area, loop.line->Size()));
+            }
+            unmatched += found ? 0 : 1;
+        }
+        if (unmatched > 0)
+            fault(fmt::format("{} of {} rings have no closed edge at z {} on them", unmatched, rings.size(), z));
+    }
+    // The caps cover the region.
+    double region = 0, length = 0, cap = 0;
+    for (const Ring& ring : rings) {
+        region += ring.area;
+        length += ring.length;
+    }
+    for (const CFace2& f : part->Triangles())
+        if (f.normal.z > 0.5)
+            cap += ((double(f.v[1].x) - f.v[0].x) * (double(f.v[2].y) - f.v[0].y) -
+                    (double(f.v[1].y) - f.v[0].y) * (double(f.v[2].x) - f.v[0].x)) / 2;
+    if (std::fabs(cap - region) > 1e-6 * std::fabs(region) + kHalfGrid * length)
+        fault(fmt::format("the top cap covers {} of a region of {}", cap, region));
+    // The holes found are the inner rings the hole finder takes for round.
+    constexpr double kRound = 0.05;
+    std::size_t round = 0;
+    for (const Ring& ring : rings) {
+        if (!ring.inner)
+            continue;
+        CPolylinef line;
+        for (const Point& p : ring.points)
+            line.Add(Pointf(Point(p.x, p.y, kThickness)));
+        line.Add(line.First());
+        hole record;
+        round += HoleFromLoop(record, line, kRound, 10) ? 1 : 0;
+    }
+    std::vector<hole> holes;
+    FindHoles(part, holes, kRound);
+    if (holes.size() != round)
+        fault(fmt::format("{} holes found where the region has {} round inner rings", holes.size(), round));
+    return faults;
+}
+
+// The part as its job holds it once saved and opened again.
+std::shared_ptr<bvPolygonObject> Reopened(bvPolygonObject& part)
+{
+    json_value written;
+    EXPECT_TRUE(JsonArchive(written, 0, part));
+    std::string text;
+    written.Write(text);
+    json_value parsed;
+    EXPECT_TRUE(parsed.Parse(text));
+    std::shared_ptr<bvPolygonObject> read;
+    EXPECT_TRUE(JsonArchive(parsed, 1, read));
+    return read;
+}
+
+// Every fault of the part made from the drawing, as made and as reopened.
+std::string PartFaults(std::vector<CPolyline> outlines)
+{
+    DrawingMove move;
+    const auto part = MakeDrawingPart(outlines, kThickness, nullptr, &move);
+    if (!part)
+        return "no part was made\n";
+    Move(outlines, move.dx, move.dy);
+    const std::vector<Ring> rings = drawing_oracle::OddRuleRings(outlines);
+    if (std::getenv("BRENVIK_RING_DEBUG")) {
+        for (const CPolyline& o : outlines) {
+            std::string t = "outline:";
+            for (const Point& p : o.points)
+                t += fmt::format(" ({:.4f} {:.4f})", p.x, p.y);
+            std::puts(t.c_str());
+        }
+        for (const Ring& r : rings) {
+            std::string t = fmt::format("ring area {:.4f}:", r.area);
+            for (const Point& p : r.points)
+                t += fmt::format(" ({:.4f} {:.4f})", p.x, p.y);
+            std::puts(t.c_str());
+        }
+    }
+    std::string faults = Faults(part, rings, "as made");
+    const auto read = Reopened(*part);
+    return read ? faults + Faults(read, rings, "reopened") : faults + "the saved part was not read\n";
+}
+
+struct Row {
+    std::string name;
+    std::vector<CPolyline> outlines;
+};
+
+std::vector<CPolyline> Plus(std::vector<CPolyline> outlines, const std::vector<CPolyline>& more)
+{
+    outlines.insert(outlines.end(), more.begin(), more.end());
+    return outlines;
+}
+
+// The cases named when the part lost the drawing's outlines.
+std::vector<Row> FixedRows()
+{
+    const CPolyline plate = Rectangle(0, 0, 40, 40);
+    std::vector<Row> rows{
+        {"square_plate", {plate}},
+        {"square_plate_turned_45", [] {
+             std::vector<CPolyline> o{Rectangle(-20, -20, 40, 40)};
+             Turn(o, 45);
+             return o;
+         }()},
+        {"three_holes_in_an_L",
+         {plate, Rectangle(10, 10, 5, 5), Rectangle(15, 15, 5, 5), Rectangle(10, 20, 5, 5)}},
+        {"five_holes_in_an_X",
+         {plate, Rectangle(10, 10, 5, 5), Rectangle(15, 15, 5, 5), Rectangle(20, 20, 5, 5), Rectangle(10, 20, 5, 5),
+          Rectangle(20, 10, 5, 5)}},
+        {"checkerboard_of_50_holes", HoleGrid(10, 10, 10, [](int i, int j) { return (i + j) % 2 == 0; })},
+        {"diamond_hole_on_the_side", {plate, Outline({{20, 0}, {30, 10}, {20, 20}, {10, 10}})}},
+        {"slot_0.005_wide", {plate, Rectangle(10, 10, 20, 0.005)}},
+        {"holes_0.005_apart", {plate, Rectangle(10, 10, 5, 5), Rectangle(15.005, 10, 5, 5)}},
+        {"rows_of_0.01_slots", [] {
+             std::vector<CPolyline> o{Rectangle(0, 0, 10, 10)};
+             for (int i = 0; i < 8; ++i)
+                 for (int j = 0; j < 10; ++j)
+                     o.push_back(Rectangle(1 + i * 1.0, 0.5 + j * 0.9, 0.5, 0.01));
+             return o;
+         }()},
+        {"round_plate_with_4_holes", [] {
+             std::vector<CPolyline> o{Circle(0, 0, 50, 128)};
+             for (int k = 0; k < 4; ++k)
+                 o.push_back(Circle(25 * std::cos(k * M_PI / 2), 25 * std::sin(k * M_PI / 2), 5, 64));
+             return o;
+         }()},
+        {"10_concentric_circles", Nested(10, 3, true)},
+        {"comb_of_1000_teeth_leaning_45", LeaningComb(1000, 0.1, 0.05, 10, 45)},
+        {"holes_in_rows_far_out", [] {
+             auto o = HoleGrid(6, 2, 2, [](int i, int j) { return (i % 2) == 0 && (j % 2) == 0; });
+             Move(o, 3.0e6, 1.0e6);
+             return o;
+         }()},
+    };
+    return rows;
+}
+
+void PrintTo(const Row& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+class DrawingPartRings : public ::testing::TestWithParam<Row> {};
+
+TEST_P(DrawingPartRings, ThePartIsTheDrawing)
+{
+    const std::string faults = PartFaults(GetParam().outlines);
+    EXPECT_TRUE(faults.empty()) << faults;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DrawingPartRings, ::testing::ValuesIn(FixedRows()),
+                         [](const ::testing::TestParamInfo<Row>& info) {
+                             std::string name = info.param.name;
+                             std::replace(name.begin(), name.end(), '.', '_');
+                             return name;
+                         });
+
+// A drawing beyond the reach of the doubles it is read in is refused naming
+// its distance; one outline out there is left out, counted, and the rest made.
+TEST(DrawingPartRings, OutlinesOutOfReachAreNamed)
+{
+    std::vector<CPolyline> bowtie{Outline({{1e300, 1e300}, {1e300 + 1e285, 1e300 + 1e285}, {1e300 + 1e285, 1e300},
+                                           {1e300, 1e300 + 1e285}})};
+    try {
+        MakeDrawingPart(bowtie, kThickness);
+        ADD_FAILURE() << "a bowtie 1e300 mm out was made";
+    } catch (const bv::Exception& e) {
+        EXPECT_NE(e.GetMessage().find("1e+300 mm from the origin"), std::string::npos) << e.GetMessage();
+    }
+    std::vector<CPolyline> outlines{Rectangle(0, 0, 40, 40), Rectangle(10, 10, 5, 5), Rectangle(2e13, 0, 5, 5)};
+    DrawingMove move;
+    const auto part = MakeDrawingPart(outlines, kThickness, nullptr, &move);
+    ASSERT_TRUE(part);
+    EXPECT_EQ(move.outOfReach, 1u);
+    EXPECT_DOUBLE_EQ(move.farthest, 2e13 + 5);
+    EXPECT_FALSE(move.Moved());
+    outlines.pop_back();
+    EXPECT_EQ(PartFaults(outlines), "");
+}
+
+// Drawings drawn from every family: a bounded sample here; the variable
+// BRENVIK_DRAWING_RING_CASES asks for a large one (and a first seed after a
+// colon: "5000:17").
+TEST(DrawingPartRings, EveryFamilyAtAnySizeAndTurn)
+{
+    std::size_t cases = 24;
+    unsigned long long first = 1;
+    // Spikes leaning across the cuts (3,000 across 100 mm) still gain edges
+    // along the cuts, and the cuts thousands of faces: asked for with
+    // BRENVIK_DRAWING_RING_SPIKES.
+    const bool spikes = std::getenv("BRENVIK_DRAWING_RING_SPIKES") != nullptr;
+    if (const char* asked = std::getenv("BRENVIK_DRAWING_RING_CASES")) {
+        char* end = nullptr;
+        cases = std::strtoull(asked, &end, 10);
+        if (end && *end == ':')
+            first = std::strtoull(end + 1, nullptr, 10);
+    }
+    for (unsigned long long seed = first; seed < first + cases; ++seed) {
+        std::mt19937_64 random(seed);
+        const Drawing drawing = Draw(random, spikes);
+        if (std::getenv("BRENVIK_RING_DEBUG"))
+            std::printf("seed %llu: %s\n", seed, drawing.name.c_str());
+        const std::string faults = PartFaults(drawing.outlines);
+        EXPECT_TRUE(faults.empty()) << "seed " << seed << ", " << drawing.name << ":\n" << faults;
+    }
+}
+
+}  // namespace drawing_part_rings
