@@ -618,7 +618,7 @@ TEST_F(SaveCancelGui, ACancelClickedAsTheFileIsAboutToBeReplacedKeepsTheOldFile)
     bv::BeforeTheLastAnswer() = nullptr;
     EXPECT_EQ(clicks, 1) << "the window was shown after the file had been written";
     EXPECT_TRUE(taken) << "its Cancel took the click";
-    EXPECT_EQ(Bytes(), kEarlierBytes);
+    EXPECT_TRUE(Bytes() == kEarlierBytes) << "the old file was replaced";
     EXPECT_TRUE(LeftBehind().empty());
     EXPECT_TRUE(doc().HasUnsavedChanges());
     EXPECT_TRUE(platform().shown.empty()) << "a cancel is no failure";
@@ -657,7 +657,7 @@ TEST_F(SaveCancelGui, NoCancelIsOfferedOnceTheFileGoesIn)
     EXPECT_TRUE(RunCommandJson("SaveJob"));
     SetProgressWindowFactory(nullptr);
     ASSERT_EQ(seen.finishing, 1);
-    EXPECT_EQ(bytesAtFinishing, kEarlierBytes) << "the file was replaced while Cancel was offered";
+    EXPECT_TRUE(bytesAtFinishing == kEarlierBytes) << "the file was replaced while Cancel was offered";
     EXPECT_FALSE(seen.cancelLive) << "Cancel offered while the file went in";
     EXPECT_EQ(seen.message, L"Finishing\u2026");
     EXPECT_TRUE(seen.inputArrived);
