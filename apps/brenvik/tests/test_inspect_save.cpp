@@ -9,12 +9,15 @@
 
 #include <fmt/format.h>
 
+#include "ProgressWindow.h"
 #include "bv/platform/ReplacingFile.h"
+#include "bv/testing/PolledBarEndHook.h"
 #include "bv/str.h"
 #include "camlib/PostOutput.h"
 #include "commands/InspectPipeline.h"
 #include "file_bytes.h"
 #include "inspect_test_support.h"
+#include "progress_window_clicks.h"
 #include "temp_dir.h"
 
 namespace {
@@ -294,6 +297,105 @@ TEST_F(InspectSave, SavingGCodeThatCutsNothingAsksFirst)
     Inspect().OnSave();
     EXPECT_TRUE(platform().shown.empty());
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "cut.nc"));
+}
+
+}  // namespace
+
+namespace {
+
+// The inspection's saves behind the toolkit's real progress window.
+class InspectSaveGui : public InspectSave {
+protected:
+    void SetUp() override
+    {
+        InspectSave::SetUp();
+        services.makeProgress = nullptr;
+    }
+    void TearDown() override
+    {
+        bv::BeforeTheLastAnswer() = nullptr;
+        SetProgressWindowFactory(nullptr);
+        InspectSave::TearDown();
+    }
+};
+
+// The real window, which runs `note` once it has been told that the work is
+// finishing.
+class NotedAtFinishing : public ProgressWindow {
+public:
+    NotedAtFinishing(std::unique_ptr<ProgressWindow> real, std::function<void()> note)
+        : real(std::move(real)), note(std::move(note))
+    {
+    }
+    bool Update(int position, const std::wstring& message) override { return real->Update(position, message); }
+    bool IsShown() const override { return real->IsShown(); }
+    void Repaint() override { real->Repaint(); }
+    void Finishing(const std::wstring& message) override
+    {
+        real->Finishing(message);
+        note();
+    }
+
+private:
+    std::unique_ptr<ProgressWindow> real;
+    std::function<void()> note;
+};
+
+// A Cancel clicked on the real window at its last answer, as the new file is
+// about to take the old one's place, keeps the old file; left alone, the
+// window takes its Cancel away and says it is finishing while the old file is
+// still there, and then the new one goes in.
+TEST_F(InspectSaveGui, ACancelAtTheLastAnswerKeepsTheOldFileAndNoneIsOfferedPastIt)
+{
+    AddOp(0, "OpA");
+    ASSERT_TRUE(RunCommandJson("InspectToolpath"));
+    const std::string before = "G0 X1 (the user's earlier program)\n";
+    const std::string part = (folder.path() / "part.nc").string();
+    std::ofstream(part) << before;
+
+    int clicks = 0;
+    bool taken = false;
+    bv::BeforeTheLastAnswer() = [&] {
+        if (wxGenericProgressDialog* dialog = ShownProgressDialog("Writing Toolpath"); dialog && clicks++ == 0)
+            taken = ClickCancel(dialog);
+    };
+    platform().shown.clear();
+    saveDialog.answers = {{Target("part.nc")}};
+    Inspect().OnSave();
+    bv::BeforeTheLastAnswer() = nullptr;
+    EXPECT_EQ(clicks, 1) << "the window was shown after the file had been written";
+    EXPECT_TRUE(taken) << "its Cancel took the click";
+    EXPECT_EQ(ReadAll(part), before);
+    EXPECT_EQ(OutputFiles(), std::vector<std::string>{"part.nc"});
+    ASSERT_EQ(platform().shown.size(), 2u);
+    EXPECT_EQ(platform().shown[1].title, L"Warning");
+
+    bool noted = false;
+    bool cancelLive = true;
+    std::wstring said;
+    std::string bytesThen;
+    SetProgressWindowFactory([&](const std::wstring& title, const std::wstring& message, int maximum,
+                                 ProgressWindowStyle style) -> std::unique_ptr<ProgressWindow> {
+        return std::make_unique<NotedAtFinishing>(OpenToolkitProgressWindow(title, message, maximum, style), [&] {
+            wxGenericProgressDialog* dialog = ShownProgressDialog("Writing Toolpath");
+            noted = dialog != nullptr;
+            if (!dialog)
+                return;
+            cancelLive = dialog->FindWindow(wxID_CANCEL)->IsEnabled();
+            said = dialog->GetMessage().ToStdWstring();
+            bytesThen = ReadAll(part);
+        });
+    });
+    platform().shown.clear();
+    saveDialog.answers = {{Target("part.nc")}};
+    Inspect().OnSave();
+    SetProgressWindowFactory(nullptr);
+    ASSERT_TRUE(noted);
+    EXPECT_FALSE(cancelLive) << "Cancel offered while the file went in";
+    EXPECT_EQ(said, L"Finishing\u2026");
+    EXPECT_EQ(bytesThen, before) << "the file was replaced while Cancel was offered";
+    EXPECT_NE(ReadAll(part).find("M30"), std::string::npos);
+    EXPECT_EQ(OutputFiles(), std::vector<std::string>{"part.nc"});
 }
 
 }  // namespace

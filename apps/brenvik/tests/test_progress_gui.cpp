@@ -8,12 +8,15 @@
 #include <functional>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <wx/app.h>
+#include <wx/filedlg.h>
 #include <wx/frame.h>
 #include <wx/progdlg.h>
 #include <wx/toplevel.h>
@@ -44,9 +47,11 @@
 #include "camlib/Stock.h"
 #include "MainFrame.h"
 #include "commands/CMDInspectToolpath.h"
+#include "commands/FilePrompt.h"
 #include "commands/OpenedModel.h"
 #include "commands/testing/OpenedViewHook.h"
 #include "main_frame_support.h"
+#include "progress_window_clicks.h"
 #include "view/Renderers.h"
 #include "view/Scene2.h"
 #include "dialog_driver.h"
@@ -310,43 +315,6 @@ TEST_F(LateCancelGui, ACancelAtTheEndOfTheWorkLeavesTheEarlierDocument)
     }
 }
 
-// Handles what the user's input caused, as a progress window's update does,
-// until the condition holds; false when it never did.
-bool HandleInputUntil(const std::function<bool()>& condition)
-{
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > limit)
-            return false;
-        wxEventLoopBase::GetActive()->YieldFor(wxEVT_CATEGORY_UI | wxEVT_CATEGORY_USER_INPUT);
-        wxMilliSleep(5);
-    }
-    return true;
-}
-
-wxGenericProgressDialog* ShownProgressDialog(const std::string& title)
-{
-    for (wxWindow* window : wxTopLevelWindows)
-        if (auto* dialog = dynamic_cast<wxGenericProgressDialog*>(window))
-            if (dialog->IsShown() && !dialog->IsBeingDeleted() && dialog->GetTitle() == title)
-                return dialog;
-    return nullptr;
-}
-
-// A click on a shown progress window's Cancel button, through the input
-// simulator as a user's; true once the window has taken it.
-bool ClickCancel(wxGenericProgressDialog* dialog)
-{
-    wxWindow* cancel = dialog->FindWindow(wxID_CANCEL);
-    if (!cancel || !HandleInputUntil([&] { return cancel->IsShownOnScreen() && cancel->GetScreenRect().width > 0; }))
-        return false;
-    wxUIActionSimulator mouse;
-    const wxRect area = cancel->GetScreenRect();
-    mouse.MouseMove(area.GetLeft() + area.GetWidth() / 2, area.GetTop() + area.GetHeight() / 2);
-    mouse.MouseClick();
-    return HandleInputUntil([&] { return dialog->WasCancelled(); });
-}
-
 // A click on Cancel after the work has ended and before its result replaces
 // the document: the window is still shown, its Cancel is live, and the result
 // is thrown away; so too at the end of each earlier phase.
@@ -590,6 +558,118 @@ TEST_F(ViewPrepareCancelGui, NoCancelIsOfferedOnceTheResultGoesIn)
         PumpUntilIdleAndDeleted();
         EXPECT_EQ(ShownProgressDialog(c.phase), nullptr);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A job save whose file the test names, over an earlier file of other bytes,
+// from a document with changes not yet saved.
+class SaveCancelGui : public LateCancelGui {
+protected:
+    void SetUp() override
+    {
+        LateCancelGui::SetUp();
+        MakeEarlierDocument();
+        doc().MarkUnchanged();
+        auto changed = std::make_shared<CPolygonModel2>();
+        changed->AddObject(MakePolygonObject(kPolygonPart, BoxMesh(Point(0, 0, 0), Point(20, 30, 10))));
+        doc().SetGeometry(changed);
+        path = dir.Write("saved.bvf", kEarlierBytes);
+        SetFilePromptShownHook([this](wxFileDialog&) { return ToWide(path); });
+    }
+    void TearDown() override
+    {
+        SetFilePromptShownHook({});
+        LateCancelGui::TearDown();
+    }
+    std::string Bytes() const
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    // The temporary files left in the folder.
+    std::vector<std::string> LeftBehind() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            if (entry.path().extension() == ".tmp")
+                names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    static constexpr const char* kEarlierBytes = "the earlier file";
+    std::string path;
+};
+
+// A Cancel clicked on the real window at its last answer, the moment before
+// the new file would take the old one's place: the old file stays byte for
+// byte, no temporary file is left, and the document still counts as unsaved.
+TEST_F(SaveCancelGui, ACancelClickedAsTheFileIsAboutToBeReplacedKeepsTheOldFile)
+{
+    int clicks = 0;
+    bool taken = false;
+    bv::BeforeTheLastAnswer() = [&] {
+        if (wxGenericProgressDialog* dialog = ShownProgressDialog("Saving Job"); dialog && clicks++ == 0)
+            taken = ClickCancel(dialog);
+    };
+    EXPECT_TRUE(RunCommandJson("SaveJob")) << "a cancelled save is no failure";
+    bv::BeforeTheLastAnswer() = nullptr;
+    EXPECT_EQ(clicks, 1) << "the window was shown after the file had been written";
+    EXPECT_TRUE(taken) << "its Cancel took the click";
+    EXPECT_TRUE(Bytes() == kEarlierBytes) << "the old file was replaced";
+    EXPECT_TRUE(LeftBehind().empty());
+    EXPECT_TRUE(doc().HasUnsavedChanges());
+    EXPECT_TRUE(platform().shown.empty()) << "a cancel is no failure";
+    PumpUntilIdleAndDeleted();
+    EXPECT_EQ(ShownProgressDialog("Saving Job"), nullptr);
+}
+
+// Past the last answer the window offers no Cancel: it says it is finishing,
+// with the old file still in place, and a click on its button, Escape or its
+// close box then change nothing; the new file goes in whole.
+class SaveWatchedWindow : public WatchedWindow {
+public:
+    SaveWatchedWindow(std::unique_ptr<ProgressWindow> real, FinishingSeen& seen, std::function<void()> atFinishing)
+        : WatchedWindow(std::move(real), seen), atFinishing(std::move(atFinishing))
+    {
+    }
+    void Finishing(const std::wstring& message) override
+    {
+        atFinishing();
+        WatchedWindow::Finishing(message);
+    }
+
+private:
+    std::function<void()> atFinishing;
+};
+
+TEST_F(SaveCancelGui, NoCancelIsOfferedOnceTheFileGoesIn)
+{
+    FinishingSeen seen;
+    std::string bytesAtFinishing;
+    SetProgressWindowFactory([&](const std::wstring& title, const std::wstring& message, int maximum,
+                                 ProgressWindowStyle style) -> std::unique_ptr<ProgressWindow> {
+        return std::make_unique<SaveWatchedWindow>(OpenToolkitProgressWindow(title, message, maximum, style), seen,
+                                                   [&] { bytesAtFinishing = Bytes(); });
+    });
+    EXPECT_TRUE(RunCommandJson("SaveJob"));
+    SetProgressWindowFactory(nullptr);
+    ASSERT_EQ(seen.finishing, 1);
+    EXPECT_TRUE(bytesAtFinishing == kEarlierBytes) << "the file was replaced while Cancel was offered";
+    EXPECT_FALSE(seen.cancelLive) << "Cancel offered while the file went in";
+    EXPECT_EQ(seen.message, L"Finishing\u2026");
+    EXPECT_TRUE(seen.inputArrived);
+    EXPECT_FALSE(seen.cancelTaken) << "a Cancel taken that nothing would hear";
+    EXPECT_NE(Bytes(), kEarlierBytes);
+    EXPECT_TRUE(LeftBehind().empty());
+    EXPECT_FALSE(doc().HasUnsavedChanges());
+    CBrenvikDoc reopened;
+    EXPECT_TRUE(LoadJobFile(reopened, ToWide(path)));
+    EXPECT_EQ(reopened.GetGeometry()->GetBoundingBox(false), doc().GetGeometry()->GetBoundingBox(false));
+    PumpUntilIdleAndDeleted();
+    EXPECT_EQ(ShownProgressDialog("Saving Job"), nullptr);
 }
 
 }  // namespace

@@ -147,8 +147,20 @@ bool SaveJobFile(CBrenvikDoc& doc, const std::wstring& path, const std::shared_p
 bool SaveJobFile(CBrenvikDoc& doc, const std::wstring& path, std::wstring& why,
                  const std::shared_ptr<bv::progress>& progress)
 {
-    why.clear();
     bv::ReplacingFile file;
+    if (!WriteJobFileAside(doc, path, file, why, progress))
+        return false;
+    if (!file.Commit()) {
+        why = bv::Translate("The file could not be written.");
+        return false;
+    }
+    return true;
+}
+
+bool WriteJobFileAside(CBrenvikDoc& doc, const std::wstring& path, bv::ReplacingFile& file, std::wstring& why,
+                       const std::shared_ptr<bv::progress>& progress)
+{
+    why.clear();
     if (!file.Open(WStringToString(path))) {
         why = bv::Translate("The file could not be written.");
         return false;
@@ -178,7 +190,7 @@ bool SaveJobFile(CBrenvikDoc& doc, const std::wstring& path, std::wstring& why,
         file.Discard();
         return false;
     }
-    if (!file.Commit()) {
+    if (!file.Seal()) {
         why = bv::Translate("The file could not be written.");
         return false;
     }

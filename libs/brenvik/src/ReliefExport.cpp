@@ -264,6 +264,11 @@ bool bvReliefModel::SaveSolid(std::wstring path)
         writer->AddFacet(b, a, A, normal);
         writer->AddFacet(b, A, B, normal);
     }
+    // The window's last answer, short of the bar's end, where the window
+    // would hide without hearing a Cancel pressed meanwhile: a Cancel until
+    // now leaves the old file. Past it the window is gone before the file goes in.
+    if (rimCount > 0 && !progress.Update(int(rimCount) - 1))
+        return false;
     progress.Finish();
     return CloseWriter(*writer);
 }

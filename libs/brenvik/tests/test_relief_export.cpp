@@ -251,7 +251,8 @@ TEST_F(ReliefExport, CancelBeforeWritingLeavesNoFile)
 
 // A Cancel while the front is triangulated or the facets go out stops the
 // export at that update and leaves the file that was there before, at the
-// first update of a part and past its half alike.
+// first update of a part, past its half and at the last update before the
+// file goes in alike.
 TEST_F(ReliefExport, CancelWhileTriangulatingOrWritingStopsAndKeepsTheOldFile)
 {
     // Large enough for several updates in each part: the rim has about 500
@@ -261,9 +262,11 @@ TEST_F(ReliefExport, CancelWhileTriangulatingOrWritingStopsAndKeepsTheOldFile)
     struct Case {
         int part;
         bool pastHalf;
+        bool last = false;  // at the last answer, as the file is about to go in
     };
-    for (const Case c : {Case{1, true}, Case{3, false}, Case{3, true}, Case{4, false}, Case{4, true}, Case{5, false}, Case{5, true}}) {
-        SCOPED_TRACE("part " + std::to_string(c.part) + (c.pastHalf ? " past half" : " at once"));
+    for (const Case c : {Case{1, true}, Case{3, false}, Case{3, true}, Case{4, false}, Case{4, true}, Case{5, false},
+                         Case{5, true}, Case{5, true, true}}) {
+        SCOPED_TRACE("part " + std::to_string(c.part) + (c.last ? " at the end" : c.pastHalf ? " past half" : " at once"));
         {
             std::ofstream old(target, std::ios::binary);
             old << "old";
@@ -275,7 +278,7 @@ TEST_F(ReliefExport, CancelWhileTriangulatingOrWritingStopsAndKeepsTheOldFile)
         ASSERT_GE(updates, 2);
         fs::remove(dir / "whole.stl");
 
-        const int cancelAt = c.pastHalf ? updates / 2 + 1 : 0;
+        const int cancelAt = c.last ? updates - 1 : c.pastHalf ? updates / 2 + 1 : 0;
         composite = std::make_shared<RecordingComposite>(c.part, cancelAt);
         EXPECT_FALSE(relief->SaveSolid(PathOf("kept.stl")));
         ASSERT_EQ(composite->partIndices.back(), c.part);

@@ -22,7 +22,7 @@ TEST(ReplacingFile, TheTargetChangesOnlyOnASuccessfulCommit)
     std::ofstream(target) << "old";
     ::chmod(target.c_str(), 0640);
 
-    for (int outcome = 0; outcome < 3; ++outcome) {
+    for (int outcome = 0; outcome < 5; ++outcome) {
         bv::ReplacingFile file;
         ASSERT_TRUE(file.Open(target));
         EXPECT_EQ(std::filesystem::path(file.GetTempPath()).parent_path(), dir.path());
@@ -35,7 +35,15 @@ TEST(ReplacingFile, TheTargetChangesOnlyOnASuccessfulCommit)
             EXPECT_FALSE(file.Write("more"));
             EXPECT_FALSE(file.Commit());
         }
-        // outcome 2: dropped while open
+        // A file sealed whole stays beside the target until it is committed.
+        if (outcome >= 3) {
+            EXPECT_TRUE(file.Seal());
+            EXPECT_EQ(ReadAll(target), "old");
+            EXPECT_EQ(FileCount(dir), 2u);
+        }
+        if (outcome == 3)
+            file.Discard();
+        // outcomes 2 and 4: dropped while open, and once sealed
     }
     EXPECT_EQ(ReadAll(target), "old");
     EXPECT_EQ(FileCount(dir), 1u);
@@ -43,6 +51,8 @@ TEST(ReplacingFile, TheTargetChangesOnlyOnASuccessfulCommit)
     bv::ReplacingFile file;
     ASSERT_TRUE(file.Open(target));
     ASSERT_TRUE(file.Write("new"));
+    ASSERT_TRUE(file.Seal());
+    EXPECT_EQ(ReadAll(target), "old");
     EXPECT_TRUE(file.Commit());
     EXPECT_FALSE(file.Commit());
     EXPECT_EQ(ReadAll(target), "new");

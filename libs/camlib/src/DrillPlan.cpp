@@ -8,6 +8,7 @@
 
 #include "bv/dimension.h"
 #include "bv/json.h"
+#include "camlib/OperationLimits.h"
 #include "camlib/Tool.h"
 #include "camlib/bvOpDrilling.h"
 
@@ -97,10 +98,12 @@ void ReadDrillSettings(const json_value& saved, drill_group& group)
     const std::string key = DrillSettingsKey(group);
     TakeSetting(saved, "tipAngle", 0, [](double v) { return v >= 0 && v < 180; }, group.tipAngle, key);
     TakeSetting(saved, "rpm", 5000, [](double v) { return v > 1 && v <= 1e7; }, group.rpm, key);
-    TakeSetting(saved, "breakThru", 0, [](double v) { return v >= 0; }, group.breakThru, key);
-    TakeSetting(saved, "spotDepth", 0, [](double v) { return v >= 0; }, group.spotDepth, key);
+    // The depths and the rate as the drill dialog takes them.
+    const auto depth = [](double v) { return kDrillDepthRange.Holds(v); };
+    TakeSetting(saved, "breakThru", 0, depth, group.breakThru, key);
+    TakeSetting(saved, "spotDepth", 0, depth, group.spotDepth, key);
     TakeSetting(saved, "toolNumber", 1, [](double v) { return v >= 1 && v <= 1e6; }, group.toolNumber, key);
-    TakeSetting(saved, "plungeRate", 100, [](double v) { return v > 0.1; }, group.plungeRate, key);
+    TakeSetting(saved, "plungeRate", 100, [](double v) { return kDrillPlungeRange.Holds(v); }, group.plungeRate, key);
 }
 
 void WriteDrillSettings(const drill_group& group, json_value& saved)

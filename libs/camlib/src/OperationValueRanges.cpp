@@ -9,6 +9,7 @@
 
 #include "bv/dimension.h"
 #include "bv/json.h"
+#include "camlib/DrillHole.h"
 #include "camlib/MachineOp.h"
 #include "camlib/MachineOpRegistry.h"
 #include "camlib/Tool.h"
@@ -56,11 +57,11 @@ void AddKindFieldsOf(const CMachineOp& op, const json_value& held, std::vector<O
         // The limit angle is used, and asked for, only while the limit is on.
         bool limited = false;
         if (held.Get("limitSurfaceAngle").GetBool(limited, true) && limited)
-            fields.push_back(AngleField("maxAngle", "AngleField", kFileSlopeAngle));
+            fields.push_back(AngleField("maxAngle", "Angle", kFileSlopeAngle));
     } else if (kind == "compositefinish") {
         AddStepoverField(op, fields);
         fields.push_back(LengthField("stepdown", "Depth per Pass", kFileStepdown));
-        fields.push_back(AngleField("maxAngle", "Threshold AngleField", {kMinThresholdAngle, kMaxSlopeAngle}));
+        fields.push_back(AngleField("maxAngle", "Threshold Angle", {kMinThresholdAngle, kMaxSlopeAngle}));
     } else if (kind == "parallelrough") {
         AddStepoverField(op, fields);
         fields.push_back(LengthField("stepdown", "Step Down", kFileStepdown));
@@ -70,10 +71,10 @@ void AddKindFieldsOf(const CMachineOp& op, const json_value& held, std::vector<O
         fields.push_back(LengthField("stepdown", "Step Down", EitherUnit(kMinWaterlineStepdownMM, kMaxWaterlineStepdownMM,
                                                                     kMinWaterlineStepdownInch,
                                                                     kMaxWaterlineStepdownInch)));
-        fields.push_back(AngleField("minAngle", "AngleField", kFileSlopeAngle));
+        fields.push_back(AngleField("minAngle", "Angle", kFileSlopeAngle));
     } else if (kind == "twod") {
         fields.push_back(LengthField("stepdown", "Step Down", kFileStepdown));
-        fields.push_back(AngleField("rampAngle", "AngleField", {kMinCutoutAngle, kMaxCutoutAngle}));
+        fields.push_back(AngleField("rampAngle", "Angle", {kMinCutoutAngle, kMaxCutoutAngle}));
         fields.push_back({"ramprate", "Feedrate", "mm/min", kFileRate});
     } else if (kind == "contour") {
         fields.push_back(LengthField("stepdown", "Step Down", kFileStepdown));
@@ -87,13 +88,19 @@ void AddKindFieldsOf(const CMachineOp& op, const json_value& held, std::vector<O
     }
 }
 
-bool IsStockPassKind(std::string_view kind) { return kind == "face" || kind == "stockEdgePrep"; }
+// The drill's plunge is its only rate, and its dialog takes slower ones.
+ValueRange PlungeRangeOf(std::string_view kind)
+{
+    if (kind == "face" || kind == "stockEdgePrep")
+        return kFileStockPassPlunge;
+    return kind == "drilling" ? kDrillPlungeRange : kFileRate;
+}
 
 std::vector<OpValueField> RangedFieldsOf(const CMachineOp& op, const json_value& held)
 {
     std::vector<OpValueField> fields = {
         {"feedrate", "Feedrate", "mm/min", kFileRate},
-        {"plungerate", "Plunge Rate", "mm/min", IsStockPassKind(op.GetTypeKey()) ? kFileStockPassPlunge : kFileRate},
+        {"plungerate", "Plunge Rate", "mm/min", PlungeRangeOf(op.GetTypeKey())},
         {"rpm", "RPM", "rpm", {double(kMinRPM), double(kMaxRPM)}, true},
         LengthField("tolerance", "Tolerance", EitherUnit(kMinToleranceMM, kMaxToleranceMM, kMinToleranceInch,
                                                     kMaxToleranceInch)),
@@ -192,6 +199,48 @@ bool BoundDrillLocationsOf(json_value& held, const json_value& entry, std::vecto
     list.Swap(kept);
     refusals.push_back(refusal);
     return true;
+}
+
+// The drill's depth at each measured hole, as the drill dialog takes it: the
+// extra breakthrough below a hole's far end, or a spot drill's depth below its
+// mouth. A depth beyond that range is brought to its nearer end; the first
+// such is said. True when any was.
+bool BoundDrillDepthsOf(json_value& held, std::vector<OpValueRefusal>& refusals)
+{
+    json_value& list = held["locations"];
+    if (!list.IsArray())
+        return false;
+    bool spot = false;
+    held.Get("spotDrill").GetBool(spot, true);
+    const OpValueField field = LengthField("locations", spot ? "Max Drill Depth" : "Extra Breakthru", kDrillDepthRange);
+    bool changed = false;
+    const auto point = [](const json_value& p, Point& out) {
+        return p.Get("x").GetDouble(out.x, true) && p.Get("y").GetDouble(out.y, true) &&
+               p.Get("z").GetDouble(out.z, true);
+    };
+    for (int i = 0; i < list.Size(); ++i) {
+        json_value& item = list[i];
+        const json_value& hole = item.Get("hole");
+        DrillHole measured;
+        double z = 0.0;
+        // A hole that no longer opens upwards is not drilled, whatever its depth.
+        if (!hole.IsObject() || !item.Get("z").GetDouble(z, true) || !point(hole.Get("mouth"), measured.mouth) ||
+            !point(hole.Get("far"), measured.far) || !measured.OpensToTop())
+            continue;
+        const double from = spot ? measured.mouth.z : measured.far.z;
+        const double depth = from - z;
+        if (field.range.HoldsWritten(depth))
+            continue;
+        const double put = IntoRange(depth, field.range);
+        item["z"].SetDouble(from - put);
+        if (!changed) {
+            OpValueRefusal refusal{field, fmt::format("{}", depth)};
+            refusal.put = put;
+            refusals.push_back(refusal);
+        }
+        changed = true;
+    }
+    return changed;
 }
 
 // The tool the operation keeps: one the file gave that does not read (which
@@ -296,8 +345,10 @@ std::shared_ptr<CMachineOp> BoundOperationValues(const std::shared_ptr<CMachineO
         }
         refusals.push_back(refusal);
     }
-    if (std::string_view(op->GetTypeKey()) == "drilling")
+    if (std::string_view(op->GetTypeKey()) == "drilling") {
         changed = BoundDrillLocationsOf(held, entry, refusals) || changed;
+        changed = BoundDrillDepthsOf(held, refusals) || changed;
+    }
     if (!changed)
         return current;
     // Read again from its own form: the same operation but for the values put in.

@@ -35,6 +35,7 @@ bool CPostOutput::Open(const std::wstring& path)
     if (!created || !created->Open(ToUtf8(path)))
         return false;
     file = std::move(created);
+    completed = false;
     NewProgram();
     const std::size_t slash = path.find_last_of(L"/\\");
     post.SetFileName(slash == std::wstring::npos ? path : path.substr(slash + 1));
@@ -55,12 +56,22 @@ void CPostOutput::OpenMemory()
     isOpen = true;
 }
 
-bool CPostOutput::Close()
+bool CPostOutput::Complete()
 {
     if (!isOpen)
-        return false;
+        return completed;
     Write(post.End());
     isOpen = false;
+    completed = true;
+    return !file || file->Seal();
+}
+
+bool CPostOutput::Close()
+{
+    if (!isOpen && !completed)
+        return false;
+    Complete();
+    completed = false;
     if (!file)
         return true;
     const bool ok = file->Commit();
@@ -82,6 +93,7 @@ void CPostOutput::Discard()
         file->Discard();
     file.reset();
     isOpen = false;
+    completed = false;
 }
 
 bool CPostOutput::Write(const std::string& text)

@@ -152,7 +152,7 @@ TEST(DrillPlan, SavedSettingsAreCheckedMemberByMember)
     group.breakThru = 1;
     json_value saved;
     ASSERT_TRUE(saved.Parse(R"({"tipAngle": 180, "rpm": 1, "breakThru": -1, "toolNumber": 0,
-                                "plungeRate": 0.1, "spotDepth": "deep"})"));
+                                "plungeRate": 0.05, "spotDepth": "deep"})"));
     ReadDrillSettings(saved, group);
     EXPECT_EQ(group.tipAngle, 90);
     EXPECT_EQ(group.rpm, 3000);
@@ -160,6 +160,20 @@ TEST(DrillPlan, SavedSettingsAreCheckedMemberByMember)
     EXPECT_EQ(group.toolNumber, 5);
     EXPECT_EQ(group.plungeRate, 50);
     EXPECT_EQ(group.spotDepth, 0);
+
+    // Beyond what the drill dialog takes: kept out alike.
+    ASSERT_TRUE(saved.Parse(R"({"breakThru": 1016.5, "spotDepth": 1e308, "plungeRate": 1e308})"));
+    ReadDrillSettings(saved, group);
+    EXPECT_EQ(group.breakThru, 1);
+    EXPECT_EQ(group.spotDepth, 0);
+    EXPECT_EQ(group.plungeRate, 50);
+    // Its ends are taken.
+    ASSERT_TRUE(saved.Parse(R"({"breakThru": 1016, "spotDepth": 0, "plungeRate": 0.1})"));
+    ReadDrillSettings(saved, group);
+    EXPECT_EQ(group.breakThru, 1016);
+    EXPECT_EQ(group.plungeRate, 0.1);
+    group.breakThru = 1;
+    group.plungeRate = 50;
 
     ASSERT_TRUE(saved.Parse(R"({"tipAngle": 135, "rpm": 12000, "toolNumber": 7})"));
     ReadDrillSettings(saved, group);

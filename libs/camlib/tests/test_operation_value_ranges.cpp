@@ -11,6 +11,7 @@
 #include "camlib/MachineOpRegistry.h"
 #include "camlib/OperationValueRanges.h"
 #include "camlib/Tool.h"
+#include "hostile_numbers.h"
 
 namespace {
 
@@ -181,4 +182,105 @@ TEST(OperationValueRanges, DrillingLocationsBeyondASetupsReachAreLeftOut)
     EXPECT_EQ(refusals[1].count, 2);
     EXPECT_EQ(refusals[1].given, "1e+308");
     EXPECT_EQ(op->ToJSON().Get("locations").Size(), 2);
+}
+
+namespace {
+
+// A drilling operation read from its text as a job holds it: one location
+// over a measured hole whose far end is at 0 and mouth at 5 (through), the
+// drill point's z written as `z`. Null when the reader refuses the text.
+std::shared_ptr<CMachineOp> ReadDrillDepth(bool spot, const std::string& z, std::vector<OpValueRefusal>& refusals)
+{
+    json_value entry = Fresh("drilling")->ToJSON();
+    entry["spotDrill"].SetBool(spot);
+    std::string text;
+    entry.Write(text);
+    const std::string location = R"({"x":1,"y":2,"z":)" + z +
+                                 R"(,"hole":{"mouth":{"x":1,"y":2,"z":5},"far":{"x":1,"y":2,"z":0},"diameter":3,)"
+                                 R"("through":true}})";
+    text.replace(text.find("\"locations\":[]"), 14, "\"locations\":[" + location + "]");
+    json_value parsed;
+    if (!parsed.Parse(text))
+        return nullptr;
+    return ReadBounded("drilling", parsed, refusals);
+}
+
+double DrillPointZ(const CMachineOp& op)
+{
+    const json_value list = op.ToJSON().Get("locations");
+    double z = 0.0;
+    EXPECT_EQ(list.Size(), 1);
+    EXPECT_TRUE(list.Size() == 1 && list.Item(0).Get("z").GetDouble(z, true));
+    return z;
+}
+
+}  // namespace
+
+// The drill's depth as its dialog takes it: the extra breakthrough below a
+// through hole's far end, a spot drill's depth below the mouth, each 0 to a
+// metre (40 inches); beyond, it is brought to the nearer end and said with
+// the dialog's name for it. The drill's plunge rate is its dialog's too.
+TEST(OperationValueRanges, DrillingDepthsAreHeldToTheDrillDialogsRange)
+{
+    const struct {
+        bool spot;
+        const char* z;
+        bool refused;
+        double depth;  // of the drill point kept, below the far end (the mouth for a spot drill)
+    } cases[] = {
+        {false, "0", false, 0.0},          {false, "-1016", false, 1016.0},  {false, "-1016.1", true, 1016.0},
+        {false, "5", true, 0.0},           {false, "-50000", true, 1016.0}, {true, "-3", false, 8.0},
+        {true, "-1100", true, 1016.0},     {true, "7", true, 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.spot ? "spot " : "") + c.z);
+        std::vector<OpValueRefusal> refusals;
+        const auto op = ReadDrillDepth(c.spot, c.z, refusals);
+        ASSERT_TRUE(op);
+        ASSERT_EQ(refusals.size(), c.refused ? 1u : 0u);
+        EXPECT_DOUBLE_EQ((c.spot ? 5.0 : 0.0) - DrillPointZ(*op), c.depth);
+        if (!c.refused)
+            continue;
+        EXPECT_STREQ(refusals[0].field.name, c.spot ? "Max Drill Depth" : "Extra Breakthru");
+        EXPECT_EQ(refusals[0].put, c.depth);
+        EXPECT_EQ(refusals[0].field.range.max, 1016.0);
+    }
+
+    // The drill dialog's slowest plunge reopens as it was saved.
+    json_value entry = Fresh("drilling")->ToJSON();
+    entry["plungerate"] = json_value::Double(0.1);
+    std::vector<OpValueRefusal> refusals;
+    EXPECT_EQ(Held(*ReadBounded("drilling", entry, refusals), "plungerate"), 0.1);
+    EXPECT_TRUE(refusals.empty());
+}
+
+// Every hostile number as the drill point's height, above or below the hole:
+// refused by the reader, left out as no number, or kept with a finite depth
+// within the dialog's range, said when it was not.
+TEST(OperationValueRanges, HostileDrillDepthsKeepAFiniteDepthInRange)
+{
+    for (const HostileNumber& number : HostileNumbers()) {
+        for (const std::string& z : {number.text, "-" + number.text}) {
+            SCOPED_TRACE(std::string(number.label) + ": " + z);
+            std::vector<OpValueRefusal> refusals;
+            const auto op = ReadDrillDepth(false, z, refusals);
+            if (!op)
+                continue;  // the whole text refused, as the job reader names it
+            if (op->ToJSON().Get("locations").Size() == 0) {
+                ASSERT_EQ(refusals.size(), 1u);
+                EXPECT_TRUE(refusals[0].leftOut);
+                continue;
+            }
+            const double depth = -DrillPointZ(*op);
+            EXPECT_TRUE(kDrillDepthRange.HoldsWritten(depth)) << depth;
+            // The height as the reader took it, below the far end at 0.
+            json_value read;
+            double given = 0.0;
+            const bool inRange = read.Parse("[" + z + "]") && read.Item(0).GetDouble(given, true) &&
+                                 kDrillDepthRange.HoldsWritten(-given);
+            EXPECT_EQ(refusals.size(), inRange ? 0u : 1u);
+            for (const OpValueRefusal& r : refusals)
+                EXPECT_STREQ(r.field.name, "Extra Breakthru");
+        }
+    }
 }

@@ -56,16 +56,26 @@ void CCMDInspectToolpath::SaveSetup(CBrenvikDoc* doc, const std::shared_ptr<CJob
     output->SetHome(home);
 
     const std::shared_ptr<bv::progress> progress = bv::progress::Create();
+    const std::wstring path = output->GetOutputPath();
     PolledRun run;
+    bool closed = false;
     {
         const std::shared_ptr<bvProgressBar> bar = MakeProgress(bv::Translate("Writing Toolpath"));
         bar->SetRange(0, 1000, std::wstring());
         bar->Show();
         CPostOutput* sink = output.get();
-        run = RunPolled(*bar, progress, kWritePollMs,
-                        [savedJob, index, sink, progress] { savedJob->WriteToolpaths(index, sink, progress.get()); });
+        // The whole file, synced, on the worker; only its rename is left.
+        run = RunPolled(*bar, progress, kWritePollMs, [savedJob, index, sink, progress] {
+            savedJob->WriteToolpaths(index, sink, progress.get());
+            if (!progress->IsCancelled())
+                sink->Complete();
+        });
+        // The file takes the target's place only past the window's last
+        // answer, its Cancel gone and the window saying so.
+        if (!run.failure && !run.cancelled &&
+            !InstallAtTheLastAnswer(*bar, run.fraction, [&] { closed = output->Close(); }))
+            run.cancelled = true;
     }
-    const std::wstring path = output->GetOutputPath();
     if (run.failure) {
         output->Discard();
         GetPlatform()->Error(NotSavedText(path) + L"\n" + FailureText(run.failure));
@@ -76,6 +86,6 @@ void CCMDInspectToolpath::SaveSetup(CBrenvikDoc* doc, const std::shared_ptr<CJob
         GetPlatform()->Warning(NotSavedText(path));
         return;
     }
-    if (!output->Close())
+    if (!closed)
         GetPlatform()->Error(NotSavedText(path));
 }

@@ -8,7 +8,9 @@
 
 #include "brenvik/BrenvikDoc.h"
 #include "brenvik/JobFile.h"
+#include "bv/platform/ReplacingFile.h"
 #include "bv/progress.h"
+#include "camlib/Translate.h"
 #include "commands/CMDOpenBvfFile.h"
 #include "commands/FilePrompt.h"
 #include "commands/PolledWorker.h"
@@ -19,16 +21,24 @@ JobSaveResult SaveJobToChosenFile(CBrenvikDoc* doc)
     if (path.empty())
         return JobSaveResult::Cancelled;
     wxTheApp->Yield(true);
-    bool saved = false;
+    bv::ReplacingFile file;
+    bool written = false;
     std::wstring why;
-    // A big job takes a while to write: behind a progress whose Cancel leaves
+    // A big job takes a while to write: the whole file is written and synced
+    // beside the old one on a worker, behind a progress whose Cancel leaves
     // the old file as it was.
     PolledRun run = RunBehindPopupProgress(wxGetTranslation("Saving Job").ToStdWstring(),
                                            [&](const std::shared_ptr<bv::progress>& progress) {
-                                               saved = doc && SaveJobFile(*doc, path, why, progress);
+                                               written = doc && WriteJobFileAside(*doc, path, file, why, progress);
                                            });
-    // The file is in place once the work has ended: nothing is left to throw away.
+    // Only past the window's last answer does the file take the old one's
+    // place, the window's Cancel gone and the window saying so: a Cancel
+    // heard until then drops the new file.
+    bool saved = false;
+    if (written && run.Take([&] { saved = file.Commit(); }) && !saved)
+        why = bv::Translate("The file could not be written.");
     run.Close();
+    file.Discard();
     if (run.failure)
         why = FailureText(run.failure);
     else if (!saved && run.cancelled)

@@ -76,12 +76,6 @@ const char* CheckDrillBuffer(const DrillEditBuffer& buffer)
     return message;
 }
 
-namespace {
-
-bool DrillDepthInRange(double mm) { return mm >= 0 && mm <= std::max(kMaxDrillDepthMM, kMaxDrillDepthInch * 25.4); }
-
-}  // namespace
-
 std::optional<std::wstring> CheckDrillLengths(const DrillEditBuffer& buffer, bool metric, const std::wstring& depthName)
 {
     if (auto problem = DimensionRangeMessage(buffer.depthValue, metric, 0, kMaxDrillDepthMM, 0, kMaxDrillDepthInch,
@@ -110,7 +104,7 @@ void StoreDrillBuffer(const DrillEditBuffer& buffer, drill_group& drill)
         drill.rpm = buffer.rpm;
     if (buffer.plungeRate >= kDrillPlungeFloor && std::isfinite(buffer.plungeRate))
         drill.plungeRate = buffer.plungeRate;
-    if (!DrillDepthInRange(buffer.depthValue))
+    if (!kDrillDepthRange.Holds(buffer.depthValue))
         return;
     if (drill.spot)
         drill.spotDepth = buffer.depthValue;

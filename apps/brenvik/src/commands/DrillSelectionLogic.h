@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "camlib/Holes.h"
+#include "camlib/OperationLimits.h"
 
 struct DrillEditBuffer {
     double depthValue = 0;  // mm: extra breakthrough, or the spot drill's maximum depth
@@ -17,17 +18,6 @@ struct DrillEditBuffer {
     double tipAngle = 0;  // degrees; 0 is a flat tip
     int toolNumber = 0;
 };
-
-// The one plunge-rate floor of the check and of the store, mm per minute: a
-// rate the check accepts is always stored.
-constexpr double kDrillPlungeFloor = 0.1;
-// The ranges of the dialog's lengths, millimetres (mm per minute for the rate)
-// and inches: a depth (the extra breakthrough or a spot drill's maximum) of
-// up to a metre, a diameter up to a metre, a plunge as fast as any operation's
-// feed. NaN, what a field gives for text without a finite number, is outside.
-constexpr double kMaxDrillDepthMM = 1000, kMaxDrillDepthInch = 40;
-constexpr double kMaxDrillDiameterMM = 1000, kMaxDrillDiameterInch = 40;
-constexpr double kMaxDrillPlungeMM = 10000, kMaxDrillPlungeInch = 1000;
 
 // The tip-angle entries of the dialog's choice, in order.
 const std::vector<std::string>& TipAngleEntries();

@@ -148,17 +148,25 @@ bool PolledRun::Take(const std::function<void()>& install, const std::function<b
         if (!prepare(rest))
             cancelled = true;
     }
-    if (!cancelled && display && !bv::AnswerAtTheEnd(*display, fraction, kDisplayScale))
-        cancelled = true;
-    if (!cancelled && install) {
-        // Nothing that could be a press of Cancel is handled from the last
-        // answer until the result is in place.
-        if (display)
-            display->Finishing(FinishingText());
+    if (!cancelled && display)
+        cancelled = !InstallAtTheLastAnswer(*display, fraction, install);
+    else if (!cancelled && install)
         install();
-    }
     Close();
     return !cancelled;
+}
+
+bool InstallAtTheLastAnswer(bvProgressBar& display, double fraction, const std::function<void()>& install)
+{
+    if (!bv::AnswerAtTheEnd(display, fraction, kDisplayScale))
+        return false;
+    // Nothing that could be a press of Cancel is handled from the last answer
+    // until the result is in place.
+    if (auto* window = dynamic_cast<CPopupProgressBar*>(&display))
+        window->Finishing(FinishingText());
+    if (install)
+        install();
+    return true;
 }
 
 std::wstring FinishingText() { return bv::Translate("Finishing\u2026"); }

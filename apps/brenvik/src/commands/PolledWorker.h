@@ -69,6 +69,14 @@ PolledRun RunBehindPopupProgress(const std::wstring& title,
                                  const std::function<void(const std::shared_ptr<bv::progress>&)>& work,
                                  double workShare = 1.0);
 
+// The last answer of a display of the scale 0 to 1000 polled over work that
+// ended at `fraction` and is still shown: false when the user pressed Cancel
+// at any time until now. Otherwise a popup display takes no Cancel any more
+// and says that the work is finishing, with no event handled in between, and
+// `install` puts the result in place. PolledRun::Take's end, for displays
+// made apart from RunBehindPopupProgress.
+bool InstallAtTheLastAnswer(bvProgressBar& display, double fraction, const std::function<void()>& install);
+
 // What a display says from the moment its Cancel is taken away until the
 // result is in place.
 std::wstring FinishingText();

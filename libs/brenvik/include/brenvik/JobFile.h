@@ -22,6 +22,7 @@ class CGeometry;
 class json_value;
 namespace bv {
 class progress;
+class ReplacingFile;
 }
 
 // A load keeps the text while it weighs it against what a job can hold; a
@@ -80,6 +81,12 @@ bool SaveJobFile(CBrenvikDoc& doc, const std::wstring& path, const std::shared_p
 // (empty after a cancel).
 bool SaveJobFile(CBrenvikDoc& doc, const std::wstring& path, std::wstring& why,
                  const std::shared_ptr<bv::progress>& progress = nullptr);
+// The same, but the file is left beside its target, whole and sealed, for the
+// caller to put in place (file.Commit) or drop (file.Discard): a save whose
+// last step waits on a question, such as the progress window's last answer.
+// The target is unchanged whatever the result.
+bool WriteJobFileAside(CBrenvikDoc& doc, const std::wstring& path, bv::ReplacingFile& file, std::wstring& why,
+                       const std::shared_ptr<bv::progress>& progress = nullptr);
 // A load is refused for its memory only when this computer cannot hold it,
 // with the need named; a cancel through the progress ends it with false and
 // `report.cancelled`, the document unchanged.

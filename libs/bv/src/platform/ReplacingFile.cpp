@@ -75,28 +75,45 @@ bool ReplacingFile::Write(const void* data, std::size_t size)
     return !failed;
 }
 
-bool ReplacingFile::Commit()
+bool ReplacingFile::Seal()
 {
     if (!file)
-        return false;
+        return sealed;
     bool ok = !failed && std::fflush(file) == 0 && !std::ferror(file) && ::fsync(::fileno(file)) == 0;
     const int err = errno;
     ok = std::fclose(file) == 0 && ok;
     file = nullptr;
-    if (ok && ::rename(temp.c_str(), target.c_str()) == 0)
+    if (ok) {
+        sealed = true;
         return true;
-    spdlog::warn("Cannot save {}: {}", target, failed ? "a write failed" : std::strerror(ok ? errno : err));
+    }
+    spdlog::warn("Cannot save {}: {}", target, failed ? "a write failed" : std::strerror(err));
+    ::unlink(temp.c_str());
+    return false;
+}
+
+bool ReplacingFile::Commit()
+{
+    if (!Seal())
+        return false;
+    sealed = false;
+    if (::rename(temp.c_str(), target.c_str()) == 0)
+        return true;
+    spdlog::warn("Cannot save {}: {}", target, std::strerror(errno));
     ::unlink(temp.c_str());
     return false;
 }
 
 void ReplacingFile::Discard()
 {
-    if (!file)
-        return;
-    std::fclose(file);
-    file = nullptr;
-    ::unlink(temp.c_str());
+    if (file) {
+        std::fclose(file);
+        file = nullptr;
+        ::unlink(temp.c_str());
+    } else if (sealed) {
+        ::unlink(temp.c_str());
+    }
+    sealed = false;
 }
 
 }  // namespace bv

@@ -24,6 +24,17 @@ constexpr double kMaxSetupPositionMM = 100000.0;
 // with a feed of 0), and their depth has its own limit.
 constexpr double kMaxStockPassDepthMM = 75.0, kMaxStockPassDepthInch = 3.0;
 
+// Drilling. The one plunge-rate floor of the drill dialog's check and of its
+// store, mm per minute: a rate the check accepts is always stored.
+constexpr double kDrillPlungeFloor = 0.1;
+// The drill dialog's lengths, millimetres (mm per minute for the rate) and
+// inches: a depth (the extra breakthrough below a through hole, or a spot
+// drill's maximum below the hole's mouth) of up to a metre, a diameter up to a
+// metre, a plunge as fast as any operation's feed.
+constexpr double kMaxDrillDepthMM = 1000, kMaxDrillDepthInch = 40;
+constexpr double kMaxDrillDiameterMM = 1000, kMaxDrillDiameterInch = 40;
+constexpr double kMaxDrillPlungeMM = 10000, kMaxDrillPlungeInch = 1000;
+
 // A length or rate a dialog takes in either unit: the wider of its two ranges,
 // in millimetres.
 struct ValueRange {
@@ -66,3 +77,7 @@ constexpr double kMaxStockPassStepdownMM = 50.0, kMaxStockPassStepdownInch = 2.0
 // The toolpath tolerance of the job and of its operations.
 constexpr double kMinToleranceMM = 0.00025, kMaxToleranceMM = 0.15, kMinToleranceInch = 0.0001,
                  kMaxToleranceInch = 0.005;
+// The drill dialog's depth and plunge rate, as a file's are held to them.
+constexpr ValueRange kDrillDepthRange = EitherUnit(0.0, kMaxDrillDepthMM, 0.0, kMaxDrillDepthInch);
+constexpr ValueRange kDrillPlungeRange =
+    EitherUnit(kDrillPlungeFloor, kMaxDrillPlungeMM, kDrillPlungeFloor / 25.4, kMaxDrillPlungeInch);

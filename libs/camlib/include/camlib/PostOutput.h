@@ -38,8 +38,13 @@ public:
     bool Open(const std::wstring& path);
     // Collects the text in memory only (GetWrittenText).
     void OpenMemory();
-    // Writes END and puts the file in place; false when the sink was not open or
-    // any write, flush or the rename failed (the target is then unchanged).
+    // Writes END and makes the file whole and lasting under its temporary
+    // name, the target as it was (on the writing thread, so that Close after
+    // a last question only renames); false when any write or the sync failed.
+    bool Complete();
+    // Completes the file when that was not done, and puts it in place; false
+    // when the sink was not open or any write, flush or the rename failed (the
+    // target is then unchanged).
     bool Close();
     // Abandons the file being written (after a cancel or a failed write).
     void Discard();
@@ -85,6 +90,7 @@ private:
 
     Post post;
     bool isOpen = false;
+    bool completed = false;
     std::unique_ptr<bv::ReplacingFile> file;
     double retractHeight = 0.0;
     bool isLoaded = false;

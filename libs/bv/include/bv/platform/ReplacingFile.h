@@ -29,10 +29,16 @@ public:
     std::FILE* Handle() const { return file; }
     void MarkFailed() { failed = true; }
     bool Failed() const { return failed; }
-    // Puts the file in place; false, with the temporary file removed and the
-    // target unchanged, when anything failed.
+    // Makes the whole file lasting under its temporary name (flushed, synced,
+    // closed), leaving the target as it is: for a caller that puts it in place
+    // later, on another thread or after a last question. False, with the
+    // temporary file removed, when anything failed.
+    bool Seal();
+    // Puts the file in place, sealing it first when it is not sealed yet;
+    // false, with the temporary file removed and the target unchanged, when
+    // anything failed.
     bool Commit();
-    // Drops the temporary file; the target stays as it was.
+    // Drops the temporary file, sealed or not; the target stays as it was.
     void Discard();
     const std::string& GetTempPath() const { return temp; }
 
@@ -41,6 +47,7 @@ private:
     std::string target;
     std::string temp;
     bool failed = false;
+    bool sealed = false;
 };
 
 }  // namespace bv
