@@ -11,6 +11,7 @@
 #include "bv/PolygonObjectUtils.h"
 #include "bv/fileutil.h"
 #include "bv/str.h"
+#include "camlib/CamSetup.h"
 #include "camlib/DXFReader.h"
 #include "camlib/MachineOp.h"
 #include "camlib/MachineOpRegistry.h"
