@@ -160,12 +160,14 @@ bool InstallAtTheLastAnswer(bvProgressBar& display, double fraction, const std::
 {
     if (!bv::AnswerAtTheEnd(display, fraction, kDisplayScale))
         return false;
+    if (!install)
+        return true;
     // Nothing that could be a press of Cancel is handled from the last answer
-    // until the result is in place.
+    // until the result is in place. A run with nothing to install leaves the
+    // window to whoever installs after it.
     if (auto* window = dynamic_cast<CPopupProgressBar*>(&display))
         window->Finishing(FinishingText());
-    if (install)
-        install();
+    install();
     return true;
 }
 
