@@ -136,6 +136,15 @@ std::string Faults(const std::shared_ptr<bvPolygonObject>& part, const std::vect
                     (double(f.v[1].y) - f.v[0].y) * (double(f.v[2].x) - f.v[0].x)) / 2;
     if (std::fabs(cap - region) > 1e-6 * std::fabs(region) + kHalfGrid * length)
         fault(fmt::format("the top cap covers {} of a region of {}", cap, region));
+    // The region whole needs two faces a ring point on the caps (and two a
+    // ring) and two on the walls; cutting the caps into pieces adds points
+    // where the cuts cross the rings, never more than as many again.
+    std::size_t ringPoints = 0;
+    for (const Ring& ring : rings)
+        ringPoints += ring.points.size();
+    const std::size_t whole = 4 * ringPoints + 4 * rings.size();
+    if (part->Triangles().size() > 2 * whole)
+        fault(fmt::format("{} faces where the region whole needs {}", part->Triangles().size(), whole));
     // The holes found are the inner rings the hole finder takes for round.
     constexpr double kRound = 0.05;
     std::size_t round = 0;
@@ -244,6 +253,7 @@ std::vector<Row> FixedRows()
          }()},
         {"10_concentric_circles", Nested(10, 3, true)},
         {"comb_of_1000_teeth_leaning_45", LeaningComb(1000, 0.1, 0.05, 10, 45)},
+        {"3000_spikes_leaning_across_100", LeaningSpikes(3000, 100, 20, 100)},
         {"holes_in_rows_far_out", [] {
              auto o = HoleGrid(6, 2, 2, [](int i, int j) { return (i % 2) == 0 && (j % 2) == 0; });
              Move(o, 3.0e6, 1.0e6);
@@ -303,8 +313,8 @@ TEST(DrawingPartRings, EveryFamilyAtAnySizeAndTurn)
 {
     std::size_t cases = 24;
     unsigned long long first = 1;
-    // Spikes leaning across the cuts (3,000 across 100 mm) still gain edges
-    // along the cuts, and the cuts thousands of faces: asked for with
+    // Spikes leaning at random (turned, below the piece bound too) can still
+    // lose their ring, and some take minutes: asked for with
     // BRENVIK_DRAWING_RING_SPIKES.
     const bool spikes = std::getenv("BRENVIK_DRAWING_RING_SPIKES") != nullptr;
     if (const char* asked = std::getenv("BRENVIK_DRAWING_RING_CASES")) {

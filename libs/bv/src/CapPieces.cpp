@@ -137,6 +137,27 @@ std::optional<std::vector<CapEdge>> SnappedEdges(const std::vector<std::vector<P
 
 double Coordinate(const CapEdge& e, int axis, bool end) { return axis == 0 ? (end ? e.bx : e.ax) : (end ? e.by : e.ay); }
 
+// Where an edge across the cut at `at` along `axis` meets it: its coordinate
+// along the cut.
+double CrossingAlong(const CapEdge& e, int axis, double at)
+{
+    const double u = Coordinate(e, axis, false), v = Coordinate(e, axis, true);
+    const double t = (at - u) / (v - u);
+    return axis == 0 ? e.ay + t * (e.by - e.ay) : e.ax + t * (e.bx - e.ax);
+}
+
+// Whether two of the points a cut makes on the edges it crosses lie closer
+// than `apart` (spikes leaning across it, near their tips): the welding would
+// fold them into one, and the rings through them with it.
+bool CrossingsCrowd(std::vector<double>& along, double apart)
+{
+    std::sort(along.begin(), along.end());
+    for (std::size_t i = 1; i < along.size(); ++i)
+        if (along[i] - along[i - 1] < apart)
+            return true;
+    return false;
+}
+
 struct CutChoice {
     int axis = 0;
     double at = 0;
@@ -175,10 +196,10 @@ std::optional<double> ThroughPoint(const std::vector<double>& at, std::size_t mi
     return std::nullopt;
 }
 
-CutChoices ChooseCuts(const std::vector<CapEdge>& edges, double clearance, bool onGrid)
+CutChoices ChooseCuts(const std::vector<CapEdge>& edges, double clearance, bool onGrid, double apart)
 {
     CutChoices best;
-    std::vector<double> at;
+    std::vector<double> at, crossed;
     at.reserve(2 * edges.size());
     for (int axis = 0; axis < 2; ++axis) {
         at.clear();
@@ -206,22 +227,35 @@ CutChoices ChooseCuts(const std::vector<CapEdge>& edges, double clearance, bool 
             // resolved in grid units (the gap is twice the clearance wide).
             if (onGrid && std::fabs(*line) < 1e15)
                 line = clipper_poly2_detail::ToMillimetres(static_cast<std::int64_t>(std::llround(*line * 1000.0)));
-            std::size_t below = 0, above = 0, across = 0;
+            std::size_t below = 0, above = 0, across = 0, ownBelow = 0, ownAbove = 0;
             bool along = false;
+            crossed.clear();
             for (const CapEdge& e : edges) {
                 const double u = Coordinate(e, axis, false), v = Coordinate(e, axis, true);
                 along = along || (u == *line && v == *line);
-                if (u <= *line && v <= *line)
+                if (u <= *line && v <= *line) {
                     ++below;
-                else if (u >= *line && v >= *line)
+                    ownBelow += e.cut < 0 ? 1 : 0;
+                } else if (u >= *line && v >= *line) {
                     ++above;
-                else
+                    ownAbove += e.cut < 0 ? 1 : 0;
+                } else {
                     ++across;
+                    if (apart > 0)
+                        crossed.push_back(CrossingAlong(e, axis, *line));
+                }
             }
             // A cut along an edge could not tell which side the edge bounds.
-            if (along)
+            if (along || (apart > 0 && CrossingsCrowd(crossed, apart)))
                 continue;
             const std::size_t larger = std::max(below, above) + across + across / 2;
+            // A cut that thins the piece little and leaves one side nothing
+            // of the drawing's own but pieces of the edges it crosses peels
+            // a slab off the last cut's: halved again and again (towards a
+            // row of points along the cut) it leaves slivers of cap whose
+            // faces the edge finder cannot take for flat.
+            if (apart > 0 && 4 * larger > 3 * edges.size() && std::min(ownBelow, ownAbove) == 0)
+                continue;
             const CutChoice choice{axis, *line, larger, larger + 2 * across};
             if (!best.fewest || choice.score < best.fewest->score)
                 best.fewest = choice;
@@ -337,19 +371,12 @@ std::pair<std::vector<CapEdge>, std::vector<CapEdge>> SplitAt(const std::vector<
             continue;
         }
         // The point on the cut, its coordinate across the cut exactly the cut's.
-        const double t = (cut.at - u) / (v - u);
-        double px, py;
-        if (cut.axis == 0) {
-            px = cut.at;
-            py = e.ay + t * (e.by - e.ay);
-        } else {
-            px = e.ax + t * (e.bx - e.ax);
-            py = cut.at;
-        }
+        const double crossing = CrossingAlong(e, cut.axis, cut.at);
+        const double px = cut.axis == 0 ? cut.at : crossing, py = cut.axis == 0 ? crossing : cut.at;
         const CapEdge first{e.ax, e.ay, px, py, e.cut}, second{px, py, e.bx, e.by, e.cut};
         (u < cut.at ? below : above).push_back(first);
         (u < cut.at ? above : below).push_back(second);
-        crossings.push_back(cut.axis == 0 ? py : px);
+        crossings.push_back(crossing);
     }
     // Along the cut the region begins and ends at every crossing, in turn.
     std::sort(crossings.begin(), crossings.end());
@@ -525,6 +552,10 @@ CapPieces CutCapPieces(std::vector<CapEdge> edges, std::size_t most, std::size_t
     // The crossings of each whole piece where the cutting counted them
     // (SIZE_MAX where it did not), so that they are not counted again.
     std::vector<std::size_t> counted;
+    // Edges left as drawn keep the points a cut makes on them at least half
+    // the clearance (twice the welding tolerance) apart; resolved crossings
+    // are parted on the grid instead.
+    const double apart = resolveCrossings ? 0 : clearance / 2;
     const auto cutAll = [&](bool weighCrossings, double within) {
         while (!pending.empty()) {
             poll();
@@ -547,7 +578,7 @@ CapPieces CutCapPieces(std::vector<CapEdge> edges, std::size_t most, std::size_t
             std::optional<CutChoice> cut;
             bool byCrossings = false;
             if (n > most && total < budget) {
-                const CutChoices choices = ChooseCuts(next.edges, within, weighCrossings);
+                const CutChoices choices = ChooseCuts(next.edges, within, weighCrossings, apart);
                 cut = next.stalls < kMostStalls ? choices.fewest : choices.balanced;
                 // Edges that all run across the piece (bars turned about one
                 // middle) leave no cut among the points that thins them; what

@@ -52,10 +52,12 @@ std::vector<CapEdge> CapEdgesOf(const std::vector<std::vector<Point>>& rings, co
 
 // Cuts the edges into pieces of at most `most` edges where a cut across x or
 // y divides them (whichever leaves the smaller piece), each cut at least
-// `clearance` from every point. Cutting stops once the pieces hold `budget`
-// edges in all; a piece no cut divides stays whole. Stretches of a cut that
-// one piece shares with another are split at each other's points, so that
-// the caps meet point to point. `poll` runs between cuts.
+// `clearance` from every point and, where crossings are not resolved, the
+// points it makes on the edges it crosses half that apart. Cutting stops
+// once the pieces hold `budget` edges in all; a piece no cut divides stays
+// whole. Stretches of a cut that one piece shares with another are split at
+// each other's points, so that the caps meet point to point. `poll` runs
+// between cuts.
 //
 // With `resolveCrossings` (edges snapped to the grid), a piece weighs its
 // edges and twice its crossings and is cut, on the grid, until it weighs at
