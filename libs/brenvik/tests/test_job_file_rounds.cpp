@@ -16,7 +16,6 @@
 #include "camlib/MachineOp.h"
 #include "camlib/MachineOpRegistry.h"
 #include "camlib/OpContour.h"
-#include "camlib/CamSetup.h"
 #include "camlib/bvOpContour.h"
 
 #include "../../bv/tests/edge_settings_guard.h"
