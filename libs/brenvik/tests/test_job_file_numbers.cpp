@@ -19,6 +19,7 @@
 #include "camlib/bvOpDrilling.h"
 #include "camlib/bvOpParallelFinish.h"
 
+#include "../../bv/tests/comma_locale.h"
 #include "../../bv/tests/hostile_numbers.h"
 #include "../../bv/tests/quiet_progress_bar.h"
 #include "../../bv/tests/temp_dir.h"
@@ -241,8 +242,8 @@ TEST(JobFileNumbers, HostileNumbersInEveryKindOfValueAreRefusedNamingTheField)
 
 // Every value the drill dialog and the maximum depth dialog accept, at the
 // ends of their ranges in either unit: saved, it opens again as it was and
-// without a notice.
-TEST(JobFileNumbers, DrillsAndMaxDepthAtTheirDialogsEndsReopenWithoutANotice)
+// without a notice. Under a comma-decimal locale too.
+static void CheckDialogEndsReopen()
 {
     RegisterMachineOps();
     const struct {
@@ -311,3 +312,10 @@ TEST(JobFileNumbers, DrillsAndMaxDepthAtTheirDialogsEndsReopenWithoutANotice)
         }
     }
 }
+
+TEST(JobFileNumbers, DrillsAndMaxDepthAtTheirDialogsEndsReopenWithoutANotice) { CheckDialogEndsReopen(); }
+
+// Named whole: a test of the same batch has a CommaLocale of its own.
+class JobFileNumbersCommaLocale : public ::CommaLocale {};
+
+TEST_F(JobFileNumbersCommaLocale, DrillsAndMaxDepthAtTheirDialogsEndsReopenWithoutANotice) { CheckDialogEndsReopen(); }
