@@ -249,8 +249,12 @@ std::string UnreadableText(std::string_view rest)
     std::size_t end = 0;
     while (end < rest.size() && !IsBlank(rest[end]))
         ++end;
-    std::string word(rest.substr(0, std::min(end, kShown)));
-    if (end > kShown)
+    std::size_t shown = std::min(end, kShown);
+    // Cut short at a character's start, never inside one of UTF-8.
+    while (shown < end && shown > 0 && (static_cast<unsigned char>(rest[shown]) & 0xC0) == 0x80)
+        --shown;
+    std::string word(rest.substr(0, shown));
+    if (end > shown)
         word += "...";
     // A control character is shown as a question mark, never as itself.
     for (char& c : word)

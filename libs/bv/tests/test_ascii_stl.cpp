@@ -190,6 +190,9 @@ TEST(AsciiStl, ErrorsNameTheLineAndTheFault)
         {"comma decimal", head + "vertex 1,5 2 3\n",
          L"ASCII STL Error on line:4\nText that is no STL keyword, name or number: \",5\""},
         {"parenthesis", head + "(\n", L"ASCII STL Error on line:4\nText that is no STL keyword, name or number: \"(\""},
+        {"long text cut before a character of UTF-8", head + "(" + std::string(38, 'a') + "\xc3\xa9zzz\n",
+         L"ASCII STL Error on line:4\nText that is no STL keyword, name or number: \"(" + std::wstring(38, L'a') +
+             L"...\""},
         {"control character", head + "\x01\x02 0 0\n",
          L"ASCII STL Error on line:4\nText that is no STL keyword, name or number: \"??\""},
         {"fourth number", head + "vertex 1 2 3 4\n", L"ASCII STL Error on line:4\nToo many numbers defined"},
