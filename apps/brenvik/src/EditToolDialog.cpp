@@ -252,11 +252,15 @@ bool EditToolDialog::CheckRanges()
         return false;
     if (automaticSpeedsFeeds)
         return true;
-    return CheckDimensionRange(idFeedrate, feedrate, displayMM, 1, 10000, 0.1, 1000, Tr("Feedrate")) &&
-           CheckDimensionRange(idPlungerate, plungerate, displayMM, 0, 10000, 0, 1000, Tr("Plunge Rate")) &&
-           CheckIntegerRange(idRPM, rpm, 100, 100000, Tr("RPM")) &&
-           CheckNumberRange(idStepover, stepover, 1, 1, 100, Tr("Stepover")) &&
-           CheckDimensionRange(idStepdown, stepdown, displayMM, 0, 50, 0, 2, Tr("Step down"));
+    // The rates and speed an operation takes from its tool, held to the operations' ranges.
+    return CheckDimensionRange(idFeedrate, feedrate, displayMM, kMinRateMM, kMaxRateMM, kMinRateInch, kMaxRateInch,
+                               Tr("Feedrate")) &&
+           CheckDimensionRange(idPlungerate, plungerate, displayMM, 0, kMaxRateMM, 0, kMaxRateInch,
+                               Tr("Plunge Rate")) &&
+           CheckIntegerRange(idRPM, rpm, kMinRPM, kMaxRPM, Tr("RPM")) &&
+           CheckNumberRange(idStepover, stepover, 1, kMinStepoverPercent, kMaxStepoverPercent, Tr("Stepover")) &&
+           CheckDimensionRange(idStepdown, stepdown, displayMM, 0, kMaxStepdownMM, 0, kMaxStepdownInch,
+                               Tr("Step down"));
 }
 
 void EditToolDialog::SetToolImage(int type)

@@ -155,6 +155,18 @@ TEST(DrillSelectionLogic, LengthsOutOfRangeNameTheFieldAndItsRange)
         {[](DrillEditBuffer& b) { b.plungeRate = 0.05; }, true, nullptr},  // CheckDrillBuffer's words
         {[&](DrillEditBuffer& b) { b.depthValue = nan, b.plungeRate = nan; }, true,
          L"Depth must be between '0.000' and '1000.000'"},
+        // The speed and tool number every operation of a job is held to.
+        {[](DrillEditBuffer& b) { b.rpm = 100; }, true, nullptr},
+        {[](DrillEditBuffer& b) { b.rpm = 100000; }, false, nullptr},
+        {[](DrillEditBuffer& b) { b.rpm = 2; }, true, L"RPM must be between '100' and '100000'"},
+        {[](DrillEditBuffer& b) { b.rpm = 99; }, false, L"RPM must be between '100' and '100000'"},
+        {[](DrillEditBuffer& b) { b.rpm = 100001; }, true, L"RPM must be between '100' and '100000'"},
+        {[](DrillEditBuffer& b) { b.rpm = 1; }, true, nullptr},  // CheckDrillBuffer's words
+        {[](DrillEditBuffer& b) { b.toolNumber = 10000; }, true, nullptr},
+        {[](DrillEditBuffer& b) { b.toolNumber = 10001; }, true, L"Tool Number must be between '1' and '10000'"},
+        {[](DrillEditBuffer& b) { b.toolNumber = 0; }, true, nullptr},  // CheckDrillBuffer's words
+        {[&](DrillEditBuffer& b) { b.plungeRate = inf, b.rpm = 0; }, true,
+         L"Plunge Rate must be between '0.100' and '10000.000'"},
     };
     for (const auto& c : cases) {
         DrillEditBuffer b = ValidBuffer();
@@ -175,7 +187,7 @@ TEST(DrillSelectionLogic, StoreKeepsTheRecordsValuesWhereTheBufferIsOutOfRange)
     EXPECT_EQ(b.depthValue, 3);
     b.diameter = 0;
     b.toolNumber = 0;
-    b.rpm = 1;
+    b.rpm = 100001;
     b.plungeRate = 0.05;
     b.depthValue = -1;
     b.tipAngle = 0;

@@ -508,6 +508,58 @@ TEST_F(HoleDialogsGui, DrillDialogRefusesAHostileBreakthruNamingTheFieldAndItsRa
     }
 }
 
+// The tool number and speed typed into the real dialog at and beyond the ends
+// a job's drilling operation reopens with: kept at the ends, refused beyond
+// them naming the field and its range, the drill then as it was.
+TEST_F(HoleDialogsGui, DrillDialogHoldsToolNumberAndSpeedToWhatAJobReopens)
+{
+    const struct {
+        bool rpm;
+        const char* text;
+        int stored;              // the drill's value after OK or Cancel
+        const wchar_t* refusal;  // null when OK is taken
+    } cases[] = {
+        {true, "99", 3000, L"RPM must be between '100' and '100000'"},
+        {true, "100", 100, nullptr},
+        {true, "100000", 100000, nullptr},
+        {true, "100001", 3000, L"RPM must be between '100' and '100000'"},
+        {false, "10000", 10000, nullptr},
+        {false, "10001", 2, L"Tool Number must be between '1' and '10000'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.rpm ? "RPM " : "Tool Number ") + c.text);
+        std::vector<drill_group> drills = Drills();
+        dlgSelectDrills dialog(nullptr, dlgSelectDrills::kDialogId, "Select Drills", wxDefaultPosition,
+                               wxSize(400, 300), wxDEFAULT_DIALOG_STYLE | wxTAB_TRAVERSAL);
+        dialog.metric = true;
+        dialog.drills = &drills;
+        ModalRecorder::Get().shown.clear();
+        bool stayed = false;
+        ModalRecorder::Get().drive = [&](wxDialog* shown) {
+            auto* d = dynamic_cast<dlgSelectDrills*>(shown);
+            ASSERT_NE(d, nullptr);
+            d->drillList->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+            SendListEvent(d->drillList, wxEVT_LIST_ITEM_SELECTED, 1);
+            (c.rpm ? d->rpmText : d->toolNumberText)->ChangeValue(c.text);
+            PressButton(d, wxID_OK);
+            stayed = d->IsModal();
+            if (stayed)
+                PressButton(d, wxID_CANCEL);
+        };
+        const int answer = dialog.ShowModal();
+        EXPECT_EQ(answer, c.refusal ? wxID_CANCEL : wxID_OK);
+        EXPECT_EQ(stayed, c.refusal != nullptr);
+        const auto& shown = ModalRecorder::Get().shown;
+        if (c.refusal) {
+            ASSERT_FALSE(shown.empty());
+            EXPECT_EQ(shown[0].message, c.refusal);
+        } else {
+            EXPECT_TRUE(shown.empty());
+        }
+        EXPECT_EQ(c.rpm ? drills[1].rpm : drills[1].toolNumber, c.stored);
+    }
+}
+
 TEST_F(HoleDialogsGui, DrillDialogStoresALeftRowWithoutChecksAndCancelKeepsThoseEdits)
 {
     std::vector<drill_group> drills = Drills();

@@ -280,6 +280,7 @@ TEST_F(JobSetupDialogsGui, DepthDialogsPictureButtonsInBothUnits)
         prefs.SetBool("DisplayMM", mm);
         ModalRecorder::Get().shown.clear();
         std::wstring title, unit, middle, bottom, tips;
+        std::vector<std::wstring> refusals;
         bool refusedHuge = false;
         ModalRecorder::Get().drive = [&](wxDialog* dialog) {
             title = dialog->GetTitle().ToStdWstring();
@@ -299,6 +300,16 @@ TEST_F(JobSetupDialogsGui, DepthDialogsPictureButtonsInBothUnits)
             field->ChangeValue("1e999");
             PressButton(dialog, wxID_OK);
             refusedHuge = dialog->IsModal();
+            // Beyond the depth a job file keeps, either way: named with its range.
+            for (const char* text : mm ? std::vector<const char*>{"10000.001", "-10000.001", "1e300"}
+                                       : std::vector<const char*>{"393.701", "-393.701", "1e300"}) {
+                const std::size_t before = platform().shown.size();
+                field->ChangeValue(text);
+                PressButton(dialog, wxID_OK);
+                EXPECT_TRUE(dialog->IsModal()) << text;
+                ASSERT_EQ(platform().shown.size(), before + 1) << text;
+                refusals.push_back(platform().shown.back().message);
+            }
             field->ChangeValue("-5");
             PressButton(dialog, wxID_OK);
         };
@@ -309,7 +320,18 @@ TEST_F(JobSetupDialogsGui, DepthDialogsPictureButtonsInBothUnits)
         EXPECT_EQ(middle, mm ? L"12.5" : L"0.492");
         EXPECT_EQ(bottom, mm ? L"25" : L"0.984");
         EXPECT_TRUE(refusedHuge);
+        const std::wstring range = mm ? L"Max Depth must be between '0.000' and '10000.000'"
+                                      : L"Max Depth must be between '0.0000' and '393.7000'";
+        EXPECT_EQ(refusals, std::vector<std::wstring>(3, range));
         EXPECT_NEAR(job().GetMaxDepth(), mm ? 5.0 : 5 * 25.4, 1e-9);
+
+        // The deepest the field takes is kept.
+        ModalRecorder::Get().drive = [&](wxDialog* dialog) {
+            dynamic_cast<wxTextCtrl*>(dialog->FindWindow("tcDepth_"))->ChangeValue(mm ? "10000" : "-393.7");
+            PressButton(dialog, wxID_OK);
+        };
+        ASSERT_TRUE(RunCommandJson("setmaxdepth"));
+        EXPECT_NEAR(job().GetMaxDepth(), mm ? 10000.0 : 393.7 * 25.4, 1e-9);
     }
 }
 

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <limits>
+
+#include <fmt/format.h>
 
 #include <wx/choicdlg.h>
 #include <wx/filedlg.h>
@@ -219,9 +223,15 @@ TEST_F(OpenFileGui, FailedReadsAreReportedAndChangeNothing)
                            L"\nThe data ends at byte 401."},
         {"", L"Error loading STL file:\nError in STL header.\n" + ToWide(dir / "bad.stl")},
         {"solid x\nfacet normal 0 0 1\nouter loop\nvertex 1,5 2 3\n",
-         L"Error loading STL file:\nASCII STL Error on line:4\nLexing error\n" + ToWide(dir / "bad.stl")},
+         L"Error loading STL file:\nASCII STL Error on line:4\nText that is no STL keyword, name or number: \",5\"\n" +
+             ToWide(dir / "bad.stl")},
         {BinaryStl({{{0, 0, 1}, {{0, 0, 0}, {0, 0, 0}, {1, 1, 1}}}}),
          L"Error loading STL file:\nThe file holds no usable facet.\n" + ToWide(dir / "bad.stl")},
+        // Every facet left out: said how many and why.
+        {BinaryStl({{{0, 0, 1}, {{0, 0, 0}, {1e6f, 0, 0}, {0, 1, 0}}}}),
+         L"Error loading STL file:\nThe file holds no usable facet."
+         L"\nFacets with a corner farther than 100000 file units from the origin: 1\n" +
+             ToWide(dir / "bad.stl")},
     };
     for (const auto& [bytes, message] : cases) {
         platform().shown.clear();
@@ -234,6 +244,57 @@ TEST_F(OpenFileGui, FailedReadsAreReportedAndChangeNothing)
         EXPECT_TRUE(unitDialogs.empty());
         EXPECT_EQ(controller().GetQueueLength(), 0u);
         EXPECT_EQ(CountRunningCommands(false), 0);
+    }
+}
+
+// Facets whose corners are no finite numbers or lie beyond any part's reach
+// are left out, in either form of the file, and the user is told how many
+// before the part is made of the rest; No leaves the document as it was.
+TEST_F(OpenFileGui, FacetsLeftOutAreToldAndThePartIsMadeOfTheRestOnYes)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<StlRecord> records = BoxRecords(10, 10, 10);
+    records.push_back({{0, 0, 1}, {{nan, 0, 0}, {1, 0, 0}, {0, 1, 0}}});
+    records.push_back({{0, 0, 1}, {{0, 0, 0}, {1, 0, 0}, {0, 3e38f, 0}}});
+    records.push_back({{0, 0, 1}, {{0, 0, -2e5f}, {1, 0, 0}, {0, 1, 0}}});
+    std::string ascii = "solid box\n";
+    for (const StlRecord& r : records) {
+        // Text has no word for NaN: a number beyond single precision stands for it.
+        const auto number = [](float v) { return std::isnan(v) ? std::string("1e39") : fmt::format("{}", v); };
+        const auto text = [&](const float* p) { return number(p[0]) + " " + number(p[1]) + " " + number(p[2]); };
+        ascii += AsciiFacet(text(r.normal), text(r.v[0]), text(r.v[1]), text(r.v[2]));
+    }
+    ascii += "endsolid box\n";
+    for (const std::string& bytes : {BinaryStl(records), ascii}) {
+        const std::string path = dir.Write("far.stl", bytes);
+        const std::wstring question =
+            L"These facets of the mesh are left out of the part:"
+            L"\nFacets with a corner coordinate that is no finite number: 1"
+            L"\nFacets with a corner farther than 100000 file units from the origin: 2"
+            L"\n\nMake the part from the rest of the mesh?\n" +
+            ToWide(path);
+        for (const bool yes : {false, true}) {
+            SCOPED_TRACE(yes ? "yes" : "no");
+            doc().SetGeometry(nullptr);
+            doc().MarkUnchanged();
+            platform().shown.clear();
+            platform().answers = {yes};
+            EXPECT_EQ(RunCommandJson("open_stl_file", "{\"filename\": \"" + path + "\", \"units\": \"mm\"}"), yes);
+            ASSERT_EQ(platform().shown.size(), 1u);
+            EXPECT_EQ(platform().shown[0].message, question);
+            EXPECT_TRUE(platform().shown[0].question);
+            if (!yes) {
+                EXPECT_EQ(doc().GetGeometry(), nullptr);
+                EXPECT_EQ(controller().GetQueueLength(), 0u);
+                continue;
+            }
+            ASSERT_NE(model(), nullptr);
+            const Point size = ModelSize();
+            EXPECT_NEAR(size.x, 10, 1e-4);
+            EXPECT_NEAR(size.y, 10, 1e-4);
+            EXPECT_NEAR(size.z, 10, 1e-4);
+            controller().ClearQueue();
+        }
     }
 }
 

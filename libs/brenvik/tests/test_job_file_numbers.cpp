@@ -8,12 +8,18 @@
 #include "bv/compress.h"
 #include "bv/fileutil.h"
 #include "bv/str.h"
+#include "camlib/DrillPlan.h"
 #include "camlib/MachineOpRegistry.h"
+#include "camlib/OperationLimits.h"
 #include "camlib/PostOutput.h"
 #include "camlib/Stock.h"
+#include "camlib/Tool.h"
 #include "camlib/ToolBuilders.h"
+#include "camlib/ToolChecks.h"
+#include "camlib/bvOpDrilling.h"
 #include "camlib/bvOpParallelFinish.h"
 
+#include "../../bv/tests/comma_locale.h"
 #include "../../bv/tests/hostile_numbers.h"
 #include "../../bv/tests/quiet_progress_bar.h"
 #include "../../bv/tests/temp_dir.h"
@@ -233,3 +239,83 @@ TEST(JobFileNumbers, HostileNumbersInEveryKindOfValueAreRefusedNamingTheField)
         }
     }
 }
+
+// Every value the drill dialog and the maximum depth dialog accept, at the
+// ends of their ranges in either unit: saved, it opens again as it was and
+// without a notice. Under a comma-decimal locale too.
+static void CheckDialogEndsReopen()
+{
+    RegisterMachineOps();
+    const struct {
+        double diameter, tipAngle;
+        int toolNumber, rpm;
+        double plungeRate, depth;
+        bool spot;
+    } drills[] = {
+        {0.001, 0, kMinToolNumber, kMinRPM, kDrillPlungeFloor, 0.0, false},
+        {0.001, 118, kMinToolNumber, kMinRPM, kDrillPlungeFloor / 25.4 * 25.4, 0.0, true},
+        {kMaxDrillDiameterMM, 135, kMaxToolNumber, kMaxRPM, kMaxDrillPlungeMM, kMaxDrillDepthMM, false},
+        {kMaxDrillDiameterInch * 25.4, 90, kMaxToolNumber, kMaxRPM, kMaxDrillPlungeInch * 25.4,
+         kMaxDrillDepthInch * 25.4, false},
+        {kMaxDrillDiameterMM, 118, 7, 5000, 100, kMaxDrillDepthInch * 25.4, true},
+    };
+    for (const double maxDepth : {0.0, kMaxSetupLengthMM, kMaxSetupLengthMM / 25.4 * 25.4}) {
+        SCOPED_TRACE(maxDepth);
+        CBrenvikDoc doc;
+        doc.SetGeometry(BoxModel(Point(0, 0, 0), Point(20, 16, 6)));
+        const auto job = doc.GetJob();
+        job->SetStock(MakeRectStock(Point(-2, -2, 0), Point(22, 18, 7)));
+        job->SetProgramZero(Point(0, 0, 7));
+        job->SetMaxDepth(maxDepth);
+        for (const auto& d : drills) {
+            drill_group group;
+            group.diameter = d.diameter;
+            group.tipAngle = d.tipAngle;
+            group.toolNumber = d.toolNumber;
+            group.rpm = d.rpm;
+            group.plungeRate = d.plungeRate;
+            group.spot = d.spot;
+            (d.spot ? group.spotDepth : group.breakThru) = d.depth;
+            hole h;
+            h.p = Point2d(10, 8);
+            h.zmin = 0;
+            h.zmax = 6;
+            h.diameter = 2;
+            h.type = kHoleThrough;
+            group.holes.push_back(h);
+            const auto op = MakeDrillOperation(group);
+            ASSERT_TRUE(op);
+            job->AddMachineOp(op);
+        }
+        TempDir dir;
+        const std::wstring path = ToWide(dir / "drills.bvf");
+        ASSERT_TRUE(SaveJobFile(doc, path));
+        CBrenvikDoc reopened;
+        JobFileReport report;
+        ASSERT_TRUE(LoadJobFile(reopened, path, report)) << ToUtf8(report.error);
+        EXPECT_TRUE(report.warnings.empty()) << ToUtf8(report.warnings.empty() ? L"" : report.warnings[0]);
+        EXPECT_NEAR(reopened.GetJob()->GetMaxDepth(), maxDepth, 1e-6);
+        const auto& before = job->GetSetup(0)->GetOps();
+        const auto& after = reopened.GetJob()->GetSetup(0)->GetOps();
+        ASSERT_EQ(after.size(), before.size());
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(after[i]->GetRPM(), before[i]->GetRPM());
+            EXPECT_NEAR(after[i]->GetPlungeRate().GetMM(), before[i]->GetPlungeRate().GetMM(), 1e-6);
+            EXPECT_TRUE(after[i]->GetTool()->IsSame(*before[i]->GetTool()));
+            EXPECT_NEAR(after[i]->GetTool()->GetShaftDiameter(), before[i]->GetTool()->GetShaftDiameter(), 1e-6);
+            const auto drill = std::dynamic_pointer_cast<bvOpDrilling>(after[i]);
+            ASSERT_TRUE(drill);
+            ASSERT_EQ(drill->GetLocations().size(), 1u);
+            EXPECT_NEAR(drill->GetLocations()[0].z,
+                        std::dynamic_pointer_cast<bvOpDrilling>(before[i])->GetLocations()[0].z, 1e-6);
+        }
+    }
+}
+
+TEST(JobFileNumbers, DrillsAndMaxDepthAtTheirDialogsEndsReopenWithoutANotice) { CheckDialogEndsReopen(); }
+
+// Named whole: a test of the same batch has a CommaLocale of its own.
+class JobFileNumbersCommaLocale : public ::CommaLocale {};
+
+TEST_F(JobFileNumbersCommaLocale, DrillsAndMaxDepthAtTheirDialogsEndsReopenWithoutANotice) { CheckDialogEndsReopen(); }

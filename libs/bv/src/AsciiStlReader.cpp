@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "bv/platform/FileOpen.h"
 #include "bv/progress.h"
 #include "bv/str.h"
+#include "StlCorners.h"
 
 namespace {
 
@@ -25,7 +27,9 @@ const char* const kTooFewVertices = "Too few VERTEX entries";
 const char* const kTooManyNumbers = "Too many numbers defined";
 const char* const kTooFewNumbers = "Too few numbers defined";
 const char* const kWordForNumber = "A word where a number belongs (nan, inf and units are no coordinates)";
-const char* const kLexingError = "Lexing error";
+const char* const kUnknownText = "Text that is no STL keyword, name or number: \"{}\"";
+const char* const kUnreadableNumber = "A number too large or too long to read: \"{}\"";
+const char* const kLineTooLong = "A line longer than {} characters that names no solid";
 const char* const kEndsInFacet = "The file ends inside a facet; complete facets before it: {}";
 const char* const kEndsInSolid = "The file ends before endsolid; facets read: {}";
 
@@ -72,7 +76,7 @@ private:
 // is an error, never the previous facet's.
 class FacetBuilder {
 public:
-    explicit FacetBuilder(std::vector<CFace2>& faces) : faces(faces) {}
+    FacetBuilder(std::vector<CFace2>& faces, StlLeftOut& leftOut) : faces(faces), leftOut(leftOut) {}
 
     // Empty on success, else the detail of the failure.
     const char* Handle(const bv::StlLexeme& lexeme)
@@ -147,13 +151,14 @@ private:
     static Point ToPoint(const Slot& s) { return Point(s[0], s[1], s[2]); }
     static bool FitsFloat(const Pointf& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
-    // Corners are kept in single precision: one beyond its range (or NaN)
-    // would carry the part's box to infinity, so such a facet is dropped, as
-    // the binary reader does. A normal beyond it is made from the corners.
+    // Corners are kept in single precision: one beyond its range, or beyond
+    // any part's reach, would carry the part's box to infinity, so such a
+    // facet is left out and counted, as the binary reader does. A normal
+    // beyond it is made from the corners.
     void AddFacet()
     {
         CFace2 face(ToPoint(vertices[0]), ToPoint(vertices[1]), ToPoint(vertices[2]), ToPoint(normal));
-        if (!FitsFloat(face.v[0]) || !FitsFloat(face.v[1]) || !FitsFloat(face.v[2]))
+        if (!bv::stl::KeepCorners(face, leftOut))
             return;
         if (!FitsFloat(face.normal)) {
             face.normal = Pointf();
@@ -176,6 +181,7 @@ private:
     }
 
     std::vector<CFace2>& faces;
+    StlLeftOut& leftOut;
     Slot vertices[3] = {};
     Slot normal = {};
     int vertexCount = 0;
@@ -235,6 +241,32 @@ bool NamesASolid(std::string_view rest)
     return token == StlLexToken::Solid || token == StlLexToken::EndSolid;
 }
 
+// What the lexer stopped at, in the user's words: the word there (up to a
+// blank, cut short), and whether it began as a number.
+std::string UnreadableText(std::string_view rest)
+{
+    constexpr std::size_t kShown = 40;
+    std::size_t end = 0;
+    while (end < rest.size() && !IsBlank(rest[end]))
+        ++end;
+    std::size_t shown = std::min(end, kShown);
+    // Cut short at a character's start, never inside one of UTF-8.
+    while (shown < end && shown > 0 && (static_cast<unsigned char>(rest[shown]) & 0xC0) == 0x80)
+        --shown;
+    std::string word(rest.substr(0, shown));
+    if (end > shown)
+        word += "...";
+    // A control character is shown as a question mark, never as itself.
+    for (char& c : word)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) == 0x7f)
+            c = '?';
+    std::size_t digit = !rest.empty() && (rest[0] == '+' || rest[0] == '-') ? 1 : 0;
+    if (digit < rest.size() && rest[digit] == '.')
+        ++digit;
+    const bool number = digit < rest.size() && rest[digit] >= '0' && rest[digit] <= '9';
+    return fmt::format(fmt::runtime(number ? kUnreadableNumber : kUnknownText), word);
+}
+
 std::wstring LineError(std::size_t line, std::string_view detail)
 {
     return ToWide(fmt::format("ASCII STL Error on line:{}\n{}", line, detail));
@@ -242,23 +274,27 @@ std::wstring LineError(std::size_t line, std::string_view detail)
 
 // The text's share of the fraction runs from `start` to 1.
 bool ReadText(std::string_view text, std::vector<CFace2>& faces, std::wstring& error, bv::progress* progress,
-              double start)
+              double start, StlLeftOut* leftOut)
 {
     LineSource lines(text);
-    FacetBuilder builder(faces);
+    StlLeftOut counted;
+    FacetBuilder builder(faces, leftOut ? *leftOut : counted);
     std::string_view line;
     while (lines.Next(line)) {
         if (lines.LineNumber() % kLinesPerPoll == 1)
             PollText(progress, start, 1.0 - start, static_cast<std::size_t>(line.data() - text.data()), text.size());
         std::string_view rest = TrimmedView(line);
         if (line.size() > kMaxLineLength && !NamesASolid(rest)) {
-            error = LineError(lines.LineNumber(), kLexingError);
+            error = LineError(lines.LineNumber(), fmt::format(fmt::runtime(kLineTooLong), kMaxLineLength));
             return false;
         }
         while (!rest.empty()) {
             const bv::StlLexeme lexeme = bv::LexAsciiStl(rest);
-            const char* failure = lexeme.token == StlLexToken::Error ? kLexingError : builder.Handle(lexeme);
-            if (failure) {
+            if (lexeme.token == StlLexToken::Error) {
+                error = LineError(lines.LineNumber(), UnreadableText(rest));
+                return false;
+            }
+            if (const char* failure = builder.Handle(lexeme)) {
                 error = LineError(lines.LineNumber(), failure);
                 return false;
             }
@@ -275,17 +311,18 @@ bool ReadText(std::string_view text, std::vector<CFace2>& faces, std::wstring& e
 }  // namespace
 
 bool ReadAsciiStlFromMemory(std::string_view text, std::vector<CFace2>& faces, std::wstring& error,
-                            bv::progress* progress)
+                            bv::progress* progress, StlLeftOut* leftOut)
 {
-    return ReadText(text, faces, error, progress, 0.0);
+    return ReadText(text, faces, error, progress, 0.0, leftOut);
 }
 
-bool ReadAsciiStl(const std::wstring& path, std::vector<CFace2>& faces, std::wstring& error, bv::progress* progress)
+bool ReadAsciiStl(const std::wstring& path, std::vector<CFace2>& faces, std::wstring& error, bv::progress* progress,
+                  StlLeftOut* leftOut)
 {
     std::string text;
     if (!ReadWholeFile(path, text, progress)) {
         error = L"Cannot open file for read.";
         return false;
     }
-    return ReadText(text, faces, error, progress, progress ? kLoadShare : 0.0);
+    return ReadText(text, faces, error, progress, progress ? kLoadShare : 0.0, leftOut);
 }

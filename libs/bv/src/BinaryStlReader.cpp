@@ -7,6 +7,7 @@
 #include "bv/StlReader.h"
 #include "bv/platform/FileOpen.h"
 #include "bv/progress.h"
+#include "StlCorners.h"
 
 namespace {
 
@@ -52,17 +53,16 @@ float ReadFloat(const unsigned char* p)
 
 Pointf ReadPointf(const unsigned char* p) { return Pointf(ReadFloat(p), ReadFloat(p + 4), ReadFloat(p + 8)); }
 
-bool IsFinite(const Pointf& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
-
-// One 50-byte record; degenerate or non-finite facets are not appended.
-void AddRecord(const unsigned char* record, std::vector<CFace2>& faces)
+// One 50-byte record; degenerate facets are not appended, nor those whose
+// corners are left out (counted).
+void AddRecord(const unsigned char* record, std::vector<CFace2>& faces, StlLeftOut& leftOut)
 {
     CFace2 face;
     face.normal = ReadPointf(record);
     for (int i = 0; i < 3; ++i)
         face.v[i] = ReadPointf(record + 12 * (i + 1));
-    // NaN or infinite corners would poison the welding and every box after it.
-    if (!IsFinite(face.v[0]) || !IsFinite(face.v[1]) || !IsFinite(face.v[2]) || !face.IsValid())
+    // NaN, infinite or far-flung corners would poison the welding and every box after it.
+    if (!bv::stl::KeepCorners(face, leftOut) || !face.IsValid())
         return;
     // In double precision: squaring a tiny single-precision normal loses it.
     Point stored(face.normal);
@@ -128,6 +128,7 @@ StlReadResult ReadBinaryStl(const std::wstring& path, std::vector<CFace2>& faces
     if (count > maxFaces - 1)
         return Failure(kTooMany);
     Reserve(faces, count, size);
+    StlReadResult result{"", true};
     // Records come in blocks; the result is the same as reading them one by one.
     std::vector<unsigned char> block(std::size_t(kBlockRecords) * kRecordBytes);
     for (std::uint32_t k = 0; k < count;) {
@@ -137,10 +138,10 @@ StlReadResult ReadBinaryStl(const std::wstring& path, std::vector<CFace2>& faces
         if (got < std::size_t(want) * kRecordBytes)
             return ShortData(faces, count, kHeaderBytes + std::uint64_t(k) * kRecordBytes + got);
         for (std::size_t r = 0; r < want; ++r)
-            AddRecord(block.data() + r * kRecordBytes, faces);
+            AddRecord(block.data() + r * kRecordBytes, faces, result.leftOut);
         k += want;
     }
-    return {"", true};
+    return result;
 }
 
 StlReadResult ReadBinaryStlFromMemory(std::string bytes, std::vector<CFace2>& faces, std::uint32_t maxFaces,
@@ -154,15 +155,16 @@ StlReadResult ReadBinaryStlFromMemory(std::string bytes, std::vector<CFace2>& fa
     if (count > maxFaces - 1)
         return Failure(kTooMany);
     Reserve(faces, count, bytes.size());
+    StlReadResult result{"", true};
     std::size_t offset = kHeaderBytes;
     for (std::uint32_t k = 0; k < count; ++k, offset += kRecordBytes) {
         if (k % kBlockRecords == 0)
             PollRecords(progress, k, count);
         if (bytes.size() - offset < kRecordBytes)
             return ShortData(faces, count, bytes.size());
-        AddRecord(data + offset, faces);
+        AddRecord(data + offset, faces, result.leftOut);
     }
-    return {"", true};
+    return result;
 }
 
 namespace {

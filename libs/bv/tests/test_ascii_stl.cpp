@@ -18,12 +18,13 @@ struct Read {
     bool ok;
     std::vector<CFace2> faces;
     std::wstring error;
+    StlLeftOut leftOut;
 };
 
 Read ReadText(const std::string& text)
 {
     Read r;
-    r.ok = ReadAsciiStlFromMemory(text, r.faces, r.error);
+    r.ok = ReadAsciiStlFromMemory(text, r.faces, r.error, nullptr, &r.leftOut);
     return r;
 }
 
@@ -87,26 +88,33 @@ TEST(AsciiStl, NumbersFollowTheCGrammar)
 }
 
 // Corners are stored in single precision: a number beyond it must not become
-// an infinite corner (the part's box would reach infinity); the binary reader
-// drops such facets, and so does this one.
-TEST(AsciiStl, NumbersBeyondSinglePrecisionAreNotStoredAsInfinity)
+// an infinite corner (the part's box would reach infinity), nor one beyond
+// any part's reach; the binary reader leaves such facets out, and so does
+// this one, counting them for the user. Under the comma locale too.
+void CheckCornersLeftOut()
 {
     struct Case {
         const char* what;
         std::string facet;
         std::size_t kept;
+        std::uint64_t notFinite, beyondReach;
     };
     const Case cases[] = {
-        {"a corner beyond float", AsciiFacet("0 0 1", "1e39 0 0", "1 0 0", "0 1 0"), 0},
-        {"a corner below -float", AsciiFacet("0 0 1", "0 0 0", "1 -3.5e38 0", "0 1 0"), 0},
-        {"a corner at float's largest", AsciiFacet("0 0 1", "0 0 0", "3.4e38 0 0", "0 1 0"), 1},
-        {"a normal beyond float", AsciiFacet("1e39 0 0", "0 0 0", "1 0 0", "0 1 0"), 1},
+        {"a corner beyond float", AsciiFacet("0 0 1", "1e39 0 0", "1 0 0", "0 1 0"), 0, 1, 0},
+        {"a corner below -float", AsciiFacet("0 0 1", "0 0 0", "1 -3.5e38 0", "0 1 0"), 0, 1, 0},
+        {"a corner at float's largest", AsciiFacet("0 0 1", "0 0 0", "3.4e38 0 0", "0 1 0"), 0, 0, 1},
+        {"a corner just beyond reach", AsciiFacet("0 0 1", "0 0 0", "1 0 -100000.1", "0 1 0"), 0, 0, 1},
+        {"corners at the reach", AsciiFacet("0 0 1", "-100000 0 0", "100000 0 0", "0 100000 0"), 1, 0, 0},
+        {"a normal beyond float", AsciiFacet("1e39 0 0", "0 0 0", "1 0 0", "0 1 0"), 1, 0, 0},
+        {"a normal beyond reach", AsciiFacet("0 0 1e30", "0 0 0", "1 0 0", "0 1 0"), 1, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const Read r = ReadText("solid\n" + c.facet + kOneFacet + "endsolid\n");
         ASSERT_TRUE(r.ok) << r.error;
         ASSERT_EQ(r.faces.size(), c.kept + 1);
+        EXPECT_EQ(r.leftOut.notFinite, c.notFinite);
+        EXPECT_EQ(r.leftOut.beyondReach, c.beyondReach);
         for (const CFace2& f : r.faces)
             for (const Pointf& p : {f.v[0], f.v[1], f.v[2], f.normal})
                 EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
@@ -115,6 +123,8 @@ TEST(AsciiStl, NumbersBeyondSinglePrecisionAreNotStoredAsInfinity)
     ASSERT_EQ(normal.faces.size(), 1u);
     EXPECT_TRUE(normal.faces[0].normal.IsIdentical(Pointf(0, 0, 1)));
 }
+
+TEST(AsciiStl, CornersBeyondSinglePrecisionOrReachAreLeftOutAndCounted) { CheckCornersLeftOut(); }
 
 // Every hostile text as a corner's coordinate: the file is refused naming the
 // corner's line, or whatever is kept is finite (a facet beyond single
@@ -158,6 +168,8 @@ using AsciiStlCommaLocale = CommaLocale;
 
 TEST_F(AsciiStlCommaLocale, HostileCoordinatesAreRefusedWithTheirLineOrKeptFinite) { CheckHostileCoordinates(); }
 
+TEST_F(AsciiStlCommaLocale, CornersBeyondSinglePrecisionOrReachAreLeftOutAndCounted) { CheckCornersLeftOut(); }
+
 // Under a comma-decimal locale the point still separates the decimals.
 TEST_F(AsciiStlCommaLocale, NumbersDoNotDependOnTheLocale)
 {
@@ -172,11 +184,17 @@ TEST(AsciiStl, ErrorsNameTheLineAndTheFault)
     struct Case {
         const char* what;
         std::string text;
-        const wchar_t* error;
+        std::wstring error;
     };
     const Case cases[] = {
-        {"comma decimal", head + "vertex 1,5 2 3\n", L"ASCII STL Error on line:4\nLexing error"},
-        {"parenthesis", head + "(\n", L"ASCII STL Error on line:4\nLexing error"},
+        {"comma decimal", head + "vertex 1,5 2 3\n",
+         L"ASCII STL Error on line:4\nText that is no STL keyword, name or number: \",5\""},
+        {"parenthesis", head + "(\n", L"ASCII STL Error on line:4\nText that is no STL keyword, name or number: \"(\""},
+        {"long text cut before a character of UTF-8", head + "(" + std::string(38, 'a') + "\xc3\xa9zzz\n",
+         L"ASCII STL Error on line:4\nText that is no STL keyword, name or number: \"(" + std::wstring(38, L'a') +
+             L"...\""},
+        {"control character", head + "\x01\x02 0 0\n",
+         L"ASCII STL Error on line:4\nText that is no STL keyword, name or number: \"??\""},
         {"fourth number", head + "vertex 1 2 3 4\n", L"ASCII STL Error on line:4\nToo many numbers defined"},
         {"two numbers", head + "vertex 1 2\nvertex 1 0 0\n", L"ASCII STL Error on line:5\nToo few numbers defined"},
         {"fourth vertex", head + "vertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nvertex 0 0 1\n",
@@ -186,11 +204,16 @@ TEST(AsciiStl, ErrorsNameTheLineAndTheFault)
         {"normal short", "solid\nfacet normal 0 1\nouter loop\n", L"ASCII STL Error on line:3\nToo few numbers defined"},
         {"digit name after endsolid", "solid\n" + kOneFacet + "endsolid 3dpart\n",
          L"ASCII STL Error on line:9\nToo many numbers defined"},
-        {"overlong line", "solid\n" + std::string(2 << 20, ' ') + "\n", L"ASCII STL Error on line:2\nLexing error"},
+        {"overlong line", "solid\n" + std::string(2 << 20, ' ') + "\n",
+         L"ASCII STL Error on line:2\nA line longer than 1048576 characters that names no solid"},
         // A name alone is only a name, whatever its length: the solid is still open.
         {"long name alone", "solid\n" + std::string(300, 'a') + "\n",
          L"ASCII STL Error on line:2\nThe file ends before endsolid; facets read: 0"},
-        {"number out of range", head + "vertex 1e999 0 0\n", L"ASCII STL Error on line:4\nLexing error"},
+        {"number out of range", head + "vertex 1e999 0 0\n",
+         L"ASCII STL Error on line:4\nA number too large or too long to read: \"1e999\""},
+        {"number too long", head + "vertex " + std::string(500, '1') + " 0 0\n",
+         L"ASCII STL Error on line:4\nA number too large or too long to read: \"" + std::wstring(40, L'1') +
+             L"...\""},
         // Text cut short: the facets before the cut are not the part.
         {"cut inside a facet", "solid p\n" + kOneFacet + "facet normal 0 0 1\nouter loop\nvertex 0 0 0\n",
          L"ASCII STL Error on line:11\nThe file ends inside a facet; complete facets before it: 1"},

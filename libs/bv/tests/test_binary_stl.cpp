@@ -121,23 +121,36 @@ TEST(BinaryStl, NormalsAreMadeUnitOrRecomputed)
     }
 }
 
-TEST(BinaryStl, DegenerateAndNonFiniteFacetsAreDropped)
+// Degenerate facets are dropped; those with a corner that is no number or
+// beyond any part's reach are left out and counted for the user.
+TEST(BinaryStl, DegenerateFacetsAreDroppedAndFarOrNonFiniteOnesCounted)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
+    const float reach = static_cast<float>(kStlMaxCoordinate);
+    const float beyond = std::nextafter(reach, inf);
     const std::vector<StlRecord> records = {
         {{0, 0, 1}, {{0, 0, 0}, {0, 0, 0}, {0, 1, 0}}},        // two equal vertices
         {{0, 0, 1}, {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}}},        // collinear
         {{0, 0, 1}, {{nan, 0, 0}, {1, 0, 0}, {0, 1, 0}}},      // no number
         {{0, 0, 1}, {{0, 0, 0}, {inf, 0, 0}, {0, 1, 0}}},      // infinite
+        {{0, 0, 1}, {{0, 0, 0}, {1, 0, 0}, {0, -beyond, 0}}},  // just beyond reach
+        {{0, 0, 1}, {{0, 0, 0}, {1, 0, 3e38f}, {0, 1, 0}}},    // far beyond
+        {{0, 0, 1}, {{nan, 0, 0}, {1, 0, 3e38f}, {0, 1, 0}}},  // both: counted once, as no number
         UnitTriangle(),
         {{nan, nan, nan}, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}},  // a normal that is no number is recomputed
+        {{0, 0, 1}, {{-reach, 0, 0}, {reach, 0, 0}, {0, reach, 0}}},  // at the reach
+        {{0, 0, 1e30f}, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}},  // a normal's size is no corner's
     };
     const Both r = ReadBoth(BinaryStl(records));
     ASSERT_TRUE(r.file.ok);
-    ASSERT_EQ(r.fileFaces.size(), 2u);
-    EXPECT_EQ(r.memoryFaces.size(), 2u);
+    ASSERT_EQ(r.fileFaces.size(), 4u);
+    EXPECT_EQ(r.memoryFaces.size(), 4u);
     EXPECT_TRUE(r.fileFaces[1].normal.IsIdentical(Pointf(0, 0, 1)));
+    for (const StlReadResult* result : {&r.file, &r.memory}) {
+        EXPECT_EQ(result->leftOut.notFinite, 3u);
+        EXPECT_EQ(result->leftOut.beyondReach, 2u);
+    }
 }
 
 TEST(BinaryStl, HeaderTextAndAttributesDoNotMatter)

@@ -10,6 +10,7 @@
 #include "bv/json.h"
 #include "camlib/OperationLimits.h"
 #include "camlib/Tool.h"
+#include "camlib/ToolChecks.h"
 #include "camlib/bvOpDrilling.h"
 
 namespace {
@@ -96,13 +97,17 @@ void ReadDrillSettings(const json_value& saved, drill_group& group)
     if (!saved.IsObject())
         return;
     const std::string key = DrillSettingsKey(group);
-    TakeSetting(saved, "tipAngle", 0, [](double v) { return v >= 0 && v < 180; }, group.tipAngle, key);
-    TakeSetting(saved, "rpm", 5000, [](double v) { return v > 1 && v <= 1e7; }, group.rpm, key);
+    // The drill's tool tapers by half its tip angle, and a job keeps no tool steeper than the tool dialog's.
+    TakeSetting(saved, "tipAngle", 0, [](double v) { return v >= 0 && v / 2 <= kMaxToolTaperAngle; }, group.tipAngle,
+                key);
+    // The speed and tool number as the drill dialog takes them, which a job holds its drills to.
+    TakeSetting(saved, "rpm", 5000, [](double v) { return v >= kMinRPM && v <= kMaxRPM; }, group.rpm, key);
     // The depths and the rate as the drill dialog takes them.
     const auto depth = [](double v) { return kDrillDepthRange.Holds(v); };
     TakeSetting(saved, "breakThru", 0, depth, group.breakThru, key);
     TakeSetting(saved, "spotDepth", 0, depth, group.spotDepth, key);
-    TakeSetting(saved, "toolNumber", 1, [](double v) { return v >= 1 && v <= 1e6; }, group.toolNumber, key);
+    TakeSetting(saved, "toolNumber", 1, [](double v) { return v >= kMinToolNumber && v <= kMaxToolNumber; },
+                group.toolNumber, key);
     TakeSetting(saved, "plungeRate", 100, [](double v) { return kDrillPlungeRange.Holds(v); }, group.plungeRate, key);
 }
 
@@ -136,10 +141,12 @@ std::shared_ptr<CTool> MakeDrillTool(const drill_group& group)
     tool->SetDiameter(group.diameter);
     tool->SetFluteLength(1.0);
     tool->SetShaftDiameter(group.diameter);
-    if (group.tipAngle != 0) {
+    // A drill no wider than the point's flat stays flat: its cone would have no height.
+    if (group.tipAngle != 0 && group.diameter > kTipFlat) {
         tool->SetDiameter(kTipFlat);
         tool->SetTaperAngle(group.tipAngle / 2);
-        tool->SetFluteLength(TaperLengthForRadius(kTipFlat, group.tipAngle / 2, group.diameter / 2));
+        // The flat is the tool's diameter: the cone widens from half of it.
+        tool->SetFluteLength(TaperLengthForRadius(kTipFlat / 2, group.tipAngle / 2, group.diameter / 2));
     }
     tool->SetToolNumber(group.toolNumber);
     tool->SetPlungerate(Dimension(Dimension::kMM, group.plungeRate));

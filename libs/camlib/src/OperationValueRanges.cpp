@@ -243,10 +243,35 @@ bool BoundDrillDepthsOf(json_value& held, std::vector<OpValueRefusal>& refusals)
     return changed;
 }
 
+// A kind without a default tool (drilling) keeps the tool the file gave, each
+// value beyond its range brought to the range's nearer end and said; true
+// when any was.
+bool BoundOwnToolOf(std::string_view kind, json_value& held, const json_value& raw,
+                    std::vector<OpValueRefusal>& refusals)
+{
+    bool changed = false;
+    for (const OpValueField& field : ToolValueFieldsOf(kind)) {
+        double v = 0.0;
+        if (!NumberInFile(raw.Get(field.key), v) || field.range.HoldsWritten(v))
+            continue;
+        OpValueRefusal refusal{field, GivenValueText(raw.Get(field.key))};
+        refusal.put = IntoRange(v, field.range);
+        json_value& value = held["tool"][field.key];
+        if (field.whole)
+            value.SetInt(static_cast<int>(std::lround(refusal.put)));
+        else
+            value.SetDouble(refusal.put);
+        refusals.push_back(refusal);
+        changed = true;
+    }
+    return changed;
+}
+
 // The tool the operation keeps: one the file gave that does not read (which
 // the reader already left out), or whose values the tool dialog would refuse,
-// gives way to the kind's default tool. True when the tool was replaced here.
-bool BoundToolOf(json_value& held, const json_value& entry, const json_value& defaults,
+// gives way to the kind's default tool (see BoundOwnToolOf for a kind without
+// one). True when the tool was replaced or changed here.
+bool BoundToolOf(std::string_view kind, json_value& held, const json_value& entry, const json_value& defaults,
                  std::vector<OpValueRefusal>& refusals)
 {
     const json_value& raw = entry.Get("tool");
@@ -260,8 +285,10 @@ bool BoundToolOf(json_value& held, const json_value& entry, const json_value& de
         refusals.push_back(refusal);
         return false;
     }
+    if (!defaults.Get("tool").IsObject())
+        return BoundOwnToolOf(kind, held, raw, refusals);
     bool refused = false;
-    for (const OpValueField& field : ToolValueFields()) {
+    for (const OpValueField& field : ToolValueFieldsOf(kind)) {
         double v = 0.0;
         if (!refused && NumberInFile(raw.Get(field.key), v) && !field.range.HoldsWritten(v)) {
             refused = true;
@@ -269,7 +296,7 @@ bool BoundToolOf(json_value& held, const json_value& entry, const json_value& de
             refusal.given = GivenValueText(raw.Get(field.key));
         }
     }
-    if (!refused || !defaults.Get("tool").IsObject())
+    if (!refused)
         return false;
     held["tool"].Assign(defaults.Get("tool"));
     refusals.push_back(refusal);
@@ -297,6 +324,23 @@ std::vector<OpValueField> ToolValueFields()
     };
 }
 
+static_assert(kDrillDiameterRange.max <= kMaxToolLengthMM, "a drill's tool must read as a tool");
+
+std::vector<OpValueField> ToolValueFieldsOf(std::string_view kind)
+{
+    if (kind != "drilling")
+        return ToolValueFields();
+    // A drill's tool is made by the drill dialog from its diameter (the tip's
+    // flat a fixed sliver of it), its tip angle (the taper is half of it) and
+    // its tool number; its flute length follows from those.
+    return {
+        {"toolNumber", "Tool Number", "", {double(kMinToolNumber), double(kMaxToolNumber)}, true},
+        {"diameter", "Diameter", "mm", kDrillDiameterRange},
+        {"shaftDiameter", "Diameter", "mm", kDrillDiameterRange},
+        {"taperAngle", "Taper Angle", "°", {0.0, kMaxToolTaperAngle}},
+    };
+}
+
 std::vector<OpValueField> OperationValueFields(const CMachineOp& op) { return RangedFieldsOf(op, op.ToJSON()); }
 
 std::shared_ptr<CMachineOp> BoundOperationValues(const std::shared_ptr<CMachineOp>& op, const json_value& entry,
@@ -309,7 +353,7 @@ std::shared_ptr<CMachineOp> BoundOperationValues(const std::shared_ptr<CMachineO
     std::shared_ptr<CMachineOp> current = op;
     json_value held = op->ToJSON();
     // The tool first: the stepover's range follows the tool kept.
-    if (BoundToolOf(held, entry, defaults, refusals)) {
+    if (BoundToolOf(op->GetTypeKey(), held, entry, defaults, refusals)) {
         current = CreateMachineOp(op->GetTypeKey());
         current->FromJSON(held);
         held = current->ToJSON();

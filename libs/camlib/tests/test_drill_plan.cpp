@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "bv/json.h"
 #include "camlib/DrillPlan.h"
@@ -119,7 +120,9 @@ TEST(DrillPlan, FlatAndPointedDrills)
     const auto pointed = MakeDrillTool(group);
     EXPECT_NEAR(pointed->GetDiameter(), 0.0254, 1e-12);
     EXPECT_EQ(pointed->GetTaperAngle(), 59);
-    EXPECT_NEAR(pointed->GetFluteLength(), TaperLengthForRadius(0.0254, 59, 3), 1e-12);
+    // The cone widens from the flat's radius to the drill's at the top of its flutes.
+    const double topRadius = pointed->GetDiameter() / 2 + pointed->GetFluteLength() * std::tan(59 * std::numbers::pi / 180);
+    EXPECT_NEAR(topRadius, 3.0, 1e-12);
     EXPECT_EQ(pointed->GetShaftDiameter(), 6);
 }
 
@@ -191,6 +194,43 @@ TEST(DrillPlan, SavedSettingsAreCheckedMemberByMember)
     EXPECT_EQ(again.rpm, 12000);
     EXPECT_EQ(again.toolNumber, 7);
     EXPECT_EQ(again.plungeRate, 100);
+}
+
+// The speed, tool number and tip angle a drill takes from its saved settings
+// are those its drilling operation reopens with from a job: the operations'
+// speed range, the tool dialog's numbers and no tool steeper than it takes.
+TEST(DrillPlan, SavedSpeedToolNumberAndTipAngleAtTheirEnds)
+{
+    const struct {
+        const char* member;
+        double value;
+        bool taken;
+    } cases[] = {
+        {"rpm", 99, false},           {"rpm", 100, true},         {"rpm", 100000, true},
+        {"rpm", 100001, false},       {"toolNumber", 0, false},   {"toolNumber", 1, true},
+        {"toolNumber", 10000, true},  {"toolNumber", 10001, false}, {"tipAngle", 0, true},
+        {"tipAngle", 160, true},      {"tipAngle", 160.5, false}, {"tipAngle", 179, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.member) + " " + std::to_string(c.value));
+        drill_group group;
+        group.rpm = 3000;
+        group.toolNumber = 5;
+        group.tipAngle = 90;
+        json_value saved;
+        WriteDrillSettings(group, saved);
+        saved[c.member].SetDouble(c.value);
+        drill_group read = group;
+        ReadDrillSettings(saved, read);
+        json_value back;
+        WriteDrillSettings(read, back);
+        json_value before;
+        WriteDrillSettings(group, before);
+        double now = 0, kept = 0;
+        ASSERT_TRUE(back.Get(c.member).GetDouble(now, true));
+        ASSERT_TRUE(before.Get(c.member).GetDouble(kept, true));
+        EXPECT_EQ(now, c.taken ? c.value : kept);
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bv/json.h"
+#include "camlib/DrillPlan.h"
 #include "camlib/MachineOp.h"
 #include "camlib/MachineOpRegistry.h"
 #include "camlib/OperationValueRanges.h"
@@ -156,6 +157,55 @@ TEST(OperationValueRanges, AToolTheToolDialogWouldRefuseGivesWayToTheDefaultTool
             EXPECT_STREQ(refusals[0].field.key, c.key);
         EXPECT_NE(refusals[0].given.find(c.unread ? c.key : ""), std::string::npos) << refusals[0].given;
         EXPECT_EQ(op->GetTool()->GetDiameterMM(), standard->GetDiameterMM());
+    }
+}
+
+// A drilling operation's tool is the drill dialog's: a drill of any diameter
+// it takes, flat or pointed, keeps its tool. Drilling has no default tool: a
+// tool that does not read is said; a value beyond its range is brought to the
+// range's end in the drill's own tool, and said.
+TEST(OperationValueRanges, ADrillsToolIsHeldToTheDrillDialogsRanges)
+{
+    struct Case {
+        double diameter, tipAngle;
+        int toolNumber;
+        const char* refused;  // the field named ("tool" when its reader refuses it), or null when it is kept
+    } cases[] = {
+        {0.001, 0, 1, nullptr},       {0.5, 0, 1, nullptr},         {0.5, 118, 1, nullptr},
+        {0.2, 135, 1, nullptr},       {60, 90, 1, nullptr},         {1000, 135, 10000, nullptr},
+        {1000.5, 0, 1, "tool"}, {6, 118, 10001, "toolNumber"}, {6, 170, 1, "taperAngle"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.diameter) + " " + std::to_string(c.tipAngle));
+        drill_group group;
+        group.diameter = c.diameter;
+        group.tipAngle = c.tipAngle;
+        group.toolNumber = c.toolNumber;
+        group.holes.resize(1);
+        const auto made = MakeDrillOperation(group);
+        ASSERT_TRUE(made);
+        json_value entry = made->ToJSON();
+        std::vector<OpValueRefusal> refusals;
+        const auto op = ReadBounded("drilling", entry, refusals);
+        if (!c.refused) {
+            EXPECT_TRUE(refusals.empty()) << refusals[0].field.key << " " << refusals[0].given;
+            EXPECT_TRUE(op->GetTool()->IsSame(*made->GetTool()));
+            continue;
+        }
+        ASSERT_EQ(refusals.size(), 1u);
+        EXPECT_STREQ(refusals[0].field.key, c.refused);
+        if (std::string(c.refused) == "tool") {
+            EXPECT_TRUE(refusals[0].toolUnread);
+            continue;
+        }
+        EXPECT_FALSE(refusals[0].ofTool);
+        const OpValueField& field = refusals[0].field;
+        EXPECT_EQ(refusals[0].put, field.range.max);
+        EXPECT_EQ(op->GetTool()->ToJSON().Get(field.key).IsDefined(), true);
+        double kept = 0;
+        ASSERT_TRUE(op->GetTool()->ToJSON().Get(field.key).GetDouble(kept, true));
+        EXPECT_EQ(kept, field.range.max);
+        EXPECT_EQ(op->GetTool()->GetShaftDiameter(), made->GetTool()->GetShaftDiameter());
     }
 }
 

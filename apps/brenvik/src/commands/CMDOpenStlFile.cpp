@@ -72,7 +72,7 @@ double AskUnitFactor(const std::vector<CFace2>& faces)
 namespace {
 
 bool ReadStlFileUnguarded(const std::wstring& path, std::vector<CFace2>& faces, std::wstring& error,
-                          bv::progress* progress)
+                          bv::progress* progress, StlLeftOut* leftOut)
 {
     std::string head(84, '\0');
     std::uint64_t size = 0;
@@ -85,7 +85,7 @@ bool ReadStlFileUnguarded(const std::wstring& path, std::vector<CFace2>& faces, 
         std::fclose(f);
     }
     if (LooksLikeAsciiStl(head, size)) {
-        if (ReadAsciiStl(path, faces, error, progress))
+        if (ReadAsciiStl(path, faces, error, progress, leftOut))
             return true;
         error += L"\n" + path;
         return false;
@@ -93,6 +93,8 @@ bool ReadStlFileUnguarded(const std::wstring& path, std::vector<CFace2>& faces, 
     const StlReadResult result = ReadBinaryStl(path, faces, kStlMaxFaces, progress);
     if (!result.ok)
         error = BinaryError(result, path);
+    else if (leftOut)
+        *leftOut = result.leftOut;
     return result.ok;
 }
 
@@ -118,12 +120,13 @@ bool RunImportPhase(const char* title, const std::wstring& path,
 
 }  // namespace
 
-bool ReadStlFile(const std::wstring& path, std::vector<CFace2>& faces, std::wstring& error, bv::progress* progress)
+bool ReadStlFile(const std::wstring& path, std::vector<CFace2>& faces, std::wstring& error, bv::progress* progress,
+                 StlLeftOut* leftOut)
 {
     // Memory running out while the readers fill the list ends the read with
     // a message naming it.
     try {
-        return ReadStlFileUnguarded(path, faces, error, progress);
+        return ReadStlFileUnguarded(path, faces, error, progress, leftOut);
     } catch (const std::exception&) {
         const std::string memory = bv::MemoryFailureMessage("Reading the STL file", std::current_exception());
         if (memory.empty())
@@ -164,14 +167,16 @@ bool CCMDOpenStlFile::Run(CBrenvik*, CBrenvikDoc* doc, json_value& args)
     // aside and only a whole one is put in. The questions stay here.
     bool read = false;
     std::wstring error;
+    StlLeftOut leftOut;
     const bool finished = RunImportPhase("Reading the STL file", path, [&](bv::progress* progress) {
         if (inMemory) {
             const StlReadResult result = ReadBinaryStlFromMemory(std::move(data), faces, kStlMaxFaces, progress);
             if (!result.ok)
                 error = BinaryError(result, L"");
+            leftOut = result.leftOut;
             read = result.ok;
         } else {
-            read = ReadStlFile(path, faces, error, progress);
+            read = ReadStlFile(path, faces, error, progress, &leftOut);
         }
     });
     if (!finished)
@@ -180,11 +185,16 @@ bool CCMDOpenStlFile::Run(CBrenvik*, CBrenvikDoc* doc, json_value& args)
         ShowLoadError(error);
         return false;
     }
+    const std::wstring named = path.empty() ? L"" : L"\n" + path;
     // A file that opens but holds nothing to machine is reported, not taken as a success.
     if (faces.empty()) {
-        ShowLoadError(Translated("The file holds no usable facet.") + (path.empty() ? L"" : L"\n" + path));
+        ShowLoadError(Translated("The file holds no usable facet.") + StlLeftOutLines(leftOut) + named);
         return false;
     }
+    // Nothing of the mesh is left out without the user hearing what, and the
+    // part is made of the rest only when the user says so.
+    if (leftOut.Any() && !GetPlatform()->YesNo(StlLeftOutQuestion(leftOut) + named, Translated("Open STL")))
+        return false;
 
     const double factor = units == "mm" ? 1.0 : units == "inch" ? 25.4 : AskUnitFactor(faces);
     if (factor == 0)

@@ -22,7 +22,8 @@ class progress;
 
 // Reads the file with the reader its content asks for; on failure the text
 // the user sees after "Error loading STL file:" (the reader's message, the
-// file's name and, for a short record, where the data ended). A cancel of
+// file's name and, for a short record, where the data ended). The facets
+// left out for their corners are counted in `leftOut` when given. A cancel of
 // the progress throws bv::progress_exception.
 bool ReadStlFile(const std::wstring& path, std::vector<CFace2>& faces, std::wstring& error,
-                 bv::progress* progress = nullptr);
+                 bv::progress* progress = nullptr, StlLeftOut* leftOut = nullptr);

@@ -87,8 +87,16 @@ std::optional<std::wstring> CheckDrillLengths(const DrillEditBuffer& buffer, boo
                                                  kMaxDrillDiameterInch, Tr("Diameter")))
             return problem;
     if (!(buffer.plungeRate < kDrillPlungeFloor))
-        return DimensionRangeMessage(buffer.plungeRate, metric, kDrillPlungeFloor, kMaxDrillPlungeMM,
-                                     kDrillPlungeFloor / 25.4, kMaxDrillPlungeInch, Tr("Plunge Rate"));
+        if (auto problem = DimensionRangeMessage(buffer.plungeRate, metric, kDrillPlungeFloor, kMaxDrillPlungeMM,
+                                                 kDrillPlungeFloor / 25.4, kMaxDrillPlungeInch, Tr("Plunge Rate")))
+            return problem;
+    // The drilling operation keeps the tool number and speed that a job holds
+    // every operation to; at or below their floors they keep their own words.
+    if (buffer.toolNumber > 0)
+        if (auto problem = IntegerRangeMessage(buffer.toolNumber, kMinToolNumber, kMaxToolNumber, Tr("Tool Number")))
+            return problem;
+    if (buffer.rpm > 1)
+        return IntegerRangeMessage(buffer.rpm, kMinRPM, kMaxRPM, Tr("RPM"));
     return std::nullopt;
 }
 
@@ -97,10 +105,10 @@ void StoreDrillBuffer(const DrillEditBuffer& buffer, drill_group& drill)
     drill.enabled = buffer.enabled;
     if (buffer.diameter > 0 && std::isfinite(buffer.diameter))
         drill.diameter = buffer.diameter;
-    if (buffer.toolNumber > 0)
+    if (buffer.toolNumber >= kMinToolNumber && buffer.toolNumber <= kMaxToolNumber)
         drill.toolNumber = buffer.toolNumber;
     drill.tipAngle = buffer.tipAngle;
-    if (buffer.rpm > 1)
+    if (buffer.rpm >= kMinRPM && buffer.rpm <= kMaxRPM)
         drill.rpm = buffer.rpm;
     if (buffer.plungeRate >= kDrillPlungeFloor && std::isfinite(buffer.plungeRate))
         drill.plungeRate = buffer.plungeRate;

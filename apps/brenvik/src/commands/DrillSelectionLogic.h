@@ -8,6 +8,7 @@
 
 #include "camlib/Holes.h"
 #include "camlib/OperationLimits.h"
+#include "camlib/ToolChecks.h"
 
 struct DrillEditBuffer {
     double depthValue = 0;  // mm: extra breakthrough, or the spot drill's maximum depth
@@ -33,11 +34,14 @@ std::string DrillRowText(const drill_group& drill, bool metric);
 DrillEditBuffer LoadDrillBuffer(const drill_group& drill);
 // The English text of the last failing check, or null when all pass.
 const char* CheckDrillBuffer(const DrillEditBuffer& buffer);
-// The message for the first length beyond its range or not finite, naming the
+// The message for the first value beyond its range or not finite, naming the
 // field (depthName: "Extra Breakthru" or "Max Drill Depth", translated by the
 // caller) and its range in the interface unit; nothing when all are in range.
-// A diameter or rate at or below zero is left to CheckDrillBuffer's words.
+// The lengths come first, then the tool number and the speed. A diameter or
+// rate at or below zero, a tool number at or below zero and a speed at or
+// below 1 are left to CheckDrillBuffer's words.
 std::optional<std::wstring> CheckDrillLengths(const DrillEditBuffer& buffer, bool metric, const std::wstring& depthName);
 // Writes the buffer into the record under the store guards: a diameter, tool
-// number, speed, plunge rate or depth out of range keeps the record's own value.
+// number, speed, plunge rate or depth out of the ranges the checks hold them
+// to keeps the record's own value.
 void StoreDrillBuffer(const DrillEditBuffer& buffer, drill_group& drill);

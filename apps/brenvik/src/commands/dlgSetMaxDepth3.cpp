@@ -16,10 +16,14 @@
 #include "MainFrame.h"
 #include "bv/dpi_scale.h"
 #include "camlib/GuiPlatform.h"
+#include "camlib/OperationLimits.h"
+#include "gui/RangeMessages.h"
 
 namespace {
 
 constexpr double kInchPerMM = 0.03937007874015748;
+// The inch end of the depth's range, within the millimetre one.
+constexpr double kMaxMaxDepthInch = 393.7;
 
 int Dpi(int value) { return static_cast<int>(bv::ScaleByDpi(value)); }
 
@@ -162,6 +166,15 @@ void dlgSetMaxDepth3::OnOK(wxCommandEvent&)
     if (!std::isfinite(depth)) {
         GetPlatform()->Error(wxString::Format(wxGetTranslation("'%s' is not a valid number"), depthField->GetValue())
                                  .ToStdWstring());
+        depthField->SetFocus();
+        depthField->SelectAll();
+        return;
+    }
+    // A negative depth is taken as its size. The job holds no deeper cut than
+    // its reader takes from a file, so a depth entered here opens again.
+    if (const auto problem = DimensionRangeMessage(std::abs(FieldMM()), mm != 0, 0, kMaxSetupLengthMM, 0,
+                                                   kMaxMaxDepthInch, wxGetTranslation("Max Depth").ToStdWstring())) {
+        GetPlatform()->Error(*problem);
         depthField->SetFocus();
         depthField->SelectAll();
         return;

@@ -22,6 +22,18 @@ class progress;
 // The one limit the importer hands to the binary readers.
 constexpr std::uint32_t kStlMaxFaces = 10000000;
 
+// The largest size a corner's coordinate may have, in the file's unit: a
+// hundred metres of a millimetre file, as far from the origin as a job's
+// positions reach. A corner beyond it is no part a mill can cut.
+constexpr double kStlMaxCoordinate = 100000.0;
+
+// The facets a reader left out for their corners, counted for the user.
+struct StlLeftOut {
+    std::uint64_t notFinite = 0;  // a coordinate that is no finite number (NaN, infinite, beyond a float)
+    std::uint64_t beyondReach = 0;  // a coordinate larger than kStlMaxCoordinate
+    bool Any() const { return notFinite > 0 || beyondReach > 0; }
+};
+
 struct StlReadResult {
     std::string message;  // empty on success
     bool ok = false;
@@ -30,10 +42,13 @@ struct StlReadResult {
     std::uint64_t dataEnd = 0;
     std::uint32_t declared = 0;
     std::uint64_t held = 0;
+    // On success: the facets left out for their corners.
+    StlLeftOut leftOut;
 };
 
-// Facets with two vertices closer than the point tolerance, three collinear
-// vertices or a coordinate that is no finite number are dropped; every kept
+// Facets with two vertices closer than the point tolerance or three collinear
+// vertices are dropped; those with a coordinate that is no finite number or
+// beyond kStlMaxCoordinate are left out and counted in the result; every kept
 // normal is a unit vector (recomputed from the vertices when stored as zero).
 // A count at or above maxFaces fails before any record is read. Data that ends
 // before the declared count of records fails in both forms, the list then
@@ -44,14 +59,16 @@ StlReadResult ReadBinaryStlFromMemory(std::string bytes, std::vector<CFace2>& fa
                                       bv::progress* progress = nullptr);
 
 // ASCII STL: true with the triangles as written (save that a facet with a
-// corner coordinate beyond single precision is dropped, and a normal beyond it
-// is made from the corners), or false with
-// "ASCII STL Error on line:<n>\n<detail>". Triangles appended before a failure
-// stay in the list for the caller to discard.
+// corner coordinate beyond single precision or beyond kStlMaxCoordinate is
+// left out, counted in `leftOut` when given, and a normal beyond single
+// precision is made from the corners), or false with
+// "ASCII STL Error on line:<n>\n<detail>", the detail naming the text it
+// stopped at. Triangles appended before a failure stay in the list for the
+// caller to discard.
 bool ReadAsciiStl(const std::wstring& path, std::vector<CFace2>& faces, std::wstring& error,
-                  bv::progress* progress = nullptr);
+                  bv::progress* progress = nullptr, StlLeftOut* leftOut = nullptr);
 bool ReadAsciiStlFromMemory(std::string_view text, std::vector<CFace2>& faces, std::wstring& error,
-                            bv::progress* progress = nullptr);
+                            bv::progress* progress = nullptr, StlLeftOut* leftOut = nullptr);
 
 // The importer's choice of reader: binary when the size holds the counted
 // records or when the count's bytes are not text (records cut short), else

@@ -7,6 +7,7 @@
 // Feed and plunge rates. The plunge rate has the feed rate's lower limit,
 // except in facing and stock-edge preparation (below).
 constexpr double kMinRateMM = 1.0, kMaxRateMM = 10000.0, kMinRateInch = 0.1, kMaxRateInch = 1000.0;
+// Every operation's spindle speed, the drill dialog's included.
 constexpr int kMinRPM = 100, kMaxRPM = 100000;
 
 // Heights, depths, margins and the stock's size have no upper limit in their
@@ -32,7 +33,9 @@ constexpr double kDrillPlungeFloor = 0.1;
 // drill's maximum below the hole's mouth) of up to a metre, a diameter up to a
 // metre, a plunge as fast as any operation's feed.
 constexpr double kMaxDrillDepthMM = 1000, kMaxDrillDepthInch = 40;
-constexpr double kMaxDrillDiameterMM = 1000, kMaxDrillDiameterInch = 40;
+// The diameter's inch limit stays within the metre: a drill's tool is no
+// longer than any tool a job keeps.
+constexpr double kMaxDrillDiameterMM = 1000, kMaxDrillDiameterInch = 39.37;
 constexpr double kMaxDrillPlungeMM = 10000, kMaxDrillPlungeInch = 1000;
 
 // A length or rate a dialog takes in either unit: the wider of its two ranges,
@@ -81,3 +84,7 @@ constexpr double kMinToleranceMM = 0.00025, kMaxToleranceMM = 0.15, kMinToleranc
 constexpr ValueRange kDrillDepthRange = EitherUnit(0.0, kMaxDrillDepthMM, 0.0, kMaxDrillDepthInch);
 constexpr ValueRange kDrillPlungeRange =
     EitherUnit(kDrillPlungeFloor, kMaxDrillPlungeMM, kDrillPlungeFloor / 25.4, kMaxDrillPlungeInch);
+// A drill's diameter as its dialog takes it: the drilling operation's tool is
+// made from it (its shaft, and its cutting diameter when the tip is flat), so
+// that tool is held to this range and not to the tool dialog's.
+constexpr ValueRange kDrillDiameterRange = EitherUnit(0.0, kMaxDrillDiameterMM, 0.0, kMaxDrillDiameterInch);

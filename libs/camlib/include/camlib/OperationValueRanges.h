@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "camlib/OperationLimits.h"
@@ -45,6 +46,9 @@ struct OpValueRefusal {
 
 // The values of a tool's JSON form the tool dialog holds to its ranges.
 std::vector<OpValueField> ToolValueFields();
+// Those of an operation's tool: the tool dialog's, but for a drilling
+// operation, whose tool the drill dialog makes and holds to its own ranges.
+std::vector<OpValueField> ToolValueFieldsOf(std::string_view kind);
 
 // Holds the operation read from `entry` to its fields' ranges: a value outside
 // (or not a number) is replaced by what the reader kept in its place when that
