@@ -13,6 +13,8 @@
 //                         last answer (until it said it was finishing, or closed)
 //   no_progress_shown S   from the last progress window's close to that paint
 //   frames_drawn N        the view's frames between the worker's end and that paint
+//   frames_until_settled N  the view's frames from the worker's end until,
+//                         with the Orient Geometry window shown, no frame is waiting
 // With --cancel-at worker|buffers, Cancel is pressed as that step of the
 // view's preparation begins, and the lines are instead
 //   cancel_to_window_gone S   from the press to the last progress window's close
@@ -271,9 +273,27 @@ private:
         std::printf("no_progress_shown %.3f\n", std::chrono::duration<double>(Clock::now() - g_progressGone).count());
         std::printf("frames_drawn %d\n", ViewFrames() - g_framesAtWorkEnd);
         std::fflush(stdout);
-        // The dialog's OK ends the command; once it has, the program closes.
-        CallAfter([orient] { orient->Hide(); });
+        Bind(wxEVT_IDLE, [this, orient](wxIdleEvent& event) {
+            event.Skip();
+            if (settled)
+                return;
+            CMainFrame* frame = GetMainFrame();
+            if (frame && frame->GetView() && frame->GetView()->HasFrameWaiting()) {
+                event.RequestMore();
+                return;
+            }
+            settled = true;
+            std::printf("frames_until_settled %d\n", ViewFrames() - g_framesAtWorkEnd);
+            std::fflush(stdout);
+            // The dialog's OK ends the command; once it has, the program closes.
+            CallAfter([orient] { orient->Hide(); });
+            event.RequestMore();
+        });
         Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
+            if (!settled) {
+                event.Skip();
+                return;
+            }
             if (GetController().IsBusy(false)) {
                 event.RequestMore();
                 return;
@@ -287,6 +307,7 @@ private:
     }
 
     wxTimer ticks;
+    bool settled = false;
     bool started = false;
     bool closing = false;
 };

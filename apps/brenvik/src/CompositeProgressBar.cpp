@@ -60,6 +60,12 @@ void CompositeBar::Hide() { dialog_.reset(); }
 
 void CompositeBar::SetMessage(std::wstring message) { message_ = std::move(message); }
 
+void CompositeBar::Finishing(const std::wstring& message)
+{
+    if (dialog_)
+        dialog_->Finishing(message);
+}
+
 bool CompositeBar::IsActive() { return dialog_ && dialog_->IsShown() && !cancelled_; }
 
 std::shared_ptr<ProgressBarInt> CompositeBar::GetChildBar(int index, std::wstring message)

@@ -282,10 +282,14 @@ void CMainFrame::ZoomAll()
 
 void CMainFrame::RefreshAndZoomAll()
 {
-    RefreshView();
+    if (std::this_thread::get_id() != guiThread) {
+        GetEventHandler()->QueueEvent(new wxCommandEvent(wxEVT_MENU, ID_FIT_TO_WINDOW));
+        return;
+    }
     if (!view)
         return;
-    // A canvas not yet painted has not told the engine its size.
+    // A canvas not yet painted has not told the engine its size. The fit
+    // draws its one frame at once.
     const wxSize size = view->GetClientSize();
     view->GetEngine()->Resize(size.x, size.y);
     view->ZoomAll();

@@ -11,6 +11,7 @@
 #include "brenvik/ReliefUi.h"
 #include "bv/InternalCheck.h"
 #include "bv/progress.h"
+#include "commands/PolledWorker.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ public:
     }
     void Show() override { bar->Show(); }
     void Done() override { bar->Done(); }
+    void Finishing() override { bar->Finishing(FinishingText()); }
 
 private:
     std::shared_ptr<bv::gui::CompositeBar> bar;

@@ -14,6 +14,7 @@
 #include <wx/checkbox.h>
 #include <wx/filedlg.h>
 #include <wx/image.h>
+#include <wx/progdlg.h>
 #include <wx/textctrl.h>
 
 #include "Brenvik.h"
@@ -348,6 +349,110 @@ TEST_F(ImageReliefGui, SaveReliefAsPngAndAsClosedMesh)
     const std::string text((std::istreambuf_iterator<char>(dxfIn)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("SECTION"), std::string::npos);
     EXPECT_NE(text.find("3DFACE"), std::string::npos);
+}
+
+// The toolkit's progress windows of a relief's export, watched: what the
+// target file held when a window said it was finishing and when the last one
+// went (its bar at its end, where it hides, or closed), and whether its
+// Cancel was live then.
+struct ExportWindowSeen {
+    std::string path;
+    int finishing = 0;
+    bool cancelLive = true;
+    std::wstring message;
+    std::string atFinishing;
+    std::string atTheEnd;
+    bool ended = false;
+};
+
+std::string ExportedBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class ExportWindow : public ProgressWindow {
+public:
+    ExportWindow(std::unique_ptr<ProgressWindow> real, int maximum, ExportWindowSeen& seen)
+        : real(std::move(real)), maximum(maximum), seen(seen)
+    {
+    }
+    ~ExportWindow() override { Ended(); }
+    bool Update(int position, const std::wstring& message) override
+    {
+        if (position >= maximum)
+            Ended();
+        return real->Update(position, message);
+    }
+    bool IsShown() const override { return real->IsShown(); }
+    void Repaint() override { real->Repaint(); }
+    void Finishing(const std::wstring& message) override
+    {
+        real->Finishing(message);
+        ++seen.finishing;
+        seen.atFinishing = ExportedBytes(seen.path);
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* dialog = dynamic_cast<wxGenericProgressDialog*>(window); dialog && dialog->IsShown()) {
+                seen.message = dialog->GetMessage().ToStdWstring();
+                if (wxWindow* cancel = dialog->FindWindow(wxID_CANCEL))
+                    seen.cancelLive = cancel->IsEnabled();
+            }
+    }
+
+private:
+    // The last window's going counts: a composite display opens a window of
+    // its own for each of its parts.
+    void Ended()
+    {
+        if (ended)
+            return;
+        ended = seen.ended = true;
+        seen.atTheEnd = ExportedBytes(seen.path);
+    }
+
+    bool ended = false;
+    std::unique_ptr<ProgressWindow> real;
+    int maximum;
+    ExportWindowSeen& seen;
+};
+
+// The picture and the closed mesh go to the disk under the export's window:
+// the old file stays until the window's last answer, then the window takes
+// its Cancel away and says it is finishing while the new file goes in, before
+// the window goes. No temporary file is left.
+TEST_F(ImageReliefGui, AnExportGoesInUnderItsProgressWindow)
+{
+    InstallRelief();
+    InFolder here(dir.path());
+    for (const auto& [command, name] : {std::pair{"SaveReliefAsBitmap", "relief.png"}, std::pair{"SaveSTL", "relief.stl"}}) {
+        SCOPED_TRACE(command);
+        ExportWindowSeen seen;
+        seen.path = dir / name;
+        std::ofstream(seen.path) << "old";
+        SetProgressWindowFactory([&](const std::wstring& title, const std::wstring& message, int maximum,
+                                     ProgressWindowStyle style) -> std::unique_ptr<ProgressWindow> {
+            return std::make_unique<ExportWindow>(OpenToolkitProgressWindow(title, message, maximum, style),
+                                                  maximum, seen);
+        });
+        AnswerSavePrompt(name);
+        ASSERT_TRUE(RunCommandJson(command));
+        SetProgressWindowFactory(nullptr);
+        EXPECT_EQ(seen.finishing, 1);
+        EXPECT_EQ(seen.atFinishing, "old") << "the old file stays until the window's last answer";
+        EXPECT_FALSE(seen.cancelLive) << "a Cancel offered that nothing would hear";
+        EXPECT_EQ(seen.message, L"Finishing\u2026");
+        EXPECT_TRUE(seen.ended);
+        EXPECT_NE(seen.atTheEnd, "old") << "the window had gone before the file went in";
+        EXPECT_EQ(seen.atTheEnd, ExportedBytes(seen.path));
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            EXPECT_EQ(entry.path().filename(), name) << "left behind";
+        wxImage picture;
+        if (seen.path.ends_with(".stl"))
+            EXPECT_TRUE(IsClosed(ReadStl(seen.path)));
+        else
+            EXPECT_TRUE(picture.LoadFile(wxString::FromUTF8(seen.path), wxBITMAP_TYPE_PNG));
+        std::filesystem::remove(seen.path);
+    }
 }
 
 // The toolkit's prompt leaves a typed name as it is; the file gets the

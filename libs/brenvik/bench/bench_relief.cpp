@@ -3,6 +3,8 @@
 // (--benchmark_filter) to read it per case.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +13,8 @@
 
 #include "../../bv/bench/peak_memory.h"
 #include "brenvik/ReliefModel.h"
+#include "brenvik/ReliefUi.h"
+#include "bv/progress.h"
 #include "brenvik/RopSmoothRelief.h"
 #include "brenvik/Undo.h"
 
@@ -53,12 +57,76 @@ void BM_SmoothRelief(benchmark::State& state)
 }
 BENCHMARK(BM_SmoothRelief)->Arg(100)->Arg(500)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The export's display as a window would see it: the longest time between two
+// of its answers, and the moment its last part reached its end, where a window
+// hides.
+class TimedExportDisplay : public ReliefCompositeBar {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    class Part : public bvProgressBar {
+    public:
+        explicit Part(TimedExportDisplay& display, bool last) : display(display), last(last) {}
+        bool Update(unsigned) override
+        {
+            display.Answer();
+            return true;
+        }
+        void Done() override
+        {
+            display.Answer();
+            if (last)
+                display.hidden = Clock::now();
+        }
+        void Show() override {}
+        void Hide() override {}
+        void SetMessage(std::wstring) override {}
+        bool IsShown() override { return true; }
+        void SetRange(int, int, std::wstring) override {}
+        void StartMulti(int, std::wstring) override {}
+        std::shared_ptr<bvProgressBar> GetNextProgress() override { return nullptr; }
+
+    private:
+        TimedExportDisplay& display;
+        bool last;
+    };
+
+    std::shared_ptr<bvProgressBar> GetChildBar(int index, std::wstring) override
+    {
+        return std::make_shared<Part>(*this, index == 5);
+    }
+    void Show() override { answered = Clock::now(); }
+    void Done() override {}
+    void Answer()
+    {
+        const Clock::time_point now = Clock::now();
+        longest = std::max(longest, std::chrono::duration<double>(now - answered).count());
+        answered = now;
+    }
+
+    Clock::time_point answered;
+    Clock::time_point hidden;
+    double longest = 0;
+};
+
+// Written beside the build rather than in a memory-backed folder, so that
+// reaching the disk takes what it takes for a user. Counters: the longest time
+// the window answered nothing, and how long the export went on after its
+// window would have hidden (the file's end, sync and rename).
 void BM_SaveSolid(benchmark::State& state)
 {
     auto relief = MakeRelief(state.range(0) != 0);
-    const std::wstring path = TempPath("bench_relief_solid.stl");
+    const std::wstring path = (std::filesystem::current_path() / "bench_relief_solid.stl").wstring();
+    auto display = std::make_shared<TimedExportDisplay>();
+    ReliefUi ui = GetReliefUi();
+    ui.createCompositeBar = [display](const std::wstring&, int) { return display; };
+    SetReliefUi(ui);
     for (auto _ : state)
         benchmark::DoNotOptimize(relief->SaveSolid(path));
+    const auto returned = TimedExportDisplay::Clock::now();
+    SetReliefUi(ReliefUi{});
+    state.counters["longest_unanswered_s"] = display->longest;
+    state.counters["after_window_s"] = std::chrono::duration<double>(returned - display->hidden).count();
     state.counters["file_MB"] = double(std::filesystem::file_size(path)) / 1e6;
     state.counters["peak_MB"] = PeakMegabytes();
     std::filesystem::remove(path);

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -12,6 +14,7 @@
 
 #include "ReliefCellMesh.h"
 #include "bv/FileWriter3d.h"
+#include "bv/PolledBarEnd.h"
 #include "bv/Primitives.h"
 #include "bv/progress.h"
 #include "bv/str.h"
@@ -21,6 +24,8 @@ namespace {
 constexpr int kFacetsPerUpdate = 200;
 constexpr double kBackGap = 0.1;
 constexpr double kFlatTolerance = 1e-5;
+// How often the display answers while the file reaches the disk.
+constexpr int kSealPollMs = 100;
 
 // The extension of the file name, after its last dot, in lower case.
 std::string LowerExtension(const std::wstring& path)
@@ -112,6 +117,14 @@ public:
     }
     // False when the user cancelled.
     bool Update(int position) { return !current || current->Update(static_cast<unsigned>(position)); }
+    // The part's last answer, one short of its end of `maximum`, where the
+    // window is still shown and a Cancel still heard.
+    bool LastAnswer(int maximum) { return !current || bv::AnswerAtTheEnd(*current, 1.0, unsigned(maximum)); }
+    void Finishing()
+    {
+        if (bar)
+            bar->Finishing();
+    }
     void Finish()
     {
         if (current)
@@ -171,6 +184,23 @@ bool KeptCells(const bvReliefModel& relief, ExportProgress& progress, std::vecto
     rimCount = front.size();
     front.insert(front.end(), inner.begin(), inner.end());
     return true;
+}
+
+// Completes the writer's file and syncs it beside its target on a thread of
+// its own, the display answering at `position` meanwhile: a solid of millions
+// of facets takes seconds to reach the disk. False after a Cancel (the file is
+// then dropped with the writer) or a failed write (said).
+bool SealAnswering(bv::FileWriter3d& writer, ExportProgress& progress, int position)
+{
+    std::future<bool> sealed = std::async(std::launch::async, [&writer] { return writer.Seal(); });
+    bool going = true;
+    while (sealed.wait_for(std::chrono::milliseconds(kSealPollMs)) != std::future_status::ready)
+        going = progress.Update(position) && going;
+    if (!sealed.get()) {
+        ReliefMessage(ReliefText("Couldn't write file"), ReliefText("STL Save Error"));
+        return false;
+    }
+    return going;
 }
 
 } // namespace
@@ -264,13 +294,17 @@ bool bvReliefModel::SaveSolid(std::wstring path)
         writer->AddFacet(b, a, A, normal);
         writer->AddFacet(b, A, B, normal);
     }
-    // The window's last answer, short of the bar's end, where the window
-    // would hide without hearing a Cancel pressed meanwhile: a Cancel until
-    // now leaves the old file. Past it the window is gone before the file goes in.
-    if (rimCount > 0 && !progress.Update(int(rimCount) - 1))
+    // Written out and synced under the window, its Cancel heard: a Cancel
+    // until the window's last answer, short of the bar's end where the
+    // window would hide, leaves the old file.
+    const int walls = std::max(int(rimCount), 1);
+    if (!SealAnswering(*writer, progress, walls - 1) || !progress.LastAnswer(walls))
         return false;
+    // Past it the window takes no Cancel and says so while the file goes in.
+    progress.Finishing();
+    const bool placed = CloseWriter(*writer);
     progress.Finish();
-    return CloseWriter(*writer);
+    return placed;
 }
 
 bool bvReliefModel::SaveGrid(std::wstring path)

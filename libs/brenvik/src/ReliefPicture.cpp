@@ -39,16 +39,18 @@ ReliefImage MakeHeightImage(const ReliefGrid& grid)
     return picture;
 }
 
-bool bvReliefModel::SaveImage(std::wstring path)
+bool bvReliefModel::EncodeImage(std::string& png) const
 {
     if (!grid)
         return false;
     const ReliefImage picture = MakeHeightImage(*grid);
     if (!picture.IsOk())
         return false;
+    return EncodePng(picture.GetData(), picture.GetWidth(), picture.GetHeight(), 3, png);
+}
+
+bool bvReliefModel::SaveImage(std::wstring path)
+{
     std::string png;
-    const int W = picture.GetWidth(), H = picture.GetHeight();
-    if (!EncodePng(picture.GetData(), W, H, 3, png))
-        return false;
-    return SaveFileReplacing(ToUtf8(path), png.data(), png.size());
+    return EncodeImage(png) && SaveFileReplacing(ToUtf8(path), png.data(), png.size());
 }

@@ -15,6 +15,7 @@
 #include <stb/stb_image.h>
 
 #include "ReliefTestSupport.h"
+#include "bv/testing/PolledBarEndHook.h"
 
 namespace fs = std::filesystem;
 
@@ -278,9 +279,17 @@ TEST_F(ReliefExport, CancelWhileTriangulatingOrWritingStopsAndKeepsTheOldFile)
         ASSERT_GE(updates, 2);
         fs::remove(dir / "whole.stl");
 
-        const int cancelAt = c.last ? updates - 1 : c.pastHalf ? updates / 2 + 1 : 0;
+        // The last answer comes after the file has reached the disk, which
+        // the display answers through as often as that takes.
+        int cancelAt = c.last ? -1 : c.pastHalf ? updates / 2 + 1 : 0;
         composite = std::make_shared<RecordingComposite>(c.part, cancelAt);
+        if (c.last)
+            bv::BeforeTheLastAnswer() = [&] {
+                ScriptedBar& part = *composite->parts.back();
+                cancelAt = part.cancelAt = int(part.positions.size());
+            };
         EXPECT_FALSE(relief->SaveSolid(PathOf("kept.stl")));
+        bv::BeforeTheLastAnswer() = nullptr;
         ASSERT_EQ(composite->partIndices.back(), c.part);
         EXPECT_EQ(int(composite->parts.back()->positions.size()), cancelAt + 1);
         EXPECT_EQ(FilesInDir(), 1u);

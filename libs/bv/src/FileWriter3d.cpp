@@ -61,14 +61,18 @@ bool FileWriter3d::AddFacet(const Point& a, const Point& b, const Point& c, cons
 
 bool FileWriter3d::Put(const void* data, std::size_t size) { return file.Write(data, size); }
 
-bool FileWriter3d::Close()
+bool FileWriter3d::Seal()
 {
+    if (file.IsSealed())
+        return true;
     if (!file.IsOpen())
         return false;
     if (!WriteEnd())
         file.MarkFailed();
-    return file.Commit();
+    return file.Seal();
 }
+
+bool FileWriter3d::Close() { return Seal() && file.Commit(); }
 
 // STL stores little-endian numbers; the machines this runs on are little-endian.
 bool STLWriter::WriteStart()

@@ -103,3 +103,28 @@ TEST(FileWriter3d, OnlyACompletedFileTakesTheTargetsPlace)
     EXPECT_FALSE(writer.Close());
     EXPECT_EQ(FileCount(dir), 2u);
 }
+
+// A sealed file is complete beside the old one, which it replaces only at
+// Close; a writer dropped after sealing leaves the old file and no other.
+TEST(FileWriter3d, ASealedFileWaitsBesideTheTargetUntilClose)
+{
+    TempDir dir;
+    const std::string target = dir / "sealed.stl";
+    for (const bool close : {false, true}) {
+        SCOPED_TRACE(close ? "closed" : "dropped");
+        std::ofstream(target) << "old";
+        {
+            bv::STLWriter writer;
+            ASSERT_TRUE(writer.Open(std::filesystem::path(target).wstring()));
+            writer.AddFacet(Point(), Point(1, 0, 0), Point(0, 1, 0), Point(0, 0, 1));
+            ASSERT_TRUE(writer.Seal());
+            EXPECT_TRUE(writer.Seal()) << "sealed once, sealed still";
+            EXPECT_EQ(ReadAll(target), "old");
+            EXPECT_EQ(FileCount(dir), 2u) << "the sealed file beside the target";
+            if (close)
+                EXPECT_TRUE(writer.Close());
+        }
+        EXPECT_EQ(FileCount(dir), 1u);
+        EXPECT_EQ(ReadAll(target).size(), close ? 84u + 50u : 3u);
+    }
+}

@@ -1,20 +1,59 @@
 #include "commands/CMDSaveRelief.h"
 
+#include <memory>
+#include <string>
+
 #include "Brenvik.h"
 #include "brenvik/ReliefModel.h"
+#include "bv/platform/ReplacingFile.h"
+#include "bv/progress.h"
+#include "bv/str.h"
 #include "camlib/Translate.h"
+#include "commands/PolledWorker.h"
 #include "commands/ReliefSavePrompt.h"
+
+namespace {
+
+// A large relief's picture takes a second or more to make and encode: it is
+// made and written beside the old file on a worker, behind a progress window
+// whose Cancel keeps the old file until the window's last answer, and put in
+// place with the window saying it is finishing. False when it was not saved,
+// `cancelled` telling a Cancel from a failure, `why` naming what the work
+// ran into (memory) when it did.
+bool WriteReliefPicture(const bvReliefModel& relief, const std::wstring& path, bool& cancelled, std::wstring& why)
+{
+    bv::ReplacingFile file;
+    bool written = false;
+    PolledRun run = RunBehindPopupProgress(bv::Translate("Saving the Picture"),
+                                           [&](const std::shared_ptr<bv::progress>&) {
+                                               std::string png;
+                                               written = relief.EncodeImage(png) && file.Open(ToUtf8(path)) &&
+                                                         file.Write(png) && file.Seal();
+                                           });
+    bool saved = false;
+    if (written)
+        run.Take([&] { saved = file.Commit(); });
+    run.Close();
+    file.Discard();
+    cancelled = run.cancelled;
+    why = FailureText(run.failure);
+    return saved;
+}
+
+}  // namespace
 
 bool bvCMDSaveReliefBitmap::Run(CBrenvik* app, CBrenvikDoc* doc, json_value&)
 {
     CCommandGuard guard(this);
     return SaveDocumentRelief(doc, L"PNG Image (*.png)|*.png", [app](bvReliefModel& relief, const std::wstring& path) {
-        if (relief.SaveImage(path))
+        bool cancelled = false;
+        std::wstring why;
+        if (WriteReliefPicture(relief, path, cancelled, why) || cancelled)
             return true;
         // The picture writer has no message of its own; a silent failure would
         // look like a saved file.
         if (app)
-            app->Error(bv::Translate("Couldn't write file") + L" " + path);
+            app->Error(why.empty() ? bv::Translate("Couldn't write file") + L" " + path : why + L"\n" + path);
         return false;
     });
 }

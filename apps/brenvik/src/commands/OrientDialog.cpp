@@ -13,6 +13,7 @@
 #include <wx/weakref.h>
 
 #include "Brenvik.h"
+#include "MainFrame.h"
 #include "MainFrameWindow.h"
 #include "brenvik/BrenvikDoc.h"
 #include "brenvik/Geometry.h"
@@ -138,6 +139,10 @@ std::unique_ptr<OrientView> MakeOrientDialogView(CCMDOrientGeometry& command)
         dialog->Destroy();
         throw bv::Exception(problem);
     }
+    // Right after an open the view under it has a large part's first frame
+    // to draw: the dialog is painted first.
+    if (CMainFrame* frame = GetMainFrame(); frame && frame->GetView())
+        frame->GetView()->AwaitFirstPaintOf(dialog);
     dialog->Show();
     return std::make_unique<OrientDialogView>(dialog);
 }

@@ -62,9 +62,11 @@ void GLView::Setup()
     deferTimer = std::make_shared<wxTimer>(this);
     idleTimer = std::make_shared<wxTimer>(this);
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-        // A frame drawn since the paint was put off showed what it would have.
-        if (frameCount == framesAtDeferral)
-            OnTimer();
+        // A frame drawn since the paint was put off showed what it would
+        // have, and so will one asked for already.
+        if (frameCount != framesAtDeferral || drawPending)
+            return;
+        OnTimer();
     }, deferTimer->GetId());
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnTimer(); }, idleTimer->GetId());
 
@@ -105,6 +107,7 @@ GLView::~GLView()
 
 void GLView::RefreshNow()
 {
+    refreshAsked = true;
     Refresh(true);
     Update();
 }
@@ -124,10 +127,26 @@ void GLView::DrawSoon()
 
 void GLView::DrawIfPending()
 {
-    if (drawPending)
-        RefreshNow();
+    if (!drawPending || AwaitingWindow())
+        return;
+    RefreshNow();
     drawPending = false;
 }
+
+void GLView::AwaitFirstPaintOf(wxWindow* window)
+{
+    awaited = window;
+    if (!window)
+        return;
+    wxWeakRef<GLView> self(this);
+    window->Bind(wxEVT_PAINT, [self, window](wxPaintEvent& event) {
+        event.Skip();
+        if (self && self->awaited == window)
+            self->awaited = nullptr;
+    });
+}
+
+bool GLView::AwaitingWindow() const { return awaited && awaited->IsShown(); }
 
 void GLView::QueueZoomAll()
 {
@@ -136,7 +155,11 @@ void GLView::QueueZoomAll()
 
 void GLView::OnSize(wxSizeEvent& event)
 {
-    if (context != nullptr)
+    // While a window just shown over the view has not painted, the new size
+    // is drawn with the frame asked for after it.
+    if (context != nullptr && AwaitingWindow())
+        DrawSoon();
+    else if (context != nullptr)
         RefreshNow();
     event.Skip();
 }
@@ -158,13 +181,18 @@ void GLView::Render()
 {
     if (!IsShownOnScreen() || context == nullptr)
         return;
-    // Paints caused by other windows wait, so a burst of them becomes one frame.
-    if (!redrawRequested && !HasAttention()) {
+    // The program's own repaints are drawn at once while the user is at the
+    // view. Paints the toolkit sends of itself (another window uncovering the
+    // view, the main window repainted around it, which reaches the canvas
+    // twice) wait a moment: a burst of them becomes one frame. Neither draws
+    // the frame DrawSoon asked for before a window awaited has painted.
+    const bool asked = refreshAsked ? redrawRequested || HasAttention() : redrawRequested && !AwaitingWindow();
+    refreshAsked = false;
+    if (!asked) {
         if (deferTimer->IsRunning())
             deferTimer->Stop();
         deferTimer->StartOnce(kDeferMs);
         framesAtDeferral = frameCount;
-        redrawRequested = false;
         return;
     }
     SetCurrent(*context);
@@ -193,6 +221,10 @@ void GLView::Render()
 
 void GLView::OnTimer()
 {
+    if (AwaitingWindow()) {
+        DrawSoon();
+        return;
+    }
     redrawRequested = true;
     RefreshNow();
 }

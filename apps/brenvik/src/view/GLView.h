@@ -9,6 +9,7 @@
 #include <memory>
 
 #include <wx/glcanvas.h>
+#include <wx/weakref.h>
 #include <wx/timer.h>
 
 class CGLEngine;
@@ -39,6 +40,10 @@ public:
     void DrawSoon();
     // Draws the frame DrawSoon asked for, unless one was drawn since.
     void DrawIfPending();
+    // The frames DrawSoon, and paints put off, ask for wait until `window`,
+    // just shown over the view, has painted once (or is hidden or gone): a
+    // large part's frame takes a second, and the window comes first.
+    void AwaitFirstPaintOf(wxWindow* window);
     // Fits the stock and the model into the view and draws now.
     void ZoomAll();
     // Fits them from the event loop, drawn as DrawSoon.
@@ -48,7 +53,8 @@ public:
     void OnArrowKey(wxKeyEvent& event) { (void)event; }
 
     // Whether the main window is active or the canvas has the keyboard focus;
-    // without either (and without a redraw request) a paint is put off.
+    // without either (and without a redraw request) RefreshNow's paint is put
+    // off, as every paint the toolkit sends of itself is.
     // Replaceable because a virtual display has no window manager to activate windows.
     void SetAttentionProbe(std::function<bool()> probe) { attentionProbe = std::move(probe); }
     // Frames drawn so far.
@@ -57,6 +63,8 @@ public:
     int GetMouseX() const { return mouseX; }
     int GetMouseY() const { return mouseY; }
     bool IsPaintDeferred() const { return deferTimer && deferTimer->IsRunning(); }
+    // A frame asked for or put off is still to be drawn.
+    bool HasFrameWaiting() const { return drawPending || IsPaintDeferred(); }
 
     static constexpr int kZoomAllId = 11021;
 
@@ -76,9 +84,12 @@ private:
     void OnTimer();
     void Render();
     bool HasAttention() const;
+    bool AwaitingWindow() const;
 
     std::shared_ptr<CGLEngine> engine;
     bool redrawRequested = false;
+    // RefreshNow's repaint, not one the toolkit sent of itself.
+    bool refreshAsked = false;
     bool drawPending = false;
     int lastX = 0;
     int lastY = 0;
@@ -91,4 +102,5 @@ private:
     std::function<bool()> attentionProbe;
     int frameCount = 0;
     int framesAtDeferral = 0;
+    wxWeakRef<wxWindow> awaited;
 };

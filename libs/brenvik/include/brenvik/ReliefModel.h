@@ -68,6 +68,9 @@ public:
     bool SaveSolid(std::wstring path);
     bool SaveGrid(std::wstring path);
     bool SaveImage(std::wstring path);
+    // The grey PNG SaveImage writes, made in memory; false for a relief
+    // without cells or a picture that cannot be made.
+    bool EncodeImage(std::string& png) const;
 
     // CGeometry
     bool Is2D() const override { return false; }

@@ -19,6 +19,9 @@ public:
     virtual std::shared_ptr<bvProgressBar> GetChildBar(int index, std::wstring message) = 0;
     virtual void Show() = 0;
     virtual void Done() = 0;
+    // From now on the dialog takes no Cancel and says that the work is
+    // finishing: called just before a result that cannot be withdrawn goes in.
+    virtual void Finishing() {}
 };
 
 struct ReliefUi {

@@ -31,8 +31,13 @@ public:
     // False when no file is open or the facet could not be written. The normal
     // is written as given.
     virtual bool AddFacet(const Point& a, const Point& b, const Point& c, const Point& normal);
-    // Completes the file and puts it in place; false (and no file) when no file
-    // was open or any write failed.
+    // Completes the file and makes it lasting beside its target, which stays
+    // as it was: the slow part of a large file's end, for a caller that puts
+    // it in place once nothing can withdraw it. False (and no file) when no
+    // file was open or any write failed.
+    bool Seal();
+    // Completes the file, sealing it first when it is not sealed yet, and puts
+    // it in place; false (and no file) when no file was open or any write failed.
     virtual bool Close();
 
 protected:

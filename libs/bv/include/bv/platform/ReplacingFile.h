@@ -34,6 +34,7 @@ public:
     // later, on another thread or after a last question. False, with the
     // temporary file removed, when anything failed.
     bool Seal();
+    bool IsSealed() const { return sealed; }
     // Puts the file in place, sealing it first when it is not sealed yet;
     // false, with the temporary file removed and the target unchanged, when
     // anything failed.

@@ -1,0 +1,148 @@
+// The view's frames around an open into the main window: the part that goes
+// in is drawn once, however many changes the open brings and however often
+// the toolkit repaints the main window around the view, and the Orient
+// Geometry window shown over the view right after the open paints first.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include <wx/eventfilter.h>
+#include <wx/toplevel.h>
+
+#include "Brenvik.h"
+#include "MainFrame.h"
+#include "app_test_support.h"
+#include "brenvik/BrenvikDoc.h"
+#include "brenvik/Job.h"
+#include "brenvik/PolygonModel.h"
+#include "bv/json.h"
+#include "bv/testing/PolledBarEndHook.h"
+#include "main_frame_support.h"
+#include "modal_hook.h"
+#include "stl_fixtures.h"
+#include "temp_dir.h"
+#include "ui_actions.h"
+#include "view/GLView.h"
+
+namespace {
+
+// The view draws no frame of its own accord meanwhile: its repaint every
+// 150 ms while the program is idle would count among the open's frames. Only
+// the main window hears idle events, which draws the frames asked for and
+// runs the queued commands.
+class IdleOnlyForTheMainWindow {
+public:
+    explicit IdleOnlyForTheMainWindow(wxWindow* frame) : frame(frame), style(frame->GetExtraStyle())
+    {
+        wxIdleEvent::SetMode(wxIDLE_PROCESS_SPECIFIED);
+        frame->SetExtraStyle(style | wxWS_EX_PROCESS_IDLE);
+    }
+    ~IdleOnlyForTheMainWindow()
+    {
+        wxIdleEvent::SetMode(wxIDLE_PROCESS_ALL);
+        frame->SetExtraStyle(style);
+    }
+
+private:
+    wxWindow* frame;
+    long style;
+};
+
+// The view's frame count at the Orient Geometry window's first paint, and
+// once the view has no frame waiting after it (read as the program goes idle,
+// when every change already made has asked for its frame); then the window is
+// closed as its OK does.
+class OrientWindowWatch : public wxEventFilter {
+public:
+    explicit OrientWindowWatch(GLView& view) : view(view) { wxEvtHandler::AddFilter(this); }
+    ~OrientWindowWatch() override { wxEvtHandler::RemoveFilter(this); }
+
+    int FilterEvent(wxEvent& event) override
+    {
+        if (settledAt >= 0)
+            return Event_Skip;
+        if (!orient) {
+            if (event.GetEventType() == wxEVT_PAINT)
+                if (auto* window = dynamic_cast<wxWindow*>(event.GetEventObject()))
+                    if (auto* top = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(window));
+                        top && top->GetTitle() == "Orient Geometry") {
+                        orient = top;
+                        paintedAt = view.GetFrameCount();
+                    }
+            return Event_Skip;
+        }
+        if (event.GetEventType() == wxEVT_IDLE && !view.HasFrameWaiting()) {
+            settledAt = view.GetFrameCount();
+            wxTopLevelWindow* shown = orient;
+            shown->CallAfter([shown] { shown->Hide(); });
+        }
+        return Event_Skip;
+    }
+
+    GLView& view;
+    wxTopLevelWindow* orient = nullptr;
+    int paintedAt = -1;
+    int settledAt = -1;
+};
+
+class OpenedViewFramesGui : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ModalRecorder::Get().Reset();
+        doc().SetGeometry(std::make_shared<CPolygonModel2>());
+        doc().SetJob(std::make_shared<CJob>());
+        doc().MarkUnchanged();
+        frame = ShowMainFrame(1000, 700);
+    }
+    void TearDown() override
+    {
+        bv::BeforeTheLastAnswer() = nullptr;
+        CBrenvik::GetInstance().ClearQueue();
+        DestroyMainFrame();
+        ModalRecorder::Get().Reset();
+    }
+    static CBrenvikDoc& doc() { return *CBrenvik::GetInstance().GetDoc(); }
+
+    CMainFrame* frame = nullptr;
+    TempDir dir;
+};
+
+// The open runs from the command queue as a menu's does, and the orient step
+// it queues follows at once. Until the window's first paint the view draws
+// nothing; by the time nothing is waiting it has drawn the part once: not
+// once for the main window's repaint as the progress window closed (which
+// reached the view twice), again for the repaint under the orient window, and
+// again for the fit.
+TEST_F(OpenedViewFramesGui, TheOpenedPartIsDrawnOnceAndTheOrientWindowPaintsFirst)
+{
+    ASSERT_NE(frame, nullptr);
+    GLView& view = *frame->GetView();
+    view.SetAttentionProbe([] { return true; });
+    IdleOnlyForTheMainWindow idle(frame);
+    ASSERT_TRUE(WaitFor([&] { return !view.HasFrameWaiting(); }));
+
+    // The document takes the part after the last answer of the window of the
+    // open's last phase.
+    int atLastAnswer = -1;
+    bv::BeforeTheLastAnswer() = [&] { atLastAnswer = view.GetFrameCount(); };
+    OrientWindowWatch watch(view);
+    const std::string stl = dir.Write("part.stl", BinaryStl(BoxRecords(30, 20, 5)));
+    json_value args;
+    args["filename"].SetString(stl);
+    args["units"].SetString("mm");
+    CBrenvik::GetInstance().QueueCommand("open_stl_file", args);
+    CBrenvik::GetInstance().RunQueuedCommands();
+    bv::BeforeTheLastAnswer() = nullptr;
+
+    ASSERT_NE(dynamic_cast<CPolygonModel2*>(doc().GetGeometry().get()), nullptr);
+    ASSERT_GE(atLastAnswer, 0);
+    ASSERT_NE(watch.orient, nullptr) << "the orient window painted";
+    EXPECT_EQ(watch.paintedAt - atLastAnswer, 0) << "frames drawn before the orient window painted";
+    ASSERT_GE(watch.settledAt, 0) << "the view had frames waiting all along";
+    EXPECT_EQ(watch.settledAt - atLastAnswer, 1) << "frames drawn of the opened part";
+}
+
+}  // namespace
