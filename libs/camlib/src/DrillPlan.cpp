@@ -141,12 +141,13 @@ std::shared_ptr<CTool> MakeDrillTool(const drill_group& group)
     tool->SetDiameter(group.diameter);
     tool->SetFluteLength(1.0);
     tool->SetShaftDiameter(group.diameter);
-    // A drill no wider than the point's flat stays flat: its cone would have no height.
-    if (group.tipAngle != 0 && group.diameter > kTipFlat) {
+    // The point's flute length is measured from the tip flat's width to the
+    // drill's radius, as drills have always been made; a drill whose radius is
+    // no more than that width stays flat, where the length would be none.
+    if (group.tipAngle != 0 && group.diameter / 2 > kTipFlat) {
         tool->SetDiameter(kTipFlat);
         tool->SetTaperAngle(group.tipAngle / 2);
-        // The flat is the tool's diameter: the cone widens from half of it.
-        tool->SetFluteLength(TaperLengthForRadius(kTipFlat / 2, group.tipAngle / 2, group.diameter / 2));
+        tool->SetFluteLength(TaperLengthForRadius(kTipFlat, group.tipAngle / 2, group.diameter / 2));
     }
     tool->SetToolNumber(group.toolNumber);
     tool->SetPlungerate(Dimension(Dimension::kMM, group.plungeRate));

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 
 #include "bv/json.h"
 #include "camlib/DrillPlan.h"
@@ -120,10 +119,18 @@ TEST(DrillPlan, FlatAndPointedDrills)
     const auto pointed = MakeDrillTool(group);
     EXPECT_NEAR(pointed->GetDiameter(), 0.0254, 1e-12);
     EXPECT_EQ(pointed->GetTaperAngle(), 59);
-    // The cone widens from the flat's radius to the drill's at the top of its flutes.
-    const double topRadius = pointed->GetDiameter() / 2 + pointed->GetFluteLength() * std::tan(59 * std::numbers::pi / 180);
-    EXPECT_NEAR(topRadius, 3.0, 1e-12);
+    EXPECT_NEAR(pointed->GetFluteLength(), TaperLengthForRadius(0.0254, 59, 3), 1e-12);
     EXPECT_EQ(pointed->GetShaftDiameter(), 6);
+
+    // A drill whose radius is no wider than the tip flat would get a point of
+    // no length: it stays flat, so that its tool is one a job opens again.
+    for (const double diameter : {0.01, 0.05, 0.0507, 0.06}) {
+        SCOPED_TRACE(diameter);
+        group.diameter = diameter;
+        const auto small = MakeDrillTool(group);
+        EXPECT_GT(small->GetFluteLength(), 0);
+        EXPECT_EQ(small->GetTaperAngle(), diameter > 0.051 ? 59 : 0);
+    }
 }
 
 TEST(DrillPlan, OperationsOnlyForEnabledGroupsWithEnabledHoles)

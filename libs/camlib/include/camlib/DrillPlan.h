@@ -37,7 +37,7 @@ void WriteDrillSettings(const drill_group& group, json_value& saved);
 // hole's own drilling depth.
 double DrillPointDepth(const drill_group& group, const hole& h);
 
-// The group's drill: flat, or pointed with the 0.0254 mm tip flat when wider than it.
+// The group's drill: flat, or pointed with the 0.0254 mm tip flat when its radius is wider than it.
 std::shared_ptr<CTool> MakeDrillTool(const drill_group& group);
 
 // The operation of an enabled group with at least one enabled hole; null otherwise.
