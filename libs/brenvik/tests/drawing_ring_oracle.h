@@ -128,7 +128,8 @@ inline std::vector<std::vector<ClipperLib::IntPoint>> CanonicalRings(const Clipp
     return rings;
 }
 
-inline std::vector<Ring> OddRuleRings(const std::vector<CPolyline>& outlines)
+// `thin`, when given, takes the rings left out as thinner than the grid.
+inline std::vector<Ring> OddRuleRings(const std::vector<CPolyline>& outlines, std::vector<Ring>* thin = nullptr)
 {
     ClipperLib::Paths paths;
     for (const CPolyline& outline : outlines) {
@@ -159,6 +160,8 @@ inline std::vector<Ring> OddRuleRings(const std::vector<CPolyline>& outlines)
         // A sliver thinner than the grid is the grid's rounding, not the drawing.
         if (!ThinnerThanTheGrid(ring.area, ring.length))
             rings.push_back(std::move(ring));
+        else if (thin)
+            thin->push_back(std::move(ring));
     }
     return rings;
 }

@@ -48,13 +48,17 @@ struct Loop {
 };
 
 // What is wrong with the part, one line a fault; empty when it is its drawing.
-std::string Faults(const std::shared_ptr<bvPolygonObject>& part, const std::vector<Ring>& rings, const std::string& stage)
+// `thinRings` are the drawing's rings thinner than the grid: the part may
+// have as many loops that thin, and no more (pieces of one ring, each as
+// thin as the ring, are no sliver of the grid's); its caps cover them too.
+std::string Faults(const std::shared_ptr<bvPolygonObject>& part, const std::vector<Ring>& rings,
+                   const std::vector<Ring>& thinRings, const std::string& stage)
 {
     std::string faults;
     const auto fault = [&](const std::string& text) { faults += stage + ": " + text + "\n"; };
     for (const double z : {kThickness, 0.0}) {
         std::vector<Loop> loops;
-        std::size_t open = 0, repeats = 0, still = 0;
+        std::size_t open = 0, repeats = 0, still = 0, thin = 0;
         for (const PolygonEdge& edge : *part->GetEdges()) {
             const CPolylinef& line = edge.polyline;
             bool flat = line.Size() >= 2;
@@ -81,7 +85,12 @@ std::string Faults(const std::shared_ptr<bvPolygonObject>& part, const std::vect
             loop.area = std::fabs(loop.area);
             if (!drawing_oracle::ThinnerThanTheGrid(loop.area, loop.length))
                 loops.push_back(loop);
+            else
+                ++thin;
         }
+        if (thin > thinRings.size())
+            fault(fmt::format("{} closed edges at z {} thinner than the grid for {} such rings", thin, z,
+                              thinRings.size()));
         if (repeats > 0)
             fault(fmt::format("the loops at z {} pass {} points twice", z, repeats));
         if (still > 0)
@@ -126,10 +135,11 @@ std::string Faults(const std::shared_ptr<bvPolygonObject>& part, const std::vect
     }
     // The caps cover the region.
     double region = 0, length = 0, cap = 0;
-    for (const Ring& ring : rings) {
-        region += ring.area;
-        length += ring.length;
-    }
+    for (const auto* list : {&rings, &thinRings})
+        for (const Ring& ring : *list) {
+            region += ring.area;
+            length += ring.length;
+        }
     for (const CFace2& f : part->Triangles())
         if (f.normal.z > 0.5)
             cap += ((double(f.v[1].x) - f.v[0].x) * (double(f.v[2].y) - f.v[0].y) -
@@ -140,9 +150,10 @@ std::string Faults(const std::shared_ptr<bvPolygonObject>& part, const std::vect
     // ring) and two on the walls; cutting the caps into pieces adds points
     // where the cuts cross the rings, never more than as many again.
     std::size_t ringPoints = 0;
-    for (const Ring& ring : rings)
-        ringPoints += ring.points.size();
-    const std::size_t whole = 4 * ringPoints + 4 * rings.size();
+    for (const auto* list : {&rings, &thinRings})
+        for (const Ring& ring : *list)
+            ringPoints += ring.points.size();
+    const std::size_t whole = 4 * ringPoints + 4 * (rings.size() + thinRings.size());
     if (part->Triangles().size() > 2 * whole)
         fault(fmt::format("{} faces where the region whole needs {}", part->Triangles().size(), whole));
     // The holes found are the inner rings the hole finder takes for round.
@@ -187,7 +198,8 @@ std::string PartFaults(std::vector<CPolyline> outlines)
     if (!part)
         return "no part was made\n";
     Move(outlines, move.dx, move.dy);
-    const std::vector<Ring> rings = drawing_oracle::OddRuleRings(outlines);
+    std::vector<Ring> thin;
+    const std::vector<Ring> rings = drawing_oracle::OddRuleRings(outlines, &thin);
     if (std::getenv("BRENVIK_RING_DEBUG")) {
         for (const CPolyline& o : outlines) {
             std::string t = "outline:";
@@ -202,9 +214,9 @@ std::string PartFaults(std::vector<CPolyline> outlines)
             std::puts(t.c_str());
         }
     }
-    std::string faults = Faults(part, rings, "as made");
+    std::string faults = Faults(part, rings, thin, "as made");
     const auto read = Reopened(*part);
-    return read ? faults + Faults(read, rings, "reopened") : faults + "the saved part was not read\n";
+    return read ? faults + Faults(read, rings, thin, "reopened") : faults + "the saved part was not read\n";
 }
 
 struct Row {
