@@ -2,7 +2,8 @@
 // edge per boundary ring of the drawing's odd-rule region, on that ring and
 // of its length, no point repeated; the caps cover the region; the holes
 // found are its inner rings. Held against Clipper's union of the whole
-// drawing, on the part as made and as read again from its saved form.
+// drawing (on the part's grid, or as drawn), on the part as made and as read
+// again from its saved form.
 
 #include <gtest/gtest.h>
 
@@ -216,7 +217,14 @@ std::string PartFaults(std::vector<CPolyline> outlines)
     }
     std::string faults = Faults(part, rings, thin, "as made");
     const auto read = Reopened(*part);
-    return read ? faults + Faults(read, rings, thin, "reopened") : faults + "the saved part was not read\n";
+    faults += read ? Faults(read, rings, thin, "reopened") : "the saved part was not read\n";
+    if (faults.empty() || !read)
+        return faults;
+    // Or the drawing as drawn, where its outlines neither touch nor cross.
+    std::vector<Ring> fineThin;
+    const std::vector<Ring> fine = drawing_oracle::OddRuleRings(outlines, &fineThin, drawing_oracle::kFineScale);
+    const std::string asDrawn = Faults(part, fine, fineThin, "as made") + Faults(read, fine, fineThin, "reopened");
+    return asDrawn.empty() ? asDrawn : faults;
 }
 
 struct Row {
@@ -266,6 +274,12 @@ std::vector<Row> FixedRows()
         {"10_concentric_circles", Nested(10, 3, true)},
         {"comb_of_1000_teeth_leaning_45", LeaningComb(1000, 0.1, 0.05, 10, 45)},
         {"3000_spikes_leaning_across_100", LeaningSpikes(3000, 100, 20, 100)},
+        {"261_spikes_leaning_turned_164", [] {
+             auto o = LeaningSpikes(261, 46.4, 30, 40);
+             Turn(o, -163.95);
+             return o;
+         }()},
+        {"checkerboard_of_holes_on_the_sides", HoleGrid(4, 1, 0, [](int i, int j) { return (i + j) % 2 == 0; })},
         {"holes_in_rows_far_out", [] {
              auto o = HoleGrid(6, 2, 2, [](int i, int j) { return (i % 2) == 0 && (j % 2) == 0; });
              Move(o, 3.0e6, 1.0e6);
