@@ -199,8 +199,11 @@ std::string PartFaults(std::vector<CPolyline> outlines)
     if (!part)
         return "no part was made\n";
     Move(outlines, move.dx, move.dy);
+    // The drawing as drawn first: where its outlines neither touch nor cross
+    // the part keeps their points, and on the part's grid Clipper's joining
+    // of the crossings that rounding makes at acute tips takes minutes.
     std::vector<Ring> thin;
-    const std::vector<Ring> rings = drawing_oracle::OddRuleRings(outlines, &thin);
+    const std::vector<Ring> rings = drawing_oracle::OddRuleRings(outlines, &thin, drawing_oracle::kFineScale);
     if (std::getenv("BRENVIK_RING_DEBUG")) {
         for (const CPolyline& o : outlines) {
             std::string t = "outline:";
@@ -220,11 +223,10 @@ std::string PartFaults(std::vector<CPolyline> outlines)
     faults += read ? Faults(read, rings, thin, "reopened") : "the saved part was not read\n";
     if (faults.empty() || !read)
         return faults;
-    // Or the drawing as drawn, where its outlines neither touch nor cross.
-    std::vector<Ring> fineThin;
-    const std::vector<Ring> fine = drawing_oracle::OddRuleRings(outlines, &fineThin, drawing_oracle::kFineScale);
-    const std::string asDrawn = Faults(part, fine, fineThin, "as made") + Faults(read, fine, fineThin, "reopened");
-    return asDrawn.empty() ? asDrawn : faults;
+    // Or the drawing on the part's grid, where its outlines touch or cross.
+    std::vector<Ring> gridThin;
+    const std::vector<Ring> grid = drawing_oracle::OddRuleRings(outlines, &gridThin);
+    return Faults(part, grid, gridThin, "as made") + Faults(read, grid, gridThin, "reopened");
 }
 
 struct Row {
@@ -339,10 +341,6 @@ TEST(DrawingPartRings, EveryFamilyAtAnySizeAndTurn)
 {
     std::size_t cases = 24;
     unsigned long long first = 1;
-    // Spikes leaning at random (turned, below the piece bound too) can still
-    // lose their ring, and some take minutes: asked for with
-    // BRENVIK_DRAWING_RING_SPIKES.
-    const bool spikes = std::getenv("BRENVIK_DRAWING_RING_SPIKES") != nullptr;
     if (const char* asked = std::getenv("BRENVIK_DRAWING_RING_CASES")) {
         char* end = nullptr;
         cases = std::strtoull(asked, &end, 10);
@@ -351,7 +349,7 @@ TEST(DrawingPartRings, EveryFamilyAtAnySizeAndTurn)
     }
     for (unsigned long long seed = first; seed < first + cases; ++seed) {
         std::mt19937_64 random(seed);
-        const Drawing drawing = Draw(random, spikes);
+        const Drawing drawing = Draw(random, true);
         if (std::getenv("BRENVIK_RING_DEBUG"))
             std::printf("seed %llu: %s\n", seed, drawing.name.c_str());
         const std::string faults = PartFaults(drawing.outlines);
