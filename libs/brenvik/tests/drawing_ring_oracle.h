@@ -8,6 +8,9 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <numeric>
+#include <tuple>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -42,6 +45,68 @@ struct Ring {
 // stay holes of their own), and a ring passing one point twice is split
 // there (so that parts of the region touching at a corner are rings of their
 // own).
+// Edges of one line split at every end of the others that lies inside them:
+// Clipper may run a ring's edge over a stretch that another ring runs the
+// other way (a hole on the outline's side, which is no hole but a notch),
+// and only pieces with the same ends can cancel.
+template <class Edge>
+void SplitAlongOneAnother(std::vector<Edge>& edges)
+{
+    using ClipperLib::IntPoint;
+    // The line of an edge: its direction reduced and turned one way, and its offset.
+    const auto line = [](const Edge& e) {
+        long long dx = e.to.X - e.from.X, dy = e.to.Y - e.from.Y;
+        const long long g = std::gcd(dx < 0 ? -dx : dx, dy < 0 ? -dy : dy);
+        dx /= g;
+        dy /= g;
+        if (dx < 0 || (dx == 0 && dy < 0)) {
+            dx = -dx;
+            dy = -dy;
+        }
+        const __int128 offset = static_cast<__int128>(dy) * e.from.X - static_cast<__int128>(dx) * e.from.Y;
+        return std::tuple<long long, long long, __int128>(dx, dy, offset);
+    };
+    std::map<std::tuple<long long, long long, __int128>, std::vector<std::size_t>> byLine;
+    for (std::size_t e = 0; e < edges.size(); ++e)
+        if (edges[e].from.X != edges[e].to.X || edges[e].from.Y != edges[e].to.Y)
+            byLine[line(edges[e])].push_back(e);
+    std::vector<Edge> split;
+    for (const auto& [key, members] : byLine) {
+        if (members.size() < 2)
+            continue;
+        const long long dx = std::get<0>(key), dy = std::get<1>(key);
+        const auto along = [dx, dy](const IntPoint& p) {
+            return static_cast<__int128>(dx) * p.X + static_cast<__int128>(dy) * p.Y;
+        };
+        std::vector<std::pair<__int128, IntPoint>> ends;
+        for (const std::size_t e : members)
+            for (const IntPoint& p : {edges[e].from, edges[e].to})
+                ends.emplace_back(along(p), p);
+        std::sort(ends.begin(), ends.end(), [](const auto& u, const auto& v) { return u.first < v.first; });
+        for (const std::size_t e : members) {
+            const __int128 from = along(edges[e].from), to = along(edges[e].to);
+            std::vector<IntPoint> inside;
+            for (const auto& [at, p] : ends)
+                if (at > std::min(from, to) && at < std::max(from, to) &&
+                    (inside.empty() || inside.back().X != p.X || inside.back().Y != p.Y))
+                    inside.push_back(p);
+            if (inside.empty())
+                continue;
+            if (from > to)
+                std::reverse(inside.begin(), inside.end());
+            IntPoint previous = edges[e].from;
+            const IntPoint last = edges[e].to;
+            for (const IntPoint& p : inside) {
+                split.push_back({previous, p});
+                previous = p;
+            }
+            edges[e].from = previous;
+            edges[e].to = last;
+        }
+    }
+    edges.insert(edges.end(), split.begin(), split.end());
+}
+
 inline std::vector<std::vector<ClipperLib::IntPoint>> CanonicalRings(const ClipperLib::Paths& paths)
 {
     using ClipperLib::IntPoint;
@@ -55,6 +120,7 @@ inline std::vector<std::vector<ClipperLib::IntPoint>> CanonicalRings(const Clipp
     for (const auto& path : paths)
         for (std::size_t i = 0; i < path.size(); ++i)
             edges.push_back({path[i], path[(i + 1) % path.size()]});
+    SplitAlongOneAnother(edges);
     // Clipper may give two rings sharing a stretch, one each way (a hole
     // split along an edge it does not have): such edges bound nothing.
     std::map<std::array<long long, 4>, std::vector<std::size_t>> byEnds;
@@ -128,14 +194,22 @@ inline std::vector<std::vector<ClipperLib::IntPoint>> CanonicalRings(const Clipp
     return rings;
 }
 
-inline std::vector<Ring> OddRuleRings(const std::vector<CPolyline>& outlines)
+// A grid fine enough to take a drawing as drawn: where its outlines neither
+// touch nor cross, the part keeps their points as they are, and on the
+// part's grid an acute notch or tip would cross itself and lose its end.
+constexpr double kFineScale = 1e6;
+
+// `thin`, when given, takes the rings left out as thinner than the part's
+// grid; `scale` is the grid the union is taken on.
+inline std::vector<Ring> OddRuleRings(const std::vector<CPolyline>& outlines, std::vector<Ring>* thin = nullptr,
+                                      double scale = kScale)
 {
     ClipperLib::Paths paths;
     for (const CPolyline& outline : outlines) {
         ClipperLib::Path path;
         for (const Point& p : outline.points)
-            path.emplace_back(static_cast<ClipperLib::cInt>(std::llround(p.x * kScale)),
-                              static_cast<ClipperLib::cInt>(std::llround(p.y * kScale)));
+            path.emplace_back(static_cast<ClipperLib::cInt>(std::llround(p.x * scale)),
+                              static_cast<ClipperLib::cInt>(std::llround(p.y * scale)));
         paths.push_back(std::move(path));
     }
     ClipperLib::Clipper clipper;
@@ -147,7 +221,7 @@ inline std::vector<Ring> OddRuleRings(const std::vector<CPolyline>& outlines)
     for (const auto& path : CanonicalRings(solution)) {
         Ring ring;
         for (const ClipperLib::IntPoint& q : path)
-            ring.points.emplace_back(static_cast<double>(q.X) / kScale, static_cast<double>(q.Y) / kScale, 0.0);
+            ring.points.emplace_back(static_cast<double>(q.X) / scale, static_cast<double>(q.Y) / scale, 0.0);
         const std::size_t n = ring.points.size();
         for (std::size_t i = 0; i < n; ++i) {
             const Point& a = ring.points[i];
@@ -159,6 +233,8 @@ inline std::vector<Ring> OddRuleRings(const std::vector<CPolyline>& outlines)
         // A sliver thinner than the grid is the grid's rounding, not the drawing.
         if (!ThinnerThanTheGrid(ring.area, ring.length))
             rings.push_back(std::move(ring));
+        else if (thin)
+            thin->push_back(std::move(ring));
     }
     return rings;
 }

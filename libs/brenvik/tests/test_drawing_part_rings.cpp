@@ -2,7 +2,8 @@
 // edge per boundary ring of the drawing's odd-rule region, on that ring and
 // of its length, no point repeated; the caps cover the region; the holes
 // found are its inner rings. Held against Clipper's union of the whole
-// drawing, on the part as made and as read again from its saved form.
+// drawing (on the part's grid, or as drawn), on the part as made and as read
+// again from its saved form.
 
 #include <gtest/gtest.h>
 
@@ -48,13 +49,17 @@ struct Loop {
 };
 
 // What is wrong with the part, one line a fault; empty when it is its drawing.
-std::string Faults(const std::shared_ptr<bvPolygonObject>& part, const std::vector<Ring>& rings, const std::string& stage)
+// `thinRings` are the drawing's rings thinner than the grid: the part may
+// have as many loops that thin, and no more (pieces of one ring, each as
+// thin as the ring, are no sliver of the grid's); its caps cover them too.
+std::string Faults(const std::shared_ptr<bvPolygonObject>& part, const std::vector<Ring>& rings,
+                   const std::vector<Ring>& thinRings, const std::string& stage)
 {
     std::string faults;
     const auto fault = [&](const std::string& text) { faults += stage + ": " + text + "\n"; };
     for (const double z : {kThickness, 0.0}) {
         std::vector<Loop> loops;
-        std::size_t open = 0, repeats = 0, still = 0;
+        std::size_t open = 0, repeats = 0, still = 0, thin = 0;
         for (const PolygonEdge& edge : *part->GetEdges()) {
             const CPolylinef& line = edge.polyline;
             bool flat = line.Size() >= 2;
@@ -81,7 +86,12 @@ std::string Faults(const std::shared_ptr<bvPolygonObject>& part, const std::vect
             loop.area = std::fabs(loop.area);
             if (!drawing_oracle::ThinnerThanTheGrid(loop.area, loop.length))
                 loops.push_back(loop);
+            else
+                ++thin;
         }
+        if (thin > thinRings.size())
+            fault(fmt::format("{} closed edges at z {} thinner than the grid for {} such rings", thin, z,
+                              thinRings.size()));
         if (repeats > 0)
             fault(fmt::format("the loops at z {} pass {} points twice", z, repeats));
         if (still > 0)
@@ -126,10 +136,11 @@ std::string Faults(const std::shared_ptr<bvPolygonObject>& part, const std::vect
     }
     // The caps cover the region.
     double region = 0, length = 0, cap = 0;
-    for (const Ring& ring : rings) {
-        region += ring.area;
-        length += ring.length;
-    }
+    for (const auto* list : {&rings, &thinRings})
+        for (const Ring& ring : *list) {
+            region += ring.area;
+            length += ring.length;
+        }
     for (const CFace2& f : part->Triangles())
         if (f.normal.z > 0.5)
             cap += ((double(f.v[1].x) - f.v[0].x) * (double(f.v[2].y) - f.v[0].y) -
@@ -140,9 +151,10 @@ std::string Faults(const std::shared_ptr<bvPolygonObject>& part, const std::vect
     // ring) and two on the walls; cutting the caps into pieces adds points
     // where the cuts cross the rings, never more than as many again.
     std::size_t ringPoints = 0;
-    for (const Ring& ring : rings)
-        ringPoints += ring.points.size();
-    const std::size_t whole = 4 * ringPoints + 4 * rings.size();
+    for (const auto* list : {&rings, &thinRings})
+        for (const Ring& ring : *list)
+            ringPoints += ring.points.size();
+    const std::size_t whole = 4 * ringPoints + 4 * (rings.size() + thinRings.size());
     if (part->Triangles().size() > 2 * whole)
         fault(fmt::format("{} faces where the region whole needs {}", part->Triangles().size(), whole));
     // The holes found are the inner rings the hole finder takes for round.
@@ -187,7 +199,11 @@ std::string PartFaults(std::vector<CPolyline> outlines)
     if (!part)
         return "no part was made\n";
     Move(outlines, move.dx, move.dy);
-    const std::vector<Ring> rings = drawing_oracle::OddRuleRings(outlines);
+    // The drawing as drawn first: where its outlines neither touch nor cross
+    // the part keeps their points, and on the part's grid Clipper's joining
+    // of the crossings that rounding makes at acute tips takes minutes.
+    std::vector<Ring> thin;
+    const std::vector<Ring> rings = drawing_oracle::OddRuleRings(outlines, &thin, drawing_oracle::kFineScale);
     if (std::getenv("BRENVIK_RING_DEBUG")) {
         for (const CPolyline& o : outlines) {
             std::string t = "outline:";
@@ -202,9 +218,15 @@ std::string PartFaults(std::vector<CPolyline> outlines)
             std::puts(t.c_str());
         }
     }
-    std::string faults = Faults(part, rings, "as made");
+    std::string faults = Faults(part, rings, thin, "as made");
     const auto read = Reopened(*part);
-    return read ? faults + Faults(read, rings, "reopened") : faults + "the saved part was not read\n";
+    faults += read ? Faults(read, rings, thin, "reopened") : "the saved part was not read\n";
+    if (faults.empty() || !read)
+        return faults;
+    // Or the drawing on the part's grid, where its outlines touch or cross.
+    std::vector<Ring> gridThin;
+    const std::vector<Ring> grid = drawing_oracle::OddRuleRings(outlines, &gridThin);
+    return Faults(part, grid, gridThin, "as made") + Faults(read, grid, gridThin, "reopened");
 }
 
 struct Row {
@@ -254,6 +276,12 @@ std::vector<Row> FixedRows()
         {"10_concentric_circles", Nested(10, 3, true)},
         {"comb_of_1000_teeth_leaning_45", LeaningComb(1000, 0.1, 0.05, 10, 45)},
         {"3000_spikes_leaning_across_100", LeaningSpikes(3000, 100, 20, 100)},
+        {"261_spikes_leaning_turned_164", [] {
+             auto o = LeaningSpikes(261, 46.4, 30, 40);
+             Turn(o, -163.95);
+             return o;
+         }()},
+        {"checkerboard_of_holes_on_the_sides", HoleGrid(4, 1, 0, [](int i, int j) { return (i + j) % 2 == 0; })},
         {"holes_in_rows_far_out", [] {
              auto o = HoleGrid(6, 2, 2, [](int i, int j) { return (i % 2) == 0 && (j % 2) == 0; });
              Move(o, 3.0e6, 1.0e6);
@@ -313,10 +341,6 @@ TEST(DrawingPartRings, EveryFamilyAtAnySizeAndTurn)
 {
     std::size_t cases = 24;
     unsigned long long first = 1;
-    // Spikes leaning at random (turned, below the piece bound too) can still
-    // lose their ring, and some take minutes: asked for with
-    // BRENVIK_DRAWING_RING_SPIKES.
-    const bool spikes = std::getenv("BRENVIK_DRAWING_RING_SPIKES") != nullptr;
     if (const char* asked = std::getenv("BRENVIK_DRAWING_RING_CASES")) {
         char* end = nullptr;
         cases = std::strtoull(asked, &end, 10);
@@ -325,7 +349,7 @@ TEST(DrawingPartRings, EveryFamilyAtAnySizeAndTurn)
     }
     for (unsigned long long seed = first; seed < first + cases; ++seed) {
         std::mt19937_64 random(seed);
-        const Drawing drawing = Draw(random, spikes);
+        const Drawing drawing = Draw(random, true);
         if (std::getenv("BRENVIK_RING_DEBUG"))
             std::printf("seed %llu: %s\n", seed, drawing.name.c_str());
         const std::string faults = PartFaults(drawing.outlines);

@@ -225,6 +225,15 @@ double OnLineTolerance(double size, double length)
 
 bool IsSliver(const Point& a, const Point& b, const Point& c)
 {
+    // In a plane of one coordinate (a cap of an extrusion) the normal runs
+    // along that axis exactly, however thin the triangle: only one of no area
+    // has none. A fan of a long side's many points to a far corner is made of
+    // such triangles, and its outline is the cap's.
+    for (int axis = 0; axis < 3; ++axis) {
+        const auto at = [axis](const Point& p) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; };
+        if (at(a) == at(b) && at(b) == at(c))
+            return (b - a).Cross(c - a).Length() == 0;
+    }
     const double ab = (b - a).Length(), bc = (c - b).Length(), ca = (a - c).Length();
     const double size = std::max({LargestCoordinate(a), LargestCoordinate(b), LargestCoordinate(c)});
     if (ab >= bc && ab >= ca)

@@ -31,7 +31,8 @@ struct OneSidedEdge {
 double OnLineTolerance(double size, double length);
 
 // True when the triangle's corners lie within OnLineTolerance of the line
-// through its longest side: no normal can be trusted of it.
+// through its longest side: no normal can be trusted of it. A triangle in a
+// plane of constant x, y or z is one only when it has no area.
 bool IsSliver(const Point& a, const Point& b, const Point& c);
 
 // Each edge cut at the vertices of the edges in line with it, joined to it

@@ -178,4 +178,23 @@ inline LayoutDrawing Spikes(int count)
     return d;
 }
 
+// One ring of `count` spikes 20 tall at a pitch of 1/30 mm on a base 1 deep,
+// each apex 400 mm to the side of its base: the base under them is one long
+// side of many points against a far corner, and every cut across x would
+// meet the spikes' sides closer than the welding keeps apart.
+inline LayoutDrawing LeaningSpikes(int count)
+{
+    const double pitch = 1.0 / 30, height = 20, lean = 400, across = count * pitch;
+    std::vector<std::pair<double, double>> ring{{0, -1}, {across, -1}, {across, 0}};
+    for (int i = count - 1; i >= 0; --i) {
+        ring.emplace_back((i + 1) * pitch, 0);
+        ring.emplace_back(i * pitch + pitch / 2 + lean, height);
+    }
+    ring.emplace_back(0, 0);
+    LayoutDrawing d;
+    d.outlines.push_back(ClosedOutline(ring));
+    d.area = across * (1 + height / 2);
+    return d;
+}
+
 }  // namespace fixtures

@@ -106,4 +106,30 @@ TEST(SeamEdgeFolds, ASharpSeamMetAtDifferentVerticesIsOneEdge)
     EXPECT_EQ(onFold, 2);
 }
 
+// A flat strip 400 long and 0.1 wide whose long top side has 2,001 points,
+// each step fanned to one far corner (as a tessellator fills a base under
+// many spikes): the fan's triangles are far thinner than a float's steps
+// at 400 let a slanted normal be trusted, but lying flat they have theirs
+// exactly, and the strip's outline is its one loop.
+TEST(SeamEdgeFolds, AFlatFanOfThinTrianglesIsOutlinedRoundItsOutside)
+{
+    constexpr int kSteps = 2000;
+    constexpr double kLength = 400, kWidth = 0.1, kHeight = 3;
+    std::vector<Point> v;
+    for (int i = 0; i <= kSteps; ++i)
+        v.emplace_back(kLength * i / kSteps, 0, kHeight);
+    const int left = static_cast<int>(v.size()), right = left + 1;
+    v.emplace_back(0, -kWidth, kHeight);
+    v.emplace_back(kLength, -kWidth, kHeight);
+    std::vector<IndexedFace> faces;
+    for (int i = 0; i < kSteps; ++i)
+        faces.push_back({i, left, i + 1});
+    faces.push_back({kSteps, left, right});
+    std::vector<CPolylinef> loops, chains;
+    FindPolygonEdges(v, faces, loops, chains, 20);
+    EXPECT_TRUE(chains.empty()) << chains.size() << " open chains";
+    ASSERT_EQ(loops.size(), 1u);
+    EXPECT_EQ(loops[0].Size(), kSteps + 4);
+}
+
 } // namespace
