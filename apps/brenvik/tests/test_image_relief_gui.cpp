@@ -29,6 +29,7 @@
 #include "MainMenus.h"
 #include "MeshFixtures.h"
 #include "brenvik/Job.h"
+#include "bv/testing/PolledBarEndHook.h"
 #include "bv/PolygonObject.h"
 #include "camlib/CamSetup.h"
 #include "camlib/Stock.h"
@@ -41,6 +42,7 @@
 #include "dlgYesNoDontAsk.h"
 #include "modal_hook.h"
 #include "save_prompt_answers.h"
+#include "progress_window_clicks.h"
 #include "temp_dir.h"
 #include "tolerance_script.h"
 #include "ui_actions.h"
@@ -94,6 +96,9 @@ protected:
         doc->SetGeometry(relief);
         return relief;
     }
+
+    void AnswerExportPrompts(const char* name, const char* kind, const std::string& path,
+                             ToleranceScript& tolerance);
 
     CBrenvikDoc* doc = nullptr;
     std::shared_ptr<CGeometry> saved;
@@ -424,7 +429,8 @@ private:
 // the closed mesh, the grid of "Save as 3D" (faster) and its triangulation
 // (smaller). The old file stays until the window's last answer, then the
 // window takes its Cancel away and says it is finishing while the new file
-// goes in, before the window goes. No temporary file is left.
+// goes in, before the window goes; a Cancel clicked at that last answer keeps
+// the old file. No temporary file is left.
 TEST_F(ImageReliefGui, AnExportGoesInUnderItsProgressWindow)
 {
     const auto relief = InstallRelief();
@@ -458,24 +464,7 @@ TEST_F(ImageReliefGui, AnExportGoesInUnderItsProgressWindow)
                                                   maximum, seen);
         });
         ToleranceScript tolerance;
-        if (c.kind) {
-            SetMeshPathPrompt([&](const std::wstring&, const std::wstring&) {
-                return wxString::FromUTF8(seen.path).ToStdWstring();
-            });
-            ModalRecorder::Get().drive = [&](wxDialog* shown) {
-                for (wxWindow* child : shown->GetChildren())
-                    if (dynamic_cast<wxButton*>(child) && child->GetLabel() == c.kind) {
-                        ClickWindow(child);
-                        return;
-                    }
-                ADD_FAILURE() << "no button " << c.kind;
-            };
-            // The tolerance as offered, saved at once.
-            tolerance.steps = {[](dlgTriangulate* d) { PressButton(d, wxID_OK); }};
-            tolerance.Start(20);
-        } else {
-            AnswerSavePrompt(c.name);
-        }
+        AnswerExportPrompts(c.name, c.kind, seen.path, tolerance);
         ASSERT_TRUE(RunCommandJson(c.command));
         tolerance.Stop();
         ModalRecorder::Get().drive = nullptr;
@@ -491,7 +480,55 @@ TEST_F(ImageReliefGui, AnExportGoesInUnderItsProgressWindow)
         for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
             EXPECT_EQ(entry.path().filename(), c.name) << "left behind";
         c.check(seen.path);
+
+        std::ofstream(seen.path) << "old";
+        int clicks = 0;
+        bool taken = false;
+        // The window of this run: one an earlier window left may wait to be deleted.
+        bv::BeforeTheLastAnswer() = [&] {
+            for (wxWindow* window : wxTopLevelWindows)
+                if (auto* dialog = dynamic_cast<wxGenericProgressDialog*>(window); dialog && dialog->IsShown() &&
+                    !dialog->IsBeingDeleted() && !wxPendingDelete.Member(dialog) && clicks++ == 0)
+                    taken = ClickCancel(dialog);
+        };
+        ToleranceScript again;
+        AnswerExportPrompts(c.name, c.kind, seen.path, again);
+        RunCommandJson(c.command);
+        again.Stop();
+        bv::BeforeTheLastAnswer() = nullptr;
+        ModalRecorder::Get().drive = nullptr;
+        SetMeshPathPrompt(nullptr);
+        EXPECT_EQ(clicks, 1) << "no window at the last answer";
+        EXPECT_TRUE(taken) << "its Cancel took the click";
+        EXPECT_EQ(ExportedBytes(seen.path), "old") << "a Cancel at the last answer";
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            EXPECT_EQ(entry.path().filename(), c.name) << "left behind after a Cancel";
         std::filesystem::remove(seen.path);
+    }
+}
+
+// Answers an export's prompts: the picture's or closed mesh's save prompt
+// with `name`, or the "Save as 3D" question with `kind`, its path prompt with
+// `path` and its tolerance dialog with OK as offered.
+void ImageReliefGui::AnswerExportPrompts(const char* name, const char* kind, const std::string& path,
+                                         ToleranceScript& tolerance)
+{
+    if (kind) {
+        SetMeshPathPrompt([path](const std::wstring&, const std::wstring&) {
+            return wxString::FromUTF8(path).ToStdWstring();
+        });
+        ModalRecorder::Get().drive = [kind](wxDialog* shown) {
+            for (wxWindow* child : shown->GetChildren())
+                if (dynamic_cast<wxButton*>(child) && child->GetLabel() == kind) {
+                    ClickWindow(child);
+                    return;
+                }
+            ADD_FAILURE() << "no button " << kind;
+        };
+        tolerance.steps = {[](dlgTriangulate* d) { PressButton(d, wxID_OK); }};
+        tolerance.Start(20);
+    } else {
+        AnswerSavePrompt(name);
     }
 }
 
