@@ -8,9 +8,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <vector>
 
+#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/filedlg.h>
 #include <wx/image.h>
@@ -27,18 +29,22 @@
 #include "MainMenus.h"
 #include "MeshFixtures.h"
 #include "brenvik/Job.h"
+#include "bv/testing/PolledBarEndHook.h"
 #include "bv/PolygonObject.h"
 #include "camlib/CamSetup.h"
 #include "camlib/Stock.h"
 #include "camlib/bvOpFace.h"
 #include "commands/CMDOpenImage.h"
+#include "commands/CMDSaveRelief3d.h"
 #include "commands/JobTypeReset.h"
 #include "dialog_driver.h"
 #include "dlgImageSettings.h"
 #include "dlgYesNoDontAsk.h"
 #include "modal_hook.h"
 #include "save_prompt_answers.h"
+#include "progress_window_clicks.h"
 #include "temp_dir.h"
+#include "tolerance_script.h"
 #include "ui_actions.h"
 
 namespace {
@@ -90,6 +96,9 @@ protected:
         doc->SetGeometry(relief);
         return relief;
     }
+
+    void AnswerExportPrompts(const char* name, const char* kind, const std::string& path,
+                             ToleranceScript& tolerance);
 
     CBrenvikDoc* doc = nullptr;
     std::shared_ptr<CGeometry> saved;
@@ -416,26 +425,50 @@ private:
     ExportWindowSeen& seen;
 };
 
-// The picture and the closed mesh go to the disk under the export's window:
-// the old file stays until the window's last answer, then the window takes
-// its Cancel away and says it is finishing while the new file goes in, before
-// the window goes. No temporary file is left.
+// Every export of a relief goes to the disk under its window: the picture,
+// the closed mesh, the grid of "Save as 3D" (faster) and its triangulation
+// (smaller). The old file stays until the window's last answer, then the
+// window takes its Cancel away and says it is finishing while the new file
+// goes in, before the window goes; a Cancel clicked at that last answer keeps
+// the old file. No temporary file is left.
 TEST_F(ImageReliefGui, AnExportGoesInUnderItsProgressWindow)
 {
-    InstallRelief();
+    const auto relief = InstallRelief();
     InFolder here(dir.path());
-    for (const auto& [command, name] : {std::pair{"SaveReliefAsBitmap", "relief.png"}, std::pair{"SaveSTL", "relief.stl"}}) {
-        SCOPED_TRACE(command);
+    const std::size_t cells = std::size_t(relief->GetWidth() - 1) * std::size_t(relief->GetHeight() - 1);
+    const struct {
+        const char* command;
+        const char* name;
+        const char* kind;  // the "Save as 3D" question's answer, if it asks
+        std::function<void(const std::string&)> check;
+    } cases[] = {
+        {"SaveReliefAsBitmap", "relief.png", nullptr,
+         [](const std::string& path) {
+             wxImage picture;
+             EXPECT_TRUE(picture.LoadFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG));
+         }},
+        {"SaveSTL", "relief.stl", nullptr, [](const std::string& path) { EXPECT_TRUE(IsClosed(ReadStl(path))); }},
+        {"SaveRelief3d", "grid.stl", "Faster but Larger",
+         [&](const std::string& path) { EXPECT_EQ(ReadStl(path).size(), 2 * cells); }},
+        {"SaveRelief3d", "mesh.stl", "Slower but Smaller",
+         [](const std::string& path) { EXPECT_FALSE(ReadStl(path).empty()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         ExportWindowSeen seen;
-        seen.path = dir / name;
+        seen.path = dir / c.name;
         std::ofstream(seen.path) << "old";
         SetProgressWindowFactory([&](const std::wstring& title, const std::wstring& message, int maximum,
                                      ProgressWindowStyle style) -> std::unique_ptr<ProgressWindow> {
             return std::make_unique<ExportWindow>(OpenToolkitProgressWindow(title, message, maximum, style),
                                                   maximum, seen);
         });
-        AnswerSavePrompt(name);
-        ASSERT_TRUE(RunCommandJson(command));
+        ToleranceScript tolerance;
+        AnswerExportPrompts(c.name, c.kind, seen.path, tolerance);
+        ASSERT_TRUE(RunCommandJson(c.command));
+        tolerance.Stop();
+        ModalRecorder::Get().drive = nullptr;
+        SetMeshPathPrompt(nullptr);
         SetProgressWindowFactory(nullptr);
         EXPECT_EQ(seen.finishing, 1);
         EXPECT_EQ(seen.atFinishing, "old") << "the old file stays until the window's last answer";
@@ -445,13 +478,57 @@ TEST_F(ImageReliefGui, AnExportGoesInUnderItsProgressWindow)
         EXPECT_NE(seen.atTheEnd, "old") << "the window had gone before the file went in";
         EXPECT_EQ(seen.atTheEnd, ExportedBytes(seen.path));
         for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-            EXPECT_EQ(entry.path().filename(), name) << "left behind";
-        wxImage picture;
-        if (seen.path.ends_with(".stl"))
-            EXPECT_TRUE(IsClosed(ReadStl(seen.path)));
-        else
-            EXPECT_TRUE(picture.LoadFile(wxString::FromUTF8(seen.path), wxBITMAP_TYPE_PNG));
+            EXPECT_EQ(entry.path().filename(), c.name) << "left behind";
+        c.check(seen.path);
+
+        std::ofstream(seen.path) << "old";
+        int clicks = 0;
+        bool taken = false;
+        // The window of this run: one an earlier window left may wait to be deleted.
+        bv::BeforeTheLastAnswer() = [&] {
+            for (wxWindow* window : wxTopLevelWindows)
+                if (auto* dialog = dynamic_cast<wxGenericProgressDialog*>(window); dialog && dialog->IsShown() &&
+                    !dialog->IsBeingDeleted() && !wxPendingDelete.Member(dialog) && clicks++ == 0)
+                    taken = ClickCancel(dialog);
+        };
+        ToleranceScript again;
+        AnswerExportPrompts(c.name, c.kind, seen.path, again);
+        RunCommandJson(c.command);
+        again.Stop();
+        bv::BeforeTheLastAnswer() = nullptr;
+        ModalRecorder::Get().drive = nullptr;
+        SetMeshPathPrompt(nullptr);
+        EXPECT_EQ(clicks, 1) << "no window at the last answer";
+        EXPECT_TRUE(taken) << "its Cancel took the click";
+        EXPECT_EQ(ExportedBytes(seen.path), "old") << "a Cancel at the last answer";
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            EXPECT_EQ(entry.path().filename(), c.name) << "left behind after a Cancel";
         std::filesystem::remove(seen.path);
+    }
+}
+
+// Answers an export's prompts: the picture's or closed mesh's save prompt
+// with `name`, or the "Save as 3D" question with `kind`, its path prompt with
+// `path` and its tolerance dialog with OK as offered.
+void ImageReliefGui::AnswerExportPrompts(const char* name, const char* kind, const std::string& path,
+                                         ToleranceScript& tolerance)
+{
+    if (kind) {
+        SetMeshPathPrompt([path](const std::wstring&, const std::wstring&) {
+            return wxString::FromUTF8(path).ToStdWstring();
+        });
+        ModalRecorder::Get().drive = [kind](wxDialog* shown) {
+            for (wxWindow* child : shown->GetChildren())
+                if (dynamic_cast<wxButton*>(child) && child->GetLabel() == kind) {
+                    ClickWindow(child);
+                    return;
+                }
+            ADD_FAILURE() << "no button " << kind;
+        };
+        tolerance.steps = {[](dlgTriangulate* d) { PressButton(d, wxID_OK); }};
+        tolerance.Start(20);
+    } else {
+        AnswerSavePrompt(name);
     }
 }
 

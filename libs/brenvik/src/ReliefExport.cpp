@@ -203,6 +203,22 @@ bool SealAnswering(bv::FileWriter3d& writer, ExportProgress& progress, int posit
     return going;
 }
 
+// The end of an export whose facets are all written, under the window of
+// `progress` whose current part ends at `maximum`: the file is written out and
+// synced beside the old one, the window answering and hearing Cancel until its
+// last answer, short of the end where it would hide (a Cancel until then keeps
+// the old file); past it the window takes no Cancel and says so while the file
+// goes in. False after a Cancel or a failure (said).
+bool PutInPlace(bv::FileWriter3d& writer, ExportProgress& progress, int maximum)
+{
+    if (!SealAnswering(writer, progress, maximum - 1) || !progress.LastAnswer(maximum))
+        return false;
+    progress.Finishing();
+    const bool placed = CloseWriter(writer);
+    progress.Finish();
+    return placed;
+}
+
 } // namespace
 
 bool bvReliefModel::SaveSolid(std::wstring path)
@@ -294,17 +310,7 @@ bool bvReliefModel::SaveSolid(std::wstring path)
         writer->AddFacet(b, a, A, normal);
         writer->AddFacet(b, A, B, normal);
     }
-    // Written out and synced under the window, its Cancel heard: a Cancel
-    // until the window's last answer, short of the bar's end where the
-    // window would hide, leaves the old file.
-    const int walls = std::max(int(rimCount), 1);
-    if (!SealAnswering(*writer, progress, walls - 1) || !progress.LastAnswer(walls))
-        return false;
-    // Past it the window takes no Cancel and says so while the file goes in.
-    progress.Finishing();
-    const bool placed = CloseWriter(*writer);
-    progress.Finish();
-    return placed;
+    return PutInPlace(*writer, progress, std::max(int(rimCount), 1));
 }
 
 bool bvReliefModel::SaveGrid(std::wstring path)
@@ -313,12 +319,20 @@ bool bvReliefModel::SaveGrid(std::wstring path)
     if (!writer)
         return false;
     const int W = GetWidth(), H = GetHeight();
-    for (int j = 0; j + 1 < H; ++j)
+    // A sheet of millions of cells takes seconds to write: the window answers
+    // and hears Cancel between its rows.
+    ExportProgress progress(ReliefText("Writing STL"), 1);
+    const int rows = std::max(H - 1, 0);
+    progress.Start(0, rows + 1, "Writing Facets");
+    for (int j = 0; j < rows; ++j) {
+        if (!progress.Update(j))
+            return false;
         for (int i = 0; i + 1 < W; ++i) {
             const Point p00 = GetPoint(i, j), p10 = GetPoint(i + 1, j);
             const Point p11 = GetPoint(i + 1, j + 1), p01 = GetPoint(i, j + 1);
             WriteFacet(*writer, p00, p10, p11);
             WriteFacet(*writer, p00, p11, p01);
         }
-    return CloseWriter(*writer);
+    }
+    return PutInPlace(*writer, progress, rows + 1);
 }

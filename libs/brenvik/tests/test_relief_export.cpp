@@ -123,7 +123,7 @@ protected:
             messages.push_back(title + L": " + text);
         };
         ui.createCompositeBar = [this](const std::wstring&, int parts) {
-            EXPECT_EQ(parts, 6);
+            askedParts = parts;
             return composite;
         };
         scoped = std::make_unique<ScopedReliefUi>(ui);
@@ -144,6 +144,8 @@ protected:
     std::unique_ptr<ScopedReliefUi> scoped;
     std::shared_ptr<RecordingComposite> composite = std::make_shared<RecordingComposite>();
     std::vector<std::wstring> messages;
+    // The parts of the last display asked for.
+    int askedParts = 0;
 };
 
 } // namespace
@@ -253,7 +255,7 @@ TEST_F(ReliefExport, CancelBeforeWritingLeavesNoFile)
 // A Cancel while the front is triangulated or the facets go out stops the
 // export at that update and leaves the file that was there before, at the
 // first update of a part, past its half and at the last update before the
-// file goes in alike.
+// file goes in alike; the closed mesh and the plain grid of cells alike.
 TEST_F(ReliefExport, CancelWhileTriangulatingOrWritingStopsAndKeepsTheOldFile)
 {
     // Large enough for several updates in each part: the rim has about 500
@@ -264,17 +266,23 @@ TEST_F(ReliefExport, CancelWhileTriangulatingOrWritingStopsAndKeepsTheOldFile)
         int part;
         bool pastHalf;
         bool last = false;  // at the last answer, as the file is about to go in
+        bool grid = false;  // the grid of cells rather than the closed mesh
     };
     for (const Case c : {Case{1, true}, Case{3, false}, Case{3, true}, Case{4, false}, Case{4, true}, Case{5, false},
-                         Case{5, true}, Case{5, true, true}}) {
-        SCOPED_TRACE("part " + std::to_string(c.part) + (c.last ? " at the end" : c.pastHalf ? " past half" : " at once"));
+                         Case{5, true}, Case{5, true, true}, Case{0, false, false, true}, Case{0, true, false, true},
+                         Case{0, true, true, true}}) {
+        SCOPED_TRACE(std::string(c.grid ? "grid " : "solid ") + "part " + std::to_string(c.part) +
+                     (c.last ? " at the end" : c.pastHalf ? " past half" : " at once"));
+        const auto save = [&](const char* name) {
+            return c.grid ? relief->SaveGrid(PathOf(name)) : relief->SaveSolid(PathOf(name));
+        };
         {
             std::ofstream old(target, std::ios::binary);
             old << "old";
         }
         // The number of updates the part makes, from an uncancelled run.
         composite = std::make_shared<RecordingComposite>();
-        ASSERT_TRUE(relief->SaveSolid(PathOf("whole.stl")));
+        ASSERT_TRUE(save("whole.stl"));
         const int updates = int(composite->parts[std::size_t(c.part)]->positions.size());
         ASSERT_GE(updates, 2);
         fs::remove(dir / "whole.stl");
@@ -288,7 +296,7 @@ TEST_F(ReliefExport, CancelWhileTriangulatingOrWritingStopsAndKeepsTheOldFile)
                 ScriptedBar& part = *composite->parts.back();
                 cancelAt = part.cancelAt = int(part.positions.size());
             };
-        EXPECT_FALSE(relief->SaveSolid(PathOf("kept.stl")));
+        EXPECT_FALSE(save("kept.stl"));
         bv::BeforeTheLastAnswer() = nullptr;
         ASSERT_EQ(composite->partIndices.back(), c.part);
         EXPECT_EQ(int(composite->parts.back()->positions.size()), cancelAt + 1);
@@ -304,6 +312,7 @@ TEST_F(ReliefExport, EachPhaseReportsOnItsOwnPart)
 {
     auto relief = MakeRelief(40, 30, Noise(1200, 9));
     ASSERT_TRUE(relief->SaveSolid(PathOf("parts.stl")));
+    EXPECT_EQ(askedParts, 6);
     EXPECT_EQ(composite->partIndices, (std::vector<int>{0, 1, 2, 3, 4, 5}));
     ASSERT_EQ(composite->parts.size(), 6u);
     EXPECT_EQ(composite->parts[0]->rangeMax, 30);
@@ -328,7 +337,8 @@ TEST_F(ReliefExport, TopSurfaceOfATwoByTwoGridIsTwoUpwardFacets)
     ASSERT_EQ(facets.size(), 2u);
     for (const Facet& f : facets)
         EXPECT_GT(f.normal[2], 0);
-    EXPECT_TRUE(composite->partIndices.empty());
+    EXPECT_EQ(askedParts, 1);
+    EXPECT_EQ(composite->partIndices, std::vector<int>{0});
 }
 
 TEST_F(ReliefExport, GreyPngOfFlatAndSingleHighCell)

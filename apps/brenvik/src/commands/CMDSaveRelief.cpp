@@ -9,7 +9,7 @@
 #include "bv/progress.h"
 #include "bv/str.h"
 #include "camlib/Translate.h"
-#include "commands/PolledWorker.h"
+#include "commands/SaveBehindProgress.h"
 #include "commands/ReliefSavePrompt.h"
 
 namespace {
@@ -23,21 +23,17 @@ namespace {
 bool WriteReliefPicture(const bvReliefModel& relief, const std::wstring& path, bool& cancelled, std::wstring& why)
 {
     bv::ReplacingFile file;
-    bool written = false;
-    PolledRun run = RunBehindPopupProgress(bv::Translate("Saving the Picture"),
-                                           [&](const std::shared_ptr<bv::progress>&) {
-                                               std::string png;
-                                               written = relief.EncodeImage(png) && file.Open(ToUtf8(path)) &&
-                                                         file.Write(png) && file.Seal();
-                                           });
-    bool saved = false;
-    if (written)
-        run.Take([&] { saved = file.Commit(); });
-    run.Close();
+    const SavedBehindProgress run = SaveBehindProgress(
+        bv::Translate("Saving the Picture"),
+        [&](const std::shared_ptr<bv::progress>&) {
+            std::string png;
+            return relief.EncodeImage(png) && file.Open(ToUtf8(path)) && file.Write(png) && file.Seal();
+        },
+        [&] { return file.Commit(); });
     file.Discard();
     cancelled = run.cancelled;
-    why = FailureText(run.failure);
-    return saved;
+    why = run.why;
+    return run.saved;
 }
 
 }  // namespace

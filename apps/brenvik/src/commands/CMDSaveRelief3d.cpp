@@ -1,6 +1,7 @@
 #include "CMDSaveRelief3d.h"
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@
 #include "bv/InternalCheck.h"
 #include "bv/Polyline.h"
 #include "bv/dimension.h"
+#include "bv/progress.h"
+#include "commands/SaveBehindProgress.h"
 #include "dlgButtonDialog.h"
 #include "dlgTriangulate.h"
 #include "view/GLColor.h"
@@ -64,23 +67,40 @@ Point FacetNormal(const Point& a, const Point& b, const Point& c)
     return length > 0 ? Point(n.x / length, n.y / length, n.z / length) : Point(0, 0, 0);
 }
 
-// Writes the mesh's triangles inside the relief; false after telling the user.
+// How many facets the worker writes between two looks at Cancel.
+constexpr std::size_t kFacetsPerCheck = 4096;
+
+// Writes the mesh's triangles inside the relief: a mesh of millions of
+// triangles takes seconds, so it is written beside the old file on a worker
+// behind a progress window and goes in once that window's Cancel is gone.
+// False after telling the user; a Cancel is no failure.
 bool WriteMesh(bv::FileWriter3d& writer, const std::wstring& path, DelaunaySubdivision& mesh)
 {
-    std::vector<PointTriangle> triangles;
-    mesh.GetTriangles(triangles, true);
-    if (!writer.Open(path)) {
-        ShowSaveError(TrWx("Couldn't open file for writing"));
-        return false;
-    }
-    bool written = true;
-    for (const PointTriangle& t : triangles)
-        written = written && writer.AddFacet(t.vertex0, t.vertex1, t.vertex2,
-                                             FacetNormal(t.vertex0, t.vertex1, t.vertex2));
-    written = writer.Close() && written;
-    if (!written)
-        ShowSaveError(TrWx("Couldn't write the file"));
-    return written;
+    bool opened = false;
+    const SavedBehindProgress run = SaveBehindProgress(
+        TrWx("Save as 3D").ToStdWstring(),
+        [&](const std::shared_ptr<bv::progress>& progress) {
+            std::vector<PointTriangle> triangles;
+            mesh.GetTriangles(triangles, true);
+            opened = writer.Open(path);
+            bool written = opened;
+            for (std::size_t k = 0; written && k < triangles.size(); ++k) {
+                if (k % kFacetsPerCheck == 0 && !progress->SetFraction(double(k) / double(triangles.size())))
+                    return false;
+                const PointTriangle& t = triangles[k];
+                written = writer.AddFacet(t.vertex0, t.vertex1, t.vertex2,
+                                          FacetNormal(t.vertex0, t.vertex1, t.vertex2));
+            }
+            return written && writer.Seal();
+        },
+        [&] { return writer.Close(); });
+    if (run.saved || run.cancelled)
+        return true;
+    if (!run.why.empty())
+        ShowSaveError(run.why);
+    else
+        ShowSaveError(opened ? TrWx("Couldn't write the file") : TrWx("Couldn't open file for writing"));
+    return false;
 }
 
 void YieldToToolkit() { wxTheApp->Yield(true); }
