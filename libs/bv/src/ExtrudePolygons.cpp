@@ -264,7 +264,11 @@ std::vector<std::vector<std::size_t>> SeparateRingGroups(const std::vector<std::
 // edges where they stack up (slots side by side, a spiral band: 12,000 slots
 // took it 44 s in one call, 3,000 under a second, 500 a hundredth). A piece
 // of this many takes it some hundredths of a second at worst, so that a
-// Cancel, looked at between pieces, is answered at once.
+// Cancel, looked at between pieces, is answered at once. A group that every
+// cut crosses by the thousand (spikes leaning far across) stays whole past
+// the growth budget, and its one call answers no Cancel until it ends: GLU
+// calls none of the callbacks before its sweep is done (leaning12000 sweeps
+// 24,000 edges for seconds without one), so they cannot stop it either.
 constexpr std::size_t kPieceEdges = 2048;
 // Cutting stops once the pieces hold this many times the edges they were cut
 // from (rings about one middle give every cut edges to share).
