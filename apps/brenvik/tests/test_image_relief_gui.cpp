@@ -518,12 +518,8 @@ void ImageReliefGui::AnswerExportPrompts(const char* name, const char* kind, con
             return wxString::FromUTF8(path).ToStdWstring();
         });
         ModalRecorder::Get().drive = [kind](wxDialog* shown) {
-            for (wxWindow* child : shown->GetChildren())
-                if (dynamic_cast<wxButton*>(child) && child->GetLabel() == kind) {
-                    ClickWindow(child);
-                    return;
-                }
-            ADD_FAILURE() << "no button " << kind;
+            if (!ClickButtonLabelled(shown, kind))
+                ADD_FAILURE() << "no button " << kind;
         };
         tolerance.steps = {[](dlgTriangulate* d) { PressButton(d, wxID_OK); }};
         tolerance.Start(20);

@@ -229,12 +229,8 @@ protected:
             return wxString::FromUTF8(path).ToStdWstring();
         });
         ModalRecorder::Get().drive = [kind](wxDialog* shown) {
-            for (wxWindow* child : shown->GetChildren())
-                if (dynamic_cast<wxButton*>(child) && child->GetLabel() == kind) {
-                    ClickWindow(child);
-                    return;
-                }
-            ADD_FAILURE() << "no button " << kind;
+            if (!ClickButtonLabelled(shown, kind))
+                ADD_FAILURE() << "no button " << kind;
         };
     }
 

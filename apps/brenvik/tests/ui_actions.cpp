@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include <wx/app.h>
+#include <wx/button.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 #include <wx/window.h>
@@ -50,6 +51,16 @@ void ClickWindow(wxWindow* window, wxPoint at)
     Settle();
     sim.MouseClick();
     Settle();
+}
+
+bool ClickButtonLabelled(wxWindow* window, const std::string& label)
+{
+    for (wxWindow* child : window->GetChildren())
+        if (dynamic_cast<wxButton*>(child) && child->GetLabel() == wxString::FromUTF8(label)) {
+            ClickWindow(child);
+            return true;
+        }
+    return false;
 }
 
 void PressKey(int keycode, int modifiers)

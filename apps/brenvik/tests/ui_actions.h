@@ -17,6 +17,8 @@ bool WaitFor(const std::function<bool()>& condition);
 bool WaitUntilShown(wxWindow* window);
 // Left click at a point of the window (its own coordinates; the centre by default).
 void ClickWindow(wxWindow* window, wxPoint at = wxDefaultPosition);
+// Clicks the window's own button of that label; false when it has none.
+bool ClickButtonLabelled(wxWindow* window, const std::string& label);
 // One key press with optional modifiers (wxMOD_CONTROL, ...).
 void PressKey(int keycode, int modifiers = 0);
 // Types the text key by key.
