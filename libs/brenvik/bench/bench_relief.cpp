@@ -146,14 +146,22 @@ void TimeExport(benchmark::State& state, int parts, const std::wstring& path, Sa
 // Written beside the build rather than in a memory-backed folder, so that
 // reaching the disk takes what it takes for a user. Counters: the longest time
 // the window answered nothing, and how long the export went on after its
-// window would have hidden (the file's end, sync and rename).
+// window would have hidden (the file's end, sync and rename). Arguments: 1
+// for noise, the side in cells (3464: the largest relief, 12 M cells).
 void BM_SaveSolid(benchmark::State& state)
 {
-    auto relief = MakeRelief(state.range(0) != 0);
+    auto relief = MakeRelief(state.range(0) != 0, int(state.range(1)));
     const std::wstring path = (std::filesystem::current_path() / "bench_relief_solid.stl").wstring();
     TimeExport(state, 6, path, [&] { return relief->SaveSolid(path); });
 }
-BENCHMARK(BM_SaveSolid)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveSolid)
+    ->ArgNames({"noise", "side"})
+    ->Args({0, kSize})
+    ->Args({1, kSize})
+    ->Args({0, 3464})
+    ->Args({1, 3464})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // Every cell two facets, a side of range(0) cells: 3464 is the largest relief
 // (12 M cells, 24 M facets).

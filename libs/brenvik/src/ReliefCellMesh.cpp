@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "bv/Point.h"
+#include "bv/PolledSort.h"
 #include "bv/triangulate.h"
 
 namespace {
@@ -32,18 +33,49 @@ std::int64_t TwiceArea(const CellIndex& a, const CellIndex& b, const CellIndex& 
 
 std::uint64_t EdgeKey(int a, int b) { return std::uint64_t(std::uint32_t(a)) << 32 | std::uint32_t(b); }
 
+// On millions of cells the loops over triangles and edges, and the sort of the
+// edges, take seconds: whoever waits is asked every so much work.
+constexpr std::size_t kCellMeshWorkPerAsk = std::size_t(1) << 20;  // comparisons
+constexpr std::size_t kCellMeshItemWork = 16;                       // a triangle read, in comparisons
+constexpr std::size_t kCellMeshSearchWork = 64;                     // an edge looked up, in comparisons
+
+// A PollEvery whose ask, once it said no, is asked no more.
+struct CellMeshAsking {
+    explicit CellMeshAsking(const std::function<bool()>& keepGoing)
+        : every(
+              [this, &keepGoing] {
+                  if (keepGoing && !stopped)
+                      stopped = !keepGoing();
+              },
+              kCellMeshWorkPerAsk)
+    {
+    }
+    // True while going on after `work` more.
+    bool Done(std::size_t work)
+    {
+        every.Done(work);
+        return !stopped;
+    }
+
+    bool stopped = false;
+    bv::detail::PollEvery every;
+};
+
 } // namespace
 
 // Every triangle turned the same way, none turned over, the areas adding up to
 // the rectangle, no edge used twice in one direction, and the edges without a
 // partner exactly the rim in order.
 bool IsSoundCover(const std::vector<CellIndex>& cells, std::size_t rimCount, int W, int H,
-                  const std::vector<CellTriangle>& triangles)
+                  const std::vector<CellTriangle>& triangles, const std::function<bool()>& keepGoing)
 {
+    CellMeshAsking asking(keepGoing);
     std::int64_t area = 0;
     std::vector<std::uint64_t> edges;
     edges.reserve(triangles.size() * 3);
     for (const CellTriangle& t : triangles) {
+        if (!asking.Done(kCellMeshItemWork))
+            return false;
         const std::int64_t a = TwiceArea(cells[t[0]], cells[t[1]], cells[t[2]]);
         if (a < 0)
             return false;
@@ -53,11 +85,14 @@ bool IsSoundCover(const std::vector<CellIndex>& cells, std::size_t rimCount, int
     }
     if (area != 2 * std::int64_t(W - 1) * (H - 1))
         return false;
-    std::sort(edges.begin(), edges.end());
+    if (!bv::detail::PolledSort(edges.begin(), edges.end(), std::less<>(), asking.every, asking.stopped))
+        return false;
     if (std::adjacent_find(edges.begin(), edges.end()) != edges.end())
         return false;
     std::size_t outline = 0;
     for (std::uint64_t key : edges) {
+        if (!asking.Done(kCellMeshSearchWork))
+            return false;
         const int a = int(key >> 32), b = int(key & 0xffffffffu);
         if (std::binary_search(edges.begin(), edges.end(), EdgeKey(b, a)))
             continue;
@@ -88,9 +123,14 @@ bool TriangulateCells(const std::vector<CellIndex>& cells, std::size_t rimCount,
     triangles.clear();
     if (W < 2 || H < 2 || rimCount < 3 || rimCount > cells.size())
         return false;
+    // Before the points' insertions the share stays at its start.
+    const std::function<bool()> atStart = [&keepGoing] { return !keepGoing || keepGoing(0.0); };
+    CellMeshAsking starting(atStart);
     std::vector<Point> points;
     points.reserve(cells.size() + 3);
     for (std::size_t k = 0; k < cells.size(); ++k) {
+        if (!starting.Done(kCellMeshItemWork))
+            return false;
         const CellIndex& c = cells[k];
         const bool rowEdge = c.j == 0 || c.j == H - 1, columnEdge = c.i == 0 || c.i == W - 1;
         double x = c.i, y = c.j;
@@ -105,15 +145,22 @@ bool TriangulateCells(const std::vector<CellIndex>& cells, std::size_t rimCount,
     int count = 0;
     if (Triangulate(points, found, count, nullptr, keepGoing) != 0)
         return false;
+    // Past the points' insertions the share stays at its end.
+    const std::function<bool()> goOn = [&keepGoing] { return !keepGoing || keepGoing(1.0); };
+    CellMeshAsking asking(goOn);
     triangles.reserve(found.size());
     for (const DelaunayTriangle& t : found) {
+        if (!asking.Done(kCellMeshItemWork)) {
+            triangles.clear();
+            return false;
+        }
         const Point &a = points[t.p1], &b = points[t.p2], &c = points[t.p3];
         CellTriangle tri{int(a.z), int(b.z), int(c.z)};
         if ((b - a).CrossZ(c - a) < 0)
             std::swap(tri[1], tri[2]);
         triangles.push_back(tri);
     }
-    if (IsSoundCover(cells, rimCount, W, H, triangles))
+    if (IsSoundCover(cells, rimCount, W, H, triangles, goOn))
         return true;
     triangles.clear();
     return false;

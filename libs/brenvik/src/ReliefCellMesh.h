@@ -21,7 +21,7 @@ using CellTriangle = std::array<int, 3>;
 // Fills `triangles` (indices into cells, counter-clockwise seen from above) with
 // a Delaunay triangulation over the cells' positions and returns true, or
 // returns false when no sound triangulation came out or `keepGoing` (asked
-// with the share done) said no.
+// with the share of points inserted, throughout the work) said no.
 bool TriangulateCells(const std::vector<CellIndex>& cells, std::size_t rimCount, int W, int H,
                       std::vector<CellTriangle>& triangles,
                       const std::function<bool(double share)>& keepGoing = {});
@@ -34,6 +34,7 @@ std::vector<CellIndex> RimCells(int W, int H);
 std::size_t AllCells(int W, int H, std::vector<CellIndex>& cells, std::vector<CellTriangle>& triangles);
 
 // The triangles, all counter-clockwise, cover the grid's rectangle exactly once
-// and their outline is the rim (the first rimCount cells) in order.
+// and their outline is the rim (the first rimCount cells) in order. `keepGoing`,
+// when given, is asked every so much work; its no ends the check with false.
 bool IsSoundCover(const std::vector<CellIndex>& cells, std::size_t rimCount, int W, int H,
-                  const std::vector<CellTriangle>& triangles);
+                  const std::vector<CellTriangle>& triangles, const std::function<bool()>& keepGoing = {});

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "ReliefCellMesh.h"
@@ -65,5 +66,35 @@ TEST(ReliefCellMesh, EveryCellIsTheSoundFallback)
         // Turning one triangle over is noticed.
         std::swap(triangles[0][1], triangles[0][2]);
         EXPECT_FALSE(IsSoundCover(cells, rim, W, H, triangles)) << W << "x" << H;
+    }
+}
+
+// Past the points' insertions the triangles are made and their cover checked,
+// on millions of cells for seconds: both still ask, at the share's end, and a
+// no at the first of those asks or at the very last ends the work with nothing.
+// Asked and always answered yes, the triangles are the ones without asking.
+TEST(ReliefCellMesh, AsksUntilItsCoverIsCheckedAndStopsWhenTold)
+{
+    const int W = 300, H = 200;
+    std::vector<CellIndex> cells;
+    std::vector<CellTriangle> asked, plain;
+    const std::size_t rim = AllCells(W, H, cells, plain);
+    std::vector<double> shares;
+    ASSERT_TRUE(TriangulateCells(cells, rim, W, H, asked, [&](double share) {
+        shares.push_back(share);
+        return true;
+    }));
+    ASSERT_TRUE(TriangulateCells(cells, rim, W, H, plain));
+    EXPECT_EQ(asked, plain);
+    EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+    const auto atEnd = std::size_t(std::count(shares.begin(), shares.end(), 1.0));
+    ASSERT_GE(atEnd, 2u);
+    for (const std::size_t stopAt : {shares.size() - atEnd, shares.size() - 1}) {
+        SCOPED_TRACE(stopAt);
+        std::size_t asks = 0;
+        std::vector<CellTriangle> triangles;
+        EXPECT_FALSE(TriangulateCells(cells, rim, W, H, triangles, [&](double) { return asks++ < stopAt; }));
+        EXPECT_EQ(asks, stopAt + 1);
+        EXPECT_TRUE(triangles.empty());
     }
 }

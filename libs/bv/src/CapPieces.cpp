@@ -15,7 +15,7 @@
 #include "bv/Exception.h"
 #include "CapCrossings.h"
 #include "clipper_poly2_convert.h"
-#include "PollEvery.h"
+#include "bv/PollEvery.h"
 
 namespace bv::extrusion_detail {
 

@@ -23,7 +23,7 @@
 #include "bv/PolygonObject.h"
 #include "bv/PolygonObjectUtils.h"
 #include "RingEdgeTree.h"
-#include "PollEvery.h"
+#include "bv/PollEvery.h"
 #include "RingNesting.h"
 #include "CapPieces.h"
 #include "CapSlivers.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "PollEvery.h"
+#include "bv/PollEvery.h"
 
 namespace bv::extrusion_detail {
 

@@ -8,6 +8,7 @@
 
 #include "ExactPredicates.h"
 #include "InternalCheck.h"
+#include "bv/PolledSort.h"
 
 // Bowyer-Watson insertion into the triangulation of the enclosing triangle, as
 // the sweep did, but each point is found by walking from the last triangle made
@@ -229,19 +230,35 @@ uint64_t HilbertIndex(uint32_t x, uint32_t y)
     return d;
 }
 
-std::vector<int> HilbertOrder(const std::vector<Point>& pts, int n, double xmin, double ymin, double dmax)
+// Around the insertions, which ask between points, the sorts and loops over
+// every point or triangle are told of their work: on millions of points each
+// takes as long as the insertions of a great many asks.
+constexpr std::size_t kWorkPerAsk = std::size_t(1) << 20;  // comparisons
+constexpr std::size_t kItemWork = 16;                       // a point keyed or a triangle made, in comparisons
+
+// Empty when `stopped` ended it.
+std::vector<int> HilbertOrder(const std::vector<Point>& pts, int n, double xmin, double ymin, double dmax,
+                              bv::detail::PollEvery& every, const bool& stopped)
 {
-    std::vector<std::pair<uint64_t, int>> keyed(static_cast<std::size_t>(n));
+    // Filled as it is reserved, so that the pages of millions of items are
+    // touched between asks rather than all at once.
+    std::vector<std::pair<uint64_t, int>> keyed;
+    keyed.reserve(static_cast<std::size_t>(n));
     const double scale = 65535.0 / dmax;
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n && !stopped; ++i) {
         const double fx = std::clamp((pts[i].x - xmin) * scale, 0.0, 65535.0);
         const double fy = std::clamp((pts[i].y - ymin) * scale, 0.0, 65535.0);
-        keyed[i] = {HilbertIndex(static_cast<uint32_t>(fx), static_cast<uint32_t>(fy)), i};
+        keyed.emplace_back(HilbertIndex(static_cast<uint32_t>(fx), static_cast<uint32_t>(fy)), i);
+        every.Done(kItemWork);
     }
-    std::sort(keyed.begin(), keyed.end());
-    std::vector<int> order(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i)
-        order[i] = keyed[i].second;
+    if (stopped || !bv::detail::PolledSort(keyed.begin(), keyed.end(), std::less<>(), every, stopped))
+        return {};
+    std::vector<int> order;
+    order.reserve(static_cast<std::size_t>(n) + 3);
+    for (int i = 0; i < n && !stopped; ++i) {
+        order.push_back(keyed[i].second);
+        every.Done(1);
+    }
     return order;
 }
 
@@ -303,10 +320,19 @@ int Triangulate(std::vector<Point>& points, std::vector<DelaunayTriangle>& trian
     if (n == 0)
         return 0;
 
+    bool stopped = false;
+    double share = 0.0;  // of the points inserted
+    bv::detail::PollEvery every(
+        [&] {
+            if (keepGoing && !stopped)
+                stopped = !keepGoing(share);
+        },
+        kWorkPerAsk);
     // Ties in x are ordered by y so that the result does not depend on the sort.
-    std::sort(points.begin(), points.end(), [](const Point& a, const Point& b) {
-        return a.x < b.x || (a.x == b.x && a.y < b.y);
-    });
+    if (!bv::detail::PolledSort(
+            points.begin(), points.end(),
+            [](const Point& a, const Point& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); }, every, stopped))
+        return kTriangulateStopped;
 
     double xmin = points[0].x, xmax = xmin, ymin = points[0].y, ymax = ymin;
     for (const Point& p : points) {
@@ -325,12 +351,19 @@ int Triangulate(std::vector<Point>& points, std::vector<DelaunayTriangle>& trian
     points.emplace_back(xmid + 20 * dmax, ymid - dmax, 0.0);
 
     // The mesh numbers the points in insertion order; `order` maps them back.
-    std::vector<int> order = HilbertOrder(points, n, xmin, ymin, dmax);
+    std::vector<int> order = HilbertOrder(points, n, xmin, ymin, dmax, every, stopped);
+    if (order.empty())
+        return kTriangulateStopped;
     for (int i = n; i < n + 3; ++i)
         order.push_back(i);
-    std::vector<XY> xy(order.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        xy[i] = {points[order[i]].x, points[order[i]].y};
+    std::vector<XY> xy;
+    xy.reserve(order.size());
+    for (std::size_t i = 0; i < order.size() && !stopped; ++i) {
+        xy.push_back({points[order[i]].x, points[order[i]].y});
+        every.Done(kItemWork);
+    }
+    if (stopped)
+        return kTriangulateStopped;
     Mesh mesh(std::move(xy), n);
     // A few million points take seconds: whoever waits may stop it between them.
     constexpr int kPointsPerAsk = 4096;
@@ -339,6 +372,7 @@ int Triangulate(std::vector<Point>& points, std::vector<DelaunayTriangle>& trian
             return kTriangulateStopped;
         mesh.Insert(p);
     }
+    share = 1.0;
 
     // Every triangulation of m points with a three-sided hull has 2m - 5
     // triangles, so the sweep's limit of 4n open triangles is never reached with
@@ -347,6 +381,9 @@ int Triangulate(std::vector<Point>& points, std::vector<DelaunayTriangle>& trian
     const std::size_t first = triangles.size();
     triangles.reserve(first + 2 * static_cast<std::size_t>(n));
     mesh.ForEachTriangle([&](const Tri& t) {
+        if (stopped)
+            return;
+        every.Done(kItemWork);
         // Clockwise, as the enclosing triangle is given.
         const int v[3] = {order[t.v[0]], order[t.v[2]], order[t.v[1]]};
         if (v[0] >= n || v[1] >= n || v[2] >= n) {
@@ -358,6 +395,12 @@ int Triangulate(std::vector<Point>& points, std::vector<DelaunayTriangle>& trian
         }
         triangles.push_back(MakeOutputTriangle(points, v[0], v[1], v[2], xLast));
     });
+    if (stopped) {
+        triangles.resize(first);
+        if (edges)
+            edges->clear();
+        return kTriangulateStopped;
+    }
     count = static_cast<int>(triangles.size() - first);
     return 0;
 }

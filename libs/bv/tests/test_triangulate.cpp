@@ -150,20 +150,26 @@ TEST(Triangulate, ScatteredPointsAreDelaunay)
     EXPECT_GE(count, 2 * 500 - 2 - 60);  // 2n - 2 - h with a modest hull
 }
 
+std::vector<Point> ScatteredPoints(int count)
+{
+    std::vector<Point> scattered;
+    std::uint32_t seed = 7;
+    for (int i = 0; i < count; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        const double x = (seed >> 8) % 100000 / 100.0;
+        seed = seed * 1664525u + 1013904223u;
+        scattered.emplace_back(x, (seed >> 8) % 100000 / 100.0, 0.0);
+    }
+    return scattered;
+}
+
 } // namespace
 
 // Asked between its points, a no ends the work at once with nothing appended;
 // asked and always answered yes, the result is the one without asking.
 TEST(Triangulate, StopsWhenAskedToBetweenItsPoints)
 {
-    std::vector<Point> scattered;
-    std::uint32_t seed = 7;
-    for (int i = 0; i < 20000; ++i) {
-        seed = seed * 1664525u + 1013904223u;
-        const double x = (seed >> 8) % 100000 / 100.0;
-        seed = seed * 1664525u + 1013904223u;
-        scattered.emplace_back(x, (seed >> 8) % 100000 / 100.0, 0.0);
-    }
+    const std::vector<Point> scattered = ScatteredPoints(20000);
     for (const int stopAt : {0, 3}) {
         SCOPED_TRACE(stopAt);
         std::vector<Point> points = scattered;
@@ -190,4 +196,39 @@ TEST(Triangulate, StopsWhenAskedToBetweenItsPoints)
     for (std::size_t i = 0; i < without.size(); ++i)
         EXPECT_TRUE(withAsking[i].p1 == without[i].p1 && withAsking[i].p2 == without[i].p2 &&
                     withAsking[i].p3 == without[i].p3);
+}
+
+// On millions of points the sorts before the first point and the making of the
+// triangles after the last take seconds: they ask too, with the share at its
+// start and at its end, and a no there ends the work with nothing appended.
+TEST(Triangulate, AsksInItsSortsAndAsItMakesItsTriangles)
+{
+    const std::vector<Point> scattered = ScatteredPoints(100000);
+    std::vector<double> shares;
+    {
+        std::vector<Point> points = scattered;
+        std::vector<DelaunayTriangle> triangles;
+        int count = 0;
+        ASSERT_EQ(Triangulate(points, triangles, count, nullptr, [&](double share) {
+                      shares.push_back(share);
+                      return true;
+                  }),
+                  0);
+    }
+    // The insertions ask once at 0, before their first point.
+    ASSERT_GE(std::count(shares.begin(), shares.end(), 0.0), 2);
+    const auto firstAtEnd = std::find(shares.begin(), shares.end(), 1.0);
+    ASSERT_NE(firstAtEnd, shares.end());
+    for (const std::size_t stopAt : {std::size_t(0), std::size_t(firstAtEnd - shares.begin())}) {
+        SCOPED_TRACE(stopAt);
+        std::vector<Point> points = scattered;
+        std::vector<DelaunayTriangle> triangles(1);
+        std::size_t asks = 0;
+        int count = -1;
+        EXPECT_EQ(Triangulate(points, triangles, count, nullptr, [&](double) { return asks++ < stopAt; }),
+                  kTriangulateStopped);
+        EXPECT_EQ(asks, stopAt + 1);
+        EXPECT_EQ(triangles.size(), 1u);
+        EXPECT_EQ(count, 0);
+    }
 }

@@ -28,7 +28,9 @@ constexpr int kTriangulateStopped = 5;
 // triangles are appended to `triangles`, clockwise (x right, y up); `count`
 // receives their number. When `edges` is given it is cleared and receives the
 // boundary edges. `keepGoing`, when given, is asked every few thousand points
-// with the share inserted so far; its no ends the work with nothing appended.
+// with the share inserted so far, and as often in the sorts before them and in
+// making the triangles after them (with 0 and 1); its no ends the work with
+// nothing appended and the points, when it came in a sort, unspecified.
 // Returns 0, kTriangulateTooManyOpen or kTriangulateStopped.
 int Triangulate(std::vector<Point>& points, std::vector<DelaunayTriangle>& triangles, int& count,
                 std::vector<DelaunayEdge>* edges = nullptr,
