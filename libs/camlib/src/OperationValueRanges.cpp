@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <string_view>
+#include <utility>
 
 #include "bv/dimension.h"
 #include "bv/json.h"
@@ -175,7 +176,10 @@ bool BoundDrillLocationsOf(json_value& held, const json_value& entry, std::vecto
         unread.count = given.Size() - list.Size();
         refusals.push_back(unread);
     }
+    // The kept locations are moved, not copied: a copied value holds a block
+    // of its own, which for a hundred thousand locations is gigabytes.
     json_value kept = json_value::Array();
+    kept.Reserve(list.Size());
     OpValueRefusal refusal{field};
     refusal.leftOut = true;
     for (int i = 0; i < list.Size(); ++i) {
@@ -190,7 +194,7 @@ bool BoundDrillLocationsOf(json_value& held, const json_value& entry, std::vecto
             }
         }
         if (inside)
-            kept.Append(item);
+            kept.Append(std::move(list[i]));
         else
             ++refusal.count;
     }
