@@ -198,9 +198,9 @@ bool BoundDrillLocationsOf(json_value& held, const json_value& entry, std::vecto
         else
             ++refusal.count;
     }
+    list.Swap(kept);
     if (refusal.count == 0)
         return false;
-    list.Swap(kept);
     refusals.push_back(refusal);
     return true;
 }
