@@ -462,6 +462,38 @@ TEST_F(HoleDialogsGui, DrillDialogInInchesRelabelsTheSpotDrillAndRefusesToolZero
     EXPECT_EQ(drills[0].diameter, 2.54);
 }
 
+// The real drill dialog over `drills`, its second row selected and `type`
+// entering a value there before OK is pressed; a refused OK leaves the dialog
+// open, and it is then cancelled.
+struct TypedIntoDrill {
+    int answer = 0;
+    bool stayed = false;
+};
+
+TypedIntoDrill TypeIntoSecondDrill(std::vector<drill_group>& drills,
+                                   const std::function<void(dlgSelectDrills&)>& type)
+{
+    dlgSelectDrills dialog(nullptr, dlgSelectDrills::kDialogId, "Select Drills", wxDefaultPosition,
+                           wxSize(400, 300), wxDEFAULT_DIALOG_STYLE | wxTAB_TRAVERSAL);
+    dialog.metric = true;
+    dialog.drills = &drills;
+    ModalRecorder::Get().shown.clear();
+    TypedIntoDrill typed;
+    ModalRecorder::Get().drive = [&](wxDialog* shown) {
+        auto* d = dynamic_cast<dlgSelectDrills*>(shown);
+        ASSERT_NE(d, nullptr);
+        d->drillList->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        SendListEvent(d->drillList, wxEVT_LIST_ITEM_SELECTED, 1);
+        type(*d);
+        PressButton(d, wxID_OK);
+        typed.stayed = d->IsModal();
+        if (typed.stayed)
+            PressButton(d, wxID_CANCEL);
+    };
+    typed.answer = dialog.ShowModal();
+    return typed;
+}
+
 // Each hostile text typed into "Extra Breakthru" of the real dialog: OK either
 // stores a finite depth within the field's range, or names the field and its
 // range and keeps the dialog open with the drill as it was.
@@ -470,33 +502,18 @@ TEST_F(HoleDialogsGui, DrillDialogRefusesAHostileBreakthruNamingTheFieldAndItsRa
     for (const HostileNumber& h : HostileNumbers()) {
         SCOPED_TRACE(h.label);
         std::vector<drill_group> drills = Drills();
-        dlgSelectDrills dialog(nullptr, dlgSelectDrills::kDialogId, "Select Drills", wxDefaultPosition,
-                               wxSize(400, 300), wxDEFAULT_DIALOG_STYLE | wxTAB_TRAVERSAL);
-        dialog.metric = true;
-        dialog.drills = &drills;
-        ModalRecorder::Get().shown.clear();
-        bool stayed = false;
-        ModalRecorder::Get().drive = [&](wxDialog* shown) {
-            auto* d = dynamic_cast<dlgSelectDrills*>(shown);
-            ASSERT_NE(d, nullptr);
-            d->drillList->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-            SendListEvent(d->drillList, wxEVT_LIST_ITEM_SELECTED, 1);
-            ASSERT_EQ(d->depthLabel->GetLabel(), "Extra Breakthru");
-            d->depthText->ChangeValue(wxString::FromUTF8(h.text));
-            PressButton(d, wxID_OK);
-            stayed = d->IsModal();
-            if (stayed)
-                PressButton(d, wxID_CANCEL);
-        };
-        const int answer = dialog.ShowModal();
+        const TypedIntoDrill typed = TypeIntoSecondDrill(drills, [&](dlgSelectDrills& d) {
+            ASSERT_EQ(d.depthLabel->GetLabel(), "Extra Breakthru");
+            d.depthText->ChangeValue(wxString::FromUTF8(h.text));
+        });
         const auto& shown = ModalRecorder::Get().shown;
-        if (stayed) {
-            EXPECT_EQ(answer, wxID_CANCEL);
+        if (typed.stayed) {
+            EXPECT_EQ(typed.answer, wxID_CANCEL);
             ASSERT_FALSE(shown.empty());
             EXPECT_EQ(shown[0].message, L"Extra Breakthru must be between '0.000' and '1000.000'");
             EXPECT_EQ(drills[1].breakThru, 1.27);
         } else {
-            EXPECT_EQ(answer, wxID_OK);
+            EXPECT_EQ(typed.answer, wxID_OK);
             EXPECT_TRUE(shown.empty());
             EXPECT_TRUE(std::isfinite(drills[1].breakThru));
             EXPECT_GE(drills[1].breakThru, 0);
@@ -504,7 +521,7 @@ TEST_F(HoleDialogsGui, DrillDialogRefusesAHostileBreakthruNamingTheFieldAndItsRa
         }
         const std::set<std::string> refused = {"1e308", "1e999", "-1e999", "nan", "inf", "", "mm",
                                                "12345678901234567", std::string(400, '9')};
-        EXPECT_EQ(stayed, refused.count(h.text) > 0);
+        EXPECT_EQ(typed.stayed, refused.count(h.text) > 0);
     }
 }
 
@@ -529,26 +546,11 @@ TEST_F(HoleDialogsGui, DrillDialogHoldsToolNumberAndSpeedToWhatAJobReopens)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.rpm ? "RPM " : "Tool Number ") + c.text);
         std::vector<drill_group> drills = Drills();
-        dlgSelectDrills dialog(nullptr, dlgSelectDrills::kDialogId, "Select Drills", wxDefaultPosition,
-                               wxSize(400, 300), wxDEFAULT_DIALOG_STYLE | wxTAB_TRAVERSAL);
-        dialog.metric = true;
-        dialog.drills = &drills;
-        ModalRecorder::Get().shown.clear();
-        bool stayed = false;
-        ModalRecorder::Get().drive = [&](wxDialog* shown) {
-            auto* d = dynamic_cast<dlgSelectDrills*>(shown);
-            ASSERT_NE(d, nullptr);
-            d->drillList->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-            SendListEvent(d->drillList, wxEVT_LIST_ITEM_SELECTED, 1);
-            (c.rpm ? d->rpmText : d->toolNumberText)->ChangeValue(c.text);
-            PressButton(d, wxID_OK);
-            stayed = d->IsModal();
-            if (stayed)
-                PressButton(d, wxID_CANCEL);
-        };
-        const int answer = dialog.ShowModal();
-        EXPECT_EQ(answer, c.refusal ? wxID_CANCEL : wxID_OK);
-        EXPECT_EQ(stayed, c.refusal != nullptr);
+        const TypedIntoDrill typed = TypeIntoSecondDrill(drills, [&](dlgSelectDrills& d) {
+            (c.rpm ? d.rpmText : d.toolNumberText)->ChangeValue(c.text);
+        });
+        EXPECT_EQ(typed.answer, c.refusal ? wxID_CANCEL : wxID_OK);
+        EXPECT_EQ(typed.stayed, c.refusal != nullptr);
         const auto& shown = ModalRecorder::Get().shown;
         if (c.refusal) {
             ASSERT_FALSE(shown.empty());
