@@ -172,6 +172,22 @@ json_value& MemberSlot(json_value& v, std::string_view key)
     }
 }
 
+// What the blocks of a deep copy of `src` take of its arena's regions, or at
+// least `enough` where they take more.
+std::size_t RegionBytesOf(const json_value& src, std::size_t enough)
+{
+    const Type t = A::TypeOf(src);
+    if (t != Type::Array && t != Type::Object)
+        return 0;
+    const std::uint32_t n = A::Count(src);
+    if (n == 0)
+        return 0;
+    std::size_t bytes = A::Arena::RegionShare(sizeof(A::Block) + n * (A::EntrySize(t) + sizeof(json_value)));
+    for (std::uint32_t i = 0; i < n && bytes < enough; ++i)
+        bytes += RegionBytesOf(A::Child(src, i), enough - bytes);
+    return bytes;
+}
+
 // Deep copy into dst, which holds nothing.
 void CopyInto(json_value& dst, const json_value& src, A::Arena& arena)
 {
@@ -242,6 +258,12 @@ json_value_access::Arena::~Arena()
         ReleaseRegion(region_);
 }
 
+std::size_t json_value_access::Arena::RegionShare(std::size_t bytes)
+{
+    bytes = (bytes + alignof(Block) - 1) & ~(alignof(Block) - 1);
+    return bytes > kLargestCut ? 0 : bytes;
+}
+
 json_value_access::Block* json_value_access::Arena::Allocate(std::size_t bytes)
 {
     bytes = (bytes + alignof(Block) - 1) & ~(alignof(Block) - 1);
@@ -250,12 +272,17 @@ json_value_access::Block* json_value_access::Arena::Allocate(std::size_t bytes)
         b->region = nullptr;
         return b;
     }
-    if (!region_ || used_ + bytes > kRegionBytes) {
-        auto* r = static_cast<Region*>(::operator new(kRegionBytes));
+    if (!region_ || used_ + bytes > size_) {
+        std::size_t size = kRegionBytes;
+        if (expected_ > 0)
+            size = std::clamp(sizeof(Region) + expected_, sizeof(Region) + bytes, kRegionBytes);
+        expected_ = 0;
+        auto* r = static_cast<Region*>(::operator new(size));
         new (&r->blocks) std::atomic<std::uint32_t>(1);
         if (region_)
             ReleaseRegion(region_);
         region_ = r;
+        size_ = size;
         used_ = sizeof(Region);
     }
     auto* b = reinterpret_cast<Block*>(reinterpret_cast<char*>(region_) + used_);
@@ -329,7 +356,7 @@ void json_value_access::Destroy(json_value& v)
 
 json_value::json_value(const json_value& other)
 {
-    A::Arena arena;
+    A::Arena arena(RegionBytesOf(other, kRegionBytes));
     CopyInto(*this, other, arena);
 }
 

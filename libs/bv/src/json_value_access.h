@@ -47,15 +47,23 @@ struct json_value_access {
     class Arena {
     public:
         Arena() = default;
+        // An arena whose blocks are known to take `expected` bytes in all: its
+        // first region is no larger than they need, so that a small value
+        // copied holds a small region.
+        explicit Arena(std::size_t expected) : expected_(expected) {}
         Arena(const Arena&) = delete;
         Arena& operator=(const Arena&) = delete;
         ~Arena();
         // Memory for a block of `bytes`, its region set.
         Block* Allocate(std::size_t bytes);
+        // What Allocate takes for a block of `bytes` from a region.
+        static std::size_t RegionShare(std::size_t bytes);
 
     private:
         Region* region_ = nullptr;  // held once by the arena itself
         std::size_t used_ = 0;
+        std::size_t size_ = 0;      // of region_
+        std::size_t expected_ = 0;  // 0: unknown
     };
 
     static constexpr unsigned char kHeapText = 0xFF;

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "bv/dimension.h"
 #include "bv/json.h"
@@ -198,6 +201,35 @@ TEST(JsonValue, CopiesAreDeep)
     f.Get("s").GetString(s);
     f.SetString(s);
     EXPECT_TRUE(f.GetString(s) && s == "text");
+}
+
+// A copy holds what it copies: a small value copied many times over (as a
+// reader keeps the items of a list) takes memory in proportion, not a region
+// of the size a large copy would fill.
+TEST(JsonValue, CopiesOfASmallValueHoldLittle)
+{
+    json_value item;
+    item["x"] = json_value::Int(1);
+    item["at"].Append(2);
+    item["at"].Append(3);
+    constexpr int kCopies = 2000;
+    std::vector<json_value> copies;
+    copies.reserve(kCopies);
+    const std::size_t before = mallinfo2().uordblks;
+    for (int i = 0; i < kCopies; ++i)
+        copies.emplace_back(item);
+    const std::size_t held = mallinfo2().uordblks - before;
+    EXPECT_LT(held, std::size_t{kCopies} * 1024);
+    int at = 0;
+    EXPECT_TRUE(copies.back()["at"][1].GetInt(at) && at == 3);
+
+    // A large value still copies whole, across as many regions as it needs.
+    json_value large;
+    for (int i = 0; i < 5000; ++i)
+        large.Append(item);
+    json_value copy(large);
+    ASSERT_EQ(copy.Size(), 5000);
+    EXPECT_TRUE(copy[4999]["at"][0].GetInt(at) && at == 2);
 }
 
 }  // namespace
