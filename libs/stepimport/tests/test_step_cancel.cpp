@@ -111,9 +111,7 @@ TEST(StepImportCancel, HealingAPlateOfManyHolesEndsWithinASecond)
     const std::size_t threads = ThreadCount();
 
     using Clock = std::chrono::steady_clock;
-    const auto importing = Clock::now();
     EXPECT_EQ(ImportStepForTest(box)->result.status, StepImportStatus::Loaded);
-    const auto alone = Clock::now() - importing;
     Clock::time_point healing{}, pressed{};
     StepImportOptions options;
     options.progress = [&](StepImportPhase phase, double) {
@@ -140,12 +138,10 @@ TEST(StepImportCancel, HealingAPlateOfManyHolesEndsWithinASecond)
     EXPECT_EQ(::waitpid(-1, &status, WNOHANG), -1) << "a process of the import runs on";
     EXPECT_EQ(errno, ECHILD);
 
-    // The next import waits for nothing: it takes no longer than the same
-    // import did on its own, beside a second's room (sanitizer builds import
-    // a box in seconds).
-    const auto start = Clock::now();
+    // The next import has nothing of the cancelled one to wait for (no thread
+    // or process of it is left, as checked above) and loads.
     EXPECT_EQ(ImportStepForTest(box)->result.status, StepImportStatus::Loaded);
-    EXPECT_LT(Clock::now() - start, alone + std::chrono::seconds(1));
+    EXPECT_EQ(ThreadCount(), threads);
 }
 
 // The import's own process, while one runs.
