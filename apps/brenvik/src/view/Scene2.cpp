@@ -41,7 +41,7 @@ std::vector<GLuint> SceneBufferNames(std::vector<mesh_buffer>& buffers)
 }
 
 // What meshes and polylines share: colour, transform, flags and the buffer
-// object holding their vertex data once uploaded.
+// objects holding their vertex data once uploaded (polylines in one).
 class buffered_object : public object {
 public:
     buffered_object(const bvGL::BufferObjectFunctions& functions, GLColor color, BoundingBox bounds)

@@ -1,8 +1,9 @@
 #pragma once
 // The display objects owned by the view and named by ids: model meshes and
 // edges, the stock, program zero, toolpaths. Each object copies its geometry
-// once into an OpenGL buffer object at its first draw, or draws from its own
-// arrays when the context has no buffer objects.
+// once into OpenGL buffer objects at its first draw (a mesh into several of a
+// bounded size), or draws from its own arrays when the context has no buffer
+// objects.
 //
 // Every operation holds the table's mutex for its whole length, drawing
 // included, so an object's Draw must not call back into the table. Drawing
