@@ -15,6 +15,8 @@
 //   frames_drawn N        the view's frames between the worker's end and that paint
 //   frames_until_settled N  the view's frames from the worker's end until,
 //                         with the Orient Geometry window shown, no frame is waiting
+//   longest_freeze_after_orient S  the longest the GUI thread answered no event
+//                         from that paint until then (the view's fit and first frame)
 // With --cancel-at worker|buffers, Cancel is pressed as that step of the
 // view's preparation begins, and the lines are instead
 //   cancel_to_window_gone S   from the press to the last progress window's close
@@ -63,6 +65,7 @@ Clock::time_point g_start;
 Clock::time_point g_workEnded;
 Clock::time_point g_lastEvent;
 double g_longestFreeze = 0;
+double g_longestAfterOrient = 0;
 double g_longestUnwatched = 0;
 int g_progressShown = 0;
 bool g_measuring = false;
@@ -244,6 +247,10 @@ public:
 
     int FilterEvent(wxEvent& event) override
     {
+        if (g_measuring && g_done && !settled) {
+            g_longestAfterOrient = std::max(g_longestAfterOrient, Since(g_lastEvent));
+            g_lastEvent = Clock::now();
+        }
         if (g_measuring && !g_done) {
             const double gap = Since(g_lastEvent);
             g_longestFreeze = std::max(g_longestFreeze, gap);
@@ -284,6 +291,7 @@ private:
             }
             settled = true;
             std::printf("frames_until_settled %d\n", ViewFrames() - g_framesAtWorkEnd);
+            std::printf("longest_freeze_after_orient %.3f\n", g_longestAfterOrient);
             std::fflush(stdout);
             // The dialog's OK ends the command; once it has, the program closes.
             CallAfter([orient] { orient->Hide(); });

@@ -153,6 +153,27 @@ TEST_F(ViewRenderers, AReliefIsOneGoldMeshOfTwoTrianglesPerCell)
     EXPECT_TRUE(SameColour(Info(ids[0]).color, GLColor::Gold));
 }
 
+// What the view cuts of a large relief on a worker stops between rows when
+// the row's call throws, as a Cancel does, with only the rows before it made.
+TEST_F(ViewRenderers, AReliefsCutStopsBetweenRowsWhenAskedTo)
+{
+    bvReliefModel relief;  // 100 x 100 points
+    int rows = 0;
+    std::vector<CFace2> faces;
+    bvView::TriangulateRelief(relief, faces, [&] { ++rows; });
+    EXPECT_EQ(rows, 99);
+    faces.clear();
+    rows = 0;
+    struct Stop {};
+    EXPECT_THROW(bvView::TriangulateRelief(relief, faces,
+                                           [&] {
+                                               if (++rows == 4)
+                                                   throw Stop();
+                                           }),
+                 Stop);
+    EXPECT_EQ(faces.size(), 3u * 2 * 99);
+}
+
 TEST_F(ViewRenderers, WithoutBufferObjectsNothingIsMade)
 {
     bvView::SetBufferObjectsProbe([] { return false; });

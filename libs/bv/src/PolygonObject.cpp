@@ -113,10 +113,13 @@ BoundingBox bvPolygonObject::GetBounds()
 
 BoundingBox bvPolygonObject::GetBoundsInFrame(const CoordFrame& frame) const
 {
+    // As the frame's InverseTransform, with its inverse made once rather than
+    // for every corner of millions of triangles.
+    const Matrix3x3 inverse = frame.GetAxes().Inverse(0.0);
     BoundingBox box;
     for (const CFace2& f : triangles)
         for (const Pointf& p : f.v)
-            box.Extend(frame.InverseTransform(Point(p)));
+            box.Extend(MultiplyRowVector(Point(p) - frame.GetOrigin(), inverse));
     return box;
 }
 

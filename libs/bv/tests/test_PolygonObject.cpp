@@ -118,6 +118,27 @@ TEST(PolygonObject, EditsRaiseTheRevisionByTheirSteps)
     EXPECT_NEAR(object->GetBounds().max.z, 8.0, 1e-5);
 }
 
+// The box in a frame is the box of every corner taken into the frame, for
+// frames moved, turned about a tilted axis, and both.
+TEST(PolygonObject, BoundsInAFrameAreThoseOfEveryCornerInIt)
+{
+    const auto object = WeldTriangles(0, fixtures::Faces(fixtures::Terrain(6, 2.0)));
+    CoordFrame moved, turned, both;
+    moved.SetOrigin(Point(3, -2, 5));
+    turned.SetRotation(Point(1, 2, 3), 0.7);
+    both.SetRotation(Point(0, 1, 1), -1.1);
+    both.SetOrigin(Point(-4, 1, 2));
+    for (const CoordFrame& frame : {CoordFrame(), moved, turned, both}) {
+        BoundingBox expected;
+        for (const CFace2& f : object->Triangles())
+            for (const Pointf& p : f.v)
+                expected.Extend(frame.InverseTransform(Point(p)));
+        const BoundingBox box = object->GetBoundsInFrame(frame);
+        EXPECT_EQ(box.GetMin(), expected.GetMin());
+        EXPECT_EQ(box.GetMax(), expected.GetMax());
+    }
+}
+
 TEST(PolygonObject, NegativeScaleLeavesNormalsAsStored)
 {
     auto object = Box();

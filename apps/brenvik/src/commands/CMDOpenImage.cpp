@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "commands/FilePrompt.h"
 #include "commands/ImportWindow.h"
 #include "commands/JobTypeReset.h"
+#include "commands/OpenedModel.h"
 #include "commands/UnsavedChanges.h"
 #include "dlgImageSettings.h"
 
@@ -34,11 +36,12 @@ constexpr double kMinSideMM = 2.0;
 constexpr double kMinDepthMM = 0.2;
 // The building window's steps, their shares of the time estimated from the
 // passes each makes over the pixels kept: the shrink (when there is one) one
-// copy, the heights two passes with arithmetic. What is left is the relief's
-// going in, after the Cancel is taken away.
+// copy, the heights two passes with arithmetic, what the view draws of the
+// relief two triangles a pixel made, then turned into vertex data and copied
+// to the driver. Then the relief goes in, after the Cancel is taken away.
 constexpr double kShrinkShare = 0.15;
-constexpr double kHeightShare = 0.8;
-constexpr double kInstallShare = 0.05;
+constexpr double kHeightShare = 0.4;
+constexpr double kViewShare = 0.45;
 constexpr unsigned kBuildRange = 1000;
 
 // The display's own answers, and "stop" once the memory watch has stopped
@@ -66,6 +69,25 @@ private:
     std::shared_ptr<bvProgressBar> shown_;
     const bv::MemoryWatch& watch_;
 };
+
+// OpenedView::Prepare over the window's last step; false, the window closed,
+// after a Cancel or a failure (said).
+bool PrepareTheReliefView(CBrenvik* app, CPopupProgressBar& window, OpenedView& view,
+                          const std::shared_ptr<bvReliefModel>& relief)
+{
+    bool prepared = false;
+    try {
+        BarShare viewBar(window, static_cast<unsigned>(kBuildRange * (1 - kViewShare)), kBuildRange - 1);
+        prepared = view.Prepare(viewBar, relief);
+    } catch (...) {
+        window.Done();
+        app->Error(FailureText(std::current_exception()));
+        return false;
+    }
+    if (!prepared)
+        window.Done();
+    return prepared;
+}
 
 } // namespace
 
@@ -121,7 +143,7 @@ bool ImageToRelief(ReliefImage image, const ImageReliefSettings& settings, bvRel
     ImageTargetSize(image.GetWidth(), image.GetHeight(), settings, width, height);
     const bool shrinks = width != image.GetWidth() || height != image.GetHeight();
     // One bar over the steps, which only moves forward.
-    const BarSteps steps(kBuildRange, {shrinks ? kShrinkShare : 0.0, kHeightShare, kInstallShare});
+    const BarSteps steps(kBuildRange, {shrinks ? kShrinkShare : 0.0, kHeightShare, kViewShare});
     if (shrinks) {
         std::unique_ptr<BarShare> shrinkBar;
         if (progress)
@@ -223,13 +245,20 @@ bool CCMDOpenImage::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
             app->Error(ToWide(watch.Message("Loading the image")));
         return false;
     }
-    // A Cancel pressed as the heights were done still throws them away; from
-    // here on none is taken.
-    if (!window->Update(static_cast<unsigned>(kBuildRange * (1 - kInstallShare)))) {
+    // What the view draws of the relief is made while the Cancel is still
+    // heard, so that the document's change is short and the view's first
+    // frame after it takes what was made.
+    OpenedView view;
+    if (!PrepareTheReliefView(app, *window, view, relief))
+        return false;
+    // A Cancel pressed as the view was prepared still throws the relief away;
+    // from here on none is taken.
+    if (!window->Update(kBuildRange - 1)) {
         window->Done();
         return false;
     }
     window->Finishing(FinishingText());
+    view.Offer();
     doc->SetGeometry(relief);
     NotifyFileLoaded();
     // A relief is machined from the top only, and nothing offers it another job

@@ -12,6 +12,7 @@
 #include "view/GLView.h"
 #include "view/Renderers.h"
 #include "brenvik/BrenvikDoc.h"
+#include "brenvik/Geometry.h"
 #include "commands/FilePrompt.h"
 #include "commands/ImportWindow.h"
 #include "commands/PolledWorker.h"
@@ -23,6 +24,7 @@
 #include "bv/BoundingBox.h"
 #include "bv/dimension.h"
 #include "bv/PolledBarEnd.h"
+#include "bv/Point.h"
 #include "bv/json.h"
 #include "bv/progress.h"
 #include "bv/str.h"
@@ -63,7 +65,14 @@ bool OpenedView::Prepare(bvProgressBar& display, const std::shared_ptr<CGeometry
     const BarSteps steps(kViewPrepareRange, {kVertexDataShare, kBufferShare});
     BarShare vertexBar(display, steps.Begin(0), steps.End(0));
     PolledRun run = RunPolled(
-        vertexBar, progress, kViewPreparePollMs, [&] { made = bvView::PrepareModel(model, *progress); },
+        vertexBar, progress, kViewPreparePollMs,
+        [&] {
+            // The view's fit reads the model's extents, which a model keeps
+            // once made: made here, they cost the GUI thread nothing.
+            Point lo, hi;
+            model->GetExtents(lo, hi);
+            made = bvView::PrepareModel(model, *progress);
+        },
         ToUtf8(text));
     if (run.cancelled)
         return false;

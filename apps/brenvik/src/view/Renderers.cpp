@@ -190,7 +190,9 @@ std::shared_ptr<PreparedModel> PrepareModel(const std::shared_ptr<CGeometry>& ge
             sources.emplace_back(object.get(), &object->Triangles());
         }
     } else if (const auto* relief = dynamic_cast<const bvReliefModel*>(geometry.get())) {
-        TriangulateRelief(*relief, reliefFaces);
+        // A relief of millions of cells takes seconds to cut: a Cancel is heard
+        // between its rows.
+        TriangulateRelief(*relief, reliefFaces, [&] { progress.CheckCancel(); });
         sources.emplace_back(relief, &reliefFaces);
     }
     std::size_t total = 0, before = 0;
@@ -270,7 +272,7 @@ void DrawJob(const std::shared_ptr<CJob>& job, bool interacting)
     jobIds.push_back(table.AddPolylines(box, GLColor::DarkGray));
 }
 
-void TriangulateRelief(const bvReliefModel& relief, std::vector<CFace2>& faces)
+void TriangulateRelief(const bvReliefModel& relief, std::vector<CFace2>& faces, const std::function<void()>& eachRow)
 {
     const int w = relief.GetWidth();
     const int h = relief.GetHeight();
@@ -278,6 +280,8 @@ void TriangulateRelief(const bvReliefModel& relief, std::vector<CFace2>& faces)
         return;
     faces.reserve(faces.size() + 2 * static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
     for (int i = 0; i + 1 < h; ++i) {
+        if (eachRow)
+            eachRow();
         for (int j = 0; j + 1 < w; ++j) {
             const Point a = relief.GetPoint(j, i);
             const Point b = relief.GetPoint(j + 1, i);

@@ -25,7 +25,9 @@ namespace bvView {
 void DrawModel(const std::shared_ptr<CGeometry>& geometry);
 void DrawJob(const std::shared_ptr<CJob>& job, bool interacting);
 // Appends two triangles per grid cell; a grid of one row or column, or none, adds nothing.
-void TriangulateRelief(const bvReliefModel& relief, std::vector<CFace2>& faces);
+// `eachRow`, when given, is called before every row of cells; it may throw to stop.
+void TriangulateRelief(const bvReliefModel& relief, std::vector<CFace2>& faces,
+                       const std::function<void()>& eachRow = {});
 
 // What the view draws of a model, made before the document takes the model so
 // that the change itself is short: the meshes' vertex data, then their buffer

@@ -1,6 +1,7 @@
 #include "view/Scene2.h"
 
 #include <algorithm>
+#include <limits>
 
 #include <glm/gtc/type_ptr.hpp>
 
@@ -12,8 +13,35 @@ namespace scene2 {
 
 namespace {
 
+// Six floats a mesh vertex: its position, then its normal.
+constexpr std::size_t kMeshFloatsPerVertex = 6;
+
+// A new buffer object holding `count` floats from `first`, filled in the one
+// call that makes its store: asked for empty, a driver may clear it first.
+mesh_buffer FillSceneBuffer(const bvGL::BufferObjectFunctions& functions, const float* first, std::size_t count,
+                            std::size_t floatsPerVertex)
+{
+    mesh_buffer made;
+    made.vertices = static_cast<GLsizei>(count / floatsPerVertex);
+    functions.GenBuffers(1, &made.name);
+    functions.BindBuffer(GL_ARRAY_BUFFER, made.name);
+    functions.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(float)), first, GL_STATIC_DRAW);
+    functions.BindBuffer(GL_ARRAY_BUFFER, 0);
+    return made;
+}
+
+std::vector<GLuint> SceneBufferNames(std::vector<mesh_buffer>& buffers)
+{
+    std::vector<GLuint> names;
+    names.reserve(buffers.size());
+    for (const mesh_buffer& buffer : buffers)
+        names.push_back(buffer.name);
+    buffers.clear();
+    return names;
+}
+
 // What meshes and polylines share: colour, transform, flags and the buffer
-// object holding their vertex data once uploaded.
+// objects holding their vertex data once uploaded (polylines in one).
 class buffered_object : public object {
 public:
     buffered_object(const bvGL::BufferObjectFunctions& functions, GLColor color, BoundingBox bounds)
@@ -43,25 +71,20 @@ public:
     bool IsVisible() const override { return visible; }
     bool IsTranslucent() const override { return color.a < 1.0f; }
     BoundingBox GetBounds() const override { return bounds; }
-    GLuint TakeBuffer() override
-    {
-        const GLuint name = buffer;
-        buffer = 0;
-        return name;
-    }
+    std::vector<GLuint> TakeBuffers() override { return SceneBufferNames(buffers); }
 
 protected:
-    // Copies the vertex data into a buffer object when the context has them,
-    // then frees the client copy. False when there is nothing to draw.
+    // Copies the vertex data into buffer objects of at most `floatsPerBuffer`
+    // floats when the context has them, then frees the client copy. False
+    // when there is nothing to draw.
     bool Prepare()
     {
         if (!uploaded && !vertexData.empty() && functions.allPresent) {
-            const auto size = static_cast<GLsizeiptr>(vertexData.size() * sizeof(float));
-            functions.GenBuffers(1, &buffer);
-            functions.BindBuffer(GL_ARRAY_BUFFER, buffer);
-            functions.BufferData(GL_ARRAY_BUFFER, size, nullptr, GL_STATIC_DRAW);
-            functions.BufferSubData(GL_ARRAY_BUFFER, 0, size, vertexData.data());
-            functions.BindBuffer(GL_ARRAY_BUFFER, 0);
+            for (std::size_t at = 0; at < vertexData.size();) {
+                const std::size_t count = std::min(floatsPerBuffer, vertexData.size() - at);
+                buffers.push_back(FillSceneBuffer(functions, vertexData.data() + at, count, floatsPerVertex));
+                at += count;
+            }
             vertexData.clear();
             vertexData.shrink_to_fit();
             uploaded = true;
@@ -69,11 +92,12 @@ protected:
         return uploaded || !vertexData.empty();
     }
 
-    // Where the arrays start: an offset into the bound buffer, or the client copy.
-    const float* Bind() const
+    // Where the arrays of the buffer at `index` start: an offset into it,
+    // bound, or the client copy when there are no buffers.
+    const float* Bind(std::size_t index = 0) const
     {
         if (uploaded) {
-            functions.BindBuffer(GL_ARRAY_BUFFER, buffer);
+            functions.BindBuffer(GL_ARRAY_BUFFER, buffers[index].name);
             return nullptr;
         }
         return vertexData.data();
@@ -91,7 +115,9 @@ protected:
     GLColor color;
     bool visible = true;
     bool depthTested = true;
-    GLuint buffer = 0;
+    std::vector<mesh_buffer> buffers;
+    std::size_t floatsPerVertex = 3;
+    std::size_t floatsPerBuffer = std::numeric_limits<std::size_t>::max();
     std::vector<float> vertexData;
     bool uploaded = false;
     bool transformed = false;
@@ -106,9 +132,11 @@ public:
     {
         isMesh = true;
         elementCount = data.faces;
+        floatsPerVertex = kMeshFloatsPerVertex;
+        floatsPerBuffer = kMeshBufferFloats;
         vertexData = std::move(data.vertices);
-        buffer = data.buffer;
-        uploaded = buffer != 0;
+        buffers = std::move(data.buffers);
+        uploaded = !buffers.empty();
         vertexCount = static_cast<GLsizei>(data.faces * 3);
     }
 
@@ -126,16 +154,17 @@ public:
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             glDepthMask(GL_FALSE);
         }
-        const float* base = Bind();
         glEnableClientState(GL_VERTEX_ARRAY);
         glEnableClientState(GL_NORMAL_ARRAY);
-        glVertexPointer(3, GL_FLOAT, 24, base);
-        glNormalPointer(GL_FLOAT, 24, base == nullptr ? reinterpret_cast<const float*>(12) : base + 3);
         bvGL::SetMaterial(color);
         glMatrixMode(GL_MODELVIEW);
         glPushMatrix();
         glMultMatrixf(glm::value_ptr(transform));
-        glDrawArrays(GL_TRIANGLES, 0, vertexCount);
+        if (uploaded)
+            for (std::size_t i = 0; i < buffers.size(); ++i)
+                DrawTriangles(Bind(i), buffers[i].vertices);
+        else
+            DrawTriangles(Bind(), vertexCount);
         glPopMatrix();
         Unbind();
         glDisableClientState(GL_VERTEX_ARRAY);
@@ -148,6 +177,13 @@ public:
     }
 
 private:
+    static void DrawTriangles(const float* base, GLsizei vertices)
+    {
+        glVertexPointer(3, GL_FLOAT, 24, base);
+        glNormalPointer(GL_FLOAT, 24, base == nullptr ? reinterpret_cast<const float*>(12) : base + 3);
+        glDrawArrays(GL_TRIANGLES, 0, vertices);
+    }
+
     GLsizei vertexCount = 0;
 };
 
@@ -248,36 +284,29 @@ std::uint32_t object_table::AddPreparedMesh(mesh_data data, GLColor color)
 
 bool object_table::Upload(mesh_data& data, const std::function<bool(double)>& between)
 {
-    // 16 MB a part: a few tens of milliseconds under a software renderer.
-    constexpr std::size_t kFloatsPerPart = std::size_t(4) << 20;
     std::unique_lock<std::mutex> lock(mutex);
-    if (data.buffer != 0 || data.vertices.empty() || !functions.Load())
+    if (!data.buffers.empty() || data.vertices.empty() || !functions.Load())
         return true;
     drawnOnce = true;
     drawThread = std::this_thread::get_id();
     const std::size_t total = data.vertices.size();
-    functions.GenBuffers(1, &data.buffer);
-    functions.BindBuffer(GL_ARRAY_BUFFER, data.buffer);
-    functions.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(total * sizeof(float)), nullptr, GL_STATIC_DRAW);
-    for (std::size_t at = 0; at < total; at += kFloatsPerPart) {
-        const std::size_t part = std::min(kFloatsPerPart, total - at);
-        functions.BindBuffer(GL_ARRAY_BUFFER, data.buffer);
-        functions.BufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(at * sizeof(float)),
-                                static_cast<GLsizeiptr>(part * sizeof(float)), data.vertices.data() + at);
-        functions.BindBuffer(GL_ARRAY_BUFFER, 0);
-        // The table stays usable meanwhile: the events between parts may draw.
+    for (std::size_t at = 0; at < total;) {
+        const std::size_t count = std::min(kMeshBufferFloats, total - at);
+        data.buffers.push_back(FillSceneBuffer(functions, data.vertices.data() + at, count, kMeshFloatsPerVertex));
+        at += count;
+        // The table stays usable meanwhile: the events between buffers may draw.
         lock.unlock();
         bool going = false;
         try {
-            going = between(double(at + part) / double(total));
+            going = between(double(at) / double(total));
         } catch (...) {
             Release(data);
             throw;
         }
         lock.lock();
         if (!going) {
-            pendingDeletes.push_back(data.buffer);
-            data.buffer = 0;
+            const std::vector<GLuint> names = SceneBufferNames(data.buffers);
+            pendingDeletes.insert(pendingDeletes.end(), names.begin(), names.end());
             return false;
         }
     }
@@ -288,11 +317,11 @@ bool object_table::Upload(mesh_data& data, const std::function<bool(double)>& be
 
 void object_table::Release(mesh_data& data)
 {
-    if (data.buffer == 0)
+    if (data.buffers.empty())
         return;
     std::lock_guard<std::mutex> lock(mutex);
-    pendingDeletes.push_back(data.buffer);
-    data.buffer = 0;
+    const std::vector<GLuint> names = SceneBufferNames(data.buffers);
+    pendingDeletes.insert(pendingDeletes.end(), names.begin(), names.end());
 }
 
 std::uint32_t object_table::AddPolyline(const CPolylinef& polyline, GLColor color)
@@ -309,14 +338,14 @@ std::uint32_t object_table::AddPolylines(const std::vector<CPolylinef>& list, GL
 
 void object_table::Destroy(std::unique_ptr<object> obj)
 {
-    const GLuint buffer = obj->TakeBuffer();
-    if (buffer == 0)
+    const std::vector<GLuint> names = obj->TakeBuffers();
+    if (names.empty())
         return;
-    // Only the drawing thread has the context; elsewhere the name waits for the next draw.
+    // Only the drawing thread has the context; elsewhere the names wait for the next draw.
     if (drawnOnce && std::this_thread::get_id() == drawThread && functions.allPresent)
-        functions.DeleteBuffers(1, &buffer);
+        functions.DeleteBuffers(static_cast<GLsizei>(names.size()), names.data());
     else
-        pendingDeletes.push_back(buffer);
+        pendingDeletes.insert(pendingDeletes.end(), names.begin(), names.end());
 }
 
 bool object_table::GetInfo(std::uint32_t id, object_info& info)

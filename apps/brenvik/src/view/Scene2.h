@@ -1,8 +1,9 @@
 #pragma once
 // The display objects owned by the view and named by ids: model meshes and
 // edges, the stock, program zero, toolpaths. Each object copies its geometry
-// once into an OpenGL buffer object at its first draw, or draws from its own
-// arrays when the context has no buffer objects.
+// once into OpenGL buffer objects at its first draw (a mesh into several of a
+// bounded size), or draws from its own arrays when the context has no buffer
+// objects.
 //
 // Every operation holds the table's mutex for its whole length, drawing
 // included, so an object's Draw must not call back into the table. Drawing
@@ -46,15 +47,28 @@ struct object_info {
     BoundingBox bounds;
 };
 
+// One buffer object of a mesh: whole triangles, in the mesh's order.
+struct mesh_buffer {
+    GLuint name = 0;
+    GLsizei vertices = 0;
+};
+
 // A mesh's vertex data made ahead, away from the GUI thread, and possibly
-// copied into its buffer object already; AddPreparedMesh takes it over.
+// copied into its buffer objects already; AddPreparedMesh takes it over.
+// A mesh is held in buffer objects of at most kMeshBufferFloats each: the
+// driver may clear or copy a buffer's whole size in one call, which for one
+// buffer of a large mesh would hold the GUI thread for seconds.
 struct mesh_data {
     std::vector<float> vertices;
     std::size_t faces = 0;
     BoundingBox bounds;
-    // The buffer object holding the vertices once uploaded; 0 before.
-    GLuint buffer = 0;
+    // The buffer objects holding the vertices once uploaded; none before.
+    std::vector<mesh_buffer> buffers;
 };
+
+// 16 MB of whole triangles (18 floats each): a few tens of milliseconds under
+// a software renderer.
+constexpr std::size_t kMeshBufferFloats = (std::size_t(4) << 20) / 18 * 18;
 
 // Callable on any thread; `done` as MeshVertexData's.
 mesh_data MakeMeshData(const std::vector<CFace2>& faces, const std::function<void(std::size_t)>& done = {});
@@ -72,8 +86,8 @@ public:
     virtual void Draw(bvGL::RenderState& state) = 0;
     // The box at construction; the transform is not applied.
     virtual BoundingBox GetBounds() const = 0;
-    // Hands over the buffer object's name (0 when none), which the caller deletes.
-    virtual GLuint TakeBuffer() = 0;
+    // Hands over the buffer objects' names (none when not uploaded), which the caller deletes.
+    virtual std::vector<GLuint> TakeBuffers() = 0;
     virtual object_info Info() const = 0;
 };
 
@@ -84,13 +98,13 @@ public:
 
     std::uint32_t AddMesh(const std::vector<CFace2>& faces, GLColor color);
     std::uint32_t AddPreparedMesh(mesh_data data, GLColor color);
-    // Copies the data's vertices into a buffer object a part at a time, with
+    // Copies the data's vertices into its buffer objects one at a time, with
     // the view's context current, calling `between` with the fraction copied
-    // after each part; when it answers false the buffer is freed and the
-    // copy stops. True when copied, or when the context has no buffer objects
+    // after each; when it answers false the buffers are freed and the copy
+    // stops. True when copied, or when the context has no buffer objects
     // (the vertices stay, drawn from memory). GUI thread.
     bool Upload(mesh_data& data, const std::function<bool(double)>& between);
-    // Frees the data's buffer object at the next draw.
+    // Frees the data's buffer objects at the next draw.
     void Release(mesh_data& data);
     std::uint32_t AddPolyline(const CPolylinef& polyline, GLColor color);
     std::uint32_t AddPolylines(const std::vector<CPolylinef>& polylines, GLColor color);
