@@ -219,9 +219,10 @@ std::string PartFaults(std::vector<CPolyline> outlines)
 {
     DrawingMove move;
     const auto part = MakeDrawingPart(outlines, kThickness, nullptr, &move);
-    if (!part)
-        return "no part was made\n";
     Move(outlines, move.dx, move.dy);
+    // Holes in every cell of the plate leave no region, and no part.
+    if (!part)
+        return drawing_oracle::OddRuleRings(outlines).empty() ? "" : "no part was made\n";
     // The drawing as drawn first: where its outlines neither touch nor cross
     // the part keeps their points, and on the part's grid Clipper's joining
     // of the crossings that rounding makes at acute tips takes minutes.
@@ -342,7 +343,7 @@ std::vector<Row> FixedRows()
     for (const Grid& g : {Grid{5, 2.203, 0, -151.67}, Grid{4, 3.975, 0, -38.21}, Grid{7, 2.576, 0, -9.65},
                           Grid{10, 1.944, 0, 85.92}, Grid{12, 0.264, 0, 3.91}, Grid{10, 3.163, 1, -95.76},
                           Grid{12, 3.086, 1, 162.4}, Grid{13, 1.626, 1, -151.64}, Grid{13, 4.069, 2, 80.42},
-                          Grid{13, 4.086, 2, -56.49}})
+                          Grid{13, 4.086, 2, -56.49}, Grid{2, 0.711, 1, -2.69}})
         rows.push_back({fmt::format("{}_cells_of_{}_kind_{}_on_the_sides_turned_{}", g.cells, g.cell, g.kind, g.turn),
                         TurnedHolesOnTheSides(g.cells, g.cell, g.kind, g.turn)});
     // Self-crossing stars, whose middle edges cross a few degrees apart:

@@ -21,6 +21,12 @@ bool TouchesEdge(const Point& a, const Point& b, const Point& p)
     const double along = px * dx + py * dy;
     if (along <= 0 || along >= length2)
         return false;
+    // A point on a level or upright edge's own line stays on it on the grid,
+    // where stretches of one line cancel as they overlap: put into the edge
+    // it would only cost a point for every longer edge it lies on (squares
+    // sharing one corner, nested along both sides).
+    if ((dx == 0 && px == 0) || (dy == 0 && py == 0))
+        return false;
     const double across = px * dy - py * dx;
     return across * across < reach2 * length2;
 }

@@ -24,7 +24,8 @@ struct RingTouch {
 
 // Whether `p` lies on the edge from a to b within the reach, away from its
 // ends: farther than the reach from both, so that a point at a corner is no
-// touch of the edges that meet there.
+// touch of the edges that meet there. A point exactly on a level or upright
+// edge needs no putting in.
 bool TouchesEdge(const Point& a, const Point& b, const Point& p);
 
 // Puts each touching point into its edge, in order along the edge; a point
