@@ -237,6 +237,45 @@ inline std::vector<CPolyline> WithTouchesOnEdges(const std::vector<CPolyline>& o
     return result;
 }
 
+// Whether the region lies left of the ring's longest edge, asked of the
+// drawing itself: Clipper may turn a part of the region that only touches
+// holes at its corners (a plate's square among holes all round) the way of a
+// hole.
+inline bool RegionOnTheLeft(const std::vector<ClipperLib::IntPoint>& ring, const ClipperLib::Paths& drawing)
+{
+    std::size_t longest = 0;
+    double length = 0;
+    const std::size_t n = ring.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const double l = std::hypot(static_cast<double>(ring[(i + 1) % n].X - ring[i].X),
+                                    static_cast<double>(ring[(i + 1) % n].Y - ring[i].Y));
+        if (l > length) {
+            length = l;
+            longest = i;
+        }
+    }
+    if (length == 0)
+        return true;
+    const ClipperLib::IntPoint& a = ring[longest];
+    const ClipperLib::IntPoint& b = ring[(longest + 1) % n];
+    // A unit to the left of the edge's middle: the ends Clipper made are
+    // rounded to its grid, so the edge strays from the drawing's by up to
+    // half a unit or so.
+    constexpr double kAside = 1;
+    const double dx = static_cast<double>(b.X - a.X) / length, dy = static_cast<double>(b.Y - a.Y) / length;
+    const double x = static_cast<double>(a.X) + static_cast<double>(b.X - a.X) / 2 - kAside * dy;
+    const double y = static_cast<double>(a.Y) + static_cast<double>(b.Y - a.Y) / 2 + kAside * dx;
+    bool inside = false;
+    for (const ClipperLib::Path& path : drawing)
+        for (std::size_t i = 0, m = path.size(); i < m; ++i) {
+            const double ux = static_cast<double>(path[i].X), uy = static_cast<double>(path[i].Y);
+            const double vx = static_cast<double>(path[(i + 1) % m].X), vy = static_cast<double>(path[(i + 1) % m].Y);
+            if ((uy > y) != (vy > y) && x < ux + (y - uy) * (vx - ux) / (vy - uy))
+                inside = !inside;
+        }
+    return inside;
+}
+
 // A grid fine enough to take a drawing as drawn: where its outlines neither
 // touch nor cross, the part keeps their points as they are, and on the
 // part's grid an acute notch or tip would cross itself and lose its end.
@@ -261,7 +300,9 @@ inline std::vector<Ring> OddRuleRings(const std::vector<CPolyline>& outlines, st
     ClipperLib::Paths solution;
     clipper.Execute(ClipperLib::ctUnion, solution, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
     std::vector<Ring> rings;
-    for (const auto& path : CanonicalRings(solution)) {
+    for (auto& path : CanonicalRings(solution)) {
+        if (!RegionOnTheLeft(path, paths))
+            std::reverse(path.begin(), path.end());
         Ring ring;
         for (const ClipperLib::IntPoint& q : path)
             ring.points.emplace_back(static_cast<double>(q.X) / scale, static_cast<double>(q.Y) / scale, 0.0);

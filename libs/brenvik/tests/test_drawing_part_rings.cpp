@@ -326,6 +326,12 @@ std::vector<Row> FixedRows()
              return o;
          }()},
         {"checkerboard_of_holes_on_the_sides", HoleGrid(4, 1, 0, [](int i, int j) { return (i + j) % 2 == 0; })},
+        {"plate_squares_among_holes", [] {
+             // Rows from the top; '#' a hole.
+             const char* const rows[] = {"..#.......", ".#..#.....", "#.###.#..#", ".#....#...", "..###....#",
+                                         "###..##..#", "#.#.###...", "###...#..#", "..###.....", ".........#"};
+             return HoleGrid(10, 4.166575724407132, 0, [&rows](int i, int j) { return rows[9 - j][i] == '#'; });
+         }()},
         {"holes_in_rows_far_out", [] {
              auto o = HoleGrid(6, 2, 2, [](int i, int j) { return (i % 2) == 0 && (j % 2) == 0; });
              Move(o, 3.0e6, 1.0e6);
