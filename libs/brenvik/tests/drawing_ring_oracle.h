@@ -5,6 +5,7 @@
 #include <clipper.hpp>
 
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -45,64 +46,51 @@ struct Ring {
 // stay holes of their own), and a ring passing one point twice is split
 // there (so that parts of the region touching at a corner are rings of their
 // own).
-// Edges of one line split at every end of the others that lies inside them:
-// Clipper may run a ring's edge over a stretch that another ring runs the
-// other way (a hole on the outline's side, which is no hole but a notch),
-// and only pieces with the same ends can cancel.
+// Edges split at every end of the others that lies on them: Clipper may run
+// a ring's edge over a stretch that another ring runs the other way (a hole
+// on the outline's side, which is no hole but a notch), and only pieces with
+// the same ends can cancel. The points Clipper makes are rounded to its
+// grid, so an end lies on an edge when it is within a unit of it: a ring
+// that ends a stretch at such a point and another that runs on past it
+// along the same side, a rounding apart, still share the stretch.
 template <class Edge>
-void SplitAlongOneAnother(std::vector<Edge>& edges)
+void SplitAtEndsOnThem(std::vector<Edge>& edges)
 {
     using ClipperLib::IntPoint;
-    // The line of an edge: its direction reduced and turned one way, and its offset.
-    const auto line = [](const Edge& e) {
-        long long dx = e.to.X - e.from.X, dy = e.to.Y - e.from.Y;
-        const long long g = std::gcd(dx < 0 ? -dx : dx, dy < 0 ? -dy : dy);
-        dx /= g;
-        dy /= g;
-        if (dx < 0 || (dx == 0 && dy < 0)) {
-            dx = -dx;
-            dy = -dy;
-        }
-        const __int128 offset = static_cast<__int128>(dy) * e.from.X - static_cast<__int128>(dx) * e.from.Y;
-        return std::tuple<long long, long long, __int128>(dx, dy, offset);
-    };
-    std::map<std::tuple<long long, long long, __int128>, std::vector<std::size_t>> byLine;
-    for (std::size_t e = 0; e < edges.size(); ++e)
-        if (edges[e].from.X != edges[e].to.X || edges[e].from.Y != edges[e].to.Y)
-            byLine[line(edges[e])].push_back(e);
+    std::vector<IntPoint> ends;
+    for (const Edge& e : edges)
+        ends.insert(ends.end(), {e.from, e.to});
+    const auto before = [](const IntPoint& u, const IntPoint& v) { return u.X < v.X || (u.X == v.X && u.Y < v.Y); };
+    std::sort(ends.begin(), ends.end(), before);
+    ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
     std::vector<Edge> split;
-    for (const auto& [key, members] : byLine) {
-        if (members.size() < 2)
+    for (Edge& e : edges) {
+        const long long dx = e.to.X - e.from.X, dy = e.to.Y - e.from.Y;
+        const __int128 length2 = static_cast<__int128>(dx) * dx + static_cast<__int128>(dy) * dy;
+        if (length2 == 0)
             continue;
-        const long long dx = std::get<0>(key), dy = std::get<1>(key);
-        const auto along = [dx, dy](const IntPoint& p) {
-            return static_cast<__int128>(dx) * p.X + static_cast<__int128>(dy) * p.Y;
-        };
-        std::vector<std::pair<__int128, IntPoint>> ends;
-        for (const std::size_t e : members)
-            for (const IntPoint& p : {edges[e].from, edges[e].to})
-                ends.emplace_back(along(p), p);
-        std::sort(ends.begin(), ends.end(), [](const auto& u, const auto& v) { return u.first < v.first; });
-        for (const std::size_t e : members) {
-            const __int128 from = along(edges[e].from), to = along(edges[e].to);
-            std::vector<IntPoint> inside;
-            for (const auto& [at, p] : ends)
-                if (at > std::min(from, to) && at < std::max(from, to) &&
-                    (inside.empty() || inside.back().X != p.X || inside.back().Y != p.Y))
-                    inside.push_back(p);
-            if (inside.empty())
+        const double length = std::sqrt(static_cast<double>(length2));
+        std::vector<std::pair<__int128, IntPoint>> inside;
+        const auto from = std::lower_bound(ends.begin(), ends.end(), IntPoint(std::min(e.from.X, e.to.X) - 1, LLONG_MIN),
+                                           before);
+        for (auto it = from; it != ends.end() && it->X <= std::max(e.from.X, e.to.X) + 1; ++it) {
+            const IntPoint& p = *it;
+            if (p.Y < std::min(e.from.Y, e.to.Y) - 1 || p.Y > std::max(e.from.Y, e.to.Y) + 1 || p == e.from || p == e.to)
                 continue;
-            if (from > to)
-                std::reverse(inside.begin(), inside.end());
-            IntPoint previous = edges[e].from;
-            const IntPoint last = edges[e].to;
-            for (const IntPoint& p : inside) {
-                split.push_back({previous, p});
-                previous = p;
-            }
-            edges[e].from = previous;
-            edges[e].to = last;
+            const __int128 along = static_cast<__int128>(dx) * (p.X - e.from.X) + static_cast<__int128>(dy) * (p.Y - e.from.Y);
+            const __int128 across = static_cast<__int128>(dx) * (p.Y - e.from.Y) - static_cast<__int128>(dy) * (p.X - e.from.X);
+            if (along > 0 && along < length2 && std::fabs(static_cast<double>(across)) <= length)
+                inside.emplace_back(along, p);
         }
+        if (inside.empty())
+            continue;
+        std::sort(inside.begin(), inside.end(), [](const auto& u, const auto& v) { return u.first < v.first; });
+        IntPoint previous = e.from;
+        for (const auto& [at, p] : inside) {
+            split.push_back({previous, p});
+            previous = p;
+        }
+        e.from = previous;
     }
     edges.insert(edges.end(), split.begin(), split.end());
 }
@@ -120,7 +108,7 @@ inline std::vector<std::vector<ClipperLib::IntPoint>> CanonicalRings(const Clipp
     for (const auto& path : paths)
         for (std::size_t i = 0; i < path.size(); ++i)
             edges.push_back({path[i], path[(i + 1) % path.size()]});
-    SplitAlongOneAnother(edges);
+    SplitAtEndsOnThem(edges);
     // Clipper may give two rings sharing a stretch, one each way (a hole
     // split along an edge it does not have): such edges bound nothing.
     std::map<std::array<long long, 4>, std::vector<std::size_t>> byEnds;
@@ -194,6 +182,100 @@ inline std::vector<std::vector<ClipperLib::IntPoint>> CanonicalRings(const Clipp
     return rings;
 }
 
+// Outlines touch at the part's grid: a point of an outline nearer than half
+// a unit of the grid to an edge, and farther than that from both its ends,
+// lies on the edge, which passes through it (but a triangle's own points on
+// its own edges, which only fold it). Sides drawn along one another then
+// share their ends and cancel, where rounded apart they would cross at a
+// place the rounding chose, leaving slivers and spurs no wider than it.
+constexpr double kTouchReach = 0.5 / kScale;
+
+inline std::vector<CPolyline> WithTouchesOnEdges(const std::vector<CPolyline>& outlines)
+{
+    struct Box {
+        double x0, y0, x1, y1;
+    };
+    std::vector<Box> boxes;
+    for (const CPolyline& o : outlines) {
+        Box box{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+        for (const Point& p : o.points)
+            box = {std::min(box.x0, p.x), std::min(box.y0, p.y), std::max(box.x1, p.x), std::max(box.y1, p.y)};
+        boxes.push_back(box);
+    }
+    std::vector<CPolyline> result;
+    for (std::size_t o = 0; o < outlines.size(); ++o) {
+        const std::vector<Point>& ring = outlines[o].points;
+        const std::size_t n = ring.size();
+        CPolyline put;
+        for (std::size_t i = 0; i < n; ++i) {
+            const Point& a = ring[i];
+            const Point& b = ring[(i + 1) % n];
+            put.Add(a);
+            const double length = std::hypot(b.x - a.x, b.y - a.y);
+            std::vector<std::pair<double, Point>> on;
+            for (std::size_t q = 0; q < outlines.size() && n >= 3; ++q) {
+                if ((q == o && n == 3) || outlines[q].points.size() < 3 || boxes[q].x0 > std::max(a.x, b.x) + kTouchReach ||
+                    boxes[q].x1 < std::min(a.x, b.x) - kTouchReach || boxes[q].y0 > std::max(a.y, b.y) + kTouchReach ||
+                    boxes[q].y1 < std::min(a.y, b.y) - kTouchReach)
+                    continue;
+                for (const Point& p : outlines[q].points) {
+                    if (std::hypot(p.x - a.x, p.y - a.y) <= kTouchReach || std::hypot(p.x - b.x, p.y - b.y) <= kTouchReach)
+                        continue;
+                    const double t = ((p.x - a.x) * (b.x - a.x) + (p.y - a.y) * (b.y - a.y)) / (length * length);
+                    const double off = std::fabs((p.x - a.x) * (b.y - a.y) - (p.y - a.y) * (b.x - a.x)) / length;
+                    if (t > 0 && t < 1 && off < kTouchReach)
+                        on.emplace_back(t, p);
+                }
+            }
+            std::sort(on.begin(), on.end(), [](const auto& u, const auto& v) { return u.first < v.first; });
+            for (const auto& [t, p] : on)
+                if (p.x != put.points.back().x || p.y != put.points.back().y)
+                    put.Add(p);
+        }
+        result.push_back(std::move(put));
+    }
+    return result;
+}
+
+// Whether the region lies left of the ring's longest edge, asked of the
+// drawing itself: Clipper may turn a part of the region that only touches
+// holes at its corners (a plate's square among holes all round) the way of a
+// hole.
+inline bool RegionOnTheLeft(const std::vector<ClipperLib::IntPoint>& ring, const ClipperLib::Paths& drawing)
+{
+    std::size_t longest = 0;
+    double length = 0;
+    const std::size_t n = ring.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const double l = std::hypot(static_cast<double>(ring[(i + 1) % n].X - ring[i].X),
+                                    static_cast<double>(ring[(i + 1) % n].Y - ring[i].Y));
+        if (l > length) {
+            length = l;
+            longest = i;
+        }
+    }
+    if (length == 0)
+        return true;
+    const ClipperLib::IntPoint& a = ring[longest];
+    const ClipperLib::IntPoint& b = ring[(longest + 1) % n];
+    // A unit to the left of the edge's middle: the ends Clipper made are
+    // rounded to its grid, so the edge strays from the drawing's by up to
+    // half a unit or so.
+    constexpr double kAside = 1;
+    const double dx = static_cast<double>(b.X - a.X) / length, dy = static_cast<double>(b.Y - a.Y) / length;
+    const double x = static_cast<double>(a.X) + static_cast<double>(b.X - a.X) / 2 - kAside * dy;
+    const double y = static_cast<double>(a.Y) + static_cast<double>(b.Y - a.Y) / 2 + kAside * dx;
+    bool inside = false;
+    for (const ClipperLib::Path& path : drawing)
+        for (std::size_t i = 0, m = path.size(); i < m; ++i) {
+            const double ux = static_cast<double>(path[i].X), uy = static_cast<double>(path[i].Y);
+            const double vx = static_cast<double>(path[(i + 1) % m].X), vy = static_cast<double>(path[(i + 1) % m].Y);
+            if ((uy > y) != (vy > y) && x < ux + (y - uy) * (vx - ux) / (vy - uy))
+                inside = !inside;
+        }
+    return inside;
+}
+
 // A grid fine enough to take a drawing as drawn: where its outlines neither
 // touch nor cross, the part keeps their points as they are, and on the
 // part's grid an acute notch or tip would cross itself and lose its end.
@@ -205,7 +287,7 @@ inline std::vector<Ring> OddRuleRings(const std::vector<CPolyline>& outlines, st
                                       double scale = kScale)
 {
     ClipperLib::Paths paths;
-    for (const CPolyline& outline : outlines) {
+    for (const CPolyline& outline : WithTouchesOnEdges(outlines)) {
         ClipperLib::Path path;
         for (const Point& p : outline.points)
             path.emplace_back(static_cast<ClipperLib::cInt>(std::llround(p.x * scale)),
@@ -218,7 +300,9 @@ inline std::vector<Ring> OddRuleRings(const std::vector<CPolyline>& outlines, st
     ClipperLib::Paths solution;
     clipper.Execute(ClipperLib::ctUnion, solution, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
     std::vector<Ring> rings;
-    for (const auto& path : CanonicalRings(solution)) {
+    for (auto& path : CanonicalRings(solution)) {
+        if (!RegionOnTheLeft(path, paths))
+            std::reverse(path.begin(), path.end());
         Ring ring;
         for (const ClipperLib::IntPoint& q : path)
             ring.points.emplace_back(static_cast<double>(q.X) / scale, static_cast<double>(q.Y) / scale, 0.0);

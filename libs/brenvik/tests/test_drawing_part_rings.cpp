@@ -48,6 +48,32 @@ struct Loop {
     BoundingBox box;
 };
 
+std::string PointsText(const std::vector<Point>& points)
+{
+    std::string text;
+    for (const Point& p : points)
+        text += fmt::format(" ({:.4f} {:.4f})", p.x, p.y);
+    return text;
+}
+
+// A ring no loop matched, with the loops about it, for BRENVIK_RING_DEBUG.
+std::string RingAndLoopsNear(const Ring& ring, const BoundingBox& box, const std::vector<Loop>& loops)
+{
+    std::string text = fmt::format("ring box {} {} {} {} length {} area {}:{}", box.min.x, box.min.y, box.max.x,
+                                   box.max.y, ring.length, ring.area, PointsText(ring.points));
+    constexpr double kNear = 0.01;
+    for (const Loop& loop : loops) {
+        if (loop.box.max.x < box.min.x - kNear || loop.box.min.x > box.max.x + kNear ||
+            loop.box.max.y < box.min.y - kNear || loop.box.min.y > box.max.y + kNear)
+            continue;
+        std::vector<Point> points;
+        for (const Pointf& p : loop.line->points)
+            points.push_back(Point(p));
+        text += fmt::format("\n  loop length {} area {}:{}", loop.length, loop.area, PointsText(points));
+    }
+    return text;
+}
+
 // What is wrong with the part, one line a fault; empty when it is its drawing.
 // `thinRings` are the drawing's rings thinner than the grid: the part may
 // have as many loops that thin, and no more (pieces of one ring, each as
@@ -124,11 +150,8 @@ std::string Faults(const std::shared_ptr<bvPolygonObject>& part, const std::vect
                     found = true;
                 }
             }
-            if (!found && unmatched == 0 && std::getenv("BRENVIK_RING_DEBUG")) {
-                fault(fmt::format("ring box {} {} {} {} length {} area {}", box.min.x, box.min.y, box.max.x, box.max.y, ring.length, ring.area));
-                for (const Loop& loop : loops)
-                    fault(fmt::format("  loop box {} {} {} {} length {} area {} points {}", loop.box.min.x, loop.box.min.y, loop.box.max.x, loop.box.max.y, loop.length, loop.area, loop.line->Size()));
-            }
+            if (!found && std::getenv("BRENVIK_RING_DEBUG"))
+                fault(RingAndLoopsNear(ring, box, loops));
             unmatched += found ? 0 : 1;
         }
         if (unmatched > 0)
@@ -196,9 +219,10 @@ std::string PartFaults(std::vector<CPolyline> outlines)
 {
     DrawingMove move;
     const auto part = MakeDrawingPart(outlines, kThickness, nullptr, &move);
-    if (!part)
-        return "no part was made\n";
     Move(outlines, move.dx, move.dy);
+    // Holes in every cell of the plate leave no region, and no part.
+    if (!part)
+        return drawing_oracle::OddRuleRings(outlines).empty() ? "" : "no part was made\n";
     // The drawing as drawn first: where its outlines neither touch nor cross
     // the part keeps their points, and on the part's grid Clipper's joining
     // of the crossings that rounding makes at acute tips takes minutes.
@@ -208,7 +232,7 @@ std::string PartFaults(std::vector<CPolyline> outlines)
         for (const CPolyline& o : outlines) {
             std::string t = "outline:";
             for (const Point& p : o.points)
-                t += fmt::format(" ({:.4f} {:.4f})", p.x, p.y);
+                t += fmt::format(" ({:.17g} {:.17g})", p.x, p.y);
             std::puts(t.c_str());
         }
         for (const Ring& r : rings) {
@@ -223,6 +247,8 @@ std::string PartFaults(std::vector<CPolyline> outlines)
     faults += read ? Faults(read, rings, thin, "reopened") : "the saved part was not read\n";
     if (faults.empty() || !read)
         return faults;
+    if (std::getenv("BRENVIK_RING_DEBUG"))
+        std::printf("FINE FAULTS:\n%s\n", faults.c_str());
     // Or the drawing on the part's grid, where its outlines touch or cross.
     std::vector<Ring> gridThin;
     const std::vector<Ring> grid = drawing_oracle::OddRuleRings(outlines, &gridThin);
@@ -237,6 +263,24 @@ struct Row {
 std::vector<CPolyline> Plus(std::vector<CPolyline> outlines, const std::vector<CPolyline>& more)
 {
     outlines.insert(outlines.end(), more.begin(), more.end());
+    return outlines;
+}
+
+// Holes in every other cell (kind 0), along both diagonals (kind 1) or in a
+// scattered pattern (kind 2), the outer ones on the plate's sides, turned.
+std::vector<CPolyline> TurnedHolesOnTheSides(int cells, double cell, int kind, double degrees)
+{
+    auto outlines = HoleGrid(cells, cell, 0, [&](int i, int j) {
+        return kind == 0 ? (i + j) % 2 == 0 : kind == 1 ? (i == j || i + j == cells - 1) : (3 * i + 5 * j) % 7 < 3;
+    });
+    Turn(outlines, degrees);
+    return outlines;
+}
+
+std::vector<CPolyline> TurnedStar(int points, double r, double degrees)
+{
+    auto outlines = Star(points, points / 2, r);
+    Turn(outlines, degrees);
     return outlines;
 }
 
@@ -282,12 +326,42 @@ std::vector<Row> FixedRows()
              return o;
          }()},
         {"checkerboard_of_holes_on_the_sides", HoleGrid(4, 1, 0, [](int i, int j) { return (i + j) % 2 == 0; })},
+        {"plate_squares_among_holes", [] {
+             // Rows from the top; '#' a hole.
+             const char* const rows[] = {"..#.......", ".#..#.....", "#.###.#..#", ".#....#...", "..###....#",
+                                         "###..##..#", "#.#.###...", "###...#..#", "..###.....", ".........#"};
+             return HoleGrid(10, 4.166575724407132, 0, [&rows](int i, int j) { return rows[9 - j][i] == '#'; });
+         }()},
         {"holes_in_rows_far_out", [] {
              auto o = HoleGrid(6, 2, 2, [](int i, int j) { return (i % 2) == 0 && (j % 2) == 0; });
              Move(o, 3.0e6, 1.0e6);
              return o;
          }()},
     };
+    // Turned, the sides of the holes on the plate's sides and the plate's own
+    // lie apart by the rounding: they must still cancel, leaving notches.
+    struct Grid {
+        int cells;
+        double cell;
+        int kind;
+        double turn;
+    };
+    for (const Grid& g : {Grid{5, 2.203, 0, -151.67}, Grid{4, 3.975, 0, -38.21}, Grid{7, 2.576, 0, -9.65},
+                          Grid{10, 1.944, 0, 85.92}, Grid{12, 0.264, 0, 3.91}, Grid{10, 3.163, 1, -95.76},
+                          Grid{12, 3.086, 1, 162.4}, Grid{13, 1.626, 1, -151.64}, Grid{13, 4.069, 2, 80.42},
+                          Grid{13, 4.086, 2, -56.49}, Grid{2, 0.711, 1, -2.69}})
+        rows.push_back({fmt::format("{}_cells_of_{}_kind_{}_on_the_sides_turned_{}", g.cells, g.cell, g.kind, g.turn),
+                        TurnedHolesOnTheSides(g.cells, g.cell, g.kind, g.turn)});
+    // Self-crossing stars, whose middle edges cross a few degrees apart:
+    // where they cross moves by several times what the grid moves their ends.
+    struct StarRow {
+        int points;
+        double r, turn;
+    };
+    for (const StarRow& star : {StarRow{23, 20.592, 0}, StarRow{19, 23.236, 0}, StarRow{19, 24.256, 6.404},
+                                StarRow{23, 17.36257, 115.5826}})
+        rows.push_back({fmt::format("star_of_{}_points_of_{}_turned_{}", star.points, star.r, star.turn),
+                        TurnedStar(star.points, star.r, star.turn)});
     return rows;
 }
 
@@ -308,6 +382,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DrawingPartRings, ::testing::ValuesIn(FixedRows(
                          [](const ::testing::TestParamInfo<Row>& info) {
                              std::string name = info.param.name;
                              std::replace(name.begin(), name.end(), '.', '_');
+                             std::replace(name.begin(), name.end(), '-', 'm');
                              return name;
                          });
 

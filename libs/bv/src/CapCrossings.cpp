@@ -27,16 +27,6 @@ bool EdgesCross(const CapEdge& e, const CapEdge& f)
     return (d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0);
 }
 
-// The nearest grid unit: the caps' points already lie on the grid, and a
-// point read back from millimetres must find its own unit, which truncation
-// may miss by one.
-ClipperLib::cInt NearestUnit(double mm)
-{
-    const double units = mm * clipper_poly2::Scale;
-    clipper_poly2_detail::CheckScaled(units);
-    return static_cast<ClipperLib::cInt>(std::llround(units));
-}
-
 struct UnitCut {
     std::int32_t id;
     int axis;
@@ -85,14 +75,14 @@ std::vector<CapEdge> ResolveCrossings(const std::vector<CapEdge>& piece, const s
     for (const CapEdge& e : piece)
         if (e.cut >= 0 && std::none_of(own.begin(), own.end(), [&e](const UnitCut& c) { return c.id == e.cut; })) {
             const CapCut& cut = cuts[static_cast<std::size_t>(e.cut)];
-            own.push_back({e.cut, cut.axis, NearestUnit(cut.at)});
+            own.push_back({e.cut, cut.axis, clipper_poly2_detail::NearestUnits(cut.at)});
         }
     ClipperLib::Paths paths;
     for (const auto& contour : PieceContours(piece)) {
         ClipperLib::Path& path = paths.emplace_back();
         path.reserve(contour.size());
         for (const Point& p : contour)
-            path.emplace_back(NearestUnit(p.x), NearestUnit(p.y), 0);
+            path.emplace_back(clipper_poly2_detail::NearestUnits(p.x), clipper_poly2_detail::NearestUnits(p.y), 0);
     }
     ClipperLib::Paths rings;
     try {

@@ -88,7 +88,7 @@ std::optional<std::vector<CapEdge>> SnappedEdges(const std::vector<std::vector<P
                                                  const std::vector<std::size_t>& group,
                                                  const std::function<void()>& poll)
 {
-    using clipper_poly2_detail::ToUnits;
+    using clipper_poly2_detail::NearestUnits;
     std::vector<GridEdge> edges;
     bv::detail::PollEvery every(poll, kCapEdgesPerPoll);
     try {
@@ -97,9 +97,9 @@ std::optional<std::vector<CapEdge>> SnappedEdges(const std::vector<std::vector<P
             every.Done(ring.size() + 1);
             if (ring.size() < 3)
                 continue;
-            std::int64_t px = ToUnits(ring.back().x), py = ToUnits(ring.back().y);
+            std::int64_t px = NearestUnits(ring.back().x), py = NearestUnits(ring.back().y);
             for (const Point& p : ring) {
-                const std::int64_t x = ToUnits(p.x), y = ToUnits(p.y);
+                const std::int64_t x = NearestUnits(p.x), y = NearestUnits(p.y);
                 std::int64_t dx = x - px, dy = y - py;
                 if (dx != 0 || dy != 0) {
                     const std::int64_t g = std::gcd(dx < 0 ? -dx : dx, dy < 0 ? -dy : dy);

@@ -25,6 +25,7 @@
 #include "RingEdgeTree.h"
 #include "bv/PollEvery.h"
 #include "RingNesting.h"
+#include "RingTouches.h"
 #include "CapPieces.h"
 #include "CapSlivers.h"
 
@@ -44,11 +45,32 @@ enum class Contact { kNone, kTouch, kCross };
 
 // Two edges cross when each passes from one side of the other to the other
 // side; they touch when an end of one lies on the other (shared and
-// overlapping edges included) without that.
-Contact EdgeContact(const RingEdge& e, const RingEdge& f)
+// overlapping edges included) without that, or within the grid's reach of
+// it away from its ends: such ends go to `touches` when given.
+Contact EdgeContact(const RingEdge& e, const RingEdge& f, std::vector<bv::extrusion_detail::RingTouch>* touches)
 {
     const double d1 = EdgeSide(e.a, e.b, f.a), d2 = EdgeSide(e.a, e.b, f.b);
     const double d3 = EdgeSide(f.a, f.b, e.a), d4 = EdgeSide(f.a, f.b, e.b);
+    // The sides tell first, for the few pairs so near, whether an end is
+    // within the reach of the other edge's line.
+    using bv::extrusion_detail::kTouchReach;
+    const double reach2 = kTouchReach * kTouchReach;
+    const double eLength2 = (e.b.x - e.a.x) * (e.b.x - e.a.x) + (e.b.y - e.a.y) * (e.b.y - e.a.y);
+    const double fLength2 = (f.b.x - f.a.x) * (f.b.x - f.a.x) + (f.b.y - f.a.y) * (f.b.y - f.a.y);
+    bool touched = false;
+    const auto touch = [&](const RingEdge& edge, double side, double length2, const Point& p) {
+        if (side * side < reach2 * length2 && bv::extrusion_detail::TouchesEdge(edge.a, edge.b, p)) {
+            touched = true;
+            if (touches)
+                touches->push_back({edge.ring, edge.index, p});
+        }
+    };
+    touch(e, d1, eLength2, f.a);
+    touch(e, d2, eLength2, f.b);
+    touch(f, d3, fLength2, e.a);
+    touch(f, d4, fLength2, e.b);
+    if (touched)
+        return Contact::kTouch;
     if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0)))
         return Contact::kCross;
     const auto within = [](const Point& a, const Point& b, const Point& p) {
@@ -83,9 +105,11 @@ namespace {
 
 // Counts the crossings and contacts of the filed edges into the load: each
 // pair whose boxes overlap is looked at once, so edges that share a stretch
-// or a corner cost no more than edges that cross.
+// or a corner cost no more than edges that cross. The points of edges that
+// touch others within the grid's reach go to `touches` when given.
 ExtrusionLoad CountContacts(ExtrusionLoad load, const bv::extrusion_detail::FiledRings& filing,
-                            const std::shared_ptr<bv::progress>& progress)
+                            const std::shared_ptr<bv::progress>& progress,
+                            std::vector<bv::extrusion_detail::RingTouch>* touches = nullptr)
 {
     const auto& edges = filing.edges;
     const bv::extrusion_detail::EdgeBoxTree& tree = filing.tree;
@@ -116,7 +140,7 @@ ExtrusionLoad CountContacts(ExtrusionLoad load, const bv::extrusion_detail::File
             const RingEdge& f = edges[tree.ItemAt(other)];
             if (RingNeighbours(e, f))
                 return;
-            const Contact contact = EdgeContact(e, f);
+            const Contact contact = EdgeContact(e, f, touches);
             if (contact != Contact::kNone)
                 ++(contact == Contact::kCross ? load.crossings : load.contacts);
         });
@@ -408,8 +432,13 @@ std::vector<CFace2> BuildExtrusionFaces(const std::vector<CPolyline>& outlines, 
     };
     // The edges filed for the measure find the rings' nesting too.
     std::optional<bv::extrusion_detail::FiledRings> filing = bv::extrusion_detail::FileRings(rings, poll);
+    std::vector<bv::extrusion_detail::RingTouch> touches;
     if (filing)
-        load = CountContacts(load, *filing, progress);
+        load = CountContacts(load, *filing, progress, &touches);
+    // Points touching other outlines' edges go into them, so that the
+    // outlines share them on the grid.
+    load.points += touches.size();
+    bv::extrusion_detail::PutTouchesOnRings(rings, std::move(touches));
     // Rings that only lie apart or inside one another fill regions that each
     // make a polygon of their own; others are taken apart where lines between
     // them run.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "bv/PollEvery.h"
+#include "RingTouches.h"
 
 namespace bv::extrusion_detail {
 
@@ -46,8 +47,11 @@ std::optional<FiledRings> FileRings(const std::vector<std::vector<Point>>& rings
     filing.tree = EdgeBoxTree(
         edges.size(),
         [&edges](std::size_t i) {
+            // Widened by the reach within which a point touches an edge.
             const Point &a = edges[i].a, &b = edges[i].b;
-            return EdgeBox{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+            constexpr double reach = kTouchReach;
+            return EdgeBox{std::min(a.x, b.x) - reach, std::min(a.y, b.y) - reach, std::max(a.x, b.x) + reach,
+                           std::max(a.y, b.y) + reach};
         },
         poll);
     return filing;

@@ -29,6 +29,13 @@ ClipperLib::cInt ToUnits(double mm)
     return static_cast<ClipperLib::cInt>(units); // truncates toward zero
 }
 
+ClipperLib::cInt NearestUnits(double mm)
+{
+    const double units = mm * clipper_poly2::Scale;
+    CheckScaled(units);
+    return static_cast<ClipperLib::cInt>(std::llround(units));
+}
+
 } // namespace clipper_poly2_detail
 
 using namespace clipper_poly2_detail;

@@ -11,6 +11,11 @@ namespace clipper_poly2_detail {
 // conversion (a float-to-integer cast of such a value is undefined).
 ClipperLib::cInt ToUnits(double mm);
 
+// Millimetres to the nearest integer unit, refused as ToUnits refuses. A
+// point taken to the grid moves by half a unit at most, and a point read
+// back from millimetres finds its own unit, which truncation may miss by one.
+ClipperLib::cInt NearestUnits(double mm);
+
 // Throws the same exception when a scaled distance is unusable.
 void CheckScaled(double units);
 
