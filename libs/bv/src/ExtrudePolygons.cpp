@@ -27,6 +27,7 @@
 #include "RingNesting.h"
 #include "CapPieces.h"
 #include "CapSlivers.h"
+#include "SweepFrame.h"
 
 namespace {
 
@@ -266,9 +267,9 @@ std::vector<std::vector<std::size_t>> SeparateRingGroups(const std::vector<std::
 // of this many takes it some hundredths of a second at worst, so that a
 // Cancel, looked at between pieces, is answered at once. A group that every
 // cut crosses by the thousand (spikes leaning far across) stays whole past
-// the growth budget, and its one call answers no Cancel until it ends: GLU
-// calls none of the callbacks before its sweep is done (leaning12000 sweeps
-// 24,000 edges for seconds without one), so they cannot stop it either.
+// the growth budget; GLU calls none of the callbacks before its sweep is
+// done, so its one call is bounded by its sweep's cost instead, in a frame
+// turned along the spikes (kMostSweepCost).
 constexpr std::size_t kPieceEdges = 2048;
 // Cutting stops once the pieces hold this many times the edges they were cut
 // from (rings about one middle give every cut edges to share).
@@ -279,6 +280,26 @@ constexpr double kCutClearance = 0.01;
 
 using WallEdge = std::pair<Point, Point>;
 
+// A piece no cut divides and no frame sweeps cheaply (edges packed side by
+// side and crossed by the thousand whichever way the sweep runs) is refused
+// before the tessellator is given it: its one call could run for minutes and
+// answer no Cancel.
+[[noreturn]] void RefuseSweep(const std::vector<bv::extrusion_detail::CapEdge>& piece)
+{
+    double low[2] = {HUGE_VAL, HUGE_VAL}, high[2] = {-HUGE_VAL, -HUGE_VAL};
+    for (const auto& e : piece) {
+        low[0] = std::min({low[0], e.ax, e.bx});
+        low[1] = std::min({low[1], e.ay, e.by});
+        high[0] = std::max({high[0], e.ax, e.bx});
+        high[1] = std::max({high[1], e.ay, e.by});
+    }
+    throw bv::Exception(fmt::format(
+        "The part's caps could not be made: within {:.3f} x {:.3f} mm about ({:.3f}, {:.3f}) the drawing has {} edges "
+        "packed so closely across one another that no cut divides them, and filling them at once could take minutes "
+        "without answering Cancel.",
+        high[0] - low[0], high[1] - low[1], (low[0] + high[0]) / 2, (low[1] + high[1]) / 2, piece.size()));
+}
+
 // Tessellates one piece, its triangles turned counter-clockwise seen from +Z,
 // and adds its walls: the triangles' edges on the region's boundary, but for
 // those along the piece's cuts, inside the part, which go to `seams`. A piece whose caps or walls
@@ -286,14 +307,31 @@ using WallEdge = std::pair<Point, Point>;
 // other cap would be left open. Returns the edges the tessellator was given
 // and the points it had to make of its own.
 std::size_t TessellatePiece(const std::vector<bv::extrusion_detail::CapEdge>& piece, Tessellator& tess,
-                            std::vector<WallEdge>& walls, std::vector<WallEdge>& seams)
+                            std::vector<WallEdge>& walls, std::vector<WallEdge>& seams, std::uint64_t& mostSweepCost)
 {
     const auto pieceSeams = bv::extrusion_detail::SeamsOfPiece(piece);
     const std::size_t from = tess.triangles.size();
-    tess.BeginPolygon();
-    for (const auto& contour : bv::extrusion_detail::PieceContours(piece))
-        tess.AddContourPoints(contour);
-    EndPolygonFacingUp(tess);
+    const bv::extrusion_detail::ChosenSweep sweep = bv::extrusion_detail::ChooseSweep(piece, bv::extrusion_detail::kMostSweepCost);
+    if (sweep.cost > bv::extrusion_detail::kMostSweepCost)
+        RefuseSweep(piece);
+    mostSweepCost = std::max(mostSweepCost, sweep.cost);
+    // The direction is the wrapper's for the polygons that follow: it is put
+    // back whatever ends this one.
+    struct SweepAlong {
+        Tessellator& tess;
+        SweepAlong(Tessellator& t, const bv::extrusion_detail::SweepFrame& frame) : tess(t)
+        {
+            tess.SetSweepDirection(frame.dx, frame.dy);
+        }
+        ~SweepAlong() { tess.SetSweepDirection(0, 1); }
+    };
+    {
+        const SweepAlong along(tess, sweep.frame);
+        tess.BeginPolygon();
+        for (const auto& contour : bv::extrusion_detail::PieceContours(piece))
+            tess.AddContourPoints(contour);
+        EndPolygonFacingUp(tess);
+    }
     if (tess.PolygonOutOfMemory())
         throw bv::Exception(fmt::format("The part's caps could not be made: this computer ran out of memory while "
                                         "they were filled (a piece of {} edges of the drawing's outlines).",
@@ -463,6 +501,7 @@ std::vector<CFace2> BuildExtrusionFaces(const std::vector<CPolyline>& outlines, 
     tess.SetWindingRule(BV_TESS_WINDING_ODD);
     points += grown;
     std::size_t tessellated = 0, mostAtOnce = mostResolved;
+    std::uint64_t mostSweepCost = 0;
     // The tessellator's own memory goes with the polygon it is given; a
     // cancel between two polygons leaves it idle and its triangles are dropped.
     struct DropTriangles {
@@ -483,19 +522,21 @@ std::vector<CFace2> BuildExtrusionFaces(const std::vector<CPolyline>& outlines, 
     for (std::size_t g = 0; g < groups.size(); ++g) {
         if (!cutGroups[g]) {
             const auto edges = bv::extrusion_detail::CapEdgesOf(rings, groups[g], snap, poll);
-            tessellatedMore(edges.size(), TessellatePiece(edges, tess, walls, seams));
+            tessellatedMore(edges.size(), TessellatePiece(edges, tess, walls, seams, mostSweepCost));
             continue;
         }
         CapPieces& cut = *cutGroups[g];
         for (auto& piece : cut.pieces) {
-            tessellatedMore(piece.size(), TessellatePiece(piece, tess, walls, seams));
+            tessellatedMore(piece.size(), TessellatePiece(piece, tess, walls, seams, mostSweepCost));
             piece = {};
         }
         cutGroups[g].reset();
     }
 
-    if (measured)
+    if (measured) {
         measured->mostAtOnce = mostAtOnce;
+        measured->mostSweepCost = mostSweepCost;
+    }
     WallUnmatchedSeams(seams, walls, poll);
 
     std::vector<CFace2> faces;
