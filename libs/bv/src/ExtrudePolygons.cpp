@@ -282,8 +282,8 @@ using WallEdge = std::pair<Point, Point>;
 
 // A piece no cut divides and no frame sweeps cheaply (edges packed side by
 // side and crossed by the thousand whichever way the sweep runs) is refused
-// before the tessellator is given it: its one call could run for minutes and
-// answer no Cancel.
+// before the tessellator is given it: its one call could run for many
+// seconds, or minutes, and answer no Cancel.
 [[noreturn]] void RefuseSweep(const std::vector<bv::extrusion_detail::CapEdge>& piece)
 {
     double low[2] = {HUGE_VAL, HUGE_VAL}, high[2] = {-HUGE_VAL, -HUGE_VAL};
@@ -295,8 +295,8 @@ using WallEdge = std::pair<Point, Point>;
     }
     throw bv::Exception(fmt::format(
         "The part's caps could not be made: within {:.3f} x {:.3f} mm about ({:.3f}, {:.3f}) the drawing has {} edges "
-        "packed so closely across one another that no cut divides them, and filling them at once could take minutes "
-        "without answering Cancel.",
+        "packed so closely across one another that no cut divides them, and filling them in one go could not be "
+        "stopped by Cancel.",
         high[0] - low[0], high[1] - low[1], (low[0] + high[0]) / 2, (low[1] + high[1]) / 2, piece.size()));
 }
 

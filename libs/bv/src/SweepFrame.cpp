@@ -54,8 +54,9 @@ std::uint64_t SweepCost(const std::vector<CapEdge>& piece, const SweepFrame& fra
 ChosenSweep ChooseSweep(const std::vector<CapEdge>& piece, std::uint64_t bound)
 {
     // Below this share of the bound the sweep takes some hundredths of a
-    // second as it is.
-    constexpr std::uint64_t kShareWorthTurning = 16;
+    // second as it is, and the pieces of drawings crossing themselves (bars
+    // about one middle, string art) keep the triangles they had.
+    constexpr std::uint64_t kShareWorthTurning = 4;
     ChosenSweep chosen{SweepFrame{}, SweepCost(piece, SweepFrame{})};
     if (chosen.cost <= bound / kShareWorthTurning)
         return chosen;

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <map>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -891,4 +892,30 @@ TEST(ExtrudePolygons, SpikesLeaningAnyWayAreSweptWithinTheBound)
         const Point open = OpenArea(faces);
         EXPECT_LT(std::hypot(open.x, open.y, open.z), 0.1);
     }
+}
+
+// Thin rays all about one middle, every way alike, each narrower than a cut
+// may pass across: no cut divides them, and whichever way the sweep runs its
+// line meets thousands of them. The caps are refused, saying
+// where, before the tessellator is given them, and the tessellator is left
+// idle.
+TEST(ExtrudePolygons, RaysNoFrameSweepsCheaplyAreRefused)
+{
+    constexpr int kRays = 5000;
+    std::vector<std::pair<double, double>> ring;
+    for (int i = 0; i < kRays; ++i) {
+        const double a = 2 * M_PI * i / kRays, b = a + M_PI / kRays;
+        ring.emplace_back(0.5 * std::cos(a), 0.5 * std::sin(a));
+        ring.emplace_back(200 * std::cos(b), 200 * std::sin(b));
+    }
+    try {
+        BuildExtrusionFaces({fixtures::ClosedOutline(ring)}, 1.0f, 0.0f);
+        ADD_FAILURE() << "the rays were made into a part";
+    } catch (const bv::Exception& e) {
+        const std::string message = e.what();
+        EXPECT_NE(message.find("no cut divides them"), std::string::npos) << message;
+        EXPECT_NE(message.find("Cancel"), std::string::npos) << message;
+    }
+    EXPECT_TRUE(Tessellator::Get().triangles.empty());
+    EXPECT_EQ(Tessellator::Get().VertexBlockCount(), 0u);
 }

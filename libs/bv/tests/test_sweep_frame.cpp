@@ -92,8 +92,13 @@ TEST(SweepFrame, TeethLeaningAnyWayAreSweptAlongTheirLength)
         SCOPED_TRACE(a);
         const SweepFrame frame = bv::extrusion_detail::DominantFrame(edges);
         EXPECT_NEAR(std::fabs(frame.dx * s - frame.dy * c), 1.0, 1e-3);
-        const auto chosen = bv::extrusion_detail::ChooseSweep(edges, 128 * edges.size());
-        EXPECT_LT(chosen.cost, 8 * edges.size());
+        const std::uint64_t along = bv::extrusion_detail::SweepCost(edges, frame);
+        EXPECT_LE(along, 4 * edges.size());
+        // Where the drawing's frame costs a good share of the bound, the one
+        // chosen costs little more than along the teeth.
+        const std::uint64_t bound = 32 * edges.size();
+        const auto chosen = bv::extrusion_detail::ChooseSweep(edges, bound);
+        EXPECT_LE(chosen.cost, std::max<std::uint64_t>(bound / 4, 4 * along));
         EXPECT_LE(chosen.cost, bv::extrusion_detail::SweepCost(edges, SweepFrame{}));
     }
 }
