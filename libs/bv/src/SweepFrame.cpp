@@ -57,6 +57,11 @@ ChosenSweep ChooseSweep(const std::vector<CapEdge>& piece, std::uint64_t bound)
     // second as it is, and the pieces of drawings crossing themselves (bars
     // about one middle, string art) keep the triangles they had.
     constexpr std::uint64_t kShareWorthTurning = 4;
+    // Each point meets at most every edge: most pieces are too small to be
+    // worth counting.
+    const std::uint64_t n = piece.size();
+    if (n * (n + 1) <= bound / kShareWorthTurning)
+        return {SweepFrame{}, n * (n + 1)};
     ChosenSweep chosen{SweepFrame{}, SweepCost(piece, SweepFrame{})};
     if (chosen.cost <= bound / kShareWorthTurning)
         return chosen;

@@ -43,6 +43,8 @@ std::uint64_t SweepCost(const std::vector<CapEdge>& piece, const SweepFrame& fra
 
 struct ChosenSweep {
     SweepFrame frame;
+    // What the sweep costs at most: counted, or, for a small piece, its
+    // edges times one more.
     std::uint64_t cost = 0;
 };
 

@@ -33,8 +33,9 @@ struct ExtrusionLoad {
     // made of its own where they crossed, or the edges given to or made by
     // the resolution of a piece's crossings.
     std::size_t mostAtOnce = 0;
-    // The most one call of the tessellator cost its sweep: the points it was
-    // given, and at each the edges its sweep line met there.
+    // The most one call of the tessellator cost its sweep, or might have (a
+    // small piece is not counted): the points it was given, and at each the
+    // edges its sweep line met there.
     std::uint64_t mostSweepCost = 0;
 };
 
