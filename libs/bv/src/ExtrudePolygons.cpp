@@ -280,9 +280,12 @@ constexpr double kCutClearance = 0.01;
 
 using WallEdge = std::pair<Point, Point>;
 
+// A piece of the most edges given to one call is never refused for its sweep.
+static_assert(kPieceEdges * (kPieceEdges + 1) <= bv::extrusion_detail::kMostSweepCost);
+
 // A piece no cut divides and no frame sweeps cheaply (edges packed side by
 // side and crossed by the thousand whichever way the sweep runs) is refused
-// before the tessellator is given it: its one call could run for many
+// before the tessellator is given any piece: its one call could run for many
 // seconds, or minutes, and answer no Cancel.
 [[noreturn]] void RefuseSweep(const std::vector<bv::extrusion_detail::CapEdge>& piece)
 {
@@ -300,21 +303,30 @@ using WallEdge = std::pair<Point, Point>;
         high[0] - low[0], high[1] - low[1], (low[0] + high[0]) / 2, (low[1] + high[1]) / 2, piece.size()));
 }
 
-// Tessellates one piece, its triangles turned counter-clockwise seen from +Z,
+// The frame a piece is tessellated in, a piece no frame sweeps within the
+// bound refused.
+bv::extrusion_detail::ChosenSweep SweepOf(const std::vector<bv::extrusion_detail::CapEdge>& piece,
+                                          std::uint64_t& mostSweepCost)
+{
+    const auto sweep = bv::extrusion_detail::ChooseSweep(piece, bv::extrusion_detail::kMostSweepCost);
+    if (sweep.cost > bv::extrusion_detail::kMostSweepCost)
+        RefuseSweep(piece);
+    mostSweepCost = std::max(mostSweepCost, sweep.cost);
+    return sweep;
+}
+
+// Tessellates one piece in the frame `sweep`, its triangles turned counter-clockwise seen from +Z,
 // and adds its walls: the triangles' edges on the region's boundary, but for
 // those along the piece's cuts, inside the part, which go to `seams`. A piece whose caps or walls
 // the tessellator could not make is refused: its neighbours' walls and the
 // other cap would be left open. Returns the edges the tessellator was given
 // and the points it had to make of its own.
-std::size_t TessellatePiece(const std::vector<bv::extrusion_detail::CapEdge>& piece, Tessellator& tess,
-                            std::vector<WallEdge>& walls, std::vector<WallEdge>& seams, std::uint64_t& mostSweepCost)
+std::size_t TessellatePiece(const std::vector<bv::extrusion_detail::CapEdge>& piece,
+                            const bv::extrusion_detail::ChosenSweep& sweep, Tessellator& tess,
+                            std::vector<WallEdge>& walls, std::vector<WallEdge>& seams)
 {
     const auto pieceSeams = bv::extrusion_detail::SeamsOfPiece(piece);
     const std::size_t from = tess.triangles.size();
-    const bv::extrusion_detail::ChosenSweep sweep = bv::extrusion_detail::ChooseSweep(piece, bv::extrusion_detail::kMostSweepCost);
-    if (sweep.cost > bv::extrusion_detail::kMostSweepCost)
-        RefuseSweep(piece);
-    mostSweepCost = std::max(mostSweepCost, sweep.cost);
     // The direction is the wrapper's for the polygons that follow: it is put
     // back whatever ends this one.
     struct SweepAlong {
@@ -473,6 +485,10 @@ std::vector<CFace2> BuildExtrusionFaces(const std::vector<CPolyline>& outlines, 
     // edges make (chords of one circle).
     const bool resolve = load.crossings > 0;
     std::vector<std::optional<CapPieces>> cutGroups(groups.size());
+    // Each cut piece's frame, chosen (and a piece no frame bounds refused)
+    // before any piece is tessellated.
+    std::vector<std::vector<bv::extrusion_detail::ChosenSweep>> sweeps(groups.size());
+    std::uint64_t mostSweepCost = 0;
     std::size_t points = 0, grown = 0, mostResolved = 0;
     for (std::size_t g = 0; g < groups.size(); ++g) {
         std::size_t groupPoints = 0;
@@ -486,6 +502,10 @@ std::vector<CFace2> BuildExtrusionFaces(const std::vector<CPolyline>& outlines, 
             kPieceGrowth * std::max(edges.size() + (resolve ? 2 * load.crossings : 0), kPieceEdges);
         cutGroups[g] =
             bv::extrusion_detail::CutCapPieces(std::move(edges), kPieceEdges, budget, kCutClearance, poll, resolve);
+        for (const auto& piece : cutGroups[g]->pieces) {
+            poll();
+            sweeps[g].push_back(SweepOf(piece, mostSweepCost));
+        }
         grown += cutGroups[g]->edges > groupPoints ? cutGroups[g]->edges - groupPoints : 0;
         mostResolved = std::max(mostResolved, cutGroups[g]->mostResolved);
     }
@@ -501,7 +521,6 @@ std::vector<CFace2> BuildExtrusionFaces(const std::vector<CPolyline>& outlines, 
     tess.SetWindingRule(BV_TESS_WINDING_ODD);
     points += grown;
     std::size_t tessellated = 0, mostAtOnce = mostResolved;
-    std::uint64_t mostSweepCost = 0;
     // The tessellator's own memory goes with the polygon it is given; a
     // cancel between two polygons leaves it idle and its triangles are dropped.
     struct DropTriangles {
@@ -522,14 +541,15 @@ std::vector<CFace2> BuildExtrusionFaces(const std::vector<CPolyline>& outlines, 
     for (std::size_t g = 0; g < groups.size(); ++g) {
         if (!cutGroups[g]) {
             const auto edges = bv::extrusion_detail::CapEdgesOf(rings, groups[g], snap, poll);
-            tessellatedMore(edges.size(), TessellatePiece(edges, tess, walls, seams, mostSweepCost));
+            tessellatedMore(edges.size(), TessellatePiece(edges, SweepOf(edges, mostSweepCost), tess, walls, seams));
             continue;
         }
         CapPieces& cut = *cutGroups[g];
-        for (auto& piece : cut.pieces) {
-            tessellatedMore(piece.size(), TessellatePiece(piece, tess, walls, seams, mostSweepCost));
-            piece = {};
+        for (std::size_t i = 0; i < cut.pieces.size(); ++i) {
+            tessellatedMore(cut.pieces[i].size(), TessellatePiece(cut.pieces[i], sweeps[g][i], tess, walls, seams));
+            cut.pieces[i] = {};
         }
+        sweeps[g] = {};
         cutGroups[g].reset();
     }
 

@@ -14,11 +14,12 @@
 namespace bv::extrusion_detail {
 
 // The most one call of the tessellator may cost its sweep (SweepCost, in
-// its cheapest frame): some 0.1 s here, well under a second on a slow
-// machine, for a Cancel looked at between the calls. Pieces of the largest
-// drawings cost far less once turned: leaning12000's one piece of 15,800
-// edges costs 71,000 turned, 125 million (4.4 s) as drawn.
-constexpr std::uint64_t kMostSweepCost = 4'000'000;
+// its cheapest frame): some 0.15 s here, well under a second on a slow
+// machine, for a Cancel looked at between the calls; no less than a piece of
+// 2,048 edges could cost, each point meeting every edge. Pieces of the
+// largest drawings cost far less once turned: leaning12000's one piece of
+// 15,800 edges costs 71,000 turned, 125 million (4.4 s) as drawn.
+constexpr std::uint64_t kMostSweepCost = 4'200'000;
 
 struct SweepFrame {
     // The unit direction the sweep line runs along: (0, 1), the drawing's
