@@ -27,10 +27,8 @@ struct SweepFrame {
     double dx = 0, dy = 1;
 
     bool Turned() const { return dx != 0 || dy != 1; }
-    // A point's coordinate across the sweep line (the order of the sweep),
-    // and along it; the frame is turned, not mirrored.
+    // A point's coordinate across the sweep line: the order of the sweep.
     double Across(double x, double y) const { return dy * x - dx * y; }
-    double Along(double x, double y) const { return dx * x + dy * y; }
 };
 
 // The direction most of the piece's length runs along: the mean of its edges'
