@@ -51,17 +51,55 @@ std::uint64_t SweepCost(const std::vector<CapEdge>& piece, const SweepFrame& fra
     return cost;
 }
 
+std::uint64_t SweepCostAtMost(const std::vector<CapEdge>& piece, const SweepFrame& frame)
+{
+    const std::size_t n = piece.size();
+    double lowest = HUGE_VAL, highest = -HUGE_VAL;
+    for (const CapEdge& e : piece)
+        for (const double u : {frame.Across(e.ax, e.ay), frame.Across(e.bx, e.by)}) {
+            lowest = std::min(lowest, u);
+            highest = std::max(highest, u);
+        }
+    const double width = (highest - lowest) / static_cast<double>(n);
+    if (n == 0 || !(width > 0) || !std::isfinite(width))
+        return static_cast<std::uint64_t>(n) * (n + 1);
+    // The line through a point meets only edges that reach the point's slice;
+    // a slice is found by a rounding that keeps the order of the points.
+    const auto slice = [&](double u) {
+        const double at = (u - lowest) / width;
+        return at < static_cast<double>(n - 1) ? static_cast<std::size_t>(at) : n - 1;
+    };
+    std::vector<std::int64_t> reaching(n + 1, 0);
+    std::vector<std::uint32_t> points(n, 0);
+    for (const CapEdge& e : piece) {
+        const std::size_t a = slice(frame.Across(e.ax, e.ay)), b = slice(frame.Across(e.bx, e.by));
+        ++reaching[std::min(a, b)];
+        --reaching[std::max(a, b) + 1];
+        ++points[a];
+    }
+    std::uint64_t cost = n;
+    std::int64_t edges = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        edges += reaching[i];
+        cost += static_cast<std::uint64_t>(points[i]) * static_cast<std::uint64_t>(edges);
+    }
+    return cost;
+}
+
 ChosenSweep ChooseSweep(const std::vector<CapEdge>& piece, std::uint64_t bound)
 {
     // Below this share of the bound the sweep takes some hundredths of a
     // second as it is, and the pieces of drawings crossing themselves (bars
     // about one middle, string art) keep the triangles they had.
     constexpr std::uint64_t kShareWorthTurning = 4;
-    // Each point meets at most every edge: most pieces are too small to be
+    // Each point meets at most every edge: many pieces are too small to be
     // worth counting.
     const std::uint64_t n = piece.size();
     if (n * (n + 1) <= bound / kShareWorthTurning)
         return {SweepFrame{}, n * (n + 1)};
+    // Counted roughly first, in one pass without sorting.
+    if (const std::uint64_t atMost = SweepCostAtMost(piece, SweepFrame{}); atMost <= bound / kShareWorthTurning)
+        return {SweepFrame{}, atMost};
     ChosenSweep chosen{SweepFrame{}, SweepCost(piece, SweepFrame{})};
     if (chosen.cost <= bound / kShareWorthTurning)
         return chosen;

@@ -40,10 +40,14 @@ SweepFrame DominantFrame(const std::vector<CapEdge>& piece);
 // a step for every edge its line meets there, at an end or between.
 std::uint64_t SweepCost(const std::vector<CapEdge>& piece, const SweepFrame& frame);
 
+// No less than SweepCost, in one pass without sorting: the points of each of
+// as many slices across the frame as edges, times the edges reaching it.
+std::uint64_t SweepCostAtMost(const std::vector<CapEdge>& piece, const SweepFrame& frame);
+
 struct ChosenSweep {
     SweepFrame frame;
-    // What the sweep costs at most: counted, or, for a small piece, its
-    // edges times one more.
+    // What the sweep costs at most: counted, roughly where that is far
+    // within the bound, or, for a small piece, its edges times one more.
     std::uint64_t cost = 0;
 };
 

@@ -60,9 +60,15 @@ TEST(SweepFrame, CostCountsTheEdgesTheLineCrossesAtEveryPoint)
         const bool onGrid = k % 2 == 0;
         const std::vector<CapEdge> edges = RandomRings(random, onGrid);
         const double a = angle(random);
-        for (const SweepFrame frame : {SweepFrame{}, SweepFrame{1, 0}, SweepFrame{std::cos(a), std::sin(a)}})
-            EXPECT_EQ(bv::extrusion_detail::SweepCost(edges, frame), CostOneByOne(edges, frame))
-                << "rings " << k << (onGrid ? " on the grid" : "") << ", frame " << frame.dx << ", " << frame.dy;
+        for (const SweepFrame frame : {SweepFrame{}, SweepFrame{1, 0}, SweepFrame{std::cos(a), std::sin(a)}}) {
+            SCOPED_TRACE(::testing::Message() << "rings " << k << (onGrid ? " on the grid" : "") << ", frame "
+                                              << frame.dx << ", " << frame.dy);
+            const std::uint64_t cost = CostOneByOne(edges, frame);
+            EXPECT_EQ(bv::extrusion_detail::SweepCost(edges, frame), cost);
+            const std::uint64_t atMost = bv::extrusion_detail::SweepCostAtMost(edges, frame);
+            EXPECT_GE(atMost, cost);
+            EXPECT_LE(atMost, edges.size() * (edges.size() + 1));
+        }
     }
 }
 
