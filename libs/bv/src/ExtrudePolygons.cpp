@@ -28,6 +28,7 @@
 #include "RingTouches.h"
 #include "CapPieces.h"
 #include "CapSlivers.h"
+#include "SweepFrame.h"
 
 namespace {
 
@@ -290,9 +291,9 @@ std::vector<std::vector<std::size_t>> SeparateRingGroups(const std::vector<std::
 // of this many takes it some hundredths of a second at worst, so that a
 // Cancel, looked at between pieces, is answered at once. A group that every
 // cut crosses by the thousand (spikes leaning far across) stays whole past
-// the growth budget, and its one call answers no Cancel until it ends: GLU
-// calls none of the callbacks before its sweep is done (leaning12000 sweeps
-// 24,000 edges for seconds without one), so they cannot stop it either.
+// the growth budget; GLU calls none of the callbacks before its sweep is
+// done, so its one call is bounded by its sweep's cost instead, in a frame
+// turned along the spikes (kMostSweepCost).
 constexpr std::size_t kPieceEdges = 2048;
 // Cutting stops once the pieces hold this many times the edges they were cut
 // from (rings about one middle give every cut edges to share).
@@ -303,21 +304,70 @@ constexpr double kCutClearance = 0.01;
 
 using WallEdge = std::pair<Point, Point>;
 
-// Tessellates one piece, its triangles turned counter-clockwise seen from +Z,
+// A piece of the most edges given to one call is never refused for its sweep.
+static_assert(kPieceEdges * (kPieceEdges + 1) <= bv::extrusion_detail::kMostSweepCost);
+
+// A piece no cut divides and no frame sweeps cheaply (edges packed side by
+// side and crossed by the thousand whichever way the sweep runs) is refused
+// before the tessellator is given any piece: its one call could run for many
+// seconds, or minutes, and answer no Cancel.
+[[noreturn]] void RefuseSweep(const std::vector<bv::extrusion_detail::CapEdge>& piece)
+{
+    double low[2] = {HUGE_VAL, HUGE_VAL}, high[2] = {-HUGE_VAL, -HUGE_VAL};
+    for (const auto& e : piece) {
+        low[0] = std::min({low[0], e.ax, e.bx});
+        low[1] = std::min({low[1], e.ay, e.by});
+        high[0] = std::max({high[0], e.ax, e.bx});
+        high[1] = std::max({high[1], e.ay, e.by});
+    }
+    throw bv::Exception(fmt::format(
+        "The part's caps could not be made: within {:.3f} x {:.3f} mm about ({:.3f}, {:.3f}) the drawing has {} edges "
+        "packed so closely across one another that no cut divides them, and filling them in one go could not be "
+        "stopped by Cancel.",
+        high[0] - low[0], high[1] - low[1], (low[0] + high[0]) / 2, (low[1] + high[1]) / 2, piece.size()));
+}
+
+// The frame a piece is tessellated in, a piece no frame sweeps within the
+// bound refused.
+bv::extrusion_detail::ChosenSweep SweepOf(const std::vector<bv::extrusion_detail::CapEdge>& piece,
+                                          std::uint64_t& mostSweepCost)
+{
+    const auto sweep = bv::extrusion_detail::ChooseSweep(piece, bv::extrusion_detail::kMostSweepCost);
+    if (sweep.cost > bv::extrusion_detail::kMostSweepCost)
+        RefuseSweep(piece);
+    mostSweepCost = std::max(mostSweepCost, sweep.cost);
+    return sweep;
+}
+
+// Tessellates one piece in the frame `sweep`, its triangles turned counter-clockwise seen from +Z,
 // and adds its walls: the triangles' edges on the region's boundary, but for
 // those along the piece's cuts, inside the part, which go to `seams`. A piece whose caps or walls
 // the tessellator could not make is refused: its neighbours' walls and the
 // other cap would be left open. Returns the edges the tessellator was given
 // and the points it had to make of its own.
-std::size_t TessellatePiece(const std::vector<bv::extrusion_detail::CapEdge>& piece, Tessellator& tess,
+std::size_t TessellatePiece(const std::vector<bv::extrusion_detail::CapEdge>& piece,
+                            const bv::extrusion_detail::ChosenSweep& sweep, Tessellator& tess,
                             std::vector<WallEdge>& walls, std::vector<WallEdge>& seams)
 {
     const auto pieceSeams = bv::extrusion_detail::SeamsOfPiece(piece);
     const std::size_t from = tess.triangles.size();
-    tess.BeginPolygon();
-    for (const auto& contour : bv::extrusion_detail::PieceContours(piece))
-        tess.AddContourPoints(contour);
-    EndPolygonFacingUp(tess);
+    // The direction is the wrapper's for the polygons that follow: it is put
+    // back whatever ends this one.
+    struct SweepAlong {
+        Tessellator& tess;
+        SweepAlong(Tessellator& t, const bv::extrusion_detail::SweepFrame& frame) : tess(t)
+        {
+            tess.SetSweepDirection(frame.dx, frame.dy);
+        }
+        ~SweepAlong() { tess.SetSweepDirection(0, 1); }
+    };
+    {
+        const SweepAlong along(tess, sweep.frame);
+        tess.BeginPolygon();
+        for (const auto& contour : bv::extrusion_detail::PieceContours(piece))
+            tess.AddContourPoints(contour);
+        EndPolygonFacingUp(tess);
+    }
     if (tess.PolygonOutOfMemory())
         throw bv::Exception(fmt::format("The part's caps could not be made: this computer ran out of memory while "
                                         "they were filled (a piece of {} edges of the drawing's outlines).",
@@ -464,6 +514,10 @@ std::vector<CFace2> BuildExtrusionFaces(const std::vector<CPolyline>& outlines, 
     // edges make (chords of one circle).
     const bool resolve = load.crossings > 0;
     std::vector<std::optional<CapPieces>> cutGroups(groups.size());
+    // Each cut piece's frame, chosen (and a piece no frame bounds refused)
+    // before any piece is tessellated.
+    std::vector<std::vector<bv::extrusion_detail::ChosenSweep>> sweeps(groups.size());
+    std::uint64_t mostSweepCost = 0;
     std::size_t points = 0, grown = 0, mostResolved = 0;
     for (std::size_t g = 0; g < groups.size(); ++g) {
         std::size_t groupPoints = 0;
@@ -477,6 +531,10 @@ std::vector<CFace2> BuildExtrusionFaces(const std::vector<CPolyline>& outlines, 
             kPieceGrowth * std::max(edges.size() + (resolve ? 2 * load.crossings : 0), kPieceEdges);
         cutGroups[g] =
             bv::extrusion_detail::CutCapPieces(std::move(edges), kPieceEdges, budget, kCutClearance, poll, resolve);
+        for (const auto& piece : cutGroups[g]->pieces) {
+            poll();
+            sweeps[g].push_back(SweepOf(piece, mostSweepCost));
+        }
         grown += cutGroups[g]->edges > groupPoints ? cutGroups[g]->edges - groupPoints : 0;
         mostResolved = std::max(mostResolved, cutGroups[g]->mostResolved);
     }
@@ -512,19 +570,22 @@ std::vector<CFace2> BuildExtrusionFaces(const std::vector<CPolyline>& outlines, 
     for (std::size_t g = 0; g < groups.size(); ++g) {
         if (!cutGroups[g]) {
             const auto edges = bv::extrusion_detail::CapEdgesOf(rings, groups[g], snap, poll);
-            tessellatedMore(edges.size(), TessellatePiece(edges, tess, walls, seams));
+            tessellatedMore(edges.size(), TessellatePiece(edges, SweepOf(edges, mostSweepCost), tess, walls, seams));
             continue;
         }
         CapPieces& cut = *cutGroups[g];
-        for (auto& piece : cut.pieces) {
-            tessellatedMore(piece.size(), TessellatePiece(piece, tess, walls, seams));
-            piece = {};
+        for (std::size_t i = 0; i < cut.pieces.size(); ++i) {
+            tessellatedMore(cut.pieces[i].size(), TessellatePiece(cut.pieces[i], sweeps[g][i], tess, walls, seams));
+            cut.pieces[i] = {};
         }
+        sweeps[g] = {};
         cutGroups[g].reset();
     }
 
-    if (measured)
+    if (measured) {
         measured->mostAtOnce = mostAtOnce;
+        measured->mostSweepCost = mostSweepCost;
+    }
     WallUnmatchedSeams(seams, walls, poll);
 
     std::vector<CFace2> faces;

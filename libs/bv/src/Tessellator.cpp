@@ -83,6 +83,12 @@ void Tessellator::SetWindingRule(int rule)
         gluTessProperty(gTess, GLU_TESS_WINDING_RULE, rule);
 }
 
+void Tessellator::SetSweepDirection(double dx, double dy)
+{
+    sweepDx = dx;
+    sweepDy = dy;
+}
+
 void Tessellator::BeginPolygon()
 {
     primitive = -1;
@@ -119,12 +125,19 @@ void Tessellator::AddContourPoints(const std::vector<Point>& points)
 {
     if (points.empty() || !gTess)
         return;
+    const bool turned = sweepDx != 0 || sweepDy != 1;
     gluTessBeginContour(gTess);
     for (const Point& p : points) {
         // GLU keeps the address until the polygon ends: the record is owned here until then.
         vertexBlocks.push_back(std::make_unique<VertexRecord>(VertexRecord{{p.x, p.y, p.z}}));
         VertexRecord* rec = vertexBlocks.back().get();
-        gluTessVertex(gTess, rec->xyz, rec);
+        if (turned) {
+            // GLU copies the coordinates at once; it orders its sweep by the first.
+            double at[3] = {sweepDy * p.x - sweepDx * p.y, sweepDx * p.x + sweepDy * p.y, p.z};
+            gluTessVertex(gTess, at, rec);
+        } else {
+            gluTessVertex(gTess, rec->xyz, rec);
+        }
     }
     gluTessEndContour(gTess);
 }
@@ -195,7 +208,26 @@ void Tessellator::Combine(double coords[3], void* vertexData[4], float weight[4]
     // leave a callback that GLU calls.
     Tessellator& t = Get();
     ++t.combined;
-    auto* rec = new (std::nothrow) VertexRecord{{coords[0], coords[1], coords[2]}};
+    double xyz[3] = {coords[0], coords[1], coords[2]};
+    if (t.sweepDx != 0 || t.sweepDy != 1) {
+        // Points GLU merges are often one point given twice: it is kept as
+        // given, not turned there and back.
+        const auto* first = static_cast<const VertexRecord*>(vertexData[0]);
+        bool same = first != nullptr;
+        for (int k = 1; k < 4 && same; ++k) {
+            const auto* other = static_cast<const VertexRecord*>(vertexData[k]);
+            if (other && weight[k] != 0)
+                same = other->xyz[0] == first->xyz[0] && other->xyz[1] == first->xyz[1];
+        }
+        if (same) {
+            xyz[0] = first->xyz[0];
+            xyz[1] = first->xyz[1];
+        } else {
+            xyz[0] = t.sweepDy * coords[0] + t.sweepDx * coords[1];
+            xyz[1] = t.sweepDy * coords[1] - t.sweepDx * coords[0];
+        }
+    }
+    auto* rec = new (std::nothrow) VertexRecord{{xyz[0], xyz[1], xyz[2]}};
     if (rec) {
         try {
             t.vertexBlocks.emplace_back(rec);

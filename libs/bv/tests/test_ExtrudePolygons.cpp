@@ -10,6 +10,7 @@
 #include "polyline_builders.h"
 #include "cancel_once_started.h"
 #include "layout_drawings.h"
+#include "../src/SweepFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <map>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -847,4 +849,73 @@ TEST(ExtrudePolygons, SpikesAcrossTheirBoxAreCutWithinTheBound)
         EXPECT_NEAR(TopCapArea(faces), spikes.area, spikes.area * 1e-5);
         EXPECT_EQ(TopFacesOfNoArea(faces), 0u);
     }
+}
+
+namespace {
+
+std::vector<CPolyline> TurnedAbout(const std::vector<CPolyline>& outlines, double angle)
+{
+    const double c = std::cos(angle), s = std::sin(angle);
+    std::vector<CPolyline> turned;
+    for (const CPolyline& outline : outlines) {
+        CPolyline& t = turned.emplace_back();
+        for (const Point& p : outline.points)
+            t.Add(Point(p.x * c - p.y * s, p.x * s + p.y * c, p.z));
+    }
+    return turned;
+}
+
+}  // namespace
+
+// Spikes leaning far across, and upright ones, turned by any angle, below and
+// above the piece bound: axis cuts cross them by the thousand, yet no call of
+// the tessellator costs its sweep more than the bound, and the caps keep the
+// drawing's area in a closed solid. The faces are in single precision: 400 mm
+// out their corners are rounded by some 3e-5 mm, which the sums of many
+// thousand thin triangles show.
+TEST(ExtrudePolygons, SpikesLeaningAnyWayAreSweptWithinTheBound)
+{
+    std::mt19937 random(20261216);
+    std::uniform_real_distribution<double> angle(0, 2 * M_PI);
+    const struct {
+        bool leaning;
+        int count;
+    } families[] = {{true, 12000}, {false, 12000}, {true, 600}, {false, 3000}, {true, 6000}};
+    for (const auto& f : families) {
+        const double a = angle(random);
+        SCOPED_TRACE(::testing::Message() << (f.leaning ? "leaning" : "upright") << " spikes " << f.count << " turned " << a);
+        const fixtures::LayoutDrawing spikes = f.leaning ? fixtures::LeaningSpikes(f.count) : fixtures::Spikes(f.count);
+        ExtrusionLoad load;
+        const std::vector<CFace2> faces = BuildExtrusionFaces(TurnedAbout(spikes.outlines, a), 1.0f, 0.0f, &load);
+        EXPECT_LE(load.mostSweepCost, bv::extrusion_detail::kMostSweepCost);
+        EXPECT_NEAR(TopCapArea(faces), spikes.area, spikes.area * 3e-5);
+        const Point open = OpenArea(faces);
+        EXPECT_LT(std::hypot(open.x, open.y, open.z), 0.1);
+    }
+}
+
+// Thin rays all about one middle, every way alike, each narrower than a cut
+// may pass across: no cut divides them, and whichever way the sweep runs its
+// line meets thousands of them. The caps are refused, saying
+// where, before the tessellator is given them, and the tessellator is left
+// idle.
+TEST(ExtrudePolygons, RaysNoFrameSweepsCheaplyAreRefused)
+{
+    constexpr int kRays = 5000;
+    std::vector<std::pair<double, double>> ring;
+    for (int i = 0; i < kRays; ++i) {
+        const double a = 2 * M_PI * i / kRays, b = a + M_PI / kRays;
+        ring.emplace_back(0.5 * std::cos(a), 0.5 * std::sin(a));
+        ring.emplace_back(200 * std::cos(b), 200 * std::sin(b));
+    }
+    try {
+        BuildExtrusionFaces({fixtures::ClosedOutline(ring)}, 1.0f, 0.0f);
+        ADD_FAILURE() << "the rays were made into a part";
+    } catch (const bv::Exception& e) {
+        const std::string message = e.what();
+        EXPECT_NE(message.find("no cut divides them"), std::string::npos) << message;
+        EXPECT_NE(message.find("Cancel"), std::string::npos) << message;
+    }
+    EXPECT_TRUE(Tessellator::Get().triangles.empty());
+    EXPECT_EQ(Tessellator::Get().VertexBlockCount(), 0u);
 }

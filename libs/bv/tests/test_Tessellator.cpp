@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -109,6 +111,47 @@ TEST(Tessellator, OverlappingSquaresGetCrossingVerticesWithInterpolatedHeight)
         }
     EXPECT_GT(crossings, 0);
     EXPECT_EQ(Tessellator::Get().VertexBlockCount(), 0u);
+}
+
+// Whatever way the sweep runs, the triangles keep the points as given, to the
+// last bit, even far from the origin, and the points GLU makes where edges
+// cross are where they cross in the drawing's own frame (as near as GLU's own
+// weights, in single precision, put them).
+TEST(Tessellator, ATurnedSweepKeepsThePointsGivenAndTurnsItsOwnBack)
+{
+    const double far = 123456.789;
+    const std::vector<CPolyline> outlines = {Rect(far, far, far + 2.3, far + 2.1),
+                                             Rect(far + 0.25, far + 0.25, far + 0.75, far + 0.5),
+                                             Rect(0.1, 0.1, 2.1, 2.1), Rect(1.1, 1.4, 3.2, 3.8)};
+    std::set<std::pair<double, double>> given;
+    for (const CPolyline& o : outlines)
+        for (const Point& p : Tessellator::PrepareContour(o))
+            given.insert({p.x, p.y});
+    const std::pair<double, double> crossings[] = {{1.1, 2.1}, {2.1, 1.4}};
+    const double area = TotalArea(Tessellate(outlines));
+    const struct {
+        double dx, dy;
+    } directions[] = {{0, 1}, {1, 0}, {-1, 0}, {0.6, 0.8}, {std::cos(0.3), std::sin(0.3)}, {std::cos(2.9), std::sin(2.9)}};
+    for (const auto& d : directions) {
+        SCOPED_TRACE(::testing::Message() << d.dx << ", " << d.dy);
+        Tessellator::Get().SetSweepDirection(d.dx, d.dy);
+        const auto tris = Tessellate(outlines);
+        Tessellator::Get().SetSweepDirection(0, 1);
+        EXPECT_NEAR(TotalArea(tris), area, 1e-6);
+        std::set<std::pair<double, double>> met;
+        for (const auto& t : tris)
+            for (const Point* p : {&t.vertex0, &t.vertex1, &t.vertex2}) {
+                if (given.count({p->x, p->y}) > 0) {
+                    met.insert({p->x, p->y});
+                    continue;
+                }
+                double nearest = HUGE_VAL;
+                for (const auto& [x, y] : crossings)
+                    nearest = std::min(nearest, std::hypot(p->x - x, p->y - y));
+                EXPECT_LT(nearest, 1e-6) << p->x << ", " << p->y;
+            }
+        EXPECT_EQ(met, given);
+    }
 }
 
 TEST(Tessellator, TrianglesOfSuccessivePolygonsPileUpUntilEmptied)

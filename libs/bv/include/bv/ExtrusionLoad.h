@@ -3,6 +3,7 @@
 // it is built: the outlines' points, and where their edges cross or touch one
 // another, where the tessellator adds a vertex of its own. The memory this takes is the bound (DrawingMemory.h), not a count.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -32,6 +33,10 @@ struct ExtrusionLoad {
     // made of its own where they crossed, or the edges given to or made by
     // the resolution of a piece's crossings.
     std::size_t mostAtOnce = 0;
+    // The most one call of the tessellator cost its sweep, or might have (a
+    // small piece is not counted): the points it was given, and at each the
+    // edges its sweep line met there.
+    std::uint64_t mostSweepCost = 0;
 };
 
 // The bytes the extrusion of outlines so measured takes through to the part's mesh.

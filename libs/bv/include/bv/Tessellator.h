@@ -26,6 +26,11 @@ public:
 
     void Init();
     void SetWindingRule(int rule);
+    // Gives GLU the points of the polygons that follow turned so that its
+    // sweep line runs along the unit direction (dx, dy); (0, 1) gives them as
+    // they are. The triangles keep the points as given, and the points GLU
+    // makes of its own are turned back.
+    void SetSweepDirection(double dx, double dy);
     void BeginPolygon();
     void AddContour(CPolyline outline);
     void AddContour(CPolylinef outline);
@@ -79,6 +84,7 @@ private:
     void AddVertex(const Point& p);
 
     std::vector<std::unique_ptr<VertexRecord>> vertexBlocks;
+    double sweepDx = 0, sweepDy = 1;
     int edgeFlag = 0;
     int primitive = -1;
     std::size_t combined = 0;
