@@ -44,6 +44,10 @@ void ViewTestCanvas::OnPaintEvent(wxPaintEvent&)
 void ViewTestCanvas::OnPaint()
 {
     wxPaintDC dc(canvas);
+    // One frame per Paint: a second paint event the toolkit sends in the same
+    // wait (a late expose on a loaded display) would run the draw again.
+    if (painted)
+        return;
     canvas->SetCurrent(*context);
     const wxSize size = canvas->GetClientSize();
     width = size.x;

@@ -168,8 +168,14 @@ TEST(JobFileMemory, AComputerTooSmallRefusesNamingTheNeed)
         JobFileReport report;
         EXPECT_FALSE(LoadJobFromBytes(*target, bytes, report));
         EXPECT_FALSE(report.cancelled);
-        EXPECT_NE(ToUtf8(report.error).find("needs about " + NeedNamed(loadNeed)), std::string::npos)
-            << ToUtf8(report.error);
+        const std::string error = ToUtf8(report.error);
+#if defined(__SANITIZE_THREAD__)
+        // The race detector's shadow of each page the scan touches counts as
+        // resident too, so the memory watch may stop the scan before it has
+        // weighed enough of the text to name the need.
+        if (error.find("about to run out of memory") == std::string::npos)
+#endif
+            EXPECT_NE(error.find("needs about " + NeedNamed(loadNeed)), std::string::npos) << error;
         // From the file, where what holding the file alone needs may be named first.
         EXPECT_FALSE(LoadJobFile(*target, path, report));
         EXPECT_NE(ToUtf8(report.error).find("needs about"), std::string::npos) << ToUtf8(report.error);
