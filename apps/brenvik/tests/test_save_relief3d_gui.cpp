@@ -309,7 +309,10 @@ TEST_F(SaveRelief3dGui, WrongExtensionReturnsToTheDialogAndCancelWritesNothing)
     std::size_t messagesBeforeReopening = 0;
     bool exclusiveWhenReopened = false;
     ToleranceScript script;
+    // A preview first: the file is asked for before a Save's triangulation,
+    // so the one that is kept is the previewed one.
     script.steps = {
+        [](dlgTriangulate* d) { PressButton(d, dlgTriangulate::kPreviewId); },
         [](dlgTriangulate* d) { PressButton(d, wxID_OK); },
         [&](dlgTriangulate* d) {
             messagesBeforeReopening = ModalRecorder::Get().shown.size();
@@ -320,7 +323,7 @@ TEST_F(SaveRelief3dGui, WrongExtensionReturnsToTheDialogAndCancelWritesNothing)
     script.Start(20);
     EXPECT_TRUE(RunCommandJson("SaveRelief3d"));
     script.Stop();
-    ASSERT_EQ(script.next, 2u);
+    ASSERT_EQ(script.next, 3u);
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
     const auto& shown = ModalRecorder::Get().shown;

@@ -22,6 +22,8 @@
 #include "bv/Polyline.h"
 #include "bv/dimension.h"
 #include "bv/progress.h"
+#include "commands/PolledWorker.h"
+#include "commands/ReliefMeshWork.h"
 #include "commands/SaveBehindProgress.h"
 #include "dlgButtonDialog.h"
 #include "dlgTriangulate.h"
@@ -59,49 +61,9 @@ std::wstring AskForMeshPath()
 
 void FloorTo4Decimals(Dimension& d) { d.SetValue(std::floor(d.GetValue() * 10000.0) / 10000.0); }
 
-// Unit (b - a) x (c - a), zero for a triangle without area.
-Point FacetNormal(const Point& a, const Point& b, const Point& c)
-{
-    const Point n = (b - a).Cross(c - a);
-    const double length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
-    return length > 0 ? Point(n.x / length, n.y / length, n.z / length) : Point(0, 0, 0);
-}
-
-// How many facets the worker writes between two looks at Cancel.
-constexpr std::size_t kFacetsPerCheck = 4096;
-
-// Writes the mesh's triangles inside the relief: a mesh of millions of
-// triangles takes seconds, so it is written beside the old file on a worker
-// behind a progress window and goes in once that window's Cancel is gone.
-// False after telling the user; a Cancel is no failure.
-bool WriteMesh(bv::FileWriter3d& writer, const std::wstring& path, DelaunaySubdivision& mesh)
-{
-    bool opened = false;
-    const SavedBehindProgress run = SaveBehindProgress(
-        TrWx("Save as 3D").ToStdWstring(),
-        [&](const std::shared_ptr<bv::progress>& progress) {
-            std::vector<PointTriangle> triangles;
-            mesh.GetTriangles(triangles, true);
-            opened = writer.Open(path);
-            bool written = opened;
-            for (std::size_t k = 0; written && k < triangles.size(); ++k) {
-                if (k % kFacetsPerCheck == 0 && !progress->SetFraction(double(k) / double(triangles.size())))
-                    return false;
-                const PointTriangle& t = triangles[k];
-                written = writer.AddFacet(t.vertex0, t.vertex1, t.vertex2,
-                                          FacetNormal(t.vertex0, t.vertex1, t.vertex2));
-            }
-            return written && writer.Seal();
-        },
-        [&] { return writer.Close(); });
-    if (run.saved || run.cancelled)
-        return true;
-    if (!run.why.empty())
-        ShowSaveError(run.why);
-    else
-        ShowSaveError(opened ? TrWx("Couldn't write the file") : TrWx("Couldn't open file for writing"));
-    return false;
-}
+// The triangulation's share of the window's bar when the mesh is written
+// after it under the same window, from their times at the largest relief.
+constexpr double kTriangulateShare = 0.9;
 
 void YieldToToolkit() { wxTheApp->Yield(true); }
 
@@ -110,20 +72,26 @@ class MeshPreview {
 public:
     ~MeshPreview() { Remove(); }
 
-    void Show(DelaunaySubdivision& mesh)
+    void Show(const std::vector<CPolylinef>& edges)
     {
         Remove();
-        std::vector<CPolylinef> edges;
-        edges.reserve(10000);
-        mesh.ForEachEdge([&](const Point& a, const Point& b) { edges.emplace_back(Pointf(a), Pointf(b)); });
         id = scene2::object_table::Get().AddPolylines(edges, GLColor(1, 1, 1, 1));
         RefreshViewIfShown();
+    }
+
+    // Shows the picture the worker put since the last look, if any.
+    void ShowHandedOver(PreviewHandover& handover)
+    {
+        std::vector<CPolylinef> edges;
+        if (handover.Take(edges))
+            Show(edges);
     }
 
     void Remove()
     {
         if (id != scene2::kNoObject)
             scene2::object_table::Get().Remove(id);
+        id = scene2::kNoObject;
     }
 
 private:
@@ -169,11 +137,11 @@ bool CCMDSaveRelief3d::Run(CBrenvik*, CBrenvikDoc* doc, json_value&)
     auto* dialog = new dlgTriangulate(mainWindow, dlgTriangulate::kDialogId, TrWx("Save As 3D"), wxDefaultPosition,
                                       wxSize(400, 300), wxDEFAULT_DIALOG_STYLE);
     MeshPreview preview;
+    PreviewHandover handover;
+    const auto showPreview = [&] { preview.ShowHandedOver(handover); };
+    const std::wstring title = TrWx("Save as 3D").ToStdWstring();
     bool result = true;
     for (;;) {
-        double largest = -1.0;
-        bool stopped = false;
-        bool save = false;
         SetExclusiveView(triangulation != nullptr);
 
         dialog->ShowWithLimits(minimum, maximum, value);
@@ -184,43 +152,78 @@ bool CCMDSaveRelief3d::Run(CBrenvik*, CBrenvikDoc* doc, json_value&)
         const int code = dialog->GetReturnCode();
         if (code == wxID_CANCEL)
             break;
-        save = code == wxID_OK;
-
+        const bool save = code == wxID_OK;
         const Dimension tolerance = dialog->GetTolerance();
-        if (!last.IsSet() || tolerance != last) {
-            auto* notice = new dlgButtonDialog(mainWindow, dlgButtonDialog::kDefaultId, TrWx("Generic Dialog"),
-                                               wxDefaultPosition, wxSize(400, 300), dlgButtonDialog::kDefaultStyle);
-            const int saveNowId = notice->AddButton(TrWx("Save Now"));
-            const int stopId = notice->AddButton(TrWx("Stop"));
-            notice->SetText(TrWx("Save as 3D"), TrWx("Triangulating Geometry..."));
-            notice->EnableCloseBox(false);
-            notice->Show();
-            triangulation.reset();
-            ReliefTriangulation made = TriangulateRelief(
-                *relief, tolerance.GetMM(),
-                [&] {
-                    if (notice->IsShown())
-                        return false;
-                    const int pressed = notice->GetReturnCode();
-                    BV_VERIFY(pressed == saveNowId || pressed == stopId, "a notice button ended the triangulation");
-                    save = pressed == saveNowId;
-                    return true;
-                },
-                [&](DelaunaySubdivision& mesh) {
-                    SetExclusiveView(true);
-                    preview.Show(mesh);
-                    YieldToToolkit();
-                });
-            triangulation = std::move(made.triangulation);
-            stopped = made.stopped;
-            largest = made.largestError;
-            notice->Hide();
-            notice->Destroy();
+        const bool fresh = !last.IsSet() || tolerance != last;
+
+        // The file is chosen before the work, so that one window covers the
+        // triangulation and the write.
+        std::wstring path;
+        std::shared_ptr<bv::FileWriter3d> writer;
+        if (save) {
+            path = AskForMeshPath();
+            if (path.empty())
+                break;
+            writer = bv::CreateFileWriter3d(path);
+            if (!writer) {
+                ShowSaveError(TrWx("Invalid file extension"));
+                continue;
+            }
         }
 
+        // A triangulation of a large relief takes seconds to minutes: it runs
+        // on the worker behind the window, whose Cancel stops it before its
+        // next pass, while the GUI thread shows its preview at every poll.
+        ReliefTriangulation made;
+        const auto triangulate = [&](bv::progress& progress, double to) {
+            progress.SetText(TrWx("Triangulating Geometry...").ToStdWstring());
+            made = TriangulateOnWorker(*relief, tolerance.GetMM(), progress, 0.0, to, handover);
+            return !made.stopped;
+        };
+        if (fresh) {
+            triangulation.reset();
+            SetExclusiveView(true);
+        }
+        SavedBehindProgress run;
+        bool opened = true;
+        if (save) {
+            run = SaveBehindProgress(
+                title,
+                [&](const std::shared_ptr<bv::progress>& progress) {
+                    if (fresh && !triangulate(*progress, kTriangulateShare))
+                        return false;
+                    progress->SetText(title);
+                    return WriteMeshOnWorker(fresh ? *made.triangulation : *triangulation, *writer, path, *progress,
+                                             fresh ? kTriangulateShare : 0.0, opened);
+                },
+                [&] { return writer->Close(); }, showPreview);
+        } else if (fresh) {
+            PolledRun polled = RunBehindPopupProgress(
+                title, [&](const std::shared_ptr<bv::progress>& progress) { triangulate(*progress, 1.0); }, 1.0,
+                showPreview);
+            polled.Close();
+            run.cancelled = polled.cancelled;
+            run.why = FailureText(polled.failure);
+        }
+
+        // A Cancel during the refinement stops it as the notice's Stop did:
+        // what it made is kept and the dialog offers its largest error.
+        const bool stopped = fresh && made.stopped;
+        if (fresh)
+            triangulation = std::move(made.triangulation);
+        if (fresh && !triangulation) {
+            // The work failed before it had a mesh (memory): said, and the
+            // next Preview or Save computes again.
+            ShowSaveError(run.why);
+            last.SetValue(BV_UNSET_VALUE);
+            if (!save)
+                continue;
+            result = false;
+            break;
+        }
         if (stopped) {
-            if (largest > 0) {
-                value = Dimension::FromMM(largest);
+            if (made.largestError > 0) {
+                value = Dimension::FromMM(made.largestError);
             } else {
                 Point low, high;
                 relief->GetExtents(low, high);
@@ -233,19 +236,16 @@ bool CCMDSaveRelief3d::Run(CBrenvik*, CBrenvikDoc* doc, json_value&)
         }
         FloorTo4Decimals(value);
         FloorTo4Decimals(last);
-        if (!save)
+        if (!save || (run.cancelled && stopped))
             continue;
-
-        const std::wstring path = AskForMeshPath();
-        if (path.empty())
-            break;
-        auto writer = bv::CreateFileWriter3d(path);
-        if (!writer) {
-            ShowSaveError(TrWx("Invalid file extension"));
-            continue;
+        // Saved, or the write cancelled (the old file kept), or failed.
+        if (!run.saved && !run.cancelled) {
+            if (!run.why.empty())
+                ShowSaveError(run.why);
+            else
+                ShowSaveError(opened ? TrWx("Couldn't write the file") : TrWx("Couldn't open file for writing"));
+            result = false;
         }
-        if (triangulation)
-            result = WriteMesh(*writer, path, *triangulation);
         break;
     }
     dialog->Destroy();

@@ -48,7 +48,8 @@ private:
 }  // namespace
 
 PolledRun RunPolled(bvProgressBar& display, const std::shared_ptr<bv::progress>& progress, int intervalMs,
-                    const std::function<void()>& work, const std::string& subject)
+                    const std::function<void()>& work, const std::string& subject,
+                    const std::function<void()>& eachPoll)
 {
     PolledRun run;
     bv::MemoryWatch watch(progress);
@@ -81,6 +82,8 @@ PolledRun RunPolled(bvProgressBar& display, const std::shared_ptr<bv::progress>&
     std::wstring shown;
     bool ended = false;
     for (;;) {
+        if (eachPoll)
+            eachPoll();
         bv::progress::text_ptr text;
         const unsigned position = bv::RunningBarPosition(progress->GetFraction(text), kDisplayScale);
         if (run.cancelled) {
@@ -120,7 +123,7 @@ PolledRun RunPolled(bvProgressBar& display, const std::shared_ptr<bv::progress>&
 
 PolledRun RunBehindPopupProgress(const std::wstring& title,
                                  const std::function<void(const std::shared_ptr<bv::progress>&)>& work,
-                                 double workShare)
+                                 double workShare, const std::function<void()>& eachPoll)
 {
     constexpr int kPollMs = 100;
     const std::shared_ptr<bv::progress> progress = bv::progress::Create();
@@ -133,7 +136,7 @@ PolledRun RunBehindPopupProgress(const std::wstring& title,
         subject.pop_back();
     const unsigned workEnd = static_cast<unsigned>(std::clamp(workShare, 0.0, 1.0) * kDisplayScale);
     BarShare workBar(*display, 0, workEnd);
-    PolledRun run = RunPolled(workBar, progress, kPollMs, [&] { work(progress); }, subject);
+    PolledRun run = RunPolled(workBar, progress, kPollMs, [&] { work(progress); }, subject, eachPoll);
     run.workEnd = workEnd;
     if (!run.cancelled && !run.failure)
         run.display = display;

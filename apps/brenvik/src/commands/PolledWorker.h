@@ -57,17 +57,20 @@ struct PolledRun {
 // message already set by the caller (SetRange) and is polled every interval.
 // The work is watched for memory: stopped by the watch, or ended by a failed
 // allocation, it fails with "{subject} stopped: the program was about to run
-// out of memory (…)".
+// out of memory (…)". `eachPoll`, when given, runs on the GUI thread at every
+// poll before the display is updated: what the work hands over as it goes.
 PolledRun RunPolled(bvProgressBar& display, const std::shared_ptr<bv::progress>& progress, int intervalMs,
-                    const std::function<void()>& work, const std::string& subject = "The work");
+                    const std::function<void()>& work, const std::string& subject = "The work",
+                    const std::function<void()>& eachPoll = {});
 
 // RunPolled behind a popup progress display titled `title`, polled ten times
 // a second; the work gets the progress whose cancel the display's button sets.
 // The work fills `workShare` of the bar, the step Take prepares the rest. The
 // display of work that was cancelled or failed is closed on return.
+// `eachPoll` as for RunPolled.
 PolledRun RunBehindPopupProgress(const std::wstring& title,
                                  const std::function<void(const std::shared_ptr<bv::progress>&)>& work,
-                                 double workShare = 1.0);
+                                 double workShare = 1.0, const std::function<void()>& eachPoll = {});
 
 // The last answer of a display of the scale 0 to 1000 polled over work that
 // ended at `fraction` and is still shown: false when the user pressed Cancel

@@ -4,11 +4,12 @@
 
 SavedBehindProgress SaveBehindProgress(const std::wstring& title,
                                        const std::function<bool(const std::shared_ptr<bv::progress>&)>& write,
-                                       const std::function<bool()>& place)
+                                       const std::function<bool()>& place,
+                                       const std::function<void()>& eachPoll)
 {
     bool written = false;
-    PolledRun run =
-        RunBehindPopupProgress(title, [&](const std::shared_ptr<bv::progress>& progress) { written = write(progress); });
+    PolledRun run = RunBehindPopupProgress(
+        title, [&](const std::shared_ptr<bv::progress>& progress) { written = write(progress); }, 1.0, eachPoll);
     SavedBehindProgress result;
     if (written)
         run.Take([&] { result.saved = place(); });
