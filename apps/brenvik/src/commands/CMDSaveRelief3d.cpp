@@ -62,8 +62,9 @@ std::wstring AskForMeshPath()
 void FloorTo4Decimals(Dimension& d) { d.SetValue(std::floor(d.GetValue() * 10000.0) / 10000.0); }
 
 // The triangulation's share of the window's bar when the mesh is written
-// after it under the same window, from their times at the largest relief.
-constexpr double kTriangulateShare = 0.9;
+// after it under the same window, from their times at the largest relief at
+// the offered tolerance (seconds against a fraction of one).
+constexpr double kTriangulateShare = 0.95;
 
 void YieldToToolkit() { wxTheApp->Yield(true); }
 
