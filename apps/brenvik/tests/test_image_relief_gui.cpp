@@ -396,7 +396,7 @@ WatchedProgressWindow::Watch WatchExport(ExportWindowSeen& seen, int maximum)
         seen.atTheEnd = ExportedBytes(seen.path);
     };
     WatchedProgressWindow::Watch watch;
-    watch.updated = [&seen, maximum, end](int position) {
+    watch.updated = [&seen, maximum, end](int position, const std::wstring&) {
         seen.positions.push_back(position);
         if (position >= maximum)
             end();
@@ -492,6 +492,81 @@ TEST_F(ImageReliefGui, AnExportGoesInUnderItsProgressWindow)
         for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
             EXPECT_EQ(entry.path().filename(), c.name) << "left behind after a Cancel";
         std::filesystem::remove(seen.path);
+    }
+}
+
+// A Cancel clicked on an export's one window as each of its steps begins
+// (at its first update for work that names no steps) ends the export there:
+// the old file stays byte for byte and nothing else is left in the folder.
+// Save as 3D's write is cancelled after a preview, so that it writes the
+// previewed mesh without triangulating again.
+TEST_F(ImageReliefGui, ACancelAsEachStepBeginsKeepsTheOldFile)
+{
+    InstallRelief();
+    InFolder here(dir.path());
+    const struct {
+        const char* command;
+        const char* name;
+        const char* kind;       // the "Save as 3D" question's answer, if it asks
+        const wchar_t* step;    // the message that begins the step; null: the first update
+        int occurrence;         // which time that message begins a step
+    } cases[] = {
+        {"SaveReliefAsBitmap", "relief.png", nullptr, nullptr, 0},
+        {"SaveSTL", "relief.stl", nullptr, L"Analyzing Relief", 0},
+        {"SaveSTL", "relief.stl", nullptr, L"Triangulating Front", 0},
+        {"SaveSTL", "relief.stl", nullptr, L"Triangulating Back", 0},
+        {"SaveSTL", "relief.stl", nullptr, L"Writing Front", 0},
+        {"SaveSTL", "relief.stl", nullptr, L"Writing back", 0},
+        {"SaveSTL", "relief.stl", nullptr, L"Writing back", 1},
+        {"SaveRelief3d", "grid.stl", "Faster but Larger", L"Writing Facets", 0},
+        {"SaveRelief3d", "mesh.stl", "Slower but Smaller", nullptr, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + (c.step ? wxString(c.step).utf8_string() : "first update") + " " +
+                     std::to_string(c.occurrence));
+        const std::string path = dir / c.name;
+        std::ofstream(path) << "old";
+        int windows = 0, seenSteps = 0;
+        bool clicked = false, taken = false;
+        SetProgressWindowFactory(WatchedProgressWindows([&](const std::wstring&, int) {
+            ++windows;
+            WatchedProgressWindow::Watch watch;
+            watch.updated = [&](int, const std::wstring& message) {
+                const bool begins = c.step ? message == c.step && seenSteps++ == c.occurrence : true;
+                if (!begins || clicked)
+                    return;
+                clicked = true;
+                if (wxGenericProgressDialog* dialog = LastShownProgressDialog())
+                    taken = ClickCancel(dialog);
+            };
+            return watch;
+        }));
+        ToleranceScript tolerance;
+        AnswerExportPrompts(c.name, c.kind, path, tolerance);
+        if (c.kind && std::string(c.kind) == "Slower but Smaller") {
+            // The preview's window is left alone.
+            tolerance.steps = {[&](dlgTriangulate* d) {
+                                   clicked = true;
+                                   PressButton(d, dlgTriangulate::kPreviewId);
+                               },
+                               [&](dlgTriangulate* d) {
+                                   clicked = false;
+                                   windows = 0;
+                                   PressButton(d, wxID_OK);
+                               }};
+        }
+        RunCommandJson(c.command);
+        tolerance.Stop();
+        ModalRecorder::Get().drive = nullptr;
+        SetMeshPathPrompt(nullptr);
+        SetProgressWindowFactory(nullptr);
+        EXPECT_EQ(windows, 1);
+        EXPECT_TRUE(clicked) << "the step never began";
+        EXPECT_TRUE(taken) << "the window's Cancel took the click";
+        EXPECT_EQ(ExportedBytes(path), "old");
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            EXPECT_EQ(entry.path().filename(), c.name) << "left behind";
+        std::filesystem::remove(path);
     }
 }
 

@@ -474,7 +474,7 @@ WatchedProgressWindow::Watch WatchFinishing(FinishingSeen& seen, std::function<v
     const std::size_t index = seen.positions.size();
     seen.positions.emplace_back();
     WatchedProgressWindow::Watch watch;
-    watch.updated = [&seen, index](int position) { seen.positions[index].push_back(position); };
+    watch.updated = [&seen, index](int position, const std::wstring&) { seen.positions[index].push_back(position); };
     watch.finishing = [&seen, before] {
         if (before)
             before();

@@ -17,7 +17,8 @@
 class WatchedProgressWindow : public ProgressWindow {
 public:
     struct Watch {
-        std::function<void(int position)> updated;
+        // Before the real window is updated; `message` empty when unchanged.
+        std::function<void(int position, const std::wstring& message)> updated;
         std::function<void()> finishing;
         std::function<void()> closed;
     };
@@ -34,7 +35,7 @@ public:
     bool Update(int position, const std::wstring& message) override
     {
         if (watch.updated)
-            watch.updated(position);
+            watch.updated(position, message);
         return real->Update(position, message);
     }
     bool IsShown() const override { return real->IsShown(); }
