@@ -29,7 +29,7 @@ constexpr int kSealPollMs = 100;
 // The closed solid's steps' shares of the time at the largest relief
 // (analysis, front and back triangulation, front, back and walls written and
 // the file sealed), between a smooth relief and one of noise.
-const std::vector<double> kSolidStepShares = {0.035, 0.83, 0.006, 0.11, 0.001, 0.018};
+const std::vector<double> kSolidStepShares = {0.013, 0.89, 0.002, 0.063, 0.001, 0.03};
 
 // The extension of the file name, after its last dot, in lower case.
 std::string LowerExtension(const std::wstring& path)
