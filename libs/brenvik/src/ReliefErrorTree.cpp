@@ -10,16 +10,16 @@ bool ReliefErrorTree::Build(std::int64_t cells, const std::function<bool()>& sto
     while (leaves < cells)
         leaves *= 2;
     // The lists of the largest relief are hundreds of megabytes, seconds to
-    // touch for the first time: they are filled a piece at a time, `stop`
-    // asked between pieces.
-    constexpr std::size_t kPiece = std::size_t(1) << 20;
+    // touch for the first time: they are filled a block at a time, `stop`
+    // asked between blocks.
+    constexpr std::size_t kBlock = std::size_t(1) << 20;
     const auto fill = [&](auto& list, std::size_t size, auto value) {
         list.clear();
         list.reserve(size);
         while (list.size() < size) {
             if (list.size() > 0 && stop && stop())
                 return false;
-            list.insert(list.end(), std::min(kPiece, size - list.size()), value);
+            list.insert(list.end(), std::min(kBlock, size - list.size()), value);
         }
         return true;
     };
