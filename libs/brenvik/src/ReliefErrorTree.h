@@ -16,7 +16,7 @@ public:
     explicit ReliefErrorTree(std::int64_t cells);
 
     // Makes the tree of `cells` cells, every error negative, asking `stop`
-    // now and then on a large grid (never on one of a million cells or
+    // now and then on a large grid (never on one of half a million cells or
     // fewer); false when it said stop, the tree then unusable.
     bool Build(std::int64_t cells, const std::function<bool()>& stop);
 
