@@ -47,9 +47,10 @@ struct ReliefTriangulation {
     std::vector<std::int64_t> chosen;
 };
 
-// Asked before every pass; on a relief of more than half a million cells
-// also while the refinement's lists are made and within a pass once per
-// quarter million cells drawn. True ends the refinement.
+// Asked before every pass; also while the lists of a relief of more than
+// half a million cells are made, and within a pass once per quarter million
+// cells it draws (never within a pass of a smaller relief). True ends the
+// refinement.
 using ReliefStopQuery = std::function<bool()>;
 // Called before pass 0, 100, 200 ... with the triangulation as it stands.
 using ReliefPreview = std::function<void(DelaunaySubdivision&)>;
