@@ -207,8 +207,9 @@ bool CCMDSaveRelief3d::Run(CBrenvik*, CBrenvikDoc* doc, json_value&)
             run.why = FailureText(polled.failure);
         }
 
-        // A Cancel during the refinement stops it as the notice's Stop did:
-        // what it made is kept and the dialog offers its largest error.
+        // A Cancel during the refinement is a Stop: what it made is kept and
+        // the dialog offers its largest error, so that a Save at that value
+        // writes it at once.
         const bool stopped = fresh && made.stopped;
         if (fresh)
             triangulation = std::move(made.triangulation);
