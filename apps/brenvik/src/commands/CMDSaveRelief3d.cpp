@@ -18,13 +18,12 @@
 #include "brenvik/ReliefModel.h"
 #include "brenvik/ReliefTriangulation.h"
 #include "bv/FileWriter3d.h"
-#include "bv/InternalCheck.h"
 #include "bv/Polyline.h"
 #include "bv/dimension.h"
 #include "bv/progress.h"
-#include "commands/PolledWorker.h"
 #include "commands/ReliefMeshWork.h"
 #include "commands/SaveBehindProgress.h"
+#include "commands/TriangulationNotice.h"
 #include "dlgButtonDialog.h"
 #include "dlgTriangulate.h"
 #include "view/GLColor.h"
@@ -61,10 +60,27 @@ std::wstring AskForMeshPath()
 
 void FloorTo4Decimals(Dimension& d) { d.SetValue(std::floor(d.GetValue() * 10000.0) / 10000.0); }
 
-// The triangulation's share of the window's bar when the mesh is written
-// after it under the same window, from their times at the largest relief at
-// the offered tolerance (seconds against a fraction of one).
-constexpr double kTriangulateShare = 0.95;
+// The mesh is written beside the old file on the worker behind a progress
+// window and goes in once that window's Cancel is gone: a mesh of millions of
+// triangles takes seconds. False after telling the user; a Cancel is no
+// failure.
+bool WriteMesh(bv::FileWriter3d& writer, const std::wstring& path, DelaunaySubdivision& mesh)
+{
+    bool opened = true;
+    const SavedBehindProgress run = SaveBehindProgress(
+        TrWx("Save as 3D").ToStdWstring(),
+        [&](const std::shared_ptr<bv::progress>& progress) {
+            return WriteMeshOnWorker(mesh, writer, path, *progress, 0.0, opened);
+        },
+        [&] { return writer.Close(); });
+    if (run.saved || run.cancelled)
+        return true;
+    if (!run.why.empty())
+        ShowSaveError(run.why);
+    else
+        ShowSaveError(opened ? TrWx("Couldn't write the file") : TrWx("Couldn't open file for writing"));
+    return false;
+}
 
 void YieldToToolkit() { wxTheApp->Yield(true); }
 
@@ -139,8 +155,6 @@ bool CCMDSaveRelief3d::Run(CBrenvik*, CBrenvikDoc* doc, json_value&)
                                       wxSize(400, 300), wxDEFAULT_DIALOG_STYLE);
     MeshPreview preview;
     PreviewHandover handover;
-    const auto showPreview = [&] { preview.ShowHandedOver(handover); };
-    const std::wstring title = TrWx("Save as 3D").ToStdWstring();
     bool result = true;
     for (;;) {
         SetExclusiveView(triangulation != nullptr);
@@ -153,79 +167,37 @@ bool CCMDSaveRelief3d::Run(CBrenvik*, CBrenvikDoc* doc, json_value&)
         const int code = dialog->GetReturnCode();
         if (code == wxID_CANCEL)
             break;
-        const bool save = code == wxID_OK;
+        bool save = code == wxID_OK;
         const Dimension tolerance = dialog->GetTolerance();
-        const bool fresh = !last.IsSet() || tolerance != last;
 
-        // The file is chosen before the work, so that one window covers the
-        // triangulation and the write.
-        std::wstring path;
-        std::shared_ptr<bv::FileWriter3d> writer;
-        if (save) {
-            path = AskForMeshPath();
-            if (path.empty())
-                break;
-            writer = bv::CreateFileWriter3d(path);
-            if (!writer) {
-                ShowSaveError(TrWx("Invalid file extension"));
-                continue;
-            }
-        }
-
-        // A triangulation of a large relief takes seconds to minutes: it runs
-        // on the worker behind the window, whose Cancel stops it before its
-        // next pass, while the GUI thread shows its preview at every poll.
-        ReliefTriangulation made;
-        const auto triangulate = [&](bv::progress& progress, double to) {
-            progress.SetText(TrWx("Triangulating Geometry...").ToStdWstring());
-            made = TriangulateOnWorker(*relief, tolerance.GetMM(), progress, 0.0, to, handover);
-            return !made.stopped;
-        };
-        if (fresh) {
+        bool stopped = false;
+        double largest = -1.0;
+        if (!last.IsSet() || tolerance != last) {
             triangulation.reset();
             SetExclusiveView(true);
-        }
-        SavedBehindProgress run;
-        bool opened = true;
-        if (save) {
-            run = SaveBehindProgress(
-                title,
-                [&](const std::shared_ptr<bv::progress>& progress) {
-                    if (fresh && !triangulate(*progress, kTriangulateShare))
-                        return false;
-                    progress->SetText(title);
-                    return WriteMeshOnWorker(fresh ? *made.triangulation : *triangulation, *writer, path, *progress,
-                                             fresh ? kTriangulateShare : 0.0, opened);
-                },
-                [&] { return writer->Close(); }, showPreview);
-        } else if (fresh) {
-            PolledRun polled = RunBehindPopupProgress(
-                title, [&](const std::shared_ptr<bv::progress>& progress) { triangulate(*progress, 1.0); }, 1.0,
-                showPreview);
-            polled.Close();
-            run.cancelled = polled.cancelled;
-            run.why = FailureText(polled.failure);
+            // A large relief takes seconds to minutes: the refinement runs on
+            // the worker while the notice answers, and the preview is shown
+            // as the worker hands it over.
+            NoticedTriangulation noticed = TriangulateBehindNotice(
+                mainWindow, *relief, tolerance.GetMM(), handover, [&] { preview.ShowHandedOver(handover); });
+            if (!noticed.why.empty()) {
+                // Stopped short of memory: said, and the next Preview or Save
+                // computes again.
+                ShowSaveError(noticed.why);
+                preview.Remove();
+                last.SetValue(BV_UNSET_VALUE);
+                continue;
+            }
+            triangulation = std::move(noticed.made.triangulation);
+            stopped = noticed.stopped;
+            largest = noticed.made.largestError;
+            if (stopped)
+                save = noticed.saveNow;
         }
 
-        // A Cancel during the refinement is a Stop: what it made is kept and
-        // the dialog offers its largest error, so that a Save at that value
-        // writes it at once.
-        const bool stopped = fresh && made.stopped;
-        if (fresh)
-            triangulation = std::move(made.triangulation);
-        if (fresh && !triangulation) {
-            // The work failed before it had a mesh (memory): said, and the
-            // next Preview or Save computes again.
-            ShowSaveError(run.why);
-            last.SetValue(BV_UNSET_VALUE);
-            if (!save)
-                continue;
-            result = false;
-            break;
-        }
         if (stopped) {
-            if (made.largestError > 0) {
-                value = Dimension::FromMM(made.largestError);
+            if (largest > 0) {
+                value = Dimension::FromMM(largest);
             } else {
                 Point low, high;
                 relief->GetExtents(low, high);
@@ -238,16 +210,19 @@ bool CCMDSaveRelief3d::Run(CBrenvik*, CBrenvikDoc* doc, json_value&)
         }
         FloorTo4Decimals(value);
         FloorTo4Decimals(last);
-        if (!save || (run.cancelled && stopped))
+        if (!save)
             continue;
-        // Saved, or the write cancelled (the old file kept), or failed.
-        if (!run.saved && !run.cancelled) {
-            if (!run.why.empty())
-                ShowSaveError(run.why);
-            else
-                ShowSaveError(opened ? TrWx("Couldn't write the file") : TrWx("Couldn't open file for writing"));
-            result = false;
+
+        const std::wstring path = AskForMeshPath();
+        if (path.empty())
+            break;
+        auto writer = bv::CreateFileWriter3d(path);
+        if (!writer) {
+            ShowSaveError(TrWx("Invalid file extension"));
+            continue;
         }
+        if (triangulation)
+            result = WriteMesh(*writer, path, *triangulation);
         break;
     }
     dialog->Destroy();

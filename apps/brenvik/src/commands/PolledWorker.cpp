@@ -123,7 +123,7 @@ PolledRun RunPolled(bvProgressBar& display, const std::shared_ptr<bv::progress>&
 
 PolledRun RunBehindPopupProgress(const std::wstring& title,
                                  const std::function<void(const std::shared_ptr<bv::progress>&)>& work,
-                                 double workShare, const std::function<void()>& eachPoll)
+                                 double workShare)
 {
     constexpr int kPollMs = 100;
     const std::shared_ptr<bv::progress> progress = bv::progress::Create();
@@ -136,7 +136,7 @@ PolledRun RunBehindPopupProgress(const std::wstring& title,
         subject.pop_back();
     const unsigned workEnd = static_cast<unsigned>(std::clamp(workShare, 0.0, 1.0) * kDisplayScale);
     BarShare workBar(*display, 0, workEnd);
-    PolledRun run = RunPolled(workBar, progress, kPollMs, [&] { work(progress); }, subject, eachPoll);
+    PolledRun run = RunPolled(workBar, progress, kPollMs, [&] { work(progress); }, subject);
     run.workEnd = workEnd;
     if (!run.cancelled && !run.failure)
         run.display = display;

@@ -67,10 +67,9 @@ PolledRun RunPolled(bvProgressBar& display, const std::shared_ptr<bv::progress>&
 // a second; the work gets the progress whose cancel the display's button sets.
 // The work fills `workShare` of the bar, the step Take prepares the rest. The
 // display of work that was cancelled or failed is closed on return.
-// `eachPoll` as for RunPolled.
 PolledRun RunBehindPopupProgress(const std::wstring& title,
                                  const std::function<void(const std::shared_ptr<bv::progress>&)>& work,
-                                 double workShare = 1.0, const std::function<void()>& eachPoll = {});
+                                 double workShare = 1.0);
 
 // The last answer of a display of the scale 0 to 1000 polled over work that
 // ended at `fraction` and is still shown: false when the user pressed Cancel

@@ -1,8 +1,8 @@
 #pragma once
 // The work of "Save as 3D" that takes seconds on a large relief, run on the
-// worker behind the command's one progress window: the triangulation, which
-// hears the window's Cancel before every pass and hands the edges of its
-// preview over to the GUI thread as it goes, and the write of its mesh.
+// worker: the triangulation, which hears a cancel of its progress before
+// every pass and hands the edges of its preview over to the GUI thread as it
+// goes, and the write of its mesh.
 
 #include <memory>
 #include <mutex>

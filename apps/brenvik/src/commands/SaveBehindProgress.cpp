@@ -4,12 +4,11 @@
 
 SavedBehindProgress SaveBehindProgress(const std::wstring& title,
                                        const std::function<bool(const std::shared_ptr<bv::progress>&)>& write,
-                                       const std::function<bool()>& place,
-                                       const std::function<void()>& eachPoll)
+                                       const std::function<bool()>& place)
 {
     bool written = false;
-    PolledRun run = RunBehindPopupProgress(
-        title, [&](const std::shared_ptr<bv::progress>& progress) { written = write(progress); }, 1.0, eachPoll);
+    PolledRun run =
+        RunBehindPopupProgress(title, [&](const std::shared_ptr<bv::progress>& progress) { written = write(progress); });
     SavedBehindProgress result;
     if (written)
         run.Take([&] { result.saved = place(); });

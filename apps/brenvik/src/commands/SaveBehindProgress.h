@@ -23,8 +23,6 @@ struct SavedBehindProgress {
 // `write` runs on the worker and makes the file beside its target, sealed, true
 // when it did; `place` puts it in place on the GUI thread, true when it went in.
 // The caller drops an unplaced file (its writer's Discard or destructor).
-// `eachPoll` runs on the GUI thread at every poll of the window (RunPolled).
 SavedBehindProgress SaveBehindProgress(const std::wstring& title,
                                        const std::function<bool(const std::shared_ptr<bv::progress>&)>& write,
-                                       const std::function<bool()>& place,
-                                       const std::function<void()>& eachPoll = {});
+                                       const std::function<bool()>& place);
