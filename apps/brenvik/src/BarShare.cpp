@@ -51,7 +51,12 @@ std::shared_ptr<bvProgressBar> BarShare::GetNextProgress()
     return std::make_shared<bvSubProgressBar>(this, nextPart_++);
 }
 
-BarSteps::BarSteps(unsigned range, std::initializer_list<double> shares) : range_(range)
+BarSteps::BarSteps(unsigned range, std::initializer_list<double> shares)
+    : BarSteps(range, std::vector<double>(shares))
+{
+}
+
+BarSteps::BarSteps(unsigned range, const std::vector<double>& shares) : range_(range)
 {
     double sum = 0;
     cumulative_.push_back(0);

@@ -47,6 +47,7 @@ private:
 class BarSteps {
 public:
     BarSteps(unsigned range, std::initializer_list<double> shares);
+    BarSteps(unsigned range, const std::vector<double>& shares);
     unsigned Begin(std::size_t step) const;
     unsigned End(std::size_t step) const { return Begin(step + 1); }
 

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "BarShare.h"
 #include "bv/InternalCheck.h"
 #include "bv/progress.h"
 
@@ -70,11 +71,23 @@ bool CompositeBar::IsActive() { return dialog_ && dialog_->IsShown() && !cancell
 
 std::shared_ptr<ProgressBarInt> CompositeBar::GetChildBar(int index, std::wstring message)
 {
-    const int start = bvProgressBar::PART_SIZE * index;
-    auto child = std::make_shared<ChildBar>(shared_from_this(), start, start + bvProgressBar::PART_SIZE);
+    int start = bvProgressBar::PART_SIZE * index;
+    int end = start + bvProgressBar::PART_SIZE;
+    if (!shares_.empty()) {
+        const BarSteps steps(static_cast<unsigned>(bvProgressBar::PART_SIZE * partCount_), shares_);
+        start = static_cast<int>(steps.Begin(static_cast<std::size_t>(index)));
+        end = static_cast<int>(steps.End(static_cast<std::size_t>(index)));
+    }
+    auto child = std::make_shared<ChildBar>(shared_from_this(), start, end);
     if (!message.empty())
         child->SetOwnMessage(std::move(message));
     return child;
+}
+
+void CompositeBar::SetShares(std::vector<double> shares)
+{
+    if (BV_VERIFY(static_cast<int>(shares.size()) == partCount_, "CompositeBar shares"))
+        shares_ = std::move(shares);
 }
 
 ChildBar::ChildBar(std::shared_ptr<CompositeBar> parent, int start, int end)

@@ -1,12 +1,13 @@
 #pragma once
-// A progress dialog for a job of several equal parts (`bv::gui::CompositeBar`)
-// and the displays of its parts (`bv::gui::ChildBar`). The part of index i
-// covers positions 200 i to 200 (i + 1) of the dialog, so consecutive parts
-// share their ends.
+// A progress dialog for a job of several parts (`bv::gui::CompositeBar`) and
+// the displays of its parts (`bv::gui::ChildBar`). The part of index i covers
+// positions 200 i to 200 (i + 1) of the dialog, or its share of them when the
+// parts were given shares, so consecutive parts share their ends.
 // GUI thread only.
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ProgressWindow.h"
 
@@ -48,6 +49,9 @@ public:
     // The display of part `index`; a non-empty message is the part's own, and
     // later messages of the computation no longer reach the dialog.
     std::shared_ptr<ProgressBarInt> GetChildBar(int index, std::wstring message);
+    // The parts' shares of the bar (any positive scale), one for each part,
+    // in place of equal parts; for the parts taken from now on.
+    void SetShares(std::vector<double> shares);
 
     int GetMaximum() const { return max_; }
 
@@ -64,6 +68,7 @@ private:
     std::wstring title_;
     std::unique_ptr<ProgressWindow> dialog_;
     bool cancelled_ = false;
+    std::vector<double> shares_;
 };
 
 class ChildBar : public ProgressBarInt {

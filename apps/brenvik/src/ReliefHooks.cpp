@@ -50,6 +50,7 @@ public:
     {
         return std::make_shared<ReliefPartBar>(bar->GetChildBar(index, std::move(message)));
     }
+    void SetShares(const std::vector<double>& shares) override { bar->SetShares(shares); }
     void Show() override { bar->Show(); }
     void Done() override { bar->Done(); }
     void Finishing() override { bar->Finishing(FinishingText()); }

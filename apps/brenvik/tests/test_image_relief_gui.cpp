@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -46,6 +47,7 @@
 #include "temp_dir.h"
 #include "tolerance_script.h"
 #include "ui_actions.h"
+#include "watched_progress_window.h"
 
 namespace {
 
@@ -360,12 +362,14 @@ TEST_F(ImageReliefGui, SaveReliefAsPngAndAsClosedMesh)
     EXPECT_NE(text.find("3DFACE"), std::string::npos);
 }
 
-// The toolkit's progress windows of a relief's export, watched: what the
-// target file held when a window said it was finishing and when the last one
-// went (its bar at its end, where it hides, or closed), and whether its
-// Cancel was live then.
+// The toolkit's progress windows of a relief's export, watched: how many
+// opened and the positions of their bars, what the target file held when a
+// window said it was finishing and when the last one went (its bar at its
+// end, where it hides, or closed), and whether its Cancel was live then.
 struct ExportWindowSeen {
     std::string path;
+    int windows = 0;
+    std::vector<int> positions;
     int finishing = 0;
     bool cancelLive = true;
     std::wstring message;
@@ -380,50 +384,35 @@ std::string ExportedBytes(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-class ExportWindow : public ProgressWindow {
-public:
-    ExportWindow(std::unique_ptr<ProgressWindow> real, int maximum, ExportWindowSeen& seen)
-        : real(std::move(real)), maximum(maximum), seen(seen)
-    {
-    }
-    ~ExportWindow() override { Ended(); }
-    bool Update(int position, const std::wstring& message) override
-    {
+WatchedProgressWindow::Watch WatchExport(ExportWindowSeen& seen, int maximum)
+{
+    ++seen.windows;
+    // The file as the last window went, whether at the end of its bar or closed.
+    auto ended = std::make_shared<bool>(false);
+    const auto end = [&seen, ended] {
+        if (*ended)
+            return;
+        *ended = seen.ended = true;
+        seen.atTheEnd = ExportedBytes(seen.path);
+    };
+    WatchedProgressWindow::Watch watch;
+    watch.updated = [&seen, maximum, end](int position, const std::wstring&) {
+        seen.positions.push_back(position);
         if (position >= maximum)
-            Ended();
-        return real->Update(position, message);
-    }
-    bool IsShown() const override { return real->IsShown(); }
-    void Repaint() override { real->Repaint(); }
-    void Finishing(const std::wstring& message) override
-    {
-        real->Finishing(message);
+            end();
+    };
+    watch.closed = end;
+    watch.finishing = [&seen] {
         ++seen.finishing;
         seen.atFinishing = ExportedBytes(seen.path);
-        for (wxWindow* window : wxTopLevelWindows)
-            if (auto* dialog = dynamic_cast<wxGenericProgressDialog*>(window); dialog && dialog->IsShown()) {
-                seen.message = dialog->GetMessage().ToStdWstring();
-                if (wxWindow* cancel = dialog->FindWindow(wxID_CANCEL))
-                    seen.cancelLive = cancel->IsEnabled();
-            }
-    }
-
-private:
-    // The last window's going counts: a composite display opens a window of
-    // its own for each of its parts.
-    void Ended()
-    {
-        if (ended)
-            return;
-        ended = seen.ended = true;
-        seen.atTheEnd = ExportedBytes(seen.path);
-    }
-
-    bool ended = false;
-    std::unique_ptr<ProgressWindow> real;
-    int maximum;
-    ExportWindowSeen& seen;
-};
+        if (wxGenericProgressDialog* dialog = LastShownProgressDialog()) {
+            seen.message = dialog->GetMessage().ToStdWstring();
+            if (wxWindow* cancel = dialog->FindWindow(wxID_CANCEL))
+                seen.cancelLive = cancel->IsEnabled();
+        }
+    };
+    return watch;
+}
 
 // Every export of a relief goes to the disk under its window: the picture,
 // the closed mesh, the grid of "Save as 3D" (faster) and its triangulation
@@ -458,11 +447,8 @@ TEST_F(ImageReliefGui, AnExportGoesInUnderItsProgressWindow)
         ExportWindowSeen seen;
         seen.path = dir / c.name;
         std::ofstream(seen.path) << "old";
-        SetProgressWindowFactory([&](const std::wstring& title, const std::wstring& message, int maximum,
-                                     ProgressWindowStyle style) -> std::unique_ptr<ProgressWindow> {
-            return std::make_unique<ExportWindow>(OpenToolkitProgressWindow(title, message, maximum, style),
-                                                  maximum, seen);
-        });
+        SetProgressWindowFactory(
+            WatchedProgressWindows([&](const std::wstring&, int maximum) { return WatchExport(seen, maximum); }));
         ToleranceScript tolerance;
         AnswerExportPrompts(c.name, c.kind, seen.path, tolerance);
         ASSERT_TRUE(RunCommandJson(c.command));
@@ -470,6 +456,8 @@ TEST_F(ImageReliefGui, AnExportGoesInUnderItsProgressWindow)
         ModalRecorder::Get().drive = nullptr;
         SetMeshPathPrompt(nullptr);
         SetProgressWindowFactory(nullptr);
+        EXPECT_EQ(seen.windows, 1) << "one window for the whole export";
+        EXPECT_TRUE(std::is_sorted(seen.positions.begin(), seen.positions.end())) << "the bar moved back";
         EXPECT_EQ(seen.finishing, 1);
         EXPECT_EQ(seen.atFinishing, "old") << "the old file stays until the window's last answer";
         EXPECT_FALSE(seen.cancelLive) << "a Cancel offered that nothing would hear";
@@ -504,6 +492,81 @@ TEST_F(ImageReliefGui, AnExportGoesInUnderItsProgressWindow)
         for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
             EXPECT_EQ(entry.path().filename(), c.name) << "left behind after a Cancel";
         std::filesystem::remove(seen.path);
+    }
+}
+
+// A Cancel clicked on an export's one window as each of its steps begins
+// (at its first update for work that names no steps) ends the export there:
+// the old file stays byte for byte and nothing else is left in the folder.
+// Save as 3D's write is cancelled after a preview, so that it writes the
+// previewed mesh without triangulating again.
+TEST_F(ImageReliefGui, ACancelAsEachStepBeginsKeepsTheOldFile)
+{
+    InstallRelief();
+    InFolder here(dir.path());
+    const struct {
+        const char* command;
+        const char* name;
+        const char* kind;       // the "Save as 3D" question's answer, if it asks
+        const wchar_t* step;    // the message that begins the step; null: the first update
+        int occurrence;         // which time that message begins a step
+    } cases[] = {
+        {"SaveReliefAsBitmap", "relief.png", nullptr, nullptr, 0},
+        {"SaveSTL", "relief.stl", nullptr, L"Analyzing Relief", 0},
+        {"SaveSTL", "relief.stl", nullptr, L"Triangulating Front", 0},
+        {"SaveSTL", "relief.stl", nullptr, L"Triangulating Back", 0},
+        {"SaveSTL", "relief.stl", nullptr, L"Writing Front", 0},
+        {"SaveSTL", "relief.stl", nullptr, L"Writing back", 0},
+        {"SaveSTL", "relief.stl", nullptr, L"Writing back", 1},
+        {"SaveRelief3d", "grid.stl", "Faster but Larger", L"Writing Facets", 0},
+        {"SaveRelief3d", "mesh.stl", "Slower but Smaller", nullptr, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + (c.step ? wxString(c.step).utf8_string() : "first update") + " " +
+                     std::to_string(c.occurrence));
+        const std::string path = dir / c.name;
+        std::ofstream(path) << "old";
+        int windows = 0, seenSteps = 0;
+        bool clicked = false, taken = false;
+        SetProgressWindowFactory(WatchedProgressWindows([&](const std::wstring&, int) {
+            ++windows;
+            WatchedProgressWindow::Watch watch;
+            watch.updated = [&](int, const std::wstring& message) {
+                const bool begins = c.step ? message == c.step && seenSteps++ == c.occurrence : true;
+                if (!begins || clicked)
+                    return;
+                clicked = true;
+                if (wxGenericProgressDialog* dialog = LastShownProgressDialog())
+                    taken = ClickCancel(dialog);
+            };
+            return watch;
+        }));
+        ToleranceScript tolerance;
+        AnswerExportPrompts(c.name, c.kind, path, tolerance);
+        if (c.kind && std::string(c.kind) == "Slower but Smaller") {
+            // The preview's window is left alone.
+            tolerance.steps = {[&](dlgTriangulate* d) {
+                                   clicked = true;
+                                   PressButton(d, dlgTriangulate::kPreviewId);
+                               },
+                               [&](dlgTriangulate* d) {
+                                   clicked = false;
+                                   windows = 0;
+                                   PressButton(d, wxID_OK);
+                               }};
+        }
+        RunCommandJson(c.command);
+        tolerance.Stop();
+        ModalRecorder::Get().drive = nullptr;
+        SetMeshPathPrompt(nullptr);
+        SetProgressWindowFactory(nullptr);
+        EXPECT_EQ(windows, 1);
+        EXPECT_TRUE(clicked) << "the step never began";
+        EXPECT_TRUE(taken) << "the window's Cancel took the click";
+        EXPECT_EQ(ExportedBytes(path), "old");
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            EXPECT_EQ(entry.path().filename(), c.name) << "left behind";
+        std::filesystem::remove(path);
     }
 }
 

@@ -19,6 +19,7 @@
 #include "inspect_test_support.h"
 #include "progress_window_clicks.h"
 #include "temp_dir.h"
+#include "watched_progress_window.h"
 
 namespace {
 
@@ -319,28 +320,6 @@ protected:
     }
 };
 
-// The real window, which runs `note` once it has been told that the work is
-// finishing.
-class NotedAtFinishing : public ProgressWindow {
-public:
-    NotedAtFinishing(std::unique_ptr<ProgressWindow> real, std::function<void()> note)
-        : real(std::move(real)), note(std::move(note))
-    {
-    }
-    bool Update(int position, const std::wstring& message) override { return real->Update(position, message); }
-    bool IsShown() const override { return real->IsShown(); }
-    void Repaint() override { real->Repaint(); }
-    void Finishing(const std::wstring& message) override
-    {
-        real->Finishing(message);
-        note();
-    }
-
-private:
-    std::unique_ptr<ProgressWindow> real;
-    std::function<void()> note;
-};
-
 // A Cancel clicked on the real window at its last answer, as the new file is
 // about to take the old one's place, keeps the old file; left alone, the
 // window takes its Cancel away and says it is finishing while the old file is
@@ -374,9 +353,9 @@ TEST_F(InspectSaveGui, ACancelAtTheLastAnswerKeepsTheOldFileAndNoneIsOfferedPast
     bool cancelLive = true;
     std::wstring said;
     std::string bytesThen;
-    SetProgressWindowFactory([&](const std::wstring& title, const std::wstring& message, int maximum,
-                                 ProgressWindowStyle style) -> std::unique_ptr<ProgressWindow> {
-        return std::make_unique<NotedAtFinishing>(OpenToolkitProgressWindow(title, message, maximum, style), [&] {
+    SetProgressWindowFactory(WatchedProgressWindows([&](const std::wstring&, int) {
+        WatchedProgressWindow::Watch watch;
+        watch.finishing = [&] {
             wxGenericProgressDialog* dialog = ShownProgressDialog("Writing Toolpath");
             noted = dialog != nullptr;
             if (!dialog)
@@ -384,8 +363,9 @@ TEST_F(InspectSaveGui, ACancelAtTheLastAnswerKeepsTheOldFileAndNoneIsOfferedPast
             cancelLive = dialog->FindWindow(wxID_CANCEL)->IsEnabled();
             said = dialog->GetMessage().ToStdWstring();
             bytesThen = ReadAll(part);
-        });
-    });
+        };
+        return watch;
+    }));
     platform().shown.clear();
     saveDialog.answers = {{Target("part.nc")}};
     Inspect().OnSave();

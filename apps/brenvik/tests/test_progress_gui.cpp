@@ -54,6 +54,7 @@
 #include "progress_window_clicks.h"
 #include "view/Renderers.h"
 #include "view/Scene2.h"
+#include "watched_progress_window.h"
 #include "dialog_driver.h"
 #include "stl_fixtures.h"
 #include "temp_dir.h"
@@ -465,28 +466,20 @@ struct FinishingSeen {
     std::wstring message;
 };
 
-class WatchedWindow : public ProgressWindow {
-public:
-    WatchedWindow(std::unique_ptr<ProgressWindow> real, FinishingSeen& seen)
-        : real(std::move(real)), seen(seen), index(seen.positions.size())
-    {
-        seen.positions.emplace_back();
-    }
-    bool Update(int position, const std::wstring& message) override
-    {
-        seen.positions[index].push_back(position);
-        return real->Update(position, message);
-    }
-    bool IsShown() const override { return real->IsShown(); }
-    void Repaint() override { real->Repaint(); }
-    void Finishing(const std::wstring& message) override
-    {
-        real->Finishing(message);
+// The watch of one window of an open or save: the positions of its bar, and,
+// as the result is about to go in, a user's click on Cancel, Escape and the
+// close box, after `before` has looked at what it wants to.
+WatchedProgressWindow::Watch WatchFinishing(FinishingSeen& seen, std::function<void()> before = {})
+{
+    const std::size_t index = seen.positions.size();
+    seen.positions.emplace_back();
+    WatchedProgressWindow::Watch watch;
+    watch.updated = [&seen, index](int position, const std::wstring&) { seen.positions[index].push_back(position); };
+    watch.finishing = [&seen, before] {
+        if (before)
+            before();
         ++seen.finishing;
-        wxGenericProgressDialog* dialog = nullptr;
-        for (wxWindow* window : wxTopLevelWindows)
-            if (auto* shown = dynamic_cast<wxGenericProgressDialog*>(window); shown && shown->IsShown())
-                dialog = shown;
+        wxGenericProgressDialog* dialog = LastShownProgressDialog();
         wxWindow* cancel = dialog ? dialog->FindWindow(wxID_CANCEL) : nullptr;
         if (!cancel)
             return;
@@ -509,13 +502,9 @@ public:
         dialog->Close();
         HandleInputUntil([] { return true; });
         seen.cancelTaken = dialog->WasCancelled() || !dialog->IsShown();
-    }
-
-private:
-    std::unique_ptr<ProgressWindow> real;
-    FinishingSeen& seen;
-    std::size_t index;
-};
+    };
+    return watch;
+}
 
 // From the last answer on, no Cancel is offered: just before the result goes
 // in, the window's Cancel is disabled, the window says that the work is
@@ -539,10 +528,7 @@ TEST_F(ViewPrepareCancelGui, NoCancelIsOfferedOnceTheResultGoesIn)
         CBrenvik::GetInstance().ClearQueue();
         platform().dimensionAnswers = {4.0};
         FinishingSeen seen;
-        SetProgressWindowFactory([&](const std::wstring& title, const std::wstring& message, int maximum,
-                                     ProgressWindowStyle style) -> std::unique_ptr<ProgressWindow> {
-            return std::make_unique<WatchedWindow>(OpenToolkitProgressWindow(title, message, maximum, style), seen);
-        });
+        SetProgressWindowFactory(WatchedProgressWindows([&](const std::wstring&, int) { return WatchFinishing(seen); }));
         EXPECT_TRUE(RunCommandJson(c.command, c.args));
         SetProgressWindowFactory(nullptr);
         CBrenvik::GetInstance().ClearQueue();
@@ -629,31 +615,12 @@ TEST_F(SaveCancelGui, ACancelClickedAsTheFileIsAboutToBeReplacedKeepsTheOldFile)
 // Past the last answer the window offers no Cancel: it says it is finishing,
 // with the old file still in place, and a click on its button, Escape or its
 // close box then change nothing; the new file goes in whole.
-class SaveWatchedWindow : public WatchedWindow {
-public:
-    SaveWatchedWindow(std::unique_ptr<ProgressWindow> real, FinishingSeen& seen, std::function<void()> atFinishing)
-        : WatchedWindow(std::move(real), seen), atFinishing(std::move(atFinishing))
-    {
-    }
-    void Finishing(const std::wstring& message) override
-    {
-        atFinishing();
-        WatchedWindow::Finishing(message);
-    }
-
-private:
-    std::function<void()> atFinishing;
-};
-
 TEST_F(SaveCancelGui, NoCancelIsOfferedOnceTheFileGoesIn)
 {
     FinishingSeen seen;
     std::string bytesAtFinishing;
-    SetProgressWindowFactory([&](const std::wstring& title, const std::wstring& message, int maximum,
-                                 ProgressWindowStyle style) -> std::unique_ptr<ProgressWindow> {
-        return std::make_unique<SaveWatchedWindow>(OpenToolkitProgressWindow(title, message, maximum, style), seen,
-                                                   [&] { bytesAtFinishing = Bytes(); });
-    });
+    SetProgressWindowFactory(WatchedProgressWindows(
+        [&](const std::wstring&, int) { return WatchFinishing(seen, [&] { bytesAtFinishing = Bytes(); }); }));
     EXPECT_TRUE(RunCommandJson("SaveJob"));
     SetProgressWindowFactory(nullptr);
     ASSERT_EQ(seen.finishing, 1);

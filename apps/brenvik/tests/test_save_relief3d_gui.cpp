@@ -8,7 +8,9 @@
 #include <wx/filedlg.h>
 #include <wx/frame.h>
 #include <wx/textctrl.h>
+#include <wx/stattext.h>
 #include <wx/timer.h>
+#include <wx/uiaction.h>
 
 #include <gtk/gtk.h>
 
@@ -20,6 +22,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -33,6 +36,7 @@
 #include "brenvik/PolygonModel.h"
 #include "brenvik/ReliefModel.h"
 #include "dialog_driver.h"
+#include "dlgButtonDialog.h"
 #include "dlgTriangulate.h"
 #include "modal_hook.h"
 #include "temp_dir.h"
@@ -187,6 +191,30 @@ std::shared_ptr<bvReliefModel> BumpRelief()
     return relief;
 }
 
+// The id the next display object will get; ids only ever count on.
+std::uint32_t NextObjectId()
+{
+    scene2::object_table& table = scene2::object_table::Get();
+    std::uint32_t probe = table.AddPolyline(CPolylinef(), GLColor::Black);
+    const std::uint32_t next = probe + 1;
+    table.Remove(probe);
+    return next;
+}
+
+// The white polylines objects made from `firstId` on: the command's previews.
+std::vector<std::uint32_t> PreviewObjectsSince(std::uint32_t firstId)
+{
+    const std::uint32_t end = NextObjectId();
+    std::vector<std::uint32_t> ids;
+    for (std::uint32_t id = firstId; id < end; ++id) {
+        scene2::object_info info;
+        if (scene2::object_table::Get().GetInfo(id, info) && !info.mesh && info.color.r == 1 &&
+            info.color.g == 1 && info.color.b == 1)
+            ids.push_back(id);
+    }
+    return ids;
+}
+
 class SaveRelief3dGui : public AppTest {
 protected:
     void SetUp() override
@@ -202,6 +230,7 @@ protected:
         relief = BumpRelief();
         CBrenvik::GetInstance().GetDoc()->SetGeometry(relief);
         CBrenvik::GetInstance().ClearQueue();
+        firstObjectId = NextObjectId();
     }
     void TearDown() override
     {
@@ -226,6 +255,7 @@ protected:
     {
         SetMeshPathPrompt([path, this](const std::wstring&, const std::wstring& filter) {
             wildcard = filter;
+            prompts.push_back({PreviewObjectsSince(firstObjectId), FindCommand("SaveRelief3d")->HasExclusiveView()});
             return wxString::FromUTF8(path).ToStdWstring();
         });
         ModalRecorder::Get().drive = [kind](wxDialog* shown) {
@@ -238,6 +268,14 @@ protected:
     std::shared_ptr<bvReliefModel> relief;
     TempDir dir;
     wxString wildcard;
+    // What the scene held at each save prompt: the previews made since the
+    // fixture began, and whether the command had the view to itself.
+    struct AtPrompt {
+        std::vector<std::uint32_t> previews;
+        bool exclusive = false;
+    };
+    std::vector<AtPrompt> prompts;
+    std::uint32_t firstObjectId = 0;
 };
 
 TEST_F(SaveRelief3dGui, SlowPathPreviewsThenSavesAMeshWithinTheTolerance)
@@ -245,13 +283,15 @@ TEST_F(SaveRelief3dGui, SlowPathPreviewsThenSavesAMeshWithinTheTolerance)
     const std::string path = dir / "relief.stl";
     AnswerModals("Slower but Smaller", path);
     const std::uint32_t objectsBefore = scene2::object_table::Get().Count();
+    std::vector<std::uint32_t> previewed;
     ToleranceScript script;
     script.steps = {
         [](dlgTriangulate* d) {
             dynamic_cast<wxTextCtrl*>(d->FindWindow(dlgTriangulate::kToleranceId))->SetValue("0.1 mm");
             PressButton(d, dlgTriangulate::kPreviewId);
         },
-        [](dlgTriangulate* d) {
+        [&](dlgTriangulate* d) {
+            previewed = PreviewObjectsSince(firstObjectId);
             PressButton(d, wxID_OK);
         },
     };
@@ -260,6 +300,9 @@ TEST_F(SaveRelief3dGui, SlowPathPreviewsThenSavesAMeshWithinTheTolerance)
     script.Stop();
     ASSERT_EQ(script.next, 2u);
     EXPECT_EQ(script.shownValues[1], L"0.100 mm") << "the previewed tolerance is offered again";
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(previewed.size(), 1u);
+    EXPECT_EQ(prompts[0].previews, previewed) << "the Save at the previewed tolerance triangulated again";
     EXPECT_EQ(scene2::object_table::Get().Count(), objectsBefore);
     EXPECT_FALSE(FindCommand("SaveRelief3d")->HasExclusiveView());
     EXPECT_NE(wildcard.find("Stereo Lithography File (*.stl)|*.stl|DXF File (*.dxf)|*.dxf"), wxString::npos);
@@ -321,6 +364,9 @@ TEST_F(SaveRelief3dGui, WrongExtensionReturnsToTheDialogAndCancelWritesNothing)
     EXPECT_TRUE(RunCommandJson("SaveRelief3d"));
     script.Stop();
     ASSERT_EQ(script.next, 2u);
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0].previews.size(), 1u) << "the file is asked for once the mesh is made";
+    EXPECT_TRUE(prompts[0].exclusive);
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
     const auto& shown = ModalRecorder::Get().shown;
@@ -329,6 +375,188 @@ TEST_F(SaveRelief3dGui, WrongExtensionReturnsToTheDialogAndCancelWritesNothing)
     EXPECT_EQ(shown[0].caption, L"Error");
     EXPECT_EQ(messagesBeforeReopening, 1u) << "the message comes before the dialog reopens";
     EXPECT_TRUE(exclusiveWhenReopened) << "the triangulation is kept";
+}
+
+// A relief whose refinement at the smallest tolerance runs for thousands of
+// passes: noise, so that nearly every grid point is needed.
+std::shared_ptr<bvReliefModel> NoiseRelief(int side)
+{
+    ReliefImage image(side, side);
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> grey(0, 255);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const auto g = static_cast<unsigned char>(grey(random));
+            image.SetRGB(x, y, g, g, g);
+        }
+    auto noise = std::make_shared<bvReliefModel>();
+    noise->SetImage(image, 0.1, 3.0, false, nullptr);
+    return noise;
+}
+
+// Clicks a button of the triangulation notice, through the input simulator,
+// once the refinement is running: once the worker has handed its first
+// preview to the view. What the notice was is kept for the test.
+class NoticeClicker : public wxTimer {
+public:
+    NoticeClicker(std::string label, std::uint32_t firstObjectId) : label(std::move(label)), firstId(firstObjectId)
+    {
+    }
+
+    struct Seen {
+        wxWindowID id = 0;
+        wxWindow* parent = nullptr;
+        wxString title, message;
+        std::vector<wxString> buttons;
+        bool closeBox = true;
+        bool modal = true;
+        bool toleranceDialogShown = true;
+    };
+    std::vector<Seen> notices;
+    bool clicked = false;
+
+    void Notify() override
+    {
+        dlgButtonDialog* notice = ShownNotice();
+        if (!notice)
+            return;
+        if (notice != last) {
+            last = notice;
+            notices.push_back(Describe(notice));
+        }
+        if (clicked || PreviewObjectsSince(firstId).empty())
+            return;
+        wxWindow* button = ButtonLabelled(notice, label);
+        if (!button || !button->IsShownOnScreen() || button->GetScreenRect().width == 0)
+            return;
+        // The click is handled once this returns, by the command's own turns.
+        wxUIActionSimulator mouse;
+        const wxRect area = button->GetScreenRect();
+        mouse.MouseMove(area.GetLeft() + area.GetWidth() / 2, area.GetTop() + area.GetHeight() / 2);
+        mouse.MouseClick();
+        clicked = true;
+    }
+
+private:
+    static dlgButtonDialog* ShownNotice()
+    {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* dialog = dynamic_cast<dlgButtonDialog*>(window);
+                dialog && dialog->IsShown() && !dialog->IsBeingDeleted() && ButtonLabelled(dialog, "Save Now"))
+                return dialog;
+        return nullptr;
+    }
+    static wxWindow* ButtonLabelled(wxWindow* window, const std::string& text)
+    {
+        for (wxWindow* child : window->GetChildren())
+            if (dynamic_cast<wxButton*>(child) && child->GetLabel() == wxString::FromUTF8(text))
+                return child;
+        return nullptr;
+    }
+    static Seen Describe(dlgButtonDialog* notice)
+    {
+        Seen seen;
+        seen.id = notice->GetId();
+        seen.parent = notice->GetParent();
+        seen.title = notice->GetTitle();
+        if (auto* text = FindChildOf<wxStaticText>(notice))
+            seen.message = text->GetLabel();
+        for (wxWindow* child : notice->GetChildren())
+            if (dynamic_cast<wxButton*>(child))
+                seen.buttons.push_back(child->GetLabel());
+        seen.closeBox = (notice->GetWindowStyleFlag() & wxCLOSE_BOX) != 0;
+        seen.modal = notice->IsModal();
+        auto* tolerance = wxWindow::FindWindowById(dlgTriangulate::kDialogId);
+        seen.toleranceDialogShown = tolerance && tolerance->IsShown();
+        return seen;
+    }
+
+    std::string label;
+    std::uint32_t firstId;
+    dlgButtonDialog* last = nullptr;
+};
+
+class SaveRelief3dNoticeGui : public SaveRelief3dGui {
+protected:
+    void SetUp() override
+    {
+        SaveRelief3dGui::SetUp();
+        relief = NoiseRelief(kSide);
+        CBrenvik::GetInstance().GetDoc()->SetGeometry(relief);
+    }
+    static constexpr int kSide = 600;
+};
+
+// The notice's buttons end a running refinement: "Stop" reopens the
+// tolerance dialog offering the largest error left, and writes nothing even
+// after a Save; "Save Now" goes straight on to the file, even after a
+// Preview, and writes the mesh as far as it came.
+TEST_F(SaveRelief3dNoticeGui, SaveNowAndStopEndARunningTriangulation)
+{
+    const std::size_t cells = std::size_t(kSide - 1) * std::size_t(kSide - 1);
+    const struct {
+        const char* button;
+        int pressed;  // in the tolerance dialog
+        bool writes;
+    } cases[] = {
+        {"Stop", wxID_OK, false},
+        {"Save Now", dlgTriangulate::kPreviewId, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        const std::string path = dir / "noise.stl";
+        AnswerModals("Slower but Smaller", path);
+        prompts.clear();
+        firstObjectId = NextObjectId();
+        NoticeClicker clicker(c.button, firstObjectId);
+        ToleranceScript script;
+        script.steps = {
+            [&c](dlgTriangulate* d) {
+                dynamic_cast<wxTextCtrl*>(d->FindWindow(dlgTriangulate::kToleranceId))->SetValue("0.01 mm");
+                PressButton(d, c.pressed);
+            },
+            [](dlgTriangulate* d) { PressButton(d, wxID_CANCEL); },
+        };
+        script.Start(20);
+        clicker.Start(20);
+        EXPECT_TRUE(RunCommandJson("SaveRelief3d"));
+        clicker.Stop();
+        script.Stop();
+
+        EXPECT_TRUE(clicker.clicked);
+        ASSERT_EQ(clicker.notices.size(), 1u);
+        const NoticeClicker::Seen& notice = clicker.notices[0];
+        EXPECT_EQ(notice.id, 10052);
+        EXPECT_EQ(notice.parent, window);
+        EXPECT_EQ(notice.title, "Save as 3D");
+        EXPECT_EQ(notice.message, "Triangulating Geometry...");
+        EXPECT_EQ(notice.buttons, (std::vector<wxString>{"Save Now", "Stop"}));
+        EXPECT_FALSE(notice.closeBox);
+        EXPECT_FALSE(notice.modal);
+        EXPECT_FALSE(notice.toleranceDialogShown);
+        EXPECT_TRUE(ModalRecorder::Get().shown.empty());
+        if (c.writes) {
+            EXPECT_EQ(script.next, 1u) << "the tolerance dialog reopened";
+            ASSERT_EQ(prompts.size(), 1u);
+            EXPECT_EQ(prompts[0].previews.size(), 1u);
+            const auto facets = ReadStl(path);
+            EXPECT_GT(facets.size(), 2u);
+            // Run to its end, the refinement would have made about half a
+            // facet per cell.
+            EXPECT_LT(facets.size(), cells / 4) << "the refinement was not stopped";
+        } else {
+            ASSERT_EQ(script.next, 2u);
+            EXPECT_TRUE(prompts.empty()) << "a stopped Save asked for its file";
+            EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+            const double offered = std::wcstod(script.shownValues[1].c_str(), nullptr);
+            EXPECT_GT(offered, 0.01) << "the largest error left is offered";
+            EXPECT_LE(offered, 3.0);
+        }
+        EXPECT_TRUE(PreviewObjectsSince(firstObjectId).empty());
+        EXPECT_FALSE(FindCommand("SaveRelief3d")->HasExclusiveView());
+        std::filesystem::remove(path);
+        ModalRecorder::Get().Reset();
+    }
 }
 
 // The same with the program's own main window, whose 3-D view draws the
@@ -342,30 +570,6 @@ protected:
         PumpUntilIdleAndDeleted();
     }
 };
-
-// The id the next display object will get; ids only ever count on.
-std::uint32_t NextObjectId()
-{
-    scene2::object_table& table = scene2::object_table::Get();
-    std::uint32_t probe = table.AddPolyline(CPolylinef(), GLColor::Black);
-    const std::uint32_t next = probe + 1;
-    table.Remove(probe);
-    return next;
-}
-
-// The white polylines objects made from `firstId` on: the command's previews.
-std::vector<std::uint32_t> PreviewObjectsSince(std::uint32_t firstId)
-{
-    const std::uint32_t end = NextObjectId();
-    std::vector<std::uint32_t> ids;
-    for (std::uint32_t id = firstId; id < end; ++id) {
-        scene2::object_info info;
-        if (scene2::object_table::Get().GetInfo(id, info) && !info.mesh && info.color.r == 1 &&
-            info.color.g == 1 && info.color.b == 1)
-            ids.push_back(id);
-    }
-    return ids;
-}
 
 TEST_F(SaveRelief3dMainWindowGui, OnePreviewStandsAloneWhileTheDialogIsReopened)
 {

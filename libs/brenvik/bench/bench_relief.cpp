@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <memory>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "../../bv/bench/peak_memory.h"
 #include "brenvik/ReliefModel.h"
@@ -68,15 +70,19 @@ public:
 
     class Part : public bvProgressBar {
     public:
-        explicit Part(TimedExportDisplay& display, bool last) : display(display), last(last) {}
-        bool Update(unsigned) override
+        explicit Part(TimedExportDisplay& display, int index, bool last) : display(display), index(index), last(last) {}
+        bool Update(unsigned position) override
         {
-            display.Answer();
-            return true;
+            display.Answer(index, maximum > 0 ? double(position) / maximum : 0.0);
+            if (index != display.cancelPart || maximum <= 0 || double(position) < display.cancelAt * maximum)
+                return true;
+            if (display.cancelled == Clock::time_point())
+                display.cancelled = Clock::now();
+            return false;
         }
         void Done() override
         {
-            display.Answer();
+            display.Answer(index, 1.0);
             if (last)
                 display.hidden = Clock::now();
         }
@@ -84,26 +90,34 @@ public:
         void Hide() override {}
         void SetMessage(std::wstring) override {}
         bool IsShown() override { return true; }
-        void SetRange(int, int, std::wstring) override {}
+        void SetRange(int, int max, std::wstring) override { maximum = max; }
         void StartMulti(int, std::wstring) override {}
         std::shared_ptr<bvProgressBar> GetNextProgress() override { return nullptr; }
 
     private:
         TimedExportDisplay& display;
+        int index;
         bool last;
+        int maximum = 0;
     };
 
     explicit TimedExportDisplay(int parts) : parts(parts) {}
     std::shared_ptr<bvProgressBar> GetChildBar(int index, std::wstring) override
     {
-        return std::make_shared<Part>(*this, index == parts - 1);
+        partStarts.push_back(Clock::now());
+        return std::make_shared<Part>(*this, index, index == parts - 1);
     }
     void Show() override {}
     void Done() override {}
-    void Answer()
+    // An answer in part `index` at `share` of its range.
+    void Answer(int index, double share)
     {
         const Clock::time_point now = Clock::now();
-        longest = std::max(longest, std::chrono::duration<double>(now - answered).count());
+        const double gap = std::chrono::duration<double>(now - answered).count();
+        if (gap > longest) {
+            longest = gap;
+            longestEndedAt = index + std::min(share, 0.99);
+        }
         answered = now;
     }
 
@@ -119,14 +133,26 @@ public:
     Clock::time_point answered;
     Clock::time_point hidden;
     double longest = 0;
+    // Where the longest stretch ended: the part's index plus the share of its range.
+    double longestEndedAt = -1;
+    // When each part was taken.
+    std::vector<Clock::time_point> partStarts;
+    // The part that answers Cancel once its position reaches `cancelAt` of
+    // its range (none when negative), and when it first did.
+    int cancelPart = -1;
+    double cancelAt = 0;
+    Clock::time_point cancelled;
 };
 
 // Runs `save` with the export's display installed and sets the counters of
 // what a window would have seen.
 template <class Save>
-void TimeExport(benchmark::State& state, int parts, const std::wstring& path, Save&& save)
+void TimeExport(benchmark::State& state, int parts, const std::wstring& path, Save&& save, int cancelPart = -1,
+                double cancelAt = 0)
 {
     auto display = std::make_shared<TimedExportDisplay>(parts);
+    display->cancelPart = cancelPart;
+    display->cancelAt = cancelAt;
     ReliefUi ui = GetReliefUi();
     ui.createCompositeBar = [display](const std::wstring&, int) { return display; };
     SetReliefUi(ui);
@@ -136,8 +162,22 @@ void TimeExport(benchmark::State& state, int parts, const std::wstring& path, Sa
     }
     const auto returned = TimedExportDisplay::Clock::now();
     SetReliefUi(ReliefUi{});
+    const auto seconds = [](auto from, auto to) { return std::chrono::duration<double>(to - from).count(); };
     state.counters["longest_unanswered_s"] = display->Unwatched(returned);
-    state.counters["after_window_s"] = std::chrono::duration<double>(returned - display->hidden).count();
+    state.counters["longest_ended_at"] = display->longestEndedAt;
+    if (cancelPart >= 0) {
+        // From the first Cancel answered to the export's return.
+        state.counters["cancel_answer_s"] =
+            display->cancelled == TimedExportDisplay::Clock::time_point() ? -1 : seconds(display->cancelled, returned);
+        state.counters["peak_MB"] = PeakMegabytes();
+        std::filesystem::remove(path);
+        return;
+    }
+    state.counters["after_window_s"] = seconds(display->hidden, returned);
+    // Each step's time, to weigh its share of the window's bar.
+    for (std::size_t k = 0; k < display->partStarts.size(); ++k)
+        state.counters["step" + std::to_string(k) + "_s"] =
+            seconds(display->partStarts[k], k + 1 < display->partStarts.size() ? display->partStarts[k + 1] : returned);
     state.counters["file_MB"] = double(std::filesystem::file_size(path)) / 1e6;
     state.counters["peak_MB"] = PeakMegabytes();
     std::filesystem::remove(path);
@@ -160,6 +200,22 @@ BENCHMARK(BM_SaveSolid)
     ->Args({1, kSize})
     ->Args({0, 3464})
     ->Args({1, 3464})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// The closed solid of the smooth largest relief cancelled in step `step` once
+// its window shows `percent` of that step. Counter: how long the export went
+// on after its window first answered Cancel.
+void BM_SaveSolidCancel(benchmark::State& state)
+{
+    static const auto relief = MakeRelief(false, 3464);
+    const std::wstring path = (std::filesystem::current_path() / "bench_relief_cancel.stl").wstring();
+    TimeExport(
+        state, 6, path, [&] { return relief->SaveSolid(path); }, int(state.range(0)), state.range(1) / 100.0);
+}
+BENCHMARK(BM_SaveSolidCancel)
+    ->ArgNames({"step", "percent"})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {10, 50, 90}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
@@ -232,13 +288,54 @@ BENCHMARK(BM_WriteMesh)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond)
 
 void BM_SaveImage(benchmark::State& state)
 {
-    auto relief = MakeRelief(false);
+    auto relief = MakeRelief(false, int(state.range(0)));
     const std::wstring path = TempPath("bench_relief.png");
     for (auto _ : state)
         benchmark::DoNotOptimize(relief->SaveImage(path));
     state.counters["peak_MB"] = PeakMegabytes();
+    state.counters["file_MB"] = double(std::filesystem::file_size(path)) / 1e6;
     std::filesystem::remove(path);
 }
-BENCHMARK(BM_SaveImage)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveImage)->Arg(kSize)->Arg(3464)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The picture of the largest relief (range(0): 1 for noise) made and encoded,
+// told to stop once it has done range(1) percent. Counters: how long it went
+// on after the first stop, and the longest time between two of its asks.
+void BM_EncodeImageCancel(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    auto relief = MakeRelief(state.range(0) != 0, 3464);
+    const double stopAt = state.range(1) / 100.0;
+    Clock::time_point stopped, asked;
+    double longest = 0, longestEndedAt = -1;
+    for (auto _ : state) {
+        std::string png;
+        stopped = Clock::time_point();
+        asked = Clock::now();
+        benchmark::DoNotOptimize(relief->EncodeImage(png, [&](double share) {
+            const auto now = Clock::now();
+            if (std::chrono::duration<double>(now - asked).count() > longest) {
+                longest = std::chrono::duration<double>(now - asked).count();
+                longestEndedAt = share;
+            }
+            asked = now;
+            if (share < stopAt)
+                return true;
+            if (stopped == Clock::time_point())
+                stopped = now;
+            return false;
+        }));
+    }
+    const auto returned = Clock::now();
+    state.counters["stop_answer_s"] =
+        stopped == Clock::time_point() ? -1 : std::chrono::duration<double>(returned - stopped).count();
+    state.counters["longest_unasked_s"] = longest;
+    state.counters["longest_ended_at"] = longestEndedAt;
+}
+BENCHMARK(BM_EncodeImageCancel)
+    ->ArgNames({"noise", "percent"})
+    ->ArgsProduct({{0, 1}, {1, 10, 50, 90}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

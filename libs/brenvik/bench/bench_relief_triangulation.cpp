@@ -7,6 +7,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <utility>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -59,6 +63,77 @@ BENCHMARK(BM_TriangulateRelief)
     ->Args({2000, 50, 0})
     ->Args({400, 200, 0})
     ->Args({400, 200, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// The refinement as "Save as 3D" runs it at the largest relief (3464 x 3464
+// cells), arguments: size, tolerance in micrometres, and the percent of a
+// whole run's asks at which the caller says stop (0: no stop). Counters of
+// a whole run: the time before the first ask of the stop query, the longest
+// time between two asks (a Cancel heard before every pass and within a large
+// pass) and between two previews (a notice heard only
+// when the preview lets the toolkit run); with a stop: how long the
+// refinement went on after it.
+void BM_TriangulateAnswer(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    static std::map<std::pair<long, long>, std::int64_t> wholeQueries;
+    const auto relief = BumpsWithNoise(int(state.range(0)));
+    const double tolerance = state.range(1) / 1000.0;
+    const auto key = std::make_pair(long(state.range(0)), long(state.range(1)));
+    const std::int64_t stopAt = state.range(2) > 0 && wholeQueries.count(key)
+                                    ? wholeQueries[key] * state.range(2) / 100
+                                    : -1;
+    const auto seconds = [](Clock::time_point from, Clock::time_point to) {
+        return std::chrono::duration<double>(to - from).count();
+    };
+    double betweenQueries = 0, betweenPreviews = 0, firstQuery = -1;
+    Clock::time_point stopped;
+    ReliefTriangulation result;
+    std::int64_t queries = 0;
+    for (auto _ : state) {
+        queries = 0;
+        Clock::time_point queried = Clock::now(), previewed = queried;
+        result = TriangulateRelief(
+            *relief, tolerance,
+            [&] {
+                const auto now = Clock::now();
+                if (firstQuery < 0)
+                    firstQuery = seconds(queried, now);
+                else
+                    betweenQueries = std::max(betweenQueries, seconds(queried, now));
+                queried = now;
+                if (queries++ != stopAt)
+                    return false;
+                stopped = now;
+                return true;
+            },
+            [&](DelaunaySubdivision& mesh) {
+                std::size_t edges = 0;
+                mesh.ForEachEdge([&](const Point&, const Point&) { ++edges; });
+                benchmark::DoNotOptimize(edges);
+                const auto now = Clock::now();
+                betweenPreviews = std::max(betweenPreviews, seconds(previewed, now));
+                previewed = now;
+            });
+    }
+    const auto returned = Clock::now();
+    state.counters["passes"] = double(result.passes);
+    if (stopAt < 0) {
+        wholeQueries[key] = queries;
+        state.counters["before_first_query_s"] = firstQuery;
+        state.counters["between_queries_s"] = betweenQueries;
+        state.counters["between_previews_s"] = betweenPreviews;
+    } else {
+        state.counters["after_stop_s"] = seconds(stopped, returned);
+    }
+}
+BENCHMARK(BM_TriangulateAnswer)
+    ->ArgNames({"size", "tol_um", "percent"})
+    ->Args({3464, 200, 0})
+    ->Args({3464, 200, 10})
+    ->Args({3464, 200, 50})
+    ->Args({3464, 200, 90})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

@@ -1,14 +1,38 @@
 #include "ReliefErrorTree.h"
 
-ReliefErrorTree::ReliefErrorTree(std::int64_t cells) : errors(static_cast<std::size_t>(cells), -1.0)
+#include <algorithm>
+
+ReliefErrorTree::ReliefErrorTree(std::int64_t cells) { Build(cells, {}); }
+
+bool ReliefErrorTree::Build(std::int64_t cells, const std::function<bool()>& stop)
 {
+    leaves = 1;
     while (leaves < cells)
         leaves *= 2;
-    nodes.assign(static_cast<std::size_t>(2 * leaves), kNone);
-    for (std::int64_t i = 0; i < cells; ++i)
-        nodes[static_cast<std::size_t>(leaves + i)] = i;
-    for (std::int64_t n = leaves - 1; n >= 1; --n)
-        nodes[n] = Better(nodes[2 * n], nodes[2 * n + 1]);
+    // The lists of the largest relief are hundreds of megabytes, seconds to
+    // touch for the first time: they are filled a block at a time, `stop`
+    // asked between blocks.
+    constexpr std::size_t kBlock = std::size_t(1) << 20;
+    const auto fill = [&](auto& list, std::size_t size, auto value) {
+        list.clear();
+        list.reserve(size);
+        while (list.size() < size) {
+            if (list.size() > 0 && stop && stop())
+                return false;
+            list.insert(list.end(), std::min(kBlock, size - list.size()), value);
+        }
+        return true;
+    };
+    if (!fill(errors, static_cast<std::size_t>(cells), -1.0) ||
+        !fill(nodes, static_cast<std::size_t>(2 * leaves), kNone))
+        return false;
+    // Every error is equal at first, so each node holds the first cell below
+    // it: its leftmost leaf's, when that is a cell. Set down the levels
+    // directly rather than compared up them.
+    for (std::int64_t first = 1, span = leaves; first < 2 * leaves; first *= 2, span /= 2)
+        for (std::int64_t n = first, cell = 0; n < 2 * first && cell < cells; ++n, cell += span)
+            nodes[static_cast<std::size_t>(n)] = cell;
+    return true;
 }
 
 std::int64_t ReliefErrorTree::Better(std::int64_t a, std::int64_t b) const

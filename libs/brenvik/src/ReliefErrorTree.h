@@ -5,13 +5,20 @@
 // may not be chosen carry a negative error.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class ReliefErrorTree {
 public:
     static constexpr std::int64_t kNone = -1;
 
+    ReliefErrorTree() = default;
     explicit ReliefErrorTree(std::int64_t cells);
+
+    // Makes the tree of `cells` cells, every error negative, asking `stop`
+    // now and then on a large grid (never on one of half a million cells or
+    // fewer); false when it said stop, the tree then unusable.
+    bool Build(std::int64_t cells, const std::function<bool()>& stop);
 
     void Set(std::int64_t cell, double error);
     // Sets the errors of the cells first..last (inclusive) from errorOf(cell)

@@ -26,6 +26,10 @@ constexpr double kBackGap = 0.1;
 constexpr double kFlatTolerance = 1e-5;
 // How often the display answers while the file reaches the disk.
 constexpr int kSealPollMs = 100;
+// The closed solid's steps' shares of the time at the largest relief
+// (analysis, front and back triangulation, front, back and walls written and
+// the file sealed), between a smooth relief and one of noise.
+const std::vector<double> kSolidStepShares = {0.013, 0.89, 0.002, 0.063, 0.001, 0.03};
 
 // The extension of the file name, after its last dot, in lower case.
 std::string LowerExtension(const std::wstring& path)
@@ -89,15 +93,19 @@ Point AtZ(Point p, double z)
     return p;
 }
 
-// The composite display of the export, or nothing when no display is installed.
+// The composite display of the export, or nothing when no display is
+// installed: one window for the whole export, each step taking its share of
+// the bar.
 class ExportProgress {
 public:
-    ExportProgress(const std::wstring& title, int parts)
+    ExportProgress(const std::wstring& title, const std::vector<double>& shares)
     {
         if (const auto& create = GetReliefUi().createCompositeBar)
-            bar = create(title, parts);
-        if (bar)
+            bar = create(title, int(shares.size()));
+        if (bar) {
+            bar->SetShares(shares);
             bar->Show();
+        }
     }
     ~ExportProgress()
     {
@@ -110,10 +118,10 @@ public:
         Finish();
         if (bar)
             current = bar->GetChildBar(index, ReliefText(message));
-        if (current) {
+        // The part's window is the export's, shown already: showing the part
+        // would open another in its place.
+        if (current)
             current->SetRange(0, maximum, ReliefText(message));
-            current->Show();
-        }
     }
     // False when the user cancelled.
     bool Update(int position) { return !current || current->Update(static_cast<unsigned>(position)); }
@@ -144,9 +152,24 @@ bool KeptCells(const bvReliefModel& relief, ExportProgress& progress, std::vecto
                std::size_t& rimCount)
 {
     const int W = relief.GetWidth(), H = relief.GetHeight();
-    const std::vector<CellIndex> rim = RimCells(W, H);
-    std::vector<char> rimKept(rim.size(), 0);
-    std::vector<CellIndex> inner;
+    front.clear();
+    for (const CellIndex& cell : RimCells(W, H)) {
+        const int i = cell.i, j = cell.j;
+        const double v = relief.HeightAt(i, j);
+        const bool edgeRow = j == 0 || j == H - 1, edgeColumn = i == 0 || i == W - 1;
+        bool kept = true;
+        if (edgeRow && !edgeColumn)
+            kept = !(DOUBLE_EQ(relief.HeightAt(i - 1, j), v) && DOUBLE_EQ(relief.HeightAt(i + 1, j), v));
+        else if (!edgeRow)
+            kept = !(DOUBLE_EQ(relief.HeightAt(i, j - 1), v) && DOUBLE_EQ(relief.HeightAt(i, j + 1), v));
+        if (kept)
+            front.push_back(cell);
+    }
+    rimCount = front.size();
+    // Room for every inner cell, as a relief of noise keeps: a list of
+    // millions grown by doubling copies itself whole, a tenth of a second and
+    // more between two rows with no answer. Pages never written cost nothing.
+    front.reserve(rimCount + std::size_t(std::max(W - 2, 0)) * std::size_t(std::max(H - 2, 0)));
     progress.Start(0, H, "Analyzing Relief");
     for (int j = 0; j < H; ++j) {
         if (!progress.Update(j))
@@ -163,26 +186,9 @@ bool KeptCells(const bvReliefModel& relief, ExportProgress& progress, std::vecto
                 (relief.HeightAt(i, j + 1) - v) - (v - relief.HeightAt(i, j - 1)),
             };
             if (std::any_of(std::begin(bends), std::end(bends), [](double b) { return std::fabs(b) > kFlatTolerance; }))
-                inner.push_back({i, j});
+                front.push_back({i, j});
         }
     }
-    for (std::size_t r = 0; r < rim.size(); ++r) {
-        const int i = rim[r].i, j = rim[r].j;
-        const double v = relief.HeightAt(i, j);
-        const bool edgeRow = j == 0 || j == H - 1, edgeColumn = i == 0 || i == W - 1;
-        if (edgeRow && edgeColumn)
-            rimKept[r] = 1;
-        else if (edgeRow)
-            rimKept[r] = !(DOUBLE_EQ(relief.HeightAt(i - 1, j), v) && DOUBLE_EQ(relief.HeightAt(i + 1, j), v));
-        else
-            rimKept[r] = !(DOUBLE_EQ(relief.HeightAt(i, j - 1), v) && DOUBLE_EQ(relief.HeightAt(i, j + 1), v));
-    }
-    front.clear();
-    for (std::size_t r = 0; r < rim.size(); ++r)
-        if (rimKept[r])
-            front.push_back(rim[r]);
-    rimCount = front.size();
-    front.insert(front.end(), inner.begin(), inner.end());
     return true;
 }
 
@@ -227,7 +233,7 @@ bool bvReliefModel::SaveSolid(std::wstring path)
     // A single row or column has no area to close.
     if (W < 2 || H < 2)
         return false;
-    ExportProgress progress(ReliefText("Writing STL"), 6);
+    ExportProgress progress(ReliefText("Writing STL"), kSolidStepShares);
 
     std::vector<CellIndex> front;
     std::size_t rimCount = 0;
@@ -321,7 +327,7 @@ bool bvReliefModel::SaveGrid(std::wstring path)
     const int W = GetWidth(), H = GetHeight();
     // A sheet of millions of cells takes seconds to write: the window answers
     // and hears Cancel between its rows.
-    ExportProgress progress(ReliefText("Writing STL"), 1);
+    ExportProgress progress(ReliefText("Writing STL"), {1.0});
     const int rows = std::max(H - 1, 0);
     progress.Start(0, rows + 1, "Writing Facets");
     for (int j = 0; j < rows; ++j) {

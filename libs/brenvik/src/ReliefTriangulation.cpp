@@ -11,6 +11,9 @@
 namespace {
 
 constexpr std::int64_t kNoCell = -1;
+// Cells drawn between two asks of the stop query within one pass: a small
+// relief is never asked within a pass.
+constexpr std::int64_t kCellsPerAsk = std::int64_t(1) << 18;
 
 class Refinement {
 public:
@@ -19,8 +22,15 @@ public:
           height(relief.GetHeight()), buffer(width, height, image_pixel{})
     {
         const_cast<bvReliefModel&>(relief).GetExtents(min, max);
-        if (scan == ReliefScan::MaximumTree)
-            tree = std::make_unique<ReliefErrorTree>(Cells());
+    }
+
+    // Makes the error tree of the maximum scan; false when `stop` said stop.
+    bool Prepare(const ReliefStopQuery& stop)
+    {
+        if (scan != ReliefScan::MaximumTree)
+            return true;
+        tree = std::make_unique<ReliefErrorTree>();
+        return tree->Build(Cells(), stop);
     }
 
     std::int64_t Cells() const { return static_cast<std::int64_t>(width) * height; }
@@ -39,19 +49,46 @@ public:
             tree->Set(cell, -1.0);
     }
 
-    // Draws the triangles of the last insertions and forgets them.
-    void Draw()
+    // Draws the triangles of the last insertions and forgets them. The first
+    // triangles of a large relief cover millions of cells and take seconds:
+    // `stop` is asked once per kCellsPerAsk cells drawn, and false returned
+    // when it said stop (the buffer is then drawn in part, and the refinement
+    // ends).
+    bool Draw(const ReliefStopQuery& stop)
     {
         written.clear();
-        for (const PointTriangle& t : fresh)
+        std::int64_t unasked = 0;
+        const auto stopNow = [&](std::int64_t cells) {
+            unasked += cells;
+            if (unasked < kCellsPerAsk)
+                return false;
+            unasked = 0;
+            return stop && stop();
+        };
+        bool stopped = false;
+        for (const PointTriangle& t : fresh) {
+            const std::size_t before = written.size();
             RasterizeTriangle(ToPixel(t.vertex0), ToPixel(t.vertex1), ToPixel(t.vertex2), buffer, &image_pixel::z,
                               tree ? &written : nullptr);
+            std::int64_t cells = 0;
+            for (std::size_t k = before; k < written.size(); ++k)
+                cells += written[k].last - written[k].first + 1;
+            if (stopNow(cells)) {
+                stopped = true;
+                break;
+            }
+        }
         fresh.clear();
+        if (stopped)
+            return false;
         for (const ReliefCellSpan& span : written) {
             const std::int64_t rowStart = static_cast<std::int64_t>(span.row) * width;
             tree->SetRun(rowStart + span.first, rowStart + span.last,
                          [&](std::int64_t cell) { return Eligible(static_cast<int>(cell - rowStart), span.row); });
+            if (stopNow(span.last - span.first + 1))
+                return false;
         }
+        return true;
     }
 
     // The cell of the largest error above the tolerance (the first of equals)
@@ -213,8 +250,18 @@ int CoverBox(DelaunaySubdivision& mesh, const bvReliefModel& relief, const Point
 
 } // namespace
 
+double RefinedShare(double first, double largest, double tolerance)
+{
+    if (!(largest > tolerance) || !(first > tolerance))
+        return 1.0;
+    // Without a tolerance the refinement ends at its pass limit alone.
+    if (!(tolerance > 0))
+        return 0.0;
+    return std::clamp(std::log(first / largest) / std::log(first / tolerance), 0.0, 1.0);
+}
+
 ReliefTriangulation TriangulateRelief(const bvReliefModel& relief, double tolerance, const ReliefStopQuery& stop,
-                                      const ReliefPreview& preview, ReliefScan scan)
+                                      const ReliefPreview& preview, ReliefScan scan, const ReliefScanned& scanned)
 {
     ReliefTriangulation result;
     Point min, max;
@@ -226,17 +273,21 @@ ReliefTriangulation TriangulateRelief(const bvReliefModel& relief, double tolera
         Refinement refine(relief, tolerance, scan, mesh);
         // 64-bit: w * h / 4 passes the range of int on large grids.
         const std::int64_t passLimit = refine.Cells() / 4;
-        for (const std::int64_t corner :
-             {std::int64_t(0), std::int64_t(h - 1) * w, std::int64_t(w - 1), std::int64_t(h - 1) * w + (w - 1)}) {
+        const std::int64_t corners[] = {std::int64_t(0), std::int64_t(h - 1) * w, std::int64_t(w - 1),
+                                        std::int64_t(h - 1) * w + (w - 1)};
+        for (const std::int64_t corner : corners)
             refine.Insert(corner);
-            refine.MarkInserted(corner);
-        }
+        // A stop while the tree is made leaves the corners' rectangle.
+        result.stopped = !refine.Prepare(stop);
+        if (!result.stopped)
+            for (const std::int64_t corner : corners)
+                refine.MarkInserted(corner);
         bool again = true;
         std::int64_t scans = 0;
         // The box sides are covered whenever the refinement settles, and the
         // points that adds are drawn and scanned like any other, so the mesh
         // up to its border holds the tolerance.
-        for (int coverRounds = 0;; ++coverRounds) {
+        for (int coverRounds = 0; !result.stopped; ++coverRounds) {
             bool limited = false;
             for (;;) {
                 if (stop && stop()) {
@@ -245,7 +296,10 @@ ReliefTriangulation TriangulateRelief(const bvReliefModel& relief, double tolera
                 }
                 if (scans % 100 == 0 && preview)
                     preview(mesh);
-                refine.Draw();
+                if (!refine.Draw(stop)) {
+                    result.stopped = true;
+                    break;
+                }
                 if (!again)
                     break;
                 if (scans > passLimit) {
@@ -257,6 +311,8 @@ ReliefTriangulation TriangulateRelief(const bvReliefModel& relief, double tolera
                 result.passes = scans;
                 const auto choice = refine.Scan();
                 result.largestError = choice.largest;
+                if (scanned)
+                    scanned(choice.largest);
                 if (choice.best == kNoCell)
                     continue;
                 result.chosen.push_back(choice.best);

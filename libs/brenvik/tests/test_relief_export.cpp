@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <stb/stb_image.h>
 
 #include "ReliefTestSupport.h"
+#include "bv/PngEncode.h"
 #include "bv/testing/PolledBarEndHook.h"
 
 namespace fs = std::filesystem;
@@ -386,5 +388,39 @@ TEST(ReliefPicture, HighestCellIsWhiteAndLowestBlackForAnyRange)
         EXPECT_EQ(picture.GetRed(1, 1), 0);
         EXPECT_EQ(picture.GetRed(1, 0), 0);
         EXPECT_NEAR(picture.GetRed(2, 0), 127, 1);  // the middle height
+    }
+}
+
+// The picture is encoded as its rows are made: the same file as the whole
+// picture gives, asked all along with a share that only grows, and a stop at
+// any share ends it with no bytes.
+TEST(ReliefPicture, EncodedRowByRowAndStoppedAtAnyShare)
+{
+    auto relief = MakeRelief(23, 17, Noise(23 * 17, 3));
+    const ReliefImage picture = MakeHeightImage(*relief->GetGrid());
+    std::string whole;
+    ASSERT_TRUE(EncodePng(picture.GetData(), picture.GetWidth(), picture.GetHeight(), 3, whole));
+    std::string png;
+    std::vector<double> shares;
+    ASSERT_TRUE(relief->EncodeImage(png, [&](double share) {
+        shares.push_back(share);
+        return true;
+    }));
+    EXPECT_EQ(png, whole);
+    ASSERT_GE(shares.size(), 2u * 17);
+    EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+    EXPECT_GE(shares.front(), 0.0);
+    EXPECT_LT(shares.back(), 1.0);
+    for (const double stopAt : {0.0, 0.02, 0.5, 0.9}) {
+        SCOPED_TRACE(stopAt);
+        png = "earlier";
+        bool askedAfterStop = false, stopped = false;
+        EXPECT_FALSE(relief->EncodeImage(png, [&](double share) {
+            askedAfterStop = askedAfterStop || stopped;
+            stopped = share >= stopAt;
+            return !stopped;
+        }));
+        EXPECT_TRUE(png.empty());
+        EXPECT_FALSE(askedAfterStop);
     }
 }

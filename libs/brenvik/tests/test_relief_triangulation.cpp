@@ -278,3 +278,57 @@ TEST(ReliefRasterize, HalfOpenTriangleAndPlaneValues)
 }
 
 } // namespace
+
+// A large relief is asked to stop while its error tree is made and while one
+// pass draws a large part of the grid, not only between passes: a stop there
+// ends the refinement with what it had, the corners' rectangle. A small
+// relief is asked before each pass alone.
+TEST(ReliefTriangulation, ALargeReliefHearsAStopWithinItsFirstPass)
+{
+    const struct {
+        int w, h;
+        const char* where;  // what its second ask stops
+    } cases[] = {
+        {1100, 1000, "making the tree"},
+        {600, 600, "drawing the first pass"},
+        {40, 30, "nothing: asked before each pass alone"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        auto relief = MakeRelief(c.w, c.h, Bumps(c.w, c.h, 9, 0.2), 0.1);
+        int asks = 0, asksBeforeFirstScan = -1;
+        TriangulateRelief(
+            *relief, 0.01, [&] { return ++asks, asksBeforeFirstScan >= 0; }, nullptr, ReliefScan::MaximumTree,
+            [&](double) {
+                if (asksBeforeFirstScan < 0)
+                    asksBeforeFirstScan = asks;
+            });
+        const bool large = c.w * c.h > 300000;
+        if (!large) {
+            EXPECT_EQ(asksBeforeFirstScan, 1);
+            continue;
+        }
+        EXPECT_GT(asksBeforeFirstScan, 1);
+        asks = 0;
+        ReliefTriangulation stopped = TriangulateRelief(
+            *relief, 0.01, [&] { return ++asks == 2; }, nullptr);
+        EXPECT_TRUE(stopped.stopped);
+        EXPECT_EQ(asks, 2) << "asked on after it said stop";
+        EXPECT_EQ(stopped.passes, 0);
+        EXPECT_EQ(stopped.largestError, -1.0);
+        EXPECT_EQ(Mesh(*stopped.triangulation).size(), 2u);
+    }
+}
+
+TEST(ReliefTriangulation, RefinedShareHalvingsOfTheErrorCountAlike)
+{
+    const struct {
+        double first, largest, tolerance, share;
+    } cases[] = {
+        {8, 8, 1, 0},        {8, 4, 1, 1.0 / 3}, {8, 2, 1, 2.0 / 3}, {8, 1, 1, 1},
+        {8, 0, 1, 1},        {0.5, 0.5, 1, 1},   {8, 16, 1, 0},      {8, 4, 0, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(RefinedShare(c.first, c.largest, c.tolerance), c.share, 1e-12)
+            << c.first << " " << c.largest << " " << c.tolerance;
+}

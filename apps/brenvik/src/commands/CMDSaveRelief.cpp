@@ -16,18 +16,22 @@ namespace {
 
 // A large relief's picture takes a second or more to make and encode: it is
 // made and written beside the old file on a worker, behind a progress window
-// whose Cancel keeps the old file until the window's last answer, and put in
-// place with the window saying it is finishing. False when it was not saved,
-// `cancelled` telling a Cancel from a failure, `why` naming what the work
-// ran into (memory) when it did.
+// whose Cancel is heard between the picture's rows and keeps the old file
+// until the window's last answer, and put in place with the window saying it
+// is finishing. False when it was not saved, `cancelled` telling a Cancel
+// from a failure, `why` naming what the work ran into (memory) when it did.
 bool WriteReliefPicture(const bvReliefModel& relief, const std::wstring& path, bool& cancelled, std::wstring& why)
 {
     bv::ReplacingFile file;
     const SavedBehindProgress run = SaveBehindProgress(
         bv::Translate("Saving the Picture"),
-        [&](const std::shared_ptr<bv::progress>&) {
+        [&](const std::shared_ptr<bv::progress>& progress) {
+            // The file's write and sync take a small part of the time; the
+            // picture and its encoding, which hear Cancel all along, the rest.
+            constexpr double kEncodeShare = 0.95;
             std::string png;
-            return relief.EncodeImage(png) && file.Open(ToUtf8(path)) && file.Write(png) && file.Seal();
+            return relief.EncodeImage(png, [&](double share) { return progress->SetFraction(kEncodeShare * share); }) &&
+                   progress->SetFraction(kEncodeShare) && file.Open(ToUtf8(path)) && file.Write(png) && file.Seal();
         },
         [&] { return file.Commit(); });
     file.Discard();

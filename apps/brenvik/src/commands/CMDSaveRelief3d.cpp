@@ -18,11 +18,12 @@
 #include "brenvik/ReliefModel.h"
 #include "brenvik/ReliefTriangulation.h"
 #include "bv/FileWriter3d.h"
-#include "bv/InternalCheck.h"
 #include "bv/Polyline.h"
 #include "bv/dimension.h"
 #include "bv/progress.h"
+#include "commands/ReliefMeshWork.h"
 #include "commands/SaveBehindProgress.h"
+#include "commands/TriangulationNotice.h"
 #include "dlgButtonDialog.h"
 #include "dlgTriangulate.h"
 #include "view/GLColor.h"
@@ -59,39 +60,17 @@ std::wstring AskForMeshPath()
 
 void FloorTo4Decimals(Dimension& d) { d.SetValue(std::floor(d.GetValue() * 10000.0) / 10000.0); }
 
-// Unit (b - a) x (c - a), zero for a triangle without area.
-Point FacetNormal(const Point& a, const Point& b, const Point& c)
-{
-    const Point n = (b - a).Cross(c - a);
-    const double length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
-    return length > 0 ? Point(n.x / length, n.y / length, n.z / length) : Point(0, 0, 0);
-}
-
-// How many facets the worker writes between two looks at Cancel.
-constexpr std::size_t kFacetsPerCheck = 4096;
-
-// Writes the mesh's triangles inside the relief: a mesh of millions of
-// triangles takes seconds, so it is written beside the old file on a worker
-// behind a progress window and goes in once that window's Cancel is gone.
-// False after telling the user; a Cancel is no failure.
+// The mesh is written beside the old file on the worker behind a progress
+// window and goes in once that window's Cancel is gone: a mesh of millions of
+// triangles takes seconds. False after telling the user; a Cancel is no
+// failure.
 bool WriteMesh(bv::FileWriter3d& writer, const std::wstring& path, DelaunaySubdivision& mesh)
 {
-    bool opened = false;
+    bool opened = true;
     const SavedBehindProgress run = SaveBehindProgress(
         TrWx("Save as 3D").ToStdWstring(),
         [&](const std::shared_ptr<bv::progress>& progress) {
-            std::vector<PointTriangle> triangles;
-            mesh.GetTriangles(triangles, true);
-            opened = writer.Open(path);
-            bool written = opened;
-            for (std::size_t k = 0; written && k < triangles.size(); ++k) {
-                if (k % kFacetsPerCheck == 0 && !progress->SetFraction(double(k) / double(triangles.size())))
-                    return false;
-                const PointTriangle& t = triangles[k];
-                written = writer.AddFacet(t.vertex0, t.vertex1, t.vertex2,
-                                          FacetNormal(t.vertex0, t.vertex1, t.vertex2));
-            }
-            return written && writer.Seal();
+            return WriteMeshOnWorker(mesh, writer, path, *progress, 0.0, opened);
         },
         [&] { return writer.Close(); });
     if (run.saved || run.cancelled)
@@ -110,20 +89,26 @@ class MeshPreview {
 public:
     ~MeshPreview() { Remove(); }
 
-    void Show(DelaunaySubdivision& mesh)
+    void Show(const std::vector<CPolylinef>& edges)
     {
         Remove();
-        std::vector<CPolylinef> edges;
-        edges.reserve(10000);
-        mesh.ForEachEdge([&](const Point& a, const Point& b) { edges.emplace_back(Pointf(a), Pointf(b)); });
         id = scene2::object_table::Get().AddPolylines(edges, GLColor(1, 1, 1, 1));
         RefreshViewIfShown();
+    }
+
+    // Shows the picture the worker put since the last look, if any.
+    void ShowHandedOver(PreviewHandover& handover)
+    {
+        std::vector<CPolylinef> edges;
+        if (handover.Take(edges))
+            Show(edges);
     }
 
     void Remove()
     {
         if (id != scene2::kNoObject)
             scene2::object_table::Get().Remove(id);
+        id = scene2::kNoObject;
     }
 
 private:
@@ -169,11 +154,9 @@ bool CCMDSaveRelief3d::Run(CBrenvik*, CBrenvikDoc* doc, json_value&)
     auto* dialog = new dlgTriangulate(mainWindow, dlgTriangulate::kDialogId, TrWx("Save As 3D"), wxDefaultPosition,
                                       wxSize(400, 300), wxDEFAULT_DIALOG_STYLE);
     MeshPreview preview;
+    PreviewHandover handover;
     bool result = true;
     for (;;) {
-        double largest = -1.0;
-        bool stopped = false;
-        bool save = false;
         SetExclusiveView(triangulation != nullptr);
 
         dialog->ShowWithLimits(minimum, maximum, value);
@@ -184,38 +167,32 @@ bool CCMDSaveRelief3d::Run(CBrenvik*, CBrenvikDoc* doc, json_value&)
         const int code = dialog->GetReturnCode();
         if (code == wxID_CANCEL)
             break;
-        save = code == wxID_OK;
-
+        bool save = code == wxID_OK;
         const Dimension tolerance = dialog->GetTolerance();
+
+        bool stopped = false;
+        double largest = -1.0;
         if (!last.IsSet() || tolerance != last) {
-            auto* notice = new dlgButtonDialog(mainWindow, dlgButtonDialog::kDefaultId, TrWx("Generic Dialog"),
-                                               wxDefaultPosition, wxSize(400, 300), dlgButtonDialog::kDefaultStyle);
-            const int saveNowId = notice->AddButton(TrWx("Save Now"));
-            const int stopId = notice->AddButton(TrWx("Stop"));
-            notice->SetText(TrWx("Save as 3D"), TrWx("Triangulating Geometry..."));
-            notice->EnableCloseBox(false);
-            notice->Show();
             triangulation.reset();
-            ReliefTriangulation made = TriangulateRelief(
-                *relief, tolerance.GetMM(),
-                [&] {
-                    if (notice->IsShown())
-                        return false;
-                    const int pressed = notice->GetReturnCode();
-                    BV_VERIFY(pressed == saveNowId || pressed == stopId, "a notice button ended the triangulation");
-                    save = pressed == saveNowId;
-                    return true;
-                },
-                [&](DelaunaySubdivision& mesh) {
-                    SetExclusiveView(true);
-                    preview.Show(mesh);
-                    YieldToToolkit();
-                });
-            triangulation = std::move(made.triangulation);
-            stopped = made.stopped;
-            largest = made.largestError;
-            notice->Hide();
-            notice->Destroy();
+            SetExclusiveView(true);
+            // A large relief takes seconds to minutes: the refinement runs on
+            // the worker while the notice answers, and the preview is shown
+            // as the worker hands it over.
+            NoticedTriangulation noticed = TriangulateBehindNotice(
+                mainWindow, *relief, tolerance.GetMM(), handover, [&] { preview.ShowHandedOver(handover); });
+            if (!noticed.why.empty()) {
+                // Stopped short of memory: said, and the next Preview or Save
+                // computes again.
+                ShowSaveError(noticed.why);
+                preview.Remove();
+                last.SetValue(BV_UNSET_VALUE);
+                continue;
+            }
+            triangulation = std::move(noticed.made.triangulation);
+            stopped = noticed.stopped;
+            largest = noticed.made.largestError;
+            if (stopped)
+                save = noticed.saveNow;
         }
 
         if (stopped) {

@@ -48,7 +48,8 @@ private:
 }  // namespace
 
 PolledRun RunPolled(bvProgressBar& display, const std::shared_ptr<bv::progress>& progress, int intervalMs,
-                    const std::function<void()>& work, const std::string& subject)
+                    const std::function<void()>& work, const std::string& subject,
+                    const std::function<void()>& eachPoll)
 {
     PolledRun run;
     bv::MemoryWatch watch(progress);
@@ -81,6 +82,8 @@ PolledRun RunPolled(bvProgressBar& display, const std::shared_ptr<bv::progress>&
     std::wstring shown;
     bool ended = false;
     for (;;) {
+        if (eachPoll)
+            eachPoll();
         bv::progress::text_ptr text;
         const unsigned position = bv::RunningBarPosition(progress->GetFraction(text), kDisplayScale);
         if (run.cancelled) {

@@ -57,9 +57,11 @@ struct PolledRun {
 // message already set by the caller (SetRange) and is polled every interval.
 // The work is watched for memory: stopped by the watch, or ended by a failed
 // allocation, it fails with "{subject} stopped: the program was about to run
-// out of memory (…)".
+// out of memory (…)". `eachPoll`, when given, runs on the GUI thread at every
+// poll before the display is updated: what the work hands over as it goes.
 PolledRun RunPolled(bvProgressBar& display, const std::shared_ptr<bv::progress>& progress, int intervalMs,
-                    const std::function<void()>& work, const std::string& subject = "The work");
+                    const std::function<void()>& work, const std::string& subject = "The work",
+                    const std::function<void()>& eachPoll = {});
 
 // RunPolled behind a popup progress display titled `title`, polled ten times
 // a second; the work gets the progress whose cancel the display's button sets.

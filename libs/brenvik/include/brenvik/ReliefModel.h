@@ -6,6 +6,7 @@
 // a whole rather than written in place, so a handle once given out never
 // changes under its holder.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -69,8 +70,9 @@ public:
     bool SaveGrid(std::wstring path);
     bool SaveImage(std::wstring path);
     // The grey PNG SaveImage writes, made in memory; false for a relief
-    // without cells or a picture that cannot be made.
-    bool EncodeImage(std::string& png) const;
+    // without cells or a picture that cannot be made, or when `going`, asked
+    // all along with the share done, said stop.
+    bool EncodeImage(std::string& png, const std::function<bool(double share)>& going = {}) const;
 
     // CGeometry
     bool Is2D() const override { return false; }

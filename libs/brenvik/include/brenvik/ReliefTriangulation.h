@@ -47,13 +47,27 @@ struct ReliefTriangulation {
     std::vector<std::int64_t> chosen;
 };
 
-// Asked before every pass; true ends the refinement.
+// Asked before every pass; also while the lists of a relief of more than
+// half a million cells are made, and within a pass once per quarter million
+// cells it draws (never within a pass of a smaller relief). True ends the
+// refinement.
 using ReliefStopQuery = std::function<bool()>;
 // Called before pass 0, 100, 200 ... with the triangulation as it stands.
 using ReliefPreview = std::function<void(DelaunaySubdivision&)>;
 
+// Told after every scan the largest error above the tolerance it found, 0
+// when there was none: how far the refinement has come.
+using ReliefScanned = std::function<void(double largestError)>;
+
 ReliefTriangulation TriangulateRelief(const bvReliefModel& relief, double tolerance, const ReliefStopQuery& stop,
-                                      const ReliefPreview& preview, ReliefScan scan = ReliefScan::MaximumTree);
+                                      const ReliefPreview& preview, ReliefScan scan = ReliefScan::MaximumTree,
+                                      const ReliefScanned& scanned = {});
+
+// The share of a refinement done when its scans have brought the largest
+// error from `first` (that of the first scan) to `largest`, on a scale that
+// gives each halving of the error the same part of the way down to the
+// tolerance; 1 once within it.
+double RefinedShare(double first, double largest, double tolerance);
 
 // The smallest k + 0.5 not below v, and the largest k + 0.5 strictly below v.
 float PixelCentreAtOrAbove(float v);

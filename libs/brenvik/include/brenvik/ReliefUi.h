@@ -1,5 +1,5 @@
 #pragma once
-// What the relief code shows the user (a message box, a progress dialog of equal
+// What the relief code shows the user (a message box, a progress dialog of
 // parts, the smoothing dialog, a redraw) goes through these hooks, which the
 // application installs at start-up; texts are translated through the library's
 // translator. Without hooks the library runs headless: messages go to the log,
@@ -8,13 +8,17 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class bvProgressBar;
 
-// A progress dialog made of equal parts.
+// A progress dialog made of parts, equal unless given shares.
 class ReliefCompositeBar {
 public:
     virtual ~ReliefCompositeBar() = default;
+    // The parts' shares of the bar, from their measured shares of the time
+    // (any positive scale), one for each part; before any part is taken.
+    virtual void SetShares(const std::vector<double>& shares) { (void)shares; }
     // The display of part `index`; a non-empty message is shown for it.
     virtual std::shared_ptr<bvProgressBar> GetChildBar(int index, std::wstring message) = 0;
     virtual void Show() = 0;
