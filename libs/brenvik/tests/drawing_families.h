@@ -122,8 +122,8 @@ struct Drawing {
 };
 
 // One drawing drawn from the families by the generator; spikes leaning
-// across the cuts only when asked for.
-inline Drawing Draw(std::mt19937_64& random, bool spikes)
+// across the cuts only when asked for, stars of up to `mostStarPoints`.
+inline Drawing Draw(std::mt19937_64& random, bool spikes, int mostStarPoints = 25)
 {
     std::uniform_real_distribution<double> unit(0, 1);
     const auto uniform = [&](double low, double high) { return low + (high - low) * unit(random); };
@@ -192,9 +192,13 @@ inline Drawing Draw(std::mt19937_64& random, bool spikes)
         break;
     }
     case 6: {
-        const int points = 2 * whole(2, 12) + 1;
-        d.name = fmt::format("star of {} points", points);
-        d.outlines = Star(points, points / 2, uniform(2, 30));
+        // A star of n points crosses itself about n^2 / 2 times: from 47
+        // points on, its edges and crossings pass the bound of a piece and
+        // the cuts cross its middle, where its holes' tips narrow to units.
+        const int points = mostStarPoints <= 25 ? 2 * whole(2, 12) + 1 : 2 * (many(5, mostStarPoints + 1) / 2) + 1;
+        const double r = uniform(2, 30);
+        d.name = fmt::format("star of {} points of {:.5f}", points, r);
+        d.outlines = Star(points, points / 2, r);
         break;
     }
     default: {

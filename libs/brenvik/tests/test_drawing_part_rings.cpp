@@ -42,6 +42,72 @@ constexpr double kOnRing = 0.003;
 // 0.001 mm: the area moves by up to half a unit along the boundary.
 constexpr double kHalfGrid = 0.0006;
 
+// The mesh welds corners nearer than this into one.
+constexpr double kWeld = 0.0025;
+
+// The rings as the part can hold them: where a ring comes back within the
+// weld of a corner it passed (two holes whose corners the grid left a unit
+// apart, a neck no wider), the mesh makes them one corner and the ring two
+// loops meeting there. Pieces thinner than the grid go to `thin`.
+std::vector<Ring> SplitAtWeldedNecks(const std::vector<Ring>& rings, std::vector<Ring>& thin)
+{
+    std::vector<Ring> result;
+    const auto finish = [&](const Ring& from, std::vector<Point> points) {
+        if (points.size() < 3)
+            return;
+        Ring ring;
+        ring.points = std::move(points);
+        ring.inner = from.inner;
+        const std::size_t n = ring.points.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const Point& a = ring.points[i];
+            const Point& b = ring.points[(i + 1) % n];
+            ring.area += (a.x * b.y - b.x * a.y) / 2;
+            ring.length += std::hypot(b.x - a.x, b.y - a.y);
+        }
+        (drawing_oracle::ThinnerThanTheGrid(ring.area, ring.length) ? thin : result).push_back(std::move(ring));
+    };
+    for (const Ring& ring : rings) {
+        // Corners by the weld-sized cell they lie in, to find near ones at once.
+        std::map<std::pair<long long, long long>, std::vector<std::size_t>> cells;
+        const auto cellOf = [](const Point& p) {
+            return std::pair<long long, long long>(std::llround(std::floor(p.x / kWeld)),
+                                                   std::llround(std::floor(p.y / kWeld)));
+        };
+        std::vector<Point> stack;
+        std::vector<std::pair<long long, long long>> cellOfStacked;
+        bool split = false;
+        for (const Point& p : ring.points) {
+            const auto [cx, cy] = cellOf(p);
+            std::size_t found = SIZE_MAX;
+            for (long long dx = -1; dx <= 1; ++dx)
+                for (long long dy = -1; dy <= 1; ++dy)
+                    for (const std::size_t k : cells[{cx + dx, cy + dy}])
+                        if (k + 1 < stack.size() && std::hypot(stack[k].x - p.x, stack[k].y - p.y) < kWeld)
+                            found = std::min(found, k);
+            if (found == SIZE_MAX) {
+                cells[{cx, cy}].push_back(stack.size());
+                cellOfStacked.push_back({cx, cy});
+                stack.push_back(p);
+                continue;
+            }
+            split = true;
+            for (std::size_t k = found + 1; k < stack.size(); ++k) {
+                auto& in = cells[cellOfStacked[k]];
+                in.erase(std::remove(in.begin(), in.end(), k), in.end());
+            }
+            finish(ring, std::vector<Point>(stack.begin() + static_cast<std::ptrdiff_t>(found), stack.end()));
+            stack.resize(found + 1);
+            cellOfStacked.resize(found + 1);
+        }
+        if (split)
+            finish(ring, std::move(stack));
+        else
+            result.push_back(ring);
+    }
+    return result;
+}
+
 struct Loop {
     const CPolylinef* line = nullptr;
     double area = 0, length = 0;
@@ -78,9 +144,11 @@ std::string RingAndLoopsNear(const Ring& ring, const BoundingBox& box, const std
 // `thinRings` are the drawing's rings thinner than the grid: the part may
 // have as many loops that thin, and no more (pieces of one ring, each as
 // thin as the ring, are no sliver of the grid's); its caps cover them too.
-std::string Faults(const std::shared_ptr<bvPolygonObject>& part, const std::vector<Ring>& rings,
-                   const std::vector<Ring>& thinRings, const std::string& stage)
+std::string Faults(const std::shared_ptr<bvPolygonObject>& part, const std::vector<Ring>& drawn,
+                   const std::vector<Ring>& drawnThin, const std::string& stage)
 {
+    std::vector<Ring> thinRings = drawnThin;
+    const std::vector<Ring> rings = SplitAtWeldedNecks(drawn, thinRings);
     std::string faults;
     const auto fault = [&](const std::string& text) { faults += stage + ": " + text + "\n"; };
     for (const double z : {kThickness, 0.0}) {
@@ -159,7 +227,7 @@ std::string Faults(const std::shared_ptr<bvPolygonObject>& part, const std::vect
     }
     // The caps cover the region.
     double region = 0, length = 0, cap = 0;
-    for (const auto* list : {&rings, &thinRings})
+    for (const std::vector<Ring>* list : {&rings, static_cast<const std::vector<Ring>*>(&thinRings)})
         for (const Ring& ring : *list) {
             region += ring.area;
             length += ring.length;
@@ -174,7 +242,7 @@ std::string Faults(const std::shared_ptr<bvPolygonObject>& part, const std::vect
     // ring) and two on the walls; cutting the caps into pieces adds points
     // where the cuts cross the rings, never more than as many again.
     std::size_t ringPoints = 0;
-    for (const auto* list : {&rings, &thinRings})
+    for (const std::vector<Ring>* list : {&rings, static_cast<const std::vector<Ring>*>(&thinRings)})
         for (const Ring& ring : *list)
             ringPoints += ring.points.size();
     const std::size_t whole = 4 * ringPoints + 4 * (rings.size() + thinRings.size());
@@ -359,7 +427,7 @@ std::vector<Row> FixedRows()
         double r, turn;
     };
     for (const StarRow& star : {StarRow{23, 20.592, 0}, StarRow{19, 23.236, 0}, StarRow{19, 24.256, 6.404},
-                                StarRow{23, 17.36257, 115.5826}})
+                                StarRow{23, 17.36257, 115.5826}, StarRow{55, 16.35201, 1.87}, StarRow{51, 15.49663, -144.72}})
         rows.push_back({fmt::format("star_of_{}_points_of_{}_turned_{}", star.points, star.r, star.turn),
                         TurnedStar(star.points, star.r, star.turn)});
     return rows;
@@ -411,11 +479,15 @@ TEST(DrawingPartRings, OutlinesOutOfReachAreNamed)
 
 // Drawings drawn from every family: a bounded sample here; the variable
 // BRENVIK_DRAWING_RING_CASES asks for a large one (and a first seed after a
-// colon: "5000:17").
+// colon: "5000:17"), BRENVIK_DRAWING_RING_STARS stars of more points than
+// 25 (past 47 they are cut into pieces).
 TEST(DrawingPartRings, EveryFamilyAtAnySizeAndTurn)
 {
     std::size_t cases = 24;
     unsigned long long first = 1;
+    int mostStarPoints = 25;
+    if (const char* asked = std::getenv("BRENVIK_DRAWING_RING_STARS"))
+        mostStarPoints = std::clamp(std::atoi(asked), 25, 1000);
     if (const char* asked = std::getenv("BRENVIK_DRAWING_RING_CASES")) {
         char* end = nullptr;
         cases = std::strtoull(asked, &end, 10);
@@ -424,7 +496,7 @@ TEST(DrawingPartRings, EveryFamilyAtAnySizeAndTurn)
     }
     for (unsigned long long seed = first; seed < first + cases; ++seed) {
         std::mt19937_64 random(seed);
-        const Drawing drawing = Draw(random, true);
+        const Drawing drawing = Draw(random, true, mostStarPoints);
         if (std::getenv("BRENVIK_RING_DEBUG"))
             std::printf("seed %llu: %s\n", seed, drawing.name.c_str());
         const std::string faults = PartFaults(drawing.outlines);

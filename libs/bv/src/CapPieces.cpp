@@ -146,17 +146,19 @@ double CrossingAlong(const CapEdge& e, int axis, double at)
     return axis == 0 ? e.ay + t * (e.by - e.ay) : e.ax + t * (e.bx - e.ax);
 }
 
-// Whether two of the points a cut makes on the edges it crosses lie closer
-// than `apart` (spikes leaning across it, near their tips): the welding would
-// fold them into one, and the rings through them with it.
-bool CrossingsCrowd(std::vector<double>& along, double apart)
+// How near together the points a cut makes on the edges it crosses lie
+// (`along`, sorted here): too near (spikes leaning across it, near their
+// tips) the welding folds them into one, and the rings through them with it.
+double NearestCrossings(std::vector<double>& along)
 {
     std::sort(along.begin(), along.end());
+    double nearest = HUGE_VAL;
     for (std::size_t i = 1; i < along.size(); ++i)
-        if (along[i] - along[i - 1] < apart)
-            return true;
-    return false;
+        nearest = std::min(nearest, along[i] - along[i - 1]);
+    return nearest;
 }
+
+bool CrossingsCrowd(std::vector<double>& along, double apart) { return NearestCrossings(along) < apart; }
 
 struct CutChoice {
     int axis = 0;
@@ -196,7 +198,7 @@ std::optional<double> ThroughPoint(const std::vector<double>& at, std::size_t mi
     return std::nullopt;
 }
 
-CutChoices ChooseCuts(const std::vector<CapEdge>& edges, double clearance, bool onGrid, double apart)
+CutChoices ChooseCuts(const std::vector<CapEdge>& edges, double clearance, bool onGrid, double apart, bool peel)
 {
     CutChoices best;
     std::vector<double> at, crossed;
@@ -254,7 +256,7 @@ CutChoices ChooseCuts(const std::vector<CapEdge>& edges, double clearance, bool 
             // a slab off the last cut's: halved again and again (towards a
             // row of points along the cut) it leaves slivers of cap whose
             // faces the edge finder cannot take for flat.
-            if (apart > 0 && 4 * larger > 3 * edges.size() && std::min(ownBelow, ownAbove) == 0)
+            if (peel && 4 * larger > 3 * edges.size() && std::min(ownBelow, ownAbove) == 0)
                 continue;
             const CutChoice choice{axis, *line, larger, larger + 2 * across};
             if (!best.fewest || choice.score < best.fewest->score)
@@ -266,6 +268,24 @@ CutChoices ChooseCuts(const std::vector<CapEdge>& edges, double clearance, bool 
     return best;
 }
 
+// How far from the place wanted a cut on the grid is looked for, one
+// without points and one that keeps its points apart.
+constexpr std::int64_t kMostUnitsAway = 512;
+constexpr std::int64_t kMostCrowdedSteps = 512;
+
+// How near together the cut along `axis` at `line` makes points on the
+// edges it crosses.
+double NearestCrossingsOfLine(const std::vector<CapEdge>& edges, int axis, double line)
+{
+    std::vector<double> crossed;
+    for (const CapEdge& e : edges) {
+        const double u = Coordinate(e, axis, false), v = Coordinate(e, axis, true);
+        if ((u < line && v > line) || (u > line && v < line))
+            crossed.push_back(CrossingAlong(e, axis, line));
+    }
+    return NearestCrossings(crossed);
+}
+
 // The grid line nearest `want` on which none of the sorted coordinates
 // `points` lies, looked for a few hundred units either way.
 std::optional<double> PointlessGridLine(const std::vector<double>& points, double want)
@@ -274,7 +294,6 @@ std::optional<double> PointlessGridLine(const std::vector<double>& points, doubl
     if (!(std::fabs(want) < 1e15))
         return std::nullopt;
     const auto unit = static_cast<std::int64_t>(std::llround(want * 1000.0));
-    constexpr std::int64_t kMostUnitsAway = 512;
     for (std::int64_t step = 0; step <= kMostUnitsAway; ++step)
         for (const std::int64_t u : {unit + step, unit - step}) {
             const double line = ToMillimetres(u);
@@ -290,7 +309,7 @@ std::optional<double> PointlessGridLine(const std::vector<double>& points, doubl
 // cuts made for the points alone would never divide. The line keeps the
 // clearance from every point, in the gap nearest the middle.
 std::optional<CutChoice> CrossingsCut(const std::vector<CapEdge>& edges, std::vector<std::pair<double, double>> at,
-                                      double clearance)
+                                      double clearance, double apart)
 {
     if (at.empty())
         return std::nullopt;
@@ -341,7 +360,28 @@ std::optional<CutChoice> CrossingsCut(const std::vector<CapEdge>& edges, std::ve
             best = near;
     if (!best || !(std::fabs(*best) < 1e15) || *best <= low[axis] || *best >= high[axis])
         return std::nullopt;
-    const double line = clipper_poly2_detail::ToMillimetres(static_cast<std::int64_t>(std::llround(*best * 1000.0)));
+    // The grid line nearest that whose points keep `apart`; else the one
+    // that keeps them farthest apart, where that is beyond the welding
+    // tolerance (half `apart`: the middle of a star, whose holes' tips the
+    // cuts cross); else, crossings crowding every line (string art), that
+    // line all the same.
+    const auto unit = static_cast<std::int64_t>(std::llround(*best * 1000.0));
+    double line = clipper_poly2_detail::ToMillimetres(unit);
+    double farthest = apart > 0 ? NearestCrossingsOfLine(edges, axis, line) : HUGE_VAL, farthestLine = line;
+    for (std::int64_t step = 1; step <= kMostCrowdedSteps && farthest < apart; ++step)
+        for (const std::int64_t u : {unit + step, unit - step}) {
+            const double other = clipper_poly2_detail::ToMillimetres(u);
+            if (farthest >= apart || other <= low[axis] || other >= high[axis] ||
+                std::binary_search(points.begin(), points.end(), other))
+                continue;
+            const double nearest = NearestCrossingsOfLine(edges, axis, other);
+            if (nearest > farthest) {
+                farthest = nearest;
+                farthestLine = other;
+            }
+        }
+    if (farthest >= apart / 2)
+        line = farthestLine;
     return CutChoice{axis, line, 0, 0};
 }
 
@@ -552,10 +592,11 @@ CapPieces CutCapPieces(std::vector<CapEdge> edges, std::size_t most, std::size_t
     // The crossings of each whole piece where the cutting counted them
     // (SIZE_MAX where it did not), so that they are not counted again.
     std::vector<std::size_t> counted;
-    // Edges left as drawn keep the points a cut makes on them at least half
-    // the clearance (twice the welding tolerance) apart; resolved crossings
-    // are parted on the grid instead.
-    const double apart = resolveCrossings ? 0 : clearance / 2;
+    // The points a cut makes on the edges it crosses keep half the clearance
+    // (twice the welding tolerance) apart: closer, the welding folds them
+    // into one, and a tip the cut crosses (a star's hole, where the cut
+    // meets it a unit or two wide) with them.
+    const double apart = clearance / 2;
     const auto cutAll = [&](bool weighCrossings, double within) {
         while (!pending.empty()) {
             poll();
@@ -578,7 +619,11 @@ CapPieces CutCapPieces(std::vector<CapEdge> edges, std::size_t most, std::size_t
             std::optional<CutChoice> cut;
             bool byCrossings = false;
             if (n > most && total < budget) {
-                const CutChoices choices = ChooseCuts(next.edges, within, weighCrossings, apart);
+                CutChoices choices = ChooseCuts(next.edges, within, weighCrossings, apart, !resolveCrossings);
+                // Where crossings are resolved a piece must be cut all the
+                // same: where every cut crowds its points, as it may.
+                if (resolveCrossings && !choices.fewest)
+                    choices = ChooseCuts(next.edges, within, weighCrossings, 0, false);
                 cut = next.stalls < kMostStalls ? choices.fewest : choices.balanced;
                 // Edges that all run across the piece (bars turned about one
                 // middle) leave no cut among the points that thins them; what
@@ -588,7 +633,7 @@ CapPieces CutCapPieces(std::vector<CapEdge> edges, std::size_t most, std::size_t
                     weight += 2 * CountCrossings(next.edges, SIZE_MAX, poll, &crossingsAt);
                     weighed = true;
                     if (weight > n)
-                        if (auto through = CrossingsCut(next.edges, std::move(crossingsAt), within / 10)) {
+                        if (auto through = CrossingsCut(next.edges, std::move(crossingsAt), within / 10, apart)) {
                             cut = through;
                             byCrossings = true;
                         }
@@ -596,7 +641,7 @@ CapPieces CutCapPieces(std::vector<CapEdge> edges, std::size_t most, std::size_t
             } else if (weight > most && total < budget) {
                 // Crossings lie apart from the points, so their cut may pass
                 // nearer the points, a grid unit or two.
-                cut = CrossingsCut(next.edges, std::move(crossingsAt), within / 10);
+                cut = CrossingsCut(next.edges, std::move(crossingsAt), within / 10, apart);
                 byCrossings = true;
             }
             // Crossings gathered where no cut thins them stay in one piece.
