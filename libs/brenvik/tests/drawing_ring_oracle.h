@@ -37,6 +37,20 @@ struct Ring {
     bool inner = false;
 };
 
+// Sets the ring's signed area and its length from its points.
+inline void MeasureRing(Ring& ring)
+{
+    ring.area = 0;
+    ring.length = 0;
+    const std::size_t n = ring.points.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const Point& a = ring.points[i];
+        const Point& b = ring.points[(i + 1) % n];
+        ring.area += (a.x * b.y - b.x * a.y) / 2;
+        ring.length += std::hypot(b.x - a.x, b.y - a.y);
+    }
+}
+
 // Where rings meet at a point the strictly simple rings are not one set: two
 // parts of the region touching at a corner, or the outline of two crossing
 // squares' union with that of their overlap against their two slivers. Clipper
@@ -306,13 +320,7 @@ inline std::vector<Ring> OddRuleRings(const std::vector<CPolyline>& outlines, st
         Ring ring;
         for (const ClipperLib::IntPoint& q : path)
             ring.points.emplace_back(static_cast<double>(q.X) / scale, static_cast<double>(q.Y) / scale, 0.0);
-        const std::size_t n = ring.points.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            const Point& a = ring.points[i];
-            const Point& b = ring.points[(i + 1) % n];
-            ring.area += (a.x * b.y - b.x * a.y) / 2;
-            ring.length += std::hypot(b.x - a.x, b.y - a.y);
-        }
+        MeasureRing(ring);
         ring.inner = ring.area < 0;
         // A sliver thinner than the grid is the grid's rounding, not the drawing.
         if (!ThinnerThanTheGrid(ring.area, ring.length))

@@ -58,13 +58,7 @@ std::vector<Ring> SplitAtWeldedNecks(const std::vector<Ring>& rings, std::vector
         Ring ring;
         ring.points = std::move(points);
         ring.inner = from.inner;
-        const std::size_t n = ring.points.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            const Point& a = ring.points[i];
-            const Point& b = ring.points[(i + 1) % n];
-            ring.area += (a.x * b.y - b.x * a.y) / 2;
-            ring.length += std::hypot(b.x - a.x, b.y - a.y);
-        }
+        drawing_oracle::MeasureRing(ring);
         (drawing_oracle::ThinnerThanTheGrid(ring.area, ring.length) ? thin : result).push_back(std::move(ring));
     };
     for (const Ring& ring : rings) {
