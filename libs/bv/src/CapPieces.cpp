@@ -289,8 +289,8 @@ private:
 // A tip is the region between two neighbouring crossings whose edges meet
 // beyond the cut at a point no other edge has, with no other point in the
 // triangle they close. Returns, per edge, the side it is kept on (-1 below,
-// 1 above) or 0; empty where the cut crowds points elsewhere, or where
-// asking costs more than a few times the edges (nullopt: no such cut).
+// 1 above) or 0 (empty where no tip is kept); nullopt where the cut crowds
+// points elsewhere, or where asking costs more than a few times the edges.
 constexpr std::size_t kTipLooksPerEdge = 8;
 
 std::optional<std::vector<signed char>> WholeTips(const std::vector<CapEdge>& edges, int axis, double at, double apart,
@@ -302,8 +302,12 @@ std::optional<std::vector<signed char>> WholeTips(const std::vector<CapEdge>& ed
     std::size_t budget = kTipLooksPerEdge * edges.size() + 4096;
     for (std::size_t i = 0; i < crossings.size(); ++i) {
         const CutCrossing& c = crossings[i];
-        if (i % 2 == 0 && i + 1 < crossings.size() && crossings[i + 1].along - c.along < apart && c.across &&
-            crossings[i + 1].across) {
+        // Apart from their neighbours, so that which of them bound the
+        // region between is not left to the order of equal places.
+        const bool alone = i + 1 < crossings.size() && c.along < crossings[i + 1].along &&
+                           (i == 0 || crossings[i - 1].along < c.along) &&
+                           (i + 2 >= crossings.size() || crossings[i + 1].along < crossings[i + 2].along);
+        if (i % 2 == 0 && alone && crossings[i + 1].along - c.along < apart && c.across && crossings[i + 1].across) {
             const CapEdge& e = edges[c.edge];
             const CapEdge& f = edges[crossings[i + 1].edge];
             // The end the two edges share, beyond the cut on either side.
