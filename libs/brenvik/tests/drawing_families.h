@@ -1,7 +1,7 @@
 #pragma once
 // Drawings of the families a part must follow ring for ring: grids of holes
 // touching one another and the outline, teeth and spikes leaning across the
-// cuts, nested rings, outlines close together, thin rings, self-crossing
+// cuts, gears whose teeth point every way, nested rings, outlines close together, thin rings, self-crossing
 // outlines, drawings far out; any of them turned by any angle.
 #include <cmath>
 #include <random>
@@ -81,6 +81,22 @@ inline std::vector<CPolyline> LeaningSpikes(int spikes, double across, double he
     return {Outline(points)};
 }
 
+// One outline: a gear of `teeth` teeth `height` tall round a hub of radius
+// `r`, each `width` of its pitch wide at the root: its teeth lean every way
+// at once, so no turn of the whole brings them along one direction.
+inline std::vector<CPolyline> Gear(int teeth, double r, double height, double width)
+{
+    CPolyline gear;
+    for (int i = 0; i < teeth; ++i) {
+        const double a = 2 * M_PI * i / teeth, pitch = 2 * M_PI / teeth;
+        const double b = a + pitch * width / 2, c = a + pitch * width;
+        gear.Add(r * std::cos(a), r * std::sin(a), 0);
+        gear.Add((r + height) * std::cos(b), (r + height) * std::sin(b), 0);
+        gear.Add(r * std::cos(c), r * std::sin(c), 0);
+    }
+    return {gear};
+}
+
 inline std::vector<CPolyline> Nested(int rings, double gap, bool round)
 {
     std::vector<CPolyline> outlines;
@@ -133,7 +149,7 @@ inline Drawing Draw(std::mt19937_64& random, bool spikes, int mostStarPoints = 2
         return static_cast<int>(std::exp(uniform(std::log(double(low)), std::log(double(high)))));
     };
     Drawing d;
-    int family = whole(0, 7);
+    int family = whole(0, 8);
     if (family == 2 && !spikes)
         family = 1;
     switch (family) {
@@ -199,6 +215,15 @@ inline Drawing Draw(std::mt19937_64& random, bool spikes, int mostStarPoints = 2
         const double r = uniform(2, 30);
         d.name = fmt::format("star of {} points of {:.5f}", points, r);
         d.outlines = Star(points, points / 2, r);
+        break;
+    }
+    case 8: {
+        // Pointed teeth every way round, from a few to past the bound of a
+        // piece, their points thinner than the weld for a millimetre or more.
+        const int teeth = many(12, 1500);
+        const double pitch = uniform(0.06, 1), width = uniform(0.3, 0.97), height = uniform(0.5, 10);
+        d.name = fmt::format("gear of {} teeth at {:.3f}, {:.2f} of the pitch, {:.2f} tall", teeth, pitch, width, height);
+        d.outlines = Gear(teeth, teeth * pitch / (2 * M_PI), height, width);
         break;
     }
     default: {

@@ -45,6 +45,41 @@ constexpr double kHalfGrid = 0.0006;
 // The mesh welds corners nearer than this into one.
 constexpr double kWeld = 0.0025;
 
+// How far the part's corner may lie from each of the ring's. Where two edges
+// meet at an acute angle (a star's tip, two of its edges crossing a few
+// degrees apart), moving either by half a grid unit moves where they meet
+// along them by about a unit over the angle's sine: the part and either
+// reference round such corners each their own way.
+std::vector<double> CornerSlack(const Ring& ring)
+{
+    constexpr double kUnit = 0.0012, kMost = 0.03;
+    const std::size_t n = ring.points.size();
+    std::vector<double> slack(n, kOnRing);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Point& a = ring.points[(i + n - 1) % n];
+        const Point& p = ring.points[i];
+        const Point& b = ring.points[(i + 1) % n];
+        const double ux = a.x - p.x, uy = a.y - p.y, vx = b.x - p.x, vy = b.y - p.y;
+        const double lengths = std::hypot(ux, uy) * std::hypot(vx, vy);
+        // Past a right angle a corner moved along its edges stays on them.
+        if (!(lengths > 0) || ux * vx + uy * vy <= 0)
+            continue;
+        slack[i] = std::clamp(kUnit * lengths / std::fabs(ux * vy - uy * vx), kOnRing, kMost);
+    }
+    return slack;
+}
+
+// On the ring, or near one of its corners by that corner's slack.
+bool OnRing(const Point& q, const Ring& ring, const std::vector<double>& slack)
+{
+    if (drawing_oracle::DistanceToRing(q, ring.points) <= kOnRing)
+        return true;
+    for (std::size_t i = 0; i < ring.points.size(); ++i)
+        if (slack[i] > kOnRing && std::hypot(q.x - ring.points[i].x, q.y - ring.points[i].y) <= slack[i])
+            return true;
+    return false;
+}
+
 // The rings as the part can hold them: where a ring comes back within the
 // weld of a corner it passed (two holes whose corners the grid left a unit
 // apart, a neck no wider), the mesh makes them one corner and the ring two
@@ -194,19 +229,25 @@ std::string Faults(const std::shared_ptr<bvPolygonObject>& part, const std::vect
             BoundingBox box;
             for (const Point& p : ring.points)
                 box.Extend(p);
-            const double lengthSlack = 1e-4 * ring.length + 0.01;
+            const std::vector<double> slack = CornerSlack(ring);
+            // A corner moved along its edges by its slack shortens or lengthens both.
+            double lengthSlack = 1e-4 * ring.length + 0.01, boxSlack = kOnRing;
+            for (const double s : slack) {
+                lengthSlack += 2 * (s - kOnRing);
+                boxSlack = std::max(boxSlack, s);
+            }
             bool found = false;
             for (std::size_t l = 0; l < loops.size() && !found; ++l) {
                 const Loop& loop = loops[l];
-                if (taken[l] || std::fabs(loop.box.min.x - box.min.x) > kOnRing ||
-                    std::fabs(loop.box.min.y - box.min.y) > kOnRing || std::fabs(loop.box.max.x - box.max.x) > kOnRing ||
-                    std::fabs(loop.box.max.y - box.max.y) > kOnRing ||
+                if (taken[l] || std::fabs(loop.box.min.x - box.min.x) > boxSlack ||
+                    std::fabs(loop.box.min.y - box.min.y) > boxSlack || std::fabs(loop.box.max.x - box.max.x) > boxSlack ||
+                    std::fabs(loop.box.max.y - box.max.y) > boxSlack ||
                     std::fabs(loop.length - ring.length) > lengthSlack ||
                     std::fabs(loop.area - std::fabs(ring.area)) > kOnRing * ring.length)
                     continue;
                 bool on = true;
                 for (int i = 0; i < loop.line->Size() && on; ++i)
-                    on = drawing_oracle::DistanceToRing(Point(loop.line->At(i)), ring.points) <= kOnRing;
+                    on = OnRing(Point(loop.line->At(i)), ring, slack);
                 if (on) {
                     taken[l] = 1;
                     found = true;
@@ -382,6 +423,12 @@ std::vector<Row> FixedRows()
         {"10_concentric_circles", Nested(10, 3, true)},
         {"comb_of_1000_teeth_leaning_45", LeaningComb(1000, 0.1, 0.05, 10, 45)},
         {"3000_spikes_leaning_across_100", LeaningSpikes(3000, 100, 20, 100)},
+        {"gear_of_1500_teeth_pointed_every_way", Gear(1500, 25, 8, 0.3)},
+        {"gear_of_1000_sawtooth_far_out", [] {
+             auto o = Gear(1000, 10, 3, 0.97);
+             Move(o, 2.5e6, -8.0e5);
+             return o;
+         }()},
         {"261_spikes_leaning_turned_164", [] {
              auto o = LeaningSpikes(261, 46.4, 30, 40);
              Turn(o, -163.95);

@@ -160,11 +160,198 @@ double NearestCrossings(std::vector<double>& along)
 
 bool CrossingsCrowd(std::vector<double>& along, double apart) { return NearestCrossings(along) < apart; }
 
+// Where the region's boundary passes a cut, in order along it: an edge
+// across it, or one leaving it upwards from an end on it (as SplitAt counts
+// them, so that the region lies between the first and second, the third and
+// fourth...).
+struct CutCrossing {
+    double along = 0;
+    std::size_t edge = 0;
+    bool across = false;
+};
+
+std::vector<CutCrossing> CrossingsOfCut(const std::vector<CapEdge>& edges, int axis, double at)
+{
+    std::vector<CutCrossing> crossings;
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+        const CapEdge& e = edges[i];
+        const double u = Coordinate(e, axis, false), v = Coordinate(e, axis, true);
+        if (u <= at && v <= at)
+            continue;
+        if (u >= at && v >= at) {
+            if (u == at || v == at)
+                crossings.push_back({Coordinate(e, 1 - axis, v == at), i, false});
+            continue;
+        }
+        crossings.push_back({CrossingAlong(e, axis, at), i, true});
+    }
+    std::sort(crossings.begin(), crossings.end(),
+              [](const CutCrossing& a, const CutCrossing& b) { return a.along < b.along; });
+    return crossings;
+}
+
+// The points of a piece's edges by the cell of a grid they lie in (cells of
+// about one point each on average, kept as a sorted list, so that what
+// they take follows the points, not the piece's box), to ask what lies
+// about a place.
+class PiecePoints {
+public:
+    explicit PiecePoints(const std::vector<CapEdge>& edges)
+    {
+        double low[2] = {HUGE_VAL, HUGE_VAL}, high[2] = {-HUGE_VAL, -HUGE_VAL};
+        for (const CapEdge& e : edges)
+            for (const auto& [x, y] : {std::pair{e.ax, e.ay}, std::pair{e.bx, e.by}}) {
+                low[0] = std::min(low[0], x), high[0] = std::max(high[0], x);
+                low[1] = std::min(low[1], y), high[1] = std::max(high[1], y);
+            }
+        originX_ = low[0];
+        originY_ = low[1];
+        // No more cells across the box than points, whatever its shape.
+        const double count = static_cast<double>(2 * edges.size() + 1);
+        cell_ = std::max({std::sqrt((high[0] - low[0]) * (high[1] - low[1]) / count), (high[0] - low[0]) / count,
+                          (high[1] - low[1]) / count, 1e-300});
+        points_.reserve(2 * edges.size());
+        for (const CapEdge& e : edges)
+            for (const auto& [x, y] : {std::pair{e.ax, e.ay}, std::pair{e.bx, e.by}})
+                points_.push_back({CellOf(x, y), x, y});
+        std::sort(points_.begin(), points_.end());
+    }
+
+    // How many edges end at (x, y).
+    std::size_t Count(double x, double y) const
+    {
+        const auto cell = CellOf(x, y);
+        std::size_t count = 0;
+        for (auto it = std::lower_bound(points_.begin(), points_.end(), Entry{cell, -HUGE_VAL, -HUGE_VAL});
+             it != points_.end() && it->cell == cell; ++it)
+            count += it->x == x && it->y == y ? 1 : 0;
+        return count;
+    }
+
+    // Whether a point other than `except` lies in or on the triangle;
+    // unknown (nullopt) once the cells and points looked at use up `budget`.
+    std::optional<bool> InTriangle(const std::array<std::pair<double, double>, 3>& t,
+                                   const std::pair<double, double>& except, std::size_t& budget) const
+    {
+        const double left = std::min({t[0].first, t[1].first, t[2].first});
+        const double right = std::max({t[0].first, t[1].first, t[2].first});
+        const double bottom = std::min({t[0].second, t[1].second, t[2].second});
+        const double top = std::max({t[0].second, t[1].second, t[2].second});
+        const auto [x0, y0] = CellOf(left, bottom);
+        const auto [x1, y1] = CellOf(right, top);
+        const double cells = static_cast<double>(x1 - x0 + 1) * static_cast<double>(y1 - y0 + 1);
+        if (cells > static_cast<double>(budget))
+            return std::nullopt;
+        budget -= static_cast<std::size_t>(cells);
+        const auto side = [](const std::pair<double, double>& a, const std::pair<double, double>& b, double x,
+                             double y) { return (b.first - a.first) * (y - a.second) - (b.second - a.second) * (x - a.first); };
+        for (std::int64_t cx = x0; cx <= x1; ++cx)
+            for (std::int64_t cy = y0; cy <= y1; ++cy)
+                for (auto it = std::lower_bound(points_.begin(), points_.end(), Entry{{cx, cy}, -HUGE_VAL, -HUGE_VAL});
+                     it != points_.end() && it->cell == std::pair{cx, cy}; ++it) {
+                    if (budget == 0)
+                        return std::nullopt;
+                    --budget;
+                    if (std::pair{it->x, it->y} == except)
+                        continue;
+                    const double s0 = side(t[0], t[1], it->x, it->y), s1 = side(t[1], t[2], it->x, it->y),
+                                 s2 = side(t[2], t[0], it->x, it->y);
+                    if ((s0 >= 0 && s1 >= 0 && s2 >= 0) || (s0 <= 0 && s1 <= 0 && s2 <= 0))
+                        return true;
+                }
+        return false;
+    }
+
+private:
+    struct Entry {
+        std::pair<std::int64_t, std::int64_t> cell;
+        double x, y;
+        bool operator<(const Entry& o) const { return std::tie(cell, x, y) < std::tie(o.cell, o.x, o.y); }
+    };
+
+    std::pair<std::int64_t, std::int64_t> CellOf(double x, double y) const
+    {
+        const auto index = [this](double v) {
+            return static_cast<std::int64_t>(std::clamp(std::floor(v / cell_), -4e18, 4e18));
+        };
+        return {index(x - originX_), index(y - originY_)};
+    }
+
+    double originX_ = 0, originY_ = 0, cell_ = 1;
+    std::vector<Entry> points_;
+};
+
+// A tip of the region the cut crosses nearer its point than the welding
+// lets the two points the cut would make on it stay apart (teeth of a fine
+// gear, spikes pointing every way: every cut across them crosses some near
+// their points): its two edges are kept whole on the side of their base, so
+// that the piece there holds the whole tip and the other side none of it.
+// A tip is the region between two neighbouring crossings whose edges meet
+// beyond the cut at a point no other edge has, with no other point in the
+// triangle they close. Returns, per edge, the side it is kept on (-1 below,
+// 1 above) or 0 (empty where no tip is kept); nullopt where the cut crowds
+// points elsewhere, or where asking costs more than a few times the edges.
+constexpr std::size_t kTipLooksPerEdge = 8;
+
+std::optional<std::vector<signed char>> WholeTips(const std::vector<CapEdge>& edges, int axis, double at, double apart,
+                                                  std::optional<PiecePoints>& points)
+{
+    const std::vector<CutCrossing> crossings = CrossingsOfCut(edges, axis, at);
+    std::vector<signed char> side;
+    std::optional<double> lastKept;
+    std::size_t budget = kTipLooksPerEdge * edges.size() + 4096;
+    for (std::size_t i = 0; i < crossings.size(); ++i) {
+        const CutCrossing& c = crossings[i];
+        // Apart from their neighbours, so that which of them bound the
+        // region between is not left to the order of equal places.
+        const bool alone = i + 1 < crossings.size() && c.along < crossings[i + 1].along &&
+                           (i == 0 || crossings[i - 1].along < c.along) &&
+                           (i + 2 >= crossings.size() || crossings[i + 1].along < crossings[i + 2].along);
+        if (i % 2 == 0 && alone && crossings[i + 1].along - c.along < apart && c.across && crossings[i + 1].across) {
+            const CapEdge& e = edges[c.edge];
+            const CapEdge& f = edges[crossings[i + 1].edge];
+            // The end the two edges share, beyond the cut on either side.
+            std::optional<std::pair<double, double>> apex;
+            for (const auto& p : {std::pair{e.ax, e.ay}, std::pair{e.bx, e.by}})
+                if (p == std::pair{f.ax, f.ay} || p == std::pair{f.bx, f.by})
+                    apex = p;
+            if (apex) {
+                if (!points)
+                    points.emplace(edges);
+                const auto onCut = [&](double along) {
+                    return axis == 0 ? std::pair{at, along} : std::pair{along, at};
+                };
+                const auto inside =
+                    points->Count(apex->first, apex->second) == 2
+                        ? points->InTriangle({onCut(c.along), onCut(crossings[i + 1].along), *apex}, *apex, budget)
+                        : std::optional<bool>(true);
+                if (inside && !*inside) {
+                    if (side.empty())
+                        side.assign(edges.size(), 0);
+                    const signed char base = (axis == 0 ? apex->first : apex->second) > at ? -1 : 1;
+                    side[c.edge] = base;
+                    side[crossings[i + 1].edge] = base;
+                    ++i;
+                    continue;
+                }
+            }
+        }
+        if (!c.across)
+            continue;
+        if (lastKept && c.along - *lastKept < apart)
+            return std::nullopt;
+        lastKept = c.along;
+    }
+    return side;
+}
+
 struct CutChoice {
     int axis = 0;
     double at = 0;
     std::size_t larger = 0;  // the edges of the larger side, shared ones and the cut's own counted
     std::size_t score = 0;   // the larger side with the edges the cut adds counted again
+    // The edges of thin tips kept whole, per edge the side (WholeTips); empty if none.
+    std::vector<signed char> whole;
 };
 
 // Among a few places along each axis, each in a gap between the points: the
@@ -201,6 +388,7 @@ std::optional<double> ThroughPoint(const std::vector<double>& at, std::size_t mi
 CutChoices ChooseCuts(const std::vector<CapEdge>& edges, double clearance, bool onGrid, double apart, bool peel)
 {
     CutChoices best;
+    std::optional<PiecePoints> points;
     std::vector<double> at, crossed;
     at.reserve(2 * edges.size());
     for (int axis = 0; axis < 2; ++axis) {
@@ -248,8 +436,17 @@ CutChoices ChooseCuts(const std::vector<CapEdge>& edges, double clearance, bool 
                 }
             }
             // A cut along an edge could not tell which side the edge bounds.
-            if (along || (apart > 0 && CrossingsCrowd(crossed, apart)))
+            if (along)
                 continue;
+            // Where the edges are of one outline (`peel`: no crossings), thin
+            // tips the cut crowds may be kept whole on one side.
+            std::vector<signed char> whole;
+            if (apart > 0 && CrossingsCrowd(crossed, apart)) {
+                auto tips = peel ? WholeTips(edges, axis, *line, apart, points) : std::nullopt;
+                if (!tips)
+                    continue;
+                whole = std::move(*tips);
+            }
             const std::size_t larger = std::max(below, above) + across + across / 2;
             // A cut that thins the piece little and leaves one side nothing
             // of the drawing's own but pieces of the edges it crosses peels
@@ -258,7 +455,7 @@ CutChoices ChooseCuts(const std::vector<CapEdge>& edges, double clearance, bool 
             // faces the edge finder cannot take for flat.
             if (peel && 4 * larger > 3 * edges.size() && std::min(ownBelow, ownAbove) == 0)
                 continue;
-            const CutChoice choice{axis, *line, larger, larger + 2 * across};
+            const CutChoice choice{axis, *line, larger, larger + 2 * across, std::move(whole)};
             if (!best.fewest || choice.score < best.fewest->score)
                 best.fewest = choice;
             if (!best.balanced || choice.larger < best.balanced->larger)
@@ -382,17 +579,23 @@ std::optional<CutChoice> CrossingsCut(const std::vector<CapEdge>& edges, std::ve
         }
     if (farthest >= apart / 2)
         line = farthestLine;
-    return CutChoice{axis, line, 0, 0};
+    return CutChoice{axis, line, 0, 0, {}};
 }
 
-// The edges below and above the cut, those across it split at it, and the
-// stretches of the cut inside the region given to both.
+// The edges below and above the cut, those across it split at it (but the
+// edges of tips kept whole), and the stretches of the cut inside the region
+// given to both.
 std::pair<std::vector<CapEdge>, std::vector<CapEdge>> SplitAt(const std::vector<CapEdge>& edges, const CutChoice& cut,
                                                               std::int32_t id)
 {
     std::vector<CapEdge> below, above;
     std::vector<double> crossings;
-    for (const CapEdge& e : edges) {
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+        const CapEdge& e = edges[i];
+        if (!cut.whole.empty() && cut.whole[i] != 0) {
+            (cut.whole[i] < 0 ? below : above).push_back(e);
+            continue;
+        }
         const double u = Coordinate(e, cut.axis, false), v = Coordinate(e, cut.axis, true);
         // An edge with an end on the cut lies on the side of its other end;
         // the region's boundary passes the cut there when the edge leaves

@@ -53,7 +53,8 @@ std::vector<CapEdge> CapEdgesOf(const std::vector<std::vector<Point>>& rings, co
 // Cuts the edges into pieces of at most `most` edges where a cut across x or
 // y divides them (whichever leaves the smaller piece), each cut at least
 // `clearance` from every point and, where crossings are not resolved, the
-// points it makes on the edges it crosses half that apart. Cutting stops
+// points it makes on the edges it crosses half that apart, except on a thin
+// tip of the region whose two edges the cut leaves whole on its base's side. Cutting stops
 // once the pieces hold `budget` edges in all; a piece no cut divides stays
 // whole. Stretches of a cut that one piece shares with another are split at
 // each other's points, so that the caps meet point to point. `poll` runs

@@ -197,4 +197,27 @@ inline LayoutDrawing LeaningSpikes(int count)
     return d;
 }
 
+// One ring: a gear of N pointed teeth 10 tall at a pitch of 1/16 round a hub,
+// each a third of its pitch wide at its root: teeth pointing every way, each
+// thinner than the weld for its last millimetre or two.
+inline LayoutDrawing FineGear(int teeth)
+{
+    const double pitch = 1.0 / 16, height = 10, root = teeth * pitch / (2 * M_PI);
+    std::vector<std::pair<double, double>> ring;
+    for (int i = 0; i < teeth; ++i) {
+        const double a = 2 * M_PI * i / teeth, step = 2 * M_PI / teeth;
+        ring.emplace_back(root * std::cos(a), root * std::sin(a));
+        ring.emplace_back((root + height) * std::cos(a + step / 6), (root + height) * std::sin(a + step / 6));
+        ring.emplace_back(root * std::cos(a + step / 3), root * std::sin(a + step / 3));
+    }
+    LayoutDrawing d;
+    d.outlines.push_back(ClosedOutline(ring));
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+        const auto& [ax, ay] = ring[i];
+        const auto& [bx, by] = ring[(i + 1) % ring.size()];
+        d.area += (ax * by - bx * ay) / 2;
+    }
+    return d;
+}
+
 }  // namespace fixtures

@@ -124,6 +124,61 @@ TEST(CapPieces, EveryPointOfTheRegionLiesInExactlyOnePiece)
     }
 }
 
+// A gear of fine pointed teeth: every cut across its teeth crosses some of
+// them nearer their points than the welding lets two points stay apart.
+// Such tips are kept whole on one side, so that the gear is still cut into
+// small pieces, no two points any cut makes lie nearer than half the
+// clearance, and every tip, to its point, lies in exactly one piece.
+TEST(CapPieces, ThinTipsACutCrossesAreKeptWholeOnOneSide)
+{
+    constexpr double kClearance = 0.01;
+    for (const double turn : {0.0, 0.3, 1.1}) {
+        SCOPED_TRACE(turn);
+        constexpr int kTeeth = 1200;
+        constexpr double kRoot = 20, kTip = 24, kWidth = 0.3;
+        std::vector<Point> gear;
+        const auto at = [](double r, double a) { return Point(r * std::cos(a), r * std::sin(a), 0); };
+        for (int i = 0; i < kTeeth; ++i) {
+            const double a = turn + 2 * M_PI * i / kTeeth, pitch = 2 * M_PI / kTeeth;
+            gear.insert(gear.end(), {at(kRoot, a), at(kTip, a + pitch * kWidth / 2), at(kRoot, a + pitch * kWidth)});
+        }
+        const auto edges = bv::extrusion_detail::CapEdgesOf({gear}, {0}, false, [] {});
+        const auto cut = bv::extrusion_detail::CutCapPieces(edges, 64, 64 * edges.size(), kClearance, [] {});
+        EXPECT_LE(cut.most, 320u);
+        // The points the cuts make on the teeth's edges (where cuts meet one
+        // another, each keeps its clearance only from the points of its own
+        // piece).
+        for (std::size_t id = 0; id < cut.cuts.size(); ++id) {
+            const auto& line = cut.cuts[id];
+            std::vector<double> along;
+            for (const auto& piece : cut.pieces)
+                for (const CapEdge& e : piece)
+                    if (e.cut < 0)
+                        for (const auto& [x, y] : {std::pair{e.ax, e.ay}, std::pair{e.bx, e.by}})
+                            if ((line.axis == 0 ? x : y) == line.at)
+                                along.push_back(line.axis == 0 ? y : x);
+            std::sort(along.begin(), along.end());
+            along.erase(std::unique(along.begin(), along.end()), along.end());
+            for (std::size_t k = 1; k < along.size(); ++k)
+                ASSERT_GE(along[k] - along[k - 1], kClearance / 2) << "cut " << id << " at " << line.at;
+        }
+        // Each tooth's middle line from its root to a hair below its point,
+        // and the middle of each gap, which no piece holds.
+        for (int i = 0; i < kTeeth; ++i) {
+            const double a = turn + 2 * M_PI * (i + kWidth / 2) / kTeeth;
+            for (const double r : {kRoot + 0.5, kTip - 0.3, kTip - 0.05, kTip - 0.002}) {
+                int claimed = 0;
+                for (const auto& piece : cut.pieces)
+                    claimed += OddInside(piece, at(r, a).x, at(r, a).y) ? 1 : 0;
+                ASSERT_EQ(claimed, 1) << "tooth " << i << " at " << r;
+            }
+            const double gap = turn + 2 * M_PI * (i + (1 + kWidth) / 2) / kTeeth;
+            for (const auto& piece : cut.pieces)
+                ASSERT_FALSE(OddInside(piece, at(kTip - 0.1, gap).x, at(kTip - 0.1, gap).y)) << "gap " << i;
+        }
+    }
+}
+
 // Sides shared or overlapping cancel where an even number of them lie, so
 // that no two edges left lie along one another over a stretch.
 TEST(CapPieces, EdgesAlongOneAnotherCancelWhereTheyOverlapEvenly)

@@ -40,6 +40,8 @@
 //               its box, the points closer than a cut may pass between (DXF)
 //   leaningN    one ring of N spikes 20 tall at a pitch of 1/30, each apex 400 to
 //               the side of its base: leaning12000 has one outline (DXF)
+//   gearN       one ring: a gear of N pointed teeth 10 tall at a pitch of 1/16,
+//               pointing every way, their points thinner than the weld (DXF)
 // and prints one line of figures:
 //   shapes N read_s S outlines N join_s S points N faces N part_s S peak_mb N
 //   [picked_points N held_mb N save_s S save_peak_mb N load_s S load_peak_mb N file_mb N]
@@ -559,6 +561,8 @@ bool MakeCase(const std::string& name, Drawing& d)
         d = DxfOf(fixtures::Spikes(n));
     else if (const int n = std::atoi(name.c_str() + std::min<std::size_t>(name.size(), 7)); n > 0 && name.rfind("leaning", 0) == 0)
         d = DxfOf(fixtures::LeaningSpikes(n));
+    else if (const int n = std::atoi(name.c_str() + std::min<std::size_t>(name.size(), 4)); n > 0 && name.rfind("gear", 0) == 0)
+        d = DxfOf(fixtures::FineGear(n));
     else
         return false;
     return true;
