@@ -539,8 +539,10 @@ TEST_F(SaveRelief3dNoticeGui, SaveNowAndStopEndARunningTriangulation)
             EXPECT_EQ(script.next, 1u) << "the tolerance dialog reopened";
             ASSERT_EQ(prompts.size(), 1u);
             EXPECT_EQ(prompts[0].previews.size(), 1u);
+            // A press before the refinement's first pass (a slow or busy
+            // machine) saves the two triangles it starts from.
             const auto facets = ReadStl(path);
-            EXPECT_GT(facets.size(), 2u);
+            EXPECT_GE(facets.size(), 2u);
             // Run to its end, the refinement would have made about half a
             // facet per cell.
             EXPECT_LT(facets.size(), cells / 4) << "the refinement was not stopped";
