@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "bv/Polyline.h"
+#include "../../bv/tests/layout_drawings.h"
 
 namespace drawing_families {
 
@@ -81,19 +82,13 @@ inline std::vector<CPolyline> LeaningSpikes(int spikes, double across, double he
     return {Outline(points)};
 }
 
-// One outline: a gear of `teeth` teeth `height` tall round a hub of radius
-// `r`, each `width` of its pitch wide at the root: its teeth lean every way
-// at once, so no turn of the whole brings them along one direction.
+// One outline: a gear of `teeth` pointed teeth `height` tall round a hub of
+// radius `r`, each `width` of its pitch wide at the root.
 inline std::vector<CPolyline> Gear(int teeth, double r, double height, double width)
 {
     CPolyline gear;
-    for (int i = 0; i < teeth; ++i) {
-        const double a = 2 * M_PI * i / teeth, pitch = 2 * M_PI / teeth;
-        const double b = a + pitch * width / 2, c = a + pitch * width;
-        gear.Add(r * std::cos(a), r * std::sin(a), 0);
-        gear.Add((r + height) * std::cos(b), (r + height) * std::sin(b), 0);
-        gear.Add(r * std::cos(c), r * std::sin(c), 0);
-    }
+    for (const auto& [x, y] : fixtures::GearPoints(teeth, r, height, width))
+        gear.Add(x, y, 0);
     return {gear};
 }
 

@@ -197,19 +197,31 @@ inline LayoutDrawing LeaningSpikes(int count)
     return d;
 }
 
+// The points of a gear of `teeth` pointed teeth `height` tall round a hub of
+// radius `root`, each `width` of its pitch wide at the root, the first at
+// `turn` radians: teeth pointing every way at once, so that no turn of the
+// whole brings them along one direction.
+inline std::vector<std::pair<double, double>> GearPoints(int teeth, double root, double height, double width,
+                                                         double turn = 0)
+{
+    std::vector<std::pair<double, double>> ring;
+    const auto at = [&ring](double r, double a) { ring.emplace_back(r * std::cos(a), r * std::sin(a)); };
+    for (int i = 0; i < teeth; ++i) {
+        const double a = turn + 2 * M_PI * i / teeth, pitch = 2 * M_PI / teeth;
+        at(root, a);
+        at(root + height, a + pitch * width / 2);
+        at(root, a + pitch * width);
+    }
+    return ring;
+}
+
 // One ring: a gear of N pointed teeth 10 tall at a pitch of 1/16 round a hub,
-// each a third of its pitch wide at its root: teeth pointing every way, each
-// thinner than the weld for its last millimetre or two.
+// each a third of its pitch wide at its root: each thinner than the weld for
+// its last millimetre or two.
 inline LayoutDrawing FineGear(int teeth)
 {
-    const double pitch = 1.0 / 16, height = 10, root = teeth * pitch / (2 * M_PI);
-    std::vector<std::pair<double, double>> ring;
-    for (int i = 0; i < teeth; ++i) {
-        const double a = 2 * M_PI * i / teeth, step = 2 * M_PI / teeth;
-        ring.emplace_back(root * std::cos(a), root * std::sin(a));
-        ring.emplace_back((root + height) * std::cos(a + step / 6), (root + height) * std::sin(a + step / 6));
-        ring.emplace_back(root * std::cos(a + step / 3), root * std::sin(a + step / 3));
-    }
+    const double pitch = 1.0 / 16;
+    const auto ring = GearPoints(teeth, teeth * pitch / (2 * M_PI), 10, 1.0 / 3);
     LayoutDrawing d;
     d.outlines.push_back(ClosedOutline(ring));
     for (std::size_t i = 0; i < ring.size(); ++i) {

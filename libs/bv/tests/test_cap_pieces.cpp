@@ -137,11 +137,9 @@ TEST(CapPieces, ThinTipsACutCrossesAreKeptWholeOnOneSide)
         constexpr int kTeeth = 1200;
         constexpr double kRoot = 20, kTip = 24, kWidth = 0.3;
         std::vector<Point> gear;
+        for (const auto& [x, y] : fixtures::GearPoints(kTeeth, kRoot, kTip - kRoot, kWidth, turn))
+            gear.emplace_back(x, y, 0);
         const auto at = [](double r, double a) { return Point(r * std::cos(a), r * std::sin(a), 0); };
-        for (int i = 0; i < kTeeth; ++i) {
-            const double a = turn + 2 * M_PI * i / kTeeth, pitch = 2 * M_PI / kTeeth;
-            gear.insert(gear.end(), {at(kRoot, a), at(kTip, a + pitch * kWidth / 2), at(kRoot, a + pitch * kWidth)});
-        }
         const auto edges = bv::extrusion_detail::CapEdgesOf({gear}, {0}, false, [] {});
         const auto cut = bv::extrusion_detail::CutCapPieces(edges, 64, 64 * edges.size(), kClearance, [] {});
         EXPECT_LE(cut.most, 320u);
