@@ -36,6 +36,7 @@
 #include <string>
 
 #include <wx/app.h>
+#include <wx/dialog.h>
 #include <wx/init.h>
 #include <wx/progdlg.h>
 #include <wx/timer.h>
@@ -184,6 +185,17 @@ void PressCancel()
             }
 }
 
+// Ends the modal dialog shown, if any, as its No or Cancel would.
+bool DeclineModalDialog()
+{
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal()) {
+            dialog->EndModal(wxID_CANCEL);
+            return true;
+        }
+    return false;
+}
+
 class TimedApp : public BrenvikApp {
 public:
     bool OnInit() override
@@ -216,6 +228,13 @@ public:
         ticks.Start(5);
         // Once the first start's own model has opened and nothing else is waiting.
         Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
+            // The start's own questions (the update offer, every so many
+            // starts) are answered No, as a user would, before the open:
+            // the main window is never closed under a modal dialog.
+            if (!started && DeclineModalDialog()) {
+                event.RequestMore();
+                return;
+            }
             CBrenvikDoc* doc = GetController().GetDoc();
             if (started || !GetMainFrame() || !doc || !doc->GetGeometry() || !GetController().GetQueue().empty() ||
                 GetController().IsBusy(false)) {
