@@ -170,21 +170,32 @@ struct CutCrossing {
     bool across = false;
 };
 
+// Where an edge lies against the cut: below it (an edge along the cut
+// included), above it, or across it. The region's boundary passes the cut
+// where an edge crosses it, and where an edge above leaves it upwards from an
+// end on it (so that a point touched from one side counts twice, or not at
+// all): `along` is that place along the cut.
+struct EdgeAtCut {
+    int side = 0;  // -1 below, 1 above, 0 across
+    std::optional<double> along;
+};
+
+EdgeAtCut PlaceAtCut(const CapEdge& e, int axis, double at)
+{
+    const double u = Coordinate(e, axis, false), v = Coordinate(e, axis, true);
+    if (u <= at && v <= at)
+        return {-1, std::nullopt};
+    if (u >= at && v >= at)
+        return {1, u == at || v == at ? std::optional(Coordinate(e, 1 - axis, v == at)) : std::nullopt};
+    return {0, CrossingAlong(e, axis, at)};
+}
+
 std::vector<CutCrossing> CrossingsOfCut(const std::vector<CapEdge>& edges, int axis, double at)
 {
     std::vector<CutCrossing> crossings;
-    for (std::size_t i = 0; i < edges.size(); ++i) {
-        const CapEdge& e = edges[i];
-        const double u = Coordinate(e, axis, false), v = Coordinate(e, axis, true);
-        if (u <= at && v <= at)
-            continue;
-        if (u >= at && v >= at) {
-            if (u == at || v == at)
-                crossings.push_back({Coordinate(e, 1 - axis, v == at), i, false});
-            continue;
-        }
-        crossings.push_back({CrossingAlong(e, axis, at), i, true});
-    }
+    for (std::size_t i = 0; i < edges.size(); ++i)
+        if (const EdgeAtCut place = PlaceAtCut(edges[i], axis, at); place.along)
+            crossings.push_back({*place.along, i, place.side == 0});
     std::sort(crossings.begin(), crossings.end(),
               [](const CutCrossing& a, const CutCrossing& b) { return a.along < b.along; });
     return crossings;
@@ -596,29 +607,20 @@ std::pair<std::vector<CapEdge>, std::vector<CapEdge>> SplitAt(const std::vector<
             (cut.whole[i] < 0 ? below : above).push_back(e);
             continue;
         }
-        const double u = Coordinate(e, cut.axis, false), v = Coordinate(e, cut.axis, true);
-        // An edge with an end on the cut lies on the side of its other end;
-        // the region's boundary passes the cut there when the edge leaves
-        // the cut upwards (so a point touched from one side counts twice, or
-        // not at all).
-        if (u <= cut.at && v <= cut.at) {
-            below.push_back(e);
-            continue;
-        }
-        if (u >= cut.at && v >= cut.at) {
-            above.push_back(e);
-            if (u == cut.at || v == cut.at) {
-                const bool first = u == cut.at;
-                crossings.push_back(cut.axis == 0 ? (first ? e.ay : e.by) : (first ? e.ax : e.bx));
-            }
+        const EdgeAtCut place = PlaceAtCut(e, cut.axis, cut.at);
+        if (place.side != 0) {
+            (place.side < 0 ? below : above).push_back(e);
+            if (place.along)
+                crossings.push_back(*place.along);
             continue;
         }
         // The point on the cut, its coordinate across the cut exactly the cut's.
-        const double crossing = CrossingAlong(e, cut.axis, cut.at);
+        const double crossing = *place.along;
         const double px = cut.axis == 0 ? cut.at : crossing, py = cut.axis == 0 ? crossing : cut.at;
         const CapEdge first{e.ax, e.ay, px, py, e.cut}, second{px, py, e.bx, e.by, e.cut};
-        (u < cut.at ? below : above).push_back(first);
-        (u < cut.at ? above : below).push_back(second);
+        const bool fromBelow = Coordinate(e, cut.axis, false) < cut.at;
+        (fromBelow ? below : above).push_back(first);
+        (fromBelow ? above : below).push_back(second);
         crossings.push_back(crossing);
     }
     // Along the cut the region begins and ends at every crossing, in turn.
