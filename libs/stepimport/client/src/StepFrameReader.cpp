@@ -65,7 +65,15 @@ void StepFrameReader::Take(char kind, std::string_view bytes)
         payload.End();
         if (level < spdlog::level::trace || level > spdlog::level::critical)
             Lie("a log level no logger has");
-        spdlog::default_logger()->log(static_cast<spdlog::level::level_enum>(level), "{}", text);
+        const auto as = static_cast<spdlog::level::level_enum>(level);
+        // Only the lines the log keeps count against its share.
+        if (!spdlog::default_logger()->should_log(as) || loggedBytes_ > kMostLogBytes)
+            return;
+        loggedBytes_ += kLogLineBytes + text.size();
+        if (loggedBytes_ <= kMostLogBytes)
+            spdlog::default_logger()->log(as, "{}", text);
+        else
+            spdlog::warn("The STEP import's worker sent more log lines than are kept; the rest are left out");
         return;
     }
     case char(StepFrame::Solid): TakeSolid(bytes); return;
