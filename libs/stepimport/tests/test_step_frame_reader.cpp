@@ -3,6 +3,7 @@
 // the import as a worker that lied; the program's logger, model and answer
 // are left untouched.
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <spdlog/sinks/ostream_sink.h>
 #include <spdlog/spdlog.h>
 
@@ -251,4 +252,26 @@ TEST(StepFrameReader, AWorkerThatNeverStopsLoggingFillsNoLog)
     const std::size_t at = text.find(notice);
     EXPECT_NE(at, std::string::npos);
     EXPECT_EQ(text.find(notice, at + 1), std::string::npos) << "the notice was said more than once";
+}
+
+// What the gathered solids hold here counts with the worker's memory, however
+// the worker cuts its answer: many solids of one triangle and one short edge
+// hold no more than is counted (the heap's own share of each block with them).
+TEST(StepFrameReader, ManySmallSolidsHoldNoMoreThanIsCounted)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers keep the heap for themselves";
+#else
+    constexpr std::size_t kSolids = 100'000;
+    const SentFrame solid = SolidFrame(1);
+    const std::size_t before = mallinfo2().uordblks;
+    {
+        StepFrameReader reader(kSolids);
+        for (std::size_t k = 0; k < kSolids; ++k)
+            reader.Take(char(solid.kind), solid.payload);
+        const std::size_t held = mallinfo2().uordblks - before;
+        EXPECT_GE(reader.HeldBytes(), held);
+        EXPECT_LE(reader.HeldBytes(), 2 * held);
+    }
+#endif
 }

@@ -27,14 +27,24 @@ constexpr std::uint64_t kFileBytesPerLine = 4;
 
 bool Finite(const Pointf& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
-// The bytes a gathered solid holds.
+// What the heap takes for each block it hands out, beside the block: a
+// worker that sends many small solids or lines makes as many blocks.
+constexpr std::uint64_t kBlockBytes = 16;
+
+template <class T>
+std::uint64_t VectorBytes(const std::vector<T>& values)
+{
+    return values.capacity() ? values.capacity() * sizeof(T) + kBlockBytes : 0;
+}
+
+// The bytes a gathered solid holds on the heap.
 std::uint64_t SolidBytes(const StepSolidMesh& mesh)
 {
-    std::uint64_t bytes = mesh.triangles.capacity() * sizeof(CFace2);
+    std::uint64_t bytes = VectorBytes(mesh.triangles);
     for (const auto* lines : {&mesh.open, &mesh.closed}) {
-        bytes += lines->capacity() * sizeof(CPolylinef);
+        bytes += VectorBytes(*lines);
         for (const CPolylinef& line : *lines)
-            bytes += line.points.capacity() * sizeof(Pointf);
+            bytes += VectorBytes(line.points);
     }
     return bytes;
 }
@@ -133,9 +143,11 @@ void StepFrameReader::TakeSolid(std::string_view bytes)
         }
     }
     payload.End();
-    solidBytes += SolidBytes(mesh);
+    meshBytes_ += SolidBytes(mesh);
     solids.push_back(std::move(mesh));
 }
+
+std::uint64_t StepFrameReader::HeldBytes() const { return meshBytes_ + VectorBytes(solids); }
 
 std::uint64_t StepFrameReader::MostBytes(char kind) const
 {

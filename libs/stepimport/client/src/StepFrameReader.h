@@ -43,7 +43,9 @@ public:
     StepImportPhase phase = StepImportPhase::Reading;
     double fraction = 0;
     std::vector<StepSolidMesh> solids;
-    std::uint64_t solidBytes = 0;
+    // The bytes the solids so far hold here, the list of them with them: they
+    // count with the worker's memory.
+    std::uint64_t HeldBytes() const;
     bool hasResult = false;
     StepImportResult result;
 
@@ -53,4 +55,5 @@ private:
     std::uint64_t fileBytes_;
     std::uint64_t triangles_ = 0;
     std::uint64_t loggedBytes_ = 0;
+    std::uint64_t meshBytes_ = 0;
 };
