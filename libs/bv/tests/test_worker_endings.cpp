@@ -147,7 +147,7 @@ Answer AnswerOfEnding(const Ending& ending, bool hasResult, bool cutShort)
 {
     const std::string name = ending.name;
     const bool clean = (name == "exit" && (ending.number == bv::kWorkerFinished || ending.number == bv::kWorkerRefused)) ||
-                       name == "close-live" || name == "hold-then-exit";
+                       name == "close-live" || name == "hold-then-exit" || name == "escape-then-exit";
     if (clean)
         return cutShort ? Answer::Lie : hasResult ? Answer::Result : Answer::NoAnswer;
     if (name == "exit")
@@ -179,7 +179,8 @@ public:
             {"exit", 7},                   {"signal", SIGSEGV},          {"signal", SIGABRT},
             {"signal", SIGKILL},           {"signal", SIGTERM},          {"close-live", 300},
             {"hold-then-exit", 0},         {"live", 0, true},            {"close-live", 20000, true},
-            {"stop", 0, true},
+            {"stop", 0, true},             {"escape-then-exit", 0},      {"repeat", 0, true},
+            {"repeat", 1000, true},
         };
         plan.ending = endings[Pick(0, int(std::size(endings)) - 1)];
         if (plan.ending.hangs) {
@@ -334,6 +335,10 @@ Played Play(const Plan& plan)
         played.what += "; the program it started was left running";
         played.answer = Answer::Unanswered;
     }
+    // One that left the group is out of the run's reach: the run only must
+    // not have waited for it.
+    if (const pid_t escaped = PidIn(bytes + ".escaped"); escaped > 0)
+        ::kill(escaped, SIGKILL);
     return played;
 }
 
@@ -377,6 +382,12 @@ TEST(WorkerEndings, EachEndingIsNamed)
         {"its pipe closed after its result, then finished", plan(report + result, {"close-live", 300}, Answer::Result)},
         {"stopped, cancelled", plan(report, {"stop", 0, true}, Answer::Cancelled, 0.5)},
         {"a program it started holds its pipe", plan(report + result, {"hold-then-exit", 0}, Answer::Result)},
+        {"a program it started left its group and holds its pipe",
+         plan(report + result, {"escape-then-exit", 0}, Answer::Result)},
+        {"valid reports without end, cancelled", plan(report, {"repeat", 0, true}, Answer::Cancelled, 0.5)},
+        {"log lines without end, cancelled",
+         plan(Frame(kLog, Text("a line")) + report, {"repeat", 0, true}, Answer::Cancelled, 0.5)},
+        {"a byte a second, cancelled", plan(report, {"repeat", 1000, true}, Answer::Cancelled, 0.5)},
         {"a frame announcing 2^62 bytes, then its end", plan(report + Header(kLog, std::uint64_t(1) << 62),
                                                               {"exit", bv::kWorkerFinished}, Answer::Lie)},
         {"a frame announcing 2^62 bytes, then a stream", plan(report + Header(kLog, std::uint64_t(1) << 62),

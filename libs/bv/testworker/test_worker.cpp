@@ -94,6 +94,33 @@ void Mark(const std::string& played, const char* state) { std::ofstream(played +
             ::usleep(10000);
         std::_Exit(static_cast<int>(number));
     }
+    if (ending == "repeat") {
+        // The played bytes again and again, forever: at full speed, or a byte
+        // every `number` ms, as a worker that trickles.
+        Mark(played, "hanging");
+        std::ifstream in(played, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (;;)
+            for (std::size_t at = 0; at < bytes.size(); at += number ? 1 : bytes.size()) {
+                bv::WriteWorkerBytes(bytes.data() + at, number ? 1 : bytes.size());
+                if (number)
+                    ::usleep(static_cast<useconds_t>(number * 1000));
+            }
+    }
+    if (ending == "escape-then-exit") {
+        // A program of its own leaves the worker's group and holds the pipe on
+        // after the worker exits: out of reach of the group's end, and not to
+        // be waited for.
+        const pid_t escaped = ::fork();
+        if (escaped == 0) {
+            ::setsid();
+            Mark(played, "escaped");
+            WaitToBeEnded();
+        }
+        for (int round = 0; round < 1000 && !std::ifstream(played + ".escaped"); ++round)
+            ::usleep(10000);
+        std::_Exit(static_cast<int>(number));
+    }
     if (ending == "stream") {
         const std::vector<char> zeros(kMiB, '\0');
         for (;;)

@@ -3,11 +3,15 @@
 // the import as a worker that lied; the program's logger, model and answer
 // are left untouched.
 #include <gtest/gtest.h>
+#include <malloc.h>
+#include <spdlog/sinks/ostream_sink.h>
+#include <spdlog/spdlog.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -209,3 +213,65 @@ TEST(StepFrameReader, AResultOfAnUnknownStatusIsALieAfterEveryEnding)
             }
 }
 
+
+// A worker that logs without end, valid line after valid line, fills neither
+// the log nor the time between two looks at the Cancel: its lines pass on up
+// to a share, the rest are checked and left out, said once. Lines the log
+// would not keep take none of the share.
+TEST(StepFrameReader, AWorkerThatNeverStopsLoggingFillsNoLog)
+{
+    std::ostringstream written;
+    const auto before = spdlog::default_logger();
+    const auto log = std::make_shared<spdlog::logger>("worker lines", std::make_shared<spdlog::sinks::ostream_sink_st>(written));
+    log->set_pattern("%v");
+    log->set_level(spdlog::level::info);
+    spdlog::set_default_logger(log);
+    StepFrameReader reader(100);
+    const std::string line = "a line of the worker's";
+    const SentFrame unkept = LogFrame(spdlog::level::debug, line), kept = LogFrame(spdlog::level::warn, line);
+    const std::uint64_t sent = 3 * StepFrameReader::kMostLogBytes / line.size();
+    bool lied = false;
+    try {
+        for (std::uint64_t k = 0; k < sent; ++k)
+            reader.Take(char(unkept.kind), unkept.payload);
+        reader.Take(char(kept.kind), kept.payload);
+        const std::size_t firstKept = written.str().size();
+        EXPECT_EQ(firstKept, line.size() + 1) << "a line the log does not keep took its share";
+        for (std::uint64_t k = 0; k < sent; ++k)
+            reader.Take(char(kept.kind), kept.payload);
+        reader.Take(char(StepFrame::Log), LogFrame(spdlog::level::err, "caf\xE9").payload);
+    } catch (const bv::WorkerSentNonsense&) {
+        lied = true;
+    }
+    spdlog::set_default_logger(before);
+    EXPECT_TRUE(lied) << "a line past the share was not checked";
+    const std::string text = written.str();
+    EXPECT_LE(text.size(), StepFrameReader::kMostLogBytes + 200);
+    EXPECT_GT(text.size(), StepFrameReader::kMostLogBytes / 4);
+    const std::string notice = "the rest are left out";
+    const std::size_t at = text.find(notice);
+    EXPECT_NE(at, std::string::npos);
+    EXPECT_EQ(text.find(notice, at + 1), std::string::npos) << "the notice was said more than once";
+}
+
+// What the gathered solids hold here counts with the worker's memory, however
+// the worker cuts its answer: many solids of one triangle and one short edge
+// hold no more than is counted (the heap's own share of each block with them).
+TEST(StepFrameReader, ManySmallSolidsHoldNoMoreThanIsCounted)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers keep the heap for themselves";
+#else
+    constexpr std::size_t kSolids = 100'000;
+    const SentFrame solid = SolidFrame(1);
+    const std::size_t before = mallinfo2().uordblks;
+    {
+        StepFrameReader reader(kSolids);
+        for (std::size_t k = 0; k < kSolids; ++k)
+            reader.Take(char(solid.kind), solid.payload);
+        const std::size_t held = mallinfo2().uordblks - before;
+        EXPECT_GE(reader.HeldBytes(), held);
+        EXPECT_LE(reader.HeldBytes(), 2 * held);
+    }
+#endif
+}

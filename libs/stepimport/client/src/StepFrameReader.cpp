@@ -27,14 +27,24 @@ constexpr std::uint64_t kFileBytesPerLine = 4;
 
 bool Finite(const Pointf& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
-// The bytes a gathered solid holds.
+// What the heap takes for each block it hands out, beside the block: a
+// worker that sends many small solids or lines makes as many blocks.
+constexpr std::uint64_t kBlockBytes = 16;
+
+template <class T>
+std::uint64_t VectorBytes(const std::vector<T>& values)
+{
+    return values.capacity() ? values.capacity() * sizeof(T) + kBlockBytes : 0;
+}
+
+// The bytes a gathered solid holds on the heap.
 std::uint64_t SolidBytes(const StepSolidMesh& mesh)
 {
-    std::uint64_t bytes = mesh.triangles.capacity() * sizeof(CFace2);
+    std::uint64_t bytes = VectorBytes(mesh.triangles);
     for (const auto* lines : {&mesh.open, &mesh.closed}) {
-        bytes += lines->capacity() * sizeof(CPolylinef);
+        bytes += VectorBytes(*lines);
         for (const CPolylinef& line : *lines)
-            bytes += line.points.capacity() * sizeof(Pointf);
+            bytes += VectorBytes(line.points);
     }
     return bytes;
 }
@@ -65,7 +75,15 @@ void StepFrameReader::Take(char kind, std::string_view bytes)
         payload.End();
         if (level < spdlog::level::trace || level > spdlog::level::critical)
             Lie("a log level no logger has");
-        spdlog::default_logger()->log(static_cast<spdlog::level::level_enum>(level), "{}", text);
+        const auto as = static_cast<spdlog::level::level_enum>(level);
+        // Only the lines the log keeps count against its share.
+        if (!spdlog::default_logger()->should_log(as) || loggedBytes_ > kMostLogBytes)
+            return;
+        loggedBytes_ += kLogLineBytes + text.size();
+        if (loggedBytes_ <= kMostLogBytes)
+            spdlog::default_logger()->log(as, "{}", text);
+        else
+            spdlog::warn("The STEP import's worker sent more log lines than are kept; the rest are left out");
         return;
     }
     case char(StepFrame::Solid): TakeSolid(bytes); return;
@@ -125,9 +143,11 @@ void StepFrameReader::TakeSolid(std::string_view bytes)
         }
     }
     payload.End();
-    solidBytes += SolidBytes(mesh);
+    meshBytes_ += SolidBytes(mesh);
     solids.push_back(std::move(mesh));
 }
+
+std::uint64_t StepFrameReader::HeldBytes() const { return meshBytes_ + VectorBytes(solids); }
 
 std::uint64_t StepFrameReader::MostBytes(char kind) const
 {

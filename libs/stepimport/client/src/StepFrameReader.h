@@ -27,6 +27,13 @@ public:
     // (RunWorker's mostFrameBytes).
     std::uint64_t MostBytes(char kind) const;
 
+    // The most of a worker's log lines passed on to this program's log, each
+    // line counted with kLogLineBytes for its stamp: past it, lines are still
+    // checked but left out, so that a worker that never stops logging fills
+    // neither the disk nor the time between two looks at the Cancel.
+    static constexpr std::uint64_t kMostLogBytes = std::uint64_t(1) << 20;
+    static constexpr std::uint64_t kLogLineBytes = 64;
+
     void Take(char kind, std::string_view bytes);
     // Once the worker finished or refused: its result, which its ending must
     // match (a finish is a load of at least one solid, a refusal no load);
@@ -36,7 +43,9 @@ public:
     StepImportPhase phase = StepImportPhase::Reading;
     double fraction = 0;
     std::vector<StepSolidMesh> solids;
-    std::uint64_t solidBytes = 0;
+    // The bytes the solids so far hold here, the list of them with them: they
+    // count with the worker's memory.
+    std::uint64_t HeldBytes() const;
     bool hasResult = false;
     StepImportResult result;
 
@@ -45,4 +54,6 @@ private:
     std::size_t maxTriangles_;
     std::uint64_t fileBytes_;
     std::uint64_t triangles_ = 0;
+    std::uint64_t loggedBytes_ = 0;
+    std::uint64_t meshBytes_ = 0;
 };

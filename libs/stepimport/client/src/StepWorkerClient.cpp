@@ -55,7 +55,7 @@ StepImportResult ImportStepInWorker(const std::string& path, std::size_t maxTria
     run.frame = [&](char kind, std::string_view payload) { reader.Take(kind, payload); };
     run.mostFrameBytes = [&](char kind) { return reader.MostBytes(kind); };
     run.poll = [&](const bv::WorkerFrameProgress&) { return answer(reader.phase, reader.fraction); };
-    run.callerHeld = [&] { return reader.solidBytes; };
+    run.callerHeld = [&] { return reader.HeldBytes(); };
     bv::WorkerResult ran;
     const std::string failed = fileName + " could not be imported";
     try {
