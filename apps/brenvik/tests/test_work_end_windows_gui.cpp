@@ -15,6 +15,7 @@
 #include <wx/progdlg.h>
 
 #include "ProgressWindow.h"
+#include "bv/Exception.h"
 #include "bv/str.h"
 #include "bv/testing/PolledBarEndHook.h"
 #include "dialog_driver.h"
@@ -26,6 +27,29 @@
 #include "watched_progress_window.h"
 
 namespace {
+
+// Its output fails once armed; the inspection posts it before.
+class FailingPostOp : public TestOp3D {
+public:
+    bool Post(COutput& output, std::shared_ptr<bv::progress> progress) override
+    {
+        if (!why.empty())
+            throw bv::Exception(why);
+        return TestOp3D::Post(output, progress);
+    }
+    std::string why;
+};
+
+// A plate whose cutter-location geometry cannot be built.
+class FailingPlate : public CPolygonModel2 {
+public:
+    explicit FailingPlate(std::string why) : why(std::move(why)) {}
+    std::shared_ptr<bv::cl_geometry> MakeCLGeometry(double, double, double, std::shared_ptr<bv::progress>) override
+    {
+        throw bv::Exception(why);
+    }
+    std::string why;
+};
 
 class WorkEndWindowsGui : public InspectTest {
 protected:
@@ -54,6 +78,9 @@ protected:
         holeList.reset();
         InspectTest::TearDown();
         PumpUntilIdleAndDeleted();
+        // The whole stock machined is the job's setting, which later tests
+        // must not inherit.
+        doc().SetJob(std::make_shared<CJob>());
     }
 
     // An operation still to calculate on the box; the whole stock is
@@ -157,6 +184,71 @@ TEST_F(WorkEndWindowsGui, NoCancelIsOfferedOnceTheResultIsTaken)
             EXPECT_TRUE(std::is_sorted(seen.positions[w].begin(), seen.positions[w].end()))
                 << "window " << w << " moved its bar back";
         EndCase(c);
+    }
+}
+
+// A worker that fails reaches the user as a message naming what went wrong,
+// and nothing of its work is taken; the window goes.
+TEST_F(WorkEndWindowsGui, AFailureOfTheWorkIsShownAndTakesNothing)
+{
+    const std::string why = "the model's box is not finite";
+    const auto failing = [why](TestOp3D&, const BoundingBox&, const MachineRegion::Polylines&, const Point&,
+                               bv::progress&) -> bool { throw bv::Exception(why); };
+    struct Failure {
+        const char* what;
+        std::string title;
+        std::function<void()> prepare;
+        std::function<void()> run;
+        std::function<bool()> taken;
+    };
+    std::shared_ptr<TestOp3D> op;
+    const auto failingPlate = [&] {
+        auto plate = std::make_shared<FailingPlate>(why);
+        plate->AddObject(WeldTriangles(kPolygonPart, HolePlateMesh(HoleTestPlate())));
+        doc().SetGeometry(plate);
+        holeList->offered.clear();
+    };
+    const Failure failures[] = {
+        {"toolpaths calculated", "Calculate Setup",
+         [&] {
+             LoadBox();
+             op = AddLine();
+             op->generator = failing;
+         },
+         [] { RunCommandJson("InspectToolpath"); }, [&] { return !op->NeedsCalculation(); }},
+        {"the cut simulated", "Simulating Toolpath",
+         [&] {
+             LoadBox();
+             job().SetMachineWholeStock(true);
+             auto posting = std::make_shared<FailingPostOp>();
+             posting->moves = LineMoves(Pointf(2, 15, 9), Pointf(38, 15, 9));
+             posting->tool = MakeTestTool(1, 2.0);
+             Setup(0).AddOp(posting);
+             ASSERT_TRUE(RunCommandJson("InspectToolpath"));
+             posting->why = why;
+         },
+         [] { Inspect().SimulateToolpath(); },
+         [] { return Inspect().GetSimulationId() != scene2::kNoObject; }},
+        {"capholes", "Analyzing Geometry", failingPlate, [] { RunCommandJson("capholes"); },
+         [&] { return !holeList->offered.empty(); }},
+        {"drill", "Analyzing Geometry", failingPlate, [] { RunCommandJson("drill"); },
+         [&] { return !holeList->offered.empty(); }},
+    };
+    for (const Failure& c : failures) {
+        SCOPED_TRACE(c.what);
+        c.prepare();
+        platform().shown.clear();
+        ModalRecorder::Get().Reset();
+        c.run();
+        std::wstring said;
+        for (const auto& box : ModalRecorder::Get().shown)
+            said += box.message;
+        for (const auto& box : platform().shown)
+            said += box.message;
+        EXPECT_NE(said.find(ToWide(why)), std::wstring::npos) << ToUtf8(said);
+        EXPECT_EQ(said.find(L"unstable"), std::wstring::npos) << "a worker's failure leaves the program sound";
+        EXPECT_FALSE(c.taken());
+        EndCase(Case{c.what, c.title, {}, {}, {}});
     }
 }
 

@@ -131,7 +131,13 @@ bool CCMDInspectToolpath::Run(CBrenvik* app, CBrenvikDoc* doc, json_value&)
         bool calculated = false;
         {
             const std::shared_ptr<bvProgressBar> bar = MakeProgress(bv::Translate("Calculate Setup"));
-            calculated = job->Calculate(geometry, bar, error);
+            // What a worker threw is the calculation's failure, said as such:
+            // its workers have ended and the program goes on as it was.
+            try {
+                calculated = job->Calculate(geometry, bar, error);
+            } catch (...) {
+                error = bv::Translate("Toolpath calculation failed") + L":\n" + FailureText(std::current_exception());
+            }
             // Past the last answer the toolpaths count as done: the window
             // takes no Cancel any more and says so, with no event handled in
             // between, and stays while they are made ready for the view.
