@@ -17,6 +17,7 @@
 #include "brenvik/BrenvikDoc.h"
 #include "brenvik/Geometry.h"
 #include "brenvik/Job.h"
+#include "bv/progress.h"
 #include "camlib/CamSetup.h"
 #include "camlib/GuiPlatform.h"
 #include "camlib/Translate.h"
@@ -135,6 +136,9 @@ bool CCMDInspectToolpath::Run(CBrenvik* app, CBrenvikDoc* doc, json_value&)
             // its workers have ended and the program goes on as it was.
             try {
                 calculated = job->Calculate(geometry, bar, error);
+            } catch (const bv::progress_exception&) {
+                // A Cancel that ends the work by throwing is no failure.
+                throw;
             } catch (...) {
                 error = bv::Translate("Toolpath calculation failed") + L":\n" + FailureText(std::current_exception());
             }
