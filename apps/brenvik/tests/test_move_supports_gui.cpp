@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include <wx/app.h>
@@ -24,7 +25,10 @@
 #include "camlib/bvOpFace.h"
 #include "commands/CommandView.h"
 #include "commands/dlgSupportDimensions.h"
+#include "ProgressWindow.h"
+#include "bv/testing/PolledBarEndHook.h"
 #include "dialog_driver.h"
+#include "finishing_watch.h"
 #include "modal_hook.h"
 #include "view/GLEngine.h"
 #include "view_canvas_harness.h"
@@ -147,6 +151,56 @@ TEST_F(MoveSupportsGui, TwoPressesOneRightPressAndDone)
     EXPECT_GT(redAfterFirst, redBefore + 5);
     EXPECT_FALSE(barBefore.r == barAfter.r && barBefore.g == barAfter.g && barBefore.b == barAfter.b);
     EXPECT_EQ(canvas->view->GetEngine()->GetUICallback(), nullptr);
+}
+
+// The part's outlines are traced behind a progress window: a Cancel clicked
+// in it once the tracing has ended, before the outlines are taken, ends the
+// command with nothing asked and nothing changed; past that, the window
+// offers no Cancel and says it is finishing.
+TEST_F(MoveSupportsGui, TheOutlinesWindowTakesACancelUntilTheyAreTaken)
+{
+    bool dimensionsAsked = false;
+    ModalRecorder::Get().drive = [&](wxDialog* dialog) {
+        dimensionsAsked = dimensionsAsked || dynamic_cast<CdlgSupportDimensions*>(dialog);
+        CloseDialog(dialog);
+    };
+    int lastAnswers = 0;
+    bool heard = false;
+    bv::BeforeTheLastAnswer() = [&] {
+        if (wxGenericProgressDialog* window = ShownProgressDialog("Calculating outlines..."); window && lastAnswers++ == 0)
+            heard = ClickCancel(window);
+    };
+    json_value args = json_value::Object();
+    const bool ran = CBrenvik::GetInstance().RunCommand("MoveSupports", args);
+    bv::BeforeTheLastAnswer() = nullptr;
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(lastAnswers, 1) << "the window was shown after the tracing had ended";
+    EXPECT_TRUE(heard);
+    EXPECT_FALSE(dimensionsAsked);
+    EXPECT_TRUE(ModalRecorder::Get().shown.empty()) << "a Cancel is no failure";
+    EXPECT_EQ(model->GetSupportCount(), 0);
+    EXPECT_FALSE(op->NeedsCalculation());
+    EXPECT_EQ(doc().GetUndoCount(), 0u);
+    EXPECT_EQ(canvas->view->GetEngine()->GetUICallback(), nullptr);
+    PumpUntilIdleAndDeleted();
+    EXPECT_EQ(ShownProgressDialog("Calculating outlines..."), nullptr);
+
+    // Not cancelled: the dimensions are asked once the window has said it is
+    // finishing, with its Cancel gone.
+    FinishingSeen seen;
+    SetProgressWindowFactory(WatchedProgressWindows([&](const std::wstring&, int) { return WatchFinishing(seen); }));
+    EXPECT_FALSE(CBrenvik::GetInstance().RunCommand("MoveSupports", args)) << "the dimensions were not confirmed";
+    SetProgressWindowFactory(nullptr);
+    EXPECT_TRUE(dimensionsAsked);
+    EXPECT_EQ(seen.finishing, 1);
+    EXPECT_FALSE(seen.cancelLive);
+    EXPECT_EQ(seen.message, L"Finishing\u2026");
+    EXPECT_TRUE(seen.inputArrived);
+    EXPECT_FALSE(seen.cancelTaken);
+    ASSERT_EQ(seen.positions.size(), 1u);
+    EXPECT_TRUE(std::is_sorted(seen.positions[0].begin(), seen.positions[0].end()));
+    EXPECT_EQ(model->GetSupportCount(), 0);
+    PumpUntilIdleAndDeleted();
 }
 
 // The stock a model gets at first: the part's own box, no room around it.

@@ -1,5 +1,6 @@
-// "orientgeometry" headless: the first guess, the picks and flips answered by
-// a script standing in for the dialog, and what the document keeps.
+// "orientgeometry": the first guess, the picks and flips answered by a script
+// standing in for the dialog, the turns' progress windows, and what the
+// document keeps.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,9 @@
 #include <wx/busyinfo.h>
 
 #include "ProgressWindow.h"
+#include "bv/testing/PolledBarEndHook.h"
+#include "dialog_driver.h"
+#include "progress_window_clicks.h"
 #include "brenvik/EventWatcher.h"
 #include "bv/Exception.h"
 #include "bv/json.h"
@@ -188,7 +192,7 @@ TEST_F(OrientGeometry, EveryPickTurnsTheLoadedPartAfresh)
 
     EXPECT_EQ(script->codesShown, (std::vector<int>{kOrientLeft, kOrientLeft, kOrientFront, kOrientBack}))
         << "the guess is shown, then each pick";
-    EXPECT_EQ(script->busyTexts, (std::vector<std::wstring>{L"Orienting Geometry", L"Orienting Geometry"}));
+    EXPECT_TRUE(script->busyTexts.empty()) << "each turn has its progress window, not a notice without Cancel";
     auto expected = std::dynamic_pointer_cast<CPolygonModel2>(loaded->Clone());
     expected->RotateX(loaded->GetBoundingBox(false).GetCenter(), -90.0);
     EXPECT_EQ(LargestCornerDistance(*Model(), *expected), 0.0) << "one -90 turn of the loaded part, not 180 more";
@@ -225,6 +229,37 @@ TEST_F(OrientGeometry, ACancelledFirstTurnKeepsTheLoadedSide)
     EXPECT_EQ(Model(), loaded);
     EXPECT_EQ(ears.geometry, 1);
     EXPECT_EQ(doc->GetUndoCount(), 0u);
+}
+
+// A pick that turns the part turns it as the guess does, behind a progress
+// window: a Cancel clicked in the real window after the turn has ended keeps
+// the side shown before, and the dialog shows that side again.
+TEST_F(OrientGeometry, ACancelledPickKeepsTheSideShownBefore)
+{
+    Load({BoxMesh(Point(0, 0, 0), Point(20, 50, 100))});
+    std::shared_ptr<CGeometry> afterGuess;
+    script->steps.push_back([&](CCMDOrientGeometry&) { afterGuess = doc->GetGeometry(); });
+    Pick(kOrientFront);
+    int lastAnswers = 0;
+    bool heard = false;
+    bv::BeforeTheLastAnswer() = [&] {
+        // The guess's window, then the pick's.
+        if (wxGenericProgressDialog* window = ShownProgressDialog("Orienting Geometry"); window && ++lastAnswers == 2)
+            heard = ClickCancel(window);
+    };
+    DocumentEars ears;
+    const bool ran = RunCommandJson("orientgeometry");
+    bv::BeforeTheLastAnswer() = nullptr;
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(lastAnswers, 2);
+    EXPECT_TRUE(heard) << "the pick's window took the click";
+    EXPECT_EQ(Command().GetOrientation(), kOrientLeft);
+    EXPECT_EQ(script->codesShown, (std::vector<int>{kOrientLeft, kOrientLeft, kOrientLeft}));
+    EXPECT_EQ(doc->GetGeometry(), afterGuess);
+    EXPECT_EQ(ears.geometry, 1) << "only the guess was placed";
+    ASSERT_EQ(doc->GetUndoCount(), 1u);
+    PumpUntilIdleAndDeleted();
+    EXPECT_EQ(ShownProgressDialog("Orienting Geometry"), nullptr);
 }
 
 TEST_F(OrientGeometry, FlipTwiceComesBackAndOkLeavesOneUndoStep)

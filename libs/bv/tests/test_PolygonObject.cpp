@@ -423,4 +423,27 @@ TEST(ComputeModelOutlines, TracesTheBoxSeenFromAboveAndLeavesSupportsOut)
     EXPECT_TRUE(ComputeModelOutlines({}, 8000).empty());
 }
 
+// A part of many triangles takes seconds to draw: the drawing reports how far
+// it got and stops at a Cancel part-way, with no outlines; left alone, it
+// traces what it traces without a progress.
+TEST(ComputeModelOutlines, ReportsItsProgressAndStopsPartWayAtACancel)
+{
+    const std::vector<std::shared_ptr<bvPolygonObject>> objects{
+        WeldTriangles(0, fixtures::Faces(fixtures::Terrain(400, 1.0)))};
+    const std::vector<CPolyline2d> plain = ComputeModelOutlines(objects, 4000);
+    ASSERT_EQ(plain.size(), 1u);
+
+    const auto watched = bv::progress::Create();
+    const std::vector<CPolyline2d> reported = ComputeModelOutlines(objects, 4000, watched.get());
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0].GetBoundingBox(), plain[0].GetBoundingBox());
+    EXPECT_GT(watched->GetFraction(), 0.9);
+
+    const auto cancelled = bv::progress::Create();
+    const std::vector<CPolyline2d> stopped =
+        RunCancelledOnceStarted(cancelled, [&] { return ComputeModelOutlines(objects, 4000, cancelled.get()); });
+    EXPECT_TRUE(stopped.empty());
+    EXPECT_LT(cancelled->GetFraction(), 0.9) << "the drawing went on after the Cancel";
+}
+
 } // namespace

@@ -12,10 +12,12 @@
 #include "InspectDialog.h"
 #include "InspectView.h"
 #include "OutlinesOnModel.h"
+#include "PolledWorker.h"
 #include "PopupProgressBar.h"
 #include "brenvik/BrenvikDoc.h"
 #include "brenvik/Geometry.h"
 #include "brenvik/Job.h"
+#include "bv/progress.h"
 #include "camlib/CamSetup.h"
 #include "camlib/GuiPlatform.h"
 #include "camlib/Translate.h"
@@ -118,6 +120,9 @@ bool CCMDInspectToolpath::Run(CBrenvik* app, CBrenvikDoc* doc, json_value&)
     TurnOffOperationsOffTheModel(*job, *geometry);
     const CalculationNeeds needs = SurveyOperations(*job);
     const bool calculating = needs.outOfDate > 0;
+    // The calculation's window, kept from the calculation's last answer until
+    // its toolpaths are on view, then closed before any question.
+    std::shared_ptr<bvProgressBar> finishing;
     if (calculating) {
         if (ShouldAskMargin(*job, needs.largestDiameterMM))
             AskForMargin(app, *job, needs.largestDiameterMM);
@@ -127,7 +132,24 @@ bool CCMDInspectToolpath::Run(CBrenvik* app, CBrenvikDoc* doc, json_value&)
         bool calculated = false;
         {
             const std::shared_ptr<bvProgressBar> bar = MakeProgress(bv::Translate("Calculate Setup"));
-            calculated = job->Calculate(geometry, bar, error);
+            // What a worker threw is the calculation's failure, said as such:
+            // its workers have ended and the program goes on as it was.
+            try {
+                calculated = job->Calculate(geometry, bar, error);
+            } catch (const bv::progress_exception&) {
+                // A Cancel that ends the work by throwing is no failure.
+                throw;
+            } catch (...) {
+                error = bv::Translate("Toolpath calculation failed") + L":\n" + FailureText(std::current_exception());
+            }
+            // Past the last answer the toolpaths count as done: the window
+            // takes no Cancel any more and says so, with no event handled in
+            // between, and stays while they are made ready for the view.
+            if (calculated) {
+                if (auto* window = dynamic_cast<CPopupProgressBar*>(bar.get()))
+                    window->Finishing(FinishingText());
+                finishing = bar;
+            }
         }
         if (!calculated) {
             if (!error.empty())
@@ -145,6 +167,7 @@ bool CCMDInspectToolpath::Run(CBrenvik* app, CBrenvikDoc* doc, json_value&)
     job->SelectAllMachineOps();
     ShowToolpaths();
     cutFindings = SurveyCuts(*job);
+    finishing.reset();
     if (calculating) {
         ReportOperationsCuttingNothing(*job, cutFindings);
         ReportOperationsMisfitting(*job, cutFindings);

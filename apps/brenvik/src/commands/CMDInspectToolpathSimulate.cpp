@@ -52,6 +52,15 @@ bool CCMDInspectToolpath::SimulateToolpath()
         run = RunPolled(*bar, progress, kSimulationPollMs, [&] {
             complete = SimulateSetupFaces(*simulatedJob, *setup, units, *progress, faces);
         });
+        // The stock goes on view past the window's last answer, its Cancel
+        // gone and the window saying so while the mesh is handed to the view.
+        if (!run.failure && !run.cancelled && complete &&
+            !InstallAtTheLastAnswer(*bar, run.fraction, [&] {
+                simulationId = table.AddMesh(faces, kSimulatedStockColor);
+                table.SetTransform(simulationId, ProgramZeroMatrix(*setup));
+                table.SetVisible(simulationId, showGeometry);
+            }))
+            run.cancelled = true;
     }
     if (run.failure) {
         GetPlatform()->Error(FailureText(run.failure));
@@ -62,9 +71,6 @@ bool CCMDInspectToolpath::SimulateToolpath()
         RefreshInspectView();
         return false;
     }
-    simulationId = table.AddMesh(faces, kSimulatedStockColor);
-    table.SetTransform(simulationId, ProgramZeroMatrix(*setup));
-    table.SetVisible(simulationId, showGeometry);
     SetExclusiveView(true);
     RefreshInspectView();
     return true;

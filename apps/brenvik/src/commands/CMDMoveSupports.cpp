@@ -19,6 +19,7 @@
 #include "bv/Matrix.h"
 #include "bv/PolygonObjectUtils.h"
 #include "camlib/Stock.h"
+#include "commands/PolledWorker.h"
 #include "view/GLEngine.h"
 #include "../TrText.h"
 
@@ -116,10 +117,22 @@ bool CCMDMoveSupports::Run(CBrenvik* app, CBrenvikDoc* doc, json_value&)
     stockBoxAtStart = stock->GetBoundingBox();
 
     {
-        // The notice paints itself; a yield here could run a queued command
-        // handler inside this one.
-        wxBusyInfo busy(wxGetTranslation("Calculating outlines..."));
-        outlines = ComputeModelOutlines(polygons->GetObjects(), kOutlineResolution);
+        // Seconds on a part of millions of triangles: traced on a worker
+        // behind a progress window, whose Cancel ends the command with
+        // nothing changed.
+        std::vector<CPolyline2d> traced;
+        const std::vector<std::shared_ptr<bvPolygonObject>> objects = polygons->GetObjects();
+        PolledRun run = RunBehindPopupProgress(wxGetTranslation("Calculating outlines...").ToStdWstring(),
+                                               [&](const std::shared_ptr<bv::progress>& progress) {
+                                                   traced = ComputeModelOutlines(objects, kOutlineResolution,
+                                                                                 progress.get());
+                                               });
+        if (run.failure && !run.cancelled) {
+            GetPlatform()->Error(FailureText(run.failure));
+            return false;
+        }
+        if (run.cancelled || !run.Take([&] { outlines = std::move(traced); }))
+            return false;
     }
     if (outlines.empty())
         return RefuseSupports("No outlines found", "Error");

@@ -1,5 +1,6 @@
 #include "commands/CMDOrientGeometry.h"
 
+#include <exception>
 #include <utility>
 
 #include <wx/busyinfo.h>
@@ -15,6 +16,7 @@
 #include "bv/BoundingBox.h"
 #include "bv/json.h"
 #include "bv/progress.h"
+#include "camlib/GuiPlatform.h"
 #include "commands/ImportWindow.h"
 #include "commands/OpenedModel.h"
 #include "commands/PolledWorker.h"
@@ -124,26 +126,31 @@ void CCMDOrientGeometry::PushOrientUndo()
         window->UpdateUndoMenu();
 }
 
-void CCMDOrientGeometry::ApplyOrientation()
+void CCMDOrientGeometry::ApplyOrientation(int previous)
 {
     if (!running || !document || !loadedGeometry)
         return;
-    std::shared_ptr<CGeometry> oriented = OrientedGeometry(loadedGeometry, orientation);
-    if (!oriented || !running)
-        return;
-    Place(oriented);
-}
-
-void CCMDOrientGeometry::ApplyFirstOrientation()
-{
     if (!TurnsThePart(orientation)) {
         Place(loadedGeometry);
         return;
     }
-    // Right after an open, with no window of the command's own painted yet: a
-    // large part's turned copy and what the view draws of it are made as the
-    // open made the part, behind a progress window whose Cancel keeps the
-    // loaded side.
+    std::exception_ptr failure;
+    if (PlaceTurnedCopy(failure))
+        return;
+    // A Cancel, or a turn that failed, keeps the side shown before; the
+    // dialog's buttons say so again.
+    orientation = previous;
+    if (failure)
+        GetPlatform()->Error(FailureText(failure));
+    if (dialog && running)
+        dialog->ShowSizes(document.get());
+}
+
+bool CCMDOrientGeometry::PlaceTurnedCopy(std::exception_ptr& failure)
+{
+    // A large part's turned copy and what the view draws of it are made as an
+    // open makes a part, behind a progress window whose Cancel keeps the side
+    // shown before.
     std::shared_ptr<CGeometry> turned;
     const int code = orientation;
     const std::shared_ptr<CGeometry> loaded = loadedGeometry;
@@ -152,14 +159,29 @@ void CCMDOrientGeometry::ApplyFirstOrientation()
                                                turned = OrientedCopy(*loaded, code, progress.get());
                                            });
     // A Cancel heard inside the turn ends it with the cancel's exception.
-    if (run.failure && !run.cancelled)
-        std::rethrow_exception(run.failure);
+    if (run.failure && !run.cancelled) {
+        failure = run.failure;
+        return false;
+    }
     OpenedView view;
-    if (!run.cancelled && turned && running && run.Take([&] {
-            view.Offer();
-            Place(turned);
-        }, view.Step(turned)))
+    return !run.cancelled && turned && running && run.Take([&] {
+        view.Offer();
+        Place(turned);
+    }, view.Step(turned));
+}
+
+void CCMDOrientGeometry::ApplyFirstOrientation()
+{
+    if (!TurnsThePart(orientation)) {
+        Place(loadedGeometry);
         return;
+    }
+    // Right after an open, with no window of the command's own painted yet.
+    std::exception_ptr failure;
+    if (PlaceTurnedCopy(failure))
+        return;
+    if (failure)
+        std::rethrow_exception(failure);
     orientation = kOrientTop;
     if (running)
         Place(loadedGeometry);
@@ -193,22 +215,27 @@ void CCMDOrientGeometry::Place(const std::shared_ptr<CGeometry>& oriented)
         dialog->ShowSizes(document.get());
 }
 
-void CCMDOrientGeometry::ApplyOrientationBusy()
+void CCMDOrientGeometry::ApplyOrientationBusy(int previous)
 {
-    std::unique_ptr<wxBusyInfo> busy = dialog ? dialog->ShowBusy(wxGetTranslation("Orienting Geometry")) : nullptr;
-    ApplyOrientation();
+    // A turn has a progress window of its own.
+    std::unique_ptr<wxBusyInfo> busy = dialog && !TurnsThePart(orientation)
+                                           ? dialog->ShowBusy(wxGetTranslation("Orienting Geometry"))
+                                           : nullptr;
+    ApplyOrientation(previous);
 }
 
 void CCMDOrientGeometry::Flip()
 {
+    const int previous = orientation;
     orientation = FlipOrientation(orientation);
-    ApplyOrientationBusy();
+    ApplyOrientationBusy(previous);
 }
 
 void CCMDOrientGeometry::SelectOrientation(int code)
 {
     if (code < 0 || code >= kOrientationCount)
         return;
+    const int previous = orientation;
     orientation = code;
-    ApplyOrientationBusy();
+    ApplyOrientationBusy(previous);
 }

@@ -8,6 +8,7 @@
 // Run right after an open, the side chosen belongs to the open: a document that
 // had no unsaved changes when it began has none when it ends.
 
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -54,8 +55,10 @@ public:
     bool EnabledForRelief() override { return false; }
     void OnAppClosing() override { closing = true; }
 
-    void ApplyOrientation();
-    void ApplyOrientationBusy();
+    // Makes the chosen side the document's; a Cancel of its turn, or a turn
+    // that failed (said), goes back to side `previous`.
+    void ApplyOrientation(int previous);
+    void ApplyOrientationBusy(int previous);
     void Flip();
     // A radio button of the dialog was chosen.
     void SelectOrientation(int code);
@@ -64,6 +67,9 @@ public:
 private:
     // The guess: as ApplyOrientation, a turned copy behind a progress window.
     void ApplyFirstOrientation();
+    // Places a turned copy of the loaded part for the chosen side; false when
+    // the user cancelled or the turn failed (`failure` then holds why).
+    bool PlaceTurnedCopy(std::exception_ptr& failure);
     // Makes `oriented` the document's part for the chosen side.
     void Place(const std::shared_ptr<CGeometry>& oriented);
     void Finish();

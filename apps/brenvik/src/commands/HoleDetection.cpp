@@ -68,6 +68,11 @@ HoleMeasuring MeasureModelHolesWithProgress(CPolygonModel2& model, std::vector<h
             *display, progress, kPollMs,
             [&] { built = BuildAndMeasure(model, lowestZ, measured, toolSize, tolerance, sizes, progress); },
             "Analyzing the geometry");
+        // The measures are taken past the window's last answer, its Cancel
+        // gone: a Cancel clicked as the work ended is heard.
+        if (!run.failure && !run.cancelled && built &&
+            !InstallAtTheLastAnswer(*display, run.fraction, [&] { holes = std::move(measured); }))
+            run.cancelled = true;
     }
     HoleMeasuring result;
     // A failure is reported even after a cancel: an error is never passed over.
@@ -78,8 +83,6 @@ HoleMeasuring MeasureModelHolesWithProgress(CPolygonModel2& model, std::vector<h
         result.end = HoleMeasuringEnd::Cancelled;
     } else if (!built) {
         result.end = HoleMeasuringEnd::NotBuilt;
-    } else {
-        holes = std::move(measured);
     }
     return result;
 }

@@ -48,6 +48,8 @@ class CPolyline2d;
 
 // The outlines of the objects seen from above (supports left out): the
 // objects are drawn into a height raster of `divisions` cells along the longer
-// side of their box widened by 0.2, and the covered cells are traced.
+// side of their box widened by 0.2, and the covered cells are traced. The
+// drawing, which takes seconds on a part of millions of triangles, reports to
+// `progress` and stops at its Cancel with no outlines.
 std::vector<CPolyline2d> ComputeModelOutlines(const std::vector<std::shared_ptr<bvPolygonObject>>& objects,
-                                              int divisions);
+                                              int divisions, bv::progress* progress = nullptr);

@@ -1,0 +1,81 @@
+#pragma once
+// A user's last tries at a progress window as its result goes in: a click on
+// its Cancel, Escape and its close box, at the moment it is told the work is
+// finishing, with the positions its bar was asked to show.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <wx/event.h>
+#include <wx/eventfilter.h>
+#include <wx/progdlg.h>
+#include <wx/uiaction.h>
+
+#include "progress_window_clicks.h"
+#include "watched_progress_window.h"
+
+// The pointer's moves that reached the program while the filter was installed.
+class MovesSeen : public wxEventFilter {
+public:
+    MovesSeen() { wxEvtHandler::AddFilter(this); }
+    ~MovesSeen() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override
+    {
+        moves += event.GetEventType() == wxEVT_MOTION;
+        return Event_Skip;
+    }
+    int moves = 0;
+};
+
+// The windows of one command, watched: the positions each was asked to show,
+// and, as the result is about to go in, what a user's click on Cancel and a
+// press of Escape did to the window then on the screen.
+struct FinishingSeen {
+    std::vector<std::vector<int>> positions;
+    int finishing = 0;
+    bool cancelLive = true;
+    bool cancelTaken = false;
+    bool inputArrived = false;
+    std::wstring message;
+};
+
+// The watch of one window of an open or save: the positions of its bar, and,
+// as the result is about to go in, a user's click on Cancel, Escape and the
+// close box, after `before` has looked at what it wants to.
+inline WatchedProgressWindow::Watch WatchFinishing(FinishingSeen& seen, std::function<void()> before = {})
+{
+    const std::size_t index = seen.positions.size();
+    seen.positions.emplace_back();
+    WatchedProgressWindow::Watch watch;
+    watch.updated = [&seen, index](int position, const std::wstring&) { seen.positions[index].push_back(position); };
+    watch.finishing = [&seen, before] {
+        if (before)
+            before();
+        ++seen.finishing;
+        wxGenericProgressDialog* dialog = LastShownProgressDialog();
+        wxWindow* cancel = dialog ? dialog->FindWindow(wxID_CANCEL) : nullptr;
+        if (!cancel)
+            return;
+        seen.cancelLive = cancel->IsEnabled();
+        seen.message = dialog->GetMessage().ToStdWstring();
+        // A click on the button, then a move away: input is handled in order,
+        // so once the move has arrived, so has the click.
+        MovesSeen input;
+        wxUIActionSimulator user;
+        const wxRect area = cancel->GetScreenRect();
+        user.MouseMove(area.GetLeft() + area.GetWidth() / 2, area.GetTop() + area.GetHeight() / 2);
+        user.MouseClick();
+        user.MouseMove(area.GetLeft() - 20, area.GetTop() - 20);
+        seen.inputArrived = HandleInputUntil([&] { return input.moves >= 2 || dialog->WasCancelled(); });
+        // Escape, and the close box as the window manager sends it.
+        wxKeyEvent escape(wxEVT_CHAR_HOOK);
+        escape.m_keyCode = WXK_ESCAPE;
+        escape.SetEventObject(dialog);
+        dialog->GetEventHandler()->ProcessEvent(escape);
+        dialog->Close();
+        HandleInputUntil([] { return true; });
+        seen.cancelTaken = dialog->WasCancelled() || !dialog->IsShown();
+    };
+    return watch;
+}
