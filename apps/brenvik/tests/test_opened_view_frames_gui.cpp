@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,7 +19,6 @@
 #include "brenvik/Job.h"
 #include "brenvik/PolygonModel.h"
 #include "bv/json.h"
-#include "bv/testing/PolledBarEndHook.h"
 #include "main_frame_support.h"
 #include "modal_hook.h"
 #include "stl_fixtures.h"
@@ -50,17 +50,24 @@ private:
     long style;
 };
 
-// The view's frame count at the Orient Geometry window's first paint, and
-// once the view has no frame waiting after it (read as the program goes idle,
-// when every change already made has asked for its frame); then the window is
+// The view's frame count when the document holds the opened part (seen at
+// the first event after it took it: a frame is drawn in a paint's handler,
+// after this filter), at the Orient Geometry window's first paint, and once
+// the view has no frame waiting after it (read as the program goes idle, when
+// every change already made has asked for its frame); then the window is
 // closed as its OK does.
 class OrientWindowWatch : public wxEventFilter {
 public:
-    explicit OrientWindowWatch(GLView& view) : view(view) { wxEvtHandler::AddFilter(this); }
+    OrientWindowWatch(GLView& view, std::function<bool()> opened) : view(view), opened(std::move(opened))
+    {
+        wxEvtHandler::AddFilter(this);
+    }
     ~OrientWindowWatch() override { wxEvtHandler::RemoveFilter(this); }
 
     int FilterEvent(wxEvent& event) override
     {
+        if (openedAt < 0 && opened())
+            openedAt = view.GetFrameCount();
         if (settledAt >= 0)
             return Event_Skip;
         if (!orient) {
@@ -82,7 +89,9 @@ public:
     }
 
     GLView& view;
+    std::function<bool()> opened;
     wxTopLevelWindow* orient = nullptr;
+    int openedAt = -1;
     int paintedAt = -1;
     int settledAt = -1;
 };
@@ -99,7 +108,6 @@ protected:
     }
     void TearDown() override
     {
-        bv::BeforeTheLastAnswer() = nullptr;
         CBrenvik::GetInstance().ClearQueue();
         DestroyMainFrame();
         ModalRecorder::Get().Reset();
@@ -124,28 +132,26 @@ TEST_F(OpenedViewFramesGui, TheOpenedPartIsDrawnOnceAndTheOrientWindowPaintsFirs
     IdleOnlyForTheMainWindow idle(frame);
     ASSERT_TRUE(WaitFor([&] { return !view.HasFrameWaiting(); }));
 
-    // The document takes the part after the last answer of the window of the
-    // open's last phase.
-    int atLastAnswer = -1;
-    bv::BeforeTheLastAnswer() = [&] { atLastAnswer = view.GetFrameCount(); };
-    OrientWindowWatch watch(view);
+    // Frames drawn before the document takes the part (the open's windows
+    // answering to the end) are of what the view held before.
+    const CGeometry* before = doc().GetGeometry().get();
+    OrientWindowWatch watch(view, [&] { return doc().GetGeometry().get() != before; });
     const std::string stl = dir.Write("part.stl", BinaryStl(BoxRecords(30, 20, 5)));
     json_value args;
     args["filename"].SetString(stl);
     args["units"].SetString("mm");
     CBrenvik::GetInstance().QueueCommand("open_stl_file", args);
     CBrenvik::GetInstance().RunQueuedCommands();
-    bv::BeforeTheLastAnswer() = nullptr;
 
     ASSERT_NE(dynamic_cast<CPolygonModel2*>(doc().GetGeometry().get()), nullptr);
-    ASSERT_GE(atLastAnswer, 0);
+    ASSERT_GE(watch.openedAt, 0);
     ASSERT_NE(watch.orient, nullptr) << "the orient window painted";
-    EXPECT_EQ(watch.paintedAt - atLastAnswer, 0) << "frames drawn before the orient window painted";
+    EXPECT_EQ(watch.paintedAt - watch.openedAt, 0) << "frames drawn before the orient window painted";
     ASSERT_GE(watch.settledAt, 0) << "the view had frames waiting all along";
     // One frame, or two when a repaint the toolkit sends of itself comes
     // later than the wait that merges them (an idle display can be that slow).
-    EXPECT_GE(watch.settledAt - atLastAnswer, 1) << "frames drawn of the opened part";
-    EXPECT_LE(watch.settledAt - atLastAnswer, 2) << "frames drawn of the opened part";
+    EXPECT_GE(watch.settledAt - watch.openedAt, 1) << "frames drawn of the opened part";
+    EXPECT_LE(watch.settledAt - watch.openedAt, 2) << "frames drawn of the opened part";
 }
 
 }  // namespace

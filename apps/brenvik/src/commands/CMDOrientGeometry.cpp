@@ -33,8 +33,10 @@ OrientViewFactory& Factory()
 
 std::unique_ptr<OrientView> MakeView(CCMDOrientGeometry& command)
 {
-    if (Factory())
+    if (Factory()) {
+        AwaitNoOrientWindow();
         return Factory()(command);
+    }
     return MakeOrientDialogView(command);
 }
 
@@ -52,8 +54,10 @@ void SetOrientViewFactory(OrientViewFactory factory) { Factory() = std::move(fac
 bool CCMDOrientGeometry::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
 {
     const std::shared_ptr<CGeometry> geometry = doc ? doc->GetGeometry() : nullptr;
-    if (!geometry || !geometry->IsPolygonModel())
+    if (!geometry || !geometry->IsPolygonModel()) {
+        AwaitNoOrientWindow();
         return true;
+    }
     // The side picked right after an open (which passes "fileUnitsFixed") is
     // the last step of that open: a part just opened has nothing to save yet.
     partOfOpen = args.HasMember("fileUnitsFixed") && !doc->HasUnsavedChanges();
@@ -72,6 +76,7 @@ bool CCMDOrientGeometry::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
         ApplyFirstOrientation();
     } catch (...) {
         // A command that cannot start must not stay marked running.
+        AwaitNoOrientWindow();
         Finish();
         throw;
     }

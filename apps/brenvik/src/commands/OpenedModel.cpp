@@ -131,6 +131,11 @@ void InstallOpenedModel(CBrenvikDoc& doc, std::shared_ptr<CPolygonModel2> model,
     if (!replace)
         doc.MarkUnchanged();
     if (orient) {
+        // The orient window comes before the view's first frame of the part,
+        // which takes a second on a large one, however late the toolkit
+        // shows it.
+        if (CMainFrame* frame = GetMainFrame(); frame && frame->GetView())
+            frame->GetView()->AwaitNextWindow();
         json_value args;
         args["fileUnitsFixed"].SetBool(true);
         GetController().QueueCommand("orientgeometry", args);

@@ -131,6 +131,12 @@ void OrientDialog::OnFlip() { command.Flip(); }
 
 void OrientDialog::OnOk() { Hide(); }
 
+void AwaitNoOrientWindow()
+{
+    if (CMainFrame* frame = GetMainFrame(); frame && frame->GetView())
+        frame->GetView()->AwaitFirstPaintOf(nullptr);
+}
+
 std::unique_ptr<OrientView> MakeOrientDialogView(CCMDOrientGeometry& command)
 {
     auto* dialog = new OrientDialog(GetMainFrameWindow(), command);

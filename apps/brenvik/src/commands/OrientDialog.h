@@ -40,3 +40,7 @@ private:
 // The real dialog behind the command's view, shown modeless over the main
 // window. Throws bv::Exception when its resource is unusable.
 std::unique_ptr<OrientView> MakeOrientDialogView(CCMDOrientGeometry& command);
+
+// The view's frames, held for the orient window an open queued, wait no
+// longer: none comes (no part to orient, or a view of the tests' own).
+void AwaitNoOrientWindow();

@@ -23,6 +23,8 @@ enum DragMode { kDragZoom = 0, kDragPan = 1, kDragRotate = 2, kDragNone = 3 };
 
 constexpr int kDeferMs = 30;
 constexpr int kIdleMs = 150;
+// The longest the view's frames wait for a window awaited.
+constexpr std::chrono::milliseconds kMostAwait(1000);
 constexpr int kArrowPixels = 40;
 
 // The client size logged last, process-wide like the log itself.
@@ -136,6 +138,8 @@ void GLView::DrawIfPending()
 void GLView::AwaitFirstPaintOf(wxWindow* window)
 {
     awaited = window;
+    awaitingNext = false;
+    awaitUntil = std::chrono::steady_clock::now() + kMostAwait;
     if (!window)
         return;
     wxWeakRef<GLView> self(this);
@@ -146,7 +150,19 @@ void GLView::AwaitFirstPaintOf(wxWindow* window)
     });
 }
 
-bool GLView::AwaitingWindow() const { return awaited && awaited->IsShown(); }
+void GLView::AwaitNextWindow()
+{
+    awaited = nullptr;
+    awaitingNext = true;
+    awaitUntil = std::chrono::steady_clock::now() + kMostAwait;
+}
+
+bool GLView::AwaitingWindow() const
+{
+    if (std::chrono::steady_clock::now() >= awaitUntil)
+        return false;
+    return awaitingNext || (awaited && awaited->IsShown());
+}
 
 void GLView::QueueZoomAll()
 {
@@ -184,9 +200,17 @@ void GLView::Render()
     // The program's own repaints are drawn at once while the user is at the
     // view. Paints the toolkit sends of itself (another window uncovering the
     // view, the main window repainted around it, which reaches the canvas
-    // twice) wait a moment: a burst of them becomes one frame. Neither draws
-    // the frame DrawSoon asked for before a window awaited has painted.
-    const bool asked = refreshAsked ? redrawRequested || HasAttention() : redrawRequested && !AwaitingWindow();
+    // twice) wait a moment: a burst of them becomes one frame. None is drawn
+    // before a window awaited has painted.
+    const bool awaiting = AwaitingWindow();
+    const bool asked = refreshAsked ? redrawRequested || HasAttention() : redrawRequested && !awaiting;
+    // The program's own repaint too is drawn once the window awaited has
+    // painted: the window comes first.
+    if (refreshAsked && asked && awaiting) {
+        refreshAsked = false;
+        DrawSoon();
+        return;
+    }
     refreshAsked = false;
     if (!asked) {
         if (deferTimer->IsRunning())

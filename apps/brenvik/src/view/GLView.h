@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 // The OpenGL canvas of the main window. It owns the view engine and the
 // context, paints a frame when the toolkit asks, keeps repainting while the
 // application is idle, and turns mouse, wheel and keys into view navigation
@@ -44,6 +45,9 @@ public:
     // just shown over the view, has painted once (or is hidden or gone): a
     // large part's frame takes a second, and the window comes first.
     void AwaitFirstPaintOf(wxWindow* window);
+    // As AwaitFirstPaintOf for a window about to be made (the orient step an
+    // open queues): the view's frames wait for it from now on.
+    void AwaitNextWindow();
     // Fits the stock and the model into the view and draws now.
     void ZoomAll();
     // Fits them from the event loop, drawn as DrawSoon.
@@ -103,4 +107,9 @@ private:
     int frameCount = 0;
     int framesAtDeferral = 0;
     wxWeakRef<wxWindow> awaited;
+    // A window about to be made is awaited (AwaitNextWindow).
+    bool awaitingNext = false;
+    // Awaiting ends by then whatever comes: a window that never paints, or
+    // never comes, holds the view's frames no longer.
+    std::chrono::steady_clock::time_point awaitUntil;
 };
