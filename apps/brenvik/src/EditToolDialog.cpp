@@ -250,17 +250,20 @@ bool EditToolDialog::CheckRanges()
     else if (!CheckDimensionRange(idCornerRadius, cornerRadius, displayMM, 0, maxCorner, 0, maxCorner / 25.4,
                                   Tr("Corner Radius")))
         return false;
-    if (automaticSpeedsFeeds)
-        return true;
     // The rates and speed an operation takes from its tool, held to the operations' ranges.
-    return CheckDimensionRange(idFeedrate, feedrate, displayMM, kMinRateMM, kMaxRateMM, kMinRateInch, kMaxRateInch,
-                               Tr("Feedrate")) &&
-           CheckDimensionRange(idPlungerate, plungerate, displayMM, 0, kMaxRateMM, 0, kMaxRateInch,
-                               Tr("Plunge Rate")) &&
-           CheckIntegerRange(idRPM, rpm, kMinRPM, kMaxRPM, Tr("RPM")) &&
-           CheckNumberRange(idStepover, stepover, 1, kMinStepoverPercent, kMaxStepoverPercent, Tr("Stepover")) &&
-           CheckDimensionRange(idStepdown, stepdown, displayMM, 0, kMaxStepdownMM, 0, kMaxStepdownInch,
-                               Tr("Step down"));
+    // Automatic speeds and feeds leave them unasked, but they are still written
+    // to the tool, so they must be numbers.
+    const auto asked = [this](double value) { return !automaticSpeedsFeeds || !std::isfinite(value); };
+    return (!asked(feedrate) || CheckDimensionRange(idFeedrate, feedrate, displayMM, kMinRateMM, kMaxRateMM,
+                                                    kMinRateInch, kMaxRateInch, Tr("Feedrate"))) &&
+           (!asked(plungerate) ||
+            CheckDimensionRange(idPlungerate, plungerate, displayMM, 0, kMaxRateMM, 0, kMaxRateInch,
+                                Tr("Plunge Rate"))) &&
+           (automaticSpeedsFeeds || CheckIntegerRange(idRPM, rpm, kMinRPM, kMaxRPM, Tr("RPM"))) &&
+           (!asked(stepover) ||
+            CheckNumberRange(idStepover, stepover, 1, kMinStepoverPercent, kMaxStepoverPercent, Tr("Stepover"))) &&
+           (!asked(stepdown) || CheckDimensionRange(idStepdown, stepdown, displayMM, 0, kMaxStepdownMM, 0,
+                                                    kMaxStepdownInch, Tr("Step down")));
 }
 
 void EditToolDialog::SetToolImage(int type)

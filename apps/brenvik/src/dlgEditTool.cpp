@@ -469,5 +469,31 @@ void CdlgEditTool::OnOK(wxCommandEvent&)
             return;
         }
     }
+    if (const char* field = HeldProblemField()) {
+        SendBackTo(dynamic_cast<wxTextCtrl*>(FindWindowByName(field, this)));
+        return;
+    }
     EndModal(wxID_OK);
+}
+
+// What the tool library keeps: a tool beyond it would be refused when the
+// library is read again. The field's label, once its range has been shown.
+const char* CdlgEditTool::HeldProblemField() const
+{
+    const bool mm = fluteDiameter.GetUnit() == Dimension::kMM;
+    const struct {
+        const Dimension& value;
+        const char* label;
+        double maxMM;
+    } held[] = {{overallLength, "Overall Length", kMaxToolLengthMM}, {shaftDiameter, "Shaft Diameter", kMaxToolLengthMM},
+                {fluteDiameter, "Flute Diameter", kMaxToolLengthMM}, {fluteLength, "Flute Length", kMaxToolLengthMM},
+                {cornerRadius, "Corner Radius", kMaxToolLengthMM},   {feedrate, "Feedrate", kMaxToolFeedMM},
+                {plungerate, "Plunge Rate", kMaxToolFeedMM},         {stepover, "Stepover", kMaxToolLengthMM},
+                {depthPerPass, "Depth per Pass", kMaxToolLengthMM}};
+    for (const auto& h : held)
+        if (const auto problem = DimensionRangeMessage(h.value.GetMM(), mm, 0, h.maxMM, 0, h.maxMM / 25.4, Tr(h.label))) {
+            ShowToolError(*problem);
+            return h.label;
+        }
+    return nullptr;
 }

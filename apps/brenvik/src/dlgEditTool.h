@@ -75,6 +75,8 @@ private:
     // Runs the rule when the field has just lost the focus.
     template <class Rule>
     void FollowFocus(wxTextCtrl* field, bool& hadFocus, Rule rule);
+    // Shows the first length or rate beyond what the tool library keeps.
+    const char* HeldProblemField() const;
     // The flank radius at that height, in the flute diameter's unit.
     double FlankRadiusAt(double height) const;
     // The height at which the flank reaches that radius.

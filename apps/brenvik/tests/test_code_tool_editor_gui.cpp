@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -17,8 +18,10 @@
 #include "bv/str.h"
 #include "camlib/MachineDefinition.h"
 #include "camlib/Tool.h"
+#include "camlib/ToolChecks.h"
 #include "dialog_driver.h"
 #include "dlgEditTool.h"
+#include "hostile_numbers.h"
 #include "tool_dialog_support.h"
 
 namespace {
@@ -231,6 +234,51 @@ TEST_F(CodeToolEditorGui, OKChecksTheToolAgainstTheMachine)
         EXPECT_TRUE(focused) << c.text;
         if (std::string(c.field) == "Flute Diameter")
             EXPECT_TRUE(passedOnSecondTry);
+    }
+}
+
+// Each hostile text in each length and rate: refused with the dialog kept open,
+// or a tool the library keeps when it is read again. Lengths beyond a metre
+// and rates beyond any mill are named with the range the library holds.
+TEST_F(CodeToolEditorGui, HostileLengthsAndRatesAreRefusedOrKeptByTheLibrary)
+{
+    for (const char* field : kLengthFields)
+        for (const HostileNumber& h : HostileNumbers()) {
+            SCOPED_TRACE(std::string(field) + " " + h.label);
+            ModalRecorder::Get().shown.clear();
+            auto tool = InchTool();
+            const bool ok = Edit(tool, [&](wxDialog* dialog) {
+                SetText(dialog, field, h.text);
+                PressButton(dialog, wxID_OK);
+                if (dialog->IsModal())
+                    PressButton(dialog, wxID_CANCEL);
+            });
+            EXPECT_EQ(ok, ModalRecorder::Get().shown.empty());
+            if (!ok)
+                continue;
+            const auto toMM = [&](double v) { return Dimension::Convert(v, tool->GetUnits(), Dimension::kMM); };
+            for (double mm : {toMM(tool->GetDiameter()), toMM(tool->GetFluteLength()), toMM(tool->GetOverallLength()),
+                              toMM(tool->GetShaftDiameter()), toMM(tool->GetCornerRadius()),
+                              tool->GetStepover().GetMM(), tool->GetDepthPerPass().GetMM()})
+                EXPECT_TRUE(std::isfinite(mm) && mm <= kMaxToolLengthMM) << mm;
+            for (double rate : {tool->GetFeedrate().GetMM(), tool->GetPlungerate().GetMM()})
+                EXPECT_TRUE(std::isfinite(rate) && rate <= kMaxToolFeedMM) << rate;
+        }
+    const std::pair<const char*, const char*> named[] = {
+        {"Feedrate", "Feedrate must be between '0.0000' and '3937.0079'"},
+        {"Corner Radius", "Corner Radius must be between '0.0000' and '39.3701'"},
+        {"Depth per Pass", "Depth per Pass must be between '0.0000' and '39.3701'"}};
+    for (const auto& [field, message] : named) {
+        ModalRecorder::Get().shown.clear();
+        auto tool = InchTool();
+        EXPECT_FALSE(Edit(tool, [&](wxDialog* dialog) {
+            SetText(dialog, field, "12345678901234567");
+            PressButton(dialog, wxID_OK);
+            if (dialog->IsModal())
+                PressButton(dialog, wxID_CANCEL);
+        }));
+        ASSERT_EQ(ModalRecorder::Get().shown.size(), 1u) << field;
+        EXPECT_EQ(ToUtf8(ModalRecorder::Get().shown[0].message), message);
     }
 }
 

@@ -21,6 +21,7 @@
 #include "bv/str.h"
 #include "camlib/Tool.h"
 #include "dialog_driver.h"
+#include "hostile_numbers.h"
 #include "tool_dialog_support.h"
 #include "ui_actions.h"
 
@@ -218,6 +219,44 @@ TEST_F(EditToolDialogGui, AutomaticSpeedsAndFeedsSkipTheFeedChecks)
     EXPECT_EQ(tool->GetRPM(), 5);
     // The smallest stepover the tool keeps: 0.1 % of 10 mm.
     EXPECT_NEAR(tool->GetStepover().GetMM(), 0.01, 1e-12);
+}
+
+// Unasked under automatic speeds and feeds, the rates are still written to the
+// tool: each hostile text is stored as a finite value, or refused naming the
+// field and its range with the tool as it was.
+TEST_F(EditToolDialogGui, AutomaticSpeedsAndFeedsStillRefuseRatesThatAreNoNumber)
+{
+    const struct {
+        const char* field;
+        const char* message;
+    } fields[] = {{"idFeedrate", "Feedrate must be between '1.000' and '10000.000'"},
+                  {"idPlungerate", "Plunge Rate must be between '0.000' and '10000.000'"},
+                  {"idStepover", "Stepover must be between '1.0' and '100.0'"},
+                  {"idStepdown", "Step down must be between '0.000' and '50.000'"}};
+    const std::set<std::string> refused = {"1e999", "-1e999", "nan", "inf", "", "mm", std::string(400, '9')};
+    for (const auto& f : fields)
+        for (const HostileNumber& h : HostileNumbers()) {
+            SCOPED_TRACE(std::string(f.field) + " " + h.label);
+            platform().shown.clear();
+            auto tool = MetricTool();
+            tool->SetAutomaticParameters(true);
+            const bool ok = Edit(tool, [&](wxDialog* dialog) {
+                Type(dialog, f.field, h.text);
+                PressButton(dialog, wxID_OK);
+                if (dialog->IsModal())
+                    PressButton(dialog, wxID_CANCEL);
+            });
+            EXPECT_EQ(ok, refused.count(h.text) == 0);
+            if (!ok) {
+                ASSERT_EQ(platform().shown.size(), 1u);
+                EXPECT_EQ(ToUtf8(platform().shown[0].message), f.message);
+            }
+            for (double value : {tool->GetFeedrate().GetMM(), tool->GetPlungerate().GetMM(), tool->GetStepover().GetMM(),
+                                 tool->GetDepthPerPass().GetMM()})
+                EXPECT_TRUE(std::isfinite(value)) << value;
+            if (!ok)
+                EXPECT_DOUBLE_EQ(tool->GetFeedrate().GetMM(), 800);
+        }
 }
 
 TEST_F(EditToolDialogGui, TheUnitsChoiceConvertsEveryFieldAndTheTool)

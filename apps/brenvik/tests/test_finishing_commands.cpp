@@ -360,6 +360,13 @@ TEST(ParallelChecks, TheAngleIsCheckedOnlyWhileTheLimitIsOn)
     values.stepoverPercent = 20;
     values.maxAngle = -1;
     EXPECT_FALSE(CheckParallelValues(values));
+    // The operation keeps the angle while the limit is off: it is still a number.
+    for (double none : {std::nan(""), HUGE_VAL}) {
+        values.maxAngle = none;
+        ASSERT_TRUE(CheckParallelValues(values)) << none;
+        EXPECT_EQ(CheckParallelValues(values)->message, L"Angle must be between '0.1' and '89.0'");
+    }
+    values.maxAngle = -1;
     values.limitSurfaceAngle = true;
     ASSERT_TRUE(CheckParallelValues(values));
     EXPECT_EQ(CheckParallelValues(values)->message, L"Angle must be between '0.1' and '89.0'");

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 
 #include <wx/checkbox.h>
 #include <wx/dcclient.h>
@@ -24,6 +26,7 @@
 #include "camlib/bvOpFinish.h"
 #include "camlib/bvOpParallelFinish.h"
 #include "damaged_resource.h"
+#include "hostile_numbers.h"
 #include "dialog_driver.h"
 #include "dlgPickTool2.h"
 #include "dialog_screenshot.h"
@@ -164,6 +167,43 @@ TEST_F(FinishingDialogsGui, ParallelDialogEnablesTheAngleWithItsCheckBox)
     ASSERT_TRUE(op);
     EXPECT_TRUE(op->GetLimitSurfaceAngle());
     EXPECT_EQ(op->GetMaxAngle(), 40.0);
+}
+
+// The angle is kept by the operation while its limit is off: each hostile text
+// typed into it then is stored as a finite angle, or refused naming the field
+// and its range with the dialog kept open.
+TEST_F(FinishingDialogsGui, ParallelDialogRefusesAnAngleThatIsNoNumberWhileTheLimitIsOff)
+{
+    const std::set<std::string> refused = {"1e999", "-1e999", "nan", "inf", "", "mm", std::string(400, '9')};
+    for (const HostileNumber& h : HostileNumbers()) {
+        SCOPED_TRACE(h.label);
+        job().ClearMachineOps();
+        platform().shown.clear();
+        bool stayed = false, limited = true;
+        ModalRecorder::Get().drive = [&](wxDialog* dialog) {
+            limited = XRCCTRL(*dialog, "idEnableAngle", wxCheckBox)->GetValue();
+            Type(dialog, "idAngle", h.text);
+            PressButton(dialog, wxID_OK);
+            stayed = dialog->IsModal();
+            if (stayed)
+                PressButton(dialog, wxID_CANCEL);
+        };
+        const bool added = RunCommandJson("parallel_finish_toolpath");
+        EXPECT_FALSE(limited);
+        EXPECT_EQ(stayed, refused.count(h.text) > 0);
+        EXPECT_EQ(added, !stayed);
+        if (stayed) {
+            ASSERT_EQ(platform().shown.size(), 1u);
+            EXPECT_EQ(platform().shown[0].message, L"Angle must be between '0.1' and '89.0'");
+            EXPECT_TRUE(AllOps().empty());
+            continue;
+        }
+        ASSERT_EQ(AllOps().size(), 1u);
+        auto op = std::dynamic_pointer_cast<bvOpParallelFinish>(AllOps()[0]);
+        ASSERT_TRUE(op);
+        EXPECT_FALSE(op->GetLimitSurfaceAngle());
+        EXPECT_TRUE(std::isfinite(op->GetMaxAngle()));
+    }
 }
 
 TEST_F(FinishingDialogsGui, TheToolButtonTakesThePickedToolsProposalAndKeepsTheRest)

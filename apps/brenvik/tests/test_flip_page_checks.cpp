@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
+#include <string>
+#include <vector>
 
 #include <wx/checkbox.h>
 #include <wx/textctrl.h>
@@ -16,6 +19,7 @@
 #include "camlib/ToolBuilders.h"
 #include "commands/dlgFlipOp2.h"
 #include "commands/dlgFlipStock.h"
+#include "hostile_numbers.h"
 
 namespace {
 
@@ -130,6 +134,9 @@ TEST_F(FlipPageChecks, OperationLengthsAndTools)
         // A disabled pass's lengths are stored unchecked, its tool not asked for.
         {true, false, false, false, false, 10005, "999", ""},
         {true, false, false, false, false, 10007, "-3", ""},
+        // They lay out the bottom stock, so they must still be numbers.
+        {true, false, false, false, false, 10007, "nan", "Edge Distance must be between '0.000' and '200.000'"},
+        {false, false, true, false, true, 10005, "", "Facing Depth must be between '0.0000' and '8.0000'"},
         {true, true, false, true, false, 10005, "200.001", "Facing Depth must be between '0.000' and '200.000'"},
         {true, true, false, true, false, 10005, "1e999", "Facing Depth must be between '0.000' and '200.000'"},
         {true, false, true, false, true, 10007, "1e999", "Edge Distance must be between '0.000' and '200.000'"},
@@ -159,6 +166,35 @@ TEST_F(FlipPageChecks, OperationLengthsAndTools)
         EXPECT_EQ(Messages(), c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
         EXPECT_EQ(FieldText(&page, c.field), c.text);
     }
+}
+
+// Every hostile text in each length of a disabled pass: a number is stored
+// as typed, anything else is refused naming the field and its range.
+TEST_F(FlipPageChecks, DisabledPassLengthsAreNumbersOrRefused)
+{
+    const struct {
+        int field;
+        const char* message;
+    } fields[] = {{10005, "Facing Depth must be between '0.000' and '200.000'"},
+                  {10007, "Edge Distance must be between '0.000' and '200.000'"},
+                  {10008, "Edge Depth must be between '0.000' and '200.000'"}};
+    const std::set<std::string> refused = {"1e999", "-1e999", "nan", "inf", "", "mm", std::string(400, '9')};
+    for (const auto& f : fields)
+        for (const HostileNumber& h : HostileNumbers()) {
+            SCOPED_TRACE(testing::Message() << f.field << " " << h.label);
+            dlgFlipOp2 page(nullptr, 10000, "Quick Flip Setup");
+            page.geometryOffset = page.faceDepth = page.edgeDistance = 2;
+            page.edgeDepth = 8;
+            page.faceEnabled = page.edgeEnabled = false;
+            page.UpdateControls();
+            ChangeFieldText(&page, f.field, h.text);
+            const bool taken = page.ReadControls(true);
+            EXPECT_EQ(taken, refused.count(h.text) == 0);
+            EXPECT_EQ(Messages(), taken ? std::vector<std::string>{} : std::vector<std::string>{f.message});
+            if (taken)
+                for (double length : {page.faceDepth, page.edgeDistance, page.edgeDepth})
+                    EXPECT_TRUE(std::isfinite(length));
+        }
 }
 
 TEST(FlipPages, OperationLengthsAreHeldInMillimetres)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include <wx/bmpbuttn.h>
@@ -18,6 +19,8 @@
 
 #include "AppFolders.h"
 #include "commands/dlgProgramZero3A.h"
+#include "camlib/OperationLimits.h"
+#include "hostile_numbers.h"
 #include "commands/dlgSetMaxDepth3.h"
 #include "dialog_driver.h"
 #include "job_setup_support.h"
@@ -493,6 +496,40 @@ TEST_F(ProgramZeroDialogGui, InchesGeometryZeroAndAnImpossibleNumber)
     EXPECT_EQ(geometryCodes, 333);
     EXPECT_TRUE(PointsNear(job().GetProgramZero(), Point(0, 0, 0)));
     EXPECT_EQ(JobCodes(), 333);
+}
+
+// Each hostile text as the program zero's X: refused with the dialog kept open,
+// or a program zero the job calculates. A number no job reaches is named with
+// the range.
+TEST_F(ProgramZeroDialogGui, HostileCoordinatesAreRefusedOrWithinReach)
+{
+    for (const HostileNumber& h : HostileNumbers()) {
+        SCOPED_TRACE(h.label);
+        ModalRecorder::Get().shown.clear();
+        platform().shown.clear();
+        bool stayed = false;
+        ModalRecorder::Get().drive = [&](wxDialog* dialog) {
+            CdlgProgramZero3A* d = Zero(dialog);
+            WaitUntilShown(d);
+            ZField(d, ID_ZERO_X_FIELD)->ChangeValue(wxString::FromUTF8(h.text));
+            PressButton(d, wxID_OK);
+            stayed = d->IsModal();
+            if (stayed)
+                PressButton(d, wxID_CANCEL);
+        };
+        const bool set = RunCommandJson("SetProgramZero3a");
+        EXPECT_EQ(set, !stayed);
+        // Text that is no length is named by the field's own check, a length
+        // beyond reach with its range.
+        EXPECT_EQ(stayed, !(ModalRecorder::Get().shown.empty() && platform().shown.empty()));
+        if (!platform().shown.empty())
+            EXPECT_EQ(platform().shown[0].message, L"X must be between '-100000.000' and '100000.000'");
+        if (h.text == "12345678901234567")
+            EXPECT_EQ(platform().shown.size(), 1u);
+        const Point zero = job().GetProgramZero();
+        for (double v : {zero.x, zero.y, zero.z})
+            EXPECT_TRUE(std::isfinite(v) && std::fabs(v) <= kMaxSetupPositionMM) << v;
+    }
 }
 
 // The coordinate fields show the widest coordinate, sign and unit included,

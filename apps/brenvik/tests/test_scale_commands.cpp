@@ -124,7 +124,9 @@ TEST_F(ScaleCommandTest, TheFitIsCheckedBySizeAndNoAsksForOtherFactors)
 TEST_F(ScaleCommandTest, RefusedFactorsAndCancelChangeNothing)
 {
     const double inf = std::numeric_limits<double>::infinity();
-    const ScaleFactors refused[] = {{0, 0, 0}, {1, 1, 0}, {-1, 1, 1}, {inf, 1, 1}, {1, std::nan(""), 1}};
+    // The last two would carry the model beyond any job's reach, or beyond single precision.
+    const ScaleFactors refused[] = {{0, 0, 0},          {1, 1, 0}, {-1, 1, 1}, {inf, 1, 1}, {1, std::nan(""), 1},
+                                    {1, 1, 12345678901234567.0}, {1e308, 1, 1}};
     const JobPicture before = Picture();
     for (const ScaleFactors& f : refused) {
         SCOPED_TRACE(std::to_string(f.x) + " " + std::to_string(f.y) + " " + std::to_string(f.z));
@@ -137,6 +139,19 @@ TEST_F(ScaleCommandTest, RefusedFactorsAndCancelChangeNothing)
     }
     answers = {{kCancel, 0, 0}};
     EXPECT_FALSE(RunCommandJson("ScaleGeometry"));
+    ExpectSame(Picture(), before);
+}
+
+// A factor's range follows from how far the model reaches along its axis: 200
+// mm in X may grow to the 100 m any job position is held to.
+TEST_F(ScaleCommandTest, AFactorBeyondAnyJobsReachIsNamedWithItsRange)
+{
+    LoadModel(Point(0, 0, -20), Point(200, 50, 0));
+    const JobPicture before = Picture();
+    answers = {{500.0001, 1, 1}};
+    EXPECT_FALSE(RunCommandJson("ScaleGeometry"));
+    ASSERT_EQ(platform().shown.size(), 1u);
+    EXPECT_EQ(platform().shown[0].message, L"X must be between '0.0000' and '500.0000'");
     ExpectSame(Picture(), before);
 }
 

@@ -297,6 +297,11 @@ TEST_F(Toolpath3dCommands, TheChecksRefuseInTheirOrderWithTheDisplayUnitsLimits)
         {[](RoughValues& v) { v.plungerate = 0; }, L"Plunge Rate must be between '1.000' and '10000.000'"},
         {[](RoughValues& v) { v.plungerate = 2.54, v.displayMM = false; }, L""},
         {[](RoughValues& v) { v.entryAngle = -40, v.stepoverPercent = 100; }, L""},
+        // The operation clamps any angle but one that is no number, even with ramping off.
+        {[](RoughValues& v) { v.entryAngle = std::nan(""), v.ramp = false; },
+         L"Ramp Angle must be between '1.0' and '89.0'"},
+        {[](RoughValues& v) { v.entryAngle = -HUGE_VAL, v.feedrate = 0.5; },
+         L"Feedrate must be between '1.000' and '10000.000'"},
     };
     for (const RoughCase& c : rough) {
         RoughValues values = valid();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include <wx/checkbox.h>
@@ -19,6 +20,7 @@
 #include "camlib/bvOpRough.h"
 #include "camlib/bvOpWaterline.h"
 #include "damaged_resource.h"
+#include "hostile_numbers.h"
 #include "dialog_driver.h"
 #include "modal_hook.h"
 #include "operation_command_support.h"
@@ -156,6 +158,46 @@ TEST_F(Toolpath3dDialogsGui, TheRampChoiceEnablesTheAngleAtOnceAndTheAngleIsKept
     EXPECT_EQ(op->GetEntryAngle(), 7.5);
     EXPECT_FALSE(op->GetEnableRamping());
     EXPECT_EQ(op->GetMillType(), 1);
+}
+
+// Each hostile text typed into the ramp angle of the real dialog, ramping on and
+// off: OK either stores an angle the operation holds within its limits, or names
+// the field and its range and keeps the dialog open, nothing added to the job.
+TEST_F(Toolpath3dDialogsGui, RoughingRefusesARampAngleThatIsNoNumberNamingTheFieldAndItsRange)
+{
+    const std::set<std::string> refused = {"1e999", "-1e999", "nan", "inf", "", "mm", std::string(400, '9')};
+    for (const int plunge : {0, 1})
+        for (const HostileNumber& h : HostileNumbers()) {
+            SCOPED_TRACE(std::string(h.label) + (plunge ? ", ramping" : ", straight plunge"));
+            job().ClearMachineOps();
+            platform().shown.clear();
+            bool stayed = false;
+            ModalRecorder::Get().drive = [&](wxDialog* dialog) {
+                Choose(dialog, "idPlungeType", plunge);
+                Type(dialog, "idRampAngle", h.text);
+                PressButton(dialog, wxID_OK);
+                stayed = dialog->IsModal();
+                if (stayed)
+                    PressButton(dialog, wxID_CANCEL);
+            };
+            const bool added = RunCommandJson("roughing_toolpath");
+            EXPECT_EQ(stayed, refused.count(h.text) > 0);
+            EXPECT_EQ(added, !stayed);
+            if (stayed) {
+                ASSERT_EQ(platform().shown.size(), 1u);
+                EXPECT_EQ(platform().shown[0].message, L"Ramp Angle must be between '1.0' and '89.0'");
+                EXPECT_TRUE(AllOps().empty());
+                continue;
+            }
+            ASSERT_EQ(AllOps().size(), 1u);
+            auto op = std::dynamic_pointer_cast<bvOpRough>(AllOps()[0]);
+            ASSERT_TRUE(op);
+            EXPECT_GE(op->GetEntryAngle(), 1.0);
+            EXPECT_LE(op->GetEntryAngle(), 89.0);
+            double stored = 0;
+            ASSERT_TRUE(StoredDefaults("roughDefaults").Get("entryAngle").GetDouble(stored));
+            EXPECT_EQ(stored, op->GetEntryAngle());
+        }
 }
 
 TEST_F(Toolpath3dDialogsGui, AnEditThenCancelLeavesTheOperationAsItWas)

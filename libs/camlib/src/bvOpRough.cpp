@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "bv/json.h"
+#include "camlib/OperationLimits.h"
 #include "camlib/Tool.h"
 #include "camlib/ToolBuilders.h"
 #include "camlib/Translate.h"
@@ -105,7 +106,7 @@ void bvOpRough::SetContourPath(bool on)
 
 void bvOpRough::SetEntryAngle(double degrees)
 {
-    const double clamped = std::clamp(degrees, 1.0, 89.0);
+    const double clamped = std::clamp(degrees, kMinEntryAngle, kMaxEntryAngle);
     if (clamped == entryAngle)
         return;
     entryAngle = clamped;
@@ -167,7 +168,7 @@ bool bvOpRough::FromJSON(const json_value& value)
     entryAngle = 3.0;
     double angle = 0.0;
     if (ReadRoughFinite(value, "entryAngle", angle, present))
-        entryAngle = std::clamp(angle, 1.0, 89.0);
+        entryAngle = std::clamp(angle, kMinEntryAngle, kMaxEntryAngle);
     bool flag = false;
     if (value.Get("enableRamping").GetBool(flag, true))
         enableRamping = flag;

@@ -137,7 +137,7 @@ bool RoughDialog::ReadControls(bool validate)
     if (!refused)
         return true;
     wxTextCtrl* const fields[] = {nullptr,      rpmCtrl,      stockToLeaveCtrl, stepoverCtrl,
-                                  stepdownCtrl, feedrateCtrl, plungerateCtrl};
+                                  stepdownCtrl, feedrateCtrl, plungerateCtrl,   rampAngleCtrl};
     ShowRefusedField(refused->message, fields[refused->field]);
     return false;
 }

@@ -1,6 +1,10 @@
 #include "CMDScale.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
@@ -12,9 +16,12 @@
 #include "brenvik/BrenvikDoc.h"
 #include "brenvik/Geometry.h"
 #include "bv/BoundingBox.h"
+#include "bv/dimension.h"
 #include "camlib/GuiPlatform.h"
 #include "camlib/MachineDefinition.h"
+#include "camlib/OperationLimits.h"
 #include "dlgScale.h"
+#include "gui/RangeMessages.h"
 #include "../TrText.h"
 
 namespace {
@@ -43,6 +50,26 @@ public:
 private:
     std::unique_ptr<CdlgScale> dialog;
 };
+
+// The scaled model must stay where a job reaches (no machine asks less): each
+// factor's range follows from the model's reach along its axis, in the units
+// the extents are kept in.
+std::optional<std::wstring> ScaledReachProblem(const Point& min, const Point& max, int units, const ScaleFactors& f)
+{
+    const struct {
+        double low, high, factor;
+        const char* name;
+    } axes[] = {{min.x, max.x, f.x, "X"}, {min.y, max.y, f.y, "Y"}, {min.z, max.z, f.z, "Z"}};
+    for (const auto& axis : axes) {
+        const double reachMM =
+            Dimension::Convert(std::max(std::fabs(axis.low), std::fabs(axis.high)), units, Dimension::kMM);
+        if (!(reachMM > 0))
+            continue;
+        if (auto problem = NumberRangeMessage(axis.factor, 4, 0.0, kMaxSetupPositionMM / reachMM, Tr(axis.name)))
+            return problem;
+    }
+    return std::nullopt;
+}
 
 bool ContinueAlthoughTooLarge()
 {
@@ -73,6 +100,10 @@ bool CCMDScale::Run(CBrenvik* app, CBrenvikDoc* doc, json_value&)
         if (question.Ask(f) != CdlgScale::kAccepted)
             return false;
         if (const auto problem = ScaleFactorProblem(f.x, f.y, f.z)) {
+            GetPlatform()->Error(*problem);
+            return false;
+        }
+        if (const auto problem = ScaledReachProblem(min, max, doc->GetUnits(), f)) {
             GetPlatform()->Error(*problem);
             return false;
         }

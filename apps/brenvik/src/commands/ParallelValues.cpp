@@ -73,8 +73,9 @@ std::optional<FieldProblem> CheckParallelValues(const ParallelValues& v)
         return FieldProblem{static_cast<int>(ParallelField::Tool), Tr("No tool selected")};
     const std::optional<FieldProblem> checks[] = {
         field(ParallelField::RPM, IntegerRangeMessage(v.rpm, kMinRPM, kMaxRPM, Tr("RPM"))),
-        v.limitSurfaceAngle ? field(ParallelField::Angle, NumberRangeMessage(v.maxAngle, 1, kMinSlopeAngle, kMaxSlopeAngle, Tr("Angle")))
-                            : std::nullopt,
+        // Kept by the operation while the limit is off, so still a number then.
+        field(ParallelField::Angle, (v.limitSurfaceAngle ? NumberRangeMessage : FiniteNumberMessage)(
+                                        v.maxAngle, 1, kMinSlopeAngle, kMaxSlopeAngle, Tr("Angle"))),
         field(ParallelField::Stepover, NumberRangeMessage(v.stepoverPercent, 1, kMinStepoverPercent,
                                                           kMaxStepoverPercent, Tr("Stepover"))),
         field(ParallelField::Feedrate, DimensionRangeMessage(v.feedrate, v.displayMM, kMinRateMM, kMaxRateMM,

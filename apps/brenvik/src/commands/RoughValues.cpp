@@ -79,6 +79,8 @@ std::optional<FieldProblem> CheckRoughValues(const RoughValues& v)
                                             kMaxRateInch, Tr("Feedrate"))},
         {F::PlungeRate, DimensionRangeMessage(v.plungerate, v.displayMM, kMinRateMM, kMaxRateMM, kMinRateInch,
                                               kMaxRateInch, Tr("Plunge Rate"))},
+        // Written to the operation even while a straight plunge leaves it unused.
+        {F::RampAngle, FiniteNumberMessage(v.entryAngle, 1, kMinEntryAngle, kMaxEntryAngle, Tr("Ramp Angle"))},
     };
     for (const auto& [field, message] : checks)
         if (message)

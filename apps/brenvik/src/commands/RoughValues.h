@@ -33,5 +33,5 @@ void WriteRoughValues(const RoughValues& values, bvOpRough& op);
 // A newly picked tool: rates, speed, step-down and the stepover percentage for its diameter.
 void TakeRoughTool(RoughValues& values, std::shared_ptr<CTool> tool, const FeedsAndSpeeds& proposal);
 
-enum class RoughField { Tool, RPM, StockToLeave, Stepover, Stepdown, Feedrate, PlungeRate };
+enum class RoughField { Tool, RPM, StockToLeave, Stepover, Stepdown, Feedrate, PlungeRate, RampAngle };
 std::optional<FieldProblem> CheckRoughValues(const RoughValues& values);

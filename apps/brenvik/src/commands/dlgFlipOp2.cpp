@@ -1,5 +1,7 @@
 #include "dlgFlipOp2.h"
 
+#include <cmath>
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/intl.h>
@@ -177,9 +179,12 @@ bool dlgFlipOp2::ReadControls(bool validate)
                             {faceDepthField, faceDepth, "Facing Depth", faceEnabled},
                             {edgeDistanceField, edgeDistance, "Edge Distance", edgeEnabled},
                             {edgeDepthField, edgeDepth, "Edge Depth", edgeEnabled}};
+    // A disabled pass's lengths still lay out the bottom stock: they may lie
+    // outside the range, but must be numbers.
     for (const Check& check : checks)
-        if (check.wanted && !CheckDimensionRange(check.field, check.value, displayMM, 0.0, kFlipOpMaxMM, 0.0,
-                                                 kFlipOpMaxInch, Tr(check.name)))
+        if ((check.wanted || !std::isfinite(check.value)) &&
+            !CheckDimensionRange(check.field, check.value, displayMM, 0.0, kFlipOpMaxMM, 0.0, kFlipOpMaxInch,
+                                 Tr(check.name)))
             return false;
     return true;
 }

@@ -1,5 +1,7 @@
 #include "dlgProgramZero3A.h"
 
+#include <tuple>
+
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
 #include <wx/dcclient.h>
@@ -13,6 +15,10 @@
 
 #include "AppFolders.h"
 #include "DimensionValidator.h"
+#include "OperationDialogKit.h"
+#include "camlib/OperationLimits.h"
+#include "gui/RangeMessages.h"
+#include "../TrText.h"
 #include "gui/FieldWidth.h"
 #include "MainFrame.h"
 #include "brenvik/Job.h"
@@ -355,8 +361,19 @@ void CdlgProgramZero3A::OnSetToGeometryZero(wxCommandEvent&)
 
 void CdlgProgramZero3A::OnOK(wxCommandEvent&)
 {
-    if (Validate() && TransferDataFromWindow())
-        EndModal(wxID_OK);
+    if (!Validate() || !TransferDataFromWindow())
+        return;
+    // A program zero the job would refuse to calculate is refused here, naming its axis.
+    const bool mm = displayUnit == 1;
+    for (const auto& [value, field, name] : {std::tuple{&x, xField, "X"}, std::tuple{&y, yField, "Y"},
+                                             std::tuple{&z, zField, "Z"}})
+        if (const auto problem = DimensionRangeMessage(value->GetMM(), mm, -kMaxSetupPositionMM, kMaxSetupPositionMM,
+                                                       -kMaxSetupPositionMM / 25.4, kMaxSetupPositionMM / 25.4,
+                                                       Tr(name))) {
+            ShowRefusedField(*problem, field);
+            return;
+        }
+    EndModal(wxID_OK);
 }
 
 void CdlgProgramZero3A::OnCancel(wxCommandEvent&) { EndModal(wxID_CANCEL); }

@@ -49,6 +49,14 @@ std::optional<std::wstring> NumberRangeMessage(double value, int decimals, doubl
     return BetweenMessage(name, FormatNumberW(min, decimals), FormatNumberW(max, decimals));
 }
 
+std::optional<std::wstring> FiniteNumberMessage(double value, int decimals, double min, double max,
+                                                const std::wstring& name)
+{
+    if (std::isfinite(value))
+        return std::nullopt;
+    return BetweenMessage(name, FormatNumberW(min, decimals), FormatNumberW(max, decimals));
+}
+
 std::optional<std::wstring> IntegerRangeMessage(int value, int min, int max, const std::wstring& name)
 {
     if (min <= value && value <= max)

@@ -11,4 +11,8 @@ std::optional<std::wstring> DimensionRangeMessage(double valueMM, bool isMM, dou
 std::optional<std::wstring> PositiveDimensionMessage(double valueMM, bool isMM, const std::wstring& name);
 std::optional<std::wstring> NumberRangeMessage(double value, int decimals, double min, double max,
                                                const std::wstring& name);
+// For a value its operation clamps, or keeps unused while a switch is off: only
+// a value that is no finite number is refused, named with the range it has.
+std::optional<std::wstring> FiniteNumberMessage(double value, int decimals, double min, double max,
+                                                const std::wstring& name);
 std::optional<std::wstring> IntegerRangeMessage(int value, int min, int max, const std::wstring& name);
