@@ -3,9 +3,12 @@
 // its Cancel, Escape and its close box, at the moment it is told the work is
 // finishing, with the positions its bar was asked to show.
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include <wx/event.h>
 #include <wx/eventfilter.h>
@@ -78,4 +81,18 @@ inline WatchedProgressWindow::Watch WatchFinishing(FinishingSeen& seen, std::fun
         seen.cancelTaken = dialog->WasCancelled() || !dialog->IsShown();
     };
     return watch;
+}
+
+// What a user met as the result went in: the Cancel taken away and the
+// window saying it is finishing, their click, Escape and close box handled and
+// none of them taken, and every window's bar moving forward only.
+inline void ExpectFinishedUnderTheWindow(const FinishingSeen& seen)
+{
+    EXPECT_FALSE(seen.cancelLive) << "Cancel offered while the result went in";
+    EXPECT_EQ(seen.message, L"Finishing\u2026");
+    EXPECT_TRUE(seen.inputArrived);
+    EXPECT_FALSE(seen.cancelTaken) << "a Cancel taken that nothing would hear";
+    for (std::size_t w = 0; w < seen.positions.size(); ++w)
+        EXPECT_TRUE(std::is_sorted(seen.positions[w].begin(), seen.positions[w].end()))
+            << "window " << w << " moved its bar back";
 }

@@ -61,6 +61,19 @@ public:
     std::shared_ptr<CStock> GetStock() const override { return nullptr; }
 };
 
+// The plate of holes the hole commands are tried on, the document's part
+// under a fresh 3-axis job.
+inline void LoadHoleTestPlate(CBrenvikDoc& doc)
+{
+    auto model = std::make_shared<CPolygonModel2>();
+    model->AddObject(WeldTriangles(kPolygonPart, HolePlateMesh(HoleTestPlate())));
+    doc.SetGeometry(model);
+    CJob& job = *doc.GetJob();
+    job.ClearMachineOps();
+    job.Make3AxisJob();
+    job.EnsureSetupAndStock();
+}
+
 class HoleCommandTest : public OperationCommandTest {
 protected:
     void SetUp() override
@@ -69,15 +82,7 @@ protected:
         LoadPlate();
     }
 
-    void LoadPlate()
-    {
-        auto model = std::make_shared<CPolygonModel2>();
-        model->AddObject(WeldTriangles(kPolygonPart, HolePlateMesh(HoleTestPlate())));
-        doc().SetGeometry(model);
-        job().ClearMachineOps();
-        job().Make3AxisJob();
-        job().EnsureSetupAndStock();
-    }
+    void LoadPlate() { LoadHoleTestPlate(doc()); }
 
     static CPolygonModel2& model() { return dynamic_cast<CPolygonModel2&>(*doc().GetGeometry()); }
 

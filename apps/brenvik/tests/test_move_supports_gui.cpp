@@ -193,12 +193,8 @@ TEST_F(MoveSupportsGui, TheOutlinesWindowTakesACancelUntilTheyAreTaken)
     SetProgressWindowFactory(nullptr);
     EXPECT_TRUE(dimensionsAsked);
     EXPECT_EQ(seen.finishing, 1);
-    EXPECT_FALSE(seen.cancelLive);
-    EXPECT_EQ(seen.message, L"Finishing\u2026");
-    EXPECT_TRUE(seen.inputArrived);
-    EXPECT_FALSE(seen.cancelTaken);
-    ASSERT_EQ(seen.positions.size(), 1u);
-    EXPECT_TRUE(std::is_sorted(seen.positions[0].begin(), seen.positions[0].end()));
+    EXPECT_EQ(seen.positions.size(), 1u);
+    ExpectFinishedUnderTheWindow(seen);
     EXPECT_EQ(model->GetSupportCount(), 0);
     PumpUntilIdleAndDeleted();
 }

@@ -470,13 +470,7 @@ TEST_F(ViewPrepareCancelGui, NoCancelIsOfferedOnceTheResultGoesIn)
         CBrenvik::GetInstance().ClearQueue();
         EXPECT_NE(doc().GetGeometry(), before) << "the opened part is in place";
         EXPECT_GE(seen.finishing, 1);
-        EXPECT_FALSE(seen.cancelLive) << "Cancel offered while the result went in";
-        EXPECT_EQ(seen.message, L"Finishing\u2026");
-        EXPECT_TRUE(seen.inputArrived);
-        EXPECT_FALSE(seen.cancelTaken) << "a Cancel taken that nothing would hear";
-        for (std::size_t w = 0; w < seen.positions.size(); ++w)
-            EXPECT_TRUE(std::is_sorted(seen.positions[w].begin(), seen.positions[w].end()))
-                << "window " << w << " moved its bar back";
+        ExpectFinishedUnderTheWindow(seen);
         PumpUntilIdleAndDeleted();
         EXPECT_EQ(ShownProgressDialog(c.phase), nullptr);
     }
@@ -561,10 +555,7 @@ TEST_F(SaveCancelGui, NoCancelIsOfferedOnceTheFileGoesIn)
     SetProgressWindowFactory(nullptr);
     ASSERT_EQ(seen.finishing, 1);
     EXPECT_TRUE(bytesAtFinishing == kEarlierBytes) << "the file was replaced while Cancel was offered";
-    EXPECT_FALSE(seen.cancelLive) << "Cancel offered while the file went in";
-    EXPECT_EQ(seen.message, L"Finishing\u2026");
-    EXPECT_TRUE(seen.inputArrived);
-    EXPECT_FALSE(seen.cancelTaken) << "a Cancel taken that nothing would hear";
+    ExpectFinishedUnderTheWindow(seen);
     EXPECT_NE(Bytes(), kEarlierBytes);
     EXPECT_TRUE(LeftBehind().empty());
     EXPECT_FALSE(doc().HasUnsavedChanges());

@@ -94,12 +94,7 @@ protected:
     }
     void LoadPlate()
     {
-        auto model = std::make_shared<CPolygonModel2>();
-        model->AddObject(WeldTriangles(kPolygonPart, HolePlateMesh(HoleTestPlate())));
-        doc().SetGeometry(model);
-        job().ClearMachineOps();
-        job().Make3AxisJob();
-        job().EnsureSetupAndStock();
+        LoadHoleTestPlate(doc());
         holeList->offered.clear();
     }
 
@@ -176,13 +171,7 @@ TEST_F(WorkEndWindowsGui, NoCancelIsOfferedOnceTheResultIsTaken)
         SetProgressWindowFactory(nullptr);
         EXPECT_TRUE(c.taken());
         EXPECT_EQ(seen.finishing, 1);
-        EXPECT_FALSE(seen.cancelLive) << "Cancel offered while the result was taken";
-        EXPECT_EQ(seen.message, L"Finishing\u2026");
-        EXPECT_TRUE(seen.inputArrived);
-        EXPECT_FALSE(seen.cancelTaken) << "a Cancel taken that nothing would hear";
-        for (std::size_t w = 0; w < seen.positions.size(); ++w)
-            EXPECT_TRUE(std::is_sorted(seen.positions[w].begin(), seen.positions[w].end()))
-                << "window " << w << " moved its bar back";
+        ExpectFinishedUnderTheWindow(seen);
         EndCase(c);
     }
 }
