@@ -268,7 +268,9 @@ TEST_F(CodeToolEditorGui, HostileLengthsAndRatesAreRefusedOrKeptByTheLibrary)
         {"Feedrate", "Feedrate must be between '0.0000' and '3937.0079'"},
         {"Corner Radius", "Corner Radius must be between '0.0000' and '39.3701'"},
         {"Depth per Pass", "Depth per Pass must be between '0.0000' and '39.3701'"}};
-    for (const auto& [field, message] : named) {
+    for (const auto& [name, message] : named) {
+        // Copied: clang 14 lets no lambda capture a structured binding.
+        const char* const field = name;
         ModalRecorder::Get().shown.clear();
         auto tool = InchTool();
         EXPECT_FALSE(Edit(tool, [&](wxDialog* dialog) {
