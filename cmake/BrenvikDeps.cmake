@@ -7,6 +7,9 @@ find_package(glm REQUIRED)
 find_package(ZLIB REQUIRED)
 find_package(OpenGL REQUIRED COMPONENTS OpenGL)
 find_package(GTest REQUIRED)
+# GEOS answers for the tests what a region of a drawing is: an engine apart from
+# the one the program builds its parts with, so the two cannot share a fault.
+find_package(GEOS REQUIRED CONFIG)
 if(BRENVIK_BENCH)
   find_package(benchmark REQUIRED)
 endif()

@@ -15,7 +15,7 @@ packages=(
   libocct-data-exchange-dev
   libfmt-dev libspdlog-dev libglm-dev zlib1g-dev
   libgl-dev libglu1-mesa-dev mesa-utils libgl1-mesa-dri
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libgeos-dev
   libstb-dev groff patch
   libcurl4-openssl-dev openssl python3
   xvfb xauth x11-utils imagemagick locales gettext
