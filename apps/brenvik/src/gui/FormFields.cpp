@@ -4,6 +4,7 @@
 #include <limits>
 
 #include <fmt/format.h>
+#include <fmt/xchar.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/clntdata.h>
@@ -12,7 +13,7 @@
 
 #include "bv/str.h"
 #include "gui/FormatNumber.h"
-#include "gui/IntegerText.h"
+#include "gui/TypedNumber.h"
 
 namespace {
 
@@ -36,8 +37,9 @@ public:
 
 enum { kShownNumber = 0, kShownMM = 1, kShownInch = 2 };
 
-void SetShown(wxTextCtrl* text, const wxString& shown, double value, int unit)
+void SetShown(wxTextCtrl* text, const std::wstring& pointText, double value, int unit)
 {
+    const wxString shown = InUserDecimals(pointText);
     QuietSet(text, shown);
     text->SetClientObject(new ShownValue(shown, value, unit));
 }
@@ -99,8 +101,7 @@ void SetDimensionLabelWithUnit(wxControl* label, double mm, bool isMM, int decim
 void SetNumberText(wxTextCtrl* text, double value, int decimals)
 {
     // fmt writes '.' whatever the locale; no negative-zero rule on purpose.
-    SetShown(text, wxString::FromUTF8(fmt::format("{:.{}f}", ZeroClamp(value), decimals < 0 ? 3 : decimals)), value,
-             kShownNumber);
+    SetShown(text, fmt::format(L"{:.{}f}", ZeroClamp(value), decimals < 0 ? 3 : decimals), value, kShownNumber);
 }
 
 void SetIntegerText(wxTextCtrl* text, int value) { QuietSet(text, wxString::FromUTF8(fmt::format("{}", value))); }
@@ -141,11 +142,13 @@ bool GetDimensionFromText(wxTextCtrl* text, double& mm, bool isMM)
 {
     if (ReadShown(text, isMM ? kShownMM : kShownInch, mm))
         return true;
-    double value = 0.0;
     mm = std::numeric_limits<double>::quiet_NaN();
-    if (!ParseFiniteNumber(text->GetValue().utf8_string().c_str(), value))
+    const auto typed = ReadTypedLength(text->GetValue().ToStdWstring());
+    if (!typed)
         return false;
-    const double read = isMM ? value : value * 25.4;
+    // A unit typed after the number wins over the field's.
+    const bool typedMM = typed->unit < 0 ? isMM : typed->unit == 1;
+    const double read = typedMM ? typed->value : typed->value * 25.4;
     if (!std::isfinite(read))
         return false;
     mm = read;
@@ -157,10 +160,16 @@ bool GetNumberFromText(wxTextCtrl* text, double& value)
     if (ReadShown(text, kShownNumber, value))
         return true;
     value = std::numeric_limits<double>::quiet_NaN();
-    return ParseFiniteNumber(text->GetValue().utf8_string().c_str(), value);
+    const auto typed = ReadTypedNumber(text->GetValue().ToStdWstring());
+    if (!typed)
+        return false;
+    value = *typed;
+    return true;
 }
 
 bool GetIntegerFromText(wxTextCtrl* text, int& value)
 {
-    return ReadIntegerText(text->GetValue().utf8_string(), value);
+    const auto typed = ReadTypedInteger(text->GetValue().ToStdWstring());
+    value = typed ? *typed : kNoTypedInteger;
+    return typed.has_value();
 }
