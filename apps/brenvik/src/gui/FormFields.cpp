@@ -32,13 +32,33 @@ public:
     ShownValue(wxString text, double value, int unit) : text(std::move(text)), value(value), unit(unit) {}
     wxString text;
     double value;
-    int unit;  // kShownMM, kShownInch or kShownNumber
+    int unit;  // kShownMM, kShownInch, kShownNumber or kTypedNoNumber
 };
 
-enum { kShownNumber = 0, kShownMM = 1, kShownInch = 2 };
+enum { kShownNumber = 0, kShownMM = 1, kShownInch = 2, kTypedNoNumber = 3 };
+
+// A field read as no number remembers what was typed: a dialog that writes its
+// figures back (after a tool or a path was picked) shows that text again, for
+// OK to refuse by name, and not "nan" or a number nobody typed.
+void RememberRefusedText(wxTextCtrl* text)
+{
+    text->SetClientObject(
+        new ShownValue(text->GetValue(), std::numeric_limits<double>::quiet_NaN(), kTypedNoNumber));
+}
+
+bool PutBackRefusedText(wxTextCtrl* text)
+{
+    const auto* refused = dynamic_cast<const ShownValue*>(text->GetClientObject());
+    if (!refused || refused->unit != kTypedNoNumber)
+        return false;
+    QuietSet(text, refused->text);
+    return true;
+}
 
 void SetShown(wxTextCtrl* text, const std::wstring& pointText, double value, int unit)
 {
+    if (!std::isfinite(value) && PutBackRefusedText(text))
+        return;
     const wxString shown = InUserDecimals(pointText);
     QuietSet(text, shown);
     text->SetClientObject(new ShownValue(shown, value, unit));
@@ -104,7 +124,12 @@ void SetNumberText(wxTextCtrl* text, double value, int decimals)
     SetShown(text, fmt::format(L"{:.{}f}", ZeroClamp(value), decimals < 0 ? 3 : decimals), value, kShownNumber);
 }
 
-void SetIntegerText(wxTextCtrl* text, int value) { QuietSet(text, wxString::FromUTF8(fmt::format("{}", value))); }
+void SetIntegerText(wxTextCtrl* text, int value)
+{
+    if (value == kNoTypedInteger && PutBackRefusedText(text))
+        return;
+    QuietSet(text, wxString::FromUTF8(fmt::format("{}", value)));
+}
 
 void SetChoiceFromBool(wxChoice* choice, bool value) { choice->SetSelection(value ? 1 : 0); }
 
@@ -144,13 +169,17 @@ bool GetDimensionFromText(wxTextCtrl* text, double& mm, bool isMM)
         return true;
     mm = std::numeric_limits<double>::quiet_NaN();
     const auto typed = ReadTypedLength(text->GetValue().ToStdWstring());
-    if (!typed)
+    if (!typed) {
+        RememberRefusedText(text);
         return false;
+    }
     // A unit typed after the number wins over the field's.
     const bool typedMM = typed->unit < 0 ? isMM : typed->unit == 1;
     const double read = typedMM ? typed->value : typed->value * 25.4;
-    if (!std::isfinite(read))
+    if (!std::isfinite(read)) {
+        RememberRefusedText(text);
         return false;
+    }
     mm = read;
     return true;
 }
@@ -161,8 +190,10 @@ bool GetNumberFromText(wxTextCtrl* text, double& value)
         return true;
     value = std::numeric_limits<double>::quiet_NaN();
     const auto typed = ReadTypedNumber(text->GetValue().ToStdWstring());
-    if (!typed)
+    if (!typed) {
+        RememberRefusedText(text);
         return false;
+    }
     value = *typed;
     return true;
 }
@@ -171,5 +202,7 @@ bool GetIntegerFromText(wxTextCtrl* text, int& value)
 {
     const auto typed = ReadTypedInteger(text->GetValue().ToStdWstring());
     value = typed ? *typed : kNoTypedInteger;
+    if (!typed)
+        RememberRefusedText(text);
     return typed.has_value();
 }

@@ -5,7 +5,10 @@
 // are quiet: no text-changed event, and (but for the wide SetTextValue) the
 // control is left unmodified. A number or length field whose text is still
 // the one a setter wrote reads back as the full-precision value it was given,
-// not as its rounded text. GUI thread only.
+// not as its rounded text. A field whose text was read as no number shows that
+// text again when a setter is given no number for it (NaN, or kNoTypedInteger),
+// so a dialog that writes back what it read keeps the refused text for OK to
+// name. GUI thread only.
 
 #include <string>
 
