@@ -11,6 +11,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <cwctype>
 #include <functional>
 #include <optional>
 #include <regex>
@@ -18,9 +19,15 @@
 #include <vector>
 
 #include <wx/dialog.h>
+#include <wx/listctrl.h>
 #include <wx/textctrl.h>
+#include <wx/xrc/xmlres.h>
 
+#include "camlib/ToolChecks.h"
+#include "commands/ScaleEdit.h"
 #include "commands/dlgProgramZero3A.h"
+#include "commands/dlgScale.h"
+#include "commands/dlgSelectDrills.h"
 #include "dialog_driver.h"
 #include "hostile_numbers.h"
 #include "job_setup_support.h"
@@ -94,24 +101,32 @@ void TypeKeyByKey(wxTextCtrl* field, const std::string& text)
     }
 }
 
-// One numeric field of a dialog a command opens.
+// One numeric field of a real dialog.
 struct TypedField {
-    const char* command;
-    std::function<wxTextCtrl*(wxDialog*)> find;
     const wchar_t* name;  // what a refusal must name
-    double min, max;      // the field's range, millimetres
-    std::function<double()> stored;  // what the job holds after OK
+    double min, max;      // the field's range, millimetres where it is a length
+    bool whole;           // a count or a speed: an integral number
+    // Opens the dialog; the drive runs while it is up.
+    std::function<void()> open;
+    std::function<wxTextCtrl*(wxDialog*)> find;
+    std::function<double()> stored;  // what was kept after OK
     std::function<double(double)> kept = [](double typed) { return typed; };
 };
 
-// Words somebody shown since `from` that name the field.
+// Words shown since the counts were taken that name the field (in any letter case).
 bool Named(std::size_t recorded, std::size_t boxes, const std::wstring& name)
 {
+    const auto lower = [](std::wstring text) {
+        for (wchar_t& c : text)
+            c = static_cast<wchar_t>(std::towlower(c));
+        return text;
+    };
+    const std::wstring wanted = lower(name);
     for (std::size_t i = recorded; i < ScriptedPlatform::Get().shown.size(); ++i)
-        if (ScriptedPlatform::Get().shown[i].message.find(name) != std::wstring::npos)
+        if (lower(ScriptedPlatform::Get().shown[i].message).find(wanted) != std::wstring::npos)
             return true;
     for (std::size_t i = boxes; i < ModalRecorder::Get().shown.size(); ++i)
-        if (ModalRecorder::Get().shown[i].message.find(name) != std::wstring::npos)
+        if (lower(ModalRecorder::Get().shown[i].message).find(wanted) != std::wstring::npos)
             return true;
     return false;
 }
@@ -140,7 +155,7 @@ protected:
             std::optional<std::size_t> accepted;
             ModalRecorder::Get().drive = [&](wxDialog* dialog) {
                 wxTextCtrl* control = field.find(dialog);
-                ASSERT_NE(control, nullptr) << field.command;
+                ASSERT_NE(control, nullptr);
                 for (; next < texts.size(); ++next) {
                     const std::string& text = texts[next];
                     const std::size_t recorded = ScriptedPlatform::Get().shown.size();
@@ -154,40 +169,115 @@ protected:
                     }
                     EXPECT_TRUE(Named(recorded, boxes, field.name))
                         << "'" << text << "' refused without naming " << ToUtf8(field.name);
-                    const auto oracle = OracleNumber(text, separator);
-                    EXPECT_FALSE(oracle && *oracle >= field.min && *oracle <= field.max)
+                    EXPECT_FALSE(InRange(field, OracleNumber(text, separator)))
                         << "'" << text << "' is a number in range and was refused";
                 }
                 PressButton(dialog, wxID_CANCEL);
             };
-            RunCommandJson(field.command);
+            field.open();
             if (!accepted)
                 break;
             const std::string& text = texts[*accepted];
             const auto oracle = OracleNumber(text, separator);
-            ASSERT_TRUE(oracle && *oracle >= field.min && *oracle <= field.max)
-                << "'" << text << "' was taken though it is no number within range";
+            ASSERT_TRUE(InRange(field, oracle)) << "'" << text << "' was taken though it is no number within range";
             EXPECT_NEAR(field.stored(), field.kept(*oracle), 1e-9) << "'" << text << "'";
         }
     }
 
+    static bool InRange(const TypedField& field, const std::optional<double>& value)
+    {
+        return value && *value >= field.min && *value <= field.max && (!field.whole || std::trunc(*value) == *value);
+    }
+
+    // The drill dialog over fresh drills, the row selected as a click would.
+    void OpenDrills(long row)
+    {
+        drills = DrillsToEdit();
+        dlgSelectDrills dialog(nullptr, dlgSelectDrills::kDialogId, "Select Drills", wxDefaultPosition,
+                               wxSize(400, 300), wxDEFAULT_DIALOG_STYLE | wxTAB_TRAVERSAL);
+        dialog.metric = true;
+        dialog.drills = &drills;
+        auto drive = ModalRecorder::Get().drive;
+        ModalRecorder::Get().drive = [&, drive](wxDialog* shown) {
+            auto* d = dynamic_cast<dlgSelectDrills*>(shown);
+            ASSERT_NE(d, nullptr);
+            d->drillList->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+            wxListEvent select(wxEVT_LIST_ITEM_SELECTED, d->drillList->GetId());
+            select.SetEventObject(d->drillList);
+            select.m_itemIndex = row;
+            d->drillList->GetEventHandler()->ProcessEvent(select);
+            drive(shown);
+        };
+        dialog.ShowModal();
+        ModalRecorder::Get().drive = drive;
+    }
+    static std::vector<drill_group> DrillsToEdit()
+    {
+        std::vector<drill_group> list(2);
+        list[0].spot = true;
+        list[0].diameter = 2.54;
+        list[0].spotDepth = 3;
+        list[0].tipAngle = 90;
+        list[1].diameter = 6.35;
+        list[1].toolNumber = 2;
+        list[1].breakThru = 1.27;
+        list[1].tipAngle = 118;
+        list[1].plungeRate = 254;
+        list[1].rpm = 3000;
+        return list;
+    }
+
     std::vector<TypedField> Fields()
     {
-        const auto zeroField = [](int id) {
+        const auto command = [](const char* name, std::function<void()> reset = {}) {
+            return [name, reset] {
+                if (reset)
+                    reset();
+                RunCommandJson(name);
+            };
+        };
+        const auto byId = [](int id) {
             return [id](wxDialog* d) { return dynamic_cast<wxTextCtrl*>(d->FindWindow(id)); };
         };
+        const auto byXrc = [](const char* name) {
+            return [name](wxDialog* d) { return dynamic_cast<wxTextCtrl*>(d->FindWindow(XRCID(name))); };
+        };
+        const auto byMember = [](wxTextCtrl* dlgSelectDrills::*member) {
+            return [member](wxDialog* d) { return dynamic_cast<dlgSelectDrills*>(d)->*member; };
+        };
+        const auto newOps = [] { job().ClearMachineOps(); };
+        const auto firstOp = [] { return AllOps().empty() ? nullptr : AllOps()[0]; };
+        const double modelWidth = 40;
         return {
-            {"setmaxdepth", [](wxDialog* d) { return dynamic_cast<wxTextCtrl*>(d->FindWindow("tcDepth_")); },
-             L"Max Depth", -kMaxSetupLengthMM, kMaxSetupLengthMM, [] { return job().GetMaxDepth(); },
-             [](double typed) { return std::abs(typed); }},
-            {"SetProgramZero3a", zeroField(ID_ZERO_X_FIELD), L"X", -kMaxSetupPositionMM, kMaxSetupPositionMM,
-             [] { return job().GetProgramZero().x; }},
-            {"SetProgramZero3a", zeroField(ID_ZERO_Y_FIELD), L"Y", -kMaxSetupPositionMM, kMaxSetupPositionMM,
-             [] { return job().GetProgramZero().y; }},
-            {"SetProgramZero3a", zeroField(ID_ZERO_Z_FIELD), L"Z", -kMaxSetupPositionMM, kMaxSetupPositionMM,
-             [] { return job().GetProgramZero().z; }},
+            {L"Max Depth", -kMaxSetupLengthMM, kMaxSetupLengthMM, false, command("setmaxdepth"),
+             [](wxDialog* d) { return dynamic_cast<wxTextCtrl*>(d->FindWindow("tcDepth_")); },
+             [] { return job().GetMaxDepth(); }, [](double typed) { return std::abs(typed); }},
+            {L"X", -kMaxSetupPositionMM, kMaxSetupPositionMM, false, command("SetProgramZero3a"),
+             byId(ID_ZERO_X_FIELD), [] { return job().GetProgramZero().x; }},
+            {L"Y", -kMaxSetupPositionMM, kMaxSetupPositionMM, false, command("SetProgramZero3a"),
+             byId(ID_ZERO_Y_FIELD), [] { return job().GetProgramZero().y; }},
+            {L"Z", -kMaxSetupPositionMM, kMaxSetupPositionMM, false, command("SetProgramZero3a"),
+             byId(ID_ZERO_Z_FIELD), [] { return job().GetProgramZero().z; }},
+            {L"Scale X", kMinScaleFactor, kMaxScaleFactor, false, command("ScaleGeometry", [this] { LoadBox(); }),
+             byId(CdlgScale::kXId),
+             [modelWidth] { return doc().GetGeometry()->GetBoundingBox(true).GetSize().x / modelWidth; }},
+            {L"RPM", kMinRPM, kMaxRPM, true, command("parallel_finish_toolpath", newOps), byXrc("idRPM"),
+             [firstOp] { return firstOp() ? firstOp()->GetRPM() : -1.0; }},
+            {L"Feedrate", kMinRateMM, kMaxRateMM, false, command("parallel_finish_toolpath", newOps),
+             byXrc("idFeedrate"), [firstOp] { return firstOp() ? firstOp()->GetFeedrate().GetMM() : -1.0; }},
+            {L"Tool Number", kMinToolNumber, kMaxToolNumber, true, [this] { OpenDrills(1); },
+             byMember(&dlgSelectDrills::toolNumberText), [this] { return drills[1].toolNumber; }},
+            {L"RPM", kMinRPM, kMaxRPM, true, [this] { OpenDrills(1); }, byMember(&dlgSelectDrills::rpmText),
+             [this] { return drills[1].rpm; }},
+            {L"Plunge Rate", kDrillPlungeFloor, kMaxDrillPlungeMM, false, [this] { OpenDrills(1); },
+             byMember(&dlgSelectDrills::plungeText), [this] { return drills[1].plungeRate; }},
+            // A spot drill's diameter: any number above zero.
+            {L"Diameter", 1e-300, kMaxDrillDiameterMM, false, [this] { OpenDrills(0); },
+             byMember(&dlgSelectDrills::diameterText), [this] { return drills[0].diameter; }},
         };
     }
+
+    std::vector<drill_group> drills;
 };
 
 // Runs its body under a comma-decimal locale, as a user whose environment
