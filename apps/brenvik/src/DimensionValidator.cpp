@@ -91,6 +91,8 @@ wxString CDimensionValidator::Problem(const wxString& text) const
     Dimension typed = bound ? *bound : Dimension();
     const bool read = Parse(text, typed);
     const wxString subject = fieldName.empty() ? "\"" + text + "\"" : fieldName;
+    if (policy && !read && !fieldName.empty())
+        return fieldName + " '" + text + "' " + policy->GetErrorText(typed);
     if (policy && (!read || !policy->IsValid(typed)))
         return subject + " " + policy->GetErrorText(typed);
     if (rangeMMCheck) {

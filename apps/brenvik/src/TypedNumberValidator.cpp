@@ -5,9 +5,10 @@
 
 #include <fmt/format.h>
 #include <fmt/xchar.h>
+#include <wx/intl.h>
+#include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 
-#include "camlib/GuiPlatform.h"
 #include "gui/RangeMessages.h"
 #include "gui/TypedNumber.h"
 
@@ -51,7 +52,7 @@ wxString CTypedNumberValidator::Problem(const wxString& text) const
     return problem ? wxString(*problem) : wxString();
 }
 
-bool CTypedNumberValidator::Validate(wxWindow*)
+bool CTypedNumberValidator::Validate(wxWindow* parent)
 {
     wxTextCtrl* control = Control();
     if (!control || !control->IsEnabled())
@@ -59,9 +60,10 @@ bool CTypedNumberValidator::Validate(wxWindow*)
     const wxString problem = Problem(control->GetValue());
     if (problem.empty())
         return true;
-    GetPlatform()->Error(problem.ToStdWstring());
     control->SetFocus();
     control->SelectAll();
+    // Over its own dialog, so the box cannot open behind it.
+    wxMessageBox(problem, wxGetTranslation("Error"), wxOK | wxCENTRE, parent);
     return false;
 }
 

@@ -2,7 +2,8 @@
 // The validator of a text field that holds one plain number (a factor, an
 // angle, a speed, a tool number) bound to a variable. Every key is kept as
 // typed; the text is judged whole by gui/TypedNumber.h's rule and refused,
-// naming the field and its range, with the caret put back into the field. A
+// naming the field and its range in a box over the dialog, with the caret put
+// back into the field. A
 // field left as it was shown keeps the full-precision value behind its rounded
 // figure. A disabled field always passes. GUI thread only; the bound variable
 // must outlive the control.

@@ -143,7 +143,7 @@ void CdlgEditTool::CreateControls()
     cornerRadiusField = addField(dims, dimsGrid, "Corner Radius", wxID_ANY,
                                  MakePositiveOrZeroDimValidator(&cornerRadius, _("Corner Radius")), &cornerRadiusLabel);
     taperAngleField = addField(dims, dimsGrid, "Taper Angle", ID_TAPER_ANGLE,
-                               CTypedNumberValidator(&taperAngle, 3, 0, kMaxToolTaperAngle, _("Taper Angle")));
+                               CTypedNumberValidator(&taperAngle, 1, 0, kMaxToolTaperAngle, _("Taper Angle")));
     addField(dims, dimsGrid, "Tool Number", wxID_ANY,
              CTypedNumberValidator(&toolNumber, kMinToolNumber, kMaxToolNumber, _("Tool Number")));
     spindleSpeedField = addField(dims, dimsGrid, "Spindle Speed (RPM)", wxID_ANY,

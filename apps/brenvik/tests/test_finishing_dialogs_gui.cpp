@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <set>
 
 #include <wx/checkbox.h>
 #include <wx/dcclient.h>
@@ -27,6 +26,7 @@
 #include "camlib/bvOpParallelFinish.h"
 #include "damaged_resource.h"
 #include "hostile_numbers.h"
+#include "typed_number_oracle.h"
 #include "dialog_driver.h"
 #include "dlgPickTool2.h"
 #include "dialog_screenshot.h"
@@ -174,7 +174,6 @@ TEST_F(FinishingDialogsGui, ParallelDialogEnablesTheAngleWithItsCheckBox)
 // and its range with the dialog kept open.
 TEST_F(FinishingDialogsGui, ParallelDialogRefusesAnAngleThatIsNoNumberWhileTheLimitIsOff)
 {
-    const std::set<std::string> refused = {"1e999", "-1e999", "nan", "inf", "", "mm", std::string(400, '9')};
     for (const HostileNumber& h : HostileNumbers()) {
         SCOPED_TRACE(h.label);
         job().ClearMachineOps();
@@ -190,7 +189,7 @@ TEST_F(FinishingDialogsGui, ParallelDialogRefusesAnAngleThatIsNoNumberWhileTheLi
         };
         const bool added = RunCommandJson("parallel_finish_toolpath");
         EXPECT_FALSE(limited);
-        EXPECT_EQ(stayed, refused.count(h.text) > 0);
+        EXPECT_EQ(stayed, NoTypedNumber(h.text));
         EXPECT_EQ(added, !stayed);
         if (stayed) {
             ASSERT_EQ(platform().shown.size(), 1u);

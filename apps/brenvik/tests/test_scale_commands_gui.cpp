@@ -133,8 +133,8 @@ TEST_F(ScaleCommandsGui, NoNumberOrAZeroFactorKeepsTheDialogOpenAndCancelChanges
     EXPECT_FALSE(RunCommandJson("ScaleGeometry"));
     EXPECT_EQ(stayedOpen, 2);
     EXPECT_EQ(relinked, (std::vector<std::wstring>{L"2", L"2", L"2"}));
-    ASSERT_FALSE(platform().shown.empty());
-    EXPECT_EQ(platform().shown.back().message, L"Scale factors must be numbers greater than zero.");
+    ASSERT_FALSE(ModalRecorder::Get().shown.empty());
+    EXPECT_EQ(ModalRecorder::Get().shown.back().message, L"Scale X must be between '0.0001' and '10000.0000'");
     ExpectSame(Picture(), before);
 
     // The close box answers as Cancel does.

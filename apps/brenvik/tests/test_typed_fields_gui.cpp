@@ -32,6 +32,7 @@
 #include "hostile_numbers.h"
 #include "job_setup_support.h"
 #include "modal_hook.h"
+#include "typed_number_oracle.h"
 #include "ui_actions.h"
 
 namespace {
@@ -46,31 +47,6 @@ std::vector<std::string> TypedTexts()
                              "+3", ".5", "5."})
         texts.push_back(more);
     return texts;
-}
-
-// The oracle, written from the rule and not from the reader: the whole text
-// (blanks around it aside) a decimal number with the locale's separator and an
-// optional exponent, read by the C library in the "C" locale; finite, and zero
-// or a normal double. A unit word is no part of a plain number.
-std::optional<double> OracleNumber(const std::string& text, char separator)
-{
-    const std::string s = separator == ',' ? "," : "\\.";
-    const std::regex number("\\s*[+-]?([0-9]+(" + s + "[0-9]*)?|" + s + "[0-9]+)([eE][+-]?[0-9]+)?\\s*");
-    if (!std::regex_match(text, number))
-        return std::nullopt;
-    std::string c = text;
-    for (char& ch : c)
-        if (ch == separator)
-            ch = '.';
-    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
-    std::setlocale(LC_NUMERIC, "C");
-    errno = 0;
-    const double value = std::strtod(c.c_str(), nullptr);
-    const bool overflowed = errno == ERANGE;
-    std::setlocale(LC_NUMERIC, saved.c_str());
-    if (overflowed || !std::isfinite(value) || (value != 0 && !std::isnormal(value)))
-        return std::nullopt;
-    return value == 0 ? 0.0 : value;
 }
 
 // Sends each character to the field as the native control does: a key press

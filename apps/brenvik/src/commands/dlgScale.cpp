@@ -101,7 +101,9 @@ void CdlgScale::OnUniform(wxCommandEvent& event)
         return;
     }
     uniform = true;
-    if (!TakeFactors())
+    // Only X is copied into the others: only X must be a factor.
+    wxValidator* x = FindWindow(kXId)->GetValidator();
+    if (!x->Validate(this) || !x->TransferFromWindow())
         return;
     scaleY = scaleX;
     scaleZ = scaleX;
