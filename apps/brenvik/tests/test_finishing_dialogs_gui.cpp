@@ -280,6 +280,41 @@ TEST_F(FinishingDialogsGui, TheToolButtonTakesThePickedToolsProposalAndKeepsTheR
     }
 }
 
+// Text that is no number, in a field the picked tool proposes nothing for,
+// stays as typed through the tool button and is refused by OK naming the
+// field: never "nan", nor a number nobody typed.
+TEST_F(FinishingDialogsGui, TheToolButtonKeepsTextThatIsNoNumberForOkToRefuse)
+{
+    Library().AddTool(ToolWithOwnData(5));
+    for (const char* typed : {"3/4", "1,500", "nan", ""}) {
+        SCOPED_TRACE(typed);
+        job().ClearMachineOps();
+        platform().shown.clear();
+        std::string afterPick;
+        bool stayed = false;
+        ModalRecorder::Get().drive = [&](wxDialog* dialog) {
+            if (auto* picker = dynamic_cast<CdlgPickTool2*>(dialog)) {
+                picker->SelectRow(0);
+                PressButton(picker, wxID_OK);
+                return;
+            }
+            Type(dialog, "idAngle", typed);
+            PressButton(dialog, XRCID("idToolButton"));
+            afterPick = TextOf(dialog, "idAngle");
+            PressButton(dialog, wxID_OK);
+            stayed = dialog->IsModal();
+            if (stayed)
+                PressButton(dialog, wxID_CANCEL);
+        };
+        RunCommandJson("finishing3d_toolpath");
+        EXPECT_EQ(afterPick, typed);
+        EXPECT_TRUE(stayed);
+        ASSERT_EQ(platform().shown.size(), 1u);
+        EXPECT_EQ(platform().shown[0].message, L"Threshold Angle must be between '1.0' and '89.0'");
+        EXPECT_TRUE(AllOps().empty());
+    }
+}
+
 TEST_F(FinishingDialogsGui, PickingTheSameToolAgainOnAnEditReappliesItsProposal)
 {
     auto op = std::make_shared<bvOpFinish>();

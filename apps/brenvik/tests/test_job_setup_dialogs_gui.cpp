@@ -109,8 +109,8 @@ TEST_F(JobSetupDialogsGui, StockDialogTypedThroughToAnUndoableStock)
             openAfterEnter = dialog->IsModal();
             EXPECT_EQ(Text(dialog, "idLeftMargin"), L"10.000");
             EXPECT_EQ(Text(dialog, "idRightMargin"), L"10.000");
-            // The refused OK read every field: the huge Y counted as no number.
-            EXPECT_EQ(Text(dialog, "idYSize"), L"0.000");
+            // The refused OK read every field: the huge Y, no number, stays as typed.
+            EXPECT_EQ(Text(dialog, "idYSize"), L"1e999");
 
             // Fixed stock: a margin edit moves the opposite margin.
             XRCCTRL(*dialog, "idFixedStock", wxCheckBox)->SetValue(true);

@@ -23,6 +23,7 @@
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
 
+#include "camlib/MachineLimits.h"
 #include "camlib/ToolChecks.h"
 #include "commands/ScaleEdit.h"
 #include "commands/dlgProgramZero3A.h"
@@ -107,6 +108,17 @@ bool Named(std::size_t recorded, std::size_t boxes, const std::wstring& name)
     return false;
 }
 
+// What was shown since the counts were taken, for a failure to print.
+std::wstring ShownSince(std::size_t recorded, std::size_t boxes)
+{
+    std::wstring all;
+    for (std::size_t i = recorded; i < ScriptedPlatform::Get().shown.size(); ++i)
+        all += ScriptedPlatform::Get().shown[i].message + L" | ";
+    for (std::size_t i = boxes; i < ModalRecorder::Get().shown.size(); ++i)
+        all += ModalRecorder::Get().shown[i].message + L" | ";
+    return all;
+}
+
 class TypedFieldsGui : public JobSetupTest {
 protected:
     void SetUp() override
@@ -144,7 +156,8 @@ protected:
                         return;
                     }
                     EXPECT_TRUE(Named(recorded, boxes, field.name))
-                        << "'" << text << "' refused without naming " << ToUtf8(field.name);
+                        << "'" << text << "' refused without naming " << ToUtf8(field.name) << ": "
+                        << ToUtf8(ShownSince(recorded, boxes));
                     EXPECT_FALSE(InRange(field, OracleNumber(text, separator)))
                         << "'" << text << "' is a number in range and was refused";
                 }
@@ -222,6 +235,8 @@ protected:
             return [member](wxDialog* d) { return dynamic_cast<dlgSelectDrills*>(d)->*member; };
         };
         const auto newOps = [] { job().ClearMachineOps(); };
+        // The model is the 40 x 30 x 10 mm box at the origin.
+        const auto resetStock = [this] { SetStock(Point(-5, -5, -4), Point(45, 35, 10)); };
         const auto firstOp = [] { return AllOps().empty() ? nullptr : AllOps()[0]; };
         const double modelWidth = 40;
         return {
@@ -237,6 +252,11 @@ protected:
             {L"Scale X", kMinScaleFactor, kMaxScaleFactor, false, command("ScaleGeometry", [this] { LoadBox(); }),
              byId(CdlgScale::kXId),
              [modelWidth] { return doc().GetGeometry()->GetBoundingBox(true).GetSize().x / modelWidth; }},
+            // A stock size shown as zero is no size: the least is what shows as 0.001.
+            {L"X", 0.0005, machine_limits::kMaxTravelMM, false, command("definestock2", resetStock), byXrc("idXSize"),
+             [] { return StockBox().GetSize().x; }},
+            {L"Left Margin", -machine_limits::kMaxTravelMM, machine_limits::kMaxTravelMM, false, command("definestock2", resetStock),
+             byXrc("idLeftMargin"), [] { return -StockBox().GetMin().x; }},
             {L"RPM", kMinRPM, kMaxRPM, true, command("parallel_finish_toolpath", newOps), byXrc("idRPM"),
              [firstOp] { return firstOp() ? firstOp()->GetRPM() : -1.0; }},
             {L"Feedrate", kMinRateMM, kMaxRateMM, false, command("parallel_finish_toolpath", newOps),

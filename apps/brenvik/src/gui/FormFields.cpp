@@ -198,6 +198,12 @@ bool GetNumberFromText(wxTextCtrl* text, double& value)
     return true;
 }
 
+bool HoldsRefusedText(wxTextCtrl* text)
+{
+    const auto* refused = dynamic_cast<const ShownValue*>(text->GetClientObject());
+    return refused && refused->unit == kTypedNoNumber && refused->text == text->GetValue();
+}
+
 bool GetIntegerFromText(wxTextCtrl* text, int& value)
 {
     const auto typed = ReadTypedInteger(text->GetValue().ToStdWstring());

@@ -63,3 +63,5 @@ bool GetNumberFromText(wxTextCtrl* text, double& value);
 // gives kNoTypedInteger, which no field's range admits.
 constexpr int kNoTypedInteger = -2147483647 - 1;
 bool GetIntegerFromText(wxTextCtrl* text, int& value);
+// True while the field holds text that a reader above found to be no number.
+bool HoldsRefusedText(wxTextCtrl* text);
