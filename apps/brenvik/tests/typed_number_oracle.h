@@ -14,9 +14,9 @@
 
 inline std::optional<double> OracleNumber(const std::string& text, char separator = '.')
 {
-    const std::string s = separator == ',' ? "," : "\\.";
-    const std::regex number("\\s*[+-]?([0-9]+(" + s + "[0-9]*)?|" + s + "[0-9]+)([eE][+-]?[0-9]+)?\\s*");
-    if (!std::regex_match(text, number))
+    static const std::regex point("\\s*[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)([eE][+-]?[0-9]+)?\\s*");
+    static const std::regex comma("\\s*[+-]?([0-9]+(,[0-9]*)?|,[0-9]+)([eE][+-]?[0-9]+)?\\s*");
+    if (!std::regex_match(text, separator == ',' ? comma : point))
         return std::nullopt;
     std::string c = text;
     for (char& ch : c)
