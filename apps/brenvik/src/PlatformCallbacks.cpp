@@ -93,16 +93,18 @@ bool CBrenvik::YesNo(std::wstring message, std::wstring title)
     return dialog.ShowModal() == wxID_YES;
 }
 
+// A number or count prompt answers false for an entry it refuses, after
+// saying why; its caller keeps the value it had.
 bool CBrenvik::GetDouble(std::wstring prompt, double& value, double min, double max, std::wstring unitLabel)
 {
-    return AskUntilAccepted(MakeNumberPrompt(prompt, value, unitLabel),
-                            [&](const std::wstring& entered) -> std::optional<std::wstring> {
-                                if (AcceptNumber(entered, value, min, max))
-                                    return std::nullopt;
-                                if (min == max)
-                                    return NotANumberMessage(prompt, entered);
-                                return NumberRangeMessage(std::nan(""), 3, min, max, prompt);
-                            });
+    std::wstring entered;
+    if (!AskForText(MakeNumberPrompt(prompt, value, unitLabel), entered))
+        return false;
+    if (AcceptNumber(entered, value, min, max))
+        return true;
+    GetPlatform()->Error(min == max ? NotANumberMessage(prompt, entered)
+                                    : *NumberRangeMessage(std::nan(""), 3, min, max, prompt));
+    return false;
 }
 
 bool CBrenvik::GetDimension(std::wstring prompt, Dimension& value, double minMM, double maxMM, double minInch,
@@ -131,14 +133,14 @@ bool CBrenvik::GetLengthMM(std::wstring prompt, double& valueMM, double minMM, d
 
 bool CBrenvik::GetLong(std::wstring prompt, int& value, int min, int max)
 {
-    return AskUntilAccepted(MakeIntegerPrompt(prompt, value),
-                            [&](const std::wstring& entered) -> std::optional<std::wstring> {
-                                if (AcceptInteger(entered, value, min, max))
-                                    return std::nullopt;
-                                if (min == max)
-                                    return NotANumberMessage(prompt, entered);
-                                return IntegerRangeMessage(std::numeric_limits<int>::min(), min, max, prompt);
-                            });
+    std::wstring entered;
+    if (!AskForText(MakeIntegerPrompt(prompt, value), entered))
+        return false;
+    if (AcceptInteger(entered, value, min, max))
+        return true;
+    GetPlatform()->Error(min == max ? NotANumberMessage(prompt, entered)
+                                    : *IntegerRangeMessage(std::numeric_limits<int>::min(), min, max, prompt));
+    return false;
 }
 
 bool CBrenvik::GetText(std::wstring prompt, std::wstring& text)

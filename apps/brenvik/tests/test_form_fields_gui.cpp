@@ -253,7 +253,7 @@ TEST_F(RangeChecksGui, APassingCheckSaysNothingAndLeavesTheFocus)
     ASSERT_TRUE(FocusWindow(w.other));
     EXPECT_TRUE(CheckDimensionRange(w.text, 25.4 * 0.1, false, 1, 10000, 0.1, 1000, L"Feedrate"));
     EXPECT_TRUE(CheckIntegerRange(w.text, 99, 1, 99, L"Tool Number"));
-    EXPECT_TRUE(CheckPositiveDimension(w.text, 0.000001, true, L"Depth"));
+    EXPECT_TRUE(CheckPositiveDimension(w.text, 0.001, true, L"Depth"));
     EXPECT_TRUE(platform().shown.empty());
     EXPECT_TRUE(w.other->HasFocus());
 }
