@@ -12,7 +12,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cwctype>
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <regex>
 #include <string>
@@ -23,12 +25,16 @@
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
 
+#include "Brenvik.h"
+#include "camlib/MachineDefinition.h"
 #include "camlib/MachineLimits.h"
+#include "camlib/Tool.h"
 #include "camlib/ToolChecks.h"
 #include "commands/ScaleEdit.h"
 #include "commands/dlgProgramZero3A.h"
 #include "commands/dlgScale.h"
 #include "commands/dlgSelectDrills.h"
+#include "dlgEditTool.h"
 #include "dialog_driver.h"
 #include "hostile_numbers.h"
 #include "job_setup_support.h"
@@ -200,6 +206,24 @@ protected:
         dialog.ShowModal();
         ModalRecorder::Get().drive = drive;
     }
+    // The tool editor over a fresh quarter-inch bull nose.
+    void OpenToolEditor()
+    {
+        tool = std::make_shared<CTool>();
+        tool->SetUnits(Dimension::kInch);
+        tool->SetToolNumber(4);
+        tool->SetDiameter(0.25);
+        tool->SetFluteLength(0.25);
+        tool->SetOverallLength(1);
+        tool->SetShaftDiameter(0.25);
+        tool->SetCornerRadius(0.05);
+        tool->SetTaperAngle(2.5);
+        tool->SetRPM(12000);
+        for (auto setter : {&CTool::SetFeedrate, &CTool::SetPlungerate, &CTool::SetStepover, &CTool::SetDepthPerPass})
+            (tool.get()->*setter)(Dimension::FromInch(0.25));
+        CdlgEditTool editor(nullptr, 10091, "Edit Tool", wxDefaultPosition, wxSize(400, 300));
+        editor.Edit(tool, false);
+    }
     static std::vector<drill_group> DrillsToEdit()
     {
         std::vector<drill_group> list(2);
@@ -231,6 +255,10 @@ protected:
         const auto byXrc = [](const char* name) {
             return [name](wxDialog* d) { return dynamic_cast<wxTextCtrl*>(d->FindWindow(XRCID(name))); };
         };
+        const auto byName = [](const char* name) {
+            return [name](wxDialog* d) { return dynamic_cast<wxTextCtrl*>(d->FindWindow(name)); };
+        };
+        const double machineRPM = std::min<double>(kMaxRPM, CBrenvik::GetInstance().GetCurrentMachine().maxRPM);
         const auto byMember = [](wxTextCtrl* dlgSelectDrills::*member) {
             return [member](wxDialog* d) { return dynamic_cast<dlgSelectDrills*>(d)->*member; };
         };
@@ -267,6 +295,12 @@ protected:
              [this] { return drills[1].rpm; }},
             {L"Plunge Rate", kDrillPlungeFloor, kMaxDrillPlungeMM, false, [this] { OpenDrills(1); },
              byMember(&dlgSelectDrills::plungeText), [this] { return drills[1].plungeRate; }},
+            {L"Taper Angle", 0, kMaxToolTaperAngle, false, [this] { OpenToolEditor(); }, byName("Taper Angle"),
+             [this] { return tool->GetTaperAngle(); }},
+            {L"Tool Number", kMinToolNumber, kMaxToolNumber, true, [this] { OpenToolEditor(); },
+             byName("Tool Number"), [this] { return tool->GetToolNumber(); }},
+            {L"Spindle Speed (RPM)", 1, machineRPM, true, [this] { OpenToolEditor(); },
+             byName("Spindle Speed (RPM)"), [this] { return tool->GetRPM(); }},
             // A spot drill's diameter: any number above zero.
             {L"Diameter", 1e-300, kMaxDrillDiameterMM, false, [this] { OpenDrills(0); },
              byMember(&dlgSelectDrills::diameterText), [this] { return drills[0].diameter; }},
@@ -274,6 +308,7 @@ protected:
     }
 
     std::vector<drill_group> drills;
+    std::shared_ptr<CTool> tool;
 };
 
 // Runs its body under a comma-decimal locale, as a user whose environment
