@@ -27,6 +27,7 @@
 #include "commands/FieldLimits.h"
 #include "gui/RangeMessages.h"
 #include "gui/FieldWidth.h"
+#include "gui/TypedNumber.h"
 #include "camlib/MachineDefinition.h"
 #include "camlib/Tool.h"
 #include "camlib/cl_cutter.h"
@@ -445,7 +446,7 @@ void CdlgEditTool::OnOK(wxCommandEvent&)
           std::tuple{&fluteDiameter, fluteDiameterField, "Flute diameter must be < "}}) {
         if (*value > limit) {
             ShowToolError(wxGetTranslation(message) + limitText);
-            field->ChangeValue(limitText);
+            field->ChangeValue(InUserDecimals(limitText.ToStdWstring()));
             SendBackTo(field);
             return;
         }

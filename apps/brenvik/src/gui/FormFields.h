@@ -1,7 +1,9 @@
 #pragma once
 // How every dialog moves values between its controls and its variables.
 // Lengths are held in millimetres and shown in the unit the caller passes
-// (isMM), with the display rules of FormatNumber.h. Setters of text controls
+// (isMM), with the display rules of FormatNumber.h in the user's decimal
+// convention (gui/TypedNumber.h), so what a field shows reads back by the same
+// rule. Setters of text controls
 // are quiet: no text-changed event, and (but for the wide SetTextValue) the
 // control is left unmodified. A number or length field whose text is still
 // the one a setter wrote reads back as the full-precision value it was given,
