@@ -134,6 +134,11 @@ TEST(DxfCurves, EntitiesAreReadWhereAndAsTheDrawingPutsThem)
          {{0, "ELLIPSE"}, {10, "100"}, {20, "50"}, {30, "0"}, {11, "30"}, {21, "0"}, {31, "0"}, {40, "0.5"},
           {41, "0"}, {42, DxfNumber(4 * kPi)}},
          2 * halfEllipse, 100, 50},
+        // The plane's x axis is (0, 0, 1) x n = (0, 1, 0), its y axis n x (0, 1, 0) = (-0.8, 0, 0.6):
+        // seen from above, an ellipse of axes 10 and 8 around (0, 10).
+        {"circle on a tilted plane",
+         {{0, "CIRCLE"}, {10, "10"}, {20, "0"}, {30, "0"}, {40, "10"}, {210, "0.6"}, {220, "0"}, {230, "0.8"}},
+         kPi * 100 * 0.8, 0, 10},
         {"circle without its z", {{0, "CIRCLE"}, {10, "5"}, {20, "6"}, {40, "10"}}, kPi * 100, 5, 6},
         {"arc without its z", {{0, "ARC"}, {10, "5"}, {20, "6"}, {40, "10"}, {50, "0"}, {51, "180"}},
          kPi * 100 / 2, 5, 6 + arcBow},

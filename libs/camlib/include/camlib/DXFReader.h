@@ -141,8 +141,6 @@ public:
     void ReadDxfStream(std::istream& in, std::size_t bytes = 0);
 
     bool UnitsKnown() const { return unitsKnown; }
-    // The chord tolerance of the curves, in drawing units.
-    double GetChordTolerance() const { return tolerance; }
     bool IsMetric() const { return metric; }
     // Millimetres per drawing unit as the header declares it (1.0 when it does not).
     double GetUnitScale() const { return unitScale; }
