@@ -115,10 +115,10 @@ public:
     // a handful, and an evaluation costs the square of the degree.
     static constexpr int kMaxSplineDegree = 25;
     // The most chords a whole turn of a curve is drawn with. A part is at
-    // most a machine's travel across (10 m): a circle of that radius takes
-    // 7,025 at the chord tolerance, and a curve of a part needs no more. A
-    // larger curve (one up to 40 m still meets the tolerance) keeps these
-    // angle steps; so does a spline larger than that.
+    // most a machine's travel across (10 m): a circle that wide takes 4,967
+    // at the chord tolerance, and no curve of a part needs more. A larger
+    // curve keeps these angle steps (up to a radius of 40 m they still meet
+    // the tolerance); so does a spline larger than that.
     static constexpr int kMaxArcPoints = 14050;
     // The chord tolerance of every curve, in millimetres; a drawing of
     // unknown units is taken to be in millimetres.
