@@ -281,7 +281,7 @@ CurveSample RandomCurve(std::mt19937& random, double unit)
     const DxfPairs normal = {{210, "0"}, {220, "0"}, {230, DxfNumber(s)}};
     CurveSample sample;
     TrueCurve& curve = sample.curve;
-    const int kind = static_cast<int>(uniform(0, 4));
+    const int kind = static_cast<int>(uniform(0, 5));
     const int turns = static_cast<int>(uniform(-2, 3));  // whole turns added to the end
     if (kind == 0 || kind == 1) {
         // CIRCLE and ARC: centre and angles in the plane, counter-clockwise about the normal.
@@ -325,6 +325,27 @@ CurveSample RandomCurve(std::mt19937& random, double unit)
                                  {11, DxfNumber(radius * curve.u.x)}, {21, DxfNumber(radius * curve.u.y)},
                                  {31, "0"}, {40, DxfNumber(ratio)}, {41, DxfNumber(start)},
                                  {42, DxfNumber(end)}} + normal;
+    } else if (kind == 4) {
+        // A SPLINE, in world coordinates whatever its normal says: the
+        // rational quadratic whose middle control point, weighted by the cosine
+        // of half the sweep, lies where the arc's end tangents meet draws
+        // that arc of a circle exactly.
+        sample.what = "spline";
+        const double start = uniform(0, 2 * kPi), sweep = uniform(0.05, kPi - 0.05);
+        const double middle = start + sweep / 2, reach = radius / std::cos(sweep / 2);
+        curve.centre = Point(cx, cy, 0);
+        curve.u = Point(std::cos(start), std::sin(start), 0);
+        curve.v = Point(-std::sin(start), std::cos(start), 0);
+        curve.a = curve.b = radius;
+        curve.sweep = sweep;
+        sample.entity = DxfPairs{{0, "SPLINE"}, {100, "AcDbEntity"}, {100, "AcDbSpline"}} + normal +
+                        DxfPairs{{70, "8"}, {71, "2"}, {72, "6"}, {73, "3"}, {74, "0"}, {40, "0"}, {40, "0"},
+                                 {40, "0"}, {40, "1"}, {40, "1"}, {40, "1"}, {41, "1"},
+                                 {41, DxfNumber(std::cos(sweep / 2))}, {41, "1"}};
+        for (const auto& [x, y] : {std::pair{cx + radius * std::cos(start), cy + radius * std::sin(start)},
+                                   {cx + reach * std::cos(middle), cy + reach * std::sin(middle)},
+                                   {cx + radius * std::cos(start + sweep), cy + radius * std::sin(start + sweep)}})
+            sample.entity = sample.entity + DxfPairs{{10, DxfNumber(x)}, {20, DxfNumber(y)}, {30, "0"}};
     } else {
         // A bulged LWPOLYLINE segment: the bulge is the tangent of a quarter
         // of the included angle, positive counter-clockwise in the plane; the
@@ -385,7 +406,13 @@ TEST(DxfCurves, RandomCurvesLieWithinTheChordToleranceAtAnySize)
         const CPolyline& p = read[0];
         const double tolerance = 0.001 / u.unit;
         const double rounding = 1e-13 * (curve.a + curve.centre.Length()) * 100;
-        EXPECT_LE(p.Size(), std::ceil(DXFReader::kMaxArcPoints * curve.sweep / (2 * kPi)) + 2);
+        // No more points than the tolerance needs (a few times over where a
+        // spline is halved by its bend, a few hundred a turn for a small
+        // curve's area), nor, for an arc, than a curve as large as a part has.
+        const double turns = curve.sweep / (2 * kPi);
+        const double need = curve.sweep / (2 * std::acos(1 - tolerance / std::max(curve.a, curve.b)));
+        const double most = sample.what == "spline" ? HUGE_VAL : std::ceil(DXFReader::kMaxArcPoints * turns);
+        EXPECT_LE(p.Size(), std::min(most, 4 * need + 200 * turns) + 3);
         // Ends where the curve ends; vertices on the curve, chords within the tolerance of it.
         EXPECT_LE(p.First().DistanceXY(curve.At(curve.t0)), rounding);
         EXPECT_LE(p.Last().DistanceXY(curve.At(curve.t0 + curve.sweep)), rounding);
