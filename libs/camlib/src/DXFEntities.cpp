@@ -170,7 +170,7 @@ bool DXFReader::ReadEllipse(DxfGroupList& list, DxfLayer& target)
         AddError("Ellipse error", NextLine(list));
         return false;
     }
-    const Point minor = across * (major.Length() * ratio / acrossLength);
+    const Point minor = across / acrossLength * (major.Length() * ratio);
     // The parameter sweeps at most one turn, from the start across 0 where the end is below it.
     const double sweep = DxfSweep(t0, t1, kTwoPi);
     if (sweep == 0.0)
