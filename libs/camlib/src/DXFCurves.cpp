@@ -3,35 +3,91 @@
 
 #include "camlib/DXFReader.h"
 
+namespace {
+
+constexpr double kCurveTwoPi = 6.283185307179586;
+
+}  // namespace
+
+int ArcSteps(double radius, double sweep, double tolerance)
+{
+    radius = std::fabs(radius);
+    sweep = std::fabs(sweep);
+    const double turns = sweep / kCurveTwoPi;
+    double steps = turns * kMinArcStepsPerTurn;
+    if (tolerance > 0.0 && tolerance < 2.0 * radius) {
+        // A chord over the angle a lies r (1 - cos(a / 2)) from its arc at
+        // most; the widest angle for the tolerance, without the cancellation
+        // of 1 - cos near 0.
+        const double widest = 4.0 * std::asin(std::sqrt(tolerance / (2.0 * radius)));
+        steps = std::max(steps, sweep / widest);
+    }
+    steps = std::min(steps, turns * DXFReader::kMaxArcPoints);
+    if (!(steps >= 1.0))
+        return 1;
+    return static_cast<int>(std::ceil(steps));
+}
+
+double DxfSweep(double start, double end, double turn)
+{
+    // Ends this close are taken as meant: files write angles to some twelve
+    // digits (2 pi as 6.28318530718).
+    const double slack = turn * 1e-11;
+    const double difference = end - start;
+    if (std::fabs(difference) <= slack)
+        return 0.0;
+    double sweep = std::fmod(difference, turn);
+    if (sweep < 0.0)
+        sweep += turn;
+    if (sweep <= slack || turn - sweep <= slack)
+        return turn;
+    return sweep;
+}
+
+bool ReadDxfPlane(const DxfGroupList& groups, DxfPlane& plane)
+{
+    Point normal(0, 0, 1);
+    GetGroupDouble(groups, 210, normal.x);
+    GetGroupDouble(groups, 220, normal.y);
+    GetGroupDouble(groups, 230, normal.z);
+    if (!std::isfinite(normal.x) || !std::isfinite(normal.y) || !std::isfinite(normal.z))
+        return false;
+    // The usual directions exactly, without the rounding of a normalisation.
+    if (normal.x == 0.0 && normal.y == 0.0 && std::fabs(normal.z) == 1.0) {
+        plane.normal = normal;
+        plane.ax = Point(normal.z, 0, 0);
+        plane.ay = Point(0, 1, 0);
+        return true;
+    }
+    const double length = normal.Length();
+    if (!(length > 1e-12) || !std::isfinite(length))
+        return false;
+    plane.normal = normal / length;
+    ArbitraryAxes(plane.normal, plane.ax, plane.ay);
+    return true;
+}
+
 void AddBulgeArc(const Point& p1, const Point& p2, double bulge, double tolerance, CPolyline& polyline)
 {
-    if (bulge == 0.0)
+    if (bulge == 0.0 || !std::isfinite(bulge))
         return;
-    const double theta = 4.0 * std::atan(bulge);
-    if (std::fabs(theta) < 0.00314159265359)
+    const double dx = p2.x - p1.x, dy = p2.y - p1.y;
+    const double chord = std::sqrt(dx * dx + dy * dy);
+    // Coincident ends have no arc between them.
+    if (!(chord > 0.0))
         return;
-    const double chord = std::sqrt(p1.DistanceXYSquared(p2));
-    // Coincident ends have no arc between them (the radius would be 0/0).
-    if (!(chord > 1e-12))
-        return;
-    const double radius = std::fabs(0.5 * chord / std::sin(theta / 2.0));
-    if (!(radius <= 10000.0))
-        return;
-    double h = std::sqrt(std::max(0.0, radius * radius - chord * chord / 4.0));
-    if (theta < 0.0)
-        h = -h;
-    if (std::fabs(bulge) > 1.0)
-        h = -h;
-    const Point centre((p1.x + p2.x) / 2.0 - h * (p2.y - p1.y) / chord,
-                       (p1.y + p2.y) / 2.0 + h * (p2.x - p1.x) / chord, 0.0);
-    int n = 20;
-    if (tolerance < radius)
-        n = static_cast<int>(std::floor(std::fabs(theta) / std::acos(1.0 - tolerance / radius) + 0.5));
-    const double dx = p1.x - centre.x, dy = p1.y - centre.y;
-    for (int k = 0; k < n; ++k) {
-        const double a = k * theta / (n + 1);
+    // The centre lies off the chord's middle, to the left of p1 -> p2 by
+    // c (1 - b^2) / (4 b), which is (c / 2) cot(sweep / 2).
+    const double sweep = 4.0 * std::atan(bulge);
+    const double off = (1.0 - bulge * bulge) / (4.0 * bulge);
+    const double cx = 0.5 * (p1.x + p2.x) - off * dy, cy = 0.5 * (p1.y + p2.y) + off * dx;
+    const double radius = std::hypot(p1.x - cx, p1.y - cy);
+    const int steps = ArcSteps(radius, sweep, tolerance);
+    const double rx = p1.x - cx, ry = p1.y - cy;
+    for (int k = 1; k < steps; ++k) {
+        const double a = sweep * k / steps;
         const double c = std::cos(a), s = std::sin(a);
-        polyline.Add(centre.x + dx * c - dy * s, centre.y + dx * s + dy * c, p1.z);
+        polyline.Add(cx + rx * c - ry * s, cy + rx * s + ry * c, p1.z);
     }
 }
 

@@ -1,6 +1,8 @@
 // The entity readers: each turns one DXF entity into polylines or points of its
-// target, flattening curves with fixed point counts or the chord tolerance.
+// target, in the entity's own coordinate system, flattening curves to the
+// chord tolerance.
 
+#include <algorithm>
 #include <cmath>
 
 #include <spdlog/spdlog.h>
@@ -9,7 +11,7 @@
 
 namespace {
 
-constexpr double kTwoPi = 6.28318530718;
+constexpr double kTwoPi = 6.283185307179586;
 
 double Radians(double degrees) { return kTwoPi * degrees / 360.0; }
 
@@ -51,6 +53,21 @@ bool AllFinite(std::initializer_list<double> values)
     return true;
 }
 
+// Appends the arc of the circle of centre (cx, cy, cz) and radius r in the
+// plane, from `start` over `sweep` (radians, counter-clockwise about the
+// plane's normal), vertices on the arc; a whole turn ends on its start.
+void AddPlaneArc(const DxfPlane& plane, double cx, double cy, double cz, double r, double start, double sweep,
+                 double tolerance, CPolyline& arc)
+{
+    const int steps = ArcSteps(r, sweep, tolerance);
+    for (int k = 0; k <= steps; ++k) {
+        const double a = start + sweep * k / steps;
+        arc.Add(plane.ToWorld(cx + r * std::cos(a), cy + r * std::sin(a), cz));
+    }
+    if (sweep == kTwoPi)
+        arc.Last() = arc.First();
+}
+
 }  // namespace
 
 bool DXFReader::ReadLineEntity(DxfGroupList& list, DxfLayer& target)
@@ -80,19 +97,18 @@ bool DXFReader::ReadCircle(DxfGroupList& list, DxfLayer& target)
     const DxfGroupList groups = CollectEntityGroups(list);
     SetNameFrom(groups, target);
     double cx = 0, cy = 0, cz = 0, r = 0;
-    if (!GetRequired(groups, {{10, &cx}, {20, &cy}, {30, &cz}, {40, &r}})) {
+    if (!GetRequired(groups, {{10, &cx}, {20, &cy}, {40, &r}})) {
         AddError("Circle error", NextLine(list));
         return false;
     }
-    if (!AllFinite({cx, cy, cz, r})) {
+    GetGroupDouble(groups, 30, cz);
+    DxfPlane plane;
+    if (!AllFinite({cx, cy, cz, r}) || !ReadDxfPlane(groups, plane)) {
         AddError("Number out of range", UnreadNumberLine(groups, list));
         return false;
     }
     CPolyline circle;
-    for (int i = 0; i < 200; ++i) {
-        const double a = kTwoPi * i / 199.0;
-        circle.Add(cx + r * std::cos(a), cy + r * std::sin(a), cz);
-    }
+    AddPlaneArc(plane, cx, cy, cz, r, 0.0, kTwoPi, tolerance, circle);
     target.polylines.push_back(std::move(circle));
     return true;
 }
@@ -102,53 +118,24 @@ bool DXFReader::ReadArc(DxfGroupList& list, DxfLayer& target)
     const DxfGroupList groups = CollectEntityGroups(list);
     SetNameFrom(groups, target);
     double cx = 0, cy = 0, cz = 0, r = 0, start = 0, end = 0;
-    if (!GetRequired(groups, {{10, &cx}, {20, &cy}, {30, &cz}, {40, &r}, {50, &start}, {51, &end}})) {
+    if (!GetRequired(groups, {{10, &cx}, {20, &cy}, {40, &r}, {50, &start}, {51, &end}})) {
         AddError("Arc error", NextLine(list));
         return false;
     }
-    Point normal(0, 0, 1);
-    if (HasGroup(groups, 210) && HasGroup(groups, 220) && HasGroup(groups, 230)) {
-        GetGroupDouble(groups, 210, normal.x);
-        GetGroupDouble(groups, 220, normal.y);
-        GetGroupDouble(groups, 230, normal.z);
-    }
-    if (!AllFinite({cx, cy, cz, r, start, end, normal.x, normal.y, normal.z})) {
+    GetGroupDouble(groups, 30, cz);
+    DxfPlane plane;
+    if (!AllFinite({cx, cy, cz, r, start, end}) || !ReadDxfPlane(groups, plane)) {
         AddError("Number out of range", UnreadNumberLine(groups, list));
         return false;
     }
-    if (start > end)
-        end += 360.0;
     // An arc goes round at most once, whatever its angles say: a sweep past a
     // turn is reduced to what it ends on, so that no count of turns asks for
     // points (and the joining passes for time) the drawing does not need.
-    double degrees = end - start;
-    if (!std::isfinite(degrees))
-        degrees = std::fmod(end, 360.0) - std::fmod(start, 360.0);
-    if (degrees > 360.0 || degrees < 0.0) {
-        degrees = std::fmod(degrees, 360.0);
-        if (degrees <= 0.0)
-            degrees += 360.0;
-    }
-    start = Radians(std::fmod(start, 360.0));
-    const double sweep = Radians(degrees);
-    if (tolerance > r)
+    const double sweep = Radians(DxfSweep(start, end, 360.0));
+    if (sweep == 0.0)
         return true;
-    double count = std::fabs(sweep) / std::acos(1.0 - tolerance / r);
-    if (!(count >= 200.0))
-        count = 200.0;
-    // Whole points, the last exactly on the end angle; a huge radius would ask for
-    // more points than any drawing needs.
-    if (count > kMaxArcPoints)
-        count = kMaxArcPoints;
-    const int n = static_cast<int>(std::ceil(count));
-    Point ax, ay;
-    ArbitraryAxes(normal, ax, ay);
     CPolyline arc;
-    for (int k = 0; k < n; ++k) {
-        const double a = start + sweep * k / (n - 1);
-        const double qx = cx + r * std::cos(a), qy = cy + r * std::sin(a);
-        arc.Add(ax * qx + ay * qy);
-    }
+    AddPlaneArc(plane, cx, cy, cz, r, Radians(std::fmod(start, 360.0)), sweep, tolerance, arc);
     target.polylines.push_back(std::move(arc));
     return true;
 }
@@ -157,26 +144,49 @@ bool DXFReader::ReadEllipse(DxfGroupList& list, DxfLayer& target)
 {
     const DxfGroupList groups = CollectEntityGroups(list);
     SetNameFrom(groups, target);
-    double cx = 0, cy = 0, cz = 0, mx = 0, my = 0, ratio = 0, t0 = 0, t1 = 0;
-    if (!GetRequired(groups,
-                     {{10, &cx}, {20, &cy}, {30, &cz}, {11, &mx}, {21, &my}, {40, &ratio}, {41, &t0}, {42, &t1}})) {
+    // Centre and major axis are in world coordinates; the extrusion turns the
+    // minor axis (and with it the direction the parameter runs).
+    Point centre, major;
+    double ratio = 1.0, t0 = 0.0, t1 = kTwoPi;
+    if (!GetRequired(groups, {{10, &centre.x}, {20, &centre.y}, {11, &major.x}, {21, &major.y}})) {
         AddError("Ellipse error", NextLine(list));
         return false;
     }
-    if (!AllFinite({cx, cy, cz, mx, my, ratio, t0, t1})) {
+    GetGroupDouble(groups, 30, centre.z);
+    GetGroupDouble(groups, 31, major.z);
+    GetGroupDouble(groups, 40, ratio);
+    GetGroupDouble(groups, 41, t0);
+    GetGroupDouble(groups, 42, t1);
+    DxfPlane plane;
+    if (!AllFinite({centre.x, centre.y, centre.z, major.x, major.y, major.z, ratio, t0, t1}) ||
+        !ReadDxfPlane(groups, plane)) {
         AddError("Number out of range", UnreadNumberLine(groups, list));
         return false;
     }
-    const double theta = std::atan2(my, mx);
-    const double a = std::sqrt(mx * mx + my * my);
-    const double b = ratio * a;
-    const double c = std::cos(theta), s = std::sin(theta);
-    CPolyline ellipse;
-    for (int i = 0; i < 200; ++i) {
-        const double t = t0 + (t1 - t0) * i / 199.0;
-        const double u = a * std::cos(t), v = b * std::sin(t);
-        ellipse.Add(cx + u * c - v * s, cy + u * s + v * c, 0.0);
+    const Point across = plane.normal.Cross(major);
+    const double acrossLength = across.Length();
+    if (!(acrossLength > 0.0)) {
+        // A major axis along the extrusion has no plane to lie in.
+        AddError("Ellipse error", NextLine(list));
+        return false;
     }
+    const Point minor = across / acrossLength * (major.Length() * ratio);
+    // The parameter sweeps at most one turn, from the start across 0 where the end is below it.
+    const double sweep = DxfSweep(t0, t1, kTwoPi);
+    if (sweep == 0.0)
+        return true;
+    // The ellipse is the image of a circle under its axes: a chord over the
+    // parameter step lies from the curve at most what it lies from a circle
+    // of the larger semi-axis.
+    const int steps = ArcSteps(std::max(major.Length(), minor.Length()), sweep, tolerance);
+    const double first = std::fmod(t0, kTwoPi);
+    CPolyline ellipse;
+    for (int i = 0; i <= steps; ++i) {
+        const double t = first + sweep * i / steps;
+        ellipse.Add(centre + major * std::cos(t) + minor * std::sin(t));
+    }
+    if (sweep == kTwoPi)
+        ellipse.Last() = ellipse.First();
     target.polylines.push_back(std::move(ellipse));
     return true;
 }
@@ -186,10 +196,11 @@ bool DXFReader::ReadPoint(DxfGroupList& list, DxfLayer& target)
     const DxfGroupList groups = CollectEntityGroups(list);
     SetNameFrom(groups, target);
     Point p;
-    if (!GetRequired(groups, {{10, &p.x}, {20, &p.y}, {30, &p.z}})) {
+    if (!GetRequired(groups, {{10, &p.x}, {20, &p.y}})) {
         AddError("Point error", NextLine(list));
         return false;
     }
+    GetGroupDouble(groups, 30, p.z);
     if (!AllFinite({p.x, p.y, p.z})) {
         AddError("Number out of range", UnreadNumberLine(groups, list));
         return false;
@@ -202,7 +213,7 @@ bool DXFReader::ReadInsert(DxfGroupList& list, DxfLayer&)
 {
     const int firstLine = list.empty() ? 0 : list.front().line;
     const DxfGroupList groups = CollectEntityGroups(list);
-    if (!HasGroup(groups, 10) || !HasGroup(groups, 20) || !HasGroup(groups, 30) || !HasGroup(groups, 2)) {
+    if (!HasGroup(groups, 10) || !HasGroup(groups, 20) || !HasGroup(groups, 2)) {
         AddError("Insert Block Error", NextLine(list));
         return false;
     }

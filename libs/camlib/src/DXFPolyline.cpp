@@ -1,7 +1,9 @@
-// LWPOLYLINE and POLYLINE: vertices with optional bulges, read group by group.
+// LWPOLYLINE and POLYLINE: vertices with optional bulges, in the entity's own
+// coordinate system.
 
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 #include <spdlog/spdlog.h>
 
@@ -9,16 +11,21 @@
 
 namespace {
 
-bool IsOdd(double flags) { return std::isfinite(flags) && (static_cast<long long>(std::fmod(flags, 1e15)) & 1) != 0; }
+int PolylineFlags(const DxfGroupList& groups)
+{
+    std::string text;
+    return GetGroupText(groups, 70, text) ? ParseDxfInt(text) : 0;
+}
 
-// The vertices read so far, with the bulge that the next segment carries.
+// The vertices read so far in the entity's plane, with the bulge that the
+// next segment carries.
 struct PolylineBuilder {
     CPolyline points;
-    Point previous;
-    double previousBulge = kDxfNotGiven;
+    Point first, previous;
+    double previousBulge = 0.0;
+    std::size_t vertices = 0;
     bool closed = false;
-    bool badNumber = false;
-    double tolerance = 0.001;
+    double tolerance = DXFReader::kChordToleranceMm;
     // What the drawing's points cost so far. Once this computer cannot hold
     // the polyline's, its points are counted only, so that the
     // refusal names the whole need.
@@ -44,141 +51,181 @@ struct PolylineBuilder {
 
     void AddVertex(const Point& p, double bulge)
     {
-        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z) || !std::isfinite(bulge)) {
-            badNumber = true;
-            return;
-        }
         if (!over && tally && !tally->Holds(counted)) {
             over = true;
             points.Clear();
         }
-        if (previousBulge != kDxfNotGiven)
+        if (vertices++ == 0)
+            first = p;
+        else
             AddArc(previous, p, previousBulge);
         Add(p);
         previous = p;
         previousBulge = bulge;
     }
 
-    void Close(const Point& first)
+    void Close()
     {
-        if (!closed || counted <= 1)
+        if (!closed || vertices <= 1)
             return;
-        if (previousBulge != kDxfNotGiven)
-            AddArc(previous, first, previousBulge);
+        AddArc(previous, first, previousBulge);
         if (over || first != points.Last())
             Add(first);
     }
+
+    void ToWorld(const DxfPlane& plane)
+    {
+        for (Point& p : points)
+            p = plane.ToWorld(p.x, p.y, p.z);
+    }
 };
 
-void NoteUnreadNumber(const DxfGroup& group, int& line)
+// The value line of the first number among the groups that cannot be read, or 0.
+int FirstUnreadNumberLine(const DxfGroupList& groups)
 {
-    if (line == 0)
-        line = group.line + 1;
+    for (const DxfGroup& group : groups)
+        if (((group.code >= 10 && group.code <= 42) || (group.code >= 210 && group.code <= 230)) &&
+            !std::isfinite(ParseDxfDouble(group.text)))
+            return group.line + 1;
+    return 0;
 }
 
 }  // namespace
 
-bool DXFReader::ReadPolyline(DxfGroupList& list, DxfLayer& target)
+bool DXFReader::ReadLwPolyline(DxfGroupList& list, DxfLayer& target)
 {
-    spdlog::info("DXF ReadPolyline on line {}", list.empty() ? 0 : list.front().line);
+    const DxfGroupList groups = CollectEntityGroups(list);
+    const int nextLine = list.empty() ? 0 : list.front().line;
+    GetGroupText(groups, 8, target.name);
+    if (const int line = FirstUnreadNumberLine(groups); line > 0) {
+        AddError("Number out of range", line);
+        return false;
+    }
+    double elevation = 0.0;
+    GetGroupDouble(groups, 38, elevation);
+    DxfPlane plane;
+    if (!ReadDxfPlane(groups, plane)) {
+        AddError("Number out of range", nextLine);
+        return false;
+    }
     PolylineBuilder builder;
     builder.tolerance = tolerance;
     builder.tally = &tally;
-    Point first;
-    bool haveFirst = false;
-    int unreadLine = 0;  // the value line of the first number that could not be read
-    while (true) {
-        if (list.empty())
-            return false;
-        if (list.front().code == 0)
-            break;
-        const DxfGroup group = std::move(list.front());
-        list.pop_front();
-        if (group.code == 8) {
-            target.name = group.text;
-        } else if (IsGroup(group, 100, "AcDbPolyline") || group.code == 70 || group.code == 90) {
-            // Lightweight form: the vertices follow as groups 10, 20 and 42.
-            if (group.code == 70 && IsOdd(group.value))
-                builder.closed = true;
-            double x = kDxfNotGiven, y = kDxfNotGiven, bulge = kDxfNotGiven;
-            while (true) {
-                if (list.empty())
-                    return false;
-                if (list.front().code == 0)
-                    break;
-                const DxfGroup item = std::move(list.front());
-                list.pop_front();
-                if ((item.code == 10 || item.code == 20 || item.code == 42) && !std::isfinite(item.value))
-                    NoteUnreadNumber(item, unreadLine);
-                if (item.code == 70 && IsOdd(item.value))
-                    builder.closed = true;
-                else if (item.code == 10)
-                    x = item.value;
-                else if (item.code == 20)
-                    y = item.value;
-                else if (item.code == 42)
-                    bulge = item.value;
-                if (!list.empty() && list.front().code == 42)
-                    continue;
-                if (x == kDxfNotGiven || y == kDxfNotGiven)
-                    continue;
-                Poll(list);
-                if (!haveFirst)
-                    first = Point(x, y, 0.0);
-                haveFirst = true;
-                builder.AddVertex(Point(x, y, 0.0), bulge);
-                x = y = bulge = kDxfNotGiven;
-            }
-            break;
-        } else if (IsGroup(group, 100, "AcDb2dPolyline") || group.code == 66) {
-            // Vertex form: VERTEX entities up to SEQEND.
-            while (true) {
-                if (list.empty())
-                    return false;
-                if (IsGroup(list.front(), 0, "SEQEND"))
-                    break;
-                const DxfGroup item = std::move(list.front());
-                list.pop_front();
-                if (item.code == 70 && IsOdd(item.value)) {
-                    builder.closed = true;
-                } else if (item.code == 8) {
-                    target.name = item.text;
-                } else if (IsGroup(item, 100, "AcDb2dVertex") || IsGroup(item, 0, "VERTEX")) {
-                    const DxfGroupList vertex = CollectEntityGroups(list);
-                    for (const DxfGroup& number : vertex)
-                        if (number.code >= 10 && number.code <= 42 && !std::isfinite(number.value))
-                            NoteUnreadNumber(number, unreadLine);
-                    std::string name;
-                    if (GetGroupText(vertex, 8, name))
-                        target.name = name;
-                    Point p;
-                    GetGroupDouble(vertex, 10, p.x);
-                    GetGroupDouble(vertex, 20, p.y);
-                    GetGroupDouble(vertex, 30, p.z);
-                    double bulge = kDxfNotGiven;
-                    GetGroupDouble(vertex, 42, bulge);
-                    Poll(list);
-                    if (!haveFirst)
-                        first = p;
-                    haveFirst = true;
-                    builder.AddVertex(p, bulge);
-                }
-            }
-            break;
-        } else if (IsGroup(group, 100, "AcDb3dPolyline")) {
-            spdlog::info("UNIMPLEMENTED: AcDb3dPolyline");
+    builder.closed = (PolylineFlags(groups) & 1) != 0;
+    // Each vertex starts at its group 10; its y, widths and bulge follow in
+    // any order up to the next.
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    double x = none, y = none, bulge = 0.0;
+    bool started = false, incomplete = false;
+    const auto finish = [&] {
+        if (!started)
+            return;
+        if (std::isnan(y)) {
+            incomplete = true;
+            return;
+        }
+        Poll(list);
+        builder.AddVertex(Point(x, y, elevation), bulge);
+    };
+    for (const DxfGroup& group : groups) {
+        if (group.code == 10) {
+            finish();
+            started = true;
+            x = group.value;
+            y = none;
+            bulge = 0.0;
+        } else if (group.code == 20 && started) {
+            y = group.value;
+        } else if (group.code == 42 && started) {
+            bulge = group.value;
         }
     }
-    if (builder.badNumber) {
-        AddError("Number out of range", unreadLine > 0 ? unreadLine : list.empty() ? 0 : list.front().line);
+    finish();
+    if (incomplete) {
+        AddError("Polyline error", nextLine);
         return false;
     }
-    builder.Close(first);
+    builder.Close();
     if (builder.over) {
         // Past what this computer holds: counted for the refusal, not kept.
         tally.Take(builder.counted);
         return false;
     }
+    if (builder.points.Size() < 2)
+        return false;
+    builder.ToWorld(plane);
+    target.polylines.push_back(std::move(builder.points));
+    return true;
+}
+
+bool DXFReader::ReadPolyline(DxfGroupList& list, DxfLayer& target)
+{
+    spdlog::info("DXF ReadPolyline on line {}", list.empty() ? 0 : list.front().line);
+    const DxfGroupList header = CollectEntityGroups(list);
+    GetGroupText(header, 8, target.name);
+    const int flags = PolylineFlags(header);
+    // Meshes and polyface meshes are surfaces; their vertices draw no outline.
+    const bool mesh = (flags & (16 | 64)) != 0;
+    // A 3-D polyline's vertices are in world coordinates; a 2-D one's in its
+    // plane, at its elevation (the z of its own point).
+    const bool spatial = (flags & 8) != 0;
+    double elevation = 0.0;
+    const bool haveElevation = GetGroupDouble(header, 30, elevation);
+    DxfPlane plane;
+    int unreadLine = FirstUnreadNumberLine(header);
+    if (unreadLine == 0 && !spatial && !ReadDxfPlane(header, plane))
+        unreadLine = list.empty() ? 0 : list.front().line;
+    PolylineBuilder builder;
+    builder.tolerance = tolerance;
+    builder.tally = &tally;
+    builder.closed = (flags & 1) != 0;
+    // The vertices follow as entities of their own, whatever the order of
+    // the polyline's groups (its group 66 says so, and may come anywhere).
+    while (!list.empty() && IsGroup(list.front(), 0, "VERTEX")) {
+        list.pop_front();
+        const DxfGroupList vertex = CollectEntityGroups(list);
+        Poll(list);
+        if (mesh || unreadLine > 0)
+            continue;
+        unreadLine = FirstUnreadNumberLine(vertex);
+        Point p;
+        double bulge = 0.0;
+        GetGroupDouble(vertex, 10, p.x);
+        GetGroupDouble(vertex, 20, p.y);
+        GetGroupDouble(vertex, 30, p.z);
+        GetGroupDouble(vertex, 42, bulge);
+        if (!spatial) {
+            if (!haveElevation && builder.vertices == 0)
+                elevation = p.z;
+            p.z = elevation;
+        } else {
+            bulge = 0.0;
+        }
+        if (target.name.empty())
+            GetGroupText(vertex, 8, target.name);
+        builder.AddVertex(p, bulge);
+    }
+    if (!list.empty() && IsGroup(list.front(), 0, "SEQEND")) {
+        list.pop_front();
+        CollectEntityGroups(list);
+    }
+    if (mesh) {
+        if (!readingBlock)
+            ++unreadEntities["POLYLINE mesh"];
+        return false;
+    }
+    if (unreadLine > 0) {
+        AddError("Number out of range", unreadLine);
+        return false;
+    }
+    builder.Close();
+    if (builder.over) {
+        tally.Take(builder.counted);
+        return false;
+    }
+    if (builder.points.Size() < 2)
+        return false;
+    builder.ToWorld(plane);
     target.polylines.push_back(std::move(builder.points));
     return true;
 }

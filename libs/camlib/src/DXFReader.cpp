@@ -1,5 +1,6 @@
 #include "camlib/DXFReader.h"
 
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -167,6 +168,7 @@ void DXFReader::ReadHeaderUnits(const DxfGroupList& list)
         if (std::isfinite(code) && std::fabs(code) < 1e9 && InsUnitsScale(static_cast<int>(code), scale)) {
             unitScale = scale;
             unitsKnown = true;
+            tolerance = kChordToleranceMm / unitScale;
         }
         return;
     }
@@ -175,6 +177,7 @@ void DXFReader::ReadHeaderUnits(const DxfGroupList& list)
         metric = list[measurement + 1].value == 1.0;
         unitScale = metric ? 1.0 : 25.4;
         unitsKnown = true;
+        tolerance = kChordToleranceMm / unitScale;
     }
 }
 
@@ -233,8 +236,10 @@ bool DXFReader::ReadKnownEntity(const DxfGroup& group, DxfGroupList& list, DxfLa
         ReadEllipse(list, target);
     else if (kind == "ARC")
         ReadArc(list, target);
-    else if (kind == "POLYLINE" || kind == "LWPOLYLINE")
+    else if (kind == "POLYLINE")
         ReadPolyline(list, target);
+    else if (kind == "LWPOLYLINE")
+        ReadLwPolyline(list, target);
     else if (kind == "CIRCLE")
         ReadCircle(list, target);
     else if (kind == "POINT")
@@ -254,6 +259,8 @@ void DXFReader::ReadEntities(DxfGroupList& list)
         // Groups of entities this reader does not know are dropped one per turn;
         // they land in the empty-named layer, adding nothing.
         Poll(list);
+        if (SkipPaperSpaceEntity(group, list, false))
+            continue;
         DxfLayer entity;
         if (IsGroup(group, 0, "INSERT"))
             ReadInsert(list, entity);
@@ -262,6 +269,55 @@ void DXFReader::ReadEntities(DxfGroupList& list)
         TakePoints(entity);
         MergeIntoLayer(entity);
     }
+}
+
+namespace {
+
+// The layouts of the sheet are blocks whose names begin so (in any case).
+bool IsPaperSpaceBlock(std::string_view name)
+{
+    constexpr std::string_view prefix = "*paper_space";
+    if (name.size() < prefix.size())
+        return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(name[i])) != prefix[i])
+            return false;
+    return true;
+}
+
+// Whether the entity whose groups are at the front says it is in paper space (group 67 = 1).
+bool EntityInPaperSpace(const DxfGroupList& list)
+{
+    for (const DxfGroup& group : list) {
+        if (group.code == 0)
+            return false;
+        if (group.code == 67)
+            return ParseDxfInt(group.text) == 1;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool DXFReader::SkipPaperSpaceEntity(const DxfGroup& group, DxfGroupList& list, bool inPaperBlock)
+{
+    if (group.code != 0 || IsGroup(group, 0, "SEQEND") || IsGroup(group, 0, "VERTEX") || IsEndSec(group) ||
+        !(inPaperBlock || EntityInPaperSpace(list)))
+        return false;
+    CollectEntityGroups(list);
+    if (group.text == "POLYLINE") {
+        while (!list.empty() && IsGroup(list.front(), 0, "VERTEX")) {
+            list.pop_front();
+            CollectEntityGroups(list);
+        }
+        if (!list.empty() && IsGroup(list.front(), 0, "SEQEND")) {
+            list.pop_front();
+            CollectEntityGroups(list);
+        }
+    }
+    // The sheet's title block and views are not the part; they are named.
+    ++unreadEntities[group.text + " (paper space)"];
+    return true;
 }
 
 bool DXFReader::TakePoints(DxfLayer& entity)
@@ -293,6 +349,13 @@ void DXFReader::MergeIntoLayer(DxfLayer& entity)
 
 void DXFReader::ReadBlocks(DxfGroupList& list)
 {
+    readingBlock = true;
+    ReadBlockDefinitions(list);
+    readingBlock = false;
+}
+
+void DXFReader::ReadBlockDefinitions(DxfGroupList& list)
+{
     DxfLayer block;
     bool open = false;
     while (!list.empty()) {
@@ -303,7 +366,7 @@ void DXFReader::ReadBlocks(DxfGroupList& list)
         if (IsGroup(group, 0, "BLOCK")) {
             const int line = list.empty() ? 0 : list.front().line;
             const DxfGroupList header = CollectEntityGroups(list);
-            if (!HasGroup(header, 2) || !HasGroup(header, 10) || !HasGroup(header, 20))
+            if (!HasGroup(header, 2))
                 continue;
             block = DxfLayer();
             GetGroupText(header, 2, block.name);
@@ -322,6 +385,8 @@ void DXFReader::ReadBlocks(DxfGroupList& list)
         } else {
             // The entity's layer must not rename the block it belongs to.
             Poll(list);
+            if (SkipPaperSpaceEntity(group, list, open && IsPaperSpaceBlock(block.name)))
+                continue;
             DxfLayer entity;
             if (ReadKnownEntity(group, list, entity) && TakePoints(entity)) {
                 block.points.insert(block.points.end(), entity.points.begin(), entity.points.end());

@@ -43,36 +43,41 @@ double AngleOf(const Point& p) { return std::atan2(p.y, p.x); }
 
 TEST(DxfEntities, ArcPointCountsAndEnds)
 {
-    // Too small for the chord tolerance: nothing, and no error.
+    // Smaller than the chord tolerance, an arc is still drawn from end to end.
     Read tiny = ReadEntities(Arc(0.0005, 0, 90));
-    EXPECT_TRUE(tiny.polylines.empty());
+    ASSERT_EQ(tiny.polylines.size(), 1u);
     EXPECT_TRUE(tiny.reader.GetErrors().empty());
+    EXPECT_NEAR(tiny.polylines[0].First().x, 0.0005, 1e-15);
+    EXPECT_NEAR(tiny.polylines[0].Last().y, 0.0005, 1e-15);
 
-    // Whole points, the last exactly on the end angle.
+    // Chords of a sagitta of the tolerance (0.001): a quarter of radius 1000
+    // needs 555.4 of them, so 556, the last point exactly on the end angle.
     Read large = ReadEntities(Arc(1000, 0, 90));
     ASSERT_EQ(large.polylines.size(), 1u);
     const CPolyline& arc = large.polylines[0];
-    EXPECT_EQ(arc.Size(), 1111);
+    EXPECT_EQ(arc.Size(), 557);
     EXPECT_NEAR(AngleOf(arc.Last()), kTwoPi / 4, 1e-12);
     EXPECT_NEAR(arc.First().x, 1000, 1e-9);
-    // The centre's z does not reach the points.
-    EXPECT_EQ(arc.First().z, 0.0);
+    // The centre's z is the arc's elevation.
+    EXPECT_EQ(arc.First().z, 5.0);
 
-    // Small arcs get 200 points; 350 to 10 degrees sweeps 20 through zero.
+    // 350 to 10 degrees sweeps 20 through zero.
     Read wrap = ReadEntities(Arc(1, 350, 10));
     ASSERT_EQ(wrap.polylines.size(), 1u);
-    EXPECT_EQ(wrap.polylines[0].Size(), 200);
-    EXPECT_NEAR(AngleOf(wrap.polylines[0].First()), -kTwoPi * 10 / 360, 1e-9);
-    EXPECT_NEAR(AngleOf(wrap.polylines[0].Last()), kTwoPi * 10 / 360, 1e-9);
-    EXPECT_NEAR(AngleOf(wrap.polylines[0].At(100)), 0.0, 0.002);
+    const CPolyline& small = wrap.polylines[0];
+    EXPECT_NEAR(AngleOf(small.First()), -kTwoPi * 10 / 360, 1e-9);
+    EXPECT_NEAR(AngleOf(small.Last()), kTwoPi * 10 / 360, 1e-9);
+    for (int i = 1; i < small.Size(); ++i)
+        EXPECT_GT(AngleOf(small.At(i)), AngleOf(small.At(i - 1)));
 }
 
 TEST(DxfEntities, ArcWithDownwardNormalIsMirroredInX)
 {
     Read read = ReadEntities(Arc(2, 0, 90, {{210, "0"}, {220, "0"}, {230, "-1"}}));
     ASSERT_EQ(read.polylines.size(), 1u);
-    EXPECT_EQ(read.polylines[0].First(), Point(-2, 0, 0));
-    EXPECT_EQ(read.polylines[0].Last(), Point(0, 2, 0));
+    // The elevation (5 along the normal) is world z -5.
+    EXPECT_EQ(read.polylines[0].First(), Point(-2, 0, -5));
+    EXPECT_EQ(read.polylines[0].Last(), Point(0, 2, -5));
 }
 
 TEST(DxfEntities, HostileArcsAreBoundedOrRefused)
@@ -84,7 +89,7 @@ TEST(DxfEntities, HostileArcsAreBoundedOrRefused)
     // A huge finite radius is flattened with a capped number of points.
     Read huge = ReadEntities(Arc(1e9, 0, 360));
     ASSERT_EQ(huge.polylines.size(), 1u);
-    EXPECT_EQ(huge.polylines[0].Size(), DXFReader::kMaxArcPoints);
+    EXPECT_EQ(huge.polylines[0].Size(), DXFReader::kMaxArcPoints + 1);
     // Angles past a turn: the arc still goes round at most once, from the start
     // angle to where the end angle points (1e8 degrees is 280 past whole turns).
     const struct {
@@ -95,7 +100,8 @@ TEST(DxfEntities, HostileArcsAreBoundedOrRefused)
         Read wound = ReadEntities(Arc(1000, t.start, t.end));
         ASSERT_EQ(wound.polylines.size(), 1u);
         const CPolyline& arc = wound.polylines[0];
-        const double radiansPerPoint = kTwoPi / 4 / (1111 - 1);
+        // The widest chord of radius 1000 whose sagitta is 0.001.
+        const double radiansPerPoint = 2 * std::acos(1 - 0.001 / 1000);
         EXPECT_NEAR(arc.Size() - 1, t.sweep / 360 * kTwoPi / radiansPerPoint, 2);
         const double end = (std::fmod(t.start, 360.0) + t.sweep) / 360 * kTwoPi;
         EXPECT_NEAR(arc.Last().x, 1000 * std::cos(end), 1e-6);
@@ -120,7 +126,7 @@ TEST(DxfEntities, DrawingsAreReadWholeOrRefusedNamingTheNeed)
         append(circles, {{0, "CIRCLE"}, {8, "c"}, {10, DxfNumber(5 * (i % 100))}, {20, DxfNumber(5 * (i / 100))},
                          {30, "0"}, {40, "1.5"}});
     for (int i = 0; i < 100; ++i)
-        append(hugeArcs, Arc(1e12, 0, 1 + i));
+        append(hugeArcs, Arc(1e12, i, 359 + i));
     {
         // A perforated panel of 9,000 holes: 1.8 M points, every one kept.
         const Read read = ReadEntities(circles);
@@ -150,15 +156,13 @@ TEST(DxfEntities, CircleEllipsePoint)
                               {0, "POINT"}, {10, "4"}, {20, "5"}, {30, "6"}});
     ASSERT_EQ(read.polylines.size(), 2u);
     const CPolyline& circle = read.polylines[0];
-    EXPECT_EQ(circle.Size(), 200);
-    EXPECT_EQ(circle.First(), circle.Last());
+    EXPECT_TRUE(circle.First().IsIdentical(circle.Last()));
     EXPECT_EQ(circle.First(), Point(11, 2, 3));
     EXPECT_EQ(circle.At(50).z, 3.0);
     const CPolyline& ellipse = read.polylines[1];
-    EXPECT_EQ(ellipse.Size(), 200);
-    EXPECT_EQ(ellipse.First(), ellipse.Last());
+    EXPECT_TRUE(ellipse.First().IsIdentical(ellipse.Last()));
     // Major axis along +Y (length 4), minor 2: the point a quarter turn on lies at -X.
-    EXPECT_EQ(ellipse.First(), Point(0, 4, 0));
+    EXPECT_EQ(ellipse.First(), Point(0, 4, 7));
     double minX = 0;
     for (const Point& p : ellipse)
         minX = std::min(minX, p.x);
@@ -170,20 +174,22 @@ TEST(DxfEntities, CircleEllipsePoint)
 TEST(DxfEntities, BulgeArcs)
 {
     // Bulge 1 over a chord of 2: a half circle of radius 1 around the chord's middle,
-    // on the right of the direction of travel (counter-clockwise from p1).
+    // on the right of the direction of travel (counter-clockwise from p1);
+    // only the points between the ends.
     CPolyline half;
     AddBulgeArc(Point(0, 0, 0), Point(2, 0, 0), 1.0, 0.001, half);
     ASSERT_GT(half.Size(), 20);
-    EXPECT_EQ(half.First(), Point(0, 0, 0));
+    EXPECT_NE(half.First(), Point(0, 0, 0));
+    EXPECT_NE(half.Last(), Point(2, 0, 0));
     for (const Point& p : half) {
         EXPECT_NEAR(std::hypot(p.x - 1, p.y), 1.0, 1e-12);
-        EXPECT_LE(p.y, 1e-12);
+        EXPECT_LT(p.y, 0.0);
     }
     // The negative bulge goes the other way.
     CPolyline other;
     AddBulgeArc(Point(0, 0, 0), Point(2, 0, 0), -1.0, 0.001, other);
     EXPECT_GT(other.At(other.Size() / 2).y, 0.5);
-    // A radius above 10000 stays straight; coincident ends add nothing (no NaN).
+    // A bow within the tolerance (0.0001 here) stays straight; coincident ends add nothing (no NaN).
     CPolyline straight, coincident;
     AddBulgeArc(Point(0, 0, 0), Point(2, 0, 0), 0.0001, 0.001, straight);
     AddBulgeArc(Point(1, 1, 0), Point(1, 1, 0), 0.5, 0.001, coincident);
@@ -208,13 +214,15 @@ TEST(DxfEntities, LightweightPolylines)
     // The closing arc (a quarter circle) bows away from the chord.
     EXPECT_GT(std::fabs(outline.At(outline.Size() / 2 + 1).x - outline.At(outline.Size() / 2 + 1).y), 0.1);
 
-    // A coordinate of exactly 123456.0 does not count: the vertex waits for another x.
-    Read sentinel = ReadEntities({{0, "LWPOLYLINE"}, {90, "2"}, {10, "123456.0"}, {20, "1"}, {10, "5"},
-                                  {10, "6"}, {20, "7"}});
-    ASSERT_EQ(sentinel.polylines.size(), 1u);
-    ASSERT_EQ(sentinel.polylines[0].Size(), 2);
-    EXPECT_EQ(sentinel.polylines[0].At(0), Point(5, 1, 0));
-    EXPECT_EQ(sentinel.polylines[0].At(1), Point(6, 7, 0));
+    // Every coordinate is one, 123456.0 too; a vertex without its y is refused.
+    Read any = ReadEntities({{0, "LWPOLYLINE"}, {90, "2"}, {10, "123456.0"}, {20, "1"}, {10, "6"}, {20, "7"}});
+    ASSERT_EQ(any.polylines.size(), 1u);
+    ASSERT_EQ(any.polylines[0].Size(), 2);
+    EXPECT_EQ(any.polylines[0].At(0), Point(123456, 1, 0));
+    EXPECT_EQ(any.polylines[0].At(1), Point(6, 7, 0));
+    Read half = ReadEntities({{0, "LWPOLYLINE"}, {90, "2"}, {10, "1"}, {20, "1"}, {10, "5"}, {10, "6"}, {20, "7"}});
+    EXPECT_TRUE(half.polylines.empty());
+    EXPECT_EQ(half.reader.GetErrors().size(), 1u);
 
     // A vertex that does not read as a finite number refuses the whole polyline.
     Read bad = ReadEntities({{0, "LWPOLYLINE"}, {90, "2"}, {10, "1e999"}, {20, "1"}, {10, "5"}, {20, "7"}});
@@ -224,23 +232,27 @@ TEST(DxfEntities, LightweightPolylines)
 
 TEST(DxfEntities, VertexPolylines)
 {
-    DxfPairs polyline = {{0, "POLYLINE"}, {8, "v"}, {66, "1"}, {70, "1"}};
-    for (auto [x, y] : {std::pair{0, 0}, {3, 0}, {3, 3}})
-        polyline = polyline + DxfPairs{{0, "VERTEX"}, {8, "v"}, {10, DxfNumber(x)}, {20, DxfNumber(y)}, {30, "0"}};
-    polyline = polyline + DxfPairs{{0, "SEQEND"}};
-    // Vertices after group 70 without group 66 read in the lightweight form: an empty polyline.
-    DxfPairs withoutMarker = {{0, "POLYLINE"}, {8, "w"}, {70, "0"}, {0, "VERTEX"}, {10, "1"}, {20, "1"}, {30, "0"},
-                              {0, "SEQEND"}};
-    Read read = ReadEntities(polyline + withoutMarker);
-    const DxfLayer* v = FindLayer(read.reader, "v");
-    ASSERT_NE(v, nullptr);
-    ASSERT_EQ(v->polylines.size(), 1u);
-    EXPECT_EQ(v->polylines[0].Size(), 4);
-    EXPECT_EQ(v->polylines[0].Last(), Point(0, 0, 0));
-    const DxfLayer* w = FindLayer(read.reader, "w");
-    ASSERT_NE(w, nullptr);
-    ASSERT_EQ(w->polylines.size(), 1u);
-    EXPECT_TRUE(w->polylines[0].Empty());
+    const auto polyline = [](const char* layer, const DxfPairs& header) {
+        DxfPairs p = DxfPairs{{0, "POLYLINE"}, {8, layer}} + header;
+        for (auto [x, y] : {std::pair{0, 0}, {3, 0}, {3, 3}})
+            p = p + DxfPairs{{0, "VERTEX"}, {8, layer}, {10, DxfNumber(x)}, {20, DxfNumber(y)}, {30, "0"}};
+        return p + DxfPairs{{0, "SEQEND"}, {8, layer}};
+    };
+    // The order of the polyline's own groups is free, and its group 66 may be missing.
+    Read read = ReadEntities(polyline("v", {{66, "1"}, {70, "1"}}) + polyline("w", {{70, "1"}, {66, "1"}}) +
+                             polyline("x", {{70, "1"}}));
+    for (const char* layer : {"v", "w", "x"}) {
+        SCOPED_TRACE(layer);
+        const DxfLayer* v = FindLayer(read.reader, layer);
+        ASSERT_NE(v, nullptr);
+        ASSERT_EQ(v->polylines.size(), 1u);
+        EXPECT_EQ(v->polylines[0].Size(), 4);
+        EXPECT_EQ(v->polylines[0].At(2), Point(3, 3, 0));
+        EXPECT_EQ(v->polylines[0].Last(), Point(0, 0, 0));
+    }
+    // Its vertices and end are its own, not entities the reader does not know.
+    EXPECT_TRUE(read.reader.GetUnreadEntities().empty());
+    EXPECT_TRUE(read.reader.GetErrors().empty());
 }
 
 DxfPairs Spline(int degree, const std::vector<double>& knots, const std::vector<std::pair<double, double>>& controls,
@@ -423,7 +435,7 @@ TEST(DxfEntities, InsertAndBrokenEntitiesAddNothing)
 {
     Read read = ReadEntities({{0, "INSERT"}, {8, "i"}, {2, "blk"}, {10, "0"}, {20, "0"}, {30, "0"},
                               {0, "INSERT"}, {8, "i"}, {10, "0"}, {20, "0"},
-                              {0, "CIRCLE"}, {8, "i"}, {10, "0"}, {20, "0"}, {40, "1"},
+                              {0, "CIRCLE"}, {8, "i"}, {10, "0"}, {20, "0"}, {30, "0"},
                               {0, "POINT"}, {8, "i"}, {10, "0"}});
     EXPECT_TRUE(read.polylines.empty());
     EXPECT_TRUE(read.points.empty());

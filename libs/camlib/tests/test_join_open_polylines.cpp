@@ -94,7 +94,7 @@ TEST(JoinOpenPolylines, ShortLinesCirclesAndEmptyPolylines)
     EXPECT_EQ(o.open[0].Size(), 2);
     // The circle loses only its repeated last point.
     ASSERT_EQ(o.closed.size(), 1u);
-    EXPECT_EQ(o.closed[0].Size(), 199);
+    EXPECT_EQ(o.closed[0].Size(), ArcSteps(10, 6.283185307179586, 0.001));
 }
 
 // An outline drawn again is kept once whichever layer holds the copy (two

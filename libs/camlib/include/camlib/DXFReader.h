@@ -40,9 +40,6 @@ struct DxfLayer {
     std::vector<CPolyline> polylines;
 };
 
-// The sentinel of a polyline vertex coordinate or bulge that has not been given.
-constexpr double kDxfNotGiven = 123456.0;
-
 bool IsEndSec(const DxfGroup& group);
 bool IsGroup(const DxfGroup& group, int code, std::string_view text);
 
@@ -72,10 +69,36 @@ DxfGroupList ReadDxfGroups(std::istream& in, bv::progress* progress = nullptr);
 // One line without its end (LF, CR or CR LF); false when the stream is at its end.
 bool ReadTextLine(std::istream& in, std::string& line);
 
-// Appends the intermediate points of a bulged segment from p1 to p2 (not p2 itself).
+// Appends the points strictly between p1 and p2 of a bulged segment (the
+// tangent of a quarter of its signed sweep; positive turns counter-clockwise),
+// in the XY plane at p1's z, as many as ArcSteps asks for.
 void AddBulgeArc(const Point& p1, const Point& p2, double bulge, double tolerance, CPolyline& polyline);
-// The DXF arbitrary-axis rule: the drawing plane's X and Y for an extrusion direction.
+// The DXF arbitrary-axis rule: the drawing plane's X and Y for a unit extrusion direction.
 void ArbitraryAxes(const Point& normal, Point& ax, Point& ay);
+
+// An entity's own coordinate system (OCS): its extrusion direction and the
+// drawing plane's axes the arbitrary-axis rule gives it.
+struct DxfPlane {
+    Point ax{1, 0, 0}, ay{0, 1, 0}, normal{0, 0, 1};
+    Point ToWorld(double x, double y, double z) const { return ax * x + ay * y + normal * z; }
+};
+// The plane of the entity's extrusion (groups 210, 220, 230, each defaulting
+// as DXF does to (0, 0, 1)). False when a value is not finite or the
+// direction has no length.
+bool ReadDxfPlane(const DxfGroupList& groups, DxfPlane& plane);
+
+// The counter-clockwise sweep from start to end, both in units of which
+// `turn` make a whole turn: in [0, turn], a whole turn where the ends differ
+// by whole turns, 0 where they are equal. A curve never goes round twice.
+double DxfSweep(double start, double end, double turn);
+// How many chords a circular arc of the radius and sweep (radians) is drawn
+// with: each lies within the tolerance of the arc (vertices on the arc), a
+// whole turn takes at least kMinArcStepsPerTurn (small curves keep their
+// area to a fraction of it) and at most DXFReader::kMaxArcPoints. At least 1.
+int ArcSteps(double radius, double sweep, double tolerance);
+// The fewest chords a whole turn is drawn with: a circle so drawn keeps its
+// area within 0.02 % at any size.
+constexpr int kMinArcStepsPerTurn = 200;
 // Every basis function of the degree at t, one per knot (the Cox-de Boor
 // recursion over half-open spans); the plain reference of EvaluateSpline.
 std::vector<double> SplineBasis(double t, int degree, const std::vector<double>& knots);
@@ -91,11 +114,15 @@ public:
     // A spline of higher degree is refused: CAD programs write degrees up to
     // a handful, and an evaluation costs the square of the degree.
     static constexpr int kMaxSplineDegree = 25;
-    // An arc that would need more points is flattened with this many. A part
-    // is at most a machine's travel across (10 m): a whole circle that wide
-    // takes about this many points at the chord tolerance, and no curve of a
-    // part needs more. A spline larger than that keeps the same angle steps.
+    // The most chords a whole turn of a curve is drawn with. A part is at
+    // most a machine's travel across (10 m): a circle that wide takes 4,967
+    // at the chord tolerance, and no curve of a part needs more. A larger
+    // curve keeps these angle steps (up to a radius of 40 m they still meet
+    // the tolerance); so does a spline larger than that.
     static constexpr int kMaxArcPoints = 14050;
+    // The chord tolerance of every curve, in millimetres; a drawing of
+    // unknown units is taken to be in millimetres.
+    static constexpr double kChordToleranceMm = 0.001;
 
     DXFReader() = default;
 
@@ -121,7 +148,8 @@ public:
     const std::vector<DxfLayer>& GetBlocks() const { return blocks; }
     const std::vector<std::wstring>& GetErrors() const { return errors; }
     // The entities of the drawing this reader does not read (TEXT, HATCH,
-    // DIMENSION and the rest), how many of each kind.
+    // DIMENSION and the rest), how many of each kind; those of paper space
+    // (the sheet's layout, not the model) as "KIND (paper space)".
     const std::map<std::string, std::size_t>& GetUnreadEntities() const { return unreadEntities; }
 
     // The entity readers: the entity's code-0 group has been taken, the front of
@@ -131,6 +159,9 @@ public:
     bool ReadCircle(DxfGroupList& list, DxfLayer& target);
     bool ReadArc(DxfGroupList& list, DxfLayer& target);
     bool ReadEllipse(DxfGroupList& list, DxfLayer& target);
+    // LWPOLYLINE: vertices of groups 10, 20 and 42, each starting at its group 10.
+    bool ReadLwPolyline(DxfGroupList& list, DxfLayer& target);
+    // POLYLINE: its VERTEX entities up to SEQEND, whatever the order of its own groups.
     bool ReadPolyline(DxfGroupList& list, DxfLayer& target);
     bool ReadSpline(DxfGroupList& list, DxfLayer& target);
     bool ReadPoint(DxfGroupList& list, DxfLayer& target);
@@ -148,9 +179,13 @@ private:
     void ReadSections(DxfGroupList& list);
     void ReadEntities(DxfGroupList& list);
     void ReadBlocks(DxfGroupList& list);
+    void ReadBlockDefinitions(DxfGroupList& list);
     void ReadTables(DxfGroupList& list);
     // The entity reader for a code-0 keyword (insert excluded), or false when it names none.
     bool ReadKnownEntity(const DxfGroup& group, DxfGroupList& list, DxfLayer& target);
+    // An entity of paper space is taken whole (a POLYLINE with its vertices)
+    // and counted, not drawn; false (nothing taken) for one of the model.
+    bool SkipPaperSpaceEntity(const DxfGroup& group, DxfGroupList& list, bool inPaperBlock);
     void MergeIntoLayer(DxfLayer& entity);
     // Counts the entity's points; once the drawing needs more than this
     // computer holds, they are counted only, and the reading ends refused.
@@ -168,8 +203,9 @@ private:
     std::shared_ptr<bv::progress> progress;
     std::size_t groupsAtStart = 0;  // the list's length when the sections began
     std::size_t polls = 0;
-    double tolerance = 0.001;
+    double tolerance = kChordToleranceMm;
     double unitScale = 1.0;
     bool metric = false;
     bool unitsKnown = false;
+    bool readingBlock = false;  // entities go to a block definition, not the drawing
 };
