@@ -242,7 +242,9 @@ NSVGimage* ParseSvgInPieces(std::vector<char>& text, double dpi, const std::shar
 bool ReadSvgText(const std::string& text, std::vector<CPolyline>& closed, std::vector<CPolyline>& open,
                  std::wstring* refusal, SvgLeftOut* leftOut, const std::shared_ptr<bv::progress>& progress)
 {
-    const double parseBytes = static_cast<double>(text.size()) * bv::kSvgBytesPerFileByte;
+    // What <use> draws is parsed as more text, up to the library's budget.
+    const double parseBytes =
+        static_cast<double>(text.size() + nsvg__useBudget(text.c_str(), text.size())) * bv::kSvgBytesPerFileByte;
     bv::RequireMemory(parseBytes, "The drawing", "to be read");
     if (progress)
         progress->SetFraction(0.0);
