@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -44,6 +45,8 @@ constexpr const char* kUnreadImage = "<image>";
 constexpr const char* kUnreadForeign = "<foreignObject>";
 constexpr const char* kUnreadUse = "<use> whose target cannot be drawn";
 constexpr const char* kUnreadInError = "path or points with data in error";
+constexpr const char* kUnreadEntity = "XML entity reference not expanded";
+constexpr const char* kUnreadStyleTransform = "<style> sheet with transforms";
 
 bool ReadWholeFile(const std::string& path, std::string& text)
 {
@@ -237,23 +240,55 @@ NSVGimage* ParseSvgInPieces(std::vector<char>& text, double dpi, const std::shar
     return image;
 }
 
+// Style sheets the library does not read; their rules may move and turn the
+// elements they name, which the reader then places otherwise.
+std::size_t StyleSheetsWithTransforms(const std::string& text)
+{
+    std::size_t sheets = 0;
+    for (std::size_t at = text.find("style"); at != std::string::npos; at = text.find("style", at + 5)) {
+        const bool opens = (at >= 1 && text[at - 1] == '<') || (at >= 5 && text.compare(at - 5, 5, "<svg:") == 0);
+        if (!opens)
+            continue;
+        const std::size_t end = text.find("</", at);
+        const std::size_t transform = text.find("transform", at);
+        if (transform != std::string::npos && (end == std::string::npos || transform < end))
+            ++sheets;
+    }
+    return sheets;
+}
+
 } // namespace
 
 bool ReadSvgText(const std::string& text, std::vector<CPolyline>& closed, std::vector<CPolyline>& open,
                  std::wstring* refusal, SvgLeftOut* leftOut, const std::shared_ptr<bv::progress>& progress)
 {
-    // What <use> draws is parsed as more text, up to the library's budget.
-    const double parseBytes =
-        static_cast<double>(text.size() + nsvg__useBudget(text.c_str(), text.size())) * bv::kSvgBytesPerFileByte;
+    // The document's own XML entities, and what <use> draws, are parsed as
+    // more text, each up to the library's budget.
+    const std::size_t entityBytes = nsvg__entityBudget(text.c_str(), text.size());
+    const std::size_t useBytes = nsvg__useBudget(text.c_str(), text.size() + entityBytes);
+    const double parseBytes = static_cast<double>(text.size() + entityBytes + useBytes) * bv::kSvgBytesPerFileByte;
     bv::RequireMemory(parseBytes, "The drawing", "to be read");
     if (progress)
         progress->SetFraction(0.0);
     // nanosvg writes into the text it parses.
-    std::vector<char> copy(text.begin(), text.end());
+    std::map<std::string, std::size_t> unread;
+    std::vector<char> copy;
+    {
+        int notExpanded = 0;
+        const std::unique_ptr<char, void (*)(void*)> expanded(nsvg__expandEntities(text.c_str(), &notExpanded),
+                                                              std::free);
+        if (expanded)
+            copy.assign(expanded.get(), expanded.get() + std::strlen(expanded.get()));
+        else
+            copy.assign(text.begin(), text.end());
+        if (notExpanded > 0)
+            unread[kUnreadEntity] += static_cast<std::size_t>(notExpanded);
+    }
     copy.push_back('\0');
+    if (const std::size_t sheets = StyleSheetsWithTransforms(text))
+        unread[kUnreadStyleTransform] += sheets;
     // The parse takes the first half of the progress, the paths the rest.
     ShapeLines lines;
-    std::map<std::string, std::size_t> unread;
     NSVGimage* image = ParseSvgInPieces(copy, kPixelsPerInch, progress, 0.5, lines, unread);
     copy.clear();
     copy.shrink_to_fit();

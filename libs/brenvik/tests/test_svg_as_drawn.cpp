@@ -158,6 +158,24 @@ std::vector<DrawnCase> DrawnCases()
          100 * 25.4 / 72,
          {{600 * (25.4 / 72) * (25.4 / 72), 25 * 25.4 / 72, 20 * 25.4 / 72}},
          {}},
+        // The document's own entities, markup and numbers alike, nested; references to white space.
+        {"XML entities are expanded",
+         R"svg(<?xml version="1.0"?><!DOCTYPE svg [ <!ENTITY ns "http://www.w3.org/2000/svg">)svg"
+         R"svg(<!ENTITY box "<rect x='10' y='10' width='20' height='20'/>"> <!ENTITY d "M50 50 h10 v10 h-10 z">)svg"
+         R"svg(<!ENTITY both "&box;<circle cx='80' cy='20' r='5'/>"> ]>)svg"
+         R"svg(<svg xmlns="&ns;" width="100mm" height="100mm" viewBox="0 0 100 100">&both;<path d="&d;"/>)svg"
+         R"svg(<path d="M70&#10;70 h5&#x20;v5 h-5z"/></svg>)svg",
+         100,
+         {{400, 20, 20}, {100, 55, 55}, {25, 72.5, 72.5}, {25 * kPi, 80, 20}},
+         {},
+         0,
+         2e-3},
+        // A style sheet's transforms are not read: the elements stay where their attributes put them, and it is named.
+        {"style sheet transforms are named",
+         MmPage(R"svg(<style>.m { transform: translate(10px, 0) }</style><rect class="m" width="10" height="10"/>)svg"),
+         100,
+         {{100, 5, 5}},
+         {{"<style> sheet with transforms", 1}}},
         // Data in error: left out and named, never drawn with a vertex made up or skipped.
         {"data in error is named",
          MmPage(R"svg(<polygon points="10,10 50,10 50,50 junk"/><path d="M10 10 L60 10 L60 nan L10 60 Z"/>)svg"
@@ -203,6 +221,24 @@ TEST(SvgAsDrawn, UsesThatMultiplyAreBoundedAndNamed)
     ASSERT_TRUE(r.ok);
     ASSERT_EQ(r.leftOut.unread.count(kUse), 1u);
     EXPECT_GT(r.leftOut.unread.at(kUse), 0u);
+}
+
+// Entities of entities of ... grow past any size: expanded up to a budget, the rest named.
+TEST(SvgAsDrawn, EntitiesThatMultiplyAreBoundedAndNamed)
+{
+    std::string doctype = R"svg(<!DOCTYPE svg [<!ENTITY e0 "<rect width='1' height='1'/>">)svg";
+    for (int level = 1; level <= 9; ++level) {
+        doctype += "<!ENTITY e" + std::to_string(level) + " \"";
+        for (int k = 0; k < 10; ++k)
+            doctype += "&e" + std::to_string(level - 1) + ";";
+        doctype += "\">";
+    }
+    const svgtest::Reading r =
+        ReadInPageFrame(doctype + R"svg(]><svg xmlns="http://www.w3.org/2000/svg" width="10" height="10">&e9;</svg>)svg",
+                        10 * 25.4 / 72);
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(r.leftOut.unread.count("XML entity reference not expanded"), 1u);
+    EXPECT_GT(r.leftOut.unread.at("XML entity reference not expanded"), 0u);
 }
 
 }  // namespace
