@@ -158,15 +158,21 @@ struct LineNotingParse {
     int line = 1;
 };
 
-void NoteUnreadSvgElement(LineNotingParse& parse, const char* el)
+void NoteUnreadSvgElement(LineNotingParse& parse, const char* el, const char** attr)
 {
     const char* const name = nsvg__localName(el);
-    if (std::strcmp(name, "text") == 0)
+    if (std::strcmp(name, "text") == 0) {
         ++parse.unread[kUnreadText];
-    else if (std::strcmp(name, "image") == 0)
+    } else if (std::strcmp(name, "image") == 0) {
         ++parse.unread[kUnreadImage];
-    else if (std::strcmp(name, "foreignObject") == 0)
+    } else if (std::strcmp(name, "foreignObject") == 0) {
+        // One that asks for an extension is the choice of a <switch> no
+        // viewer takes (drawing programs keep their own data so).
+        for (int i = 0; attr[i]; i += 2)
+            if (std::strcmp(attr[i], "requiredExtensions") == 0)
+                return;
         ++parse.unread[kUnreadForeign];
+    }
 }
 
 void StartElementNotingItsLine(void* ud, const char* el, const char** attr)
@@ -180,7 +186,7 @@ void StartElementNotingItsLine(void* ud, const char* el, const char** attr)
         }
     }
     if (parse.parser->hiddenDepth == 0)
-        NoteUnreadSvgElement(parse, el);
+        NoteUnreadSvgElement(parse, el, attr);
     const NSVGshape* const before = parse.parser->shapesTail;
     nsvg__startElement(parse.parser, el, attr);
     const NSVGshape* const tail = parse.parser->shapesTail;

@@ -86,10 +86,12 @@ std::vector<DrawnCase> DrawnCases()
         // Elements the page draws but the reader does not are named; those in <defs> draw nothing.
         {"text and images are named",
          MmPage(R"svg(<rect x="10" y="10" width="50" height="30"/><text x="10" y="80">A<tspan>B</tspan></text>)svg"
-                R"svg(<image width="10" height="10" href="a.png"/><defs><text>not drawn</text></defs>)svg"),
+                R"svg(<image width="10" height="10" href="a.png"/><defs><text>not drawn</text></defs>)svg"
+                R"svg(<switch><foreignObject requiredExtensions="http://example.com/x"/></switch>)svg"
+                R"svg(<foreignObject width="5" height="5"/>)svg"),
          100,
          {{1500, 35, 25}},
-         {{"<text>", 1}, {"<image>", 1}}},
+         {{"<text>", 1}, {"<image>", 1}, {"<foreignObject>", 1}}},
         {"svg namespace prefix",
          R"svg(<svg:svg xmlns:svg="http://www.w3.org/2000/svg" width="100mm" height="100mm" viewBox="0 0 100 100">)svg"
          R"svg(<svg:g transform="translate(10 10)"><svg:rect width="40" height="20"/></svg:g></svg:svg>)svg",
