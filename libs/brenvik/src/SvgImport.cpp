@@ -253,9 +253,10 @@ std::size_t StyleSheetsWithTransforms(const std::string& text)
     std::size_t sheets = 0;
     for (std::size_t at = text.find("style"); at != std::string::npos; at = text.find("style", at + 5)) {
         const bool opens = (at >= 1 && text[at - 1] == '<') || (at >= 5 && text.compare(at - 5, 5, "<svg:") == 0);
-        if (!opens)
-            continue;
-        const std::size_t end = text.find("</", at);
+        const std::size_t tagEnd = text.find('>', at);
+        if (!opens || tagEnd == std::string::npos || text[tagEnd - 1] == '/')
+            continue;  // no style element, or an empty one
+        const std::size_t end = text.find("</", tagEnd);
         const std::size_t transform = text.find("transform", at);
         if (transform != std::string::npos && (end == std::string::npos || transform < end))
             ++sheets;

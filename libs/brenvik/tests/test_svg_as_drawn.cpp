@@ -174,7 +174,8 @@ std::vector<DrawnCase> DrawnCases()
          2e-3},
         // A style sheet's transforms are not read: the elements stay where their attributes put them, and it is named.
         {"style sheet transforms are named",
-         MmPage(R"svg(<style>.m { transform: translate(10px, 0) }</style><rect class="m" width="10" height="10"/>)svg"),
+         MmPage(R"svg(<style>.m { transform: translate(10px, 0) }</style><rect class="m" width="10" height="10"/>)svg"
+                R"svg(<style/><style>.n { fill: red }</style><g transform="translate(0 0)"/>)svg"),
          100,
          {{100, 5, 5}},
          {{"<style> sheet with transforms", 1}}},
