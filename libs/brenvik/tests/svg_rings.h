@@ -1,7 +1,7 @@
 #pragma once
 // The closed outlines of an SVG drawing measured in the drawing's own frame:
 // millimetres with Y down from the page's top, as the figures of the SVG
-// specification are worked out by hand.
+// standard are worked out by hand.
 
 #include <algorithm>
 #include <cmath>

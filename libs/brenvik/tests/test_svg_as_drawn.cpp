@@ -1,4 +1,4 @@
-// SVG drawings read as the SVG specification draws them, or what is not drawn
+// SVG drawings read as the SVG standard draws them, or what is not drawn
 // named: each small drawing's outlines against figures worked out by hand.
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // A seeded family of SVG drawings - pages of any size and viewBox, every
 // preserveAspectRatio, nested viewports, symbols and elements drawn by <use>
 // with transforms, outlines closed by Z or by ending on their start, numbers
-// of twenty decimals - read where the SVG specification places them. The
-// oracle lays viewports out by the specification's own algorithm ("the
+// of twenty decimals - read where the SVG standard places them. The
+// oracle lays viewports out by the SVG standard's own algorithm ("the
 // equivalent transform of an SVG viewport") and composes transforms itself.
 
 #include <gtest/gtest.h>
@@ -44,7 +44,7 @@ struct Box {
     double x, y, w, h;
 };
 
-// The specification's steps, word for word: `align` is "none" or e.g.
+// The SVG standard's steps, word for word: `align` is "none" or e.g.
 // "xMinYMax"; an absent attribute is xMidYMid meet.
 Affine ViewportTransform(const Box& vb, const Box& element, const std::string& align, const std::string& meetOrSlice)
 {
@@ -201,7 +201,7 @@ double ShoelaceArea(const std::vector<Point>& corners)
     return std::fabs(twice) / 2;
 }
 
-TEST(SvgViewports, EveryOutlineLandsWhereTheSpecificationPlacesIt)
+TEST(SvgViewports, EveryOutlineLandsWhereSvgPlacesIt)
 {
     ViewportFamily family(20261216);
     for (int n = 0; n < 400; ++n) {
