@@ -46,7 +46,7 @@ constexpr const char* kUnreadForeign = "<foreignObject>";
 constexpr const char* kUnreadUse = "<use> whose target cannot be drawn";
 constexpr const char* kUnreadInError = "path or points with data in error";
 constexpr const char* kUnreadEntity = "XML entity reference not expanded";
-constexpr const char* kUnreadStyleTransform = "<style> sheet with transforms";
+constexpr const char* kUnreadStyleTransform = "style sheet rule with a transform not read";
 
 bool ReadWholeFile(const std::string& path, std::string& text)
 {
@@ -215,6 +215,7 @@ NSVGimage* ParseSvgInPieces(std::vector<char>& text, double dpi, const std::shar
     parser->contentCb = SvgContent;
     parser->cbData = &noting;
     nsvg__prepareUse(parser.get(), s);
+    nsvg__prepareStyles(parser.get(), s);
     const auto parse = [&](std::size_t from, std::size_t to) {
         const char end = s[to];
         s[to] = '\0';
@@ -246,24 +247,6 @@ NSVGimage* ParseSvgInPieces(std::vector<char>& text, double dpi, const std::shar
     return image;
 }
 
-// Style sheets the library does not read; their rules may move and turn the
-// elements they name, which the reader then places otherwise.
-std::size_t StyleSheetsWithTransforms(const std::string& text)
-{
-    std::size_t sheets = 0;
-    for (std::size_t at = text.find("style"); at != std::string::npos; at = text.find("style", at + 5)) {
-        const bool opens = (at >= 1 && text[at - 1] == '<') || (at >= 5 && text.compare(at - 5, 5, "<svg:") == 0);
-        const std::size_t tagEnd = text.find('>', at);
-        if (!opens || tagEnd == std::string::npos || text[tagEnd - 1] == '/')
-            continue;  // no style element, or an empty one
-        const std::size_t end = text.find("</", tagEnd);
-        const std::size_t transform = text.find("transform", at);
-        if (transform != std::string::npos && (end == std::string::npos || transform < end))
-            ++sheets;
-    }
-    return sheets;
-}
-
 } // namespace
 
 bool ReadSvgText(const std::string& text, std::vector<CPolyline>& closed, std::vector<CPolyline>& open,
@@ -292,8 +275,6 @@ bool ReadSvgText(const std::string& text, std::vector<CPolyline>& closed, std::v
             unread[kUnreadEntity] += static_cast<std::size_t>(notExpanded);
     }
     copy.push_back('\0');
-    if (const std::size_t sheets = StyleSheetsWithTransforms(text))
-        unread[kUnreadStyleTransform] += sheets;
     // The parse takes the first half of the progress, the paths the rest.
     ShapeLines lines;
     NSVGimage* image = ParseSvgInPieces(copy, kPixelsPerInch, progress, 0.5, lines, unread);
@@ -322,6 +303,8 @@ bool ReadSvgText(const std::string& text, std::vector<CPolyline>& closed, std::v
         unread[kUnreadUse] += static_cast<std::size_t>(image->usesNotDrawn);
     if (image->elementsInError > 0)
         unread[kUnreadInError] += static_cast<std::size_t>(image->elementsInError);
+    if (image->styleTransformsNotRead > 0)
+        unread[kUnreadStyleTransform] += static_cast<std::size_t>(image->styleTransformsNotRead);
     for (NSVGshape* shape = image->shapes; shape; shape = shape->next, ++shapeIndex) {
         const int line = shapeIndex < lines.size() && lines[shapeIndex].first == shape ? lines[shapeIndex].second : 0;
         // The part of an element in error before its error is no shape the

@@ -172,13 +172,19 @@ std::vector<DrawnCase> DrawnCases()
          {},
          0,
          2e-3},
-        // A style sheet's transforms are not read: the elements stay where their attributes put them, and it is named.
-        {"style sheet transforms are named",
-         MmPage(R"svg(<style>.m { transform: translate(10px, 0) }</style><rect class="m" width="10" height="10"/>)svg"
-                R"svg(<style/><style>.n { fill: red }</style><g transform="translate(0 0)"/>)svg"),
+        // A style sheet's transforms: rules of a type, class or id are applied (over the element's own transform
+        // attribute, under its style attribute); others are named.
+        {"style sheet transforms",
+         MmPage(R"svg(<style><![CDATA[ .m { transform: translate(10px, 20px) rotate(90deg) } rect.w, #k { fill: red; )svg"
+                R"svg(transform: translateY(5px) scaleX(2) } g > rect { transform: scale(3) } .o { transform: rotate(1rad) } )svg"
+                R"svg(.n { transform: none } ]]></style><rect class="a m" width="10" height="10"/>)svg"
+                R"svg(<rect class="w" x="20" width="10" height="10"/><rect id="k" x="40" y="40" width="10" height="5"/>)svg"
+                R"svg(<rect class="n" transform="translate(50 50)" x="60" y="60" width="2" height="2"/>)svg"
+                R"svg(<rect class="m" style="transform: translate(1px, 1px)" x="70" y="70" width="2" height="2"/>)svg"
+                R"svg(<style/><style>.x { fill: red }</style>)svg"),
          100,
-         {{100, 5, 5}},
-         {{"<style> sheet with transforms", 1}}},
+         {{100, 5, 25}, {200, 50, 10}, {4, 61, 61}, {4, 72, 72}, {100, 90, 47.5}},
+         {{"style sheet rule with a transform not read", 2}}},
         // Data in error: left out and named, never drawn with a vertex made up or skipped.
         {"data in error is named",
          MmPage(R"svg(<polygon points="10,10 50,10 50,50 junk"/><path d="M10 10 L60 10 L60 nan L10 60 Z"/>)svg"
