@@ -102,6 +102,29 @@ derive_deb_src() {
       END { flush() }' "$f"
   done
 }
+# nanosvg is kept as the source package has it (third_party/pristine) and the
+# copy the build reads is made from it again on every run.
+nanosvg_sums="$here/scripts/patches/nanosvg.sha256"
+recorded_sum() { awk -v k="$1" '$1 == k { print $2 }' "$nanosvg_sums"; }
+pristine="$third/pristine/nanosvg"
+if [ -f "$pristine/nanosvg.h" ] && [ "$(sha256sum < "$pristine/nanosvg.h" | cut -d' ' -f1)" != "$(recorded_sum pristine)" ]; then
+  echo "setup: $pristine/nanosvg.h is not the source package's: fetched again"
+  rm -rf "$pristine"
+fi
+# A copy patched in place by an older setup gives the pristine header back when
+# its two patches reverse cleanly to it: no source package to fetch again.
+if [ ! -f "$pristine/nanosvg.h" ] && [ -f "$third/nanosvg/nanosvg.h" ]; then
+  older=$(mktemp -d)
+  cp "$third/nanosvg/nanosvg.h" "$third/nanosvg/nanosvgrast.h" "$older/" 2>/dev/null || true
+  if patch -s -f -R --fuzz=0 -r - -p1 -d "$older" < "$here/scripts/patches/nanosvg-points-in-doubles.patch" >/dev/null 2>&1 &&
+     patch -s -f -R --fuzz=0 -r - -p1 -d "$older" < "$here/scripts/patches/nanosvg-hostile-input.patch" >/dev/null 2>&1 &&
+     [ -f "$older/nanosvgrast.h" ] &&
+     [ "$(sha256sum < "$older/nanosvg.h" | cut -d' ' -f1)" = "$(recorded_sum pristine)" ]; then
+    mkdir -p "$pristine"
+    cp "$older/nanosvg.h" "$older/nanosvgrast.h" "$pristine/"
+  fi
+  rm -rf "$older"
+fi
 need_src=0
 [ -f "$third/clipper/clipper.cpp" ] && [ -f "$third/pristine/nanosvg/nanosvg.h" ] || need_src=1
 src_changed=0
@@ -145,15 +168,6 @@ fetch_source() {
     (cd "$third/src" && apt_get source -q "$pkg" >/dev/null)
   fi
 }
-# nanosvg is kept as the source package has it (third_party/pristine) and the
-# copy the build reads is made from it again on every run.
-nanosvg_sums="$here/scripts/patches/nanosvg.sha256"
-recorded_sum() { awk -v k="$1" '$1 == k { print $2 }' "$nanosvg_sums"; }
-pristine="$third/pristine/nanosvg"
-if [ -f "$pristine/nanosvg.h" ] && [ "$(sha256sum < "$pristine/nanosvg.h" | cut -d' ' -f1)" != "$(recorded_sum pristine)" ]; then
-  echo "setup: $pristine/nanosvg.h is not the source package's: fetched again"
-  rm -rf "$pristine"
-fi
 if [ ! -f "$pristine/nanosvg.h" ]; then
   fetch_source wxwidgets3.2
   mkdir -p "$pristine"
