@@ -28,6 +28,21 @@ set_target_properties(clipper_xyz PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
 add_library(nanosvg INTERFACE)
 target_include_directories(nanosvg SYSTEM INTERFACE ${BRENVIK_THIRD_PARTY}/nanosvg)
+# The header must be the pristine one with every patch in: a copy patched in
+# part, or by hand, compiles and reads drawings otherwise. A change to either
+# file configures the build again, and so checks again.
+set(BRENVIK_NANOSVG_SUMS ${CMAKE_SOURCE_DIR}/scripts/patches/nanosvg.sha256)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  ${BRENVIK_NANOSVG_SUMS} ${BRENVIK_THIRD_PARTY}/nanosvg/nanosvg.h)
+file(STRINGS ${BRENVIK_NANOSVG_SUMS} brenvik_nanosvg_patched REGEX "^patched ")
+string(REGEX REPLACE "^patched +" "" brenvik_nanosvg_patched "${brenvik_nanosvg_patched}")
+if(EXISTS ${BRENVIK_THIRD_PARTY}/nanosvg/nanosvg.h)
+  file(SHA256 ${BRENVIK_THIRD_PARTY}/nanosvg/nanosvg.h brenvik_nanosvg_sum)
+endif()
+if(NOT "${brenvik_nanosvg_sum}" STREQUAL "${brenvik_nanosvg_patched}")
+  message(FATAL_ERROR "third_party/nanosvg/nanosvg.h is not the pristine header with every patch of "
+                      "scripts/patches applied: run scripts/setup.sh")
+endif()
 
 # OpenCASCADE (Debian's 7.6) for STEP import: only the import target links it.
 # The toolkits are linked by file: the imported targets of Debian's package

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -35,6 +36,17 @@ constexpr double kCopyDistance = OutlineCopyDistance(true, 25.4);
 // No drawing reaches farther (25 million km); beyond it its numbers, scaled
 // and squared in distances, would leave the range of a double.
 constexpr double kMostInches = 1e12;
+// Ends of a path this close (0.001 mm, in pixels) close it: drawing programs
+// end outlines on their start without a Z.
+constexpr double kMeetingPixels = 0.001 / 25.4 * kPixelsPerInch;
+// The kinds of element a page draws that the reader does not, as named to the user.
+constexpr const char* kUnreadText = "<text>";
+constexpr const char* kUnreadImage = "<image>";
+constexpr const char* kUnreadForeign = "<foreignObject>";
+constexpr const char* kUnreadUse = "<use> whose target cannot be drawn";
+constexpr const char* kUnreadInError = "path or points with data in error";
+constexpr const char* kUnreadEntity = "XML entity reference not expanded";
+constexpr const char* kUnreadStyleTransform = "style sheet rule with a transform not read";
 
 bool ReadWholeFile(const std::string& path, std::string& text)
 {
@@ -132,29 +144,56 @@ constexpr std::size_t kParsePieceBytes = std::size_t(1) << 20;
 // shapes, for what is left out of them to be named by it.
 using ShapeLines = std::vector<std::pair<const NSVGshape*, int>>;
 
-// The library's handlers, noting the line of each element that makes a shape.
-// The parse works in place: the element's name points into the text.
+// The library's handlers, noting the line of each element that makes a shape,
+// and the elements the page draws that the library does not. The parse works
+// in place: the element's name points into the text, or, for what a <use>
+// draws, into a copy of its target (whose shapes take the use's line).
 struct LineNotingParse {
     NSVGparser* parser;
     const char* text;
+    std::size_t size;
     ShapeLines& lines;
+    std::map<std::string, std::size_t>& unread;
     std::size_t counted = 0;
     int line = 1;
 };
 
+void NoteUnreadSvgElement(LineNotingParse& parse, const char* el, const char** attr)
+{
+    const char* const name = nsvg__localName(el);
+    if (std::strcmp(name, "text") == 0) {
+        ++parse.unread[kUnreadText];
+    } else if (std::strcmp(name, "image") == 0) {
+        ++parse.unread[kUnreadImage];
+    } else if (std::strcmp(name, "foreignObject") == 0) {
+        // One that asks for an extension is the choice of a <switch> no
+        // viewer takes (drawing programs keep their own data so).
+        for (int i = 0; attr[i]; i += 2)
+            if (std::strcmp(attr[i], "requiredExtensions") == 0)
+                return;
+        ++parse.unread[kUnreadForeign];
+    }
+}
+
 void StartElementNotingItsLine(void* ud, const char* el, const char** attr)
 {
     auto& parse = *static_cast<LineNotingParse*>(ud);
+    if (el >= parse.text && el < parse.text + parse.size) {
+        const auto at = static_cast<std::size_t>(el - parse.text);
+        if (at > parse.counted) {
+            parse.line += static_cast<int>(std::count(parse.text + parse.counted, parse.text + at, '\n'));
+            parse.counted = at;
+        }
+    }
+    if (parse.parser->hiddenDepth == 0)
+        NoteUnreadSvgElement(parse, el, attr);
     const NSVGshape* const before = parse.parser->shapesTail;
     nsvg__startElement(parse.parser, el, attr);
-    if (parse.parser->shapesTail == before || !parse.parser->shapesTail)
+    const NSVGshape* const tail = parse.parser->shapesTail;
+    // A <use> notes the shapes it draws itself, as they are made.
+    if (tail == before || !tail || (!parse.lines.empty() && parse.lines.back().first == tail))
         return;
-    const auto at = static_cast<std::size_t>(el - parse.text);
-    if (at > parse.counted) {
-        parse.line += static_cast<int>(std::count(parse.text + parse.counted, parse.text + at, '\n'));
-        parse.counted = at;
-    }
-    parse.lines.emplace_back(parse.parser->shapesTail, parse.line);
+    parse.lines.emplace_back(tail, parse.line);
 }
 
 void EndSvgElement(void* ud, const char* el) { nsvg__endElement(static_cast<LineNotingParse*>(ud)->parser, el); }
@@ -162,14 +201,21 @@ void EndSvgElement(void* ud, const char* el) { nsvg__endElement(static_cast<Line
 void SvgContent(void* ud, const char* s) { nsvg__content(static_cast<LineNotingParse*>(ud)->parser, s); }
 
 NSVGimage* ParseSvgInPieces(std::vector<char>& text, double dpi, const std::shared_ptr<bv::progress>& progress,
-                            double share, ShapeLines& lines)
+                            double share, ShapeLines& lines, std::map<std::string, std::size_t>& unread)
 {
     const std::unique_ptr<NSVGparser, void (*)(NSVGparser*)> parser(nsvg__createParser(), nsvg__deleteParser);
     if (!parser)
         return nullptr;
     parser->dpi = dpi;
     char* const s = text.data();
-    LineNotingParse noting{parser.get(), s, lines};
+    LineNotingParse noting{parser.get(), s, std::strlen(s), lines, unread};
+    // What a <use> draws goes through the same handlers.
+    parser->startelCb = StartElementNotingItsLine;
+    parser->endelCb = EndSvgElement;
+    parser->contentCb = SvgContent;
+    parser->cbData = &noting;
+    nsvg__prepareUse(parser.get(), s);
+    nsvg__prepareStyles(parser.get(), s);
     const auto parse = [&](std::size_t from, std::size_t to) {
         const char end = s[to];
         s[to] = '\0';
@@ -206,16 +252,32 @@ NSVGimage* ParseSvgInPieces(std::vector<char>& text, double dpi, const std::shar
 bool ReadSvgText(const std::string& text, std::vector<CPolyline>& closed, std::vector<CPolyline>& open,
                  std::wstring* refusal, SvgLeftOut* leftOut, const std::shared_ptr<bv::progress>& progress)
 {
-    const double parseBytes = static_cast<double>(text.size()) * bv::kSvgBytesPerFileByte;
+    // The document's own XML entities, and what <use> draws, are parsed as
+    // more text, each up to the library's budget.
+    const std::size_t entityBytes = nsvg__entityBudget(text.c_str(), text.size());
+    const std::size_t useBytes = nsvg__useBudget(text.c_str(), text.size() + entityBytes);
+    const double parseBytes = static_cast<double>(text.size() + entityBytes + useBytes) * bv::kSvgBytesPerFileByte;
     bv::RequireMemory(parseBytes, "The drawing", "to be read");
     if (progress)
         progress->SetFraction(0.0);
     // nanosvg writes into the text it parses.
-    std::vector<char> copy(text.begin(), text.end());
+    std::map<std::string, std::size_t> unread;
+    std::vector<char> copy;
+    {
+        int notExpanded = 0;
+        const std::unique_ptr<char, void (*)(void*)> expanded(nsvg__expandEntities(text.c_str(), &notExpanded),
+                                                              std::free);
+        if (expanded)
+            copy.assign(expanded.get(), expanded.get() + std::strlen(expanded.get()));
+        else
+            copy.assign(text.begin(), text.end());
+        if (notExpanded > 0)
+            unread[kUnreadEntity] += static_cast<std::size_t>(notExpanded);
+    }
     copy.push_back('\0');
     // The parse takes the first half of the progress, the paths the rest.
     ShapeLines lines;
-    NSVGimage* image = ParseSvgInPieces(copy, kPixelsPerInch, progress, 0.5, lines);
+    NSVGimage* image = ParseSvgInPieces(copy, kPixelsPerInch, progress, 0.5, lines, unread);
     copy.clear();
     copy.shrink_to_fit();
     if (!image) {
@@ -237,10 +299,27 @@ bool ReadSvgText(const std::string& text, std::vector<CPolyline>& closed, std::v
     bv::DrawingPointTally tally(parseBytes + static_cast<double>(paths) * bv::kSvgBytesPerPath);
     std::size_t unreadable = 0, flat = 0, segments = 0, shapeIndex = 0;
     std::vector<int> unreadableLines;
+    if (image->usesNotDrawn > 0)
+        unread[kUnreadUse] += static_cast<std::size_t>(image->usesNotDrawn);
+    if (image->elementsInError > 0)
+        unread[kUnreadInError] += static_cast<std::size_t>(image->elementsInError);
+    if (image->styleTransformsNotRead > 0)
+        unread[kUnreadStyleTransform] += static_cast<std::size_t>(image->styleTransformsNotRead);
     for (NSVGshape* shape = image->shapes; shape; shape = shape->next, ++shapeIndex) {
         const int line = shapeIndex < lines.size() && lines[shapeIndex].first == shape ? lines[shapeIndex].second : 0;
+        // The part of an element in error before its error is no shape the
+        // drawing meant; the element is named instead.
+        if (shape->flags & NSVG_FLAGS_IN_ERROR) {
+            for (NSVGpath* path = shape->paths; path; path = path->next)
+                ++done;
+            continue;
+        }
         for (NSVGpath* path = shape->paths; path; path = path->next) {
             ++done;
+            const bool meets = !path->closed && path->npts >= 4 &&
+                               std::hypot(path->pts[0] - path->pts[(path->npts - 1) * 2],
+                                          path->pts[1] - path->pts[(path->npts - 1) * 2 + 1]) <= kMeetingPixels;
+            const bool closedPath = path->closed || meets;
             CPolyline polyline;
             std::size_t made = 0;
             bool kept = tally.Holds(0);
@@ -261,7 +340,10 @@ bool ReadSvgText(const std::string& text, std::vector<CPolyline>& closed, std::v
                 if (!kept)
                     polyline.Clear();
             }
-            if (path->closed && path->npts > 0) {
+            if (meets && kept && !polyline.Empty()) {
+                // Its end becomes its start exactly.
+                polyline.Last() = Point(path->pts[0], path->pts[1], 0.0);
+            } else if (path->closed && path->npts > 0) {
                 ++made;
                 if (kept)
                     polyline.Add(path->pts[0], path->pts[1], 0.0);
@@ -278,11 +360,11 @@ bool ReadSvgText(const std::string& text, std::vector<CPolyline>& closed, std::v
                 ++unreadable;
                 continue;
             }
-            if (path->closed && EnclosesNothing(polyline)) {
+            if (closedPath && EnclosesNothing(polyline)) {
                 ++flat;
                 continue;
             }
-            (path->closed ? newClosed : newOpen).push_back(std::move(polyline));
+            (closedPath ? newClosed : newOpen).push_back(std::move(polyline));
         }
     }
     tally.Settle("The drawing", "to be read");
@@ -294,6 +376,8 @@ bool ReadSvgText(const std::string& text, std::vector<CPolyline>& closed, std::v
         leftOut->pathLines.insert(leftOut->pathLines.end(), unreadableLines.begin(), unreadableLines.end());
         leftOut->repeats += repeats;
         leftOut->flat += flat;
+        for (const auto& [kind, count] : unread)
+            leftOut->unread[kind] += count;
     }
     return true;
 }

@@ -22,7 +22,9 @@ std::string SvgTag(const std::string& text)
                 return {};
             continue;
         }
-        const std::size_t after = at + 4;
+        // The element may carry the prefix of its namespace.
+        const std::size_t name = text.compare(at, 8, "<svg:svg") == 0 ? 8 : 4;
+        const std::size_t after = at + name;
         if (text.compare(at, 4, "<svg") == 0 && after < text.size() &&
             (IsSpace(text[after]) || text[after] == '>' || text[after] == '/')) {
             const std::size_t end = text.find('>', after);

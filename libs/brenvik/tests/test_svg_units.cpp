@@ -27,6 +27,8 @@ TEST(SvgUnits, TheOutermostSizeSaysTheUnit)
         {R"(<svg stroke-width="2mm" width="3in">)", SvgUnit::kInch},
         {R"(<svg><rect width="5mm"/></svg>)", SvgUnit::kUnstated},
         {R"(<svgfoo width="5mm"><svg width="1in">)", SvgUnit::kInch},
+        // The element with the prefix of its namespace.
+        {R"(<svg:svg xmlns:svg="http://www.w3.org/2000/svg" width="40mm">)", SvgUnit::kMillimetre},
     };
     for (const Case& c : cases)
         EXPECT_EQ(StatedSvgUnit(c.text), c.unit) << c.text;

@@ -70,6 +70,7 @@ bool ReadSvgDrawing(const std::wstring& path, Drawing& drawing, std::wstring& re
     drawing.leftOut.unreadablePathLines = std::move(leftOut.pathLines);
     drawing.leftOut.repeatedOutlines = leftOut.repeats;
     drawing.leftOut.flatOutlines = leftOut.flat;
+    drawing.leftOut.unread = std::move(leftOut.unread);
     drawing.leftOut.openPieces = drawing.open.size();
     return true;
 }

@@ -592,9 +592,12 @@ void MakePart(Drawing& drawing, const std::shared_ptr<bv::progress>& progress, R
     const auto readStart = Clock::now();
     if (drawing.svg) {
         std::wstring refusal;
-        if (!ReadSvgText(drawing.text, closed, open, &refusal, nullptr, progress))
+        SvgLeftOut leftOut;
+        if (!ReadSvgText(drawing.text, closed, open, &refusal, &leftOut, progress))
             throw bv::Exception("the SVG was refused: " + ToUtf8(refusal));
         run.readSeconds = Seconds(readStart);
+        for (const auto& [kind, count] : leftOut.unread)
+            std::fprintf(stderr, "reader: not drawn: %zu %s\n", count, kind.c_str());
         // The drawings are in millimetres; the reader gives inches.
         for (CPolyline& outline : closed)
             outline.Scale(25.4);

@@ -4,8 +4,10 @@
 // that repeat one another kept once (and counted). Parsing is nanosvg's, at 72 px
 // per inch, in double precision: a drawing far from the origin keeps its shape.
 // Y is turned over about the drawing's height, so Y points up as in the part.
+// A path whose ends meet (within 0.001 mm) is closed, as when it ends with Z.
 
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +35,9 @@ struct SvgLeftOut {
     std::size_t repeats = 0;
     // Closed paths of fewer than three points, which enclose nothing.
     std::size_t flat = 0;
+    // Elements the page draws that the reader does not, by kind ("<text>",
+    // a <use> it cannot draw, a path whose data is in error), how many of each.
+    std::map<std::string, std::size_t> unread;
 };
 
 // Appends to both lists; false (lists untouched) when the file cannot be read,

@@ -1,0 +1,253 @@
+// SVG drawings read as the SVG standard draws them, or what is not drawn
+// named: each small drawing's outlines against figures worked out by hand.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "svg_rings.h"
+
+namespace {
+
+using svgtest::ReadInPageFrame;
+
+constexpr double kPi = 3.14159265358979323846;
+
+// A page of 100 x 100 mm whose user unit is the millimetre.
+std::string MmPage(const std::string& body)
+{
+    return R"svg(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" )svg"
+           R"svg(width="100mm" height="100mm" viewBox="0 0 100 100">)svg" +
+           body + "</svg>";
+}
+
+struct ExpectedRing {
+    double area, cx, cy;
+};
+
+struct DrawnCase {
+    const char* name;
+    std::string svg;
+    double pageHeight;
+    std::vector<ExpectedRing> rings;  // ordered by centroid, x then y
+    std::map<std::string, std::size_t> unread;
+    std::size_t open = 0;
+    double tolerance = 1e-6;  // of positions (mm) and, relative, of areas
+};
+
+const char* const kUse = "<use> whose target cannot be drawn";
+const char* const kInError = "path or points with data in error";
+
+std::vector<DrawnCase> DrawnCases()
+{
+    const double hole = 16 * kPi;  // r 4
+    return {
+        // <use>: translated by x and y after its transform; targets before or after it, in <defs> or not.
+        {"use places its target",
+         MmPage(R"svg(<defs><circle id="h" r="4"/><rect id="sq" width="10" height="10"/></defs>)svg"
+                R"svg(<use xlink:href="#h" x="30" y="20"/><use href="#h" transform="translate(60 20) scale(2)"/>)svg"
+                R"svg(<use href="#sq" x="5" y="5" transform="scale(2)"/><use href="#later" x="10"/>)svg"
+                R"svg(<rect id="later" x="70" y="70" width="10" height="20"/>)svg"),
+         100,
+         {{400, 20, 20}, {hole, 30, 20}, {64 * kPi, 60, 20}, {200, 75, 80}, {200, 85, 80}},
+         {},
+         0,
+         2e-3},
+        // A symbol's viewBox fitted into the use's width and height: xMidYMid meet by default.
+        {"use draws a symbol as a viewport",
+         MmPage(R"svg(<defs><symbol id="s" viewBox="0 0 10 10"><rect width="10" height="10"/></symbol>)svg"
+                R"svg(<symbol id="t" viewBox="0 0 10 10" preserveAspectRatio="none"><rect width="10" height="10"/>)svg"
+                R"svg(</symbol></defs><use href="#s" x="10" y="10" width="20" height="40"/>)svg"
+                R"svg(<use href="#s" x="50" y="10" width="40" height="20" preserveAspectRatio="none"/>)svg"
+                R"svg(<use href="#t" x="52" y="50" width="40" height="20"/>)svg"),
+         100,
+         {{400, 20, 30}, {400, 70, 20}, {800, 72, 60}},
+         {}},
+        {"use that cannot be drawn is named",
+         MmPage(R"svg(<use href="#none"/><g id="self"><use href="#self"/></g>)svg"
+                R"svg(<g id="a"><use href="#b"/></g><g id="b"><use href="#a"/></g><rect width="10" height="10"/>)svg"),
+         100,
+         {{100, 5, 5}},
+         {{kUse, 4}}},
+        // Ends that meet close the path, within 0.001 mm; farther apart they stay open.
+        {"ends that meet close",
+         MmPage(R"svg(<path d="M10 10 L40 10 L40 40 L10 40 L10 10"/>)svg"
+                R"svg(<polyline points="50,60 80,60 65,90 50,60"/>)svg"
+                R"svg(<path d="M50 10 L80 10 L80 40 L50.0005 10"/>)svg"
+                R"svg(<path d="M10 60 L40 60 L40 90 L10.01 60"/>)svg"),
+         100,
+         {{900, 25, 25}, {450, 65, 70}, {450, 70, 20}},
+         {},
+         1,
+         1e-3},
+        // Elements the page draws but the reader does not are named; those in <defs> draw nothing.
+        {"text and images are named",
+         MmPage(R"svg(<rect x="10" y="10" width="50" height="30"/><text x="10" y="80">A<tspan>B</tspan></text>)svg"
+                R"svg(<image width="10" height="10" href="a.png"/><defs><text>not drawn</text></defs>)svg"
+                R"svg(<switch><foreignObject requiredExtensions="http://example.com/x"/></switch>)svg"
+                R"svg(<foreignObject width="5" height="5"/>)svg"),
+         100,
+         {{1500, 35, 25}},
+         {{"<text>", 1}, {"<image>", 1}, {"<foreignObject>", 1}}},
+        {"svg namespace prefix",
+         R"svg(<svg:svg xmlns:svg="http://www.w3.org/2000/svg" width="100mm" height="100mm" viewBox="0 0 100 100">)svg"
+         R"svg(<svg:g transform="translate(10 10)"><svg:rect width="40" height="20"/></svg:g></svg:svg>)svg",
+         100,
+         {{800, 30, 20}},
+         {}},
+        // Containers the page does not draw, outside <defs>.
+        {"hidden containers draw nothing",
+         MmPage(R"svg(<rect x="10" y="10" width="40" height="40"/><clipPath><rect width="100" height="100"/></clipPath>)svg"
+                R"svg(<symbol><rect x="60" y="60" width="30" height="30"/></symbol><mask><rect width="9" height="9"/></mask>)svg"
+                R"svg(<marker><circle cx="80" cy="80" r="5"/></marker><pattern><rect width="20" height="20"/></pattern>)svg"
+                R"svg(<defs><defs/><rect width="5" height="5"/></defs>)svg"),
+         100,
+         {{1600, 30, 30}},
+         {}},
+        // A nested svg is a viewport; after it the page's frame holds again.
+        {"nested svg is a viewport",
+         MmPage(R"svg(<svg x="40" y="40" width="50" height="50" viewBox="0 0 10 10"><rect width="10" height="5"/></svg>)svg"
+                R"svg(<rect x="5" y="60" width="20" height="20"/>)svg"),
+         100,
+         {{400, 15, 70}, {1250, 65, 52.5}},
+         {}},
+        // Page 200 x 100 mm, viewBox 100 x 100, no preserveAspectRatio: uniform and centred.
+        {"page aspect defaults to xMidYMid meet",
+         R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="200mm" height="100mm" viewBox="0 0 100 100">)svg"
+         R"svg(<rect x="10" y="10" width="80" height="40"/></svg>)svg",
+         100,
+         {{3200, 100, 30}},
+         {}},
+        {"page aspect xMinYMax",
+         R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="100mm" height="200mm" viewBox="0 0 100 100" )svg"
+         R"svg(preserveAspectRatio="xMinYMax meet"><rect x="10" y="10" width="80" height="40"/></svg>)svg",
+         200,
+         {{3200, 50, 130}},
+         {}},
+        {"page aspect xMaxYMin slice",
+         R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="100mm" height="50mm" viewBox="0 0 100 100" )svg"
+         R"svg(preserveAspectRatio="xMaxYMin slice"><rect x="10" y="10" width="80" height="40"/></svg>)svg",
+         50,
+         {{3200, 50, 30}},
+         {}},
+        {"link transform",
+         MmPage(R"svg(<a href="#x" transform="translate(40 30)"><rect width="20" height="10"/></a>)svg"),
+         100,
+         {{200, 50, 35}},
+         {}},
+        // Flags of one digit without separators: from (10,0) back to (0,0), sweeping clockwise on the page.
+        {"arc flags without separators",
+         MmPage(R"svg(<path d="M0 50 h10 a5 5 0 01-10 0z"/><path d="M50 50h10a5 5 0 0 1-10 0z"/>)svg"),
+         100,
+         {{12.5 * kPi, 5, 50 + 20 / (3 * kPi)}, {12.5 * kPi, 55, 50 + 20 / (3 * kPi)}},
+         {},
+         0,
+         2e-3},
+        // Twenty decimals: 10.99999999999999999999 is 11 to a double.
+        {"numbers of many decimals",
+         MmPage(R"svg(<rect x="10.99999999999999999999" y="20.12345678901234567890" width="9.00000000000000000001" )svg"
+                R"svg(height="0.99999999999999999999e1"/><path d="M60.5 60.25 h20.0000000000000000000001 v20 h-20z"/>)svg"),
+         100,
+         {{90, 15.5, 20.1234567890123456789 + 5}, {400, 70.5, 70.25}},
+         {}},
+        // A negative size is an error: the page is laid out as without it, never mirrored.
+        {"negative page size",
+         R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="-100" height="100" viewBox="0 0 100 100">)svg"
+         R"svg(<rect x="10" y="10" width="30" height="20"/></svg>)svg",
+         100 * 25.4 / 72,
+         {{600 * (25.4 / 72) * (25.4 / 72), 25 * 25.4 / 72, 20 * 25.4 / 72}},
+         {}},
+        // The document's own entities, markup and numbers alike, nested; references to white space.
+        {"XML entities are expanded",
+         R"svg(<?xml version="1.0"?><!DOCTYPE svg [ <!ENTITY ns "http://www.w3.org/2000/svg">)svg"
+         R"svg(<!ENTITY box "<rect x='10' y='10' width='20' height='20'/>"> <!ENTITY d "M50 50 h10 v10 h-10 z">)svg"
+         R"svg(<!ENTITY both "&box;<circle cx='80' cy='20' r='5'/>"> ]>)svg"
+         R"svg(<svg xmlns="&ns;" width="100mm" height="100mm" viewBox="0 0 100 100">&both;<path d="&d;"/>)svg"
+         R"svg(<path d="M70&#10;70 h5&#x20;v5 h-5z"/></svg>)svg",
+         100,
+         {{400, 20, 20}, {100, 55, 55}, {25, 72.5, 72.5}, {25 * kPi, 80, 20}},
+         {},
+         0,
+         2e-3},
+        // A style sheet's transforms: rules of a type, class or id are applied (over the element's own transform
+        // attribute, under its style attribute); others are named.
+        {"style sheet transforms",
+         MmPage(R"svg(<style><![CDATA[ .m { transform: translate(10px, 20px) rotate(90deg) } rect.w, #k { fill: red; )svg"
+                R"svg(transform: translateY(5px) scaleX(2) } g > rect { transform: scale(3) } .o { transform: rotate(1rad) } )svg"
+                R"svg(.n { transform: none } ]]></style><rect class="a m" width="10" height="10"/>)svg"
+                R"svg(<rect class="w" x="20" width="10" height="10"/><rect id="k" x="40" y="40" width="10" height="5"/>)svg"
+                R"svg(<rect class="n" transform="translate(50 50)" x="60" y="60" width="2" height="2"/>)svg"
+                R"svg(<rect class="m" style="transform: translate(1px, 1px)" x="70" y="70" width="2" height="2"/>)svg"
+                R"svg(<style/><style>.x { fill: red }</style>)svg"),
+         100,
+         {{100, 5, 25}, {200, 50, 10}, {4, 61, 61}, {4, 72, 72}, {100, 90, 47.5}},
+         {{"style sheet rule with a transform not read", 2}}},
+        // Data in error: left out and named, never drawn with a vertex made up or skipped.
+        {"data in error is named",
+         MmPage(R"svg(<polygon points="10,10 50,10 50,50 junk"/><path d="M10 10 L60 10 L60 nan L10 60 Z"/>)svg"
+                R"svg(<polygon points="1 1 2 2 3"/><path d="M1 1 L2 2 3"/><path d="L5 5"/><path d="M0 0 a1 1 0 2 0 4 4"/>)svg"
+                R"svg(<rect x="70" y="70" width="10" height="10"/>)svg"),
+         100,
+         {{100, 75, 75}},
+         {{kInError, 6}}},
+    };
+}
+
+TEST(SvgAsDrawn, EachDrawingReadsAsSvgDrawsItOrIsNamed)
+{
+    for (const DrawnCase& c : DrawnCases()) {
+        SCOPED_TRACE(c.name);
+        const svgtest::Reading r = ReadInPageFrame(c.svg, c.pageHeight);
+        ASSERT_TRUE(r.ok);
+        EXPECT_EQ(r.leftOut.unread, c.unread);
+        EXPECT_EQ(r.open, c.open);
+        ASSERT_EQ(r.rings.size(), c.rings.size());
+        for (std::size_t i = 0; i < c.rings.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_NEAR(r.rings[i].area, c.rings[i].area, c.tolerance * c.rings[i].area);
+            EXPECT_NEAR(r.rings[i].cx, c.rings[i].cx, c.tolerance * 10);
+            EXPECT_NEAR(r.rings[i].cy, c.rings[i].cy, c.tolerance * 10);
+        }
+    }
+}
+
+// Uses that draw uses that draw ... repeat the document past any size: the
+// reading stops at a budget of text and names what it did not draw.
+TEST(SvgAsDrawn, UsesThatMultiplyAreBoundedAndNamed)
+{
+    std::string body = R"svg(<defs><rect id="l0" width="1" height="1"/>)svg";
+    for (int level = 1; level <= 12; ++level) {
+        body += "<g id=\"l" + std::to_string(level) + "\">";
+        for (int k = 0; k < 10; ++k)
+            body += "<use href=\"#l" + std::to_string(level - 1) + "\" x=\"" + std::to_string(k) + "\"/>";
+        body += "</g>";
+    }
+    body += R"svg(</defs><use href="#l12"/>)svg";
+    const svgtest::Reading r = ReadInPageFrame(MmPage(body), 100);
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(r.leftOut.unread.count(kUse), 1u);
+    EXPECT_GT(r.leftOut.unread.at(kUse), 0u);
+}
+
+// Entities of entities of ... grow past any size: expanded up to a budget, the rest named.
+TEST(SvgAsDrawn, EntitiesThatMultiplyAreBoundedAndNamed)
+{
+    std::string doctype = R"svg(<!DOCTYPE svg [<!ENTITY e0 "<rect width='1' height='1'/>">)svg";
+    for (int level = 1; level <= 9; ++level) {
+        doctype += "<!ENTITY e" + std::to_string(level) + " \"";
+        for (int k = 0; k < 10; ++k)
+            doctype += "&e" + std::to_string(level - 1) + ";";
+        doctype += "\">";
+    }
+    const svgtest::Reading r =
+        ReadInPageFrame(doctype + R"svg(]><svg xmlns="http://www.w3.org/2000/svg" width="10" height="10">&e9;</svg>)svg",
+                        10 * 25.4 / 72);
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(r.leftOut.unread.count("XML entity reference not expanded"), 1u);
+    EXPECT_GT(r.leftOut.unread.at("XML entity reference not expanded"), 0u);
+}
+
+}  // namespace
