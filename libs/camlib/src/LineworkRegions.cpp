@@ -330,16 +330,12 @@ private:
         std::iota(merged.begin(), merged.end(), 0u);
     }
 
-    // A node joining an odd number of ends is a junction or a free end: where
-    // it lies on another piece, that piece is cut there. Nodes of even degree
-    // are left alone (line-work drawn as rings reads by the odd rule).
+    // A node that lies on another piece cuts that piece there: a junction
+    // (a T, a divider's end), or the end of a side drawn in two pieces where
+    // another draws it whole, which is then a repeat of it.
     void CutAtJunctions(const std::vector<CPolyline>& pieces, std::vector<std::vector<LineworkCut>>& cuts)
     {
-        std::vector<std::uint32_t> odd;
-        for (std::uint32_t n = 0; n < degree.size(); ++n)
-            if (degree[n] % 2)
-                odd.push_back(n);
-        if (odd.empty())
+        if (degree.empty())
             return;
         // Cells of about a segment's mean length, but never under four
         // tolerances: each segment is looked at in about two cells per its
@@ -351,7 +347,7 @@ private:
                 length += std::sqrt(p.points[s].DistanceXYSquared(p.points[s + 1]));
         const double size = std::max(4 * tol, segments ? length / static_cast<double>(segments) : tol);
         LineworkCells grid(size);
-        for (std::uint32_t n : odd)
+        for (std::uint32_t n = 0; n < degree.size(); ++n)
             grid.Add(nodes.pos[n], n);
         grid.Seal();
         std::vector<std::uint32_t> seen;
@@ -710,14 +706,18 @@ private:
                     const auto& pt = part[t.edge].line.points;
                     const Point &a = ps[s.index], &b = ps[s.index + 1], &c = pt[t.index], &d = pt[t.index + 1];
                     const double rx = b.x - a.x, ry = b.y - a.y, qx = d.x - c.x, qy = d.y - c.y;
+                    // Segments that run (nearly) alongside each other cross
+                    // nowhere a rounding could place with any confidence.
                     const double den = rx * qy - ry * qx;
-                    if (den == 0)
+                    if (!(std::fabs(den) > 1e-9 * std::hypot(rx, ry) * std::hypot(qx, qy)))
                         continue;
                     const double u = ((c.x - a.x) * qy - (c.y - a.y) * qx) / den;
                     const double v = ((c.x - a.x) * ry - (c.y - a.y) * rx) / den;
                     if (!(u > 0 && u < 1 && v > 0 && v < 1))
                         continue;
                     const Point at = AtFraction(a, b, u);
+                    if (at.DistanceXYSquared(AtFraction(c, d, v)) >= tol * tol)
+                        continue;
                     // Each crossing once: in the cell that holds it.
                     if (LineworkCellKey(LineworkCell(at.x, size), LineworkCell(at.y, size)) != entries[i].first)
                         continue;

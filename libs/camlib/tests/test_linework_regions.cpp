@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <random>
 #include <string>
 
@@ -263,10 +264,12 @@ LineworkScene MakeLineworkScene(std::mt19937& random)
     return scene;
 }
 
+// LINEWORK_SEEDS sets how many drawings are tried (150 by default).
 TEST(LineworkRegions, TheRegionIsWhatGeosPolygonizes)
 {
     GeosLinework geos;
-    for (unsigned seed = 1; seed <= 150; ++seed) {
+    const unsigned seeds = std::getenv("LINEWORK_SEEDS") ? static_cast<unsigned>(std::atoi(std::getenv("LINEWORK_SEEDS"))) : 150;
+    for (unsigned seed = 1; seed <= seeds; ++seed) {
         std::mt19937 random(seed);
         const LineworkScene scene = MakeLineworkScene(random);
         SCOPED_TRACE("seed " + std::to_string(seed) + " figures " + scene.about);
