@@ -46,7 +46,6 @@ public:
     {
         entries.emplace_back(LineworkCellKey(LineworkCell(p.x, cell), LineworkCell(p.y, cell)), id);
     }
-    void AddAt(std::int64_t cx, std::int64_t cy, std::uint32_t id) { entries.emplace_back(LineworkCellKey(cx, cy), id); }
     void Seal()
     {
         std::sort(entries.begin(), entries.end());
@@ -65,7 +64,6 @@ public:
                     visit(it->second);
             }
     }
-    const std::vector<std::pair<std::uint64_t, std::uint32_t>>& Entries() const { return entries; }
 
 private:
     double cell;
@@ -673,35 +671,36 @@ private:
             }
         if (segments.size() < 2)
             return;
+        // Each segment filed in the cells of points along it no farther apart
+        // than half a cell: two segments that cross have such points within
+        // a cell of each other.
         const double size = std::max(4 * tol, length / static_cast<double>(segments.size()));
-        LineworkCells grid(size);
-        for (std::uint32_t k = 0; k < segments.size(); ++k) {
-            PollLinework(progress, k);
+        auto along = [&](std::uint32_t k, auto visit) {
             const Point& a = part[segments[k].edge].line.points[segments[k].index];
             const Point& b = part[segments[k].edge].line.points[segments[k].index + 1];
             const double len = std::sqrt(a.DistanceXYSquared(b));
             const auto steps = static_cast<std::size_t>(std::min(len / (size / 2), 1e12)) + 1;
-            for (std::size_t j = 0; j <= steps; ++j) {
-                const Point at = AtFraction(a, b, static_cast<double>(j) / static_cast<double>(steps));
-                const std::int64_t cx = LineworkCell(at.x, size), cy = LineworkCell(at.y, size);
-                for (int dx = -1; dx <= 1; ++dx)
-                    for (int dy = -1; dy <= 1; ++dy)
-                        grid.AddAt(cx + dx, cy + dy, k);
-            }
+            for (std::size_t j = 0; j <= steps; ++j)
+                visit(AtFraction(a, b, static_cast<double>(j) / static_cast<double>(steps)));
+        };
+        LineworkCells grid(size);
+        for (std::uint32_t k = 0; k < segments.size(); ++k) {
+            PollLinework(progress, k);
+            along(k, [&](const Point& at) { grid.Add(at, k); });
         }
         grid.Seal();
         std::vector<std::vector<LineworkCut>> cuts(part.size());
-        const auto& entries = grid.Entries();
+        std::vector<std::uint32_t> stamp(segments.size(), kNoNode);
         std::size_t polled = 0;
-        for (std::size_t i = 0; i < entries.size();) {
-            std::size_t j = i;
-            while (j < entries.size() && entries[j].first == entries[i].first)
-                ++j;
-            for (std::size_t x = i; x < j; ++x)
-                for (std::size_t y = x + 1; y < j; ++y) {
+        for (std::uint32_t x = 0; x < segments.size(); ++x) {
+            along(x, [&](const Point& sample) {
+                grid.Near(sample, 1, [&](std::uint32_t y) {
                     PollLinework(progress, ++polled);
-                    const Segment& s = segments[entries[x].second];
-                    const Segment& t = segments[entries[y].second];
+                    if (y <= x || stamp[y] == x)
+                        return;
+                    stamp[y] = x;
+                    const Segment& s = segments[x];
+                    const Segment& t = segments[y];
                     const auto& ps = part[s.edge].line.points;
                     const auto& pt = part[t.edge].line.points;
                     const Point &a = ps[s.index], &b = ps[s.index + 1], &c = pt[t.index], &d = pt[t.index + 1];
@@ -710,26 +709,23 @@ private:
                     // nowhere a rounding could place with any confidence.
                     const double den = rx * qy - ry * qx;
                     if (!(std::fabs(den) > 1e-9 * std::hypot(rx, ry) * std::hypot(qx, qy)))
-                        continue;
+                        return;
                     const double u = ((c.x - a.x) * qy - (c.y - a.y) * qx) / den;
                     const double v = ((c.x - a.x) * ry - (c.y - a.y) * rx) / den;
                     if (!(u > 0 && u < 1 && v > 0 && v < 1))
-                        continue;
+                        return;
                     const Point at = AtFraction(a, b, u);
                     if (at.DistanceXYSquared(AtFraction(c, d, v)) >= tol * tol)
-                        continue;
-                    // Each crossing once: in the cell that holds it.
-                    if (LineworkCellKey(LineworkCell(at.x, size), LineworkCell(at.y, size)) != entries[i].first)
-                        continue;
+                        return;
                     // Crossings at the ends of segments are where they meet.
                     if (at.DistanceXYSquared(a) < tol * tol || at.DistanceXYSquared(b) < tol * tol ||
                         at.DistanceXYSquared(c) < tol * tol || at.DistanceXYSquared(d) < tol * tol)
-                        continue;
+                        return;
                     const std::uint32_t node = AddNode(at);
                     cuts[s.edge].push_back({s.index, u, node});
                     cuts[t.edge].push_back({t.index, v, node});
-                }
-            i = j;
+                });
+            });
         }
         std::vector<LineworkEdge> split;
         for (std::uint32_t e = 0; e < part.size(); ++e) {
