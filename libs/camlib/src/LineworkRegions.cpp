@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <climits>
 #include <iterator>
 #include <numeric>
 #include <unordered_map>
@@ -260,8 +261,10 @@ public:
     LineworkRegions Run(std::vector<CPolyline>& pieces)
     {
         MakeNodes(pieces);
+        Reached(0.1);
         std::vector<std::vector<LineworkCut>> cuts(pieces.size());
         CutAtJunctions(pieces, cuts);
+        Reached(0.4);
         JoinFreeEnds();
         for (std::size_t i = 0; i < pieces.size(); ++i) {
             PollLinework(progress, i);
@@ -278,10 +281,13 @@ public:
         }
         danglingPiece.assign(pieces.size(), false);
         insidePiece.assign(pieces.size(), false);
+        Reached(0.5);
         DropDegenerateAndRepeatedEdges();
         PruneDangles();
+        Reached(0.6);
         SolveComponents();
         ChainDangling();
+        Reached(1.0);
         for (bool d : danglingPiece)
             result.danglingPieces += d;
         for (bool d : insidePiece)
@@ -290,6 +296,13 @@ public:
     }
 
 private:
+    // The joining's share of the progress is its second half.
+    void Reached(double fraction)
+    {
+        if (progress)
+            progress->SetFraction(0.5 + 0.5 * fraction);
+    }
+
     std::uint32_t Root(std::uint32_t n)
     {
         while (merged[n] != n) {
@@ -348,25 +361,28 @@ private:
         for (std::uint32_t n = 0; n < degree.size(); ++n)
             grid.Add(nodes.pos[n], n);
         grid.Seal();
-        std::vector<std::uint32_t> seen;
+        // Which segment last looked at a node, and which piece last was cut
+        // at it: a node near several points of a segment, or on two segments
+        // of a piece at the point they share, is taken once.
+        std::vector<std::size_t> lookedBy(degree.size(), SIZE_MAX), cutPiece(degree.size(), SIZE_MAX);
         std::size_t polled = 0;
         for (std::size_t i = 0; i < pieces.size(); ++i) {
             const CPolyline& p = pieces[i];
             if (pieceEnds[i].first == kNoNode)
                 continue;
             for (std::size_t s = 0; s + 1 < p.points.size(); ++s) {
-                PollLinework(progress, ++polled);
+                const std::size_t segment = ++polled;
+                PollLinework(progress, segment);
                 const Point& a = p.points[s];
                 const Point& b = p.points[s + 1];
                 const double len = std::sqrt(a.DistanceXYSquared(b));
                 const auto steps = static_cast<std::size_t>(std::min(len / (size / 2), 1e12)) + 1;
-                seen.clear();
                 for (std::size_t k = 0; k <= steps; ++k) {
                     const Point at = AtFraction(a, b, static_cast<double>(k) / static_cast<double>(steps));
                     grid.Near(at, 1, [&](std::uint32_t n) {
-                        if (std::find(seen.begin(), seen.end(), n) != seen.end())
+                        if (lookedBy[n] == segment || cutPiece[n] == i)
                             return;
-                        seen.push_back(n);
+                        lookedBy[n] = segment;
                         const Point& q = nodes.pos[n];
                         const double t = FractionAlong(a, b, q);
                         const Point near = AtFraction(a, b, t);
@@ -375,9 +391,7 @@ private:
                         // Where the piece's own ends are, the ends meet already.
                         if (near.DistanceXYSquared(p.First()) < tol * tol || near.DistanceXYSquared(p.Last()) < tol * tol)
                             return;
-                        for (const LineworkCut& cut : cuts[i])
-                            if (cut.node == n)
-                                return;  // found again on the next segment
+                        cutPiece[n] = i;
                         cuts[i].push_back({s, t, n});
                         degree[n] += 2;
                     });
@@ -493,16 +507,19 @@ private:
         };
         std::sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) { return key(x) < key(y); });
         alive.assign(edges.size(), true);
+        std::size_t polled = 0;
         for (std::size_t i = 0; i < order.size();) {
             std::size_t j = i;
             while (j < order.size() && key(order[j]) == key(order[i]))
                 ++j;
             for (std::size_t x = i; x < j; ++x)
-                for (std::size_t y = x + 1; y < j; ++y)
+                for (std::size_t y = x + 1; y < j; ++y) {
+                    PollLinework(progress, ++polled);
                     if (alive[order[x]] && alive[order[y]] && SameCourse(edges[order[x]], edges[order[y]])) {
                         alive[order[y]] = false;
                         ++result.repeatedParts;
                     }
+                }
             i = j;
         }
     }
