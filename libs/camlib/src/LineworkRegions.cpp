@@ -37,8 +37,8 @@ std::uint64_t LineworkCellKey(std::int64_t x, std::int64_t y)
     return static_cast<std::uint64_t>(x) * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(y);
 }
 
-// Points filed by cell in one sorted list: its memory is what it holds,
-// whatever the drawing's extent.
+// Points filed by cell in one sorted list, with a map of the cells in use:
+// its memory is what it holds, whatever the drawing's extent.
 class LineworkCells {
 public:
     explicit LineworkCells(double size) : cell(size) {}
@@ -51,6 +51,10 @@ public:
     {
         std::sort(entries.begin(), entries.end());
         entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+        runs.reserve(entries.size() / 2 + 1);
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            if (i == 0 || entries[i].first != entries[i - 1].first)
+                runs.emplace(entries[i].first, i);
     }
     // Every id filed in the cells around the point's (radius cells each way).
     template <class Visit>
@@ -60,15 +64,19 @@ public:
         for (std::int64_t dx = -radius; dx <= radius; ++dx)
             for (std::int64_t dy = -radius; dy <= radius; ++dy) {
                 const std::uint64_t key = LineworkCellKey(cx + dx, cy + dy);
-                auto it = std::lower_bound(entries.begin(), entries.end(), std::make_pair(key, std::uint32_t{0}));
-                for (; it != entries.end() && it->first == key; ++it)
-                    visit(it->second);
+                const auto run = runs.find(key);
+                if (run == runs.end())
+                    continue;
+                for (std::size_t i = run->second; i < entries.size() && entries[i].first == key; ++i)
+                    visit(entries[i].second);
             }
     }
 
 private:
     double cell;
     std::vector<std::pair<std::uint64_t, std::uint32_t>> entries;
+    // Where each cell's entries begin.
+    std::unordered_map<std::uint64_t, std::size_t> runs;
 };
 
 // Nodes: points closer than the tolerance to a node are that node. The grid
@@ -592,7 +600,7 @@ private:
         // Components by a search of our own (no recursion).
         std::vector<std::uint32_t> component(nodes.pos.size(), kNoNode);
         std::vector<std::uint32_t> stack, members, componentEdges;
-        std::vector<std::uint32_t> onPath(nodes.pos.size(), kNoNode);
+        onPath.assign(nodes.pos.size(), kNoNode);
         std::uint32_t count = 0;
         // Crossings found on the way add nodes past these.
         const auto nodeCount = static_cast<std::uint32_t>(nodes.pos.size());
@@ -626,12 +634,12 @@ private:
             if (odd)
                 SolveJunctions(componentEdges);
             else
-                SolveRings(members, onPath);
+                SolveRings(members);
         }
     }
 
     // Every node even: the edges are cut into closed walks, read by the odd rule.
-    void SolveRings(const std::vector<std::uint32_t>& members, std::vector<std::uint32_t>& onPath)
+    void SolveRings(const std::vector<std::uint32_t>& members)
     {
         for (std::uint32_t start : members) {
             std::vector<std::pair<std::uint32_t, bool>> walk;
@@ -800,7 +808,8 @@ private:
             if (area[f] < 0)
                 walks[f].emplace_back(half / 2, half % 2 == 0);  // reversed: counter-clockwise outline
         }
-        std::vector<std::uint32_t> onPath(nodes.pos.size(), kNoNode);
+        // Crossings added nodes; the marks of the others are all clear.
+        onPath.resize(nodes.pos.size(), kNoNode);
         for (auto& walk : walks) {
             if (walk.empty())
                 continue;
@@ -863,6 +872,8 @@ private:
     LineworkNodes nodes;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> pieceEnds;
     std::vector<std::uint32_t> degree, merged, walkOrder;
+    // Where a node stands on the walk being cut into loops (kNoNode: not on it).
+    std::vector<std::uint32_t> onPath;
     std::vector<LineworkEdge> edges, danglingEdges;
     std::vector<bool> alive, danglingPiece, insidePiece;
     std::vector<std::vector<std::uint32_t>> adjacency;
