@@ -150,7 +150,7 @@ struct LineworkEdge {
 
 // A piece cut at its cuts into edges; its ends are the nodes given.
 void CutPiece(const CPolyline& piece, std::uint32_t index, std::uint32_t first, std::uint32_t last,
-              std::vector<LineworkCut>& cuts, const std::vector<Point>& nodes, std::vector<LineworkEdge>& edges)
+              std::vector<LineworkCut>& cuts, std::vector<LineworkEdge>& edges)
 {
     std::sort(cuts.begin(), cuts.end());
     LineworkEdge edge{first, kNoNode, index, {}};
@@ -175,12 +175,10 @@ void CutPiece(const CPolyline& piece, std::uint32_t index, std::uint32_t first, 
         if (!(edge.line.Last() == q))
             edge.line.Add(q);
     }
-    (void)nodes;
     edge.b = last;
     if (edge.line.Size() == 1)
         edge.line.Add(edge.line.First());
-    if (edge.line.Size() >= 2 || edge.a != edge.b)
-        edges.push_back(std::move(edge));
+    edges.push_back(std::move(edge));
 }
 
 // The direction an edge leaves its first point in: towards its first point
@@ -279,7 +277,7 @@ public:
             if (pieceEnds[i].first == kNoNode)
                 continue;
             CutPiece(pieces[i], static_cast<std::uint32_t>(i), Root(pieceEnds[i].first), Root(pieceEnds[i].second),
-                     cuts[i], nodes.pos, edges);
+                     cuts[i], edges);
             std::vector<LineworkCut>().swap(cuts[i]);
             CPolyline().points.swap(pieces[i].points);
         }
@@ -758,7 +756,7 @@ private:
                 split.push_back(std::move(part[e]));
                 continue;
             }
-            CutPiece(part[e].line, part[e].piece, part[e].a, part[e].b, cuts[e], nodes.pos, split);
+            CutPiece(part[e].line, part[e].piece, part[e].a, part[e].b, cuts[e], split);
         }
         part = std::move(split);
     }
@@ -793,6 +791,12 @@ private:
             }
         if (bridges)
             TraceFaces(part, kept, face, area);
+        // Crossings added nodes; the marks of the others are all clear.
+        onPath.resize(nodes.pos.size(), kNoNode);
+        if (DropInsideChains(part, kept, face, area)) {
+            EvenWalks(part, kept);
+            return;
+        }
         std::vector<std::vector<std::pair<std::uint32_t, bool>>> walks(area.size());
         for (std::uint32_t e = 0; e < part.size(); ++e) {
             if (!kept[e])
@@ -808,12 +812,150 @@ private:
             if (area[f] < 0)
                 walks[f].emplace_back(half / 2, half % 2 == 0);  // reversed: counter-clockwise outline
         }
-        // Crossings added nodes; the marks of the others are all clear.
-        onPath.resize(nodes.pos.size(), kNoNode);
         for (auto& walk : walks) {
             if (walk.empty())
                 continue;
             std::reverse(walk.begin(), walk.end());
+            WalkToOutlines(walk, part, onPath, result.outlines);
+        }
+    }
+
+    // Lines inside the part (a bounded face on each side) that run from one
+    // junction to another through plain corners only: a diagonal, a divider,
+    // a shared side, a mitre between a frame's outer and inner corners. Such
+    // lines are left out so that every node joins an even number of lines,
+    // the choice made over a spanning forest of them (each line is left out
+    // when the nodes beyond it hold an odd number of odd nodes); the rest then
+    // reads by the odd rule (a mitred frame keeps its opening) and true is
+    // returned. Where no such choice exists the part reads as the union of its
+    // faces, which leaving out inside lines would not change.
+    bool DropInsideChains(const std::vector<LineworkEdge>& part, std::vector<bool>& kept,
+                          const std::vector<std::uint32_t>& face, const std::vector<double>& area)
+    {
+        std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> at;
+        for (std::uint32_t e = 0; e < part.size(); ++e)
+            if (kept[e]) {
+                at[part[e].a].push_back(e);
+                at[part[e].b].push_back(e);
+            }
+        auto inside = [&](std::uint32_t e) { return area[face[2 * e]] > 0 && area[face[2 * e + 1]] > 0; };
+        struct Chain {
+            std::uint32_t u, v;
+            std::vector<std::uint32_t> edges;
+        };
+        std::vector<Chain> chains;
+        std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> chainsAt;
+        std::vector<bool> chained(part.size(), false);
+        for (std::uint32_t e0 = 0; e0 < part.size(); ++e0) {
+            PollLinework(progress, e0);
+            if (!kept[e0] || chained[e0] || !inside(e0))
+                continue;
+            Chain chain{kNoNode, kNoNode, {e0}};
+            chained[e0] = true;
+            // Both ways from the first edge, through nodes of two edges.
+            for (int way = 0; way < 2; ++way) {
+                std::uint32_t e = e0, n = way == 0 ? part[e0].b : part[e0].a;
+                while (at[n].size() == 2 && part[e].a != part[e].b) {
+                    const std::uint32_t next = at[n][0] == e ? at[n][1] : at[n][0];
+                    if (chained[next])
+                        break;
+                    chained[next] = true;
+                    chain.edges.push_back(next);
+                    e = next;
+                    n = part[e].a == n ? part[e].b : part[e].a;
+                }
+                (way == 0 ? chain.v : chain.u) = n;
+            }
+            if (chain.u == chain.v)
+                continue;
+            chainsAt[chain.u].push_back(static_cast<std::uint32_t>(chains.size()));
+            chainsAt[chain.v].push_back(static_cast<std::uint32_t>(chains.size()));
+            chains.push_back(std::move(chain));
+        }
+        // The odd nodes must all lie on inside lines.
+        std::unordered_map<std::uint32_t, std::uint8_t> odd;
+        for (const auto& [n, list] : at)
+            if (list.size() % 2) {
+                if (chainsAt.find(n) == chainsAt.end())
+                    return false;
+                odd[n] = 1;
+            }
+        if (odd.empty() || chains.empty())
+            return false;
+        // A spanning forest of the inside lines, by a search of our own.
+        std::unordered_map<std::uint32_t, std::uint32_t> parentChain;
+        std::vector<std::uint32_t> order;
+        for (const auto& [root, list] : chainsAt) {
+            if (parentChain.count(root))
+                continue;
+            parentChain[root] = kNoNode;
+            const std::size_t begin = order.size();
+            order.push_back(root);
+            for (std::size_t k = begin; k < order.size(); ++k) {
+                PollLinework(progress, k);
+                const std::uint32_t n = order[k];
+                for (std::uint32_t c : chainsAt[n]) {
+                    const std::uint32_t other = chains[c].u == n ? chains[c].v : chains[c].u;
+                    if (parentChain.emplace(other, c).second)
+                        order.push_back(other);
+                }
+            }
+        }
+        std::vector<bool> dropChain(chains.size(), false);
+        for (std::size_t k = order.size(); k-- > 0;) {
+            const std::uint32_t n = order[k];
+            const auto it = odd.find(n);
+            if (it == odd.end() || !it->second)
+                continue;
+            const std::uint32_t c = parentChain[n];
+            if (c == kNoNode)
+                return false;  // a tree of inside lines with an odd number of odd nodes
+            dropChain[c] = true;
+            it->second = 0;
+            odd[chains[c].u == n ? chains[c].v : chains[c].u] ^= 1;
+        }
+        for (std::uint32_t c = 0; c < chains.size(); ++c)
+            if (dropChain[c])
+                for (std::uint32_t e : chains[c].edges) {
+                    kept[e] = false;
+                    insidePiece[part[e].piece] = true;
+                }
+        return true;
+    }
+
+    // Every node even: the kept edges cut into closed walks, read by the odd rule.
+    void EvenWalks(const std::vector<LineworkEdge>& part, std::vector<bool>& kept)
+    {
+        std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> at;
+        for (std::uint32_t e = 0; e < part.size(); ++e)
+            if (kept[e]) {
+                at[part[e].a].push_back(e);
+                if (part[e].b != part[e].a)
+                    at[part[e].b].push_back(e);
+            }
+        for (std::uint32_t e0 = 0; e0 < part.size(); ++e0) {
+            if (!kept[e0])
+                continue;
+            std::vector<std::pair<std::uint32_t, bool>> walk;
+            std::uint32_t n = part[e0].a;
+            while (true) {
+                std::uint32_t next = kNoNode;
+                auto& list = at[n];
+                while (!list.empty()) {
+                    const std::uint32_t i = list.back();
+                    list.pop_back();
+                    if (kept[i]) {
+                        next = i;
+                        break;
+                    }
+                }
+                if (next == kNoNode)
+                    break;
+                kept[next] = false;
+                const bool backwards = part[next].a != n;
+                walk.emplace_back(next, backwards);
+                n = backwards ? part[next].a : part[next].b;
+            }
             WalkToOutlines(walk, part, onPath, result.outlines);
         }
     }

@@ -27,8 +27,9 @@ public:
         GEOSGeometry* geometry = nullptr;
     };
 
-    // The faces of the noded pieces, each face's outer ring taken once under the odd rule.
-    Region Polygonized(const std::vector<CPolyline>& pieces, double snap)
+    // The faces of the noded pieces, each face's outer ring taken once under
+    // the odd rule, and closed rings besides.
+    Region Polygonized(const std::vector<CPolyline>& pieces, double snap, const std::vector<CPolyline>& rings = {})
     {
         std::vector<GEOSGeometry*> lines;
         for (const CPolyline& p : pieces)
@@ -50,6 +51,8 @@ public:
             region = Xor(region, polygon);
         }
         GEOSGeom_destroy_r(ctx, faces);
+        for (const CPolyline& ring : rings)
+            region = Xor(region, GEOSGeom_createPolygon_r(ctx, Line(ring.points, true), nullptr, 0));
         return Measure(region);
     }
 

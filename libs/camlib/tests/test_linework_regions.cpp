@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <array>
 #include <random>
 #include <string>
 
@@ -75,6 +76,10 @@ TEST(LineworkRegions, JunctionsSpursAndDividersGiveTheRegionTheyBound)
          800, 1, 0, 1},
         {"two squares of four lines sharing a side", LineRect(0, 0, 20, 20) + LineRect(20, 0, 20, 20), 800, 1, 0, 1},
         {"a plate of 20 holes, one crossed by a diagonal", plate + DxfLine(10, 10, 18, 18), 12000 - 20 * 64, 21, 0, 1},
+        {"a frame with mitred corners keeps its opening",
+         LineRect(0, 0, 40, 40) + LineRect(10, 10, 20, 20) + DxfLine(0, 0, 10, 10) + DxfLine(40, 0, 30, 10) +
+             DxfLine(40, 40, 30, 30) + DxfLine(0, 40, 10, 30),
+         1200, 2, 0, 4},
         {"a plate and a hole joined by a line", LineRect(0, 0, 40, 40) + LineRect(10, 10, 10, 10) + DxfLine(0, 0, 10, 10),
          1500, 2, 0, 1},
         // Line-work whose every node joins an even number of pieces reads by
@@ -151,8 +156,10 @@ TEST(LineworkRegions, LayersAndPassesDoNotCoarsenTheOutline)
 // dividers landing on sides or meeting their split ends, squares sharing a
 // side once or twice, some with a hole inside a face; each figure turned by
 // any angle, at any size, the whole drawing far from the origin or near it.
+// A frame with mitred corners is drawn as line-work whose faces GEOS would
+// all fill: the region it stands for comes from its two rings instead.
 struct LineworkScene {
-    std::vector<CPolyline> pieces;
+    std::vector<CPolyline> pieces, polygonized, frameRings;
     std::string about;
 };
 
@@ -164,7 +171,8 @@ LineworkScene MakeLineworkScene(std::mt19937& random)
     const double far = unit(random) < 0.3 ? std::pow(10.0, 3 + 2 * unit(random)) : 0;
     const double offX = far * (unit(random) - 0.5), offY = far * (unit(random) - 0.5);
     for (int f = 0; f < figures; ++f) {
-        const int kind = static_cast<int>(random() % 6);
+        const int kind = static_cast<int>(random() % 7);
+        const std::size_t firstPiece = scene.pieces.size();
         const double scale = std::pow(10.0, 0.3 + 2 * unit(random));
         const double angle = 2 * M_PI * unit(random);
         const double w = 0.5 + unit(random), h = 0.5 + unit(random);
@@ -247,14 +255,34 @@ LineworkScene MakeLineworkScene(std::mt19937& random)
             if (hole)
                 rect(0.35 * w, 0.35 * h, 0.3 * w, 0.3 * h);
             break;
-        default:
+        case 5:
             rect(0, 0, w, h);
             line(0, 0, w, h);
             line(w, 0, 0, h);
             if (hole)
                 rect(0.4 * w, 0.05 * h, 0.2 * w, 0.15 * h);
             break;
+        default: {
+            const double m = (0.1 + 0.2 * unit(random)) * std::min(w, h);
+            rect(0, 0, w, h);
+            rect(m, m, w - 2 * m, h - 2 * m);
+            line(0, 0, m, m);
+            line(w, 0, w - m, m);
+            line(w, h, w - m, h - m);
+            line(0, h, m, h - m);
+            for (const auto& [x0, y0, x1, y1] : {std::array<double, 4>{0, 0, w, h}, std::array<double, 4>{m, m, w - m, h - m}}) {
+                CPolyline ring;
+                ring.Add(at(x0, y0));
+                ring.Add(at(x1, y0));
+                ring.Add(at(x1, y1));
+                ring.Add(at(x0, y1));
+                scene.frameRings.push_back(ring);
+            }
+            break;
         }
+        }
+        if (kind != 6)
+            scene.polygonized.insert(scene.polygonized.end(), scene.pieces.begin() + firstPiece, scene.pieces.end());
     }
     // Pieces drawn either way round, in any order, over a few layers.
     for (CPolyline& p : scene.pieces)
@@ -278,7 +306,7 @@ TEST(LineworkRegions, TheRegionIsWhatGeosPolygonizes)
             layers[random() % layers.size()].polylines.push_back(p);
         const LineworkResult r = CollectLinework(layers);
         auto mine = geos.OddRule(r.closed);
-        auto oracle = geos.Polygonized(scene.pieces, kLineworkTolerance / 4);
+        auto oracle = geos.Polygonized(scene.polygonized, kLineworkTolerance / 4, scene.frameRings);
         EXPECT_NEAR(mine.area, oracle.area, 1e-7 * oracle.area);
         EXPECT_LE(geos.XorArea(mine, oracle), 1e-7 * oracle.area);
         EXPECT_EQ(mine.rings, oracle.rings);
