@@ -120,6 +120,15 @@ private:
     std::vector<std::uint32_t> next;
 };
 
+// How many steps a segment is looked at in, each at most half a cell: the
+// cells are a segment's mean length, so the steps of all segments add up to
+// about twice their count. A length no number can hold is one step.
+std::size_t SampleSteps(double length, double cell)
+{
+    const double steps = length / (cell / 2);
+    return std::isfinite(steps) ? static_cast<std::size_t>(std::min(steps, 1e15)) + 1 : 1;
+}
+
 // The nearest point of segment ab to p, as a fraction along it.
 double FractionAlong(const Point& a, const Point& b, const Point& p)
 {
@@ -362,7 +371,8 @@ private:
         for (const CPolyline& p : pieces)
             for (std::size_t s = 0; s + 1 < p.points.size(); ++s, ++segments)
                 length += std::sqrt(p.points[s].DistanceXYSquared(p.points[s + 1]));
-        const double size = std::max(4 * tol, segments ? length / static_cast<double>(segments) : tol);
+        const double mean = segments ? length / static_cast<double>(segments) : tol;
+        const double size = std::isfinite(mean) ? std::max(4 * tol, mean) : 1e300;
         LineworkCells grid(size);
         for (std::uint32_t n = 0; n < degree.size(); ++n)
             grid.Add(nodes.pos[n], n);
@@ -382,7 +392,7 @@ private:
                 const Point& a = p.points[s];
                 const Point& b = p.points[s + 1];
                 const double len = std::sqrt(a.DistanceXYSquared(b));
-                const auto steps = static_cast<std::size_t>(std::min(len / (size / 2), 1e12)) + 1;
+                const std::size_t steps = SampleSteps(len, size);
                 for (std::size_t k = 0; k <= steps; ++k) {
                     const Point at = AtFraction(a, b, static_cast<double>(k) / static_cast<double>(steps));
                     grid.Near(at, 1, [&](std::uint32_t n) {
@@ -697,12 +707,13 @@ private:
         // Each segment filed in the cells of points along it no farther apart
         // than half a cell: two segments that cross have such points within
         // a cell of each other.
-        const double size = std::max(4 * tol, length / static_cast<double>(segments.size()));
+        const double mean = length / static_cast<double>(segments.size());
+        const double size = std::isfinite(mean) ? std::max(4 * tol, mean) : 1e300;
         auto along = [&](std::uint32_t k, auto visit) {
             const Point& a = part[segments[k].edge].line.points[segments[k].index];
             const Point& b = part[segments[k].edge].line.points[segments[k].index + 1];
             const double len = std::sqrt(a.DistanceXYSquared(b));
-            const auto steps = static_cast<std::size_t>(std::min(len / (size / 2), 1e12)) + 1;
+            const std::size_t steps = SampleSteps(len, size);
             for (std::size_t j = 0; j <= steps; ++j)
                 visit(AtFraction(a, b, static_cast<double>(j) / static_cast<double>(steps)));
         };
