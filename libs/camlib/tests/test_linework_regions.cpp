@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "bv/progress.h"
 #include "camlib/JoinOpenPolylines.h"
 #include "camlib/LineworkRegions.h"
 #include "camlib/OutlineCopyDistance.h"
@@ -149,6 +150,34 @@ TEST(LineworkRegions, LayersAndPassesDoNotCoarsenTheOutline)
     for (const Point& p : drawn)
         worst = std::max(worst, ring.DistanceXY(p));
     EXPECT_LE(worst, kLineworkTolerance / 5 + 1e-9);
+}
+
+// A grid of frames with dividers, every node a junction: Cancel stops the
+// joining, and without it the drawing gives one outline a frame.
+TEST(LineworkRegions, CancelStopsTheJoining)
+{
+    std::vector<DxfLayer> layers(1);
+    auto line = [&](double x0, double y0, double x1, double y1) {
+        CPolyline p;
+        p.Add(x0, y0, 0);
+        p.Add(x1, y1, 0);
+        layers[0].polylines.push_back(p);
+    };
+    for (int i = 0; i < 3000; ++i) {
+        const double x = (i % 60) * 50.0, y = (i / 60) * 50.0;
+        line(x, y, x + 40, y);
+        line(x + 40, y, x + 40, y + 20);
+        line(x + 40, y + 20, x, y + 20);
+        line(x, y + 20, x, y);
+        line(x + 15, y, x + 15, y + 20);
+    }
+    const auto progress = bv::progress::Create();
+    progress->Cancel();
+    EXPECT_THROW(JoinLinework(layers[0].polylines, kLineworkTolerance, kLineworkTolerance, progress),
+                 bv::progress_exception);
+    const LineworkResult r = CollectLinework(layers);
+    EXPECT_EQ(r.closed.size(), 3000u);
+    EXPECT_EQ(r.told.inside, 3000u);
 }
 
 // A seeded drawing of figures of line-work: rings whose sides may be split,
