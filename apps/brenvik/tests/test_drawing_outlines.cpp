@@ -269,6 +269,7 @@ TEST(DrawingOutlines, TheNoticeNamesTheCopiesDropped)
     leftOut.repeatedOutlines = 2;
     leftOut.repeatedPieces = 3;
     leftOut.flatOutlines = 4;
+    leftOut.insidePieces = 5;
     leftOut.unreadablePaths = 7;
     leftOut.unreadablePathLines = {3, 0, 8, 9, 12, 15, 20};
     const std::wstring notice = LeftOutNotice(leftOut);
@@ -276,6 +277,7 @@ TEST(DrawingOutlines, TheNoticeNamesTheCopiesDropped)
                                 L"Outlines that repeat another, each kept once: 2",
                                 L"Lines or curves that repeat another, each kept once: 3",
                                 L"Closed outlines that enclose nothing: 4",
+                                L"Lines or curves inside an outline that bound no region of their own: 5",
                                 L"Paths with numbers too large to read: 7 (on lines 3, 8, 9, 12, 15, and 1 more)"})
         EXPECT_NE(notice.find(told), std::wstring::npos) << ToUtf8(notice);
 }

@@ -6,7 +6,6 @@
 #include "camlib/OutlineCopyDistance.h"
 #include "bv/str.h"
 #include "dxf_text.h"
-#include "join_reference.h"
 
 #include <cmath>
 #include <random>
@@ -107,7 +106,8 @@ TEST(JoinOpenPolylines, DuplicatesAreKeptOnceAndCounted)
         DxfPairs drawing;
         std::size_t outlines, pieces;
     } cases[] = {
-        {"a square of lines on two layers", Square(10, 0, "0", "0") + Square(10, 0, "1", "1"), 1, 0},
+        // Every layer's lines are joined together: the copy is told by its lines.
+        {"a square of lines on two layers", Square(10, 0, "0", "0") + Square(10, 0, "1", "1"), 0, 4},
         {"a square of lines drawn twice on one layer", Square(10, 0, "0", "0") + Square(10, 0, "0", "0"), 0, 4},
         {"a square of lines drawn three times on one layer",
          Square(10, 0, "0", "0") + Square(10, 0, "0", "0") + Square(10, 0, "0", "0"), 0, 8},
@@ -165,51 +165,6 @@ TEST(JoinOpenPolylines, MixedDrawingGivesItsFourOutlines)
     }
     // 100 x 60 less the corner the quarter circle of radius 10 rounds off.
     EXPECT_NEAR(plateArea, 6000 - 100 + 3.14159265 * 100 / 4, 0.5);
-}
-
-}  // namespace
-
-namespace {
-
-bool SameLists(const std::vector<CPolyline>& a, const std::vector<CPolyline>& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (a[i].Size() != b[i].Size())
-            return false;
-        for (int k = 0; k < a[i].Size(); ++k)
-            if (a[i].At(k).x != b[i].At(k).x || a[i].At(k).y != b[i].At(k).y || a[i].At(k).z != b[i].At(k).z)
-                return false;
-    }
-    return true;
-}
-
-// Random pieces on a coarse lattice with small jitter, so that ends meet, miss
-// and meet several pieces at once: the result is exactly the plain algorithm's.
-TEST(JoinOpenPolylines, SameResultAsComparingEveryPieceWithEveryOther)
-{
-    std::mt19937 random(11);
-    std::uniform_int_distribution<int> lattice(0, 6), length(2, 4);
-    std::uniform_real_distribution<double> jitter(-0.0008, 0.0008);
-    for (int round = 0; round < 40; ++round) {
-        std::vector<CPolyline> pieces;
-        const int count = 5 + round * 3;
-        for (int n = 0; n < count; ++n) {
-            CPolyline piece;
-            const int points = length(random);
-            for (int k = 0; k < points; ++k)
-                piece.Add(lattice(random) + jitter(random), lattice(random) + jitter(random), 0);
-            pieces.push_back(piece);
-        }
-        for (double tau : {0.001, 0.002}) {
-            std::vector<CPolyline> open = pieces, closed, refOpen = pieces, refClosed;
-            JoinOpenPolylines(open, closed, tau, tau);  // the reference drops copies at the tolerance
-            JoinOpenPolylinesReference(refOpen, refClosed, tau);
-            EXPECT_TRUE(SameLists(open, refOpen)) << round << " " << tau;
-            EXPECT_TRUE(SameLists(closed, refClosed)) << round << " " << tau;
-        }
-    }
 }
 
 }  // namespace

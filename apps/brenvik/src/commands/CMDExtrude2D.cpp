@@ -89,6 +89,7 @@ bool ReadDxfDrawing(const std::wstring& path, Drawing& drawing, const std::share
     drawing.leftOut.repeatedPieces = details.repeats.pieces;
     drawing.leftOut.flatOutlines = details.repeats.flat;
     drawing.leftOut.openPieces = drawing.open.size();
+    drawing.leftOut.insidePieces = details.repeats.inside;
     return true;
 }
 

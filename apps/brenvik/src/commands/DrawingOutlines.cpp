@@ -97,6 +97,9 @@ std::wstring LeftOutNotice(const DrawingLeftOut& leftOut)
     }
     if (leftOut.openPieces > 0)
         lines += L"\n" + bv::TranslateFormat("Open lines or curves that close no outline: {}", leftOut.openPieces);
+    if (leftOut.insidePieces > 0)
+        lines += L"\n" + bv::TranslateFormat("Lines or curves inside an outline that bound no region of their own: {}",
+                                              leftOut.insidePieces);
     if (leftOut.repeatedOutlines > 0)
         lines += L"\n" + bv::TranslateFormat("Outlines that repeat another, each kept once: {}",
                                               leftOut.repeatedOutlines);

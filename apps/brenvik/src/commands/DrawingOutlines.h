@@ -30,6 +30,9 @@ struct DrawingLeftOut {
     std::vector<int> unreadablePathLines;
     // Lines and curves that close no outline.
     std::size_t openPieces = 0;
+    // Lines and curves within a region their line-work bounds that divide it
+    // and bound nothing (a diagonal, a divider, a side two outlines share).
+    std::size_t insidePieces = 0;
     // Closed outlines, and lines or curves, drawn again over one kept: under
     // the odd rule a copy would cancel its outline.
     std::size_t repeatedOutlines = 0;

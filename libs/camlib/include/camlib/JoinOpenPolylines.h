@@ -21,29 +21,36 @@ struct DrawingRepeats {
     std::size_t pieces = 0;    // open lines and curves
     // Closed outlines that enclose nothing (fewer than three points), left out.
     std::size_t flat = 0;
+    // Lines and curves left out of the regions the line-work bounds: those
+    // with a free end (a spur, a construction line), and those lying inside a
+    // region and dividing it (a diagonal, a divider, a side two outlines
+    // share). See LineworkRegions.h.
+    std::size_t dangling = 0;
+    std::size_t inside = 0;
 };
 
-// Moves every open polyline that is, or becomes, closed to `closed`, joining open
-// pieces end to end when their ends lie closer than the tolerance in XY. Pieces are
-// tried in list order, so the first piece that fits is the one joined. Both lists
-// lose their copies (closed outlines within `copyDistance`, see
-// OutlineCopyDistance.h; pieces within the tolerance) and are simplified at a
-// fifth of the tolerance. The
-// pieces find the pieces they may join through a grid of their ends, so the
-// time grows with the pieces, not their square, wherever they lie. A
-// progress, when given, is polled for its cancel (bv::progress_exception).
-// Returns what was dropped as repeats.
+// Moves every open polyline that is, or becomes, closed to `closed`: the
+// pieces are joined into the regions they bound as JoinLinework joins them,
+// within the tolerance (LineworkRegions.h); what bounds no region stays in
+// `open`. Both lists lose their copies (closed outlines within
+// `copyDistance`, see OutlineCopyDistance.h; pieces within the tolerance),
+// and are then simplified once at a fifth of the tolerance. A progress, when
+// given, is polled for its cancel (bv::progress_exception). Returns what was
+// dropped as repeats and what was left out.
 DrawingRepeats JoinOpenPolylines(std::vector<CPolyline>& open, std::vector<CPolyline>& closed, double tolerance,
                                  double copyDistance, const std::shared_ptr<bv::progress>& progress = nullptr);
 
 // The closed outlines of a drawing's layers, without their repeated last point:
-// each layer's pieces joined within the layer at the tolerance, then the pieces
-// still open joined across layers at 1, 2, 4 and 8 times it. `openOut` receives
-// what stays open. Polylines of fewer than two points are passed over, and
+// the open pieces of every layer, each simplified once at a fifth of the
+// tolerance, joined together into the regions they bound (JoinLinework, with
+// free ends closing gaps of up to 8 times the tolerance), and the outlines
+// drawn closed, simplified once. `openOut` receives what is left out as
+// dangling. Polylines of fewer than two points are passed over, and
 // outlines of fewer than three points (which enclose nothing) are left out
 // and counted.
 // An outline drawn again (within `copyDistance`), on any layer, is kept once;
-// returns how many outlines and pieces were dropped so.
+// returns how many outlines and pieces were dropped so, and how many pieces
+// were left out of the regions.
 DrawingRepeats CollectDrawingOutlines(const std::vector<DxfLayer>& layers, double tolerance, double copyDistance,
                                       std::vector<CPolyline>& closedOut, std::vector<CPolyline>& openOut,
                                       const std::shared_ptr<bv::progress>& progress = nullptr);

@@ -1,0 +1,54 @@
+#pragma once
+// The closed regions a drawing's open lines and curves bound, read as a plane
+// graph: ends that meet are one node, a piece is split where another piece's
+// end lands on it, and lines that bound no region are left out and counted.
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "bv/Polyline.h"
+
+namespace bv {
+class progress;
+}
+
+struct LineworkRegions {
+    // Closed outlines, each ending on a copy of its first point. Under the odd
+    // rule they give the regions the line-work bounds.
+    std::vector<CPolyline> outlines;
+    // The parts of pieces that end free (a construction line's end, a spur off
+    // a corner) and lead into no region.
+    std::vector<CPolyline> dangling;
+    // Pieces some part of which dangles; pieces some part of which lies within
+    // a region the line-work bounds and divides it (a diagonal, a divider, a
+    // side two squares share) without bounding it.
+    std::size_t danglingPieces = 0;
+    std::size_t insidePieces = 0;
+    // Parts of pieces drawn again between the same two nodes along the same
+    // course (within the tolerance), kept once.
+    std::size_t repeatedParts = 0;
+};
+
+// The pieces (open polylines of at least two points, in drawing units) joined
+// into the regions they bound. Ends closer than `tolerance` are one node; a
+// node within `tolerance` of another piece's inside splits that piece there,
+// and a part drawn twice between two nodes is kept once. Ends left free are
+// then joined to the nearest free end within `gap` (at least the tolerance)
+// when each is the other's nearest, closing a drawing's small slips without
+// joining ends that meet other lines; what still ends free is left out.
+// Line-work in which every node joins an even number of pieces is read by the
+// odd rule, as closed outlines are (crossings among such pieces stay as they
+// are drawn). Where a node joins an odd number (a junction: a T, a corner
+// with a diagonal, a shared side), the pieces are split where they cross and
+// the lines with a bounded face on each side that run between junctions are
+// left out, chosen so that every node is left even: the rest reads by the odd
+// rule (a frame with mitred corners keeps its opening). Where no such choice
+// exists, the line-work bounds the union of the faces it encloses. Pieces
+// left out are counted. The points of the pieces are kept as they are:
+// nothing is simplified here. A progress, when given, is polled for its
+// cancel (bv::progress_exception) and stepped from a half to the whole. No
+// work here grows faster than the pieces' points and the crossings among the
+// pieces of junctions, wherever they lie; nothing recurses.
+LineworkRegions JoinLinework(std::vector<CPolyline> pieces, double tolerance, double gap,
+                             const std::shared_ptr<bv::progress>& progress = nullptr);

@@ -1,0 +1,1057 @@
+#include "camlib/LineworkRegions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <climits>
+#include <iterator>
+#include <numeric>
+#include <unordered_map>
+#include <utility>
+
+#include "bv/progress.h"
+
+namespace {
+
+constexpr std::uint32_t kNoNode = 0xFFFFFFFFu;
+
+void PollLinework(const std::shared_ptr<bv::progress>& progress, std::size_t i)
+{
+    if (progress && i % 1024 == 0)
+        progress->CheckCancel();
+}
+
+// Cell numbers saturate far beyond any drawing's reach, so that a point at the
+// largest coordinate a file may hold still has a cell; the exact tests decide.
+std::int64_t LineworkCell(double v, double size)
+{
+    constexpr double kOutermost = 4e18;
+    const double q = std::floor(v / size);
+    if (!(q > -kOutermost))
+        return static_cast<std::int64_t>(-kOutermost);
+    return static_cast<std::int64_t>(std::min(q, kOutermost));
+}
+
+std::uint64_t LineworkCellKey(std::int64_t x, std::int64_t y)
+{
+    return static_cast<std::uint64_t>(x) * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(y);
+}
+
+// Points filed by cell in one sorted list, with a map of the cells in use:
+// its memory is what it holds, whatever the drawing's extent.
+class LineworkCells {
+public:
+    explicit LineworkCells(double size) : cell(size) {}
+    double Size() const { return cell; }
+    void Add(const Point& p, std::uint32_t id)
+    {
+        entries.emplace_back(LineworkCellKey(LineworkCell(p.x, cell), LineworkCell(p.y, cell)), id);
+    }
+    void Seal()
+    {
+        std::sort(entries.begin(), entries.end());
+        entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+        runs.reserve(entries.size() / 2 + 1);
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            if (i == 0 || entries[i].first != entries[i - 1].first)
+                runs.emplace(entries[i].first, i);
+    }
+    // Every id filed in the cells around the point's (radius cells each way).
+    template <class Visit>
+    void Near(const Point& p, int radius, Visit visit) const
+    {
+        const std::int64_t cx = LineworkCell(p.x, cell), cy = LineworkCell(p.y, cell);
+        for (std::int64_t dx = -radius; dx <= radius; ++dx)
+            for (std::int64_t dy = -radius; dy <= radius; ++dy) {
+                const std::uint64_t key = LineworkCellKey(cx + dx, cy + dy);
+                const auto run = runs.find(key);
+                if (run == runs.end())
+                    continue;
+                for (std::size_t i = run->second; i < entries.size() && entries[i].first == key; ++i)
+                    visit(entries[i].second);
+            }
+    }
+
+private:
+    double cell;
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> entries;
+    // Where each cell's entries begin.
+    std::unordered_map<std::uint64_t, std::size_t> runs;
+};
+
+// Nodes: points closer than the tolerance to a node are that node. The grid
+// is a map of the cells in use, filled as nodes are made.
+class LineworkNodes {
+public:
+    explicit LineworkNodes(double tolerance) : tol(tolerance) {}
+
+    std::uint32_t Find(const Point& p)
+    {
+        const std::int64_t cx = LineworkCell(p.x, tol), cy = LineworkCell(p.y, tol);
+        std::uint32_t best = kNoNode;
+        double bestD = tol * tol;
+        for (std::int64_t dx = -1; dx <= 1; ++dx)
+            for (std::int64_t dy = -1; dy <= 1; ++dy) {
+                const auto it = head.find(LineworkCellKey(cx + dx, cy + dy));
+                if (it == head.end())
+                    continue;
+                for (std::uint32_t n = it->second; n != kNoNode; n = next[n]) {
+                    const double d = pos[n].DistanceXYSquared(p);
+                    if (d < bestD) {
+                        bestD = d;
+                        best = n;
+                    }
+                }
+            }
+        if (best != kNoNode)
+            return best;
+        const auto id = static_cast<std::uint32_t>(pos.size());
+        pos.push_back(p);
+        auto [it, added] = head.try_emplace(LineworkCellKey(cx, cy), id);
+        next.push_back(added ? kNoNode : it->second);
+        it->second = id;
+        return id;
+    }
+    std::vector<Point> pos;
+
+private:
+    double tol;
+    std::unordered_map<std::uint64_t, std::uint32_t> head;
+    std::vector<std::uint32_t> next;
+};
+
+// How many steps a segment is looked at in, each at most half a cell: the
+// cells are a segment's mean length, so the steps of all segments add up to
+// about twice their count. A length no number can hold is one step.
+std::size_t SampleSteps(double length, double cell)
+{
+    const double steps = length / (cell / 2);
+    return std::isfinite(steps) ? static_cast<std::size_t>(std::min(steps, 1e15)) + 1 : 1;
+}
+
+// The nearest point of segment ab to p, as a fraction along it.
+double FractionAlong(const Point& a, const Point& b, const Point& p)
+{
+    const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+    if (!(len2 > 0))
+        return 0;
+    return std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0);
+}
+
+Point AtFraction(const Point& a, const Point& b, double t)
+{
+    return Point(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t);
+}
+
+// Where a piece is cut: after point `segment`, at fraction t of the segment, at node `node`.
+struct LineworkCut {
+    std::size_t segment;
+    double t;
+    std::uint32_t node;
+    bool operator<(const LineworkCut& o) const { return segment != o.segment ? segment < o.segment : t < o.t; }
+};
+
+struct LineworkEdge {
+    std::uint32_t a, b;
+    std::uint32_t piece;
+    CPolyline line;
+};
+
+// A piece cut at its cuts into edges; its ends are the nodes given.
+void CutPiece(const CPolyline& piece, std::uint32_t index, std::uint32_t first, std::uint32_t last,
+              std::vector<LineworkCut>& cuts, std::vector<LineworkEdge>& edges)
+{
+    std::sort(cuts.begin(), cuts.end());
+    LineworkEdge edge{first, kNoNode, index, {}};
+    edge.line.Add(piece.First());
+    std::size_t c = 0;
+    for (std::size_t s = 0; s + 1 < piece.points.size(); ++s) {
+        const Point& p = piece.points[s];
+        const Point& q = piece.points[s + 1];
+        for (; c < cuts.size() && cuts[c].segment == s; ++c) {
+            const LineworkCut& cut = cuts[c];
+            if (cut.node == edge.a && edge.line.Size() == 1)
+                continue;  // a second cut at the node the edge starts on
+            const Point at = cut.t <= 0 ? p : cut.t >= 1 ? q : AtFraction(p, q, cut.t);
+            edge.line.Add(at);  // a cut on the edge's first point still makes two
+            if (edge.line.Size() > 2 && edge.line.At(edge.line.Size() - 2) == at)
+                edge.line.RemoveLast();
+            edge.b = cut.node;
+            edges.push_back(std::move(edge));
+            edge = LineworkEdge{cut.node, kNoNode, index, {}};
+            edge.line.Add(at);
+        }
+        if (!(edge.line.Last() == q))
+            edge.line.Add(q);
+    }
+    edge.b = last;
+    if (edge.line.Size() == 1)
+        edge.line.Add(edge.line.First());
+    edges.push_back(std::move(edge));
+}
+
+// The direction an edge leaves its first point in: towards its first point
+// that differs from it.
+template <class It>
+double LeavingAngle(It begin, It end)
+{
+    const Point& from = *begin;
+    for (It it = std::next(begin); it != end; ++it)
+        if (!(it->x == from.x && it->y == from.y))
+            return std::atan2(it->y - from.y, it->x - from.x);
+    return 0;
+}
+
+double TwiceSignedArea(const std::vector<Point>& ring)
+{
+    double twice = 0;
+    if (ring.empty())
+        return 0;
+    const Point& o = ring.front();
+    for (std::size_t i = 1; i + 1 < ring.size(); ++i)
+        twice += (ring[i].x - o.x) * (ring[i + 1].y - o.y) - (ring[i + 1].x - o.x) * (ring[i].y - o.y);
+    return twice;
+}
+
+// Appends an edge's points, forwards or backwards, to a ring being built.
+void AppendEdge(CPolyline& ring, const CPolyline& line, bool backwards)
+{
+    const std::size_t n = line.points.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        const Point& p = line.points[backwards ? n - 1 - k : k];
+        if (ring.Empty() || !(ring.Last() == p))
+            ring.Add(p);
+    }
+}
+
+// A closed walk of edges (edge id, backwards) cut into loops at each node it
+// passes twice, each loop an outline: rings that touch at a node stay two.
+void WalkToOutlines(const std::vector<std::pair<std::uint32_t, bool>>& walk, const std::vector<LineworkEdge>& edges,
+                    std::vector<std::uint32_t>& onPath, std::vector<CPolyline>& outlines)
+{
+    std::vector<std::pair<std::uint32_t, bool>> stack;
+    std::vector<std::uint32_t> nodesOnStack;
+    auto emit = [&](std::size_t from) {
+        CPolyline ring;
+        for (std::size_t k = from; k < stack.size(); ++k)
+            AppendEdge(ring, edges[stack[k].first].line, stack[k].second);
+        ring.Close();
+        if (ring.Size() >= 4)
+            outlines.push_back(std::move(ring));
+    };
+    for (const auto& step : walk) {
+        const LineworkEdge& e = edges[step.first];
+        const std::uint32_t from = step.second ? e.b : e.a, to = step.second ? e.a : e.b;
+        if (stack.empty()) {
+            for (std::uint32_t n : nodesOnStack)
+                onPath[n] = kNoNode;
+            nodesOnStack.assign(1, from);
+            onPath[from] = 0;
+        }
+        stack.push_back(step);
+        if (onPath[to] != kNoNode) {
+            const std::size_t at = onPath[to];
+            emit(at);
+            stack.resize(at);
+            while (nodesOnStack.size() > at + 1) {
+                onPath[nodesOnStack.back()] = kNoNode;
+                nodesOnStack.pop_back();
+            }
+        } else {
+            onPath[to] = static_cast<std::uint32_t>(stack.size());
+            nodesOnStack.push_back(to);
+        }
+    }
+    for (std::uint32_t n : nodesOnStack)
+        onPath[n] = kNoNode;
+}
+
+class LineworkJoiner {
+public:
+    LineworkJoiner(double tolerance, double gap, const std::shared_ptr<bv::progress>& progress)
+        : tol(tolerance), gapTol(std::max(gap, tolerance)), progress(progress), nodes(tolerance)
+    {
+    }
+
+    LineworkRegions Run(std::vector<CPolyline>& pieces)
+    {
+        MakeNodes(pieces);
+        Reached(0.1);
+        std::vector<std::vector<LineworkCut>> cuts(pieces.size());
+        CutAtJunctions(pieces, cuts);
+        Reached(0.4);
+        JoinFreeEnds();
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            PollLinework(progress, i);
+            if (pieceEnds[i].first == kNoNode)
+                continue;
+            CutPiece(pieces[i], static_cast<std::uint32_t>(i), Root(pieceEnds[i].first), Root(pieceEnds[i].second),
+                     cuts[i], edges);
+            std::vector<LineworkCut>().swap(cuts[i]);
+            CPolyline().points.swap(pieces[i].points);
+        }
+        for (LineworkEdge& e : edges) {
+            e.a = Root(e.a);
+            e.b = Root(e.b);
+        }
+        danglingPiece.assign(pieces.size(), false);
+        insidePiece.assign(pieces.size(), false);
+        Reached(0.5);
+        DropDegenerateAndRepeatedEdges();
+        PruneDangles();
+        Reached(0.6);
+        SolveComponents();
+        ChainDangling();
+        Reached(1.0);
+        for (bool d : danglingPiece)
+            result.danglingPieces += d;
+        for (bool d : insidePiece)
+            result.insidePieces += d;
+        return std::move(result);
+    }
+
+private:
+    // The joining's share of the progress is its second half.
+    void Reached(double fraction)
+    {
+        if (progress)
+            progress->SetFraction(0.5 + 0.5 * fraction);
+    }
+
+    std::uint32_t Root(std::uint32_t n)
+    {
+        while (merged[n] != n) {
+            merged[n] = merged[merged[n]];
+            n = merged[n];
+        }
+        return n;
+    }
+
+    // A piece that closes on itself is an outline of its own; the others get
+    // a node at each end.
+    void MakeNodes(std::vector<CPolyline>& pieces)
+    {
+        pieceEnds.assign(pieces.size(), {kNoNode, kNoNode});
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            PollLinework(progress, i);
+            CPolyline& p = pieces[i];
+            if (p.Size() < 2)
+                continue;
+            if (p.First() == p.Last() ||
+                (p.Size() > 2 && p.First().DistanceXYSquared(p.Last()) < tol * tol)) {
+                p.Close();
+                result.outlines.push_back(std::move(p));
+                p.Clear();
+                continue;
+            }
+            pieceEnds[i] = {nodes.Find(p.First()), nodes.Find(p.Last())};
+        }
+        degree.assign(nodes.pos.size(), 0);
+        for (const auto& [a, b] : pieceEnds)
+            if (a != kNoNode) {
+                ++degree[a];
+                ++degree[b];
+            }
+        merged.resize(nodes.pos.size());
+        std::iota(merged.begin(), merged.end(), 0u);
+    }
+
+    // A node that lies on another piece cuts that piece there: a junction
+    // (a T, a divider's end), or the end of a side drawn in two pieces where
+    // another draws it whole, which is then a repeat of it.
+    void CutAtJunctions(const std::vector<CPolyline>& pieces, std::vector<std::vector<LineworkCut>>& cuts)
+    {
+        if (degree.empty())
+            return;
+        // Cells of about a segment's mean length, but never under four
+        // tolerances: each segment is looked at in about two cells per its
+        // length in cells, so the work is that of the points.
+        double length = 0;
+        std::size_t segments = 0;
+        for (const CPolyline& p : pieces)
+            for (std::size_t s = 0; s + 1 < p.points.size(); ++s, ++segments)
+                length += std::sqrt(p.points[s].DistanceXYSquared(p.points[s + 1]));
+        const double mean = segments ? length / static_cast<double>(segments) : tol;
+        const double size = std::isfinite(mean) ? std::max(4 * tol, mean) : 1e300;
+        LineworkCells grid(size);
+        for (std::uint32_t n = 0; n < degree.size(); ++n)
+            grid.Add(nodes.pos[n], n);
+        grid.Seal();
+        // Which segment last looked at a node, and which piece last was cut
+        // at it: a node near several points of a segment, or on two segments
+        // of a piece at the point they share, is taken once.
+        std::vector<std::size_t> lookedBy(degree.size(), SIZE_MAX), cutPiece(degree.size(), SIZE_MAX);
+        std::size_t polled = 0;
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            const CPolyline& p = pieces[i];
+            if (pieceEnds[i].first == kNoNode)
+                continue;
+            for (std::size_t s = 0; s + 1 < p.points.size(); ++s) {
+                const std::size_t segment = ++polled;
+                PollLinework(progress, segment);
+                const Point& a = p.points[s];
+                const Point& b = p.points[s + 1];
+                const double len = std::sqrt(a.DistanceXYSquared(b));
+                const std::size_t steps = SampleSteps(len, size);
+                for (std::size_t k = 0; k <= steps; ++k) {
+                    const Point at = AtFraction(a, b, static_cast<double>(k) / static_cast<double>(steps));
+                    grid.Near(at, 1, [&](std::uint32_t n) {
+                        if (lookedBy[n] == segment || cutPiece[n] == i)
+                            return;
+                        lookedBy[n] = segment;
+                        const Point& q = nodes.pos[n];
+                        const double t = FractionAlong(a, b, q);
+                        const Point near = AtFraction(a, b, t);
+                        if (near.DistanceXYSquared(q) >= tol * tol)
+                            return;
+                        // Where the piece's own ends are, the ends meet already.
+                        if (near.DistanceXYSquared(p.First()) < tol * tol || near.DistanceXYSquared(p.Last()) < tol * tol)
+                            return;
+                        cutPiece[n] = i;
+                        cuts[i].push_back({s, t, n});
+                        degree[n] += 2;
+                    });
+                }
+            }
+        }
+    }
+
+    // Ends left free, each joined to its nearest free end within the gap when
+    // that end's nearest is it.
+    void JoinFreeEnds()
+    {
+        if (!(gapTol > tol))
+            return;
+        std::vector<std::uint32_t> free;
+        for (std::uint32_t n = 0; n < degree.size(); ++n)
+            if (degree[n] == 1)
+                free.push_back(n);
+        if (free.size() < 2)
+            return;
+        LineworkCells grid(gapTol);
+        for (std::uint32_t n : free)
+            grid.Add(nodes.pos[n], n);
+        grid.Seal();
+        std::vector<std::uint32_t> nearest(nodes.pos.size(), kNoNode);
+        for (std::size_t k = 0; k < free.size(); ++k) {
+            PollLinework(progress, k);
+            const std::uint32_t n = free[k];
+            double best = gapTol * gapTol;
+            grid.Near(nodes.pos[n], 1, [&](std::uint32_t m) {
+                const double d = nodes.pos[n].DistanceXYSquared(nodes.pos[m]);
+                if (m != n && d < best) {
+                    best = d;
+                    nearest[n] = m;
+                }
+            });
+        }
+        for (std::uint32_t n : free) {
+            const std::uint32_t m = nearest[n];
+            if (m != kNoNode && m > n && nearest[m] == n)
+                merged[m] = n;
+        }
+    }
+
+    void MarkDangling(const LineworkEdge& e)
+    {
+        danglingPiece[e.piece] = true;
+        danglingEdges.push_back(e);
+    }
+
+    // What dangles, joined back into the lines it was drawn as where two
+    // dangling parts meet and nothing else does: a construction line told once.
+    void ChainDangling()
+    {
+        std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> at;
+        for (std::uint32_t i = 0; i < danglingEdges.size(); ++i) {
+            at[danglingEdges[i].a].push_back(i);
+            if (danglingEdges[i].b != danglingEdges[i].a)
+                at[danglingEdges[i].b].push_back(i);
+        }
+        std::vector<bool> used(danglingEdges.size(), false);
+        auto chain = [&](std::uint32_t node, std::uint32_t first) {
+            CPolyline line;
+            std::uint32_t i = first;
+            while (true) {
+                used[i] = true;
+                const LineworkEdge& e = danglingEdges[i];
+                const bool backwards = e.a != node;
+                AppendEdge(line, e.line, backwards);
+                node = backwards ? e.a : e.b;
+                const auto& there = at[node];
+                if (there.size() != 2)
+                    break;
+                i = there[0] == i ? there[1] : there[0];
+                if (used[i])
+                    break;
+            }
+            if (line.Size() == 1)
+                line.Add(line.First());
+            result.dangling.push_back(std::move(line));
+        };
+        for (std::uint32_t i = 0; i < danglingEdges.size(); ++i) {
+            PollLinework(progress, i);
+            for (std::uint32_t node : {danglingEdges[i].a, danglingEdges[i].b})
+                if (!used[i] && at[node].size() != 2)
+                    chain(node, i);
+        }
+        for (std::uint32_t i = 0; i < danglingEdges.size(); ++i)
+            if (!used[i])
+                chain(danglingEdges[i].a, i);
+    }
+
+    // An edge that starts and ends on one node with nothing between encloses
+    // nothing; an edge drawn again between the same nodes (a side two
+    // outlines share, drawn by each) is kept once.
+    void DropDegenerateAndRepeatedEdges()
+    {
+        std::vector<std::uint32_t> order;
+        std::vector<LineworkEdge> kept;
+        kept.reserve(edges.size());
+        for (LineworkEdge& e : edges) {
+            if (e.a == e.b && e.line.Size() < 3) {
+                MarkDangling(e);
+                continue;
+            }
+            kept.push_back(std::move(e));
+        }
+        edges = std::move(kept);
+        order.resize(edges.size());
+        std::iota(order.begin(), order.end(), 0u);
+        auto key = [&](std::uint32_t i) {
+            return std::make_pair(std::min(edges[i].a, edges[i].b), std::max(edges[i].a, edges[i].b));
+        };
+        std::sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) { return key(x) < key(y); });
+        alive.assign(edges.size(), true);
+        std::size_t polled = 0;
+        for (std::size_t i = 0; i < order.size();) {
+            std::size_t j = i;
+            while (j < order.size() && key(order[j]) == key(order[i]))
+                ++j;
+            for (std::size_t x = i; x < j; ++x)
+                for (std::size_t y = x + 1; y < j; ++y) {
+                    PollLinework(progress, ++polled);
+                    if (alive[order[x]] && alive[order[y]] && SameCourse(edges[order[x]], edges[order[y]])) {
+                        alive[order[y]] = false;
+                        ++result.repeatedParts;
+                    }
+                }
+            i = j;
+        }
+    }
+
+    bool SameCourse(const LineworkEdge& e, const LineworkEdge& f) const
+    {
+        if (e.a == e.b)
+            return false;
+        // Two courses between the same two nodes are one when every point of
+        // each lies within the tolerance of the other.
+        auto within = [&](const CPolyline& from, const CPolyline& to) {
+            for (const Point& p : from.points) {
+                double best = 1e300;
+                for (std::size_t s = 0; s + 1 < to.points.size(); ++s) {
+                    const Point& a = to.points[s];
+                    const Point& b = to.points[s + 1];
+                    best = std::min(best, AtFraction(a, b, FractionAlong(a, b, p)).DistanceXYSquared(p));
+                }
+                if (best >= tol * tol)
+                    return false;
+            }
+            return true;
+        };
+        if (e.line.points.size() * f.line.points.size() > 4096)
+            return false;
+        return within(e.line, f.line) && within(f.line, e.line);
+    }
+
+    // Free ends and what leads only to them are left out, until every node
+    // left joins two edges or more.
+    void PruneDangles()
+    {
+        degree.assign(nodes.pos.size(), 0);
+        adjacency.assign(nodes.pos.size(), {});
+        for (std::uint32_t i = 0; i < edges.size(); ++i)
+            if (alive[i]) {
+                ++degree[edges[i].a];
+                ++degree[edges[i].b];
+                adjacency[edges[i].a].push_back(i);
+                if (edges[i].b != edges[i].a)
+                    adjacency[edges[i].b].push_back(i);
+            }
+        std::vector<std::uint32_t> stack;
+        for (std::uint32_t n = 0; n < degree.size(); ++n)
+            if (degree[n] == 1)
+                stack.push_back(n);
+        std::size_t polled = 0;
+        while (!stack.empty()) {
+            PollLinework(progress, ++polled);
+            const std::uint32_t n = stack.back();
+            stack.pop_back();
+            if (degree[n] != 1)
+                continue;
+            for (std::uint32_t i : adjacency[n]) {
+                if (!alive[i])
+                    continue;
+                alive[i] = false;
+                MarkDangling(edges[i]);
+                const std::uint32_t other = edges[i].a == n ? edges[i].b : edges[i].a;
+                --degree[n];
+                if (--degree[other] == 1)
+                    stack.push_back(other);
+                break;
+            }
+        }
+    }
+
+    void SolveComponents()
+    {
+        // Components by a search of our own (no recursion).
+        std::vector<std::uint32_t> component(nodes.pos.size(), kNoNode);
+        std::vector<std::uint32_t> stack, members, componentEdges;
+        onPath.assign(nodes.pos.size(), kNoNode);
+        std::uint32_t count = 0;
+        // Crossings found on the way add nodes past these.
+        const auto nodeCount = static_cast<std::uint32_t>(nodes.pos.size());
+        for (std::uint32_t start = 0; start < nodeCount; ++start) {
+            PollLinework(progress, start);
+            if (component[start] != kNoNode || degree[start] == 0)
+                continue;
+            members.clear();
+            componentEdges.clear();
+            bool odd = false;
+            component[start] = count;
+            stack.push_back(start);
+            while (!stack.empty()) {
+                const std::uint32_t n = stack.back();
+                stack.pop_back();
+                members.push_back(n);
+                odd = odd || degree[n] % 2;
+                for (std::uint32_t i : adjacency[n]) {
+                    if (!alive[i])
+                        continue;
+                    const std::uint32_t other = edges[i].a == n ? edges[i].b : edges[i].a;
+                    if (n == std::min(edges[i].a, edges[i].b))
+                        componentEdges.push_back(i);
+                    if (component[other] == kNoNode) {
+                        component[other] = count;
+                        stack.push_back(other);
+                    }
+                }
+            }
+            ++count;
+            if (odd)
+                SolveJunctions(componentEdges);
+            else
+                SolveRings(members);
+        }
+    }
+
+    // Every node even: the edges are cut into closed walks, read by the odd rule.
+    void SolveRings(const std::vector<std::uint32_t>& members)
+    {
+        for (std::uint32_t start : members) {
+            std::vector<std::pair<std::uint32_t, bool>> walk;
+            std::uint32_t n = start;
+            while (true) {
+                std::uint32_t next = kNoNode;
+                auto& list = adjacency[n];
+                while (!list.empty()) {
+                    const std::uint32_t i = list.back();
+                    list.pop_back();
+                    if (alive[i]) {
+                        next = i;
+                        break;
+                    }
+                }
+                if (next == kNoNode)
+                    break;
+                alive[next] = false;
+                const bool backwards = edges[next].a != n;
+                walk.emplace_back(next, backwards);
+                n = backwards ? edges[next].a : edges[next].b;
+            }
+            WalkToOutlines(walk, edges, onPath, result.outlines);
+        }
+    }
+
+    // A node joins an odd number of edges: the edges are cut where they cross,
+    // and the outer boundary of each connected part is an outline; the rest
+    // lies inside.
+    void SolveJunctions(const std::vector<std::uint32_t>& componentEdges)
+    {
+        std::vector<LineworkEdge> part;
+        part.reserve(componentEdges.size());
+        for (std::uint32_t i : componentEdges) {
+            alive[i] = false;
+            part.push_back(std::move(edges[i]));
+        }
+        CutAtCrossings(part);
+        PlaneBoundaries(part);
+    }
+
+    void CutAtCrossings(std::vector<LineworkEdge>& part)
+    {
+        struct Segment {
+            std::uint32_t edge;
+            std::uint32_t index;
+        };
+        std::vector<Segment> segments;
+        double length = 0;
+        for (std::uint32_t e = 0; e < part.size(); ++e)
+            for (std::uint32_t s = 0; s + 1 < part[e].line.points.size(); ++s) {
+                segments.push_back({e, s});
+                length += std::sqrt(part[e].line.points[s].DistanceXYSquared(part[e].line.points[s + 1]));
+            }
+        if (segments.size() < 2)
+            return;
+        // Each segment filed in the cells of points along it no farther apart
+        // than half a cell: two segments that cross have such points within
+        // a cell of each other.
+        const double mean = length / static_cast<double>(segments.size());
+        const double size = std::isfinite(mean) ? std::max(4 * tol, mean) : 1e300;
+        auto along = [&](std::uint32_t k, auto visit) {
+            const Point& a = part[segments[k].edge].line.points[segments[k].index];
+            const Point& b = part[segments[k].edge].line.points[segments[k].index + 1];
+            const double len = std::sqrt(a.DistanceXYSquared(b));
+            const std::size_t steps = SampleSteps(len, size);
+            for (std::size_t j = 0; j <= steps; ++j)
+                visit(AtFraction(a, b, static_cast<double>(j) / static_cast<double>(steps)));
+        };
+        LineworkCells grid(size);
+        for (std::uint32_t k = 0; k < segments.size(); ++k) {
+            PollLinework(progress, k);
+            along(k, [&](const Point& at) { grid.Add(at, k); });
+        }
+        grid.Seal();
+        std::vector<std::vector<LineworkCut>> cuts(part.size());
+        std::vector<std::uint32_t> stamp(segments.size(), kNoNode);
+        std::size_t polled = 0;
+        for (std::uint32_t x = 0; x < segments.size(); ++x) {
+            along(x, [&](const Point& sample) {
+                grid.Near(sample, 1, [&](std::uint32_t y) {
+                    PollLinework(progress, ++polled);
+                    if (y <= x || stamp[y] == x)
+                        return;
+                    stamp[y] = x;
+                    const Segment& s = segments[x];
+                    const Segment& t = segments[y];
+                    const auto& ps = part[s.edge].line.points;
+                    const auto& pt = part[t.edge].line.points;
+                    const Point &a = ps[s.index], &b = ps[s.index + 1], &c = pt[t.index], &d = pt[t.index + 1];
+                    const double rx = b.x - a.x, ry = b.y - a.y, qx = d.x - c.x, qy = d.y - c.y;
+                    // Segments that run (nearly) alongside each other cross
+                    // nowhere a rounding could place with any confidence.
+                    const double den = rx * qy - ry * qx;
+                    if (!(std::fabs(den) > 1e-9 * std::hypot(rx, ry) * std::hypot(qx, qy)))
+                        return;
+                    const double u = ((c.x - a.x) * qy - (c.y - a.y) * qx) / den;
+                    const double v = ((c.x - a.x) * ry - (c.y - a.y) * rx) / den;
+                    if (!(u > 0 && u < 1 && v > 0 && v < 1))
+                        return;
+                    const Point at = AtFraction(a, b, u);
+                    if (at.DistanceXYSquared(AtFraction(c, d, v)) >= tol * tol)
+                        return;
+                    // Crossings at the ends of segments are where they meet.
+                    if (at.DistanceXYSquared(a) < tol * tol || at.DistanceXYSquared(b) < tol * tol ||
+                        at.DistanceXYSquared(c) < tol * tol || at.DistanceXYSquared(d) < tol * tol)
+                        return;
+                    const std::uint32_t node = AddNode(at);
+                    cuts[s.edge].push_back({s.index, u, node});
+                    cuts[t.edge].push_back({t.index, v, node});
+                });
+            });
+        }
+        std::vector<LineworkEdge> split;
+        for (std::uint32_t e = 0; e < part.size(); ++e) {
+            if (cuts[e].empty()) {
+                split.push_back(std::move(part[e]));
+                continue;
+            }
+            CutPiece(part[e].line, part[e].piece, part[e].a, part[e].b, cuts[e], split);
+        }
+        part = std::move(split);
+    }
+
+    std::uint32_t AddNode(const Point& p)
+    {
+        const std::uint32_t n = nodes.Find(p);
+        while (merged.size() < nodes.pos.size())
+            merged.push_back(static_cast<std::uint32_t>(merged.size()));
+        return Root(n);
+    }
+
+    // The faces of the part's plane graph, traced with each face on the left:
+    // bounded faces turn counter-clockwise, the outer boundary of each
+    // connected part clockwise. An edge with one face on both sides bounds
+    // nothing and is left out, and the faces traced again.
+    void PlaneBoundaries(std::vector<LineworkEdge>& part)
+    {
+        std::vector<bool> kept(part.size(), true);
+        for (std::uint32_t e = 0; e < part.size(); ++e)
+            if (part[e].a == part[e].b && part[e].line.Size() < 3)
+                kept[e] = false;
+        std::vector<std::uint32_t> face;
+        std::vector<double> area;
+        TraceFaces(part, kept, face, area);
+        bool bridges = false;
+        for (std::uint32_t e = 0; e < part.size(); ++e)
+            if (kept[e] && face[2 * e] == face[2 * e + 1]) {
+                kept[e] = false;
+                insidePiece[part[e].piece] = true;
+                bridges = true;
+            }
+        if (bridges)
+            TraceFaces(part, kept, face, area);
+        // Crossings added nodes; the marks of the others are all clear.
+        onPath.resize(nodes.pos.size(), kNoNode);
+        if (DropInsideChains(part, kept, face, area)) {
+            EvenWalks(part, kept);
+            return;
+        }
+        std::vector<std::vector<std::pair<std::uint32_t, bool>>> walks(area.size());
+        for (std::uint32_t e = 0; e < part.size(); ++e) {
+            if (!kept[e])
+                continue;
+            const bool outer = area[face[2 * e]] < 0 || area[face[2 * e + 1]] < 0;
+            if (!outer)
+                insidePiece[part[e].piece] = true;
+        }
+        // The outer boundaries, walked again in their own order.
+        for (std::uint32_t h = 0; h < walkOrder.size(); ++h) {
+            const std::uint32_t half = walkOrder[h];
+            const std::uint32_t f = face[half];
+            if (area[f] < 0)
+                walks[f].emplace_back(half / 2, half % 2 == 0);  // reversed: counter-clockwise outline
+        }
+        for (auto& walk : walks) {
+            if (walk.empty())
+                continue;
+            std::reverse(walk.begin(), walk.end());
+            WalkToOutlines(walk, part, onPath, result.outlines);
+        }
+    }
+
+    // Lines inside the part (a bounded face on each side) that run from one
+    // junction to another through plain corners only: a diagonal, a divider,
+    // a shared side, a mitre between a frame's outer and inner corners. Such
+    // lines are left out so that every node joins an even number of lines,
+    // the choice made over a spanning forest of them (each line is left out
+    // when the nodes beyond it hold an odd number of odd nodes); the rest then
+    // reads by the odd rule (a mitred frame keeps its opening) and true is
+    // returned. Where no such choice exists the part reads as the union of its
+    // faces, which leaving out inside lines would not change.
+    bool DropInsideChains(const std::vector<LineworkEdge>& part, std::vector<bool>& kept,
+                          const std::vector<std::uint32_t>& face, const std::vector<double>& area)
+    {
+        std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> at;
+        for (std::uint32_t e = 0; e < part.size(); ++e)
+            if (kept[e]) {
+                at[part[e].a].push_back(e);
+                at[part[e].b].push_back(e);
+            }
+        auto inside = [&](std::uint32_t e) { return area[face[2 * e]] > 0 && area[face[2 * e + 1]] > 0; };
+        struct Chain {
+            std::uint32_t u, v;
+            std::vector<std::uint32_t> edges;
+        };
+        std::vector<Chain> chains;
+        std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> chainsAt;
+        std::vector<bool> chained(part.size(), false);
+        for (std::uint32_t e0 = 0; e0 < part.size(); ++e0) {
+            PollLinework(progress, e0);
+            if (!kept[e0] || chained[e0] || !inside(e0))
+                continue;
+            Chain chain{kNoNode, kNoNode, {e0}};
+            chained[e0] = true;
+            // Both ways from the first edge, through nodes of two edges.
+            for (int way = 0; way < 2; ++way) {
+                std::uint32_t e = e0, n = way == 0 ? part[e0].b : part[e0].a;
+                while (at[n].size() == 2 && part[e].a != part[e].b) {
+                    const std::uint32_t next = at[n][0] == e ? at[n][1] : at[n][0];
+                    if (chained[next])
+                        break;
+                    chained[next] = true;
+                    chain.edges.push_back(next);
+                    e = next;
+                    n = part[e].a == n ? part[e].b : part[e].a;
+                }
+                (way == 0 ? chain.v : chain.u) = n;
+            }
+            if (chain.u == chain.v)
+                continue;
+            chainsAt[chain.u].push_back(static_cast<std::uint32_t>(chains.size()));
+            chainsAt[chain.v].push_back(static_cast<std::uint32_t>(chains.size()));
+            chains.push_back(std::move(chain));
+        }
+        // The odd nodes must all lie on inside lines.
+        std::unordered_map<std::uint32_t, std::uint8_t> odd;
+        for (const auto& [n, list] : at)
+            if (list.size() % 2) {
+                if (chainsAt.find(n) == chainsAt.end())
+                    return false;
+                odd[n] = 1;
+            }
+        if (odd.empty() || chains.empty())
+            return false;
+        // A spanning forest of the inside lines, by a search of our own.
+        std::unordered_map<std::uint32_t, std::uint32_t> parentChain;
+        std::vector<std::uint32_t> order;
+        for (const auto& [root, list] : chainsAt) {
+            if (parentChain.count(root))
+                continue;
+            parentChain[root] = kNoNode;
+            const std::size_t begin = order.size();
+            order.push_back(root);
+            for (std::size_t k = begin; k < order.size(); ++k) {
+                PollLinework(progress, k);
+                const std::uint32_t n = order[k];
+                for (std::uint32_t c : chainsAt[n]) {
+                    const std::uint32_t other = chains[c].u == n ? chains[c].v : chains[c].u;
+                    if (parentChain.emplace(other, c).second)
+                        order.push_back(other);
+                }
+            }
+        }
+        std::vector<bool> dropChain(chains.size(), false);
+        for (std::size_t k = order.size(); k-- > 0;) {
+            const std::uint32_t n = order[k];
+            const auto it = odd.find(n);
+            if (it == odd.end() || !it->second)
+                continue;
+            const std::uint32_t c = parentChain[n];
+            if (c == kNoNode)
+                return false;  // a tree of inside lines with an odd number of odd nodes
+            dropChain[c] = true;
+            it->second = 0;
+            odd[chains[c].u == n ? chains[c].v : chains[c].u] ^= 1;
+        }
+        for (std::uint32_t c = 0; c < chains.size(); ++c)
+            if (dropChain[c])
+                for (std::uint32_t e : chains[c].edges) {
+                    kept[e] = false;
+                    insidePiece[part[e].piece] = true;
+                }
+        return true;
+    }
+
+    // Every node even: the kept edges cut into closed walks, read by the odd rule.
+    void EvenWalks(const std::vector<LineworkEdge>& part, std::vector<bool>& kept)
+    {
+        std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> at;
+        for (std::uint32_t e = 0; e < part.size(); ++e)
+            if (kept[e]) {
+                at[part[e].a].push_back(e);
+                if (part[e].b != part[e].a)
+                    at[part[e].b].push_back(e);
+            }
+        for (std::uint32_t e0 = 0; e0 < part.size(); ++e0) {
+            if (!kept[e0])
+                continue;
+            std::vector<std::pair<std::uint32_t, bool>> walk;
+            std::uint32_t n = part[e0].a;
+            while (true) {
+                std::uint32_t next = kNoNode;
+                auto& list = at[n];
+                while (!list.empty()) {
+                    const std::uint32_t i = list.back();
+                    list.pop_back();
+                    if (kept[i]) {
+                        next = i;
+                        break;
+                    }
+                }
+                if (next == kNoNode)
+                    break;
+                kept[next] = false;
+                const bool backwards = part[next].a != n;
+                walk.emplace_back(next, backwards);
+                n = backwards ? part[next].a : part[next].b;
+            }
+            WalkToOutlines(walk, part, onPath, result.outlines);
+        }
+    }
+
+    // Half-edge 2e runs from a to b, 2e+1 back. `face` numbers the cycles
+    // `walkOrder` lists the half-edges cycle by cycle, in walking order;
+    // `area` holds each cycle's twice signed area.
+    void TraceFaces(const std::vector<LineworkEdge>& part, const std::vector<bool>& kept,
+                    std::vector<std::uint32_t>& face, std::vector<double>& area)
+    {
+        std::unordered_map<std::uint32_t, std::vector<std::pair<double, std::uint32_t>>> around;
+        for (std::uint32_t e = 0; e < part.size(); ++e) {
+            if (!kept[e])
+                continue;
+            const auto& p = part[e].line.points;
+            around[part[e].a].emplace_back(LeavingAngle(p.begin(), p.end()), 2 * e);
+            around[part[e].b].emplace_back(LeavingAngle(p.rbegin(), p.rend()), 2 * e + 1);
+        }
+        std::vector<std::uint32_t> slot(2 * part.size(), kNoNode);
+        for (auto& [n, list] : around) {
+            std::sort(list.begin(), list.end());
+            for (std::uint32_t k = 0; k < list.size(); ++k)
+                slot[list[k].second] = k;
+        }
+        auto target = [&](std::uint32_t h) { return h % 2 ? part[h / 2].a : part[h / 2].b; };
+        face.assign(2 * part.size(), kNoNode);
+        area.clear();
+        walkOrder.clear();
+        std::size_t polled = 0;
+        for (std::uint32_t h0 = 0; h0 < 2 * part.size(); ++h0) {
+            if (!kept[h0 / 2] || face[h0] != kNoNode)
+                continue;
+            const auto f = static_cast<std::uint32_t>(area.size());
+            std::vector<Point> ring;
+            for (std::uint32_t h = h0; face[h] == kNoNode;) {
+                PollLinework(progress, ++polled);
+                face[h] = f;
+                walkOrder.push_back(h);
+                const auto& pts = part[h / 2].line.points;
+                if (h % 2)
+                    ring.insert(ring.end(), pts.rbegin(), pts.rend());
+                else
+                    ring.insert(ring.end(), pts.begin(), pts.end());
+                // At the far node, the next edge clockwise from the way back.
+                const auto& list = around[target(h)];
+                const std::uint32_t back = h ^ 1u;
+                const std::uint32_t k = slot[back];
+                h = list[(k + list.size() - 1) % list.size()].second;
+            }
+            area.push_back(TwiceSignedArea(ring));
+        }
+    }
+
+    double tol, gapTol;
+    std::shared_ptr<bv::progress> progress;
+    LineworkNodes nodes;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> pieceEnds;
+    std::vector<std::uint32_t> degree, merged, walkOrder;
+    // Where a node stands on the walk being cut into loops (kNoNode: not on it).
+    std::vector<std::uint32_t> onPath;
+    std::vector<LineworkEdge> edges, danglingEdges;
+    std::vector<bool> alive, danglingPiece, insidePiece;
+    std::vector<std::vector<std::uint32_t>> adjacency;
+    LineworkRegions result;
+};
+
+}  // namespace
+
+LineworkRegions JoinLinework(std::vector<CPolyline> pieces, double tolerance, double gap,
+                             const std::shared_ptr<bv::progress>& progress)
+{
+    if (!(tolerance > 0) || !std::isfinite(tolerance)) {
+        // Without a tolerance no two ends meet: only pieces drawn closed close.
+        LineworkRegions result;
+        for (CPolyline& piece : pieces) {
+            if (piece.Size() < 2)
+                continue;
+            if (piece.Size() > 2 && piece.First() == piece.Last())
+                result.outlines.push_back(std::move(piece));
+            else
+                result.dangling.push_back(std::move(piece));
+        }
+        result.danglingPieces = result.dangling.size();
+        return result;
+    }
+    LineworkJoiner joiner(tolerance, std::isfinite(gap) ? gap : tolerance, progress);
+    return joiner.Run(pieces);
+}
