@@ -31,6 +31,9 @@ namespace {
 
 constexpr std::uint64_t kMiB = std::uint64_t(1) << 20;
 
+// The tests' frames: none longer than the largest they send.
+std::uint64_t TestFrameBytes(char) { return 256 * kMiB; }
+
 struct Ran {
     bv::WorkerResult result;
     std::vector<std::string> frames;
@@ -41,6 +44,7 @@ Ran RunTestWorker(std::vector<std::string> arguments, std::uint64_t limit = 0, b
     Ran ran;
     bv::WorkerRun run;
     run.program = TEST_WORKER_PROGRAM;
+    run.mostFrameBytes = TestFrameBytes;
     run.arguments = std::move(arguments);
     run.memoryLimit = limit;
     run.pollMs = 10;
@@ -57,6 +61,7 @@ std::uint64_t IdleWorkerBytes()
     std::uint64_t most = 0;
     bv::WorkerRun run;
     run.program = TEST_WORKER_PROGRAM;
+    run.mostFrameBytes = TestFrameBytes;
     run.arguments = {"send-then-wait"};
     run.pollMs = 10;
     bool seen = false;
@@ -201,6 +206,7 @@ TEST(WorkerProcess, TheWorkerHoldsNoneOfThisProgramsDescriptors)
     std::string standardInput;
     bv::WorkerRun run;
     run.program = TEST_WORKER_PROGRAM;
+    run.mostFrameBytes = TestFrameBytes;
     run.arguments = {"pid-then-wait"};
     run.pollMs = 10;
     bool seen = false;
@@ -243,6 +249,7 @@ TEST(WorkerProcess, TheFramesHeldHereCountWithTheWorker)
         std::uint64_t kept = 0;
         bv::WorkerRun run;
         run.program = TEST_WORKER_PROGRAM;
+        run.mostFrameBytes = TestFrameBytes;
         run.arguments = {"frames-then-wait", "96"};
         run.memoryLimit = limit;
         run.pollMs = 10;
@@ -256,6 +263,7 @@ TEST(WorkerProcess, TheFramesHeldHereCountWithTheWorker)
         SCOPED_TRACE("a frame still coming");
         bv::WorkerRun run;
         run.program = TEST_WORKER_PROGRAM;
+        run.mostFrameBytes = TestFrameBytes;
         run.arguments = {"part-frame-then-wait", "128", "96"};
         run.memoryLimit = limit;
         run.pollMs = 10;
@@ -273,6 +281,7 @@ TEST(WorkerProcess, AWorkerEndsWhenItsParentDies)
     std::string pid;
     bv::WorkerRun run;
     run.program = TEST_WORKER_PROGRAM;
+    run.mostFrameBytes = TestFrameBytes;
     run.arguments = {"start-worker-then-die", TEST_WORKER_PROGRAM};
     run.frame = [&](char, std::string_view got) { pid = got; };
     EXPECT_STREQ(bv::WorkerEndingName(bv::RunWorker(run).ending), "finished");

@@ -210,6 +210,7 @@ int main(int argc, char** argv)
         bv::WorkerRun run;
         run.program = words.size() > 1 ? words[1] : std::string();
         run.arguments = {"pid-then-wait"};
+        run.mostFrameBytes = [](char) { return std::uint64_t(64); };
         run.frame = [](char, std::string_view pid) {
             bv::WriteWorkerFrame('T', pid);
             std::_Exit(bv::kWorkerFinished);
