@@ -327,17 +327,18 @@ WorkerResult RunWorker(const WorkerRun& run)
     const EndNotice ended(worker.pid);
     WorkerFrameIntake frames(run);
     WorkerOutputShare written;
-    // Said once however the run ends.
+    // What it wrote, said once however the run ends, and told with its end.
     struct OutputEnd {
         WorkerOutputShare& written;
-        WorkerResult& result;
-        ~OutputEnd()
-        {
-            written.Finish();
-            result.outputBytes = written.Bytes();
-            result.outputLogged = written.Logged();
-        }
-    } outputEnd{written, result};
+        ~OutputEnd() { written.Finish(); }
+    } outputEnd{written};
+    const auto ending = [&](WorkerEnding how) {
+        written.Finish();
+        result.ending = how;
+        result.outputBytes = written.Bytes();
+        result.outputLogged = written.Logged();
+        return result;
+    };
     // What the worker and the frames held for it took at the last look.
     std::uint64_t lastHeld = 0;
     bool open = true, writing = true;
@@ -361,8 +362,7 @@ WorkerResult RunWorker(const WorkerRun& run)
             // A frame within its kind's bounds that this program has no room
             // for: the answer needs more memory than there is.
             worker.End();
-            result.ending = WorkerEnding::OutOfMemory;
-            return result;
+            return ending(WorkerEnding::OutOfMemory);
         }
         if (hasEnded)
             break;
@@ -370,13 +370,11 @@ WorkerResult RunWorker(const WorkerRun& run)
         result.heldBytes = std::max(result.heldBytes, lastHeld);
         if (run.memoryLimit && lastHeld > run.memoryLimit) {
             worker.End();
-            result.ending = WorkerEnding::OutOfMemory;
-            return result;
+            return ending(WorkerEnding::OutOfMemory);
         }
         if (run.poll && !run.poll(frames.Coming())) {
             worker.End();
-            result.ending = WorkerEnding::Cancelled;
-            return result;
+            return ending(WorkerEnding::Cancelled);
         }
     }
     // Whatever it started and left behind ends now, while its group is still
@@ -384,14 +382,13 @@ WorkerResult RunWorker(const WorkerRun& run)
     worker.EndGroup();
     int status = 0;
     if (!worker.Reap(status)) {
-        result.ending = WorkerEnding::Lost;
         result.problem = std::string("how its worker program ended could not be learned (") + std::strerror(errno) + ")";
-        return result;
+        return ending(WorkerEnding::Lost);
     }
-    result.ending = EndingOfWaitStatus(status, WorkerNearItsLimit(lastHeld, run.memoryLimit), result);
-    if (frames.CutShort() && (result.ending == WorkerEnding::Finished || result.ending == WorkerEnding::Refused))
+    const WorkerEnding how = EndingOfWaitStatus(status, WorkerNearItsLimit(lastHeld, run.memoryLimit), result);
+    if (frames.CutShort() && (how == WorkerEnding::Finished || how == WorkerEnding::Refused))
         Lie("a frame cut short at the pipe's end");
-    return result;
+    return ending(how);
 }
 
 void WriteWorkerBytes(const void* data, std::size_t n)
