@@ -12,23 +12,25 @@ namespace bv {
 bool WorkerFrameIntake::Read(int fd, std::size_t budget, Clock::time_point until)
 {
     while (budget > 0 && Clock::now() < until) {
-        while (!staged_.empty()) {
-            const std::span<char> room = Room();
-            const std::size_t n = std::min(room.size(), staged_.size());
-            std::memcpy(room.data(), staged_.data(), n);
-            staged_.remove_prefix(n);
-            Filled(n);
-        }
         const std::span<char> room = Room();
         const bool straight = room.size() >= kBlockBytes;
         char* to = straight ? room.data() : block_.data();
         const ssize_t n = ::read(fd, to, std::min(straight ? room.size() : block_.size(), budget));
         if (n > 0) {
             budget -= static_cast<std::size_t>(n);
-            if (straight)
+            if (straight) {
                 Filled(static_cast<std::size_t>(n));
-            else
-                staged_ = std::string_view(block_.data(), static_cast<std::size_t>(n));
+                continue;
+            }
+            // Every byte read is handed on before the round ends: none is
+            // left behind when the pipe has ended.
+            for (std::string_view staged(block_.data(), static_cast<std::size_t>(n)); !staged.empty();) {
+                const std::span<char> next = Room();
+                const std::size_t k = std::min(next.size(), staged.size());
+                std::memcpy(next.data(), staged.data(), k);
+                staged.remove_prefix(k);
+                Filled(k);
+            }
             continue;
         }
         if (n < 0 && errno == EINTR)

@@ -26,13 +26,14 @@ public:
     // room for the Cancel and the memory watch. False once the pipe has ended.
     bool Read(int fd, std::size_t budget, Clock::time_point until);
     WorkerFrameProgress Coming() const;
-    // What is held here: the bytes read ahead and a whole frame's payload so far.
-    std::uint64_t Bytes() const { return staged_.size() + whole_.size(); }
+    // What is held here: a whole frame's payload so far, and the block it
+    // reads small pieces into.
+    std::uint64_t Bytes() const { return whole_.size() + block_.size(); }
     // Bytes of a frame that never came whole.
-    bool CutShort() const { return !staged_.empty() || inPayload_ || headerGot_ > 0; }
+    bool CutShort() const { return inPayload_ || headerGot_ > 0; }
 
-    // Read ahead of where they go: small pieces (headers, counts, short
-    // frames) are copied from here, larger rooms are read into straight.
+    // Small pieces (headers, counts, short frames) are read into a block and
+    // copied to where they go; larger rooms are read into straight.
     static constexpr std::size_t kBlockBytes = std::size_t(1) << 16;
     // A whole frame's string grows by at most this as its bytes come.
     static constexpr std::size_t kWholePieceBytes = std::size_t(1) << 20;
@@ -45,7 +46,6 @@ private:
 
     const WorkerRun& run_;
     std::array<char, kBlockBytes> block_{};
-    std::string_view staged_;
     std::array<char, 1 + sizeof(std::uint64_t)> header_{};
     std::size_t headerGot_ = 0;
     bool inPayload_ = false;
