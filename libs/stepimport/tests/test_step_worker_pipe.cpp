@@ -162,16 +162,24 @@ TEST(StepWorkerPipe, ALoadsCountsAgreeEitherWayRound)
 
 TEST(StepWorkerPipe, ALargeSolidIsReadIntoItsMeshAsItComes)
 {
-    constexpr std::uint64_t kTriangles = 2'000'000;
+    // Just past a power of two: a buffer that doubles as the bytes come holds
+    // nearly twice the mesh.
+    constexpr std::uint64_t kTriangles = 1'450'000;
     const std::uint64_t mesh = kTriangles * sizeof(CFace2);
+    // The worker itself, waiting, as the layer counts it.
+    PipePlan idle;
+    idle.waits = true;
+    const std::uint64_t worker = PlayThroughPipe(idle).ran.heldBytes;
+    ASSERT_GT(worker, 0u);
     {
         SCOPED_TRACE("streamed quickly, whole");
         const PipePlayed played = PlayThroughPipe(
             StreamedSolid(kTriangles, SolidLength(kTriangles), 0, PipeResult(1, 0), false));
         EXPECT_EQ(played.answer, "finished");
         EXPECT_EQ(played.triangles, kTriangles);
-        // Held once, where it is kept: never a second copy beside it.
-        EXPECT_LT(played.ran.heldBytes, mesh + mesh / 2);
+        // Held once, where it is kept, as it came: never a buffer of it
+        // beside it, nor room for more than came.
+        EXPECT_LT(played.ran.heldBytes, worker + mesh + 32 * kPipeMiB);
     }
     {
         SCOPED_TRACE("the cap's largest, streamed slowly, cancelled");
