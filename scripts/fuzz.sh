@@ -9,11 +9,13 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:?usage: fuzz.sh BUILD_DIR SECONDS}"
 seconds="${2:?usage: fuzz.sh BUILD_DIR SECONDS}"
 status=0
-for bin in $(find "$build/libs" -maxdepth 2 -type f -executable -name '*_fuzz_*' ! -name '*_replay' | sort); do
+for bin in $(find "$build/libs" -maxdepth 3 -type f -executable -name '*_fuzz_*' ! -name '*_replay' | sort); do
   target="$(basename "$bin")"
-  lib="${target%%_fuzz_*}"
   name="${target#*_fuzz_}"
-  seeds="$root/libs/$lib/fuzz/corpus/$name"
+  # The seeds sit beside the target's source: its library's folder, as the
+  # build folder mirrors it (a library's part in a folder of its own too).
+  folder="$(dirname "${bin#"$build"/}")"
+  seeds="$root/$folder/fuzz/corpus/$name"
   corpus="$build/fuzz-corpus/$target"
   findings="$build/fuzz-findings/$target"
   mkdir -p "$corpus" "$findings"

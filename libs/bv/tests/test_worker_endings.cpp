@@ -1,12 +1,16 @@
 // Whatever a worker sends and however it ends, the program answers for it: a
-// fake worker (testworker/, its "play" task) sends the bytes a plan holds and
-// then ends as the plan says, and a reader of the test's own takes the frames
-// as a task's reader does. The oracle is the plan itself: each frame is made
+// fake worker (testworker/, its "play" task) sends the bytes a plan holds,
+// with zeros streamed inside them as large as a frame's bound, floods its
+// standard output or error, and then ends as the plan says; a reader of the
+// test's own takes the frames as a task's reader does, a large kind's in
+// pieces into a room of its own. The oracle is the plan itself: each frame is made
 // whole and valid or with one known flaw, and the ending is chosen, so what
 // the run must answer follows from them without reading a byte. Whatever
-// happens, nothing crashes, no frame longer than its kind allows is kept, a
-// Cancel is answered within a second, a result comes only from one whole
-// valid answer and a clean exit, and the answer names what happened.
+// happens, nothing crashes, the program holds (by its own count) far less
+// than the frames it was sent, passes on no more than a share of what the
+// worker wrote to its standard output and error, answers a Cancel within a
+// second, installs a result only from one whole valid answer and a clean
+// exit, and names what happened.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -20,10 +24,15 @@
 #include <fstream>
 #include <limits>
 #include <random>
+#include <span>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
+
+#include <spdlog/sinks/ostream_sink.h>
+#include <spdlog/spdlog.h>
 
 #include "bv/platform/WorkerFrameReading.h"
 #include "bv/platform/WorkerProcess.h"
@@ -34,11 +43,21 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The test's own task: progress reports, log lines, then a result.
+constexpr std::uint64_t kPlayedMiB = std::uint64_t(1) << 20;
+
+// The test's own task: progress reports, log lines, bulk (zeros, as large as
+// a mesh), then a result.
 constexpr char kProgress = 'P';
 constexpr char kLog = 'L';
+constexpr char kBulk = 'B';
 constexpr char kResult = 'R';
 constexpr std::uint64_t kTextFrame = sizeof(std::uint64_t) + bv::kMostWorkerTextBytes;
+constexpr std::uint64_t kBulkFrame = 256 * kPlayedMiB;
+
+// The most the program may hold for a run, by its own count: the fake
+// worker itself (a sanitizer's runtime with it) and a few pieces of the
+// frames, far less than the largest frame it sends.
+constexpr std::uint64_t kMostHeld = kBulkFrame / 2;
 
 std::uint64_t MostBytes(char kind)
 {
@@ -46,6 +65,7 @@ std::uint64_t MostBytes(char kind)
     case kProgress: return sizeof(double);
     case kLog:
     case kResult: return kTextFrame;
+    case kBulk: return kBulkFrame;
     default: return 0;
     }
 }
@@ -68,9 +88,26 @@ const char* AnswerName(Answer answer)
     return "";
 }
 
-// The reader of the test's task, built on the readers' shared reading.
-class TestReader {
+// The reader of the test's task, built on the readers' shared reading; bulk
+// is read in pieces into a room of its own and checked as it comes.
+class TestReader : public bv::WorkerFrameTaker {
 public:
+    bv::WorkerFrameTaker* Taker(char kind, std::uint64_t)
+    {
+        if (kind != kBulk)
+            return nullptr;
+        if (hasResult)
+            bv::WorkerLied("a frame after its result");
+        given_ = 0;
+        return this;
+    }
+    std::span<char> Room(std::uint64_t left) override
+    {
+        CheckBulk();
+        given_ = static_cast<std::size_t>(std::min<std::uint64_t>(left, room_.size()));
+        return {room_.data(), given_};
+    }
+    void End() override { CheckBulk(); }
     void Take(char kind, std::string_view bytes)
     {
         if (hasResult)
@@ -105,6 +142,17 @@ public:
     double fraction = 0;
     bool hasResult = false;
     std::string result;
+
+private:
+    void CheckBulk()
+    {
+        for (std::size_t i = 0; i < given_; ++i)
+            if (room_[i] != 0)
+                bv::WorkerLied("bulk that is not zeros");
+        given_ = 0;
+    }
+    std::vector<char> room_ = std::vector<char>(std::size_t(1) << 16);
+    std::size_t given_ = 0;
 };
 
 // How the fake worker ends after its bytes (its "play" task's endings).
@@ -119,6 +167,11 @@ struct Ending {
 // must be answered.
 struct Plan {
     std::string bytes;
+    // Zeros streamed after the first `streamAt` bytes, `msPerMiB` ms after
+    // each MiB.
+    std::size_t streamAt = 0;
+    std::uint64_t streamBytes = 0;
+    int msPerMiB = 0;
     Ending ending;
     // The Cancel, once the progress reached this and the worker is in its
     // played state; above 1: none.
@@ -146,8 +199,9 @@ std::string Text(const std::string& text)
 Answer AnswerOfEnding(const Ending& ending, bool hasResult, bool cutShort)
 {
     const std::string name = ending.name;
+    const bool flood = name == "flood-out" || name == "flood-err";
     const bool clean = (name == "exit" && (ending.number == bv::kWorkerFinished || ending.number == bv::kWorkerRefused)) ||
-                       name == "close-live" || name == "hold-then-exit" || name == "escape-then-exit";
+                       name == "close-live" || name == "hold-then-exit" || name == "escape-then-exit" || flood;
     if (clean)
         return cutShort ? Answer::Lie : hasResult ? Answer::Result : Answer::NoAnswer;
     if (name == "exit")
@@ -169,7 +223,18 @@ public:
         bool lied = false;
         double fraction = 0;
         const int frames = Pick(0, 6);
-        for (int k = 0; k < frames; ++k) {
+        const int bulkAt = Chance(0.35) ? Pick(0, frames) : -1;
+        for (int k = 0; k <= frames; ++k) {
+            if (k == bulkAt) {
+                // Bulk of any size up to its bound, the bound itself now and then.
+                plan.streamBytes = Chance(0.15) ? kBulkFrame
+                                                : std::uint64_t(std::exp2(std::uniform_real_distribution<double>(
+                                                      0, std::log2(double(kBulkFrame)))(random_)));
+                plan.bytes += Header(kBulk, plan.streamBytes);
+                plan.streamAt = plan.bytes.size();
+            }
+            if (k == frames)
+                break;
             const bool flawed = Chance(0.12);
             plan.bytes += flawed ? FlawedFrame() : ValidFrame(fraction);
             lied = lied || flawed;
@@ -180,7 +245,8 @@ public:
             {"signal", SIGKILL},           {"signal", SIGTERM},          {"close-live", 300},
             {"hold-then-exit", 0},         {"live", 0, true},            {"close-live", 20000, true},
             {"stop", 0, true},             {"escape-then-exit", 0},      {"repeat", 0, true},
-            {"repeat", 1000, true},
+            {"repeat", 1000, true},        {"flood-out", 8},             {"flood-err", 8},
+            {"flood-err", 0, true},
         };
         plan.ending = endings[Pick(0, int(std::size(endings)) - 1)];
         if (plan.ending.hangs) {
@@ -231,6 +297,9 @@ private:
             fraction = std::min(0.98, fraction + std::uniform_real_distribution<double>(0, 0.2)(random_));
             return Frame(kProgress, Number(fraction));
         }
+        // Now and then a line as long as a line may be.
+        if (Chance(0.1))
+            return Frame(kLog, Text(std::string(Chance(0.5) ? bv::kMostWorkerTextBytes : Pick(1, 1 << 16), 'a')));
         return Frame(kLog, Text(Letters()));
     }
 
@@ -239,7 +308,9 @@ private:
         const std::string badTexts[] = {"a\x7F",       "\x1B[2J",           std::string("a\0b", 3), "\xC2\x85",
                                         "\xED\xA0\x80", "\xC0\xAF",           "\xF4\x90\x80\x80",   "caf\xE9",
                                         "\xFF",         "\xE2\x82"};
-        switch (Pick(0, 8)) {
+        switch (Pick(0, 10)) {
+        case 9: return Header(kBulk, kBulkFrame + 1) + std::string(16, '\0');
+        case 10: return Frame(kBulk, std::string(Pick(0, 100), '\0') + "x" + std::string(Pick(0, 100), '\0'));
         case 0: return Frame('Z', Letters());
         case 1: return Frame(kProgress, Number(Chance(0.5) ? 1.5 : std::numeric_limits<double>::quiet_NaN()));
         case 2: return Frame(kProgress, Number(0.5) + "x");
@@ -269,7 +340,29 @@ struct Played {
     std::string what;
     // From the Cancel to the return.
     double cancelSeconds = 0;
-    std::uint64_t longestKept = 0;
+    std::uint64_t heldBytes = 0;
+    std::uint64_t outputBytes = 0;
+    std::uint64_t outputLogged = 0;
+    // What reached the log.
+    std::string log;
+};
+
+// The log, caught for a run.
+class CaughtLog {
+public:
+    CaughtLog() : before_(spdlog::default_logger())
+    {
+        auto log = std::make_shared<spdlog::logger>("caught", std::make_shared<spdlog::sinks::ostream_sink_st>(text_));
+        log->set_pattern("%v");
+        log->set_level(spdlog::level::info);
+        spdlog::set_default_logger(log);
+    }
+    ~CaughtLog() { spdlog::set_default_logger(before_); }
+    std::string Text() const { return text_.str(); }
+
+private:
+    std::shared_ptr<spdlog::logger> before_;
+    std::ostringstream text_;
 };
 
 // Runs the plan through the worker layer and the test's reader as a caller
@@ -283,15 +376,19 @@ Played Play(const Plan& plan)
     bv::WorkerRun run;
     run.program = TEST_WORKER_PROGRAM;
     run.arguments = {"play", bytes, plan.ending.name, std::to_string(plan.ending.number)};
+    if (plan.streamBytes > 0)
+        run.arguments.insert(run.arguments.end(), {std::to_string(plan.streamAt), std::to_string(plan.streamBytes),
+                                                   std::to_string(plan.msPerMiB)});
     run.memoryLimit = std::uint64_t(1) << 30;
     run.pollMs = 10;
     run.mostFrameBytes = MostBytes;
     run.frame = [&](char kind, std::string_view payload) { reader.Take(kind, payload); };
+    run.taker = [&](char kind, std::uint64_t length) { return reader.Taker(kind, length); };
+    const CaughtLog caught;
     const auto start = Clock::now();
     Clock::time_point cancelled{};
     bool unanswered = false;
-    run.poll = [&](const bv::WorkerFrameProgress& coming) {
-        played.longestKept = std::max(played.longestKept, coming.length);
+    run.poll = [&](const bv::WorkerFrameProgress&) {
         // Never reached by a sound run: no plan runs for long.
         if (Clock::now() - start > std::chrono::seconds(20)) {
             unanswered = true;
@@ -306,6 +403,9 @@ Played Play(const Plan& plan)
     try {
         const bv::WorkerResult ran = bv::RunWorker(run);
         played.what = bv::WorkerEndingName(ran.ending);
+        played.heldBytes = ran.heldBytes;
+        played.outputBytes = ran.outputBytes;
+        played.outputLogged = ran.outputLogged;
         reader.CheckEnding(ran.ending);
         switch (ran.ending) {
         case bv::WorkerEnding::Finished:
@@ -324,6 +424,7 @@ Played Play(const Plan& plan)
         played.what = std::string(bv::WorkerMisbehaviourWords(e)) + ": " + e.what();
         played.answer = dynamic_cast<const bv::WorkerGaveNoAnswer*>(&e) ? Answer::NoAnswer : Answer::Lie;
     }
+    played.log = caught.Text();
     if (cancelled != Clock::time_point{})
         played.cancelSeconds = std::chrono::duration<double>(Clock::now() - cancelled).count();
     // What the worker left holding its pipe ends with it.
@@ -350,7 +451,21 @@ void ExpectAnswered(const Plan& plan, const Played& played)
     }
     // Generous: a kill and a reap take milliseconds.
     EXPECT_LT(played.cancelSeconds, 1.0) << "the Cancel was answered late";
-    EXPECT_LE(played.longestKept, kTextFrame) << "a frame longer than its kind allows was kept";
+    EXPECT_LE(played.heldBytes, kMostHeld) << "the frames were held, not read in pieces";
+    // The worker's own output: a share passed on, the rest said once.
+    EXPECT_LE(played.outputLogged, bv::kMostWorkerOutputBytes);
+    EXPECT_LE(played.log.size(), 2 * bv::kMostWorkerOutputBytes + 1000) << "the worker's output filled the log";
+    const std::string name = plan.ending.name;
+    if ((name == "flood-out" || name == "flood-err") && played.answer == Answer::Result) {
+        EXPECT_EQ(played.outputBytes, plan.ending.number * kPlayedMiB) << "what the worker wrote was not all read";
+    }
+    const std::size_t notice = played.log.find("left out of the log");
+    if (played.outputBytes > played.outputLogged) {
+        EXPECT_NE(notice, std::string::npos) << "what was left out was not said";
+    }
+    if (notice != std::string::npos) {
+        EXPECT_EQ(played.log.find("left out of the log", notice + 1), std::string::npos) << "said more than once";
+    }
     EXPECT_EQ(UnreapedChildren(), "") << "the worker was left unreaped";
 }
 
@@ -367,6 +482,17 @@ TEST(WorkerEndings, EachEndingIsNamed)
         made.result = expected == Answer::Result ? "done" : "";
         return made;
     };
+    // A bulk frame of `length` announced after `before`, its zeros streamed
+    // `msPerMiB` ms a MiB, then `after`.
+    const auto bulk = [&](std::string before, std::uint64_t length, std::uint64_t streamed, int msPerMiB,
+                          std::string after, Ending ending, Answer expected, double cancelAt = 2) {
+        Plan made = plan(before + Header(kBulk, length) + after, ending, expected, cancelAt);
+        made.streamAt = before.size() + Header(kBulk, length).size();
+        made.streamBytes = streamed;
+        made.msPerMiB = msPerMiB;
+        return made;
+    };
+    const std::string longest = Frame(kLog, Text(std::string(bv::kMostWorkerTextBytes, 'a')));
     const struct {
         const char* name;
         Plan plan;
@@ -399,6 +525,23 @@ TEST(WorkerEndings, EachEndingIsNamed)
         {"a header of 100 bytes and 3 of them after the result",
          plan(result + Header(kLog, 100) + "abc", {"exit", bv::kWorkerFinished}, Answer::Lie)},
         {"a frame cut short, then a fault", plan(report + report.substr(0, 5), {"signal", SIGSEGV}, Answer::Crashed)},
+        {"a line as long as a line may be", plan(longest + result, {"exit", bv::kWorkerFinished}, Answer::Result)},
+        {"a frame at its kind's bound, streamed quickly",
+         bulk(report, kBulkFrame, kBulkFrame, 0, result, {"exit", bv::kWorkerFinished}, Answer::Result)},
+        {"a frame at its kind's bound, streamed slowly, cancelled",
+         bulk(report, kBulkFrame, kBulkFrame, 100, result, {"exit", bv::kWorkerFinished}, Answer::Cancelled, 0.5)},
+        {"a frame past its kind's bound, then a quick stream",
+         bulk(report, kBulkFrame + 1, kBulkFrame, 0, result, {"exit", bv::kWorkerFinished}, Answer::Lie)},
+        {"a frame at its kind's bound, cut short",
+         bulk(report, kBulkFrame, kBulkFrame - 1, 0, "", {"exit", bv::kWorkerFinished}, Answer::Lie)},
+        {"its standard output flooded, then finished",
+         plan(report + result, {"flood-out", 64}, Answer::Result)},
+        {"its standard error flooded, then finished",
+         plan(report + result, {"flood-err", 64}, Answer::Result)},
+        {"its standard output flooded without end, cancelled",
+         plan(report, {"flood-out", 0, true}, Answer::Cancelled, 0.5)},
+        {"its standard error flooded without end, cancelled",
+         plan(report, {"flood-err", 0, true}, Answer::Cancelled, 0.5)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -31,6 +31,9 @@ namespace {
 
 constexpr std::uint64_t kMiB = std::uint64_t(1) << 20;
 
+// The tests' frames: none longer than the largest they send.
+std::uint64_t TestFrameBytes(char) { return 256 * kMiB; }
+
 struct Ran {
     bv::WorkerResult result;
     std::vector<std::string> frames;
@@ -41,6 +44,7 @@ Ran RunTestWorker(std::vector<std::string> arguments, std::uint64_t limit = 0, b
     Ran ran;
     bv::WorkerRun run;
     run.program = TEST_WORKER_PROGRAM;
+    run.mostFrameBytes = TestFrameBytes;
     run.arguments = std::move(arguments);
     run.memoryLimit = limit;
     run.pollMs = 10;
@@ -57,6 +61,7 @@ std::uint64_t IdleWorkerBytes()
     std::uint64_t most = 0;
     bv::WorkerRun run;
     run.program = TEST_WORKER_PROGRAM;
+    run.mostFrameBytes = TestFrameBytes;
     run.arguments = {"send-then-wait"};
     run.pollMs = 10;
     bool seen = false;
@@ -188,7 +193,8 @@ TEST(WorkerProcess, AnEndThatCannotBeLearnedIsNoFinish)
 
 // The worker holds its standard input (/dev/null), output and error and its
 // frame pipe, nothing else of this program's: not a descriptor opened without
-// close-on-exec, at a low number or a high one.
+// close-on-exec, at a low number or a high one. Its standard output and error
+// are one pipe of this program's, not this program's own, nor its frames'.
 TEST(WorkerProcess, TheWorkerHoldsNoneOfThisProgramsDescriptors)
 {
     TempDir dir;
@@ -197,10 +203,11 @@ TEST(WorkerProcess, TheWorkerHoldsNoneOfThisProgramsDescriptors)
     ASSERT_GE(low, 0);
     const int high = ::dup2(low, 200);
     ASSERT_EQ(high, 200);
-    std::vector<std::string> held;
+    std::vector<std::string> held, links;
     std::string standardInput;
     bv::WorkerRun run;
     run.program = TEST_WORKER_PROGRAM;
+    run.mostFrameBytes = TestFrameBytes;
     run.arguments = {"pid-then-wait"};
     run.pollMs = 10;
     bool seen = false;
@@ -210,6 +217,8 @@ TEST(WorkerProcess, TheWorkerHoldsNoneOfThisProgramsDescriptors)
         for (const auto& fd : std::filesystem::directory_iterator(fds))
             held.push_back(fd.path().filename().string());
         standardInput = std::filesystem::read_symlink(fds / "0").string();
+        for (const char* fd : {"1", "2", "3"})
+            links.push_back(std::filesystem::read_symlink(fds / fd).string());
     };
     run.poll = [&](const bv::WorkerFrameProgress&) { return !seen; };
     bv::RunWorker(run);
@@ -218,6 +227,14 @@ TEST(WorkerProcess, TheWorkerHoldsNoneOfThisProgramsDescriptors)
     std::sort(held.begin(), held.end());
     EXPECT_EQ(held, (std::vector<std::string>{"0", "1", "2", "3"}));
     EXPECT_EQ(standardInput, "/dev/null");
+    ASSERT_EQ(links.size(), 3u);
+    EXPECT_EQ(links[0], links[1]) << "its standard output and error are not one pipe";
+    EXPECT_EQ(links[0].rfind("pipe:", 0), 0u) << links[0];
+    EXPECT_NE(links[0], links[2]) << "its standard output is its frames' pipe";
+    for (const char* own : {"/proc/self/fd/1", "/proc/self/fd/2"}) {
+        std::error_code none;
+        EXPECT_NE(links[0], std::filesystem::read_symlink(own, none).string()) << "its output is this program's";
+    }
 }
 
 TEST(WorkerProcess, AFrameLargerThanThePipeIsReadWhole)
@@ -243,6 +260,7 @@ TEST(WorkerProcess, TheFramesHeldHereCountWithTheWorker)
         std::uint64_t kept = 0;
         bv::WorkerRun run;
         run.program = TEST_WORKER_PROGRAM;
+        run.mostFrameBytes = TestFrameBytes;
         run.arguments = {"frames-then-wait", "96"};
         run.memoryLimit = limit;
         run.pollMs = 10;
@@ -256,6 +274,7 @@ TEST(WorkerProcess, TheFramesHeldHereCountWithTheWorker)
         SCOPED_TRACE("a frame still coming");
         bv::WorkerRun run;
         run.program = TEST_WORKER_PROGRAM;
+        run.mostFrameBytes = TestFrameBytes;
         run.arguments = {"part-frame-then-wait", "128", "96"};
         run.memoryLimit = limit;
         run.pollMs = 10;
@@ -273,6 +292,7 @@ TEST(WorkerProcess, AWorkerEndsWhenItsParentDies)
     std::string pid;
     bv::WorkerRun run;
     run.program = TEST_WORKER_PROGRAM;
+    run.mostFrameBytes = TestFrameBytes;
     run.arguments = {"start-worker-then-die", TEST_WORKER_PROGRAM};
     run.frame = [&](char, std::string_view got) { pid = got; };
     EXPECT_STREQ(bv::WorkerEndingName(bv::RunWorker(run).ending), "finished");

@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -54,6 +55,24 @@ std::size_t Number(const std::vector<std::string>& words, std::size_t at)
 // Tells the test, by a file beside the played bytes, that the worker has
 // reached the state it plays: the test's Cancel waits for that, not a clock.
 void Mark(const std::string& played, const char* state) { std::ofstream(played + "." + state) << ::getpid(); }
+
+// An exit of none of the worker's statuses: its output pipe was gone.
+constexpr int kTestWorkerLostOutput = 13;
+
+// `count` zero bytes on the pipe, a MiB at a time, `ms` ms after each.
+void StreamZeros(const std::string& played, std::size_t count, std::size_t ms)
+{
+    if (count > 0 && ms > 0)
+        Mark(played, "hanging");
+    const std::vector<char> zeros(kMiB, '\0');
+    for (std::size_t sent = 0; sent < count;) {
+        const std::size_t n = std::min(zeros.size(), count - sent);
+        bv::WriteWorkerBytes(zeros.data(), n);
+        sent += n;
+        if (ms > 0)
+            ::usleep(static_cast<useconds_t>(ms * 1000));
+    }
+}
 
 // How the worker ends after the played bytes, with its number.
 [[noreturn]] void PlayEnding(const std::string& played, const std::string& ending, std::size_t number)
@@ -121,6 +140,25 @@ void Mark(const std::string& played, const char* state) { std::ofstream(played +
             ::usleep(10000);
         std::_Exit(static_cast<int>(number));
     }
+    if (ending == "flood-out" || ending == "flood-err") {
+        // `number` MiB of lines on its standard output or error, as a library
+        // writes them, then a finish; 0: without end.
+        const int fd = ending == "flood-out" ? 1 : 2;
+        std::string lines;
+        while (lines.size() < kMiB)
+            lines += "a line the library wrote about a fault of the file\n";
+        lines.resize(kMiB);
+        if (number == 0)
+            Mark(played, "hanging");
+        for (std::size_t k = 0; number == 0 || k < number; ++k)
+            for (std::size_t at = 0; at < lines.size();) {
+                const ssize_t n = ::write(fd, lines.data() + at, lines.size() - at);
+                if (n <= 0)
+                    std::_Exit(kTestWorkerLostOutput);
+                at += static_cast<std::size_t>(n);
+            }
+        std::_Exit(bv::kWorkerFinished);
+    }
     if (ending == "stream") {
         const std::vector<char> zeros(kMiB, '\0');
         for (;;)
@@ -150,11 +188,16 @@ int main(int argc, char** argv)
         return bv::kWorkerFinished;
     }
     if (task == "play") {
-        // play FILE ENDING NUMBER: the file's bytes on the pipe as they are,
-        // then the ending (PlayEnding).
+        // play FILE ENDING NUMBER [AT ZEROS MS]: the file's bytes on the pipe
+        // as they are, with ZEROS zero bytes streamed after its first AT (a
+        // MiB at a time, MS ms after each; while they stream slowly the
+        // worker counts as in its played state), then the ending (PlayEnding).
         std::ifstream in(words.size() > 1 ? words[1] : std::string(), std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        bv::WriteWorkerBytes(bytes.data(), bytes.size());
+        const std::size_t at = std::min(words.size() > 4 ? Number(words, 4) : bytes.size(), bytes.size());
+        bv::WriteWorkerBytes(bytes.data(), at);
+        StreamZeros(words[1], Number(words, 5), Number(words, 6));
+        bv::WriteWorkerBytes(bytes.data() + at, bytes.size() - at);
         PlayEnding(words[1], words.size() > 2 ? words[2] : std::string(), Number(words, 3));
     }
     if (task == "refuse") {
@@ -210,6 +253,7 @@ int main(int argc, char** argv)
         bv::WorkerRun run;
         run.program = words.size() > 1 ? words[1] : std::string();
         run.arguments = {"pid-then-wait"};
+        run.mostFrameBytes = [](char) { return std::uint64_t(64); };
         run.frame = [](char, std::string_view pid) {
             bv::WriteWorkerFrame('T', pid);
             std::_Exit(bv::kWorkerFinished);

@@ -11,6 +11,9 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <random>
+#include <span>
+#include <utility>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -88,10 +91,14 @@ SentFrame SolidFrame(std::uint64_t triangles, std::uint64_t points = 2, float va
 constexpr std::int32_t kLoaded = std::int32_t(StepImportStatus::Loaded);
 constexpr std::int32_t kNoGeometry = std::int32_t(StepImportStatus::NoGeometry);
 
+// The file the frames are said to come from: room for a few solids and their edges.
+constexpr std::uint64_t kFileBytes = 4096;
+
 // The reader's verdict: the answer taken, or a lie.
-bool ReaderLies(const std::vector<SentFrame>& frames, bv::WorkerEnding ending, std::size_t maxTriangles = 100)
+bool ReaderLies(const std::vector<SentFrame>& frames, bv::WorkerEnding ending, std::size_t maxTriangles = 100,
+                std::uint64_t fileBytes = kFileBytes)
 {
-    StepFrameReader reader(maxTriangles);
+    StepFrameReader reader(maxTriangles, fileBytes);
     try {
         for (const SentFrame& frame : frames)
             reader.Take(char(frame.kind), frame.payload);
@@ -108,8 +115,9 @@ TEST(StepFrameReader, WhatAnImportSendsIsTaken)
 {
     using E = bv::WorkerEnding;
     EXPECT_FALSE(ReaderLies({ProgressFrame(0, 0.0), LogFrame(2, "STEP ok"), ProgressFrame(4, 0.5), SolidFrame(3), ProgressFrame(4, 1.0),
-                       ResultFrame(kLoaded)},
+                       ResultFrame(kLoaded, "", 1)},
                       E::Finished));
+    EXPECT_FALSE(ReaderLies({SolidFrame(3), SolidFrame(2), ResultFrame(kLoaded, "", 3, 1)}, E::Finished));
     EXPECT_FALSE(ReaderLies({LogFrame(5, "Reading has failed"), ResultFrame(kNoGeometry)}, E::Refused));
     EXPECT_FALSE(ReaderLies({ResultFrame(int(StepImportStatus::TooLarge), "x.step needs about 3 GB")}, E::Refused));
     EXPECT_FALSE(ReaderLies({SolidFrame(2), ResultFrame(int(StepImportStatus::TooLarge), "x.step needs more")}, E::OutOfMemory));
@@ -162,6 +170,12 @@ TEST(StepFrameReader, EveryLieEndsTheImport)
         {"more solids left out than the file has", {ResultFrame(kNoGeometry, "", 1, 2)}, E::Refused},
         {"more solids loaded than the file's meshed", {SolidFrame(1), SolidFrame(1), ResultFrame(kLoaded, "", 2, 1)},
          E::Finished},
+        {"fewer solids loaded than the file's meshed", {SolidFrame(1), ResultFrame(kLoaded, "", 3, 0)}, E::Finished},
+        {"fewer solids loaded than the file's meshed, some left out", {SolidFrame(1), ResultFrame(kLoaded, "", 3, 1)},
+         E::Finished},
+        {"solids sent by an import that found no geometry", {SolidFrame(1), ResultFrame(kNoGeometry, "", 0, 0)},
+         E::Refused},
+        {"more solids counted than the file holds", {ResultFrame(kNoGeometry, "", kFileBytes, 0)}, E::Refused},
         {"a solid after the result", {ResultFrame(kLoaded), SolidFrame(1)}, E::Finished},
         {"progress after the result", {ResultFrame(kNoGeometry), ProgressFrame(1, 0.5)}, E::Refused},
         // The frames and the ending disagree.
@@ -182,7 +196,7 @@ TEST(StepFrameReader, EveryLieEndsTheImport)
 // and no kind an import never sends has room.
 TEST(StepFrameReader, EachKindsLongestFrameHoldsWhatAnImportSends)
 {
-    const StepFrameReader reader(100, 4096);
+    const StepFrameReader reader(100, kFileBytes);
     for (const SentFrame& frame : {ProgressFrame(4, 1.0), LogFrame(2, std::string(64 * 1024, 'a')),
                                    ResultFrame(kLoaded, std::string(64 * 1024, 'b')), SolidFrame(100, 4 * 400)})
         EXPECT_LE(frame.payload.size(), reader.MostBytes(char(frame.kind))) << char(frame.kind);
@@ -226,7 +240,7 @@ TEST(StepFrameReader, AWorkerThatNeverStopsLoggingFillsNoLog)
     log->set_pattern("%v");
     log->set_level(spdlog::level::info);
     spdlog::set_default_logger(log);
-    StepFrameReader reader(100);
+    StepFrameReader reader(100, kFileBytes);
     const std::string line = "a line of the worker's";
     const SentFrame unkept = LogFrame(spdlog::level::debug, line), kept = LogFrame(spdlog::level::warn, line);
     const std::uint64_t sent = 3 * StepFrameReader::kMostLogBytes / line.size();
@@ -266,7 +280,7 @@ TEST(StepFrameReader, ManySmallSolidsHoldNoMoreThanIsCounted)
     const SentFrame solid = SolidFrame(1);
     const std::size_t before = mallinfo2().uordblks;
     {
-        StepFrameReader reader(kSolids);
+        StepFrameReader reader(kSolids, 64 * kSolids);
         for (std::size_t k = 0; k < kSolids; ++k)
             reader.Take(char(solid.kind), solid.payload);
         const std::size_t held = mallinfo2().uordblks - before;
@@ -274,4 +288,120 @@ TEST(StepFrameReader, ManySmallSolidsHoldNoMoreThanIsCounted)
         EXPECT_LE(reader.HeldBytes(), 2 * held);
     }
 #endif
+}
+
+namespace {
+
+// A solid of random triangles and edges, and its frame as the worker writes it.
+struct MadeSolid {
+    std::vector<CFace2> triangles;
+    std::vector<std::vector<Pointf>> open, closed;
+    std::string payload;
+};
+
+MadeSolid RandomSolid(std::mt19937_64& random)
+{
+    const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    const auto value = [&] { return std::uniform_real_distribution<float>(-1e6f, 1e6f)(random); };
+    MadeSolid made;
+    PayloadBytes bytes;
+    made.triangles.resize(std::size_t(pick(1, 40)));
+    bytes.Put(std::uint64_t(made.triangles.size()));
+    for (CFace2& face : made.triangles) {
+        face = CFace2(Point(value(), value(), value()), Point(value(), value(), value()),
+                      Point(value(), value(), value()), Point(0, 0, 1));
+        bytes.Put(face);
+    }
+    for (auto* lines : {&made.open, &made.closed}) {
+        lines->resize(std::size_t(pick(0, 4)));
+        bytes.Put(std::uint64_t(lines->size()));
+        for (auto& line : *lines) {
+            line.resize(std::size_t(pick(0, 30)));
+            bytes.Put(std::uint64_t(line.size()));
+            for (Pointf& p : line) {
+                p = Pointf{value(), value(), value()};
+                bytes.Put(p);
+            }
+        }
+    }
+    made.payload = bytes.str();
+    return made;
+}
+
+bool SameBytes(const void* a, const void* b, std::size_t n) { return n == 0 || std::memcmp(a, b, n) == 0; }
+
+} // namespace
+
+// A solid's frame read piece by piece, each piece into the mesh it becomes,
+// gives the solid sent, whatever its triangles and edges; cut short or with
+// bytes after it anywhere, it is a lie.
+TEST(StepFrameReader, ASolidReadInPiecesIsTheSolidSent)
+{
+    for (std::uint64_t seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        std::mt19937_64 random(seed);
+        const MadeSolid made = RandomSolid(random);
+        StepFrameReader reader(100, kFileBytes);
+        ASSERT_NO_THROW(reader.Take(char(StepFrame::Solid), made.payload));
+        ASSERT_EQ(reader.solids.size(), 1u);
+        const StepSolidMesh& got = reader.solids[0];
+        ASSERT_EQ(got.triangles.size(), made.triangles.size());
+        EXPECT_TRUE(SameBytes(got.triangles.data(), made.triangles.data(), made.triangles.size() * sizeof(CFace2)));
+        for (const auto& [gotLines, madeLines] : {std::pair(&got.open, &made.open), std::pair(&got.closed, &made.closed)}) {
+            ASSERT_EQ(gotLines->size(), madeLines->size());
+            for (std::size_t k = 0; k < madeLines->size(); ++k) {
+                ASSERT_EQ((*gotLines)[k].points.size(), (*madeLines)[k].size());
+                EXPECT_TRUE(SameBytes((*gotLines)[k].points.data(), (*madeLines)[k].data(),
+                                      (*madeLines)[k].size() * sizeof(Pointf)));
+            }
+        }
+        // Every cut and every tail.
+        const std::size_t cuts[] = {0, 1, 7, 8, made.payload.size() / 2, made.payload.size() - 1};
+        for (const std::size_t cut : cuts) {
+            StepFrameReader cutReader(100, kFileBytes);
+            EXPECT_THROW(cutReader.Take(char(StepFrame::Solid), made.payload.substr(0, cut)), bv::WorkerSentNonsense)
+                << "cut at " << cut;
+        }
+        for (const std::string tail : {std::string(1, 'x'), std::string(8, '\0'), std::string(13, '\0')}) {
+            StepFrameReader longReader(100, kFileBytes);
+            EXPECT_THROW(longReader.Take(char(StepFrame::Solid), made.payload + tail), bv::WorkerSentNonsense);
+        }
+    }
+}
+
+// A solid frame is judged at its header by what the file and the import can
+// still give, and at its triangle count, read first, by the frame that count
+// makes: a lie of any size is found before more than its count is kept.
+TEST(StepFrameReader, ASolidFramesSizeIsJudgedByItsTriangleCount)
+{
+    constexpr std::uint64_t kAnnounced = 900'000'000;
+    // A file of 2 bytes holds no solid; the import's cap once reached, no
+    // frame of a solid has room.
+    EXPECT_EQ(StepFrameReader(kStepMaxTriangles, 2).MostBytes(char(StepFrame::Solid)), 0u);
+    {
+        StepFrameReader full(3, kFileBytes);
+        full.Take(char(StepFrame::Solid), SolidFrame(3).payload);
+        EXPECT_EQ(full.MostBytes(char(StepFrame::Solid)), 0u);
+    }
+    const struct {
+        const char* name;
+        std::uint64_t triangles;
+        std::uint64_t announced;
+    } cases[] = {
+        {"no triangles", 0, kAnnounced},
+        {"one triangle in a large frame", 1, kAnnounced},
+        {"more triangles than the import takes", kStepMaxTriangles + 1, kAnnounced},
+        {"more triangles than its frame holds", 1000, 1000 * sizeof(CFace2)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StepFrameReader reader(kStepMaxTriangles, kFileBytes);
+        ASSERT_LE(c.announced, reader.MostBytes(char(StepFrame::Solid)));
+        bv::WorkerFrameTaker& taker = *reader.Taker(char(StepFrame::Solid), c.announced);
+        const std::span<char> count = taker.Room(c.announced);
+        ASSERT_EQ(count.size(), sizeof(std::uint64_t));
+        std::memcpy(count.data(), &c.triangles, sizeof c.triangles);
+        EXPECT_THROW(taker.Room(c.announced - count.size()), bv::WorkerSentNonsense);
+        EXPECT_LT(reader.HeldBytes(), std::uint64_t(1) << 20);
+    }
 }

@@ -1,5 +1,7 @@
 #include "ImageWorkerAnswer.h"
 
+#include <algorithm>
+
 #include "brenvik/ImageDecode.h"
 #include "bv/platform/WorkerFrameReading.h"
 #include "bv/str.h"
@@ -33,6 +35,23 @@ void ImageWorkerAnswer::Take(char kind, std::string_view bytes)
         return;
     default: bv::WorkerLied("a frame of no known kind");
     }
+}
+
+bv::WorkerFrameTaker* ImageWorkerAnswer::Taker(char kind, std::uint64_t length)
+{
+    if (kind != char(ImageFrame::Pixels))
+        return nullptr;
+    if (messaged_ || !sized_ || length > bytes_ - rgb_.size())
+        bv::WorkerLied("more bytes than its picture holds");
+    return this;
+}
+
+std::span<char> ImageWorkerAnswer::Room(std::uint64_t left)
+{
+    // Within the room made for the whole picture at its size: nothing moves.
+    const std::size_t at = rgb_.size();
+    rgb_.resize(at + static_cast<std::size_t>(std::min<std::uint64_t>(left, kImageFramePiece)));
+    return {reinterpret_cast<char*>(rgb_.data() + at), rgb_.size() - at};
 }
 
 std::uint64_t ImageWorkerAnswer::MostBytes(char kind)

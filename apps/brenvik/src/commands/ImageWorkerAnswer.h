@@ -4,6 +4,7 @@
 // or an answer its ending does not make, is a worker that lies, and the load
 // fails saying so rather than taking any of it.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,11 +13,17 @@
 #include "brenvik/ReliefImage.h"
 #include "bv/platform/WorkerProcess.h"
 
-class ImageWorkerAnswer {
+class ImageWorkerAnswer : public bv::WorkerFrameTaker {
 public:
     // One frame as it comes; throws bv::WorkerSentNonsense at one no picture
     // task sends.
     void Take(char kind, std::string_view payload);
+    // Where a frame's payload goes as it comes (RunWorker's taker): the
+    // picture's bytes straight into the picture; nullptr for the frames
+    // taken whole.
+    bv::WorkerFrameTaker* Taker(char kind, std::uint64_t length);
+    std::span<char> Room(std::uint64_t left) override;
+    void End() override {}
     // The longest frame of that kind a picture task sends (RunWorker's
     // mostFrameBytes).
     static std::uint64_t MostBytes(char kind);

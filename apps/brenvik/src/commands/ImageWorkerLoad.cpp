@@ -46,6 +46,7 @@ ImageLoadOutcome Load(const std::string& path, ReliefImage& image, std::wstring&
     run.pollMs = kPollMs;
     run.frame = [&](char kind, std::string_view payload) { answer.Take(kind, payload); };
     run.mostFrameBytes = &ImageWorkerAnswer::MostBytes;
+    run.taker = [&](char kind, std::uint64_t length) { return answer.Taker(kind, length); };
     run.callerHeld = [&] { return answer.HeldBytes(); };
     run.poll = [&](const bv::WorkerFrameProgress&) {
         progress->SetFraction(answer.Fraction());

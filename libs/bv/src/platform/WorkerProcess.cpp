@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -21,6 +22,8 @@
 
 #include "platform/WorkerBuildPath.h"
 #include "platform/WorkerEndingEvidence.h"
+#include "platform/WorkerFrameIntake.h"
+#include "platform/WorkerOutputShare.h"
 #include "bv/platform/ExecutablePath.h"
 
 extern char** environ;
@@ -32,8 +35,6 @@ namespace worker_process {
 
 constexpr char kProgramName[] = "brenvik-worker";
 constexpr std::uint64_t kHeaderBytes = 1 + sizeof(std::uint64_t);
-// The longest frame of a task that says nothing of its frames: a large mesh.
-constexpr std::uint64_t kLongestUnbounded = std::uint64_t(1) << 30;
 constexpr char kParentOption[] = "--parent=";
 
 // The worker's own resident memory: its resident pages less those it shares
@@ -184,7 +185,7 @@ private:
 };
 
 // The pid, or -1 with the error in `error`.
-pid_t Spawn(const WorkerRun& run, int output, int& error)
+pid_t Spawn(const WorkerRun& run, int output, int standardOutput, int& error)
 {
     std::vector<std::string> words;
     words.push_back(run.program);
@@ -208,12 +209,17 @@ pid_t Spawn(const WorkerRun& run, int output, int& error)
         return -1;
     }
     // The pipe's write end becomes descriptor 3, open across the exec; the
-    // worker reads nothing. Every other descriptor above its standard output
-    // and error is closed: whatever this program opened without
-    // close-on-exec (a log file, a library's) is none of the worker's.
+    // worker reads nothing, and its standard output and error are the other
+    // pipe's write end, not this program's. Every other descriptor is closed:
+    // whatever this program opened without close-on-exec (a log file, a
+    // library's) is none of the worker's.
     error = ::posix_spawn_file_actions_adddup2(&actions, output, kWorkerOutputFd);
     if (error == 0)
         error = ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (error == 0)
+        error = ::posix_spawn_file_actions_adddup2(&actions, standardOutput, 1);
+    if (error == 0)
+        error = ::posix_spawn_file_actions_adddup2(&actions, standardOutput, 2);
     if (error == 0)
         error = ::posix_spawn_file_actions_addclosefrom_np(&actions, kWorkerOutputFd + 1);
     pid_t pid = -1;
@@ -226,82 +232,12 @@ pid_t Spawn(const WorkerRun& run, int output, int& error)
 
 [[noreturn]] void Lie(const char* what) { throw WorkerSentNonsense(what); }
 
-// The bytes read and not yet handed over: the frame still coming, whose
-// length is judged at its header, before its payload is kept.
-class FrameBuffer {
-public:
-    explicit FrameBuffer(const WorkerRun& run) : run_(run) {}
-
-    // Reads what the pipe holds, at most `budget` bytes, so that a worker
-    // that never stops sending still leaves room for the Cancel and the
-    // memory watch. False once the pipe has ended.
-    bool Read(int fd, std::size_t budget)
-    {
-        while (budget > 0) {
-            char block[1 << 16];
-            const ssize_t n = ::read(fd, block, std::min(sizeof block, budget));
-            if (n > 0) {
-                Take(std::string_view(block, static_cast<std::size_t>(n)));
-                budget -= static_cast<std::size_t>(n);
-                continue;
-            }
-            if (n < 0 && errno == EINTR)
-                continue;
-            return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
-        }
-        return true;
-    }
-    WorkerFrameProgress Coming() const
-    {
-        if (pending_.size() < kHeaderBytes)
-            return {};
-        return {pending_.size() - kHeaderBytes, Length(0)};
-    }
-    std::uint64_t Bytes() const { return pending_.capacity(); }
-    // Bytes of a frame that never came whole.
-    bool CutShort() const { return !pending_.empty(); }
-
-private:
-    std::uint64_t Length(std::size_t at) const
-    {
-        std::uint64_t length = 0;
-        std::memcpy(&length, pending_.data() + at + 1, sizeof length);
-        return length;
-    }
-    std::uint64_t Most(char kind) const
-    {
-        if (run_.mostFrameBytes)
-            return run_.mostFrameBytes(kind);
-        return kLongestUnbounded;
-    }
-    void Take(std::string_view bytes)
-    {
-        // Room grows as the bytes come, never by what a header announces:
-        // an announcement alone takes no memory.
-        pending_.append(bytes);
-        std::size_t at = 0;
-        while (pending_.size() - at >= kHeaderBytes) {
-            const std::uint64_t length = Length(at);
-            if (length > Most(pending_[at]))
-                Lie("a frame longer than any answer of its kind");
-            if (length > pending_.size() - at - kHeaderBytes)
-                break;
-            if (run_.frame)
-                run_.frame(pending_[at], std::string_view(pending_.data() + at + kHeaderBytes, length));
-            at += kHeaderBytes + static_cast<std::size_t>(length);
-        }
-        pending_.erase(0, at);
-        if (pending_.empty())
-            std::string().swap(pending_);
-    }
-
-    const WorkerRun& run_;
-    std::string pending_;
-};
-
-// The most read from the pipe between two looks at the Cancel and the
-// memory: a large mesh's frames pass in a few rounds.
+// The most read from a pipe between two looks at the Cancel and the memory,
+// and the longest such a round may take: a large mesh's frames pass in a few
+// rounds, and a worker that sends without end, or a frame's reader that
+// takes its time over what it checks, still leaves room for the looks.
 constexpr std::size_t kReadPerRound = std::size_t(16) << 20;
+constexpr auto kLongestRound = std::chrono::milliseconds(100);
 
 // What is left in the pipe of an ended worker: what it wrote before it
 // ended, which the pipe holds whole. Whatever it started may write on; that
@@ -366,40 +302,67 @@ WorkerResult RunWorker(const WorkerRun& run)
     result.problem = StartProblem(run.program);
     if (!result.problem.empty())
         return result;
-    PipeEnds pipe;
-    if (pipe.read < 0) {
-        result.problem = NotStartedMessage(run.program, std::strerror(errno));
+    PipeEnds pipe, standardOutput;
+    if (pipe.read < 0 || standardOutput.read < 0 || standardOutput.write <= kWorkerOutputFd) {
+        // The output's pipe at a standard descriptor's number, or at 3, would
+        // be overwritten by another as the worker's descriptors are set.
+        result.problem = NotStartedMessage(run.program, pipe.read < 0 || standardOutput.read < 0
+                                                            ? std::strerror(errno)
+                                                            : "this program's standard descriptors are closed");
         return result;
     }
     Started worker;
     int error = 0;
-    worker.pid = Spawn(run, pipe.write, error);
+    worker.pid = Spawn(run, pipe.write, standardOutput.write, error);
     if (worker.pid <= 0) {
         result.problem = NotStartedMessage(run.program, std::strerror(error));
         return result;
     }
-    // Only the worker holds the write end now: its end is the pipe's end.
+    // Only the worker holds the write ends now: its end is the pipes' end.
     pipe.CloseWrite();
-    ::fcntl(pipe.read, F_SETFL, ::fcntl(pipe.read, F_GETFL) | O_NONBLOCK);
+    standardOutput.CloseWrite();
+    for (const int fd : {pipe.read, standardOutput.read})
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
 
     const EndNotice ended(worker.pid);
-    FrameBuffer frames(run);
+    WorkerFrameIntake frames(run);
+    WorkerOutputShare written;
+    // What it wrote, said once however the run ends, and told with its end.
+    struct OutputEnd {
+        WorkerOutputShare& written;
+        ~OutputEnd() { written.Finish(); }
+    } outputEnd{written};
+    const auto ending = [&](WorkerEnding how) {
+        written.Finish();
+        result.ending = how;
+        result.outputBytes = written.Bytes();
+        result.outputLogged = written.Logged();
+        return result;
+    };
     // What the worker and the frames held for it took at the last look.
     std::uint64_t lastHeld = 0;
-    bool open = true;
+    bool open = true, writing = true;
     for (;;) {
-        pollfd ready[2] = {{open ? pipe.read : -1, POLLIN, 0}, {ended.fd(), POLLIN, 0}};
-        ::poll(ready, 2, run.pollMs);
+        pollfd ready[3] = {{open ? pipe.read : -1, POLLIN, 0},
+                           {writing ? standardOutput.read : -1, POLLIN, 0},
+                           {ended.fd(), POLLIN, 0}};
+        ::poll(ready, 3, run.pollMs);
         const bool hasEnded = worker.HasEnded();
+        // An ended worker's pipes hold what it wrote before it ended, read
+        // whole; whatever it started may write on, which is not waited for.
+        const auto until = hasEnded ? WorkerFrameIntake::Clock::time_point::max()
+                                    : WorkerFrameIntake::Clock::now() + kLongestRound;
         try {
             if (open)
-                open = frames.Read(pipe.read, hasEnded ? PipeHolds(pipe.read) : kReadPerRound);
+                open = frames.Read(pipe.read, hasEnded ? PipeHolds(pipe.read) : kReadPerRound, until);
+            if (writing)
+                writing = written.Read(standardOutput.read,
+                                       hasEnded ? PipeHolds(standardOutput.read) : kReadPerRound, until);
         } catch (const std::bad_alloc&) {
             // A frame within its kind's bounds that this program has no room
             // for: the answer needs more memory than there is.
             worker.End();
-            result.ending = WorkerEnding::OutOfMemory;
-            return result;
+            return ending(WorkerEnding::OutOfMemory);
         }
         if (hasEnded)
             break;
@@ -407,13 +370,11 @@ WorkerResult RunWorker(const WorkerRun& run)
         result.heldBytes = std::max(result.heldBytes, lastHeld);
         if (run.memoryLimit && lastHeld > run.memoryLimit) {
             worker.End();
-            result.ending = WorkerEnding::OutOfMemory;
-            return result;
+            return ending(WorkerEnding::OutOfMemory);
         }
         if (run.poll && !run.poll(frames.Coming())) {
             worker.End();
-            result.ending = WorkerEnding::Cancelled;
-            return result;
+            return ending(WorkerEnding::Cancelled);
         }
     }
     // Whatever it started and left behind ends now, while its group is still
@@ -421,14 +382,13 @@ WorkerResult RunWorker(const WorkerRun& run)
     worker.EndGroup();
     int status = 0;
     if (!worker.Reap(status)) {
-        result.ending = WorkerEnding::Lost;
         result.problem = std::string("how its worker program ended could not be learned (") + std::strerror(errno) + ")";
-        return result;
+        return ending(WorkerEnding::Lost);
     }
-    result.ending = EndingOfWaitStatus(status, WorkerNearItsLimit(lastHeld, run.memoryLimit), result);
-    if (frames.CutShort() && (result.ending == WorkerEnding::Finished || result.ending == WorkerEnding::Refused))
+    const WorkerEnding how = EndingOfWaitStatus(status, WorkerNearItsLimit(lastHeld, run.memoryLimit), result);
+    if (frames.CutShort() && (how == WorkerEnding::Finished || how == WorkerEnding::Refused))
         Lie("a frame cut short at the pipe's end");
-    return result;
+    return ending(how);
 }
 
 void WriteWorkerBytes(const void* data, std::size_t n)

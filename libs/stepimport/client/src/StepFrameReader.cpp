@@ -3,7 +3,9 @@
 #include <spdlog/spdlog.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 
 #include "bv/platform/WorkerFrameReading.h"
@@ -15,17 +17,14 @@ using Payload = bv::WorkerPayload;
 
 [[noreturn]] void Lie(const char* what) { bv::WorkerLied(what); }
 
-// A solid's edges are its faces' edges, each a line through its face's
-// boundary nodes: a face's nodes are at most its triangles and two, a node
-// ends two lines at most, and a seam passes twice. Its lines are its faces'
-// edges, each several records of the file (its curve, its vertices, their
-// points), each of them bytes: counted by the file's size, so that many
-// lines even where faces share their edges or a solid is placed often.
-constexpr std::uint64_t kEdgePointsPerTriangle = 4;
-constexpr std::uint64_t kEdgePointsPerLine = 8;
+// A solid's lines are its faces' edges, each several records of the file
+// (its curve, its vertices, their points), each of them bytes: counted by the
+// file's size, so that many lines even where faces share their edges or a
+// solid is placed often.
 constexpr std::uint64_t kFileBytesPerLine = 4;
-
-bool Finite(const Pointf& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+// A solid is at least one record of the file ("#1=X(#2);"), the least that
+// places it once more.
+constexpr std::uint64_t kFileBytesPerSolid = 8;
 
 // What the heap takes for each block it hands out, beside the block: a
 // worker that sends many small solids or lines makes as many blocks.
@@ -86,7 +85,18 @@ void StepFrameReader::Take(char kind, std::string_view bytes)
             spdlog::warn("The STEP import's worker sent more log lines than are kept; the rest are left out");
         return;
     }
-    case char(StepFrame::Solid): TakeSolid(bytes); return;
+    case char(StepFrame::Solid): {
+        if (bytes.size() > MostBytes(kind))
+            Lie("a frame longer than any answer of its kind");
+        bv::WorkerFrameTaker& taker = *Taker(kind, bytes.size());
+        for (std::uint64_t left = bytes.size(); left > 0;) {
+            const std::span<char> room = taker.Room(left);
+            std::memcpy(room.data(), bytes.data() + (bytes.size() - left), room.size());
+            left -= room.size();
+        }
+        taker.End();
+        return;
+    }
     case char(StepFrame::Result): {
         const auto status = payload.Get<std::int32_t>();
         std::string message = payload.Text();
@@ -101,14 +111,20 @@ void StepFrameReader::Take(char kind, std::string_view bytes)
         case StepImportStatus::Broken: break;
         default: Lie("a result of no status a worker's import ends with");
         }
-        // The solids left out and those sent are all among the file's; only
-        // a loaded import's solids are kept, so only its count of them need
-        // add up (a worker that failed on the way may have sent solids before
-        // it could count them).
-        if (leftOut > fileSolids ||
-            (static_cast<StepImportStatus>(status) == StepImportStatus::Loaded &&
-             solids.size() > fileSolids - leftOut))
-            Lie("counts of solids that do not add up");
+        // The solids left out and those sent are all among the file's. A
+        // load keeps every solid the file counts but those left out, each
+        // sent: one fewer is a solid lost without a word. A worker that found
+        // no geometry sent none; one that failed on the way may have sent
+        // solids before it could count them, none of which is kept.
+        const auto said = static_cast<StepImportStatus>(status);
+        if (fileSolids > MostSolids())
+            Lie("more solids than the file holds");
+        if (leftOut > fileSolids)
+            Lie("more solids left out than the file holds");
+        if (said == StepImportStatus::Loaded && solids.size() != fileSolids - leftOut)
+            Lie("a load whose solids sent and left out are not those the file counts");
+        if (said == StepImportStatus::NoGeometry && !solids.empty())
+            Lie("solids sent by an import that found no geometry");
         result.status = static_cast<StepImportStatus>(status);
         result.message = std::move(message);
         result.solids = fileSolids;
@@ -120,34 +136,44 @@ void StepFrameReader::Take(char kind, std::string_view bytes)
     }
 }
 
-void StepFrameReader::TakeSolid(std::string_view bytes)
+bv::WorkerFrameTaker* StepFrameReader::Taker(char kind, std::uint64_t length)
 {
-    Payload payload(bytes);
-    StepSolidMesh mesh;
-    payload.Vector(mesh.triangles);
-    if (mesh.triangles.empty())
-        Lie("a solid of no triangles");
-    triangles_ += mesh.triangles.size();
-    if (triangles_ > maxTriangles_)
-        Lie("more triangles than the import takes");
-    for (const CFace2& face : mesh.triangles)
-        if (!Finite(face.v[0]) || !Finite(face.v[1]) || !Finite(face.v[2]) || !Finite(face.normal))
-            Lie("a triangle of no finite corners");
-    for (auto* lines : {&mesh.open, &mesh.closed}) {
-        lines->resize(payload.Count(sizeof(std::uint64_t)));
-        for (CPolylinef& line : *lines) {
-            payload.Vector(line.points);
-            for (const Pointf& p : line.points)
-                if (!Finite(p))
-                    Lie("an edge of no finite points");
+    if (kind != char(StepFrame::Solid))
+        return nullptr;
+    if (hasResult)
+        Lie("a frame after its result");
+    solid_.Begin(length, maxTriangles_ - std::min<std::uint64_t>(triangles_, maxTriangles_), MostLines());
+    struct Solid : bv::WorkerFrameTaker {
+        StepFrameReader& reader;
+        explicit Solid(StepFrameReader& r) : reader(r) {}
+        std::span<char> Room(std::uint64_t left) override { return reader.solid_.Room(left); }
+        void End() override
+        {
+            reader.solid_.End();
+            reader.SolidCame();
         }
-    }
-    payload.End();
+    };
+    if (!solidTaker_)
+        solidTaker_ = std::make_unique<Solid>(*this);
+    return solidTaker_.get();
+}
+
+void StepFrameReader::SolidCame()
+{
+    StepSolidMesh mesh = solid_.Take();
+    triangles_ += mesh.triangles.size();
     meshBytes_ += SolidBytes(mesh);
     solids.push_back(std::move(mesh));
 }
 
-std::uint64_t StepFrameReader::HeldBytes() const { return meshBytes_ + VectorBytes(solids); }
+std::uint64_t StepFrameReader::MostSolids() const { return fileBytes_ / kFileBytesPerSolid; }
+
+std::uint64_t StepFrameReader::MostLines() const { return fileBytes_ / kFileBytesPerLine; }
+
+std::uint64_t StepFrameReader::HeldBytes() const
+{
+    return meshBytes_ + VectorBytes(solids) + solid_.HeldBytes();
+}
 
 std::uint64_t StepFrameReader::MostBytes(char kind) const
 {
@@ -157,14 +183,12 @@ std::uint64_t StepFrameReader::MostBytes(char kind) const
     case char(StepFrame::Progress): return sizeof(std::int32_t) + sizeof(double);
     case char(StepFrame::Log): return sizeof(std::int32_t) + kText;
     case char(StepFrame::Result): return sizeof(std::int32_t) + kText + 2 * kCount;
-    case char(StepFrame::Solid): {
-        using Wide = unsigned __int128;
-        const Wide lines = fileBytes_ / kFileBytesPerLine;
-        const Wide points = kEdgePointsPerTriangle * Wide(maxTriangles_) + kEdgePointsPerLine * lines;
-        const Wide most = 3 * kCount + Wide(maxTriangles_) * sizeof(CFace2) + lines * kCount + points * sizeof(Pointf);
-        return most > std::numeric_limits<std::uint64_t>::max() ? std::numeric_limits<std::uint64_t>::max()
-                                                                 : static_cast<std::uint64_t>(most);
-    }
+    case char(StepFrame::Solid):
+        // The file's every solid sent, or the import's cap of triangles reached:
+        // no solid more.
+        if (hasResult || solids.size() >= MostSolids() || triangles_ >= maxTriangles_)
+            return 0;
+        return StepSolidFrame::MostBytes(maxTriangles_ - triangles_, MostLines());
     default: return 0;
     }
 }

@@ -7,9 +7,11 @@
 // used.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
+#include "StepSolidFrame.h"
 #include "bv/platform/WorkerProcess.h"
 #include "stepimport/StepImport.h"
 #include "stepimport/StepSolidMesh.h"
@@ -17,15 +19,22 @@
 class StepFrameReader {
 public:
     // `maxTriangles`: the import's own cap, past which no worker sends a mesh;
-    // `fileBytes`: the file's size, which bounds the edges a solid can have.
-    explicit StepFrameReader(std::size_t maxTriangles, std::uint64_t fileBytes = 0)
+    // `fileBytes`: the file's size, which bounds the solids it holds and the
+    // edges a solid can have.
+    StepFrameReader(std::size_t maxTriangles, std::uint64_t fileBytes)
         : maxTriangles_(maxTriangles), fileBytes_(fileBytes)
     {
     }
 
-    // The longest frame of that kind an import of this file can send
-    // (RunWorker's mostFrameBytes).
+    // The longest frame of that kind an import of this file can send after
+    // the frames so far (RunWorker's mostFrameBytes).
     std::uint64_t MostBytes(char kind) const;
+    // Where a frame's payload goes as it comes (RunWorker's taker): a
+    // solid's into the mesh it becomes; nullptr for a short frame, taken
+    // whole by Take.
+    bv::WorkerFrameTaker* Taker(char kind, std::uint64_t length);
+    // The most solids the file can hold: each is at least a record of it.
+    std::uint64_t MostSolids() const;
 
     // The most of a worker's log lines passed on to this program's log, each
     // line counted with kLogLineBytes for its stamp: past it, lines are still
@@ -34,10 +43,13 @@ public:
     static constexpr std::uint64_t kMostLogBytes = std::uint64_t(1) << 20;
     static constexpr std::uint64_t kLogLineBytes = 64;
 
+    // A whole frame; a solid's is read as its taker reads it.
     void Take(char kind, std::string_view bytes);
     // Once the worker finished or refused: its result, which its ending must
     // match (a finish is a load of at least one solid, a refusal no load);
-    // without one, it gave no answer (bv::WorkerGaveNoAnswer).
+    // without one, it gave no answer (bv::WorkerGaveNoAnswer). The solids a
+    // load counts, less those it left out, are those sent, neither more nor
+    // fewer.
     void CheckEnding(bv::WorkerEnding ending) const;
 
     StepImportPhase phase = StepImportPhase::Reading;
@@ -50,10 +62,13 @@ public:
     StepImportResult result;
 
 private:
-    void TakeSolid(std::string_view bytes);
+    void SolidCame();
+    std::uint64_t MostLines() const;
     std::size_t maxTriangles_;
     std::uint64_t fileBytes_;
     std::uint64_t triangles_ = 0;
     std::uint64_t loggedBytes_ = 0;
     std::uint64_t meshBytes_ = 0;
+    StepSolidFrame solid_;
+    std::unique_ptr<bv::WorkerFrameTaker> solidTaker_;
 };

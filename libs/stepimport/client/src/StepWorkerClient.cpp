@@ -54,6 +54,7 @@ StepImportResult ImportStepInWorker(const std::string& path, std::size_t maxTria
     run.pollMs = kStepProgressIntervalMs;
     run.frame = [&](char kind, std::string_view payload) { reader.Take(kind, payload); };
     run.mostFrameBytes = [&](char kind) { return reader.MostBytes(kind); };
+    run.taker = [&](char kind, std::uint64_t length) { return reader.Taker(kind, length); };
     run.poll = [&](const bv::WorkerFrameProgress&) { return answer(reader.phase, reader.fraction); };
     run.callerHeld = [&] { return reader.HeldBytes(); };
     bv::WorkerResult ran;

@@ -1,6 +1,7 @@
 #pragma once
-// The reading of a worker's frames, for every task's reader: a frame's
-// payload taken whole, its values, counts and texts checked against what it
+// The reading of a worker's frames, for every task's reader: a short frame's
+// payload taken whole (a large one is read in pieces by its task's
+// WorkerFrameTaker), its values, counts and texts checked against what it
 // holds, and one rule for the text a worker sends. Anything else throws
 // WorkerSentNonsense: a worker runs a library on hostile input, which may have
 // corrupted it.

@@ -5,13 +5,17 @@
 // gives all its memory back as it ends, takes a crash with it, and starts
 // with none of this program's threads or locks. Its input is its arguments;
 // its output comes as frames (a kind, a length, the payload) on a pipe it
-// finds as descriptor 3, the only one of this program's it holds besides its
-// standard output and error. How it ended is told by its exit status; a kill
-// is memory only when the worker itself was seen near its limit.
+// finds as descriptor 3. Its standard output and error are a second pipe of
+// this program's, of which a share is passed on to the log and the rest only
+// counted: the libraries it runs write there as they please. It holds none
+// of this program's other descriptors. How it ended is told by its exit
+// status; a kill is memory only when the worker itself was seen near its
+// limit.
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -59,6 +63,22 @@ struct WorkerFrameProgress {
     std::uint64_t length = 0;
 };
 
+// Where the payload of a frame goes as it comes, for a kind whose frames can
+// be large: each piece is read into the place it is kept and checked as it
+// comes, so that a frame is never held before it is read, nor twice.
+class WorkerFrameTaker {
+public:
+    virtual ~WorkerFrameTaker() = default;
+    // The place for the frame's next bytes, `left` of them still to come: at
+    // least one byte and no more than `left`. It is filled whole before the
+    // next call, or before End once no byte is left. What it throws (a
+    // WorkerSentNonsense at what came so far) ends the worker and reaches the
+    // caller of RunWorker.
+    virtual std::span<char> Room(std::uint64_t left) = 0;
+    // The frame has come whole.
+    virtual void End() = 0;
+};
+
 struct WorkerRun {
     // The program and its arguments (argv[1] on). No shell and no search
     // of PATH: the program is a path.
@@ -70,13 +90,17 @@ struct WorkerRun {
     std::uint64_t memoryLimit = 0;
     // How often `poll` is asked, at most, in milliseconds.
     int pollMs = 50;
-    // Each whole frame as it comes. What it throws ends the worker and
-    // reaches the caller of RunWorker.
+    // Each whole frame as it comes, of a kind no taker reads. What it throws
+    // ends the worker and reaches the caller of RunWorker.
     std::function<void(char kind, std::string_view payload)> frame;
-    // The longest payload a frame of that kind can carry for this task (0
-    // for a kind it never sends), judged at the frame's header before any of
-    // its payload is kept: a longer one is a lie (WorkerSentNonsense). Unset,
-    // a frame may be as long as a large mesh (1 GiB).
+    // The taker of a frame whose header has come and been judged, or nullptr
+    // for `frame` to take it whole (its payload read into one string as it
+    // comes). What it throws ends the worker and reaches the caller.
+    std::function<WorkerFrameTaker*(char kind, std::uint64_t length)> taker;
+    // The longest payload a frame of that kind can carry for this task and
+    // its input as far as it has come (0 for a kind it never sends), judged
+    // at the frame's header before any of its payload is kept: a longer one
+    // is a lie (WorkerSentNonsense). Unset, the task sends no frame at all.
     std::function<std::uint64_t(char kind)> mostFrameBytes;
     // Asked at every poll; false ends the worker (Cancelled). What it throws
     // ends the worker and reaches the caller.
@@ -93,11 +117,19 @@ struct WorkerResult {
     int signal = 0;
     // The most the worker and the frames held for it were seen to take.
     std::uint64_t heldBytes = 0;
+    // What the worker wrote to its standard output and error, and how much
+    // of it was passed on to the log (at most kMostWorkerOutputBytes).
+    std::uint64_t outputBytes = 0;
+    std::uint64_t outputLogged = 0;
     // For NotStarted and Lost, a sentence for the user: "The worker program
     // brenvik-worker was not found in /opt/brenvik; the installation is
     // incomplete".
     std::string problem;
 };
+
+// The share of what a worker writes to its standard output and error that
+// is passed on to the log: a library may write hundreds of megabytes there.
+inline constexpr std::uint64_t kMostWorkerOutputBytes = 64 * 1024;
 
 // The message for an ending that is no fault of the worker's input, `failed`
 // saying what did not happen ("sphere.step could not be imported"): "... was
