@@ -6,6 +6,7 @@
 // union. And the odd-rule region of closed outlines, by GEOS as well.
 
 #include <geos_c.h>
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdarg>
@@ -94,7 +95,10 @@ public:
 private:
     GEOSGeometry* Line(const std::vector<Point>& points, bool ring)
     {
-        const std::size_t n = points.size() + (ring && !(points.front() == points.back()) ? 1 : 0);
+        // Closed exactly: Point's own equality allows 1e-5, and GEOS takes a
+        // ring only when its ends are the same coordinates.
+        const bool closed = points.front().x == points.back().x && points.front().y == points.back().y;
+        const std::size_t n = points.size() + (ring && !closed ? 1 : 0);
         GEOSCoordSequence* seq = GEOSCoordSeq_create_r(ctx, static_cast<unsigned>(n), 2);
         for (std::size_t i = 0; i < n; ++i) {
             const Point& p = points[i % points.size()];
@@ -105,10 +109,14 @@ private:
 
     GEOSGeometry* Xor(GEOSGeometry* a, GEOSGeometry* b)
     {
+        EXPECT_TRUE(a && b) << "GEOS refused an outline";
+        if (!a || !b)
+            return a ? a : b ? b : GEOSGeom_createEmptyPolygon_r(ctx);
         GEOSGeometry* x = GEOSSymDifference_r(ctx, a, b);
         GEOSGeom_destroy_r(ctx, a);
         GEOSGeom_destroy_r(ctx, b);
-        return x;
+        EXPECT_TRUE(x) << "GEOS could not combine two outlines";
+        return x ? x : GEOSGeom_createEmptyPolygon_r(ctx);
     }
 
     Region Measure(GEOSGeometry* region)
