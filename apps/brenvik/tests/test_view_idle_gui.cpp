@@ -5,6 +5,8 @@
 
 #include <sys/resource.h>
 
+#include <gdk/gdk.h>
+
 #include <atomic>
 #include <cstdio>
 #include <functional>
@@ -180,6 +182,37 @@ TEST_F(ViewIdleGui, AChangeMadeByAWorkerWakesTheView)
     EXPECT_FALSE(gaveUp) << "the worker's change never drawn";
     EXPECT_TRUE(controller->drawn);
     scene2::object_table::Get().Remove(line);
+}
+
+// The screen's grey level at a point of the canvas, once all drawn has reached it.
+int ScreenGreyAt(wxWindow* window, int x, int y)
+{
+    gdk_display_sync(gdk_display_get_default());
+    const wxPoint at = window->ClientToScreen(wxPoint(x, y));
+    GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), at.x, at.y, 1, 1);
+    if (!shot)
+        return -1;
+    const guchar* p = gdk_pixbuf_get_pixels(shot);
+    const int grey = (p[0] + p[1] + p[2]) / 3;
+    g_object_unref(shot);
+    return grey;
+}
+
+TEST_F(ViewIdleGui, APaintThatMustWaitForItsFrameShowsNothingStale)
+{
+    // What the screen holds over the canvas: the part's last frame.
+    const int x = h->width / 2, y = h->height / 2;
+    const int drawn = ScreenGreyAt(h->view, x, y);
+    ASSERT_LT(drawn, 230) << "the part is not where the test looks";
+    // The document changes and a window is about to come over the view,
+    // whose frame waits for it; meanwhile the toolkit asks for a paint.
+    const int frames = h->view->GetFrameCount();
+    h->doc.SetGeometry(std::make_shared<CPolygonModel2>());
+    h->view->AwaitNextWindow();
+    h->view->Refresh(false);
+    h->view->Update();
+    EXPECT_EQ(h->view->GetFrameCount(), frames) << "the frame did not wait";
+    EXPECT_GT(ScreenGreyAt(h->view, x, y), 240) << "the old part left on the screen";
 }
 
 }  // namespace

@@ -302,10 +302,13 @@ void GLView::Render()
     if (refreshAsked && asked && awaiting) {
         refreshAsked = false;
         DrawSoon();
+        ClearIfStale();
         return;
     }
     refreshAsked = false;
     if (!asked) {
+        if (awaiting)
+            ClearIfStale();
         if (deferTimer->IsRunning())
             deferTimer->Stop();
         deferTimer->StartOnce(kDeferMs);
@@ -340,6 +343,19 @@ void GLView::Render()
     glFinish();
     SwapBuffers();
     redrawRequested = false;
+}
+
+void GLView::ClearIfStale()
+{
+    // What the screen holds there now is whatever covered the view last (the
+    // progress window of an open, just gone), or a frame of what the view no
+    // longer shows: the background stands in until the frame is drawn.
+    if (!ChangedSinceLastFrame() || !SetCurrent(*context))
+        return;
+    glClearColor(1.0f, 1.0f, 1.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glFinish();
+    SwapBuffers();
 }
 
 void GLView::OnTimer()

@@ -92,6 +92,9 @@ private:
     bool AwaitingWindow() const;
     // What the view showed at its last frame differs from what it would show now.
     bool ChangedSinceLastFrame() const;
+    // A paint that must wait for its frame shows the background rather than
+    // stale pixels.
+    void ClearIfStale();
 
     std::shared_ptr<CGLEngine> engine;
     bool redrawRequested = false;
