@@ -6,24 +6,16 @@
 #include <wx/utils.h>
 #include <wx/wupdlock.h>
 
+#include <cmath>
+#include <limits>
+
 #include "bv/InternalCheck.h"
-
-namespace {
-
-// What a length may be typed with: digits, sign, either decimal mark, the
-// letters of "in" and "mm", and the blank before a unit. No '+'.
-const wxString& AcceptedCharacters()
-{
-    static const wxString accepted = "1234567890-.,iInNmM ";
-    return accepted;
-}
-
-}  // namespace
+#include "gui/RangeMessages.h"
+#include "gui/TypedNumber.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CDimensionValidator, wxValidator);
 
 wxBEGIN_EVENT_TABLE(CDimensionValidator, wxValidator)
-    EVT_CHAR(CDimensionValidator::OnChar)
     EVT_KILL_FOCUS(CDimensionValidator::OnKillFocus)
     EVT_SET_FOCUS(CDimensionValidator::OnSetFocus)
     EVT_LEFT_DOWN(CDimensionValidator::OnMouseDown)
@@ -44,6 +36,9 @@ CDimensionValidator::CDimensionValidator(const CDimensionValidator& other)
       minimum(other.minimum),
       maximum(other.maximum),
       rangeCheck(other.rangeCheck),
+      rangeMMCheck(other.rangeMMCheck),
+      minimumMM(other.minimumMM),
+      maximumMM(other.maximumMM),
       highlighted(other.highlighted),
       savedBackground(other.savedBackground),
       fieldName(other.fieldName),
@@ -64,9 +59,61 @@ bool CDimensionValidator::CheckValidator() const
     return true;
 }
 
+void CDimensionValidator::SetRangeMM(double minMM, double maxMM)
+{
+    rangeMMCheck = true;
+    minimumMM = minMM;
+    maximumMM = maxMM;
+}
+
 bool CDimensionValidator::Parse(const wxString& text, Dimension& into)
 {
-    return into.FromString(text.ToStdWstring(), true);
+    const auto typed = ReadTypedLength(text.ToStdWstring());
+    if (!typed)
+        return false;
+    Dimension read = into;
+    if (typed->unit == 1)
+        read.SetMM(typed->value);
+    else if (typed->unit == 0)
+        read.SetInch(typed->value);
+    else
+        read.SetValue(typed->value);
+    // 1e308 inches is a number, but no length in millimetres.
+    if (!std::isfinite(read.GetMM()))
+        return false;
+    into = read;
+    return true;
+}
+
+wxString CDimensionValidator::Problem(const wxString& text) const
+{
+    // A validator bound to nothing checks the text against a length of the default unit.
+    Dimension typed = bound ? *bound : Dimension();
+    const bool read = Parse(text, typed);
+    const wxString subject = fieldName.empty() ? "\"" + text + "\"" : fieldName;
+    if (policy && !read && !fieldName.empty())
+        return fieldName + " '" + text + "' " + policy->GetErrorText(typed);
+    if (policy && (!read || !policy->IsValid(typed)))
+        return subject + " " + policy->GetErrorText(typed);
+    if (rangeMMCheck) {
+        const double mm = read ? typed.GetMM() : std::numeric_limits<double>::quiet_NaN();
+        // Named in the unit the field shows.
+        const bool shownMM = bound ? bound->IsMM() : typed.IsMM();
+        if (const auto problem = DimensionRangeMessage(mm, shownMM, minimumMM, maximumMM, minimumMM / 25.4,
+                                                       maximumMM / 25.4, subject.ToStdWstring()))
+            return *problem;
+    }
+    if (rangeCheck && (!read || !(typed.GetValue() >= minimum && typed.GetValue() <= maximum))) {
+        wxString message;
+        message.Printf(wxGetTranslation("'%s' should be between %2.4f and %2.4f"), text, minimum, maximum);
+        return fieldName.empty() ? message : fieldName + ": " + message;
+    }
+    if (!read) {
+        wxString message;
+        message.Printf(wxGetTranslation("'%s' is not a dimension"), text);
+        return fieldName.empty() ? message : fieldName + ": " + message;
+    }
+    return {};
 }
 
 bool CDimensionValidator::ValidateText()
@@ -76,20 +123,8 @@ bool CDimensionValidator::ValidateText()
     wxTextCtrl* control = Control();
     if (!control->IsEnabled())
         return true;
-    errormsg_.clear();
-    bool ok = true;
-    const wxString text = control->GetValue();
-    // A validator bound to nothing checks the text against a length of the default unit.
-    Dimension typed = bound ? *bound : Dimension();
-    if (!Parse(text, typed)) {
-        errormsg_.Printf(wxGetTranslation("'%s' is not a dimension"), text);
-        ok = false;
-    } else if (rangeCheck && (typed.GetValue() > maximum || typed.GetValue() < minimum)) {
-        errormsg_.Printf(wxGetTranslation("'%s' should be between %2.4f and %2.4f"), text, minimum, maximum);
-        ok = false;
-    }
-    ok = ok && (!policy || policy->IsValid(typed));
-
+    errormsg_ = Problem(control->GetValue());
+    const bool ok = errormsg_.empty();
     if (!ok && !highlighted) {
         savedBackground = control->GetBackgroundColour();
         control->SetBackgroundColour(HighlightColour());
@@ -115,23 +150,11 @@ bool CDimensionValidator::Validate(wxWindow* parent)
 {
     if (!CheckValidator())
         return false;
-    wxTextCtrl* control = Control();
-    if (!control->IsEnabled())
+    if (!Control()->IsEnabled())
         return true;
-    const bool ok = ValidateText();
-    // The rule judges the text alone: text that is no length leaves this unset,
-    // which every rule refuses, so the user reads the rule's words.
-    Dimension typed;
-    Parse(control->GetValue(), typed);
-    if (!policy || policy->IsValid(typed)) {
-        if (!ok) {
-            BV_VERIFY(!errormsg_.empty(), "!errormsg_.empty()");
-            ShowConflict(parent, errormsg_);
-        }
-        return ok;
-    }
-    const wxString subject = fieldName.empty() ? "\"" + control->GetValue() + "\" " : fieldName + " ";
-    ShowConflict(parent, subject + policy->GetErrorText(typed));
+    if (ValidateText())
+        return true;
+    ShowConflict(parent, errormsg_);
     return false;
 }
 
@@ -144,7 +167,7 @@ bool CDimensionValidator::TransferToWindow()
         // A dialog gives its lengths values before it fills its controls.
         if (!BV_VERIFY(bound->IsSet(), "bound length is set"))
             return false;
-        shownText = bound->ToWString(bound->IsInch() ? 4 : 3, true);
+        shownText = InUserDecimals(bound->ToWString(bound->IsInch() ? 4 : 3, true));
         control->SetValue(shownText);
     }
     ValidateText();
@@ -161,19 +184,6 @@ bool CDimensionValidator::TransferFromWindow()
     if (!shownText.empty() && Control()->GetValue() == shownText)
         return true;
     return Parse(Control()->GetValue(), *bound);
-}
-
-void CDimensionValidator::OnChar(wxKeyEvent& event)
-{
-    if (GetWindow()) {
-        const int code = event.GetKeyCode();
-        if (code >= 32 && code <= 300 && code != WXK_DELETE && AcceptedCharacters().Find(wxUniChar(code)) == wxNOT_FOUND) {
-            if (!wxValidator::IsSilent())
-                wxBell();
-            return;
-        }
-    }
-    event.Skip();
 }
 
 void CDimensionValidator::OnSetFocus(wxFocusEvent& event)

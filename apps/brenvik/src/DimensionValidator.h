@@ -1,6 +1,7 @@
 #pragma once
-// The validator of every text field that holds one length. It keeps keys to
-// those a length can be typed with, selects the whole text on entry, marks a
+// The validator of every text field that holds one length. It keeps every key
+// as typed (the text is judged whole, by gui/TypedNumber.h's rule, a unit word
+// allowed after the number), selects the whole text on entry, marks a
 // field whose text is no acceptable length in light yellow, rewrites a valid
 // field in its canonical form when it is left, and makes the dialog's
 // validation refuse a bad field with a message, putting the caret back into
@@ -37,11 +38,13 @@ public:
     virtual bool ValidateText();
 
     void SetFieldName(wxString name) { fieldName = std::move(name); }
+    // Refuses a length outside [minMM, maxMM], naming the field and the range
+    // in the field's unit (inch limits are the millimetre ones / 25.4).
+    void SetRangeMM(double minMM, double maxMM);
     void SetPolicy(std::shared_ptr<DimensionValidatorPolicyImpl> rule) { policy = std::move(rule); }
     // The window exists and is a text control.
     bool CheckValidator() const;
 
-    void OnChar(wxKeyEvent& event);
     void OnKillFocus(wxFocusEvent& event);
     void OnSetFocus(wxFocusEvent& event);
     void OnMouseDown(wxMouseEvent& event);
@@ -53,12 +56,17 @@ private:
     wxTextCtrl* Control() const;
     // The text as a length; bare numbers take the unit of `into`.
     static bool Parse(const wxString& text, Dimension& into);
+    // What is wrong with the text, in words naming the field; empty when nothing.
+    wxString Problem(const wxString& text) const;
     void ShowConflict(wxWindow* parent, const wxString& message);
 
     Dimension* bound = nullptr;
     double minimum = 0;
     double maximum = 0;
     bool rangeCheck = false;
+    bool rangeMMCheck = false;
+    double minimumMM = 0;
+    double maximumMM = 0;
     wxString errormsg_;
     bool highlighted = false;
     wxColour savedBackground;

@@ -14,7 +14,7 @@ public:
     virtual wxString GetErrorText(Dimension value) = 0;
 };
 
-// Above zero; an unset length fails.
+// Above zero by at least what its field shows; an unset length fails.
 class PositiveDimPolicy : public DimensionValidatorPolicyImpl {
 public:
     bool IsValid(Dimension value) override;

@@ -259,7 +259,7 @@ bool EditToolDialog::CheckRanges()
            (!asked(plungerate) ||
             CheckDimensionRange(idPlungerate, plungerate, displayMM, 0, kMaxRateMM, 0, kMaxRateInch,
                                 Tr("Plunge Rate"))) &&
-           (automaticSpeedsFeeds || CheckIntegerRange(idRPM, rpm, kMinRPM, kMaxRPM, Tr("RPM"))) &&
+           ((automaticSpeedsFeeds && rpm != kNoTypedInteger) || CheckIntegerRange(idRPM, rpm, kMinRPM, kMaxRPM, Tr("RPM"))) &&
            (!asked(stepover) ||
             CheckNumberRange(idStepover, stepover, 1, kMinStepoverPercent, kMaxStepoverPercent, Tr("Stepover"))) &&
            (!asked(stepdown) || CheckDimensionRange(idStepdown, stepdown, displayMM, 0, kMaxStepdownMM, 0,

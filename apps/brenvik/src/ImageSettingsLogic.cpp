@@ -10,6 +10,7 @@
 #include "brenvik/ReliefModel.h"
 #include "bv/str.h"
 #include "camlib/Translate.h"
+#include "gui/TypedNumber.h"
 #include "gui/FormatNumber.h"
 #include "gui/RangeMessages.h"
 
@@ -35,27 +36,27 @@ private:
 // NaN for text without a finite number, which every check below refuses.
 double ImageSettingsLogic::ReadLength(ImageField field)
 {
-    double value = std::numeric_limits<double>::quiet_NaN();
-    ParseFiniteNumber(ToUtf8(view.GetFieldText(field)).c_str(), value);
+    const auto typed = ReadTypedNumber(view.GetFieldText(field));
+    const double value = typed ? *typed : std::numeric_limits<double>::quiet_NaN();
     return metric ? value : value * kMMPerInch;
 }
 
 double ImageSettingsLogic::ReadResolution()
 {
-    double value = std::numeric_limits<double>::quiet_NaN();
-    ParseFiniteNumber(ToUtf8(view.GetFieldText(ImageField::Resolution)).c_str(), value);
+    const auto typed = ReadTypedNumber(view.GetFieldText(ImageField::Resolution));
+    const double value = typed ? *typed : std::numeric_limits<double>::quiet_NaN();
     return metric ? value : value / kMMPerInch;
 }
 
 void ImageSettingsLogic::WriteLength(ImageField field, double mm, int decimals)
 {
-    view.SetFieldText(field, DimensionDisplayText(mm, metric, decimals));
+    view.SetFieldText(field, InUserDecimals(DimensionDisplayText(mm, metric, decimals)));
 }
 
 void ImageSettingsLogic::WriteResolution()
 {
     const double shown = metric ? pixelsPerMM : pixelsPerMM * kMMPerInch;
-    view.SetFieldText(ImageField::Resolution, FormatNumberW(ZeroClamp(shown), 1));
+    view.SetFieldText(ImageField::Resolution, InUserDecimals(FormatNumberW(ZeroClamp(shown), 1)));
 }
 
 void ImageSettingsLogic::TieResolutionToWidth()

@@ -1,16 +1,23 @@
 // The controller's answers to the machining library's questions: thin dialogs
 // over the prompt logic, the tool picker and the web-page dialog.
 
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <optional>
+
+#include <fmt/format.h>
+#include <fmt/xchar.h>
 #include <spdlog/spdlog.h>
 #include <wx/dialog.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 #include <wx/textdlg.h>
-#include <wx/valtext.h>
 
 #include "Brenvik.h"
 #include "MainFrameWindow.h"
 #include "PromptLogic.h"
+#include "gui/RangeMessages.h"
 #include "ToolPicker.h"
 #include "WebPageDialog.h"
 #include "brenvik/BrenvikDoc.h"
@@ -20,17 +27,37 @@
 
 namespace {
 
-// The toolkit's text-entry dialog, without a parent; the numeric prompts let
-// only the characters of numbers be typed. False on Cancel.
-bool AskForText(const ValuePrompt& prompt, std::wstring& entered, bool numeric)
+// The toolkit's text-entry dialog, without a parent; what is typed is kept as
+// typed and judged whole by the caller. False on Cancel.
+bool AskForText(const ValuePrompt& prompt, std::wstring& entered)
 {
     wxTextEntryDialog dialog(nullptr, prompt.message, wxString(), prompt.initial, wxOK | wxCANCEL | wxCENTRE);
-    if (numeric)
-        dialog.SetTextValidator(wxFILTER_NUMERIC);
     if (dialog.ShowModal() != wxID_OK)
         return false;
     entered = dialog.GetValue().ToStdWstring();
     return true;
+}
+
+// Asks until the entry is accepted or the prompt is cancelled; each refusal is
+// told in words naming the prompt and its range.
+bool AskUntilAccepted(const ValuePrompt& prompt,
+                      const std::function<std::optional<std::wstring>(const std::wstring&)>& refusal)
+{
+    for (;;) {
+        std::wstring entered;
+        if (!AskForText(prompt, entered))
+            return false;
+        const auto problem = refusal(entered);
+        if (!problem)
+            return true;
+        GetPlatform()->Error(*problem);
+    }
+}
+
+// The words for an entry that is no number where any number would do.
+std::wstring NotANumberMessage(const std::wstring& prompt, const std::wstring& entered)
+{
+    return fmt::format(fmt::runtime(wxGetTranslation("{}: '{}' is not a number").ToStdWstring()), prompt, entered);
 }
 
 // The length prompt over a value in the interface unit.
@@ -38,11 +65,14 @@ bool AskForLength(const std::wstring& prompt, double& valueInUnit, bool mm, doub
                   double minInch, double maxInch)
 {
     const LengthPrompt length = MakeLengthPrompt(prompt, valueInUnit, mm, minMM, maxMM, minInch, maxInch);
-    std::wstring entered;
-    if (!AskForText(length.text, entered, true))
-        return false;
-    valueInUnit = ReadLength(length, entered);
-    return true;
+    return AskUntilAccepted(length.text, [&](const std::wstring& entered) -> std::optional<std::wstring> {
+        if (!IsPromptNumber(entered))
+            return length.min == length.max
+                       ? NotANumberMessage(prompt, entered)
+                       : DimensionRangeMessage(std::nan(""), mm, minMM, maxMM, minInch, maxInch, prompt);
+        valueInUnit = ReadLength(length, entered);
+        return std::nullopt;
+    });
 }
 
 }  // namespace
@@ -74,11 +104,18 @@ bool CBrenvik::YesNoDefaultNo(std::wstring message, std::wstring title)
     return AskYesOrNo(message, title, wxNO_DEFAULT);
 }
 
+// A number or count prompt answers false for an entry it refuses, after
+// saying why; its caller keeps the value it had.
 bool CBrenvik::GetDouble(std::wstring prompt, double& value, double min, double max, std::wstring unitLabel)
 {
     std::wstring entered;
-    return AskForText(MakeNumberPrompt(prompt, value, unitLabel), entered, true) &&
-           AcceptNumber(entered, value, min, max);
+    if (!AskForText(MakeNumberPrompt(prompt, value, unitLabel), entered))
+        return false;
+    if (AcceptNumber(entered, value, min, max))
+        return true;
+    GetPlatform()->Error(min == max ? NotANumberMessage(prompt, entered)
+                                    : *NumberRangeMessage(std::nan(""), 3, min, max, prompt));
+    return false;
 }
 
 bool CBrenvik::GetDimension(std::wstring prompt, Dimension& value, double minMM, double maxMM, double minInch,
@@ -108,12 +145,18 @@ bool CBrenvik::GetLengthMM(std::wstring prompt, double& valueMM, double minMM, d
 bool CBrenvik::GetLong(std::wstring prompt, int& value, int min, int max)
 {
     std::wstring entered;
-    return AskForText(MakeIntegerPrompt(prompt, value), entered, true) && AcceptInteger(entered, value, min, max);
+    if (!AskForText(MakeIntegerPrompt(prompt, value), entered))
+        return false;
+    if (AcceptInteger(entered, value, min, max))
+        return true;
+    GetPlatform()->Error(min == max ? NotANumberMessage(prompt, entered)
+                                    : *IntegerRangeMessage(std::numeric_limits<int>::min(), min, max, prompt));
+    return false;
 }
 
 bool CBrenvik::GetText(std::wstring prompt, std::wstring& text)
 {
-    return AskForText({prompt, text}, text, false);
+    return AskForText({prompt, text}, text);
 }
 
 bool CBrenvik::ShowWebPage(std::string url, std::wstring title, bool modal, int width, int height)

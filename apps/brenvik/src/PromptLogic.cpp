@@ -7,21 +7,24 @@
 #include <string>
 
 #include "bv/str.h"
+#include "gui/TypedNumber.h"
 
 namespace {
 
-// The leading run of characters a number can consist of, as narrow text.
-std::string LeadingNumberText(const std::wstring& text)
+// The whole entry (blanks around it aside) as narrow text with '.' for the
+// user's decimal separator, when it holds only the makings of a number; else empty.
+std::string WholeNumberText(const std::wstring& text)
 {
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == L' ' || text[i] == L'\t'))
-        ++i;
+    const wchar_t separator = UserDecimalSeparator();
+    const std::wstring trimmed = Trimmed(text);
     std::string out;
-    for (; i < text.size(); ++i) {
-        const wchar_t c = text[i];
-        if (!((c >= L'0' && c <= L'9') || c == L'.' || c == L'-' || c == L'+' || c == L'e' || c == L'E'))
-            break;
-        out += static_cast<char>(c);
+    for (const wchar_t c : trimmed) {
+        if (c == separator)
+            out += '.';
+        else if ((c >= L'0' && c <= L'9') || c == L'-' || c == L'+' || c == L'e' || c == L'E')
+            out += static_cast<char>(c);
+        else
+            return {};
     }
     // from_chars takes no leading '+'.
     if (!out.empty() && out[0] == '+')
@@ -31,14 +34,15 @@ std::string LeadingNumberText(const std::wstring& text)
 
 double Clamped(double value, double min, double max) { return min == max ? value : std::clamp(value, min, max); }
 
-// +1 or -1 for a number too large to hold (1e999, -1e999), else 0.
+// +1 or -1 for an entry that is wholly a number too large to hold (1e999,
+// -1e999), else 0.
 int HugeNumberSign(const std::wstring& text)
 {
-    const std::string digits = LeadingNumberText(text);
+    const std::string digits = WholeNumberText(text);
     double read = 0;
     const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), read,
                                         std::chars_format::general);
-    if (result.ec != std::errc::result_out_of_range)
+    if (result.ec != std::errc::result_out_of_range || result.ptr != digits.data() + digits.size())
         return 0;
     const std::size_t e = digits.find_first_of("eE");
     if (e != std::string::npos && e + 1 < digits.size() && digits[e + 1] == '-')
@@ -48,33 +52,33 @@ int HugeNumberSign(const std::wstring& text)
 
 }  // namespace
 
-bool ReadLeadingNumber(const std::wstring& text, double& value)
+bool ReadWholeNumber(const std::wstring& text, double& value)
 {
-    const std::string digits = LeadingNumberText(text);
-    double read = 0;
-    const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), read,
-                                        std::chars_format::general);
-    if (result.ec != std::errc() || result.ptr == digits.data() || !std::isfinite(read))
+    const auto typed = ReadTypedNumber(text);
+    if (!typed)
         return false;
-    value = read;
+    value = *typed;
     return true;
 }
 
-bool ReadLeadingInteger(const std::wstring& text, int& value)
+bool ReadWholeInteger(const std::wstring& text, int& value)
 {
-    const std::string digits = LeadingNumberText(text);
-    long long read = 0;
-    const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), read, 10);
-    if (result.ec != std::errc() || result.ptr == digits.data() || read < std::numeric_limits<int>::min() ||
-        read > std::numeric_limits<int>::max())
+    const auto typed = ReadTypedInteger(text);
+    if (!typed)
         return false;
-    value = static_cast<int>(read);
+    value = *typed;
     return true;
+}
+
+bool IsPromptNumber(const std::wstring& entered)
+{
+    double ignored = 0;
+    return ReadWholeNumber(entered, ignored) || HugeNumberSign(entered) != 0;
 }
 
 ValuePrompt MakeNumberPrompt(const std::wstring& prompt, double value, const std::wstring& unitLabel)
 {
-    ValuePrompt out{prompt, DoubleToWString(value, 3)};
+    ValuePrompt out{prompt, InUserDecimals(DoubleToWString(value, 3))};
     if (!unitLabel.empty())
         out.message += L" (" + unitLabel + L")";
     return out;
@@ -83,7 +87,8 @@ ValuePrompt MakeNumberPrompt(const std::wstring& prompt, double value, const std
 bool AcceptNumber(const std::wstring& entered, double& value, double min, double max)
 {
     double number = value;
-    ReadLeadingNumber(entered, number);
+    if (!ReadWholeNumber(entered, number))
+        return false;
     if (min != max && (number < min || number > max))
         return false;
     value = number;
@@ -95,7 +100,8 @@ ValuePrompt MakeIntegerPrompt(const std::wstring& prompt, int value) { return {p
 bool AcceptInteger(const std::wstring& entered, int& value, int min, int max)
 {
     int number = value;
-    ReadLeadingInteger(entered, number);
+    if (!ReadWholeInteger(entered, number))
+        return false;
     if (min != max && (number < min || number > max))
         return false;
     value = number;
@@ -110,7 +116,7 @@ LengthPrompt MakeLengthPrompt(const std::wstring& prompt, double valueInUnit, bo
     out.max = mm ? maxMM : maxInch;
     out.shown = Clamped(valueInUnit, out.min, out.max);
     out.text.message = prompt + (mm ? L" (mm)" : L" (in)");
-    out.text.initial = DoubleToWString(out.shown, mm ? 3 : 4);
+    out.text.initial = InUserDecimals(DoubleToWString(out.shown, mm ? 3 : 4));
     return out;
 }
 
@@ -118,7 +124,7 @@ double ReadLength(const LengthPrompt& prompt, const std::wstring& entered)
 {
     double number = prompt.shown;
     // An entry too large to hold is as large as any: it goes to the limit, never to infinity.
-    if (!ReadLeadingNumber(entered, number) && prompt.min != prompt.max && HugeNumberSign(entered) != 0)
+    if (!ReadWholeNumber(entered, number) && prompt.min != prompt.max && HugeNumberSign(entered) != 0)
         number = HugeNumberSign(entered) > 0 ? prompt.max : prompt.min;
     return Clamped(number, prompt.min, prompt.max);
 }
@@ -127,7 +133,7 @@ PositiveLengthEntry CheckPositiveLengthEntry(const std::wstring& entered)
 {
     double number = 0;
     const int huge = HugeNumberSign(entered);
-    if (!ReadLeadingNumber(entered, number) && huge == 0)
+    if (!ReadWholeNumber(entered, number) && huge == 0)
         return PositiveLengthEntry::NoNumber;
     if (huge != 0)
         number = huge;

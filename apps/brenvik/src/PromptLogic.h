@@ -1,7 +1,8 @@
 #pragma once
 // What the value prompts show and how they read the answer, apart from the
 // dialogs: the dialogs only show `message` with `initial` in the entry and hand
-// back the entered text. Numbers are written and read with '.' in any locale.
+// back the entered text. Numbers are written and read in the user's decimal
+// convention, whatever the program's C locale.
 
 #include <string>
 
@@ -10,18 +11,19 @@ struct ValuePrompt {
     std::wstring initial;
 };
 
-// The number at the start of the text (after blanks); false, with value
-// unchanged, when the text does not start with a finite number.
-bool ReadLeadingNumber(const std::wstring& text, double& value);
-// The base-10 integer at the start of the text; false, with value unchanged,
-// when there is none or it does not fit an int.
-bool ReadLeadingInteger(const std::wstring& text, int& value);
+// The entry read by the one rule of typed numbers (gui/TypedNumber.h): the
+// whole text a number in the user's decimal convention; false, with value
+// unchanged, for anything else.
+bool ReadWholeNumber(const std::wstring& text, double& value);
+bool ReadWholeInteger(const std::wstring& text, int& value);
+// True when the entry is wholly a number, one too large to hold included
+// (which a length prompt takes as its limit).
+bool IsPromptNumber(const std::wstring& entered);
 
 // A number with three decimals; " (label)" follows the prompt when the label is not empty.
 ValuePrompt MakeNumberPrompt(const std::wstring& prompt, double value, const std::wstring& unitLabel);
-// Stores the entry and answers true when it lies in [min, max] or min equals
-// max; otherwise false with value unchanged. Text that is no number counts as
-// the value shown.
+// Stores the entry and answers true when it is a number within [min, max] (any
+// number when min equals max); otherwise false with value unchanged.
 bool AcceptNumber(const std::wstring& entered, double& value, double min, double max);
 
 ValuePrompt MakeIntegerPrompt(const std::wstring& prompt, int value);
@@ -38,7 +40,8 @@ struct LengthPrompt {
 };
 LengthPrompt MakeLengthPrompt(const std::wstring& prompt, double valueInUnit, bool mm, double minMM, double maxMM,
                               double minInch, double maxInch);
-// The entered length in the interface unit.
+// The entered length in the interface unit; an entry that is no number (see
+// IsPromptNumber, which the caller asks first) gives the length shown.
 double ReadLength(const LengthPrompt& prompt, const std::wstring& entered);
 
 // What a length entry that must be above zero holds. An entry too large to

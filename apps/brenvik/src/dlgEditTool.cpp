@@ -20,12 +20,14 @@
 #include "Brenvik.h"
 #include "CalculatorPaste.h"
 #include "DimensionValidator.h"
+#include "TypedNumberValidator.h"
 #include "TrText.h"
 #include "bv/str.h"
 #include "camlib/ToolChecks.h"
 #include "commands/FieldLimits.h"
 #include "gui/RangeMessages.h"
 #include "gui/FieldWidth.h"
+#include "gui/TypedNumber.h"
 #include "camlib/MachineDefinition.h"
 #include "camlib/Tool.h"
 #include "camlib/cl_cutter.h"
@@ -46,17 +48,6 @@ enum {
 };
 
 // The tool number as typed; anything but a whole base-10 number is 0.
-int ParseToolNumber(const wxString& text)
-{
-    const std::string digits = text.utf8_string();
-    int number = 0;
-    const char* end = digits.data() + digits.size();
-    const auto [stop, error] = std::from_chars(digits.data(), end, number);
-    if (error != std::errc() || stop != end || digits.empty())
-        return 0;
-    return number;
-}
-
 void ShowToolError(const wxString& message)
 {
     wxMessageBox(message, wxGetTranslation("Error"), wxOK | wxCENTRE, nullptr);
@@ -143,20 +134,21 @@ void CdlgEditTool::CreateControls()
     auto* dims = new wxStaticBoxSizer(wxVERTICAL, this, _("Dimensions"));
     auto* dimsGrid = new wxFlexGridSizer(2);
     dims->Add(dimsGrid, 0, wxALL, 3);
-    addField(dims, dimsGrid, "Overall Length", wxID_ANY, MakePositiveOrZeroDimValidator(&overallLength, ""));
+    addField(dims, dimsGrid, "Overall Length", wxID_ANY, MakePositiveOrZeroDimValidator(&overallLength, _("Overall Length")));
     shaftDiameterField = addField(dims, dimsGrid, "Shaft Diameter", ID_SHAFT_DIAMETER,
-                                  MakePositiveOrZeroDimValidator(&shaftDiameter, ""));
+                                  MakePositiveOrZeroDimValidator(&shaftDiameter, _("Shaft Diameter")));
     fluteDiameterField = addField(dims, dimsGrid, "Flute Diameter", wxID_ANY,
                                   MakePositiveDimValidator(&fluteDiameter, _("Flute Diameter")));
     fluteLengthField =
-        addField(dims, dimsGrid, "Flute Length", ID_FLUTE_LENGTH, MakePositiveDimValidator(&fluteLength, ""));
+        addField(dims, dimsGrid, "Flute Length", ID_FLUTE_LENGTH, MakePositiveDimValidator(&fluteLength, _("Flute Length")));
     cornerRadiusField = addField(dims, dimsGrid, "Corner Radius", wxID_ANY,
-                                 MakePositiveOrZeroDimValidator(&cornerRadius, ""), &cornerRadiusLabel);
+                                 MakePositiveOrZeroDimValidator(&cornerRadius, _("Corner Radius")), &cornerRadiusLabel);
     taperAngleField = addField(dims, dimsGrid, "Taper Angle", ID_TAPER_ANGLE,
-                               wxFloatingPointValidator<double>(3, &taperAngle, wxNUM_VAL_NO_TRAILING_ZEROES));
-    addField(dims, dimsGrid, "Tool Number", wxID_ANY, wxTextValidator(wxFILTER_NONE, &toolNumberText));
-    spindleSpeedField =
-        addField(dims, dimsGrid, "Spindle Speed (RPM)", wxID_ANY, wxIntegerValidator<std::uint32_t>(&spindleSpeed));
+                               CTypedNumberValidator(&taperAngle, 1, 0, kMaxToolTaperAngle, _("Taper Angle")));
+    addField(dims, dimsGrid, "Tool Number", wxID_ANY,
+             CTypedNumberValidator(&toolNumber, kMinToolNumber, kMaxToolNumber, _("Tool Number")));
+    spindleSpeedField = addField(dims, dimsGrid, "Spindle Speed (RPM)", wxID_ANY,
+                                 CTypedNumberValidator(&spindleSpeed, 1, kMaxRPM, _("Spindle Speed (RPM)")));
     right->Add(dims, 0, wxALL | wxEXPAND, 3);
 
     auto* feeds = new wxStaticBoxSizer(wxVERTICAL, this, _("Default Toolpath Settings"));
@@ -202,9 +194,8 @@ void CdlgEditTool::LoadTool(const CTool& tool, bool clearValues)
     fluteLength = Dimension(unit, tool.GetFluteLength());
     cornerRadius = Dimension(unit, tool.GetCornerRadius());
     taperAngle = tool.GetTaperAngle();
-    spindleSpeed = static_cast<std::uint32_t>(std::max(tool.GetRPM(), 0));
+    spindleSpeed = std::max(tool.GetRPM(), 0);
     toolNumber = tool.GetToolNumber();
-    toolNumberText = wxString::Format("%ld", static_cast<long>(toolNumber));
     feedrate = tool.GetFeedrate();
     plungerate = tool.GetPlungerate();
     stepover = tool.GetStepover();
@@ -222,7 +213,7 @@ void CdlgEditTool::LoadTool(const CTool& tool, bool clearValues)
 
 void CdlgEditTool::StoreTool(CTool& tool) const
 {
-    const int number = ParseToolNumber(toolNumberText);
+    const int number = toolNumber;
     const int unit = fluteDiameter.GetUnit();
     Dimension corner = cornerRadius;
     if (toolType == kEndMill)
@@ -241,7 +232,7 @@ void CdlgEditTool::StoreTool(CTool& tool) const
     tool.SetStepover(stepover);
     tool.SetDepthPerPass(depthPerPass);
     tool.SetTaperAngle(taperAngle);
-    tool.SetRPM(static_cast<int>(std::min<std::uint32_t>(spindleSpeed, std::numeric_limits<int>::max())));
+    tool.SetRPM(spindleSpeed);
 }
 
 void CdlgEditTool::ShowPicture(const char* name, const wxString& text)
@@ -411,7 +402,7 @@ void CdlgEditTool::OnPasteTool(wxCommandEvent&)
     stepover = scratch.GetStepover();
     depthPerPass = scratch.GetDepthPerPass();
     taperAngle = 0;
-    spindleSpeed = static_cast<std::uint32_t>(std::max(scratch.GetRPM(), 0));
+    spindleSpeed = std::max(scratch.GetRPM(), 0);
     TransferDataToWindow();
 }
 
@@ -429,15 +420,6 @@ void CdlgEditTool::SendBackTo(wxTextCtrl* field)
 
 void CdlgEditTool::OnOK(wxCommandEvent&)
 {
-    // Read before the toolkit's validator, which refuses a number it cannot
-    // hold ("1e999") without a word.
-    double typedTaper = NAN;
-    ParseFiniteNumber(taperAngleField->GetValue().utf8_string().c_str(), typedTaper);
-    if (const auto problem = NumberRangeMessage(typedTaper, 1, 0, kMaxToolTaperAngle, Tr("Taper Angle"))) {
-        ShowToolError(*problem);
-        SendBackTo(taperAngleField);
-        return;
-    }
     if (!Validate() || !TransferDataFromWindow())
         return;
     if (fluteLength.GetValue() <= 0) {
@@ -446,9 +428,9 @@ void CdlgEditTool::OnOK(wxCommandEvent&)
         return;
     }
     const MachineDefinition machine = GetController().GetCurrentMachine();
-    const auto maxRPM = static_cast<std::uint32_t>(machine.maxRPM);
+    const int maxRPM = machine.maxRPM;
     if (spindleSpeed > maxRPM) {
-        ShowToolError(_("RPM must be < ") + wxString::Format("%u", maxRPM));
+        ShowToolError(_("RPM must be < ") + wxString::Format("%d", maxRPM));
         SendBackTo(spindleSpeedField);
         return;
     }
@@ -464,7 +446,7 @@ void CdlgEditTool::OnOK(wxCommandEvent&)
           std::tuple{&fluteDiameter, fluteDiameterField, "Flute diameter must be < "}}) {
         if (*value > limit) {
             ShowToolError(wxGetTranslation(message) + limitText);
-            field->ChangeValue(limitText);
+            field->ChangeValue(InUserDecimals(limitText.ToStdWstring()));
             SendBackTo(field);
             return;
         }

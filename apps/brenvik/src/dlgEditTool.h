@@ -84,8 +84,7 @@ private:
 
     Dimension overallLength, shaftDiameter, fluteDiameter, fluteLength, cornerRadius;
     double taperAngle = 0;
-    wxString toolNumberText;
-    std::uint32_t spindleSpeed = 0;
+    int spindleSpeed = 0;
     Dimension feedrate, plungerate, stepover, depthPerPass;
 
     int toolNumber = 0;

@@ -31,8 +31,10 @@ void CdlgRetractHeight::CreateControls()
     SetSizer(grid);
     grid->Add(new wxStaticText(this, wxID_STATIC, wxGetTranslation("Retract Height Above Program Zero")), 0,
               wxALIGN_CENTER | wxALL, border);
+    CDimensionValidator validator(&height);
+    validator.SetFieldName(wxGetTranslation("Retract Height"));
     auto* field = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, FromDIP(wxSize(80, -1)), 0,
-                                 CDimensionValidator(&height));
+                                 validator);
     WidenFieldFor(field, WidestLengthTexts());
     grid->Add(field, 0, wxALIGN_CENTER | wxALL, border);
     grid->Add(new wxButton(this, wxID_OK, wxGetTranslation("OK")), 0, wxALIGN_CENTER | wxALL, border);

@@ -48,7 +48,7 @@ void dlgTriangulate::CreateControls()
     row->Add(new wxStaticText(this, wxID_STATIC, wxGetTranslation("Tolerance")), 0, wxALIGN_CENTER_VERTICAL | wxALL,
              FromDIP(5));
     toleranceText = new wxTextCtrl(this, kToleranceId, wxEmptyString, wxDefaultPosition, FromDIP(wxSize(120, -1)), 0,
-                                   MakePositiveDimValidator(&tolerance, wxEmptyString));
+                                   MakePositiveDimValidator(&tolerance, wxGetTranslation("Tolerance")));
     row->Add(toleranceText, 0, wxALIGN_CENTER_VERTICAL | wxALL, FromDIP(5));
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);

@@ -171,17 +171,27 @@ TEST_F(CodeToolEditorGui, TheUnitButtonsConvertEveryLengthAndFeed)
     EXPECT_NEAR(tool->GetCornerRadius(), 1.27, 1e-9);
 }
 
-TEST_F(CodeToolEditorGui, OnlyAWholeToolNumberIsKept)
+TEST_F(CodeToolEditorGui, OnlyAWholeToolNumberInItsRangeIsKept)
 {
-    for (const auto& entry : {std::pair{"12abc", 0}, {"-5", 0}, {"7", 7}, {"", 0}}) {
-        const char* const typed = entry.first;  // the dialog's lambda below captures it
-        const int stored = entry.second;
+    for (const char* typed : {"12abc", "-5", "", "0", "2.5", "1e999", "7"}) {
+        const bool whole = std::string(typed) == "7";
+        ModalRecorder::Get().shown.clear();
         auto tool = InchTool();
-        ASSERT_TRUE(Edit(tool, [&](wxDialog* dialog) {
+        const int before = tool->GetToolNumber();
+        bool stayed = false;
+        Edit(tool, [&](wxDialog* dialog) {
             SetText(dialog, "Tool Number", typed);
             PressButton(dialog, wxID_OK);
-        })) << typed;
-        EXPECT_EQ(tool->GetToolNumber(), stored) << typed;
+            stayed = dialog->IsModal();
+            if (stayed)
+                PressButton(dialog, wxID_CANCEL);
+        });
+        EXPECT_EQ(stayed, !whole) << typed;
+        EXPECT_EQ(tool->GetToolNumber(), whole ? 7 : before) << typed;
+        if (!whole) {
+            ASSERT_FALSE(ModalRecorder::Get().shown.empty()) << typed;
+            EXPECT_EQ(ModalRecorder::Get().shown[0].message, L"Tool Number must be between '1' and '10000'");
+        }
     }
 }
 
@@ -195,7 +205,7 @@ TEST_F(CodeToolEditorGui, OKChecksTheToolAgainstTheMachine)
     } cases[] = {
         {"Spindle Speed (RPM)", "24000", "", ""},
         {"Spindle Speed (RPM)", "24001", "RPM must be < 24000", "24001"},
-        {"Spindle Speed (RPM)", "0", "RPM must be greater than 0", "0"},
+        {"Spindle Speed (RPM)", "0", "Spindle Speed (RPM) must be between '1' and '100000'", "0"},
         {"Shaft Diameter", "5 in", "Shaft diameter must be < 120.000 mm", "120.000 mm"},
         {"Flute Diameter", "121 mm", "Flute diameter must be < 120.000 mm", "120.000 mm"},
         {"Taper Angle", "80", "", ""},

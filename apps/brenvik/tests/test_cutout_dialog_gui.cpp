@@ -105,7 +105,7 @@ TEST_F(CutoutDialogGui, InchesWithAStraightPlungeAndARefusedFeedAnsweredThenCanc
         angleEnabledAfterRamp = Text(dialog, "idAngle")->IsEnabled();
         Choose(dialog, "idPlungeType", 0);
         // Still read and written while the field is disabled.
-        Type(dialog, "idAngle", "45,5");
+        Type(dialog, "idAngle", "45.5");
         Type(dialog, "idDepthPerPass", "0.05");
         Type(dialog, "idFeedrate", "0.09");
         PressButton(dialog, wxID_OK);
@@ -207,7 +207,7 @@ TEST_F(CutoutDialogGui, UnderACommaLocaleTheFieldsShowAndReadDecimalPoints)
     ModalRecorder::Get().drive = [&](wxDialog* dialog) {
         angle = TextOf(dialog, "idAngle");
         Type(dialog, "idFeedrate", "1234.5");
-        Type(dialog, "idDepthPerPass", "2,5");
+        Type(dialog, "idDepthPerPass", "2.5");
         Type(dialog, "idAngle", "4.5");
         PressButton(dialog, wxID_OK);
     };

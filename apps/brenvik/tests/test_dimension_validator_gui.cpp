@@ -92,13 +92,15 @@ TEST(DimensionValidatorGui, FieldsShowTheirLengthsInCanonicalForm)
     EXPECT_EQ(d.inchField->GetValue(), "1.0000 in");
 }
 
-TEST(DimensionValidatorGui, KeysALengthCannotHoldAreRefused)
+TEST(DimensionValidatorGui, EveryKeyIsKeptAsTyped)
 {
     LengthDialog d;
     ASSERT_TRUE(FocusWindow(d.mmField));
     d.mmField->Clear();
+    // The text is judged whole when it is left or checked, never shortened as it is typed.
     TypeText("+x(");
-    EXPECT_EQ(d.mmField->GetValue(), "");
+    EXPECT_EQ(d.mmField->GetValue(), "+x(");
+    d.mmField->Clear();
     TypeText("-1,5 In");
     EXPECT_EQ(d.mmField->GetValue(), "-1,5 In");
     TypeText("mM9.");
@@ -145,7 +147,7 @@ TEST(DimensionValidatorGui, LeavingAFieldRewritesAValidLength)
     EXPECT_TRUE(d.mm.IsMM());
     EXPECT_EQ(d.mm.GetValue(), 5);
 
-    d.TypeAndLeave(d.inchField, "0,25");
+    d.TypeAndLeave(d.inchField, "0.25");
     EXPECT_EQ(d.inchField->GetValue(), "0.2500 in");
     EXPECT_EQ(d.inch.GetValue(), 0.25);
 
@@ -186,7 +188,7 @@ TEST(DimensionValidatorGui, ValidateRefusesWithTheRightWords)
     const Case cases[] = {
         {"positive", "Flute Diameter", "0", L"Flute Diameter value must be greater than zero."},
         {"positive", "", "0", L"\"0\" value must be greater than zero."},
-        {"positive", "Flute Diameter", "abc", L"Flute Diameter value must be greater than zero."},
+        {"positive", "Flute Diameter", "abc", L"Flute Diameter 'abc' value must be greater than zero."},
         {"positive", "", "0.5 in", nullptr},
         {"zero", "", "0", nullptr},
         {"zero", "", "-1", L"\"-1\" value must be zero or greater."},

@@ -22,6 +22,7 @@
 #include "camlib/Tool.h"
 #include "dialog_driver.h"
 #include "hostile_numbers.h"
+#include "typed_number_oracle.h"
 #include "tool_dialog_support.h"
 #include "ui_actions.h"
 
@@ -233,7 +234,6 @@ TEST_F(EditToolDialogGui, AutomaticSpeedsAndFeedsStillRefuseRatesThatAreNoNumber
                   {"idPlungerate", "Plunge Rate must be between '0.000' and '10000.000'"},
                   {"idStepover", "Stepover must be between '1.0' and '100.0'"},
                   {"idStepdown", "Step down must be between '0.000' and '50.000'"}};
-    const std::set<std::string> refused = {"1e999", "-1e999", "nan", "inf", "", "mm", std::string(400, '9')};
     for (const auto& f : fields)
         for (const HostileNumber& h : HostileNumbers()) {
             SCOPED_TRACE(std::string(f.field) + " " + h.label);
@@ -246,7 +246,7 @@ TEST_F(EditToolDialogGui, AutomaticSpeedsAndFeedsStillRefuseRatesThatAreNoNumber
                 if (dialog->IsModal())
                     PressButton(dialog, wxID_CANCEL);
             });
-            EXPECT_EQ(ok, refused.count(h.text) == 0);
+            EXPECT_EQ(ok, !NoTypedNumber(h.text));
             if (!ok) {
                 ASSERT_EQ(platform().shown.size(), 1u);
                 EXPECT_EQ(ToUtf8(platform().shown[0].message), f.message);

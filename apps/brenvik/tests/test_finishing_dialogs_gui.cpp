@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <set>
 
 #include <wx/checkbox.h>
 #include <wx/dcclient.h>
@@ -27,6 +26,7 @@
 #include "camlib/bvOpParallelFinish.h"
 #include "damaged_resource.h"
 #include "hostile_numbers.h"
+#include "typed_number_oracle.h"
 #include "dialog_driver.h"
 #include "dlgPickTool2.h"
 #include "dialog_screenshot.h"
@@ -174,7 +174,6 @@ TEST_F(FinishingDialogsGui, ParallelDialogEnablesTheAngleWithItsCheckBox)
 // and its range with the dialog kept open.
 TEST_F(FinishingDialogsGui, ParallelDialogRefusesAnAngleThatIsNoNumberWhileTheLimitIsOff)
 {
-    const std::set<std::string> refused = {"1e999", "-1e999", "nan", "inf", "", "mm", std::string(400, '9')};
     for (const HostileNumber& h : HostileNumbers()) {
         SCOPED_TRACE(h.label);
         job().ClearMachineOps();
@@ -190,7 +189,7 @@ TEST_F(FinishingDialogsGui, ParallelDialogRefusesAnAngleThatIsNoNumberWhileTheLi
         };
         const bool added = RunCommandJson("parallel_finish_toolpath");
         EXPECT_FALSE(limited);
-        EXPECT_EQ(stayed, refused.count(h.text) > 0);
+        EXPECT_EQ(stayed, NoTypedNumber(h.text));
         EXPECT_EQ(added, !stayed);
         if (stayed) {
             ASSERT_EQ(platform().shown.size(), 1u);
@@ -278,6 +277,41 @@ TEST_F(FinishingDialogsGui, TheToolButtonTakesThePickedToolsProposalAndKeepsTheR
         EXPECT_EQ(op.GetRPM(), 16000);
         EXPECT_NEAR(c.stepoverMM(op), 1.5, 1e-9);
         EXPECT_TRUE(c.dontMachineTop(op));
+    }
+}
+
+// Text that is no number, in a field the picked tool proposes nothing for,
+// stays as typed through the tool button and is refused by OK naming the
+// field: never "nan", nor a number nobody typed.
+TEST_F(FinishingDialogsGui, TheToolButtonKeepsTextThatIsNoNumberForOkToRefuse)
+{
+    Library().AddTool(ToolWithOwnData(5));
+    for (const char* typed : {"3/4", "1,500", "nan", ""}) {
+        SCOPED_TRACE(typed);
+        job().ClearMachineOps();
+        platform().shown.clear();
+        std::string afterPick;
+        bool stayed = false;
+        ModalRecorder::Get().drive = [&](wxDialog* dialog) {
+            if (auto* picker = dynamic_cast<CdlgPickTool2*>(dialog)) {
+                picker->SelectRow(0);
+                PressButton(picker, wxID_OK);
+                return;
+            }
+            Type(dialog, "idAngle", typed);
+            PressButton(dialog, XRCID("idToolButton"));
+            afterPick = TextOf(dialog, "idAngle");
+            PressButton(dialog, wxID_OK);
+            stayed = dialog->IsModal();
+            if (stayed)
+                PressButton(dialog, wxID_CANCEL);
+        };
+        RunCommandJson("finishing3d_toolpath");
+        EXPECT_EQ(afterPick, typed);
+        EXPECT_TRUE(stayed);
+        ASSERT_EQ(platform().shown.size(), 1u);
+        EXPECT_EQ(platform().shown[0].message, L"Threshold Angle must be between '1.0' and '89.0'");
+        EXPECT_TRUE(AllOps().empty());
     }
 }
 

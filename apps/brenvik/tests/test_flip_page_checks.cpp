@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -20,6 +19,7 @@
 #include "commands/dlgFlipOp2.h"
 #include "commands/dlgFlipStock.h"
 #include "hostile_numbers.h"
+#include "typed_number_oracle.h"
 
 namespace {
 
@@ -178,7 +178,6 @@ TEST_F(FlipPageChecks, DisabledPassLengthsAreNumbersOrRefused)
     } fields[] = {{10005, "Facing Depth must be between '0.000' and '200.000'"},
                   {10007, "Edge Distance must be between '0.000' and '200.000'"},
                   {10008, "Edge Depth must be between '0.000' and '200.000'"}};
-    const std::set<std::string> refused = {"1e999", "-1e999", "nan", "inf", "", "mm", std::string(400, '9')};
     for (const auto& f : fields)
         for (const HostileNumber& h : HostileNumbers()) {
             SCOPED_TRACE(testing::Message() << f.field << " " << h.label);
@@ -189,7 +188,7 @@ TEST_F(FlipPageChecks, DisabledPassLengthsAreNumbersOrRefused)
             page.UpdateControls();
             ChangeFieldText(&page, f.field, h.text);
             const bool taken = page.ReadControls(true);
-            EXPECT_EQ(taken, refused.count(h.text) == 0);
+            EXPECT_EQ(taken, !NoTypedNumber(h.text));
             EXPECT_EQ(Messages(), taken ? std::vector<std::string>{} : std::vector<std::string>{f.message});
             if (taken)
                 for (double length : {page.faceDepth, page.edgeDistance, page.edgeDepth})

@@ -4,7 +4,6 @@
 
 #include <clocale>
 #include <cmath>
-#include <set>
 #include <string>
 
 #include <wx/checkbox.h>
@@ -24,6 +23,7 @@
 #include "gui/FormFields.h"
 #include "gui/RangeChecks.h"
 #include "hostile_numbers.h"
+#include "typed_number_oracle.h"
 #include "log_capture.h"
 #include "temp_dir.h"
 #include "ui_actions.h"
@@ -107,7 +107,7 @@ TEST_F(FormFieldsGuiCommaLocale, SettersShowTheSameTextsUnderACommaLocale)
     FormWindow w;
     ExpectDisplayTexts(w);
     double mm = 0;
-    w.Type(L"1,5");
+    w.Type(L"1.5");
     GetDimensionFromText(w.text, mm, false);
     EXPECT_DOUBLE_EQ(mm, 38.1);
     w.Type(L"2.5");
@@ -144,33 +144,42 @@ TEST(FormFieldsGui, SettersAreQuiet)
     EXPECT_GT(w.textEvents, before);
 }
 
-TEST(FormFieldsGui, ReadersTakeTheLeadingNumberAndRefuseTextWithoutAFiniteOne)
+TEST(FormFieldsGui, ReadersTakeTheWholeTextAndRefuseTextThatIsNoFiniteNumber)
 {
     FormWindow w;
     double mm = 9;
+    // The other separator is refused, not guessed at.
     w.Type(L"1,5");
+    EXPECT_FALSE(GetDimensionFromText(w.text, mm, false));
+    EXPECT_TRUE(std::isnan(mm));
+    w.Type(L"1.5");
     EXPECT_TRUE(GetDimensionFromText(w.text, mm, false));
     EXPECT_DOUBLE_EQ(mm, 1.5 * 25.4);
     w.Type(L"  -3.5e1");
     EXPECT_TRUE(GetDimensionFromText(w.text, mm, true));
     EXPECT_EQ(mm, -35);
-    w.Type(L"2 mm");  // the unit word is ignored: inches here
+    w.Type(L"2 mm");  // a typed unit wins over the field's
     EXPECT_TRUE(GetDimensionFromText(w.text, mm, false));
-    EXPECT_DOUBLE_EQ(mm, 50.8);
+    EXPECT_DOUBLE_EQ(mm, 2);
+    for (const wchar_t* text : {L"3/4", L"1.500,5", L"2 xy", L"1e-320", L"0x1p4"}) {
+        w.Type(text);
+        EXPECT_FALSE(GetDimensionFromText(w.text, mm, true));
+        EXPECT_TRUE(std::isnan(mm));
+    }
     w.Type(L"abc");
     EXPECT_FALSE(GetDimensionFromText(w.text, mm, true));
     EXPECT_TRUE(std::isnan(mm));
 
+    // An integer field gives a value no range admits for anything but a whole number.
     int n = 5;
-    w.Type(L"12abc");
-    EXPECT_FALSE(GetIntegerFromText(w.text, n));
-    EXPECT_EQ(n, 12);
-    w.Type(L"x");
-    EXPECT_FALSE(GetIntegerFromText(w.text, n));
-    EXPECT_EQ(n, 12);
-    w.Type(L"99999999999");
-    EXPECT_FALSE(GetIntegerFromText(w.text, n));
-    EXPECT_EQ(n, 12);
+    for (const wchar_t* text : {L"12abc", L"x", L"99999999999", L"2.5", L""}) {
+        w.Type(text);
+        EXPECT_FALSE(GetIntegerFromText(w.text, n));
+        EXPECT_EQ(n, kNoTypedInteger);
+    }
+    w.Type(L"1e3");
+    EXPECT_TRUE(GetIntegerFromText(w.text, n));
+    EXPECT_EQ(n, 1000);
     w.Type(L" -4");
     EXPECT_TRUE(GetIntegerFromText(w.text, n));
     EXPECT_EQ(n, -4);
@@ -244,7 +253,7 @@ TEST_F(RangeChecksGui, APassingCheckSaysNothingAndLeavesTheFocus)
     ASSERT_TRUE(FocusWindow(w.other));
     EXPECT_TRUE(CheckDimensionRange(w.text, 25.4 * 0.1, false, 1, 10000, 0.1, 1000, L"Feedrate"));
     EXPECT_TRUE(CheckIntegerRange(w.text, 99, 1, 99, L"Tool Number"));
-    EXPECT_TRUE(CheckPositiveDimension(w.text, 0.000001, true, L"Depth"));
+    EXPECT_TRUE(CheckPositiveDimension(w.text, 0.001, true, L"Depth"));
     EXPECT_TRUE(platform().shown.empty());
     EXPECT_TRUE(w.other->HasFocus());
 }
@@ -254,7 +263,6 @@ TEST_F(RangeChecksGui, APassingCheckSaysNothingAndLeavesTheFocus)
 TEST_F(RangeChecksGui, HostileNumbersAreRefusedOrFinite)
 {
     FormWindow w;
-    const std::set<std::string> refused = {"1e999", "-1e999", "nan", "inf", "", "mm", std::string(400, '9')};
     for (const HostileNumber& h : HostileNumbers()) {
         SCOPED_TRACE(h.label);
         w.text->ChangeValue(wxString::FromUTF8(h.text));
@@ -262,7 +270,7 @@ TEST_F(RangeChecksGui, HostileNumbersAreRefusedOrFinite)
             double mm = 7;
             const bool read = GetDimensionFromText(w.text, mm, isMM);
             // 1e308 inches is no finite number of millimetres.
-            EXPECT_EQ(read, !refused.count(h.text) && !(h.text == "1e308" && !isMM));
+            EXPECT_EQ(read, !NoTypedNumber(h.text) && !(h.text == "1e308" && !isMM));
             EXPECT_EQ(read, std::isfinite(mm));
             platform().shown.clear();
             const bool inRange = read && mm >= 0 && mm <= (isMM ? 10000 : 400 * 25.4);
@@ -275,7 +283,7 @@ TEST_F(RangeChecksGui, HostileNumbersAreRefusedOrFinite)
         }
         double value = 7;
         const bool read = GetNumberFromText(w.text, value);
-        EXPECT_EQ(read, !refused.count(h.text));
+        EXPECT_EQ(read, !NoTypedNumber(h.text));
         EXPECT_EQ(read, std::isfinite(value));
     }
 }

@@ -89,7 +89,10 @@ TEST(FormNumbers, LimitsAreInclusive)
     EXPECT_FALSE(IntegerRangeMessage(99, 1, 99, L"T"));
     EXPECT_FALSE(IntegerRangeMessage(1, 1, 99, L"T"));
     EXPECT_FALSE(NumberRangeMessage(5, 2, 0, 5, L"R"));
-    EXPECT_FALSE(PositiveDimensionMessage(0.000001, true, L"D"));
+    // The least size is the least its field shows: a size shown as zero is none.
+    EXPECT_FALSE(PositiveDimensionMessage(0.0005, true, L"D"));
+    EXPECT_TRUE(PositiveDimensionMessage(0.000001, true, L"D"));
+    EXPECT_FALSE(PositiveDimensionMessage(0.0001 * 25.4, false, L"D"));
     EXPECT_TRUE(PositiveDimensionMessage(-0.000001, false, L"D"));
 }
 

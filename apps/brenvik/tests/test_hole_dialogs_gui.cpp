@@ -416,7 +416,7 @@ TEST_F(HoleDialogsGui, DrillDialogInInchesRelabelsTheSpotDrillAndRefusesToolZero
         diameterShown = d->diameterText->GetValue();
         tipShown = d->tipAngleChoice->GetStringSelection();
 
-        // Tool number 0: the check's message, then "Validation Failed"; the dialog stays.
+        // Tool number 0: refused naming the field and its range; the dialog stays.
         d->toolNumberText->ChangeValue("0");
         PressButton(d, wxID_OK);
         refusedMessages = ModalRecorder::Get().shown.size();
@@ -442,14 +442,12 @@ TEST_F(HoleDialogsGui, DrillDialogInInchesRelabelsTheSpotDrillAndRefusesToolZero
     EXPECT_EQ(diameterShown, "0.2500");
     EXPECT_EQ(tipShown, "118");
 
-    ASSERT_EQ(refusedMessages, 2u);
+    ASSERT_EQ(refusedMessages, 1u);
     const auto& shown = ModalRecorder::Get().shown;
-    EXPECT_EQ(shown[0].message, L"Tool number must be greater than zero");
+    EXPECT_EQ(shown[0].message, L"Tool Number must be between '1' and '10000'");
     EXPECT_EQ(shown[0].caption, L"Error");
-    EXPECT_EQ(shown[1].message, L"Validation Failed");
-    EXPECT_EQ(shown[1].caption, L"ERROR");
     EXPECT_EQ(shown[0].parent, &dialog);
-    ASSERT_EQ(shown.size(), 2u);
+    ASSERT_EQ(shown.size(), 1u);
 
     EXPECT_EQ(drills[1].toolNumber, 7);
     EXPECT_EQ(drills[1].tipAngle, 0);
@@ -519,8 +517,9 @@ TEST_F(HoleDialogsGui, DrillDialogRefusesAHostileBreakthruNamingTheFieldAndItsRa
             EXPECT_GE(drills[1].breakThru, 0);
             EXPECT_LE(drills[1].breakThru, 1000);
         }
-        const std::set<std::string> refused = {"1e308", "1e999", "-1e999", "nan", "inf", "", "mm",
-                                               "12345678901234567", std::string(400, '9')};
+        const std::set<std::string> refused = {"4.9e-324", "1e-320", "1e308", "1e999", "-1e999", "nan",
+                                               "inf", "", "mm", "0x1p4", "1,5", "12345678901234567",
+                                               std::string(400, '9')};
         EXPECT_EQ(typed.stayed, refused.count(h.text) > 0);
     }
 }

@@ -291,7 +291,7 @@ TEST_F(ImageSettingsCommaLocale, FieldsUseAPointAndReadEitherSeparator)
     logic.metric = true;
     ASSERT_TRUE(logic.Prepare());
     EXPECT_EQ(view.fields[ImageField::Z], L"2.50");
-    view.fields[ImageField::X] = L"12,5";
+    view.fields[ImageField::X] = L"12.5";
     logic.OnXSize();
     EXPECT_EQ(view.fields[ImageField::Y], L"6.25");
     EXPECT_EQ(view.fields[ImageField::Resolution], L"80.0");

@@ -109,8 +109,8 @@ TEST_F(JobSetupDialogsGui, StockDialogTypedThroughToAnUndoableStock)
             openAfterEnter = dialog->IsModal();
             EXPECT_EQ(Text(dialog, "idLeftMargin"), L"10.000");
             EXPECT_EQ(Text(dialog, "idRightMargin"), L"10.000");
-            // The refused OK read every field: the huge Y counted as no number.
-            EXPECT_EQ(Text(dialog, "idYSize"), L"0.000");
+            // The refused OK read every field: the huge Y, no number, stays as typed.
+            EXPECT_EQ(Text(dialog, "idYSize"), L"1e999");
 
             // Fixed stock: a margin edit moves the opposite margin.
             XRCCTRL(*dialog, "idFixedStock", wxCheckBox)->SetValue(true);
@@ -491,7 +491,7 @@ TEST_F(ProgramZeroDialogGui, InchesGeometryZeroAndAnImpossibleNumber)
     EXPECT_NEAR(topPoint.z, 25.4, 1e-6);
     EXPECT_TRUE(refused);
     ASSERT_FALSE(ModalRecorder::Get().shown.empty());
-    EXPECT_EQ(ModalRecorder::Get().shown[0].message, L"'1e999' is not a dimension");
+    EXPECT_EQ(ModalRecorder::Get().shown[0].message, L"Y must be between '-3937.0079' and '3937.0079'");
     EXPECT_TRUE(PointsNear(geometryPoint, Point(0, 0, 0)));
     EXPECT_EQ(geometryCodes, 333);
     EXPECT_TRUE(PointsNear(job().GetProgramZero(), Point(0, 0, 0)));
@@ -519,13 +519,15 @@ TEST_F(ProgramZeroDialogGui, HostileCoordinatesAreRefusedOrWithinReach)
         };
         const bool set = RunCommandJson("SetProgramZero3a");
         EXPECT_EQ(set, !stayed);
-        // Text that is no length is named by the field's own check, a length
-        // beyond reach with its range.
-        EXPECT_EQ(stayed, !(ModalRecorder::Get().shown.empty() && platform().shown.empty()));
-        if (!platform().shown.empty())
-            EXPECT_EQ(platform().shown[0].message, L"X must be between '-100000.000' and '100000.000'");
-        if (h.text == "12345678901234567")
-            EXPECT_EQ(platform().shown.size(), 1u);
+        // Text that is no length, and a length beyond reach, are named with the field's range.
+        std::vector<std::wstring> refusals;
+        for (const auto& shown : ModalRecorder::Get().shown)
+            refusals.push_back(shown.message);
+        for (const auto& shown : platform().shown)
+            refusals.push_back(shown.message);
+        EXPECT_EQ(stayed, !refusals.empty());
+        for (const std::wstring& refusal : refusals)
+            EXPECT_EQ(refusal, L"X must be between '-100000.000' and '100000.000'");
         const Point zero = job().GetProgramZero();
         for (double v : {zero.x, zero.y, zero.z})
             EXPECT_TRUE(std::isfinite(v) && std::fabs(v) <= kMaxSetupPositionMM) << v;

@@ -341,7 +341,7 @@ TEST_F(MachineCommandsGui, ACommaDecimalLocaleChangesNeitherTheFieldsNorTheFile)
             auto* config = dynamic_cast<dlgMachineConfig*>(dialog);
             ASSERT_NE(config, nullptr);
             power = config->powerText->GetValue().ToStdWstring();
-            config->xTravelText->ChangeValue("500,5");
+            config->xTravelText->ChangeValue("500.5");
             config->powerText->ChangeValue("1100.25");
             PressButton(config, wxID_OK);
         },

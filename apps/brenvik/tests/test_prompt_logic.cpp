@@ -28,17 +28,19 @@ TEST(PromptLogic, NumberPromptsRefuseOutOfRangeAndLengthPromptsClamp)
         bool accepted;
         double stored;
     } numbers[] = {
-        {L"7", 1, 5, false, 3},       // refused, value kept
-        {L"7", 0, 0, true, 7},        // no range
+        {L"7", 1, 5, false, 3},  // refused, value kept
+        {L"7", 0, 0, true, 7},   // no range
         {L"4.5", 1, 5, true, 4.5},
-        {L"5", 1, 5, true, 5},        // bounds count as inside
-        {L"2.5mm", 1, 5, true, 2.5},  // the number at the start
-        {L"abc", 1, 5, true, 3},      // no number: the value shown before
-        {L"", 0, 0, true, 3},
-        {L"2,5", 1, 5, true, 2},      // '.' is the only decimal sign
+        {L"5", 1, 5, true, 5},  // bounds count as inside
+        // Anything but a whole number in the user's convention is refused, value kept.
+        {L"2.5mm", 1, 5, false, 3},
+        {L"abc", 1, 5, false, 3},
+        {L"", 0, 0, false, 3},
+        {L"2,5", 1, 5, false, 3},
         {L"  -1e1", -20, 0, true, -10},
-        {L"nan", 0, 0, true, 3},
-        {L"1e999", 0, 0, true, 3},    // not a finite number: kept
+        {L"nan", 0, 0, false, 3},
+        {L"1e999", 0, 0, false, 3},
+        {L"1e-320", 0, 0, false, 3},
     };
     for (const auto& c : numbers) {
         double value = 3;
@@ -52,8 +54,9 @@ TEST(PromptLogic, NumberPromptsRefuseOutOfRangeAndLengthPromptsClamp)
         bool accepted;
         int stored;
     } integers[] = {
-        {L"12", 1, 10, false, 3},   {L"10", 1, 10, true, 10},  {L"-4", 0, 0, true, -4},
-        {L"x", 1, 10, true, 3},     {L"7.9", 1, 10, true, 7},  {L"99999999999", 0, 0, true, 3},
+        {L"12", 1, 10, false, 3},  {L"10", 1, 10, true, 10},  {L"-4", 0, 0, true, -4},
+        {L"x", 1, 10, false, 3},   {L"7.9", 1, 10, false, 3}, {L"99999999999", 0, 0, false, 3},
+        {L"1e1", 1, 10, true, 10},
     };
     for (const auto& c : integers) {
         int value = 3;
@@ -65,10 +68,13 @@ TEST(PromptLogic, NumberPromptsRefuseOutOfRangeAndLengthPromptsClamp)
     EXPECT_EQ(ReadLength(inches, L"2000"), 1000);
     EXPECT_EQ(ReadLength(inches, L"0"), 0.001);
     EXPECT_EQ(ReadLength(inches, L"2"), 2);
-    EXPECT_EQ(ReadLength(inches, L"none"), 1);
     EXPECT_EQ(ReadLength(inches, L"1e999"), 1000);  // too large to hold: the limit
     EXPECT_EQ(ReadLength(inches, L"-1e999"), 0.001);
-    EXPECT_EQ(ReadLength(inches, L"1e-999"), 1);     // too small to hold: no number
+    // No number is refused before the length is read.
+    for (const wchar_t* entered : {L"none", L"1e-999", L"2 in", L"1,5", L"1e999x", L""})
+        EXPECT_FALSE(IsPromptNumber(entered)) << ToUtf8(entered);
+    for (const wchar_t* entered : {L"2", L" 1e999 ", L"-1e999", L".5"})
+        EXPECT_TRUE(IsPromptNumber(entered)) << ToUtf8(entered);
     const LengthPrompt unbounded = MakeLengthPrompt(L"Size", 1.0, true, 0, 0, 0, 0);
     EXPECT_EQ(ReadLength(unbounded, L"2000"), 2000);
 }
@@ -93,7 +99,7 @@ TEST(PromptLogic, PromptsShowTheirUnitAndStartingText)
     EXPECT_EQ(MakeLengthPrompt(L"Width", 50000, true, 0, 0, 0, 0).text.initial, L"50000.000");
 }
 
-TEST(PromptLogic, NumbersUseAPointUnderACommaLocale)
+TEST(PromptLogic, NumbersKeepAPointWhateverTheProgramsCLocale)
 {
     CommaLocale comma;
     if (!comma.active)

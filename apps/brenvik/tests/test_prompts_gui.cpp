@@ -74,10 +74,12 @@ protected:
 TEST_F(PromptsGui, NumberPromptRefusesAValueOutsideItsRange)
 {
     {
-        TypeInto user(L"a7", L"7", wxID_OK);  // the letter is refused by the numeric filter
+        TypeInto user(L"a7", L"a7", wxID_OK);  // every key is kept; the whole entry is judged
         double value = 3;
         EXPECT_FALSE(controller().GetDouble(L"Stepover", value, 1, 5, L"mm"));
         EXPECT_TRUE(user.record.typed) << ToUtf8(user.record.typedResult);
+        ASSERT_EQ(platform().shown.size(), 1u);
+        EXPECT_EQ(platform().shown[0].message, L"Stepover must be between '1.000' and '5.000'");
         EXPECT_EQ(user.record.caption, L"");
         EXPECT_EQ(user.record.message, L"Stepover (mm)");
         EXPECT_EQ(user.record.initial, L"3.000");

@@ -133,8 +133,8 @@ TEST_F(ScaleCommandsGui, NoNumberOrAZeroFactorKeepsTheDialogOpenAndCancelChanges
     EXPECT_FALSE(RunCommandJson("ScaleGeometry"));
     EXPECT_EQ(stayedOpen, 2);
     EXPECT_EQ(relinked, (std::vector<std::wstring>{L"2", L"2", L"2"}));
-    ASSERT_FALSE(platform().shown.empty());
-    EXPECT_EQ(platform().shown.back().message, L"Scale factors must be numbers greater than zero.");
+    ASSERT_FALSE(ModalRecorder::Get().shown.empty());
+    EXPECT_EQ(ModalRecorder::Get().shown.back().message, L"Scale X must be between '0.0001' and '10000.0000'");
     ExpectSame(Picture(), before);
 
     // The close box answers as Cancel does.
@@ -254,7 +254,8 @@ TEST_F(ScaleCommandsGui, TheLengthPromptRefusesNoNumberAndNoSizeAndAsksAgain)
     const std::vector<std::pair<const char*, std::wstring>> refused = {
         {"-5", L"X must be greater than zero"},
         {"0", L"X must be greater than zero"},
-        {".", L"'.' is not a dimension"},  // letters never get past the field's own filter
+        {".", L"X must be between '0.010' and '10000.000'"},  // no number: named with the range
+        {"1,5", L"X must be between '0.010' and '10000.000'"},
     };
     std::vector<std::wstring> shownValues;
     for (const auto& entry : refused)
@@ -276,7 +277,7 @@ TEST_F(ScaleCommandsGui, TheLengthPromptRefusesNoNumberAndNoSizeAndAsksAgain)
         expected.push_back(message);
     EXPECT_EQ(errors, expected);
     // Each new prompt shows the current size again, as the first did.
-    EXPECT_EQ(shownValues, (std::vector<std::wstring>{L"50.000", L"50.000", L"50.000"}));
+    EXPECT_EQ(shownValues, std::vector<std::wstring>(refused.size(), L"50.000"));
     EXPECT_EQ(done, refused.size());
     ExpectSame(Picture(), before);
 }

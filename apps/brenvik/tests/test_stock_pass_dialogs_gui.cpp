@@ -196,7 +196,7 @@ TEST_F(StockPassDialogsGui, InchTextIsStoredInMillimetresAndTheStepoverAsALength
     ASSERT_TRUE(RunDialog<CdlgFacingToolpath>(record, false, [](wxDialog* dialog) {
         Type(dialog, kStockPassStepdownId, "1");
         Type(dialog, kStockPassStepoverId, "33.33");
-        Type(dialog, kStockPassDistanceId, "0,5");
+        Type(dialog, kStockPassDistanceId, "0.5");
         PressButton(dialog, wxID_OK);
     }));
     EXPECT_NEAR(record.stepdown, 25.4, 1e-9);

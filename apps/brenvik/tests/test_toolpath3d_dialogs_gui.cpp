@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 
 #include <wx/checkbox.h>
@@ -21,6 +20,7 @@
 #include "camlib/bvOpWaterline.h"
 #include "damaged_resource.h"
 #include "hostile_numbers.h"
+#include "typed_number_oracle.h"
 #include "dialog_driver.h"
 #include "modal_hook.h"
 #include "operation_command_support.h"
@@ -82,7 +82,7 @@ TEST_F(Toolpath3dDialogsGui, RoughingRefusesAStepDownThenStoresTheCorrectedValue
             levels = XRCCTRL(*dialog, "id3D", wxChoice)->GetSelection();
             direction = XRCCTRL(*dialog, "idMill", wxChoice)->GetSelection();
             Type(dialog, "idDepthPerPass", mm ? "60" : "2.5");
-            Type(dialog, "idStockToLeave", mm ? "0,5" : "0.02");
+            Type(dialog, "idStockToLeave", mm ? "0.5" : "0.02");
             PressButton(dialog, wxID_OK);
             refusedSelection = Text(dialog, "idDepthPerPass")->GetStringSelection().ToStdWstring();
             Type(dialog, "idDepthPerPass", mm ? "2" : "0.1");
@@ -165,7 +165,6 @@ TEST_F(Toolpath3dDialogsGui, TheRampChoiceEnablesTheAngleAtOnceAndTheAngleIsKept
 // the field and its range and keeps the dialog open, nothing added to the job.
 TEST_F(Toolpath3dDialogsGui, RoughingRefusesARampAngleThatIsNoNumberNamingTheFieldAndItsRange)
 {
-    const std::set<std::string> refused = {"1e999", "-1e999", "nan", "inf", "", "mm", std::string(400, '9')};
     for (const int plunge : {0, 1})
         for (const HostileNumber& h : HostileNumbers()) {
             SCOPED_TRACE(std::string(h.label) + (plunge ? ", ramping" : ", straight plunge"));
@@ -181,7 +180,7 @@ TEST_F(Toolpath3dDialogsGui, RoughingRefusesARampAngleThatIsNoNumberNamingTheFie
                     PressButton(dialog, wxID_CANCEL);
             };
             const bool added = RunCommandJson("roughing_toolpath");
-            EXPECT_EQ(stayed, refused.count(h.text) > 0);
+            EXPECT_EQ(stayed, NoTypedNumber(h.text));
             EXPECT_EQ(added, !stayed);
             if (stayed) {
                 ASSERT_EQ(platform().shown.size(), 1u);

@@ -69,8 +69,12 @@ StlLexeme LexAsciiStl(std::string_view rest)
         {"endloop", StlLexToken::EndLoop},   {"endfacet", StlLexToken::EndFacet}, {"endsolid", StlLexToken::EndSolid},
         {"end", StlLexToken::End},
     };
+    // A solid's name runs to the end of the line, after "endsolid" as after
+    // "solid": "endsolid 3DBenchy" names the solid, it holds no number.
     if (StartsCaseless(rest, "solid"))
         return {StlLexToken::Solid, rest.size(), 0};
+    if (StartsCaseless(rest, "endsolid"))
+        return {StlLexToken::EndSolid, rest.size(), 0};
     if (StartsCaseless(rest, "outer") && rest.size() >= 10 && (rest[5] == ' ' || rest[5] == '\t') &&
         StartsCaseless(rest.substr(6), "loop"))
         return {StlLexToken::OuterLoop, 10, 0};

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -132,6 +134,10 @@ public:
             return nullptr;
         }
     }
+    // A normal is only a hint: one the file gives as nan, inf or beyond any
+    // number is rebuilt from the corners like any other unusable normal.
+    bool WantsNormalComponent() const { return target == &normal && component < 3; }
+    void TakeUnusableNormalComponent() { normal[component++] = std::numeric_limits<double>::quiet_NaN(); }
     // Empty when the text ended where a whole file ends, else the detail. A
     // text cut short ends inside a facet or a solid: its facets are not the
     // part, however well each one reads.
@@ -235,6 +241,30 @@ bool ReadWholeFile(const std::wstring& path, std::string& text, bv::progress* pr
     return true;
 }
 
+// The word up to the next blank.
+std::string_view LeadingWord(std::string_view rest)
+{
+    std::size_t end = 0;
+    while (end < rest.size() && !IsBlank(rest[end]))
+        ++end;
+    return rest.substr(0, end);
+}
+
+// A number's spelling whose value no float holds: nan, inf, infinity (any
+// case, signed), or digits beyond the double's range.
+bool SpellsNonFiniteNumber(std::string_view word)
+{
+    if (!word.empty() && word[0] == '+')
+        word.remove_prefix(1);
+    if (word.empty() || word.size() > bv::kMaxAsciiStlTokenLength)
+        return false;
+    double value = 0;
+    const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
+    if (end != word.data() + word.size())
+        return false;
+    return ec == std::errc::result_out_of_range || (ec == std::errc() && !std::isfinite(value));
+}
+
 bool NamesASolid(std::string_view rest)
 {
     const StlLexToken token = bv::LexAsciiStl(rest).token;
@@ -290,6 +320,12 @@ bool ReadText(std::string_view text, std::vector<CFace2>& faces, std::wstring& e
         }
         while (!rest.empty()) {
             const bv::StlLexeme lexeme = bv::LexAsciiStl(rest);
+            if ((lexeme.token == StlLexToken::Name || lexeme.token == StlLexToken::Error) &&
+                builder.WantsNormalComponent() && SpellsNonFiniteNumber(LeadingWord(rest))) {
+                builder.TakeUnusableNormalComponent();
+                rest = TrimmedView(rest.substr(LeadingWord(rest).size()));
+                continue;
+            }
             if (lexeme.token == StlLexToken::Error) {
                 error = LineError(lines.LineNumber(), UnreadableText(rest));
                 return false;

@@ -202,8 +202,6 @@ TEST(AsciiStl, ErrorsNameTheLineAndTheFault)
         {"two vertices", head + "vertex 0 0 0\nvertex 1 0 0\nendloop\nendfacet\n",
          L"ASCII STL Error on line:7\nToo few VERTEX entries"},
         {"normal short", "solid\nfacet normal 0 1\nouter loop\n", L"ASCII STL Error on line:3\nToo few numbers defined"},
-        {"digit name after endsolid", "solid\n" + kOneFacet + "endsolid 3dpart\n",
-         L"ASCII STL Error on line:9\nToo many numbers defined"},
         {"overlong line", "solid\n" + std::string(2 << 20, ' ') + "\n",
          L"ASCII STL Error on line:2\nA line longer than 1048576 characters that names no solid"},
         // A name alone is only a name, whatever its length: the solid is still open.
@@ -232,8 +230,41 @@ TEST(AsciiStl, ErrorsNameTheLineAndTheFault)
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.error, c.error);
     }
-    // A letter name after endsolid is only a name.
-    EXPECT_TRUE(ReadText("solid\n" + kOneFacet + "endsolid part3\n").ok);
+}
+
+// A solid's name is any text, after "endsolid" as after "solid": names that
+// start like a number or a keyword are still names.
+TEST(AsciiStl, SolidNamesOfAnyTextLoad)
+{
+    for (const char* name : {"part3", "3DBenchy", "3", ".5mm_plate", "2024-bracket", "-1 2 3", "1e999", "nan",
+                             "facet normal 0 0 1", "vertex 1 2 3 4", "(x) #1, \xc3\xa9"}) {
+        SCOPED_TRACE(name);
+        for (const std::string& text : {"solid " + std::string(name) + "\n" + kOneFacet + "endsolid " + name + "\n",
+                                        "solid\n" + kOneFacet + "endsolid " + name + "\n",
+                                        "solid " + std::string(name) + "\n" + kOneFacet + "endsolid\n"}) {
+            const Read r = ReadText(text);
+            EXPECT_TRUE(r.ok) << ToUtf8(r.error);
+            EXPECT_EQ(r.faces.size(), 1u);
+        }
+    }
+}
+
+// A normal the reader cannot use, spelled as nan, inf or beyond any double,
+// is rebuilt from the corners; the same words among the corners are refused.
+TEST(AsciiStl, UnusableNormalsAreRebuiltFromTheCorners)
+{
+    for (const char* normal : {"nan nan nan", "0 0 nan", "NaN 0 1", "-nan 0 0", "inf -inf 0", "Infinity 0 0",
+                               "1e999 0 0", "0 -1e400 0", "+nan 0 0"}) {
+        SCOPED_TRACE(normal);
+        const Read r = ReadText("solid\n" + AsciiFacet(normal, "0 0 0", "1 0 0", "0 1 0") + "endsolid\n");
+        ASSERT_TRUE(r.ok) << ToUtf8(r.error);
+        ASSERT_EQ(r.faces.size(), 1u);
+        EXPECT_TRUE(r.faces[0].normal.IsIdentical(Pointf(0, 0, 1)));
+    }
+    for (const char* normal : {"mm 0 1", "0 0 x", "nan nan"}) {
+        SCOPED_TRACE(normal);
+        EXPECT_FALSE(ReadText("solid\n" + AsciiFacet(normal, "0 0 0", "1 0 0", "0 1 0") + "endsolid\n").ok);
+    }
 }
 
 // A solid's name is as long as the file makes it: past the longest number
@@ -300,7 +331,8 @@ TEST(AsciiStlLexer, AgreesWithThePatternTable)
             if (p.token == AsciiStlToken::SolidName || p.token >= AsciiStlToken::Integer)
                 continue;
             if (const std::size_t n = bv::MatchAsciiStlPattern(p, b, e))
-                return {kindOf(p.token), p.token == AsciiStlToken::Solid ? text.size() : n};
+                return {kindOf(p.token),
+                        p.token == AsciiStlToken::Solid || p.token == AsciiStlToken::EndSolid ? text.size() : n};
         }
         std::size_t number = 0;
         for (const auto& p : patterns)

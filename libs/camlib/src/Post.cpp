@@ -1,10 +1,13 @@
 #include "camlib/Post.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <optional>
 
 #include "PostLines.h"
 #include "PostVariables.h"
@@ -16,21 +19,40 @@
 
 namespace {
 
-// The C library's atoi: blanks, a sign and the leading digits; 0 without any.
-// Values beyond the int range stop at its ends instead of being undefined.
-int LeadingInt(const std::string& text)
+// Line numbers count up from the start by the increment: both are held so
+// that a program of a hundred million lines still numbers them in at most
+// PostVar::kMostWordDigits digits, and numbering never runs backwards or
+// stands still. The maximum plays no part in the numbering; it is only kept.
+struct LineNumberRange {
+    int least;
+    int most;
+};
+constexpr int kMostLineNumberStart = 999'999'999;
+constexpr int kMostLineNumberIncrement = 1'000'000;
+static_assert(double(kMostLineNumberStart) + 1e8 * kMostLineNumberIncrement < 1e15);
+
+LineNumberRange LineNumberRangeOf(const std::string& key)
 {
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
-    long long v = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        v = std::min<long long>(v * 10 + (text[i] - '0'), 1LL << 32);
-    v = negative ? -v : v;
-    return static_cast<int>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
+    if (key == "LINE_NUM_INCREMENT")
+        return {1, kMostLineNumberIncrement};
+    if (key == "LINE_NUM_START")
+        return {0, kMostLineNumberStart};
+    return {0, std::numeric_limits<int>::max()};
+}
+
+// The value's leading integer, as the format has always read it ("10 ; first
+// line" is 10), when it has one and it lies in the range.
+std::optional<int> ReadLineNumberSetting(const std::string& value, LineNumberRange range)
+{
+    const char* first = value.data();
+    const char* last = value.data() + value.size();
+    if (first != last && *first == '+')
+        ++first;
+    long long number = 0;
+    const auto [end, ec] = std::from_chars(first, last, number);
+    if (ec != std::errc() || number < range.least || number > range.most)
+        return std::nullopt;
+    return static_cast<int>(number);
 }
 
 }  // namespace
@@ -208,12 +230,16 @@ bool Post::HandleLine(std::string line)
     } else if (key == "COMMENT_END") {
         commentEnd = value + "\n";
         commentsEnabled = true;
-    } else if (key == "LINE_NUM_START") {
-        lineNumberStart = LeadingInt(value);
-    } else if (key == "LINE_NUM_INCREMENT") {
-        lineNumberIncrement = LeadingInt(value);
-    } else if (key == "LINE_NUM_MAXIMUM") {
-        lineNumberMaximum = LeadingInt(value);
+    } else if (key == "LINE_NUM_START" || key == "LINE_NUM_INCREMENT" || key == "LINE_NUM_MAXIMUM") {
+        const LineNumberRange range = LineNumberRangeOf(key);
+        const std::optional<int> number = ReadLineNumberSetting(value, range);
+        if (!number) {
+            errorMessage = bv::TranslateFormat("Post Processor Error in Line {}: {} must be a whole number from {} to {}",
+                                               definitionLine, ToWide(key), range.least, range.most);
+            return false;
+        }
+        (key == "LINE_NUM_START" ? lineNumberStart : key == "LINE_NUM_INCREMENT" ? lineNumberIncrement
+                                                                                 : lineNumberMaximum) = *number;
     } else if (key == "DESCRIPTION") {
         description = value;
     } else if (key == "FILE_EXTENSION") {
@@ -252,6 +278,18 @@ bool Post::DefineVariable(const std::string& definition)
                 : bv::TranslateFormat("Post Processor Error in line {}: Bad Variable Format: its scale writes a {} of "
                                       "{} as 0\n",
                                       definitionLine, reachWord, PostVar::LargestValue(reach));
+        return false;
+    }
+    if (refusal == PostVar::Refusal::Negative || refusal == PostVar::Refusal::Coarse) {
+        const PostVar::Reach reach = PostVar::ReachOf(definition.substr(1, definition.find('|') - 1));
+        const std::wstring reachWord = bv::Translate(PostVar::ReachWord(reach));
+        errorMessage = refusal == PostVar::Refusal::Negative
+                           ? bv::TranslateFormat("Post Processor Error in line {}: Bad Variable Format: its scale "
+                                                 "writes every {} as a negative number\n",
+                                                 definitionLine, reachWord)
+                           : bv::TranslateFormat("Post Processor Error in line {}: Bad Variable Format: its scale "
+                                                 "writes a {} in steps coarser than {}\n",
+                                                 definitionLine, reachWord, PostVar::CoarsestStep(reach));
         return false;
     }
     if (refusal == PostVar::Refusal::NoScale) {

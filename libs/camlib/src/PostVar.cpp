@@ -214,6 +214,18 @@ const char* PostVar::ReachWord(Reach reach)
     return reach == Reach::Feed ? "feed" : reach == Reach::Speed ? "speed" : "travel";
 }
 
+double PostVar::CoarsestStep(Reach reach) { return reach == Reach::Travel ? 1.0 : 100.0; }
+
+double PostVar::PrintedStep(double scale, std::string_view format)
+{
+    // The precision digit follows the format's only ".", if any.
+    const std::size_t point = format.find('.');
+    const int decimals = point != std::string_view::npos && point + 1 < format.size() && IsDigit(format[point + 1])
+                             ? format[point + 1] - '0'
+                             : 6;
+    return std::pow(10.0, -decimals) / std::fabs(scale);
+}
+
 namespace {
 
 // How the largest value prints, as a refusal: none for a short, finite word
@@ -247,8 +259,15 @@ PostVar::Refusal PostVar::Read(std::string definition)
     double newScale = 1.0;
     if (d.hasScale && d.scale.size() > 1 && !ReadScale(d.scale.substr(1), newScale))
         return Refusal::NoScale;
-    if (const Refusal words = LargestWordRefusal(newScale, newFormat, ReachOf(d.name)); words != Refusal::None)
+    const Reach reach = ReachOf(d.name);
+    if (const Refusal words = LargestWordRefusal(newScale, newFormat, reach); words != Refusal::None)
         return words;
+    // A mirrored axis is a machine's business; a negative feed or speed is no
+    // word any controller takes.
+    if (reach != Reach::Travel && newScale < 0.0)
+        return Refusal::Negative;
+    if (PrintedStep(newScale, newFormat) > CoarsestStep(reach))
+        return Refusal::Coarse;
     name = d.name;
     prefix = d.prefix;
     format = newFormat;

@@ -81,6 +81,28 @@ TEST_P(PostLoadTest, EveryMessageWithItsLineNumber)
         {"FORMAT = [F|#| F|1.0|9e10]\n",
          "Post Processor Error in line 1: Bad Variable Format: its scale cannot write a feed of 25400 as a number "
          "of at most 15 digits\n"},
+        {comments + "LINE_NUM_INCREMENT = -2\n",
+         "Post Processor Error in Line 5: LINE_NUM_INCREMENT must be a whole number from 1 to 1000000"},
+        {"LINE_NUM_INCREMENT = 0\n",
+         "Post Processor Error in Line 1: LINE_NUM_INCREMENT must be a whole number from 1 to 1000000"},
+        {"LINE_NUM_INCREMENT = two\n",
+         "Post Processor Error in Line 1: LINE_NUM_INCREMENT must be a whole number from 1 to 1000000"},
+        {"LINE_NUM_INCREMENT = 1000001\n",
+         "Post Processor Error in Line 1: LINE_NUM_INCREMENT must be a whole number from 1 to 1000000"},
+        {"LINE_NUM_START = -10\n",
+         "Post Processor Error in Line 1: LINE_NUM_START must be a whole number from 0 to 999999999"},
+        {"LINE_NUM_START = 99999999999999999999\n",
+         "Post Processor Error in Line 1: LINE_NUM_START must be a whole number from 0 to 999999999"},
+        {"LINE_NUM_MAXIMUM = -1\n",
+         "Post Processor Error in Line 1: LINE_NUM_MAXIMUM must be a whole number from 0 to 2147483647"},
+        {"FORMAT = [F|#| F|1.0|-1]\n",
+         "Post Processor Error in line 1: Bad Variable Format: its scale writes every feed as a negative number\n"},
+        {"FORMAT = [S|@|S|1.0|-1]\n",
+         "Post Processor Error in line 1: Bad Variable Format: its scale writes every speed as a negative number\n"},
+        {"FORMAT = [X|#| X|1.3|0.0000001]\n",
+         "Post Processor Error in line 1: Bad Variable Format: its scale writes a travel in steps coarser than 1\n"},
+        {"FORMAT = [S|@|S|1.0|0.001]\n",
+         "Post Processor Error in line 1: Bad Variable Format: its scale writes a speed in steps coarser than 100\n"},
         {"FEED_RATE_MOVE = G1\nSTART = " + std::string(Post::kMaxLineLength, 'x') + "\n",
          "Post Processor Error: Line 2 is invalid."},
     };
@@ -123,6 +145,46 @@ TEST_P(PostLoadTest, HostileScalesAreRefusedWithTheirLineOrWriteShortWords)
             EXPECT_LE(std::count_if(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; }), 15)
                 << word;
         }
+}
+
+// Whatever scale a variable loads with, its words keep apart two values one
+// coarsest step apart, and a feed or a speed is never written negative.
+TEST_P(PostLoadTest, LoadedScalesResolveTheirStepsAndKeepFeedsAndSpeedsPositive)
+{
+    const struct {
+        const char* name;
+        double step;  // the coarsest change a word must still show
+        bool signed_;
+    } kinds[] = {{"X", 1.0, true}, {"Z", 1.0, true}, {"F", 100.0, false}, {"S", 100.0, false}};
+    const char* const scales[] = {"1", "-1", "25.4", "0.0393701", "0.001", "0.0001", "0.0000001", "0.016667",
+                                  "-0.016667", "60", "1000", "39370", "-25400", "0.5", "-0.001", "1e-12"};
+    for (const auto& kind : kinds)
+        for (const char* format : {"1.0", "1.3", "1.4", "+1.1"})
+            for (const char* scale : scales) {
+                const std::string definition = fmt::format("[{0}|@|{0}|{1}|{2}]", kind.name, format, scale);
+                SCOPED_TRACE(definition);
+                Post post;
+                if (!post.LoadFromText(("FEED_RATE_MOVE = G1 [X] [F]\nUNITS = mm\nFORMAT = " + definition + "\n")
+                                           .c_str()))
+                    continue;
+                PostVar v;
+                ASSERT_TRUE(v.ReadFormat(definition));
+                for (const double at : {0.0, 1.0, 12.345, 5000.0}) {
+                    const std::string a = v.ForceOutput(at);
+                    const std::string b = v.ForceOutput(at + kind.step);
+                    EXPECT_NE(a, b) << at;
+                    if (!kind.signed_)
+                        EXPECT_EQ(b.find('-'), std::string::npos) << b;
+                }
+            }
+}
+
+TEST_P(PostLoadTest, LineNumbersCountFromTheirSettings)
+{
+    Post post = LoadedPost(std::string(kMinimal) +
+                           "LINE_NUM_START = 100 ; first line\nLINE_NUM_INCREMENT = +5\nLINE_NUM_MAXIMUM = 0\n"
+                           "START = [N] G90\nSTART = [N] G21\n");
+    EXPECT_EQ(post.Start(), "N100 G90\nN105 G21\n");
 }
 
 TEST_P(PostLoadTest, TheFirstErrorEndsTheRead)
@@ -213,9 +275,9 @@ TEST_P(PostLoadTest, UnitsAndTheRotaryAxis)
 TEST_P(PostLoadTest, FormatReplacesTheWholeVariable)
 {
     Post post = LoadedPost(std::string(kMinimal) + "FORMAT = [X|#|  X|+2.1|10]\nLINE_NUM_START = 5x\n"
-                                                   "LINE_NUM_INCREMENT = -1\nSTART = [N] [N] [X]\n");
+                                                   "LINE_NUM_INCREMENT = 3\nSTART = [N] [N] [X]\n");
     EXPECT_EQ(post.Feed(1, 2, 3), "G1   X+10.0 Y2.000 Z3.000\n");
-    EXPECT_EQ(post.Start(), "N5 N4 \n");  // X was handed out already
+    EXPECT_EQ(post.Start(), "N5 N8 \n");  // X was handed out already
     EXPECT_TRUE(post.HasVariable("SZ"));
     EXPECT_FALSE(post.HasVariable("Q"));
     EXPECT_FALSE(post.HasVariable("FILENAME"));

@@ -6,6 +6,7 @@
 #include <wx/generic/msgdlgg.h>
 #include <wx/textdlg.h>
 
+#include <cmath>
 #include <optional>
 
 #include "Brenvik.h"
@@ -56,7 +57,7 @@ std::optional<std::wstring> EntryProblem(const std::wstring& entered, bool metri
 {
     switch (CheckPositiveLengthEntry(entered)) {
     case PositiveLengthEntry::NoNumber:
-        return wxString::Format(wxGetTranslation("'%s' is not a dimension"), entered).ToStdWstring();
+        return DimensionRangeMessage(std::nan(""), metric, kMinMM, kMaxMM, kMinInch, kMaxInch, axisName);
     case PositiveLengthEntry::NotPositive:
         return PositiveDimensionMessage(0, metric, axisName);
     case PositiveLengthEntry::Positive:
@@ -78,7 +79,6 @@ bool AskLength(CBrenvik* app, const std::wstring& prompt, const std::wstring& ax
         // Asked again after a refusal, the prompt shows the current size, as at first.
         wxTextEntryDialog dialog(GetMainFrameWindow(), length.text.message, Tr("Set Geometry Size"),
                                  length.text.initial, wxOK | wxCANCEL | wxCENTRE);
-        dialog.SetTextValidator(wxFILTER_NUMERIC);
         if (dialog.ShowModal() != wxID_OK)
             return false;
         const wxString entered = dialog.GetValue();

@@ -49,7 +49,8 @@ int WholeRpm(double rpm) { return std::isfinite(rpm) && std::abs(rpm) < 1e9 ? st
 void SetShownNumber(wxTextCtrl* text, double value, int decimals)
 {
     const double scale = std::pow(10.0, decimals);
-    if (!std::isfinite(value) || std::round(value * scale) == 0)
+    // No number (text the user typed that was refused) is put back as typed.
+    if (std::isfinite(value) && std::round(value * scale) == 0)
         value = 0.0;
     SetNumberText(text, value, decimals);
 }

@@ -8,6 +8,10 @@
 
 class CBrenvikDoc;
 
+// The factors the Scale dialog takes: the least one its field shows (four
+// decimals) up to its inverse.
+constexpr double kMinScaleFactor = 0.0001, kMaxScaleFactor = 10000.0;
+
 // The message refusing a factor of zero or less, or one that is no finite
 // number: the undo divides by the factors.
 std::optional<std::wstring> ScaleFactorProblem(double sx, double sy, double sz);

@@ -103,6 +103,10 @@ bool StockDialog::Run()
 void StockDialog::UpdateControls()
 {
     for (int i = 0; i < 9; ++i) {
+        // Text read as no length stays as typed, for OK to name: its figure
+        // here is no value the user gave.
+        if (HoldsRefusedText(fields[i]))
+            continue;
         // Rewritten while the focus moves on, the field being entered would lose
         // the selection the toolkit gave it, and the next key would append to
         // the old figure instead of replacing it.

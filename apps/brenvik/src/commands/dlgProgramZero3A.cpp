@@ -86,6 +86,19 @@ bool CdlgProgramZero3A::Create(wxWindow* parent, int id, const wxString& caption
     return true;
 }
 
+namespace {
+
+// A coordinate of program zero: named by its axis, held to the reach of a job.
+CDimensionValidator CoordinateValidator(Dimension* value, const char* axis)
+{
+    CDimensionValidator validator(value);
+    validator.SetFieldName(wxGetTranslation(axis));
+    validator.SetRangeMM(-kMaxSetupPositionMM, kMaxSetupPositionMM);
+    return validator;
+}
+
+}  // namespace
+
 void CdlgProgramZero3A::CreateControls()
 {
     const int border = FromDIP(5);
@@ -113,7 +126,7 @@ void CdlgProgramZero3A::CreateControls()
     zRow->Add(new wxStaticText(zBox, wxID_STATIC, "Z", wxDefaultPosition, wxDefaultSize, 0, "staticText"), 0,
               wxALIGN_CENTER_VERTICAL | wxALL, border);
     zField = new wxTextCtrl(zBox, ID_ZERO_Z_FIELD, wxEmptyString, wxDefaultPosition, wxSize(FromDIP(80), -1), 0,
-                            CDimensionValidator(&z), "text");
+                            CoordinateValidator(&z, "Z"), "text");
     zRow->Add(zField, 0, wxALIGN_CENTER_VERTICAL | wxALL, border);
 
     auto* xyBox = new wxStaticBox(this, wxID_ANY, wxGetTranslation("XY Position"), wxDefaultPosition,
@@ -128,11 +141,11 @@ void CdlgProgramZero3A::CreateControls()
     xyColumn->Add(grid, 0, wxALIGN_CENTER_HORIZONTAL | wxTOP | wxBOTTOM, border);
     grid->Add(new wxStaticText(xyBox, wxID_STATIC, "X"), 0, wxALIGN_CENTER | wxALL, border);
     xField = new wxTextCtrl(xyBox, ID_ZERO_X_FIELD, wxEmptyString, wxDefaultPosition, wxSize(FromDIP(90), -1), 0,
-                            CDimensionValidator(&x), "text");
+                            CoordinateValidator(&x, "X"), "text");
     grid->Add(xField, 0, wxALIGN_CENTER | wxALL, border);
     grid->Add(new wxStaticText(xyBox, wxID_STATIC, "Y"), 0, wxALIGN_CENTER | wxALL, border);
     yField = new wxTextCtrl(xyBox, ID_ZERO_Y_FIELD, wxEmptyString, wxDefaultPosition, wxSize(FromDIP(90), -1), 0,
-                            CDimensionValidator(&y), "text");
+                            CoordinateValidator(&y, "Y"), "text");
     grid->Add(yField, 0, wxALIGN_CENTER | wxALL, border);
     for (wxTextCtrl* field : {xField, yField, zField})
         WidenFieldFor(field, WidestLengthTexts());

@@ -37,7 +37,7 @@ void CdlgRetractHeight2::CreateControls()
     row->Add(new wxStaticText(this, wxID_STATIC, wxGetTranslation("Enter Height Above Stock")), 0,
              wxALIGN_CENTER_VERTICAL | wxALL, border);
     row->Add(new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(FromDIP(120), -1), 0,
-                            MakePositiveDimValidator(&height, wxEmptyString)),
+                            MakePositiveDimValidator(&height, wxGetTranslation("Height Above Stock"))),
              0, wxALIGN_CENTER_VERTICAL | wxALL, border);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     top->Add(buttons, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, border);

@@ -10,13 +10,20 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-#include <wx/valnum.h>
 
 #include "AppFolders.h"
+#include "TypedNumberValidator.h"
 #include "gui/RangeMessages.h"
 #include "ToolkitImageLoad.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(dlgRotateGeometry, wxDialog);
+
+namespace {
+
+// More than a turn either way is no side a part is set on.
+constexpr double kMostRotationDegrees = 360;
+
+}  // namespace
 
 dlgRotateGeometry::dlgRotateGeometry(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
                                      const wxSize& size, long style)
@@ -89,7 +96,8 @@ void dlgRotateGeometry::CreateControls()
     for (const auto& row : rows) {
         grid->Add(new wxStaticText(anglesBox, wxID_STATIC, wxGetTranslation(row.label)), 0,
                   wxALIGN_CENTER_VERTICAL | wxALL, 5);
-        wxFloatingPointValidator<double> validator(3, row.value, wxNUM_VAL_NO_TRAILING_ZEROES);
+        const CTypedNumberValidator validator(row.value, 3, -kMostRotationDegrees, kMostRotationDegrees,
+                                              wxGetTranslation(row.label));
         grid->Add(new wxTextCtrl(anglesBox, row.id, wxEmptyString, wxDefaultPosition, wxSize(80, -1), 0, validator),
                   0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
         grid->Add(new wxStaticText(anglesBox, wxID_STATIC, wxGetTranslation("Degrees")), 0,
@@ -139,7 +147,8 @@ void dlgRotateGeometry::OnOK(wxCommandEvent&)
         const char* name;
     } rows[] = {{ID_ANGLE_X, angleX, "X"}, {ID_ANGLE_Y, angleY, "Y"}, {ID_ANGLE_Z, angleZ, "Z"}};
     for (const auto& row : rows) {
-        const auto problem = NumberRangeMessage(transferred ? row.angle : NAN, 1, -360, 360,
+        const auto problem = NumberRangeMessage(transferred ? row.angle : NAN, 1, -kMostRotationDegrees,
+                                                kMostRotationDegrees,
                                                 wxGetTranslation(row.name).ToStdWstring());
         if (!problem)
             continue;

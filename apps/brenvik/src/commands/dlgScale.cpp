@@ -6,10 +6,10 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-#include <wx/numformatter.h>
-#include <wx/valnum.h>
 
 #include "ScaleEdit.h"
+#include "TypedNumberValidator.h"
+#include "gui/TypedNumber.h"
 #include "camlib/GuiPlatform.h"
 
 CdlgScale::CdlgScale() = default;
@@ -68,11 +68,11 @@ void CdlgScale::BindValidators()
     const struct {
         int id;
         double* factor;
-    } fields[] = {{kXId, &scaleX}, {kYId, &scaleY}, {kZId, &scaleZ}};
-    for (const auto& field : fields) {
-        wxFloatingPointValidator<double> validator(4, field.factor, wxNUM_VAL_NO_TRAILING_ZEROES);
-        FindWindow(field.id)->SetValidator(validator);
-    }
+        const char* name;
+    } fields[] = {{kXId, &scaleX, "Scale X"}, {kYId, &scaleY, "Scale Y"}, {kZId, &scaleZ, "Scale Z"}};
+    for (const auto& field : fields)
+        FindWindow(field.id)->SetValidator(
+            CTypedNumberValidator(field.factor, 4, kMinScaleFactor, kMaxScaleFactor, wxGetTranslation(field.name)));
     TransferDataToWindow();
     copying = true;
 }
@@ -101,7 +101,9 @@ void CdlgScale::OnUniform(wxCommandEvent& event)
         return;
     }
     uniform = true;
-    if (!TakeFactors())
+    // Only X is copied into the others: only X must be a factor.
+    wxValidator* x = FindWindow(kXId)->GetValidator();
+    if (!x->Validate(this) || !x->TransferFromWindow())
         return;
     scaleY = scaleX;
     scaleZ = scaleX;
@@ -139,8 +141,7 @@ void CdlgScale::CopyText(int from, int to1, int to2)
     // Parsed as the validator parses it, but silently: a half-typed number
     // is no reason for a message.
     const wxString text = FactorText(from);
-    double value = 0;
-    if (wxNumberFormatter::FromString(text, &value)) {
+    if (ReadTypedNumber(text.ToStdWstring())) {
         SetFactorText(to1, text);
         SetFactorText(to2, text);
     }

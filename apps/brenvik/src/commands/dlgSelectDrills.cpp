@@ -10,8 +10,10 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/valgen.h>
-#include <wx/valnum.h>
 
+#include "TypedNumberValidator.h"
+#include "camlib/OperationLimits.h"
+#include "camlib/ToolChecks.h"
 #include "gui/FieldWidth.h"
 #include "gui/FormFields.h"
 #include "../TrText.h"
@@ -142,8 +144,9 @@ void dlgSelectDrills::CreateControls()
     buttons->Add(new wxButton(this, wxID_OK, TrWx("OK")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     buttons->Add(new wxButton(this, wxID_CANCEL, TrWx("Cancel")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
-    toolNumberText->SetValidator(wxIntegerValidator<int>(&buffer.toolNumber));
-    rpmText->SetValidator(wxIntegerValidator<int>(&buffer.rpm));
+    toolNumberText->SetValidator(CTypedNumberValidator(&buffer.toolNumber, kMinToolNumber, kMaxToolNumber,
+                                                       TrWx("Tool Number")));
+    rpmText->SetValidator(CTypedNumberValidator(&buffer.rpm, kMinRPM, kMaxRPM, TrWx("RPM")));
     enabledCheck->SetValidator(wxGenericValidator(&buffer.enabled));
     PutLengths();
 }
@@ -267,10 +270,9 @@ void dlgSelectDrills::OnTipAngleSelected(wxCommandEvent&)
 
 void dlgSelectDrills::OnOK(wxCommandEvent&)
 {
-    if (!Validate()) {
-        ShowMessage(TrWx("Validate Failed"), TrWx("ERROR"));
+    // A refused field has said so, naming itself and its range.
+    if (!Validate())
         return;
-    }
     if (!TransferDataFromWindow()) {
         ShowMessage(TrWx("Transfer Failed"), TrWx("ERROR"));
         return;

@@ -9,7 +9,6 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-#include <wx/valnum.h>
 
 #include "AppFolders.h"
 #include "Brenvik.h"
@@ -18,6 +17,7 @@
 #include "camlib/GuiPlatform.h"
 #include "camlib/OperationLimits.h"
 #include "gui/RangeMessages.h"
+#include "gui/TypedNumber.h"
 
 namespace {
 
@@ -91,9 +91,9 @@ void dlgSetMaxDepth3::CreateControls()
     auto* depthRow = new wxBoxSizer(wxHORIZONTAL);
     depthRow->Add(new wxStaticBitmap(this, wxID_STATIC, Picture("maxdepth.png", Dpi(50))), 0,
                   wxALIGN_CENTER_VERTICAL | wxALL, border);
-    wxFloatingPointValidator<double> validator(3, &depth, wxNUM_VAL_NO_TRAILING_ZEROES);
-    depthField = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(Dpi(80), -1), 0, validator,
-                                "tcDepth_");
+    // The text is kept as typed and judged whole when OK is pressed.
+    depthField = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(Dpi(80), -1), 0,
+                                wxDefaultValidator, "tcDepth_");
     depthRow->Add(depthField, 0, wxALIGN_CENTER_VERTICAL | wxALL, border);
     unitLabel = new wxStaticText(this, wxID_STATIC, "(mm)");
     depthRow->Add(unitLabel, 0, wxALIGN_CENTER_VERTICAL | wxALL, border);
@@ -140,7 +140,8 @@ double dlgSetMaxDepth3::FieldMM() const { return mm ? depth : depth * 25.4; }
 bool dlgSetMaxDepth3::TransferDataToWindow()
 {
     const bool done = wxDialog::TransferDataToWindow();
-    shownText = depthField->GetValue();
+    shownText = ShortNumberText(depth, 3);
+    depthField->ChangeValue(shownText);
     return done;
 }
 
@@ -162,13 +163,10 @@ void dlgSetMaxDepth3::OnOK(wxCommandEvent&)
 {
     if (!Validate() || !TransferDataFromWindow())
         return;
-    // The toolkit's reader takes a number too large to hold as infinity.
-    if (!std::isfinite(depth)) {
-        GetPlatform()->Error(wxString::Format(wxGetTranslation("'%s' is not a valid number"), depthField->GetValue())
-                                 .ToStdWstring());
-        depthField->SetFocus();
-        depthField->SelectAll();
-        return;
+    // Text that is no number reads as NaN, which the range below names.
+    if (depthField->GetValue() != shownText) {
+        const auto typed = ReadTypedNumber(depthField->GetValue().ToStdWstring());
+        depth = typed ? *typed : NAN;
     }
     // A negative depth is taken as its size. The job holds no deeper cut than
     // its reader takes from a file, so a depth entered here opens again.

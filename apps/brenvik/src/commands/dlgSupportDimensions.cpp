@@ -17,6 +17,7 @@
 #include "Preferences.h"
 #include "gui/EscapeCloses.h"
 #include "gui/FieldWidth.h"
+#include "gui/TypedNumber.h"
 
 namespace {
 
@@ -225,7 +226,7 @@ void CdlgSupportDimensions::ShowPosition(int position)
     // The height as its field last gave it; an unusable one leaves the text alone.
     if (!IsFinite(height) || !IsFinite(geometryTop) || !IsFinite(geometryBottom))
         return;
-    otherText->ChangeValue(GetPositionZ(position).ToWString(4, true));
+    otherText->ChangeValue(InUserDecimals(GetPositionZ(position).ToWString(4, true)));
 }
 
 void CdlgSupportDimensions::OnTopOfGeometry(wxCommandEvent&)

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include <fmt/format.h>
+#include <fmt/xchar.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/clntdata.h>
@@ -12,7 +13,7 @@
 
 #include "bv/str.h"
 #include "gui/FormatNumber.h"
-#include "gui/IntegerText.h"
+#include "gui/TypedNumber.h"
 
 namespace {
 
@@ -31,13 +32,34 @@ public:
     ShownValue(wxString text, double value, int unit) : text(std::move(text)), value(value), unit(unit) {}
     wxString text;
     double value;
-    int unit;  // kShownMM, kShownInch or kShownNumber
+    int unit;  // kShownMM, kShownInch, kShownNumber or kTypedNoNumber
 };
 
-enum { kShownNumber = 0, kShownMM = 1, kShownInch = 2 };
+enum { kShownNumber = 0, kShownMM = 1, kShownInch = 2, kTypedNoNumber = 3 };
 
-void SetShown(wxTextCtrl* text, const wxString& shown, double value, int unit)
+// A field read as no number remembers what was typed: a dialog that writes its
+// figures back (after a tool or a path was picked) shows that text again, for
+// OK to refuse by name, and not "nan" or a number nobody typed.
+void RememberRefusedText(wxTextCtrl* text)
 {
+    text->SetClientObject(
+        new ShownValue(text->GetValue(), std::numeric_limits<double>::quiet_NaN(), kTypedNoNumber));
+}
+
+bool PutBackRefusedText(wxTextCtrl* text)
+{
+    const auto* refused = dynamic_cast<const ShownValue*>(text->GetClientObject());
+    if (!refused || refused->unit != kTypedNoNumber)
+        return false;
+    QuietSet(text, refused->text);
+    return true;
+}
+
+void SetShown(wxTextCtrl* text, const std::wstring& pointText, double value, int unit)
+{
+    if (!std::isfinite(value) && PutBackRefusedText(text))
+        return;
+    const wxString shown = InUserDecimals(pointText);
     QuietSet(text, shown);
     text->SetClientObject(new ShownValue(shown, value, unit));
 }
@@ -99,11 +121,15 @@ void SetDimensionLabelWithUnit(wxControl* label, double mm, bool isMM, int decim
 void SetNumberText(wxTextCtrl* text, double value, int decimals)
 {
     // fmt writes '.' whatever the locale; no negative-zero rule on purpose.
-    SetShown(text, wxString::FromUTF8(fmt::format("{:.{}f}", ZeroClamp(value), decimals < 0 ? 3 : decimals)), value,
-             kShownNumber);
+    SetShown(text, fmt::format(L"{:.{}f}", ZeroClamp(value), decimals < 0 ? 3 : decimals), value, kShownNumber);
 }
 
-void SetIntegerText(wxTextCtrl* text, int value) { QuietSet(text, wxString::FromUTF8(fmt::format("{}", value))); }
+void SetIntegerText(wxTextCtrl* text, int value)
+{
+    if (value == kNoTypedInteger && PutBackRefusedText(text))
+        return;
+    QuietSet(text, wxString::FromUTF8(fmt::format("{}", value)));
+}
 
 void SetChoiceFromBool(wxChoice* choice, bool value) { choice->SetSelection(value ? 1 : 0); }
 
@@ -141,13 +167,19 @@ bool GetDimensionFromText(wxTextCtrl* text, double& mm, bool isMM)
 {
     if (ReadShown(text, isMM ? kShownMM : kShownInch, mm))
         return true;
-    double value = 0.0;
     mm = std::numeric_limits<double>::quiet_NaN();
-    if (!ParseFiniteNumber(text->GetValue().utf8_string().c_str(), value))
+    const auto typed = ReadTypedLength(text->GetValue().ToStdWstring());
+    if (!typed) {
+        RememberRefusedText(text);
         return false;
-    const double read = isMM ? value : value * 25.4;
-    if (!std::isfinite(read))
+    }
+    // A unit typed after the number wins over the field's.
+    const bool typedMM = typed->unit < 0 ? isMM : typed->unit == 1;
+    const double read = typedMM ? typed->value : typed->value * 25.4;
+    if (!std::isfinite(read)) {
+        RememberRefusedText(text);
         return false;
+    }
     mm = read;
     return true;
 }
@@ -157,10 +189,26 @@ bool GetNumberFromText(wxTextCtrl* text, double& value)
     if (ReadShown(text, kShownNumber, value))
         return true;
     value = std::numeric_limits<double>::quiet_NaN();
-    return ParseFiniteNumber(text->GetValue().utf8_string().c_str(), value);
+    const auto typed = ReadTypedNumber(text->GetValue().ToStdWstring());
+    if (!typed) {
+        RememberRefusedText(text);
+        return false;
+    }
+    value = *typed;
+    return true;
+}
+
+bool HoldsRefusedText(wxTextCtrl* text)
+{
+    const auto* refused = dynamic_cast<const ShownValue*>(text->GetClientObject());
+    return refused && refused->unit == kTypedNoNumber && refused->text == text->GetValue();
 }
 
 bool GetIntegerFromText(wxTextCtrl* text, int& value)
 {
-    return ReadIntegerText(text->GetValue().utf8_string(), value);
+    const auto typed = ReadTypedInteger(text->GetValue().ToStdWstring());
+    value = typed ? *typed : kNoTypedInteger;
+    if (!typed)
+        RememberRefusedText(text);
+    return typed.has_value();
 }

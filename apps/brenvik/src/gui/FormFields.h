@@ -1,11 +1,16 @@
 #pragma once
 // How every dialog moves values between its controls and its variables.
 // Lengths are held in millimetres and shown in the unit the caller passes
-// (isMM), with the display rules of FormatNumber.h. Setters of text controls
+// (isMM), with the display rules of FormatNumber.h in the user's decimal
+// convention (gui/TypedNumber.h), so what a field shows reads back by the same
+// rule. Setters of text controls
 // are quiet: no text-changed event, and (but for the wide SetTextValue) the
 // control is left unmodified. A number or length field whose text is still
 // the one a setter wrote reads back as the full-precision value it was given,
-// not as its rounded text. GUI thread only.
+// not as its rounded text. A field whose text was read as no number shows that
+// text again when a setter is given no number for it (NaN, or kNoTypedInteger),
+// so a dialog that writes back what it read keeps the refused text for OK to
+// name. GUI thread only.
 
 #include <string>
 
@@ -49,13 +54,16 @@ void GetCheckBoxValue(wxCheckBox* box, bool& value);
 // Text readers never refuse text.
 bool GetTextValue(wxTextCtrl* text, std::string& value);
 bool GetTextValue(wxTextCtrl* text, std::wstring& value);
-// The leading number of the text (',' or '.'); unit words after it are ignored.
-// Text without a number, or with one that is not finite ("1e999", nor in
-// millimetres), answers false and gives NaN, which every range check of
-// gui/RangeChecks.h refuses naming its field: the one rule for typed numbers.
+// Number fields read by the one rule of gui/TypedNumber.h: the whole text a
+// number in the user's decimal convention. A length may be followed by "mm" or
+// "in", which wins over the field's unit. Text that is no number, or a length
+// not finite in millimetres, answers false and gives NaN, which every range
+// check of gui/RangeChecks.h refuses naming its field.
 bool GetDimensionFromText(wxTextCtrl* text, double& mm, bool isMM);
 bool GetNumberFromText(wxTextCtrl* text, double& value);
-// True only when the whole text is one base-10 integer. A leading integer
-// followed by other text is stored and answers false; text without one, or a
-// number outside 32 bits, answers false and leaves the value as it was.
+// The same for a whole number within 32 bits; any other text answers false and
+// gives kNoTypedInteger, which no field's range admits.
+constexpr int kNoTypedInteger = -2147483647 - 1;
 bool GetIntegerFromText(wxTextCtrl* text, int& value);
+// True while the field holds text that a reader above found to be no number.
+bool HoldsRefusedText(wxTextCtrl* text);

@@ -6,7 +6,10 @@
 #include <fmt/xchar.h>
 #include <wx/intl.h>
 
+#include "bv/str.h"
+
 #include "gui/FormatNumber.h"
+#include "gui/TypedNumber.h"
 
 namespace {
 
@@ -15,7 +18,7 @@ bool Inside(double value, double min, double max) { return std::isfinite(value) 
 std::wstring BetweenMessage(const std::wstring& name, const std::wstring& low, const std::wstring& high)
 {
     const std::wstring format = wxGetTranslation("{} must be between '{}' and '{}'").ToStdWstring();
-    return fmt::format(fmt::runtime(format), name, low, high);
+    return fmt::format(fmt::runtime(format), name, InUserDecimals(low), InUserDecimals(high));
 }
 
 }  // namespace
@@ -35,7 +38,8 @@ std::optional<std::wstring> DimensionRangeMessage(double valueMM, bool isMM, dou
 std::optional<std::wstring> PositiveDimensionMessage(double valueMM, bool isMM, const std::wstring& name)
 {
     const double value = isMM ? valueMM : valueMM / 25.4;
-    if (std::isfinite(value) && value > 0)
+    // A size that shows as zero in its field is no size.
+    if (std::isfinite(value) && RoundTo(value, DimensionDecimals(isMM)) > 0)
         return std::nullopt;
     const std::wstring format = wxGetTranslation("{} must be greater than zero").ToStdWstring();
     return fmt::format(fmt::runtime(format), name);

@@ -19,7 +19,7 @@ struct StlLexeme {
 };
 
 // The token at the very start of `rest` (which holds no leading white space).
-// Solid and Name take the whole rest. Error when nothing matches.
+// Solid, EndSolid and Name take the whole rest. Error when nothing matches.
 StlLexeme LexAsciiStl(std::string_view rest);
 
 }  // namespace bv

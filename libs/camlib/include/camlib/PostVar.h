@@ -19,8 +19,10 @@ public:
 
     // Why a definition was refused: its grammar, a scale that is no number or
     // zero, one so small that even the largest value prints as 0 (every word
-    // would be 0), or one that cannot write its words in kMostWordDigits.
-    enum class Refusal { None, Definition, NoScale, Vanishing, Scale };
+    // would be 0), one that cannot write its words in kMostWordDigits, a
+    // negative feed or speed, or one whose words step coarser than any machine
+    // is driven (CoarsestStep).
+    enum class Refusal { None, Definition, NoScale, Vanishing, Scale, Negative, Coarse };
     // The most digits a word may have: what a double holds. Beyond them the
     // digits a controller reads are noise.
     static constexpr int kMostWordDigits = std::numeric_limits<double>::digits10;
@@ -34,6 +36,15 @@ public:
     static double LargestValue(Reach reach);
     // "travel", "feed" or "speed", as the refusal names it.
     static const char* ReachWord(Reach reach);
+    // The largest change of an unscaled value that one step of the last
+    // printed digit may stand for: a whole unit of travel (a machine told where
+    // to go only to the nearest ten millimetres cuts nothing it was asked to),
+    // a hundred units of feed or speed (a feed given per second, scaled by
+    // 1/60 and printed whole, steps by 60).
+    static double CoarsestStep(Reach reach);
+    // The change of an unscaled value one step of the format's last digit
+    // stands for at this scale.
+    static double PrintedStep(double scale, std::string_view format);
 
     // False, leaving the variable as it was, for a definition that does not read.
     bool ReadFormat(std::string definition) { return Read(std::move(definition)) == Refusal::None; }

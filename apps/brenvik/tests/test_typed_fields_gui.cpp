@@ -1,0 +1,401 @@
+// Numbers typed into the real dialogs key by key, as a user types them: every
+// text of the shared hostile set (and the forms people write numbers in
+// elsewhere) is either wholly a number of the user's decimal convention within
+// the field's range, stored as that number, or refused with words that name
+// the field, the dialog staying open. Tried under the point-decimal locale the
+// tests run in and under a comma-decimal one.
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <cwctype>
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <wx/dialog.h>
+#include <wx/listctrl.h>
+#include <wx/textctrl.h>
+#include <wx/xrc/xmlres.h>
+
+#include "Brenvik.h"
+#include "camlib/MachineDefinition.h"
+#include "camlib/MachineLimits.h"
+#include "camlib/Tool.h"
+#include "camlib/ToolChecks.h"
+#include "commands/ScaleEdit.h"
+#include "commands/dlgProgramZero3A.h"
+#include "commands/dlgScale.h"
+#include "commands/dlgSelectDrills.h"
+#include "dlgEditTool.h"
+#include "dialog_driver.h"
+#include "hostile_numbers.h"
+#include "job_setup_support.h"
+#include "modal_hook.h"
+#include "typed_number_oracle.h"
+#include "ui_actions.h"
+
+namespace {
+
+// The texts every field is tried with.
+std::vector<std::string> TypedTexts()
+{
+    std::vector<std::string> texts;
+    for (const HostileNumber& h : HostileNumbers())
+        texts.push_back(h.text);
+    for (const char* more : {"1e999", "3/4", "1.500,5", "12,5", "1,500", "12.5", "1e-320", "2e", "- 5",
+                             "+3", ".5", "5."})
+        texts.push_back(more);
+    return texts;
+}
+
+// Sends each character to the field as the native control does: a key press
+// and then its character, each through the field's own handlers (its
+// validator's and its dialog's among them); a character no handler swallows is
+// written where the caret is.
+void TypeKeyByKey(wxTextCtrl* field, const std::string& text)
+{
+    field->SetFocus();
+    field->SelectAll();
+    field->Remove(0, field->GetLastPosition());
+    for (char c : text) {
+        const auto code = static_cast<unsigned char>(c);
+        wxKeyEvent press(wxEVT_KEY_DOWN);
+        press.m_keyCode = code >= 'a' && code <= 'z' ? code - 'a' + 'A' : code;
+        press.m_uniChar = code;
+        press.SetEventObject(field);
+        press.SetId(field->GetId());
+        if (field->GetEventHandler()->ProcessEvent(press))
+            continue;
+        wxKeyEvent key(wxEVT_CHAR);
+        key.m_keyCode = code;
+        key.m_uniChar = code;
+        key.SetEventObject(field);
+        key.SetId(field->GetId());
+        if (!field->GetEventHandler()->ProcessEvent(key))
+            field->WriteText(wxString(c));
+    }
+}
+
+// One numeric field of a real dialog.
+struct TypedField {
+    const wchar_t* name;  // what a refusal must name
+    double min, max;      // the field's range, millimetres where it is a length
+    bool whole;           // a count or a speed: an integral number
+    // Opens the dialog; the drive runs while it is up.
+    std::function<void()> open;
+    std::function<wxTextCtrl*(wxDialog*)> find;
+    std::function<double()> stored;  // what was kept after OK
+    std::function<double(double)> kept = [](double typed) { return typed; };
+};
+
+// Words shown since the counts were taken that name the field (in any letter case).
+bool Named(std::size_t recorded, std::size_t boxes, const std::wstring& name)
+{
+    const auto lower = [](std::wstring text) {
+        for (wchar_t& c : text)
+            c = static_cast<wchar_t>(std::towlower(c));
+        return text;
+    };
+    const std::wstring wanted = lower(name);
+    for (std::size_t i = recorded; i < ScriptedPlatform::Get().shown.size(); ++i)
+        if (lower(ScriptedPlatform::Get().shown[i].message).find(wanted) != std::wstring::npos)
+            return true;
+    for (std::size_t i = boxes; i < ModalRecorder::Get().shown.size(); ++i)
+        if (lower(ModalRecorder::Get().shown[i].message).find(wanted) != std::wstring::npos)
+            return true;
+    return false;
+}
+
+// What was shown since the counts were taken, for a failure to print.
+std::wstring ShownSince(std::size_t recorded, std::size_t boxes)
+{
+    std::wstring all;
+    for (std::size_t i = recorded; i < ScriptedPlatform::Get().shown.size(); ++i)
+        all += ScriptedPlatform::Get().shown[i].message + L" | ";
+    for (std::size_t i = boxes; i < ModalRecorder::Get().shown.size(); ++i)
+        all += ModalRecorder::Get().shown[i].message + L" | ";
+    return all;
+}
+
+class TypedFieldsGui : public JobSetupTest {
+protected:
+    void SetUp() override
+    {
+        JobSetupTest::SetUp();
+        ModalRecorder::Get().Reset();
+        SetStock(Point(-5, -5, -4), Point(45, 35, 10));
+        prefs.SetBool("DisplayMM", true);
+    }
+    void TearDown() override
+    {
+        ModalRecorder::Get().Reset();
+        JobSetupTest::TearDown();
+    }
+
+    // Every text into the field, one dialog for as long as it refuses them.
+    void TryEveryText(const TypedField& field, char separator)
+    {
+        const std::vector<std::string> texts = TypedTexts();
+        std::size_t next = 0;
+        while (next < texts.size()) {
+            std::optional<std::size_t> accepted;
+            ModalRecorder::Get().drive = [&](wxDialog* dialog) {
+                wxTextCtrl* control = field.find(dialog);
+                ASSERT_NE(control, nullptr);
+                for (; next < texts.size(); ++next) {
+                    const std::string& text = texts[next];
+                    const std::size_t recorded = ScriptedPlatform::Get().shown.size();
+                    const std::size_t boxes = ModalRecorder::Get().shown.size();
+                    TypeKeyByKey(control, text);
+                    EXPECT_EQ(control->GetValue().utf8_string(), text) << "every key is kept as typed";
+                    PressButton(dialog, wxID_OK);
+                    if (!dialog->IsModal()) {
+                        accepted = next++;
+                        return;
+                    }
+                    EXPECT_TRUE(Named(recorded, boxes, field.name))
+                        << "'" << text << "' refused without naming " << ToUtf8(field.name) << ": "
+                        << ToUtf8(ShownSince(recorded, boxes));
+                    EXPECT_FALSE(InRange(field, OracleNumber(text, separator)))
+                        << "'" << text << "' is a number in range and was refused";
+                }
+                PressButton(dialog, wxID_CANCEL);
+            };
+            field.open();
+            if (!accepted)
+                break;
+            const std::string& text = texts[*accepted];
+            const auto oracle = OracleNumber(text, separator);
+            ASSERT_TRUE(InRange(field, oracle)) << "'" << text << "' was taken though it is no number within range";
+            EXPECT_NEAR(field.stored(), field.kept(*oracle), 1e-9) << "'" << text << "'";
+        }
+    }
+
+    static bool InRange(const TypedField& field, const std::optional<double>& value)
+    {
+        return value && *value >= field.min && *value <= field.max && (!field.whole || std::trunc(*value) == *value);
+    }
+
+    // The drill dialog over fresh drills, the row selected as a click would.
+    void OpenDrills(long row)
+    {
+        drills = DrillsToEdit();
+        dlgSelectDrills dialog(nullptr, dlgSelectDrills::kDialogId, "Select Drills", wxDefaultPosition,
+                               wxSize(400, 300), wxDEFAULT_DIALOG_STYLE | wxTAB_TRAVERSAL);
+        dialog.metric = true;
+        dialog.drills = &drills;
+        auto drive = ModalRecorder::Get().drive;
+        ModalRecorder::Get().drive = [&, drive](wxDialog* shown) {
+            auto* d = dynamic_cast<dlgSelectDrills*>(shown);
+            ASSERT_NE(d, nullptr);
+            d->drillList->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+            wxListEvent select(wxEVT_LIST_ITEM_SELECTED, d->drillList->GetId());
+            select.SetEventObject(d->drillList);
+            select.m_itemIndex = row;
+            d->drillList->GetEventHandler()->ProcessEvent(select);
+            drive(shown);
+        };
+        dialog.ShowModal();
+        ModalRecorder::Get().drive = drive;
+    }
+    // The tool editor over a fresh quarter-inch bull nose.
+    void OpenToolEditor()
+    {
+        tool = std::make_shared<CTool>();
+        tool->SetUnits(Dimension::kInch);
+        tool->SetToolNumber(4);
+        tool->SetDiameter(0.25);
+        tool->SetFluteLength(0.25);
+        tool->SetOverallLength(1);
+        tool->SetShaftDiameter(0.25);
+        tool->SetCornerRadius(0.05);
+        tool->SetTaperAngle(2.5);
+        tool->SetRPM(12000);
+        for (auto setter : {&CTool::SetFeedrate, &CTool::SetPlungerate, &CTool::SetStepover, &CTool::SetDepthPerPass})
+            (tool.get()->*setter)(Dimension::FromInch(0.25));
+        CdlgEditTool editor(nullptr, 10091, "Edit Tool", wxDefaultPosition, wxSize(400, 300));
+        editor.Edit(tool, false);
+    }
+    static std::vector<drill_group> DrillsToEdit()
+    {
+        std::vector<drill_group> list(2);
+        list[0].spot = true;
+        list[0].diameter = 2.54;
+        list[0].spotDepth = 3;
+        list[0].tipAngle = 90;
+        list[1].diameter = 6.35;
+        list[1].toolNumber = 2;
+        list[1].breakThru = 1.27;
+        list[1].tipAngle = 118;
+        list[1].plungeRate = 254;
+        list[1].rpm = 3000;
+        return list;
+    }
+
+    std::vector<TypedField> Fields()
+    {
+        const auto command = [](const char* name, std::function<void()> reset = {}) {
+            return [name, reset] {
+                if (reset)
+                    reset();
+                RunCommandJson(name);
+            };
+        };
+        const auto byId = [](int id) {
+            return [id](wxDialog* d) { return dynamic_cast<wxTextCtrl*>(d->FindWindow(id)); };
+        };
+        const auto byXrc = [](const char* name) {
+            return [name](wxDialog* d) { return dynamic_cast<wxTextCtrl*>(d->FindWindow(XRCID(name))); };
+        };
+        const auto byName = [](const char* name) {
+            return [name](wxDialog* d) { return dynamic_cast<wxTextCtrl*>(d->FindWindow(name)); };
+        };
+        const double machineRPM = std::min<double>(kMaxRPM, CBrenvik::GetInstance().GetCurrentMachine().maxRPM);
+        const auto byMember = [](wxTextCtrl* dlgSelectDrills::*member) {
+            return [member](wxDialog* d) { return dynamic_cast<dlgSelectDrills*>(d)->*member; };
+        };
+        const auto newOps = [] { job().ClearMachineOps(); };
+        // The model is the 40 x 30 x 10 mm box at the origin.
+        const auto resetStock = [this] { SetStock(Point(-5, -5, -4), Point(45, 35, 10)); };
+        const auto firstOp = [] { return AllOps().empty() ? nullptr : AllOps()[0]; };
+        const double modelWidth = 40;
+        return {
+            {L"Max Depth", -kMaxSetupLengthMM, kMaxSetupLengthMM, false, command("setmaxdepth"),
+             [](wxDialog* d) { return dynamic_cast<wxTextCtrl*>(d->FindWindow("tcDepth_")); },
+             [] { return job().GetMaxDepth(); }, [](double typed) { return std::abs(typed); }},
+            {L"X", -kMaxSetupPositionMM, kMaxSetupPositionMM, false, command("SetProgramZero3a"),
+             byId(ID_ZERO_X_FIELD), [] { return job().GetProgramZero().x; }},
+            {L"Y", -kMaxSetupPositionMM, kMaxSetupPositionMM, false, command("SetProgramZero3a"),
+             byId(ID_ZERO_Y_FIELD), [] { return job().GetProgramZero().y; }},
+            {L"Z", -kMaxSetupPositionMM, kMaxSetupPositionMM, false, command("SetProgramZero3a"),
+             byId(ID_ZERO_Z_FIELD), [] { return job().GetProgramZero().z; }},
+            {L"Scale X", kMinScaleFactor, kMaxScaleFactor, false, command("ScaleGeometry", [this] { LoadBox(); }),
+             byId(CdlgScale::kXId),
+             [modelWidth] { return doc().GetGeometry()->GetBoundingBox(true).GetSize().x / modelWidth; }},
+            // A stock size shown as zero is no size: the least is what shows as 0.001.
+            {L"X", 0.0005, machine_limits::kMaxTravelMM, false, command("definestock2", resetStock), byXrc("idXSize"),
+             [] { return StockBox().GetSize().x; }},
+            {L"Left Margin", -machine_limits::kMaxTravelMM, machine_limits::kMaxTravelMM, false, command("definestock2", resetStock),
+             byXrc("idLeftMargin"), [] { return -StockBox().GetMin().x; }},
+            {L"RPM", kMinRPM, kMaxRPM, true, command("parallel_finish_toolpath", newOps), byXrc("idRPM"),
+             [firstOp] { return firstOp() ? firstOp()->GetRPM() : -1.0; }},
+            {L"Feedrate", kMinRateMM, kMaxRateMM, false, command("parallel_finish_toolpath", newOps),
+             byXrc("idFeedrate"), [firstOp] { return firstOp() ? firstOp()->GetFeedrate().GetMM() : -1.0; }},
+            {L"Tool Number", kMinToolNumber, kMaxToolNumber, true, [this] { OpenDrills(1); },
+             byMember(&dlgSelectDrills::toolNumberText), [this] { return drills[1].toolNumber; }},
+            {L"RPM", kMinRPM, kMaxRPM, true, [this] { OpenDrills(1); }, byMember(&dlgSelectDrills::rpmText),
+             [this] { return drills[1].rpm; }},
+            {L"Plunge Rate", kDrillPlungeFloor, kMaxDrillPlungeMM, false, [this] { OpenDrills(1); },
+             byMember(&dlgSelectDrills::plungeText), [this] { return drills[1].plungeRate; }},
+            {L"Taper Angle", 0, kMaxToolTaperAngle, false, [this] { OpenToolEditor(); }, byName("Taper Angle"),
+             [this] { return tool->GetTaperAngle(); }},
+            {L"Tool Number", kMinToolNumber, kMaxToolNumber, true, [this] { OpenToolEditor(); },
+             byName("Tool Number"), [this] { return tool->GetToolNumber(); }},
+            {L"Spindle Speed (RPM)", 1, machineRPM, true, [this] { OpenToolEditor(); },
+             byName("Spindle Speed (RPM)"), [this] { return tool->GetRPM(); }},
+            // A spot drill's diameter: any number above zero.
+            {L"Diameter", 1e-300, kMaxDrillDiameterMM, false, [this] { OpenDrills(0); },
+             byMember(&dlgSelectDrills::diameterText), [this] { return drills[0].diameter; }},
+        };
+    }
+
+    std::vector<drill_group> drills;
+    std::shared_ptr<CTool> tool;
+};
+
+// Runs its body under a comma-decimal locale, as a user whose environment
+// names it starts the program.
+class CommaDecimalUser {
+public:
+    CommaDecimalUser()
+    {
+        const char* all = std::getenv("LC_ALL");
+        hadAll = all != nullptr;
+        if (all)
+            savedAll = all;
+        savedC = std::setlocale(LC_ALL, nullptr);
+        setenv("LC_ALL", "de_DE.UTF-8", 1);
+        active = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+        // The program keeps its own numbers in "C", as it does at start-up.
+        std::setlocale(LC_NUMERIC, "C");
+    }
+    ~CommaDecimalUser()
+    {
+        if (hadAll)
+            setenv("LC_ALL", savedAll.c_str(), 1);
+        else
+            unsetenv("LC_ALL");
+        std::setlocale(LC_ALL, savedC.c_str());
+    }
+    bool active = false;
+
+private:
+    bool hadAll = false;
+    std::string savedAll, savedC;
+};
+
+}  // namespace
+
+TEST(TypedNumberOracle, AgreesWithTheFiguresOfTheRule)
+{
+    EXPECT_FALSE(OracleNumber("1e999", '.'));
+    EXPECT_FALSE(OracleNumber("1e-320", '.'));
+    EXPECT_FALSE(OracleNumber("1,500", '.'));
+    EXPECT_FALSE(OracleNumber("3/4", '.'));
+    EXPECT_FALSE(OracleNumber("1.500,5", ','));
+    EXPECT_EQ(OracleNumber("12,5", ','), 12.5);
+    EXPECT_EQ(OracleNumber("-0", '.'), 0.0);
+}
+
+TEST_F(TypedFieldsGui, EveryTextIsANumberInRangeOrRefusedNamingTheField)
+{
+    for (const TypedField& field : Fields()) {
+        SCOPED_TRACE(ToUtf8(field.name));
+        TryEveryText(field, '.');
+    }
+}
+
+TEST_F(TypedFieldsGui, UnderACommaLocaleTheCommaIsTheSeparatorAndThePointIsRefused)
+{
+    CommaDecimalUser user;
+    if (!user.active)
+        GTEST_SKIP() << "the locale de_DE.UTF-8 is not installed";
+    for (const TypedField& field : Fields()) {
+        SCOPED_TRACE(ToUtf8(field.name));
+        TryEveryText(field, ',');
+    }
+}
+
+// The figure a user met: "1e999" typed on the keyboard into Max Depth stored 1999.
+TEST_F(TypedFieldsGui, ANumberTooLargeTypedOnTheKeyboardIsRefusedNotShortened)
+{
+    const double before = job().GetMaxDepth();
+    std::wstring shown;
+    bool stayed = false;
+    ModalRecorder::Get().drive = [&](wxDialog* dialog) {
+        auto* field = dynamic_cast<wxTextCtrl*>(dialog->FindWindow("tcDepth_"));
+        ASSERT_TRUE(WaitUntilShown(dialog));
+        ASSERT_TRUE(FocusWindow(field));
+        field->SelectAll();
+        TypeText("1e999");
+        shown = field->GetValue().ToStdWstring();
+        PressButton(dialog, wxID_OK);
+        stayed = dialog->IsModal();
+        if (stayed)
+            PressButton(dialog, wxID_CANCEL);
+    };
+    RunCommandJson("setmaxdepth");
+    EXPECT_EQ(shown, L"1e999");
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(job().GetMaxDepth(), before);
+    ASSERT_FALSE(platform().shown.empty());
+    EXPECT_EQ(platform().shown.back().message, L"Max Depth must be between '0.000' and '10000.000'");
+}
