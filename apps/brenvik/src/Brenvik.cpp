@@ -19,6 +19,7 @@
 #include "bv/progress.h"
 #include "bv/str.h"
 #include "TrText.h"
+#include "view/ViewChanges.h"
 
 namespace {
 
@@ -113,12 +114,15 @@ bool CBrenvik::GetDisplayMM() const
 
 void CBrenvik::UpdateSetupPanel()
 {
+    // Told when the job changed, which the view shows too.
+    MarkViewChanged();
     if (MainWindowHook* window = GetMainWindowHook())
         window->UpdateSetupPanel();
 }
 
 void CBrenvik::UpdateToolpathList()
 {
+    MarkViewChanged();
     if (MainWindowHook* window = GetMainWindowHook())
         window->UpdateToolpathList();
 }
@@ -142,6 +146,8 @@ bool CBrenvik::RunCommand(std::string name, json_value& args)
     const CommandOnStack onStack;
     try {
         const bool result = command->Run(this, doc.get(), args);
+        // Whatever the command changed is shown once the program waits again.
+        MarkViewChanged();
         MainWindowHook* window = GetMainWindowHook();
         if (window && window->IsBeingDestroyed())
             return false;

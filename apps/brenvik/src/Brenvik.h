@@ -76,6 +76,7 @@ public:
     void Warning(std::wstring message) override;
     void MessageBox(std::wstring message, std::wstring title) override;
     bool YesNo(std::wstring message, std::wstring title) override;
+    bool YesNoDefaultNo(std::wstring message, std::wstring title) override;
     bool GetDouble(std::wstring prompt, double& value, double min, double max, std::wstring unitLabel) override;
     bool GetDimension(std::wstring prompt, Dimension& value, double minMM, double maxMM, double minInch,
                       double maxInch) override;

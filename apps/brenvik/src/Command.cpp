@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "MainWindowHook.h"
+#include "view/ViewChanges.h"
 
 namespace {
 
@@ -41,12 +42,22 @@ void CCAMCommand::BeginCommand()
 {
     running = true;
     exclusiveView = false;
+    // A command may take the view for itself.
+    MarkViewChanged();
+}
+
+void CCAMCommand::SetExclusiveView(bool exclusive)
+{
+    exclusiveView = exclusive;
+    // The view hides the model while a command has it for itself.
+    MarkViewChanged();
 }
 
 void CCAMCommand::EndCommand()
 {
     running = false;
     exclusiveView = false;
+    MarkViewChanged();
     if (MainWindowHook* window = GetMainWindowHook()) {
         window->UpdateSetupPanel();
         window->UpdateToolpathList();

@@ -55,7 +55,7 @@ public:
     void BeginCommand();
     // Clears the flags, then refreshes the job panel's setup rows and toolpath list.
     void EndCommand();
-    void SetExclusiveView(bool exclusive) { exclusiveView = exclusive; }
+    void SetExclusiveView(bool exclusive);
     bool HasExclusiveView() const { return running && exclusiveView; }
 
 protected:

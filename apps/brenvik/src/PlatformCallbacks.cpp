@@ -86,11 +86,22 @@ void CBrenvik::MessageBox(std::wstring message, std::wstring title)
     wxMessageBox(message, title, wxOK | wxCENTRE, nullptr);
 }
 
-bool CBrenvik::YesNo(std::wstring message, std::wstring title)
+namespace {
+
+bool AskYesOrNo(const std::wstring& message, const std::wstring& title, long defaultButton)
 {
-    wxMessageDialog dialog(nullptr, message, title, wxYES_NO | wxCENTRE);
+    wxMessageDialog dialog(nullptr, message, title, wxYES_NO | defaultButton | wxCENTRE);
     dialog.SetYesNoLabels(wxGetTranslation("Yes"), wxGetTranslation("No"));
     return dialog.ShowModal() == wxID_YES;
+}
+
+}  // namespace
+
+bool CBrenvik::YesNo(std::wstring message, std::wstring title) { return AskYesOrNo(message, title, 0); }
+
+bool CBrenvik::YesNoDefaultNo(std::wstring message, std::wstring title)
+{
+    return AskYesOrNo(message, title, wxNO_DEFAULT);
 }
 
 // A number or count prompt answers false for an entry it refuses, after

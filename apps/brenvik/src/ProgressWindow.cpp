@@ -6,6 +6,7 @@
 #include <wx/progdlg.h>
 
 #include "MainFrameWindow.h"
+#include "gui/StatesDrawnAtOnce.h"
 #include "camlib/C3AxisSetup.h"
 
 namespace {
@@ -33,6 +34,9 @@ public:
                                       wxPD_AUTO_HIDE | (style.modal ? wxPD_APP_MODAL : 0) |
                                           (style.canAbort ? wxPD_CAN_ABORT : 0)))
     {
+        // Its Cancel is disabled just before work that holds the GUI thread,
+        // and must look so for the length of that work.
+        DrawStatesAtOnce(dialog);
         dialog->CentreOnParent(wxBOTH);
         dialog->Show();
     }

@@ -25,6 +25,14 @@ bool ScriptedPlatform::YesNo(std::wstring message, std::wstring title)
     return answer;
 }
 
+bool ScriptedPlatform::YesNoDefaultNo(std::wstring message, std::wstring title)
+{
+    if (!realQuestions)
+        return YesNo(std::move(message), std::move(title));
+    shown.push_back({message, title, true});
+    return CBrenvik::GetInstance().YesNoDefaultNo(message, title);
+}
+
 bool ScriptedPlatform::GetDimension(std::wstring prompt, Dimension& value, double minMM, double maxMM, double minInch,
                                     double maxInch)
 {

@@ -58,6 +58,8 @@ public:
     // When set, YesNo is the controller's real question box (recorded all the same).
     bool realQuestions = false;
     bool YesNo(std::wstring message, std::wstring title) override;
+    // Scripted as YesNo; the real one is the controller's box with No the default.
+    bool YesNoDefaultNo(std::wstring message, std::wstring title) override;
 
     // The one instance, registered with the program the first time it is asked for.
     static ScriptedPlatform& Get();

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <gdk/gdk.h>
+
 #include <wx/event.h>
 #include <wx/eventfilter.h>
 #include <wx/progdlg.h>
@@ -17,6 +19,30 @@
 
 #include "progress_window_clicks.h"
 #include "watched_progress_window.h"
+
+// Whether a button is drawn on the screen as one that takes a press: its
+// label near black, where a disabled one's is mid grey. Read from the screen
+// itself, as the user sees it, once everything drawn has reached it.
+inline bool DrawnLive(wxWindow* button)
+{
+    gdk_display_sync(gdk_display_get_default());
+    const wxRect area = button->GetScreenRect();
+    GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), area.x, area.y, area.width,
+                                                 area.height);
+    if (!shot)
+        return false;
+    const int channels = gdk_pixbuf_get_n_channels(shot);
+    const int stride = gdk_pixbuf_get_rowstride(shot);
+    const guchar* data = gdk_pixbuf_get_pixels(shot);
+    int darkest = 255;
+    for (int y = 0; y < gdk_pixbuf_get_height(shot); ++y)
+        for (int x = 0; x < gdk_pixbuf_get_width(shot); ++x) {
+            const guchar* p = data + y * stride + x * channels;
+            darkest = std::min(darkest, (p[0] + p[1] + p[2]) / 3);
+        }
+    g_object_unref(shot);
+    return darkest < 100;
+}
 
 // The pointer's moves that reached the program while the filter was installed.
 class MovesSeen : public wxEventFilter {
@@ -38,6 +64,8 @@ struct FinishingSeen {
     std::vector<std::vector<int>> positions;
     int finishing = 0;
     bool cancelLive = true;
+    // As drawn on the screen at that moment.
+    bool cancelLooksLive = true;
     bool cancelTaken = false;
     bool inputArrived = false;
     std::wstring message;
@@ -61,6 +89,7 @@ inline WatchedProgressWindow::Watch WatchFinishing(FinishingSeen& seen, std::fun
         if (!cancel)
             return;
         seen.cancelLive = cancel->IsEnabled();
+        seen.cancelLooksLive = DrawnLive(cancel);
         seen.message = dialog->GetMessage().ToStdWstring();
         // A click on the button, then a move away: input is handled in order,
         // so once the move has arrived, so has the click.
@@ -89,6 +118,7 @@ inline WatchedProgressWindow::Watch WatchFinishing(FinishingSeen& seen, std::fun
 inline void ExpectFinishedUnderTheWindow(const FinishingSeen& seen)
 {
     EXPECT_FALSE(seen.cancelLive) << "Cancel offered while the result went in";
+    EXPECT_FALSE(seen.cancelLooksLive) << "Cancel drawn as live while the result went in";
     EXPECT_EQ(seen.message, L"Finishing\u2026");
     EXPECT_TRUE(seen.inputArrived);
     EXPECT_FALSE(seen.cancelTaken) << "a Cancel taken that nothing would hear";

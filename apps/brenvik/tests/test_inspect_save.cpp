@@ -17,6 +17,7 @@
 #include "commands/InspectPipeline.h"
 #include "file_bytes.h"
 #include "inspect_test_support.h"
+#include "modal_hook.h"
 #include "progress_window_clicks.h"
 #include "temp_dir.h"
 #include "watched_progress_window.h"
@@ -285,10 +286,33 @@ TEST_F(InspectSave, SavingGCodeThatCutsNothingAsksFirst)
         EXPECT_TRUE(platform().shown[0].question);
         EXPECT_EQ(platform().shown[0].title, L"Warning");
         EXPECT_NE(platform().shown[0].message.find(L"would cut nothing"), std::wstring::npos);
-        EXPECT_NE(platform().shown[0].message.find(L"No machine operations enabled"), std::wstring::npos);
+        // Enabled, so the list's ticks are what leaves them out, and the question says so.
+        EXPECT_NE(platform().shown[0].message.find(L"unticked in the list"), std::wstring::npos);
         EXPECT_EQ(saveDialog.requests.size(), c.answer ? 1u : 0u) << c.file;
         EXPECT_EQ(std::filesystem::exists(folder.path() / c.file), c.answer) << c.file;
     }
+
+    // The real question box: Enter answers no, and nothing is saved.
+    platform().realQuestions = true;
+    platform().shown.clear();
+    ModalRecorder::Get().answers = {wxID_NO};
+    saveDialog.requests.clear();
+    Inspect().OnSave();
+    platform().realQuestions = false;
+    ASSERT_EQ(ModalRecorder::Get().shown.size(), 1u);
+    EXPECT_TRUE(ModalRecorder::Get().shown[0].style & wxNO_DEFAULT);
+    EXPECT_TRUE(saveDialog.requests.empty());
+
+    // Disabled in the job, the operations are said to be so.
+    for (const auto& op : AllOps())
+        op->SetEnabled(false);
+    platform().shown.clear();
+    platform().answers = {false};
+    Inspect().OnSave();
+    ASSERT_EQ(platform().shown.size(), 1u);
+    EXPECT_NE(platform().shown[0].message.find(L"No machine operations enabled"), std::wstring::npos);
+    for (const auto& op : AllOps())
+        op->SetEnabled(true);
 
     // Ticked again, the toolpath cuts and is saved without a question.
     for (const auto& op : AllOps())

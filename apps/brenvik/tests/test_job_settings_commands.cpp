@@ -15,6 +15,7 @@
 #include "dialog_driver.h"
 #include "job_setup_support.h"
 #include "modal_hook.h"
+#include "toolkit_complaints.h"
 
 namespace {
 
@@ -120,6 +121,8 @@ void AnswerArea(int choice, int* preselected, std::wstring* message)
 
 TEST_F(JobSettingsCommandsGui, AreaToMachineInItsRealChoiceDialog)
 {
+    // A list of two rows in a small dialog still leaves its scroll bar room.
+    ToolkitComplaints complaints;
     // It needs no model.
     doc().SetGeometry(std::make_shared<CPolygonModel2>());
     int preselected = -1;
@@ -153,6 +156,8 @@ TEST_F(JobSettingsCommandsGui, AreaToMachineInItsRealChoiceDialog)
     EXPECT_TRUE(TakeSettings(job()) == settings);
     EXPECT_FALSE(op->NeedsCalculation());
     EXPECT_FALSE(FindCommand("SetAreaToMachine")->IsRunning());
+    const std::vector<std::string> heard = complaints.Heard();
+    EXPECT_TRUE(heard.empty()) << heard.front();
 }
 
 TEST(RetractHeightPreference, AStoredHeightThatIsNoSafeLengthGivesTheDefault)

@@ -34,6 +34,7 @@
 #include "dialog_screenshot.h"
 #include "dlgPickTool2.h"
 #include "modal_hook.h"
+#include "toolkit_complaints.h"
 
 namespace fs = std::filesystem;
 
@@ -86,6 +87,8 @@ protected:
 
 TEST_F(MachineCommandsGui, AddEditAndDeleteAMachineThroughTheRealDialogs)
 {
+    // The machine list leaves its scroll bar room.
+    ToolkitComplaints complaints;
     prefs.SetBool("DisplayMM", true);
     std::vector<std::wstring> newFields;
     bool presetEditable = true, userEditable = false;
@@ -164,6 +167,8 @@ TEST_F(MachineCommandsGui, AddEditAndDeleteAMachineThroughTheRealDialogs)
     EXPECT_EQ(listedAfterDelete, 17);
     EXPECT_TRUE(MachineFiles().empty());
     EXPECT_EQ(CBrenvik::GetInstance().GetCurrentMachineUuid(), MachineDefinition::GetPresets()[3].uuid);
+    const std::vector<std::string> heard = complaints.Heard();
+    EXPECT_TRUE(heard.empty()) << heard.front();
 }
 
 TEST_F(MachineCommandsGui, TheConfigurationShowsInchesAndRefusesTheFirstBadValueInPlace)

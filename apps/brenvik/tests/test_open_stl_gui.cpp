@@ -35,6 +35,7 @@
 #include "file_bytes.h"
 #include "modal_hook.h"
 #include "stl_fixtures.h"
+#include "toolkit_complaints.h"
 
 namespace {
 
@@ -133,6 +134,8 @@ protected:
 
 TEST_F(OpenFileGui, StlInInchesBecomesTheModelOfAFreshJob)
 {
+    // The units question's list leaves its scroll bar room.
+    ToolkitComplaints complaints;
     SetDisplayMM(true);
     const std::wstring path = ToWide(dir.Write("box.stl", BinaryStl(BoxRecords(1, 2, 3))));
     doc().GetJob()->SetRetractHeight(40);
@@ -158,6 +161,8 @@ TEST_F(OpenFileGui, StlInInchesBecomesTheModelOfAFreshJob)
     EXPECT_TRUE(controller().GetQueue()[0].second.Get("fileUnitsFixed").GetBool(fixed));
     EXPECT_TRUE(fixed);
     EXPECT_EQ(CountRunningCommands(false), 0);
+    const std::vector<std::string> heard = complaints.Heard();
+    EXPECT_TRUE(heard.empty()) << heard.front();
 }
 
 TEST_F(OpenFileGui, ArgumentsThatSkipOrKeepTheQuestion)

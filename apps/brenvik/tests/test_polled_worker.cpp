@@ -37,9 +37,10 @@ std::wstring Failure(const std::function<void(bv::progress&)>& work)
 // Answers Cancel from its first update on; counts the updates after that.
 class CancelledDisplay : public bvProgressBar {
 public:
-    bool Update(unsigned) override
+    bool Update(unsigned position) override
     {
         std::lock_guard<std::mutex> guard(lock);
+        positions.push_back(position);
         if (cancelled)
             ++updatesAfterCancel;
         cancelled = true;
@@ -72,6 +73,7 @@ public:
     bool cancelled = false;
     int updatesAfterCancel = 0;
     std::vector<std::wstring> messages;
+    std::vector<unsigned> positions;
 };
 
 } // namespace
@@ -135,6 +137,9 @@ TEST(PolledWorker, TheDisplaySaysStoppingUntilTheWorkerEnds)
         displayKeptGoing = display.WaitForUpdatesAfterCancel(3);
         sawCancel = progress->IsCancelled();
         progress->SetText(L"Still reading");
+        // Work that goes on a little, then returns: it counts as complete.
+        progress->SetFraction(0.9);
+        display.WaitForUpdatesAfterCancel(5);
     });
     EXPECT_TRUE(run.cancelled);
     EXPECT_FALSE(run.failure);
@@ -143,4 +148,9 @@ TEST(PolledWorker, TheDisplaySaysStoppingUntilTheWorkerEnds)
     ASSERT_FALSE(display.messages.empty());
     EXPECT_EQ(display.messages.back(), StoppingText()) << "nothing the work said afterwards replaced it";
     EXPECT_EQ(StoppingText(), L"Stopping\u2026");
+    // The bar stays where the press found it: neither the work's progress
+    // after the Cancel nor its end moves it on.
+    ASSERT_FALSE(display.positions.empty());
+    for (const unsigned position : display.positions)
+        EXPECT_EQ(position, display.positions.front());
 }

@@ -21,6 +21,7 @@
 #include "modal_hook.h"
 #include "recording_command.h"
 #include "ui_actions.h"
+#include "toolkit_complaints.h"
 
 namespace {
 
@@ -76,6 +77,8 @@ protected:
 
 TEST_F(WelcomeDialogGui, WithoutRecentFilesThereAreNoLinksAndNoPlaceholder)
 {
+    // The empty box keeps room for its own frame.
+    ToolkitComplaints complaints;
     Store({});
     Welcome([](wxDialog* dialog) {
         for (int i = 0; i < NUM_RECENT_FILES; ++i)
@@ -83,6 +86,8 @@ TEST_F(WelcomeDialogGui, WithoutRecentFilesThereAreNoLinksAndNoPlaceholder)
         EXPECT_EQ(dialog->FindWindow("idRecentFilesDummy"), nullptr);
         EXPECT_NE(dialog->FindWindow("idLoad"), nullptr);
     });
+    const std::vector<std::string> heard = complaints.Heard();
+    EXPECT_TRUE(heard.empty()) << heard.front();
 }
 
 TEST_F(WelcomeDialogGui, RecentFileLinksShowTheNameAndOpenThroughTheController)

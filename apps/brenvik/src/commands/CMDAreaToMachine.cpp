@@ -4,6 +4,7 @@
 #include <wx/intl.h>
 
 #include "ViewSwitchHooks.h"
+#include "gui/ListRoom.h"
 #include "brenvik/BrenvikDoc.h"
 #include "brenvik/Job.h"
 
@@ -14,6 +15,7 @@ bool CCMDAreaToMachine::Run(CBrenvik*, CBrenvikDoc* doc, json_value&)
     const wxString choices[] = {wxGetTranslation("Machine Geometry Only"), wxGetTranslation("Machine Whole Stock")};
     wxSingleChoiceDialog dialog(nullptr, wxGetTranslation("Select the area to machine."), wxEmptyString, 2, choices);
     dialog.SetSize(200, 150);
+    GiveDialogListsRoom(&dialog);
     dialog.Centre();
     dialog.SetSelection(job.GetMachineWholeStock() ? 1 : 0);
     if (dialog.ShowModal() == wxID_OK && dialog.GetSelection() >= 0) {

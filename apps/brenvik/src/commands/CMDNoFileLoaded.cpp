@@ -69,8 +69,14 @@ NoFileDialog::NoFileDialog(wxWindow* parent)
         links[i] = XRCCTRL(*this, wxString::Format("idLink%d", i), wxHyperlinkCtrl);
 
     recent = std::make_unique<RecentFiles>();
-    if (wxWindow* dummy = FindWindow("idRecentFilesDummy"))
+    if (wxWindow* dummy = FindWindow("idRecentFilesDummy")) {
+        // The box keeps the placeholder's room: a box left with no file to
+        // list would be too low for its own frame, which the toolkit
+        // complains of on standard error.
+        if (wxSizer* box = dummy->GetContainingSizer())
+            box->SetMinSize(wxSize(-1, box->GetMinSize().y));
         dummy->Destroy();
+    }
     for (int i = 0; i < recent->Count(); ++i) {
         if (!links[i])
             continue;

@@ -28,6 +28,7 @@
 #include "commands/PolledWorker.h"
 #include "commands/StlUnits.h"
 #include "commands/UnsavedChanges.h"
+#include "gui/ListRoom.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ double AskUnitFactor(const std::vector<CFace2>& faces)
                                 wxGetTranslation("Select Units"), choices, nullptr,
                                 wxCHOICEDLG_STYLE | wxRESIZE_BORDER | wxCENTRE);
     dialog.SetSelection(0);
+    GiveDialogListsRoom(&dialog);
     if (dialog.ShowModal() != wxID_OK)
         return 0;
     return dialog.GetSelection() == 1 ? 25.4 : 1.0;

@@ -1,5 +1,7 @@
 #include "CMDSelectMachine.h"
 
+#include "gui/ListRoom.h"
+
 #include <filesystem>
 #include <string>
 
@@ -20,6 +22,7 @@
 #include "bv/str.h"
 #include "dlgMachineConfig.h"
 #include "../TrText.h"
+#include "gui/ListRoom.h"
 
 namespace {
 
@@ -101,6 +104,7 @@ void dlgSelectMachine::CreateControls()
     auto* box = new wxBoxSizer(wxVERTICAL);
     SetSizer(box);
     listBox = new wxListBox(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, wxLB_SINGLE);
+    GiveListRoomForItsScrollBar(listBox);
     box->Add(listBox, 1, wxGROW | wxALL, border);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     box->Add(buttons, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, border);

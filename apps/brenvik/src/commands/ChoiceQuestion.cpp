@@ -4,6 +4,7 @@
 #include <wx/choicdlg.h>
 
 #include "MainFrameWindow.h"
+#include "gui/ListRoom.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ int AskChoice(const ChoiceQuestion& question)
                                 question.caption, choices, static_cast<void**>(nullptr), wxCHOICEDLG_STYLE);
     if (question.initial >= 0 && question.initial < static_cast<int>(choices.size()))
         dialog.SetSelection(question.initial);
+    GiveDialogListsRoom(&dialog);
     if (dialog.ShowModal() != wxID_OK)
         return -1;
     return dialog.GetSelection();

@@ -7,6 +7,7 @@
 #include <wx/intl.h>
 
 #include "bv/BoundingBox.h"
+#include "gui/ListRoom.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ bool AskDrawingUnits(const std::vector<CPolyline>& outlines, bool displayMM, boo
     wxSingleChoiceDialog dialog(wxTheApp->GetTopWindow(), wxGetTranslation("What are the units for this file?"),
                                 wxGetTranslation("Select Units"), choices);
     dialog.SetSelection(inches ? 1 : 0);
+    GiveDialogListsRoom(&dialog);
     if (dialog.ShowModal() != wxID_OK)
         return false;
     inches = dialog.GetSelection() == 1;

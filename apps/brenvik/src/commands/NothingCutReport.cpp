@@ -41,6 +41,15 @@ bool Cuts(const cam_setup& setup, const CutFindings& findings)
     return false;
 }
 
+// Operations that would be written but for the inspect list's ticks.
+bool AnyEnabledUnticked(const cam_setup& setup)
+{
+    for (const auto& op : setup.GetOps())
+        if (op->IsEnabled() && !op->IsSelected())
+            return true;
+    return false;
+}
+
 }  // namespace
 
 CutFindings SurveyCuts(const CJob& job)
@@ -89,8 +98,10 @@ bool ConfirmSavingSetup(const CJob& job, int index, const CutFindings& findings)
         return true;
     std::wstring why = Lines(job, {setup}, findings);
     if (why.empty())
-        why = L"\n" + bv::Translate("No machine operations enabled");
+        why = L"\n" + (AnyEnabledUnticked(*setup) ? bv::Translate("Every operation is unticked in the list")
+                                                   : bv::Translate("No machine operations enabled"));
     const std::wstring question = bv::Translate("The G-code would cut nothing:") + L" " +
                                   job.GetSetupName(index) + why + L"\n\n" + bv::Translate("Save it anyway?");
-    return GetPlatform()->YesNo(question, bv::Translate("Warning"));
+    // A file that cuts nothing is rarely wanted: Enter does not save it.
+    return GetPlatform()->YesNoDefaultNo(question, bv::Translate("Warning"));
 }

@@ -81,14 +81,19 @@ PolledRun RunPolled(bvProgressBar& display, const std::shared_ptr<bv::progress>&
 
     std::wstring shown;
     bool ended = false;
+    // Where the bar stood when the user pressed Cancel.
+    unsigned stoppedAt = 0;
     for (;;) {
         if (eachPoll)
             eachPoll();
         bv::progress::text_ptr text;
         const unsigned position = bv::RunningBarPosition(progress->GetFraction(text), kDisplayScale);
         if (run.cancelled) {
-            // Updated on, so the window keeps answering while the work stops.
-            display.Update(position);
+            // Updated on, so the window keeps answering while the work stops;
+            // its bar stays where the press found it: work that ends as it
+            // stops reports itself complete, which a full bar under
+            // "Stopping…" would tell the user it was.
+            display.Update(stoppedAt);
         } else {
             if (text && *text != shown) {
                 shown = *text;
@@ -97,6 +102,7 @@ PolledRun RunPolled(bvProgressBar& display, const std::shared_ptr<bv::progress>&
             if (!display.Update(position)) {
                 progress->Cancel();
                 run.cancelled = true;
+                stoppedAt = position;
                 // The window stays and says so until the work has stopped.
                 display.SetMessage(StoppingText());
                 display.Update(position);

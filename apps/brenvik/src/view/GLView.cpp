@@ -1,5 +1,7 @@
 #include "view/GLView.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include <GL/gl.h>
@@ -10,19 +12,22 @@
 #include "DisplayPreferences.h"
 #include "MainFrameWindow.h"
 #include "brenvik/BrenvikDoc.h"
+#include "brenvik/EventWatcher.h"
 #include "brenvik/Geometry.h"
 #include "brenvik/Job.h"
+#include "bv/changecount.h"
+#include "camlib/CamSetup.h"
 #include "camlib/Stock.h"
 #include "view/GLEngine.h"
 #include "view/Pickable.h"
 #include "view/UICallback.h"
+#include "view/ViewChanges.h"
 
 namespace {
 
 enum DragMode { kDragZoom = 0, kDragPan = 1, kDragRotate = 2, kDragNone = 3 };
 
 constexpr int kDeferMs = 30;
-constexpr int kIdleMs = 150;
 // The longest the view's frames wait for a window awaited.
 constexpr std::chrono::milliseconds kMostAwait(1000);
 constexpr int kArrowPixels = 40;
@@ -37,7 +42,85 @@ bool MainWindowActive()
     return main != nullptr && main->IsActive();
 }
 
+// Folds values into one number that changes when any of them does.
+class StateDigest {
+public:
+    void Add(std::uint64_t value) { digest = (digest ^ value) * 0x100000001b3ULL; }
+    void Add(const void* pointer) { Add(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(pointer))); }
+    void Add(double value) { Add(std::bit_cast<std::uint64_t>(value)); }
+    void Add(const Point& p)
+    {
+        Add(p.x);
+        Add(p.y);
+        Add(p.z);
+    }
+    std::uint64_t Get() const { return digest; }
+
+private:
+    std::uint64_t digest = 0xcbf29ce484222325ULL;
+};
+
+// What of the document the view draws, read cheaply: the document, its model
+// and the model's change count, the job's stock, setups, program zeros and
+// machining outlines, and the line width. Most changes are counted where
+// they are made; this catches one made without a word.
+std::uint64_t DocumentDrawnState(CBrenvikDoc* doc)
+{
+    StateDigest digest;
+    digest.Add(doc);
+    digest.Add(static_cast<std::uint64_t>(GetDisplayThickLines()));
+    if (doc == nullptr)
+        return digest.Get();
+    const std::shared_ptr<CGeometry> geometry = doc->GetGeometry();
+    digest.Add(geometry.get());
+    if (geometry) {
+        const changecount count = geometry->GetChangeCount();
+        digest.Add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(count.GetId())));
+        digest.Add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(count.GetCount())));
+    }
+    const std::shared_ptr<CJob> job = doc->GetJob();
+    digest.Add(job.get());
+    if (!job)
+        return digest.Get();
+    const std::shared_ptr<CStock> stock = job->GetStock();
+    digest.Add(stock.get());
+    if (stock) {
+        const BoundingBox box = stock->GetBoundingBox();
+        digest.Add(box.min);
+        digest.Add(box.max);
+    }
+    for (const std::shared_ptr<cam_setup>& setup : job->GetSetups()) {
+        digest.Add(setup.get());
+        if (!setup)
+            continue;
+        const ProgramZero zero = setup->GetProgramZero();
+        digest.Add(zero.GetOrigin());
+        digest.Add(zero.indexAngle);
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 3; ++column)
+                digest.Add(zero.frame.axes[row][column]);
+    }
+    for (const auto* outlines : {&job->GetMachineBoundary(), &job->GetMachineExclusion()}) {
+        digest.Add(static_cast<std::uint64_t>(outlines->size()));
+        for (const CPolyline& outline : *outlines) {
+            digest.Add(static_cast<std::uint64_t>(outline.Size()));
+            if (!outline.Empty())
+                digest.Add(outline.First());
+        }
+    }
+    return digest.Get();
+}
+
 } // namespace
+
+// The document's own notices of change.
+class ViewDocumentWatch : public CEventWatcher {
+public:
+    void OnFileLoaded() override { MarkViewChanged(); }
+    void OnGeometryChanged() override { MarkViewChanged(); }
+    void OnStockChanged(std::shared_ptr<CStock>) override { MarkViewChanged(); }
+    void OnUndoChanged(CBrenvikDoc*) override { MarkViewChanged(); }
+};
 
 wxGLAttributes GLView::StandardDisplayAttributes()
 {
@@ -62,7 +145,8 @@ void GLView::Setup()
 {
     context = new wxGLContext(this);
     deferTimer = std::make_shared<wxTimer>(this);
-    idleTimer = std::make_shared<wxTimer>(this);
+    awaitTimer = std::make_shared<wxTimer>(this);
+    documentWatch = std::make_unique<ViewDocumentWatch>();
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
         // A frame drawn since the paint was put off showed what it would
         // have, and so will one asked for already.
@@ -70,7 +154,7 @@ void GLView::Setup()
             return;
         OnTimer();
     }, deferTimer->GetId());
-    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnTimer(); }, idleTimer->GetId());
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { DrawIfPending(); }, awaitTimer->GetId());
 
     Bind(wxEVT_SIZE, &GLView::OnSize, this);
     Bind(wxEVT_ERASE_BACKGROUND, &GLView::OnEraseBackground, this);
@@ -100,10 +184,10 @@ GLView::~GLView()
     context = nullptr;
     if (deferTimer)
         deferTimer->Stop();
-    if (idleTimer)
-        idleTimer->Stop();
+    if (awaitTimer)
+        awaitTimer->Stop();
     deferTimer.reset();
-    idleTimer.reset();
+    awaitTimer.reset();
     engine.reset();
 }
 
@@ -129,8 +213,17 @@ void GLView::DrawSoon()
 
 void GLView::DrawIfPending()
 {
-    if (!drawPending || AwaitingWindow())
+    if (!drawPending)
         return;
+    if (AwaitingWindow()) {
+        // The window's paint, or its going, comes with events that look
+        // again; a window that never paints has nothing to wake the view.
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(awaitUntil -
+                                                                               std::chrono::steady_clock::now());
+        if (!awaitTimer->IsRunning())
+            awaitTimer->StartOnce(std::max<int>(1, static_cast<int>(left.count()) + 1));
+        return;
+    }
     RefreshNow();
     drawPending = false;
 }
@@ -209,10 +302,13 @@ void GLView::Render()
     if (refreshAsked && asked && awaiting) {
         refreshAsked = false;
         DrawSoon();
+        ClearIfStale();
         return;
     }
     refreshAsked = false;
     if (!asked) {
+        if (awaiting)
+            ClearIfStale();
         if (deferTimer->IsRunning())
             deferTimer->Stop();
         deferTimer->StartOnce(kDeferMs);
@@ -235,12 +331,31 @@ void GLView::Render()
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDisable(GL_LINE_SMOOTH);
     glLineWidth(GetDisplayThickLines() ? 3.0f : 1.0f);
-    engine->Draw();
+    {
+        // What the frame rebuilds to draw itself is no change to show later.
+        const ViewFrameScope frame;
+        changesDrawn = ViewChangeCount();
+        documentDrawn = DocumentDrawnState(engine->GetDocument());
+        engine->Draw();
+    }
     ++frameCount;
     drawPending = false;
     glFinish();
     SwapBuffers();
     redrawRequested = false;
+}
+
+void GLView::ClearIfStale()
+{
+    // What the screen holds there now is whatever covered the view last (the
+    // progress window of an open, just gone), or a frame of what the view no
+    // longer shows: the background stands in until the frame is drawn.
+    if (!ChangedSinceLastFrame() || !SetCurrent(*context))
+        return;
+    glClearColor(1.0f, 1.0f, 1.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glFinish();
+    SwapBuffers();
 }
 
 void GLView::OnTimer()
@@ -253,11 +368,18 @@ void GLView::OnTimer()
     RefreshNow();
 }
 
+bool GLView::ChangedSinceLastFrame() const
+{
+    return ViewChangeCount() != changesDrawn || DocumentDrawnState(engine->GetDocument()) != documentDrawn;
+}
+
 void GLView::OnIdle(wxIdleEvent& event)
 {
+    // A frame only when what the view shows changed: idle is idle, however
+    // large the model.
+    if (!drawPending && ChangedSinceLastFrame())
+        DrawSoon();
     DrawIfPending();
-    if (!idleTimer->IsRunning())
-        idleTimer->StartOnce(kIdleMs);
     event.Skip();
 }
 
@@ -322,7 +444,10 @@ void GLView::OnMouse(wxMouseEvent& event)
         lastX = ex;
         lastY = ey;
     }
-    RefreshNow();
+    // A pointer only passing over the view changes nothing the view shows,
+    // unless what it hovers over lit up, which the idle check draws.
+    if (dragMode != kDragNone || event.ButtonDown() || event.ButtonUp() || event.ButtonDClick())
+        RefreshNow();
 }
 
 void GLView::OnMouseWheel(wxMouseEvent& event)
@@ -359,8 +484,9 @@ void GLView::OnKey(wxKeyEvent& event, bool down)
             return;
         }
     }
+    // Other keys go on to whoever handles them; what they change is drawn
+    // when the program next waits.
     event.Skip();
-    RefreshNow();
 }
 
 void GLView::OnMouseCaptureLost(wxMouseCaptureLostEvent&)

@@ -1,11 +1,12 @@
 #pragma once
-#include <chrono>
 // The OpenGL canvas of the main window. It owns the view engine and the
-// context, paints a frame when the toolkit asks, keeps repainting while the
-// application is idle, and turns mouse, wheel and keys into view navigation
-// after contour picking and the running interactive command's hook had their
-// turn. GUI thread only.
+// context, paints a frame when the toolkit asks or when what it shows changed
+// (looked at whenever the program waits for events, never on a clock), and
+// turns mouse, wheel and keys into view navigation after contour picking and
+// the running interactive command's hook had their turn. GUI thread only.
 
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -89,6 +90,11 @@ private:
     void Render();
     bool HasAttention() const;
     bool AwaitingWindow() const;
+    // What the view showed at its last frame differs from what it would show now.
+    bool ChangedSinceLastFrame() const;
+    // A paint that must wait for its frame shows the background rather than
+    // stale pixels.
+    void ClearIfStale();
 
     std::shared_ptr<CGLEngine> engine;
     bool redrawRequested = false;
@@ -101,11 +107,16 @@ private:
     int mouseY = 0;
     int dragMode = 3;  // 0 zoom, 1 pan, 2 rotate, 3 none
     std::shared_ptr<wxTimer> deferTimer;
-    std::shared_ptr<wxTimer> idleTimer;
+    // Wakes the view when the longest wait for an awaited window is over.
+    std::shared_ptr<wxTimer> awaitTimer;
     wxGLContext* context = nullptr;
     std::function<bool()> attentionProbe;
     int frameCount = 0;
     int framesAtDeferral = 0;
+    // The change count and the document's state the last frame showed.
+    std::uint64_t changesDrawn = 0;
+    std::uint64_t documentDrawn = 0;
+    std::unique_ptr<class ViewDocumentWatch> documentWatch;
     wxWeakRef<wxWindow> awaited;
     // A window about to be made is awaited (AwaitNextWindow).
     bool awaitingNext = false;

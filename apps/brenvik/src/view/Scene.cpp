@@ -8,6 +8,7 @@
 #include "view/RenderState.h"
 #include "view/SceneMaterial.h"
 #include "view/SceneShapes.h"
+#include "view/ViewChanges.h"
 
 namespace bv {
 
@@ -19,21 +20,33 @@ public:
         : faces(std::move(triangles)), polylines(std::move(lines)), color(c)
     {
     }
+    // The last handle let go: the object leaves the view.
+    ~real_object() override { MarkViewObjectGone(); }
 
     void SetColor(GLColor c) override
     {
         std::lock_guard<std::mutex> lock(pendingMutex);
         pendingColor = c;
         pendingColorSet = true;
+        MarkViewChanged();
     }
-    void SetDepthTest(bool on) override { depthTested = on; }
+    void SetDepthTest(bool on) override
+    {
+        depthTested = on;
+        MarkViewChanged();
+    }
     void SetTransform(const glm::mat4& m) override
     {
         std::lock_guard<std::mutex> lock(pendingMutex);
         pendingTransform = m;
         pendingTransformSet = true;
+        MarkViewChanged();
     }
-    void SetVisible(bool on) override { visible = on; }
+    void SetVisible(bool on) override
+    {
+        visible = on;
+        MarkViewChanged();
+    }
 
     BoundingBox GetBounds() override
     {
@@ -127,6 +140,7 @@ scene_handle scene::Add(scene_handle object)
 {
     std::lock_guard<std::mutex> lock(mutex);
     objects.push_back(object);
+    MarkViewChanged();
     return object;
 }
 

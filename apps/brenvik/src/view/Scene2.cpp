@@ -1,4 +1,5 @@
 #include "view/Scene2.h"
+#include "view/ViewChanges.h"
 
 #include <algorithm>
 #include <limits>
@@ -267,6 +268,7 @@ std::uint32_t object_table::Insert(std::unique_ptr<object> obj)
         ++nextId;
     const std::uint32_t id = nextId++;
     objects.emplace(id, std::move(obj));
+    MarkViewChanged();
     return id;
 }
 
@@ -368,6 +370,7 @@ bool object_table::Remove(std::uint32_t& id)
     std::unique_ptr<object> obj = std::move(it->second);
     objects.erase(it);
     Destroy(std::move(obj));
+    MarkViewChanged();
     return true;
 }
 
@@ -381,6 +384,7 @@ void object_table::RemoveAll(std::vector<std::uint32_t>& ids)
         std::unique_ptr<object> obj = std::move(it->second);
         objects.erase(it);
         Destroy(std::move(obj));
+        MarkViewChanged();
     }
     ids.clear();
 }
@@ -390,6 +394,8 @@ void object_table::Clear()
     std::lock_guard<std::mutex> lock(mutex);
     for (auto& entry : objects)
         Destroy(std::move(entry.second));
+    if (!objects.empty())
+        MarkViewChanged();
     objects.clear();
 }
 
@@ -403,8 +409,10 @@ bool object_table::SetTransform(std::uint32_t id, const glm::mat4& matrix)
 {
     std::lock_guard<std::mutex> lock(mutex);
     object* obj = Find(id);
-    if (obj != nullptr)
+    if (obj != nullptr) {
         obj->SetTransform(matrix);
+        MarkViewChanged();
+    }
     return obj != nullptr;
 }
 
@@ -412,8 +420,10 @@ bool object_table::SetVisible(std::uint32_t id, bool on)
 {
     std::lock_guard<std::mutex> lock(mutex);
     object* obj = Find(id);
-    if (obj != nullptr)
+    if (obj != nullptr) {
         obj->SetVisible(on);
+        MarkViewChanged();
+    }
     return obj != nullptr;
 }
 
@@ -428,8 +438,10 @@ bool object_table::SetDepthTest(std::uint32_t id, bool on)
 {
     std::lock_guard<std::mutex> lock(mutex);
     object* obj = Find(id);
-    if (obj != nullptr)
+    if (obj != nullptr) {
         obj->SetDepthTest(on);
+        MarkViewChanged();
+    }
     return obj != nullptr;
 }
 

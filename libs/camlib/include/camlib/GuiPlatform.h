@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 class CTool;
 class Dimension;
@@ -23,6 +24,12 @@ public:
     virtual void MessageBox(std::wstring message, std::wstring title) = 0;
     // True means yes.
     virtual bool YesNo(std::wstring message, std::wstring title) = 0;
+    // A question whose yes the user may come to regret: the answer that
+    // Enter gives is no.
+    virtual bool YesNoDefaultNo(std::wstring message, std::wstring title)
+    {
+        return YesNo(std::move(message), std::move(title));
+    }
 
     // The value requests answer true and store the accepted value; a cancel (or an
     // out-of-range number) answers false and leaves the value as it was. Equal
