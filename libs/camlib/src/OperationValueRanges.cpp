@@ -57,8 +57,13 @@ void AddKindFieldsOf(const CMachineOp& op, const json_value& held, std::vector<O
         AddStepoverField(op, fields);
         // The limit angle is used, and asked for, only while the limit is on.
         bool limited = false;
-        if (held.Get("limitSurfaceAngle").GetBool(limited, true) && limited)
-            fields.push_back(AngleField("maxAngle", "Angle", kFileSlopeAngle));
+        // A limit that does not read limits least: the least angle would leave
+        // all but the flats uncut.
+        if (held.Get("limitSurfaceAngle").GetBool(limited, true) && limited) {
+            OpValueField angle = AngleField("maxAngle", "Angle", kFileSlopeAngle);
+            angle.fallback = kFileSlopeAngle.max;
+            fields.push_back(angle);
+        }
     } else if (kind == "compositefinish") {
         AddStepoverField(op, fields);
         fields.push_back(LengthField("stepdown", "Depth per Pass", kFileStepdown));
@@ -125,7 +130,8 @@ bool NumberInFile(const json_value& v, double& out)
         return false;
     const char* first = text.data();
     const char* last = first + text.size();
-    return first < last && std::from_chars(first, last, out).ptr == last;
+    // "nan" is no number; "inf" is one beyond every end.
+    return first < last && std::from_chars(first, last, out).ptr == last && !std::isnan(out);
 }
 
 // The value as the file gave it, for the notice: its text, cut short.
@@ -153,9 +159,66 @@ bool IsUnsetStepdown(const OpValueField& field, double v)
     return std::string_view(field.key) == "stepdown" && v == BV_UNSET_VALUE;
 }
 
-double IntoRange(double v, const ValueRange& range)
+double IntoRange(double v, const ValueRange& range) { return range.Nearest(v); }
+
+// What a field keeps in place of a value outside its range: the file's own
+// number held to the nearer end; without one, the kind's default when the
+// range holds it, else the field's fallback, else the default held to it.
+double KeptInPlace(const OpValueField& field, bool number, double given, const json_value& defaults)
 {
-    return std::isfinite(v) ? std::clamp(v, range.min, range.max) : range.min;
+    if (number)
+        return field.range.Nearest(given);
+    double standard = std::numeric_limits<double>::quiet_NaN();
+    defaults.Get(field.key).GetDouble(standard, true);
+    if (field.range.HoldsWritten(standard))
+        return standard;
+    return std::isnan(field.fallback) ? field.range.Nearest(standard) : field.fallback;
+}
+
+// The settings of a few values each: a file's value that is none of them is
+// taken as the operation's reader takes it, and said.
+struct OpChoiceField {
+    const char* key;
+    const char* name;
+    bool (*admits)(const json_value&);
+};
+
+// A number the file gives as one (not as text or a flag).
+bool PlainNumberOf(const json_value& v, double& out)
+{
+    return !v.IsString() && !v.IsBool() && v.GetDouble(out, true);
+}
+
+bool AdmitsDirection(const json_value& v)
+{
+    double d = -1.0;
+    return PlainNumberOf(v, d) && (d == 0.0 || d == 1.0 || d == 2.0);
+}
+
+bool AdmitsFlag(const json_value& v)
+{
+    double n = -1.0;
+    return v.IsBool() || (PlainNumberOf(v, n) && (n == 0.0 || n == 1.0));
+}
+
+void SayChoicesTaken(const json_value& held, const json_value& entry, std::vector<OpValueRefusal>& refusals)
+{
+    static const OpChoiceField kChoices[] = {
+        {"direction", "Direction", AdmitsDirection},
+        {"enabled", "Enabled", AdmitsFlag},
+        {"limitSurfaceAngle", "Limit Angle", AdmitsFlag},
+        {"dontMachineTop", "Top of Stock", AdmitsFlag},
+        {"spotDrill", "Spot Drill", AdmitsFlag},
+    };
+    for (const OpChoiceField& choice : kChoices) {
+        const json_value& given = entry.Get(choice.key);
+        if (!given.IsDefined() || !held.HasMember(choice.key) || choice.admits(given))
+            continue;
+        OpValueRefusal refusal{{choice.key, choice.name, "", {0.0, 0.0}}, GivenValueText(given)};
+        refusal.choice = true;
+        held.Get(choice.key).Write(refusal.kept);
+        refusals.push_back(refusal);
+    }
 }
 
 // Drilling locations beyond the positions a setup accepts are left out; true
@@ -347,6 +410,18 @@ std::vector<OpValueField> ToolValueFieldsOf(std::string_view kind)
 
 std::vector<OpValueField> OperationValueFields(const CMachineOp& op) { return RangedFieldsOf(op, op.ToJSON()); }
 
+std::optional<OpValueOutside> FirstValueOutsideRange(const CMachineOp& op)
+{
+    const json_value held = op.ToJSON();
+    for (const OpValueField& field : RangedFieldsOf(op, held)) {
+        double now = 0.0;
+        if (held.Get(field.key).GetDouble(now, true) && !IsUnsetStepdown(field, now) &&
+            !field.range.HoldsWritten(now))
+            return OpValueOutside{field, now};
+    }
+    return std::nullopt;
+}
+
 std::shared_ptr<CMachineOp> BoundOperationValues(const std::shared_ptr<CMachineOp>& op, const json_value& entry,
                                                  std::vector<OpValueRefusal>& refusals)
 {
@@ -383,9 +458,7 @@ std::shared_ptr<CMachineOp> BoundOperationValues(const std::shared_ptr<CMachineO
         refusal.leftUnset = unset;
         if (nowRefused) {
             changed = true;
-            double standard = now;
-            defaults.Get(field.key).GetDouble(standard, true);
-            refusal.put = IntoRange(standard, field.range);
+            refusal.put = KeptInPlace(field, number, given, defaults);
             if (field.whole)
                 held[field.key].SetInt(static_cast<int>(std::lround(refusal.put)));
             else
@@ -393,6 +466,7 @@ std::shared_ptr<CMachineOp> BoundOperationValues(const std::shared_ptr<CMachineO
         }
         refusals.push_back(refusal);
     }
+    SayChoicesTaken(held, entry, refusals);
     if (std::string_view(op->GetTypeKey()) == "drilling") {
         changed = BoundDrillLocationsOf(held, entry, refusals) || changed;
         changed = BoundDrillDepthsOf(held, refusals) || changed;

@@ -161,7 +161,7 @@ TEST(DrillPlan, SavedSettingsAreCheckedMemberByMember)
     group.plungeRate = 50;
     group.breakThru = 1;
     json_value saved;
-    ASSERT_TRUE(saved.Parse(R"({"tipAngle": 180, "rpm": 1, "breakThru": -1, "toolNumber": 0,
+    ASSERT_TRUE(saved.Parse(R"({"tipAngle": 180, "rpm": 1, "breakThru": "-1,5", "toolNumber": 0,
                                 "plungeRate": 0.05, "spotDepth": "deep"})"));
     ReadDrillSettings(saved, group);
     EXPECT_EQ(group.tipAngle, 90);
@@ -172,16 +172,21 @@ TEST(DrillPlan, SavedSettingsAreCheckedMemberByMember)
     EXPECT_EQ(group.spotDepth, 0);
 
     // Beyond what the drill dialog takes: kept out alike.
-    ASSERT_TRUE(saved.Parse(R"({"breakThru": 1016.5, "spotDepth": 1e308, "plungeRate": 1e308})"));
+    ASSERT_TRUE(saved.Parse(R"({"breakThru": -10000.5, "spotDepth": 1e308, "plungeRate": 1e308})"));
     ReadDrillSettings(saved, group);
     EXPECT_EQ(group.breakThru, 1);
     EXPECT_EQ(group.spotDepth, 0);
     EXPECT_EQ(group.plungeRate, 50);
-    // Its ends are taken.
-    ASSERT_TRUE(saved.Parse(R"({"breakThru": 1016, "spotDepth": 0, "plungeRate": 0.1})"));
+    // Its ends are taken, and a depth of either sign.
+    ASSERT_TRUE(saved.Parse(R"({"breakThru": -10000, "spotDepth": 10000, "plungeRate": 0.1})"));
     ReadDrillSettings(saved, group);
-    EXPECT_EQ(group.breakThru, 1016);
+    EXPECT_EQ(group.breakThru, -10000);
+    EXPECT_EQ(group.spotDepth, 10000);
     EXPECT_EQ(group.plungeRate, 0.1);
+    ASSERT_TRUE(saved.Parse(R"({"breakThru": -2, "spotDepth": -0.5})"));
+    ReadDrillSettings(saved, group);
+    EXPECT_EQ(group.breakThru, -2);
+    EXPECT_EQ(group.spotDepth, -0.5);
     group.breakThru = 1;
     group.plungeRate = 50;
 

@@ -267,9 +267,10 @@ double DrillPointZ(const CMachineOp& op)
 }  // namespace
 
 // The drill's depth as its dialog takes it: the extra breakthrough below a
-// through hole's far end, a spot drill's depth below the mouth, each 0 to a
-// metre (40 inches); beyond, it is brought to the nearer end and said with
-// the dialog's name for it. The drill's plunge rate is its dialog's too.
+// through hole's far end, a spot drill's depth below the mouth, each of any
+// sign (a negative one stops short) within a machine's travel, 10 m, either
+// way; beyond, it is brought to the nearer end and said with the dialog's
+// name for it. The drill's plunge rate is its dialog's too.
 TEST(OperationValueRanges, DrillingDepthsAreHeldToTheDrillDialogsRange)
 {
     const struct {
@@ -278,9 +279,11 @@ TEST(OperationValueRanges, DrillingDepthsAreHeldToTheDrillDialogsRange)
         bool refused;
         double depth;  // of the drill point kept, below the far end (the mouth for a spot drill)
     } cases[] = {
-        {false, "0", false, 0.0},          {false, "-1016", false, 1016.0},  {false, "-1016.1", true, 1016.0},
-        {false, "5", true, 0.0},           {false, "-50000", true, 1016.0}, {true, "-3", false, 8.0},
-        {true, "-1100", true, 1016.0},     {true, "7", true, 0.0},
+        {false, "0", false, 0.0},           {false, "-1016", false, 1016.0},    {false, "-1016.1", false, 1016.1},
+        {false, "2", false, -2.0},          {false, "10000", false, -10000.0}, {false, "-10000", false, 10000.0},
+        {false, "-10000.1", true, 10000.0}, {false, "10500", true, -10000.0},  {false, "-50000", true, 10000.0},
+        {true, "-3", false, 8.0},           {true, "7", false, -2.0},           {true, "-10100", true, 10000.0},
+        {true, "20000", true, -10000.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.spot ? "spot " : "") + c.z);
@@ -293,7 +296,8 @@ TEST(OperationValueRanges, DrillingDepthsAreHeldToTheDrillDialogsRange)
             continue;
         EXPECT_STREQ(refusals[0].field.name, c.spot ? "Max Drill Depth" : "Extra Breakthru");
         EXPECT_EQ(refusals[0].put, c.depth);
-        EXPECT_EQ(refusals[0].field.range.max, 1016.0);
+        EXPECT_EQ(refusals[0].field.range.min, -10000.0);
+        EXPECT_EQ(refusals[0].field.range.max, 10000.0);
     }
 
     // The drill dialog's slowest plunge reopens as it was saved.
