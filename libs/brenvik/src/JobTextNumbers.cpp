@@ -10,6 +10,16 @@ bool IsNumberDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool InNumberToken(char c) { return IsNumberDigit(c) || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E'; }
 
+// What may follow a value: a word run on ("-inf", "1e5x") is no number at all,
+// which the reader names itself.
+bool EndsValue(std::string_view text, std::size_t i)
+{
+    if (i >= text.size())
+        return true;
+    const char c = text[i];
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',' || c == ']' || c == '}';
+}
+
 // Whether the token is a number written whole: digits before the exponent,
 // and digits after its letter and sign.
 bool WrittenWhole(std::string_view token)
@@ -53,7 +63,7 @@ CutShortNumber FirstCutShortNumber(std::string_view text)
         while (i < text.size() && InNumberToken(text[i]))
             ++i;
         const std::string_view token = text.substr(start, i - start);
-        if (!WrittenWhole(token)) {
+        if (EndsValue(text, i) && !WrittenWhole(token)) {
             CutShortNumber found;
             found.line = 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + start, '\n'));
             found.text = std::string(token.substr(0, kShown));

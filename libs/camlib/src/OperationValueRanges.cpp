@@ -19,8 +19,8 @@
 namespace {
 
 constexpr ValueRange kFileRate = EitherUnit(kMinRateMM, kMaxRateMM, kMinRateInch, kMaxRateInch);
-// Facing and stock-edge preparation may plunge at 0: they plunge at the feed rate then.
-constexpr ValueRange kFileStockPassPlunge = EitherUnit(0.0, kMaxRateMM, 0.0, kMaxRateInch);
+// A plunge at 0 is fed at the feed rate.
+constexpr ValueRange kFilePlunge = EitherUnit(kMinPlungeRateMM, kMaxRateMM, kMinPlungeRateInch, kMaxRateInch);
 constexpr ValueRange kFileStepdown = EitherUnit(kMinStepdownMM, kMaxStepdownMM, kMinStepdownInch, kMaxStepdownInch);
 constexpr ValueRange kFileSlopeAngle{kMinSlopeAngle, kMaxSlopeAngle};
 
@@ -94,12 +94,12 @@ void AddKindFieldsOf(const CMachineOp& op, const json_value& held, std::vector<O
     }
 }
 
-// The drill's plunge is its only rate, and its dialog takes slower ones.
-ValueRange PlungeRangeOf(std::string_view kind)
+// The drill's plunge is its only rate, with a floor of its own.
+ValueRange PlungeRangeOf(std::string_view kind) { return kind == "drilling" ? kDrillPlungeRange : kFilePlunge; }
+
+ValueRange RpmRangeOf(std::string_view kind)
 {
-    if (kind == "face" || kind == "stockEdgePrep")
-        return kFileStockPassPlunge;
-    return kind == "drilling" ? kDrillPlungeRange : kFileRate;
+    return kind == "drilling" ? kDrillRpmRange : ValueRange{double(kMinRPM), double(kMaxRPM)};
 }
 
 std::vector<OpValueField> RangedFieldsOf(const CMachineOp& op, const json_value& held)
@@ -107,7 +107,7 @@ std::vector<OpValueField> RangedFieldsOf(const CMachineOp& op, const json_value&
     std::vector<OpValueField> fields = {
         {"feedrate", "Feedrate", "mm/min", kFileRate},
         {"plungerate", "Plunge Rate", "mm/min", PlungeRangeOf(op.GetTypeKey())},
-        {"rpm", "RPM", "rpm", {double(kMinRPM), double(kMaxRPM)}, true},
+        {"rpm", "RPM", "rpm", RpmRangeOf(op.GetTypeKey()), true},
         LengthField("tolerance", "Tolerance", EitherUnit(kMinToleranceMM, kMaxToleranceMM, kMinToleranceInch,
                                                     kMaxToleranceInch)),
     };
@@ -414,9 +414,10 @@ std::optional<OpValueOutside> FirstValueOutsideRange(const CMachineOp& op)
 {
     const json_value held = op.ToJSON();
     for (const OpValueField& field : RangedFieldsOf(op, held)) {
-        double now = 0.0;
-        if (held.Get(field.key).GetDouble(now, true) && !IsUnsetStepdown(field, now) &&
-            !field.range.HoldsWritten(now))
+        // A value its form cannot hold as a number (one not finite) is outside too.
+        double now = std::numeric_limits<double>::quiet_NaN();
+        const bool number = held.Get(field.key).GetDouble(now, true);
+        if (!number || (!IsUnsetStepdown(field, now) && !field.range.HoldsWritten(now)))
             return OpValueOutside{field, now};
     }
     return std::nullopt;
@@ -448,17 +449,26 @@ std::shared_ptr<CMachineOp> BoundOperationValues(const std::shared_ptr<CMachineO
         const bool number = NumberInFile(raw, given);
         // What the file gave, refused by the reader (kept out, or brought to
         // a limit) or taken though the dialogs would refuse it.
-        const bool givenRefused = raw.IsDefined() && (!number || (given != now && !field.range.HoldsWritten(given) &&
-                                                                  !IsUnsetStepdown(field, given)));
+        // A whole value (a speed) given with a fraction is one its dialog refuses.
+        const bool fraction = number && field.whole && std::isfinite(given) && given != std::floor(given);
+        const bool givenRefused =
+            raw.IsDefined() && (!number || fraction ||
+                                (given != now && !field.range.HoldsWritten(given) && !IsUnsetStepdown(field, given)));
         const bool nowRefused = !unset && !field.range.HoldsWritten(now);
         if (!givenRefused && !nowRefused)
             continue;
         OpValueRefusal refusal{field, raw.IsDefined() ? GivenValueText(raw) : fmt::format("{}", now)};
         refusal.put = now;
         refusal.leftUnset = unset;
-        if (nowRefused) {
+        // A speed the reader could not keep as an integer is held to the
+        // nearer end as well, not left at what was there before.
+        const bool heldToEnd = field.whole && !nowRefused && number && givenRefused && !unset;
+        if (nowRefused || heldToEnd) {
+            const double put = KeptInPlace(field, number, given, defaults);
+            refusal.put = field.whole ? std::round(put) : put;
+        }
+        if (nowRefused || (heldToEnd && refusal.put != now)) {
             changed = true;
-            refusal.put = KeptInPlace(field, number, given, defaults);
             if (field.whole)
                 held[field.key].SetInt(static_cast<int>(std::lround(refusal.put)));
             else

@@ -209,8 +209,8 @@ TEST(DrillPlan, SavedSettingsAreCheckedMemberByMember)
 }
 
 // The speed, tool number and tip angle a drill takes from its saved settings
-// are those its drilling operation reopens with from a job: the operations'
-// speed range, the tool dialog's numbers and no tool steeper than it takes.
+// are those its drilling operation reopens with from a job: the drill dialog's
+// speed (above 1), the tool dialog's numbers and no tool steeper than it takes.
 TEST(DrillPlan, SavedSpeedToolNumberAndTipAngleAtTheirEnds)
 {
     const struct {
@@ -218,7 +218,7 @@ TEST(DrillPlan, SavedSpeedToolNumberAndTipAngleAtTheirEnds)
         double value;
         bool taken;
     } cases[] = {
-        {"rpm", 99, false},           {"rpm", 100, true},         {"rpm", 100000, true},
+        {"rpm", 1, false},            {"rpm", 2, true},           {"rpm", 100000, true},
         {"rpm", 100001, false},       {"toolNumber", 0, false},   {"toolNumber", 1, true},
         {"toolNumber", 10000, true},  {"toolNumber", 10001, false}, {"tipAngle", 0, true},
         {"tipAngle", 160, true},      {"tipAngle", 160.5, false}, {"tipAngle", 179, false},

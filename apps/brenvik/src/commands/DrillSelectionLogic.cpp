@@ -104,7 +104,8 @@ std::optional<std::wstring> CheckDrillLengths(const DrillEditBuffer& buffer, boo
         if (auto problem = IntegerRangeMessage(buffer.toolNumber, kMinToolNumber, kMaxToolNumber, Tr("Tool Number")))
             return problem;
     if (buffer.rpm > 1)
-        return IntegerRangeMessage(buffer.rpm, kMinRPM, kMaxRPM, Tr("RPM"));
+        return IntegerRangeMessage(buffer.rpm, static_cast<int>(kDrillRpmRange.min), static_cast<int>(kDrillRpmRange.max),
+                                   Tr("RPM"));
     return std::nullopt;
 }
 
@@ -117,7 +118,7 @@ void StoreDrillBuffer(const DrillEditBuffer& buffer, drill_group& drill)
     if (buffer.toolNumber >= kMinToolNumber && buffer.toolNumber <= kMaxToolNumber)
         drill.toolNumber = buffer.toolNumber;
     drill.tipAngle = buffer.tipAngle;
-    if (buffer.rpm >= kMinRPM && buffer.rpm <= kMaxRPM)
+    if (kDrillRpmRange.Holds(buffer.rpm))
         drill.rpm = buffer.rpm;
     if (kDrillPlungeRange.Holds(buffer.plungeRate))
         drill.plungeRate = buffer.plungeRate;

@@ -35,9 +35,12 @@ constexpr ValueRange EitherUnit(double minMM, double maxMM, double minInch, doub
     return {minMM < minInch * 25.4 ? minMM : minInch * 25.4, maxMM > maxInch * 25.4 ? maxMM : maxInch * 25.4};
 }
 
-// Feed and plunge rates. The plunge rate has the feed rate's lower limit,
-// except in facing and stock-edge preparation (below).
+// Feed and plunge rates (the operation dialogs').
 constexpr double kMinRateMM = 1.0, kMaxRateMM = 10000.0, kMinRateInch = 0.1, kMaxRateInch = 1000.0;
+// Every operation dialog takes a plunge rate of 0: such a plunge is fed at the
+// feed rate (PlungeMoveRate in Output.h; no program is written with a feed of
+// 0). The drill dialog, whose plunge is its only rate, has a floor of its own.
+constexpr double kMinPlungeRateMM = 0.0, kMinPlungeRateInch = 0.0;
 // Every operation's spindle speed, the drill dialog's included.
 constexpr int kMinRPM = 100, kMaxRPM = 100000;
 
@@ -102,6 +105,8 @@ constexpr double kMinToleranceMM = 0.00025, kMaxToleranceMM = 0.15, kMinToleranc
                  kMaxToleranceInch = 0.005;
 // The drill dialog's depth and plunge rate, as a file's are held to them.
 constexpr ValueRange kDrillDepthRange{-kMaxSetupLengthMM, kMaxSetupLengthMM};
+// The drill dialog's spindle speed: any whole speed above 1.
+constexpr ValueRange kDrillRpmRange{2.0, double(kMaxRPM)};
 constexpr ValueRange kDrillPlungeRange =
     EitherUnit(kDrillPlungeFloor, kMaxDrillPlungeMM, kDrillPlungeFloor / 25.4, kMaxDrillPlungeInch);
 // A drill's diameter as its dialog takes it: the drilling operation's tool is
