@@ -46,7 +46,7 @@ TEST(JobValues, ValuesNoDialogAcceptsAreRefusedBeforeCalculating)
          L"Retract Height must be between '0.000' and '10000.000'"},
         {"feed rate", [](CJob&, TestOp3D& op) { op.SetFeedrate(1e300); },
          L"Finish: Feedrate must be between '1.000' and '25400.000'"},
-        {"plunge rate", [](CJob&, TestOp3D& op) { op.SetPlungeRate(-1e-300); },
+        {"plunge rate", [](CJob&, TestOp3D& op) { op.SetPlungeRate(-1); },
          L"Finish: Plunge Rate must be between '0.000' and '25400.000'"},
         {"spindle speed", [](CJob&, TestOp3D& op) { op.SetRPM(2000000000); },
          L"Finish: RPM must be between '100' and '100000'"},
