@@ -41,7 +41,7 @@ namespace {
 
 // A dialog's rule for one value, in millimetres (per minute for rates): the
 // widest of its millimetre and inch ranges.
-struct PartRule {
+struct DialogRule {
     const char* name;  // the dialog's name for it
     double least, most;
     bool leastExcluded = false;
@@ -55,19 +55,19 @@ struct PartRule {
 };
 
 // Transcribed from the dialogs' descriptions.
-const PartRule kPartRetract{"Retract Height", 0.0, 10000.0, true};           // "greater than zero"
-const PartRule kPartProgramZero{"Program Zero", -100000.0, 100000.0};        // a position
-const PartRule kPartLimitAngle{"Angle", 0.1, 89.0};                          // 0.1 to 89
-const PartRule kPartFeedrate{"Feedrate", 1.0, 25400.0};                      // 1 to 10000 mm, 0.1 to 1000 in
-const PartRule kPartPlungeRate{"Plunge Rate", 0.0, 25400.0};                 // 0 to 10000 mm, 0 to 1000 in
-const PartRule kPartRpm{"RPM", 100.0, 100000.0, false, true};               // 100 to 100000, whole
-const PartRule kPartDrillDepth{"Extra Breakthru", -10000.0, 10000.0};        // any, negative included
-const PartRule kPartDrillPlunge{"Plunge Rate", 0.1, 25400.0};                // not below 0.1
+const DialogRule kDialogRetract{"Retract Height", 0.0, 10000.0, true};           // "greater than zero"
+const DialogRule kDialogProgramZero{"Program Zero", -100000.0, 100000.0};        // a position
+const DialogRule kDialogLimitAngle{"Angle", 0.1, 89.0};                          // 0.1 to 89
+const DialogRule kDialogFeedrate{"Feedrate", 1.0, 25400.0};                      // 1 to 10000 mm, 0.1 to 1000 in
+const DialogRule kDialogPlungeRate{"Plunge Rate", 0.0, 25400.0};                 // 0 to 10000 mm, 0 to 1000 in
+const DialogRule kDialogRpm{"RPM", 100.0, 100000.0, false, true};               // 100 to 100000, whole
+const DialogRule kDialogDrillDepth{"Extra Breakthru", -10000.0, 10000.0};        // any, negative included
+const DialogRule kDialogDrillPlunge{"Plunge Rate", 0.1, 25400.0};                // not below 0.1
 
 // The values tried: the shared hostile set, each rule's ends and their
 // neighbours, and values drawn across and beyond the range by a seeded
 // generator.
-std::vector<std::string> PartsValuesFor(const PartRule& rule, unsigned seed)
+std::vector<std::string> DialogRuleValuesFor(const DialogRule& rule, unsigned seed)
 {
     std::vector<std::string> values;
     for (const HostileNumber& n : HostileNumbers())
@@ -86,7 +86,7 @@ std::vector<std::string> PartsValuesFor(const PartRule& rule, unsigned seed)
 }
 
 // The value the text spells when it is a whole JSON number; nothing else.
-std::optional<double> PartsNumberSpelled(const std::string& text)
+std::optional<double> DialogRuleNumberSpelled(const std::string& text)
 {
     json_value parsed;
     double v = 0.0;
@@ -102,7 +102,7 @@ std::optional<double> PartsNumberSpelled(const std::string& text)
     return v;
 }
 
-std::string PartsJobText(bool limitAngle)
+std::string DialogRuleJobText(bool limitAngle)
 {
     RegisterMachineOps();
     CBrenvikDoc doc;
@@ -126,7 +126,7 @@ std::string PartsJobText(bool limitAngle)
     return text;
 }
 
-std::string PartsWithValue(const std::string& text, const std::string& member, const std::string& value)
+std::string DialogRuleWithValue(const std::string& text, const std::string& member, const std::string& value)
 {
     const std::size_t at = text.find(member);
     EXPECT_NE(at, std::string::npos) << member;
@@ -138,14 +138,14 @@ std::string PartsWithValue(const std::string& text, const std::string& member, c
 
 struct JobFileField {
     const char* member;  // where its value stands in the text
-    PartRule rule;
+    DialogRule rule;
     std::function<double(CBrenvikDoc&)> kept;
     bool negativeUnset = false;  // a negative value stands for "not set"
     // A number outside is held to the nearer end (else the current value stays).
     bool heldToNearest = false;
 };
 
-double PartsOpValue(CBrenvikDoc& doc, const char* key)
+double DialogRuleOpValue(CBrenvikDoc& doc, const char* key)
 {
     double v = std::numeric_limits<double>::quiet_NaN();
     doc.GetJob()->GetSetup(0)->GetOps().at(0)->ToJSON().Get(key).GetDouble(v, true);
@@ -157,30 +157,30 @@ double PartsOpValue(CBrenvikDoc& doc, const char* key)
 // A job file: a value the dialog takes opens as it was and without a word; any
 // other is refused (the file, naming the line, when it is no JSON number) or
 // said naming the field, and what is kept is one the dialog takes.
-TEST(ValueRangesFromTheParts, AJobFileTakesWhatTheDialogTakesAndSaysWhatItDoesNot)
+TEST(ValueRangesFromTheDialogs, AJobFileTakesWhatTheDialogTakesAndSaysWhatItDoesNot)
 {
-    const std::string plain = PartsJobText(false), limited = PartsJobText(true);
+    const std::string plain = DialogRuleJobText(false), limited = DialogRuleJobText(true);
     const JobFileField fields[] = {
-        {"\n\"retract\":", kPartRetract, [](CBrenvikDoc& d) { return d.GetJob()->GetRetractHeight(); }, true},
-        {"\n\"programZero\":{\n\t\"x\":", kPartProgramZero,
+        {"\n\"retract\":", kDialogRetract, [](CBrenvikDoc& d) { return d.GetJob()->GetRetractHeight(); }, true},
+        {"\n\"programZero\":{\n\t\"x\":", kDialogProgramZero,
          [](CBrenvikDoc& d) { return d.GetJob()->GetProgramZero().x; }},
-        {"\n\t\t\"maxAngle\":", kPartLimitAngle, [](CBrenvikDoc& d) { return PartsOpValue(d, "maxAngle"); }, false,
+        {"\n\t\t\"maxAngle\":", kDialogLimitAngle, [](CBrenvikDoc& d) { return DialogRuleOpValue(d, "maxAngle"); }, false,
          true},
-        {"\n\t\t\"feedrate\":", kPartFeedrate, [](CBrenvikDoc& d) { return PartsOpValue(d, "feedrate"); }, false,
+        {"\n\t\t\"feedrate\":", kDialogFeedrate, [](CBrenvikDoc& d) { return DialogRuleOpValue(d, "feedrate"); }, false,
          true},
-        {"\n\t\t\"plungerate\":", kPartPlungeRate, [](CBrenvikDoc& d) { return PartsOpValue(d, "plungerate"); },
+        {"\n\t\t\"plungerate\":", kDialogPlungeRate, [](CBrenvikDoc& d) { return DialogRuleOpValue(d, "plungerate"); },
          false, true},
-        {"\n\t\t\"rpm\":", kPartRpm, [](CBrenvikDoc& d) { return PartsOpValue(d, "rpm"); }, false, true},
+        {"\n\t\t\"rpm\":", kDialogRpm, [](CBrenvikDoc& d) { return DialogRuleOpValue(d, "rpm"); }, false, true},
     };
     unsigned seed = 1;
     for (const JobFileField& field : fields) {
         const std::string& text = std::string(field.member).find("maxAngle") != std::string::npos ? limited : plain;
-        for (const std::string& value : PartsValuesFor(field.rule, seed++)) {
+        for (const std::string& value : DialogRuleValuesFor(field.rule, seed++)) {
             SCOPED_TRACE(std::string(field.rule.name) + " " + value.substr(0, 40));
             CBrenvikDoc doc;
             JobFileReport report;
-            const std::optional<double> number = PartsNumberSpelled(value);
-            if (!LoadJobFromBytes(doc, PartsWithValue(text, field.member, value), report)) {
+            const std::optional<double> number = DialogRuleNumberSpelled(value);
+            if (!LoadJobFromBytes(doc, DialogRuleWithValue(text, field.member, value), report)) {
                 EXPECT_FALSE(number) << ToUtf8(report.error);
                 EXPECT_NE(report.error.find(L"line "), std::wstring::npos) << ToUtf8(report.error);
                 continue;
@@ -207,20 +207,20 @@ TEST(ValueRangesFromTheParts, AJobFileTakesWhatTheDialogTakesAndSaysWhatItDoesNo
 
 // The saved drill settings: a value the drill dialog takes is taken, any
 // other leaves the drill its own.
-TEST(ValueRangesFromTheParts, SavedDrillSettingsTakeWhatTheDrillDialogTakes)
+TEST(ValueRangesFromTheDialogs, SavedDrillSettingsTakeWhatTheDrillDialogTakes)
 {
     struct Setting {
         const char* key;
-        PartRule rule;
+        DialogRule rule;
         std::function<double(const drill_group&)> value;
     } settings[] = {
-        {"breakThru", kPartDrillDepth, [](const drill_group& g) { return g.breakThru; }},
-        {"spotDepth", kPartDrillDepth, [](const drill_group& g) { return g.spotDepth; }},
-        {"plungeRate", kPartDrillPlunge, [](const drill_group& g) { return g.plungeRate; }},
+        {"breakThru", kDialogDrillDepth, [](const drill_group& g) { return g.breakThru; }},
+        {"spotDepth", kDialogDrillDepth, [](const drill_group& g) { return g.spotDepth; }},
+        {"plungeRate", kDialogDrillPlunge, [](const drill_group& g) { return g.plungeRate; }},
     };
     unsigned seed = 100;
     for (const Setting& setting : settings)
-        for (const std::string& value : PartsValuesFor(setting.rule, seed++)) {
+        for (const std::string& value : DialogRuleValuesFor(setting.rule, seed++)) {
             SCOPED_TRACE(std::string(setting.key) + " " + value.substr(0, 40));
             json_value saved;
             if (!saved.Parse(fmt::format("{{\"{}\": {}}}", setting.key, value)))
@@ -230,7 +230,7 @@ TEST(ValueRangesFromTheParts, SavedDrillSettingsTakeWhatTheDrillDialogTakes)
             group.spotDepth = 0.5;
             group.plungeRate = 50;
             ReadDrillSettings(saved, group);
-            const std::optional<double> number = PartsNumberSpelled(value);
+            const std::optional<double> number = DialogRuleNumberSpelled(value);
             if (number && setting.rule.Admits(*number))
                 EXPECT_EQ(setting.value(group), *number);
             else
@@ -239,11 +239,11 @@ TEST(ValueRangesFromTheParts, SavedDrillSettingsTakeWhatTheDrillDialogTakes)
 }
 
 // The calculation's check refuses exactly what the dialog refuses, naming it.
-TEST(ValueRangesFromTheParts, TheCalculationsCheckRefusesWhatTheDialogRefuses)
+TEST(ValueRangesFromTheDialogs, TheCalculationsCheckRefusesWhatTheDialogRefuses)
 {
     RegisterMachineOps();
     struct Value {
-        PartRule rule;
+        DialogRule rule;
         std::function<std::optional<std::wstring>(double)> problem;
     };
     // The operation as a dialog's setters leave it: the value as given.
@@ -267,16 +267,16 @@ TEST(ValueRangesFromTheParts, TheCalculationsCheckRefusesWhatTheDialogRefuses)
         finish.SetMaxAngle(v);
     };
     const Value values[] = {
-        {kPartRetract, [](double v) { return RetractHeightProblem(v); }},
-        {kPartFeedrate, opProblem("parallelfinish", feed)},
-        {kPartPlungeRate, opProblem("parallelfinish", plunge)},
-        {kPartLimitAngle, opProblem("parallelfinish", limit)},
-        {kPartDrillPlunge, opProblem("drilling", plunge)},
+        {kDialogRetract, [](double v) { return RetractHeightProblem(v); }},
+        {kDialogFeedrate, opProblem("parallelfinish", feed)},
+        {kDialogPlungeRate, opProblem("parallelfinish", plunge)},
+        {kDialogLimitAngle, opProblem("parallelfinish", limit)},
+        {kDialogDrillPlunge, opProblem("drilling", plunge)},
     };
     unsigned seed = 200;
     for (const Value& value : values)
-        for (const std::string& text : PartsValuesFor(value.rule, seed++)) {
-            const std::optional<double> number = PartsNumberSpelled(text);
+        for (const std::string& text : DialogRuleValuesFor(value.rule, seed++)) {
+            const std::optional<double> number = DialogRuleNumberSpelled(text);
             if (!number)
                 continue;  // no number reaches the calculation
             SCOPED_TRACE(std::string(value.rule.name) + " " + text.substr(0, 40));
