@@ -338,3 +338,32 @@ TEST(OperationValueRanges, HostileDrillDepthsKeepAFiniteDepthInRange)
         }
     }
 }
+
+// A limit angle beyond its range is held to the nearer end, and one that is no
+// number limits least: never the least angle, which would leave all but the
+// flats uncut.
+TEST(OperationValueRanges, ALimitAngleOutsideItsRangeNeverLeavesAllButTheFlatsUncut)
+{
+    const struct {
+        json_value given;
+        double kept;
+    } cases[] = {
+        {json_value::Double(89.5), 89.0}, {json_value::Double(90), 89.0},   {json_value::Double(1e308), 89.0},
+        {json_value::Double(-5), 0.1},    {json_value::String("mm"), 89.0}, {json_value::String("nan"), 89.0},
+        {json_value::Double(45), 45.0},
+    };
+    for (const auto& c : cases) {
+        std::string text;
+        c.given.Write(text);
+        SCOPED_TRACE(text);
+        json_value entry = Fresh("parallelfinish")->ToJSON();
+        entry["limitSurfaceAngle"].SetBool(true);
+        entry["maxAngle"] = c.given;
+        std::vector<OpValueRefusal> refusals;
+        const auto op = ReadBounded("parallelfinish", entry, refusals);
+        EXPECT_EQ(Held(*op, "maxAngle"), c.kept);
+        EXPECT_EQ(refusals.size(), c.kept == 45.0 ? 0u : 1u);
+        for (const OpValueRefusal& r : refusals)
+            EXPECT_EQ(r.put, c.kept);
+    }
+}
