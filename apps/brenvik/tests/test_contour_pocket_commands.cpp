@@ -341,8 +341,8 @@ TEST_F(ContourPocketCommands, ChecksComeInTheirOrderAndTheContourFormIgnoresTheS
     v.isPocket = false;
     EXPECT_EQ(CheckContourValues(v)->message, L"Step Down must be between '0.001' and '50.000'");
     v.stepdown = 0.01;
-    v.plungerate = 0;
-    EXPECT_EQ(CheckContourValues(v)->message, L"Plunge Rate must be between '1.000' and '10000.000'");
+    v.plungerate = -1;
+    EXPECT_EQ(CheckContourValues(v)->message, L"Plunge Rate must be between '0.000' and '10000.000'");
     v.displayMM = false;
     v.plungerate = 500;
     v.feedrate = 0.05 * 25.4;

@@ -292,8 +292,8 @@ TEST(CutoutChecks, TheFirstRefusedValueInTheDialogsOrderIsReported)
              v.feedrate = 0.09 * in;
          },
          CutoutField::Feedrate, L"Feedrate must be between '0.1000' and '1000.0000'"},
-        {"plunge 0", [](CutoutValues& v) { v.plungerate = 0; }, CutoutField::PlungeRate,
-         L"Plunge Rate must be between '1.000' and '10000.000'"},
+        {"plunge below 0", [](CutoutValues& v) { v.plungerate = -0.001; }, CutoutField::PlungeRate,
+         L"Plunge Rate must be between '0.000' and '10000.000'"},
         {"inch plunge 0.1",
          [&](CutoutValues& v) {
              v.displayMM = false;

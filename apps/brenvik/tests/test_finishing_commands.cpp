@@ -266,8 +266,8 @@ TEST(FinishChecks, EachFieldIsRefusedWithItsLimitsInTheInterfaceUnit)
         {"feed", [](FinishValues& v) { v.feedrate = 0.5; }, true, L"Feedrate must be between '1.000' and '10000.000'"},
         {"feed in", [](FinishValues& v) { v.feedrate = 0.09 * 25.4; }, false,
          L"Feedrate must be between '0.1000' and '1000.0000'"},
-        {"plunge at zero", [](FinishValues& v) { v.plungerate = 0; }, true,
-         L"Plunge Rate must be between '1.000' and '10000.000'"},
+        {"plunge below zero", [](FinishValues& v) { v.plungerate = -0.5; }, true,
+         L"Plunge Rate must be between '0.000' and '10000.000'"},
         {"rpm", [](FinishValues& v) { v.rpm = 99; }, true, L"RPM must be between '100' and '100000'"},
         {"stepover", [](FinishValues& v) { v.stepoverPercent = 100.5; }, true,
          L"Stepover must be between '1.0' and '100.0'"},
@@ -374,9 +374,11 @@ TEST(ParallelChecks, TheAngleIsCheckedOnlyWhileTheLimitIsOn)
         values.maxAngle = accepted;
         EXPECT_FALSE(CheckParallelValues(values)) << accepted;
     }
-    values.plungerate = 0;
+    values.plungerate = 0;  // fed at the feed rate
+    EXPECT_FALSE(CheckParallelValues(values));
+    values.plungerate = -1;
     ASSERT_TRUE(CheckParallelValues(values));
-    EXPECT_EQ(CheckParallelValues(values)->message, L"Plunge Rate must be between '1.000' and '10000.000'");
+    EXPECT_EQ(CheckParallelValues(values)->message, L"Plunge Rate must be between '0.000' and '10000.000'");
 }
 
 }  // namespace

@@ -145,28 +145,33 @@ TEST(DrillSelectionLogic, LengthsOutOfRangeNameTheFieldAndItsRange)
         const wchar_t* message;
     } cases[] = {
         {[](DrillEditBuffer&) {}, true, nullptr},
+        // A depth of either sign: a negative one stops short of the hole's end.
         {[](DrillEditBuffer& b) { b.depthValue = 1000; }, true, nullptr},
-        {[&](DrillEditBuffer& b) { b.depthValue = -inf; }, true, L"Depth must be between '0.000' and '1000.000'"},
-        {[&](DrillEditBuffer& b) { b.depthValue = nan; }, false, L"Depth must be between '0.0000' and '40.0000'"},
-        {[](DrillEditBuffer& b) { b.depthValue = -0.001; }, true, L"Depth must be between '0.000' and '1000.000'"},
+        {[](DrillEditBuffer& b) { b.depthValue = -2; }, true, nullptr},
+        {[](DrillEditBuffer& b) { b.depthValue = -10000; }, true, nullptr},
+        {[&](DrillEditBuffer& b) { b.depthValue = -inf; }, true, L"Depth must be between '-10000.000' and '10000.000'"},
+        {[&](DrillEditBuffer& b) { b.depthValue = nan; }, false, L"Depth must be between '-393.7008' and '393.7008'"},
+        {[](DrillEditBuffer& b) { b.depthValue = 10000.001; }, true,
+         L"Depth must be between '-10000.000' and '10000.000'"},
         {[&](DrillEditBuffer& b) { b.diameter = inf; }, true, L"Diameter must be between '0.000' and '1000.000'"},
+        {[](DrillEditBuffer& b) { b.diameter = 5000; }, true, L"Diameter must be between '0.000' and '1000.000'"},
         {[](DrillEditBuffer& b) { b.diameter = 0; }, true, nullptr},  // CheckDrillBuffer's words
-        {[&](DrillEditBuffer& b) { b.plungeRate = nan; }, true, L"Plunge Rate must be between '0.100' and '10000.000'"},
+        {[&](DrillEditBuffer& b) { b.plungeRate = nan; }, true, L"Plunge Rate must be between '0.100' and '25400.000'"},
+        {[](DrillEditBuffer& b) { b.plungeRate = 99999; }, true, L"Plunge Rate must be between '0.100' and '25400.000'"},
         {[](DrillEditBuffer& b) { b.plungeRate = 0.05; }, true, nullptr},  // CheckDrillBuffer's words
         {[&](DrillEditBuffer& b) { b.depthValue = nan, b.plungeRate = nan; }, true,
-         L"Depth must be between '0.000' and '1000.000'"},
-        // The speed and tool number every operation of a job is held to.
-        {[](DrillEditBuffer& b) { b.rpm = 100; }, true, nullptr},
+         L"Depth must be between '-10000.000' and '10000.000'"},
+        // Any speed above 1, up to the fastest of any operation.
+        {[](DrillEditBuffer& b) { b.rpm = 2; }, true, nullptr},
+        {[](DrillEditBuffer& b) { b.rpm = 99; }, false, nullptr},
         {[](DrillEditBuffer& b) { b.rpm = 100000; }, false, nullptr},
-        {[](DrillEditBuffer& b) { b.rpm = 2; }, true, L"RPM must be between '100' and '100000'"},
-        {[](DrillEditBuffer& b) { b.rpm = 99; }, false, L"RPM must be between '100' and '100000'"},
-        {[](DrillEditBuffer& b) { b.rpm = 100001; }, true, L"RPM must be between '100' and '100000'"},
+        {[](DrillEditBuffer& b) { b.rpm = 100001; }, true, L"RPM must be between '2' and '100000'"},
         {[](DrillEditBuffer& b) { b.rpm = 1; }, true, nullptr},  // CheckDrillBuffer's words
         {[](DrillEditBuffer& b) { b.toolNumber = 10000; }, true, nullptr},
         {[](DrillEditBuffer& b) { b.toolNumber = 10001; }, true, L"Tool Number must be between '1' and '10000'"},
         {[](DrillEditBuffer& b) { b.toolNumber = 0; }, true, nullptr},  // CheckDrillBuffer's words
         {[&](DrillEditBuffer& b) { b.plungeRate = inf, b.rpm = 0; }, true,
-         L"Plunge Rate must be between '0.100' and '10000.000'"},
+         L"Plunge Rate must be between '0.100' and '25400.000'"},
     };
     for (const auto& c : cases) {
         DrillEditBuffer b = ValidBuffer();
@@ -197,9 +202,22 @@ TEST(DrillSelectionLogic, StoreKeepsTheRecordsValuesWhereTheBufferIsOutOfRange)
     EXPECT_EQ(spot.toolNumber, 1);
     EXPECT_EQ(spot.rpm, 5000);
     EXPECT_EQ(spot.plungeRate, 50);
-    EXPECT_EQ(spot.spotDepth, 3);  // a depth below zero is kept out as the others are
+    EXPECT_EQ(spot.spotDepth, -1);  // any depth the dialog takes, negative included
     EXPECT_EQ(spot.tipAngle, 0);
     EXPECT_FALSE(spot.enabled);
+
+    // Leaving a row stores only what OK would pass: a diameter or a rate
+    // beyond its range, or no number, keeps the record's own.
+    for (const double diameter : {5000.0, 1e300, std::numeric_limits<double>::quiet_NaN()}) {
+        b = LoadDrillBuffer(spot);
+        b.diameter = diameter;
+        b.plungeRate = diameter == 5000.0 ? 99999 : diameter;
+        b.depthValue = 10000.5;
+        StoreDrillBuffer(b, spot);
+        EXPECT_EQ(spot.diameter, 2.54);
+        EXPECT_EQ(spot.plungeRate, 50);
+        EXPECT_EQ(spot.spotDepth, -1);
+    }
 
     // A rate the check accepts is stored, also just above the floor.
     drill_group drill;

@@ -508,14 +508,14 @@ TEST_F(HoleDialogsGui, DrillDialogRefusesAHostileBreakthruNamingTheFieldAndItsRa
         if (typed.stayed) {
             EXPECT_EQ(typed.answer, wxID_CANCEL);
             ASSERT_FALSE(shown.empty());
-            EXPECT_EQ(shown[0].message, L"Extra Breakthru must be between '0.000' and '1000.000'");
+            EXPECT_EQ(shown[0].message, L"Extra Breakthru must be between '-10000.000' and '10000.000'");
             EXPECT_EQ(drills[1].breakThru, 1.27);
         } else {
             EXPECT_EQ(typed.answer, wxID_OK);
             EXPECT_TRUE(shown.empty());
             EXPECT_TRUE(std::isfinite(drills[1].breakThru));
-            EXPECT_GE(drills[1].breakThru, 0);
-            EXPECT_LE(drills[1].breakThru, 1000);
+            EXPECT_GE(drills[1].breakThru, -10000);
+            EXPECT_LE(drills[1].breakThru, 10000);
         }
         const std::set<std::string> refused = {"4.9e-324", "1e-320", "1e308", "1e999", "-1e999", "nan",
                                                "inf", "", "mm", "0x1p4", "1,5", "12345678901234567",
@@ -535,10 +535,11 @@ TEST_F(HoleDialogsGui, DrillDialogHoldsToolNumberAndSpeedToWhatAJobReopens)
         int stored;              // the drill's value after OK or Cancel
         const wchar_t* refusal;  // null when OK is taken
     } cases[] = {
-        {true, "99", 3000, L"RPM must be between '100' and '100000'"},
-        {true, "100", 100, nullptr},
+        {true, "1", 3000, L"RPM must be greater than 1"},
+        {true, "2", 2, nullptr},
+        {true, "99", 99, nullptr},
         {true, "100000", 100000, nullptr},
-        {true, "100001", 3000, L"RPM must be between '100' and '100000'"},
+        {true, "100001", 3000, L"RPM must be between '2' and '100000'"},
         {false, "10000", 10000, nullptr},
         {false, "10001", 2, L"Tool Number must be between '1' and '10000'"},
     };

@@ -59,10 +59,15 @@ TEST(OperationDefaultsPrefs, SavedValuesComeBackUnderANewIdentity)
     EXPECT_FALSE(loaded->GetUUID().empty());
 
     // Saving a changed operation replaces the kind's values.
+    saved->SetStepover(Dimension::FromMM(3));
+    SaveOperationDefaults(*saved, prefs);
+    LoadOperationDefaults(*loaded, prefs);
+    EXPECT_EQ(loaded->GetStepover().GetMM(), 3);
+    // One wider than its tool, which the dialog never stores, is held to the tool's diameter.
     saved->SetStepover(Dimension::FromMM(4));
     SaveOperationDefaults(*saved, prefs);
     LoadOperationDefaults(*loaded, prefs);
-    EXPECT_EQ(loaded->GetStepover().GetMM(), 4);
+    EXPECT_EQ(loaded->GetStepover().GetMM(), loaded->GetTool()->GetDiameterMM());
 }
 
 TEST(OperationDefaultsPrefs, AKindNeverSavedLeavesTheFileWithoutIt)

@@ -294,7 +294,8 @@ TEST_F(Toolpath3dCommands, TheChecksRefuseInTheirOrderWithTheDisplayUnitsLimits)
          L"Step Down must be between '0.0001' and '2.0000'"},
         {[](RoughValues& v) { v.stepdown = std::nan(""); }, L"Step Down must be between '0.001' and '50.000'"},
         {[](RoughValues& v) { v.feedrate = 0.5; }, L"Feedrate must be between '1.000' and '10000.000'"},
-        {[](RoughValues& v) { v.plungerate = 0; }, L"Plunge Rate must be between '1.000' and '10000.000'"},
+        {[](RoughValues& v) { v.plungerate = 0; }, L""},
+        {[](RoughValues& v) { v.plungerate = -1; }, L"Plunge Rate must be between '0.000' and '10000.000'"},
         {[](RoughValues& v) { v.plungerate = 2.54, v.displayMM = false; }, L""},
         {[](RoughValues& v) { v.entryAngle = -40, v.stepoverPercent = 100; }, L""},
         // The operation clamps any angle but one that is no number, even with ramping off.
@@ -336,10 +337,10 @@ TEST_F(Toolpath3dCommands, TheChecksRefuseInTheirOrderWithTheDisplayUnitsLimits)
     pencil.tool = Mill(3, 6.0);
     pencil.rpm = 10000;
     pencil.feedrate = 0.5;
-    pencil.plungerate = 0;
+    pencil.plungerate = -1;
     EXPECT_EQ(CheckPencilValues(pencil)->message, L"Feedrate must be between '1.000' and '10000.000'");
     pencil.feedrate = 1;
-    EXPECT_EQ(CheckPencilValues(pencil)->message, L"Plunge Rate must be between '1.000' and '10000.000'");
+    EXPECT_EQ(CheckPencilValues(pencil)->message, L"Plunge Rate must be between '0.000' and '10000.000'");
 }
 
 TEST_F(Toolpath3dCommands, APickedToolReplacesTheProposedValuesOnly)

@@ -240,7 +240,8 @@ TEST_F(Toolpath3dDialogsGui, ThePickerClosedWithoutAChoiceReappliesTheProposal)
 TEST_F(Toolpath3dDialogsGui, PencilOkStoresTheSwitchAndTheRates)
 {
     ModalRecorder::Get().drive = [](wxDialog* dialog) {
-        Type(dialog, "idPlungeRate", "0");
+        // The dialog takes a plunge rate from 0 (fed at the feed rate) to 10000.
+        Type(dialog, "idPlungeRate", "10000.5");
         XRCCTRL(*dialog, "idCutout", wxCheckBox)->SetValue(true);
         PressButton(dialog, wxID_OK);
         Type(dialog, "idPlungeRate", "150");
@@ -248,7 +249,7 @@ TEST_F(Toolpath3dDialogsGui, PencilOkStoresTheSwitchAndTheRates)
     };
     ASSERT_TRUE(RunCommandJson("pencil_finish_toolpath"));
     ASSERT_EQ(platform().shown.size(), 1u);
-    EXPECT_EQ(platform().shown[0].message, L"Plunge Rate must be between '1.000' and '10000.000'");
+    EXPECT_EQ(platform().shown[0].message, L"Plunge Rate must be between '0.000' and '10000.000'");
     auto op = std::dynamic_pointer_cast<bvOpPencil>(AllOps().at(0));
     ASSERT_TRUE(op);
     EXPECT_TRUE(op->GetCutoutOnly());

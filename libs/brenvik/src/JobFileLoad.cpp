@@ -7,6 +7,7 @@
 
 #include "JobFileContents.h"
 #include "JobFileMemory.h"
+#include "JobTextNumbers.h"
 #include "JobTextScanner.h"
 #include "brenvik/BrenvikDoc.h"
 #include "brenvik/ReliefModel.h"
@@ -240,6 +241,11 @@ bool ReadBytes(const CBrenvikDoc& doc, std::string_view bytes, jobfile::Contents
         if (inflate != bv::InflateResult::Complete)
             return Refuse(report, bv::Translate("The job file cannot be opened."));
     }
+    // A number cut short would be read as another one, without a word.
+    if (const jobfile::CutShortNumber cut = jobfile::FirstCutShortNumber(inflated); cut.line != 0)
+        return Refuse(report, bv::TranslateFormat("The job file cannot be read: the number \"{}\" on line {} is not "
+                                                  "written whole.",
+                                                  ToWide(cut.text), cut.line));
     // The triangle lists, a relief's heights and the point lists, a big job's
     // bulk, are read straight from the text into lists made at the size the
     // scan counted (the rest as a tree). The tree takes what the scan counted

@@ -56,6 +56,34 @@ bool Fail(JobFileReport& report, std::wstring text)
 
 bool NotFinitePlace(const json_value& value, std::string& path);
 
+// A number too large for a double reads as infinite: it stands for the
+// largest one of its sign, so that its field holds it to the field's nearer
+// end as it would 1e308. True when any was.
+bool HoldInfinities(json_value& value)
+{
+    bool held = false;
+    double d = 0.0;
+    switch (value.GetType()) {
+    case json_value::Type::Double:
+        value.GetDouble(d);
+        if (std::isinf(d)) {
+            value.SetDouble(std::copysign(std::numeric_limits<double>::max(), d));
+            held = true;
+        }
+        return held;
+    case json_value::Type::Array:
+        for (int i = 0; i < value.Size(); ++i)
+            held = HoldInfinities(value[i]) || held;
+        return held;
+    case json_value::Type::Object:
+        for (int i = 0; i < value.MemberCount(); ++i)
+            held = HoldInfinities(value[value.GetKey(i)]) || held;
+        return held;
+    default:
+        return false;
+    }
+}
+
 // A number of a notice: six significant digits, whatever the locale.
 std::wstring NoticeNumber(double v) { return ToWide(fmt::format("{:.6g}", v)); }
 
@@ -89,9 +117,15 @@ std::optional<double> Number(const json_value& root, const JobField& field, doub
         given = fmt::format("{}", d);
     else
         v.Write(given);
-    Warn(report, Say("The job's {} (\"{}\") {} is not within {} to {} mm; the current value, {} mm, is kept.",
-                     bv::Translate(field.name), ToWide(field.key), ToWide(given.substr(0, 40)), NoticeNumber(field.range.min),
-                     NoticeNumber(field.range.max), NoticeNumber(current)));
+    if (field.range.aboveMin)
+        Warn(report, Say("The job's {} (\"{}\") {} is not above {} and at most {} mm; the current value, {} mm, is "
+                         "kept.",
+                         bv::Translate(field.name), ToWide(field.key), ToWide(given.substr(0, 40)),
+                         NoticeNumber(field.range.min), NoticeNumber(field.range.max), NoticeNumber(current)));
+    else
+        Warn(report, Say("The job's {} (\"{}\") {} is not within {} to {} mm; the current value, {} mm, is kept.",
+                         bv::Translate(field.name), ToWide(field.key), ToWide(given.substr(0, 40)),
+                         NoticeNumber(field.range.min), NoticeNumber(field.range.max), NoticeNumber(current)));
     return std::nullopt;
 }
 
@@ -99,8 +133,28 @@ bool Finite(double) { return true; }
 bool NotNegative(double d) { return d >= 0.0; }
 bool Positive(double d) { return d > 0.0; }
 
-constexpr ValueRange kSetupPosition{-kMaxSetupPositionMM, kMaxSetupPositionMM};
-constexpr ValueRange kAnyFinite{-std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
+constexpr ValueRange kSetupPosition = kSetupPositionRange;
+
+// A flag the file writes as a number (0 or 1) or as true or false; anything
+// else keeps the current setting, and is said.
+std::optional<bool> Flag(const json_value& root, const char* key, const char* name, bool current,
+                         JobFileReport& report)
+{
+    const json_value& v = root.Get(key);
+    if (!v.IsDefined())
+        return std::nullopt;
+    bool flag = false;
+    double d = -1.0;
+    if (v.IsBool() && v.GetBool(flag))
+        return flag;
+    if (!v.IsString() && v.GetDouble(d, true) && (d == 0.0 || d == 1.0))
+        return d == 1.0;
+    std::string given;
+    v.Write(given);
+    Warn(report, Say("The job's {} (\"{}\") {} is neither true nor false; the current setting, {}, is kept.",
+                     bv::Translate(name), ToWide(key), ToWide(given.substr(0, 40)), current ? L"true" : L"false"));
+    return std::nullopt;
+}
 
 bool ReadPoint(const json_value& v, Point& p)
 {
@@ -196,9 +250,16 @@ std::wstring OpValueNotice(int number, const CMachineOp& op, const OpValueRefusa
     const std::wstring unit = ToWide(r.field.unit);
     const std::shared_ptr<CTool> tool = op.GetTool();
     const std::wstring toolName = tool ? tool->GetLabel() : std::wstring();
+    // A kind without a default tool (drilling) is left without one.
+    if (r.toolUnread && !tool)
+        return Say("Operation {} ({}): its tool was refused ({}); it has no tool and is not calculated.", number,
+                   op.GetDescription(), ToWide(r.given));
     if (r.toolUnread)
         return Say("Operation {} ({}): its tool was refused ({}); the default tool, {}, is used in its place.", number,
                    op.GetDescription(), ToWide(r.given), toolName);
+    if (r.choice)
+        return Say("Operation {} ({}): {} {} is not a value it takes; {} is used in its place.", number,
+                   op.GetDescription(), bv::Translate(r.field.name), ToWide(r.given), ToWide(r.kept));
     if (r.ofTool)
         return Say("Operation {} ({}): its tool's {} {} {} is not within {} to {} {}; the default tool, {}, is used in "
                    "its place.",
@@ -232,7 +293,14 @@ std::vector<std::shared_ptr<CMachineOp>> ReadOps(const json_value& list, JobFile
         return ops;
     }
     for (int i = 0; i < list.Size(); ++i) {
-        const json_value& entry = list.Item(i);
+        const json_value& given = list.Item(i);
+        json_value finite;
+        std::string where;
+        if (given.IsObject() && NotFinitePlace(given, where)) {
+            finite.Assign(given);
+            HoldInfinities(finite);
+        }
+        const json_value& entry = finite.IsDefined() ? finite : given;
         std::string type;
         entry.Get("type").GetString(type);
         std::shared_ptr<CMachineOp> op;
@@ -256,7 +324,7 @@ std::vector<std::shared_ptr<CMachineOp>> ReadOps(const json_value& list, JobFile
             continue;
         }
         std::vector<OpValueRefusal> refusals;
-        op = BoundOperationValues(op, entry, refusals);
+        op = BoundOperationValues(op, given, refusals);
         for (const OpValueRefusal& refusal : refusals)
             Warn(report, OpValueNotice(i + 1, *op, refusal));
         ops.push_back(op);
@@ -384,7 +452,15 @@ bool Read(json_value& root, const CBrenvikDoc& doc, Contents& c, JobFileReport& 
     if (!root.Get("magic").GetString(magic) || magic != kMagic)
         return Fail(report, Say("This is not a job file."));
     bool millimetres = false;
-    if (!root.Get("units").GetBool(millimetres, true))
+    // True or false (1 or 0): any other value would be taken for one of them.
+    const json_value& units = root.Get("units");
+    double unitNumber = -1.0;
+    const bool unitsRead = units.IsBool() ? units.GetBool(millimetres)
+                                          : !units.IsString() && units.GetDouble(unitNumber, true) &&
+                                                (unitNumber == 0.0 || unitNumber == 1.0);
+    if (!units.IsBool())
+        millimetres = unitNumber == 1.0;
+    if (!unitsRead)
         return Fail(report, Say("The job file's units cannot be read."));
     if (!millimetres)
         return Fail(report, Say("The job file is not in millimetres and cannot be read."));
@@ -397,8 +473,10 @@ bool Read(json_value& root, const CBrenvikDoc& doc, Contents& c, JobFileReport& 
     c.jobType = job->IsFlipJob() ? kFlip : job->IsQuickFlipJob() ? kQuickFlip : kThreeAxis;
     if (type.IsDefined() && !type.GetInt(c.jobType, true))
         return Fail(report, Say("The job type cannot be read."));
-    if (c.jobType != kFlip && c.jobType != kQuickFlip)
+    if (c.jobType != kFlip && c.jobType != kQuickFlip && c.jobType != kThreeAxis) {
+        Warn(report, Say("The job type {} is not one the program makes; a 3-axis job is made.", c.jobType));
         c.jobType = kThreeAxis;
+    }
 
     std::shared_ptr<CStock> current = job->GetStock();
     if (!current)
@@ -413,10 +491,10 @@ bool Read(json_value& root, const CBrenvikDoc& doc, Contents& c, JobFileReport& 
     c.ops = ReadOps(root.Get("machineOps"), report);
     c.maxDepth = Number(root, {"maxDepth", "Max Depth", {0.0, kMaxSetupLengthMM}}, job->GetMaxDepth(), report);
     // Any retract below 0 means "not set": the safe heights then use the default.
-    c.retract = Number(root, {"retract", "Retract Height", {0.0, kMaxSetupLengthMM}, NegativeMeansUnset},
+    c.retract = Number(root, {"retract", "Retract Height", kRetractHeightRange, NegativeMeansUnset},
                        job->GetRetractHeight(), report);
-    if (const auto whole = Number(root, {"machineWholeStock", "Machine Whole Stock", kAnyFinite}, 0.0, report))
-        c.wholeStock = *whole != 0.0;
+    if (const auto whole = Flag(root, "machineWholeStock", "Machine Whole Stock", job->GetMachineWholeStock(), report))
+        c.wholeStock = *whole;
     c.margin = Number(root, {"machineMargin", "Distance Around Geometry",
                              EitherUnit(kMinMarginMM, kMaxMarginMM, kMinMarginInch, kMaxMarginInch),
                              ZeroMeansWholeStock},

@@ -141,7 +141,10 @@ TEST(BenchJob, RefusesValuesNoMachineTakesWithTheMessage)
     };
     const Case cases[] = {
         {"retract height", [](CJob& j) { j.SetRetractHeight(1e308); },
-         "Retract Height (\"retract\") 1e+308 is not within 0 to 10000 mm; the current value"},
+         "Retract Height (\"retract\") 1e+308 is not above 0 and at most 10000 mm; the current value"},
+        // The retract dialog takes no height of 0, nor does the calculation.
+        {"retract height of 0", [](CJob& j) { j.SetRetractHeight(0); },
+         "Retract Height (\"retract\") 0 is not above 0 and at most 10000 mm; the current value"},
         {"program zero", [](CJob& j) { j.SetProgramZero(Point(1e308, 0, 12)); },
          "Program Zero (\"x\") 1e+308 is not within -100000 to 100000 mm; the current value"},
         {"maximum depth", [](CJob& j) { j.SetMaxDepth(1e308); },
@@ -167,6 +170,32 @@ TEST(BenchJob, RefusesValuesNoMachineTakesWithTheMessage)
         EXPECT_FALSE(program.empty());
         EXPECT_EQ(program.find("inf"), std::string::npos);
         EXPECT_EQ(program.find("e+"), std::string::npos);
+    }
+}
+
+// Jobs an earlier build saved, every kind of operation at the ends of its
+// dialog's ranges (a drill's breakthrough negative, zero and large among
+// them), open to the G-code they gave when they were saved, without a notice.
+TEST(BenchJob, SavedJobsReopenToTheGCodeTheyWereSavedWith)
+{
+    const std::filesystem::path folder = std::filesystem::path(TEST_DATA_DIR) / "saved-jobs";
+    std::vector<std::filesystem::path> jobs;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().extension() == ".bvf")
+            jobs.push_back(entry.path());
+    std::sort(jobs.begin(), jobs.end());
+    ASSERT_GE(jobs.size(), 20u);
+    // The program's own name in its first line differs.
+    const auto body = [](const std::string& program) { return program.substr(std::min(program.find('\n'), program.size())); };
+    for (const std::filesystem::path& job : jobs) {
+        SCOPED_TRACE(job.filename().string());
+        TempDir dir;
+        const ProgramRun run = RunBenchJob(dir, {}, job.string());
+        ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.err;
+        EXPECT_EQ(run.err.find("notice:"), std::string::npos) << run.err;
+        const std::string saved = ReadAll((folder / job.stem()).string() + ".nc");
+        ASSERT_FALSE(saved.empty());
+        EXPECT_TRUE(body(ReadAll(dir / "out.nc")) == body(saved));
     }
 }
 

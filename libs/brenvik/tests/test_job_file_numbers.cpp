@@ -254,10 +254,12 @@ static void CheckDialogEndsReopen()
     } drills[] = {
         {0.001, 0, kMinToolNumber, kMinRPM, kDrillPlungeFloor, 0.0, false},
         {0.001, 118, kMinToolNumber, kMinRPM, kDrillPlungeFloor / 25.4 * 25.4, 0.0, true},
-        {kMaxDrillDiameterMM, 135, kMaxToolNumber, kMaxRPM, kMaxDrillPlungeMM, kMaxDrillDepthMM, false},
+        {kMaxDrillDiameterMM, 135, kMaxToolNumber, kMaxRPM, kMaxDrillPlungeMM, kDrillDepthRange.max, false},
         {kMaxDrillDiameterInch * 25.4, 90, kMaxToolNumber, kMaxRPM, kMaxDrillPlungeInch * 25.4,
-         kMaxDrillDepthInch * 25.4, false},
-        {kMaxDrillDiameterMM, 118, 7, 5000, 100, kMaxDrillDepthInch * 25.4, true},
+         kDrillDepthRange.min, false},
+        {kMaxDrillDiameterMM, 118, 7, 5000, 100, kDrillDepthRange.max / 25.4 * 25.4, true},
+        {6, 118, 7, 5000, 100, -2, false},
+        {6, 118, 7, 5000, 100, kDrillDepthRange.min, true},
     };
     for (const double maxDepth : {0.0, kMaxSetupLengthMM, kMaxSetupLengthMM / 25.4 * 25.4}) {
         SCOPED_TRACE(maxDepth);

@@ -100,8 +100,8 @@ void ReadDrillSettings(const json_value& saved, drill_group& group)
     // The drill's tool tapers by half its tip angle, and a job keeps no tool steeper than the tool dialog's.
     TakeSetting(saved, "tipAngle", 0, [](double v) { return v >= 0 && v / 2 <= kMaxToolTaperAngle; }, group.tipAngle,
                 key);
-    // The speed and tool number as the drill dialog takes them, which a job holds its drills to.
-    TakeSetting(saved, "rpm", 5000, [](double v) { return v >= kMinRPM && v <= kMaxRPM; }, group.rpm, key);
+    // The speed and tool number as the drill dialog takes them, as a job holds its drills to them.
+    TakeSetting(saved, "rpm", 5000, [](double v) { return kDrillRpmRange.Holds(v); }, group.rpm, key);
     // The depths and the rate as the drill dialog takes them.
     const auto depth = [](double v) { return kDrillDepthRange.Holds(v); };
     TakeSetting(saved, "breakThru", 0, depth, group.breakThru, key);

@@ -19,8 +19,8 @@
 namespace {
 
 constexpr ValueRange kFileRate = EitherUnit(kMinRateMM, kMaxRateMM, kMinRateInch, kMaxRateInch);
-// Facing and stock-edge preparation may plunge at 0: they plunge at the feed rate then.
-constexpr ValueRange kFileStockPassPlunge = EitherUnit(0.0, kMaxRateMM, 0.0, kMaxRateInch);
+// A plunge at 0 is fed at the feed rate.
+constexpr ValueRange kFilePlunge = EitherUnit(kMinPlungeRateMM, kMaxRateMM, kMinPlungeRateInch, kMaxRateInch);
 constexpr ValueRange kFileStepdown = EitherUnit(kMinStepdownMM, kMaxStepdownMM, kMinStepdownInch, kMaxStepdownInch);
 constexpr ValueRange kFileSlopeAngle{kMinSlopeAngle, kMaxSlopeAngle};
 
@@ -57,8 +57,13 @@ void AddKindFieldsOf(const CMachineOp& op, const json_value& held, std::vector<O
         AddStepoverField(op, fields);
         // The limit angle is used, and asked for, only while the limit is on.
         bool limited = false;
-        if (held.Get("limitSurfaceAngle").GetBool(limited, true) && limited)
-            fields.push_back(AngleField("maxAngle", "Angle", kFileSlopeAngle));
+        // A limit that does not read limits least: the least angle would leave
+        // all but the flats uncut.
+        if (held.Get("limitSurfaceAngle").GetBool(limited, true) && limited) {
+            OpValueField angle = AngleField("maxAngle", "Angle", kFileSlopeAngle);
+            angle.fallback = kFileSlopeAngle.max;
+            fields.push_back(angle);
+        }
     } else if (kind == "compositefinish") {
         AddStepoverField(op, fields);
         fields.push_back(LengthField("stepdown", "Depth per Pass", kFileStepdown));
@@ -89,12 +94,12 @@ void AddKindFieldsOf(const CMachineOp& op, const json_value& held, std::vector<O
     }
 }
 
-// The drill's plunge is its only rate, and its dialog takes slower ones.
-ValueRange PlungeRangeOf(std::string_view kind)
+// The drill's plunge is its only rate, with a floor of its own.
+ValueRange PlungeRangeOf(std::string_view kind) { return kind == "drilling" ? kDrillPlungeRange : kFilePlunge; }
+
+ValueRange RpmRangeOf(std::string_view kind)
 {
-    if (kind == "face" || kind == "stockEdgePrep")
-        return kFileStockPassPlunge;
-    return kind == "drilling" ? kDrillPlungeRange : kFileRate;
+    return kind == "drilling" ? kDrillRpmRange : ValueRange{double(kMinRPM), double(kMaxRPM)};
 }
 
 std::vector<OpValueField> RangedFieldsOf(const CMachineOp& op, const json_value& held)
@@ -102,7 +107,7 @@ std::vector<OpValueField> RangedFieldsOf(const CMachineOp& op, const json_value&
     std::vector<OpValueField> fields = {
         {"feedrate", "Feedrate", "mm/min", kFileRate},
         {"plungerate", "Plunge Rate", "mm/min", PlungeRangeOf(op.GetTypeKey())},
-        {"rpm", "RPM", "rpm", {double(kMinRPM), double(kMaxRPM)}, true},
+        {"rpm", "RPM", "rpm", RpmRangeOf(op.GetTypeKey()), true},
         LengthField("tolerance", "Tolerance", EitherUnit(kMinToleranceMM, kMaxToleranceMM, kMinToleranceInch,
                                                     kMaxToleranceInch)),
     };
@@ -125,7 +130,8 @@ bool NumberInFile(const json_value& v, double& out)
         return false;
     const char* first = text.data();
     const char* last = first + text.size();
-    return first < last && std::from_chars(first, last, out).ptr == last;
+    // "nan" is no number; "inf" is one beyond every end.
+    return first < last && std::from_chars(first, last, out).ptr == last && !std::isnan(out);
 }
 
 // The value as the file gave it, for the notice: its text, cut short.
@@ -153,9 +159,66 @@ bool IsUnsetStepdown(const OpValueField& field, double v)
     return std::string_view(field.key) == "stepdown" && v == BV_UNSET_VALUE;
 }
 
-double IntoRange(double v, const ValueRange& range)
+double IntoRange(double v, const ValueRange& range) { return range.Nearest(v); }
+
+// What a field keeps in place of a value outside its range: the file's own
+// number held to the nearer end; without one, the kind's default when the
+// range holds it, else the field's fallback, else the default held to it.
+double KeptInPlace(const OpValueField& field, bool number, double given, const json_value& defaults)
 {
-    return std::isfinite(v) ? std::clamp(v, range.min, range.max) : range.min;
+    if (number)
+        return field.range.Nearest(given);
+    double standard = std::numeric_limits<double>::quiet_NaN();
+    defaults.Get(field.key).GetDouble(standard, true);
+    if (field.range.HoldsWritten(standard))
+        return standard;
+    return std::isnan(field.fallback) ? field.range.Nearest(standard) : field.fallback;
+}
+
+// The settings of a few values each: a file's value that is none of them is
+// taken as the operation's reader takes it, and said.
+struct OpChoiceField {
+    const char* key;
+    const char* name;
+    bool (*admits)(const json_value&);
+};
+
+// A number the file gives as one (not as text or a flag).
+bool PlainNumberOf(const json_value& v, double& out)
+{
+    return !v.IsString() && !v.IsBool() && v.GetDouble(out, true);
+}
+
+bool AdmitsDirection(const json_value& v)
+{
+    double d = -1.0;
+    return PlainNumberOf(v, d) && (d == 0.0 || d == 1.0 || d == 2.0);
+}
+
+bool AdmitsFlag(const json_value& v)
+{
+    double n = -1.0;
+    return v.IsBool() || (PlainNumberOf(v, n) && (n == 0.0 || n == 1.0));
+}
+
+void SayChoicesTaken(const json_value& held, const json_value& entry, std::vector<OpValueRefusal>& refusals)
+{
+    static const OpChoiceField kChoices[] = {
+        {"direction", "Direction", AdmitsDirection},
+        {"enabled", "Enabled", AdmitsFlag},
+        {"limitSurfaceAngle", "Limit Angle", AdmitsFlag},
+        {"dontMachineTop", "Top of Stock", AdmitsFlag},
+        {"spotDrill", "Spot Drill", AdmitsFlag},
+    };
+    for (const OpChoiceField& choice : kChoices) {
+        const json_value& given = entry.Get(choice.key);
+        if (!given.IsDefined() || !held.HasMember(choice.key) || choice.admits(given))
+            continue;
+        OpValueRefusal refusal{{choice.key, choice.name, "", {0.0, 0.0}}, GivenValueText(given)};
+        refusal.choice = true;
+        held.Get(choice.key).Write(refusal.kept);
+        refusals.push_back(refusal);
+    }
 }
 
 // Drilling locations beyond the positions a setup accepts are left out; true
@@ -347,6 +410,19 @@ std::vector<OpValueField> ToolValueFieldsOf(std::string_view kind)
 
 std::vector<OpValueField> OperationValueFields(const CMachineOp& op) { return RangedFieldsOf(op, op.ToJSON()); }
 
+std::optional<OpValueOutside> FirstValueOutsideRange(const CMachineOp& op)
+{
+    const json_value held = op.ToJSON();
+    for (const OpValueField& field : RangedFieldsOf(op, held)) {
+        // A value its form cannot hold as a number (one not finite) is outside too.
+        double now = std::numeric_limits<double>::quiet_NaN();
+        const bool number = held.Get(field.key).GetDouble(now, true);
+        if (!number || (!IsUnsetStepdown(field, now) && !field.range.HoldsWritten(now)))
+            return OpValueOutside{field, now};
+    }
+    return std::nullopt;
+}
+
 std::shared_ptr<CMachineOp> BoundOperationValues(const std::shared_ptr<CMachineOp>& op, const json_value& entry,
                                                  std::vector<OpValueRefusal>& refusals)
 {
@@ -373,19 +449,26 @@ std::shared_ptr<CMachineOp> BoundOperationValues(const std::shared_ptr<CMachineO
         const bool number = NumberInFile(raw, given);
         // What the file gave, refused by the reader (kept out, or brought to
         // a limit) or taken though the dialogs would refuse it.
-        const bool givenRefused = raw.IsDefined() && (!number || (given != now && !field.range.HoldsWritten(given) &&
-                                                                  !IsUnsetStepdown(field, given)));
+        // A whole value (a speed) given with a fraction is one its dialog refuses.
+        const bool fraction = number && field.whole && std::isfinite(given) && given != std::floor(given);
+        const bool givenRefused =
+            raw.IsDefined() && (!number || fraction ||
+                                (given != now && !field.range.HoldsWritten(given) && !IsUnsetStepdown(field, given)));
         const bool nowRefused = !unset && !field.range.HoldsWritten(now);
         if (!givenRefused && !nowRefused)
             continue;
         OpValueRefusal refusal{field, raw.IsDefined() ? GivenValueText(raw) : fmt::format("{}", now)};
         refusal.put = now;
         refusal.leftUnset = unset;
-        if (nowRefused) {
+        // A speed the reader could not keep as an integer is held to the
+        // nearer end as well, not left at what was there before.
+        const bool heldToEnd = field.whole && !nowRefused && number && givenRefused && !unset;
+        if (nowRefused || heldToEnd) {
+            const double put = KeptInPlace(field, number, given, defaults);
+            refusal.put = field.whole ? std::round(put) : put;
+        }
+        if (nowRefused || (heldToEnd && refusal.put != now)) {
             changed = true;
-            double standard = now;
-            defaults.Get(field.key).GetDouble(standard, true);
-            refusal.put = IntoRange(standard, field.range);
             if (field.whole)
                 held[field.key].SetInt(static_cast<int>(std::lround(refusal.put)));
             else
@@ -393,6 +476,7 @@ std::shared_ptr<CMachineOp> BoundOperationValues(const std::shared_ptr<CMachineO
         }
         refusals.push_back(refusal);
     }
+    SayChoicesTaken(held, entry, refusals);
     if (std::string_view(op->GetTypeKey()) == "drilling") {
         changed = BoundDrillLocationsOf(held, entry, refusals) || changed;
         changed = BoundDrillDepthsOf(held, refusals) || changed;

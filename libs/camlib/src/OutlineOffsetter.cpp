@@ -1,5 +1,6 @@
 #include "camlib/OutlineOffsetter.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 
@@ -18,10 +19,39 @@ ClipperLib::Path ToPath(const CPolyline& polyline) { return clipper_poly2::Polyl
 CPolyline ToPolyline(const ClipperLib::Path& path) { return clipper_poly2::PathToPolyline(path, true); }
 
 // The square that encloses every part: the space around the part is this square
-// with the part's outlines as its holes. Loops starting beyond the remnant limit
-// are what is left of it after the offset.
-constexpr ClipperLib::cInt kEnclosingHalfSide = 20000000;  // 20000 mm
-constexpr ClipperLib::cInt kRemnantLimit = 10000000;       // 10000 mm
+// with the part's outlines as its holes. It stands this far beyond the outlines
+// about their middle, wherever they lie (a program zero far from the part puts
+// them far from the origin); loops starting beyond half of it are what is left
+// of it after the offset.
+constexpr ClipperLib::cInt kEnclosingReach = 20000000;  // 20000 mm
+constexpr ClipperLib::cInt kRemnantReach = 10000000;    // 10000 mm
+
+struct EnclosingSquare {
+    ClipperLib::cInt centreX = 0, centreY = 0, halfSide = kEnclosingReach, remnantLimit = kRemnantReach;
+};
+
+EnclosingSquare SquareAround(const ClipperLib::Paths& paths)
+{
+    bool any = false;
+    ClipperLib::cInt x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    for (const ClipperLib::Path& path : paths)
+        for (const ClipperLib::IntPoint& p : path) {
+            x0 = any ? std::min(x0, p.X) : p.X;
+            x1 = any ? std::max(x1, p.X) : p.X;
+            y0 = any ? std::min(y0, p.Y) : p.Y;
+            y1 = any ? std::max(y1, p.Y) : p.Y;
+            any = true;
+        }
+    EnclosingSquare square;
+    if (!any)
+        return square;
+    square.centreX = x0 + (x1 - x0) / 2;
+    square.centreY = y0 + (y1 - y0) / 2;
+    const ClipperLib::cInt half = std::max(x1 - x0, y1 - y0) / 2 + 1;
+    square.halfSide = half + kEnclosingReach;
+    square.remnantLimit = half + kRemnantReach;
+    return square;
+}
 
 // Every node of the tree below its root in the library's order: first child,
 // then depth first (the library's own GetNext climbs back up by recursion).
@@ -74,15 +104,22 @@ bool OutlineOffsetter::Offset(double offsetDistance, std::shared_ptr<bv::progres
     MergeContours(merged, progress->GetChild(0));
     const double simplifyTolerance = tolerance / 3.0;
 
-    ClipperLib::Clipper clipper;
-    const ClipperLib::cInt h = kEnclosingHalfSide;
-    clipper.AddPath(ClipperLib::Path{{-h, -h}, {h, -h}, {h, h}, {-h, h}}, ClipperLib::ptClip, true);
+    ClipperLib::Paths subjects;
+    subjects.reserve(merged.size());
     auto child = progress->GetChild(1);
     child->SetSteps(static_cast<int>(merged.size()));
     for (const CPolyline& outline : merged) {
         child->Step();
-        clipper.AddPath(ToPath(outline), ClipperLib::ptSubject, true);
+        subjects.push_back(ToPath(outline));
     }
+    const EnclosingSquare square = SquareAround(subjects);
+    squareCentreX = square.centreX;
+    squareRemnantLimit = square.remnantLimit;
+    ClipperLib::Clipper clipper;
+    const ClipperLib::cInt cx = square.centreX, cy = square.centreY, h = square.halfSide;
+    clipper.AddPath(ClipperLib::Path{{cx - h, cy - h}, {cx + h, cy - h}, {cx + h, cy + h}, {cx - h, cy + h}},
+                    ClipperLib::ptClip, true);
+    clipper.AddPaths(subjects, ClipperLib::ptSubject, true);
     child->Finish();
 
     child = progress->GetChild(2);
@@ -131,7 +168,7 @@ void OutlineOffsetter::OffsetRegionLoops(const OffsetRegion& region, double simp
     offsetter.Execute(result, -(distance * clipper_poly2::Scale));
 
     for (const ClipperLib::Path& path : result) {
-        if (path.empty() || std::llabs(path.front().X) >= kRemnantLimit)
+        if (path.empty() || std::llabs(path.front().X - squareCentreX) >= squareRemnantLimit)
             continue;
         // Start at the point nearest the box's minimum corner; the closing point is
         // dropped for the rotation so that the loop does not pass its old start twice.

@@ -11,6 +11,7 @@
 #include "camlib/MachineOp.h"
 #include "camlib/OpStockPasses.h"
 #include "camlib/OperationLimits.h"
+#include "camlib/OperationValueRanges.h"
 #include "camlib/Stock.h"
 #include "camlib/Translate.h"
 
@@ -45,31 +46,21 @@ std::optional<std::wstring> LengthRangeProblem(double mm, double minMM, double m
 std::optional<std::wstring> PositionProblem(const Point& p, const char* name)
 {
     for (const double v : {p.x, p.y, p.z})
-        if (auto problem = ValueRangeProblem(v, -kMaxSetupPositionMM, kMaxSetupPositionMM, name))
+        if (auto problem = ValueRangeProblem(v, kSetupPositionRange.min, kSetupPositionRange.max, name))
             return problem;
     return std::nullopt;
 }
 
-std::optional<std::wstring> OperationValueProblem(CMachineOp& op)
+// The operation's values against the ranges its dialog and a job file hold
+// them to: one table for all three.
+std::optional<std::wstring> OperationValueProblem(const CMachineOp& op)
 {
-    // Facing and stock-edge preparation may plunge at 0 and have a depth of their own.
-    const auto* passes = dynamic_cast<const OpStockPasses*>(&op);
-    const double minPlungeMM = passes ? 0.0 : kMinRateMM;
-    const double minPlungeInch = passes ? 0.0 : kMinRateInch;
-    std::optional<std::wstring> problem =
-        ValueRangeProblem(op.GetRPM(), kMinRPM, kMaxRPM, "RPM", 0);
-    if (!problem)
-        problem = LengthRangeProblem(op.GetFeedrate().GetMM(), kMinRateMM, kMaxRateMM, kMinRateInch, kMaxRateInch,
-                                   "Feedrate");
-    if (!problem)
-        problem = LengthRangeProblem(op.GetPlungeRate().GetMM(), minPlungeMM, kMaxRateMM, minPlungeInch,
-                                   kMaxRateInch, "Plunge Rate");
-    if (!problem && passes)
-        problem = LengthRangeProblem(passes->GetMaxDepth(), 0.0, kMaxStockPassDepthMM, 0.0, kMaxStockPassDepthInch,
-                                   "Max Depth");
-    if (problem)
-        return op.GetDescription() + L": " + *problem;
-    return std::nullopt;
+    const std::optional<OpValueOutside> outside = FirstValueOutsideRange(op);
+    if (!outside)
+        return std::nullopt;
+    const ValueRange& range = outside->field.range;
+    return op.GetDescription() + L": " +
+           RangeRefusalText(outside->field.name, range.min, range.max, outside->field.whole ? 0 : kRefusalDecimals);
 }
 
 }  // namespace
@@ -84,11 +75,12 @@ std::optional<std::wstring> OutlineProblem(const CPolyline& outline)
 
 std::optional<std::wstring> RetractHeightProblem(double mm)
 {
+    // A negative height is one not set: the default is used.
     if (std::isfinite(mm) && mm < 0.0)
         return std::nullopt;
-    if (std::isfinite(mm) && mm > 0.0 && mm <= kMaxSetupLengthMM)
+    if (kRetractHeightRange.Holds(mm))
         return std::nullopt;
-    return RangeRefusalText("Retract Height", 0.0, kMaxSetupLengthMM, kRefusalDecimals);
+    return RangeRefusalText("Retract Height", kRetractHeightRange.min, kRetractHeightRange.max, kRefusalDecimals);
 }
 
 std::optional<std::wstring> SetupValueProblem(const cam_setup& setup)

@@ -161,7 +161,7 @@ TEST(DrillPlan, SavedSettingsAreCheckedMemberByMember)
     group.plungeRate = 50;
     group.breakThru = 1;
     json_value saved;
-    ASSERT_TRUE(saved.Parse(R"({"tipAngle": 180, "rpm": 1, "breakThru": -1, "toolNumber": 0,
+    ASSERT_TRUE(saved.Parse(R"({"tipAngle": 180, "rpm": 1, "breakThru": "-1,5", "toolNumber": 0,
                                 "plungeRate": 0.05, "spotDepth": "deep"})"));
     ReadDrillSettings(saved, group);
     EXPECT_EQ(group.tipAngle, 90);
@@ -172,16 +172,21 @@ TEST(DrillPlan, SavedSettingsAreCheckedMemberByMember)
     EXPECT_EQ(group.spotDepth, 0);
 
     // Beyond what the drill dialog takes: kept out alike.
-    ASSERT_TRUE(saved.Parse(R"({"breakThru": 1016.5, "spotDepth": 1e308, "plungeRate": 1e308})"));
+    ASSERT_TRUE(saved.Parse(R"({"breakThru": -10000.5, "spotDepth": 1e308, "plungeRate": 1e308})"));
     ReadDrillSettings(saved, group);
     EXPECT_EQ(group.breakThru, 1);
     EXPECT_EQ(group.spotDepth, 0);
     EXPECT_EQ(group.plungeRate, 50);
-    // Its ends are taken.
-    ASSERT_TRUE(saved.Parse(R"({"breakThru": 1016, "spotDepth": 0, "plungeRate": 0.1})"));
+    // Its ends are taken, and a depth of either sign.
+    ASSERT_TRUE(saved.Parse(R"({"breakThru": -10000, "spotDepth": 10000, "plungeRate": 0.1})"));
     ReadDrillSettings(saved, group);
-    EXPECT_EQ(group.breakThru, 1016);
+    EXPECT_EQ(group.breakThru, -10000);
+    EXPECT_EQ(group.spotDepth, 10000);
     EXPECT_EQ(group.plungeRate, 0.1);
+    ASSERT_TRUE(saved.Parse(R"({"breakThru": -2, "spotDepth": -0.5})"));
+    ReadDrillSettings(saved, group);
+    EXPECT_EQ(group.breakThru, -2);
+    EXPECT_EQ(group.spotDepth, -0.5);
     group.breakThru = 1;
     group.plungeRate = 50;
 
@@ -204,8 +209,8 @@ TEST(DrillPlan, SavedSettingsAreCheckedMemberByMember)
 }
 
 // The speed, tool number and tip angle a drill takes from its saved settings
-// are those its drilling operation reopens with from a job: the operations'
-// speed range, the tool dialog's numbers and no tool steeper than it takes.
+// are those its drilling operation reopens with from a job: the drill dialog's
+// speed (above 1), the tool dialog's numbers and no tool steeper than it takes.
 TEST(DrillPlan, SavedSpeedToolNumberAndTipAngleAtTheirEnds)
 {
     const struct {
@@ -213,7 +218,7 @@ TEST(DrillPlan, SavedSpeedToolNumberAndTipAngleAtTheirEnds)
         double value;
         bool taken;
     } cases[] = {
-        {"rpm", 99, false},           {"rpm", 100, true},         {"rpm", 100000, true},
+        {"rpm", 1, false},            {"rpm", 2, true},           {"rpm", 100000, true},
         {"rpm", 100001, false},       {"toolNumber", 0, false},   {"toolNumber", 1, true},
         {"toolNumber", 10000, true},  {"toolNumber", 10001, false}, {"tipAngle", 0, true},
         {"tipAngle", 160, true},      {"tipAngle", 160.5, false}, {"tipAngle", 179, false},

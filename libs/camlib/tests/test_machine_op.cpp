@@ -436,3 +436,31 @@ TEST(OpContour, JsonRoundTripAndPartialReads)
     EXPECT_TRUE(partial.FromJSON(value));
     EXPECT_TRUE(partial.flip);
 }
+
+// Stored defaults are held to the ranges a job file's values are: a new
+// operation never starts from a value its dialog would refuse.
+TEST(MachineOpDefaults, StoredValuesBeyondTheirRangesAreHeldToThem)
+{
+    RegisterMachineOps();
+    const auto op = CreateMachineOp("parallelfinish");
+    ASSERT_TRUE(op);
+    json_value stored = op->ToJSON();
+    stored["feedrate"].SetDouble(1e308);
+    stored["plungerate"].SetDouble(-5);
+    stored["rpm"].SetInt(7);
+    stored["limitSurfaceAngle"].SetBool(true);
+    stored["maxAngle"].SetDouble(90);
+    json_value store = json_value::Object();
+    store[op->GetDefaultsKey()] = stored;
+    const auto fresh = CreateMachineOp("parallelfinish");
+    LoadOperationDefaults(*fresh, store);
+    const json_value held = fresh->ToJSON();
+    double feed = 0, plunge = 0, angle = 0;
+    int rpm = 0;
+    ASSERT_TRUE(held.Get("feedrate").GetDouble(feed, true) && held.Get("plungerate").GetDouble(plunge, true) &&
+                held.Get("maxAngle").GetDouble(angle, true) && held.Get("rpm").GetInt(rpm, true));
+    EXPECT_EQ(feed, 25400);
+    EXPECT_EQ(plunge, 0);
+    EXPECT_EQ(rpm, 100);
+    EXPECT_EQ(angle, 89);
+}

@@ -267,9 +267,10 @@ double DrillPointZ(const CMachineOp& op)
 }  // namespace
 
 // The drill's depth as its dialog takes it: the extra breakthrough below a
-// through hole's far end, a spot drill's depth below the mouth, each 0 to a
-// metre (40 inches); beyond, it is brought to the nearer end and said with
-// the dialog's name for it. The drill's plunge rate is its dialog's too.
+// through hole's far end, a spot drill's depth below the mouth, each of any
+// sign (a negative one stops short) within a machine's travel, 10 m, either
+// way; beyond, it is brought to the nearer end and said with the dialog's
+// name for it. The drill's plunge rate is its dialog's too.
 TEST(OperationValueRanges, DrillingDepthsAreHeldToTheDrillDialogsRange)
 {
     const struct {
@@ -278,9 +279,11 @@ TEST(OperationValueRanges, DrillingDepthsAreHeldToTheDrillDialogsRange)
         bool refused;
         double depth;  // of the drill point kept, below the far end (the mouth for a spot drill)
     } cases[] = {
-        {false, "0", false, 0.0},          {false, "-1016", false, 1016.0},  {false, "-1016.1", true, 1016.0},
-        {false, "5", true, 0.0},           {false, "-50000", true, 1016.0}, {true, "-3", false, 8.0},
-        {true, "-1100", true, 1016.0},     {true, "7", true, 0.0},
+        {false, "0", false, 0.0},           {false, "-1016", false, 1016.0},    {false, "-1016.1", false, 1016.1},
+        {false, "2", false, -2.0},          {false, "10000", false, -10000.0}, {false, "-10000", false, 10000.0},
+        {false, "-10000.1", true, 10000.0}, {false, "10500", true, -10000.0},  {false, "-50000", true, 10000.0},
+        {true, "-3", false, 8.0},           {true, "7", false, -2.0},           {true, "-10100", true, 10000.0},
+        {true, "20000", true, -10000.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.spot ? "spot " : "") + c.z);
@@ -293,7 +296,8 @@ TEST(OperationValueRanges, DrillingDepthsAreHeldToTheDrillDialogsRange)
             continue;
         EXPECT_STREQ(refusals[0].field.name, c.spot ? "Max Drill Depth" : "Extra Breakthru");
         EXPECT_EQ(refusals[0].put, c.depth);
-        EXPECT_EQ(refusals[0].field.range.max, 1016.0);
+        EXPECT_EQ(refusals[0].field.range.min, -10000.0);
+        EXPECT_EQ(refusals[0].field.range.max, 10000.0);
     }
 
     // The drill dialog's slowest plunge reopens as it was saved.
@@ -332,5 +336,34 @@ TEST(OperationValueRanges, HostileDrillDepthsKeepAFiniteDepthInRange)
             for (const OpValueRefusal& r : refusals)
                 EXPECT_STREQ(r.field.name, "Extra Breakthru");
         }
+    }
+}
+
+// A limit angle beyond its range is held to the nearer end, and one that is no
+// number limits least: never the least angle, which would leave all but the
+// flats uncut.
+TEST(OperationValueRanges, ALimitAngleOutsideItsRangeNeverLeavesAllButTheFlatsUncut)
+{
+    const struct {
+        json_value given;
+        double kept;
+    } cases[] = {
+        {json_value::Double(89.5), 89.0}, {json_value::Double(90), 89.0},   {json_value::Double(1e308), 89.0},
+        {json_value::Double(-5), 0.1},    {json_value::String("mm"), 89.0}, {json_value::String("nan"), 89.0},
+        {json_value::Double(45), 45.0},
+    };
+    for (const auto& c : cases) {
+        std::string text;
+        c.given.Write(text);
+        SCOPED_TRACE(text);
+        json_value entry = Fresh("parallelfinish")->ToJSON();
+        entry["limitSurfaceAngle"].SetBool(true);
+        entry["maxAngle"] = c.given;
+        std::vector<OpValueRefusal> refusals;
+        const auto op = ReadBounded("parallelfinish", entry, refusals);
+        EXPECT_EQ(Held(*op, "maxAngle"), c.kept);
+        EXPECT_EQ(refusals.size(), c.kept == 45.0 ? 0u : 1u);
+        for (const OpValueRefusal& r : refusals)
+            EXPECT_EQ(r.put, c.kept);
     }
 }

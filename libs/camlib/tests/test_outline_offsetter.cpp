@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <random>
+#include <vector>
 #include <cmath>
 
 #include "bv/Exception.h"
@@ -117,10 +120,30 @@ TEST(OutlineOffsetter, RegionsAreBuiltOnce)
     EXPECT_TRUE(offsetter.GetRegions()[0].holes.empty());
 }
 
-TEST(OutlineOffsetter, PartsBeyondTheRemnantLimitLoseTheirOutline)
+// A part anywhere a position may lie (its program zero far from it puts it
+// far from the origin), and of any size up to a machine's travel: its outline
+// grown by the distance, every time, wherever it lies.
+TEST(OutlineOffsetter, APartFarFromTheOriginKeepsItsOutline)
 {
-    EXPECT_TRUE(Offset({RectOutline2d(10001, 0, 10010, 10)}, 1).empty());
-    EXPECT_EQ(Offset({RectOutline2d(9000, 0, 9010, 10)}, 1).size(), 1u);
+    std::mt19937 random(20261216);
+    std::uniform_real_distribution<double> place(-100000.0, 100000.0);
+    std::uniform_real_distribution<double> side(0.5, 10000.0);
+    std::uniform_real_distribution<double> grow(0.01, 50.0);
+    std::vector<std::array<double, 5>> cases = {{10001, 0, 9, 10, 1}, {-10040, -3, 90, 50, 8}, {99990, 99990, 10, 10, 1},
+                                               {-100000, 0, 10000, 10, 50}};
+    for (int i = 0; i < 40; ++i)
+        cases.push_back({place(random), place(random), side(random), side(random), grow(random)});
+    for (const auto& [x, y, w, h, d] : cases) {
+        SCOPED_TRACE(::testing::Message() << x << ", " << y << " size " << w << " x " << h << " grown " << d);
+        const auto regions = Offset({RectOutline2d(x, y, x + w, y + h)}, d);
+        ASSERT_EQ(regions.size(), 1u);
+        const BoundingBox box = regions[0].outline.GetBoundingBox();
+        // The clipping works in thousandths of a millimetre.
+        EXPECT_NEAR(box.GetMin().x, x - d, 0.002 + kTolerance);
+        EXPECT_NEAR(box.GetMax().x, x + w + d, 0.002 + kTolerance);
+        EXPECT_NEAR(box.GetMin().y, y - d, 0.002 + kTolerance);
+        EXPECT_NEAR(box.GetMax().y, y + h + d, 0.002 + kTolerance);
+    }
 }
 
 TEST(OutlineOffsetter, ArcToleranceIsASixthOfTheToleranceInMillimetres)

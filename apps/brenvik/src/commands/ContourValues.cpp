@@ -92,7 +92,7 @@ std::optional<FieldProblem> CheckContourValues(const ContourValues& v)
                                             kMinStepdownInch, kMaxStepdownInch, Tr("Step Down"))},
         {F::Feedrate, DimensionRangeMessage(v.feedrate, v.displayMM, kMinRateMM, kMaxRateMM, kMinRateInch,
                                             kMaxRateInch, Tr("Feedrate"))},
-        {F::PlungeRate, DimensionRangeMessage(v.plungerate, v.displayMM, kMinRateMM, kMaxRateMM, kMinRateInch,
+        {F::PlungeRate, DimensionRangeMessage(v.plungerate, v.displayMM, kMinPlungeRateMM, kMaxRateMM, kMinPlungeRateInch,
                                               kMaxRateInch, Tr("Plunge Rate"))},
     };
     for (const auto& [field, message] : checks)

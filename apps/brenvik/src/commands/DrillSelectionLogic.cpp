@@ -69,26 +69,34 @@ const char* CheckDrillBuffer(const DrillEditBuffer& buffer)
         message = "Tip angle must be less than 180";
     if (!(buffer.diameter > 0))
         message = "Diameter must be greater than zero";
-    if (!(buffer.plungeRate >= kDrillPlungeFloor))
+    if (!(buffer.plungeRate >= kDrillPlungeRange.min))
         message = "Plunge rate must be greater than 0.1";
     if (buffer.rpm <= 1)
         message = "RPM must be greater than 1";
     return message;
 }
 
+namespace {
+
+// The drill's own ranges, the same in either unit.
+std::optional<std::wstring> DrillLengthRangeMessage(double valueMM, bool metric, const ValueRange& range,
+                                                    const std::wstring& name)
+{
+    return DimensionRangeMessage(valueMM, metric, range.min, range.max, range.min / 25.4, range.max / 25.4, name);
+}
+
+}  // namespace
+
 std::optional<std::wstring> CheckDrillLengths(const DrillEditBuffer& buffer, bool metric, const std::wstring& depthName)
 {
-    if (auto problem = DimensionRangeMessage(buffer.depthValue, metric, 0, kMaxDrillDepthMM, 0, kMaxDrillDepthInch,
-                                             depthName))
+    if (auto problem = DrillLengthRangeMessage(buffer.depthValue, metric, kDrillDepthRange, depthName))
         return problem;
     // Zero and below keep their own words; what is beyond, or no number, is named with its range.
     if (!(buffer.diameter <= 0))
-        if (auto problem = DimensionRangeMessage(buffer.diameter, metric, 0, kMaxDrillDiameterMM, 0,
-                                                 kMaxDrillDiameterInch, Tr("Diameter")))
+        if (auto problem = DrillLengthRangeMessage(buffer.diameter, metric, kDrillDiameterRange, Tr("Diameter")))
             return problem;
-    if (!(buffer.plungeRate < kDrillPlungeFloor))
-        if (auto problem = DimensionRangeMessage(buffer.plungeRate, metric, kDrillPlungeFloor, kMaxDrillPlungeMM,
-                                                 kDrillPlungeFloor / 25.4, kMaxDrillPlungeInch, Tr("Plunge Rate")))
+    if (!(buffer.plungeRate < kDrillPlungeRange.min))
+        if (auto problem = DrillLengthRangeMessage(buffer.plungeRate, metric, kDrillPlungeRange, Tr("Plunge Rate")))
             return problem;
     // The drilling operation keeps the tool number and speed that a job holds
     // every operation to; at or below their floors they keep their own words.
@@ -96,21 +104,23 @@ std::optional<std::wstring> CheckDrillLengths(const DrillEditBuffer& buffer, boo
         if (auto problem = IntegerRangeMessage(buffer.toolNumber, kMinToolNumber, kMaxToolNumber, Tr("Tool Number")))
             return problem;
     if (buffer.rpm > 1)
-        return IntegerRangeMessage(buffer.rpm, kMinRPM, kMaxRPM, Tr("RPM"));
+        return IntegerRangeMessage(buffer.rpm, static_cast<int>(kDrillRpmRange.min), static_cast<int>(kDrillRpmRange.max),
+                                   Tr("RPM"));
     return std::nullopt;
 }
 
 void StoreDrillBuffer(const DrillEditBuffer& buffer, drill_group& drill)
 {
     drill.enabled = buffer.enabled;
-    if (buffer.diameter > 0 && std::isfinite(buffer.diameter))
+    // Leaving a row stores without a check: only what the check on OK would pass is taken.
+    if (buffer.diameter > 0 && kDrillDiameterRange.Holds(buffer.diameter))
         drill.diameter = buffer.diameter;
     if (buffer.toolNumber >= kMinToolNumber && buffer.toolNumber <= kMaxToolNumber)
         drill.toolNumber = buffer.toolNumber;
     drill.tipAngle = buffer.tipAngle;
-    if (buffer.rpm >= kMinRPM && buffer.rpm <= kMaxRPM)
+    if (kDrillRpmRange.Holds(buffer.rpm))
         drill.rpm = buffer.rpm;
-    if (buffer.plungeRate >= kDrillPlungeFloor && std::isfinite(buffer.plungeRate))
+    if (kDrillPlungeRange.Holds(buffer.plungeRate))
         drill.plungeRate = buffer.plungeRate;
     if (!kDrillDepthRange.Holds(buffer.depthValue))
         return;

@@ -9,6 +9,7 @@
 #include <wx/intl.h>
 
 #include "Preferences.h"
+#include "camlib/OperationLimits.h"
 #include "SavePathExtension.h"
 
 namespace {
@@ -60,11 +61,12 @@ Dimension GetRetractHeight()
     if (GetPrefs().GetString("RetractHeight", text)) {
         Dimension stored = height;
         // A height at or below the stock top would rapid through the stock.
-        if (stored.FromString(text, false) && std::isfinite(stored.GetValue()) && stored.GetValue() > 0)
+        // The range the retract height dialog and a job file hold it to.
+        if (stored.FromString(text, false) && kRetractHeightRange.Holds(stored.GetMM()))
             height = stored;
         else
-            spdlog::warn("The stored retract height '{}' is not a length above zero; 0.1 in is used",
-                         wxString(text).utf8_string());
+            spdlog::warn("The stored retract height '{}' is not a length above zero and within {} mm; 0.1 in is used",
+                         wxString(text).utf8_string(), kRetractHeightRange.max);
     }
     return height;
 }

@@ -74,8 +74,8 @@ std::optional<FieldProblem> CheckFinishValues(const FinishValues& v)
     const std::optional<FieldProblem> checks[] = {
         field(FinishField::Feedrate, DimensionRangeMessage(v.feedrate, v.displayMM, kMinRateMM, kMaxRateMM,
                                                            kMinRateInch, kMaxRateInch, Tr("Feedrate"))),
-        field(FinishField::PlungeRate, DimensionRangeMessage(v.plungerate, v.displayMM, kMinRateMM, kMaxRateMM,
-                                                             kMinRateInch, kMaxRateInch, Tr("Plunge Rate"))),
+        field(FinishField::PlungeRate, DimensionRangeMessage(v.plungerate, v.displayMM, kMinPlungeRateMM, kMaxRateMM,
+                                                             kMinPlungeRateInch, kMaxRateInch, Tr("Plunge Rate"))),
         field(FinishField::RPM, IntegerRangeMessage(v.rpm, kMinRPM, kMaxRPM, Tr("RPM"))),
         field(FinishField::Stepover, NumberRangeMessage(v.stepoverPercent, 1, kMinStepoverPercent,
                                                         kMaxStepoverPercent, Tr("Stepover"))),

@@ -80,8 +80,8 @@ std::optional<FieldProblem> CheckParallelValues(const ParallelValues& v)
                                                           kMaxStepoverPercent, Tr("Stepover"))),
         field(ParallelField::Feedrate, DimensionRangeMessage(v.feedrate, v.displayMM, kMinRateMM, kMaxRateMM,
                                                              kMinRateInch, kMaxRateInch, Tr("Feedrate"))),
-        field(ParallelField::PlungeRate, DimensionRangeMessage(v.plungerate, v.displayMM, kMinRateMM, kMaxRateMM,
-                                                               kMinRateInch, kMaxRateInch, Tr("Plunge Rate"))),
+        field(ParallelField::PlungeRate, DimensionRangeMessage(v.plungerate, v.displayMM, kMinPlungeRateMM, kMaxRateMM,
+                                                               kMinPlungeRateInch, kMaxRateInch, Tr("Plunge Rate"))),
     };
     for (const auto& check : checks)
         if (check)

@@ -48,7 +48,7 @@ std::optional<FieldProblem> CheckPencilValues(const PencilValues& v)
         {F::RPM, IntegerRangeMessage(v.rpm, kMinRPM, kMaxRPM, Tr("RPM"))},
         {F::Feedrate, DimensionRangeMessage(v.feedrate, v.displayMM, kMinRateMM, kMaxRateMM, kMinRateInch,
                                             kMaxRateInch, Tr("Feedrate"))},
-        {F::PlungeRate, DimensionRangeMessage(v.plungerate, v.displayMM, kMinRateMM, kMaxRateMM, kMinRateInch,
+        {F::PlungeRate, DimensionRangeMessage(v.plungerate, v.displayMM, kMinPlungeRateMM, kMaxRateMM, kMinPlungeRateInch,
                                               kMaxRateInch, Tr("Plunge Rate"))},
     };
     for (const auto& [field, message] : checks)

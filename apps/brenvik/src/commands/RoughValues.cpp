@@ -77,7 +77,7 @@ std::optional<FieldProblem> CheckRoughValues(const RoughValues& v)
                                             kMinStepdownInch, kMaxStepdownInch, Tr("Step Down"))},
         {F::Feedrate, DimensionRangeMessage(v.feedrate, v.displayMM, kMinRateMM, kMaxRateMM, kMinRateInch,
                                             kMaxRateInch, Tr("Feedrate"))},
-        {F::PlungeRate, DimensionRangeMessage(v.plungerate, v.displayMM, kMinRateMM, kMaxRateMM, kMinRateInch,
+        {F::PlungeRate, DimensionRangeMessage(v.plungerate, v.displayMM, kMinPlungeRateMM, kMaxRateMM, kMinPlungeRateInch,
                                               kMaxRateInch, Tr("Plunge Rate"))},
         // Written to the operation even while a straight plunge leaves it unused.
         {F::RampAngle, FiniteNumberMessage(v.entryAngle, 1, kMinEntryAngle, kMaxEntryAngle, Tr("Ramp Angle"))},

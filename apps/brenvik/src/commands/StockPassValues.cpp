@@ -20,7 +20,6 @@ constexpr double kMaxDepthMM = kMaxStockPassDepthMM, kMaxDepthInch = kMaxStockPa
 // Dressing the stock may take no step down (a single pass at the top) and a
 // plunge rate of 0, which plunges at the feedrate: both ranges start at 0.
 constexpr double kMaxPassStepdownMM = kMaxStockPassStepdownMM, kMaxPassStepdownInch = kMaxStockPassStepdownInch;
-constexpr double kMaxPlungeMM = kMaxRateMM, kMaxPlungeInch = kMaxRateInch;
 
 template <class Record>
 StockPassValues CommonFrom(const Record& record)
@@ -117,7 +116,7 @@ std::optional<FieldProblem> CheckStockPassValues(const StockPassValues& v, doubl
                                             Tr("Step Down"))},
         {F::Feedrate, DimensionRangeMessage(v.feedrate, displayMM, kMinRateMM, kMaxRateMM, kMinRateInch,
                                             kMaxRateInch, Tr("Feedrate"))},
-        {F::PlungeRate, DimensionRangeMessage(v.plungerate, displayMM, 0.0, kMaxPlungeMM, 0.0, kMaxPlungeInch,
+        {F::PlungeRate, DimensionRangeMessage(v.plungerate, displayMM, kMinPlungeRateMM, kMaxRateMM, kMinPlungeRateInch, kMaxRateInch,
                                               Tr("Plunge Rate"))},
         {F::Distance, DimensionRangeMessage(v.distance, displayMM, 0.0, kMaxDistanceMM, 0.0, kMaxDistanceInch,
                                             distanceName)},

@@ -12,7 +12,8 @@
 // name made from OUT by putting "_" and the setup's name in lower case, spaces
 // as "_", before the extension: out_top_setup.nc and out_bottom_setup.nc.
 // What the load left out (operations whose kind is not built yet) or
-// replaced (values no dialog takes) is named on stderr after "notice:".
+// replaced (values no dialog takes) is named on stderr after "notice:", and
+// an operation that takes no material off after "cuts nothing:", with why.
 // --threads N keeps the whole process on the first N processors it may use,
 // so that the scaling from one processor to all can be measured.
 // --cancel-after SECONDS presses Cancel once the calculation has run that long,
@@ -50,6 +51,7 @@
 #include "bv/progress.h"
 #include "bv/str.h"
 #include "camlib/CamSetup.h"
+#include "camlib/CutSurvey.h"
 #include "camlib/MachineOp.h"
 #include "camlib/MachineOpRegistry.h"
 #include "camlib/PostOutput.h"
@@ -290,6 +292,16 @@ int Run(int argc, char** argv)
         bar->Done();
     }
     const double calcSeconds = Seconds(calcStart);
+    // An operation that takes nothing off says why, as the program does
+    // after a calculation.
+    for (const auto& setup : setups) {
+        const double top = StockTopZ(*setup);
+        for (const auto& op : setup->GetOps())
+            if (op->IsEnabled() && op->IsSelected())
+                if (const std::wstring why = WhyNothingIsCut(*op, top); !why.empty())
+                    std::fprintf(stderr, "cuts nothing: %s: %s\n", ToUtf8(op->GetDescription()).c_str(),
+                                 ToUtf8(why).c_str());
+    }
     // The stages of each parallel finishing run, summed over its directions.
     for (const auto& setup : setups)
         for (const auto& op : setup->GetOps())

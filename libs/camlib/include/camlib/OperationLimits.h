@@ -1,12 +1,46 @@
 #pragma once
-// The ranges within which the values that reach the G-code are accepted: what
-// the operation dialogs let the user enter, and what a job must hold before it
-// is calculated. Lengths are millimetres, rates millimetres per minute; the
-// inch limits are those of an inch interface.
+// The one range of every value that reaches the G-code: what its dialog lets
+// the user enter, which is also what a job file, the preferences and the
+// calculation's checks hold it to. Each figure says which dialog it comes
+// from. Lengths are millimetres, rates millimetres per minute; the inch
+// limits are those of an inch interface.
 
-// Feed and plunge rates. The plunge rate has the feed rate's lower limit,
-// except in facing and stock-edge preparation (below).
+// A length or rate a dialog takes in either unit: the wider of its two ranges,
+// in millimetres.
+struct ValueRange {
+    double min, max;
+    // The lower end itself is refused (a retract height must be above 0).
+    bool aboveMin = false;
+    constexpr bool Holds(double v) const { return (aboveMin ? min < v : min <= v) && v <= max; }  // false for NaN
+    // A value as a file writes it, to six decimals: half a millionth (and a
+    // rounding of the limit's own) beyond an end still counts as within.
+    constexpr bool HoldsWritten(double v) const
+    {
+        return (aboveMin ? min < v : min - Slack(min) <= v) && v <= max + Slack(max);
+    }
+    // The value held to the nearer end; NaN to the lower end. An excluded
+    // lower end cannot be held to: it is left to the caller.
+    constexpr double Nearest(double v) const
+    {
+        if (!(v >= min))
+            return min;
+        return v > max ? max : v;
+    }
+
+private:
+    static constexpr double Slack(double limit) { return 5e-7 + 1e-12 * (limit < 0 ? -limit : limit); }
+};
+constexpr ValueRange EitherUnit(double minMM, double maxMM, double minInch, double maxInch)
+{
+    return {minMM < minInch * 25.4 ? minMM : minInch * 25.4, maxMM > maxInch * 25.4 ? maxMM : maxInch * 25.4};
+}
+
+// Feed and plunge rates (the operation dialogs').
 constexpr double kMinRateMM = 1.0, kMaxRateMM = 10000.0, kMinRateInch = 0.1, kMaxRateInch = 1000.0;
+// Every operation dialog takes a plunge rate of 0: such a plunge is fed at the
+// feed rate (PlungeMoveRate in Output.h; no program is written with a feed of
+// 0). The drill dialog, whose plunge is its only rate, has a floor of its own.
+constexpr double kMinPlungeRateMM = 0.0, kMinPlungeRateInch = 0.0;
 // Every operation's spindle speed, the drill dialog's included.
 constexpr int kMinRPM = 100, kMaxRPM = 100000;
 
@@ -19,6 +53,11 @@ constexpr double kMinMarginMM = 0.002, kMaxMarginMM = 50.0, kMinMarginInch = 0.0
 
 constexpr double kMaxSetupLengthMM = 10000.0;
 constexpr double kMaxSetupPositionMM = 100000.0;
+// The retract height dialog takes any length above 0 (a job keeps a negative
+// one for "not set": its safe heights then use the default).
+constexpr ValueRange kRetractHeightRange{0.0, kMaxSetupLengthMM, true};
+// The program zero dialog's coordinates, and every position a setup keeps.
+constexpr ValueRange kSetupPositionRange{-kMaxSetupPositionMM, kMaxSetupPositionMM};
 
 // Facing and stock-edge preparation: a plunge rate of 0 is accepted and
 // plunges at the feedrate (PlungeMoveRate in Output.h; no program is written
@@ -29,34 +68,15 @@ constexpr double kMaxStockPassDepthMM = 75.0, kMaxStockPassDepthInch = 3.0;
 // store, mm per minute: a rate the check accepts is always stored.
 constexpr double kDrillPlungeFloor = 0.1;
 // The drill dialog's lengths, millimetres (mm per minute for the rate) and
-// inches: a depth (the extra breakthrough below a through hole, or a spot
-// drill's maximum below the hole's mouth) of up to a metre, a diameter up to a
-// metre, a plunge as fast as any operation's feed.
-constexpr double kMaxDrillDepthMM = 1000, kMaxDrillDepthInch = 40;
+// inches: a diameter up to a metre, a plunge as fast as any operation's feed.
+// Its depth (the extra breakthrough below a through hole, or a spot drill's
+// maximum below the hole's mouth) is stored whatever its sign, a negative
+// one stopping short of the hole's end: any depth within a machine's travel,
+// either way.
 // The diameter's inch limit stays within the metre: a drill's tool is no
 // longer than any tool a job keeps.
 constexpr double kMaxDrillDiameterMM = 1000, kMaxDrillDiameterInch = 39.37;
 constexpr double kMaxDrillPlungeMM = 10000, kMaxDrillPlungeInch = 1000;
-
-// A length or rate a dialog takes in either unit: the wider of its two ranges,
-// in millimetres.
-struct ValueRange {
-    double min, max;
-    constexpr bool Holds(double v) const { return min <= v && v <= max; }  // false for NaN
-    // A value as a file writes it, to six decimals: half a millionth (and a
-    // rounding of the limit's own) beyond an end still counts as within.
-    constexpr bool HoldsWritten(double v) const
-    {
-        return min - Slack(min) <= v && v <= max + Slack(max);
-    }
-
-private:
-    static constexpr double Slack(double limit) { return 5e-7 + 1e-12 * (limit < 0 ? -limit : limit); }
-};
-constexpr ValueRange EitherUnit(double minMM, double maxMM, double minInch, double maxInch)
-{
-    return {minMM < minInch * 25.4 ? minMM : minInch * 25.4, maxMM > maxInch * 25.4 ? maxMM : maxInch * 25.4};
-}
 
 // A stepover is entered as a share of the tool's diameter.
 constexpr double kMinStepoverPercent = 1.0, kMaxStepoverPercent = 100.0;
@@ -84,7 +104,9 @@ constexpr double kMaxStockPassStepdownMM = 50.0, kMaxStockPassStepdownInch = 2.0
 constexpr double kMinToleranceMM = 0.00025, kMaxToleranceMM = 0.15, kMinToleranceInch = 0.0001,
                  kMaxToleranceInch = 0.005;
 // The drill dialog's depth and plunge rate, as a file's are held to them.
-constexpr ValueRange kDrillDepthRange = EitherUnit(0.0, kMaxDrillDepthMM, 0.0, kMaxDrillDepthInch);
+constexpr ValueRange kDrillDepthRange{-kMaxSetupLengthMM, kMaxSetupLengthMM};
+// The drill dialog's spindle speed: any whole speed above 1.
+constexpr ValueRange kDrillRpmRange{2.0, double(kMaxRPM)};
 constexpr ValueRange kDrillPlungeRange =
     EitherUnit(kDrillPlungeFloor, kMaxDrillPlungeMM, kDrillPlungeFloor / 25.4, kMaxDrillPlungeInch);
 // A drill's diameter as its dialog takes it: the drilling operation's tool is

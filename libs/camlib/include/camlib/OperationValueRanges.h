@@ -4,7 +4,9 @@
 // operation read from a file by them: a value the dialogs would refuse is
 // never taken silently from a file.
 
+#include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +22,9 @@ struct OpValueField {
     const char* unit;  // "mm", "mm/min", "°" or "rpm"
     ValueRange range;  // in that unit; a stepover's follows its tool's diameter
     bool whole = false;
+    // What is kept when a file gives no number and the kind's default lies
+    // outside the range (NaN: the default held to the range).
+    double fallback = std::numeric_limits<double>::quiet_NaN();
 };
 
 // The ranged values of the operation as it stands: every kind's rates, spindle
@@ -42,7 +47,18 @@ struct OpValueRefusal {
     bool leftOut = false;
     bool unreadable = false;
     int count = 0;
+    // A setting of a few values (a direction, a flag): `kept` is what is used.
+    bool choice = false;
+    std::string kept;
 };
+
+// The first ranged value of the operation as it stands that is outside its
+// field's range (the calculation refuses it), with the value.
+struct OpValueOutside {
+    OpValueField field;
+    double value;
+};
+std::optional<OpValueOutside> FirstValueOutsideRange(const CMachineOp& op);
 
 // The values of a tool's JSON form the tool dialog holds to its ranges.
 std::vector<OpValueField> ToolValueFields();

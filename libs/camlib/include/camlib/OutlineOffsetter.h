@@ -19,9 +19,8 @@ struct OffsetRegion {
 };
 
 // A working object of one calculation. Coordinates are millimetres; the work is
-// done at the clipping library's resolution of 0.001 mm. Parts reaching beyond
-// 10000 mm from the origin in X lose their outlines, which are then taken for what
-// is left of the enclosing square of +-20000 mm.
+// done at the clipping library's resolution of 0.001 mm, anywhere a position may
+// lie: the enclosing square stands 20000 mm beyond the outlines about their middle.
 class OutlineOffsetter {
 public:
     explicit OutlineOffsetter(double tolerance);
@@ -51,6 +50,9 @@ private:
     std::vector<CPolyline2d> outlines;
     std::vector<OffsetRegion> regions;
     std::vector<CPolyline> loops;
+    // Where what is left of the enclosing square lies: beyond this distance
+    // in x from its middle (the offset library's units).
+    long long squareCentreX = 0, squareRemnantLimit = 0;
 
     void OffsetRegionLoops(const OffsetRegion& region, double simplifyTolerance);
 };

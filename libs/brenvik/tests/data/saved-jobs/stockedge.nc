@@ -1,0 +1,20 @@
+(stockedge.nc)
+G21 G90 G94 G17 G40 G49 G80
+M5
+T1 M6
+G43
+(End Mill Diameter=0.125, Length=2.500, Index=1)
+M3 S5000
+G0 Z2.540
+(Stock Edge Prep)
+G0 X198.413 Y-1.587
+G1 Z-9.581 F1000
+G1 F1000
+G1 X-168.413
+G1 Y31.587
+G1 X198.413
+G1 Y-1.587
+G0 Z2.540
+S0
+M5
+M30
