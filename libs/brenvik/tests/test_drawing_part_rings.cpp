@@ -105,7 +105,10 @@ public:
         items_.push_back({a, b, reach, owner});
         const double length = std::hypot(b.x - a.x, b.y - a.y);
         const auto steps = static_cast<std::size_t>(std::ceil(2 * length / cell_));
-        const auto spread = static_cast<long long>(std::ceil(reach / cell_)) - 1;
+        // A point within the reach lies within a cell and a quarter of a
+        // sample, two cells at most from it: filed in the cells about each
+        // sample, the segment is in the cells about the point.
+        const auto spread = std::max(1LL, static_cast<long long>(std::ceil(reach / cell_)));
         std::pair<long long, long long> last{LLONG_MIN, LLONG_MIN};
         for (std::size_t s = 0; s <= steps; ++s) {
             const double t = steps == 0 ? 0 : static_cast<double>(s) / static_cast<double>(steps);
@@ -113,8 +116,8 @@ public:
             if (c == last)
                 continue;
             last = c;
-            for (long long dx = -std::max(spread, 0LL); dx <= std::max(spread, 0LL); ++dx)
-                for (long long dy = -std::max(spread, 0LL); dy <= std::max(spread, 0LL); ++dy) {
+            for (long long dx = -spread; dx <= spread; ++dx)
+                for (long long dy = -spread; dy <= spread; ++dy) {
                     auto& in = cells_[{c.first + dx, c.second + dy}];
                     if (in.empty() || in.back() != id)
                         in.push_back(id);
@@ -255,6 +258,27 @@ std::vector<Stretch> StretchesOf(const std::vector<Ring>& rings)
     return stretches;
 }
 
+// The simple rings a ring that passes points more than once is made of:
+// the hole finder takes each closed edge for itself.
+std::vector<std::vector<Point>> SimpleCycles(const std::vector<Point>& ring)
+{
+    std::vector<std::vector<Point>> cycles;
+    std::vector<Point> stack;
+    for (std::size_t k = 0; k <= ring.size(); ++k) {
+        const Point& p = ring[k % ring.size()];
+        const auto again =
+            std::find_if(stack.begin(), stack.end(), [&p](const Point& q) { return q.x == p.x && q.y == p.y; });
+        if (again == stack.end()) {
+            stack.push_back(p);
+            continue;
+        }
+        if (stack.end() - again >= 3)
+            cycles.emplace_back(again, stack.end());
+        stack.erase(again + 1, stack.end());
+    }
+    return cycles;
+}
+
 // What is wrong with the part, one line a fault; empty when it is its
 // drawing. Every stretch of the region's boundary on a ring the weld keeps
 // (no narrower than it) lies along one loop, top and bottom, and no loop
@@ -379,17 +403,20 @@ std::string Faults(const std::shared_ptr<bvPolygonObject>& object, const std::ve
                               kept, z));
         std::size_t astray = 0, unlike = 0;
         for (std::size_t l = 0; l < loops.size(); ++l) {
-            bool on = true;
+            bool on = true, nearNarrow = false;
             for (const Point& q : loops[l].points) {
                 bool near = false;
-                boundary.Visit(q, [&near](std::size_t) { near = true; });
+                boundary.Visit(q, [&](std::size_t r) {
+                    near = true;
+                    nearNarrow = nearNarrow || rings[r].clearance < kNarrowerThanTheWeld;
+                });
                 on = on && near;
             }
             if (!on) {
                 ++astray;
                 if (debug)
                     fault("astray loop:" + PointsText(loops[l].points));
-            } else if (!narrowAlong[l] && std::fabs(loops[l].length - along[l]) > slack[l] + 4 * kOnRing) {
+            } else if (!narrowAlong[l] && !nearNarrow && std::fabs(loops[l].length - along[l]) > slack[l] + 4 * kOnRing) {
                 ++unlike;
                 if (debug)
                     fault(fmt::format("loop of length {} along stretches of {}:{}", loops[l].length, along[l],
@@ -436,17 +463,21 @@ std::string Faults(const std::shared_ptr<bvPolygonObject>& object, const std::ve
     // those the weld narrows may be found or not.
     constexpr double kRound = 0.05;
     std::size_t round = 0, roundNarrow = 0;
-    for (const Ring& ring : holeRings) {
-        CPolylinef line;
-        for (const Point& p : ring.points)
-            line.Add(Pointf(Point(p.x, p.y, kThickness)));
-        line.Add(line.First());
-        hole record;
-        if (HoleFromLoop(record, line, kRound, 10))
-            ++(ring.clearance < kNarrowerThanTheWeld ? roundNarrow : round);
-    }
+    for (const Ring& ring : holeRings)
+        for (const std::vector<Point>& cycle : SimpleCycles(ring.points)) {
+            CPolylinef line;
+            for (const Point& p : cycle)
+                line.Add(Pointf(Point(p.x, p.y, kThickness)));
+            line.Add(line.First());
+            hole record;
+            if (HoleFromLoop(record, line, kRound, 10))
+                ++(ring.clearance < kNarrowerThanTheWeld ? roundNarrow : round);
+        }
     std::vector<hole> holes;
     FindHoles(object, holes, kRound);
+    if (debug)
+        for (const hole& h : holes)
+            std::puts(fmt::format("hole at {:.4f} {:.4f} diameter {:.4f}", h.p.x, h.p.y, h.diameter).c_str());
     if (holes.size() < round || holes.size() > round + roundNarrow)
         fault(fmt::format("{} holes found where the region has {} round inner rings ({} more narrower than the weld)",
                           holes.size(), round, roundNarrow));
@@ -680,6 +711,32 @@ TEST(DrawingPartRings, EveryFamilyAtAnySizeAndTurn)
         const std::string faults = PartFaults(drawing.outlines);
         EXPECT_TRUE(faults.empty()) << "seed " << seed << ", " << drawing.name << ":\n" << faults;
     }
+}
+
+// Every family past the bound of a piece (stars to 300 points, combs,
+// spikes leaning across and touching at their feet, gears, sunbursts, fans):
+// two drawings of each here; BRENVIK_DRAWING_RING_BOUND asks for more
+// (and a first seed after a colon).
+TEST(DrawingPartRings, EveryFamilyPastThePieceBound)
+{
+    std::size_t each = 2;
+    unsigned long long first = 1;
+    if (const char* asked = std::getenv("BRENVIK_DRAWING_RING_BOUND")) {
+        char* end = nullptr;
+        each = std::strtoull(asked, &end, 10);
+        if (end && *end == ':')
+            first = std::strtoull(end + 1, nullptr, 10);
+    }
+    for (const int family : {1, 2, 6, 8, 9, 10, 11})
+        for (unsigned long long seed = first; seed < first + each; ++seed) {
+            std::mt19937_64 random(seed * kDrawnFamilies + static_cast<unsigned long long>(family));
+            const Drawing drawing = Draw(random, true, 301, family, true);
+            if (std::getenv("BRENVIK_RING_DEBUG"))
+                std::printf("family %d seed %llu: %s\n", family, seed, drawing.name.c_str());
+            const std::string faults = PartFaults(drawing.outlines);
+            EXPECT_TRUE(faults.empty()) << "family " << family << " seed " << seed << ", " << drawing.name << ":\n"
+                                        << faults;
+        }
 }
 
 }  // namespace drawing_part_rings
