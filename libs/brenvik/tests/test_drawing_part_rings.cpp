@@ -696,6 +696,39 @@ TEST(DrawingPartRings, OutlinesOutOfReachAreNamed)
     EXPECT_EQ(PartFaults(outlines), "");
 }
 
+// A plate with 32 holes far out and a mark of a millimetre at the origin: the
+// plate is taken near the origin, where the mesh's floats keep its holes;
+// the mark, left far out, is named with how far the floats keep it.
+TEST(DrawingPartRings, AFarPlateWithAMarkAtTheOriginKeepsItsHoles)
+{
+    for (const double far : {2e4, 1e7, 1e8, 1e9}) {
+        SCOPED_TRACE(far);
+        std::vector<CPolyline> outlines{Rectangle(0, 0, 1, 1)};
+        std::vector<CPolyline> plate{Rectangle(0, 0, 100, 50)};
+        for (int k = 0; k < 32; ++k)
+            plate.push_back(Circle(6 + 12 * (k % 8), 7 + 12 * (k / 8), 2, 32));
+        Move(plate, far, far / 3);
+        outlines.insert(outlines.end(), plate.begin(), plate.end());
+        DrawingMove move;
+        const auto part = MakeDrawingPart(outlines, kThickness, nullptr, &move);
+        ASSERT_TRUE(part);
+        EXPECT_TRUE(move.Moved());
+        const BoundingBox box = part->GetBounds();
+        EXPECT_LE(box.max.x, 1100.0);
+        EXPECT_GE(box.min.x, -far);
+        std::vector<hole> holes;
+        FindHoles(part, holes, 0.05);
+        EXPECT_EQ(holes.size(), 32u);
+        // The mark lies as far from the plate as the plate from the origin.
+        EXPECT_EQ(move.leftFar, std::hypot(far, far / 3) > kDrawingFarFromOrigin + 1000 ? 1u : 0u);
+        if (move.leftFar > 0)
+            EXPECT_GE(FloatStepAt(move.leftFarthest), FloatStepAt(far / 3) / 2);
+        // The plate alone, where the move took it, is its drawing.
+        Move(plate, move.dx, move.dy);
+        EXPECT_EQ(PartFaults(plate), "");
+    }
+}
+
 // Drawings drawn from every family: a bounded sample here; the variable
 // BRENVIK_DRAWING_RING_CASES asks for a large one (and a first seed after a
 // colon: "5000:17"), BRENVIK_DRAWING_RING_STARS stars of more points than
