@@ -125,10 +125,12 @@ public:
         }
     }
 
-    // Calls near(owner) for every segment that q lies within the reach of.
+    // Calls near(owner) for every segment that q lies within the reach
+    // (and `wider`, up to a cell) of.
     template <class Near>
-    void Visit(const Point& q, Near near) const
+    void Visit(const Point& q, Near near, double wider = 0) const
     {
+        wider = std::min(wider, cell_);
         const auto [cx, cy] = CellOf(q.x, q.y);
         for (long long dx = -1; dx <= 1; ++dx)
             for (long long dy = -1; dy <= 1; ++dy) {
@@ -137,7 +139,7 @@ public:
                     continue;
                 for (const std::size_t id : found->second) {
                     const Item& item = items_[id];
-                    if (PointToSegment2(q, item.a, item.b) <= item.reach * item.reach)
+                    if (PointToSegment2(q, item.a, item.b) <= (item.reach + wider) * (item.reach + wider))
                         near(item.owner);
                 }
             }
@@ -355,7 +357,7 @@ std::string Faults(const std::shared_ptr<bvPolygonObject>& object, const std::ve
             const bool keeps = rings[s.ring].clearance >= kNarrowerThanTheWeld;
             kept += keeps ? 1 : 0;
             std::vector<std::size_t>& common = candidates[k];
-            bool first = true;
+            bool first = true, judged = false;
             double longest = 0;
             for (std::size_t i = 0; i + 1 < s.points.size(); ++i)
                 longest = std::max(longest, std::hypot(s.points[i + 1].x - s.points[i].x, s.points[i + 1].y - s.points[i].y));
@@ -364,12 +366,17 @@ std::string Faults(const std::shared_ptr<bvPolygonObject>& object, const std::ve
                 const Point& b = s.points[i + 1];
                 const double length = std::hypot(b.x - a.x, b.y - a.y);
                 // Short edges lie within the reach of their corners, where
-                // the loop may run off them.
-                if (length < std::min(longest, 4 * kOnRing) ||
-                    length / 2 <= std::max(s.reach[i], s.reach[i + 1]) + kOnRing)
+                // the loop may run off them: their middles are looked at that
+                // much wider, and cannot tell a stretch lost.
+                if (length < std::min(longest, 4 * kOnRing))
                     continue;
+                const double wider = std::max(s.reach[i], s.reach[i + 1]);
+                const bool sure = length / 2 > wider + kOnRing;
+                judged = judged || sure;
                 std::vector<std::size_t> near;
-                onLoops.Visit(Point((a.x + b.x) / 2, (a.y + b.y) / 2, 0), [&near](std::size_t l) { near.push_back(l); });
+                onLoops.Visit(
+                    Point((a.x + b.x) / 2, (a.y + b.y) / 2, 0), [&near](std::size_t l) { near.push_back(l); },
+                    sure ? 0.0 : wider);
                 std::sort(near.begin(), near.end());
                 near.erase(std::unique(near.begin(), near.end()), near.end());
                 if (first)
@@ -381,10 +388,7 @@ std::string Faults(const std::shared_ptr<bvPolygonObject>& object, const std::ve
                 }
                 first = false;
             }
-            // A stretch all within its corners' reach is not judged by itself.
-            if (first)
-                continue;
-            if (common.empty() && keeps) {
+            if (common.empty() && keeps && judged) {
                 ++lost;
                 if (debug)
                     fault(fmt::format("ring {} clearance {} stretch of no loop:{}", s.ring, rings[s.ring].clearance,
@@ -524,6 +528,10 @@ std::string PartFaults(std::vector<CPolyline> outlines)
         return std::string("the region could not be computed: ") + e.what() + "\n";
     }
     if (std::getenv("BRENVIK_RING_DEBUG"))
+        for (const Ring& r : holes)
+            std::puts(fmt::format("hole ring area {:.6f} clearance {:.6f}:{}", r.area, r.clearance, PointsText(r.points))
+                          .c_str());
+    if (std::getenv("BRENVIK_RING_DEBUG"))
         for (const Ring& r : rings)
             std::puts(fmt::format("ring area {:.6f} clearance {:.6f}:{}", r.area, r.clearance, PointsText(r.points))
                           .c_str());
@@ -619,6 +627,9 @@ std::vector<Row> FixedRows()
                                          "###..##..#", "#.#.###...", "###...#..#", "..###.....", ".........#"};
              return HoleGrid(10, 4.166575724407132, 0, [&rows](int i, int j) { return rows[9 - j][i] == '#'; });
          }()},
+        {"sunburst_of_3000_rays_on_a_hub_of_20", Sunburst(3000, 20, 30)},
+        {"sunburst_of_4000_rays_on_a_hub_of_20", Sunburst(4000, 20, 30)},
+        {"3000_spikes_leaning_45_touching_at_their_feet", SpikesTouchingAtTheirFeet(3000, 100, 20, 20)},
         {"holes_in_rows_far_out", [] {
              auto o = HoleGrid(6, 2, 2, [](int i, int j) { return (i % 2) == 0 && (j % 2) == 0; });
              Move(o, 3.0e6, 1.0e6);
