@@ -1,9 +1,10 @@
-// A drawing's part is its drawing: on the top and on the bottom one closed
-// edge per boundary ring of the drawing's odd-rule region, on that ring and
-// of its length, no point repeated; the caps cover the region; the holes
-// found are its inner rings. Held against Clipper's union of the whole
-// drawing (on the part's grid, or as drawn), on the part as made and as read
-// again from its saved form.
+// A drawing's part is its drawing: on the top and on the bottom closed edges
+// along the boundary of the drawing's odd-rule region, every stretch of it
+// on one of them, none off it, each as long as the stretches along it, no
+// point repeated; the caps cover the region; the holes found are its holes.
+// Held against GEOS's region of the whole drawing, as drawn, on the part as
+// made and as read again from its saved form. Where the region is narrower
+// than the mesh's weld the test says so, by the region's own measure.
 
 #include <gtest/gtest.h>
 
