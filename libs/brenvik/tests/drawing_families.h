@@ -107,14 +107,17 @@ inline std::vector<CPolyline> SpikesTouchingAtTheirFeet(int spikes, double acros
     return {Outline(points)};
 }
 
-// One outline: `rays` pointed rays `length` long round a hub of radius `r`.
-inline std::vector<CPolyline> Sunburst(int rays, double r, double length)
+// One outline: `rays` pointed rays `length` long round a hub of radius `r`,
+// each `base` of its pitch wide at the hub (the hub's arc between them).
+inline std::vector<CPolyline> Sunburst(int rays, double r, double length, double base = 1)
 {
     CPolyline sun;
     for (int i = 0; i < rays; ++i) {
-        const double a = 2 * M_PI * i / rays, tip = a + M_PI / rays;
+        const double a = 2 * M_PI * i / rays, pitch = 2 * M_PI / rays, tip = a + base * pitch / 2;
         sun.Add(r * std::cos(a), r * std::sin(a), 0);
         sun.Add((r + length) * std::cos(tip), (r + length) * std::sin(tip), 0);
+        if (base < 1)
+            sun.Add(r * std::cos(a + base * pitch), r * std::sin(a + base * pitch), 0);
     }
     return {sun};
 }
@@ -296,8 +299,10 @@ inline Drawing Draw(std::mt19937_64& random, bool spikes, int mostStarPoints = 2
     case 10: {
         const int rays = sized(5, 4000, 2);
         const double r = uniform(0.5, 40) * std::max(1.0, rays / 1000.0), length = uniform(1, 60);
-        d.name = fmt::format("sunburst of {} rays on a hub of {:.3f}, {:.2f} long", rays, r, length);
-        d.outlines = Sunburst(rays, r, length);
+        const double base = whole(0, 1) ? 1.0 : uniform(0.2, 0.9);
+        d.name = fmt::format("sunburst of {} rays on a hub of {:.3f}, {:.2f} long, {:.2f} of the pitch wide", rays, r,
+                             length, base);
+        d.outlines = Sunburst(rays, r, length, base);
         break;
     }
     case 11: {

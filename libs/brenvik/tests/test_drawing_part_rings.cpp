@@ -520,7 +520,12 @@ std::shared_ptr<bvPolygonObject> Reopened(bvPolygonObject& part)
 std::string PartFaults(std::vector<CPolyline> outlines)
 {
     DrawingMove move;
-    const auto part = MakeDrawingPart(outlines, kThickness, nullptr, &move);
+    std::shared_ptr<bvPolygonObject> part;
+    try {
+        part = MakeDrawingPart(outlines, kThickness, nullptr, &move);
+    } catch (const bv::Exception& e) {
+        return "the part was refused: " + e.GetMessage() + "\n";
+    }
     Move(outlines, move.dx, move.dy);
     std::vector<Ring> rings, holes;
     try {
@@ -630,6 +635,7 @@ std::vector<Row> FixedRows()
          }()},
         {"sunburst_of_3000_rays_on_a_hub_of_20", Sunburst(3000, 20, 30)},
         {"sunburst_of_4000_rays_on_a_hub_of_20", Sunburst(4000, 20, 30)},
+        {"sunburst_of_3000_rays_half_the_pitch_wide_on_a_hub_of_20", Sunburst(3000, 20, 30, 0.5)},
         {"3000_spikes_leaning_45_touching_at_their_feet", SpikesTouchingAtTheirFeet(3000, 100, 20, 20)},
         {"holes_in_rows_far_out", [] {
              auto o = HoleGrid(6, 2, 2, [](int i, int j) { return (i % 2) == 0 && (j % 2) == 0; });
