@@ -187,7 +187,9 @@ inline double DistanceToRing(const Point& q, const std::vector<Point>& ring)
 // parts of the plane outside the region and bounded by it, which rings of
 // the region touching at points may bound together, clockwise.
 //
-// The outlines' lines noded where they meet and the faces they bound; a face
+// The outlines' lines noded where they meet, on the grid (noded as they are,
+// lines a rounding apart leave rings the faces' finder drops, and their
+// faces with them), and the faces they bound; a face
 // is of the region where a point inside it lies inside an odd number of the
 // outlines (GEOS's point location counts the crossings of a ray, so a
 // self-crossing outline counts as the odd rule counts it); the faces of the
@@ -224,11 +226,20 @@ inline std::vector<Ring> OddRuleRings(const std::vector<CPolyline>& outlines, do
                                                static_cast<unsigned>(lines.size())),
                    "collect the lines"),
         region_detail::GeometryDeleter{geos.h});
-    const region_detail::Geometry noded(geos.Check(GEOSUnaryUnion_r(geos.h, linework.get()), "node the lines"),
+    const region_detail::Geometry noded(geos.Check(GEOSUnaryUnionPrec_r(geos.h, linework.get(), region_detail::kDrawnTo), "node the lines"),
                          region_detail::GeometryDeleter{geos.h});
-    const GEOSGeometry* nodedLines = noded.get();
-    const region_detail::Geometry faces(geos.Check(GEOSPolygonize_r(geos.h, &nodedLines, 1), "find the faces"),
-                         region_detail::GeometryDeleter{geos.h});
+    // Every line bounds faces on both sides: a ring the finder drops as
+    // invalid would drop its faces, and it is refused.
+    GEOSGeometry *cuts = nullptr, *dangles = nullptr, *invalid = nullptr;
+    const region_detail::Geometry faces(
+        geos.Check(GEOSPolygonize_full_r(geos.h, noded.get(), &cuts, &dangles, &invalid), "find the faces"),
+        region_detail::GeometryDeleter{geos.h});
+    const region_detail::Geometry dropped(invalid, region_detail::GeometryDeleter{geos.h});
+    for (GEOSGeometry* g : {cuts, dangles})
+        if (g)
+            GEOSGeom_destroy_r(geos.h, g);
+    if (dropped && !GEOSisEmpty_r(geos.h, dropped.get()))
+        throw std::runtime_error("GEOS found rings of no face among the noded lines");
     std::vector<GEOSGeometry*> inside;
     const int faceCount = GEOSGetNumGeometries_r(geos.h, faces.get());
     for (int f = 0; f < faceCount; ++f) {
