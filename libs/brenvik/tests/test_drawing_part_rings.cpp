@@ -533,17 +533,6 @@ std::string PartFaults(std::vector<CPolyline> outlines)
     } catch (const std::exception& e) {
         return std::string("the region could not be computed: ") + e.what() + "\n";
     }
-    if (std::getenv("BRENVIK_RING_DEBUG")) {
-        double signedSum = 0;
-        for (const CPolyline& o : outlines) {
-            double a = 0;
-            for (int i = 0; i < o.Size(); ++i)
-                a += (o.At(i).x - o.At(0).x) * (o.At((i + 1) % o.Size()).y - o.At(0).y) -
-                     (o.At((i + 1) % o.Size()).x - o.At(0).x) * (o.At(i).y - o.At(0).y);
-            signedSum += std::fabs(a / 2) * (signedSum == 0 ? 1 : -1);
-        }
-        std::puts(fmt::format("{} outlines, the first less the others {:.4f}", outlines.size(), signedSum).c_str());
-    }
     if (std::getenv("BRENVIK_RING_DEBUG"))
         for (const Ring& r : holes)
             std::puts(fmt::format("hole ring area {:.6f} clearance {:.6f}:{}", r.area, r.clearance, PointsText(r.points))
