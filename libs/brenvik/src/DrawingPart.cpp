@@ -44,24 +44,55 @@ constexpr double kDrawingMoveStep = 1000.0;
 
 }  // namespace
 
+double FloatStepAt(double distance)
+{
+    const auto at = static_cast<float>(std::fabs(distance));
+    return (static_cast<double>(std::nextafter(at, HUGE_VALF)) - static_cast<double>(at)) / 2;
+}
+
 DrawingMove NearOriginMove(const std::vector<CPolyline>& outlines)
 {
-    BoundingBox box;
-    for (const CPolyline& outline : outlines)
-        for (const Point& p : outline.points)
+    // The largest outline (by its box's diagonal) is taken near the origin:
+    // a drawing far out with a mark at the origin (a sheet's corner, a
+    // stray point) keeps its part, not the mark, where floats hold it.
+    std::vector<BoundingBox> boxes(outlines.size());
+    double reach = 0, largest = -1;
+    std::size_t anchor = outlines.size();
+    for (std::size_t i = 0; i < outlines.size(); ++i) {
+        for (const Point& p : outlines[i].points)
             if (std::isfinite(p.x) && std::isfinite(p.y))
-                box.Extend(p);
+                boxes[i].Extend(p);
+        if (!boxes[i].IsValid())
+            continue;
+        const BoundingBox& box = boxes[i];
+        reach = std::max({reach, std::fabs(box.min.x), std::fabs(box.max.x), std::fabs(box.min.y), std::fabs(box.max.y)});
+        const double size = std::hypot(box.max.x - box.min.x, box.max.y - box.min.y);
+        if (size > largest) {
+            largest = size;
+            anchor = i;
+        }
+    }
     DrawingMove move;
-    if (!box.IsValid())
+    if (anchor == outlines.size() || !(reach > kDrawingFarFromOrigin))
         return move;
-    const double reach = std::max({std::fabs(box.min.x), std::fabs(box.max.x), std::fabs(box.min.y),
-                                   std::fabs(box.max.y)});
-    if (!(reach > kDrawingFarFromOrigin))
-        return move;
+    const BoundingBox& start = boxes[anchor];
     // Subtracted from zero, so that an axis not moved holds no negative zero.
-    move.dx = 0.0 - std::trunc(box.min.x / kDrawingMoveStep) * kDrawingMoveStep;
-    move.dy = 0.0 - std::trunc(box.min.y / kDrawingMoveStep) * kDrawingMoveStep;
-    move.distance = std::hypot(box.min.x, box.min.y);
+    move.dx = 0.0 - std::trunc(start.min.x / kDrawingMoveStep) * kDrawingMoveStep;
+    move.dy = 0.0 - std::trunc(start.min.y / kDrawingMoveStep) * kDrawingMoveStep;
+    if (move.Moved())
+        move.distance = std::hypot(start.min.x, start.min.y);
+    // Outlines the move leaves far from the origin are kept by the mesh's
+    // floats only to their step there: counted, to be named.
+    for (const BoundingBox& box : boxes) {
+        if (!box.IsValid())
+            continue;
+        const double from = std::max({std::fabs(box.min.x + move.dx), std::fabs(box.max.x + move.dx),
+                                      std::fabs(box.min.y + move.dy), std::fabs(box.max.y + move.dy)});
+        if (from > kDrawingFarFromOrigin) {
+            ++move.leftFar;
+            move.leftFarthest = std::max(move.leftFarthest, from);
+        }
+    }
     return move;
 }
 

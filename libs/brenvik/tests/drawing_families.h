@@ -92,6 +92,52 @@ inline std::vector<CPolyline> Gear(int teeth, double r, double height, double wi
     return {gear};
 }
 
+// One outline: `spikes` spikes standing on `across` millimetres, each apex
+// `lean` to the side of its base, closed along the base line through every
+// spike's foot: under the odd rule a row of triangles touching at their feet.
+inline std::vector<CPolyline> SpikesTouchingAtTheirFeet(int spikes, double across, double height, double lean)
+{
+    const double p = across / spikes;
+    std::vector<std::pair<double, double>> points{{0, 0}, {across, 0}};
+    for (int i = spikes - 1; i >= 0; --i) {
+        points.emplace_back(i * p + p / 2 + lean, height);
+        if (i > 0)
+            points.emplace_back(i * p, 0);
+    }
+    return {Outline(points)};
+}
+
+// One outline: `rays` pointed rays `length` long round a hub of radius `r`,
+// each `base` of its pitch wide at the hub (the hub's arc between them).
+inline std::vector<CPolyline> Sunburst(int rays, double r, double length, double base = 1)
+{
+    CPolyline sun;
+    for (int i = 0; i < rays; ++i) {
+        const double a = 2 * M_PI * i / rays, pitch = 2 * M_PI / rays, tip = a + base * pitch / 2;
+        sun.Add(r * std::cos(a), r * std::sin(a), 0);
+        sun.Add((r + length) * std::cos(tip), (r + length) * std::sin(tip), 0);
+        if (base < 1)
+            sun.Add(r * std::cos(a + base * pitch), r * std::sin(a + base * pitch), 0);
+    }
+    return {sun};
+}
+
+// `bars` bars `width` wide and `length` long turned about one middle, each
+// crossing all the others there.
+inline std::vector<CPolyline> Fan(int bars, double length, double width)
+{
+    std::vector<CPolyline> outlines;
+    for (int i = 0; i < bars; ++i) {
+        const double a = M_PI * i / bars + 0.01, c = std::cos(a), s = std::sin(a);
+        CPolyline bar;
+        for (const auto& [u, v] : {std::pair{-length / 2, -width / 2}, std::pair{length / 2, -width / 2},
+                                   std::pair{length / 2, width / 2}, std::pair{-length / 2, width / 2}})
+            bar.Add(c * u - s * v, s * u + c * v, 0);
+        outlines.push_back(bar);
+    }
+    return outlines;
+}
+
 inline std::vector<CPolyline> Nested(int rings, double gap, bool round)
 {
     std::vector<CPolyline> outlines;
@@ -132,9 +178,17 @@ struct Drawing {
     std::vector<CPolyline> outlines;
 };
 
+// The families Draw draws from.
+constexpr int kDrawnFamilies = 12;
+// The most edges one piece of the caps is given: sizes are drawn on both sides.
+constexpr int kPieceBound = 2048;
+
 // One drawing drawn from the families by the generator; spikes leaning
 // across the cuts only when asked for, stars of up to `mostStarPoints`.
-inline Drawing Draw(std::mt19937_64& random, bool spikes, int mostStarPoints = 25)
+// `family`, when 0 or more, is the family drawn, and `pastTheBound` draws
+// only sizes whose edges or crossings pass the bound of a piece.
+inline Drawing Draw(std::mt19937_64& random, bool spikes, int mostStarPoints = 25, int family = -1,
+                    bool pastTheBound = false)
 {
     std::uniform_real_distribution<double> unit(0, 1);
     const auto uniform = [&](double low, double high) { return low + (high - low) * unit(random); };
@@ -143,8 +197,16 @@ inline Drawing Draw(std::mt19937_64& random, bool spikes, int mostStarPoints = 2
     const auto many = [&](int low, int high) {
         return static_cast<int>(std::exp(uniform(std::log(double(low)), std::log(double(high)))));
     };
+    // Sizes past the bound: `edges` edges a unit of size.
+    const auto sized = [&](int low, int high, int edges) {
+        return pastTheBound ? many(std::max(low, kPieceBound / edges + 1), std::max(high, kPieceBound / edges + 2))
+                            : many(low, high);
+    };
     Drawing d;
-    int family = whole(0, 8);
+    // The families after the ninth are drawn only when asked for, so that
+    // a seed draws the drawing it always drew.
+    if (family < 0)
+        family = whole(0, 8);
     if (family == 2 && !spikes)
         family = 1;
     switch (family) {
@@ -158,14 +220,14 @@ inline Drawing Draw(std::mt19937_64& random, bool spikes, int mostStarPoints = 2
         break;
     }
     case 1: {
-        const int teeth = many(5, 1500);
+        const int teeth = sized(5, 1500, 4);
         const double pitch = uniform(0.05, 1), lean = uniform(-70, 70);
         d.name = fmt::format("comb of {} teeth at {:.3f} leaning {:.1f}", teeth, pitch, lean);
         d.outlines = LeaningComb(teeth, pitch, pitch * uniform(0.3, 0.7), uniform(2, 20), lean);
         break;
     }
     case 2: {
-        const int spikes = many(5, 3000);
+        const int spikes = sized(5, 3000, 2);
         // Spikes from 0.03 mm apart, as a drawing draws them.
         const double across = std::max(uniform(5, 100), 0.03 * spikes);
         d.name = fmt::format("{} spikes across {:.1f}", spikes, across);
@@ -206,7 +268,11 @@ inline Drawing Draw(std::mt19937_64& random, bool spikes, int mostStarPoints = 2
         // A star of n points crosses itself about n^2 / 2 times: from 47
         // points on, its edges and crossings pass the bound of a piece and
         // the cuts cross its middle, where its holes' tips narrow to units.
-        const int points = mostStarPoints <= 25 ? 2 * whole(2, 12) + 1 : 2 * (many(5, mostStarPoints + 1) / 2) + 1;
+        // Past the bound: a star of 64 points or more crosses itself more
+        // than twice 2,048 times.
+        const int points = pastTheBound        ? 2 * many(32, std::max(mostStarPoints, 301) / 2) + 1
+                           : mostStarPoints <= 25 ? 2 * whole(2, 12) + 1
+                                                  : 2 * (many(5, mostStarPoints + 1) / 2) + 1;
         const double r = uniform(2, 30);
         d.name = fmt::format("star of {} points of {:.5f}", points, r);
         d.outlines = Star(points, points / 2, r);
@@ -215,10 +281,36 @@ inline Drawing Draw(std::mt19937_64& random, bool spikes, int mostStarPoints = 2
     case 8: {
         // Pointed teeth every way round, from a few to past the bound of a
         // piece, their points thinner than the weld for a millimetre or more.
-        const int teeth = many(12, 1500);
+        const int teeth = sized(12, 1500, 4);
         const double pitch = uniform(0.06, 1), width = uniform(0.3, 0.97), height = uniform(0.5, 10);
         d.name = fmt::format("gear of {} teeth at {:.3f}, {:.2f} of the pitch, {:.2f} tall", teeth, pitch, width, height);
         d.outlines = Gear(teeth, teeth * pitch / (2 * M_PI), height, width);
+        break;
+    }
+    case 9: {
+        const int spikes = sized(5, 3000, 2);
+        const double across = std::max(uniform(5, 100), 0.03 * spikes), height = uniform(2, 50);
+        const double lean = uniform(-1, 1) * height;
+        d.name = fmt::format("{} spikes touching at their feet across {:.1f}, {:.1f} tall leaning {:.1f}", spikes,
+                             across, height, lean);
+        d.outlines = SpikesTouchingAtTheirFeet(spikes, across, height, lean);
+        break;
+    }
+    case 10: {
+        const int rays = sized(5, 4000, 2);
+        const double r = uniform(0.5, 40) * std::max(1.0, rays / 1000.0), length = uniform(1, 60);
+        const double base = whole(0, 1) ? 1.0 : uniform(0.2, 0.9);
+        d.name = fmt::format("sunburst of {} rays on a hub of {:.3f}, {:.2f} long, {:.2f} of the pitch wide", rays, r,
+                             length, base);
+        d.outlines = Sunburst(rays, r, length, base);
+        break;
+    }
+    case 11: {
+        // n bars cross about n^2 times: past 32 they pass the bound.
+        const int bars = pastTheBound ? many(33, 120) : many(2, 120);
+        const double length = uniform(5, 80), width = uniform(0.05, 3);
+        d.name = fmt::format("fan of {} bars {:.1f} long, {:.3f} wide", bars, length, width);
+        d.outlines = Fan(bars, length, width);
         break;
     }
     default: {

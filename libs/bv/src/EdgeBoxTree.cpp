@@ -91,7 +91,8 @@ EdgeBoxTree::EdgeBoxTree(std::size_t count, const std::function<EdgeBox(std::siz
     }
 }
 
-std::size_t EdgeBoxTree::NearestLeft(double x, double y, const std::function<double(std::size_t)>& cross) const
+std::size_t EdgeBoxTree::NearestLeft(double x, double y, const std::function<double(std::size_t)>& cross,
+                                     const std::function<bool(std::size_t, std::size_t)>& nearer) const
 {
     const std::size_t none = Size();
     if (levels.empty())
@@ -115,13 +116,13 @@ std::size_t EdgeBoxTree::NearestLeft(double x, double y, const std::function<dou
     push(levels.size() - 1, 0, levels.back().size());
     std::size_t nearest = none;
     double nearestX = -HUGE_VAL;
-    while (!heap.empty() && heap.front().reach > nearestX) {
+    while (!heap.empty() && (heap.front().reach > nearestX || (nearer && heap.front().reach == nearestX))) {
         const Open open = heap.front();
         std::pop_heap(heap.begin(), heap.end());
         heap.pop_back();
         if (open.level == 0) {
             const double at = cross(open.index);
-            if (at < x && at > nearestX) {
+            if (at < x && (at > nearestX || (nearer && nearest != none && at == nearestX && nearer(open.index, nearest)))) {
                 nearest = open.index;
                 nearestX = at;
             }

@@ -65,7 +65,11 @@ public:
     // y: cross(place) gives where the item crosses that height (within its
     // box's x), or -inf where it does not count. Returns Size() when none does. Nodes are opened
     // nearest first, so a nearest found early closes off all beyond it.
-    std::size_t NearestLeft(double x, double y, const std::function<double(std::size_t)>& cross) const;
+    // `nearer(a, b)`, when given, tells between two items that cross at the
+    // same x which is the nearer (two edges meeting at a point at that
+    // height): every such item is looked at.
+    std::size_t NearestLeft(double x, double y, const std::function<double(std::size_t)>& cross,
+                            const std::function<bool(std::size_t, std::size_t)>& nearer = nullptr) const;
 
 private:
     static constexpr std::size_t kFanout = 8;

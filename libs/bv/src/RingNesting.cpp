@@ -6,6 +6,7 @@
 #include <limits>
 #include <utility>
 
+#include "ExactPredicates.h"
 #include "RingEdgeTree.h"
 
 namespace bv::extrusion_detail {
@@ -72,14 +73,34 @@ std::optional<std::vector<std::vector<std::size_t>>> OddRuleRegions(const std::v
             poll();
         const std::size_t r = order[k];
         const Point& p = rings[r][leftmost[r]];
-        const std::size_t place = tree.NearestLeft(p.x, p.y, [&](std::size_t at) {
-            const RingEdge& e = edges[tree.ItemAt(at)];
-            if (e.ring == r || (e.a.y > p.y) == (e.b.y > p.y))
-                return -HUGE_VAL;
-            // Within the edge's own span, whatever the rounding.
-            return std::clamp(e.a.x + (p.y - e.a.y) * (e.b.x - e.a.x) / (e.b.y - e.a.y), std::min(e.a.x, e.b.x),
-                              std::max(e.a.x, e.b.x));
-        });
+        // An edge ending at the line's height crosses it at that end,
+        // exactly: two edges meeting there (a V whose point the line
+        // passes) then tie, and the nearer is the one nearer just above the
+        // line, where it runs: the one leaning further right going up.
+        const auto upward = [&](const RingEdge& e) { return e.a.y < e.b.y ? std::pair{e.a, e.b} : std::pair{e.b, e.a}; };
+        const std::size_t place = tree.NearestLeft(
+            p.x, p.y,
+            [&](std::size_t at) {
+                const RingEdge& e = edges[tree.ItemAt(at)];
+                if (e.ring == r || (e.a.y > p.y) == (e.b.y > p.y))
+                    return -HUGE_VAL;
+                if (e.a.y == p.y)
+                    return e.a.x;
+                if (e.b.y == p.y)
+                    return e.b.x;
+                // Within the edge's own span, whatever the rounding.
+                return std::clamp(e.a.x + (p.y - e.a.y) * (e.b.x - e.a.x) / (e.b.y - e.a.y), std::min(e.a.x, e.b.x),
+                                  std::max(e.a.x, e.b.x));
+            },
+            [&](std::size_t at, std::size_t than) {
+                const auto [a, b] = upward(edges[tree.ItemAt(at)]);
+                const auto [c, d] = upward(edges[tree.ItemAt(than)]);
+                // Both leave the same point upwards: the one turning
+                // clockwise from the other lies to its right.
+                if (a.x != c.x || a.y != c.y)
+                    return false;
+                return Orient2dSign(a.x, a.y, b.x, b.y, d.x, d.y) > 0;
+            });
         const std::size_t nearest = place == tree.Size() ? kNone : tree.ItemAt(place);
         if (nearest == kNone)
             continue;

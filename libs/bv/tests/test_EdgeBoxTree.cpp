@@ -275,3 +275,33 @@ TEST(EdgeBoxTree, NestingOfConcentricSquaresIgnoresAStrayRing)
         EXPECT_EQ(std::set<std::vector<std::size_t>>(regions->begin(), regions->end()), expected);
     }
 }
+
+// Holes drawn on a common baseline: each hole's leftmost point lies at the
+// height of the lowest point of a hole to its left, where that hole's two
+// edges meet the line from it at one x. The nearer of them just above the
+// line is the short one, whose box reaches less far right: the hole lies
+// outside the other whichever is met first, in any order of the rings.
+TEST(EdgeBoxTree, NestingOfHolesOnTheBaselineOfAVee)
+{
+    for (const bool reversed : {false, true})
+        for (const bool clockwise : {false, true}) {
+            SCOPED_TRACE(std::string(reversed ? "reversed" : "in order") + (clockwise ? ", clockwise" : ""));
+            std::vector<std::vector<Point>> rings{Square(-5, -5, 20 * 40 + 10)};
+            for (int k = 0; k < 40; ++k) {
+                const double x = 20.0 * k;
+                std::vector<Point> vee{Point(x + 5, 0, 0), Point(x + 5.5, 0.5, 0), Point(x + 8, 10, 0)};
+                if (clockwise)
+                    std::reverse(vee.begin(), vee.end());
+                rings.push_back(vee);
+                rings.push_back(Square(x + 10.5, 0, 4));
+            }
+            if (reversed)
+                std::reverse(rings.begin() + 1, rings.end());
+            const auto filing = bv::extrusion_detail::FileRings(rings, nullptr);
+            ASSERT_TRUE(filing);
+            const auto regions = bv::extrusion_detail::OddRuleRegions(rings, *filing, nullptr);
+            ASSERT_TRUE(regions);
+            ASSERT_EQ(regions->size(), 1u);
+            EXPECT_EQ(regions->front().size(), rings.size());
+        }
+}

@@ -149,6 +149,11 @@ std::wstring DrawingMovedNotice(const DrawingMove& move)
         notice = bv::TranslateFormat("The drawing lies {:.0f} mm from the origin; its part was moved by ({:.0f}, "
                                      "{:.0f}) mm to lie near it.",
                                      move.distance, move.dx, move.dy);
+    if (move.leftFar > 0)
+        notice += (notice.empty() ? L"" : L"\n") +
+                  bv::TranslateFormat("{} outlines lie up to {:.0f} mm from the rest of the drawing, where the part "
+                                      "keeps their points only to {:.3g} mm.",
+                                      move.leftFar, move.leftFarthest, FloatStepAt(move.leftFarthest));
     if (move.outOfReach > 0)
         notice += (notice.empty() ? L"" : L"\n") +
                   bv::TranslateFormat("{} outlines reaching {:.3g} mm from the origin, beyond the {:.0g} mm within "
@@ -247,7 +252,7 @@ bool CCMDExtrude2D::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
         return false;
     }
     // Said once the part is in place and its progress window has gone.
-    if (move.Moved() || move.outOfReach > 0)
+    if (move.Moved() || move.outOfReach > 0 || move.leftFar > 0)
         GetPlatform()->MessageBox(DrawingMovedNotice(move) + L"\n" + filename, Tr("Drawing"));
     return true;
 }

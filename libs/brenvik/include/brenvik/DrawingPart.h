@@ -28,7 +28,7 @@ inline constexpr double kDrawingFarFromOrigin = 10000.0;
 inline constexpr double kDrawingOutOfReach = 1.0e12;
 
 // How a drawing was moved near the origin: by whole metres, so that its
-// box starts within a metre of the origin.
+// largest outline's box starts within a metre of the origin.
 struct DrawingMove {
     double dx = 0, dy = 0;
     // From the origin to the corner where the drawing's box starts.
@@ -37,11 +37,21 @@ struct DrawingMove {
     // farthest distance one of them reached.
     std::size_t outOfReach = 0;
     double farthest = 0;
+    // Outlines left farther than kDrawingFarFromOrigin from the origin by
+    // the move (a drawing spread wider than that), which the part's floats
+    // keep only to their step there, and the farthest distance one reaches.
+    std::size_t leftFar = 0;
+    double leftFarthest = 0;
     bool Moved() const { return dx != 0 || dy != 0; }
 };
 
+// Half the step between the floats the part's mesh keeps its points in, at
+// `distance` millimetres from the origin: how far a point there may move.
+double FloatStepAt(double distance);
+
 // The move a drawing of these outlines (millimetres) gets: none unless it
-// reaches farther than kDrawingFarFromOrigin.
+// reaches farther than kDrawingFarFromOrigin, else the one that takes its
+// largest outline's box to start within a metre of the origin.
 DrawingMove NearOriginMove(const std::vector<CPolyline>& outlines);
 
 // Outlines in millimetres, closed, without a repeated last point. The object
