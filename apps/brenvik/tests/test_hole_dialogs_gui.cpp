@@ -535,7 +535,7 @@ TEST_F(HoleDialogsGui, DrillDialogHoldsToolNumberAndSpeedToWhatAJobReopens)
         int stored;              // the drill's value after OK or Cancel
         const wchar_t* refusal;  // null when OK is taken
     } cases[] = {
-        {true, "1", 3000, L"RPM must be greater than 1"},
+        {true, "1", 3000, L"RPM must be between '2' and '100000'"},
         {true, "2", 2, nullptr},
         {true, "99", 99, nullptr},
         {true, "100000", 100000, nullptr},

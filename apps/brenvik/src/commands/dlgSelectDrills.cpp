@@ -146,7 +146,8 @@ void dlgSelectDrills::CreateControls()
 
     toolNumberText->SetValidator(CTypedNumberValidator(&buffer.toolNumber, kMinToolNumber, kMaxToolNumber,
                                                        TrWx("Tool Number")));
-    rpmText->SetValidator(CTypedNumberValidator(&buffer.rpm, kMinRPM, kMaxRPM, TrWx("RPM")));
+    rpmText->SetValidator(CTypedNumberValidator(&buffer.rpm, static_cast<int>(kDrillRpmRange.min),
+                                                static_cast<int>(kDrillRpmRange.max), TrWx("RPM")));
     enabledCheck->SetValidator(wxGenericValidator(&buffer.enabled));
     PutLengths();
 }
