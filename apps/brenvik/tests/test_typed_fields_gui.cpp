@@ -291,7 +291,7 @@ protected:
              byXrc("idFeedrate"), [firstOp] { return firstOp() ? firstOp()->GetFeedrate().GetMM() : -1.0; }},
             {L"Tool Number", kMinToolNumber, kMaxToolNumber, true, [this] { OpenDrills(1); },
              byMember(&dlgSelectDrills::toolNumberText), [this] { return drills[1].toolNumber; }},
-            {L"RPM", kMinRPM, kMaxRPM, true, [this] { OpenDrills(1); }, byMember(&dlgSelectDrills::rpmText),
+            {L"RPM", kDrillRpmRange.min, kDrillRpmRange.max, true, [this] { OpenDrills(1); }, byMember(&dlgSelectDrills::rpmText),
              [this] { return drills[1].rpm; }},
             {L"Plunge Rate", kDrillPlungeFloor, kMaxDrillPlungeMM, false, [this] { OpenDrills(1); },
              byMember(&dlgSelectDrills::plungeText), [this] { return drills[1].plungeRate; }},
