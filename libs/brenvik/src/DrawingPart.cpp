@@ -15,6 +15,7 @@
 #include "bv/PolygonObjectUtils.h"
 #include "bv/Primitives.h"
 #include "bv/progress.h"
+#include "camlib/NearCopies.h"
 
 namespace {
 
@@ -38,6 +39,10 @@ std::vector<CPolylinef> BottomAndTopOutlines(const std::vector<CPolyline>& outli
     }
     return result;
 }
+
+// The check for outlines the weld merges holds a copy of the outlines and an
+// index of their boxes and segments: twice a point's own size covers both.
+constexpr double kWeldCheckBytesPerPoint = 2.0 * sizeof(Point);
 
 // Whole metres, so that the same drawing read again moves the same way.
 constexpr double kDrawingMoveStep = 1000.0;
@@ -124,8 +129,6 @@ std::shared_ptr<bvPolygonObject> MakeDrawingPart(const std::vector<CPolyline>& d
     DrawingMove move = NearOriginMove(given);
     move.outOfReach = outOfReach;
     move.farthest = farthest;
-    if (moved)
-        *moved = move;
     std::vector<CPolyline> movedOutlines;
     if (move.Moved()) {
         movedOutlines = given;
@@ -148,10 +151,19 @@ std::shared_ptr<bvPolygonObject> MakeDrawingPart(const std::vector<CPolyline>& d
     std::size_t points = 0;
     for (const CPolyline& outline : outlines)
         points += static_cast<std::size_t>(outline.Size());
-    bv::RequireMemory(static_cast<double>(points) * bv::ExtrusionBytesPerPoint(points) +
+    bv::RequireMemory(static_cast<double>(points) * (bv::ExtrusionBytesPerPoint(points) + kWeldCheckBytesPerPoint) +
                           static_cast<double>(CountOutlineCorners(outlines, GetEdgeAngle())) *
                               bv::kPartEdgeBytesPerCorner,
                       "The part", "for its mesh and edges");
+    // Copies nearer than the reader's copy distance were kept once already;
+    // those a little farther apart the weld still merges, and the user is
+    // told of them rather than finding them gone.
+    {
+        std::vector<CPolyline> kept = outlines;
+        move.weldedTogether = RemoveNearDuplicatePolylines(kept, kCornerWeld, faces);
+    }
+    if (moved)
+        *moved = move;
     std::vector<CFace2> prism = BuildExtrusionFaces(outlines, static_cast<float>(thickness), 0.0f, nullptr, faces);
     if (faces)
         faces->MarkDone();

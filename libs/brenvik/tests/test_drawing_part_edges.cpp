@@ -16,6 +16,7 @@
 #include "brenvik/DrawingPart.h"
 #include "bv/BoundingBox.h"
 #include "bv/PolygonObject.h"
+#include "bv/PolygonObjectUtils.h"
 #include "camlib/DXFReader.h"
 #include "camlib/Holes.h"
 #include "camlib/JoinOpenPolylines.h"
@@ -291,4 +292,48 @@ TEST(DrawingPartEdges, OutlinesTouchingAtACornerAreOneLoopEach)
     ASSERT_TRUE(part->GetEdges());
     ExpectOneLoopPerOutline(*part, outlines, kPlateThickness);
     ExpectOneLoopPerOutline(*part, outlines, 0.0);
+}
+
+namespace {
+
+// A square of `side` at (x, y), turned by `turn` radians about its centre.
+CPolyline TurnedSquare(double x, double y, double side, double turn)
+{
+    CPolyline square;
+    for (int k = 0; k < 4; ++k) {
+        const double a = turn + M_PI / 4 + k * M_PI / 2;
+        square.Add(Point(x + side / M_SQRT2 * std::cos(a), y + side / M_SQRT2 * std::sin(a), 0));
+    }
+    return square;
+}
+
+}  // namespace
+
+// A hole drawn twice a hair apart: nearer than the mesh's weld the two are
+// merged and cancel, and the user is told so; far enough apart they stay
+// two outlines and nothing is said, whatever the turn.
+TEST(DrawingPartEdges, OutlinesTheWeldMergesAreNamed)
+{
+    for (const double apart : {0.0006, 0.001, 0.002, 0.02, 0.2}) {
+        for (const double turn : {0.0, 0.3, 1.1}) {
+            SCOPED_TRACE(fmt::format("{} mm apart, turned {}", apart, turn));
+            std::vector<CPolyline> outlines{TurnedSquare(20, 15, 30, 0), TurnedSquare(20, 15, 10, turn),
+                                            TurnedSquare(20 + apart * std::cos(turn + 0.4),
+                                                         15 + apart * std::sin(turn + 0.4), 10, turn)};
+            DrawingMove move;
+            const auto part = MakeDrawingPart(outlines, 2.0, nullptr, &move);
+            ASSERT_TRUE(part);
+            std::vector<hole> holes;
+            FindHoles(part, holes, 0.05);
+            // Merged, the hole is gone from the part, and said to be; apart
+            // by more than the weld, its two outlines bound the slivers
+            // between them, which the part keeps as drawn.
+            if (apart < kCornerWeld) {
+                EXPECT_TRUE(holes.empty());
+                EXPECT_EQ(move.weldedTogether, 1u);
+            } else {
+                EXPECT_EQ(move.weldedTogether, 0u);
+            }
+        }
+    }
 }

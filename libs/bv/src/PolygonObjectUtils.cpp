@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr double kWeld = 0.0025;
+constexpr double kWeld = kCornerWeld;
 // Triangles between two looks at the cancel.
 constexpr std::size_t kWeldPollEvery = 4096;
 // Of a weld's fraction, the share that finding the corners takes.

@@ -154,6 +154,11 @@ std::wstring DrawingMovedNotice(const DrawingMove& move)
                   bv::TranslateFormat("{} outlines lie up to {:.0f} mm from the rest of the drawing, where the part "
                                       "keeps their points only to {:.3g} mm.",
                                       move.leftFar, move.leftFarthest, FloatStepAt(move.leftFarthest));
+    if (move.weldedTogether > 0)
+        notice += (notice.empty() ? L"" : L"\n") +
+                  bv::TranslateFormat("{} outlines lie within {} mm of another outline all along, nearer than the part "
+                                      "can keep two outlines apart: each is merged with the other, and the two cancel.",
+                                      move.weldedTogether, kCornerWeld);
     if (move.outOfReach > 0)
         notice += (notice.empty() ? L"" : L"\n") +
                   bv::TranslateFormat("{} outlines reaching {:.3g} mm from the origin, beyond the {:.0g} mm within "
@@ -252,7 +257,7 @@ bool CCMDExtrude2D::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
         return false;
     }
     // Said once the part is in place and its progress window has gone.
-    if (move.Moved() || move.outOfReach > 0 || move.leftFar > 0)
+    if (move.Moved() || move.outOfReach > 0 || move.leftFar > 0 || move.weldedTogether > 0)
         GetPlatform()->MessageBox(DrawingMovedNotice(move) + L"\n" + filename, Tr("Drawing"));
     return true;
 }

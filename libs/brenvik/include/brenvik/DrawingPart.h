@@ -42,6 +42,10 @@ struct DrawingMove {
     // keep only to their step there, and the farthest distance one reaches.
     std::size_t leftFar = 0;
     double leftFarthest = 0;
+    // Outlines that lie all along another within the mesh's corner weld
+    // (kCornerWeld), nearer than the part can keep two outlines apart: the
+    // weld makes the two one, and under the odd rule they cancel.
+    std::size_t weldedTogether = 0;
     bool Moved() const { return dx != 0 || dy != 0; }
 };
 

@@ -12,7 +12,11 @@ namespace bv {
 class progress;
 }
 
-// Welds the corners within 0.0025, drops every triangle two of whose corners
+// Corners nearer each other than this (millimetres) are one corner of a
+// welded mesh: outlines that close are made one.
+inline constexpr double kCornerWeld = 0.0025;
+
+// Welds the corners within kCornerWeld, drops every triangle two of whose corners
 // weld together (the rest keep their order and their own corners) and finds
 // the edge polylines on the welded mesh; the edge list is built from them
 // with the chains joined, as every later rebuild makes it. Given a progress,
