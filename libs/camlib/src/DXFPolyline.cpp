@@ -90,6 +90,24 @@ int FirstUnreadNumberLine(const DxfGroupList& groups)
     return 0;
 }
 
+// Closes what the builder drew and keeps it on the layer in world
+// coordinates. False for a polyline past what this computer holds (counted
+// for the refusal, not kept) or of fewer than two points.
+bool KeepBuiltPolyline(PolylineBuilder& builder, const DxfPlane& plane, DxfLayer& target,
+                       bv::DrawingPointTally& tally)
+{
+    builder.Close();
+    if (builder.over) {
+        tally.Take(builder.counted);
+        return false;
+    }
+    if (builder.points.Size() < 2)
+        return false;
+    builder.ToWorld(plane);
+    target.polylines.push_back(std::move(builder.points));
+    return true;
+}
+
 }  // namespace
 
 bool DXFReader::ReadLwPolyline(DxfGroupList& list, DxfLayer& target)
@@ -145,17 +163,7 @@ bool DXFReader::ReadLwPolyline(DxfGroupList& list, DxfLayer& target)
         AddError("Polyline error", nextLine);
         return false;
     }
-    builder.Close();
-    if (builder.over) {
-        // Past what this computer holds: counted for the refusal, not kept.
-        tally.Take(builder.counted);
-        return false;
-    }
-    if (builder.points.Size() < 2)
-        return false;
-    builder.ToWorld(plane);
-    target.polylines.push_back(std::move(builder.points));
-    return true;
+    return KeepBuiltPolyline(builder, plane, target, tally);
 }
 
 bool DXFReader::ReadPolyline(DxfGroupList& list, DxfLayer& target)
@@ -218,14 +226,5 @@ bool DXFReader::ReadPolyline(DxfGroupList& list, DxfLayer& target)
         AddError("Number out of range", unreadLine);
         return false;
     }
-    builder.Close();
-    if (builder.over) {
-        tally.Take(builder.counted);
-        return false;
-    }
-    if (builder.points.Size() < 2)
-        return false;
-    builder.ToWorld(plane);
-    target.polylines.push_back(std::move(builder.points));
-    return true;
+    return KeepBuiltPolyline(builder, plane, target, tally);
 }
