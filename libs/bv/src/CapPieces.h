@@ -41,6 +41,16 @@ struct CapPieces {
     std::size_t mostResolved = 0;
 };
 
+// An edge on the grid of 1/1000 mm, in its units.
+struct UnitEdge {
+    std::int64_t ax = 0, ay = 0, bx = 0, by = 0;
+};
+
+// The boundary the odd rule makes of edges on the grid: edges lying along one
+// another cancel where an even number overlap (split at every end on their
+// line), in millimetres; edges of no length are left out.
+std::vector<CapEdge> OddRuleOfUnitEdges(const std::vector<UnitEdge>& edges, const std::function<void()>& poll);
+
 // The edges of the rings in `group`, zero-length and unusable ones left out.
 // With `snap`, points are taken to the grid of 1/1000 mm (where the outlines
 // touch or cross, as the clipping took them before) and edges that lie along
