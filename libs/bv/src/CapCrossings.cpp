@@ -78,6 +78,10 @@ ClipperLib::Paths OddRuleRings(const ClipperLib::Paths& paths)
 // (products of three differences) within the 127 bits they are made in.
 constexpr std::int64_t kMostNodedUnits = std::int64_t(1) << 40;
 
+// More crossings than this taken to one grid point are packed closer than
+// the grid can tell apart.
+constexpr std::size_t kMostCrossingsAtOnePoint = 256;
+
 struct GridPoint {
     std::int64_t x = 0, y = 0;
     auto operator<=>(const GridPoint&) const = default;
@@ -347,6 +351,7 @@ std::optional<std::vector<CapEdge>> NodedOnGrid(const std::vector<CapEdge>& edge
         points.push_back({e.ax, e.ay});
         points.push_back({e.bx, e.by});
     }
+    std::vector<GridPoint> crossed;
     {
         const EdgeBoxTree tree(
             units.size(),
@@ -361,7 +366,7 @@ std::optional<std::vector<CapEdge>> NodedOnGrid(const std::vector<CapEdge>& edge
             const UnitEdge& e = units[tree.ItemAt(place)];
             looked += 1 + tree.OverlappingAfter(place, [&](std::size_t other) {
                 if (const auto at = RoundedCrossing(e, units[tree.ItemAt(other)]))
-                    points.push_back(*at);
+                    crossed.push_back(*at);
             });
             if (looked >= nextPoll) {
                 nextPoll = looked + kPairsPerPoll;
@@ -369,6 +374,18 @@ std::optional<std::vector<CapEdge>> NodedOnGrid(const std::vector<CapEdge>& edge
             }
         }
     }
+    // Crossings gathered closer than the grid can part them (thousands of
+    // edges through one point) are left to the cutting, which refuses them.
+    std::sort(crossed.begin(), crossed.end());
+    for (std::size_t i = 0; i < crossed.size();) {
+        std::size_t j = i + 1;
+        while (j < crossed.size() && crossed[j] == crossed[i])
+            ++j;
+        if (j - i > kMostCrossingsAtOnePoint)
+            return std::nullopt;
+        i = j;
+    }
+    points.insert(points.end(), crossed.begin(), crossed.end());
     std::sort(points.begin(), points.end());
     points.erase(std::unique(points.begin(), points.end()), points.end());
     poll();

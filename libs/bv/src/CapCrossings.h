@@ -29,7 +29,9 @@ std::size_t CountCrossings(const std::vector<CapEdge>& edges, std::size_t enough
 // own crossings) is what keeps the rounding from making crossings of its
 // own. The odd rule fills the same region with them, moved by half a unit at
 // most. Nullopt where the points are not on the grid or too far out for its
-// sums; `poll` runs every so many pairs and cells looked at.
+// sums, or where crossings gather more than a few hundred to a grid point
+// (closer than the grid can part them); `poll` runs every so many pairs and
+// cells looked at.
 std::optional<std::vector<CapEdge>> NodedOnGrid(const std::vector<CapEdge>& edges, const std::function<void()>& poll);
 
 // The boundary of the region the odd rule fills with the piece's edges, as

@@ -790,9 +790,12 @@ CapPieces CutCapPieces(std::vector<CapEdge> edges, std::size_t most, std::size_t
     // either side of it meet only at points both have. A cut placed among
     // the crossings alone passed a hair from some, and the weld folded the
     // points it made on their two edges into one with the crossing.
+    bool noded = false;
     if (resolveCrossings)
-        if (auto noded = NodedOnGrid(edges, poll))
-            edges = std::move(*noded);
+        if (auto nodes = NodedOnGrid(edges, poll)) {
+            edges = std::move(*nodes);
+            noded = true;
+        }
     CapPieces result;
     // A cut that leaves a side nearly as large as the whole (a stall) is
     // taken a few times in a row, for the fewest edges added, then as
@@ -894,7 +897,8 @@ CapPieces CutCapPieces(std::vector<CapEdge> edges, std::size_t most, std::size_t
     };
     cutAll(resolveCrossings, clearance);
     if (resolveCrossings) {
-        for (std::size_t i = 0; i < result.pieces.size(); ++i) {
+        // Pieces of edges made to meet at their crossings have none left.
+        for (std::size_t i = 0; i < result.pieces.size() && !noded; ++i) {
             poll();
             auto& piece = result.pieces[i];
             RefuseCrossingsNoCutParts(piece, counted[i], poll);

@@ -70,10 +70,12 @@ std::vector<CapEdge> CapEdgesOf(const std::vector<std::vector<Point>>& rings, co
 // each other's points, so that the caps meet point to point. `poll` runs
 // between cuts.
 //
-// With `resolveCrossings` (edges snapped to the grid), a piece weighs its
-// edges and twice its crossings and is cut, on the grid, until it weighs at
-// most `most` (or no cut thins it); each piece's crossings are then resolved
-// (ResolveCrossings), so that every piece is of simple rings.
+// With `resolveCrossings` (edges snapped to the grid), the edges' crossings
+// are first made points of both edges (NodedOnGrid), so that cuts keep clear
+// of them as of any point and every piece is of rings that only meet at
+// their points. Where that cannot be, a piece weighs its edges and twice its
+// crossings and is cut, on the grid, until it weighs at most `most` (or no
+// cut thins it); each piece's crossings are then resolved (ResolveCrossings).
 CapPieces CutCapPieces(std::vector<CapEdge> edges, std::size_t most, std::size_t budget, double clearance,
                        const std::function<void()>& poll, bool resolveCrossings = false);
 
