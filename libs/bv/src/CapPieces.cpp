@@ -897,10 +897,16 @@ CapPieces CutCapPieces(std::vector<CapEdge> edges, std::size_t most, std::size_t
     };
     cutAll(resolveCrossings, clearance);
     if (resolveCrossings) {
-        // Pieces of edges made to meet at their crossings have none left.
-        for (std::size_t i = 0; i < result.pieces.size() && !noded; ++i) {
+        // Pieces of edges made to meet at their crossings have none left,
+        // but the union still takes out points in a row and tells apart
+        // rings that only touch; a piece no cut made small (crossings
+        // packed about one middle) is not given to it whole, which could
+        // not be interrupted.
+        for (std::size_t i = 0; i < result.pieces.size(); ++i) {
             poll();
             auto& piece = result.pieces[i];
+            if (noded && piece.size() > 2 * most)
+                continue;
             RefuseCrossingsNoCutParts(piece, counted[i], poll);
             result.mostResolved = std::max(result.mostResolved, piece.size());
             piece = ResolveCrossings(piece, result.cuts);
