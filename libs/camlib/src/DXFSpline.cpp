@@ -74,7 +74,13 @@ public:
     {
         CPolyline curve;
         current = &curve;
-        const double first = data.knots.front(), last = data.knots.back();
+        // The curve lives where a full set of degree + 1 basis functions does:
+        // from the knot at the degree to the knot at the control count. A
+        // clamped spline's knot range is just that; an unclamped one (a closed
+        // spline written with uniform knots and its first control points
+        // repeated) has spans before and after that are no part of it.
+        const std::size_t degree = static_cast<std::size_t>(data.degree);
+        const double first = data.knots[degree], last = data.knots[data.knots.size() - 1 - degree];
         std::vector<double> starts;
         for (double k : data.knots)
             if (k >= first && k < last && (starts.empty() || k > starts.back()))

@@ -397,6 +397,111 @@ TEST(DxfEntities, SplinesThatCannotBeSampledAreRefused)
     }
 }
 
+// A closed spline as CAD programs write it: uniform knots that are not
+// clamped and its first control points repeated at its end. The curve is
+// the part of the knot range where a full set of basis functions lives; the
+// spans before and after it are no part of the drawing.
+struct UniformSplineCase {
+    const char* what;
+    int degree;
+    bool closed;
+    bool weighted;
+    double knotStep, knotStart;
+};
+
+// A point of the uniform B-spline piece by the matrix form of its blending
+// functions, in homogeneous coordinates: no knot recursion.
+Point UniformPiece(int degree, const std::vector<double>& xs, const std::vector<double>& ys,
+                   const std::vector<double>& ws, int first, double u)
+{
+    std::vector<double> b;
+    if (degree == 2)
+        b = {0.5 * (1 - u) * (1 - u), 0.5 * (-2 * u * u + 2 * u + 1), 0.5 * u * u};
+    else
+        b = {(1 - u) * (1 - u) * (1 - u) / 6, (3 * u * u * u - 6 * u * u + 4) / 6,
+             (-3 * u * u * u + 3 * u * u + 3 * u + 1) / 6, u * u * u / 6};
+    double x = 0, y = 0, w = 0;
+    for (int i = 0; i <= degree; ++i) {
+        x += b[i] * ws[first + i] * xs[first + i];
+        y += b[i] * ws[first + i] * ys[first + i];
+        w += b[i] * ws[first + i];
+    }
+    return Point(x / w, y / w, 0);
+}
+
+double DistanceToPolyline(const CPolyline& line, const Point& p)
+{
+    double best = HUGE_VAL;
+    for (int k = 0; k + 1 < line.Size(); ++k) {
+        double u = 0;
+        best = std::min(best, line.At(k).ProjectOntoSegment(line.At(k + 1), p, nullptr, u, true));
+    }
+    return best;
+}
+
+TEST(DxfEntities, UnclampedSplinesAreTheirCurveOnly)
+{
+    const UniformSplineCase cases[] = {
+        {"closed cubic, knots 0..n", 3, true, false, 1.0, 0.0},
+        {"closed quadratic", 2, true, false, 1.0, 0.0},
+        {"closed cubic, weighted", 3, true, true, 1.0, 0.0},
+        {"closed cubic, knots from -3 by 0.25", 3, true, false, 0.25, -3.0},
+        {"open cubic, uniform knots", 3, false, false, 1.0, 0.0},
+        {"open quadratic, weighted, knots from 10", 2, false, true, 2.0, 10.0},
+    };
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> radius(0.8, 1.3), weight(0.4, 3.0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int distinct = 7;
+        std::vector<double> xs, ys, ws;
+        for (int i = 0; i < distinct; ++i) {
+            const double a = kTwoPi * i / distinct, r = 20 * radius(random);
+            xs.push_back(100 + r * std::cos(a));
+            ys.push_back(-50 + r * std::sin(a));
+            ws.push_back(c.weighted ? weight(random) : 1.0);
+        }
+        if (c.closed)
+            for (int i = 0; i < c.degree; ++i) {
+                xs.push_back(xs[i]);
+                ys.push_back(ys[i]);
+                ws.push_back(ws[i]);
+            }
+        const int controls = static_cast<int>(xs.size());
+        std::vector<double> knots;
+        for (int i = 0; i < controls + c.degree + 1; ++i)
+            knots.push_back(c.knotStart + c.knotStep * i);
+        DxfPairs spline = Spline(c.degree, knots, {}, -1, controls, c.closed ? 11 : 8);
+        for (int i = 0; i < controls; ++i)
+            spline = spline + DxfPairs{{10, DxfNumber(xs[i])}, {20, DxfNumber(ys[i])}, {30, "0"}};
+        if (c.weighted)
+            for (double w : ws)
+                spline.push_back({41, DxfNumber(w)});
+        const Read read = ReadEntities(spline);
+        ASSERT_EQ(read.polylines.size(), 1u);
+        const CPolyline& curve = read.polylines[0];
+        ASSERT_GT(curve.Size(), 10);
+        const int pieces = controls - c.degree;
+        // Ends where the curve ends: a closed one on its start.
+        EXPECT_NEAR(curve.First().Distance(UniformPiece(c.degree, xs, ys, ws, 0, 0)), 0, 1e-6);
+        EXPECT_NEAR(curve.Last().Distance(UniformPiece(c.degree, xs, ys, ws, pieces - 1, 1)), 0, 1e-6);
+        if (c.closed)
+            EXPECT_EQ(curve.First(), curve.Last());
+        // Every point read lies on the curve, and the curve is read whole.
+        CPolyline truth;
+        for (int piece = 0; piece < pieces; ++piece)
+            for (int k = piece == 0 ? 0 : 1; k <= 400; ++k)
+                truth.Add(UniformPiece(c.degree, xs, ys, ws, piece, k / 400.0));
+        double off = 0, missed = 0;
+        for (const Point& p : curve)
+            off = std::max(off, DistanceToPolyline(truth, p));
+        for (const Point& p : truth)
+            missed = std::max(missed, DistanceToPolyline(curve, p));
+        EXPECT_LT(off, 0.002);
+        EXPECT_LT(missed, 0.002);
+    }
+}
+
 // The windowed evaluation agrees exactly with the full recursion over every knot.
 TEST(DxfEntities, SplineEvaluationMatchesTheFullRecursion)
 {
