@@ -502,6 +502,77 @@ TEST(DxfEntities, UnclampedSplinesAreTheirCurveOnly)
     }
 }
 
+// A SPLINE by its fit points alone, as some programs write it.
+DxfPairs FitSpline(const std::vector<std::pair<double, double>>& fits, int flags = 8, int degree = 3)
+{
+    DxfPairs s = {{0, "SPLINE"}, {8, "s"}, {100, "AcDbEntity"}, {100, "AcDbSpline"}, {70, std::to_string(flags)},
+                  {71, std::to_string(degree)}, {72, "0"}, {73, "0"}, {74, std::to_string(fits.size())},
+                  {44, "1e-10"}};
+    for (auto [x, y] : fits)
+        s = s + DxfPairs{{11, DxfNumber(x)}, {21, DxfNumber(y)}, {31, "0"}};
+    return s;
+}
+
+TEST(DxfEntities, SplinesByFitPointsAloneRunThroughThem)
+{
+    const auto circle = [](int count, double r, bool closing) {
+        std::vector<std::pair<double, double>> points;
+        for (int i = 0; i < count + (closing ? 1 : 0); ++i)
+            points.push_back({5000 + r * std::cos(kTwoPi * i / count), -300 + r * std::sin(kTwoPi * i / count)});
+        return points;
+    };
+    const struct {
+        const char* what;
+        std::vector<std::pair<double, double>> fits;
+        int flags, degree;
+        double roundness;  // how far from the circle of radius 10 the curve may stray; < 0: not a circle
+    } cases[] = {
+        {"a quarter circle by 7 points", circle(28, 10, false), 8, 3, 0.002},
+        {"a whole circle ending on its start", circle(24, 10, true), 8, 3, 0.02},
+        {"closed, ending on its start, degree 2", circle(36, 10, true), 9, 2, 0.02},
+        {"three points, cubic lowered to quadratic", {{0, 0}, {5, 5}, {10, 0}}, 8, 3, -1},
+        {"two points: a line", {{1, 2}, {7, 10}}, 8, 3, -1},
+        {"a point written twice", {{0, 0}, {4, 3}, {4, 3}, {9, 1}, {12, 6}}, 8, 3, -1},
+        {"uneven spacing", {{0, 0}, {0.1, 0.2}, {5, 3}, {5.2, 3.1}, {20, -4}}, 8, 3, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::pair<double, double>> fits = c.fits;
+        if (std::string(c.what).find("quarter") != std::string::npos)
+            fits.resize(8);
+        const Read read = ReadEntities(FitSpline(fits, c.flags, c.degree));
+        EXPECT_TRUE(read.reader.GetErrors().empty());
+        ASSERT_EQ(read.polylines.size(), 1u);
+        const CPolyline& curve = read.polylines[0];
+        ASSERT_GE(curve.Size(), 2);
+        // It starts and ends on its first and last fit point and passes through every other one.
+        EXPECT_NEAR(curve.First().Distance(Point(fits.front().first, fits.front().second, 0)), 0, 1e-6);
+        EXPECT_NEAR(curve.Last().Distance(Point(fits.back().first, fits.back().second, 0)), 0, 1e-6);
+        for (auto [x, y] : fits)
+            EXPECT_LT(DistanceToPolyline(curve, Point(x, y, 0)), 0.001) << x << " " << y;
+        if (c.roundness > 0)
+            for (const Point& p : curve)
+                EXPECT_NEAR(std::hypot(p.x - 5000, p.y + 300), 10, c.roundness);
+        if (fits.size() == 2)
+            EXPECT_EQ(curve.Size(), 2);
+    }
+    // With control points the curve is theirs, whatever fit points say.
+    DxfPairs both = Spline(3, {0, 0, 0, 0, 1, 1, 1, 1}, {{0, 0}, {1, 2}, {3, 2}, {4, 0}});
+    both[8].second = "2";
+    both = both + DxfPairs{{11, "50"}, {21, "50"}, {31, "0"}, {11, "60"}, {21, "40"}, {31, "0"}};
+    const Read withControls = ReadEntities(both);
+    ASSERT_EQ(withControls.polylines.size(), 1u);
+    EXPECT_EQ(withControls.polylines[0].Last(), Point(4, 0, 0));
+    // Fit points that give no curve are refused by name, and what follows still reads.
+    const DxfPairs refused[] = {FitSpline({{3, 3}, {3, 3}}),
+                                FitSpline({{0, 0}, {std::numeric_limits<double>::infinity(), 1}, {2, 0}})};
+    for (const DxfPairs& spline : refused) {
+        const Read read = ReadEntities(spline + DxfLine(0, 0, 1, 1, "after"));
+        EXPECT_EQ(read.polylines.size(), 1u);
+        EXPECT_EQ(read.reader.GetErrors().size(), 1u);
+    }
+}
+
 // The windowed evaluation agrees exactly with the full recursion over every knot.
 TEST(DxfEntities, SplineEvaluationMatchesTheFullRecursion)
 {
