@@ -255,6 +255,54 @@ TEST(DxfEntities, VertexPolylines)
     EXPECT_TRUE(read.reader.GetErrors().empty());
 }
 
+// A polyline smoothed into a spline (a PEDIT spline-fit polyline) keeps the
+// frame it was fitted to among its vertices: the frame's points are not
+// drawn, only the fitted vertices are, whichever comes first in the file.
+TEST(DxfEntities, SplineFitPolylinesDrawTheirFittedVerticesOnly)
+{
+    const auto vertex = [](double x, double y, int flags, double bulge = 0.0) {
+        DxfPairs v = {{0, "VERTEX"}, {8, "p"}, {10, DxfNumber(x)}, {20, DxfNumber(y)}, {30, "0"}, {70, std::to_string(flags)}};
+        if (bulge != 0.0)
+            v.push_back({42, DxfNumber(bulge)});
+        return v;
+    };
+    DxfPairs frame, fitted;
+    for (auto [x, y] : {std::pair{0.0, 0.0}, {40.0, 0.0}, {40.0, 40.0}, {0.0, 40.0}})
+        frame = frame + vertex(x, y, 16);
+    std::vector<Point> expected;
+    for (int i = 0; i < 12; ++i) {
+        const double a = kTwoPi * i / 12;
+        expected.push_back(Point(20 + 12 * std::cos(a), 20 + 12 * std::sin(a), 0));
+        fitted = fitted + vertex(expected.back().x, expected.back().y, 8);
+    }
+    const DxfPairs header = {{0, "POLYLINE"}, {8, "p"}, {66, "1"}, {10, "0"}, {20, "0"}, {30, "0"}, {70, "5"}, {75, "6"}};
+    const DxfPairs end = {{0, "SEQEND"}, {8, "p"}};
+    const struct {
+        const char* what;
+        DxfPairs entity;
+        std::vector<Point> drawn;
+        bool closed;
+    } cases[] = {
+        {"frame first", header + frame + fitted + end, expected, true},
+        {"frame last", header + fitted + frame + end, expected, true},
+        // Vertices that are not frame points are drawn as they were.
+        {"a plain polyline with vertex flags 0",
+         DxfPairs{{0, "POLYLINE"}, {8, "p"}, {66, "1"}, {70, "0"}} + vertex(0, 0, 0) + vertex(5, 0, 0) + vertex(5, 5, 0) + end,
+         {Point(0, 0, 0), Point(5, 0, 0), Point(5, 5, 0)}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Read read = ReadEntities(c.entity);
+        ASSERT_EQ(read.polylines.size(), 1u);
+        const CPolyline& line = read.polylines[0];
+        ASSERT_EQ(line.Size(), static_cast<int>(c.drawn.size()) + (c.closed ? 1 : 0));
+        for (std::size_t i = 0; i < c.drawn.size(); ++i)
+            EXPECT_LT(line.At(static_cast<int>(i)).Distance(c.drawn[i]), 1e-9) << i;
+        if (c.closed)
+            EXPECT_EQ(line.Last(), line.First());
+    }
+}
+
 DxfPairs Spline(int degree, const std::vector<double>& knots, const std::vector<std::pair<double, double>>& controls,
                 int knotCount = -1, int controlCount = -1, int flags = 8)
 {
