@@ -207,16 +207,11 @@ bool DXFReader::ReadSpline(DxfGroupList& list, DxfLayer& target)
         AddError("Incorrect number of control points", line);
         return false;
     }
-    // What the sampling needs of the curve: a degree it can evaluate, one knot more
-    // than control points plus degree, knots that do not decrease, finite numbers.
-    if (!haveData || data.degree < 1 || data.degree > kMaxSplineDegree) {
-        AddError("Unsupported spline degree", line);
-        return false;
-    }
     // Some programs write a spline by its fit points alone: it is the curve
     // through them. A spline with control points is drawn by them; its fit
-    // points only say how it was made.
-    if (controls == 0 && data.fitX.size() >= 2) {
+    // points only say how it was made. Such a curve is a cubic whatever
+    // degree it names.
+    if (haveData && controls == 0 && data.fitX.size() >= 2) {
         if (!AllFiniteValues(data.fitX) || !AllFiniteValues(data.fitY)) {
             AddError("Number out of range", line);
             return false;
@@ -230,6 +225,12 @@ bool DXFReader::ReadSpline(DxfGroupList& list, DxfLayer& target)
         }
         data.weights.clear();
         controls = static_cast<int>(data.controlX.size());
+    }
+    // What the sampling needs of the curve: a degree it can evaluate, one knot more
+    // than control points plus degree, knots that do not decrease, finite numbers.
+    if (!haveData || data.degree < 1 || data.degree > kMaxSplineDegree) {
+        AddError("Unsupported spline degree", line);
+        return false;
     }
     if (controls < data.degree + 1) {
         AddError("Unsupported number of control points", line);

@@ -578,6 +578,7 @@ TEST(DxfEntities, SplinesByFitPointsAloneRunThroughThem)
         {"a quarter circle by 7 points", circle(28, 10, false), 8, 3, 0.002},
         {"a whole circle ending on its start", circle(24, 10, true), 8, 3, 0.02},
         {"closed, ending on its start, degree 2", circle(36, 10, true), 9, 2, 0.02},
+        {"a degree no spline has", circle(36, 10, true), 8, 0, 0.02},
         {"three points, cubic lowered to quadratic", {{0, 0}, {5, 5}, {10, 0}}, 8, 3, -1},
         {"two points: a line", {{1, 2}, {7, 10}}, 8, 3, -1},
         {"a point written twice", {{0, 0}, {4, 3}, {4, 3}, {9, 1}, {12, 6}}, 8, 3, -1},
