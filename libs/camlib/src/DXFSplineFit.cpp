@@ -119,15 +119,14 @@ bool InterpolateFitPoints(std::vector<double> fitX, std::vector<double> fitY, co
     }
     for (int j = controls; j <= controls + p; ++j)
         knots[static_cast<std::size_t>(j)] = 1.0;
-    // Fewer than three points leave the inner knots of a short curve to a
-    // single span: keep them non-decreasing.
+    // Averages of rising parameters rise; rounding must not make them fall.
     std::sort(knots.begin(), knots.end());
 
     const auto direction = [&](const double* given, bool atEnd) {
         FitVector d;
         if (given && std::isfinite(given[0]) && std::isfinite(given[1]) && std::hypot(given[0], given[1]) > 0.0) {
             d = {given[0], given[1]};
-        } else if (n >= 2) {
+        } else {
             if (!atEnd) {
                 d = FitStartDirection(fitX, fitY);
             } else {
