@@ -104,6 +104,66 @@ double ExtrusionBytes(const ExtrusionLoad& load)
 
 namespace {
 
+// The pairs of edges whose boxes overlap are looked at one by one, and edges
+// leaning far across the axes (spikes or teeth at 45 degrees, packed side by
+// side) have boxes overlapping thousands of others they never come near: the
+// pairs grow with the square of the edges. Turned along the direction most of
+// their length runs, their boxes are thin and overlap their neighbours' alone.
+// The edges' boxes filed in that frame, where the boxes' summed area there is
+// a small share of what it is in the drawing's own; nothing where it is not
+// (edges every way alike, a sunburst, gain nothing by a turn). Two edges that
+// meet, or come within the reach of a touch, do so in any frame: their boxes,
+// widened by the reach and the turn's rounding, overlap in this one too.
+std::optional<bv::extrusion_detail::EdgeBoxTree> TreeAlongTheEdges(const std::vector<RingEdge>& edges,
+                                                                   const std::shared_ptr<bv::progress>& progress)
+{
+    std::vector<bv::extrusion_detail::CapEdge> asCap;
+    asCap.reserve(edges.size());
+    for (const RingEdge& e : edges)
+        asCap.push_back({e.a.x, e.a.y, e.b.x, e.b.y, -1});
+    const bv::extrusion_detail::SweepFrame frame = bv::extrusion_detail::DominantFrame(asCap);
+    asCap = {};
+    if (!frame.Turned())
+        return std::nullopt;
+    using bv::extrusion_detail::kTouchReach;
+    const auto along = [&frame](const Point& p) { return frame.dx * p.x + frame.dy * p.y; };
+    const auto across = [&frame](const Point& p) { return frame.Across(p.x, p.y); };
+    // The turn rounds each coordinate by a few units of the last place of
+    // the point's size.
+    const auto reach = [](const Point& a, const Point& b) {
+        return kTouchReach + 8 * std::numeric_limits<double>::epsilon() *
+                                 std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(b.x), std::fabs(b.y)});
+    };
+    const auto boxOf = [&](std::size_t i, bool turn) {
+        const Point &a = edges[i].a, &b = edges[i].b;
+        const double r = reach(a, b);
+        const double u0 = turn ? across(a) : a.x, u1 = turn ? across(b) : b.x;
+        const double v0 = turn ? along(a) : a.y, v1 = turn ? along(b) : b.y;
+        return bv::extrusion_detail::EdgeBox{std::min(u0, u1) - r, std::min(v0, v1) - r, std::max(u0, u1) + r,
+                                             std::max(v0, v1) + r};
+    };
+    // Below this share the turn is worth a second tree.
+    constexpr double kBoxAreaWorthTurning = 0.125;
+    double drawn = 0, turnedArea = 0;
+    bv::detail::PollEvery every([&progress] { if (progress) progress->CheckCancel(); }, kPointsPerPoll);
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+        every.Done(1);
+        const auto area = [](const bv::extrusion_detail::EdgeBox& box) {
+            return (box.x1 - box.x0) * (box.y1 - box.y0);
+        };
+        drawn += area(boxOf(i, false));
+        turnedArea += area(boxOf(i, true));
+    }
+    if (!(turnedArea < kBoxAreaWorthTurning * drawn))
+        return std::nullopt;
+    return bv::extrusion_detail::EdgeBoxTree(
+        edges.size(), [&boxOf](std::size_t i) { return boxOf(i, true); },
+        [&progress] {
+            if (progress)
+                progress->CheckCancel();
+        });
+}
+
 // Counts the crossings and contacts of the filed edges into the load: each
 // pair whose boxes overlap is looked at once, so edges that share a stretch
 // or a corner cost no more than edges that cross. The points of edges that
@@ -113,7 +173,8 @@ ExtrusionLoad CountContacts(ExtrusionLoad load, const bv::extrusion_detail::File
                             std::vector<bv::extrusion_detail::RingTouch>* touches = nullptr)
 {
     const auto& edges = filing.edges;
-    const bv::extrusion_detail::EdgeBoxTree& tree = filing.tree;
+    const std::optional<bv::extrusion_detail::EdgeBoxTree> turned = TreeAlongTheEdges(edges, progress);
+    const bv::extrusion_detail::EdgeBoxTree& tree = turned ? *turned : filing.tree;
     // Every so many nodes and pairs looked at, the cancel is looked at and the
     // need so far weighed, and counting stops once this computer cannot hold
     // it: the counts are then scaled to the whole.
