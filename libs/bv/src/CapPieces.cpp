@@ -870,7 +870,8 @@ std::vector<CapEdge> CapEdgesOf(const std::vector<std::vector<Point>>& rings, co
 }
 
 CapPieces CutCapPieces(std::vector<CapEdge> edges, std::size_t most, std::size_t budget, double clearance,
-                       const std::function<void()>& poll, bool resolveCrossings)
+                       const std::function<void()>& poll, bool resolveCrossings,
+                       const std::function<bool(const std::vector<CapEdge>&)>& cheapWhole)
 {
     edges.erase(std::remove_if(edges.begin(), edges.end(), [](const CapEdge& e) { return !FiniteEdge(e); }), edges.end());
     CapPieces result;
@@ -924,7 +925,9 @@ CapPieces CutCapPieces(std::vector<CapEdge> edges, std::size_t most, std::size_t
             std::optional<CutChoice> cut;
             bool byCrossings = false;
             std::optional<PiecePoints> middlePoints;
-            if (n > most && total < budget) {
+            const bool keptWhole =
+                !resolveCrossings && cheapWhole && n > most && n <= 2 * most && cheapWhole(next.edges);
+            if (n > most && total < budget && !keptWhole) {
                 CutChoices choices = ChooseCuts(next.edges, within, weighCrossings, apart, !resolveCrossings);
                 // Where crossings are resolved a piece must be cut all the
                 // same: where every cut crowds its points, as it may.
@@ -951,7 +954,7 @@ CapPieces CutCapPieces(std::vector<CapEdge> edges, std::size_t most, std::size_t
                             byCrossings = true;
                         }
                 }
-            } else if (weight > most && total < budget) {
+            } else if (weight > most && total < budget && !keptWhole) {
                 // Crossings lie apart from the points, so their cut may pass
                 // nearer the points, a grid unit or two.
                 cut = CrossingsCut(next.edges, std::move(crossingsAt), within / 10, apart);

@@ -590,8 +590,14 @@ std::vector<CFace2> BuildExtrusionFaces(const std::vector<CPolyline>& outlines, 
         auto edges = bv::extrusion_detail::CapEdgesOf(rings, groups[g], snap, poll);
         const std::size_t budget =
             kPieceGrowth * std::max(edges.size() + (resolve ? 2 * load.crossings : 0), kPieceEdges);
-        cutGroups[g] =
-            bv::extrusion_detail::CutCapPieces(std::move(edges), kPieceEdges, budget, kCutClearance, poll, resolve);
+        // A piece up to twice the bound whose sweep stays within the bound
+        // in its cheapest frame is filled whole.
+        const auto cheapWhole = [](const std::vector<bv::extrusion_detail::CapEdge>& piece) {
+            using bv::extrusion_detail::kMostSweepCost;
+            return bv::extrusion_detail::ChooseSweep(piece, kMostSweepCost).cost <= kMostSweepCost;
+        };
+        cutGroups[g] = bv::extrusion_detail::CutCapPieces(std::move(edges), kPieceEdges, budget, kCutClearance, poll,
+                                                          resolve, cheapWhole);
         for (const auto& piece : cutGroups[g]->pieces) {
             poll();
             sweeps[g].push_back(SweepOf(piece, mostSweepCost));
