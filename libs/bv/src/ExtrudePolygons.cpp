@@ -117,12 +117,8 @@ namespace {
 std::optional<bv::extrusion_detail::EdgeBoxTree> TreeAlongTheEdges(const std::vector<RingEdge>& edges,
                                                                    const std::shared_ptr<bv::progress>& progress)
 {
-    std::vector<bv::extrusion_detail::CapEdge> asCap;
-    asCap.reserve(edges.size());
-    for (const RingEdge& e : edges)
-        asCap.push_back({e.a.x, e.a.y, e.b.x, e.b.y, -1});
-    const bv::extrusion_detail::SweepFrame frame = bv::extrusion_detail::DominantFrame(asCap);
-    asCap = {};
+    const bv::extrusion_detail::SweepFrame frame = bv::extrusion_detail::DominantFrameOf(
+        edges.size(), [&edges](std::size_t i) { return std::pair{edges[i].b.x - edges[i].a.x, edges[i].b.y - edges[i].a.y}; });
     if (!frame.Turned())
         return std::nullopt;
     using bv::extrusion_detail::kTouchReach;
@@ -344,7 +340,8 @@ std::vector<std::vector<std::size_t>> SeparateRingGroups(const std::vector<std::
     return groups;
 }
 
-// No call of the tessellator is given more edges than this: its sweep looks
+// No call of the tessellator is given more edges than this, or twice as many
+// where its sweep stays within its bound in the cheapest frame: its sweep looks
 // for the place of every point where no edge arrives among all the edges its
 // line crosses, one by one, so that its time grows with the square of the
 // edges where they stack up (slots side by side, a spiral band: 12,000 slots
