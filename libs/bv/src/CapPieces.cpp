@@ -743,7 +743,7 @@ void RefuseCrossingsNoCutParts(const std::vector<CapEdge>& piece, std::size_t co
         kMostCrossingsAtOnce, high[0] - low[0], high[1] - low[1], (low[0] + high[0]) / 2, (low[1] + high[1]) / 2));
 }
 
-// A cut through a point at `line` across `axis`, where the points it makes
+// A cut at `line` across `axis` (through a point or between two), where the points it makes
 // on the edges it crosses keep `apart` (or the thin tips it crowds are kept
 // whole on one side), every point near the line keeps `apart` from them and
 // from the points on it, and no edge runs along it; none where it leaves a
@@ -808,10 +808,10 @@ std::optional<CutChoice> MiddleCutAt(const std::vector<CapEdge>& edges, int axis
 // one hub, their points crowding every gap near the middle, are halved by it
 // across the hub, where the rays it meets run nearly along it.
 std::optional<CutChoice> CutThroughTheMiddle(const std::vector<CapEdge>& edges, double clearance, double apart,
-                                             std::optional<PiecePoints>& points)
+                                             std::optional<PiecePoints>& points, const std::function<void()>& poll)
 {
     // The points looked at either way from the middle, each a pass over the
-    // piece.
+    // piece, Cancel looked at before each.
     constexpr std::size_t kMiddleTries = 32;
     std::optional<CutChoice> best;
     std::vector<double> at;
@@ -833,6 +833,7 @@ std::optional<CutChoice> CutThroughTheMiddle(const std::vector<CapEdge>& edges, 
                 if (found || i == 0 || i + 1 >= at.size())
                     continue;
                 // Through the point, else midway to the next.
+                poll();
                 found = MiddleCutAt(edges, axis, at[i], clearance, apart, points);
                 if (!found)
                     found = MiddleCutAt(edges, axis, at[i] + (at[i + 1] - at[i]) / 2, clearance, apart, points);
@@ -938,7 +939,7 @@ CapPieces CutCapPieces(std::vector<CapEdge> edges, std::size_t most, std::size_t
                 // hub) leave the cuts at the gaps only one far out, which
                 // thins nothing: one through a point at the middle halves them.
                 if (!resolveCrossings && (!cut || 4 * cut->larger > 3 * n))
-                    if (auto middle = CutThroughTheMiddle(next.edges, within, apart, middlePoints);
+                    if (auto middle = CutThroughTheMiddle(next.edges, within, apart, middlePoints, poll);
                         middle && (!cut || middle->larger < cut->larger))
                         cut = std::move(middle);
                 // Edges that all run across the piece (bars turned about one
