@@ -784,21 +784,27 @@ std::optional<CutChoice> MiddleCutAt(const std::vector<CapEdge>& edges, int axis
             return std::nullopt;
         whole = std::move(*tips);
     }
-    // A point beside the line is as far from the points on it as it is from
-    // the line only where none of them lies abreast of it: the cut may pass
-    // near points far along it from where it meets the edges.
-    met.insert(met.end(), crossed.begin(), crossed.end());
-    std::sort(met.begin(), met.end());
-    for (const auto& [off, along] : near) {
-        const auto after = std::lower_bound(met.begin(), met.end(), along);
+    // The points the cut makes keep `apart` from the drawing's points on the
+    // line, and from those beside it: a point beside the line is as far from
+    // them as it is from the line only where none of them lies abreast of it
+    // (the cut may pass near points far along it from where it meets the
+    // edges). Two of the drawing's own points are as near as it drew them.
+    std::sort(crossed.begin(), crossed.end());
+    const auto nearestMade = [&crossed](double along) {
+        const auto after = std::lower_bound(crossed.begin(), crossed.end(), along);
         double nearest = HUGE_VAL;
-        if (after != met.end())
+        if (after != crossed.end())
             nearest = std::min(nearest, *after - along);
-        if (after != met.begin())
+        if (after != crossed.begin())
             nearest = std::min(nearest, along - *(after - 1));
-        if (std::hypot(off, nearest) < apart)
+        return nearest;
+    };
+    for (const double along : met)
+        if (nearestMade(along) < apart)
             return std::nullopt;
-    }
+    for (const auto& [off, along] : near)
+        if (std::hypot(off, nearestMade(along)) < apart)
+            return std::nullopt;
     return CutChoice{axis, line, larger, larger + 2 * across, std::move(whole)};
 }
 
