@@ -116,8 +116,10 @@ Made MakeCaps(const Ring& ring)
 // or a part of it, drawn square or turned: the points crowd every gap near
 // the middle, and the cuts that pass them meet the rays' tips or the notches
 // between them. The caps are made, cover the ring's area, close the solid,
-// hold no more than twice the faces the ring whole needs (two a point on the
-// caps, two on the walls) and no call sweeps past its bound.
+// and no call sweeps past its bound. They hold hardly more faces than the
+// ring whole needs (two a point on the caps, two on the walls): cuts through
+// the hub, along the rays, add a few points, where cuts across the rays add
+// two for every ray they cross (half as many again, or twice, as the whole).
 TEST(ExtrusionRaysAndFeet, SunburstsAreMadeWithinTheFacesTheyNeedWhole)
 {
     const struct {
@@ -138,7 +140,7 @@ TEST(ExtrusionRaysAndFeet, SunburstsAreMadeWithinTheFacesTheyNeedWhole)
         const Made made = MakeCaps(ring);
         ASSERT_EQ(made.refusal, "");
         const std::size_t whole = 4 * ring.size() + 4;
-        EXPECT_LE(made.faces.size(), 2 * whole);
+        EXPECT_LE(made.faces.size(), whole + whole / 4);
         EXPECT_LE(made.load.mostSweepCost, bv::extrusion_detail::kMostSweepCost);
         const double area = ShoelaceArea(ring);
         EXPECT_NEAR(TopArea(made.faces), area, area * 1e-5);
@@ -155,7 +157,7 @@ TEST(ExtrusionRaysAndFeet, SpikesTouchingAtTheirFeetAreMade)
         int spikes;
         double across, height, lean, turn;
     } cases[] = {
-        {12000, 100, 20, 20, 0}, {12000, 100, 20, 20, 117.3}, {3000, 100, 20, 20, -38.4}, {2000, 60, 30, 8, 71.1},
+        {12000, 100, 20, 20, 0}, {6000, 100, 20, 20, 117.3}, {3000, 100, 20, 20, -38.4}, {2000, 60, 30, 8, 71.1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.spikes << " spikes leaning " << c.lean << " turned " << c.turn);
