@@ -645,6 +645,11 @@ std::vector<Row> FixedRows()
              return o;
          }()},
         {"sunburst_of_4000_rays_0.3_of_the_pitch_wide_on_a_hub_of_10", Sunburst(4000, 10, 30, 0.3)},
+        {"3000_spikes_leaning_45_touching_at_their_feet_turned_117.3", [] {
+             auto o = SpikesTouchingAtTheirFeet(3000, 100, 20, 20);
+             Turn(o, 117.3);
+             return o;
+         }()},
         {"sunburst_of_4000_rays_0.64_of_the_pitch_wide_on_a_hub_of_11.3_turned_m157.7", [] {
              auto o = Sunburst(4000, 11.339, 34.36, 0.641);
              Turn(o, -157.73);

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 #include <functional>
 #include <limits>
+#include <map>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -397,6 +398,83 @@ bv::extrusion_detail::ChosenSweep SweepOf(const std::vector<bv::extrusion_detail
     return sweep;
 }
 
+// A closed contour split where it passes a point again into loops that pass
+// each of their points once: the odd rule fills the same region with them.
+std::vector<std::vector<Point>> LoopsOfContour(const std::vector<Point>& contour)
+{
+    std::vector<std::vector<Point>> loops;
+    std::vector<Point> open;
+    std::map<std::pair<double, double>, std::size_t> placeOf;  // where in `open`
+    open.reserve(contour.size());
+    for (const Point& p : contour) {
+        const auto [at, added] = placeOf.try_emplace({p.x, p.y}, open.size());
+        if (added) {
+            open.push_back(p);
+            continue;
+        }
+        // The stretch since the point was last passed closes a loop.
+        const std::size_t from = at->second;
+        if (open.size() - from >= 3)
+            loops.emplace_back(open.begin() + static_cast<std::ptrdiff_t>(from), open.end());
+        for (std::size_t i = from + 1; i < open.size(); ++i)
+            placeOf.erase({open[i].x, open[i].y});
+        open.resize(from + 1);
+    }
+    if (open.size() >= 3)
+        loops.push_back(std::move(open));
+    return loops;
+}
+
+// The polygons a piece's contours are given to the tessellator in. Where
+// the contours pass a point twice (the region touching itself there) the
+// tessellator merges the two, walking all of a loop it joins them into:
+// spikes touching at their feet, a loop through every foot, cost it the
+// square of the spikes (seconds for 12,000). There the contours are taken
+// apart into loops that pass each point once, and those into polygons of
+// their own wherever a line across the sweep that no loop crosses (one they
+// only touch) runs between them: no loop of one then encloses any point of
+// another, and each fills its own share of the region.
+std::vector<std::vector<std::vector<Point>>> PolygonsOfPiece(std::vector<std::vector<Point>> contours,
+                                                            const bv::extrusion_detail::SweepFrame& frame)
+{
+    std::vector<std::vector<Point>> loops;
+    bool pinched = false;
+    for (const auto& contour : contours) {
+        auto parts = LoopsOfContour(contour);
+        pinched = pinched || parts.size() > 1;
+        for (auto& part : parts)
+            loops.push_back(std::move(part));
+    }
+    if (!pinched)
+        return {std::move(contours)};
+    contours = {};
+    struct Span {
+        double low, high;
+        std::size_t loop;
+    };
+    std::vector<Span> spans;
+    spans.reserve(loops.size());
+    for (std::size_t l = 0; l < loops.size(); ++l) {
+        Span span{HUGE_VAL, -HUGE_VAL, l};
+        for (const Point& p : loops[l]) {
+            const double u = frame.Across(p.x, p.y);
+            span.low = std::min(span.low, u);
+            span.high = std::max(span.high, u);
+        }
+        spans.push_back(span);
+    }
+    std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.low < b.low; });
+    std::vector<std::vector<std::vector<Point>>> polygons;
+    double reach = -HUGE_VAL;
+    for (const Span& span : spans) {
+        if (polygons.empty() || span.low >= reach)
+            polygons.emplace_back();
+        polygons.back().push_back(std::move(loops[span.loop]));
+        reach = std::max(reach, span.high);
+    }
+    return polygons;
+}
+
 // Tessellates one piece in the frame `sweep`, its triangles turned counter-clockwise seen from +Z,
 // and adds its walls: the triangles' edges on the region's boundary, but for
 // those along the piece's cuts, inside the part, which go to `seams`. A piece whose caps or walls
@@ -408,7 +486,6 @@ std::size_t TessellatePiece(const std::vector<bv::extrusion_detail::CapEdge>& pi
                             std::vector<WallEdge>& walls, std::vector<WallEdge>& seams)
 {
     const auto pieceSeams = bv::extrusion_detail::SeamsOfPiece(piece);
-    const std::size_t from = tess.triangles.size();
     // The direction is the wrapper's for the polygons that follow: it is put
     // back whatever ends this one.
     struct SweepAlong {
@@ -419,37 +496,42 @@ std::size_t TessellatePiece(const std::vector<bv::extrusion_detail::CapEdge>& pi
         }
         ~SweepAlong() { tess.SetSweepDirection(0, 1); }
     };
-    {
-        const SweepAlong along(tess, sweep.frame);
-        tess.BeginPolygon();
-        for (const auto& contour : bv::extrusion_detail::PieceContours(piece))
-            tess.AddContourPoints(contour);
-        EndPolygonFacingUp(tess);
+    std::size_t combined = 0;
+    for (const auto& contours : PolygonsOfPiece(bv::extrusion_detail::PieceContours(piece), sweep.frame)) {
+        const std::size_t from = tess.triangles.size();
+        {
+            const SweepAlong along(tess, sweep.frame);
+            tess.BeginPolygon();
+            for (const auto& contour : contours)
+                tess.AddContourPoints(contour);
+            EndPolygonFacingUp(tess);
+        }
+        if (tess.PolygonOutOfMemory())
+            throw bv::Exception(fmt::format("The part's caps could not be made: this computer ran out of memory while "
+                                            "they were filled (a piece of {} edges of the drawing's outlines).",
+                                            piece.size()));
+        if (tess.PolygonError() != 0)
+            throw bv::Exception(fmt::format("The part's caps could not be made: the tessellator failed on a piece of "
+                                            "{} edges (error {}).",
+                                            piece.size(), tess.PolygonError()));
+        if (tess.polygonBoundary.size() != tess.triangles.size() - from)
+            throw bv::Exception(fmt::format("The part's walls could not be made: the tessellator marked the boundary of "
+                                            "{} of the {} triangles of a piece.",
+                                            tess.polygonBoundary.size(), tess.triangles.size() - from));
+        combined += tess.CombinedCount();
+        bv::extrusion_detail::RemoveZeroAreaTriangles(tess.triangles, from, tess.polygonBoundary);
+        for (std::size_t i = from; i < tess.triangles.size(); ++i) {
+            const PointTriangle& t = tess.triangles[i];
+            const Point* corner[3] = {&t.vertex0, &t.vertex1, &t.vertex2};
+            for (int k = 0; k < 3; ++k)
+                if (tess.polygonBoundary[i - from] & (1u << k)) {
+                    const Point& a = *corner[k];
+                    const Point& b = *corner[(k + 1) % 3];
+                    (pieceSeams.Holds(a, b) ? seams : walls).emplace_back(a, b);
+                }
+        }
     }
-    if (tess.PolygonOutOfMemory())
-        throw bv::Exception(fmt::format("The part's caps could not be made: this computer ran out of memory while "
-                                        "they were filled (a piece of {} edges of the drawing's outlines).",
-                                        piece.size()));
-    if (tess.PolygonError() != 0)
-        throw bv::Exception(fmt::format("The part's caps could not be made: the tessellator failed on a piece of "
-                                        "{} edges (error {}).",
-                                        piece.size(), tess.PolygonError()));
-    if (tess.polygonBoundary.size() != tess.triangles.size() - from)
-        throw bv::Exception(fmt::format("The part's walls could not be made: the tessellator marked the boundary of "
-                                        "{} of the {} triangles of a piece.",
-                                        tess.polygonBoundary.size(), tess.triangles.size() - from));
-    bv::extrusion_detail::RemoveZeroAreaTriangles(tess.triangles, from, tess.polygonBoundary);
-    for (std::size_t i = from; i < tess.triangles.size(); ++i) {
-        const PointTriangle& t = tess.triangles[i];
-        const Point* corner[3] = {&t.vertex0, &t.vertex1, &t.vertex2};
-        for (int k = 0; k < 3; ++k)
-            if (tess.polygonBoundary[i - from] & (1u << k)) {
-                const Point& a = *corner[k];
-                const Point& b = *corner[(k + 1) % 3];
-                (pieceSeams.Holds(a, b) ? seams : walls).emplace_back(a, b);
-            }
-    }
-    return piece.size() + tess.CombinedCount();
+    return piece.size() + combined;
 }
 
 // Adds to the walls every cap edge along a cut that no cap edge of the piece

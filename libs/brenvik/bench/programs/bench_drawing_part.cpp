@@ -45,7 +45,8 @@
 //   sunburstN   one ring of N pointed rays 30 long round a hub of radius 20, each
 //               as wide as its pitch at the hub; sunburstNhalf half the pitch (DXF)
 //   feetN       one ring of N spikes 20 tall leaning 45 degrees across 100, its
-//               closing side running through every spike's foot (DXF)
+//               closing side running through every spike's foot; feetNturned
+//               turned by 117.3 degrees, its points off the grid (DXF)
 // and prints one line of figures:
 //   shapes N read_s S outlines N join_s S points N faces N part_s S peak_mb N
 //   [picked_points N held_mb N save_s S save_peak_mb N load_s S load_peak_mb N file_mb N]
@@ -575,9 +576,12 @@ bool MakeCase(const std::string& name, Drawing& d)
         d = DxfOf(fixtures::FineGear(n));
     else if (const int n = std::atoi(name.c_str() + std::min<std::size_t>(name.size(), 8)); n > 0 && name.rfind("sunburst", 0) == 0)
         d = DxfOf(drawing_families::Sunburst(n, 20, 30, name.find("half") != std::string::npos ? 0.5 : 1.0));
-    else if (const int n = std::atoi(name.c_str() + std::min<std::size_t>(name.size(), 4)); n > 0 && name.rfind("feet", 0) == 0)
-        d = DxfOf(drawing_families::SpikesTouchingAtTheirFeet(n, 100, 20, 20));
-    else
+    else if (const int n = std::atoi(name.c_str() + std::min<std::size_t>(name.size(), 4)); n > 0 && name.rfind("feet", 0) == 0) {
+        auto feet = drawing_families::SpikesTouchingAtTheirFeet(n, 100, 20, 20);
+        if (name.find("turned") != std::string::npos)
+            drawing_families::Turn(feet, 117.3);
+        d = DxfOf(feet);
+    } else
         return false;
     return true;
 }
