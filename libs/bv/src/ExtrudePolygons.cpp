@@ -402,6 +402,16 @@ bv::extrusion_detail::ChosenSweep SweepOf(const std::vector<bv::extrusion_detail
 // each of their points once: the odd rule fills the same region with them.
 std::vector<std::vector<Point>> LoopsOfContour(const std::vector<Point>& contour)
 {
+    // Most contours pass no point twice: a sort tells, far quicker than the
+    // map the splitting keeps.
+    std::vector<std::pair<double, double>> sorted;
+    sorted.reserve(contour.size());
+    for (const Point& p : contour)
+        sorted.emplace_back(p.x, p.y);
+    std::sort(sorted.begin(), sorted.end());
+    if (std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end())
+        return {contour};
+    sorted = {};
     std::vector<std::vector<Point>> loops;
     std::vector<Point> open;
     std::map<std::pair<double, double>, std::size_t> placeOf;  // where in `open`
