@@ -490,10 +490,12 @@ std::vector<std::vector<std::vector<Point>>> PolygonsOfPiece(std::vector<std::ve
 // those along the piece's cuts, inside the part, which go to `seams`. A piece whose caps or walls
 // the tessellator could not make is refused: its neighbours' walls and the
 // other cap would be left open. Returns the edges the tessellator was given
-// and the points it had to make of its own.
+// and the points it had to make of its own. Its contours go to the
+// tessellator as PolygonsOfPiece takes them apart, but for a piece whose
+// crossings were `resolved`.
 std::size_t TessellatePiece(const std::vector<bv::extrusion_detail::CapEdge>& piece,
                             const bv::extrusion_detail::ChosenSweep& sweep, Tessellator& tess,
-                            std::vector<WallEdge>& walls, std::vector<WallEdge>& seams)
+                            std::vector<WallEdge>& walls, std::vector<WallEdge>& seams, bool resolved)
 {
     const auto pieceSeams = bv::extrusion_detail::SeamsOfPiece(piece);
     // The direction is the wrapper's for the polygons that follow: it is put
@@ -507,12 +509,20 @@ std::size_t TessellatePiece(const std::vector<bv::extrusion_detail::CapEdge>& pi
         ~SweepAlong() { tess.SetSweepDirection(0, 1); }
     };
     std::size_t combined = 0;
-    for (const auto& contours : PolygonsOfPiece(bv::extrusion_detail::PieceContours(piece), sweep.frame)) {
+    auto contours = bv::extrusion_detail::PieceContours(piece);
+    // Pieces whose crossings were resolved keep their contours together: the
+    // points the uncrossing made pass where it left them.
+    std::vector<std::vector<std::vector<Point>>> polygons;
+    if (resolved)
+        polygons.push_back(std::move(contours));
+    else
+        polygons = PolygonsOfPiece(std::move(contours), sweep.frame);
+    for (const auto& polygon : polygons) {
         const std::size_t from = tess.triangles.size();
         {
             const SweepAlong along(tess, sweep.frame);
             tess.BeginPolygon();
-            for (const auto& contour : contours)
+            for (const auto& contour : polygon)
                 tess.AddContourPoints(contour);
             EndPolygonFacingUp(tess);
         }
@@ -726,12 +736,12 @@ std::vector<CFace2> BuildExtrusionFaces(const std::vector<CPolyline>& outlines, 
     for (std::size_t g = 0; g < groups.size(); ++g) {
         if (!cutGroups[g]) {
             const auto edges = bv::extrusion_detail::CapEdgesOf(rings, groups[g], snap, poll);
-            tessellatedMore(edges.size(), TessellatePiece(edges, SweepOf(edges, mostSweepCost), tess, walls, seams));
+            tessellatedMore(edges.size(), TessellatePiece(edges, SweepOf(edges, mostSweepCost), tess, walls, seams, resolve));
             continue;
         }
         CapPieces& cut = *cutGroups[g];
         for (std::size_t i = 0; i < cut.pieces.size(); ++i) {
-            tessellatedMore(cut.pieces[i].size(), TessellatePiece(cut.pieces[i], sweeps[g][i], tess, walls, seams));
+            tessellatedMore(cut.pieces[i].size(), TessellatePiece(cut.pieces[i], sweeps[g][i], tess, walls, seams, resolve));
             cut.pieces[i] = {};
         }
         sweeps[g] = {};
