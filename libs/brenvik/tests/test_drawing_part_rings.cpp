@@ -637,6 +637,24 @@ std::vector<Row> FixedRows()
         {"sunburst_of_4000_rays_on_a_hub_of_20", Sunburst(4000, 20, 30)},
         {"sunburst_of_3000_rays_half_the_pitch_wide_on_a_hub_of_20", Sunburst(3000, 20, 30, 0.5)},
         {"3000_spikes_leaning_45_touching_at_their_feet", SpikesTouchingAtTheirFeet(3000, 100, 20, 20)},
+        // Rays whose points crowd every gap near the hub's middle: cut through it.
+        {"sunburst_of_4000_rays_half_the_pitch_wide_on_a_hub_of_20", Sunburst(4000, 20, 30, 0.5)},
+        {"sunburst_of_3000_rays_on_a_hub_of_5_turned_40", [] {
+             auto o = Sunburst(3000, 5, 30);
+             Turn(o, 40);
+             return o;
+         }()},
+        {"sunburst_of_4000_rays_0.3_of_the_pitch_wide_on_a_hub_of_10", Sunburst(4000, 10, 30, 0.3)},
+        {"3000_spikes_leaning_45_touching_at_their_feet_turned_117.3", [] {
+             auto o = SpikesTouchingAtTheirFeet(3000, 100, 20, 20);
+             Turn(o, 117.3);
+             return o;
+         }()},
+        {"sunburst_of_4000_rays_0.64_of_the_pitch_wide_on_a_hub_of_11.3_turned_m157.7", [] {
+             auto o = Sunburst(4000, 11.339, 34.36, 0.641);
+             Turn(o, -157.73);
+             return o;
+         }()},
         {"holes_in_rows_far_out", [] {
              auto o = HoleGrid(6, 2, 2, [](int i, int j) { return (i % 2) == 0 && (j % 2) == 0; });
              Move(o, 3.0e6, 1.0e6);
