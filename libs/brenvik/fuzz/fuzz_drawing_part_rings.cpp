@@ -3,7 +3,7 @@
 // held against the region GEOS finds (drawing_part_faults.h). An input is a
 // family's byte, a byte whose lowest bit asks for sizes past the bound, and
 // the seed's eight bytes, lowest first; missing bytes are zero. A fault
-// names the family and the seed, which the tests' variables draw again.
+// names the family, the seed and the drawing's measures, for a fixed row.
 
 #include <cstdint>
 #include <cstdio>
