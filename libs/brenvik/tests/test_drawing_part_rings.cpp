@@ -304,7 +304,7 @@ TEST(DrawingPartRings, EveryFamilyAtAnySizeAndTurn)
 // sunbursts, fans of crossing bars), only past it: a few drawings of each
 // here; BRENVIK_DRAWING_RING_BOUND asks for another number of each (and a
 // first seed after a colon). The fuzz target fuzz_drawing_part_rings draws
-// them by the thousand.
+// them from any seed, as long as it is left to run.
 TEST(DrawingPartRings, EveryFamilyPastThePieceBound)
 {
     const SeedsAsked seeds = SeedsOfTheSample("BRENVIK_DRAWING_RING_BOUND", kSanitized ? 1 : 2);
