@@ -295,6 +295,12 @@ void CMainFrame::RefreshAndZoomAll()
     view->ZoomAll();
 }
 
+void CMainFrame::FitView()
+{
+    if (view)
+        view->FitDrawnSoon();
+}
+
 void CMainFrame::OnRefreshAndZoomAll(wxCommandEvent&) { RefreshAndZoomAll(); }
 
 void CMainFrame::OnRefreshView(wxCommandEvent&) { RefreshView(); }
