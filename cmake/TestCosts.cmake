@@ -12,6 +12,8 @@ set(brenvik_test_costs
   "StepMeshEstimate=30"
   "JobFile.FloodsOfSmallValuesOutsideTheModelsBulkAreRefused=6"
   "JobFileRounds.ALargeDrawingWithEveryOutlinePickedOpensRoundAfterRound=20"
+  "DrawingPartRings.EveryFamilyPastThePieceBound=24"
+  "DrawingPartRings.EveryFamilyAtAnySizeAndTurn=22"
   "JobReopen.EveryKindOfJobWritesTheSameGCodeOnceReopened=25"
   "brenvik.fuzz_svg_import.corpus=22"
   "JobFile.FacesAndPointsBeyondWhatTheFilesSizeHoldsAreRefused=10"

@@ -17,6 +17,11 @@
 //                         with the Orient Geometry window shown, no frame is waiting
 //   longest_freeze_after_orient S  the longest the GUI thread answered no event
 //                         from that paint until then (the view's fit and first frame)
+//   longest_freeze_after_ok S  the longest the GUI thread handled no timer event
+//                         from the Orient Geometry window's OK until the open has
+//                         ended and the view has no frame waiting
+//   ok_to_settled S       from that OK until then
+//   frames_after_ok N     the view's frames drawn meanwhile
 // With --cancel-at worker|buffers, Cancel is pressed as that step of the
 // view's preparation begins, and the lines are instead
 //   cancel_to_window_gone S   from the press to the last progress window's close
@@ -73,6 +78,11 @@ bool g_measuring = false;
 bool g_done = false;
 Clock::time_point g_progressGone;
 Clock::time_point g_pressed;
+bool g_afterOk = false;
+bool g_afterOkDone = false;
+Clock::time_point g_okAt;
+double g_longestAfterOk = 0;
+int g_framesAtOk = 0;
 
 double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
@@ -266,6 +276,12 @@ public:
 
     int FilterEvent(wxEvent& event) override
     {
+        // After the OK, only the 5 ms timer counts as an answer: a frame's own
+        // paint is no answer to the user.
+        if (g_afterOk && !g_afterOkDone && event.GetEventType() == wxEVT_TIMER && event.GetId() == ticks.GetId()) {
+            g_longestAfterOk = std::max(g_longestAfterOk, Since(g_lastEvent));
+            g_lastEvent = Clock::now();
+        }
         if (g_measuring && g_done && !settled) {
             g_longestAfterOrient = std::max(g_longestAfterOrient, Since(g_lastEvent));
             g_lastEvent = Clock::now();
@@ -313,7 +329,13 @@ private:
             std::printf("longest_freeze_after_orient %.3f\n", g_longestAfterOrient);
             std::fflush(stdout);
             // The dialog's OK ends the command; once it has, the program closes.
-            CallAfter([orient] { orient->Hide(); });
+            CallAfter([orient] {
+                g_okAt = Clock::now();
+                g_lastEvent = g_okAt;
+                g_afterOk = true;
+                g_framesAtOk = ViewFrames();
+                orient->Hide();
+            });
             event.RequestMore();
         });
         Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
@@ -321,9 +343,19 @@ private:
                 event.Skip();
                 return;
             }
-            if (GetController().IsBusy(false)) {
+            CMainFrame* frame = GetMainFrame();
+            if (GetController().IsBusy(false) || !GetController().GetQueue().empty() ||
+                (frame && frame->GetView() && frame->GetView()->HasFrameWaiting())) {
                 event.RequestMore();
                 return;
+            }
+            if (g_afterOk && !g_afterOkDone) {
+                g_afterOkDone = true;
+                g_longestAfterOk = std::max(g_longestAfterOk, Since(g_lastEvent));
+                std::printf("longest_freeze_after_ok %.3f\n", g_longestAfterOk);
+                std::printf("ok_to_settled %.3f\n", Since(g_okAt));
+                std::printf("frames_after_ok %d\n", ViewFrames() - g_framesAtOk);
+                std::fflush(stdout);
             }
             if (wxWindow* window = GetMainFrame(); window && !closing) {
                 closing = true;

@@ -42,6 +42,9 @@ public:
     virtual bool EnabledForPolygonModel() = 0;
     virtual bool EnabledForRelief() = 0;
     virtual bool IsHidden() { return false; }
+    // A command that shows no window of its own and only asks the view for a
+    // frame: a frame waiting when it is queued is drawn with its own.
+    virtual bool OnlyAsksForAFrame() { return false; }
     // While a running command answers true, a refusable close is refused.
     virtual bool PreventsClose() { return false; }
     // The main window is closing: commands with dialog loops end them.

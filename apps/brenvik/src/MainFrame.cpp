@@ -1,5 +1,6 @@
 #include "MainFrame.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include <spdlog/spdlog.h>
@@ -17,6 +18,7 @@
 #include "AppFolders.h"
 #include "Brenvik.h"
 #include "BuildInfo.h"
+#include "Command.h"
 #include "CommandStack.h"
 #include "LeftPane.h"
 #include "MainFrameWindow.h"
@@ -249,10 +251,19 @@ void CMainFrame::OnRunCommand(bvRunCommandEvent& event)
 void CMainFrame::OnIdle(wxIdleEvent&)
 {
     // The frame asked for is drawn before a queued command opens a window of
-    // its own over the view.
-    if (view)
+    // its own over the view; queued commands that only ask for a frame (the
+    // fit after an open) run first, and the one frame shows them all: each
+    // frame of a large model holds the program a good part of a second.
+    const auto& queue = GetController().GetQueue();
+    const bool frameFollows = !queue.empty() && std::all_of(queue.begin(), queue.end(), [](const auto& queued) {
+        CCAMCommand* command = FindCommand(queued.first);
+        return command && command->OnlyAsksForAFrame();
+    });
+    if (view && !frameFollows)
         view->DrawIfPending();
     GetController().RunQueuedCommands();
+    if (view && frameFollows)
+        view->DrawIfPending();
 }
 
 void CMainFrame::RefreshView()
@@ -293,6 +304,12 @@ void CMainFrame::RefreshAndZoomAll()
     const wxSize size = view->GetClientSize();
     view->GetEngine()->Resize(size.x, size.y);
     view->ZoomAll();
+}
+
+void CMainFrame::FitView()
+{
+    if (view)
+        view->FitDrawnSoon();
 }
 
 void CMainFrame::OnRefreshAndZoomAll(wxCommandEvent&) { RefreshAndZoomAll(); }

@@ -62,6 +62,8 @@ public:
     void ZoomAll() override;
     // Redraws and fits at once; GUI thread.
     void RefreshAndZoomAll();
+    // Fits at once and draws as the program next waits; GUI thread.
+    void FitView();
     // Ignores an empty path; the list keeps absolute paths.
     void AddRecentFile(const std::wstring& path) override;
     // What follows a new model or job in the document: no undo across it, and

@@ -1,9 +1,12 @@
 #include "ProgressWindow.h"
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
+#include <wx/evtloop.h>
 #include <wx/progdlg.h>
+#include <wx/utils.h>
 
 #include "MainFrameWindow.h"
 #include "gui/StatesDrawnAtOnce.h"
@@ -42,6 +45,7 @@ public:
     }
     ~ToolkitProgressWindow() override
     {
+        KeepStoppingInSight();
         // A toolkit window: hidden, then destroyed by the toolkit when it is safe.
         dialog->Hide();
         // What follows may keep the program from waiting on events a while:
@@ -70,6 +74,7 @@ public:
             dialog->RefuseCancel();
             dialog->Update(shown, StoppingText());
             Repaint();
+            stoppingSince = std::chrono::steady_clock::now();
         }
         return false;
     }
@@ -90,11 +95,27 @@ public:
     }
 
 private:
+    // A heard Cancel stays said for a moment even when the work has already
+    // ended, the window handling events as it does while work runs.
+    void KeepStoppingInSight()
+    {
+        if (!cancelled || !dialog->IsShown() || !wxEventLoopBase::GetActive())
+            return;
+        const auto until = stoppingSince + std::chrono::milliseconds(kStoppingInSightMs);
+        for (auto now = std::chrono::steady_clock::now(); now < until && dialog->IsShown();
+             now = std::chrono::steady_clock::now()) {
+            dialog->Update(shown);
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count();
+            wxMilliSleep(static_cast<unsigned long>(std::clamp<long long>(left, 1, 20)));
+        }
+    }
+
     int maximum;
     FinishableDialog* dialog;
     int shown = 0;
     // The user pressed Cancel; kept however the window is updated after.
     bool cancelled = false;
+    std::chrono::steady_clock::time_point stoppingSince;
 };
 
 ProgressWindowFactory& InstalledProgressMaker()

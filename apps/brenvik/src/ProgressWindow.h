@@ -26,6 +26,12 @@ public:
     virtual void Finishing(const std::wstring& message) { (void)message; }
 };
 
+// How long a window that took a Cancel goes on saying that the work is
+// stopping before it closes, at the least: work that ends at the moment of the
+// press would otherwise close the window as it is told, and the user would
+// never see the press heard. The window answers meanwhile.
+inline constexpr int kStoppingInSightMs = 400;
+
 struct ProgressWindowStyle {
     bool modal = true;
     bool canAbort = true;

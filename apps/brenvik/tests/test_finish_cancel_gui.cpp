@@ -16,7 +16,11 @@
 
 #include <gtk/gtk.h>
 
+#include "MeshFixtures.h"
 #include "PopupProgressBar.h"
+#include "ProgressWindow.h"
+#include "brenvik/PolygonModel.h"
+#include "bv/PolygonObject.h"
 #include "brenvik/DocEdits.h"
 #include "brenvik/ReliefImage.h"
 #include "brenvik/ReliefModel.h"
@@ -164,6 +168,54 @@ TEST_F(FinishCancelGui, TheWindowAnswersUntilTheWorkHasStopped)
     EXPECT_GE(log.updatesAfterPress, 2) << "the window froze while the work stopped";
     EXPECT_EQ(log.message, StoppingText());
     EXPECT_TRUE(op->NeedsCalculation());
+    EXPECT_EQ(OpenProgressDialog(), nullptr);
+}
+
+// A mesh that notes where and when the calculation makes its machining
+// target from it: indexing millions of triangles takes a second, which the
+// user spent looking at a program that had not answered the click.
+class TargetWatchedMesh : public CPolygonModel2 {
+public:
+    std::shared_ptr<CAMGeometry> MakeCAMGeometry() override
+    {
+        madeOn = std::this_thread::get_id();
+        windowUpWhenMade = calculationWindowUp.load();
+        ++made;
+        return CPolygonModel2::MakeCAMGeometry();
+    }
+    static inline std::atomic<bool> calculationWindowUp{false};
+    std::thread::id madeOn;
+    bool windowUpWhenMade = false;
+    int made = 0;
+};
+
+TEST_F(FinishCancelGui, TheCalculationWindowIsUpBeforeTheTargetIsMadeOffTheGuiThread)
+{
+    auto mesh = std::make_shared<TargetWatchedMesh>();
+    mesh->AddObject(MakePolygonObject(0, WavyMesh(40)));
+    doc().SetGeometry(mesh);
+    FitStockAndZeroUndoable(doc().shared_from_this());
+    job().ClearMachineOps();
+    auto finish = std::make_shared<bvOpParallelFinish>();
+    finish->SetTool(MakeBallMill(1, 0.25, 1.0, 0.25, 2.5, 2));
+    finish->SetStepover(Dimension::FromMM(5));
+    job().AddMachineOp(finish);
+    TargetWatchedMesh::calculationWindowUp = false;
+    SetProgressWindowFactory([](const std::wstring& title, const std::wstring& message, int maximum,
+                                ProgressWindowStyle style) -> std::unique_ptr<ProgressWindow> {
+        auto window = OpenToolkitProgressWindow(title, message, maximum, style);
+        if (title == L"Calculate Setup")
+            TargetWatchedMesh::calculationWindowUp = true;
+        return window;
+    });
+    PressLog log;
+    log.ready = [](const PressLog&) { return true; };
+    InspectPressingCancel(log);
+    SetProgressWindowFactory(nullptr);
+    EXPECT_TRUE(log.pressed);
+    EXPECT_EQ(mesh->made, 1);
+    EXPECT_NE(mesh->madeOn, std::this_thread::get_id()) << "the target was made on the GUI thread";
+    EXPECT_TRUE(mesh->windowUpWhenMade) << "the target was made before the window was up";
     EXPECT_EQ(OpenProgressDialog(), nullptr);
 }
 

@@ -83,7 +83,9 @@ protected:
 TEST_F(JobSetupDialogsGui, StockDialogTypedThroughToAnUndoableStock)
 {
     const BoundingBox before = StockBox();
-    platform().answers = {false, true};  // the machine question: No, then Yes
+    // The machine question, the real box: No, then Yes.
+    platform().realQuestions = true;
+    ModalRecorder::Get().answers = {wxID_NO, wxID_YES};
     int showing = 0;
     std::wstring firstRefusal, secondRefusal, reopenedSize;
     bool openAfterEnter = false, boxAfterSizeEdit = true, process = false;
@@ -147,6 +149,13 @@ TEST_F(JobSetupDialogsGui, StockDialogTypedThroughToAnUndoableStock)
     EXPECT_EQ(reopenedSize, L"50.000");  // the unchanged stock, not the rejected figures
     ASSERT_EQ(platform().shown.size(), 4u);
     EXPECT_EQ(platform().shown[2].message, L"The stock is larger than your machine.  Continue?");
+    // Its Yes makes a stock past the machine: Enter answers No.
+    ASSERT_EQ(ModalRecorder::Get().shown.size(), 2u);
+    for (const auto& question : ModalRecorder::Get().shown) {
+        EXPECT_EQ(question.message, L"The stock is larger than your machine.  Continue?");
+        EXPECT_EQ(question.caption, L"Warning");
+        EXPECT_EQ(question.style & (wxYES_NO | wxNO_DEFAULT), wxYES_NO | wxNO_DEFAULT);
+    }
     // The stock keeps single precision.
     EXPECT_TRUE(SameBox(StockBox(), BoundingBox(Point(-0.000245, 0, -145), Point(40.000245, 30, 155)), 1e-6));
     ASSERT_EQ(doc().GetUndoCount(), 1u);

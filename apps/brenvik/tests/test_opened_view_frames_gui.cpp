@@ -18,12 +18,16 @@
 #include "brenvik/BrenvikDoc.h"
 #include "brenvik/Job.h"
 #include "brenvik/PolygonModel.h"
+#include "MeshFixtures.h"
+#include "bv/PolygonObject.h"
+#include "camlib/Stock.h"
 #include "bv/json.h"
 #include "main_frame_support.h"
 #include "modal_hook.h"
 #include "stl_fixtures.h"
 #include "temp_dir.h"
 #include "ui_actions.h"
+#include "view/GLEngine.h"
 #include "view/GLView.h"
 
 namespace {
@@ -152,6 +156,74 @@ TEST_F(OpenedViewFramesGui, TheOpenedPartIsDrawnOnceAndTheOrientWindowPaintsFirs
     // later than the wait that merges them (an idle display can be that slow).
     EXPECT_GE(watch.settledAt - watch.openedAt, 1) << "frames drawn of the opened part";
     EXPECT_LE(watch.settledAt - watch.openedAt, 2) << "frames drawn of the opened part";
+}
+
+// The orient window's OK ends the open with the fit, which the program draws
+// as it next waits: one frame for the fit and the commands' ends together,
+// none while a command holds the program. Each frame of a large part costs
+// a good part of a second under a software renderer, and three drawn inside
+// the fit left the program deaf for over a second after the OK.
+TEST_F(OpenedViewFramesGui, TheOrientWindowsOkIsFollowedByOneFrameDrawnOnceTheCommandsHaveEnded)
+{
+    ASSERT_NE(frame, nullptr);
+    GLView& view = *frame->GetView();
+    view.SetAttentionProbe([] { return true; });
+    IdleOnlyForTheMainWindow idle(frame);
+    ASSERT_TRUE(WaitFor([&] { return !view.HasFrameWaiting(); }));
+
+    const CGeometry* before = doc().GetGeometry().get();
+    OrientWindowWatch watch(view, [&] { return doc().GetGeometry().get() != before; });
+    const std::string stl = dir.Write("part.stl", BinaryStl(BoxRecords(30, 20, 5)));
+    json_value args;
+    args["filename"].SetString(stl);
+    args["units"].SetString("mm");
+    CBrenvik::GetInstance().QueueCommand("open_stl_file", args);
+    CBrenvik::GetInstance().RunQueuedCommands();
+    ASSERT_GE(watch.settledAt, 0) << "the orient window was never closed";
+    EXPECT_TRUE(CBrenvik::GetInstance().GetQueue().empty()) << "the fit ran with the open";
+    const int drawnInCommands = view.GetFrameCount() - watch.settledAt;
+
+    ASSERT_TRUE(WaitFor([&] { return !view.HasFrameWaiting(); }));
+    EXPECT_EQ(drawnInCommands, 0) << "frames drawn while the orient step and the fit ran";
+    EXPECT_EQ(view.GetFrameCount() - watch.settledAt, 1) << "frames drawn after the OK";
+    // The frame is of the fitted part.
+    int width = 0, height = 0;
+    frame->GetGLEngine()->GetSize(width, height);
+    const Pointf centre = frame->GetGLEngine()->Project(Pointf(Point(15, 10, 2.5)));
+    EXPECT_NEAR(centre.x, width / 2.0, 2);
+    EXPECT_NEAR(centre.y, height / 2.0, 2);
+}
+
+// A change waiting for its frame when the fit is queued (the picture's relief
+// just put in place) is drawn with the fit: the idle that runs the fit draws
+// one frame of the fitted view, not one before the fit and one after it.
+TEST_F(OpenedViewFramesGui, AFrameWaitingWhenOnlyTheFitIsQueuedIsDrawnWithTheFit)
+{
+    ASSERT_NE(frame, nullptr);
+    GLView& view = *frame->GetView();
+    view.SetAttentionProbe([] { return true; });
+    IdleOnlyForTheMainWindow idle(frame);
+    const auto part = [] {
+        auto model = std::make_shared<CPolygonModel2>();
+        model->AddObject(MakePolygonObject(0, BoxMesh(Point(0, 0, 0), Point(30, 20, 5))));
+        return model;
+    };
+    doc().SetGeometry(part());
+    doc().GetJob()->SetStock(std::make_shared<CRectStock>(BoundingBox(Point(0, 0, 0), Point(30, 20, 5))));
+    ASSERT_TRUE(WaitFor([&] { return !view.HasFrameWaiting(); }));
+    frame->GetGLEngine()->Zoom(40);
+
+    const int before = view.GetFrameCount();
+    doc().SetGeometry(part());
+    view.DrawSoon();
+    CBrenvik::GetInstance().QueueCommand("FitToWindow");
+    ASSERT_TRUE(WaitFor([&] { return !view.HasFrameWaiting() && CBrenvik::GetInstance().GetQueue().empty(); }));
+    EXPECT_EQ(view.GetFrameCount() - before, 1);
+    int width = 0, height = 0;
+    frame->GetGLEngine()->GetSize(width, height);
+    const Pointf centre = frame->GetGLEngine()->Project(Pointf(Point(15, 10, 2.5)));
+    EXPECT_NEAR(centre.x, width / 2.0, 2);
+    EXPECT_NEAR(centre.y, height / 2.0, 2);
 }
 
 }  // namespace

@@ -56,12 +56,17 @@ protected:
             texts.push_back(Field(dialog, id)->GetValue().ToStdWstring());
         return texts;
     }
-    // The machine questions among the boxes shown.
+    // The machine questions among the boxes shown; each must leave Enter
+    // on No, for its Yes makes a part past the machine.
     static int MachineQuestions()
     {
         int count = 0;
         for (const auto& shown : ModalRecorder::Get().shown)
-            count += shown.message == L"The geometry will be larger than your machine.  Continue?";
+            if (shown.message == L"The geometry will be larger than your machine.  Continue?") {
+                ++count;
+                EXPECT_EQ(shown.style & (wxYES_NO | wxNO_DEFAULT), wxYES_NO | wxNO_DEFAULT);
+                EXPECT_EQ(shown.caption, L"Warning");
+            }
         return count;
     }
 

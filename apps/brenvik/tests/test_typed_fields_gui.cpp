@@ -26,6 +26,7 @@
 #include <wx/xrc/xmlres.h>
 
 #include "Brenvik.h"
+#include "bv/str.h"
 #include "camlib/MachineDefinition.h"
 #include "camlib/MachineLimits.h"
 #include "camlib/Tool.h"

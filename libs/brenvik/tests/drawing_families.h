@@ -334,4 +334,19 @@ inline Drawing Draw(std::mt19937_64& random, bool spikes, int mostStarPoints = 2
     return d;
 }
 
+// Stars are drawn up to this many points, far past the bound of a piece.
+constexpr int kMostStarPoints = 301;
+// The families whose sizes reach past the bound of a piece.
+constexpr int kFamiliesPastTheBound[] = {1, 2, 6, 8, 9, 10, 11};
+
+// The drawing a seed draws of `family`, at any size or only past the bound:
+// what the tests and the fuzz target name a drawing by.
+inline Drawing DrawnFromSeed(unsigned long long seed, int family, bool pastTheBound)
+{
+    std::mt19937_64 random(seed * kDrawnFamilies + static_cast<unsigned long long>(family));
+    Drawing d = Draw(random, true, kMostStarPoints, family, pastTheBound);
+    d.name = fmt::format("family {} seed {}{}: {}", family, seed, pastTheBound ? " past the bound" : "", d.name);
+    return d;
+}
+
 }  // namespace drawing_families

@@ -1,26 +1,16 @@
-// A drawing's part is its drawing: on the top and on the bottom closed edges
-// along the boundary of the drawing's odd-rule region, every stretch of it
-// on one of them, none off it, each as long as the stretches along it, no
-// point repeated; the caps cover the region; the holes found are its holes.
-// Held against GEOS's region of the whole drawing, as drawn, on the part as
-// made and as read again from its saved form. Where the region is narrower
-// than the mesh's weld the test says so, by the region's own measure.
+// A drawing's part is its drawing (drawing_part_faults.h): on fixed
+// drawings that once lost their outlines, and on drawings drawn from every
+// family on both sides of the bound of a piece of the caps.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <climits>
-#include <iterator>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
-#include <map>
-#include <numeric>
 #include <ostream>
 #include <random>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include <fmt/format.h>
@@ -28,527 +18,17 @@
 #include "brenvik/DrawingPart.h"
 #include "bv/BoundingBox.h"
 #include "bv/Exception.h"
-#include "bv/JsonArchive.h"
 #include "bv/PolygonObject.h"
-#include "bv/json.h"
 #include "camlib/Holes.h"
 #include "drawing_families.h"
-#include "drawing_region_geos.h"
+#include "drawing_part_faults.h"
 
 // Named, so that the helpers here and their printer meet no other file's in a unity batch.
 namespace drawing_part_rings {
 
-using drawing_region::Ring;
 using namespace drawing_families;
-
-constexpr double kThickness = 3.0;
-// The mesh welds corners nearer than this into one.
-constexpr double kWeld = 0.0025;
-// Where outlines touch or cross, the part takes their points to a grid of
-// 0.001 mm: a point moves by up to half its diagonal.
-constexpr double kGridMove = 0.0005 * M_SQRT2;
-// How far a loop's point may lie from its ring: taken to the grid, then
-// welded to a corner within the weld.
-constexpr double kOnRing = kWeld + kGridMove;
-// A ring that comes nearer than this to itself or to another ring (away
-// from the corners they share) is narrower than the weld once both sides
-// are taken to the grid: the mesh cannot keep it as drawn, and the drawing
-// says so by its own measure.
-constexpr double kNarrowerThanTheWeld = kWeld + 2 * kGridMove;
-// Where outlines touch or cross, the caps' area moves by up to half a unit
-// of the grid along the boundary.
-constexpr double kHalfGrid = 0.0006;
-
-// How far from each of the ring's corners the part's may lie: within the
-// stretch of an acute corner narrower than the weld, where the corner's two
-// edges, taken to the grid and welded, may meet anywhere.
-std::vector<double> CornerReach(const Ring& ring)
-{
-    const std::size_t n = ring.points.size();
-    std::vector<double> reach(n, 0);
-    for (std::size_t i = 0; i < n; ++i) {
-        const Point& a = ring.points[(i + n - 1) % n];
-        const Point& p = ring.points[i];
-        const Point& b = ring.points[(i + 1) % n];
-        const double angle = std::fabs(std::atan2((a.x - p.x) * (b.y - p.y) - (a.y - p.y) * (b.x - p.x),
-                                                  (a.x - p.x) * (b.x - p.x) + (a.y - p.y) * (b.y - p.y)));
-        if (angle < M_PI / 2)
-            reach[i] = std::min(kNarrowerThanTheWeld / (2 * std::tan(angle / 2)),
-                                std::max(std::hypot(a.x - p.x, a.y - p.y), std::hypot(b.x - p.x, b.y - p.y)));
-    }
-    return reach;
-}
-
-double PointToSegment2(const Point& q, const Point& a, const Point& b)
-{
-    const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
-    double t = len2 > 0 ? ((q.x - a.x) * dx + (q.y - a.y) * dy) / len2 : 0;
-    t = t < 0 ? 0 : t > 1 ? 1 : t;
-    const double ex = q.x - (a.x + t * dx), ey = q.y - (a.y + t * dy);
-    return ex * ex + ey * ey;
-}
-
-// Segments, each with how near a point must come to count as on it, filed
-// by the square cells they pass through, to ask which lie near a point.
-class SegmentCells {
-public:
-    struct Item {
-        Point a, b;
-        double reach;
-        std::size_t owner;
-    };
-
-    explicit SegmentCells(double cell) : cell_(cell) {}
-
-    void Add(const Point& a, const Point& b, double reach, std::size_t owner)
-    {
-        const std::size_t id = items_.size();
-        items_.push_back({a, b, reach, owner});
-        const double length = std::hypot(b.x - a.x, b.y - a.y);
-        const auto steps = static_cast<std::size_t>(std::ceil(2 * length / cell_));
-        // A point within the reach lies within a cell and a quarter of a
-        // sample, two cells at most from it: filed in the cells about each
-        // sample, the segment is in the cells about the point.
-        const auto spread = std::max(1LL, static_cast<long long>(std::ceil(reach / cell_)));
-        std::pair<long long, long long> last{LLONG_MIN, LLONG_MIN};
-        for (std::size_t s = 0; s <= steps; ++s) {
-            const double t = steps == 0 ? 0 : static_cast<double>(s) / static_cast<double>(steps);
-            const auto c = CellOf(a.x + t * (b.x - a.x), a.y + t * (b.y - a.y));
-            if (c == last)
-                continue;
-            last = c;
-            for (long long dx = -spread; dx <= spread; ++dx)
-                for (long long dy = -spread; dy <= spread; ++dy) {
-                    auto& in = cells_[{c.first + dx, c.second + dy}];
-                    if (in.empty() || in.back() != id)
-                        in.push_back(id);
-                }
-        }
-    }
-
-    // Calls near(owner) for every segment that q lies within the reach
-    // (and `wider`, up to a cell) of.
-    template <class Near>
-    void Visit(const Point& q, Near near, double wider = 0) const
-    {
-        wider = std::min(wider, cell_);
-        const auto [cx, cy] = CellOf(q.x, q.y);
-        for (long long dx = -1; dx <= 1; ++dx)
-            for (long long dy = -1; dy <= 1; ++dy) {
-                const auto found = cells_.find({cx + dx, cy + dy});
-                if (found == cells_.end())
-                    continue;
-                for (const std::size_t id : found->second) {
-                    const Item& item = items_[id];
-                    if (PointToSegment2(q, item.a, item.b) <= (item.reach + wider) * (item.reach + wider))
-                        near(item.owner);
-                }
-            }
-    }
-
-private:
-    std::pair<long long, long long> CellOf(double x, double y) const
-    {
-        return {std::llround(std::floor(x / cell_)), std::llround(std::floor(y / cell_))};
-    }
-
-    double cell_;
-    std::vector<Item> items_;
-    struct CellHash {
-        std::size_t operator()(const std::pair<long long, long long>& c) const
-        {
-            return std::hash<long long>()(c.first * 0x9E3779B97F4A7C15LL ^ c.second);
-        }
-    };
-    std::unordered_map<std::pair<long long, long long>, std::vector<std::size_t>, CellHash> cells_;
-};
-
-struct Loop {
-    std::vector<Point> points;  // closed: the last is the first
-    double length = 0;
-};
-
-std::string PointsText(const std::vector<Point>& points)
-{
-    std::string text;
-    for (const Point& p : points)
-        text += fmt::format(" ({:.4f} {:.4f})", p.x, p.y);
-    return text;
-}
-
-// The closed edges of the part at height z, with the faults of their form.
-std::vector<Loop> LoopsAt(const bvPolygonObject& part, double z, const std::function<void(const std::string&)>& fault)
-{
-    std::vector<Loop> loops;
-    std::size_t open = 0, repeats = 0, still = 0;
-    for (const PolygonEdge& edge : *part.GetEdges()) {
-        const CPolylinef& line = edge.polyline;
-        bool flat = line.Size() >= 2;
-        for (const Pointf& p : line.points)
-            flat = flat && std::fabs(p.z - z) < 1e-3;
-        if (!flat)
-            continue;
-        if (!(line.First() == line.Last()) || line.Size() < 4) {
-            ++open;
-            continue;
-        }
-        Loop loop;
-        std::map<std::pair<float, float>, int> seen;
-        for (int i = 0; i < line.Size(); ++i) {
-            loop.points.push_back(Point(line.At(i)));
-            if (i + 1 == line.Size())
-                break;
-            const Pointf& a = line.At(i);
-            const Pointf& b = line.At(i + 1);
-            loop.length += std::hypot(double(b.x) - a.x, double(b.y) - a.y);
-            still += a == b ? 1 : 0;
-            repeats += ++seen[{a.x, a.y}] == 2 ? 1 : 0;
-        }
-        loops.push_back(std::move(loop));
-    }
-    if (repeats > 0)
-        fault(fmt::format("the loops at z {} pass {} points twice", z, repeats));
-    if (still > 0)
-        fault(fmt::format("the loops at z {} have {} steps of no length", z, still));
-    if (open > 0)
-        fault(fmt::format("{} open edges lie at z {}", open, z));
-    return loops;
-}
-
-// A stretch of a ring between two points where rings touch (or the whole
-// ring where it touches none). Which rings pass on at such a point is a
-// choice (holes touching at a corner as holes of their own, or the plate
-// between them as pieces of its own): the stretches are the same either way.
-struct Stretch {
-    std::size_t ring;
-    std::vector<Point> points;
-    double length = 0;
-    std::vector<double> reach;  // each point's (CornerReach)
-};
-
-std::vector<Stretch> StretchesOf(const std::vector<Ring>& rings)
-{
-    std::map<std::pair<double, double>, int> met;
-    for (const Ring& ring : rings)
-        for (const Point& p : ring.points)
-            ++met[{p.x, p.y}];
-    std::vector<Stretch> stretches;
-    for (std::size_t r = 0; r < rings.size(); ++r) {
-        const std::vector<Point>& points = rings[r].points;
-        const std::vector<double> reach = CornerReach(rings[r]);
-        const std::size_t n = points.size();
-        std::size_t first = n;
-        for (std::size_t i = 0; i < n && first == n; ++i)
-            if (met[{points[i].x, points[i].y}] > 1)
-                first = i;
-        if (first == n) {
-            Stretch whole{r, points, 0, reach};
-            whole.points.push_back(points.front());
-            whole.reach.push_back(reach.front());
-            stretches.push_back(std::move(whole));
-        } else {
-            Stretch piece{r, {points[first]}, 0, {reach[first]}};
-            for (std::size_t k = 1; k <= n; ++k) {
-                const Point& p = points[(first + k) % n];
-                piece.points.push_back(p);
-                piece.reach.push_back(reach[(first + k) % n]);
-                if (met[{p.x, p.y}] > 1) {
-                    stretches.push_back(piece);
-                    piece.points = {p};
-                    piece.reach = {reach[(first + k) % n]};
-                }
-            }
-        }
-    }
-    for (Stretch& s : stretches)
-        for (std::size_t i = 0; i + 1 < s.points.size(); ++i)
-            s.length += std::hypot(s.points[i + 1].x - s.points[i].x, s.points[i + 1].y - s.points[i].y);
-    return stretches;
-}
-
-// The simple rings a ring that passes points more than once is made of:
-// the hole finder takes each closed edge for itself.
-std::vector<std::vector<Point>> SimpleCycles(const std::vector<Point>& ring)
-{
-    std::vector<std::vector<Point>> cycles;
-    std::vector<Point> stack;
-    for (std::size_t k = 0; k <= ring.size(); ++k) {
-        const Point& p = ring[k % ring.size()];
-        const auto again =
-            std::find_if(stack.begin(), stack.end(), [&p](const Point& q) { return q.x == p.x && q.y == p.y; });
-        if (again == stack.end()) {
-            stack.push_back(p);
-            continue;
-        }
-        if (stack.end() - again >= 3)
-            cycles.emplace_back(again, stack.end());
-        stack.erase(again + 1, stack.end());
-    }
-    return cycles;
-}
-
-// What is wrong with the part, one line a fault; empty when it is its
-// drawing. Every stretch of the region's boundary on a ring the weld keeps
-// (no narrower than it) lies along one loop, top and bottom, and no loop
-// strays from the boundary; each loop is as long as the stretches along it;
-// the caps cover the region; the faces are within twice what the region
-// whole needs; the holes found are the round inner rings.
-std::string Faults(const std::shared_ptr<bvPolygonObject>& object, const std::vector<Ring>& rings,
-                   const std::vector<Ring>& holeRings, const std::string& stage)
-{
-    const bvPolygonObject& part = *object;
-    std::string faults;
-    const auto fault = [&](const std::string& text) { faults += stage + ": " + text + "\n"; };
-    std::size_t narrow = 0, points = 0;
-    BoundingBox all;
-    for (const Ring& ring : rings) {
-        narrow += ring.clearance < kNarrowerThanTheWeld ? 1 : 0;
-        points += ring.points.size();
-        for (const Point& p : ring.points)
-            all.Extend(p);
-    }
-    const bool debug = std::getenv("BRENVIK_RING_DEBUG") != nullptr;
-    // Cells of about a corner each where the corners spread evenly.
-    const double cell =
-        std::max(2 * kOnRing, all.IsValid() ? std::sqrt((all.max.x - all.min.x) * (all.max.y - all.min.y) /
-                                                        (static_cast<double>(points) + 1)) / 2
-                                            : 1.0);
-    const std::vector<Stretch> stretches = StretchesOf(rings);
-    // The boundary, each corner's reach about it.
-    SegmentCells boundary(cell);
-    std::vector<double> reachOf(rings.size(), 0);
-    for (std::size_t r = 0; r < rings.size(); ++r) {
-        const std::vector<Point>& p = rings[r].points;
-        const std::vector<double> reach = CornerReach(rings[r]);
-        for (std::size_t i = 0; i < p.size(); ++i) {
-            boundary.Add(p[i], p[(i + 1) % p.size()], kOnRing, r);
-            // Beyond an acute corner, along the way its edges diverge: within
-            // the wedge it is the edges themselves.
-            if (reach[i] > 0) {
-                const Point& a = p[(i + p.size() - 1) % p.size()];
-                const Point& b = p[(i + 1) % p.size()];
-                const double la = std::hypot(a.x - p[i].x, a.y - p[i].y), lb = std::hypot(b.x - p[i].x, b.y - p[i].y);
-                double dx = -((a.x - p[i].x) / la + (b.x - p[i].x) / lb), dy = -((a.y - p[i].y) / la + (b.y - p[i].y) / lb);
-                const double d = std::hypot(dx, dy);
-                if (d > 0) {
-                    dx /= d;
-                    dy /= d;
-                    boundary.Add(p[i], Point(p[i].x + reach[i] * dx, p[i].y + reach[i] * dy, 0),
-                                 kOnRing + kNarrowerThanTheWeld, r);
-                }
-            }
-            reachOf[r] += reach[i];
-        }
-    }
-    for (const double z : {kThickness, 0.0}) {
-        const std::vector<Loop> loops = LoopsAt(part, z, fault);
-        SegmentCells onLoops(cell);
-        for (std::size_t l = 0; l < loops.size(); ++l)
-            for (std::size_t i = 0; i + 1 < loops[l].points.size(); ++i)
-                onLoops.Add(loops[l].points[i], loops[l].points[i + 1], kOnRing, l);
-        // Each stretch along the one loop near the middle of each of its
-        // edges; where several are (rings near one another), the one with
-        // the most length not yet accounted for.
-        std::vector<double> along(loops.size(), 0), slack(loops.size(), 0);
-        std::vector<char> narrowAlong(loops.size(), 0);
-        std::vector<std::vector<std::size_t>> candidates(stretches.size());
-        std::size_t lost = 0, kept = 0;
-        for (std::size_t k = 0; k < stretches.size(); ++k) {
-            const Stretch& s = stretches[k];
-            const bool keeps = rings[s.ring].clearance >= kNarrowerThanTheWeld;
-            kept += keeps ? 1 : 0;
-            std::vector<std::size_t>& common = candidates[k];
-            bool first = true, judged = false;
-            double longest = 0;
-            for (std::size_t i = 0; i + 1 < s.points.size(); ++i)
-                longest = std::max(longest, std::hypot(s.points[i + 1].x - s.points[i].x, s.points[i + 1].y - s.points[i].y));
-            for (std::size_t i = 0; i + 1 < s.points.size(); ++i) {
-                const Point& a = s.points[i];
-                const Point& b = s.points[i + 1];
-                const double length = std::hypot(b.x - a.x, b.y - a.y);
-                // Short edges lie within the reach of their corners, where
-                // the loop may run off them: their middles are looked at that
-                // much wider, and cannot tell a stretch lost.
-                if (length < std::min(longest, 4 * kOnRing))
-                    continue;
-                const double wider = std::max(s.reach[i], s.reach[i + 1]);
-                const bool sure = length / 2 > wider + kOnRing;
-                judged = judged || sure;
-                std::vector<std::size_t> near;
-                onLoops.Visit(
-                    Point((a.x + b.x) / 2, (a.y + b.y) / 2, 0), [&near](std::size_t l) { near.push_back(l); },
-                    sure ? 0.0 : wider);
-                std::sort(near.begin(), near.end());
-                near.erase(std::unique(near.begin(), near.end()), near.end());
-                if (first)
-                    common = near;
-                else {
-                    std::vector<std::size_t> both;
-                    std::set_intersection(common.begin(), common.end(), near.begin(), near.end(), std::back_inserter(both));
-                    common = std::move(both);
-                }
-                first = false;
-            }
-            if (common.empty() && keeps && judged) {
-                ++lost;
-                if (debug)
-                    fault(fmt::format("ring {} clearance {} stretch of no loop:{}", s.ring, rings[s.ring].clearance,
-                                      PointsText(s.points)));
-            }
-        }
-        std::vector<std::size_t> order(stretches.size());
-        std::iota(order.begin(), order.end(), std::size_t(0));
-        std::stable_sort(order.begin(), order.end(), [&](std::size_t u, std::size_t v) {
-            return candidates[u].size() < candidates[v].size();
-        });
-        for (const std::size_t k : order) {
-            if (candidates[k].empty())
-                continue;
-            const Stretch& s = stretches[k];
-            const std::size_t l = *std::max_element(candidates[k].begin(), candidates[k].end(),
-                                                    [&](std::size_t u, std::size_t v) {
-                                                        return loops[u].length - along[u] < loops[v].length - along[v];
-                                                    });
-            along[l] += s.length;
-            slack[l] += 2 * reachOf[s.ring] + 1e-4 * s.length;
-            narrowAlong[l] |= rings[s.ring].clearance >= kNarrowerThanTheWeld ? 0 : 1;
-        }
-        if (lost > 0)
-            fault(fmt::format("{} of {} stretches of the rings the weld keeps lie along no closed edge at z {}", lost,
-                              kept, z));
-        std::size_t astray = 0, unlike = 0;
-        for (std::size_t l = 0; l < loops.size(); ++l) {
-            bool on = true, nearNarrow = false;
-            for (const Point& q : loops[l].points) {
-                bool near = false;
-                boundary.Visit(q, [&](std::size_t r) {
-                    near = true;
-                    nearNarrow = nearNarrow || rings[r].clearance < kNarrowerThanTheWeld;
-                });
-                on = on && near;
-            }
-            if (!on) {
-                ++astray;
-                if (debug)
-                    fault("astray loop:" + PointsText(loops[l].points));
-            } else if (!narrowAlong[l] && !nearNarrow && std::fabs(loops[l].length - along[l]) > slack[l] + 4 * kOnRing) {
-                ++unlike;
-                if (debug)
-                    fault(fmt::format("loop of length {} along stretches of {}:{}", loops[l].length, along[l],
-                                      PointsText(loops[l].points)));
-            }
-        }
-        if (astray > 0)
-            fault(fmt::format("{} of {} closed edges at z {} stray from the region's boundary", astray, loops.size(), z));
-        if (unlike > 0)
-            fault(fmt::format("{} of {} closed edges at z {} are not as long as the boundary along them", unlike,
-                              loops.size(), z));
-    }
-    // The caps cover the region; where the weld narrows rings it may take
-    // up to its width along them.
-    double region = 0, length = 0, narrowLength = 0, cap = 0;
-    for (const Ring& ring : rings) {
-        region += ring.area;
-        length += ring.length;
-        narrowLength += ring.clearance < kNarrowerThanTheWeld ? ring.length : 0;
-    }
-    for (const CFace2& f : part.Triangles())
-        if (f.normal.z > 0.5)
-            cap += ((double(f.v[1].x) - f.v[0].x) * (double(f.v[2].y) - f.v[0].y) -
-                    (double(f.v[1].y) - f.v[0].y) * (double(f.v[2].x) - f.v[0].x)) / 2;
-    if (std::fabs(cap - region) > 1e-6 * std::fabs(region) + kHalfGrid * length + kWeld * narrowLength)
-        fault(fmt::format("the top cap covers {} of a region of {}", cap, region));
-    // The region whole needs two faces a corner on the caps (and two a
-    // ring) and two on the walls; cutting the caps into pieces adds points
-    // where the cuts cross the rings, never more than as many again.
-    std::size_t corners = 0;
-    for (const Ring& ring : rings) {
-        const std::size_t n = ring.points.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            const Point& a = ring.points[(i + n - 1) % n];
-            const Point& p = ring.points[i];
-            const Point& b = ring.points[(i + 1) % n];
-            corners += (p.x - a.x) * (b.y - p.y) - (p.y - a.y) * (b.x - p.x) != 0 ? 1 : 0;
-        }
-    }
-    const std::size_t whole = 4 * corners + 4 * rings.size();
-    if (part.Triangles().size() > 2 * whole)
-        fault(fmt::format("{} faces where the region whole needs {}", part.Triangles().size(), whole));
-    // The holes found are the inner rings the hole finder takes for round:
-    // those the weld narrows may be found or not.
-    constexpr double kRound = 0.05;
-    std::size_t round = 0, roundNarrow = 0;
-    for (const Ring& ring : holeRings)
-        for (const std::vector<Point>& cycle : SimpleCycles(ring.points)) {
-            CPolylinef line;
-            for (const Point& p : cycle)
-                line.Add(Pointf(Point(p.x, p.y, kThickness)));
-            line.Add(line.First());
-            hole record;
-            if (HoleFromLoop(record, line, kRound, 10))
-                ++(ring.clearance < kNarrowerThanTheWeld ? roundNarrow : round);
-        }
-    std::vector<hole> holes;
-    FindHoles(object, holes, kRound);
-    if (debug)
-        for (const hole& h : holes)
-            std::puts(fmt::format("hole at {:.4f} {:.4f} diameter {:.4f}", h.p.x, h.p.y, h.diameter).c_str());
-    if (holes.size() < round || holes.size() > round + roundNarrow)
-        fault(fmt::format("{} holes found where the region has {} round inner rings ({} more narrower than the weld)",
-                          holes.size(), round, roundNarrow));
-    if (!faults.empty() && narrow > 0)
-        fault(fmt::format("(the drawing has {} of {} rings narrower than the weld, held only by the area)", narrow,
-                          rings.size()));
-    return faults;
-}
-
-// The part as its job holds it once saved and opened again.
-std::shared_ptr<bvPolygonObject> Reopened(bvPolygonObject& part)
-{
-    json_value written;
-    EXPECT_TRUE(JsonArchive(written, 0, part));
-    std::string text;
-    written.Write(text);
-    json_value parsed;
-    EXPECT_TRUE(parsed.Parse(text));
-    std::shared_ptr<bvPolygonObject> read;
-    EXPECT_TRUE(JsonArchive(parsed, 1, read));
-    return read;
-}
-
-// Every fault of the part made from the drawing, as made and as reopened.
-std::string PartFaults(std::vector<CPolyline> outlines)
-{
-    DrawingMove move;
-    std::shared_ptr<bvPolygonObject> part;
-    try {
-        part = MakeDrawingPart(outlines, kThickness, nullptr, &move);
-    } catch (const bv::Exception& e) {
-        return "the part was refused: " + e.GetMessage() + "\n";
-    }
-    Move(outlines, move.dx, move.dy);
-    std::vector<Ring> rings, holes;
-    try {
-        rings = drawing_region::OddRuleRings(outlines, kNarrowerThanTheWeld, &holes);
-    } catch (const std::exception& e) {
-        return std::string("the region could not be computed: ") + e.what() + "\n";
-    }
-    if (std::getenv("BRENVIK_RING_DEBUG"))
-        for (const Ring& r : holes)
-            std::puts(fmt::format("hole ring area {:.6f} clearance {:.6f}:{}", r.area, r.clearance, PointsText(r.points))
-                          .c_str());
-    if (std::getenv("BRENVIK_RING_DEBUG"))
-        for (const Ring& r : rings)
-            std::puts(fmt::format("ring area {:.6f} clearance {:.6f}:{}", r.area, r.clearance, PointsText(r.points))
-                          .c_str());
-    // Holes in every cell of the plate leave no region, and no part.
-    if (!part)
-        return rings.empty() ? "" : "no part was made\n";
-    std::string faults = Faults(part, rings, holes, "as made");
-    const auto read = Reopened(*part);
-    faults += read ? Faults(read, rings, holes, "reopened") : "the saved part was not read\n";
-    return faults;
-}
+using drawing_part_faults::kThickness;
+using drawing_part_faults::PartFaults;
 
 struct Row {
     std::string name;
@@ -637,6 +117,24 @@ std::vector<Row> FixedRows()
         {"sunburst_of_4000_rays_on_a_hub_of_20", Sunburst(4000, 20, 30)},
         {"sunburst_of_3000_rays_half_the_pitch_wide_on_a_hub_of_20", Sunburst(3000, 20, 30, 0.5)},
         {"3000_spikes_leaning_45_touching_at_their_feet", SpikesTouchingAtTheirFeet(3000, 100, 20, 20)},
+        // Rays whose points crowd every gap near the hub's middle: cut through it.
+        {"sunburst_of_4000_rays_half_the_pitch_wide_on_a_hub_of_20", Sunburst(4000, 20, 30, 0.5)},
+        {"sunburst_of_3000_rays_on_a_hub_of_5_turned_40", [] {
+             auto o = Sunburst(3000, 5, 30);
+             Turn(o, 40);
+             return o;
+         }()},
+        {"sunburst_of_4000_rays_0.3_of_the_pitch_wide_on_a_hub_of_10", Sunburst(4000, 10, 30, 0.3)},
+        {"3000_spikes_leaning_45_touching_at_their_feet_turned_117.3", [] {
+             auto o = SpikesTouchingAtTheirFeet(3000, 100, 20, 20);
+             Turn(o, 117.3);
+             return o;
+         }()},
+        {"sunburst_of_4000_rays_0.64_of_the_pitch_wide_on_a_hub_of_11.3_turned_m157.7", [] {
+             auto o = Sunburst(4000, 11.339, 34.36, 0.641);
+             Turn(o, -157.73);
+             return o;
+         }()},
         {"holes_in_rows_far_out", [] {
              auto o = HoleGrid(6, 2, 2, [](int i, int j) { return (i % 2) == 0 && (j % 2) == 0; });
              Move(o, 3.0e6, 1.0e6);
@@ -668,6 +166,27 @@ std::vector<Row> FixedRows()
                                 StarRow{49, 10.99096, 147.21882348306639}})
         rows.push_back({fmt::format("star_of_{}_points_of_{}_turned_{}", star.points, star.r, star.turn),
                         TurnedStar(star.points, star.r, star.turn)});
+    // Drawn by the samples below: stars of many points and fans of many
+    // bars, whose crossings pass the bound of a piece, turned and far out.
+    struct CrossingRow {
+        const char* kind;
+        int count;
+        double size, width, turn, far;
+    };
+    for (const CrossingRow& c : {CrossingRow{"star", 95, 4.89884, 0, 0, 0}, CrossingRow{"star", 115, 23.62669, 0, 0, 0},
+                                 CrossingRow{"star", 99, 26.88597, 0, 59.06, 25431},
+                                 CrossingRow{"fan", 66, 77.2, 1.76, -31.83, 0},
+                                 CrossingRow{"fan", 78, 17.4, 0.765, 166.06, 13656}}) {
+        std::vector<CPolyline> outlines =
+            c.kind == std::string("star") ? Star(c.count, c.count / 2, c.size) : Fan(c.count, c.size, c.width);
+        Turn(outlines, c.turn);
+        Move(outlines, c.far, -c.far / 3);
+        const std::string shape = c.kind == std::string("star")
+                                      ? fmt::format("star_of_{}_points_of_{}", c.count, c.size)
+                                      : fmt::format("fan_of_{}_bars_{}_long_{}_wide", c.count, c.size, c.width);
+        rows.push_back({fmt::format("{}_turned_{}{}", shape, c.turn, c.far > 0 ? fmt::format("_{}_mm_out", c.far) : ""),
+                        outlines});
+    }
     return rows;
 }
 
@@ -748,60 +267,69 @@ TEST(DrawingPartRings, AFarPlateWithAMarkAtTheOriginKeepsItsHoles)
     }
 }
 
-// Drawings drawn from every family: a bounded sample here; the variable
-// BRENVIK_DRAWING_RING_CASES asks for a large one (and a first seed after a
-// colon: "5000:17"), BRENVIK_DRAWING_RING_STARS stars of more points than
-// 25 (past 47 they are cut into pieces).
-TEST(DrawingPartRings, EveryFamilyAtAnySizeAndTurn)
+// A sanitizer's build runs the part's code many times slower: its sample
+// draws fewer of each family, still from both sides of the bound.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// How many seeds a sample draws and the first: `usual` from 1, or what the
+// variable asks for ("5000", or "5000:17" from seed 17).
+struct SeedsAsked {
+    unsigned long long count, first;
+};
+
+SeedsAsked SeedsOfTheSample(const char* variable, unsigned long long usual)
 {
-    std::size_t cases = 24;
-    unsigned long long first = 1;
-    int mostStarPoints = 25;
-    if (const char* asked = std::getenv("BRENVIK_DRAWING_RING_STARS"))
-        mostStarPoints = std::clamp(std::atoi(asked), 25, 1000);
-    if (const char* asked = std::getenv("BRENVIK_DRAWING_RING_CASES")) {
+    SeedsAsked seeds{usual, 1};
+    if (const char* asked = std::getenv(variable)) {
         char* end = nullptr;
-        cases = std::strtoull(asked, &end, 10);
+        seeds.count = std::strtoull(asked, &end, 10);
         if (end && *end == ':')
-            first = std::strtoull(end + 1, nullptr, 10);
+            seeds.first = std::strtoull(end + 1, nullptr, 10);
     }
-    for (unsigned long long seed = first; seed < first + cases; ++seed) {
-        std::mt19937_64 random(seed);
-        const Drawing drawing = Draw(random, true, mostStarPoints);
-        if (std::getenv("BRENVIK_RING_DEBUG"))
-            std::printf("seed %llu: %s\n", seed, drawing.name.c_str());
-        const std::string faults = PartFaults(drawing.outlines);
-        EXPECT_TRUE(faults.empty()) << "seed " << seed << ", " << drawing.name << ":\n" << faults;
-    }
+    return seeds;
 }
 
-// Every family past the bound of a piece (combs, spikes leaning across and
-// touching at their feet, gears, sunbursts; stars to 300 points and fans of
-// crossing bars when asked for): one drawing of each here;
-// BRENVIK_DRAWING_RING_BOUND asks for more of every family (and a first
-// seed after a colon).
+void ExpectThePartIsTheDrawing(const Drawing& drawing)
+{
+    if (std::getenv("BRENVIK_RING_DEBUG"))
+        std::printf("%s\n", drawing.name.c_str());
+    const std::string faults = PartFaults(drawing.outlines);
+    EXPECT_TRUE(faults.empty()) << drawing.name << ":\n" << faults;
+}
+
+// Drawings of every family in turn (seed s of family s modulo their number),
+// at any size and turn: stars from 5 to 301 points, fans from 2 to 120 bars,
+// the rest from a few to past the bound of a piece. The variable
+// BRENVIK_DRAWING_RING_CASES asks for another sample.
+TEST(DrawingPartRings, EveryFamilyAtAnySizeAndTurn)
+{
+    const SeedsAsked seeds = SeedsOfTheSample("BRENVIK_DRAWING_RING_CASES", kSanitized ? 24 : 48);
+    for (unsigned long long seed = seeds.first; seed < seeds.first + seeds.count; ++seed)
+        ExpectThePartIsTheDrawing(DrawnFromSeed(seed, static_cast<int>(seed % kDrawnFamilies), false));
+}
+
+// Every family whose sizes reach past the bound of a piece (combs, spikes
+// leaning across and touching at their feet, stars to 301 points, gears,
+// sunbursts, fans of crossing bars), only past it: a few drawings of each
+// here; BRENVIK_DRAWING_RING_BOUND asks for another number of each (and a
+// first seed after a colon). The fuzz target fuzz_drawing_part_rings draws
+// them from any seed, as long as it is left to run.
 TEST(DrawingPartRings, EveryFamilyPastThePieceBound)
 {
-    std::size_t each = 1;
-    unsigned long long first = 1;
-    std::vector<int> families{1, 2, 8, 9, 10};
-    if (const char* asked = std::getenv("BRENVIK_DRAWING_RING_BOUND")) {
-        char* end = nullptr;
-        each = std::strtoull(asked, &end, 10);
-        if (end && *end == ':')
-            first = std::strtoull(end + 1, nullptr, 10);
-        families.insert(families.end(), {6, 11});
-    }
-    for (const int family : families)
-        for (unsigned long long seed = first; seed < first + each; ++seed) {
-            std::mt19937_64 random(seed * kDrawnFamilies + static_cast<unsigned long long>(family));
-            const Drawing drawing = Draw(random, true, 301, family, true);
-            if (std::getenv("BRENVIK_RING_DEBUG"))
-                std::printf("family %d seed %llu: %s\n", family, seed, drawing.name.c_str());
-            const std::string faults = PartFaults(drawing.outlines);
-            EXPECT_TRUE(faults.empty()) << "family " << family << " seed " << seed << ", " << drawing.name << ":\n"
-                                        << faults;
-        }
+    const SeedsAsked seeds = SeedsOfTheSample("BRENVIK_DRAWING_RING_BOUND", kSanitized ? 1 : 2);
+    for (const int family : kFamiliesPastTheBound)
+        for (unsigned long long seed = seeds.first; seed < seeds.first + seeds.count; ++seed)
+            ExpectThePartIsTheDrawing(DrawnFromSeed(seed, family, true));
 }
 
 }  // namespace drawing_part_rings

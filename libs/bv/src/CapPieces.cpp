@@ -719,6 +719,113 @@ void RefuseCrossingsNoCutParts(const std::vector<CapEdge>& piece, std::size_t co
         kMostCrossingsAtOnce, high[0] - low[0], high[1] - low[1], (low[0] + high[0]) / 2, (low[1] + high[1]) / 2));
 }
 
+// A cut at `line` across `axis` (through a point or between two), where the points it makes
+// on the edges it crosses keep `apart` (or the thin tips it crowds are kept
+// whole on one side), every point near the line keeps `apart` from them and
+// from the points on it, and no edge runs along it; none where it leaves a
+// side of three quarters of the piece or more.
+std::optional<CutChoice> MiddleCutAt(const std::vector<CapEdge>& edges, int axis, double line, double clearance,
+                                     double apart, std::optional<PiecePoints>& points)
+{
+    std::size_t below = 0, above = 0, across = 0;
+    std::vector<double> crossed, met;
+    std::vector<std::pair<double, double>> near;
+    for (const CapEdge& e : edges) {
+        const double u = Coordinate(e, axis, false), v = Coordinate(e, axis, true);
+        if (u == line && v == line)
+            return std::nullopt;
+        for (const bool end : {false, true}) {
+            const double off = end ? v - line : u - line;
+            if (off == 0)
+                met.push_back(Coordinate(e, 1 - axis, end));
+            else if (std::fabs(off) < clearance / 2)
+                near.emplace_back(std::fabs(off), Coordinate(e, 1 - axis, end));
+        }
+        if (u <= line && v <= line)
+            ++below;
+        else if (u >= line && v >= line)
+            ++above;
+        else {
+            ++across;
+            crossed.push_back(CrossingAlong(e, axis, line));
+        }
+    }
+    const std::size_t larger = std::max(below, above) + across + across / 2;
+    if (4 * larger > 3 * edges.size())
+        return std::nullopt;
+    std::vector<signed char> whole;
+    if (CrossingsCrowd(crossed, apart)) {
+        auto tips = WholeTips(edges, axis, line, apart, points);
+        if (!tips)
+            return std::nullopt;
+        whole = std::move(*tips);
+    }
+    // The points the cut makes keep `apart` from the drawing's points on the
+    // line, and from those beside it: a point beside the line is as far from
+    // them as it is from the line only where none of them lies abreast of it
+    // (the cut may pass near points far along it from where it meets the
+    // edges). Two of the drawing's own points are as near as it drew them.
+    std::sort(crossed.begin(), crossed.end());
+    const auto nearestMade = [&crossed](double along) {
+        const auto after = std::lower_bound(crossed.begin(), crossed.end(), along);
+        double nearest = HUGE_VAL;
+        if (after != crossed.end())
+            nearest = std::min(nearest, *after - along);
+        if (after != crossed.begin())
+            nearest = std::min(nearest, along - *(after - 1));
+        return nearest;
+    };
+    for (const double along : met)
+        if (nearestMade(along) < apart)
+            return std::nullopt;
+    for (const auto& [off, along] : near)
+        if (std::hypot(off, nearestMade(along)) < apart)
+            return std::nullopt;
+    return CutChoice{axis, line, larger, larger + 2 * across, std::move(whole)};
+}
+
+// The cut through a point nearest the middle of the piece's box, or midway
+// between two, across
+// whichever axis leaves the smaller larger side (MiddleCutAt). Rays all about
+// one hub, their points crowding every gap near the middle, are halved by it
+// across the hub, where the rays it meets run nearly along it.
+std::optional<CutChoice> CutThroughTheMiddle(const std::vector<CapEdge>& edges, double clearance, double apart,
+                                             std::optional<PiecePoints>& points, const std::function<void()>& poll)
+{
+    // The points looked at either way from the middle, each a pass over the
+    // piece, Cancel looked at before each.
+    constexpr std::size_t kMiddleTries = 32;
+    std::optional<CutChoice> best;
+    std::vector<double> at;
+    at.reserve(2 * edges.size());
+    for (int axis = 0; axis < 2; ++axis) {
+        at.clear();
+        for (const CapEdge& e : edges)
+            for (const bool end : {false, true})
+                at.push_back(Coordinate(e, axis, end));
+        std::sort(at.begin(), at.end());
+        at.erase(std::unique(at.begin(), at.end()), at.end());
+        if (at.size() < 3)
+            continue;
+        const double mid = at.front() / 2 + at.back() / 2;
+        const auto middle = static_cast<std::size_t>(std::lower_bound(at.begin(), at.end(), mid) - at.begin());
+        std::optional<CutChoice> found;
+        for (std::size_t step = 0; step < kMiddleTries && !found; ++step)
+            for (const std::size_t i : {middle + step, step <= middle ? middle - step - 1 : at.size()}) {
+                if (found || i == 0 || i + 1 >= at.size())
+                    continue;
+                // Through the point, else midway to the next.
+                poll();
+                found = MiddleCutAt(edges, axis, at[i], clearance, apart, points);
+                if (!found)
+                    found = MiddleCutAt(edges, axis, at[i] + (at[i + 1] - at[i]) / 2, clearance, apart, points);
+            }
+        if (found && (!best || found->larger < best->larger))
+            best = std::move(found);
+    }
+    return best;
+}
+
 }  // namespace
 
 std::vector<CapEdge> OddRuleOfUnitEdges(const std::vector<UnitEdge>& units, const std::function<void()>& poll)
@@ -782,7 +889,8 @@ std::vector<CapEdge> CapEdgesOf(const std::vector<std::vector<Point>>& rings, co
 }
 
 CapPieces CutCapPieces(std::vector<CapEdge> edges, std::size_t most, std::size_t budget, double clearance,
-                       const std::function<void()>& poll, bool resolveCrossings)
+                       const std::function<void()>& poll, bool resolveCrossings,
+                       const std::function<bool(const std::vector<CapEdge>&)>& cheapWhole)
 {
     edges.erase(std::remove_if(edges.begin(), edges.end(), [](const CapEdge& e) { return !FiniteEdge(e); }), edges.end());
     // Crossings made points of both edges before any cut is chosen: a cut
@@ -846,13 +954,23 @@ CapPieces CutCapPieces(std::vector<CapEdge> edges, std::size_t most, std::size_t
             }
             std::optional<CutChoice> cut;
             bool byCrossings = false;
-            if (n > most && total < budget) {
+            std::optional<PiecePoints> middlePoints;
+            const bool keptWhole =
+                !resolveCrossings && cheapWhole && n > most && n <= 2 * most && cheapWhole(next.edges);
+            if (n > most && total < budget && !keptWhole) {
                 CutChoices choices = ChooseCuts(next.edges, within, weighCrossings, apart, !resolveCrossings);
                 // Where crossings are resolved a piece must be cut all the
                 // same: where every cut crowds its points, as it may.
                 if (resolveCrossings && !choices.fewest)
                     choices = ChooseCuts(next.edges, within, weighCrossings, 0, false);
                 cut = next.stalls < kMostStalls ? choices.fewest : choices.balanced;
+                // Points crowding every gap near the middle (rays about a
+                // hub) leave the cuts at the gaps only one far out, which
+                // thins nothing: one through a point at the middle halves them.
+                if (!resolveCrossings && (!cut || 4 * cut->larger > 3 * n))
+                    if (auto middle = CutThroughTheMiddle(next.edges, within, apart, middlePoints, poll);
+                        middle && (!cut || middle->larger < cut->larger))
+                        cut = std::move(middle);
                 // Edges that all run across the piece (bars turned about one
                 // middle) leave no cut among the points that thins them; what
                 // such a piece holds is its crossings, which a cut through
@@ -866,7 +984,7 @@ CapPieces CutCapPieces(std::vector<CapEdge> edges, std::size_t most, std::size_t
                             byCrossings = true;
                         }
                 }
-            } else if (weight > most && total < budget) {
+            } else if (weight > most && total < budget && !keptWhole) {
                 // Crossings lie apart from the points, so their cut may pass
                 // nearer the points, a grid unit or two.
                 cut = CrossingsCut(next.edges, std::move(crossingsAt), within / 10, apart);
@@ -1006,3 +1124,4 @@ bool PieceSeams::Holds(const Point& a, const Point& b) const
 }
 
 }  // namespace bv::extrusion_detail
+

@@ -76,8 +76,13 @@ std::vector<CapEdge> CapEdgesOf(const std::vector<std::vector<Point>>& rings, co
 // their points. Where that cannot be, a piece weighs its edges and twice its
 // crossings and is cut, on the grid, until it weighs at most `most` (or no
 // cut thins it); each piece's crossings are then resolved (ResolveCrossings).
+//
+// Where crossings are not resolved, a piece of no more than twice `most`
+// edges that `cheapWhole` finds cheap enough to fill in one call stays
+// whole: each cut adds edges, and faces, where it crosses the region.
 CapPieces CutCapPieces(std::vector<CapEdge> edges, std::size_t most, std::size_t budget, double clearance,
-                       const std::function<void()>& poll, bool resolveCrossings = false);
+                       const std::function<void()>& poll, bool resolveCrossings = false,
+                       const std::function<bool(const std::vector<CapEdge>&)>& cheapWhole = {});
 
 // Closed contours made of a piece's edges (every point of a piece is met by
 // an even number of edges): the odd rule fills the same region with them.

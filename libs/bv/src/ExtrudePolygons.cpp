@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 #include <functional>
 #include <limits>
+#include <map>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -104,6 +105,62 @@ double ExtrusionBytes(const ExtrusionLoad& load)
 
 namespace {
 
+// The pairs of edges whose boxes overlap are looked at one by one, and edges
+// leaning far across the axes (spikes or teeth at 45 degrees, packed side by
+// side) have boxes overlapping thousands of others they never come near: the
+// pairs grow with the square of the edges. Turned along the direction most of
+// their length runs, their boxes are thin and overlap their neighbours' alone.
+// The edges' boxes filed in that frame, where the boxes' summed area there is
+// a small share of what it is in the drawing's own; nothing where it is not
+// (edges every way alike, a sunburst, gain nothing by a turn). Two edges that
+// meet, or come within the reach of a touch, do so in any frame: their boxes,
+// widened by the reach and the turn's rounding, overlap in this one too.
+std::optional<bv::extrusion_detail::EdgeBoxTree> TreeAlongTheEdges(const std::vector<RingEdge>& edges,
+                                                                   const std::shared_ptr<bv::progress>& progress)
+{
+    const bv::extrusion_detail::SweepFrame frame = bv::extrusion_detail::DominantFrameOf(
+        edges.size(), [&edges](std::size_t i) { return std::pair{edges[i].b.x - edges[i].a.x, edges[i].b.y - edges[i].a.y}; });
+    if (!frame.Turned())
+        return std::nullopt;
+    using bv::extrusion_detail::kTouchReach;
+    const auto along = [&frame](const Point& p) { return frame.dx * p.x + frame.dy * p.y; };
+    const auto across = [&frame](const Point& p) { return frame.Across(p.x, p.y); };
+    // The turn rounds each coordinate by a few units of the last place of
+    // the point's size.
+    const auto reach = [](const Point& a, const Point& b) {
+        return kTouchReach + 8 * std::numeric_limits<double>::epsilon() *
+                                 std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(b.x), std::fabs(b.y)});
+    };
+    const auto boxOf = [&](std::size_t i, bool turn) {
+        const Point &a = edges[i].a, &b = edges[i].b;
+        const double r = reach(a, b);
+        const double u0 = turn ? across(a) : a.x, u1 = turn ? across(b) : b.x;
+        const double v0 = turn ? along(a) : a.y, v1 = turn ? along(b) : b.y;
+        return bv::extrusion_detail::EdgeBox{std::min(u0, u1) - r, std::min(v0, v1) - r, std::max(u0, u1) + r,
+                                             std::max(v0, v1) + r};
+    };
+    // Below this share the turn is worth a second tree.
+    constexpr double kBoxAreaWorthTurning = 0.125;
+    double drawn = 0, turnedArea = 0;
+    bv::detail::PollEvery every([&progress] { if (progress) progress->CheckCancel(); }, kPointsPerPoll);
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+        every.Done(1);
+        const auto area = [](const bv::extrusion_detail::EdgeBox& box) {
+            return (box.x1 - box.x0) * (box.y1 - box.y0);
+        };
+        drawn += area(boxOf(i, false));
+        turnedArea += area(boxOf(i, true));
+    }
+    if (!(turnedArea < kBoxAreaWorthTurning * drawn))
+        return std::nullopt;
+    return bv::extrusion_detail::EdgeBoxTree(
+        edges.size(), [&boxOf](std::size_t i) { return boxOf(i, true); },
+        [&progress] {
+            if (progress)
+                progress->CheckCancel();
+        });
+}
+
 // Counts the crossings and contacts of the filed edges into the load: each
 // pair whose boxes overlap is looked at once, so edges that share a stretch
 // or a corner cost no more than edges that cross. The points of edges that
@@ -113,7 +170,8 @@ ExtrusionLoad CountContacts(ExtrusionLoad load, const bv::extrusion_detail::File
                             std::vector<bv::extrusion_detail::RingTouch>* touches = nullptr)
 {
     const auto& edges = filing.edges;
-    const bv::extrusion_detail::EdgeBoxTree& tree = filing.tree;
+    const std::optional<bv::extrusion_detail::EdgeBoxTree> turned = TreeAlongTheEdges(edges, progress);
+    const bv::extrusion_detail::EdgeBoxTree& tree = turned ? *turned : filing.tree;
     // Every so many nodes and pairs looked at, the cancel is looked at and the
     // need so far weighed, and counting stops once this computer cannot hold
     // it: the counts are then scaled to the whole.
@@ -283,7 +341,8 @@ std::vector<std::vector<std::size_t>> SeparateRingGroups(const std::vector<std::
     return groups;
 }
 
-// No call of the tessellator is given more edges than this: its sweep looks
+// No call of the tessellator is given more edges than this, or twice as many
+// where its sweep stays within its bound in the cheapest frame: its sweep looks
 // for the place of every point where no edge arrives among all the edges its
 // line crosses, one by one, so that its time grows with the square of the
 // edges where they stack up (slots side by side, a spiral band: 12,000 slots
@@ -339,18 +398,106 @@ bv::extrusion_detail::ChosenSweep SweepOf(const std::vector<bv::extrusion_detail
     return sweep;
 }
 
+// A closed contour split where it passes a point again into loops that pass
+// each of their points once: the odd rule fills the same region with them.
+std::vector<std::vector<Point>> LoopsOfContour(const std::vector<Point>& contour)
+{
+    // Most contours pass no point twice: a sort tells, far quicker than the
+    // map the splitting keeps.
+    std::vector<std::pair<double, double>> sorted;
+    sorted.reserve(contour.size());
+    for (const Point& p : contour)
+        sorted.emplace_back(p.x, p.y);
+    std::sort(sorted.begin(), sorted.end());
+    if (std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end())
+        return {contour};
+    sorted = {};
+    std::vector<std::vector<Point>> loops;
+    std::vector<Point> open;
+    std::map<std::pair<double, double>, std::size_t> placeOf;  // where in `open`
+    open.reserve(contour.size());
+    for (const Point& p : contour) {
+        const auto [at, added] = placeOf.try_emplace({p.x, p.y}, open.size());
+        if (added) {
+            open.push_back(p);
+            continue;
+        }
+        // The stretch since the point was last passed closes a loop.
+        const std::size_t from = at->second;
+        if (open.size() - from >= 3)
+            loops.emplace_back(open.begin() + static_cast<std::ptrdiff_t>(from), open.end());
+        for (std::size_t i = from + 1; i < open.size(); ++i)
+            placeOf.erase({open[i].x, open[i].y});
+        open.resize(from + 1);
+    }
+    if (open.size() >= 3)
+        loops.push_back(std::move(open));
+    return loops;
+}
+
+// The polygons a piece's contours are given to the tessellator in. Where
+// the contours pass a point twice (the region touching itself there) the
+// tessellator merges the two, walking all of a loop it joins them into:
+// spikes touching at their feet, a loop through every foot, cost it the
+// square of the spikes (seconds for 12,000). There the contours are taken
+// apart into loops that pass each point once, and those into polygons of
+// their own wherever a line across the sweep that no loop crosses (one they
+// only touch) runs between them: no loop of one then encloses any point of
+// another, and each fills its own share of the region.
+std::vector<std::vector<std::vector<Point>>> PolygonsOfPiece(std::vector<std::vector<Point>> contours,
+                                                            const bv::extrusion_detail::SweepFrame& frame)
+{
+    std::vector<std::vector<Point>> loops;
+    bool pinched = false;
+    for (const auto& contour : contours) {
+        auto parts = LoopsOfContour(contour);
+        pinched = pinched || parts.size() > 1;
+        for (auto& part : parts)
+            loops.push_back(std::move(part));
+    }
+    if (!pinched)
+        return {std::move(contours)};
+    contours = {};
+    struct Span {
+        double low, high;
+        std::size_t loop;
+    };
+    std::vector<Span> spans;
+    spans.reserve(loops.size());
+    for (std::size_t l = 0; l < loops.size(); ++l) {
+        Span span{HUGE_VAL, -HUGE_VAL, l};
+        for (const Point& p : loops[l]) {
+            const double u = frame.Across(p.x, p.y);
+            span.low = std::min(span.low, u);
+            span.high = std::max(span.high, u);
+        }
+        spans.push_back(span);
+    }
+    std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.low < b.low; });
+    std::vector<std::vector<std::vector<Point>>> polygons;
+    double reach = -HUGE_VAL;
+    for (const Span& span : spans) {
+        if (polygons.empty() || span.low >= reach)
+            polygons.emplace_back();
+        polygons.back().push_back(std::move(loops[span.loop]));
+        reach = std::max(reach, span.high);
+    }
+    return polygons;
+}
+
 // Tessellates one piece in the frame `sweep`, its triangles turned counter-clockwise seen from +Z,
 // and adds its walls: the triangles' edges on the region's boundary, but for
 // those along the piece's cuts, inside the part, which go to `seams`. A piece whose caps or walls
 // the tessellator could not make is refused: its neighbours' walls and the
 // other cap would be left open. Returns the edges the tessellator was given
-// and the points it had to make of its own.
+// and the points it had to make of its own. Its contours go to the
+// tessellator as PolygonsOfPiece takes them apart, but for a piece whose
+// crossings were `resolved`.
 std::size_t TessellatePiece(const std::vector<bv::extrusion_detail::CapEdge>& piece,
                             const bv::extrusion_detail::ChosenSweep& sweep, Tessellator& tess,
-                            std::vector<WallEdge>& walls, std::vector<WallEdge>& seams)
+                            std::vector<WallEdge>& walls, std::vector<WallEdge>& seams, bool resolved)
 {
     const auto pieceSeams = bv::extrusion_detail::SeamsOfPiece(piece);
-    const std::size_t from = tess.triangles.size();
     // The direction is the wrapper's for the polygons that follow: it is put
     // back whatever ends this one.
     struct SweepAlong {
@@ -361,37 +508,50 @@ std::size_t TessellatePiece(const std::vector<bv::extrusion_detail::CapEdge>& pi
         }
         ~SweepAlong() { tess.SetSweepDirection(0, 1); }
     };
-    {
-        const SweepAlong along(tess, sweep.frame);
-        tess.BeginPolygon();
-        for (const auto& contour : bv::extrusion_detail::PieceContours(piece))
-            tess.AddContourPoints(contour);
-        EndPolygonFacingUp(tess);
+    std::size_t combined = 0;
+    auto contours = bv::extrusion_detail::PieceContours(piece);
+    // Pieces whose crossings were resolved keep their contours together: the
+    // points the uncrossing made pass where it left them.
+    std::vector<std::vector<std::vector<Point>>> polygons;
+    if (resolved)
+        polygons.push_back(std::move(contours));
+    else
+        polygons = PolygonsOfPiece(std::move(contours), sweep.frame);
+    for (const auto& polygon : polygons) {
+        const std::size_t from = tess.triangles.size();
+        {
+            const SweepAlong along(tess, sweep.frame);
+            tess.BeginPolygon();
+            for (const auto& contour : polygon)
+                tess.AddContourPoints(contour);
+            EndPolygonFacingUp(tess);
+        }
+        if (tess.PolygonOutOfMemory())
+            throw bv::Exception(fmt::format("The part's caps could not be made: this computer ran out of memory while "
+                                            "they were filled (a piece of {} edges of the drawing's outlines).",
+                                            piece.size()));
+        if (tess.PolygonError() != 0)
+            throw bv::Exception(fmt::format("The part's caps could not be made: the tessellator failed on a piece of "
+                                            "{} edges (error {}).",
+                                            piece.size(), tess.PolygonError()));
+        if (tess.polygonBoundary.size() != tess.triangles.size() - from)
+            throw bv::Exception(fmt::format("The part's walls could not be made: the tessellator marked the boundary of "
+                                            "{} of the {} triangles of a piece.",
+                                            tess.polygonBoundary.size(), tess.triangles.size() - from));
+        combined += tess.CombinedCount();
+        bv::extrusion_detail::RemoveZeroAreaTriangles(tess.triangles, from, tess.polygonBoundary);
+        for (std::size_t i = from; i < tess.triangles.size(); ++i) {
+            const PointTriangle& t = tess.triangles[i];
+            const Point* corner[3] = {&t.vertex0, &t.vertex1, &t.vertex2};
+            for (int k = 0; k < 3; ++k)
+                if (tess.polygonBoundary[i - from] & (1u << k)) {
+                    const Point& a = *corner[k];
+                    const Point& b = *corner[(k + 1) % 3];
+                    (pieceSeams.Holds(a, b) ? seams : walls).emplace_back(a, b);
+                }
+        }
     }
-    if (tess.PolygonOutOfMemory())
-        throw bv::Exception(fmt::format("The part's caps could not be made: this computer ran out of memory while "
-                                        "they were filled (a piece of {} edges of the drawing's outlines).",
-                                        piece.size()));
-    if (tess.PolygonError() != 0)
-        throw bv::Exception(fmt::format("The part's caps could not be made: the tessellator failed on a piece of "
-                                        "{} edges (error {}).",
-                                        piece.size(), tess.PolygonError()));
-    if (tess.polygonBoundary.size() != tess.triangles.size() - from)
-        throw bv::Exception(fmt::format("The part's walls could not be made: the tessellator marked the boundary of "
-                                        "{} of the {} triangles of a piece.",
-                                        tess.polygonBoundary.size(), tess.triangles.size() - from));
-    bv::extrusion_detail::RemoveZeroAreaTriangles(tess.triangles, from, tess.polygonBoundary);
-    for (std::size_t i = from; i < tess.triangles.size(); ++i) {
-        const PointTriangle& t = tess.triangles[i];
-        const Point* corner[3] = {&t.vertex0, &t.vertex1, &t.vertex2};
-        for (int k = 0; k < 3; ++k)
-            if (tess.polygonBoundary[i - from] & (1u << k)) {
-                const Point& a = *corner[k];
-                const Point& b = *corner[(k + 1) % 3];
-                (pieceSeams.Holds(a, b) ? seams : walls).emplace_back(a, b);
-            }
-    }
-    return piece.size() + tess.CombinedCount();
+    return piece.size() + combined;
 }
 
 // Adds to the walls every cap edge along a cut that no cap edge of the piece
@@ -529,8 +689,14 @@ std::vector<CFace2> BuildExtrusionFaces(const std::vector<CPolyline>& outlines, 
         auto edges = bv::extrusion_detail::CapEdgesOf(rings, groups[g], snap, poll);
         const std::size_t budget =
             kPieceGrowth * std::max(edges.size() + (resolve ? 2 * load.crossings : 0), kPieceEdges);
-        cutGroups[g] =
-            bv::extrusion_detail::CutCapPieces(std::move(edges), kPieceEdges, budget, kCutClearance, poll, resolve);
+        // A piece up to twice the bound whose sweep stays within the bound
+        // in its cheapest frame is filled whole.
+        const auto cheapWhole = [](const std::vector<bv::extrusion_detail::CapEdge>& piece) {
+            using bv::extrusion_detail::kMostSweepCost;
+            return bv::extrusion_detail::ChooseSweep(piece, kMostSweepCost).cost <= kMostSweepCost;
+        };
+        cutGroups[g] = bv::extrusion_detail::CutCapPieces(std::move(edges), kPieceEdges, budget, kCutClearance, poll,
+                                                          resolve, cheapWhole);
         for (const auto& piece : cutGroups[g]->pieces) {
             poll();
             sweeps[g].push_back(SweepOf(piece, mostSweepCost));
@@ -570,12 +736,12 @@ std::vector<CFace2> BuildExtrusionFaces(const std::vector<CPolyline>& outlines, 
     for (std::size_t g = 0; g < groups.size(); ++g) {
         if (!cutGroups[g]) {
             const auto edges = bv::extrusion_detail::CapEdgesOf(rings, groups[g], snap, poll);
-            tessellatedMore(edges.size(), TessellatePiece(edges, SweepOf(edges, mostSweepCost), tess, walls, seams));
+            tessellatedMore(edges.size(), TessellatePiece(edges, SweepOf(edges, mostSweepCost), tess, walls, seams, resolve));
             continue;
         }
         CapPieces& cut = *cutGroups[g];
         for (std::size_t i = 0; i < cut.pieces.size(); ++i) {
-            tessellatedMore(cut.pieces[i].size(), TessellatePiece(cut.pieces[i], sweeps[g][i], tess, walls, seams));
+            tessellatedMore(cut.pieces[i].size(), TessellatePiece(cut.pieces[i], sweeps[g][i], tess, walls, seams, resolve));
             cut.pieces[i] = {};
         }
         sweeps[g] = {};

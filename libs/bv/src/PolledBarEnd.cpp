@@ -1,20 +1,13 @@
 #include "bv/PolledBarEnd.h"
 
-#include "bv/testing/PolledBarEndHook.h"
-
 namespace bv {
 
-std::function<void()>& BeforeTheLastAnswer()
+// Weak: a test program links a definition of its own, with a hook before
+// the answer (bv/testing/PolledBarEndHook.h), which the linker takes in its
+// place; the program's answer is read with nothing in between.
+__attribute__((weak)) bool AnswerAtTheEnd(bvProgressBar& bar, double fraction, unsigned range)
 {
-    static std::function<void()> hook;
-    return hook;
-}
-
-bool AnswerAtTheEnd(bvProgressBar& bar, double fraction, unsigned range)
-{
-    if (const std::function<void()>& hook = BeforeTheLastAnswer())
-        hook();
-    return bar.Update(RunningBarPosition(fraction, range));
+    return ReadTheLastAnswer(bar, fraction, range);
 }
 
 } // namespace bv

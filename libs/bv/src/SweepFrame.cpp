@@ -7,11 +7,18 @@ namespace bv::extrusion_detail {
 
 SweepFrame DominantFrame(const std::vector<CapEdge>& piece)
 {
+    return DominantFrameOf(piece.size(), [&piece](std::size_t i) {
+        return std::pair{piece[i].bx - piece[i].ax, piece[i].by - piece[i].ay};
+    });
+}
+
+SweepFrame DominantFrameOf(std::size_t count, const std::function<std::pair<double, double>(std::size_t)>& direction)
+{
     // (dx^2 - dy^2, 2 dx dy) / length is the edge's doubled angle weighed by
     // its length; their sum halved back is the mean direction.
     double c = 0, s = 0;
-    for (const CapEdge& e : piece) {
-        const double dx = e.bx - e.ax, dy = e.by - e.ay;
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto [dx, dy] = direction(i);
         const double length = std::hypot(dx, dy);
         if (!(length > 0) || !std::isfinite(length))
             continue;

@@ -6,7 +6,10 @@
 // edges crossed at each. Spikes or teeth leaning far across their piece are
 // crossed by the thousand in the drawing's own frame, and hardly at all by a
 // line that runs along them.
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "CapPieces.h"
@@ -35,6 +38,8 @@ struct SweepFrame {
 // doubled angles (an edge and its reverse are one direction), each weighed by
 // its length. The drawing's own frame where the edges have none.
 SweepFrame DominantFrame(const std::vector<CapEdge>& piece);
+// The same of `count` edges, `direction(i)` the i-th edge's end less its start.
+SweepFrame DominantFrameOf(std::size_t count, const std::function<std::pair<double, double>(std::size_t)>& direction);
 
 // What the sweep costs in `frame`: a step for each point, and at each point
 // a step for every edge its line meets there, at an end or between.

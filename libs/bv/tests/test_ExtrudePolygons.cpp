@@ -895,18 +895,19 @@ TEST(ExtrudePolygons, SpikesLeaningAnyWayAreSweptWithinTheBound)
 }
 
 // Thin rays all about one middle, every way alike, each narrower than a cut
-// may pass across: no cut divides them, and whichever way the sweep runs its
-// line meets thousands of them. The caps are refused, saying
-// where, before the tessellator is given them, and the tessellator is left
-// idle.
+// may pass across from the hub to the tips (12,000 on a hub of 0.5, 0.01 apart
+// at their tips): no cut divides them beyond the lines through the hub, and
+// whichever way the sweep runs its line meets thousands of them. The caps are
+// refused, saying where, before the tessellator is given them, and the
+// tessellator is left idle.
 TEST(ExtrudePolygons, RaysNoFrameSweepsCheaplyAreRefused)
 {
-    constexpr int kRays = 5000;
+    constexpr int kRays = 12000;
     std::vector<std::pair<double, double>> ring;
     for (int i = 0; i < kRays; ++i) {
         const double a = 2 * M_PI * i / kRays, b = a + M_PI / kRays;
         ring.emplace_back(0.5 * std::cos(a), 0.5 * std::sin(a));
-        ring.emplace_back(200 * std::cos(b), 200 * std::sin(b));
+        ring.emplace_back(20.5 * std::cos(b), 20.5 * std::sin(b));
     }
     try {
         BuildExtrusionFaces({fixtures::ClosedOutline(ring)}, 1.0f, 0.0f);

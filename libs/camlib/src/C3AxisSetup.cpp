@@ -75,6 +75,12 @@ std::shared_ptr<C3AxisSetup> MakeC3AxisSetup(const std::wstring& name) { return 
 bool C3AxisSetup::CalculateSetup(std::shared_ptr<CAMGeometry> target, std::shared_ptr<bvProgressBar> bar,
                                  std::wstring& error)
 {
+    return CalculateSetupMaking([target] { return target; }, std::move(bar), error);
+}
+
+bool C3AxisSetup::CalculateSetupMaking(std::function<std::shared_ptr<CAMGeometry>()> makeTarget,
+                                       std::shared_ptr<bvProgressBar> bar, std::wstring& error)
+{
     const std::shared_ptr<bv::progress> root = bv::progress::Create();
     // The operations this run calculates: a Cancel that arrives after they
     // are done leaves them as they were, to be calculated.
@@ -82,11 +88,15 @@ bool C3AxisSetup::CalculateSetup(std::shared_ptr<CAMGeometry> target, std::share
     for (const auto& op : GetOps())
         if (op->IsEnabled() && op->NeedsCalculation())
             outOfDate.push_back(op);
+    // The window is up before the worker starts: its first step, making the
+    // target, can take a second.
+    bar->SetRange(0, kBarRange, bv::Translate("Calculate Setup"));
+    bar->Show();
     CalculationRun run;
     bv::MemoryWatch watch(root);
-    std::thread worker([this, target, root, &run] {
+    std::thread worker([this, &makeTarget, root, &run] {
         try {
-            run.result = Calculate(target, root, &run.code);
+            run.result = Calculate(makeTarget(), root, &run.code);
         } catch (const bv::progress_exception&) {
             // A computation that stops on a cancel by throwing has simply not finished.
             run.result = false;
@@ -119,8 +129,6 @@ bool C3AxisSetup::CalculateSetup(std::shared_ptr<CAMGeometry> target, std::share
         }
     } stopOnExit{worker, *root};
 
-    bar->SetRange(0, kBarRange, bv::Translate("Calculate Setup"));
-    bar->Show();
     bv::progress::text_ptr shown;
     bool answer = true;
     bool ended = false;

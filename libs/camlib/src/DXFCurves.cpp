@@ -134,17 +134,16 @@ std::vector<double> SplineBasis(double t, int degree, const std::vector<double>&
     return basis;
 }
 
-bool EvaluateSpline(double t, int degree, const std::vector<double>& knots, const std::vector<double>& weights,
-                    const std::vector<double>& controlX, const std::vector<double>& controlY, Point& point)
+int SplineBasisWindow(double t, int degree, const std::vector<double>& knots, std::vector<double>& window)
 {
     const int count = static_cast<int>(knots.size());
     // With knots that do not decrease, only the span holding t has a degree-0
     // basis of 1, and only the degree + 1 functions ending there can be non-zero.
     const int span = static_cast<int>(std::upper_bound(knots.begin(), knots.end(), t) - knots.begin()) - 1;
     if (span < 0 || span > count - 2)
-        return false;
+        return -degree - 1;
     // window[r] holds the basis function span - degree + r of the current level.
-    std::vector<double> window(static_cast<std::size_t>(degree) + 2, 0.0);
+    window.assign(static_cast<std::size_t>(degree) + 2, 0.0);
     window[static_cast<std::size_t>(degree)] = 1.0;
     for (int level = 1; level <= degree; ++level) {
         for (int r = degree - level; r <= degree; ++r) {
@@ -158,10 +157,21 @@ bool EvaluateSpline(double t, int degree, const std::vector<double>& knots, cons
             window[r] = value;
         }
     }
+    window.resize(static_cast<std::size_t>(degree) + 1);
+    return span - degree;
+}
+
+bool EvaluateSpline(double t, int degree, const std::vector<double>& knots, const std::vector<double>& weights,
+                    const std::vector<double>& controlX, const std::vector<double>& controlY, Point& point)
+{
+    std::vector<double> window;
+    const int firstIndex = SplineBasisWindow(t, degree, knots, window);
+    if (firstIndex < -degree)
+        return false;
     double x = 0.0, y = 0.0, w = 0.0;
     const int controls = static_cast<int>(controlX.size());
     for (int r = 0; r <= degree; ++r) {
-        const int j = span - degree + r;
+        const int j = firstIndex + r;
         if (j < 0 || j >= controls)
             continue;
         const double weight = weights[j] * window[r];

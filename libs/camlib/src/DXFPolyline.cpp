@@ -4,12 +4,16 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <vector>
 
 #include <spdlog/spdlog.h>
 
 #include "camlib/DXFReader.h"
 
 namespace {
+
+// The flag of a VERTEX that is a point of a spline-fit polyline's frame.
+constexpr int kSplineFrameVertex = 16;
 
 int PolylineFlags(const DxfGroupList& groups)
 {
@@ -187,8 +191,16 @@ bool DXFReader::ReadPolyline(DxfGroupList& list, DxfLayer& target)
     builder.tolerance = tolerance;
     builder.tally = &tally;
     builder.closed = (flags & 1) != 0;
-    // The vertices follow as entities of their own, whatever the order of
-    // the polyline's groups (its group 66 says so, and may come anywhere).
+    // A polyline smoothed into a spline keeps the frame it was fitted to
+    // among its vertices; the frame is not drawn, the fitted vertices are.
+    // They are told apart once all are read: a polyline of frame points
+    // alone keeps them, as it has nothing else to draw.
+    struct FrameVertex {
+        Point p;
+        double bulge;
+    };
+    std::vector<FrameVertex> frame;
+    bool fitted = false;
     while (!list.empty() && IsGroup(list.front(), 0, "VERTEX")) {
         list.pop_front();
         const DxfGroupList vertex = CollectEntityGroups(list);
@@ -211,8 +223,17 @@ bool DXFReader::ReadPolyline(DxfGroupList& list, DxfLayer& target)
         }
         if (target.name.empty())
             GetGroupText(vertex, 8, target.name);
+        if ((PolylineFlags(vertex) & kSplineFrameVertex) != 0) {
+            if (!fitted)
+                frame.push_back({p, bulge});
+            continue;
+        }
+        fitted = true;
+        frame.clear();
         builder.AddVertex(p, bulge);
     }
+    for (const FrameVertex& v : frame)
+        builder.AddVertex(v.p, v.bulge);
     if (!list.empty() && IsGroup(list.front(), 0, "SEQEND")) {
         list.pop_front();
         CollectEntityGroups(list);

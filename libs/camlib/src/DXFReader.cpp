@@ -1,5 +1,6 @@
 #include "camlib/DXFReader.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <filesystem>
@@ -136,6 +137,18 @@ void DXFReader::ReadDxfStream(std::istream& in, std::size_t bytes)
 
 void DXFReader::ReadGroupsAndSections(std::istream& in, std::size_t bytes)
 {
+    // A binary DXF holds the same drawing in another encoding, which this
+    // reader does not take: read as text it would give nothing and no reason.
+    static constexpr char kBinarySentinel[] = "AutoCAD Binary DXF";
+    char start[sizeof kBinarySentinel - 1] = {};
+    in.read(start, sizeof start);
+    if (in.gcount() == static_cast<std::streamsize>(sizeof start) &&
+        std::equal(start, start + sizeof start, kBinarySentinel)) {
+        AddError("Binary DXF is not read: save the drawing as ASCII DXF", 0);
+        return;
+    }
+    in.clear();
+    in.seekg(0);
     const double groupBytes = static_cast<double>(bytes) * bv::kDxfBytesPerFileByte;
     bv::RequireMemory(groupBytes, "The drawing", "to be read");
     tally = bv::DrawingPointTally(groupBytes);

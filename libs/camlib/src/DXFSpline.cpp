@@ -11,6 +11,8 @@ namespace {
 
 struct SplineData {
     std::vector<double> knots, weights, controlX, controlY, fitX, fitY, fitZ;
+    double startTangent[2] = {0.0, 0.0}, endTangent[2] = {0.0, 0.0};
+    bool hasStartTangent = false, hasEndTangent = false;
     int flags = 0, degree = 0, knotCount = 0, controlCount = 0, fitCount = 0;
 
     void Store(const DxfGroup& group)
@@ -29,6 +31,10 @@ struct SplineData {
         case 31: fitZ.push_back(v); break;
         case 40: knots.push_back(v); break;
         case 41: weights.push_back(v); break;
+        case 12: startTangent[0] = v; hasStartTangent = true; break;
+        case 22: startTangent[1] = v; break;
+        case 13: endTangent[0] = v; hasEndTangent = true; break;
+        case 23: endTangent[1] = v; break;
         default: break;  // tolerances and the normal are not used
         }
     }
@@ -74,7 +80,13 @@ public:
     {
         CPolyline curve;
         current = &curve;
-        const double first = data.knots.front(), last = data.knots.back();
+        // The curve lives where a full set of degree + 1 basis functions does:
+        // from the knot at the degree to the knot at the control count. A
+        // clamped spline's knot range is just that; an unclamped one (a closed
+        // spline written with uniform knots and its first control points
+        // repeated) has spans before and after that are no part of it.
+        const std::size_t degree = static_cast<std::size_t>(data.degree);
+        const double first = data.knots[degree], last = data.knots[data.knots.size() - 1 - degree];
         std::vector<double> starts;
         for (double k : data.knots)
             if (k >= first && k < last && (starts.empty() || k > starts.back()))
@@ -178,7 +190,7 @@ bool DXFReader::ReadSpline(DxfGroupList& list, DxfLayer& target)
         }
     }
     const int line = list.front().line;
-    const int controls = static_cast<int>(data.controlX.size());
+    int controls = static_cast<int>(data.controlX.size());
     if (data.controlX.size() != data.controlY.size()) {
         AddError("Number of X and Y values differ", line);
         return false;
@@ -194,6 +206,25 @@ bool DXFReader::ReadSpline(DxfGroupList& list, DxfLayer& target)
     if (data.controlCount != controls) {
         AddError("Incorrect number of control points", line);
         return false;
+    }
+    // Some programs write a spline by its fit points alone: it is the curve
+    // through them. A spline with control points is drawn by them; its fit
+    // points only say how it was made. Such a curve is a cubic whatever
+    // degree it names.
+    if (haveData && controls == 0 && data.fitX.size() >= 2) {
+        if (!AllFiniteValues(data.fitX) || !AllFiniteValues(data.fitY)) {
+            AddError("Number out of range", line);
+            return false;
+        }
+        const double* start = data.hasStartTangent ? data.startTangent : nullptr;
+        const double* end = data.hasEndTangent ? data.endTangent : nullptr;
+        if (!InterpolateFitPoints(data.fitX, data.fitY, start, end, data.degree, data.knots, data.controlX,
+                                  data.controlY)) {
+            AddError("Unsupported number of fit points", line);
+            return false;
+        }
+        data.weights.clear();
+        controls = static_cast<int>(data.controlX.size());
     }
     // What the sampling needs of the curve: a degree it can evaluate, one knot more
     // than control points plus degree, knots that do not decrease, finite numbers.

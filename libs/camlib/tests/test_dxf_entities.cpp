@@ -255,6 +255,54 @@ TEST(DxfEntities, VertexPolylines)
     EXPECT_TRUE(read.reader.GetErrors().empty());
 }
 
+// A polyline smoothed into a spline (a PEDIT spline-fit polyline) keeps the
+// frame it was fitted to among its vertices: the frame's points are not
+// drawn, only the fitted vertices are, whichever comes first in the file.
+TEST(DxfEntities, SplineFitPolylinesDrawTheirFittedVerticesOnly)
+{
+    const auto vertex = [](double x, double y, int flags, double bulge = 0.0) {
+        DxfPairs v = {{0, "VERTEX"}, {8, "p"}, {10, DxfNumber(x)}, {20, DxfNumber(y)}, {30, "0"}, {70, std::to_string(flags)}};
+        if (bulge != 0.0)
+            v.push_back({42, DxfNumber(bulge)});
+        return v;
+    };
+    DxfPairs frame, fitted;
+    for (auto [x, y] : {std::pair{0.0, 0.0}, {40.0, 0.0}, {40.0, 40.0}, {0.0, 40.0}})
+        frame = frame + vertex(x, y, 16);
+    std::vector<Point> expected;
+    for (int i = 0; i < 12; ++i) {
+        const double a = kTwoPi * i / 12;
+        expected.push_back(Point(20 + 12 * std::cos(a), 20 + 12 * std::sin(a), 0));
+        fitted = fitted + vertex(expected.back().x, expected.back().y, 8);
+    }
+    const DxfPairs header = {{0, "POLYLINE"}, {8, "p"}, {66, "1"}, {10, "0"}, {20, "0"}, {30, "0"}, {70, "5"}, {75, "6"}};
+    const DxfPairs end = {{0, "SEQEND"}, {8, "p"}};
+    const struct {
+        const char* what;
+        DxfPairs entity;
+        std::vector<Point> drawn;
+        bool closed;
+    } cases[] = {
+        {"frame first", header + frame + fitted + end, expected, true},
+        {"frame last", header + fitted + frame + end, expected, true},
+        // Vertices that are not frame points are drawn as they were.
+        {"a plain polyline with vertex flags 0",
+         DxfPairs{{0, "POLYLINE"}, {8, "p"}, {66, "1"}, {70, "0"}} + vertex(0, 0, 0) + vertex(5, 0, 0) + vertex(5, 5, 0) + end,
+         {Point(0, 0, 0), Point(5, 0, 0), Point(5, 5, 0)}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Read read = ReadEntities(c.entity);
+        ASSERT_EQ(read.polylines.size(), 1u);
+        const CPolyline& line = read.polylines[0];
+        ASSERT_EQ(line.Size(), static_cast<int>(c.drawn.size()) + (c.closed ? 1 : 0));
+        for (std::size_t i = 0; i < c.drawn.size(); ++i)
+            EXPECT_LT(line.At(static_cast<int>(i)).Distance(c.drawn[i]), 1e-9) << i;
+        if (c.closed)
+            EXPECT_EQ(line.Last(), line.First());
+    }
+}
+
 DxfPairs Spline(int degree, const std::vector<double>& knots, const std::vector<std::pair<double, double>>& controls,
                 int knotCount = -1, int controlCount = -1, int flags = 8)
 {
@@ -394,6 +442,183 @@ TEST(DxfEntities, SplinesThatCannotBeSampledAreRefused)
         EXPECT_NE(read.reader.GetErrors()[0].find(c.message), std::wstring::npos) << c.name;
         // The entity after it still reads.
         ASSERT_NE(FindLayer(read.reader, "after"), nullptr) << c.name;
+    }
+}
+
+// A closed spline as CAD programs write it: uniform knots that are not
+// clamped and its first control points repeated at its end. The curve is
+// the part of the knot range where a full set of basis functions lives; the
+// spans before and after it are no part of the drawing.
+struct UniformSplineCase {
+    const char* what;
+    int degree;
+    bool closed;
+    bool weighted;
+    double knotStep, knotStart;
+};
+
+// A point of the uniform B-spline piece by the matrix form of its blending
+// functions, in homogeneous coordinates: no knot recursion.
+Point UniformPiece(int degree, const std::vector<double>& xs, const std::vector<double>& ys,
+                   const std::vector<double>& ws, int first, double u)
+{
+    std::vector<double> b;
+    if (degree == 2)
+        b = {0.5 * (1 - u) * (1 - u), 0.5 * (-2 * u * u + 2 * u + 1), 0.5 * u * u};
+    else
+        b = {(1 - u) * (1 - u) * (1 - u) / 6, (3 * u * u * u - 6 * u * u + 4) / 6,
+             (-3 * u * u * u + 3 * u * u + 3 * u + 1) / 6, u * u * u / 6};
+    double x = 0, y = 0, w = 0;
+    for (int i = 0; i <= degree; ++i) {
+        x += b[i] * ws[first + i] * xs[first + i];
+        y += b[i] * ws[first + i] * ys[first + i];
+        w += b[i] * ws[first + i];
+    }
+    return Point(x / w, y / w, 0);
+}
+
+double DistanceToPolyline(const CPolyline& line, const Point& p)
+{
+    double best = HUGE_VAL;
+    for (int k = 0; k + 1 < line.Size(); ++k) {
+        double u = 0;
+        best = std::min(best, line.At(k).ProjectOntoSegment(line.At(k + 1), p, nullptr, u, true));
+    }
+    return best;
+}
+
+TEST(DxfEntities, UnclampedSplinesAreTheirCurveOnly)
+{
+    const UniformSplineCase cases[] = {
+        {"closed cubic, knots 0..n", 3, true, false, 1.0, 0.0},
+        {"closed quadratic", 2, true, false, 1.0, 0.0},
+        {"closed cubic, weighted", 3, true, true, 1.0, 0.0},
+        {"closed cubic, knots from -3 by 0.25", 3, true, false, 0.25, -3.0},
+        {"open cubic, uniform knots", 3, false, false, 1.0, 0.0},
+        {"open quadratic, weighted, knots from 10", 2, false, true, 2.0, 10.0},
+    };
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> radius(0.8, 1.3), weight(0.4, 3.0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int distinct = 7;
+        std::vector<double> xs, ys, ws;
+        for (int i = 0; i < distinct; ++i) {
+            const double a = kTwoPi * i / distinct, r = 20 * radius(random);
+            xs.push_back(100 + r * std::cos(a));
+            ys.push_back(-50 + r * std::sin(a));
+            ws.push_back(c.weighted ? weight(random) : 1.0);
+        }
+        if (c.closed)
+            for (int i = 0; i < c.degree; ++i) {
+                xs.push_back(xs[i]);
+                ys.push_back(ys[i]);
+                ws.push_back(ws[i]);
+            }
+        const int controls = static_cast<int>(xs.size());
+        std::vector<double> knots;
+        for (int i = 0; i < controls + c.degree + 1; ++i)
+            knots.push_back(c.knotStart + c.knotStep * i);
+        DxfPairs spline = Spline(c.degree, knots, {}, -1, controls, c.closed ? 11 : 8);
+        for (int i = 0; i < controls; ++i)
+            spline = spline + DxfPairs{{10, DxfNumber(xs[i])}, {20, DxfNumber(ys[i])}, {30, "0"}};
+        if (c.weighted)
+            for (double w : ws)
+                spline.push_back({41, DxfNumber(w)});
+        const Read read = ReadEntities(spline);
+        ASSERT_EQ(read.polylines.size(), 1u);
+        const CPolyline& curve = read.polylines[0];
+        ASSERT_GT(curve.Size(), 10);
+        const int pieces = controls - c.degree;
+        // Ends where the curve ends: a closed one on its start.
+        EXPECT_NEAR(curve.First().Distance(UniformPiece(c.degree, xs, ys, ws, 0, 0)), 0, 1e-6);
+        EXPECT_NEAR(curve.Last().Distance(UniformPiece(c.degree, xs, ys, ws, pieces - 1, 1)), 0, 1e-6);
+        if (c.closed)
+            EXPECT_EQ(curve.First(), curve.Last());
+        // Every point read lies on the curve, and the curve is read whole.
+        CPolyline truth;
+        for (int piece = 0; piece < pieces; ++piece)
+            for (int k = piece == 0 ? 0 : 1; k <= 400; ++k)
+                truth.Add(UniformPiece(c.degree, xs, ys, ws, piece, k / 400.0));
+        double off = 0, missed = 0;
+        for (const Point& p : curve)
+            off = std::max(off, DistanceToPolyline(truth, p));
+        for (const Point& p : truth)
+            missed = std::max(missed, DistanceToPolyline(curve, p));
+        EXPECT_LT(off, 0.002);
+        EXPECT_LT(missed, 0.002);
+    }
+}
+
+// A SPLINE by its fit points alone, as some programs write it.
+DxfPairs FitSpline(const std::vector<std::pair<double, double>>& fits, int flags = 8, int degree = 3)
+{
+    DxfPairs s = {{0, "SPLINE"}, {8, "s"}, {100, "AcDbEntity"}, {100, "AcDbSpline"}, {70, std::to_string(flags)},
+                  {71, std::to_string(degree)}, {72, "0"}, {73, "0"}, {74, std::to_string(fits.size())},
+                  {44, "1e-10"}};
+    for (auto [x, y] : fits)
+        s = s + DxfPairs{{11, DxfNumber(x)}, {21, DxfNumber(y)}, {31, "0"}};
+    return s;
+}
+
+TEST(DxfEntities, SplinesByFitPointsAloneRunThroughThem)
+{
+    const auto circle = [](int count, double r, bool closing) {
+        std::vector<std::pair<double, double>> points;
+        for (int i = 0; i < count + (closing ? 1 : 0); ++i)
+            points.push_back({5000 + r * std::cos(kTwoPi * i / count), -300 + r * std::sin(kTwoPi * i / count)});
+        return points;
+    };
+    const struct {
+        const char* what;
+        std::vector<std::pair<double, double>> fits;
+        int flags, degree;
+        double roundness;  // how far from the circle of radius 10 the curve may stray; < 0: not a circle
+    } cases[] = {
+        {"a quarter circle by 7 points", circle(28, 10, false), 8, 3, 0.002},
+        {"a whole circle ending on its start", circle(24, 10, true), 8, 3, 0.02},
+        {"closed, ending on its start, degree 2", circle(36, 10, true), 9, 2, 0.02},
+        {"a degree no spline has", circle(36, 10, true), 8, 0, 0.02},
+        {"three points, cubic lowered to quadratic", {{0, 0}, {5, 5}, {10, 0}}, 8, 3, -1},
+        {"two points: a line", {{1, 2}, {7, 10}}, 8, 3, -1},
+        {"a point written twice", {{0, 0}, {4, 3}, {4, 3}, {9, 1}, {12, 6}}, 8, 3, -1},
+        {"uneven spacing", {{0, 0}, {0.1, 0.2}, {5, 3}, {5.2, 3.1}, {20, -4}}, 8, 3, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::pair<double, double>> fits = c.fits;
+        if (std::string(c.what).find("quarter") != std::string::npos)
+            fits.resize(8);
+        const Read read = ReadEntities(FitSpline(fits, c.flags, c.degree));
+        EXPECT_TRUE(read.reader.GetErrors().empty());
+        ASSERT_EQ(read.polylines.size(), 1u);
+        const CPolyline& curve = read.polylines[0];
+        ASSERT_GE(curve.Size(), 2);
+        // It starts and ends on its first and last fit point and passes through every other one.
+        EXPECT_NEAR(curve.First().Distance(Point(fits.front().first, fits.front().second, 0)), 0, 1e-6);
+        EXPECT_NEAR(curve.Last().Distance(Point(fits.back().first, fits.back().second, 0)), 0, 1e-6);
+        for (auto [x, y] : fits)
+            EXPECT_LT(DistanceToPolyline(curve, Point(x, y, 0)), 0.001) << x << " " << y;
+        if (c.roundness > 0)
+            for (const Point& p : curve)
+                EXPECT_NEAR(std::hypot(p.x - 5000, p.y + 300), 10, c.roundness);
+        if (fits.size() == 2)
+            EXPECT_EQ(curve.Size(), 2);
+    }
+    // With control points the curve is theirs, whatever fit points say.
+    DxfPairs both = Spline(3, {0, 0, 0, 0, 1, 1, 1, 1}, {{0, 0}, {1, 2}, {3, 2}, {4, 0}});
+    both[8].second = "2";
+    both = both + DxfPairs{{11, "50"}, {21, "50"}, {31, "0"}, {11, "60"}, {21, "40"}, {31, "0"}};
+    const Read withControls = ReadEntities(both);
+    ASSERT_EQ(withControls.polylines.size(), 1u);
+    EXPECT_EQ(withControls.polylines[0].Last(), Point(4, 0, 0));
+    // Fit points that give no curve are refused by name, and what follows still reads.
+    const DxfPairs refused[] = {FitSpline({{3, 3}, {3, 3}}),
+                                FitSpline({{0, 0}, {std::numeric_limits<double>::infinity(), 1}, {2, 0}})};
+    for (const DxfPairs& spline : refused) {
+        const Read read = ReadEntities(spline + DxfLine(0, 0, 1, 1, "after"));
+        EXPECT_EQ(read.polylines.size(), 1u);
+        EXPECT_EQ(read.reader.GetErrors().size(), 1u);
     }
 }
 

@@ -127,6 +127,25 @@ TEST(DxfReader, NumbersReadWithoutTheLocaleAndWithoutOverflow)
     EXPECT_EQ(ParseDxfInt("-99999999999"), std::numeric_limits<int>::min());
 }
 
+// A binary DXF is refused by name; a text drawing whose first comment
+// mentions binary DXF is still read.
+TEST(DxfReader, BinaryDxfIsRefusedByName)
+{
+    std::string binary("AutoCAD Binary DXF\r\n\x1a\0", 22);
+    binary += std::string("\0\0SECTION\0\x02\0ENTITIES\0\0\0LINE\0", 29);
+    DXFReader reader;
+    reader.ReadDxfText(binary);
+    EXPECT_TRUE(reader.GetLayers().empty());
+    ASSERT_EQ(reader.GetErrors().size(), 1u);
+    EXPECT_NE(reader.GetErrors()[0].find(L"Binary DXF"), std::wstring::npos);
+
+    DXFReader text;
+    text.ReadDxfText("999\nAutoCAD Binary DXF was not used\n" + DxfEntities(DxfLine(0, 0, 1, 0)));
+    EXPECT_TRUE(text.GetErrors().empty());
+    ASSERT_NE(FindLayer(text, "0"), nullptr);
+    EXPECT_EQ(FindLayer(text, "0")->polylines.size(), 1u);
+}
+
 class DxfReaderCommaLocale : public CommaLocale {};
 
 TEST_F(DxfReaderCommaLocale, DecimalPointStillReads)

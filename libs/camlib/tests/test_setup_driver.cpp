@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <functional>
+#include <new>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -298,4 +299,75 @@ TEST(SetupDriver, AGeneratorStoppingOnACancelByThrowingIsACancel)
     EXPECT_FALSE(f.Run(std::make_shared<FakeBar>(1)));
     EXPECT_EQ(f.error, L"unchanged");
     EXPECT_TRUE(op->NeedsCalculation());
+}
+
+namespace {
+
+// A document's model that makes its machining target as a large mesh does,
+// noting where and when, or failing as one can.
+struct TargetMakingModel {
+    enum class Making { Made, OutOfMemory, Broken };
+    Making making = Making::Made;
+    std::shared_ptr<CAMGeometry> target;
+    const FakeBar* bar = nullptr;
+    std::thread::id madeOn;
+    bool windowUpWhenMade = false;
+    int made = 0;
+
+    std::shared_ptr<CAMGeometry> MakeCAMGeometry()
+    {
+        ++made;
+        madeOn = std::this_thread::get_id();
+        windowUpWhenMade = bar && bar->shown;
+        if (making == Making::OutOfMemory)
+            throw std::bad_alloc();
+        if (making == Making::Broken)
+            throw std::runtime_error("broken model");
+        return target;
+    }
+};
+
+}  // namespace
+
+// The target is made on the worker once the window is up, and whatever its
+// making throws ends the run as the calculation's own failures do.
+TEST(SetupDriver, TheTargetIsMadeOnTheWorkerBehindTheShownWindow)
+{
+    using Making = TargetMakingModel::Making;
+    struct Case {
+        Making making;
+        bool succeeds;
+        bool throwsToCaller;
+        bool memoryText;
+    };
+    for (const Case c : {Case{Making::Made, true, false, false}, Case{Making::OutOfMemory, false, false, true},
+                         Case{Making::Broken, false, true, false}}) {
+        SCOPED_TRACE(static_cast<int>(c.making));
+        DriverFixture f;
+        auto op = f.Add();
+        auto bar = std::make_shared<FakeBar>();
+        auto model = std::make_shared<TargetMakingModel>();
+        model->making = c.making;
+        model->target = f.target;
+        model->bar = bar.get();
+        bool succeeded = false, thrown = false;
+        try {
+            succeeded = f.setup->CalculateSetup(model, bar, f.error);
+        } catch (const std::runtime_error&) {
+            thrown = true;
+        }
+        EXPECT_EQ(model->made, 1);
+        EXPECT_NE(model->madeOn, std::this_thread::get_id()) << "the target was made on the GUI thread";
+        EXPECT_TRUE(model->windowUpWhenMade) << "the target was made before the window was shown";
+        EXPECT_EQ(succeeded, c.succeeds);
+        EXPECT_EQ(thrown, c.throwsToCaller);
+        EXPECT_EQ(op->NeedsCalculation(), !c.succeeds);
+        if (c.memoryText)
+            EXPECT_NE(f.error.find(L"not enough memory"), std::wstring::npos) << ToUtf8(f.error);
+        // The bar still ends one step short of full after a made target.
+        if (c.succeeds) {
+            ASSERT_FALSE(bar->positions.empty());
+            EXPECT_EQ(bar->positions.back(), 999u);
+        }
+    }
 }

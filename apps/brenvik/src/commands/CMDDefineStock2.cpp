@@ -39,9 +39,9 @@ bool CCMDDefineStock2::Run(CBrenvik* app, CBrenvikDoc* doc, json_value&)
         if (!RunStockDialog(values) || SameBlock(values, shown))
             return true;
         const BoundingBox box = StockBoxFrom(values, modelBox);
-        // No: the dialog opens again on the unchanged stock.
+        // No, which Enter gives: the dialog opens again on the unchanged stock.
         if (!app->GetCurrentMachine().FitsInTravel(box, 1) &&
-            !GetPlatform()->YesNo(Tr("The stock is larger than your machine.  Continue?"), Tr("Warning")))
+            !GetPlatform()->YesNoDefaultNo(Tr("The stock is larger than your machine.  Continue?"), Tr("Warning")))
             continue;
         doc->PushUndo(SetStockKeepingJobUndoable(doc->shared_from_this(), stock->FromBox(box)));
         break;

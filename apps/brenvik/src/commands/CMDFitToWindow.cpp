@@ -5,10 +5,10 @@
 bool CCMDFitToWindow::Run(CBrenvik*, CBrenvikDoc*, json_value&)
 {
     CCommandGuard guard(this);
-    if (CMainFrame* frame = GetMainFrame()) {
-        frame->RefreshView();
-        frame->RefreshAndZoomAll();
-        frame->RefreshView();
-    }
+    // One frame, drawn once the command has ended: a large model's frame
+    // under a software renderer takes a good part of a second, and the fit
+    // follows every open.
+    if (CMainFrame* frame = GetMainFrame())
+        frame->FitView();
     return true;
 }

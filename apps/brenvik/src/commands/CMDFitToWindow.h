@@ -15,4 +15,5 @@ public:
     bool EnabledForReserved() override { return true; }
     bool EnabledForPolygonModel() override { return true; }
     bool EnabledForRelief() override { return true; }
+    bool OnlyAsksForAFrame() override { return true; }
 };

@@ -73,8 +73,9 @@ std::optional<std::wstring> ScaledReachProblem(const Point& min, const Point& ma
 
 bool ContinueAlthoughTooLarge()
 {
+    // Yes makes a part the machine cannot reach: Enter does not give it.
     wxMessageDialog question(GetMainFrameWindow(), Tr("The geometry will be larger than your machine.  Continue?"),
-                             Tr("Warning"), wxYES_NO);
+                             Tr("Warning"), wxYES_NO | wxNO_DEFAULT);
     return question.ShowModal() != wxID_NO;
 }
 

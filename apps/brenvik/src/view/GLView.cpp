@@ -502,6 +502,15 @@ void GLView::ZoomAll()
     RefreshNow();
 }
 
+void GLView::FitDrawnSoon()
+{
+    // A canvas not yet painted has not told the engine its size.
+    const wxSize size = GetClientSize();
+    engine->Resize(size.x, size.y);
+    Fit();
+    DrawSoon();
+}
+
 void GLView::Fit()
 {
     CBrenvikDoc* doc = engine->GetDocument();

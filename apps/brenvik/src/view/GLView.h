@@ -53,6 +53,10 @@ public:
     void ZoomAll();
     // Fits them from the event loop, drawn as DrawSoon.
     void QueueZoomAll();
+    // Fits them now, at the canvas's present size, drawn as DrawSoon: a
+    // command that fits draws no frame of its own, and its end, which the
+    // view shows too, costs none more.
+    void FitDrawnSoon();
     void OnMouseWheel(wxMouseEvent& event);
     // Arrow keys that reach the main window instead of the canvas.
     void OnArrowKey(wxKeyEvent& event) { (void)event; }

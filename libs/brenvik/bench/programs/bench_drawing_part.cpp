@@ -42,6 +42,11 @@
 //               the side of its base: leaning12000 has one outline (DXF)
 //   gearN       one ring: a gear of N pointed teeth 10 tall at a pitch of 1/16,
 //               pointing every way, their points thinner than the weld (DXF)
+//   sunburstN   one ring of N pointed rays 30 long round a hub of radius 20, each
+//               as wide as its pitch at the hub; sunburstNhalf half the pitch (DXF)
+//   feetN       one ring of N spikes 20 tall leaning 45 degrees across 100, its
+//               closing side running through every spike's foot; feetNturned
+//               turned by 117.3 degrees, its points off the grid (DXF)
 // and prints one line of figures:
 //   shapes N read_s S outlines N join_s S points N faces N part_s S peak_mb N
 //   [picked_points N held_mb N save_s S save_peak_mb N load_s S load_peak_mb N file_mb N]
@@ -77,6 +82,7 @@
 
 #include "../../../bv/bench/peak_memory.h"
 #include "../../../bv/tests/layout_drawings.h"
+#include "../../tests/drawing_families.h"
 #include "brenvik/BrenvikDoc.h"
 #include "brenvik/DocEdits.h"
 #include "brenvik/Job.h"
@@ -281,20 +287,25 @@ std::string DxfClosedPolyline(const std::vector<std::pair<double, double>>& poin
     return text;
 }
 
-Drawing DxfOf(const fixtures::LayoutDrawing& drawing)
+// Closed outlines, whether or not they repeat their first point at the end.
+Drawing DxfOf(const std::vector<CPolyline>& outlines)
 {
     Drawing d;
     d.text = DxfHeader();
-    for (const CPolyline& outline : drawing.outlines) {
+    for (const CPolyline& outline : outlines) {
         std::vector<std::pair<double, double>> points;
-        for (int i = 0; i + 1 < outline.Size(); ++i)
+        for (int i = 0; i < outline.Size(); ++i)
             points.emplace_back(outline.At(i).x, outline.At(i).y);
+        if (points.size() > 1 && points.front() == points.back())
+            points.pop_back();
         d.text += DxfClosedPolyline(points);
     }
     d.text += DxfFooter();
-    d.shapes = drawing.outlines.size();
+    d.shapes = outlines.size();
     return d;
 }
+
+Drawing DxfOf(const fixtures::LayoutDrawing& drawing) { return DxfOf(drawing.outlines); }
 
 Drawing Rings(int count)
 {
@@ -563,7 +574,14 @@ bool MakeCase(const std::string& name, Drawing& d)
         d = DxfOf(fixtures::LeaningSpikes(n));
     else if (const int n = std::atoi(name.c_str() + std::min<std::size_t>(name.size(), 4)); n > 0 && name.rfind("gear", 0) == 0)
         d = DxfOf(fixtures::FineGear(n));
-    else
+    else if (const int n = std::atoi(name.c_str() + std::min<std::size_t>(name.size(), 8)); n > 0 && name.rfind("sunburst", 0) == 0)
+        d = DxfOf(drawing_families::Sunburst(n, 20, 30, name.find("half") != std::string::npos ? 0.5 : 1.0));
+    else if (const int n = std::atoi(name.c_str() + std::min<std::size_t>(name.size(), 4)); n > 0 && name.rfind("feet", 0) == 0) {
+        auto feet = drawing_families::SpikesTouchingAtTheirFeet(n, 100, 20, 20);
+        if (name.find("turned") != std::string::npos)
+            drawing_families::Turn(feet, 117.3);
+        d = DxfOf(feet);
+    } else
         return false;
     return true;
 }

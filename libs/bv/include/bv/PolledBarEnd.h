@@ -27,4 +27,10 @@ inline unsigned RunningBarPosition(double fraction, unsigned range)
 // away as any cancelled work is. The display stays shown.
 bool AnswerAtTheEnd(bvProgressBar& bar, double fraction, unsigned range);
 
+// What AnswerAtTheEnd reads, for the definition the tests link in its place.
+inline bool ReadTheLastAnswer(bvProgressBar& bar, double fraction, unsigned range)
+{
+    return bar.Update(RunningBarPosition(fraction, range));
+}
+
 } // namespace bv

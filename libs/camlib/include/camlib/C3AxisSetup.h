@@ -3,6 +3,7 @@
 // on a worker thread behind a progress bar, and the writing of its toolpaths to
 // an output in the one order every output relies on.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -23,12 +24,18 @@ public:
     // thrown on the worker is thrown again here.
     bool CalculateSetup(std::shared_ptr<CAMGeometry> target, std::shared_ptr<bvProgressBar> bar,
                         std::wstring& error);
+    // The same with the target made by `makeTarget` on the worker, behind the
+    // window: indexing a mesh of millions of triangles takes a second, and
+    // the window must be up before it starts.
+    bool CalculateSetupMaking(std::function<std::shared_ptr<CAMGeometry>()> makeTarget,
+                              std::shared_ptr<bvProgressBar> bar, std::wstring& error);
     // The same from the document's model, which makes the machining target.
     template <class Model>
         requires requires(Model& model) { model.MakeCAMGeometry(); }
     bool CalculateSetup(std::shared_ptr<Model> model, std::shared_ptr<bvProgressBar> bar, std::wstring& error)
     {
-        return CalculateSetup(std::shared_ptr<CAMGeometry>(model->MakeCAMGeometry()), std::move(bar), error);
+        return CalculateSetupMaking([model] { return std::shared_ptr<CAMGeometry>(model->MakeCAMGeometry()); },
+                                    std::move(bar), error);
     }
 
     // Writes every enabled and selected operation, in list order. The retract

@@ -108,6 +108,19 @@ std::vector<double> SplineBasis(double t, int degree, const std::vector<double>&
 // False (point untouched) when the total weight at t is zero.
 bool EvaluateSpline(double t, int degree, const std::vector<double>& knots, const std::vector<double>& weights,
                     const std::vector<double>& controlX, const std::vector<double>& controlY, Point& point);
+// The degree + 1 basis functions that can be non-zero at t, into `window`;
+// returns the index of the first of them, or a value below -degree when t
+// lies outside the knots' half-open spans.
+int SplineBasisWindow(double t, int degree, const std::vector<double>& knots, std::vector<double>& window);
+// The cubic through the points in their order, as CAD programs make a spline
+// drawn by its fit points: parameters by chord length, the inner knots
+// averaging them, and derivatives at both ends as long as the polygon of
+// points in the direction of the given tangents (x, y; null or zero: estimated
+// from the end chords). Two points give their line. False when fewer than two
+// distinct points.
+bool InterpolateFitPoints(std::vector<double> fitX, std::vector<double> fitY, const double* startTangent,
+                          const double* endTangent, int& degreeOut, std::vector<double>& knots,
+                          std::vector<double>& controlX, std::vector<double>& controlY);
 
 class DXFReader {
 public:

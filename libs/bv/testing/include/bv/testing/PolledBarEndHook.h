@@ -1,6 +1,9 @@
 #pragma once
 // For tests and benchmarks alone: the moment a user may press Cancel at the
-// end of work polled by a display (bv/PolledBarEnd.h). The program sets none.
+// end of work polled by a display (bv/PolledBarEnd.h). A program that links
+// bv_polled_bar_end_hook takes its AnswerAtTheEnd, which runs the hook, in
+// place of the library's; the shipped program links neither, and its last
+// answer checks for no hook.
 #include <functional>
 
 namespace bv {
