@@ -162,7 +162,8 @@ std::vector<Row> FixedRows()
         double r, turn;
     };
     for (const StarRow& star : {StarRow{23, 20.592, 0}, StarRow{19, 23.236, 0}, StarRow{19, 24.256, 6.404},
-                                StarRow{23, 17.36257, 115.5826}, StarRow{55, 16.35201, 1.87}, StarRow{51, 15.49663, -144.72}})
+                                StarRow{23, 17.36257, 115.5826}, StarRow{55, 16.35201, 1.87}, StarRow{51, 15.49663, -144.72},
+                                StarRow{49, 10.99096, 147.21882348306639}})
         rows.push_back({fmt::format("star_of_{}_points_of_{}_turned_{}", star.points, star.r, star.turn),
                         TurnedStar(star.points, star.r, star.turn)});
     // Drawn by the samples below: stars of many points and fans of many

@@ -6,6 +6,7 @@
 // interrupted, then costs what the piece holds, crossings included.
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,20 @@ namespace bv::extrusion_detail {
 // to `where` when given. `poll` runs every so many pairs looked at.
 std::size_t CountCrossings(const std::vector<CapEdge>& edges, std::size_t enough, const std::function<void()>& poll,
                            std::vector<std::pair<double, double>>* where = nullptr);
+
+// The edges, whose points lie on the grid, split wherever they pass through
+// a cell of the grid that holds a point of an edge or a crossing of two (the
+// crossing taken to the grid point nearest it), and bent through that
+// point: no two edges then cross, they meet only at points both have, and
+// every crossing is a point on the grid that cuts keep clear of like any
+// other. Bending edges through the cells about them (not only through their
+// own crossings) is what keeps the rounding from making crossings of its
+// own. The odd rule fills the same region with them, moved by half a unit at
+// most. Nullopt where the points are not on the grid or too far out for its
+// sums, or where crossings gather more than a few hundred to a grid point
+// (closer than the grid can part them); `poll` runs every so many pairs and
+// cells looked at.
+std::optional<std::vector<CapEdge>> NodedOnGrid(const std::vector<CapEdge>& edges, const std::function<void()>& poll);
 
 // The boundary of the region the odd rule fills with the piece's edges, as
 // edges of simple rings on the grid, crossings made points of both edges

@@ -89,7 +89,7 @@ std::optional<std::vector<CapEdge>> SnappedEdges(const std::vector<std::vector<P
                                                  const std::function<void()>& poll)
 {
     using clipper_poly2_detail::NearestUnits;
-    std::vector<GridEdge> edges;
+    std::vector<UnitEdge> edges;
     bv::detail::PollEvery every(poll, kCapEdgesPerPoll);
     try {
         for (std::size_t r : group) {
@@ -100,17 +100,7 @@ std::optional<std::vector<CapEdge>> SnappedEdges(const std::vector<std::vector<P
             std::int64_t px = NearestUnits(ring.back().x), py = NearestUnits(ring.back().y);
             for (const Point& p : ring) {
                 const std::int64_t x = NearestUnits(p.x), y = NearestUnits(p.y);
-                std::int64_t dx = x - px, dy = y - py;
-                if (dx != 0 || dy != 0) {
-                    const std::int64_t g = std::gcd(dx < 0 ? -dx : dx, dy < 0 ? -dy : dy);
-                    dx /= g;
-                    dy /= g;
-                    if (dx < 0 || (dx == 0 && dy < 0)) {
-                        dx = -dx;
-                        dy = -dy;
-                    }
-                    edges.push_back({px, py, x, y, dx, dy, static_cast<__int128>(dy) * px - static_cast<__int128>(dx) * py});
-                }
+                edges.push_back({px, py, x, y});
                 px = x;
                 py = y;
             }
@@ -118,21 +108,7 @@ std::optional<std::vector<CapEdge>> SnappedEdges(const std::vector<std::vector<P
     } catch (const bv::Exception&) {
         return std::nullopt;
     }
-    std::sort(edges.begin(), edges.end(), LineBefore);
-    std::vector<CapEdge> result;
-    result.reserve(edges.size());
-    for (std::size_t i = 0; i < edges.size();) {
-        std::size_t j = i + 1;
-        while (j < edges.size() && SameLine(edges[i], edges[j]))
-            ++j;
-        every.Done(j - i);
-        if (j == i + 1)
-            result.push_back(InMillimetres(edges[i].ax, edges[i].ay, edges[i].bx, edges[i].by));
-        else
-            OddStretches(std::span<const GridEdge>(edges).subspan(i, j - i), result);
-        i = j;
-    }
-    return result;
+    return OddRuleOfUnitEdges(edges, poll);
 }
 
 double Coordinate(const CapEdge& e, int axis, bool end) { return axis == 0 ? (end ? e.bx : e.ax) : (end ? e.by : e.ay); }
@@ -852,6 +828,42 @@ std::optional<CutChoice> CutThroughTheMiddle(const std::vector<CapEdge>& edges, 
 
 }  // namespace
 
+std::vector<CapEdge> OddRuleOfUnitEdges(const std::vector<UnitEdge>& units, const std::function<void()>& poll)
+{
+    std::vector<GridEdge> edges;
+    edges.reserve(units.size());
+    bv::detail::PollEvery every(poll, kCapEdgesPerPoll);
+    for (const UnitEdge& u : units) {
+        std::int64_t dx = u.bx - u.ax, dy = u.by - u.ay;
+        if (dx == 0 && dy == 0)
+            continue;
+        const std::int64_t g = std::gcd(dx < 0 ? -dx : dx, dy < 0 ? -dy : dy);
+        dx /= g;
+        dy /= g;
+        if (dx < 0 || (dx == 0 && dy < 0)) {
+            dx = -dx;
+            dy = -dy;
+        }
+        edges.push_back({u.ax, u.ay, u.bx, u.by, dx, dy, static_cast<__int128>(dy) * u.ax - static_cast<__int128>(dx) * u.ay});
+    }
+    every.Done(units.size());
+    std::sort(edges.begin(), edges.end(), LineBefore);
+    std::vector<CapEdge> result;
+    result.reserve(edges.size());
+    for (std::size_t i = 0; i < edges.size();) {
+        std::size_t j = i + 1;
+        while (j < edges.size() && SameLine(edges[i], edges[j]))
+            ++j;
+        every.Done(j - i);
+        if (j == i + 1)
+            result.push_back(InMillimetres(edges[i].ax, edges[i].ay, edges[i].bx, edges[i].by));
+        else
+            OddStretches(std::span<const GridEdge>(edges).subspan(i, j - i), result);
+        i = j;
+    }
+    return result;
+}
+
 std::vector<CapEdge> CapEdgesOf(const std::vector<std::vector<Point>>& rings, const std::vector<std::size_t>& group,
                                 bool snap, const std::function<void()>& poll)
 {
@@ -881,6 +893,17 @@ CapPieces CutCapPieces(std::vector<CapEdge> edges, std::size_t most, std::size_t
                        const std::function<bool(const std::vector<CapEdge>&)>& cheapWhole)
 {
     edges.erase(std::remove_if(edges.begin(), edges.end(), [](const CapEdge& e) { return !FiniteEdge(e); }), edges.end());
+    // Crossings made points of both edges before any cut is chosen: a cut
+    // then keeps clear of them as of every other point, and the pieces on
+    // either side of it meet only at points both have. A cut placed among
+    // the crossings alone passed a hair from some, and the weld folded the
+    // points it made on their two edges into one with the crossing.
+    bool noded = false;
+    if (resolveCrossings)
+        if (auto nodes = NodedOnGrid(edges, poll)) {
+            edges = std::move(*nodes);
+            noded = true;
+        }
     CapPieces result;
     // A cut that leaves a side nearly as large as the whole (a stall) is
     // taken a few times in a row, for the fewest edges added, then as
@@ -992,9 +1015,16 @@ CapPieces CutCapPieces(std::vector<CapEdge> edges, std::size_t most, std::size_t
     };
     cutAll(resolveCrossings, clearance);
     if (resolveCrossings) {
+        // Pieces of edges made to meet at their crossings have none left,
+        // but the union still takes out points in a row and tells apart
+        // rings that only touch; a piece no cut made small (crossings
+        // packed about one middle) is not given to it whole, which could
+        // not be interrupted.
         for (std::size_t i = 0; i < result.pieces.size(); ++i) {
             poll();
             auto& piece = result.pieces[i];
+            if (noded && piece.size() > 2 * most)
+                continue;
             RefuseCrossingsNoCutParts(piece, counted[i], poll);
             result.mostResolved = std::max(result.mostResolved, piece.size());
             piece = ResolveCrossings(piece, result.cuts);

@@ -41,6 +41,16 @@ struct CapPieces {
     std::size_t mostResolved = 0;
 };
 
+// An edge on the grid of 1/1000 mm, in its units.
+struct UnitEdge {
+    std::int64_t ax = 0, ay = 0, bx = 0, by = 0;
+};
+
+// The boundary the odd rule makes of edges on the grid: edges lying along one
+// another cancel where an even number overlap (split at every end on their
+// line), in millimetres; edges of no length are left out.
+std::vector<CapEdge> OddRuleOfUnitEdges(const std::vector<UnitEdge>& edges, const std::function<void()>& poll);
+
 // The edges of the rings in `group`, zero-length and unusable ones left out.
 // With `snap`, points are taken to the grid of 1/1000 mm (where the outlines
 // touch or cross, as the clipping took them before) and edges that lie along
@@ -60,10 +70,12 @@ std::vector<CapEdge> CapEdgesOf(const std::vector<std::vector<Point>>& rings, co
 // each other's points, so that the caps meet point to point. `poll` runs
 // between cuts.
 //
-// With `resolveCrossings` (edges snapped to the grid), a piece weighs its
-// edges and twice its crossings and is cut, on the grid, until it weighs at
-// most `most` (or no cut thins it); each piece's crossings are then resolved
-// (ResolveCrossings), so that every piece is of simple rings.
+// With `resolveCrossings` (edges snapped to the grid), the edges' crossings
+// are first made points of both edges (NodedOnGrid), so that cuts keep clear
+// of them as of any point and every piece is of rings that only meet at
+// their points. Where that cannot be, a piece weighs its edges and twice its
+// crossings and is cut, on the grid, until it weighs at most `most` (or no
+// cut thins it); each piece's crossings are then resolved (ResolveCrossings).
 //
 // Where crossings are not resolved, a piece of no more than twice `most`
 // edges that `cheapWhole` finds cheap enough to fill in one call stays

@@ -2,11 +2,13 @@
 // it lies in exactly one piece, a point outside in none, whatever the rings
 // (crossing, sharing edges, one long ring) and however small the pieces.
 #include "../src/CapPieces.h"
+#include "../src/CapCrossings.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -201,6 +203,111 @@ TEST(CapPieces, EdgesAlongOneAnotherCancelWhereTheyOverlapEvenly)
             const double u = along(f.ax, f.ay), v = along(f.bx, f.by), length = ex * ex + ey * ey;
             EXPECT_LE(std::min(std::max(u, v), length) - std::max(std::min(u, v), 0.0), 0.0) << i << " " << j;
         }
+}
+
+// Stars whose middle edges cross a few degrees apart, bars crossing at one
+// middle, string art and polygons drawn at random: once their crossings are
+// made points on the grid, no two edges cross or pass through a point of
+// another, every point is met by an even number of edges, and the odd rule
+// fills the region it did, but within the grid's rounding of its boundary.
+TEST(CapPieces, CrossingsBecomePointsOfBothEdgesOnTheGrid)
+{
+    const auto star = [](int points, double r, double degrees) {
+        std::vector<Point> ring;
+        const double turn = degrees * M_PI / 180;
+        for (int i = 0; i < points; ++i) {
+            const double a = 2 * M_PI * ((i * (points / 2)) % points) / points + 0.1 + turn;
+            ring.emplace_back(r * std::cos(a), r * std::sin(a), 0);
+        }
+        return std::vector<std::vector<Point>>{ring};
+    };
+    std::vector<Rings> drawings{
+        {"star of 49 points", star(49, 10.99096, 147.21882348306639), true},
+        {"star of 59 points", star(59, 3.7, -61.3), true},
+        {"star of 121 points, its middle a few units wide", star(121, 2.5, 13.7), true},
+        {"40 bars crossing at one middle", RingsOf(fixtures::CrossedBars(40, 0.3).outlines), true},
+        {"string art", RingsOf(fixtures::StringArt(61).outlines), true},
+    };
+    for (const Rings& drawing : RandomDrawings())
+        if (!drawing.snap)
+            drawings.push_back({drawing.what, drawing.rings, true});
+    // In grid units: the crossings below are found by exact whole numbers.
+    const auto unit = [](double mm) { return static_cast<long long>(std::llround(mm * 1000)); };
+    const auto turn = [](long long ax, long long ay, long long bx, long long by, long long cx, long long cy) {
+        const __int128 t = static_cast<__int128>(bx - ax) * (cy - ay) - static_cast<__int128>(by - ay) * (cx - ax);
+        return (t > 0) - (t < 0);
+    };
+    std::mt19937 random(11);
+    for (const Rings& drawing : drawings) {
+        SCOPED_TRACE(drawing.what);
+        std::vector<std::size_t> all(drawing.rings.size());
+        for (std::size_t i = 0; i < all.size(); ++i)
+            all[i] = i;
+        const std::vector<CapEdge> edges = bv::extrusion_detail::CapEdgesOf(drawing.rings, all, true, [] {});
+        const auto noded = bv::extrusion_detail::NodedOnGrid(edges, [] {});
+        ASSERT_TRUE(noded);
+        ASSERT_GE(noded->size(), edges.size());
+        struct Units {
+            long long ax, ay, bx, by;
+        };
+        std::vector<Units> units;
+        std::map<std::pair<long long, long long>, int> met;
+        for (const CapEdge& e : *noded) {
+            for (const double v : {e.ax, e.ay, e.bx, e.by})
+                ASSERT_EQ(static_cast<double>(unit(v)) / 1000, v);
+            units.push_back({unit(e.ax), unit(e.ay), unit(e.bx), unit(e.by)});
+            ++met[{units.back().ax, units.back().ay}];
+            ++met[{units.back().bx, units.back().by}];
+        }
+        for (const auto& [point, edgesThere] : met)
+            ASSERT_EQ(edgesThere % 2, 0) << point.first << ", " << point.second;
+        std::size_t crossing = 0, through = 0;
+        for (std::size_t i = 0; i < units.size(); ++i)
+            for (std::size_t j = i + 1; j < units.size(); ++j) {
+                const Units& e = units[i];
+                const Units& f = units[j];
+                if (std::max(e.ax, e.bx) < std::min(f.ax, f.bx) || std::max(f.ax, f.bx) < std::min(e.ax, e.bx) ||
+                    std::max(e.ay, e.by) < std::min(f.ay, f.by) || std::max(f.ay, f.by) < std::min(e.ay, e.by))
+                    continue;
+                const int d1 = turn(e.ax, e.ay, e.bx, e.by, f.ax, f.ay), d2 = turn(e.ax, e.ay, e.bx, e.by, f.bx, f.by);
+                const int d3 = turn(f.ax, f.ay, f.bx, f.by, e.ax, e.ay), d4 = turn(f.ax, f.ay, f.bx, f.by, e.bx, e.by);
+                crossing += d1 * d2 < 0 && d3 * d4 < 0 ? 1 : 0;
+                // A point of one strictly inside the other.
+                const auto inside = [](const Units& s, long long x, long long y) {
+                    return (x - s.ax) * (x - s.bx) + (y - s.ay) * (y - s.by) < 0;
+                };
+                through += (d1 == 0 && inside(e, f.ax, f.ay)) || (d2 == 0 && inside(e, f.bx, f.by)) ||
+                                   (d3 == 0 && inside(f, e.ax, e.ay)) || (d4 == 0 && inside(f, e.bx, e.by))
+                               ? 1
+                               : 0;
+            }
+        EXPECT_EQ(crossing, 0u);
+        EXPECT_EQ(through, 0u);
+        std::vector<CapEdge> original;
+        for (const auto& ring : drawing.rings)
+            for (std::size_t i = 0; i < ring.size(); ++i)
+                original.push_back({ring[i].x, ring[i].y, ring[(i + 1) % ring.size()].x, ring[(i + 1) % ring.size()].y});
+        double low = HUGE_VAL, high = -HUGE_VAL;
+        for (const CapEdge& e : original) {
+            low = std::min({low, e.ax, e.ay});
+            high = std::max({high, e.ax, e.ay});
+        }
+        // Points about the middle, where the crossings crowd, and all over.
+        std::uniform_real_distribution<double> anywhere(low, high), middle(-0.05, 0.05);
+        int inside = 0, looked = 0;
+        for (int s = 0; s < 3000; ++s) {
+            const bool near = s % 2 == 0;
+            const double x = near ? middle(random) : anywhere(random), y = near ? middle(random) : anywhere(random);
+            // The grid moves the boundary by less than a unit.
+            if (DistanceToEdges(original, x, y) < 0.001)
+                continue;
+            ++looked;
+            const bool expected = OddInside(original, x, y);
+            EXPECT_EQ(OddInside(*noded, x, y), expected) << x << ", " << y;
+            inside += expected ? 1 : 0;
+        }
+        EXPECT_GT(inside, looked / 20);
+    }
 }
 
 }  // namespace
