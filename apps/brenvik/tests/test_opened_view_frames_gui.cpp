@@ -118,6 +118,18 @@ protected:
     }
     static CBrenvikDoc& doc() { return *CBrenvik::GetInstance().GetDoc(); }
 
+    // Opens a 30 x 20 x 5 box as the Open menu's command does, its queued
+    // steps (the orient window, the fit) run to the end.
+    void OpenBoxStl()
+    {
+        const std::string stl = dir.Write("part.stl", BinaryStl(BoxRecords(30, 20, 5)));
+        json_value args;
+        args["filename"].SetString(stl);
+        args["units"].SetString("mm");
+        CBrenvik::GetInstance().QueueCommand("open_stl_file", args);
+        CBrenvik::GetInstance().RunQueuedCommands();
+    }
+
     CMainFrame* frame = nullptr;
     TempDir dir;
 };
@@ -140,12 +152,7 @@ TEST_F(OpenedViewFramesGui, TheOpenedPartIsDrawnOnceAndTheOrientWindowPaintsFirs
     // answering to the end) are of what the view held before.
     const CGeometry* before = doc().GetGeometry().get();
     OrientWindowWatch watch(view, [&] { return doc().GetGeometry().get() != before; });
-    const std::string stl = dir.Write("part.stl", BinaryStl(BoxRecords(30, 20, 5)));
-    json_value args;
-    args["filename"].SetString(stl);
-    args["units"].SetString("mm");
-    CBrenvik::GetInstance().QueueCommand("open_stl_file", args);
-    CBrenvik::GetInstance().RunQueuedCommands();
+    OpenBoxStl();
 
     ASSERT_NE(dynamic_cast<CPolygonModel2*>(doc().GetGeometry().get()), nullptr);
     ASSERT_GE(watch.openedAt, 0);
@@ -173,12 +180,7 @@ TEST_F(OpenedViewFramesGui, TheOrientWindowsOkIsFollowedByOneFrameDrawnOnceTheCo
 
     const CGeometry* before = doc().GetGeometry().get();
     OrientWindowWatch watch(view, [&] { return doc().GetGeometry().get() != before; });
-    const std::string stl = dir.Write("part.stl", BinaryStl(BoxRecords(30, 20, 5)));
-    json_value args;
-    args["filename"].SetString(stl);
-    args["units"].SetString("mm");
-    CBrenvik::GetInstance().QueueCommand("open_stl_file", args);
-    CBrenvik::GetInstance().RunQueuedCommands();
+    OpenBoxStl();
     ASSERT_GE(watch.settledAt, 0) << "the orient window was never closed";
     EXPECT_TRUE(CBrenvik::GetInstance().GetQueue().empty()) << "the fit ran with the open";
     const int drawnInCommands = view.GetFrameCount() - watch.settledAt;
