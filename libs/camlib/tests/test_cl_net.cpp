@@ -12,6 +12,7 @@
 #include "bv/Exception.h"
 #include "bv/areamodel.h"
 #include "bv/MemoryNeed.h"
+#include "bv/ThreadPool.h"
 #include "bv/progress.h"
 #include "camlib/cl_geometry.h"
 #include "camlib/cl_net.h"
@@ -169,6 +170,52 @@ TEST(ClNet, ABuildCancelledPartWayIsNeverReused)
             ASSERT_GE(fibre.size(), 2u);
             ASSERT_TRUE(fibre.front().IsGridSample() && fibre.back().IsGridSample());
         }
+}
+
+// Cancel pressed at several points of a build, in the rows and in the
+// columns: the workers stop within one fibre each (no queued block starts
+// its fibre), the build says it was cancelled, and its partial net is never
+// taken for a built one.
+TEST(ClNet, ACancelAnywhereInABuildStopsEachWorkerWithinOneFibre)
+{
+    auto g = cltest::MakeGrid(Plate(5), 1);
+    // Long rows and few of them: hundreds of fibres are still to come when
+    // the cancel is pressed in the rows.
+    const BoundingBox box({0, 0, 0}, {10, 2, 5});
+    const double spacing = 0.005;
+    // Steps made after the cancel: each worker may end the step it is in.
+    const int workers = bv::ThreadPool().GetThreadCount();
+    int cancelledBuilds = 0;
+    for (const double fraction : {0.02, 0.15, 0.5, 0.9}) {
+        SCOPED_TRACE(fraction);
+        cl_net net(0.001);
+        auto prog = bv::progress::Create();
+        std::atomic<bool> over{false};
+        std::atomic<int> doneAtCancel{-1};
+        std::thread canceller([&] {
+            while (!over && (prog->GetSteps() <= 1 || prog->GetDone() < fraction * prog->GetSteps()))
+                std::this_thread::yield();
+            prog->Cancel();
+            doneAtCancel = prog->GetDone();
+        });
+        testing::internal::CaptureStdout();
+        const bool built = net.Build(g, box, spacing, 0.002, &kFlat, -10, 0.0001, prog);
+        testing::internal::GetCapturedStdout();
+        over = true;
+        canceller.join();
+        if (built)
+            continue; // it ended before the cancel arrived
+        ++cancelledBuilds;
+        EXPECT_LE(prog->GetDone() - doneAtCancel.load(), 2 * workers)
+            << "of " << prog->GetSteps() << " steps, " << doneAtCancel.load() << " done at the cancel";
+
+        // Nothing of the cancelled build counts: the same build runs again.
+        const std::uint64_t builds = net.GetBuildCount();
+        EXPECT_TRUE(BuildQuietly(net, g, box, spacing, 0.002, kFlat, -10, 0.0001));
+        EXPECT_EQ(net.GetBuildCount(), builds + 1);
+    }
+    if (cancelledBuilds == 0)
+        GTEST_SKIP() << "every build ended before its cancel arrived";
 }
 
 TEST(ClNet, CrossingUIsTheSmallestOfTheSlopeAndBothEnds)
