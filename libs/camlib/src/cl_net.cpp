@@ -531,7 +531,7 @@ void cl_net::ClearBends()
                 p.SetBend(false);
 }
 
-bool cl_net::FillAreaModel(iarea_model& model, double z) const
+bool cl_net::FillAreaModel(iarea_model& model, double z, progress* cancel) const
 {
     model.Init(netBox.min.x, netBox.min.y, static_cast<int>(yFibres.size()), static_cast<int>(xFibres.size()),
                gridSpacing);
@@ -549,7 +549,9 @@ bool cl_net::FillAreaModel(iarea_model& model, double z) const
     RunParallelFor(
         rows + static_cast<int>(yFibres.size()),
         [&](int begin, int end) {
-            for (int i = begin; i < end; ++i) {
+            // A fibre's crossings are placed by drops: the ranges queued when
+            // a cancel comes look before each fibre.
+            for (int i = begin; i < end && !(cancel && cancel->IsCancelled()); ++i) {
                 if (i < rows)
                     FibreSpans(xFibres[static_cast<std::size_t>(i)], true, z, netBox.max.x, crossing(true),
                                [&](double s, double e) { model.AddRowSpan(i, s, e); });
@@ -559,7 +561,7 @@ bool cl_net::FillAreaModel(iarea_model& model, double z) const
             }
         },
         -1);
-    return true;
+    return !(cancel && cancel->IsCancelled());
 }
 
 bool cl_net::GetZRange(double& minZ, double& maxZ, bool skipMarked, BoundingBox box) const

@@ -370,6 +370,32 @@ TEST(ClNet, FillAreaModelTakesTheSpansAtOrAboveTheLevel)
     }
 }
 
+// A level's spans are placed by drops on every fibre: once cancelled, no
+// fibre queued for the workers adds its spans, and the filling says so.
+TEST(ClNet, FillAreaModelLeavesTheFibresOutOnceCancelled)
+{
+    auto g = cltest::MakeGrid(cltest::MakeBoxOnFloor(3, 2, 7, 6, 0, 5), 1);
+    cl_net net(0.001);
+    ASSERT_TRUE(BuildQuietly(net, g, BoundingBox({0, 0, 0}, {10, 8, 5}), 0.5, 0.01, kFlat, -20, 0.0001));
+    const auto spanCount = [](const area_model& area) {
+        std::size_t n = 0;
+        for (const auto* lines : {&area.rows, &area.columns})
+            for (const auto& spans : *lines)
+                n += spans.size();
+        return n;
+    };
+    auto going = bv::progress::Create();
+    area_model whole;
+    ASSERT_TRUE(net.FillAreaModel(whole, 2.0, going.get()));
+    EXPECT_GT(spanCount(whole), 10u);
+
+    auto cancelled = bv::progress::Create();
+    cancelled->Cancel();
+    area_model area;
+    EXPECT_FALSE(net.FillAreaModel(area, 2.0, cancelled.get()));
+    EXPECT_EQ(spanCount(area), 0u);
+}
+
 TEST(ClNet, SpanOpenedAtAPointAboveEndsAtTheCrossing)
 {
     cl_net net(0.001);
