@@ -9,7 +9,9 @@
 // and then how long a Cancel pressed inside each phase takes to end the work
 // (-1: the phase was never seen running; sim_mesh is the simulation's final
 // mesh, once every move is cut), and whether every cancelled calculation and
-// simulation left no result:
+// simulation left no result (the pencil's and the waterline's nets, at the
+// roughing's fine tolerance, first):
+//   cancel_ms pencil_net N waterline_net N
 //   cancel_ms net N levels N projection N refinement N linking N gcode N sim N sim_mesh N unfinished yes|no
 
 #include <sys/resource.h>
@@ -37,7 +39,9 @@
 #include "camlib/Tool.h"
 #include "camlib/bvOp2D.h"
 #include "camlib/bvOpParallelFinish.h"
+#include "camlib/bvOpPencil.h"
 #include "camlib/bvOpRough.h"
+#include "camlib/bvOpWaterline.h"
 #include "camlib/PostOutput.h"
 #include "commands/InspectPipeline.h"
 #include "drop_cutter_grid.h"
@@ -297,6 +301,19 @@ int main(int argc, char** argv)
     const double netMs = CalculationCancelMs(roughJob, model, L"Offsetting Surface", unfinished);
     rough->SetTolerance(roughTolerance);
     const double levelsMs = CalculationCancelMs(roughJob, model, L"Roughing Toolpath", unfinished);
+    // The other operations on the same net, at the same fine tolerance.
+    const auto netUserMs = [&](const std::shared_ptr<CMachineOp>& op, const wchar_t* phase) {
+        CJob userJob;
+        userJob.Make3AxisJob();
+        userJob.EnsureSetupAndStock();
+        userJob.SetStock(userJob.GetStock()->FromBox(job.GetStock()->GetBoundingBox()));
+        op->SetTool(Tool(4, 6.0));
+        op->SetTolerance(Dimension::FromMM(0.005));
+        userJob.AddMachineOp(op);
+        return CalculationCancelMs(userJob, model, phase, unfinished);
+    };
+    const double pencilNetMs = netUserMs(std::make_shared<bvOpPencil>(), L"Offsetting Surface");
+    const double waterlineNetMs = netUserMs(std::make_shared<bvOpWaterline>(), L"Offsetting Surface");
     const double projectMs = CalculationCancelMs(job, model, L"Projecting Toolpaths", unfinished);
     const double refineMs = CalculationCancelMs(job, model, L"Refining Toolpaths", unfinished);
     const double linkMs = CalculationCancelMs(job, model, L"Linking Toolpaths", unfinished);
@@ -326,6 +343,7 @@ int main(int argc, char** argv)
             return SimulateSetupFaces(job, *setup, Dimension::kMM, progress, cut);
         },
         meshFinished);
+    std::printf("cancel_ms pencil_net %.0f waterline_net %.0f\n", pencilNetMs, waterlineNetMs);
     std::printf("cancel_ms net %.0f levels %.0f projection %.0f refinement %.0f linking %.0f gcode %.0f sim %.0f "
                 "sim_mesh %.0f unfinished %s\n",
                 netMs, levelsMs, projectMs, refineMs, linkMs, writeMs, simMs, meshMs,

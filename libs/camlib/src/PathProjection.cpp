@@ -163,18 +163,21 @@ Point FibreStep(const Point& from, const Point& to, double step)
     return u;
 }
 
-void SampleFibre(const cam::DropCutterTarget* target, std::vector<ProjectedPoint>& out, const Point& from,
-                 const Point& to, double step, const bv::cl_cutter& cutter, double z0)
+bool SampleFibre(const cam::DropCutterTarget* target, std::vector<ProjectedPoint>& out, const Point& from,
+                 const Point& to, double step, const bv::cl_cutter& cutter, double z0, bv::progress* cancel)
 {
     const double d = from.DistanceXY(to);
     const Point u = FibreStep(from, to, step);
     const int count = SampleCount(d / step + 1.0);
     out.reserve(out.size() + static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
+        if (cancel && i % kDropsPerCancelPoll == 0 && i > 0 && cancel->IsCancelled())
+            return false;
         ProjectedPoint p(from + u * i);
         Drop(target, p, cutter, z0);
         out.push_back(p);
     }
+    return true;
 }
 
 bool CopyPointList(const ProjectedPointChain& chain, CPolyline& out)

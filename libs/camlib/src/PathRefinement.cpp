@@ -137,6 +137,9 @@ namespace {
 
 // Levels of halving below a sample, however the surface looks.
 constexpr int kMaxFibreDepth = 14;
+// Halvings between two looks at the cancel: each drops the cutter at most
+// four times, and one interval may halve into thousands of pieces.
+constexpr int kHalvingsPerCancelLook = 64;
 
 int Sign(double x) { return x > 0.0 ? 1 : (x < 0.0 ? -1 : 0); }
 
@@ -149,6 +152,21 @@ struct FibreRefiner {
     double flatDeviation;
     double chordTolerance;
     double slopeLimit;
+    bv::progress* watched = nullptr;
+    int sinceLook = 0;
+    bool stopped = false;
+
+    // False once the cancel is seen; the halving then unwinds without drops.
+    bool StillWanted()
+    {
+        if (stopped)
+            return false;
+        if (watched && ++sinceLook >= kHalvingsPerCancelLook) {
+            sinceLook = 0;
+            stopped = watched->IsCancelled();
+        }
+        return !stopped;
+    }
 
     bool NearChord(const ProjectedPoint& a, const ProjectedPoint& b, const ProjectedPoint& q, bool turns) const
     {
@@ -217,6 +235,8 @@ struct FibreRefiner {
 
     int Segment(const ProjectedPoint& b, int depth)
     {
+        if (!StillWanted())
+            return depth;
         if (depth >= kMaxFibreDepth) {
             out.push_back(b);
             return depth;
@@ -254,32 +274,50 @@ struct FibreRefiner {
     }
 };
 
-} // namespace
-
-bool RefineFibre(const cam::DropCutterTarget* target, std::vector<ProjectedPoint>& fibre, double tol,
-                 bv::cl_cutter cutter, double z0, double flatDeviation, double chordTolerance,
-                 std::shared_ptr<bv::progress> progress)
+bool RefineFibreWatching(const cam::DropCutterTarget* target, std::vector<ProjectedPoint>& fibre, double tol,
+                         bv::cl_cutter cutter, double z0, double flatDeviation, double chordTolerance,
+                         bv::progress* stepped, bv::progress* watched)
 {
     std::vector<ProjectedPoint> out;
     out.reserve(fibre.size());
-    progress->SetSteps(static_cast<int>(fibre.size()));
+    if (stepped)
+        stepped->SetSteps(static_cast<int>(fibre.size()));
     FibreRefiner r{target, out, tol, cutter, z0, flatDeviation, chordTolerance, GetRefineMaxSlope()};
+    r.watched = watched;
     for (const ProjectedPoint& b : fibre) {
         if (out.empty())
             out.push_back(b);
         else
             r.Segment(b, 0);
         // A long fibre is seconds of probing: a cancel leaves it as it was.
-        if (!progress->Step())
+        if (r.stopped || (stepped && !stepped->Step()))
             return false;
     }
-    progress->MarkDone();
+    if (stepped)
+        stepped->MarkDone();
     // The net keeps its fibres as long as its operations run: the room a
     // grown fibre kept spare would double what steep ground holds.
     if (out.capacity() > out.size())
         out.shrink_to_fit();
     fibre.swap(out);
     return true;
+}
+
+} // namespace
+
+bool RefineFibre(const cam::DropCutterTarget* target, std::vector<ProjectedPoint>& fibre, double tol,
+                 bv::cl_cutter cutter, double z0, double flatDeviation, double chordTolerance,
+                 std::shared_ptr<bv::progress> progress)
+{
+    return RefineFibreWatching(target, fibre, tol, cutter, z0, flatDeviation, chordTolerance, progress.get(),
+                               progress.get());
+}
+
+bool RefineFibreUnlessCancelled(const cam::DropCutterTarget* target, std::vector<ProjectedPoint>& fibre, double tol,
+                                const bv::cl_cutter& cutter, double z0, double flatDeviation, double chordTolerance,
+                                bv::progress& cancel)
+{
+    return RefineFibreWatching(target, fibre, tol, cutter, z0, flatDeviation, chordTolerance, nullptr, &cancel);
 }
 
 double FibreFloatStep(const ProjectedPoint& a, const ProjectedPoint& b)

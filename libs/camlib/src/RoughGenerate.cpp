@@ -240,7 +240,7 @@ bvOpRough::WaveEnd bvOpRough::RunWave(std::vector<RoughLevelPlan>& wave, int fir
     for (RoughLevelPlan& level : wave) {
         if (progress->IsCancelled())
             break;
-        net->FillAreaModel(level.area, SliceZ(level.z, levelStep));
+        net->FillAreaModel(level.area, SliceZ(level.z, levelStep), progress.get());
     }
     // A level's pockets and passes depend on that level alone, and each pass's
     // fit to the part on that pass alone: the levels are planned on the

@@ -288,7 +288,8 @@ void TraceLevels(const LevelInputs& in, std::vector<Level>& levels, int hardware
 {
     // Every worker writes only to its own levels and reads the shared inputs.
     const auto body = [&in, &levels](int begin, int end) {
-        for (int i = begin; i < end; ++i)
+        // The ranges queued when a cancel comes still run: each looks first.
+        for (int i = begin; i < end && !(in.cancel && in.cancel->IsCancelled()); ++i)
             TraceLevel(in, levels[static_cast<size_t>(i)]);
     };
     const int count = static_cast<int>(levels.size());

@@ -117,7 +117,11 @@ bool bvOpWaterline::RunPhases(const std::shared_ptr<bv::cl_geometry>& model, std
     in.target = model.get();
     in.origin = origin;
     in.tolerance = T;
+    in.cancel = progress.get();
     waterline::TraceLevels(in, levels);
+    // Levels a cancel left untraced would pass for levels with no contour.
+    if (progress->IsCancelled())
+        return false;
 
     moves.clear();
     const double r = tool->GetDiameterMM() / 2.0;

@@ -231,7 +231,8 @@ bool cl_net::Build(std::shared_ptr<cl_geometry> geometry_, BoundingBox box, doub
     };
     // Refines a fibre of grid samples, asking first for what halving steep
     // ground in it may add, keeps it in `kept` with the points of flat runs
-    // left out, and asks for what the fibres still to come will hold.
+    // left out, and asks for what the fibres still to come will hold. False,
+    // with nothing kept, once the build is cancelled.
     const auto refineAndKeep = [&](std::vector<ProjectedPoint>& fibre, std::vector<ProjectedPoint>& kept,
                                    double extraBytes) {
         const double steep = SteepInsertBound(fibre, refineLength, slack) * sizeof(ProjectedPoint);
@@ -241,12 +242,16 @@ bool cl_net::Build(std::shared_ptr<cl_geometry> geometry_, BoundingBox box, doub
         for (double seen = largestSteep.load(); steep > seen && !largestSteep.compare_exchange_weak(seen, steep);) {
         }
         const double gridSamples = static_cast<double>(fibre.size());
-        RefineFibre(target, fibre, refineLength, c, startZ, flatDeviation, chordTolerance, progress::Create());
+        // Halving steep ground is the longest work of a fibre, and unbounded
+        // by the grid: it looks at the build's cancel as it goes.
+        if (!RefineFibreUnlessCancelled(target, fibre, refineLength, c, startZ, flatDeviation, chordTolerance, *prog))
+            return false;
         CompactFibre(fibre);
         fibre.shrink_to_fit();
         kept = std::move(fibre);
         tally.Add(static_cast<double>(kept.size() * sizeof(ProjectedPoint)) + extraBytes, gridSamples);
         require(tally.Remaining(), [&] { return "more for " + samples; });
+        return true;
     };
 
     // The rows' grid samples, kept as runs until the columns have taken theirs.
@@ -256,19 +261,22 @@ bool cl_net::Build(std::shared_ptr<cl_geometry> geometry_, BoundingBox box, doub
             pool, ny,
             [&](int i0, int i1) {
                 std::vector<ProjectedPoint> row;
-                for (int i = i0; i < i1 && !refused; ++i) {
+                // Every block is a job of the pool, and those queued when the
+                // cancel comes still run: each looks before its first drop.
+                for (int i = i0; i < i1 && !refused && !prog->IsCancelled(); ++i) {
                     row.clear();
                     const Point from = rowStart(i);
-                    SampleFibre(target, row, from, Point(netBox.max.x, from.y, 0.0), s, c, startZ);
+                    if (!SampleFibre(target, row, from, Point(netBox.max.x, from.y, 0.0), s, c, startZ, prog.get()))
+                        return;
                     for (ProjectedPoint& p : row)
                         p.SetGridSample(true);
                     auto& runs = rowRuns[static_cast<std::size_t>(i)];
                     runs = RowRuns(row);
                     if (!prog->Step())
                         return;
-                    refineAndKeep(row, xFibres[static_cast<std::size_t>(i)],
-                                  static_cast<double>(runs.size() * sizeof(SampleRun)));
-                    if (!prog->Step())
+                    if (!refineAndKeep(row, xFibres[static_cast<std::size_t>(i)],
+                                       static_cast<double>(runs.size() * sizeof(SampleRun))) ||
+                        !prog->Step())
                         return;
                 }
             });
@@ -292,8 +300,7 @@ bool cl_net::Build(std::shared_ptr<cl_geometry> geometry_, BoundingBox box, doub
                             p.p.z = run.z;
                             p.SetPackedWord(run.word);
                         }
-                        refineAndKeep(column, yFibres[static_cast<std::size_t>(k)], 0.0);
-                        if (!prog->Step())
+                        if (!refineAndKeep(column, yFibres[static_cast<std::size_t>(k)], 0.0) || !prog->Step())
                             return;
                     }
                 });
@@ -524,7 +531,7 @@ void cl_net::ClearBends()
                 p.SetBend(false);
 }
 
-bool cl_net::FillAreaModel(iarea_model& model, double z) const
+bool cl_net::FillAreaModel(iarea_model& model, double z, progress* cancel) const
 {
     model.Init(netBox.min.x, netBox.min.y, static_cast<int>(yFibres.size()), static_cast<int>(xFibres.size()),
                gridSpacing);
@@ -542,7 +549,9 @@ bool cl_net::FillAreaModel(iarea_model& model, double z) const
     RunParallelFor(
         rows + static_cast<int>(yFibres.size()),
         [&](int begin, int end) {
-            for (int i = begin; i < end; ++i) {
+            // A fibre's crossings are placed by drops: the ranges queued when
+            // a cancel comes look before each fibre.
+            for (int i = begin; i < end && !(cancel && cancel->IsCancelled()); ++i) {
                 if (i < rows)
                     FibreSpans(xFibres[static_cast<std::size_t>(i)], true, z, netBox.max.x, crossing(true),
                                [&](double s, double e) { model.AddRowSpan(i, s, e); });
@@ -552,7 +561,7 @@ bool cl_net::FillAreaModel(iarea_model& model, double z) const
             }
         },
         -1);
-    return true;
+    return !(cancel && cancel->IsCancelled());
 }
 
 bool cl_net::GetZRange(double& minZ, double& maxZ, bool skipMarked, BoundingBox box) const

@@ -12,6 +12,7 @@
 #include "bv/Exception.h"
 #include "bv/areamodel.h"
 #include "bv/MemoryNeed.h"
+#include "bv/ThreadPool.h"
 #include "bv/progress.h"
 #include "camlib/cl_geometry.h"
 #include "camlib/cl_net.h"
@@ -171,6 +172,52 @@ TEST(ClNet, ABuildCancelledPartWayIsNeverReused)
         }
 }
 
+// Cancel pressed at several points of a build, in the rows and in the
+// columns: the workers stop within one fibre each (no queued block starts
+// its fibre), the build says it was cancelled, and its partial net is never
+// taken for a built one.
+TEST(ClNet, ACancelAnywhereInABuildStopsEachWorkerWithinOneFibre)
+{
+    auto g = cltest::MakeGrid(Plate(5), 1);
+    // Long rows and few of them: hundreds of fibres are still to come when
+    // the cancel is pressed in the rows.
+    const BoundingBox box({0, 0, 0}, {10, 2, 5});
+    const double spacing = 0.005;
+    // Steps made after the cancel: each worker may end the step it is in.
+    const int workers = bv::ThreadPool().GetThreadCount();
+    int cancelledBuilds = 0;
+    for (const double fraction : {0.02, 0.15, 0.5, 0.9}) {
+        SCOPED_TRACE(fraction);
+        cl_net net(0.001);
+        auto prog = bv::progress::Create();
+        std::atomic<bool> over{false};
+        std::atomic<int> doneAtCancel{-1};
+        std::thread canceller([&] {
+            while (!over && (prog->GetSteps() <= 1 || prog->GetDone() < fraction * prog->GetSteps()))
+                std::this_thread::yield();
+            prog->Cancel();
+            doneAtCancel = prog->GetDone();
+        });
+        testing::internal::CaptureStdout();
+        const bool built = net.Build(g, box, spacing, 0.002, &kFlat, -10, 0.0001, prog);
+        testing::internal::GetCapturedStdout();
+        over = true;
+        canceller.join();
+        if (built)
+            continue; // it ended before the cancel arrived
+        ++cancelledBuilds;
+        EXPECT_LE(prog->GetDone() - doneAtCancel.load(), 2 * workers)
+            << "of " << prog->GetSteps() << " steps, " << doneAtCancel.load() << " done at the cancel";
+
+        // Nothing of the cancelled build counts: the same build runs again.
+        const std::uint64_t builds = net.GetBuildCount();
+        EXPECT_TRUE(BuildQuietly(net, g, box, spacing, 0.002, kFlat, -10, 0.0001));
+        EXPECT_EQ(net.GetBuildCount(), builds + 1);
+    }
+    if (cancelledBuilds == 0)
+        GTEST_SKIP() << "every build ended before its cancel arrived";
+}
+
 TEST(ClNet, CrossingUIsTheSmallestOfTheSlopeAndBothEnds)
 {
     // c is the horizontal part, along the fibre, of the unit step between
@@ -321,6 +368,32 @@ TEST(ClNet, FillAreaModelTakesTheSpansAtOrAboveTheLevel)
         EXPECT_EQ(spans[0].s, net.netBox.min.x);
         EXPECT_EQ(spans[0].e, all.xMax);
     }
+}
+
+// A level's spans are placed by drops on every fibre: once cancelled, no
+// fibre queued for the workers adds its spans, and the filling says so.
+TEST(ClNet, FillAreaModelLeavesTheFibresOutOnceCancelled)
+{
+    auto g = cltest::MakeGrid(cltest::MakeBoxOnFloor(3, 2, 7, 6, 0, 5), 1);
+    cl_net net(0.001);
+    ASSERT_TRUE(BuildQuietly(net, g, BoundingBox({0, 0, 0}, {10, 8, 5}), 0.5, 0.01, kFlat, -20, 0.0001));
+    const auto spanCount = [](const area_model& area) {
+        std::size_t n = 0;
+        for (const auto* lines : {&area.rows, &area.columns})
+            for (const auto& spans : *lines)
+                n += spans.size();
+        return n;
+    };
+    auto going = bv::progress::Create();
+    area_model whole;
+    ASSERT_TRUE(net.FillAreaModel(whole, 2.0, going.get()));
+    EXPECT_GT(spanCount(whole), 10u);
+
+    auto cancelled = bv::progress::Create();
+    cancelled->Cancel();
+    area_model area;
+    EXPECT_FALSE(net.FillAreaModel(area, 2.0, cancelled.get()));
+    EXPECT_EQ(spanCount(area), 0u);
 }
 
 TEST(ClNet, SpanOpenedAtAPointAboveEndsAtTheCrossing)

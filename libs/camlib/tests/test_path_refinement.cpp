@@ -10,6 +10,7 @@
 #include "../src/ChainRefinement.h"
 #include "bv/Exception.h"
 #include "bv/progress.h"
+#include "camlib/PathProjection.h"
 #include "camlib/PathRefinement.h"
 #include "camlib/PointHeap.h"
 #include "camlib/Tuning.h"
@@ -638,5 +639,84 @@ TEST(RefinePointList, PointsDoNotDependOnTheProcessors)
         ASSERT_EQ(other.size(), two.size()) << processors;
         for (std::size_t k = 0; k < two.size(); ++k)
             ASSERT_TRUE(other[k].IsIdentical(two[k])) << processors << " processors, point " << k;
+    }
+}
+
+namespace {
+
+// Ground that rises and falls steeply between any two points however close:
+// every piece of every interval is halved to the last level, tens of
+// thousands of drops for one interval.
+double JaggedHeight(double x, double y)
+{
+    const double s = std::sin(x * 12.9898e3 + y * 78.233e3) * 43758.5453;
+    return s - std::floor(s);
+}
+
+} // namespace
+
+// A cancel that comes in the middle of one interval's halving, or of one
+// long fibre's sampling, ends the drops within a fixed number, however long
+// the interval's halving or the fibre would have taken; the work says it was
+// cut short, and a refined fibre is left as it was.
+TEST(RefineFibre, ACancelInsideOneIntervalOrFibreEndsItsDropsSoon)
+{
+    // Drops made after the cancel: the sampling looks every thousand drops,
+    // the halving every few dozen halvings of up to four drops each.
+    constexpr int kMostAfterCancel = 1100;
+    constexpr int kCancelAtDrop = 300;
+    struct Case {
+        const char* name;
+        std::function<bool(const cam::DropCutterTarget&, std::vector<ProjectedPoint>&,
+                           const std::shared_ptr<bv::progress>&)>
+            work;
+        bool keepsTheFibre;
+    } cases[] = {
+        {"refined stepping its progress",
+         [](const cam::DropCutterTarget& t, std::vector<ProjectedPoint>& f, const std::shared_ptr<bv::progress>& p) {
+             return RefineFibre(&t, f, 1e-9, kRefineBall, -100, 1e-9, 1e-9, p);
+         },
+         true},
+        {"refined for work that steps its own progress",
+         [](const cam::DropCutterTarget& t, std::vector<ProjectedPoint>& f, const std::shared_ptr<bv::progress>& p) {
+             return RefineFibreUnlessCancelled(&t, f, 1e-9, kRefineBall, -100, 1e-9, 1e-9, *p);
+         },
+         true},
+        {"sampled along a long fibre",
+         [](const cam::DropCutterTarget& t, std::vector<ProjectedPoint>& f, const std::shared_ptr<bv::progress>& p) {
+             f.clear();
+             return SampleFibre(&t, f, Point(0, 0, 0), Point(100, 0, 0), 1e-3, kRefineBall, -100, p.get());
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::shared_ptr<bv::progress> progress = bv::progress::Create();
+        std::atomic<bool> armed{false};
+        std::atomic<int> calls{0};
+        cltest::HeightTarget target([&](double x, double y) {
+            if (++calls == kCancelAtDrop && armed)
+                progress->Cancel();
+            return JaggedHeight(x, y);
+        });
+        // Two samples a unit apart: one interval to halve.
+        std::vector<ProjectedPoint> fibre = Fibre(target, 2);
+        const std::vector<ProjectedPoint> before = fibre;
+
+        // Uncancelled, the same work is far more than the bound.
+        std::vector<ProjectedPoint> whole = fibre;
+        ASSERT_TRUE(c.work(target, whole, bv::progress::Create()));
+        ASSERT_GT(calls.load(), 20 * kMostAfterCancel);
+
+        calls = 0;
+        armed = true;
+        EXPECT_FALSE(c.work(target, fibre, progress));
+        ASSERT_TRUE(progress->IsCancelled());
+        EXPECT_LE(calls.load() - kCancelAtDrop, kMostAfterCancel);
+        if (c.keepsTheFibre) {
+            ASSERT_EQ(fibre.size(), before.size());
+            for (std::size_t k = 0; k < fibre.size(); ++k)
+                EXPECT_EQ(fibre[k].p.x, before[k].p.x);
+        }
     }
 }

@@ -372,6 +372,16 @@ TEST(WaterlineLevels, CylinderGivesOneClockwiseProfilePerLevel)
         for (size_t k = 0; k < serial[i].profiles.size(); ++k)
             EXPECT_EQ(parallel[i].profiles[k]->path.points.size(), serial[i].profiles[k]->path.points.size());
     }
+
+    // Once cancelled, no level queued for the workers is traced.
+    auto cancelled = bv::progress::Create();
+    cancelled->Cancel();
+    waterline::LevelInputs in = run.in;
+    in.cancel = cancelled.get();
+    std::vector<waterline::Level> untraced = waterline::ComputeLevels(run.box, 1, 0.1, bv::progress::Create());
+    waterline::TraceLevels(in, untraced, 16);
+    for (const waterline::Level& level : untraced)
+        EXPECT_TRUE(level.profiles.empty());
 }
 
 TEST(WaterlineLevels, CrossingsOutsideTheRegionsOrAboveTheTopAreDropped)

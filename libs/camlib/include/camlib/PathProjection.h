@@ -35,9 +35,11 @@ bool ProjectPointVector(const cam::DropCutterTarget* target, std::vector<Project
 // The step from one sample of a fibre to the next, `step` long towards `to`:
 // sample i lies at from + FibreStep(from, to, step) * i.
 Point FibreStep(const Point& from, const Point& to, double step);
-// Samples step apart from `from` towards `to`, appended to out.
-void SampleFibre(const cam::DropCutterTarget* target, std::vector<ProjectedPoint>& out, const Point& from,
-                 const Point& to, double step, const bv::cl_cutter& cutter, double z0);
+// Samples step apart from `from` towards `to`, appended to out. A fibre is
+// as long as the part is wide: `cancel`, when given, is looked at every
+// thousand drops, and false says it stopped the sampling part way.
+bool SampleFibre(const cam::DropCutterTarget* target, std::vector<ProjectedPoint>& out, const Point& from,
+                 const Point& to, double step, const bv::cl_cutter& cutter, double z0, bv::progress* cancel = nullptr);
 
 bool CopyPointList(const ProjectedPointChain& chain, CPolyline& out);
 bool CopyPointRange(ProjectedPointList::iterator first, ProjectedPointList::iterator last, CPolyline& out);

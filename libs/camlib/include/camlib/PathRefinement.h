@@ -36,6 +36,11 @@ bool RefinePointList(const cam::DropCutterTarget* target, PointHeap& heap, Proje
 bool RefineFibre(const cam::DropCutterTarget* target, std::vector<ProjectedPoint>& fibre, double tol,
                  bv::cl_cutter cutter, double z0, double flatDeviation, double chordTolerance,
                  std::shared_ptr<bv::progress> progress);
+// As RefineFibre for work that steps its own progress: `cancel` is only
+// looked at, every few dozen halvings, and never stepped or reset.
+bool RefineFibreUnlessCancelled(const cam::DropCutterTarget* target, std::vector<ProjectedPoint>& fibre, double tol,
+                                const bv::cl_cutter& cutter, double z0, double flatDeviation, double chordTolerance,
+                                bv::progress& cancel);
 
 // The most pieces RefineFibre makes of one interval of a fibre, `run` long in
 // XY: halving stops once a piece is no longer than tol, and 14 levels below a

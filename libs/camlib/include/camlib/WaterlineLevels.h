@@ -50,6 +50,9 @@ struct LevelInputs {
     const cam::DropCutterTarget* target = nullptr;
     Point origin;
     double tolerance = 0.0; // millimetres
+    // Looked at before each level is traced; levels left untraced once it is
+    // cancelled. May be null.
+    bv::progress* cancel = nullptr;
 };
 
 // What a level costs beside its contours: the record, its progress (300

@@ -48,8 +48,9 @@ public:
     bool FindBends(ProjectedPointChain& out, double angleDegrees);
     // Forgets which points were reported as bends, for a fresh bend search on a reused net.
     void ClearBends();
-    // The spans of every fibre at or above z.
-    bool FillAreaModel(iarea_model& model, double z) const;
+    // The spans of every fibre at or above z; false, with fibres left out,
+    // once `cancel` (looked at before each fibre, may be null) is cancelled.
+    bool FillAreaModel(iarea_model& model, double z, progress* cancel = nullptr) const;
     bool GetZRange(double& minZ, double& maxZ, bool skipMarked, BoundingBox box) const;
     std::uint32_t GetMemoryUse() const;
 
