@@ -811,8 +811,10 @@ std::optional<CutChoice> CutThroughTheMiddle(const std::vector<CapEdge>& edges, 
         const auto middle = static_cast<std::size_t>(std::lower_bound(at.begin(), at.end(), mid) - at.begin());
         std::optional<CutChoice> found;
         for (std::size_t step = 0; step < kMiddleTries && !found; ++step)
-            for (const std::size_t i : {middle + step, step <= middle ? middle - step - 1 : at.size()}) {
-                if (found || i == 0 || i + 1 >= at.size())
+            for (const std::size_t i : {middle + step, step < middle ? middle - step - 1 : at.size()}) {
+                // Neither end: a cut there parts nothing, and the midway
+                // cut needs the point after.
+                if (found || i == 0 || i >= at.size() - 1)
                     continue;
                 // Through the point, else midway to the next.
                 poll();
