@@ -1,6 +1,9 @@
 // Figures for the view's buffered display objects, printed one line each:
 //   mesh triangles N build_s S first_draw_s S peak_mb N
 //   frame triangles N segments N frame_s S (mean of several frames)
+//   stretch triangles N first|later upload_s S draw_s S finish_swap_s S
+//     one frame on the GUI thread split: copying the vertices into buffer
+//     objects (the first frame only), the draw calls, glFinish and the swap
 // Usage: bench_view [TRIANGLES...] (default 1000000 5000000). Needs a display;
 // under xvfb-run with Mesa's software OpenGL the times are relative only.
 
@@ -131,6 +134,26 @@ int main(int argc, char** argv)
             std::printf("mesh triangles %zu build_s %.3f first_draw_s %.3f peak_mb %.0f\n", n, build, firstDraw,
                         PeakMegabytes());
             std::fflush(stdout);
+        }
+
+        for (const std::size_t n : sizes) {
+            scene2::object_table table;
+            table.AddMesh(Terrain(n), GLColor::Gold);
+            for (const char* which : {"first", "later"}) {
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                engine.Draw();
+                auto start = std::chrono::steady_clock::now();
+                table.Draw(engine);
+                const double calls = Seconds(start);
+                start = std::chrono::steady_clock::now();
+                glFinish();
+                canvas->SwapBuffers();
+                glFinish();
+                const double finish = Seconds(start);
+                std::printf("stretch triangles %zu %s draw_s %.3f finish_swap_s %.3f\n", n, which, calls, finish);
+                std::fflush(stdout);
+                engine.Rotate(3, 0);
+            }
         }
 
         scene2::object_table table;

@@ -12,13 +12,25 @@
 
 namespace {
 
-// The standard frame, then the pixels read back before the canvas swaps.
+// The standard frame, then the pixels read back before the canvas swaps,
+// once the frame is whole.
 class ReadingController : public CRenderStandard {
 public:
     explicit ReadingController(CanvasHarness& h) : harness(h) {}
     void Draw(bool interacting, CBrenvikDoc* doc) override
     {
         CRenderStandard::Draw(interacting, doc);
+        ReadIfWhole();
+    }
+    void DrawMore() override
+    {
+        CRenderStandard::DrawMore();
+        ReadIfWhole();
+    }
+    void ReadIfWhole()
+    {
+        if (!FrameWhole())
+            return;
         glFinish();
         harness.pixels.assign(static_cast<std::size_t>(harness.width) * harness.height * 3, 0);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);

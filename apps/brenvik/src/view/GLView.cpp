@@ -31,6 +31,9 @@ constexpr int kDeferMs = 30;
 // The longest the view's frames wait for a window awaited.
 constexpr std::chrono::milliseconds kMostAwait(1000);
 constexpr int kArrowPixels = 40;
+// A frame drawn in slices is begun again for a camera that moved at most
+// this often before one is shown.
+constexpr int kMostRestarts = 3;
 
 // The client size logged last, process-wide like the log itself.
 int loggedWidth = 0;
@@ -155,6 +158,8 @@ void GLView::Setup()
         OnTimer();
     }, deferTimer->GetId());
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { DrawIfPending(); }, awaitTimer->GetId());
+    sliceTimer = std::make_shared<wxTimer>(this);
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { DrawNextSlice(); }, sliceTimer->GetId());
 
     Bind(wxEVT_SIZE, &GLView::OnSize, this);
     Bind(wxEVT_ERASE_BACKGROUND, &GLView::OnEraseBackground, this);
@@ -186,8 +191,11 @@ GLView::~GLView()
         deferTimer->Stop();
     if (awaitTimer)
         awaitTimer->Stop();
+    if (sliceTimer)
+        sliceTimer->Stop();
     deferTimer.reset();
     awaitTimer.reset();
+    sliceTimer.reset();
     engine.reset();
 }
 
@@ -309,13 +317,26 @@ void GLView::Render()
     if (!asked) {
         if (awaiting)
             ClearIfStale();
+        // The frame being drawn covers the paint when it is shown.
+        if (frameInProgress)
+            return;
         if (deferTimer->IsRunning())
             deferTimer->Stop();
         deferTimer->StartOnce(kDeferMs);
         framesAtDeferral = frameCount;
         return;
     }
-    SetCurrent(*context);
+    if (frameInProgress && !FrameMustRestart()) {
+        // The frame in progress is the one asked for.
+        if (!drawPending)
+            redrawRequested = false;
+        return;
+    }
+    BeginFrame();
+}
+
+void GLView::SetFrameState()
+{
     // The size is read at every frame: a size event may come after the paint
     // the new size caused, or not at all, and the viewport must not lag.
     const wxSize size = GetClientSize();
@@ -327,10 +348,20 @@ void GLView::Render()
     engine->Resize(static_cast<int>(std::trunc(clientWidth * scale)), static_cast<int>(std::trunc(clientHeight * scale)));
     loggedWidth = clientWidth;
     loggedHeight = clientHeight;
-    glClearColor(1.0f, 1.0f, 1.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDisable(GL_LINE_SMOOTH);
     glLineWidth(GetDisplayThickLines() ? 3.0f : 1.0f);
+}
+
+void GLView::BeginFrame()
+{
+    sliceTimer->Stop();
+    if (frameInProgress)
+        ++restartsUnshown;
+    frameInProgress = false;
+    SetCurrent(*context);
+    SetFrameState();
+    glClearColor(1.0f, 1.0f, 1.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     {
         // What the frame rebuilds to draw itself is no change to show later.
         const ViewFrameScope frame;
@@ -338,11 +369,90 @@ void GLView::Render()
         documentDrawn = DocumentDrawnState(engine->GetDocument());
         engine->Draw();
     }
-    ++frameCount;
     drawPending = false;
+    // What is asked from now on is another frame.
+    redrawRequested = false;
+    if (engine->FrameWhole()) {
+        ShowFrame();
+        return;
+    }
+    // The back buffer holds the slices drawn so far; the screen shows the
+    // last whole frame until this one is whole.
+    frameInProgress = true;
+    cameraOfFrame = CameraState();
+    sizeOfFrame = GetClientSize();
+    glFlush();
+    // A timer, not a queued call: the toolkit's input and paints, and the
+    // program's queued calls, run before it comes.
+    sliceTimer->StartOnce(1);
+}
+
+void GLView::DrawNextSlice()
+{
+    if (!frameInProgress)
+        return;
+    if (!IsShownOnScreen() || context == nullptr) {
+        frameInProgress = false;
+        DrawSoon();
+        return;
+    }
+    // A window just shown over the view paints first; the frame is drawn
+    // again once it has.
+    if (AwaitingWindow()) {
+        frameInProgress = false;
+        DrawSoon();
+        DrawIfPending();
+        return;
+    }
+    if (FrameMustRestart()) {
+        BeginFrame();
+        return;
+    }
+    SetCurrent(*context);
+    SetFrameState();
+    {
+        const ViewFrameScope frame;
+        engine->DrawMore();
+    }
+    if (engine->FrameWhole()) {
+        ShowFrame();
+        return;
+    }
+    glFlush();
+    sliceTimer->StartOnce(1);
+}
+
+bool GLView::FrameMustRestart()
+{
+    // A frame cut short (its controller replaced) has no slices to go on with.
+    if (ChangedSinceLastFrame() || GetClientSize() != sizeOfFrame || engine->FrameWhole())
+        return true;
+    if (CameraState() == cameraOfFrame)
+        return false;
+    if (restartsUnshown < kMostRestarts)
+        return true;
+    DrawSoon();
+    return false;
+}
+
+void GLView::ShowFrame()
+{
+    frameInProgress = false;
+    restartsUnshown = 0;
+    ++frameCount;
     glFinish();
     SwapBuffers();
-    redrawRequested = false;
+}
+
+std::uint64_t GLView::CameraState() const
+{
+    const ViewCamera& camera = engine->GetCamera();
+    StateDigest digest;
+    for (const double value : {camera.zoom, camera.tilt, camera.spin, camera.fieldOfView, camera.viewWidth,
+                               camera.viewHeight})
+        digest.Add(value);
+    digest.Add(camera.pan);
+    return digest.Get();
 }
 
 void GLView::ClearIfStale()
@@ -352,6 +462,12 @@ void GLView::ClearIfStale()
     // longer shows: the background stands in until the frame is drawn.
     if (!ChangedSinceLastFrame() || !SetCurrent(*context))
         return;
+    // The slices drawn so far are lost with the buffer: that frame starts again.
+    if (frameInProgress) {
+        frameInProgress = false;
+        sliceTimer->Stop();
+        DrawSoon();
+    }
     glClearColor(1.0f, 1.0f, 1.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glFinish();

@@ -29,6 +29,7 @@ std::shared_ptr<CRenderController> MakeRenderStandard()
 
 void CRenderStandard::Draw(bool interacting, CBrenvikDoc* doc)
 {
+    whole = true;
     if (state == nullptr || doc == nullptr)
         return;
     // Nothing around a paint catches: a damaged model or job must not end the program.
@@ -45,7 +46,17 @@ void CRenderStandard::Draw(bool interacting, CBrenvikDoc* doc)
         spdlog::error("View: the model or the job could not be drawn");
     }
     bv::scene::Get().Draw(*state);
-    scene2::object_table::Get().Draw(*state);
+    cursor = scene2::frame_cursor();
+    whole = scene2::object_table::Get().DrawSlice(*state, cursor, sliceUnits);
+}
+
+void CRenderStandard::DrawMore()
+{
+    if (whole || state == nullptr) {
+        whole = true;
+        return;
+    }
+    whole = scene2::object_table::Get().DrawSlice(*state, cursor, sliceUnits);
 }
 
 BoundingBox CRenderStandard::GetBounds(bool, CBrenvikDoc*)
