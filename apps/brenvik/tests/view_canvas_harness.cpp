@@ -20,11 +20,13 @@ public:
     void Draw(bool interacting, CBrenvikDoc* doc) override
     {
         CRenderStandard::Draw(interacting, doc);
+        ++harness.slices;
         ReadIfWhole();
     }
     void DrawMore() override
     {
         CRenderStandard::DrawMore();
+        ++harness.slices;
         ReadIfWhole();
     }
     void ReadIfWhole()
@@ -48,7 +50,8 @@ CanvasHarness::CanvasHarness(int w, int h) : width(w), height(h)
     frame->SetClientSize(w, h);
     view->SetAttentionProbe([] { return true; });
     view->GetEngine()->SetDocumentSource([this] { return &doc; });
-    view->GetEngine()->SetRenderController(std::make_shared<ReadingController>(*this));
+    controller = std::make_shared<ReadingController>(*this);
+    view->GetEngine()->SetRenderController(controller);
     frame->Show();
     Resize(w, h);
 }

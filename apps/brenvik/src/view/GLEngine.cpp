@@ -189,6 +189,13 @@ void CGLEngine::Draw()
         InitLights();
         lightsSetInContext = true;
     }
+    CBrenvikDoc* doc = documentSource ? documentSource() : nullptr;
+    // The depth range is fitted to what this frame draws: fitted to the
+    // objects of the frame before, a model just made larger was clipped.
+    if (doc != nullptr && renderController) {
+        SetupView();
+        renderController->Update(interacting, doc);
+    }
     FitNearFar();
     SetupView();
     frameAspect = camera.viewWidth / camera.viewHeight;
@@ -198,7 +205,6 @@ void CGLEngine::Draw()
     frustum.Update(glm::value_ptr(camera.projection), glm::value_ptr(camera.modelView));
     PlaceLight();
     ResetState();
-    CBrenvikDoc* doc = documentSource ? documentSource() : nullptr;
     if (doc != nullptr && renderController) {
         renderController->Draw(interacting, doc);
         sliced = !renderController->FrameWhole();

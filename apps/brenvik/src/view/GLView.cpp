@@ -452,6 +452,8 @@ std::uint64_t GLView::CameraState() const
                                camera.viewHeight})
         digest.Add(value);
     digest.Add(camera.pan);
+    // The program zero is drawn small while the user drags.
+    digest.Add(static_cast<std::uint64_t>(engine->IsInteracting()));
     return digest.Get();
 }
 

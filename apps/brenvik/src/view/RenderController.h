@@ -17,6 +17,9 @@ class RenderState;
 class CRenderController {
 public:
     virtual ~CRenderController() = default;
+    // Brings what the frame draws up to the document, before the frame's
+    // depth range is fitted to it. doc is never null when the engine calls.
+    virtual void Update(bool interacting, CBrenvikDoc* doc) { (void)interacting, (void)doc; }
     // doc is never null when the engine calls. Draws the frame's content, or
     // its first slice when FrameWhole then answers false.
     virtual void Draw(bool interacting, CBrenvikDoc* doc) = 0;
@@ -43,6 +46,7 @@ public:
     // Some 30 ms of drawing a slice under a software renderer.
     static constexpr std::size_t kSliceTriangles = std::size_t(1) << 17;
 
+    void Update(bool interacting, CBrenvikDoc* doc) override;
     void Draw(bool interacting, CBrenvikDoc* doc) override;
     void DrawMore() override;
     bool FrameWhole() const override { return whole; }

@@ -27,9 +27,8 @@ std::shared_ptr<CRenderController> MakeRenderStandard()
     return std::shared_ptr<CRenderController>(new CRenderStandard());
 }
 
-void CRenderStandard::Draw(bool interacting, CBrenvikDoc* doc)
+void CRenderStandard::Update(bool interacting, CBrenvikDoc* doc)
 {
-    whole = true;
     if (state == nullptr || doc == nullptr)
         return;
     // Nothing around a paint catches: a damaged model or job must not end the program.
@@ -45,6 +44,13 @@ void CRenderStandard::Draw(bool interacting, CBrenvikDoc* doc)
     } catch (...) {
         spdlog::error("View: the model or the job could not be drawn");
     }
+}
+
+void CRenderStandard::Draw(bool, CBrenvikDoc* doc)
+{
+    whole = true;
+    if (state == nullptr || doc == nullptr)
+        return;
     bv::scene::Get().Draw(*state);
     cursor = scene2::frame_cursor();
     whole = scene2::object_table::Get().DrawSlice(*state, cursor, sliceUnits);
