@@ -22,6 +22,7 @@
 #include "bv/PolygonObject.h"
 #include "camlib/Stock.h"
 #include "view/RenderController.h"
+#include "view/Scene2.h"
 #include "view_canvas_harness.h"
 #include "view_model_fixtures.h"
 
@@ -202,26 +203,43 @@ TEST_F(ViewSlicedFramesGui, AChangeWhileTheSlicesAreDrawnIsInTheFrameShown)
     }
 }
 
-TEST_F(ViewSlicedFramesGui, AUserTurningTheViewWithoutPauseStillSeesFrames)
+TEST_F(ViewSlicedFramesGui, AViewChangingAtEveryTurnStillShowsFrames)
 {
-    // Every turn of the event loop turns the view a little, as a drag does.
-    const int frames = h->view->GetFrameCount();
-    wxTimer turner;
-    int turns = 0;
-    turner.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        h->Key(wxEVT_KEY_DOWN, WXK_RIGHT);
-        ++turns;
-    });
-    turner.Start(1);
-    BeginFrame();
-    const bool shown = WaitForSlicedFrame([&] { return h->view->GetFrameCount() >= frames + 2; });
-    turner.Stop();
-    EXPECT_TRUE(shown) << "no frame shown while the view kept turning, " << turns << " turns";
-    EXPECT_GT(turns, 2);
-    // Once the turning stops, the view as it stands is drawn.
-    ASSERT_TRUE(WaitForSlicedFrame([&] { return !h->view->HasFrameWaiting(); }));
-    const std::vector<unsigned char> last = h->pixels;
-    EXPECT_EQ(DifferingPixels(last, FrameInOneGo()), 0u);
+    // A user dragging without pause, or a simulation moving its tool: every
+    // turn of the event loop changes what the frame in progress shows.
+    std::uint32_t marker = scene2::kNoObject;
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } changers[] = {
+        {"the view turned", [&] { h->Key(wxEVT_KEY_DOWN, WXK_RIGHT); }},
+        {"a marker moved", [&] {
+             scene2::object_table::Get().Remove(marker);
+             marker = scene2::object_table::Get().AddPolyline(SquareOutline(0, 0, 5 + (marker & 7), 5, 10),
+                                                             GLColor::Red);
+         }},
+    };
+    for (const auto& changer : changers) {
+        SCOPED_TRACE(changer.name);
+        const int frames = h->view->GetFrameCount();
+        wxTimer changing;
+        int changes = 0;
+        changing.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            changer.change();
+            ++changes;
+        });
+        changing.Start(1);
+        BeginFrame();
+        const bool shown = WaitForSlicedFrame([&] { return h->view->GetFrameCount() >= frames + 2; });
+        changing.Stop();
+        EXPECT_TRUE(shown) << "no frame shown while the view kept changing, " << changes << " changes";
+        EXPECT_GT(changes, 2);
+        // Once the changes stop, the view as it stands is drawn.
+        ASSERT_TRUE(WaitForSlicedFrame([&] { return !h->view->HasFrameWaiting(); }));
+        const std::vector<unsigned char> last = h->pixels;
+        EXPECT_EQ(DifferingPixels(last, FrameInOneGo()), 0u);
+    }
+    scene2::object_table::Get().Remove(marker);
 }
 
 TEST_F(ViewSlicedFramesGui, ASmallSceneIsDrawnInOneGo)

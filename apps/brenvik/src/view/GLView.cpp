@@ -34,6 +34,10 @@ constexpr int kArrowPixels = 40;
 // A frame drawn in slices is begun again for a camera that moved at most
 // this often before one is shown.
 constexpr int kMostRestarts = 3;
+// After this many frames begun again for changes to what they show, the
+// next is drawn whole: a view changing at every turn of the event loop (a
+// simulation running) still shows frames.
+constexpr int kMostSceneRestarts = 8;
 
 // The client size logged last, process-wide like the log itself.
 int loggedWidth = 0;
@@ -221,7 +225,9 @@ void GLView::DrawSoon()
 
 void GLView::DrawIfPending()
 {
-    if (!drawPending)
+    // A frame in progress looks at what changed before each slice, and the
+    // frame asked for follows it.
+    if (!drawPending || frameInProgress)
         return;
     if (AwaitingWindow()) {
         // The window's paint, or its going, comes with events that look
@@ -368,6 +374,9 @@ void GLView::BeginFrame()
         changesDrawn = ViewChangeCount();
         documentDrawn = DocumentDrawnState(engine->GetDocument());
         engine->Draw();
+        if (restartsUnshown >= kMostSceneRestarts)
+            while (!engine->FrameWhole())
+                engine->DrawMore();
     }
     drawPending = false;
     // What is asked from now on is another frame.

@@ -2,11 +2,11 @@
 // The display objects owned by the view and named by ids: model meshes and
 // edges, the stock, program zero, toolpaths. Each object copies its geometry
 // once into OpenGL buffer objects at its first draw (a mesh into several of a
-// bounded size), or draws from its own arrays when the context has no buffer
-// objects.
+// bounded size, each when a draw first reaches it), or draws from its own
+// arrays when the context has no buffer objects.
 //
 // Every operation holds the table's mutex for its whole length, drawing
-// included, so an object's Draw must not call back into the table. Drawing
+// included, so an object's DrawPart must not call back into the table. Drawing
 // happens on the GUI thread with the view's context current; removing from
 // another thread only queues the buffer names, which the next draw deletes.
 
