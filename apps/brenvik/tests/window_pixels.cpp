@@ -60,7 +60,7 @@ wxImage ReadViewPixels(GLView* view)
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (view->IsFrameInProgress() && std::chrono::steady_clock::now() < limit) {
         wxTheApp->Yield(true);
-        wxMilliSleep(1);
+        wxTheApp->ProcessIdle();
     }
     engine->SetRenderController(MakeRenderStandard());
     return image;

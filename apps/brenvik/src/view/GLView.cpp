@@ -6,6 +6,7 @@
 
 #include <GL/gl.h>
 #include <spdlog/spdlog.h>
+#include <wx/app.h>
 #include <wx/dcclient.h>
 #include <wx/toplevel.h>
 
@@ -162,8 +163,6 @@ void GLView::Setup()
         OnTimer();
     }, deferTimer->GetId());
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { DrawIfPending(); }, awaitTimer->GetId());
-    sliceTimer = std::make_shared<wxTimer>(this);
-    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { DrawNextSlice(); }, sliceTimer->GetId());
 
     Bind(wxEVT_SIZE, &GLView::OnSize, this);
     Bind(wxEVT_ERASE_BACKGROUND, &GLView::OnEraseBackground, this);
@@ -195,11 +194,8 @@ GLView::~GLView()
         deferTimer->Stop();
     if (awaitTimer)
         awaitTimer->Stop();
-    if (sliceTimer)
-        sliceTimer->Stop();
     deferTimer.reset();
     awaitTimer.reset();
-    sliceTimer.reset();
     engine.reset();
 }
 
@@ -360,7 +356,6 @@ void GLView::SetFrameState()
 
 void GLView::BeginFrame()
 {
-    sliceTimer->Stop();
     if (frameInProgress)
         ++restartsUnshown;
     frameInProgress = false;
@@ -391,9 +386,11 @@ void GLView::BeginFrame()
     cameraOfFrame = CameraState();
     sizeOfFrame = GetClientSize();
     glFlush();
-    // A timer, not a queued call: the toolkit's input and paints, and the
-    // program's queued calls, run before it comes.
-    sliceTimer->StartOnce(1);
+    // The next slice is drawn when the program is idle: the toolkit's input,
+    // paints and timers, and the program's queued calls, come first. A timer
+    // would not do: one set to come soon is often due already when a slice
+    // ends, and the queued calls would wait for the whole frame.
+    wxWakeUpIdle();
 }
 
 void GLView::DrawNextSlice()
@@ -428,7 +425,6 @@ void GLView::DrawNextSlice()
         return;
     }
     glFlush();
-    sliceTimer->StartOnce(1);
 }
 
 bool GLView::FrameMustRestart()
@@ -476,7 +472,6 @@ void GLView::ClearIfStale()
     // The slices drawn so far are lost with the buffer: that frame starts again.
     if (frameInProgress) {
         frameInProgress = false;
-        sliceTimer->Stop();
         DrawSoon();
     }
     glClearColor(1.0f, 1.0f, 1.0f, 0.0f);
@@ -502,6 +497,13 @@ bool GLView::ChangedSinceLastFrame() const
 
 void GLView::OnIdle(wxIdleEvent& event)
 {
+    if (frameInProgress) {
+        DrawNextSlice();
+        if (frameInProgress)
+            event.RequestMore();
+        event.Skip();
+        return;
+    }
     // A frame only when what the view shows changed: idle is idle, however
     // large the model.
     if (!drawPending && ChangedSinceLastFrame())

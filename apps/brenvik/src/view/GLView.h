@@ -129,8 +129,6 @@ private:
     std::shared_ptr<wxTimer> deferTimer;
     // Wakes the view when the longest wait for an awaited window is over.
     std::shared_ptr<wxTimer> awaitTimer;
-    // Draws a frame's next slice once the events that came meanwhile have run.
-    std::shared_ptr<wxTimer> sliceTimer;
     bool frameInProgress = false;
     // The camera and the canvas size of the frame in progress.
     std::uint64_t cameraOfFrame = 0;
