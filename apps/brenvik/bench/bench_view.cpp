@@ -1,11 +1,19 @@
 // Figures for the view's buffered display objects, printed one line each:
 //   mesh triangles N build_s S first_draw_s S peak_mb N
 //   frame triangles N segments N frame_s S (mean of several frames)
+//   stretch triangles N first|later draw_s S finish_swap_s S
+//     one frame drawn in one go, split: the draw calls (the first frame's
+//     copy the vertices into buffer objects too), glFinish and the swap
+//   sliced triangles N first|later slices N longest_s S total_s S
+//     the same frame drawn as the view draws a large model, a slice at a
+//     time (glFlush after each, glFinish and the swap after the last): the
+//     longest the GUI thread is held at once, and the sum
 // Usage: bench_view [TRIANGLES...] (default 1000000 5000000). Needs a display;
 // under xvfb-run with Mesa's software OpenGL the times are relative only.
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -19,6 +27,7 @@
 
 #include "view/GLColor.h"
 #include "view/GLEngine.h"
+#include "view/RenderController.h"
 #include "view/Scene2.h"
 
 namespace {
@@ -131,6 +140,57 @@ int main(int argc, char** argv)
             std::printf("mesh triangles %zu build_s %.3f first_draw_s %.3f peak_mb %.0f\n", n, build, firstDraw,
                         PeakMegabytes());
             std::fflush(stdout);
+        }
+
+        for (const std::size_t n : sizes) {
+            scene2::object_table table;
+            table.AddMesh(Terrain(n), GLColor::Gold);
+            for (const char* which : {"first", "later"}) {
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                engine.Draw();
+                auto start = std::chrono::steady_clock::now();
+                table.Draw(engine);
+                const double calls = Seconds(start);
+                start = std::chrono::steady_clock::now();
+                glFinish();
+                canvas->SwapBuffers();
+                glFinish();
+                const double finish = Seconds(start);
+                std::printf("stretch triangles %zu %s draw_s %.3f finish_swap_s %.3f\n", n, which, calls, finish);
+                std::fflush(stdout);
+                engine.Rotate(3, 0);
+            }
+        }
+
+        for (const std::size_t n : sizes) {
+            scene2::object_table table;
+            table.AddMesh(Terrain(n), GLColor::Gold);
+            for (const char* which : {"first", "later"}) {
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                engine.Draw();
+                scene2::frame_cursor cursor;
+                double longest = 0.0, total = 0.0;
+                int slices = 0;
+                for (bool whole = false; !whole;) {
+                    const auto start = std::chrono::steady_clock::now();
+                    whole = table.DrawSlice(engine, cursor, CRenderStandard::kSliceTriangles);
+                    if (whole) {
+                        glFinish();
+                        canvas->SwapBuffers();
+                    } else {
+                        glFlush();
+                    }
+                    const double held = Seconds(start);
+                    longest = std::max(longest, held);
+                    total += held;
+                    ++slices;
+                    wxTheApp->Yield();
+                }
+                std::printf("sliced triangles %zu %s slices %d longest_s %.3f total_s %.3f\n", n, which, slices,
+                            longest, total);
+                std::fflush(stdout);
+                engine.Rotate(3, 0);
+            }
         }
 
         scene2::object_table table;

@@ -290,14 +290,16 @@ TEST_F(ContourPickerGui, AClickInTheViewDrawsThePathRedAndOkEndsIt)
     h->Mouse(wxEVT_LEFT_UP, beside.x, beside.y);
     EXPECT_EQ(Rows(), (std::vector<std::string>{"Polyline 0 "}));
     EXPECT_FALSE(h->view->HasCapture());
-    // The model's dark grey edge lines and the stock box lie on the outline
-    // and the table draws after the picker's objects; with the table emptied
-    // (the unchanged model is not rebuilt), the red is the picker's.
+    // The model's dark grey edge lines lie on the outline and the table
+    // draws after the picker's objects; with the table emptied (the unchanged
+    // model is not rebuilt), the red is the picker's. The stock box, rebuilt
+    // every frame, runs along the outline's side at y = 0: the far side is
+    // looked at.
     scene2::object_table::Get().Clear();
     ASSERT_TRUE(h->Paint());
     for (const double x : {2.0, 5.0, 8.0})
-        EXPECT_TRUE(IsRed(h->PixelAt(Point(x, 0, 0)))) << x;
-    EXPECT_FALSE(IsRed(h->PixelAt(Point(25, 0, 0))));
+        EXPECT_TRUE(IsRed(h->PixelAt(Point(x, 10, 0)))) << x;
+    EXPECT_FALSE(IsRed(h->PixelAt(Point(25, 10, 0))));
     picker->GetDialog()->GetList()->SetSelection(0);
     Press("idFlip");
     EXPECT_EQ(Rows(), (std::vector<std::string>{"Polyline 0 (FLIPPED)"}));

@@ -281,6 +281,26 @@ TEST_F(ViewCanvasGui, ZoomAllFitsStockAndModelWithFivePercentToSpare)
     EXPECT_NEAR(centre.x, h->width / 2.0, 2.0);
 }
 
+TEST_F(ViewCanvasGui, TheFirstFrameOfAChangedModelIsFittedToIt)
+{
+    // Seen from above, a model raised far above all the view held is drawn
+    // where the flat one was: the frame's depth range must take it in.
+    ASSERT_TRUE(h->doc.GetJob()->SetStock(std::make_shared<CRectStock>(BoundingBox(Point(0, 0, -2), Point(20, 20, 0)))));
+    const auto square = [](double z) {
+        auto model = std::make_shared<CPolygonModel2>();
+        model->AddObject(SquareObject(0, 0, 20, 20, z, false));
+        return model;
+    };
+    h->doc.SetGeometry(square(-1));
+    Engine().SetRotation(0, 0);
+    h->view->ZoomAll();
+    ASSERT_TRUE(h->Paint());
+    ASSERT_TRUE(IsGold(h->PixelAt(Point(10, 10, -1))));
+    h->doc.SetGeometry(square(150));
+    ASSERT_TRUE(h->Paint());
+    EXPECT_TRUE(IsGold(h->PixelAt(Point(10, 10, 150)))) << "the raised model was clipped";
+}
+
 class ViewFramesGui : public ViewCanvasGui {
 protected:
     void SetUp() override

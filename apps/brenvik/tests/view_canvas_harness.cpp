@@ -12,13 +12,27 @@
 
 namespace {
 
-// The standard frame, then the pixels read back before the canvas swaps.
+// The standard frame, then the pixels read back before the canvas swaps,
+// once the frame is whole.
 class ReadingController : public CRenderStandard {
 public:
     explicit ReadingController(CanvasHarness& h) : harness(h) {}
     void Draw(bool interacting, CBrenvikDoc* doc) override
     {
         CRenderStandard::Draw(interacting, doc);
+        ++harness.slices;
+        ReadIfWhole();
+    }
+    void DrawMore() override
+    {
+        CRenderStandard::DrawMore();
+        ++harness.slices;
+        ReadIfWhole();
+    }
+    void ReadIfWhole()
+    {
+        if (!FrameWhole())
+            return;
         glFinish();
         harness.pixels.assign(static_cast<std::size_t>(harness.width) * harness.height * 3, 0);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -36,7 +50,8 @@ CanvasHarness::CanvasHarness(int w, int h) : width(w), height(h)
     frame->SetClientSize(w, h);
     view->SetAttentionProbe([] { return true; });
     view->GetEngine()->SetDocumentSource([this] { return &doc; });
-    view->GetEngine()->SetRenderController(std::make_shared<ReadingController>(*this));
+    controller = std::make_shared<ReadingController>(*this);
+    view->GetEngine()->SetRenderController(controller);
     frame->Show();
     Resize(w, h);
 }

@@ -11,6 +11,7 @@
 #include "brenvik/BrenvikDoc.h"
 #include "bv/Point.h"
 #include "view/GLView.h"
+#include "view/RenderController.h"
 #include "view_test_canvas.h"
 
 class wxFrame;
@@ -41,6 +42,10 @@ public:
     void Key(wxEventType type, int code);
 
     GLView* view = nullptr;
+    // The view's controller: the standard one, reading back each whole frame.
+    std::shared_ptr<CRenderStandard> controller;
+    // Slices drawn so far, of whole frames and of frames drawn a slice at a time.
+    int slices = 0;
     wxFrame* frame = nullptr;
     CBrenvikDoc doc;
     std::vector<unsigned char> pixels;

@@ -1,8 +1,11 @@
 #include "window_pixels.h"
 
+#include <chrono>
 #include <vector>
 
 #include <GL/gl.h>
+#include <wx/app.h>
+#include <wx/utils.h>
 
 #include "view/GLEngine.h"
 #include "view/GLView.h"
@@ -16,6 +19,17 @@ public:
     void Draw(bool interacting, CBrenvikDoc* doc) override
     {
         CRenderStandard::Draw(interacting, doc);
+        ReadIfWhole();
+    }
+    void DrawMore() override
+    {
+        CRenderStandard::DrawMore();
+        ReadIfWhole();
+    }
+    void ReadIfWhole()
+    {
+        if (!FrameWhole())
+            return;
         GLint viewport[4] = {};
         glGetIntegerv(GL_VIEWPORT, viewport);
         const int width = viewport[2], height = viewport[3];
@@ -42,6 +56,12 @@ wxImage ReadViewPixels(GLView* view)
     engine->SetRenderController(std::make_shared<ReadingController>(image));
     view->RequestRedraw();
     view->RefreshNow();
+    // A large model's frame is drawn a slice at a time as events run.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (view->IsFrameInProgress() && std::chrono::steady_clock::now() < limit) {
+        wxTheApp->Yield(true);
+        wxTheApp->ProcessIdle();
+    }
     engine->SetRenderController(MakeRenderStandard());
     return image;
 }

@@ -54,6 +54,8 @@ void CGLEngine::SetRenderController(std::shared_ptr<CRenderController> controlle
 {
     if (renderController)
         renderController->Detach();
+    // A frame begun by another controller has no slices here to go on with.
+    sliced = false;
     renderController = std::move(controller);
     if (renderController)
         renderController->Attach(this);
@@ -178,6 +180,7 @@ void CGLEngine::GetSize(int& width, int& height) const
 
 void CGLEngine::Draw()
 {
+    sliced = false;
     if (!camera.HasArea())
         return;
     // The canvas sets the lights up before its context was ever current;
@@ -186,14 +189,45 @@ void CGLEngine::Draw()
         InitLights();
         lightsSetInContext = true;
     }
+    CBrenvikDoc* doc = documentSource ? documentSource() : nullptr;
+    // The depth range is fitted to what this frame draws: fitted to the
+    // objects of the frame before, a model just made larger was clipped.
+    if (doc != nullptr && renderController) {
+        SetupView();
+        renderController->Update(interacting, doc);
+    }
     FitNearFar();
     SetupView();
+    frameAspect = camera.viewWidth / camera.viewHeight;
+    frameNear = camera.nearPlane;
+    frameFar = camera.farPlane;
+    frameModelView = camera.modelView;
     frustum.Update(glm::value_ptr(camera.projection), glm::value_ptr(camera.modelView));
     PlaceLight();
     ResetState();
-    CBrenvikDoc* doc = documentSource ? documentSource() : nullptr;
-    if (doc != nullptr && renderController)
+    if (doc != nullptr && renderController) {
         renderController->Draw(interacting, doc);
+        sliced = !renderController->FrameWhole();
+    }
+}
+
+void CGLEngine::DrawMore()
+{
+    if (!sliced)
+        return;
+    if (!camera.HasArea() || !renderController) {
+        sliced = false;
+        return;
+    }
+    // The slices meet in one picture: each is drawn through the matrices the
+    // first was, whatever the camera did meanwhile.
+    gl->Enable(GL_NORMALIZE);
+    gl->LoadOrtho(frameAspect, frameNear, frameFar);
+    gl->LoadModelView(glm::value_ptr(frameModelView));
+    PlaceLight();
+    ResetState();
+    renderController->DrawMore();
+    sliced = !renderController->FrameWhole();
 }
 
 void CGLEngine::ExtendEyeBox(const Point& min, const Point& max)

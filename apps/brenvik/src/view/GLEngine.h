@@ -48,8 +48,13 @@ public:
     virtual void SetupView();
     virtual void InitLights();
     virtual void Resize(int width, int height);
-    // One frame; a canvas without area is skipped.
+    // One frame; a canvas without area is skipped. The render controller may
+    // draw only its first slice (FrameWhole then answers false).
     virtual void Draw();
+    // The next slice of the frame Draw began, through the matrices and the
+    // light Draw set; the context and the viewport as they were.
+    void DrawMore();
+    bool FrameWhole() const { return !sliced; }
     virtual void Zoom(int steps);
     virtual void ZoomAt(int steps, int x, int y);
     virtual void Rotate(int dx, int dy);
@@ -111,6 +116,13 @@ private:
     int depthTestState = -1;
 
     bool lightsSetInContext = false;
+    // The frame Draw began has slices still to draw.
+    bool sliced = false;
+    // The projection and the model-view matrix of the frame Draw began.
+    double frameAspect = 1.0;
+    double frameNear = 1.0;
+    double frameFar = 1000.0;
+    glm::mat4 frameModelView{1.0f};
     std::function<CBrenvikDoc*()> documentSource;
     bvGL::GLLayer* gl;
     std::function<void()> redrawHandler;

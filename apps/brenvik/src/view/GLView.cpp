@@ -6,6 +6,7 @@
 
 #include <GL/gl.h>
 #include <spdlog/spdlog.h>
+#include <wx/app.h>
 #include <wx/dcclient.h>
 #include <wx/toplevel.h>
 
@@ -31,6 +32,13 @@ constexpr int kDeferMs = 30;
 // The longest the view's frames wait for a window awaited.
 constexpr std::chrono::milliseconds kMostAwait(1000);
 constexpr int kArrowPixels = 40;
+// A frame drawn in slices is begun again for a camera that moved at most
+// this often before one is shown.
+constexpr int kMostRestarts = 3;
+// After this many frames begun again for changes to what they show, the
+// next is drawn whole: a view changing at every turn of the event loop (a
+// simulation running) still shows frames.
+constexpr int kMostSceneRestarts = 8;
 
 // The client size logged last, process-wide like the log itself.
 int loggedWidth = 0;
@@ -213,7 +221,9 @@ void GLView::DrawSoon()
 
 void GLView::DrawIfPending()
 {
-    if (!drawPending)
+    // A frame in progress looks at what changed before each slice, and the
+    // frame asked for follows it.
+    if (!drawPending || frameInProgress)
         return;
     if (AwaitingWindow()) {
         // The window's paint, or its going, comes with events that look
@@ -309,13 +319,26 @@ void GLView::Render()
     if (!asked) {
         if (awaiting)
             ClearIfStale();
+        // The frame being drawn covers the paint when it is shown.
+        if (frameInProgress)
+            return;
         if (deferTimer->IsRunning())
             deferTimer->Stop();
         deferTimer->StartOnce(kDeferMs);
         framesAtDeferral = frameCount;
         return;
     }
-    SetCurrent(*context);
+    if (frameInProgress && !FrameMustRestart()) {
+        // The frame in progress is the one asked for.
+        if (!drawPending)
+            redrawRequested = false;
+        return;
+    }
+    BeginFrame();
+}
+
+void GLView::SetFrameState()
+{
     // The size is read at every frame: a size event may come after the paint
     // the new size caused, or not at all, and the viewport must not lag.
     const wxSize size = GetClientSize();
@@ -327,22 +350,116 @@ void GLView::Render()
     engine->Resize(static_cast<int>(std::trunc(clientWidth * scale)), static_cast<int>(std::trunc(clientHeight * scale)));
     loggedWidth = clientWidth;
     loggedHeight = clientHeight;
-    glClearColor(1.0f, 1.0f, 1.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDisable(GL_LINE_SMOOTH);
     glLineWidth(GetDisplayThickLines() ? 3.0f : 1.0f);
+}
+
+void GLView::BeginFrame()
+{
+    if (frameInProgress)
+        ++restartsUnshown;
+    frameInProgress = false;
+    SetCurrent(*context);
+    SetFrameState();
+    glClearColor(1.0f, 1.0f, 1.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     {
         // What the frame rebuilds to draw itself is no change to show later.
         const ViewFrameScope frame;
         changesDrawn = ViewChangeCount();
         documentDrawn = DocumentDrawnState(engine->GetDocument());
         engine->Draw();
+        if (restartsUnshown >= kMostSceneRestarts)
+            while (!engine->FrameWhole())
+                engine->DrawMore();
     }
-    ++frameCount;
     drawPending = false;
+    // What is asked from now on is another frame.
+    redrawRequested = false;
+    if (engine->FrameWhole()) {
+        ShowFrame();
+        return;
+    }
+    // The back buffer holds the slices drawn so far; the screen shows the
+    // last whole frame until this one is whole.
+    frameInProgress = true;
+    cameraOfFrame = CameraState();
+    sizeOfFrame = GetClientSize();
+    glFlush();
+    // The next slice is drawn when the program is idle: the toolkit's input,
+    // paints and timers, and the program's queued calls, come first. A timer
+    // would not do: one set to come soon is often due already when a slice
+    // ends, and the queued calls would wait for the whole frame.
+    wxWakeUpIdle();
+}
+
+void GLView::DrawNextSlice()
+{
+    if (!frameInProgress)
+        return;
+    if (!IsShownOnScreen() || context == nullptr) {
+        frameInProgress = false;
+        DrawSoon();
+        return;
+    }
+    // A window just shown over the view paints first; the frame is drawn
+    // again once it has.
+    if (AwaitingWindow()) {
+        frameInProgress = false;
+        DrawSoon();
+        DrawIfPending();
+        return;
+    }
+    if (FrameMustRestart()) {
+        BeginFrame();
+        return;
+    }
+    SetCurrent(*context);
+    SetFrameState();
+    {
+        const ViewFrameScope frame;
+        engine->DrawMore();
+    }
+    if (engine->FrameWhole()) {
+        ShowFrame();
+        return;
+    }
+    glFlush();
+}
+
+bool GLView::FrameMustRestart()
+{
+    // A frame cut short (its controller replaced) has no slices to go on with.
+    if (ChangedSinceLastFrame() || GetClientSize() != sizeOfFrame || engine->FrameWhole())
+        return true;
+    if (CameraState() == cameraOfFrame)
+        return false;
+    if (restartsUnshown < kMostRestarts)
+        return true;
+    DrawSoon();
+    return false;
+}
+
+void GLView::ShowFrame()
+{
+    frameInProgress = false;
+    restartsUnshown = 0;
+    ++frameCount;
     glFinish();
     SwapBuffers();
-    redrawRequested = false;
+}
+
+std::uint64_t GLView::CameraState() const
+{
+    const ViewCamera& camera = engine->GetCamera();
+    StateDigest digest;
+    for (const double value : {camera.zoom, camera.tilt, camera.spin, camera.fieldOfView, camera.viewWidth,
+                               camera.viewHeight})
+        digest.Add(value);
+    digest.Add(camera.pan);
+    // The program zero is drawn small while the user drags.
+    digest.Add(static_cast<std::uint64_t>(engine->IsInteracting()));
+    return digest.Get();
 }
 
 void GLView::ClearIfStale()
@@ -352,6 +469,11 @@ void GLView::ClearIfStale()
     // longer shows: the background stands in until the frame is drawn.
     if (!ChangedSinceLastFrame() || !SetCurrent(*context))
         return;
+    // The slices drawn so far are lost with the buffer: that frame starts again.
+    if (frameInProgress) {
+        frameInProgress = false;
+        DrawSoon();
+    }
     glClearColor(1.0f, 1.0f, 1.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glFinish();
@@ -375,6 +497,13 @@ bool GLView::ChangedSinceLastFrame() const
 
 void GLView::OnIdle(wxIdleEvent& event)
 {
+    if (frameInProgress) {
+        DrawNextSlice();
+        if (frameInProgress)
+            event.RequestMore();
+        event.Skip();
+        return;
+    }
     // A frame only when what the view shows changed: idle is idle, however
     // large the model.
     if (!drawPending && ChangedSinceLastFrame())

@@ -72,8 +72,10 @@ public:
     int GetMouseX() const { return mouseX; }
     int GetMouseY() const { return mouseY; }
     bool IsPaintDeferred() const { return deferTimer && deferTimer->IsRunning(); }
-    // A frame asked for or put off is still to be drawn.
-    bool HasFrameWaiting() const { return drawPending || IsPaintDeferred(); }
+    // A frame of a large model drawn a slice at a time is begun and not yet shown.
+    bool IsFrameInProgress() const { return frameInProgress; }
+    // A frame asked for, put off or begun is still to be shown.
+    bool HasFrameWaiting() const { return drawPending || IsPaintDeferred() || frameInProgress; }
 
     static constexpr int kZoomAllId = 11021;
 
@@ -92,6 +94,20 @@ private:
     void OnPaint(wxPaintEvent& event);
     void OnTimer();
     void Render();
+    // Draws a frame, or its first slice when the model is large, the rest
+    // following from the event loop.
+    void BeginFrame();
+    // The viewport and line state every slice of a frame draws with.
+    void SetFrameState();
+    void DrawNextSlice();
+    void ShowFrame();
+    // What of the camera a frame is drawn with.
+    std::uint64_t CameraState() const;
+    // Whether the frame in progress is of a view no longer shown (a change to
+    // what it shows, its size or camera). A frame begun again and again for
+    // a user who keeps turning the view is finished instead, the camera as
+    // it is now drawn next.
+    bool FrameMustRestart();
     bool HasAttention() const;
     bool AwaitingWindow() const;
     // What the view showed at its last frame differs from what it would show now.
@@ -113,6 +129,12 @@ private:
     std::shared_ptr<wxTimer> deferTimer;
     // Wakes the view when the longest wait for an awaited window is over.
     std::shared_ptr<wxTimer> awaitTimer;
+    bool frameInProgress = false;
+    // The camera and the canvas size of the frame in progress.
+    std::uint64_t cameraOfFrame = 0;
+    wxSize sizeOfFrame;
+    // Frames begun again since the last one shown.
+    int restartsUnshown = 0;
     wxGLContext* context = nullptr;
     std::function<bool()> attentionProbe;
     int frameCount = 0;

@@ -27,7 +27,7 @@ std::shared_ptr<CRenderController> MakeRenderStandard()
     return std::shared_ptr<CRenderController>(new CRenderStandard());
 }
 
-void CRenderStandard::Draw(bool interacting, CBrenvikDoc* doc)
+void CRenderStandard::Update(bool interacting, CBrenvikDoc* doc)
 {
     if (state == nullptr || doc == nullptr)
         return;
@@ -44,8 +44,25 @@ void CRenderStandard::Draw(bool interacting, CBrenvikDoc* doc)
     } catch (...) {
         spdlog::error("View: the model or the job could not be drawn");
     }
+}
+
+void CRenderStandard::Draw(bool, CBrenvikDoc* doc)
+{
+    whole = true;
+    if (state == nullptr || doc == nullptr)
+        return;
     bv::scene::Get().Draw(*state);
-    scene2::object_table::Get().Draw(*state);
+    cursor = scene2::frame_cursor();
+    whole = scene2::object_table::Get().DrawSlice(*state, cursor, sliceUnits);
+}
+
+void CRenderStandard::DrawMore()
+{
+    if (whole || state == nullptr) {
+        whole = true;
+        return;
+    }
+    whole = scene2::object_table::Get().DrawSlice(*state, cursor, sliceUnits);
 }
 
 BoundingBox CRenderStandard::GetBounds(bool, CBrenvikDoc*)

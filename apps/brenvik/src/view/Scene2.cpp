@@ -126,6 +126,9 @@ protected:
     std::size_t elementCount = 0;
 };
 
+// Whole triangles of a mesh buffer object.
+constexpr std::size_t kMeshBufferTriangles = kMeshBufferFloats / (3 * kMeshFloatsPerVertex);
+
 class mesh : public buffered_object {
 public:
     mesh(const bvGL::BufferObjectFunctions& functions, mesh_data data, GLColor color)
@@ -138,12 +141,16 @@ public:
         vertexData = std::move(data.vertices);
         buffers = std::move(data.buffers);
         uploaded = !buffers.empty();
-        vertexCount = static_cast<GLsizei>(data.faces * 3);
+        triangleCount = uploaded || !vertexData.empty() ? data.faces : 0;
     }
 
-    void Draw(bvGL::RenderState& state) override
+    std::size_t Weight() const override { return triangleCount; }
+    bool Splits() const override { return true; }
+
+    void DrawPart(bvGL::RenderState& state, std::size_t first, std::size_t count) override
     {
-        if (!Prepare())
+        count = std::min(count, triangleCount - std::min(first, triangleCount));
+        if (count == 0)
             return;
         glPolygonOffset(1.0f, 2.0f);
         glEnable(GL_POLYGON_OFFSET_FILL);
@@ -161,13 +168,17 @@ public:
         glMatrixMode(GL_MODELVIEW);
         glPushMatrix();
         glMultMatrixf(glm::value_ptr(transform));
-        if (uploaded)
-            for (std::size_t i = 0; i < buffers.size(); ++i)
-                DrawTriangles(Bind(i), buffers[i].vertices);
-        else
-            DrawTriangles(Bind(), vertexCount);
+        // One draw call per buffer object, as many triangles of it as asked.
+        for (std::size_t at = first; at < first + count;) {
+            const std::size_t chunk = at / kMeshBufferTriangles;
+            const std::size_t chunkStart = chunk * kMeshBufferTriangles;
+            const std::size_t end = std::min(first + count, chunkStart + kMeshBufferTriangles);
+            DrawTriangles(Chunk(chunk), static_cast<GLint>((at - chunkStart) * 3), static_cast<GLsizei>((end - at) * 3));
+            at = end;
+        }
         glPopMatrix();
-        Unbind();
+        if (!buffers.empty())
+            functions.BindBuffer(GL_ARRAY_BUFFER, 0);
         glDisableClientState(GL_VERTEX_ARRAY);
         glDisableClientState(GL_NORMAL_ARRAY);
         glDisable(GL_POLYGON_OFFSET_FILL);
@@ -178,14 +189,38 @@ public:
     }
 
 private:
-    static void DrawTriangles(const float* base, GLsizei vertices)
+    // Where the arrays of a buffer's worth of triangles start: an offset into
+    // its buffer object, bound, or its place in the client copy when the
+    // context has no buffer objects. A buffer object is filled when first
+    // drawn: filling all of a large mesh's at once would hold the frame that
+    // begins with them as long as drawing them does.
+    const float* Chunk(std::size_t index)
+    {
+        while (index >= buffers.size() && functions.allPresent && !vertexData.empty()) {
+            const std::size_t at = buffers.size() * floatsPerBuffer;
+            const std::size_t size = std::min(floatsPerBuffer, vertexData.size() - at);
+            buffers.push_back(FillSceneBuffer(functions, vertexData.data() + at, size, floatsPerVertex));
+            if (at + size == vertexData.size()) {
+                vertexData.clear();
+                vertexData.shrink_to_fit();
+                uploaded = true;
+            }
+        }
+        if (index < buffers.size()) {
+            functions.BindBuffer(GL_ARRAY_BUFFER, buffers[index].name);
+            return nullptr;
+        }
+        return vertexData.data() + index * floatsPerBuffer;
+    }
+
+    static void DrawTriangles(const float* base, GLint firstVertex, GLsizei vertices)
     {
         glVertexPointer(3, GL_FLOAT, 24, base);
         glNormalPointer(GL_FLOAT, 24, base == nullptr ? reinterpret_cast<const float*>(12) : base + 3);
-        glDrawArrays(GL_TRIANGLES, 0, vertices);
+        glDrawArrays(GL_TRIANGLES, firstVertex, vertices);
     }
 
-    GLsizei vertexCount = 0;
+    std::size_t triangleCount = 0;
 };
 
 BoundingBox PolylinesBounds(const std::vector<CPolylinef>& polylines)
@@ -215,7 +250,10 @@ public:
         }
     }
 
-    void Draw(bvGL::RenderState& state) override
+    std::size_t Weight() const override { return static_cast<std::size_t>(pointCount); }
+    bool Splits() const override { return false; }
+
+    void DrawPart(bvGL::RenderState& state, std::size_t, std::size_t) override
     {
         if (!Prepare())
             return;
@@ -447,6 +485,12 @@ bool object_table::SetDepthTest(std::uint32_t id, bool on)
 
 void object_table::Draw(bvGL::RenderState& state)
 {
+    frame_cursor cursor;
+    DrawSlice(state, cursor, 0);
+}
+
+bool object_table::DrawSlice(bvGL::RenderState& state, frame_cursor& cursor, std::size_t units)
+{
     std::lock_guard<std::mutex> lock(mutex);
     drawnOnce = true;
     drawThread = std::this_thread::get_id();
@@ -456,12 +500,31 @@ void object_table::Draw(bvGL::RenderState& state)
             functions.DeleteBuffers(static_cast<GLsizei>(pendingDeletes.size()), pendingDeletes.data());
         pendingDeletes.clear();
     }
-    for (auto& entry : objects)
-        if (entry.second->IsVisible() && !entry.second->IsTranslucent())
-            entry.second->Draw(state);
-    for (auto& entry : objects)
-        if (entry.second->IsVisible() && entry.second->IsTranslucent())
-            entry.second->Draw(state);
+    std::size_t left = units == 0 ? std::numeric_limits<std::size_t>::max() : units;
+    for (; cursor.pass < 2; ++cursor.pass, cursor.id = 0, cursor.unit = 0) {
+        const bool translucentPass = cursor.pass == 1;
+        for (auto it = objects.lower_bound(cursor.id); it != objects.end(); ++it) {
+            object& obj = *it->second;
+            if (!obj.IsVisible() || obj.IsTranslucent() != translucentPass)
+                continue;
+            const std::size_t weight = obj.Weight();
+            const std::size_t from = it->first == cursor.id ? std::min(cursor.unit, weight) : 0;
+            if (left == 0 && from < weight) {
+                cursor.id = it->first;
+                cursor.unit = from;
+                return false;
+            }
+            const std::size_t count = obj.Splits() ? std::min(left, weight - from) : weight - from;
+            obj.DrawPart(state, from, count);
+            left -= std::min(left, count);
+            if (from + count < weight) {
+                cursor.id = it->first;
+                cursor.unit = from + count;
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 BoundingBox object_table::GetBounds()

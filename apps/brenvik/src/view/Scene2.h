@@ -2,11 +2,11 @@
 // The display objects owned by the view and named by ids: model meshes and
 // edges, the stock, program zero, toolpaths. Each object copies its geometry
 // once into OpenGL buffer objects at its first draw (a mesh into several of a
-// bounded size), or draws from its own arrays when the context has no buffer
-// objects.
+// bounded size, each when a draw first reaches it), or draws from its own
+// arrays when the context has no buffer objects.
 //
 // Every operation holds the table's mutex for its whole length, drawing
-// included, so an object's Draw must not call back into the table. Drawing
+// included, so an object's DrawPart must not call back into the table. Drawing
 // happens on the GUI thread with the view's context current; removing from
 // another thread only queues the buffer names, which the next draw deletes.
 
@@ -83,12 +83,27 @@ public:
     virtual void SetVisible(bool on) = 0;
     virtual bool IsVisible() const = 0;
     virtual bool IsTranslucent() const = 0;
-    virtual void Draw(bvGL::RenderState& state) = 0;
+    // What a frame drawn in slices counts: a mesh's triangles, a polyline
+    // set's points.
+    virtual std::size_t Weight() const = 0;
+    // Whether DrawPart draws any part; otherwise it draws the whole object
+    // whatever part is asked.
+    virtual bool Splits() const = 0;
+    // Draws the units [first, first + count) of Weight's count.
+    virtual void DrawPart(bvGL::RenderState& state, std::size_t first, std::size_t count) = 0;
     // The box at construction; the transform is not applied.
     virtual BoundingBox GetBounds() const = 0;
     // Hands over the buffer objects' names (none when not uploaded), which the caller deletes.
     virtual std::vector<GLuint> TakeBuffers() = 0;
     virtual object_info Info() const = 0;
+};
+
+// Where a frame the table draws in slices stands: the pass (opaque objects,
+// then translucent ones), the next object's id and its first unit not drawn.
+struct frame_cursor {
+    int pass = 0;
+    std::uint32_t id = 0;
+    std::size_t unit = 0;
 };
 
 class object_table {
@@ -120,6 +135,12 @@ public:
     bool SetDepthTest(std::uint32_t id, bool on);
     // Visible opaque objects, then visible translucent ones, each in id order.
     void Draw(bvGL::RenderState& state);
+    // Draws on from `cursor` in Draw's order until some `units` of weight are
+    // drawn (0: all), moving the cursor past them; an object that does not
+    // split is drawn whole by the slice it begins in. True when the last
+    // object is drawn. Drawn from a fresh cursor to the end, slice by slice
+    // with no change to the table between, it draws the same as Draw.
+    bool DrawSlice(bvGL::RenderState& state, frame_cursor& cursor, std::size_t units);
     // Every object's box, hidden ones included.
     BoundingBox GetBounds();
     std::uint32_t Count();

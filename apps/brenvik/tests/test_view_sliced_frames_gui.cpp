@@ -1,0 +1,258 @@
+// A large model's frame drawn a slice at a time: the program's events run
+// between the slices, the screen shows only whole frames, the frame shown is
+// the one drawn in one go, and what changes while the slices are drawn is in
+// the frame shown.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/timer.h>
+
+#include "MeshFixtures.h"
+#include "app_test_support.h"
+#include "brenvik/Job.h"
+#include "brenvik/PolygonModel.h"
+#include "bv/PolygonObject.h"
+#include "camlib/Stock.h"
+#include "view/RenderController.h"
+#include "view/Scene2.h"
+#include "view_canvas_harness.h"
+#include "view_model_fixtures.h"
+
+namespace {
+
+// Runs the event loop, as the program waits for the user, until `done`
+// holds; false when it never did (a hung test).
+bool WaitForSlicedFrame(const std::function<bool()>& done)
+{
+    wxGUIEventLoop loop;
+    wxTimer look;
+    bool held = false;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    look.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        held = done();
+        if (held || std::chrono::steady_clock::now() > limit)
+            loop.Exit();
+    });
+    look.Start(5);
+    loop.Run();
+    look.Stop();
+    return held;
+}
+
+// Pixels that differ between two frames of the same size.
+std::size_t DifferingPixels(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b)
+{
+    if (a.size() != b.size())
+        return std::max(a.size(), b.size()) / 3;
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i + 2 < a.size(); i += 3)
+        differing += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
+    return differing;
+}
+
+// Slices of this many triangles: the model needs a handful, and the second
+// slice runs over the end of the mesh's first buffer object.
+constexpr std::size_t kTestSlice = 60000;
+
+class ViewSlicedFramesGui : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        h = std::make_unique<CanvasHarness>(400, 300);
+        ASSERT_TRUE(h->doc.GetJob()->SetStock(
+            std::make_shared<CRectStock>(BoundingBox(Point(0, 0, 0), Point(80, 80, 10)))));
+        h->controller->SetSliceSize(kTestSlice);
+        h->doc.SetGeometry(Model());
+        h->view->ZoomAll();
+        ASSERT_TRUE(WaitForSlicedFrame([&] { return !h->view->HasFrameWaiting(); }));
+    }
+    // A wavy part of some 260 000 triangles, more than one buffer object
+    // holds, and a square with its edge after it: the slices cross from
+    // buffer to buffer and from object to object, and the translucent plate
+    // comes last.
+    static std::shared_ptr<CPolygonModel2> Model()
+    {
+        auto model = std::make_shared<CPolygonModel2>();
+        model->AddObject(std::make_shared<bvPolygonObject>(kPolygonPart, WavyMesh(360)));
+        model->AddObject(SquareObject(10, 10, 30, 30, 9, true, 0.5));
+        return model;
+    }
+    void TearDown() override
+    {
+        h.reset();
+        AppTest::TearDown();
+    }
+
+    // Begins a frame as the program's own repaint does; the first slice is
+    // drawn before it returns.
+    void BeginFrame()
+    {
+        h->view->RequestRedraw();
+        h->view->RefreshNow();
+    }
+
+    // The frame drawn in one go of the view as it stands.
+    std::vector<unsigned char> FrameInOneGo()
+    {
+        h->controller->SetSliceSize(0);
+        const int frames = h->view->GetFrameCount();
+        EXPECT_TRUE(h->Paint());
+        EXPECT_EQ(h->view->GetFrameCount(), frames + 1);
+        EXPECT_FALSE(h->view->IsFrameInProgress()) << "a frame drawn in one go was left in progress";
+        h->controller->SetSliceSize(kTestSlice);
+        return h->pixels;
+    }
+
+    std::unique_ptr<CanvasHarness> h;
+};
+
+TEST_F(ViewSlicedFramesGui, EventsRunBetweenTheSlicesAndTheFrameShownIsTheOneDrawnInOneGo)
+{
+    // A model just opened: its buffer objects are filled by the slices that
+    // first draw them.
+    h->doc.SetGeometry(Model());
+    const int frames = h->view->GetFrameCount();
+    const int slices = h->slices;
+    BeginFrame();
+    ASSERT_TRUE(h->view->IsFrameInProgress()) << "the large model was drawn in one go";
+    EXPECT_EQ(h->view->GetFrameCount(), frames) << "a frame shown before it was whole";
+
+    // A queued call and a timer, both after the frame began.
+    struct Seen {
+        bool ran = false;
+        bool midFrame = false;
+        int framesShown = -1;
+    } call, tick;
+    const auto record = [&](Seen& seen) {
+        seen.ran = true;
+        seen.midFrame = h->view->IsFrameInProgress();
+        seen.framesShown = h->view->GetFrameCount();
+    };
+    wxTheApp->CallAfter([&] { record(call); });
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { record(tick); });
+    timer.StartOnce(1);
+
+    ASSERT_TRUE(WaitForSlicedFrame([&] { return !h->view->HasFrameWaiting(); }));
+    const std::vector<unsigned char> sliced = h->pixels;
+    EXPECT_EQ(h->view->GetFrameCount(), frames + 1) << "one frame asked for, one shown";
+    std::printf("the frame took %d slices\n", h->slices - slices);
+    EXPECT_GE(h->slices - slices, 4);
+    for (const Seen* seen : {&call, &tick}) {
+        EXPECT_TRUE(seen->ran);
+        EXPECT_TRUE(seen->midFrame) << (seen == &call ? "the queued call" : "the timer") << " waited for the frame";
+        EXPECT_EQ(seen->framesShown, frames);
+    }
+
+    const std::vector<unsigned char> whole = FrameInOneGo();
+    ASSERT_FALSE(whole.empty());
+    // The part is in the picture: the comparison is of something drawn.
+    EXPECT_FALSE(IsWhite(h->PixelAt(Point(36, 36, 5))));
+    EXPECT_EQ(DifferingPixels(sliced, whole), 0u) << "the frame drawn in slices differs from the one drawn in one go";
+}
+
+TEST_F(ViewSlicedFramesGui, AChangeWhileTheSlicesAreDrawnIsInTheFrameShown)
+{
+    const struct {
+        const char* name;
+        std::function<void(CanvasHarness&)> change;
+    } changes[] = {
+        {"a turn by the arrow key", [](CanvasHarness& c) { c.Key(wxEVT_KEY_DOWN, WXK_LEFT); }},
+        {"a turn by dragging", [](CanvasHarness& c) {
+             c.Mouse(wxEVT_LEFT_DOWN, 200, 150);
+             c.Mouse(wxEVT_MOTION, 230, 140, {.left = true});
+             c.Mouse(wxEVT_LEFT_UP, 230, 140);
+         }},
+        {"a zoom by the wheel", [](CanvasHarness& c) { c.Wheel(150, 120, 240); }},
+        {"a new stock", [](CanvasHarness& c) {
+             c.doc.GetJob()->SetStock(std::make_shared<CRectStock>(BoundingBox(Point(-10, -10, 0), Point(60, 60, 20))));
+         }},
+        {"the model hidden", [](CanvasHarness& c) { c.doc.SetGeometry(std::make_shared<CPolygonModel2>()); }},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.name);
+        const std::vector<unsigned char> before = FrameInOneGo();
+        const int frames = h->view->GetFrameCount();
+        BeginFrame();
+        ASSERT_TRUE(h->view->IsFrameInProgress());
+        // The change comes as an event between two slices.
+        bool changed = false;
+        wxTheApp->CallAfter([&] {
+            EXPECT_TRUE(h->view->IsFrameInProgress());
+            change.change(*h);
+            changed = true;
+        });
+        ASSERT_TRUE(WaitForSlicedFrame([&] { return changed && !h->view->HasFrameWaiting(); }));
+        const std::vector<unsigned char> shown = h->pixels;
+        EXPECT_EQ(h->view->GetFrameCount(), frames + 1) << "the frame begun before the change was shown";
+        const std::vector<unsigned char> after = FrameInOneGo();
+        EXPECT_GT(DifferingPixels(before, after), 100u) << "the change shows nothing";
+        EXPECT_EQ(DifferingPixels(shown, after), 0u) << "the frame shown is not of the view as it is now";
+        // The next change starts from the model in view.
+        if (change.name == changes[4].name)
+            break;
+    }
+}
+
+TEST_F(ViewSlicedFramesGui, AViewChangingAtEveryTurnStillShowsFrames)
+{
+    // A user dragging without pause, or a simulation moving its tool: every
+    // turn of the event loop changes what the frame in progress shows.
+    std::uint32_t marker = scene2::kNoObject;
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } changers[] = {
+        {"the view turned", [&] { h->Key(wxEVT_KEY_DOWN, WXK_RIGHT); }},
+        {"a marker moved", [&] {
+             scene2::object_table::Get().Remove(marker);
+             marker = scene2::object_table::Get().AddPolyline(SquareOutline(0, 0, 5 + (marker & 7), 5, 10),
+                                                             GLColor::Red);
+         }},
+    };
+    for (const auto& changer : changers) {
+        SCOPED_TRACE(changer.name);
+        const int frames = h->view->GetFrameCount();
+        wxTimer changing;
+        int changes = 0;
+        changing.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            changer.change();
+            ++changes;
+        });
+        changing.Start(1);
+        BeginFrame();
+        const bool shown = WaitForSlicedFrame([&] { return h->view->GetFrameCount() >= frames + 2; });
+        changing.Stop();
+        EXPECT_TRUE(shown) << "no frame shown while the view kept changing, " << changes << " changes";
+        EXPECT_GT(changes, 2);
+        // Once the changes stop, the view as it stands is drawn.
+        ASSERT_TRUE(WaitForSlicedFrame([&] { return !h->view->HasFrameWaiting(); }));
+        const std::vector<unsigned char> last = h->pixels;
+        EXPECT_EQ(DifferingPixels(last, FrameInOneGo()), 0u);
+    }
+    scene2::object_table::Get().Remove(marker);
+}
+
+TEST_F(ViewSlicedFramesGui, ASmallSceneIsDrawnInOneGo)
+{
+    h->doc.SetGeometry(std::make_shared<CPolygonModel2>());
+    h->controller->SetSliceSize(CRenderStandard::kSliceTriangles);
+    auto model = std::make_shared<CPolygonModel2>();
+    model->AddObject(std::make_shared<bvPolygonObject>(kPolygonPart, WavyMesh(200)));
+    h->doc.SetGeometry(model);
+    const int frames = h->view->GetFrameCount();
+    BeginFrame();
+    EXPECT_FALSE(h->view->IsFrameInProgress());
+    EXPECT_EQ(h->view->GetFrameCount(), frames + 1);
+}
+
+}  // namespace
