@@ -10,12 +10,12 @@
 #include "bv/MemoryNeed.h"
 #include "bv/progress.h"
 #include "camlib/CheckedCount.h"
-#include "bv/progress.h"
 #include "camlib/DropCutterTarget.h"
 #include "camlib/MatSideTracer.h"
 #include "camlib/Tuning.h"
 #include "camlib/cl_cutter.h"
 #include "camlib/cl_net.h"
+#include "CancelPoll.h"
 #include "DropAbove.h"
 #include "PushOutSpan.h"
 
@@ -24,6 +24,8 @@ namespace waterline {
 namespace {
 
 constexpr double kDegree = 0.017453292519943295;
+// A crossing's filtering costs well under a microsecond.
+constexpr unsigned kCrossingsPerCancelPoll = 4096;
 
 std::atomic<double> sideProbeFactor{5.0};
 
@@ -231,24 +233,33 @@ void TraceLevel(const LevelInputs& in, Level& level)
     const double top = in.bounds.max.z;
 
     ProjectedPointChain chain;
-    in.net->FindLevelCrossings(chain, level.z);
-    progress->SetSteps(4);
-
-    const bool ownLimits = in.ownRegion != nullptr && in.ownRegion->HasBoundary();
-    const Pointf origin(in.origin);
-    chain.remove_if([&](const ProjectedPoint& p) {
-        if (in.setupRegion != nullptr && !in.setupRegion->IsInside(At(p)))
-            return true;
-        if (p.p.z > top)
-            return true;
-        return ownLimits && !in.ownRegion->IsInside(Point(p.p + origin));
-    });
-    if (!progress->Step())
-        return;
-
     TracedContourList contours;
-    MatSideTracer tracer;
-    tracer.Trace(chain, contours, 1.1 * G);
+    // A level of a fine net holds millions of crossings: reading, filtering
+    // and tracing them look at the cancel as they go, and a cancel leaves
+    // the level untraced.
+    try {
+        in.net->FindLevelCrossings(chain, level.z, progress.get());
+        progress->SetSteps(4);
+
+        const bool ownLimits = in.ownRegion != nullptr && in.ownRegion->HasBoundary();
+        const Pointf origin(in.origin);
+        cam::CancelPoll filtering(progress.get(), kCrossingsPerCancelPoll);
+        chain.remove_if([&](const ProjectedPoint& p) {
+            filtering.Step();
+            if (in.setupRegion != nullptr && !in.setupRegion->IsInside(At(p)))
+                return true;
+            if (p.p.z > top)
+                return true;
+            return ownLimits && !in.ownRegion->IsInside(Point(p.p + origin));
+        });
+        progress->Step();
+        progress->CheckCancel();
+
+        MatSideTracer tracer;
+        tracer.Trace(chain, contours, 1.1 * G, [&progress](std::size_t, std::size_t) { progress->CheckCancel(); });
+    } catch (const bv::progress_exception&) {
+        return;
+    }
     if (!progress->Step())
         return;
 
