@@ -68,6 +68,9 @@ bool MatSideTracer::Trace(ProjectedPointChain& input, TracedContourList& output,
         result = TraceContour(chain) && result;
         output.push_back(std::move(chain));
     }
+    // The last points since a stride, and a cancel that came meanwhile.
+    if (stride_)
+        (*stride_)(taken_, total_);
     return result;
 }
 

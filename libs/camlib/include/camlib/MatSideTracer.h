@@ -29,8 +29,8 @@ public:
     // oriented: callers that need the material on one side turn them.
     // `stride`, when given, is called with the points taken so far and the
     // input's size every kStride points while the input is indexed (none
-    // taken yet), once it is indexed and after every kStride points taken:
-    // the tracer's progress and its cancel. Whatever it throws ends the
+    // taken yet), once it is indexed, after every kStride points taken and
+    // once all are: the tracer's progress and its cancel. Whatever it throws ends the
     // trace there and leaves this call, with input and output partly moved.
     using StrideHook = std::function<void(std::size_t taken, std::size_t total)>;
     static constexpr std::size_t kStride = 256;
