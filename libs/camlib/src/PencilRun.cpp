@@ -25,8 +25,8 @@ constexpr double kGapMargin = 1.1;
 constexpr double kGapEpsilon = 1e-8;
 // A drop costs microseconds, a bend's filtering less: either count keeps the
 // work between two looks at the cancel to a few milliseconds.
-constexpr unsigned kDropsPerCancelPoll = 256;
-constexpr unsigned kBendsPerCancelPoll = 4096;
+constexpr unsigned kPencilDropsPerCancelPoll = 256;
+constexpr unsigned kPencilBendsPerCancelPoll = 4096;
 
 void OutputBatch(PathLinker& linker, MoveList& out)
 {
@@ -120,7 +120,7 @@ bool bvOpPencil::FollowValleys(const std::shared_ptr<bv::cl_geometry>& model, co
     net->ClearBends();
     ProjectedPointChain bends;
     net->FindBends(bends, GetNetBendAngleDegrees(), searching.get());
-    cam::CancelPoll filtering(searching.get(), kBendsPerCancelPoll);
+    cam::CancelPoll filtering(searching.get(), kPencilBendsPerCancelPoll);
     bends.remove_if([&, inside = PencilBendFilter{&setupRegion, &region, origin, box.max.z}](const ProjectedPoint& p) {
         filtering.Step();
         return inside(p);
@@ -161,7 +161,7 @@ bool bvOpPencil::FollowValleys(const std::shared_ptr<bv::cl_geometry>& model, co
     std::vector<CPolyline> corners, closedOutlines, openOutlines;
     linker.cancel = following.get();
     // A contour's probes and lifts may take minutes for one long valley.
-    const cam::CancellingTarget polled(*model, *following, kDropsPerCancelPoll);
+    const cam::CancellingTarget polled(*model, *following, kPencilDropsPerCancelPoll);
     std::size_t total = 0, followed = 0;
     for (const ProjectedPointChain& contour : contours)
         total += contour.size();
