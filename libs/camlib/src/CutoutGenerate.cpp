@@ -138,12 +138,12 @@ bool bvOp2D::Trace(const std::shared_ptr<bv::cl_geometry>& geometry, const std::
     const double top = box.max.z;
     const double bottom = box.min.z;
 
-    // The net may be shared with an earlier bend search, whose marks would
-    // hide every bend from this one.
     valleys.CreateChildren(3);
     const std::shared_ptr<bv::progress> searching = valleys.GetChild(0);
     const std::shared_ptr<bv::progress> tracing = valleys.GetChild(1);
     const std::shared_ptr<bv::progress> following = valleys.GetChild(2);
+    // The net may be shared with an earlier bend search, whose marks would
+    // hide every bend from this one.
     net->ClearBends();
     ProjectedPointChain bends;
     net->FindBends(bends, GetNetBendAngleDegrees(), searching.get());

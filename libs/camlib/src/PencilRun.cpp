@@ -75,7 +75,6 @@ bool bvOpPencil::Generate(std::shared_ptr<bv::cl_geometry> model, std::shared_pt
     const std::shared_ptr<bv::progress> valleys = progress->AddChild(bv::Translate("Tracing Valleys"));
 
     const bv::cl_cutter cutter = tool->MakeCutter(Dimension::kMM, 0.0);
-    const double maxRadius = cutter.GetMaxRadius();
     const double width = cutter.RadiusAtHeight(T);
     if (!(width > 0.0) || !std::isfinite(width))
         throw bv::Exception("Pencil Finish: the tool gives no sampling width at the tolerance");
