@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "bv/Exception.h"
@@ -24,8 +25,9 @@ namespace waterline {
 namespace {
 
 constexpr double kDegree = 0.017453292519943295;
-// A crossing's filtering costs well under a microsecond.
+// A crossing's filtering costs well under a microsecond, a drop a few.
 constexpr unsigned kCrossingsPerCancelPoll = 4096;
+constexpr unsigned kLevelDropsPerCancelPoll = 256;
 
 std::atomic<double> sideProbeFactor{5.0};
 
@@ -263,28 +265,39 @@ void TraceLevel(const LevelInputs& in, Level& level)
     if (!progress->Step())
         return;
 
-    TracedContourList pieces;
-    for (ProjectedPointChain& c : contours) {
-        if (progress->IsCancelled())
-            return;
-        CloseContour(c, G);
-        PushOutSpans(in, c, pieces);
+    // One long contour's push-outs and slope probes may take seconds: they
+    // drop through a target that looks at the cancel, and a cancel keeps only
+    // the profiles of the contours already finished.
+    LevelInputs polledIn = in;
+    std::optional<cam::CancellingTarget> polled;
+    if (in.target != nullptr) {
+        polled.emplace(*in.target, *progress, kLevelDropsPerCancelPoll);
+        polledIn.target = &*polled;
     }
-    contours = std::move(pieces);
-    progress->Step();
-
-    for (ProjectedPointChain& c : contours) {
-        if (progress->IsCancelled())
-            return;
-        std::vector<CPolyline> pieces;
-        SplitBySlope(in, c, pieces, maxRadius, level.angleLimit);
-        for (CPolyline& piece : pieces) {
-            if (piece.points.empty())
-                continue;
-            auto profile = std::make_shared<Profile>();
-            profile->path = std::move(piece);
-            level.profiles.push_back(std::move(profile));
+    try {
+        TracedContourList pieces;
+        for (ProjectedPointChain& c : contours) {
+            progress->CheckCancel();
+            CloseContour(c, G);
+            PushOutSpans(polledIn, c, pieces);
         }
+        contours = std::move(pieces);
+        progress->Step();
+
+        for (ProjectedPointChain& c : contours) {
+            progress->CheckCancel();
+            std::vector<CPolyline> pieces;
+            SplitBySlope(polledIn, c, pieces, maxRadius, level.angleLimit);
+            for (CPolyline& piece : pieces) {
+                if (piece.points.empty())
+                    continue;
+                auto profile = std::make_shared<Profile>();
+                profile->path = std::move(piece);
+                level.profiles.push_back(std::move(profile));
+            }
+        }
+    } catch (const bv::progress_exception&) {
+        return;
     }
     progress->Step();
     progress->Finish();
