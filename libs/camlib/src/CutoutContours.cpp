@@ -16,7 +16,7 @@ constexpr double kProbeRadiusFraction = 0.25;
 constexpr double kEdgeMissFraction = 0.75;
 
 // The tip height of the cutter over (x, y), or zMin when it touches nothing.
-bool Probe(const bv::cl_geometry& geometry, const bv::cl_cutter& cutter, const Point& at, double zMin, double& z)
+bool Probe(const cam::DropCutterTarget& geometry, const bv::cl_cutter& cutter, const Point& at, double zMin, double& z)
 {
     ProjectedPoint probe(Point(at.x, at.y, zMin));
     const bool hit = geometry.DropCutter(probe, cutter, 1);
@@ -270,7 +270,7 @@ bool KeepCutterClear(CPolyline& contour, const bv::cl_cutter& cutter, const bv::
 }
 
 std::shared_ptr<processed_points> ProcessContour(const ProjectedPointChain& chain, const bv::cl_cutter& cutter,
-                                                 const bv::cl_geometry& geometry, double zMin, double tolerance,
+                                                 const cam::DropCutterTarget& geometry, double zMin, double tolerance,
                                                  double maxRadius, double gap)
 {
     auto result = std::make_shared<processed_points>();

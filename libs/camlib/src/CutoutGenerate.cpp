@@ -6,6 +6,7 @@
 
 #include "bv/Exception.h"
 #include "bv/progress.h"
+#include "CancelPoll.h"
 #include "camlib/CutoutContours.h"
 #include "camlib/CutoutPasses.h"
 #include "camlib/LinkMethods.h"
@@ -22,11 +23,18 @@
 
 namespace {
 
+// A drop costs microseconds, a bend's filtering less: either count keeps the
+// work between two looks at the cancel to a few milliseconds.
+constexpr unsigned kCutoutDropsPerCancelPoll = 256;
+constexpr unsigned kCutoutBendsPerCancelPoll = 4096;
+
 // Drops the bends outside where this run may cut.
 void FilterBends(ProjectedPointChain& bends, const MachineRegion::Polylines& setupRegion,
-                 const MachineRegion::Polylines& ownRegion, const Point& origin, double top)
+                 const MachineRegion::Polylines& ownRegion, const Point& origin, double top, bv::progress& progress)
 {
+    cam::CancelPoll poll(&progress, kCutoutBendsPerCancelPoll);
     bends.remove_if([&](const ProjectedPoint& bend) {
+        poll.Step();
         const Point p(bend.p);
         return !setupRegion.IsInside(p) || p.z > top || (ownRegion.HasBoundary() && !ownRegion.IsInside(p + origin));
     });
@@ -82,6 +90,7 @@ bool bvOp2D::Generate(std::shared_ptr<bv::cl_geometry> geometry, std::shared_ptr
         return false;
     progress->Reset();
     const std::shared_ptr<bv::progress> netProgress = progress->AddChild(bv::Translate("Cutout Toolpath"));
+    const std::shared_ptr<bv::progress> valleys = progress->AddChild(bv::Translate("Tracing Valleys"));
 
     const double tol = tolerance.GetMM();
     if (!(tol >= MinimumTolerance().GetMM()) || !std::isfinite(tol))
@@ -93,14 +102,16 @@ bool bvOp2D::Generate(std::shared_ptr<bv::cl_geometry> geometry, std::shared_ptr
 
     bool finished = false;
     try {
-        finished = Trace(geometry, net, box, setupRegion, origin, netProgress);
+        finished = Trace(geometry, net, box, setupRegion, origin, netProgress, *valleys);
+    } catch (const bv::progress_exception&) {
+        // Cancelled inside a step: nothing of the run is kept.
+        finished = false;
     } catch (...) {
         moves.clear();
         throw;
     }
-    // Keeping the cutter clear of the model looks at the progress, the steps
-    // after it do not: a cancel that came later still means the toolpath is
-    // not a finished one.
+    // A cancel after the last step looked still means the toolpath is not a
+    // finished one.
     if (!finished || progress->IsCancelled()) {
         ReleaseMoves(moves);
         return false;
@@ -112,7 +123,7 @@ bool bvOp2D::Generate(std::shared_ptr<bv::cl_geometry> geometry, std::shared_ptr
 
 bool bvOp2D::Trace(const std::shared_ptr<bv::cl_geometry>& geometry, const std::shared_ptr<bv::cl_net>& net,
                    const BoundingBox& box, const MachineRegion::Polylines& setupRegion, const Point& origin,
-                   const std::shared_ptr<bv::progress>& netProgress)
+                   const std::shared_ptr<bv::progress>& netProgress, bv::progress& valleys)
 {
     const double tol = tolerance.GetMM();
     const bv::cl_cutter cutter = tool->MakeCutter(Dimension::kMM, 0.0);
@@ -127,17 +138,25 @@ bool bvOp2D::Trace(const std::shared_ptr<bv::cl_geometry>& geometry, const std::
     const double top = box.max.z;
     const double bottom = box.min.z;
 
+    valleys.CreateChildren(3);
+    const std::shared_ptr<bv::progress> searching = valleys.GetChild(0);
+    const std::shared_ptr<bv::progress> tracing = valleys.GetChild(1);
+    const std::shared_ptr<bv::progress> following = valleys.GetChild(2);
     // The net may be shared with an earlier bend search, whose marks would
     // hide every bend from this one.
     net->ClearBends();
     ProjectedPointChain bends;
-    net->FindBends(bends, GetNetBendAngleDegrees());
-    FilterBends(bends, setupRegion, region, origin, top);
+    net->FindBends(bends, GetNetBendAngleDegrees(), searching.get());
+    FilterBends(bends, setupRegion, region, origin, top, *searching);
 
     const double gap = spacing * std::sqrt(2.0) * 1.1 + 1e-8;
     TracedContourList traced;
     MatSideTracer tracer;
-    tracer.Trace(bends, traced, gap);
+    tracer.Trace(bends, traced, gap, [&tracing](std::size_t taken, std::size_t total) {
+        tracing->SetFraction(total > 0 ? static_cast<double>(taken) / static_cast<double>(total) : 1.0);
+        tracing->CheckCancel();
+    });
+    tracing->MarkDone();
 
     OpPathContext context;
     context.geometry = geometry;
@@ -155,12 +174,20 @@ bool bvOp2D::Trace(const std::shared_ptr<bv::cl_geometry>& geometry, const std::
         linker.AddLinkMethod(MakeClearanceLinker(&context, GetLinkClearance().GetMM()));
 
     std::vector<CPolyline> closed, open;
+    // One long chain's side probes alone may take seconds.
+    const cam::CancellingTarget polled(*geometry, *following, kCutoutDropsPerCancelPoll);
+    std::size_t total = 0, followed = 0;
+    for (const ProjectedPointChain& chain : traced)
+        total += chain.size();
     for (const ProjectedPointChain& chain : traced) {
-        const auto contour = ProcessContour(chain, cutter, *geometry, bottom, tol, maxRadius, gap);
+        following->SetFraction(total > 0 ? static_cast<double>(followed) / static_cast<double>(total) : 0.0);
+        following->CheckCancel();
+        followed += chain.size();
+        const auto contour = ProcessContour(chain, cutter, polled, bottom, tol, maxRadius, gap);
         if (!contour || !contour->onEdge)
             continue;
-        if (!KeepCutterClear(contour->points, cutter, *geometry, bottom, tol, spacing, *netProgress) ||
-            !FollowHeights(contour->points, cutter, *geometry, bottom, tol, spacing, *netProgress))
+        if (!KeepCutterClear(contour->points, cutter, *geometry, bottom, tol, spacing, *following) ||
+            !FollowHeights(contour->points, cutter, *geometry, bottom, tol, spacing, *following))
             return false;
         (contour->closed ? closed : open).push_back(contour->points);
     }
@@ -183,19 +210,20 @@ bool bvOp2D::Trace(const std::shared_ptr<bv::cl_geometry>& geometry, const std::
             loose.push_back(contour);
     }
 
-    linker.cancel = netProgress.get();
+    linker.cancel = following.get();
     for (const auto& root : roots) {
-        if (netProgress->IsCancelled())
+        if (following->IsCancelled())
             return false;
         CutPocketNode(*root, top, bottom, linker);
     }
     for (const CPolyline& contour : loose) {
-        if (netProgress->IsCancelled())
+        if (following->IsCancelled())
             return false;
         CutContour(contour, top, bottom, linker);
     }
     linker.Link();
     linker.Output(moves);
     linker.Clear();
+    following->MarkDone();
     return true;
 }

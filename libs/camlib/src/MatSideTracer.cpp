@@ -44,19 +44,33 @@ bool MatSideTracer::SideOf(int kind, Point d)
     return d.x * n.y - d.y * n.x >= 0.0;
 }
 
-bool MatSideTracer::Trace(ProjectedPointChain& input, TracedContourList& output, double gap)
+bool MatSideTracer::Trace(ProjectedPointChain& input, TracedContourList& output, double gap,
+                          const StrideHook& stride)
 {
     input_ = &input;
     output_ = &output;
     gapSquared_ = gap * gap;
     inRange_.clear();
+    stride_ = stride ? &stride : nullptr;
+    taken_ = 0;
+    total_ = input.size();
+    // The hook must not outlive this call, however it ends.
+    struct StrideReset {
+        const StrideHook*& stride;
+        ~StrideReset() { stride = nullptr; }
+    } strideReset{stride_};
     BuildIndex();
+    if (stride_)
+        (*stride_)(taken_, total_);
     bool result = true;
     while (!input.empty()) {
         ProjectedPointChain chain;
         result = TraceContour(chain) && result;
         output.push_back(std::move(chain));
     }
+    // The last points since a stride, and a cancel that came meanwhile.
+    if (stride_)
+        (*stride_)(taken_, total_);
     return result;
 }
 
@@ -78,6 +92,9 @@ void MatSideTracer::BuildIndex()
         return;
     double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
     for (auto it = input_->begin(); it != input_->end(); ++it) {
+        // Indexing a million points takes a good part of a second.
+        if (stride_ && bySeq_.size() % kStride == kStride - 1)
+            (*stride_)(0, total_);
         seqOf_.emplace(&*it, static_cast<int>(bySeq_.size()));
         bySeq_.push_back(it);
         minX = std::min(minX, double(it->p.x));
@@ -109,6 +126,12 @@ void MatSideTracer::BuildIndex()
     }
 }
 
+void MatSideTracer::CountTaken()
+{
+    if (++taken_ % kStride == 0 && stride_)
+        (*stride_)(taken_, total_);
+}
+
 void MatSideTracer::EraseInput(Position c)
 {
     const auto at = seqOf_.find(&*c);
@@ -117,6 +140,7 @@ void MatSideTracer::EraseInput(Position c)
         seqOf_.erase(at);
     }
     input_->erase(c);
+    CountTaken();
 }
 
 bool MatSideTracer::CollectInRange(const Point& q)

@@ -4,12 +4,14 @@
 
 #include "bv/Exception.h"
 #include "bv/progress.h"
+#include "CancelPoll.h"
 #include "camlib/LinkMethods.h"
 #include "camlib/MatSideTracer.h"
 #include "camlib/OpPathContext.h"
 #include "camlib/PathLinker.h"
 #include "camlib/PocketSort.h"
 #include "camlib/Tool.h"
+#include "camlib/Translate.h"
 #include "camlib/Tuning.h"
 #include "camlib/bvOpPencil.h"
 #include "camlib/cl_geometry.h"
@@ -21,6 +23,10 @@ namespace {
 // margin for the refined points between the samples.
 constexpr double kGapMargin = 1.1;
 constexpr double kGapEpsilon = 1e-8;
+// A drop costs microseconds, a bend's filtering less: either count keeps the
+// work between two looks at the cancel to a few milliseconds.
+constexpr unsigned kPencilDropsPerCancelPoll = 256;
+constexpr unsigned kPencilBendsPerCancelPoll = 4096;
 
 void OutputBatch(PathLinker& linker, MoveList& out)
 {
@@ -66,9 +72,9 @@ bool bvOpPencil::Generate(std::shared_ptr<bv::cl_geometry> model, std::shared_pt
         return false;
     progress->Reset();
     const std::shared_ptr<bv::progress> netProgress = progress->AddChild(L"Offsetting Surface");
+    const std::shared_ptr<bv::progress> valleys = progress->AddChild(bv::Translate("Tracing Valleys"));
 
     const bv::cl_cutter cutter = tool->MakeCutter(Dimension::kMM, 0.0);
-    const double maxRadius = cutter.GetMaxRadius();
     const double width = cutter.RadiusAtHeight(T);
     if (!(width > 0.0) || !std::isfinite(width))
         throw bv::Exception("Pencil Finish: the tool gives no sampling width at the tolerance");
@@ -81,25 +87,54 @@ bool bvOpPencil::Generate(std::shared_ptr<bv::cl_geometry> model, std::shared_pt
         progress->Finish();
         return false;
     }
+    netProgress->MarkDone();
+    // Each step from here throws on a cancel, wherever in a contour it is:
+    // nothing of the run is kept.
+    try {
+        if (!FollowValleys(model, net, box, setupRegion, origin, cutter, s, *valleys))
+            return false;
+    } catch (const bv::progress_exception&) {
+        moves.clear();
+        return false;
+    }
     progress->Finish();
+    MarkCalculated();
+    return true;
+}
+
+bool bvOpPencil::FollowValleys(const std::shared_ptr<bv::cl_geometry>& model, const std::shared_ptr<bv::cl_net>& net,
+                               const BoundingBox& box, const MachineRegion::Polylines& setupRegion,
+                               const Point& origin, const bv::cl_cutter& cutter, double s, bv::progress& valleys)
+{
+    const double T = tolerance.GetMM();
+    const double maxRadius = cutter.GetMaxRadius();
+    valleys.CreateChildren(3);
+    const std::shared_ptr<bv::progress> searching = valleys.GetChild(0);
+    const std::shared_ptr<bv::progress> tracing = valleys.GetChild(1);
+    const std::shared_ptr<bv::progress> following = valleys.GetChild(2);
 
     // The net is shared by the setup's operations and reused while its
     // arguments agree; a bend search before this one (another pencil, a
     // cutout) left its marks, and FindBends skips marked points.
     net->ClearBends();
     ProjectedPointChain bends;
-    net->FindBends(bends, GetNetBendAngleDegrees());
-    bends.remove_if(PencilBendFilter{&setupRegion, &region, origin, box.max.z});
+    net->FindBends(bends, GetNetBendAngleDegrees(), searching.get());
+    cam::CancelPoll filtering(searching.get(), kPencilBendsPerCancelPoll);
+    bends.remove_if([&, inside = PencilBendFilter{&setupRegion, &region, origin, box.max.z}](const ProjectedPoint& p) {
+        filtering.Step();
+        return inside(p);
+    });
     figures.bends = static_cast<int>(bends.size());
 
     const double gap = s * std::sqrt(2.0) * kGapMargin + kGapEpsilon;
     TracedContourList contours;
     MatSideTracer tracer;
-    tracer.Trace(bends, contours, gap);
+    tracer.Trace(bends, contours, gap, [&tracing](std::size_t taken, std::size_t total) {
+        tracing->SetFraction(total > 0 ? static_cast<double>(taken) / static_cast<double>(total) : 1.0);
+        tracing->CheckCancel();
+    });
+    tracing->MarkDone();
     figures.contours = static_cast<int>(contours.size());
-    // The net's bar is full: from here the run looks at the cancel itself.
-    if (progress->IsCancelled())
-        return false;
 
     OpPathContext run;
     run.geometry = model;
@@ -123,11 +158,17 @@ bool bvOpPencil::Generate(std::shared_ptr<bv::cl_geometry> model, std::shared_pt
 
     const PencilContourLimits limits{box.min.z, T, maxRadius, gap};
     std::vector<CPolyline> corners, closedOutlines, openOutlines;
-    linker.cancel = progress.get();
+    linker.cancel = following.get();
+    // A contour's probes and lifts may take minutes for one long valley.
+    const cam::CancellingTarget polled(*model, *following, kPencilDropsPerCancelPoll);
+    std::size_t total = 0, followed = 0;
+    for (const ProjectedPointChain& contour : contours)
+        total += contour.size();
     for (const ProjectedPointChain& contour : contours) {
-        if (progress->IsCancelled())
-            return false;
-        const std::shared_ptr<processed_points> record = ProcessContour(contour, cutter, *model, limits);
+        following->SetFraction(total > 0 ? static_cast<double>(followed) / static_cast<double>(total) : 0.0);
+        following->CheckCancel();
+        followed += contour.size();
+        const std::shared_ptr<processed_points> record = ProcessContour(contour, cutter, polled, limits);
         if (!record)
             continue;
         if (!record->outline) {
@@ -166,10 +207,8 @@ bool bvOpPencil::Generate(std::shared_ptr<bv::cl_geometry> model, std::shared_pt
         adder.Add(open);
     linker.Link();
     OutputBatch(linker, out);
-    if (progress->IsCancelled())
-        return false;
-
+    following->CheckCancel();
+    following->MarkDone();
     moves = std::move(out);
-    MarkCalculated();
     return true;
 }

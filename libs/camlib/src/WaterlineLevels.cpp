@@ -4,18 +4,19 @@
 #include <atomic>
 #include <cmath>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "bv/Exception.h"
 #include "bv/MemoryNeed.h"
 #include "bv/progress.h"
 #include "camlib/CheckedCount.h"
-#include "bv/progress.h"
 #include "camlib/DropCutterTarget.h"
 #include "camlib/MatSideTracer.h"
 #include "camlib/Tuning.h"
 #include "camlib/cl_cutter.h"
 #include "camlib/cl_net.h"
+#include "CancelPoll.h"
 #include "DropAbove.h"
 #include "PushOutSpan.h"
 
@@ -24,6 +25,9 @@ namespace waterline {
 namespace {
 
 constexpr double kDegree = 0.017453292519943295;
+// A crossing's filtering costs well under a microsecond, a drop a few.
+constexpr unsigned kCrossingsPerCancelPoll = 4096;
+constexpr unsigned kLevelDropsPerCancelPoll = 256;
 
 std::atomic<double> sideProbeFactor{5.0};
 
@@ -231,49 +235,69 @@ void TraceLevel(const LevelInputs& in, Level& level)
     const double top = in.bounds.max.z;
 
     ProjectedPointChain chain;
-    in.net->FindLevelCrossings(chain, level.z);
-    progress->SetSteps(4);
-
-    const bool ownLimits = in.ownRegion != nullptr && in.ownRegion->HasBoundary();
-    const Pointf origin(in.origin);
-    chain.remove_if([&](const ProjectedPoint& p) {
-        if (in.setupRegion != nullptr && !in.setupRegion->IsInside(At(p)))
-            return true;
-        if (p.p.z > top)
-            return true;
-        return ownLimits && !in.ownRegion->IsInside(Point(p.p + origin));
-    });
-    if (!progress->Step())
-        return;
-
     TracedContourList contours;
-    MatSideTracer tracer;
-    tracer.Trace(chain, contours, 1.1 * G);
+    // A level of a fine net holds millions of crossings: reading, filtering
+    // and tracing them look at the cancel as they go, and a cancel leaves
+    // the level untraced.
+    try {
+        in.net->FindLevelCrossings(chain, level.z, progress.get());
+        progress->SetSteps(4);
+
+        const bool ownLimits = in.ownRegion != nullptr && in.ownRegion->HasBoundary();
+        const Pointf origin(in.origin);
+        cam::CancelPoll filtering(progress.get(), kCrossingsPerCancelPoll);
+        chain.remove_if([&](const ProjectedPoint& p) {
+            filtering.Step();
+            if (in.setupRegion != nullptr && !in.setupRegion->IsInside(At(p)))
+                return true;
+            if (p.p.z > top)
+                return true;
+            return ownLimits && !in.ownRegion->IsInside(Point(p.p + origin));
+        });
+        progress->Step();
+        progress->CheckCancel();
+
+        MatSideTracer tracer;
+        tracer.Trace(chain, contours, 1.1 * G, [&progress](std::size_t, std::size_t) { progress->CheckCancel(); });
+    } catch (const bv::progress_exception&) {
+        return;
+    }
     if (!progress->Step())
         return;
 
-    TracedContourList pieces;
-    for (ProjectedPointChain& c : contours) {
-        if (progress->IsCancelled())
-            return;
-        CloseContour(c, G);
-        PushOutSpans(in, c, pieces);
+    // One long contour's push-outs and slope probes may take seconds: they
+    // drop through a target that looks at the cancel, and a cancel keeps only
+    // the profiles of the contours already finished.
+    LevelInputs polledIn = in;
+    std::optional<cam::CancellingTarget> polled;
+    if (in.target != nullptr) {
+        polled.emplace(*in.target, *progress, kLevelDropsPerCancelPoll);
+        polledIn.target = &*polled;
     }
-    contours = std::move(pieces);
-    progress->Step();
-
-    for (ProjectedPointChain& c : contours) {
-        if (progress->IsCancelled())
-            return;
-        std::vector<CPolyline> pieces;
-        SplitBySlope(in, c, pieces, maxRadius, level.angleLimit);
-        for (CPolyline& piece : pieces) {
-            if (piece.points.empty())
-                continue;
-            auto profile = std::make_shared<Profile>();
-            profile->path = std::move(piece);
-            level.profiles.push_back(std::move(profile));
+    try {
+        TracedContourList pieces;
+        for (ProjectedPointChain& c : contours) {
+            progress->CheckCancel();
+            CloseContour(c, G);
+            PushOutSpans(polledIn, c, pieces);
         }
+        contours = std::move(pieces);
+        progress->Step();
+
+        for (ProjectedPointChain& c : contours) {
+            progress->CheckCancel();
+            std::vector<CPolyline> pieces;
+            SplitBySlope(polledIn, c, pieces, maxRadius, level.angleLimit);
+            for (CPolyline& piece : pieces) {
+                if (piece.points.empty())
+                    continue;
+                auto profile = std::make_shared<Profile>();
+                profile->path = std::move(piece);
+                level.profiles.push_back(std::move(profile));
+            }
+        }
+    } catch (const bv::progress_exception&) {
+        return;
     }
     progress->Step();
     progress->Finish();

@@ -328,9 +328,11 @@ namespace {
 bool Below(const ProjectedPoint& p, double z) { return p.p.z < z; }
 
 void FindCrossings(const std::vector<std::vector<ProjectedPoint>>& fibres, bool alongX, double z,
-                   ProjectedPointChain& out)
+                   ProjectedPointChain& out, progress* cancel)
 {
     for (const auto& fibre : fibres) {
+        if (cancel)
+            cancel->CheckCancel();
         for (std::size_t k = 1; k < fibre.size(); ++k) {
             const ProjectedPoint& prev = fibre[k - 1];
             const ProjectedPoint& cur = fibre[k];
@@ -353,9 +355,11 @@ void FindCrossings(const std::vector<std::vector<ProjectedPoint>>& fibres, bool 
 }
 
 void FindFibreBends(std::vector<std::vector<ProjectedPoint>>& fibres, bool alongX, double c,
-                    ProjectedPointChain& out)
+                    ProjectedPointChain& out, progress* perFibre)
 {
     for (auto& fibre : fibres) {
+        if (perFibre && !perFibre->Step())
+            throw progress_exception();
         if (fibre.size() <= 2)
             continue;
         for (std::size_t k = 1; k + 1 < fibre.size(); ++k) {
@@ -506,20 +510,23 @@ bool LeftOutRunCrosses(const ProjectedPoint& a, const ProjectedPoint& b, bool al
 
 } // namespace
 
-bool cl_net::FindLevelCrossings(ProjectedPointChain& out, double z) const
+bool cl_net::FindLevelCrossings(ProjectedPointChain& out, double z, progress* cancel) const
 {
     out.clear();
-    FindCrossings(xFibres, true, z, out);
-    FindCrossings(yFibres, false, z, out);
+    FindCrossings(xFibres, true, z, out, cancel);
+    FindCrossings(yFibres, false, z, out, cancel);
     return true;
 }
 
-bool cl_net::FindBends(ProjectedPointChain& out, double angleDegrees)
+bool cl_net::FindBends(ProjectedPointChain& out, double angleDegrees, progress* perFibre)
 {
     out.clear();
+    if (perFibre)
+        perFibre->SetSteps(static_cast<int>(
+            std::min<std::size_t>(xFibres.size() + yFibres.size(), std::numeric_limits<int>::max())));
     const double c = std::cos(angleDegrees * 0.017453292519943295);
-    FindFibreBends(xFibres, true, c, out);
-    FindFibreBends(yFibres, false, c, out);
+    FindFibreBends(xFibres, true, c, out, perFibre);
+    FindFibreBends(yFibres, false, c, out, perFibre);
     return true;
 }
 

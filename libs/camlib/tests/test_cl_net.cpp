@@ -339,6 +339,98 @@ TEST(ClNet, BendsAreValleysReportedOnce)
     EXPECT_EQ(again.size(), bends.size());
 }
 
+namespace {
+
+// A net of many fibres, each a row of V valleys: a bend at every other point.
+void FillWithValleys(cl_net& net, int fibres, int points)
+{
+    for (int f = 0; f < fibres; ++f) {
+        std::vector<ProjectedPoint> x, y;
+        for (int k = 0; k < points; ++k) {
+            const double z = (k % 2) * 0.1;
+            x.emplace_back(Point(k * 0.1, f * 0.1, z));
+            y.emplace_back(Point(f * 0.1, k * 0.1, z));
+            // Dropped points: they touched the model.
+            x.back().SetMarked(false);
+            y.back().SetMarked(false);
+        }
+        net.xFibres.push_back(std::move(x));
+        net.yFibres.push_back(std::move(y));
+    }
+}
+
+} // namespace
+
+// The bend search reads every point of the net, the whole of a fine net's
+// millions: Cancel pressed at a fraction of it ends the search within a
+// fibre with the cancel's exception, and a later search, once the marks the
+// cut-short one left are cleared, finds every bend again. A level's
+// crossings, read as often as there are levels, look before each fibre too.
+TEST(ClNet, ACancelEndsTheBendSearchWithinAFibre)
+{
+    cl_net net(0.001);
+    FillWithValleys(net, 500, 600);
+    ProjectedPointChain whole;
+    ASSERT_TRUE(net.FindBends(whole, 15.0));
+    ASSERT_EQ(whole.size(), 2u * 500u * 299u);
+
+    int cancelledSearches = 0;
+    for (const double fraction : {0.1, 0.5, 0.9}) {
+        SCOPED_TRACE(fraction);
+        net.ClearBends();
+        // The run's cancel reaches the search's own progress as a child's.
+        const auto run = bv::progress::Create();
+        const auto search = run->AddChild();
+        std::atomic<bool> over{false};
+        std::atomic<int> doneAtCancel{-1};
+        std::thread canceller([&] {
+            while (!over && (search->GetSteps() <= 1 || search->GetDone() < fraction * search->GetSteps()))
+                std::this_thread::yield();
+            run->Cancel();
+            doneAtCancel = search->GetDone();
+        });
+        ProjectedPointChain bends;
+        bool threw = false;
+        try {
+            net.FindBends(bends, 15.0, search.get());
+        } catch (const bv::progress_exception&) {
+            threw = true;
+        }
+        over = true;
+        canceller.join();
+        if (!threw) {
+            // It may only have ended before the cancel arrived.
+            EXPECT_EQ(doneAtCancel.load(), search->GetSteps());
+            continue;
+        }
+        ++cancelledSearches;
+        EXPECT_LE(search->GetDone() - doneAtCancel.load(), 2) << "of " << search->GetSteps() << " fibres";
+        EXPECT_LT(bends.size(), whole.size());
+
+        net.ClearBends();
+        ProjectedPointChain again;
+        ASSERT_TRUE(net.FindBends(again, 15.0, bv::progress::Create().get()));
+        EXPECT_EQ(again.size(), whole.size());
+    }
+
+    // Cancelled before they start: not one fibre is read.
+    const auto cancelled = bv::progress::Create();
+    const auto child = cancelled->AddChild();
+    cancelled->Cancel();
+    net.ClearBends();
+    ProjectedPointChain none;
+    EXPECT_THROW(net.FindBends(none, 15.0, child.get()), bv::progress_exception);
+    EXPECT_TRUE(none.empty());
+    ProjectedPointChain crossings;
+    ASSERT_TRUE(net.FindLevelCrossings(crossings, 0.05));
+    EXPECT_EQ(crossings.size(), 2u * 500u * 599u);
+    EXPECT_THROW(net.FindLevelCrossings(crossings, 0.05, child.get()), bv::progress_exception);
+    EXPECT_TRUE(crossings.empty());
+
+    if (cancelledSearches == 0)
+        GTEST_SKIP() << "every search ended before its cancel arrived";
+}
+
 TEST(ClNet, FillAreaModelTakesTheSpansAtOrAboveTheLevel)
 {
     auto g = cltest::MakeGrid(cltest::MakeBoxOnFloor(3, 2, 7, 6, 0, 5), 1);

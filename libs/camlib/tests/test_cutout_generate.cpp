@@ -7,11 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "../src/CancelPoll.h"
 #include "bv/Exception.h"
 #include "bv/MemoryNeed.h"
 #include "bv/progress.h"
@@ -29,6 +32,7 @@
 #include "cutout_meshes.h"
 #include "linker_test_support.h"
 #include "mesh_test_support.h"
+#include "projection_test_support.h"
 #include "test_ops.h"
 
 namespace {
@@ -494,6 +498,42 @@ TEST(CutoutGenerate, FailedRunsLeaveNoMovesAndNeedCalculation)
     }
 }
 
+// Cancel pressed while the run follows its valleys (the second half of its
+// bar): the run ends cancelled with no toolpath and still to calculate, and
+// the next run on the same net gives the whole toolpath again.
+TEST(CutoutGenerate, ACancelWhileFollowingTheValleysKeepsNothingAndSpoilsNoNet)
+{
+    CutoutRun reference(cltest::CutoutThroughHole());
+    ASSERT_TRUE(reference.Generate());
+    const std::vector<std::string> whole = cltest::MoveTexts(reference.op.GetMoves());
+    ASSERT_FALSE(whole.empty());
+
+    int cancelledRuns = 0;
+    for (const double past : {0.5, 0.6, 0.75, 0.9}) {
+        SCOPED_TRACE(past);
+        CutoutRun run(cltest::CutoutThroughHole());
+        ASSERT_TRUE(run.Generate());
+        const std::uint64_t builds = run.net->GetBuildCount();
+        const auto progress = bv::progress::Create();
+        const bool generated = RunCancelledOnceStarted(progress, [&] { return run.Generate(progress); }, past);
+        if (generated) {
+            // It ended before the cancel arrived.
+            EXPECT_EQ(cltest::MoveTexts(run.op.GetMoves()), whole);
+            continue;
+        }
+        ++cancelledRuns;
+        EXPECT_TRUE(run.op.GetMoves().empty());
+        EXPECT_TRUE(run.op.NeedsCalculation());
+        EXPECT_TRUE(run.net->IsBuilt());
+
+        ASSERT_TRUE(run.Generate());
+        EXPECT_EQ(run.net->GetBuildCount(), builds);
+        EXPECT_EQ(cltest::MoveTexts(run.op.GetMoves()), whole);
+    }
+    if (cancelledRuns == 0)
+        GTEST_SKIP() << "every run ended before its cancel arrived";
+}
+
 TEST(CutoutGenerate, NetTooLargeForMemoryReachesTheSetupsCaller)
 {
     // A computer too small for even the fibres' working room.
@@ -590,6 +630,41 @@ TEST(CutoutContours, KeepingTheCutterClearEndsOnACancel)
         if (c.cancelled)
             progress->Cancel();
         EXPECT_EQ(KeepCutterClear(contour, cutter, *model, 0.0, 0.05, 0.5, *progress), !c.cancelled);
+    }
+}
+
+// A long chain's side probes alone take seconds on a fine model, and they
+// reach the model only through a target that looks at the cancel every few
+// hundred drops: a cancel at any point of them ends the chain within that
+// many drops, with no contour.
+TEST(CutoutContours, ACancelEndsAChainsProbesWithinAFewHundredDrops)
+{
+    constexpr unsigned kEvery = 256;
+    // Zig-zag points that simplifying keeps, two probes each.
+    std::vector<Point> points;
+    for (int i = 0; i <= 20000; ++i)
+        points.emplace_back(0.1 * i, i % 2 == 0 ? 0.0 : 0.5, 0.0);
+    const ProjectedPointChain chain = ChainOf(points);
+    const bv::cl_cutter cutter = MakeTestTool(1, 3.0)->MakeCutter(Dimension::kMM, 0.0);
+    const cltest::HeightTarget whole([](double, double y) { return y; });
+    ASSERT_TRUE(ProcessContour(chain, cutter, whole, -1.0, 0.05, 1.5, 0.3));
+    const int drops = whole.drops.load();
+    ASSERT_GT(drops, 100 * static_cast<int>(kEvery));
+    for (const double fraction : {0.0, 0.3, 0.9}) {
+        SCOPED_TRACE(fraction);
+        const std::shared_ptr<bv::progress> progress = bv::progress::Create();
+        const int cancelAt = 1 + static_cast<int>(fraction * drops);
+        std::atomic<int> calls{0};
+        const cltest::HeightTarget counting([&](double, double y) {
+            if (++calls == cancelAt)
+                progress->Cancel();
+            return y;
+        });
+        const cam::CancellingTarget polled(counting, *progress, kEvery);
+        std::shared_ptr<processed_points> result;
+        EXPECT_THROW(result = ProcessContour(chain, cutter, polled, -1.0, 0.05, 1.5, 0.3), bv::progress_exception);
+        EXPECT_FALSE(result);
+        EXPECT_LE(calls.load() - cancelAt, static_cast<int>(kEvery));
     }
 }
 

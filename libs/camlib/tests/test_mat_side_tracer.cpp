@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "bv/progress.h"
 #include "camlib/MatSideTracer.h"
 #include "cl_test_support.h"
 
@@ -198,4 +201,114 @@ TEST(MatSideTracer, GetContoursCopiesTheLastOutput)
     EXPECT_TRUE(tracer.GetContours(copy));
     ASSERT_EQ(copy.size(), 1u);
     EXPECT_EQ(copy[0].size(), 2u);
+}
+
+namespace {
+
+// Points as the net gives them: kinds 1 to 4, some coincident, some in
+// clusters many to a gap, some along lines a fraction of a gap apart.
+ProjectedPointChain TracerFamilyInput(std::mt19937& random, int shape, int count)
+{
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::uniform_int_distribution<int> kind(1, 4);
+    ProjectedPointChain input;
+    for (int i = 0; i < count; ++i) {
+        Point p;
+        switch (shape) {
+        case 0:  // a cluster: dozens of points within one gap of each other
+            p = Point(3.0 * unit(random), 3.0 * unit(random), 0.1 * unit(random));
+            break;
+        case 1:  // lines a third of a gap apart along, one gap apart across
+            p = Point(0.33 * (i % 400), 1.0 * (i / 400), 0.0);
+            break;
+        case 2:  // rings, with every tenth point repeated
+            p = Point(std::cos(i * 0.05) * (5 + i / 200), std::sin(i * 0.05) * (5 + i / 200), 0.0);
+            break;
+        default:  // scattered thinly: most points start a contour of their own
+            p = Point(400.0 * unit(random), 400.0 * unit(random), unit(random));
+            break;
+        }
+        ProjectedPoint q(p);
+        q.SetKind(kind(random));
+        input.push_back(q);
+        if (shape == 2 && i % 10 == 0)
+            input.push_back(q);
+    }
+    return input;
+}
+
+std::vector<std::vector<Point>> TracedPoints(const TracedContourList& out)
+{
+    std::vector<std::vector<Point>> points;
+    for (const ProjectedPointChain& c : out) {
+        points.emplace_back();
+        for (const ProjectedPoint& q : c)
+            points.back().push_back(Point(q.p));
+    }
+    return points;
+}
+
+} // namespace
+
+// The hook is the trace's only look at a cancel: it must come while the
+// input is indexed, then after at most kStride points have left the input
+// (read from the input itself, not the tracer's count) and once the input is
+// empty, whatever the input's shape; it changes nothing traced, and what it
+// throws ends the trace at once.
+TEST(MatSideTracer, TheStrideHookComesEveryFewPointsAndItsThrowEndsTheTrace)
+{
+    std::mt19937 random(20261217);
+    for (int shape = 0; shape < 4; ++shape) {
+        for (const int count : {1, 300, 5000}) {
+            SCOPED_TRACE(testing::Message() << "shape " << shape << ", " << count << " points");
+            const ProjectedPointChain input = TracerFamilyInput(random, shape, count);
+            const std::size_t total = input.size();
+
+            ProjectedPointChain plain = input;
+            TracedContourList plainOut;
+            MatSideTracer().Trace(plain, plainOut, 1.0);
+
+            ProjectedPointChain hooked = input;
+            TracedContourList hookedOut;
+            std::size_t calls = 0, indexingCalls = 0, lastGone = 0;
+            bool indexed = false;
+            MatSideTracer().Trace(hooked, hookedOut, 1.0, [&](std::size_t taken, std::size_t all) {
+                ++calls;
+                EXPECT_EQ(all, total);
+                const std::size_t gone = total - hooked.size();
+                EXPECT_EQ(taken, gone);
+                if (!indexed && gone == 0) {
+                    ++indexingCalls;
+                    return;
+                }
+                indexed = true;
+                EXPECT_LE(gone - lastGone, MatSideTracer::kStride);
+                lastGone = gone;
+            });
+            EXPECT_TRUE(hooked.empty());
+            EXPECT_EQ(lastGone, total);
+            // While indexing, about one call per kStride points, and one once indexed.
+            EXPECT_GE(indexingCalls, total / MatSideTracer::kStride);
+            EXPECT_EQ(TracedPoints(hookedOut), TracedPoints(plainOut));
+
+            // A throw at a fraction of the way: nothing more leaves the input.
+            for (const double fraction : {0.0, 0.5, 0.9}) {
+                ProjectedPointChain cancelled = input;
+                TracedContourList cancelledOut;
+                std::size_t leftAtThrow = 0;
+                const auto cancelAt = static_cast<std::size_t>(fraction * static_cast<double>(total));
+                EXPECT_THROW(MatSideTracer().Trace(cancelled, cancelledOut, 1.0,
+                                                   [&](std::size_t taken, std::size_t) {
+                                                       if (taken < cancelAt)
+                                                           return;
+                                                       leftAtThrow = cancelled.size();
+                                                       throw bv::progress_exception();
+                                                   }),
+                             bv::progress_exception)
+                    << "at " << fraction;
+                EXPECT_EQ(cancelled.size(), leftAtThrow);
+                EXPECT_GE(leftAtThrow + MatSideTracer::kStride, total - cancelAt);
+            }
+        }
+    }
 }

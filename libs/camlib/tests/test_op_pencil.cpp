@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <set>
 #include <string>
@@ -13,6 +14,7 @@
 #include "camlib/MachineOpRegistry.h"
 #include "camlib/ToolBuilders.h"
 #include "camlib/bvOpPencil.h"
+#include "cancel_once_started.h"
 #include "failing_allocation.h"
 #include "pencil_test_support.h"
 #include "safety_kit.h"
@@ -449,4 +451,42 @@ TEST(OpPencil, AnExceptionLeavesNoToolpath)
         EXPECT_TRUE(run.op.NeedsCalculation());
         EXPECT_TRUE(run.op.GetMoves().empty());
     }
+}
+
+// Cancel pressed while the run follows its valleys (the second half of its
+// bar: the bend search, the trace, the contours): the run ends cancelled with
+// no toolpath and still to calculate, the net it built stays built, and the
+// next run on that net, whatever marks the cut-short search left on it, gives
+// the whole toolpath again.
+TEST(OpPencil, ACancelWhileFollowingTheValleysKeepsNothingAndSpoilsNoNet)
+{
+    PencilRun reference;
+    ASSERT_TRUE(reference.Generate());
+    const std::vector<std::string> whole = cltest::MoveTexts(reference.op.GetMoves());
+    ASSERT_FALSE(whole.empty());
+
+    int cancelledRuns = 0;
+    for (const double past : {0.5, 0.6, 0.75, 0.9}) {
+        SCOPED_TRACE(past);
+        PencilRun run;
+        ASSERT_TRUE(run.Generate());
+        const std::uint64_t builds = run.net->GetBuildCount();
+        const auto progress = bv::progress::Create();
+        const bool generated = RunCancelledOnceStarted(progress, [&] { return run.Generate(progress); }, past);
+        if (generated) {
+            // It ended before the cancel arrived.
+            EXPECT_EQ(cltest::MoveTexts(run.op.GetMoves()), whole);
+            continue;
+        }
+        ++cancelledRuns;
+        EXPECT_TRUE(run.op.GetMoves().empty());
+        EXPECT_TRUE(run.op.NeedsCalculation());
+        EXPECT_TRUE(run.net->IsBuilt());
+
+        ASSERT_TRUE(run.Generate());
+        EXPECT_EQ(run.net->GetBuildCount(), builds);
+        EXPECT_EQ(cltest::MoveTexts(run.op.GetMoves()), whole);
+    }
+    if (cancelledRuns == 0)
+        GTEST_SKIP() << "every run ended before its cancel arrived";
 }

@@ -7,11 +7,14 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "../src/CancelPoll.h"
+#include "bv/progress.h"
 #include "camlib/DropCutterTarget.h"
 #include "camlib/MachineRegion.h"
 #include "camlib/PencilContours.h"
@@ -354,5 +357,36 @@ TEST(PencilContours, BendFilter)
         SCOPED_TRACE(c.name);
         const PencilBendFilter filter{&setup, c.own, Point(1, 0, 0), 4.0};
         EXPECT_EQ(filter(ProjectedPoint(c.p)), c.removed);
+    }
+}
+
+// One long valley's probes and lifts may take minutes on a fine model, and the
+// run reaches the model only through a target that looks at the cancel every
+// few hundred drops: a cancel at any stage of the contour (its side probes,
+// its lifts, its bounds) ends it within that many drops, with no record.
+TEST(PencilContours, ACancelEndsAContourWithinAFewHundredDrops)
+{
+    constexpr unsigned kEvery = 256;
+    const ProjectedPointChain chain = Chain(ZigZag(2000));
+    SurfaceTarget whole(Flat);
+    ASSERT_TRUE(ProcessContour(chain, kPencilBall, whole, kLimits));
+    const std::size_t drops = whole.drops.size();
+    ASSERT_GT(drops, 100 * kEvery);
+    // The side probes are the first four thousand drops.
+    for (const double fraction : {0.0, 0.01, 0.3, 0.9}) {
+        SCOPED_TRACE(fraction);
+        const std::shared_ptr<bv::progress> progress = bv::progress::Create();
+        const std::size_t cancelAt = 1 + static_cast<std::size_t>(fraction * static_cast<double>(drops));
+        std::atomic<std::size_t> calls{0};
+        SurfaceTarget target([&](double, double) -> std::optional<double> {
+            if (++calls == cancelAt)
+                progress->Cancel();
+            return 0.0;
+        });
+        const cam::CancellingTarget polled(target, *progress, kEvery);
+        std::shared_ptr<processed_points> record;
+        EXPECT_THROW(record = ProcessContour(chain, kPencilBall, polled, kLimits), bv::progress_exception);
+        EXPECT_FALSE(record);
+        EXPECT_LE(calls.load() - cancelAt, kEvery);
     }
 }

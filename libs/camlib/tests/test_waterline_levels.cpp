@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -382,6 +383,68 @@ TEST(WaterlineLevels, CylinderGivesOneClockwiseProfilePerLevel)
     waterline::TraceLevels(in, untraced, 16);
     for (const waterline::Level& level : untraced)
         EXPECT_TRUE(level.profiles.empty());
+}
+
+namespace {
+
+// Drops onto another target, counting, and cancels a progress at one drop.
+class CancelAtDropTarget : public cam::DropCutterTarget {
+public:
+    CancelAtDropTarget(const cam::DropCutterTarget& target, int cancelAt, bv::progress& progress)
+        : target_(target), cancelAt_(cancelAt), progress_(progress)
+    {
+    }
+
+    bool DropCutter(ProjectedPoint& point, const bv::cl_cutter& cutter, int flag) const override
+    {
+        if (++drops == cancelAt_)
+            progress_.Cancel();
+        return target_.DropCutter(point, cutter, flag);
+    }
+
+    mutable std::atomic<int> drops{0};
+
+private:
+    const cam::DropCutterTarget& target_;
+    int cancelAt_;
+    bv::progress& progress_;
+};
+
+} // namespace
+
+// A level's contours are pushed out of the model and split by slope with
+// drops all along them, a long contour's for seconds: a cancel at a fraction
+// of those drops ends the level within a few hundred more, not done.
+TEST(WaterlineLevels, ACancelInALevelsContoursEndsItWithinAFewHundredDrops)
+{
+    constexpr int kMostAfterCancel = 256;
+    CylinderRun run;
+    const auto traceCounting = [&](int cancelAt, bv::progress& root, waterline::Level& level) {
+        CancelAtDropTarget target(*run.geometry, cancelAt, root);
+        waterline::LevelInputs in = run.in;
+        in.target = &target;
+        waterline::TraceLevel(in, level);
+        return target.drops.load();
+    };
+    const auto whole = bv::progress::Create();
+    waterline::Level traced;
+    traced.z = 5.0;
+    traced.progress = whole->AddChild();
+    const int drops = traceCounting(-1, *whole, traced);
+    ASSERT_FALSE(traced.profiles.empty());
+    ASSERT_EQ(traced.progress->GetFraction(), 1.0);
+    ASSERT_GT(drops, 3 * kMostAfterCancel);
+
+    for (const double fraction : {0.0, 0.3, 0.6}) {
+        SCOPED_TRACE(fraction);
+        const auto root = bv::progress::Create();
+        waterline::Level level;
+        level.z = 5.0;
+        level.progress = root->AddChild();
+        const int cancelAt = 1 + static_cast<int>(fraction * drops);
+        EXPECT_LE(traceCounting(cancelAt, *root, level) - cancelAt, kMostAfterCancel);
+        EXPECT_LT(level.progress->GetFraction(), 1.0);
+    }
 }
 
 TEST(WaterlineLevels, CrossingsOutsideTheRegionsOrAboveTheTopAreDropped)

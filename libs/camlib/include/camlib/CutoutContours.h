@@ -14,6 +14,9 @@ namespace bv {
 class cl_cutter;
 class cl_geometry;
 }  // namespace bv
+namespace cam {
+class DropCutterTarget;
+}
 
 struct processed_points {
     CPolyline points;
@@ -50,6 +53,7 @@ bool FollowHeights(CPolyline& contour, const bv::cl_cutter& cutter, const bv::cl
 
 // Empty when the simplified contour is shorter than maxRadius (times the
 // minimum path length factor). zMin is the height the side probes start at.
+// The contour reaches the model only through `geometry`'s drops.
 std::shared_ptr<processed_points> ProcessContour(const ProjectedPointChain& chain, const bv::cl_cutter& cutter,
-                                                 const bv::cl_geometry& geometry, double zMin, double tolerance,
+                                                 const cam::DropCutterTarget& geometry, double zMin, double tolerance,
                                                  double maxRadius, double gap);

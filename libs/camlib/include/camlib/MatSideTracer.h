@@ -4,6 +4,8 @@
 // goes from point to point within a gap, preferring points that keep the
 // material on the same side, that lie level with the current point and that
 // continue the walk's direction.
+#include <cstddef>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -25,7 +27,14 @@ public:
     // gap; it does NOT mean that every contour closed (a closed loop only shows
     // as a chain whose two ends lie close together). The contours are not
     // oriented: callers that need the material on one side turn them.
-    bool Trace(ProjectedPointChain& input, TracedContourList& output, double gap);
+    // `stride`, when given, is called with the points taken so far and the
+    // input's size every kStride points while the input is indexed (none
+    // taken yet), once it is indexed, after every kStride points taken and
+    // once all are: the tracer's progress and its cancel. Whatever it throws ends the
+    // trace there and leaves this call, with input and output partly moved.
+    using StrideHook = std::function<void(std::size_t taken, std::size_t total)>;
+    static constexpr std::size_t kStride = 256;
+    bool Trace(ProjectedPointChain& input, TracedContourList& output, double gap, const StrideHook& stride = {});
     // Copies the contours of the last trace into out.
     bool GetContours(TracedContourList& out) const;
 
@@ -42,6 +51,8 @@ private:
     bool TraceStep(ProjectedPointChain& chain, Point& q, Point d, bool& side);
     bool CollectInRange(const Point& q);
     void Take(ProjectedPointChain& chain, Position c, Point& q, bool& side);
+    // Every point leaving the input, taken or passed over, counts.
+    void CountTaken();
     void BuildIndex();
     void EraseInput(Position c);
 
@@ -58,6 +69,9 @@ private:
     std::vector<char> alive_;
     std::unordered_map<const ProjectedPoint*, int> seqOf_;
     std::vector<int> found_;
+    const StrideHook* stride_ = nullptr;
+    std::size_t taken_ = 0;
+    std::size_t total_ = 0;
     double cellSize_ = 1.0;
     double x0_ = 0.0;
     double y0_ = 0.0;

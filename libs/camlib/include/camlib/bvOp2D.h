@@ -48,8 +48,8 @@ public:
     bool FromJSON(const json_value& value) override;
     const char* GetTypeKey() const override { return TypeKey(); }
 
-    // False without a usable tool (logged) or when the net build was
-    // cancelled; the toolpath is then empty and the operation still needs
+    // False without a usable tool (logged) or when the run was cancelled (in
+    // the net's build or in following its valleys); the toolpath is then empty and the operation still needs
     // calculation. A net too large for memory throws bv::Exception.
     bool Generate(std::shared_ptr<bv::cl_geometry> geometry, std::shared_ptr<bv::cl_net> net,
                   const BoundingBox& box, const MachineRegion::Polylines& region, const Point& origin,
@@ -91,7 +91,7 @@ protected:
 private:
     bool Trace(const std::shared_ptr<bv::cl_geometry>& geometry, const std::shared_ptr<bv::cl_net>& net,
                const BoundingBox& box, const MachineRegion::Polylines& setupRegion, const Point& origin,
-               const std::shared_ptr<bv::progress>& progress);
+               const std::shared_ptr<bv::progress>& netProgress, bv::progress& valleys);
 
     Dimension ramprate = Dimension::FromInch(2.0);
     Dimension stepdown = Dimension::FromInch(0.1);

@@ -42,8 +42,9 @@ public:
     bool FromJSON(const json_value& value) override;
     const char* GetTypeKey() const override { return TypeKey(); }
 
-    // False without a tool (the toolpath stays as it was) or when the net
-    // build was cancelled (the toolpath is then empty). Throws bv::Exception
+    // False without a tool (the toolpath stays as it was) or when the run
+    // was cancelled, in the net's build or in following its valleys (the
+    // toolpath is then empty and still to calculate). Throws bv::Exception
     // for an invalid tool or a tolerance out of range.
     bool Generate(std::shared_ptr<bv::cl_geometry> model, std::shared_ptr<bv::cl_net> net, const BoundingBox& box,
                   const MachineRegion::Polylines& region, const Point& origin,
@@ -82,6 +83,12 @@ private:
     // outline; each batch is linked on its own.
     static void LinkOutlineNode(const pocket_sort::pocket_node& node, PathLinker& linker, ArcFitPathAdder& adder,
                                 MoveList& out);
+    // The run once the net is built: its bends traced into contours, followed
+    // and linked into the moves, stepping the three children of `valleys`.
+    // Throws bv::progress_exception on a cancel, leaving the moves as they were.
+    bool FollowValleys(const std::shared_ptr<bv::cl_geometry>& model, const std::shared_ptr<bv::cl_net>& net,
+                       const BoundingBox& box, const MachineRegion::Polylines& setupRegion, const Point& origin,
+                       const bv::cl_cutter& cutter, double s, bv::progress& valleys);
 
     Dimension arcFitTolerance = Dimension::FromInch(0.001);
     bool enableArcFit = false;

@@ -42,10 +42,15 @@ public:
     std::uint64_t GetBuildCount() const { return buildCount; }
 
     // Points where a fibre passes through height z (kind 1/2 rising/falling
-    // along an X fibre, 3/4 along a Y fibre).
-    bool FindLevelCrossings(ProjectedPointChain& out, double z) const;
+    // along an X fibre, 3/4 along a Y fibre). `cancel` (may be null) is looked
+    // at before each fibre: once it is cancelled, bv::progress_exception, with
+    // out partly filled.
+    bool FindLevelCrossings(ProjectedPointChain& out, double z, progress* cancel = nullptr) const;
     // Valley corners sharper than angle; each point is reported once.
-    bool FindBends(ProjectedPointChain& out, double angleDegrees);
+    // `perFibre` (may be null) is given a step per fibre: once it is
+    // cancelled, bv::progress_exception, with out partly filled and the
+    // fibres read so far marked (ClearBends before another search).
+    bool FindBends(ProjectedPointChain& out, double angleDegrees, progress* perFibre = nullptr);
     // Forgets which points were reported as bends, for a fresh bend search on a reused net.
     void ClearBends();
     // The spans of every fibre at or above z; false, with fibres left out,
