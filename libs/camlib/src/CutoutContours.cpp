@@ -269,6 +269,8 @@ bool KeepCutterClear(CPolyline& contour, const bv::cl_cutter& cutter, const bv::
     return true;
 }
 
+namespace cutout {
+
 std::shared_ptr<processed_points> ProcessContour(const ProjectedPointChain& chain, const bv::cl_cutter& cutter,
                                                  const cam::DropCutterTarget& geometry, double zMin, double tolerance,
                                                  double maxRadius, double gap)
@@ -315,3 +317,5 @@ std::shared_ptr<processed_points> ProcessContour(const ProjectedPointChain& chai
     result->onEdge = misses > kEdgeMissFraction * samples;
     return result;
 }
+
+}  // namespace cutout

@@ -183,7 +183,7 @@ bool bvOp2D::Trace(const std::shared_ptr<bv::cl_geometry>& geometry, const std::
         following->SetFraction(total > 0 ? static_cast<double>(followed) / static_cast<double>(total) : 0.0);
         following->CheckCancel();
         followed += chain.size();
-        const auto contour = ProcessContour(chain, cutter, polled, bottom, tol, maxRadius, gap);
+        const auto contour = cutout::ProcessContour(chain, cutter, polled, bottom, tol, maxRadius, gap);
         if (!contour || !contour->onEdge)
             continue;
         if (!KeepCutterClear(contour->points, cutter, *geometry, bottom, tol, spacing, *following) ||

@@ -593,7 +593,7 @@ TEST(CutoutContours, ClosingSimplifyingAndDropping)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto result = ProcessContour(ChainOf(c.points), cutter, *model, 0.0, 0.05, kRadius, gap);
+        const auto result = cutout::ProcessContour(ChainOf(c.points), cutter, *model, 0.0, 0.05, kRadius, gap);
         ASSERT_EQ(result != nullptr, c.kept);
         if (!result)
             continue;
@@ -647,7 +647,7 @@ TEST(CutoutContours, ACancelEndsAChainsProbesWithinAFewHundredDrops)
     const ProjectedPointChain chain = ChainOf(points);
     const bv::cl_cutter cutter = MakeTestTool(1, 3.0)->MakeCutter(Dimension::kMM, 0.0);
     const cltest::HeightTarget whole([](double, double y) { return y; });
-    ASSERT_TRUE(ProcessContour(chain, cutter, whole, -1.0, 0.05, 1.5, 0.3));
+    ASSERT_TRUE(cutout::ProcessContour(chain, cutter, whole, -1.0, 0.05, 1.5, 0.3));
     const int drops = whole.drops.load();
     ASSERT_GT(drops, 100 * static_cast<int>(kEvery));
     for (const double fraction : {0.0, 0.3, 0.9}) {
@@ -661,8 +661,8 @@ TEST(CutoutContours, ACancelEndsAChainsProbesWithinAFewHundredDrops)
             return y;
         });
         const cam::CancellingTarget polled(counting, *progress, kEvery);
-        std::shared_ptr<processed_points> result;
-        EXPECT_THROW(result = ProcessContour(chain, cutter, polled, -1.0, 0.05, 1.5, 0.3), bv::progress_exception);
+        std::shared_ptr<cutout::processed_points> result;
+        EXPECT_THROW(result = cutout::ProcessContour(chain, cutter, polled, -1.0, 0.05, 1.5, 0.3), bv::progress_exception);
         EXPECT_FALSE(result);
         EXPECT_LE(calls.load() - cancelAt, static_cast<int>(kEvery));
     }

@@ -18,11 +18,17 @@ namespace cam {
 class DropCutterTarget;
 }
 
+// The pencil's contours have a record of the same name and other fields:
+// each is its own type.
+namespace cutout {
+
 struct processed_points {
     CPolyline points;
     bool closed = false;  // closed up here: the traced ends were apart but near
     bool onEdge = false;  // the cutter beside the contour mostly finds no model
 };
+
+}  // namespace cutout
 
 // Moves the points of an edge contour (the part to the right of travel) out
 // to where the cutter, standing at zMin, no longer reaches the model, and adds
@@ -54,6 +60,8 @@ bool FollowHeights(CPolyline& contour, const bv::cl_cutter& cutter, const bv::cl
 // Empty when the simplified contour is shorter than maxRadius (times the
 // minimum path length factor). zMin is the height the side probes start at.
 // The contour reaches the model only through `geometry`'s drops.
+namespace cutout {
 std::shared_ptr<processed_points> ProcessContour(const ProjectedPointChain& chain, const bv::cl_cutter& cutter,
                                                  const cam::DropCutterTarget& geometry, double zMin, double tolerance,
                                                  double maxRadius, double gap);
+}  // namespace cutout
