@@ -441,12 +441,14 @@ std::optional<std::vector<UnitEdge>> SnapRounded(const std::vector<UnitEdge>& un
     }
     // Crossings gathered closer than the grid can part them (thousands of
     // edges through one point) are left to the cutting, which refuses them.
+    // A cell of the weld holds as many more as it is larger than a unit's.
+    const auto mostInACell = static_cast<std::size_t>(kMostCrossingsAtOnePoint * grid.width * grid.width / 16);
     std::sort(crossed.begin(), crossed.end());
     for (std::size_t i = 0; i < crossed.size();) {
         std::size_t j = i + 1;
         while (j < crossed.size() && crossed[j] == crossed[i])
             ++j;
-        if (j - i > kMostCrossingsAtOnePoint)
+        if (j - i > mostInACell)
             return std::nullopt;
         i = j;
     }
