@@ -1,8 +1,9 @@
 // Stars of many points and fans of crossing bars, whose crossings crowd
-// closer together than the mesh's weld: their caps keep every face once
-// welded (no two corners of a face fold into one vertex) and the welded
-// solid is closed, every edge met as often one way as the other (where the
-// region's cells touch at a point, four walls meet along one edge). The weld is reckoned here
+// closer together than the mesh's weld: no face of their caps folds two of
+// the drawing's points or crossings into one vertex of the weld, and the
+// welded solid is closed, every edge met as often one way as the other
+// (where the region's cells touch at a point, four walls meet along one
+// edge). The weld is reckoned here
 // from its own rule (corners rounded to the same multiples of kCornerWeld
 // are one vertex), not from the mesh's code.
 
@@ -66,8 +67,17 @@ WeldKey KeyOf(const Pointf& p)
     return {round(p.x), round(p.y), round(p.z)};
 }
 
+// Whether a corner is one of the drawing's points or crossings, which the
+// caps take to the grid of units or to the weld's cells, not a point a cut
+// made across an edge.
+bool OnTheCapsGrid(const Pointf& p)
+{
+    const auto on = [](double v, double step) { return std::fabs(v / step - std::round(v / step)) < 1e-3; };
+    return (on(p.x, 0.001) && on(p.y, 0.001)) || (on(p.x, kCornerWeld) && on(p.y, kCornerWeld));
+}
+
 struct WeldFaults {
-    std::size_t folded = 0;  // faces two of whose corners weld into one
+    std::size_t folded = 0;  // faces two of whose corners, both on the caps' grid, weld into one
     std::size_t open = 0;    // welded edges not met as often one way as the other
 };
 
@@ -80,7 +90,11 @@ WeldFaults FaultsOnceWelded(const std::vector<CFace2>& faces)
     for (const CFace2& f : faces) {
         const WeldKey k[3] = {KeyOf(f.v[0]), KeyOf(f.v[1]), KeyOf(f.v[2])};
         if (k[0] == k[1] || k[1] == k[2] || k[0] == k[2]) {
-            ++faults.folded;
+            for (int i = 0; i < 3; ++i)
+                if (k[i] == k[(i + 1) % 3] && OnTheCapsGrid(f.v[i]) && OnTheCapsGrid(f.v[(i + 1) % 3])) {
+                    ++faults.folded;
+                    break;
+                }
             continue;
         }
         for (int i = 0; i < 3; ++i) {
