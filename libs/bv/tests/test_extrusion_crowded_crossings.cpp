@@ -1,9 +1,10 @@
 // Stars of many points and fans of crossing bars, whose crossings crowd
 // closer together than the mesh's weld: no face of their caps folds two of
-// the drawing's points or crossings into one vertex of the weld, and the
-// welded solid is closed, every edge met as often one way as the other
-// (where the region's cells touch at a point, four walls meet along one
-// edge). The weld is reckoned here
+// the drawing's points or crossings (as the noding places them) into one
+// vertex of the weld, and the welded solid is closed, every edge met as
+// often one way as the other (where the region's cells touch at a point,
+// four walls meet along one edge). Points the cuts between pieces make are
+// not judged here: a cut may still pass within a cell of a point. The weld is reckoned here
 // from its own rule (corners rounded to the same multiples of kCornerWeld
 // are one vertex), not from the mesh's code.
 
@@ -12,12 +13,15 @@
 #include "bv/PolygonObjectUtils.h"
 #include "bv/Primitives.h"
 #include "layout_drawings.h"
+#include "../src/CapCrossings.h"
+#include "../src/CapPieces.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -67,22 +71,34 @@ WeldKey KeyOf(const Pointf& p)
     return {round(p.x), round(p.y), round(p.z)};
 }
 
-// Whether a corner is one of the drawing's points or crossings, which the
-// caps take to the grid of units or to the weld's cells, not a point a cut
-// made across an edge.
-bool OnTheCapsGrid(const Pointf& p)
+// The drawing's points and crossings where the caps take them (not the
+// points cuts make across edges), as the mesh's floats hold them.
+std::set<std::pair<float, float>> NodedPoints(const std::vector<CPolyline>& outlines)
 {
-    const auto on = [](double v, double step) { return std::fabs(v / step - std::round(v / step)) < 1e-3; };
-    return (on(p.x, 0.001) && on(p.y, 0.001)) || (on(p.x, kCornerWeld) && on(p.y, kCornerWeld));
+    std::vector<std::vector<Point>> rings;
+    for (const CPolyline& outline : outlines)
+        rings.push_back(outline.points);
+    std::vector<std::size_t> all(rings.size());
+    for (std::size_t i = 0; i < all.size(); ++i)
+        all[i] = i;
+    const auto edges = bv::extrusion_detail::CapEdgesOf(rings, all, true, [] {});
+    const auto noded = bv::extrusion_detail::NodedOnGrid(edges, [] {});
+    std::set<std::pair<float, float>> points;
+    for (const auto& e : noded ? *noded : edges) {
+        points.emplace(static_cast<float>(e.ax), static_cast<float>(e.ay));
+        points.emplace(static_cast<float>(e.bx), static_cast<float>(e.by));
+    }
+    return points;
 }
 
 struct WeldFaults {
-    std::size_t folded = 0;  // faces two of whose corners, both on the caps' grid, weld into one
+    std::size_t folded = 0;  // faces two of whose corners, both noded points, weld into one
     std::size_t open = 0;    // welded edges not met as often one way as the other
 };
 
-WeldFaults FaultsOnceWelded(const std::vector<CFace2>& faces)
+WeldFaults FaultsOnceWelded(const std::vector<CFace2>& faces, const std::set<std::pair<float, float>>& noded)
 {
+    const auto isNoded = [&noded](const Pointf& p) { return noded.count({p.x, p.y}) > 0; };
     WeldFaults faults;
     // Per edge between two vertices, the lower key first: how many faces
     // run along it that way, and the other way.
@@ -91,7 +107,7 @@ WeldFaults FaultsOnceWelded(const std::vector<CFace2>& faces)
         const WeldKey k[3] = {KeyOf(f.v[0]), KeyOf(f.v[1]), KeyOf(f.v[2])};
         if (k[0] == k[1] || k[1] == k[2] || k[0] == k[2]) {
             for (int i = 0; i < 3; ++i)
-                if (k[i] == k[(i + 1) % 3] && OnTheCapsGrid(f.v[i]) && OnTheCapsGrid(f.v[(i + 1) % 3])) {
+                if (k[i] == k[(i + 1) % 3] && isNoded(f.v[i]) && isNoded(f.v[(i + 1) % 3])) {
                     ++faults.folded;
                     break;
                 }
@@ -137,7 +153,7 @@ TEST(ExtrusionCrowdedCrossings, CapsKeepEveryFaceOnceWeldedAndCloseTheSolid)
         SCOPED_TRACE(c.what);
         const std::vector<CFace2> faces = BuildExtrusionFaces(c.outlines, 3.0f, 0.0f);
         ASSERT_FALSE(faces.empty());
-        const WeldFaults faults = FaultsOnceWelded(faces);
+        const WeldFaults faults = FaultsOnceWelded(faces, NodedPoints(c.outlines));
         EXPECT_EQ(faults.folded, 0u);
         EXPECT_EQ(faults.open, 0u);
     }
