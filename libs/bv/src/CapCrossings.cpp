@@ -108,8 +108,8 @@ struct NodingGrid {
 
 // The grid of units, where every point of the drawing is a cell's middle.
 constexpr NodingGrid kUnitCells{4, 1000.0};
-// The weld's own cells (kCornerWeld, 2.5 units): points on it never share a
-// vertex of the mesh, and no face of the caps is dropped by the weld.
+// The weld's own cells (kCornerWeld, 2.5 units): no two points on it share
+// a vertex of the mesh, so the weld drops no face between two of them.
 constexpr NodingGrid kWeldCells{10, 400.0};
 static_assert(kCornerWeld == 2.5 / 1000.0);
 
