@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "bv/Exception.h"
+#include "bv/PolygonObjectUtils.h"
 #include "bv/clipper_poly2.h"
 #include "clipper_poly2_convert.h"
 #include "EdgeBoxTree.h"
@@ -95,16 +96,50 @@ __int128 TurnOfUnits(std::int64_t ax, std::int64_t ay, std::int64_t bx, std::int
 
 int SignOfTurn(__int128 v) { return (v > 0) - (v < 0); }
 
-// n / d rounded to the nearest whole number, halves upwards (d > 0).
-std::int64_t NearestQuotient(__int128 n, __int128 d)
+// The grid the caps' points are noded on: square cells `width` quarters of
+// a unit wide, each about a multiple of its width (the lower and left sides
+// its own, the upper and right its neighbours', as the weld rounds), and
+// how many of its steps make a millimetre. A point of the drawing, a unit's
+// multiple, never lies on a side: in quarters it is even, the sides odd.
+struct NodingGrid {
+    std::int64_t width;
+    double perMillimetre;
+};
+
+// The grid of units, where every point of the drawing is a cell's middle.
+constexpr NodingGrid kUnitCells{4, 1000.0};
+// The weld's own cells (kCornerWeld, 2.5 units): no two points on it share
+// a vertex of the mesh, so the weld drops no face between two of them.
+constexpr NodingGrid kWeldCells{10, 400.0};
+static_assert(kCornerWeld == 2.5 / 1000.0);
+
+std::int64_t FloorOfQuotient(std::int64_t n, std::int64_t d)
 {
-    const __int128 m = 2 * n + d, q = m / (2 * d);
-    return static_cast<std::int64_t>(m % (2 * d) != 0 && m < 0 ? q - 1 : q);
+    return n / d - (n % d != 0 && n < 0 ? 1 : 0);
 }
 
-// The grid point nearest where two edges pass through one another, each
-// crossing inside both; none where they do not.
-std::optional<GridPoint> RoundedCrossing(const UnitEdge& e, const UnitEdge& f)
+std::int64_t CellOfUnits(std::int64_t units, const NodingGrid& grid)
+{
+    return FloorOfQuotient(4 * units + grid.width / 2, grid.width);
+}
+
+// The cell of the coordinate base + n / d units (d > 0, |n / d| within 2^42).
+std::int64_t CellOfFraction(std::int64_t base, __int128 n, __int128 d, const NodingGrid& grid)
+{
+    __int128 q = n / d;
+    if (n % d != 0 && n < 0)
+        --q;
+    const __int128 r = n - q * d;  // 0 <= r < d
+    // 4 (base + q) + width / 2 + 4 r / d, its floor over the width.
+    const std::int64_t whole = 4 * (base + static_cast<std::int64_t>(q)) + grid.width / 2;
+    const std::int64_t cell = FloorOfQuotient(whole, grid.width);
+    const std::int64_t rest = whole - cell * grid.width;
+    return cell + (rest * d + 4 * r >= grid.width * d ? 1 : 0);
+}
+
+// The cell where two edges pass through one another, each crossing inside
+// both; none where they do not.
+std::optional<GridPoint> CrossingCell(const UnitEdge& e, const UnitEdge& f, const NodingGrid& grid)
 {
     const __int128 d1 = TurnOfUnits(e.ax, e.ay, e.bx, e.by, f.ax, f.ay);
     const __int128 d2 = TurnOfUnits(e.ax, e.ay, e.bx, e.by, f.bx, f.by);
@@ -120,20 +155,30 @@ std::optional<GridPoint> RoundedCrossing(const UnitEdge& e, const UnitEdge& f)
         n = -n;
         d = -d;
     }
-    return GridPoint{f.ax + NearestQuotient(n * (f.bx - f.ax), d), f.ay + NearestQuotient(n * (f.by - f.ay), d)};
+    return GridPoint{CellOfFraction(f.ax, n * (f.bx - f.ax), d, grid),
+                     CellOfFraction(f.ay, n * (f.by - f.ay), d, grid)};
 }
 
-// Whether the edge meets the closed square of the grid's cell about p (half
-// a unit each way), reckoned in half units.
-bool PassesCellOf(const UnitEdge& e, const GridPoint& p)
+// Whether the edge passes through the cell: through its inside, or through
+// the one corner of its sides it owns (the lower left), reckoned in quarter
+// units. An edge that only grazes a cell's other corners is its
+// neighbours', so that every point of an edge lies in exactly one cell.
+bool PassesCellOf(const UnitEdge& e, const GridPoint& cell, const NodingGrid& grid)
 {
-    const std::int64_t ax = 2 * e.ax, ay = 2 * e.ay, bx = 2 * e.bx, by = 2 * e.by;
-    const std::int64_t x0 = 2 * p.x - 1, x1 = 2 * p.x + 1, y0 = 2 * p.y - 1, y1 = 2 * p.y + 1;
+    const std::int64_t ax = 4 * e.ax, ay = 4 * e.ay, bx = 4 * e.bx, by = 4 * e.by;
+    const std::int64_t x0 = cell.x * grid.width - grid.width / 2, y0 = cell.y * grid.width - grid.width / 2;
+    const std::int64_t x1 = x0 + grid.width, y1 = y0 + grid.width;
     if (std::max(ax, bx) < x0 || std::min(ax, bx) > x1 || std::max(ay, by) < y0 || std::min(ay, by) > y1)
         return false;
     const int s0 = SignOfTurn(TurnOfUnits(ax, ay, bx, by, x0, y0)), s1 = SignOfTurn(TurnOfUnits(ax, ay, bx, by, x1, y0)),
               s2 = SignOfTurn(TurnOfUnits(ax, ay, bx, by, x1, y1)), s3 = SignOfTurn(TurnOfUnits(ax, ay, bx, by, x0, y1));
-    return !((s0 > 0 && s1 > 0 && s2 > 0 && s3 > 0) || (s0 < 0 && s1 < 0 && s2 < 0 && s3 < 0));
+    if (s0 == 0)
+        return true;  // the box holds the corner, and the line passes it
+    // The ends never lie on a side: the boxes overlap inside once they meet.
+    const bool inside = std::max(ax, bx) > x0 && std::min(ax, bx) < x1 && std::max(ay, by) > y0 &&
+                        std::min(ay, by) < y1;
+    const int above = (s0 > 0) + (s1 > 0) + (s2 > 0) + (s3 > 0), below = (s0 < 0) + (s1 < 0) + (s2 < 0) + (s3 < 0);
+    return inside && above > 0 && below > 0;
 }
 
 // The points edges are bent through, filed in square bins of about one
@@ -273,15 +318,41 @@ std::vector<CapEdge> ResolveCrossings(const std::vector<CapEdge>& piece, const s
         for (const Point& p : contour)
             farthest = std::max({farthest, std::abs(clipper_poly2_detail::NearestUnits(p.x)),
                                  std::abs(clipper_poly2_detail::NearestUnits(p.y))});
-    // A piece no cut crosses has all its points on the grid already.
-    const int finer = !own.empty() && farthest < (ClipperLib::cInt(1) << (kMostUnitBits - kFinerBits)) ? kFinerBits : 0;
+    // A piece no cut crosses whose points lie on the units' grid keeps them
+    // there on its own; points on the weld's cells (where crossings crowd)
+    // lie between units.
+    const bool offUnits = std::any_of(contours.begin(), contours.end(), [](const std::vector<Point>& contour) {
+        return std::any_of(contour.begin(), contour.end(), [](const Point& p) {
+            using clipper_poly2_detail::ToMillimetres;
+            return std::fabs(p.x) < 1e15 && std::fabs(p.y) < 1e15 &&
+                   (ToMillimetres(std::llround(p.x * 1000.0)) != p.x || ToMillimetres(std::llround(p.y * 1000.0)) != p.y);
+        });
+    });
+    const int finer = (!own.empty() || offUnits) && farthest < (ClipperLib::cInt(1) << (kMostUnitBits - kFinerBits))
+                          ? kFinerBits
+                          : 0;
     ClipperLib::Paths paths;
+    // The piece's own points, which the union passes on exactly as they
+    // came: a point a cut made is the neighbour's too, which may not be
+    // resolved, and the two must stay one point.
+    using FinePoint = std::pair<ClipperLib::cInt, ClipperLib::cInt>;
+    std::vector<std::pair<FinePoint, std::pair<double, double>>> given;
     for (const auto& contour : contours) {
         ClipperLib::Path& path = paths.emplace_back();
         path.reserve(contour.size());
-        for (const Point& p : contour)
+        for (const Point& p : contour) {
             path.emplace_back(FinerUnits(p.x, finer), FinerUnits(p.y, finer), 0);
+            given.push_back({{path.back().X, path.back().Y}, {p.x, p.y}});
+        }
     }
+    std::sort(given.begin(), given.end());
+    const auto givenAt = [&given, finer](const ClipperLib::IntPoint& p) -> const std::pair<double, double>* {
+        if (finer == 0)
+            return nullptr;  // every point on the units' grid, as the union gives it
+        const auto it = std::lower_bound(given.begin(), given.end(), FinePoint{p.X, p.Y},
+                                         [](const auto& g, const FinePoint& f) { return g.first < f; });
+        return it != given.end() && it->first == FinePoint{p.X, p.Y} ? &it->second : nullptr;
+    };
     for (UnitCut& cut : own)
         cut.at *= ClipperLib::cInt(1) << finer;
     const auto onCut = [&own](const ClipperLib::IntPoint& p) {
@@ -294,7 +365,7 @@ std::vector<CapEdge> ResolveCrossings(const std::vector<CapEdge>& piece, const s
         // both keep them as found, and a tip the cut crosses keeps its width.
         for (ClipperLib::Path& ring : rings)
             for (ClipperLib::IntPoint& p : ring)
-                if (!onCut(p)) {
+                if (!onCut(p) && !givenAt(p)) {
                     p.X = NearestOfUnit(p.X, finer) << finer;
                     p.Y = NearestOfUnit(p.Y, finer) << finer;
                 }
@@ -314,7 +385,11 @@ std::vector<CapEdge> ResolveCrossings(const std::vector<CapEdge>& piece, const s
             for (const UnitCut& cut : own)
                 if (cut.axis == 0 ? a.X == cut.at && b.X == cut.at : a.Y == cut.at && b.Y == cut.at)
                     along = cut.id;
-            edges.push_back({millimetres(a.X), millimetres(a.Y), millimetres(b.X), millimetres(b.Y), along});
+            const auto* const givenA = givenAt(a);
+            const auto* const givenB = givenAt(b);
+            edges.push_back({givenA ? givenA->first : millimetres(a.X), givenA ? givenA->second : millimetres(a.Y),
+                             givenB ? givenB->first : millimetres(b.X), givenB ? givenB->second : millimetres(b.Y),
+                             along});
         }
     }
     return edges;
@@ -323,6 +398,116 @@ std::vector<CapEdge> ResolveCrossings(const std::vector<CapEdge>& piece, const s
 }  // namespace bv::extrusion_detail
 
 namespace bv::extrusion_detail {
+
+namespace {
+
+// The edges, given in units, as paths through the cells of the grid that
+// hold a point of an edge or a crossing of two: each edge bent through the
+// middle of every such cell it passes, in order along it (snap rounding).
+// The paths cross nowhere, and the odd rule fills what the edges did, each
+// point moved within its cell. In the grid's steps; none where crossings
+// gather more than a few hundred to a cell.
+std::optional<std::vector<UnitEdge>> SnapRounded(const std::vector<UnitEdge>& units, const NodingGrid& grid,
+                                                 const std::function<void()>& poll)
+{
+    std::vector<GridPoint> points;
+    points.reserve(2 * units.size());
+    for (const UnitEdge& e : units) {
+        points.push_back({CellOfUnits(e.ax, grid), CellOfUnits(e.ay, grid)});
+        points.push_back({CellOfUnits(e.bx, grid), CellOfUnits(e.by, grid)});
+    }
+    std::vector<GridPoint> crossed;
+    {
+        const EdgeBoxTree tree(
+            units.size(),
+            [&units](std::size_t i) {
+                const UnitEdge& e = units[i];
+                return EdgeBox{static_cast<double>(std::min(e.ax, e.bx)), static_cast<double>(std::min(e.ay, e.by)),
+                               static_cast<double>(std::max(e.ax, e.bx)), static_cast<double>(std::max(e.ay, e.by))};
+            },
+            poll);
+        std::size_t looked = 0, nextPoll = kPairsPerPoll;
+        for (std::size_t place = 0; place < tree.Size(); ++place) {
+            const UnitEdge& e = units[tree.ItemAt(place)];
+            looked += 1 + tree.OverlappingAfter(place, [&](std::size_t other) {
+                if (const auto at = CrossingCell(e, units[tree.ItemAt(other)], grid))
+                    crossed.push_back(*at);
+            });
+            if (looked >= nextPoll) {
+                nextPoll = looked + kPairsPerPoll;
+                poll();
+            }
+        }
+    }
+    // Crossings gathered closer than the grid can part them (thousands of
+    // edges through one point) are left to the cutting, which refuses them.
+    // A cell of the weld holds as many more as it is larger than a unit's.
+    const auto mostInACell = static_cast<std::size_t>(kMostCrossingsAtOnePoint * grid.width * grid.width / 16);
+    std::sort(crossed.begin(), crossed.end());
+    for (std::size_t i = 0; i < crossed.size();) {
+        std::size_t j = i + 1;
+        while (j < crossed.size() && crossed[j] == crossed[i])
+            ++j;
+        if (j - i > mostInACell)
+            return std::nullopt;
+        i = j;
+    }
+    points.insert(points.end(), crossed.begin(), crossed.end());
+    std::sort(points.begin(), points.end());
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+    poll();
+    const BinnedGridPoints binned(std::move(points));
+    std::vector<UnitEdge> pieces;
+    pieces.reserve(units.size());
+    std::vector<std::pair<__int128, GridPoint>> through;
+    std::size_t looked = 0, nextPoll = kPairsPerPoll;
+    for (const UnitEdge& e : units) {
+        through.clear();
+        const GridPoint first{CellOfUnits(e.ax, grid), CellOfUnits(e.ay, grid)};
+        const GridPoint last{CellOfUnits(e.bx, grid), CellOfUnits(e.by, grid)};
+        // Along the edge, in the grid's steps (the middles of the cells it
+        // passes lie within a cell of the path between its ends' cells).
+        const std::int64_t dx = e.bx - e.ax, dy = e.by - e.ay;
+        looked += 1 + binned.AboutEdge({first.x, first.y, last.x, last.y}, [&](const GridPoint& p) {
+            if (p == first || p == last || !PassesCellOf(e, p, grid))
+                return;
+            through.emplace_back(static_cast<__int128>(p.x * grid.width - 4 * e.ax) * dx +
+                                     static_cast<__int128>(p.y * grid.width - 4 * e.ay) * dy,
+                                 p);
+        });
+        std::sort(through.begin(), through.end());
+        GridPoint from = first;
+        for (const auto& [along, p] : through) {
+            if (p != from)
+                pieces.push_back({from.x, from.y, p.x, p.y});
+            from = p;
+        }
+        if (from != last)
+            pieces.push_back({from.x, from.y, last.x, last.y});
+        if (looked >= nextPoll) {
+            nextPoll = looked + kPairsPerPoll;
+            poll();
+        }
+    }
+    return pieces;
+}
+
+// Whether two of the points, in units, lie apart but in one cell of the weld.
+bool PointsShareAWeldCell(const std::vector<UnitEdge>& edges)
+{
+    std::vector<std::pair<GridPoint, GridPoint>> cells;
+    cells.reserve(2 * edges.size());
+    for (const UnitEdge& e : edges)
+        for (const GridPoint& p : {GridPoint{e.ax, e.ay}, GridPoint{e.bx, e.by}})
+            cells.push_back({{CellOfUnits(p.x, kWeldCells), CellOfUnits(p.y, kWeldCells)}, p});
+    std::sort(cells.begin(), cells.end());
+    for (std::size_t i = 1; i < cells.size(); ++i)
+        if (cells[i].first == cells[i - 1].first && cells[i].second != cells[i - 1].second)
+            return true;
+    return false;
+}
+
+}  // namespace
 
 std::optional<std::vector<CapEdge>> NodedOnGrid(const std::vector<CapEdge>& edges, const std::function<void()>& poll)
 {
@@ -344,86 +529,22 @@ std::optional<std::vector<CapEdge>> NodedOnGrid(const std::vector<CapEdge>& edge
     } catch (const bv::Exception&) {
         return std::nullopt;
     }
-    // Every point of an edge, and every crossing where the grid takes it.
-    std::vector<GridPoint> points;
-    points.reserve(2 * units.size());
-    for (const UnitEdge& e : units) {
-        points.push_back({e.ax, e.ay});
-        points.push_back({e.bx, e.by});
-    }
-    std::vector<GridPoint> crossed;
-    {
-        const EdgeBoxTree tree(
-            units.size(),
-            [&units](std::size_t i) {
-                const UnitEdge& e = units[i];
-                return EdgeBox{static_cast<double>(std::min(e.ax, e.bx)), static_cast<double>(std::min(e.ay, e.by)),
-                               static_cast<double>(std::max(e.ax, e.bx)), static_cast<double>(std::max(e.ay, e.by))};
-            },
-            poll);
-        std::size_t looked = 0, nextPoll = kPairsPerPoll;
-        for (std::size_t place = 0; place < tree.Size(); ++place) {
-            const UnitEdge& e = units[tree.ItemAt(place)];
-            looked += 1 + tree.OverlappingAfter(place, [&](std::size_t other) {
-                if (const auto at = RoundedCrossing(e, units[tree.ItemAt(other)]))
-                    crossed.push_back(*at);
-            });
-            if (looked >= nextPoll) {
-                nextPoll = looked + kPairsPerPoll;
-                poll();
-            }
-        }
-    }
-    // Crossings gathered closer than the grid can part them (thousands of
-    // edges through one point) are left to the cutting, which refuses them.
-    std::sort(crossed.begin(), crossed.end());
-    for (std::size_t i = 0; i < crossed.size();) {
-        std::size_t j = i + 1;
-        while (j < crossed.size() && crossed[j] == crossed[i])
-            ++j;
-        if (j - i > kMostCrossingsAtOnePoint)
-            return std::nullopt;
-        i = j;
-    }
-    points.insert(points.end(), crossed.begin(), crossed.end());
-    std::sort(points.begin(), points.end());
-    points.erase(std::unique(points.begin(), points.end()), points.end());
+    // On the grid of units where it keeps every point apart for the weld;
+    // where crossings crowd nearer (the middles of dense stars), the weld
+    // would fold two points into one vertex and drop the faces between
+    // them: there every point is taken to the weld's own cells instead.
+    auto noded = SnapRounded(units, kUnitCells, poll);
+    if (!noded)
+        return std::nullopt;
     poll();
-    const BinnedGridPoints binned(std::move(points));
-    // Each edge becomes the path through the points whose cells it passes,
-    // in order along it.
-    std::vector<UnitEdge> pieces;
-    pieces.reserve(units.size());
-    std::vector<std::pair<__int128, GridPoint>> through;
-    std::size_t looked = 0, nextPoll = kPairsPerPoll;
-    for (const UnitEdge& e : units) {
-        through.clear();
-        const std::int64_t dx = e.bx - e.ax, dy = e.by - e.ay;
-        const __int128 length = static_cast<__int128>(dx) * dx + static_cast<__int128>(dy) * dy;
-        looked += 1 + binned.AboutEdge(e, [&](const GridPoint& p) {
-            if (!PassesCellOf(e, p))
-                return;
-            const __int128 along = static_cast<__int128>(p.x - e.ax) * dx + static_cast<__int128>(p.y - e.ay) * dy;
-            if (along > 0 && along < length)
-                through.emplace_back(along, p);
-        });
-        std::sort(through.begin(), through.end());
-        GridPoint from{e.ax, e.ay};
-        for (const auto& [along, p] : through) {
-            if (p != from)
-                pieces.push_back({from.x, from.y, p.x, p.y});
-            from = p;
-        }
-        if (from != GridPoint{e.bx, e.by})
-            pieces.push_back({from.x, from.y, e.bx, e.by});
-        if (looked >= nextPoll) {
-            nextPoll = looked + kPairsPerPoll;
-            poll();
-        }
-    }
+    if (!PointsShareAWeldCell(*noded))
+        return OddRuleOfUnitEdges(*noded, poll, kUnitCells.perMillimetre);
+    noded = SnapRounded(units, kWeldCells, poll);
+    if (!noded)
+        return std::nullopt;
     // Pieces of edges bent onto one another lie along one line: they cancel
     // where an even number overlap.
-    return OddRuleOfUnitEdges(pieces, poll);
+    return OddRuleOfUnitEdges(*noded, poll, kWeldCells.perMillimetre);
 }
 
 }  // namespace bv::extrusion_detail

@@ -28,10 +28,13 @@ std::size_t CountCrossings(const std::vector<CapEdge>& edges, std::size_t enough
 // other. Bending edges through the cells about them (not only through their
 // own crossings) is what keeps the rounding from making crossings of its
 // own. The odd rule fills the same region with them, moved by half a unit at
-// most. Nullopt where the points are not on the grid or too far out for its
-// sums, or where crossings gather more than a few hundred to a grid point
-// (closer than the grid can part them); `poll` runs every so many pairs and
-// cells looked at.
+// most. Where that leaves two points in one cell of the mesh's weld
+// (crossings a unit or two apart, the middles of dense stars and fans), the
+// grid is the weld's own cells instead, 2.5 units wide, and points move by
+// half a cell's diagonal at most. Nullopt where the points are not on the
+// grid or too far out for its sums, or where crossings gather more than a
+// few hundred to a cell of a unit (closer than the grid can part them);
+// `poll` runs every so many pairs and cells looked at.
 std::optional<std::vector<CapEdge>> NodedOnGrid(const std::vector<CapEdge>& edges, const std::function<void()>& poll);
 
 // The boundary of the region the odd rule fills with the piece's edges, as

@@ -48,15 +48,15 @@ bool LineBefore(const GridEdge& e, const GridEdge& f)
     return e.offset < f.offset;
 }
 
-CapEdge InMillimetres(std::int64_t ax, std::int64_t ay, std::int64_t bx, std::int64_t by)
+CapEdge InMillimetres(std::int64_t ax, std::int64_t ay, std::int64_t bx, std::int64_t by, double perMillimetre)
 {
-    using clipper_poly2_detail::ToMillimetres;
-    return {ToMillimetres(ax), ToMillimetres(ay), ToMillimetres(bx), ToMillimetres(by), -1};
+    const auto mm = [perMillimetre](std::int64_t v) { return static_cast<double>(v) / perMillimetre; };
+    return {mm(ax), mm(ay), mm(bx), mm(by), -1};
 }
 
 // The edges of one line where an odd number of them overlap, split at every
 // end on the line: the odd rule's boundary along it.
-void OddStretches(std::span<const GridEdge> line, std::vector<CapEdge>& out)
+void OddStretches(std::span<const GridEdge> line, double perMillimetre, std::vector<CapEdge>& out)
 {
     struct End {
         __int128 along;
@@ -79,7 +79,7 @@ void OddStretches(std::span<const GridEdge> line, std::vector<CapEdge>& out)
             ++j;
         }
         if (odd && j < ends.size())
-            out.push_back(InMillimetres(ends[i].x, ends[i].y, ends[j].x, ends[j].y));
+            out.push_back(InMillimetres(ends[i].x, ends[i].y, ends[j].x, ends[j].y, perMillimetre));
         i = j;
     }
 }
@@ -830,7 +830,8 @@ std::optional<CutChoice> CutThroughTheMiddle(const std::vector<CapEdge>& edges, 
 
 }  // namespace
 
-std::vector<CapEdge> OddRuleOfUnitEdges(const std::vector<UnitEdge>& units, const std::function<void()>& poll)
+std::vector<CapEdge> OddRuleOfUnitEdges(const std::vector<UnitEdge>& units, const std::function<void()>& poll,
+                                        double perMillimetre)
 {
     std::vector<GridEdge> edges;
     edges.reserve(units.size());
@@ -858,9 +859,9 @@ std::vector<CapEdge> OddRuleOfUnitEdges(const std::vector<UnitEdge>& units, cons
             ++j;
         every.Done(j - i);
         if (j == i + 1)
-            result.push_back(InMillimetres(edges[i].ax, edges[i].ay, edges[i].bx, edges[i].by));
+            result.push_back(InMillimetres(edges[i].ax, edges[i].ay, edges[i].bx, edges[i].by, perMillimetre));
         else
-            OddStretches(std::span<const GridEdge>(edges).subspan(i, j - i), result);
+            OddStretches(std::span<const GridEdge>(edges).subspan(i, j - i), perMillimetre, result);
         i = j;
     }
     return result;

@@ -46,10 +46,12 @@ struct UnitEdge {
     std::int64_t ax = 0, ay = 0, bx = 0, by = 0;
 };
 
-// The boundary the odd rule makes of edges on the grid: edges lying along one
+// The boundary the odd rule makes of edges on a grid of `perMillimetre`
+// steps a millimetre (the caps' units by default): edges lying along one
 // another cancel where an even number overlap (split at every end on their
 // line), in millimetres; edges of no length are left out.
-std::vector<CapEdge> OddRuleOfUnitEdges(const std::vector<UnitEdge>& edges, const std::function<void()>& poll);
+std::vector<CapEdge> OddRuleOfUnitEdges(const std::vector<UnitEdge>& edges, const std::function<void()>& poll,
+                                        double perMillimetre = 1000.0);
 
 // The edges of the rings in `group`, zero-length and unusable ones left out.
 // With `snap`, points are taken to the grid of 1/1000 mm (where the outlines

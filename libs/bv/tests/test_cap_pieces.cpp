@@ -12,6 +12,7 @@
 #include <random>
 #include <vector>
 
+#include "bv/PolygonObjectUtils.h"
 #include "layout_drawings.h"
 
 namespace {
@@ -208,8 +209,11 @@ TEST(CapPieces, EdgesAlongOneAnotherCancelWhereTheyOverlapEvenly)
 // Stars whose middle edges cross a few degrees apart, bars crossing at one
 // middle, string art and polygons drawn at random: once their crossings are
 // made points on the grid, no two edges cross or pass through a point of
-// another, every point is met by an even number of edges, and the odd rule
-// fills the region it did, but within the grid's rounding of its boundary.
+// another, every point is met by an even number of edges, no two points lie
+// in one cell of the mesh's weld (which would fold them into one vertex and
+// drop the faces between), and the odd rule fills the region it did, but
+// within the grid's rounding of its boundary. Where crossings crowd closer
+// than the weld, the grid is the weld's own cells.
 TEST(CapPieces, CrossingsBecomePointsOfBothEdgesOnTheGrid)
 {
     const auto star = [](int points, double r, double degrees) {
@@ -225,14 +229,23 @@ TEST(CapPieces, CrossingsBecomePointsOfBothEdgesOnTheGrid)
         {"star of 49 points", star(49, 10.99096, 147.21882348306639), true},
         {"star of 59 points", star(59, 3.7, -61.3), true},
         {"star of 121 points, its middle a few units wide", star(121, 2.5, 13.7), true},
+        {"star of 95 points, its crossings a unit or two apart", star(95, 4.89884, 0), true},
+        {"star of 99 points 25 km out", [&star] {
+             auto rings = star(99, 26.88597, 59.06);
+             for (Point& p : rings[0])
+                 p = Point(p.x + 25431, p.y - 8477, 0);
+             return rings;
+         }(), true},
         {"40 bars crossing at one middle", RingsOf(fixtures::CrossedBars(40, 0.3).outlines), true},
         {"string art", RingsOf(fixtures::StringArt(61).outlines), true},
     };
     for (const Rings& drawing : RandomDrawings())
         if (!drawing.snap)
             drawings.push_back({drawing.what, drawing.rings, true});
-    // In grid units: the crossings below are found by exact whole numbers.
-    const auto unit = [](double mm) { return static_cast<long long>(std::llround(mm * 1000)); };
+    // In half units, where both grids' points are whole: the crossings
+    // below are found by exact whole numbers.
+    const auto unit = [](double mm) { return static_cast<long long>(std::llround(mm * 2000)); };
+    const auto weldKey = [](double mm) { return static_cast<long long>(std::floor(0.5 + mm * (1.0 / kCornerWeld))); };
     const auto turn = [](long long ax, long long ay, long long bx, long long by, long long cx, long long cy) {
         const __int128 t = static_cast<__int128>(bx - ax) * (cy - ay) - static_cast<__int128>(by - ay) * (cx - ax);
         return (t > 0) - (t < 0);
@@ -252,15 +265,29 @@ TEST(CapPieces, CrossingsBecomePointsOfBothEdgesOnTheGrid)
         };
         std::vector<Units> units;
         std::map<std::pair<long long, long long>, int> met;
+        // Every point on the grid of units, or every point on the weld's cells.
+        bool onUnits = true, onCells = true;
         for (const CapEdge& e : *noded) {
-            for (const double v : {e.ax, e.ay, e.bx, e.by})
-                ASSERT_EQ(static_cast<double>(unit(v)) / 1000, v);
+            for (const double v : {e.ax, e.ay, e.bx, e.by}) {
+                ASSERT_EQ(static_cast<double>(unit(v)) / 2000, v);
+                onUnits = onUnits && unit(v) % 2 == 0;
+                onCells = onCells && unit(v) % 5 == 0;
+            }
             units.push_back({unit(e.ax), unit(e.ay), unit(e.bx), unit(e.by)});
             ++met[{units.back().ax, units.back().ay}];
             ++met[{units.back().bx, units.back().by}];
         }
+        ASSERT_TRUE(onUnits || onCells);
         for (const auto& [point, edgesThere] : met)
             ASSERT_EQ(edgesThere % 2, 0) << point.first << ", " << point.second;
+        std::map<std::pair<long long, long long>, std::pair<long long, long long>> weldCells;
+        for (const auto& [point, edgesThere] : met) {
+            const auto [cell, added] = weldCells.emplace(
+                std::pair{weldKey(static_cast<double>(point.first) / 2000), weldKey(static_cast<double>(point.second) / 2000)},
+                point);
+            EXPECT_TRUE(added) << "(" << point.first << ", " << point.second << ") and (" << cell->second.first << ", "
+                               << cell->second.second << ") half units weld into one";
+        }
         std::size_t crossing = 0, through = 0;
         for (std::size_t i = 0; i < units.size(); ++i)
             for (std::size_t j = i + 1; j < units.size(); ++j) {
@@ -287,19 +314,22 @@ TEST(CapPieces, CrossingsBecomePointsOfBothEdgesOnTheGrid)
         for (const auto& ring : drawing.rings)
             for (std::size_t i = 0; i < ring.size(); ++i)
                 original.push_back({ring[i].x, ring[i].y, ring[(i + 1) % ring.size()].x, ring[(i + 1) % ring.size()].y});
-        double low = HUGE_VAL, high = -HUGE_VAL;
+        double low[2] = {HUGE_VAL, HUGE_VAL}, high[2] = {-HUGE_VAL, -HUGE_VAL}, mean[2] = {0, 0};
         for (const CapEdge& e : original) {
-            low = std::min({low, e.ax, e.ay});
-            high = std::max({high, e.ax, e.ay});
+            low[0] = std::min(low[0], e.ax), high[0] = std::max(high[0], e.ax);
+            low[1] = std::min(low[1], e.ay), high[1] = std::max(high[1], e.ay);
+            mean[0] += e.ax / static_cast<double>(original.size());
+            mean[1] += e.ay / static_cast<double>(original.size());
         }
         // Points about the middle, where the crossings crowd, and all over.
-        std::uniform_real_distribution<double> anywhere(low, high), middle(-0.05, 0.05);
+        std::uniform_real_distribution<double> acrossX(low[0], high[0]), acrossY(low[1], high[1]), middle(-0.05, 0.05);
         int inside = 0, looked = 0;
-        for (int s = 0; s < 3000; ++s) {
-            const bool near = s % 2 == 0;
-            const double x = near ? middle(random) : anywhere(random), y = near ? middle(random) : anywhere(random);
-            // The grid moves the boundary by less than a unit.
-            if (DistanceToEdges(original, x, y) < 0.001)
+        for (int s = 0; s < 4500; ++s) {
+            const bool near = s % 3 == 0;
+            const double x = near ? mean[0] + middle(random) : acrossX(random);
+            const double y = near ? mean[1] + middle(random) : acrossY(random);
+            // The grid moves the boundary by less than half a cell's diagonal.
+            if (DistanceToEdges(original, x, y) < (onUnits ? 0.001 : kCornerWeld))
                 continue;
             ++looked;
             const bool expected = OddInside(original, x, y);
