@@ -34,6 +34,7 @@
 #include "mesh_test_support.h"
 #include "projection_test_support.h"
 #include "test_ops.h"
+#include "valley_cancel_runs.h"
 
 namespace {
 
@@ -503,35 +504,7 @@ TEST(CutoutGenerate, FailedRunsLeaveNoMovesAndNeedCalculation)
 // the next run on the same net gives the whole toolpath again.
 TEST(CutoutGenerate, ACancelWhileFollowingTheValleysKeepsNothingAndSpoilsNoNet)
 {
-    CutoutRun reference(cltest::CutoutThroughHole());
-    ASSERT_TRUE(reference.Generate());
-    const std::vector<std::string> whole = cltest::MoveTexts(reference.op.GetMoves());
-    ASSERT_FALSE(whole.empty());
-
-    int cancelledRuns = 0;
-    for (const double past : {0.5, 0.6, 0.75, 0.9}) {
-        SCOPED_TRACE(past);
-        CutoutRun run(cltest::CutoutThroughHole());
-        ASSERT_TRUE(run.Generate());
-        const std::uint64_t builds = run.net->GetBuildCount();
-        const auto progress = bv::progress::Create();
-        const bool generated = RunCancelledOnceStarted(progress, [&] { return run.Generate(progress); }, past);
-        if (generated) {
-            // It ended before the cancel arrived.
-            EXPECT_EQ(cltest::MoveTexts(run.op.GetMoves()), whole);
-            continue;
-        }
-        ++cancelledRuns;
-        EXPECT_TRUE(run.op.GetMoves().empty());
-        EXPECT_TRUE(run.op.NeedsCalculation());
-        EXPECT_TRUE(run.net->IsBuilt());
-
-        ASSERT_TRUE(run.Generate());
-        EXPECT_EQ(run.net->GetBuildCount(), builds);
-        EXPECT_EQ(cltest::MoveTexts(run.op.GetMoves()), whole);
-    }
-    if (cancelledRuns == 0)
-        GTEST_SKIP() << "every run ended before its cancel arrived";
+    cltest::ExpectCancelsWhileFollowingValleysSpoilNoNet<CutoutRun>(cltest::CutoutThroughHole());
 }
 
 TEST(CutoutGenerate, NetTooLargeForMemoryReachesTheSetupsCaller)

@@ -18,6 +18,7 @@
 #include "failing_allocation.h"
 #include "pencil_test_support.h"
 #include "safety_kit.h"
+#include "valley_cancel_runs.h"
 #include "json_text.h"
 
 using namespace pencil_test;
@@ -460,33 +461,5 @@ TEST(OpPencil, AnExceptionLeavesNoToolpath)
 // the whole toolpath again.
 TEST(OpPencil, ACancelWhileFollowingTheValleysKeepsNothingAndSpoilsNoNet)
 {
-    PencilRun reference;
-    ASSERT_TRUE(reference.Generate());
-    const std::vector<std::string> whole = cltest::MoveTexts(reference.op.GetMoves());
-    ASSERT_FALSE(whole.empty());
-
-    int cancelledRuns = 0;
-    for (const double past : {0.5, 0.6, 0.75, 0.9}) {
-        SCOPED_TRACE(past);
-        PencilRun run;
-        ASSERT_TRUE(run.Generate());
-        const std::uint64_t builds = run.net->GetBuildCount();
-        const auto progress = bv::progress::Create();
-        const bool generated = RunCancelledOnceStarted(progress, [&] { return run.Generate(progress); }, past);
-        if (generated) {
-            // It ended before the cancel arrived.
-            EXPECT_EQ(cltest::MoveTexts(run.op.GetMoves()), whole);
-            continue;
-        }
-        ++cancelledRuns;
-        EXPECT_TRUE(run.op.GetMoves().empty());
-        EXPECT_TRUE(run.op.NeedsCalculation());
-        EXPECT_TRUE(run.net->IsBuilt());
-
-        ASSERT_TRUE(run.Generate());
-        EXPECT_EQ(run.net->GetBuildCount(), builds);
-        EXPECT_EQ(cltest::MoveTexts(run.op.GetMoves()), whole);
-    }
-    if (cancelledRuns == 0)
-        GTEST_SKIP() << "every run ended before its cancel arrived";
+    cltest::ExpectCancelsWhileFollowingValleysSpoilNoNet<PencilRun>();
 }

@@ -1,0 +1,55 @@
+#pragma once
+// A run of a valley-following operation cancelled once it has built its net
+// and follows the valleys keeps no toolpath and stays to calculate; the net
+// stays built, and the next run on it, whatever marks the cut-short search
+// left, gives the whole toolpath again without building it anew.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "bv/progress.h"
+#include "cancel_once_started.h"
+#include "linker_test_support.h"
+
+namespace cltest {
+
+// `Run`, made of `args`, holds `op` and `net` and generates with or without
+// a progress.
+template <class Run, class... Args>
+void ExpectCancelsWhileFollowingValleysSpoilNoNet(const Args&... args)
+{
+    Run reference(args...);
+    ASSERT_TRUE(reference.Generate());
+    const std::vector<std::string> whole = MoveTexts(reference.op.GetMoves());
+    ASSERT_FALSE(whole.empty());
+
+    int cancelledRuns = 0;
+    for (const double past : {0.5, 0.6, 0.75, 0.9}) {
+        SCOPED_TRACE(past);
+        Run run(args...);
+        ASSERT_TRUE(run.Generate());
+        const std::uint64_t builds = run.net->GetBuildCount();
+        const auto progress = bv::progress::Create();
+        const bool generated = RunCancelledOnceStarted(progress, [&] { return run.Generate(progress); }, past);
+        if (generated) {
+            // It ended before the cancel arrived.
+            EXPECT_EQ(MoveTexts(run.op.GetMoves()), whole);
+            continue;
+        }
+        ++cancelledRuns;
+        EXPECT_TRUE(run.op.GetMoves().empty());
+        EXPECT_TRUE(run.op.NeedsCalculation());
+        EXPECT_TRUE(run.net->IsBuilt());
+
+        ASSERT_TRUE(run.Generate());
+        EXPECT_EQ(run.net->GetBuildCount(), builds);
+        EXPECT_EQ(MoveTexts(run.op.GetMoves()), whole);
+    }
+    if (cancelledRuns == 0)
+        GTEST_SKIP() << "every run ended before its cancel arrived";
+}
+
+}  // namespace cltest
