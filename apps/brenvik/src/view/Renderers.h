@@ -28,6 +28,10 @@ void DrawJob(const std::shared_ptr<CJob>& job, bool interacting);
 // `eachRow`, when given, is called before every row of cells; it may throw to stop.
 void TriangulateRelief(const bvReliefModel& relief, std::vector<CFace2>& faces,
                        const std::function<void()>& eachRow = {});
+// Appends the faces [first, first + count) of those TriangulateRelief gives,
+// those past its end left out.
+void TriangulateReliefPart(const bvReliefModel& relief, std::size_t first, std::size_t count,
+                           std::vector<CFace2>& faces);
 
 // What the view draws of a model, made before the document takes the model so
 // that the change itself is short: the meshes' vertex data, then their buffer
