@@ -152,6 +152,8 @@ protected:
         geometry->Changed();
         bv::progress progress;
         bvView::OfferPreparedModel(bvView::PrepareModel(geometry, progress));
+        // Built now, with the view's context current, to see the offer taken.
+        EXPECT_TRUE(h->view->MakeCurrent());
         bvView::DrawModel(geometry);
         const scene2::object_info mesh = ModelMesh();
         EXPECT_EQ(mesh.facesMade, mesh.triangles) << "the data offered was not taken";

@@ -1,8 +1,10 @@
 #pragma once
 // Keeps the document's model and job in the id-named display objects. The
 // model's objects are rebuilt only when the geometry or its change count
-// changes; the job's small objects are rebuilt every frame. GUI thread only,
-// inside a frame.
+// changes; the job's small objects are rebuilt every frame. A model's mesh
+// not offered made ahead has its vertex data made by the frames that draw
+// it, a part at a time, reading the model on the GUI thread. GUI thread
+// only, inside a frame.
 
 #include <cstdint>
 #include <functional>

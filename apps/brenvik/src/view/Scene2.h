@@ -2,8 +2,9 @@
 // The display objects owned by the view and named by ids: model meshes and
 // edges, the stock, program zero, toolpaths. Each object copies its geometry
 // once into OpenGL buffer objects at its first draw (a mesh into several of a
-// bounded size, each when a draw first reaches it), or draws from its own
-// arrays when the context has no buffer objects.
+// bounded size, each when a draw first reaches it, its vertex data made then
+// too when none was made ahead), or draws from its own arrays when the
+// context has no buffer objects.
 //
 // Every operation holds the table's mutex for its whole length, drawing
 // included, so an object's DrawPart must not call back into the table. Drawing
