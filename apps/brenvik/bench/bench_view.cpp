@@ -8,8 +8,15 @@
 //     the same frame drawn as the view draws a large model, a slice at a
 //     time (glFlush after each, glFinish and the swap after the last): the
 //     longest the GUI thread is held at once, and the sum
-// Usage: bench_view [TRIANGLES...] (default 1000000 5000000). Needs a display;
-// under xvfb-run with Mesa's software OpenGL the times are relative only.
+//   changed polygon|relief triangles N first_slice_s S longest_later_s S
+//     slices N total_s S
+//     the frame after a model in the document, drawn once already, was
+//     scaled in place, drawn through the view's own controller as the canvas
+//     draws it: the first slice (bringing the model's display objects up to
+//     the document) and the longest of the rest
+// Usage: bench_view [--changed] [TRIANGLES...] (default 1000000 5000000);
+// --changed gives only the changed lines. Needs a display; under xvfb-run
+// with Mesa's software OpenGL the times are relative only.
 
 #include <sys/resource.h>
 
@@ -18,6 +25,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include <wx/app.h>
@@ -25,6 +34,11 @@
 #include <wx/glcanvas.h>
 #include <wx/init.h>
 
+#include "Preferences.h"
+#include "brenvik/BrenvikDoc.h"
+#include "brenvik/PolygonModel.h"
+#include "brenvik/ReliefModel.h"
+#include "bv/PolygonObject.h"
 #include "view/GLColor.h"
 #include "view/GLEngine.h"
 #include "view/RenderController.h"
@@ -85,13 +99,81 @@ CPolylinef Toolpath(std::size_t n)
     return path;
 }
 
+// A relief of about n triangles: a picture of grey waves.
+std::shared_ptr<bvReliefModel> WavyRelief(std::size_t n)
+{
+    const int side = static_cast<int>(std::sqrt(n / 2.0)) + 1;
+    std::vector<unsigned char> rgb(static_cast<std::size_t>(side) * side * 3);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const auto grey = static_cast<unsigned char>(127.5 + 127.0 * std::sin(x * 0.03) * std::cos(y * 0.04));
+            for (int c = 0; c < 3; ++c)
+                rgb[(static_cast<std::size_t>(y) * side + x) * 3 + c] = grey;
+        }
+    auto relief = std::make_shared<bvReliefModel>();
+    relief->SetImage(ReliefImage(side, side, std::move(rgb)), 100.0 / side, 3.0, false, nullptr);
+    return relief;
+}
+
+// The frame after the geometry, drawn once, is scaled in place, as the view
+// draws it: slices through the standard controller, events between.
+void ChangedModelFrame(CGLEngine& engine, wxGLCanvas& canvas, const char* kind, std::size_t n,
+                       const std::shared_ptr<CGeometry>& geometry)
+{
+    CBrenvikDoc doc;
+    doc.SetGeometry(geometry);
+    engine.SetDocumentSource([&doc] { return &doc; });
+    auto controller = std::make_shared<CRenderStandard>();
+    engine.SetRenderController(controller);
+    const auto frame = [&](double& first, double& longest, double& total, int& slices) {
+        first = longest = total = 0.0;
+        slices = 0;
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        for (bool begun = false; !begun || !engine.FrameWhole();) {
+            const auto start = std::chrono::steady_clock::now();
+            if (begun)
+                engine.DrawMore();
+            else
+                engine.Draw();
+            if (engine.FrameWhole()) {
+                glFinish();
+                canvas.SwapBuffers();
+            } else {
+                glFlush();
+            }
+            const double held = Seconds(start);
+            (begun ? longest : first) = std::max(begun ? longest : first, held);
+            begun = true;
+            total += held;
+            ++slices;
+            wxTheApp->Yield();
+        }
+    };
+    double first = 0, longest = 0, total = 0;
+    int slices = 0;
+    frame(first, longest, total, slices);
+    geometry->Scale(1.01, 1.01, 1.01);
+    frame(first, longest, total, slices);
+    std::printf("changed %s triangles %zu first_slice_s %.3f longest_later_s %.3f slices %d total_s %.3f\n", kind, n,
+                first, longest, slices, total);
+    std::fflush(stdout);
+    doc.SetGeometry(nullptr);
+    frame(first, longest, total, slices);
+    engine.SetRenderController(nullptr);
+    engine.SetDocumentSource([] { return nullptr; });
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     std::vector<std::size_t> sizes;
+    bool onlyChanged = false;
     for (int i = 1; i < argc; ++i)
-        sizes.push_back(std::strtoull(argv[i], nullptr, 10));
+        if (std::string(argv[i]) == "--changed")
+            onlyChanged = true;
+        else
+            sizes.push_back(std::strtoull(argv[i], nullptr, 10));
     if (sizes.empty())
         sizes = {1000000, 5000000};
 
@@ -111,6 +193,8 @@ int main(int argc, char** argv)
     wxGLContext context(canvas);
     canvas->SetCurrent(context);
 
+    MemoryPreferences preferences;
+    SetPrefs(&preferences);
     {
         CGLEngine engine;
         engine.SetDocumentSource([] { return nullptr; });
@@ -118,6 +202,14 @@ int main(int argc, char** argv)
         engine.SetIsoView();
         for (int i = 0; i < 240; ++i)
             engine.Zoom(1);
+        for (const std::size_t n : sizes) {
+            auto model = std::make_shared<CPolygonModel2>();
+            model->AddObject(std::make_shared<bvPolygonObject>(kPolygonPart, Terrain(n)));
+            ChangedModelFrame(engine, *canvas, "polygon", n, model);
+            ChangedModelFrame(engine, *canvas, "relief", n, WavyRelief(n));
+        }
+        if (onlyChanged)
+            sizes.clear();
         auto frameOnce = [&](scene2::object_table& table) {
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             engine.Draw();
@@ -193,18 +285,21 @@ int main(int argc, char** argv)
             }
         }
 
-        scene2::object_table table;
-        table.AddMesh(Terrain(1000000), GLColor::Gold);
-        table.AddPolyline(Toolpath(1000000), GLColor::Blue);
-        frameOnce(table);
-        const int frames = 5;
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < frames; ++i) {
-            engine.Rotate(3, 0);
+        if (!onlyChanged) {
+            scene2::object_table table;
+            table.AddMesh(Terrain(1000000), GLColor::Gold);
+            table.AddPolyline(Toolpath(1000000), GLColor::Blue);
             frameOnce(table);
+            const int frames = 5;
+            const auto start = std::chrono::steady_clock::now();
+            for (int i = 0; i < frames; ++i) {
+                engine.Rotate(3, 0);
+                frameOnce(table);
+            }
+            std::printf("frame triangles 1000000 segments 1000000 frame_s %.3f\n", Seconds(start) / frames);
         }
-        std::printf("frame triangles 1000000 segments 1000000 frame_s %.3f\n", Seconds(start) / frames);
     }
+    SetPrefs(nullptr);
     frame->Destroy();
     wxEntryCleanup();
     return 0;

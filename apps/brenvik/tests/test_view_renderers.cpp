@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <random>
 
 #include "Brenvik.h"
 #include "brenvik/BrenvikDoc.h"
 #include "brenvik/Job.h"
+#include "brenvik/ReliefModel.h"
 #include "camlib/MachineDefinition.h"
 #include "camlib/Stock.h"
 #include "view/GLColor.h"
@@ -151,6 +154,68 @@ TEST_F(ViewRenderers, AReliefIsOneGoldMeshOfTwoTrianglesPerCell)
     ASSERT_EQ(ids.size(), 1u);
     EXPECT_EQ(Info(ids[0]).triangles, 19602u);
     EXPECT_TRUE(SameColour(Info(ids[0]).color, GLColor::Gold));
+}
+
+// A relief of w x h points whose heights are drawn from `random`.
+std::shared_ptr<bvReliefModel> RandomRelief(int w, int h, std::mt19937& random)
+{
+    std::vector<unsigned char> rgb(static_cast<std::size_t>(w) * h * 3);
+    for (std::size_t k = 0; k < rgb.size(); k += 3)
+        rgb[k] = rgb[k + 1] = rgb[k + 2] = static_cast<unsigned char>(random() % 256);
+    auto relief = std::make_shared<bvReliefModel>();
+    relief->SetImage(ReliefImage(w, h, std::move(rgb)), 0.5, 4.0, false, nullptr);
+    return relief;
+}
+
+// The frame makes a relief's faces a part at a time, each part beginning
+// and ending anywhere, even between a cell's two faces; the parts make the
+// surface whole, cell by cell, row by row. The mesh the view keeps holds
+// their count and box before any is made.
+TEST_F(ViewRenderers, AReliefsPartsMakeItsSurfaceWhole)
+{
+    std::mt19937 random(20261217);
+    for (int round = 0; round < 60; ++round) {
+        const int w = 1 + static_cast<int>(random() % 12), h = 1 + static_cast<int>(random() % 12);
+        SCOPED_TRACE(testing::Message() << "relief " << w << " x " << h << ", round " << round);
+        const std::shared_ptr<bvReliefModel> relief = RandomRelief(w, h, random);
+        ASSERT_EQ(relief->GetWidth(), w);
+        ASSERT_EQ(relief->GetHeight(), h);
+        // Every cell, corners a b d e counter-clockwise from its lowest: a b e, then d e b.
+        std::vector<std::array<Pointf, 3>> expected;
+        for (int i = 0; i + 1 < h; ++i)
+            for (int j = 0; j + 1 < w; ++j) {
+                const Pointf a(relief->GetPoint(j, i)), b(relief->GetPoint(j + 1, i)),
+                    d(relief->GetPoint(j + 1, i + 1)), e(relief->GetPoint(j, i + 1));
+                expected.push_back({a, b, e});
+                expected.push_back({d, e, b});
+            }
+        std::vector<CFace2> faces;
+        for (std::size_t first = 0; first <= expected.size() + 2;) {
+            const std::size_t count = random() % 7 == 0 ? 0 : 1 + random() % (2 * static_cast<std::size_t>(w) + 3);
+            bvView::TriangulateReliefPart(*relief, first, count, faces);
+            first += count;
+        }
+        ASSERT_EQ(faces.size(), expected.size());
+        for (std::size_t k = 0; k < faces.size(); ++k)
+            for (int c = 0; c < 3; ++c)
+                ASSERT_EQ(faces[k].v[c], expected[k][c]) << "face " << k << " corner " << c;
+
+        bvView::DrawModel(relief);
+        const std::vector<std::uint32_t> ids = bvView::GetModelIds();
+        ASSERT_EQ(ids.size(), 1u);
+        const scene2::object_info mesh = Info(ids[0]);
+        EXPECT_EQ(mesh.triangles, expected.size());
+        EXPECT_EQ(mesh.facesMade, 0u) << "made before a frame drew it";
+        BoundingBox box;
+        for (const auto& face : expected)
+            for (const Pointf& p : face)
+                box.Extend(Point(p));
+        EXPECT_EQ(mesh.bounds.IsValid(), box.IsValid());
+        if (box.IsValid()) {
+            EXPECT_EQ(mesh.bounds.min, box.min);
+            EXPECT_EQ(mesh.bounds.max, box.max);
+        }
+    }
 }
 
 // What the view cuts of a large relief on a worker stops between rows when

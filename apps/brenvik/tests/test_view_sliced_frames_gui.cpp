@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -19,9 +20,12 @@
 #include "app_test_support.h"
 #include "brenvik/Job.h"
 #include "brenvik/PolygonModel.h"
+#include "brenvik/ReliefModel.h"
 #include "bv/PolygonObject.h"
+#include "bv/progress.h"
 #include "camlib/Stock.h"
 #include "view/RenderController.h"
+#include "view/Renderers.h"
 #include "view/Scene2.h"
 #include "view_canvas_harness.h"
 #include "view_model_fixtures.h"
@@ -86,6 +90,22 @@ protected:
         model->AddObject(SquareObject(10, 10, 30, 30, 9, true, 0.5));
         return model;
     }
+    // A relief of some 320 000 triangles, two buffer objects' worth, over the stock.
+    static std::shared_ptr<bvReliefModel> Relief()
+    {
+        constexpr int kSide = 400;
+        std::vector<unsigned char> rgb(static_cast<std::size_t>(kSide) * kSide * 3);
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                const double wave = std::sin(x * 0.04) * std::cos(y * 0.03);
+                const auto grey = static_cast<unsigned char>(127.5 + 127.0 * wave);
+                for (int c = 0; c < 3; ++c)
+                    rgb[(static_cast<std::size_t>(y) * kSide + x) * 3 + c] = grey;
+            }
+        auto relief = std::make_shared<bvReliefModel>();
+        relief->SetImage(ReliefImage(kSide, kSide, std::move(rgb)), 0.2, 4.0, false, nullptr);
+        return relief;
+    }
     void TearDown() override
     {
         h.reset();
@@ -110,6 +130,34 @@ protected:
         EXPECT_FALSE(h->view->IsFrameInProgress()) << "a frame drawn in one go was left in progress";
         h->controller->SetSliceSize(kTestSlice);
         return h->pixels;
+    }
+
+    // The view's model mesh, the first of the model's objects.
+    scene2::object_info ModelMesh()
+    {
+        scene2::object_info info;
+        const std::vector<std::uint32_t> ids = bvView::GetModelIds();
+        EXPECT_FALSE(ids.empty());
+        if (!ids.empty())
+            EXPECT_TRUE(scene2::object_table::Get().GetInfo(ids.front(), info));
+        return info;
+    }
+
+    // The frame drawn in one go of the model as it stands, its vertex data
+    // made whole ahead, as an open makes it.
+    std::vector<unsigned char> FrameOfDataMadeWhole()
+    {
+        const std::shared_ptr<CGeometry> geometry = h->doc.GetGeometry();
+        // A change of nothing: the view takes the model again, as offered.
+        geometry->Changed();
+        bv::progress progress;
+        bvView::OfferPreparedModel(bvView::PrepareModel(geometry, progress));
+        // Built now, with the view's context current, to see the offer taken.
+        EXPECT_TRUE(h->view->MakeCurrent());
+        bvView::DrawModel(geometry);
+        const scene2::object_info mesh = ModelMesh();
+        EXPECT_EQ(mesh.facesMade, mesh.triangles) << "the data offered was not taken";
+        return FrameInOneGo();
     }
 
     std::unique_ptr<CanvasHarness> h;
@@ -158,6 +206,62 @@ TEST_F(ViewSlicedFramesGui, EventsRunBetweenTheSlicesAndTheFrameShownIsTheOneDra
     // The part is in the picture: the comparison is of something drawn.
     EXPECT_FALSE(IsWhite(h->PixelAt(Point(36, 36, 5))));
     EXPECT_EQ(DifferingPixels(sliced, whole), 0u) << "the frame drawn in slices differs from the one drawn in one go";
+}
+
+// A model changed in place (scaled, moved, turned) comes with no vertex data
+// made ahead: a slice makes a part of it as it first reaches that part,
+// events run between, and the frame shown is the one drawn in one go of the
+// data made whole. A second change while the parts are made is drawn too.
+TEST_F(ViewSlicedFramesGui, AModelChangedInPlaceIsMadeAPartAtATimeAsTheSlicesReachIt)
+{
+    const struct {
+        const char* name;
+        std::function<std::shared_ptr<CGeometry>()> model;
+        std::function<void(CGeometry&)> change;
+    } cases[] = {
+        {"a part scaled", Model, [](CGeometry& g) { g.ScaleAndNotify(1.2, 0.9, 1.1); }},
+        {"a part moved", Model, [](CGeometry& g) { g.TranslateAndNotify(Point(-6, 4, 1)); }},
+        {"a part turned", Model, [](CGeometry& g) { g.RotateZAndNotify(Point(36, 36, 5), 25); }},
+        {"a relief scaled", Relief, [](CGeometry& g) { g.ScaleAndNotify(1.0, 1.0, 1.8); }},
+        {"a relief moved", Relief, [](CGeometry& g) { g.TranslateAndNotify(Point(5, -4, 2)); }},
+    };
+    constexpr std::size_t kPartFaces = scene2::kMeshBufferFloats / 18;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::shared_ptr<CGeometry> geometry = c.model();
+        h->doc.SetGeometry(geometry);
+        const std::vector<unsigned char> before = FrameInOneGo();
+        ASSERT_GT(ModelMesh().triangles, kPartFaces) << "the model fits one part";
+
+        c.change(*geometry);
+        const int frames = h->view->GetFrameCount();
+        BeginFrame();
+        ASSERT_TRUE(h->view->IsFrameInProgress());
+        const scene2::object_info begun = ModelMesh();
+        EXPECT_LE(begun.facesMade, kPartFaces) << "the first slice made more than the part it drew";
+
+        struct {
+            bool ran = false;
+            bool midFrame = false;
+            std::size_t facesMade = 0;
+        } call;
+        wxTheApp->CallAfter([&] {
+            call.ran = true;
+            call.midFrame = h->view->IsFrameInProgress();
+            call.facesMade = ModelMesh().facesMade;
+            c.change(*geometry);
+        });
+        ASSERT_TRUE(WaitForSlicedFrame([&] { return call.ran && !h->view->HasFrameWaiting(); }));
+        const std::vector<unsigned char> shown = h->pixels;
+        EXPECT_TRUE(call.midFrame) << "the queued call waited for the frame";
+        EXPECT_LT(call.facesMade, begun.triangles) << "all made before the queued call ran";
+        EXPECT_EQ(h->view->GetFrameCount(), frames + 1);
+        EXPECT_EQ(ModelMesh().facesMade, ModelMesh().triangles);
+
+        const std::vector<unsigned char> whole = FrameOfDataMadeWhole();
+        EXPECT_GT(DifferingPixels(before, whole), 100u) << "the change shows nothing";
+        EXPECT_EQ(DifferingPixels(shown, whole), 0u) << "the frame shown differs from the data made whole";
+    }
 }
 
 TEST_F(ViewSlicedFramesGui, AChangeWhileTheSlicesAreDrawnIsInTheFrameShown)

@@ -4,7 +4,7 @@ namespace bvView {
 
 std::vector<float> MeshVertexData(const std::vector<CFace2>& faces) { return MeshVertexData(faces, {}); }
 
-std::vector<float> MeshVertexData(const std::vector<CFace2>& faces, const std::function<void(std::size_t)>& done)
+std::vector<float> MeshVertexData(std::span<const CFace2> faces, const std::function<void(std::size_t)>& done)
 {
     // Some 30 ms of work between two calls of `done`.
     constexpr std::size_t kFacesPerBlock = 1 << 16;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "bv/Primitives.h"
@@ -16,6 +17,7 @@ namespace bvView {
 std::vector<float> MeshVertexData(const std::vector<CFace2>& faces);
 // The same, calling `done` with the count of faces made after every block of
 // them; it may throw to stop.
-std::vector<float> MeshVertexData(const std::vector<CFace2>& faces, const std::function<void(std::size_t)>& done);
+// Any run of faces may be made on its own: each face's data depends on it alone.
+std::vector<float> MeshVertexData(std::span<const CFace2> faces, const std::function<void(std::size_t)>& done);
 
 } // namespace bvView

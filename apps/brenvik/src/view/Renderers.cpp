@@ -1,6 +1,8 @@
 #include "view/Renderers.h"
 
+#include <algorithm>
 #include <map>
+#include <span>
 
 #include "Brenvik.h"
 #include "brenvik/Geometry.h"
@@ -16,6 +18,7 @@
 #include "view/GLColor.h"
 #include "view/GLEngine.h"
 #include "view/HatchedRegion.h"
+#include "view/MeshVertices.h"
 #include "view/ProgramZeroMarker.h"
 #include "view/Scene2.h"
 #include "view/SceneDrawing.h"
@@ -72,21 +75,62 @@ bool BuffersAvailable()
     return engine != nullptr && engine->BufferObjectsAvailable();
 }
 
-// The prepared mesh of the source, or one made now of its faces.
+// The prepared mesh of the source, or one whose vertex data the frame makes
+// as it draws: the model was changed in place (scaled, turned, moved, an
+// undo), and the GUI thread may not be held while all of it is made.
 std::uint32_t AddModelMesh(scene2::object_table& table, PreparedModel* prepared, const void* source,
-                           const std::vector<CFace2>& faces)
+                           const std::function<scene2::mesh_data()>& madeWhenDrawn)
 {
     scene2::mesh_data data;
     if (!prepared || !prepared->Take(source, data))
-        data = scene2::MakeMeshData(faces);
+        data = madeWhenDrawn();
     return table.AddPreparedMesh(std::move(data), GLColor::Gold);
+}
+
+// The object's faces are read by the frames that draw them, on the GUI
+// thread, where the model is changed; a change counted restarts the frame and
+// rebuilds the mesh before another part is made.
+scene2::mesh_data ObjectMeshMadeWhenDrawn(const std::shared_ptr<bvPolygonObject>& object)
+{
+    const std::vector<CFace2>& faces = object->Triangles();
+    const std::size_t count = faces.size();
+    return scene2::MeshDataMadeWhenDrawn(count, GetFacesBoundingBox(faces), [object, count](std::size_t first,
+                                                                                          std::size_t n) {
+        const std::vector<CFace2>& now = object->Triangles();
+        // Changed without a word: nothing is drawn rather than faces past the end.
+        if (now.size() != count)
+            return std::vector<float>();
+        return MeshVertexData(std::span<const CFace2>(now).subspan(first, n), {});
+    });
+}
+
+// As TriangulateRelief's faces; the grid is read as the object's faces are.
+scene2::mesh_data ReliefMeshMadeWhenDrawn(const std::shared_ptr<CGeometry>& geometry, const bvReliefModel& relief)
+{
+    const int w = relief.GetWidth();
+    const int h = relief.GetHeight();
+    if (w < 2 || h < 2)
+        return scene2::mesh_data();
+    BoundingBox bounds;
+    for (int i = 0; i < h; ++i)
+        for (int j = 0; j < w; ++j)
+            bounds.Extend(Point(Pointf(relief.GetPoint(j, i))));
+    const std::size_t count = 2 * static_cast<std::size_t>(w - 1) * static_cast<std::size_t>(h - 1);
+    const std::shared_ptr<const bvReliefModel> held(geometry, &relief);
+    return scene2::MeshDataMadeWhenDrawn(count, bounds, [held, w, h](std::size_t first, std::size_t n) {
+        if (held->GetWidth() != w || held->GetHeight() != h)
+            return std::vector<float>();
+        std::vector<CFace2> faces;
+        TriangulateReliefPart(*held, first, n, faces);
+        return MeshVertexData(faces);
+    });
 }
 
 void DrawPolygonModel(scene2::object_table& table, const CPolygonModel2& model, PreparedModel* prepared)
 {
     for (int i = 0; i < model.GetObjectCount(); ++i) {
         const std::shared_ptr<bvPolygonObject> object = model.GetObject(i);
-        modelIds.push_back(AddModelMesh(table, prepared, object.get(), object->Triangles()));
+        modelIds.push_back(AddModelMesh(table, prepared, object.get(), [&] { return ObjectMeshMadeWhenDrawn(object); }));
         std::vector<CPolylinef> edges;
         object->AppendEdgePolylines(edges);
         if (edges.empty())
@@ -164,10 +208,8 @@ void DrawModel(const std::shared_ptr<CGeometry>& geometry)
     if (const auto* model = dynamic_cast<const CPolygonModel2*>(geometry.get())) {
         DrawPolygonModel(table, *model, prepared.get());
     } else if (const auto* relief = dynamic_cast<const bvReliefModel*>(geometry.get())) {
-        std::vector<CFace2> faces;
-        if (!prepared || !prepared->meshes.count(relief))
-            TriangulateRelief(*relief, faces);
-        modelIds.push_back(AddModelMesh(table, prepared.get(), relief, faces));
+        modelIds.push_back(
+            AddModelMesh(table, prepared.get(), relief, [&] { return ReliefMeshMadeWhenDrawn(geometry, *relief); }));
     }
     DrawPlate(table, *geometry);
 }
@@ -278,17 +320,41 @@ void TriangulateRelief(const bvReliefModel& relief, std::vector<CFace2>& faces, 
     const int h = relief.GetHeight();
     if (w < 2 || h < 2)
         return;
-    faces.reserve(faces.size() + 2 * static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    const std::size_t rowFaces = 2 * static_cast<std::size_t>(w - 1);
+    faces.reserve(faces.size() + rowFaces * static_cast<std::size_t>(h - 1));
     for (int i = 0; i + 1 < h; ++i) {
         if (eachRow)
             eachRow();
-        for (int j = 0; j + 1 < w; ++j) {
-            const Point a = relief.GetPoint(j, i);
-            const Point b = relief.GetPoint(j + 1, i);
-            const Point d = relief.GetPoint(j + 1, i + 1);
-            const Point e = relief.GetPoint(j, i + 1);
+        TriangulateReliefPart(relief, rowFaces * static_cast<std::size_t>(i), rowFaces, faces);
+    }
+}
+
+void TriangulateReliefPart(const bvReliefModel& relief, std::size_t first, std::size_t count,
+                           std::vector<CFace2>& faces)
+{
+    const int w = relief.GetWidth();
+    const int h = relief.GetHeight();
+    if (w < 2 || h < 2)
+        return;
+    const std::size_t cellsInRow = static_cast<std::size_t>(w - 1);
+    const std::size_t total = 2 * cellsInRow * static_cast<std::size_t>(h - 1);
+    const std::size_t end = first + std::min(count, total - std::min(first, total));
+    for (std::size_t at = first; at < end;) {
+        const std::size_t cell = at / 2;
+        const int i = static_cast<int>(cell / cellsInRow);
+        const int j = static_cast<int>(cell % cellsInRow);
+        const Point a = relief.GetPoint(j, i);
+        const Point b = relief.GetPoint(j + 1, i);
+        const Point d = relief.GetPoint(j + 1, i + 1);
+        const Point e = relief.GetPoint(j, i + 1);
+        // A part may begin or end between a cell's two faces.
+        if (at % 2 == 0) {
             faces.emplace_back(a, b, e, (b - a).Cross(e - a));
+            ++at;
+        }
+        if (at < end) {
             faces.emplace_back(d, e, b, (e - d).Cross(b - d));
+            ++at;
         }
     }
 }

@@ -1,8 +1,10 @@
 #pragma once
 // Keeps the document's model and job in the id-named display objects. The
 // model's objects are rebuilt only when the geometry or its change count
-// changes; the job's small objects are rebuilt every frame. GUI thread only,
-// inside a frame.
+// changes; the job's small objects are rebuilt every frame. A model's mesh
+// not offered made ahead has its vertex data made by the frames that draw
+// it, a part at a time, reading the model on the GUI thread. GUI thread
+// only, inside a frame.
 
 #include <cstdint>
 #include <functional>
@@ -28,6 +30,10 @@ void DrawJob(const std::shared_ptr<CJob>& job, bool interacting);
 // `eachRow`, when given, is called before every row of cells; it may throw to stop.
 void TriangulateRelief(const bvReliefModel& relief, std::vector<CFace2>& faces,
                        const std::function<void()>& eachRow = {});
+// Appends the faces [first, first + count) of those TriangulateRelief gives,
+// those past its end left out.
+void TriangulateReliefPart(const bvReliefModel& relief, std::size_t first, std::size_t count,
+                           std::vector<CFace2>& faces);
 
 // What the view draws of a model, made before the document takes the model so
 // that the change itself is short: the meshes' vertex data, then their buffer

@@ -141,7 +141,17 @@ public:
         vertexData = std::move(data.vertices);
         buffers = std::move(data.buffers);
         uploaded = !buffers.empty();
-        triangleCount = uploaded || !vertexData.empty() ? data.faces : 0;
+        if (!uploaded && vertexData.empty() && data.faces != 0)
+            maker = std::move(data.maker);
+        triangleCount = uploaded || !vertexData.empty() || maker ? data.faces : 0;
+    }
+
+    object_info Info() const override
+    {
+        object_info info = buffered_object::Info();
+        const std::size_t parts = maker ? std::max(buffers.size(), clientParts.size()) : 0;
+        info.facesMade = maker ? std::min(triangleCount, parts * kMeshBufferTriangles) : triangleCount;
+        return info;
     }
 
     std::size_t Weight() const override { return triangleCount; }
@@ -196,6 +206,15 @@ private:
     // begins with them as long as drawing them does.
     const float* Chunk(std::size_t index)
     {
+        while (index >= buffers.size() && functions.allPresent && maker) {
+            const std::vector<float> made = MakePart(buffers.size());
+            buffers.push_back(FillSceneBuffer(functions, made.data(), made.size(), floatsPerVertex));
+            if (buffers.size() * kMeshBufferTriangles >= triangleCount) {
+                // All made: what the maker holds of its source is let go.
+                maker = nullptr;
+                uploaded = true;
+            }
+        }
         while (index >= buffers.size() && functions.allPresent && !vertexData.empty()) {
             const std::size_t at = buffers.size() * floatsPerBuffer;
             const std::size_t size = std::min(floatsPerBuffer, vertexData.size() - at);
@@ -210,7 +229,24 @@ private:
             functions.BindBuffer(GL_ARRAY_BUFFER, buffers[index].name);
             return nullptr;
         }
+        if (maker) {
+            // Without buffer objects each part is kept in memory once made.
+            while (index >= clientParts.size())
+                clientParts.push_back(MakePart(clientParts.size()));
+            return clientParts[index].data();
+        }
         return vertexData.data() + index * floatsPerBuffer;
+    }
+
+    // The vertex data of the part at `index`, a buffer object's worth of
+    // triangles, padded to its size: a draw must not read past it.
+    std::vector<float> MakePart(std::size_t index) const
+    {
+        const std::size_t first = index * kMeshBufferTriangles;
+        const std::size_t count = std::min(kMeshBufferTriangles, triangleCount - first);
+        std::vector<float> made = maker(first, count);
+        made.resize(count * 3 * kMeshFloatsPerVertex, 0.0f);
+        return made;
     }
 
     static void DrawTriangles(const float* base, GLint firstVertex, GLsizei vertices)
@@ -221,6 +257,8 @@ private:
     }
 
     std::size_t triangleCount = 0;
+    mesh_maker maker;
+    std::vector<std::vector<float>> clientParts;
 };
 
 BoundingBox PolylinesBounds(const std::vector<CPolylinef>& polylines)
@@ -289,6 +327,15 @@ mesh_data MakeMeshData(const std::vector<CFace2>& faces, const std::function<voi
     data.faces = faces.size();
     data.bounds = GetFacesBoundingBox(faces);
     data.vertices = bvView::MeshVertexData(faces, done);
+    return data;
+}
+
+mesh_data MeshDataMadeWhenDrawn(std::size_t faces, const BoundingBox& bounds, mesh_maker maker)
+{
+    mesh_data data;
+    data.faces = faces;
+    data.bounds = bounds;
+    data.maker = std::move(maker);
     return data;
 }
 

@@ -2,8 +2,9 @@
 // The display objects owned by the view and named by ids: model meshes and
 // edges, the stock, program zero, toolpaths. Each object copies its geometry
 // once into OpenGL buffer objects at its first draw (a mesh into several of a
-// bounded size, each when a draw first reaches it), or draws from its own
-// arrays when the context has no buffer objects.
+// bounded size, each when a draw first reaches it, its vertex data made then
+// too when none was made ahead), or draws from its own arrays when the
+// context has no buffer objects.
 //
 // Every operation holds the table's mutex for its whole length, drawing
 // included, so an object's DrawPart must not call back into the table. Drawing
@@ -45,6 +46,8 @@ struct object_info {
     GLColor color;
     bool transformed = false;
     BoundingBox bounds;
+    // A mesh's faces whose vertex data is made, in memory or buffer objects.
+    std::size_t facesMade = 0;
 };
 
 // One buffer object of a mesh: whole triangles, in the mesh's order.
@@ -52,6 +55,11 @@ struct mesh_buffer {
     GLuint name = 0;
     GLsizei vertices = 0;
 };
+
+// The vertex data, as MeshVertexData lays it out, of the faces
+// [first, first + count) of a mesh; what it gives short of that is drawn as
+// nothing.
+using mesh_maker = std::function<std::vector<float>(std::size_t first, std::size_t count)>;
 
 // A mesh's vertex data made ahead, away from the GUI thread, and possibly
 // copied into its buffer objects already; AddPreparedMesh takes it over.
@@ -64,6 +72,11 @@ struct mesh_data {
     BoundingBox bounds;
     // The buffer objects holding the vertices once uploaded; none before.
     std::vector<mesh_buffer> buffers;
+    // Without vertices or buffers: makes the vertex data a buffer object's
+    // worth at a time, as a draw first reaches it (GUI thread, inside the
+    // draw). Made all at once, the data of millions of faces would hold the
+    // GUI thread for a third of a second and more.
+    mesh_maker maker;
 };
 
 // 16 MB of whole triangles (18 floats each): a few tens of milliseconds under
@@ -72,6 +85,9 @@ constexpr std::size_t kMeshBufferFloats = (std::size_t(4) << 20) / 18 * 18;
 
 // Callable on any thread; `done` as MeshVertexData's.
 mesh_data MakeMeshData(const std::vector<CFace2>& faces, const std::function<void(std::size_t)>& done = {});
+// The mesh of `faces` faces within `bounds` whose vertex data `maker` makes
+// as it is drawn.
+mesh_data MeshDataMadeWhenDrawn(std::size_t faces, const BoundingBox& bounds, mesh_maker maker);
 
 class object {
 public:
