@@ -190,9 +190,9 @@ fi
 #   nanosvg-hostile-input.patch      url( without ')' read past its value; NaN arc angle cast to int
 #   nanosvg-points-in-doubles.patch  every number in double precision: far drawings keep their shape
 #   nanosvg-read-as-drawn.patch      <use>, viewports, aspect, hidden containers, exact numbers, data in error
-#   nanosvg-xml-references.patch     character references and predefined entities in attribute values decoded
+#   nanosvg-xml-markup.patch         references in values decoded; comments, CDATA, quoted ">" read as XML
 NANOSVG_PATCHES=(nanosvg-hostile-input.patch nanosvg-points-in-doubles.patch nanosvg-read-as-drawn.patch
-                 nanosvg-xml-references.patch)
+                 nanosvg-xml-markup.patch)
 staged=$(mktemp -d)
 trap 'rm -rf "$staged"' EXIT
 cp "$pristine/nanosvg.h" "$pristine/nanosvgrast.h" "$staged/"

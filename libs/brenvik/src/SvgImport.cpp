@@ -189,10 +189,11 @@ constexpr std::size_t kParsePieceBytes = std::size_t(1) << 20;
 
 // As nsvgParse, but the text goes to the library's scanner a piece at a time,
 // with a look at the cancel between pieces: one call over a large file would
-// hold a Cancel for seconds. The scanner only changes state at a '<' outside a
-// tag and at a '>' inside one, so a piece ending just after a tag's '>' leaves
-// nothing behind, and the next is scanned from the state the whole text would
-// have reached there. Like the library, the text ends at its first NUL.
+// hold a Cancel for seconds. A piece ends just past a markup's end as the
+// library's scanner finds it (a comment or CDATA section whole, a tag at its
+// first '>' outside a quoted value), so it leaves nothing behind, and the next
+// is scanned from where the whole text's scan would be. Like the library, the
+// text ends at its first NUL.
 // The line of the file each shape was drawn on, in the order of the image's
 // shapes, for what is left out of them to be named by it.
 using ShapeLines = std::vector<std::pair<const NSVGshape*, int>>;
@@ -277,19 +278,21 @@ NSVGimage* ParseSvgInPieces(std::vector<char>& text, double dpi, const std::shar
     };
     const std::size_t size = std::strlen(s);
     std::size_t from = 0;
-    bool inTag = false;
-    for (std::size_t k = 0; k < size; ++k) {
-        if (!inTag) {
-            inTag = s[k] == '<';
-        } else if (s[k] == '>') {
-            inTag = false;
-            if (k + 1 - from >= kParsePieceBytes) {
-                parse(from, k + 1);
-                from = k + 1;
-                if (progress) {
-                    progress->CheckCancel();
-                    progress->SetFraction(share * static_cast<double>(from) / static_cast<double>(size));
-                }
+    for (std::size_t k = 0; k < size;) {
+        if (s[k] != '<') {
+            ++k;
+            continue;
+        }
+        const char* const end = nsvg__markupEnd(s + k);
+        if (!end)
+            break;
+        k = static_cast<std::size_t>(end - s);
+        if (k - from >= kParsePieceBytes) {
+            parse(from, k);
+            from = k;
+            if (progress) {
+                progress->CheckCancel();
+                progress->SetFraction(share * static_cast<double>(from) / static_cast<double>(size));
             }
         }
     }

@@ -186,6 +186,23 @@ std::vector<DrawnCase> DrawnCases()
          {},
          0,
          2e-3},
+        // Markup read as XML reads it: comments, CDATA sections, processing instructions and a DOCTYPE's
+        // internal subset hold no elements, whatever tags and '>' they contain; '>' in a quoted value ends
+        // no tag.
+        {"markup read as XML",
+         R"svg(<?xml version="1.0"?><!DOCTYPE svg [ <!ATTLIST svg note CDATA "a>b"> )svg"
+         R"svg(<!-- <rect x="90" y="0" width="5" height="5"/> --> ]>)svg" +
+             MmPage(R"svg(<!-- old: <g> <rect x="0" y="0" width="50" height="50"/> </g> -->)svg"
+                    R"svg(<!-- a > b <rect x="50" y="50" width="50" height="50"/> -->)svg"
+                    R"svg(<script><![CDATA[ if (a > b) s = "<rect x='0' y='50' width='5' height='5'/>"; ]]></script>)svg"
+                    R"svg(<rect data-note="w > h" x="10" y="10" width="20" height="10"/>)svg"
+                    R"svg(<circle title='a>b' cx="70" cy="30" r="5"/>)svg"
+                    R"svg(<?note <rect x="80" y="80" width="5" height="5"/> ?>)svg"),
+         100,
+         {{200, 20, 15}, {25 * kPi, 70, 30}},
+         {},
+         0,
+         2e-3},
         // A style sheet's transforms: rules of a type, class or id are applied (over the element's own transform
         // attribute, under its style attribute); others are named.
         {"style sheet transforms",
