@@ -193,11 +193,21 @@ std::vector<DrawnCase> DrawnCases()
          R"svg(<?xml version="1.0"?><!DOCTYPE svg [ <!ATTLIST svg note CDATA "a>b"> )svg"
          R"svg(<!-- <rect x="90" y="0" width="5" height="5"/> --> ]>)svg" +
              MmPage(R"svg(<!-- old: <g> <rect x="0" y="0" width="50" height="50"/> </g> -->)svg"
+                    R"svg(<!-- <style>rect { transform: scale(2) }</style> -->)svg"
                     R"svg(<!-- a > b <rect x="50" y="50" width="50" height="50"/> -->)svg"
                     R"svg(<script><![CDATA[ if (a > b) s = "<rect x='0' y='50' width='5' height='5'/>"; ]]></script>)svg"
                     R"svg(<rect data-note="w > h" x="10" y="10" width="20" height="10"/>)svg"
                     R"svg(<circle title='a>b' cx="70" cy="30" r="5"/>)svg"
                     R"svg(<?note <rect x="80" y="80" width="5" height="5"/> ?>)svg"),
+         100,
+         {{200, 20, 15}, {25 * kPi, 70, 30}},
+         {},
+         0,
+         2e-3},
+        // Lengths between spaces, as CSS reads them.
+        {"lengths between spaces",
+         R"svg(<svg xmlns="http://www.w3.org/2000/svg" width=" 100mm " height="100mm " viewBox=" 0 0 100 100 ">)svg"
+         R"svg(<rect x=" 10" y="10 " width=" 20 " height="	10"/><circle cx=" 70" cy="30 " r=" 5 "/></svg>)svg",
          100,
          {{200, 20, 15}, {25 * kPi, 70, 30}},
          {},
