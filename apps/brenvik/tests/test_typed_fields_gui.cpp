@@ -14,16 +14,20 @@
 #include <cwctype>
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include <wx/checkbox.h>
 #include <wx/dialog.h>
 #include <wx/listctrl.h>
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
+
+#include <fmt/format.h>
 
 #include "Brenvik.h"
 #include "bv/str.h"
@@ -32,6 +36,10 @@
 #include "camlib/Tool.h"
 #include "camlib/ToolChecks.h"
 #include "commands/ScaleEdit.h"
+#include "bv/json.h"
+#include "camlib/OperationLimits.h"
+#include "commands/dlgFacingStockPrep.h"
+#include "commands/dlgMachineConfig.h"
 #include "commands/dlgProgramZero3A.h"
 #include "commands/dlgScale.h"
 #include "commands/dlgSelectDrills.h"
@@ -52,9 +60,25 @@ std::vector<std::string> TypedTexts()
     for (const HostileNumber& h : HostileNumbers())
         texts.push_back(h.text);
     for (const char* more : {"1e999", "3/4", "1.500,5", "12,5", "1,500", "12.5", "1e-320", "2e", "- 5",
-                             "+3", ".5", "5."})
+                             "+3", ".5", "5.", "1e2", "0x10", "1 2", "--1", " ", "-inf", "Infinity", "NaN",
+                             "2.2250738585072014e-308", "2.225073858507201e-308"})
         texts.push_back(more);
     return texts;
+}
+
+// The ends of a field's range and the numbers just past them, written in the
+// given decimal convention: an end is taken, a step past it is refused.
+std::vector<std::string> EndTexts(double min, double max, bool whole, char separator)
+{
+    const auto written = [separator](double value) {
+        std::string text = fmt::format("{}", value == 0 ? 0.0 : value);
+        for (char& c : text)
+            if (c == '.')
+                c = separator;
+        return text;
+    };
+    const auto step = [whole](double end) { return whole ? 1.0 : std::max(std::abs(end) * 1e-6, 1e-9); };
+    return {written(min), written(max), written(min - step(min)), written(max + step(max))};
 }
 
 // Sends each character to the field as the native control does: a key press
@@ -95,6 +119,11 @@ struct TypedField {
     std::function<wxTextCtrl*(wxDialog*)> find;
     std::function<double()> stored;  // what was kept after OK
     std::function<double(double)> kept = [](double typed) { return typed; };
+    // How near the stored value must come, relative to it (absolute below 1).
+    double tolerance = 1e-9;
+    // False where the ends of the field's own range are not the ends the
+    // dialog takes: a margin's reach follows from the other fields.
+    bool ends = true;
 };
 
 // Words shown since the counts were taken that name the field (in any letter case).
@@ -144,7 +173,10 @@ protected:
     // Every text into the field, one dialog for as long as it refuses them.
     void TryEveryText(const TypedField& field, char separator)
     {
-        const std::vector<std::string> texts = TypedTexts();
+        std::vector<std::string> texts = TypedTexts();
+        if (field.ends)
+            for (const std::string& end : EndTexts(field.min, field.max, field.whole, separator))
+                texts.push_back(end);
         std::size_t next = 0;
         while (next < texts.size()) {
             std::optional<std::size_t> accepted;
@@ -176,7 +208,8 @@ protected:
             const std::string& text = texts[*accepted];
             const auto oracle = OracleNumber(text, separator);
             ASSERT_TRUE(InRange(field, oracle)) << "'" << text << "' was taken though it is no number within range";
-            EXPECT_NEAR(field.stored(), field.kept(*oracle), 1e-9) << "'" << text << "'";
+            const double kept = field.kept(*oracle);
+            EXPECT_NEAR(field.stored(), kept, field.tolerance * std::max(1.0, std::abs(kept))) << "'" << text << "'";
         }
     }
 
@@ -268,6 +301,44 @@ protected:
         const auto resetStock = [this] { SetStock(Point(-5, -5, -4), Point(45, 35, 10)); };
         const auto firstOp = [] { return AllOps().empty() ? nullptr : AllOps()[0]; };
         const double modelWidth = 40;
+        const auto opValue = [firstOp](const char* key) {
+            return [firstOp, key] {
+                double value = -1;
+                if (const auto op = firstOp())
+                    op->ToJSON().Get(key).GetDouble(value, true);
+                return value;
+            };
+        };
+        // A stepover typed as a share of the operation's tool.
+        const auto shareOfTool = [firstOp](double percent) {
+            const auto op = firstOp();
+            return op ? op->GetTool()->GetDiameterMM() * percent / 100 : -1.0;
+        };
+        const auto firstText = [](wxDialog* d) -> wxTextCtrl* {
+            for (wxWindow* child : d->GetChildren())
+                if (auto* text = dynamic_cast<wxTextCtrl*>(child))
+                    return text;
+            return nullptr;
+        };
+        const auto same = [](double typed) { return typed; };
+        constexpr double kStockPrecision = 1e-6;
+        // A factor field of its own: "Uniform" unticked, as a user does before typing there.
+        const auto apart = [](int id) {
+            return [id](wxDialog* d) {
+                auto* uniform = dynamic_cast<wxCheckBox*>(d->FindWindow(CdlgScale::kUniformId));
+                if (uniform && uniform->GetValue()) {
+                    uniform->SetValue(false);
+                    wxCommandEvent unticked(wxEVT_CHECKBOX, uniform->GetId());
+                    unticked.SetInt(0);
+                    unticked.SetEventObject(uniform);
+                    uniform->GetEventHandler()->ProcessEvent(unticked);
+                }
+                return dynamic_cast<wxTextCtrl*>(d->FindWindow(id));
+            };
+        };
+        const auto machineField = [](wxTextCtrl* dlgMachineConfig::*member) {
+            return [member](wxDialog* d) { return dynamic_cast<dlgMachineConfig*>(d)->*member; };
+        };
         return {
             {L"Max Depth", -kMaxSetupLengthMM, kMaxSetupLengthMM, false, command("setmaxdepth"),
              [](wxDialog* d) { return dynamic_cast<wxTextCtrl*>(d->FindWindow("tcDepth_")); },
@@ -278,14 +349,16 @@ protected:
              byId(ID_ZERO_Y_FIELD), [] { return job().GetProgramZero().y; }},
             {L"Z", -kMaxSetupPositionMM, kMaxSetupPositionMM, false, command("SetProgramZero3a"),
              byId(ID_ZERO_Z_FIELD), [] { return job().GetProgramZero().z; }},
-            {L"Scale X", kMinScaleFactor, kMaxScaleFactor, false, command("ScaleGeometry", [this] { LoadBox(); }),
+            // No factor takes the model beyond a job's reach: 2500 times its 40 mm.
+            {L"Scale X", kMinScaleFactor, kMaxSetupPositionMM / modelWidth, false, command("ScaleGeometry", [this] { LoadBox(); }),
              byId(CdlgScale::kXId),
              [modelWidth] { return doc().GetGeometry()->GetBoundingBox(true).GetSize().x / modelWidth; }},
-            // A stock size shown as zero is no size: the least is what shows as 0.001.
+            // A stock size shown as zero is no size: the least is what shows as
+            // 0.001. The stock keeps single-precision corners.
             {L"X", 0.0005, machine_limits::kMaxTravelMM, false, command("definestock2", resetStock), byXrc("idXSize"),
-             [] { return StockBox().GetSize().x; }},
+             [] { return StockBox().GetSize().x; }, same, kStockPrecision},
             {L"Left Margin", -machine_limits::kMaxTravelMM, machine_limits::kMaxTravelMM, false, command("definestock2", resetStock),
-             byXrc("idLeftMargin"), [] { return -StockBox().GetMin().x; }},
+             byXrc("idLeftMargin"), [] { return -StockBox().GetMin().x; }, same, kStockPrecision, false},
             {L"RPM", kMinRPM, kMaxRPM, true, command("parallel_finish_toolpath", newOps), byXrc("idRPM"),
              [firstOp] { return firstOp() ? firstOp()->GetRPM() : -1.0; }},
             {L"Feedrate", kMinRateMM, kMaxRateMM, false, command("parallel_finish_toolpath", newOps),
@@ -294,22 +367,95 @@ protected:
              byMember(&dlgSelectDrills::toolNumberText), [this] { return drills[1].toolNumber; }},
             {L"RPM", kDrillRpmRange.min, kDrillRpmRange.max, true, [this] { OpenDrills(1); }, byMember(&dlgSelectDrills::rpmText),
              [this] { return drills[1].rpm; }},
-            {L"Plunge Rate", kDrillPlungeFloor, kMaxDrillPlungeMM, false, [this] { OpenDrills(1); },
+            {L"Plunge Rate", kDrillPlungeFloor, kDrillPlungeRange.max, false, [this] { OpenDrills(1); },
              byMember(&dlgSelectDrills::plungeText), [this] { return drills[1].plungeRate; }},
             {L"Taper Angle", 0, kMaxToolTaperAngle, false, [this] { OpenToolEditor(); }, byName("Taper Angle"),
              [this] { return tool->GetTaperAngle(); }},
             {L"Tool Number", kMinToolNumber, kMaxToolNumber, true, [this] { OpenToolEditor(); },
              byName("Tool Number"), [this] { return tool->GetToolNumber(); }},
-            {L"Spindle Speed (RPM)", 1, machineRPM, true, [this] { OpenToolEditor(); },
+            // The machine's limit names the speed "RPM", as the field's own range does.
+            {L"RPM", 1, machineRPM, true, [this] { OpenToolEditor(); },
              byName("Spindle Speed (RPM)"), [this] { return tool->GetRPM(); }},
             // A spot drill's diameter: any number above zero.
-            {L"Diameter", 1e-300, kMaxDrillDiameterMM, false, [this] { OpenDrills(0); },
+            {L"Diameter", std::numeric_limits<double>::min(), kMaxDrillDiameterMM, false, [this] { OpenDrills(0); },
              byMember(&dlgSelectDrills::diameterText), [this] { return drills[0].diameter; }},
+            {L"Extra Breakthru", kDrillDepthRange.min, kDrillDepthRange.max, false, [this] { OpenDrills(1); },
+             byMember(&dlgSelectDrills::depthText), [this] { return drills[1].breakThru; }},
+            {L"Y", -kMaxSetupPositionMM, kMaxSetupPositionMM, false, command("SetProgramZero3a"),
+             byId(ID_ZERO_Y_FIELD), [] { return job().GetProgramZero().y; }},
+            {L"Scale Z", kMinScaleFactor, kMaxScaleFactor, false, command("ScaleGeometry", [this] { LoadBox(); }),
+             apart(CdlgScale::kZId),
+             [] { return doc().GetGeometry()->GetBoundingBox(true).GetSize().z / 10.0; }},
+            {L"Z", 0.0005, machine_limits::kMaxTravelMM, false, command("definestock2", resetStock), byXrc("idZSize"),
+             [] { return StockBox().GetSize().z; }, same, kStockPrecision},
+            {L"Top Margin", -machine_limits::kMaxTravelMM, machine_limits::kMaxTravelMM, false,
+             command("definestock2", resetStock), byXrc("idTopMargin"), [] { return StockBox().GetMax().z - 10.0; },
+             same, kStockPrecision, false},
+            // The operation dialogs, each value as the operation keeps it (millimetres).
+            {L"Step Down", kMinStepdownMM, kMaxStepdownMM, false, command("roughing_toolpath", newOps),
+             byXrc("idDepthPerPass"), opValue("stepdown")},
+            {L"Stock To Leave", 0, kMaxStockToLeaveMM, false, command("roughing_toolpath", newOps),
+             byXrc("idStockToLeave"), opValue("stockToLeave")},
+            {L"Stepover", kMinStepoverPercent, kMaxStepoverPercent, false, command("roughing_toolpath", newOps),
+             byXrc("idStepover"), opValue("stepover"), shareOfTool},
+            {L"Plunge Rate", kMinPlungeRateMM, kMaxRateMM, false, command("roughing_toolpath", newOps),
+             byXrc("idPlungeRate"), opValue("plungerate")},
+            {L"Angle", kMinSlopeAngle, kMaxSlopeAngle, false, command("waterline_finish_toolpath", newOps),
+             byXrc("idAngle"), opValue("minAngle")},
+            {L"Step Down", kMinWaterlineStepdownMM, kMaxWaterlineStepdownMM, false,
+             command("waterline_finish_toolpath", newOps), byXrc("idStepdown"), opValue("stepdown")},
+            {L"RPM", kMinRPM, kMaxRPM, true, command("pencil_finish_toolpath", newOps), byXrc("idRPM"),
+             opValue("rpm")},
+            {L"Threshold Angle", kMinThresholdAngle, kMaxSlopeAngle, false, command("finishing3d_toolpath", newOps),
+             byXrc("idAngle"), opValue("maxAngle")},
+            {L"Depth per Pass", kMinStepdownMM, kMaxStepdownMM, false, command("finishing3d_toolpath", newOps),
+             byXrc("idStepdown"), opValue("stepdown")},
+            {L"Feedrate", kMinRateMM, kMaxRateMM, false, command("finishing3d_toolpath", newOps), byXrc("idFeedrate"),
+             opValue("feedrate")},
+            {L"Max Depth", 0, kMaxStockPassDepthMM, false, command("facing_toolpath", newOps),
+             byId(kStockPassMaxDepthId), opValue("maxDepth")},
+            {L"Distance Around Stock", 0, kMaxStockPassDistanceMM, false, command("facing_toolpath", newOps),
+             byId(kStockPassDistanceId), opValue("extraDistance")},
+            {L"Step Down", 0, kMaxStockPassStepdownMM, false, command("StockPrepToolpath", newOps),
+             byId(kStockPassStepdownId), opValue("stepdown")},
+            {L"Stepover", kMinStepoverPercent, kMaxStepoverPercent, false, command("StockPrepToolpath", newOps),
+             byId(kStockPassStepoverId), opValue("stepover"), shareOfTool},
+            {L"Height Above Stock", 0.0005, kRetractHeightRange.max, false, command("RetractHeight"), firstText,
+             [] { return job().GetRetractHeight(); }},
+            // A machine's record: the power's fraction is cut off before it is checked.
+            {L"Spindle Power", machine_limits::kMinPowerWatts, std::nextafter(machine_limits::kMaxPowerWatts + 1.0, 0.0),
+             false, [this] { EditMachine(); }, machineField(&dlgMachineConfig::powerText),
+             [this] { return edited.spindlePowerWatts; }},
+            {L"Minimum RPM", machine_limits::kMinMinRPM, machine_limits::kMaxMinRPM, true, [this] { EditMachine(); },
+             machineField(&dlgMachineConfig::minRPMText), [this] { return edited.minRPM; }},
+            {L"RPM Rounding", machine_limits::kMinRoundRPM, machine_limits::kMaxRoundRPM, true,
+             [this] { EditMachine(); }, machineField(&dlgMachineConfig::roundRPMText),
+             [this] { return edited.roundRPM; }},
+            {L"Feedrate", machine_limits::kMinFeedMM, machine_limits::kMaxFeedMM, false, [this] { EditMachine(); },
+             machineField(&dlgMachineConfig::maxFeedrateText), [this] { return edited.maxFeedrate; }},
+            {L"Y Travel", machine_limits::kMinTravelMM, machine_limits::kMaxTravelMM, false, [this] { EditMachine(); },
+             machineField(&dlgMachineConfig::yTravelText), [this] { return edited.y; }},
         };
+    }
+
+    // The machine dialog over a copy of the current machine, with its speed
+    // range as wide as its fields take.
+    void EditMachine()
+    {
+        dlgMachineConfig dialog(nullptr, wxID_ANY, "Machine Configuration", wxDefaultPosition, wxDefaultSize,
+                                wxDEFAULT_DIALOG_STYLE);
+        dialog.machine = CBrenvik::GetInstance().GetCurrentMachine();
+        dialog.machine.minRPM = machine_limits::kMinMinRPM;
+        dialog.machine.maxRPM = machine_limits::kMaxMaxRPM;
+        dialog.displayMM = true;
+        edited = MachineDefinition();
+        if (dialog.ShowModal() == wxID_OK)
+            edited = dialog.machine;
     }
 
     std::vector<drill_group> drills;
     std::shared_ptr<CTool> tool;
+    MachineDefinition edited;
 };
 
 // Runs its body under a comma-decimal locale, as a user whose environment
