@@ -43,7 +43,9 @@
 #include "commands/dlgProgramZero3A.h"
 #include "commands/dlgScale.h"
 #include "commands/dlgSelectDrills.h"
+#include "ImageSettingsLogic.h"
 #include "dlgEditTool.h"
+#include "dlgImageSettings.h"
 #include "dialog_driver.h"
 #include "hostile_numbers.h"
 #include "job_setup_support.h"
@@ -180,7 +182,9 @@ protected:
         std::size_t next = 0;
         while (next < texts.size()) {
             std::optional<std::size_t> accepted;
+            bool shown = false;
             ModalRecorder::Get().drive = [&](wxDialog* dialog) {
+                shown = true;
                 wxTextCtrl* control = field.find(dialog);
                 ASSERT_NE(control, nullptr);
                 for (; next < texts.size(); ++next) {
@@ -203,6 +207,7 @@ protected:
                 PressButton(dialog, wxID_CANCEL);
             };
             field.open();
+            ASSERT_TRUE(shown) << "the field's dialog never opened";
             if (!accepted)
                 break;
             const std::string& text = texts[*accepted];
@@ -240,17 +245,19 @@ protected:
         dialog.ShowModal();
         ModalRecorder::Get().drive = drive;
     }
-    // The tool editor over a fresh quarter-inch bull nose.
-    void OpenToolEditor()
+    // The tool editor over a fresh quarter-inch bull nose, kept in inches or
+    // in millimetres.
+    void OpenToolEditor(bool metric = false)
     {
         tool = std::make_shared<CTool>();
-        tool->SetUnits(Dimension::kInch);
+        tool->SetUnits(metric ? Dimension::kMM : Dimension::kInch);
+        const double inch = metric ? 25.4 : 1.0;
         tool->SetToolNumber(4);
-        tool->SetDiameter(0.25);
-        tool->SetFluteLength(0.25);
-        tool->SetOverallLength(1);
-        tool->SetShaftDiameter(0.25);
-        tool->SetCornerRadius(0.05);
+        tool->SetDiameter(0.25 * inch);
+        tool->SetFluteLength(0.25 * inch);
+        tool->SetOverallLength(1 * inch);
+        tool->SetShaftDiameter(0.25 * inch);
+        tool->SetCornerRadius(0.05 * inch);
         tool->SetTaperAngle(2.5);
         tool->SetRPM(12000);
         for (auto setter : {&CTool::SetFeedrate, &CTool::SetPlungerate, &CTool::SetStepover, &CTool::SetDepthPerPass})
@@ -435,7 +442,38 @@ protected:
              machineField(&dlgMachineConfig::maxFeedrateText), [this] { return edited.maxFeedrate; }},
             {L"Y Travel", machine_limits::kMinTravelMM, machine_limits::kMaxTravelMM, false, [this] { EditMachine(); },
              machineField(&dlgMachineConfig::yTravelText), [this] { return edited.y; }},
+            {L"Stepover", kMinStepoverPercent, kMaxStepoverPercent, false, command("parallel_finish_toolpath", newOps),
+             byXrc("idStepover"), opValue("stepover"), shareOfTool},
+            {L"Step Down", kMinStepdownMM, kMaxStepdownMM, false, command("cutout_toolpath", newOps),
+             byXrc("idDepthPerPass"), opValue("stepdown")},
+            // The cutout keeps its ramp within what it can cut.
+            {L"Angle", kMinCutoutAngle, kMaxCutoutAngle, false, command("cutout_toolpath", newOps), byXrc("idAngle"),
+             opValue("rampAngle"), [](double typed) { return std::clamp(typed, 1.0, 89.0); }},
+            // A metric tool's lengths and rates, shown and typed in millimetres;
+            // a length that shows as zero is none.
+            {L"Depth per Pass", 0.0005, kMaxToolLengthMM, false, [this] { OpenToolEditor(true); },
+             byName("Depth per Pass"), [this] { return tool->GetDepthPerPass().GetMM(); }},
+            {L"Feedrate", 0.0005, kMaxToolFeedMM, false, [this] { OpenToolEditor(true); }, byName("Feedrate"),
+             [this] { return tool->GetFeedrate().GetMM(); }},
+            {L"Z", 0, ImageSettingsLogic::kMaxSizeMM, false, [this] { OpenImageSettings(); },
+             byId(CdlgImageSettings::kZSizeId), [this] { return imageZ; }},
         };
+    }
+
+    // The picture's settings over a 1000 x 500 pixel image at ten pixels a millimetre.
+    void OpenImageSettings()
+    {
+        CdlgImageSettings dialog(nullptr, CdlgImageSettings::kDialogId, "Image Settings", wxDefaultPosition,
+                                 wxSize(400, 300), wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+        dialog.SetPixelWidth(1000);
+        dialog.SetPixelHeight(500);
+        dialog.SetXSize(100);
+        dialog.SetYSize(50);
+        dialog.SetZSize(10);
+        dialog.SetMetric(true);
+        dialog.SetAllowResize(false);
+        dialog.SetPixelsPerMM(10);
+        imageZ = dialog.ShowModal() == wxID_OK ? dialog.GetZSize() : -1;
     }
 
     // The machine dialog over a copy of the current machine, with its speed
@@ -456,6 +494,7 @@ protected:
     std::vector<drill_group> drills;
     std::shared_ptr<CTool> tool;
     MachineDefinition edited;
+    double imageZ = -1;
 };
 
 // Runs its body under a comma-decimal locale, as a user whose environment
