@@ -28,6 +28,7 @@
 #include <wx/xrc/xmlres.h>
 
 #include <fmt/format.h>
+#include <fmt/xchar.h>
 
 #include "Brenvik.h"
 #include "bv/str.h"
@@ -126,6 +127,8 @@ struct TypedField {
     // False where the ends of the field's own range are not the ends the
     // dialog takes: a margin's reach follows from the other fields.
     bool ends = true;
+    // The upper end text that is no number is told, where it is not `max`.
+    double toldMax = std::numeric_limits<double>::quiet_NaN();
 };
 
 // Words shown since the counts were taken that name the field (in any letter case).
@@ -155,6 +158,13 @@ std::wstring ShownSince(std::size_t recorded, std::size_t boxes)
     for (std::size_t i = boxes; i < ModalRecorder::Get().shown.size(); ++i)
         all += ModalRecorder::Get().shown[i].message + L" | ";
     return all;
+}
+
+// The field's upper end, as a whole number, among the words shown.
+bool RangeNamed(std::size_t recorded, std::size_t boxes, const TypedField& field)
+{
+    const double told = std::isnan(field.toldMax) ? field.max : field.toldMax;
+    return ShownSince(recorded, boxes).find(fmt::format(L"{}", std::trunc(told))) != std::wstring::npos;
 }
 
 class TypedFieldsGui : public JobSetupTest {
@@ -201,8 +211,14 @@ protected:
                     EXPECT_TRUE(Named(recorded, boxes, field.name))
                         << "'" << text << "' refused without naming " << ToUtf8(field.name) << ": "
                         << ToUtf8(ShownSince(recorded, boxes));
-                    EXPECT_FALSE(InRange(field, OracleNumber(text, separator)))
-                        << "'" << text << "' is a number in range and was refused";
+                    const auto number = OracleNumber(text, separator);
+                    EXPECT_FALSE(InRange(field, number)) << "'" << text << "' is a number in range and was refused";
+                    // Text that is no number is told the field's range, not
+                    // refused for a sign it does not have.
+                    if (!number)
+                        EXPECT_TRUE(RangeNamed(recorded, boxes, field))
+                            << "'" << text << "' refused without the range of " << ToUtf8(field.name) << ": "
+                            << ToUtf8(ShownSince(recorded, boxes));
                 }
                 PressButton(dialog, wxID_CANCEL);
             };
@@ -380,9 +396,10 @@ protected:
              [this] { return tool->GetTaperAngle(); }},
             {L"Tool Number", kMinToolNumber, kMaxToolNumber, true, [this] { OpenToolEditor(); },
              byName("Tool Number"), [this] { return tool->GetToolNumber(); }},
-            // The machine's limit names the speed "RPM", as the field's own range does.
-            {L"RPM", 1, machineRPM, true, [this] { OpenToolEditor(); },
-             byName("Spindle Speed (RPM)"), [this] { return tool->GetRPM(); }},
+            // The machine's limit names the speed "RPM", as the field's own range
+            // does; text that is no speed is told the range of any tool's.
+            {L"RPM", 1, machineRPM, true, [this] { OpenToolEditor(); }, byName("Spindle Speed (RPM)"),
+             [this] { return tool->GetRPM(); }, same, 1e-9, true, kMaxRPM},
             // A spot drill's diameter: any number above zero.
             {L"Diameter", std::numeric_limits<double>::min(), kMaxDrillDiameterMM, false, [this] { OpenDrills(0); },
              byMember(&dlgSelectDrills::diameterText), [this] { return drills[0].diameter; }},
