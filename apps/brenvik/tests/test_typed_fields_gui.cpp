@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cwctype>
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -44,6 +45,7 @@
 #include "commands/dlgProgramZero3A.h"
 #include "commands/dlgScale.h"
 #include "commands/dlgSelectDrills.h"
+#include "commands/dlgSupportDimensions.h"
 #include "ImageSettingsLogic.h"
 #include "dlgEditTool.h"
 #include "dlgImageSettings.h"
@@ -474,6 +476,14 @@ protected:
              [this] { return tool->GetFeedrate().GetMM(); }},
             {L"Z", 0, ImageSettingsLogic::kMaxSizeMM, false, [this] { OpenImageSettings(); },
              byId(CdlgImageSettings::kZSizeId), [this] { return imageZ; }},
+            // A support's bar: its sizes within a machine's travel, its height among a job's positions.
+            {L"Height", 0.0005, machine_limits::kMaxTravelMM, false, [this] { OpenSupportDimensions(kSupportMiddle); },
+             byId(CdlgSupportDimensions::kHeightId), [this] { return support[1]; }},
+            {L"Width", 0.0005, machine_limits::kMaxTravelMM, false, [this] { OpenSupportDimensions(kSupportMiddle); },
+             byId(CdlgSupportDimensions::kWidthId), [this] { return support[0]; }},
+            {L"Other", -kMaxSetupPositionMM, kMaxSetupPositionMM, false,
+             [this] { OpenSupportDimensions(kSupportOther); }, byId(CdlgSupportDimensions::kOtherTextId),
+             [this] { return support[2]; }},
         };
     }
 
@@ -491,6 +501,18 @@ protected:
         dialog.SetAllowResize(false);
         dialog.SetPixelsPerMM(10);
         imageZ = dialog.ShowModal() == wxID_OK ? dialog.GetZSize() : -1;
+    }
+
+    // The support dimensions of a bar on a part 10 mm high, placed as `alignment` says.
+    void OpenSupportDimensions(int alignment)
+    {
+        prefs.SetInt("SupportAlignment", alignment);
+        CdlgSupportDimensions dialog(nullptr, 10018, "Support Dimensions", wxDefaultPosition, wxDefaultSize,
+                                     wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+        Dimension width = Dimension::FromMM(5), height = Dimension::FromMM(3), z = Dimension::FromMM(2);
+        support = {-1, -1, -1};
+        if (dialog.Edit(width, height, z, Dimension::FromMM(10), Dimension::FromMM(0)) == wxID_OK)
+            support = {width.GetMM(), height.GetMM(), z.GetMM()};
     }
 
     // The machine dialog over a copy of the current machine, with its speed
@@ -512,6 +534,7 @@ protected:
     std::shared_ptr<CTool> tool;
     MachineDefinition edited;
     double imageZ = -1;
+    std::array<double, 3> support{};  // width, height and position of the last support confirmed
 };
 
 // Runs its body under a comma-decimal locale, as a user whose environment
