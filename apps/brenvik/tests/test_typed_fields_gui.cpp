@@ -407,8 +407,6 @@ protected:
              byMember(&dlgSelectDrills::diameterText), [this] { return drills[0].diameter; }},
             {L"Extra Breakthru", kDrillDepthRange.min, kDrillDepthRange.max, false, [this] { OpenDrills(1); },
              byMember(&dlgSelectDrills::depthText), [this] { return drills[1].breakThru; }},
-            {L"Y", -kMaxSetupPositionMM, kMaxSetupPositionMM, false, command("SetProgramZero3a"),
-             byId(ID_ZERO_Y_FIELD), [] { return job().GetProgramZero().y; }},
             {L"Scale Z", kMinScaleFactor, kMaxScaleFactor, false, command("ScaleGeometry", [this] { LoadBox(); }),
              apart(CdlgScale::kZId),
              [] { return doc().GetGeometry()->GetBoundingBox(true).GetSize().z / 10.0; }},
