@@ -43,6 +43,7 @@
 #include "commands/dlgFacingStockPrep.h"
 #include "commands/dlgMachineConfig.h"
 #include "commands/dlgProgramZero3A.h"
+#include "commands/dlgRotateGeometry.h"
 #include "commands/dlgScale.h"
 #include "commands/dlgSelectDrills.h"
 #include "commands/dlgSupportDimensions.h"
@@ -474,6 +475,8 @@ protected:
              [this] { return tool->GetFeedrate().GetMM(); }},
             {L"Z", 0, ImageSettingsLogic::kMaxSizeMM, false, [this] { OpenImageSettings(); },
              byId(CdlgImageSettings::kZSizeId), [this] { return imageZ; }},
+            {L"Y", -360, 360, false, [this] { OpenRotation(); }, byId(dlgRotateGeometry::ID_ANGLE_Y),
+             [this] { return turnedY; }},
             // A support's bar: its sizes within a machine's travel, its height among a job's positions.
             {L"Height", 0.0005, machine_limits::kMaxTravelMM, false, [this] { OpenSupportDimensions(kSupportMiddle); },
              byId(CdlgSupportDimensions::kHeightId), [this] { return support[1]; }},
@@ -499,6 +502,14 @@ protected:
         dialog.SetAllowResize(false);
         dialog.SetPixelsPerMM(10);
         imageZ = dialog.ShowModal() == wxID_OK ? dialog.GetZSize() : -1;
+    }
+
+    // The rotation's angles, none turned yet.
+    void OpenRotation()
+    {
+        dlgRotateGeometry dialog(nullptr, wxID_ANY, "Rotate Geometry", wxDefaultPosition, wxDefaultSize,
+                                 wxDEFAULT_DIALOG_STYLE);
+        turnedY = dialog.ShowModal() == wxID_OK ? dialog.angleY : -1000;
     }
 
     // The support dimensions of a bar on a part 10 mm high, placed as `alignment` says.
@@ -532,6 +543,7 @@ protected:
     std::shared_ptr<CTool> tool;
     MachineDefinition edited;
     double imageZ = -1;
+    double turnedY = -1000;
     std::array<double, 3> support{};  // width, height and position of the last support confirmed
 };
 
