@@ -43,6 +43,9 @@
 #include "commands/dlgFacingStockPrep.h"
 #include "commands/dlgMachineConfig.h"
 #include "commands/dlgProgramZero3A.h"
+#include "commands/FlipPageValues.h"
+#include "commands/dlgFlipOp2.h"
+#include "commands/dlgFlipStock.h"
 #include "commands/dlgRotateGeometry.h"
 #include "commands/dlgScale.h"
 #include "commands/dlgSelectDrills.h"
@@ -477,6 +480,11 @@ protected:
              byId(CdlgImageSettings::kZSizeId), [this] { return imageZ; }},
             {L"Y", -360, 360, false, [this] { OpenRotation(); }, byId(dlgRotateGeometry::ID_ANGLE_Y),
              [this] { return turnedY; }},
+            // The quick flip's pages.
+            {L"Stock Thickness", 0, kFlipStockMaxMM, false, [this] { OpenFlipStock(); }, byId(10006),
+             [this] { return flipped; }},
+            {L"Bottom Offset", 0, kFlipOpMaxMM, false, [this] { OpenFlipOperations(); }, byId(10001),
+             [this] { return flipped; }},
             // A support's bar: its sizes within a machine's travel, its height among a job's positions.
             {L"Height", 0.0005, machine_limits::kMaxTravelMM, false, [this] { OpenSupportDimensions(kSupportMiddle); },
              byId(CdlgSupportDimensions::kHeightId), [this] { return support[1]; }},
@@ -502,6 +510,24 @@ protected:
         dialog.SetAllowResize(false);
         dialog.SetPixelsPerMM(10);
         imageZ = dialog.ShowModal() == wxID_OK ? dialog.GetZSize() : -1;
+    }
+
+    // The quick flip's stock page over a 40 x 30 x 10 mm part in a 50 x 40 x 20 mm block.
+    void OpenFlipStock()
+    {
+        dlgFlipStock page(nullptr, 10000, "Quick Flip Setup");
+        page.geometrySize = Point(40, 30, 10);
+        page.stockSize = Point(50, 40, 20);
+        flipped = page.Run() ? page.stockSize.z : -1;
+    }
+    // The quick flip's operations page, both passes off.
+    void OpenFlipOperations()
+    {
+        dlgFlipOp2 page(nullptr, 10000, "Quick Flip Setup");
+        page.geometryOffset = page.faceDepth = page.edgeDistance = 2;
+        page.edgeDepth = 8;
+        page.faceEnabled = page.edgeEnabled = false;
+        flipped = page.Run() ? page.geometryOffset : -1;
     }
 
     // The rotation's angles, none turned yet.
@@ -544,6 +570,7 @@ protected:
     MachineDefinition edited;
     double imageZ = -1;
     double turnedY = -1000;
+    double flipped = -1;
     std::array<double, 3> support{};  // width, height and position of the last support confirmed
 };
 
