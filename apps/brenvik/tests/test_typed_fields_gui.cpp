@@ -57,6 +57,7 @@
 #include "hostile_numbers.h"
 #include "job_setup_support.h"
 #include "modal_hook.h"
+#include "toolkit_complaints.h"
 #include "typed_number_oracle.h"
 #include "ui_actions.h"
 
@@ -190,6 +191,15 @@ protected:
 
     // Every text into the field, one dialog for as long as it refuses them.
     void TryEveryText(const TypedField& field, char separator)
+    {
+        // Nor may a window or a refusal make the toolkit complain on the terminal.
+        ToolkitComplaints complaints;
+        TryEveryTextIn(field, separator);
+        const std::vector<std::string> heard = complaints.Heard();
+        EXPECT_TRUE(heard.empty()) << heard.front();
+    }
+
+    void TryEveryTextIn(const TypedField& field, char separator)
     {
         std::vector<std::string> texts = TypedTexts();
         if (field.ends)
