@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <numeric>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -475,7 +476,8 @@ std::string Faults(const std::shared_ptr<bvPolygonObject>& object, const std::ve
     // The holes found are the inner rings the hole finder takes for round:
     // those the weld narrows may be found or not.
     constexpr double kRound = 0.05;
-    std::size_t round = 0, roundNarrow = 0;
+    std::size_t round = 0, roundNarrow = 0, roundWithMorePoints = 0;
+    std::vector<hole> roundRings;
     for (const Ring& ring : holeRings)
         for (const std::vector<Point>& cycle : SimpleCycles(ring.points)) {
             CPolylinef line;
@@ -483,17 +485,85 @@ std::string Faults(const std::shared_ptr<bvPolygonObject>& object, const std::ve
                 line.Add(Pointf(Point(p.x, p.y, kThickness)));
             line.Add(line.First());
             hole record;
-            if (HoleFromLoop(record, line, kRound, 10))
+            if (HoleFromLoop(record, line, kRound, 10)) {
                 ++(ring.clearance < kNarrowerThanTheWeld ? roundNarrow : round);
+                roundRings.push_back(record);
+            } else if (line.Size() < 10 && HoleFromLoop(record, line, kRound, 3)) {
+                // Too few corners to be round as drawn, but round enough
+                // that the points the part adds along its sides (where the
+                // caps are cut, where other rings touch) may make it so.
+                ++roundWithMorePoints;
+                roundRings.push_back(record);
+            }
         }
     std::vector<hole> holes;
     FindHoles(object, holes, kRound);
     if (debug)
         for (const hole& h : holes)
             std::puts(fmt::format("hole at {:.4f} {:.4f} diameter {:.4f}", h.p.x, h.p.y, h.diameter).c_str());
-    if (holes.size() < round || holes.size() > round + roundNarrow)
-        fault(fmt::format("{} holes found where the region has {} round inner rings ({} more narrower than the weld)",
-                          holes.size(), round, roundNarrow));
+    // Where rings narrower than the weld crowd (the middles of dense stars
+    // and fans, thousands of slivers and specks of holes), the weld closes
+    // them about small cells the hole finder may take for round: a hole
+    // found at no round ring of the region is the drawing's own only where
+    // its loops lie all along rings the drawing draws narrower than the
+    // weld. Those at the round rings stay counted against them.
+    // A hole found at a round ring lies where the finder would merge the
+    // two: centre and diameter within its tolerance.
+    std::vector<char> atARing(holes.size(), 0);
+    std::size_t atRound = 0, alongNarrow = 0;
+    for (std::size_t k = 0; k < holes.size(); ++k) {
+        const hole& h = holes[k];
+        atARing[k] = std::any_of(roundRings.begin(), roundRings.end(), [&h](const hole& ring) {
+            return std::hypot(h.p.x - ring.p.x, h.p.y - ring.p.y) <= kRound &&
+                   std::fabs(h.diameter - ring.diameter) <= kRound;
+        });
+        atRound += atARing[k];
+    }
+    // The parts of the drawing narrower than the weld: the rings that come
+    // that near themselves or others, and the tips of acute corners.
+    std::optional<SegmentCells> thin;
+    if (atRound < holes.size()) {
+        thin.emplace(cell);
+        for (std::size_t r = 0; r < rings.size(); ++r) {
+            const std::vector<Point>& p = rings[r].points;
+            const std::vector<double> reach = CornerReach(rings[r]);
+            for (std::size_t i = 0; i < p.size(); ++i) {
+                if (rings[r].clearance < kNarrowerThanTheWeld)
+                    thin->Add(p[i], p[(i + 1) % p.size()], kOnRing, r);
+                if (reach[i] > 0)
+                    for (const Point& q : {p[(i + p.size() - 1) % p.size()], p[(i + 1) % p.size()]}) {
+                        const double along = std::hypot(q.x - p[i].x, q.y - p[i].y);
+                        const double t = std::min(1.0, reach[i] / along);
+                        thin->Add(p[i], Point(p[i].x + t * (q.x - p[i].x), p[i].y + t * (q.y - p[i].y), 0),
+                                  kOnRing + kNarrowerThanTheWeld, r);
+                    }
+            }
+        }
+    }
+    for (std::size_t k = 0; k < holes.size(); ++k) {
+        const hole& h = holes[k];
+        bool narrowAll = !atARing[k] && thin && !h.profiles.empty();
+        for (const CPolylinef& loop : h.profiles)
+            for (const Pointf& q : loop.points) {
+                if (!narrowAll)
+                    break;
+                bool nearNarrow = false;
+                thin->Visit(Point(q.x, q.y, 0), [&nearNarrow](std::size_t) { nearNarrow = true; });
+                narrowAll = nearNarrow;
+            }
+        if (debug && !atARing[k] && !narrowAll)
+            std::puts(fmt::format("hole at {:.4f} {:.4f} diameter {:.4f} at no round ring nor along the parts "
+                                  "narrower than the weld:{}",
+                                  h.p.x, h.p.y, h.diameter, PointsText(std::vector<Point>(h.profiles[0].points.begin(), h.profiles[0].points.end())))
+                          .c_str());
+        alongNarrow += narrowAll ? 1 : 0;
+    }
+    const std::size_t astrayHoles = holes.size() - atRound - alongNarrow;
+    if (holes.size() < round || atRound > round + roundNarrow + roundWithMorePoints || astrayHoles > 0)
+        fault(fmt::format("{} holes found ({} at none of the round rings nor along the parts narrower than the weld) "
+                          "where the region has {} round inner rings ({} more narrower than the weld, {} more round "
+                          "with more points)",
+                          holes.size(), astrayHoles, round, roundNarrow, roundWithMorePoints));
     if (!faults.empty() && narrow > 0)
         fault(fmt::format("(the drawing has {} of {} rings narrower than the weld, held only by the area)", narrow,
                           rings.size()));
