@@ -80,4 +80,34 @@ TEST(DrawingPartHoles, ARoundOutlineWithAHookIsNoHole)
     }
 }
 
+// The check lets a part hold holes the drawing has only at the weld's
+// measure, where parts narrower than the weld crowd (a dense star's
+// middle): it still tells a round hole the part has and the drawing lacks,
+// or lacks and the drawing has, beside such a crowd as on a plain plate.
+TEST(DrawingPartHoles, TheCheckTellsAHoleTooManyOrTooFew)
+{
+    for (const bool crowded : {false, true}) {
+        SCOPED_TRACE(crowded ? "beside a dense star" : "on a plain plate");
+        std::vector<CPolyline> drawing{Rectangle(-10, -10, 40, 40)};
+        if (crowded) {
+            const std::vector<CPolyline> star = Star(95, 47, 4.89884);
+            drawing.insert(drawing.end(), star.begin(), star.end());
+        }
+        std::vector<CPolyline> withHole = drawing;
+        withHole.push_back(Circle(20, 20, 2, 48));
+        const auto partWithHole = MakeDrawingPart(withHole, drawing_part_faults::kThickness);
+        const auto partWithout = MakeDrawingPart(drawing, drawing_part_faults::kThickness);
+        ASSERT_TRUE(partWithHole && partWithout);
+        // Each part is its own drawing (the ring test checks the crowded ones).
+        if (!crowded) {
+            EXPECT_EQ(drawing_part_faults::FaultsAgainst(partWithHole, withHole), "");
+            EXPECT_EQ(drawing_part_faults::FaultsAgainst(partWithout, drawing), "");
+        }
+        const std::string tooMany = drawing_part_faults::FaultsAgainst(partWithHole, drawing);
+        EXPECT_NE(tooMany.find(" holes found (1 at none of the round rings"), std::string::npos) << tooMany;
+        const std::string tooFew = drawing_part_faults::FaultsAgainst(partWithout, withHole);
+        EXPECT_NE(tooFew.find("1 of them with no hole found"), std::string::npos) << tooFew;
+    }
+}
+
 }  // namespace drawing_part_holes

@@ -33,7 +33,7 @@ std::vector<CPolylinef> LoopsCutAtPinches(const CPolylinef& loop, double pinch)
     using namespace loop_pinches;
     const std::vector<Pointf>& points = loop.points;
     if (points.size() < 4 || !(points.front() == points.back()) || !(pinch > 0))
-        return {loop};
+        return {};
     const std::size_t n = points.size() - 1;
     // Length along the loop up to each point.
     std::vector<double> along(n + 1, 0);
@@ -42,7 +42,7 @@ std::vector<CPolylinef> LoopsCutAtPinches(const CPolylinef& loop, double pinch)
     const double total = along[n];
     const double apart = 4 * pinch;
     if (!(total > 2 * apart) || !std::isfinite(total))
-        return {loop};
+        return {};
     const auto cellOf = [pinch](const Pointf& p) {
         return CellKey{int64_t(std::floor(double(p.x) / pinch)), int64_t(std::floor(double(p.y) / pinch))};
     };
@@ -90,12 +90,12 @@ std::vector<CPolylinef> LoopsCutAtPinches(const CPolylinef& loop, double pinch)
         }
         std::vector<std::size_t>& cell = filed[at];
         if (cell.size() >= kMostInACell)
-            return {loop};
+            return {};
         cell.push_back(walk.size());
         walk.push_back(i);
     }
     if (loops.empty())
-        return {loop};
+        return {};
     if (walk.size() >= 3)
         loops.push_back(closed(walk, 0));
     return loops;

@@ -9,7 +9,7 @@ class CPolylinef;
 // The loops a closed loop is made of when cut wherever it comes back within
 // `pinch` of a point it passed, with more than four times that along it
 // both ways between the two: each stretch between such points closed on
-// itself. A loop with no such place comes back whole; so does one whose
-// points crowd a cell of that size by the dozen (finer than the weld, where
-// every point would be a pinch).
+// itself. None for a loop with no such place, or one whose points crowd a
+// cell of that size by the dozen (finer than the weld, where every point
+// would be a pinch).
 std::vector<CPolylinef> LoopsCutAtPinches(const CPolylinef& loop, double pinch);
