@@ -346,6 +346,78 @@ TEST_F(ViewSlicedFramesGui, AViewChangingAtEveryTurnStillShowsFrames)
     scene2::object_table::Get().Remove(marker);
 }
 
+// A toolpath, some of it out of sight, a few drawn as strips of every
+// length from none up: drawn a slice at a time (each slice ending anywhere in
+// a polyline, at its first point or its last), every segment is drawn once
+// and the frame shown is the one drawn in one go; the events run between.
+TEST_F(ViewSlicedFramesGui, APolylineSetIsDrawnASliceAtATimeAsItIsInOneGo)
+{
+    h->doc.SetGeometry(std::make_shared<CPolygonModel2>());
+    std::vector<std::uint32_t> ids;
+    // A zigzag of 240 000 points over the stock, rising as it goes.
+    CPolylinef zigzag;
+    for (int k = 0; k < 240000; ++k) {
+        const int row = k / 600, col = k % 600;
+        const double x = (row % 2 == 0 ? col : 599 - col) * (80.0 / 600);
+        zigzag.Add(Point(x, row * 0.2, 2.0 + k * 1e-5));
+    }
+    ids.push_back(scene2::object_table::Get().AddPolyline(zigzag, GLColor::Blue));
+    // Strips of 0 to 40 points, from a seeded generator, in several colours.
+    std::uint32_t seed = 12345;
+    const auto next = [&seed](std::uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    for (const GLColor colour : {GLColor::Red, GLColor::Magenta}) {
+        std::vector<CPolylinef> strips;
+        for (int i = 0; i < 60; ++i) {
+            CPolylinef strip;
+            const std::uint32_t points = next(41);
+            for (std::uint32_t k = 0; k < points; ++k)
+                strip.Add(Point(next(800) * 0.1, next(800) * 0.1, 3.0 + next(50) * 0.1));
+            strips.push_back(std::move(strip));
+        }
+        ids.push_back(scene2::object_table::Get().AddPolylines(strips, colour));
+    }
+    struct RemovedAtTheEnd {
+        std::vector<std::uint32_t>& ids;
+        ~RemovedAtTheEnd() { scene2::object_table::Get().RemoveAll(ids); }
+    } removed{ids};
+    for (const std::uint32_t id : ids)
+        scene2::object_table::Get().SetVisible(id, false);
+    const std::vector<unsigned char> without = FrameInOneGo();
+    scene2::object_table::Get().SetVisible(ids[2], true);
+
+    // The smallest slices over fewer points: the zigzag would take hundreds
+    // of thousands.
+    const struct {
+        std::size_t slice;
+        bool zigzag, red;
+    } cases[] = {{kTestSlice, true, true}, {997, true, true}, {40, false, true}, {2, false, false}, {1, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.slice);
+        scene2::object_table::Get().SetVisible(ids[0], c.zigzag);
+        scene2::object_table::Get().SetVisible(ids[1], c.red);
+        const std::vector<unsigned char> reference = FrameInOneGo();
+        EXPECT_GT(DifferingPixels(without, reference), 100u) << "the toolpath is not in the picture";
+        h->controller->SetSliceSize(c.slice);
+        const int frames = h->view->GetFrameCount();
+        const int slices = h->slices;
+        h->view->RequestRedraw();
+        h->view->RefreshNow();
+        ASSERT_TRUE(h->view->IsFrameInProgress()) << "the toolpath was drawn in one slice";
+        bool midFrame = false;
+        wxTheApp->CallAfter([&] { midFrame = h->view->IsFrameInProgress(); });
+        ASSERT_TRUE(WaitForSlicedFrame([&] { return !h->view->HasFrameWaiting(); }));
+        EXPECT_TRUE(midFrame) << "the queued call waited for the frame";
+        EXPECT_EQ(h->view->GetFrameCount(), frames + 1);
+        EXPECT_GE(h->slices - slices, 3);
+        EXPECT_EQ(DifferingPixels(h->pixels, reference), 0u)
+            << "the toolpath drawn in slices differs from the one drawn in one go";
+        h->controller->SetSliceSize(kTestSlice);
+    }
+}
+
 TEST_F(ViewSlicedFramesGui, ASmallSceneIsDrawnInOneGo)
 {
     h->doc.SetGeometry(std::make_shared<CPolygonModel2>());
