@@ -346,6 +346,34 @@ TEST_F(ViewSlicedFramesGui, AViewChangingAtEveryTurnStillShowsFrames)
     scene2::object_table::Get().Remove(marker);
 }
 
+// Changed at every turn of the event loop, past the restarts a frame is
+// begun again for, the view goes on drawing a slice at a time: a frame drawn
+// whole would hold a large model's program for a second.
+TEST_F(ViewSlicedFramesGui, AViewChangingAtEveryTurnIsNeverDrawnWholeBetweenTwoEvents)
+{
+    std::uint32_t marker = scene2::kNoObject;
+    const int frames = h->view->GetFrameCount();
+    wxTimer changing;
+    int changes = 0, slicesAtLastChange = h->slices, mostSlicesBetween = 0;
+    changing.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        mostSlicesBetween = std::max(mostSlicesBetween, h->slices - slicesAtLastChange);
+        scene2::object_table::Get().Remove(marker);
+        marker = scene2::object_table::Get().AddPolyline(SquareOutline(0, 0, 5 + (changes & 7), 5, 10), GLColor::Red);
+        ++changes;
+        slicesAtLastChange = h->slices;
+    });
+    changing.Start(1);
+    h->view->RequestRedraw();
+    h->view->RefreshNow();
+    const bool shown = WaitForSlicedFrame([&] { return h->view->GetFrameCount() >= frames + 2; });
+    changing.Stop();
+    scene2::object_table::Get().Remove(marker);
+    EXPECT_TRUE(shown) << "no frame shown while the view kept changing, " << changes << " changes";
+    EXPECT_GT(changes, 2);
+    // The frame's first slice and the next: more is a frame drawn in one go.
+    EXPECT_LE(mostSlicesBetween, 2) << "slices drawn with no event between";
+}
+
 // A toolpath, some of it out of sight, a few drawn as strips of every
 // length from none up: drawn a slice at a time (each slice ending anywhere in
 // a polyline, at its first point or its last), every segment is drawn once
