@@ -19,6 +19,7 @@
 
 class CPolygonModel2;
 class CStock;
+class bvPolygonObject;
 
 namespace bv {
 class scene_object;
@@ -70,7 +71,9 @@ private:
     void UpdateMarker();
     int CountSelected() const;
     bool PickRay(const Point& screen, Point& origin, Point& direction) const;
-    void PushArrangeUndo(std::shared_ptr<const std::vector<Moved>> moved);
+    // `before`: the objects as they were, placements undone, which the undo puts back.
+    void PushArrangeUndo(std::shared_ptr<const std::vector<Moved>> moved,
+                         std::vector<std::shared_ptr<bvPolygonObject>> before);
 
     std::shared_ptr<CPolygonModel2> model;
     std::shared_ptr<CBrenvikDoc> document;
