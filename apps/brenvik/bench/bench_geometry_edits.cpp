@@ -1,12 +1,13 @@
-// How long the GUI thread is held by the edits that change every face of a
-// large model in place, one line each:
-//   scale triangles N seconds S undo_seconds S      (Scale's OK: model, stock, regions, undo record)
-//   rotate triangles N seconds S undo_seconds S     (Rotate Geometry's OK, one axis)
-//   arrange_accept triangles N seconds S undo_seconds S (the undo copies and the bake)
-// then the frame the view draws after each, through the view's own slices:
+// How long the event loop goes unanswered while the edits that change every
+// face of a large model run, and the frame the view draws after each, one
+// line each:
+//   EDIT triangles N longest_unanswered_s S total_s S
 //   frame_after EDIT triangles N first_slice_s S longest_later_s S
-// Usage: bench_geometry_edits [TRIANGLES...] (default 2000000 4500000). The
-// frame figures need a display (xvfb-run with Mesa's software OpenGL).
+// EDIT: scale (Scale's OK: model, stock, regions, undo record), rotate
+// (Rotate Geometry's OK, one axis, as the command runs it), arrange (the bake
+// of Arrange's OK with its undo record), and the undo of each.
+// Usage: bench_geometry_edits [TRIANGLES...] (default 2000000 4500000). Needs
+// a display (xvfb-run with Mesa's software OpenGL).
 
 #include <algorithm>
 #include <chrono>
@@ -22,6 +23,7 @@
 #include <wx/frame.h>
 #include <wx/glcanvas.h>
 #include <wx/init.h>
+#include <wx/timer.h>
 
 #include "Preferences.h"
 #include "brenvik/BrenvikDoc.h"
@@ -31,7 +33,7 @@
 #include "bv/PolygonObject.h"
 #include "bv/json.h"
 #include "camlib/Stock.h"
-#include "commands/CMDArrange.h"
+#include "commands/BakeBehindProgress.h"
 #include "commands/CMDRotateGeometry.h"
 #include "commands/ScaleEdit.h"
 #include "view/GLEngine.h"
@@ -130,74 +132,100 @@ public:
     wxGLCanvas& canvas;
 };
 
-void MeasureEdits(std::size_t n, EditsFrame* frame)
+// How long the event loop goes unanswered while an edit runs: a timer due
+// every millisecond notes the longest gap between its ticks, the edit's own
+// start and end included.
+class Answering {
+public:
+    Answering()
+    {
+        timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Tick(); });
+    }
+    // The edit's longest unanswered stretch and its whole time.
+    void Measure(const std::function<void()>& edit, double& longest, double& total)
+    {
+        this->longest = 0.0;
+        const auto start = Clock::now();
+        last = start;
+        timer.Start(1);
+        edit();
+        Tick();
+        timer.Stop();
+        longest = this->longest;
+        total = Seconds(start);
+    }
+
+private:
+    void Tick()
+    {
+        const auto now = Clock::now();
+        longest = std::max(longest, std::chrono::duration<double>(now - last).count());
+        last = now;
+    }
+
+    wxTimer timer;
+    Clock::time_point last;
+    double longest = 0.0;
+};
+
+void PrintEdit(const char* edit, std::size_t n, const std::function<void()>& step, EditsFrame& frame)
+{
+    Answering answering;
+    double longest = 0, total = 0;
+    answering.Measure(step, longest, total);
+    std::printf("%s triangles %zu longest_unanswered_s %.3f total_s %.3f\n", edit, n, longest, total);
+    frame.Print(edit, n);
+}
+
+void MeasureEdits(std::size_t n, EditsFrame& frame)
 {
     EditsScene scene = SceneOf(n);
-    std::shared_ptr<CRenderStandard> controller;
-    if (frame) {
-        frame->engine.SetDocumentSource([&scene] { return scene.doc.get(); });
-        controller = std::make_shared<CRenderStandard>();
-        frame->engine.SetRenderController(controller);
-        double first = 0, longest = 0;
-        frame->Draw(first, longest);
-    }
-    const double scale = TimeOf([&] { ScaleDocumentUndoable(scene.doc, 1.01, 1.01, 1.01); });
-    if (frame)
-        frame->Print("scale", n);
-    const double scaleUndo = TimeOf([&] { scene.doc->Undo(); });
-    if (frame)
-        frame->Print("scale_undo", n);
-    std::printf("scale triangles %zu seconds %.3f undo_seconds %.3f\n", n, scale, scaleUndo);
+    frame.engine.SetDocumentSource([&scene] { return scene.doc.get(); });
+    frame.engine.SetRenderController(std::make_shared<CRenderStandard>());
+    double first = 0, longest = 0;
+    frame.Draw(first, longest);
 
+    PrintEdit("scale", n, [&] { ScaleDocumentUndoable(scene.doc, 1.01, 1.01, 1.01); }, frame);
+    PrintEdit("scale_undo", n, [&] { scene.doc->Undo(); }, frame);
+
+    // Rotate Geometry's OK, as the command carries it out.
     CCMDRotateGeometry rotate;
     SetRotateAnglesPrompt([](RotateAngles& a) {
         a = {0, 0, 30};
         return true;
     });
     json_value args;
-    const double turn = TimeOf([&] { rotate.Run(nullptr, scene.doc.get(), args); });
+    PrintEdit("rotate", n, [&] { rotate.Run(nullptr, scene.doc.get(), args); }, frame);
     SetRotateAnglesPrompt({});
-    if (frame)
-        frame->Print("rotate", n);
-    const double turnUndo = TimeOf([&] { scene.doc->Undo(); });
-    if (frame)
-        frame->Print("rotate_undo", n);
-    std::printf("rotate triangles %zu seconds %.3f undo_seconds %.3f\n", n, turn, turnUndo);
+    PrintEdit("rotate_undo", n, [&] { scene.doc->Undo(); }, frame);
 
-    // Arrange's OK with the part moved: what EndArrange does to the model.
-    const double arrange = TimeOf([&] {
-        std::vector<std::shared_ptr<bvPolygonObject>> before;
-        for (const auto& object : scene.model->GetObjects())
-            before.push_back(MakePolygonObject(*object));
+    // Arrange's OK with the part moved, as the command bakes it: the objects
+    // kept for the undo, which puts them back.
+    PrintEdit("arrange", n, [&] {
         for (const auto& object : scene.model->GetObjects()) {
             ObjectTransform placement;
             placement.AddOffset(5, 5, 0);
             object->SetObjectTransform(placement);
-            object->ApplyPlacement();
         }
+        const std::vector<std::shared_ptr<bvPolygonObject>> objects = scene.model->GetObjects();
+        BakeBehindProgress(objects, [&](std::vector<std::shared_ptr<bvPolygonObject>> baked) {
+            for (const auto& object : objects)
+                object->SetObjectTransform(ObjectTransform());
+            scene.model->GetObjectList() = std::move(baked);
+            scene.doc->PushUndo(bvUndoFunction::Create(L"Arrange", [model = scene.model, objects] {
+                model->GetObjectList() = objects;
+                model->InvalidateExtents();
+                model->Changed();
+                return true;
+            }));
+        });
         scene.model->InvalidateExtents();
         scene.model->Changed();
-        scene.doc->PushUndo(bvUndoFunction::Create(L"Arrange", [model = scene.model, before] {
-            auto& objects = model->GetObjectList();
-            objects.clear();
-            for (const auto& object : before)
-                objects.push_back(MakePolygonObject(*object));
-            model->InvalidateExtents();
-            model->Changed();
-            return true;
-        }));
-    });
-    if (frame)
-        frame->Print("arrange", n);
-    const double arrangeUndo = TimeOf([&] { scene.doc->Undo(); });
-    if (frame)
-        frame->Print("arrange_undo", n);
-    std::printf("arrange_accept triangles %zu seconds %.3f undo_seconds %.3f\n", n, arrange, arrangeUndo);
+    }, frame);
+    PrintEdit("arrange_undo", n, [&] { scene.doc->Undo(); }, frame);
     std::fflush(stdout);
-    if (frame) {
-        frame->engine.SetRenderController(nullptr);
-        frame->engine.SetDocumentSource([] { return nullptr; });
-    }
+    frame.engine.SetRenderController(nullptr);
+    frame.engine.SetDocumentSource([] { return nullptr; });
 }
 
 } // namespace
@@ -214,10 +242,8 @@ int main(int argc, char** argv)
     wxApp::SetInstance(new EditsBenchApp);
     int wxArgc = 1;
     if (!wxEntryStart(wxArgc, argv) || !wxTheApp->CallOnInit()) {
-        std::printf("no display: the edits alone\n");
-        for (const std::size_t n : sizes)
-            MeasureEdits(n, nullptr);
-        return 0;
+        std::fprintf(stderr, "no display\n");
+        return 1;
     }
     auto* window = new wxFrame(nullptr, wxID_ANY, "bench_geometry_edits");
     wxGLAttributes attributes;
@@ -236,7 +262,7 @@ int main(int argc, char** argv)
         engine.SetIsoView();
         EditsFrame frame(engine, *canvas);
         for (const std::size_t n : sizes)
-            MeasureEdits(n, &frame);
+            MeasureEdits(n, frame);
     }
     SetPrefs(nullptr);
     window->Destroy();

@@ -43,14 +43,15 @@ void TurnHeldPoints(CBrenvikDoc& doc, const Point& centre, const std::vector<Mod
     }
 }
 
-// The objects made put in place of the model's, measured again as the
-// model's own turn measures it, and announced.
+// The objects made put in place of the model's and announced, the model
+// left as its own turn leaves it: counted changed, its extents to be
+// measured when next asked. Measured here, a large part's would hold the
+// program for a tenth of a second.
 void PutTurnedObjects(CPolygonModel2& model, std::vector<std::shared_ptr<bvPolygonObject>> turned)
 {
     model.GetObjectList() = std::move(turned);
     model.InvalidateExtents();
-    model.UpdateExtents();
-    model.InvalidateExtents();
+    model.Changed();
     NotifyGeometryChanged();
 }
 
