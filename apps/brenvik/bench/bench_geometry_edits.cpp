@@ -5,7 +5,8 @@
 //   frame_after EDIT triangles N first_slice_s S longest_later_s S
 // EDIT: scale (Scale's OK: model, stock, regions, undo record), rotate
 // (Rotate Geometry's OK, one axis, as the command runs it), arrange (the bake
-// of Arrange's OK with its undo record), and the undo of each.
+// of Arrange's OK with its undo record), scale_relief (Scale's OK on a
+// relief), and the undo of each.
 // Usage: bench_geometry_edits [TRIANGLES...] (default 2000000 4500000). Needs
 // a display (xvfb-run with Mesa's software OpenGL).
 
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include <wx/app.h>
+#include <wx/evtloop.h>
 #include <wx/frame.h>
 #include <wx/glcanvas.h>
 #include <wx/init.h>
@@ -29,6 +31,7 @@
 #include "brenvik/BrenvikDoc.h"
 #include "brenvik/Job.h"
 #include "brenvik/PolygonModel.h"
+#include "brenvik/ReliefModel.h"
 #include "brenvik/Undo.h"
 #include "bv/PolygonObject.h"
 #include "bv/json.h"
@@ -228,6 +231,32 @@ void MeasureEdits(std::size_t n, EditsFrame& frame)
     frame.engine.SetDocumentSource([] { return nullptr; });
 }
 
+// A relief of about n triangles scaled, and the scale undone.
+void MeasureReliefScale(std::size_t n, EditsFrame& frame)
+{
+    const int side = static_cast<int>(std::sqrt(n / 2.0)) + 1;
+    std::vector<unsigned char> rgb(static_cast<std::size_t>(side) * side * 3);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const auto grey = static_cast<unsigned char>(127.5 + 127.0 * std::sin(x * 0.03) * std::cos(y * 0.04));
+            for (int c = 0; c < 3; ++c)
+                rgb[(static_cast<std::size_t>(y) * side + x) * 3 + c] = grey;
+        }
+    auto relief = std::make_shared<bvReliefModel>();
+    relief->SetImage(ReliefImage(side, side, std::move(rgb)), 100.0 / side, 3.0, false, nullptr);
+    auto doc = std::make_shared<CBrenvikDoc>();
+    doc->SetGeometry(relief);
+    doc->GetJob()->SetStock(std::make_shared<CRectStock>(relief->GetBoundingBox(true)));
+    frame.engine.SetDocumentSource([&doc] { return doc.get(); });
+    frame.engine.SetRenderController(std::make_shared<CRenderStandard>());
+    double first = 0, longest = 0;
+    frame.Draw(first, longest);
+    PrintEdit("scale_relief", n, [&] { ScaleDocumentUndoable(doc, 1.01, 1.01, 1.5); }, frame);
+    PrintEdit("scale_relief_undo", n, [&] { doc->Undo(); }, frame);
+    frame.engine.SetRenderController(nullptr);
+    frame.engine.SetDocumentSource([] { return nullptr; });
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -257,12 +286,18 @@ int main(int argc, char** argv)
     MemoryPreferences preferences;
     SetPrefs(&preferences);
     {
+        // The progress windows' own loops run inside this one, as inside the
+        // program's main loop, and hand it back when they end.
+        wxGUIEventLoop loop;
+        wxEventLoopActivator active(&loop);
         CGLEngine engine;
         engine.Resize(800, 600);
         engine.SetIsoView();
         EditsFrame frame(engine, *canvas);
         for (const std::size_t n : sizes)
             MeasureEdits(n, frame);
+        for (const std::size_t n : sizes)
+            MeasureReliefScale(n, frame);
     }
     SetPrefs(nullptr);
     window->Destroy();
