@@ -113,7 +113,9 @@ TEST_F(RotateBehindProgressGui, ALargePartIsTurnedAndTurnedBackBehindAWindowAsIt
             partAsBefore = SameModelFaces(*Model(), *before);
         };
         answer = angles;
+        const int counted = Model()->GetChangeCount().GetCount();
         ASSERT_TRUE(RunCommandJson("RotateGeometry"));
+        EXPECT_NE(Model()->GetChangeCount().GetCount(), counted) << "the view is not told of the turn";
         EXPECT_EQ(lastAnswers, 1);
         EXPECT_TRUE(windowShown) << "turned with no window";
         EXPECT_TRUE(partAsBefore) << "the part changed before the window's last answer";
@@ -131,8 +133,10 @@ TEST_F(RotateBehindProgressGui, ALargePartIsTurnedAndTurnedBackBehindAWindowAsIt
             ++lastAnswers;
             windowShown = ShownProgressDialog("Rotating...") != nullptr;
         };
+        const int turnedCount = Model()->GetChangeCount().GetCount();
         ASSERT_TRUE(doc->Undo());
         ASSERT_TRUE(expected.doc->Undo());
+        EXPECT_NE(Model()->GetChangeCount().GetCount(), turnedCount) << "the view is not told of the turn back";
         bv::BeforeTheLastAnswer() = nullptr;
         EXPECT_EQ(lastAnswers, 1);
         EXPECT_TRUE(windowShown) << "turned back with no window";

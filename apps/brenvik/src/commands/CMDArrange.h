@@ -2,8 +2,9 @@
 // "arrange": the user moves, turns, flips and stacks the separate objects of a
 // polygon model inside the stock. Run shows a modeless dialog and takes the
 // view's mouse and keys; the command lives on until the user accepts (the
-// placements are baked into the meshes, one "Arrange" undo step) or cancels
-// (every mesh stays as it was).
+// placements are baked into the meshes, one "Arrange" undo step; a large
+// part's behind a progress window, BakeBehindProgress.h) or cancels (every
+// mesh stays as it was).
 
 #include <functional>
 #include <memory>
