@@ -348,30 +348,51 @@ TEST_F(ViewSlicedFramesGui, AViewChangingAtEveryTurnStillShowsFrames)
 
 // Changed at every turn of the event loop, past the restarts a frame is
 // begun again for, the view goes on drawing a slice at a time: a frame drawn
-// whole would hold a large model's program for a second.
+// whole would hold a large model's program for a second. What is added while
+// it goes on waits for the next frame, or a path sent again at every turn,
+// longer than a slice, would keep the frame from ever ending.
 TEST_F(ViewSlicedFramesGui, AViewChangingAtEveryTurnIsNeverDrawnWholeBetweenTwoEvents)
 {
-    std::uint32_t marker = scene2::kNoObject;
-    const int frames = h->view->GetFrameCount();
-    wxTimer changing;
-    int changes = 0, slicesAtLastChange = h->slices, mostSlicesBetween = 0;
-    changing.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        mostSlicesBetween = std::max(mostSlicesBetween, h->slices - slicesAtLastChange);
+    CPolylinef longPath;
+    for (int k = 0; k < 200000; ++k)
+        longPath.Add(Point((k % 400) * 0.2, (k / 400) * 0.15, 3.0));
+    // The path's copy takes milliseconds: sent more often, it would leave
+    // the program no idle turn to draw a slice in.
+    const struct {
+        const char* name;
+        std::function<CPolylinef(int)> line;
+        int everyMs;
+    } changers[] = {
+        {"a marker moved", [](int changes) { return SquareOutline(0, 0, 5 + (changes & 7), 5, 10); }, 1},
+        {"a long path sent again", [&](int) { return longPath; }, 8},
+    };
+    for (const auto& changer : changers) {
+        SCOPED_TRACE(changer.name);
+        std::uint32_t marker = scene2::kNoObject;
+        const int frames = h->view->GetFrameCount();
+        wxTimer changing;
+        const int slicesAtStart = h->slices;
+        int changes = 0, slicesAtLastChange = h->slices, mostSlicesBetween = 0;
+        changing.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            mostSlicesBetween = std::max(mostSlicesBetween, h->slices - slicesAtLastChange);
+            scene2::object_table::Get().Remove(marker);
+            marker = scene2::object_table::Get().AddPolyline(changer.line(changes), GLColor::Red);
+            ++changes;
+            slicesAtLastChange = h->slices;
+        });
+        changing.Start(changer.everyMs);
+        h->view->RequestRedraw();
+        h->view->RefreshNow();
+        const bool shown = WaitForSlicedFrame([&] { return h->view->GetFrameCount() >= frames + 2; });
+        changing.Stop();
         scene2::object_table::Get().Remove(marker);
-        marker = scene2::object_table::Get().AddPolyline(SquareOutline(0, 0, 5 + (changes & 7), 5, 10), GLColor::Red);
-        ++changes;
-        slicesAtLastChange = h->slices;
-    });
-    changing.Start(1);
-    h->view->RequestRedraw();
-    h->view->RefreshNow();
-    const bool shown = WaitForSlicedFrame([&] { return h->view->GetFrameCount() >= frames + 2; });
-    changing.Stop();
-    scene2::object_table::Get().Remove(marker);
-    EXPECT_TRUE(shown) << "no frame shown while the view kept changing, " << changes << " changes";
-    EXPECT_GT(changes, 2);
-    // The frame's first slice and the next: more is a frame drawn in one go.
-    EXPECT_LE(mostSlicesBetween, 2) << "slices drawn with no event between";
+        EXPECT_TRUE(shown) << "no frame shown while the view kept changing, " << changes << " changes, "
+                           << h->slices - slicesAtStart << " slices";
+        EXPECT_GT(changes, 2);
+        // The frame's first slice and the next: more is a frame drawn in one go.
+        EXPECT_LE(mostSlicesBetween, 2) << "slices drawn with no event between";
+        ASSERT_TRUE(WaitForSlicedFrame([&] { return !h->view->HasFrameWaiting(); }));
+    }
 }
 
 // A toolpath, some of it out of sight, a few drawn as strips of every

@@ -575,10 +575,17 @@ bool object_table::DrawSlice(bvGL::RenderState& state, frame_cursor& cursor, std
             functions.DeleteBuffers(static_cast<GLsizei>(pendingDeletes.size()), pendingDeletes.data());
         pendingDeletes.clear();
     }
+    if (!cursor.begun) {
+        cursor.begun = true;
+        // Ids are counted on from the last added; once the count has wrapped
+        // past an id in use, no bound is kept.
+        const bool wrapped = !objects.empty() && objects.rbegin()->first >= nextId;
+        cursor.addedFrom = wrapped ? kNoObject : nextId;
+    }
     std::size_t left = units == 0 ? std::numeric_limits<std::size_t>::max() : units;
     for (; cursor.pass < 2; ++cursor.pass, cursor.id = 0, cursor.unit = 0) {
         const bool translucentPass = cursor.pass == 1;
-        for (auto it = objects.lower_bound(cursor.id); it != objects.end(); ++it) {
+        for (auto it = objects.lower_bound(cursor.id); it != objects.end() && it->first < cursor.addedFrom; ++it) {
             object& obj = *it->second;
             if (!obj.IsVisible() || obj.IsTranslucent() != translucentPass)
                 continue;
