@@ -115,6 +115,50 @@ std::shared_ptr<bvReliefModel> WavyRelief(std::size_t n)
     return relief;
 }
 
+// Strips of 1000 segments side by side, n segments in all: a toolpath as
+// the operations make it.
+std::vector<CPolylinef> ToolpathStrips(std::size_t n)
+{
+    std::vector<CPolylinef> strips;
+    for (std::size_t done = 0, row = 0; done < n; ++row) {
+        const std::size_t segments = std::min<std::size_t>(1000, n - done);
+        CPolylinef strip;
+        strip.points.reserve(segments + 1);
+        for (std::size_t k = 0; k <= segments; ++k)
+            strip.Add(Point(k * 0.1 - 50.0, row * 0.01 - 50.0, 3.0 + 0.5 * std::sin(k * 0.05)));
+        strips.push_back(std::move(strip));
+        done += segments;
+    }
+    return strips;
+}
+
+// A table's frame drawn as the view draws it, a slice at a time with events
+// between: the longest the GUI thread is held at once, and the sum.
+void SlicedFrame(CGLEngine& engine, wxGLCanvas& canvas, scene2::object_table& table, int& slices, double& longest,
+                 double& total)
+{
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    engine.Draw();
+    scene2::frame_cursor cursor;
+    longest = total = 0.0;
+    slices = 0;
+    for (bool whole = false; !whole;) {
+        const auto start = std::chrono::steady_clock::now();
+        whole = table.DrawSlice(engine, cursor, CRenderStandard::kSliceTriangles);
+        if (whole) {
+            glFinish();
+            canvas.SwapBuffers();
+        } else {
+            glFlush();
+        }
+        const double held = Seconds(start);
+        longest = std::max(longest, held);
+        total += held;
+        ++slices;
+        wxTheApp->Yield();
+    }
+}
+
 // The frame after the geometry, drawn once, is scaled in place, as the view
 // draws it: slices through the standard controller, events between.
 void ChangedModelFrame(CGLEngine& engine, wxGLCanvas& canvas, const char* kind, std::size_t n,
@@ -168,10 +212,12 @@ void ChangedModelFrame(CGLEngine& engine, wxGLCanvas& canvas, const char* kind, 
 int main(int argc, char** argv)
 {
     std::vector<std::size_t> sizes;
-    bool onlyChanged = false;
+    bool onlyChanged = false, onlyToolpath = false;
     for (int i = 1; i < argc; ++i)
         if (std::string(argv[i]) == "--changed")
             onlyChanged = true;
+        else if (std::string(argv[i]) == "--toolpath")
+            onlyToolpath = true;
         else
             sizes.push_back(std::strtoull(argv[i], nullptr, 10));
     if (sizes.empty())
@@ -202,6 +248,28 @@ int main(int argc, char** argv)
         engine.SetIsoView();
         for (int i = 0; i < 240; ++i)
             engine.Zoom(1);
+        for (const std::size_t n : sizes) {
+            if (onlyChanged)
+                break;
+            for (const char* shape : {"one", "strips"}) {
+                scene2::object_table table;
+                if (std::string(shape) == "one")
+                    table.AddPolyline(Toolpath(n), GLColor::Blue);
+                else
+                    table.AddPolylines(ToolpathStrips(n), GLColor::Blue);
+                for (const char* which : {"first", "later"}) {
+                    int slices = 0;
+                    double longest = 0.0, total = 0.0;
+                    SlicedFrame(engine, *canvas, table, slices, longest, total);
+                    std::printf("toolpath %s segments %zu %s slices %d longest_s %.3f total_s %.3f\n", shape, n,
+                                which, slices, longest, total);
+                    std::fflush(stdout);
+                    engine.Rotate(3, 0);
+                }
+            }
+        }
+        if (onlyToolpath)
+            sizes.clear();
         for (const std::size_t n : sizes) {
             auto model = std::make_shared<CPolygonModel2>();
             model->AddObject(std::make_shared<bvPolygonObject>(kPolygonPart, Terrain(n)));
@@ -285,7 +353,7 @@ int main(int argc, char** argv)
             }
         }
 
-        if (!onlyChanged) {
+        if (!onlyChanged && !onlyToolpath) {
             scene2::object_table table;
             table.AddMesh(Terrain(1000000), GLColor::Gold);
             table.AddPolyline(Toolpath(1000000), GLColor::Blue);

@@ -16,7 +16,7 @@
 
 namespace {
 
-void Type(wxWindow* dialog, int id, const std::string& text)
+void TypeIntoStockPassField(wxWindow* dialog, int id, const std::string& text)
 {
     auto* field = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(id));
     ASSERT_NE(field, nullptr) << id;
@@ -47,13 +47,13 @@ TEST_F(FacingCommandGui, ANewOperationThroughTheRealDialog)
         id = dialog->GetId();
         title = dialog->GetTitle().utf8_string();
         units = dialog->FindWindow(kStockPassUnitsId)->GetLabel().utf8_string();
-        Type(dialog, kStockPassRpmId, "99");
+        TypeIntoStockPassField(dialog, kStockPassRpmId, "99");
         PressButton(dialog, wxID_OK);  // refused: the dialog stays
         if (!platform().shown.empty())
             refusal = platform().shown.back().message;
-        Type(dialog, kStockPassRpmId, "12000");
-        Type(dialog, kStockPassMaxDepthId, "0.125");
-        Type(dialog, kStockPassDistanceId, "0.25");
+        TypeIntoStockPassField(dialog, kStockPassRpmId, "12000");
+        TypeIntoStockPassField(dialog, kStockPassMaxDepthId, "0.125");
+        TypeIntoStockPassField(dialog, kStockPassDistanceId, "0.25");
         PressButton(dialog, wxID_OK);
     };
     ASSERT_TRUE(RunCommandJson("facing_toolpath"));
@@ -87,7 +87,7 @@ TEST_F(FacingCommandGui, CancelOfAnEditThroughTheRealDialogChangesNothing)
     ModalRecorder::Get().drive = [&](wxDialog* dialog) {
         if (auto* rpm = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(kStockPassRpmId)))
             shownRpm = rpm->GetValue().utf8_string();
-        Type(dialog, kStockPassRpmId, "15000");
+        TypeIntoStockPassField(dialog, kStockPassRpmId, "15000");
         PressButton(dialog, wxID_CANCEL);
     };
     EXPECT_FALSE(RunCommandJson("facing_toolpath", UuidArgs(face->GetUUID())));

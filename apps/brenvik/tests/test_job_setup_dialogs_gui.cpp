@@ -31,7 +31,7 @@
 namespace {
 
 wxTextCtrl* Field(wxWindow* dialog, const char* name) { return XRCCTRL(*dialog, name, wxTextCtrl); }
-std::wstring Text(wxWindow* dialog, const char* name) { return Field(dialog, name)->GetValue().ToStdWstring(); }
+std::wstring SetupFieldText(wxWindow* dialog, const char* name) { return Field(dialog, name)->GetValue().ToStdWstring(); }
 
 // Sets a field as typing would (a change event) and presses Enter in it.
 void EnterText(wxWindow* dialog, const char* name, const std::string& text)
@@ -109,30 +109,30 @@ TEST_F(JobSetupDialogsGui, StockDialogTypedThroughToAnUndoableStock)
             TypeText("60");
             PressKey(WXK_RETURN);
             openAfterEnter = dialog->IsModal();
-            EXPECT_EQ(Text(dialog, "idLeftMargin"), L"10.000");
-            EXPECT_EQ(Text(dialog, "idRightMargin"), L"10.000");
+            EXPECT_EQ(SetupFieldText(dialog, "idLeftMargin"), L"10.000");
+            EXPECT_EQ(SetupFieldText(dialog, "idRightMargin"), L"10.000");
             // The refused OK read every field: the huge Y, no number, stays as typed.
-            EXPECT_EQ(Text(dialog, "idYSize"), L"1e999");
+            EXPECT_EQ(SetupFieldText(dialog, "idYSize"), L"1e999");
 
             // Fixed stock: a margin edit moves the opposite margin.
             XRCCTRL(*dialog, "idFixedStock", wxCheckBox)->SetValue(true);
             EnterText(dialog, "idLeftMargin", "15");
-            EXPECT_EQ(Text(dialog, "idRightMargin"), L"5.000");
-            EXPECT_EQ(Text(dialog, "idXSize"), L"60.000");
+            EXPECT_EQ(SetupFieldText(dialog, "idRightMargin"), L"5.000");
+            EXPECT_EQ(SetupFieldText(dialog, "idXSize"), L"60.000");
             // Cleared and then a size edit: the box shows the state of the last margin edit.
             XRCCTRL(*dialog, "idFixedStock", wxCheckBox)->SetValue(false);
             EnterText(dialog, "idYSize", "50");
             boxAfterSizeEdit = XRCCTRL(*dialog, "idFixedStock", wxCheckBox)->GetValue();
             PressButton(dialog, XRCID("idCenterX"));
-            EXPECT_EQ(Text(dialog, "idLeftMargin"), L"10.000");
-            EXPECT_EQ(Text(dialog, "idRightMargin"), L"10.000");
+            EXPECT_EQ(SetupFieldText(dialog, "idLeftMargin"), L"10.000");
+            EXPECT_EQ(SetupFieldText(dialog, "idRightMargin"), L"10.000");
             EnterText(dialog, "idZSize", "300");
             PressButton(dialog, wxID_OK);  // larger than the machine: No
         } else {
-            reopenedSize = Text(dialog, "idXSize");
+            reopenedSize = SetupFieldText(dialog, "idXSize");
             PressButton(dialog, XRCID("idFitGeometry"));
-            EXPECT_EQ(Text(dialog, "idXSize"), L"40.000");
-            EXPECT_EQ(Text(dialog, "idBottomMargin"), L"0.000");
+            EXPECT_EQ(SetupFieldText(dialog, "idXSize"), L"40.000");
+            EXPECT_EQ(SetupFieldText(dialog, "idBottomMargin"), L"0.000");
             EnterText(dialog, "idZSize", "300");
             // The margins of 0.000245 show as 0.000 but are kept as computed.
             EnterText(dialog, "idXSize", "40.00049");
@@ -185,8 +185,8 @@ TEST_F(JobSetupDialogsGui, StockMarginsOutOfRangeAreNamedAndKeptAsTyped)
             PressButton(dialog, wxID_OK);
             EXPECT_TRUE(dialog->IsModal()) << typed;
             refusals.push_back(platform().shown.empty() ? L"" : platform().shown.back().message);
-            kept.push_back(Text(dialog, "idLeftMargin"));
-            EXPECT_EQ(Text(dialog, "idXSize"), L"50.000") << typed;
+            kept.push_back(SetupFieldText(dialog, "idLeftMargin"));
+            EXPECT_EQ(SetupFieldText(dialog, "idXSize"), L"50.000") << typed;
         }
         PressButton(dialog, wxID_CANCEL);
     };
@@ -223,7 +223,7 @@ TEST_F(JobSetupDialogsGui, TypedMarginsLeftWithTabReachTheStock)
             TypeText("2");
             for (const char* name : {"idXSize", "idYSize", "idZSize", "idLeftMargin", "idRightMargin",
                                      "idFrontMargin", "idBackMargin", "idTopMargin"})
-                shown.push_back(Text(dialog, name));
+                shown.push_back(SetupFieldText(dialog, name));
             if (finish.click)
                 ClickWindow(dialog->FindWindow(wxID_OK));
             else
@@ -245,7 +245,7 @@ TEST_F(JobSetupDialogsGui, StockCancelChangesNothing)
     std::wstring shownSize, caption;
     ModalRecorder::Get().drive = [&](wxDialog* dialog) {
         KeepScreenshot(dialog, "stock_dialog_inches");
-        shownSize = Text(dialog, "idXSize");
+        shownSize = SetupFieldText(dialog, "idXSize");
         caption = XRCCTRL(*dialog, "idUnitsText", wxStaticText)->GetLabel().ToStdWstring();
         EnterText(dialog, "idXSize", "9");
         PressButton(dialog, wxID_CANCEL);

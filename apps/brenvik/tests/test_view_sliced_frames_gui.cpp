@@ -346,6 +346,127 @@ TEST_F(ViewSlicedFramesGui, AViewChangingAtEveryTurnStillShowsFrames)
     scene2::object_table::Get().Remove(marker);
 }
 
+// Changed at every turn of the event loop, past the restarts a frame is
+// begun again for, the view goes on drawing a slice at a time: a frame drawn
+// whole would hold a large model's program for a second. What is added while
+// it goes on waits for the next frame, or a path sent again at every turn,
+// longer than a slice, would keep the frame from ever ending.
+TEST_F(ViewSlicedFramesGui, AViewChangingAtEveryTurnIsNeverDrawnWholeBetweenTwoEvents)
+{
+    CPolylinef longPath;
+    for (int k = 0; k < 200000; ++k)
+        longPath.Add(Point((k % 400) * 0.2, (k / 400) * 0.15, 3.0));
+    // The path's copy takes milliseconds: sent more often, it would leave
+    // the program no idle turn to draw a slice in.
+    const struct {
+        const char* name;
+        std::function<CPolylinef(int)> line;
+        int everyMs;
+    } changers[] = {
+        {"a marker moved", [](int changes) { return SquareOutline(0, 0, 5 + (changes & 7), 5, 10); }, 1},
+        {"a long path sent again", [&](int) { return longPath; }, 8},
+    };
+    for (const auto& changer : changers) {
+        SCOPED_TRACE(changer.name);
+        std::uint32_t marker = scene2::kNoObject;
+        const int frames = h->view->GetFrameCount();
+        wxTimer changing;
+        const int slicesAtStart = h->slices;
+        int changes = 0, slicesAtLastChange = h->slices, mostSlicesBetween = 0;
+        changing.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            mostSlicesBetween = std::max(mostSlicesBetween, h->slices - slicesAtLastChange);
+            scene2::object_table::Get().Remove(marker);
+            marker = scene2::object_table::Get().AddPolyline(changer.line(changes), GLColor::Red);
+            ++changes;
+            slicesAtLastChange = h->slices;
+        });
+        changing.Start(changer.everyMs);
+        h->view->RequestRedraw();
+        h->view->RefreshNow();
+        const bool shown = WaitForSlicedFrame([&] { return h->view->GetFrameCount() >= frames + 2; });
+        changing.Stop();
+        scene2::object_table::Get().Remove(marker);
+        EXPECT_TRUE(shown) << "no frame shown while the view kept changing, " << changes << " changes, "
+                           << h->slices - slicesAtStart << " slices";
+        EXPECT_GT(changes, 2);
+        // The frame's first slice and the next: more is a frame drawn in one go.
+        EXPECT_LE(mostSlicesBetween, 2) << "slices drawn with no event between";
+        ASSERT_TRUE(WaitForSlicedFrame([&] { return !h->view->HasFrameWaiting(); }));
+    }
+}
+
+// A toolpath, some of it out of sight, a few drawn as strips of every
+// length from none up: drawn a slice at a time (each slice ending anywhere in
+// a polyline, at its first point or its last), every segment is drawn once
+// and the frame shown is the one drawn in one go; the events run between.
+TEST_F(ViewSlicedFramesGui, APolylineSetIsDrawnASliceAtATimeAsItIsInOneGo)
+{
+    h->doc.SetGeometry(std::make_shared<CPolygonModel2>());
+    std::vector<std::uint32_t> ids;
+    // A zigzag of 240 000 points over the stock, rising as it goes.
+    CPolylinef zigzag;
+    for (int k = 0; k < 240000; ++k) {
+        const int row = k / 600, col = k % 600;
+        const double x = (row % 2 == 0 ? col : 599 - col) * (80.0 / 600);
+        zigzag.Add(Point(x, row * 0.2, 2.0 + k * 1e-5));
+    }
+    ids.push_back(scene2::object_table::Get().AddPolyline(zigzag, GLColor::Blue));
+    // Strips of 0 to 40 points, from a seeded generator, in several colours.
+    std::uint32_t seed = 12345;
+    const auto next = [&seed](std::uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    for (const GLColor colour : {GLColor::Red, GLColor::Magenta}) {
+        std::vector<CPolylinef> strips;
+        for (int i = 0; i < 60; ++i) {
+            CPolylinef strip;
+            const std::uint32_t points = next(41);
+            for (std::uint32_t k = 0; k < points; ++k)
+                strip.Add(Point(next(800) * 0.1, next(800) * 0.1, 3.0 + next(50) * 0.1));
+            strips.push_back(std::move(strip));
+        }
+        ids.push_back(scene2::object_table::Get().AddPolylines(strips, colour));
+    }
+    struct RemovedAtTheEnd {
+        std::vector<std::uint32_t>& ids;
+        ~RemovedAtTheEnd() { scene2::object_table::Get().RemoveAll(ids); }
+    } removed{ids};
+    for (const std::uint32_t id : ids)
+        scene2::object_table::Get().SetVisible(id, false);
+    const std::vector<unsigned char> without = FrameInOneGo();
+    scene2::object_table::Get().SetVisible(ids[2], true);
+
+    // The smallest slices over fewer points: the zigzag would take hundreds
+    // of thousands.
+    const struct {
+        std::size_t slice;
+        bool zigzag, red;
+    } cases[] = {{kTestSlice, true, true}, {997, true, true}, {40, false, true}, {2, false, false}, {1, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.slice);
+        scene2::object_table::Get().SetVisible(ids[0], c.zigzag);
+        scene2::object_table::Get().SetVisible(ids[1], c.red);
+        const std::vector<unsigned char> reference = FrameInOneGo();
+        EXPECT_GT(DifferingPixels(without, reference), 100u) << "the toolpath is not in the picture";
+        h->controller->SetSliceSize(c.slice);
+        const int frames = h->view->GetFrameCount();
+        const int slices = h->slices;
+        h->view->RequestRedraw();
+        h->view->RefreshNow();
+        ASSERT_TRUE(h->view->IsFrameInProgress()) << "the toolpath was drawn in one slice";
+        bool midFrame = false;
+        wxTheApp->CallAfter([&] { midFrame = h->view->IsFrameInProgress(); });
+        ASSERT_TRUE(WaitForSlicedFrame([&] { return !h->view->HasFrameWaiting(); }));
+        EXPECT_TRUE(midFrame) << "the queued call waited for the frame";
+        EXPECT_EQ(h->view->GetFrameCount(), frames + 1);
+        EXPECT_GE(h->slices - slices, 3);
+        EXPECT_EQ(DifferingPixels(h->pixels, reference), 0u)
+            << "the toolpath drawn in slices differs from the one drawn in one go";
+        h->controller->SetSliceSize(kTestSlice);
+    }
+}
+
 TEST_F(ViewSlicedFramesGui, ASmallSceneIsDrawnInOneGo)
 {
     h->doc.SetGeometry(std::make_shared<CPolygonModel2>());

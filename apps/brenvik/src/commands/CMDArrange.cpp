@@ -22,6 +22,7 @@
 #include "camlib/GuiPlatform.h"
 #include "camlib/Stock.h"
 #include "commands/ArrangeRays.h"
+#include "commands/BakeBehindProgress.h"
 #include "commands/CommandView.h"
 #include "commands/ImportWindow.h"
 #include "view/GLEngine.h"
@@ -301,14 +302,9 @@ void CCMDArrange::AlignZ(bool toStockBottom, double offset)
     PlacementsChanged();
 }
 
-void CCMDArrange::PushArrangeUndo(std::shared_ptr<const std::vector<Moved>> moved)
+void CCMDArrange::PushArrangeUndo(std::shared_ptr<const std::vector<Moved>> moved,
+                                  std::vector<std::shared_ptr<bvPolygonObject>> before)
 {
-    std::vector<std::shared_ptr<bvPolygonObject>> before;
-    for (const auto& object : model->GetObjects()) {
-        auto copy = MakePolygonObject(*object);
-        copy->SetObjectTransform(ObjectTransform());
-        before.push_back(std::move(copy));
-    }
     std::weak_ptr<CBrenvikDoc> weakDoc = document;
     std::weak_ptr<CPolygonModel2> weakModel = model;
     std::shared_ptr<CStock> stockBefore = stock;
@@ -318,10 +314,9 @@ void CCMDArrange::PushArrangeUndo(std::shared_ptr<const std::vector<Moved>> move
             const auto polygons = weakModel.lock();
             if (!doc || !polygons || doc->GetGeometry() != polygons)
                 return false;
-            auto& objects = polygons->GetObjectList();
-            objects.clear();
-            for (const auto& object : before)
-                objects.push_back(MakePolygonObject(*object));
+            // The objects kept are put back themselves: a record is undone
+            // once, and a copy of a large part's faces would hold the program.
+            polygons->GetObjectList() = before;
             polygons->InvalidateExtents();
             polygons->Changed();
             NotifyGeometryChanged();
@@ -339,26 +334,60 @@ void CCMDArrange::EndArrange(bool keep)
     if (!model)
         return;
     const std::shared_ptr<CPolygonModel2> arranged = model;
-    for (const auto& object : arranged->GetObjects()) {
-        object->SetSelected(false);
-        object->SetHighlighted(false);
-    }
     // What the operations picked on an object goes where the object goes.
     auto moved = std::make_shared<std::vector<Moved>>();
     bool anyMoved = false;
-    if (keep)
-        PushArrangeUndo(moved);
-    for (const auto& object : arranged->GetObjects()) {
-        if (!keep) {
-            object->SetObjectTransform(ObjectTransform());
-            continue;
-        }
-        const BoundingBox before = object->GetBounds();
-        const glm::mat4 matrix = object->GetObjectTransform().GetMatrix(before);
-        object->ApplyPlacement();
-        // Objects left in place count too: a point over one of them is theirs.
-        moved->push_back({before, object->GetBounds(), matrix});
+    // Objects left in place count too: a point over one of them is theirs.
+    const auto noteMoved = [&](bvPolygonObject& object, const BoundingBox& after) {
+        const BoundingBox before = object.GetBounds();
+        const glm::mat4 matrix = object.GetObjectTransform().GetMatrix(before);
+        moved->push_back({before, after, matrix});
         anyMoved = anyMoved || matrix != glm::mat4(1.0f);
+    };
+    if (keep && !BakeIsShort(*arranged)) {
+        // Seconds for a large part: baked on a worker behind a progress
+        // window. The objects themselves, their placements undone, are what
+        // the undo puts back. A Cancel leaves the arrangement open as it was.
+        const std::vector<std::shared_ptr<bvPolygonObject>> objects = arranged->GetObjects();
+        const bool baked = BakeBehindProgress(objects, [&](std::vector<std::shared_ptr<bvPolygonObject>> copies) {
+            for (std::size_t i = 0; i < objects.size(); ++i) {
+                noteMoved(*objects[i], copies[i]->GetBounds());
+                for (const auto& object : {objects[i], copies[i]}) {
+                    object->SetSelected(false);
+                    object->SetHighlighted(false);
+                }
+                objects[i]->SetObjectTransform(ObjectTransform());
+            }
+            arranged->GetObjectList() = std::move(copies);
+            PushArrangeUndo(moved, objects);
+        });
+        if (!baked)
+            return;
+    } else {
+        for (const auto& object : arranged->GetObjects()) {
+            object->SetSelected(false);
+            object->SetHighlighted(false);
+        }
+        if (keep) {
+            std::vector<std::shared_ptr<bvPolygonObject>> before;
+            for (const auto& object : arranged->GetObjects()) {
+                auto copy = MakePolygonObject(*object);
+                copy->SetObjectTransform(ObjectTransform());
+                before.push_back(std::move(copy));
+            }
+            PushArrangeUndo(moved, std::move(before));
+        }
+        for (const auto& object : arranged->GetObjects()) {
+            if (!keep) {
+                object->SetObjectTransform(ObjectTransform());
+                continue;
+            }
+            const BoundingBox before = object->GetBounds();
+            const glm::mat4 matrix = object->GetObjectTransform().GetMatrix(before);
+            object->ApplyPlacement();
+            moved->push_back({before, object->GetBounds(), matrix});
+            anyMoved = anyMoved || matrix != glm::mat4(1.0f);
+        }
     }
     if (dialog) {
         dialog->SetTarget(nullptr);

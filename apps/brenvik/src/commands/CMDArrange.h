@@ -2,8 +2,9 @@
 // "arrange": the user moves, turns, flips and stacks the separate objects of a
 // polygon model inside the stock. Run shows a modeless dialog and takes the
 // view's mouse and keys; the command lives on until the user accepts (the
-// placements are baked into the meshes, one "Arrange" undo step) or cancels
-// (every mesh stays as it was).
+// placements are baked into the meshes, one "Arrange" undo step; a large
+// part's behind a progress window, BakeBehindProgress.h) or cancels (every
+// mesh stays as it was).
 
 #include <functional>
 #include <memory>
@@ -19,6 +20,7 @@
 
 class CPolygonModel2;
 class CStock;
+class bvPolygonObject;
 
 namespace bv {
 class scene_object;
@@ -70,7 +72,9 @@ private:
     void UpdateMarker();
     int CountSelected() const;
     bool PickRay(const Point& screen, Point& origin, Point& direction) const;
-    void PushArrangeUndo(std::shared_ptr<const std::vector<Moved>> moved);
+    // `before`: the objects as they were, placements undone, which the undo puts back.
+    void PushArrangeUndo(std::shared_ptr<const std::vector<Moved>> moved,
+                         std::vector<std::shared_ptr<bvPolygonObject>> before);
 
     std::shared_ptr<CPolygonModel2> model;
     std::shared_ptr<CBrenvikDoc> document;

@@ -18,6 +18,7 @@
 #include "camlib/GuiPlatform.h"
 #include "camlib/Stock.h"
 #include "commands/ImportWindow.h"
+#include "commands/TurnBehindProgress.h"
 #include "commands/dlgRotateGeometry.h"
 
 namespace {
@@ -77,6 +78,22 @@ bool CCMDRotateGeometry::Run(CBrenvik*, CBrenvikDoc* doc, json_value&)
     // One centre for all three turns: the stock as it was before the first.
     const Point centre = stock->GetBoundingBox().GetCenter();
     const std::shared_ptr<CBrenvikDoc> shared = doc->shared_from_this();
+    std::vector<ModelTurn> turns;
+    for (const ModelTurn turn : {ModelTurn{2, angles.z}, ModelTurn{0, angles.x}, ModelTurn{1, angles.y}})
+        if (turn.degrees != 0.0)
+            turns.push_back(turn);
+    // A large part would hold the program for seconds: turned behind a
+    // progress window whose Cancel leaves it as it was.
+    if (!TurnsAreShort(*doc, turns)) {
+        const bool turned = TurnBehindProgress(shared, centre, turns);
+        if (MainWindowHook* window = GetMainWindowHook())
+            window->UpdateUndoMenu();
+        if (!turned)
+            return false;
+        doc->GetJob()->InvalidateToolpaths();
+        GetImportWindow().RefreshView();
+        return true;
+    }
     std::vector<std::shared_ptr<undo::bvUndo>> records;
     const auto keep = [&records](std::shared_ptr<undo::bvUndo> record) {
         if (record)

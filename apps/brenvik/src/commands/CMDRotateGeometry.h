@@ -1,7 +1,8 @@
 #pragma once
 // "RotateGeometry": turns the whole polygon model about the centre of the
 // stock by a chosen side or typed angles, refits the stock and records it all
-// as one "Rotate" step.
+// as one "Rotate" step. A large part is turned, and turned back on undo,
+// behind a progress window (TurnBehindProgress.h).
 
 #include <functional>
 

@@ -36,8 +36,11 @@ constexpr int kArrowPixels = 40;
 // this often before one is shown.
 constexpr int kMostRestarts = 3;
 // After this many frames begun again for changes to what they show, the
-// next is drawn whole: a view changing at every turn of the event loop (a
-// simulation running) still shows frames.
+// frame in progress goes on to its end with the changes its later slices
+// meet, and is shown; the next frame draws the view as it then stands. A
+// view changing at every turn of the event loop (a simulation running) still
+// shows frames, and no frame holds the program longer than a slice: one
+// drawn whole would, for a large model, for a second.
 constexpr int kMostSceneRestarts = 8;
 
 // The client size logged last, process-wide like the log itself.
@@ -369,9 +372,6 @@ void GLView::BeginFrame()
         changesDrawn = ViewChangeCount();
         documentDrawn = DocumentDrawnState(engine->GetDocument());
         engine->Draw();
-        if (restartsUnshown >= kMostSceneRestarts)
-            while (!engine->FrameWhole())
-                engine->DrawMore();
     }
     drawPending = false;
     // What is asked from now on is another frame.
@@ -430,11 +430,12 @@ void GLView::DrawNextSlice()
 bool GLView::FrameMustRestart()
 {
     // A frame cut short (its controller replaced) has no slices to go on with.
-    if (ChangedSinceLastFrame() || GetClientSize() != sizeOfFrame || engine->FrameWhole())
+    if (GetClientSize() != sizeOfFrame || engine->FrameWhole())
         return true;
-    if (CameraState() == cameraOfFrame)
+    const bool sceneChanged = ChangedSinceLastFrame();
+    if (!sceneChanged && CameraState() == cameraOfFrame)
         return false;
-    if (restartsUnshown < kMostRestarts)
+    if (restartsUnshown < (sceneChanged ? kMostSceneRestarts : kMostRestarts))
         return true;
     DrawSoon();
     return false;

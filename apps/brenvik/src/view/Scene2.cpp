@@ -289,11 +289,17 @@ public:
     }
 
     std::size_t Weight() const override { return static_cast<std::size_t>(pointCount); }
-    bool Splits() const override { return false; }
+    bool Splits() const override { return true; }
 
-    void DrawPart(bvGL::RenderState& state, std::size_t, std::size_t) override
+    // A part is the segments ending at its points: each segment is drawn
+    // once, by the part holding its second point, and the parts of a frame
+    // together draw what the whole draws. A toolpath of a million segments
+    // drawn in one call holds a software renderer for a quarter of a second.
+    void DrawPart(bvGL::RenderState& state, std::size_t first, std::size_t count) override
     {
-        if (!Prepare())
+        const auto points = static_cast<std::size_t>(pointCount);
+        count = std::min(count, points - std::min(first, points));
+        if (count == 0 || !Prepare())
             return;
         state.SetDepthTest(true);
         state.SetLighting(false);
@@ -304,10 +310,15 @@ public:
         glMatrixMode(GL_MODELVIEW);
         glPushMatrix();
         glMultMatrixf(glm::value_ptr(transform));
-        for (std::size_t i = 0; i < starts.size(); ++i) {
-            const GLint first = starts[i];
-            const GLint end = i + 1 < starts.size() ? starts[i + 1] : pointCount;
-            glDrawArrays(GL_LINE_STRIP, first, end - first);
+        if (first == 0 && count == points) {
+            // Whole, with the calls a frame drawn in one go always made.
+            for (std::size_t i = 0; i < starts.size(); ++i) {
+                const GLint from = starts[i];
+                const GLint end = i + 1 < starts.size() ? starts[i + 1] : pointCount;
+                glDrawArrays(GL_LINE_STRIP, from, end - from);
+            }
+        } else {
+            DrawSegmentsEndingIn(first, first + count);
         }
         glPopMatrix();
         Unbind();
@@ -315,6 +326,23 @@ public:
     }
 
 private:
+    // The segments whose second point lies in [first, end): of each polyline
+    // the strip from the point before `first` (or its own first point) on.
+    void DrawSegmentsEndingIn(std::size_t first, std::size_t end) const
+    {
+        // The last polyline beginning at or before `first`.
+        auto it = std::upper_bound(starts.begin(), starts.end(), static_cast<GLint>(first));
+        std::size_t i = it == starts.begin() ? 0 : static_cast<std::size_t>(it - starts.begin()) - 1;
+        for (; i < starts.size() && static_cast<std::size_t>(starts[i]) < end; ++i) {
+            const auto start = static_cast<std::size_t>(starts[i]);
+            const std::size_t stop =
+                std::min(end, i + 1 < starts.size() ? static_cast<std::size_t>(starts[i + 1]) : static_cast<std::size_t>(pointCount));
+            const std::size_t from = first > start ? first - 1 : start;
+            if (stop >= from + 2)
+                glDrawArrays(GL_LINE_STRIP, static_cast<GLint>(from), static_cast<GLsizei>(stop - from));
+        }
+    }
+
     GLsizei pointCount = 0;
     std::vector<GLint> starts;
 };
@@ -547,10 +575,17 @@ bool object_table::DrawSlice(bvGL::RenderState& state, frame_cursor& cursor, std
             functions.DeleteBuffers(static_cast<GLsizei>(pendingDeletes.size()), pendingDeletes.data());
         pendingDeletes.clear();
     }
+    if (!cursor.begun) {
+        cursor.begun = true;
+        // Ids are counted on from the last added; once the count has wrapped
+        // past an id in use, no bound is kept.
+        const bool wrapped = !objects.empty() && objects.rbegin()->first >= nextId;
+        cursor.addedFrom = wrapped ? kNoObject : nextId;
+    }
     std::size_t left = units == 0 ? std::numeric_limits<std::size_t>::max() : units;
     for (; cursor.pass < 2; ++cursor.pass, cursor.id = 0, cursor.unit = 0) {
         const bool translucentPass = cursor.pass == 1;
-        for (auto it = objects.lower_bound(cursor.id); it != objects.end(); ++it) {
+        for (auto it = objects.lower_bound(cursor.id); it != objects.end() && it->first < cursor.addedFrom; ++it) {
             object& obj = *it->second;
             if (!obj.IsVisible() || obj.IsTranslucent() != translucentPass)
                 continue;

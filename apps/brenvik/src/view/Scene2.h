@@ -120,6 +120,10 @@ struct frame_cursor {
     int pass = 0;
     std::uint32_t id = 0;
     std::size_t unit = 0;
+    // Set by the frame's first slice: the objects added after it are left to
+    // the next frame, so that a frame drawn on while objects keep coming ends.
+    bool begun = false;
+    std::uint32_t addedFrom = kNoObject;
 };
 
 class object_table {
@@ -153,8 +157,8 @@ public:
     void Draw(bvGL::RenderState& state);
     // Draws on from `cursor` in Draw's order until some `units` of weight are
     // drawn (0: all), moving the cursor past them; an object that does not
-    // split is drawn whole by the slice it begins in. True when the last
-    // object is drawn. Drawn from a fresh cursor to the end, slice by slice
+    // split is drawn whole by the slice it begins in, and one added after the
+    // frame's first slice is not drawn. True when the last object is drawn. Drawn from a fresh cursor to the end, slice by slice
     // with no change to the table between, it draws the same as Draw.
     bool DrawSlice(bvGL::RenderState& state, frame_cursor& cursor, std::size_t units);
     // Every object's box, hidden ones included.
