@@ -183,6 +183,10 @@ bool PassesCellOf(const UnitEdge& e, const GridPoint& cell, const NodingGrid& gr
     return inside && above > 0 && below > 0;
 }
 
+// Edges across no more columns of cells than this look for the points
+// about them column by column.
+constexpr std::int64_t kShortEdgeColumns = 64;
+
 // The points edges are bent through, filed in square bins of about one
 // point each where they spread evenly (a sorted list: what it takes follows
 // the points), so that an edge meets those about it bin by bin along it.
@@ -205,6 +209,8 @@ public:
         for (const GridPoint& p : points)
             entries_.push_back({{BinOf(p.x, origin_.x), BinOf(p.y, origin_.y)}, p});
         std::sort(entries_.begin(), entries_.end());
+        byColumn_ = std::move(points);
+        std::sort(byColumn_.begin(), byColumn_.end());
     }
 
     // Calls visit(point) for the points of every bin the edge, widened by a
@@ -215,6 +221,11 @@ public:
         if (entries_.empty())
             return 0;
         const std::int64_t xLow = std::min(e.ax, e.bx) - 1, xHigh = std::max(e.ax, e.bx) + 1;
+        // An edge across a few columns of cells, where points may crowd a
+        // bin by the thousand (bins are as large as if the points spread
+        // evenly over their box), looks at the points column by column.
+        if (xHigh - xLow <= kShortEdgeColumns)
+            return AboutShortEdge(e, xLow, xHigh, visit);
         const std::int64_t firstColumn = std::max<std::int64_t>(BinOf(xLow, origin_.x), 0);
         const std::int64_t lastColumn = std::min(BinOf(xHigh, origin_.x), lastBin_.x);
         std::size_t looked = 0;
@@ -252,6 +263,33 @@ public:
     }
 
 private:
+    template <class Visit>
+    std::size_t AboutShortEdge(const UnitEdge& e, std::int64_t xLow, std::int64_t xHigh, Visit visit) const
+    {
+        std::size_t looked = 0;
+        const std::int64_t yLowest = std::min(e.ay, e.by), yHighest = std::max(e.ay, e.by);
+        for (std::int64_t column = xLow; column <= xHigh; ++column) {
+            // The edge's rows over the column, a unit wider each way.
+            std::int64_t yLow = yLowest, yHigh = yHighest;
+            if (e.ax != e.bx) {
+                const auto yAt = [&e](double x) {
+                    return static_cast<double>(e.ay) + (x - static_cast<double>(e.ax)) * static_cast<double>(e.by - e.ay) /
+                                                           static_cast<double>(e.bx - e.ax);
+                };
+                const double from = static_cast<double>(column) - 1, to = static_cast<double>(column) + 1;
+                yLow = std::max(yLow, static_cast<std::int64_t>(std::floor(std::min(yAt(from), yAt(to)))));
+                yHigh = std::min(yHigh, static_cast<std::int64_t>(std::ceil(std::max(yAt(from), yAt(to)))));
+            }
+            ++looked;
+            for (auto it = std::lower_bound(byColumn_.begin(), byColumn_.end(), GridPoint{column, yLow - 2});
+                 it != byColumn_.end() && it->x == column && it->y <= yHigh + 2; ++it) {
+                ++looked;
+                visit(*it);
+            }
+        }
+        return looked;
+    }
+
     struct Entry {
         std::pair<std::int64_t, std::int64_t> bin;
         GridPoint point;
@@ -268,6 +306,8 @@ private:
     std::int64_t bin_ = 1;
     GridPoint lastBin_;
     std::vector<Entry> entries_;
+    // The points by column, then row.
+    std::vector<GridPoint> byColumn_;
 };
 
 }  // namespace
