@@ -646,6 +646,12 @@ bool SnapPiecesToWeldCells(CapPieces& cut, const std::function<void()>& poll)
     // Every point, where it lies, by the weld's cell it falls in.
     std::vector<std::pair<GridPoint, std::pair<double, double>>> cells;
     cells.reserve(2 * count);
+    // The mesh's corners are floats: a point a float's step from a side of
+    // its cell may fall in the next one once welded, where another lies.
+    bool nearASide = false;
+    const auto floatCellOf = [](double v) {
+        return static_cast<std::int64_t>(std::floor(static_cast<double>(static_cast<float>(v)) / kCornerWeld + 0.5));
+    };
     try {
         for (const auto& piece : cut.pieces)
             for (const CapEdge& e : piece) {
@@ -654,13 +660,16 @@ bool SnapPiecesToWeldCells(CapPieces& cut, const std::function<void()>& poll)
                 const UnitEdge& f = fine.back();
                 cells.push_back({{CellOfUnits(f.ax, fineWeld), CellOfUnits(f.ay, fineWeld)}, {e.ax, e.ay}});
                 cells.push_back({{CellOfUnits(f.bx, fineWeld), CellOfUnits(f.by, fineWeld)}, {e.bx, e.by}});
+                for (std::size_t k = cells.size() - 2; k < cells.size() && !nearASide; ++k)
+                    nearASide = floatCellOf(cells[k].second.first) != cells[k].first.x ||
+                                floatCellOf(cells[k].second.second) != cells[k].first.y;
             }
     } catch (const bv::Exception&) {
         return false;
     }
     poll();
     std::sort(cells.begin(), cells.end());
-    bool shared = false;
+    bool shared = nearASide;
     for (std::size_t i = 1; i < cells.size() && !shared; ++i)
         shared = cells[i].first == cells[i - 1].first && cells[i].second != cells[i - 1].second;
     cells = {};

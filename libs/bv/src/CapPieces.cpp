@@ -1126,8 +1126,7 @@ CapPieces CutCapPieces(std::vector<CapEdge> edges, std::size_t most, std::size_t
         // The points cuts made on the edges lie where the cuts chose, off
         // the cells the noding took the rest to: where one falls in the
         // weld's cell of another point, the pieces are noded again with them.
-        if (noded)
-            SnapPiecesToWeldCells(result, poll);
+        SnapPiecesToWeldCells(result, poll);
     }
     ConformCuts(result, poll);
     return result;
