@@ -2,8 +2,9 @@
 
 // Drawings whose part does not yet match their region: the middles of dense
 // stars and fans of crossing bars, where thousands of crossings lie closer
-// together than the mesh's weld. The weld folds triangles there (open edges)
-// and merges narrow rings into small loops the hole finder takes for holes.
+// together than the mesh's weld. Their caps are noded on the weld's cells
+// there, which closes the solid but merges narrow rings into small loops the
+// hole finder takes for holes, and pinches wedges narrower than a cell.
 // These drawings are still made and checked; their faults are printed and
 // leave the test green, every other drawing's fault fails it. A drawing whose
 // part comes to hold is printed too, for it to leave this list.
