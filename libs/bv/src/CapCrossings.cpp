@@ -643,12 +643,11 @@ bool SnapPiecesToWeldCells(CapPieces& cut, const std::function<void()>& poll)
     const NodingGrid fineWeld{kWeldCells.width << finer, kWeldCells.perMillimetre};
     std::vector<UnitEdge> fine;
     fine.reserve(count);
-    // Every point, where it lies, by the weld's cell it falls in.
-    std::vector<std::pair<GridPoint, std::pair<double, double>>> cells;
+    // Every point, where it lies, by the weld's cell it falls in, and by
+    // the cell it falls in once a float, as the mesh's corners are: a point
+    // a float's step from a side of its cell may fall in the next.
+    std::vector<std::pair<GridPoint, std::pair<double, double>>> cells, floatCells;
     cells.reserve(2 * count);
-    // The mesh's corners are floats: a point a float's step from a side of
-    // its cell may fall in the next one once welded, where another lies.
-    bool nearASide = false;
     const auto floatCellOf = [](double v) {
         return static_cast<std::int64_t>(std::floor(static_cast<double>(static_cast<float>(v)) / kCornerWeld + 0.5));
     };
@@ -660,19 +659,25 @@ bool SnapPiecesToWeldCells(CapPieces& cut, const std::function<void()>& poll)
                 const UnitEdge& f = fine.back();
                 cells.push_back({{CellOfUnits(f.ax, fineWeld), CellOfUnits(f.ay, fineWeld)}, {e.ax, e.ay}});
                 cells.push_back({{CellOfUnits(f.bx, fineWeld), CellOfUnits(f.by, fineWeld)}, {e.bx, e.by}});
-                for (std::size_t k = cells.size() - 2; k < cells.size() && !nearASide; ++k)
-                    nearASide = floatCellOf(cells[k].second.first) != cells[k].first.x ||
-                                floatCellOf(cells[k].second.second) != cells[k].first.y;
             }
     } catch (const bv::Exception&) {
         return false;
     }
+    for (const auto& [cell, at] : cells)
+        if (floatCellOf(at.first) != cell.x || floatCellOf(at.second) != cell.y)
+            floatCells.push_back({{floatCellOf(at.first), floatCellOf(at.second)}, at});
+    if (!floatCells.empty())
+        for (const auto& [cell, at] : cells)
+            floatCells.push_back({{floatCellOf(at.first), floatCellOf(at.second)}, at});
     poll();
-    std::sort(cells.begin(), cells.end());
-    bool shared = nearASide;
-    for (std::size_t i = 1; i < cells.size() && !shared; ++i)
-        shared = cells[i].first == cells[i - 1].first && cells[i].second != cells[i - 1].second;
+    bool shared = false;
+    for (auto* list : {&cells, &floatCells}) {
+        std::sort(list->begin(), list->end());
+        for (std::size_t i = 1; i < list->size() && !shared; ++i)
+            shared = (*list)[i].first == (*list)[i - 1].first && (*list)[i].second != (*list)[i - 1].second;
+    }
     cells = {};
+    floatCells = {};
     if (!shared)
         return false;
     // Every piece's edges and every stretch of a cut (one segment however

@@ -39,8 +39,8 @@ std::optional<std::vector<CapEdge>> NodedOnGrid(const std::vector<CapEdge>& edge
 
 // Where two of the pieces' points, the points cuts made on the edges among
 // them, would fall in one cell of the mesh's weld (which would fold them
-// into one vertex and drop the faces between), or a point lies a float's
-// step from a side of its cell, every piece's edges and every
+// into one vertex and drop the faces between), as doubles or as the mesh's
+// floats, every piece's edges and every
 // stretch of a cut are noded together on the weld's own cells (as
 // NodedOnGrid does), each cut taken to the middle of the row or column of
 // cells it lies in: no two points then share a cell, and the stretches two
