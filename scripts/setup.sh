@@ -190,7 +190,10 @@ fi
 #   nanosvg-hostile-input.patch      url( without ')' read past its value; NaN arc angle cast to int
 #   nanosvg-points-in-doubles.patch  every number in double precision: far drawings keep their shape
 #   nanosvg-read-as-drawn.patch      <use>, viewports, aspect, hidden containers, exact numbers, data in error
-NANOSVG_PATCHES=(nanosvg-hostile-input.patch nanosvg-points-in-doubles.patch nanosvg-read-as-drawn.patch)
+#   nanosvg-xml-markup.patch         references in values decoded; comments, CDATA, quoted ">" read as XML;
+#                                    lengths between spaces
+NANOSVG_PATCHES=(nanosvg-hostile-input.patch nanosvg-points-in-doubles.patch nanosvg-read-as-drawn.patch
+                 nanosvg-xml-markup.patch)
 staged=$(mktemp -d)
 trap 'rm -rf "$staged"' EXIT
 cp "$pristine/nanosvg.h" "$pristine/nanosvgrast.h" "$staged/"

@@ -91,6 +91,13 @@ wxString CDimensionValidator::Problem(const wxString& text) const
     Dimension typed = bound ? *bound : Dimension();
     const bool read = Parse(text, typed);
     const wxString subject = fieldName.empty() ? "\"" + text + "\"" : fieldName;
+    // A field with a range names it, and what was typed, for text that is no
+    // length at all: "1e999" is not refused for being zero or below.
+    if (policy && rangeMMCheck && !read && !fieldName.empty()) {
+        const bool shownMM = bound ? bound->IsMM() : typed.IsMM();
+        return *DimensionRangeMessage(std::numeric_limits<double>::quiet_NaN(), shownMM, minimumMM, maximumMM,
+                                      minimumMM / 25.4, maximumMM / 25.4, (subject + " '" + text + "'").ToStdWstring());
+    }
     if (policy && !read && !fieldName.empty())
         return fieldName + " '" + text + "' " + policy->GetErrorText(typed);
     if (policy && (!read || !policy->IsValid(typed)))

@@ -39,7 +39,8 @@ public:
 
     void SetFieldName(wxString name) { fieldName = std::move(name); }
     // Refuses a length outside [minMM, maxMM], naming the field and the range
-    // in the field's unit (inch limits are the millimetre ones / 25.4).
+    // in the field's unit (inch limits are the millimetre ones / 25.4); text
+    // that is no length is refused in the same words, ahead of any policy.
     void SetRangeMM(double minMM, double maxMM);
     void SetPolicy(std::shared_ptr<DimensionValidatorPolicyImpl> rule) { policy = std::move(rule); }
     // The window exists and is a text control.

@@ -172,7 +172,9 @@ bool ImageSettingsLogic::OnOK()
             view.ShowRefusal(*problem);
             return false;
         }
-    if (!(pixelsPerMM > 0)) {
+    // Zero or below has words of its own; text that is no number ("abc",
+    // "inf") is told the field's range below.
+    if (pixelsPerMM <= 0) {
         view.ShowRefusal(bv::Translate("Pixels per In/MM must be greater than zero"));
         return false;
     }

@@ -53,6 +53,14 @@ void ShowToolError(const wxString& message)
     wxMessageBox(message, wxGetTranslation("Error"), wxOK | wxCENTRE, nullptr);
 }
 
+// A length field held to what the tool library keeps: text that is no length,
+// and a length beyond the library's, are refused naming the field's range.
+CDimensionValidator ToolLengthHeldTo(CDimensionValidator validator, double maxMM)
+{
+    validator.SetRangeMM(0, maxMM);
+    return validator;
+}
+
 }  // namespace
 
 wxIMPLEMENT_DYNAMIC_CLASS(CdlgEditTool, wxDialog);
@@ -134,15 +142,19 @@ void CdlgEditTool::CreateControls()
     auto* dims = new wxStaticBoxSizer(wxVERTICAL, this, _("Dimensions"));
     auto* dimsGrid = new wxFlexGridSizer(2);
     dims->Add(dimsGrid, 0, wxALL, 3);
-    addField(dims, dimsGrid, "Overall Length", wxID_ANY, MakePositiveOrZeroDimValidator(&overallLength, _("Overall Length")));
+    const auto length = [](CDimensionValidator validator) { return ToolLengthHeldTo(validator, kMaxToolLengthMM); };
+    const auto rate = [](CDimensionValidator validator) { return ToolLengthHeldTo(validator, kMaxToolFeedMM); };
+    addField(dims, dimsGrid, "Overall Length", wxID_ANY,
+             length(MakePositiveOrZeroDimValidator(&overallLength, _("Overall Length"))));
     shaftDiameterField = addField(dims, dimsGrid, "Shaft Diameter", ID_SHAFT_DIAMETER,
-                                  MakePositiveOrZeroDimValidator(&shaftDiameter, _("Shaft Diameter")));
+                                  length(MakePositiveOrZeroDimValidator(&shaftDiameter, _("Shaft Diameter"))));
     fluteDiameterField = addField(dims, dimsGrid, "Flute Diameter", wxID_ANY,
-                                  MakePositiveDimValidator(&fluteDiameter, _("Flute Diameter")));
-    fluteLengthField =
-        addField(dims, dimsGrid, "Flute Length", ID_FLUTE_LENGTH, MakePositiveDimValidator(&fluteLength, _("Flute Length")));
-    cornerRadiusField = addField(dims, dimsGrid, "Corner Radius", wxID_ANY,
-                                 MakePositiveOrZeroDimValidator(&cornerRadius, _("Corner Radius")), &cornerRadiusLabel);
+                                  length(MakePositiveDimValidator(&fluteDiameter, _("Flute Diameter"))));
+    fluteLengthField = addField(dims, dimsGrid, "Flute Length", ID_FLUTE_LENGTH,
+                                length(MakePositiveDimValidator(&fluteLength, _("Flute Length"))));
+    cornerRadiusField =
+        addField(dims, dimsGrid, "Corner Radius", wxID_ANY,
+                 length(MakePositiveOrZeroDimValidator(&cornerRadius, _("Corner Radius"))), &cornerRadiusLabel);
     taperAngleField = addField(dims, dimsGrid, "Taper Angle", ID_TAPER_ANGLE,
                                CTypedNumberValidator(&taperAngle, 1, 0, kMaxToolTaperAngle, _("Taper Angle")));
     addField(dims, dimsGrid, "Tool Number", wxID_ANY,
@@ -154,11 +166,11 @@ void CdlgEditTool::CreateControls()
     auto* feeds = new wxStaticBoxSizer(wxVERTICAL, this, _("Default Toolpath Settings"));
     auto* feedsGrid = new wxFlexGridSizer(2);
     feeds->Add(feedsGrid, 0, wxALL, 3);
-    addField(feeds, feedsGrid, "Feedrate", wxID_ANY, MakePositiveDimValidator(&feedrate, _("Feedrate")));
-    addField(feeds, feedsGrid, "Plunge Rate", wxID_ANY, MakePositiveDimValidator(&plungerate, _("Plunge Rate")));
-    addField(feeds, feedsGrid, "Stepover", wxID_ANY, MakePositiveDimValidator(&stepover, _("Stepover")));
+    addField(feeds, feedsGrid, "Feedrate", wxID_ANY, rate(MakePositiveDimValidator(&feedrate, _("Feedrate"))));
+    addField(feeds, feedsGrid, "Plunge Rate", wxID_ANY, rate(MakePositiveDimValidator(&plungerate, _("Plunge Rate"))));
+    addField(feeds, feedsGrid, "Stepover", wxID_ANY, length(MakePositiveDimValidator(&stepover, _("Stepover"))));
     addField(feeds, feedsGrid, "Depth per Pass", wxID_ANY,
-             MakePositiveDimValidator(&depthPerPass, _("Depth per Pass")));
+             length(MakePositiveDimValidator(&depthPerPass, _("Depth per Pass"))));
     right->Add(feeds, 0, wxALL | wxEXPAND, 3);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);

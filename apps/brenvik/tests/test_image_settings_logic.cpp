@@ -185,7 +185,8 @@ TEST_F(ImageSettingsLogicTest, RefusalsKeepTheDialogOpen)
         const wchar_t* resolution;
         const wchar_t* message;  // empty: accepted
     } cases[] = {
-        {"no digits", L"100", L"50", L"abc", L"Pixels per In/MM must be greater than zero"},
+        {"no digits", L"100", L"50", L"abc", L"Pixels/MM must be between '0.0' and '90000.0'"},
+        {"zero", L"100", L"50", L"0", L"Pixels per In/MM must be greater than zero"},
         {"90000 across", L"9000", L"50", L"10",
          L"The settings chosen will create a relief with a dimension > 90000 pixels.\n  Please adjust settings to "
          L"reduce relief size."},
@@ -197,7 +198,7 @@ TEST_F(ImageSettingsLogicTest, RefusalsKeepTheDialogOpen)
         {"X beyond any machine", L"1e9", L"50", L"10", L"X must be between '0.000' and '10000.000'"},
         {"X no finite number", L"1e999", L"50", L"10", L"X must be between '0.000' and '10000.000'"},
         {"Y no number", L"100", L"mm", L"10", L"Y must be between '0.000' and '10000.000'"},
-        {"resolution no finite number", L"100", L"50", L"inf", L"Pixels per In/MM must be greater than zero"},
+        {"resolution no finite number", L"100", L"50", L"inf", L"Pixels/MM must be between '0.0' and '90000.0'"},
         {"resolution beyond range", L"100", L"50", L"1e308", L"Pixels/MM must be between '0.0' and '90000.0'"},
         // Each side passes, the whole is more than a relief can hold.
         {"too many cells", L"8000", L"8000", L"10", L"more than"},

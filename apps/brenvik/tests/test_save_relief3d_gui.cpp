@@ -32,6 +32,8 @@
 #include "MainFrameWindow.h"
 #include "app_test_support.h"
 #include "commands/CMDSaveRelief3d.h"
+#include "commands/ReliefMeshWork.h"
+#include "commands/TriangulationNotice.h"
 #include "brenvik/BrenvikDoc.h"
 #include "brenvik/PolygonModel.h"
 #include "brenvik/ReliefModel.h"
@@ -486,6 +488,38 @@ protected:
     }
     static constexpr int kSide = 600;
 };
+
+// A button pressed as the refinement ends, before the notice's last answer,
+// closed the notice as any press does: it is honoured, never dropped.
+TEST_F(SaveRelief3dGui, AButtonPressedAsTheRefinementEndsIsHonoured)
+{
+    const auto tiny = NoiseRelief(4);
+    for (const std::string button : {"Stop", "Save Now"}) {
+        SCOPED_TRACE(button);
+        PreviewHandover previews;
+        int polls = 0;
+        bool pressed = false;
+        const NoticedTriangulation noticed = TriangulateBehindNotice(window, *tiny, 0.01, previews, [&] {
+            // The second turn follows the worker's first wait, which a
+            // refinement this small does not outlast.
+            if (++polls != 2)
+                return;
+            for (wxWindow* top : wxTopLevelWindows)
+                if (auto* notice = dynamic_cast<dlgButtonDialog*>(top); notice && notice->IsShown())
+                    for (wxWindow* child : notice->GetChildren())
+                        if (dynamic_cast<wxButton*>(child) && child->GetLabel() == wxString::FromUTF8(button)) {
+                            wxCommandEvent press(wxEVT_BUTTON, child->GetId());
+                            press.SetEventObject(child);
+                            pressed = child->GetEventHandler()->ProcessEvent(press);
+                        }
+        });
+        ASSERT_TRUE(pressed);
+        EXPECT_TRUE(noticed.why.empty());
+        EXPECT_TRUE(noticed.stopped) << (noticed.made.stopped ? "pressed while refining" : "pressed at the end");
+        EXPECT_EQ(noticed.saveNow, button == "Save Now");
+        EXPECT_TRUE(noticed.made.triangulation != nullptr);
+    }
+}
 
 // The notice's buttons end a running refinement: "Stop" reopens the
 // tolerance dialog offering the largest error left, and writes nothing even

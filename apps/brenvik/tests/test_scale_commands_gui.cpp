@@ -139,7 +139,8 @@ TEST_F(ScaleCommandsGui, NoNumberOrAZeroFactorKeepsTheDialogOpenAndCancelChanges
     EXPECT_EQ(stayedOpen, 2);
     EXPECT_EQ(relinked, (std::vector<std::wstring>{L"2", L"2", L"2"}));
     ASSERT_FALSE(ModalRecorder::Get().shown.empty());
-    EXPECT_EQ(ModalRecorder::Get().shown.back().message, L"Scale X must be between '0.0001' and '10000.0000'");
+    // The model reaches 45 mm along X: no factor may carry it past a job's 100 m.
+    EXPECT_EQ(ModalRecorder::Get().shown.back().message, L"Scale X must be between '0.0001' and '2222.2222'");
     ExpectSame(Picture(), before);
 
     // The close box answers as Cancel does.

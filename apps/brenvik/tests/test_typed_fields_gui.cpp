@@ -13,17 +13,23 @@
 #include <cstdlib>
 #include <cwctype>
 #include <algorithm>
+#include <array>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include <wx/checkbox.h>
 #include <wx/dialog.h>
 #include <wx/listctrl.h>
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
+
+#include <fmt/format.h>
+#include <fmt/xchar.h>
 
 #include "Brenvik.h"
 #include "bv/str.h"
@@ -32,14 +38,26 @@
 #include "camlib/Tool.h"
 #include "camlib/ToolChecks.h"
 #include "commands/ScaleEdit.h"
+#include "bv/json.h"
+#include "camlib/OperationLimits.h"
+#include "commands/dlgFacingStockPrep.h"
+#include "commands/dlgMachineConfig.h"
 #include "commands/dlgProgramZero3A.h"
+#include "commands/FlipPageValues.h"
+#include "commands/dlgFlipOp2.h"
+#include "commands/dlgFlipStock.h"
+#include "commands/dlgRotateGeometry.h"
 #include "commands/dlgScale.h"
 #include "commands/dlgSelectDrills.h"
+#include "commands/dlgSupportDimensions.h"
+#include "ImageSettingsLogic.h"
 #include "dlgEditTool.h"
+#include "dlgImageSettings.h"
 #include "dialog_driver.h"
 #include "hostile_numbers.h"
 #include "job_setup_support.h"
 #include "modal_hook.h"
+#include "toolkit_complaints.h"
 #include "typed_number_oracle.h"
 #include "ui_actions.h"
 
@@ -52,9 +70,25 @@ std::vector<std::string> TypedTexts()
     for (const HostileNumber& h : HostileNumbers())
         texts.push_back(h.text);
     for (const char* more : {"1e999", "3/4", "1.500,5", "12,5", "1,500", "12.5", "1e-320", "2e", "- 5",
-                             "+3", ".5", "5."})
+                             "+3", ".5", "5.", "1e2", "0x10", "1 2", "--1", " ", "-inf", "Infinity", "NaN",
+                             "2.2250738585072014e-308", "2.225073858507201e-308"})
         texts.push_back(more);
     return texts;
+}
+
+// The ends of a field's range and the numbers just past them, written in the
+// given decimal convention: an end is taken, a step past it is refused.
+std::vector<std::string> EndTexts(double min, double max, bool whole, char separator)
+{
+    const auto written = [separator](double value) {
+        std::string text = fmt::format("{}", value == 0 ? 0.0 : value);
+        for (char& c : text)
+            if (c == '.')
+                c = separator;
+        return text;
+    };
+    const auto step = [whole](double end) { return whole ? 1.0 : std::max(std::abs(end) * 1e-6, 1e-9); };
+    return {written(min), written(max), written(min - step(min)), written(max + step(max))};
 }
 
 // Sends each character to the field as the native control does: a key press
@@ -95,6 +129,13 @@ struct TypedField {
     std::function<wxTextCtrl*(wxDialog*)> find;
     std::function<double()> stored;  // what was kept after OK
     std::function<double(double)> kept = [](double typed) { return typed; };
+    // How near the stored value must come, relative to it (absolute below 1).
+    double tolerance = 1e-9;
+    // False where the ends of the field's own range are not the ends the
+    // dialog takes: a margin's reach follows from the other fields.
+    bool ends = true;
+    // The upper end text that is no number is told, where it is not `max`.
+    double toldMax = std::numeric_limits<double>::quiet_NaN();
 };
 
 // Words shown since the counts were taken that name the field (in any letter case).
@@ -126,6 +167,13 @@ std::wstring ShownSince(std::size_t recorded, std::size_t boxes)
     return all;
 }
 
+// The field's upper end, as a whole number, among the words shown.
+bool RangeNamed(std::size_t recorded, std::size_t boxes, const TypedField& field)
+{
+    const double told = std::isnan(field.toldMax) ? field.max : field.toldMax;
+    return ShownSince(recorded, boxes).find(fmt::format(L"{}", std::trunc(told))) != std::wstring::npos;
+}
+
 class TypedFieldsGui : public JobSetupTest {
 protected:
     void SetUp() override
@@ -144,11 +192,25 @@ protected:
     // Every text into the field, one dialog for as long as it refuses them.
     void TryEveryText(const TypedField& field, char separator)
     {
-        const std::vector<std::string> texts = TypedTexts();
+        // Nor may a window or a refusal make the toolkit complain on the terminal.
+        ToolkitComplaints complaints;
+        TryEveryTextIn(field, separator);
+        const std::vector<std::string> heard = complaints.Heard();
+        EXPECT_TRUE(heard.empty()) << heard.front();
+    }
+
+    void TryEveryTextIn(const TypedField& field, char separator)
+    {
+        std::vector<std::string> texts = TypedTexts();
+        if (field.ends)
+            for (const std::string& end : EndTexts(field.min, field.max, field.whole, separator))
+                texts.push_back(end);
         std::size_t next = 0;
         while (next < texts.size()) {
             std::optional<std::size_t> accepted;
+            bool shown = false;
             ModalRecorder::Get().drive = [&](wxDialog* dialog) {
+                shown = true;
                 wxTextCtrl* control = field.find(dialog);
                 ASSERT_NE(control, nullptr);
                 for (; next < texts.size(); ++next) {
@@ -165,18 +227,26 @@ protected:
                     EXPECT_TRUE(Named(recorded, boxes, field.name))
                         << "'" << text << "' refused without naming " << ToUtf8(field.name) << ": "
                         << ToUtf8(ShownSince(recorded, boxes));
-                    EXPECT_FALSE(InRange(field, OracleNumber(text, separator)))
-                        << "'" << text << "' is a number in range and was refused";
+                    const auto number = OracleNumber(text, separator);
+                    EXPECT_FALSE(InRange(field, number)) << "'" << text << "' is a number in range and was refused";
+                    // Text that is no number is told the field's range, not
+                    // refused for a sign it does not have.
+                    if (!number)
+                        EXPECT_TRUE(RangeNamed(recorded, boxes, field))
+                            << "'" << text << "' refused without the range of " << ToUtf8(field.name) << ": "
+                            << ToUtf8(ShownSince(recorded, boxes));
                 }
                 PressButton(dialog, wxID_CANCEL);
             };
             field.open();
+            ASSERT_TRUE(shown) << "the field's dialog never opened";
             if (!accepted)
                 break;
             const std::string& text = texts[*accepted];
             const auto oracle = OracleNumber(text, separator);
             ASSERT_TRUE(InRange(field, oracle)) << "'" << text << "' was taken though it is no number within range";
-            EXPECT_NEAR(field.stored(), field.kept(*oracle), 1e-9) << "'" << text << "'";
+            const double kept = field.kept(*oracle);
+            EXPECT_NEAR(field.stored(), kept, field.tolerance * std::max(1.0, std::abs(kept))) << "'" << text << "'";
         }
     }
 
@@ -207,17 +277,19 @@ protected:
         dialog.ShowModal();
         ModalRecorder::Get().drive = drive;
     }
-    // The tool editor over a fresh quarter-inch bull nose.
-    void OpenToolEditor()
+    // The tool editor over a fresh quarter-inch bull nose, kept in inches or
+    // in millimetres.
+    void OpenToolEditor(bool metric = false)
     {
         tool = std::make_shared<CTool>();
-        tool->SetUnits(Dimension::kInch);
+        tool->SetUnits(metric ? Dimension::kMM : Dimension::kInch);
+        const double inch = metric ? 25.4 : 1.0;
         tool->SetToolNumber(4);
-        tool->SetDiameter(0.25);
-        tool->SetFluteLength(0.25);
-        tool->SetOverallLength(1);
-        tool->SetShaftDiameter(0.25);
-        tool->SetCornerRadius(0.05);
+        tool->SetDiameter(0.25 * inch);
+        tool->SetFluteLength(0.25 * inch);
+        tool->SetOverallLength(1 * inch);
+        tool->SetShaftDiameter(0.25 * inch);
+        tool->SetCornerRadius(0.05 * inch);
         tool->SetTaperAngle(2.5);
         tool->SetRPM(12000);
         for (auto setter : {&CTool::SetFeedrate, &CTool::SetPlungerate, &CTool::SetStepover, &CTool::SetDepthPerPass})
@@ -268,6 +340,44 @@ protected:
         const auto resetStock = [this] { SetStock(Point(-5, -5, -4), Point(45, 35, 10)); };
         const auto firstOp = [] { return AllOps().empty() ? nullptr : AllOps()[0]; };
         const double modelWidth = 40;
+        const auto opValue = [firstOp](const char* key) {
+            return [firstOp, key] {
+                double value = -1;
+                if (const auto op = firstOp())
+                    op->ToJSON().Get(key).GetDouble(value, true);
+                return value;
+            };
+        };
+        // A stepover typed as a share of the operation's tool.
+        const auto shareOfTool = [firstOp](double percent) {
+            const auto op = firstOp();
+            return op ? op->GetTool()->GetDiameterMM() * percent / 100 : -1.0;
+        };
+        const auto firstText = [](wxDialog* d) -> wxTextCtrl* {
+            for (wxWindow* child : d->GetChildren())
+                if (auto* text = dynamic_cast<wxTextCtrl*>(child))
+                    return text;
+            return nullptr;
+        };
+        const auto same = [](double typed) { return typed; };
+        constexpr double kStockPrecision = 1e-6;
+        // A factor field of its own: "Uniform" unticked, as a user does before typing there.
+        const auto apart = [](int id) {
+            return [id](wxDialog* d) {
+                auto* uniform = dynamic_cast<wxCheckBox*>(d->FindWindow(CdlgScale::kUniformId));
+                if (uniform && uniform->GetValue()) {
+                    uniform->SetValue(false);
+                    wxCommandEvent unticked(wxEVT_CHECKBOX, uniform->GetId());
+                    unticked.SetInt(0);
+                    unticked.SetEventObject(uniform);
+                    uniform->GetEventHandler()->ProcessEvent(unticked);
+                }
+                return dynamic_cast<wxTextCtrl*>(d->FindWindow(id));
+            };
+        };
+        const auto machineField = [](wxTextCtrl* dlgMachineConfig::*member) {
+            return [member](wxDialog* d) { return dynamic_cast<dlgMachineConfig*>(d)->*member; };
+        };
         return {
             {L"Max Depth", -kMaxSetupLengthMM, kMaxSetupLengthMM, false, command("setmaxdepth"),
              [](wxDialog* d) { return dynamic_cast<wxTextCtrl*>(d->FindWindow("tcDepth_")); },
@@ -278,14 +388,16 @@ protected:
              byId(ID_ZERO_Y_FIELD), [] { return job().GetProgramZero().y; }},
             {L"Z", -kMaxSetupPositionMM, kMaxSetupPositionMM, false, command("SetProgramZero3a"),
              byId(ID_ZERO_Z_FIELD), [] { return job().GetProgramZero().z; }},
-            {L"Scale X", kMinScaleFactor, kMaxScaleFactor, false, command("ScaleGeometry", [this] { LoadBox(); }),
+            // No factor takes the model beyond a job's reach: 2500 times its 40 mm.
+            {L"Scale X", kMinScaleFactor, kMaxSetupPositionMM / modelWidth, false, command("ScaleGeometry", [this] { LoadBox(); }),
              byId(CdlgScale::kXId),
              [modelWidth] { return doc().GetGeometry()->GetBoundingBox(true).GetSize().x / modelWidth; }},
-            // A stock size shown as zero is no size: the least is what shows as 0.001.
+            // A stock size shown as zero is no size: the least is what shows as
+            // 0.001. The stock keeps single-precision corners.
             {L"X", 0.0005, machine_limits::kMaxTravelMM, false, command("definestock2", resetStock), byXrc("idXSize"),
-             [] { return StockBox().GetSize().x; }},
+             [] { return StockBox().GetSize().x; }, same, kStockPrecision},
             {L"Left Margin", -machine_limits::kMaxTravelMM, machine_limits::kMaxTravelMM, false, command("definestock2", resetStock),
-             byXrc("idLeftMargin"), [] { return -StockBox().GetMin().x; }},
+             byXrc("idLeftMargin"), [] { return -StockBox().GetMin().x; }, same, kStockPrecision, false},
             {L"RPM", kMinRPM, kMaxRPM, true, command("parallel_finish_toolpath", newOps), byXrc("idRPM"),
              [firstOp] { return firstOp() ? firstOp()->GetRPM() : -1.0; }},
             {L"Feedrate", kMinRateMM, kMaxRateMM, false, command("parallel_finish_toolpath", newOps),
@@ -294,22 +406,182 @@ protected:
              byMember(&dlgSelectDrills::toolNumberText), [this] { return drills[1].toolNumber; }},
             {L"RPM", kDrillRpmRange.min, kDrillRpmRange.max, true, [this] { OpenDrills(1); }, byMember(&dlgSelectDrills::rpmText),
              [this] { return drills[1].rpm; }},
-            {L"Plunge Rate", kDrillPlungeFloor, kMaxDrillPlungeMM, false, [this] { OpenDrills(1); },
+            {L"Plunge Rate", kDrillPlungeFloor, kDrillPlungeRange.max, false, [this] { OpenDrills(1); },
              byMember(&dlgSelectDrills::plungeText), [this] { return drills[1].plungeRate; }},
             {L"Taper Angle", 0, kMaxToolTaperAngle, false, [this] { OpenToolEditor(); }, byName("Taper Angle"),
              [this] { return tool->GetTaperAngle(); }},
             {L"Tool Number", kMinToolNumber, kMaxToolNumber, true, [this] { OpenToolEditor(); },
              byName("Tool Number"), [this] { return tool->GetToolNumber(); }},
-            {L"Spindle Speed (RPM)", 1, machineRPM, true, [this] { OpenToolEditor(); },
-             byName("Spindle Speed (RPM)"), [this] { return tool->GetRPM(); }},
+            // The machine's limit names the speed "RPM", as the field's own range
+            // does; text that is no speed is told the range of any tool's.
+            {L"RPM", 1, machineRPM, true, [this] { OpenToolEditor(); }, byName("Spindle Speed (RPM)"),
+             [this] { return tool->GetRPM(); }, same, 1e-9, true, kMaxRPM},
             // A spot drill's diameter: any number above zero.
-            {L"Diameter", 1e-300, kMaxDrillDiameterMM, false, [this] { OpenDrills(0); },
+            {L"Diameter", std::numeric_limits<double>::min(), kMaxDrillDiameterMM, false, [this] { OpenDrills(0); },
              byMember(&dlgSelectDrills::diameterText), [this] { return drills[0].diameter; }},
+            {L"Extra Breakthru", kDrillDepthRange.min, kDrillDepthRange.max, false, [this] { OpenDrills(1); },
+             byMember(&dlgSelectDrills::depthText), [this] { return drills[1].breakThru; }},
+            {L"Scale Z", kMinScaleFactor, kMaxScaleFactor, false, command("ScaleGeometry", [this] { LoadBox(); }),
+             apart(CdlgScale::kZId),
+             [] { return doc().GetGeometry()->GetBoundingBox(true).GetSize().z / 10.0; }},
+            {L"Z", 0.0005, machine_limits::kMaxTravelMM, false, command("definestock2", resetStock), byXrc("idZSize"),
+             [] { return StockBox().GetSize().z; }, same, kStockPrecision},
+            {L"Top Margin", -machine_limits::kMaxTravelMM, machine_limits::kMaxTravelMM, false,
+             command("definestock2", resetStock), byXrc("idTopMargin"), [] { return StockBox().GetMax().z - 10.0; },
+             same, kStockPrecision, false},
+            // The operation dialogs, each value as the operation keeps it (millimetres).
+            {L"Step Down", kMinStepdownMM, kMaxStepdownMM, false, command("roughing_toolpath", newOps),
+             byXrc("idDepthPerPass"), opValue("stepdown")},
+            {L"Stock To Leave", 0, kMaxStockToLeaveMM, false, command("roughing_toolpath", newOps),
+             byXrc("idStockToLeave"), opValue("stockToLeave")},
+            {L"Stepover", kMinStepoverPercent, kMaxStepoverPercent, false, command("roughing_toolpath", newOps),
+             byXrc("idStepover"), opValue("stepover"), shareOfTool},
+            {L"Plunge Rate", kMinPlungeRateMM, kMaxRateMM, false, command("roughing_toolpath", newOps),
+             byXrc("idPlungeRate"), opValue("plungerate")},
+            {L"Angle", kMinSlopeAngle, kMaxSlopeAngle, false, command("waterline_finish_toolpath", newOps),
+             byXrc("idAngle"), opValue("minAngle")},
+            {L"Step Down", kMinWaterlineStepdownMM, kMaxWaterlineStepdownMM, false,
+             command("waterline_finish_toolpath", newOps), byXrc("idStepdown"), opValue("stepdown")},
+            {L"RPM", kMinRPM, kMaxRPM, true, command("pencil_finish_toolpath", newOps), byXrc("idRPM"),
+             opValue("rpm")},
+            {L"Threshold Angle", kMinThresholdAngle, kMaxSlopeAngle, false, command("finishing3d_toolpath", newOps),
+             byXrc("idAngle"), opValue("maxAngle")},
+            {L"Depth per Pass", kMinStepdownMM, kMaxStepdownMM, false, command("finishing3d_toolpath", newOps),
+             byXrc("idStepdown"), opValue("stepdown")},
+            {L"Feedrate", kMinRateMM, kMaxRateMM, false, command("finishing3d_toolpath", newOps), byXrc("idFeedrate"),
+             opValue("feedrate")},
+            {L"Max Depth", 0, kMaxStockPassDepthMM, false, command("facing_toolpath", newOps),
+             byId(kStockPassMaxDepthId), opValue("maxDepth")},
+            {L"Distance Around Stock", 0, kMaxStockPassDistanceMM, false, command("facing_toolpath", newOps),
+             byId(kStockPassDistanceId), opValue("extraDistance")},
+            {L"Step Down", 0, kMaxStockPassStepdownMM, false, command("StockPrepToolpath", newOps),
+             byId(kStockPassStepdownId), opValue("stepdown")},
+            {L"Stepover", kMinStepoverPercent, kMaxStepoverPercent, false, command("StockPrepToolpath", newOps),
+             byId(kStockPassStepoverId), opValue("stepover"), shareOfTool},
+            {L"Height Above Stock", 0.0005, kRetractHeightRange.max, false, command("RetractHeight"), firstText,
+             [] { return job().GetRetractHeight(); }},
+            // A machine's record: the power's fraction is cut off before it is checked.
+            {L"Spindle Power", machine_limits::kMinPowerWatts, std::nextafter(machine_limits::kMaxPowerWatts + 1.0, 0.0),
+             false, [this] { EditMachine(); }, machineField(&dlgMachineConfig::powerText),
+             [this] { return edited.spindlePowerWatts; }},
+            {L"Minimum RPM", machine_limits::kMinMinRPM, machine_limits::kMaxMinRPM, true, [this] { EditMachine(); },
+             machineField(&dlgMachineConfig::minRPMText), [this] { return edited.minRPM; }},
+            {L"RPM Rounding", machine_limits::kMinRoundRPM, machine_limits::kMaxRoundRPM, true,
+             [this] { EditMachine(); }, machineField(&dlgMachineConfig::roundRPMText),
+             [this] { return edited.roundRPM; }},
+            {L"Feedrate", machine_limits::kMinFeedMM, machine_limits::kMaxFeedMM, false, [this] { EditMachine(); },
+             machineField(&dlgMachineConfig::maxFeedrateText), [this] { return edited.maxFeedrate; }},
+            {L"Y Travel", machine_limits::kMinTravelMM, machine_limits::kMaxTravelMM, false, [this] { EditMachine(); },
+             machineField(&dlgMachineConfig::yTravelText), [this] { return edited.y; }},
+            {L"Stepover", kMinStepoverPercent, kMaxStepoverPercent, false, command("parallel_finish_toolpath", newOps),
+             byXrc("idStepover"), opValue("stepover"), shareOfTool},
+            {L"Step Down", kMinStepdownMM, kMaxStepdownMM, false, command("cutout_toolpath", newOps),
+             byXrc("idDepthPerPass"), opValue("stepdown")},
+            // The cutout keeps its ramp within what it can cut.
+            {L"Angle", kMinCutoutAngle, kMaxCutoutAngle, false, command("cutout_toolpath", newOps), byXrc("idAngle"),
+             opValue("rampAngle"), [](double typed) { return std::clamp(typed, 1.0, 89.0); }},
+            // A metric tool's lengths and rates, shown and typed in millimetres;
+            // a length that shows as zero is none.
+            {L"Depth per Pass", 0.0005, kMaxToolLengthMM, false, [this] { OpenToolEditor(true); },
+             byName("Depth per Pass"), [this] { return tool->GetDepthPerPass().GetMM(); }},
+            {L"Feedrate", 0.0005, kMaxToolFeedMM, false, [this] { OpenToolEditor(true); }, byName("Feedrate"),
+             [this] { return tool->GetFeedrate().GetMM(); }},
+            {L"Z", 0, ImageSettingsLogic::kMaxSizeMM, false, [this] { OpenImageSettings(); },
+             byId(CdlgImageSettings::kZSizeId), [this] { return imageZ; }},
+            {L"Y", -360, 360, false, [this] { OpenRotation(); }, byId(dlgRotateGeometry::ID_ANGLE_Y),
+             [this] { return turnedY; }},
+            // The quick flip's pages.
+            {L"Stock Thickness", 0, kFlipStockMaxMM, false, [this] { OpenFlipStock(); }, byId(10006),
+             [this] { return flipped; }},
+            {L"Bottom Offset", 0, kFlipOpMaxMM, false, [this] { OpenFlipOperations(); }, byId(10001),
+             [this] { return flipped; }},
+            // A support's bar: its sizes within a machine's travel, its height among a job's positions.
+            {L"Height", 0.0005, machine_limits::kMaxTravelMM, false, [this] { OpenSupportDimensions(kSupportMiddle); },
+             byId(CdlgSupportDimensions::kHeightId), [this] { return support[1]; }},
+            {L"Width", 0.0005, machine_limits::kMaxTravelMM, false, [this] { OpenSupportDimensions(kSupportMiddle); },
+             byId(CdlgSupportDimensions::kWidthId), [this] { return support[0]; }},
+            {L"Other", -kMaxSetupPositionMM, kMaxSetupPositionMM, false,
+             [this] { OpenSupportDimensions(kSupportOther); }, byId(CdlgSupportDimensions::kOtherTextId),
+             [this] { return support[2]; }},
         };
+    }
+
+    // The picture's settings over a 1000 x 500 pixel image at ten pixels a millimetre.
+    void OpenImageSettings()
+    {
+        CdlgImageSettings dialog(nullptr, CdlgImageSettings::kDialogId, "Image Settings", wxDefaultPosition,
+                                 wxSize(400, 300), wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+        dialog.SetPixelWidth(1000);
+        dialog.SetPixelHeight(500);
+        dialog.SetXSize(100);
+        dialog.SetYSize(50);
+        dialog.SetZSize(10);
+        dialog.SetMetric(true);
+        dialog.SetAllowResize(false);
+        dialog.SetPixelsPerMM(10);
+        imageZ = dialog.ShowModal() == wxID_OK ? dialog.GetZSize() : -1;
+    }
+
+    // The quick flip's stock page over a 40 x 30 x 10 mm part in a 50 x 40 x 20 mm block.
+    void OpenFlipStock()
+    {
+        dlgFlipStock page(nullptr, 10000, "Quick Flip Setup");
+        page.geometrySize = Point(40, 30, 10);
+        page.stockSize = Point(50, 40, 20);
+        flipped = page.Run() ? page.stockSize.z : -1;
+    }
+    // The quick flip's operations page, both passes off.
+    void OpenFlipOperations()
+    {
+        dlgFlipOp2 page(nullptr, 10000, "Quick Flip Setup");
+        page.geometryOffset = page.faceDepth = page.edgeDistance = 2;
+        page.edgeDepth = 8;
+        page.faceEnabled = page.edgeEnabled = false;
+        flipped = page.Run() ? page.geometryOffset : -1;
+    }
+
+    // The rotation's angles, none turned yet.
+    void OpenRotation()
+    {
+        dlgRotateGeometry dialog(nullptr, wxID_ANY, "Rotate Geometry", wxDefaultPosition, wxDefaultSize,
+                                 wxDEFAULT_DIALOG_STYLE);
+        turnedY = dialog.ShowModal() == wxID_OK ? dialog.angleY : -1000;
+    }
+
+    // The support dimensions of a bar on a part 10 mm high, placed as `alignment` says.
+    void OpenSupportDimensions(int alignment)
+    {
+        prefs.SetInt("SupportAlignment", alignment);
+        CdlgSupportDimensions dialog(nullptr, 10018, "Support Dimensions", wxDefaultPosition, wxDefaultSize,
+                                     wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+        Dimension width = Dimension::FromMM(5), height = Dimension::FromMM(3), z = Dimension::FromMM(2);
+        support = {-1, -1, -1};
+        if (dialog.Edit(width, height, z, Dimension::FromMM(10), Dimension::FromMM(0)) == wxID_OK)
+            support = {width.GetMM(), height.GetMM(), z.GetMM()};
+    }
+
+    // The machine dialog over a copy of the current machine, with its speed
+    // range as wide as its fields take.
+    void EditMachine()
+    {
+        dlgMachineConfig dialog(nullptr, wxID_ANY, "Machine Configuration", wxDefaultPosition, wxDefaultSize,
+                                wxDEFAULT_DIALOG_STYLE);
+        dialog.machine = CBrenvik::GetInstance().GetCurrentMachine();
+        dialog.machine.minRPM = machine_limits::kMinMinRPM;
+        dialog.machine.maxRPM = machine_limits::kMaxMaxRPM;
+        dialog.displayMM = true;
+        edited = MachineDefinition();
+        if (dialog.ShowModal() == wxID_OK)
+            edited = dialog.machine;
     }
 
     std::vector<drill_group> drills;
     std::shared_ptr<CTool> tool;
+    MachineDefinition edited;
+    double imageZ = -1;
+    double turnedY = -1000;
+    double flipped = -1;
+    std::array<double, 3> support{};  // width, height and position of the last support confirmed
 };
 
 // Runs its body under a comma-decimal locale, as a user whose environment

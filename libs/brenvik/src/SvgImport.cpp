@@ -7,12 +7,14 @@
 #include "camlib/Translate.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iconv.h>
 #include <iterator>
 #include <memory>
 #include <type_traits>
@@ -59,6 +61,57 @@ bool ReadWholeFile(const std::string& path, std::string& text)
         return false;
     text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return text.size() <= kMaxSvgFileBytes;
+}
+
+// A document written in UTF-16, which every XML reader takes (Windows programs
+// write it), in UTF-8 for the library, which reads bytes: told by its byte
+// order mark or by its first character '<' taking two bytes. Units that are
+// no character become U+FFFD. False for any other document.
+bool Utf16DocumentAsUtf8(const std::string& bytes, std::string& utf8)
+{
+    if (bytes.size() < 4)
+        return false;
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    const char* from = nullptr;
+    std::size_t skip = 0;
+    if (byte(0) == 0xFF && byte(1) == 0xFE) {
+        from = "UTF-16LE";
+        skip = 2;
+    } else if (byte(0) == 0xFE && byte(1) == 0xFF) {
+        from = "UTF-16BE";
+        skip = 2;
+    } else if (byte(0) == '<' && byte(1) == 0 && byte(3) == 0) {
+        from = "UTF-16LE";
+    } else if (byte(0) == 0 && byte(1) == '<' && byte(2) == 0) {
+        from = "UTF-16BE";
+    } else {
+        return false;
+    }
+    iconv_t convert = iconv_open("UTF-8", from);
+    if (convert == reinterpret_cast<iconv_t>(-1))
+        return false;
+    // A unit of two bytes takes at most three in UTF-8, a pair of four four.
+    utf8.assign((bytes.size() - skip) / 2 * 3 + 3, '\0');
+    char* in = const_cast<char*>(bytes.data()) + skip;
+    std::size_t inLeft = bytes.size() - skip;
+    char* out = utf8.data();
+    std::size_t outLeft = utf8.size();
+    while (inLeft > 0) {
+        if (iconv(convert, &in, &inLeft, &out, &outLeft) != static_cast<std::size_t>(-1) || errno == E2BIG)
+            break;
+        // A lone surrogate (EILSEQ) or a unit cut short at the end (EINVAL).
+        const std::size_t unit = std::min<std::size_t>(inLeft, 2);
+        in += unit;
+        inLeft -= unit;
+        if (outLeft < 3)
+            break;
+        for (const char c : {'\xEF', '\xBF', '\xBD'})
+            *out++ = c;
+        outLeft -= 3;
+    }
+    iconv_close(convert);
+    utf8.resize(static_cast<std::size_t>(out - utf8.data()));
+    return true;
 }
 
 bool AllWithinReach(const CPolyline& polyline)
@@ -136,10 +189,11 @@ constexpr std::size_t kParsePieceBytes = std::size_t(1) << 20;
 
 // As nsvgParse, but the text goes to the library's scanner a piece at a time,
 // with a look at the cancel between pieces: one call over a large file would
-// hold a Cancel for seconds. The scanner only changes state at a '<' outside a
-// tag and at a '>' inside one, so a piece ending just after a tag's '>' leaves
-// nothing behind, and the next is scanned from the state the whole text would
-// have reached there. Like the library, the text ends at its first NUL.
+// hold a Cancel for seconds. A piece ends just past a markup's end as the
+// library's scanner finds it (a comment or CDATA section whole, a tag at its
+// first '>' outside a quoted value), so it leaves nothing behind, and the next
+// is scanned from where the whole text's scan would be. Like the library, the
+// text ends at its first NUL.
 // The line of the file each shape was drawn on, in the order of the image's
 // shapes, for what is left out of them to be named by it.
 using ShapeLines = std::vector<std::pair<const NSVGshape*, int>>;
@@ -224,19 +278,21 @@ NSVGimage* ParseSvgInPieces(std::vector<char>& text, double dpi, const std::shar
     };
     const std::size_t size = std::strlen(s);
     std::size_t from = 0;
-    bool inTag = false;
-    for (std::size_t k = 0; k < size; ++k) {
-        if (!inTag) {
-            inTag = s[k] == '<';
-        } else if (s[k] == '>') {
-            inTag = false;
-            if (k + 1 - from >= kParsePieceBytes) {
-                parse(from, k + 1);
-                from = k + 1;
-                if (progress) {
-                    progress->CheckCancel();
-                    progress->SetFraction(share * static_cast<double>(from) / static_cast<double>(size));
-                }
+    for (std::size_t k = 0; k < size;) {
+        if (s[k] != '<') {
+            ++k;
+            continue;
+        }
+        const char* const end = nsvg__markupEnd(s + k);
+        if (!end)
+            break;
+        k = static_cast<std::size_t>(end - s);
+        if (k - from >= kParsePieceBytes) {
+            parse(from, k);
+            from = k;
+            if (progress) {
+                progress->CheckCancel();
+                progress->SetFraction(share * static_cast<double>(from) / static_cast<double>(size));
             }
         }
     }
@@ -249,9 +305,11 @@ NSVGimage* ParseSvgInPieces(std::vector<char>& text, double dpi, const std::shar
 
 } // namespace
 
-bool ReadSvgText(const std::string& text, std::vector<CPolyline>& closed, std::vector<CPolyline>& open,
+bool ReadSvgText(const std::string& document, std::vector<CPolyline>& closed, std::vector<CPolyline>& open,
                  std::wstring* refusal, SvgLeftOut* leftOut, const std::shared_ptr<bv::progress>& progress)
 {
+    std::string utf8;
+    const std::string& text = Utf16DocumentAsUtf8(document, utf8) ? utf8 : document;
     // The document's own XML entities, and what <use> draws, are parsed as
     // more text, each up to the library's budget.
     const std::size_t entityBytes = nsvg__entityBudget(text.c_str(), text.size());

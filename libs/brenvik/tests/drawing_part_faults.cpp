@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <numeric>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -475,7 +476,9 @@ std::string Faults(const std::shared_ptr<bvPolygonObject>& object, const std::ve
     // The holes found are the inner rings the hole finder takes for round:
     // those the weld narrows may be found or not.
     constexpr double kRound = 0.05;
-    std::size_t round = 0, roundNarrow = 0;
+    std::size_t round = 0, roundNarrow = 0, roundWithMorePoints = 0;
+    std::vector<hole> roundRings;
+    std::vector<char> roundAndWide;  // of the round rings, those the weld keeps: each must be found
     for (const Ring& ring : holeRings)
         for (const std::vector<Point>& cycle : SimpleCycles(ring.points)) {
             CPolylinef line;
@@ -483,17 +486,95 @@ std::string Faults(const std::shared_ptr<bvPolygonObject>& object, const std::ve
                 line.Add(Pointf(Point(p.x, p.y, kThickness)));
             line.Add(line.First());
             hole record;
-            if (HoleFromLoop(record, line, kRound, 10))
+            if (HoleFromLoop(record, line, kRound, 10)) {
                 ++(ring.clearance < kNarrowerThanTheWeld ? roundNarrow : round);
+                roundRings.push_back(record);
+                roundAndWide.push_back(ring.clearance >= kNarrowerThanTheWeld ? 1 : 0);
+            } else if (line.Size() < 10 && HoleFromLoop(record, line, kRound, 3)) {
+                // Too few corners to be round as drawn, but round enough
+                // that the points the part adds along its sides (where the
+                // caps are cut, where other rings touch) may make it so.
+                ++roundWithMorePoints;
+                roundRings.push_back(record);
+                roundAndWide.push_back(0);
+            }
         }
     std::vector<hole> holes;
     FindHoles(object, holes, kRound);
     if (debug)
         for (const hole& h : holes)
             std::puts(fmt::format("hole at {:.4f} {:.4f} diameter {:.4f}", h.p.x, h.p.y, h.diameter).c_str());
-    if (holes.size() < round || holes.size() > round + roundNarrow)
-        fault(fmt::format("{} holes found where the region has {} round inner rings ({} more narrower than the weld)",
-                          holes.size(), round, roundNarrow));
+    // A hole found at a round ring lies where the finder would merge the
+    // two (centre and diameter within its tolerance), and those are counted
+    // against the round rings. Where parts narrower than the weld crowd
+    // (the middles of dense stars and fans: thousands of slivers, specks of
+    // holes and acute tips), the weld closes them about small cells the
+    // finder may take for round: a hole found at no round ring is the
+    // drawing's own only where its loops lie all along such parts.
+    const auto mergesWith = [](const hole& a, const hole& b) {
+        return std::hypot(a.p.x - b.p.x, a.p.y - b.p.y) <= kRound && std::fabs(a.diameter - b.diameter) <= kRound;
+    };
+    std::vector<char> atARing(holes.size(), 0);
+    std::size_t atRound = 0, alongNarrow = 0, missed = 0;
+    for (std::size_t k = 0; k < holes.size(); ++k) {
+        atARing[k] = std::any_of(roundRings.begin(), roundRings.end(),
+                                 [&](const hole& ring) { return mergesWith(holes[k], ring); });
+        atRound += atARing[k];
+    }
+    for (std::size_t r = 0; r < roundRings.size(); ++r)
+        missed += roundAndWide[r] && std::none_of(holes.begin(), holes.end(), [&](const hole& h) {
+                      return mergesWith(h, roundRings[r]);
+                  });
+    // The parts of the drawing narrower than the weld: the rings that come
+    // that near themselves or others, and the tips of acute corners.
+    std::optional<SegmentCells> thin;
+    if (atRound < holes.size()) {
+        thin.emplace(cell);
+        for (std::size_t r = 0; r < rings.size(); ++r) {
+            const std::vector<Point>& p = rings[r].points;
+            const std::vector<double> reach = CornerReach(rings[r]);
+            for (std::size_t i = 0; i < p.size(); ++i) {
+                if (rings[r].clearance < kNarrowerThanTheWeld)
+                    thin->Add(p[i], p[(i + 1) % p.size()], kOnRing, r);
+                if (reach[i] > 0)
+                    for (const Point& q : {p[(i + p.size() - 1) % p.size()], p[(i + 1) % p.size()]}) {
+                        const double along = std::hypot(q.x - p[i].x, q.y - p[i].y);
+                        const double t = std::min(1.0, reach[i] / along);
+                        thin->Add(p[i], Point(p[i].x + t * (q.x - p[i].x), p[i].y + t * (q.y - p[i].y), 0),
+                                  kOnRing + kNarrowerThanTheWeld, r);
+                    }
+            }
+        }
+    }
+    for (std::size_t k = 0; k < holes.size(); ++k) {
+        const hole& h = holes[k];
+        bool narrowAll = !atARing[k] && thin && !h.profiles.empty();
+        for (const CPolylinef& loop : h.profiles)
+            for (const Pointf& q : loop.points) {
+                if (!narrowAll)
+                    break;
+                bool nearNarrow = false;
+                thin->Visit(Point(q.x, q.y, 0), [&nearNarrow](std::size_t) { nearNarrow = true; });
+                narrowAll = nearNarrow;
+            }
+        if (debug && !atARing[k] && !narrowAll) {
+            std::vector<Point> loop;
+            for (const Pointf& q : h.profiles.front().points)
+                loop.push_back(Point(q));
+            std::puts(fmt::format("hole at {:.4f} {:.4f} diameter {:.4f} at no round ring nor along the parts "
+                                  "narrower than the weld:{}",
+                                  h.p.x, h.p.y, h.diameter, PointsText(loop))
+                          .c_str());
+        }
+        alongNarrow += narrowAll ? 1 : 0;
+    }
+    const std::size_t astrayHoles = holes.size() - atRound - alongNarrow;
+    if (holes.size() < round || missed > 0 || atRound > round + roundNarrow + roundWithMorePoints ||
+        astrayHoles > 0)
+        fault(fmt::format("{} holes found ({} at none of the round rings nor along the parts narrower than the weld) "
+                          "where the region has {} round inner rings, {} of them with no hole found ({} more "
+                          "narrower than the weld, {} more round with more points)",
+                          holes.size(), astrayHoles, round, missed, roundNarrow, roundWithMorePoints));
     if (!faults.empty() && narrow > 0)
         fault(fmt::format("(the drawing has {} of {} rings narrower than the weld, held only by the area)", narrow,
                           rings.size()));
@@ -524,17 +605,10 @@ std::shared_ptr<bvPolygonObject> Reopened(bvPolygonObject& part, std::string& fa
     return read;
 }
 
-// Every fault of the part made from the drawing, as made and as reopened.
-std::string PartFaults(std::vector<CPolyline> outlines)
+// Every fault of the part against the drawing of these outlines (where the
+// part lies), as given and as reopened.
+std::string FaultsAgainst(const std::shared_ptr<bvPolygonObject>& part, const std::vector<CPolyline>& outlines)
 {
-    DrawingMove move;
-    std::shared_ptr<bvPolygonObject> part;
-    try {
-        part = MakeDrawingPart(outlines, kThickness, nullptr, &move);
-    } catch (const bv::Exception& e) {
-        return "the part was refused: " + e.GetMessage() + "\n";
-    }
-    drawing_families::Move(outlines, move.dx, move.dy);
     std::vector<Ring> rings, holes;
     try {
         rings = drawing_region::OddRuleRings(outlines, kNarrowerThanTheWeld, &holes);
@@ -557,6 +631,20 @@ std::string PartFaults(std::vector<CPolyline> outlines)
     const auto read = Reopened(*part, unread);
     faults += read ? Faults(read, rings, holes, "reopened") : unread;
     return faults;
+}
+
+// Every fault of the part made from the drawing, as made and as reopened.
+std::string PartFaults(std::vector<CPolyline> outlines)
+{
+    DrawingMove move;
+    std::shared_ptr<bvPolygonObject> part;
+    try {
+        part = MakeDrawingPart(outlines, kThickness, nullptr, &move);
+    } catch (const bv::Exception& e) {
+        return "the part was refused: " + e.GetMessage() + "\n";
+    }
+    drawing_families::Move(outlines, move.dx, move.dy);
+    return FaultsAgainst(part, outlines);
 }
 
 }  // namespace drawing_part_faults

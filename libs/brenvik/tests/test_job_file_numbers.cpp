@@ -17,6 +17,7 @@
 #include "camlib/ToolBuilders.h"
 #include "camlib/ToolChecks.h"
 #include "camlib/bvOpDrilling.h"
+#include "camlib/CamSetup.h"
 #include "camlib/bvOpParallelFinish.h"
 
 #include "../../bv/tests/comma_locale.h"
@@ -88,7 +89,7 @@ void ExpectStopNamed(const std::wstring& error, std::size_t line, const std::str
     EXPECT_NE(error.find(ToWide("\"" + shown)), std::wstring::npos) << ToUtf8(error);
 }
 
-std::string GCode(CBrenvikDoc& doc)
+std::string GCodeOfTheNumbersJob(CBrenvikDoc& doc)
 {
     std::wstring error;
     EXPECT_TRUE(doc.GetJob()->Calculate(doc.GetGeometry(), std::make_shared<QuietProgressBar>(), error))
@@ -152,7 +153,7 @@ TEST(JobFileNumbers, AHostileStepoverIsRefusedNamingItOrCutsWithShortWords)
         const double kept = finish->GetStepover().GetMM();
         EXPECT_GE(kept, 0.03);
         EXPECT_LE(kept, 3.0);
-        EXPECT_TRUE(ExpectShortFiniteWords(GCode(doc)));
+        EXPECT_TRUE(ExpectShortFiniteWords(GCodeOfTheNumbersJob(doc)));
     }
 }
 
@@ -235,7 +236,7 @@ TEST(JobFileNumbers, HostileNumbersInEveryKindOfValueAreRefusedNamingTheField)
                 EXPECT_NE(report.warnings[0].find(L"is not a finite number"), std::wstring::npos);
                 continue;
             }
-            EXPECT_TRUE(ExpectShortFiniteWords(GCode(doc)));
+            EXPECT_TRUE(ExpectShortFiniteWords(GCodeOfTheNumbersJob(doc)));
         }
     }
 }

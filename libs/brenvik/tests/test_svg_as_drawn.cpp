@@ -172,6 +172,47 @@ std::vector<DrawnCase> DrawnCases()
          {},
          0,
          2e-3},
+        // Character references and the predefined entities in attribute values, without a DOCTYPE: line breaks
+        // and digits in path data, numbers and transforms; an id written with a reference, named with the
+        // character itself; an id with an ampersand.
+        {"references in attribute values",
+         MmPage(R"svg(<path d="M10&#32;10&#10;h20&#xA;v20&#x9;h-20&#13;z"/><circle cx="5&#48;" cy="50" r="5"/>)svg"
+                R"svg(<g transform="translate(&#x35;0,&#32;0)"><rect x="20" y="70" width="10" height="10"/></g>)svg"
+                R"svg(<defs><rect id="caf&#233;" width="4" height="4"/><rect id="a&amp;b" width="2" height="2"/></defs>)svg"
+                "<use href=\"#caf\xC3\xA9\" x=\"90\" y=\"10\"/>"
+                R"svg(<use href="#a&#38;b" x="90" y="90"/>)svg"),
+         100,
+         {{400, 20, 20}, {25 * kPi, 50, 50}, {100, 75, 75}, {4, 91, 91}, {16, 92, 12}},
+         {},
+         0,
+         2e-3},
+        // Markup read as XML reads it: comments, CDATA sections, processing instructions and a DOCTYPE's
+        // internal subset hold no elements, whatever tags and '>' they contain; '>' in a quoted value ends
+        // no tag.
+        {"markup read as XML",
+         R"svg(<?xml version="1.0"?><!DOCTYPE svg [ <!ATTLIST svg note CDATA "a>b"> )svg"
+         R"svg(<!-- <rect x="90" y="0" width="5" height="5"/> --> ]>)svg" +
+             MmPage(R"svg(<!-- old: <g> <rect x="0" y="0" width="50" height="50"/> </g> -->)svg"
+                    R"svg(<!-- <style>rect { transform: scale(2) }</style> -->)svg"
+                    R"svg(<!-- a > b <rect x="50" y="50" width="50" height="50"/> -->)svg"
+                    R"svg(<script><![CDATA[ if (a > b) s = "<rect x='0' y='50' width='5' height='5'/>"; ]]></script>)svg"
+                    R"svg(<rect data-note="w > h" x="10" y="10" width="20" height="10"/>)svg"
+                    R"svg(<circle title='a>b' cx="70" cy="30" r="5"/>)svg"
+                    R"svg(<?note <rect x="80" y="80" width="5" height="5"/> ?>)svg"),
+         100,
+         {{200, 20, 15}, {25 * kPi, 70, 30}},
+         {},
+         0,
+         2e-3},
+        // Lengths between spaces, as CSS reads them.
+        {"lengths between spaces",
+         R"svg(<svg xmlns="http://www.w3.org/2000/svg" width=" 100mm " height="100mm " viewBox=" 0 0 100 100 ">)svg"
+         R"svg(<rect x=" 10" y="10 " width=" 20 " height="	10"/><circle cx=" 70" cy="30 " r=" 5 "/></svg>)svg",
+         100,
+         {{200, 20, 15}, {25 * kPi, 70, 30}},
+         {},
+         0,
+         2e-3},
         // A style sheet's transforms: rules of a type, class or id are applied (over the element's own transform
         // attribute, under its style attribute); others are named.
         {"style sheet transforms",
@@ -212,6 +253,42 @@ TEST(SvgAsDrawn, EachDrawingReadsAsSvgDrawsItOrIsNamed)
             EXPECT_NEAR(r.rings[i].cy, c.rings[i].cy, c.tolerance * 10);
         }
     }
+}
+
+// A document in UTF-16, with or without its byte order mark, reads as in UTF-8; a
+// character past the basic plane (a surrogate pair) in an id a <use> names.
+TEST(SvgAsDrawn, DocumentsInUtf16ReadAsInUtf8)
+{
+    const std::u16string id = u"p\U0001F600";
+    const std::u16string doc = u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>"
+                               u"<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" "
+                               u"viewBox=\"0 0 100 100\"><rect x=\"10\" y=\"10\" width=\"80\" height=\"60\"/>"
+                               u"<defs><circle id=\"" + id + u"\" r=\"5\"/></defs><use href=\"#" + id +
+                               u"\" x=\"30\" y=\"30\"/></svg>";
+    const auto encode = [&](bool bigEndian, bool mark) {
+        std::string bytes;
+        if (mark)
+            bytes += bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+        for (const char16_t unit : doc) {
+            const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+            bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+        }
+        return bytes;
+    };
+    for (const bool bigEndian : {false, true})
+        for (const bool mark : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "big endian " << bigEndian << ", mark " << mark);
+            const svgtest::Reading r = ReadInPageFrame(encode(bigEndian, mark), 100);
+            ASSERT_TRUE(r.ok);
+            EXPECT_TRUE(r.leftOut.unread.empty());
+            ASSERT_EQ(r.rings.size(), 2u);
+            EXPECT_NEAR(r.rings[0].area, 25 * kPi, 25 * kPi * 2e-3);
+            EXPECT_NEAR(r.rings[0].cx, 30, 1e-6);
+            EXPECT_NEAR(r.rings[0].cy, 30, 1e-6);
+            EXPECT_NEAR(r.rings[1].area, 4800, 1e-6);
+            EXPECT_NEAR(r.rings[1].cx, 50, 1e-9);
+            EXPECT_NEAR(r.rings[1].cy, 40, 1e-9);
+        }
 }
 
 // Uses that draw uses that draw ... repeat the document past any size: the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <random>
 #include <unordered_map>
 
@@ -12,8 +13,13 @@
 #include "bv/json.h"
 #include "bv/str.h"
 #include "LoopMaterialSide.h"
+#include "LoopPinches.h"
 
 namespace {
+
+// A loop that passes within this of itself touches itself there: the
+// mesh's weld, and the float its faces are kept in.
+constexpr double kLoopPinch = 0.003;
 
 double DistanceXY(const Point2d& a, const Point2d& b) { return (a - b).Length(); }
 
@@ -287,11 +293,27 @@ void FindHoles(const std::shared_ptr<bvPolygonObject>& object, std::vector<hole>
     if (object) {
         std::vector<hole> found;
         std::vector<const CPolylinef*> loops;
+        // Loops cut from a longer one, kept here for the side test.
+        std::deque<CPolylinef> pieces;
         for (const PolygonEdge& edge : *object->GetEdges()) {
             hole record;
             if (HoleFromLoop(record, edge.polyline, tolerance, 10)) {
                 found.push_back(std::move(record));
                 loops.push_back(&edge.polyline);
+                continue;
+            }
+            // Holes that touch at a point, which the mesh's rounding left
+            // a hair apart, are one loop: each is a hole of its own.
+            std::vector<CPolylinef> cut = LoopsCutAtPinches(edge.polyline, kLoopPinch);
+            if (cut.size() < 2)
+                continue;
+            for (CPolylinef& piece : cut) {
+                hole part;
+                if (!HoleFromLoop(part, piece, tolerance, 10))
+                    continue;
+                pieces.push_back(std::move(piece));
+                found.push_back(std::move(part));
+                loops.push_back(&pieces.back());
             }
         }
         // A round loop with the material within it is an outline of the

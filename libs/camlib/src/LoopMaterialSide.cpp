@@ -58,10 +58,20 @@ std::vector<char> LoopsWithMaterialInside(const std::vector<const CPolylinef*>& 
     };
     std::unordered_map<Cell, std::vector<Segment>, CellHash> filed;
     std::vector<std::array<double, 2>> centres(loops.size());
+    // Which way each loop turns: its inside lies to the left of every
+    // segment of a loop turning left, however its outline winds in and out
+    // about its centre (the notches between a fan's bars or a gear's teeth,
+    // a step the rounding left); 0 where the loop encloses nothing.
+    std::vector<int> turns(loops.size(), 0);
     for (uint32_t l = 0; l < loops.size(); ++l) {
         const CPolylinef& loop = *loops[l];
         const BoundingBox box = loop.GetBoundingBox();
         centres[l] = {(box.min.x + box.max.x) / 2, (box.min.y + box.max.y) / 2};
+        double area = 0;
+        for (int i = 0; i + 1 < loop.Size(); ++i)
+            area += (double(loop.At(i).x) - centres[l][0]) * (double(loop.At(i + 1).y) - centres[l][1]) -
+                    (double(loop.At(i + 1).x) - centres[l][0]) * (double(loop.At(i).y) - centres[l][1]);
+        turns[l] = area > 0 ? 1 : area < 0 ? -1 : 0;
         for (uint32_t i = 0; i + 1 < static_cast<uint32_t>(loop.Size()); ++i) {
             const Pointf& p = loop.At(static_cast<int>(i));
             const Cell low = CellOf(p.x - kSamePoint, p.y - kSamePoint, p.z - kSamePoint);
@@ -102,7 +112,8 @@ std::vector<char> LoopsWithMaterialInside(const std::vector<const CPolylinef*>& 
                         continue;
                     }
                     const double faceSide = Side(p, q, c.x, c.y);
-                    const double centre = Side(p, q, centres[s.loop][0], centres[s.loop][1]);
+                    const double centre = turns[s.loop] != 0 ? double(turns[s.loop])
+                                                              : Side(p, q, centres[s.loop][0], centres[s.loop][1]);
                     const double facing = face.normal.z != 0 ? double(face.normal.z) : nz;
                     if (faceSide != 0 && centre != 0)
                         seen[s.loop] |= (faceSide > 0) != (centre > 0) ? kOutside

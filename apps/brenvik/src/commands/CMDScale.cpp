@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,16 +33,29 @@ ScaleDialogRunner& ScaleRunner()
     return runner;
 }
 
+// The largest factor that keeps the scaled model where a job reaches (no
+// machine asks less) along one axis, from the model's reach along it in the
+// units the extents are kept in; infinite for an axis that reaches nowhere.
+double ReachedFactorLimit(double low, double high, int units)
+{
+    const double reachMM = Dimension::Convert(std::max(std::fabs(low), std::fabs(high)), units, Dimension::kMM);
+    return reachMM > 0 ? kMaxSetupPositionMM / reachMM : std::numeric_limits<double>::infinity();
+}
+
 // One dialog for the whole command, so that showing it again keeps what the
 // user typed.
 class ScaleQuestion {
 public:
-    int Ask(ScaleFactors& factors)
+    int Ask(ScaleFactors& factors, const Point& min, const Point& max, int units)
     {
         if (ScaleRunner())
             return ScaleRunner()(factors);
         if (!dialog)
             dialog = std::make_unique<CdlgScale>(GetMainFrameWindow());
+        // Each field refuses a factor that would take the model out of reach,
+        // while the dialog is open and what was typed is in sight.
+        dialog->LimitFactors(ReachedFactorLimit(min.x, max.x, units), ReachedFactorLimit(min.y, max.y, units),
+                             ReachedFactorLimit(min.z, max.z, units));
         const int answer = dialog->ShowModal();
         factors = {dialog->scaleX, dialog->scaleY, dialog->scaleZ};
         return answer;
@@ -61,11 +75,10 @@ std::optional<std::wstring> ScaledReachProblem(const Point& min, const Point& ma
         const char* name;
     } axes[] = {{min.x, max.x, f.x, "X"}, {min.y, max.y, f.y, "Y"}, {min.z, max.z, f.z, "Z"}};
     for (const auto& axis : axes) {
-        const double reachMM =
-            Dimension::Convert(std::max(std::fabs(axis.low), std::fabs(axis.high)), units, Dimension::kMM);
-        if (!(reachMM > 0))
+        const double limit = ReachedFactorLimit(axis.low, axis.high, units);
+        if (!std::isfinite(limit))
             continue;
-        if (auto problem = NumberRangeMessage(axis.factor, 4, 0.0, kMaxSetupPositionMM / reachMM, Tr(axis.name)))
+        if (auto problem = NumberRangeMessage(axis.factor, 4, 0.0, limit, Tr(axis.name)))
             return problem;
     }
     return std::nullopt;
@@ -98,7 +111,7 @@ bool CCMDScale::Run(CBrenvik* app, CBrenvikDoc* doc, json_value&)
     ScaleQuestion question;
     ScaleFactors f;
     for (;;) {
-        if (question.Ask(f) != CdlgScale::kAccepted)
+        if (question.Ask(f, min, max, doc->GetUnits()) != CdlgScale::kAccepted)
             return false;
         if (const auto problem = ScaleFactorProblem(f.x, f.y, f.z)) {
             GetPlatform()->Error(*problem);

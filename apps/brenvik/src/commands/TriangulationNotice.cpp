@@ -65,9 +65,10 @@ NoticedTriangulation TriangulateBehindNotice(wxWindow* parent, const bvReliefMod
         [&] { result.made = TriangulateOnWorker(relief, tolerance, *progress, 0.0, 1.0, previews); },
         ToUtf8(TrWx("Save as 3D").ToStdWstring()), eachPoll);
     result.why = FailureText(run.failure);
-    // A press after the last pass comes too late to change anything: only a
-    // refinement the press ended counts as stopped.
-    if (run.cancelled && !notice->IsShown() && result.made.stopped) {
+    // A press closed the notice, so the user saw it heard: it is honoured
+    // whenever it came, after the refinement's last pass included, up to the
+    // notice's last answer (no event is handled after that).
+    if (run.cancelled && !notice->IsShown()) {
         const int pressed = notice->GetReturnCode();
         BV_VERIFY(pressed == saveNowId || pressed == stopId, "a button of the notice ended the triangulation");
         result.stopped = true;

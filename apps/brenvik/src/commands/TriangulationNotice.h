@@ -15,7 +15,8 @@ class wxWindow;
 
 struct NoticedTriangulation {
     ReliefTriangulation made;
-    // A button of the notice ended the refinement.
+    // A button of the notice was pressed: it ended the refinement, or came
+    // as the refinement ended; `made.stopped` tells which.
     bool stopped = false;
     // That button was "Save Now".
     bool saveNow = false;

@@ -7,6 +7,7 @@
 #include <wx/textctrl.h>
 
 #include "DimensionValidator.h"
+#include "camlib/OperationLimits.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CdlgRetractHeight2, wxDialog);
 
@@ -36,8 +37,10 @@ void CdlgRetractHeight2::CreateControls()
     top->Add(row, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, border);
     row->Add(new wxStaticText(this, wxID_STATIC, wxGetTranslation("Enter Height Above Stock")), 0,
              wxALIGN_CENTER_VERTICAL | wxALL, border);
-    row->Add(new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(FromDIP(120), -1), 0,
-                            MakePositiveDimValidator(&height, wxGetTranslation("Height Above Stock"))),
+    // The height a job keeps and its calculation accepts, refused here while the dialog is open.
+    CDimensionValidator validator = MakePositiveDimValidator(&height, wxGetTranslation("Height Above Stock"));
+    validator.SetRangeMM(kRetractHeightRange.min, kRetractHeightRange.max);
+    row->Add(new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(FromDIP(120), -1), 0, validator),
              0, wxALIGN_CENTER_VERTICAL | wxALL, border);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     top->Add(buttons, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, border);

@@ -12,9 +12,9 @@
 #include "gui/TypedNumber.h"
 #include "camlib/GuiPlatform.h"
 
-CdlgScale::CdlgScale() = default;
+CdlgScale::CdlgScale() : maxFactors{kMaxScaleFactor, kMaxScaleFactor, kMaxScaleFactor} {}
 
-CdlgScale::CdlgScale(wxWindow* parent)
+CdlgScale::CdlgScale(wxWindow* parent) : maxFactors{kMaxScaleFactor, kMaxScaleFactor, kMaxScaleFactor}
 {
     wxDialog::Create(parent, wxID_ANY, wxGetTranslation("Scale"), wxDefaultPosition, wxDefaultSize,
                      wxDEFAULT_DIALOG_STYLE);
@@ -65,16 +65,34 @@ wxSizer* CdlgScale::CreateControls(bool setSizer, bool fit)
 
 void CdlgScale::BindValidators()
 {
+    SetFactorValidators();
+    TransferDataToWindow();
+    copying = true;
+}
+
+void CdlgScale::SetFactorValidators()
+{
     const struct {
         int id;
         double* factor;
+        double max;
         const char* name;
-    } fields[] = {{kXId, &scaleX, "Scale X"}, {kYId, &scaleY, "Scale Y"}, {kZId, &scaleZ, "Scale Z"}};
+    } fields[] = {{kXId, &scaleX, maxFactors[0], "Scale X"},
+                  {kYId, &scaleY, maxFactors[1], "Scale Y"},
+                  {kZId, &scaleZ, maxFactors[2], "Scale Z"}};
     for (const auto& field : fields)
         FindWindow(field.id)->SetValidator(
-            CTypedNumberValidator(field.factor, 4, kMinScaleFactor, kMaxScaleFactor, wxGetTranslation(field.name)));
-    TransferDataToWindow();
-    copying = true;
+            CTypedNumberValidator(field.factor, 4, kMinScaleFactor, field.max, wxGetTranslation(field.name)));
+}
+
+void CdlgScale::LimitFactors(double maxX, double maxY, double maxZ)
+{
+    const double limits[3] = {maxX, maxY, maxZ};
+    for (int axis = 0; axis < 3; ++axis)
+        maxFactors[axis] = limits[axis] >= kMinScaleFactor && limits[axis] < kMaxScaleFactor ? limits[axis]
+                                                                                               : kMaxScaleFactor;
+    // What the fields show stays: only the ranges they are judged by change.
+    SetFactorValidators();
 }
 
 bool CdlgScale::TakeFactors() { return Validate() && TransferDataFromWindow(); }

@@ -25,6 +25,11 @@ public:
     // takes its size hints from it.
     wxSizer* CreateControls(bool setSizer, bool fit);
 
+    // The largest factor of each axis, at most kMaxScaleFactor: what keeps the
+    // scaled model within a job's reach. A factor beyond it is refused by its
+    // field, naming the field and its range, while the dialog stays open.
+    void LimitFactors(double maxX, double maxY, double maxZ);
+
     void OnOK(wxCommandEvent& event);
     void OnUniform(wxCommandEvent& event);
     void OnTextX(wxCommandEvent& event);
@@ -38,6 +43,7 @@ public:
 
 private:
     void BindValidators();
+    void SetFactorValidators();
     // The factor field of that id, found by id and so asked its class first;
     // null when the control there is not a text field.
     wxTextCtrl* FactorField(int id) const;
@@ -50,4 +56,5 @@ private:
     // False until the validators are bound and while a field's text is being
     // copied into the others, so that the copy does not copy back.
     bool copying = false;
+    double maxFactors[3];
 };

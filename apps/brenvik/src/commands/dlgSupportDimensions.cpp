@@ -14,6 +14,8 @@
 
 #include "DimensionValidator.h"
 #include "DimensionValidatorPolicy.h"
+#include "camlib/MachineLimits.h"
+#include "camlib/OperationLimits.h"
 #include "Preferences.h"
 #include "gui/EscapeCloses.h"
 #include "gui/FieldWidth.h"
@@ -38,11 +40,15 @@ public:
     wxString GetErrorText(Dimension) override { return wxGetTranslation("value must be a finite number."); }
 };
 
+// A support is a bar a machine can reach: its sizes within the largest travel,
+// its height among a job's positions. Beyond them its triangles would take the
+// model, and the stock around it, out of any job.
 CDimensionValidator PolicyValidator(Dimension* value, std::shared_ptr<DimensionValidatorPolicyImpl> policy,
-                                    const wxString& fieldName)
+                                    const wxString& fieldName, double minMM, double maxMM)
 {
     CDimensionValidator validator(value);
     validator.SetPolicy(std::move(policy));
+    validator.SetRangeMM(minMM, maxMM);
     if (!fieldName.empty())
         validator.SetFieldName(fieldName);
     return validator;
@@ -149,13 +155,15 @@ void CdlgSupportDimensions::CreateControls()
               wxALIGN_CENTER_VERTICAL | wxALL, border);
     auto* heightText = new wxTextCtrl(this, kHeightId, wxEmptyString, wxDefaultPosition, fieldSize);
     heightText->SetValidator(
-        PolicyValidator(&height, std::make_shared<FinitePositiveDimPolicy>(), wxGetTranslation("Height")));
+        PolicyValidator(&height, std::make_shared<FinitePositiveDimPolicy>(), wxGetTranslation("Height"), 0,
+                        machine_limits::kMaxTravelMM));
     grid->Add(heightText, 0, wxALIGN_CENTER_VERTICAL | wxALL, border);
     grid->Add(new wxStaticText(this, wxID_STATIC, wxGetTranslation("Support Width")), 0,
               wxALIGN_CENTER_VERTICAL | wxALL, border);
     auto* widthText = new wxTextCtrl(this, kWidthId, wxEmptyString, wxDefaultPosition, fieldSize);
     widthText->SetValidator(
-        PolicyValidator(&width, std::make_shared<FinitePositiveDimPolicy>(), wxGetTranslation("Width")));
+        PolicyValidator(&width, std::make_shared<FinitePositiveDimPolicy>(), wxGetTranslation("Width"), 0,
+                        machine_limits::kMaxTravelMM));
     grid->Add(widthText, 0, wxALIGN_CENTER_VERTICAL | wxALL, border);
 
     auto* position = new wxStaticBoxSizer(wxVERTICAL, this, wxGetTranslation("Vertical Position"));
@@ -172,7 +180,8 @@ void CdlgSupportDimensions::CreateControls()
     otherRadio = new wxRadioButton(group, kOtherId, wxGetTranslation("Other"));
     otherRow->Add(otherRadio, 0, wxALIGN_CENTER_VERTICAL | wxALL, border);
     otherText = new wxTextCtrl(group, kOtherTextId, wxEmptyString, wxDefaultPosition, fieldSize);
-    otherText->SetValidator(PolicyValidator(&z, std::make_shared<FiniteDimPolicy>(), wxGetTranslation("Other")));
+    otherText->SetValidator(PolicyValidator(&z, std::make_shared<FiniteDimPolicy>(), wxGetTranslation("Other"),
+                                            -kMaxSetupPositionMM, kMaxSetupPositionMM));
     otherRow->Add(otherText, 0, wxALIGN_CENTER_VERTICAL | wxALL, border);
     for (wxTextCtrl* text : {heightText, widthText, otherText})
         WidenFieldFor(text, WidestLengthTexts());

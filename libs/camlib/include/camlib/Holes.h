@@ -75,7 +75,9 @@ void SnapClusterDiameters(std::vector<drill_group>& clusters, int decimals);
 
 // The hole candidates among the object's edges (at least 10 points each),
 // but for loops whose flat faces lie only within them (outer boundaries),
-// then merged with the holes already in the list.
+// then merged with the holes already in the list. A loop that is no hole
+// whole but passes within the mesh's weld of itself (holes touching at a
+// corner) is tried a part at a time, cut there.
 void FindHoles(const std::shared_ptr<bvPolygonObject>& object, std::vector<hole>& holes, double tolerance);
 
 bool JsonArchive(json_value& value, int mode, hole& record);
