@@ -22,7 +22,6 @@
 #include "camlib/Holes.h"
 #include "drawing_families.h"
 #include "drawing_part_faults.h"
-#include "drawing_part_open_faults.h"
 
 // Named, so that the helpers here and their printer meet no other file's in a unity batch.
 namespace drawing_part_rings {
@@ -200,8 +199,7 @@ class DrawingPartRings : public ::testing::TestWithParam<Row> {};
 
 TEST_P(DrawingPartRings, ThePartIsTheDrawing)
 {
-    const std::string faults = PartFaults(GetParam().outlines);
-    EXPECT_FALSE(drawing_part_faults::FailsTheCheck(GetParam().name, faults)) << faults;
+    EXPECT_EQ(PartFaults(GetParam().outlines), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DrawingPartRings, ::testing::ValuesIn(FixedRows()),
@@ -304,8 +302,7 @@ void ExpectThePartIsTheDrawing(const Drawing& drawing)
 {
     if (std::getenv("BRENVIK_RING_DEBUG"))
         std::printf("%s\n", drawing.name.c_str());
-    const std::string faults = PartFaults(drawing.outlines);
-    EXPECT_FALSE(drawing_part_faults::FailsTheCheck(drawing.name, faults)) << drawing.name << ":\n" << faults;
+    EXPECT_EQ(PartFaults(drawing.outlines), "") << drawing.name;
 }
 
 // Drawings of every family in turn (seed s of family s modulo their number),
