@@ -47,9 +47,13 @@ constexpr double kWeld = 0.0025;
 // Where outlines touch or cross, the part takes their points to a grid of
 // 0.001 mm: a point moves by up to half its diagonal.
 constexpr double kGridMove = 0.0005 * M_SQRT2;
-// How far a loop's point may lie from its ring: taken to the grid, then
-// welded to a corner within the weld.
-constexpr double kOnRing = kWeld + kGridMove;
+// Where the caps' pieces are noded together, their points are taken to the
+// weld's cells instead: the weld's own tolerance, a move of up to half a
+// cell's diagonal.
+constexpr double kCellMove = kWeld * M_SQRT2 / 2;
+// How far a loop's point may lie from its ring: taken to the grid or to
+// the weld's cells, then welded to a corner within the weld.
+constexpr double kOnRing = kWeld + std::max(kGridMove, kCellMove);
 // A ring that comes nearer than this to itself or to another ring (away
 // from the corners they share) is narrower than the weld once both sides
 // are taken to the grid: the mesh cannot keep it as drawn, and the drawing
@@ -507,8 +511,18 @@ std::string Faults(const std::shared_ptr<bvPolygonObject>& object, const std::ve
             }
             if (!on) {
                 ++astray;
-                if (debug)
+                if (debug) {
                     fault("astray loop:" + PointsText(loops[l].points));
+                    for (const Point& q : loops[l].points)
+                        for (const double wider : {0.0, 0.001, 0.002, 0.005, 0.01, 0.05, 0.2}) {
+                            bool near = false;
+                            boundary.Visit(q, [&near](std::size_t) { near = true; }, wider);
+                            if (near) {
+                                fault(fmt::format("  ({:.4f} {:.4f}) within {} more", q.x, q.y, wider));
+                                break;
+                            }
+                        }
+                }
             } else if (!narrowAlong[l] && !nearNarrow && !alongThin && std::fabs(loops[l].length - along[l]) > slack[l] + 4 * kOnRing) {
                 ++unlike;
                 if (debug) {
