@@ -27,6 +27,7 @@
 namespace drawing_part_rings {
 
 using namespace drawing_families;
+using drawing_part_faults::FaultsAgainst;
 using drawing_part_faults::kThickness;
 using drawing_part_faults::PartFaults;
 
@@ -209,6 +210,41 @@ INSTANTIATE_TEST_SUITE_P(Cases, DrawingPartRings, ::testing::ValuesIn(FixedRows(
                              std::replace(name.begin(), name.end(), '-', 'm');
                              return name;
                          });
+
+// Two bars crossing at 6 degrees leave a sliver between them whose tips
+// are narrower than the weld, and the check lets the part's edges run
+// anywhere there; a hole the drawing lacks is still told, far from the
+// crossing or right beside a tip.
+TEST(DrawingPartRings, TheCheckTellsALoopTooManyBesideAShallowCrossing)
+{
+    // The sliver's tips lie 0.5 / sin(3 degrees) from the middle (10, 0),
+    // along the bisector: one at (19.537, 0.5).
+    std::vector<CPolyline> turned{Rectangle(-20, -0.5, 60, 1)};
+    Move(turned, -10, 0);
+    Turn(turned, 6);
+    Move(turned, 10, 0);
+    const std::vector<CPolyline> drawing{Rectangle(-20, -0.5, 60, 1), turned.front()};
+    const auto part = MakeDrawingPart(drawing, kThickness);
+    ASSERT_TRUE(part);
+    EXPECT_EQ(FaultsAgainst(part, drawing), "");
+    const struct {
+        const char* where;
+        CPolyline hole;
+    } holes[] = {
+        {"far from the crossing", Outline({{-10, -0.2}, {-9.8, -0.2}, {-9.9, 0.1}})},
+        {"beside a tip of the sliver", Outline({{19.56, 0.46}, {19.70, 0.46}, {19.63, 0.40}})},
+    };
+    for (const auto& [where, hole] : holes) {
+        SCOPED_TRACE(where);
+        std::vector<CPolyline> withHole = drawing;
+        withHole.push_back(hole);
+        const auto partWithHole = MakeDrawingPart(withHole, kThickness);
+        ASSERT_TRUE(partWithHole);
+        EXPECT_EQ(FaultsAgainst(partWithHole, withHole), "");
+        const std::string faults = FaultsAgainst(partWithHole, drawing);
+        EXPECT_NE(faults.find("stray from the region's boundary"), std::string::npos) << faults;
+    }
+}
 
 // A drawing beyond the reach of the doubles it is read in is refused naming
 // its distance; one outline out there is left out, counted, and the rest made.
