@@ -20,7 +20,6 @@
 #include <map>
 #include <memory>
 #include <numeric>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -362,8 +361,9 @@ std::vector<std::vector<Point>> SimpleCycles(const std::vector<Point>& ring)
 // (no narrower than it) lies along one loop, top and bottom, and no loop
 // strays from the boundary; each loop is as long as the stretches along it
 // (but where it lies all along parts narrower than the weld, the tips of
-// shallow wedges where the weld's cells may pinch off a sliver); the caps cover the region; the faces are within twice what the region
-// whole needs; the holes found are the round inner rings.
+// shallow wedges where the weld's cells may pinch off a sliver); the caps
+// cover the region; the faces are within twice what the region whole
+// needs; the holes found are the round inner rings.
 std::string Faults(const std::shared_ptr<bvPolygonObject>& object, const std::vector<Ring>& rings,
                    const std::vector<Ring>& holeRings, const std::string& stage)
 {
@@ -514,7 +514,7 @@ std::string Faults(const std::shared_ptr<bvPolygonObject>& object, const std::ve
                 if (debug) {
                     fault("astray loop:" + PointsText(loops[l].points));
                     for (const Point& q : loops[l].points)
-                        for (const double wider : {0.0, 0.001, 0.002, 0.005, 0.01, 0.05, 0.2}) {
+                        for (const double wider : {0.0, 0.001, 0.002, 0.004}) {
                             bool near = false;
                             boundary.Visit(q, [&near](std::size_t) { near = true; }, wider);
                             if (near) {
@@ -523,7 +523,8 @@ std::string Faults(const std::shared_ptr<bvPolygonObject>& object, const std::ve
                             }
                         }
                 }
-            } else if (!narrowAlong[l] && !nearNarrow && !alongThin && std::fabs(loops[l].length - along[l]) > slack[l] + 4 * kOnRing) {
+            } else if (!narrowAlong[l] && !nearNarrow && !alongThin &&
+                       std::fabs(loops[l].length - along[l]) > slack[l] + 4 * kOnRing) {
                 ++unlike;
                 if (debug) {
                     fault(fmt::format("loop of length {} along stretches of {}:{}", loops[l].length, along[l],
