@@ -12,7 +12,6 @@
 
 #include "drawing_families.h"
 #include "drawing_part_faults.h"
-#include "drawing_part_open_faults.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -26,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         seed = seed << 8 | bytes[i];
     const drawing_families::Drawing drawing = drawing_families::DrawnFromSeed(seed, family, pastTheBound);
     const std::string faults = drawing_part_faults::PartFaults(drawing.outlines);
-    if (drawing_part_faults::FailsTheCheck(drawing.name, faults)) {
+    if (!faults.empty()) {
         std::fprintf(stderr, "%s:\n%s", drawing.name.c_str(), faults.c_str());
         std::abort();
     }

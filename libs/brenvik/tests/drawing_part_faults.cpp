@@ -11,6 +11,7 @@
 #include "drawing_part_faults.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +20,6 @@
 #include <map>
 #include <memory>
 #include <numeric>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -46,9 +46,13 @@ constexpr double kWeld = 0.0025;
 // Where outlines touch or cross, the part takes their points to a grid of
 // 0.001 mm: a point moves by up to half its diagonal.
 constexpr double kGridMove = 0.0005 * M_SQRT2;
-// How far a loop's point may lie from its ring: taken to the grid, then
-// welded to a corner within the weld.
-constexpr double kOnRing = kWeld + kGridMove;
+// Where the caps' pieces are noded together, their points are taken to the
+// weld's cells instead: the weld's own tolerance, a move of up to half a
+// cell's diagonal.
+constexpr double kCellMove = kWeld * M_SQRT2 / 2;
+// How far a loop's point may lie from its ring: taken to the grid or to
+// the weld's cells, then welded to a corner within the weld.
+constexpr double kOnRing = kWeld + std::max(kGridMove, kCellMove);
 // A ring that comes nearer than this to itself or to another ring (away
 // from the corners they share) is narrower than the weld once both sides
 // are taken to the grid: the mesh cannot keep it as drawn, and the drawing
@@ -74,6 +78,52 @@ std::vector<double> CornerReach(const Ring& ring)
         if (angle < M_PI / 2)
             reach[i] = std::min(kNarrowerThanTheWeld / (2 * std::tan(angle / 2)),
                                 std::max(std::hypot(a.x - p.x, a.y - p.y), std::hypot(b.x - p.x, b.y - p.y)));
+    }
+    return reach;
+}
+
+// How far from each ring's corners the part's may lie: within the tip of
+// an acute wedge narrower than the weld, where the wedge's two edges, taken
+// to the grid and welded, may meet anywhere. A wedge is any acute gap
+// between edges that meet at a point: a ring's acute corner, the notch of a
+// ring's reflex corner, or the gap between rings that touch where outlines
+// cross at a shallow angle. The reach is along each edge from its corner:
+// [0] towards the corner before, [1] towards the one after.
+using EdgeReach = std::array<double, 2>;
+std::vector<std::vector<EdgeReach>> WedgeReach(const std::vector<Ring>& rings)
+{
+    struct Spoke {
+        double angle, length;
+        std::size_t ring, corner, side;
+    };
+    std::map<std::pair<double, double>, std::vector<Spoke>> spokes;
+    std::vector<std::vector<EdgeReach>> reach(rings.size());
+    for (std::size_t r = 0; r < rings.size(); ++r) {
+        const std::vector<Point>& p = rings[r].points;
+        const std::size_t n = p.size();
+        reach[r].assign(n, EdgeReach{0, 0});
+        for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t side = 0; side < 2; ++side) {
+                const Point& q = p[side == 0 ? (i + n - 1) % n : (i + 1) % n];
+                if (q.x != p[i].x || q.y != p[i].y)
+                    spokes[{p[i].x, p[i].y}].push_back(
+                        {std::atan2(q.y - p[i].y, q.x - p[i].x), std::hypot(q.x - p[i].x, q.y - p[i].y), r, i, side});
+            }
+    }
+    for (auto& [at, around] : spokes) {
+        std::sort(around.begin(), around.end(), [](const Spoke& u, const Spoke& v) { return u.angle < v.angle; });
+        for (std::size_t k = 0; k < around.size(); ++k) {
+            const Spoke& u = around[k];
+            const Spoke& v = around[(k + 1) % around.size()];
+            double gap = v.angle - u.angle;
+            if (k + 1 == around.size())
+                gap += 2 * M_PI;
+            if (!(gap > 0 && gap < M_PI / 2))
+                continue;
+            const double tip = std::min(kNarrowerThanTheWeld / (2 * std::tan(gap / 2)), std::max(u.length, v.length));
+            for (const Spoke& s : {u, v})
+                reach[s.ring][s.corner][s.side] = std::max(reach[s.ring][s.corner][s.side], tip);
+        }
     }
     return reach;
 }
@@ -214,6 +264,23 @@ std::vector<Loop> LoopsAt(const bvPolygonObject& part, double z, const std::func
     return loops;
 }
 
+// Adds to `cells` the tips of the wedges along their edges, as far as
+// each edge's reach from its corner: within such a tip the part's edges
+// may lie anywhere between the drawing's.
+void AddWedgeTips(SegmentCells& cells, const std::vector<Point>& p, const std::vector<EdgeReach>& reach,
+                  std::size_t owner)
+{
+    const std::size_t n = p.size();
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t side = 0; side < 2; ++side)
+            if (reach[i][side] > 0) {
+                const Point& q = p[side == 0 ? (i + n - 1) % n : (i + 1) % n];
+                const double t = std::min(1.0, reach[i][side] / std::hypot(q.x - p[i].x, q.y - p[i].y));
+                cells.Add(p[i], Point(p[i].x + t * (q.x - p[i].x), p[i].y + t * (q.y - p[i].y), 0),
+                          kOnRing + kNarrowerThanTheWeld, owner);
+            }
+}
+
 // A stretch of a ring between two points where rings touch (or the whole
 // ring where it touches none). Which rings pass on at such a point is a
 // choice (holes touching at a corner as holes of their own, or the plate
@@ -222,7 +289,7 @@ struct Stretch {
     std::size_t ring;
     std::vector<Point> points;
     double length = 0;
-    std::vector<double> reach;  // each point's (CornerReach)
+    std::vector<double> reach;  // each point's (CornerReach, WedgeReach)
 };
 
 std::vector<Stretch> StretchesOf(const std::vector<Ring>& rings)
@@ -232,9 +299,12 @@ std::vector<Stretch> StretchesOf(const std::vector<Ring>& rings)
         for (const Point& p : ring.points)
             ++met[{p.x, p.y}];
     std::vector<Stretch> stretches;
+    const std::vector<std::vector<EdgeReach>> wedges = WedgeReach(rings);
     for (std::size_t r = 0; r < rings.size(); ++r) {
         const std::vector<Point>& points = rings[r].points;
-        const std::vector<double> reach = CornerReach(rings[r]);
+        std::vector<double> reach = CornerReach(rings[r]);
+        for (std::size_t i = 0; i < reach.size(); ++i)
+            reach[i] = std::max({reach[i], wedges[r][i][0], wedges[r][i][1]});
         const std::size_t n = points.size();
         std::size_t first = n;
         for (std::size_t i = 0; i < n && first == n; ++i)
@@ -289,9 +359,11 @@ std::vector<std::vector<Point>> SimpleCycles(const std::vector<Point>& ring)
 // What is wrong with the part, one line a fault; empty when it is its
 // drawing. Every stretch of the region's boundary on a ring the weld keeps
 // (no narrower than it) lies along one loop, top and bottom, and no loop
-// strays from the boundary; each loop is as long as the stretches along it;
-// the caps cover the region; the faces are within twice what the region
-// whole needs; the holes found are the round inner rings.
+// strays from the boundary; each loop is as long as the stretches along it
+// (but where it lies all along parts narrower than the weld, the tips of
+// shallow wedges where the weld's cells may pinch off a sliver); the caps
+// cover the region; the faces are within twice what the region whole
+// needs; the holes found are the round inner rings.
 std::string Faults(const std::shared_ptr<bvPolygonObject>& object, const std::vector<Ring>& rings,
                    const std::vector<Ring>& holeRings, const std::string& stage)
 {
@@ -315,10 +387,19 @@ std::string Faults(const std::shared_ptr<bvPolygonObject>& object, const std::ve
     const std::vector<Stretch> stretches = StretchesOf(rings);
     // The boundary, each corner's reach about it.
     SegmentCells boundary(cell);
+    // The parts of the drawing narrower than the weld: the rings that come
+    // that near themselves or others, and the tips of acute wedges.
+    SegmentCells thin(cell);
     std::vector<double> reachOf(rings.size(), 0);
+    const std::vector<std::vector<EdgeReach>> wedges = WedgeReach(rings);
     for (std::size_t r = 0; r < rings.size(); ++r) {
         const std::vector<Point>& p = rings[r].points;
         const std::vector<double> reach = CornerReach(rings[r]);
+        AddWedgeTips(boundary, p, wedges[r], r);
+        AddWedgeTips(thin, p, wedges[r], r);
+        if (rings[r].clearance < kNarrowerThanTheWeld)
+            for (std::size_t i = 0; i < p.size(); ++i)
+                thin.Add(p[i], p[(i + 1) % p.size()], kOnRing, r);
         for (std::size_t i = 0; i < p.size(); ++i) {
             boundary.Add(p[i], p[(i + 1) % p.size()], kOnRing, r);
             // Beyond an acute corner, along the way its edges diverge: within
@@ -336,7 +417,7 @@ std::string Faults(const std::shared_ptr<bvPolygonObject>& object, const std::ve
                                  kOnRing + kNarrowerThanTheWeld, r);
                 }
             }
-            reachOf[r] += reach[i];
+            reachOf[r] += std::max({reach[i], wedges[r][i][0], wedges[r][i][1]});
         }
     }
     for (const double z : {kThickness, 0.0}) {
@@ -417,24 +498,46 @@ std::string Faults(const std::shared_ptr<bvPolygonObject>& object, const std::ve
                               kept, z));
         std::size_t astray = 0, unlike = 0;
         for (std::size_t l = 0; l < loops.size(); ++l) {
-            bool on = true, nearNarrow = false;
+            bool on = true, nearNarrow = false, alongThin = true;
             for (const Point& q : loops[l].points) {
-                bool near = false;
+                bool near = false, thinHere = false;
                 boundary.Visit(q, [&](std::size_t r) {
                     near = true;
                     nearNarrow = nearNarrow || rings[r].clearance < kNarrowerThanTheWeld;
                 });
+                thin.Visit(q, [&thinHere](std::size_t) { thinHere = true; });
                 on = on && near;
+                alongThin = alongThin && thinHere;
             }
             if (!on) {
                 ++astray;
-                if (debug)
+                if (debug) {
                     fault("astray loop:" + PointsText(loops[l].points));
-            } else if (!narrowAlong[l] && !nearNarrow && std::fabs(loops[l].length - along[l]) > slack[l] + 4 * kOnRing) {
+                    for (const Point& q : loops[l].points)
+                        for (const double wider : {0.0, 0.001, 0.002, 0.004}) {
+                            bool near = false;
+                            boundary.Visit(q, [&near](std::size_t) { near = true; }, wider);
+                            if (near) {
+                                fault(fmt::format("  ({:.4f} {:.4f}) within {} more", q.x, q.y, wider));
+                                break;
+                            }
+                        }
+                }
+            } else if (!narrowAlong[l] && !nearNarrow && !alongThin &&
+                       std::fabs(loops[l].length - along[l]) > slack[l] + 4 * kOnRing) {
                 ++unlike;
-                if (debug)
+                if (debug) {
                     fault(fmt::format("loop of length {} along stretches of {}:{}", loops[l].length, along[l],
                                       PointsText(loops[l].points)));
+                    std::vector<std::size_t> near;
+                    for (const Point& q : loops[l].points)
+                        boundary.Visit(q, [&near](std::size_t r) { near.push_back(r); });
+                    std::sort(near.begin(), near.end());
+                    near.erase(std::unique(near.begin(), near.end()), near.end());
+                    for (const std::size_t r : near)
+                        fault(fmt::format("  near ring {} clearance {}:{}", r, rings[r].clearance,
+                                          rings[r].points.size() < 40 ? PointsText(rings[r].points) : std::string(" ...")));
+                }
             }
         }
         if (astray > 0)
@@ -525,36 +628,15 @@ std::string Faults(const std::shared_ptr<bvPolygonObject>& object, const std::ve
         missed += roundAndWide[r] && std::none_of(holes.begin(), holes.end(), [&](const hole& h) {
                       return mergesWith(h, roundRings[r]);
                   });
-    // The parts of the drawing narrower than the weld: the rings that come
-    // that near themselves or others, and the tips of acute corners.
-    std::optional<SegmentCells> thin;
-    if (atRound < holes.size()) {
-        thin.emplace(cell);
-        for (std::size_t r = 0; r < rings.size(); ++r) {
-            const std::vector<Point>& p = rings[r].points;
-            const std::vector<double> reach = CornerReach(rings[r]);
-            for (std::size_t i = 0; i < p.size(); ++i) {
-                if (rings[r].clearance < kNarrowerThanTheWeld)
-                    thin->Add(p[i], p[(i + 1) % p.size()], kOnRing, r);
-                if (reach[i] > 0)
-                    for (const Point& q : {p[(i + p.size() - 1) % p.size()], p[(i + 1) % p.size()]}) {
-                        const double along = std::hypot(q.x - p[i].x, q.y - p[i].y);
-                        const double t = std::min(1.0, reach[i] / along);
-                        thin->Add(p[i], Point(p[i].x + t * (q.x - p[i].x), p[i].y + t * (q.y - p[i].y), 0),
-                                  kOnRing + kNarrowerThanTheWeld, r);
-                    }
-            }
-        }
-    }
     for (std::size_t k = 0; k < holes.size(); ++k) {
         const hole& h = holes[k];
-        bool narrowAll = !atARing[k] && thin && !h.profiles.empty();
+        bool narrowAll = !atARing[k] && !h.profiles.empty();
         for (const CPolylinef& loop : h.profiles)
             for (const Pointf& q : loop.points) {
                 if (!narrowAll)
                     break;
                 bool nearNarrow = false;
-                thin->Visit(Point(q.x, q.y, 0), [&nearNarrow](std::size_t) { nearNarrow = true; });
+                thin.Visit(Point(q.x, q.y, 0), [&nearNarrow](std::size_t) { nearNarrow = true; });
                 narrowAll = nearNarrow;
             }
         if (debug && !atARing[k] && !narrowAll) {

@@ -22,12 +22,12 @@
 #include "camlib/Holes.h"
 #include "drawing_families.h"
 #include "drawing_part_faults.h"
-#include "drawing_part_open_faults.h"
 
 // Named, so that the helpers here and their printer meet no other file's in a unity batch.
 namespace drawing_part_rings {
 
 using namespace drawing_families;
+using drawing_part_faults::FaultsAgainst;
 using drawing_part_faults::kThickness;
 using drawing_part_faults::PartFaults;
 
@@ -200,8 +200,7 @@ class DrawingPartRings : public ::testing::TestWithParam<Row> {};
 
 TEST_P(DrawingPartRings, ThePartIsTheDrawing)
 {
-    const std::string faults = PartFaults(GetParam().outlines);
-    EXPECT_FALSE(drawing_part_faults::FailsTheCheck(GetParam().name, faults)) << faults;
+    EXPECT_EQ(PartFaults(GetParam().outlines), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DrawingPartRings, ::testing::ValuesIn(FixedRows()),
@@ -211,6 +210,41 @@ INSTANTIATE_TEST_SUITE_P(Cases, DrawingPartRings, ::testing::ValuesIn(FixedRows(
                              std::replace(name.begin(), name.end(), '-', 'm');
                              return name;
                          });
+
+// Two bars crossing at 6 degrees leave a sliver between them whose tips
+// are narrower than the weld, and the check lets the part's edges run
+// anywhere there; a hole the drawing lacks is still told, far from the
+// crossing or right beside a tip.
+TEST(DrawingPartRings, TheCheckTellsALoopTooManyBesideAShallowCrossing)
+{
+    // The sliver's tips lie 0.5 / sin(3 degrees) from the middle (10, 0),
+    // along the bisector: one at (19.537, 0.5).
+    std::vector<CPolyline> turned{Rectangle(-20, -0.5, 60, 1)};
+    Move(turned, -10, 0);
+    Turn(turned, 6);
+    Move(turned, 10, 0);
+    const std::vector<CPolyline> drawing{Rectangle(-20, -0.5, 60, 1), turned.front()};
+    const auto part = MakeDrawingPart(drawing, kThickness);
+    ASSERT_TRUE(part);
+    EXPECT_EQ(FaultsAgainst(part, drawing), "");
+    const struct {
+        const char* where;
+        CPolyline hole;
+    } holes[] = {
+        {"far from the crossing", Outline({{-10, -0.2}, {-9.8, -0.2}, {-9.9, 0.1}})},
+        {"beside a tip of the sliver", Outline({{19.56, 0.46}, {19.70, 0.46}, {19.63, 0.40}})},
+    };
+    for (const auto& [where, hole] : holes) {
+        SCOPED_TRACE(where);
+        std::vector<CPolyline> withHole = drawing;
+        withHole.push_back(hole);
+        const auto partWithHole = MakeDrawingPart(withHole, kThickness);
+        ASSERT_TRUE(partWithHole);
+        EXPECT_EQ(FaultsAgainst(partWithHole, withHole), "");
+        const std::string faults = FaultsAgainst(partWithHole, drawing);
+        EXPECT_NE(faults.find("stray from the region's boundary"), std::string::npos) << faults;
+    }
+}
 
 // A drawing beyond the reach of the doubles it is read in is refused naming
 // its distance; one outline out there is left out, counted, and the rest made.
@@ -304,8 +338,7 @@ void ExpectThePartIsTheDrawing(const Drawing& drawing)
 {
     if (std::getenv("BRENVIK_RING_DEBUG"))
         std::printf("%s\n", drawing.name.c_str());
-    const std::string faults = PartFaults(drawing.outlines);
-    EXPECT_FALSE(drawing_part_faults::FailsTheCheck(drawing.name, faults)) << drawing.name << ":\n" << faults;
+    EXPECT_EQ(PartFaults(drawing.outlines), "") << drawing.name;
 }
 
 // Drawings of every family in turn (seed s of family s modulo their number),

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <optional>
 
 #include "bv/Exception.h"
@@ -172,14 +173,19 @@ bool PassesCellOf(const UnitEdge& e, const GridPoint& cell, const NodingGrid& gr
         return false;
     const int s0 = SignOfTurn(TurnOfUnits(ax, ay, bx, by, x0, y0)), s1 = SignOfTurn(TurnOfUnits(ax, ay, bx, by, x1, y0)),
               s2 = SignOfTurn(TurnOfUnits(ax, ay, bx, by, x1, y1)), s3 = SignOfTurn(TurnOfUnits(ax, ay, bx, by, x0, y1));
-    if (s0 == 0)
-        return true;  // the box holds the corner, and the line passes it
-    // The ends never lie on a side: the boxes overlap inside once they meet.
+    if (s0 == 0)  // the line passes the corner: the edge passes the cell where it reaches the corner
+        return std::min(ax, bx) <= x0 && x0 <= std::max(ax, bx) && std::min(ay, by) <= y0 && y0 <= std::max(ay, by);
+    // An end on a side is its own cell's, which the caller takes apart: an
+    // edge passes a cell it does not end in through its inside.
     const bool inside = std::max(ax, bx) > x0 && std::min(ax, bx) < x1 && std::max(ay, by) > y0 &&
                         std::min(ay, by) < y1;
     const int above = (s0 > 0) + (s1 > 0) + (s2 > 0) + (s3 > 0), below = (s0 < 0) + (s1 < 0) + (s2 < 0) + (s3 < 0);
     return inside && above > 0 && below > 0;
 }
+
+// Edges across no more columns of cells than this look for the points
+// about them column by column.
+constexpr std::int64_t kShortEdgeColumns = 64;
 
 // The points edges are bent through, filed in square bins of about one
 // point each where they spread evenly (a sorted list: what it takes follows
@@ -203,6 +209,8 @@ public:
         for (const GridPoint& p : points)
             entries_.push_back({{BinOf(p.x, origin_.x), BinOf(p.y, origin_.y)}, p});
         std::sort(entries_.begin(), entries_.end());
+        byColumn_ = std::move(points);
+        std::sort(byColumn_.begin(), byColumn_.end());
     }
 
     // Calls visit(point) for the points of every bin the edge, widened by a
@@ -213,6 +221,11 @@ public:
         if (entries_.empty())
             return 0;
         const std::int64_t xLow = std::min(e.ax, e.bx) - 1, xHigh = std::max(e.ax, e.bx) + 1;
+        // An edge across a few columns of cells, where points may crowd a
+        // bin by the thousand (bins are as large as if the points spread
+        // evenly over their box), looks at the points column by column.
+        if (xHigh - xLow <= kShortEdgeColumns)
+            return AboutShortEdge(e, xLow, xHigh, visit);
         const std::int64_t firstColumn = std::max<std::int64_t>(BinOf(xLow, origin_.x), 0);
         const std::int64_t lastColumn = std::min(BinOf(xHigh, origin_.x), lastBin_.x);
         std::size_t looked = 0;
@@ -250,6 +263,33 @@ public:
     }
 
 private:
+    template <class Visit>
+    std::size_t AboutShortEdge(const UnitEdge& e, std::int64_t xLow, std::int64_t xHigh, Visit visit) const
+    {
+        std::size_t looked = 0;
+        const std::int64_t yLowest = std::min(e.ay, e.by), yHighest = std::max(e.ay, e.by);
+        for (std::int64_t column = xLow; column <= xHigh; ++column) {
+            // The edge's rows over the column, a unit wider each way.
+            std::int64_t yLow = yLowest, yHigh = yHighest;
+            if (e.ax != e.bx) {
+                const auto yAt = [&e](double x) {
+                    return static_cast<double>(e.ay) + (x - static_cast<double>(e.ax)) * static_cast<double>(e.by - e.ay) /
+                                                           static_cast<double>(e.bx - e.ax);
+                };
+                const double from = static_cast<double>(column) - 1, to = static_cast<double>(column) + 1;
+                yLow = std::max(yLow, static_cast<std::int64_t>(std::floor(std::min(yAt(from), yAt(to)))));
+                yHigh = std::min(yHigh, static_cast<std::int64_t>(std::ceil(std::max(yAt(from), yAt(to)))));
+            }
+            ++looked;
+            for (auto it = std::lower_bound(byColumn_.begin(), byColumn_.end(), GridPoint{column, yLow - 2});
+                 it != byColumn_.end() && it->x == column && it->y <= yHigh + 2; ++it) {
+                ++looked;
+                visit(*it);
+            }
+        }
+        return looked;
+    }
+
     struct Entry {
         std::pair<std::int64_t, std::int64_t> bin;
         GridPoint point;
@@ -266,6 +306,8 @@ private:
     std::int64_t bin_ = 1;
     GridPoint lastBin_;
     std::vector<Entry> entries_;
+    // The points by column, then row.
+    std::vector<GridPoint> byColumn_;
 };
 
 }  // namespace
@@ -405,10 +447,12 @@ namespace {
 // hold a point of an edge or a crossing of two: each edge bent through the
 // middle of every such cell it passes, in order along it (snap rounding).
 // The paths cross nowhere, and the odd rule fills what the edges did, each
-// point moved within its cell. In the grid's steps; none where crossings
-// gather more than a few hundred to a cell.
+// point moved within its cell. In the grid's steps, each edge's in turn
+// (which edge each came of to `cameOf` when given); none where crossings
+// gather more than a few hundred to a cell of a unit's size.
 std::optional<std::vector<UnitEdge>> SnapRounded(const std::vector<UnitEdge>& units, const NodingGrid& grid,
-                                                 const std::function<void()>& poll)
+                                                 const std::function<void()>& poll,
+                                                 std::vector<std::size_t>* cameOf = nullptr)
 {
     std::vector<GridPoint> points;
     points.reserve(2 * units.size());
@@ -442,7 +486,8 @@ std::optional<std::vector<UnitEdge>> SnapRounded(const std::vector<UnitEdge>& un
     // Crossings gathered closer than the grid can part them (thousands of
     // edges through one point) are left to the cutting, which refuses them.
     // A cell of the weld holds as many more as it is larger than a unit's.
-    const auto mostInACell = static_cast<std::size_t>(kMostCrossingsAtOnePoint * grid.width * grid.width / 16);
+    const double unitsWide = kUnitCells.perMillimetre / grid.perMillimetre;
+    const auto mostInACell = static_cast<std::size_t>(static_cast<double>(kMostCrossingsAtOnePoint) * unitsWide * unitsWide);
     std::sort(crossed.begin(), crossed.end());
     for (std::size_t i = 0; i < crossed.size();) {
         std::size_t j = i + 1;
@@ -461,7 +506,8 @@ std::optional<std::vector<UnitEdge>> SnapRounded(const std::vector<UnitEdge>& un
     pieces.reserve(units.size());
     std::vector<std::pair<__int128, GridPoint>> through;
     std::size_t looked = 0, nextPoll = kPairsPerPoll;
-    for (const UnitEdge& e : units) {
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const UnitEdge& e = units[i];
         through.clear();
         const GridPoint first{CellOfUnits(e.ax, grid), CellOfUnits(e.ay, grid)};
         const GridPoint last{CellOfUnits(e.bx, grid), CellOfUnits(e.by, grid)};
@@ -484,6 +530,8 @@ std::optional<std::vector<UnitEdge>> SnapRounded(const std::vector<UnitEdge>& un
         }
         if (from != last)
             pieces.push_back({from.x, from.y, last.x, last.y});
+        if (cameOf)
+            cameOf->resize(pieces.size(), i);
         if (looked >= nextPoll) {
             nextPoll = looked + kPairsPerPoll;
             poll();
@@ -545,6 +593,157 @@ std::optional<std::vector<CapEdge>> NodedOnGrid(const std::vector<CapEdge>& edge
     // Pieces of edges bent onto one another lie along one line: they cancel
     // where an even number overlap.
     return OddRuleOfUnitEdges(*noded, poll, kWeldCells.perMillimetre);
+}
+
+}  // namespace bv::extrusion_detail
+
+namespace bv::extrusion_detail {
+
+namespace {
+
+// Rounds of bending fragments through the cells they pass again: a fragment
+// between two cells' middles may pass a third cell's middle, which it is then
+// bent through; each round parts what the last one left, and a few leave none.
+constexpr int kMostRebendings = 4;
+
+// Where in `cameOf` each of `count` edges' fragments begin (the fragments
+// come in the edges' order), the end last.
+std::vector<std::size_t> FirstFragments(const std::vector<std::size_t>& cameOf, std::size_t count)
+{
+    std::vector<std::size_t> first(count + 1, cameOf.size());
+    for (std::size_t k = cameOf.size(); k-- > 0;)
+        first[cameOf[k]] = k;
+    for (std::size_t i = count; i-- > 0;)
+        first[i] = std::min(first[i], first[i + 1]);
+    return first;
+}
+
+}  // namespace
+
+bool SnapPiecesToWeldCells(CapPieces& cut, const std::function<void()>& poll)
+{
+    double farthest = 0;
+    std::size_t count = 0;
+    for (const auto& piece : cut.pieces) {
+        count += piece.size();
+        for (const CapEdge& e : piece)
+            farthest = std::max({farthest, std::fabs(e.ax), std::fabs(e.ay), std::fabs(e.bx), std::fabs(e.by)});
+    }
+    for (const CapCut& line : cut.cuts)
+        farthest = std::max(farthest, std::fabs(line.at));
+    // The points a cut makes lie between the units: they are taken to a
+    // grid a thousand times finer (as far out as its sums allow), where
+    // rounding them moves no edge across another by more than a hair, which
+    // the noding then finds as a crossing.
+    if (count == 0 || !(farthest * 1000.0 < static_cast<double>(kMostNodedUnits) / 2))
+        return false;
+    int finer = kFinerBits;
+    while (finer > 0 && std::ldexp(farthest * 1000.0 + 1, finer) >= static_cast<double>(kMostNodedUnits) / 2)
+        --finer;
+    const NodingGrid fineWeld{kWeldCells.width << finer, kWeldCells.perMillimetre};
+    std::vector<UnitEdge> fine;
+    fine.reserve(count);
+    // Every point, where it lies, by the weld's cell it falls in, and by
+    // the cell it falls in once a float, as the mesh's corners are: a point
+    // a float's step from a side of its cell may fall in the next.
+    std::vector<std::pair<GridPoint, std::pair<double, double>>> cells, floatCells;
+    cells.reserve(2 * count);
+    const auto floatCellOf = [](double v) {
+        return static_cast<std::int64_t>(std::floor(static_cast<double>(static_cast<float>(v)) / kCornerWeld + 0.5));
+    };
+    try {
+        for (const auto& piece : cut.pieces)
+            for (const CapEdge& e : piece) {
+                fine.push_back({FinerUnits(e.ax, finer), FinerUnits(e.ay, finer), FinerUnits(e.bx, finer),
+                                FinerUnits(e.by, finer)});
+                const UnitEdge& f = fine.back();
+                cells.push_back({{CellOfUnits(f.ax, fineWeld), CellOfUnits(f.ay, fineWeld)}, {e.ax, e.ay}});
+                cells.push_back({{CellOfUnits(f.bx, fineWeld), CellOfUnits(f.by, fineWeld)}, {e.bx, e.by}});
+            }
+    } catch (const bv::Exception&) {
+        return false;
+    }
+    for (const auto& [cell, at] : cells)
+        if (floatCellOf(at.first) != cell.x || floatCellOf(at.second) != cell.y)
+            floatCells.push_back({{floatCellOf(at.first), floatCellOf(at.second)}, at});
+    if (!floatCells.empty())
+        for (const auto& [cell, at] : cells)
+            floatCells.push_back({{floatCellOf(at.first), floatCellOf(at.second)}, at});
+    poll();
+    bool shared = false;
+    for (auto* list : {&cells, &floatCells}) {
+        std::sort(list->begin(), list->end());
+        for (std::size_t i = 1; i < list->size() && !shared; ++i)
+            shared = (*list)[i].first == (*list)[i - 1].first && (*list)[i].second != (*list)[i - 1].second;
+    }
+    cells = {};
+    floatCells = {};
+    if (!shared)
+        return false;
+    // Every piece's edges and every stretch of a cut (one segment however
+    // many pieces hold it) bent through the weld's cells of all points and
+    // crossings: a stretch two pieces share is bent alike in both, and
+    // every point either has on the cut lies in a cell the stretch passes.
+    std::vector<std::size_t> cameOf;
+    auto fragments = SnapRounded(fine, fineWeld, poll, &cameOf);
+    if (!fragments)
+        return false;
+    for (int round = 0; round < kMostRebendings; ++round) {
+        std::vector<std::size_t> again;
+        auto bent = SnapRounded(*fragments, kUnitCells, poll, &again);
+        if (!bent)
+            return false;
+        const bool parted = bent->size() != fragments->size();
+        for (std::size_t& k : again)
+            k = cameOf[k];
+        cameOf = std::move(again);
+        fragments = std::move(bent);
+        if (!parted)
+            break;
+    }
+    const std::vector<std::size_t> first = FirstFragments(cameOf, count);
+    // A cut, straight along an axis, lies in one row or column of cells and
+    // is bent only through their middles: it stays straight, on their
+    // middle. Cuts taken to one line are one.
+    std::vector<std::int32_t> same(cut.cuts.size());
+    std::map<std::pair<int, std::int64_t>, std::int32_t> lines;
+    for (std::size_t id = 0; id < cut.cuts.size(); ++id) {
+        CapCut& line = cut.cuts[id];
+        const std::int64_t cell = CellOfUnits(FinerUnits(line.at, finer), fineWeld);
+        line.at = static_cast<double>(cell) / fineWeld.perMillimetre;
+        same[id] = lines.try_emplace({line.axis, cell}, static_cast<std::int32_t>(id)).first->second;
+    }
+    std::size_t at = 0;
+    std::vector<std::vector<CapEdge>> pieces;
+    std::vector<UnitEdge> ofPiece;
+    std::vector<std::int32_t> own;
+    for (auto& piece : cut.pieces) {
+        poll();
+        ofPiece.clear();
+        own.clear();
+        for (const CapEdge& e : piece) {
+            if (e.cut >= 0 && std::find(own.begin(), own.end(), same[static_cast<std::size_t>(e.cut)]) == own.end())
+                own.push_back(same[static_cast<std::size_t>(e.cut)]);
+            ofPiece.insert(ofPiece.end(), fragments->begin() + static_cast<std::ptrdiff_t>(first[at]),
+                           fragments->begin() + static_cast<std::ptrdiff_t>(first[at + 1]));
+            ++at;
+        }
+        // Fragments bent onto one another cancel where an even number
+        // overlap; what lies along one of the piece's cuts bounds it there,
+        // shared with the piece across, whether it was the cut's or the
+        // drawing's edge bent onto it.
+        std::vector<CapEdge> edges = OddRuleOfUnitEdges(ofPiece, poll, fineWeld.perMillimetre);
+        for (CapEdge& e : edges)
+            for (const std::int32_t id : own) {
+                const CapCut& line = cut.cuts[static_cast<std::size_t>(id)];
+                if (line.axis == 0 ? e.ax == line.at && e.bx == line.at : e.ay == line.at && e.by == line.at)
+                    e.cut = id;
+            }
+        if (!edges.empty())
+            pieces.push_back(std::move(edges));
+    }
+    cut.pieces = std::move(pieces);
+    return true;
 }
 
 }  // namespace bv::extrusion_detail

@@ -37,6 +37,20 @@ std::size_t CountCrossings(const std::vector<CapEdge>& edges, std::size_t enough
 // `poll` runs every so many pairs and cells looked at.
 std::optional<std::vector<CapEdge>> NodedOnGrid(const std::vector<CapEdge>& edges, const std::function<void()>& poll);
 
+// Where two of the pieces' points, the points cuts made on the edges among
+// them, would fall in one cell of the mesh's weld (which would fold them
+// into one vertex and drop the faces between), as doubles or as the mesh's
+// floats, every piece's edges and every
+// stretch of a cut are noded together on the weld's own cells (as
+// NodedOnGrid does), each cut taken to the middle of the row or column of
+// cells it lies in: no two points then share a cell, and the stretches two
+// pieces share, bent alike, meet at the same points. Edges of a piece bent
+// onto one another cancel; those bent onto one of its cuts become its
+// stretches. Returns whether the pieces were noded (not where the points
+// lie too far out for the grid's sums, or crossings crowd a cell by the
+// hundred). `poll` runs between rounds and pieces.
+bool SnapPiecesToWeldCells(CapPieces& cut, const std::function<void()>& poll);
+
 // The boundary of the region the odd rule fills with the piece's edges, as
 // edges of simple rings on the grid, crossings made points of both edges
 // (Clipper's integer union under the odd rule: its cost grows with the

@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include "bv/Exception.h"
+#include "bv/PolygonObjectUtils.h"
 #include "CapCrossings.h"
 #include "clipper_poly2_convert.h"
 #include "bv/PollEvery.h"
@@ -828,6 +829,77 @@ std::optional<CutChoice> CutThroughTheMiddle(const std::vector<CapEdge>& edges, 
     return best;
 }
 
+// The cell of the mesh's weld a coordinate falls in (corners rounded to the
+// same multiple of kCornerWeld are one vertex).
+std::int64_t WeldCellOf(double v)
+{
+    return static_cast<std::int64_t>(std::floor(v / kCornerWeld + 0.5));
+}
+
+// Whether a cut along `axis` at `line` leaves every point it makes on the
+// edges it crosses alone in its cell of the weld, among them and the
+// piece's points: where two share a cell, the weld folds them into one
+// vertex and drops the faces between. No edge may run along it.
+bool CutKeepsWeldCellsApart(const std::vector<CapEdge>& edges, int axis, double line)
+{
+    const std::int64_t column = WeldCellOf(line);
+    // Per row of cells along the cut, a point in the cut's column of cells.
+    std::vector<std::pair<std::int64_t, std::pair<double, double>>> inColumn;
+    for (const CapEdge& e : edges) {
+        const double u = Coordinate(e, axis, false), v = Coordinate(e, axis, true);
+        if (u == line && v == line)
+            return false;
+        for (const bool end : {false, true})
+            if (WeldCellOf(end ? v : u) == column) {
+                const double along = Coordinate(e, 1 - axis, end);
+                inColumn.push_back({WeldCellOf(along), {end ? v : u, along}});
+            }
+        if ((u < line && v > line) || (u > line && v < line)) {
+            const double along = CrossingAlong(e, axis, line);
+            inColumn.push_back({WeldCellOf(along), {line, along}});
+        }
+    }
+    std::sort(inColumn.begin(), inColumn.end());
+    for (std::size_t i = 1; i < inColumn.size(); ++i)
+        if (inColumn[i].first == inColumn[i - 1].first && inColumn[i].second != inColumn[i - 1].second)
+            return false;
+    return true;
+}
+
+// How many lines either way a cut is moved to at most, each a pass over the
+// piece, to keep the points it makes in cells of their own.
+constexpr int kMostWeldLinesAway = 8;
+
+// The line of a cut chosen at `at` where it keeps the weld's cells apart
+// (CutKeepsWeldCellsApart): there, else the nearest of a few lines through
+// the middles of every other column of cells (multiples of 0.005, on the
+// grid of units), where the noding put the points about them, so that the
+// edges meeting at a point cross the line at that point or a cell away.
+// Else `at` as it was, its points left to be noded with the pieces'.
+double WeldClearLine(const std::vector<CapEdge>& edges, int axis, double at)
+{
+    constexpr double kLineStep = 2 * kCornerWeld;
+    if (!(std::fabs(at) < 1e9) || CutKeepsWeldCellsApart(edges, axis, at))
+        return at;
+    double low = HUGE_VAL, high = -HUGE_VAL;
+    for (const CapEdge& e : edges)
+        for (const bool end : {false, true}) {
+            low = std::min(low, Coordinate(e, axis, end));
+            high = std::max(high, Coordinate(e, axis, end));
+        }
+    const auto nearest = static_cast<std::int64_t>(std::llround(at / kLineStep));
+    for (std::int64_t step = 0; step <= kMostWeldLinesAway; ++step)
+        for (const std::int64_t k : {nearest + step, nearest - step}) {
+            if (step == 0 && k != nearest)
+                continue;
+            // On the grid of units exactly, as the uncrossing takes cuts.
+            const double line = clipper_poly2_detail::ToMillimetres(5 * k);
+            if (line > low && line < high && CutKeepsWeldCellsApart(edges, axis, line))
+                return line;
+        }
+    return at;
+}
+
 }  // namespace
 
 std::vector<CapEdge> OddRuleOfUnitEdges(const std::vector<UnitEdge>& units, const std::function<void()>& poll,
@@ -1006,6 +1078,8 @@ CapPieces CutCapPieces(std::vector<CapEdge> edges, std::size_t most, std::size_t
                 }
                 continue;
             }
+            if (noded)
+                cut->at = WeldClearLine(next.edges, cut->axis, cut->at);
             const auto id = static_cast<std::int32_t>(result.cuts.size());
             result.cuts.push_back({cut->axis, cut->at});
             auto [below, above] = SplitAt(next.edges, *cut, id);
@@ -1049,6 +1123,10 @@ CapPieces CutCapPieces(std::vector<CapEdge> edges, std::size_t most, std::size_t
             result.pieces = std::move(kept);
             cutAll(false, within);
         }
+        // The points cuts made on the edges lie where the cuts chose, off
+        // the cells the noding took the rest to: where one falls in the
+        // weld's cell of another point, the pieces are noded again with them.
+        SnapPiecesToWeldCells(result, poll);
     }
     ConformCuts(result, poll);
     return result;

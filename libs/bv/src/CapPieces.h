@@ -78,6 +78,10 @@ std::vector<CapEdge> CapEdgesOf(const std::vector<std::vector<Point>>& rings, co
 // their points. Where that cannot be, a piece weighs its edges and twice its
 // crossings and is cut, on the grid, until it weighs at most `most` (or no
 // cut thins it); each piece's crossings are then resolved (ResolveCrossings).
+// Once noded, a cut is moved to a line nearby where the points it makes
+// each keep a cell of the mesh's weld to themselves; where none does, the
+// pieces are noded again, their cuts' points with them, on the weld's
+// cells (SnapPiecesToWeldCells).
 //
 // Where crossings are not resolved, a piece of no more than twice `most`
 // edges that `cheapWhole` finds cheap enough to fill in one call stays

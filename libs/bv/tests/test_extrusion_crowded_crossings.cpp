@@ -1,26 +1,24 @@
 // Stars of many points and fans of crossing bars, whose crossings crowd
 // closer together than the mesh's weld: no face of their caps folds two of
-// the drawing's points or crossings (as the noding places them) into one
-// vertex of the weld, and the welded solid is closed, every edge met as
-// often one way as the other (where the region's cells touch at a point,
-// four walls meet along one edge). Points the cuts between pieces make are
-// not judged here: a cut may still pass within a cell of a point. The weld is reckoned here
-// from its own rule (corners rounded to the same multiples of kCornerWeld
-// are one vertex), not from the mesh's code.
+// its corners into one vertex of the weld (the drawing's points, its
+// crossings, or the points the cuts between pieces make across its edges),
+// and the welded solid is closed, every edge met as often one way as the
+// other (where the region's cells touch at a point, four walls meet along
+// one edge). The weld is reckoned here from its own rule (corners rounded to
+// the same multiples of kCornerWeld are one vertex), not from the mesh's code.
 
 #include "bv/ExtrudePolygons.h"
 #include "bv/Polyline.h"
 #include "bv/PolygonObjectUtils.h"
 #include "bv/Primitives.h"
 #include "layout_drawings.h"
-#include "../src/CapCrossings.h"
-#include "../src/CapPieces.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <tuple>
@@ -71,34 +69,13 @@ WeldKey KeyOf(const Pointf& p)
     return {round(p.x), round(p.y), round(p.z)};
 }
 
-// The drawing's points and crossings where the caps take them (not the
-// points cuts make across edges), as the mesh's floats hold them.
-std::set<std::pair<float, float>> NodedPoints(const std::vector<CPolyline>& outlines)
-{
-    std::vector<std::vector<Point>> rings;
-    for (const CPolyline& outline : outlines)
-        rings.push_back(outline.points);
-    std::vector<std::size_t> all(rings.size());
-    for (std::size_t i = 0; i < all.size(); ++i)
-        all[i] = i;
-    const auto edges = bv::extrusion_detail::CapEdgesOf(rings, all, true, [] {});
-    const auto noded = bv::extrusion_detail::NodedOnGrid(edges, [] {});
-    std::set<std::pair<float, float>> points;
-    for (const auto& e : noded ? *noded : edges) {
-        points.emplace(static_cast<float>(e.ax), static_cast<float>(e.ay));
-        points.emplace(static_cast<float>(e.bx), static_cast<float>(e.by));
-    }
-    return points;
-}
-
 struct WeldFaults {
-    std::size_t folded = 0;  // faces two of whose corners, both noded points, weld into one
+    std::size_t folded = 0;  // faces two of whose corners weld into one
     std::size_t open = 0;    // welded edges not met as often one way as the other
 };
 
-WeldFaults FaultsOnceWelded(const std::vector<CFace2>& faces, const std::set<std::pair<float, float>>& noded)
+WeldFaults FaultsOnceWelded(const std::vector<CFace2>& faces)
 {
-    const auto isNoded = [&noded](const Pointf& p) { return noded.count({p.x, p.y}) > 0; };
     WeldFaults faults;
     // Per edge between two vertices, the lower key first: how many faces
     // run along it that way, and the other way.
@@ -106,11 +83,7 @@ WeldFaults FaultsOnceWelded(const std::vector<CFace2>& faces, const std::set<std
     for (const CFace2& f : faces) {
         const WeldKey k[3] = {KeyOf(f.v[0]), KeyOf(f.v[1]), KeyOf(f.v[2])};
         if (k[0] == k[1] || k[1] == k[2] || k[0] == k[2]) {
-            for (int i = 0; i < 3; ++i)
-                if (k[i] == k[(i + 1) % 3] && isNoded(f.v[i]) && isNoded(f.v[(i + 1) % 3])) {
-                    ++faults.folded;
-                    break;
-                }
+            ++faults.folded;
             continue;
         }
         for (int i = 0; i < 3; ++i) {
@@ -153,7 +126,44 @@ TEST(ExtrusionCrowdedCrossings, CapsKeepEveryFaceOnceWeldedAndCloseTheSolid)
         SCOPED_TRACE(c.what);
         const std::vector<CFace2> faces = BuildExtrusionFaces(c.outlines, 3.0f, 0.0f);
         ASSERT_FALSE(faces.empty());
-        const WeldFaults faults = FaultsOnceWelded(faces, NodedPoints(c.outlines));
+        const WeldFaults faults = FaultsOnceWelded(faces);
+        EXPECT_EQ(faults.folded, 0u);
+        EXPECT_EQ(faults.open, 0u);
+    }
+}
+
+// Stars past the bound of a piece and fans of many bars, at any size and
+// turn and some out as far as the mesh's floats keep a tenth of the weld,
+// drawn from seeds: the cuts between their pieces cross edges among the
+// crossings, and wherever one passes within a cell of the weld of a point,
+// the pieces must still agree.
+TEST(ExtrusionCrowdedCrossings, StarsAndFansOfAnySizeAndTurnCloseOnceWelded)
+{
+    std::mt19937 random(20238);
+    const auto uniform = [&random](double low, double high) {
+        return std::uniform_real_distribution<double>(low, high)(random);
+    };
+    for (int drawing = 0; drawing < 24; ++drawing) {
+        std::vector<CPolyline> outlines;
+        std::string what;
+        const double turn = uniform(-180, 180);
+        const double far = drawing % 4 == 3 ? uniform(500, 3000) : 0;
+        if (drawing % 6 == 5) {
+            const int bars = std::uniform_int_distribution<int>(40, 120)(random);
+            const double length = uniform(5, 80), width = uniform(0.05, 2);
+            outlines = BarFan(bars, length, width, turn);
+            for (CPolyline& outline : outlines)
+                outline.Translate(far, -far / 3);
+            what = "fan of " + std::to_string(bars) + " bars " + std::to_string(length) + " long, " +
+                   std::to_string(width) + " wide";
+        } else {
+            const int points = 2 * std::uniform_int_distribution<int>(50, 150)(random) + 1;
+            const double r = uniform(2, 30);
+            outlines = {fixtures::ClosedOutline(CrossedStar(points, r, turn, far, -far / 3))};
+            what = "star of " + std::to_string(points) + " points of " + std::to_string(r);
+        }
+        SCOPED_TRACE(what + ", turned " + std::to_string(turn) + ", " + std::to_string(far) + " mm out");
+        const WeldFaults faults = FaultsOnceWelded(BuildExtrusionFaces(outlines, 3.0f, 0.0f));
         EXPECT_EQ(faults.folded, 0u);
         EXPECT_EQ(faults.open, 0u);
     }
