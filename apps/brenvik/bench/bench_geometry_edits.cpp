@@ -27,6 +27,7 @@
 #include <wx/init.h>
 #include <wx/timer.h>
 
+#include "BenchGLWindow.h"
 #include "Preferences.h"
 #include "brenvik/BrenvikDoc.h"
 #include "brenvik/Job.h"
@@ -52,13 +53,6 @@ public:
 using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
-
-double TimeOf(const std::function<void()>& step)
-{
-    const auto start = Clock::now();
-    step();
-    return Seconds(start);
-}
 
 // A wavy terrain of about n triangles over 100 x 100 mm.
 std::vector<CFace2> EditsTerrain(std::size_t n)
@@ -268,21 +262,10 @@ int main(int argc, char** argv)
         sizes = {2000000, 4500000};
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
-    wxApp::SetInstance(new EditsBenchApp);
-    int wxArgc = 1;
-    if (!wxEntryStart(wxArgc, argv) || !wxTheApp->CallOnInit()) {
-        std::fprintf(stderr, "no display\n");
+    BenchGLWindow window;
+    if (!window.Open(new EditsBenchApp, argv, "bench_geometry_edits"))
         return 1;
-    }
-    auto* window = new wxFrame(nullptr, wxID_ANY, "bench_geometry_edits");
-    wxGLAttributes attributes;
-    attributes.PlatformDefaults().RGBA().DoubleBuffer().Depth(24).EndList();
-    auto* canvas = new wxGLCanvas(window, attributes, wxID_ANY, wxDefaultPosition, wxSize(800, 600));
-    window->SetClientSize(800, 600);
-    window->Show();
-    wxTheApp->Yield();
-    wxGLContext context(canvas);
-    canvas->SetCurrent(context);
+    wxGLCanvas* canvas = &window.Canvas();
     MemoryPreferences preferences;
     SetPrefs(&preferences);
     {
@@ -300,7 +283,6 @@ int main(int argc, char** argv)
             MeasureReliefScale(n, frame);
     }
     SetPrefs(nullptr);
-    window->Destroy();
-    wxEntryCleanup();
+    window.Close();
     return 0;
 }

@@ -30,10 +30,9 @@
 #include <vector>
 
 #include <wx/app.h>
-#include <wx/frame.h>
 #include <wx/glcanvas.h>
-#include <wx/init.h>
 
+#include "BenchGLWindow.h"
 #include "Preferences.h"
 #include "brenvik/BrenvikDoc.h"
 #include "brenvik/PolygonModel.h"
@@ -223,21 +222,10 @@ int main(int argc, char** argv)
     if (sizes.empty())
         sizes = {1000000, 5000000};
 
-    wxApp::SetInstance(new BenchApp);
-    int wxArgc = 1;
-    if (!wxEntryStart(wxArgc, argv) || !wxTheApp->CallOnInit()) {
-        std::fprintf(stderr, "no display\n");
+    BenchGLWindow window;
+    if (!window.Open(new BenchApp, argv, "bench_view"))
         return 1;
-    }
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "bench_view");
-    wxGLAttributes attributes;
-    attributes.PlatformDefaults().RGBA().DoubleBuffer().Depth(24).EndList();
-    auto* canvas = new wxGLCanvas(frame, attributes, wxID_ANY, wxDefaultPosition, wxSize(800, 600));
-    frame->SetClientSize(800, 600);
-    frame->Show();
-    wxTheApp->Yield();
-    wxGLContext context(canvas);
-    canvas->SetCurrent(context);
+    wxGLCanvas* canvas = &window.Canvas();
 
     MemoryPreferences preferences;
     SetPrefs(&preferences);
@@ -368,7 +356,6 @@ int main(int argc, char** argv)
         }
     }
     SetPrefs(nullptr);
-    frame->Destroy();
-    wxEntryCleanup();
+    window.Close();
     return 0;
 }
