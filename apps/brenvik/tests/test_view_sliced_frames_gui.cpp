@@ -372,19 +372,34 @@ TEST_F(ViewSlicedFramesGui, AViewChangingAtEveryTurnIsNeverDrawnWholeBetweenTwoE
         const int frames = h->view->GetFrameCount();
         wxTimer changing;
         const int slicesAtStart = h->slices;
-        int changes = 0, slicesAtLastChange = h->slices, mostSlicesBetween = 0;
+        int changes = 0;
+        // The next change comes no sooner than twice what this one took: on
+        // a slow build a change can take longer than its interval, and
+        // changes back to back would leave no turn to draw in at all.
         changing.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-            mostSlicesBetween = std::max(mostSlicesBetween, h->slices - slicesAtLastChange);
+            const auto start = std::chrono::steady_clock::now();
             scene2::object_table::Get().Remove(marker);
             marker = scene2::object_table::Get().AddPolyline(changer.line(changes), GLColor::Red);
             ++changes;
-            slicesAtLastChange = h->slices;
+            const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - start);
+            changing.StartOnce(std::max(changer.everyMs, 2 * static_cast<int>(took.count())));
         });
-        changing.Start(changer.everyMs);
+        // An event due at every turn: the slices drawn between two of its
+        // ticks are what the program drew without answering.
+        wxTimer turns;
+        int slicesAtLastTurn = h->slices, mostSlicesBetween = 0;
+        turns.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            mostSlicesBetween = std::max(mostSlicesBetween, h->slices - slicesAtLastTurn);
+            slicesAtLastTurn = h->slices;
+        });
+        turns.Start(1);
+        changing.StartOnce(changer.everyMs);
         h->view->RequestRedraw();
         h->view->RefreshNow();
         const bool shown = WaitForSlicedFrame([&] { return h->view->GetFrameCount() >= frames + 2; });
         changing.Stop();
+        turns.Stop();
         scene2::object_table::Get().Remove(marker);
         EXPECT_TRUE(shown) << "no frame shown while the view kept changing, " << changes << " changes, "
                            << h->slices - slicesAtStart << " slices";
