@@ -40,6 +40,7 @@
 #include "commands/ScaleEdit.h"
 #include "bv/json.h"
 #include "camlib/OperationLimits.h"
+#include "commands/dlgArrange.h"
 #include "commands/dlgFacingStockPrep.h"
 #include "commands/dlgMachineConfig.h"
 #include "commands/dlgProgramZero3A.h"
@@ -53,6 +54,7 @@
 #include "ImageSettingsLogic.h"
 #include "dlgEditTool.h"
 #include "dlgImageSettings.h"
+#include "dlgTriangulate.h"
 #include "dialog_driver.h"
 #include "hostile_numbers.h"
 #include "job_setup_support.h"
@@ -62,6 +64,9 @@
 #include "ui_actions.h"
 
 namespace {
+
+// The limits the relief's 3-D export gives its tolerance window, in millimetres.
+constexpr double kLeastMeshTolerance = 0.01, kMostMeshTolerance = 10.0;
 
 // The texts every field is tried with.
 std::vector<std::string> TypedTexts()
@@ -136,6 +141,10 @@ struct TypedField {
     bool ends = true;
     // The upper end text that is no number is told, where it is not `max`.
     double toldMax = std::numeric_limits<double>::quiet_NaN();
+    // The button that takes the text, and whether the window still waits for
+    // one after it (by default: its modal loop still runs).
+    int okId = wxID_OK;
+    std::function<bool(wxDialog*)> waiting = [](wxDialog* d) { return d->IsModal(); };
 };
 
 // Words shown since the counts were taken that name the field (in any letter case).
@@ -219,8 +228,8 @@ protected:
                     const std::size_t boxes = ModalRecorder::Get().shown.size();
                     TypeKeyByKey(control, text);
                     EXPECT_EQ(control->GetValue().utf8_string(), text) << "every key is kept as typed";
-                    PressButton(dialog, wxID_OK);
-                    if (!dialog->IsModal()) {
+                    PressButton(dialog, field.okId);
+                    if (!field.waiting(dialog)) {
                         accepted = next++;
                         return;
                     }
@@ -339,7 +348,7 @@ protected:
         // The model is the 40 x 30 x 10 mm box at the origin.
         const auto resetStock = [this] { SetStock(Point(-5, -5, -4), Point(45, 35, 10)); };
         const auto firstOp = [] { return AllOps().empty() ? nullptr : AllOps()[0]; };
-        const double modelWidth = 40;
+        const double modelWidth = 40, modelDepth = 30;
         const auto opValue = [firstOp](const char* key) {
             return [firstOp, key] {
                 double value = -1;
@@ -489,7 +498,7 @@ protected:
             {L"Z", 0, ImageSettingsLogic::kMaxSizeMM, false, [this] { OpenImageSettings(); },
              byId(CdlgImageSettings::kZSizeId), [this] { return imageZ; }},
             {L"Y", -360, 360, false, [this] { OpenRotation(); }, byId(dlgRotateGeometry::ID_ANGLE_Y),
-             [this] { return turnedY; }},
+             [this] { return turned[1]; }},
             // The quick flip's pages.
             {L"Stock Thickness", 0, kFlipStockMaxMM, false, [this] { OpenFlipStock(); }, byId(10006),
              [this] { return flipped; }},
@@ -503,6 +512,56 @@ protected:
             {L"Other", -kMaxSetupPositionMM, kMaxSetupPositionMM, false,
              [this] { OpenSupportDimensions(kSupportOther); }, byId(CdlgSupportDimensions::kOtherTextId),
              [this] { return support[2]; }},
+            // The other axes of the windows above.
+            {L"Scale Y", kMinScaleFactor, kMaxSetupPositionMM / modelDepth, false,
+             command("ScaleGeometry", [this] { LoadBox(); }), apart(CdlgScale::kYId),
+             [modelDepth] { return doc().GetGeometry()->GetBoundingBox(true).GetSize().y / modelDepth; }},
+            {L"Y", 0.0005, machine_limits::kMaxTravelMM, false, command("definestock2", resetStock), byXrc("idYSize"),
+             [] { return StockBox().GetSize().y; }, same, kStockPrecision},
+            {L"X", -360, 360, false, [this] { OpenRotation(); }, byId(dlgRotateGeometry::ID_ANGLE_X),
+             [this] { return turned[0]; }},
+            {L"Z", -360, 360, false, [this] { OpenRotation(); }, byId(dlgRotateGeometry::ID_ANGLE_Z),
+             [this] { return turned[2]; }},
+            {L"Stock Width", 0, kFlipStockMaxMM, false, [this] { OpenFlipStock(); }, byId(10004),
+             [this] { return flipStock.x; }},
+            {L"Stock Height", 0, kFlipStockMaxMM, false, [this] { OpenFlipStock(); }, byId(10005),
+             [this] { return flipStock.y; }},
+            // The flip's passes switched on, each with a tool: their lengths are checked.
+            {L"Facing Depth", 0, kFlipOpMaxMM, false, [this] { OpenFlipOperations(true); }, byId(10005),
+             [this] { return flipOps[1]; }},
+            {L"Edge Distance", 0, kFlipOpMaxMM, false, [this] { OpenFlipOperations(true); }, byId(10007),
+             [this] { return flipOps[2]; }},
+            {L"Edge Depth", 0, kFlipOpMaxMM, false, [this] { OpenFlipOperations(true); }, byId(10008),
+             [this] { return flipOps[3]; }},
+            // The facing dialog's speeds, and the stock-edge dialog's distance
+            // (its refusal keeps the facing dialog's name for it).
+            {L"RPM", kMinRPM, kMaxRPM, true, command("facing_toolpath", newOps), byId(kStockPassRpmId),
+             [firstOp] { return firstOp() ? firstOp()->GetRPM() : -1.0; }},
+            {L"Feedrate", kMinRateMM, kMaxRateMM, false, command("facing_toolpath", newOps), byId(kStockPassFeedrateId),
+             [firstOp] { return firstOp() ? firstOp()->GetFeedrate().GetMM() : -1.0; }},
+            {L"Plunge Rate", kMinPlungeRateMM, kMaxRateMM, false, command("facing_toolpath", newOps),
+             byId(kStockPassPlungeRateId), opValue("plungerate")},
+            {L"Distance Around Stock", 0, kMaxStockPassDistanceMM, false, command("StockPrepToolpath", newOps),
+             byId(kStockPassDistanceId), opValue("xMargin")},
+            {L"Max Depth", 0, kMaxStockPassDepthMM, false, command("StockPrepToolpath", newOps),
+             byId(kStockPassMaxDepthId), opValue("maxDepth")},
+            // The rest of a machine's record.
+            {L"Maximum RPM", machine_limits::kMinMaxRPM, machine_limits::kMaxMaxRPM, true, [this] { EditMachine(); },
+             machineField(&dlgMachineConfig::maxRPMText), [this] { return edited.maxRPM; }},
+            {L"X Travel", machine_limits::kMinTravelMM, machine_limits::kMaxTravelMM, false, [this] { EditMachine(); },
+             machineField(&dlgMachineConfig::xTravelText), [this] { return edited.x; }},
+            {L"Z Travel", machine_limits::kMinTravelMM, machine_limits::kMaxTravelMM, false, [this] { EditMachine(); },
+             machineField(&dlgMachineConfig::zTravelText), [this] { return edited.z; }},
+            // The relief's mesh tolerance, between the limits its command gives.
+            {L"Tolerance", kLeastMeshTolerance, kMostMeshTolerance, false, [this] { OpenTriangulate(); },
+             byId(dlgTriangulate::kToleranceId), [this] { return meshTolerance; }, same, 1e-9, true,
+             std::numeric_limits<double>::quiet_NaN(), wxID_OK, [](wxDialog* d) { return d->IsShown(); }},
+            // The arrange window's offset: the model moves by it, as far as a
+            // machine's largest travel either way. Align takes it; the window stays.
+            {L"Offset Distance", -machine_limits::kMaxTravelMM, machine_limits::kMaxTravelMM, false,
+             [this] { OpenArrange(); }, byId(dlgArrange::ID_OFFSET), [this] { return arranged.offset.value_or(-1e9); },
+             same, 1e-9, true, std::numeric_limits<double>::quiet_NaN(), dlgArrange::ID_ALIGN,
+             [this](wxDialog*) { return !arranged.offset; }},
         };
     }
 
@@ -528,24 +587,77 @@ protected:
         dlgFlipStock page(nullptr, 10000, "Quick Flip Setup");
         page.geometrySize = Point(40, 30, 10);
         page.stockSize = Point(50, 40, 20);
-        flipped = page.Run() ? page.stockSize.z : -1;
+        flipStock = page.Run() ? page.stockSize : Point(-1, -1, -1);
+        flipped = flipStock.z;
     }
-    // The quick flip's operations page, both passes off.
-    void OpenFlipOperations()
+    // The quick flip's operations page, both passes off or both on with a tool each.
+    void OpenFlipOperations(bool passes = false)
     {
         dlgFlipOp2 page(nullptr, 10000, "Quick Flip Setup");
         page.geometryOffset = page.faceDepth = page.edgeDistance = 2;
         page.edgeDepth = 8;
-        page.faceEnabled = page.edgeEnabled = false;
-        flipped = page.Run() ? page.geometryOffset : -1;
+        page.faceEnabled = page.edgeEnabled = passes;
+        if (passes) {
+            page.faceTool = std::make_shared<CTool>();
+            page.faceTool->SetUnits(Dimension::kMM);
+            page.faceTool->SetDiameter(25);
+            page.edgeTool = std::make_shared<CTool>();
+            page.edgeTool->SetUnits(Dimension::kMM);
+            page.edgeTool->SetDiameter(6);
+        }
+        if (page.Run())
+            flipOps = {page.geometryOffset, page.faceDepth, page.edgeDistance, page.edgeDepth};
+        else
+            flipOps = {-1, -1, -1, -1};
+        flipped = flipOps[0];
     }
+
+    // The relief's tolerance window, shown without a modal loop as its command
+    // shows it; Save takes the text and hides the window.
+    void OpenTriangulate()
+    {
+        auto* dialog = new dlgTriangulate(nullptr, dlgTriangulate::kDialogId, "Save As 3D", wxDefaultPosition,
+                                          wxSize(400, 300), wxDEFAULT_DIALOG_STYLE);
+        dialog->ShowWithLimits(Dimension::FromMM(kLeastMeshTolerance), Dimension::FromMM(kMostMeshTolerance),
+                               Dimension::FromMM(0.2));
+        ModalRecorder::Get().drive(dialog);
+        meshTolerance = !dialog->IsShown() && dialog->GetReturnCode() == wxID_OK ? dialog->GetTolerance().GetMM() : -1;
+        dialog->Destroy();
+        PumpUntilIdleAndDeleted();
+    }
+
+    // The arrange window, shown without a modal loop with a part selected.
+    void OpenArrange()
+    {
+        dlgArrange::ForgetLastAlignment();
+        arranged.offset.reset();
+        auto* dialog = new dlgArrange(nullptr, wxID_ANY, "Arrange", wxDefaultPosition, wxDefaultSize,
+                                      wxDEFAULT_DIALOG_STYLE);
+        dialog->SetTarget(&arranged);
+        dialog->EnableGroups(1);
+        dialog->Show();
+        ModalRecorder::Get().drive(dialog);
+        dialog->SetTarget(nullptr);
+        dialog->Destroy();
+        PumpUntilIdleAndDeleted();
+    }
+    struct ArrangeTarget : dlgArrangeTarget {
+        void FlipSelected() override {}
+        void AlignZ(bool, double offsetMM) override { offset = offsetMM; }
+        void Done() override {}
+        void Cancel() override {}
+        std::optional<double> offset;  // the last alignment asked for
+    };
 
     // The rotation's angles, none turned yet.
     void OpenRotation()
     {
         dlgRotateGeometry dialog(nullptr, wxID_ANY, "Rotate Geometry", wxDefaultPosition, wxDefaultSize,
                                  wxDEFAULT_DIALOG_STYLE);
-        turnedY = dialog.ShowModal() == wxID_OK ? dialog.angleY : -1000;
+        if (dialog.ShowModal() == wxID_OK)
+            turned = {dialog.angleX, dialog.angleY, dialog.angleZ};
+        else
+            turned = {-1000, -1000, -1000};
     }
 
     // The support dimensions of a bar on a part 10 mm high, placed as `alignment` says.
@@ -579,8 +691,12 @@ protected:
     std::shared_ptr<CTool> tool;
     MachineDefinition edited;
     double imageZ = -1;
-    double turnedY = -1000;
+    std::array<double, 3> turned{-1000, -1000, -1000};  // the angles X, Y and Z last confirmed
     double flipped = -1;
+    Point flipStock{-1, -1, -1};
+    std::array<double, 4> flipOps{};  // bottom offset, facing depth, edge distance and edge depth
+    double meshTolerance = -1;
+    ArrangeTarget arranged;
     std::array<double, 3> support{};  // width, height and position of the last support confirmed
 };
 
