@@ -40,6 +40,8 @@
 #include "commands/ScaleEdit.h"
 #include "bv/json.h"
 #include "camlib/OperationLimits.h"
+#include "camlib/ToolBuilders.h"
+#include "commands/CMDToolpathContour2.h"
 #include "commands/dlgArrange.h"
 #include "commands/dlgFacingStockPrep.h"
 #include "commands/dlgMachineConfig.h"
@@ -552,6 +554,17 @@ protected:
              machineField(&dlgMachineConfig::xTravelText), [this] { return edited.x; }},
             {L"Z Travel", machine_limits::kMinTravelMM, machine_limits::kMaxTravelMM, false, [this] { EditMachine(); },
              machineField(&dlgMachineConfig::zTravelText), [this] { return edited.z; }},
+            // The contour and pocket window, one path picked.
+            {L"Step Down", kMinStepdownMM, kMaxStepdownMM, false, [this] { OpenContour(false); },
+             byXrc("idDepthPerPass"), [this] { return contour.stepdown; }},
+            {L"Feedrate", kMinRateMM, kMaxRateMM, false, [this] { OpenContour(false); }, byXrc("idFeedrate"),
+             [this] { return contour.feedrate; }},
+            {L"Plunge Rate", kMinPlungeRateMM, kMaxRateMM, false, [this] { OpenContour(false); },
+             byXrc("idPlungeRate"), [this] { return contour.plungerate; }},
+            {L"RPM", kMinRPM, kMaxRPM, true, [this] { OpenContour(false); }, byXrc("idRPM"),
+             [this] { return contour.rpm; }},
+            {L"Stepover", kMinStepoverPercent, kMaxStepoverPercent, false, [this] { OpenContour(true); },
+             byXrc("idStepover"), [this] { return contour.stepoverPercent; }},
             // The relief's mesh tolerance, between the limits its command gives.
             {L"Tolerance", kLeastMeshTolerance, kMostMeshTolerance, false, [this] { OpenTriangulate(); },
              byId(dlgTriangulate::kToleranceId), [this] { return meshTolerance; }, same, 1e-9, true,
@@ -610,6 +623,27 @@ protected:
         else
             flipOps = {-1, -1, -1, -1};
         flipped = flipOps[0];
+    }
+
+    // The contour or pocket window over a 6 mm end mill and one picked path.
+    void OpenContour(bool pocket)
+    {
+        ContourDialog dialog(nullptr);
+        ASSERT_TRUE(dialog.IsComplete()) << ToUtf8(dialog.Problem());
+        dialog.values.tool = MakeEndMill(8, 6.0 / 25.4, 0.5, 0.25, 2.0, 2);
+        dialog.values.stepoverPercent = 40;
+        dialog.values.stepdown = 1;
+        dialog.values.feedrate = 1000;
+        dialog.values.plungerate = 300;
+        dialog.values.rpm = 12000;
+        dialog.values.polylineCount = 1;
+        dialog.values.isPocket = pocket;
+        dialog.values.displayMM = true;
+        contour = ContourValues{};
+        contour.stepoverPercent = contour.stepdown = contour.feedrate = contour.plungerate = -1;
+        contour.rpm = -1;
+        if (dialog.Run() == wxID_OK)
+            contour = dialog.values;
     }
 
     // The relief's tolerance window, shown without a modal loop as its command
@@ -696,6 +730,7 @@ protected:
     Point flipStock{-1, -1, -1};
     std::array<double, 4> flipOps{};  // bottom offset, facing depth, edge distance and edge depth
     double meshTolerance = -1;
+    ContourValues contour;
     ArrangeTarget arranged;
     std::array<double, 3> support{};  // width, height and position of the last support confirmed
 };
