@@ -498,7 +498,7 @@ protected:
             {L"Feedrate", 0.0005, kMaxToolFeedMM, false, [this] { OpenToolEditor(true); }, byName("Feedrate"),
              [this] { return tool->GetFeedrate().GetMM(); }},
             {L"Z", 0, ImageSettingsLogic::kMaxSizeMM, false, [this] { OpenImageSettings(); },
-             byId(CdlgImageSettings::kZSizeId), [this] { return imageZ; }},
+             byId(CdlgImageSettings::kZSizeId), [this] { return image[2]; }},
             {L"Y", -360, 360, false, [this] { OpenRotation(); }, byId(dlgRotateGeometry::ID_ANGLE_Y),
              [this] { return turned[1]; }},
             // The quick flip's pages.
@@ -554,6 +554,12 @@ protected:
              machineField(&dlgMachineConfig::xTravelText), [this] { return edited.x; }},
             {L"Z Travel", machine_limits::kMinTravelMM, machine_limits::kMaxTravelMM, false, [this] { EditMachine(); },
              machineField(&dlgMachineConfig::zTravelText), [this] { return edited.z; }},
+            // The picture's X and Y keep its aspect: Y reaches half as far as X.
+            {L"X", 0, ImageSettingsLogic::kMaxSizeMM, false, [this] { OpenImageSettings(true); },
+             byId(CdlgImageSettings::kXSizeId), [this] { return image[0]; }},
+            {L"Y", 0, ImageSettingsLogic::kMaxSizeMM / 2, false, [this] { OpenImageSettings(true); },
+             byId(CdlgImageSettings::kYSizeId), [this] { return image[1]; }, same, 1e-9, false,
+             ImageSettingsLogic::kMaxSizeMM},
             // The contour and pocket window, one path picked.
             {L"Step Down", kMinStepdownMM, kMaxStepdownMM, false, [this] { OpenContour(false); },
              byXrc("idDepthPerPass"), [this] { return contour.stepdown; }},
@@ -578,8 +584,10 @@ protected:
         };
     }
 
-    // The picture's settings over a 1000 x 500 pixel image at ten pixels a millimetre.
-    void OpenImageSettings()
+    // The picture's settings over a 1000 x 500 pixel image at ten pixels a
+    // millimetre, or, free to resize, at one: every size then stays within
+    // what a relief holds and needs no question about its resolution.
+    void OpenImageSettings(bool resize = false)
     {
         CdlgImageSettings dialog(nullptr, CdlgImageSettings::kDialogId, "Image Settings", wxDefaultPosition,
                                  wxSize(400, 300), wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
@@ -589,9 +597,12 @@ protected:
         dialog.SetYSize(50);
         dialog.SetZSize(10);
         dialog.SetMetric(true);
-        dialog.SetAllowResize(false);
-        dialog.SetPixelsPerMM(10);
-        imageZ = dialog.ShowModal() == wxID_OK ? dialog.GetZSize() : -1;
+        dialog.SetAllowResize(resize);
+        dialog.SetPixelsPerMM(resize ? 1 : 10);
+        if (dialog.ShowModal() == wxID_OK)
+            image = {dialog.GetXSize(), dialog.GetYSize(), dialog.GetZSize()};
+        else
+            image = {-1, -1, -1};
     }
 
     // The quick flip's stock page over a 40 x 30 x 10 mm part in a 50 x 40 x 20 mm block.
@@ -724,7 +735,7 @@ protected:
     std::vector<drill_group> drills;
     std::shared_ptr<CTool> tool;
     MachineDefinition edited;
-    double imageZ = -1;
+    std::array<double, 3> image{-1, -1, -1};  // the picture's X, Y and Z last confirmed
     std::array<double, 3> turned{-1000, -1000, -1000};  // the angles X, Y and Z last confirmed
     double flipped = -1;
     Point flipStock{-1, -1, -1};
