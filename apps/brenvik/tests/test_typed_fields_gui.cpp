@@ -54,6 +54,7 @@
 #include "commands/dlgSelectDrills.h"
 #include "commands/dlgSupportDimensions.h"
 #include "ImageSettingsLogic.h"
+#include "EditToolDialog.h"
 #include "dlgEditTool.h"
 #include "dlgImageSettings.h"
 #include "dlgTriangulate.h"
@@ -560,6 +561,33 @@ protected:
             {L"Y", 0, ImageSettingsLogic::kMaxSizeMM / 2, false, [this] { OpenImageSettings(true); },
              byId(CdlgImageSettings::kYSizeId), [this] { return image[1]; }, same, 1e-9, false,
              ImageSettingsLogic::kMaxSizeMM},
+            // The tool library's editor over a 6 mm flat end mill with speeds of its own.
+            {L"Flute Diameter", kMinToolDiameterMM, kMaxToolDiameterMM, false, [this] { EditLibraryTool(); },
+             byXrc("idFluteDiameter"), [this] { return tool->GetDiameterMM(); }},
+            {L"Flute Length", kMinToolFluteLengthMM, kMaxToolFluteLengthMM, false, [this] { EditLibraryTool(); },
+             byXrc("idFluteLength"), [this] { return tool->GetFluteLengthMM(); }},
+            {L"Shaft Diameter", kMinToolShaftMM, kMaxToolShaftMM, false, [this] { EditLibraryTool(); },
+             byXrc("idShaftDiameter"), [this] { return tool->GetShaftDiameterMM(); }},
+            // Never shorter than the 20 mm flutes: any shorter number, even one
+            // below the range, is raised to theirs before the range is checked.
+            {L"Overall Length", std::numeric_limits<double>::lowest(), kMaxToolFluteLengthMM, false,
+             [this] { EditLibraryTool(); }, byXrc("idOverallLength"), [this] { return tool->GetOverallLengthMM(); },
+             [](double typed) { return std::max(typed, 20.0); }, 1e-9, false},
+            // A flat cutter's corner reaches its radius at most.
+            {L"Corner Radius", 0, 3, false, [this] { EditLibraryTool(); }, byXrc("idCornerRadius"),
+             [this] { return tool->GetCornerRadiusMM(); }},
+            {L"Feedrate", kMinRateMM, kMaxRateMM, false, [this] { EditLibraryTool(); }, byXrc("idFeedrate"),
+             [this] { return tool->GetFeedrate().GetMM(); }},
+            {L"Plunge Rate", 0, kMaxRateMM, false, [this] { EditLibraryTool(); }, byXrc("idPlungerate"),
+             [this] { return tool->GetPlungerate().GetMM(); }},
+            {L"RPM", kMinRPM, kMaxRPM, true, [this] { EditLibraryTool(); }, byXrc("idRPM"),
+             [this] { return tool->GetRPM(); }},
+            {L"Stepover", kMinStepoverPercent, kMaxStepoverPercent, false, [this] { EditLibraryTool(); },
+             byXrc("idStepover"), [this] { return tool->GetStepoverPercent(); }, same, 1e-9},
+            {L"Step down", 0, kMaxStepdownMM, false, [this] { EditLibraryTool(); }, byXrc("idStepdown"),
+             [this] { return tool->GetDepthPerPass().GetMM(); }},
+            {L"Tool Number", kMinToolNumber, kMaxToolNumber, true, [this] { EditLibraryTool(); },
+             byXrc("idToolNumber"), [this] { return tool->GetToolNumber(); }},
             // The contour and pocket window, one path picked.
             {L"Step Down", kMinStepdownMM, kMaxStepdownMM, false, [this] { OpenContour(false); },
              byXrc("idDepthPerPass"), [this] { return contour.stepdown; }},
@@ -634,6 +662,28 @@ protected:
         else
             flipOps = {-1, -1, -1, -1};
         flipped = flipOps[0];
+    }
+
+    // The tool library's editor over a 6 mm metric flat end mill whose speeds
+    // are its own, not worked out.
+    void EditLibraryTool()
+    {
+        tool = std::make_shared<CTool>();
+        tool->SetUnits(Dimension::kMM);
+        tool->SetToolNumber(3);
+        tool->SetDiameter(6);
+        tool->SetFluteLength(20);
+        tool->SetOverallLength(50);
+        tool->SetShaftDiameter(6);
+        tool->SetCornerRadius(0);
+        tool->SetRPM(12000);
+        tool->SetFeedrate(Dimension::FromMM(1000));
+        tool->SetPlungerate(Dimension::FromMM(300));
+        tool->SetStepover(Dimension::FromMM(2.4));
+        tool->SetDepthPerPass(Dimension::FromMM(1));
+        tool->SetAutomaticParameters(false);
+        if (!EditToolDialog::EditTool(tool, nullptr))
+            tool = std::make_shared<CTool>();
     }
 
     // The contour or pocket window over a 6 mm end mill and one picked path.
