@@ -37,6 +37,7 @@ CDimensionValidator::CDimensionValidator(const CDimensionValidator& other)
       maximum(other.maximum),
       rangeCheck(other.rangeCheck),
       rangeMMCheck(other.rangeMMCheck),
+      rangeMMNamed(other.rangeMMNamed),
       minimumMM(other.minimumMM),
       maximumMM(other.maximumMM),
       highlighted(other.highlighted),
@@ -62,6 +63,13 @@ bool CDimensionValidator::CheckValidator() const
 void CDimensionValidator::SetRangeMM(double minMM, double maxMM)
 {
     rangeMMCheck = true;
+    minimumMM = minMM;
+    maximumMM = maxMM;
+}
+
+void CDimensionValidator::NameRangeMM(double minMM, double maxMM)
+{
+    rangeMMNamed = true;
     minimumMM = minMM;
     maximumMM = maxMM;
 }
@@ -93,7 +101,7 @@ wxString CDimensionValidator::Problem(const wxString& text) const
     const wxString subject = fieldName.empty() ? "\"" + text + "\"" : fieldName;
     // A field with a range names it, and what was typed, for text that is no
     // length at all: "1e999" is not refused for being zero or below.
-    if (policy && rangeMMCheck && !read && !fieldName.empty()) {
+    if (policy && (rangeMMCheck || rangeMMNamed) && !read && !fieldName.empty()) {
         const bool shownMM = bound ? bound->IsMM() : typed.IsMM();
         return *DimensionRangeMessage(std::numeric_limits<double>::quiet_NaN(), shownMM, minimumMM, maximumMM,
                                       minimumMM / 25.4, maximumMM / 25.4, (subject + " '" + text + "'").ToStdWstring());

@@ -42,6 +42,10 @@ public:
     // in the field's unit (inch limits are the millimetre ones / 25.4); text
     // that is no length is refused in the same words, ahead of any policy.
     void SetRangeMM(double minMM, double maxMM);
+    // Only names the range to text that is no length (with a policy set); a
+    // length goes to the policy and then to the dialog, whose own words
+    // refuse one outside the range.
+    void NameRangeMM(double minMM, double maxMM);
     void SetPolicy(std::shared_ptr<DimensionValidatorPolicyImpl> rule) { policy = std::move(rule); }
     // The window exists and is a text control.
     bool CheckValidator() const;
@@ -66,6 +70,7 @@ private:
     double maximum = 0;
     bool rangeCheck = false;
     bool rangeMMCheck = false;
+    bool rangeMMNamed = false;
     double minimumMM = 0;
     double maximumMM = 0;
     wxString errormsg_;

@@ -105,6 +105,7 @@ void ImageSettingsLogic::OnXSize()
     if (updating)
         return;
     Updating guard(updating);
+    typedSize = ImageField::X;
     const double typed = ReadLength(ImageField::X);
     // Text being typed ("", "-") or no finite number: Y waits; OK names the field.
     if (!std::isfinite(typed))
@@ -123,6 +124,7 @@ void ImageSettingsLogic::OnYSize()
     if (updating)
         return;
     Updating guard(updating);
+    typedSize = ImageField::Y;
     const double typed = ReadLength(ImageField::Y);
     if (!std::isfinite(typed))
         return;
@@ -166,8 +168,12 @@ void ImageSettingsLogic::OnUpdateUI()
 bool ImageSettingsLogic::OnOK()
 {
     ReadFields();
-    for (const auto& [field, mm, name] : {std::tuple{ImageField::X, xSize, "X"}, std::tuple{ImageField::Y, ySize, "Y"},
-                                          std::tuple{ImageField::Z, zSize, "Z"}})
+    // What was typed is judged before the size that followed from it: a Y of
+    // "1e999" is told as Y, not as the X its first digits made.
+    const auto x = std::tuple{ImageField::X, xSize, "X"};
+    const auto y = std::tuple{ImageField::Y, ySize, "Y"};
+    const bool yFirst = typedSize == ImageField::Y;
+    for (const auto& [field, mm, name] : {yFirst ? y : x, yFirst ? x : y, std::tuple{ImageField::Z, zSize, "Z"}})
         if (const auto problem = DimensionRangeMessage(mm, metric, 0, kMaxSizeMM, 0, kMaxSizeInch, bv::Translate(name))) {
             view.ShowRefusal(*problem);
             return false;

@@ -68,4 +68,6 @@ private:
     void TieResolutionToWidth();
 
     ImageSettingsView& view;
+    // The size the user typed last: the other follows from it, so OK judges it first.
+    ImageField typedSize = ImageField::X;
 };

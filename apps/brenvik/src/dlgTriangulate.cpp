@@ -67,6 +67,9 @@ bool dlgTriangulate::ShowWithLimits(Dimension minimum, Dimension maximum, Dimens
     minTolerance = minimum;
     maxTolerance = maximum;
     tolerance = value;
+    // Text that is no length is told the range the limits below check.
+    if (auto* validator = dynamic_cast<CDimensionValidator*>(toleranceText->GetValidator()))
+        validator->NameRangeMM(minimum.GetMM(), maximum.GetMM());
     previewButton->Disable();
     // Writing the field raises a text change, which enables Preview again.
     TransferDataToWindow();

@@ -40,6 +40,9 @@
 #include "commands/ScaleEdit.h"
 #include "bv/json.h"
 #include "camlib/OperationLimits.h"
+#include "camlib/ToolBuilders.h"
+#include "commands/CMDToolpathContour2.h"
+#include "commands/dlgArrange.h"
 #include "commands/dlgFacingStockPrep.h"
 #include "commands/dlgMachineConfig.h"
 #include "commands/dlgProgramZero3A.h"
@@ -51,8 +54,10 @@
 #include "commands/dlgSelectDrills.h"
 #include "commands/dlgSupportDimensions.h"
 #include "ImageSettingsLogic.h"
+#include "EditToolDialog.h"
 #include "dlgEditTool.h"
 #include "dlgImageSettings.h"
+#include "dlgTriangulate.h"
 #include "dialog_driver.h"
 #include "hostile_numbers.h"
 #include "job_setup_support.h"
@@ -62,6 +67,9 @@
 #include "ui_actions.h"
 
 namespace {
+
+// The limits the relief's 3-D export gives its tolerance window, in millimetres.
+constexpr double kLeastMeshTolerance = 0.01, kMostMeshTolerance = 10.0;
 
 // The texts every field is tried with.
 std::vector<std::string> TypedTexts()
@@ -136,6 +144,10 @@ struct TypedField {
     bool ends = true;
     // The upper end text that is no number is told, where it is not `max`.
     double toldMax = std::numeric_limits<double>::quiet_NaN();
+    // The button that takes the text, and whether the window still waits for
+    // one after it (by default: its modal loop still runs).
+    int okId = wxID_OK;
+    std::function<bool(wxDialog*)> waiting = [](wxDialog* d) { return d->IsModal(); };
 };
 
 // Words shown since the counts were taken that name the field (in any letter case).
@@ -219,8 +231,8 @@ protected:
                     const std::size_t boxes = ModalRecorder::Get().shown.size();
                     TypeKeyByKey(control, text);
                     EXPECT_EQ(control->GetValue().utf8_string(), text) << "every key is kept as typed";
-                    PressButton(dialog, wxID_OK);
-                    if (!dialog->IsModal()) {
+                    PressButton(dialog, field.okId);
+                    if (!field.waiting(dialog)) {
                         accepted = next++;
                         return;
                     }
@@ -339,7 +351,7 @@ protected:
         // The model is the 40 x 30 x 10 mm box at the origin.
         const auto resetStock = [this] { SetStock(Point(-5, -5, -4), Point(45, 35, 10)); };
         const auto firstOp = [] { return AllOps().empty() ? nullptr : AllOps()[0]; };
-        const double modelWidth = 40;
+        const double modelWidth = 40, modelDepth = 30;
         const auto opValue = [firstOp](const char* key) {
             return [firstOp, key] {
                 double value = -1;
@@ -487,9 +499,9 @@ protected:
             {L"Feedrate", 0.0005, kMaxToolFeedMM, false, [this] { OpenToolEditor(true); }, byName("Feedrate"),
              [this] { return tool->GetFeedrate().GetMM(); }},
             {L"Z", 0, ImageSettingsLogic::kMaxSizeMM, false, [this] { OpenImageSettings(); },
-             byId(CdlgImageSettings::kZSizeId), [this] { return imageZ; }},
+             byId(CdlgImageSettings::kZSizeId), [this] { return image[2]; }},
             {L"Y", -360, 360, false, [this] { OpenRotation(); }, byId(dlgRotateGeometry::ID_ANGLE_Y),
-             [this] { return turnedY; }},
+             [this] { return turned[1]; }},
             // The quick flip's pages.
             {L"Stock Thickness", 0, kFlipStockMaxMM, false, [this] { OpenFlipStock(); }, byId(10006),
              [this] { return flipped; }},
@@ -503,11 +515,154 @@ protected:
             {L"Other", -kMaxSetupPositionMM, kMaxSetupPositionMM, false,
              [this] { OpenSupportDimensions(kSupportOther); }, byId(CdlgSupportDimensions::kOtherTextId),
              [this] { return support[2]; }},
+            // The other axes of the windows above.
+            {L"Scale Y", kMinScaleFactor, kMaxSetupPositionMM / modelDepth, false,
+             command("ScaleGeometry", [this] { LoadBox(); }), apart(CdlgScale::kYId),
+             [modelDepth] { return doc().GetGeometry()->GetBoundingBox(true).GetSize().y / modelDepth; }},
+            {L"Y", 0.0005, machine_limits::kMaxTravelMM, false, command("definestock2", resetStock), byXrc("idYSize"),
+             [] { return StockBox().GetSize().y; }, same, kStockPrecision},
+            {L"X", -360, 360, false, [this] { OpenRotation(); }, byId(dlgRotateGeometry::ID_ANGLE_X),
+             [this] { return turned[0]; }},
+            {L"Z", -360, 360, false, [this] { OpenRotation(); }, byId(dlgRotateGeometry::ID_ANGLE_Z),
+             [this] { return turned[2]; }},
+            {L"Stock Width", 0, kFlipStockMaxMM, false, [this] { OpenFlipStock(); }, byId(10004),
+             [this] { return flipStock.x; }},
+            {L"Stock Height", 0, kFlipStockMaxMM, false, [this] { OpenFlipStock(); }, byId(10005),
+             [this] { return flipStock.y; }},
+            // The flip's passes switched on, each with a tool: their lengths are checked.
+            {L"Facing Depth", 0, kFlipOpMaxMM, false, [this] { OpenFlipOperations(true); }, byId(10005),
+             [this] { return flipOps[1]; }},
+            {L"Edge Distance", 0, kFlipOpMaxMM, false, [this] { OpenFlipOperations(true); }, byId(10007),
+             [this] { return flipOps[2]; }},
+            {L"Edge Depth", 0, kFlipOpMaxMM, false, [this] { OpenFlipOperations(true); }, byId(10008),
+             [this] { return flipOps[3]; }},
+            // The facing dialog's speeds, and the stock-edge dialog's distance
+            // (its refusal keeps the facing dialog's name for it).
+            {L"RPM", kMinRPM, kMaxRPM, true, command("facing_toolpath", newOps), byId(kStockPassRpmId),
+             [firstOp] { return firstOp() ? firstOp()->GetRPM() : -1.0; }},
+            {L"Feedrate", kMinRateMM, kMaxRateMM, false, command("facing_toolpath", newOps), byId(kStockPassFeedrateId),
+             [firstOp] { return firstOp() ? firstOp()->GetFeedrate().GetMM() : -1.0; }},
+            {L"Plunge Rate", kMinPlungeRateMM, kMaxRateMM, false, command("facing_toolpath", newOps),
+             byId(kStockPassPlungeRateId), opValue("plungerate")},
+            {L"Distance Around Stock", 0, kMaxStockPassDistanceMM, false, command("StockPrepToolpath", newOps),
+             byId(kStockPassDistanceId), opValue("xMargin")},
+            {L"Max Depth", 0, kMaxStockPassDepthMM, false, command("StockPrepToolpath", newOps),
+             byId(kStockPassMaxDepthId), opValue("maxDepth")},
+            // The rest of a machine's record.
+            {L"Maximum RPM", machine_limits::kMinMaxRPM, machine_limits::kMaxMaxRPM, true, [this] { EditMachine(); },
+             machineField(&dlgMachineConfig::maxRPMText), [this] { return edited.maxRPM; }},
+            {L"X Travel", machine_limits::kMinTravelMM, machine_limits::kMaxTravelMM, false, [this] { EditMachine(); },
+             machineField(&dlgMachineConfig::xTravelText), [this] { return edited.x; }},
+            {L"Z Travel", machine_limits::kMinTravelMM, machine_limits::kMaxTravelMM, false, [this] { EditMachine(); },
+             machineField(&dlgMachineConfig::zTravelText), [this] { return edited.z; }},
+            // The picture's X and Y keep its aspect: Y reaches half as far as X.
+            {L"X", 0, ImageSettingsLogic::kMaxSizeMM, false, [this] { OpenImageSettings(true); },
+             byId(CdlgImageSettings::kXSizeId), [this] { return image[0]; }},
+            {L"Y", 0, ImageSettingsLogic::kMaxSizeMM / 2, false, [this] { OpenImageSettings(true); },
+             byId(CdlgImageSettings::kYSizeId), [this] { return image[1]; }, same, 1e-9, false,
+             ImageSettingsLogic::kMaxSizeMM},
+            {L"Max Drill Depth", kDrillDepthRange.min, kDrillDepthRange.max, false, [this] { OpenDrills(0); },
+             byMember(&dlgSelectDrills::depthText), [this] { return drills[0].spotDepth; }},
+            // The stock's other margins around the 40 x 30 x 10 mm model.
+            {L"Right Margin", -machine_limits::kMaxTravelMM, machine_limits::kMaxTravelMM, false,
+             command("definestock2", resetStock), byXrc("idRightMargin"), [] { return StockBox().GetMax().x - 40.0; },
+             same, kStockPrecision, false},
+            {L"Front Margin", -machine_limits::kMaxTravelMM, machine_limits::kMaxTravelMM, false,
+             command("definestock2", resetStock), byXrc("idFrontMargin"), [] { return -StockBox().GetMin().y; },
+             same, kStockPrecision, false},
+            {L"Back Margin", -machine_limits::kMaxTravelMM, machine_limits::kMaxTravelMM, false,
+             command("definestock2", resetStock), byXrc("idBackMargin"), [] { return StockBox().GetMax().y - 30.0; },
+             same, kStockPrecision, false},
+            {L"Bottom Margin", -machine_limits::kMaxTravelMM, machine_limits::kMaxTravelMM, false,
+             command("definestock2", resetStock), byXrc("idBottomMargin"), [] { return -StockBox().GetMin().z; },
+             same, kStockPrecision, false},
+            // The operation windows' other speeds and rates.
+            {L"Feedrate", kMinRateMM, kMaxRateMM, false, command("roughing_toolpath", newOps), byXrc("idFeedrate"),
+             opValue("feedrate")},
+            {L"RPM", kMinRPM, kMaxRPM, true, command("roughing_toolpath", newOps), byXrc("idRPM"), opValue("rpm")},
+            // The ramp's angle is kept within 1 to 89 degrees by the operation:
+            // only what is no number is refused, told that range.
+            {L"Ramp Angle", std::numeric_limits<double>::lowest(), std::numeric_limits<double>::max(), false,
+             command("roughing_toolpath", newOps), byXrc("idRampAngle"), opValue("entryAngle"),
+             [](double typed) { return std::clamp(typed, kMinEntryAngle, kMaxEntryAngle); }, 1e-9, false,
+             kMaxEntryAngle},
+            {L"Feedrate", kMinRateMM, kMaxRateMM, false, command("waterline_finish_toolpath", newOps),
+             byXrc("idFeedrate"), opValue("feedrate")},
+            {L"Plunge Rate", kMinPlungeRateMM, kMaxRateMM, false, command("waterline_finish_toolpath", newOps),
+             byXrc("idPlungeRate"), opValue("plungerate")},
+            {L"RPM", kMinRPM, kMaxRPM, true, command("waterline_finish_toolpath", newOps), byXrc("idRPM"),
+             opValue("rpm")},
+            {L"Feedrate", kMinRateMM, kMaxRateMM, false, command("cutout_toolpath", newOps), byXrc("idFeedrate"),
+             opValue("feedrate")},
+            {L"Plunge Rate", kMinPlungeRateMM, kMaxRateMM, false, command("cutout_toolpath", newOps),
+             byXrc("idPlungeRate"), opValue("plungerate")},
+            {L"RPM", kMinRPM, kMaxRPM, true, command("cutout_toolpath", newOps), byXrc("idRPM"), opValue("rpm")},
+            {L"Plunge Rate", kMinPlungeRateMM, kMaxRateMM, false, command("parallel_finish_toolpath", newOps),
+             byXrc("idPlungeRate"), opValue("plungerate")},
+            {L"Feedrate", kMinRateMM, kMaxRateMM, false, command("pencil_finish_toolpath", newOps), byXrc("idFeedrate"),
+             opValue("feedrate")},
+            {L"Plunge Rate", kMinPlungeRateMM, kMaxRateMM, false, command("pencil_finish_toolpath", newOps),
+             byXrc("idPlungeRate"), opValue("plungerate")},
+            {L"Plunge Rate", kMinPlungeRateMM, kMaxRateMM, false, command("finishing3d_toolpath", newOps),
+             byXrc("idPlungeRate"), opValue("plungerate")},
+            {L"RPM", kMinRPM, kMaxRPM, true, command("finishing3d_toolpath", newOps), byXrc("idRPM"), opValue("rpm")},
+            {L"Stepover", kMinStepoverPercent, kMaxStepoverPercent, false, command("finishing3d_toolpath", newOps),
+             byXrc("idStepover"), opValue("stepover"), shareOfTool},
+            // The tool library's editor over a 6 mm flat end mill with speeds of its own.
+            {L"Flute Diameter", kMinToolDiameterMM, kMaxToolDiameterMM, false, [this] { EditLibraryTool(); },
+             byXrc("idFluteDiameter"), [this] { return tool->GetDiameterMM(); }},
+            {L"Flute Length", kMinToolFluteLengthMM, kMaxToolFluteLengthMM, false, [this] { EditLibraryTool(); },
+             byXrc("idFluteLength"), [this] { return tool->GetFluteLengthMM(); }},
+            {L"Shaft Diameter", kMinToolShaftMM, kMaxToolShaftMM, false, [this] { EditLibraryTool(); },
+             byXrc("idShaftDiameter"), [this] { return tool->GetShaftDiameterMM(); }},
+            // Never shorter than the 20 mm flutes: any shorter number, even one
+            // below the range, is raised to theirs before the range is checked.
+            {L"Overall Length", std::numeric_limits<double>::lowest(), kMaxToolFluteLengthMM, false,
+             [this] { EditLibraryTool(); }, byXrc("idOverallLength"), [this] { return tool->GetOverallLengthMM(); },
+             [](double typed) { return std::max(typed, 20.0); }, 1e-9, false},
+            // A flat cutter's corner reaches its radius at most.
+            {L"Corner Radius", 0, 3, false, [this] { EditLibraryTool(); }, byXrc("idCornerRadius"),
+             [this] { return tool->GetCornerRadiusMM(); }},
+            {L"Feedrate", kMinRateMM, kMaxRateMM, false, [this] { EditLibraryTool(); }, byXrc("idFeedrate"),
+             [this] { return tool->GetFeedrate().GetMM(); }},
+            {L"Plunge Rate", 0, kMaxRateMM, false, [this] { EditLibraryTool(); }, byXrc("idPlungerate"),
+             [this] { return tool->GetPlungerate().GetMM(); }},
+            {L"RPM", kMinRPM, kMaxRPM, true, [this] { EditLibraryTool(); }, byXrc("idRPM"),
+             [this] { return tool->GetRPM(); }},
+            {L"Stepover", kMinStepoverPercent, kMaxStepoverPercent, false, [this] { EditLibraryTool(); },
+             byXrc("idStepover"), [this] { return tool->GetStepoverPercent(); }, same, 1e-9},
+            {L"Step down", 0, kMaxStepdownMM, false, [this] { EditLibraryTool(); }, byXrc("idStepdown"),
+             [this] { return tool->GetDepthPerPass().GetMM(); }},
+            {L"Tool Number", kMinToolNumber, kMaxToolNumber, true, [this] { EditLibraryTool(); },
+             byXrc("idToolNumber"), [this] { return tool->GetToolNumber(); }},
+            // The contour and pocket window, one path picked.
+            {L"Step Down", kMinStepdownMM, kMaxStepdownMM, false, [this] { OpenContour(false); },
+             byXrc("idDepthPerPass"), [this] { return contour.stepdown; }},
+            {L"Feedrate", kMinRateMM, kMaxRateMM, false, [this] { OpenContour(false); }, byXrc("idFeedrate"),
+             [this] { return contour.feedrate; }},
+            {L"Plunge Rate", kMinPlungeRateMM, kMaxRateMM, false, [this] { OpenContour(false); },
+             byXrc("idPlungeRate"), [this] { return contour.plungerate; }},
+            {L"RPM", kMinRPM, kMaxRPM, true, [this] { OpenContour(false); }, byXrc("idRPM"),
+             [this] { return contour.rpm; }},
+            {L"Stepover", kMinStepoverPercent, kMaxStepoverPercent, false, [this] { OpenContour(true); },
+             byXrc("idStepover"), [this] { return contour.stepoverPercent; }},
+            // The relief's mesh tolerance, between the limits its command gives.
+            {L"Tolerance", kLeastMeshTolerance, kMostMeshTolerance, false, [this] { OpenTriangulate(); },
+             byId(dlgTriangulate::kToleranceId), [this] { return meshTolerance; }, same, 1e-9, true,
+             std::numeric_limits<double>::quiet_NaN(), wxID_OK, [](wxDialog* d) { return d->IsShown(); }},
+            // The arrange window's offset: the model moves by it, as far as a
+            // machine's largest travel either way. Align takes it; the window stays.
+            {L"Offset Distance", -machine_limits::kMaxTravelMM, machine_limits::kMaxTravelMM, false,
+             [this] { OpenArrange(); }, byId(dlgArrange::ID_OFFSET), [this] { return arranged.offset.value_or(-1e9); },
+             same, 1e-9, true, std::numeric_limits<double>::quiet_NaN(), dlgArrange::ID_ALIGN,
+             [this](wxDialog*) { return !arranged.offset; }},
         };
     }
 
-    // The picture's settings over a 1000 x 500 pixel image at ten pixels a millimetre.
-    void OpenImageSettings()
+    // The picture's settings over a 1000 x 500 pixel image at ten pixels a
+    // millimetre, or, free to resize, at one: every size then stays within
+    // what a relief holds and needs no question about its resolution.
+    void OpenImageSettings(bool resize = false)
     {
         CdlgImageSettings dialog(nullptr, CdlgImageSettings::kDialogId, "Image Settings", wxDefaultPosition,
                                  wxSize(400, 300), wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
@@ -517,9 +672,12 @@ protected:
         dialog.SetYSize(50);
         dialog.SetZSize(10);
         dialog.SetMetric(true);
-        dialog.SetAllowResize(false);
-        dialog.SetPixelsPerMM(10);
-        imageZ = dialog.ShowModal() == wxID_OK ? dialog.GetZSize() : -1;
+        dialog.SetAllowResize(resize);
+        dialog.SetPixelsPerMM(resize ? 1 : 10);
+        if (dialog.ShowModal() == wxID_OK)
+            image = {dialog.GetXSize(), dialog.GetYSize(), dialog.GetZSize()};
+        else
+            image = {-1, -1, -1};
     }
 
     // The quick flip's stock page over a 40 x 30 x 10 mm part in a 50 x 40 x 20 mm block.
@@ -528,24 +686,120 @@ protected:
         dlgFlipStock page(nullptr, 10000, "Quick Flip Setup");
         page.geometrySize = Point(40, 30, 10);
         page.stockSize = Point(50, 40, 20);
-        flipped = page.Run() ? page.stockSize.z : -1;
+        flipStock = page.Run() ? page.stockSize : Point(-1, -1, -1);
+        flipped = flipStock.z;
     }
-    // The quick flip's operations page, both passes off.
-    void OpenFlipOperations()
+    // The quick flip's operations page, both passes off or both on with a tool each.
+    void OpenFlipOperations(bool passes = false)
     {
         dlgFlipOp2 page(nullptr, 10000, "Quick Flip Setup");
         page.geometryOffset = page.faceDepth = page.edgeDistance = 2;
         page.edgeDepth = 8;
-        page.faceEnabled = page.edgeEnabled = false;
-        flipped = page.Run() ? page.geometryOffset : -1;
+        page.faceEnabled = page.edgeEnabled = passes;
+        if (passes) {
+            page.faceTool = std::make_shared<CTool>();
+            page.faceTool->SetUnits(Dimension::kMM);
+            page.faceTool->SetDiameter(25);
+            page.edgeTool = std::make_shared<CTool>();
+            page.edgeTool->SetUnits(Dimension::kMM);
+            page.edgeTool->SetDiameter(6);
+        }
+        if (page.Run())
+            flipOps = {page.geometryOffset, page.faceDepth, page.edgeDistance, page.edgeDepth};
+        else
+            flipOps = {-1, -1, -1, -1};
+        flipped = flipOps[0];
     }
+
+    // The tool library's editor over a 6 mm metric flat end mill whose speeds
+    // are its own, not worked out.
+    void EditLibraryTool()
+    {
+        tool = std::make_shared<CTool>();
+        tool->SetUnits(Dimension::kMM);
+        tool->SetToolNumber(3);
+        tool->SetDiameter(6);
+        tool->SetFluteLength(20);
+        tool->SetOverallLength(50);
+        tool->SetShaftDiameter(6);
+        tool->SetCornerRadius(0);
+        tool->SetRPM(12000);
+        tool->SetFeedrate(Dimension::FromMM(1000));
+        tool->SetPlungerate(Dimension::FromMM(300));
+        tool->SetStepover(Dimension::FromMM(2.4));
+        tool->SetDepthPerPass(Dimension::FromMM(1));
+        tool->SetAutomaticParameters(false);
+        if (!EditToolDialog::EditTool(tool, nullptr))
+            tool = std::make_shared<CTool>();
+    }
+
+    // The contour or pocket window over a 6 mm end mill and one picked path.
+    void OpenContour(bool pocket)
+    {
+        ContourDialog dialog(nullptr);
+        ASSERT_TRUE(dialog.IsComplete()) << ToUtf8(dialog.Problem());
+        dialog.values.tool = MakeEndMill(8, 6.0 / 25.4, 0.5, 0.25, 2.0, 2);
+        dialog.values.stepoverPercent = 40;
+        dialog.values.stepdown = 1;
+        dialog.values.feedrate = 1000;
+        dialog.values.plungerate = 300;
+        dialog.values.rpm = 12000;
+        dialog.values.polylineCount = 1;
+        dialog.values.isPocket = pocket;
+        dialog.values.displayMM = true;
+        contour = ContourValues{};
+        contour.stepoverPercent = contour.stepdown = contour.feedrate = contour.plungerate = -1;
+        contour.rpm = -1;
+        if (dialog.Run() == wxID_OK)
+            contour = dialog.values;
+    }
+
+    // The relief's tolerance window, shown without a modal loop as its command
+    // shows it; Save takes the text and hides the window.
+    void OpenTriangulate()
+    {
+        auto* dialog = new dlgTriangulate(nullptr, dlgTriangulate::kDialogId, "Save As 3D", wxDefaultPosition,
+                                          wxSize(400, 300), wxDEFAULT_DIALOG_STYLE);
+        dialog->ShowWithLimits(Dimension::FromMM(kLeastMeshTolerance), Dimension::FromMM(kMostMeshTolerance),
+                               Dimension::FromMM(0.2));
+        ModalRecorder::Get().drive(dialog);
+        meshTolerance = !dialog->IsShown() && dialog->GetReturnCode() == wxID_OK ? dialog->GetTolerance().GetMM() : -1;
+        dialog->Destroy();
+        PumpUntilIdleAndDeleted();
+    }
+
+    // The arrange window, shown without a modal loop with a part selected.
+    void OpenArrange()
+    {
+        dlgArrange::ForgetLastAlignment();
+        arranged.offset.reset();
+        auto* dialog = new dlgArrange(nullptr, wxID_ANY, "Arrange", wxDefaultPosition, wxDefaultSize,
+                                      wxDEFAULT_DIALOG_STYLE);
+        dialog->SetTarget(&arranged);
+        dialog->EnableGroups(1);
+        dialog->Show();
+        ModalRecorder::Get().drive(dialog);
+        dialog->SetTarget(nullptr);
+        dialog->Destroy();
+        PumpUntilIdleAndDeleted();
+    }
+    struct ArrangeTarget : dlgArrangeTarget {
+        void FlipSelected() override {}
+        void AlignZ(bool, double offsetMM) override { offset = offsetMM; }
+        void Done() override {}
+        void Cancel() override {}
+        std::optional<double> offset;  // the last alignment asked for
+    };
 
     // The rotation's angles, none turned yet.
     void OpenRotation()
     {
         dlgRotateGeometry dialog(nullptr, wxID_ANY, "Rotate Geometry", wxDefaultPosition, wxDefaultSize,
                                  wxDEFAULT_DIALOG_STYLE);
-        turnedY = dialog.ShowModal() == wxID_OK ? dialog.angleY : -1000;
+        if (dialog.ShowModal() == wxID_OK)
+            turned = {dialog.angleX, dialog.angleY, dialog.angleZ};
+        else
+            turned = {-1000, -1000, -1000};
     }
 
     // The support dimensions of a bar on a part 10 mm high, placed as `alignment` says.
@@ -578,9 +832,14 @@ protected:
     std::vector<drill_group> drills;
     std::shared_ptr<CTool> tool;
     MachineDefinition edited;
-    double imageZ = -1;
-    double turnedY = -1000;
+    std::array<double, 3> image{-1, -1, -1};  // the picture's X, Y and Z last confirmed
+    std::array<double, 3> turned{-1000, -1000, -1000};  // the angles X, Y and Z last confirmed
     double flipped = -1;
+    Point flipStock{-1, -1, -1};
+    std::array<double, 4> flipOps{};  // bottom offset, facing depth, edge distance and edge depth
+    double meshTolerance = -1;
+    ContourValues contour;
+    ArrangeTarget arranged;
     std::array<double, 3> support{};  // width, height and position of the last support confirmed
 };
 
