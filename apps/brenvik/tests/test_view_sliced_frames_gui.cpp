@@ -397,7 +397,10 @@ TEST_F(ViewSlicedFramesGui, AViewChangingAtEveryTurnIsNeverDrawnWholeBetweenTwoE
         changing.StartOnce(changer.everyMs);
         h->view->RequestRedraw();
         h->view->RefreshNow();
-        const bool shown = WaitForSlicedFrame([&] { return h->view->GetFrameCount() >= frames + 2; });
+        // Two frames shown, and changes going on past them: changes spaced
+        // by a slow build's copies can let the frames end after two.
+        const bool shown =
+            WaitForSlicedFrame([&] { return h->view->GetFrameCount() >= frames + 2 && changes > 2; });
         changing.Stop();
         turns.Stop();
         scene2::object_table::Get().Remove(marker);
