@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -40,6 +41,25 @@ TEST(DrawingPartHoles, AHoleTouchingOthersAtItsCornersIsFound)
     EXPECT_NEAR(holes[0].p.y, 0, 0.005);
     EXPECT_NEAR(holes[0].diameter, 1.7409 / std::cos(M_PI / 16), 0.05);
     EXPECT_EQ(drawing_part_faults::PartFaults(fan), "");
+}
+
+// Sixty wide bars crossing at their middle crowd their ends round the rim,
+// where pieces of the region touch at points: the loop the weld closes
+// round it has material on both sides, and is no hole however round. The
+// hole at the middle, where every bar crosses, is found.
+TEST(DrawingPartHoles, AFansCrowdedRimIsNoHole)
+{
+    for (const double turn : {168.94, 0.0, -71.3}) {
+        SCOPED_TRACE(testing::Message() << "turned " << turn);
+        std::vector<CPolyline> fan = Fan(60, 22.2, 2.854);
+        Turn(fan, turn);
+        const std::vector<hole> holes = HolesOfThePart(fan);
+        for (const hole& h : holes)
+            EXPECT_LT(h.diameter, 3.0) << "hole at " << h.p.x << " " << h.p.y;
+        EXPECT_TRUE(std::any_of(holes.begin(), holes.end(), [](const hole& h) {
+            return std::hypot(h.p.x, h.p.y) < 0.05 && std::fabs(h.diameter - 2.86) < 0.05;
+        }));
+    }
 }
 
 // A round plate whose outline carries a small hook, its underside facing

@@ -177,7 +177,8 @@ std::vector<Row> FixedRows()
     for (const CrossingRow& c : {CrossingRow{"star", 95, 4.89884, 0, 0, 0}, CrossingRow{"star", 115, 23.62669, 0, 0, 0},
                                  CrossingRow{"star", 99, 26.88597, 0, 59.06, 25431},
                                  CrossingRow{"fan", 66, 77.2, 1.76, -31.83, 0},
-                                 CrossingRow{"fan", 78, 17.4, 0.765, 166.06, 13656}}) {
+                                 CrossingRow{"fan", 78, 17.4, 0.765, 166.06, 13656},
+                                 CrossingRow{"fan", 60, 22.2, 2.854, 168.94, 0}}) {
         std::vector<CPolyline> outlines =
             c.kind == std::string("star") ? Star(c.count, c.count / 2, c.size) : Fan(c.count, c.size, c.width);
         Turn(outlines, c.turn);

@@ -1,5 +1,6 @@
 #include "LoopMaterialSide.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -82,10 +83,14 @@ std::vector<char> LoopsWithMaterialInside(const std::vector<const CPolylinef*>& 
                         filed[{x, y, z}].push_back({l, i});
         }
     }
-    // Per loop: flat faces within it facing up or down, flat faces outside
-    // it, and walls rising or falling from it.
-    enum : char { kInsideUp = 1, kInsideDown = 2, kOutside = 4, kWallUp = 8, kWallDown = 16 };
+    // Per loop: flat faces within it facing up or down, and walls rising or
+    // falling from it; per segment, flat faces within it or outside it.
+    enum : char { kInsideUp = 1, kInsideDown = 2, kWallUp = 4, kWallDown = 8 };
+    enum : char { kWithin = 1, kBeyond = 2 };
     std::vector<char> seen(loops.size(), 0);
+    std::vector<std::vector<char>> sides(loops.size());
+    for (std::size_t l = 0; l < loops.size(); ++l)
+        sides[l].assign(static_cast<std::size_t>(std::max(loops[l]->Size() - 1, 0)), 0);
     for (const CFace2& face : faces) {
         const Pointf* v = face.v;
         const double nz = face.CornerNormalZ();
@@ -115,20 +120,37 @@ std::vector<char> LoopsWithMaterialInside(const std::vector<const CPolylinef*>& 
                     const double centre = turns[s.loop] != 0 ? double(turns[s.loop])
                                                               : Side(p, q, centres[s.loop][0], centres[s.loop][1]);
                     const double facing = face.normal.z != 0 ? double(face.normal.z) : nz;
-                    if (faceSide != 0 && centre != 0)
-                        seen[s.loop] |= (faceSide > 0) != (centre > 0) ? kOutside
-                                        : facing > 0                   ? kInsideUp
-                                                                       : kInsideDown;
+                    if (faceSide == 0 || centre == 0)
+                        continue;
+                    const bool beyond = (faceSide > 0) != (centre > 0);
+                    sides[s.loop][s.index] |= beyond ? kBeyond : kWithin;
+                    if (!beyond)
+                        seen[s.loop] |= facing > 0 ? kInsideUp : kInsideDown;
                 }
             }
         }
     }
     std::vector<char> outer(loops.size(), 0);
-    // Material within the loop ends there where the flat faces within face
-    // away from the walls (a plate's top and bottom, a boss's top); the floor
-    // of a blind hole faces its walls.
-    for (std::size_t l = 0; l < loops.size(); ++l)
-        outer[l] = !(seen[l] & kOutside) &&
-                   (((seen[l] & kInsideUp) && (seen[l] & kWallDown)) || ((seen[l] & kInsideDown) && (seen[l] & kWallUp)));
+    for (std::size_t l = 0; l < loops.size(); ++l) {
+        // Where pieces of the region touch at points the weld joins them,
+        // and a loop may run round an outline and along pieces beyond it (a
+        // fan's crowded bar ends), or round a hole and along slivers within
+        // it: the side the material lies on along most of its length holds.
+        double within = 0, beyond = 0;
+        for (std::size_t i = 0; i < sides[l].size(); ++i) {
+            if (sides[l][i] != kWithin && sides[l][i] != kBeyond)
+                continue;
+            const Pointf& p = loops[l]->At(static_cast<int>(i));
+            const Pointf& q = loops[l]->At(static_cast<int>(i) + 1);
+            (sides[l][i] == kWithin ? within : beyond) += std::hypot(double(q.x) - p.x, double(q.y) - p.y);
+        }
+        const bool materialBeyond =
+            beyond >= within && std::any_of(sides[l].begin(), sides[l].end(), [](char s) { return s & kBeyond; });
+        // Material within the loop ends there where the flat faces within
+        // face away from the walls (a plate's top and bottom, a boss's top);
+        // the floor of a blind hole faces its walls.
+        outer[l] = !materialBeyond && (((seen[l] & kInsideUp) && (seen[l] & kWallDown)) ||
+                                       ((seen[l] & kInsideDown) && (seen[l] & kWallUp)));
+    }
     return outer;
 }
