@@ -593,10 +593,12 @@ std::string Faults(const std::shared_ptr<bvPolygonObject>& object, const std::ve
                 ++(ring.clearance < kNarrowerThanTheWeld ? roundNarrow : round);
                 roundRings.push_back(record);
                 roundAndWide.push_back(ring.clearance >= kNarrowerThanTheWeld ? 1 : 0);
-            } else if (line.Size() < 10 && HoleFromLoop(record, line, kRound, 3)) {
+            } else if ((line.Size() < 10 && HoleFromLoop(record, line, kRound, 3)) ||
+                       HoleFromLoop(record, line, kRound + 2 * kOnRing, 3)) {
                 // Too few corners to be round as drawn, but round enough
                 // that the points the part adds along its sides (where the
-                // caps are cut, where other rings touch) may make it so.
+                // caps are cut, where other rings touch) may make it so; or
+                // round but for less than the part's points may move by.
                 ++roundWithMorePoints;
                 roundRings.push_back(record);
                 roundAndWide.push_back(0);
@@ -655,7 +657,7 @@ std::string Faults(const std::shared_ptr<bvPolygonObject>& object, const std::ve
         astrayHoles > 0)
         fault(fmt::format("{} holes found ({} at none of the round rings nor along the parts narrower than the weld) "
                           "where the region has {} round inner rings, {} of them with no hole found ({} more "
-                          "narrower than the weld, {} more round with more points)",
+                          "narrower than the weld, {} more round with more points or within the rounding)",
                           holes.size(), astrayHoles, round, missed, roundNarrow, roundWithMorePoints));
     if (!faults.empty() && narrow > 0)
         fault(fmt::format("(the drawing has {} of {} rings narrower than the weld, held only by the area)", narrow,

@@ -189,6 +189,9 @@ std::vector<Row> FixedRows()
         rows.push_back({fmt::format("{}_turned_{}{}", shape, c.turn, c.far > 0 ? fmt::format("_{}_mm_out", c.far) : ""),
                         outlines});
     }
+    // Seeds of the samples that once failed, drawn exactly: a cell of a
+    // fan's middle round but for less than the part's rounding.
+    rows.push_back({"fan_of_55_bars_past_the_bound_seed_505", DrawnFromSeed(505, 11, true).outlines});
     return rows;
 }
 
