@@ -593,12 +593,12 @@ std::string Faults(const std::shared_ptr<bvPolygonObject>& object, const std::ve
                 ++(ring.clearance < kNarrowerThanTheWeld ? roundNarrow : round);
                 roundRings.push_back(record);
                 roundAndWide.push_back(ring.clearance >= kNarrowerThanTheWeld ? 1 : 0);
-            } else if ((line.Size() < 10 && HoleFromLoop(record, line, kRound, 3)) ||
-                       HoleFromLoop(record, line, kRound + 2 * kOnRing, 3)) {
+            } else if (HoleFromLoop(record, line, kRound + 2 * kOnRing, 3)) {
                 // Too few corners to be round as drawn, but round enough
                 // that the points the part adds along its sides (where the
                 // caps are cut, where other rings touch) may make it so; or
-                // round but for less than the part's points may move by.
+                // round but for less than the part's points may move by (a
+                // wider tolerance only loosens the test).
                 ++roundWithMorePoints;
                 roundRings.push_back(record);
                 roundAndWide.push_back(0);
