@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "PostLines.h"
+#include "PostOutsideText.h"
 #include "PostVariables.h"
 #include "bv/dimension.h"
 #include "bv/platform/FileOpen.h"
@@ -121,6 +122,18 @@ bool Post::GetVariableValue(std::string varName, double& out) const
     return true;
 }
 
+double Post::AsPrinted(std::string_view varName, double value) const
+{
+    const auto it = variables.find(varName);
+    return it == variables.end() ? value : it->second.AsPrinted(value);
+}
+
+double Post::PrintedStep(std::string_view varName) const
+{
+    const auto it = variables.find(varName);
+    return it == variables.end() ? 0.0 : it->second.Step();
+}
+
 bool Post::Load(const std::wstring& path)
 {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(FileOpen(path, "rb"), &std::fclose);
@@ -211,6 +224,22 @@ bool Post::HandleLine(std::string line)
         {"CCW_ARC_MOVE", &Post::ccwArcTemplate},
         {"FIRST_CCW_ARC_MOVE", &Post::firstCcwArcTemplate},
     };
+    // What a template writes goes to the controller as it stands: a byte the
+    // controller acts on wherever it stands (a feed hold, a reset, an
+    // override) is no G-code any controller reads from a file.
+    const bool writesText = key == "COMMENT_START" || key == "COMMENT_END" ||
+                            std::any_of(std::begin(kAppended), std::end(kAppended),
+                                        [&](const Appended& a) { return key == a.key; }) ||
+                            std::any_of(std::begin(kReplaced), std::end(kReplaced),
+                                        [&](const Appended& r) { return key == r.key; });
+    if (writesText && std::any_of(value.begin(), value.end(),
+                                  [](char c) { return post_text::IsRealtimeByte(static_cast<unsigned char>(c)); })) {
+        errorMessage = bv::TranslateFormat("Post Processor Error in Line {}: {} holds a character a controller acts "
+                                           "on wherever it stands (\"!\", \"~\", \"?\", control-X or a byte "
+                                           "above 127)",
+                                           definitionLine, ToWide(key));
+        return false;
+    }
     for (const auto& a : kAppended)
         if (key == a.key) {
             (this->*a.target) += value + "\n";

@@ -2,11 +2,13 @@
 // variables, picks a template by the kind of line and what came before, and
 // expands the template's references into the event's G-code text.
 
+#include <algorithm>
 #include <initializer_list>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "PostOutsideText.h"
 #include "PostVariables.h"
 #include "bv/str.h"
 #include "camlib/Output.h"
@@ -45,13 +47,7 @@ TextName FindTextName(std::string_view name)
 std::string Post::InsertableText(const std::wstring& text) const
 {
     const wchar_t commentChar = commentStart.empty() ? L'(' : static_cast<unsigned char>(commentStart.front());
-    std::string out(text.size(), '_');
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const wchar_t c = text[i];
-        if (c >= 0x20 && c < 0x7F && c != L'(' && c != L')' && c != L';' && c != commentChar)
-            out[i] = static_cast<char>(c);
-    }
-    return out;
+    return post_text::Insertable(text, commentChar);
 }
 
 std::string Post::NextLineNumber()
@@ -66,8 +62,10 @@ std::string Post::NextLineNumber()
 // for one is never searched again. Every plain reference is expanded, left to
 // right, before any forced one ("[X|@]"), which matters for a modal variable
 // referenced both ways. Anything else in brackets stays as written. False when
-// variables were referenced and every one of them came out empty.
-bool Post::Expand(std::string& text)
+// variables were referenced and every one of them came out empty. The bytes
+// from outsideBegin to outsideEnd are outside text (a comment's), as are the
+// texts inserted for the text names: those are what a long line loses.
+bool Post::Expand(std::string& text, std::size_t outsideBegin, std::size_t outsideEnd)
 {
     struct Token {
         std::size_t begin, end;
@@ -95,8 +93,14 @@ bool Post::Expand(std::string& text)
         tokens.push_back({open, close + 1, name, forced, text, variable, {}});
         open = close;
     }
-    if (tokens.empty())
+    if (tokens.empty()) {
+        if (outsideBegin < outsideEnd) {
+            std::vector<bool> outside(text.size(), false);
+            std::fill(outside.begin() + outsideBegin, outside.begin() + outsideEnd, true);
+            post_text::FitOutsideText(text, outside);
+        }
         return true;
+    }
 
     bool referenced = false;
     bool produced = false;
@@ -128,21 +132,38 @@ bool Post::Expand(std::string& text)
 
     std::string result;
     result.reserve(text.size() + 16 * tokens.size());
+    // Which bytes came from outside, kept only for a line that holds any.
+    const bool anyOutside = outsideBegin < outsideEnd || std::any_of(tokens.begin(), tokens.end(), [](const Token& t) {
+                                return t.text != TextName::kNone;
+                            });
+    thread_local std::vector<bool> outside;
+    outside.clear();
+    const auto appendTemplate = [&](std::size_t from, std::size_t to) {
+        result.append(source.substr(from, to - from));
+        if (anyOutside)
+            for (std::size_t k = from; k < to; ++k)
+                outside.push_back(k >= outsideBegin && k < outsideEnd);
+    };
     std::size_t at = 0;
     for (const Token& t : tokens) {
-        result.append(source.substr(at, t.begin - at));
+        appendTemplate(at, t.begin);
         result += t.replacement;
+        if (anyOutside)
+            outside.insert(outside.end(), t.replacement.size(), t.text != TextName::kNone);
         at = t.end;
     }
-    result.append(source.substr(at));
+    appendTemplate(at, source.size());
+    if (anyOutside)
+        post_text::FitOutsideText(result, outside);
     text.swap(result);
     return !referenced || produced;
 }
 
-const std::string& Post::Emit(const std::string& lineTemplate, bool dropEmpty)
+const std::string& Post::Emit(const std::string& lineTemplate, bool dropEmpty, std::size_t outsideBegin,
+                              std::size_t outsideEnd)
 {
     output = lineTemplate;
-    if (!Expand(output) && dropEmpty)
+    if (!Expand(output, outsideBegin, outsideEnd) && dropEmpty)
         output.clear();
     return output;
 }
@@ -303,7 +324,9 @@ const std::string& Post::Comment(std::string text)
         output.clear();
         return output;
     }
-    return Emit(commentStart + InsertableText(ToWide(text)) + commentEnd, false);
+    const std::string inserted = InsertableText(ToWide(text));
+    return Emit(commentStart + inserted + commentEnd, false, commentStart.size(),
+                commentStart.size() + inserted.size());
 }
 
 void Post::SetFeedRate(double f)
