@@ -22,6 +22,7 @@
 #include "gcode_reading.h"
 #include "post_test_support.h"
 #include "rs274_run.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -123,13 +124,17 @@ std::string WriteAskedArcs(const std::filesystem::path& definition, const std::v
     return out.GetWrittenText();
 }
 
-// The signed angle the move turns about a point, counter-clockwise positive.
+// The signed angle the move turns about a point, counter-clockwise positive:
+// from its start to its end about that point, the whole turns an arc makes
+// about its own centre added.
 double TurnAbout(const gcode_reading::Move& m, double cx, double cy)
 {
-    if (m.arc)
-        return (m.counterClockwise ? 1 : -1) * m.Sweep();
     const double ax = m.startX - cx, ay = m.startY - cy, bx = m.endX - cx, by = m.endY - cy;
-    return std::atan2(ax * by - ay * bx, ax * bx + ay * by);
+    const double between = std::atan2(ax * by - ay * bx, ax * bx + ay * by);
+    if (!m.arc)
+        return between;
+    const double own = (m.counterClockwise ? 1 : -1) * m.Sweep();
+    return between + kFullTurnRad * std::round((own - between) / kFullTurnRad);
 }
 
 // How many ARC_FEED calls of the interpreter end where the tool stood.
@@ -166,8 +171,15 @@ int InterpreterFullTurns(const std::string& canon, int& arcCalls)
 
 TEST_P(PostArcsAsReadTest, EveryArcIsReadAsTheArcAskedFor)
 {
-    const auto definitions = ShippedDefinitions();
+    auto definitions = ShippedDefinitions();
     ASSERT_GE(definitions.size(), 4u);
+    // And a coarser one: hundredths of a millimetre, every word on every line.
+    TempDir dir;
+    definitions.push_back(dir.Write("hundredths.con",
+                                    "UNITS = mm\nCOMMENT_START = (\nCOMMENT_END = )\nFORMAT = [X|@|X|1.2]\n"
+                                    "FORMAT = [Y|@|Y|1.2]\nFORMAT = [I|@|I|1.2]\nFORMAT = [J|@|J|1.2]\n"
+                                    "FEED_RATE_MOVE = G1 [X] [Y] [F]\nCW_ARC_MOVE = G2 [X] [Y] [I] [J]\n"
+                                    "CCW_ARC_MOVE = G3 [X] [Y] [I] [J]\nEND = M2\n"));
     for (const unsigned seed : {11u, 12u}) {
         const std::vector<AskedArc> arcs = MakeAskedArcs(seed, 1500);
         int asFullCircles = 0;
@@ -178,7 +190,10 @@ TEST_P(PostArcsAsReadTest, EveryArcIsReadAsTheArcAskedFor)
             Post post;
             ASSERT_TRUE(post.Load(definition.wstring()));
             const double toUnit = Dimension::Convert(1.0, Dimension::kMM, post.GetUnits());
-            const double step = post.GetUnits() == Dimension::kMM ? 0.001 : 0.0001;  // as printed, in its unit
+            // The last printed digit, in the definition's unit.
+            const double step = definition.filename() == "hundredths.con" ? 0.01
+                                : post.GetUnits() == Dimension::kMM     ? 0.001
+                                                                        : 0.0001;
             // Within the arc tolerance (0.01 mm) or four of the last digits, and a digit's rounding.
             const double tolerance = std::max(0.01 * toUnit, 4 * step) + 2 * step;
 
@@ -199,6 +214,11 @@ TEST_P(PostArcsAsReadTest, EveryArcIsReadAsTheArcAskedFor)
                 for (const auto& m : moves) {
                     if (m.FullTurn() && !a.fullCircle)
                         why << "a full turn read where none was asked for; ";
+                    // GRBL refuses radii 0.005 mm apart (LinuxCNC allows more).
+                    const double apart = std::fabs(std::hypot(m.startX - m.centreX, m.startY - m.centreY) -
+                                                   std::hypot(m.endX - m.centreX, m.endY - m.centreY));
+                    if (m.arc && !(apart <= 0.005 * toUnit))
+                        why << "radii " << apart << " apart; ";
                     turned += TurnAbout(m, cx, cy);
                     for (int k = 0; k <= 16; ++k) {
                         double x = 0, y = 0;
@@ -218,7 +238,8 @@ TEST_P(PostArcsAsReadTest, EveryArcIsReadAsTheArcAskedFor)
                     why << "ends away from its end; ";
                 if (!why.str().empty()) {
                     ++failures;
-                    ADD_FAILURE() << "arc " << n << " (radius " << a.radius << " mm, sweep " << a.sweep
+                    const std::size_t at = program.find("(arc " + std::to_string(n) + ")");
+                    ADD_FAILURE() << program.substr(at > 300 ? at - 300 : 0, 700) << "\narc " << n << " (radius " << a.radius << " mm, sweep " << a.sweep
                                   << (a.counterClockwise ? " ccw" : " cw") << "): " << why.str();
                 }
             }
