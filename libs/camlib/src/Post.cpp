@@ -69,6 +69,7 @@ void Post::SetDefaults()
     for (int home : {kVarXH, kVarYH, kVarZH})
         Var(home).SetValue(0.0);
 
+    templateLines.clear();
     startTemplate.clear();
     endTemplate.clear();
     toolChangeTemplate.clear();
@@ -183,7 +184,7 @@ bool Post::LoadLines(const LineSource& next)
         errorMessage = bv::Translate("Post Processor Error: FEED_RATE_MOVE not defined.");
     else if (!unitsDefined)
         errorMessage = bv::Translate("Post Processor Error: UNITS not defined.");
-    return errorMessage.empty();
+    return errorMessage.empty() && CheckLineWidths();
 }
 
 bool Post::HandleLine(std::string line)
@@ -239,6 +240,14 @@ bool Post::HandleLine(std::string line)
                                            "above 127)",
                                            definitionLine, ToWide(key));
         return false;
+    }
+    if (writesText) {
+        // A key read once keeps only its last line.
+        const bool appended = std::any_of(std::begin(kAppended), std::end(kAppended),
+                                          [&](const Appended& a) { return key == a.key; });
+        if (!appended)
+            std::erase_if(templateLines, [&](const TemplateLine& t) { return t.key == key; });
+        templateLines.push_back({definitionLine, key, value});
     }
     for (const auto& a : kAppended)
         if (key == a.key) {

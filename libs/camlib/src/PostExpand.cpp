@@ -14,6 +14,7 @@
 #include "camlib/Output.h"
 #include "camlib/Post.h"
 #include "camlib/Tool.h"
+#include "camlib/Translate.h"
 
 namespace {
 
@@ -48,6 +49,53 @@ std::string Post::InsertableText(const std::wstring& text) const
 {
     const wchar_t commentChar = commentStart.empty() ? L'(' : static_cast<unsigned char>(commentStart.front());
     return post_text::Insertable(text, commentChar);
+}
+
+std::size_t Post::WidestLine(std::string_view line) const
+{
+    std::size_t width = 0;
+    std::size_t at = 0;
+    for (std::size_t open = line.find('['); open != std::string_view::npos; open = line.find('[', open + 1)) {
+        const std::size_t close = line.find(']', open + 1);
+        if (close == std::string_view::npos)
+            break;
+        std::string_view name = line.substr(open + 1, close - open - 1);
+        if (name.size() > 2 && name.substr(name.size() - 2) == "|@")
+            name.remove_suffix(2);
+        const bool text = FindTextName(name) != TextName::kNone;
+        const int variable = text ? -1 : FindPostVariable(name);
+        if (!text && variable < 0)
+            continue;
+        width += open - at;
+        if (variable >= 0) {
+            // Line numbers count up to what a hundred million lines reach;
+            // anything else stays within twice the largest value of its kind
+            // (an arc's centre may lie beyond the travel).
+            const auto v = variables.find(name);
+            const double largest = variable == kVarN ? 1e15 : 2 * PostVar::LargestValue(PostVar::ReachOf(name));
+            width += v->second.WidestWord(largest);
+        }
+        at = close + 1;
+        open = close;
+    }
+    return width + (line.size() - at);
+}
+
+bool Post::CheckLineWidths()
+{
+    for (const TemplateLine& t : templateLines) {
+        std::size_t width = WidestLine(t.text);
+        // A comment line holds both ends around its text.
+        if (t.key == "COMMENT_START" || t.key == "COMMENT_END")
+            width = WidestLine(commentStart) + WidestLine(commentEnd.substr(0, commentEnd.size() - 1));
+        if (width > post_text::kLongestLine) {
+            errorMessage = bv::TranslateFormat("Post Processor Error in Line {}: {} can write a line of {} bytes, "
+                                               "more than the {} a controller takes in",
+                                               t.definitionLine, ToWide(t.key), width, post_text::kLongestLine);
+            return false;
+        }
+    }
+    return true;
 }
 
 std::string Post::NextLineNumber()

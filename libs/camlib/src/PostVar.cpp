@@ -302,6 +302,12 @@ double PostVar::AsPrinted(double newValue) const
     return read / scale;
 }
 
+std::size_t PostVar::WidestWord(double largest) const
+{
+    const double reach = std::fabs(largest * scale);
+    return prefix.size() + std::max(FormatPostNumber(reach, format).size(), FormatPostNumber(-reach, format).size());
+}
+
 double PostVar::NotPrintedAsZero(double newValue) const
 {
     const auto printsZero = [this](double v) {

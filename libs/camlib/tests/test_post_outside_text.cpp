@@ -232,3 +232,25 @@ TEST_P(PostOutsideTextTest, ADefinitionWhoseTemplatesHoldRealtimeBytesIsRefused)
     }
     LoadedPost(base + "DESCRIPTION = \"Mill! (fr\xc3\xa4s)\"\n; what? it stops!\nSTART = G21\n");
 }
+
+// Nor may its own text and numbers make a line longer than a controller takes
+// in; the texts it inserts do not count, as they are cut to fit.
+TEST_P(PostOutsideTextTest, ADefinitionThatCanWriteTooLongALineIsRefused)
+{
+    const std::string base = "UNITS = mm\nFEED_RATE_MOVE = G1 [X] [Y] [Z] [F]\n";
+    const std::pair<std::string, std::string> refused[] = {
+        {"START = (" + std::string(120, 's') + ")\n", "Line 3: START can write a line of 122 bytes"},
+        {"FORMAT = [X|@|X" + std::string(100, 'x') + "|1.3]\n", "Line 2: FEED_RATE_MOVE can write a line of"},
+        {"COMMENT_START = (" + std::string(120, 'c') + "\n", "Line 3: COMMENT_START can write a line of 121"},
+        {"CW_ARC_MOVE = N[N] G2 [X] [Y] [Z] [I] [J] [F] [S] [T] [XMIN] [YMIN]\n",
+         "Line 3: CW_ARC_MOVE can write a line of"},
+    };
+    for (const auto& [line, message] : refused) {
+        Post post;
+        EXPECT_FALSE(post.LoadFromText((base + line).c_str())) << line;
+        EXPECT_NE(ToUtf8(post.GetErrorMessage()).find(message), std::string::npos) << ToUtf8(post.GetErrorMessage());
+    }
+    // An arc line replaced by a short one, and names however long, load.
+    LoadedPost(base + "CW_ARC_MOVE = (" + std::string(120, 'a') + ")\nCW_ARC_MOVE = G2 [X] [Y] [I] [J]\n"
+                      "START = ([FILENAME]) ([PATHNAME]) ([TOOLDESC]) ([CUTVIEWERTOOL]) ([CUTVIEWERSTOCK])\n");
+}

@@ -13,8 +13,9 @@
 // such text opens with a word LinuxCNC acts on (MSG, and the like) loses that
 // word's first inserted letter; and a line longer than 120 bytes is shortened
 // by cutting the inserted texts, never the definition's own text or numbers
-// (PostOutsideText.h). A definition whose own templates hold such a byte is
-// not loaded. The forced forms of those five names ("[FILENAME|@]" ...) insert
+// (PostOutsideText.h). A definition whose own templates hold such a byte, or
+// whose own text and words (at the largest values they print) can make a line
+// longer than that, is not loaded. The forced forms of those five names ("[FILENAME|@]" ...) insert
 // the same text as the plain forms.
 //
 // A controller starts a program, ends a tool change and turns a rotary axis
@@ -32,6 +33,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "camlib/PostVar.h"
 
@@ -109,6 +111,12 @@ private:
     bool LoadLines(const LineSource& next);
     bool HandleLine(std::string line);
     bool Expand(std::string& text, std::size_t outsideBegin = 0, std::size_t outsideEnd = 0);
+    // The most bytes a template line can print, its inserted texts left out
+    // (they are cut to fit).
+    std::size_t WidestLine(std::string_view line) const;
+    // False, with the message, when a template line read can print a line
+    // longer than a controller takes in.
+    bool CheckLineWidths();
     std::string NextLineNumber();
     // The variable of that index (PostVariables.h).
     PostVar& Var(int index);
@@ -138,6 +146,13 @@ private:
     int lineNumberMaximum = 999999;
     int definitionLine = 0;
     std::map<std::string, PostVar, std::less<>> variables;
+    // Each template line read, with its key and definition line, for CheckLineWidths.
+    struct TemplateLine {
+        int definitionLine;
+        std::string key;
+        std::string text;
+    };
+    std::vector<TemplateLine> templateLines;
     std::string toolChangeTemplate;
     std::string firstFeedTemplate;
     std::string feedTemplate;

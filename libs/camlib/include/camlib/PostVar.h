@@ -78,6 +78,9 @@ public:
     // back through the scale: the value as the format's rounding left it.
     // The value itself when the word is no finite number.
     double AsPrinted(double newValue) const;
+    // The longest word (prefix and number) printed for a value within
+    // [-largest, largest].
+    std::size_t WidestWord(double largest) const;
     // The change of an unscaled value one step of the last printed digit stands for.
     double Step() const { return PrintedStep(scale, format); }
     const std::string& GetName() const { return name; }
