@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <filesystem>
+#include <locale>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -174,9 +176,20 @@ TEST_P(PostOutsideTextTest, HostileNamesReachNoControllerAsCommands)
                     EXPECT_EQ(first.rfind("G21 G90 (", 0), 0u) << first;
                     EXPECT_EQ(first.substr(first.size() - 5), ") G17") << first;
                 }
-                // The interpreter reads what the line checks pass; once is enough.
-                if (crlf || std::string(GetParam()) != "C")
+                if (crlf)
                     continue;
+                // Under a comma-decimal locale the same bytes as under "C",
+                // which the interpreter reads.
+                if (std::string(GetParam()) != "C") {
+                    const std::string saved = std::setlocale(LC_ALL, nullptr);
+                    const std::locale savedGlobal = std::locale::global(std::locale::classic());
+                    std::setlocale(LC_ALL, "C");
+                    const std::string plainLocale = WrittenHostile(definition, dir.path(), h.name, h.comment, crlf);
+                    std::locale::global(savedGlobal);
+                    std::setlocale(LC_ALL, saved.c_str());
+                    EXPECT_EQ(program, plainLocale);
+                    continue;
+                }
                 const cltest::Rs274Result run = cltest::RunRs274(program, tools);
                 ASSERT_TRUE(run.accepted) << run.Describe() << "\n" << program;
                 std::string acted;
