@@ -196,8 +196,10 @@ bool Post::Expand(std::string& text, std::size_t outsideBegin, std::size_t outsi
     for (const Token& t : tokens) {
         appendTemplate(at, t.begin);
         result += t.replacement;
+        // A name in a comment's text is the comment's as much as its letters.
         if (anyOutside)
-            outside.insert(outside.end(), t.replacement.size(), t.text != TextName::kNone);
+            outside.insert(outside.end(), t.replacement.size(),
+                           t.text != TextName::kNone || (t.begin >= outsideBegin && t.end <= outsideEnd));
         at = t.end;
     }
     appendTemplate(at, source.size());

@@ -221,6 +221,15 @@ TEST_P(PostOutsideTextTest, ALongLineLosesTheEndsOfItsLongestTexts)
     post.SetPathName(L"/p/");
     EXPECT_EQ(post.Start(), "G0 X1 (part.nc) (/p/) Y2\n");
     EXPECT_EQ(post.Comment(std::string(200, 'c')), "(" + std::string(118, 'c') + ")\n");
+    // Names in a comment's text are expanded, and what they give is the
+    // comment's text, cut like it.
+    std::string names;
+    for (int k = 0; k < 40; ++k)
+        names += "[X][FILENAME]";
+    const std::string comment = post.Comment(names);
+    EXPECT_EQ(comment.size() - 1, 120u) << comment;
+    EXPECT_EQ(comment.rfind("(X0.000part.ncX0.000", 0), 0u) << comment;
+    EXPECT_EQ(comment.substr(comment.size() - 2), ")\n") << comment;
 }
 
 // The definition's own templates go to the controller as they stand: one that
