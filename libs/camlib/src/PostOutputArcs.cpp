@@ -73,9 +73,9 @@ void CPostOutput::WriteArc(const Point& center, const Point& start, const Point&
     const double askedSweep =
         ArcSweep(start.x - center.x, start.y - center.y, end.x - center.x, end.y - center.y, counterClockwise);
     const double askedRadius = std::hypot(i, j);
-    const RequestedArc asked{askedSweep, askedRadius,
-                         std::atan2(start.y - center.y, start.x - center.x) ==
-                             std::atan2(end.y - center.y, end.x - center.x)};
+    const bool fullTurn =
+        std::atan2(start.y - center.y, start.x - center.x) == std::atan2(end.y - center.y, end.x - center.x);
+    const RequestedArc asked{askedSweep, askedRadius, fullTurn};
 
     // The controller starts where the last move left it; when that is not
     // within a step of the arc's start the arc is not joined to the path, and
@@ -85,7 +85,8 @@ void CPostOutput::WriteArc(const Point& center, const Point& start, const Point&
     PrintedArcPoints printed{post.AsPrinted("X", VariableValue("X")), post.AsPrinted("Y", VariableValue("Y")),
                              post.AsPrinted("X", x), post.AsPrinted("Y", y)};
     const double ownStartX = post.AsPrinted("X", ToPost(start.x)), ownStartY = post.AsPrinted("Y", ToPost(start.y));
-    if (!(std::fabs(printed.startX - ownStartX) <= 1.5 * stepX && std::fabs(printed.startY - ownStartY) <= 1.5 * stepY)) {
+    if (!(std::fabs(printed.startX - ownStartX) <= 1.5 * stepX &&
+          std::fabs(printed.startY - ownStartY) <= 1.5 * stepY)) {
         printed.startX = ownStartX;
         printed.startY = ownStartY;
     }
@@ -93,14 +94,13 @@ void CPostOutput::WriteArc(const Point& center, const Point& start, const Point&
     const auto fromMM = [&](double mm) { return Dimension::Convert(mm, Dimension::kMM, post.GetUnits()); };
     const double deviation = std::max(ToPost(toleranceIn), 4.0 * std::max({stepX, stepY, stepI, stepJ}));
     const ArcLimits limits{fromMM(kArcRadiiSlackMM), fromMM(kLeastArcRadiusMM), deviation};
-    const double radiiSlack = limits.radiiSlack;
     // The centre as the format rounds it, else the nearest printable centre
     // that makes the radii agree best.
     const double nearI = post.AsPrinted("I", i), nearJ = post.AsPrinted("J", j);
     bool found = ReadsAsAsked(printed, nearI, nearJ, counterClockwise, asked, limits);
     double chosenI = i, chosenJ = j;
     if (!found) {
-        double best = radiiSlack;
+        double best = limits.radiiSlack;
         for (int di = -1; di <= 1; ++di)
             for (int dj = -1; dj <= 1; ++dj) {
                 const double ci = post.AsPrinted("I", nearI + di * stepI);

@@ -239,7 +239,8 @@ TEST_P(PostArcsAsReadTest, EveryArcIsReadAsTheArcAskedFor)
                 if (!why.str().empty()) {
                     ++failures;
                     const std::size_t at = program.find("(arc " + std::to_string(n) + ")");
-                    ADD_FAILURE() << program.substr(at > 300 ? at - 300 : 0, 700) << "\narc " << n << " (radius " << a.radius << " mm, sweep " << a.sweep
+                    ADD_FAILURE() << program.substr(at > 300 ? at - 300 : 0, 700) << "\narc " << n << " (radius "
+                                  << a.radius << " mm, sweep " << a.sweep
                                   << (a.counterClockwise ? " ccw" : " cw") << "): " << why.str();
                 }
             }
