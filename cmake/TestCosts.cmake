@@ -36,6 +36,8 @@ set(brenvik_test_costs
   "gui.MainFrameGui.EveryPanelLinkRunsItsCommand=5.9"
   "gui.UnsavedChangesGui.OpeningOverChangesAsksFirst=5.2"
   "Locales/PostVarTest=5.2"
+  "Locales/PostOutsideTextTest=13"
+  "Locales/PostArcsAsReadTest=5.0"
   "gui.ImageReliefGui=5.0"
   "gui.MainFrameGui=5.0"
   "ToolpathSim.SweptEnvelopesMatchDenseStampingOfTheProfile=4.7"

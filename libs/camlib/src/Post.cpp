@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "PostLines.h"
+#include "PostOutsideText.h"
 #include "PostVariables.h"
 #include "bv/dimension.h"
 #include "bv/platform/FileOpen.h"
@@ -68,6 +69,7 @@ void Post::SetDefaults()
     for (int home : {kVarXH, kVarYH, kVarZH})
         Var(home).SetValue(0.0);
 
+    templateLines.clear();
     startTemplate.clear();
     endTemplate.clear();
     toolChangeTemplate.clear();
@@ -121,6 +123,18 @@ bool Post::GetVariableValue(std::string varName, double& out) const
     return true;
 }
 
+double Post::AsPrinted(std::string_view varName, double value) const
+{
+    const auto it = variables.find(varName);
+    return it == variables.end() ? value : it->second.AsPrinted(value);
+}
+
+double Post::PrintedStep(std::string_view varName) const
+{
+    const auto it = variables.find(varName);
+    return it == variables.end() ? 0.0 : it->second.Step();
+}
+
 bool Post::Load(const std::wstring& path)
 {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(FileOpen(path, "rb"), &std::fclose);
@@ -170,7 +184,7 @@ bool Post::LoadLines(const LineSource& next)
         errorMessage = bv::Translate("Post Processor Error: FEED_RATE_MOVE not defined.");
     else if (!unitsDefined)
         errorMessage = bv::Translate("Post Processor Error: UNITS not defined.");
-    return errorMessage.empty();
+    return errorMessage.empty() && CheckLineWidths();
 }
 
 bool Post::HandleLine(std::string line)
@@ -211,6 +225,30 @@ bool Post::HandleLine(std::string line)
         {"CCW_ARC_MOVE", &Post::ccwArcTemplate},
         {"FIRST_CCW_ARC_MOVE", &Post::firstCcwArcTemplate},
     };
+    // What a template writes goes to the controller as it stands: a byte the
+    // controller acts on wherever it stands (a feed hold, a reset, an
+    // override) is no G-code any controller reads from a file.
+    const bool writesText = key == "COMMENT_START" || key == "COMMENT_END" ||
+                            std::any_of(std::begin(kAppended), std::end(kAppended),
+                                        [&](const Appended& a) { return key == a.key; }) ||
+                            std::any_of(std::begin(kReplaced), std::end(kReplaced),
+                                        [&](const Appended& r) { return key == r.key; });
+    if (writesText && std::any_of(value.begin(), value.end(),
+                                  [](char c) { return post_text::IsRealtimeByte(static_cast<unsigned char>(c)); })) {
+        errorMessage = bv::TranslateFormat("Post Processor Error in Line {}: {} holds a character a controller acts "
+                                           "on wherever it stands (\"!\", \"~\", \"?\", control-X or a byte "
+                                           "above 127)",
+                                           definitionLine, ToWide(key));
+        return false;
+    }
+    if (writesText) {
+        // A key read once keeps only its last line.
+        const bool appended = std::any_of(std::begin(kAppended), std::end(kAppended),
+                                          [&](const Appended& a) { return key == a.key; });
+        if (!appended)
+            std::erase_if(templateLines, [&](const TemplateLine& t) { return t.key == key; });
+        templateLines.push_back({definitionLine, key, value});
+    }
     for (const auto& a : kAppended)
         if (key == a.key) {
             (this->*a.target) += value + "\n";

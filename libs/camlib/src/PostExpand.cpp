@@ -2,16 +2,19 @@
 // variables, picks a template by the kind of line and what came before, and
 // expands the template's references into the event's G-code text.
 
+#include <algorithm>
 #include <initializer_list>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "PostOutsideText.h"
 #include "PostVariables.h"
 #include "bv/str.h"
 #include "camlib/Output.h"
 #include "camlib/Post.h"
 #include "camlib/Tool.h"
+#include "camlib/Translate.h"
 
 namespace {
 
@@ -45,13 +48,54 @@ TextName FindTextName(std::string_view name)
 std::string Post::InsertableText(const std::wstring& text) const
 {
     const wchar_t commentChar = commentStart.empty() ? L'(' : static_cast<unsigned char>(commentStart.front());
-    std::string out(text.size(), '_');
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const wchar_t c = text[i];
-        if (c >= 0x20 && c < 0x7F && c != L'(' && c != L')' && c != L';' && c != commentChar)
-            out[i] = static_cast<char>(c);
+    return post_text::Insertable(text, commentChar);
+}
+
+std::size_t Post::WidestLine(std::string_view line) const
+{
+    std::size_t width = 0;
+    std::size_t at = 0;
+    for (std::size_t open = line.find('['); open != std::string_view::npos; open = line.find('[', open + 1)) {
+        const std::size_t close = line.find(']', open + 1);
+        if (close == std::string_view::npos)
+            break;
+        std::string_view name = line.substr(open + 1, close - open - 1);
+        if (name.size() > 2 && name.substr(name.size() - 2) == "|@")
+            name.remove_suffix(2);
+        const bool text = FindTextName(name) != TextName::kNone;
+        const int variable = text ? -1 : FindPostVariable(name);
+        if (!text && variable < 0)
+            continue;
+        width += open - at;
+        if (variable >= 0) {
+            // Line numbers count up to what a hundred million lines reach;
+            // anything else stays within twice the largest value of its kind
+            // (an arc's centre may lie beyond the travel).
+            const auto v = variables.find(name);
+            const double largest = variable == kVarN ? 1e15 : 2 * PostVar::LargestValue(PostVar::ReachOf(name));
+            width += v->second.WidestWord(largest);
+        }
+        at = close + 1;
+        open = close;
     }
-    return out;
+    return width + (line.size() - at);
+}
+
+bool Post::CheckLineWidths()
+{
+    for (const TemplateLine& t : templateLines) {
+        std::size_t width = WidestLine(t.text);
+        // A comment line holds both ends around its text.
+        if (t.key == "COMMENT_START" || t.key == "COMMENT_END")
+            width = WidestLine(commentStart) + WidestLine(commentEnd.substr(0, commentEnd.size() - 1));
+        if (width > post_text::kLongestLine) {
+            errorMessage = bv::TranslateFormat("Post Processor Error in Line {}: {} can write a line of {} bytes, "
+                                               "more than the {} a controller takes in",
+                                               t.definitionLine, ToWide(t.key), width, post_text::kLongestLine);
+            return false;
+        }
+    }
+    return true;
 }
 
 std::string Post::NextLineNumber()
@@ -66,8 +110,10 @@ std::string Post::NextLineNumber()
 // for one is never searched again. Every plain reference is expanded, left to
 // right, before any forced one ("[X|@]"), which matters for a modal variable
 // referenced both ways. Anything else in brackets stays as written. False when
-// variables were referenced and every one of them came out empty.
-bool Post::Expand(std::string& text)
+// variables were referenced and every one of them came out empty. The bytes
+// from outsideBegin to outsideEnd are outside text (a comment's), as are the
+// texts inserted for the text names: those are what a long line loses.
+bool Post::Expand(std::string& text, std::size_t outsideBegin, std::size_t outsideEnd)
 {
     struct Token {
         std::size_t begin, end;
@@ -95,8 +141,14 @@ bool Post::Expand(std::string& text)
         tokens.push_back({open, close + 1, name, forced, text, variable, {}});
         open = close;
     }
-    if (tokens.empty())
+    if (tokens.empty()) {
+        if (outsideBegin < outsideEnd) {
+            std::vector<bool> outside(text.size(), false);
+            std::fill(outside.begin() + outsideBegin, outside.begin() + outsideEnd, true);
+            post_text::FitOutsideText(text, outside);
+        }
         return true;
+    }
 
     bool referenced = false;
     bool produced = false;
@@ -128,21 +180,40 @@ bool Post::Expand(std::string& text)
 
     std::string result;
     result.reserve(text.size() + 16 * tokens.size());
+    // Which bytes came from outside, kept only for a line that holds any.
+    const bool anyOutside = outsideBegin < outsideEnd || std::any_of(tokens.begin(), tokens.end(), [](const Token& t) {
+                                return t.text != TextName::kNone;
+                            });
+    thread_local std::vector<bool> outside;
+    outside.clear();
+    const auto appendTemplate = [&](std::size_t from, std::size_t to) {
+        result.append(source.substr(from, to - from));
+        if (anyOutside)
+            for (std::size_t k = from; k < to; ++k)
+                outside.push_back(k >= outsideBegin && k < outsideEnd);
+    };
     std::size_t at = 0;
     for (const Token& t : tokens) {
-        result.append(source.substr(at, t.begin - at));
+        appendTemplate(at, t.begin);
         result += t.replacement;
+        // A name in a comment's text is the comment's as much as its letters.
+        if (anyOutside)
+            outside.insert(outside.end(), t.replacement.size(),
+                           t.text != TextName::kNone || (t.begin >= outsideBegin && t.end <= outsideEnd));
         at = t.end;
     }
-    result.append(source.substr(at));
+    appendTemplate(at, source.size());
+    if (anyOutside)
+        post_text::FitOutsideText(result, outside);
     text.swap(result);
     return !referenced || produced;
 }
 
-const std::string& Post::Emit(const std::string& lineTemplate, bool dropEmpty)
+const std::string& Post::Emit(const std::string& lineTemplate, bool dropEmpty, std::size_t outsideBegin,
+                              std::size_t outsideEnd)
 {
     output = lineTemplate;
-    if (!Expand(output) && dropEmpty)
+    if (!Expand(output, outsideBegin, outsideEnd) && dropEmpty)
         output.clear();
     return output;
 }
@@ -303,7 +374,9 @@ const std::string& Post::Comment(std::string text)
         output.clear();
         return output;
     }
-    return Emit(commentStart + InsertableText(ToWide(text)) + commentEnd, false);
+    const std::string inserted = InsertableText(ToWide(text));
+    return Emit(commentStart + inserted + commentEnd, false, commentStart.size(),
+                commentStart.size() + inserted.size());
 }
 
 void Post::SetFeedRate(double f)

@@ -141,18 +141,6 @@ void CPostOutput::Linear(const Point& target)
     Write(post.Feed(ToPost(target.x), ToPost(target.y), ToPost(target.z)));
 }
 
-void CPostOutput::ArcXY(const Point& center, const Point& start, const Point& end, bool counterClockwise)
-{
-    if (!post.SupportsArcs()) {
-        // The tolerance goes in the unit of the lengths the arc comes in.
-        ArcToLines(center, start, end, counterClockwise, arcTolerance.GetValue(inputUnits));
-        return;
-    }
-    const double x = ToPost(end.x), y = ToPost(end.y);
-    const double i = ToPost(center.x - start.x), j = ToPost(center.y - start.y);
-    Write(counterClockwise ? post.ArcCCW(x, y, i, j) : post.ArcCW(x, y, i, j));
-}
-
 void CPostOutput::RotaryMove(double degrees) { Write(post.Rotary(degrees)); }
 
 void CPostOutput::SetSpindleSpeed(int rpm) { Write(post.ChangeRPM(rpm)); }

@@ -289,6 +289,25 @@ void PostVar::Format(double newValue, bool force)
     stated = false;
 }
 
+double PostVar::AsPrinted(double newValue) const
+{
+    const std::string printed = FormatPostNumber(newValue * scale, format);
+    std::string_view number = printed;
+    while (!number.empty() && (number.front() == ' ' || number.front() == '+'))
+        number.remove_prefix(1);
+    double read = 0.0;
+    const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), read);
+    if (ec != std::errc() || end != number.data() + number.size() || !std::isfinite(read))
+        return newValue;
+    return read / scale;
+}
+
+std::size_t PostVar::WidestWord(double largest) const
+{
+    const double reach = std::fabs(largest * scale);
+    return prefix.size() + std::max(FormatPostNumber(reach, format).size(), FormatPostNumber(-reach, format).size());
+}
+
 double PostVar::NotPrintedAsZero(double newValue) const
 {
     const auto printsZero = [this](double v) {

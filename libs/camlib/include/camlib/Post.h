@@ -6,10 +6,17 @@
 // definition's unit; angles are degrees.
 //
 // Texts inserted for [FILENAME], [PATHNAME], [TOOLDESC], [CUTVIEWERTOOL],
-// [CUTVIEWERSTOCK] and comments cannot break out of their line or comment:
-// control characters, characters outside ASCII, "(", ")", ";" and the first
-// character of COMMENT_START each become "_". The forced forms of those five
-// names ("[FILENAME|@]" ...) insert the same text as the plain forms.
+// [CUTVIEWERSTOCK] and comments cannot break out of their line or comment, nor
+// reach a controller as a command: control characters, characters outside
+// ASCII, "(", ")", ";", the first character of COMMENT_START and the bytes GRBL
+// acts on wherever they stand ("!", "~", "?") each become "_"; a comment that
+// such text opens with a word LinuxCNC acts on (MSG, and the like) loses that
+// word's first inserted letter; and a line longer than 120 bytes is shortened
+// by cutting the inserted texts, never the definition's own text or numbers
+// (PostOutsideText.h). A definition whose own templates hold such a byte, or
+// whose own text and words (at the largest values they print) can make a line
+// longer than that, is not loaded. The forced forms of those five names ("[FILENAME|@]" ...) insert
+// the same text as the plain forms.
 //
 // A controller starts a program, ends a tool change and turns a rotary axis
 // wherever the machine happens to stand, so the moves after the start of a
@@ -26,6 +33,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "camlib/PostVar.h"
 
@@ -88,6 +96,11 @@ public:
     void SetPathName(std::wstring folder) { pathName = std::move(folder); }
     // The unscaled value; false for a name that is not a variable.
     bool GetVariableValue(std::string name, double& out) const;
+    // What a controller reads back when the variable prints that value, and
+    // the change one step of its last digit stands for (PostVar); the value
+    // itself and 0 for a name that is not a variable.
+    double AsPrinted(std::string_view name, double value) const;
+    double PrintedStep(std::string_view name) const;
 
     // The longest definition line read; a longer one is invalid.
     static constexpr std::size_t kMaxLineLength = 64 * 1024;
@@ -97,12 +110,19 @@ private:
     using LineSource = std::function<bool(std::string& line, bool& tooLong)>;
     bool LoadLines(const LineSource& next);
     bool HandleLine(std::string line);
-    bool Expand(std::string& text);
+    bool Expand(std::string& text, std::size_t outsideBegin = 0, std::size_t outsideEnd = 0);
+    // The most bytes a template line can print, its inserted texts left out
+    // (they are cut to fit).
+    std::size_t WidestLine(std::string_view line) const;
+    // False, with the message, when a template line read can print a line
+    // longer than a controller takes in.
+    bool CheckLineWidths();
     std::string NextLineNumber();
     // The variable of that index (PostVariables.h).
     PostVar& Var(int index);
     std::string InsertableText(const std::wstring& text) const;
-    const std::string& Emit(const std::string& lineTemplate, bool dropEmpty);
+    const std::string& Emit(const std::string& lineTemplate, bool dropEmpty, std::size_t outsideBegin = 0,
+                            std::size_t outsideEnd = 0);
     const std::string& EmitMove(int kind, const std::string& lineTemplate);
     void ForgetPosition();
     const std::string& Cut(int kind, const std::string& firstTemplate, const std::string& plainTemplate);
@@ -126,6 +146,13 @@ private:
     int lineNumberMaximum = 999999;
     int definitionLine = 0;
     std::map<std::string, PostVar, std::less<>> variables;
+    // Each template line read, with its key and definition line, for CheckLineWidths.
+    struct TemplateLine {
+        int definitionLine;
+        std::string key;
+        std::string text;
+    };
+    std::vector<TemplateLine> templateLines;
     std::string toolChangeTemplate;
     std::string firstFeedTemplate;
     std::string feedTemplate;

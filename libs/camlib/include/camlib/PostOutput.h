@@ -4,6 +4,15 @@
 // toolpaths come in to the definition's unit. Arcs leave as arc lines when the
 // definition has both arc templates, as feed moves otherwise.
 //
+// A controller reads an arc from the words as printed: an end that rounds onto
+// its start is a full turn, an end rounded past its start the long way round,
+// and a centre whose rounding leaves the start and end radii apart is refused.
+// So an arc is written as an arc only when its printed words make the arc asked
+// for (the same sweep, within the arc tolerance or a few of the format's last
+// digits, and radii that agree); otherwise a short one becomes a feed move to
+// its end, and a longer one is written in two halves, each of which again
+// becomes feed moves within the arc tolerance when its words do not make it.
+//
 // A file is written beside its target under a temporary name and takes the
 // target's place only when Close succeeds after a complete write: a cancelled or
 // failed write (Discard, or a sink destroyed without Close) leaves an existing
@@ -84,6 +93,8 @@ protected:
 
 private:
     double ToPost(double length) const;
+    // One arc, judged by its printed words (PostOutputArcs.cpp).
+    void WriteArc(const Point& center, const Point& start, const Point& end, bool counterClockwise, bool maySplit);
     double VariableValue(const char* name) const;
     bool Write(const std::string& text);
     void NewProgram();

@@ -74,6 +74,15 @@ public:
     const std::string& Output(double newValue);
     const std::string& ForceOutput(double newValue);
     const std::string& GetForcedOutput() { return ForceOutput(value); }
+    // The number a controller reads from the word printed for newValue, taken
+    // back through the scale: the value as the format's rounding left it.
+    // The value itself when the word is no finite number.
+    double AsPrinted(double newValue) const;
+    // The longest word (prefix and number) printed for a value within
+    // [-largest, largest].
+    std::size_t WidestWord(double largest) const;
+    // The change of an unscaled value one step of the last printed digit stands for.
+    double Step() const { return PrintedStep(scale, format); }
     const std::string& GetName() const { return name; }
     double GetValue() const { return value; }  // unscaled
     // The machine may no longer hold the value (a tool change, a program stop,
