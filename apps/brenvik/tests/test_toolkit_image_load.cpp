@@ -25,8 +25,8 @@ TEST(ToolkitImageLoad, HostileFilesAreRefusedOnEveryPathAndSoundOnesRead)
         {"fax_10000.tif", MakeBlankTiff(10000, 10000, 3, 1000), L"fewer pixels than its header claims"},
         {"fax_15000.tif", MakeBlankTiff(15000, 15000, 4, 0), L"too many pixels"},
         {"lzw_10000.tif", MakeBlankTiff(10000, 10000, 5, 5000), L"fewer pixels than its header claims"},
-        {"no_maxval.pgm", MakePgmWithoutMaxval(10000, 10000), L"File could not be oppened"},
-        {"no_channels.psd", MakePsdWithoutChannels(10000, 10000), L"File could not be oppened"},
+        {"no_maxval.pgm", MakePgmWithoutMaxval(10000, 10000), L"File could not be opened"},
+        {"no_channels.psd", MakePsdWithoutChannels(10000, 10000), L"File could not be opened"},
         {"comment.gif", MakeGifPaddedWithComment(10000, 10000, 40'000), L"fewer pixels than its header claims"},
         {"comments.jpg", MakeJpegPaddedWithComments(10000, 10000, 200'000), L"fewer pixels than its header claims"},
         // 2 x 2 to our decoder, 4000 x 3000 to the toolkit's.
@@ -167,4 +167,129 @@ TEST(ToolkitImageLoad, XpmPicturesReadWithTheirOwnPixels)
     EXPECT_FALSE(LoadImageFile(ToWide(dir / "short.xpm"), relief, message));
     EXPECT_NE(message.find(L"short.xpm"), std::wstring::npos) << ToUtf8(message);
     EXPECT_FALSE(LoadCheckedImageFile(ToWide(dir / "short.xpm")).IsOk());
+}
+
+namespace {
+
+std::string Le(std::uint32_t v, int bytes)
+{
+    std::string out;
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+    return out;
+}
+
+// The colour of pixel (x, y), counted from the picture's top.
+unsigned char Channel(int x, int y, int c) { return static_cast<unsigned char>((x * 29 + y * 53 + c * 71) % 256); }
+
+// A bottom-up 24-bit BMP of the largest header (124 bytes, `header` when
+// less), `colours` palette entries after the header and `gap` bytes before
+// the pixels, at the header's offset.
+std::string Bmp24(int width, int height, std::uint32_t header, int colours, int gap)
+{
+    const std::uint32_t rowBytes = (static_cast<std::uint32_t>(width) * 3 + 3) / 4 * 4;
+    const std::uint32_t offset = 14 + header + 4 * colours + gap;
+    std::string info = Le(header, 4) + Le(width, 4) + Le(height, 4) + Le(1, 2) + Le(24, 2) + Le(0, 4) +
+                       Le(rowBytes * height, 4) + Le(2835, 4) + Le(2835, 4) + Le(colours, 4) + Le(0, 4);
+    info.resize(header, '\0');
+    std::string pixels;
+    for (int y = height - 1; y >= 0; --y) {
+        std::string row;
+        for (int x = 0; x < width; ++x)
+            for (int c = 2; c >= 0; --c)
+                row.push_back(static_cast<char>(Channel(x, y, c)));
+        row.resize(rowBytes, '\0');
+        pixels += row;
+    }
+    std::string palette;
+    for (int i = 0; i < colours; ++i)
+        palette += std::string{char(i), char(255 - i), char(i / 2), 0};
+    return "BM" + Le(offset + static_cast<std::uint32_t>(pixels.size()), 4) + Le(0, 4) + Le(offset, 4) + info +
+           palette + std::string(gap, 'g') + pixels;
+}
+
+// An OS/2 BMP (12-byte header) of 8 bits a pixel whose palette holds
+// `colours` entries of three bytes; its pixel (x, y) is index (x + y) % colours.
+std::string Os2Bmp8(int width, int height, int colours)
+{
+    const std::uint32_t rowBytes = (static_cast<std::uint32_t>(width) + 3) / 4 * 4;
+    const std::uint32_t offset = 14 + 12 + 3 * colours;
+    std::string pixels;
+    for (int y = height - 1; y >= 0; --y) {
+        std::string row;
+        for (int x = 0; x < width; ++x)
+            row.push_back(static_cast<char>((x + y) % colours));
+        row.resize(rowBytes, '\0');
+        pixels += row;
+    }
+    std::string palette;
+    for (int i = 0; i < colours; ++i)
+        palette += std::string{char(i), char(2 * i), char(255 - i)};
+    return "BM" + Le(offset + static_cast<std::uint32_t>(pixels.size()), 4) + Le(0, 4) + Le(offset, 4) + Le(12, 4) +
+           Le(width, 2) + Le(height, 2) + Le(1, 2) + Le(8, 2) + palette + pixels;
+}
+
+} // namespace
+
+// Bitmaps the format allows that one decoder refuses: a colour table before
+// 16- or 24-bit pixels, a gap before the pixel data (each read by the other
+// decoder), and an OS/2 palette shorter than the depth could index, whose
+// pixels start at the header's offset. Each reads to exactly the pixels written.
+TEST(ToolkitImageLoad, BitmapsOfEveryAllowedLayoutReadToTheirPixels)
+{
+    TempDir dir;
+    const int width = 37, height = 11;
+    const struct {
+        const char* name;
+        std::string bytes;
+    } rgbCases[] = {
+        {"plain.bmp", Bmp24(width, height, 40, 0, 0)},
+        {"palette_before_24_bits.bmp", Bmp24(width, height, 40, 256, 0)},
+        {"gap_before_pixels.bmp", Bmp24(width, height, 40, 0, 100)},
+        {"palette_and_gap_largest_header.bmp", Bmp24(width, height, 124, 16, 52)},
+    };
+    for (const auto& c : rgbCases) {
+        SCOPED_TRACE(c.name);
+        ReliefImage image;
+        std::wstring message;
+        ASSERT_TRUE(LoadImageFile(ToWide(dir.Write(c.name, c.bytes)), image, message)) << ToUtf8(message);
+        ASSERT_EQ(image.GetWidth(), width);
+        ASSERT_EQ(image.GetHeight(), height);
+        int wrong = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                wrong += image.GetRed(x, y) != Channel(x, y, 0) || image.GetGreen(x, y) != Channel(x, y, 1) ||
+                         image.GetBlue(x, y) != Channel(x, y, 2);
+        EXPECT_EQ(wrong, 0);
+    }
+    const int colours = 252;
+    ReliefImage image;
+    std::wstring message;
+    ASSERT_TRUE(LoadImageFile(ToWide(dir.Write("os2_short_palette.bmp", Os2Bmp8(64, 128, colours))), image, message))
+        << ToUtf8(message);
+    ASSERT_EQ(image.GetWidth(), 64);
+    ASSERT_EQ(image.GetHeight(), 128);
+    int wrong = 0;
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const int i = (x + y) % colours;
+            // OS/2 palettes are blue, green, red.
+            wrong += image.GetRed(x, y) != 255 - i || image.GetGreen(x, y) != (2 * i) % 256 || image.GetBlue(x, y) != i;
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
+// A photo is seen as its Exif orientation says, whichever decoder reads it.
+TEST(ToolkitImageLoad, AJpegTurnedByItsOrientationOpensTurned)
+{
+    TempDir dir;
+    const std::string path = dir.Write("phone.jpg", WithExifOrientation(MakeQuadrantJpeg(60, 40), 6, true));
+    ReliefImage image;
+    std::wstring message;
+    ASSERT_TRUE(LoadImageFile(ToWide(path), image, message)) << ToUtf8(message);
+    EXPECT_EQ(image.GetWidth(), 40);
+    EXPECT_EQ(image.GetHeight(), 60);
+    // Stored red (top left) is seen at the top right.
+    EXPECT_GT(image.GetRed(30, 10), 240);
+    EXPECT_LT(image.GetGreen(30, 10), 16);
 }

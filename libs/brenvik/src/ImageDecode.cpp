@@ -203,6 +203,11 @@ ImageCheck DecodeImage(const unsigned char* data, std::size_t size, ReliefImage&
                   stbi_image_free);
     if (wanted != 0)
         channels = wanted;
+    // This decoder refuses bitmaps that place their pixels past a gap or
+    // after a colour table they do not index (16 to 32 bits a pixel), both
+    // allowed: the toolkit's reader, behind the same gate, reads them.
+    if (!pixels && StartsWith(data, size, "BM", 2))
+        return ImageCheck::Unknown;
     // The decoder must agree with the header it was checked by.
     if (!pixels || w != width || h != height || channels < 1 || channels > 4)
         return ImageCheck::Broken;
@@ -241,5 +246,5 @@ std::wstring ImageCheckMessage(ImageCheck check, const std::wstring& fileName)
     case ImageCheck::Broken:
         break;
     }
-    return bv::Translate("File could not be oppened") + L" " + fileName;
+    return bv::Translate("File could not be opened") + L" " + fileName;
 }
