@@ -245,6 +245,7 @@ TEST(ToolkitImageLoad, BitmapsOfEveryAllowedLayoutReadToTheirPixels)
     } rgbCases[] = {
         {"plain.bmp", Bmp24(width, height, 40, 0, 0)},
         {"palette_before_24_bits.bmp", Bmp24(width, height, 40, 256, 0)},
+        {"large_palette_before_24_bits.bmp", Bmp24(width, height, 40, 300, 0)},
         {"gap_before_pixels.bmp", Bmp24(width, height, 40, 0, 100)},
         {"palette_and_gap_largest_header.bmp", Bmp24(width, height, 124, 16, 52)},
     };
@@ -262,21 +263,25 @@ TEST(ToolkitImageLoad, BitmapsOfEveryAllowedLayoutReadToTheirPixels)
                          image.GetBlue(x, y) != Channel(x, y, 2);
         EXPECT_EQ(wrong, 0);
     }
-    const int colours = 252;
-    ReliefImage image;
-    std::wstring message;
-    ASSERT_TRUE(LoadImageFile(ToWide(dir.Write("os2_short_palette.bmp", Os2Bmp8(64, 128, colours))), image, message))
-        << ToUtf8(message);
-    ASSERT_EQ(image.GetWidth(), 64);
-    ASSERT_EQ(image.GetHeight(), 128);
-    int wrong = 0;
-    for (int y = 0; y < 128; ++y)
-        for (int x = 0; x < 64; ++x) {
-            const int i = (x + y) % colours;
-            // OS/2 palettes are blue, green, red.
-            wrong += image.GetRed(x, y) != 255 - i || image.GetGreen(x, y) != (2 * i) % 256 || image.GetBlue(x, y) != i;
-        }
-    EXPECT_EQ(wrong, 0);
+    // A palette short of what 8 bits index, and a whole one: every entry is read.
+    for (const int colours : {252, 256}) {
+        SCOPED_TRACE(colours);
+        ReliefImage image;
+        std::wstring message;
+        ASSERT_TRUE(LoadImageFile(ToWide(dir.Write("os2.bmp", Os2Bmp8(64, 128, colours))), image, message))
+            << ToUtf8(message);
+        ASSERT_EQ(image.GetWidth(), 64);
+        ASSERT_EQ(image.GetHeight(), 128);
+        int wrong = 0;
+        for (int y = 0; y < 128; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const int i = (x + y) % colours;
+                // OS/2 palettes are blue, green, red.
+                wrong += image.GetRed(x, y) != 255 - i || image.GetGreen(x, y) != (2 * i) % 256 ||
+                         image.GetBlue(x, y) != i;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 // A photo is seen as its Exif orientation says, whichever decoder reads it.
