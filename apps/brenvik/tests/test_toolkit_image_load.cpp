@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "AppFolders.h"
@@ -11,6 +12,8 @@
 #include "ToolkitImageLoad.h"
 #include "bv/str.h"
 #include "ImageFileLoad.h"
+#include "bv/progress.h"
+#include "commands/ImageWorkerLoad.h"
 #include "temp_dir.h"
 
 TEST(ToolkitImageLoad, HostileFilesAreRefusedOnEveryPathAndSoundOnesRead)
@@ -297,4 +300,11 @@ TEST(ToolkitImageLoad, AJpegTurnedByItsOrientationOpensTurned)
     // Stored red (top left) is seen at the top right.
     EXPECT_GT(image.GetRed(30, 10), 240);
     EXPECT_LT(image.GetGreen(30, 10), 16);
+    // The same through the worker program, as the Open command reads it.
+    ReliefImage fromWorker;
+    ASSERT_EQ(LoadImageFileInWorker(path, fromWorker, message, bv::progress::Create()), ImageLoadOutcome::Loaded)
+        << ToUtf8(message);
+    ASSERT_EQ(fromWorker.GetWidth(), 40);
+    ASSERT_EQ(fromWorker.GetHeight(), 60);
+    EXPECT_TRUE(std::equal(image.GetData(), image.GetData() + image.GetByteCount(), fromWorker.GetData()));
 }
