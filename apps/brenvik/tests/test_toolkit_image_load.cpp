@@ -185,22 +185,40 @@ std::string Le(std::uint32_t v, int bytes)
 // The colour of pixel (x, y), counted from the picture's top.
 unsigned char Channel(int x, int y, int c) { return static_cast<unsigned char>((x * 29 + y * 53 + c * 71) % 256); }
 
-// A bottom-up 24-bit BMP of the largest header (124 bytes, `header` when
-// less), `colours` palette entries after the header and `gap` bytes before
-// the pixels, at the header's offset.
-std::string Bmp24(int width, int height, std::uint32_t header, int colours, int gap)
+// A bottom-up BMP of 16 (5-6-5 bit fields, its masks after a 40-byte
+// header), 24 or 32 bits a pixel, with a header of `header` bytes,
+// `colours` palette entries after it and `gap` bytes before the pixels, at
+// the header's offset. At 16 bits every channel is 0 or 255, which five or
+// six bits hold exactly.
+std::string DeepBmp(int width, int height, int bits, std::uint32_t header, int colours, int gap)
 {
-    const std::uint32_t rowBytes = (static_cast<std::uint32_t>(width) * 3 + 3) / 4 * 4;
-    const std::uint32_t offset = 14 + header + 4 * colours + gap;
-    std::string info = Le(header, 4) + Le(width, 4) + Le(height, 4) + Le(1, 2) + Le(24, 2) + Le(0, 4) +
+    const std::uint32_t rowBytes = (static_cast<std::uint32_t>(width) * bits / 8 + 3) / 4 * 4;
+    const bool fields = bits == 16;
+    const std::uint32_t masks = fields && header == 40 ? 12 : 0;
+    const std::uint32_t offset = 14 + header + masks + 4 * colours + gap;
+    std::string info = Le(header, 4) + Le(width, 4) + Le(height, 4) + Le(1, 2) + Le(bits, 2) + Le(fields ? 3 : 0, 4) +
                        Le(rowBytes * height, 4) + Le(2835, 4) + Le(2835, 4) + Le(colours, 4) + Le(0, 4);
+    const std::string maskBytes = Le(0xf800, 4) + Le(0x07e0, 4) + Le(0x001f, 4);
+    if (fields && header > 40)
+        info += maskBytes;
     info.resize(header, '\0');
+    if (masks)
+        info += maskBytes;
     std::string pixels;
     for (int y = height - 1; y >= 0; --y) {
         std::string row;
-        for (int x = 0; x < width; ++x)
+        for (int x = 0; x < width; ++x) {
+            if (fields) {
+                const unsigned r = Channel(x, y, 0) & 0x80 ? 31 : 0, g = Channel(x, y, 1) & 0x80 ? 63 : 0,
+                               b = Channel(x, y, 2) & 0x80 ? 31 : 0;
+                row += Le(r << 11 | g << 5 | b, 2);
+                continue;
+            }
             for (int c = 2; c >= 0; --c)
                 row.push_back(static_cast<char>(Channel(x, y, c)));
+            if (bits == 32)
+                row.push_back('\0');
+        }
         row.resize(rowBytes, '\0');
         pixels += row;
     }
@@ -244,13 +262,16 @@ TEST(ToolkitImageLoad, BitmapsOfEveryAllowedLayoutReadToTheirPixels)
     const int width = 37, height = 11;
     const struct {
         const char* name;
+        int bits;
         std::string bytes;
     } rgbCases[] = {
-        {"plain.bmp", Bmp24(width, height, 40, 0, 0)},
-        {"palette_before_24_bits.bmp", Bmp24(width, height, 40, 256, 0)},
-        {"large_palette_before_24_bits.bmp", Bmp24(width, height, 40, 300, 0)},
-        {"gap_before_pixels.bmp", Bmp24(width, height, 40, 0, 100)},
-        {"palette_and_gap_largest_header.bmp", Bmp24(width, height, 124, 16, 52)},
+        {"plain.bmp", 24, DeepBmp(width, height, 24, 40, 0, 0)},
+        {"palette_before_24_bits.bmp", 24, DeepBmp(width, height, 24, 40, 256, 0)},
+        {"large_palette_before_24_bits.bmp", 24, DeepBmp(width, height, 24, 40, 300, 0)},
+        {"gap_before_pixels.bmp", 24, DeepBmp(width, height, 24, 40, 0, 100)},
+        {"palette_and_gap_largest_header.bmp", 24, DeepBmp(width, height, 24, 124, 16, 52)},
+        {"palette_before_16_bit_fields.bmp", 16, DeepBmp(width, height, 16, 40, 256, 0)},
+        {"gap_before_32_bits.bmp", 32, DeepBmp(width, height, 32, 40, 0, 20)},
     };
     for (const auto& c : rgbCases) {
         SCOPED_TRACE(c.name);
@@ -262,8 +283,12 @@ TEST(ToolkitImageLoad, BitmapsOfEveryAllowedLayoutReadToTheirPixels)
         int wrong = 0;
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
-                wrong += image.GetRed(x, y) != Channel(x, y, 0) || image.GetGreen(x, y) != Channel(x, y, 1) ||
-                         image.GetBlue(x, y) != Channel(x, y, 2);
+                for (int k = 0; k < 3; ++k) {
+                    const unsigned char want = c.bits == 16 ? (Channel(x, y, k) & 0x80 ? 255 : 0) : Channel(x, y, k);
+                    const unsigned char got = k == 0 ? image.GetRed(x, y) : k == 1 ? image.GetGreen(x, y)
+                                                                                   : image.GetBlue(x, y);
+                    wrong += got != want;
+                }
         EXPECT_EQ(wrong, 0);
     }
     // A palette short of what 8 bits index, and a whole one: every entry is read.
