@@ -329,7 +329,8 @@ TEST_F(OpenFileGui, AModelInMetresKeepsEveryFacetAndIsSaidToBeSmall)
         doc().SetGeometry(nullptr);
         doc().MarkUnchanged();
         platform().shown.clear();
-        ASSERT_TRUE(RunCommandJson("open_stl_file", fmt::format(R"({{"filename": "{}", "units": "{}", "no_orient": true}})", path, units)));
+        const std::string args = fmt::format(R"({{"filename": "{}", "units": "{}", "no_orient": true}})", path, units);
+        ASSERT_TRUE(RunCommandJson("open_stl_file", args));
         ASSERT_NE(model(), nullptr);
         EXPECT_EQ(model()->GetTriangleCount(), apart);
         ASSERT_EQ(platform().shown.size(), 1u);

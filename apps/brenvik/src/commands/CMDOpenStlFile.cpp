@@ -223,7 +223,8 @@ bool CCMDOpenStlFile::Run(CBrenvik*, CBrenvikDoc* doc, json_value& args)
         auto object = WeldFileTriangles(0, std::move(faces), collapsed, progress);
         // Facets all of no area make no part: said as a failed read is.
         if (object->GetTriangleCount() == 0)
-            throw std::runtime_error(ToUtf8(Translated("The file holds no usable facet.") + StlCollapsedLine(collapsed)));
+            throw std::runtime_error(
+                ToUtf8(Translated("The file holds no usable facet.") + StlCollapsedLine(collapsed)));
         model->AddObject(std::move(object));
     };
     OpenedView view;
