@@ -125,13 +125,13 @@ TEST(ImageImport, FileCheckRefusesUnusableFilesWithTheirName)
         const wchar_t* message;
     } cases[] = {
         {"narrow.png", false, L"at least 2 pixels"},
-        {"garbage.png", false, L"File could not be oppened"},
-        {"missing.png", false, L"File could not be oppened"},
+        {"garbage.png", false, L"File could not be opened"},
+        {"missing.png", false, L"File could not be opened"},
         {"huge.png", false, L"too many pixels"},
         // A format our decoder does not know goes to the toolkit's loaders.
         {"toolkit_only.pcx", true, L""},
         {"header_only.pcx", false, L"fewer pixels than its header claims"},
-        {"strip_past_end.tif", false, L"File could not be oppened"},
+        {"strip_past_end.tif", false, L"File could not be opened"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -330,9 +330,9 @@ TEST(ImageWorkerAnswer, TheTwoAnswersAreTaken)
     EXPECT_EQ(picture.image.GetWidth(), 2);
     EXPECT_EQ(picture.image.GetHeight(), 3);
     const Received refusal =
-        ReadPictureFrames({MessageFrame("File could not be oppened \xC3\xA4.png")}, bv::WorkerEnding::Refused);
+        ReadPictureFrames({MessageFrame("File could not be opened \xC3\xA4.png")}, bv::WorkerEnding::Refused);
     ASSERT_EQ(refusal.answer, Verdict::Refusal);
-    EXPECT_EQ(refusal.message, L"File could not be oppened \u00E4.png");
+    EXPECT_EQ(refusal.message, L"File could not be opened \u00E4.png");
 }
 
 TEST(ImageWorkerAnswer, EveryLieEndsTheLoadAndNothingIsTaken)

@@ -303,7 +303,7 @@ TEST_F(ImageReliefGui, UnreadableOrCancelledImageChangesNothing)
     EXPECT_FALSE(RunCommandJson("open_image_file", "{\"filename\": \"" + garbage + "\"}"));
     ASSERT_EQ(ModalRecorder::Get().shown.size(), 1u);
     EXPECT_EQ(ModalRecorder::Get().shown[0].caption, L"Error");
-    EXPECT_NE(ModalRecorder::Get().shown[0].message.find(L"File could not be oppened"), std::wstring::npos);
+    EXPECT_NE(ModalRecorder::Get().shown[0].message.find(L"File could not be opened"), std::wstring::npos);
     EXPECT_NE(ModalRecorder::Get().shown[0].message.find(L"broken.png"), std::wstring::npos);
     EXPECT_EQ(doc->GetGeometry(), before);
 

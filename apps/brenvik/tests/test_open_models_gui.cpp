@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include <wx/app.h>
 #include <wx/frame.h>
 
@@ -138,6 +141,34 @@ TEST_F(OpenModelsGui, StepSolidTheMesherFailsOnIsLeftOutAndSaid)
               std::wstring::npos)
         << platform().shown[0].message;
     EXPECT_NE(platform().shown[0].message.find(L"one_bad.step"), std::wstring::npos);
+}
+
+// What did not happen is not said: a file whose one solid the mesher fails on
+// holds geometry, and a file cut short failed to be read.
+TEST_F(OpenModelsGui, StepFilesThatOpenNoPartSayWhy)
+{
+    const std::string unmeshable = dir / "all_bad.step", whole = dir / "box.step";
+    ASSERT_TRUE(WriteStep(unmeshable, {MakeUnmeshableCube(0, 0, 0, 10)}));
+    ASSERT_TRUE(WriteStep(whole, {MakeBox(0, 0, 0, 40, 30, 10)}));
+    std::ifstream in(whole, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string cut = dir.Write("cut.step", bytes.substr(0, bytes.size() / 2));
+    const struct {
+        std::string path;
+        const wchar_t* said;
+    } cases[] = {
+        {unmeshable, L"No solid of the file could be meshed.\n1 of 1 solids could not be meshed and is left out."},
+        {cut, L"cut.step could not be read: the STEP reader failed on it"},
+    };
+    for (const auto& c : cases) {
+        platform().shown.clear();
+        EXPECT_FALSE(RunCommandJson("open_step_file", R"({"filename": ")" + c.path + "\"}"));
+        ASSERT_EQ(platform().shown.size(), 1u);
+        const std::wstring& message = platform().shown[0].message;
+        EXPECT_NE(message.find(c.said), std::wstring::npos) << message;
+        EXPECT_EQ(message.find(L"no geometry"), std::wstring::npos) << message;
+        EXPECT_EQ(doc()->GetGeometry(), nullptr);
+    }
 }
 
 // Cancel pressed while a 200 mm sphere is read and meshed (the dialog answers

@@ -231,7 +231,13 @@ TEST_F(OpenFileGui, FailedReadsAreReportedAndChangeNothing)
          L"Error loading STL file:\nASCII STL Error on line:4\nText that is no STL keyword, name or number: \",5\"\n" +
              ToWide(dir / "bad.stl")},
         {BinaryStl({{{0, 0, 1}, {{0, 0, 0}, {0, 0, 0}, {1, 1, 1}}}}),
-         L"Error loading STL file:\nThe file holds no usable facet.\n" + ToWide(dir / "bad.stl")},
+         L"Error loading STL file:\nThe file holds no usable facet."
+         L"\nFacets of no area, two of whose corners are one point at the file's precision, left out: 1\n" +
+             ToWide(dir / "bad.stl")},
+        // Text before "solid" is text all the same: the text reader says where it stops.
+        {"# made by hand\nsolid x\n",
+         L"Error loading STL file:\nASCII STL Error on line:1\nText that is no STL keyword, name or number: \"#\"\n" +
+             ToWide(dir / "bad.stl")},
         // Every facet left out: said how many and why.
         {BinaryStl({{{0, 0, 1}, {{0, 0, 0}, {1e6f, 0, 0}, {0, 1, 0}}}}),
          L"Error loading STL file:\nThe file holds no usable facet."
@@ -300,6 +306,38 @@ TEST_F(OpenFileGui, FacetsLeftOutAreToldAndThePartIsMadeOfTheRestOnYes)
             EXPECT_NEAR(size.z, 10, 1e-4);
             controller().ClearQueue();
         }
+    }
+}
+
+// A model drawn in metres keeps every facet in either unit, however small its
+// facets are there, and the user is told the part is too small to be one; a
+// facet that repeats a corner is the only one left out, and said.
+TEST_F(OpenFileGui, AModelInMetresKeepsEveryFacetAndIsSaidToBeSmall)
+{
+    // A sheet 0.06 across of 2 x 60 x 60 facets a thousandth wide, and a
+    // facet of no area.
+    std::vector<StlRecord> records = GridRecords(60);
+    for (StlRecord& r : records)
+        for (auto& corner : r.v)
+            for (float& c : corner)
+                c *= 0.001f;
+    const std::size_t apart = records.size();
+    records.push_back({{0, 0, 1}, {{0.01f, 0.01f, 0}, {0.01f, 0.01f, 0}, {0.02f, 0.01f, 0}}});
+    const std::string path = dir.Write("metres.stl", BinaryStl(records));
+    for (const char* units : {"mm", "inch"}) {
+        SCOPED_TRACE(units);
+        doc().SetGeometry(nullptr);
+        doc().MarkUnchanged();
+        platform().shown.clear();
+        const std::string args = fmt::format(R"({{"filename": "{}", "units": "{}", "no_orient": true}})", path, units);
+        ASSERT_TRUE(RunCommandJson("open_stl_file", args));
+        ASSERT_NE(model(), nullptr);
+        EXPECT_EQ(model()->GetTriangleCount(), apart);
+        ASSERT_EQ(platform().shown.size(), 1u);
+        const std::wstring& note = platform().shown[0].message;
+        EXPECT_EQ(note.find(L"The part is only ") == 0, std::string(units) == "mm") << note;
+        EXPECT_NE(note.find(L"left out: 1\n" + ToWide(path)), std::wstring::npos) << note;
+        controller().ClearQueue();
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "AppFolders.h"
@@ -11,6 +12,8 @@
 #include "ToolkitImageLoad.h"
 #include "bv/str.h"
 #include "ImageFileLoad.h"
+#include "bv/progress.h"
+#include "commands/ImageWorkerLoad.h"
 #include "temp_dir.h"
 
 TEST(ToolkitImageLoad, HostileFilesAreRefusedOnEveryPathAndSoundOnesRead)
@@ -25,8 +28,8 @@ TEST(ToolkitImageLoad, HostileFilesAreRefusedOnEveryPathAndSoundOnesRead)
         {"fax_10000.tif", MakeBlankTiff(10000, 10000, 3, 1000), L"fewer pixels than its header claims"},
         {"fax_15000.tif", MakeBlankTiff(15000, 15000, 4, 0), L"too many pixels"},
         {"lzw_10000.tif", MakeBlankTiff(10000, 10000, 5, 5000), L"fewer pixels than its header claims"},
-        {"no_maxval.pgm", MakePgmWithoutMaxval(10000, 10000), L"File could not be oppened"},
-        {"no_channels.psd", MakePsdWithoutChannels(10000, 10000), L"File could not be oppened"},
+        {"no_maxval.pgm", MakePgmWithoutMaxval(10000, 10000), L"File could not be opened"},
+        {"no_channels.psd", MakePsdWithoutChannels(10000, 10000), L"File could not be opened"},
         {"comment.gif", MakeGifPaddedWithComment(10000, 10000, 40'000), L"fewer pixels than its header claims"},
         {"comments.jpg", MakeJpegPaddedWithComments(10000, 10000, 200'000), L"fewer pixels than its header claims"},
         // 2 x 2 to our decoder, 4000 x 3000 to the toolkit's.
@@ -167,4 +170,166 @@ TEST(ToolkitImageLoad, XpmPicturesReadWithTheirOwnPixels)
     EXPECT_FALSE(LoadImageFile(ToWide(dir / "short.xpm"), relief, message));
     EXPECT_NE(message.find(L"short.xpm"), std::wstring::npos) << ToUtf8(message);
     EXPECT_FALSE(LoadCheckedImageFile(ToWide(dir / "short.xpm")).IsOk());
+}
+
+namespace {
+
+std::string Le(std::uint32_t v, int bytes)
+{
+    std::string out;
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+    return out;
+}
+
+// The colour of pixel (x, y), counted from the picture's top.
+unsigned char Channel(int x, int y, int c) { return static_cast<unsigned char>((x * 29 + y * 53 + c * 71) % 256); }
+
+// A bottom-up BMP of 16 (5-6-5 bit fields, its masks after a 40-byte
+// header), 24 or 32 bits a pixel, with a header of `header` bytes,
+// `colours` palette entries after it and `gap` bytes before the pixels, at
+// the header's offset. At 16 bits every channel is 0 or 255, which five or
+// six bits hold exactly.
+std::string DeepBmp(int width, int height, int bits, std::uint32_t header, int colours, int gap)
+{
+    const std::uint32_t rowBytes = (static_cast<std::uint32_t>(width) * bits / 8 + 3) / 4 * 4;
+    const bool fields = bits == 16;
+    const std::uint32_t masks = fields && header == 40 ? 12 : 0;
+    const std::uint32_t offset = 14 + header + masks + 4 * colours + gap;
+    std::string info = Le(header, 4) + Le(width, 4) + Le(height, 4) + Le(1, 2) + Le(bits, 2) + Le(fields ? 3 : 0, 4) +
+                       Le(rowBytes * height, 4) + Le(2835, 4) + Le(2835, 4) + Le(colours, 4) + Le(0, 4);
+    const std::string maskBytes = Le(0xf800, 4) + Le(0x07e0, 4) + Le(0x001f, 4);
+    if (fields && header > 40)
+        info += maskBytes;
+    info.resize(header, '\0');
+    if (masks)
+        info += maskBytes;
+    std::string pixels;
+    for (int y = height - 1; y >= 0; --y) {
+        std::string row;
+        for (int x = 0; x < width; ++x) {
+            if (fields) {
+                const unsigned r = Channel(x, y, 0) & 0x80 ? 31 : 0, g = Channel(x, y, 1) & 0x80 ? 63 : 0,
+                               b = Channel(x, y, 2) & 0x80 ? 31 : 0;
+                row += Le(r << 11 | g << 5 | b, 2);
+                continue;
+            }
+            for (int c = 2; c >= 0; --c)
+                row.push_back(static_cast<char>(Channel(x, y, c)));
+            if (bits == 32)
+                row.push_back('\0');
+        }
+        row.resize(rowBytes, '\0');
+        pixels += row;
+    }
+    std::string palette;
+    for (int i = 0; i < colours; ++i)
+        palette += std::string{char(i), char(255 - i), char(i / 2), 0};
+    return "BM" + Le(offset + static_cast<std::uint32_t>(pixels.size()), 4) + Le(0, 4) + Le(offset, 4) + info +
+           palette + std::string(gap, 'g') + pixels;
+}
+
+// An OS/2 BMP (12-byte header) of 8 bits a pixel whose palette holds
+// `colours` entries of three bytes; its pixel (x, y) is index (x + y) % colours.
+std::string Os2Bmp8(int width, int height, int colours)
+{
+    const std::uint32_t rowBytes = (static_cast<std::uint32_t>(width) + 3) / 4 * 4;
+    const std::uint32_t offset = 14 + 12 + 3 * colours;
+    std::string pixels;
+    for (int y = height - 1; y >= 0; --y) {
+        std::string row;
+        for (int x = 0; x < width; ++x)
+            row.push_back(static_cast<char>((x + y) % colours));
+        row.resize(rowBytes, '\0');
+        pixels += row;
+    }
+    std::string palette;
+    for (int i = 0; i < colours; ++i)
+        palette += std::string{char(i), char(2 * i), char(255 - i)};
+    return "BM" + Le(offset + static_cast<std::uint32_t>(pixels.size()), 4) + Le(0, 4) + Le(offset, 4) + Le(12, 4) +
+           Le(width, 2) + Le(height, 2) + Le(1, 2) + Le(8, 2) + palette + pixels;
+}
+
+} // namespace
+
+// Bitmaps the format allows that one decoder refuses: a colour table before
+// 16- or 24-bit pixels, a gap before the pixel data (each read by the other
+// decoder), and an OS/2 palette shorter than the depth could index, whose
+// pixels start at the header's offset. Each reads to exactly the pixels written.
+TEST(ToolkitImageLoad, BitmapsOfEveryAllowedLayoutReadToTheirPixels)
+{
+    TempDir dir;
+    const int width = 37, height = 11;
+    const struct {
+        const char* name;
+        int bits;
+        std::string bytes;
+    } rgbCases[] = {
+        {"plain.bmp", 24, DeepBmp(width, height, 24, 40, 0, 0)},
+        {"palette_before_24_bits.bmp", 24, DeepBmp(width, height, 24, 40, 256, 0)},
+        {"large_palette_before_24_bits.bmp", 24, DeepBmp(width, height, 24, 40, 300, 0)},
+        {"gap_before_pixels.bmp", 24, DeepBmp(width, height, 24, 40, 0, 100)},
+        {"palette_and_gap_largest_header.bmp", 24, DeepBmp(width, height, 24, 124, 16, 52)},
+        {"palette_before_16_bit_fields.bmp", 16, DeepBmp(width, height, 16, 40, 256, 0)},
+        {"gap_before_32_bits.bmp", 32, DeepBmp(width, height, 32, 40, 0, 20)},
+    };
+    for (const auto& c : rgbCases) {
+        SCOPED_TRACE(c.name);
+        ReliefImage image;
+        std::wstring message;
+        ASSERT_TRUE(LoadImageFile(ToWide(dir.Write(c.name, c.bytes)), image, message)) << ToUtf8(message);
+        ASSERT_EQ(image.GetWidth(), width);
+        ASSERT_EQ(image.GetHeight(), height);
+        int wrong = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                for (int k = 0; k < 3; ++k) {
+                    const unsigned char want = c.bits == 16 ? (Channel(x, y, k) & 0x80 ? 255 : 0) : Channel(x, y, k);
+                    const unsigned char got = k == 0 ? image.GetRed(x, y) : k == 1 ? image.GetGreen(x, y)
+                                                                                   : image.GetBlue(x, y);
+                    wrong += got != want;
+                }
+        EXPECT_EQ(wrong, 0);
+    }
+    // A palette short of what 8 bits index, and a whole one: every entry is read.
+    for (const int colours : {252, 256}) {
+        SCOPED_TRACE(colours);
+        ReliefImage image;
+        std::wstring message;
+        ASSERT_TRUE(LoadImageFile(ToWide(dir.Write("os2.bmp", Os2Bmp8(64, 128, colours))), image, message))
+            << ToUtf8(message);
+        ASSERT_EQ(image.GetWidth(), 64);
+        ASSERT_EQ(image.GetHeight(), 128);
+        int wrong = 0;
+        for (int y = 0; y < 128; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const int i = (x + y) % colours;
+                // OS/2 palettes are blue, green, red.
+                wrong += image.GetRed(x, y) != 255 - i || image.GetGreen(x, y) != (2 * i) % 256 ||
+                         image.GetBlue(x, y) != i;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+// A photo is seen as its Exif orientation says, whichever decoder reads it.
+TEST(ToolkitImageLoad, AJpegTurnedByItsOrientationOpensTurned)
+{
+    TempDir dir;
+    const std::string path = dir.Write("phone.jpg", WithExifOrientation(MakeQuadrantJpeg(60, 40), 6, true));
+    ReliefImage image;
+    std::wstring message;
+    ASSERT_TRUE(LoadImageFile(ToWide(path), image, message)) << ToUtf8(message);
+    EXPECT_EQ(image.GetWidth(), 40);
+    EXPECT_EQ(image.GetHeight(), 60);
+    // Stored red (top left) is seen at the top right.
+    EXPECT_GT(image.GetRed(30, 10), 240);
+    EXPECT_LT(image.GetGreen(30, 10), 16);
+    // The same through the worker program, as the Open command reads it.
+    ReliefImage fromWorker;
+    ASSERT_EQ(LoadImageFileInWorker(path, fromWorker, message, bv::progress::Create()), ImageLoadOutcome::Loaded)
+        << ToUtf8(message);
+    ASSERT_EQ(fromWorker.GetWidth(), 40);
+    ASSERT_EQ(fromWorker.GetHeight(), 60);
+    EXPECT_TRUE(std::equal(image.GetData(), image.GetData() + image.GetByteCount(), fromWorker.GetData()));
 }

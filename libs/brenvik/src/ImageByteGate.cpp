@@ -296,13 +296,19 @@ Need Bmp(const Bytes& b)
         compression = b.Le32(30);
     }
     // The pixels start at the header's offset, but never inside the header or
-    // the palette, which the toolkit's decoder reads first whatever the offset:
-    // as many colours as the header names, all that its depth can index when
-    // it names none (the small header has no count).
+    // a palette the header counts, which the toolkit's decoder reads first
+    // whatever the offset. A palette it does not count (the small OS/2 header
+    // has no count) has all the colours its depth can index, or fewer when
+    // the offset comes first: both decoders then end it there, and the pixels
+    // start at the offset.
     const double named = header == 12 ? 0 : b.Le32(46);
+    const double entry = header == 12 ? 3 : 4;
     const double colours = named != 0 ? named : bits < 16 ? std::ldexp(1.0, int(bits)) : 0;
-    const double palette = colours * (header == 12 ? 3 : 4);
-    const double start = std::max(double(b.Le32(10)), 14.0 + header + palette);
+    const double offset = b.Le32(10), paletteStart = 14.0 + header;
+    const double palette = named == 0 && offset >= paletteStart + entry && offset < paletteStart + colours * entry
+                               ? offset - paletteStart
+                               : colours * entry;
+    const double start = std::max(offset, paletteStart + palette);
     // Run-length data may skip (4 bytes) up to 255 x 255 pixels at a time. It
     // ends where the header says, when it says: at the image size from the
     // pixel offset, at the file's size, or where a colour profile (named by

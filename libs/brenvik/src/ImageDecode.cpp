@@ -171,6 +171,65 @@ std::vector<unsigned char> PsdWithoutExtraChannels(const unsigned char* data, st
     return kept;
 }
 
+std::uint32_t LittleEndian32(const unsigned char* p)
+{
+    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
+}
+
+// The decoder sizes an OS/2 bitmap's palette (12-byte header, 1 to 8 bits a
+// pixel) from the pixel offset as if its header were 24 bytes: four colours
+// short, and the pixels that index them take colours it never read. It is
+// handed the file with as many bytes put before the pixels (and the offset
+// moved past them) as make its count the palette's own, up to 256 colours.
+// Empty when the file is no such bitmap or needs nothing.
+std::vector<unsigned char> Os2BitmapWithWholePalette(const unsigned char* data, std::size_t size)
+{
+    std::vector<unsigned char> kept;
+    if (!StartsWith(data, size, "BM", 2) || size < 26 || LittleEndian32(data + 14) != 12 || data[24] > 8 ||
+        data[25] != 0)
+        return kept;
+    const std::uint32_t offset = LittleEndian32(data + 10);
+    if (offset < 26 + 3 || offset > size)
+        return kept;
+    const std::uint32_t colours = std::min<std::uint32_t>((offset - 26) / 3, 256);
+    const std::uint32_t wanted = 38 + 3 * colours;
+    if (wanted <= offset)
+        return kept;
+    const std::uint32_t added = wanted - offset;
+    kept.assign(data, data + offset);
+    kept.insert(kept.end(), added, 0);
+    kept.insert(kept.end(), data + offset, data + size);
+    for (int i = 0; i < 4; ++i)
+        kept[10 + i] = static_cast<unsigned char>(wanted >> (8 * i));
+    return kept;
+}
+
+// The decoder reads the pixels of 16 to 32 bits right after the header (and
+// its colour masks) and refuses a file that places them later, past a colour
+// table (allowed, and meaningless at that depth) or a gap: it is handed the
+// file without the bytes between, the offset moved to where they began.
+// Empty when the file is no such bitmap.
+std::vector<unsigned char> BitmapWithPixelsAfterItsHeader(const unsigned char* data, std::size_t size)
+{
+    std::vector<unsigned char> kept;
+    if (!StartsWith(data, size, "BM", 2) || size < 54)
+        return kept;
+    const std::uint32_t header = LittleEndian32(data + 14), offset = LittleEndian32(data + 10);
+    const unsigned bits = data[28] | (unsigned(data[29]) << 8);
+    const std::uint32_t compression = LittleEndian32(data + 30);
+    if (header < 40 || header > 124 || bits < 16)
+        return kept;
+    // Masks follow the smallest of these headers when the pixels are bit fields.
+    const std::uint32_t start = 14 + header + (header == 40 && compression == 3 ? 12 : 0);
+    if (offset <= start || offset > size)
+        return kept;
+    kept.assign(data, data + start);
+    kept.insert(kept.end(), data + offset, data + size);
+    for (int i = 0; i < 4; ++i)
+        kept[10 + i] = static_cast<unsigned char>(start >> (8 * i));
+    return kept;
+}
+
 } // namespace
 
 ImageCheck DecodeImage(const unsigned char* data, std::size_t size, ReliefImage& image)
@@ -183,6 +242,10 @@ ImageCheck DecodeImage(const unsigned char* data, std::size_t size, ReliefImage&
     std::vector<unsigned char> trimmed = WithoutEmptyPngData(data, size);
     if (trimmed.empty())
         trimmed = PsdWithoutExtraChannels(data, size);
+    if (trimmed.empty())
+        trimmed = Os2BitmapWithWholePalette(data, size);
+    if (trimmed.empty())
+        trimmed = BitmapWithPixelsAfterItsHeader(data, size);
     if (!trimmed.empty()) {
         data = trimmed.data();
         size = trimmed.size();
@@ -203,6 +266,11 @@ ImageCheck DecodeImage(const unsigned char* data, std::size_t size, ReliefImage&
                   stbi_image_free);
     if (wanted != 0)
         channels = wanted;
+    // This decoder refuses bitmaps that place their pixels past a gap or
+    // after a colour table they do not index (16 to 32 bits a pixel), both
+    // allowed: the toolkit's reader, behind the same gate, reads them.
+    if (!pixels && StartsWith(data, size, "BM", 2))
+        return ImageCheck::Unknown;
     // The decoder must agree with the header it was checked by.
     if (!pixels || w != width || h != height || channels < 1 || channels > 4)
         return ImageCheck::Broken;
@@ -241,5 +309,5 @@ std::wstring ImageCheckMessage(ImageCheck check, const std::wstring& fileName)
     case ImageCheck::Broken:
         break;
     }
-    return bv::Translate("File could not be oppened") + L" " + fileName;
+    return bv::Translate("File could not be opened") + L" " + fileName;
 }

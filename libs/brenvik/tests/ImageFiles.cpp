@@ -552,3 +552,69 @@ std::string MakeIconOfPng(std::uint32_t width, std::uint32_t height, std::uint32
     return std::string("\0\0\1\0", 4) + Le16(1) + std::string(4, '\0') + Le16(1) + Le16(32) + Le32(size) +
            Le32(22) + png;
 }
+
+namespace {
+
+// Quadrants of pure colours: red, green above; blue, white below.
+std::vector<unsigned char> Quadrants(int width, int height)
+{
+    static const unsigned char colours[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+    std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * height * 3);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const unsigned char* c = colours[(y * 2 / height) * 2 + x * 2 / width];
+            std::copy(c, c + 3, rgb.begin() + (static_cast<std::ptrdiff_t>(y) * width + x) * 3);
+        }
+    return rgb;
+}
+
+// A TIFF block of one directory holding the Orientation tag and a second
+// entry around it, in either byte order.
+std::string OrientationTiff(int orientation, bool bigEndian)
+{
+    const auto u16 = [&](unsigned v) {
+        return bigEndian ? std::string{char(v >> 8), char(v & 0xff)} : std::string{char(v & 0xff), char(v >> 8)};
+    };
+    const auto u32 = [&](std::uint32_t v) {
+        return bigEndian ? u16(v >> 16) + u16(v & 0xffff) : u16(v & 0xffff) + u16(v >> 16);
+    };
+    std::string tiff = (bigEndian ? "MM" : "II") + u16(42) + u32(8) + u16(2);
+    tiff += u16(0x010f) + u16(2) + u32(4) + "cam" + std::string(1, '\0');  // Make
+    tiff += u16(0x0112) + u16(3) + u32(1) + u16(static_cast<unsigned>(orientation)) + u16(0);
+    return tiff + u32(0);
+}
+
+} // namespace
+
+std::string MakeQuadrantJpeg(int width, int height)
+{
+    const auto rgb = Quadrants(width, height);
+    std::string out;
+    stbi_write_jpg_to_func(Append, &out, width, height, 3, rgb.data(), 100);
+    return out;
+}
+
+std::string MakeQuadrantPng(int width, int height)
+{
+    const auto rgb = Quadrants(width, height);
+    std::string out;
+    stbi_write_png_to_func(Append, &out, width, height, 3, rgb.data(), width * 3);
+    return out;
+}
+
+std::string WithExifOrientation(std::string picture, int orientation, bool bigEndian)
+{
+    const std::string tiff = OrientationTiff(orientation, bigEndian);
+    if (picture.compare(0, 2, "\xff\xd8") == 0) {
+        const std::string body = std::string("Exif\0\0", 6) + tiff;
+        const std::size_t length = body.size() + 2;
+        return picture.insert(2, "\xff\xe1" + std::string{char(length >> 8), char(length & 0xff)} + body);
+    }
+    // A PNG: the chunk after the header's.
+    std::string chunk = "eXIf" + tiff;
+    std::string bytes;
+    PutBigEndian(bytes, static_cast<std::uint32_t>(tiff.size()));
+    bytes += chunk;
+    PutBigEndian(bytes, Crc32(chunk));
+    return picture.insert(8 + 25, bytes);
+}

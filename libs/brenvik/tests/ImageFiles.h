@@ -101,3 +101,12 @@ std::string MakeIff(int width, int height, int planes, int compression, const st
 std::string MakePicWithPackets(int width, int height, int packets, int runs);
 // An RGB PSD of raw planes with `resources` bytes of image resources.
 std::string MakePaddedPsd(int width, int height, std::size_t resources, bool pixels);
+
+// Pictures of four quadrants of pure colours (red, green above; blue, white
+// below), as a JPEG of the best quality or a PNG.
+std::string MakeQuadrantJpeg(int width, int height);
+std::string MakeQuadrantPng(int width, int height);
+// The picture with an Exif block holding the Orientation tag (a JPEG's APP1
+// segment after its start, a PNG's eXIf chunk after its header), in the byte
+// order asked for.
+std::string WithExifOrientation(std::string picture, int orientation, bool bigEndian);

@@ -621,7 +621,7 @@ TEST(ImageDecode, SizeLimitsAreCheckedWithoutOverflow)
 TEST(ImageDecode, MessageNamesTheFile)
 {
     EXPECT_NE(ImageCheckMessage(ImageCheck::TooLarge, L"bomb.png").find(L"bomb.png"), std::wstring::npos);
-    EXPECT_NE(ImageCheckMessage(ImageCheck::Broken, L"bad.png").find(L"File could not be oppened"),
+    EXPECT_NE(ImageCheckMessage(ImageCheck::Broken, L"bad.png").find(L"File could not be opened"),
               std::wstring::npos);
     EXPECT_TRUE(ImageCheckMessage(ImageCheck::Ok, L"a.png").empty());
 }

@@ -53,8 +53,11 @@ float ReadFloat(const unsigned char* p)
 
 Pointf ReadPointf(const unsigned char* p) { return Pointf(ReadFloat(p), ReadFloat(p + 4), ReadFloat(p + 8)); }
 
-// One 50-byte record; degenerate facets are not appended, nor those whose
-// corners are left out (counted).
+// One 50-byte record; a facet whose corners are left out is counted, every
+// other one is kept as the file holds it. Its size says nothing here: the file
+// carries no unit, and a facet a hundred-thousandth of a unit wide is a fine
+// facet of a model drawn in metres. Facets whose corners meet are the weld's
+// to drop and count, at the file's own precision.
 void AddRecord(const unsigned char* record, std::vector<CFace2>& faces, StlLeftOut& leftOut)
 {
     CFace2 face;
@@ -62,25 +65,19 @@ void AddRecord(const unsigned char* record, std::vector<CFace2>& faces, StlLeftO
     for (int i = 0; i < 3; ++i)
         face.v[i] = ReadPointf(record + 12 * (i + 1));
     // NaN, infinite or far-flung corners would poison the welding and every box after it.
-    if (!bv::stl::KeepCorners(face, leftOut) || !face.IsValid())
+    if (!bv::stl::KeepCorners(face, leftOut))
         return;
     // In double precision: squaring a tiny single-precision normal loses it.
     Point stored(face.normal);
     const double length = stored.Length();
-    if (length != 0.0 && std::isfinite(length)) {
-        stored.Normalize();
-        face.normal = Pointf(stored);
-        faces.push_back(face);
-        return;
+    if (length == 0.0 || !std::isfinite(length)) {
+        // The corners' turn, when they make one; a facet of no area keeps no direction.
+        const Point a(face.v[0]), b(face.v[1]), c(face.v[2]);
+        stored = (c - b).Cross(a - b);
     }
-    const Pointf& a = face.v[0];
-    const Pointf& b = face.v[1];
-    const Pointf& c = face.v[2];
-    Point n(Pointf((c - b).Cross(a - b)));
-    n.Normalize();
-    face.normal = Pointf(n);
-    if (n.Length() > 1e-5)
-        faces.push_back(face);
+    const double made = stored.Length();
+    face.normal = made != 0.0 && std::isfinite(made) ? Pointf(stored / made) : Pointf();
+    faces.push_back(face);
 }
 
 // Never the header's count: a corrupt count must not claim memory the data cannot fill.
@@ -176,22 +173,25 @@ bool IsStlTextByte(unsigned char c) { return c >= 0x20 || c == '\t' || c == '\n'
 
 bool LooksLikeAsciiStl(std::string_view head, std::uint64_t fileSize)
 {
-    if (head.size() >= kHeaderBytes) {
-        const auto* header = reinterpret_cast<const unsigned char*>(head.data());
-        if (fileSize >= kHeaderBytes + std::uint64_t(kRecordBytes) * ReadCount(header))
+    const std::size_t checked = std::min(head.size(), kHeaderBytes);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(head.data());
+    if (checked == kHeaderBytes) {
+        if (fileSize >= kHeaderBytes + std::uint64_t(kRecordBytes) * ReadCount(bytes))
             return false;
         // Records cut short: a count that text could not spell (a count below
         // some 150 million has a control byte) is a binary file's, whatever
         // its header's first word says.
         for (std::size_t i = kHeaderBytes - 4; i < kHeaderBytes; ++i)
-            if (!IsStlTextByte(header[i]))
+            if (!IsStlTextByte(bytes[i]))
                 return false;
     }
-    std::size_t start = head.find_first_not_of(" \t\r\n");
-    if (start == std::string_view::npos || head.size() - start < 5)
+    // A count text can spell is past any the binary reader takes: bytes that
+    // are all text are a text file's, STL or not (a comment before "solid"),
+    // and the text reader says where it stops.
+    if (checked == 0)
         return false;
-    for (std::size_t i = 0; i < 5; ++i)
-        if (std::tolower(static_cast<unsigned char>(head[start + i])) != "solid"[i])
+    for (std::size_t i = 0; i < checked; ++i)
+        if (!IsStlTextByte(bytes[i]))
             return false;
     return true;
 }

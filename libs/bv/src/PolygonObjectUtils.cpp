@@ -60,12 +60,17 @@ bool FindEdgesIfEnabled(const std::vector<Point>& vertices, const std::vector<In
     return true;
 }
 
-std::shared_ptr<bvPolygonObject> WeldTriangles(int kind, std::vector<CFace2> triangles, bv::progress* progress)
+namespace {
+
+std::shared_ptr<bvPolygonObject> WeldWith(VertexHash& hash, int kind, std::vector<CFace2> triangles,
+                                          bv::progress* progress, std::size_t* collapsed)
 {
-    VertexHash hash(kWeld, BucketsFor(triangles.size(), 50000));
+    const std::size_t given = triangles.size();
     std::vector<IndexedFace> triples;
     triples.reserve(triangles.size());
     DropCollapsed(triangles, hash, &triples, progress);
+    if (collapsed)
+        *collapsed = given - triangles.size();
     std::vector<CPolylinef> open, closed;
     FindEdgesIfEnabled(hash.GetPoints(), triples, open, closed, progress);
     if (progress)
@@ -78,6 +83,21 @@ std::shared_ptr<bvPolygonObject> WeldTriangles(int kind, std::vector<CFace2> tri
     if (progress)
         progress->SetFraction(1.0);
     return object;
+}
+
+} // namespace
+
+std::shared_ptr<bvPolygonObject> WeldTriangles(int kind, std::vector<CFace2> triangles, bv::progress* progress)
+{
+    VertexHash hash(kWeld, BucketsFor(triangles.size(), 50000));
+    return WeldWith(hash, kind, std::move(triangles), progress, nullptr);
+}
+
+std::shared_ptr<bvPolygonObject> WeldFileTriangles(int kind, std::vector<CFace2> triangles, std::size_t& collapsed,
+                                                   bv::progress* progress)
+{
+    VertexHash hash = VertexHash::AtFloatPrecision(BucketsFor(triangles.size(), 50000));
+    return WeldWith(hash, kind, std::move(triangles), progress, &collapsed);
 }
 
 void RebuildPolylines(std::vector<CFace2> triangles, std::vector<CPolylinef>& open, std::vector<CPolylinef>& closed,

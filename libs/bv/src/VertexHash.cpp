@@ -207,8 +207,33 @@ VertexHash::VertexHash(double tolerance, int buckets)
 {
 }
 
+VertexHash VertexHash::AtFloatPrecision(int buckets)
+{
+    VertexHash hash(1.0, buckets);
+    hash.floatCells = true;
+    return hash;
+}
+
+namespace {
+
+// The float's magnitude as its bit pattern (which orders magnitudes as it
+// orders integers) rounded to cells of kFileWeldUlps steps, signed as the
+// float; both zeros give 0.
+int64_t FloatCell(double value)
+{
+    static_assert((kFileWeldUlps & (kFileWeldUlps - 1)) == 0, "cells of a power of two steps");
+    const float f = static_cast<float>(value);
+    const uint32_t magnitude = std::bit_cast<uint32_t>(std::fabs(f));
+    const int64_t cell = (int64_t(magnitude) + kFileWeldUlps / 2) / kFileWeldUlps;
+    return std::signbit(f) ? -cell : cell;
+}
+
+} // namespace
+
 VertexKey VertexHash::MakeKey(const Point& p) const
 {
+    if (floatCells)
+        return {FloatCell(p.x), FloatCell(p.y), FloatCell(p.z)};
     return {Quantise(p.x, inverseTolerance), Quantise(p.y, inverseTolerance), Quantise(p.z, inverseTolerance)};
 }
 

@@ -121,9 +121,11 @@ TEST(BinaryStl, NormalsAreMadeUnitOrRecomputed)
     }
 }
 
-// Degenerate facets are dropped; those with a corner that is no number or
-// beyond any part's reach are left out and counted for the user.
-TEST(BinaryStl, DegenerateFacetsAreDroppedAndFarOrNonFiniteOnesCounted)
+// Every facet is kept as the file holds it, however small (the file has no
+// unit; a facet of a model drawn in metres is a few millionths wide) or flat,
+// which the weld judges; those with a corner that is no number or beyond any
+// part's reach are left out and counted for the user.
+TEST(BinaryStl, FacetsOfAnySizeAreKeptAndFarOrNonFiniteOnesCounted)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
@@ -141,12 +143,17 @@ TEST(BinaryStl, DegenerateFacetsAreDroppedAndFarOrNonFiniteOnesCounted)
         {{nan, nan, nan}, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}},  // a normal that is no number is recomputed
         {{0, 0, 1}, {{-reach, 0, 0}, {reach, 0, 0}, {0, reach, 0}}},  // at the reach
         {{0, 0, 1e30f}, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}},  // a normal's size is no corner's
+        {{0, 0, 0}, {{0, 0, 0}, {2e-6f, 0, 0}, {0, 3e-6f, 0}}},  // microns of a file in metres
+        {{0, 0, 0}, {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}},  // one point: no direction to make
     };
     const Both r = ReadBoth(BinaryStl(records));
     ASSERT_TRUE(r.file.ok);
-    ASSERT_EQ(r.fileFaces.size(), 4u);
-    EXPECT_EQ(r.memoryFaces.size(), 4u);
-    EXPECT_TRUE(r.fileFaces[1].normal.IsIdentical(Pointf(0, 0, 1)));
+    ASSERT_EQ(r.fileFaces.size(), 8u);
+    EXPECT_EQ(r.memoryFaces.size(), 8u);
+    EXPECT_TRUE(r.fileFaces[3].normal.IsIdentical(Pointf(0, 0, 1)));
+    EXPECT_TRUE(r.fileFaces[6].normal.IsIdentical(Pointf(0, 0, 1)));
+    EXPECT_EQ(r.fileFaces[6].v[1].x, 2e-6f);
+    EXPECT_TRUE(r.fileFaces[7].normal.IsIdentical(Pointf()));
     for (const StlReadResult* result : {&r.file, &r.memory}) {
         EXPECT_EQ(result->leftOut.notFinite, 3u);
         EXPECT_EQ(result->leftOut.beyondReach, 2u);
@@ -180,7 +187,10 @@ TEST(StlKind, SizeDecidesBeforeTheSolidWord)
     EXPECT_TRUE(LooksLikeAsciiStl(ascii, ascii.size()));
     EXPECT_TRUE(LooksLikeAsciiStl("SOLID x\n", 8));
     EXPECT_FALSE(LooksLikeAsciiStl("", 0));
-    EXPECT_FALSE(LooksLikeAsciiStl(std::string(90, 'a'), 90));
+    // Text, STL or not, goes to the text reader, which says where it stops.
+    EXPECT_TRUE(LooksLikeAsciiStl(std::string(90, 'a'), 90));
+    EXPECT_TRUE(LooksLikeAsciiStl("# made by hand\nsolid x\n", 23));
+    EXPECT_FALSE(LooksLikeAsciiStl(std::string(30, '\0'), 30));
 }
 
 // A binary file cut short keeps its count; many exporters begin its header with

@@ -22,6 +22,14 @@ std::string StepOutOfMemoryMessage(const std::string& fileName)
     return fmt::format("{} needs more memory to import than this computer had left.", fileName);
 }
 
+std::string StepUnreadMessage(const std::string& fileName, bool failed)
+{
+    return failed ? fmt::format("{} could not be read: the STEP reader failed on it (it is cut short, damaged or "
+                                "no STEP file).",
+                                fileName)
+                  : fmt::format("{} could not be read: it is not a valid STEP file.", fileName);
+}
+
 StepImportResult ImportStepFile(const std::string& path, std::size_t maxTriangles, CPolygonModel2& model,
                                 const StepReport& report, spdlog::logger& log, const StepSolidSink& sink)
 {
@@ -60,8 +68,14 @@ StepImportResult ImportStepFile(const std::string& path, std::size_t maxTriangle
             return {read.refusal, read.message};
         switch (read.status) {
         case IFSelect_RetVoid: log.info("Nothing to transfer"); break;
-        case IFSelect_RetError: log.info("Not a valid Step file"); break;
-        case IFSelect_RetFail: log.info("Reading has failed"); break;
+        // The reader's failures are said as such: a file cut short or not
+        // STEP at all holds no geometry only because it could not be read.
+        case IFSelect_RetError:
+            log.info("Not a valid Step file");
+            return {StepImportStatus::Broken, StepUnreadMessage(fileName, false)};
+        case IFSelect_RetFail:
+            log.info("Reading has failed");
+            return {StepImportStatus::Broken, StepUnreadMessage(fileName, true)};
         default:
             log.info("STEP ok");
             MeshStepShapes(shapes, fileName, model, budget, tally, *progress, scope.Next(7), log, counted);

@@ -127,6 +127,9 @@ CPolylinef GetEdge(const TopoDS_Face& face, const TopoDS_Edge& edge, spdlog::log
 
 // "x.step needs more memory to import than this computer had left."
 std::string StepOutOfMemoryMessage(const std::string& fileName);
+// The words for a file the STEP reader could not read: one whose reading
+// failed (`failed`: cut short or damaged) or one that is no valid STEP file.
+std::string StepUnreadMessage(const std::string& fileName, bool failed);
 
 // The whole import on the calling thread, into `model`: Cancelled as soon as
 // `report` answers no.

@@ -142,17 +142,24 @@ TEST(StepImport, NothingUsableGivesAnEmptyModelAndItsLogLine)
     struct Case {
         std::string path;
         const char* logLine;
+        StepImportStatus status;
     };
+    // A file the reader fails on (text, nothing, a header without its
+    // entries) is said to be unread, not to hold no geometry.
     const Case cases[] = {
-        {shell, "STEP ok"},
-        {dir.Write("text.step", "just some text\n"), ""},
-        {dir.Write("empty.step", ""), ""},
-        {dir / "missing.step", ""},
-        {dir.Write("nodata.step", "ISO-10303-21;\nHEADER;\nENDSEC;\nDATA;\nENDSEC;\nEND-ISO-10303-21;\n"), ""},
+        {shell, "STEP ok", StepImportStatus::NoGeometry},
+        {dir.Write("text.step", "just some text\n"), "Reading has failed", StepImportStatus::Broken},
+        {dir.Write("empty.step", ""), "Reading has failed", StepImportStatus::Broken},
+        {dir / "missing.step", "", StepImportStatus::NoGeometry},
+        {dir.Write("nodata.step", "ISO-10303-21;\nHEADER;\nENDSEC;\nDATA;\nENDSEC;\nEND-ISO-10303-21;\n"),
+         "Reading has failed", StepImportStatus::Broken},
     };
     for (const Case& c : cases) {
         const auto r = Import(c.path);
-        EXPECT_EQ(r->result.status, StepImportStatus::NoGeometry) << c.path;
+        EXPECT_EQ(r->result.status, c.status) << c.path << " " << r->result.message;
+        if (c.status == StepImportStatus::Broken)
+            EXPECT_NE(r->result.message.find("could not be read: the STEP reader failed on it"), std::string::npos)
+                << r->result.message;
         EXPECT_EQ(r->model.GetObjectCount(), 0) << c.path;
         EXPECT_NE(r->log.find(c.logLine), std::string::npos) << c.path << "\n" << r->log;
         const bool statusLine = r->log.find("Not a valid Step file") != std::string::npos ||
@@ -160,6 +167,26 @@ TEST(StepImport, NothingUsableGivesAnEmptyModelAndItsLogLine)
                                 r->log.find("Nothing to transfer") != std::string::npos ||
                                 r->log.find("STEP ok") != std::string::npos;
         EXPECT_TRUE(statusLine) << c.path << "\n" << r->log;
+    }
+}
+
+// A file the reader fails on is said to be unread, never to hold no geometry:
+// a file cut short (the reader's own failure) and one that is no STEP.
+TEST(StepImport, AFileCutShortIsSaidToHaveFailedReading)
+{
+    TempDir dir;
+    const std::string whole = dir / "box.step";
+    ASSERT_TRUE(WriteStep(whole, {MakeBox(0, 0, 0, 40, 30, 10)}));
+    std::ifstream in(whole, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const double kept : {0.3, 0.6, 0.95}) {
+        const std::string path = dir.Write("cut.step", bytes.substr(0, std::size_t(double(bytes.size()) * kept)));
+        const auto r = Import(path);
+        SCOPED_TRACE(kept);
+        EXPECT_EQ(r->model.GetObjectCount(), 0);
+        EXPECT_EQ(r->result.status, StepImportStatus::Broken) << r->log;
+        EXPECT_NE(r->result.message.find("cut.step could not be read: the STEP reader failed on it"), std::string::npos)
+            << r->result.message;
     }
 }
 

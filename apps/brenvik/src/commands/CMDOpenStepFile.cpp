@@ -135,7 +135,12 @@ bool CCMDOpenStepFile::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
             Tr("STEP Load Error"));
         return false;
     case StepImportStatus::NoGeometry:
-        GetPlatform()->MessageBox(Tr("The file contained no geometry") + LeftOutLine(result) + L"\n" + filename,
+        // A file whose every solid the mesher failed on holds geometry: it
+        // is said as what happened to it.
+        GetPlatform()->MessageBox((result.solidsLeftOut > 0 ? Tr("No solid of the file could be meshed.") +
+                                                                  LeftOutLine(result)
+                                                            : Tr("The file contained no geometry")) +
+                                      L"\n" + filename,
                                   Tr("STEP Load Error"));
         return false;
     default:

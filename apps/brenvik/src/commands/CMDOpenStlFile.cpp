@@ -1,8 +1,10 @@
 #include "commands/CMDOpenStlFile.h"
 
+#include <algorithm>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 #include <wx/choicdlg.h>
 #include <wx/intl.h>
@@ -16,6 +18,7 @@
 #include "brenvik/PolygonModel.h"
 #include "bv/BoundingBox.h"
 #include "bv/MemoryWatch.h"
+#include "bv/PolygonObject.h"
 #include "bv/PolygonObjectUtils.h"
 #include "bv/json.h"
 #include "bv/platform/FileOpen.h"
@@ -170,6 +173,8 @@ bool CCMDOpenStlFile::Run(CBrenvik*, CBrenvikDoc* doc, json_value& args)
     bool read = false;
     std::wstring error;
     StlLeftOut leftOut;
+    // Every facet read repeats a corner: no part to make, whatever the unit.
+    bool noArea = false;
     const bool finished = RunImportPhase("Reading the STL file", path, [&](bv::progress* progress) {
         if (inMemory) {
             const StlReadResult result = ReadBinaryStlFromMemory(std::move(data), faces, kStlMaxFaces, progress);
@@ -180,6 +185,9 @@ bool CCMDOpenStlFile::Run(CBrenvik*, CBrenvikDoc* doc, json_value& args)
         } else {
             read = ReadStlFile(path, faces, error, progress, &leftOut);
         }
+        noArea = read && std::all_of(faces.begin(), faces.end(), [](const CFace2& f) {
+                     return f.v[0].IsIdentical(f.v[1]) || f.v[1].IsIdentical(f.v[2]) || f.v[0].IsIdentical(f.v[2]);
+                 });
     });
     if (!finished)
         return false;
@@ -189,8 +197,9 @@ bool CCMDOpenStlFile::Run(CBrenvik*, CBrenvikDoc* doc, json_value& args)
     }
     const std::wstring named = path.empty() ? L"" : L"\n" + path;
     // A file that opens but holds nothing to machine is reported, not taken as a success.
-    if (faces.empty()) {
-        ShowLoadError(Translated("The file holds no usable facet.") + StlLeftOutLines(leftOut) + named);
+    if (faces.empty() || noArea) {
+        ShowLoadError(Translated("The file holds no usable facet.") + StlLeftOutLines(leftOut) +
+                      StlCollapsedLine(faces.size()) + named);
         return false;
     }
     // Nothing of the mesh is left out without the user hearing what, and the
@@ -203,18 +212,31 @@ bool CCMDOpenStlFile::Run(CBrenvik*, CBrenvikDoc* doc, json_value& args)
         return false;
 
     auto model = std::make_shared<CPolygonModel2>();
+    const Point extents = GetFacesBoundingBox(faces).GetSize();
+    std::size_t collapsed = 0;
+    // The file has no unit: its corners weld at their own precision, so a
+    // model drawn in metres keeps every facet whichever unit is chosen.
     const auto build = [&](bv::progress* progress) {
         if (factor != 1.0)
             for (CFace2& face : faces)
                 face.Scale(factor);
-        model->AddObject(WeldTriangles(0, std::move(faces), progress));
+        auto object = WeldFileTriangles(0, std::move(faces), collapsed, progress);
+        // Facets all of no area make no part: said as a failed read is.
+        if (object->GetTriangleCount() == 0)
+            throw std::runtime_error(
+                ToUtf8(Translated("The file holds no usable facet.") + StlCollapsedLine(collapsed)));
+        model->AddObject(std::move(object));
     };
     OpenedView view;
-    return RunImportPhase(
+    const bool built = RunImportPhase(
         "Building the model", path, build,
         [&] {
             view.Offer();
             InstallOpenedModel(*doc, model, replace, path, orient);
         },
         view.Step(model));
+    const std::wstring notes = built ? StlOpenedNotes(extents, factor, GetDisplayMM(), collapsed) : L"";
+    if (!notes.empty())
+        GetPlatform()->MessageBox(notes + named, Translated("Open STL"));
+    return built;
 }

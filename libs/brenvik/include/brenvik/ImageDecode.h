@@ -21,7 +21,7 @@ constexpr int kMinImageSide = 2;
 
 enum class ImageCheck {
     Ok,
-    Unknown,   // no header this decoder knows; another decoder may try
+    Unknown,   // no header or pixel layout this decoder knows; another decoder may try
     TooSmall,  // a side below kMinImageSide
     TooLarge,  // more than kMaxImagePixels
     Broken,    // the header was read, the pixels were not
@@ -41,7 +41,17 @@ ImageCheck CheckImageBytes(const unsigned char* data, std::size_t size);
 ImageCheck CheckImageBytes(const unsigned char* data, std::size_t size, double& pixels);
 // The size check of a picture decoded elsewhere.
 ImageCheck CheckImageSize(long long width, long long height);
-// Header check, then decoding into 8-bit RGB. `image` is set only on Ok.
+// Header check, then decoding into 8-bit RGB. `image` is set only on Ok;
+// Unknown for a picture another decoder may read (a format or a bitmap's
+// layout this one lacks).
 ImageCheck DecodeImage(const unsigned char* data, std::size_t size, ReliefImage& image);
 // The message for a refused picture, naming the file (empty for Ok).
 std::wstring ImageCheckMessage(ImageCheck check, const std::wstring& fileName);
+
+// The Exif orientation (1 to 8: which stored row and column are the picture's
+// top and left) of a JPEG's first Exif segment or a PNG's eXIf chunk; 1 when
+// the file gives none or gives it out of bounds.
+int ReadImageOrientation(const unsigned char* data, std::size_t size);
+// The picture as that orientation says it is seen (5 to 8 swap its sides); the
+// picture itself for 1 or a value outside 1 to 8.
+ReliefImage OrientImage(const ReliefImage& image, int orientation);

@@ -1,6 +1,7 @@
 #pragma once
 // Building polygon objects from raw triangles: welding, dropping the
 // triangles that collapse, and deriving the feature-edge polylines.
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -24,6 +25,15 @@ inline constexpr double kCornerWeld = 0.0025;
 // triangles, throws bv::progress_exception.
 std::shared_ptr<bvPolygonObject> WeldTriangles(int kind, std::vector<CFace2> triangles,
                                                bv::progress* progress = nullptr);
+
+// As WeldTriangles, for the triangles of a mesh file, whose unit the weld
+// cannot know: corners weld at the precision of their own single-precision
+// coordinates (VertexHash::AtFloatPrecision), so that corners the file
+// repeats are joined and facets it holds apart are kept at any scale.
+// `collapsed` is set to the number of triangles dropped, those two of whose
+// corners are one at that precision.
+std::shared_ptr<bvPolygonObject> WeldFileTriangles(int kind, std::vector<CFace2> triangles, std::size_t& collapsed,
+                                                   bv::progress* progress = nullptr);
 
 // The object of triangles and polylines the caller already has; collapsed
 // triangles are dropped, the edge list is made from the polylines.

@@ -46,10 +46,11 @@ struct StlReadResult {
     StlLeftOut leftOut;
 };
 
-// Facets with two vertices closer than the point tolerance or three collinear
-// vertices are dropped; those with a coordinate that is no finite number or
-// beyond kStlMaxCoordinate are left out and counted in the result; every kept
-// normal is a unit vector (recomputed from the vertices when stored as zero).
+// Every facet is kept as the file holds it, whatever its size (the file has no
+// unit), but those with a coordinate that is no finite number or beyond
+// kStlMaxCoordinate, which are left out and counted in the result; a kept
+// normal is a unit vector (made from the corners when stored as zero or no
+// number), or zero for a facet of no area that stores none.
 // A count at or above maxFaces fails before any record is read. Data that ends
 // before the declared count of records fails in both forms, the list then
 // emptied.
@@ -72,5 +73,7 @@ bool ReadAsciiStlFromMemory(std::string_view text, std::vector<CFace2>& faces, s
 
 // The importer's choice of reader: binary when the size holds the counted
 // records or when the count's bytes are not text (records cut short), else
-// ASCII when the bytes start with "solid", else binary.
+// ASCII when the first bytes (84, or the whole of a shorter file) are all
+// text, else binary. A text file that is no STL thus gets the text reader's
+// account of it, never the binary reader's count.
 bool LooksLikeAsciiStl(std::string_view head, std::uint64_t fileSize);

@@ -75,9 +75,19 @@ private:
 
 } // namespace bv::detail
 
+// How many units in the last place of a single-precision coordinate's own
+// magnitude make one cell of a weld at a file's own precision.
+inline constexpr int kFileWeldUlps = 4;
+
 class VertexHash {
 public:
     VertexHash(double tolerance, int buckets);
+    // A weld at the precision of single-precision corners: each coordinate is
+    // rounded to its float, whose magnitude is cut to cells of kFileWeldUlps
+    // units in its last place. Equal floats always weld, and floats that
+    // differ by more than twice that never do, at any scale: a model drawn in
+    // metres keeps the corners its file holds apart.
+    static VertexHash AtFloatPrecision(int buckets);
 
     int FindOrAdd(const Point& p);
     int FindOrAdd(double x, double y, double z);
@@ -96,6 +106,7 @@ private:
     bv::detail::VertexTable table;
     std::vector<Point> points;
     double inverseTolerance;
+    bool floatCells = false;
 };
 
 class VertexHash2d {
