@@ -16,20 +16,6 @@ void DropEmpty(std::vector<CPolyline>& list)
     list.erase(std::remove_if(list.begin(), list.end(), [](const CPolyline& p) { return p.Empty(); }), list.end());
 }
 
-// Open pieces drawn more than once. Each removal takes at most one later copy
-// of each piece, so it runs until it takes none: a piece drawn three times
-// would otherwise leave two, which join into an outline of no area.
-std::size_t RemoveRepeatedPieces(std::vector<CPolyline>& open, double tolerance)
-{
-    DropEmpty(open);
-    const std::size_t before = open.size();
-    for (std::size_t size = open.size() + 1; open.size() < size;) {
-        size = open.size();
-        RemoveDuplicatePolylines(open, tolerance);
-    }
-    return before - open.size();
-}
-
 // Closed outlines reach the caller without their repeated last point; those
 // of fewer than three points enclose nothing and are counted.
 std::size_t MoveClosedOut(std::vector<CPolyline>& closed, std::vector<CPolyline>& closedOut)
@@ -87,7 +73,10 @@ DrawingRepeats JoinPieces(std::vector<CPolyline>& open, std::vector<CPolyline>& 
                           const std::shared_ptr<bv::progress>& progress)
 {
     DrawingRepeats repeats;
-    repeats.pieces += RemoveRepeatedPieces(open, tolerance);
+    // Pieces drawn again are told by their course in the plane graph, which
+    // keeps one of each: a piece whose points merely lie on another's (a
+    // closing line from one end of an open outline to the other) is no copy.
+    DropEmpty(open);
     LineworkRegions regions = JoinLinework(std::move(open), tolerance, gap, progress);
     repeats.pieces += regions.repeatedParts;
     repeats.dangling = regions.danglingPieces;

@@ -202,6 +202,29 @@ double LeavingAngle(It begin, It end)
     return 0;
 }
 
+// Whether the points of one course between two nodes, in their order, each
+// lie within the tolerance of the other course, met in its order: the other
+// is walked once, so the test takes the time of both courses' points. The
+// ends are the nodes' and pass.
+template <class It, class Jt>
+bool FollowsCourse(It from, It fromEnd, Jt to, Jt toEnd, double tol)
+{
+    if (std::distance(from, fromEnd) < 3)
+        return true;
+    Jt next = std::next(to);
+    if (next == toEnd)
+        return false;
+    for (++from, --fromEnd; from != fromEnd; ++from) {
+        const Point& p = *from;
+        while (AtFraction(*to, *next, FractionAlong(*to, *next, p)).DistanceXYSquared(p) >= tol * tol) {
+            to = next;
+            if (++next == toEnd)
+                return false;
+        }
+    }
+    return true;
+}
+
 double TwiceSignedArea(const std::vector<Point>& ring)
 {
     double twice = 0;
@@ -299,6 +322,7 @@ public:
         Reached(0.5);
         DropDegenerateAndRepeatedEdges();
         PruneDangles();
+        CancelSharedStretches();
         Reached(0.6);
         SolveComponents();
         ChainDangling();
@@ -404,9 +428,17 @@ private:
                         const Point near = AtFraction(a, b, t);
                         if (near.DistanceXYSquared(q) >= tol * tol)
                             return;
-                        // Where the piece's own ends are, the ends meet already.
-                        if (near.DistanceXYSquared(p.First()) < tol * tol || near.DistanceXYSquared(p.Last()) < tol * tol)
+                        // A node whose foot lies within the tolerance of
+                        // the piece's end meets the piece there: it is that
+                        // end's node (a bump's end a slip from a corner).
+                        if (near.DistanceXYSquared(p.First()) < tol * tol) {
+                            Merge(n, pieceEnds[i].first);
                             return;
+                        }
+                        if (near.DistanceXYSquared(p.Last()) < tol * tol) {
+                            Merge(n, pieceEnds[i].second);
+                            return;
+                        }
                         cutPiece[n] = i;
                         cuts[i].push_back({s, t, n});
                         degree[n] += 2;
@@ -416,15 +448,26 @@ private:
         }
     }
 
-    // Ends left free, each joined to its nearest free end within the gap when
-    // that end's nearest is it.
+    void Merge(std::uint32_t n, std::uint32_t m)
+    {
+        n = Root(n);
+        m = Root(m);
+        if (n != m)
+            merged[std::max(n, m)] = std::min(n, m);
+    }
+
+    // Ends left free, each joined to its nearest free end within the gap
+    // when that end's nearest is it.
     void JoinFreeEnds()
     {
         if (!(gapTol > tol))
             return;
+        std::vector<std::uint32_t> ends(degree.size(), 0);
+        for (std::uint32_t n = 0; n < degree.size(); ++n)
+            ends[Root(n)] += degree[n];
         std::vector<std::uint32_t> free;
         for (std::uint32_t n = 0; n < degree.size(); ++n)
-            if (degree[n] == 1)
+            if (ends[n] == 1)
                 free.push_back(n);
         if (free.size() < 2)
             return;
@@ -448,7 +491,7 @@ private:
         for (std::uint32_t n : free) {
             const std::uint32_t m = nearest[n];
             if (m != kNoNode && m > n && nearest[m] == n)
-                merged[m] = n;
+                Merge(m, n);
         }
     }
 
@@ -523,6 +566,7 @@ private:
         };
         std::sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) { return key(x) < key(y); });
         alive.assign(edges.size(), true);
+        repeated.assign(edges.size(), false);
         std::size_t polled = 0;
         for (std::size_t i = 0; i < order.size();) {
             std::size_t j = i;
@@ -533,6 +577,7 @@ private:
                     PollLinework(progress, ++polled);
                     if (alive[order[x]] && alive[order[y]] && SameCourse(edges[order[x]], edges[order[y]])) {
                         alive[order[y]] = false;
+                        repeated[order[x]] = true;
                         ++result.repeatedParts;
                     }
                 }
@@ -542,26 +587,18 @@ private:
 
     bool SameCourse(const LineworkEdge& e, const LineworkEdge& f) const
     {
+        const auto& p = e.line.points;
+        const auto& q = f.line.points;
         if (e.a == e.b)
-            return false;
-        // Two courses between the same two nodes are one when every point of
-        // each lies within the tolerance of the other.
-        auto within = [&](const CPolyline& from, const CPolyline& to) {
-            for (const Point& p : from.points) {
-                double best = 1e300;
-                for (std::size_t s = 0; s + 1 < to.points.size(); ++s) {
-                    const Point& a = to.points[s];
-                    const Point& b = to.points[s + 1];
-                    best = std::min(best, AtFraction(a, b, FractionAlong(a, b, p)).DistanceXYSquared(p));
-                }
-                if (best >= tol * tol)
-                    return false;
-            }
-            return true;
-        };
-        if (e.line.points.size() * f.line.points.size() > 4096)
-            return false;
-        return within(e.line, f.line) && within(f.line, e.line);
+            return (FollowsCourse(p.begin(), p.end(), q.begin(), q.end(), tol) &&
+                    FollowsCourse(q.begin(), q.end(), p.begin(), p.end(), tol)) ||
+                   (FollowsCourse(p.begin(), p.end(), q.rbegin(), q.rend(), tol) &&
+                    FollowsCourse(q.rbegin(), q.rend(), p.begin(), p.end(), tol));
+        if (e.a == f.a)
+            return FollowsCourse(p.begin(), p.end(), q.begin(), q.end(), tol) &&
+                   FollowsCourse(q.begin(), q.end(), p.begin(), p.end(), tol);
+        return FollowsCourse(p.begin(), p.end(), q.rbegin(), q.rend(), tol) &&
+               FollowsCourse(q.rbegin(), q.rend(), p.begin(), p.end(), tol);
     }
 
     // Free ends and what leads only to them are left out, until every node
@@ -599,6 +636,90 @@ private:
                 if (--degree[other] == 1)
                     stack.push_back(other);
                 break;
+            }
+        }
+    }
+
+    // A stretch drawn by two figures (a notch whose bottom runs along the
+    // outline's side, a rectangle standing on another's side) is kept once,
+    // and leaves nodes joining an odd number of lines where the figures part.
+    // Read as the figures drawn closed are, by the odd rule, the stretch
+    // cancels: the stretches drawn more than once are left out where that
+    // leaves every node even, the choice made over a spanning forest of them,
+    // shortest first (a stretch runs between the nearest such nodes); a tree
+    // of them holding an odd number of odd nodes is left as it is.
+    void CancelSharedStretches()
+    {
+        std::vector<std::uint32_t> candidates;
+        for (std::uint32_t i = 0; i < edges.size(); ++i)
+            if (alive[i] && repeated[i] && edges[i].a != edges[i].b)
+                candidates.push_back(i);
+        if (candidates.empty())
+            return;
+        std::vector<double> length(edges.size(), 0);
+        for (std::uint32_t i : candidates) {
+            const auto& p = edges[i].line.points;
+            for (std::size_t s = 0; s + 1 < p.size(); ++s)
+                length[i] += std::sqrt(p[s].DistanceXYSquared(p[s + 1]));
+        }
+        std::sort(candidates.begin(), candidates.end(), [&](std::uint32_t x, std::uint32_t y) {
+            return length[x] != length[y] ? length[x] < length[y] : x < y;
+        });
+        std::vector<std::uint32_t> tree(degree.size());
+        std::iota(tree.begin(), tree.end(), 0u);
+        auto root = [&](std::uint32_t n) {
+            while (tree[n] != n)
+                n = tree[n] = tree[tree[n]];
+            return n;
+        };
+        std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> forest;
+        for (std::uint32_t i : candidates) {
+            const std::uint32_t ra = root(edges[i].a), rb = root(edges[i].b);
+            if (ra == rb)
+                continue;
+            tree[ra] = rb;
+            forest[edges[i].a].push_back(i);
+            forest[edges[i].b].push_back(i);
+        }
+        // Each tree from a root, by a search of our own; the odd nodes are
+        // paired up from the leaves.
+        std::unordered_map<std::uint32_t, std::uint32_t> parentEdge;
+        std::vector<std::uint32_t> order;
+        std::vector<std::uint8_t> odd(degree.size(), 0);
+        for (const auto& [start, list] : forest) {
+            if (parentEdge.count(start))
+                continue;
+            parentEdge[start] = kNoNode;
+            const std::size_t begin = order.size();
+            order.push_back(start);
+            std::size_t oddCount = 0;
+            for (std::size_t k = begin; k < order.size(); ++k) {
+                PollLinework(progress, k);
+                const std::uint32_t n = order[k];
+                odd[n] = degree[n] % 2;
+                oddCount += odd[n];
+                for (std::uint32_t i : forest[n]) {
+                    const std::uint32_t other = edges[i].a == n ? edges[i].b : edges[i].a;
+                    if (parentEdge.emplace(other, i).second)
+                        order.push_back(other);
+                }
+            }
+            if (oddCount % 2) {
+                order.resize(begin);
+                continue;
+            }
+            for (std::size_t k = order.size(); k-- > begin;) {
+                const std::uint32_t n = order[k];
+                const std::uint32_t i = parentEdge[n];
+                if (!odd[n] || i == kNoNode)
+                    continue;
+                const std::uint32_t other = edges[i].a == n ? edges[i].b : edges[i].a;
+                alive[i] = false;
+                insidePiece[edges[i].piece] = true;
+                --degree[n];
+                --degree[other];
+                odd[n] = 0;
+                odd[other] ^= 1;
             }
         }
     }
@@ -1028,7 +1149,7 @@ private:
     // Where a node stands on the walk being cut into loops (kNoNode: not on it).
     std::vector<std::uint32_t> onPath;
     std::vector<LineworkEdge> edges, danglingEdges;
-    std::vector<bool> alive, danglingPiece, insidePiece;
+    std::vector<bool> alive, repeated, danglingPiece, insidePiece;
     std::vector<std::vector<std::uint32_t>> adjacency;
     LineworkRegions result;
 };
