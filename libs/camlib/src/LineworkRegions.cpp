@@ -129,6 +129,18 @@ std::size_t SampleSteps(double length, double cell)
     return std::isfinite(steps) ? static_cast<std::size_t>(std::min(steps, 1e15)) + 1 : 1;
 }
 
+// Cells of a typical segment's length (the median: a stray line to the far
+// end of the drawing changes nothing for the rest), never under four
+// tolerances.
+double CellSizeOf(std::vector<double> lengths, double tol)
+{
+    if (lengths.empty())
+        return 4 * tol;
+    auto middle = lengths.begin() + static_cast<std::ptrdiff_t>(lengths.size() / 2);
+    std::nth_element(lengths.begin(), middle, lengths.end());
+    return std::isfinite(*middle) ? std::max(4 * tol, *middle) : 1e300;
+}
+
 // The nearest point of segment ab to p, as a fraction along it.
 double FractionAlong(const Point& a, const Point& b, const Point& p)
 {
@@ -387,16 +399,14 @@ private:
     {
         if (degree.empty())
             return;
-        // Cells of about a segment's mean length, but never under four
-        // tolerances: each segment is looked at in about two cells per its
-        // length in cells, so the work is that of the points.
-        double length = 0;
-        std::size_t segments = 0;
+        // Each segment is looked at in about two cells per its length in
+        // cells, or, when that would take more steps than there are nodes,
+        // against every node: the work is that of the points.
+        std::vector<double> lengths;
         for (const CPolyline& p : pieces)
-            for (std::size_t s = 0; s + 1 < p.points.size(); ++s, ++segments)
-                length += std::sqrt(p.points[s].DistanceXYSquared(p.points[s + 1]));
-        const double mean = segments ? length / static_cast<double>(segments) : tol;
-        const double size = std::isfinite(mean) ? std::max(4 * tol, mean) : 1e300;
+            for (std::size_t s = 0; s + 1 < p.points.size(); ++s)
+                lengths.push_back(std::sqrt(p.points[s].DistanceXYSquared(p.points[s + 1])));
+        const double size = CellSizeOf(std::move(lengths), tol);
         LineworkCells grid(size);
         for (std::uint32_t n = 0; n < degree.size(); ++n)
             grid.Add(nodes.pos[n], n);
@@ -417,33 +427,37 @@ private:
                 const Point& b = p.points[s + 1];
                 const double len = std::sqrt(a.DistanceXYSquared(b));
                 const std::size_t steps = SampleSteps(len, size);
-                for (std::size_t k = 0; k <= steps; ++k) {
-                    const Point at = AtFraction(a, b, static_cast<double>(k) / static_cast<double>(steps));
-                    grid.Near(at, 1, [&](std::uint32_t n) {
-                        if (lookedBy[n] == segment || cutPiece[n] == i)
-                            return;
-                        lookedBy[n] = segment;
-                        const Point& q = nodes.pos[n];
-                        const double t = FractionAlong(a, b, q);
-                        const Point near = AtFraction(a, b, t);
-                        if (near.DistanceXYSquared(q) >= tol * tol)
-                            return;
-                        // A node whose foot lies within the tolerance of
-                        // the piece's end meets the piece there: it is that
-                        // end's node (a bump's end a slip from a corner).
-                        if (near.DistanceXYSquared(p.First()) < tol * tol) {
-                            Merge(n, pieceEnds[i].first);
-                            return;
-                        }
-                        if (near.DistanceXYSquared(p.Last()) < tol * tol) {
-                            Merge(n, pieceEnds[i].second);
-                            return;
-                        }
-                        cutPiece[n] = i;
-                        cuts[i].push_back({s, t, n});
-                        degree[n] += 2;
-                    });
+                auto look = [&](std::uint32_t n) {
+                    if (lookedBy[n] == segment || cutPiece[n] == i)
+                        return;
+                    lookedBy[n] = segment;
+                    const Point& q = nodes.pos[n];
+                    const double t = FractionAlong(a, b, q);
+                    const Point near = AtFraction(a, b, t);
+                    if (near.DistanceXYSquared(q) >= tol * tol)
+                        return;
+                    // A node whose foot lies within the tolerance of
+                    // the piece's end meets the piece there: it is that
+                    // end's node (a bump's end a slip from a corner).
+                    if (near.DistanceXYSquared(p.First()) < tol * tol) {
+                        Merge(n, pieceEnds[i].first);
+                        return;
+                    }
+                    if (near.DistanceXYSquared(p.Last()) < tol * tol) {
+                        Merge(n, pieceEnds[i].second);
+                        return;
+                    }
+                    cutPiece[n] = i;
+                    cuts[i].push_back({s, t, n});
+                    degree[n] += 2;
+                };
+                if (steps > degree.size()) {
+                    for (std::uint32_t n = 0; n < degree.size(); ++n)
+                        look(n);
+                    continue;
                 }
+                for (std::size_t k = 0; k <= steps; ++k)
+                    grid.Near(AtFraction(a, b, static_cast<double>(k) / static_cast<double>(steps)), 1, look);
             }
         }
     }
@@ -817,70 +831,78 @@ private:
             std::uint32_t index;
         };
         std::vector<Segment> segments;
-        double length = 0;
+        std::vector<double> lengths;
         for (std::uint32_t e = 0; e < part.size(); ++e)
             for (std::uint32_t s = 0; s + 1 < part[e].line.points.size(); ++s) {
                 segments.push_back({e, s});
-                length += std::sqrt(part[e].line.points[s].DistanceXYSquared(part[e].line.points[s + 1]));
+                lengths.push_back(std::sqrt(part[e].line.points[s].DistanceXYSquared(part[e].line.points[s + 1])));
             }
         if (segments.size() < 2)
             return;
         // Each segment filed in the cells of points along it no farther apart
         // than half a cell: two segments that cross have such points within
-        // a cell of each other.
-        const double mean = length / static_cast<double>(segments.size());
-        const double size = std::isfinite(mean) ? std::max(4 * tol, mean) : 1e300;
+        // a cell of each other. A segment that would take more steps than
+        // there are segments is filed nowhere and met with every other.
+        const double size = CellSizeOf(lengths, tol);
+        std::vector<bool> wide(segments.size());
+        for (std::uint32_t k = 0; k < segments.size(); ++k)
+            wide[k] = SampleSteps(lengths[k], size) > segments.size();
         auto along = [&](std::uint32_t k, auto visit) {
             const Point& a = part[segments[k].edge].line.points[segments[k].index];
             const Point& b = part[segments[k].edge].line.points[segments[k].index + 1];
-            const double len = std::sqrt(a.DistanceXYSquared(b));
-            const std::size_t steps = SampleSteps(len, size);
+            const std::size_t steps = SampleSteps(lengths[k], size);
             for (std::size_t j = 0; j <= steps; ++j)
                 visit(AtFraction(a, b, static_cast<double>(j) / static_cast<double>(steps)));
         };
         LineworkCells grid(size);
         for (std::uint32_t k = 0; k < segments.size(); ++k) {
             PollLinework(progress, k);
-            along(k, [&](const Point& at) { grid.Add(at, k); });
+            if (!wide[k])
+                along(k, [&](const Point& at) { grid.Add(at, k); });
         }
         grid.Seal();
         std::vector<std::vector<LineworkCut>> cuts(part.size());
         std::vector<std::uint32_t> stamp(segments.size(), kNoNode);
         std::size_t polled = 0;
         for (std::uint32_t x = 0; x < segments.size(); ++x) {
-            along(x, [&](const Point& sample) {
-                grid.Near(sample, 1, [&](std::uint32_t y) {
-                    PollLinework(progress, ++polled);
-                    if (y <= x || stamp[y] == x)
-                        return;
-                    stamp[y] = x;
-                    const Segment& s = segments[x];
-                    const Segment& t = segments[y];
-                    const auto& ps = part[s.edge].line.points;
-                    const auto& pt = part[t.edge].line.points;
-                    const Point &a = ps[s.index], &b = ps[s.index + 1], &c = pt[t.index], &d = pt[t.index + 1];
-                    const double rx = b.x - a.x, ry = b.y - a.y, qx = d.x - c.x, qy = d.y - c.y;
-                    // Segments that run (nearly) alongside each other cross
-                    // nowhere a rounding could place with any confidence.
-                    const double den = rx * qy - ry * qx;
-                    if (!(std::fabs(den) > 1e-9 * std::hypot(rx, ry) * std::hypot(qx, qy)))
-                        return;
-                    const double u = ((c.x - a.x) * qy - (c.y - a.y) * qx) / den;
-                    const double v = ((c.x - a.x) * ry - (c.y - a.y) * rx) / den;
-                    if (!(u > 0 && u < 1 && v > 0 && v < 1))
-                        return;
-                    const Point at = AtFraction(a, b, u);
-                    if (at.DistanceXYSquared(AtFraction(c, d, v)) >= tol * tol)
-                        return;
-                    // Crossings at the ends of segments are where they meet.
-                    if (at.DistanceXYSquared(a) < tol * tol || at.DistanceXYSquared(b) < tol * tol ||
-                        at.DistanceXYSquared(c) < tol * tol || at.DistanceXYSquared(d) < tol * tol)
-                        return;
-                    const std::uint32_t node = AddNode(at);
-                    cuts[s.edge].push_back({s.index, u, node});
-                    cuts[t.edge].push_back({t.index, v, node});
-                });
-            });
+            auto meet = [&](std::uint32_t y) {
+                PollLinework(progress, ++polled);
+                // A wide segment meets every other; two wide ones once.
+                if (y == x || stamp[y] == x || (!wide[x] && y < x) || (wide[x] && wide[y] && y < x))
+                    return;
+                stamp[y] = x;
+                const Segment& s = segments[x];
+                const Segment& t = segments[y];
+                const auto& ps = part[s.edge].line.points;
+                const auto& pt = part[t.edge].line.points;
+                const Point &a = ps[s.index], &b = ps[s.index + 1], &c = pt[t.index], &d = pt[t.index + 1];
+                const double rx = b.x - a.x, ry = b.y - a.y, qx = d.x - c.x, qy = d.y - c.y;
+                // Segments that run (nearly) alongside each other cross
+                // nowhere a rounding could place with any confidence.
+                const double den = rx * qy - ry * qx;
+                if (!(std::fabs(den) > 1e-9 * std::hypot(rx, ry) * std::hypot(qx, qy)))
+                    return;
+                const double u = ((c.x - a.x) * qy - (c.y - a.y) * qx) / den;
+                const double v = ((c.x - a.x) * ry - (c.y - a.y) * rx) / den;
+                if (!(u > 0 && u < 1 && v > 0 && v < 1))
+                    return;
+                const Point at = AtFraction(a, b, u);
+                if (at.DistanceXYSquared(AtFraction(c, d, v)) >= tol * tol)
+                    return;
+                // Crossings at the ends of segments are where they meet.
+                if (at.DistanceXYSquared(a) < tol * tol || at.DistanceXYSquared(b) < tol * tol ||
+                    at.DistanceXYSquared(c) < tol * tol || at.DistanceXYSquared(d) < tol * tol)
+                    return;
+                const std::uint32_t node = AddNode(at);
+                cuts[s.edge].push_back({s.index, u, node});
+                cuts[t.edge].push_back({t.index, v, node});
+            };
+            if (wide[x]) {
+                for (std::uint32_t y = 0; y < segments.size(); ++y)
+                    meet(y);
+                continue;
+            }
+            along(x, [&](const Point& sample) { grid.Near(sample, 1, meet); });
         }
         std::vector<LineworkEdge> split;
         for (std::uint32_t e = 0; e < part.size(); ++e) {
