@@ -8,6 +8,7 @@
 #include "camlib/DXFReader.h"
 #include "camlib/LineworkRegions.h"
 #include "camlib/NearCopies.h"
+#include "LineworkCourse.h"
 
 namespace {
 
@@ -35,11 +36,7 @@ std::size_t MoveClosedOut(std::vector<CPolyline>& closed, std::vector<CPolyline>
 
 double EnclosedArea(const CPolyline& outline)
 {
-    const auto& p = outline.points;
-    double twice = 0;
-    for (std::size_t i = 0; i + 1 < p.size(); ++i)
-        twice += (p[i].x - p[0].x) * (p[i + 1].y - p[0].y) - (p[i + 1].x - p[0].x) * (p[i].y - p[0].y);
-    return std::fabs(twice) / 2;
+    return std::fabs(linework::TwiceSignedArea(outline.points)) / 2;
 }
 
 // The simplification drops points within its tolerance of a chord, and an

@@ -11,295 +11,12 @@
 
 #include "bv/progress.h"
 
+#include "LineworkCourse.h"
+#include "LineworkEdges.h"
+#include "LineworkNodes.h"
+
+namespace linework {
 namespace {
-
-constexpr std::uint32_t kNoNode = 0xFFFFFFFFu;
-
-void PollLinework(const std::shared_ptr<bv::progress>& progress, std::size_t i)
-{
-    if (progress && i % 1024 == 0)
-        progress->CheckCancel();
-}
-
-// Cell numbers saturate far beyond any drawing's reach, so that a point at the
-// largest coordinate a file may hold still has a cell; the exact tests decide.
-std::int64_t LineworkCell(double v, double size)
-{
-    constexpr double kOutermost = 4e18;
-    const double q = std::floor(v / size);
-    if (!(q > -kOutermost))
-        return static_cast<std::int64_t>(-kOutermost);
-    return static_cast<std::int64_t>(std::min(q, kOutermost));
-}
-
-std::uint64_t LineworkCellKey(std::int64_t x, std::int64_t y)
-{
-    return static_cast<std::uint64_t>(x) * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(y);
-}
-
-// Points filed by cell in one sorted list, with a map of the cells in use:
-// its memory is what it holds, whatever the drawing's extent.
-class LineworkCells {
-public:
-    explicit LineworkCells(double size) : cell(size) {}
-    double Size() const { return cell; }
-    void Add(const Point& p, std::uint32_t id)
-    {
-        entries.emplace_back(LineworkCellKey(LineworkCell(p.x, cell), LineworkCell(p.y, cell)), id);
-    }
-    void Seal()
-    {
-        std::sort(entries.begin(), entries.end());
-        entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
-        runs.reserve(entries.size() / 2 + 1);
-        for (std::size_t i = 0; i < entries.size(); ++i)
-            if (i == 0 || entries[i].first != entries[i - 1].first)
-                runs.emplace(entries[i].first, i);
-    }
-    // Every id filed in the cells around the point's (radius cells each way).
-    template <class Visit>
-    void Near(const Point& p, int radius, Visit visit) const
-    {
-        const std::int64_t cx = LineworkCell(p.x, cell), cy = LineworkCell(p.y, cell);
-        for (std::int64_t dx = -radius; dx <= radius; ++dx)
-            for (std::int64_t dy = -radius; dy <= radius; ++dy) {
-                const std::uint64_t key = LineworkCellKey(cx + dx, cy + dy);
-                const auto run = runs.find(key);
-                if (run == runs.end())
-                    continue;
-                for (std::size_t i = run->second; i < entries.size() && entries[i].first == key; ++i)
-                    visit(entries[i].second);
-            }
-    }
-
-private:
-    double cell;
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> entries;
-    // Where each cell's entries begin.
-    std::unordered_map<std::uint64_t, std::size_t> runs;
-};
-
-// Nodes: points closer than the tolerance to a node are that node. The grid
-// is a map of the cells in use, filled as nodes are made.
-class LineworkNodes {
-public:
-    explicit LineworkNodes(double tolerance) : tol(tolerance) {}
-
-    std::uint32_t Find(const Point& p)
-    {
-        const std::int64_t cx = LineworkCell(p.x, tol), cy = LineworkCell(p.y, tol);
-        std::uint32_t best = kNoNode;
-        double bestD = tol * tol;
-        for (std::int64_t dx = -1; dx <= 1; ++dx)
-            for (std::int64_t dy = -1; dy <= 1; ++dy) {
-                const auto it = head.find(LineworkCellKey(cx + dx, cy + dy));
-                if (it == head.end())
-                    continue;
-                for (std::uint32_t n = it->second; n != kNoNode; n = next[n]) {
-                    const double d = pos[n].DistanceXYSquared(p);
-                    if (d < bestD) {
-                        bestD = d;
-                        best = n;
-                    }
-                }
-            }
-        if (best != kNoNode)
-            return best;
-        const auto id = static_cast<std::uint32_t>(pos.size());
-        pos.push_back(p);
-        auto [it, added] = head.try_emplace(LineworkCellKey(cx, cy), id);
-        next.push_back(added ? kNoNode : it->second);
-        it->second = id;
-        return id;
-    }
-    std::vector<Point> pos;
-
-private:
-    double tol;
-    std::unordered_map<std::uint64_t, std::uint32_t> head;
-    std::vector<std::uint32_t> next;
-};
-
-// How many steps a segment is looked at in, each at most half a cell: the
-// cells are a segment's mean length, so the steps of all segments add up to
-// about twice their count. A length no number can hold is one step.
-std::size_t SampleSteps(double length, double cell)
-{
-    const double steps = length / (cell / 2);
-    return std::isfinite(steps) ? static_cast<std::size_t>(std::min(steps, 1e15)) + 1 : 1;
-}
-
-// Cells of a typical segment's length (the median: a stray line to the far
-// end of the drawing changes nothing for the rest), never under four
-// tolerances.
-double CellSizeOf(std::vector<double> lengths, double tol)
-{
-    if (lengths.empty())
-        return 4 * tol;
-    auto middle = lengths.begin() + static_cast<std::ptrdiff_t>(lengths.size() / 2);
-    std::nth_element(lengths.begin(), middle, lengths.end());
-    return std::isfinite(*middle) ? std::max(4 * tol, *middle) : 1e300;
-}
-
-// The nearest point of segment ab to p, as a fraction along it.
-double FractionAlong(const Point& a, const Point& b, const Point& p)
-{
-    const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
-    if (!(len2 > 0))
-        return 0;
-    return std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0);
-}
-
-Point AtFraction(const Point& a, const Point& b, double t)
-{
-    return Point(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t);
-}
-
-// Where a piece is cut: after point `segment`, at fraction t of the segment, at node `node`.
-struct LineworkCut {
-    std::size_t segment;
-    double t;
-    std::uint32_t node;
-    bool operator<(const LineworkCut& o) const { return segment != o.segment ? segment < o.segment : t < o.t; }
-};
-
-struct LineworkEdge {
-    std::uint32_t a, b;
-    std::uint32_t piece;
-    CPolyline line;
-};
-
-// A piece cut at its cuts into edges; its ends are the nodes given.
-void CutPiece(const CPolyline& piece, std::uint32_t index, std::uint32_t first, std::uint32_t last,
-              std::vector<LineworkCut>& cuts, std::vector<LineworkEdge>& edges)
-{
-    std::sort(cuts.begin(), cuts.end());
-    LineworkEdge edge{first, kNoNode, index, {}};
-    edge.line.Add(piece.First());
-    std::size_t c = 0;
-    for (std::size_t s = 0; s + 1 < piece.points.size(); ++s) {
-        const Point& p = piece.points[s];
-        const Point& q = piece.points[s + 1];
-        for (; c < cuts.size() && cuts[c].segment == s; ++c) {
-            const LineworkCut& cut = cuts[c];
-            if (cut.node == edge.a && edge.line.Size() == 1)
-                continue;  // a second cut at the node the edge starts on
-            const Point at = cut.t <= 0 ? p : cut.t >= 1 ? q : AtFraction(p, q, cut.t);
-            edge.line.Add(at);  // a cut on the edge's first point still makes two
-            if (edge.line.Size() > 2 && edge.line.At(edge.line.Size() - 2) == at)
-                edge.line.RemoveLast();
-            edge.b = cut.node;
-            edges.push_back(std::move(edge));
-            edge = LineworkEdge{cut.node, kNoNode, index, {}};
-            edge.line.Add(at);
-        }
-        if (!(edge.line.Last() == q))
-            edge.line.Add(q);
-    }
-    edge.b = last;
-    if (edge.line.Size() == 1)
-        edge.line.Add(edge.line.First());
-    edges.push_back(std::move(edge));
-}
-
-// The direction an edge leaves its first point in: towards its first point
-// that differs from it.
-template <class It>
-double LeavingAngle(It begin, It end)
-{
-    const Point& from = *begin;
-    for (It it = std::next(begin); it != end; ++it)
-        if (!(it->x == from.x && it->y == from.y))
-            return std::atan2(it->y - from.y, it->x - from.x);
-    return 0;
-}
-
-// Whether the points of one course between two nodes, in their order, each
-// lie within the tolerance of the other course, met in its order: the other
-// is walked once, so the test takes the time of both courses' points. The
-// ends are the nodes' and pass.
-template <class It, class Jt>
-bool FollowsCourse(It from, It fromEnd, Jt to, Jt toEnd, double tol)
-{
-    if (std::distance(from, fromEnd) < 3)
-        return true;
-    Jt next = std::next(to);
-    if (next == toEnd)
-        return false;
-    for (++from, --fromEnd; from != fromEnd; ++from) {
-        const Point& p = *from;
-        while (AtFraction(*to, *next, FractionAlong(*to, *next, p)).DistanceXYSquared(p) >= tol * tol) {
-            to = next;
-            if (++next == toEnd)
-                return false;
-        }
-    }
-    return true;
-}
-
-double TwiceSignedArea(const std::vector<Point>& ring)
-{
-    double twice = 0;
-    if (ring.empty())
-        return 0;
-    const Point& o = ring.front();
-    for (std::size_t i = 1; i + 1 < ring.size(); ++i)
-        twice += (ring[i].x - o.x) * (ring[i + 1].y - o.y) - (ring[i + 1].x - o.x) * (ring[i].y - o.y);
-    return twice;
-}
-
-// Appends an edge's points, forwards or backwards, to a ring being built.
-void AppendEdge(CPolyline& ring, const CPolyline& line, bool backwards)
-{
-    const std::size_t n = line.points.size();
-    for (std::size_t k = 0; k < n; ++k) {
-        const Point& p = line.points[backwards ? n - 1 - k : k];
-        if (ring.Empty() || !(ring.Last() == p))
-            ring.Add(p);
-    }
-}
-
-// A closed walk of edges (edge id, backwards) cut into loops at each node it
-// passes twice, each loop an outline: rings that touch at a node stay two.
-void WalkToOutlines(const std::vector<std::pair<std::uint32_t, bool>>& walk, const std::vector<LineworkEdge>& edges,
-                    std::vector<std::uint32_t>& onPath, std::vector<CPolyline>& outlines)
-{
-    std::vector<std::pair<std::uint32_t, bool>> stack;
-    std::vector<std::uint32_t> nodesOnStack;
-    auto emit = [&](std::size_t from) {
-        CPolyline ring;
-        for (std::size_t k = from; k < stack.size(); ++k)
-            AppendEdge(ring, edges[stack[k].first].line, stack[k].second);
-        ring.Close();
-        if (ring.Size() >= 4)
-            outlines.push_back(std::move(ring));
-    };
-    for (const auto& step : walk) {
-        const LineworkEdge& e = edges[step.first];
-        const std::uint32_t from = step.second ? e.b : e.a, to = step.second ? e.a : e.b;
-        if (stack.empty()) {
-            for (std::uint32_t n : nodesOnStack)
-                onPath[n] = kNoNode;
-            nodesOnStack.assign(1, from);
-            onPath[from] = 0;
-        }
-        stack.push_back(step);
-        if (onPath[to] != kNoNode) {
-            const std::size_t at = onPath[to];
-            emit(at);
-            stack.resize(at);
-            while (nodesOnStack.size() > at + 1) {
-                onPath[nodesOnStack.back()] = kNoNode;
-                nodesOnStack.pop_back();
-            }
-        } else {
-            onPath[to] = static_cast<std::uint32_t>(stack.size());
-            nodesOnStack.push_back(to);
-        }
-    }
-    for (std::uint32_t n : nodesOnStack)
-        onPath[n] = kNoNode;
-}
 
 class LineworkJoiner {
 public:
@@ -784,29 +501,7 @@ private:
     // Every node even: the edges are cut into closed walks, read by the odd rule.
     void SolveRings(const std::vector<std::uint32_t>& members)
     {
-        for (std::uint32_t start : members) {
-            std::vector<std::pair<std::uint32_t, bool>> walk;
-            std::uint32_t n = start;
-            while (true) {
-                std::uint32_t next = kNoNode;
-                auto& list = adjacency[n];
-                while (!list.empty()) {
-                    const std::uint32_t i = list.back();
-                    list.pop_back();
-                    if (alive[i]) {
-                        next = i;
-                        break;
-                    }
-                }
-                if (next == kNoNode)
-                    break;
-                alive[next] = false;
-                const bool backwards = edges[next].a != n;
-                walk.emplace_back(next, backwards);
-                n = backwards ? edges[next].a : edges[next].b;
-            }
-            WalkToOutlines(walk, edges, onPath, result.outlines);
-        }
+        WalkEvenEdges(edges, alive, adjacency, members, onPath, result.outlines);
     }
 
     // A node joins an odd number of edges: the edges are cut where they cross,
@@ -936,11 +631,17 @@ private:
         std::vector<std::uint32_t> face;
         std::vector<double> area;
         TraceFaces(part, kept, face, area);
+        // A bridge on the part's outer boundary (a line joining two squares
+        // side by side) closes nothing and is told as open; one within a
+        // face (a line from a hole to the outline) lies inside.
         bool bridges = false;
         for (std::uint32_t e = 0; e < part.size(); ++e)
             if (kept[e] && face[2 * e] == face[2 * e + 1]) {
                 kept[e] = false;
-                insidePiece[part[e].piece] = true;
+                if (area[face[2 * e]] < 0)
+                    MarkDangling(part[e]);
+                else
+                    insidePiece[part[e].piece] = true;
                 bridges = true;
             }
         if (bridges)
@@ -1081,37 +782,15 @@ private:
     void EvenWalks(const std::vector<LineworkEdge>& part, std::vector<bool>& kept)
     {
         std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> at;
+        std::vector<std::uint32_t> starts;
         for (std::uint32_t e = 0; e < part.size(); ++e)
             if (kept[e]) {
                 at[part[e].a].push_back(e);
                 if (part[e].b != part[e].a)
                     at[part[e].b].push_back(e);
+                starts.push_back(part[e].a);
             }
-        for (std::uint32_t e0 = 0; e0 < part.size(); ++e0) {
-            if (!kept[e0])
-                continue;
-            std::vector<std::pair<std::uint32_t, bool>> walk;
-            std::uint32_t n = part[e0].a;
-            while (true) {
-                std::uint32_t next = kNoNode;
-                auto& list = at[n];
-                while (!list.empty()) {
-                    const std::uint32_t i = list.back();
-                    list.pop_back();
-                    if (kept[i]) {
-                        next = i;
-                        break;
-                    }
-                }
-                if (next == kNoNode)
-                    break;
-                kept[next] = false;
-                const bool backwards = part[next].a != n;
-                walk.emplace_back(next, backwards);
-                n = backwards ? part[next].a : part[next].b;
-            }
-            WalkToOutlines(walk, part, onPath, result.outlines);
-        }
+        WalkEvenEdges(part, kept, at, starts, onPath, result.outlines);
     }
 
     // Half-edge 2e runs from a to b, 2e+1 back. `face` numbers the cycles
@@ -1177,6 +856,7 @@ private:
 };
 
 }  // namespace
+}  // namespace linework
 
 LineworkRegions JoinLinework(std::vector<CPolyline> pieces, double tolerance, double gap,
                              const std::shared_ptr<bv::progress>& progress)
@@ -1195,6 +875,6 @@ LineworkRegions JoinLinework(std::vector<CPolyline> pieces, double tolerance, do
         result.danglingPieces = result.dangling.size();
         return result;
     }
-    LineworkJoiner joiner(tolerance, std::isfinite(gap) ? gap : tolerance, progress);
+    linework::LineworkJoiner joiner(tolerance, std::isfinite(gap) ? gap : tolerance, progress);
     return joiner.Run(pieces);
 }

@@ -95,28 +95,30 @@ TEST(LineworkDrawnEveryWay, EachDrawingReadsAsDrawn)
         std::size_t open;
     } cases[] = {
         {"a half disc whose arc is drawn again in two arcs, radius 50",
-         Arc(0, 0, 50, 0, 180) + Arc(0, 0, 50, 0, 90) + Arc(0, 0, 50, 90, 180) + DxfLine(-50, 0, 50, 0), pi * 1250, 0},
+            Arc(0, 0, 50, 0, 180) + Arc(0, 0, 50, 0, 90) + Arc(0, 0, 50, 90, 180) + DxfLine(-50, 0, 50, 0), pi * 1250,
+            0},
         {"a half disc whose arc is drawn again in two arcs, radius 100",
-         Arc(0, 0, 100, 0, 180) + Arc(0, 0, 100, 0, 90) + Arc(0, 0, 100, 90, 180) + DxfLine(-100, 0, 100, 0),
-         pi * 5000, 0},
+            Arc(0, 0, 100, 0, 180) + Arc(0, 0, 100, 0, 90) + Arc(0, 0, 100, 90, 180) + DxfLine(-100, 0, 100, 0),
+            pi * 5000, 0},
         {"a half disc whose arc is drawn again in three arcs, radius 400",
-         Arc(0, 0, 400, 0, 180) + Arc(0, 0, 400, 0, 50) + Arc(0, 0, 400, 50, 130) + Arc(0, 0, 400, 130, 180) +
-             DxfLine(-400, 0, 400, 0),
-         pi * 80000, 0},
+            Arc(0, 0, 400, 0, 180) + Arc(0, 0, 400, 0, 50) + Arc(0, 0, 400, 50, 130) + Arc(0, 0, 400, 130, 180)
+                + DxfLine(-400, 0, 400, 0),
+            pi * 80000, 0},
         {"a notch along the bottom, both closed", LwPolyline(square, true) + LwPolyline(notch, true), 1500, 0},
         {"a notch along the bottom, as eight lines", Lines(square) + Lines(notch), 1500, 0},
-        {"a notch along the bottom, square closed and notch of lines", LwPolyline(square, true) + Lines(notch), 1500, 0},
+        {"a notch along the bottom, square closed and notch of lines", LwPolyline(square, true) + Lines(notch), 1500,
+            0},
         {"a rectangle hanging from the top side, both closed", LwPolyline(big, true) + LwPolyline(hanging, true), 9000,
-         0},
+            0},
         {"a rectangle hanging from the top side, as lines", Lines(big) + Lines(hanging), 9000, 0},
         {"an open outline closed by a line after it",
-         LwPolyline({{0, 0}, {0, 50}, {50, 50}}, false) + DxfLine(50, 50, 0, 0), 1250, 0},
+            LwPolyline({{0, 0}, {0, 50}, {50, 50}}, false) + DxfLine(50, 50, 0, 0), 1250, 0},
         {"an open outline closed by a line before it",
-         DxfLine(50, 50, 0, 0) + LwPolyline({{0, 0}, {0, 50}, {50, 50}}, false), 1250, 0},
+            DxfLine(50, 50, 0, 0) + LwPolyline({{0, 0}, {0, 50}, {50, 50}}, false), 1250, 0},
         {"a bump ending a slip from a corner",
-         Lines({{0, 0}, {10, 0}, {10, 10}, {0, 10}}) +
-             LwPolyline({{5, 0}, {5, -2.5}, {endX, -2.5}, {endX, endY}}, false),
-         100 + 2.5 * (endX - 5), 0},
+            Lines({{0, 0}, {10, 0}, {10, 10}, {0, 10}})
+                + LwPolyline({{5, 0}, {5, -2.5}, {endX, -2.5}, {endX, endY}}, false),
+            100 + 2.5 * (endX - 5), 0},
     };
     GeosLinework geos;
     for (const auto& c : cases) {
@@ -127,6 +129,18 @@ TEST(LineworkDrawnEveryWay, EachDrawingReadsAsDrawn)
         EXPECT_EQ(r.open.size(), c.open);
         geos.Free(region);
     }
+
+    // A line bridging two squares side by side lies outside both: it is told
+    // as a line that closes nothing, not as one inside an outline.
+    const Read bridged = ReadDxf(Lines({{0, 0}, {10, 0}, {10, 10}, {0, 10}}) +
+                                 Lines({{20, 0}, {30, 0}, {30, 10}, {20, 10}}) + DxfLine(10, 5, 20, 5));
+    auto region = geos.OddRule(bridged.closed);
+    EXPECT_NEAR(region.area, 200, 1e-9);
+    geos.Free(region);
+    EXPECT_EQ(bridged.told.dangling, 1u);
+    EXPECT_EQ(bridged.told.inside, 0u);
+    ASSERT_EQ(bridged.open.size(), 1u);
+    EXPECT_NEAR(bridged.open[0].LengthXY(), 10, 1e-9);
 }
 
 // An outline of many points drawn again as two halves: the repeat is told
@@ -140,7 +154,8 @@ TEST(LineworkDrawnEveryWay, ALongCourseDrawnAgainInHalvesIsKeptOnce)
             const double t = std::acos(-1.0) * k / points;
             arc.emplace_back(50 * std::cos(t), 50 * std::sin(t), 0);
         }
-        std::vector<Point> first(arc.begin(), arc.begin() + points / 2 + 1), second(arc.begin() + points / 2, arc.end());
+        std::vector<Point> first(arc.begin(), arc.begin() + points / 2 + 1),
+            second(arc.begin() + points / 2, arc.end());
         const Read r = ReadPieces({Polyline(arc), Polyline(first), Polyline(second),
                                    Polyline({arc.back(), arc.front()})});
         GeosLinework geos;
@@ -183,8 +198,9 @@ std::vector<std::vector<Point>> MakeFigures(std::mt19937& random, std::string& a
             again = again || f == ring;
         if (again)
             continue;
-        about += std::to_string(kind) + "(" + std::to_string(static_cast<int>(x)) + "," + std::to_string(static_cast<int>(y)) +
-                 "," + std::to_string(static_cast<int>(w)) + "," + std::to_string(static_cast<int>(h)) + ") ";
+        about += std::to_string(kind) + "(" + std::to_string(static_cast<int>(x)) + ","
+            + std::to_string(static_cast<int>(y)) + "," + std::to_string(static_cast<int>(w)) + ","
+            + std::to_string(static_cast<int>(h)) + ") ";
         figures.push_back(std::move(ring));
     }
     return figures;
@@ -193,7 +209,8 @@ std::vector<std::vector<Point>> MakeFigures(std::mt19937& random, std::string& a
 // A figure's outline drawn as pieces: closed; one piece a side; or cut at
 // random points (on corners or along sides) into runs; some runs drawn again
 // cut elsewhere.
-void DrawFigure(std::mt19937& random, const std::vector<Point>& ring, std::vector<CPolyline>& pieces, std::string& about)
+void DrawFigure(
+    std::mt19937& random, const std::vector<Point>& ring, std::vector<CPolyline>& pieces, std::string& about)
 {
     std::uniform_real_distribution<double> unit(0, 1);
     const int way = static_cast<int>(random() % 4);
@@ -275,7 +292,8 @@ TEST(LineworkDrawnEveryWay, ThePartIsTheOddRuleOfTheFigures)
         const double dx = far * (unit(random) - 0.5), dy = far * (unit(random) - 0.5);
         auto place = [&](Point& p) {
             const double x = scale * p.x, y = scale * p.y;
-            p = Point(dx + std::cos(angle) * x - std::sin(angle) * y, dy + std::sin(angle) * x + std::cos(angle) * y, 0);
+            p = Point(
+                dx + std::cos(angle) * x - std::sin(angle) * y, dy + std::sin(angle) * x + std::cos(angle) * y, 0);
         };
         for (CPolyline& p : pieces)
             for (Point& q : p.points)
