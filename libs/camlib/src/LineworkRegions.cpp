@@ -297,7 +297,8 @@ private:
         };
         std::sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) { return key(x) < key(y); });
         alive.assign(edges.size(), true);
-        repeated.assign(edges.size(), false);
+        copies.assign(edges.size(), 1);
+        repeatOf.assign(edges.size(), kNoNode);
         std::size_t polled = 0;
         for (std::size_t i = 0; i < order.size();) {
             std::size_t j = i;
@@ -308,7 +309,8 @@ private:
                     PollLinework(progress, ++polled);
                     if (alive[order[x]] && alive[order[y]] && SameCourse(edges[order[x]], edges[order[y]])) {
                         alive[order[y]] = false;
-                        repeated[order[x]] = true;
+                        ++copies[order[x]];
+                        repeatOf[order[y]] = order[x];
                         ++result.repeatedParts;
                     }
                 }
@@ -371,19 +373,65 @@ private:
         }
     }
 
-    // A stretch drawn by two figures (a notch whose bottom runs along the
-    // outline's side, a rectangle standing on another's side) is kept once,
-    // and leaves nodes joining an odd number of lines where the figures part.
-    // Read as the figures drawn closed are, by the odd rule, the stretch
-    // cancels: the stretches drawn more than once are left out where that
-    // leaves every node even, the choice made over a spanning forest of them,
-    // shortest first (a stretch runs between the nearest such nodes); a tree
-    // of them holding an odd number of odd nodes is left as it is.
+    // Where the line-work draws a stretch more than once, the copies say
+    // what was meant, in two steps, each pairing up nodes left odd along the
+    // stretches drawn more than once (over a spanning forest of them,
+    // shortest first, so that a stretch runs between the nearest such nodes;
+    // a tree holding an odd number of odd nodes is left as it is):
+    // - Counting every copy, closed figures leave every node even; a node is
+    //   odd where a stretch drawn again (a curve redrawn in pieces) ends.
+    //   Each such stretch loses the copy it added.
+    // - Kept once, a stretch two figures share (a notch whose bottom runs
+    //   along the outline's side, a rectangle standing on another's side)
+    //   leaves odd nodes where the figures part. Read as the figures drawn
+    //   closed are, by the odd rule, such a stretch cancels; those drawn an
+    //   even number of times are taken first, as the figures that share
+    //   them cancel there.
     void CancelSharedStretches()
+    {
+        std::vector<std::uint8_t> odd(degree.size(), 0);
+        for (std::uint32_t i = 0; i < edges.size(); ++i)
+            if (alive[i] && copies[i] % 2) {
+                odd[edges[i].a] ^= 1;
+                odd[edges[i].b] ^= 1;
+            }
+        // A piece drawn wholly over others whose ends are odd is such a
+        // stretch: it loses its copies. The rest are paired up.
+        std::vector<std::uint32_t> whole(pieceEnds.size(), 0), over(pieceEnds.size(), 0);
+        for (std::uint32_t i = 0; i < edges.size(); ++i) {
+            ++whole[edges[i].piece];
+            over[edges[i].piece] += repeatOf[i] != kNoNode;
+        }
+        std::vector<std::uint8_t> drawnOver(pieceEnds.size(), 0);
+        for (std::uint32_t p = 0; p < pieceEnds.size(); ++p) {
+            if (pieceEnds[p].first == kNoNode || over[p] == 0 || over[p] != whole[p])
+                continue;
+            const std::uint32_t u = Root(pieceEnds[p].first), v = Root(pieceEnds[p].second);
+            if (u != v && odd[u] && odd[v]) {
+                drawnOver[p] = 1;
+                odd[u] = odd[v] = 0;
+            }
+        }
+        for (std::uint32_t i = 0; i < edges.size(); ++i)
+            if (repeatOf[i] != kNoNode && drawnOver[edges[i].piece])
+                --copies[repeatOf[i]];
+        PairOddNodes(odd, false, [&](std::uint32_t i) { --copies[i]; });
+        for (std::uint32_t n = 0; n < degree.size(); ++n)
+            odd[n] = degree[n] % 2;
+        PairOddNodes(odd, true, [&](std::uint32_t i) {
+            alive[i] = false;
+            insidePiece[edges[i].piece] = true;
+            --degree[edges[i].a];
+            --degree[edges[i].b];
+        });
+    }
+
+    template <class Toggle>
+    void PairOddNodes(std::vector<std::uint8_t>& odd, bool evenFirst, Toggle toggle)
     {
         std::vector<std::uint32_t> candidates;
         for (std::uint32_t i = 0; i < edges.size(); ++i)
-            if (alive[i] && repeated[i] && edges[i].a != edges[i].b)
+            if (alive[i] && copies[i] > 1 && edges[i].a != edges[i].b)
                 candidates.push_back(i);
         if (candidates.empty())
             return;
@@ -393,7 +441,11 @@ private:
             for (std::size_t s = 0; s + 1 < p.size(); ++s)
                 length[i] += std::sqrt(p[s].DistanceXYSquared(p[s + 1]));
         }
+        // A stretch drawn an even number of times first: counting copies,
+        // the figures that share it cancel there.
         std::sort(candidates.begin(), candidates.end(), [&](std::uint32_t x, std::uint32_t y) {
+            if (evenFirst && copies[x] % 2 != copies[y] % 2)
+                return copies[x] % 2 < copies[y] % 2;
             return length[x] != length[y] ? length[x] < length[y] : x < y;
         });
         std::vector<std::uint32_t> tree(degree.size());
@@ -416,7 +468,6 @@ private:
         // paired up from the leaves.
         std::unordered_map<std::uint32_t, std::uint32_t> parentEdge;
         std::vector<std::uint32_t> order;
-        std::vector<std::uint8_t> odd(degree.size(), 0);
         for (const auto& [start, list] : forest) {
             if (parentEdge.count(start))
                 continue;
@@ -427,7 +478,6 @@ private:
             for (std::size_t k = begin; k < order.size(); ++k) {
                 PollLinework(progress, k);
                 const std::uint32_t n = order[k];
-                odd[n] = degree[n] % 2;
                 oddCount += odd[n];
                 for (std::uint32_t i : forest[n]) {
                     const std::uint32_t other = edges[i].a == n ? edges[i].b : edges[i].a;
@@ -435,22 +485,16 @@ private:
                         order.push_back(other);
                 }
             }
-            if (oddCount % 2) {
-                order.resize(begin);
+            if (oddCount % 2)
                 continue;
-            }
             for (std::size_t k = order.size(); k-- > begin;) {
                 const std::uint32_t n = order[k];
                 const std::uint32_t i = parentEdge[n];
                 if (!odd[n] || i == kNoNode)
                     continue;
-                const std::uint32_t other = edges[i].a == n ? edges[i].b : edges[i].a;
-                alive[i] = false;
-                insidePiece[edges[i].piece] = true;
-                --degree[n];
-                --degree[other];
+                toggle(i);
                 odd[n] = 0;
-                odd[other] ^= 1;
+                odd[edges[i].a == n ? edges[i].b : edges[i].a] ^= 1;
             }
         }
     }
@@ -850,7 +894,11 @@ private:
     // Where a node stands on the walk being cut into loops (kNoNode: not on it).
     std::vector<std::uint32_t> onPath;
     std::vector<LineworkEdge> edges, danglingEdges;
-    std::vector<bool> alive, repeated, danglingPiece, insidePiece;
+    std::vector<bool> alive, danglingPiece, insidePiece;
+    // How many times each edge is drawn (its copies dropped as repeats).
+    std::vector<std::uint32_t> copies;
+    // The edge each repeat was kept as (kNoNode: none).
+    std::vector<std::uint32_t> repeatOf;
     std::vector<std::vector<std::uint32_t>> adjacency;
     LineworkRegions result;
 };

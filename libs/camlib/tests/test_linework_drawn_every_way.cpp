@@ -232,8 +232,10 @@ void DrawFigure(
             at.push_back(std::floor(unit(random) * sides) + (random() % 2 ? 0.0 : 0.2 + 0.6 * unit(random)));
         if (at.empty())
             at.push_back(0);
+        // Cuts a twentieth of a side apart at least: a piece shorter than
+        // the tolerance is a speck of its own.
         std::sort(at.begin(), at.end());
-        at.erase(std::unique(at.begin(), at.end()), at.end());
+        at.erase(std::unique(at.begin(), at.end(), [](double a, double b) { return b - a < 0.05; }), at.end());
         return at;
     };
     auto pointAt = [&](double position) {
