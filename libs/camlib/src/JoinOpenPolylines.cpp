@@ -8,26 +8,13 @@
 #include "camlib/DXFReader.h"
 #include "camlib/LineworkRegions.h"
 #include "camlib/NearCopies.h"
+#include "LineworkCourse.h"
 
 namespace {
 
 void DropEmpty(std::vector<CPolyline>& list)
 {
     list.erase(std::remove_if(list.begin(), list.end(), [](const CPolyline& p) { return p.Empty(); }), list.end());
-}
-
-// Open pieces drawn more than once. Each removal takes at most one later copy
-// of each piece, so it runs until it takes none: a piece drawn three times
-// would otherwise leave two, which join into an outline of no area.
-std::size_t RemoveRepeatedPieces(std::vector<CPolyline>& open, double tolerance)
-{
-    DropEmpty(open);
-    const std::size_t before = open.size();
-    for (std::size_t size = open.size() + 1; open.size() < size;) {
-        size = open.size();
-        RemoveDuplicatePolylines(open, tolerance);
-    }
-    return before - open.size();
 }
 
 // Closed outlines reach the caller without their repeated last point; those
@@ -49,11 +36,7 @@ std::size_t MoveClosedOut(std::vector<CPolyline>& closed, std::vector<CPolyline>
 
 double EnclosedArea(const CPolyline& outline)
 {
-    const auto& p = outline.points;
-    double twice = 0;
-    for (std::size_t i = 0; i + 1 < p.size(); ++i)
-        twice += (p[i].x - p[0].x) * (p[i + 1].y - p[0].y) - (p[i + 1].x - p[0].x) * (p[i].y - p[0].y);
-    return std::fabs(twice) / 2;
+    return std::fabs(linework::TwiceSignedArea(outline.points)) / 2;
 }
 
 // The simplification drops points within its tolerance of a chord, and an
@@ -87,7 +70,10 @@ DrawingRepeats JoinPieces(std::vector<CPolyline>& open, std::vector<CPolyline>& 
                           const std::shared_ptr<bv::progress>& progress)
 {
     DrawingRepeats repeats;
-    repeats.pieces += RemoveRepeatedPieces(open, tolerance);
+    // Pieces drawn again are told by their course in the plane graph, which
+    // keeps one of each: a piece whose points merely lie on another's (a
+    // closing line from one end of an open outline to the other) is no copy.
+    DropEmpty(open);
     LineworkRegions regions = JoinLinework(std::move(open), tolerance, gap, progress);
     repeats.pieces += regions.repeatedParts;
     repeats.dangling = regions.danglingPieces;

@@ -11,260 +11,12 @@
 
 #include "bv/progress.h"
 
+#include "LineworkCourse.h"
+#include "LineworkEdges.h"
+#include "LineworkNodes.h"
+
+namespace linework {
 namespace {
-
-constexpr std::uint32_t kNoNode = 0xFFFFFFFFu;
-
-void PollLinework(const std::shared_ptr<bv::progress>& progress, std::size_t i)
-{
-    if (progress && i % 1024 == 0)
-        progress->CheckCancel();
-}
-
-// Cell numbers saturate far beyond any drawing's reach, so that a point at the
-// largest coordinate a file may hold still has a cell; the exact tests decide.
-std::int64_t LineworkCell(double v, double size)
-{
-    constexpr double kOutermost = 4e18;
-    const double q = std::floor(v / size);
-    if (!(q > -kOutermost))
-        return static_cast<std::int64_t>(-kOutermost);
-    return static_cast<std::int64_t>(std::min(q, kOutermost));
-}
-
-std::uint64_t LineworkCellKey(std::int64_t x, std::int64_t y)
-{
-    return static_cast<std::uint64_t>(x) * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(y);
-}
-
-// Points filed by cell in one sorted list, with a map of the cells in use:
-// its memory is what it holds, whatever the drawing's extent.
-class LineworkCells {
-public:
-    explicit LineworkCells(double size) : cell(size) {}
-    double Size() const { return cell; }
-    void Add(const Point& p, std::uint32_t id)
-    {
-        entries.emplace_back(LineworkCellKey(LineworkCell(p.x, cell), LineworkCell(p.y, cell)), id);
-    }
-    void Seal()
-    {
-        std::sort(entries.begin(), entries.end());
-        entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
-        runs.reserve(entries.size() / 2 + 1);
-        for (std::size_t i = 0; i < entries.size(); ++i)
-            if (i == 0 || entries[i].first != entries[i - 1].first)
-                runs.emplace(entries[i].first, i);
-    }
-    // Every id filed in the cells around the point's (radius cells each way).
-    template <class Visit>
-    void Near(const Point& p, int radius, Visit visit) const
-    {
-        const std::int64_t cx = LineworkCell(p.x, cell), cy = LineworkCell(p.y, cell);
-        for (std::int64_t dx = -radius; dx <= radius; ++dx)
-            for (std::int64_t dy = -radius; dy <= radius; ++dy) {
-                const std::uint64_t key = LineworkCellKey(cx + dx, cy + dy);
-                const auto run = runs.find(key);
-                if (run == runs.end())
-                    continue;
-                for (std::size_t i = run->second; i < entries.size() && entries[i].first == key; ++i)
-                    visit(entries[i].second);
-            }
-    }
-
-private:
-    double cell;
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> entries;
-    // Where each cell's entries begin.
-    std::unordered_map<std::uint64_t, std::size_t> runs;
-};
-
-// Nodes: points closer than the tolerance to a node are that node. The grid
-// is a map of the cells in use, filled as nodes are made.
-class LineworkNodes {
-public:
-    explicit LineworkNodes(double tolerance) : tol(tolerance) {}
-
-    std::uint32_t Find(const Point& p)
-    {
-        const std::int64_t cx = LineworkCell(p.x, tol), cy = LineworkCell(p.y, tol);
-        std::uint32_t best = kNoNode;
-        double bestD = tol * tol;
-        for (std::int64_t dx = -1; dx <= 1; ++dx)
-            for (std::int64_t dy = -1; dy <= 1; ++dy) {
-                const auto it = head.find(LineworkCellKey(cx + dx, cy + dy));
-                if (it == head.end())
-                    continue;
-                for (std::uint32_t n = it->second; n != kNoNode; n = next[n]) {
-                    const double d = pos[n].DistanceXYSquared(p);
-                    if (d < bestD) {
-                        bestD = d;
-                        best = n;
-                    }
-                }
-            }
-        if (best != kNoNode)
-            return best;
-        const auto id = static_cast<std::uint32_t>(pos.size());
-        pos.push_back(p);
-        auto [it, added] = head.try_emplace(LineworkCellKey(cx, cy), id);
-        next.push_back(added ? kNoNode : it->second);
-        it->second = id;
-        return id;
-    }
-    std::vector<Point> pos;
-
-private:
-    double tol;
-    std::unordered_map<std::uint64_t, std::uint32_t> head;
-    std::vector<std::uint32_t> next;
-};
-
-// How many steps a segment is looked at in, each at most half a cell: the
-// cells are a segment's mean length, so the steps of all segments add up to
-// about twice their count. A length no number can hold is one step.
-std::size_t SampleSteps(double length, double cell)
-{
-    const double steps = length / (cell / 2);
-    return std::isfinite(steps) ? static_cast<std::size_t>(std::min(steps, 1e15)) + 1 : 1;
-}
-
-// The nearest point of segment ab to p, as a fraction along it.
-double FractionAlong(const Point& a, const Point& b, const Point& p)
-{
-    const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
-    if (!(len2 > 0))
-        return 0;
-    return std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0);
-}
-
-Point AtFraction(const Point& a, const Point& b, double t)
-{
-    return Point(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t);
-}
-
-// Where a piece is cut: after point `segment`, at fraction t of the segment, at node `node`.
-struct LineworkCut {
-    std::size_t segment;
-    double t;
-    std::uint32_t node;
-    bool operator<(const LineworkCut& o) const { return segment != o.segment ? segment < o.segment : t < o.t; }
-};
-
-struct LineworkEdge {
-    std::uint32_t a, b;
-    std::uint32_t piece;
-    CPolyline line;
-};
-
-// A piece cut at its cuts into edges; its ends are the nodes given.
-void CutPiece(const CPolyline& piece, std::uint32_t index, std::uint32_t first, std::uint32_t last,
-              std::vector<LineworkCut>& cuts, std::vector<LineworkEdge>& edges)
-{
-    std::sort(cuts.begin(), cuts.end());
-    LineworkEdge edge{first, kNoNode, index, {}};
-    edge.line.Add(piece.First());
-    std::size_t c = 0;
-    for (std::size_t s = 0; s + 1 < piece.points.size(); ++s) {
-        const Point& p = piece.points[s];
-        const Point& q = piece.points[s + 1];
-        for (; c < cuts.size() && cuts[c].segment == s; ++c) {
-            const LineworkCut& cut = cuts[c];
-            if (cut.node == edge.a && edge.line.Size() == 1)
-                continue;  // a second cut at the node the edge starts on
-            const Point at = cut.t <= 0 ? p : cut.t >= 1 ? q : AtFraction(p, q, cut.t);
-            edge.line.Add(at);  // a cut on the edge's first point still makes two
-            if (edge.line.Size() > 2 && edge.line.At(edge.line.Size() - 2) == at)
-                edge.line.RemoveLast();
-            edge.b = cut.node;
-            edges.push_back(std::move(edge));
-            edge = LineworkEdge{cut.node, kNoNode, index, {}};
-            edge.line.Add(at);
-        }
-        if (!(edge.line.Last() == q))
-            edge.line.Add(q);
-    }
-    edge.b = last;
-    if (edge.line.Size() == 1)
-        edge.line.Add(edge.line.First());
-    edges.push_back(std::move(edge));
-}
-
-// The direction an edge leaves its first point in: towards its first point
-// that differs from it.
-template <class It>
-double LeavingAngle(It begin, It end)
-{
-    const Point& from = *begin;
-    for (It it = std::next(begin); it != end; ++it)
-        if (!(it->x == from.x && it->y == from.y))
-            return std::atan2(it->y - from.y, it->x - from.x);
-    return 0;
-}
-
-double TwiceSignedArea(const std::vector<Point>& ring)
-{
-    double twice = 0;
-    if (ring.empty())
-        return 0;
-    const Point& o = ring.front();
-    for (std::size_t i = 1; i + 1 < ring.size(); ++i)
-        twice += (ring[i].x - o.x) * (ring[i + 1].y - o.y) - (ring[i + 1].x - o.x) * (ring[i].y - o.y);
-    return twice;
-}
-
-// Appends an edge's points, forwards or backwards, to a ring being built.
-void AppendEdge(CPolyline& ring, const CPolyline& line, bool backwards)
-{
-    const std::size_t n = line.points.size();
-    for (std::size_t k = 0; k < n; ++k) {
-        const Point& p = line.points[backwards ? n - 1 - k : k];
-        if (ring.Empty() || !(ring.Last() == p))
-            ring.Add(p);
-    }
-}
-
-// A closed walk of edges (edge id, backwards) cut into loops at each node it
-// passes twice, each loop an outline: rings that touch at a node stay two.
-void WalkToOutlines(const std::vector<std::pair<std::uint32_t, bool>>& walk, const std::vector<LineworkEdge>& edges,
-                    std::vector<std::uint32_t>& onPath, std::vector<CPolyline>& outlines)
-{
-    std::vector<std::pair<std::uint32_t, bool>> stack;
-    std::vector<std::uint32_t> nodesOnStack;
-    auto emit = [&](std::size_t from) {
-        CPolyline ring;
-        for (std::size_t k = from; k < stack.size(); ++k)
-            AppendEdge(ring, edges[stack[k].first].line, stack[k].second);
-        ring.Close();
-        if (ring.Size() >= 4)
-            outlines.push_back(std::move(ring));
-    };
-    for (const auto& step : walk) {
-        const LineworkEdge& e = edges[step.first];
-        const std::uint32_t from = step.second ? e.b : e.a, to = step.second ? e.a : e.b;
-        if (stack.empty()) {
-            for (std::uint32_t n : nodesOnStack)
-                onPath[n] = kNoNode;
-            nodesOnStack.assign(1, from);
-            onPath[from] = 0;
-        }
-        stack.push_back(step);
-        if (onPath[to] != kNoNode) {
-            const std::size_t at = onPath[to];
-            emit(at);
-            stack.resize(at);
-            while (nodesOnStack.size() > at + 1) {
-                onPath[nodesOnStack.back()] = kNoNode;
-                nodesOnStack.pop_back();
-            }
-        } else {
-            onPath[to] = static_cast<std::uint32_t>(stack.size());
-            nodesOnStack.push_back(to);
-        }
-    }
-    for (std::uint32_t n : nodesOnStack)
-        onPath[n] = kNoNode;
-}
 
 class LineworkJoiner {
 public:
@@ -299,6 +51,7 @@ public:
         Reached(0.5);
         DropDegenerateAndRepeatedEdges();
         PruneDangles();
+        CancelSharedStretches();
         Reached(0.6);
         SolveComponents();
         ChainDangling();
@@ -363,16 +116,14 @@ private:
     {
         if (degree.empty())
             return;
-        // Cells of about a segment's mean length, but never under four
-        // tolerances: each segment is looked at in about two cells per its
-        // length in cells, so the work is that of the points.
-        double length = 0;
-        std::size_t segments = 0;
+        // Each segment is looked at in about two cells per its length in
+        // cells, or, when that would take more steps than there are nodes,
+        // against every node: the work is that of the points.
+        std::vector<double> lengths;
         for (const CPolyline& p : pieces)
-            for (std::size_t s = 0; s + 1 < p.points.size(); ++s, ++segments)
-                length += std::sqrt(p.points[s].DistanceXYSquared(p.points[s + 1]));
-        const double mean = segments ? length / static_cast<double>(segments) : tol;
-        const double size = std::isfinite(mean) ? std::max(4 * tol, mean) : 1e300;
+            for (std::size_t s = 0; s + 1 < p.points.size(); ++s)
+                lengths.push_back(std::sqrt(p.points[s].DistanceXYSquared(p.points[s + 1])));
+        const double size = CellSizeOf(std::move(lengths), tol);
         LineworkCells grid(size);
         for (std::uint32_t n = 0; n < degree.size(); ++n)
             grid.Add(nodes.pos[n], n);
@@ -393,38 +144,61 @@ private:
                 const Point& b = p.points[s + 1];
                 const double len = std::sqrt(a.DistanceXYSquared(b));
                 const std::size_t steps = SampleSteps(len, size);
-                for (std::size_t k = 0; k <= steps; ++k) {
-                    const Point at = AtFraction(a, b, static_cast<double>(k) / static_cast<double>(steps));
-                    grid.Near(at, 1, [&](std::uint32_t n) {
-                        if (lookedBy[n] == segment || cutPiece[n] == i)
-                            return;
-                        lookedBy[n] = segment;
-                        const Point& q = nodes.pos[n];
-                        const double t = FractionAlong(a, b, q);
-                        const Point near = AtFraction(a, b, t);
-                        if (near.DistanceXYSquared(q) >= tol * tol)
-                            return;
-                        // Where the piece's own ends are, the ends meet already.
-                        if (near.DistanceXYSquared(p.First()) < tol * tol || near.DistanceXYSquared(p.Last()) < tol * tol)
-                            return;
-                        cutPiece[n] = i;
-                        cuts[i].push_back({s, t, n});
-                        degree[n] += 2;
-                    });
+                auto look = [&](std::uint32_t n) {
+                    if (lookedBy[n] == segment || cutPiece[n] == i)
+                        return;
+                    lookedBy[n] = segment;
+                    const Point& q = nodes.pos[n];
+                    const double t = FractionAlong(a, b, q);
+                    const Point near = AtFraction(a, b, t);
+                    if (near.DistanceXYSquared(q) >= tol * tol)
+                        return;
+                    // A node whose foot lies within the tolerance of
+                    // the piece's end meets the piece there: it is that
+                    // end's node (a bump's end a slip from a corner).
+                    if (near.DistanceXYSquared(p.First()) < tol * tol) {
+                        Merge(n, pieceEnds[i].first);
+                        return;
+                    }
+                    if (near.DistanceXYSquared(p.Last()) < tol * tol) {
+                        Merge(n, pieceEnds[i].second);
+                        return;
+                    }
+                    cutPiece[n] = i;
+                    cuts[i].push_back({s, t, n});
+                    degree[n] += 2;
+                };
+                if (steps > degree.size()) {
+                    for (std::uint32_t n = 0; n < degree.size(); ++n)
+                        look(n);
+                    continue;
                 }
+                for (std::size_t k = 0; k <= steps; ++k)
+                    grid.Near(AtFraction(a, b, static_cast<double>(k) / static_cast<double>(steps)), 1, look);
             }
         }
     }
 
-    // Ends left free, each joined to its nearest free end within the gap when
-    // that end's nearest is it.
+    void Merge(std::uint32_t n, std::uint32_t m)
+    {
+        n = Root(n);
+        m = Root(m);
+        if (n != m)
+            merged[std::max(n, m)] = std::min(n, m);
+    }
+
+    // Ends left free, each joined to its nearest free end within the gap
+    // when that end's nearest is it.
     void JoinFreeEnds()
     {
         if (!(gapTol > tol))
             return;
+        std::vector<std::uint32_t> ends(degree.size(), 0);
+        for (std::uint32_t n = 0; n < degree.size(); ++n)
+            ends[Root(n)] += degree[n];
         std::vector<std::uint32_t> free;
         for (std::uint32_t n = 0; n < degree.size(); ++n)
-            if (degree[n] == 1)
+            if (ends[n] == 1)
                 free.push_back(n);
         if (free.size() < 2)
             return;
@@ -448,7 +222,7 @@ private:
         for (std::uint32_t n : free) {
             const std::uint32_t m = nearest[n];
             if (m != kNoNode && m > n && nearest[m] == n)
-                merged[m] = n;
+                Merge(m, n);
         }
     }
 
@@ -523,6 +297,8 @@ private:
         };
         std::sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) { return key(x) < key(y); });
         alive.assign(edges.size(), true);
+        copies.assign(edges.size(), 1);
+        repeatOf.assign(edges.size(), kNoNode);
         std::size_t polled = 0;
         for (std::size_t i = 0; i < order.size();) {
             std::size_t j = i;
@@ -533,6 +309,8 @@ private:
                     PollLinework(progress, ++polled);
                     if (alive[order[x]] && alive[order[y]] && SameCourse(edges[order[x]], edges[order[y]])) {
                         alive[order[y]] = false;
+                        ++copies[order[x]];
+                        repeatOf[order[y]] = order[x];
                         ++result.repeatedParts;
                     }
                 }
@@ -542,26 +320,18 @@ private:
 
     bool SameCourse(const LineworkEdge& e, const LineworkEdge& f) const
     {
+        const auto& p = e.line.points;
+        const auto& q = f.line.points;
         if (e.a == e.b)
-            return false;
-        // Two courses between the same two nodes are one when every point of
-        // each lies within the tolerance of the other.
-        auto within = [&](const CPolyline& from, const CPolyline& to) {
-            for (const Point& p : from.points) {
-                double best = 1e300;
-                for (std::size_t s = 0; s + 1 < to.points.size(); ++s) {
-                    const Point& a = to.points[s];
-                    const Point& b = to.points[s + 1];
-                    best = std::min(best, AtFraction(a, b, FractionAlong(a, b, p)).DistanceXYSquared(p));
-                }
-                if (best >= tol * tol)
-                    return false;
-            }
-            return true;
-        };
-        if (e.line.points.size() * f.line.points.size() > 4096)
-            return false;
-        return within(e.line, f.line) && within(f.line, e.line);
+            return (FollowsCourse(p.begin(), p.end(), q.begin(), q.end(), tol) &&
+                    FollowsCourse(q.begin(), q.end(), p.begin(), p.end(), tol)) ||
+                   (FollowsCourse(p.begin(), p.end(), q.rbegin(), q.rend(), tol) &&
+                    FollowsCourse(q.rbegin(), q.rend(), p.begin(), p.end(), tol));
+        if (e.a == f.a)
+            return FollowsCourse(p.begin(), p.end(), q.begin(), q.end(), tol) &&
+                   FollowsCourse(q.begin(), q.end(), p.begin(), p.end(), tol);
+        return FollowsCourse(p.begin(), p.end(), q.rbegin(), q.rend(), tol) &&
+               FollowsCourse(q.rbegin(), q.rend(), p.begin(), p.end(), tol);
     }
 
     // Free ends and what leads only to them are left out, until every node
@@ -599,6 +369,132 @@ private:
                 if (--degree[other] == 1)
                     stack.push_back(other);
                 break;
+            }
+        }
+    }
+
+    // Where the line-work draws a stretch more than once, the copies say
+    // what was meant, in two steps, each pairing up nodes left odd along the
+    // stretches drawn more than once (over a spanning forest of them,
+    // shortest first, so that a stretch runs between the nearest such nodes;
+    // a tree holding an odd number of odd nodes is left as it is):
+    // - Counting every copy, closed figures leave every node even; a node is
+    //   odd where a stretch drawn again (a curve redrawn in pieces) ends.
+    //   Each such stretch loses the copy it added.
+    // - Kept once, a stretch two figures share (a notch whose bottom runs
+    //   along the outline's side, a rectangle standing on another's side)
+    //   leaves odd nodes where the figures part. Read as the figures drawn
+    //   closed are, by the odd rule, such a stretch cancels; those drawn an
+    //   even number of times are taken first, as the figures that share
+    //   them cancel there.
+    void CancelSharedStretches()
+    {
+        std::vector<std::uint8_t> odd(degree.size(), 0);
+        for (std::uint32_t i = 0; i < edges.size(); ++i)
+            if (alive[i] && copies[i] % 2) {
+                odd[edges[i].a] ^= 1;
+                odd[edges[i].b] ^= 1;
+            }
+        // A piece drawn wholly over others whose ends are odd is such a
+        // stretch: it loses its copies. The rest are paired up.
+        std::vector<std::uint32_t> whole(pieceEnds.size(), 0), over(pieceEnds.size(), 0);
+        for (std::uint32_t i = 0; i < edges.size(); ++i) {
+            ++whole[edges[i].piece];
+            over[edges[i].piece] += repeatOf[i] != kNoNode;
+        }
+        std::vector<std::uint8_t> drawnOver(pieceEnds.size(), 0);
+        for (std::uint32_t p = 0; p < pieceEnds.size(); ++p) {
+            if (pieceEnds[p].first == kNoNode || over[p] == 0 || over[p] != whole[p])
+                continue;
+            const std::uint32_t u = Root(pieceEnds[p].first), v = Root(pieceEnds[p].second);
+            if (u != v && odd[u] && odd[v]) {
+                drawnOver[p] = 1;
+                odd[u] = odd[v] = 0;
+            }
+        }
+        for (std::uint32_t i = 0; i < edges.size(); ++i)
+            if (repeatOf[i] != kNoNode && drawnOver[edges[i].piece])
+                --copies[repeatOf[i]];
+        PairOddNodes(odd, false, [&](std::uint32_t i) { --copies[i]; });
+        for (std::uint32_t n = 0; n < degree.size(); ++n)
+            odd[n] = degree[n] % 2;
+        PairOddNodes(odd, true, [&](std::uint32_t i) {
+            alive[i] = false;
+            insidePiece[edges[i].piece] = true;
+            --degree[edges[i].a];
+            --degree[edges[i].b];
+        });
+    }
+
+    template <class Toggle>
+    void PairOddNodes(std::vector<std::uint8_t>& odd, bool evenFirst, Toggle toggle)
+    {
+        std::vector<std::uint32_t> candidates;
+        for (std::uint32_t i = 0; i < edges.size(); ++i)
+            if (alive[i] && copies[i] > 1 && edges[i].a != edges[i].b)
+                candidates.push_back(i);
+        if (candidates.empty())
+            return;
+        std::vector<double> length(edges.size(), 0);
+        for (std::uint32_t i : candidates) {
+            const auto& p = edges[i].line.points;
+            for (std::size_t s = 0; s + 1 < p.size(); ++s)
+                length[i] += std::sqrt(p[s].DistanceXYSquared(p[s + 1]));
+        }
+        // A stretch drawn an even number of times first: counting copies,
+        // the figures that share it cancel there.
+        std::sort(candidates.begin(), candidates.end(), [&](std::uint32_t x, std::uint32_t y) {
+            if (evenFirst && copies[x] % 2 != copies[y] % 2)
+                return copies[x] % 2 < copies[y] % 2;
+            return length[x] != length[y] ? length[x] < length[y] : x < y;
+        });
+        std::vector<std::uint32_t> tree(degree.size());
+        std::iota(tree.begin(), tree.end(), 0u);
+        auto root = [&](std::uint32_t n) {
+            while (tree[n] != n)
+                n = tree[n] = tree[tree[n]];
+            return n;
+        };
+        std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> forest;
+        for (std::uint32_t i : candidates) {
+            const std::uint32_t ra = root(edges[i].a), rb = root(edges[i].b);
+            if (ra == rb)
+                continue;
+            tree[ra] = rb;
+            forest[edges[i].a].push_back(i);
+            forest[edges[i].b].push_back(i);
+        }
+        // Each tree from a root, by a search of our own; the odd nodes are
+        // paired up from the leaves.
+        std::unordered_map<std::uint32_t, std::uint32_t> parentEdge;
+        std::vector<std::uint32_t> order;
+        for (const auto& [start, list] : forest) {
+            if (parentEdge.count(start))
+                continue;
+            parentEdge[start] = kNoNode;
+            const std::size_t begin = order.size();
+            order.push_back(start);
+            std::size_t oddCount = 0;
+            for (std::size_t k = begin; k < order.size(); ++k) {
+                PollLinework(progress, k);
+                const std::uint32_t n = order[k];
+                oddCount += odd[n];
+                for (std::uint32_t i : forest[n]) {
+                    const std::uint32_t other = edges[i].a == n ? edges[i].b : edges[i].a;
+                    if (parentEdge.emplace(other, i).second)
+                        order.push_back(other);
+                }
+            }
+            if (oddCount % 2)
+                continue;
+            for (std::size_t k = order.size(); k-- > begin;) {
+                const std::uint32_t n = order[k];
+                const std::uint32_t i = parentEdge[n];
+                if (!odd[n] || i == kNoNode)
+                    continue;
+                toggle(i);
+                odd[n] = 0;
+                odd[edges[i].a == n ? edges[i].b : edges[i].a] ^= 1;
             }
         }
     }
@@ -649,29 +545,7 @@ private:
     // Every node even: the edges are cut into closed walks, read by the odd rule.
     void SolveRings(const std::vector<std::uint32_t>& members)
     {
-        for (std::uint32_t start : members) {
-            std::vector<std::pair<std::uint32_t, bool>> walk;
-            std::uint32_t n = start;
-            while (true) {
-                std::uint32_t next = kNoNode;
-                auto& list = adjacency[n];
-                while (!list.empty()) {
-                    const std::uint32_t i = list.back();
-                    list.pop_back();
-                    if (alive[i]) {
-                        next = i;
-                        break;
-                    }
-                }
-                if (next == kNoNode)
-                    break;
-                alive[next] = false;
-                const bool backwards = edges[next].a != n;
-                walk.emplace_back(next, backwards);
-                n = backwards ? edges[next].a : edges[next].b;
-            }
-            WalkToOutlines(walk, edges, onPath, result.outlines);
-        }
+        WalkEvenEdges(edges, alive, adjacency, members, onPath, result.outlines);
     }
 
     // A node joins an odd number of edges: the edges are cut where they cross,
@@ -696,70 +570,78 @@ private:
             std::uint32_t index;
         };
         std::vector<Segment> segments;
-        double length = 0;
+        std::vector<double> lengths;
         for (std::uint32_t e = 0; e < part.size(); ++e)
             for (std::uint32_t s = 0; s + 1 < part[e].line.points.size(); ++s) {
                 segments.push_back({e, s});
-                length += std::sqrt(part[e].line.points[s].DistanceXYSquared(part[e].line.points[s + 1]));
+                lengths.push_back(std::sqrt(part[e].line.points[s].DistanceXYSquared(part[e].line.points[s + 1])));
             }
         if (segments.size() < 2)
             return;
         // Each segment filed in the cells of points along it no farther apart
         // than half a cell: two segments that cross have such points within
-        // a cell of each other.
-        const double mean = length / static_cast<double>(segments.size());
-        const double size = std::isfinite(mean) ? std::max(4 * tol, mean) : 1e300;
+        // a cell of each other. A segment that would take more steps than
+        // there are segments is filed nowhere and met with every other.
+        const double size = CellSizeOf(lengths, tol);
+        std::vector<bool> wide(segments.size());
+        for (std::uint32_t k = 0; k < segments.size(); ++k)
+            wide[k] = SampleSteps(lengths[k], size) > segments.size();
         auto along = [&](std::uint32_t k, auto visit) {
             const Point& a = part[segments[k].edge].line.points[segments[k].index];
             const Point& b = part[segments[k].edge].line.points[segments[k].index + 1];
-            const double len = std::sqrt(a.DistanceXYSquared(b));
-            const std::size_t steps = SampleSteps(len, size);
+            const std::size_t steps = SampleSteps(lengths[k], size);
             for (std::size_t j = 0; j <= steps; ++j)
                 visit(AtFraction(a, b, static_cast<double>(j) / static_cast<double>(steps)));
         };
         LineworkCells grid(size);
         for (std::uint32_t k = 0; k < segments.size(); ++k) {
             PollLinework(progress, k);
-            along(k, [&](const Point& at) { grid.Add(at, k); });
+            if (!wide[k])
+                along(k, [&](const Point& at) { grid.Add(at, k); });
         }
         grid.Seal();
         std::vector<std::vector<LineworkCut>> cuts(part.size());
         std::vector<std::uint32_t> stamp(segments.size(), kNoNode);
         std::size_t polled = 0;
         for (std::uint32_t x = 0; x < segments.size(); ++x) {
-            along(x, [&](const Point& sample) {
-                grid.Near(sample, 1, [&](std::uint32_t y) {
-                    PollLinework(progress, ++polled);
-                    if (y <= x || stamp[y] == x)
-                        return;
-                    stamp[y] = x;
-                    const Segment& s = segments[x];
-                    const Segment& t = segments[y];
-                    const auto& ps = part[s.edge].line.points;
-                    const auto& pt = part[t.edge].line.points;
-                    const Point &a = ps[s.index], &b = ps[s.index + 1], &c = pt[t.index], &d = pt[t.index + 1];
-                    const double rx = b.x - a.x, ry = b.y - a.y, qx = d.x - c.x, qy = d.y - c.y;
-                    // Segments that run (nearly) alongside each other cross
-                    // nowhere a rounding could place with any confidence.
-                    const double den = rx * qy - ry * qx;
-                    if (!(std::fabs(den) > 1e-9 * std::hypot(rx, ry) * std::hypot(qx, qy)))
-                        return;
-                    const double u = ((c.x - a.x) * qy - (c.y - a.y) * qx) / den;
-                    const double v = ((c.x - a.x) * ry - (c.y - a.y) * rx) / den;
-                    if (!(u > 0 && u < 1 && v > 0 && v < 1))
-                        return;
-                    const Point at = AtFraction(a, b, u);
-                    if (at.DistanceXYSquared(AtFraction(c, d, v)) >= tol * tol)
-                        return;
-                    // Crossings at the ends of segments are where they meet.
-                    if (at.DistanceXYSquared(a) < tol * tol || at.DistanceXYSquared(b) < tol * tol ||
-                        at.DistanceXYSquared(c) < tol * tol || at.DistanceXYSquared(d) < tol * tol)
-                        return;
-                    const std::uint32_t node = AddNode(at);
-                    cuts[s.edge].push_back({s.index, u, node});
-                    cuts[t.edge].push_back({t.index, v, node});
-                });
-            });
+            auto meet = [&](std::uint32_t y) {
+                PollLinework(progress, ++polled);
+                // A wide segment meets every other; two wide ones once.
+                if (y == x || stamp[y] == x || (!wide[x] && y < x) || (wide[x] && wide[y] && y < x))
+                    return;
+                stamp[y] = x;
+                const Segment& s = segments[x];
+                const Segment& t = segments[y];
+                const auto& ps = part[s.edge].line.points;
+                const auto& pt = part[t.edge].line.points;
+                const Point &a = ps[s.index], &b = ps[s.index + 1], &c = pt[t.index], &d = pt[t.index + 1];
+                const double rx = b.x - a.x, ry = b.y - a.y, qx = d.x - c.x, qy = d.y - c.y;
+                // Segments that run (nearly) alongside each other cross
+                // nowhere a rounding could place with any confidence.
+                const double den = rx * qy - ry * qx;
+                if (!(std::fabs(den) > 1e-9 * std::hypot(rx, ry) * std::hypot(qx, qy)))
+                    return;
+                const double u = ((c.x - a.x) * qy - (c.y - a.y) * qx) / den;
+                const double v = ((c.x - a.x) * ry - (c.y - a.y) * rx) / den;
+                if (!(u > 0 && u < 1 && v > 0 && v < 1))
+                    return;
+                const Point at = AtFraction(a, b, u);
+                if (at.DistanceXYSquared(AtFraction(c, d, v)) >= tol * tol)
+                    return;
+                // Crossings at the ends of segments are where they meet.
+                if (at.DistanceXYSquared(a) < tol * tol || at.DistanceXYSquared(b) < tol * tol ||
+                    at.DistanceXYSquared(c) < tol * tol || at.DistanceXYSquared(d) < tol * tol)
+                    return;
+                const std::uint32_t node = AddNode(at);
+                cuts[s.edge].push_back({s.index, u, node});
+                cuts[t.edge].push_back({t.index, v, node});
+            };
+            if (wide[x]) {
+                for (std::uint32_t y = 0; y < segments.size(); ++y)
+                    meet(y);
+                continue;
+            }
+            along(x, [&](const Point& sample) { grid.Near(sample, 1, meet); });
         }
         std::vector<LineworkEdge> split;
         for (std::uint32_t e = 0; e < part.size(); ++e) {
@@ -793,11 +675,17 @@ private:
         std::vector<std::uint32_t> face;
         std::vector<double> area;
         TraceFaces(part, kept, face, area);
+        // A bridge on the part's outer boundary (a line joining two squares
+        // side by side) closes nothing and is told as open; one within a
+        // face (a line from a hole to the outline) lies inside.
         bool bridges = false;
         for (std::uint32_t e = 0; e < part.size(); ++e)
             if (kept[e] && face[2 * e] == face[2 * e + 1]) {
                 kept[e] = false;
-                insidePiece[part[e].piece] = true;
+                if (area[face[2 * e]] < 0)
+                    MarkDangling(part[e]);
+                else
+                    insidePiece[part[e].piece] = true;
                 bridges = true;
             }
         if (bridges)
@@ -938,37 +826,15 @@ private:
     void EvenWalks(const std::vector<LineworkEdge>& part, std::vector<bool>& kept)
     {
         std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> at;
+        std::vector<std::uint32_t> starts;
         for (std::uint32_t e = 0; e < part.size(); ++e)
             if (kept[e]) {
                 at[part[e].a].push_back(e);
                 if (part[e].b != part[e].a)
                     at[part[e].b].push_back(e);
+                starts.push_back(part[e].a);
             }
-        for (std::uint32_t e0 = 0; e0 < part.size(); ++e0) {
-            if (!kept[e0])
-                continue;
-            std::vector<std::pair<std::uint32_t, bool>> walk;
-            std::uint32_t n = part[e0].a;
-            while (true) {
-                std::uint32_t next = kNoNode;
-                auto& list = at[n];
-                while (!list.empty()) {
-                    const std::uint32_t i = list.back();
-                    list.pop_back();
-                    if (kept[i]) {
-                        next = i;
-                        break;
-                    }
-                }
-                if (next == kNoNode)
-                    break;
-                kept[next] = false;
-                const bool backwards = part[next].a != n;
-                walk.emplace_back(next, backwards);
-                n = backwards ? part[next].a : part[next].b;
-            }
-            WalkToOutlines(walk, part, onPath, result.outlines);
-        }
+        WalkEvenEdges(part, kept, at, starts, onPath, result.outlines);
     }
 
     // Half-edge 2e runs from a to b, 2e+1 back. `face` numbers the cycles
@@ -1029,11 +895,16 @@ private:
     std::vector<std::uint32_t> onPath;
     std::vector<LineworkEdge> edges, danglingEdges;
     std::vector<bool> alive, danglingPiece, insidePiece;
+    // How many times each edge is drawn (its copies dropped as repeats).
+    std::vector<std::uint32_t> copies;
+    // The edge each repeat was kept as (kNoNode: none).
+    std::vector<std::uint32_t> repeatOf;
     std::vector<std::vector<std::uint32_t>> adjacency;
     LineworkRegions result;
 };
 
 }  // namespace
+}  // namespace linework
 
 LineworkRegions JoinLinework(std::vector<CPolyline> pieces, double tolerance, double gap,
                              const std::shared_ptr<bv::progress>& progress)
@@ -1052,6 +923,6 @@ LineworkRegions JoinLinework(std::vector<CPolyline> pieces, double tolerance, do
         result.danglingPieces = result.dangling.size();
         return result;
     }
-    LineworkJoiner joiner(tolerance, std::isfinite(gap) ? gap : tolerance, progress);
+    linework::LineworkJoiner joiner(tolerance, std::isfinite(gap) ? gap : tolerance, progress);
     return joiner.Run(pieces);
 }

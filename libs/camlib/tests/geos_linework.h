@@ -79,6 +79,22 @@ public:
     double XorArea(const Region& a, const Region& b)
     {
         GEOSGeometry* x = GEOSSymDifference_r(ctx, a.geometry, b.geometry);
+        // Regions whose boundaries run within a rounding of each other may
+        // defeat the exact overlay: then on a fine grid.
+        if (!x) {
+            GEOSGeometry* va = GEOSBuffer_r(ctx, a.geometry, 0, 8);
+            GEOSGeometry* vb = GEOSBuffer_r(ctx, b.geometry, 0, 8);
+            for (const double grid : {1e-6, 1e-5, 1e-4})
+                if (va && vb && !x)
+                    x = GEOSSymDifferencePrec_r(ctx, va, vb, grid);
+            if (va)
+                GEOSGeom_destroy_r(ctx, va);
+            if (vb)
+                GEOSGeom_destroy_r(ctx, vb);
+        }
+        EXPECT_TRUE(x) << "GEOS could not compare two regions";
+        if (!x)
+            return a.area + b.area;
         double area = 0;
         GEOSArea_r(ctx, x, &area);
         GEOSGeom_destroy_r(ctx, x);

@@ -33,20 +33,30 @@ struct LineworkRegions {
 // The pieces (open polylines of at least two points, in drawing units) joined
 // into the regions they bound. Ends closer than `tolerance` are one node; a
 // node within `tolerance` of another piece's inside splits that piece there,
-// and a part drawn twice between two nodes is kept once. Ends left free are
-// then joined to the nearest free end within `gap` (at least the tolerance)
-// when each is the other's nearest, closing a drawing's small slips without
-// joining ends that meet other lines; what still ends free is left out.
-// Line-work in which every node joins an even number of pieces is read by the
-// odd rule, as closed outlines are (crossings among such pieces stay as they
-// are drawn). Where a node joins an odd number (a junction: a T, a corner
-// with a diagonal, a shared side), the pieces are split where they cross and
-// the lines with a bounded face on each side that run between junctions are
-// left out, chosen so that every node is left even: the rest reads by the odd
-// rule (a frame with mitred corners keeps its opening). Where no such choice
-// exists, the line-work bounds the union of the faces it encloses. Pieces
-// left out are counted. The points of the pieces are kept as they are:
-// nothing is simplified here. A progress, when given, is polled for its
+// and one within `tolerance` of a piece's end is that end's node. Ends left
+// free are then joined to the nearest free end within `gap` (at least the
+// tolerance) when each is the other's nearest, closing a drawing's small
+// slips without joining ends that meet other lines; what still ends free is
+// left out.
+//
+// The reading rule, one for every drawing whatever entities draw it: the
+// line-work reads as the figures it draws would read drawn closed, by the
+// odd rule. A stretch drawn more than once between two nodes along the same
+// course (within the tolerance, both ways, at any length) is a copy; counting
+// copies, a stretch drawn again over a figure (a curve redrawn in pieces)
+// leaves odd nodes at its ends and is kept once, while a stretch two figures
+// share (a notch along an outline's side) cancels where keeping it would
+// leave nodes odd. Where every node then joins an even number of lines, the
+// line-work reads by the odd rule (crossings stay as they are drawn). Where
+// nodes are still odd (a T, a corner with a diagonal, a divider), the pieces
+// are split where they cross and the lines with a bounded face on each side
+// that run between junctions are left out, chosen so that every node is left
+// even: the rest reads by the odd rule (a frame with mitred corners keeps its
+// opening). Where no such choice exists, the line-work bounds the union of
+// the faces it encloses. Lines with one face on both sides bound nothing:
+// on a part's outer side they are told as open, within a face as inside.
+// Pieces left out are counted. The points of the pieces are kept as they
+// are: nothing is simplified here. A progress, when given, is polled for its
 // cancel (bv::progress_exception) and stepped from a half to the whole. No
 // work here grows faster than the pieces' points and the crossings among the
 // pieces of junctions, wherever they lie; nothing recurses.
