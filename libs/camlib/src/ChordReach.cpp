@@ -15,6 +15,12 @@ namespace {
 constexpr double kNearestSplit = 0.25;
 // Heights within this many float steps of the move lie on it.
 constexpr double kOnFaceUlps = 8.0;
+// Heights are held in single precision: a move along a face the cutter rests
+// on meets it within a few float steps either side.
+double OnFaceSlack(double z)
+{
+    return kOnFaceUlps * std::numeric_limits<float>::epsilon() * std::max(std::fabs(z), 1.0);
+}
 
 } // namespace
 
@@ -27,30 +33,37 @@ ChordReach::ChordReach(const cam::DropCutterTarget& target, const bv::cl_cutter&
     }
 }
 
+double ChordReach::ReachAbove(double restZ, double moveZ)
+{
+    return restZ > moveZ + OnFaceSlack(moveZ) ? restZ - moveZ : 0.0;
+}
+
 bool ChordReach::Clear(const Point& tip, const bv::cl_cutter& cutter) const
 {
     ProjectedPoint q(Point(tip.x, tip.y, z0_));
     DropAbove(target_, cutter, q, tip.z);
-    // Heights are held in single precision: a move along a face the cutter
-    // rests on meets it within a few float steps either side.
-    const double slack = kOnFaceUlps * std::numeric_limits<float>::epsilon() * std::max(std::fabs(tip.z), 1.0);
-    return !(static_cast<double>(q.p.z) > tip.z + slack);
+    return !(static_cast<double>(q.p.z) > tip.z + OnFaceSlack(tip.z));
 }
 
-double ChordReach::WhereToSplit(const Point& a, const Point& b) const
+double ChordReach::WhereToSplit(const Point& a, const Point& b, std::span<const Known> known) const
 {
     const double length = a.Distance(b);
-    // The reach is at most `known` at the distance `at` along the move.
-    double at = 0.0, known = 0.0;
+    // The reach is at most `reached` at the distance `at` along the move.
+    double at = 0.0, reached = 0.0;
     // The level that held last is asked first, the longest step it allows;
     // where it does not hold, the next higher at a nearer point.
     std::size_t level = 0;
-    while (at + (tolerance_ - known) + tolerance_ < length) {
+    while (at + (tolerance_ - reached) + tolerance_ < length) {
         for (;; ++level) {
-            const double next = at + (tolerance_ - known) + (tolerance_ - levels_[level]);
-            if (Clear(a + (b - a) * (next / length), shrunk_[level])) {
+            const double next = at + (tolerance_ - reached) + (tolerance_ - levels_[level]);
+            // A known point near enough answers for the look: the reach
+            // changes by no more than the distance.
+            bool clear = false;
+            for (const Known& k : known)
+                clear = clear || k.reach + std::fabs(k.t * length - next) <= levels_[level];
+            if (clear || Clear(a + (b - a) * (next / length), shrunk_[level])) {
                 at = next;
-                known = levels_[level];
+                reached = levels_[level];
                 break;
             }
             if (level + 1 == kLevels)

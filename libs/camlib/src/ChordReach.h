@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <span>
 
 #include "camlib/cl_cutter.h"
 
@@ -21,17 +22,35 @@ class DropCutterTarget;
 // together bound the reach along the whole move however the surface turns
 // between them; each look is one drop of the cutter, or of it shrunk by up
 // to half the tolerance, from the move's own height.
+//
+// The cutter moved in by s all round lies inside the cutter lifted by s, so
+// where the whole cutter, dropped over a point of the move, rests at most s
+// above it, the reach there is at most s: the drops the caller made on the
+// move already answer the looks near them without a drop of their own.
 class ChordReach {
 public:
     // z0 is the lowest tip height the target's drops start from.
     ChordReach(const cam::DropCutterTarget& target, const bv::cl_cutter& cutter, double tolerance, double z0);
 
+    // A point of the move where the reach is known: at the part t of the way
+    // from a to b, the cutter reaches in no further than reach.
+    struct Known {
+        double t;
+        double reach;
+    };
+
+    // The reach at a point of the move at height moveZ over which the whole
+    // cutter, dropped in full or from no lower than the move, came to rest
+    // at restZ: no more than how far it rests above the move.
+    static double ReachAbove(double restZ, double moveZ);
+
     // Where the move from a to b must be split, as the part of the way from a
     // to b: at the first point looked at where the cutter reaches into the
     // target by more than half the tolerance, but no nearer an end than a
     // quarter of the way, so that each split shortens both parts. Negative
-    // when the cutter keeps within the tolerance all along.
-    double WhereToSplit(const Point& a, const Point& b) const;
+    // when the cutter keeps within the tolerance all along. `known` holds
+    // points whose reach the caller has found, in order along the move.
+    double WhereToSplit(const Point& a, const Point& b, std::span<const Known> known = {}) const;
 
 private:
     // Whether the cutter given, its tip at tip, stays clear of the target.

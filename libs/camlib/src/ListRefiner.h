@@ -5,9 +5,11 @@
 // give the same points either way. Internal to the library.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "bv/progress.h"
@@ -119,7 +121,13 @@ struct ListRefiner {
     {
         const ProjectedPoint& P = **h.p;
         const ProjectedPoint& Q = **h.q;
-        const ProjectedPoint m = DroppedMidpoint(target, cutter, z0, P, Q);
+        // Most midpoints rest near the chord: dropped from the tolerance below
+        // it, the drop passes over everything lower. One left below is dropped
+        // in full.
+        bool inFull = true;
+        ProjectedPoint m = MidpointAbove(P, Q, (static_cast<double>(P.p.z) + Q.p.z) / 2.0 - reach, inFull);
+        if (!inFull)
+            m = DroppedMidpoint(target, cutter, z0, P, Q);
         const double k = BendCosine(DistXY(P, m), static_cast<double>(m.p.z) - P.p.z, DistXY(m, Q),
                                     static_cast<double>(Q.p.z) - m.p.z);
         // A midpoint held in floats that falls on p or q is no point between
@@ -334,13 +342,18 @@ struct ListRefiner {
         // that the chord passing under the kink reaches into the face by its
         // whole depth straight down there.
         const double depth = plumbDepth ? chordDepth : chordDepth * std::hypot(d, zb - za) / d;
-        const ProjectedPoint m = w.hasMid ? w.mid : DroppedMidpoint(target, cutter, z0, A, B);
+        // The points looked at are dropped from the tolerance below the chord:
+        // only a surface higher than that says anything of it, and a drop
+        // from there passes over everything lower. A point left below is
+        // dropped in full where it joins the list.
+        bool mInFull = true, q1InFull = true, q3InFull = true;
+        ProjectedPoint m = w.hasMid ? w.mid : MidpointAbove(A, B, (za + zb) / 2.0 - reach, mInFull);
         bool split = static_cast<double>(m.p.z) - (za + zb) / 2.0 > depth;
         ProjectedPoint q1, q3;
         bool quarters = false;
         if (!split && d > quarterLength) {
-            q1 = DroppedMidpoint(target, cutter, z0, A, m);
-            q3 = DroppedMidpoint(target, cutter, z0, m, B);
+            q1 = MidpointAbove(A, m, (3.0 * za + zb) / 4.0 - reach, q1InFull);
+            q3 = MidpointAbove(m, B, (za + 3.0 * zb) / 4.0 - reach, q3InFull);
             quarters = true;
             split = static_cast<double>(q1.p.z) - (3.0 * za + zb) / 4.0 > depth ||
                     static_cast<double>(q3.p.z) - (za + 3.0 * zb) / 4.0 > depth;
@@ -352,14 +365,49 @@ struct ListRefiner {
                 (quarters && (ReachesBeyond(q1, (3.0 * za + zb) / 4.0) || ReachesBeyond(q3, (za + 3.0 * zb) / 4.0)));
         if (!split) {
             // Each point looked at keeps within its depth: what lies between
-            // them is bounded next, and the chord split where it is not.
-            const double part = chordReach.WhereToSplit(Point(A.p), Point(B.p));
+            // them is bounded next, and the chord split where it is not. The
+            // points looked at bound the reach where they stand.
+            std::array<ChordReach::Known, 3> known;
+            std::size_t count = 0;
+            if (quarters)
+                known[count++] = KnownReach(A, B, q1, 0.25);
+            known[count++] = KnownReach(A, B, m, 0.5);
+            if (quarters)
+                known[count++] = KnownReach(A, B, q3, 0.75);
+            const double part = chordReach.WhereToSplit(Point(A.p), Point(B.p), std::span(known.data(), count));
             if (part < 0.0)
                 return;
             SplitChord(work, w, DroppedAt(A, B, part), nullptr, nullptr);
             return;
         }
-        SplitChord(work, w, m, quarters ? &q1 : nullptr, quarters ? &q3 : nullptr);
+        if (!mInFull)
+            m = DroppedMidpoint(target, cutter, z0, A, B);
+        SplitChord(work, w, m, quarters && q1InFull ? &q1 : nullptr, quarters && q3InFull ? &q3 : nullptr);
+    }
+
+    // The cutter dropped midway between a and b from no lower than floor;
+    // inFull tells whether it came to rest above floor, where its height is a
+    // full drop's.
+    ProjectedPoint MidpointAbove(const ProjectedPoint& a, const ProjectedPoint& b, double floor, bool& inFull) const
+    {
+        ProjectedPoint q(Point((static_cast<double>(a.p.x) + b.p.x) / 2.0, (static_cast<double>(a.p.y) + b.p.y) / 2.0,
+                               z0));
+        DropAbove(*target, cutter, q, floor);
+        inFull = static_cast<double>(q.p.z) > floor;
+        return q;
+    }
+
+    // What the cutter dropped in full at q, the part t of the way from A to B
+    // in plan as far as floats hold it, says of the reach at that part of the
+    // move: held in floats, q may stand off the move by a float step, and
+    // the reach changes by no more than the distance.
+    static ChordReach::Known KnownReach(const ProjectedPoint& A, const ProjectedPoint& B, const ProjectedPoint& q,
+                                        double t)
+    {
+        const Point a(A.p), b(B.p);
+        const Point on = a + (b - a) * t;
+        const double off = std::hypot(static_cast<double>(q.p.x) - on.x, static_cast<double>(q.p.y) - on.y);
+        return {t, ChordReach::ReachAbove(q.p.z, on.z) + off};
     }
 
     // Inserts `at` into the chord and pushes its two parts. A point that,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <new>
 #include <type_traits>
 
@@ -112,6 +113,24 @@ cl_geometry::scan_t ScanEntry(int id, const cl_triangle& prim)
             std::max({a.x, b.x, c.x}),
             std::min({a.y, b.y, c.y}),
             std::max({a.y, b.y, c.y})};
+}
+
+// What every entry of a cell's lists reaches: the highest top and the box
+// holding their boxes. A cell with no entries is passed over by any query.
+cl_geometry::scan_t CellExtent(const cl_geometry::bucket_t& b)
+{
+    cl_geometry::scan_t all{-1, -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity()};
+    for (const auto* list : {&b.pointScan, &b.lineScan, &b.triangleScan})
+        for (const cl_geometry::scan_t& e : *list) {
+            all.maxZ = std::max(all.maxZ, e.maxZ);
+            all.x0 = std::min(all.x0, e.x0);
+            all.x1 = std::max(all.x1, e.x1);
+            all.y0 = std::min(all.y0, e.y0);
+            all.y1 = std::max(all.y1, e.y1);
+        }
+    return all;
 }
 
 // The scan list of an id list, once the ids are sorted.
@@ -706,6 +725,7 @@ void cl_geometry::SortBuckets(const std::shared_ptr<progress>& prog)
                     Refill(b.pointIds, b.pointScan, points_);
                     Refill(b.lineIds, b.lineScan, lines_);
                     Refill(b.triangleIds, b.triangleScan, triangles_);
+                    b.all = CellExtent(b);
                 }
                 if (sort)
                     prog->Step();
@@ -885,6 +905,7 @@ bool cl_geometry::DropCutter(ProjectedPoint& point, const cl_cutter& cutter, int
     CellOf(px - r, py - r, i0, j0);
     CellOf(px + r, py + r, i1, j1);
     const Reach reach(px, py, cutter);
+    const float offset = static_cast<float>(cutter.GetOffset());
     bool raised = false, lastFlagged = false;
     TurnedDown lines, triangles;
     const auto scanCells = [&](auto byTip) {
@@ -897,6 +918,18 @@ bool cl_geometry::DropCutter(ProjectedPoint& point, const cl_cutter& cutter, int
                 if (dx * dx + dy * dy > limit)
                     continue;
                 const bucket_t& b = store_[cells_[c].bucket];
+                // Each entry's top and box lie within the cell's: where those
+                // pass the cutter by, every entry would.
+                if (point.p.z > b.all.maxZ + offset)
+                    continue;
+                if constexpr (kByTip) {
+                    const double d2 = reach.DistanceSquared(b.all.x0, b.all.x1, b.all.y0, b.all.y1);
+                    if (d2 > reach.r2 ||
+                        reach.TipClears(d2, static_cast<double>(b.all.maxZ) + cutter.GetOffset(), point.p.z))
+                        continue;
+                } else if (reach.Misses(b.all.x0, b.all.x1, b.all.y0, b.all.y1)) {
+                    continue;
+                }
                 // A point sits in the one cell nearest to it.
                 raised |= ScanList<kByTip>(b.pointScan, points_, cutter, reach, flag, point, lastFlagged, nullptr);
                 raised |= ScanList<kByTip>(b.lineScan, lines_, cutter, reach, flag, point, lastFlagged, &lines);
@@ -971,7 +1004,7 @@ int cl_geometry::GetMemoryUse() const
                             48LL * static_cast<long long>(points_.size()) +
                             80LL * static_cast<long long>(lines_.size()) +
                             72LL * static_cast<long long>(triangles_.size()) +
-                            84LL * static_cast<long long>(store_.size()) + 8LL;
+                            108LL * static_cast<long long>(store_.size()) + 8LL;
     return bytes > INT_MAX ? INT_MAX : static_cast<int>(bytes);
 }
 

@@ -500,7 +500,7 @@ TEST(ClGeometry, MemoryUseFollowsTheCounts)
     auto g = cltest::MakeGrid(cltest::MakeBoxOnFloor(-4, -3, 4, 3, 0, 5), 2);
     const long long expected = 264 + 72LL * g->GetSteepTriangles().size() + 48LL * g->GetPoints().size() +
                                80LL * g->GetLines().size() + 72LL * g->GetTriangles().size() +
-                               84LL * static_cast<long long>(g->GetFilledCells()) + 8;
+                               108LL * static_cast<long long>(g->GetFilledCells()) + 8;
     EXPECT_EQ(g->GetMemoryUse(), expected);
 }
 

@@ -38,6 +38,9 @@ public:
         std::vector<scan_t> pointScan;
         std::vector<scan_t> lineScan;
         std::vector<scan_t> triangleScan;
+        // The highest top and the XY extent of every entry above: a query
+        // that would pass over each of them passes over the cell at once.
+        scan_t all{};
     };
     struct steep_t {
         Point a, b, c;
