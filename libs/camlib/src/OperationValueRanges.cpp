@@ -336,6 +336,17 @@ bool BoundOwnToolOf(std::string_view kind, json_value& held, const json_value& r
     return changed;
 }
 
+// A length of a tool kept in inches is told in inches, as its editor shows it.
+void SayInToolUnit(const json_value& raw, double v, OpValueRefusal& refusal)
+{
+    bool inch = false;
+    if (std::string_view(refusal.field.unit) != "mm" || !raw.Get("displayInch").GetBool(inch, true) || !inch)
+        return;
+    refusal.field.unit = "in";
+    refusal.field.range = {refusal.field.range.min / 25.4, refusal.field.range.max / 25.4};
+    refusal.given = fmt::format("{:.6g}", v / 25.4);
+}
+
 // The tool the operation keeps: one the file gave that does not read (which
 // the reader already left out), or whose values the tool dialog would refuse,
 // gives way to the kind's default tool (see BoundOwnToolOf for a kind without
@@ -363,6 +374,7 @@ bool BoundToolOf(std::string_view kind, json_value& held, const json_value& entr
             refused = true;
             refusal.field = field;
             refusal.given = GivenValueText(raw.Get(field.key));
+            SayInToolUnit(raw, v, refusal);
         }
     }
     if (!refused)

@@ -89,7 +89,8 @@ bool ContinueAlthoughTooLarge()
     // Yes makes a part the machine cannot reach: Enter does not give it.
     wxMessageDialog question(GetMainFrameWindow(), Tr("The geometry will be larger than your machine.  Continue?"),
                              Tr("Warning"), wxYES_NO | wxNO_DEFAULT);
-    return question.ShowModal() != wxID_NO;
+    // Nor does closing the box: only Yes goes on.
+    return question.ShowModal() == wxID_YES;
 }
 
 }  // namespace
