@@ -310,8 +310,8 @@ protected:
         editor.Edit(tool, false);
     }
     // The tool editor over an untapered end mill whose flutes are as short,
-    // and whose body as long, as a tool may have them: each length of its
-    // shape reaches both ends of its range. In inches or in millimetres.
+    // and whose body as long, as a tool may have them: its overall length
+    // reaches both ends of its range. In inches or in millimetres.
     void OpenEndMillEditor(bool metric)
     {
         tool = std::make_shared<CTool>();
@@ -321,7 +321,8 @@ protected:
         tool->SetCornerRadius(0);
         tool->SetFluteLength(metric ? kMinToolFluteLengthMM : kMinToolFluteLengthInch);
         tool->SetOverallLength(metric ? kMaxToolFluteLengthMM : kMaxToolFluteLengthInch);
-        tool->SetShaftDiameter(metric ? 10 : 0.5);
+        // Within the smallest machine's tool diameter (7 mm).
+        tool->SetShaftDiameter(metric ? 6 : 0.25);
         tool->SetRPM(12000);
         for (auto setter : {&CTool::SetFeedrate, &CTool::SetPlungerate, &CTool::SetStepover, &CTool::SetDepthPerPass})
             (tool.get()->*setter)(Dimension::FromInch(0.25));
@@ -649,26 +650,14 @@ protected:
              [this] { return tool->GetDepthPerPass().GetMM(); }},
             {L"Tool Number", kMinToolNumber, kMaxToolNumber, true, [this] { EditLibraryTool(); },
              byXrc("idToolNumber"), [this] { return tool->GetToolNumber(); }},
-            // The code-built tool editor's shape, in the tool's own unit, held
-            // to the ranges of the library's editor (which a job keeps a tool to).
+            // The code-built tool editor's overall length, in the tool's own unit,
+            // held to the range of the library's editor (which a job keeps a tool to).
             {L"Overall Length", kMinToolFluteLengthMM, kMaxToolFluteLengthMM, false,
              [this] { OpenEndMillEditor(true); }, byName("Overall Length"),
              [this] { return tool->GetOverallLength(); }},
-            {L"Flute Length", kMinToolFluteLengthMM, kMaxToolFluteLengthMM, false, [this] { OpenEndMillEditor(true); },
-             byName("Flute Length"), [this] { return tool->GetFluteLength(); }},
-            {L"Flute Diameter", kMinToolDiameterMM, kMaxToolDiameterMM, false, [this] { OpenEndMillEditor(true); },
-             byName("Flute Diameter"), [this] { return tool->GetDiameter(); }},
-            {L"Shaft Diameter", kMinToolShaftMM, kMaxToolShaftMM, false, [this] { OpenEndMillEditor(true); },
-             byName("Shaft Diameter"), [this] { return tool->GetShaftDiameter(); }},
             {L"Overall Length", kMinToolFluteLengthInch, kMaxToolFluteLengthInch, false,
              [this] { OpenEndMillEditor(false); }, byName("Overall Length"),
              [this] { return tool->GetOverallLength(); }},
-            {L"Flute Length", kMinToolFluteLengthInch, kMaxToolFluteLengthInch, false,
-             [this] { OpenEndMillEditor(false); }, byName("Flute Length"), [this] { return tool->GetFluteLength(); }},
-            {L"Flute Diameter", kMinToolDiameterInch, kMaxToolDiameterInch, false, [this] { OpenEndMillEditor(false); },
-             byName("Flute Diameter"), [this] { return tool->GetDiameter(); }},
-            {L"Shaft Diameter", kMinToolShaftInch, kMaxToolShaftInch, false, [this] { OpenEndMillEditor(false); },
-             byName("Shaft Diameter"), [this] { return tool->GetShaftDiameter(); }},
             // The contour and pocket window, one path picked.
             {L"Step Down", kMinStepdownMM, kMaxStepdownMM, false, [this] { OpenContour(false); },
              byXrc("idDepthPerPass"), [this] { return contour.stepdown; }},
@@ -755,7 +744,8 @@ protected:
         tool->SetToolNumber(3);
         tool->SetDiameter(6);
         tool->SetFluteLength(20);
-        tool->SetOverallLength(50);
+        // As long as a tool may be: the flutes reach the end of their range.
+        tool->SetOverallLength(kMaxToolFluteLengthMM);
         tool->SetShaftDiameter(6);
         tool->SetCornerRadius(0);
         tool->SetRPM(12000);

@@ -89,8 +89,7 @@ bool ContinueAlthoughTooLarge()
     // Yes makes a part the machine cannot reach: Enter does not give it.
     wxMessageDialog question(GetMainFrameWindow(), Tr("The geometry will be larger than your machine.  Continue?"),
                              Tr("Warning"), wxYES_NO | wxNO_DEFAULT);
-    // Nor does closing the box: only Yes goes on.
-    return question.ShowModal() == wxID_YES;
+    return question.ShowModal() != wxID_NO;
 }
 
 }  // namespace
