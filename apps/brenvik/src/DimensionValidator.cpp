@@ -40,6 +40,8 @@ CDimensionValidator::CDimensionValidator(const CDimensionValidator& other)
       rangeMMNamed(other.rangeMMNamed),
       minimumMM(other.minimumMM),
       maximumMM(other.maximumMM),
+      minimumInch(other.minimumInch),
+      maximumInch(other.maximumInch),
       highlighted(other.highlighted),
       savedBackground(other.savedBackground),
       fieldName(other.fieldName),
@@ -60,11 +62,15 @@ bool CDimensionValidator::CheckValidator() const
     return true;
 }
 
-void CDimensionValidator::SetRangeMM(double minMM, double maxMM)
+void CDimensionValidator::SetRangeMM(double minMM, double maxMM) { SetRange(minMM, maxMM, minMM / 25.4, maxMM / 25.4); }
+
+void CDimensionValidator::SetRange(double minMM, double maxMM, double minInch, double maxInch)
 {
     rangeMMCheck = true;
     minimumMM = minMM;
     maximumMM = maxMM;
+    minimumInch = minInch;
+    maximumInch = maxInch;
 }
 
 void CDimensionValidator::NameRangeMM(double minMM, double maxMM)
@@ -72,6 +78,8 @@ void CDimensionValidator::NameRangeMM(double minMM, double maxMM)
     rangeMMNamed = true;
     minimumMM = minMM;
     maximumMM = maxMM;
+    minimumInch = minMM / 25.4;
+    maximumInch = maxMM / 25.4;
 }
 
 bool CDimensionValidator::Parse(const wxString& text, Dimension& into)
@@ -95,6 +103,12 @@ bool CDimensionValidator::Parse(const wxString& text, Dimension& into)
 
 wxString CDimensionValidator::Problem(const wxString& text) const
 {
+    const wxString problem = TextProblem(text);
+    return problem.empty() ? problem : problem + TypedTextNote(text.ToStdWstring());
+}
+
+wxString CDimensionValidator::TextProblem(const wxString& text) const
+{
     // A validator bound to nothing checks the text against a length of the default unit.
     Dimension typed = bound ? *bound : Dimension();
     const bool read = Parse(text, typed);
@@ -104,7 +118,7 @@ wxString CDimensionValidator::Problem(const wxString& text) const
     if (policy && (rangeMMCheck || rangeMMNamed) && !read && !fieldName.empty()) {
         const bool shownMM = bound ? bound->IsMM() : typed.IsMM();
         return *DimensionRangeMessage(std::numeric_limits<double>::quiet_NaN(), shownMM, minimumMM, maximumMM,
-                                      minimumMM / 25.4, maximumMM / 25.4, (subject + " '" + text + "'").ToStdWstring());
+                                      minimumInch, maximumInch, (subject + " '" + text + "'").ToStdWstring());
     }
     if (policy && !read && !fieldName.empty())
         return fieldName + " '" + text + "' " + policy->GetErrorText(typed);
@@ -114,8 +128,8 @@ wxString CDimensionValidator::Problem(const wxString& text) const
         const double mm = read ? typed.GetMM() : std::numeric_limits<double>::quiet_NaN();
         // Named in the unit the field shows.
         const bool shownMM = bound ? bound->IsMM() : typed.IsMM();
-        if (const auto problem = DimensionRangeMessage(mm, shownMM, minimumMM, maximumMM, minimumMM / 25.4,
-                                                       maximumMM / 25.4, subject.ToStdWstring()))
+        if (const auto problem = DimensionRangeMessage(mm, shownMM, minimumMM, maximumMM, minimumInch,
+                                                       maximumInch, subject.ToStdWstring()))
             return *problem;
     }
     if (rangeCheck && (!read || !(typed.GetValue() >= minimum && typed.GetValue() <= maximum))) {

@@ -42,6 +42,9 @@ public:
     // in the field's unit (inch limits are the millimetre ones / 25.4); text
     // that is no length is refused in the same words, ahead of any policy.
     void SetRangeMM(double minMM, double maxMM);
+    // The same with inch limits of their own (an inch field's figures need not
+    // be the millimetre ones / 25.4).
+    void SetRange(double minMM, double maxMM, double minInch, double maxInch);
     // Only names the range to text that is no length (with a policy set); a
     // length goes to the policy and then to the dialog, whose own words
     // refuse one outside the range.
@@ -63,6 +66,8 @@ private:
     static bool Parse(const wxString& text, Dimension& into);
     // What is wrong with the text, in words naming the field; empty when nothing.
     wxString Problem(const wxString& text) const;
+    // The same without the note on the text's own form (gui/RangeMessages.h).
+    wxString TextProblem(const wxString& text) const;
     void ShowConflict(wxWindow* parent, const wxString& message);
 
     Dimension* bound = nullptr;
@@ -73,6 +78,8 @@ private:
     bool rangeMMNamed = false;
     double minimumMM = 0;
     double maximumMM = 0;
+    double minimumInch = 0;
+    double maximumInch = 0;
     wxString errormsg_;
     bool highlighted = false;
     wxColour savedBackground;

@@ -16,6 +16,9 @@
 #include "bv/str.h"
 #include "camlib/Tool.h"
 #include "camlib/ToolChecks.h"
+#include "camlib/ToolLimits.h"
+#include "camlib/MachineDefinition.h"
+#include "Brenvik.h"
 #include "gui/FormFields.h"
 #include "gui/RangeChecks.h"
 #include "TrText.h"
@@ -27,6 +30,12 @@ namespace {
 
 constexpr const char* kResourceName = "ID_EDIT_TOOL_DIALOG";
 constexpr const char* kResourceFile = "tool_edit.xrc";
+// A taper of a quarter degree shows as itself, and reads back as itself.
+constexpr int kTaperDecimals = 3;
+
+// The fastest speed a tool may ask: any tool's, and no faster than the
+// machine it is made for turns.
+int MostToolRPM() { return std::min(kMaxRPM, GetController().GetCurrentMachine().maxRPM); }
 
 template <class T>
 T* Find(wxWindow* dialog, const char* name)
@@ -181,7 +190,7 @@ bool EditToolDialog::TransferDataToWindow()
     SetDimensionText(idFluteDiameter, fluteDiameter, displayMM);
     SetDimensionText(idFluteLength, fluteLength, displayMM);
     SetDimensionText(idCornerRadius, cornerRadius, displayMM);
-    SetNumberText(idTaperAngle, taperAngle, 1);
+    SetNumberText(idTaperAngle, taperAngle, kTaperDecimals);
     SetChoiceSelection(idNumFlutes, flutesIndex);
     SetDimensionText(idFeedrate, feedrate, displayMM, 1);
     SetDimensionText(idPlungerate, plungerate, displayMM, 1);
@@ -232,15 +241,17 @@ bool EditToolDialog::CheckRanges()
     if (!CheckDimensionRange(idShaftDiameter, shaftDiameter, displayMM, kMinToolShaftMM, kMaxToolShaftMM,
                              kMinToolShaftInch, kMaxToolShaftInch, Tr("Shaft Diameter")))
         return false;
-    overallLength = std::max(overallLength, fluteLength);
-    // The overall length has the flutes' range.
-    if (!CheckDimensionRange(idOverallLength, overallLength, displayMM, kMinToolFluteLengthMM, kMaxToolFluteLengthMM,
-                             kMinToolFluteLengthInch, kMaxToolFluteLengthInch, Tr("Overall Length")))
+    // The overall length has the flutes' range, and is never shorter than
+    // they are: a shorter one is refused, not raised behind the user's back.
+    const ToolLengthLimits& overall = kToolOverallLengthLimits;
+    if (!CheckDimensionRange(idOverallLength, overallLength, displayMM, std::max(overall.minMM, fluteLength),
+                             overall.maxMM, std::max(overall.minInch, fluteLength / 25.4), overall.maxInch,
+                             Tr("Overall Length")))
         return false;
     const bool tapered = toolType == kTaperedFlat || toolType == kTaperedBall;
     if (!tapered)
         taperAngle = 0;
-    else if (!CheckNumberRange(idTaperAngle, taperAngle, 1, 0, kMaxToolTaperAngle, Tr("Taper Angle")))
+    else if (!CheckNumberRange(idTaperAngle, taperAngle, kTaperDecimals, kToolTaperRange.min, kToolTaperRange.max, Tr("Taper Angle")))
         return false;
     const bool flat = toolType == kFlat || toolType == kTaperedFlat;
     // A corner wider than the cutter's radius is no shape a cutter can have.
@@ -259,7 +270,8 @@ bool EditToolDialog::CheckRanges()
            (!asked(plungerate) ||
             CheckDimensionRange(idPlungerate, plungerate, displayMM, 0, kMaxRateMM, 0, kMaxRateInch,
                                 Tr("Plunge Rate"))) &&
-           ((automaticSpeedsFeeds && rpm != kNoTypedInteger) || CheckIntegerRange(idRPM, rpm, kMinRPM, kMaxRPM, Tr("RPM"))) &&
+           ((automaticSpeedsFeeds && rpm != kNoTypedInteger) ||
+            CheckIntegerRange(idRPM, rpm, kMinRPM, MostToolRPM(), Tr("RPM"))) &&
            (!asked(stepover) ||
             CheckNumberRange(idStepover, stepover, 1, kMinStepoverPercent, kMaxStepoverPercent, Tr("Stepover"))) &&
            (!asked(stepdown) || CheckDimensionRange(idStepdown, stepdown, displayMM, 0, kMaxStepdownMM, 0,

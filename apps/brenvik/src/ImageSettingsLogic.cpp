@@ -173,30 +173,31 @@ bool ImageSettingsLogic::OnOK()
     const auto x = std::tuple{ImageField::X, xSize, "X"};
     const auto y = std::tuple{ImageField::Y, ySize, "Y"};
     const bool yFirst = typedSize == ImageField::Y;
-    for (const auto& [field, mm, name] : {yFirst ? y : x, yFirst ? x : y, std::tuple{ImageField::Z, zSize, "Z"}})
-        if (const auto problem = DimensionRangeMessage(mm, metric, 0, kMaxSizeMM, 0, kMaxSizeInch, bv::Translate(name))) {
-            view.ShowRefusal(*problem);
+    for (const auto& [field, mm, name] : {yFirst ? y : x, yFirst ? x : y, std::tuple{ImageField::Z, zSize, "Z"}}) {
+        const bool depth = field == ImageField::Z;
+        if (const auto problem = DimensionRangeMessage(mm, metric, depth ? kMinDepthMM : kMinSideMM, kMaxSizeMM,
+                                                       depth ? kMinDepthInch : kMinSideInch, kMaxSizeInch,
+                                                       bv::Translate(name))) {
+            view.ShowRefusal(*problem + TypedTextNote(view.GetFieldText(field)));
             return false;
         }
-    // Zero or below has words of its own; text that is no number ("abc",
-    // "inf") is told the field's range below.
-    if (pixelsPerMM <= 0) {
-        view.ShowRefusal(bv::Translate("Pixels per In/MM must be greater than zero"));
-        return false;
     }
+    // A resolution is typed only while resizing; otherwise it follows from X,
+    // which has just been judged.
     const double shownResolution = metric ? pixelsPerMM : pixelsPerMM * kMMPerInch;
-    if (const auto problem = NumberRangeMessage(shownResolution, 1, 0, kMaxSidePixels,
-                                                bv::Translate(metric ? "Pixels/MM" : "Pixels/Inch"))) {
-        view.ShowRefusal(*problem);
-        return false;
-    }
+    const double leastShown = metric ? kMinPixelsPerMM : kMinPixelsPerMM * kMMPerInch;
+    if (view.IsResizeTicked())
+        if (const auto problem = NumberRangeMessage(shownResolution, 1, leastShown, kMaxSidePixels,
+                                                    bv::Translate(metric ? "Pixels/MM" : "Pixels/Inch"))) {
+            view.ShowRefusal(*problem + TypedTextNote(view.GetFieldText(ImageField::Resolution)));
+            return false;
+        }
     const bool ticked = view.IsResizeTicked();
     // The sizes are compared as doubles: a huge product must not wrap when it
     // becomes an integer.
     double width = pixelWidth;
     double height = pixelHeight;
     if (ticked) {
-        pixelsPerMM = std::max(pixelsPerMM, 1.0);
         width = std::trunc(xSize * pixelsPerMM);
         height = std::trunc(ySize * pixelsPerMM);
     }

@@ -30,8 +30,14 @@ class ImageSettingsLogic {
 public:
     // Sides of this many pixels or more are refused at OK.
     static constexpr double kMaxSidePixels = 90000;
-    // The relief's X, Y and Z, millimetres and inches: a machine's largest travel.
-    static constexpr double kMaxSizeMM = 10000, kMaxSizeInch = 400;
+    // The relief's X, Y and Z, millimetres and inches: up to a machine's
+    // largest travel (the inch end within its millimetres), and no smaller
+    // than a relief is made (each inch end at or above the millimetre one).
+    static constexpr double kMaxSizeMM = 10000, kMaxSizeInch = 393.7;
+    static constexpr double kMinSideMM = 2, kMinSideInch = 0.08;
+    static constexpr double kMinDepthMM = 0.2, kMinDepthInch = 0.008;
+    // A resolution typed while resizing, pixels per millimetre: at least one.
+    static constexpr double kMinPixelsPerMM = 1;
 
     explicit ImageSettingsLogic(ImageSettingsView& view) : view(view) {}
 

@@ -46,10 +46,10 @@ wxString CTypedNumberValidator::Problem(const wxString& text) const
         const int whole = std::isfinite(value) ? static_cast<int>(value) : std::numeric_limits<int>::min();
         const auto problem =
             IntegerRangeMessage(whole, static_cast<int>(min), static_cast<int>(max), name.ToStdWstring());
-        return problem ? wxString(*problem) : wxString();
+        return problem ? wxString(*problem + TypedTextNote(text.ToStdWstring())) : wxString();
     }
     const auto problem = NumberRangeMessage(value, decimals, min, max, name.ToStdWstring());
-    return problem ? wxString(*problem) : wxString();
+    return problem ? wxString(*problem + TypedTextNote(text.ToStdWstring())) : wxString();
 }
 
 bool CTypedNumberValidator::Validate(wxWindow* parent)

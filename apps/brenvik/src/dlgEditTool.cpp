@@ -24,6 +24,7 @@
 #include "TrText.h"
 #include "bv/str.h"
 #include "camlib/ToolChecks.h"
+#include "camlib/ToolLimits.h"
 #include "commands/FieldLimits.h"
 #include "gui/RangeMessages.h"
 #include "gui/FieldWidth.h"
@@ -47,7 +48,6 @@ enum {
     ID_CLIPBOARD_TIMER,
 };
 
-// The tool number as typed; anything but a whole base-10 number is 0.
 void ShowToolError(const wxString& message)
 {
     wxMessageBox(message, wxGetTranslation("Error"), wxOK | wxCENTRE, nullptr);
@@ -58,6 +58,14 @@ void ShowToolError(const wxString& message)
 CDimensionValidator ToolLengthHeldTo(CDimensionValidator validator, double maxMM)
 {
     validator.SetRangeMM(0, maxMM);
+    return validator;
+}
+
+// A length of the tool's shape held to the one range a job file keeps it
+// to, in the unit the field shows.
+CDimensionValidator ToolLengthHeldTo(CDimensionValidator validator, const ToolLengthLimits& limits)
+{
+    validator.SetRange(limits.minMM, limits.maxMM, limits.minInch, limits.maxInch);
     return validator;
 }
 
@@ -136,6 +144,7 @@ void CdlgEditTool::CreateControls()
         grid->Add(field, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
         if (labelOut)
             *labelOut = text;
+        fields.push_back(field);
         return field;
     };
 
@@ -144,19 +153,28 @@ void CdlgEditTool::CreateControls()
     dims->Add(dimsGrid, 0, wxALL, 3);
     const auto length = [](CDimensionValidator validator) { return ToolLengthHeldTo(validator, kMaxToolLengthMM); };
     const auto rate = [](CDimensionValidator validator) { return ToolLengthHeldTo(validator, kMaxToolFeedMM); };
-    addField(dims, dimsGrid, "Overall Length", wxID_ANY,
-             length(MakePositiveOrZeroDimValidator(&overallLength, _("Overall Length"))));
-    shaftDiameterField = addField(dims, dimsGrid, "Shaft Diameter", ID_SHAFT_DIAMETER,
-                                  length(MakePositiveOrZeroDimValidator(&shaftDiameter, _("Shaft Diameter"))));
-    fluteDiameterField = addField(dims, dimsGrid, "Flute Diameter", wxID_ANY,
-                                  length(MakePositiveDimValidator(&fluteDiameter, _("Flute Diameter"))));
-    fluteLengthField = addField(dims, dimsGrid, "Flute Length", ID_FLUTE_LENGTH,
-                                length(MakePositiveDimValidator(&fluteLength, _("Flute Length"))));
+    // The shape's lengths as the library's editor and a job file take them:
+    // a tool this editor makes is the tool a job reopens.
+    const auto shape = [](CDimensionValidator validator, const ToolLengthLimits& limits) {
+        return ToolLengthHeldTo(validator, limits);
+    };
+    overallLengthField =
+        addField(dims, dimsGrid, "Overall Length", wxID_ANY,
+                 shape(MakePositiveOrZeroDimValidator(&overallLength, _("Overall Length")), kToolOverallLengthLimits));
+    shaftDiameterField =
+        addField(dims, dimsGrid, "Shaft Diameter", ID_SHAFT_DIAMETER,
+                 shape(MakePositiveOrZeroDimValidator(&shaftDiameter, _("Shaft Diameter")), kToolShaftLimits));
+    fluteDiameterField =
+        addField(dims, dimsGrid, "Flute Diameter", wxID_ANY,
+                 shape(MakePositiveDimValidator(&fluteDiameter, _("Flute Diameter")), kToolDiameterLimits));
+    fluteLengthField =
+        addField(dims, dimsGrid, "Flute Length", ID_FLUTE_LENGTH,
+                 shape(MakePositiveDimValidator(&fluteLength, _("Flute Length")), kToolFluteLengthLimits));
     cornerRadiusField =
         addField(dims, dimsGrid, "Corner Radius", wxID_ANY,
                  length(MakePositiveOrZeroDimValidator(&cornerRadius, _("Corner Radius"))), &cornerRadiusLabel);
     taperAngleField = addField(dims, dimsGrid, "Taper Angle", ID_TAPER_ANGLE,
-                               CTypedNumberValidator(&taperAngle, 1, 0, kMaxToolTaperAngle, _("Taper Angle")));
+                               CTypedNumberValidator(&taperAngle, 3, kToolTaperRange.min, kToolTaperRange.max, _("Taper Angle")));
     addField(dims, dimsGrid, "Tool Number", wxID_ANY,
              CTypedNumberValidator(&toolNumber, kMinToolNumber, kMaxToolNumber, _("Tool Number")));
     spindleSpeedField = addField(dims, dimsGrid, "Spindle Speed (RPM)", wxID_ANY,
@@ -245,6 +263,23 @@ void CdlgEditTool::StoreTool(CTool& tool) const
     tool.SetDepthPerPass(depthPerPass);
     tool.SetTaperAngle(taperAngle);
     tool.SetRPM(spindleSpeed);
+}
+
+bool CdlgEditTool::TransferDataFromWindow()
+{
+    unread.clear();
+    for (wxTextCtrl* field : fields)
+        if (wxValidator* validator = field->GetValidator(); validator && !validator->TransferFromWindow())
+            unread.insert(field);
+    return unread.empty();
+}
+
+bool CdlgEditTool::TransferDataToWindow()
+{
+    for (wxTextCtrl* field : fields)
+        if (wxValidator* validator = field->GetValidator(); validator && !unread.count(field))
+            validator->TransferToWindow();
+    return true;
 }
 
 void CdlgEditTool::ShowPicture(const char* name, const wxString& text)
@@ -463,6 +498,10 @@ void CdlgEditTool::OnOK(wxCommandEvent&)
             return;
         }
     }
+    if (wxTextCtrl* field = ShapeProblemField()) {
+        SendBackTo(field);
+        return;
+    }
     if (const char* field = HeldProblemField()) {
         SendBackTo(dynamic_cast<wxTextCtrl*>(FindWindowByName(field, this)));
         return;
@@ -479,15 +518,36 @@ const char* CdlgEditTool::HeldProblemField() const
         const Dimension& value;
         const char* label;
         double maxMM;
-    } held[] = {{overallLength, "Overall Length", kMaxToolLengthMM}, {shaftDiameter, "Shaft Diameter", kMaxToolLengthMM},
-                {fluteDiameter, "Flute Diameter", kMaxToolLengthMM}, {fluteLength, "Flute Length", kMaxToolLengthMM},
-                {cornerRadius, "Corner Radius", kMaxToolLengthMM},   {feedrate, "Feedrate", kMaxToolFeedMM},
-                {plungerate, "Plunge Rate", kMaxToolFeedMM},         {stepover, "Stepover", kMaxToolLengthMM},
+    } held[] = {{feedrate, "Feedrate", kMaxToolFeedMM},
+                {plungerate, "Plunge Rate", kMaxToolFeedMM},
+                {stepover, "Stepover", kMaxToolLengthMM},
                 {depthPerPass, "Depth per Pass", kMaxToolLengthMM}};
     for (const auto& h : held)
         if (const auto problem = DimensionRangeMessage(h.value.GetMM(), mm, 0, h.maxMM, 0, h.maxMM / 25.4, Tr(h.label))) {
             ShowToolError(*problem);
             return h.label;
         }
+    return nullptr;
+}
+
+wxTextCtrl* CdlgEditTool::ShapeProblemField() const
+{
+    const bool mm = fluteDiameter.GetUnit() == Dimension::kMM;
+    // A ball's and an end mill's corner is made on storing.
+    const double radiusMM = fluteDiameter.GetMM() / 2;
+    if (toolType == kBullMill)
+        if (const auto problem = DimensionRangeMessage(cornerRadius.GetMM(), mm, 0, radiusMM, 0, radiusMM / 25.4,
+                                                       Tr("Corner Radius"))) {
+            ShowToolError(*problem);
+            return cornerRadiusField;
+        }
+    const double fluteMM = fluteLength.GetMM();
+    const ToolLengthLimits& overall = kToolOverallLengthLimits;
+    if (const auto problem = DimensionRangeMessage(overallLength.GetMM(), mm, std::max(overall.minMM, fluteMM),
+                                                   overall.maxMM, std::max(overall.minInch, fluteMM / 25.4),
+                                                   overall.maxInch, Tr("Overall Length"))) {
+        ShowToolError(*problem);
+        return overallLengthField;
+    }
     return nullptr;
 }

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
+#include <vector>
 
 #include <wx/dialog.h>
 #include <wx/string.h>
@@ -67,6 +69,13 @@ public:
 
     int GetToolTypeCode() const { return toolType; }
 
+    // Each field read, and written, on its own: a field whose text does not
+    // read keeps its text and its value, stops no other field's transfer, and
+    // is not written over by the values the rules and the unit switch put
+    // back (until it reads again). False when any field did not read.
+    bool TransferDataFromWindow() override;
+    bool TransferDataToWindow() override;
+
 private:
     void CreateControls();
     void ShowPicture(const char* name, const wxString& typeName);
@@ -77,6 +86,9 @@ private:
     void FollowFocus(wxTextCtrl* field, bool& hadFocus, Rule rule);
     // Shows the first length or rate beyond what the tool library keeps.
     const char* HeldProblemField() const;
+    // Shows why the shape is none a job keeps (a corner past the cutter's
+    // radius, flutes longer than the tool) and answers its field.
+    wxTextCtrl* ShapeProblemField() const;
     // The flank radius at that height, in the flute diameter's unit.
     double FlankRadiusAt(double height) const;
     // The height at which the flank reaches that radius.
@@ -99,12 +111,15 @@ private:
     wxButton* pasteButton = nullptr;
     wxStaticText* cornerRadiusLabel = nullptr;
     wxTextCtrl* cornerRadiusField = nullptr;
+    wxTextCtrl* overallLengthField = nullptr;
     wxTextCtrl* shaftDiameterField = nullptr;
     wxTextCtrl* fluteDiameterField = nullptr;
     wxTextCtrl* fluteLengthField = nullptr;
     wxTextCtrl* taperAngleField = nullptr;
     wxTextCtrl* spindleSpeedField = nullptr;
     wxTimer clipboardTimer;
+    std::vector<wxTextCtrl*> fields;      // every text field, in the dialog's order
+    std::set<const wxTextCtrl*> unread;  // those whose text did not read at the last transfer
 
     wxDECLARE_DYNAMIC_CLASS(CdlgEditTool);
     wxDECLARE_EVENT_TABLE();

@@ -80,7 +80,8 @@ protected:
         MachineDefinition machine;
         machine.machineName = "Limits";
         machine.maxRPM = 24000;
-        machine.maxToolDiameter = 120;
+        // Narrower than the editors' own diameter range, so that its words show.
+        machine.maxToolDiameter = 50;
         GetController().AddMachine(machine);
         GetController().SetCurrentMachine(machine.uuid);
     }
@@ -206,11 +207,13 @@ TEST_F(CodeToolEditorGui, OKChecksTheToolAgainstTheMachine)
         {"Spindle Speed (RPM)", "24000", "", ""},
         {"Spindle Speed (RPM)", "24001", "RPM must be < 24000", "24001"},
         {"Spindle Speed (RPM)", "0", "Spindle Speed (RPM) must be between '1' and '100000'", "0"},
-        {"Shaft Diameter", "5 in", "Shaft diameter must be < 120.000 mm", "120.000 mm"},
-        {"Flute Diameter", "121 mm", "Flute diameter must be < 120.000 mm", "120.000 mm"},
+        {"Shaft Diameter", "2 in", "Shaft diameter must be < 50.000 mm", "50.000 mm"},
+        {"Flute Diameter", "60 mm", "Flute diameter must be < 50.000 mm", "50.000 mm"},
+        // Beyond any tool's range, in the unit the field shows, before the machine's.
+        {"Shaft Diameter", "5 in", "Shaft Diameter must be between '0.0500' and '2.0000'", "5 in"},
         {"Taper Angle", "80", "", ""},
-        {"Taper Angle", "80.5", "Taper Angle must be between '0.0' and '80.0'", "80.5"},
-        {"Taper Angle", "1e999", "Taper Angle must be between '0.0' and '80.0'", "1e999"},
+        {"Taper Angle", "80.5", "Taper Angle must be between '0.000' and '80.000'", "80.5"},
+        {"Taper Angle", "1e999", "Taper Angle must be between '0.000' and '80.000'", "1e999"},
     };
     for (const Case& c : cases) {
         ModalRecorder::Get().shown.clear();
@@ -222,7 +225,7 @@ TEST_F(CodeToolEditorGui, OKChecksTheToolAgainstTheMachine)
             SetText(dialog, c.field, c.text);
             // Both too wide: the shaft is named first.
             if (std::string(c.field) == "Shaft Diameter")
-                SetText(dialog, "Flute Diameter", "6 in");
+                SetText(dialog, "Flute Diameter", "2.5 in");
             PressButton(dialog, wxID_OK);
             after = Text(dialog, c.field);
             if (dialog->IsModal())
@@ -239,7 +242,10 @@ TEST_F(CodeToolEditorGui, OKChecksTheToolAgainstTheMachine)
         }
         ASSERT_FALSE(ModalRecorder::Get().shown.empty()) << c.text;
         EXPECT_EQ(ToUtf8(ModalRecorder::Get().shown[0].message), c.message);
-        EXPECT_EQ(ToUtf8(ModalRecorder::Get().shown[0].caption), "Error");
+        // The field's own range is told by its validator, under a caption of its own.
+        if (std::string(c.message).find(" must be between ") == std::string::npos ||
+            std::string(c.field) != "Shaft Diameter")
+            EXPECT_EQ(ToUtf8(ModalRecorder::Get().shown[0].caption), "Error");
         EXPECT_EQ(after, c.fieldAfter) << c.text;
         EXPECT_TRUE(focused) << c.text;
         if (std::string(c.field) == "Flute Diameter")
@@ -292,6 +298,114 @@ TEST_F(CodeToolEditorGui, HostileLengthsAndRatesAreRefusedOrKeptByTheLibrary)
         ASSERT_EQ(ModalRecorder::Get().shown.size(), 1u) << field;
         EXPECT_EQ(ToUtf8(ModalRecorder::Get().shown[0].message), message);
     }
+}
+
+// A field whose text does not read stops no other: the rules and the unit
+// switch put back every other value as it was typed, the refused text stays,
+// and OK names it; once it reads, the typed speed is the one stored.
+TEST_F(CodeToolEditorGui, ARefusedFieldPutsNoOtherBack)
+{
+    for (const char* step : {"flute rule", "Use MM", "shaft rule", "taper rule"}) {
+        SCOPED_TRACE(step);
+        ModalRecorder::Get().shown.clear();
+        auto tool = InchTool();
+        std::string speed, number, diameter;
+        bool refused = false;
+        ASSERT_TRUE(Edit(tool, [&](wxDialog* dialog) {
+            auto* editor = dynamic_cast<CdlgEditTool*>(dialog);
+            ASSERT_NE(editor, nullptr);
+            SetText(dialog, "Tool Number", "abc");
+            SetText(dialog, "Spindle Speed (RPM)", "18000");
+            // Long flutes on a narrow cutter: each rule has a value to write.
+            SetText(dialog, "Flute Diameter", "0.2 in");
+            SetText(dialog, "Flute Length", "3 in");
+            SetText(dialog, "Overall Length", "4 in");
+            const std::string which = step;
+            if (which == "flute rule")
+                editor->ApplyFluteLengthRule();
+            else if (which == "Use MM")
+                Press(dialog, "Use MM");
+            else if (which == "shaft rule")
+                editor->ApplyShaftDiameterRule();
+            else
+                editor->ApplyTaperAngleRule();
+            speed = Text(dialog, "Spindle Speed (RPM)");
+            number = Text(dialog, "Tool Number");
+            diameter = Text(dialog, "Flute Diameter");
+            PressButton(dialog, wxID_OK);
+            refused = dialog->IsModal();
+            SetText(dialog, "Tool Number", "5");
+            PressButton(dialog, wxID_OK);
+        }));
+        EXPECT_EQ(speed, "18000");
+        EXPECT_EQ(number, "abc");
+        EXPECT_TRUE(diameter == "0.2 in" || diameter == "0.2000 in" || diameter == "5.080 mm") << diameter;
+        EXPECT_TRUE(refused);
+        ASSERT_FALSE(ModalRecorder::Get().shown.empty());
+        EXPECT_EQ(ModalRecorder::Get().shown[0].message, L"Tool Number must be between '1' and '10000'");
+        EXPECT_EQ(tool->GetRPM(), 18000);
+        EXPECT_EQ(tool->GetToolNumber(), 5);
+        EXPECT_NEAR(tool->GetDiameterMM(), 0.2 * 25.4, 1e-9);
+    }
+}
+
+// The shape's lengths have the one range a job keeps a tool to, named in the
+// unit the field shows; a quarter degree of taper shows as itself.
+TEST_F(CodeToolEditorGui, TheToolsShapeHasTheRangeAJobKeeps)
+{
+    struct Case {
+        bool inch;
+        const char* field;
+        const char* text;
+        const char* message;  // empty: accepted
+    } cases[] = {
+        {false, "Overall Length", "300", "Overall Length must be between '0.100' and '200.000'"},
+        {false, "Flute Length", "250", "Flute Length must be between '0.100' and '200.000'"},
+        {false, "Flute Diameter", "110", "Flute Diameter must be between '0.010' and '100.000'"},
+        {false, "Shaft Diameter", "60", "Shaft Diameter must be between '1.000' and '40.000'"},
+        {true, "Overall Length", "12", "Overall Length must be between '0.0050' and '8.0000'"},
+        {true, "Overall Length", "8", ""},
+        {false, "Overall Length", "200", ""},
+        // Flutes longer than the tool: the overall length is named, from the flutes' length up.
+        {false, "Overall Length", "5", "Overall Length must be between '6.350' and '200.000'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.text);
+        ModalRecorder::Get().shown.clear();
+        auto tool = InchTool();
+        if (!c.inch) {
+            tool->SetUnits(Dimension::kMM);
+            for (auto setter : {&CTool::SetDiameter, &CTool::SetFluteLength, &CTool::SetOverallLength,
+                                &CTool::SetShaftDiameter})
+                (tool.get()->*setter)(6.35);
+            tool->SetOverallLength(60);
+            tool->SetCornerRadius(1.27);
+        }
+        tool->SetTaperAngle(0);
+        const bool ok = Edit(tool, [&](wxDialog* dialog) {
+            SetText(dialog, c.field, c.text);
+            PressButton(dialog, wxID_OK);
+            if (dialog->IsModal())
+                PressButton(dialog, wxID_CANCEL);
+        });
+        EXPECT_EQ(ok, !*c.message);
+        if (*c.message) {
+            ASSERT_FALSE(ModalRecorder::Get().shown.empty());
+            EXPECT_EQ(ToUtf8(ModalRecorder::Get().shown[0].message), c.message);
+        } else {
+            EXPECT_TRUE(ModalRecorder::Get().shown.empty());
+            EXPECT_DOUBLE_EQ(tool->GetOverallLength(), std::stod(c.text));
+        }
+    }
+    auto tool = InchTool();
+    tool->SetTaperAngle(0.25);
+    std::string taper;
+    ASSERT_TRUE(Edit(tool, [&](wxDialog* dialog) {
+        taper = Text(dialog, "Taper Angle");
+        PressButton(dialog, wxID_OK);
+    }));
+    EXPECT_EQ(taper, "0.25");
+    EXPECT_EQ(tool->GetTaperAngle(), 0.25);
 }
 
 TEST_F(CodeToolEditorGui, TheTaperRulesKeepShaftAndFluteConsistent)
@@ -351,6 +465,7 @@ TEST_F(CodeToolEditorGui, ThePasteButtonFollowsTheClipboard)
         PressButton(dialog, wxID_OK);
         refused = dialog->IsModal();
         SetText(dialog, "Flute Length", "20 mm");
+        SetText(dialog, "Overall Length", "60 mm");
         PressButton(dialog, wxID_OK);
     });
     EXPECT_TRUE(hiddenFirst);

@@ -252,16 +252,19 @@ TEST(CutoutChecks, TheFirstRefusedValueInTheDialogsOrderIsReported)
     };
     const Case cases[] = {
         {"all valid", [](CutoutValues&) {}, std::nullopt, L""},
-        {"angle 0.5", [](CutoutValues& v) { v.rampAngle = 0.5; }, std::nullopt, L""},
-        {"angle 90", [](CutoutValues& v) { v.rampAngle = 90.0; }, std::nullopt, L""},
-        {"angle 0.4", [](CutoutValues& v) { v.rampAngle = 0.4; }, CutoutField::Angle,
-         L"Angle must be between '0.5' and '90.0'"},
+        // The ramp the operation keeps, and no other (it would be changed unsaid).
+        {"angle 1", [](CutoutValues& v) { v.rampAngle = 1.0; }, std::nullopt, L""},
+        {"angle 89", [](CutoutValues& v) { v.rampAngle = 89.0; }, std::nullopt, L""},
+        {"angle 0.5", [](CutoutValues& v) { v.rampAngle = 0.5; }, CutoutField::Angle,
+         L"Angle must be between '1.0' and '89.0'"},
+        {"angle 90", [](CutoutValues& v) { v.rampAngle = 90.0; }, CutoutField::Angle,
+         L"Angle must be between '1.0' and '89.0'"},
         {"angle checked without a ramp",
          [](CutoutValues& v) {
              v.rampEntry = false;
              v.rampAngle = 91.0;
          },
-         CutoutField::Angle, L"Angle must be between '0.5' and '90.0'"},
+         CutoutField::Angle, L"Angle must be between '1.0' and '89.0'"},
         {"rpm 99", [](CutoutValues& v) { v.rpm = 99; }, CutoutField::RPM, L"RPM must be between '100' and '100000'"},
         {"step down 0", [](CutoutValues& v) { v.stepdown = 0; }, CutoutField::Stepdown,
          L"Step Down must be between '0.001' and '50.000'"},
@@ -307,7 +310,7 @@ TEST(CutoutChecks, TheFirstRefusedValueInTheDialogsOrderIsReported)
              v.rpm = 0;
              v.feedrate = 0;
          },
-         CutoutField::Angle, L"Angle must be between '0.5' and '90.0'"},
+         CutoutField::Angle, L"Angle must be between '1.0' and '89.0'"},
         {"rpm before step down",
          [](CutoutValues& v) {
              v.rpm = 0;

@@ -78,6 +78,9 @@ TEST_F(EditToolDialogGui, ShowsTheToolAndStoresWhatWasTyped)
         Type(dialog, "idFeedrate", "1200.5");
         Choose(Named<wxChoice>(dialog, "idNumFlutes"), 3);
         PressButton(dialog, wxID_OK);
+        // Flutes longer than the tool: the overall length is refused, not raised unsaid.
+        Type(dialog, "idOverallLength", "50");
+        PressButton(dialog, wxID_OK);
     });
     ASSERT_TRUE(ok);
     EXPECT_EQ(leftOpen, 0);
@@ -87,13 +90,13 @@ TEST_F(EditToolDialogGui, ShowsTheToolAndStoresWhatWasTyped)
     EXPECT_EQ(shown[3], "2");
     EXPECT_EQ(tool->GetToolNumber(), 7);
     EXPECT_DOUBLE_EQ(tool->GetFluteLength(), 50);
-    // A flute longer than the tool makes the tool that long.
     EXPECT_DOUBLE_EQ(tool->GetOverallLength(), 50);
     EXPECT_NEAR(tool->GetStepover().GetMM(), 4, 1e-9);
     EXPECT_NEAR(tool->GetFeedrate().GetMM(), 1200.5, 1e-9);
     EXPECT_EQ(tool->GetNumFlutes(), 4);
     EXPECT_EQ(tool->GetUnits(), Dimension::kMM);
-    EXPECT_TRUE(platform().shown.empty());
+    ASSERT_EQ(platform().shown.size(), 1u);
+    EXPECT_EQ(platform().shown[0].message, L"Overall Length must be between '50.000' and '200.000'");
 }
 
 TEST_F(EditToolDialogGui, RangeChecksRefuseInOrderAndKeepTheDialogOpen)
@@ -108,13 +111,16 @@ TEST_F(EditToolDialogGui, RangeChecksRefuseInOrderAndKeepTheDialogOpen)
         {EditToolDialog::kFlat, "idToolNumber", "10001", "Tool Number must be between '1' and '10000'"},
         {EditToolDialog::kFlat, "idToolNumber", "10000", ""},
         {EditToolDialog::kTaperedFlat, "idTaperAngle", "80", ""},
-        {EditToolDialog::kTaperedFlat, "idTaperAngle", "80.1", "Taper Angle must be between '0.0' and '80.0'"},
+        {EditToolDialog::kTaperedFlat, "idTaperAngle", "80.1", "Taper Angle must be between '0.000' and '80.000'"},
         {EditToolDialog::kFlat, "idTaperAngle", "85", ""},  // not a tapered kind: set to 0
         {EditToolDialog::kFlat, "idCornerRadius", "5", ""},
         {EditToolDialog::kFlat, "idCornerRadius", "5.001", "Corner Radius must be between '0.000' and '5.000'"},
         {EditToolDialog::kFlat, "idFluteDiameter", "0", "Flute Diameter must be between '0.010' and '100.000'"},
         {EditToolDialog::kFlat, "idShaftDiameter", "41", "Shaft Diameter must be between '1.000' and '40.000'"},
-        {EditToolDialog::kFlat, "idRPM", "99", "RPM must be between '100' and '100000'"},
+        {EditToolDialog::kFlat, "idRPM", "99", "RPM must be between '100' and '24000'"},
+        // No faster than the machine turns (the current machine's 24000).
+        {EditToolDialog::kFlat, "idRPM", "24001", "RPM must be between '100' and '24000'"},
+        {EditToolDialog::kFlat, "idRPM", "24000", ""},
         {EditToolDialog::kFlat, "idStepdown", "51", "Step down must be between '0.000' and '50.000'"},
     };
     for (const Case& c : cases) {
@@ -249,7 +255,12 @@ TEST_F(EditToolDialogGui, AutomaticSpeedsAndFeedsStillRefuseRatesThatAreNoNumber
             EXPECT_EQ(ok, !NoTypedNumber(h.text));
             if (!ok) {
                 ASSERT_EQ(platform().shown.size(), 1u);
-                EXPECT_EQ(ToUtf8(platform().shown[0].message), f.message);
+                // A number closer to zero than a double holds is told so after the range.
+                const std::string shown = ToUtf8(platform().shown[0].message);
+                EXPECT_EQ(shown.substr(0, shown.find('\n')), f.message);
+                EXPECT_EQ(shown.find("closer to zero") != std::string::npos,
+                          std::string(h.text) == "4.9e-324" || std::string(h.text) == "1e-320")
+                    << shown;
             }
             for (double value : {tool->GetFeedrate().GetMM(), tool->GetPlungerate().GetMM(), tool->GetStepover().GetMM(),
                                  tool->GetDepthPerPass().GetMM()})

@@ -165,10 +165,16 @@ TEST_F(ImageSettingsLogicTest, AllowResizeFreesTheResolutionUntilUnticked)
     EXPECT_FALSE(logic.allowResize);
 }
 
+// A resolution below one pixel a millimetre is refused where it is typed,
+// not raised to one behind the user's back.
 TEST_F(ImageSettingsLogicTest, ResizedPixelCountUsesAtLeastOnePixelPerMM)
 {
     Fill(true, true);
     view.fields[ImageField::Resolution] = L"0.5";
+    ASSERT_FALSE(logic.OnOK());
+    ASSERT_EQ(view.refusals.size(), 1u);
+    EXPECT_EQ(view.refusals[0], L"Pixels/MM must be between '1.0' and '90000.0'");
+    view.fields[ImageField::Resolution] = L"1";
     ASSERT_TRUE(logic.OnOK());
     EXPECT_DOUBLE_EQ(logic.pixelsPerMM, 1.0);
     EXPECT_EQ(logic.pixelWidth, 100);
@@ -185,8 +191,13 @@ TEST_F(ImageSettingsLogicTest, RefusalsKeepTheDialogOpen)
         const wchar_t* resolution;
         const wchar_t* message;  // empty: accepted
     } cases[] = {
-        {"no digits", L"100", L"50", L"abc", L"Pixels/MM must be between '0.0' and '90000.0'"},
-        {"zero", L"100", L"50", L"0", L"Pixels per In/MM must be greater than zero"},
+        {"no digits", L"100", L"50", L"abc", L"Pixels/MM must be between '1.0' and '90000.0'"},
+        {"zero", L"100", L"50", L"0", L"Pixels/MM must be between '1.0' and '90000.0'"},
+        // No relief is made smaller than 2 mm a side: no size below is taken.
+        {"X zero", L"0", L"50", L"10", L"X must be between '2.000' and '10000.000'"},
+        {"X negative zero", L"-0", L"50", L"10", L"X must be between '2.000' and '10000.000'"},
+        {"Y below a relief's least", L"100", L"1.999", L"10", L"Y must be between '2.000' and '10000.000'"},
+        {"X at a relief's least", L"2", L"50", L"10", L""},
         {"90000 across", L"9000", L"50", L"10",
          L"The settings chosen will create a relief with a dimension > 90000 pixels.\n  Please adjust settings to "
          L"reduce relief size."},
@@ -195,11 +206,11 @@ TEST_F(ImageSettingsLogicTest, RefusalsKeepTheDialogOpen)
         // The largest size at the largest resolution: ten thousand times the cap.
         {"far past the cap", L"10000", L"50", L"90000", L"dimension > 90000"},
         // Sizes and resolutions with no finite number, or beyond their ranges, are named.
-        {"X beyond any machine", L"1e9", L"50", L"10", L"X must be between '0.000' and '10000.000'"},
-        {"X no finite number", L"1e999", L"50", L"10", L"X must be between '0.000' and '10000.000'"},
-        {"Y no number", L"100", L"mm", L"10", L"Y must be between '0.000' and '10000.000'"},
-        {"resolution no finite number", L"100", L"50", L"inf", L"Pixels/MM must be between '0.0' and '90000.0'"},
-        {"resolution beyond range", L"100", L"50", L"1e308", L"Pixels/MM must be between '0.0' and '90000.0'"},
+        {"X beyond any machine", L"1e9", L"50", L"10", L"X must be between '2.000' and '10000.000'"},
+        {"X no finite number", L"1e999", L"50", L"10", L"X must be between '2.000' and '10000.000'"},
+        {"Y no number", L"100", L"mm", L"10", L"Y must be between '2.000' and '10000.000'"},
+        {"resolution no finite number", L"100", L"50", L"inf", L"Pixels/MM must be between '1.0' and '90000.0'"},
+        {"resolution beyond range", L"100", L"50", L"1e308", L"Pixels/MM must be between '1.0' and '90000.0'"},
         // Each side passes, the whole is more than a relief can hold.
         {"too many cells", L"8000", L"8000", L"10", L"more than"},
     };
@@ -211,6 +222,7 @@ TEST_F(ImageSettingsLogicTest, RefusalsKeepTheDialogOpen)
         l.pixelHeight = 500;
         l.xSize = 100;
         l.ySize = 50;
+        l.zSize = 10;
         l.metric = true;
         l.allowResize = true;
         ASSERT_TRUE(l.Prepare());

@@ -21,6 +21,8 @@
 #include "commands/dlgProgramZero3A.h"
 #include "camlib/OperationLimits.h"
 #include "hostile_numbers.h"
+#include "brenvik/JobFile.h"
+#include "bv/str.h"
 #include "commands/dlgSetMaxDepth3.h"
 #include "dialog_driver.h"
 #include "job_setup_support.h"
@@ -235,6 +237,39 @@ TEST_F(JobSetupDialogsGui, TypedMarginsLeftWithTabReachTheStock)
         EXPECT_TRUE(SameBox(StockBox(), BoundingBox(Point(-5, -5, 0), Point(45, 35, 12))))
             << StockBox().GetMin().x << " " << StockBox().GetMax().x << " " << StockBox().GetMax().z;
     }
+}
+
+// In inches the stock's sides reach as far as a job file keeps them, and no
+// farther: the largest side the dialog takes is saved and opened again as it
+// was, without a notice; a larger one is refused where it is typed, in inches.
+TEST_F(JobSetupDialogsGui, AnInchStockAsLargeAsTheDialogTakesReopensUnchanged)
+{
+    prefs.SetBool("DisplayMM", false);
+    std::wstring refusal;
+    ModalRecorder::Get().drive = [&](wxDialog* dialog) {
+        EnterText(dialog, "idXSize", "450");
+        PressButton(dialog, wxID_OK);
+        refusal = platform().shown.empty() ? L"" : platform().shown.back().message;
+        for (const char* name : {"idXSize", "idYSize", "idZSize"})
+            EnterText(dialog, name, "393.7");
+        PressButton(dialog, wxID_OK);
+    };
+    platform().answers.push_back(true);  // larger than the machine: go on
+    ASSERT_TRUE(RunCommandJson("definestock2"));
+    EXPECT_EQ(refusal, L"X must be between '0.0000' and '393.7000'");
+    const Point size = StockBox().GetSize();
+    for (const double side : {size.x, size.y, size.z})
+        EXPECT_NEAR(side, 393.7 * 25.4, 1e-3);
+
+    TempDir dir;
+    const std::wstring path = ToWide(dir / "stock.bvf");
+    ASSERT_TRUE(SaveJobFile(doc(), path));
+    CBrenvikDoc reopened;
+    JobFileReport report;
+    ASSERT_TRUE(LoadJobFile(reopened, path, report)) << ToUtf8(report.error);
+    EXPECT_TRUE(report.warnings.empty()) << ToUtf8(report.warnings.empty() ? L"" : report.warnings[0]);
+    const BoundingBox box = reopened.GetJob()->GetStock()->GetBoundingBox();
+    EXPECT_TRUE(SameBox(box, StockBox(), 0)) << box.GetSize().x;
 }
 
 TEST_F(JobSetupDialogsGui, StockCancelChangesNothing)

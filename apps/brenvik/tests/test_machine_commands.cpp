@@ -353,9 +353,10 @@ TEST(MachineConfigChecks, TheFirstRefusedValueIsReportedInTheUnitShown)
         {"feed in mm", true, [](MachineDefinition& m) { m.maxFeedrate = 25400; }, F::Feedrate,
          L"Feedrate must be between '10.000' and '25000.000'"},
         {"feed 1000 in/min", false, [](MachineDefinition& m) { m.maxFeedrate = 25400; }, std::nullopt, L""},
-        {"x 500 in", false, [](MachineDefinition& m) { m.x = 12700; }, std::nullopt, L""},
-        {"x 500.1 in", false, [](MachineDefinition& m) { m.x = 500.1 * 25.4; }, F::XTravel,
-         L"X Travel must be between '1.0000' and '500.0000'"},
+        // In inches as far as the 10,000 mm a job keeps, and no farther.
+        {"x 393.7 in", false, [](MachineDefinition& m) { m.x = 393.7 * 25.4; }, std::nullopt, L""},
+        {"x 450 in", false, [](MachineDefinition& m) { m.x = 450 * 25.4; }, F::XTravel,
+         L"X Travel must be between '1.0000' and '393.7000'"},
         {"y", true, [](MachineDefinition& m) { m.y = 9.99; }, F::YTravel,
          L"Y Travel must be between '10.000' and '10000.000'"},
         {"z", true, [](MachineDefinition& m) { m.z = 10000.5; }, F::ZTravel,

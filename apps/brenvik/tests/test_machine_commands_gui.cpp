@@ -189,12 +189,12 @@ TEST_F(MachineCommandsGui, TheConfigurationShowsInchesAndRefusesTheFirstBadValue
             EXPECT_EQ(config->zUnitLabel->GetLabel(), "in");
             EXPECT_EQ(config->feedrateUnitLabel->GetLabel(), "in/min");
             config->maxRPMText->ChangeValue("99");
-            config->xTravelText->ChangeValue("500.1");
+            config->xTravelText->ChangeValue("393.8");
             PressButton(config, wxID_OK);
             stillOpen = config->IsModal();
             focusedSelection = config->maxRPMText->GetStringSelection().ToStdWstring();
             config->maxRPMText->ChangeValue("24000");
-            config->xTravelText->ChangeValue("500");
+            config->xTravelText->ChangeValue("393.7");
             config->nameText->ChangeValue("");
             PressButton(config, wxID_OK);
         },
@@ -207,7 +207,7 @@ TEST_F(MachineCommandsGui, TheConfigurationShowsInchesAndRefusesTheFirstBadValue
     EXPECT_EQ(platform().shown[0].message, L"Maximum RPM must be between '100' and '150000'");
     const MachineDefinition current = CBrenvik::GetInstance().GetCurrentMachine();
     EXPECT_EQ(current.machineName, "");
-    EXPECT_NEAR(current.x, 12700, 1e-9);
+    EXPECT_NEAR(current.x, 393.7 * 25.4, 1e-9);
     EXPECT_EQ(MachineFiles(), std::vector<std::string>{current.uuid + ".js"});
 }
 

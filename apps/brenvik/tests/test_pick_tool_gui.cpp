@@ -207,6 +207,8 @@ TEST_F(PickToolGui, AddCopyEditAndDeleteChangeTheLibraryAndItsFile)
             } else {
                 Type(editor, "idToolNumber", "33");
                 Type(editor, "idShaftDiameter", "10");
+                // Made without a length: no shorter than its flutes, or it is refused.
+                Type(editor, "idOverallLength", "60");
             }
             PressButton(editor, wxID_OK);
             return;
@@ -280,6 +282,9 @@ TEST_F(PickToolGui, ATaperTheLibraryWouldRefuseIsNamedInTheEditor)
     Pick(2, [&](wxDialog* dialog) {
         if (auto* copy = dynamic_cast<CdlgEditTool*>(dialog)) {
             dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName("Taper Angle", copy))->ChangeValue("85");
+            // Made without a length or a shank, which the editor asks for first.
+            dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName("Overall Length", copy))->ChangeValue("60 mm");
+            dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName("Shaft Diameter", copy))->ChangeValue("10 mm");
             PressButton(copy, wxID_OK);
             editorStayed = copy->IsModal();
             PressButton(copy, wxID_CANCEL);
@@ -292,7 +297,7 @@ TEST_F(PickToolGui, ATaperTheLibraryWouldRefuseIsNamedInTheEditor)
     EXPECT_EQ(Library().GetCount(), 3);
     EXPECT_TRUE(platform().shown.empty());
     ASSERT_FALSE(ModalRecorder::Get().shown.empty());
-    EXPECT_EQ(ModalRecorder::Get().shown[0].message, L"Taper Angle must be between '0.0' and '80.0'");
+    EXPECT_EQ(ModalRecorder::Get().shown[0].message, L"Taper Angle must be between '0.000' and '80.000'");
 }
 
 }  // namespace

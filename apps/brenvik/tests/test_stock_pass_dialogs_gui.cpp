@@ -153,7 +153,9 @@ TEST_F(StockPassDialogsGui, ChecksRunInOrderAndSelectTheRefusedField)
         {true, kStockPassPlungeRateId, "10000.1", L"Plunge Rate must be between '0.000' and '10000.000'"},
         {false, kStockPassPlungeRateId, "1000.1", L"Plunge Rate must be between '0.0000' and '1000.0000'"},
         {true, kStockPassFeedrateId, "0", L"Feedrate must be between '1.000' and '10000.000'"},
-        {true, kStockPassDistanceId, "200,5", L"Distance Around Stock must be between '0.000' and '200.000'"},
+        // A comma where the user's separator is a point: told so.
+        {true, kStockPassDistanceId, "200,5",
+         L"Distance Around Stock must be between '0.000' and '200.000'\nThe decimal separator here is '.', not ','"},
         {false, kStockPassDistanceId, "8", L""},
         {true, kStockPassMaxDepthId, "75.01", L"Max Depth must be between '0.000' and '75.000'"},
         {false, kStockPassMaxDepthId, "3.01", L"Max Depth must be between '0.0000' and '3.0000'"},
@@ -265,8 +267,8 @@ TEST_F(StockPassDialogsGui, StockEdgeMarginsAndEveryWayOfLeaving)
     EXPECT_EQ(shown, "3.000");
     EXPECT_EQ(record.yMargin, 3.0);
     ASSERT_EQ(platform().shown.size(), 1u);
-    // Named as in the facing dialog, although the label reads "Distance to Remove".
-    EXPECT_EQ(platform().shown[0].message, L"Distance Around Stock must be between '0.000' and '200.000'");
+    // Named as its label reads.
+    EXPECT_EQ(platform().shown[0].message, L"Distance to Remove must be between '0.000' and '200.000'");
 
     const std::function<void(wxDialog*)> leaves[] = {
         [](wxDialog* dialog) { PressButton(dialog, wxID_CANCEL); },

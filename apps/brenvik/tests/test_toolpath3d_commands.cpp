@@ -278,6 +278,7 @@ TEST_F(Toolpath3dCommands, TheChecksRefuseInTheirOrderWithTheDisplayUnitsLimits)
         values.feedrate = 500;
         values.plungerate = 200;
         values.rpm = 10000;
+        values.entryAngle = 3;
         return values;
     };
     struct RoughCase {
@@ -297,8 +298,9 @@ TEST_F(Toolpath3dCommands, TheChecksRefuseInTheirOrderWithTheDisplayUnitsLimits)
         {[](RoughValues& v) { v.plungerate = 0; }, L""},
         {[](RoughValues& v) { v.plungerate = -1; }, L"Plunge Rate must be between '0.000' and '10000.000'"},
         {[](RoughValues& v) { v.plungerate = 2.54, v.displayMM = false; }, L""},
-        {[](RoughValues& v) { v.entryAngle = -40, v.stepoverPercent = 100; }, L""},
-        // The operation clamps any angle but one that is no number, even with ramping off.
+        {[](RoughValues& v) { v.entryAngle = 89, v.stepoverPercent = 100; }, L""},
+        // The angle the operation keeps, and no other, even with ramping off.
+        {[](RoughValues& v) { v.entryAngle = -40; }, L"Ramp Angle must be between '1.0' and '89.0'"},
         {[](RoughValues& v) { v.entryAngle = std::nan(""), v.ramp = false; },
          L"Ramp Angle must be between '1.0' and '89.0'"},
         {[](RoughValues& v) { v.entryAngle = -HUGE_VAL, v.feedrate = 0.5; },

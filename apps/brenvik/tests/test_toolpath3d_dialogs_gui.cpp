@@ -180,11 +180,14 @@ TEST_F(Toolpath3dDialogsGui, RoughingRefusesARampAngleThatIsNoNumberNamingTheFie
                     PressButton(dialog, wxID_CANCEL);
             };
             const bool added = RunCommandJson("roughing_toolpath");
-            EXPECT_EQ(stayed, NoTypedNumber(h.text));
+            // Only an angle the operation keeps is taken: it would change any other unsaid.
+            const auto number = OracleNumber(h.text, '.');
+            EXPECT_EQ(stayed, !(number && *number >= 1.0 && *number <= 89.0));
             EXPECT_EQ(added, !stayed);
             if (stayed) {
                 ASSERT_EQ(platform().shown.size(), 1u);
-                EXPECT_EQ(platform().shown[0].message, L"Ramp Angle must be between '1.0' and '89.0'");
+                const std::wstring& shown = platform().shown[0].message;
+                EXPECT_EQ(shown.substr(0, shown.find(L'\n')), L"Ramp Angle must be between '1.0' and '89.0'");
                 EXPECT_TRUE(AllOps().empty());
                 continue;
             }

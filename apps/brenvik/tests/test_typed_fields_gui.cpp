@@ -309,6 +309,26 @@ protected:
         CdlgEditTool editor(nullptr, 10091, "Edit Tool", wxDefaultPosition, wxSize(400, 300));
         editor.Edit(tool, false);
     }
+    // The tool editor over an untapered end mill whose flutes are as short,
+    // and whose body as long, as a tool may have them: its overall length
+    // reaches both ends of its range. In inches or in millimetres.
+    void OpenEndMillEditor(bool metric)
+    {
+        tool = std::make_shared<CTool>();
+        tool->SetUnits(metric ? Dimension::kMM : Dimension::kInch);
+        tool->SetToolNumber(4);
+        tool->SetDiameter(metric ? 6 : 0.25);
+        tool->SetCornerRadius(0);
+        tool->SetFluteLength(metric ? kMinToolFluteLengthMM : kMinToolFluteLengthInch);
+        tool->SetOverallLength(metric ? kMaxToolFluteLengthMM : kMaxToolFluteLengthInch);
+        // Within the smallest machine's tool diameter (7 mm).
+        tool->SetShaftDiameter(metric ? 6 : 0.25);
+        tool->SetRPM(12000);
+        for (auto setter : {&CTool::SetFeedrate, &CTool::SetPlungerate, &CTool::SetStepover, &CTool::SetDepthPerPass})
+            (tool.get()->*setter)(Dimension::FromInch(0.25));
+        CdlgEditTool editor(nullptr, 10091, "Edit Tool", wxDefaultPosition, wxSize(400, 300));
+        editor.Edit(tool, false);
+    }
     static std::vector<drill_group> DrillsToEdit()
     {
         std::vector<drill_group> list(2);
@@ -489,16 +509,16 @@ protected:
              byXrc("idStepover"), opValue("stepover"), shareOfTool},
             {L"Step Down", kMinStepdownMM, kMaxStepdownMM, false, command("cutout_toolpath", newOps),
              byXrc("idDepthPerPass"), opValue("stepdown")},
-            // The cutout keeps its ramp within what it can cut.
+            // The cutout's ramp as it can cut it: no other is taken.
             {L"Angle", kMinCutoutAngle, kMaxCutoutAngle, false, command("cutout_toolpath", newOps), byXrc("idAngle"),
-             opValue("rampAngle"), [](double typed) { return std::clamp(typed, 1.0, 89.0); }},
+             opValue("rampAngle")},
             // A metric tool's lengths and rates, shown and typed in millimetres;
             // a length that shows as zero is none.
             {L"Depth per Pass", 0.0005, kMaxToolLengthMM, false, [this] { OpenToolEditor(true); },
              byName("Depth per Pass"), [this] { return tool->GetDepthPerPass().GetMM(); }},
             {L"Feedrate", 0.0005, kMaxToolFeedMM, false, [this] { OpenToolEditor(true); }, byName("Feedrate"),
              [this] { return tool->GetFeedrate().GetMM(); }},
-            {L"Z", 0, ImageSettingsLogic::kMaxSizeMM, false, [this] { OpenImageSettings(); },
+            {L"Z", ImageSettingsLogic::kMinDepthMM, ImageSettingsLogic::kMaxSizeMM, false, [this] { OpenImageSettings(); },
              byId(CdlgImageSettings::kZSizeId), [this] { return image[2]; }},
             {L"Y", -360, 360, false, [this] { OpenRotation(); }, byId(dlgRotateGeometry::ID_ANGLE_Y),
              [this] { return turned[1]; }},
@@ -544,7 +564,7 @@ protected:
              [firstOp] { return firstOp() ? firstOp()->GetFeedrate().GetMM() : -1.0; }},
             {L"Plunge Rate", kMinPlungeRateMM, kMaxRateMM, false, command("facing_toolpath", newOps),
              byId(kStockPassPlungeRateId), opValue("plungerate")},
-            {L"Distance Around Stock", 0, kMaxStockPassDistanceMM, false, command("StockPrepToolpath", newOps),
+            {L"Distance to Remove", 0, kMaxStockPassDistanceMM, false, command("StockPrepToolpath", newOps),
              byId(kStockPassDistanceId), opValue("xMargin")},
             {L"Max Depth", 0, kMaxStockPassDepthMM, false, command("StockPrepToolpath", newOps),
              byId(kStockPassMaxDepthId), opValue("maxDepth")},
@@ -555,12 +575,11 @@ protected:
              machineField(&dlgMachineConfig::xTravelText), [this] { return edited.x; }},
             {L"Z Travel", machine_limits::kMinTravelMM, machine_limits::kMaxTravelMM, false, [this] { EditMachine(); },
              machineField(&dlgMachineConfig::zTravelText), [this] { return edited.z; }},
-            // The picture's X and Y keep its aspect: Y reaches half as far as X.
-            {L"X", 0, ImageSettingsLogic::kMaxSizeMM, false, [this] { OpenImageSettings(true); },
-             byId(CdlgImageSettings::kXSizeId), [this] { return image[0]; }},
-            {L"Y", 0, ImageSettingsLogic::kMaxSizeMM / 2, false, [this] { OpenImageSettings(true); },
-             byId(CdlgImageSettings::kYSizeId), [this] { return image[1]; }, same, 1e-9, false,
-             ImageSettingsLogic::kMaxSizeMM},
+            // A square picture's X and Y, each as large as a relief is made.
+            {L"X", ImageSettingsLogic::kMinSideMM, ImageSettingsLogic::kMaxSizeMM, false,
+             [this] { OpenImageSettings(true); }, byId(CdlgImageSettings::kXSizeId), [this] { return image[0]; }},
+            {L"Y", ImageSettingsLogic::kMinSideMM, ImageSettingsLogic::kMaxSizeMM, false,
+             [this] { OpenImageSettings(true); }, byId(CdlgImageSettings::kYSizeId), [this] { return image[1]; }},
             {L"Max Drill Depth", kDrillDepthRange.min, kDrillDepthRange.max, false, [this] { OpenDrills(0); },
              byMember(&dlgSelectDrills::depthText), [this] { return drills[0].spotDepth; }},
             // The stock's other margins around the 40 x 30 x 10 mm model.
@@ -580,12 +599,9 @@ protected:
             {L"Feedrate", kMinRateMM, kMaxRateMM, false, command("roughing_toolpath", newOps), byXrc("idFeedrate"),
              opValue("feedrate")},
             {L"RPM", kMinRPM, kMaxRPM, true, command("roughing_toolpath", newOps), byXrc("idRPM"), opValue("rpm")},
-            // The ramp's angle is kept within 1 to 89 degrees by the operation:
-            // only what is no number is refused, told that range.
-            {L"Ramp Angle", std::numeric_limits<double>::lowest(), std::numeric_limits<double>::max(), false,
-             command("roughing_toolpath", newOps), byXrc("idRampAngle"), opValue("entryAngle"),
-             [](double typed) { return std::clamp(typed, kMinEntryAngle, kMaxEntryAngle); }, 1e-9, false,
-             kMaxEntryAngle},
+            // The ramp's angle as the operation keeps it: no other is taken.
+            {L"Ramp Angle", kMinEntryAngle, kMaxEntryAngle, false, command("roughing_toolpath", newOps),
+             byXrc("idRampAngle"), opValue("entryAngle")},
             {L"Feedrate", kMinRateMM, kMaxRateMM, false, command("waterline_finish_toolpath", newOps),
              byXrc("idFeedrate"), opValue("feedrate")},
             {L"Plunge Rate", kMinPlungeRateMM, kMaxRateMM, false, command("waterline_finish_toolpath", newOps),
@@ -615,11 +631,9 @@ protected:
              byXrc("idFluteLength"), [this] { return tool->GetFluteLengthMM(); }},
             {L"Shaft Diameter", kMinToolShaftMM, kMaxToolShaftMM, false, [this] { EditLibraryTool(); },
              byXrc("idShaftDiameter"), [this] { return tool->GetShaftDiameterMM(); }},
-            // Never shorter than the 20 mm flutes: any shorter number, even one
-            // below the range, is raised to theirs before the range is checked.
-            {L"Overall Length", std::numeric_limits<double>::lowest(), kMaxToolFluteLengthMM, false,
-             [this] { EditLibraryTool(); }, byXrc("idOverallLength"), [this] { return tool->GetOverallLengthMM(); },
-             [](double typed) { return std::max(typed, 20.0); }, 1e-9, false},
+            // Never shorter than the 20 mm flutes: a shorter one is refused, from theirs up.
+            {L"Overall Length", 20.0, kMaxToolFluteLengthMM, false, [this] { EditLibraryTool(); },
+             byXrc("idOverallLength"), [this] { return tool->GetOverallLengthMM(); }},
             // A flat cutter's corner reaches its radius at most.
             {L"Corner Radius", 0, 3, false, [this] { EditLibraryTool(); }, byXrc("idCornerRadius"),
              [this] { return tool->GetCornerRadiusMM(); }},
@@ -627,7 +641,8 @@ protected:
              [this] { return tool->GetFeedrate().GetMM(); }},
             {L"Plunge Rate", 0, kMaxRateMM, false, [this] { EditLibraryTool(); }, byXrc("idPlungerate"),
              [this] { return tool->GetPlungerate().GetMM(); }},
-            {L"RPM", kMinRPM, kMaxRPM, true, [this] { EditLibraryTool(); }, byXrc("idRPM"),
+            // A tool's speed no faster than the machine turns.
+            {L"RPM", kMinRPM, machineRPM, true, [this] { EditLibraryTool(); }, byXrc("idRPM"),
              [this] { return tool->GetRPM(); }},
             {L"Stepover", kMinStepoverPercent, kMaxStepoverPercent, false, [this] { EditLibraryTool(); },
              byXrc("idStepover"), [this] { return tool->GetStepoverPercent(); }, same, 1e-9},
@@ -635,6 +650,14 @@ protected:
              [this] { return tool->GetDepthPerPass().GetMM(); }},
             {L"Tool Number", kMinToolNumber, kMaxToolNumber, true, [this] { EditLibraryTool(); },
              byXrc("idToolNumber"), [this] { return tool->GetToolNumber(); }},
+            // The code-built tool editor's overall length, in the tool's own unit,
+            // held to the range of the library's editor (which a job keeps a tool to).
+            {L"Overall Length", kMinToolFluteLengthMM, kMaxToolFluteLengthMM, false,
+             [this] { OpenEndMillEditor(true); }, byName("Overall Length"),
+             [this] { return tool->GetOverallLength(); }},
+            {L"Overall Length", kMinToolFluteLengthInch, kMaxToolFluteLengthInch, false,
+             [this] { OpenEndMillEditor(false); }, byName("Overall Length"),
+             [this] { return tool->GetOverallLength(); }},
             // The contour and pocket window, one path picked.
             {L"Step Down", kMinStepdownMM, kMaxStepdownMM, false, [this] { OpenContour(false); },
              byXrc("idDepthPerPass"), [this] { return contour.stepdown; }},
@@ -660,16 +683,17 @@ protected:
     }
 
     // The picture's settings over a 1000 x 500 pixel image at ten pixels a
-    // millimetre, or, free to resize, at one: every size then stays within
-    // what a relief holds and needs no question about its resolution.
+    // millimetre, or, free to resize, over a square one at one: every size
+    // then stays within what a relief holds and needs no question about its
+    // resolution.
     void OpenImageSettings(bool resize = false)
     {
         CdlgImageSettings dialog(nullptr, CdlgImageSettings::kDialogId, "Image Settings", wxDefaultPosition,
                                  wxSize(400, 300), wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
         dialog.SetPixelWidth(1000);
-        dialog.SetPixelHeight(500);
+        dialog.SetPixelHeight(resize ? 1000 : 500);
         dialog.SetXSize(100);
-        dialog.SetYSize(50);
+        dialog.SetYSize(resize ? 100 : 50);
         dialog.SetZSize(10);
         dialog.SetMetric(true);
         dialog.SetAllowResize(resize);
@@ -720,7 +744,8 @@ protected:
         tool->SetToolNumber(3);
         tool->SetDiameter(6);
         tool->SetFluteLength(20);
-        tool->SetOverallLength(50);
+        // As long as a tool may be: the flutes reach the end of their range.
+        tool->SetOverallLength(kMaxToolFluteLengthMM);
         tool->SetShaftDiameter(6);
         tool->SetCornerRadius(0);
         tool->SetRPM(12000);

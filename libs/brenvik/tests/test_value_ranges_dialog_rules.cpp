@@ -18,6 +18,7 @@
 #include "camlib/MachineOpRegistry.h"
 #include "camlib/SetupValueCheck.h"
 #include "camlib/Stock.h"
+#include "camlib/Tool.h"
 #include "camlib/ToolBuilders.h"
 #include "camlib/bvOpParallelFinish.h"
 
@@ -33,6 +34,7 @@
 #include <charconv>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -286,5 +288,143 @@ TEST(ValueRangesFromTheDialogs, TheCalculationsCheckRefusesWhatTheDialogRefuses)
             EXPECT_EQ(!problem, value.rule.Admits(*number) || unset);
             if (problem)
                 EXPECT_NE(problem->find(ToWide(value.rule.name)), std::wstring::npos) << ToUtf8(*problem);
+        }
+}
+
+namespace {
+
+// A tool value as the tool editors take it, each unit with its own ends
+// (millimetres; inches), transcribed from the editors' descriptions; the
+// taper and the number have no unit.
+struct ToolEditorRule {
+    const char* key;   // the member of the tool's saved form
+    const char* name;  // the editors' name for it
+    double leastMM, mostMM, leastInch, mostInch;
+    bool length = true;
+    bool whole = false;
+};
+const ToolEditorRule kToolEditorRules[] = {
+    {"diameter", "Flute Diameter", 0.01, 100.0, 0.001, 4.0},
+    {"fluteLength", "Flute Length", 0.1, 200.0, 0.005, 8.0},
+    {"overallLength", "Overall Length", 0.1, 200.0, 0.005, 8.0},
+    {"shaftDiameter", "Shaft Diameter", 1.0, 40.0, 0.05, 2.0},
+    {"taperAngle", "Taper Angle", 0.0, 80.0, 0.0, 80.0, false},  // no steeper flank than a tool may have
+    {"toolNumber", "Tool Number", 1.0, 10000.0, 1.0, 10000.0, false, true},
+};
+
+// A 6 mm (or quarter-inch) end mill with one value set as typed in its unit,
+// the others moved only as far as that value needs (flutes no longer than
+// the tool, a corner within the cutter).
+std::shared_ptr<CTool> ToolWithValue(const ToolEditorRule& rule, bool inch, double typed)
+{
+    auto tool = std::make_shared<CTool>();
+    tool->SetUnits(inch ? Dimension::kInch : Dimension::kMM);
+    const double in = inch ? 1.0 : 25.4;  // one inch in the tool's unit
+    tool->SetToolNumber(3);
+    tool->SetDiameter(0.25 * in);
+    tool->SetCornerRadius(0);
+    tool->SetFluteLength(0.75 * in);
+    tool->SetOverallLength(2.5 * in);
+    tool->SetShaftDiameter(0.25 * in);
+    const std::string key = rule.key;
+    if (key == "diameter")
+        tool->SetDiameter(typed);
+    else if (key == "fluteLength") {
+        tool->SetFluteLength(typed);
+        tool->SetOverallLength(std::max(typed, 2.5 * in));
+    } else if (key == "overallLength") {
+        tool->SetOverallLength(typed);
+        tool->SetFluteLength(std::min(typed, 0.75 * in));
+    } else if (key == "shaftDiameter")
+        tool->SetShaftDiameter(typed);
+    else if (key == "taperAngle")
+        tool->SetTaperAngle(typed);
+    else
+        tool->SetToolNumber(static_cast<int>(typed));
+    return tool;
+}
+
+// A job of one pocket with that tool, saved and opened again.
+struct ToolReopened {
+    std::optional<std::wstring> checked;  // the calculation's check before saving
+    std::vector<std::wstring> notices;    // what the load said
+    json_value saved, reopened;           // the tool's saved form, before and after
+};
+ToolReopened ReopenWithTool(const std::shared_ptr<CTool>& tool)
+{
+    RegisterMachineOps();
+    CBrenvikDoc doc;
+    doc.SetGeometry(BoxModel(Point(0, 0, 0), Point(20, 16, 6)));
+    const auto job = doc.GetJob();
+    job->SetStock(MakeRectStock(Point(-2, -2, 0), Point(22, 18, 7)));
+    job->SetProgramZero(Point(0, 0, 7));
+    std::shared_ptr<CMachineOp> pocket = CreateMachineOp("pocket");
+    pocket->SetTool(tool);
+    // Its stepover a share of the tool, as its dialog gives it.
+    json_value form = pocket->ToJSON();
+    form["stepover"].SetDouble(tool->GetDiameterMM() * 0.4);
+    pocket = CreateMachineOp("pocket");
+    pocket->FromJSON(form);
+    job->AddMachineOp(pocket);
+    ToolReopened out;
+    out.checked = SetupValueProblem(*job->GetSetup(0));
+    out.saved = job->GetSetup(0)->GetOps().at(0)->GetTool()->ToJSON();
+    TempDir dir;
+    const std::wstring path = ToWide(dir / "job.bvf");
+    EXPECT_TRUE(SaveJobFile(doc, path));
+    CBrenvikDoc opened;
+    JobFileReport report;
+    EXPECT_TRUE(LoadJobFile(opened, path, report)) << ToUtf8(report.error);
+    out.notices = report.warnings;
+    if (opened.GetJob()->GetSetupCount() > 0 && !opened.GetJob()->GetSetup(0)->GetOps().empty())
+        out.reopened = opened.GetJob()->GetSetup(0)->GetOps().at(0)->GetTool()->ToJSON();
+    return out;
+}
+
+}  // namespace
+
+// Every tool value at the ends of the editors' range and just inside them, in
+// millimetres and in inches, passes the calculation's check and is saved and
+// opened again exactly, without a word; just outside both units' ranges, the
+// check refuses it naming the value, and the reopened job says so.
+TEST(ValueRangesFromTheDialogs, AToolTheEditorsMakeReopensExactlyAndNoOtherPassesUnsaid)
+{
+    for (const ToolEditorRule& rule : kToolEditorRules)
+        for (const bool inch : {false, true}) {
+            const double least = inch ? rule.leastInch : rule.leastMM;
+            const double most = inch ? rule.mostInch : rule.mostMM;
+            const double step = rule.whole ? 1.0 : (most - least) * 1e-4;
+            for (const double typed : {least, most, least + step, most - step}) {
+                SCOPED_TRACE(fmt::format("{} {} {}", rule.name, typed, inch ? "in" : "mm"));
+                const ToolReopened run = ReopenWithTool(ToolWithValue(rule, inch, typed));
+                EXPECT_FALSE(run.checked) << ToUtf8(run.checked.value_or(L""));
+                EXPECT_TRUE(run.notices.empty()) << ToUtf8(run.notices.empty() ? L"" : run.notices[0]);
+                std::string before, after;
+                run.saved.Write(before);
+                run.reopened.Write(after);
+                EXPECT_EQ(before, after);
+            }
+            // Beyond both units' ends (the wider range a file holds).
+            const double fileLeast = rule.length ? std::min(rule.leastMM, rule.leastInch * 25.4) : rule.leastMM;
+            const double fileMost = rule.length ? std::max(rule.mostMM, rule.mostInch * 25.4) : rule.mostMM;
+            const double scale = rule.length && inch ? 25.4 : 1.0;
+            const double below = rule.whole ? 1.0 : std::max(fileLeast * 0.1, 1e-3);
+            const double above = rule.whole ? 1.0 : fileMost * 1e-3;
+            for (const double mm : {fileLeast - below, fileMost + above}) {
+                SCOPED_TRACE(fmt::format("{} {} mm past its ends ({})", rule.name, mm, inch ? "in" : "mm"));
+                const ToolReopened run = ReopenWithTool(ToolWithValue(rule, inch, mm / scale));
+                // A tool shorter than any flutes may be named by its flutes.
+                const auto names = [&rule](const std::wstring& words) {
+                    return words.find(ToWide(rule.name)) != std::wstring::npos ||
+                           (std::string(rule.key) == "overallLength" && words.find(L"Flute Length") != std::wstring::npos);
+                };
+                ASSERT_TRUE(run.checked);
+                EXPECT_TRUE(names(*run.checked)) << ToUtf8(*run.checked);
+                ASSERT_FALSE(run.notices.empty());
+                bool named = false;
+                for (const std::wstring& notice : run.notices)
+                    named = named || names(notice);
+                EXPECT_TRUE(named) << ToUtf8(run.notices[0]);
+            }
         }
 }

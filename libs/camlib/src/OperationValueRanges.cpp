@@ -15,6 +15,7 @@
 #include "camlib/MachineOpRegistry.h"
 #include "camlib/Tool.h"
 #include "camlib/ToolChecks.h"
+#include "camlib/ToolLimits.h"
 
 namespace {
 
@@ -73,6 +74,7 @@ void AddKindFieldsOf(const CMachineOp& op, const json_value& held, std::vector<O
         fields.push_back(LengthField("stepdown", "Step Down", kFileStepdown));
         fields.push_back(LengthField("stockToLeave", "Stock To Leave", EitherUnit(0.0, kMaxStockToLeaveMM, 0.0,
                                                                              kMaxStockToLeaveInch)));
+        fields.push_back(AngleField("entryAngle", "Ramp Angle", {kMinEntryAngle, kMaxEntryAngle}));
     } else if (kind == "waterline") {
         fields.push_back(LengthField("stepdown", "Step Down", EitherUnit(kMinWaterlineStepdownMM, kMaxWaterlineStepdownMM,
                                                                     kMinWaterlineStepdownInch,
@@ -334,6 +336,17 @@ bool BoundOwnToolOf(std::string_view kind, json_value& held, const json_value& r
     return changed;
 }
 
+// A length of a tool kept in inches is told in inches, as its editor shows it.
+void SayInToolUnit(const json_value& raw, double v, OpValueRefusal& refusal)
+{
+    bool inch = false;
+    if (std::string_view(refusal.field.unit) != "mm" || !raw.Get("displayInch").GetBool(inch, true) || !inch)
+        return;
+    refusal.field.unit = "in";
+    refusal.field.range = {refusal.field.range.min / 25.4, refusal.field.range.max / 25.4};
+    refusal.given = fmt::format("{:.6g}", v / 25.4);
+}
+
 // The tool the operation keeps: one the file gave that does not read (which
 // the reader already left out), or whose values the tool dialog would refuse,
 // gives way to the kind's default tool (see BoundOwnToolOf for a kind without
@@ -361,6 +374,7 @@ bool BoundToolOf(std::string_view kind, json_value& held, const json_value& entr
             refused = true;
             refusal.field = field;
             refusal.given = GivenValueText(raw.Get(field.key));
+            SayInToolUnit(raw, v, refusal);
         }
     }
     if (!refused)
@@ -378,16 +392,12 @@ std::vector<OpValueField> ToolValueFields()
         return OpValueField{key, name, "mm", range};
     };
     return {
-        {"toolNumber", "Tool Number", "", {double(kMinToolNumber), double(kMaxToolNumber)}, true},
-        length("diameter", "Flute Diameter",
-               EitherUnit(kMinToolDiameterMM, kMaxToolDiameterMM, kMinToolDiameterInch, kMaxToolDiameterInch)),
-        length("fluteLength", "Flute Length", EitherUnit(kMinToolFluteLengthMM, kMaxToolFluteLengthMM,
-                                                         kMinToolFluteLengthInch, kMaxToolFluteLengthInch)),
-        length("overallLength", "Overall Length", EitherUnit(kMinToolFluteLengthMM, kMaxToolFluteLengthMM,
-                                                             kMinToolFluteLengthInch, kMaxToolFluteLengthInch)),
-        length("shaftDiameter", "Shaft Diameter",
-               EitherUnit(kMinToolShaftMM, kMaxToolShaftMM, kMinToolShaftInch, kMaxToolShaftInch)),
-        {"taperAngle", "Taper Angle", "°", {0.0, kMaxToolTaperAngle}},
+        {"toolNumber", "Tool Number", "", kToolNumberRange, true},
+        length("diameter", "Flute Diameter", kToolDiameterRange),
+        length("fluteLength", "Flute Length", kToolFluteLengthRange),
+        length("overallLength", "Overall Length", kToolOverallLengthRange),
+        length("shaftDiameter", "Shaft Diameter", kToolShaftRange),
+        {"taperAngle", "Taper Angle", "°", kToolTaperRange},
     };
 }
 
@@ -401,10 +411,10 @@ std::vector<OpValueField> ToolValueFieldsOf(std::string_view kind)
     // flat a fixed sliver of it), its tip angle (the taper is half of it) and
     // its tool number; its flute length follows from those.
     return {
-        {"toolNumber", "Tool Number", "", {double(kMinToolNumber), double(kMaxToolNumber)}, true},
+        {"toolNumber", "Tool Number", "", kToolNumberRange, true},
         {"diameter", "Diameter", "mm", kDrillDiameterRange},
         {"shaftDiameter", "Diameter", "mm", kDrillDiameterRange},
-        {"taperAngle", "Taper Angle", "°", {0.0, kMaxToolTaperAngle}},
+        {"taperAngle", "Taper Angle", "°", kToolTaperRange},
     };
 }
 
@@ -421,6 +431,28 @@ std::optional<OpValueOutside> FirstValueOutsideRange(const CMachineOp& op)
             return OpValueOutside{field, now};
     }
     return std::nullopt;
+}
+
+std::optional<OpValueOutside> FirstToolValueOutsideRange(const CMachineOp& op)
+{
+    const std::shared_ptr<CTool> tool = op.GetTool();
+    if (!tool)
+        return std::nullopt;
+    const json_value held = tool->ToJSON();
+    for (const OpValueField& field : ToolValueFieldsOf(op.GetTypeKey())) {
+        double now = std::numeric_limits<double>::quiet_NaN();
+        if (!held.Get(field.key).GetDouble(now, true) || !field.range.HoldsWritten(now))
+            return OpValueOutside{field, now};
+    }
+    // The shape the tool reader refuses, as its range in this tool.
+    const double diameter = tool->GetDiameterMM(), overall = tool->GetOverallLengthMM();
+    const char* key = nullptr;
+    double value = 0.0;
+    if (!ToolShapeProblem(diameter, tool->GetCornerRadiusMM(), tool->GetFluteLengthMM(), overall, key, value))
+        return std::nullopt;
+    if (std::string_view(key) == "cornerRadius")
+        return OpValueOutside{{"cornerRadius", "Corner Radius", "mm", {0.0, diameter / 2.0}}, value};
+    return OpValueOutside{{"fluteLength", "Flute Length", "mm", {kToolFluteLengthRange.min, overall}}, value};
 }
 
 std::shared_ptr<CMachineOp> BoundOperationValues(const std::shared_ptr<CMachineOp>& op, const json_value& entry,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string_view>
 
 #include "bv/BoundingBox.h"
 #include "bv/Polyline.h"
@@ -13,6 +14,7 @@
 #include "camlib/OperationLimits.h"
 #include "camlib/OperationValueRanges.h"
 #include "camlib/Stock.h"
+#include "camlib/Tool.h"
 #include "camlib/Translate.h"
 
 namespace {
@@ -43,6 +45,20 @@ std::optional<std::wstring> LengthRangeProblem(double mm, double minMM, double m
     return ValueRangeProblem(mm, std::min(minMM, minInch * 25.4), std::max(maxMM, maxInch * 25.4), name);
 }
 
+// A value of an operation's tool, named as the tool's and, for a length, in
+// the tool's own unit, which is the unit the user made it in.
+std::wstring ToolRefusalText(const OpValueOutside& outside, bool inch)
+{
+    const OpValueField& field = outside.field;
+    const bool length = std::string_view(field.unit) == "mm";
+    const double scale = length && inch ? 25.4 : 1.0;
+    const int decimals = field.whole ? 0 : length && inch ? 4 : kRefusalDecimals;
+    const std::wstring unit = length ? (inch ? L" in" : L" mm") : L"";
+    return bv::TranslateFormat("Its tool's {} must be between '{}' and '{}'", bv::Translate(field.name),
+                               DoubleToWString(field.range.min / scale, decimals) + unit,
+                               DoubleToWString(field.range.max / scale, decimals) + unit);
+}
+
 std::optional<std::wstring> PositionProblem(const Point& p, const char* name)
 {
     for (const double v : {p.x, p.y, p.z})
@@ -55,12 +71,14 @@ std::optional<std::wstring> PositionProblem(const Point& p, const char* name)
 // them to: one table for all three.
 std::optional<std::wstring> OperationValueProblem(const CMachineOp& op)
 {
-    const std::optional<OpValueOutside> outside = FirstValueOutsideRange(op);
-    if (!outside)
-        return std::nullopt;
-    const ValueRange& range = outside->field.range;
-    return op.GetDescription() + L": " +
-           RangeRefusalText(outside->field.name, range.min, range.max, outside->field.whole ? 0 : kRefusalDecimals);
+    if (const std::optional<OpValueOutside> outside = FirstValueOutsideRange(op)) {
+        const ValueRange& range = outside->field.range;
+        return op.GetDescription() + L": " +
+               RangeRefusalText(outside->field.name, range.min, range.max, outside->field.whole ? 0 : kRefusalDecimals);
+    }
+    if (const std::optional<OpValueOutside> outside = FirstToolValueOutsideRange(op))
+        return op.GetDescription() + L": " + ToolRefusalText(*outside, op.GetTool()->GetUnits() == Dimension::kInch);
+    return std::nullopt;
 }
 
 }  // namespace

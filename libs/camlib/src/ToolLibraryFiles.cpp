@@ -23,7 +23,9 @@
 
 namespace {
 
-// The tool a library holds when nothing could be loaded: a 1/8-inch ball mill.
+// The tool a library holds when nothing could be loaded: a 1/8-inch ball mill,
+// with a shank and a length a job keeps (a tool without them is refused
+// before it is calculated).
 std::shared_ptr<CTool> FallbackBallTool()
 {
     auto tool = std::make_shared<CTool>();
@@ -31,6 +33,8 @@ std::shared_ptr<CTool> FallbackBallTool()
     tool->SetDiameter(0.125);
     tool->SetCornerRadius(0.0625);
     tool->SetFluteLength(1);
+    tool->SetShaftDiameter(0.125);
+    tool->SetOverallLength(1.5);
     tool->SetFeedrate(Dimension(Dimension::kInch, 5));
     tool->SetPlungerate(Dimension(Dimension::kInch, 5));
     tool->SetRPM(5000);

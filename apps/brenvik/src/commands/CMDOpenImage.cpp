@@ -32,8 +32,6 @@
 namespace {
 
 constexpr double kDefaultPixelsPerMM = 150 / 25.4;
-constexpr double kMinSideMM = 2.0;
-constexpr double kMinDepthMM = 0.2;
 // The building window's steps, their shares of the time estimated from the
 // passes each makes over the pixels kept: the shrink (when there is one) one
 // copy, the heights two passes with arithmetic, what the view draws of the
@@ -178,9 +176,10 @@ bool AskImageSettings(CBrenvik*, ImageReliefSettings& settings, int imageWidth, 
     dialog.SetPixelsPerMM(settings.pixelsPerMM);
     if (dialog.ShowModal() != wxID_OK)
         return false;
-    settings.xSize = std::max(dialog.GetXSize(), kMinSideMM);
-    settings.ySize = std::max(dialog.GetYSize(), kMinSideMM);
-    settings.zSize = std::max(dialog.GetZSize(), kMinDepthMM);
+    // The dialog takes no size a relief is not made at.
+    settings.xSize = dialog.GetXSize();
+    settings.ySize = dialog.GetYSize();
+    settings.zSize = dialog.GetZSize();
     settings.blackIsLow = dialog.GetBlackIsLow();
     settings.allowResize = dialog.GetAllowResize();
     settings.pixelsPerMM = settings.allowResize ? dialog.GetPixelsPerMM() : -1;

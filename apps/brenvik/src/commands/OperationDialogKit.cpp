@@ -10,6 +10,7 @@
 
 #include "bv/str.h"
 #include "camlib/GuiPlatform.h"
+#include "gui/RangeMessages.h"
 #include "camlib/Tool.h"
 #include "XrcDialogResource.h"
 #include "gui/FormFields.h"
@@ -33,7 +34,7 @@ std::wstring LoadOperationDialog(wxDialog* dialog, const char* resourceName, con
 
 void ShowRefusedField(const std::wstring& message, wxTextCtrl* field)
 {
-    GetPlatform()->Error(message);
+    GetPlatform()->Error(field ? message + TypedTextNote(field->GetValue().ToStdWstring()) : message);
     if (field) {
         field->SetFocus();
         field->SelectAll();

@@ -80,7 +80,7 @@ std::optional<FieldProblem> CheckRoughValues(const RoughValues& v)
         {F::PlungeRate, DimensionRangeMessage(v.plungerate, v.displayMM, kMinPlungeRateMM, kMaxRateMM, kMinPlungeRateInch,
                                               kMaxRateInch, Tr("Plunge Rate"))},
         // Written to the operation even while a straight plunge leaves it unused.
-        {F::RampAngle, FiniteNumberMessage(v.entryAngle, 1, kMinEntryAngle, kMaxEntryAngle, Tr("Ramp Angle"))},
+        {F::RampAngle, NumberRangeMessage(v.entryAngle, 1, kMinEntryAngle, kMaxEntryAngle, Tr("Ramp Angle"))},
     };
     for (const auto& [field, message] : checks)
         if (message)

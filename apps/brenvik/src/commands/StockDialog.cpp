@@ -143,7 +143,7 @@ bool StockDialog::CheckField(int index, double mm) const
     const auto problem = FieldProblem(index, mm);
     if (!problem)
         return true;
-    GetPlatform()->Error(*problem);
+    GetPlatform()->Error(*problem + TypedTextNote(fields[index]->GetValue().ToStdWstring()));
     fields[index]->SetFocus();
     fields[index]->SelectAll();
     return false;

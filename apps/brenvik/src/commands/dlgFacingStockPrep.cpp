@@ -172,8 +172,8 @@ bool CdlgFacingToolpath::Run()
 CdlgStockPrepToolpath::CdlgStockPrepToolpath(wxWindow* parent, wxWindowID id, const wxString& caption,
                                              const wxPoint& pos, const wxSize& size, long style)
 {
-    // Both dialogs name the distance alike in a refusal, whatever the label reads.
-    CreatePasses(parent, id, caption, pos, size, style, "Distance to Remove", "Distance Around Stock");
+    // A refusal names the distance as its label does.
+    CreatePasses(parent, id, caption, pos, size, style, "Distance to Remove", "Distance to Remove");
 }
 
 bool CdlgStockPrepToolpath::Run()

@@ -9,6 +9,7 @@
 
 #include "MachineConfigChecks.h"
 #include "camlib/GuiPlatform.h"
+#include "gui/RangeMessages.h"
 #include "gui/FormFields.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(dlgMachineConfig, wxDialog);
@@ -137,10 +138,10 @@ void dlgMachineConfig::OnOK(wxCommandEvent&)
         EndModal(wxID_OK);
         return;
     }
-    GetPlatform()->Error(problem->message);
     wxTextCtrl* const fields[] = {powerText,       minRPMText,  maxRPMText,  roundRPMText,
                                   maxFeedrateText, xTravelText, yTravelText, zTravelText};
     wxTextCtrl* field = fields[problem->field];
+    GetPlatform()->Error(problem->message + TypedTextNote(field->GetValue().ToStdWstring()));
     field->SetFocus();
     field->SelectAll();
 }

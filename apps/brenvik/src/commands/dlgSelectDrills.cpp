@@ -280,10 +280,9 @@ void dlgSelectDrills::OnOK(wxCommandEvent&)
     }
     // A field without a finite number reads as NaN, which the check names with its range.
     GetLengths();
-    if (!CheckDrill()) {
-        ShowMessage(TrWx("Validation Failed"), TrWx("ERROR"));
+    // The check has named the field; a second box would say nothing more.
+    if (!CheckDrill())
         return;
-    }
     StoreDrill();
     EndModal(wxID_OK);
 }

@@ -14,7 +14,7 @@ bool Report(wxTextCtrl* text, const std::optional<std::wstring>& message)
 {
     if (!message)
         return true;
-    GetPlatform()->Error(*message);
+    GetPlatform()->Error(*message + TypedTextNote(text->GetValue().ToStdWstring()));
     text->SetFocus();
     text->SelectAll();
     return false;

@@ -16,3 +16,11 @@ std::optional<std::wstring> NumberRangeMessage(double value, int decimals, doubl
 std::optional<std::wstring> FiniteNumberMessage(double value, int decimals, double min, double max,
                                                 const std::wstring& name);
 std::optional<std::wstring> IntegerRangeMessage(int value, int min, int max, const std::wstring& name);
+
+// What a refusal adds about the text itself, or nothing: a number written
+// with the other decimal separator than the user's is told which one is
+// theirs, and a number closer to zero than a double holds ("1e-320") is told
+// so, since the range it is refused with seems to hold it. Each note starts
+// on a line of its own.
+std::wstring TypedTextNote(const std::wstring& text);
+std::wstring TypedTextNote(const std::wstring& text, wchar_t separator);

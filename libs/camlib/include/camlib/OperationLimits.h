@@ -91,11 +91,12 @@ constexpr double kMaxStockToLeaveMM = 25.0, kMaxStockToLeaveInch = 1.0;
 // angle and the parallel finish's limit, and the composite finish's threshold.
 constexpr double kMinSlopeAngle = 0.1, kMaxSlopeAngle = 89.0;
 constexpr double kMinThresholdAngle = 1.0;
-// The roughing's ramp and helix angle: its operation clamps any finite angle
-// to these, so its dialog refuses only what is no number.
+// The roughing's ramp and helix angle, as its operation keeps it: its dialog
+// refuses any other, rather than the operation changing it unsaid.
 constexpr double kMinEntryAngle = 1.0, kMaxEntryAngle = 89.0;
-// The 2-D cutout's ramp as the dialog takes it; the operation itself keeps 1..89.
-constexpr double kMinCutoutAngle = 0.5, kMaxCutoutAngle = 90.0;
+// The 2-D cutout's ramp, as its operation keeps it (a steeper ramp's run
+// per level tends to 0).
+constexpr double kMinCutoutAngle = 1.0, kMaxCutoutAngle = 89.0;
 // Facing and stock-edge preparation: the distance beyond the stock, and a
 // step-down that may be 0 (a single pass at the top).
 constexpr double kMaxStockPassDistanceMM = 200.0, kMaxStockPassDistanceInch = 8.0;

@@ -60,6 +60,13 @@ struct OpValueOutside {
 };
 std::optional<OpValueOutside> FirstValueOutsideRange(const CMachineOp& op);
 
+// The first value of the operation's tool that a job file would not keep: one
+// outside its field's range (ToolValueFieldsOf the operation's kind), or a
+// shape no cutter has (a corner radius past half the diameter, flutes longer
+// than the tool), named as the field with the range it would need. Nothing
+// for an operation without a tool.
+std::optional<OpValueOutside> FirstToolValueOutsideRange(const CMachineOp& op);
+
 // The values of a tool's JSON form the tool dialog holds to its ranges.
 std::vector<OpValueField> ToolValueFields();
 // Those of an operation's tool: the tool dialog's, but for a drilling
