@@ -8,6 +8,7 @@
 
 #include "bv/json.h"
 #include "camlib/DrillPlan.h"
+#include "camlib/bvOpDrilling.h"
 #include "camlib/MachineOp.h"
 #include "camlib/MachineOpRegistry.h"
 #include "camlib/OperationValueRanges.h"
