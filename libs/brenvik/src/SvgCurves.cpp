@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -38,7 +39,10 @@ struct Bend {
 // Walks the parameter in steps over which a chord strays from the curve by at
 // most h^2 / 8 of the largest second derivative on the step: the next step is
 // as long as that allows at its start, then shortened to what it allows at
-// the end of that first guess (the largest on a stretch lies at an end).
+// the end of that first guess (the largest on a stretch lies at an end). Each
+// half is walked from its end of the curve to the middle, so a curve drawn the
+// other way round has the same vertices, and one outline drawn twice in two
+// directions is cut alike.
 template <typename Visit>
 void WalkCubic(const double* p, double tolerance, Visit visit)
 {
@@ -52,15 +56,28 @@ void WalkCubic(const double* p, double tolerance, Visit visit)
         visit(1.0);
         return;
     }
-    std::size_t steps = 0;
-    double t = 0;
-    while (t < 1) {
-        const auto step = [&](double bendAt) { return bendAt > 0 ? std::sqrt(8 * within / bendAt) : 1.0; };
-        const double guess = std::max(shortest, step(bend.At(t)));
-        const double h = std::max(shortest, std::min(guess, step(std::max(bend.At(t), bend.At(std::min(1.0, t + guess))))));
-        t = ++steps >= kMostChordsPerCurve || t + h >= 1 ? 1.0 : t + h;
+    const auto step = [&](double bendAt) { return bendAt > 0 ? std::sqrt(8 * within / bendAt) : 1.0; };
+    // The parameters from an end (0 or 1) to the middle, the middle last.
+    const auto half = [&](double from, double toward, std::vector<double>& out) {
+        double t = from;
+        while (t != 0.5 && out.size() < kMostChordsPerCurve / 2) {
+            const double guess = std::max(shortest, step(bend.At(t)));
+            const double ahead = std::clamp(t + toward * guess, 0.0, 1.0);
+            const double h = std::max(shortest, std::min(guess, step(std::max(bend.At(t), bend.At(ahead)))));
+            t = toward * (0.5 - t) <= h ? 0.5 : t + toward * h;
+            out.push_back(t);
+        }
+    };
+    std::vector<double> first, second;
+    half(0.0, 1.0, first);
+    half(1.0, -1.0, second);
+    for (const double t : first)
         visit(t);
-    }
+    // The second half from the middle on: its own walk's points in reverse,
+    // the middle (already visited) left out, the end added.
+    for (std::size_t i = second.size(); i-- > 1;)
+        visit(second[i - 1]);
+    visit(1.0);
 }
 
 }  // namespace

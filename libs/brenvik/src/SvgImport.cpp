@@ -36,12 +36,11 @@ constexpr double kPixelsPerInch = 72.0;
 // The reader's unit is the inch; the user may still take it for a millimetre,
 // which only makes the distance smaller.
 constexpr double kCopyDistance = OutlineCopyDistance(true, 25.4);
-// A shape drawn twice, by two elements that cut its curves differently, is
-// still one shape drawn twice: each vertex lies on the curve and each chord
-// within half the copy distance of it, so every vertex of one lies within the
-// copy distance of the other, and their areas differ by less than the copy
-// check allows. In pixels.
-constexpr double kFlattenTolerance = kCopyDistance * kPixelsPerInch / 2;
+// Every chord lies within this of its curve, a few micrometres, finer than any
+// part holds. One shape drawn twice is cut alike whichever way round and by
+// whichever element (arcs are cut on one grid of angles, SvgCurves.h walks a
+// cubic from both ends), so its copies fall on each other. In pixels.
+constexpr double kFlattenTolerance = 0.01;
 constexpr double kCopyCheckScale = 65536.0;
 // No drawing reaches farther (25 million km); beyond it its numbers, scaled
 // and squared in distances, would leave the range of a double.

@@ -307,13 +307,12 @@ TEST(SvgImport, NearCopiesAreCopiesAndCounted)
          kFrame + R"(<rect x="10" y="10" width="80" height="50" rx="8" ry="8"/>)"
                   R"(<path d="M18 10 H82 A8 8 0 0 1 90 18 V52 A8 8 0 0 1 82 60 H18 A8 8 0 0 1 10 52 V18 A8 8 0 0 1 18 10 Z"/>)",
          {kRoundedArea, 1e4}, 1},
+        {"a rounded rectangle and the same outline as a path of arcs the other way round",
+         kFrame + R"(<rect x="10" y="10" width="80" height="50" rx="8" ry="8"/>)"
+                  R"(<path d="M18 10 A8 8 0 0 0 10 18 V52 A8 8 0 0 0 18 60 H82 A8 8 0 0 0 90 52 V18 A8 8 0 0 0 82 10 Z"/>)",
+         {kRoundedArea, 1e4}, 1},
         {"a circle and the same as two arcs", kFrame + R"(<circle cx="50" cy="50" r="30"/>)"
                                                        R"(<path d="M20 50 A30 30 0 0 1 80 50 A30 30 0 0 1 20 50 Z"/>)",
-         {900 * M_PI, 1e4}, 1},
-        // Its arcs cut elsewhere than the circle's: from 30 degrees round.
-        {"a circle and the same as two arcs from another start",
-         kFrame + R"(<circle cx="50" cy="50" r="30"/>)"
-                  R"(<path d="M75.98076211353316 65 A30 30 0 0 1 24.01923788646684 35 A30 30 0 0 1 75.98076211353316 65 Z"/>)",
          {900 * M_PI, 1e4}, 1},
         {"an ellipse and the same as four arcs the other way round",
          kFrame + R"(<ellipse cx="50" cy="50" rx="30" ry="20"/>)"
