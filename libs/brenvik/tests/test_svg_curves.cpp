@@ -145,7 +145,7 @@ void ExpectChordsOnTheCurve(const Curve& c, const CPolyline& inches)
     EXPECT_LE(worst, allowed) << vertices.size() << " vertices";
 }
 
-double Uniform(std::mt19937_64& random, double low, double high)
+double CurveUniform(std::mt19937_64& random, double low, double high)
 {
     return low + (high - low) * static_cast<double>(random() >> 11) * 0x1.0p-53;
 }
@@ -156,15 +156,15 @@ std::vector<Curve> Curves(std::mt19937_64& random)
 {
     std::vector<Curve> curves;
     for (int n = 0; n < 25; ++n) {
-        const double size = std::pow(10.0, Uniform(random, -2, 6.5));
-        const double ox = Uniform(random, -1, 1) * std::pow(10.0, Uniform(random, 0, 5.5));
-        const double oy = Uniform(random, -1, 1) * std::pow(10.0, Uniform(random, 0, 5.5));
-        const double turn = Uniform(random, 0, 6.283185307179586);
+        const double size = std::pow(10.0, CurveUniform(random, -2, 6.5));
+        const double ox = CurveUniform(random, -1, 1) * std::pow(10.0, CurveUniform(random, 0, 5.5));
+        const double oy = CurveUniform(random, -1, 1) * std::pow(10.0, CurveUniform(random, 0, 5.5));
+        const double turn = CurveUniform(random, 0, 6.283185307179586);
         const auto at = [&](double u, double v) {
             return Xy{ox + size * (u * std::cos(turn) - v * std::sin(turn)),
                       oy + size * (u * std::sin(turn) + v * std::cos(turn))};
         };
-        const double h = Uniform(random, 0.05, 1.0), w = Uniform(random, 0.2, 1.5);
+        const double h = CurveUniform(random, 0.05, 1.0), w = CurveUniform(random, 0.2, 1.5);
         // An S whose middle lies on its chord.
         curves.push_back({"S", {at(0, 0), at(0.33, h), at(0.67, -h), at(1, 0)}});
         // Its controls crossed over: a cusp, and past it a loop.
@@ -173,15 +173,15 @@ std::vector<Curve> Curves(std::mt19937_64& random)
         // A loop that ends where it starts (a line after it keeps the path open).
         curves.push_back({"loop back to its start", {at(0, 0), at(w, h), at(-w, h), at(0, 0)}});
         // Nearly straight: bent by a millionth of its length.
-        const double bend = 1e-6 * Uniform(random, -1, 1);
+        const double bend = 1e-6 * CurveUniform(random, -1, 1);
         curves.push_back({"near-straight", {at(0, 0), at(0.3, bend), at(0.7, -bend), at(1, 0)}});
-        curves.push_back({"cubic", {at(Uniform(random, -1, 1), Uniform(random, -1, 1)),
-                                    at(Uniform(random, -1, 1), Uniform(random, -1, 1)),
-                                    at(Uniform(random, -1, 1), Uniform(random, -1, 1)),
-                                    at(Uniform(random, -1, 1), Uniform(random, -1, 1))}});
-        curves.push_back({"quadratic", {at(Uniform(random, -1, 1), Uniform(random, -1, 1)),
-                                        at(Uniform(random, -1, 1), Uniform(random, -1, 1)),
-                                        at(Uniform(random, -1, 1), Uniform(random, -1, 1))}});
+        curves.push_back({"cubic", {at(CurveUniform(random, -1, 1), CurveUniform(random, -1, 1)),
+                                    at(CurveUniform(random, -1, 1), CurveUniform(random, -1, 1)),
+                                    at(CurveUniform(random, -1, 1), CurveUniform(random, -1, 1)),
+                                    at(CurveUniform(random, -1, 1), CurveUniform(random, -1, 1))}});
+        curves.push_back({"quadratic", {at(CurveUniform(random, -1, 1), CurveUniform(random, -1, 1)),
+                                        at(CurveUniform(random, -1, 1), CurveUniform(random, -1, 1)),
+                                        at(CurveUniform(random, -1, 1), CurveUniform(random, -1, 1))}});
         curves.push_back({"sharp quadratic", {at(0, 0), at(0.5, 1e3 * w), at(1, 0)}});
     }
     return curves;
