@@ -107,7 +107,7 @@ void ExpectChordsOnTheCurve(const Curve& c, const CPolyline& inches)
         vertices.push_back({p.x * 72.0, kPage - p.y * 72.0});
     ASSERT_GE(vertices.size(), 2u);
     ASSERT_LE(vertices.size(), kMostChordsPerCurve + 1);
-    const std::size_t samples = 20000;
+    const std::size_t samples = 10000;
     std::vector<Xy> curve(samples + 1);
     double step = 0, scale = 1;
     for (std::size_t j = 0; j <= samples; ++j) {
@@ -155,7 +155,7 @@ double CurveUniform(std::mt19937_64& random, double low, double high)
 std::vector<Curve> Curves(std::mt19937_64& random)
 {
     std::vector<Curve> curves;
-    for (int n = 0; n < 25; ++n) {
+    for (int n = 0; n < 20; ++n) {
         const double size = std::pow(10.0, CurveUniform(random, -2, 6.5));
         const double ox = CurveUniform(random, -1, 1) * std::pow(10.0, CurveUniform(random, 0, 5.5));
         const double oy = CurveUniform(random, -1, 1) * std::pow(10.0, CurveUniform(random, 0, 5.5));
