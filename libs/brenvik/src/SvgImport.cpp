@@ -36,11 +36,11 @@ constexpr double kPixelsPerInch = 72.0;
 // The reader's unit is the inch; the user may still take it for a millimetre,
 // which only makes the distance smaller.
 constexpr double kCopyDistance = OutlineCopyDistance(true, 25.4);
-// Every chord lies within this of its curve, a few micrometres, finer than any
-// part holds. One shape drawn twice is cut alike whichever way round and by
+// Every chord lies within this of its curve, under 2 um: a hole of 1.4 mm
+// keeps its area within 0.4 %. One shape drawn twice is cut alike whichever way round and by
 // whichever element (arcs are cut on one grid of angles, SvgCurves.h walks a
 // cubic from both ends), so its copies fall on each other. In pixels.
-constexpr double kFlattenTolerance = 0.01;
+constexpr double kFlattenTolerance = 0.005;
 constexpr double kCopyCheckScale = 65536.0;
 // No drawing reaches farther (25 million km); beyond it its numbers, scaled
 // and squared in distances, would leave the range of a double.

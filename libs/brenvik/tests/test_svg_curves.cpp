@@ -61,7 +61,7 @@ std::string Drawing(const Curve& c)
                        kPage, d);
 }
 
-// What the reader must hold to: a hundredth of a pixel, or for a curve larger
+// What the reader must hold to: half a hundredth of a pixel, or for a curve larger
 // than any part a share of its extent. Pixels.
 double AllowedStray(const Curve& c)
 {
@@ -70,7 +70,7 @@ double AllowedStray(const Curve& c)
         low[0] = std::min(low[0], p.x), high[0] = std::max(high[0], p.x);
         low[1] = std::min(low[1], p.y), high[1] = std::max(high[1], p.y);
     }
-    return std::max(0.01,
+    return std::max(0.005,
                     kCurveExtentTolerance * std::hypot(high[0] - low[0], high[1] - low[1]));
 }
 
