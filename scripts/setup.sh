@@ -102,31 +102,9 @@ derive_deb_src() {
       END { flush() }' "$f"
   done
 }
-# nanosvg is kept as the source package has it (third_party/pristine) and the
-# copy the build reads is made from it again on every run.
-nanosvg_sums="$here/scripts/patches/nanosvg.sha256"
-recorded_sum() { awk -v k="$1" '$1 == k { print $2 }' "$nanosvg_sums"; }
-pristine="$third/pristine/nanosvg"
-if [ -f "$pristine/nanosvg.h" ] && [ "$(sha256sum < "$pristine/nanosvg.h" | cut -d' ' -f1)" != "$(recorded_sum pristine)" ]; then
-  echo "setup: $pristine/nanosvg.h is not the source package's: fetched again"
-  rm -rf "$pristine"
-fi
-# A copy patched in place by an older setup gives the pristine header back when
-# its two patches reverse cleanly to it: no source package to fetch again.
-if [ ! -f "$pristine/nanosvg.h" ] && [ -f "$third/nanosvg/nanosvg.h" ]; then
-  older=$(mktemp -d)
-  cp "$third/nanosvg/nanosvg.h" "$third/nanosvg/nanosvgrast.h" "$older/" 2>/dev/null || true
-  if patch -s -f -R --fuzz=0 -r - -p1 -d "$older" < "$here/scripts/patches/nanosvg-points-in-doubles.patch" >/dev/null 2>&1 &&
-     patch -s -f -R --fuzz=0 -r - -p1 -d "$older" < "$here/scripts/patches/nanosvg-hostile-input.patch" >/dev/null 2>&1 &&
-     [ -f "$older/nanosvgrast.h" ] &&
-     [ "$(sha256sum < "$older/nanosvg.h" | cut -d' ' -f1)" = "$(recorded_sum pristine)" ]; then
-    mkdir -p "$pristine"
-    cp "$older/nanosvg.h" "$older/nanosvgrast.h" "$pristine/"
-  fi
-  rm -rf "$older"
-fi
+# Clipper and nanosvg come from Debian's source packages (scripts/setup_sources.sh).
 need_src=0
-[ -f "$third/clipper/clipper.cpp" ] && [ -f "$third/pristine/nanosvg/nanosvg.h" ] || need_src=1
+bash "$here/scripts/setup_sources.sh" --check "$third" || need_src=1
 src_changed=0
 # A machine with deb-src entries of its own needs none of ours.
 own_src() {
@@ -161,56 +139,5 @@ fi
 
 # Third-party sources Debian does not ship in a usable form come from Debian's
 # source packages into a git-ignored folder; our build compiles them.
-mkdir -p "$third/src"
-fetch_source() {
-  local pkg="$1"
-  if ! compgen -G "$third/src/$pkg-*" >/dev/null; then
-    (cd "$third/src" && apt_get source -q "$pkg" >/dev/null)
-  fi
-}
-if [ ! -f "$pristine/nanosvg.h" ]; then
-  fetch_source wxwidgets3.2
-  mkdir -p "$pristine"
-  src=$(ls -d "$third"/src/wxwidgets3.2-*/3rdparty/nanosvg/src | head -1)
-  cp "$src/nanosvg.h" "$src/nanosvgrast.h" "$pristine/"
-  if [ "$(sha256sum < "$pristine/nanosvg.h" | cut -d' ' -f1)" != "$(recorded_sum pristine)" ]; then
-    echo "setup: the source package's nanosvg.h is not the one scripts/patches/ was made for" >&2
-    exit 1
-  fi
-fi
-if [ ! -f "$third/clipper/clipper.cpp" ]; then
-  fetch_source libpolyclipping
-  mkdir -p "$third/clipper"
-  src=$(dirname "$(find "$third"/src/libpolyclipping-* -name clipper.cpp -path '*cpp*' | head -1)")
-  cp "$src/clipper.cpp" "$src/clipper.hpp" "$third/clipper/"
-fi
-# Our mends to nanosvg, each saying why in its own header, applied in this
-# order to a fresh copy of the pristine header, every hunk exactly (no fuzz);
-# the result must be the header the patches were made into (nanosvg.sha256).
-#   nanosvg-hostile-input.patch      url( without ')' read past its value; NaN arc angle cast to int
-#   nanosvg-points-in-doubles.patch  every number in double precision: far drawings keep their shape
-#   nanosvg-read-as-drawn.patch      <use>, viewports, aspect, hidden containers, exact numbers, data in error
-#   nanosvg-xml-markup.patch         references in values decoded; comments, CDATA, quoted ">" read as XML;
-#                                    lengths between spaces
-NANOSVG_PATCHES=(nanosvg-hostile-input.patch nanosvg-points-in-doubles.patch nanosvg-read-as-drawn.patch
-                 nanosvg-xml-markup.patch)
-staged=$(mktemp -d)
-trap 'rm -rf "$staged"' EXIT
-cp "$pristine/nanosvg.h" "$pristine/nanosvgrast.h" "$staged/"
-for p in "${NANOSVG_PATCHES[@]}"; do
-  if ! patch -s -f -N --fuzz=0 --no-backup-if-mismatch -r - -p1 -d "$staged" < "$here/scripts/patches/$p"; then
-    echo "setup: scripts/patches/$p does not apply to the pristine nanosvg.h" >&2
-    exit 1
-  fi
-done
-if [ "$(sha256sum < "$staged/nanosvg.h" | cut -d' ' -f1)" != "$(recorded_sum patched)" ]; then
-  echo "setup: the patched nanosvg.h is not the one recorded in scripts/patches/nanosvg.sha256" >&2
-  exit 1
-fi
-mkdir -p "$third/nanosvg"
-for f in nanosvg.h nanosvgrast.h; do
-  cmp -s "$staged/$f" "$third/nanosvg/$f" || cp "$staged/$f" "$third/nanosvg/$f"
-done
-# Only the few files copied above are needed; the unpacked trees are large.
-rm -rf "$third/src"
+bash "$here/scripts/setup_sources.sh" "$third"
 echo "setup: ok"

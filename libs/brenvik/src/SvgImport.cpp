@@ -1,5 +1,7 @@
 #include "brenvik/SvgImport.h"
 
+#include "brenvik/SvgCurves.h"
+
 #include "bv/DrawingMemory.h"
 #include "bv/MemoryNeed.h"
 #include "bv/progress.h"
@@ -30,11 +32,16 @@ static_assert(std::is_same_v<decltype(NSVGpath::pts), double*>,
 
 namespace {
 
-constexpr double kFlattenTolerance = 0.01;  // pixels
 constexpr double kPixelsPerInch = 72.0;
 // The reader's unit is the inch; the user may still take it for a millimetre,
 // which only makes the distance smaller.
 constexpr double kCopyDistance = OutlineCopyDistance(true, 25.4);
+// Every chord lies within this of its curve, under 2 um: a hole of 1.4 mm
+// keeps its area within 0.4 %. One shape drawn twice is cut alike whichever way round and by
+// whichever element (arcs are cut on one grid of angles, SvgCurves.h walks a
+// cubic from both ends), so its copies fall on each other. In pixels.
+constexpr double kFlattenTolerance = 0.005;
+constexpr double kCopyCheckScale = 65536.0;
 // No drawing reaches farther (25 million km); beyond it its numbers, scaled
 // and squared in distances, would leave the range of a double.
 constexpr double kMostInches = 1e12;
@@ -49,6 +56,10 @@ constexpr const char* kUnreadUse = "<use> whose target cannot be drawn";
 constexpr const char* kUnreadInError = "path or points with data in error";
 constexpr const char* kUnreadEntity = "XML entity reference not expanded";
 constexpr const char* kUnreadStyleTransform = "style sheet rule with a transform not read";
+constexpr const char* kUnreadUnknown = ">, which SVG does not draw, and the shapes in it";
+constexpr const char* kUnreadCoarse = "curve cut into fewer chords than its bends ask for";
+// The points a path may make between two looks at the cancel and the memory.
+constexpr std::size_t kPointsBetweenLooks = std::size_t(1) << 18;
 
 bool ReadWholeFile(const std::string& path, std::string& text)
 {
@@ -144,44 +155,6 @@ void FlipY(CPolyline& polyline, double height)
 
 }  // namespace
 
-void FlattenCubicBezier(CPolyline& out, double x1, double y1, double x2, double y2, double x3, double y3, double x4,
-                        double y4, double tolerance, int level)
-{
-    if (level > 12)
-        return;
-    const double x12 = (x1 + x2) / 2, y12 = (y1 + y2) / 2;
-    const double x23 = (x2 + x3) / 2, y23 = (y2 + y3) / 2;
-    const double x34 = (x3 + x4) / 2, y34 = (y3 + y4) / 2;
-    const double x123 = (x12 + x23) / 2, y123 = (y12 + y23) / 2;
-    const double x234 = (x23 + x34) / 2, y234 = (y23 + y34) / 2;
-    const double x1234 = (x123 + x234) / 2, y1234 = (y123 + y234) / 2;
-
-    const double dx = x4 - x1, dy = y4 - y1;
-    double t = dx * (x1234 - x1) + dy * (y1234 - y1);
-    const double length2 = dx * dx + dy * dy;
-    if (length2 > 0)
-        t /= length2;
-    t = t < 0 ? 0 : (t > 1 ? 1 : t);
-    const double ex = x1 + t * dx - x1234, ey = y1 + t * dy - y1234;
-    const double d = ex * ex + ey * ey;
-    if (d > tolerance * tolerance) {
-        FlattenCubicBezier(out, x1, y1, x12, y12, x123, y123, x1234, y1234, tolerance, level + 1);
-        FlattenCubicBezier(out, x1234, y1234, x234, y234, x34, y34, x4, y4, tolerance, level + 1);
-    } else {
-        out.Add(x4, y4, 0.0);
-    }
-}
-
-void FlattenPath(CPolyline& out, const double* points, int count, bool closed, double tolerance)
-{
-    for (int i = 0; i < count - 1; i += 3) {
-        const double* p = &points[i * 2];
-        FlattenCubicBezier(out, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], tolerance, 0);
-    }
-    if (closed && count > 0)
-        out.Add(points[0], points[1], 0.0);
-}
-
 namespace {
 
 // The text between two looks at the cancel while it is parsed.
@@ -210,7 +183,19 @@ struct LineNotingParse {
     std::map<std::string, std::size_t>& unread;
     std::size_t counted = 0;
     int line = 1;
+    // Whether the element SVG does not have that hides what follows was named.
+    bool hiddenNamed = false;
 };
+
+// Elements that draw a shape, whose presence in an element SVG does not draw
+// is worth a word.
+bool DrawsAShape(const char* name)
+{
+    for (const char* shape : {"path", "rect", "circle", "ellipse", "line", "polyline", "polygon", "use", "text"})
+        if (std::strcmp(name, shape) == 0)
+            return true;
+    return false;
+}
 
 void NoteUnreadSvgElement(LineNotingParse& parse, const char* el, const char** attr)
 {
@@ -239,8 +224,15 @@ void StartElementNotingItsLine(void* ud, const char* el, const char** attr)
             parse.counted = at;
         }
     }
-    if (parse.parser->hiddenDepth == 0)
+    if (parse.parser->hiddenDepth == 0) {
         NoteUnreadSvgElement(parse, el, attr);
+        parse.hiddenNamed = false;
+    } else if (parse.parser->hiddenBy[0] != '\0' && !parse.hiddenNamed && DrawsAShape(nsvg__localName(el))) {
+        // As any SVG viewer, the reader draws neither an element SVG does not
+        // have nor what it holds: once named for each that holds a shape.
+        ++parse.unread["<" + std::string(parse.parser->hiddenBy) + kUnreadUnknown];
+        parse.hiddenNamed = true;
+    }
     const NSVGshape* const before = parse.parser->shapesTail;
     nsvg__startElement(parse.parser, el, attr);
     const NSVGshape* const tail = parse.parser->shapesTail;
@@ -355,7 +347,7 @@ bool ReadSvgText(const std::string& document, std::vector<CPolyline>& closed, st
     // are tallied as they are made, and once this computer cannot hold them
     // they are counted only, so that the refusal names the whole need.
     bv::DrawingPointTally tally(parseBytes + static_cast<double>(paths) * bv::kSvgBytesPerPath);
-    std::size_t unreadable = 0, flat = 0, segments = 0, shapeIndex = 0;
+    std::size_t unreadable = 0, flat = 0, segments = 0, shapeIndex = 0, coarse = 0;
     std::vector<int> unreadableLines;
     if (image->usesNotDrawn > 0)
         unread[kUnreadUse] += static_cast<std::size_t>(image->usesNotDrawn);
@@ -379,11 +371,18 @@ bool ReadSvgText(const std::string& document, std::vector<CPolyline>& closed, st
                                           path->pts[1] - path->pts[(path->npts - 1) * 2 + 1]) <= kMeetingPixels;
             const bool closedPath = path->closed || meets;
             CPolyline polyline;
-            std::size_t made = 0;
+            std::size_t made = 0, lookedAt = 0;
             bool kept = tally.Holds(0);
-            for (int i = 0; i < path->npts - 1; i += 3) {
-                // A look every few thousand segments: a single path may have millions.
-                if (++segments % 4096 == 0) {
+            if (path->npts > 0) {
+                ++made;
+                if (kept)
+                    polyline.Add(path->pts[0], path->pts[1], 0.0);
+            }
+            for (int i = 0; i + 3 < path->npts; i += 3) {
+                // A look every few thousand segments or points: a single path
+                // may have millions.
+                if (++segments % 4096 == 0 || made - lookedAt >= kPointsBetweenLooks) {
+                    lookedAt = made;
                     if (progress) {
                         progress->CheckCancel();
                         progress->SetFraction(0.5 + 0.5 * static_cast<double>(done) / static_cast<double>(paths + 1));
@@ -392,16 +391,18 @@ bool ReadSvgText(const std::string& document, std::vector<CPolyline>& closed, st
                     if (!kept)
                         polyline.Clear();
                 }
-                const int before = polyline.Size();
-                FlattenPath(polyline, &path->pts[i * 2], 4, false, kFlattenTolerance);
-                made += static_cast<std::size_t>(polyline.Size() - before);
-                if (!kept)
-                    polyline.Clear();
+                const double* const curve = &path->pts[i * 2];
+                const std::size_t chords = kept ? AppendCubicChords(polyline, curve, kFlattenTolerance)
+                                                : CubicChordCount(curve, kFlattenTolerance);
+                if (chords >= kMostChordsPerCurve)
+                    ++coarse;
+                made += chords;
             }
             if (meets && kept && !polyline.Empty()) {
                 // Its end becomes its start exactly.
                 polyline.Last() = Point(path->pts[0], path->pts[1], 0.0);
-            } else if (path->closed && path->npts > 0) {
+            } else if (path->closed && path->npts > 0 && 
+                       !(kept && polyline.Last().IsIdentical(polyline.First()))) {
                 ++made;
                 if (kept)
                     polyline.Add(path->pts[0], path->pts[1], 0.0);
@@ -426,9 +427,21 @@ bool ReadSvgText(const std::string& document, std::vector<CPolyline>& closed, st
         }
     }
     tally.Settle("The drawing", "to be read");
+    if (coarse > 0)
+        unread[kUnreadCoarse] += coarse;
     closed.insert(closed.end(), std::make_move_iterator(newClosed.begin()), std::make_move_iterator(newClosed.end()));
     open.insert(open.end(), std::make_move_iterator(newOpen.begin()), std::make_move_iterator(newOpen.end()));
-    const std::size_t repeats = RemoveNearDuplicatePolylines(closed, kCopyDistance, progress);
+    // The copy check measures a point against a segment shorter than some
+    // 0.003 of the unit as against one near its start (the library's segment
+    // distance floors its denominator): in inches, chords under 80 um, which a
+    // curve cut to the copy distance is made of, and copies cut in two ways
+    // were not found. It runs on the outlines scaled by a power of two, which
+    // changes no digit of them, so that every chord is measured as it lies.
+    for (CPolyline& outline : closed)
+        outline.Scale(kCopyCheckScale);
+    const std::size_t repeats = RemoveNearDuplicatePolylines(closed, kCopyDistance * kCopyCheckScale, progress);
+    for (CPolyline& outline : closed)
+        outline.Scale(1.0 / kCopyCheckScale);
     if (leftOut) {
         leftOut->paths += unreadable;
         leftOut->pathLines.insert(leftOut->pathLines.end(), unreadableLines.begin(), unreadableLines.end());

@@ -229,11 +229,52 @@ std::vector<DrawnCase> DrawnCases()
         // Data in error: left out and named, never drawn with a vertex made up or skipped.
         {"data in error is named",
          MmPage(R"svg(<polygon points="10,10 50,10 50,50 junk"/><path d="M10 10 L60 10 L60 nan L10 60 Z"/>)svg"
-                R"svg(<polygon points="1 1 2 2 3"/><path d="M1 1 L2 2 3"/><path d="L5 5"/><path d="M0 0 a1 1 0 2 0 4 4"/>)svg"
+                R"svg(<path d="M1 1 L2 2 3"/><path d="L5 5"/><path d="M0 0 a1 1 0 2 0 4 4"/>)svg"
                 R"svg(<rect x="70" y="70" width="10" height="10"/>)svg"),
          100,
          {{100, 75, 75}},
-         {{kInError, 6}}},
+         {{kInError, 5}}},
+        // Points of an odd count of numbers: the last is dropped and the shape drawn (a square with a
+        // triangular hole, a triangle closed by its ends meeting, an open line).
+        {"odd coordinates drop the last",
+         MmPage(R"svg(<polygon points="10,10 50,10 50,50 10,50 7"/><polygon points="20 20 40 20 30 40 1e3"/>)svg"
+                R"svg(<polyline points="60 60 90 60 75 90 60 60 5"/><polyline points="60 10 90 10 90 40 -2"/>)svg"),
+         100,
+         {{1600, 30, 30}, {200, 30, 80.0 / 3}, {450, 75, 70}},
+         {},
+         1},
+        // Elements SVG 1.1 does not have, and all they hold, draw nothing: an editor's flowed text keeps its
+        // frame as a <rect>; editors' own elements. Each that held a shape is named once.
+        {"elements SVG does not have draw nothing",
+         MmPage(R"svg(<g transform="translate(5 5)"><flowRoot transform="scale(2)"><flowRegion>)svg"
+                R"svg(<rect x="10" y="10" width="50" height="50"/></flowRegion><flowPara>A</flowPara></flowRoot></g>)svg"
+                R"svg(<rect x="70" y="70" width="10" height="10"/><sodipodi:namedview><inkscape:grid/></sodipodi:namedview>)svg"
+                R"svg(<custom><g><circle r="3"/><path d="M0 0 h1 v1z"/></g></custom><custom><rect width="1" height="1"/></custom>)svg"),
+         100,
+         {{100, 75, 75}},
+         {{"<flowRoot>, which SVG does not draw, and the shapes in it", 1},
+          {"<custom>, which SVG does not draw, and the shapes in it", 2}}},
+        // A viewBox of no width or height disables the element: on a nested viewport or a symbol,
+        // its content; on the page, the whole drawing.
+        {"viewBox of no size draws nothing",
+         MmPage(R"svg(<svg x="10" y="10" width="50" height="50" viewBox="0 0 0 10"><rect width="10" height="10"/></svg>)svg"
+                R"svg(<svg viewBox="0 0 0 0"><rect width="10" height="10"/></svg><rect x="70" y="70" width="10" height="10"/>)svg"
+                R"svg(<defs><symbol id="z" viewBox="0 0 10 0"><rect width="10" height="10"/></symbol></defs>)svg"
+                R"svg(<use href="#z" width="20" height="20"/>)svg"),
+         100,
+         {{100, 75, 75}},
+         {}},
+        {"page viewBox of no width",
+         R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="100mm" height="100mm" viewBox="0 0 0 100">)svg"
+         R"svg(<rect x="10" y="10" width="30" height="20"/><g><rect width="5" height="5"/></g></svg>)svg",
+         100,
+         {},
+         {}},
+        {"page viewBox of no size",
+         R"svg(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 0 0"><rect x="10" y="10" width="30" height="20"/></svg>)svg",
+         100,
+         {},
+         {}},
     };
 }
 

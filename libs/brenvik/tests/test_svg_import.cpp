@@ -45,22 +45,41 @@ void ExpectPoints(const CPolyline& polyline, const std::vector<Point>& expected)
         EXPECT_EQ(polyline.At(static_cast<int>(i)), expected[i]) << i;
 }
 
-TEST(SvgImport, RectanglePathStartsAtTheSecondCornerAndEndsOnTheFirstTwice)
+TEST(SvgImport, RectanglePathStartsAndEndsOnItsFirstCorner)
 {
     const Lists l = Read(Svg(R"(<path d="M0 0 L72 0 L72 36 L0 36 Z"/>)"));
     ASSERT_TRUE(l.ok);
     ASSERT_EQ(l.closed.size(), 1u);
     EXPECT_TRUE(l.open.empty());
     // The drawing is 2 in high and its Y runs down: Y comes out as 2 in less the drawing's.
-    ExpectPoints(l.closed[0], {Point(1, 2, 0), Point(1, 1.5, 0), Point(0, 1.5, 0), Point(0, 2, 0), Point(0, 2, 0)});
+    ExpectPoints(l.closed[0], {Point(0, 2, 0), Point(1, 2, 0), Point(1, 1.5, 0), Point(0, 1.5, 0), Point(0, 2, 0)});
 }
 
-TEST(SvgImport, StraightOpenPathIsOnePointInInches)
+// Every element that draws an open line keeps the line's first point.
+TEST(SvgImport, OpenPathsAreReadFromTheirFirstPoint)
 {
-    const Lists l = Read(Svg(R"(<path d="M0 0 L72 0"/>)"));
-    ASSERT_TRUE(l.ok);
-    ASSERT_EQ(l.open.size(), 1u);
-    ExpectPoints(l.open[0], {Point(1, 2, 0)});
+    const struct {
+        const char* element;
+        std::vector<Point> points;
+    } cases[] = {
+        {R"(<path d="M0 0 L72 0"/>)", {Point(0, 2, 0), Point(1, 2, 0)}},
+        {R"(<line x1="0" y1="72" x2="36" y2="0"/>)", {Point(0, 1, 0), Point(0.5, 2, 0)}},
+        {R"(<polyline points="0 0 72 0 72 72"/>)", {Point(0, 2, 0), Point(1, 2, 0), Point(1, 1, 0)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.element);
+        const Lists l = Read(Svg(c.element));
+        ASSERT_TRUE(l.ok);
+        ASSERT_GE(l.open.size(), 1u);
+        ExpectPoints(l.open[0], c.points);
+    }
+    // Each subpath is a line of its own.
+    Lists two = Read(Svg(R"(<path d="M0 0 L72 0 M0 36 l36 0"/>)"));
+    ASSERT_EQ(two.open.size(), 2u);
+    std::sort(two.open.begin(), two.open.end(),
+              [](const CPolyline& a, const CPolyline& b) { return a.First().y > b.First().y; });
+    ExpectPoints(two.open[0], {Point(0, 2, 0), Point(1, 2, 0)});
+    ExpectPoints(two.open[1], {Point(0, 1.5, 0), Point(0.5, 1.5, 0)});
 }
 
 TEST(SvgImport, DuplicatesAreDroppedOnlyAmongClosedOutlines)
@@ -91,7 +110,7 @@ TEST(SvgImport, DocumentUnitsAndTransforms)
     // A group's translation and rotation apply to its paths.
     const Lists moved = Read(Svg(R"svg(<g transform="translate(72,0) rotate(90)"><path d="M0 0 L72 0"/></g>)svg"));
     ASSERT_EQ(moved.open.size(), 1u);
-    ExpectPoints(moved.open[0], {Point(1, 1, 0)});
+    ExpectPoints(moved.open[0], {Point(1, 2, 0), Point(1, 1, 0)});
 }
 
 // SVG's Y runs down the page. A mark drawn at the top of the drawing must come
@@ -137,7 +156,7 @@ TEST(SvgImport, PathsWithHugeNumbersAreLeftOut)
                              R"(<path d="M0 0 L1e39 5"/>)"));
     ASSERT_TRUE(l.ok);
     ASSERT_EQ(l.closed.size(), 1u);
-    EXPECT_EQ(l.closed[0].At(0), Point(1, 2, 0));
+    EXPECT_EQ(l.closed[0].At(1), Point(1, 2, 0));
     EXPECT_TRUE(l.open.empty());
 }
 
@@ -248,6 +267,8 @@ TEST(SvgImport, NearCopiesAreCopiesAndCounted)
     std::vector<double> tinyAreas(400, 0.0001), squareAreas = {400, 400};
     const std::string letterO = RingPath(20, 20, 4.6) + " " + RingPath(20, 20, 5);
     const std::string square = R"(<path d=")" + SquarePath(10, 1) + R"("/>)";
+    const std::string kFrame = R"(<rect x="0" y="0" width="100" height="100"/>)";
+    const double kRoundedArea = 80 * 50 - (4 - M_PI) * 64;
     const struct {
         const char* what;
         std::string body;
@@ -280,6 +301,23 @@ TEST(SvgImport, NearCopiesAreCopiesAndCounted)
         {"400 holes of 0.01 mm at a pitch of 0.02 mm", tinyHoles, tinyAreas, 0},
         {"400 holes of 0.01 mm at a pitch of 0.02 mm, twice", tinyHoles + tinyHoles, tinyAreas, 400},
         {"a slot 0.001 mm wide", R"(<path d="M5 5 h20 v0.001 h-20 Z"/>)", {0.02}, 0},
+        // One shape drawn by two kinds of element, which cut its curves differently, inside a frame: under the
+        // odd rule the two would cancel and leave the frame alone.
+        {"a rounded rectangle and the same outline as a path of arcs",
+         kFrame + R"(<rect x="10" y="10" width="80" height="50" rx="8" ry="8"/>)"
+                  R"(<path d="M18 10 H82 A8 8 0 0 1 90 18 V52 A8 8 0 0 1 82 60 H18 A8 8 0 0 1 10 52 V18 A8 8 0 0 1 18 10 Z"/>)",
+         {kRoundedArea, 1e4}, 1},
+        {"a rounded rectangle and the same outline as a path of arcs the other way round",
+         kFrame + R"(<rect x="10" y="10" width="80" height="50" rx="8" ry="8"/>)"
+                  R"(<path d="M18 10 A8 8 0 0 0 10 18 V52 A8 8 0 0 0 18 60 H82 A8 8 0 0 0 90 52 V18 A8 8 0 0 0 82 10 Z"/>)",
+         {kRoundedArea, 1e4}, 1},
+        {"a circle and the same as two arcs", kFrame + R"(<circle cx="50" cy="50" r="30"/>)"
+                                                       R"(<path d="M20 50 A30 30 0 0 1 80 50 A30 30 0 0 1 20 50 Z"/>)",
+         {900 * M_PI, 1e4}, 1},
+        {"an ellipse and the same as four arcs the other way round",
+         kFrame + R"(<ellipse cx="50" cy="50" rx="30" ry="20"/>)"
+                  R"(<path d="M50 30 A30 20 0 0 0 20 50 A30 20 0 0 0 50 70 A30 20 0 0 0 80 50 A30 20 0 0 0 50 30 Z"/>)",
+         {600 * M_PI, 1e4}, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -493,25 +531,13 @@ TEST(SvgImport, FilesMissingOrTooLargeAreRefused)
     EXPECT_EQ(closed.size(), 1u);
 }
 
-TEST(SvgImport, CurvesFlattenWithinTheTolerance)
-{
-    // A quarter circle of radius 72 px as one cubic: every point within a pixel of the arc.
-    const Lists l = Read(Svg(R"(<path d="M72 0 C72 39.76 39.76 72 0 72"/>)"));
-    ASSERT_EQ(l.open.size(), 1u);
-    EXPECT_GT(l.open[0].Size(), 8);
-    // About (0, 2 in): the drawing's origin, its Y turned over.
-    for (const Point& p : l.open[0])
-        EXPECT_NEAR(std::hypot(p.x, 2.0 - p.y), 1.0, 0.001);
-    EXPECT_EQ(l.open[0].Last(), Point(0, 1, 0));
-}
-
 class SvgImportCommaLocale : public CommaLocale {};
 
 TEST_F(SvgImportCommaLocale, DecimalNumbersStillRead)
 {
     const Lists l = Read(Svg(R"(<path d="M0.5 0 L36.5 0"/>)"));
     ASSERT_EQ(l.open.size(), 1u);
-    EXPECT_NEAR(l.open[0].At(0).x, 0.5069444, 1e-6);
+    EXPECT_NEAR(l.open[0].Last().x, 0.5069444, 1e-6);
 }
 
 }  // namespace

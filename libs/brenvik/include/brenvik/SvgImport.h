@@ -1,6 +1,7 @@
 #pragma once
-// SVG drawings as polylines in inches: every path of every shape flattened from
-// its cubic Bezier segments, closed and open paths in two lists, closed outlines
+// SVG drawings as polylines in inches: every path of every shape from its first
+// point, its cubic Bezier segments cut into chords within a tolerance of the
+// curve (SvgCurves.h), closed and open paths in two lists, closed outlines
 // that repeat one another kept once (and counted). Parsing is nanosvg's, at 72 px
 // per inch, in double precision: a drawing far from the origin keeps its shape.
 // Y is turned over about the drawing's height, so Y points up as in the part.
@@ -52,9 +53,3 @@ bool ReadSvgFile(const std::string& path, std::vector<CPolyline>& closed, std::v
 bool ReadSvgText(const std::string& text, std::vector<CPolyline>& closed, std::vector<CPolyline>& open,
                  std::wstring* refusal = nullptr, SvgLeftOut* leftOut = nullptr,
                  const std::shared_ptr<bv::progress>& progress = nullptr);
-
-// Appends the flattened segment without its start point; subdivision stops below level 12.
-void FlattenCubicBezier(CPolyline& out, double x1, double y1, double x2, double y2, double x3, double y3, double x4,
-                        double y4, double tolerance, int level);
-// One path of nanosvg's points (x, y pairs: the first point, then three per segment).
-void FlattenPath(CPolyline& out, const double* points, int count, bool closed, double tolerance);
