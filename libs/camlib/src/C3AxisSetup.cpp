@@ -164,9 +164,10 @@ bool C3AxisSetup::CalculateSetupMaking(std::function<std::shared_ptr<CAMGeometry
         answer = false;
         throwAway = true;
     }
+    // Thrown away whole: an operation holds a toolpath only while it counts as calculated.
     if (throwAway)
         for (const auto& op : outOfDate)
-            op->Invalidate();
+            op->ClearToolpath();
     watch.Finish();
 
     if (watch.Stopped()) {
