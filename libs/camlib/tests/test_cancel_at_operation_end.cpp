@@ -215,7 +215,7 @@ bool Lands(const CancelLanding& landing, const EndPlace& place, bv::progress_eve
     return false;
 }
 
-std::string Describe(const CancelLanding& landing)
+std::string DescribeLanding(const CancelLanding& landing)
 {
     switch (landing.kind) {
     case CancelLanding::kBefore:
@@ -307,7 +307,7 @@ TEST(CancelAtOperationEnd, EachOperationIsDoneOrHoldsNothing)
                 landings.push_back({CancelLanding::kFromRootFull, 0, 0});
 
             for (const CancelLanding& landing : landings) {
-                SCOPED_TRACE(testing::Message() << "operation " << index << " cancelled " << Describe(landing));
+                SCOPED_TRACE(testing::Message() << "operation " << index << " cancelled " << DescribeLanding(landing));
                 const auto ops = MakeOps(s.ops);
                 const auto root = bv::progress::Create();
                 EndWatch watch(index);
