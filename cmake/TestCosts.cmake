@@ -10,6 +10,7 @@ set(brenvik_test_costs
   "StepImportLargest=35"
   "RoughSafety.FixturesPassModesAndEntries=30"
   "StepMeshEstimate=30"
+  "CancelAtOperationEnd.EachOperationIsDoneOrHoldsNothing=24"
   "JobFile.FloodsOfSmallValuesOutsideTheModelsBulkAreRefused=6"
   "JobFileRounds.ALargeDrawingWithEveryOutlinePickedOpensRoundAfterRound=20"
   "DrawingPartRings.EveryFamilyPastThePieceBound=24"

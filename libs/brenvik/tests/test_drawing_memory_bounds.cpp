@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <mutex>
 #include <thread>
 #include <string>
 #include <vector>
@@ -205,23 +206,22 @@ std::vector<CPolyline> ProgressPlate(int rows)
 
 }  // namespace
 
-// The fraction a display reads, polled from another thread as a display
-// does, never runs back from one step of the part to the next.
+// The fraction a display reads never runs back from one step of the part to
+// the next: it is read at every step the work makes, one read at a time.
 TEST(DrawingPartProgress, TheFractionShownNeverRunsBack)
 {
     const std::vector<CPolyline> outlines = ProgressPlate(40);
     const auto progress = bv::progress::Create();
-    std::atomic<bool> done{false};
+    std::mutex seenLock;
     std::vector<double> seen;
-    std::thread display([&] {
-        while (!done) {
-            seen.push_back(progress->GetFraction());
-            std::this_thread::yield();
-        }
+    progress->SetHook([&](bv::progress_event event, bv::progress*) {
+        if (event != bv::progress_event::step)
+            return;
+        std::lock_guard<std::mutex> guard(seenLock);
+        seen.push_back(progress->GetFraction());
     });
     const auto part = MakeDrawingPart(outlines, 3.0, progress);
-    done = true;
-    display.join();
+    progress->SetHook(nullptr);
     seen.push_back(progress->GetFraction());
     ASSERT_TRUE(part);
     ASSERT_GT(seen.size(), 10u);

@@ -7,19 +7,56 @@
 
 namespace bv {
 
+// ---- progress_tree ----
+
+void progress_tree::CallHook(progress_event event, progress* source)
+{
+    // A hook that steps or polls would call itself again.
+    thread_local bool calling = false;
+    if (calling)
+        return;
+    std::shared_ptr<const progress_hook> current;
+    {
+        std::lock_guard<std::mutex> guard(hookLock);
+        current = hook;
+    }
+    if (!current)
+        return;
+    calling = true;
+    struct Reset {
+        ~Reset() { calling = false; }
+    } reset;
+    (*current)(event, source);
+}
+
 // ---- kill_flag_t ----
+
+namespace {
+
+// As progress::MarkActive: the flag is written only once the watcher has taken it.
+void MarkFlagActive(std::atomic<bool>& active)
+{
+    if (!active.load(std::memory_order_relaxed))
+        active.store(true, std::memory_order_relaxed);
+}
+
+}  // namespace
 
 bool kill_flag_t::IsKilled()
 {
-    active = true;
+    if (tree)
+        tree->Notify(progress_event::poll, nullptr);
+    MarkFlagActive(active);
     return killed;
 }
 
 void kill_flag_t::Check()
 {
+    if (tree)
+        tree->Notify(progress_event::poll, nullptr);
     if (killed)
         throw progress_exception();
-    active = true;
+    MarkFlagActive(active);
 }
 
 void kill_flag_t::Kill()
@@ -34,10 +71,13 @@ bool kill_flag_t::TakeActivity()
 
 // ---- progress ----
 
-progress::progress() = default;
+progress::progress() : tree_(std::make_shared<progress_tree>()) {}
 
 progress::progress(const progress& parent, text_ptr text)
-    : parent_(parent.weak_from_this()), cancelled_(parent.cancelled_.load()), text_(std::move(text))
+    : parent_(parent.weak_from_this()),
+      tree_(parent.tree_),
+      cancelled_(parent.cancelled_.load()),
+      text_(std::move(text))
 {
 }
 
@@ -172,6 +212,7 @@ bool progress::Step(int n)
         done_ = static_cast<int>(done);
         StoreFraction(done_, steps_);
     }
+    tree_->Notify(progress_event::step, this);
     return !cancelled_;
 }
 
@@ -183,20 +224,25 @@ bool progress::SetStep(int n)
         done_ = std::clamp(n, 0, steps_);
         StoreFraction(done_, steps_);
     }
+    tree_->Notify(progress_event::step, this);
     return !cancelled_;
 }
 
 void progress::Finish()
 {
     MarkActive();
-    std::lock_guard<std::mutex> guard(valueLock_);
-    fraction_ = 1.0;
-    done_ = steps_;
+    {
+        std::lock_guard<std::mutex> guard(valueLock_);
+        fraction_ = 1.0;
+        done_ = steps_;
+    }
+    tree_->Notify(progress_event::step, this);
 }
 
 void progress::MarkDone()
 {
     fraction_ = 1.0;
+    tree_->Notify(progress_event::step, this);
 }
 
 bool progress::SetFraction(double v)
@@ -213,6 +259,7 @@ bool progress::SetFraction(double v)
         fraction_ = v;
         done_ = static_cast<int>(steps_ * v);
     }
+    tree_->Notify(progress_event::step, this);
     return !cancelled_;
 }
 
@@ -263,12 +310,14 @@ void progress::Cancel()
 
 bool progress::IsCancelled()
 {
+    tree_->Notify(progress_event::poll, this);
     MarkActive();
     return cancelled_;
 }
 
 void progress::CheckCancel()
 {
+    tree_->Notify(progress_event::poll, this);
     if (cancelled_)
         throw progress_exception();
     MarkActive();
@@ -277,6 +326,7 @@ void progress::CheckCancel()
 std::shared_ptr<kill_flag_t> progress::MakeKillFlag()
 {
     auto flag = std::make_shared<kill_flag_t>();
+    flag->tree = tree_;
     std::lock_guard<std::mutex> guard(childLock_);
     killFlags_.push_back(flag);
     return flag;
@@ -303,6 +353,16 @@ bool progress::TakeActivity()
     for (auto& flag : killFlags_)
         any = flag->TakeActivity() || any;
     return any;
+}
+
+void progress::SetHook(progress_hook hook)
+{
+    std::shared_ptr<const progress_hook> next;
+    if (hook)
+        next = std::make_shared<const progress_hook>(std::move(hook));
+    std::lock_guard<std::mutex> guard(tree_->hookLock);
+    tree_->hooked.store(next != nullptr, std::memory_order_relaxed);
+    tree_->hook.swap(next);
 }
 
 int progress::GetSteps()

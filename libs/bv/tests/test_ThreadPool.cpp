@@ -2,6 +2,7 @@
 #include "bv/platform/thread_name.h"
 #include "bv/progress.h"
 
+#include "cancel_once_started.h"
 #include "log_capture.h"
 
 #include <gtest/gtest.h>
@@ -245,34 +246,25 @@ TEST(ThreadPool, ParallelStepsOnSharedProgressAreAllCounted)
 }
 
 // The usual shape of a long loop: bodies poll the shared progress and return
-// early once another thread cancels it.
+// early once it is cancelled.
 TEST(ThreadPool, CancelledLoopEndsEarly)
 {
     auto prog = bv::progress::Create();
     const int n = 2000000;
     prog->SetSteps(n);
-    std::atomic<bool> cancelled{false};
-    std::thread canceller([&] {
-        while (prog->GetDone() < 100)
-            std::this_thread::yield();
-        prog->Cancel();
-        cancelled = true;
-    });
     bv::ThreadPool pool(4);
-    pool.ParallelFor(n, [&](int s, int e) {
-        for (int i = s; i < e; ++i) {
-            // Hold every range until the cancel is in, however the threads
-            // are scheduled.
-            if (i - s == 100)
-                while (!cancelled)
-                    std::this_thread::yield();
-            if (!prog->Step())
-                return;
-        }
-    }, -1);
-    canceller.join();
+    {
+        CancelAtFraction cancel(prog, 100.0 / n);
+        pool.ParallelFor(n, [&](int s, int e) {
+            for (int i = s; i < e; ++i)
+                if (!prog->Step())
+                    return;
+        }, -1);
+        ASSERT_TRUE(cancel.Fired());
+    }
     EXPECT_TRUE(prog->IsCancelled());
-    EXPECT_LT(prog->GetDone(), n);
+    // Each range stops at its first step after the cancel.
+    EXPECT_LT(prog->GetDone(), n / 2);
     EXPECT_LT(prog->GetFraction(), 1.0) << "a cancelled loop never counts as finished";
 }
 

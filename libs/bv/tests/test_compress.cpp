@@ -1,13 +1,13 @@
 #include "bv/compress.h"
 #include "bv/progress.h"
 
+#include "cancel_once_started.h"
 #include "log_capture.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -207,29 +207,15 @@ TEST(Compress, ProgressStepsPerChunk)
 
 TEST(Compress, CancelGivesFalseAndEmptyOutput)
 {
-    // Incompressible input needs well over a hundred passes, so the cancel
-    // normally lands while deflate is still busy; should the compression win
-    // the race on a crowded machine, it is tried again.
+    // Incompressible input needs well over a hundred passes; the cancel comes
+    // once the first has been counted.
     const std::string in = RandomBytes(8 << 20, 5);
-    bool sawCancel = false;
-    for (int attempt = 0; attempt < 10 && !sawCancel; ++attempt) {
-        auto prog = bv::progress::Create();
-        std::thread canceller([&] {
-            while (prog->GetFraction() <= 0.0)
-                std::this_thread::yield();
-            prog->Cancel();
-        });
-        std::string packed = "stale";
-        const bool ok = bv::CompressString(in, packed, prog);
-        canceller.join();
-        if (ok)
-            continue;
-        sawCancel = true;
-        EXPECT_TRUE(packed.empty());
-        EXPECT_TRUE(prog->IsCancelled());
-        EXPECT_LT(prog->GetFraction(), 1.0);
-    }
-    EXPECT_TRUE(sawCancel);
+    auto prog = bv::progress::Create();
+    std::string packed = "stale";
+    EXPECT_FALSE(RunCancelledOnceStarted(prog, [&] { return bv::CompressString(in, packed, prog); }));
+    EXPECT_TRUE(packed.empty());
+    EXPECT_TRUE(prog->IsCancelled());
+    EXPECT_LT(prog->GetFraction(), 1.0);
 }
 
 } // namespace

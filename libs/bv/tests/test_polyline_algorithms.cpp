@@ -15,6 +15,7 @@
 #include "bv/Polyline.h"
 #include "bv/Polyline2d.h"
 #include "bv/progress.h"
+#include "cancel_once_started.h"
 #include "polyline_builders.h"
 #include "small_stack.h"
 #include "../src/PolylineShared.h"
@@ -206,10 +207,10 @@ TEST(PolylineSimplify, SimplifyWithProgressMarksItDone)
     EXPECT_DOUBLE_EQ(progress->GetFraction(), 1.0);
 }
 
-// Cancelled from another thread, a 10-million-point simplification returns 0 without
+// Cancelled at its first poll, a 10-million-point simplification returns 0 without
 // finishing (a finished run would report millions of removed points) and leaves a valid
 // polyline with its ends in place.
-TEST(PolylineSimplify, CancelFromAnotherThreadStopsALongSimplification)
+TEST(PolylineSimplify, CancelStopsALongSimplification)
 {
     const int n = 10'000'000;
     CPolyline p;
@@ -219,14 +220,9 @@ TEST(PolylineSimplify, CancelFromAnotherThreadStopsALongSimplification)
     const Point first = p.First(), last = p.Last();
 
     auto progress = bv::progress::Create();
-    std::atomic<int> result{-1};
-    std::thread worker([&] { result = p.Simplify(0.01, progress); });
-    while (!progress->TakeActivity())
-        std::this_thread::yield();
-    progress->Cancel();
-    worker.join();
+    const int result = RunCancelledOncePolled(progress, [&] { return p.Simplify(0.01, progress); });
 
-    EXPECT_EQ(result.load(), 0);
+    EXPECT_EQ(result, 0);
     EXPECT_TRUE(progress->IsCancelled());
     ASSERT_GT(p.Size(), 2);
     EXPECT_TRUE(p.First().IsIdentical(first));

@@ -6,7 +6,11 @@
 
 #include <atomic>
 #include <cmath>
+#include <functional>
+#include <mutex>
+#include <set>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -295,6 +299,138 @@ TEST(Progress, TakeActivity)
     // SetFraction and MarkDone are not activity.
     p->SetFraction(0.5);
     EXPECT_FALSE(p->TakeActivity());
+}
+
+// The tree's hook runs in the thread that steps or polls, anywhere in the
+// tree and at its kill flags, steps after they count and polls before they
+// look: a cancel it makes is answered by that very step or poll.
+TEST(ProgressHook, RunsAtEveryStepAndPollOfTheTreeAndItsCancelIsSeenAtOnce)
+{
+    auto root = progress::Create();
+    root->CreateChildren(2);
+    auto grandchild = root->GetChild(1)->AddChild();
+    grandchild->SetSteps(4);
+    auto flag = grandchild->MakeKillFlag();
+    auto other = progress::Create();
+    struct Call {
+        bv::progress_event event;
+        double fraction;
+        progress* source;
+    };
+    std::vector<Call> calls;
+    const std::thread::id here = std::this_thread::get_id();
+    root->SetHook([&](bv::progress_event event, bv::progress* source) {
+        EXPECT_EQ(std::this_thread::get_id(), here);
+        calls.push_back({event, root->GetFraction(), source});
+    });
+    using E = bv::progress_event;
+    progress* const none = nullptr;
+    const struct {
+        const char* what;
+        std::function<void()> call;
+        E event;
+        double fraction;
+        progress* source;
+    } cases[] = {
+        {"Step", [&] { grandchild->Step(); }, E::step, 0.125, grandchild.get()},
+        {"SetStep", [&] { grandchild->SetStep(2); }, E::step, 0.25, grandchild.get()},
+        {"SetFraction", [&] { grandchild->SetFraction(0.75); }, E::step, 0.375, grandchild.get()},
+        {"Finish", [&] { grandchild->Finish(); }, E::step, 0.5, grandchild.get()},
+        {"MarkDone", [&] { root->GetChild(0)->MarkDone(); }, E::step, 1.0, root->GetChild(0).get()},
+        {"IsCancelled", [&] { grandchild->IsCancelled(); }, E::poll, 1.0, grandchild.get()},
+        {"CheckCancel", [&] { root->CheckCancel(); }, E::poll, 1.0, root.get()},
+        {"IsKilled", [&] { flag->IsKilled(); }, E::poll, 1.0, none},
+        {"Check", [&] { flag->Check(); }, E::poll, 1.0, none},
+        {"another tree", [&] { other->Step(); }, E::poll, -1.0, none},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        calls.clear();
+        c.call();
+        if (c.fraction < 0) {
+            EXPECT_TRUE(calls.empty());
+            continue;
+        }
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].event, c.event);
+        EXPECT_DOUBLE_EQ(calls[0].fraction, c.fraction) << "a step calls the hook once it counts";
+        EXPECT_EQ(calls[0].source, c.source);
+    }
+
+    // A cancel the hook makes is answered by the step or poll that called it.
+    root->SetHook([&](bv::progress_event, bv::progress*) { root->Cancel(); });
+    grandchild->SetSteps(10);
+    EXPECT_FALSE(grandchild->Step());
+    root->SetSteps(1);
+    EXPECT_THROW(root->CheckCancel(), bv::progress_exception);
+    root->SetSteps(1);
+    auto fresh = root->MakeKillFlag();
+    EXPECT_TRUE(fresh->IsKilled());
+
+    // A hook that polls the tree is not called again from inside itself; a
+    // cleared hook is not called at all.
+    int depth = 0, most = 0;
+    root->SetHook([&](bv::progress_event, bv::progress*) {
+        ++depth;
+        most = std::max(most, depth);
+        root->IsCancelled();
+        --depth;
+    });
+    root->Step();
+    EXPECT_EQ(most, 1);
+    root->SetHook(nullptr);
+    most = 0;
+    root->Step();
+    root->IsCancelled();
+    EXPECT_EQ(most, 0);
+}
+
+// Threads that step one object together, a hook that cancels at a fraction:
+// the cancel is made once, by a stepping thread, at a step that passed the
+// fraction, and each thread stops at its next step (ThreadSanitizer
+// build: no data race between the hook, its setting and the steps).
+TEST(ProgressHook, CancelsAtAFractionWhileThreadsStep)
+{
+    constexpr int THREADS = 8;
+    constexpr int STEPS = 20000;
+    auto root = progress::Create();
+    auto work = root->AddChild();
+    work->SetSteps(THREADS * STEPS);
+    std::atomic<int> cancels{0};
+    std::atomic<double> at{0.0};
+    std::atomic<int> doneAtCancel{0};
+    std::set<std::thread::id> steppers;
+    std::mutex steppersLock;
+    root->SetHook([&](bv::progress_event event, bv::progress*) {
+        const double f = root->GetFraction();
+        if (event == bv::progress_event::step && f > 0.5 && !root->IsCancelled()) {
+            root->Cancel();
+            doneAtCancel = work->GetDone();
+            ++cancels;
+            at = f;
+            std::lock_guard<std::mutex> guard(steppersLock);
+            steppers.insert(std::this_thread::get_id());
+        }
+    });
+    std::vector<std::thread> threads;
+    std::set<std::thread::id> ids;
+    for (int t = 0; t < THREADS; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < STEPS; ++i)
+                if (!work->Step())
+                    return;
+        });
+    for (auto& t : threads) {
+        ids.insert(t.get_id());
+        t.join();
+    }
+    root->SetHook(nullptr);
+    EXPECT_GE(cancels.load(), 1);
+    EXPECT_GT(at.load(), 0.5);
+    EXPECT_LT(work->GetDone(), THREADS * STEPS);
+    EXPECT_LE(work->GetDone() - doneAtCancel.load(), THREADS) << "every thread stops at its next step";
+    for (const auto& id : steppers)
+        EXPECT_TRUE(ids.count(id)) << "the hook ran outside the stepping threads";
 }
 
 TEST(ProgressBar, MultiPartPositions)

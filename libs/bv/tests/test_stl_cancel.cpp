@@ -47,17 +47,15 @@ Stopped RunCancelled(const std::function<void(bv::progress*)>& work, double past
 TEST(StlCancel, EveryReaderAndTheWeldStopAtTheirNextPoll)
 {
     // 180,000 facets: over three hundred blocks of lines, and some forty of
-    // records, which read so fast that a canceller on a busy machine could miss
-    // the second half: the binary readers get 980,000 facets.
+    // records.
     const std::vector<StlRecord> records = GridRecords(300);
-    const std::vector<StlRecord> many = GridRecords(700);
-    const std::string binary = BinaryStl(many);
+    const std::string binary = BinaryStl(records);
     const std::string ascii = AsciiStl(records);
     TempDir dir;
     const std::wstring binaryPath = ToWide(dir.Write("grid.stl", binary));
     const std::wstring asciiPath = ToWide(dir.Write("grid_ascii.stl", ascii));
     std::vector<CFace2> welded;
-    ASSERT_TRUE(ReadBinaryStlFromMemory(BinaryStl(records), welded, kStlMaxFaces).ok);
+    ASSERT_TRUE(ReadBinaryStlFromMemory(binary, welded, kStlMaxFaces).ok);
     ASSERT_EQ(welded.size(), records.size());
 
     std::vector<CFace2> faces;
@@ -67,8 +65,8 @@ TEST(StlCancel, EveryReaderAndTheWeldStopAtTheirNextPoll)
         std::size_t facets;
         std::function<void(bv::progress*)> work;
     } cases[] = {
-        {"binary file", many.size(), [&](bv::progress* p) { ReadBinaryStl(binaryPath, faces, kStlMaxFaces, p); }},
-        {"binary bytes", many.size(),
+        {"binary file", records.size(), [&](bv::progress* p) { ReadBinaryStl(binaryPath, faces, kStlMaxFaces, p); }},
+        {"binary bytes", records.size(),
          [&](bv::progress* p) { ReadBinaryStlFromMemory(binary, faces, kStlMaxFaces, p); }},
         {"ASCII file", records.size(), [&](bv::progress* p) { ReadAsciiStl(asciiPath, faces, error, p); }},
         {"ASCII text", records.size(), [&](bv::progress* p) { ReadAsciiStlFromMemory(ascii, faces, error, p); }},

@@ -83,7 +83,7 @@ bool C3AxisSetup::CalculateSetupMaking(std::function<std::shared_ptr<CAMGeometry
 {
     const std::shared_ptr<bv::progress> root = bv::progress::Create();
     // The operations this run calculates: a Cancel that arrives after they
-    // are done leaves them as they were, to be calculated.
+    // are done leaves them holding nothing, to be calculated.
     std::vector<std::shared_ptr<CMachineOp>> outOfDate;
     for (const auto& op : GetOps())
         if (op->IsEnabled() && op->NeedsCalculation())
@@ -166,7 +166,7 @@ bool C3AxisSetup::CalculateSetupMaking(std::function<std::shared_ptr<CAMGeometry
     }
     if (throwAway)
         for (const auto& op : outOfDate)
-            op->Invalidate();
+            op->ClearToolpath();
     watch.Finish();
 
     if (watch.Stopped()) {

@@ -187,8 +187,8 @@ bool cam_setup::Calculate(std::shared_ptr<CAMGeometry> target, std::shared_ptr<b
         }
         op->ClearToolpath();
         stageStart = std::chrono::steady_clock::now();
+        bool generated = false;
         try {
-            bool generated = false;
             if (const auto op3d = AsMachineOp3D(op))
                 generated = op3d->Generate(geometry, net, machiningBox, region, origin, child);
             else if (const auto op2d = AsMachineOp2D(op)) {
@@ -208,10 +208,16 @@ bool cam_setup::Calculate(std::shared_ptr<CAMGeometry> target, std::shared_ptr<b
             *code = kOutOfMemory;
             success = false;
         }
-        // A toolpath cut short by a cancel is not a finished one, whatever the
-        // generator answered.
+        // A cancel seen here, however late it came, stops the operation before
+        // its toolpath is taken: one the generator finished is dropped whole
+        // (an operation holds a whole toolpath only while it counts as
+        // calculated); one it cut short keeps what the generator chose to show
+        // (roughing, its finished levels) and stays to calculate.
         if (root->IsCancelled()) {
-            op->Invalidate();
+            if (generated)
+                op->ClearToolpath();
+            else
+                op->Invalidate();
             success = false;
         }
         child->MarkDone();

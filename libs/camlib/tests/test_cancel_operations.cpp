@@ -5,15 +5,14 @@
 // keeps no toolpath it went on building after the cancel.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "bv/Exception.h"
 #include "bv/progress.h"
+#include "cancel_once_started.h"
 #include "camlib/C3AxisSetup.h"
 #include "camlib/CamSetup.h"
 #include "camlib/OpContour.h"
@@ -192,46 +191,27 @@ std::size_t HeldMoves(CMachineOp& op)
     return output.moves;
 }
 
-// Presses Cancel on the calculation's root once the operation's own progress
-// has moved past `fraction` (0: as soon as it reports anything), as a user
-// would once the bar shows the operation under way; at 1, once its bar is
-// full and the calculation goes on with the operation's cuts. Before that, a
-// full bar means the operation has done its work.
-class CancelPresser {
-public:
-    CancelPresser(std::shared_ptr<bv::progress> root, double fraction)
-        : root(std::move(root)), fraction(fraction), thread([this] { Run(); })
-    {
-    }
-    ~CancelPresser()
-    {
-        stop = true;
-        thread.join();
-    }
-private:
-    void Run()
-    {
-        while (!stop) {
-            if (root->GetChildCount() == 3) {
-                const std::shared_ptr<bv::progress> ops = root->GetChild(2);
-                // An operation whose bar is full has done its work: a
-                // cancel then comes too late to stop anything.
-                const std::shared_ptr<bv::progress> op = ops->GetChildCount() > 0 ? ops->GetChild(0) : nullptr;
-                const double reached = op ? op->GetFraction() : 0.0;
-                if (fraction >= 1.0 ? reached >= 1.0 : reached > fraction && reached < 1.0) {
-                    root->Cancel();
-                    return;
-                }
-            }
-            std::this_thread::yield();
-        }
-    }
+// The operation's own progress under the calculation's root, once the
+// calculation has made it.
+std::shared_ptr<bv::progress> OperationProgress(bv::progress& root)
+{
+    if (root.GetChildCount() != 3)
+        return nullptr;
+    const std::shared_ptr<bv::progress> ops = root.GetChild(2);
+    return ops->GetChildCount() > 0 ? ops->GetChild(0) : nullptr;
+}
 
-    std::shared_ptr<bv::progress> root;
-    double fraction;
-    std::atomic<bool> stop{false};
-    std::thread thread;
-};
+// Whether Cancel is due at the step that takes the operation's own bar past
+// `fraction` (0: as soon as it reports anything; an operation whose bar
+// jumps from there to full is cancelled at that step), as a user would press
+// it once the bar shows the operation under way; at 1, at the step that
+// fills its bar, while the calculation goes on with the operation's cuts.
+bool DueAt(bv::progress& root, double fraction)
+{
+    const std::shared_ptr<bv::progress> op = OperationProgress(root);
+    const double reached = op ? op->GetFraction() : 0.0;
+    return fraction >= 1.0 ? reached >= 1.0 : reached > fraction;
+}
 
 } // namespace
 
@@ -250,17 +230,17 @@ TEST(CancelOperations, EachOperationStopsAtItsSmallestSteps)
             int code = 0;
             bool done = false;
             {
-                CancelPresser presser(root, fraction);
+                CancelWhen cancel(root, [&](bv::progress_event event, bv::progress*) {
+                    return event == bv::progress_event::step && DueAt(*root, fraction);
+                });
                 try {
                     done = setup->Calculate(fixture.Geometry(), root, &code);
                 } catch (const bv::Exception& e) {
                     ADD_FAILURE() << e.GetMessage();
                 }
+                ASSERT_TRUE(cancel.Fired()) << "the operation's bar never passed " << fraction;
             }
-            // A calculation that counts as done saw no cancel before its
-            // last look: the operation had finished first.
-            if (done)
-                continue;
+            EXPECT_FALSE(done);
             EXPECT_TRUE(root->IsCancelled()) << code;
             EXPECT_NE(code, cam_setup::kAllSucceeded);
             EXPECT_TRUE(op->NeedsCalculation());

@@ -17,6 +17,7 @@
 #include "camlib/cl_geometry.h"
 #include "camlib/cl_net.h"
 #include "NetFibres.h"
+#include "cancel_once_started.h"
 #include "failing_allocation.h"
 #include "mesh_test_support.h"
 
@@ -148,19 +149,15 @@ TEST(ClNet, ABuildCancelledPartWayIsNeverReused)
     cl_net net(0.001);
     // Cancelled as soon as the first row is done, long before the last.
     auto prog = bv::progress::Create();
-    std::atomic<bool> over{false};
-    std::thread canceller([&] {
-        while (!over && prog->GetDone() == 0)
-            std::this_thread::yield();
-        prog->Cancel();
-    });
-    testing::internal::CaptureStdout();
-    const bool built = net.Build(g, box, 0.02, 0.004, &kFlat, -10, 0.0001, prog);
-    testing::internal::GetCapturedStdout();
-    over = true;
-    canceller.join();
-    if (built)
-        GTEST_SKIP() << "the row phase ended before the cancel arrived";
+    bool built = true;
+    {
+        CancelWhen cancel(prog, [&](bv::progress_event, bv::progress*) { return prog->GetDone() > 0; });
+        testing::internal::CaptureStdout();
+        built = net.Build(g, box, 0.02, 0.004, &kFlat, -10, 0.0001, prog);
+        testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(cancel.Fired());
+    }
+    ASSERT_FALSE(built);
     ASSERT_TRUE(std::any_of(net.xFibres.begin(), net.xFibres.end(), [](const auto& row) { return row.empty(); }));
 
     // The same arguments again: the partial net is built anew, not reused.
@@ -185,27 +182,25 @@ TEST(ClNet, ACancelAnywhereInABuildStopsEachWorkerWithinOneFibre)
     const double spacing = 0.005;
     // Steps made after the cancel: each worker may end the step it is in.
     const int workers = bv::ThreadPool().GetThreadCount();
-    int cancelledBuilds = 0;
     for (const double fraction : {0.02, 0.15, 0.5, 0.9}) {
         SCOPED_TRACE(fraction);
         cl_net net(0.001);
         auto prog = bv::progress::Create();
-        std::atomic<bool> over{false};
         std::atomic<int> doneAtCancel{-1};
-        std::thread canceller([&] {
-            while (!over && (prog->GetSteps() <= 1 || prog->GetDone() < fraction * prog->GetSteps()))
-                std::this_thread::yield();
-            prog->Cancel();
-            doneAtCancel = prog->GetDone();
-        });
-        testing::internal::CaptureStdout();
-        const bool built = net.Build(g, box, spacing, 0.002, &kFlat, -10, 0.0001, prog);
-        testing::internal::GetCapturedStdout();
-        over = true;
-        canceller.join();
-        if (built)
-            continue; // it ended before the cancel arrived
-        ++cancelledBuilds;
+        bool built = true;
+        {
+            CancelWhen cancel(
+                prog,
+                [&](bv::progress_event, bv::progress*) {
+                    return prog->GetSteps() > 1 && prog->GetDone() >= fraction * prog->GetSteps();
+                },
+                [&] { doneAtCancel = prog->GetDone(); });
+            testing::internal::CaptureStdout();
+            built = net.Build(g, box, spacing, 0.002, &kFlat, -10, 0.0001, prog);
+            testing::internal::GetCapturedStdout();
+            ASSERT_TRUE(cancel.Fired());
+        }
+        EXPECT_FALSE(built);
         EXPECT_LE(prog->GetDone() - doneAtCancel.load(), 2 * workers)
             << "of " << prog->GetSteps() << " steps, " << doneAtCancel.load() << " done at the cancel";
 
@@ -214,8 +209,6 @@ TEST(ClNet, ACancelAnywhereInABuildStopsEachWorkerWithinOneFibre)
         EXPECT_TRUE(BuildQuietly(net, g, box, spacing, 0.002, kFlat, -10, 0.0001));
         EXPECT_EQ(net.GetBuildCount(), builds + 1);
     }
-    if (cancelledBuilds == 0)
-        GTEST_SKIP() << "every build ended before its cancel arrived";
 }
 
 TEST(ClNet, CrossingUIsTheSmallestOfTheSlopeAndBothEnds)
@@ -374,36 +367,31 @@ TEST(ClNet, ACancelEndsTheBendSearchWithinAFibre)
     ASSERT_TRUE(net.FindBends(whole, 15.0));
     ASSERT_EQ(whole.size(), 2u * 500u * 299u);
 
-    int cancelledSearches = 0;
     for (const double fraction : {0.1, 0.5, 0.9}) {
         SCOPED_TRACE(fraction);
         net.ClearBends();
         // The run's cancel reaches the search's own progress as a child's.
         const auto run = bv::progress::Create();
         const auto search = run->AddChild();
-        std::atomic<bool> over{false};
         std::atomic<int> doneAtCancel{-1};
-        std::thread canceller([&] {
-            while (!over && (search->GetSteps() <= 1 || search->GetDone() < fraction * search->GetSteps()))
-                std::this_thread::yield();
-            run->Cancel();
-            doneAtCancel = search->GetDone();
-        });
         ProjectedPointChain bends;
         bool threw = false;
-        try {
-            net.FindBends(bends, 15.0, search.get());
-        } catch (const bv::progress_exception&) {
-            threw = true;
+        {
+            CancelWhen cancel(
+                run,
+                [&](bv::progress_event, bv::progress*) {
+                    return search->GetSteps() > 1 && search->GetDone() >= fraction * search->GetSteps();
+                },
+                [&] { doneAtCancel = search->GetDone(); });
+            try {
+                net.FindBends(bends, 15.0, search.get());
+            } catch (const bv::progress_exception&) {
+                threw = true;
+            }
+            ASSERT_TRUE(cancel.Fired());
         }
-        over = true;
-        canceller.join();
-        if (!threw) {
-            // It may only have ended before the cancel arrived.
-            EXPECT_EQ(doneAtCancel.load(), search->GetSteps());
-            continue;
-        }
-        ++cancelledSearches;
+        EXPECT_TRUE(threw);
+        EXPECT_LT(doneAtCancel.load(), search->GetSteps());
         EXPECT_LE(search->GetDone() - doneAtCancel.load(), 2) << "of " << search->GetSteps() << " fibres";
         EXPECT_LT(bends.size(), whole.size());
 
@@ -426,9 +414,6 @@ TEST(ClNet, ACancelEndsTheBendSearchWithinAFibre)
     EXPECT_EQ(crossings.size(), 2u * 500u * 599u);
     EXPECT_THROW(net.FindLevelCrossings(crossings, 0.05, child.get()), bv::progress_exception);
     EXPECT_TRUE(crossings.empty());
-
-    if (cancelledSearches == 0)
-        GTEST_SKIP() << "every search ended before its cancel arrived";
 }
 
 TEST(ClNet, FillAreaModelTakesTheSpansAtOrAboveTheLevel)

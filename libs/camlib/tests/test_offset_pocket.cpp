@@ -147,19 +147,16 @@ TEST(OffsetPocket, CancelledRunsLeaveThePathsAsTheyWere)
         pocket.firstOffset = 0.5;
         pocket.stepover = 0.5;
         pocket.paths.push_back(Marker());
-        std::atomic<bool> stop{false};
-        std::thread canceller([&] {
-            while (!stop) {
-                if (pocket.progress->GetChildCount() == 4 && pocket.progress->GetChild(3)->GetDone() > 0) {
-                    pocket.progress->Cancel();
-                    return;
-                }
-                std::this_thread::yield();
-            }
+        bv::progress& root = *pocket.progress;
+        std::atomic<bool> fired{false};
+        root.SetHook([&](bv::progress_event event, bv::progress*) {
+            if (event == bv::progress_event::step && !fired && root.GetChildCount() == 4 &&
+                root.GetChild(3)->GetDone() > 0 && !fired.exchange(true))
+                root.Cancel();
         });
         const bool completed = pocket.Run();
-        stop = true;
-        canceller.join();
+        root.SetHook(nullptr);
+        ASSERT_TRUE(fired) << "the clearing never started";
         EXPECT_FALSE(completed);
         EXPECT_TRUE(pocket.done);
         EXPECT_LT(pocket.progress->GetChild(3)->GetDone(), 900);

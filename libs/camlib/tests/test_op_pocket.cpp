@@ -76,7 +76,7 @@ TEST(Pocket, ACancelLeavesNoToolpath)
 {
     bvOpPocket op;
     op.SetTool(MakeTestTool(1, 1.0));
-    // Long enough (a few hundred milliseconds uncancelled) that the cancel lands mid-way.
+    // Many squares, so that the cancel at the first step lands among them.
     op.SetStepover(0.1);
     for (int i = 0; i < 200; ++i)
         op.AddContour(PocketSquare(i * 25.0 - 2500.0, 20, -3));

@@ -224,10 +224,11 @@ TEST(OpWaterline, RunFrame)
 
 TEST(OpWaterline, CancelLeavesItToCalculate)
 {
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    for (const double past : {0.0, 0.4, 0.8}) {
+        SCOPED_TRACE(past);
         BlockRun run;
         auto progress = bv::progress::Create();
-        EXPECT_FALSE(RunCancelledOnceStarted(progress, [&] { return run.Generate(progress); }));
+        EXPECT_FALSE(RunCancelledOnceStarted(progress, [&] { return run.Generate(progress); }, past));
         EXPECT_TRUE(run.op.GetMoves().empty());
         EXPECT_TRUE(run.op.NeedsCalculation());
         EXPECT_FALSE(run.op.HasRunState());

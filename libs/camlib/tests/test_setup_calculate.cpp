@@ -309,16 +309,19 @@ TEST(SetupCalculate, ACancelledOperationIsNeverCalculated)
 {
     CalcFixture f;
     auto op = f.Add3D();
-    // A generator that notices nothing and claims success after the cancel.
+    // A generator that notices nothing and claims success, its toolpath
+    // whole, after the cancel: the toolpath is not kept out of date.
     auto root = f.root;
-    op->generator = [root](TestOp3D&, const BoundingBox&, const MachineRegion::Polylines&, const Point&,
+    op->generator = [root](TestOp3D& self, const BoundingBox& box, const MachineRegion::Polylines&, const Point&,
                            bv::progress&) {
+        self.moves.push_back(std::make_shared<CPlungeMove>(box.min.z));
         root->Cancel();
         return true;
     };
     auto next = f.Add3D();
     EXPECT_FALSE(f.Run());
     EXPECT_TRUE(op->NeedsCalculation());
+    EXPECT_TRUE(op->moves.empty());
     EXPECT_EQ(next->generateCount, 0);
 }
 

@@ -226,6 +226,28 @@ TEST(SetupDriver, ACancelReachesWorkAfterTheBarIsFull)
     EXPECT_TRUE(op->NeedsCalculation());
 }
 
+// Cancel pressed once an operation's work is done, wherever the calculation
+// then is (still looking, ended, or at its last answer): the operation holds
+// nothing, rather than its whole toolpath marked out of date.
+TEST(SetupDriver, ACancelAfterTheWorkIsDoneLeavesNoToolpath)
+{
+    DriverFixture f;
+    auto op = f.Add();
+    std::atomic<bool> worked{false};
+    op->generator = [&](TestOp3D& self, const BoundingBox& box, const MachineRegion::Polylines&, const Point&,
+                        bv::progress&) {
+        for (int k = 0; k < 100; ++k)
+            self.moves.push_back(std::make_shared<CPlungeMove>(box.min.z + k * 1e-3));
+        worked = true;
+        return true;
+    };
+    auto bar = std::make_shared<FakeBar>();
+    bar->cancelWhen = [&] { return worked.load(); };
+    EXPECT_FALSE(f.Run(bar));
+    EXPECT_TRUE(op->NeedsCalculation());
+    EXPECT_TRUE(op->moves.empty());
+}
+
 TEST(SetupDriver, ExceptionsOnTheWorkerReachTheCaller)
 {
     DriverFixture f;

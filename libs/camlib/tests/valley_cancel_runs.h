@@ -26,20 +26,13 @@ void ExpectCancelsWhileFollowingValleysSpoilNoNet(const Args&... args)
     const std::vector<std::string> whole = MoveTexts(reference.op.GetMoves());
     ASSERT_FALSE(whole.empty());
 
-    int cancelledRuns = 0;
     for (const double past : {0.5, 0.6, 0.75, 0.9}) {
         SCOPED_TRACE(past);
         Run run(args...);
         ASSERT_TRUE(run.Generate());
         const std::uint64_t builds = run.net->GetBuildCount();
         const auto progress = bv::progress::Create();
-        const bool generated = RunCancelledOnceStarted(progress, [&] { return run.Generate(progress); }, past);
-        if (generated) {
-            // It ended before the cancel arrived.
-            EXPECT_EQ(MoveTexts(run.op.GetMoves()), whole);
-            continue;
-        }
-        ++cancelledRuns;
+        EXPECT_FALSE(RunCancelledOnceStarted(progress, [&] { return run.Generate(progress); }, past));
         EXPECT_TRUE(run.op.GetMoves().empty());
         EXPECT_TRUE(run.op.NeedsCalculation());
         EXPECT_TRUE(run.net->IsBuilt());
@@ -48,8 +41,6 @@ void ExpectCancelsWhileFollowingValleysSpoilNoNet(const Args&... args)
         EXPECT_EQ(run.net->GetBuildCount(), builds);
         EXPECT_EQ(MoveTexts(run.op.GetMoves()), whole);
     }
-    if (cancelledRuns == 0)
-        GTEST_SKIP() << "every run ended before its cancel arrived";
 }
 
 }  // namespace cltest

@@ -11,6 +11,7 @@
 // polling cancellation takes none.
 #include <atomic>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -21,11 +22,39 @@ namespace bv {
 // Thrown by the checking forms once cancellation was requested.
 class progress_exception : public std::exception {};
 
+// What the work was doing when a progress called its tree's hook.
+enum class progress_event { step, poll };
+
+class progress;
+
+// Called in the thread that steps or polls, with the object stepped or polled
+// (none for a kill flag), so that whoever set it (a test) acts at an exact
+// point of the work whatever the machine's load; it may read fractions and
+// cancel, but must not step or poll the tree itself.
+using progress_hook = std::function<void(progress_event, progress* source)>;
+
+// What every object of one progress tree and its kill flags share.
+struct progress_tree {
+    // The one thing the stepping and polling paths read while no hook is set.
+    std::atomic<bool> hooked{false};
+    std::mutex hookLock;
+    std::shared_ptr<const progress_hook> hook;
+
+    void Notify(progress_event event, progress* source)
+    {
+        if (hooked.load(std::memory_order_relaxed))
+            CallHook(event, source);
+    }
+    void CallHook(progress_event event, progress* source);
+};
+
 // A cheap cancellation flag handed out by a progress object; the progress's
 // Cancel sets it.
 struct kill_flag_t {
     std::atomic<bool> killed{false};
     std::atomic<bool> active{false};
+    // The tree of the progress that made the flag; none for a flag made alone.
+    std::shared_ptr<progress_tree> tree;
 
     bool IsKilled();
     // Throws progress_exception when killed.
@@ -98,6 +127,13 @@ public:
     // Whether anything in the tree stepped or polled since the last call.
     bool TakeActivity();
 
+    // Sets (or with an empty one, clears) the hook of the whole tree this
+    // object belongs to, its kill flags included. Steps (Step, SetStep,
+    // SetFraction, Finish, MarkDone) call it after they are counted, polls
+    // (IsCancelled, CheckCancel, a kill flag's IsKilled and Check) before
+    // they look, so a cancel it makes is seen at once.
+    void SetHook(progress_hook hook);
+
     // Steps and done count of this object (for display and tests).
     int GetSteps();
     int GetDone();
@@ -122,6 +158,7 @@ private:
     std::weak_ptr<const progress> parent_;
     std::vector<std::shared_ptr<progress>> children_;
     std::vector<std::shared_ptr<kill_flag_t>> killFlags_;
+    const std::shared_ptr<progress_tree> tree_;
     std::atomic<bool> cancelled_{false};
     text_ptr text_;
     std::mutex textLock_;
