@@ -166,13 +166,13 @@ public:
     bool Update(int position, const std::wstring& message) override { return real->Update(position, message); }
     bool IsShown() const override { return real->IsShown(); }
     void Repaint() override { real->Repaint(); }
-    void Finishing(const std::wstring& message) override
+    bool Finishing(const std::wstring& message) override
     {
         if (g_measuring && !g_done) {
             g_cancelTakenAway = Clock::now();
             g_cancelTakenAwaySeen = true;
         }
-        real->Finishing(message);
+        return real->Finishing(message);
     }
 
 private:

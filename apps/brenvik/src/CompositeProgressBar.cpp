@@ -61,10 +61,11 @@ void CompositeBar::Hide() { dialog_.reset(); }
 
 void CompositeBar::SetMessage(std::wstring message) { message_ = std::move(message); }
 
-void CompositeBar::Finishing(const std::wstring& message)
+bool CompositeBar::Finishing(const std::wstring& message)
 {
-    if (dialog_)
-        dialog_->Finishing(message);
+    if (dialog_ && !dialog_->Finishing(message))
+        cancelled_ = true;
+    return !cancelled_;
 }
 
 bool CompositeBar::IsActive() { return dialog_ && dialog_->IsShown() && !cancelled_; }

@@ -43,8 +43,9 @@ public:
     // An empty message withdraws a waiting one.
     void SetMessage(std::wstring message) override;
     bool IsActive() override;
-    // The dialog takes no Cancel from now on and shows `message` (ProgressWindow::Finishing).
-    void Finishing(const std::wstring& message);
+    // The dialog takes no Cancel from now on and shows `message`
+    // (ProgressWindow::Finishing); false when a Cancel was heard.
+    bool Finishing(const std::wstring& message);
 
     // The display of part `index`; a non-empty message is the part's own, and
     // later messages of the computation no longer reach the dialog.

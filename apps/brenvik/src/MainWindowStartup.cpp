@@ -31,8 +31,16 @@ void LoadDialogResources()
     if (!std::filesystem::is_directory(img, error))
         spdlog::error("The folder of dialog resources {} is missing", ToUtf8(GetImgDir()));
     for (const auto& entry : std::filesystem::directory_iterator(img, error))
-        if (entry.path().extension() == ".xrc")
-            wxXmlResource::Get()->Load(wxString::FromUTF8(entry.path().string()));
+        if (entry.path().extension() == ".xrc") {
+            // A file loaded again takes the place of its earlier load rather
+            // than standing beside it, where one Unload would leave the other
+            // (a second start in one process, as the tests make, loaded every
+            // layout twice).
+            const wxString file = wxString::FromUTF8(entry.path().string());
+            while (wxXmlResource::Get()->Unload(file)) {
+            }
+            wxXmlResource::Get()->Load(file);
+        }
 }
 
 void LoadToolLibrary()

@@ -43,11 +43,10 @@ bool CPopupProgressBar::Update(unsigned position)
 
 void CPopupProgressBar::Done() { Hide(); }
 
-void CPopupProgressBar::Finishing(const std::wstring& message)
+bool CPopupProgressBar::Finishing(const std::wstring& message)
 {
-    if (dialog_)
-        dialog_->Finishing(message);
     messageChanged_ = false;
+    return !dialog_ || dialog_->Finishing(message);
 }
 
 void CPopupProgressBar::Show()

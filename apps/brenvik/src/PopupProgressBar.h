@@ -31,8 +31,9 @@ public:
     std::shared_ptr<bvProgressBar> GetNextProgress() override;
 
     // The shown dialog takes no Cancel any more and says `message` (as
-    // ProgressWindow::Finishing); from then on Update answers as it did last.
-    void Finishing(const std::wstring& message);
+    // ProgressWindow::Finishing); false when a Cancel was heard, the result
+    // then to be thrown away. From then on Update answers as it did last.
+    bool Finishing(const std::wstring& message);
 
     // Take effect at the next Show.
     void SetCanAbort(bool canAbort) { canAbort_ = canAbort; }

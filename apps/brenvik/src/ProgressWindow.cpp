@@ -2,17 +2,27 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <utility>
 
 #include <wx/evtloop.h>
+#include <wx/gauge.h>
 #include <wx/progdlg.h>
 #include <wx/utils.h>
 
 #include "MainFrameWindow.h"
+#include "gui/PressWatch.h"
 #include "gui/StatesDrawnAtOnce.h"
 #include "camlib/C3AxisSetup.h"
 
 namespace {
+
+// The bar's range once the work's end is shown: the dialog hides at its
+// maximum, so it is told this one step short of a maximum one greater, which
+// is full to the pixel.
+constexpr int kFinishedRange = 1 << 20;
+// How far short of its end a bar with a live Cancel stays, on the screen.
+constexpr int kLiveShortPixels = 3;
 
 // The toolkit's dialog, which can be told that it takes no Cancel any more:
 // its own state then refuses the close box and Escape as well as the button.
@@ -26,6 +36,14 @@ public:
         if (wxWindow* cancel = FindWindow(wxID_CANCEL))
             cancel->Disable();
     }
+    // The bar's width on the screen, in pixels; 0 before it has one.
+    int BarWidth() const
+    {
+        for (const wxWindow* child : GetChildren())
+            if (const auto* gauge = dynamic_cast<const wxGauge*>(child))
+                return gauge->GetSize().x;
+        return 0;
+    }
 };
 
 class ToolkitProgressWindow : public ProgressWindow {
@@ -33,6 +51,7 @@ public:
     ToolkitProgressWindow(const std::wstring& title, const std::wstring& message, int maximum,
                           ProgressWindowStyle style)
         : maximum(std::max(maximum, 1)),
+          canAbort(style.canAbort),
           dialog(new FinishableDialog(title, message, this->maximum, GetMainFrameWindow(),
                                       wxPD_AUTO_HIDE | (style.modal ? wxPD_APP_MODAL : 0) |
                                           (style.canAbort ? wxPD_CAN_ABORT : 0)))
@@ -42,10 +61,19 @@ public:
         DrawStatesAtOnce(dialog);
         dialog->CentreOnParent(wxBOTH);
         dialog->Show();
+        if (canAbort)
+            if (wxWindow* cancel = dialog->FindWindow(wxID_CANCEL))
+                presses = std::make_unique<PressWatch>(dialog, cancel, [this] {
+                    // Heard whether or not the button takes it: held down,
+                    // or pressed as the button was being taken away.
+                    if (!cancelGoneFromScreen)
+                        pressed = true;
+                });
     }
     ~ToolkitProgressWindow() override
     {
         KeepStoppingInSight();
+        presses.reset();
         // A toolkit window: hidden, then destroyed by the toolkit when it is safe.
         dialog->Hide();
         // What follows may keep the program from waiting on events a while:
@@ -59,33 +87,52 @@ public:
     }
     bool Update(int position, const std::wstring& message) override
     {
+        if (finished && !cancelled) {
+            // The work's end stays shown; the window answers, and takes no Cancel.
+            dialog->Update(kFinishedRange, message);
+            return true;
+        }
         // The toolkit asserts on a position outside its range; a bar that
         // went back would tell the user that work was lost.
         shown = std::max(shown, std::clamp(position, 0, maximum));
-        if (dialog->Update(shown, message))
-            return !cancelled;
-        if (!cancelled) {
-            cancelled = true;
-            // A cancelled toolkit dialog takes no new text, yet the work goes
-            // on a while and the window must say that it is stopping, from
-            // the moment of the press: it is resumed, and its Cancel button
-            // stays disabled.
-            dialog->Resume();
-            dialog->RefuseCancel();
-            dialog->Update(shown, StoppingText());
-            Repaint();
-            stoppingSince = std::chrono::steady_clock::now();
+        if (cancelled) {
+            dialog->Update(DialogPosition(), message);
+            return false;
         }
+        if (dialog->Update(DialogPosition(), message) && !pressed)
+            return true;
+        Stopping();
         return false;
     }
-    void Finishing(const std::wstring& message) override
+    bool Finishing(const std::wstring& message) override
     {
+        if (cancelled) {
+            Repaint();
+            return false;
+        }
+        if (finished) {
+            dialog->Update(kFinishedRange, message);
+            return true;
+        }
         // Refused before the dialog handles events again: a press that
-        // reaches it from now on finds no Cancel.
+        // reaches the button from now on finds no Cancel, and the watch
+        // tells whether one came before the user could see that.
         dialog->RefuseCancel();
-        if (!cancelled)
-            dialog->Update(shown, message);
+        finished = true;
+        dialog->SetRange(kFinishedRange + 1);
+        bool answered = dialog->Update(kFinishedRange, message);
         Repaint();
+        // Once the frame is on the screen, the input made before it is all
+        // in the program's hands: handled now, it reaches the watch.
+        AwaitTheScreen();
+        if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
+            loop->YieldFor(wxEVT_CATEGORY_UI | wxEVT_CATEGORY_USER_INPUT);
+        cancelGoneFromScreen = true;
+        answered = answered && !dialog->WasCancelled();
+        if (answered && !pressed)
+            return true;
+        Stopping();
+        return false;
     }
     bool IsShown() const override { return dialog->IsShown(); }
     void Repaint() override
@@ -95,6 +142,37 @@ public:
     }
 
 private:
+    // What the dialog's bar is told: the work's end once finished; short of
+    // it by a few pixels while the Cancel is live, unless at the maximum,
+    // where the dialog hides at once without drawing it.
+    int DialogPosition() const
+    {
+        if (finished)
+            return kFinishedRange;
+        if (!canAbort || cancelled || shown >= maximum)
+            return shown;
+        const int width = dialog->BarWidth();
+        const int shortBy = width > 2 * kLiveShortPixels
+                                ? static_cast<int>((static_cast<long long>(maximum) * kLiveShortPixels + width - 1) / width)
+                                : 1;
+        return std::min(shown, maximum - std::max(shortBy, 1));
+    }
+    // The user's Cancel was heard: the window says at once that the work is
+    // stopping, and takes no second one.
+    void Stopping()
+    {
+        cancelled = true;
+        cancelGoneFromScreen = true;
+        // A cancelled toolkit dialog takes no new text, yet the work goes
+        // on a while and the window must say that it is stopping, from
+        // the moment of the press: it is resumed, and its Cancel button
+        // stays disabled.
+        dialog->Resume();
+        dialog->RefuseCancel();
+        dialog->Update(DialogPosition(), StoppingText());
+        Repaint();
+        stoppingSince = std::chrono::steady_clock::now();
+    }
     // A heard Cancel stays said for a moment even when the work has already
     // ended, the window handling events as it does while work runs.
     void KeepStoppingInSight()
@@ -104,17 +182,24 @@ private:
         const auto until = stoppingSince + std::chrono::milliseconds(kStoppingInSightMs);
         for (auto now = std::chrono::steady_clock::now(); now < until && dialog->IsShown();
              now = std::chrono::steady_clock::now()) {
-            dialog->Update(shown);
+            dialog->Update(DialogPosition());
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count();
             wxMilliSleep(static_cast<unsigned long>(std::clamp<long long>(left, 1, 20)));
         }
     }
 
     int maximum;
+    bool canAbort;
     FinishableDialog* dialog;
     int shown = 0;
     // The user pressed Cancel; kept however the window is updated after.
     bool cancelled = false;
+    // The Cancel was taken away and the work's end shown.
+    bool finished = false;
+    // A press of Cancel was seen while the button was on the screen as live.
+    bool pressed = false;
+    bool cancelGoneFromScreen = false;
+    std::unique_ptr<PressWatch> presses;
     std::chrono::steady_clock::time_point stoppingSince;
 };
 

@@ -2,8 +2,10 @@
 // The on-screen window of a progress display: the toolkit's progress dialog,
 // child of the main window, centred on it, auto-hiding at its maximum. Its
 // bar only moves forward, and a Cancel pressed in it says at once that the
-// work is stopping. Tests may install a factory that makes windows of their
-// own.
+// work is stopping. While its Cancel is live its bar stays a few pixels short
+// of its end: the full bar is drawn only with the Cancel taken away
+// (Finishing), so that a user never sees the work's end offered with a
+// Cancel. Tests may install a factory that makes windows of their own.
 
 #include <functional>
 #include <memory>
@@ -19,11 +21,18 @@ public:
     // Redraws the whole window at once.
     virtual void Repaint() = 0;
     // From now on the window takes no Cancel (its button disabled, its close
-    // box and Escape refused) and says what it is finishing, painted at once:
-    // called just before a result that cannot be withdrawn is put in place,
-    // with no event handled in between. Windows of tests that make nothing on
-    // the screen may ignore it.
-    virtual void Finishing(const std::wstring& message) { (void)message; }
+    // box and Escape refused), and shows the full bar and `message`: called
+    // just before a result that cannot be withdrawn is put in place. That
+    // frame has reached the screen when it returns, and a press of Cancel
+    // made before it, which the user saw live, is heard: false then, the
+    // window saying that the work is stopping, and the result must not go
+    // in. Also false after any earlier Cancel. Windows of tests that make
+    // nothing on the screen may only answer.
+    virtual bool Finishing(const std::wstring& message)
+    {
+        (void)message;
+        return true;
+    }
 };
 
 // How long a window that took a Cancel goes on saying that the work is

@@ -53,7 +53,7 @@ public:
     void SetShares(const std::vector<double>& shares) override { bar->SetShares(shares); }
     void Show() override { bar->Show(); }
     void Done() override { bar->Done(); }
-    void Finishing() override { bar->Finishing(FinishingText()); }
+    bool Finishing() override { return bar->Finishing(FinishingText()); }
 
 private:
     std::shared_ptr<bv::gui::CompositeBar> bar;

@@ -24,10 +24,14 @@
 #include "AppFolders.h"
 #include "Brenvik.h"
 #include "BrenvikApp.h"
+#include "Materials.h"
 #include "PreferenceStore.h"
 #include "Preferences.h"
 #include "Registrations.h"
 #include "app_test_support.h"
+#include "brenvik/BrenvikDoc.h"
+#include "brenvik/Job.h"
+#include "brenvik/PolygonModel.h"
 #include "bv/platform/ExecutablePath.h"
 #include "bv/platform/FsPath.h"
 #include "bv/str.h"
@@ -64,7 +68,19 @@ class FreshHome : public ::testing::EmptyTestEventListener {
         SetPrefs(&store);
         ModalRecorder::Get().Reset();
     }
-    void OnTestEnd(const ::testing::TestInfo&) override { home.reset(); }
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        // Every test shares the controller's document: what one left in it
+        // (a job's settings, the material chosen) goes with it, and the next
+        // meets the document a fresh start makes.
+        CBrenvikDoc& doc = *CBrenvik::GetInstance().GetDoc();
+        doc.SetJob(std::make_shared<CJob>());
+        doc.SetGeometry(std::make_shared<CPolygonModel2>());
+        doc.SetMaterial(ChooseStartMaterial(std::wstring()));
+        doc.ClearUndo();
+        doc.MarkUnchanged();
+        home.reset();
+    }
 
     std::unique_ptr<TempDir> home;
 };

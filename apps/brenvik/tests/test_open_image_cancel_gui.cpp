@@ -23,6 +23,7 @@
 #include "camlib/CamSetup.h"
 #include "bv/MemoryNeed.h"
 #include "dialog_driver.h"
+#include "last_frame_press.h"
 #include "bv/str.h"
 #include "open_cancel_support.h"
 #include "temp_dir.h"
@@ -140,9 +141,10 @@ public:
     }
     bool IsShown() const override { return true; }
     void Repaint() override {}
-    void Finishing(const std::wstring&) override
+    bool Finishing(const std::wstring&) override
     {
         seen.modelAtFinishing.push_back(CBrenvik::GetInstance().GetDoc()->GetGeometry());
+        return true;
     }
 
 private:
@@ -179,8 +181,42 @@ TEST_F(OpenImageCancelGui, ThePictureIsBuiltUnderOneWindowFromTheSettingsOk)
     EXPECT_FALSE(seen.positions[1].empty());
     EXPECT_TRUE(std::is_sorted(seen.positions[1].begin(), seen.positions[1].end()))
         << "the building window moved its bar back";
-    ASSERT_EQ(seen.modelAtFinishing.size(), 1u);
-    EXPECT_EQ(seen.modelAtFinishing[0], earlier) << "the Cancel went away before the document changed";
+    // Each window takes its Cancel away as its work ends: the picture's
+    // when it is read, the relief's before it goes in.
+    ASSERT_EQ(seen.modelAtFinishing.size(), 2u);
+    EXPECT_EQ(seen.modelAtFinishing[1], earlier) << "the Cancel went away before the document changed";
+}
+
+// A press on the last live frame of either window of the open (the
+// picture's decode, then the relief's, whose last frames come as its view is
+// prepared), made after the work's last answer and before the window took its
+// Cancel away: heard, and the earlier job stays whole.
+TEST_F(OpenImageCancelGui, APressOnEitherWindowsLastLiveFrameKeepsTheEarlierJob)
+{
+    wxImage picture(300, 200, false);
+    std::mt19937 random(9);
+    for (int i = 0; i < 300 * 200 * 3; ++i)
+        picture.GetData()[i] = static_cast<unsigned char>(random());
+    const std::string path = dir / "picture.png";
+    ASSERT_TRUE(picture.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG));
+    for (const int window : {0, 1})
+        for (const LastFramePress how : {LastFramePress::Click, LastFramePress::HeldDown}) {
+            SCOPED_TRACE(std::string(window == 0 ? "the decode's window" : "the relief's window") +
+                         (how == LastFramePress::Click ? ", clicked" : ", held down"));
+            OpenEarlierJob();
+            const auto model = doc().GetGeometry();
+            const auto job = doc().GetJob();
+            ModalRecorder::Get().drive = [](wxDialog* shown) { PressButton(shown, wxID_OK); };
+            LastFrames seen;
+            SetProgressWindowFactory(PressOnTheLastFrame(seen, "Load Image", how, window));
+            EXPECT_FALSE(RunCommandJson("open_image_file", R"({"filename": ")" + path + "\"}"));
+            SetProgressWindowFactory(nullptr);
+            ModalRecorder::Get().drive = nullptr;
+            ExpectThePressHeard(seen);
+            ExpectNoFullBarWithACancel(seen);
+            ExpectEarlierJob(model, job);
+            EXPECT_FALSE(FindCommand("open_image_file")->IsRunning());
+        }
 }
 
 }  // namespace

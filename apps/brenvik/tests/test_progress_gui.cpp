@@ -40,6 +40,7 @@
 #include "bv/PolygonObject.h"
 #include "bv/PolledBarEnd.h"
 #include "bv/testing/PolledBarEndHook.h"
+#include "last_frame_press.h"
 #include "bv/PolygonObjectUtils.h"
 #include "bv/progress.h"
 #include "bv/str.h"
@@ -185,7 +186,7 @@ public:
     }
     bool IsShown() const override { return real->IsShown(); }
     void Repaint() override { real->Repaint(); }
-    void Finishing(const std::wstring& message) override { real->Finishing(message); }
+    bool Finishing(const std::wstring& message) override { return real->Finishing(message); }
 
 private:
     std::unique_ptr<ProgressWindow> real;
@@ -345,6 +346,28 @@ TEST_F(LateCancelGui, ACancelClickedAfterTheWorkEndedThrowsTheResultAway)
     }
 }
 
+// A press of Cancel on the last frame a window draws with its Cancel live,
+// made after the work's last answer was read and before the window took the
+// Cancel away (as a press a few milliseconds after the last frame is): the
+// window hears it and the earlier document stays, whether the button was
+// clicked or is still held down as the window looks. No window offered its
+// full bar with a live Cancel meanwhile.
+TEST_F(LateCancelGui, APressOnTheLastLiveFrameIsHeard)
+{
+    for (const LastFramePress how : {LastFramePress::Click, LastFramePress::HeldDown})
+        for (const Case& c : MakeEarlierDocument()) {
+            SCOPED_TRACE(std::string(c.what) + (how == LastFramePress::Click ? ", clicked" : ", held down"));
+            LastFrames seen;
+            SetProgressWindowFactory(PressOnTheLastFrame(seen, c.phase, how));
+            ExpectTheEarlierDocumentAfter(c);
+            SetProgressWindowFactory(nullptr);
+            ExpectThePressHeard(seen);
+            ExpectNoFullBarWithACancel(seen);
+            PumpUntilIdleAndDeleted();
+            EXPECT_EQ(ShownProgressDialog(c.phase), nullptr);
+        }
+}
+
 // The same opens into the program's main window, whose view draws the new
 // model: what it draws is made before the document takes the model, with the
 // progress window still shown and its Cancel live. A Cancel clicked as either
@@ -415,6 +438,70 @@ TEST_F(ViewPrepareCancelGui, ACancelWhileTheViewIsPreparedThrowsTheResultAway)
             EXPECT_EQ(ShownProgressDialog(c.phase), nullptr);
             EXPECT_EQ(DrawnModel(), drawn) << "the view draws the earlier part as before";
         }
+}
+
+// The same press into the main window, where the window's last frames come
+// as the view's buffer objects are filled ("Preparing the view"): heard, the
+// earlier part stays drawn and no orient step follows. Not pressed, each
+// window ends on the full bar drawn with its Cancel greyed, and never showed
+// it full with the Cancel live.
+TEST_F(ViewPrepareCancelGui, APressOnTheLastLiveFrameAfterTheViewIsPreparedIsHeard)
+{
+    ASSERT_NE(frame, nullptr);
+    std::vector<Case> cases;
+    for (Case c : ShowEarlierDocument()) {
+        if (c.command == std::string("InspectToolpath"))
+            continue;
+        if (c.command == std::string("open_stl_file"))
+            c.args = R"({"filename": ")" + std::string(dir / "box.stl") + R"(", "units": "mm"})";
+        cases.push_back(c);
+    }
+    for (const LastFramePress how : {LastFramePress::Click, LastFramePress::HeldDown})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (how == LastFramePress::Click ? ", clicked" : ", held down"));
+            const std::vector<std::uint32_t> drawn = DrawnModel();
+            std::vector<std::string> steps;
+            WhenTheViewIsPrepared() = [&](const std::string& step) { steps.push_back(step); };
+            LastFrames seen;
+            SetProgressWindowFactory(PressOnTheLastFrame(seen, c.phase, how));
+            ExpectTheEarlierDocumentAfter(c);
+            SetProgressWindowFactory(nullptr);
+            WhenTheViewIsPrepared() = nullptr;
+            EXPECT_EQ(steps, (std::vector<std::string>{"worker", "buffers"})) << "the view was prepared";
+            ExpectThePressHeard(seen);
+            ExpectNoFullBarWithACancel(seen);
+            PumpUntilIdleAndDeleted();
+            EXPECT_EQ(ShownProgressDialog(c.phase), nullptr);
+            EXPECT_EQ(DrawnModel(), drawn) << "the view draws the earlier part as before";
+        }
+}
+
+TEST_F(ViewPrepareCancelGui, EachWindowEndsOnTheFullBarWithItsCancelGreyed)
+{
+    ASSERT_NE(frame, nullptr);
+    // The STEP open queues the orient step, whose window would wait for an answer.
+    ASSERT_TRUE(GetController().DisableCommand("orientgeometry"));
+    struct EnableOnExit {
+        ~EnableOnExit() { GetController().EnableAllCommands(); }
+    } enableOnExit;
+    for (const Case& c : ShowEarlierDocument()) {
+        if (c.command == std::string("InspectToolpath"))
+            continue;
+        SCOPED_TRACE(c.what);
+        const std::shared_ptr<CGeometry> before = doc().GetGeometry();
+        doc().MarkUnchanged();
+        CBrenvik::GetInstance().ClearQueue();
+        platform().dimensionAnswers = {4.0};
+        LastFrames seen;
+        SetProgressWindowFactory(PressOnTheLastFrame(seen, c.phase, LastFramePress::NoPress));
+        EXPECT_TRUE(RunCommandJson(c.command, c.args));
+        SetProgressWindowFactory(nullptr);
+        CBrenvik::GetInstance().ClearQueue();
+        EXPECT_NE(doc().GetGeometry(), before) << "the opened part is in place";
+        ExpectTheEndDrawnGreyed(seen);
+        ExpectNoFullBarWithACancel(seen);
+        PumpUntilIdleAndDeleted();
+    }
 }
 
 // Not cancelled, the view draws the opened part from what was made for it.
@@ -564,6 +651,38 @@ TEST_F(SaveCancelGui, NoCancelIsOfferedOnceTheFileGoesIn)
     EXPECT_EQ(reopened.GetGeometry()->GetBoundingBox(false), doc().GetGeometry()->GetBoundingBox(false));
     PumpUntilIdleAndDeleted();
     EXPECT_EQ(ShownProgressDialog("Saving Job"), nullptr);
+}
+
+// A press on the save window's last live frame, after the file was written
+// and synced beside the old one and before it takes the old one's place: the
+// old file stays byte for byte, no temporary file is left, and the document
+// still counts as unsaved. Not pressed, the window ends on the full bar with
+// its Cancel greyed, and the file goes in.
+TEST_F(SaveCancelGui, APressOnTheLastLiveFrameKeepsTheOldFile)
+{
+    for (const LastFramePress how : {LastFramePress::Click, LastFramePress::HeldDown}) {
+        SCOPED_TRACE(how == LastFramePress::Click ? "clicked" : "held down");
+        LastFrames seen;
+        SetProgressWindowFactory(PressOnTheLastFrame(seen, "Saving Job", how));
+        EXPECT_TRUE(RunCommandJson("SaveJob")) << "a cancelled save is no failure";
+        SetProgressWindowFactory(nullptr);
+        ExpectThePressHeard(seen);
+        ExpectNoFullBarWithACancel(seen);
+        EXPECT_TRUE(Bytes() == kEarlierBytes) << "the old file was replaced";
+        EXPECT_TRUE(LeftBehind().empty());
+        EXPECT_TRUE(doc().HasUnsavedChanges());
+        EXPECT_TRUE(platform().shown.empty()) << "a cancel is no failure";
+        PumpUntilIdleAndDeleted();
+        EXPECT_EQ(ShownProgressDialog("Saving Job"), nullptr);
+    }
+    LastFrames seen;
+    SetProgressWindowFactory(PressOnTheLastFrame(seen, "Saving Job", LastFramePress::NoPress));
+    EXPECT_TRUE(RunCommandJson("SaveJob"));
+    SetProgressWindowFactory(nullptr);
+    ExpectTheEndDrawnGreyed(seen);
+    ExpectNoFullBarWithACancel(seen);
+    EXPECT_NE(Bytes(), kEarlierBytes);
+    EXPECT_FALSE(doc().HasUnsavedChanges());
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "last_frame_press.h"
 #include "Brenvik.h"
 #include "Command.h"
 #include "MainFrame.h"
@@ -650,6 +651,41 @@ TEST_F(SaveRelief3dMainWindowGui, OnePreviewStandsAloneWhileTheDialogIsReopened)
     EXPECT_FALSE(command->HasExclusiveView());
     EXPECT_FALSE(command->IsRunning());
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+// A press on the save window's last live frame, once the file is written and
+// synced beside the old one and before it takes the old one's place: the old
+// file stays byte for byte and nothing else is left in the folder. Not
+// pressed, the window ends on its full bar with the Cancel greyed.
+TEST_F(SaveRelief3dGui, APressOnTheLastLiveFrameKeepsTheOldFile)
+{
+    const std::string earlier = "the earlier file";
+    const std::string path = dir.Write("grid.stl", earlier);
+    const auto bytes = [&] {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    for (const LastFramePress how : {LastFramePress::Click, LastFramePress::HeldDown}) {
+        SCOPED_TRACE(how == LastFramePress::Click ? "clicked" : "held down");
+        AnswerModals("Faster but Larger", path);
+        LastFrames seen;
+        SetProgressWindowFactory(PressOnTheLastFrame(seen, "Writing STL", how));
+        RunCommandJson("SaveRelief3d");
+        SetProgressWindowFactory(nullptr);
+        ExpectThePressHeard(seen);
+        ExpectNoFullBarWithACancel(seen);
+        EXPECT_TRUE(bytes() == earlier) << "the old file was replaced";
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+        PumpUntilIdleAndDeleted();
+    }
+    AnswerModals("Faster but Larger", path);
+    LastFrames seen;
+    SetProgressWindowFactory(PressOnTheLastFrame(seen, "Writing STL", LastFramePress::NoPress));
+    EXPECT_TRUE(RunCommandJson("SaveRelief3d"));
+    SetProgressWindowFactory(nullptr);
+    ExpectTheEndDrawnGreyed(seen);
+    ExpectNoFullBarWithACancel(seen);
+    EXPECT_EQ(ReadStl(path).size(), std::size_t(2 * 29 * 23));
 }
 
 TEST_F(SaveRelief3dGui, FastPathWritesTheWholeGrid)

@@ -66,7 +66,7 @@ public:
     }
     bool IsShown() const override { return real->IsShown(); }
     void Repaint() override { real->Repaint(); }
-    void Finishing(const std::wstring& message) override { real->Finishing(message); }
+    bool Finishing(const std::wstring& message) override { return real->Finishing(message); }
 
 private:
     std::unique_ptr<ProgressWindow> real;

@@ -40,11 +40,12 @@ public:
     }
     bool IsShown() const override { return real->IsShown(); }
     void Repaint() override { real->Repaint(); }
-    void Finishing(const std::wstring& message) override
+    bool Finishing(const std::wstring& message) override
     {
-        real->Finishing(message);
+        const bool going = real->Finishing(message);
         if (watch.finishing)
             watch.finishing();
+        return going;
     }
 
 private:

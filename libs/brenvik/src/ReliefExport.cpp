@@ -128,11 +128,8 @@ public:
     // The part's last answer, one short of its end of `maximum`, where the
     // window is still shown and a Cancel still heard.
     bool LastAnswer(int maximum) { return !current || bv::AnswerAtTheEnd(*current, 1.0, unsigned(maximum)); }
-    void Finishing()
-    {
-        if (bar)
-            bar->Finishing();
-    }
+    // False when a Cancel was heard as the window took it away.
+    bool Finishing() { return !bar || bar->Finishing(); }
     void Finish()
     {
         if (current)
@@ -217,9 +214,8 @@ bool SealAnswering(bv::FileWriter3d& writer, ExportProgress& progress, int posit
 // goes in. False after a Cancel or a failure (said).
 bool PutInPlace(bv::FileWriter3d& writer, ExportProgress& progress, int maximum)
 {
-    if (!SealAnswering(writer, progress, maximum - 1) || !progress.LastAnswer(maximum))
+    if (!SealAnswering(writer, progress, maximum - 1) || !progress.LastAnswer(maximum) || !progress.Finishing())
         return false;
-    progress.Finishing();
     const bool placed = CloseWriter(writer);
     progress.Finish();
     return placed;

@@ -1,6 +1,7 @@
 #include "CMDInspectToolpath.h"
 
 #include <chrono>
+#include <vector>
 
 #include <spdlog/spdlog.h>
 #include <wx/busyinfo.h>
@@ -130,6 +131,15 @@ bool CCMDInspectToolpath::Run(CBrenvik* app, CBrenvikDoc* doc, json_value&)
         const auto start = std::chrono::steady_clock::now();
         std::wstring error;
         bool calculated = false;
+        // What this run calculates: a Cancel heard as its window ends leaves
+        // them to be calculated.
+        std::vector<std::shared_ptr<CMachineOp>> outOfDate;
+        for (int s = 0; s < job->GetSetupCount(); ++s)
+            if (const std::shared_ptr<cam_setup> setup = job->GetSetup(s))
+                for (std::size_t i = 0; i < setup->GetOpCount(); ++i)
+                    if (const std::shared_ptr<CMachineOp> op = setup->GetOp(i);
+                        op && op->IsEnabled() && op->NeedsCalculation())
+                        outOfDate.push_back(op);
         {
             const std::shared_ptr<bvProgressBar> bar = MakeProgress(bv::Translate("Calculate Setup"));
             // What a worker threw is the calculation's failure, said as such:
@@ -144,10 +154,15 @@ bool CCMDInspectToolpath::Run(CBrenvik* app, CBrenvikDoc* doc, json_value&)
             }
             // Past the last answer the toolpaths count as done: the window
             // takes no Cancel any more and says so, with no event handled in
-            // between, and stays while they are made ready for the view.
+            // between, and stays while they are made ready for the view. A
+            // press the user made before the window showed that is heard.
             if (calculated) {
-                if (auto* window = dynamic_cast<CPopupProgressBar*>(bar.get()))
-                    window->Finishing(FinishingText());
+                if (auto* window = dynamic_cast<CPopupProgressBar*>(bar.get());
+                    window && !window->Finishing(FinishingText())) {
+                    for (const auto& op : outOfDate)
+                        op->Invalidate();
+                    return false;
+                }
                 finishing = bar;
             }
         }

@@ -252,11 +252,10 @@ bool CCMDOpenImage::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
         return false;
     // A Cancel pressed as the view was prepared still throws the relief away;
     // from here on none is taken.
-    if (!window->Update(kBuildRange - 1)) {
+    if (!window->Update(kBuildRange - 1) || !window->Finishing(FinishingText())) {
         window->Done();
         return false;
     }
-    window->Finishing(FinishingText());
     view.Offer();
     doc->SetGeometry(relief);
     NotifyFileLoaded();

@@ -73,9 +73,9 @@ StepImportResult ImportWithProgress(const std::wstring& filename, const std::sha
     if (result.status == StepImportStatus::Loaded) {
         OpenedView view;
         BarShare viewBar(*window, steps.Begin(1), steps.End(1));
-        if (going && view.Prepare(viewBar, model) && bv::AnswerAtTheEnd(*window, 1.0, kProgressSteps)) {
-            // No Cancel is handled from the last answer until the model is in.
-            window->Finishing(FinishingText());
+        if (going && view.Prepare(viewBar, model) && bv::AnswerAtTheEnd(*window, 1.0, kProgressSteps) &&
+            window->Finishing(FinishingText())) {
+            // No Cancel is handled from the window's end until the model is in.
             view.Offer();
             install();
         } else {

@@ -169,14 +169,14 @@ bool InstallAtTheLastAnswer(bvProgressBar& display, double fraction, const std::
 {
     if (!bv::AnswerAtTheEnd(display, fraction, kDisplayScale))
         return false;
-    if (!install)
-        return true;
-    // Nothing that could be a press of Cancel is handled from the last answer
-    // until the result is in place. A run with nothing to install leaves the
-    // window to whoever installs after it.
-    if (auto* window = dynamic_cast<CPopupProgressBar*>(&display))
-        window->Finishing(FinishingText());
-    install();
+    // The window's end is drawn with its Cancel gone before anything is put
+    // in place, and a press the user made on it before that is heard. Nothing
+    // that could be a press of Cancel is handled from then until the result
+    // is in place.
+    if (auto* window = dynamic_cast<CPopupProgressBar*>(&display); window && !window->Finishing(FinishingText()))
+        return false;
+    if (install)
+        install();
     return true;
 }
 

@@ -74,7 +74,8 @@ PolledRun RunBehindPopupProgress(const std::wstring& title,
 // The last answer of a display of the scale 0 to 1000 polled over work that
 // ended at `fraction` and is still shown: false when the user pressed Cancel
 // at any time until now. Otherwise a popup display takes no Cancel any more
-// and says that the work is finishing, with no event handled in between, and
+// and says that the work is finishing (ProgressWindow::Finishing: false too
+// when the user pressed its Cancel before that reached the screen), and
 // `install` puts the result in place. PolledRun::Take's end, for displays
 // made apart from RunBehindPopupProgress.
 bool InstallAtTheLastAnswer(bvProgressBar& display, double fraction, const std::function<void()>& install);

@@ -21,6 +21,7 @@
 #include "camlib/Stock.h"
 #include "view/GLEngine.h"
 #include "view/Pickable.h"
+#include "view/Renderers.h"
 #include "view/UICallback.h"
 #include "view/ViewChanges.h"
 
@@ -191,6 +192,7 @@ void GLView::Setup()
 
 GLView::~GLView()
 {
+    bvView::ForgetDrawnDocument();
     delete context;
     context = nullptr;
     if (deferTimer)

@@ -169,6 +169,18 @@ void SetBufferObjectsProbe(std::function<bool()> probe)
     bufferProbe = std::move(probe);
 }
 
+void ForgetDrawnDocument()
+{
+    scene2::object_table& table = scene2::object_table::Get();
+    table.RemoveAll(modelIds);
+    table.RemoveAll(plateIds);
+    table.RemoveAll(jobIds);
+    hasLastGeometry = false;
+    lastCounterId = 0;
+    lastChangeCount = -1;
+    offeredModel.reset();
+}
+
 std::vector<std::uint32_t> GetModelIds()
 {
     return modelIds;

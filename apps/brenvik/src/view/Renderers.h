@@ -57,6 +57,12 @@ bool ModelsAreDrawn();
 void SetBufferObjectsProbe(std::function<bool()> probe);
 
 // The display objects the renderers keep, for checks.
+// The document's objects leave the table with the view that drew them, and
+// the next view draws them afresh: the program has one view, and a process
+// that makes another after it (as the tests do) would otherwise keep the
+// first one's.
+void ForgetDrawnDocument();
+
 std::vector<std::uint32_t> GetModelIds();
 std::vector<std::uint32_t> GetPlateIds();
 std::vector<std::uint32_t> GetJobIds();

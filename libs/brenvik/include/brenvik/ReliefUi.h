@@ -25,7 +25,9 @@ public:
     virtual void Done() = 0;
     // From now on the dialog takes no Cancel and says that the work is
     // finishing: called just before a result that cannot be withdrawn goes in.
-    virtual void Finishing() {}
+    // False when the user's Cancel was heard, pressed before the dialog
+    // could show that: the result must then not go in.
+    virtual bool Finishing() { return true; }
 };
 
 struct ReliefUi {
