@@ -189,7 +189,10 @@ TEST_F(FlipPageChecks, DisabledPassLengthsAreNumbersOrRefused)
             ChangeFieldText(&page, f.field, h.text);
             const bool taken = page.ReadControls(true);
             EXPECT_EQ(taken, !NoTypedNumber(h.text));
-            EXPECT_EQ(Messages(), taken ? std::vector<std::string>{} : std::vector<std::string>{f.message});
+            std::vector<std::string> ranges;
+            for (const std::string& message : Messages())
+                ranges.push_back(RangeLine(message));
+            EXPECT_EQ(ranges, taken ? std::vector<std::string>{} : std::vector<std::string>{f.message});
             if (taken)
                 for (double length : {page.faceDepth, page.edgeDistance, page.edgeDepth})
                     EXPECT_TRUE(std::isfinite(length));

@@ -277,7 +277,7 @@ TEST_F(RangeChecksGui, HostileNumbersAreRefusedOrFinite)
             EXPECT_EQ(CheckDimensionRange(w.text, mm, isMM, 0, 10000, 0, 400, L"Depth"), inRange);
             if (!inRange) {
                 ASSERT_EQ(platform().shown.size(), 1u);
-                EXPECT_EQ(platform().shown[0].message, isMM ? L"Depth must be between '0.000' and '10000.000'"
+                EXPECT_EQ(RangeLine(platform().shown[0].message), isMM ? L"Depth must be between '0.000' and '10000.000'"
                                                             : L"Depth must be between '0.0000' and '400.0000'");
             }
         }

@@ -570,10 +570,8 @@ TEST_F(ProgramZeroDialogGui, HostileCoordinatesAreRefusedOrWithinReach)
         for (const auto& shown : platform().shown)
             refusals.push_back(shown.message);
         EXPECT_EQ(stayed, !refusals.empty());
-        // The range leads; a hint about the text typed (a separator, a number too
-        // near zero) may follow it on a line of its own.
         for (const std::wstring& refusal : refusals)
-            EXPECT_EQ(refusal.substr(0, refusal.find(L'\n')), L"X must be between '-100000.000' and '100000.000'");
+            EXPECT_EQ(RangeLine(refusal), L"X must be between '-100000.000' and '100000.000'");
         const Point zero = job().GetProgramZero();
         for (double v : {zero.x, zero.y, zero.z})
             EXPECT_TRUE(std::isfinite(v) && std::fabs(v) <= kMaxSetupPositionMM) << v;

@@ -34,3 +34,12 @@ inline const std::vector<HostileNumber>& HostileNumbers()
     };
     return set;
 }
+
+// A refusal names the field's range on its first line; a hint about the text
+// typed (its decimal separator, a number nearer zero than any field holds) may
+// follow on a line of its own.
+template <class Text>
+Text RangeLine(const Text& message)
+{
+    return message.substr(0, message.find('\n'));
+}

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159;
+constexpr double kFeedsPi = 3.14159;
 
 using Proposal = FeedsAndSpeeds (*)(const MachineDefinition&, const MaterialDefinition&,
                                    const std::shared_ptr<CTool>&);
@@ -32,7 +32,7 @@ std::shared_ptr<CTool> EighthInchTool(bool automatic)
 // The surface speed at which a cutter of diameter d (inch) asks for n rpm.
 double SfmFor(double n, double d)
 {
-    return n * d * kPi / 12;
+    return n * d * kFeedsPi / 12;
 }
 
 MaterialDefinition Material(double sfm, double chipload, double maxdoc = 5)

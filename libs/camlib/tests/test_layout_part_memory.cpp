@@ -15,14 +15,14 @@
 
 namespace {
 
-struct Held {
+struct LayoutHeld {
     double peak = 0;
     double estimate = 0;
 };
 
-Held MakeLayoutPart(const std::vector<CPolyline>& outlines)
+LayoutHeld MakeLayoutPart(const std::vector<CPolyline>& outlines)
 {
-    Held held;
+    LayoutHeld held;
     CountingAllBytes counting;
     ExtrusionLoad load;
     auto object = WeldTriangles(0, BuildExtrusionFaces(outlines, 3.0f, 0.0f, &load));
@@ -64,10 +64,10 @@ TEST(LayoutPartMemory, GrowsWithTheDrawingAndStaysWithinTheEstimate)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const EdgeTriangleLimitFor limit(c.edgeTriangleLimit);
-        const Held small = MakeLayoutPart(c.small.outlines);
-        const Held large = MakeLayoutPart(c.large.outlines);
+        const LayoutHeld small = MakeLayoutPart(c.small.outlines);
+        const LayoutHeld large = MakeLayoutPart(c.large.outlines);
         EXPECT_LE(large.peak, 4 * 1.5 * small.peak) << small.peak << " " << large.peak;
-        for (const Held& held : {small, large}) {
+        for (const LayoutHeld& held : {small, large}) {
             EXPECT_LE(held.peak, held.estimate) << held.peak;
             EXPECT_LE(held.estimate, c.within * held.peak) << held.peak;
         }
