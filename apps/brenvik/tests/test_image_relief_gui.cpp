@@ -208,26 +208,34 @@ TEST_F(ImageReliefGui, CancelLeavesTheSettingsAsTheyWere)
     EXPECT_DOUBLE_EQ(settings.xSize, 200);
 }
 
-TEST_F(ImageReliefGui, AcceptedSizesAreRaisedToTheirMinima)
+// A size below its least is refused when OK is pressed, naming the field, and
+// the dialog stays: the relief is never made at a size nobody typed.
+TEST_F(ImageReliefGui, SizesBelowTheirLeastAreRefusedNamingTheField)
 {
     ImageReliefSettings settings;
     settings.pixelsPerMM = 150 / 25.4;
-    ModalRecorder::Get().drive = [](wxDialog* shown) {
-        if (auto* question = dynamic_cast<CdlgYesNoDontAsk*>(shown)) {
-            ClickWindow(question->FindWindow(wxID_YES));
-            return;
-        }
+    std::vector<bool> stayed;
+    ModalRecorder::Get().drive = [&](wxDialog* shown) {
         ASSERT_TRUE(WaitUntilShown(shown));
-        TypeInto(shown, CdlgImageSettings::kXSizeId, "1");
-        TypeInto(shown, CdlgImageSettings::kZSizeId, "0.1");
-        ClickWindow(shown->FindWindow(CdlgImageSettings::kAllowResizeId));
-        ClickWindow(shown->FindWindow(wxID_OK));
+        for (const auto& [field, text] : {std::pair{CdlgImageSettings::kXSizeId, "1"},
+                                          std::pair{CdlgImageSettings::kXSizeId, "-0"},
+                                          std::pair{CdlgImageSettings::kZSizeId, "0.1"}}) {
+            TypeInto(shown, CdlgImageSettings::kXSizeId, "50");
+            TypeInto(shown, CdlgImageSettings::kZSizeId, "5");
+            TypeInto(shown, field, text);
+            ClickWindow(shown->FindWindow(wxID_OK));
+            stayed.push_back(shown->IsModal());
+        }
+        ClickWindow(shown->FindWindow(wxID_CANCEL));
     };
-    ASSERT_TRUE(AskImageSettings(&CBrenvik::GetInstance(), settings, 400, 300));
-    EXPECT_DOUBLE_EQ(settings.xSize, 2.0);
-    EXPECT_DOUBLE_EQ(settings.zSize, 0.2);
-    EXPECT_FALSE(settings.allowResize);
-    EXPECT_EQ(settings.pixelsPerMM, -1);
+    EXPECT_FALSE(AskImageSettings(&CBrenvik::GetInstance(), settings, 400, 300));
+    EXPECT_EQ(stayed, std::vector<bool>(3, true));
+    const auto& shown = ModalRecorder::Get().shown;
+    ASSERT_EQ(shown.size(), 3u);
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        EXPECT_EQ(shown[i].message.rfind(i < 2 ? L"X must be between" : L"Z must be between", 0), 0u)
+            << shown[i].message;
+    EXPECT_DOUBLE_EQ(settings.xSize, 200);
 }
 
 TEST_F(ImageReliefGui, OpenImageByNameBuildsTheRelief)

@@ -48,7 +48,7 @@ std::shared_ptr<CMove> FittedCircle(bool counterClockwise)
     return MakeArcMoveXY(start, start, centre, fit.ccw);
 }
 
-double Length(const CPolylinef& line)
+double PolylineLength(const CPolylinef& line)
 {
     double length = 0;
     for (int i = 1; i < line.Size(); ++i)
@@ -81,7 +81,7 @@ TEST(FullCircleArcs, EveryConsumerCutsTheWholeCircleInBothDirections)
         std::vector<CPolylinef> rapids, feeds;
         display.TakePaths(rapids, feeds);
         ASSERT_EQ(feeds.size(), 1u);
-        EXPECT_NEAR(Length(feeds[0]), kCircumference, 0.01);
+        EXPECT_NEAR(PolylineLength(feeds[0]), kCircumference, 0.01);
 
         CCalcTimeOutput time;
         time.SetFeedrate(100);
