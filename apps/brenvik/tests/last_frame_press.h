@@ -162,10 +162,12 @@ inline void ExpectThePressHeard(const LastFrames& seen)
 
 inline void ExpectNoFullBarWithACancel(const LastFrames& seen)
 {
-    for (const LastFrames::Frame& frame : seen.frames)
-        if (frame.cancelLive)
+    for (const LastFrames::Frame& frame : seen.frames) {
+        if (frame.cancelLive) {
             EXPECT_LE(frame.filled, frame.width - 2.0)
                 << frame.title << ": a frame showed the bar full with its Cancel live";
+        }
+    }
 }
 
 // The frame drawn as the Cancel went, for a window that heard no press: the
