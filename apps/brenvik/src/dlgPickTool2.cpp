@@ -130,10 +130,11 @@ void CdlgPickTool2::SelectLastRow()
 
 void CdlgPickTool2::AddToLibrary(const std::shared_ptr<CTool>& tool)
 {
-    if (!Library().AddTool(tool))
-        GetPlatform()->Error(wxGetTranslation("The tool was not added to the library: its diameter must be above 0 "
-                                              "and its taper angle at most 80 degrees.")
-                                 .ToStdWstring());
+    if (const std::optional<std::wstring> why = CToolLibrary::RefusalOf(*tool)) {
+        GetPlatform()->Error(wxGetTranslation("The tool was not added to the library:").ToStdWstring() + L" " + *why);
+        return;
+    }
+    Library().AddTool(tool);
 }
 
 void CdlgPickTool2::OnAdd(wxCommandEvent&)

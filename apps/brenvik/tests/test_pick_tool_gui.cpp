@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -36,6 +37,9 @@ std::shared_ptr<CTool> MakeTool(int unit, int number, double diameter, double co
     tool->SetCornerRadius(corner);
     tool->SetFluteLength(flute);
     tool->SetTaperAngle(taper);
+    // A shank and a length, as the library keeps no tool without them.
+    tool->SetShaftDiameter(diameter);
+    tool->SetOverallLength(3 * std::max(diameter, flute));
     return tool;
 }
 
@@ -68,7 +72,7 @@ protected:
     void FillThree()
     {
         Library().AddTool(MakeTool(Dimension::kInch, 1, 0.125, 0.0625, 0.5, 0));
-        Library().AddTool(MakeTool(Dimension::kMM, 2, 6, 1, 0, 7.5));
+        Library().AddTool(MakeTool(Dimension::kMM, 2, 6, 1, 12, 7.5));
         Library().AddTool(MakeTool(Dimension::kMM, 3, 10, 0, 20, 0));
         Library().Save();
     }
@@ -153,7 +157,7 @@ TEST_F(PickToolGui, TheListShowsEveryToolInItsOwnUnit)
     }
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0], (std::vector<std::string>{"1", "Ball Mill", "0.125 in", "", "0.500 in", ""}));
-    EXPECT_EQ(rows[1], (std::vector<std::string>{"2", "Bull Mill", "6.000 mm", "1.000 mm", "", "7.5"}));
+    EXPECT_EQ(rows[1], (std::vector<std::string>{"2", "Bull Mill", "6.000 mm", "1.000 mm", "12.000 mm", "7.5"}));
     EXPECT_EQ(rows[2], (std::vector<std::string>{"3", "End Mill", "10.000 mm", "", "20.000 mm", ""}));
 }
 
