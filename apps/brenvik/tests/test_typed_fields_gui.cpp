@@ -63,6 +63,7 @@
 #include "job_setup_support.h"
 #include "modal_hook.h"
 #include "toolkit_complaints.h"
+#include "comma_decimal_user.h"
 #include "typed_number_oracle.h"
 #include "ui_actions.h"
 
@@ -868,36 +869,6 @@ protected:
     std::array<double, 3> support{};  // width, height and position of the last support confirmed
 };
 
-// Runs its body under a comma-decimal locale, as a user whose environment
-// names it starts the program.
-class CommaDecimalUser {
-public:
-    CommaDecimalUser()
-    {
-        const char* all = std::getenv("LC_ALL");
-        hadAll = all != nullptr;
-        if (all)
-            savedAll = all;
-        savedC = std::setlocale(LC_ALL, nullptr);
-        setenv("LC_ALL", "de_DE.UTF-8", 1);
-        active = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
-        // The program keeps its own numbers in "C", as it does at start-up.
-        std::setlocale(LC_NUMERIC, "C");
-    }
-    ~CommaDecimalUser()
-    {
-        if (hadAll)
-            setenv("LC_ALL", savedAll.c_str(), 1);
-        else
-            unsetenv("LC_ALL");
-        std::setlocale(LC_ALL, savedC.c_str());
-    }
-    bool active = false;
-
-private:
-    bool hadAll = false;
-    std::string savedAll, savedC;
-};
 
 }  // namespace
 
