@@ -154,22 +154,28 @@ void CdlgEditTool::CreateControls()
     const auto length = [](CDimensionValidator validator) { return ToolLengthHeldTo(validator, kMaxToolLengthMM); };
     const auto rate = [](CDimensionValidator validator) { return ToolLengthHeldTo(validator, kMaxToolFeedMM); };
     // The shape's lengths as the library's editor and a job file take them:
-    // a tool this editor makes is the tool a job reopens.
-    const auto shape = [](CDimensionValidator validator, const ToolLengthLimits& limits) {
-        return ToolLengthHeldTo(validator, limits);
+    // a tool this editor makes is the tool a job reopens. A diameter and the
+    // flutes must be more than zero; the others may be left at zero.
+    const struct {
+        wxTextCtrl** field;
+        const char* label;
+        wxWindowID id;
+        Dimension* value;
+        bool aboveZero;
+        const ToolLengthLimits& limits;
+    } shapeFields[] = {
+        {&overallLengthField, "Overall Length", wxID_ANY, &overallLength, false, kToolOverallLengthLimits},
+        {&shaftDiameterField, "Shaft Diameter", ID_SHAFT_DIAMETER, &shaftDiameter, false, kToolShaftLimits},
+        {&fluteDiameterField, "Flute Diameter", wxID_ANY, &fluteDiameter, true, kToolDiameterLimits},
+        {&fluteLengthField, "Flute Length", ID_FLUTE_LENGTH, &fluteLength, true, kToolFluteLengthLimits},
     };
-    overallLengthField =
-        addField(dims, dimsGrid, "Overall Length", wxID_ANY,
-                 shape(MakePositiveOrZeroDimValidator(&overallLength, _("Overall Length")), kToolOverallLengthLimits));
-    shaftDiameterField =
-        addField(dims, dimsGrid, "Shaft Diameter", ID_SHAFT_DIAMETER,
-                 shape(MakePositiveOrZeroDimValidator(&shaftDiameter, _("Shaft Diameter")), kToolShaftLimits));
-    fluteDiameterField =
-        addField(dims, dimsGrid, "Flute Diameter", wxID_ANY,
-                 shape(MakePositiveDimValidator(&fluteDiameter, _("Flute Diameter")), kToolDiameterLimits));
-    fluteLengthField =
-        addField(dims, dimsGrid, "Flute Length", ID_FLUTE_LENGTH,
-                 shape(MakePositiveDimValidator(&fluteLength, _("Flute Length")), kToolFluteLengthLimits));
+    for (const auto& f : shapeFields) {
+        const wxString name = wxGetTranslation(f.label);
+        *f.field = addField(dims, dimsGrid, f.label, f.id,
+                            ToolLengthHeldTo(f.aboveZero ? MakePositiveDimValidator(f.value, name)
+                                                         : MakePositiveOrZeroDimValidator(f.value, name),
+                                             f.limits));
+    }
     cornerRadiusField =
         addField(dims, dimsGrid, "Corner Radius", wxID_ANY,
                  length(MakePositiveOrZeroDimValidator(&cornerRadius, _("Corner Radius"))), &cornerRadiusLabel);

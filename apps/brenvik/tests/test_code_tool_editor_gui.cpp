@@ -71,12 +71,12 @@ std::shared_ptr<CTool> InchTool()
     return tool;
 }
 
-class CodeToolEditorGui : public AppTest {
+class CodeToolEditorGui : public ToolEditorTest {
 protected:
     void SetUp() override
     {
         CBrenvik::GetInstance();
-        AppTest::SetUp();
+        ToolEditorTest::SetUp();
         MachineDefinition machine;
         machine.machineName = "Limits";
         machine.maxRPM = 24000;
@@ -88,13 +88,13 @@ protected:
 
     bool Edit(const std::shared_ptr<CTool>& tool, std::function<void(wxDialog*)> script)
     {
-        ScriptedDialogs dialogs(std::move(script));
-        CdlgEditTool editor(nullptr, 10091, "Edit Tool", wxDefaultPosition, wxSize(400, 300));
-        const bool result = editor.Edit(tool, false);
-        leftOpen = dialogs.leftOpen;
-        return result;
+        return Drive(
+            [&tool] {
+                CdlgEditTool editor(nullptr, 10091, "Edit Tool", wxDefaultPosition, wxSize(400, 300));
+                return editor.Edit(tool, false);
+            },
+            std::move(script));
     }
-    int leftOpen = 0;
 };
 
 TEST_F(CodeToolEditorGui, TheCornerRadiusChoosesTheType)

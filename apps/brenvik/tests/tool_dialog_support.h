@@ -11,6 +11,7 @@
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
 
+#include "app_test_support.h"
 #include "modal_hook.h"
 
 // Runs `script` on every dialog that is shown while `body` runs. A dialog the
@@ -64,3 +65,19 @@ inline void Type(wxWindow* dialog, const char* name, const std::string& text)
 {
     Named<wxTextCtrl>(dialog, name)->ChangeValue(wxString::FromUTF8(text));
 }
+
+// A test of a tool editor: `open` shows it (as the picker or a command does),
+// and `script` fills in each dialog shown meanwhile and presses its buttons.
+// What `open` answered is returned; `leftOpen` counts the dialogs the script
+// left open.
+class ToolEditorTest : public AppTest {
+protected:
+    bool Drive(const std::function<bool()>& open, std::function<void(wxDialog*)> script)
+    {
+        ScriptedDialogs dialogs(std::move(script));
+        const bool result = open();
+        leftOpen = dialogs.leftOpen;
+        return result;
+    }
+    int leftOpen = 0;
+};
