@@ -109,7 +109,12 @@ bool CToolLibrary::FromJSON(const json_value& value)
         if (FindIndex(tool) >= 0)
             continue;
         if (const std::optional<std::wstring> why = RefusalOf(*tool)) {
-            loadRefusals.push_back(fmt::format(L"Tool {} ({}): {}", i + 1, tool->GetLabel(), *why));
+            // Named as the user knows it: its place in the file, its own name
+            // when it has one, and its shape.
+            const std::wstring description = tool->GetDescription().empty()
+                                                 ? std::wstring()
+                                                 : L" \"" + tool->GetDescription() + L"\"";
+            loadRefusals.push_back(fmt::format(L"Tool {}{} ({}): {}", i + 1, description, tool->GetLabel(), *why));
             continue;
         }
         tools.push_back(tool);
