@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 #include <fmt/xchar.h>
 
-#include <cmath>
+#include <string_view>
 
 #include "bv/json.h"
 #include "bv/str.h"
