@@ -195,6 +195,22 @@ protected:
     }
 };
 
+// A start as the program makes it: an empty model and job, no update offer
+// due, the commands the start queues that are not built here recorded in
+// their order, and the question of units answered No.
+struct RecordedStart {
+    RecordedStart()
+    {
+        Doc().SetGeometry(std::make_shared<CPolygonModel2>());
+        Doc().SetJob(std::make_shared<CJob>());
+        CBrenvik::GetPrefs().SetInt("UpdateCounter", 1);
+        PressInNextDialog("No");
+    }
+    std::vector<std::string> order;
+    Recorder tools{"add_default_tools", true, &order}, units{"SetDefaultUnits", true, &order},
+        welcome{"no_file_loaded", true, &order}, updates{"CheckForUpdates", true, &order};
+};
+
 TEST_F(ProgramStartGui, TheProgramShowsTheDemoPartAsksItsQuestionsAndKeepsItsFilesAtExit)
 {
     const std::filesystem::path userDir(ToUtf8(GetUserDataDir()));
@@ -206,15 +222,11 @@ TEST_F(ProgramStartGui, TheProgramShowsTheDemoPartAsksItsQuestionsAndKeepsItsFil
     } unload;
     std::filesystem::remove(userDir / "tools.json");
     EmptyToolLibrary();
-    Doc().SetGeometry(std::make_shared<CPolygonModel2>());
-    Doc().SetJob(std::make_shared<CJob>());
-    CBrenvik::GetPrefs().SetInt("UpdateCounter", 1);
 
     // The real demo import and fit run; the commands not built here are recorded.
-    std::vector<std::string> order;
-    Recorder tools("add_default_tools", true, &order), units("SetDefaultUnits", true, &order),
-        welcome("no_file_loaded", true, &order), updates("CheckForUpdates", true, &order);
-    PressInNextDialog("No");
+    RecordedStart start;
+    std::vector<std::string>& order = start.order;
+    Recorder &welcome = start.welcome, &updates = start.updates;
 
     CMainFrame* frame = BringUpMainWindow();
     ASSERT_NE(frame, nullptr);
@@ -381,17 +393,11 @@ TEST_F(ProgramStartGui, ToolsTheLibraryLeavesOutAreNamedAndTheirFileKept)
     std::ofstream(userDir / "tools.json", std::ios::binary) << kept;
     ScriptedPlatform& platform = ScriptedPlatform::Get();
     platform.shown.clear();
-    Doc().SetGeometry(std::make_shared<CPolygonModel2>());
-    Doc().SetJob(std::make_shared<CJob>());
-    CBrenvik::GetPrefs().SetInt("UpdateCounter", 1);
-    std::vector<std::string> order;
-    Recorder tools("add_default_tools", true, &order), units("SetDefaultUnits", true, &order),
-        welcome("no_file_loaded", true, &order), updates("CheckForUpdates", true, &order);
-    PressInNextDialog("No");
+    RecordedStart start;
 
     CMainFrame* frame = BringUpMainWindow();
     ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return welcome.runs == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return start.welcome.runs == 1; }));
     PumpUntilIdle();
     ASSERT_EQ(Doc().GetToolLibrary().GetCount(), 1);
     EXPECT_EQ(Doc().GetToolLibrary().GetTool(0)->GetDescription(), L"kept");

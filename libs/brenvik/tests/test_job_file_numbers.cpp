@@ -249,10 +249,7 @@ static void CheckDialogEndsReopen()
     for (const double maxDepth : {0.0, kMaxSetupLengthMM, kMaxSetupLengthMM / 25.4 * 25.4}) {
         SCOPED_TRACE(maxDepth);
         CBrenvikDoc doc;
-        doc.SetGeometry(BoxModel(Point(0, 0, 0), Point(20, 16, 6)));
-        const auto job = doc.GetJob();
-        job->SetStock(MakeRectStock(Point(-2, -2, 0), Point(22, 18, 7)));
-        job->SetProgramZero(Point(0, 0, 7));
+        const auto job = SmallBoxJob(doc);
         job->SetMaxDepth(maxDepth);
         for (const auto& d : drills) {
             drill_group group;

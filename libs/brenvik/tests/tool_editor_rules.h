@@ -28,6 +28,7 @@
 
 #include "../../bv/tests/temp_dir.h"
 #include "DocTestSupport.h"
+#include "finish_job_text.h"
 
 #include <gtest/gtest.h>
 
@@ -110,14 +111,11 @@ inline void ThroughLibrary(const std::shared_ptr<CTool>& tool, ToolReopened& out
     if (library.GetCount() == 2)
         out.inLibrary = library.GetTool(1)->ToJSON();
 }
+
 inline ToolReopened ReopenWithTool(const std::shared_ptr<CTool>& tool)
 {
-    RegisterMachineOps();
     CBrenvikDoc doc;
-    doc.SetGeometry(BoxModel(Point(0, 0, 0), Point(20, 16, 6)));
-    const auto job = doc.GetJob();
-    job->SetStock(MakeRectStock(Point(-2, -2, 0), Point(22, 18, 7)));
-    job->SetProgramZero(Point(0, 0, 7));
+    const auto job = SmallBoxJob(doc);
     std::shared_ptr<CMachineOp> pocket = CreateMachineOp("pocket");
     pocket->SetTool(tool);
     // Its stepover a share of the tool, as its dialog gives it.
