@@ -77,23 +77,13 @@ protected:
     {
         CBrenvik::GetInstance();
         ToolEditorTest::SetUp();
-        MachineDefinition machine;
-        machine.machineName = "Limits";
-        machine.maxRPM = 24000;
         // Narrower than the editors' own diameter range, so that its words show.
-        machine.maxToolDiameter = 50;
-        GetController().AddMachine(machine);
-        GetController().SetCurrentMachine(machine.uuid);
+        UseMachine("Limits", 50, 24000);
     }
 
     bool Edit(const std::shared_ptr<CTool>& tool, std::function<void(wxDialog*)> script)
     {
-        return Drive(
-            [&tool] {
-                CdlgEditTool editor(nullptr, 10091, "Edit Tool", wxDefaultPosition, wxSize(400, 300));
-                return editor.Edit(tool, false);
-            },
-            std::move(script));
+        return EditInCodeBuiltEditor(tool, std::move(script));
     }
 };
 

@@ -54,7 +54,7 @@ protected:
     // Opens the editor on the tool; `script` fills it and presses its buttons.
     bool Edit(const std::shared_ptr<CTool>& tool, std::function<void(wxDialog*)> script)
     {
-        return Drive([&tool] { return EditToolDialog::EditTool(tool, nullptr); }, std::move(script));
+        return EditInLibraryEditor(tool, std::move(script));
     }
 };
 

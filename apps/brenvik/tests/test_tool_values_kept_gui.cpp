@@ -69,12 +69,7 @@ protected:
         ToolEditorTest::SetUp();
         // Room for the largest tool the editors make (4 in): the machine's own
         // limit is a check of its own.
-        MachineDefinition machine;
-        machine.machineName = "Roomy";
-        machine.maxToolDiameter = 120;
-        machine.maxRPM = 24000;
-        GetController().AddMachine(machine);
-        GetController().SetCurrentMachine(machine.uuid);
+        UseMachine("Roomy", 120, 24000);
     }
 
     // Types `text` into the tool value's field of the editor `library` names,
@@ -96,14 +91,7 @@ protected:
             if (dialog->IsModal())
                 PressButton(dialog, wxID_CANCEL);
         };
-        const bool confirmed = library ? Drive([&] { return EditToolDialog::EditTool(tool, nullptr); }, script)
-                                       : Drive(
-                                             [&] {
-                                                 CdlgEditTool editor(nullptr, 10091, "Edit Tool", wxDefaultPosition,
-                                                                     wxSize(400, 300));
-                                                 return editor.Edit(tool, false);
-                                             },
-                                             script);
+        const bool confirmed = library ? EditInLibraryEditor(tool, script) : EditInCodeBuiltEditor(tool, script);
         said.clear();
         for (const auto& s : platform().shown)
             said.push_back(s.message);
