@@ -447,7 +447,7 @@ protected:
              byName("Tool Number"), [this] { return tool->GetToolNumber(); }},
             // The machine's limit names the speed "RPM", as the field's own range
             // does; text that is no speed is told the range of any tool's.
-            {L"RPM", 1, machineRPM, true, [this] { OpenToolEditor(); }, byName("Spindle Speed (RPM)"),
+            {L"RPM", kMinRPM, machineRPM, true, [this] { OpenToolEditor(); }, byName("Spindle Speed (RPM)"),
              [this] { return tool->GetRPM(); }, same, 1e-9, true, kMaxRPM},
             // A spot drill's diameter: any number above zero.
             {L"Diameter", std::numeric_limits<double>::min(), kMaxDrillDiameterMM, false, [this] { OpenDrills(0); },
@@ -515,9 +515,10 @@ protected:
              opValue("rampAngle")},
             // A metric tool's lengths and rates, shown and typed in millimetres;
             // a length that shows as zero is none.
-            {L"Depth per Pass", 0.0005, kMaxToolLengthMM, false, [this] { OpenToolEditor(true); },
+            // Its rates and depth as the operations take them.
+            {L"Depth per Pass", 0.0005, kMaxStepdownMM, false, [this] { OpenToolEditor(true); },
              byName("Depth per Pass"), [this] { return tool->GetDepthPerPass().GetMM(); }},
-            {L"Feedrate", 0.0005, kMaxToolFeedMM, false, [this] { OpenToolEditor(true); }, byName("Feedrate"),
+            {L"Feedrate", kMinRateMM, kMaxRateMM, false, [this] { OpenToolEditor(true); }, byName("Feedrate"),
              [this] { return tool->GetFeedrate().GetMM(); }},
             {L"Z", ImageSettingsLogic::kMinDepthMM, ImageSettingsLogic::kMaxSizeMM, false, [this] { OpenImageSettings(); },
              byId(CdlgImageSettings::kZSizeId), [this] { return image[2]; }},
