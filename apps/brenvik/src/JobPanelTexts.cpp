@@ -10,6 +10,7 @@
 #include "brenvik/PolygonModel.h"
 #include "bv/str.h"
 #include "TrText.h"
+#include "gui/TypedNumber.h"
 
 namespace {
 
@@ -25,9 +26,8 @@ std::wstring DefinedOrEdit(std::size_t count)
 std::wstring FormatPanelLength(double mm, bool displayMM)
 {
     const double value = displayMM ? mm : mm / 25.4;
-    // fmt ignores the C locale; the comma swap guards against a catalogue that
-    // someday routes this through a localised formatter.
-    return ToWide(CommaToPoint(fmt::format("{:0.4f} {}", value, displayMM ? "mm" : "in")));
+    // In the user's decimal convention, as the dialogs show the same values.
+    return InUserDecimals(ToWide(fmt::format("{:0.4f}", value))) + (displayMM ? L" mm" : L" in");
 }
 
 std::wstring ProgramZeroText(const std::shared_ptr<CJob>& job, int setup)

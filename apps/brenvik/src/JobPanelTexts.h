@@ -1,7 +1,7 @@
 #pragma once
 // What the job panel's setup rows say, computed from the document alone so that
 // the texts can be checked without a window. Fixed words are translated;
-// numbers always use '.' whatever the locale.
+// numbers use the user's decimal separator, as the dialogs do.
 
 #include <memory>
 #include <string>
@@ -9,7 +9,8 @@
 class CBrenvikDoc;
 class CJob;
 
-// A length held in millimetres in the display unit: "0.0010 in" or "0.0250 mm".
+// A length held in millimetres in the display unit: "0.0010 in" or "0.0250 mm"
+// ("0,0250 mm" for a user whose locale writes a decimal comma).
 std::wstring FormatPanelLength(double mm, bool displayMM);
 
 // " (SW Corner, Top Z)": where the zero of the job's setup (the top one unless

@@ -17,6 +17,8 @@
 #include "bv/dimension.h"
 #include "bv/platform/FsPath.h"
 #include "bv/str.h"
+#include "camlib/GuiPlatform.h"
+#include "camlib/ToolLibrary.h"
 #include "gui/CallAfterMapped.h"
 #include "view/SceneDrawing.h"
 
@@ -53,6 +55,32 @@ void LoadToolLibrary()
     // The older file is read into the library, which keeps the JSON file as the place to save.
     if (!tools.LoadJSON(dir + L"tools.json"))
         tools.Load(dir + L"tools_v6.txt");
+}
+
+// Tools an earlier build kept that the editors no longer make are left out
+// of the library; the user hears which, and where the file as it was is kept.
+void TellRefusedTools()
+{
+    CBrenvikDoc* doc = GetController().GetDoc();
+    if (!doc || doc->GetToolLibrary().GetLoadRefusals().empty())
+        return;
+    const CToolLibrary& tools = doc->GetToolLibrary();
+    constexpr std::size_t kLinesShown = 10;
+    const std::vector<std::wstring>& refused = tools.GetLoadRefusals();
+    std::wstring text =
+        wxGetTranslation("These tools of your tool library were left out; a tool editor does not make them:")
+            .ToStdWstring();
+    for (std::size_t i = 0; i < std::min(refused.size(), kLinesShown); ++i)
+        text += L"\n" + refused[i];
+    if (refused.size() > kLinesShown)
+        text += L"\n" + wxString::Format(wxGetTranslation("and %d more"), static_cast<int>(refused.size() - kLinesShown)).ToStdWstring();
+    if (!tools.GetRefusedCopy().empty())
+        text += L"\n\n" + wxGetTranslation("The library as it was is kept in:").ToStdWstring() + L"\n" +
+                tools.GetRefusedCopy();
+    else
+        text += L"\n\n" + wxGetTranslation("The library file could not be copied; it will not be overwritten.")
+                                 .ToStdWstring();
+    GetPlatform()->Warning(text);
 }
 
 void WritePreferenceDefaults(CPreferenceStore& prefs)
@@ -122,6 +150,7 @@ CMainFrame* BringUpMainWindow()
     // The first activation opens modal dialogs: they must come up over the
     // window, so they wait until it is on the screen.
     CallAfterMapped(frame, [frame] {
+        TellRefusedTools();
         frame->OnFirstActivate();
         frame->CreateMenus();
     });

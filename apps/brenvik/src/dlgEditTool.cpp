@@ -152,24 +152,29 @@ void CdlgEditTool::CreateControls()
     auto* dimsGrid = new wxFlexGridSizer(2);
     dims->Add(dimsGrid, 0, wxALL, 3);
     const auto length = [](CDimensionValidator validator) { return ToolLengthHeldTo(validator, kMaxToolLengthMM); };
-    const auto rate = [](CDimensionValidator validator) { return ToolLengthHeldTo(validator, kMaxToolFeedMM); };
     // The shape's lengths as the library's editor and a job file take them:
-    // a tool this editor makes is the tool a job reopens.
-    const auto shape = [](CDimensionValidator validator, const ToolLengthLimits& limits) {
-        return ToolLengthHeldTo(validator, limits);
+    // a tool this editor makes is the tool a job reopens. A diameter and the
+    // flutes must be more than zero; the others may be left at zero.
+    const struct {
+        wxTextCtrl** field;
+        const char* label;
+        wxWindowID id;
+        Dimension* value;
+        bool aboveZero;
+        const ToolLengthLimits& limits;
+    } shapeFields[] = {
+        {&overallLengthField, "Overall Length", wxID_ANY, &overallLength, false, kToolOverallLengthLimits},
+        {&shaftDiameterField, "Shaft Diameter", ID_SHAFT_DIAMETER, &shaftDiameter, false, kToolShaftLimits},
+        {&fluteDiameterField, "Flute Diameter", wxID_ANY, &fluteDiameter, true, kToolDiameterLimits},
+        {&fluteLengthField, "Flute Length", ID_FLUTE_LENGTH, &fluteLength, true, kToolFluteLengthLimits},
     };
-    overallLengthField =
-        addField(dims, dimsGrid, "Overall Length", wxID_ANY,
-                 shape(MakePositiveOrZeroDimValidator(&overallLength, _("Overall Length")), kToolOverallLengthLimits));
-    shaftDiameterField =
-        addField(dims, dimsGrid, "Shaft Diameter", ID_SHAFT_DIAMETER,
-                 shape(MakePositiveOrZeroDimValidator(&shaftDiameter, _("Shaft Diameter")), kToolShaftLimits));
-    fluteDiameterField =
-        addField(dims, dimsGrid, "Flute Diameter", wxID_ANY,
-                 shape(MakePositiveDimValidator(&fluteDiameter, _("Flute Diameter")), kToolDiameterLimits));
-    fluteLengthField =
-        addField(dims, dimsGrid, "Flute Length", ID_FLUTE_LENGTH,
-                 shape(MakePositiveDimValidator(&fluteLength, _("Flute Length")), kToolFluteLengthLimits));
+    for (const auto& f : shapeFields) {
+        const wxString name = wxGetTranslation(f.label);
+        *f.field = addField(dims, dimsGrid, f.label, f.id,
+                            ToolLengthHeldTo(f.aboveZero ? MakePositiveDimValidator(f.value, name)
+                                                         : MakePositiveOrZeroDimValidator(f.value, name),
+                                             f.limits));
+    }
     cornerRadiusField =
         addField(dims, dimsGrid, "Corner Radius", wxID_ANY,
                  length(MakePositiveOrZeroDimValidator(&cornerRadius, _("Corner Radius"))), &cornerRadiusLabel);
@@ -177,18 +182,23 @@ void CdlgEditTool::CreateControls()
                                CTypedNumberValidator(&taperAngle, 3, kToolTaperRange.min, kToolTaperRange.max, _("Taper Angle")));
     addField(dims, dimsGrid, "Tool Number", wxID_ANY,
              CTypedNumberValidator(&toolNumber, kMinToolNumber, kMaxToolNumber, _("Tool Number")));
+    // The speeds an operation takes; OK then holds it to the machine's.
     spindleSpeedField = addField(dims, dimsGrid, "Spindle Speed (RPM)", wxID_ANY,
-                                 CTypedNumberValidator(&spindleSpeed, 1, kMaxRPM, _("Spindle Speed (RPM)")));
+                                 CTypedNumberValidator(&spindleSpeed, kMinRPM, kMaxRPM, _("Spindle Speed (RPM)")));
     right->Add(dims, 0, wxALL | wxEXPAND, 3);
 
     auto* feeds = new wxStaticBoxSizer(wxVERTICAL, this, _("Default Toolpath Settings"));
     auto* feedsGrid = new wxFlexGridSizer(2);
     feeds->Add(feedsGrid, 0, wxALL, 3);
-    addField(feeds, feedsGrid, "Feedrate", wxID_ANY, rate(MakePositiveDimValidator(&feedrate, _("Feedrate"))));
-    addField(feeds, feedsGrid, "Plunge Rate", wxID_ANY, rate(MakePositiveDimValidator(&plungerate, _("Plunge Rate"))));
+    // The rates and the depth an operation takes from the tool, held to the
+    // operations' own ranges.
+    addField(feeds, feedsGrid, "Feedrate", wxID_ANY,
+             ToolLengthHeldTo(MakePositiveDimValidator(&feedrate, _("Feedrate")), kToolFeedLimits));
+    addField(feeds, feedsGrid, "Plunge Rate", wxID_ANY,
+             ToolLengthHeldTo(MakePositiveDimValidator(&plungerate, _("Plunge Rate")), kToolPlungeLimits));
     addField(feeds, feedsGrid, "Stepover", wxID_ANY, length(MakePositiveDimValidator(&stepover, _("Stepover"))));
     addField(feeds, feedsGrid, "Depth per Pass", wxID_ANY,
-             length(MakePositiveDimValidator(&depthPerPass, _("Depth per Pass"))));
+             ToolLengthHeldTo(MakePositiveDimValidator(&depthPerPass, _("Depth per Pass")), kToolDepthPerPassLimits));
     right->Add(feeds, 0, wxALL | wxEXPAND, 3);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
@@ -509,21 +519,24 @@ void CdlgEditTool::OnOK(wxCommandEvent&)
     EndModal(wxID_OK);
 }
 
-// What the tool library keeps: a tool beyond it would be refused when the
-// library is read again. The field's label, once its range has been shown.
+// The cutting data in the unit of the tool as it is stored: what an operation
+// takes from the tool, and a stepover the tool library keeps. The field's
+// label, once its range has been shown.
 const char* CdlgEditTool::HeldProblemField() const
 {
     const bool mm = fluteDiameter.GetUnit() == Dimension::kMM;
+    constexpr ToolLengthLimits kStepoverLimits{0.0, kMaxToolLengthMM, 0.0, kMaxToolLengthMM / 25.4};
     const struct {
         const Dimension& value;
         const char* label;
-        double maxMM;
-    } held[] = {{feedrate, "Feedrate", kMaxToolFeedMM},
-                {plungerate, "Plunge Rate", kMaxToolFeedMM},
-                {stepover, "Stepover", kMaxToolLengthMM},
-                {depthPerPass, "Depth per Pass", kMaxToolLengthMM}};
+        const ToolLengthLimits& limits;
+    } held[] = {{feedrate, "Feedrate", kToolFeedLimits},
+                {plungerate, "Plunge Rate", kToolPlungeLimits},
+                {stepover, "Stepover", kStepoverLimits},
+                {depthPerPass, "Depth per Pass", kToolDepthPerPassLimits}};
     for (const auto& h : held)
-        if (const auto problem = DimensionRangeMessage(h.value.GetMM(), mm, 0, h.maxMM, 0, h.maxMM / 25.4, Tr(h.label))) {
+        if (const auto problem = DimensionRangeMessage(h.value.GetMM(), mm, h.limits.minMM, h.limits.maxMM,
+                                                       h.limits.minInch, h.limits.maxInch, Tr(h.label))) {
             ShowToolError(*problem);
             return h.label;
         }

@@ -15,6 +15,7 @@
 #include "camlib/Tool.h"
 #include "camlib/ToolLibrary.h"
 #include "dlgEditTool.h"
+#include "gui/TypedNumber.h"
 
 namespace {
 
@@ -26,7 +27,11 @@ constexpr int kColumnWidth = 95;
 constexpr int kHeadingMargins = 20;
 constexpr int kEditToolId = 10091;
 
-wxString LengthText(int unit, double value) { return wxString(Dimension(unit, value).ToWString(3, true)); }
+// In the user's decimal convention, as the editors' fields show the same values.
+wxString LengthText(int unit, double value)
+{
+    return wxString(InUserDecimals(Dimension(unit, value).ToWString(3, true)));
+}
 
 }  // namespace
 
@@ -88,7 +93,7 @@ void CdlgPickTool2::FillList()
         if (tool.GetFluteLength() > 0)
             list->SetItem(i, 4, LengthText(unit, tool.GetFluteLength()));
         if (tool.GetTaperAngle() > 0)
-            list->SetItem(i, 5, wxString::Format("%2.1f", tool.GetTaperAngle()));
+            list->SetItem(i, 5, InUserDecimals(wxString::Format("%2.1f", tool.GetTaperAngle()).ToStdWstring()));
     }
     if (library.IsValidIndex(chosenIndex))
         SelectRow(chosenIndex);
@@ -130,10 +135,11 @@ void CdlgPickTool2::SelectLastRow()
 
 void CdlgPickTool2::AddToLibrary(const std::shared_ptr<CTool>& tool)
 {
-    if (!Library().AddTool(tool))
-        GetPlatform()->Error(wxGetTranslation("The tool was not added to the library: its diameter must be above 0 "
-                                              "and its taper angle at most 80 degrees.")
-                                 .ToStdWstring());
+    if (const std::optional<std::wstring> why = CToolLibrary::RefusalOf(*tool)) {
+        GetPlatform()->Error(wxGetTranslation("The tool was not added to the library:").ToStdWstring() + L" " + *why);
+        return;
+    }
+    Library().AddTool(tool);
 }
 
 void CdlgPickTool2::OnAdd(wxCommandEvent&)

@@ -71,30 +71,20 @@ std::shared_ptr<CTool> InchTool()
     return tool;
 }
 
-class CodeToolEditorGui : public AppTest {
+class CodeToolEditorGui : public ToolEditorTest {
 protected:
     void SetUp() override
     {
         CBrenvik::GetInstance();
-        AppTest::SetUp();
-        MachineDefinition machine;
-        machine.machineName = "Limits";
-        machine.maxRPM = 24000;
+        ToolEditorTest::SetUp();
         // Narrower than the editors' own diameter range, so that its words show.
-        machine.maxToolDiameter = 50;
-        GetController().AddMachine(machine);
-        GetController().SetCurrentMachine(machine.uuid);
+        UseMachine("Limits", 50, 24000);
     }
 
     bool Edit(const std::shared_ptr<CTool>& tool, std::function<void(wxDialog*)> script)
     {
-        ScriptedDialogs dialogs(std::move(script));
-        CdlgEditTool editor(nullptr, 10091, "Edit Tool", wxDefaultPosition, wxSize(400, 300));
-        const bool result = editor.Edit(tool, false);
-        leftOpen = dialogs.leftOpen;
-        return result;
+        return EditInCodeBuiltEditor(tool, std::move(script));
     }
-    int leftOpen = 0;
 };
 
 TEST_F(CodeToolEditorGui, TheCornerRadiusChoosesTheType)
@@ -206,7 +196,9 @@ TEST_F(CodeToolEditorGui, OKChecksTheToolAgainstTheMachine)
     } cases[] = {
         {"Spindle Speed (RPM)", "24000", "", ""},
         {"Spindle Speed (RPM)", "24001", "RPM must be < 24000", "24001"},
-        {"Spindle Speed (RPM)", "0", "Spindle Speed (RPM) must be between '1' and '100000'", "0"},
+        // Slower than any operation turns, which would take it from the tool.
+        {"Spindle Speed (RPM)", "99", "Spindle Speed (RPM) must be between '100' and '100000'", "99"},
+        {"Spindle Speed (RPM)", "0", "Spindle Speed (RPM) must be between '100' and '100000'", "0"},
         {"Shaft Diameter", "2 in", "Shaft diameter must be < 50.000 mm", "50.000 mm"},
         {"Flute Diameter", "60 mm", "Flute diameter must be < 50.000 mm", "50.000 mm"},
         // Beyond any tool's range, in the unit the field shows, before the machine's.
@@ -275,15 +267,17 @@ TEST_F(CodeToolEditorGui, HostileLengthsAndRatesAreRefusedOrKeptByTheLibrary)
             const auto toMM = [&](double v) { return Dimension::Convert(v, tool->GetUnits(), Dimension::kMM); };
             for (double mm : {toMM(tool->GetDiameter()), toMM(tool->GetFluteLength()), toMM(tool->GetOverallLength()),
                               toMM(tool->GetShaftDiameter()), toMM(tool->GetCornerRadius()),
-                              tool->GetStepover().GetMM(), tool->GetDepthPerPass().GetMM()})
+                              tool->GetStepover().GetMM()})
                 EXPECT_TRUE(std::isfinite(mm) && mm <= kMaxToolLengthMM) << mm;
+            // What an operation takes from the tool, within the operations' ranges.
+            EXPECT_LE(tool->GetDepthPerPass().GetMM(), 2 * 25.4);
             for (double rate : {tool->GetFeedrate().GetMM(), tool->GetPlungerate().GetMM()})
-                EXPECT_TRUE(std::isfinite(rate) && rate <= kMaxToolFeedMM) << rate;
+                EXPECT_TRUE(std::isfinite(rate) && rate <= 1000 * 25.4) << rate;
         }
     const std::pair<const char*, const char*> named[] = {
-        {"Feedrate", "Feedrate must be between '0.0000' and '3937.0079'"},
+        {"Feedrate", "Feedrate must be between '0.1000' and '1000.0000'"},
         {"Corner Radius", "Corner Radius must be between '0.0000' and '39.3701'"},
-        {"Depth per Pass", "Depth per Pass must be between '0.0000' and '39.3701'"}};
+        {"Depth per Pass", "Depth per Pass must be between '0.0000' and '2.0000'"}};
     for (const auto& [name, message] : named) {
         // Copied: clang 14 lets no lambda capture a structured binding.
         const char* const field = name;
@@ -380,6 +374,9 @@ TEST_F(CodeToolEditorGui, TheToolsShapeHasTheRangeAJobKeeps)
                 (tool.get()->*setter)(6.35);
             tool->SetOverallLength(60);
             tool->SetCornerRadius(1.27);
+            // Cutting data a millimetre tool has, as an operation takes them.
+            tool->SetFeedrate(Dimension::FromMM(800));
+            tool->SetPlungerate(Dimension::FromMM(200));
         }
         tool->SetTaperAngle(0);
         const bool ok = Edit(tool, [&](wxDialog* dialog) {

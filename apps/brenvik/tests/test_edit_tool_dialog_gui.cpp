@@ -49,17 +49,13 @@ std::shared_ptr<CTool> MetricTool()
     return tool;
 }
 
-class EditToolDialogGui : public AppTest {
+class EditToolDialogGui : public ToolEditorTest {
 protected:
     // Opens the editor on the tool; `script` fills it and presses its buttons.
     bool Edit(const std::shared_ptr<CTool>& tool, std::function<void(wxDialog*)> script)
     {
-        ScriptedDialogs dialogs(std::move(script));
-        const bool result = EditToolDialog::EditTool(tool, nullptr);
-        leftOpen = dialogs.leftOpen;
-        return result;
+        return EditInLibraryEditor(tool, std::move(script));
     }
-    int leftOpen = 0;
 };
 
 TEST_F(EditToolDialogGui, ShowsTheToolAndStoresWhatWasTyped)

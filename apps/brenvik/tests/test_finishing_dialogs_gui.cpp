@@ -76,6 +76,8 @@ std::shared_ptr<CTool> ToolWithOwnData(int number)
     tool->SetToolNumber(number);
     tool->SetDiameter(6);
     tool->SetFluteLength(20);
+    tool->SetShaftDiameter(6);
+    tool->SetOverallLength(50);
     tool->SetAutomaticParameters(false);
     tool->SetFeedrate(Dimension::FromMM(900));
     tool->SetPlungerate(Dimension::FromMM(300));

@@ -14,6 +14,7 @@
 #include "bv/testing/PolledBarEndHook.h"
 #include "bv/str.h"
 #include "camlib/PostOutput.h"
+#include "camlib/Stock.h"
 #include "commands/InspectPipeline.h"
 #include "file_bytes.h"
 #include "inspect_test_support.h"
@@ -403,3 +404,40 @@ TEST_F(InspectSaveGui, ACancelAtTheLastAnswerKeepsTheOldFileAndNoneIsOfferedPast
 }
 
 }  // namespace
+
+// A value refused before calculating, or before the G-code is saved, is named
+// with its range in the unit the user reads: a stock of 450 in, which the inch
+// stock dialog refuses too, in inches; the same in millimetres for a user of
+// millimetres.
+TEST_F(InspectSave, ARefusedValueIsNamedInTheUsersUnit)
+{
+    AddOp(0, "TopA");
+    const std::shared_ptr<CStock> stock = job().GetStock();
+    for (const bool mm : {false, true}) {
+        SCOPED_TRACE(mm ? "mm" : "in");
+        prefs.SetBool("DisplayMM", mm);
+        job().SetStock(MakeRectStock(Point(0, 0, 0), Point(450 * 25.4, 40, 12)));
+        platform().shown.clear();
+        RunCommandJson("InspectToolpath");
+        std::wstring said;
+        for (const auto& shown : platform().shown)
+            said += shown.message + L"\n";
+        EXPECT_NE(said.find(mm ? L"Stock must be between '0.000' and '10000.000'"
+                               : L"Stock must be between '0.0000' and '393.7008'"),
+                  std::wstring::npos)
+            << ToUtf8(said);
+        if (Inspect().IsRunning())
+            Inspect().Finish();
+        job().SetStock(stock);
+    }
+
+    prefs.SetBool("DisplayMM", false);
+    ASSERT_TRUE(RunCommandJson("InspectToolpath"));
+    job().SetRetractHeight(1e308);
+    platform().shown.clear();
+    Inspect().OnSave();
+    ASSERT_EQ(platform().shown.size(), 1u);
+    EXPECT_EQ(platform().shown[0].message,
+              L"The G-code was not saved:\nRetract Height must be between '0.0000' and '393.7008'");
+    EXPECT_TRUE(OutputFiles().empty());
+}

@@ -14,8 +14,36 @@
 #include "bv/Point.h"
 #include "camlib/CamSetup.h"
 #include "camlib/Stock.h"
+#include "comma_decimal_user.h"
+#include "bv/str.h"
+#include "gui/TypedNumber.h"
 
 namespace {
+
+// Under a comma-decimal locale the panel writes its lengths as the dialogs
+// do: each text reads back, by the rule a field reads what is typed, as the
+// value it shows.
+TEST(PanelLength, UsesTheDecimalSeparatorOfTheDialogs)
+{
+    CommaDecimalUser comma;
+    if (!comma.active)
+        GTEST_SKIP() << "de_DE.UTF-8 not installed";
+    ASSERT_EQ(UserDecimalSeparator(), L',');
+    const struct {
+        double mm;
+        bool displayMM;
+        const wchar_t* shown;
+    } cases[] = {{25.0, true, L"25,0000 mm"}, {0.025, false, L"0,0010 in"}, {12.7, false, L"0,5000 in"},
+                 {0.0, true, L"0,0000 mm"}, {-1234.5678, true, L"-1234,5678 mm"}};
+    for (const auto& c : cases) {
+        const std::wstring text = FormatPanelLength(c.mm, c.displayMM);
+        EXPECT_EQ(text, c.shown);
+        const auto read = ReadTypedLength(text);
+        ASSERT_TRUE(read) << ToUtf8(text);
+        EXPECT_EQ(read->unit, c.displayMM ? 1 : 0);
+        EXPECT_NEAR(read->value, c.displayMM ? c.mm : c.mm / 25.4, 5e-5);
+    }
+}
 
 class PanelTextsTest : public ::testing::Test {
 protected:
@@ -24,7 +52,7 @@ protected:
     SetupRowTexts Texts(bool mm = false) { return ComputeSetupRowTexts(*doc, mm); }
 };
 
-TEST(PanelLength, ReadsInTheDisplayUnitWithAPointInAnyLocale)
+TEST(PanelLength, ReadsInTheDisplayUnitWhateverTheProgramsOwnLocale)
 {
     const std::string saved = std::setlocale(LC_ALL, nullptr);
     for (const char* locale : {"C", "de_DE.UTF-8"}) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include "ToolPicker.h"
 #include "app_test_support.h"
 #include "brenvik/BrenvikDoc.h"
+#include "comma_decimal_user.h"
 #include "bv/dimension.h"
 #include "bv/str.h"
 #include "camlib/MachineDefinition.h"
@@ -36,6 +38,9 @@ std::shared_ptr<CTool> MakeTool(int unit, int number, double diameter, double co
     tool->SetCornerRadius(corner);
     tool->SetFluteLength(flute);
     tool->SetTaperAngle(taper);
+    // A shank and a length, as the library keeps no tool without them.
+    tool->SetShaftDiameter(diameter);
+    tool->SetOverallLength(3 * std::max(diameter, flute));
     return tool;
 }
 
@@ -68,7 +73,7 @@ protected:
     void FillThree()
     {
         Library().AddTool(MakeTool(Dimension::kInch, 1, 0.125, 0.0625, 0.5, 0));
-        Library().AddTool(MakeTool(Dimension::kMM, 2, 6, 1, 0, 7.5));
+        Library().AddTool(MakeTool(Dimension::kMM, 2, 6, 1, 12, 7.5));
         Library().AddTool(MakeTool(Dimension::kMM, 3, 10, 0, 20, 0));
         Library().Save();
     }
@@ -153,8 +158,31 @@ TEST_F(PickToolGui, TheListShowsEveryToolInItsOwnUnit)
     }
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0], (std::vector<std::string>{"1", "Ball Mill", "0.125 in", "", "0.500 in", ""}));
-    EXPECT_EQ(rows[1], (std::vector<std::string>{"2", "Bull Mill", "6.000 mm", "1.000 mm", "", "7.5"}));
+    EXPECT_EQ(rows[1], (std::vector<std::string>{"2", "Bull Mill", "6.000 mm", "1.000 mm", "12.000 mm", "7.5"}));
     EXPECT_EQ(rows[2], (std::vector<std::string>{"3", "End Mill", "10.000 mm", "", "20.000 mm", ""}));
+}
+
+// Under a comma-decimal locale the list writes its lengths and angles as the
+// editors' fields do.
+TEST_F(PickToolGui, TheListUsesTheDecimalSeparatorOfTheEditors)
+{
+    CommaDecimalUser comma;
+    if (!comma.active)
+        GTEST_SKIP() << "de_DE.UTF-8 not installed";
+    FillThree();
+    std::vector<std::vector<std::string>> rows;
+    Pick(1, [&](wxDialog* dialog) {
+        wxListCtrl* list = ListOf(dialog);
+        for (int r = 0; r < list->GetItemCount(); ++r) {
+            rows.emplace_back();
+            for (int c = 0; c < 6; ++c)
+                rows.back().push_back(list->GetItemText(r, c).utf8_string());
+        }
+        PressButton(dialog, wxID_OK);
+    });
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"1", "Ball Mill", "0,125 in", "", "0,500 in", ""}));
+    EXPECT_EQ(rows[1], (std::vector<std::string>{"2", "Bull Mill", "6,000 mm", "1,000 mm", "12,000 mm", "7,5"}));
 }
 
 TEST_F(PickToolGui, EveryWayOfClosingHandsBackTheSelectedRow)

@@ -30,6 +30,8 @@
 #include "brenvik/PolygonModel.h"
 #include "bv/platform/FsPath.h"
 #include "bv/str.h"
+#include "camlib/Tool.h"
+#include "camlib/ToolLibrary.h"
 #include "commands/FilePrompt.h"
 #include "modal_hook.h"
 #include "recording_command.h"
@@ -193,6 +195,22 @@ protected:
     }
 };
 
+// A start as the program makes it: an empty model and job, no update offer
+// due, the commands the start queues that are not built here recorded in
+// their order, and the question of units answered No.
+struct RecordedStart {
+    RecordedStart()
+    {
+        Doc().SetGeometry(std::make_shared<CPolygonModel2>());
+        Doc().SetJob(std::make_shared<CJob>());
+        CBrenvik::GetPrefs().SetInt("UpdateCounter", 1);
+        PressInNextDialog("No");
+    }
+    std::vector<std::string> order;
+    Recorder tools{"add_default_tools", true, &order}, units{"SetDefaultUnits", true, &order},
+        welcome{"no_file_loaded", true, &order}, updates{"CheckForUpdates", true, &order};
+};
+
 TEST_F(ProgramStartGui, TheProgramShowsTheDemoPartAsksItsQuestionsAndKeepsItsFilesAtExit)
 {
     const std::filesystem::path userDir(ToUtf8(GetUserDataDir()));
@@ -204,15 +222,11 @@ TEST_F(ProgramStartGui, TheProgramShowsTheDemoPartAsksItsQuestionsAndKeepsItsFil
     } unload;
     std::filesystem::remove(userDir / "tools.json");
     EmptyToolLibrary();
-    Doc().SetGeometry(std::make_shared<CPolygonModel2>());
-    Doc().SetJob(std::make_shared<CJob>());
-    CBrenvik::GetPrefs().SetInt("UpdateCounter", 1);
 
     // The real demo import and fit run; the commands not built here are recorded.
-    std::vector<std::string> order;
-    Recorder tools("add_default_tools", true, &order), units("SetDefaultUnits", true, &order),
-        welcome("no_file_loaded", true, &order), updates("CheckForUpdates", true, &order);
-    PressInNextDialog("No");
+    RecordedStart start;
+    std::vector<std::string>& order = start.order;
+    Recorder &welcome = start.welcome, &updates = start.updates;
 
     CMainFrame* frame = BringUpMainWindow();
     ASSERT_NE(frame, nullptr);
@@ -357,6 +371,61 @@ TEST_F(ProgramStartGui, WithoutItsResourceFolderTheProgramSaysWhichAndGoesOn)
     });
     RunCommandJson("Open");
     EXPECT_EQ(prompts, 1);
+}
+
+// A library an earlier build saved with a tool the editors no longer make (an
+// overall length of 300 mm): the program starts with the other tools, says
+// which tool was left out and where the file as it was is kept, and its exit
+// save leaves that copy alone.
+TEST_F(ProgramStartGui, ToolsTheLibraryLeavesOutAreNamedAndTheirFileKept)
+{
+    const std::filesystem::path userDir(ToUtf8(GetUserDataDir()));
+    CreateFolderIfMissing(GetUserDataDir(), 0700);
+    const std::string kept = "[" +
+                             std::string(R"({"displayInch":false,"diameter":6,"cornerRadius":0,"taperAngle":0,)") +
+                             R"("numFlutes":2,"fluteLength":20,"shaftDiameter":6,"overallLength":50,"toolNumber":1,)" +
+                             R"("feedrate":800,"plungerate":200,"stepover":2,"depthPerPass":1,"rpm":12000,)" +
+                             R"("uuid":"TOOL-kept-one","description":"kept"},)" +
+                             R"({"displayInch":false,"diameter":6,"cornerRadius":0,"taperAngle":0,)" +
+                             R"("numFlutes":2,"fluteLength":20,"shaftDiameter":6,"overallLength":300,"toolNumber":2,)" +
+                             R"("feedrate":800,"plungerate":200,"stepover":2,"depthPerPass":1,"rpm":12000,)" +
+                             R"("uuid":"TOOL-long-one","description":"long reach"}])";
+    std::ofstream(userDir / "tools.json", std::ios::binary) << kept;
+    ScriptedPlatform& platform = ScriptedPlatform::Get();
+    platform.shown.clear();
+    RecordedStart start;
+
+    CMainFrame* frame = BringUpMainWindow();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return start.welcome.runs == 1; }));
+    PumpUntilIdle();
+    ASSERT_EQ(Doc().GetToolLibrary().GetCount(), 1);
+    EXPECT_EQ(Doc().GetToolLibrary().GetTool(0)->GetDescription(), L"kept");
+    std::vector<std::wstring> warnings;
+    for (const auto& shown : platform.shown)
+        if (shown.title == L"Warning")
+            warnings.push_back(shown.message);
+    ASSERT_EQ(warnings.size(), 1u);
+    const std::wstring copy = Doc().GetToolLibrary().GetRefusedCopy();
+    ASSERT_FALSE(copy.empty());
+    for (const std::wstring& words :
+         {std::wstring(L"\"long reach\""), std::wstring(L"Overall Length 300 mm is not within 0.1 mm to 203.2 mm"),
+          copy})
+        EXPECT_NE(warnings[0].find(words), std::wstring::npos) << ToUtf8(warnings[0]);
+
+    frame->Close();
+    ASSERT_TRUE(WaitFor([] { return GetMainFrame() == nullptr; }));
+    EXPECT_TRUE(SaveAtExit());
+    std::stringstream copied;
+    copied << std::ifstream(ToUtf8(copy), std::ios::binary).rdbuf();
+    EXPECT_EQ(copied.str(), kept);
+    CToolLibrary saved;
+    ASSERT_TRUE(saved.LoadJSON(ToWide((userDir / "tools.json").string())));
+    EXPECT_EQ(saved.GetCount(), 1);
+    EXPECT_TRUE(saved.GetLoadRefusals().empty());
+    std::filesystem::remove(ToUtf8(copy));
+    std::filesystem::remove(userDir / "tools.json");
+    EmptyToolLibrary();
 }
 
 TEST_F(ProgramStartGui, AToolLibraryThatCannotBeSavedIsReported)

@@ -12,11 +12,15 @@
 
 namespace {
 
+// An inch end mill of that diameter, with the lengths a library keeps.
 std::shared_ptr<CTool> Tool(double diameter, int number)
 {
     auto tool = std::make_shared<CTool>();
     tool->SetDiameter(diameter);
     tool->SetToolNumber(number);
+    tool->SetFluteLength(0.5);
+    tool->SetShaftDiameter(0.25);
+    tool->SetOverallLength(1.5);
     return tool;
 }
 

@@ -63,6 +63,7 @@
 #include "job_setup_support.h"
 #include "modal_hook.h"
 #include "toolkit_complaints.h"
+#include "comma_decimal_user.h"
 #include "typed_number_oracle.h"
 #include "ui_actions.h"
 
@@ -446,7 +447,7 @@ protected:
              byName("Tool Number"), [this] { return tool->GetToolNumber(); }},
             // The machine's limit names the speed "RPM", as the field's own range
             // does; text that is no speed is told the range of any tool's.
-            {L"RPM", 1, machineRPM, true, [this] { OpenToolEditor(); }, byName("Spindle Speed (RPM)"),
+            {L"RPM", kMinRPM, machineRPM, true, [this] { OpenToolEditor(); }, byName("Spindle Speed (RPM)"),
              [this] { return tool->GetRPM(); }, same, 1e-9, true, kMaxRPM},
             // A spot drill's diameter: any number above zero.
             {L"Diameter", std::numeric_limits<double>::min(), kMaxDrillDiameterMM, false, [this] { OpenDrills(0); },
@@ -514,9 +515,10 @@ protected:
              opValue("rampAngle")},
             // A metric tool's lengths and rates, shown and typed in millimetres;
             // a length that shows as zero is none.
-            {L"Depth per Pass", 0.0005, kMaxToolLengthMM, false, [this] { OpenToolEditor(true); },
+            // Its rates and depth as the operations take them.
+            {L"Depth per Pass", 0.0005, kMaxStepdownMM, false, [this] { OpenToolEditor(true); },
              byName("Depth per Pass"), [this] { return tool->GetDepthPerPass().GetMM(); }},
-            {L"Feedrate", 0.0005, kMaxToolFeedMM, false, [this] { OpenToolEditor(true); }, byName("Feedrate"),
+            {L"Feedrate", kMinRateMM, kMaxRateMM, false, [this] { OpenToolEditor(true); }, byName("Feedrate"),
              [this] { return tool->GetFeedrate().GetMM(); }},
             {L"Z", ImageSettingsLogic::kMinDepthMM, ImageSettingsLogic::kMaxSizeMM, false, [this] { OpenImageSettings(); },
              byId(CdlgImageSettings::kZSizeId), [this] { return image[2]; }},
@@ -868,36 +870,6 @@ protected:
     std::array<double, 3> support{};  // width, height and position of the last support confirmed
 };
 
-// Runs its body under a comma-decimal locale, as a user whose environment
-// names it starts the program.
-class CommaDecimalUser {
-public:
-    CommaDecimalUser()
-    {
-        const char* all = std::getenv("LC_ALL");
-        hadAll = all != nullptr;
-        if (all)
-            savedAll = all;
-        savedC = std::setlocale(LC_ALL, nullptr);
-        setenv("LC_ALL", "de_DE.UTF-8", 1);
-        active = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
-        // The program keeps its own numbers in "C", as it does at start-up.
-        std::setlocale(LC_NUMERIC, "C");
-    }
-    ~CommaDecimalUser()
-    {
-        if (hadAll)
-            setenv("LC_ALL", savedAll.c_str(), 1);
-        else
-            unsetenv("LC_ALL");
-        std::setlocale(LC_ALL, savedC.c_str());
-    }
-    bool active = false;
-
-private:
-    bool hadAll = false;
-    std::string savedAll, savedC;
-};
 
 }  // namespace
 

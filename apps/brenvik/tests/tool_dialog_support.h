@@ -3,6 +3,7 @@
 // the test's script from inside its own modal loop.
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <wx/checkbox.h>
@@ -11,6 +12,12 @@
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
 
+#include "Brenvik.h"
+#include "EditToolDialog.h"
+#include "app_test_support.h"
+#include "camlib/MachineDefinition.h"
+#include "camlib/Tool.h"
+#include "dlgEditTool.h"
 #include "modal_hook.h"
 
 // Runs `script` on every dialog that is shown while `body` runs. A dialog the
@@ -64,3 +71,43 @@ inline void Type(wxWindow* dialog, const char* name, const std::string& text)
 {
     Named<wxTextCtrl>(dialog, name)->ChangeValue(wxString::FromUTF8(text));
 }
+
+// A test of a tool editor: `open` shows it (as the picker or a command does),
+// and `script` fills in each dialog shown meanwhile and presses its buttons.
+// What `open` answered is returned; `leftOpen` counts the dialogs the script
+// left open.
+class ToolEditorTest : public AppTest {
+protected:
+    bool Drive(const std::function<bool()>& open, std::function<void(wxDialog*)> script)
+    {
+        ScriptedDialogs dialogs(std::move(script));
+        const bool result = open();
+        leftOpen = dialogs.leftOpen;
+        return result;
+    }
+    // The editor the picker's Copy opens, as it opens it.
+    bool EditInCodeBuiltEditor(const std::shared_ptr<CTool>& tool, std::function<void(wxDialog*)> script)
+    {
+        return Drive(
+            [&tool] {
+                CdlgEditTool editor(nullptr, 10091, "Edit Tool", wxDefaultPosition, wxSize(400, 300));
+                return editor.Edit(tool, false);
+            },
+            std::move(script));
+    }
+    bool EditInLibraryEditor(const std::shared_ptr<CTool>& tool, std::function<void(wxDialog*)> script)
+    {
+        return Drive([&tool] { return EditToolDialog::EditTool(tool, nullptr); }, std::move(script));
+    }
+    // A new current machine of these limits.
+    static void UseMachine(const char* name, double maxToolDiameterMM, int maxRPM)
+    {
+        MachineDefinition machine;
+        machine.machineName = name;
+        machine.maxToolDiameter = maxToolDiameterMM;
+        machine.maxRPM = maxRPM;
+        GetController().AddMachine(machine);
+        GetController().SetCurrentMachine(machine.uuid);
+    }
+    int leftOpen = 0;
+};

@@ -428,20 +428,21 @@ bool CJob::WriteToolpaths(int index, COutput* output, bv::progress* progress)
     return WriteSetupToolpaths(setup, output, z, true, progress);
 }
 
-std::optional<std::wstring> CJob::ValueProblem(const std::vector<std::shared_ptr<cam_setup>>& list) const
+std::optional<std::wstring> CJob::ValueProblem(const std::vector<std::shared_ptr<cam_setup>>& list, int unit) const
 {
-    std::optional<std::wstring> problem = RetractHeightProblem(retractHeight);
+    std::optional<std::wstring> problem = RetractHeightProblem(retractHeight, unit);
     for (const auto* outlines : {&machineBoundary, &machineExclusion})
         for (const CPolyline& outline : *outlines)
             if (!problem)
-                problem = OutlineProblem(outline);
+                problem = OutlineProblem(outline, unit);
     for (const auto& setup : list)
         if (!problem)
-            problem = SetupValueProblem(*setup);
+            problem = SetupValueProblem(*setup, unit);
     return problem;
 }
 
-bool CJob::Calculate(std::shared_ptr<CGeometry> model, std::shared_ptr<bvProgressBar> bar, std::wstring& error)
+bool CJob::Calculate(std::shared_ptr<CGeometry> model, std::shared_ptr<bvProgressBar> bar, std::wstring& error,
+                     int unit)
 {
     const auto list = GetSetups();
     if (list.empty()) {
@@ -461,7 +462,7 @@ bool CJob::Calculate(std::shared_ptr<CGeometry> model, std::shared_ptr<bvProgres
     }
     // Refused before any work: a value the dialogs would not accept, from a
     // file, would otherwise end in an exception or in G-code no machine takes.
-    if (auto problem = ValueProblem(list)) {
+    if (auto problem = ValueProblem(list, unit)) {
         error = *problem;
         return false;
     }

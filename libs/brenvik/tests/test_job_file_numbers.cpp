@@ -25,6 +25,7 @@
 #include "../../bv/tests/quiet_progress_bar.h"
 #include "../../bv/tests/temp_dir.h"
 #include "DocTestSupport.h"
+#include "finish_job_text.h"
 
 #include <gtest/gtest.h>
 
@@ -39,26 +40,9 @@ constexpr const char* kStepoverLine = "\n\t\t\"stepover\":";
 
 // A small finishing job as a person edits its file: plain pretty JSON, the
 // operation's step-over on a line of its own.
-std::string FinishJobText()
+std::string FinishOpJobText()
 {
-    RegisterMachineOps();
-    CBrenvikDoc doc;
-    doc.SetGeometry(BoxModel(Point(0, 0, 0), Point(20, 16, 6)));
-    const auto job = doc.GetJob();
-    job->SetStock(MakeRectStock(Point(-2, -2, 0), Point(22, 18, 7)));
-    job->SetProgramZero(Point(0, 0, 7));
-    auto finish = std::make_shared<bvOpParallelFinish>();
-    finish->SetTool(MakeEndMill(1, 3.0 / 25.4, 0.5, 0.125, 1.5, 2));
-    finish->SetStepover(Dimension::FromMM(1.5));
-    finish->SetDescription(L"Finish");
-    job->AddMachineOp(finish);
-    TempDir dir;
-    const std::wstring path = ToWide(dir / "job.bvf");
-    EXPECT_TRUE(SaveJobFile(doc, path));
-    std::string packed, text;
-    EXPECT_TRUE(ReadFileToString(path, packed));
-    EXPECT_TRUE(bv::DecompressString(packed, text));
-    return text;
+    return FinishJobText([](CJob&, bvOpParallelFinish& finish) { finish.SetDescription(L"Finish"); });
 }
 
 // The text with the value after `member` (a key at its indent) written as
@@ -123,7 +107,7 @@ bool ExpectShortFiniteWords(const std::string& gcode)
 
 TEST(JobFileNumbers, AHostileStepoverIsRefusedNamingItOrCutsWithShortWords)
 {
-    const std::string text = FinishJobText();
+    const std::string text = FinishOpJobText();
     for (const HostileNumber& number : HostileNumbers()) {
         SCOPED_TRACE(number.label);
         std::size_t line = 0;
@@ -159,7 +143,7 @@ TEST(JobFileNumbers, AHostileStepoverIsRefusedNamingItOrCutsWithShortWords)
 
 TEST(JobFileNumbers, AStepoverWithinTheDialogsRangeLoadsWithoutANotice)
 {
-    const std::string text = FinishJobText();
+    const std::string text = FinishOpJobText();
     for (const char* number : {"0.03", "0.3", "3", "3.000000"}) {
         SCOPED_TRACE(number);
         std::size_t line = 0;
@@ -177,7 +161,7 @@ TEST(JobFileNumbers, AStepoverWithinTheDialogsRangeLoadsWithoutANotice)
 // the line and the word.
 TEST(JobFileNumbers, ATextThatIsNotJsonNamesTheLineAndTheWord)
 {
-    const std::string text = FinishJobText();
+    const std::string text = FinishOpJobText();
     for (const char* word : {"nan", "inf", ".3", "+0.3", "0,3", "-inf", "1e5x", "0x10"}) {
         SCOPED_TRACE(word);
         std::size_t line = 0;
@@ -201,7 +185,7 @@ TEST(JobFileNumbers, ATextThatIsNotJsonNamesTheLineAndTheWord)
 // the program cuts with short, finite words.
 TEST(JobFileNumbers, HostileNumbersInEveryKindOfValueAreRefusedNamingTheField)
 {
-    const std::string text = FinishJobText();
+    const std::string text = FinishOpJobText();
     struct Field {
         const char* member;
         const wchar_t* named;  // what a notice of a value kept out calls it
@@ -265,10 +249,7 @@ static void CheckDialogEndsReopen()
     for (const double maxDepth : {0.0, kMaxSetupLengthMM, kMaxSetupLengthMM / 25.4 * 25.4}) {
         SCOPED_TRACE(maxDepth);
         CBrenvikDoc doc;
-        doc.SetGeometry(BoxModel(Point(0, 0, 0), Point(20, 16, 6)));
-        const auto job = doc.GetJob();
-        job->SetStock(MakeRectStock(Point(-2, -2, 0), Point(22, 18, 7)));
-        job->SetProgramZero(Point(0, 0, 7));
+        const auto job = SmallBoxJob(doc);
         job->SetMaxDepth(maxDepth);
         for (const auto& d : drills) {
             drill_group group;

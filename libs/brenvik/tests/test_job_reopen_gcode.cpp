@@ -33,6 +33,7 @@
 
 #include "../../bv/tests/quiet_progress_bar.h"
 #include "../../bv/tests/temp_dir.h"
+#include "finish_job_text.h"
 #include "ReliefTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -139,15 +140,6 @@ std::string GCode(CBrenvikDoc& doc, const char* post = "LinuxCNC_mm.con")
     return text;
 }
 
-std::string SavedText(CBrenvikDoc& doc, const std::wstring& path)
-{
-    EXPECT_TRUE(SaveJobFile(doc, path));
-    std::string packed, text;
-    EXPECT_TRUE(ReadFileToString(path, packed));
-    EXPECT_TRUE(bv::DecompressString(packed, text));
-    return text;
-}
-
 std::shared_ptr<CBrenvikDoc> Reopened(const std::wstring& path)
 {
     auto doc = std::make_shared<CBrenvikDoc>();
@@ -186,11 +178,11 @@ TEST(JobReopen, SavedAndOpenedAgainWritesTheSameGCodeAndFile)
     const auto doc = SeveralOperations();
     const std::string program = GCode(*doc);
     ASSERT_GT(program.size(), 1000u);
-    const std::string saved = SavedText(*doc, ToWide(dir / "first.bvf"));
+    const std::string saved = SavedJobText(*doc, ToWide(dir / "first.bvf"));
 
     const auto reopened = Reopened(ToWide(dir / "first.bvf"));
     ASSERT_EQ(reopened->GetJob()->GetSetup(0)->GetOps().size(), 3u);
-    const std::string again = SavedText(*reopened, ToWide(dir / "second.bvf"));
+    const std::string again = SavedJobText(*reopened, ToWide(dir / "second.bvf"));
     EXPECT_TRUE(again == saved) << FirstDifference(saved, again);
     const std::string reopenedProgram = GCode(*reopened);
     EXPECT_TRUE(reopenedProgram == program)
@@ -530,12 +522,12 @@ TEST(JobReopen, EveryKindOfJobWritesTheSameGCodeOnceReopened)
         // More than the start and end a post writes for no moves.
         EXPECT_GT(program.size(), 600u);
         const std::string path = dir / "job.bvf";
-        const std::string saved = SavedText(*doc, ToWide(path));
+        const std::string saved = SavedJobText(*doc, ToWide(path));
         const auto reopened = Reopened(ToWide(path));
         const std::string reopenedProgram = GCode(*reopened, c.post);
         EXPECT_TRUE(reopenedProgram == program)
             << LinesDiffering(program, reopenedProgram) << FirstDifference(program, reopenedProgram);
-        const std::string again = SavedText(*reopened, ToWide(dir / "again.bvf"));
+        const std::string again = SavedJobText(*reopened, ToWide(dir / "again.bvf"));
         EXPECT_TRUE(again == saved) << FirstDifference(saved, again);
     }
 }

@@ -20,7 +20,8 @@ namespace {
 struct AbsurdJob {
     const char* what;
     std::function<void(CJob&, TestOp3D&)> spoil;
-    const wchar_t* message;  // the start of the refusal's text
+    const wchar_t* message;      // the start of the refusal's text
+    const wchar_t* inchMessage;  // the same for a user of inches
 };
 
 // The stock, program zero and outline of a small three-axis job around a 30 mm block.
@@ -43,44 +44,55 @@ TEST(JobValues, ValuesNoDialogAcceptsAreRefusedBeforeCalculating)
     const double huge = 1e308;
     const AbsurdJob cases[] = {
         {"retract height", [&](CJob& j, TestOp3D&) { j.SetRetractHeight(huge); },
-         L"Retract Height must be between '0.000' and '10000.000'"},
+         L"Retract Height must be between '0.000' and '10000.000'",
+         L"Retract Height must be between '0.0000' and '393.7008'"},
         {"feed rate", [](CJob&, TestOp3D& op) { op.SetFeedrate(1e300); },
-         L"Finish: Feedrate must be between '1.000' and '25400.000'"},
+         L"Finish: Feedrate must be between '1.000' and '25400.000'",
+         L"Finish: Feedrate must be between '0.0394' and '1000.0000'"},
         {"plunge rate", [](CJob&, TestOp3D& op) { op.SetPlungeRate(-1); },
-         L"Finish: Plunge Rate must be between '0.000' and '25400.000'"},
+         L"Finish: Plunge Rate must be between '0.000' and '25400.000'",
+         L"Finish: Plunge Rate must be between '0.0000' and '1000.0000'"},
         {"spindle speed", [](CJob&, TestOp3D& op) { op.SetRPM(2000000000); },
-         L"Finish: RPM must be between '100' and '100000'"},
+         L"Finish: RPM must be between '100' and '100000'", L"Finish: RPM must be between '100' and '100000'"},
         {"program zero", [&](CJob& j, TestOp3D&) { j.SetProgramZero(Point(0, huge, 12)); },
-         L"Program Zero must be between"},
+         L"Program Zero must be between '-100000.000' and '100000.000'",
+         L"Program Zero must be between '-3937.0079' and '3937.0079'"},
         {"program zero below", [&](CJob& j, TestOp3D&) { j.SetProgramZero(Point(-huge, 0, 12)); },
-         L"Program Zero must be between"},
+         L"Program Zero must be between", L"Program Zero must be between '-3937.0079'"},
         {"margin", [&](CJob& j, TestOp3D&) { j.SetMachiningMargin(huge); },
-         L"Distance Around Geometry must be between '0.002' and '50.800'"},
+         L"Distance Around Geometry must be between '0.002' and '50.800'",
+         L"Distance Around Geometry must be between '0.0001' and '2.0000'"},
         {"maximum depth", [&](CJob& j, TestOp3D&) { j.SetMaxDepth(huge); },
-         L"Max Depth must be between '0.000' and '10000.000'"},
+         L"Max Depth must be between '0.000' and '10000.000'", L"Max Depth must be between '0.0000' and '393.7008'"},
         {"boundary", [&](CJob& j, TestOp3D&) { j.GetMachineBoundary().front().At(1).x = -huge; },
-         L"Machining Boundary must be between"},
+         L"Machining Boundary must be between", L"Machining Boundary must be between '-3937.0079'"},
         {"exclusion", [&](CJob& j, TestOp3D&) { j.GetMachineExclusion().push_back(j.GetMachineBoundary().front());
                                                  j.GetMachineExclusion().back().At(0).y = huge; },
-         L"Machining Boundary must be between"},
+         L"Machining Boundary must be between", L"Machining Boundary must be between '-3937.0079'"},
         {"stock of a kilometre", [](CJob& j, TestOp3D&) { j.SetStock(MakeRectStock(Point(0, 0, 0), Point(1e6, 40, 12))); },
-         L"Stock must be between '0.000' and '10000.000'"},
+         L"Stock must be between '0.000' and '10000.000'", L"Stock must be between '0.0000' and '393.7008'"},
+        // The inch stock dialog's largest side taken, 450 in is refused in inches.
+        {"stock of 450 in", [](CJob& j, TestOp3D&) { j.SetStock(MakeRectStock(Point(0, 0, 0), Point(450 * 25.4, 40, 12))); },
+         L"Stock must be between '0.000' and '10000.000'", L"Stock must be between '0.0000' and '393.7008'"},
     };
-    for (const AbsurdJob& c : cases) {
-        SCOPED_TRACE(c.what);
-        CJob job;
-        auto op = std::make_shared<TestOp3D>();
-        MakeSmallJob(job, op);
-        c.spoil(job, *op);
-        std::wstring error;
-        bool calculated = true;
-        EXPECT_NO_THROW(calculated =
-                            job.Calculate(BoxModel(Point(5, 5, 0), Point(35, 35, 10)), std::make_shared<QuietProgressBar>(), error));
-        EXPECT_FALSE(calculated);
-        EXPECT_EQ(error.rfind(c.message, 0), 0u) << std::string(error.begin(), error.end());
-        EXPECT_EQ(op->generateCount, 0);
-        EXPECT_TRUE(op->NeedsCalculation());
-    }
+    for (const AbsurdJob& c : cases)
+        for (const int unit : {Dimension::kMM, Dimension::kInch}) {
+            SCOPED_TRACE(std::string(c.what) + (unit == Dimension::kMM ? " mm" : " in"));
+            CJob job;
+            auto op = std::make_shared<TestOp3D>();
+            MakeSmallJob(job, op);
+            c.spoil(job, *op);
+            std::wstring error;
+            bool calculated = true;
+            EXPECT_NO_THROW(calculated = job.Calculate(BoxModel(Point(5, 5, 0), Point(35, 35, 10)),
+                                                       std::make_shared<QuietProgressBar>(), error, unit));
+            EXPECT_FALSE(calculated);
+            const wchar_t* message = unit == Dimension::kMM ? c.message : c.inchMessage;
+            EXPECT_EQ(error.rfind(message, 0), 0u) << std::string(error.begin(), error.end());
+            EXPECT_EQ(job.ValueProblem(unit).value_or(L""), error);
+            EXPECT_EQ(op->generateCount, 0);
+            EXPECT_TRUE(op->NeedsCalculation());
+        }
 }
 
 TEST(JobValues, ValuesJustInsideTheRangesCalculate)

@@ -20,11 +20,14 @@
 #include "camlib/Stock.h"
 #include "camlib/Tool.h"
 #include "camlib/ToolBuilders.h"
+#include "camlib/ToolLibrary.h"
 #include "camlib/bvOpParallelFinish.h"
 
 #include "../../bv/tests/hostile_numbers.h"
 #include "../../bv/tests/temp_dir.h"
 #include "DocTestSupport.h"
+#include "finish_job_text.h"
+#include "tool_editor_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -106,26 +109,11 @@ std::optional<double> DialogRuleNumberSpelled(const std::string& text)
 
 std::string DialogRuleJobText(bool limitAngle)
 {
-    RegisterMachineOps();
-    CBrenvikDoc doc;
-    doc.SetGeometry(BoxModel(Point(0, 0, 0), Point(20, 16, 6)));
-    const auto job = doc.GetJob();
-    job->SetStock(MakeRectStock(Point(-2, -2, 0), Point(22, 18, 7)));
-    job->SetProgramZero(Point(0, 0, 7));
-    job->SetRetractHeight(2.5);
-    auto finish = std::make_shared<bvOpParallelFinish>();
-    finish->SetTool(MakeEndMill(1, 3.0 / 25.4, 0.5, 0.125, 1.5, 2));
-    finish->SetStepover(Dimension::FromMM(1.5));
-    finish->SetLimitSurfaceAngle(limitAngle);
-    finish->SetMaxAngle(45);
-    job->AddMachineOp(finish);
-    TempDir dir;
-    const std::wstring path = ToWide(dir / "job.bvf");
-    EXPECT_TRUE(SaveJobFile(doc, path));
-    std::string packed, text;
-    EXPECT_TRUE(ReadFileToString(path, packed));
-    EXPECT_TRUE(bv::DecompressString(packed, text));
-    return text;
+    return FinishJobText([limitAngle](CJob& job, bvOpParallelFinish& finish) {
+        job.SetRetractHeight(2.5);
+        finish.SetLimitSurfaceAngle(limitAngle);
+        finish.SetMaxAngle(45);
+    });
 }
 
 std::string DialogRuleWithValue(const std::string& text, const std::string& member, const std::string& value)
@@ -291,97 +279,6 @@ TEST(ValueRangesFromTheDialogs, TheCalculationsCheckRefusesWhatTheDialogRefuses)
         }
 }
 
-namespace {
-
-// A tool value as the tool editors take it, each unit with its own ends
-// (millimetres; inches), transcribed from the editors' descriptions; the
-// taper and the number have no unit.
-struct ToolEditorRule {
-    const char* key;   // the member of the tool's saved form
-    const char* name;  // the editors' name for it
-    double leastMM, mostMM, leastInch, mostInch;
-    bool length = true;
-    bool whole = false;
-};
-const ToolEditorRule kToolEditorRules[] = {
-    {"diameter", "Flute Diameter", 0.01, 100.0, 0.001, 4.0},
-    {"fluteLength", "Flute Length", 0.1, 200.0, 0.005, 8.0},
-    {"overallLength", "Overall Length", 0.1, 200.0, 0.005, 8.0},
-    {"shaftDiameter", "Shaft Diameter", 1.0, 40.0, 0.05, 2.0},
-    {"taperAngle", "Taper Angle", 0.0, 80.0, 0.0, 80.0, false},  // no steeper flank than a tool may have
-    {"toolNumber", "Tool Number", 1.0, 10000.0, 1.0, 10000.0, false, true},
-};
-
-// A 6 mm (or quarter-inch) end mill with one value set as typed in its unit,
-// the others moved only as far as that value needs (flutes no longer than
-// the tool, a corner within the cutter).
-std::shared_ptr<CTool> ToolWithValue(const ToolEditorRule& rule, bool inch, double typed)
-{
-    auto tool = std::make_shared<CTool>();
-    tool->SetUnits(inch ? Dimension::kInch : Dimension::kMM);
-    const double in = inch ? 1.0 : 25.4;  // one inch in the tool's unit
-    tool->SetToolNumber(3);
-    tool->SetDiameter(0.25 * in);
-    tool->SetCornerRadius(0);
-    tool->SetFluteLength(0.75 * in);
-    tool->SetOverallLength(2.5 * in);
-    tool->SetShaftDiameter(0.25 * in);
-    const std::string key = rule.key;
-    if (key == "diameter")
-        tool->SetDiameter(typed);
-    else if (key == "fluteLength") {
-        tool->SetFluteLength(typed);
-        tool->SetOverallLength(std::max(typed, 2.5 * in));
-    } else if (key == "overallLength") {
-        tool->SetOverallLength(typed);
-        tool->SetFluteLength(std::min(typed, 0.75 * in));
-    } else if (key == "shaftDiameter")
-        tool->SetShaftDiameter(typed);
-    else if (key == "taperAngle")
-        tool->SetTaperAngle(typed);
-    else
-        tool->SetToolNumber(static_cast<int>(typed));
-    return tool;
-}
-
-// A job of one pocket with that tool, saved and opened again.
-struct ToolReopened {
-    std::optional<std::wstring> checked;  // the calculation's check before saving
-    std::vector<std::wstring> notices;    // what the load said
-    json_value saved, reopened;           // the tool's saved form, before and after
-};
-ToolReopened ReopenWithTool(const std::shared_ptr<CTool>& tool)
-{
-    RegisterMachineOps();
-    CBrenvikDoc doc;
-    doc.SetGeometry(BoxModel(Point(0, 0, 0), Point(20, 16, 6)));
-    const auto job = doc.GetJob();
-    job->SetStock(MakeRectStock(Point(-2, -2, 0), Point(22, 18, 7)));
-    job->SetProgramZero(Point(0, 0, 7));
-    std::shared_ptr<CMachineOp> pocket = CreateMachineOp("pocket");
-    pocket->SetTool(tool);
-    // Its stepover a share of the tool, as its dialog gives it.
-    json_value form = pocket->ToJSON();
-    form["stepover"].SetDouble(tool->GetDiameterMM() * 0.4);
-    pocket = CreateMachineOp("pocket");
-    pocket->FromJSON(form);
-    job->AddMachineOp(pocket);
-    ToolReopened out;
-    out.checked = SetupValueProblem(*job->GetSetup(0));
-    out.saved = job->GetSetup(0)->GetOps().at(0)->GetTool()->ToJSON();
-    TempDir dir;
-    const std::wstring path = ToWide(dir / "job.bvf");
-    EXPECT_TRUE(SaveJobFile(doc, path));
-    CBrenvikDoc opened;
-    JobFileReport report;
-    EXPECT_TRUE(LoadJobFile(opened, path, report)) << ToUtf8(report.error);
-    out.notices = report.warnings;
-    if (opened.GetJob()->GetSetupCount() > 0 && !opened.GetJob()->GetSetup(0)->GetOps().empty())
-        out.reopened = opened.GetJob()->GetSetup(0)->GetOps().at(0)->GetTool()->ToJSON();
-    return out;
-}
-
-}  // namespace
 
 // Every tool value at the ends of the editors' range and just inside them, in
 // millimetres and in inches, passes the calculation's check and is saved and
@@ -399,10 +296,14 @@ TEST(ValueRangesFromTheDialogs, AToolTheEditorsMakeReopensExactlyAndNoOtherPasse
                 const ToolReopened run = ReopenWithTool(ToolWithValue(rule, inch, typed));
                 EXPECT_FALSE(run.checked) << ToUtf8(run.checked.value_or(L""));
                 EXPECT_TRUE(run.notices.empty()) << ToUtf8(run.notices.empty() ? L"" : run.notices[0]);
-                std::string before, after;
+                std::string before, after, kept;
                 run.saved.Write(before);
                 run.reopened.Write(after);
+                run.inLibrary.Write(kept);
                 EXPECT_EQ(before, after);
+                // The tool library keeps what a job keeps.
+                EXPECT_TRUE(run.libraryRefusals.empty()) << ToUtf8(run.libraryRefusals.at(0));
+                EXPECT_EQ(kept, before);
             }
             // Beyond both units' ends (the wider range a file holds).
             const double fileLeast = rule.length ? std::min(rule.leastMM, rule.leastInch * 25.4) : rule.leastMM;
@@ -425,6 +326,10 @@ TEST(ValueRangesFromTheDialogs, AToolTheEditorsMakeReopensExactlyAndNoOtherPasse
                 for (const std::wstring& notice : run.notices)
                     named = named || names(notice);
                 EXPECT_TRUE(named) << ToUtf8(run.notices[0]);
+                // The tool library leaves it out as well, naming the value.
+                EXPECT_FALSE(run.inLibrary.IsDefined());
+                ASSERT_EQ(run.libraryRefusals.size(), 1u);
+                EXPECT_TRUE(names(run.libraryRefusals[0])) << ToUtf8(run.libraryRefusals[0]);
             }
         }
 }

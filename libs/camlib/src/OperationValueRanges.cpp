@@ -438,17 +438,22 @@ std::optional<OpValueOutside> FirstToolValueOutsideRange(const CMachineOp& op)
     const std::shared_ptr<CTool> tool = op.GetTool();
     if (!tool)
         return std::nullopt;
-    const json_value held = tool->ToJSON();
-    for (const OpValueField& field : ToolValueFieldsOf(op.GetTypeKey())) {
+    return FirstToolValueOutsideRange(*tool, op.GetTypeKey());
+}
+
+std::optional<OpValueOutside> FirstToolValueOutsideRange(const CTool& tool, std::string_view kind)
+{
+    const json_value form = tool.ToJSON();
+    for (const OpValueField& field : ToolValueFieldsOf(kind)) {
         double now = std::numeric_limits<double>::quiet_NaN();
-        if (!held.Get(field.key).GetDouble(now, true) || !field.range.HoldsWritten(now))
+        if (!form.Get(field.key).GetDouble(now, true) || !field.range.HoldsWritten(now))
             return OpValueOutside{field, now};
     }
     // The shape the tool reader refuses, as its range in this tool.
-    const double diameter = tool->GetDiameterMM(), overall = tool->GetOverallLengthMM();
+    const double diameter = tool.GetDiameterMM(), overall = tool.GetOverallLengthMM();
     const char* key = nullptr;
     double value = 0.0;
-    if (!ToolShapeProblem(diameter, tool->GetCornerRadiusMM(), tool->GetFluteLengthMM(), overall, key, value))
+    if (!ToolShapeProblem(diameter, tool.GetCornerRadiusMM(), tool.GetFluteLengthMM(), overall, key, value))
         return std::nullopt;
     if (std::string_view(key) == "cornerRadius")
         return OpValueOutside{{"cornerRadius", "Corner Radius", "mm", {0.0, diameter / 2.0}}, value};

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "bv/BoundingBox.h"
+#include "bv/dimension.h"
 #include "bv/Polyline.h"
 #include "bv/str.h"
 #include "camlib/CamSetup.h"
@@ -19,118 +20,126 @@
 
 namespace {
 
-constexpr int kRefusalDecimals = 3;
+// The dialogs' decimals: three for millimetres, four for inches.
+constexpr int kRefusalDecimals = 3, kInchRefusalDecimals = 4;
 
-bool ValueWithinRange(double value, double min, double max) { return std::isfinite(value) && min <= value && value <= max; }
+// The unit the user reads a value in: a length or a rate in inches for an
+// inch user, anything else as it is kept.
+struct ShownUnit {
+    double scale = 1.0;
+    int decimals = kRefusalDecimals;
+};
 
-// The dialogs' message, in millimetres.
-std::wstring RangeRefusalText(const char* name, double min, double max, int decimals)
+ShownUnit ShownIn(std::string_view unit, bool inch, bool whole)
 {
-    return bv::TranslateFormat("{} must be between '{}' and '{}'", bv::Translate(name),
-                               DoubleToWString(min, decimals), DoubleToWString(max, decimals));
+    if (whole)
+        return {1.0, 0};
+    const bool length = unit == "mm" || unit == "mm/min";
+    return length && inch ? ShownUnit{25.4, kInchRefusalDecimals} : ShownUnit{};
 }
 
-std::optional<std::wstring> ValueRangeProblem(double value, double min, double max, const char* name,
-                                         int decimals = kRefusalDecimals)
+// The dialogs' message, the range in the unit the user reads. A tool's
+// lengths carry their unit, as the tool may be kept in another than the
+// interface's.
+std::wstring RangeRefusalText(const char* name, const char* unit, ValueRange range, bool inch, bool whole = false,
+                              bool ofTool = false)
 {
-    if (ValueWithinRange(value, min, max))
+    const ShownUnit shown = ShownIn(unit, inch, whole);
+    const std::wstring suffix = ofTool && std::string_view(unit) == "mm" ? (inch ? L" in" : L" mm") : L"";
+    return bv::TranslateFormat(ofTool ? "Its tool's {} must be between '{}' and '{}'"
+                                      : "{} must be between '{}' and '{}'",
+                               bv::Translate(name), DoubleToWString(range.min / shown.scale, shown.decimals) + suffix,
+                               DoubleToWString(range.max / shown.scale, shown.decimals) + suffix);
+}
+
+std::optional<std::wstring> ValueRangeProblem(double value, ValueRange range, const char* name, const char* unit,
+                                              bool inch, bool whole = false)
+{
+    if (std::isfinite(value) && range.min <= value && value <= range.max)
         return std::nullopt;
-    return RangeRefusalText(name, min, max, decimals);
+    return RangeRefusalText(name, unit, range, inch, whole);
 }
 
-// A length entered in either unit: the wider of the two ranges.
-std::optional<std::wstring> LengthRangeProblem(double mm, double minMM, double maxMM, double minInch, double maxInch,
-                                             const char* name)
-{
-    return ValueRangeProblem(mm, std::min(minMM, minInch * 25.4), std::max(maxMM, maxInch * 25.4), name);
-}
-
-// A value of an operation's tool, named as the tool's and, for a length, in
-// the tool's own unit, which is the unit the user made it in.
-std::wstring ToolRefusalText(const OpValueOutside& outside, bool inch)
-{
-    const OpValueField& field = outside.field;
-    const bool length = std::string_view(field.unit) == "mm";
-    const double scale = length && inch ? 25.4 : 1.0;
-    const int decimals = field.whole ? 0 : length && inch ? 4 : kRefusalDecimals;
-    const std::wstring unit = length ? (inch ? L" in" : L" mm") : L"";
-    return bv::TranslateFormat("Its tool's {} must be between '{}' and '{}'", bv::Translate(field.name),
-                               DoubleToWString(field.range.min / scale, decimals) + unit,
-                               DoubleToWString(field.range.max / scale, decimals) + unit);
-}
-
-std::optional<std::wstring> PositionProblem(const Point& p, const char* name)
+std::optional<std::wstring> PositionProblem(const Point& p, const char* name, bool inch)
 {
     for (const double v : {p.x, p.y, p.z})
-        if (auto problem = ValueRangeProblem(v, kSetupPositionRange.min, kSetupPositionRange.max, name))
+        if (auto problem = ValueRangeProblem(v, kSetupPositionRange, name, "mm", inch))
             return problem;
     return std::nullopt;
 }
 
 // The operation's values against the ranges its dialog and a job file hold
-// them to: one table for all three.
-std::optional<std::wstring> OperationValueProblem(const CMachineOp& op)
+// them to: one table for all three. A value of the operation's tool is named
+// as the tool's.
+std::optional<std::wstring> OperationValueProblem(const CMachineOp& op, bool inch)
 {
     if (const std::optional<OpValueOutside> outside = FirstValueOutsideRange(op)) {
-        const ValueRange& range = outside->field.range;
-        return op.GetDescription() + L": " +
-               RangeRefusalText(outside->field.name, range.min, range.max, outside->field.whole ? 0 : kRefusalDecimals);
+        const OpValueField& field = outside->field;
+        return op.GetDescription() + L": " + RangeRefusalText(field.name, field.unit, field.range, inch, field.whole);
     }
-    if (const std::optional<OpValueOutside> outside = FirstToolValueOutsideRange(op))
-        return op.GetDescription() + L": " + ToolRefusalText(*outside, op.GetTool()->GetUnits() == Dimension::kInch);
+    if (const std::optional<OpValueOutside> outside = FirstToolValueOutsideRange(op)) {
+        const OpValueField& field = outside->field;
+        // Named in the tool's own unit, the one the user made it in.
+        return op.GetDescription() + L": " +
+               RangeRefusalText(field.name, field.unit, field.range, op.GetTool()->GetUnits() == Dimension::kInch,
+                                field.whole, true);
+    }
     return std::nullopt;
 }
 
 }  // namespace
 
-std::optional<std::wstring> OutlineProblem(const CPolyline& outline)
+std::optional<std::wstring> OutlineProblem(const CPolyline& outline, int unit)
 {
     for (const Point& p : outline)
-        if (auto problem = PositionProblem(p, "Machining Boundary"))
+        if (auto problem = PositionProblem(p, "Machining Boundary", unit == Dimension::kInch))
             return problem;
     return std::nullopt;
 }
 
-std::optional<std::wstring> RetractHeightProblem(double mm)
+std::optional<std::wstring> RetractHeightProblem(double mm, int unit)
 {
     // A negative height is one not set: the default is used.
     if (std::isfinite(mm) && mm < 0.0)
         return std::nullopt;
     if (kRetractHeightRange.Holds(mm))
         return std::nullopt;
-    return RangeRefusalText("Retract Height", kRetractHeightRange.min, kRetractHeightRange.max, kRefusalDecimals);
+    return RangeRefusalText("Retract Height", "mm", kRetractHeightRange, unit == Dimension::kInch);
 }
 
-std::optional<std::wstring> SetupValueProblem(const cam_setup& setup)
+std::optional<std::wstring> SetupValueProblem(const cam_setup& setup, int unit)
 {
-    std::optional<std::wstring> problem = PositionProblem(setup.GetProgramZero().GetOrigin(), "Program Zero");
+    const bool inch = unit == Dimension::kInch;
+    std::optional<std::wstring> problem = PositionProblem(setup.GetProgramZero().GetOrigin(), "Program Zero", inch);
     if (!problem)
-        problem = ValueRangeProblem(setup.GetProgramZero().GetIndexAngle(), -360.0, 360.0, "Index Angle", 0);
+        problem = ValueRangeProblem(setup.GetProgramZero().GetIndexAngle(), {-360.0, 360.0}, "Index Angle", "°",
+                                    inch, true);
     if (!problem)
-        problem = ValueRangeProblem(setup.GetMaxDepth(), 0.0, kMaxSetupLengthMM, "Max Depth");
+        problem = ValueRangeProblem(setup.GetMaxDepth(), {0.0, kMaxSetupLengthMM}, "Max Depth", "mm", inch);
     // Machining the whole stock keeps a margin of 0, below the dialog's least.
     if (!problem && setup.GetMachineMargin() != 0.0)
-        problem = LengthRangeProblem(setup.GetMachineMargin(), kMinMarginMM, kMaxMarginMM, kMinMarginInch,
-                                   kMaxMarginInch, "Distance Around Geometry");
+        problem = ValueRangeProblem(setup.GetMachineMargin(),
+                                    EitherUnit(kMinMarginMM, kMaxMarginMM, kMinMarginInch, kMaxMarginInch),
+                                    "Distance Around Geometry", "mm", inch);
     if (!problem)
         if (const std::shared_ptr<CStock> stock = setup.GetStock()) {
             const BoundingBox box = stock->GetBoundingBox();
             const Point size = box.max - box.min;
             for (const double v : {size.x, size.y, size.z})
                 if (!problem)
-                    problem = ValueRangeProblem(v, 0.0, kMaxSetupLengthMM, "Stock");
+                    problem = ValueRangeProblem(v, {0.0, kMaxSetupLengthMM}, "Stock", "mm", inch);
             if (!problem)
-                problem = PositionProblem(box.min, "Stock");
+                problem = PositionProblem(box.min, "Stock", inch);
         }
     for (const auto* list : {&setup.GetBoundaries(), &setup.GetExclusions()})
         for (const MachineBoundary& outline : *list)
             if (!problem)
-                problem = OutlineProblem(outline.GetPolyline());
+                problem = OutlineProblem(outline.GetPolyline(), unit);
     if (problem)
         return problem;
     for (const auto& op : setup.GetOps())
         if (op->IsEnabled())
-            if (auto opProblem = OperationValueProblem(*op))
+            if (auto opProblem = OperationValueProblem(*op, inch))
                 return opProblem;
     return std::nullopt;
 }

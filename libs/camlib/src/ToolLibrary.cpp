@@ -1,7 +1,41 @@
 #include "camlib/ToolLibrary.h"
 
+#include <fmt/format.h>
+#include <fmt/xchar.h>
+
+#include <string_view>
+
 #include "bv/json.h"
+#include "bv/str.h"
+#include "camlib/OperationValueRanges.h"
 #include "camlib/Tool.h"
+#include "camlib/Translate.h"
+
+namespace {
+
+// A length as the file keeps it, in the tool's unit: enough digits to tell
+// it from its range's end.
+std::wstring InToolUnit(double v, double scale) { return fmt::format(L"{:.6g}", v / scale); }
+
+}  // namespace
+
+std::optional<std::wstring> CToolLibrary::RefusalOf(const CTool& tool)
+{
+    const std::optional<OpValueOutside> outside = FirstToolValueOutsideRange(tool);
+    if (!outside) {
+        if (!tool.IsValid())
+            return bv::Translate("its diameter must be above 0 and its taper angle at most 80 degrees");
+        return std::nullopt;
+    }
+    const OpValueField& field = outside->field;
+    const bool length = std::string_view(field.unit) == "mm";
+    const bool inch = length && tool.GetUnits() == Dimension::kInch;
+    const double scale = inch ? 25.4 : 1.0;
+    const std::wstring unit = length ? (inch ? L" in" : L" mm") : std::wstring();
+    return bv::TranslateFormat("its {} {} is not within {} to {}", bv::Translate(field.name),
+                               InToolUnit(outside->value, scale) + unit,
+                               InToolUnit(field.range.min, scale) + unit, InToolUnit(field.range.max, scale) + unit);
+}
 
 std::shared_ptr<CTool> CToolLibrary::GetTool(int i) const
 {
@@ -10,7 +44,7 @@ std::shared_ptr<CTool> CToolLibrary::GetTool(int i) const
 
 bool CToolLibrary::AddTool(const std::shared_ptr<CTool>& tool)
 {
-    if (!tool || !tool->IsValid())
+    if (!tool || RefusalOf(*tool))
         return false;
     tools.push_back(tool);
     return true;
@@ -64,10 +98,26 @@ bool CToolLibrary::FromJSON(const json_value& value)
     if (!value.IsArray())
         return false;
     tools.clear();
+    loadRefusals.clear();
     for (int i = 0; i < value.Size(); ++i) {
         auto tool = std::make_shared<CTool>();
-        if (tool->FromJSON(value.Item(i)))
-            FindOrAdd(tool);
+        std::string unread;
+        if (!tool->FromJSON(value.Item(i), &unread)) {
+            loadRefusals.push_back(fmt::format(L"Tool {}: {}", i + 1, ToWide(unread)));
+            continue;
+        }
+        if (FindIndex(tool) >= 0)
+            continue;
+        if (const std::optional<std::wstring> why = RefusalOf(*tool)) {
+            // Named as the user knows it: its place in the file, its own name
+            // when it has one, and its shape.
+            const std::wstring description = tool->GetDescription().empty()
+                                                 ? std::wstring()
+                                                 : L" \"" + tool->GetDescription() + L"\"";
+            loadRefusals.push_back(fmt::format(L"Tool {}{} ({}): {}", i + 1, description, tool->GetLabel(), *why));
+            continue;
+        }
+        tools.push_back(tool);
     }
     return true;
 }

@@ -97,10 +97,10 @@ bool IsUsable(const LegacyRecord& r, int unit)
 
 // "tools.json.bad-20261212-142530", with a counter when that name is taken; empty
 // when every candidate is taken (a rename would replace an earlier kept file).
-std::wstring AsideName(const std::wstring& path)
+std::wstring AsideName(const std::wstring& path, const char* tag = "bad")
 {
     const std::wstring base =
-        path + ToWide(fmt::format(".bad-{:%Y%m%d-%H%M%S}", fmt::localtime(std::time(nullptr))));
+        path + ToWide(fmt::format(".{}-{:%Y%m%d-%H%M%S}", tag, fmt::localtime(std::time(nullptr))));
     std::wstring name = base;
     for (int n = 2; FileExists(name.c_str()); ++n) {
         if (n > 999)
@@ -117,11 +117,13 @@ bool CToolLibrary::LoadJSON(const std::wstring& jsonPath)
     path = jsonPath;
     tools.clear();
     saveRefused = false;
+    loadRefusals.clear();
+    refusedCopy.clear();
     if (path.empty())
         return FromJSON(json_value::Undefined());
 
-    std::string text;
-    if (!ReadFileToString(path, text)) {
+    std::string original;
+    if (!ReadFileToString(path, original)) {
         // Something is there that this process cannot read: not ours to replace.
         if (FileExists(path.c_str())) {
             saveRefused = true;
@@ -131,6 +133,7 @@ bool CToolLibrary::LoadJSON(const std::wstring& jsonPath)
         }
         return false;
     }
+    std::string text = original;
     text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }),
                text.end());
     if (text.empty())
@@ -149,7 +152,25 @@ bool CToolLibrary::LoadJSON(const std::wstring& jsonPath)
         MoveAsideUnreadableFile();
         return false;
     }
+    if (!loadRefusals.empty())
+        KeepRefusedFile(original);
     return true;
+}
+
+void CToolLibrary::KeepRefusedFile(const std::string& text)
+{
+    for (const std::wstring& line : loadRefusals)
+        spdlog::warn("The tool library {} holds a tool left out: {}", ToUtf8(path), ToUtf8(line));
+    const std::wstring aside = AsideName(path, "refused");
+    if (!aside.empty() && WriteStringToFile(aside, text)) {
+        refusedCopy = aside;
+        spdlog::warn("The tool library {} was kept as {} before any save leaves its refused tools out", ToUtf8(path),
+                     ToUtf8(aside));
+        return;
+    }
+    saveRefused = true;
+    spdlog::error("The tool library {} holds tools left out and could not be copied; it will not be overwritten",
+                  ToUtf8(path));
 }
 
 void CToolLibrary::MoveAsideUnreadableFile()
@@ -169,6 +190,7 @@ void CToolLibrary::MoveAsideUnreadableFile()
 bool CToolLibrary::Load(const std::wstring& binaryPath)
 {
     tools.clear();
+    loadRefusals.clear();
     bv::binary_file file;
     bool ok = file.Open(binaryPath, false);
     std::int32_t count = 0;
@@ -223,7 +245,9 @@ bool CToolLibrary::ReadLegacyTool(bv::binary_file& file)
     tool->SetStepover(Dimension(unit, r.stepover));
     tool->SetDepthPerPass(Dimension(unit, r.depthPerPass));
     tool->SetRPM(static_cast<int>(std::ceil(r.rpm)));
-    if (tool->IsValid())
+    if (const std::optional<std::wstring> why = RefusalOf(*tool))
+        loadRefusals.push_back(tool->GetLabel() + L": " + *why);
+    else
         tools.push_back(tool);
     return true;
 }

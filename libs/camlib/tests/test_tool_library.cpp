@@ -249,11 +249,19 @@ TEST(ToolLibrary, BinaryImportKeepsCompleteValidRecords)
     mm.cornerRadius = 3;
     mm.fluteLength = 20;
     mm.overallLength = 60;  // flutes no longer than the tool, as for any cutter
-    mm.toolNumber = -4;
+    mm.shaftDiameter = 6;
+    mm.toolNumber = 4;
     mm.feedrate = 800;
-    WriteBinaryLibrary(path, 3, {inch, zero, mm});
+    // A negative number is kept as 0, which no tool editor gives: the tool is
+    // left out, named.
+    Record unnumbered = mm;
+    unnumbered.toolNumber = -4;
+    WriteBinaryLibrary(path, 4, {inch, zero, mm, unnumbered});
     ASSERT_TRUE(library.Load(ToWide(path)));
     ASSERT_EQ(library.GetCount(), 2);
+    ASSERT_EQ(library.GetLoadRefusals().size(), 1u);
+    EXPECT_NE(library.GetLoadRefusals()[0].find(L"Tool Number 0 is not within 1 to 10000"), std::wstring::npos)
+        << ToUtf8(library.GetLoadRefusals()[0]);
 
     const auto a = library.GetTool(0);
     EXPECT_EQ(a->GetUnits(), Dimension::kInch);
@@ -270,7 +278,7 @@ TEST(ToolLibrary, BinaryImportKeepsCompleteValidRecords)
     EXPECT_EQ(b->GetUnits(), Dimension::kMM);
     EXPECT_TRUE(b->IsBall());
     EXPECT_EQ(b->GetDiameterMM(), 6);
-    EXPECT_EQ(b->GetToolNumber(), 0);
+    EXPECT_EQ(b->GetToolNumber(), 4);
     EXPECT_DOUBLE_EQ(b->GetFeedrate().GetMM(), 800);
     EXPECT_NE(a->GetUUID(), b->GetUUID());
 
@@ -346,6 +354,11 @@ TEST(ToolLibrary, EveryImportedToolSurvivesSaveAndLoad)
     const std::string binary = dir / "tools_v6.txt";
     const std::wstring json = ToWide(dir / "tools.json");
     int accepted = 0;
+    // A cutter's size, in the record's unit: most records hold a tool an
+    // editor makes, so that the library keeps some.
+    const auto size = [&](double leastMM, double mostMM, bool inch) {
+        return (leastMM + unit01(random) * (mostMM - leastMM)) / (inch ? 25.4 : 1.0);
+    };
     for (int round = 0; round < 100; ++round) {
         std::vector<Record> records(5);
         for (Record& r : records) {
@@ -354,6 +367,17 @@ TEST(ToolLibrary, EveryImportedToolSurvivesSaveAndLoad)
                               &r.feedrate, &r.plungerate, &r.stepover, &r.depthPerPass, &r.rpm})
                 *v = value();
             r.taperAngle = unit01(random) * 85.0;
+            if (unit01(random) < 0.5) {
+                const bool inch = r.unitFlag == 1;
+                r.diameter = size(0.01, 100, inch);
+                r.cornerRadius = r.diameter * unit01(random) / 2;
+                r.fluteLength = size(0.1, 100, inch);
+                r.overallLength = r.fluteLength + size(0, 100, inch);
+                r.shaftDiameter = size(1, 40, inch);
+                r.stepover = r.depthPerPass = r.diameter / 4;
+                r.feedrate = r.plungerate = size(1, 10000, inch);
+                r.rpm = 100 + unit01(random) * 30000;
+            }
         }
         WriteBinaryLibrary(binary, 5, records);
         CToolLibrary library;
@@ -426,4 +450,50 @@ TEST(ToolLibrary, SomethingUnreadableAtThePathIsNeverReplaced)
     library.Load(ToWide(dir / "tools_v6.txt"));
     EXPECT_FALSE(library.Save());
     EXPECT_EQ(ReadText(dir / "tools.json/keep"), "user data");
+}
+
+// A library an earlier build saved, whose tool the editors now refuse (a 300 mm
+// overall length): the other tools load, the user is told which tool and why,
+// and the file as it was stays beside the library after the next save.
+TEST(ToolLibrary, ToolsAnEarlierBuildKeptAreLeftOutNamedAndTheFileKept)
+{
+    TempDir dir;
+    const std::string path = dir / "tools.json";
+    json_value items = json_value::Array();
+    items.Append(MakeEndMill(1, 0.25, 0.75, 0.25, 2, 2)->ToJSON());
+    json_value longOne = MakeEndMill(2, 0.5, 1, 0.5, 3, 2)->ToJSON();
+    longOne["overallLength"].SetDouble(300);
+    items.Append(longOne);
+    items.Append(MakeBallMill(3, 0.125, 0.5, 0.125, 1.5, 2)->ToJSON());
+    std::string text;
+    items.Write(text);
+    WriteText(path, text);
+
+    CToolLibrary library;
+    ASSERT_TRUE(library.LoadJSON(ToWide(path)));
+    ASSERT_EQ(library.GetCount(), 2);
+    EXPECT_EQ(library.GetTool(0)->GetToolNumber(), 1);
+    EXPECT_EQ(library.GetTool(1)->GetToolNumber(), 3);
+    ASSERT_EQ(library.GetLoadRefusals().size(), 1u);
+    const std::string said = ToUtf8(library.GetLoadRefusals()[0]);
+    // Named in the tool's own unit (inches): 300 mm, against 0.1 mm to 8 in.
+    EXPECT_NE(said.find("Tool 2"), std::string::npos) << said;
+    EXPECT_NE(said.find("Overall Length 11.811 in is not within 0.00393701 in to 8 in"), std::string::npos) << said;
+
+    ASSERT_TRUE(library.Save());
+    EXPECT_EQ(ReadText(ToUtf8(library.GetRefusedCopy())), text);
+    EXPECT_EQ(FileCount(dir), 2u);
+    CToolLibrary again;
+    ASSERT_TRUE(again.LoadJSON(ToWide(path)));
+    EXPECT_EQ(again.GetCount(), 2);
+    EXPECT_TRUE(again.GetLoadRefusals().empty());
+
+    // Nothing is added that the library would not read back: the writer holds
+    // to the same ranges.
+    auto wide = MakeEndMill(4, 0.25, 0.75, 0.25, 2, 2);
+    wide->SetDiameter(4.01);
+    EXPECT_FALSE(again.AddTool(wide));
+    const auto why = CToolLibrary::RefusalOf(*wide);
+    ASSERT_TRUE(why);
+    EXPECT_NE(why->find(L"Flute Diameter 4.01 in is not within"), std::wstring::npos) << ToUtf8(*why);
 }

@@ -145,7 +145,7 @@ bool CCMDInspectToolpath::Run(CBrenvik* app, CBrenvikDoc* doc, json_value&)
             // What a worker threw is the calculation's failure, said as such:
             // its workers have ended and the program goes on as it was.
             try {
-                calculated = job->Calculate(geometry, bar, error);
+                calculated = job->Calculate(geometry, bar, error, app && !app->GetDisplayMM() ? Dimension::kInch : Dimension::kMM);
             } catch (const bv::progress_exception&) {
                 // A Cancel that ends the work by throwing is no failure.
                 throw;

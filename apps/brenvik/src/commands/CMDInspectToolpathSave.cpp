@@ -3,6 +3,7 @@
 // place only after a complete write; a cancelled or failed one leaves the
 // target as it was and says so.
 
+#include "Brenvik.h"
 #include "CMDInspectToolpath.h"
 #include "PolledWorker.h"
 #include "PostChooser.h"
@@ -29,7 +30,8 @@ void CCMDInspectToolpath::SaveToolpaths(CBrenvikDoc* doc, std::shared_ptr<CJob> 
 {
     if (!doc || !savedJob)
         return;
-    if (const auto problem = savedJob->ValueProblem()) {
+    const int unit = GetController().GetDisplayMM() ? Dimension::kMM : Dimension::kInch;
+    if (const auto problem = savedJob->ValueProblem(unit)) {
         GetPlatform()->Error(bv::Translate("The G-code was not saved:") + L"\n" + *problem);
         return;
     }

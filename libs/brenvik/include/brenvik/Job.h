@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bv/Polyline.h"
+#include "bv/dimension.h"
 
 class CGeometry;
 class CMachineOp;
@@ -48,9 +49,10 @@ public:
     // Calculates every setup; the bottom setup sees the outlines mirrored into
     // its view. False with the text to show in `error` when any setup failed,
     // or, before any work, when a value that reaches the G-code lies outside
-    // the range its dialog accepts.
+    // the range its dialog accepts (named in `unit`, the unit the user reads
+    // lengths in: Dimension::kMM or kInch).
     virtual bool Calculate(std::shared_ptr<CGeometry> model, std::shared_ptr<bvProgressBar> bar,
-                           std::wstring& error);
+                           std::wstring& error, int unit = Dimension::kMM);
     virtual int GetSetupCount() const;
     // Sends setup `index`'s enabled and selected operations to the output; false,
     // nothing written, for an index that names no setup.
@@ -142,10 +144,10 @@ public:
     // The message for the first value that reaches the G-code outside the
     // range its dialog accepts; Calculate refuses such a job, and a save asks
     // again, since the retract height changes without a recalculation.
-    std::optional<std::wstring> ValueProblem() const { return ValueProblem(GetSetups()); }
+    std::optional<std::wstring> ValueProblem(int unit = Dimension::kMM) const { return ValueProblem(GetSetups(), unit); }
 
 private:
-    std::optional<std::wstring> ValueProblem(const std::vector<std::shared_ptr<cam_setup>>& list) const;
+    std::optional<std::wstring> ValueProblem(const std::vector<std::shared_ptr<cam_setup>>& list, int unit) const;
     double SafeZ(const std::shared_ptr<CStock>& stock, const ProgramZero& zero) const;
     void RebuildSetups(int newKind, bool flip);
 

@@ -14,6 +14,7 @@
 #include "camlib/OperationLimits.h"
 
 class CMachineOp;
+class CTool;
 class json_value;
 
 struct OpValueField {
@@ -66,6 +67,9 @@ std::optional<OpValueOutside> FirstValueOutsideRange(const CMachineOp& op);
 // than the tool), named as the field with the range it would need. Nothing
 // for an operation without a tool.
 std::optional<OpValueOutside> FirstToolValueOutsideRange(const CMachineOp& op);
+// The same for a tool of an operation of that kind; a kind of no operation
+// (the tool library's) holds it to the tool dialog's ranges.
+std::optional<OpValueOutside> FirstToolValueOutsideRange(const CTool& tool, std::string_view kind = {});
 
 // The values of a tool's JSON form the tool dialog holds to its ranges.
 std::vector<OpValueField> ToolValueFields();

@@ -29,3 +29,9 @@ constexpr ToolLengthLimits kToolFluteLengthLimits{kMinToolFluteLengthMM, kMaxToo
                                                   kMinToolFluteLengthInch, kMaxToolFluteLengthInch};
 constexpr ToolLengthLimits kToolOverallLengthLimits = kToolFluteLengthLimits;
 constexpr ToolLengthLimits kToolShaftLimits{kMinToolShaftMM, kMaxToolShaftMM, kMinToolShaftInch, kMaxToolShaftInch};
+// The cutting data an operation takes from its tool (with automatic speeds
+// and feeds off): the operation dialogs' rates and step-down, so that what a
+// tool editor keeps no operation refuses.
+constexpr ToolLengthLimits kToolFeedLimits{kMinRateMM, kMaxRateMM, kMinRateInch, kMaxRateInch};
+constexpr ToolLengthLimits kToolPlungeLimits{0.0, kMaxRateMM, 0.0, kMaxRateInch};
+constexpr ToolLengthLimits kToolDepthPerPassLimits{0.0, kMaxStepdownMM, 0.0, kMaxStepdownInch};
