@@ -1,10 +1,12 @@
 #include "bv/PolygonObject.h"
 
 #include <cmath>
+#include <utility>
 
 #include <glm/glm.hpp>
 
 #include "InternalCheck.h"
+#include "bv/FaceAtFloatPrecision.h"
 #include "bv/IndexedPolygonObject.h"
 #include "bv/progress.h"
 
@@ -222,24 +224,24 @@ bool bvPolygonObject::CheckModel()
     std::size_t kept = 0;
     for (std::size_t i = 0; i < triangles.size(); ++i) {
         CFace2 f = triangles[i];
-        bool keep = f.IsValid();
-        // Such a face faces the way its corners turn: testing its order
-        // against the missing normal would swap them and turn it inside out.
-        if (keep && !HasDirection(f.normal))
-            f.ComputeNormal();
-        if (keep && !f.CheckOrder()) {
-            f.FixOrder();
-            if (!f.CheckOrder()) {
-                f.ComputeNormal();
-                f.FixOrder();
-                keep = f.CheckOrder();
-            }
-        }
-        if (!keep) {
+        // Only a face two of whose corners are one at the precision of their
+        // floats goes, as the file's weld dropped them: a tolerance in
+        // millimetres took most faces of a part drawn in metres.
+        if (RepeatsACorner(f)) {
             erased = true;
             continue;
         }
-        f.ComputeNormal();
+        // A face whose corners lie on one line has no side to order them by
+        // and is kept as it is. A face whose normal gives no side (none, or
+        // one along the face) faces the way its corners turn: testing the
+        // order against it would turn the face inside out.
+        if (HasArea(f)) {
+            CFace2 turned = f;
+            std::swap(turned.v[0], turned.v[1]);
+            if (HasDirection(f.normal) && turned.CheckOrder())
+                f = turned;
+            f.ComputeNormal();
+        }
         triangles[kept++] = f;
     }
     triangles.resize(kept);
