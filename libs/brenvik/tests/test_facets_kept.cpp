@@ -1,6 +1,6 @@
 // A model keeps every facet its file holds apart through everything done to
-// it after the Open: turns, scaling, a save and reopen, and the machining
-// mesh, whatever its size (1e-5 to 1e5 across, as a file in metres or in
+// it after the Open: turns, scaling, an arrangement, a save and reopen, and
+// the machining mesh, whatever its size (1e-5 to 1e5 across, as a file in metres or in
 // micrometres gives) and whichever unit it is read in. The oracle reads the
 // facets' float corners itself and sums area and volume in long double; it
 // shares no rule or code with any weld.
@@ -21,6 +21,7 @@
 #include "brenvik/JobFile.h"
 #include "brenvik/PolygonModel.h"
 #include "bv/IndexedPolygonObject.h"
+#include "bv/Matrix.h"
 #include "bv/PolygonObject.h"
 #include "bv/PolygonObjectUtils.h"
 #include "bv/StlReader.h"
@@ -275,6 +276,18 @@ TEST(FacetsKept, ThroughTurnsScalingReopenAndTheMachiningMesh)
         want.volume *= static_cast<long double>(k) * k * k;
         ExpectSame(want, FacetsOf(*model), "scaled");
         turn("turned after scaling");
+
+        // Arranged: a placement turned and moved, applied, then turned again.
+        ObjectTransform placement;
+        placement.SetRotation(degrees(rng), degrees(rng), degrees(rng));
+        const Point extent = model->GetBoundingBox(false).GetSize();
+        placement.SetOffset(Point(shift(rng), shift(rng), shift(rng)) * (extent.Length() / 2));
+        for (const auto& object : model->GetObjects()) {
+            object->SetObjectTransform(placement);
+            object->ApplyPlacement();
+        }
+        ExpectSame(want, FacetsOf(*model), "arranged");
+        turn("turned after arranging");
 
         // Saved and opened again.
         TempDir dir;

@@ -331,14 +331,15 @@ void bvPolygonObject::ApplyPlacement()
     placement = ObjectTransform();
     ++revision;
     for (CFace2& f : triangles) {
-        const Pointf p0 = MapThrough(m, f.v[0]), p1 = MapThrough(m, f.v[1]), p2 = MapThrough(m, f.v[2]);
-        Pointf n = (p2 - p1).Cross(p0 - p1);
+        f.v[0] = MapThrough(m, f.v[0]);
+        f.v[1] = MapThrough(m, f.v[1]);
+        f.v[2] = MapThrough(m, f.v[2]);
+        // In double precision: the float product could turn a sliver's
+        // normal over, and the next check would then turn the sliver inside out.
+        Point n = ExactEdgeCross(f);
         if (!n.Normalize())
-            n = Pointf(0, 0, 0);
-        f.v[0] = p0;
-        f.v[1] = p1;
-        f.v[2] = p2;
-        f.normal = n;
+            n = Point(0, 0, 0);
+        f.normal = Pointf(n);
     }
     MapAllPolylines([&](const Pointf& p) { return MapThrough(m, p); });
     if (edges)
